@@ -1,0 +1,53 @@
+# Helpers shared by every subsystem folder.
+
+# Warnings on for our own targets.
+function(onda_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# onda_library(NAME SOURCES... [DEPENDS libs...])
+function(onda_library name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${A_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPENDS})
+    onda_warnings(${name})
+endfunction()
+
+# onda_test(NAME SOURCES... DEPENDS libs...): one lean test binary, one CTest entry.
+# Tests find their golden files through ONDA_TEST_DATA (the folder's tests/data).
+function(onda_test name)
+    if(NOT ONDA_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE ONDA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    onda_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()
+
+# onda_bench(NAME SOURCES... DEPENDS libs...): a Google Benchmark binary, run by hand.
+function(onda_bench name)
+    if(NOT ONDA_BENCH)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+    onda_warnings(${name})
+endfunction()
+
+# onda_fuzz(NAME SOURCES... DEPENDS libs...): a libFuzzer target, built only with ONDA_FUZZ.
+function(onda_fuzz name)
+    if(NOT ONDA_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    onda_warnings(${name})
+endfunction()

@@ -1,0 +1,71 @@
+#pragma once
+// Object identity within one run: the root of the model's classes, object UIDs and the UID
+// registry through which undo finds objects again after they were deleted and re-created.
+// UIDs are written into undo snapshots, never into project or library files.
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+// Root of the persisted model classes: every object knows the name under which its class
+// is stored and reported.
+class TOndaObject {
+public:
+    virtual ~TOndaObject() = default;
+    virtual QString ClassName() const = 0;
+};
+
+// Mixed into every class that carries a UID. The UID is empty until set.
+class TUIDCarrier {
+public:
+    TUIDCarrier() = default;
+    TUIDCarrier(const TUIDCarrier&) : TUIDCarrier() {} // a copy is another object: no UID, own life
+    TUIDCarrier& operator=(const TUIDCarrier&) { return *this; }
+    virtual ~TUIDCarrier() = default;
+
+    // False for classes whose UID is read but never set from outside (the bill of materials).
+    virtual bool UIDSettable() const { return true; }
+
+private:
+    friend void SetUID(TOndaObject& object, const QString& uid);
+    friend QString GetUID(const TOndaObject& object);
+    friend class TListPuntatori;
+    QString FUID;
+    // Expires with the object, so that the UID registry never hands out a freed object.
+    std::shared_ptr<const char> FLife = std::make_shared<const char>(0);
+
+protected:
+    // For classes that keep their UID themselves (set at construction).
+    void AssignUID(const QString& uid) { FUID = uid; }
+};
+
+// A new UID from the run's counter: "1", "2", ...
+QString NewUID();
+// Sets the counter back to 0 (start-up only).
+void ResetUIDCounter();
+// Raises "Object without UID: <class>" for a class that carries none or cannot be set.
+void SetUID(TOndaObject& object, const QString& uid);
+// Raises "Object without UID: <class>" or "UID not initialized: <class>".
+QString GetUID(const TOndaObject& object);
+
+// The UID registry: maps each UID to the live object that has it now.
+class TListPuntatori {
+public:
+    // Records object under uid, replacing an earlier entry. The object must carry a UID.
+    void Register(const QString& uid, TOndaObject* object);
+    // Points an existing uid at another object; raises message 118 when uid is not registered.
+    void Rebind(const QString& uid, TOndaObject* object);
+    // The live object of uid, or nullptr when none was registered or it has been freed.
+    TOndaObject* Find(const QString& uid);
+    void Remove(const QString& uid) { FEntries.remove(uid); }
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    void Clear() { FEntries.clear(); }
+
+private:
+    struct TEntry {
+        TOndaObject* Object = nullptr;
+        std::weak_ptr<const char> Life;
+    };
+    static TEntry MakeEntry(TOndaObject* object);
+    QHash<QString, TEntry> FEntries;
+};

@@ -1,0 +1,131 @@
+#include "Stream.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+
+int64_t TStream::Size() {
+    const int64_t here = Position();
+    const int64_t end = Seek(0, TSeekOrigin::End);
+    Seek(here, TSeekOrigin::Beginning);
+    return end;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+    if (count <= 0) return;
+    if (Read(buffer, count) != count) throw EStreamError();
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+    if (count <= 0) return;
+    if (Write(buffer, count) != count) throw EOndaError(QStringLiteral("Stream write error"));
+}
+
+namespace {
+
+// The position a seek asks for, never before the start.
+int64_t SeekTarget(int64_t offset, TSeekOrigin origin, int64_t current, int64_t size) {
+    int64_t base = 0;
+    switch (origin) {
+    case TSeekOrigin::Beginning:
+        base = 0;
+        break;
+    case TSeekOrigin::Current:
+        base = current;
+        break;
+    case TSeekOrigin::End:
+        base = size;
+        break;
+    }
+    return std::max<int64_t>(0, base + offset);
+}
+
+} // namespace
+
+// ---- TMemoryStream
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    const int64_t available = std::max<int64_t>(0, FData.size() - FPosition);
+    const int64_t n = std::clamp<int64_t>(count, 0, available);
+    if (n > 0) {
+        std::memcpy(buffer, FData.constData() + FPosition, static_cast<size_t>(n));
+        FPosition += n;
+    }
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    const int64_t end = FPosition + count;
+    if (end > FData.size()) FData.resize(end);
+    std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+    FPosition = end;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+    FPosition = SeekTarget(offset, origin, FPosition, FData.size());
+    return FPosition;
+}
+
+void TMemoryStream::Clear() {
+    FData.clear();
+    FPosition = 0;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+    FData.resize(std::max<int64_t>(0, size));
+    FPosition = std::min<int64_t>(FPosition, FData.size());
+}
+
+// ---- TFileStream
+
+TFileStream::TFileStream(const QString& path, TMode mode) : FPath(path), FMode(mode) {
+    bool ok = false;
+    if (mode == TMode::Read) {
+        auto file = std::make_unique<QFile>(path);
+        ok = file->open(QIODevice::ReadOnly);
+        FFile = std::move(file);
+    } else {
+        auto file = std::make_unique<QSaveFile>(path);
+        ok = file->open(QIODevice::WriteOnly);
+        FFile = std::move(file);
+    }
+    if (!ok) throw EOndaError(path + QStringLiteral(": ") + FFile->errorString());
+}
+
+TFileStream::~TFileStream() {
+    if (FMode == TMode::Create) static_cast<QSaveFile*>(FFile.get())->cancelWriting();
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    const qint64 n = FFile->read(static_cast<char*>(buffer), count);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    const qint64 n = FFile->write(static_cast<const char*>(buffer), count);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    const int64_t target =
+        SeekTarget(offset, origin, FFile->pos(), origin == TSeekOrigin::End ? FFile->size() : 0);
+    if (target != FFile->pos() && !FFile->seek(target))
+        throw EOndaError(FPath + QStringLiteral(": ") + FFile->errorString());
+    return target;
+}
+
+int64_t TFileStream::Size() {
+    return FFile->size();
+}
+
+void TFileStream::Commit() {
+    if (FMode != TMode::Create) return;
+    auto* file = static_cast<QSaveFile*>(FFile.get());
+    if (!file->commit()) throw EOndaError(FPath + QStringLiteral(": ") + file->errorString());
+    FMode = TMode::Read; // nothing left to cancel
+}

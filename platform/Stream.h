@@ -1,0 +1,85 @@
+#pragma once
+// Byte streams: the interface every reader and writer of our files works on, with a memory
+// stream and a file stream. Positions and sizes are 64-bit.
+
+#include "OndaError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QFileDevice;
+
+enum class TSeekOrigin { Beginning, Current, End };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    TStream() = default;
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+
+    // Reads up to count bytes; returns how many were read (fewer only at the end).
+    virtual int64_t Read(void* buffer, int64_t count) = 0;
+    // Writes count bytes; returns how many were written.
+    virtual int64_t Write(const void* buffer, int64_t count) = 0;
+    // Moves the position; returns the new position. Raises EOndaError where not allowed.
+    virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+
+    int64_t Position() { return Seek(0, TSeekOrigin::Current); }
+    void SetPosition(int64_t position) { Seek(position, TSeekOrigin::Beginning); }
+    virtual int64_t Size();
+
+    // Reads exactly count bytes or raises EStreamError.
+    void ReadBuffer(void* buffer, int64_t count);
+    // Writes exactly count bytes or raises EOndaError.
+    void WriteBuffer(const void* buffer, int64_t count);
+};
+
+// A growable stream in memory.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(QByteArray bytes) : FData(std::move(bytes)) {}
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return FData.size(); }
+
+    void Clear();
+    void SetSize(int64_t size);
+    const QByteArray& Bytes() const { return FData; }
+    QByteArray& Bytes() { return FData; }
+    const char* Memory() const { return FData.constData(); }
+
+private:
+    QByteArray FData;
+    int64_t FPosition = 0;
+};
+
+// A stream over a file. Files opened for writing are written to a temporary file in the
+// same folder and take the place of the original only on Commit(): a failed or abandoned
+// save leaves the old file whole.
+class TFileStream : public TStream {
+public:
+    enum class TMode { Read, Create };
+    // Raises EOndaError (with the path and the system's reason) when the file cannot be opened.
+    TFileStream(const QString& path, TMode mode);
+    ~TFileStream() override;
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override;
+
+    // Finishes a file opened with TMode::Create; raises EOndaError when it cannot be written.
+    void Commit();
+    const QString& FileName() const { return FPath; }
+
+private:
+    QString FPath;
+    TMode FMode;
+    std::unique_ptr<QFileDevice> FFile;
+};

@@ -1,0 +1,163 @@
+#include "UIServices.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+bool Offers(TMsgButtons buttons, TMsgResult result) {
+    switch (buttons) {
+    case TMsgButtons::Ok:
+        return result == TMsgResult::Ok;
+    case TMsgButtons::OkCancel:
+        return result == TMsgResult::Ok || result == TMsgResult::Cancel;
+    case TMsgButtons::YesNo:
+        return result == TMsgResult::Yes || result == TMsgResult::No;
+    case TMsgButtons::YesNoCancel:
+        return result != TMsgResult::Ok;
+    }
+    return false;
+}
+
+TMsgResult FirstButton(TMsgButtons buttons) {
+    return buttons == TMsgButtons::Ok || buttons == TMsgButtons::OkCancel ? TMsgResult::Ok : TMsgResult::Yes;
+}
+
+// The services of a program without a window: messages go to stderr, questions are declined.
+class TUnattendedUIServices : public TUIServices {
+public:
+    TMsgResult MessageBox(TMsgKind, const QString& caption, const QString& text,
+                          TMsgButtons buttons) override {
+        Print(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+        if (Offers(buttons, TMsgResult::Cancel)) return TMsgResult::Cancel;
+        if (Offers(buttons, TMsgResult::No)) return TMsgResult::No;
+        return TMsgResult::Ok;
+    }
+    void ShowMessage(const QString& text) override { Print(text); }
+    bool InputBox(const QString&, const QString&, QString&) override { return false; }
+    int ShowModalForm(const QString&, QVariantMap&) override { return ModalResultCancel; }
+
+private:
+    static void Print(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
+};
+
+TUIServices* InstalledServices = nullptr;
+
+} // namespace
+
+TUIServices& UIServices() {
+    static TUnattendedUIServices fallback;
+    return InstalledServices ? *InstalledServices : fallback;
+}
+
+void SetUIServices(TUIServices* services) {
+    InstalledServices = services;
+}
+
+// ---- TScriptedUIServices
+
+void TScriptedUIServices::AnswerMessage(TMsgResult result) {
+    TUIAnswer answer;
+    answer.Kind = TUIAnswer::TKind::Message;
+    answer.Result = result;
+    FAnswers.push_back(answer);
+}
+
+void TScriptedUIServices::AnswerInput(bool accepted, const QString& value) {
+    TUIAnswer answer;
+    answer.Kind = TUIAnswer::TKind::Input;
+    answer.Accepted = accepted;
+    answer.Value = value;
+    FAnswers.push_back(answer);
+}
+
+void TScriptedUIServices::AnswerForm(int modalResult, const QVariantMap& data) {
+    TUIAnswer answer;
+    answer.Kind = TUIAnswer::TKind::Form;
+    answer.ModalResult = modalResult;
+    answer.Data = data;
+    FAnswers.push_back(answer);
+}
+
+void TScriptedUIServices::Clear() {
+    FRequests.clear();
+    FAnswers.clear();
+}
+
+bool TScriptedUIServices::TakeAnswer(TUIAnswer::TKind kind, TUIAnswer& answer) {
+    if (FAnswers.empty()) return false;
+    if (FAnswers.front().Kind != kind)
+        throw std::logic_error(
+            "TScriptedUIServices: the next scripted answer is for another kind of request");
+    answer = FAnswers.front();
+    FAnswers.pop_front();
+    return true;
+}
+
+TMsgResult TScriptedUIServices::MessageBox(TMsgKind kind, const QString& caption, const QString& text,
+                                           TMsgButtons buttons) {
+    TUIRequest request;
+    request.Kind = TUIRequest::TKind::MessageBox;
+    request.MsgKind = kind;
+    request.Buttons = buttons;
+    request.Caption = caption;
+    request.Text = text;
+    TMsgResult result = TMsgResult::Ok;
+    TUIAnswer answer;
+    if (buttons == TMsgButtons::Ok) {
+        result = TMsgResult::Ok;
+    } else if (TakeAnswer(TUIAnswer::TKind::Message, answer)) {
+        if (!Offers(buttons, answer.Result))
+            throw std::logic_error(
+                "TScriptedUIServices: the scripted button is not offered by the message box");
+        result = answer.Result;
+    } else {
+        result = FirstButton(buttons);
+        request.Defaulted = true;
+    }
+    FRequests.append(request);
+    return result;
+}
+
+void TScriptedUIServices::ShowMessage(const QString& text) {
+    TUIRequest request;
+    request.Kind = TUIRequest::TKind::ShowMessage;
+    request.Text = text;
+    FRequests.append(request);
+}
+
+bool TScriptedUIServices::InputBox(const QString& caption, const QString& prompt, QString& value) {
+    TUIRequest request;
+    request.Kind = TUIRequest::TKind::InputBox;
+    request.Caption = caption;
+    request.Text = prompt;
+    request.Value = value;
+    TUIAnswer answer;
+    bool accepted = true;
+    if (TakeAnswer(TUIAnswer::TKind::Input, answer)) {
+        accepted = answer.Accepted;
+        if (accepted) value = answer.Value;
+    } else {
+        request.Defaulted = true;
+    }
+    FRequests.append(request);
+    return accepted;
+}
+
+int TScriptedUIServices::ShowModalForm(const QString& formName, QVariantMap& data) {
+    TUIRequest request;
+    request.Kind = TUIRequest::TKind::ModalForm;
+    request.Text = formName;
+    request.Data = data;
+    TUIAnswer answer;
+    int result = ModalResultOk;
+    if (TakeAnswer(TUIAnswer::TKind::Form, answer)) {
+        result = answer.ModalResult;
+        for (auto it = answer.Data.cbegin(); it != answer.Data.cend(); ++it)
+            data.insert(it.key(), it.value());
+    } else {
+        request.Defaulted = true;
+    }
+    FRequests.append(request);
+    return result;
+}

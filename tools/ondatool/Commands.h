@@ -1,0 +1,16 @@
+#pragma once
+// The developer tool's command table. Each command file registers its commands with a
+// static TCommandRegistrar; main() dispatches on the first argument.
+
+#include <QStringList>
+#include <QTextStream>
+
+// Returns the process exit code: 0 success, 1 failure, 2 wrong usage.
+using TCommandFn = int (*)(const QStringList& args, QTextStream& out, QTextStream& err);
+
+struct TCommandRegistrar {
+    TCommandRegistrar(const char* name, const char* usage, const char* help, TCommandFn fn);
+};
+
+// Runs a registered command by name (used by the demonstration); 2 when there is none.
+int RunCommand(const QString& name, const QStringList& args, QTextStream& out, QTextStream& err);

@@ -4,17 +4,31 @@
 #include <QStringList>
 #include <QVariant>
 
-bool TPropertyTextApplier::SetText(QObject& target, TTextProperty property, int index, const QString& text) const {
+bool TPropertyTextApplier::SetText(QObject& target, TTextProperty property, int index,
+                                   const QString& text) const {
     const char* name = nullptr;
     switch (property) {
-    case TTextProperty::Caption: name = "text"; break;
-    case TTextProperty::Hint: name = "toolTip"; break;
-    case TTextProperty::Title: name = "windowTitle"; break;
-    case TTextProperty::Item: name = "items"; break;
-    case TTextProperty::Column: name = "columns"; break;
-    case TTextProperty::Heading: name = "headings"; break;
+    case TTextProperty::Caption:
+        name = "text";
+        break;
+    case TTextProperty::Hint:
+        name = "toolTip";
+        break;
+    case TTextProperty::Title:
+        name = "windowTitle";
+        break;
+    case TTextProperty::Item:
+        name = "items";
+        break;
+    case TTextProperty::Column:
+        name = "columns";
+        break;
+    case TTextProperty::Heading:
+        name = "headings";
+        break;
     }
-    if (property == TTextProperty::Item || property == TTextProperty::Column || property == TTextProperty::Heading) {
+    if (property == TTextProperty::Item || property == TTextProperty::Column ||
+        property == TTextProperty::Heading) {
         const QVariant value = target.property(name);
         if (value.metaType().id() != QMetaType::QStringList) return false;
         QStringList list = value.toStringList();

@@ -15,8 +15,10 @@ bool IsBlank(QChar c) {
 QStringView TrimBlanks(QStringView s) {
     qsizetype begin = 0;
     qsizetype end = s.size();
-    while (begin < end && IsBlank(s[begin])) ++begin;
-    while (end > begin && IsBlank(s[end - 1])) --end;
+    while (begin < end && IsBlank(s[begin]))
+        ++begin;
+    while (end > begin && IsBlank(s[end - 1]))
+        --end;
     return s.sliced(begin, end - begin);
 }
 
@@ -72,7 +74,8 @@ void TIniFile::Parse(const QString& text) {
     qsizetype pos = 0;
     while (pos < all.size()) {
         qsizetype end = pos;
-        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r') ++end;
+        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r')
+            ++end;
         const QStringView line = TrimBlanks(all.sliced(pos, end - pos));
         // Step over the line end: CR LF, LF or CR.
         pos = end;
@@ -96,9 +99,17 @@ void TIniFile::Parse(const QString& text) {
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
-    const auto s = FSections.constFind(NameKey(section));
-    if (s == FSections.cend()) return defaultValue;
-    const auto k = s->constFind(NameKey(key));
-    if (k == s->cend()) return defaultValue;
-    return *k;
+    return ReadString(FindSection(section), key, defaultValue);
+}
+
+const TIniFile::TSection* TIniFile::FindSection(const QString& name) const {
+    if (FSections.isEmpty()) return nullptr;
+    const auto s = FSections.constFind(NameKey(name));
+    return s == FSections.cend() ? nullptr : &*s;
+}
+
+QString TIniFile::ReadString(const TSection* section, const QString& key, const QString& defaultValue) {
+    if (section == nullptr) return defaultValue;
+    const auto k = section->constFind(NameKey(key));
+    return k == section->cend() ? defaultValue : *k;
 }

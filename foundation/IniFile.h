@@ -32,6 +32,12 @@ public:
     // The value of key in section, or defaultValue when the section or the key is missing.
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
 
+    // For reading many keys of one section: the section looked up once (nullptr when the file
+    // has none of that name), then its keys.
+    using TSection = QHash<QString, QString>;
+    const TSection* FindSection(const QString& name) const;
+    static QString ReadString(const TSection* section, const QString& key, const QString& defaultValue);
+
     // Number of distinct sections read.
     qsizetype SectionCount() const { return FSections.size(); }
 

@@ -10,8 +10,6 @@ TLocale* Locale = nullptr;
 
 namespace {
 
-const QString kMiscSection = QStringLiteral("Vari");
-
 // Messages that repeat others as read: 35 takes 33, 36 takes 34.
 constexpr std::pair<int, int> kMessageCopies[] = {{35, 33}, {36, 34}};
 
@@ -52,6 +50,9 @@ TLocale::TLocale(const TIniFile& messageFile) {
 
 void TLocale::ReadTables(const TIniFile& file) {
     const TBuiltInTexts& texts = TBuiltInTexts::Get();
+    // Consecutive entries mostly share their section: look each run's section up once.
+    const QString* lastName = nullptr;
+    const TIniFile::TSection* section = nullptr;
     const auto read = [&](TTextTable table, QStringList& list) {
         const int size = TBuiltInTexts::TableSize(table);
         list.clear();
@@ -59,15 +60,25 @@ void TLocale::ReadTables(const TIniFile& file) {
         for (int n = 0; n < size; ++n) {
             const TTextEntry* entry = texts.Entry(table, n);
             // A number the tables do not list has no text and no key.
-            list.append(entry == nullptr
-                            ? QString()
-                            : file.ReadString(entry->Section, QStringLiteral("MSG%1").arg(n), entry->Text));
+            if (entry == nullptr) {
+                list.append(QString());
+                continue;
+            }
+            if (lastName == nullptr || *lastName != entry->Section) {
+                lastName = &entry->Section;
+                section = file.FindSection(entry->Section);
+            }
+            list.append(
+                section == nullptr
+                    ? entry->Text
+                    : TIniFile::ReadString(section, QLatin1String("MSG") + QString::number(n), entry->Text));
         }
     };
     read(TTextTable::Message, FMessages);
     read(TTextTable::Caption, FCaptions);
     read(TTextTable::Menu, FMenus);
-    for (const auto& [copy, original] : kMessageCopies) FMessages[copy] = FMessages[original];
+    for (const auto& [copy, original] : kMessageCopies)
+        FMessages[copy] = FMessages[original];
 }
 
 void TLocale::ReadMiscTexts(const TIniFile& file) {
@@ -75,36 +86,67 @@ void TLocale::ReadMiscTexts(const TIniFile& file) {
     FLibraryCableKindNames = QStringList(TBuiltInTexts::LibraryCableKindCount, QString());
     FDeviceKindNames = QStringList(TBuiltInTexts::DeviceKindCount, QString());
     FContactPointKindNames = QStringList(TBuiltInTexts::ContactPointKindCount, QString());
+    const TIniFile::TSection* section = file.FindSection(QStringLiteral("Vari"));
     for (const TMiscEntry& entry : TBuiltInTexts::Get().Misc()) {
-        const QString value = file.ReadString(kMiscSection, entry.Key, entry.Default);
+        const QString value = TIniFile::ReadString(section, entry.Key, entry.Default);
         // Positions were checked against the table sizes when the data was parsed.
         switch (entry.Target) {
-        case TMiscTarget::OkLabel: FOkLabel = value; break;
-        case TMiscTarget::CancelLabel: FCancelLabel = value; break;
-        case TMiscTarget::DefaultProjectName: FDefaultProjectName = value; break;
-        case TMiscTarget::DefaultSheetName: FDefaultSheetName = value; break;
-        case TMiscTarget::DefaultGroupName: FDefaultGroupName = value; break;
-        case TMiscTarget::DefaultLibraryName: FDefaultLibraryName = value; break;
-        case TMiscTarget::CableKindNames: FCableKindNames[entry.Position] = value; break;
-        case TMiscTarget::LibraryCableKindNames: FLibraryCableKindNames[entry.Position] = value; break;
-        case TMiscTarget::DeviceKindNames: FDeviceKindNames[entry.Position] = value; break;
-        case TMiscTarget::ContactPointKindNames: FContactPointKindNames[entry.Position] = value; break;
+        case TMiscTarget::OkLabel:
+            FOkLabel = value;
+            break;
+        case TMiscTarget::CancelLabel:
+            FCancelLabel = value;
+            break;
+        case TMiscTarget::DefaultProjectName:
+            FDefaultProjectName = value;
+            break;
+        case TMiscTarget::DefaultSheetName:
+            FDefaultSheetName = value;
+            break;
+        case TMiscTarget::DefaultGroupName:
+            FDefaultGroupName = value;
+            break;
+        case TMiscTarget::DefaultLibraryName:
+            FDefaultLibraryName = value;
+            break;
+        case TMiscTarget::CableKindNames:
+            FCableKindNames[entry.Position] = value;
+            break;
+        case TMiscTarget::LibraryCableKindNames:
+            FLibraryCableKindNames[entry.Position] = value;
+            break;
+        case TMiscTarget::DeviceKindNames:
+            FDeviceKindNames[entry.Position] = value;
+            break;
+        case TMiscTarget::ContactPointKindNames:
+            FContactPointKindNames[entry.Position] = value;
+            break;
         }
     }
 }
 
 QString TLocale::MiscValue(const TMiscEntry& entry) const {
     switch (entry.Target) {
-    case TMiscTarget::OkLabel: return FOkLabel;
-    case TMiscTarget::CancelLabel: return FCancelLabel;
-    case TMiscTarget::DefaultProjectName: return FDefaultProjectName;
-    case TMiscTarget::DefaultSheetName: return FDefaultSheetName;
-    case TMiscTarget::DefaultGroupName: return FDefaultGroupName;
-    case TMiscTarget::DefaultLibraryName: return FDefaultLibraryName;
-    case TMiscTarget::CableKindNames: return FCableKindNames.value(entry.Position);
-    case TMiscTarget::LibraryCableKindNames: return FLibraryCableKindNames.value(entry.Position);
-    case TMiscTarget::DeviceKindNames: return FDeviceKindNames.value(entry.Position);
-    case TMiscTarget::ContactPointKindNames: return FContactPointKindNames.value(entry.Position);
+    case TMiscTarget::OkLabel:
+        return FOkLabel;
+    case TMiscTarget::CancelLabel:
+        return FCancelLabel;
+    case TMiscTarget::DefaultProjectName:
+        return FDefaultProjectName;
+    case TMiscTarget::DefaultSheetName:
+        return FDefaultSheetName;
+    case TMiscTarget::DefaultGroupName:
+        return FDefaultGroupName;
+    case TMiscTarget::DefaultLibraryName:
+        return FDefaultLibraryName;
+    case TMiscTarget::CableKindNames:
+        return FCableKindNames.value(entry.Position);
+    case TMiscTarget::LibraryCableKindNames:
+        return FLibraryCableKindNames.value(entry.Position);
+    case TMiscTarget::DeviceKindNames:
+        return FDeviceKindNames.value(entry.Position);
+    case TMiscTarget::ContactPointKindNames:
+        return FContactPointKindNames.value(entry.Position);
     }
     return QString();
 }
@@ -171,19 +213,36 @@ QString TLocale::FormRuleText(const TFormTextRule& rule) const {
     for (const TTextPiece& piece : rule.Pieces) {
         QString part;
         switch (piece.Kind) {
-        case TTextPiece::Literal: text += piece.Text; continue;
-        case TTextPiece::OkLabel: text += FOkLabel; continue;
-        case TTextPiece::CancelLabel: text += FCancelLabel; continue;
-        case TTextPiece::CurrencySymbol: text += CurrentCurrency().Symbol; continue;
-        case TTextPiece::Version: text += ProgramVersionText(); continue;
-        case TTextPiece::Caption: part = GetCaption(piece.Number); break;
-        case TTextPiece::Menu: part = GetMenu(piece.Number); break;
-        case TTextPiece::Message: part = GetMessage(piece.Number); break;
+        case TTextPiece::Literal:
+            text += piece.Text;
+            continue;
+        case TTextPiece::OkLabel:
+            text += FOkLabel;
+            continue;
+        case TTextPiece::CancelLabel:
+            text += FCancelLabel;
+            continue;
+        case TTextPiece::CurrencySymbol:
+            text += CurrentCurrency().Symbol;
+            continue;
+        case TTextPiece::Version:
+            text += ProgramVersionText();
+            continue;
+        case TTextPiece::Caption:
+            part = GetCaption(piece.Number);
+            break;
+        case TTextPiece::Menu:
+            part = GetMenu(piece.Number);
+            break;
+        case TTextPiece::Message:
+            part = GetMessage(piece.Number);
+            break;
         }
         // Placeholders are replaced inside each table text, so that neither a value put in
         // nor the join of two texts can form one.
         if (rule.ReplaceNewLine) part = ReplaceAllText(part, QStringLiteral("<NEWLINE>"), QString(LineBreak));
-        if (rule.ReplaceCurrencyCode) part = ReplaceAllText(part, QStringLiteral("<DIVISA>"), CurrentCurrency().Code);
+        if (rule.ReplaceCurrencyCode)
+            part = ReplaceAllText(part, QStringLiteral("<DIVISA>"), CurrentCurrency().Code);
         text += part;
     }
     if (rule.Kind == TFormTextKind::Framed) text = u' ' + text + u' ';
@@ -204,16 +263,24 @@ void TLocale::ApplyTexts(QObject* form, const QString& formClass) const {
                 SetReportLanguage(*report, CurrentNation());
             break;
         case TFormTextKind::Caption:
-        case TFormTextKind::Framed: applier.SetText(*target, TTextProperty::Caption, -1, FormRuleText(rule)); break;
-        case TFormTextKind::Hint: applier.SetText(*target, TTextProperty::Hint, -1, FormRuleText(rule)); break;
-        case TFormTextKind::Item: applier.SetText(*target, TTextProperty::Item, rule.Index, FormRuleText(rule)); break;
+        case TFormTextKind::Framed:
+            applier.SetText(*target, TTextProperty::Caption, -1, FormRuleText(rule));
+            break;
+        case TFormTextKind::Hint:
+            applier.SetText(*target, TTextProperty::Hint, -1, FormRuleText(rule));
+            break;
+        case TFormTextKind::Item:
+            applier.SetText(*target, TTextProperty::Item, rule.Index, FormRuleText(rule));
+            break;
         case TFormTextKind::Column:
             applier.SetText(*target, TTextProperty::Column, rule.Index, FormRuleText(rule));
             break;
         case TFormTextKind::Heading:
             applier.SetText(*target, TTextProperty::Heading, rule.Index, FormRuleText(rule));
             break;
-        case TFormTextKind::Title: applier.SetText(*target, TTextProperty::Title, -1, FormRuleText(rule)); break;
+        case TFormTextKind::Title:
+            applier.SetText(*target, TTextProperty::Title, -1, FormRuleText(rule));
+            break;
         }
     }
 }

@@ -41,20 +41,20 @@ public:
 struct TLibraryNames {
     // The library every project keeps for its articles that are not in the loaded libraries,
     // and its four groups.
-    QString ProjectLibraryName;               // caption 204
-    QString ProjectLibraryDescription;        // caption 205
-    QString MissingDevicesGroupName;          // caption 206
-    QString MissingDevicesGroupDescription;   // caption 629
-    QString ModifiedDevicesGroupName;         // caption 630
-    QString ModifiedDevicesGroupDescription;  // caption 631
-    QString MissingCablesGroupName;           // caption 207
-    QString MissingCablesGroupDescription;    // caption 632
-    QString ModifiedCablesGroupName;          // caption 633
-    QString ModifiedCablesGroupDescription;   // caption 634
+    QString ProjectLibraryName;              // caption 204
+    QString ProjectLibraryDescription;       // caption 205
+    QString MissingDevicesGroupName;         // caption 206
+    QString MissingDevicesGroupDescription;  // caption 629
+    QString ModifiedDevicesGroupName;        // caption 630
+    QString ModifiedDevicesGroupDescription; // caption 631
+    QString MissingCablesGroupName;          // caption 207
+    QString MissingCablesGroupDescription;   // caption 632
+    QString ModifiedCablesGroupName;         // caption 633
+    QString ModifiedCablesGroupDescription;  // caption 634
     // The favourites library of the settings and its one device group.
-    QString FavouritesLibraryName;            // caption 385
-    QString FavouritesLibraryDescription;     // caption 386
-    QString FavouritesDevicesGroupName;       // caption 387
+    QString FavouritesLibraryName;             // caption 385
+    QString FavouritesLibraryDescription;      // caption 386
+    QString FavouritesDevicesGroupName;        // caption 387
     QString FavouritesDevicesGroupDescription; // caption 388
 };
 

@@ -48,9 +48,12 @@ bool ParseNumber(const QString& field, int& out) {
 
 const char* TableName(TTextTable table) {
     switch (table) {
-    case TTextTable::Message: return "message";
-    case TTextTable::Caption: return "caption";
-    case TTextTable::Menu: return "menu";
+    case TTextTable::Message:
+        return "message";
+    case TTextTable::Caption:
+        return "caption";
+    case TTextTable::Menu:
+        return "menu";
     }
     return "";
 }
@@ -81,14 +84,10 @@ struct TFormKindName {
 };
 
 constexpr TFormKindName kFormKinds[] = {
-    {"caption", TFormTextKind::Caption, false},
-    {"framed", TFormTextKind::Framed, false},
-    {"hint", TFormTextKind::Hint, false},
-    {"item", TFormTextKind::Item, true},
-    {"column", TFormTextKind::Column, true},
-    {"heading", TFormTextKind::Heading, true},
-    {"title", TFormTextKind::Title, false},
-    {"report-language", TFormTextKind::ReportLanguage, false},
+    {"caption", TFormTextKind::Caption, false}, {"framed", TFormTextKind::Framed, false},
+    {"hint", TFormTextKind::Hint, false},       {"item", TFormTextKind::Item, true},
+    {"column", TFormTextKind::Column, true},    {"heading", TFormTextKind::Heading, true},
+    {"title", TFormTextKind::Title, false},     {"report-language", TFormTextKind::ReportLanguage, false},
 };
 
 } // namespace
@@ -108,8 +107,8 @@ const TBuiltInTexts& TBuiltInTexts::Get() {
     return texts;
 }
 
-TBuiltInTexts TBuiltInTexts::Parse(const QByteArray& messages, const QByteArray& captions, const QByteArray& menus,
-                                   const QByteArray& misc, const QByteArray& forms) {
+TBuiltInTexts TBuiltInTexts::Parse(const QByteArray& messages, const QByteArray& captions,
+                                   const QByteArray& menus, const QByteArray& misc, const QByteArray& forms) {
     TBuiltInTexts texts;
     texts.FTables.resize(3);
     texts.FListed.resize(3);
@@ -128,9 +127,12 @@ TBuiltInTexts TBuiltInTexts::Parse(const QByteArray& messages, const QByteArray&
 
 int TBuiltInTexts::TableSize(TTextTable table) {
     switch (table) {
-    case TTextTable::Message: return MessageCount;
-    case TTextTable::Caption: return CaptionCount;
-    case TTextTable::Menu: return MenuCount;
+    case TTextTable::Message:
+        return MessageCount;
+    case TTextTable::Caption:
+        return CaptionCount;
+    case TTextTable::Menu:
+        return MenuCount;
     }
     return 0;
 }
@@ -165,7 +167,8 @@ void TBuiltInTexts::ParseTable(TTextTable table, const QByteArray& data, const c
             continue;
         }
         if (fields[0] != QLatin1String(TableName(table))) {
-            FErrors << where + QStringLiteral("entry of table '%1' in the %2 table").arg(fields[0], TableName(table));
+            FErrors << where + QStringLiteral("entry of table '%1' in the %2 table")
+                                   .arg(fields[0], TableName(table));
             continue;
         }
         if (!ParseNumber(fields[1], entry.Number) || entry.Number >= TableSize(table)) {
@@ -212,7 +215,8 @@ void TBuiltInTexts::ParseMisc(const QByteArray& data) {
         if (ok && found->TableSize == 0)
             ok = target.size() == 1;
         else if (ok)
-            ok = target.size() == 2 && ParseNumber(target[1], entry.Position) && entry.Position < found->TableSize;
+            ok = target.size() == 2 && ParseNumber(target[1], entry.Position) &&
+                 entry.Position < found->TableSize;
         if (!ok) {
             FErrors << where + QStringLiteral("unknown target '%1'").arg(fields[4]);
             continue;
@@ -226,8 +230,10 @@ void TBuiltInTexts::ParseMisc(const QByteArray& data) {
     for (const TMiscTargetName& name : kMiscTargets) {
         if (name.TableSize == 0) {
             int count = 0;
-            for (const TMiscEntry& e : FMisc) count += e.Target == name.Target ? 1 : 0;
-            if (count != 1) FErrors << QStringLiteral("vari.tsv: %1 given %2 times").arg(name.Name).arg(count);
+            for (const TMiscEntry& e : FMisc)
+                count += e.Target == name.Target ? 1 : 0;
+            if (count != 1)
+                FErrors << QStringLiteral("vari.tsv: %1 given %2 times").arg(name.Name).arg(count);
             continue;
         }
         std::vector<int> filled(static_cast<size_t>(name.TableSize), 0);
@@ -307,8 +313,9 @@ void TBuiltInTexts::ParseForms(const QByteArray& data) {
                 piece.Kind = TTextPiece::CurrencySymbol;
             else if (words.size() == 1 && word == QLatin1String("version"))
                 piece.Kind = TTextPiece::Version;
-            else if (words.size() == 2 && (word == QLatin1String("caption") || word == QLatin1String("menu") ||
-                                           word == QLatin1String("message"))) {
+            else if (words.size() == 2 &&
+                     (word == QLatin1String("caption") || word == QLatin1String("menu") ||
+                      word == QLatin1String("message"))) {
                 const TTextTable table = word == QLatin1String("caption") ? TTextTable::Caption
                                          : word == QLatin1String("menu")  ? TTextTable::Menu
                                                                           : TTextTable::Message;

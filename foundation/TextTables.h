@@ -59,8 +59,8 @@ enum class TFormTextKind {
 struct TTextPiece {
     enum TKind { Literal, Caption, Menu, Message, OkLabel, CancelLabel, CurrencySymbol, Version };
     TKind Kind = Literal;
-    QString Text;    // for Literal
-    int Number = 0;  // for Caption, Menu, Message
+    QString Text;   // for Literal
+    int Number = 0; // for Caption, Menu, Message
 };
 
 // One text setting of a form, in the order the form's list gives them.
@@ -69,7 +69,7 @@ struct TFormTextRule {
     TFormTextKind Kind = TFormTextKind::Caption;
     int Index = -1; // item, column or heading index
     std::vector<TTextPiece> Pieces;
-    bool ReplaceNewLine = false;     // every "<NEWLINE>" becomes a line break
+    bool ReplaceNewLine = false;      // every "<NEWLINE>" becomes a line break
     bool ReplaceCurrencyCode = false; // every "<DIVISA>" becomes the current currency's code
 };
 
@@ -88,8 +88,8 @@ public:
     static const TBuiltInTexts& Get();
 
     // Parses the five data files. A malformed line is skipped and described in Errors().
-    static TBuiltInTexts Parse(const QByteArray& messages, const QByteArray& captions, const QByteArray& menus,
-                               const QByteArray& misc, const QByteArray& forms);
+    static TBuiltInTexts Parse(const QByteArray& messages, const QByteArray& captions,
+                               const QByteArray& menus, const QByteArray& misc, const QByteArray& forms);
 
     static int TableSize(TTextTable table);
     // The entry with that number, or nullptr when the table does not list it.

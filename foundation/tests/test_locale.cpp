@@ -72,18 +72,21 @@ TEST(Locale, DefaultsWithoutMessageFile) {
 }
 
 TEST(Locale, DefaultKindNamesByPosition) {
-    EXPECT_EQ(Defaults().DeviceKindNames(),
-              QStringList({"Derivatore", "Amplificatore", "Dispositivo Grafico", "Sorgente Segnale", "Miscelatore",
-                           "Partitore", "Amplificatore Larga Banda", "Modulatore", "Connettore", "Terminatore",
-                           "Trasmettitore Ottico", "Ricevitore Ottico", "Splitter Ottico", "Multiswitch",
-                           "Link A Foglio", "Link Da Foglio", "Pettine Cavo Multiplo"}));
+    EXPECT_EQ(
+        Defaults().DeviceKindNames(),
+        QStringList({"Derivatore", "Amplificatore", "Dispositivo Grafico", "Sorgente Segnale", "Miscelatore",
+                     "Partitore", "Amplificatore Larga Banda", "Modulatore", "Connettore", "Terminatore",
+                     "Trasmettitore Ottico", "Ricevitore Ottico", "Splitter Ottico", "Multiswitch",
+                     "Link A Foglio", "Link Da Foglio", "Pettine Cavo Multiplo"}));
     EXPECT_EQ(Defaults().CableKindNames(),
               QStringList({"Qualsiasi", "Cavo Coassiale", "Fibra Ottica mono modale", "Cavo Grafico",
-                           "Fibra Ottica mono modale Multiplo", "Cavo Coassiale Multiplo", "Cavo Grafico Multiplo"}));
+                           "Fibra Ottica mono modale Multiplo", "Cavo Coassiale Multiplo",
+                           "Cavo Grafico Multiplo"}));
     EXPECT_EQ(Defaults().LibraryCableKindNames(), Defaults().CableKindNames().mid(1));
-    EXPECT_EQ(Defaults().ContactPointKindNames(),
-              QStringList({"Punto di contatto grafico", "Ingresso", "Uscita", "Uscita Utente", "Uscita Sorgente",
-                           "Ingresso Miscelatore", "Uscita Amplificatore", "Ingresso - Uscita"}));
+    EXPECT_EQ(
+        Defaults().ContactPointKindNames(),
+        QStringList({"Punto di contatto grafico", "Ingresso", "Uscita", "Uscita Utente", "Uscita Sorgente",
+                     "Ingresso Miscelatore", "Uscita Amplificatore", "Ingresso - Uscita"}));
 }
 
 TEST(Locale, OneEntryChangesThatEntryOnly) {
@@ -123,7 +126,8 @@ const TFileCase kFileCases[] = {
     {"Message33SetsMessage35", "[Messaggi params_linkfrom]\nMSG33=Name it\n", 'm', 35, "Name it"},
     {"Message34SetsMessage36", "[Messaggi params_linkfrom]\nMSG34=Not unique\n", 'm', 36, "Not unique"},
     {"Msg35NeverRead", "[Messaggi params_linkfrom]\nMSG35=x\n", 'm', 35, "Inserire un nome al collegamento"},
-    {"Msg35NeverReadElsewhere", "[Messaggi Progetto]\nMSG35=x\n", 'm', 35, "Inserire un nome al collegamento"},
+    {"Msg35NeverReadElsewhere", "[Messaggi Progetto]\nMSG35=x\n", 'm', 35,
+     "Inserire un nome al collegamento"},
     {"UnlistedNumberNeverRead", "[Messaggi Dispositivi]\nMSG175=x\n", 'm', 175, ""},
     {"BeyondTableNeverRead", "[Messaggi Libreria]\nMSG308=x\n", 'm', 308, ""},
     {"LowerCaseSectionServesUndo", "[messaggi undo]\nMSG31=a\nMSG79=b\n", 'm', 31, "a"},
@@ -139,15 +143,17 @@ const TFileCase kFileCases[] = {
     {"CaptionOfSecondHalf", "[FmRegistrazione_prodotto]\nMSG737=Back\n", 'c', 737, "Back"},
     {"MenuFromRepeatedSection", "[Menu CAD]\nMSG136=Reset scale\n", 'u', 136, "Reset scale"},
     {"ValueCutAt2047", "[Hint FmMain]\nMSG0=" + QByteArray(5000, 'a') + "\n", 'c', 0, QString(2047, u'a')},
-    {"BinaryGarbageKeepsDefaults", QByteArray("\0\xFF[\x01=\n\xFE", 7), 'm', 8, "Formato del file non valido"},
+    {"BinaryGarbageKeepsDefaults", QByteArray("\0\xFF[\x01=\n\xFE", 7), 'm', 8,
+     "Formato del file non valido"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LocaleFileTest, testing::ValuesIn(kFileCases),
                          [](const testing::TestParamInfo<TFileCase>& info) { return info.param.Name; });
 
 TEST(Locale, MiscTextsFromSectionVari) {
-    const TLocale locale = LocaleFrom("[vari]\nOK Label=Okay\nnome progetto default=New schema\n"
-                                      "Tipo Cavo 5=Multi coax\nTipo Dispositivo 15=Plug\nTipo PuntoContatto 0=\n");
+    const TLocale locale =
+        LocaleFrom("[vari]\nOK Label=Okay\nnome progetto default=New schema\n"
+                   "Tipo Cavo 5=Multi coax\nTipo Dispositivo 15=Plug\nTipo PuntoContatto 0=\n");
     EXPECT_EQ(locale.OkLabel(), "Okay");
     EXPECT_EQ(locale.CancelLabel(), "Annulla");
     EXPECT_EQ(locale.DefaultProjectName(), "New schema");
@@ -174,15 +180,18 @@ TEST(Locale, PublishedLibraryNames) {
     EXPECT_EQ(defaults.MissingDevicesGroupName, "Dispositivi");
     EXPECT_EQ(defaults.MissingDevicesGroupDescription, "Dispositivi non presenti nelle librerie caricate");
     EXPECT_EQ(defaults.ModifiedDevicesGroupName, "Dispositivi modificati");
-    EXPECT_EQ(defaults.ModifiedDevicesGroupDescription, "Dispositivi diversi dai corrispondenti nelle librerie caricate");
+    EXPECT_EQ(defaults.ModifiedDevicesGroupDescription,
+              "Dispositivi diversi dai corrispondenti nelle librerie caricate");
     EXPECT_EQ(defaults.MissingCablesGroupName, "Cavi");
     EXPECT_EQ(defaults.MissingCablesGroupDescription, "Cavi non presenti nelle librerie caricate");
     EXPECT_EQ(defaults.ModifiedCablesGroupName, "Cavi modificati");
-    EXPECT_EQ(defaults.ModifiedCablesGroupDescription, "Cavi diversi dai corrispondenti nelle librerie caricate");
+    EXPECT_EQ(defaults.ModifiedCablesGroupDescription,
+              "Cavi diversi dai corrispondenti nelle librerie caricate");
     EXPECT_EQ(defaults.FavouritesLibraryName, "Preferiti");
     EXPECT_EQ(defaults.FavouritesDevicesGroupDescription, "Dispositivi");
 
-    const TLibraryNames names = LocaleFrom("[Ondaschema]\nMSG385=Favourites\nMSG388=Devices\n").PublishLibraryNames();
+    const TLibraryNames names =
+        LocaleFrom("[Ondaschema]\nMSG385=Favourites\nMSG388=Devices\n").PublishLibraryNames();
     EXPECT_EQ(names.FavouritesLibraryName, "Favourites");
     EXPECT_EQ(names.FavouritesLibraryDescription, "Preferiti");
     EXPECT_EQ(names.FavouritesDevicesGroupDescription, "Devices");
@@ -216,7 +225,8 @@ protected:
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
     QStringList TempEntries() const {
-        return QDir(FTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(FTemp.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir FData;
@@ -259,7 +269,8 @@ TEST(Locale, GlobalTextsWithAndWithoutTheLocaleObject) {
     EXPECT_EQ(MenuText(0), "File");
     EXPECT_EQ(MessageText(36), MessageText(34));
 
-    TLocale locale = LocaleFrom("[Messaggi Exception]\nMSG118=UID <UID> not replaced\n[Menu FmMain]\nMSG0=Fichier\n");
+    TLocale locale =
+        LocaleFrom("[Messaggi Exception]\nMSG118=UID <UID> not replaced\n[Menu FmMain]\nMSG0=Fichier\n");
     Locale = &locale;
     EXPECT_EQ(MessageText(118), "UID <UID> not replaced");
     EXPECT_EQ(MenuText(0), "Fichier");
@@ -285,20 +296,34 @@ TEST_P(PlaceholderTest, Fills) {
     // FillPlaceholders takes an initializer list: pass up to two pairs.
     QString result;
     switch (c.Values.size()) {
-    case 0: result = FillPlaceholders(c.Text); break;
-    case 1: result = FillPlaceholders(c.Text, {c.Values[0]}); break;
-    default: result = FillPlaceholders(c.Text, {c.Values[0], c.Values[1]}); break;
+    case 0:
+        result = FillPlaceholders(c.Text);
+        break;
+    case 1:
+        result = FillPlaceholders(c.Text, {c.Values[0]});
+        break;
+    default:
+        result = FillPlaceholders(c.Text, {c.Values[0], c.Values[1]});
+        break;
     }
     EXPECT_EQ(result, c.Expected);
 }
 
 const TPlaceholderCase kPlaceholderCases[] = {
-    {"Article", "Dispositivo <ARTICOLO>: Link non collegato", {{"<ARTICOLO>", "A-12"}}, "Dispositivo A-12: Link non collegato"},
+    {"Article",
+     "Dispositivo <ARTICOLO>: Link non collegato",
+     {{"<ARTICOLO>", "A-12"}},
+     "Dispositivo A-12: Link non collegato"},
     {"EveryOccurrence", "<NUMERO> e <NUMERO>", {{"<NUMERO>", "500"}}, "500 e 500"},
     {"NewLine", "uno<NEWLINE>due", {}, "uno\ndue"},
     {"ShortNewLine", "uno<NL>due<NL>", {}, "uno\ndue\n"},
-    {"TwoPlaceholders", "<ARTICOLO> <STADIO>: troppo alto", {{"<ARTICOLO>", "AMP"}, {"<STADIO>", "2"}}, "AMP 2: troppo alto"},
-    {"InsertedValueNotSearchedAgain", "<ARTICOLO> <STADIO>", {{"<ARTICOLO>", "<STADIO><NEWLINE>"}, {"<STADIO>", "2"}},
+    {"TwoPlaceholders",
+     "<ARTICOLO> <STADIO>: troppo alto",
+     {{"<ARTICOLO>", "AMP"}, {"<STADIO>", "2"}},
+     "AMP 2: troppo alto"},
+    {"InsertedValueNotSearchedAgain",
+     "<ARTICOLO> <STADIO>",
+     {{"<ARTICOLO>", "<STADIO><NEWLINE>"}, {"<STADIO>", "2"}},
      "<STADIO><NEWLINE> 2"},
     {"ValueContainingItsOwnPlaceholder", "<X>", {{"<X>", "[<X>]"}}, "[<X>]"},
     {"UnknownPlaceholderKept", "<ALTRO> <ARTICOLO", {{"<ARTICOLO>", "A"}}, "<ALTRO> <ARTICOLO"},
@@ -309,14 +334,18 @@ const TPlaceholderCase kPlaceholderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceholderTest, testing::ValuesIn(kPlaceholderCases),
-                         [](const testing::TestParamInfo<TPlaceholderCase>& info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<TPlaceholderCase>& info) {
+                             return info.param.Name;
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Report language
 
 class TFakeReport : public QObject, public IReportLanguageTarget {
 public:
-    explicit TFakeReport(const QString& name, QObject* parent = nullptr) : QObject(parent) { setObjectName(name); }
+    explicit TFakeReport(const QString& name, QObject* parent = nullptr) : QObject(parent) {
+        setObjectName(name);
+    }
     void SetLanguage(TrpLanguageType language) override {
         Language = language;
         ++Calls;
@@ -414,10 +443,10 @@ TEST(LocaleForms, MainWindowMenusHintsAndLegend) {
         f.Add(name);
     f.Form.setProperty("windowTitle", "designed");
     Defaults().ApplyTexts(&f.Form, "Tfm_main");
-    EXPECT_EQ(f.Text("ListaMateriali1"), "Stampa Distinta Materiali...");  // menu 45 + "..."
+    EXPECT_EQ(f.Text("ListaMateriali1"), "Stampa Distinta Materiali...");        // menu 45 + "..."
     EXPECT_EQ(f.Text("CalcoloDistribuzione1"), "Calcolo Distribuzione Segnale"); // caption 9
-    EXPECT_EQ(f.Text("VisualizzaGriglia"), "Griglia");                         // caption 272
-    EXPECT_EQ(f.Text("CopiaButton", "toolTip"), "Copia");                     // menu 14
+    EXPECT_EQ(f.Text("VisualizzaGriglia"), "Griglia");                           // caption 272
+    EXPECT_EQ(f.Text("CopiaButton", "toolTip"), "Copia");                        // menu 14
     EXPECT_EQ(f.Text("NuovoButton", "toolTip"), "Nuovo Schema");
     EXPECT_EQ(f.Text("cbZoom", "toolTip"), "Zoom");
     EXPECT_EQ(f.Text("TabLibrerie"), "Librerie");
@@ -436,7 +465,8 @@ TEST(LocaleForms, CurrencyFromTheSettings) {
     TFakeForm fin;
     fin.Add("rbDivisaPredefinita");
 
-    TLocale locale(TIniFile::FromBytes("[Fmparams_ondaschema]\nMSG364=Default <DIVISA> <NEWLINE> <DIVISA>\n"));
+    TLocale locale(
+        TIniFile::FromBytes("[Fmparams_ondaschema]\nMSG364=Default <DIVISA> <NEWLINE> <DIVISA>\n"));
     // Without settings: the program's default currency.
     locale.ApplyTexts(&f.Form, "Tfm_prezzi_prodotto");
     locale.ApplyTexts(&fin.Form, "Tfm_params_finanziari");
@@ -460,22 +490,26 @@ TEST(LocaleForms, JoinedMessageWithLineBreaks) {
     f.Add("lbMessaggio");
     f.Add("ListProdotti")->setProperty("columns", QStringList({"1", "2", "3", "4", "5"}));
     // A file that splits a placeholder over the two captions does not make one.
-    const TLocale locale = LocaleFrom("[FmProdottiExtra]\nMSG641=Uno<NEWLINE>due<NEW\nMSG642=LINE>tre<NEWLINE>\n");
+    const TLocale locale =
+        LocaleFrom("[FmProdottiExtra]\nMSG641=Uno<NEWLINE>due<NEW\nMSG642=LINE>tre<NEWLINE>\n");
     locale.ApplyTexts(&f.Form, "Tfm_prodotti_extra");
     EXPECT_EQ(f.Text("lbMessaggio"), "Uno\ndue<NEWLINE>tre\n");
-    EXPECT_EQ(f.List("ListProdotti", "columns"), QStringList({"Articolo", "Codice", "Libreria", "Tipo", "5"}));
+    EXPECT_EQ(f.List("ListProdotti", "columns"),
+              QStringList({"Articolo", "Codice", "Libreria", "Tipo", "5"}));
 
     Defaults().ApplyTexts(&f.Form, "Tfm_prodotti_extra");
     const QString text = f.Text("lbMessaggio");
     EXPECT_FALSE(text.contains("<NEWLINE>"));
     EXPECT_EQ(text.count(u'\n'), 4);
-    EXPECT_TRUE(text.startsWith("Gli articoli elencati nella tabella sono presenti nello schema ma hanno caratteristiche\n"));
+    EXPECT_TRUE(text.startsWith(
+        "Gli articoli elencati nella tabella sono presenti nello schema ma hanno caratteristiche\n"));
     EXPECT_TRUE(text.endsWith("tutti quei prodotti che non sono compatibili."));
 }
 
 TEST(LocaleForms, AboutBoxAddresses) {
     TFakeForm f;
-    for (const char* name : {"lbProdotto", "lbIndirizzoEmail", "lbSitoWeb", "lbAzienda", "lbDiritti", "lbEmail"})
+    for (const char* name :
+         {"lbProdotto", "lbIndirizzoEmail", "lbSitoWeb", "lbAzienda", "lbDiritti", "lbEmail"})
         f.Add(name);
     Defaults().ApplyTexts(&f.Form, "Tfm_about");
     EXPECT_EQ(f.Text("lbProdotto"), "Ondaschema");

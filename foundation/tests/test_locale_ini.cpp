@@ -63,7 +63,8 @@ const TReadCase kReadCases[] = {
     {"TextAfterClosingBracketIgnored", "[S] ; note\nK=v\n", "S", "K", "v"},
     {"ValueEndsAtNul", QByteArray("[S]\nK=ab\0cd\n", 12), "S", "K", "ab"},
     {"Cp1252Bytes", "[S]\nK=Qualit\xE8 \x80\n", "S", "K", QStringLiteral(u"Qualitè €")},
-    {"Utf8WithByteOrderMark", "\xEF\xBB\xBF[S]\nK=Qualit\xC3\xA0 \xE2\x82\xAC\n", "S", "K", QStringLiteral(u"Qualità €")},
+    {"Utf8WithByteOrderMark", "\xEF\xBB\xBF[S]\nK=Qualit\xC3\xA0 \xE2\x82\xAC\n", "S", "K",
+     QStringLiteral(u"Qualità €")},
     {"Utf8WithoutMarkIsCp1252", "[S]\nK=\xC3\xA0\n", "S", "K", QStringLiteral(u"Ã\u00A0")},
     {"ByteOrderMarkOnlyAtStart", "[S]\nK=\xEF\xBB\xBF\n", "S", "K", QStringLiteral(u"ï»¿")},
 };
@@ -119,9 +120,9 @@ TEST_F(IniFileOnDisk, UnusableFilesReadAsEmpty) {
     const QString paths[] = {
         Write("big.ini", big),
         FDir.filePath("missing.ini"),
-        FDir.path(),  // a folder
-        fifo,         // would block a plain open
-        "/dev/zero",  // never ends
+        FDir.path(), // a folder
+        fifo,        // would block a plain open
+        "/dev/zero", // never ends
     };
     for (const QString& path : paths) {
         const TIniFile ini = TIniFile::FromFile(path);

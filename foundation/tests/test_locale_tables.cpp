@@ -18,12 +18,14 @@ std::set<int> Unlisted(TTextTable table) {
 std::set<int> Range(std::initializer_list<std::pair<int, int>> runs) {
     std::set<int> numbers;
     for (const auto& [first, last] : runs)
-        for (int n = first; n <= last; ++n) numbers.insert(n);
+        for (int n = first; n <= last; ++n)
+            numbers.insert(n);
     return numbers;
 }
 
 TEST(BuiltInTexts, DataParsesWithoutErrors) {
-    EXPECT_TRUE(TBuiltInTexts::Get().Errors().isEmpty()) << TBuiltInTexts::Get().Errors().join('\n').toStdString();
+    EXPECT_TRUE(TBuiltInTexts::Get().Errors().isEmpty())
+        << TBuiltInTexts::Get().Errors().join('\n').toStdString();
 }
 
 TEST(BuiltInTexts, TablesListExactlyTheNumberedEntries) {
@@ -32,13 +34,8 @@ TEST(BuiltInTexts, TablesListExactlyTheNumberedEntries) {
     EXPECT_EQ(TBuiltInTexts::TableSize(TTextTable::Menu), 150);
     // 35 and 36 repeat 33 and 34 and have no entry of their own.
     EXPECT_EQ(Unlisted(TTextTable::Message), Range({{35, 36}, {175, 175}, {289, 291}}));
-    EXPECT_EQ(Unlisted(TTextTable::Caption), Range({{263, 265},
-                                                    {672, 672},
-                                                    {696, 697},
-                                                    {702, 703},
-                                                    {717, 724},
-                                                    {734, 736},
-                                                    {738, 760}}));
+    EXPECT_EQ(Unlisted(TTextTable::Caption),
+              Range({{263, 265}, {672, 672}, {696, 697}, {702, 703}, {717, 724}, {734, 736}, {738, 760}}));
     EXPECT_TRUE(Unlisted(TTextTable::Menu).empty());
     EXPECT_EQ(TBuiltInTexts::Get().Entries(TTextTable::Caption).size(), 722u);
 }
@@ -54,17 +51,20 @@ TEST(BuiltInTexts, EntriesKeepSectionsAndTextsExactly) {
     const TEntryCase cases[] = {
         {TTextTable::Message, 0, u"Messaggi FmMain", u"Impossibile eliminare: Ultimo gruppo"},
         {TTextTable::Message, 8, u"Messaggi Progetto", u"Formato del file non valido"},
-        {TTextTable::Message, 31, u"Messaggi Undo", u"La Clipboard contiene dei Links. Aggiornare i nomi dei link."},
+        {TTextTable::Message, 31, u"Messaggi Undo",
+         u"La Clipboard contiene dei Links. Aggiornare i nomi dei link."},
         {TTextTable::Message, 32, u"Messaggi EditText ",
          u"Attenzione, non è stato inserito nessun testo. Inserire un testo per continuare."},
         {TTextTable::Message, 67, u"Messaggi parmas_testpoint", u"Inserire un nome al collegamento"},
         {TTextTable::Message, 69, u"Messaggi ", u"Nessun articolo nella lista materiali"},
         {TTextTable::Message, 79, u"Messaggi UNDO", u"Inserimento Dispositivo"},
         {TTextTable::Message, 111, u"Messaggi Exception",
-         u"Si stà cercando di inserire un articolo non presente in libreria: Impossibile eseguire l'operazione"},
+         u"Si stà cercando di inserire un articolo non presente in libreria: Impossibile eseguire "
+         u"l'operazione"},
         {TTextTable::Message, 193, u"Messaggi Progetto",
          u"Lo schema è stato chiuso in modo anomalo nell'ultimo utilizzo.<NEWLINE>Ondaschema può tentare di "
-         u"recuperare lo schema dal file di backup.<NEWLINE>Recuperare lo schema (non sarà possibile eseguire "
+         u"recuperare lo schema dal file di backup.<NEWLINE>Recuperare lo schema (non sarà possibile "
+         u"eseguire "
          u"questa operazione in seguito) ?"},
         {TTextTable::Message, 307, u"Messaggi Libreria", u"Aggiornamento Prezzi..."},
         {TTextTable::Caption, 0, u"Hint FmMain", u"Nuovo Schema"},
@@ -115,21 +115,56 @@ TEST(BuiltInTexts, MiscValuesInReadingOrder) {
 }
 
 TEST(BuiltInTexts, EveryFormHasItsList) {
-    const QStringList expected = {
-        "Tfm_main", "Tfm_framecalcolo", "Tfm_framelistamateriali", "TFm_EditText", "Tfm_find",
-        "Tfm_CercaArticoloLibreria", "Tfm_CercaDispositivoLibreria", "Tfm_imposta_scala", "Tfm_about",
-        "Tfm_params_ondaschema", "Tfm_params_foglio", "Tfm_params_progetto", "Tfm_attivita", "Tfm_params_cavo",
-        "Tfm_params_linkfrom", "Tfm_params_linkto", "Tfm_params_miscelatore", "Tfm_params_partitore",
-        "Tfm_params_pettine", "Tfm_params_amplificatore", "Tfm_params_modulatore", "Tfm_params_sorgente",
-        "Tfm_params_rxottico", "Tfm_params_testpoint", "Tfm_rangecalcolo", "Tfm_params_finanziari",
-        "Tfm_prezzi_prodotto", "Tfm_prodotti_personalizzati", "Tfm_prodottoAggiuntivo", "Tfm_manodopera",
-        "Tfm_cerca_prodotti", "Tfm_scheda_libreria", "Tfm_scheda_dispositivo", "Tfm_sostituzionecavo",
-        "Tfm_SostituzioneDispositivo", "Tfm_ricercaavanzata_cavo", "Tfm_ricercaavanzata_articolo",
-        "Tfm_ricercaavanzata_dispositivo", "Tfm_stampa", "Tfm_stampa_preventivi", "Tfm_stampa_schema",
-        "Tfm_stampa_testpoint", "Tfm_upgrade_ondaschema", "Tfm_upgrade_nazione", "Tfm_upgrade_prodotti_extra",
-        "Tfm_prodotti_extra", "Tfm_conversione_qmcad1"};
+    const QStringList expected = {"Tfm_main",
+                                  "Tfm_framecalcolo",
+                                  "Tfm_framelistamateriali",
+                                  "TFm_EditText",
+                                  "Tfm_find",
+                                  "Tfm_CercaArticoloLibreria",
+                                  "Tfm_CercaDispositivoLibreria",
+                                  "Tfm_imposta_scala",
+                                  "Tfm_about",
+                                  "Tfm_params_ondaschema",
+                                  "Tfm_params_foglio",
+                                  "Tfm_params_progetto",
+                                  "Tfm_attivita",
+                                  "Tfm_params_cavo",
+                                  "Tfm_params_linkfrom",
+                                  "Tfm_params_linkto",
+                                  "Tfm_params_miscelatore",
+                                  "Tfm_params_partitore",
+                                  "Tfm_params_pettine",
+                                  "Tfm_params_amplificatore",
+                                  "Tfm_params_modulatore",
+                                  "Tfm_params_sorgente",
+                                  "Tfm_params_rxottico",
+                                  "Tfm_params_testpoint",
+                                  "Tfm_rangecalcolo",
+                                  "Tfm_params_finanziari",
+                                  "Tfm_prezzi_prodotto",
+                                  "Tfm_prodotti_personalizzati",
+                                  "Tfm_prodottoAggiuntivo",
+                                  "Tfm_manodopera",
+                                  "Tfm_cerca_prodotti",
+                                  "Tfm_scheda_libreria",
+                                  "Tfm_scheda_dispositivo",
+                                  "Tfm_sostituzionecavo",
+                                  "Tfm_SostituzioneDispositivo",
+                                  "Tfm_ricercaavanzata_cavo",
+                                  "Tfm_ricercaavanzata_articolo",
+                                  "Tfm_ricercaavanzata_dispositivo",
+                                  "Tfm_stampa",
+                                  "Tfm_stampa_preventivi",
+                                  "Tfm_stampa_schema",
+                                  "Tfm_stampa_testpoint",
+                                  "Tfm_upgrade_ondaschema",
+                                  "Tfm_upgrade_nazione",
+                                  "Tfm_upgrade_prodotti_extra",
+                                  "Tfm_prodotti_extra",
+                                  "Tfm_conversione_qmcad1"};
     EXPECT_EQ(TBuiltInTexts::Get().FormClasses(), expected);
-    for (const QString& form : expected) EXPECT_NE(TBuiltInTexts::Get().FormRules(form), nullptr);
+    for (const QString& form : expected)
+        EXPECT_NE(TBuiltInTexts::Get().FormRules(form), nullptr);
     EXPECT_EQ(TBuiltInTexts::Get().FormRules("Tfm_unknown"), nullptr);
 
     // The main window's own caption is set elsewhere; the printing forms end with the report.
@@ -151,12 +186,15 @@ struct TBadData {
 QByteArray GoodMisc() {
     // The real values keep the counts right; the bad line is appended.
     QByteArray misc;
-    const char* targets[] = {"OkLabel", "CancelLabel", "DefaultProjectName", "DefaultSheetName",
-                             "DefaultGroupName", "DefaultLibraryName"};
+    const char* targets[] = {"OkLabel",          "CancelLabel",      "DefaultProjectName",
+                             "DefaultSheetName", "DefaultGroupName", "DefaultLibraryName"};
     int order = 0;
-    for (const char* t : targets) misc += QByteArray("vari\t") + QByteArray::number(++order) + "\t\"k\"\t\"d\"\t" + t + '\n';
-    const std::pair<const char*, int> tables[] = {
-        {"CableKindNames", 7}, {"LibraryCableKindNames", 6}, {"DeviceKindNames", 17}, {"ContactPointKindNames", 8}};
+    for (const char* t : targets)
+        misc += QByteArray("vari\t") + QByteArray::number(++order) + "\t\"k\"\t\"d\"\t" + t + '\n';
+    const std::pair<const char*, int> tables[] = {{"CableKindNames", 7},
+                                                  {"LibraryCableKindNames", 6},
+                                                  {"DeviceKindNames", 17},
+                                                  {"ContactPointKindNames", 8}};
     for (const auto& [name, count] : tables)
         for (int p = 0; p < count; ++p)
             misc += QByteArray("vari\t") + QByteArray::number(++order) + "\t\"k\"\t\"d\"\t" + name + ' ' +

@@ -24,8 +24,8 @@ protected:
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(ONDATOOL_PATH), args);
         EXPECT_TRUE(process.waitForFinished(30000));
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-                process.readAllStandardError()};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAllStandardOutput(), process.readAllStandardError()};
     }
     void WriteMessageFile(const QByteArray& bytes) const {
         QFile file(QDir(FData.path()).filePath("QMMS.dat"));
@@ -44,7 +44,9 @@ struct TCase {
 TEST_F(OndatoolText, PrintsTheBuiltInTexts) {
     const TCase cases[] = {
         {{"text", "msg", "8"}, 0, "Formato del file non valido\n"},
-        {{"text", "msg", "32"}, 0, "Attenzione, non \xC3\xA8 stato inserito nessun testo. Inserire un testo per continuare.\n"},
+        {{"text", "msg", "32"},
+         0,
+         "Attenzione, non \xC3\xA8 stato inserito nessun testo. Inserire un testo per continuare.\n"},
         {{"text", "msg", "35"}, 0, "Inserire un nome al collegamento\n"},
         {{"text", "cap", "21"}, 0, "Schema\n"},
         {{"text", "cap", "577"}, 0, " Legenda Range \n"},
@@ -65,7 +67,8 @@ TEST_F(OndatoolText, PrintsTheBuiltInTexts) {
     };
     for (const TCase& c : cases) {
         const TRun run = Run(c.Args);
-        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Args.join(' ').toStdString() << ": " << run.Err.toStdString();
+        EXPECT_EQ(run.ExitCode, c.ExitCode)
+            << c.Args.join(' ').toStdString() << ": " << run.Err.toStdString();
         EXPECT_EQ(run.Out, c.Out) << c.Args.join(' ').toStdString();
     }
 }

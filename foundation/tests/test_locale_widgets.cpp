@@ -45,8 +45,7 @@ protected:
     }
     static void TearDownTestSuite() { FApp.reset(); }
 
-    template <typename T>
-    static T* Make(const char* name, QWidget* parent) {
+    template <typename T> static T* Make(const char* name, QWidget* parent) {
         auto* w = new T(parent);
         w->setObjectName(name);
         if (parent != nullptr && parent->layout() != nullptr) parent->layout()->addWidget(w);
@@ -80,7 +79,8 @@ TEST_F(LocaleWidgets, OptionsForm) {
     auto* rg = Make<QGroupBox>("rgAutoUpdate", pages[4]);
     new QVBoxLayout(rg);
     QRadioButton* radios[5];
-    for (auto*& r : radios) r = Make<QRadioButton>("", rg);
+    for (auto*& r : radios)
+        r = Make<QRadioButton>("", rg);
     auto* ok = Make<QPushButton>("OKButton", &form);
     auto* cancel = Make<QPushButton>("AnnullaButton", &form);
     auto* unrelated = Make<QLabel>("lbUnrelated", &form);
@@ -92,13 +92,15 @@ TEST_F(LocaleWidgets, OptionsForm) {
 
     EXPECT_EQ(form.windowTitle(), "Ondaschema 1.0");
     const QStringList tabTexts = {"Generale", "Editor", "Dati Utente", "Cavi", "Aggiornamento"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(tabs->tabText(i), tabTexts[i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(tabs->tabText(i), tabTexts[i]);
     EXPECT_EQ(grUndo->title(), " Undo ");
     EXPECT_EQ(ckUndo->text(), "Undo illimitato");
     EXPECT_EQ(lbLimite->text(), "Livelli Undo");
     EXPECT_EQ(rg->title(), " Frequenza ");
     const QStringList items = {"1 giorno", "Weekly", "2 settimane", "1 mese", "2 mesi"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(radios[i]->text(), items[i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(radios[i]->text(), items[i]);
     EXPECT_EQ(ok->text(), "OK");
     EXPECT_EQ(cancel->text(), "Annulla");
     EXPECT_EQ(unrelated->text(), "designed");
@@ -161,7 +163,8 @@ TEST_F(LocaleWidgets, ExtraProductsForm) {
     locale.ApplyTexts(&form, "Tfm_prodotti_extra");
 
     const QStringList columns = {"Articolo", "Codice", "Libreria", "Tipo"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(list->headerItem()->text(i), columns[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list->headerItem()->text(i), columns[i]);
     EXPECT_EQ(message->text().count(u'\n'), 4);
     EXPECT_FALSE(message->text().contains("<NEWLINE>"));
 }
@@ -188,7 +191,11 @@ TEST_F(LocaleWidgets, PriceGridHeadings) {
     locale.SetSettings(&settings);
     locale.ApplyTexts(&form, "Tfm_prezzi_prodotto");
 
-    const QStringList headings = {"Codice", "Articolo", "Descrizione", "Prezzo Listino br", "Sconto da Listino %",
+    const QStringList headings = {"Codice",
+                                  "Articolo",
+                                  "Descrizione",
+                                  "Prezzo Listino br",
+                                  "Sconto da Listino %",
                                   "Prezzo Acquisto Netto br"};
     for (int c = 0; c < 6; ++c) {
         ASSERT_NE(grid->item(0, c), nullptr) << c;
@@ -204,7 +211,8 @@ TEST_F(LocaleWidgets, ReplaceCableForm) {
     new QVBoxLayout(&form);
     auto* box = Make<QGroupBox>("TipoSostituzione", &form);
     new QVBoxLayout(box);
-    for (int i = 0; i < 3; ++i) Make<QRadioButton>("", box);
+    for (int i = 0; i < 3; ++i)
+        Make<QRadioButton>("", box);
     auto* ok = Make<QPushButton>("OKButton", &form);
 
     TLocale locale(TIniFile{});

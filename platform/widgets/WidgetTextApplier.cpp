@@ -86,7 +86,8 @@ bool SetItem(QObject& target, int index, const QString& text) {
     if (auto* group = qobject_cast<QButtonGroup*>(&target))
         buttons = group->buttons();
     else if (qobject_cast<QWidget*>(&target) != nullptr)
-        for (QRadioButton* radio : target.findChildren<QRadioButton*>()) buttons.append(radio);
+        for (QRadioButton* radio : target.findChildren<QRadioButton*>())
+            buttons.append(radio);
     if (index >= buttons.size()) return false;
     buttons[index]->setText(text);
     return true;
@@ -135,9 +136,11 @@ bool SetHeading(QObject& target, int index, const QString& text) {
 
 } // namespace
 
-bool TWidgetTextApplier::SetText(QObject& target, TTextProperty property, int index, const QString& text) const {
+bool TWidgetTextApplier::SetText(QObject& target, TTextProperty property, int index,
+                                 const QString& text) const {
     switch (property) {
-    case TTextProperty::Caption: return SetCaption(target, text);
+    case TTextProperty::Caption:
+        return SetCaption(target, text);
     case TTextProperty::Hint:
         if (auto* action = qobject_cast<QAction*>(&target)) {
             action->setToolTip(text);
@@ -148,9 +151,12 @@ bool TWidgetTextApplier::SetText(QObject& target, TTextProperty property, int in
             return true;
         }
         return false;
-    case TTextProperty::Item: return SetItem(target, index, text);
-    case TTextProperty::Column: return SetColumn(target, index, text);
-    case TTextProperty::Heading: return SetHeading(target, index, text);
+    case TTextProperty::Item:
+        return SetItem(target, index, text);
+    case TTextProperty::Column:
+        return SetColumn(target, index, text);
+    case TTextProperty::Heading:
+        return SetHeading(target, index, text);
     case TTextProperty::Title:
         if (auto* widget = qobject_cast<QWidget*>(&target)) {
             widget->setWindowTitle(text);

@@ -1,0 +1,226 @@
+#include "Canali.h"
+
+#include "Normativa.h"
+#include "OndaError.h"
+#include "StreamUtil.h"
+
+#include <cmath>
+
+namespace {
+
+struct TModulationRow {
+    const char* Text;
+    double Bandwidth;
+};
+
+// By code 0..7.
+constexpr TModulationRow Modulations[] = {
+    {"", 36}, {"PAL", 8}, {"NTSC", 6}, {"SECAM", 8}, {"COFDM", 8}, {"QAM", 8}, {"Sat.An.", 36}, {"QPSK", 36},
+};
+
+bool IsKnownCode(int code) {
+    return code >= TCanaleTV::ModNone && code <= TCanaleTV::ModLast;
+}
+
+} // namespace
+
+std::unique_ptr<TCanaleTV> TCanaleTV::Clone() const {
+    auto c = std::make_unique<TCanaleTV>();
+    c->Name = Name;
+    c->Label = Label;
+    c->Band = Band;
+    c->LowerEdge = LowerEdge;
+    c->UpperEdge = UpperEdge;
+    c->VisionCarrier = VisionCarrier;
+    c->SoundCarrier = SoundCarrier;
+    c->Active = Active;
+    c->ModulationType = ModulationType;
+    c->Level = Level;
+    c->CalcFrequency = CalcFrequency;
+    c->Noise = Noise;
+    c->CN = CN;
+    c->PlanName = PlanName;
+    c->StageLevel = 0;
+    return c;
+}
+
+bool TCanaleTV::SameAs(const TCanaleTV& other) const {
+    return Name == other.Name && Band == other.Band && LowerEdge == other.LowerEdge &&
+           UpperEdge == other.UpperEdge && VisionCarrier == other.VisionCarrier &&
+           SoundCarrier == other.SoundCarrier;
+}
+
+bool TCanaleTV::SameFrequencies(const TCanaleTV& other) const {
+    return LowerEdge == other.LowerEdge && UpperEdge == other.UpperEdge &&
+           CalcFrequency == other.CalcFrequency;
+}
+
+QString TCanaleTV::ModulationText(int code) {
+    return IsKnownCode(code) ? QString::fromLatin1(Modulations[code].Text) : QString();
+}
+
+QString TCanaleTV::GetModulationText() const {
+    return ModulationText(ModulationType);
+}
+
+int TCanaleTV::ModulationFromText(const QString& text) {
+    for (int code = ModPAL; code <= ModLast; ++code)
+        if (text == QLatin1String(Modulations[code].Text)) return code;
+    return ModNone;
+}
+
+void TCanaleTV::SetModulationText(const QString& text, bool setFrequency) {
+    if (text.isEmpty())
+        ModulationType = ModNone;
+    else {
+        const int code = ModulationFromText(text);
+        if (code != ModNone) ModulationType = code;
+    }
+    if (!setFrequency) return;
+    switch (ModulationType) {
+    case ModPAL:
+    case ModNTSC:
+    case ModSECAM:
+        CalcFrequency = VisionCarrier;
+        break;
+    case ModCOFDM:
+    case ModQAM:
+    case ModSatAnalog:
+    case ModQPSK:
+        CalcFrequency = LowerEdge + (UpperEdge - LowerEdge) / 2;
+        break;
+    default:
+        break;
+    }
+}
+
+double TCanaleTV::BandwidthOfType(int code, double /*frequency*/) {
+    return IsKnownCode(code) ? Modulations[code].Bandwidth : Modulations[ModNone].Bandwidth;
+}
+
+double TCanaleTV::GetBandwidthAt(const QString& text, double frequency) {
+    return BandwidthOfType(ModulationFromText(text), frequency);
+}
+
+double TCanaleTV::GetBandwidth(const QString& text) {
+    return GetBandwidthAt(text, 950.0);
+}
+
+double TCanaleTV::ApplyLoss(double inputLevel, double loss) {
+    Level = inputLevel - loss;
+    Noise -= loss;
+    return Level;
+}
+
+double TCanaleTV::ApplyGain(double inputLevel, double gain) {
+    Level = inputLevel + gain;
+    Noise += gain;
+    return Level;
+}
+
+double TCanaleTV::ApplyAmplifierStage(double inputLevel, double attenuation1, double attenuation2,
+                                      double gain1, double gain2) {
+    StageLevel = inputLevel - attenuation1 + gain1;
+    Level = inputLevel - attenuation1 - attenuation2 + gain1 + gain2;
+    Noise += -attenuation1 - attenuation2 + gain1 + gain2;
+    return Level;
+}
+
+void TCanaleTV::UpdateCN() {
+    if (CalcFrequency > AbsentFrequency) CN = Level - Noise;
+}
+
+int TCanaleTV::CheckLevel(const TNormativa& limits) const {
+    if (CalcFrequency <= AbsentFrequency) return CheckCorrect;
+    if (!Active) return CheckInactive;
+    if (Level < limits.GetLevelMin(*this)) return CheckTooLow;
+    if (Level > limits.GetLevelMax(*this)) return CheckTooHigh;
+    return CheckCorrect;
+}
+
+int TCanaleTV::CheckLevel() const {
+    return CheckLevel(ActiveNormativa());
+}
+
+int TCanaleTV::LevelColor(const TNormativa& limits) const {
+    if (CalcFrequency <= AbsentFrequency) return ChannelColors::White;
+    switch (CheckLevel(limits)) {
+    case CheckCorrect:
+        return ChannelColors::Green;
+    case CheckTooLow:
+        return ChannelColors::Red;
+    case CheckTooHigh:
+        return ChannelColors::Blue;
+    default:
+        return ChannelColors::White;
+    }
+}
+
+int TCanaleTV::LevelColor() const {
+    return LevelColor(ActiveNormativa());
+}
+
+int TCanaleTV::CheckCN(const TNormativa& limits) const {
+    if (!Active) return CheckInactive;
+    return CN >= limits.GetCNMin(*this) ? CheckCorrect : CheckTooLow;
+}
+
+int TCanaleTV::CheckCN() const {
+    return CheckCN(ActiveNormativa());
+}
+
+int TCanaleTV::CNColor(const TNormativa& limits) const {
+    return CheckCN(limits) == CheckTooLow ? ChannelColors::Red : ChannelColors::Green;
+}
+
+int TCanaleTV::CNColor() const {
+    return CNColor(ActiveNormativa());
+}
+
+void TCanaleTV::SaveToStream(TStream& stream) const {
+    StreamUtil::WriteHeader(stream, ClassName());
+    StreamUtil::WriteTaggedString(3, stream, Name);
+    StreamUtil::WriteTaggedString(4, stream, Label);
+    StreamUtil::WriteTaggedString(5, stream, Band);
+    StreamUtil::WriteTaggedDouble(6, stream, LowerEdge);
+    StreamUtil::WriteTaggedDouble(7, stream, UpperEdge);
+    StreamUtil::WriteTaggedDouble(8, stream, VisionCarrier);
+    StreamUtil::WriteTaggedDouble(9, stream, SoundCarrier);
+    StreamUtil::WriteTaggedBool(10, stream, Active);
+    StreamUtil::WriteTaggedInt(11, stream, ModulationType, 4);
+    StreamUtil::WriteTaggedDouble(12, stream, Level);
+    StreamUtil::WriteTaggedDouble(13, stream, CalcFrequency);
+    StreamUtil::WriteTaggedDouble(14, stream, Noise);
+    StreamUtil::WriteTaggedString(15, stream, PlanName);
+}
+
+std::unique_ptr<TCanaleTV> TCanaleTV::LoadFromStream(TStream& stream) {
+    StreamUtil::ReadHeader(stream, ClassName());
+    auto c = std::make_unique<TCanaleTV>();
+    StreamUtil::ReadTaggedString(3, stream, c->Name);
+    StreamUtil::ReadTaggedString(4, stream, c->Label);
+    StreamUtil::ReadTaggedString(5, stream, c->Band);
+    c->LowerEdge = StreamUtil::ReadTaggedDouble(6, stream);
+    c->UpperEdge = StreamUtil::ReadTaggedDouble(7, stream);
+    c->VisionCarrier = StreamUtil::ReadTaggedDouble(8, stream);
+    c->SoundCarrier = StreamUtil::ReadTaggedDouble(9, stream);
+    c->Active = StreamUtil::ReadTaggedBool(10, stream);
+    c->ModulationType = StreamUtil::ReadTaggedInt(11, stream, 4);
+    if (!IsKnownCode(c->ModulationType)) throw EStreamError();
+    c->Level = StreamUtil::ReadTaggedDouble(12, stream);
+    c->CalcFrequency = StreamUtil::ReadTaggedDouble(13, stream);
+    c->Noise = StreamUtil::ReadTaggedDouble(14, stream);
+    StreamUtil::ReadTaggedString(15, stream, c->PlanName);
+    return c;
+}
+
+int CompareChannelsByFrequency(const TCanaleTV& a, const TCanaleTV& b) {
+    // Group 0: at or above 41 MHz; 1: below; 2: no number at all (kept last, so that the
+    // order stays a strict weak ordering).
+    const auto group = [](double f) { return std::isnan(f) ? 2 : (f >= 41.0 ? 0 : 1); };
+    const int ga = group(a.CalcFrequency);
+    const int gb = group(b.CalcFrequency);
+    if (ga != gb) return ga < gb ? -1 : 1;
+    if (ga == 2 || a.CalcFrequency == b.CalcFrequency) return 0;
+    return a.CalcFrequency < b.CalcFrequency ? -1 : 1;
+}

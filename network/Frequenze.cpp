@@ -1,0 +1,238 @@
+#include "Frequenze.h"
+
+#include "Canali.h"
+#include "Formatting.h"
+#include "ListaCanali.h"
+#include "OndaError.h"
+#include "StreamUtil.h"
+
+TDBFrequenza::TDBFrequenza(const QString& label, double value, bool flag, double frequency)
+    : Flag(flag), Value(value) {
+    Label = label;
+    Frequency = frequency;
+}
+
+TDBFrequenza MakeEdgePoint(double f) {
+    QString text = QString::number(f, 'g', 15);
+    text.replace(QLatin1Char('.'), CurrentFormatSettings().DecimalSeparator);
+    return TDBFrequenza(text + QStringLiteral("MHz"), 0, true, f);
+}
+
+std::unique_ptr<TDBFrequenza> CloneFrequencyPoint(const TDBFrequenza& point) {
+    return std::make_unique<TDBFrequenza>(point.Label, point.Value, point.Flag, point.Frequency);
+}
+
+// ---- TListFrequenze
+
+TDBFrequenza& TListFrequenze::Add(std::unique_ptr<TDBFrequenza> point) {
+    if (!point) throw EOndaError(QStringLiteral("No frequency point to add"));
+    FItems.push_back(std::move(point));
+    return *FItems.back();
+}
+
+TDBFrequenza& TListFrequenze::Add(double frequency, double value, const QString& label, bool flag) {
+    return Add(std::make_unique<TDBFrequenza>(label, value, flag, frequency));
+}
+
+void TListFrequenze::Delete(int index) {
+    if (index < 0 || index >= Count())
+        throw EOndaError(QStringLiteral("Frequency point index out of range: %1").arg(index));
+    FItems.erase(FItems.begin() + index);
+}
+
+double TListFrequenze::GetValueAt(double f) const {
+    const TDBFrequenza* lower = nullptr;
+    const TDBFrequenza* upper = nullptr;
+    double lowerBound = 0.0;
+    double upperBound = 99999999.0;
+    for (const auto& p : FItems) {
+        if (p->Frequency == f) return p->Value;
+        if (p->Frequency < f && p->Frequency > lowerBound) {
+            lower = p.get();
+            lowerBound = p->Frequency;
+        }
+        if (p->Frequency > f && p->Frequency < upperBound) {
+            upper = p.get();
+            upperBound = p->Frequency;
+        }
+    }
+    if (!lower || !upper) return 0.0;
+    // lower->Frequency < f < upper->Frequency, so the span is never 0.
+    const double span = upper->Frequency - lower->Frequency;
+    if (!(span > 0)) return 0.0;
+    return lower->Value + (upper->Value - lower->Value) / span * (f - lower->Frequency);
+}
+
+std::unique_ptr<TListFrequenze> TListFrequenze::Clone() const {
+    auto copy = std::make_unique<TListFrequenze>();
+    for (const auto& p : FItems)
+        copy->Add(CloneFrequencyPoint(*p));
+    return copy;
+}
+
+void TListFrequenze::SaveToStream(TStream& stream) const {
+    StreamUtil::WriteHeader(stream, ClassName());
+    StreamUtil::WriteTaggedInt(3, stream, Count(), 4);
+    for (const auto& p : FItems) {
+        StreamUtil::WriteTaggedString(4, stream, p->Label);
+        StreamUtil::WriteTaggedDouble(5, stream, p->Frequency);
+        StreamUtil::WriteTaggedBool(6, stream, p->Flag);
+        StreamUtil::WriteTaggedDouble(7, stream, p->Value);
+    }
+}
+
+std::unique_ptr<TListFrequenze> TListFrequenze::LoadFromStream(TStream& stream) {
+    StreamUtil::ReadHeader(stream, ClassName());
+    const int32_t count = StreamUtil::ReadTaggedInt(3, stream, 4);
+    if (count < 0) throw EStreamError();
+    auto table = std::make_unique<TListFrequenze>();
+    for (int32_t i = 0; i < count; ++i) {
+        auto p = std::make_unique<TDBFrequenza>();
+        StreamUtil::ReadTaggedString(4, stream, p->Label);
+        p->Frequency = StreamUtil::ReadTaggedDouble(5, stream);
+        p->Flag = StreamUtil::ReadTaggedBool(6, stream);
+        p->Value = StreamUtil::ReadTaggedDouble(7, stream);
+        table->Add(std::move(p));
+    }
+    return table;
+}
+
+// ---- TBanda
+
+TBanda::TBanda(double low, double high) : Low(MakeEdgePoint(low)), High(MakeEdgePoint(high)) {
+    const QString picture = QStringLiteral("####0.##");
+    Label = FormatFloat(picture, low) + QStringLiteral(" - ") + FormatFloat(picture, high) +
+            QStringLiteral("MHz");
+}
+
+bool TBanda::SameAs(const TBanda& other) const {
+    return High.Frequency == other.High.Frequency && Low.Frequency == other.Low.Frequency;
+}
+
+std::unique_ptr<TBanda> TBanda::Clone() const {
+    auto copy = std::make_unique<TBanda>();
+    copy->Low = *CloneFrequencyPoint(Low);
+    copy->High = *CloneFrequencyPoint(High);
+    return copy;
+}
+
+namespace {
+
+void WritePoint(TStream& stream, uint8_t firstTag, const TDBFrequenza& p) {
+    StreamUtil::WriteTaggedString(firstTag, stream, p.Label);
+    StreamUtil::WriteTaggedDouble(firstTag + 1, stream, p.Frequency);
+    StreamUtil::WriteTaggedBool(firstTag + 2, stream, p.Flag);
+    StreamUtil::WriteTaggedDouble(firstTag + 3, stream, p.Value);
+}
+
+void ReadPoint(TStream& stream, uint8_t firstTag, TDBFrequenza& p) {
+    StreamUtil::ReadTaggedString(firstTag, stream, p.Label);
+    p.Frequency = StreamUtil::ReadTaggedDouble(firstTag + 1, stream);
+    p.Flag = StreamUtil::ReadTaggedBool(firstTag + 2, stream);
+    p.Value = StreamUtil::ReadTaggedDouble(firstTag + 3, stream);
+}
+
+} // namespace
+
+void TBanda::SaveToStream(TStream& stream) const {
+    StreamUtil::WriteHeader(stream, ClassName());
+    StreamUtil::WriteTaggedString(3, stream, Label);
+    WritePoint(stream, 4, Low);
+    WritePoint(stream, 8, High);
+}
+
+std::unique_ptr<TBanda> TBanda::LoadFromStream(TStream& stream) {
+    StreamUtil::ReadHeader(stream, ClassName());
+    auto band = std::make_unique<TBanda>();
+    StreamUtil::ReadTaggedString(3, stream, band->Label);
+    ReadPoint(stream, 4, band->Low);
+    ReadPoint(stream, 8, band->High);
+    return band;
+}
+
+// ---- TListBande
+
+TBanda& TListBande::Add(std::unique_ptr<TBanda> band) {
+    if (!band) throw EOndaError(QStringLiteral("No band to add"));
+    FItems.push_back(std::move(band));
+    return *FItems.back();
+}
+
+TBanda& TListBande::Add(double low, double high) {
+    return Add(std::make_unique<TBanda>(low, high));
+}
+
+void TListBande::Delete(int index) {
+    if (index < 0 || index >= Count())
+        throw EOndaError(QStringLiteral("Band index out of range: %1").arg(index));
+    FItems.erase(FItems.begin() + index);
+}
+
+std::unique_ptr<TListBande> TListBande::Clone() const {
+    auto copy = std::make_unique<TListBande>();
+    for (const auto& b : FItems)
+        copy->Add(b->Clone());
+    return copy;
+}
+
+bool TListBande::ContainsFrequency(double f) const {
+    for (const auto& b : FItems)
+        if (b->Contains(f)) return true;
+    return false;
+}
+
+bool TListBande::ContainsChannel(const TCanaleTV& channel) const {
+    return channel.Active && ContainsFrequency(channel.CalcFrequency);
+}
+
+bool TListBande::ContainsRange(double lower, double upper) const {
+    if (lower > upper) return false;
+    for (const auto& b : FItems)
+        if (b->Low.Frequency <= lower && upper <= b->High.Frequency) return true;
+    return false;
+}
+
+bool TListBande::ContainsAllChannels(const TListCanaliTV& channels) const {
+    for (int i = 0; i < channels.Count(); ++i)
+        if (!ContainsFrequency(channels.Item(i).CalcFrequency)) return false;
+    return true;
+}
+
+bool TListBande::CoversTable(const TListFrequenze& table) const {
+    for (int i = 0; i < table.Count(); ++i)
+        if (!ContainsFrequency(table.Item(i).Frequency)) return false;
+    for (const auto& b : FItems) {
+        bool hasLow = false;
+        bool hasHigh = false;
+        for (int i = 0; i < table.Count(); ++i) {
+            const double f = table.Item(i).Frequency;
+            hasLow = hasLow || f == b->Low.Frequency;
+            hasHigh = hasHigh || f == b->High.Frequency;
+        }
+        if (!hasLow || !hasHigh) return false;
+    }
+    return true;
+}
+
+bool TListBande::HasTerrestrialBand() const {
+    for (const auto& b : FItems)
+        if (b->Low.Frequency < 950.0) return true;
+    return false;
+}
+
+void TListBande::SaveToStream(TStream& stream) const {
+    StreamUtil::WriteHeader(stream, ClassName());
+    StreamUtil::WriteTaggedInt(3, stream, Count(), 4);
+    for (const auto& b : FItems)
+        b->SaveToStream(stream);
+}
+
+std::unique_ptr<TListBande> TListBande::LoadFromStream(TStream& stream) {
+    StreamUtil::ReadHeader(stream, ClassName());
+    const int32_t count = StreamUtil::ReadTaggedInt(3, stream, 4);
+    if (count < 0) throw EStreamError();
+    auto bands = std::make_unique<TListBande>();
+    for (int32_t i = 0; i < count; ++i)
+        bands->Add(TBanda::LoadFromStream(stream));
+    return bands;
+}

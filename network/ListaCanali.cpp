@@ -1,0 +1,425 @@
+#include "ListaCanali.h"
+
+#include "Frequenze.h"
+#include "Impostazioni.h"
+#include "Normativa.h"
+#include "OndaError.h"
+#include "StreamUtil.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+// ---- the channels
+
+TCanaleTV& TListCanaliTV::Add(std::unique_ptr<TCanaleTV> channel) {
+    if (!channel) throw EOndaError(QStringLiteral("No channel to add"));
+    FItems.push_back(std::move(channel));
+    return *FItems.back();
+}
+
+TCanaleTV& TListCanaliTV::Insert(int index, std::unique_ptr<TCanaleTV> channel) {
+    if (!channel) throw EOndaError(QStringLiteral("No channel to insert"));
+    if (index < 0 || index > Count())
+        throw EOndaError(QStringLiteral("Channel index out of range: %1").arg(index));
+    return **FItems.insert(FItems.begin() + index, std::move(channel));
+}
+
+void TListCanaliTV::Delete(int index) {
+    Extract(index);
+}
+
+std::unique_ptr<TCanaleTV> TListCanaliTV::Extract(int index) {
+    if (index < 0 || index >= Count())
+        throw EOndaError(QStringLiteral("Channel index out of range: %1").arg(index));
+    std::unique_ptr<TCanaleTV> channel = std::move(FItems[static_cast<size_t>(index)]);
+    FItems.erase(FItems.begin() + index);
+    return channel;
+}
+
+int TListCanaliTV::IndexOf(const TCanaleTV* channel) const {
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[static_cast<size_t>(i)].get() == channel) return i;
+    return -1;
+}
+
+// ---- copies
+
+void TListCanaliTV::CopyIntermodulationTo(TListCanaliTV& target) const {
+    target.CsoTV = CsoTV;
+    target.CsoSat = CsoSat;
+    target.CtbTV = CtbTV;
+    target.CtbSat = CtbSat;
+    target.HasTV = HasTV;
+    target.HasSat = HasSat;
+    target.CsoKnown = CsoKnown;
+    target.CtbKnown = CtbKnown;
+}
+
+std::unique_ptr<TListCanaliTV> TListCanaliTV::Clone() const {
+    auto copy = std::make_unique<TListCanaliTV>();
+    for (const auto& c : FItems)
+        copy->Add(c->Clone());
+    CopyIntermodulationTo(*copy);
+    return copy;
+}
+
+std::unique_ptr<TListCanaliTV> TListCanaliTV::CloneInBands(const TListBande& bands) const {
+    auto copy = std::make_unique<TListCanaliTV>();
+    for (const auto& c : FItems)
+        if (bands.ContainsChannel(*c)) copy->Add(c->Clone());
+    CopyIntermodulationTo(*copy);
+    return copy;
+}
+
+void TListCanaliTV::SortByFrequency() {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [](const auto& a, const auto& b) { return CompareChannelsByFrequency(*a, *b) < 0; });
+}
+
+// ---- presence and extreme values
+
+bool TListCanaliTV::HasActiveIn(double lower, double upper) const {
+    for (const auto& c : FItems)
+        if (c->Active && lower <= c->CalcFrequency && c->CalcFrequency <= upper) return true;
+    return false;
+}
+
+void TListCanaliTV::UpdatePresence() {
+    HasTV = HasTVChannels();
+    HasSat = HasSatChannels();
+}
+
+double TListCanaliTV::MinLevelIn(double lower, double upper) const {
+    double minimum = 99999.0;
+    bool found = false;
+    for (const auto& c : FItems)
+        if (c->Active && lower <= c->CalcFrequency && c->CalcFrequency <= upper && c->Level < minimum) {
+            minimum = c->Level;
+            found = true;
+        }
+    return found ? minimum : -1.0;
+}
+
+namespace {
+
+template <class TGet>
+double MaxOver(const std::vector<std::unique_ptr<TCanaleTV>>& items, double lower, double upper, TGet get) {
+    double maximum = 0.0;
+    for (const auto& c : items)
+        if (c->Active && lower <= c->CalcFrequency && c->CalcFrequency <= upper && get(*c) > maximum)
+            maximum = get(*c);
+    return maximum == 0.0 ? -1.0 : maximum;
+}
+
+} // namespace
+
+double TListCanaliTV::MaxLevelIn(double lower, double upper) const {
+    return MaxOver(FItems, lower, upper, [](const TCanaleTV& c) { return c.Level; });
+}
+
+double TListCanaliTV::MaxStageLevelIn(double lower, double upper) const {
+    return MaxOver(FItems, lower, upper, [](const TCanaleTV& c) { return c.StageLevel; });
+}
+
+int TListCanaliTV::IndexOfFirstAbsent() const {
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[static_cast<size_t>(i)]->CalcFrequency <= TCanaleTV::AbsentFrequency) return i;
+    return -1;
+}
+
+// ---- intermodulation
+
+namespace {
+
+// -k * log10(10^(-a/k) + 10^(-b/k)), written around the smaller ratio so that two large
+// finite ratios never underflow to an infinite sum.
+double PowerSum(double a, double b, double k) {
+    const double low = std::min(a, b);
+    const double high = std::max(a, b);
+    return low - k * std::log10(1.0 + std::pow(10.0, -(high - low) / k));
+}
+
+// The contribution w added to an input ratio; an infinite input is replaced, not summed.
+double Combine(double input, double w, double k) {
+    return input == TCanaleTV::Infinite ? w : PowerSum(input, w, k);
+}
+
+} // namespace
+
+double TListCanaliTV::SumCso(double a, double b) {
+    return PowerSum(a, b, 10.0);
+}
+double TListCanaliTV::SumCtb(double a, double b) {
+    return PowerSum(a, b, 20.0);
+}
+
+void TListCanaliTV::AddAmplifierIntermodulation(double maxLevelTV, double maxLevelSat, double correction,
+                                                double inCsoTV, double inCtbTV, double inCsoSat,
+                                                double inCtbSat, double csoRating, double ctbRating,
+                                                double tilt) {
+    if (csoRating == -1.0) CsoKnown = false;
+    if (ctbRating == -1.0) CtbKnown = false;
+
+    const auto range = [&](double reference, double maxLevel, double inCso, double inCtb, double& cso,
+                           double& ctb, bool& has) {
+        if (maxLevel == -1.0) {
+            cso = inCso;
+            ctb = inCtb;
+            has = false;
+            return;
+        }
+        cso = csoRating == 0.0 ? inCso : Combine(inCso, reference + csoRating - maxLevel - correction, 10.0);
+        ctb = ctbRating == 0.0
+                  ? inCtb
+                  : Combine(inCtb, reference + 2 * ctbRating - 2 * maxLevel - 2 * correction + 0.6 * tilt,
+                            20.0);
+        has = true;
+    };
+    range(60.0, maxLevelTV, inCsoTV, inCtbTV, CsoTV, CtbTV, HasTV);
+    range(35.0, maxLevelSat, inCsoSat, inCtbSat, CsoSat, CtbSat, HasSat);
+}
+
+void TListCanaliTV::AddDeviceIntermodulation(double inCsoTV, double inCtbTV, double inCsoSat, double inCtbSat,
+                                             double deviceCso, double deviceCtb) {
+    const auto add = [](double input, double device, double k) {
+        return device == TCanaleTV::Infinite ? input : Combine(input, device, k);
+    };
+    CsoTV = add(inCsoTV, deviceCso, 10.0);
+    CsoSat = add(inCsoSat, deviceCso, 10.0);
+    CtbTV = add(inCtbTV, deviceCtb, 20.0);
+    CtbSat = add(inCtbSat, deviceCtb, 20.0);
+}
+
+void TListCanaliTV::MergeIntermodulation(const TListCanaliTV& other) {
+    if (other.HasTV) {
+        CsoTV = std::min(CsoTV, other.CsoTV);
+        CtbTV = std::min(CtbTV, other.CtbTV);
+    }
+    if (other.HasSat) {
+        CsoSat = std::min(CsoSat, other.CsoSat);
+        CtbSat = std::min(CtbSat, other.CtbSat);
+    }
+    HasTV = HasTV || other.HasTV;
+    HasSat = HasSat || other.HasSat;
+    CsoKnown = CsoKnown && other.CsoKnown;
+    CtbKnown = CtbKnown && other.CtbKnown;
+}
+
+// ---- checks
+
+int TListCanaliTV::CheckLevels(const TNormativa& limits) const {
+    if (FItems.empty()) return ListNothingToCheck;
+    int running = ListNothingToCheck;
+    bool tooLow = false;
+    bool tooHigh = false;
+    for (const auto& c : FItems) {
+        switch (c->CheckLevel(limits)) {
+        case TCanaleTV::CheckCorrect:
+            running = ListCorrect;
+            break;
+        case TCanaleTV::CheckTooLow:
+            tooLow = true;
+            break;
+        case TCanaleTV::CheckTooHigh:
+            tooHigh = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (tooLow) return ListFailing;
+    if (tooHigh) return ListTooHigh;
+    return running;
+}
+
+double TListCanaliTV::MaxLimitOver(const TNormativa& limits, bool satellite, bool cso) const {
+    double maximum = TNormativa::NoRequirement;
+    for (const auto& c : FItems) {
+        const bool isSat = c->CalcFrequency >= TNormativa::SatelliteFrequency;
+        const bool isTV = c->CalcFrequency < TNormativa::SatelliteFrequency;
+        if (satellite ? !isSat : !isTV) continue;
+        maximum = std::max(maximum, cso ? limits.GetCSOMin(*c) : limits.GetCTBMin(*c));
+    }
+    return maximum;
+}
+
+int TListCanaliTV::CheckQuality(const TNormativa& limits) const {
+    if (FItems.empty()) return ListNothingToCheck;
+    for (const auto& c : FItems)
+        if (c->CheckCN(limits) == TCanaleTV::CheckTooLow) return ListFailing;
+    const double csoTVMin = MaxLimitOver(limits, false, true);
+    const double ctbTVMin = MaxLimitOver(limits, false, false);
+    const double csoSatMin = MaxLimitOver(limits, true, true);
+    const double ctbSatMin = MaxLimitOver(limits, true, false);
+    if (HasTV && CsoKnown && CsoTV < csoTVMin) return ListFailing;
+    if (HasTV && CtbKnown && CtbTV < ctbTVMin) return ListFailing;
+    if (HasSat && CsoKnown && CsoSat < csoSatMin) return ListFailing;
+    if (HasSat && CtbKnown && CtbSat < ctbSatMin) return ListFailing;
+    return (!CsoKnown || !CtbKnown) ? ListIncomplete : ListCorrect;
+}
+
+int TListCanaliTV::CheckSpread(const TNormativa& limits) const {
+    if (FItems.empty()) return ListNothingToCheck;
+    constexpr int types = TCanaleTV::ModLast; // types 1..7
+    std::array<double, types> minimum;
+    std::array<double, types> maximum;
+    std::array<bool, types> seen{};
+    minimum.fill(9999999999.0);
+    maximum.fill(-9999999999.0);
+    for (const auto& c : FItems) {
+        if (!c->Active || !(c->CalcFrequency > TCanaleTV::AbsentFrequency)) continue;
+        const int type = c->ModulationType;
+        const bool counts = c->CalcFrequency < TNormativa::SatelliteFrequency
+                                ? (type >= TCanaleTV::ModPAL && type <= TCanaleTV::ModQAM)
+                                : (type == TCanaleTV::ModSatAnalog || type == TCanaleTV::ModQPSK);
+        if (!counts) continue;
+        const size_t i = static_cast<size_t>(type - 1);
+        minimum[i] = std::min(minimum[i], c->Level);
+        maximum[i] = std::max(maximum[i], c->Level);
+        seen[i] = true;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(types); ++i)
+        if (seen[i] && maximum[i] - minimum[i] > limits.Diff[i]) return ListSpreadOut;
+    return ListCorrect;
+}
+
+QString TListCanaliTV::SpreadText(const TNormativa& limits) const {
+    switch (CheckSpread(limits)) {
+    case ListCorrect:
+        return QStringLiteral("OK");
+    case ListSpreadOut:
+        return QStringLiteral("OUT");
+    default:
+        return QStringLiteral("--");
+    }
+}
+
+int TListCanaliTV::SpreadColor(const TNormativa& limits) const {
+    switch (CheckSpread(limits)) {
+    case ListNothingToCheck:
+        return ChannelColors::Silver;
+    case ListSpreadOut:
+        return ChannelColors::Magenta;
+    default:
+        return ChannelColors::Green;
+    }
+}
+
+int TListCanaliTV::StatusColor(const TNormativa& limits, bool colorByQuality) const {
+    if (colorByQuality) {
+        switch (CheckQuality(limits)) {
+        case ListFailing:
+            return ChannelColors::Red;
+        case ListNothingToCheck:
+            return ChannelColors::Silver;
+        case ListIncomplete:
+            return ChannelColors::Incomplete;
+        default:
+            return ChannelColors::Green;
+        }
+    }
+    switch (CheckLevels(limits)) {
+    case ListFailing:
+        return ChannelColors::Red;
+    case ListTooHigh:
+        return ChannelColors::Blue;
+    case ListNothingToCheck:
+        return ChannelColors::Silver;
+    default:
+        return ChannelColors::Green;
+    }
+}
+
+int TListCanaliTV::CsoTVColor(const TNormativa& limits) const {
+    return CsoTV >= MaxLimitOver(limits, false, true) ? ChannelColors::Green : ChannelColors::Red;
+}
+int TListCanaliTV::CtbTVColor(const TNormativa& limits) const {
+    return CtbTV >= MaxLimitOver(limits, false, false) ? ChannelColors::Green : ChannelColors::Red;
+}
+int TListCanaliTV::CsoSatColor(const TNormativa& limits) const {
+    return CsoSat >= MaxLimitOver(limits, true, true) ? ChannelColors::Green : ChannelColors::Red;
+}
+int TListCanaliTV::CtbSatColor(const TNormativa& limits) const {
+    return CtbSat >= MaxLimitOver(limits, true, false) ? ChannelColors::Green : ChannelColors::Red;
+}
+
+int TListCanaliTV::CheckLevels() const {
+    return CheckLevels(ActiveNormativa());
+}
+int TListCanaliTV::CheckQuality() const {
+    return CheckQuality(ActiveNormativa());
+}
+int TListCanaliTV::CheckSpread() const {
+    return CheckSpread(ActiveNormativa());
+}
+QString TListCanaliTV::SpreadText() const {
+    return SpreadText(ActiveNormativa());
+}
+int TListCanaliTV::SpreadColor() const {
+    return SpreadColor(ActiveNormativa());
+}
+int TListCanaliTV::StatusColor() const {
+    return StatusColor(ActiveNormativa(), Impostazioni != nullptr && Impostazioni->ColorateQuality);
+}
+int TListCanaliTV::CsoTVColor() const {
+    return CsoTVColor(ActiveNormativa());
+}
+int TListCanaliTV::CtbTVColor() const {
+    return CtbTVColor(ActiveNormativa());
+}
+int TListCanaliTV::CsoSatColor() const {
+    return CsoSatColor(ActiveNormativa());
+}
+int TListCanaliTV::CtbSatColor() const {
+    return CtbSatColor(ActiveNormativa());
+}
+
+// ---- plans
+
+TCanaleTV& TListCanaliTV::AddPlanRow(const QString& band, const QString& name, double lowerEdge,
+                                     double upperEdge, double visionCarrier, double soundCarrier) {
+    auto c = std::make_unique<TCanaleTV>();
+    c->Name = name;
+    c->Label = name;
+    c->Band = band;
+    c->LowerEdge = lowerEdge;
+    c->UpperEdge = upperEdge;
+    c->VisionCarrier = visionCarrier;
+    c->SoundCarrier = soundCarrier;
+    c->CalcFrequency = visionCarrier;
+    c->Active = false;
+    c->ModulationType = TCanaleTV::ModPAL;
+    c->Level = 0;
+    c->Noise = 0;
+    c->CN = TCanaleTV::Infinite;
+    c->PlanName = PlanName;
+    return Add(std::move(c));
+}
+
+// ---- record
+
+void TListCanaliTV::SaveToStream(TStream& stream) const {
+    StreamUtil::WriteHeader(stream, ClassName());
+    StreamUtil::WriteTaggedInt(3, stream, Count(), 4);
+    for (const auto& c : FItems)
+        c->SaveToStream(stream);
+    StreamUtil::WriteTaggedDouble(4, stream, CsoTV);
+    StreamUtil::WriteTaggedDouble(5, stream, CsoSat);
+    StreamUtil::WriteTaggedDouble(6, stream, CtbTV);
+    StreamUtil::WriteTaggedDouble(7, stream, CtbSat);
+}
+
+std::unique_ptr<TListCanaliTV> TListCanaliTV::LoadFromStream(TStream& stream) {
+    StreamUtil::ReadHeader(stream, ClassName());
+    const int32_t count = StreamUtil::ReadTaggedInt(3, stream, 4);
+    if (count < 0) throw EStreamError();
+    auto list = std::make_unique<TListCanaliTV>();
+    for (int32_t i = 0; i < count; ++i)
+        list->Add(TCanaleTV::LoadFromStream(stream));
+    list->CsoTV = StreamUtil::ReadTaggedDouble(4, stream);
+    list->CsoSat = StreamUtil::ReadTaggedDouble(5, stream);
+    list->CtbTV = StreamUtil::ReadTaggedDouble(6, stream);
+    list->CtbSat = StreamUtil::ReadTaggedDouble(7, stream);
+    return list;
+}

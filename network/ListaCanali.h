@@ -1,0 +1,151 @@
+#pragma once
+// The channels present at one place of the network (a built-in plan, a source's channels,
+// the result at a port) with the intermodulation figures of the path that led there: CSO and
+// CTB for the terrestrial and the satellite range, carrier-to-product ratios in dB (larger is
+// better; 9999999 = nothing added).
+
+#include "Canali.h"
+#include "Stream.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TListBande;
+class TNormativa;
+
+class TListCanaliTV {
+public:
+    // Results of the list checks.
+    enum TListCheck {
+        ListCorrect = 0,
+        ListFailing = 1, // a level too low, or a C/N, CSO or CTB failing
+        ListTooHigh = 2,
+        ListNothingToCheck = 3,
+        ListIncomplete = 4, // correct as far as known, a CSO or CTB rating is missing
+        ListSpreadOut = 5,
+    };
+
+    // Frequency ranges (MHz, both ends included) on the CalcFrequency of active channels.
+    static constexpr double TVLow = 41.0;
+    static constexpr double TVHigh = 862.0;
+    static constexpr double SatLow = 950.0;
+    static constexpr double SatHigh = 3000.0;
+
+    QString PlanName;
+    double CsoTV = TCanaleTV::Infinite;
+    double CsoSat = TCanaleTV::Infinite;
+    double CtbTV = TCanaleTV::Infinite;
+    double CtbSat = TCanaleTV::Infinite;
+    bool HasTV = false;
+    bool HasSat = false;
+    bool CsoKnown = true;
+    bool CtbKnown = true;
+
+    TListCanaliTV() = default;
+    TListCanaliTV(const TListCanaliTV&) = delete;
+    TListCanaliTV& operator=(const TListCanaliTV&) = delete;
+
+    static QString ClassName() { return QStringLiteral("TListCanaliTV"); }
+
+    // ---- the channels (owned)
+    int Count() const { return static_cast<int>(FItems.size()); }
+    bool IsEmpty() const { return FItems.empty(); }
+    TCanaleTV& Item(int index) { return *FItems.at(static_cast<size_t>(index)); }
+    const TCanaleTV& Item(int index) const { return *FItems.at(static_cast<size_t>(index)); }
+    TCanaleTV& Add(std::unique_ptr<TCanaleTV> channel);
+    TCanaleTV& Insert(int index, std::unique_ptr<TCanaleTV> channel);
+    void Delete(int index);
+    // Takes a channel out of the list and hands it to the caller.
+    std::unique_ptr<TCanaleTV> Extract(int index);
+    void Clear() { FItems.clear(); }
+    int IndexOf(const TCanaleTV* channel) const;
+
+    // ---- copies
+    // Clones of every channel, the four ratios and the four flags; not PlanName.
+    std::unique_ptr<TListCanaliTV> Clone() const;
+    // Clones of the channels the bands contain (active and inside a band); ratios and flags.
+    std::unique_ptr<TListCanaliTV> CloneInBands(const TListBande& bands) const;
+    void CopyIntermodulationTo(TListCanaliTV& target) const;
+    // Stable sort by CompareChannelsByFrequency.
+    void SortByFrequency();
+
+    // ---- presence and extreme values
+    bool HasActiveIn(double lower, double upper) const;
+    bool HasTVChannels() const { return HasActiveIn(TVLow, TVHigh); }
+    bool HasSatChannels() const { return HasActiveIn(SatLow, SatHigh); }
+    bool HasAnyChannel() const { return HasActiveIn(TVLow, SatHigh); }
+    void UpdatePresence();
+    // Smallest level of the active channels in the range; -1 when none qualified.
+    double MinLevelIn(double lower, double upper) const;
+    // Greatest level above 0 of the active channels in the range; -1 when none.
+    double MaxLevelIn(double lower, double upper) const;
+    double MaxStageLevelIn(double lower, double upper) const;
+    double GetMinLevelTV() const { return MinLevelIn(TVLow, TVHigh); }
+    double GetMaxLevelTV() const { return MaxLevelIn(TVLow, TVHigh); }
+    double GetMaxStageLevelTV() const { return MaxStageLevelIn(TVLow, TVHigh); }
+    double GetMinLevelSat() const { return MinLevelIn(SatLow, SatHigh); }
+    double GetMaxLevelSat() const { return MaxLevelIn(SatLow, SatHigh); }
+    double GetMaxStageLevelSat() const { return MaxStageLevelIn(SatLow, SatHigh); }
+    // First channel at or below 40 MHz; -1 when none.
+    int IndexOfFirstAbsent() const;
+    bool HasAbsent() const { return IndexOfFirstAbsent() >= 0; }
+
+    // ---- intermodulation
+    // CSO ratios combine by power, CTB ratios by voltage; an infinite input is replaced.
+    static double SumCso(double a, double b);
+    static double SumCtb(double a, double b);
+    // One amplifier stage (ratings in dBuV; -1 not declared, 0 no contribution).
+    void AddAmplifierIntermodulation(double maxLevelTV, double maxLevelSat, double correction, double inCsoTV,
+                                     double inCtbTV, double inCsoSat, double inCtbSat, double csoRating,
+                                     double ctbRating, double tilt);
+    // A device's own CSO and CTB in dB (9999999: none).
+    void AddDeviceIntermodulation(double inCsoTV, double inCtbTV, double inCsoSat, double inCtbSat,
+                                  double deviceCso, double deviceCtb);
+    // Folds in the figures of another path feeding the same output.
+    void MergeIntermodulation(const TListCanaliTV& other);
+
+    // ---- checks against a limits set (the no-argument forms use the active set)
+    int CheckLevels(const TNormativa& limits) const;
+    int CheckLevels() const;
+    int CheckQuality(const TNormativa& limits) const;
+    int CheckQuality() const;
+    int CheckSpread(const TNormativa& limits) const;
+    int CheckSpread() const;
+    QString SpreadText(const TNormativa& limits) const;
+    QString SpreadText() const;
+    int SpreadColor(const TNormativa& limits) const;
+    int SpreadColor() const;
+    // The colour of a port after a calculation: by quality or by level.
+    int StatusColor(const TNormativa& limits, bool colorByQuality) const;
+    // With the active set and the settings' ColorateQuality.
+    int StatusColor() const;
+    int CsoTVColor(const TNormativa& limits) const;
+    int CsoTVColor() const;
+    int CtbTVColor(const TNormativa& limits) const;
+    int CtbTVColor() const;
+    int CsoSatColor(const TNormativa& limits) const;
+    int CsoSatColor() const;
+    int CtbSatColor(const TNormativa& limits) const;
+    int CtbSatColor() const;
+
+    // ---- built-in plans
+    // Appends an inactive PAL row at level 0 of this plan, CalcFrequency = vision carrier.
+    TCanaleTV& AddPlanRow(const QString& band, const QString& name, double lowerEdge, double upperEdge,
+                          double visionCarrier, double soundCarrier);
+
+    // ---- record: tag 1, 2, 3 count, the channel records, 4-7 the ratios. PlanName and the
+    // flags are not stored.
+    void SaveToStream(TStream& stream) const;
+    static std::unique_ptr<TListCanaliTV> LoadFromStream(TStream& stream);
+
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    // The greatest of a limit group over the channels below (satellite false) or at and
+    // above (satellite true) 950 MHz, active or not; NoRequirement when none.
+    double MaxLimitOver(const TNormativa& limits, bool satellite, bool cso) const;
+
+    std::vector<std::unique_ptr<TCanaleTV>> FItems;
+};

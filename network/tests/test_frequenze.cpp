@@ -1,0 +1,245 @@
+#include "Canali.h"
+#include "Formatting.h"
+#include "Frequenze.h"
+#include "ListaCanali.h"
+#include "RecordBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TListFrequenze> Table(std::initializer_list<std::pair<double, double>> points) {
+    auto t = std::make_unique<TListFrequenze>();
+    for (const auto& [f, v] : points)
+        t->Add(f, v);
+    return t;
+}
+
+// Sets the decimal separator for one test and restores the previous settings.
+class TSeparatorScope {
+public:
+    explicit TSeparatorScope(QChar decimal) : FSaved(CurrentFormatSettings()) {
+        TFormatSettings s = FSaved;
+        s.DecimalSeparator = decimal;
+        s.ThousandSeparator = decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+        SetCurrentFormatSettings(s);
+    }
+    ~TSeparatorScope() { SetCurrentFormatSettings(FSaved); }
+
+private:
+    TFormatSettings FSaved;
+};
+
+} // namespace
+
+TEST(ListFrequenze, GetValueAt) {
+    struct Case {
+        const char* Name;
+        std::unique_ptr<TListFrequenze> Points;
+        double F;
+        double Expected;
+    };
+    Case cases[] = {
+        {"at a point", Table({{50, 2}, {450, 6}, {862, 9}}), 450, 6},
+        {"between", Table({{50, 2}, {450, 6}, {862, 9}}), 250, 4},
+        {"between, upper part", Table({{50, 2}, {450, 6}, {862, 9}}), 656, 7.5},
+        {"first point", Table({{50, 2}, {450, 6}, {862, 9}}), 50, 2},
+        {"below the table", Table({{50, 2}, {450, 6}, {862, 9}}), 40, 0},
+        {"above the table", Table({{50, 2}, {450, 6}, {862, 9}}), 900, 0},
+        {"unordered", Table({{862, 9}, {50, 2}, {450, 6}}), 250, 4},
+        {"duplicate: the first stays", Table({{100, 1}, {450, 6}, {450, 7}}), 450, 6},
+        {"duplicate as upper neighbour", Table({{100, 1}, {450, 6}, {450, 7}}), 275, 3.5},
+        {"duplicate as lower neighbour", Table({{450, 6}, {450, 7}, {850, 10}}), 650, 8},
+        {"0 MHz is never a lower neighbour", Table({{0, 1}, {100, 3}}), 50, 0},
+        {"0 MHz exact match", Table({{0, 1}, {100, 3}}), 0, 1},
+        {"single point at it", Table({{100, 5}}), 100, 5},
+        {"single point elsewhere", Table({{100, 5}}), 99, 0},
+        {"empty", Table({}), 100, 0},
+        {"negative value", Table({{950, -2}, {2150, 4}}), 1550, 1},
+    };
+    for (const Case& k : cases)
+        EXPECT_DOUBLE_EQ(k.Points->GetValueAt(k.F), k.Expected) << k.Name;
+}
+
+TEST(ListFrequenze, CloneAndRecord) {
+    auto t = std::make_unique<TListFrequenze>();
+    t->Add(47, 1.5, QStringLiteral("47MHz"), true);
+    t->Add(862, 0.1, QStringLiteral("862MHz"), false);
+    const auto c = t->Clone();
+    ASSERT_EQ(c->Count(), 2);
+    EXPECT_EQ(c->Item(1).Label, QStringLiteral("862MHz"));
+    EXPECT_EQ(c->Item(0).Flag, true);
+    t->Item(0).Value = 99;
+    EXPECT_EQ(c->Item(0).Value, 1.5);
+
+    const QByteArray expected = TRecordBytes()
+                                    .Text(1, "TListFrequenze")
+                                    .Text(2, "1.0")
+                                    .Int(3, 2)
+                                    .Text(4, "47MHz")
+                                    .Real(5, 47)
+                                    .Bool(6, true)
+                                    .Real(7, 1.5)
+                                    .Text(4, "862MHz")
+                                    .Real(5, 862)
+                                    .Bool(6, false)
+                                    .Real(7, 0.1)
+                                    .Bytes();
+    TMemoryStream out;
+    c->SaveToStream(out);
+    EXPECT_EQ(out.Bytes().toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+    TMemoryStream in(out.Bytes());
+    const auto loaded = TListFrequenze::LoadFromStream(in);
+    TMemoryStream again;
+    loaded->SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), out.Bytes());
+
+    ExpectEveryTruncationFails(expected, [](TStream& s) { TListFrequenze::LoadFromStream(s); });
+    TMemoryStream negative(TRecordBytes().Text(1, "TListFrequenze").Text(2, "1.0").Int(3, -1).Bytes());
+    EXPECT_THROW(TListFrequenze::LoadFromStream(negative), EStreamError);
+    // A huge count fails at the end of the bytes, without reserving for it.
+    TMemoryStream huge(TRecordBytes().Text(1, "TListFrequenze").Text(2, "1.0").Int(3, 0x7FFFFFFF).Bytes());
+    EXPECT_THROW(TListFrequenze::LoadFromStream(huge), EStreamError);
+    TMemoryStream wrongClass(TRecordBytes().Text(1, "TListBande").Text(2, "1.0").Int(3, 0).Bytes());
+    EXPECT_THROW(TListFrequenze::LoadFromStream(wrongClass), EStreamError);
+}
+
+TEST(Banda, EdgesLabelsAndContainment) {
+    const TSeparatorScope comma(QLatin1Char(','));
+    const TBanda b(47, 862);
+    EXPECT_EQ(b.Label, QStringLiteral("47 - 862MHz"));
+    EXPECT_EQ(b.Low.Label, QStringLiteral("47MHz"));
+    EXPECT_TRUE(b.Low.Flag);
+    EXPECT_EQ(b.Low.Value, 0);
+    EXPECT_EQ(b.High.Frequency, 862);
+    const TBanda d(174.75, 2150.125);
+    EXPECT_EQ(d.Label, QStringLiteral("174,75 - 2150,13MHz"));
+    EXPECT_EQ(d.Low.Label, QStringLiteral("174,75MHz"));
+    EXPECT_EQ(d.High.Label, QStringLiteral("2150,125MHz"));
+    EXPECT_EQ(MakeEdgePoint(0.1).Label, QStringLiteral("0,1MHz"));
+
+    for (double f : {47.0, 862.0, 500.0})
+        EXPECT_TRUE(b.Contains(f)) << f;
+    for (double f : {46.999, 862.001})
+        EXPECT_FALSE(b.Contains(f)) << f;
+
+    const auto clone = d.Clone();
+    EXPECT_TRUE(clone->Label.isEmpty());
+    EXPECT_EQ(clone->Low.Label, d.Low.Label);
+    EXPECT_EQ(clone->High.Frequency, d.High.Frequency);
+    EXPECT_TRUE(clone->SameAs(d));
+    EXPECT_FALSE(b.SameAs(d));
+    const TBanda sameEdges(47, 862);
+    EXPECT_TRUE(b.SameAs(sameEdges));
+}
+
+TEST(ListBande, RangesChannelsAndTables) {
+    TListBande bands;
+    bands.Add(47, 862);
+    bands.Add(950, 2150);
+
+    struct RangeCase {
+        double Lower, Upper;
+        bool Expected;
+    } ranges[] = {{40, 100, false},   {100, 50, false},  {47, 862, true},     {100, 200, true},
+                  {800, 1000, false}, {950, 2150, true}, {2100, 2151, false}, {500, 500, true}};
+    for (const RangeCase& k : ranges)
+        EXPECT_EQ(bands.ContainsRange(k.Lower, k.Upper), k.Expected) << k.Lower << "-" << k.Upper;
+
+    TCanaleTV inactive;
+    inactive.CalcFrequency = 500;
+    TCanaleTV active;
+    active.CalcFrequency = 900;
+    active.Active = true;
+    EXPECT_FALSE(bands.ContainsChannel(inactive));
+    EXPECT_FALSE(bands.ContainsChannel(active)); // 900 lies between the bands
+    active.CalcFrequency = 2150;
+    EXPECT_TRUE(bands.ContainsChannel(active));
+
+    TListCanaliTV channels;
+    EXPECT_TRUE(bands.ContainsAllChannels(channels));
+    channels.Add(inactive.Clone());
+    channels.Add(active.Clone());
+    EXPECT_TRUE(bands.ContainsAllChannels(channels)); // the inactive one counts too
+    channels.Item(0).CalcFrequency = 30;
+    EXPECT_FALSE(bands.ContainsAllChannels(channels));
+
+    struct TableCase {
+        const char* Name;
+        std::unique_ptr<TListFrequenze> Points;
+        bool Covers;
+    };
+    TableCase tables[] = {
+        {"edges only", Table({{47, 0}, {862, 0}, {950, 0}, {2150, 0}}), true},
+        {"edges and inner points", Table({{2150, 0}, {47, 0}, {470, 0}, {862, 0}, {950, 0}, {1500, 0}}),
+         true},
+        {"2150 edge missing", Table({{47, 0}, {862, 0}, {950, 0}, {2149.99, 0}}), false},
+        {"a point between the bands", Table({{47, 0}, {862, 0}, {900, 0}, {950, 0}, {2150, 0}}), false},
+        {"a point above the bands", Table({{47, 0}, {862, 0}, {950, 0}, {2150, 0}, {2400, 0}}), false},
+        {"empty table", Table({}), false},
+    };
+    for (const TableCase& k : tables)
+        EXPECT_EQ(bands.CoversTable(*k.Points), k.Covers) << k.Name;
+    EXPECT_TRUE(TListBande().CoversTable(*Table({})));
+    EXPECT_FALSE(TListBande().CoversTable(*Table({{100, 0}})));
+
+    EXPECT_TRUE(bands.HasTerrestrialBand());
+    TListBande sat;
+    sat.Add(950, 2150);
+    EXPECT_FALSE(sat.HasTerrestrialBand());
+    sat.Add(949.5, 960);
+    EXPECT_TRUE(sat.HasTerrestrialBand());
+}
+
+TEST(ListBande, RecordRoundTripsByteForByte) {
+    const TSeparatorScope dot(QLatin1Char('.'));
+    TListBande bands;
+    bands.Add(47, 862);
+    bands.Add(950, 2150).High.Value = 0.25;
+    const QByteArray expected = TRecordBytes()
+                                    .Text(1, "TListBande")
+                                    .Text(2, "1.0")
+                                    .Int(3, 2)
+                                    .Text(1, "TBanda")
+                                    .Text(2, "1.0")
+                                    .Text(3, "47 - 862MHz")
+                                    .Text(4, "47MHz")
+                                    .Real(5, 47)
+                                    .Bool(6, true)
+                                    .Real(7, 0)
+                                    .Text(8, "862MHz")
+                                    .Real(9, 862)
+                                    .Bool(10, true)
+                                    .Real(11, 0)
+                                    .Text(1, "TBanda")
+                                    .Text(2, "1.0")
+                                    .Text(3, "950 - 2150MHz")
+                                    .Text(4, "950MHz")
+                                    .Real(5, 950)
+                                    .Bool(6, true)
+                                    .Real(7, 0)
+                                    .Text(8, "2150MHz")
+                                    .Real(9, 2150)
+                                    .Bool(10, true)
+                                    .Real(11, 0.25)
+                                    .Bytes();
+    TMemoryStream out;
+    bands.SaveToStream(out);
+    EXPECT_EQ(out.Bytes().toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+    TMemoryStream in(out.Bytes());
+    const auto loaded = TListBande::LoadFromStream(in);
+    ASSERT_EQ(loaded->Count(), 2);
+    EXPECT_EQ(loaded->Item(1).Label, QStringLiteral("950 - 2150MHz"));
+    TMemoryStream again;
+    loaded->SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), out.Bytes());
+
+    const auto clone = bands.Clone();
+    ASSERT_EQ(clone->Count(), 2);
+    EXPECT_TRUE(clone->Item(0).Label.isEmpty());
+    EXPECT_TRUE(clone->Item(1).SameAs(bands.Item(1)));
+
+    ExpectEveryTruncationFails(expected, [](TStream& s) { TListBande::LoadFromStream(s); });
+    TMemoryStream negative(TRecordBytes().Text(1, "TListBande").Text(2, "1.0").Int(3, -5).Bytes());
+    EXPECT_THROW(TListBande::LoadFromStream(negative), EStreamError);
+}

@@ -1,0 +1,517 @@
+#include "Frequenze.h"
+#include "ListaCanali.h"
+#include "Normativa.h"
+#include "RecordBytes.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+TCanaleTV& AddChannel(TListCanaliTV& list, double frequency, double level, int type = TCanaleTV::ModPAL,
+                      bool active = true) {
+    auto c = std::make_unique<TCanaleTV>();
+    c->Name = QStringLiteral("C%1").arg(frequency);
+    c->Label = c->Name;
+    c->CalcFrequency = frequency;
+    c->Level = level;
+    c->ModulationType = type;
+    c->Active = active;
+    return list.Add(std::move(c));
+}
+
+} // namespace
+
+TEST(ListCanaliTV, NewListValues) {
+    const TListCanaliTV l;
+    EXPECT_EQ(l.CsoTV, 9999999.0);
+    EXPECT_EQ(l.CsoSat, 9999999.0);
+    EXPECT_EQ(l.CtbTV, 9999999.0);
+    EXPECT_EQ(l.CtbSat, 9999999.0);
+    EXPECT_FALSE(l.HasTV || l.HasSat);
+    EXPECT_TRUE(l.CsoKnown && l.CtbKnown);
+    EXPECT_TRUE(l.PlanName.isEmpty());
+}
+
+TEST(ListCanaliTV, AmplifierIntermodulationTerrestrial) {
+    TListCanaliTV l;
+    l.AddAmplifierIntermodulation(105, -1, 3, l.CsoTV, l.CtbTV, l.CsoSat, l.CtbSat, 120, 118, 10);
+    EXPECT_DOUBLE_EQ(l.CsoTV, 72);
+    EXPECT_DOUBLE_EQ(l.CtbTV, 86);
+    EXPECT_TRUE(l.HasTV);
+    EXPECT_FALSE(l.HasSat);
+    EXPECT_EQ(l.CsoSat, 9999999.0);
+    l.AddAmplifierIntermodulation(105, -1, 3, l.CsoTV, l.CtbTV, l.CsoSat, l.CtbSat, 120, 118, 10);
+    EXPECT_NEAR(l.CsoTV, 72 - 10 * std::log10(2.0), 1e-12);
+    EXPECT_NEAR(l.CsoTV, 68.99, 0.005);
+    EXPECT_NEAR(l.CtbTV, 86 - 20 * std::log10(2.0), 1e-12);
+    EXPECT_NEAR(l.CtbTV, 79.98, 0.005);
+    EXPECT_TRUE(l.CsoKnown && l.CtbKnown);
+}
+
+TEST(ListCanaliTV, AmplifierIntermodulationCases) {
+    struct Case {
+        const char* Name;
+        double MaxTV, MaxSat, Correction, InCsoTV, InCtbTV, InCsoSat, InCtbSat, Cso, Ctb, Tilt;
+        double CsoTV, CtbTV, CsoSat, CtbSat;
+        bool HasTV, HasSat, CsoKnown, CtbKnown;
+    } cases[] = {
+        {"no terrestrial channel", -1, -1, 3, 50, 51, 52, 53, 120, 118, 10, 50, 51, 52, 53, false, false,
+         true, true},
+        {"satellite reference 35", -1, 100, 2, 50, 51, 9999999, 9999999, 110, 100, 5, 50, 51, 43, 34, false,
+         true, true, true},
+        {"ratings 0 keep the input", 100, 100, 0, 50, 51, 52, 53, 0, 0, 0, 50, 51, 52, 53, true, true, true,
+         true},
+        {"undeclared CSO still enters", 100, -1, 0, 9999999, 9999999, 9, 9, -1, 0, 0, -41, 9999999, 9, 9,
+         true, false, false, true},
+        {"undeclared CTB", 100, -1, 0, 9999999, 9999999, 9, 9, 0, -1, 0, 9999999, -142, 9, 9, true, false,
+         true, false},
+    };
+    for (const Case& k : cases) {
+        TListCanaliTV l;
+        l.HasTV = l.HasSat = true;
+        l.AddAmplifierIntermodulation(k.MaxTV, k.MaxSat, k.Correction, k.InCsoTV, k.InCtbTV, k.InCsoSat,
+                                      k.InCtbSat, k.Cso, k.Ctb, k.Tilt);
+        EXPECT_DOUBLE_EQ(l.CsoTV, k.CsoTV) << k.Name;
+        EXPECT_DOUBLE_EQ(l.CtbTV, k.CtbTV) << k.Name;
+        EXPECT_DOUBLE_EQ(l.CsoSat, k.CsoSat) << k.Name;
+        EXPECT_DOUBLE_EQ(l.CtbSat, k.CtbSat) << k.Name;
+        EXPECT_EQ(l.HasTV, k.HasTV) << k.Name;
+        EXPECT_EQ(l.HasSat, k.HasSat) << k.Name;
+        EXPECT_EQ(l.CsoKnown, k.CsoKnown) << k.Name;
+        EXPECT_EQ(l.CtbKnown, k.CtbKnown) << k.Name;
+    }
+}
+
+TEST(ListCanaliTV, PowerSums) {
+    EXPECT_NEAR(TListCanaliTV::SumCso(60, 60), 60 - 10 * std::log10(2.0), 1e-12);
+    EXPECT_NEAR(TListCanaliTV::SumCtb(60, 66), -20 * std::log10(std::pow(10, -3.0) + std::pow(10, -3.3)),
+                1e-12);
+    EXPECT_DOUBLE_EQ(TListCanaliTV::SumCso(50, 70), TListCanaliTV::SumCso(70, 50));
+    // Two very large finite ratios: the sum stays finite.
+    const double big = TListCanaliTV::SumCso(5000, 5000);
+    EXPECT_TRUE(std::isfinite(big));
+    EXPECT_NEAR(big, 5000 - 10 * std::log10(2.0), 1e-9);
+    EXPECT_TRUE(std::isfinite(TListCanaliTV::SumCtb(4e6, 5e6)));
+}
+
+TEST(ListCanaliTV, DeviceIntermodulation) {
+    TListCanaliTV l;
+    l.AddDeviceIntermodulation(60, 70, 9999999, 50, 9999999, 9999999);
+    EXPECT_EQ(l.CsoTV, 60);
+    EXPECT_EQ(l.CtbTV, 70);
+    EXPECT_EQ(l.CsoSat, 9999999.0);
+    EXPECT_EQ(l.CtbSat, 50);
+    l.AddDeviceIntermodulation(60, 70, 9999999, 50, 60, 70);
+    EXPECT_NEAR(l.CsoTV, 60 - 10 * std::log10(2.0), 1e-12);
+    EXPECT_NEAR(l.CtbTV, 70 - 20 * std::log10(2.0), 1e-12);
+    EXPECT_EQ(l.CsoSat, 60); // an infinite input is replaced, never summed
+    EXPECT_NEAR(l.CtbSat, TListCanaliTV::SumCtb(50, 70), 1e-12);
+    EXPECT_FALSE(l.HasTV); // flags untouched
+    EXPECT_TRUE(l.CsoKnown);
+}
+
+TEST(ListCanaliTV, MergeIntermodulation) {
+    TListCanaliTV a;
+    a.CsoTV = 60;
+    a.CtbTV = 65;
+    a.CsoSat = 40;
+    a.CtbSat = 45;
+    TListCanaliTV b;
+    b.CsoTV = 50;
+    b.CtbTV = 70;
+    b.CsoSat = 30;
+    b.CtbSat = 35;
+    b.HasTV = false;
+    b.HasSat = true;
+    b.CsoKnown = false;
+    a.MergeIntermodulation(b);
+    EXPECT_EQ(a.CsoTV, 60); // b's terrestrial figures are ignored: it has no terrestrial channel
+    EXPECT_EQ(a.CtbTV, 65);
+    EXPECT_EQ(a.CsoSat, 30);
+    EXPECT_EQ(a.CtbSat, 35);
+    EXPECT_FALSE(a.HasTV);
+    EXPECT_TRUE(a.HasSat);
+    EXPECT_FALSE(a.CsoKnown);
+    EXPECT_TRUE(a.CtbKnown);
+    TListCanaliTV c; // flags are only ever set, and known flags only ever cleared
+    c.CsoKnown = true;
+    a.MergeIntermodulation(c);
+    EXPECT_TRUE(a.HasSat);
+    EXPECT_FALSE(a.CsoKnown);
+    c.HasTV = true;
+    c.CsoTV = 55;
+    a.MergeIntermodulation(c);
+    EXPECT_EQ(a.CsoTV, 55);
+    EXPECT_EQ(a.CtbTV, 65);
+    EXPECT_TRUE(a.HasTV);
+}
+
+TEST(ListCanaliTV, PresenceAndExtremeLevels) {
+    TListCanaliTV l;
+    EXPECT_EQ(l.GetMinLevelTV(), -1.0);
+    EXPECT_EQ(l.GetMaxLevelTV(), -1.0);
+    EXPECT_EQ(l.IndexOfFirstAbsent(), -1);
+    AddChannel(l, 100, 0);
+    AddChannel(l, 200, -5);
+    EXPECT_EQ(l.GetMaxLevelTV(), -1.0);
+    EXPECT_EQ(l.GetMinLevelTV(), -5);
+    AddChannel(l, 41, 70);
+    AddChannel(l, 862, 80);
+    AddChannel(l, 863, 90);
+    AddChannel(l, 500, 95, TCanaleTV::ModPAL, false);
+    AddChannel(l, 950, 60, TCanaleTV::ModQPSK);
+    AddChannel(l, 3000, 65, TCanaleTV::ModQPSK).StageLevel = 88;
+    AddChannel(l, 40, 20);
+    EXPECT_EQ(l.GetMaxLevelTV(), 80);
+    EXPECT_EQ(l.GetMinLevelTV(), -5);
+    EXPECT_EQ(l.GetMaxLevelSat(), 65);
+    EXPECT_EQ(l.GetMinLevelSat(), 60);
+    EXPECT_EQ(l.GetMaxStageLevelSat(), 88);
+    EXPECT_EQ(l.GetMaxStageLevelTV(), -1.0);
+    EXPECT_EQ(l.IndexOfFirstAbsent(), 8);
+    EXPECT_TRUE(l.HasAbsent());
+    EXPECT_TRUE(l.HasTVChannels());
+    EXPECT_TRUE(l.HasSatChannels());
+    EXPECT_TRUE(l.HasActiveIn(863, 949)); // active, but outside both named ranges
+    EXPECT_FALSE(l.HasActiveIn(864, 949));
+    l.UpdatePresence();
+    EXPECT_TRUE(l.HasTV && l.HasSat);
+
+    TListCanaliTV only;
+    AddChannel(only, 500, 80, TCanaleTV::ModPAL, false);
+    AddChannel(only, 40, 80);
+    AddChannel(only, 3000.5, 80);
+    EXPECT_FALSE(only.HasAnyChannel());
+    only.HasTV = only.HasSat = true;
+    only.UpdatePresence();
+    EXPECT_FALSE(only.HasTV || only.HasSat);
+}
+
+TEST(ListCanaliTV, SortByFrequency) {
+    TListCanaliTV l;
+    for (double f : {950.0, 48.25, 30.0, 0.0, 470.0, 40.5, 470.0})
+        AddChannel(l, f, 70);
+    l.Item(4).Name = QStringLiteral("first 470");
+    l.SortByFrequency();
+    const double expected[] = {48.25, 470, 470, 950, 0, 30, 40.5};
+    ASSERT_EQ(l.Count(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(l.Item(i).CalcFrequency, expected[i]) << i;
+    EXPECT_EQ(l.Item(1).Name, QStringLiteral("first 470")); // equal frequencies keep their order
+}
+
+TEST(ListCanaliTV, CheckLevels) {
+    const auto limits = CreateRecommendedPreset(); // PAL 64..74
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<double, bool>> Channels; // level, active (PAL at 500 MHz)
+        int Expected;
+    } cases[] = {
+        {"empty", {}, 3},
+        {"all inactive", {{10, false}, {100, false}}, 3},
+        {"correct", {{64, true}, {74, true}, {10, false}}, 0},
+        {"one low", {{64, true}, {63, true}, {80, true}}, 1},
+        {"one high", {{64, true}, {75, true}}, 2},
+    };
+    for (const Case& k : cases) {
+        TListCanaliTV l;
+        for (const auto& [level, active] : k.Channels)
+            AddChannel(l, 500, level, TCanaleTV::ModPAL, active);
+        EXPECT_EQ(l.CheckLevels(*limits), k.Expected) << k.Name;
+    }
+    TListCanaliTV absentOnly; // a channel at 40 MHz counts as correct
+    AddChannel(absentOnly, 40, 0);
+    AddChannel(absentOnly, 500, 0, TCanaleTV::ModPAL, false);
+    EXPECT_EQ(absentOnly.CheckLevels(*limits), 0);
+}
+
+TEST(ListCanaliTV, CheckQuality) {
+    const auto limits = CreateRecommendedPreset(); // PAL CN 44 CSO 57 CTB 57; QPSK CSO 29 CTB 29
+    struct Case {
+        const char* Name;
+        std::function<void(TListCanaliTV&)> Fill;
+        int Expected;
+    } cases[] = {
+        {"empty", [](TListCanaliTV&) {}, 3},
+        {"correct",
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70).CN = 50;
+             l.HasTV = true;
+             l.CsoTV = 57;
+             l.CtbTV = 57;
+         },
+         0},
+        {"C/N fails", [](TListCanaliTV& l) { AddChannel(l, 500, 70).CN = 43; }, 1},
+        {"CSO below",
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70).CN = 50;
+             l.HasTV = true;
+             l.CsoTV = 56.9;
+         },
+         1},
+        {"CTB below",
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70).CN = 50;
+             l.HasTV = true;
+             l.CtbTV = 56.9;
+         },
+         1},
+        {"CSO below but no TV",
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70).CN = 50;
+             l.CsoTV = 10;
+         },
+         0},
+        {"CSO below, rating missing",
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70).CN = 50;
+             l.HasTV = true;
+             l.CsoTV = 10;
+             l.CsoKnown = false;
+         },
+         4},
+        {"CTB rating missing, CSO failing",
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70).CN = 50;
+             l.HasTV = true;
+             l.CsoTV = 10;
+             l.CtbKnown = false;
+         },
+         1},
+        {"limits from inactive channels too",
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70, TCanaleTV::ModCOFDM).CN = 50; // CSO 39
+             AddChannel(l, 600, 70, TCanaleTV::ModPAL, false);    // CSO 57, inactive
+             l.HasTV = true;
+             l.CsoTV = 50;
+         },
+         1},
+        {"satellite maximum",
+         [](TListCanaliTV& l) {
+             AddChannel(l, 1200, 70, TCanaleTV::ModQPSK).CN = 20;
+             l.HasSat = true;
+             l.CsoSat = 28;
+             l.CsoTV = 0; // no terrestrial channel: terrestrial maximum is -999999999
+             l.HasTV = true;
+         },
+         1},
+        {"satellite fine",
+         [](TListCanaliTV& l) {
+             AddChannel(l, 1200, 70, TCanaleTV::ModQPSK).CN = 20;
+             l.HasSat = true;
+             l.CsoSat = 29;
+             l.CtbSat = 29;
+         },
+         0},
+    };
+    for (const Case& k : cases) {
+        TListCanaliTV l;
+        k.Fill(l);
+        EXPECT_EQ(l.CheckQuality(*limits), k.Expected) << k.Name;
+    }
+}
+
+TEST(ListCanaliTV, CheckSpread) {
+    auto limits = CreateRecommendedPreset(); // PAL Diff 12
+    struct Case {
+        const char* Name;
+        double PalDiff;
+        std::function<void(TListCanaliTV&)> Fill;
+        int Expected;
+        const char* Text;
+        int Color;
+    } cases[] = {
+        {"empty", 12, [](TListCanaliTV&) {}, 3, "--", 12632256},
+        {"PAL 70 and 80, Diff 12", 12,
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70);
+             AddChannel(l, 600, 80);
+         },
+         0, "OK", 65280},
+        {"PAL 70 and 80, Diff 0", 0,
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70);
+             AddChannel(l, 600, 80);
+         },
+         5, "OUT", 16711935},
+        {"exactly Diff", 10,
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70);
+             AddChannel(l, 600, 80);
+         },
+         0, "OK", 65280},
+        {"inactive at 40 dBuV", 12,
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70);
+             AddChannel(l, 600, 80);
+             AddChannel(l, 700, 40, TCanaleTV::ModPAL, false);
+         },
+         0, "OK", 65280},
+        {"channel at 40 MHz ignored", 12,
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70);
+             AddChannel(l, 40, 0);
+         },
+         0, "OK", 65280},
+        {"types apart", 12,
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70);
+             AddChannel(l, 600, 40, TCanaleTV::ModCOFDM);
+         },
+         0, "OK", 65280},
+        {"QPSK below 950 ignored", 12,
+         [](TListCanaliTV& l) {
+             AddChannel(l, 500, 70);
+             AddChannel(l, 600, 10, TCanaleTV::ModQPSK);
+             AddChannel(l, 1200, 90, TCanaleTV::ModQPSK);
+         },
+         0, "OK", 65280},
+        {"QPSK spread 16 > 15", 12,
+         [](TListCanaliTV& l) {
+             AddChannel(l, 1000, 60, TCanaleTV::ModQPSK);
+             AddChannel(l, 1200, 76, TCanaleTV::ModQPSK);
+         },
+         5, "OUT", 16711935},
+        {"PAL above 950 ignored", 0,
+         [](TListCanaliTV& l) {
+             AddChannel(l, 1000, 60);
+             AddChannel(l, 1200, 76);
+         },
+         0, "OK", 65280},
+        {"only inactive", 12, [](TListCanaliTV& l) { AddChannel(l, 500, 70, 1, false); }, 0, "OK", 65280},
+    };
+    for (const Case& k : cases) {
+        limits->Diff[TNormativa::PAL] = k.PalDiff;
+        TListCanaliTV l;
+        k.Fill(l);
+        EXPECT_EQ(l.CheckSpread(*limits), k.Expected) << k.Name;
+        EXPECT_EQ(l.SpreadText(*limits), QString::fromLatin1(k.Text)) << k.Name;
+        EXPECT_EQ(l.SpreadColor(*limits), k.Color) << k.Name;
+    }
+}
+
+TEST(ListCanaliTV, StatusAndIntermodulationColours) {
+    const auto limits = CreateRecommendedPreset();
+    TListCanaliTV empty;
+    EXPECT_EQ(empty.StatusColor(*limits, false), 12632256);
+    EXPECT_EQ(empty.StatusColor(*limits, true), 12632256);
+
+    TListCanaliTV l;
+    AddChannel(l, 500, 70).CN = 50;
+    l.HasTV = true;
+    EXPECT_EQ(l.StatusColor(*limits, false), 65280);
+    EXPECT_EQ(l.StatusColor(*limits, true), 65280);
+    l.CtbKnown = false;
+    EXPECT_EQ(l.StatusColor(*limits, true), 355995);
+    l.CsoTV = 50;
+    EXPECT_EQ(l.StatusColor(*limits, true), 255);
+    EXPECT_EQ(l.StatusColor(*limits, false), 65280);
+    AddChannel(l, 600, 80);
+    EXPECT_EQ(l.StatusColor(*limits, false), 16711680);
+    AddChannel(l, 700, 50);
+    EXPECT_EQ(l.StatusColor(*limits, false), 255);
+
+    // Figures against the greatest limit of the range's channels, active or not.
+    TListCanaliTV m;
+    AddChannel(m, 500, 70, TCanaleTV::ModCOFDM);      // CSO 39
+    AddChannel(m, 600, 70, TCanaleTV::ModPAL, false); // CSO 57
+    AddChannel(m, 1200, 70, TCanaleTV::ModQPSK);      // CSO 29
+    m.CsoTV = 57;
+    m.CtbTV = 56.99;
+    m.CsoSat = 28.99;
+    m.CtbSat = 29;
+    EXPECT_EQ(m.CsoTVColor(*limits), 65280);
+    EXPECT_EQ(m.CtbTVColor(*limits), 255);
+    EXPECT_EQ(m.CsoSatColor(*limits), 255);
+    EXPECT_EQ(m.CtbSatColor(*limits), 65280);
+    TListCanaliTV none; // no channel: limit -999999999
+    none.CsoTV = -5;
+    EXPECT_EQ(none.CsoTVColor(*limits), 65280);
+}
+
+TEST(ListCanaliTV, ClonesAndBands) {
+    TListCanaliTV l;
+    l.PlanName = QStringLiteral("Plan");
+    AddChannel(l, 100, 70);
+    AddChannel(l, 1000, 70);
+    AddChannel(l, 500, 70, TCanaleTV::ModPAL, false);
+    l.CsoTV = 60;
+    l.CtbSat = 40;
+    l.HasTV = true;
+    l.CtbKnown = false;
+    const auto c = l.Clone();
+    EXPECT_EQ(c->Count(), 3);
+    EXPECT_TRUE(c->PlanName.isEmpty());
+    EXPECT_EQ(c->CsoTV, 60);
+    EXPECT_EQ(c->CtbSat, 40);
+    EXPECT_TRUE(c->HasTV);
+    EXPECT_FALSE(c->CtbKnown);
+    EXPECT_NE(&c->Item(0), &l.Item(0));
+
+    TListBande bands;
+    bands.Add(47, 862);
+    const auto inBands = l.CloneInBands(bands);
+    ASSERT_EQ(inBands->Count(), 1);
+    EXPECT_EQ(inBands->Item(0).CalcFrequency, 100);
+    EXPECT_EQ(inBands->CsoTV, 60);
+    EXPECT_FALSE(inBands->CtbKnown);
+
+    auto extracted = l.Extract(1);
+    EXPECT_EQ(extracted->CalcFrequency, 1000);
+    EXPECT_EQ(l.Count(), 2);
+    l.Insert(0, std::move(extracted));
+    EXPECT_EQ(l.Item(0).CalcFrequency, 1000);
+    EXPECT_EQ(l.IndexOf(&l.Item(2)), 2);
+    EXPECT_THROW(l.Delete(3), EOndaError);
+    EXPECT_THROW(l.Insert(4, std::make_unique<TCanaleTV>()), EOndaError);
+}
+
+TEST(ListCanaliTV, RecordRoundTripsByteForByte) {
+    TListCanaliTV l;
+    AddChannel(l, 471.25, 80.5).Noise = 30;
+    AddChannel(l, 1200, 70, TCanaleTV::ModQPSK, false);
+    for (int i = 0; i < l.Count(); ++i)
+        l.Item(i).UpdateCN();
+    l.CsoTV = 72.5;
+    l.CtbTV = 0.1;
+    l.HasTV = true;
+    l.HasSat = true;
+    l.CsoKnown = false;
+    l.PlanName = QStringLiteral("not stored");
+
+    TRecordBytes expected;
+    expected.Text(1, "TListCanaliTV").Text(2, "1.0").Int(3, 2);
+    for (int i = 0; i < l.Count(); ++i) {
+        TMemoryStream channel;
+        l.Item(i).SaveToStream(channel);
+        expected.Raw(channel.Bytes());
+    }
+    expected.Real(4, 72.5).Real(5, 9999999.0).Real(6, 0.1).Real(7, 9999999.0);
+
+    TMemoryStream out;
+    l.SaveToStream(out);
+    EXPECT_EQ(out.Bytes().toHex(' ').toStdString(), expected.Bytes().toHex(' ').toStdString());
+
+    TMemoryStream in(out.Bytes());
+    const auto loaded = TListCanaliTV::LoadFromStream(in);
+    EXPECT_EQ(in.Position(), in.Size());
+    ASSERT_EQ(loaded->Count(), 2);
+    EXPECT_EQ(loaded->Item(0).CN, 9999999.0);
+    EXPECT_EQ(loaded->Item(0).Noise, 30);
+    EXPECT_EQ(loaded->CtbTV, 0.1);
+    EXPECT_TRUE(loaded->PlanName.isEmpty());
+    EXPECT_FALSE(loaded->HasTV);
+    EXPECT_FALSE(loaded->HasSat);
+    EXPECT_TRUE(loaded->CsoKnown);
+    loaded->UpdatePresence();
+    EXPECT_TRUE(loaded->HasTV);
+    EXPECT_FALSE(loaded->HasSat); // its satellite channel is inactive
+    TMemoryStream again;
+    loaded->SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), out.Bytes());
+
+    ExpectEveryTruncationFails(out.Bytes(), [](TStream& s) { TListCanaliTV::LoadFromStream(s); });
+    TMemoryStream negative(TRecordBytes().Text(1, "TListCanaliTV").Text(2, "1.0").Int(3, -1).Bytes());
+    EXPECT_THROW(TListCanaliTV::LoadFromStream(negative), EStreamError);
+}

@@ -57,6 +57,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
+    if (FPosition > FData.size()) FData.append(FPosition - FData.size(), '\0'); // a gap reads as zeros
     const int64_t end = FPosition + count;
     if (end > FData.size()) FData.resize(end);
     std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
@@ -75,7 +76,9 @@ void TMemoryStream::Clear() {
 }
 
 void TMemoryStream::SetSize(int64_t size) {
-    FData.resize(std::max<int64_t>(0, size));
+    size = std::max<int64_t>(0, size);
+    if (size > FData.size()) FData.append(size - FData.size(), '\0');
+    else FData.resize(size);
     FPosition = std::min<int64_t>(FPosition, FData.size());
 }
 

@@ -1,6 +1,7 @@
 #include "StreamUtil.h"
 
 #include "ClassRegistry.h"
+#include "Clipboard.h"
 #include "Cp1252.h"
 
 #include <algorithm>
@@ -174,6 +175,19 @@ QString StreamUtil::ReadTaggedString(uint8_t tag, TStream& stream) {
 void StreamUtil::ReadTaggedStream(uint8_t tag, TStream& stream, TMemoryStream& block) {
     ExpectTag(tag, stream);
     ReadStream(stream, block);
+}
+
+// ---- clipboard
+
+void StreamUtil::StreamToClipboard(TMemoryStream& block, uint16_t format) {
+    Clipboard().Put(format, block.Bytes());
+}
+
+void StreamUtil::StreamFromClipboard(TMemoryStream& block, uint16_t format) {
+    const std::optional<QByteArray> bytes = Clipboard().Take(format);
+    if (!bytes) return;
+    block.WriteBuffer(bytes->constData(), bytes->size());
+    block.SetPosition(0);
 }
 
 // ---- record conventions

@@ -56,6 +56,15 @@ public:
     static QString ReadTaggedString(uint8_t tag, TStream& stream);
     static void ReadTaggedStream(uint8_t tag, TStream& stream, TMemoryStream& block);
 
+    // ---- clipboard
+    // Puts the memory stream's whole content on the clipboard under the registered format;
+    // nothing happens when the clipboard cannot be reached.
+    static void StreamToClipboard(TMemoryStream& block, uint16_t format);
+    // Writes the clipboard's data of the format into block at its position and rewinds it;
+    // nothing happens when the clipboard holds no such data. Readers of such data tolerate
+    // bytes after the last record.
+    static void StreamFromClipboard(TMemoryStream& block, uint16_t format);
+
     // ---- record conventions
     static inline const QString Version = QStringLiteral("1.0");
     // tag 1 class name, tag 2 version "1.0"

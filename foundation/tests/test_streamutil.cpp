@@ -2,6 +2,8 @@
 #include "SampleRecord.h"
 #include "StreamUtil.h"
 
+#include "Clipboard.h"
+
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -175,4 +177,25 @@ TEST(StreamUtil, ListCountPastTheElementsRaises) {
     EXPECT_NO_THROW(ReadPolymorphicList(n, "TSampleShapeList", SampleShapeRegistry(),
                                         [&](std::unique_ptr<TSampleShape>) { ++accepted; }));
     EXPECT_EQ(accepted, 0);
+}
+
+TEST(StreamUtil, ClipboardCarriesARecord) {
+    TMemoryClipboard clipboard;
+    SetClipboard(&clipboard);
+    const uint16_t format = RegisterClipboardFormat("Ondaschema Devices");
+    TMemoryStream empty;
+    StreamUtil::StreamFromClipboard(empty, format); // nothing there: nothing happens
+    EXPECT_EQ(empty.Size(), 0);
+
+    TMemoryStream out;
+    TSampleRecord::Example().Save(out);
+    StreamUtil::StreamToClipboard(out, format);
+    TMemoryStream in;
+    StreamUtil::StreamFromClipboard(in, format);
+    EXPECT_EQ(in.Position(), 0);
+    EXPECT_TRUE(TSampleRecord::Load(in).Equals(TSampleRecord::Example()));
+    TMemoryStream other;
+    StreamUtil::StreamFromClipboard(other, RegisterClipboardFormat("Another format"));
+    EXPECT_EQ(other.Size(), 0);
+    SetClipboard(nullptr);
 }

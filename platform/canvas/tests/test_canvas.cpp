@@ -1,0 +1,458 @@
+// The canvas checked through pixel probes on images.
+
+#include "Canvas.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPicture>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TColor Red = 0x0000FF;
+constexpr TColor Blue = 0xFF0000;
+
+// The GUI application that fonts need; created once for the whole test binary.
+class TGuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "platform_canvas_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) FApp = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> FApp;
+};
+
+const auto* const GuiEnvironment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
+
+int InkInRow(const TImageCanvas& c, int y, int x0, int x1, TColor background = clWhite) {
+    int n = 0;
+    for (int x = x0; x <= x1; ++x)
+        n += c.Pixel(x, y) != background;
+    return n;
+}
+
+int InkInBox(const TImageCanvas& c, int x0, int y0, int x1, int y1, TColor background = clWhite) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        n += InkInRow(c, y, x0, x1, background);
+    return n;
+}
+
+} // namespace
+
+TEST(CanvasColour, ModelColoursAreBlueGreenRed) {
+    EXPECT_EQ(ColorToQColor(Red), QColor(255, 0, 0));
+    EXPECT_EQ(ColorToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
+    EXPECT_EQ(QColorToColor(QColor(0x99, 0x66, 0x33)), 0x00336699u);
+    // The top byte (such as the "no colour" marker's) does not reach Qt.
+    EXPECT_EQ(ColorToQColor(0x1FFFFFFF), QColor(255, 255, 255));
+}
+
+TEST(ImageCanvas, NewImageIsFilledWithTheBackground) {
+    TImageCanvas c(17, 9, 0x00336699);
+    EXPECT_EQ(c.Image().size(), QSize(17, 9));
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 17; ++x)
+            ASSERT_EQ(c.Pixel(x, y), 0x00336699u) << x << "," << y;
+    EXPECT_EQ(QColor(c.Image().pixel(0, 0)), QColor(0x99, 0x66, 0x33));
+    // Degenerate sizes still give a usable image.
+    TImageCanvas empty(0, -4);
+    EXPECT_EQ(empty.Image().size(), QSize(1, 1));
+}
+
+// Each pen style on a thin horizontal line: the pixels inked along the first 24 pixels.
+TEST(CanvasPen, ThinPenStylesDrawTheirPatterns) {
+    struct TCase {
+        TPenStyle Style;
+        const char* Pattern; // '#' ink, '.' gap, for x = 0..23
+    };
+    const TCase cases[] = {
+        {psSolid, "########################"},       {psDash, "##################......"},
+        {psDot, "###...###...###...###..."},         {psDashDot, "#########......###......"},
+        {psDashDotDot, "#########...###...###..."},  {psClear, "........................"},
+        {psInsideFrame, "########################"},
+    };
+    for (const TCase& k : cases) {
+        TImageCanvas c(60, 20);
+        c.SetPen(TCanvasPen{clBlack, 1, k.Style, pmCopy});
+        c.Line(0, 10, 59, 10);
+        QString drawn;
+        for (int x = 0; x < 24; ++x)
+            drawn += c.Pixel(x, 10) == clBlack ? QLatin1Char('#') : QLatin1Char('.');
+        EXPECT_EQ(drawn, QString::fromLatin1(k.Pattern)) << "style " << k.Style;
+        EXPECT_EQ(InkInRow(c, 9, 0, 59) + InkInRow(c, 11, 0, 59), 0) << "style " << k.Style;
+    }
+}
+
+TEST(CanvasPen, WidePensDrawSolidWhateverTheStyle) {
+    for (TPenStyle style : {psDash, psDot, psDashDot, psDashDotDot}) {
+        TImageCanvas c(60, 20);
+        c.SetPen(TCanvasPen{clBlack, 3, style, pmCopy});
+        c.Line(5, 10, 50, 10);
+        EXPECT_EQ(InkInRow(c, 10, 5, 50), 46) << "style " << style;
+        EXPECT_GT(InkInRow(c, 9, 5, 50), 40) << "style " << style;
+    }
+}
+
+TEST(CanvasPen, InsideFrameKeepsTheOutlineInsideTheBox) {
+    TImageCanvas solid(60, 60), inside(60, 60);
+    for (TImageCanvas* c : {&solid, &inside}) {
+        c->SetPen(TCanvasPen{clBlack, 6, c == &solid ? psSolid : psInsideFrame, pmCopy});
+        c->SetBrushStyle(bsClear);
+        c->Rectangle(10, 10, 50, 50);
+    }
+    // The centred pen spills over the box's edge, the inside-frame pen does not.
+    EXPECT_EQ(solid.Pixel(8, 30), clBlack);
+    EXPECT_EQ(inside.Pixel(8, 30), clWhite);
+    EXPECT_EQ(inside.Pixel(9, 30), clWhite);
+    EXPECT_EQ(inside.Pixel(10, 30), clBlack);
+    EXPECT_EQ(inside.Pixel(49, 30), clBlack);
+    EXPECT_EQ(inside.Pixel(50, 30), clWhite);
+    EXPECT_EQ(inside.Pixel(30, 30), clWhite); // clear brush
+}
+
+TEST(CanvasShapes, BoxesExcludeTheirRightAndBottomEdges) {
+    TImageCanvas c(40, 40);
+    c.SetBrush(TCanvasBrush{Red, bsSolid});
+    c.Rectangle(20, 20, 10, 10); // corners in any order
+    EXPECT_EQ(c.Pixel(10, 15), clBlack);
+    EXPECT_EQ(c.Pixel(19, 15), clBlack);
+    EXPECT_EQ(c.Pixel(20, 15), clWhite);
+    EXPECT_EQ(c.Pixel(15, 19), clBlack);
+    EXPECT_EQ(c.Pixel(15, 20), clWhite);
+    EXPECT_EQ(c.Pixel(15, 15), Red);
+
+    c.SetPenStyle(psClear);
+    c.Rectangle(25, 25, 30, 30);
+    EXPECT_EQ(c.Pixel(25, 25), Red);
+    EXPECT_EQ(c.Pixel(29, 29), Red);
+    EXPECT_EQ(c.Pixel(30, 29), clWhite);
+}
+
+TEST(CanvasShapes, EllipsePolygonAndBezier) {
+    TImageCanvas c(100, 100);
+    c.SetBrush(TCanvasBrush{Blue, bsSolid});
+    c.Ellipse(0, 0, 40, 20);
+    EXPECT_EQ(c.Pixel(20, 10), Blue);
+    EXPECT_EQ(c.Pixel(1, 1), clWhite); // outside the ellipse, inside its box
+    EXPECT_EQ(c.Pixel(0, 10), clBlack);
+
+    c.SetBrush(TCanvasBrush{Red, bsSolid});
+    c.Polygon(QPolygon({QPoint(50, 50), QPoint(90, 50), QPoint(50, 90)}));
+    EXPECT_EQ(c.Pixel(55, 55), Red);
+    EXPECT_EQ(c.Pixel(85, 85), clWhite);
+
+    c.SetPenColor(Blue);
+    c.PolyBezier(QPolygon({QPoint(0, 95), QPoint(30, 95), QPoint(60, 95), QPoint(90, 95)}));
+    EXPECT_EQ(InkInRow(c, 95, 0, 90), 91);
+    // A Bezier list with fewer than four points draws nothing.
+    c.PolyBezier(QPolygon({QPoint(0, 30), QPoint(50, 30), QPoint(90, 30)}));
+    EXPECT_EQ(InkInRow(c, 30, 45, 90), 0);
+}
+
+// Each hatch: a black hatch over white; the background between the lines is left alone.
+TEST(CanvasBrush, HatchesDrawTheirLines) {
+    struct TCase {
+        TBrushStyle Style;
+        bool FullRow, FullColumn, Falling, Rising;
+    };
+    const TCase cases[] = {
+        {bsHorizontal, true, false, false, false}, {bsVertical, false, true, false, false},
+        {bsFDiagonal, false, false, true, false},  {bsBDiagonal, false, false, false, true},
+        {bsCross, true, true, false, false},       {bsDiagCross, false, false, true, true},
+    };
+    for (const TCase& k : cases) {
+        TImageCanvas c(64, 64);
+        c.SetBrush(TCanvasBrush{clBlack, k.Style});
+        c.FillRect(0, 0, 64, 64);
+        const int ink = InkInBox(c, 0, 0, 63, 63);
+        EXPECT_GT(ink, 64 * 4) << "style " << k.Style;
+        EXPECT_LT(ink, 64 * 64 / 2) << "style " << k.Style;
+        bool fullRow = false, fullColumn = false;
+        for (int i = 0; i < 64; ++i) {
+            fullRow |= InkInRow(c, i, 0, 63) == 64;
+            fullColumn |= InkInBox(c, i, 0, i, 63) == 64;
+        }
+        EXPECT_EQ(fullRow, k.FullRow) << "style " << k.Style;
+        EXPECT_EQ(fullColumn, k.FullColumn) << "style " << k.Style;
+        // A falling diagonal (top-left to bottom-right) inks (x + 1, y + 1) after (x, y); a
+        // rising one (x + 1, y - 1).
+        int falling = 0, rising = 0, inked = 0;
+        for (int y = 8; y < 56; ++y)
+            for (int x = 8; x < 56; ++x) {
+                if (c.Pixel(x, y) != clBlack || c.Pixel(x + 1, y) == clBlack || c.Pixel(x - 1, y) == clBlack)
+                    continue;
+                ++inked;
+                falling += c.Pixel(x + 1, y + 1) == clBlack;
+                rising += c.Pixel(x + 1, y - 1) == clBlack;
+            }
+        if (k.Falling || k.Rising) {
+            ASSERT_GT(inked, 0) << "style " << k.Style;
+        }
+        EXPECT_EQ(falling > inked / 4, k.Falling) << "style " << k.Style;
+        EXPECT_EQ(rising > inked / 4, k.Rising) << "style " << k.Style;
+    }
+    TImageCanvas solid(8, 8), clear(8, 8);
+    solid.SetBrush(TCanvasBrush{Red, bsSolid});
+    solid.FillRect(0, 0, 8, 8);
+    clear.SetBrush(TCanvasBrush{Red, bsClear});
+    clear.FillRect(0, 0, 8, 8);
+    EXPECT_EQ(InkInBox(solid, 0, 0, 7, 7, Red), 0);
+    EXPECT_EQ(InkInBox(clear, 0, 0, 7, 7), 0);
+}
+
+TEST(CanvasXor, DrawingTwiceRestoresTheImage) {
+    TImageCanvas c(80, 80, 0x00204060);
+    c.SetBrush(TCanvasBrush{Red, bsSolid});
+    c.Ellipse(10, 10, 60, 60);
+    const QImage before = c.Image().copy();
+
+    c.SetPen(TCanvasPen{0x999999, 1, psSolid, pmXor});
+    c.Line(0, 35, 79, 35);
+    EXPECT_EQ(c.Pixel(5, 35), 0x00204060u ^ 0x999999u);
+    EXPECT_EQ(c.Pixel(35, 35), Red ^ 0x999999u);
+    c.Line(0, 35, 79, 35);
+    EXPECT_EQ(c.Image(), before);
+
+    // A black brush under XOR leaves what it covers unchanged; the outline shows.
+    c.SetBrush(TCanvasBrush{clBlack, bsSolid});
+    c.Polygon(QPolygon({QPoint(5, 5), QPoint(70, 5), QPoint(70, 70), QPoint(5, 70)}));
+    EXPECT_EQ(c.Pixel(35, 35), Red);
+    EXPECT_EQ(c.Pixel(5, 40), 0x00204060u ^ 0x999999u);
+    c.Polygon(QPolygon({QPoint(5, 5), QPoint(70, 5), QPoint(70, 70), QPoint(5, 70)}));
+    EXPECT_EQ(c.Image(), before);
+}
+
+TEST(CanvasXor, DevicesWithoutXorUseABackBuffer) {
+    auto playback = [](bool twice) {
+        QPicture picture;
+        picture.setBoundingRect(QRect(0, 0, 50, 50));
+        {
+            TQtCanvas c(picture);
+            EXPECT_FALSE(c.DirectXor());
+            c.SetPen(TCanvasPen{Red, 1, psSolid, pmCopy});
+            c.Line(0, 10, 49, 10);
+            const TRegion clip = TRegion::FromRect(0, 0, 40, 50);
+            c.SetClipRegion(&clip);
+            c.SetPen(TCanvasPen{0x999999, 1, psSolid, pmXor});
+            c.Line(0, 30, 49, 30);
+            if (twice) c.Line(0, 30, 49, 30);
+            c.SetClipRegion(nullptr);
+        }
+        QImage image(50, 50, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.drawPicture(0, 0, picture);
+        p.end();
+        return image;
+    };
+    const QImage once = playback(false);
+    EXPECT_EQ(QColor(once.pixel(20, 10)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(once.pixel(20, 30)), QColor(0x99, 0x99, 0x99));
+    EXPECT_EQ(QColor(once.pixel(45, 30)), QColor(255, 255, 255)); // outside the clip
+    const QImage twice = playback(true);
+    EXPECT_EQ(QColor(twice.pixel(20, 10)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(twice.pixel(20, 30)), QColor(255, 255, 255));
+}
+
+TEST(CanvasText, TopLeftAnchorAndEscapement) {
+    for (const char* face : {"Liberation Sans", "DejaVu Sans"}) {
+        TCanvasFont font;
+        font.Name = QString::fromLatin1(face);
+        font.Height = 20;
+
+        TImageCanvas flat(200, 200);
+        flat.SetFont(font);
+        flat.TextOut(100, 100, QStringLiteral("HHHH"));
+        const QSize extent = flat.TextExtent(QStringLiteral("HHHH"));
+        EXPECT_GT(extent.width(), 40) << face;
+        EXPECT_GE(extent.height(), 20) << face;
+        // The text hangs right and down from its anchor.
+        EXPECT_GT(InkInBox(flat, 100, 100, 100 + extent.width(), 100 + extent.height()), 50) << face;
+        EXPECT_EQ(InkInBox(flat, 0, 0, 199, 99), 0) << face;
+        EXPECT_EQ(InkInBox(flat, 0, 0, 99, 199), 0) << face;
+
+        // 900 turns the line counter-clockwise: it runs up from the anchor, the cell's top on
+        // its left.
+        font.Escapement = 900;
+        TImageCanvas turned(200, 200);
+        turned.SetFont(font);
+        turned.TextOut(100, 100, QStringLiteral("HHHH"));
+        EXPECT_GT(InkInBox(turned, 100, 100 - extent.width(), 100 + extent.height(), 100), 50) << face;
+        EXPECT_EQ(InkInBox(turned, 0, 101, 199, 199), 0) << face;
+        EXPECT_EQ(InkInBox(turned, 0, 0, 99, 199), 0) << face;
+    }
+}
+
+TEST(CanvasText, WidthScalesTheCharacters) {
+    TImageCanvas c(10, 10);
+    TCanvasFont font;
+    font.Height = 30;
+    c.SetFont(font);
+    const int natural = c.TextExtent(QStringLiteral("abcdefgh")).width();
+    const int average = c.AverageCharWidth();
+    ASSERT_GT(average, 0);
+    font.Width = average * 2;
+    c.SetFont(font);
+    const int wide = c.TextExtent(QStringLiteral("abcdefgh")).width();
+    EXPECT_NEAR(double(wide) / natural, 2.0, 0.2);
+    EXPECT_EQ(c.AverageCharWidth(), average); // the natural width, whatever the Width asks
+    // The text colour comes from the font.
+    font.Width = 0;
+    font.Color = Red;
+    TImageCanvas coloured(100, 40);
+    coloured.SetFont(font);
+    coloured.TextOut(2, 2, QStringLiteral("H"));
+    EXPECT_GT(InkInBox(coloured, 0, 0, 99, 39, clWhite) - 0, 0);
+    bool red = false;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x)
+            red |= coloured.Pixel(x, y) == Red;
+    EXPECT_TRUE(red);
+}
+
+TEST(CanvasPath, ShapesBetweenBeginAndEndGoIntoThePath) {
+    TImageCanvas c(100, 100);
+    c.BeginPath();
+    EXPECT_TRUE(c.InPath());
+    c.Polygon(QPolygon({QPoint(10, 10), QPoint(90, 10), QPoint(90, 90), QPoint(10, 90)}));
+    c.Ellipse(30, 30, 70, 70);
+    c.EndPath();
+    EXPECT_EQ(InkInBox(c, 0, 0, 99, 99), 0); // nothing painted while recording
+    c.SetBrush(TCanvasBrush{Red, bsSolid});
+    c.SetFillMode(fmAlternate);
+    c.FillPath();
+    EXPECT_FALSE(c.InPath());
+    EXPECT_EQ(c.Pixel(20, 20), Red);
+    EXPECT_EQ(c.Pixel(50, 50), clWhite); // the ellipse is a hole under the alternate rule
+    EXPECT_EQ(c.Pixel(95, 95), clWhite);
+
+    TImageCanvas w(100, 100);
+    w.BeginPath();
+    w.Polygon(QPolygon({QPoint(10, 10), QPoint(90, 10), QPoint(90, 90), QPoint(10, 90)}));
+    w.Polygon(QPolygon({QPoint(30, 30), QPoint(70, 30), QPoint(70, 70), QPoint(30, 70)}));
+    w.EndPath();
+    w.SetFillMode(fmWinding);
+    w.SetBrush(TCanvasBrush{Blue, bsSolid});
+    w.SetPen(TCanvasPen{Red, 1, psSolid, pmCopy});
+    w.StrokeAndFillPath();
+    EXPECT_EQ(w.Pixel(50, 50), Blue); // same winding: filled under the winding rule
+    EXPECT_EQ(w.Pixel(10, 50), Red);
+    EXPECT_EQ(w.Pixel(50, 10), Red);
+}
+
+TEST(CanvasRegion, BuildTestUniteAndClip) {
+    const TRegion triangle = TRegion::FromPolygon(QPolygon({QPoint(0, 0), QPoint(40, 0), QPoint(0, 40)}));
+    EXPECT_TRUE(triangle.Contains(5, 5));
+    EXPECT_FALSE(triangle.Contains(35, 35));
+    const TRegion ellipse = TRegion::FromEllipse(100, 100, 140, 120);
+    EXPECT_TRUE(ellipse.Contains(120, 110));
+    EXPECT_FALSE(ellipse.Contains(101, 101));
+    const QRect box = ellipse.BoundingBox();
+    EXPECT_EQ(box.left(), 100);
+    EXPECT_EQ(box.right(), 139);
+    EXPECT_NEAR(box.top(), 100, 1);
+    EXPECT_NEAR(box.bottom(), 119, 1);
+    TRegion both = triangle;
+    both.Unite(ellipse);
+    EXPECT_TRUE(both.Contains(5, 5));
+    EXPECT_TRUE(both.Contains(120, 110));
+    EXPECT_FALSE(both.Contains(60, 60));
+    EXPECT_TRUE(TRegion().IsEmpty());
+    EXPECT_TRUE(TRegion::FromPolygon(QPolygon({QPoint(0, 0), QPoint(9, 9)})).IsEmpty());
+
+    TImageCanvas c(60, 60);
+    c.BeginPath();
+    c.Ellipse(10, 10, 50, 50);
+    const TRegion fromPath = c.PathToRegion();
+    EXPECT_TRUE(fromPath.Contains(30, 30));
+    EXPECT_FALSE(fromPath.Contains(11, 11));
+    EXPECT_FALSE(c.InPath());
+
+    const TRegion clip = TRegion::FromRect(20, 20, 30, 30);
+    c.SetClipRegion(&clip);
+    c.SetBrush(TCanvasBrush{Red, bsSolid});
+    c.FillRect(0, 0, 60, 60);
+    EXPECT_EQ(c.Pixel(25, 25), Red);
+    EXPECT_EQ(c.Pixel(19, 25), clWhite);
+    EXPECT_EQ(c.Pixel(30, 25), clWhite);
+    c.SetClipRegion(nullptr);
+    c.FillRect(0, 0, 5, 5);
+    EXPECT_EQ(c.Pixel(0, 0), Red);
+}
+
+TEST(CanvasRegion, HugeShapesAreCutNotScanned) {
+    // A triangle a thousand million pixels tall would take gigabytes as a region.
+    const TRegion huge = TRegion::FromPolygon(
+        QPolygon({QPoint(-1000000000, -1000000000), QPoint(1000000000, -1000000000), QPoint(0, 1000000000)}));
+    EXPECT_TRUE(huge.Contains(0, 0));
+    EXPECT_TRUE(huge.Contains(RegionLimit / 2, 0));
+    EXPECT_FALSE(huge.Contains(RegionLimit + 10, 0));
+    EXPECT_LE(huge.BoundingBox().height(), 2 * RegionLimit);
+    // The shape is cut, not distorted: a thin sloped band keeps its slope near the origin.
+    const TRegion band = TRegion::FromPolygon(
+        QPolygon({QPoint(-10000000, -10000000), QPoint(10000000, 10000000), QPoint(10000000, 10000010)}));
+    EXPECT_TRUE(band.Contains(1000, 1002));
+    EXPECT_FALSE(band.Contains(1000, 990));
+    const TRegion ellipse = TRegion::FromEllipse(-500000000, -500000000, 500000000, 500000000);
+    EXPECT_TRUE(ellipse.Contains(0, 0));
+    EXPECT_TRUE(ellipse.Contains(-RegionLimit + 5, RegionLimit - 5));
+    EXPECT_TRUE(TRegion::FromRect(-2000000000, 0, 2000000000, 10).Contains(5, 5));
+
+    // Painting with far-away coordinates draws the visible part.
+    TImageCanvas c(100, 100);
+    c.Line(-1000000000, 50, 1000000000, 50);
+    EXPECT_EQ(InkInRow(c, 50, 0, 99), 100);
+    c.SetBrush(TCanvasBrush{Red, bsSolid});
+    c.Polygon(
+        QPolygon({QPoint(-1000000000, -1000000000), QPoint(1000000000, -1000000000), QPoint(0, 1000000000)}));
+    EXPECT_EQ(c.Pixel(50, 20), Red);
+}
+
+TEST(CanvasTransform, WorldTransformMapsTheDrawing) {
+    TImageCanvas c(100, 100);
+    // A quarter turn (x' = -y, y' = x) moved to (50, 50).
+    c.SetWorldTransform(QTransform(0, 1, -1, 0, 50, 50));
+    c.Line(0, 0, 20, 0);
+    EXPECT_EQ(c.Pixel(50, 60), clBlack);
+    EXPECT_EQ(c.Pixel(60, 50), clWhite);
+    // A region clip stays in device pixels whatever the transform.
+    const TRegion clip = TRegion::FromRect(0, 0, 100, 55);
+    c.SetClipRegion(&clip);
+    c.Line(0, 10, 40, 10); // device x = 40, y = 50 .. 90
+    EXPECT_EQ(c.Pixel(40, 54), clBlack);
+    EXPECT_EQ(c.Pixel(40, 56), clWhite);
+    c.SetClipRegion(nullptr);
+    c.ResetWorldTransform();
+    EXPECT_TRUE(c.WorldTransform().isIdentity());
+    c.Line(0, 5, 10, 5);
+    EXPECT_EQ(c.Pixel(5, 5), clBlack);
+}
+
+TEST(CanvasImage, StretchMirrorAndTransparency) {
+    QImage image(2, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(1, 0, qRgb(0, 0, 255));
+
+    TImageCanvas c(40, 20);
+    c.DrawImage(0, 0, 20, 10, image);
+    EXPECT_EQ(c.Pixel(2, 5), Red);
+    EXPECT_EQ(c.Pixel(17, 5), Blue);
+    c.DrawImage(40, 10, 20, 20, image); // left > right: mirrored
+    EXPECT_EQ(c.Pixel(22, 15), Blue);
+    EXPECT_EQ(c.Pixel(37, 15), Red);
+
+    // A transparent bitmap leaves out the colour of its bottom-left pixel.
+    TBitmapGraphic graphic(image);
+    EXPECT_EQ(graphic.TransparentColor(), Red);
+    graphic.Transparent = true;
+    TImageCanvas t(40, 20);
+    graphic.Draw(t, 0, 0, 20, 10);
+    EXPECT_EQ(t.Pixel(2, 5), clWhite);
+    EXPECT_EQ(t.Pixel(17, 5), Blue);
+}

@@ -45,7 +45,7 @@ QString GetUID(const TOndaObject& object) {
 }
 
 TListPuntatori::TEntry TListPuntatori::MakeEntry(TOndaObject* object) {
-    if (!object) throw EOndaError(QStringLiteral("Object without UID: nil"));
+    if (!object) return TEntry{};
     TUIDCarrier* carrier = CarrierOf(*object);
     if (!carrier) RaiseWithoutUID(*object);
     return TEntry{object, carrier->FLife};
@@ -55,19 +55,30 @@ void TListPuntatori::Register(const QString& uid, TOndaObject* object) {
     FEntries.insert(uid, MakeEntry(object));
 }
 
-void TListPuntatori::Rebind(const QString& uid, TOndaObject* object) {
-    auto it = FEntries.find(uid);
-    if (it == FEntries.end())
+void TListPuntatori::RebindOrRegister(const QString& uid, TOndaObject* object, bool addIfMissing) {
+    if (!addIfMissing && !FEntries.contains(uid))
         throw EOndaError(ReplaceAllText(MessageText(118), QStringLiteral("<UID>"), uid));
-    *it = MakeEntry(object);
+    Register(uid, object);
 }
 
-TOndaObject* TListPuntatori::Find(const QString& uid) {
+const TListPuntatori::TEntry* TListPuntatori::LiveEntry(const QString& uid) {
     auto it = FEntries.find(uid);
     if (it == FEntries.end()) return nullptr;
-    if (it->Life.expired()) {
+    if (it->Object && it->Life.expired()) {
         FEntries.erase(it); // the object was freed: forget it
         return nullptr;
     }
-    return it->Object;
+    return &*it;
+}
+
+TOndaObject* TListPuntatori::Find(const QString& uid) {
+    const TEntry* entry = LiveEntry(uid);
+    if (!entry) throw EOndaError(ReplaceAllText(MessageText(117), QStringLiteral("<UID>"), uid));
+    if (entry->Object) GetUID(*entry->Object); // raises when the object carries no UID (any more)
+    return entry->Object;
+}
+
+TOndaObject* TListPuntatori::TryFind(const QString& uid) {
+    const TEntry* entry = LiveEntry(uid);
+    return entry ? entry->Object : nullptr;
 }

@@ -48,16 +48,23 @@ void SetUID(TOndaObject& object, const QString& uid);
 // Raises "Object without UID: <class>" or "UID not initialized: <class>".
 QString GetUID(const TOndaObject& object);
 
-// The UID registry: maps each UID to the live object that has it now.
+// The UID registry: maps each UID to the live object that has it now, so that undo finds
+// objects again after they were deleted and re-created. It does not own the objects; an
+// entry whose object has been freed counts as absent.
 class TListPuntatori {
 public:
-    // Records object under uid, replacing an earlier entry. The object must carry a UID.
+    // Records object under uid, replacing an earlier entry. The object must carry a UID
+    // (nullptr is recorded as such and found as nullptr).
     void Register(const QString& uid, TOndaObject* object);
-    // Points an existing uid at another object; raises message 118 when uid is not registered.
-    void Rebind(const QString& uid, TOndaObject* object);
-    // The live object of uid, or nullptr when none was registered or it has been freed.
+    // Points uid at object; when uid is absent, registers it if addIfMissing, else raises
+    // message 118 with the UID.
+    void RebindOrRegister(const QString& uid, TOndaObject* object, bool addIfMissing);
+    void Rebind(const QString& uid, TOndaObject* object) { RebindOrRegister(uid, object, false); }
+    // The object of uid: raises message 117 with the UID when it is absent or its object has
+    // been freed; a live object is checked with GetUID. A recorded nullptr is returned as is.
     TOndaObject* Find(const QString& uid);
-    void Remove(const QString& uid) { FEntries.remove(uid); }
+    // The live object of uid, or nullptr; never raises.
+    TOndaObject* TryFind(const QString& uid);
     int Count() const { return static_cast<int>(FEntries.size()); }
     void Clear() { FEntries.clear(); }
 
@@ -67,5 +74,7 @@ private:
         std::weak_ptr<const char> Life;
     };
     static TEntry MakeEntry(TOndaObject* object);
+    // The entry of uid when its object is still alive (or was recorded as nullptr).
+    const TEntry* LiveEntry(const QString& uid);
     QHash<QString, TEntry> FEntries;
 };

@@ -118,23 +118,37 @@ TEST(UID, CounterAndFields) {
 TEST(UID, RegistryFindsLiveObjectsOnly) {
     TListPuntatori registry;
     auto first = std::make_unique<TModel>();
+    SetUID(*first, "5");
     registry.Register("5", first.get());
     EXPECT_EQ(registry.Find("5"), first.get());
-    EXPECT_EQ(registry.Find("6"), nullptr);
+    const QString absent = ErrorOf([&] { registry.Find("6"); });
+    EXPECT_EQ(absent, "Errore: 6 non trovato");
 
     first.reset(); // freed: the registry must not hand it out
-    EXPECT_EQ(registry.Find("5"), nullptr);
+    EXPECT_EQ(registry.TryFind("5"), nullptr);
+    EXPECT_EQ(ErrorOf([&] { registry.Find("5"); }), "Errore: 5 non trovato");
 
-    // Re-created by undo: the UID is bound to the new object.
+    // Re-created by undo: the UID is registered again (replacing silently) and rebound.
     TModel second;
+    SetUID(second, "5");
     registry.Register("5", &second);
+    registry.Register("5", &second);
+    EXPECT_EQ(registry.Count(), 1);
     TModel third;
+    SetUID(third, "5");
     registry.Rebind("5", &third);
     EXPECT_EQ(registry.Find("5"), &third);
 
-    const QString message = ErrorOf([&] { registry.Rebind("77", &third); });
-    EXPECT_TRUE(message.contains("77")) << message.toStdString();
-    EXPECT_FALSE(message.contains("<UID>"));
+    EXPECT_EQ(ErrorOf([&] { registry.Rebind("77", &third); }), "Errore: 77 non sostituito");
+    registry.RebindOrRegister("77", &third, true);
+    EXPECT_EQ(registry.Find("77"), &third);
+
+    // A live object whose UID field is empty fails the check on look-up.
+    TModel unset;
+    registry.Register("8", &unset);
+    EXPECT_EQ(ErrorOf([&] { registry.Find("8"); }), "UID not initialized: TDispositivo");
+    registry.Register("9", nullptr);
+    EXPECT_EQ(registry.Find("9"), nullptr);
     TPlain plain;
     EXPECT_THROW(registry.Register("8", &plain), EOndaError);
 }

@@ -8,8 +8,13 @@
 // Returns the process exit code: 0 success, 1 failure, 2 wrong usage.
 using TCommandFn = int (*)(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// What a command needs of Qt: the core only, or fonts and images (a GUI application on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise).
+enum class TCommandNeeds { Core, Gui };
+
 struct TCommandRegistrar {
-    TCommandRegistrar(const char* name, const char* usage, const char* help, TCommandFn fn);
+    TCommandRegistrar(const char* name, const char* usage, const char* help, TCommandFn fn,
+                      TCommandNeeds needs = TCommandNeeds::Core);
 };
 
 // Runs a registered command by name (used by the demonstration); 2 when there is none.

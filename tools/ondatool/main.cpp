@@ -4,10 +4,15 @@
 
 #include "OndaError.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <cerrno>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +20,7 @@ struct TCommand {
     const char* Usage;
     const char* Help;
     TCommandFn Fn;
+    TCommandNeeds Needs;
 };
 
 std::map<std::string, TCommand>& Table() {
@@ -30,8 +36,9 @@ void PrintUsage(QTextStream& err) {
 
 } // namespace
 
-TCommandRegistrar::TCommandRegistrar(const char* name, const char* usage, const char* help, TCommandFn fn) {
-    Table()[name] = TCommand{usage, help, fn};
+TCommandRegistrar::TCommandRegistrar(const char* name, const char* usage, const char* help, TCommandFn fn,
+                                     TCommandNeeds needs) {
+    Table()[name] = TCommand{usage, help, fn, needs};
 }
 
 int RunCommand(const QString& name, const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -41,16 +48,29 @@ int RunCommand(const QString& name, const QStringList& args, QTextStream& out, Q
 }
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const auto it = argc > 1 ? Table().find(argv[1]) : Table().end();
+    std::unique_ptr<QCoreApplication> app;
+    if (it != Table().end() && it->second.Needs == TCommandNeeds::Gui) {
+        // Headless: fonts and images work without a display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            // Qt wants a private runtime folder; a headless run may have none.
+            const QByteArray dir =
+                QDir::tempPath().toLocal8Bit() + "/ondatool-runtime-" + QByteArray::number(getuid());
+            if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", dir);
+        }
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList args = app.arguments();
+    QStringList args = app->arguments();
     args.removeFirst();
     if (args.isEmpty() || args.first() == "help" || args.first() == "--help") {
         PrintUsage(err);
         return args.isEmpty() ? 2 : 0;
     }
-    const auto it = Table().find(args.first().toStdString());
     if (it == Table().end()) {
         err << "ondatool: unknown command '" << args.first() << "'\n";
         PrintUsage(err);

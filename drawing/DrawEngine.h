@@ -1,0 +1,157 @@
+#pragma once
+// The drawing engine: draws every primitive of every figure onto a canvas (the screen's
+// off-screen image, a printer page, a metafile, an exported image). Figures hand it world
+// coordinates and lengths; it converts them to device pixels through the four conversions
+// that the drawing component attaches before each drawing pass, so the same figure code
+// serves screen, zoom, print and export. The engine never scales by itself: without attached
+// conversions world units are pixels.
+//
+// Each routine sets the canvas's pen colour, width and style and the brush itself and
+// restores nothing. The pen mode is the figure's choice (copy for finished figures, XOR for
+// tools and ghosts): set it with SetPenMode before calling. Filled shapes build the region
+// that the figure caches for hit tests, but only when the figure has none (the region is in
+// device pixels).
+//
+// Colours are $00BBGGRR; their top byte is ignored. Pen and brush styles are the stored
+// ordinals: an ordinal outside the table (such as -1, "not set") draws solid.
+
+#include "Arcs.h"
+#include "Canvas.h"
+#include "Geometry.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <span>
+
+// Converts a point in place (world <-> device).
+using TPointConverter = std::function<void(int32_t& x, int32_t& y)>;
+// Converts a length in place (world <-> device).
+using TLengthConverter = std::function<void(int32_t& length)>;
+
+// The four corners of a picture's frame, in order.
+using TFramePoints = std::array<TPoint, 4>;
+
+// Line ends: 50 world units long, 5 to either side of the line.
+constexpr int32_t ArrowLength = 50;
+constexpr int32_t ArrowHalfWidth = 5;
+// Most outline points of a rotated ellipse.
+constexpr int32_t MaxEllipsePoints = 1000;
+
+class TPCDrawEngine {
+public:
+    // Creates the engine's own canvas (a small image) and its scratch image.
+    TPCDrawEngine();
+    ~TPCDrawEngine();
+    TPCDrawEngine(const TPCDrawEngine&) = delete;
+    TPCDrawEngine& operator=(const TPCDrawEngine&) = delete;
+
+    // Points the engine at a canvas (not owned); nullptr goes back to the own canvas.
+    void SetCanvas(TCanvas* canvas);
+    TCanvas& Canvas() { return *FCanvas; }
+
+    // Hands over the canvas, the printing flag, the background image (owned from now on;
+    // nullptr for none) and the four conversions (an empty one is the identity).
+    void Attach(TCanvas* canvas, bool printing, std::unique_ptr<QImage> background,
+                TLengthConverter deviceToWorldLength, TLengthConverter worldToDeviceLength,
+                TPointConverter deviceToWorldPoint, TPointConverter worldToDevicePoint);
+
+    // The conversions (identity while empty).
+    TPointConverter WorldToDevicePoint;
+    TLengthConverter WorldToDeviceLength;
+    TPointConverter DeviceToWorldPoint;
+    TLengthConverter DeviceToWorldLength;
+    // True while the target is a printer.
+    bool Printing = false;
+
+    TPoint ToDevice(TPoint p) const;
+    int32_t ToDeviceLength(int32_t length) const;
+    TPoint ToWorld(TPoint p) const;
+    int32_t ToWorldLength(int32_t length) const;
+
+    void SetBackgroundBitmap(std::unique_ptr<QImage> background) { FBackground = std::move(background); }
+    const QImage* BackgroundBitmap() const { return FBackground.get(); }
+
+    // The pen mode for the routines that follow.
+    void SetPenMode(TPenMode mode) { FCanvas->SetPenMode(mode); }
+
+    // A line from (x1, y1) to (x2, y2) with the row style's line ends (rsNone and any value
+    // outside 1..6 draw none).
+    void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor color, int32_t width,
+                  int32_t penStyle, int32_t rowStyle);
+    // The same with the points in device pixels (the arrowhead sizes are still converted).
+    void DrawLineDevice(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor color, int32_t width,
+                        int32_t penStyle, int32_t rowStyle);
+    // A filled polygon; creates the polygon region (alternate rule) when region is empty.
+    void DrawPolygon(std::span<const TPoint> points, std::unique_ptr<TRegion>& region, int32_t brushStyle,
+                     TColor brushColor, int32_t penStyle, int32_t width, TColor color);
+    // A filled circle; creates the elliptic region when region is empty.
+    void DrawCircle(TPoint centre, int32_t radius, std::unique_ptr<TRegion>& region, int32_t brushStyle,
+                    TColor brushColor, int32_t penStyle, int32_t width, TColor color);
+    void DrawCircleDevice(TPoint centre, int32_t radius, std::unique_ptr<TRegion>& region, int32_t brushStyle,
+                          TColor brushColor, int32_t penStyle, int32_t width, TColor color);
+    // A filled ellipse turned by angle (tenths); a turned one is drawn as a polygon of
+    // pointCount + 1 outline points (pointCount limited to 1..MaxEllipsePoints). bounds
+    // receives the drawn box in world units.
+    void DrawEllipse(TPoint centre, int32_t radiusX, int32_t radiusY, int32_t angle, int32_t pointCount,
+                     TRect& bounds, std::unique_ptr<TRegion>& region, int32_t brushStyle, TColor brushColor,
+                     int32_t penStyle, int32_t width, TColor color);
+    // An arc (arcStyle 0), pie (1) or chord (2) from start to end (radians); equal angles draw
+    // the full circle. startPoint and endPoint receive the ends of the arc itself (world).
+    void DrawArc(TPoint centre, int32_t radius, double start, double end, int32_t arcStyle,
+                 TPoint& startPoint, TPoint& endPoint, std::unique_ptr<TRegion>& region, int32_t brushStyle,
+                 TColor brushColor, int32_t penStyle, int32_t width, TColor color);
+    // The chain as cubic Bezier curves (world points; any length, incomplete tails ignored).
+    void DrawBezier(std::span<const TPoint> chain, int32_t penStyle, int32_t width, TColor color);
+    // A picture in a possibly turned and mirrored frame, stretched to it or at its natural size.
+    void DrawPictureInFrame(const TFramePoints& frame, bool stretch, const TGraphic* graphic,
+                            int32_t penStyle, int32_t width, TColor color);
+    // A bitmap in a possibly turned frame, clipped (to clipRegion when given, else to the
+    // frame), with transparency; the turned image is rebuilt into cache when rebuild is set
+    // (rebuild is cleared).
+    void DrawBitmap(const TFramePoints& frame, const TRegion* clipRegion, TBitmapGraphic& cache,
+                    const TGraphic* graphic, bool& rebuild, bool transparent, int32_t penStyle, int32_t width,
+                    TColor color);
+    // One line of text (the schematic's figures): as DrawText, narrowed by 5 % steps while it
+    // comes out wider than the width factor asks.
+    void DrawRotatedText(TPoint point, const QString& text, const TCanvasFont& font, int32_t height,
+                         double widthFactor, int32_t angle);
+    // One line of text with its cell's top-left corner at the point; height in world units,
+    // angle in tenths, widthFactor scales the characters' width.
+    void DrawText(TPoint point, const QString& text, const TCanvasFont& font, int32_t height,
+                  double widthFactor, int32_t angle);
+    // The frame of a text figure in world units, measured at 0.4 pixels a unit: width raised
+    // to a multiple of 5, height lowered to one.
+    void MeasureText(const QString& text, const TCanvasFont& font, int32_t heightPixels, int32_t angle,
+                     int32_t& width, int32_t& height);
+    // The text's extent in pixels with DrawText's font set-up.
+    void MeasureTextDevice(const QString& text, const TCanvasFont& font, int32_t height, double widthFactor,
+                           int32_t angle, int32_t& width, int32_t& textHeight);
+    // One grip: style 0 filled square, 1 filled circle, 2 plus sign, 3 diagonal cross.
+    void DrawGrip(int32_t x, int32_t y, TColor color, int32_t size, int32_t style);
+    // The graphic's pixels stretched into the device box (copy), for printers.
+    void StretchBitmapBits(TCanvas& canvas, const TRect& destination, const TGraphic& graphic);
+
+    // The open (light) or filled (solid) arrowhead with its tip at tip, for a line whose other
+    // end is other, in world units: (B1, tip, B2).
+    static std::array<TPoint, 3> ArrowHead(TPoint tip, TPoint other);
+    // The outline points of an ellipse turned by angle (tenths), device pixels.
+    static std::vector<TPoint> EllipseOutline(TPoint centre, int32_t radiusX, int32_t radiusY, int32_t angle,
+                                              int32_t pointCount);
+    // The image turned by angle (radians, y axis up) as the bitmap routine draws it: corners
+    // outside the source take its bottom-left pixel, brightened by 100 a channel unless
+    // transparent.
+    static QImage RotateImage(const QImage& source, double angle, bool transparent);
+
+private:
+    void SetupPen(TColor color, int32_t width, int32_t penStyle);
+    void SetupBrush(int32_t brushStyle, TColor brushColor);
+    void DrawLineEnds(TPoint p1, TPoint p2, bool deviceInput, int32_t rowStyle);
+    void DrawHead(TPoint tip, TPoint other, bool deviceInput, bool filled);
+    TCanvasFont TextFont(const TCanvasFont& font, int32_t pixelHeight, double widthFactor, int32_t angle);
+
+    std::unique_ptr<TCanvas> FOwnCanvas;
+    TCanvas* FCanvas = nullptr;
+    QImage FScratch;
+    std::unique_ptr<QImage> FBackground;
+};

@@ -1,0 +1,246 @@
+#pragma once
+// The base of every shape a drawing holds: lines, polylines, ellipses, circles, arcs,
+// rectangles, texts, groups and blocks, and through their subclasses every schematic item.
+// It carries what all figures share (name, identity, layer, pen and brush, the point lists,
+// the rotation state, selection and grips, the cached hit region, the inspector object) and
+// the virtual operations through which the drawing moves, rotates, mirrors, scales,
+// hit-tests, selects, draws, streams and edits a figure without knowing its class. It gives
+// generic behaviour for three simple shape kinds (two-point line, four-point box, centre and
+// radius), so that a class of one of these kinds only has to draw itself.
+//
+// Editing protocol. Selecting builds the figure's grips through the drawing; a new figure is
+// drawn with the mouse through a tool figure (an unfinished figure without drawing or layer,
+// drawn in XOR) that RubberForPoint makes, ToolClick and ToolMove reshape and CompleteTool
+// turns into the finished figure; a grip drag reshapes a ghost (MakeGhost) through
+// GripDragFeedback and the figure itself at GripDragEnd.
+//
+// Points are numbered from 1. Every point list grows on demand: setting point k beyond the
+// end appends (0, 0) points up to k; reading beyond the end yields (0, 0).
+//
+// Constructors: every concrete class's constructor ends by calling MakeDefaultName(), so
+// that a new figure is named after its own class ("Line" and the handle for a TLine).
+
+#include "DrawEngine.h"
+#include "FigureHost.h"
+#include "FigureStream.h"
+#include "Layers.h"
+#include "UID.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A colour field's "not set" (-1 as the stored int32).
+constexpr TColor clNotSet = 0xFFFFFFFF;
+
+enum TShapeKind : int { skFree = 0, skLine = 1, skBox = 2, skCentreRadius = 3 };
+
+// Text attribute kinds of SetTextAttribute (0 to 5 are the style kinds of SetStyleValue).
+enum TTextAttribute : int32_t {
+    taText = 6,
+    taFontName = 7,
+    taFontSize = 8,
+    taCharset = 9,
+    taColor = 10,
+    taStyle = 11
+};
+
+struct TFontStyle {
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    friend bool operator==(const TFontStyle&, const TFontStyle&) = default;
+};
+
+// One entry of a popup menu that a figure fills: a command, a separator ("-") or a submenu.
+struct TPopupItem {
+    QString Caption;
+    int32_t Command = -1;
+    bool Checked = false;
+    std::vector<TPopupItem> Items;
+};
+using TPopupMenu = std::vector<TPopupItem>;
+
+class TFigure : public TOndaObject {
+public:
+    TFigure(TLayer* layer, bool finished, TDrawingHost* drawing);
+    ~TFigure() override;
+    TFigure(const TFigure&) = delete;
+    TFigure& operator=(const TFigure&) = delete;
+
+    QString ClassName() const override { return QStringLiteral("TFigure"); }
+
+    // ---- Class operations (static: they depend on the class only) -----------------------
+    static int ClassShapeKind() { return skFree; }
+    static bool SingleStepPlacement() { return false; }
+    static std::unique_ptr<TFigure> RubberForPoint(int32_t, int32_t) { return nullptr; }
+    static std::unique_ptr<TFigure> CompleteTool(TDrawingHost*, TLayer*, TFigure&) { return nullptr; }
+    // The base tool figure of a shape kind: a line from (x, y) to (x, y), a box with both
+    // corners there, a circle of radius 0 there; pen 1, solid, $999999; nullptr for kind 0.
+    static std::unique_ptr<TFigure> RubberForShapeKind(int kind, int32_t x, int32_t y);
+
+    // Reads a whole figure record from the stream's position to its end. nullptr when the
+    // class name is not registered (the stream then stands right after the name). A record
+    // cut short raises EStreamError. The layer is used when the record's layer number is not
+    // a layer of the drawing; without such a layer the drawing's layer 0 is taken.
+    static std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingHost* drawing,
+                                               bool finished);
+
+    // ---- Points ----------------------------------------------------------------------------
+    TPoint GetPoint(int k) const { return Get(FPoints, k); }
+    // Calls PointAdded once for every point it appends, after appending it.
+    void SetPoint(int k, TPoint p);
+    TPoint GetRefPoint(int k) const { return Get(FRefPoints, k); }
+    void SetRefPoint(int k, TPoint p) { Set(FRefPoints, k, p); }
+    TPoint GetExtraPoint(int k) const { return Get(FExtraPoints, k); }
+    void SetExtraPoint(int k, TPoint p) { Set(FExtraPoints, k, p); }
+    static void AssignPoint(TPoint& dest, TPoint source) { dest = source; }
+    int StoredPointCount() const { return static_cast<int>(FPoints.size()); }
+    int RefPointCount() const { return static_cast<int>(FRefPoints.size()); }
+    int ExtraPointCount() const { return static_cast<int>(FExtraPoints.size()); }
+    void ClearExtraPoints() { FExtraPoints.clear(); }
+
+    // The world point converted to device units lies in the cached region; false without a
+    // drawing or a region.
+    bool PointInRegion(int32_t x, int32_t y) const;
+    int32_t Handle() const { return FHandle; }
+
+    // ---- Virtual operations ----------------------------------------------------------------
+    virtual void AddGripHandles(std::vector<TModPoint*>& list);
+    virtual void AddBoundsHandles(std::vector<TModPoint*>& list);
+    virtual void PointAdded() {}
+    virtual int ShapeKind() const { return ClassShapeKind(); }
+    virtual void InitDefaults() {}
+    // Name := the class name without its first character and the decimal handle.
+    virtual QString MakeDefaultName();
+    virtual bool EditContent() { return false; }
+    virtual void RefreshInspector() {}
+    virtual void BuildInspector() {}
+    virtual void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) {}
+    virtual void GetExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY);
+    virtual void GetRegionExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY);
+    virtual TRect GetBoundsRect();
+    virtual void MoveBy(int32_t dx, int32_t dy);
+    virtual void RotateBy(int32_t angle, TPoint centre);
+    virtual void MirrorAbout(TPoint p1, TPoint p2);
+    virtual void SetStyleValue(int32_t kind, int32_t value);
+    virtual bool SetTextAttribute(int32_t kind, int32_t value, TFontStyle style, const QString& text) {
+        return true;
+    }
+    virtual void ScaleBy(int32_t percentX, int32_t percentY, TPoint origin);
+    virtual bool HitTest(int32_t x, int32_t y);
+    virtual bool OverlapsRect(const TRect& rect);
+    virtual std::unique_ptr<TFigure> Clone() const { return nullptr; }
+    virtual void CopyBaseTo(TFigure& target) const;
+    virtual void Draw(TPCDrawEngine& engine, bool greyed) {}
+    virtual void DropRegion() { Region.reset(); }
+    virtual void Select();
+    virtual void Deselect();
+    virtual void DrawGrips(TPCDrawEngine& engine, bool greyed);
+    virtual void DrawJoinMarks(TPCDrawEngine& engine) {}
+    virtual bool ToolClick(int click, int32_t x, int32_t y) { return false; }
+    virtual void ToolMove(int click, int32_t x, int32_t y) {}
+    virtual std::unique_ptr<TFigure> MakeGhost() const;
+    virtual void GripDragFeedback(TDrawingHost* drawing, const TModPoint& grip, TFigure* ghost, int32_t x,
+                                  int32_t y, Qt::KeyboardModifiers shift);
+    virtual void GripDragEnd(TDrawingHost* drawing, const TModPoint& grip, TFigure* ghost, int32_t x,
+                             int32_t y, Qt::KeyboardModifiers shift);
+    virtual void FillPopupMenu(TPopupMenu& menu, int32_t& next) {}
+    virtual void PopupCommand(int32_t command) {}
+    virtual void SaveToStream(TStream& stream) const;
+    virtual void LoadField(const TFigureField& field) {}
+
+    // Lines and polylines bound to this figure call these: a figure that moves moves the
+    // ends bound to it (MoveBy), a figure that goes away releases them (destructor).
+    virtual void MoveJoinedEnd(TFigure* figure, int32_t dx, int32_t dy) {}
+    virtual void ReleaseJoinsTo(TFigure* figure) {}
+    // Takes one entry of the line out of JoinedLines.
+    void RemoveJoinedLine(TFigure* line);
+
+    // ---- Fields ----------------------------------------------------------------------------
+    QString Name;
+    TLayer* Layer = nullptr;
+    TDrawingHost* Drawing = nullptr;
+    bool Finished = false;
+    int32_t VerticalZero = 0;
+    int32_t HorizontalZero = 0;
+    int32_t PointCount = 0;
+    int32_t RotationAngle = 0;
+    TPoint RotationCentre;
+    int32_t Angle = 0;
+    int32_t PenWidth = NotSet;
+    TColor PenColor = 0;
+    int32_t PenStyle = NotSet;
+    int32_t RowStyle = NotSet;
+    TColor BrushColor = clNotSet;
+    int32_t BrushStyle = NotSet;
+    int32_t Radius = 0;
+    // The cached outline of a filled shape in device units, built while drawing.
+    std::unique_ptr<TRegion> Region;
+    // The grips of the selected figure; the drawing's grip list owns them.
+    std::vector<TModPoint*> Grips;
+    // Lines and polylines whose ends are bound to this figure, once per bound end; not owned.
+    std::vector<TFigure*> JoinedLines;
+    std::unique_ptr<TMyObject> InspectorObject;
+    bool Selected = false;
+    bool Anchor = false;
+    bool BoundsGrips = false;
+    bool KeepAspect = false;
+    bool Locked = false;
+    bool Dirty = true;
+    bool Deleted = false;
+    int32_t PopupBase = 0;
+    int32_t CurrentSegment = 0;
+
+protected:
+    // A grip made through the drawing and appended to the list; nullptr without a drawing.
+    TModPoint* AddGrip(std::vector<TModPoint*>& list, uint8_t kind, uint8_t style, TColor colour,
+                       int32_t size, int32_t x, int32_t y, int32_t index);
+    // Inspector helpers: creates the inspector object with its "Name" and read-only "Handle"
+    // properties (nullptr without a drawing or an inspector), adds a property, and finds one.
+    TMyObject* BeginInspector(const QString& typeName);
+    template <class TProp, class... TArgs> void AddProperty(const QString& name, TArgs&&... args) {
+        InspectorObject->AddProperty(std::make_unique<TProp>(name, std::forward<TArgs>(args)...));
+    }
+    TPropertyValue* PropertyValue(const QString& name) const;
+    // Copies name and handle into the inspector object.
+    void RefreshBaseInspector();
+    // Applies "Name" and the pen and brush style names; true when the name was one of them.
+    bool ApplyStyleProperty(const QString& propertyName, const TPropertyValue& value);
+    // After an inspector edit: the inspector tells the drawing (which repaints) when
+    // repaint is set, then the drawing's OnPropertyChanged fires.
+    void NotifyPropertyApplied(const QString& propertyName, const TPropertyValue& value, bool repaint = true);
+    // The colour to draw in: $C0C0C0 when greyed.
+    static TColor DrawColor(TColor color, bool greyed) { return greyed ? clGreyed : color; }
+    // Copy pen mode for finished figures, XOR for tools and ghosts.
+    void SetDrawMode(TPCDrawEngine& engine) const { engine.SetPenMode(Finished ? pmCopy : pmXor); }
+    // The finished tool figures' pen: width 1, solid, $999999, and a clear white brush.
+    void SetToolStyle();
+
+private:
+    static TPoint Get(const std::vector<TPoint>& list, int k);
+    static void Set(std::vector<TPoint>& list, int k, TPoint p);
+    void ReadBaseFields(TStream& stream, int32_t& layerNumber);
+    void ReadClassFields(TStream& stream);
+
+    std::vector<TPoint> FPoints;
+    std::vector<TPoint> FRefPoints;
+    std::vector<TPoint> FExtraPoints;
+    int32_t FHandle = 0;
+};
+
+// A style ordinal stored as one byte: 255 is the byte of "not set" (-1) and reads back as it.
+inline int32_t StyleFromByte(uint8_t b) {
+    return b == 0xFF ? NotSet : b;
+}
+
+// The direction of the axis from p1 to p2 in tenths of a degree, with the y axis pointing up:
+// 0 to the right, 1800 to the left, 900 above (smaller y), -900 below; otherwise from the
+// rounded angle a = atan(|dy| / |dx|): -a - 1800, a - 1800, -a or a by quadrant.
+int32_t AxisAngleTenths(TPoint p1, TPoint p2);
+
+// A coordinate sum kept within the 32-bit range.
+int32_t AddCoord(int32_t a, int64_t b);
+TPoint OffsetPoint(TPoint p, int64_t dx, int64_t dy);

@@ -1,0 +1,413 @@
+#include "Groups.h"
+
+#include "Ellipses.h"
+#include "Rectangles.h"
+
+#include <algorithm>
+#include <climits>
+
+// ---- TFigureGrp --------------------------------------------------------------------------
+
+TFigureGrp::TFigureGrp(TLayer* layer, TDrawingHost* drawing) : TFigureGrp(layer, drawing, true) {}
+
+TFigureGrp::TFigureGrp(TLayer* layer, TDrawingHost* drawing, bool finished)
+    : TFigure(layer, finished, drawing) {
+    TFigureGrp::InitDefaults();
+    TFigureGrp::MakeDefaultName();
+}
+
+TFigureGrp::~TFigureGrp() {
+    FreeFigures();
+}
+
+void TFigureGrp::InitDefaults() {
+    PointCount = 0;
+    FMembers.clear();
+    Combined = false;
+}
+
+QString TFigureGrp::MakeDefaultName() {
+    TFigure::MakeDefaultName();
+    for (const auto& member : FMembers)
+        member->MakeDefaultName();
+    return Name;
+}
+
+void TFigureGrp::AddFigure(std::unique_ptr<TFigure> figure) {
+    if (figure) FMembers.push_back(std::move(figure));
+}
+
+void TFigureGrp::FreeFigures() {
+    // In list order, as the members were added.
+    for (auto& member : FMembers)
+        member.reset();
+    FMembers.clear();
+}
+
+std::vector<std::unique_ptr<TFigure>> TFigureGrp::ReleaseMembers() {
+    std::vector<std::unique_ptr<TFigure>> members = std::move(FMembers);
+    FMembers.clear();
+    return members;
+}
+
+void TFigureGrp::Explode() {
+    if (!Drawing) return;
+    Deselect();
+    std::vector<std::unique_ptr<TFigure>> members = ReleaseMembers();
+    for (auto& member : members) {
+        TFigure* figure = member.get();
+        figure->Select();
+        Drawing->AppendFigure(std::move(member));
+        figure->BuildInspector();
+    }
+}
+
+int TFigureGrp::CountBlocks(const TFigureGrp& group, const QString& name) {
+    int count = 0;
+    for (const auto& member : group.FMembers) {
+        if (const auto* block = dynamic_cast<const TBlock*>(member.get())) {
+            if (block->BlockName == name) ++count;
+        } else if (const auto* inner = dynamic_cast<const TFigureGrp*>(member.get())) {
+            count += CountBlocks(*inner, name);
+        }
+    }
+    return count;
+}
+
+void TFigureGrp::AddGripHandles(std::vector<TModPoint*>& list) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    GetExtent(maxX, maxY, minX, minY);
+    const TPoint corner[4] = {{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}};
+    for (int i = 0; i < 4; ++i) {
+        const TPoint middle = MidPoint(corner[i], corner[(i + 1) % 4]);
+        AddGrip(list, 6, gsSquare, 0xFF0000, 5, corner[i].X, corner[i].Y, 2 * i + 1);
+        AddGrip(list, 6, gsSquare, 0xFF0000, 5, middle.X, middle.Y, 2 * i + 2);
+    }
+    for (int k = 1; k <= 4; ++k)
+        SetPoint(k, corner[k - 1]);
+}
+
+void TFigureGrp::BuildInspector() {
+    if (!BeginInspector(QStringLiteral("FigureGroup"))) return;
+    AddProperty<TBoolProperty>(QStringLiteral("Combined"), false, true);
+}
+
+void TFigureGrp::RefreshInspector() {
+    if (!InspectorObject) return;
+    RefreshBaseInspector();
+    if (auto* v = PropertyValue(QStringLiteral("Combined"))) v->ByteValue = Combined ? 1 : 0;
+}
+
+void TFigureGrp::ApplyGroupChange(const QString& propertyName, const TPropertyValue& value) {
+    if (propertyName == QLatin1String("Name")) {
+        Name = value.StrValue;
+        if (InspectorObject) InspectorObject->Name = Name;
+    } else if (propertyName == QLatin1String("Combined")) {
+        Combined = value.ByteValue != 0;
+    }
+}
+
+void TFigureGrp::ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) {
+    ApplyGroupChange(propertyName, value);
+    NotifyPropertyApplied(propertyName, value);
+}
+
+void TFigureGrp::GetExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY) {
+    if (FMembers.empty()) {
+        maxX = maxY = minX = minY = 0;
+        return;
+    }
+    FMembers.front()->GetExtent(maxX, maxY, minX, minY);
+    for (size_t i = 1; i < FMembers.size(); ++i) {
+        int32_t ax = maxX, ay = maxY, ix = minX, iy = minY;
+        FMembers[i]->GetExtent(ax, ay, ix, iy);
+        maxX = std::max(maxX, ax);
+        maxY = std::max(maxY, ay);
+        minX = std::min(minX, ix);
+        minY = std::min(minY, iy);
+    }
+}
+
+void TFigureGrp::MoveBy(int32_t dx, int32_t dy) {
+    for (const auto& member : FMembers)
+        member->MoveBy(dx, dy);
+}
+
+void TFigureGrp::RotateBy(int32_t angle, TPoint centre) {
+    for (const auto& member : FMembers)
+        member->RotateBy(angle, centre);
+}
+
+void TFigureGrp::MirrorAbout(TPoint p1, TPoint p2) {
+    for (const auto& member : FMembers)
+        member->MirrorAbout(p1, p2);
+}
+
+void TFigureGrp::SetStyleValue(int32_t kind, int32_t value) {
+    for (const auto& member : FMembers)
+        member->SetStyleValue(kind, value);
+}
+
+bool TFigureGrp::SetTextAttribute(int32_t kind, int32_t value, TFontStyle style, const QString& text) {
+    bool all = true;
+    for (const auto& member : FMembers)
+        if (!member->SetTextAttribute(kind, value, style, text)) all = false;
+    return all;
+}
+
+void TFigureGrp::ScaleBy(int32_t percentX, int32_t percentY, TPoint origin) {
+    for (const auto& member : FMembers)
+        member->ScaleBy(percentX, percentY, origin);
+}
+
+bool TFigureGrp::HitTest(int32_t x, int32_t y) {
+    for (const auto& member : FMembers)
+        if (member->HitTest(x, y)) return true;
+    return false;
+}
+
+std::unique_ptr<TFigure> TFigureGrp::Clone() const {
+    auto group = std::make_unique<TFigureGrp>(Layer, Drawing);
+    for (const auto& member : FMembers)
+        group->AddFigure(member->Clone());
+    group->Combined = Combined;
+    return group;
+}
+
+void TFigureGrp::Draw(TPCDrawEngine& engine, bool) {
+    TCanvas& canvas = engine.Canvas();
+    if (Combined) canvas.BeginPath();
+    for (const auto& member : FMembers) {
+        // An arc inside a combined path must not build a region of its own (that needs a
+        // path of its own): its cached region is marked present.
+        if (Combined && dynamic_cast<TArc*>(member.get()) && !member->Region)
+            member->Region = std::make_unique<TRegion>();
+        const uint8_t state = member->Layer ? member->Layer->ViewState : uint8_t(vsVisible);
+        if (state == vsUnVisible) continue;
+        member->Draw(engine, state == vsFlue);
+    }
+    if (Combined) {
+        canvas.EndPath();
+        canvas.SetFillMode(fmAlternate);
+        canvas.StrokeAndFillPath();
+    }
+}
+
+void TFigureGrp::DropRegion() {
+    TFigure::DropRegion();
+    for (const auto& member : FMembers)
+        member->DropRegion();
+}
+
+std::unique_ptr<TFigure> TFigureGrp::MakeGhost() const {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    const_cast<TFigureGrp*>(this)->GetExtent(maxX, maxY, minX, minY);
+    auto ghost = std::make_unique<TRectangle>(minX, minY, maxX, maxY, 1, psSolid, clToolColor, bsSolid, 0,
+                                              nullptr, false, nullptr);
+    return ghost;
+}
+
+void TFigureGrp::GripDragFeedback(TDrawingHost*, const TModPoint& grip, TFigure* ghost, int32_t x, int32_t y,
+                                  Qt::KeyboardModifiers) {
+    if (!ghost) return;
+    auto setX = [&](int k) { ghost->SetPoint(k, TPoint{x, ghost->GetPoint(k).Y}); };
+    auto setY = [&](int k) { ghost->SetPoint(k, TPoint{ghost->GetPoint(k).X, y}); };
+    switch (grip.Index) {
+    case 3:
+    case 4:
+    case 5:
+        setX(2), setX(3);
+        break;
+    case 1:
+    case 7:
+    case 8:
+        setX(1), setX(4);
+        break;
+    default:
+        break;
+    }
+    switch (grip.Index) {
+    case 1:
+    case 2:
+    case 3:
+        setY(1), setY(2);
+        break;
+    case 5:
+    case 6:
+    case 7:
+        setY(3), setY(4);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// 100 + round(100 x displacement / extent), within the 32-bit range; 100 when there is no
+// displacement or the extent is 0.
+int32_t ResizePercent(int64_t displacement, int64_t extent) {
+    if (displacement == 0 || extent == 0) return 100;
+    const double change = std::nearbyint(100.0 * double(displacement) / double(extent));
+    return static_cast<int32_t>(std::clamp(100.0 + change, double(INT32_MIN), double(INT32_MAX)));
+}
+
+} // namespace
+
+void TFigureGrp::GripDragEnd(TDrawingHost*, const TModPoint& grip, TFigure*, int32_t x, int32_t y,
+                             Qt::KeyboardModifiers) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    GetExtent(maxX, maxY, minX, minY);
+    int64_t dx = 0, dy = 0;
+    int32_t fixedX = minX, fixedY = minY;
+    switch (grip.Index) {
+    case 3:
+    case 4:
+    case 5:
+        dx = int64_t(x) - maxX, fixedX = minX;
+        break;
+    case 1:
+    case 7:
+    case 8:
+        dx = int64_t(minX) - x, fixedX = maxX;
+        break;
+    default:
+        break;
+    }
+    switch (grip.Index) {
+    case 1:
+    case 2:
+    case 3:
+        dy = int64_t(minY) - y, fixedY = maxY;
+        break;
+    case 5:
+    case 6:
+    case 7:
+        dy = int64_t(y) - maxY, fixedY = minY;
+        break;
+    default:
+        break;
+    }
+    const int32_t percentX = ResizePercent(dx, int64_t(maxX) - minX);
+    const int32_t percentY = ResizePercent(dy, int64_t(maxY) - minY);
+    ScaleBy(percentX, percentY, TPoint{fixedX, fixedY});
+}
+
+void TFigureGrp::FillPopupMenu(TPopupMenu& menu, int32_t& next) {
+    PopupBase = next;
+    menu.push_back(TPopupItem{QStringLiteral("Combined"), next, Combined, {}});
+    menu.push_back(TPopupItem{QStringLiteral("UnGroup"), next + 1, false, {}});
+    next += 2;
+}
+
+void TFigureGrp::PopupCommand(int32_t command) {
+    if (command == PopupBase) {
+        Combined = !Combined;
+    } else if (command == PopupBase + 1) {
+        // Taken out of the drawing's list, the group is freed when this command ends; its
+        // members belong to the drawing by then.
+        std::unique_ptr<TFigure> self = Drawing ? Drawing->ExtractFigure(this) : nullptr;
+        Explode();
+    }
+}
+
+void TFigureGrp::SaveToStream(TStream& stream) const {
+    TFigure::SaveToStream(stream);
+    WriteTagInt(20, stream, MemberCount());
+    if (Combined) WriteTagByte(90, stream, 1);
+    for (const auto& member : FMembers) {
+        TMemoryStream record;
+        member->SaveToStream(record);
+        WriteTagStream(150, stream, record);
+    }
+}
+
+void TFigureGrp::LoadField(const TFigureField& field) {
+    if (field.Tag == 90) {
+        Combined = field.AsByte() == 1;
+    } else if (field.Tag == 150) {
+        // A member of a class that is not registered is skipped.
+        TMemoryStream record(field.Data);
+        AddFigure(ReadFigure(record, Layer, Drawing, Finished));
+    }
+}
+
+// ---- TBlock ------------------------------------------------------------------------------
+
+TBlock::TBlock(TLayer* layer, TDrawingHost* drawing) : TBlock(layer, drawing, true) {}
+
+TBlock::TBlock(TLayer* layer, TDrawingHost* drawing, bool finished) : TFigureGrp(layer, drawing, finished) {
+    TBlock::InitDefaults();
+    TBlock::MakeDefaultName();
+}
+
+void TBlock::InitDefaults() {
+    TFigureGrp::InitDefaults();
+}
+
+QString TBlock::MakeDefaultName() {
+    Name = BlockName + QString::number(Handle());
+    for (const auto& member : Members())
+        member->MakeDefaultName();
+    return Name;
+}
+
+void TBlock::BindProperties() {
+    if (!Drawing) return;
+    FNameProperty = std::make_unique<TStringProperty>(QStringLiteral("Name"), Name, false);
+    FHandleProperty = std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), Handle(), true);
+    FCombinedProperty = std::make_unique<TBoolProperty>(QStringLiteral("Combined"), Combined, true);
+    BlockProperties.clear();
+    if (const auto* templates = Drawing->FindBlockPropertyTemplates(BlockName))
+        for (const auto& property : *templates)
+            if (property) BlockProperties.push_back(property->Clone());
+}
+
+void TBlock::BuildInspector() {
+    if (!Drawing || !FNameProperty || !Drawing->Inspector()) return;
+    InspectorObject = Drawing->Inspector()->CreateObject(Name, BlockName, this);
+    InspectorObject->OnChange = [this](const QString& name, TPropertyValue& value) {
+        ApplyInspectorChange(name, value);
+    };
+    // The inspector shows copies; an accepted edit comes back through ApplyInspectorChange.
+    InspectorObject->AddProperty(FNameProperty->Clone());
+    InspectorObject->AddProperty(FHandleProperty->Clone());
+    InspectorObject->AddProperty(FCombinedProperty->Clone());
+    for (const auto& property : BlockProperties)
+        InspectorObject->AddProperty(property->Clone());
+    RefreshInspector();
+}
+
+void TBlock::RefreshInspector() {
+    TFigureGrp::RefreshInspector();
+}
+
+void TBlock::ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) {
+    ApplyGroupChange(propertyName, value);
+    for (const auto& property : BlockProperties)
+        if (property->Name == propertyName) {
+            *property->Value = value;
+            break;
+        }
+    NotifyPropertyApplied(propertyName, value);
+}
+
+void TBlock::SaveToStream(TStream& stream) const {
+    TFigureGrp::SaveToStream(stream);
+    WriteTagText(180, stream, BlockName);
+    const int count = std::min(PropertyCount(), MaxBlockProperties);
+    for (int i = 0; i < count; ++i)
+        WriteTagText(static_cast<uint8_t>(181 + i), stream,
+                     BlockProperties[static_cast<size_t>(i)]->GetValueText());
+}
+
+void TBlock::LoadField(const TFigureField& field) {
+    TFigureGrp::LoadField(field);
+    if (field.Tag == 180) {
+        BlockName = field.AsText();
+        BindProperties();
+    } else if (field.Tag >= 181 && field.Tag <= 219) {
+        const int index = field.Tag - 181;
+        if (index < PropertyCount()) BlockProperties[static_cast<size_t>(index)]->SetFromText(field.AsText());
+    }
+}

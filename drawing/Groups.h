@@ -1,0 +1,105 @@
+#pragma once
+// Groups and blocks. A group owns an ordered list of figures and lets the drawing move, turn,
+// mirror, scale, restyle, hit-test, draw and store them as one figure. A block is a group with
+// a name and, optionally, named properties copied from the drawing's templates for that name.
+
+#include "Figure.h"
+
+class TFigureGrp : public TFigure {
+public:
+    TFigureGrp(TLayer* layer, TDrawingHost* drawing);
+    TFigureGrp(TLayer* layer, TDrawingHost* drawing, bool finished);
+    ~TFigureGrp() override;
+
+    QString ClassName() const override { return QStringLiteral("TFigureGrp"); }
+
+    // Appends a figure; the group owns it from now on.
+    void AddFigure(std::unique_ptr<TFigure> figure);
+    // Frees every member in list order and empties the list.
+    void FreeFigures();
+    // Gives the members up (the group keeps none), for callers that hand them elsewhere.
+    std::vector<std::unique_ptr<TFigure>> ReleaseMembers();
+    // Hands the members to the drawing: the group is deselected, then every member in order is
+    // selected, appended to the drawing's figures and builds its inspector object. Nothing
+    // happens without a drawing.
+    void Explode();
+    const std::vector<std::unique_ptr<TFigure>>& Members() const { return FMembers; }
+    int MemberCount() const { return static_cast<int>(FMembers.size()); }
+    TFigure* Member(int index) const { return FMembers.at(static_cast<size_t>(index)).get(); }
+
+    // Blocks named name inside the group, searching groups within groups but not blocks
+    // (exact, case-sensitive comparison).
+    static int CountBlocks(const TFigureGrp& group, const QString& name);
+
+    void AddGripHandles(std::vector<TModPoint*>& list) override;
+    void InitDefaults() override;
+    QString MakeDefaultName() override;
+    void RefreshInspector() override;
+    void BuildInspector() override;
+    void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) override;
+    void GetExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY) override;
+    void MoveBy(int32_t dx, int32_t dy) override;
+    void RotateBy(int32_t angle, TPoint centre) override;
+    void MirrorAbout(TPoint p1, TPoint p2) override;
+    void SetStyleValue(int32_t kind, int32_t value) override;
+    bool SetTextAttribute(int32_t kind, int32_t value, TFontStyle style, const QString& text) override;
+    void ScaleBy(int32_t percentX, int32_t percentY, TPoint origin) override;
+    bool HitTest(int32_t x, int32_t y) override;
+    std::unique_ptr<TFigure> Clone() const override;
+    void Draw(TPCDrawEngine& engine, bool greyed) override;
+    void DropRegion() override;
+    std::unique_ptr<TFigure> MakeGhost() const override;
+    void GripDragFeedback(TDrawingHost* drawing, const TModPoint& grip, TFigure* ghost, int32_t x, int32_t y,
+                          Qt::KeyboardModifiers shift) override;
+    // Scales the members about the corner or edge opposite the grip; an axis without
+    // displacement, or whose extent is 0, keeps 100 %.
+    void GripDragEnd(TDrawingHost* drawing, const TModPoint& grip, TFigure* ghost, int32_t x, int32_t y,
+                     Qt::KeyboardModifiers shift) override;
+    void FillPopupMenu(TPopupMenu& menu, int32_t& next) override;
+    // PopupBase toggles Combined; PopupBase + 1 ungroups: the group leaves the drawing's
+    // figure list, hands its members over and is freed (the caller must not use it after).
+    void PopupCommand(int32_t command) override;
+    void SaveToStream(TStream& stream) const override;
+    void LoadField(const TFigureField& field) override;
+
+    bool Combined = false;
+
+protected:
+    void ApplyGroupChange(const QString& propertyName, const TPropertyValue& value);
+
+private:
+    std::vector<std::unique_ptr<TFigure>> FMembers;
+};
+
+// The most block properties a record has room for (tags 181 to 219).
+constexpr int MaxBlockProperties = 39;
+
+class TBlock : public TFigureGrp {
+public:
+    TBlock(TLayer* layer, TDrawingHost* drawing);
+    TBlock(TLayer* layer, TDrawingHost* drawing, bool finished);
+
+    QString ClassName() const override { return QStringLiteral("TBlock"); }
+
+    // (Re)creates the block's inspector properties from the drawing's templates for its name.
+    // Nothing without a drawing.
+    void BindProperties();
+    int PropertyCount() const { return static_cast<int>(BlockProperties.size()); }
+
+    void InitDefaults() override;
+    // Name := BlockName followed by the decimal handle (no separator), then the members.
+    QString MakeDefaultName() override;
+    void RefreshInspector() override;
+    void BuildInspector() override;
+    void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) override;
+    void SaveToStream(TStream& stream) const override;
+    void LoadField(const TFigureField& field) override;
+
+    QString BlockName;
+    std::vector<std::unique_ptr<TProperty>> BlockProperties;
+
+private:
+    std::unique_ptr<TProperty> FNameProperty;
+    std::unique_ptr<TProperty> FHandleProperty;
+    std::unique_ptr<TProperty> FCombinedProperty;
+};

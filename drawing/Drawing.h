@@ -1,0 +1,433 @@
+#pragma once
+// The drawing component: a draw box that owns a drawing made of layers and figures. It keeps
+// the layer list (whose first entry, the "Base Layer", cannot be deleted), the figure list in
+// drawing order (index 0 drawn first), the selection and the grips of the selected figures,
+// the records of its editing operations, the drawing engine every figure paints through and
+// the property window that shows the drawing, its layers and its figures. It is the drawing
+// its figures see (TDrawingHost).
+//
+// The component takes no mouse input of its own: the sheet editor derives from it and turns
+// mouse and keyboard actions into the operations below. Nearly every operation ends with
+// Refresh, which repaints (while PaintEnabled), rebuilds the selection list and fires
+// OnSelectionChange, so that event is also the general "the drawing changed" notification.
+//
+// Layer numbers are indexes into the layer list; where an operation takes a layer number, 0
+// also means "every layer" as stated, and numbers outside the list are ignored. Visibility of
+// a layer affects painting and grips only: hit tests, selection and editing reach figures of
+// hidden layers too.
+//
+// Editing operations (DrawingEdit.cpp) work either on the figures whose Selected flag is set,
+// in drawing order, or on Selection, the list collected at the last repaint; both agree after
+// every Refresh.
+
+#include "DrawBox.h"
+#include "Figure.h"
+#include "FigureHost.h"
+#include "Layers.h"
+#include "PropertyWindow.h"
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TFigureGrp;
+
+// The drawing's font: what SetFontAttribute changes (kinds 7 name, 8 size, 9 character set,
+// 10 colour, 11 style).
+struct TDrawingFont {
+    QString Name = QStringLiteral("Liberation Sans");
+    int32_t Size = 8;
+    int32_t Charset = 0;
+    TColor Color = clBlack;
+    TFontStyle Style;
+};
+
+using TFigureEvent = std::function<void(TFigure* figure)>;
+using TMoveEvent = std::function<void(TFigure* figure, int32_t dx, int32_t dy)>;
+using TPropChangeEvent =
+    std::function<void(TFigure* figure, const QString& propertyName, const TPropertyValue& data)>;
+// Asked for a figure near the point whose own points are not close enough; may change x and
+// y; true ends the search with (x, y) as the snapped point.
+using TSnapEvent = std::function<bool(QObject* sender, TFigure* snapFigure, int32_t& x, int32_t& y)>;
+
+// The most records the drawing keeps of its editing operations; the oldest go first (with the
+// figures a removal record keeps).
+constexpr int MaxUndoRecords = 100;
+// The most figures one array operation may add.
+constexpr int64_t MaxArrayCopies = 100000;
+// Grips are found within this many drawing units.
+constexpr int32_t GripTolerance = 5;
+// A figure point snaps within this many drawing units on each axis.
+constexpr int32_t FigureSnapDistance = 30;
+// On the screen, figures lying farther than this many pixels (plus the length of a line end)
+// outside the surface are not drawn.
+constexpr int32_t CullMarginPixels = 64;
+
+class TPCDrawing : public TPCDrawBox, public TDrawingHost {
+    Q_OBJECT
+public:
+    explicit TPCDrawing(QObject* parent = nullptr);
+    ~TPCDrawing() override;
+
+    // ---- the drawing as its figures see it ------------------------------------------------
+    TPCDrawEngine* Engine() override { return &FEngine; }
+    TInspectorLink* Inspector() override { return &FInspectorLink; }
+    int LayerCount() const override { return static_cast<int>(FLayers.size()); }
+    TLayer* LayerAt(int index) const override;
+    int IndexOfLayer(const TLayer* layer) const override;
+    int32_t VerticalZero() const override { return TPCPanel::VerticalZero(); }
+    int32_t HorizontalZero() const override { return TPCPanel::HorizontalZero(); }
+    TFigureDefaults Defaults() const override;
+    // Makes a grip and appends it to Grips (which owns it).
+    TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t style, TColor colour, int32_t size,
+                           int32_t x, int32_t y, int32_t index) override;
+    void FreeModPoint(TModPoint* grip) override { RemoveModPoint(grip); }
+    // Binds end k of a line (1 start, 2 end) or polyline (1 start, PointCount end) to the figure
+    // under the point: Figures are scanned from the top down, skipping the line, and every hit
+    // figure in turn becomes the binding, so the end stays bound to the lowest hit figure.
+    // Figures call it in the middle of a grip drag, so it does not repaint: callers Refresh.
+    void BoundLinePoint(TFigure* line, int32_t k, TPoint point) override;
+    void FirePropertyChanged(TFigure* figure, const QString& propertyName,
+                             const TPropertyValue& value) override;
+    const std::vector<std::unique_ptr<TProperty>>*
+    FindBlockPropertyTemplates(const QString& blockName) override;
+    // Takes the figure out of Figures (nullptr when it is not there); the caller owns it. The
+    // figure leaves the selection, the property window and the records.
+    std::unique_ptr<TFigure> ExtractFigure(TFigure* figure) override;
+    // Appends the figure on top of the drawing.
+    void AppendFigure(std::unique_ptr<TFigure> figure) override;
+
+    // ---- published properties --------------------------------------------------------------
+    // The default style of new figures; each setter stores the value and, with a selection,
+    // restyles the selected figures (ModifySelection), then PropertiesChanged.
+    TColor DefaultPenColor() const { return FDefaultPenColor; }
+    void SetDefaultPenColor(TColor value);
+    TColor DefaultBrushColor() const { return FDefaultBrushColor; }
+    void SetDefaultBrushColor(TColor value);
+    int32_t DefaultPenWidth() const { return FDefaultPenWidth; }
+    void SetDefaultPenWidth(int32_t value);
+    int32_t DefaultPenStyle() const { return FDefaultPenStyle; }
+    void SetDefaultPenStyle(int32_t value);
+    int32_t DefaultBrushStyle() const { return FDefaultBrushStyle; }
+    void SetDefaultBrushStyle(int32_t value);
+    int32_t DefaultRowStyle() const { return FDefaultRowStyle; }
+    void SetDefaultRowStyle(int32_t value);
+    // Drawing units per real-world unit of the command line; setting it repaints.
+    int32_t MapScale() const { return FMapScale; }
+    void SetMapScale(int32_t value);
+    int GetLayerCount() const { return LayerCount(); }
+
+    QString BlockDirectory;
+    QString PluginDirectory;
+    // The command line and the sheet editor select new figures when set.
+    bool AutoSelect = false;
+    bool KeyCommands = true;
+    TDrawingFont Font;
+
+    // ---- state the sheet editor's tools share with the drawing ------------------------------
+    // The class name of the figure tool ("None" for none), the tool figure under construction
+    // and the clicks it has had; mouse input is ignored while MouseCommands is off.
+    QString ToolClassName = QStringLiteral("None");
+    std::unique_ptr<TFigure> ToolFigure;
+    int32_t ClickCount = 0;
+    bool MouseCommands = true;
+
+    // Set when an operation selects something, cleared when a deselection leaves nothing
+    // selected; the editing operations that need a selection test it first.
+    bool HasSelection = false;
+    // Position in the records; 0 whenever a record is added.
+    int32_t UndoPosition = 0;
+    // Records of the editing operations are kept while set.
+    bool RecordUndo = true;
+    // Block property templates by block name (none are registered by the drawing itself).
+    std::map<QString, std::vector<std::unique_ptr<TProperty>>> BlockTemplates;
+    // The clipboard format of figures ("ZazivUza Figure").
+    uint16_t FigureClipboardFormat = 0;
+
+    // ---- events -----------------------------------------------------------------------------
+    TNotifyEvent OnSelectionChange;
+    TNotifyEvent OnObjectInserted;
+    TMoveEvent OnFigureMoved;
+    TFigureEvent OnBeforeDelete;
+    TPropChangeEvent OnPropertyChanged;
+    TSnapEvent OnSnapToFigure;
+    TNotifyEvent OnSurfacePaint;
+
+    // ---- painting ---------------------------------------------------------------------------
+    // Points the engine at a canvas with the four conversions (world <-> device lengths and
+    // points), the printing flag and the background of transparent bitmaps.
+    void AttachEngine(TCanvas* canvas, bool printing, std::unique_ptr<QImage> background,
+                      TLengthConverter deviceToWorldLength, TLengthConverter worldToDeviceLength,
+                      TPointConverter deviceToWorldPoint, TPointConverter worldToDevicePoint);
+    // The engine on the off-screen bitmap with the box's conversions.
+    void AttachScreenEngine();
+    // Every figure that reaches the surface onto the off-screen bitmap.
+    void Draw();
+    // Every figure of a layer that is not hidden (groups always), greyed on a greyed layer,
+    // through the engine as attached.
+    void DrawFigures();
+    // The same for the selected figures only.
+    void DrawSelectedFigures();
+    // The grips of every selected figure of a layer that is not hidden.
+    void DrawSelectionPoints();
+    // The join marks of every figure of a layer that is not hidden.
+    void DrawFigureGuides();
+    // Surround, page, grid, guides, figures, grips and join marks into the off-screen bitmap;
+    // rebuilds Selection; shows the bitmap when a window shows the drawing; OnSurfacePaint.
+    void PaintSurface(QObject* sender) override;
+    // Repaints while PaintEnabled, then OnSelectionChange and an empty status text.
+    void Refresh() override;
+    void RedrawSurface() { PaintSurface(&Surface()); }
+    // Every figure drops its cached hit region (the pixel geometry changed).
+    void DropRegions() override;
+
+    // ---- layers -----------------------------------------------------------------------------
+    const std::vector<std::unique_ptr<TLayer>>& Layers() const { return FLayers; }
+    // Appends a layer (name cut to 20 characters) with no inspector object; returns its number.
+    int NewLayer(const QString& name);
+    // The first layer with exactly that name, -1 when none.
+    int GetLayerNbr(const QString& name) const;
+    int ActiveLayer() const { return FActiveLayer; }
+    // A number outside the layers shows "Invalid Layer Number" and changes nothing; otherwise
+    // the layer becomes active and the property window shows it.
+    void SetActiveLayer(int n);
+    void ShowLayer(int n);
+    void HideLayer(int n);
+    // Greys layer n unless it is hidden.
+    void FlueLayer(int n);
+    void ShowAllLayers();
+    void HideAllLayers();
+    // Every visible layer greyed (hidden), then layer n visible.
+    void ExFlueLayer(int n);
+    void ExHideLayer(int n);
+    // Frees the figures of layer n and the layer; group members and kept figures of the layer
+    // move to the "Base Layer". False for layer 0 and numbers outside the list.
+    bool DeleteLayerWithNbr(int n);
+    bool DeleteLayer(const QString& name);
+    void DeleteAllUserLayers();
+    // Every figure (group members and kept figures too) onto layer 0; the other layers go.
+    void MergeAllLayers();
+    // Every figure of a layer that is not hidden onto the first such layer; the layers kept are
+    // that one and the hidden ones.
+    void MergeVisibleLayers();
+    // Frees the figures of layer n (every figure for 0), topmost first; the layers stay.
+    void Clear(int n);
+
+    // ---- figures ----------------------------------------------------------------------------
+    const std::vector<std::unique_ptr<TFigure>>& Figures() const { return FFigures; }
+    int FigureCount() const { return static_cast<int>(FFigures.size()); }
+    TFigure* FigureAt(int index) const;
+    // -1 when the figure is not in Figures.
+    int IndexOfFigure(const TFigure* figure) const;
+    // Appends the figure on top and returns it.
+    template <class T> T* AddFigure(std::unique_ptr<T> figure) {
+        T* raw = figure.get();
+        AppendFigure(std::move(figure));
+        return raw;
+    }
+    TFigure* FindFigureByName(const QString& name) const;
+    // Blocks of that name among the figures and, recursively, inside groups that are not blocks.
+    int CountBlock(const QString& name) const;
+    // Adds a figure class to the process-wide registry (once per name).
+    static void RegisterFigureClass(const TFigureClass& figureClass);
+
+    // ---- selection and grips ----------------------------------------------------------------
+    const std::vector<TFigure*>& Selection() const { return FSelection; }
+    // Selects the figure under the point on the layer (any layer for 0); without add a click
+    // replaces the selection of that layer, with add it toggles the figure. True when a figure
+    // ends up selected by the call (or already was and add is false).
+    bool SelectByPoint(int layer, int32_t x, int32_t y, bool add);
+    // The topmost figure of the layer (any for 0) that the point hits; nullptr when none.
+    TFigure* CheckByPoint(int layer, int32_t x, int32_t y);
+    // Selects every figure of the layer whose extent touches the rectangle; the first figure
+    // selected into an empty selection becomes the anchor. True when something was selected.
+    bool SelectWithInArea(int layer, const TRect& rect, bool add);
+    void SelectAll(int layer);
+    void DeSelectAll(int layer);
+    // Appends the selected figures, in drawing order (nothing for nullptr).
+    void CollectSelectedFigures(std::vector<TFigure*>* list) const;
+    // Rebuilds the grips of every selected figure (keeping its anchor mark).
+    void Reselect();
+    // Rebuilds Selection from the flags, draws the grips and points the visible property window
+    // at the last selected figure (the drawing when nothing is selected).
+    void RefreshSelection();
+    // From Selection: Left least min x, Top greatest max y, Right greatest max x, Bottom least
+    // min y; all 0 when Selection is empty.
+    void GetSelectionExtent(TRect& rect);
+    // The same four values from the selected figures collected afresh.
+    void GetSelectionBounds(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY);
+    // The handles of the figures of Selection, in order.
+    std::vector<int32_t> GetSelectionHandles() const;
+    // The grips of the selected figures, in the order they were made.
+    std::vector<TModPoint*> Grips() const;
+    int GripCount() const { return static_cast<int>(FGrips.size()); }
+    // Takes the grip out of Grips and frees it.
+    void RemoveModPoint(TModPoint* grip);
+    // The first grip within GripTolerance of the point; nullptr when none.
+    TModPoint* FindModPointAt(int32_t x, int32_t y) const;
+
+    // ---- property window --------------------------------------------------------------------
+    TPropertyWindow& PropertyWindow() const { return *FPropertyWindow; }
+    // Gives the drawing another property window (a headless one for nullptr) and returns the
+    // previous one; the new window shows what the previous one showed.
+    std::unique_ptr<TPropertyWindow> SetPropertyWindow(std::unique_ptr<TPropertyWindow> window);
+    // The drawing's own entry in the property window ("Drawing", 15 properties).
+    TMyObject& DrawingObject() const { return *FDrawingObject; }
+    void ShowPropertyWindow();
+    // Copies the drawing's values into its object, refreshes every layer's and figure's object
+    // and redraws the window.
+    virtual void UpdatePropertyWindow();
+    void PropertiesChanged() override;
+    // The drawing object's change handler: an edited property goes to its setter.
+    void ApplyDrawingProperty(const QString& propertyName, const TPropertyValue& data);
+    // An inspected layer or figure applied a changed property.
+    void PropertyWindowChanged(const QString& objectName);
+    // The property window accepted an edit of the owner's property.
+    void InspectorPropertyChange(void* owner, const QString& propertyName);
+
+    // ---- view notifications -----------------------------------------------------------------
+    // The zero corner changed: every figure takes it over.
+    void ZeroChanged() override;
+    // Snaps (x, y) to the first point of a figure within FigureSnapDistance on both axes,
+    // looking at figures whose bounds grown by that distance hold the point; asks
+    // OnSnapToFigure for a figure near the point whose points are all farther.
+    bool NearestFigurePoint(int32_t& x, int32_t& y) override;
+
+    // ---- virtual operations of the drawing --------------------------------------------------
+    // Changes the drawing order of the selected figures: 0 to the back, 1 to the front, 2 one
+    // step back, 3 one step forward.
+    virtual void OrderSelection(uint8_t mode);
+    // Aligns (1 tops, 2 bottoms, 3 centres on a line) or distributes (4) the selected figures
+    // vertically by first and horizontally by second (1 left, 2 right, 3 centres, 4
+    // distribute), to the anchor figure.
+    virtual void AlignSelection(uint8_t first, uint8_t second);
+    // The sheet editor's toolbar commands.
+    virtual void ExecuteTBCommand(int32_t command) {}
+    // The sheet editor shows a status text.
+    virtual void SetStatusText(const QString& text) {}
+
+    // ---- editing operations (DrawingEdit.cpp) -----------------------------------------------
+    // The records are kept but never replayed.
+    void Undo() {}
+    void Redo() {}
+    void EmptyCommand() {}
+    // The records of the editing operations, newest first.
+    const std::deque<std::unique_ptr<TUndoAction>>& UndoRecords() const { return FUndoRecords; }
+    // Moves every selected figure and fires OnFigureMoved for each; no repaint.
+    void MoveSelection(int32_t dx, int32_t dy);
+    void RotateSelection(int32_t angle, TPoint centre);
+    // Reflection in the line through p1 and p2; with copy the selection is duplicated first,
+    // so that the copies are reflected.
+    void MirrorSelection(TPoint p1, TPoint p2, bool copy);
+    void ScaleSelection(int32_t percentX, int32_t percentY, TPoint origin);
+    // Copies of the selected figures moved by (dx, dy) become the selection.
+    void DuplicateSelection(int32_t dx, int32_t dy);
+    // Copies of the selection at (dx x column, dy x row) for every cell but (0, 0); the
+    // selection stays. False (nothing made) when the array would exceed MaxArrayCopies.
+    bool ArrayRectSelection(int32_t dx, int32_t dy, int32_t columns, int32_t rows);
+    // Copies of the selection turned about the centre in equal steps around the full turn:
+    // 3600 div |angleStep| - 1 copies; a negative step turns the other way. False (nothing
+    // made) for a step of 0 or too many copies.
+    bool ArrayPolarSelection(TPoint centre, int32_t angleStep);
+    // The selected figures become one group on top of the drawing; its handle, 0 when nothing
+    // is selected.
+    int32_t GroupSelection();
+    // Every selected group hands its members to the drawing.
+    void UnGroupSelection();
+    // Binds the line ends of the selected lines and polylines to the figures under them.
+    void BoundSelectedLines();
+    // Binds the start and the end of a line or polyline to the two figures (nullptr releases).
+    void BoundLineToFigures(TFigure* line, TFigure* startFigure, TFigure* endFigure);
+    // Releases both ends of every selected line and polyline.
+    void UnBoundLine();
+    // Style kind 0 pen colour, 1 pen width, 2 brush colour, 3 pen style, 4 brush style, 5 line
+    // ends, on every selected figure.
+    void ModifySelection(int32_t kind, int32_t value);
+    // Changes the drawing's font, then the selected figures' text attribute.
+    void SetFontAttribute(int32_t kind, int32_t value, const QString& name, TFontStyle style);
+    // Takes the selected figures out of the drawing (releasing their bindings); a record keeps
+    // them until it is dropped.
+    void RemoveSelection();
+
+private:
+    // The property window's side of the drawing, handed to layers and figures.
+    class TLink : public TInspectorLink {
+    public:
+        explicit TLink(TPCDrawing& drawing) : FDrawing(drawing) {}
+        std::unique_ptr<TMyObject> CreateObject(const QString& name, const QString& typeName,
+                                                void* owner) override;
+        void PropertyChange(void* owner, const QString& propertyName) override;
+        void PropertyApplied(const QString& objectName) override;
+
+    private:
+        TPCDrawing& FDrawing;
+    };
+
+    void BuildDrawingObject();
+    // The drawing units the surface shows, grown by the culling margin.
+    TRect VisibleWorldRect() const;
+    // The figure's extent meets FVisibleWorld.
+    bool OnScreen(TFigure& figure) const;
+    void WireWindow();
+    bool LayerInRange(int n) const { return n >= 0 && n < LayerCount(); }
+    // The figure lies on layer n (any figure for n = 0).
+    bool OnLayer(const TFigure& figure, int n) const;
+    bool AnySelected() const;
+    // The window stops showing the figure's (and its members') inspector objects.
+    void ForgetShownFigure(TFigure* figure);
+    // The figure (and its members) leave Selection.
+    void DropFromSelection(TFigure* figure);
+    // Every binding of the figure and of its members is released.
+    static void ReleaseBindings(TFigure* figure);
+    // Calls fn on the figure and, inside groups, on every member, depth first.
+    static void ForEachFigure(TFigure* figure, const std::function<void(TFigure*)>& fn);
+    // Frees figures that have left the drawing, after every reference to them is dropped.
+    void FreeDetached(std::vector<std::unique_ptr<TFigure>> figures);
+    // Takes out and frees, topmost first, every figure the test picks; OnBeforeDelete for each.
+    void FreeFiguresWhere(const std::function<bool(const TFigure&)>& pick);
+    // Every layer pointer (figures, group members, kept figures) through the map; a layer not
+    // in the map stays.
+    void RehomeLayers(const std::function<TLayer*(TLayer*)>& map);
+    // Keeps the layers the test picks, in order, and frees the others; the active layer follows
+    // its layer, or goes to fallback when its layer is freed.
+    void KeepLayers(const std::function<bool(const TLayer*)>& keep, TLayer* fallback);
+    void ForgetShownLayer(const TLayer* layer);
+    // Stores a record with the figures it keeps (freed when the record is dropped); an empty
+    // record, or any record while RecordUndo is off, is dropped at once.
+    void AddUndoRecord(std::unique_ptr<TUndoAction> record, std::vector<std::unique_ptr<TFigure>> kept = {});
+    // Figures freed elsewhere leave every record.
+    void ForgetInRecords(const std::vector<const TFigure*>& freed);
+    std::vector<TFigure*> SelectedFigures() const;
+    // A copy of the figure with its inspector object; nullptr when it cannot be copied.
+    std::unique_ptr<TFigure> CopyOf(const TFigure& figure);
+
+    TPCDrawEngine FEngine;
+    TLink FInspectorLink{*this};
+    std::unique_ptr<TPropertyWindow> FPropertyWindow;
+    std::unique_ptr<TMyObject> FDrawingObject;
+    std::vector<std::unique_ptr<TLayer>> FLayers;
+    std::list<std::unique_ptr<TModPoint>> FGrips;
+    std::unordered_map<const TModPoint*, std::list<std::unique_ptr<TModPoint>>::iterator> FGripIndex;
+    std::vector<std::unique_ptr<TFigure>> FFigures;
+    std::vector<TFigure*> FSelection;
+    std::deque<std::unique_ptr<TUndoAction>> FUndoRecords;
+    // Per record (same order): the figures it keeps alive.
+    std::deque<std::vector<std::unique_ptr<TFigure>>> FUndoKept;
+    int FActiveLayer = 0;
+    TColor FDefaultPenColor = 0;
+    TColor FDefaultBrushColor = clNoColor;
+    int32_t FDefaultPenWidth = 1;
+    int32_t FDefaultPenStyle = psSolid;
+    int32_t FDefaultBrushStyle = bsClear;
+    int32_t FDefaultRowStyle = rsNone;
+    int32_t FMapScale = 50;
+    bool FDestroying = false;
+    bool FCulling = false;
+    TRect FVisibleWorld;
+};

@@ -1,0 +1,436 @@
+#include "JCad.h"
+
+#include "FigureBlocks.h"
+#include "Formatting.h"
+#include "Impostazioni.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const SheetLayerNames[SheetLayerCount] = {"Base Layer", "PuntiContatto", "Nodi",
+                                                      "Text",       "ProgressiveID", "TestPoint",
+                                                      "Sfondo",     "TextDraw",      "Draw"};
+
+// What each working mode sets.
+struct TModeSettings {
+    uint8_t MouseMode;
+    const char* Tool;
+    TCursor Cursor;
+    bool PortLayerShown;
+    int ActiveLayer; // -1: the mode leaves the active layer alone
+};
+
+const TModeSettings ModeSettings[] = {
+    {0, "None", crCross, false, -1},               // selection
+    {4, "TPCSegmento", crCross, true, -1},         // cable
+    {4, "TPCDispositivo", crNoPointer, false, -1}, // device
+    {4, "TPCLine", crCross, false, slDraw},        // free line
+    {0, "None", crCross, true, slPuntiContatto},   // calculation view
+};
+
+bool ValidMode(int mode) {
+    return mode >= wmSelection && mode <= wmCalculation;
+}
+
+int32_t Grid5(int32_t value) {
+    return (value / 5) * 5;
+}
+
+} // namespace
+
+bool IsSheetPicture(const TFigure& figure) {
+    return figure.ClassName() == QLatin1String("TPCImmagineWMF");
+}
+
+TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TFoglioLink* sheet)
+    : TPCDrawing(parent), FSheet(sheet), FXPanel(xPanel), FYPanel(yPanel) {
+    // The button bar carries the ruler and grid buttons and the status bar, and is hidden.
+    FRulerButtonDown = RulerVisible();
+    FGridButtonDown = Grids();
+    SetPanelVisible(false);
+    SetGridStep(Impostazioni ? Impostazioni->GridStep : 50);
+    DragState = dsIdle;
+    ClickCount = 0;
+    MouseCommands = true;
+    // Layers 1 to 8 after the inherited "Base Layer", all hidden; layer 0 active.
+    for (int n = 1; n < SheetLayerCount; ++n) {
+        const int number = NewLayer(QString::fromLatin1(SheetLayerNames[n]));
+        LayerAt(number)->ViewState = vsUnVisible;
+    }
+    SetActiveLayer(slBase);
+    HasSelection = false;
+    Surface().SetCursor(crCross);
+}
+
+TJCad::~TJCad() = default;
+
+// ---- Working modes --------------------------------------------------------------------------
+
+void TJCad::RefuseWorkMode() {
+    if (FSheet) FSheet->SetWorkMode(wmSelection);
+    if (TProgettoLink* project = Project()) project->NotifyWorkModeChanged();
+}
+
+void TJCad::SetWorkMode(int mode) {
+    if (!ValidMode(mode)) return;
+    if (FReadOnly && mode != wmSelection && mode != wmCalculation) {
+        RefuseWorkMode();
+        return;
+    }
+    // The ghost comes first: a damaged symbol leaves the drawing as it was.
+    std::unique_ptr<TFigure> ghost = mode == wmDevice ? CreateInsertGhost() : nullptr;
+    SetActiveLayer(slBase);
+    ApplyModeSettings(mode, std::move(ghost));
+    FWorkMode = mode;
+}
+
+void TJCad::SetPanMode(bool on) {
+    if (on) {
+        FPanMode = true;
+        SetMouseMode(0);
+        ToolClassName = QStringLiteral("None");
+        ResetTool();
+        Surface().SetCursor(crPanning);
+        return;
+    }
+    std::unique_ptr<TFigure> ghost = FWorkMode == wmDevice ? CreateInsertGhost() : nullptr;
+    FPanMode = false;
+    ApplyModeSettings(FWorkMode, std::move(ghost));
+}
+
+void TJCad::ApplyModeSettings(int mode, std::unique_ptr<TFigure> ghost) {
+    const TModeSettings& settings = ModeSettings[mode];
+    SetMouseMode(settings.MouseMode);
+    ToolClassName = QString::fromLatin1(settings.Tool);
+    Surface().SetCursor(settings.Cursor);
+    SetPortLayerShown(settings.PortLayerShown);
+    if (settings.ActiveLayer >= 0) SetActiveLayer(settings.ActiveLayer);
+    if (mode == wmDevice) {
+        FGhost = std::move(ghost);
+        GhostShown = false;
+        GhostTurns = 0;
+        GhostMirror = 0;
+    }
+    ResetTool();
+}
+
+void TJCad::SetPortLayerShown(bool shown) {
+    DeselectAllLayers();
+    const TLayer* layer = LayerAt(slPuntiContatto);
+    if (!layer) return;
+    if (shown && layer->ViewState != vsVisible)
+        ShowLayer(slPuntiContatto);
+    else if (!shown && layer->ViewState != vsUnVisible)
+        HideLayer(slPuntiContatto);
+}
+
+void TJCad::ResetTool() {
+    ToolFigure.reset();
+    ResetAction();
+}
+
+std::unique_ptr<TFigure> TJCad::CreateInsertGhost() {
+    TProgettoLink* project = Project();
+    TMSImmagine* symbol = project ? project->InsertDeviceSymbol() : nullptr;
+    if (!symbol) return nullptr;
+    std::unique_ptr<TFigure> figure = LoadSymbolFigureAt(*symbol, 0, 0, *this, slBase);
+    return figure ? figure->MakeGhost() : nullptr;
+}
+
+void TJCad::SetReadOnly(bool flag) {
+    FReadOnly = flag;
+    if (flag) RefuseWorkMode();
+}
+
+// ---- Layer visibility -----------------------------------------------------------------------
+
+void TJCad::SetLayerVisible(int n, bool visible) {
+    DeselectAllLayers();
+    if (visible)
+        ShowLayer(n);
+    else
+        HideLayer(n);
+}
+
+void TJCad::SetNodeLayerVisible(bool visible) {
+    SetLayerVisible(slNodi, visible);
+}
+
+void TJCad::SetTextLayerVisible(bool visible) {
+    SetLayerVisible(slText, visible);
+}
+
+void TJCad::SetTestPointLayerVisible(bool visible) {
+    SetLayerVisible(slTestPoint, visible);
+}
+
+void TJCad::SetBackgroundLayerVisible(bool visible) {
+    SetLayerVisible(slSfondo, visible);
+}
+
+void TJCad::SetTextDrawLayerVisible(bool visible) {
+    SetLayerVisible(slTextDraw, visible);
+}
+
+void TJCad::SetDrawLayerVisible(bool visible) {
+    SetLayerVisible(slDraw, visible);
+}
+
+void TJCad::SetGridShown(bool flag) {
+    if (Grids() != flag) SetGrids(flag);
+}
+
+void TJCad::SetRulerShown(bool flag) {
+    if (RulerVisible() != flag) SetRulerVisible(flag);
+}
+
+// ---- Grid and work area ---------------------------------------------------------------------
+
+void TJCad::SnapPointToGrid5(int32_t& x, int32_t& y) {
+    x = Grid5(x);
+    y = Grid5(y);
+}
+
+void TJCad::ClampPointToWorkArea(int32_t& x, int32_t& y, bool noSnap) {
+    if (!noSnap) SnapPointToGrid5(x, y);
+    x = std::clamp<int32_t>(x, 0, std::max<int32_t>(0, WorkWidth()));
+    y = std::clamp<int32_t>(y, 0, std::max<int32_t>(0, WorkHeight()));
+}
+
+void TJCad::KeepFigureInWorkArea(TFigure& figure, bool keepPosition) {
+    if (IsSheetPicture(figure)) return;
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    if (!keepPosition) {
+        figure.GetExtent(maxX, maxY, minX, minY);
+        const int32_t dx = Grid5(minX) - minX;
+        const int32_t dy = Grid5(minY) - minY;
+        if (dx != 0 || dy != 0) figure.MoveBy(dx, dy);
+    }
+    figure.GetExtent(maxX, maxY, minX, minY);
+    int64_t dx = 0, dy = 0;
+    if (minX < 0) dx = -int64_t(minX);
+    if (maxX > WorkWidth()) dx = int64_t(WorkWidth()) - maxX;
+    if (minY < 0) dy = -int64_t(minY);
+    if (maxY > WorkHeight()) dy = int64_t(WorkHeight()) - maxY;
+    if (dx != 0 || dy != 0) figure.MoveBy(AddCoord(0, dx), AddCoord(0, dy));
+}
+
+bool TJCad::SelectionIsOnePicture() const {
+    std::vector<TFigure*> selected;
+    CollectSelectedFigures(&selected);
+    return selected.size() == 1 && IsSheetPicture(*selected.front());
+}
+
+bool TJCad::CanMoveSelection(int32_t dx, int32_t dy) {
+    if (SelectionIsOnePicture()) return true;
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    GetSelectionBounds(maxX, maxY, minX, minY);
+    return int64_t(minX) + dx >= 0 && int64_t(minY) + dy >= 0 && int64_t(maxX) + dx <= WorkWidth() &&
+           int64_t(maxY) + dy <= WorkHeight();
+}
+
+void TJCad::ClampBoundsMove(int32_t maxX, int32_t maxY, int32_t minX, int32_t minY, int32_t& x, int32_t& y,
+                            bool noSnap, int32_t startY, int32_t startX) {
+    if (!noSnap) SnapPointToGrid5(x, y);
+    int64_t tx = x, ty = y;
+    // The target that puts an edge on the border: an edge beyond the far side wins.
+    if (int64_t(minX) + (tx - startX) < 0) tx = int64_t(startX) - minX;
+    if (int64_t(maxX) + (tx - startX) > WorkWidth()) tx = int64_t(startX) + WorkWidth() - maxX;
+    if (int64_t(minY) + (ty - startY) < 0) ty = int64_t(startY) - minY;
+    if (int64_t(maxY) + (ty - startY) > WorkHeight()) ty = int64_t(startY) + WorkHeight() - maxY;
+    x = AddCoord(0, tx);
+    y = AddCoord(0, ty);
+}
+
+void TJCad::ClampSelectionMove(int32_t& x, int32_t& y, bool noSnap, int32_t startY, int32_t startX) {
+    if (SelectionIsOnePicture()) return;
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    GetSelectionBounds(maxX, maxY, minX, minY);
+    ClampBoundsMove(maxX, maxY, minX, minY, x, y, noSnap, startY, startX);
+}
+
+void TJCad::ClampFigureMove(TFigure& figure, int32_t& x, int32_t& y, bool noSnap, int32_t startY,
+                            int32_t startX) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    ClampBoundsMove(maxX, maxY, minX, minY, x, y, noSnap, startY, startX);
+}
+
+void TJCad::GetDrawingBounds(int32_t& right, int32_t& bottom, int32_t& top, int32_t& left) {
+    right = bottom = top = left = 0;
+    for (const auto& figure : Figures()) {
+        int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+        figure->GetExtent(maxX, maxY, minX, minY);
+        right = std::max(right, maxX);
+        bottom = std::max(bottom, maxY);
+        left = std::min(left, minX);
+        top = std::min(top, minY);
+    }
+}
+
+// ---- Selection and view ---------------------------------------------------------------------
+
+void TJCad::SelectFigures(const std::vector<TFigure*>& figures) {
+    if (FReadOnly) return;
+    DeSelectAll(ActiveLayer());
+    PropertyWindow().RefreshProperties();
+    const TLayer* active = LayerAt(ActiveLayer());
+    for (TFigure* figure : figures) {
+        if (!figure || (ActiveLayer() != slBase && figure->Layer != active)) continue;
+        const bool first = !HasSelection;
+        figure->Select();
+        if (!figure->Selected) continue;
+        if (first) figure->Anchor = true;
+        HasSelection = true;
+    }
+    RefreshSelection();
+    PropertyWindow().RefreshProperties();
+}
+
+void TJCad::SelectFigure(TFigure* figure) {
+    SelectFigures({figure});
+}
+
+void TJCad::DeselectAllLayers() {
+    // A figure may be marked selected while the summary flag is clear: it is cleared too.
+    for (const auto& figure : Figures())
+        if (figure->Selected) {
+            HasSelection = true;
+            break;
+        }
+    DeSelectAll(slBase);
+}
+
+void TJCad::SelectAllVisible() {
+    if (FReadOnly) return;
+    bool any = false;
+    for (const auto& figure : Figures()) {
+        if (figure->Selected || (figure->Layer && figure->Layer->ViewState == vsUnVisible)) continue;
+        figure->Select();
+        any = any || figure->Selected;
+    }
+    if (any) HasSelection = true;
+    Refresh();
+    PropertiesChanged();
+}
+
+void TJCad::ScrollToFigure(TFigure& figure) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    // The visible surface in drawing units.
+    int32_t x1 = 0, y1 = 0;
+    int32_t x2 = SurfaceSize().width(), y2 = SurfaceSize().height();
+    ScreenToDrawing(x1, y1);
+    ScreenToDrawing(x2, y2);
+    const int32_t visLeft = std::min(x1, x2), visRight = std::max(x1, x2);
+    const int32_t visTop = std::min(y1, y2), visBottom = std::max(y1, y2);
+
+    // Drawing units to scroll units: a small change per 50 units (5 mm).
+    auto scroll = [](TPCScrollBar& bar, bool shown, int64_t units, bool reversed) {
+        if (!shown) return;
+        const double step = double(bar.SmallChange()) / 50.0;
+        const int64_t delta = int64_t(std::nearbyint(double(units) * step)) * (reversed ? -1 : 1);
+        const int64_t position = std::max<int64_t>(0, bar.Position() + delta);
+        bar.SetPosition(int32_t(std::min<int64_t>(position, INT32_MAX)));
+    };
+    if (minX < visLeft || maxX > visRight) {
+        const int64_t centre = (int64_t(minX) + maxX) / 2;
+        const int64_t viewCentre = (int64_t(visLeft) + visRight) / 2;
+        scroll(HorizontalBar(), HorizontalBarShown(), centre - viewCentre, HorizontalZero() == vzRight);
+    }
+    if (minY < visTop || maxY > visBottom) {
+        const int64_t centre = (int64_t(minY) + maxY) / 2;
+        const int64_t viewCentre = (int64_t(visTop) + visBottom) / 2;
+        scroll(VerticalBar(), VerticalBarShown(), centre - viewCentre, VerticalZero() == vzBottom);
+    }
+}
+
+std::vector<TFigure*> TJCad::FiguresOfLayer(int n) const {
+    std::vector<TFigure*> figures;
+    if (n < 0 || n >= LayerCount()) return figures;
+    const TLayer* layer = LayerAt(n);
+    for (const auto& figure : Figures())
+        if (figure->Layer == layer) figures.push_back(figure.get());
+    return figures;
+}
+
+void TJCad::SetStatusText(const QString& text) {
+    FStatusFields[2].SetText(text);
+}
+
+void TJCad::ShowPositionStatus(int32_t x, int32_t y) {
+    if (!FXPanel) return;
+    auto text = [this](int32_t value) {
+        if (RulerSystem() == rsWhitworth) return FormatFloat(QStringLiteral("0.00"), value / 100.0 / 2.54);
+        return QString::number(value);
+    };
+    FXPanel->SetText(QStringLiteral(" x: ") + text(x));
+    if (FYPanel) FYPanel->SetText(QStringLiteral(" y: ") + text(y));
+}
+
+void TJCad::ClearPositionStatus() {
+    if (FXPanel) FXPanel->SetText(QString());
+    if (FYPanel) FYPanel->SetText(QString());
+}
+
+bool TJCad::ApplyPageSetup(int32_t paper, int32_t orientation, int32_t margin1, int32_t margin2,
+                           int32_t margin3, int32_t margin4, int32_t customHeight, int32_t customWidth) {
+    if (FReadOnly) return false;
+    if (paper < plA0 || paper > plCustom) return false;
+    if (orientation != poLandscape && orientation != poPortrait) return false;
+    if (margin1 < 0 || margin2 < 0 || margin3 < 0 || margin4 < 0) return false;
+    // The paper in the orientation: portrait puts the short side across.
+    int64_t longSide = 0, shortSide = 0;
+    if (paper == plCustom) {
+        if (customWidth < 1 || customHeight < 1) return false;
+        longSide = std::max(customWidth, customHeight);
+        shortSide = std::min(customWidth, customHeight);
+    } else {
+        const TPageSize size = PageSizeOf(TPageLayout(paper));
+        longSide = size.Long;
+        shortSide = size.Short;
+    }
+    const bool portrait = orientation == poPortrait;
+    const int64_t width = (portrait ? shortSide : longSide) - margin4 - margin3;
+    const int64_t height = (portrait ? longSide : shortSide) - margin2 - margin1;
+    if (width < 1 || height < 1) return false;
+
+    // Orientation before margins, so that the margins fall on the axes of the oriented paper.
+    SetPageLayout(TPageLayout(paper));
+    if (paper == plCustom) {
+        SetWorkHeight(customHeight);
+        SetWorkWidth(customWidth);
+    }
+    SetPageOrient(TPageOrient(orientation));
+    SetWorkHeight(WorkHeight() - margin2 - margin1);
+    SetWorkWidth(WorkWidth() - margin4 - margin3);
+    return true;
+}
+
+// ---- Button bar and overrides ---------------------------------------------------------------
+
+void TJCad::ToolButtonClick(int tag) {
+    if (tag == 1)
+        SetRulerVisible(!RulerVisible());
+    else if (tag == 2)
+        SetGrids(!Grids());
+}
+
+void TJCad::PropertiesChanged() {
+    TPCDrawing::PropertiesChanged();
+    FRulerButtonDown = RulerVisible();
+    FGridButtonDown = Grids();
+}
+
+void TJCad::Refresh() {
+    TPCDrawing::Refresh();
+    GhostShown = false;
+    if (FWorkMode == wmDevice) RedrawState = rdRepainted;
+}
+
+void TJCad::ResetAction() {
+    DragState = dsIdle;
+    ClickCount = 0;
+}

@@ -1,0 +1,213 @@
+#pragma once
+// The drawing of one schematic sheet: a drawing component with the nine fixed layers of a
+// sheet, five working modes (selection, cable, device, free line, calculation view), a
+// read-only state for frozen sheets, and the small grid, work-area, selection and scrolling
+// operations that the schematic figures and the network model call.
+//
+// Layers, by number (the schematic refers to them by number, never by name):
+//   0 "Base Layer"     device symbols and cable segments
+//   1 "PuntiContatto"  port circles; shown only in the cable mode and the calculation view
+//   2 "Nodi"           cable nodes
+//   3 "Text"           device and cable labels
+//   4 "ProgressiveID"  device numbers
+//   5 "TestPoint"      test points
+//   6 "Sfondo"         background figures
+//   7 "TextDraw"       free texts
+//   8 "Draw"           free drawing
+//
+// The same class serves as a hidden renderer of device symbols: made without a sheet and
+// without status panels, it never reports to a sheet or a project.
+
+#include "Drawing.h"
+#include "SheetLinks.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The pointer shows nothing: in the device mode the ghost is the pointer.
+constexpr TCursor crNoPointer = -1;
+
+// Layer numbers of a sheet drawing.
+enum TSheetLayer : int {
+    slBase = 0,
+    slPuntiContatto = 1,
+    slNodi = 2,
+    slText = 3,
+    slProgressiveID = 4,
+    slTestPoint = 5,
+    slSfondo = 6,
+    slTextDraw = 7,
+    slDraw = 8
+};
+constexpr int SheetLayerCount = 9;
+
+// Working modes of a sheet drawing.
+enum TWorkMode : int { wmSelection = 0, wmCable = 1, wmDevice = 2, wmFreeLine = 3, wmCalculation = 4 };
+
+// Drag states.
+constexpr uint8_t dsIdle = 15;
+constexpr uint8_t dsRubberBand = 2;
+
+// Redraw states of the XOR images.
+enum TRedrawState : int32_t {
+    rdNormal = 0,    // erase the previous image, then draw
+    rdRepainted = 1, // the surface was just repainted or scrolled
+    rdNoErase = 2    // draw the next image without erasing
+};
+
+class TJCad : public TPCDrawing {
+    Q_OBJECT
+public:
+    // The y panel and the x panel (either may be nullptr) are the main window's fields that
+    // show the mouse position; sheet is nullptr for the hidden renderer. None is owned.
+    TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TFoglioLink* sheet);
+    ~TJCad() override;
+
+    TFoglioLink* Sheet() const { return FSheet; }
+
+    // ---- working modes ----------------------------------------------------------------------
+    // Clears every selection, resets the tool and applies the mode:
+    //   mode            mouse mode  tool             cursor      port layer  active layer
+    //   0 selection     0           "None"           cross       hidden      0
+    //   1 cable         4           "TPCSegmento"    cross       shown       0
+    //   2 device        4           "TPCDispositivo" none        hidden      0 (new ghost)
+    //   3 free line     4           "TPCLine"        cross       hidden      8
+    //   4 calculation   0           "None"           cross       shown       1
+    // A read-only drawing refuses every mode but 0 and 4: it sends the sheet to mode 0, tells
+    // the project and keeps its mode. Modes outside 0..4 are ignored. A damaged device symbol
+    // raises EStreamError with the drawing left in its mode.
+    void SetWorkMode(int mode);
+    int GetWorkMode() const { return FWorkMode; }
+    // Hand panning: on, the mouse scrolls the surface (select mouse mode, no tool, the
+    // panning cursor); off, the working mode's settings apply again.
+    void SetPanMode(bool on);
+    bool PanMode() const { return FPanMode; }
+    // The frozen-sheet flag; setting it sends the sheet to mode 0 and tells the project.
+    void SetReadOnly(bool flag);
+    bool IsReadOnly() const { return FReadOnly; }
+
+    // ---- layer visibility: each clears the selection on every layer first ----------------
+    void SetNodeLayerVisible(bool visible);
+    void SetTextLayerVisible(bool visible);
+    void SetTestPointLayerVisible(bool visible);
+    void SetBackgroundLayerVisible(bool visible);
+    void SetTextDrawLayerVisible(bool visible);
+    void SetDrawLayerVisible(bool visible);
+    // Grid and rulers, when they differ from the flag.
+    void SetGridShown(bool flag);
+    void SetRulerShown(bool flag);
+
+    // ---- grid and work area -----------------------------------------------------------------
+    // Each coordinate becomes (value div 5) x 5, truncating toward zero.
+    static void SnapPointToGrid5(int32_t& x, int32_t& y);
+    // Snaps (unless noSnap), then clamps into 0..WorkWidth x 0..WorkHeight.
+    void ClampPointToWorkArea(int32_t& x, int32_t& y, bool noSnap);
+    // Pictures stay as they are. Unless keepPosition, the figure's top-left corner goes onto
+    // the 5-unit grid; then the figure is moved back inside the work area (an edge beyond the
+    // far side wins over one before 0).
+    void KeepFigureInWorkArea(TFigure& figure, bool keepPosition);
+    // True when the selection is one picture, or its bounds moved by (dx, dy) lie inside the
+    // work area.
+    bool CanMoveSelection(int32_t dx, int32_t dy);
+    // Corrects the target (x, y) of a move of the selection that started at (startX, startY)
+    // so that the moved bounds stay inside the work area; snaps first unless noSnap. Nothing
+    // for a single selected picture.
+    void ClampSelectionMove(int32_t& x, int32_t& y, bool noSnap, int32_t startY, int32_t startX);
+    // The same for one figure's extent.
+    void ClampFigureMove(TFigure& figure, int32_t& x, int32_t& y, bool noSnap, int32_t startY,
+                         int32_t startX);
+    // The bounds of every figure together with the origin: right and bottom the greatest x and
+    // y, top and left the least.
+    void GetDrawingBounds(int32_t& right, int32_t& bottom, int32_t& top, int32_t& left);
+
+    // ---- selection and view -----------------------------------------------------------------
+    // Replaces the selection of the active layer by the figure when the active layer is 0 or
+    // the figure lies on it. Nothing on a read-only drawing.
+    void SelectFigure(TFigure* figure);
+    void SelectFigures(const std::vector<TFigure*>& figures);
+    void DeselectAllLayers();
+    // Every figure of a layer that is not hidden; nothing on a read-only drawing.
+    void SelectAllVisible();
+    // Scrolls an axis on which the figure's extent leaves the visible surface so that the
+    // figure's centre comes to the centre of the view.
+    void ScrollToFigure(TFigure& figure);
+    // The figures on layer n, in drawing order (none for a number outside the layers).
+    std::vector<TFigure*> FiguresOfLayer(int n) const;
+    // Into the client panel of the own status bar.
+    void SetStatusText(const QString& text) override;
+    // " x: " and " y: " with the position (inches with two decimals in the inch system) into
+    // the main window's panels, when there are any.
+    void ShowPositionStatus(int32_t x, int32_t y);
+    void ClearPositionStatus();
+    // The work area becomes the paper (custom sizes for plCustom) in the orientation, less the
+    // margins: 1 and 2 off the height, 3 and 4 off the width. Refused (false, nothing changes)
+    // on a read-only drawing, for an unknown paper or orientation, negative margins, a custom
+    // size below 1, or margins that leave no work area.
+    bool ApplyPageSetup(int32_t paper, int32_t orientation, int32_t margin1, int32_t margin2, int32_t margin3,
+                        int32_t margin4, int32_t customHeight, int32_t customWidth);
+
+    // ---- the own button bar -----------------------------------------------------------------
+    // The ruler button (tag 1) and the grid button (tag 2) of the drawing's button bar: down
+    // while rulers and grid are shown; a click toggles them.
+    bool RulerButtonDown() const { return FRulerButtonDown; }
+    bool GridButtonDown() const { return FGridButtonDown; }
+    void ToolButtonClick(int tag);
+    // The three fields of the own status bar (two of 100 pixels, then the client field).
+    TStatusPanel& StatusField(int index) { return FStatusFields.at(size_t(index)); }
+
+    // ---- the device ghost -------------------------------------------------------------------
+    TFigure* Ghost() const { return FGhost.get(); }
+    bool GhostShown = false;
+    // Quarter turns (0..3) and mirror state (0 or 4) of the next inserted device.
+    uint8_t GhostTurns = 0;
+    uint8_t GhostMirror = 0;
+
+    // ---- state shared with the mouse handling ----------------------------------------------
+    uint8_t DragState = dsIdle;
+    int32_t RedrawState = rdNormal;
+
+    // ---- overrides --------------------------------------------------------------------------
+    // The inherited, then the ruler and grid buttons follow RulerVisible and Grids.
+    void PropertiesChanged() override;
+    // The inherited; the repaint wiped the ghost, which must not be erased again.
+    void Refresh() override;
+    // Drag state idle, click count 0.
+    void ResetAction() override;
+
+protected:
+    // The outline of the project's current device symbol, or nullptr.
+    virtual std::unique_ptr<TFigure> CreateInsertGhost();
+
+private:
+    // Mouse mode, tool, cursor, port layer and active layer of a mode; ghost is the device
+    // mode's new ghost.
+    void ApplyModeSettings(int mode, std::unique_ptr<TFigure> ghost);
+    // Clears every selection, then shows or hides the port layer when it is not so already.
+    void SetPortLayerShown(bool shown);
+    void SetLayerVisible(int n, bool visible);
+    // Drops a tool figure under construction, then ResetAction.
+    void ResetTool();
+    void RefuseWorkMode();
+    TProgettoLink* Project() const { return FSheet ? FSheet->Project() : nullptr; }
+    // A single selected picture.
+    bool SelectionIsOnePicture() const;
+    // Moves the target so that bounds moved by (target - start) stay inside the work area.
+    void ClampBoundsMove(int32_t maxX, int32_t maxY, int32_t minX, int32_t minY, int32_t& x, int32_t& y,
+                         bool noSnap, int32_t startY, int32_t startX);
+
+    TFoglioLink* FSheet = nullptr;
+    TStatusPanel* FXPanel = nullptr;
+    TStatusPanel* FYPanel = nullptr;
+    std::array<TStatusPanel, 3> FStatusFields;
+    bool FPanMode = false;
+    bool FReadOnly = false;
+    int FWorkMode = wmSelection;
+    bool FRulerButtonDown = false;
+    bool FGridButtonDown = false;
+    std::unique_ptr<TFigure> FGhost;
+};
+
+// True for the picture figures of a sheet, which the work-area rules leave alone.
+bool IsSheetPicture(const TFigure& figure);

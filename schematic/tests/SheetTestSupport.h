@@ -1,0 +1,116 @@
+#pragma once
+// Shared by the schematic tests: the GUI application the drawings paint with, figures that
+// carry UIDs as the schematic's own figures do, fakes of the sheet and its project, and byte
+// helpers for hand-built records.
+
+#include "FigureBlocks.h"
+#include "Groups.h"
+#include "JCad.h"
+#include "Lines.h"
+#include "Rectangles.h"
+#include "UID.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <memory>
+#include <vector>
+
+inline void EnsureApp() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "schematic_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+// A line and a rectangle that carry a UID, registered under their own class names.
+class TMarkedLine : public TLine, public TUIDCarrier {
+public:
+    using TLine::TLine;
+    QString ClassName() const override { return QStringLiteral("TMarkedLine"); }
+};
+
+class TMarkedRectangle : public TRectangle, public TUIDCarrier {
+public:
+    using TRectangle::TRectangle;
+    QString ClassName() const override { return QStringLiteral("TMarkedRectangle"); }
+};
+
+inline void RegisterMarkedClasses() {
+    FigureClasses().Add(MakeFigureClass<TMarkedLine>(QStringLiteral("TMarkedLine")));
+    FigureClasses().Add(MakeFigureClass<TMarkedRectangle>(QStringLiteral("TMarkedRectangle")));
+}
+
+inline TMarkedLine* AddLine(TPCDrawing& drawing, int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return drawing.AddFigure(std::make_unique<TMarkedLine>(x1, y1, x2, y2, 1, psSolid, 0x0000FF, rsNone,
+                                                           drawing.LayerAt(layer), true, &drawing));
+}
+
+inline TMarkedRectangle* AddBox(TPCDrawing& drawing, int layer, int32_t x1, int32_t y1, int32_t x2,
+                                int32_t y2) {
+    return drawing.AddFigure(std::make_unique<TMarkedRectangle>(
+        x1, y1, x2, y2, 1, psSolid, 0x00FF00, bsSolid, 0xFF0000, drawing.LayerAt(layer), true, &drawing));
+}
+
+inline TRect ExtentOf(TFigure& figure) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    return TRect{minX, minY, maxX, maxY};
+}
+
+// A project that records what it is told and hands out a chosen symbol.
+class TFakeProject : public TProgettoLink {
+public:
+    void NotifyWorkModeChanged() override { ++WorkModeNotices; }
+    TMSImmagine* InsertDeviceSymbol() override { return Symbol; }
+
+    int WorkModeNotices = 0;
+    TMSImmagine* Symbol = nullptr;
+};
+
+// A sheet that records the work modes it is asked for (without calling the drawing back).
+class TFakeSheet : public TFoglioLink {
+public:
+    void SetWorkMode(int mode) override { RequestedModes.push_back(mode); }
+    TProgettoLink* Project() override { return &ProjectObject; }
+
+    std::vector<int> RequestedModes;
+    TFakeProject ProjectObject;
+};
+
+// Little-endian int32 bytes, and a tag byte with its value.
+inline QByteArray I32(int32_t v) {
+    QByteArray b;
+    for (int i = 0; i < 4; ++i)
+        b.append(char((uint32_t(v) >> (8 * i)) & 0xFF));
+    return b;
+}
+
+inline QByteArray Tag(uint8_t tag, const QByteArray& value = {}) {
+    return QByteArray(1, char(tag)) + value;
+}
+
+inline QByteArray ZText(const char* text) {
+    return QByteArray(text) + QByteArray(1, '\0');
+}
+
+// A symbol image holding a block named name with two lines: (0, 0)-(60, 0) and (0, 0)-(0, 40),
+// moved by (dx, dy).
+inline std::unique_ptr<TMSImmagine> MakeSymbol(TPCDrawing& drawing, const QString& name, int32_t dx,
+                                               int32_t dy) {
+    TBlock block(drawing.LayerAt(0), &drawing);
+    block.BlockName = name;
+    block.AddFigure(
+        std::make_unique<TLine>(0, 0, 60, 0, 1, psSolid, 0, rsNone, drawing.LayerAt(0), true, &drawing));
+    block.AddFigure(
+        std::make_unique<TLine>(0, 0, 0, 40, 1, psSolid, 0, rsNone, drawing.LayerAt(0), true, &drawing));
+    block.MoveBy(dx, dy);
+    auto image = std::make_unique<TMSImmagine>();
+    block.SaveToStream(*image);
+    image->SetPosition(0);
+    image->Left = dx;
+    image->Top = dy;
+    image->Right = dx + 60;
+    image->Bottom = dy + 40;
+    return image;
+}

@@ -1,0 +1,410 @@
+#include "Calcolo.h"
+
+#include "Cavi.h"
+#include "Dispositivi.h"
+#include "DispositiviPassivi.h"
+#include "Impostazioni.h"
+#include "Localizzazione.h"
+#include "UIServices.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString SourceClass = QStringLiteral("TSorgenteSegnale");
+const QString ModulatorClass = QStringLiteral("TModulatore");
+
+// The output kinds the walk follows; all but the user outlet must carry a cable.
+bool IsWalkOutput(const TPuntoContatto& port) {
+    switch (port.Kind) {
+    case cpUscita:
+    case cpUscitaAmpli:
+    case cpUscitaSorgente:
+    case cpUscitaUtente:
+        return true;
+    case cpInOut:
+        return static_cast<const TPuntoContattoInOut&>(port).ResolveDirection() == ioActsAsOutput;
+    default:
+        return false;
+    }
+}
+
+bool OnlyOutlets() {
+    return Impostazioni && Impostazioni->OnlyOutlet;
+}
+
+bool IsOutletTap(const TDispositivo& device) {
+    const auto* tap = dynamic_cast<const TDerivatore*>(&device);
+    return tap && tap->IsOutlet;
+}
+
+// The port at the other end of the cable's path from port.
+TPuntoContatto* FarEnd(const TCavo& cable, const TPuntoContatto& port) {
+    if (cable.Path.empty()) return nullptr;
+    const TFigure* own = port.Figure ? &port.Figure->Figure() : nullptr;
+    return cable.Path.front() == own ? cable.LastPort() : cable.FirstPort();
+}
+
+} // namespace
+
+// The next-sweep list: in order, with a membership set beside it.
+struct TCalcoloDistribuzione::TPending {
+    std::vector<TDispositivo*> Items;
+    std::unordered_set<const TDispositivo*> Members;
+
+    void Add(TDispositivo* device) {
+        if (Members.insert(device).second) Items.push_back(device);
+    }
+    void Remove(const TDispositivo* device) {
+        if (Members.erase(device) == 0) return;
+        Items.erase(std::find(Items.begin(), Items.end(), device));
+    }
+    bool Contains(const TDispositivo* device) const { return Members.count(device) != 0; }
+};
+
+TCalcoloDistribuzione::TCalcoloDistribuzione(TCalculationProject& project) : FProject(project) {}
+
+bool TCalcoloDistribuzione::Calculate() {
+    FDevices.clear();
+    for (TListDispositivi* list : FProject.CalculationDeviceLists()) {
+        if (!list) continue;
+        for (const auto& device : *list)
+            FDevices.push_back(device.get());
+    }
+    const bool showProgress = FInteractive && FProgress;
+    if (showProgress) FProgress->Show();
+    bool ok = false;
+    try {
+        ResetPoints();
+        ok = RunPass(true) && RunPass(false);
+        if (ok) {
+            MarkDevicesWithResults();
+            ResetNavigation();
+        }
+    } catch (...) {
+        FDone.clear();
+        if (showProgress) FProgress->Hide();
+        throw;
+    }
+    FDone.clear();
+    if (showProgress) FProgress->Hide();
+    return ok;
+}
+
+void TCalcoloDistribuzione::ResetPoints() {
+    for (TDispositivo* device : FDevices)
+        for (const auto& port : *device->Points) {
+            port->Connected = false;
+            port->Calculated = false;
+            port->Channels = std::make_unique<TListCanaliTV>();
+            port->Optical = std::make_unique<TCalcoloOttico>();
+        }
+}
+
+std::vector<TDispositivo*> TCalcoloDistribuzione::GetStartDevices() const {
+    std::vector<TDispositivo*> start;
+    for (TDispositivo* device : FDevices) {
+        const TListPC& ports = *device->Points;
+        if (device->ClassName() == SourceClass) {
+            start.push_back(device);
+        } else if (dynamic_cast<const TTerminatore*>(device)) {
+            if (ports.Count() == 1 && ports.Item(0).Kind == cpInOut &&
+                static_cast<const TPuntoContattoInOut&>(ports.Item(0)).ResolveDirection() == ioActsAsOutput)
+                start.push_back(device);
+        } else if (device->ClassName() == ModulatorClass) {
+            int sourceOutputs = 0;
+            bool blocked = false;
+            for (const auto& port : ports) {
+                switch (port->Kind) {
+                case cpUscitaSorgente:
+                    ++sourceOutputs;
+                    break;
+                case cpUscita:
+                case cpIngresso:
+                    blocked = true;
+                    break;
+                case cpIngressoMiscelatore:
+                    if (TDispositivo::PortHasValidCable(*port)) blocked = true;
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (sourceOutputs == 1 && !blocked) start.push_back(device);
+        }
+    }
+    return start;
+}
+
+bool TCalcoloDistribuzione::RunPass(bool checkPass) {
+    FDone.clear();
+    if (FInteractive && FProgress)
+        FProgress->BeginProgress(static_cast<int>(FDevices.size()), MessageText(checkPass ? 61 : 60));
+    TPending pending;
+    for (TDispositivo* device : GetStartDevices())
+        pending.Add(device);
+    if (pending.Items.empty()) {
+        if (checkPass && FInteractive)
+            UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(64), TMsgButtons::Ok);
+        return false;
+    }
+    while (!pending.Items.empty()) {
+        TPending next;
+        for (TDispositivo* device : pending.Items) {
+            TDispositivo* failing = Visit(device, next, checkPass);
+            if (failing) {
+                if (checkPass) ShowError(65, failing);
+                FProject.SelectDeviceSymbol(*failing);
+                return false;
+            }
+        }
+        // A sweep that leaves exactly the devices it started with pending made no progress;
+        // the compute pass stops there as the check pass does.
+        const bool noProgress =
+            next.Items.size() == pending.Items.size() &&
+            std::all_of(pending.Items.begin(), pending.Items.end(),
+                        [&next](const TDispositivo* device) { return next.Contains(device); });
+        if (noProgress) {
+            if (FInteractive)
+                UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(66), TMsgButtons::Ok);
+            return false;
+        }
+        pending = std::move(next);
+    }
+    return true;
+}
+
+TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, TPending& next, bool checkPass,
+                                           std::vector<TFrame>& stack) {
+    if (auto* link = dynamic_cast<TLinkToPartner*>(device)) {
+        TDispositivo* partner = link->FindLinkFrom();
+        if (!partner) {
+            if (!checkPass) return nullptr;
+            ShowWarning(180, device);
+            return device;
+        }
+        device = partner;
+    }
+    // A device is done once per pass: a later visit (a pending entry of this sweep reached by
+    // another branch first) would append its channels twice.
+    if (FDone.count(device)) {
+        next.Remove(device);
+        return nullptr;
+    }
+    const int result = checkPass ? device->CheckConnections(FInteractive) : device->Calculate(FInteractive);
+    if (result == crError) return device;
+    if (result == crNotReady) {
+        next.Add(device);
+        return nullptr;
+    }
+    if (result != crDone) return nullptr;
+    if (FInteractive && FProgress) FProgress->StepProgress();
+    next.Remove(device);
+    FDone.insert(device);
+    stack.push_back({device, 0});
+    return nullptr;
+}
+
+TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next, bool checkPass) {
+    // Depth first with a stack of its own: a long chain of devices does not deepen the call
+    // stack.
+    std::vector<TFrame> stack;
+    if (TDispositivo* failing = Enter(device, next, checkPass, stack)) return failing;
+    while (!stack.empty()) {
+        TFrame& frame = stack.back();
+        TDispositivo* current = frame.Device;
+        if (frame.NextPort >= current->Points->Count()) {
+            stack.pop_back();
+            continue;
+        }
+        TPuntoContatto& port = current->Points->Item(frame.NextPort++);
+        if (!IsWalkOutput(port)) continue;
+        TCavo* cable = port.Figure ? port.Figure->Cable() : nullptr;
+        if (cable && cable->Valid) {
+            const int result = checkPass ? cable->CheckConnections() : cable->Calculate();
+            if (result == crError) {
+                if (FInteractive)
+                    UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(63), TMsgButtons::Ok);
+                return current;
+            }
+            if (result == crNotReady) return current;
+            if (result != crDone) continue;
+            TPuntoContatto* far = FarEnd(*cable, port);
+            TDispositivo* farDevice = far ? far->GetDevice() : nullptr;
+            // A far end that belongs to no device leads nowhere; the other outputs still lead on.
+            if (!farDevice) continue;
+            if (TDispositivo* failing = Enter(farDevice, next, checkPass, stack)) return failing;
+            continue;
+        }
+        if (port.Kind != cpUscitaUtente) {
+            ShowError(62, current);
+            return current;
+        }
+    }
+    return nullptr;
+}
+
+void TCalcoloDistribuzione::MarkDevicesWithResults() {
+    for (TDispositivo* device : FDevices) {
+        device->HasResults = false;
+        for (const auto& port : *device->Points)
+            if (port->Calculated) {
+                device->HasResults = true;
+                break;
+            }
+    }
+}
+
+void TCalcoloDistribuzione::ShowError(int messageNumber, const TDispositivo* device) const {
+    if (!FInteractive) return;
+    QString text = MessageText(messageNumber);
+    if (device) text = FillPlaceholders(text, {{QStringLiteral("<ARTICOLO>"), device->GetArticle()}});
+    UIServices().MessageBox(TMsgKind::Error, QString(), text, TMsgButtons::Ok);
+}
+
+void TCalcoloDistribuzione::ShowWarning(int messageNumber, const TDispositivo* device) const {
+    if (!FInteractive) return;
+    QString text = MessageText(messageNumber);
+    if (device) text = FillPlaceholders(text, {{QStringLiteral("<ARTICOLO>"), device->GetArticle()}});
+    UIServices().MessageBox(TMsgKind::Warning, QString(), text, TMsgButtons::Ok);
+}
+
+// ---- worst state
+
+int TCalcoloDistribuzione::WorstOutletState() const {
+    const bool onlyOutlets = OnlyOutlets();
+    const bool byQuality = Impostazioni && Impostazioni->ColorateQuality;
+    int state = osCorrect;
+    for (const TDispositivo* device : FDevices) {
+        if (!device->HasResults) continue;
+        if (onlyOutlets && !IsOutletTap(*device)) continue;
+        for (const auto& port : *device->Points) {
+            if (port->Optical->IsOptical || !port->Calculated) continue;
+            if (onlyOutlets && port->Kind != cpUscitaUtente) continue;
+            const int portState = byQuality ? port->Channels->CheckQuality() : port->Channels->CheckLevels();
+            switch (portState) {
+            case osFailing:
+                state = osFailing;
+                break;
+            case osTooHigh:
+                if (state == osCorrect || state == osNothing || state == osIncomplete) state = osTooHigh;
+                break;
+            case osNothing:
+                if (state == osCorrect || state == osIncomplete) state = osNothing;
+                break;
+            case osIncomplete:
+                if (state == osCorrect) state = osIncomplete;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return state;
+}
+
+void TCalcoloDistribuzione::InvalidateResults() {
+    FDevices.clear();
+    ResetNavigation();
+}
+
+// ---- navigation
+
+void TCalcoloDistribuzione::ResetNavigation() {
+    FCurrentDevice = -1;
+    FCurrentPoint = -1;
+    FFirstPoint = -1;
+}
+
+void TCalcoloDistribuzione::SelectPoint(const TPuntoContatto* port) {
+    ResetNavigation();
+    if (!port) return;
+    for (size_t i = 0; i < FDevices.size(); ++i) {
+        const int index = FDevices[i]->Points->IndexOf(port);
+        if (index < 0) continue;
+        FCurrentDevice = static_cast<int>(i);
+        FCurrentPoint = index;
+        FFirstPoint = index;
+        return;
+    }
+}
+
+bool TCalcoloDistribuzione::DeviceQualifies(const TDispositivo& device) const {
+    return device.HasResults && (!OnlyOutlets() || IsOutletTap(device));
+}
+
+bool TCalcoloDistribuzione::DeviceEligible(int index, const TListDispositivi* sheet) const {
+    const TDispositivo& device = *FDevices[static_cast<size_t>(index)];
+    return device.Owner == sheet && DeviceQualifies(device);
+}
+
+bool TCalcoloDistribuzione::PortEligible(const TPuntoContatto& port) const {
+    return port.Calculated && (!OnlyOutlets() || port.Kind == cpUscitaUtente);
+}
+
+TPuntoContatto* TCalcoloDistribuzione::NextPoint(const TListDispositivi* sheet) {
+    return Navigate(sheet, true, false);
+}
+
+TPuntoContatto* TCalcoloDistribuzione::PreviousPoint(const TListDispositivi* sheet) {
+    return Navigate(sheet, false, false);
+}
+
+TPuntoContatto* TCalcoloDistribuzione::NextDevice(const TListDispositivi* sheet) {
+    return Navigate(sheet, true, true);
+}
+
+TPuntoContatto* TCalcoloDistribuzione::PreviousDevice(const TListDispositivi* sheet) {
+    return Navigate(sheet, false, true);
+}
+
+// The point step and the device step fall back on each other: a device offering no eligible
+// port (or whose ports have all been shown) sends the walk to the next device, and entering a
+// device shows its first eligible port. Entering at most one device per list entry ends the
+// exchange after one turn over the list.
+TPuntoContatto* TCalcoloDistribuzione::Navigate(const TListDispositivi* sheet, bool forward,
+                                                bool deviceStep) {
+    const int deviceCount = static_cast<int>(FDevices.size());
+    auto advance = [forward](int index, int count) {
+        if (forward) return index < 0 ? 0 : (index + 1) % count;
+        return index <= 0 ? count - 1 : index - 1;
+    };
+    int entries = 0;
+    for (;;) {
+        if (deviceStep) {
+            if (deviceCount == 0 || entries >= deviceCount) return nullptr;
+            bool found = false;
+            for (int step = 0; step < deviceCount; ++step) {
+                FCurrentDevice = advance(FCurrentDevice, deviceCount);
+                if (DeviceEligible(FCurrentDevice, sheet)) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) return nullptr;
+            ++entries;
+            FCurrentPoint = -1;
+            FFirstPoint = -1;
+        }
+        deviceStep = true;
+        if (FCurrentDevice < 0 || FCurrentDevice >= deviceCount) continue;
+        const TDispositivo& device = *FDevices[static_cast<size_t>(FCurrentDevice)];
+        if (!DeviceQualifies(device)) continue;
+        const int portCount = device.Points->Count();
+        int found = -1;
+        for (int step = 0; step < portCount; ++step) {
+            FCurrentPoint = advance(FCurrentPoint, portCount);
+            if (PortEligible(device.Points->Item(FCurrentPoint))) {
+                found = FCurrentPoint;
+                break;
+            }
+        }
+        if (found < 0) continue;
+        if (FFirstPoint == -1) {
+            FFirstPoint = found;
+            return &device.Points->Item(found);
+        }
+        if (FFirstPoint == found) continue; // a full turn through the device's ports
+        return &device.Points->Item(found);
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The calculation driver of a project: resets every port of the devices that take part,
+// walks the network from its signal sources through devices and cables (and across sheet
+// links) twice, first checking connections and then computing the channels at every port,
+// and afterwards lets the user step through the ports that have results. It also condenses
+// the results of all ports into one worst state for the results frame's status light.
+//
+// The walk is depth first: from each start device along its outputs in port order, through
+// each valid cable to the device at the far end. A device that is not ready yet (result 1)
+// waits for the next sweep; one that is done (2) is not taken again in the same pass.
+
+#include <QString>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+class TDispositivo;
+class TListDispositivi;
+class TPuntoContatto;
+
+// What the driver asks of its project.
+class TCalculationProject {
+public:
+    virtual ~TCalculationProject() = default;
+    // The device lists of the sheets that take part (every sheet that is not a frozen copy),
+    // in the project's sheet order.
+    virtual std::vector<TListDispositivi*> CalculationDeviceLists() = 0;
+    // Selects the device's symbol on the drawing of the sheet that holds it; the shown sheet
+    // does not change.
+    virtual void SelectDeviceSymbol(TDispositivo& device) = 0;
+};
+
+// The progress form of an interactive calculation.
+class TProgressDisplay {
+public:
+    virtual ~TProgressDisplay() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void BeginProgress(int count, const QString& caption) = 0;
+    virtual void StepProgress() = 0;
+};
+
+// The outgoing sheet link as the walk sees it: the walk goes on at its partner, the incoming
+// link of the same name (nullptr when none matches).
+class TLinkToPartner {
+public:
+    virtual ~TLinkToPartner() = default;
+    virtual TDispositivo* FindLinkFrom() const = 0;
+};
+
+class TCalcoloDistribuzione {
+public:
+    // States of WorstOutletState, the most severe first: 1 failing, 2 too high, 3 nothing to
+    // check, 4 incomplete; 0 correct.
+    enum TOutletState : int { osCorrect = 0, osFailing = 1, osTooHigh = 2, osNothing = 3, osIncomplete = 4 };
+
+    explicit TCalcoloDistribuzione(TCalculationProject& project);
+    TCalcoloDistribuzione(const TCalcoloDistribuzione&) = delete;
+    TCalcoloDistribuzione& operator=(const TCalcoloDistribuzione&) = delete;
+
+    // The progress form, not owned; none by default (nothing is shown).
+    void SetProgressDisplay(TProgressDisplay* progress) { FProgress = progress; }
+
+    // Runs both passes; true when both succeeded. Exceptions of device or cable operations
+    // pass through after the progress form has been hidden.
+    bool Calculate();
+    void SetInteractive(bool interactive) { FInteractive = interactive; }
+    bool GetInteractive() const { return FInteractive; }
+
+    // The worst state over the ports of the last calculation.
+    int WorstOutletState() const;
+
+    // Results navigation over the devices of the last calculation on one sheet (given by its
+    // device list). Each answers the port to show, or nullptr (display unchanged).
+    void SelectPoint(const TPuntoContatto* port);
+    void ResetNavigation();
+    TPuntoContatto* NextPoint(const TListDispositivi* sheet);
+    TPuntoContatto* PreviousPoint(const TListDispositivi* sheet);
+    TPuntoContatto* NextDevice(const TListDispositivi* sheet);
+    TPuntoContatto* PreviousDevice(const TListDispositivi* sheet);
+
+    // Forgets the devices of the last calculation (the project's results became invalid, a
+    // device may be gone): the status light and the navigation then find nothing.
+    void InvalidateResults();
+
+    // The devices of the last calculation, not owned.
+    const std::vector<TDispositivo*>& Devices() const { return FDevices; }
+    int CurrentDeviceIndex() const { return FCurrentDevice; }
+    int CurrentPointIndex() const { return FCurrentPoint; }
+
+    // The devices the walk starts from, in device-list order: every signal source, every
+    // terminator whose only port is an in/out port acting as output, every modulator with
+    // exactly one source output, no plain output, no input and no mixer input with a valid
+    // cable.
+    std::vector<TDispositivo*> GetStartDevices() const;
+
+private:
+    struct TPending;
+    struct TFrame {
+        TDispositivo* Device;
+        int NextPort;
+    };
+
+    void ResetPoints();
+    bool RunPass(bool checkPass);
+    // One depth-first visit from device; returns the failing device or nullptr.
+    TDispositivo* Visit(TDispositivo* device, TPending& next, bool checkPass);
+    // Runs the pass's operation on device; a device that is done is pushed on the stack.
+    TDispositivo* Enter(TDispositivo* device, TPending& next, bool checkPass, std::vector<TFrame>& stack);
+    void MarkDevicesWithResults();
+    void ShowError(int messageNumber, const TDispositivo* device) const;
+    void ShowWarning(int messageNumber, const TDispositivo* device) const;
+
+    bool DeviceEligible(int index, const TListDispositivi* sheet) const;
+    bool DeviceQualifies(const TDispositivo& device) const;
+    bool PortEligible(const TPuntoContatto& port) const;
+    TPuntoContatto* Navigate(const TListDispositivi* sheet, bool forward, bool deviceStep);
+
+    TCalculationProject& FProject;
+    int FCurrentDevice = -1;
+    int FCurrentPoint = -1;
+    int FFirstPoint = -1;
+    bool FInteractive = true;
+    std::vector<TDispositivo*> FDevices;
+    TProgressDisplay* FProgress = nullptr;
+    // The devices done in the current pass.
+    std::unordered_set<const TDispositivo*> FDone;
+};

@@ -1,0 +1,580 @@
+#include "Dispositivi.h"
+
+#include "Cavi.h"
+#include "DispositiviPassivi.h"
+#include "Figure.h"
+#include "Localizzazione.h"
+#include "OndaError.h"
+#include "UIServices.h"
+#include "Utils.h"
+
+#include <QVariantMap>
+
+namespace {
+
+// The UID of a schematic figure, empty without one.
+QString FigureUID(TSchematicItem* item) {
+    return item ? GetUID(item->Figure()) : QString();
+}
+
+void RegisterUID(const QString& uid, TOndaObject* object) {
+    if (ListaPuntatori && object && !uid.isEmpty()) ListaPuntatori->Register(uid, object);
+}
+
+// Gives object the UID and points the registry's entry at it; an empty UID is left alone.
+void RebindUID(TOndaObject& object, const QString& uid) {
+    if (uid.isEmpty()) return;
+    SetUID(object, uid);
+    if (ListaPuntatori) ListaPuntatori->Rebind(uid, &object);
+}
+
+bool IsPlainOutputKind(uint8_t kind) {
+    return kind == cpUscita || kind == cpUscitaAmpli || kind == cpUscitaSorgente;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TDispositivo
+
+TDispositivo::TDispositivo(TListDispositivi* owner) : Points(std::make_unique<TListPC>()), Owner(owner) {
+    AssignUID(NewUID());
+    Points->Owner = this;
+    if (TSheetLink* sheet = Sheet()) DeviceNumber = sheet->Project().NextDeviceNumber();
+}
+
+TDispositivo::~TDispositivo() {
+    if (SymbolFigure) SymbolFigure->SetDevice(nullptr);
+}
+
+void TDispositivo::SetPoints(std::unique_ptr<TListPC> points) {
+    Points = std::move(points);
+    Points->Owner = this;
+}
+
+TSheetLink* TDispositivo::Sheet() const {
+    return Owner ? Owner->Sheet : nullptr;
+}
+
+QString TDispositivo::GetArticle() const {
+    TSheetLink* sheet = Sheet();
+    return sheet ? sheet->Project().FindDeviceArticle(Code, LibraryId) : QString();
+}
+
+void TDispositivo::ShowWarning(int messageNumber, bool interactive) const {
+    if (!interactive) return;
+    const QString text =
+        FillPlaceholders(MessageText(messageNumber), {{QStringLiteral("<ARTICOLO>"), GetArticle()}});
+    UIServices().MessageBox(TMsgKind::Warning, QString(), text, TMsgButtons::Ok);
+}
+
+void TDispositivo::ShowDataSheet(TSheetLink* sheet) {
+    QVariantMap data;
+    data.insert(QStringLiteral("Code"), Code);
+    data.insert(QStringLiteral("LibraryId"), LibraryId);
+    data.insert(QStringLiteral("Article"), GetArticle());
+    UIServices().ShowModalForm(QStringLiteral("Tfm_scheda_dispositivo"), data);
+}
+
+bool TDispositivo::PortHasValidCable(const TPuntoContatto& port) {
+    const TCavo* cable = port.Figure ? port.Figure->Cable() : nullptr;
+    return cable && cable->Valid;
+}
+
+int TDispositivo::CheckConnections(bool interactive) {
+    for (const auto& port : *Points) {
+        if (port->Kind == cpInOut) {
+            const int direction = static_cast<const TPuntoContattoInOut&>(*port).ResolveDirection();
+            if (direction == ioConflict) {
+                ShowWarning(12, interactive);
+                return crError;
+            }
+            if (direction == ioUndetermined) {
+                ShowWarning(13, interactive);
+                return crError;
+            }
+        }
+        if (!port->Figure) {
+            ShowWarning(14, interactive);
+            return crError;
+        }
+        if (PortHasValidCable(*port)) {
+            const TCavo& cable = *port->Figure->Cable();
+            if (port->ConnectorType != ConnectorAny &&
+                (cable.ClassName() != port->ConnectorType ||
+                 cable.GetConductorCount() != port->GetDeviceLinkKind())) {
+                ShowWarning(15, interactive);
+                return crError;
+            }
+            const TFigure* circle = &port->Figure->Figure();
+            const bool first = !cable.Path.empty() && cable.Path.front() == circle;
+            const bool last = !cable.Path.empty() && cable.Path.back() == circle;
+            if (!first && !last) {
+                ShowWarning(14, interactive);
+                return crError;
+            }
+            if (IsPlainOutputKind(port->Kind)) {
+                const TFigure* otherEnd = first ? cable.Path.back() : cable.Path.front();
+                if (otherEnd == circle || !dynamic_cast<const TPortFigure*>(otherEnd)) {
+                    ShowWarning(13, interactive);
+                    return crError;
+                }
+            }
+        } else if (IsPlainOutputKind(port->Kind)) {
+            ShowWarning(13, interactive);
+            return crError;
+        }
+    }
+    return crDone;
+}
+
+int TDispositivo::CheckInputs(bool mustConnect, bool interactive, bool calculated) {
+    for (const auto& port : *Points) {
+        if (!port->IsInputRole()) continue;
+        if (mustConnect && !PortHasValidCable(*port)) {
+            ShowWarning(11, interactive);
+            return crError;
+        }
+        if (!(calculated ? port->Calculated : port->Connected)) return crNotReady;
+    }
+    return crDone;
+}
+
+int TDispositivo::CheckInputsConnected(bool mustConnect, bool interactive) {
+    return CheckInputs(mustConnect, interactive, false);
+}
+
+int TDispositivo::CheckInputsCalculated(bool mustConnect, bool interactive) {
+    return CheckInputs(mustConnect, interactive, true);
+}
+
+void TDispositivo::MarkAllConnected() {
+    for (const auto& port : *Points)
+        port->Connected = true;
+}
+
+TLabelFigure* TDispositivo::AttachLabelFigure(int layer, TSchematicDrawing& drawing) {
+    if (!DeviceLabel) return nullptr;
+    DeviceLabel->SetOwner(this);
+    DeviceLabel->AttachFigure(layer, drawing);
+    return DeviceLabel->TextFigure;
+}
+
+TLabelFigure* TDispositivo::CreateLabel(const TFontSpec& font, int layer, TSchematicDrawing& drawing) {
+    if (!SymbolFigure) return nullptr;
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    SymbolFigure->Figure().GetExtent(maxX, maxY, minX, minY);
+    DeviceLabel =
+        TEtichetta::CreateForDevice(this, drawing, layer, TRect{minX, minY, maxX, maxY}, font, GetArticle());
+    if (DeviceLabel->TextFigure) drawing.KeepFigureInWorkArea(DeviceLabel->TextFigure->Figure(), true);
+    return DeviceLabel->TextFigure;
+}
+
+void TDispositivo::RefreshLabel() {
+    if (DeviceLabel) DeviceLabel->SetText(GetArticle());
+}
+
+void TDispositivo::RealignLabel() {
+    if (DeviceLabel) DeviceLabel->Realign();
+}
+
+// ---- record
+
+void TDispositivo::SaveToStream(TStream& stream, bool forceLabel, bool withUIDs) const {
+    int32_t left = X;
+    int32_t top = Y;
+    if (SymbolFigure) {
+        int32_t maxX = 0, maxY = 0;
+        SymbolFigure->Figure().GetExtent(maxX, maxY, left, top);
+    }
+    StreamUtil::WriteTaggedString(1, stream, Code);
+    StreamUtil::WriteTaggedString(2, stream, LibraryId);
+    StreamUtil::WriteTaggedInt(3, stream, left);
+    StreamUtil::WriteTaggedInt(4, stream, top);
+    StreamUtil::WriteTaggedInt(5, stream, QuarterTurns);
+    StreamUtil::WriteTaggedInt(6, stream, Mirror);
+    StreamUtil::WriteTaggedInt(6, stream, Points->Count());
+    for (const auto& port : *Points) {
+        StreamUtil::WriteTaggedString(6, stream, port->ConnectorCode);
+        StreamUtil::WriteTaggedString(6, stream, port->ConnectorLibrary);
+    }
+    const bool writeLabel =
+        DeviceLabel &&
+        (forceLabel || (DeviceLabel->TextFigure && DeviceLabel->TextFigure->Figure().Selected));
+    StreamUtil::WriteOptionalMarker(7, stream, writeLabel);
+    if (writeLabel) DeviceLabel->SaveToStream(stream);
+    StreamUtil::WriteOptionalMarker(8, stream, withUIDs);
+    if (withUIDs) {
+        // Writing the UIDs registers each object under its UID, so that undo finds it again.
+        auto* self = const_cast<TDispositivo*>(this);
+        const QString uid = GetUID(*this);
+        StreamUtil::WriteTaggedString(9, stream, uid);
+        RegisterUID(uid, self);
+        const QString symbolUid = FigureUID(SymbolFigure);
+        StreamUtil::WriteTaggedString(10, stream, symbolUid);
+        RegisterUID(symbolUid, SymbolFigure ? &SymbolFigure->Figure() : nullptr);
+        StreamUtil::WriteTaggedInt(11, stream, Points->Count());
+        for (const auto& port : *Points) {
+            const QString portUid = GetUID(*port);
+            StreamUtil::WriteTaggedString(12, stream, portUid);
+            RegisterUID(portUid, port.get());
+            const QString circleUid = FigureUID(port->Figure);
+            StreamUtil::WriteTaggedString(13, stream, circleUid);
+            RegisterUID(circleUid, port->Figure ? &port->Figure->Figure() : nullptr);
+        }
+        StreamUtil::WriteOptionalMarker(14, stream, DeviceLabel != nullptr);
+        if (DeviceLabel) {
+            const QString labelUid = GetUID(*DeviceLabel);
+            StreamUtil::WriteTaggedString(15, stream, labelUid);
+            RegisterUID(labelUid, DeviceLabel.get());
+            const QString textUid = FigureUID(DeviceLabel->TextFigure);
+            StreamUtil::WriteTaggedString(16, stream, textUid);
+            RegisterUID(textUid, DeviceLabel->TextFigure ? &DeviceLabel->TextFigure->Figure() : nullptr);
+        }
+    }
+    StreamUtil::WriteTaggedInt(17, stream, DeviceNumber);
+}
+
+void TDispositivo::SaveClassHeader(TStream& stream) const {
+    StreamUtil::WriteHeader(stream, ClassName());
+}
+
+void TDispositivo::LoadClassHeader(TStream& stream) const {
+    if (StreamUtil::ReadHeaderName(stream) != ClassName()) throw EStreamError();
+}
+
+void TDispositivo::LoadBaseFields(TDispositivo& target, TStream& stream) {
+    target.Code = StreamUtil::ReadTaggedString(1, stream);
+    target.LibraryId = StreamUtil::ReadTaggedString(2, stream);
+    target.X = StreamUtil::ReadTaggedInt(3, stream);
+    target.Y = StreamUtil::ReadTaggedInt(4, stream);
+    target.QuarterTurns = static_cast<uint8_t>(StreamUtil::ReadTaggedInt(5, stream));
+    target.Mirror = static_cast<uint8_t>(StreamUtil::ReadTaggedInt(6, stream));
+    // The lists grow with the entries actually read: a count beyond the record ends with the
+    // stream.
+    const int32_t portCount = StreamUtil::ReadTaggedInt(6, stream);
+    if (portCount < 0) throw EStreamError();
+    QStringList connectors;
+    for (int32_t i = 0; i < portCount; ++i) {
+        const QString code = StreamUtil::ReadTaggedString(6, stream);
+        const QString library = StreamUtil::ReadTaggedString(6, stream);
+        connectors.append(JoinPairKey(code, library));
+    }
+    target.LoadedConnectors = connectors;
+    if (StreamUtil::ReadOptionalMarker(7, stream)) {
+        target.DeviceLabel = TEtichetta::LoadFromStream(stream);
+        target.DeviceLabel->SetOwner(&target);
+    } else {
+        target.DeviceLabel.reset();
+    }
+    if (StreamUtil::ReadOptionalMarker(8, stream)) {
+        QStringList uids;
+        uids.append(StreamUtil::ReadTaggedString(9, stream));
+        uids.append(StreamUtil::ReadTaggedString(10, stream));
+        // The UIDs describe the same ports as the connectors.
+        if (StreamUtil::ReadTaggedInt(11, stream) != portCount) throw EStreamError();
+        for (int32_t i = 0; i < portCount; ++i) {
+            uids.append(StreamUtil::ReadTaggedString(12, stream));
+            uids.append(StreamUtil::ReadTaggedString(13, stream));
+        }
+        if (StreamUtil::ReadOptionalMarker(14, stream)) {
+            uids.append(StreamUtil::ReadTaggedString(15, stream));
+            uids.append(StreamUtil::ReadTaggedString(16, stream));
+        } else {
+            uids.append(QString());
+            uids.append(QString());
+        }
+        target.LoadedUIDs = uids;
+    } else {
+        target.LoadedUIDs.reset();
+    }
+    target.DeviceNumber = StreamUtil::ReadTaggedInt(17, stream);
+}
+
+// ---- snapshots
+
+void TDispositivo::FillParams(TParamDispositivo& snapshot) const {
+    snapshot.LoadedConnectors = LoadedConnectors;
+    snapshot.QuarterTurns = QuarterTurns;
+    snapshot.Mirror = Mirror;
+    snapshot.DeviceLabel = DeviceLabel ? DeviceLabel->CloneDetached() : nullptr;
+}
+
+void TDispositivo::SetParams(TParamDispositivo& snapshot) {
+    LoadedConnectors = snapshot.LoadedConnectors;
+    QuarterTurns = snapshot.QuarterTurns;
+    Mirror = snapshot.Mirror;
+    DeviceLabel = std::move(snapshot.DeviceLabel);
+    if (DeviceLabel) DeviceLabel->SetOwner(this);
+}
+
+bool TDispositivo::ApplyLoadedConnectors() {
+    if (!LoadedConnectors) return true;
+    if (LoadedConnectors->size() != Points->Count()) return false;
+    for (int i = 0; i < Points->Count(); ++i) {
+        TPuntoContatto& port = Points->Item(i);
+        SplitPairKey(LoadedConnectors->at(i), port.ConnectorCode, port.ConnectorLibrary);
+    }
+    return true;
+}
+
+void TDispositivo::RestoreUIDs(const TDispositivo& holder) {
+    if (!holder.LoadedUIDs) return;
+    const QStringList& uids = *holder.LoadedUIDs;
+    const int n = Points->Count();
+    if (uids.size() != 2 * n + 4) return;
+    RebindUID(*this, uids.at(0));
+    if (SymbolFigure) RebindUID(SymbolFigure->Figure(), uids.at(1));
+    for (int i = 0; i < n; ++i) {
+        TPuntoContatto& port = Points->Item(i);
+        RebindUID(port, uids.at(2 * i + 2));
+        if (port.Figure) RebindUID(port.Figure->Figure(), uids.at(2 * i + 3));
+    }
+    if (DeviceLabel) {
+        RebindUID(*DeviceLabel, uids.at(2 * n + 2));
+        if (DeviceLabel->TextFigure) RebindUID(DeviceLabel->TextFigure->Figure(), uids.at(2 * n + 3));
+    }
+}
+
+// ---- turning and mirroring
+
+void TDispositivo::TransformGeometry(int operation) {
+    TFigure& symbol = SymbolFigure->Figure();
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    symbol.GetExtent(maxX, maxY, minX, minY);
+    const TPoint corner{minX, minY};
+    switch (operation) {
+    case 1:
+        symbol.RotateBy(900, corner);
+        break;
+    case 2:
+        symbol.RotateBy(1800, corner);
+        break;
+    case 3:
+        symbol.RotateBy(2700, corner);
+        break;
+    case 4:
+        symbol.MirrorAbout(corner, TPoint{minX, minY + 1});
+        break;
+    case 5:
+        symbol.MirrorAbout(corner, TPoint{minX + 1, minY});
+        break;
+    default:
+        return;
+    }
+    int32_t newMaxX = 0, newMaxY = 0, newMinX = 0, newMinY = 0;
+    symbol.GetExtent(newMaxX, newMaxY, newMinX, newMinY);
+    const int64_t w = int64_t(newMaxX) - newMinX;
+    const int64_t h = int64_t(newMaxY) - newMinY;
+    for (const auto& port : *Points) {
+        const int64_t x = port->X;
+        const int64_t y = port->Y;
+        int64_t nx = x;
+        int64_t ny = y;
+        switch (operation) {
+        case 1:
+            nx = y;
+            ny = h - x;
+            break;
+        case 2:
+            nx = w - x;
+            ny = h - y;
+            break;
+        case 3:
+            nx = w - y;
+            ny = x;
+            break;
+        case 4:
+            nx = w - x;
+            break;
+        case 5:
+            ny = h - y;
+            break;
+        }
+        port->X = static_cast<int32_t>(nx);
+        port->Y = static_cast<int32_t>(ny);
+        if (port->Figure)
+            port->Figure->Figure().MoveBy(static_cast<int32_t>(newMinX + nx - minX - x),
+                                          static_cast<int32_t>(newMinY + ny - minY - y));
+    }
+}
+
+void TDispositivo::Transform(int operation, bool updateState) {
+    if (operation < 1 || operation > 5) return;
+    if (SymbolFigure) {
+        SymbolFigure->Redraw();
+        TransformGeometry(operation);
+        SymbolFigure->Redraw();
+    }
+    if (!updateState) return;
+    const bool mirrored = Mirror == 4;
+    int t = QuarterTurns;
+    switch (operation) {
+    case 1:
+        t += mirrored ? 3 : 1;
+        break;
+    case 2:
+        t += 2;
+        break;
+    case 3:
+        t += mirrored ? 1 : 3;
+        break;
+    case 4:
+        Mirror = mirrored ? 0 : 4;
+        break;
+    case 5:
+        t += 2;
+        Mirror = mirrored ? 0 : 4;
+        break;
+    }
+    QuarterTurns = static_cast<uint8_t>(t % 4);
+}
+
+void TDispositivo::ApplyOrientation() {
+    if (!SymbolFigure) return;
+    TFigure& symbol = SymbolFigure->Figure();
+    SymbolFigure->Redraw();
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    symbol.GetExtent(maxX, maxY, minX, minY);
+    const int t = QuarterTurns;
+    if (Mirror == 0 && t <= 3) {
+        if (t > 0) Transform(t, false);
+    } else if (Mirror == 4 && t <= 3) {
+        switch (t) {
+        case 0:
+            Transform(4, false);
+            break;
+        case 1:
+            Transform(1, false);
+            Transform(4, false);
+            break;
+        case 2:
+            Transform(5, false);
+            break;
+        case 3:
+            Transform(1, false);
+            Transform(5, false);
+            break;
+        }
+    } else {
+        UIServices().ShowMessage(QStringLiteral("accifenti"));
+        return;
+    }
+    int32_t newMaxX = 0, newMaxY = 0, newMinX = 0, newMinY = 0;
+    symbol.GetExtent(newMaxX, newMaxY, newMinX, newMinY);
+    const bool follows = LabelFollows;
+    LabelFollows = false; // the label keeps its place
+    symbol.MoveBy(minX - newMinX, minY - newMinY);
+    LabelFollows = follows;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Channel routines
+
+void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const TListFrequenze& pathTable,
+                     const TListBande& bands) {
+    TListCanaliTV& target = *output.Channels;
+    // A path leading back into its own list would read what it appends.
+    if (&target == &source) return;
+    source.CopyIntermodulationTo(target);
+    for (const auto& channel : source) {
+        std::unique_ptr<TCanaleTV> copy = channel->Clone();
+        if (channel->Active && bands.ContainsChannel(*channel))
+            copy->ApplyLoss(channel->Level, pathTable.GetValueAt(channel->CalcFrequency));
+        else
+            copy->Active = false;
+        target.Add(std::move(copy));
+    }
+    target.UpdatePresence();
+    output.Calculated = true;
+}
+
+void MergeChannel(TListCanaliTV& target, std::unique_ptr<TCanaleTV> channel, bool& duplicate) {
+    int found = -1;
+    for (int i = 0; i < target.Count(); ++i)
+        if (target.Item(i).CalcFrequency == channel->CalcFrequency) {
+            found = i;
+            break;
+        }
+    if (found < 0) {
+        target.Add(std::move(channel));
+        return;
+    }
+    const TCanaleTV& old = target.Item(found);
+    bool replace = false;
+    if (channel->Active && old.Active) {
+        duplicate = true;
+        replace = old.Level > channel->Level;
+    } else if (channel->Active) {
+        replace = true;
+    }
+    if (replace) {
+        target.Delete(found);
+        target.Insert(found, std::move(channel));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TListDispositivi
+
+TListDispositivi::TListDispositivi() {
+    AssignUID(NewUID());
+}
+
+TListDispositivi::~TListDispositivi() {
+    while (!FItems.empty())
+        FItems.pop_back();
+}
+
+TDispositivo& TListDispositivi::Add(std::unique_ptr<TDispositivo> device) {
+    device->Owner = this;
+    FItems.push_back(std::move(device));
+    return *FItems.back();
+}
+
+int TListDispositivi::IndexOf(const TDispositivo* device) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == device) return static_cast<int>(i);
+    return -1;
+}
+
+std::unique_ptr<TDispositivo> TListDispositivi::Extract(int index) {
+    auto it = FItems.begin() + index;
+    std::unique_ptr<TDispositivo> device = std::move(*it);
+    FItems.erase(it);
+    device->Owner = nullptr;
+    return device;
+}
+
+std::vector<std::unique_ptr<TDispositivo>> TListDispositivi::ReleaseAll() {
+    std::vector<std::unique_ptr<TDispositivo>> devices = std::move(FItems);
+    FItems.clear();
+    for (auto& device : devices)
+        device->Owner = nullptr;
+    return devices;
+}
+
+void TListDispositivi::SaveToStream(TStream& stream, bool forceLabels, bool withUIDs) const {
+    StreamUtil::WriteHeader(stream, ClassName());
+    StreamUtil::WriteTaggedInt(3, stream, Count());
+    for (const auto& device : FItems) {
+        StreamUtil::WriteTaggedString(4, stream, device->ClassName());
+        device->SaveToStream(stream, forceLabels, withUIDs);
+    }
+}
+
+std::unique_ptr<TListDispositivi> TListDispositivi::LoadFromStream(TStream& stream) {
+    auto list = std::make_unique<TListDispositivi>();
+    ReadPolymorphicList(stream, QStringLiteral("TListDispositivi"), DeviceClasses(),
+                        [&list](std::unique_ptr<TDispositivo> device) { list->Add(std::move(device)); });
+    return list;
+}
+
+const TClassRegistry<TDispositivo>& DeviceClasses() {
+    static const TClassRegistry<TDispositivo> registry = [] {
+        TClassRegistry<TDispositivo> r;
+        RegisterPassiveDeviceClasses(r);
+        return r;
+    }();
+    return registry;
+}

@@ -1,0 +1,3 @@
+#include "ModelLinks.h"
+
+TListPuntatori* ListaPuntatori = nullptr;

@@ -1,0 +1,167 @@
+#pragma once
+// What the network model asks of the schematic that shows it on a sheet: the sheet's drawing
+// component, the symbol of a device, the circle of a port, the segments and nodes of a cable's
+// path and the text figure of a label. The schematic items are figures of the drawing core
+// (TFigure and its subclasses) that also implement one of these interfaces; the model reaches
+// the figure through Figure() and, from a figure of a cable's path, the interface with a
+// dynamic_cast (a port circle is a TPortFigure, a segment a TSegmentFigure, a node a
+// TNodeFigure). A model without a schematic (built in a test or a headless tool) has no
+// figures: every link below is then nullptr and nothing is drawn.
+//
+// Links both ways: a schematic item that is freed by its drawing first lets go of its model
+// object (a port circle sets its port's Figure to nullptr, a symbol its device's SymbolFigure,
+// a label's text figure calls the label's DetachFigure); a model object that is freed first
+// lets go of its figure (a port calls SetPort(nullptr), a device SetDevice(nullptr), a label
+// frees its text figure through RemoveAndFree).
+
+#include "Geometry.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class TCavo;
+class TDispositivo;
+class TEtichetta;
+class TFigure;
+class TListPC;
+class TPuntoContatto;
+struct TFontSpec;
+
+// The layers of a sheet's drawing, by index.
+namespace SheetLayer {
+inline constexpr int Base = 0;          // device symbols, cable segments
+inline constexpr int PuntiContatto = 1; // port circles
+inline constexpr int Nodi = 2;          // cable nodes
+inline constexpr int Text = 3;          // labels
+inline constexpr int ProgressiveID = 4;
+inline constexpr int TestPoint = 5;
+inline constexpr int Sfondo = 6;
+inline constexpr int TextDraw = 7;
+inline constexpr int Draw = 8;
+} // namespace SheetLayer
+
+// The drawn path of a cable: a port circle first and last, segments and nodes between them.
+// Not owned: the figures belong to the drawing. A cable (TCavo) keeps it in its field Path; the
+// ports and devices read Path, Valid, GetConductorCount() and ClassName() of the cable at a
+// port circle, and a device substitution puts another circle in the path.
+using TCablePath = std::vector<TFigure*>;
+
+class TSegmentFigure;
+
+// Common part of every schematic item.
+class TSchematicItem {
+public:
+    virtual ~TSchematicItem() = default;
+    // The item as a figure of its drawing: points, extent, style values, moving, turning.
+    virtual TFigure& Figure() = 0;
+    // Redraws the figure through its drawing's engine in the normal mode; nothing without one.
+    virtual void Redraw() = 0;
+};
+
+// TPCDispositivo: the symbol of a device, a group figure whose members draw the article.
+// Figure().MoveBy moves the port circles with the symbol, and the device's label too while the
+// device's LabelFollows is set and the label is not itself selected; Figure().RotateBy and
+// Figure().MirrorAbout turn only the symbol's own members (the device moves its ports).
+class TDeviceSymbol : public TSchematicItem {
+public:
+    virtual TDispositivo* Device() const = 0;
+    virtual void SetDevice(TDispositivo* device) = 0;
+    // One port circle per port of the list on layer 1, at the symbol's left/top plus the port's
+    // offset, added to the drawing and linked both ways (port.Figure and the circle's Port).
+    virtual void CreateContactPointFigures(TListPC& ports) = 0;
+    // Unlinks every port circle from its port (port.Figure := nullptr), removes it from the
+    // drawing and frees it.
+    virtual void FreeContactPointFigures() = 0;
+    // Frees the port circles, removes the symbol from the figure list and frees it.
+    virtual void RemoveAndFree() = 0;
+};
+
+// TPCPuntoContatto: the circle of a port. Its pen and fill are Figure()'s style values.
+class TPortFigure : public TSchematicItem {
+public:
+    virtual TPuntoContatto* Port() const = 0;
+    virtual void SetPort(TPuntoContatto* port) = 0;
+    // The symbol of the device that owns the port.
+    virtual TDeviceSymbol* DeviceSymbol() const = 0;
+    // The cable that ends at the circle; nullptr when it is free.
+    virtual TCavo* Cable() const = 0;
+    virtual void SetCable(TCavo* cable) = 0;
+    // No line is joined to the circle.
+    virtual bool IsFree() const = 0;
+    // The owning symbol is selected.
+    virtual bool IsDeviceSelected() const = 0;
+    // The cable segment joined to the circle (index into its joined lines), nullptr when none.
+    virtual TSegmentFigure* GetJoinedSegment(int index) const = 0;
+};
+
+// TPCSegmento: a straight piece of a cable. Its line style is Figure()'s pen.
+class TSegmentFigure : public TSchematicItem {
+public:
+    virtual TCavo* Cable() const = 0;
+    virtual void SetCable(TCavo* cable) = 0;
+    // The figures its two ends are joined to (a port circle or a node), nullptr when free.
+    virtual TFigure* StartFigure() const = 0;
+    virtual TFigure* EndFigure() const = 0;
+    // Binds one end to a figure (it enters that figure's joined lines); nullptr releases it.
+    virtual void JoinStartTo(TFigure* figure) = 0;
+    virtual void JoinEndTo(TFigure* figure) = 0;
+    virtual void DetachStart() = 0;
+    virtual void DetachEnd() = 0;
+    // Its two points become the centres of its end figures.
+    virtual void UpdateFromEnds() = 0;
+    // Releases both ends, marks it, removes it from the figure list and frees it.
+    virtual void RemoveAndFree() = 0;
+};
+
+// TPCNodo: a bend or junction of a cable path.
+class TNodeFigure : public TSchematicItem {
+public:
+    virtual TCavo* Cable() const = 0;
+    virtual void SetCable(TCavo* cable) = 0;
+    virtual bool IsCableEnd() const = 0;
+    virtual TSegmentFigure* GetJoinedSegment(int index) const = 0;
+    virtual void RemoveAndFree() = 0;
+};
+
+// TPCText: the text figure of a label.
+class TLabelFigure : public TSchematicItem {
+public:
+    virtual TEtichetta* Label() const = 0;
+    virtual void SetLabel(TEtichetta* label) = 0;
+    virtual void SetText(const QString& text) = 0;
+    virtual void SetFontName(const QString& name) = 0;
+    virtual void SetCharset(int charset) = 0;
+    // Height of the text in drawing units (FontSizeToTextHeight of a point size).
+    virtual void SetTextHeight(int height) = 0;
+    virtual void SetColor(int color) = 0;
+    // Recomputes the text frame from text and font and redraws the figure.
+    virtual void UpdateFrame() = 0;
+    // Marks the figure, removes it from the figure list and frees it.
+    virtual void RemoveAndFree() = 0;
+};
+
+// TJCad as the network model sees it: the drawing component of one sheet.
+class TSchematicDrawing {
+public:
+    virtual ~TSchematicDrawing() = default;
+    // The read-only state of a frozen sheet's drawing.
+    virtual bool IsReadOnly() const = 0;
+    // Unless keepPosition, snaps the figure's top-left corner down to a multiple of 5; then
+    // shifts the figure back inside the work area.
+    virtual void KeepFigureInWorkArea(TFigure& figure, bool keepPosition) = 0;
+    // A new text figure of a label at (x, y) on the layer with the font and the text, appended
+    // to the drawing's figure list and drawn; the drawing owns it.
+    virtual TLabelFigure* CreateLabelText(int layer, int32_t x, int32_t y, const TFontSpec& font,
+                                          const QString& text) = 0;
+    // The position of the figure in the figure list (0 drawn first), -1 when absent.
+    virtual int IndexOfFigure(const TFigure* figure) const = 0;
+    // Repaints the drawing's surface.
+    virtual void RedrawSurface() = 0;
+};
+
+// Cuts both values down to a multiple of 5 (integer division by 5, times 5).
+inline void SnapPointToGrid5(int32_t& x, int32_t& y) {
+    x = x / 5 * 5;
+    y = y / 5 * 5;
+}

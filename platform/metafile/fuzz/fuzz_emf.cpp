@@ -1,0 +1,55 @@
+// libFuzzer target: arbitrary bytes as a metafile. Loading either refuses them with the
+// metafile's error or takes them whole; a metafile taken plays onto an image (into a box, and
+// mirrored) without crashing, hanging or growing without bound, and its records read back.
+
+#include "Metafile.h"
+#include "OndaError.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+// Font look-ups keep fontconfig's caches for the life of the process: not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Text needs the GUI application's fonts; no window is ever shown.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TMetafile metafile;
+    try {
+        metafile.LoadFromBytes(bytes);
+    } catch (const EOndaError&) {
+        return 0;
+    }
+    if (metafile.Records().size() != metafile.Header().Records || metafile.Bytes().size() > bytes.size())
+        std::abort();
+    for (size_t i = 0; i < metafile.Records().size(); ++i)
+        if (metafile.RecordView(i).Size() != metafile.Records()[i].Size) std::abort();
+
+    TImageCanvas image(48, 48);
+    metafile.Draw(image, 0, 0, 48, 48);
+    metafile.Draw(image, 40, 44, 4, 2);
+    if (image.InPath() || !image.WorldTransform().isIdentity()) std::abort();
+
+    // The size setters keep the metafile loadable.
+    metafile.SetWidth(metafile.Width() / 2 + 1);
+    metafile.SetMMHeight(int(std::clamp<int64_t>(int64_t(metafile.MMHeight()) * 2 + 1, 0, INT32_MAX)));
+    TMetafile copy;
+    copy.LoadFromBytes(metafile.SaveToBytes());
+    // The font caches trim themselves on timers, as the program's event loop runs them.
+    QCoreApplication::processEvents();
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "Figure.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
+#include "Sorgenti.h"
 #include "UIServices.h"
 #include "Utils.h"
 
@@ -574,6 +575,7 @@ const TClassRegistry<TDispositivo>& DeviceClasses() {
     static const TClassRegistry<TDispositivo> registry = [] {
         TClassRegistry<TDispositivo> r;
         RegisterPassiveDeviceClasses(r);
+        RegisterSourceDeviceClasses(r);
         return r;
     }();
     return registry;

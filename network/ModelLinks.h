@@ -1,13 +1,35 @@
 #pragma once
-// The least the devices and cables ask of the sheet they stand on and of the project that
-// sheet belongs to. The sheet (TFoglio) and the project (TProgetto) implement these; a device
-// or cable whose list has no sheet (a reading buffer, a test, a headless tool) asks nothing.
+// The least the devices, cables and the sheet's drawing ask of the sheet they stand on and of
+// the project that sheet belongs to. The sheet (TFoglio) and the project (TProgetto) implement
+// these; a device or cable whose list has no sheet (a reading buffer, a test, a headless tool)
+// asks nothing, and a drawing made without a sheet (the off-screen symbol renderer) never
+// calls them.
+//
+// The operations of the editing road (work modes, device insertion, undo recording) have
+// defaults that do nothing and find nothing: they are what a sheet that is never edited (a
+// headless tool's sheet, a test's) answers. The program's sheet and project override them all.
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
+#include <memory>
 
+class TDispositivo;
+class TFigure;
 class TListPuntatori;
+class TOndaObject;
 class TSchematicDrawing;
+class TSheetLink;
+
+// The edits of the sheet that are recorded for undo; the project turns each into its undo
+// action. Edits that change an object are recorded before the change (the action keeps the
+// old state), insertions after it.
+enum class TUndoEdit {
+    DeviceInserted, // a device was placed on the sheet (object: the device)
+    LabelInserted,  // a label was made for a device or a cable (object: the label's owner)
+    LabelMoved,     // a label is about to be realigned (object: the label)
+    LabelChanged    // a label's text and font are about to change (object: the label)
+};
 
 class TProjectLink {
 public:
@@ -22,6 +44,23 @@ public:
     virtual QString FindDeviceArticle(const QString& code, const QString& libraryId) = 0;
     // The symbol picture of that item (its stored picture record), empty when there is none.
     virtual QByteArray FindDeviceSymbol(const QString& code, const QString& libraryId) = 0;
+
+    // ---- the editing road ---------------------------------------------------------------
+    // The listeners (the main window) learn that a sheet's work mode changed.
+    virtual void NotifyWorkModeChanged() {}
+    // The symbol picture record of the catalogue device item that a click in work mode 2
+    // inserts (as FindDeviceSymbol gives it); empty when no item is chosen.
+    virtual QByteArray InsertDeviceSymbol() { return {}; }
+    // A new device of that item, in no list, with the item's library reference: the scratch
+    // device whose parameters are asked before the insertion. nullptr when no item is chosen.
+    virtual std::unique_ptr<TDispositivo> CreateInsertDevice();
+    // Opens an undo group with the caption for the sheet (freeing a group left open), and
+    // closes it, passing it to the undo list. Nothing happens while undo is off.
+    virtual void BeginUndoGroup(const QString& caption, TSheetLink& sheet) {}
+    virtual void EndUndoGroup() {}
+    // Records one edit of an object of the sheet in the open group (or on the undo list when
+    // none is open). Nothing happens while undo is off or during an undo or redo.
+    virtual void RecordUndo(TUndoEdit edit, TSheetLink& sheet, TOndaObject& object) {}
 };
 
 class TSheetLink {
@@ -31,6 +70,27 @@ public:
     virtual TProjectLink& Project() = 0;
     // The sheet's drawing; nullptr when the sheet is not shown by one.
     virtual TSchematicDrawing* Drawing() = 0;
+
+    // ---- the editing road ---------------------------------------------------------------
+    // The sheet goes to the work mode (0-4; the sheet sets its drawing's mode through it).
+    virtual void SetWorkMode(int mode) {}
+    // Creates a device of the project's insertion item in the sheet's device list with its
+    // symbol placed with its top-left corner at (x, y) and its port circles; nullptr when no
+    // item is chosen or the sheet is a frozen copy.
+    virtual TDispositivo* CreateDeviceAt(int32_t x, int32_t y) { return nullptr; }
+    // Joins each port circle of a device symbol (or a node) with a free port circle or node
+    // lying exactly at the same place.
+    virtual void JoinPointsOfFigure(TFigure& figure) {}
+};
+
+// A device that carries the signal from one sheet to another (the outgoing and the incoming
+// sheet link): its link name and the partner of that name, shown on its own sheet.
+class TSheetLinkDevice {
+public:
+    virtual ~TSheetLinkDevice() = default;
+    virtual QString LinkName() const = 0;
+    // Makes the partner's sheet current and scrolls its drawing to the partner's symbol.
+    virtual void ShowPartner() = 0;
 };
 
 // The program's UID registry. Made and owned by the start-up routine, which sets this pointer;

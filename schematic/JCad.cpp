@@ -3,6 +3,9 @@
 #include "FigureBlocks.h"
 #include "Formatting.h"
 #include "Impostazioni.h"
+#include "PCDispositivo.h"
+#include "PCSegmento.h"
+#include "PCText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +47,15 @@ bool IsSheetPicture(const TFigure& figure) {
     return figure.ClassName() == QLatin1String("TPCImmagineWMF");
 }
 
-TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TFoglioLink* sheet)
+void RegisterSheetFigureClasses() {
+    RegisterDeviceFigureClasses();
+    RegisterCablePathFigureClasses();
+    RegisterTextFigureClasses();
+}
+
+TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheetLink* sheet)
     : TPCDrawing(parent), FSheet(sheet), FXPanel(xPanel), FYPanel(yPanel) {
+    RegisterSheetFigureClasses();
     // The button bar carries the ruler and grid buttons and the status bar, and is hidden.
     FRulerButtonDown = RulerVisible();
     FGridButtonDown = Grids();
@@ -70,7 +80,7 @@ TJCad::~TJCad() = default;
 
 void TJCad::RefuseWorkMode() {
     if (FSheet) FSheet->SetWorkMode(wmSelection);
-    if (TProgettoLink* project = Project()) project->NotifyWorkModeChanged();
+    if (TProjectLink* project = Project()) project->NotifyWorkModeChanged();
 }
 
 void TJCad::SetWorkMode(int mode) {
@@ -132,11 +142,80 @@ void TJCad::ResetTool() {
 }
 
 std::unique_ptr<TFigure> TJCad::CreateInsertGhost() {
-    TProgettoLink* project = Project();
-    TMSImmagine* symbol = project ? project->InsertDeviceSymbol() : nullptr;
-    if (!symbol) return nullptr;
+    TProjectLink* project = Project();
+    const QByteArray record = project ? project->InsertDeviceSymbol() : QByteArray();
+    if (record.isEmpty()) return nullptr;
+    TMemoryStream stream(record);
+    std::unique_ptr<TMSImmagine> symbol = TMSImmagine::LoadFromStream(stream);
     std::unique_ptr<TFigure> figure = LoadSymbolFigureAt(*symbol, 0, 0, *this, slBase);
     return figure ? figure->MakeGhost() : nullptr;
+}
+
+void TJCad::DrawGhost() {
+    if (!FGhost) return;
+    AttachEngine(
+        &SurfaceCanvas(), false, nullptr, [this](int32_t& v) { PixelsToDrawing(v); },
+        [this](int32_t& v) { DrawingToPixels(v); }, [this](int32_t& x, int32_t& y) { ScreenToDrawing(x, y); },
+        [this](int32_t& x, int32_t& y) { DrawingToScreen(x, y); });
+    FGhost->Draw(*Engine(), false);
+    AttachScreenEngine();
+}
+
+void TJCad::TransformGhost(int kind) {
+    if (kind < 1 || kind > 5) return;
+    if (FGhost) {
+        if (GhostShown) DrawGhost();
+        int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+        FGhost->GetExtent(maxX, maxY, minX, minY);
+        const TPoint corner{minX, minY};
+        switch (kind) {
+        case 1:
+        case 2:
+        case 3:
+            FGhost->RotateBy(900 * kind, corner);
+            break;
+        case 4:
+            FGhost->MirrorAbout(corner, TPoint{minX, AddCoord(minY, 1)});
+            break;
+        case 5:
+            FGhost->MirrorAbout(corner, TPoint{AddCoord(minX, 1), minY});
+            break;
+        }
+        int32_t newMaxX = 0, newMaxY = 0, newMinX = 0, newMinY = 0;
+        FGhost->GetExtent(newMaxX, newMaxY, newMinX, newMinY);
+        FGhost->MoveBy(AddCoord(0, int64_t(minX) - newMinX), AddCoord(0, int64_t(minY) - newMinY));
+        if (GhostShown) DrawGhost();
+    }
+    const bool mirrored = GhostMirror == 4;
+    int turns = GhostTurns;
+    switch (kind) {
+    case 1:
+        turns += mirrored ? 3 : 1;
+        break;
+    case 2:
+        turns += 2;
+        break;
+    case 3:
+        turns += mirrored ? 1 : 3;
+        break;
+    case 4:
+        GhostMirror = mirrored ? 0 : 4;
+        break;
+    case 5:
+        GhostMirror = mirrored ? 0 : 4;
+        turns += 2;
+        break;
+    }
+    GhostTurns = static_cast<uint8_t>(turns % 4);
+}
+
+TLabelFigure* TJCad::CreateLabelText(int layer, int32_t x, int32_t y, const TFontSpec& font,
+                                     const QString& text) {
+    if (layer < 0 || layer >= LayerCount()) layer = slText;
+    auto figure = std::make_unique<TPCText>(x, y, text, font, LayerAt(layer), true, this);
+    TPCText* created = AddFigure(std::move(figure));
+    created->DrawOnce();
+    return created;
 }
 
 void TJCad::SetReadOnly(bool flag) {
@@ -281,7 +360,12 @@ void TJCad::SelectFigures(const std::vector<TFigure*>& figures) {
         if (!figure || (ActiveLayer() != slBase && figure->Layer != active)) continue;
         const bool first = !HasSelection;
         figure->Select();
-        if (!figure->Selected) continue;
+        if (!figure->Selected) {
+            // A port circle off the port layer selects its device's symbol.
+            auto* port = dynamic_cast<TPCPuntoContatto*>(figure);
+            if (!port || !port->Device() || !port->Device()->Selected) continue;
+            figure = port->Device();
+        }
         if (first) figure->Anchor = true;
         HasSelection = true;
     }

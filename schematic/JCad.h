@@ -19,6 +19,8 @@
 // without status panels, it never reports to a sheet or a project.
 
 #include "Drawing.h"
+#include "ModelLinks.h"
+#include "SchematicLinks.h"
 #include "SheetLinks.h"
 
 #include <array>
@@ -57,15 +59,21 @@ enum TRedrawState : int32_t {
     rdNoErase = 2    // draw the next image without erasing
 };
 
-class TJCad : public TPCDrawing {
+// The figure classes of the schematic items (device symbols and ports, cable segments and
+// nodes, texts), added to the figure-class registry once; every sheet drawing calls it.
+void RegisterSheetFigureClasses();
+
+class TJCad : public TPCDrawing, public TSchematicDrawing {
     Q_OBJECT
 public:
     // The y panel and the x panel (either may be nullptr) are the main window's fields that
     // show the mouse position; sheet is nullptr for the hidden renderer. None is owned.
-    TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TFoglioLink* sheet);
+    TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheetLink* sheet);
     ~TJCad() override;
 
-    TFoglioLink* Sheet() const { return FSheet; }
+    TSheetLink* Sheet() const { return FSheet; }
+    // The sheet's project; nullptr without a sheet.
+    TProjectLink* Project() const { return FSheet ? &FSheet->Project() : nullptr; }
 
     // ---- working modes ----------------------------------------------------------------------
     // Clears every selection, resets the tool and applies the mode:
@@ -86,7 +94,7 @@ public:
     bool PanMode() const { return FPanMode; }
     // The frozen-sheet flag; setting it sends the sheet to mode 0 and tells the project.
     void SetReadOnly(bool flag);
-    bool IsReadOnly() const { return FReadOnly; }
+    bool IsReadOnly() const override { return FReadOnly; }
 
     // ---- layer visibility: each clears the selection on every layer first ----------------
     void SetNodeLayerVisible(bool visible);
@@ -107,7 +115,7 @@ public:
     // Pictures stay as they are. Unless keepPosition, the figure's top-left corner goes onto
     // the 5-unit grid; then the figure is moved back inside the work area (an edge beyond the
     // far side wins over one before 0).
-    void KeepFigureInWorkArea(TFigure& figure, bool keepPosition);
+    void KeepFigureInWorkArea(TFigure& figure, bool keepPosition) override;
     // True when the selection is one picture, or its bounds moved by (dx, dy) lie inside the
     // work area.
     bool CanMoveSelection(int32_t dx, int32_t dy);
@@ -163,6 +171,21 @@ public:
     // Quarter turns (0..3) and mirror state (0 or 4) of the next inserted device.
     uint8_t GhostTurns = 0;
     uint8_t GhostMirror = 0;
+    // The rotate and mirror commands while the device tool is active: 1, 2, 3 quarter turns
+    // about the ghost's top-left corner, 4 a mirror about the vertical line through its left
+    // edge, 5 about the horizontal line through its top edge. The ghost keeps its top-left
+    // corner; turns and mirror state follow (a turn of a mirrored ghost counts the other
+    // way; 5 is a mirror and a half turn). Kinds outside 1..5 change nothing; without a ghost
+    // only the counters change. A shown ghost is erased first and drawn again after.
+    void TransformGhost(int kind);
+
+    // ---- the drawing as the network model sees it ----------------------------------------
+    // A new label text (TPCText) at (x, y) on the layer with the font and the text, appended
+    // to the figure list and drawn once, which measures its frame.
+    TLabelFigure* CreateLabelText(int layer, int32_t x, int32_t y, const TFontSpec& font,
+                                  const QString& text) override;
+    int IndexOfFigure(const TFigure* figure) const override { return TPCDrawing::IndexOfFigure(figure); }
+    void RedrawSurface() override { TPCDrawing::RedrawSurface(); }
 
     // ---- state shared with the mouse handling ----------------------------------------------
     uint8_t DragState = dsIdle;
@@ -190,14 +213,15 @@ private:
     // Drops a tool figure under construction, then ResetAction.
     void ResetTool();
     void RefuseWorkMode();
-    TProgettoLink* Project() const { return FSheet ? FSheet->Project() : nullptr; }
+    // The shown ghost in XOR on the surface's overlay (drawing it again erases it).
+    void DrawGhost();
     // A single selected picture.
     bool SelectionIsOnePicture() const;
     // Moves the target so that bounds moved by (target - start) stay inside the work area.
     void ClampBoundsMove(int32_t maxX, int32_t maxY, int32_t minX, int32_t minY, int32_t& x, int32_t& y,
                          bool noSnap, int32_t startY, int32_t startX);
 
-    TFoglioLink* FSheet = nullptr;
+    TSheetLink* FSheet = nullptr;
     TStatusPanel* FXPanel = nullptr;
     TStatusPanel* FYPanel = nullptr;
     std::array<TStatusPanel, 3> FStatusFields;

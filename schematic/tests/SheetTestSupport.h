@@ -3,15 +3,19 @@
 // carry UIDs as the schematic's own figures do, fakes of the sheet and its project, and byte
 // helpers for hand-built records.
 
+#include "Dispositivi.h"
 #include "FigureBlocks.h"
 #include "Groups.h"
 #include "JCad.h"
 #include "Lines.h"
+#include "ModelLinks.h"
 #include "Rectangles.h"
 #include "UID.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QHash>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,24 +62,74 @@ inline TRect ExtentOf(TFigure& figure) {
     return TRect{minX, minY, maxX, maxY};
 }
 
-// A project that records what it is told and hands out a chosen symbol.
-class TFakeProject : public TProgettoLink {
+// A project that records what it is told and hands out a chosen symbol and, through
+// MakeDevice, the scratch devices of its insertion item.
+class TFakeProject : public TProjectLink {
 public:
+    int NextDeviceNumber() override { return ++DeviceNumbers; }
+    void MarkChanged(bool modified, bool resultsInvalid) override {
+        Log.push_back(QStringLiteral("changed %1 %2").arg(int(modified)).arg(int(resultsInvalid)));
+    }
+    QString FindDeviceArticle(const QString& code, const QString&) override { return Articles.value(code); }
+    QByteArray FindDeviceSymbol(const QString&, const QString&) override { return SymbolRecord(); }
     void NotifyWorkModeChanged() override { ++WorkModeNotices; }
-    TMSImmagine* InsertDeviceSymbol() override { return Symbol; }
+    QByteArray InsertDeviceSymbol() override { return SymbolRecord(); }
+    std::unique_ptr<TDispositivo> CreateInsertDevice() override {
+        ++ScratchDevices;
+        return MakeDevice ? MakeDevice(nullptr) : nullptr;
+    }
+    void BeginUndoGroup(const QString& caption, TSheetLink&) override {
+        Log.push_back(QStringLiteral("begin ") + caption);
+    }
+    void EndUndoGroup() override { Log.push_back(QStringLiteral("end")); }
+    void RecordUndo(TUndoEdit edit, TSheetLink&, TOndaObject& object) override {
+        static const char* const names[] = {"DeviceInserted", "LabelInserted", "LabelMoved", "LabelChanged"};
+        Log.push_back(QString::fromLatin1(names[int(edit)]) + QLatin1Char(' ') + object.ClassName());
+    }
+
+    // The record of Symbol, empty without one.
+    QByteArray SymbolRecord() const {
+        if (!Symbol) return {};
+        TMemoryStream stream;
+        Symbol->SaveToStream(stream);
+        return stream.Bytes();
+    }
 
     int WorkModeNotices = 0;
+    int DeviceNumbers = 0;
+    int ScratchDevices = 0;
     TMSImmagine* Symbol = nullptr;
+    QHash<QString, QString> Articles;
+    // A new device of the insertion item in the list (nullptr: in none); none by default.
+    std::function<std::unique_ptr<TDispositivo>(TListDispositivi*)> MakeDevice;
+    std::vector<QString> Log;
 };
 
-// A sheet that records the work modes it is asked for (without calling the drawing back).
-class TFakeSheet : public TFoglioLink {
+// A sheet that records the work modes it is asked for (without calling the drawing back) and
+// makes devices of its project's insertion item on its drawing, as the sheet does.
+class TFakeSheet : public TSheetLink {
 public:
+    TFakeSheet() { Devices.Sheet = this; }
     void SetWorkMode(int mode) override { RequestedModes.push_back(mode); }
-    TProgettoLink* Project() override { return &ProjectObject; }
+    TProjectLink& Project() override { return ProjectObject; }
+    TSchematicDrawing* Drawing() override { return Cad; }
+    TDispositivo* CreateDeviceAt(int32_t x, int32_t y) override {
+        if (!Cad || !ProjectObject.MakeDevice || !ProjectObject.Symbol) return nullptr;
+        TDispositivo& device = Devices.Add(ProjectObject.MakeDevice(&Devices));
+        auto* symbol = dynamic_cast<TDeviceSymbol*>(PlaceSymbolBlock(*ProjectObject.Symbol, 0, *Cad, y, x));
+        if (!symbol) return &device;
+        symbol->SetDevice(&device);
+        device.SymbolFigure = symbol;
+        symbol->CreateContactPointFigures(*device.Points);
+        return &device;
+    }
+    void JoinPointsOfFigure(TFigure& figure) override { Joined.push_back(&figure); }
 
     std::vector<int> RequestedModes;
+    std::vector<TFigure*> Joined;
     TFakeProject ProjectObject;
+    TJCad* Cad = nullptr;
+    TListDispositivi Devices;
 };
 
 // Little-endian int32 bytes, and a tag byte with its value.

@@ -1,0 +1,448 @@
+#include "PCDispositivo.h"
+
+#include "Cavi.h"
+#include "Dispositivi.h"
+#include "DispositiviPassivi.h"
+#include "Drawing.h"
+#include "Etichette.h"
+#include "Impostazioni.h"
+#include "JCad.h"
+#include "Localizzazione.h"
+#include "Rectangles.h"
+#include "TextFigure.h"
+#include "Utils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool UndoOn() {
+    return Impostazioni && Impostazioni->UndoEnabled;
+}
+
+TRect ExtentOf(TFigure& figure) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    return TRect{minX, minY, maxX, maxY};
+}
+
+// The drawing's layer n, or its first layer when it has fewer.
+TLayer* LayerOfSheet(TDrawingHost& drawing, int n) {
+    if (n >= 0 && n < drawing.LayerCount()) return drawing.LayerAt(n);
+    return drawing.LayerCount() > 0 ? drawing.LayerAt(0) : nullptr;
+}
+
+// Marks the figure, takes it out of its drawing's figure list and frees it. A figure that is
+// not in the list belongs to someone else: it is only marked.
+void ExtractAndFree(TFigure* figure) {
+    figure->Deleted = true;
+    std::unique_ptr<TFigure> owned = figure->Drawing ? figure->Drawing->ExtractFigure(figure) : nullptr;
+}
+
+// Draws a figure once through its drawing's engine, as its layer shows it.
+void DrawThroughDrawing(TFigure& figure) {
+    if (!figure.Drawing || !figure.Drawing->Engine()) return;
+    const uint8_t state = figure.Layer ? figure.Layer->ViewState : uint8_t(vsVisible);
+    if (state == vsUnVisible) return;
+    figure.Draw(*figure.Drawing->Engine(), state == vsFlue);
+}
+
+TPCDrawing* DrawingOf(const TFigure& figure) {
+    return dynamic_cast<TPCDrawing*>(figure.Drawing);
+}
+
+} // namespace
+
+// ---- the cable label following its cable -----------------------------------------------------
+
+namespace {
+
+bool EndsAtPorts(const TCavo& cable) {
+    return !cable.Path.empty() && dynamic_cast<TPortFigure*>(cable.Path.front()) &&
+           dynamic_cast<TPortFigure*>(cable.Path.back());
+}
+
+} // namespace
+
+void StoreCableLabelOffset(TCavo& cable) {
+    if (!EndsAtPorts(cable) || !cable.Label || !cable.Label->TextFigure) return;
+    const TRect e = ExtentOf(cable.Label->TextFigure->Figure());
+    const TPoint anchor = TEtichetta::GetCableAnchor(cable.Path);
+    auto offset = [](double centre, int32_t anchorValue) {
+        int64_t v = static_cast<int64_t>(std::nearbyint(centre - anchorValue));
+        if (v >= -5 && v <= 5) v = 0;
+        return static_cast<int32_t>(std::clamp<int64_t>(v / 5 * 5, INT32_MIN / 5 * 5, INT32_MAX / 5 * 5));
+    };
+    cable.LabelOffsetX = offset((double(e.Left) + e.Right) / 2.0, anchor.X);
+    cable.LabelOffsetY = offset((double(e.Top) + e.Bottom) / 2.0, anchor.Y);
+}
+
+void RepositionCableLabel(TCavo& cable) {
+    if (!EndsAtPorts(cable) || !cable.Label || !cable.Label->TextFigure) return;
+    const TPoint anchor = TEtichetta::GetCableAnchor(cable.Path);
+    cable.Label->CentreOn(AddCoord(anchor.X, cable.LabelOffsetX), AddCoord(anchor.Y, cable.LabelOffsetY));
+    cable.Label->StorePosition();
+}
+
+// ---- TPCDispositivo ---------------------------------------------------------------------------
+
+TPCDispositivo::TPCDispositivo(TLayer* layer, TDrawingHost* drawing) : TPCDispositivo(layer, drawing, true) {}
+
+TPCDispositivo::TPCDispositivo(TLayer* layer, TDrawingHost* drawing, bool finished)
+    : TBlock(layer, drawing, finished) {
+    SetUID(*this, NewUID());
+    MakeDefaultName();
+}
+
+TPCDispositivo::~TPCDispositivo() {
+    for (TPCPuntoContatto* circle : FContactPoints)
+        circle->FDevice = nullptr;
+    if (FDevice && FDevice->SymbolFigure == this) FDevice->SymbolFigure = nullptr;
+}
+
+std::unique_ptr<TFigure> TPCDispositivo::RubberForPoint(int32_t x, int32_t y) {
+    return std::make_unique<TCircle>(x, y, 10, 1, psSolid, clBlack, bsClear, clWhite, nullptr, false,
+                                     nullptr);
+}
+
+void TPCDispositivo::Redraw() {
+    DrawThroughDrawing(*this);
+}
+
+void TPCDispositivo::CreateContactPointFigures(TListPC& ports) {
+    if (!Drawing) return;
+    const TRect e = ExtentOf(*this);
+    TLayer* layer = LayerOfSheet(*Drawing, SheetLayer::PuntiContatto);
+    for (const auto& port : ports) {
+        auto circle = std::make_unique<TPCPuntoContatto>(AddCoord(e.Left, port->X), AddCoord(e.Top, port->Y),
+                                                         layer, Drawing);
+        TPCPuntoContatto* placed = circle.get();
+        Drawing->AppendFigure(std::move(circle));
+        placed->FDevice = this;
+        placed->FPort = port.get();
+        port->Figure = placed;
+        FContactPoints.push_back(placed);
+    }
+}
+
+void TPCDispositivo::FreeContactPointFigures() {
+    while (!FContactPoints.empty()) {
+        TPCPuntoContatto* circle = FContactPoints.back();
+        FContactPoints.pop_back();
+        circle->FDevice = nullptr;
+        if (circle->FPort && circle->FPort->Figure == circle) circle->FPort->Figure = nullptr;
+        circle->FPort = nullptr;
+        ExtractAndFree(circle);
+    }
+}
+
+void TPCDispositivo::RemoveAndFree() {
+    FreeContactPointFigures();
+    ExtractAndFree(this);
+}
+
+bool TPCDispositivo::HasTextMember() const {
+    return std::any_of(Members().begin(), Members().end(), [](const auto& member) {
+        return dynamic_cast<const TText*>(member.get()) != nullptr;
+    });
+}
+
+void TPCDispositivo::CollectCableEnds(std::vector<TCoordinate>& list) const {
+    for (const TPCPuntoContatto* circle : FContactPoints)
+        circle->CollectCableEnds(list);
+}
+
+bool TPCDispositivo::HitTest(int32_t x, int32_t y) {
+    if (MemberCount() == 0) return false;
+    const TRect e = ExtentOf(*this);
+    return e.Left <= x && x <= e.Right && e.Top <= y && y <= e.Bottom;
+}
+
+void TPCDispositivo::DrawGrips(TPCDrawEngine& engine, bool greyed) {
+    TFigure::DrawGrips(engine, greyed);
+    const TRect e = ExtentOf(*this);
+    const TPoint frame[4] = {{e.Left, e.Top}, {e.Right, e.Top}, {e.Right, e.Bottom}, {e.Left, e.Bottom}};
+    std::unique_ptr<TRegion> scratch = std::make_unique<TRegion>();
+    engine.SetPenMode(pmCopy);
+    if (Highlight)
+        engine.DrawPolygon(frame, scratch, bsClear, 0, psSolid, 2, 255);
+    else
+        engine.DrawPolygon(frame, scratch, bsClear, 0, psDot, 1, 0);
+}
+
+void TPCDispositivo::MoveBy(int32_t dx, int32_t dy) {
+    TBlock::MoveBy(dx, dy);
+    for (TPCPuntoContatto* circle : FContactPoints)
+        circle->MoveBy(dx, dy);
+    if (!FDevice || !FDevice->LabelFollows || !FDevice->DeviceLabel) return;
+    TLabelFigure* text = FDevice->DeviceLabel->TextFigure;
+    if (!text || text->Figure().Selected) return;
+    text->Figure().MoveBy(dx, dy);
+    if (auto* sheet = dynamic_cast<TSchematicDrawing*>(Drawing))
+        sheet->KeepFigureInWorkArea(text->Figure(), true);
+}
+
+bool TPCDispositivo::EditContent() {
+    if (FDevice && FDevice->HasParameters) FDevice->EditParameters(FDevice->Sheet(), true, false);
+    return false;
+}
+
+std::unique_ptr<TFigure> TPCDispositivo::MakeGhost() const {
+    auto ghost = std::make_unique<TPCDispositivo>(nullptr, nullptr, false);
+    const int count = MemberCount();
+    for (int i = 0; i + 1 < count; ++i)
+        ghost->AddFigure(Member(i)->MakeGhost());
+    if (count > 0) {
+        const TRect e = ExtentOf(*Member(count - 1));
+        ghost->AddFigure(std::make_unique<TRectangle>(e.Left, e.Top, e.Right, e.Bottom, 1, psClear, clNoColor,
+                                                      bsClear, clNoColor, nullptr, false, nullptr));
+    }
+    return ghost;
+}
+
+TJCad* TPCDispositivo::SheetDrawing() const {
+    return dynamic_cast<TJCad*>(Drawing);
+}
+
+void TPCDispositivo::FillPopupMenu(TPopupMenu& menu, int32_t& next) {
+    PopupBase = next;
+    TJCad* cad = SheetDrawing();
+    const bool readOnly = cad && cad->IsReadOnly();
+    const bool calculationView = cad && cad->GetWorkMode() == wmCalculation;
+    auto item = [&](int menuNumber, const QString& shortcut, bool enabled, int32_t offset,
+                    const QString& link) {
+        QString caption = MenuText(menuNumber);
+        if (!link.isNull()) caption = ReplaceAllText(caption, QStringLiteral("<LINK>"), link);
+        if (!shortcut.isEmpty()) caption += QLatin1Char('\t') + shortcut;
+        menu.push_back(TPopupItem{caption, enabled ? next + offset : -1, false, {}});
+    };
+    auto* link = dynamic_cast<TSheetLinkDevice*>(FDevice);
+    if (calculationView) {
+        if (link) item(130, QString(), !readOnly, 0, link->LinkName());
+        next += dcCommandCount;
+        return;
+    }
+    item(66, QStringLiteral("F8"), FDevice && FDevice->HasParameters, dcEditParameters, QString());
+    item(67, QString(), FDevice != nullptr, dcDataSheet, QString());
+    item(FDevice && FDevice->DeviceLabel ? 69 : 68, QStringLiteral("F9"), FDevice && !readOnly, dcLabel,
+         QString());
+    if (link) item(130, QString(), !readOnly, dcShowLink, link->LinkName());
+    next += dcCommandCount;
+}
+
+void TPCDispositivo::PopupCommand(int32_t command) {
+    if (!FDevice) return;
+    TJCad* cad = SheetDrawing();
+    const bool readOnly = cad && cad->IsReadOnly();
+    const int32_t offset = command - PopupBase;
+    auto* link = dynamic_cast<TSheetLinkDevice*>(FDevice);
+    if (cad && cad->GetWorkMode() == wmCalculation) {
+        if (offset == 0 && link && !readOnly) link->ShowPartner();
+        return;
+    }
+    switch (offset) {
+    case dcEditParameters:
+        EditContent();
+        break;
+    case dcDataSheet:
+        FDevice->ShowDataSheet(FDevice->Sheet());
+        break;
+    case dcLabel:
+        if (!readOnly) LabelCommand();
+        break;
+    case dcShowLink:
+        if (link && !readOnly) link->ShowPartner();
+        break;
+    default:
+        break;
+    }
+}
+
+void TPCDispositivo::LabelCommand() {
+    TSheetLink* sheet = FDevice->Sheet();
+    if (FDevice->DeviceLabel) {
+        if (sheet && UndoOn())
+            sheet->Project().RecordUndo(TUndoEdit::LabelMoved, *sheet, *FDevice->DeviceLabel);
+        FDevice->RealignLabel();
+    } else {
+        TSchematicDrawing* drawing = sheet ? sheet->Drawing() : nullptr;
+        if (!drawing) drawing = dynamic_cast<TSchematicDrawing*>(Drawing);
+        if (!drawing) return;
+        const TFontSpec font = Impostazioni ? Impostazioni->FontLabelDispositivi : TFontSpec{};
+        TLabelFigure* made = FDevice->CreateLabel(font, SheetLayer::Text, *drawing);
+        if (made && sheet && UndoOn())
+            sheet->Project().RecordUndo(TUndoEdit::LabelInserted, *sheet, *FDevice);
+    }
+    if (sheet) sheet->Project().MarkChanged(true, false);
+}
+
+TPCDispositivo* TPCDispositivo::CompleteTool(TJCad& drawing, TFigure& tool) {
+    TSheetLink* sheet = drawing.Sheet();
+    if (!sheet || drawing.IsReadOnly()) return nullptr;
+    TProjectLink& project = sheet->Project();
+
+    // The parameters are asked of a scratch device before anything is made.
+    std::unique_ptr<TDispositivo> scratch = project.CreateInsertDevice();
+    if (!scratch) return nullptr;
+    if (scratch->HasParameters && !scratch->EditParameters(sheet, true, true)) return nullptr;
+    std::unique_ptr<TParamDispositivo> snapshot = scratch->GetParams();
+    scratch.reset();
+
+    const bool undo = UndoOn();
+    if (undo) project.BeginUndoGroup(MessageText(79), *sheet);
+    const TPoint at = tool.GetPoint(1);
+    TDispositivo* device = sheet->CreateDeviceAt(at.X, at.Y);
+    auto* symbol = device ? dynamic_cast<TPCDispositivo*>(device->SymbolFigure) : nullptr;
+    if (!symbol) {
+        if (undo) project.EndUndoGroup();
+        return nullptr;
+    }
+    if (undo) project.RecordUndo(TUndoEdit::DeviceInserted, *sheet, *device);
+    if (snapshot) device->SetParams(*snapshot);
+
+    // A mixer or splitter used the other way round stands turned by half a turn.
+    int turns = drawing.GhostTurns % 4;
+    if (const auto* reversible = dynamic_cast<const TDispositivoReversibile*>(device);
+        reversible && !reversible->NormalDirection)
+        turns = (turns + 2) % 4;
+    device->QuarterTurns = static_cast<uint8_t>(turns);
+    device->Mirror = drawing.GhostMirror == 4 ? 4 : 0;
+    device->ApplyOrientation();
+    drawing.KeepFigureInWorkArea(*symbol, false);
+
+    if (Impostazioni && Impostazioni->InsertLabelDevice) {
+        TLabelFigure* label =
+            device->CreateLabel(Impostazioni->FontLabelDispositivi, SheetLayer::Text, drawing);
+        if (label && undo) project.RecordUndo(TUndoEdit::LabelInserted, *sheet, *device);
+    }
+    sheet->JoinPointsOfFigure(*symbol);
+    if (undo) project.EndUndoGroup();
+    return symbol;
+}
+
+// ---- TPCPuntoContatto -------------------------------------------------------------------------
+
+TPCPuntoContatto::TPCPuntoContatto(int32_t x, int32_t y, TLayer* layer, TDrawingHost* drawing)
+    : TCircle(x, y, CircleRadius, 1, psSolid, UnconnectedColor, bsHorizontal, UnconnectedColor, layer, true,
+              drawing) {
+    SetUID(*this, NewUID());
+    MakeDefaultName();
+}
+
+TPCPuntoContatto::TPCPuntoContatto(TLayer* layer, TDrawingHost* drawing, bool finished)
+    : TCircle(layer, drawing, finished) {
+    SetUID(*this, NewUID());
+    MakeDefaultName();
+}
+
+TPCPuntoContatto::~TPCPuntoContatto() {
+    if (FPort && FPort->Figure == this) FPort->Figure = nullptr;
+    if (FDevice) {
+        auto& circles = FDevice->FContactPoints;
+        circles.erase(std::remove(circles.begin(), circles.end(), this), circles.end());
+    }
+}
+
+void TPCPuntoContatto::Redraw() {
+    DrawThroughDrawing(*this);
+}
+
+TSegmentFigure* TPCPuntoContatto::GetJoinedSegment(int index) const {
+    if (index < 0 || index >= static_cast<int>(JoinedLines.size())) return nullptr;
+    return dynamic_cast<TSegmentFigure*>(JoinedLines[static_cast<size_t>(index)]);
+}
+
+void TPCPuntoContatto::UnjoinSegment(TFigure* segment) {
+    RemoveJoinedLine(segment);
+    PenColor = UnconnectedColor;
+    BrushColor = UnconnectedColor;
+}
+
+void TPCPuntoContatto::MarkUnconnected(int index) {
+    if (index >= 0 && index < static_cast<int>(JoinedLines.size())) {
+        TFigure* line = JoinedLines[static_cast<size_t>(index)];
+        line->ReleaseJoinsTo(this);
+        RemoveJoinedLine(line); // a line that keeps no binding of its own
+    }
+    PenColor = UnconnectedColor;
+    BrushColor = UnconnectedColor;
+}
+
+void TPCPuntoContatto::CollectCableEnds(std::vector<TCoordinate>& list) const {
+    const TPoint centre = GetPoint(1);
+    std::vector<const TFigure*> seen;
+    for (const TFigure* line : JoinedLines) {
+        if (line->Selected || std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
+        seen.push_back(line);
+        const TPoint first = line->GetPoint(1);
+        const TPoint second = line->GetPoint(2);
+        const bool firstMoves = first == centre;
+        const TPoint moving = firstMoves ? first : second;
+        const TPoint fixed = firstMoves ? second : first;
+        list.push_back(TCoordinate{moving.X, moving.Y, fixed.X, fixed.Y});
+    }
+}
+
+void TPCPuntoContatto::Select() {
+    TPCDrawing* drawing = DrawingOf(*this);
+    if ((drawing && drawing->ActiveLayer() == SheetLayer::PuntiContatto) || !FDevice) {
+        TCircle::Select();
+        return;
+    }
+    if (!FDevice->Selected) FDevice->Select();
+}
+
+void TPCPuntoContatto::Deselect() {
+    TPCDrawing* drawing = DrawingOf(*this);
+    if ((drawing && drawing->ActiveLayer() == SheetLayer::PuntiContatto) || !FDevice) {
+        TCircle::Deselect();
+        return;
+    }
+    if (FDevice->Selected && (!drawing || drawing->IndexOfFigure(FDevice) >= 0)) FDevice->Deselect();
+}
+
+bool TPCPuntoContatto::HitTest(int32_t x, int32_t y) {
+    if (FDevice && FDevice->Selected) return false;
+    return TCircle::HitTest(x, y);
+}
+
+void TPCPuntoContatto::MoveBy(int32_t dx, int32_t dy) {
+    TCavo* cable = FCable;
+    const bool follow =
+        cable && cable->Label && cable->Label->TextFigure && !cable->Label->TextFigure->Figure().Selected;
+    if (follow) StoreCableLabelOffset(*cable);
+    TCircle::MoveBy(dx, dy);
+    if (follow) RepositionCableLabel(*cable);
+}
+
+void TPCPuntoContatto::Draw(TPCDrawEngine& engine, bool greyed) {
+    SetDrawMode(engine);
+    const auto* sheet = dynamic_cast<const TJCad*>(Drawing);
+    const int32_t scale = sheet ? sheet->Scale() : 100;
+    const int32_t width = RoundToInt(double(scale) * PenWidth / 100.0);
+    engine.DrawCircle(GetPoint(1), Radius, Region, BrushStyle, DrawColor(BrushColor, greyed), PenStyle, width,
+                      DrawColor(PenColor, greyed));
+}
+
+// ---- registry ---------------------------------------------------------------------------------
+
+void RegisterDeviceFigureClasses() {
+    // The device tool is completed by TPCDispositivo::CompleteTool, which places the device on
+    // the sheet itself: the registry's generic completion has nothing to hand back.
+    TFigureClass device;
+    device.Name = QStringLiteral("TPCDispositivo");
+    device.Create = [](TLayer* layer, TDrawingHost* drawing, bool finished) -> std::unique_ptr<TFigure> {
+        return std::make_unique<TPCDispositivo>(layer, drawing, finished);
+    };
+    device.ShapeKind = &TPCDispositivo::ClassShapeKind;
+    device.SingleStepPlacement = &TPCDispositivo::SingleStepPlacement;
+    device.RubberForPoint = &TPCDispositivo::RubberForPoint;
+    device.CompleteTool = &TFigure::CompleteTool;
+    FigureClasses().Add(device);
+    // Port circles are made with their device, never drawn with a tool.
+    TFigureClass port = MakeFigureClass<TPCPuntoContatto>(QStringLiteral("TPCPuntoContatto"));
+    port.RubberForPoint = &TFigure::RubberForPoint;
+    port.CompleteTool = &TFigure::CompleteTool;
+    FigureClasses().Add(port);
+}

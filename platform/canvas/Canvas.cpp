@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 QColor ColorToQColor(TColor color) {
@@ -23,9 +24,11 @@ TColor RgbToColor(QRgb rgb) {
 
 // (left, top, right, bottom) with right and bottom excluded -> an ordered Qt rectangle.
 QRect BoxRect(int left, int top, int right, int bottom) {
-    const int l = std::min(left, right), r = std::max(left, right);
-    const int t = std::min(top, bottom), b = std::max(top, bottom);
-    return QRect(l, t, r - l, b - t);
+    // In 64 bits: a box may span more than the int range (far off the device).
+    const int64_t l = std::min(left, right), r = std::max(left, right);
+    const int64_t t = std::min(top, bottom), b = std::max(top, bottom);
+    constexpr int64_t kMax = std::numeric_limits<int>::max();
+    return QRect(int(l), int(t), int(std::min(r - l, kMax)), int(std::min(b - t, kMax)));
 }
 
 Qt::FillRule ToFillRule(TFillMode mode) {

@@ -49,6 +49,55 @@ int ClampChannel(int v) {
     return std::clamp(v, 0, 255);
 }
 
+// RoundToInt inline for the hot loops: half to even under the default rounding mode. Adding
+// 1.5 * 2^52 to a double of magnitude below 2^51 rounds it to an integer (IEEE arithmetic,
+// which the build keeps strict), taking it away again is exact; anything larger, and NaN, goes
+// the long way.
+inline int32_t RoundNear(double value) {
+    constexpr double Shift = 6755399441055744.0;
+    if (value > -2147483648.0 && value < 2147483647.0) return int32_t((value + Shift) - Shift);
+    return RoundToInt(value);
+}
+
+// cos and sin of 2 pi k / m for k = 0..m, computed once per step count m: the outline of every
+// turned ellipse walks one of these. A thread keeps a bounded number of them.
+const std::vector<std::pair<double, double>>& UnitCircle(int32_t m) {
+    constexpr size_t MaxKeptPoints = 1 << 18;
+    struct TTables {
+        std::vector<std::vector<std::pair<double, double>>> ByCount;
+        size_t Points = 0;
+    };
+    thread_local TTables tables;
+    if (tables.ByCount.empty()) tables.ByCount.resize(size_t(MaxEllipsePoints) + 1);
+    std::vector<std::pair<double, double>>& table = tables.ByCount[size_t(m)];
+    if (table.empty()) {
+        if (tables.Points + size_t(m) + 1 > MaxKeptPoints) {
+            for (auto& t : tables.ByCount)
+                std::vector<std::pair<double, double>>().swap(t);
+            tables.Points = 0;
+        }
+        table.reserve(size_t(m) + 1);
+        for (int32_t k = 0; k <= m; ++k) {
+            const double t = 2 * Pi * k / m;
+            table.emplace_back(std::cos(t), std::sin(t));
+        }
+        tables.Points += table.size();
+    }
+    return table;
+}
+
+// The outline of a turned ellipse (see EllipseOutline) in steps steps (1..MaxEllipsePoints):
+// point(x, y) for each of its steps + 1 points.
+template <class TAdd>
+void ForEachOutlinePoint(TPoint centre, int32_t radiusX, int32_t radiusY, int32_t angle, int32_t steps,
+                         TAdd&& point) {
+    const double a = double(angle) * Pi / 1800.0;
+    const double ca = std::cos(a), sa = std::sin(a);
+    for (const auto& [ct, st] : UnitCircle(steps))
+        point(RoundNear(centre.X - radiusX * ct * ca + radiusY * st * sa),
+              RoundNear(centre.Y + radiusX * ct * sa + radiusY * st * ca));
+}
+
 } // namespace
 
 TPCDrawEngine::TPCDrawEngine() : FOwnCanvas(std::make_unique<TImageCanvas>(1, 1)) {
@@ -223,17 +272,12 @@ void TPCDrawEngine::DrawCircleDevice(TPoint centre, int32_t radius, std::unique_
 
 std::vector<TPoint> TPCDrawEngine::EllipseOutline(TPoint centre, int32_t radiusX, int32_t radiusY,
                                                   int32_t angle, int32_t pointCount) {
-    const int32_t m = std::clamp(pointCount, 1, MaxEllipsePoints);
-    const double a = double(angle) * Pi / 1800.0;
-    const double ca = std::cos(a), sa = std::sin(a);
+    const int32_t steps = std::clamp(pointCount, 1, MaxEllipsePoints);
     std::vector<TPoint> outline;
-    outline.reserve(size_t(m) + 1);
-    for (int32_t k = 0; k <= m; ++k) {
-        const double t = 2 * Pi * k / m;
-        const double ct = std::cos(t), st = std::sin(t);
-        outline.push_back(TPoint{RoundToInt(centre.X - radiusX * ct * ca + radiusY * st * sa),
-                                 RoundToInt(centre.Y + radiusX * ct * sa + radiusY * st * ca)});
-    }
+    outline.reserve(size_t(steps) + 1);
+    ForEachOutlinePoint(centre, radiusX, radiusY, angle, steps, [&](int32_t x, int32_t y) {
+        outline.push_back(TPoint{x, y});
+    });
     return outline;
 }
 
@@ -260,10 +304,19 @@ void TPCDrawEngine::DrawEllipse(TPoint centre, int32_t radiusX, int32_t radiusY,
                 std::make_unique<TRegion>(TRegion::FromEllipse(box.Left, box.Top, box.Right, box.Bottom));
         return;
     }
-    const std::vector<TPoint> outline = EllipseOutline(c, rx, ry, angle, pointCount);
-    const QPolygon polygon = ToPolygon(outline);
+    const int32_t steps = std::clamp(pointCount, 1, MaxEllipsePoints);
+    QPolygon polygon;
+    polygon.reserve(steps + 1);
+    TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    ForEachOutlinePoint(c, rx, ry, angle, steps, [&](int32_t x, int32_t y) {
+        polygon.append(QPoint(x, y));
+        box.Left = std::min(box.Left, x);
+        box.Top = std::min(box.Top, y);
+        box.Right = std::max(box.Right, x);
+        box.Bottom = std::max(box.Bottom, y);
+    });
     FCanvas->Polygon(polygon);
-    bounds = worldBox(BoxOf(outline));
+    bounds = worldBox(box);
     if (!region) region = std::make_unique<TRegion>(TRegion::FromPolygon(polygon, fmAlternate));
 }
 

@@ -1,5 +1,6 @@
 // Figure model benchmarks: a full repaint of 10,000 mixed figures into a 1920x1080 image,
-// and a hit test of one point against 10,000 figures.
+// and a hit test of one point against 10,000 figures. Run by hand; without a display they
+// paint off screen.
 
 #include "Ellipses.h"
 #include "FigureTestHost.h"
@@ -14,6 +15,12 @@
 #include <random>
 
 namespace {
+
+// Set before anything starts the GUI application.
+[[maybe_unused]] const bool OffscreenUnlessSet = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
 
 constexpr int FigureCount = 10000;
 constexpr int Width = 1920;
@@ -129,6 +136,33 @@ void BM_RepaintTenThousandFiguresEveryKindEqually(benchmark::State& state) {
     Repaint(state, TMix::EveryKind);
 }
 BENCHMARK(BM_RepaintTenThousandFiguresEveryKindEqually)->Unit(benchmark::kMillisecond);
+
+// The first paint after the view changed (a zoom): a new canvas, on which no text has been
+// laid out and no shape drawn yet, and figures whose hit regions are made anew.
+void FirstPaint(benchmark::State& state, TMix mix) {
+    const auto drawing = MixedDrawing(mix);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto canvas = std::make_unique<TImageCanvas>(Width, Height);
+        drawing->EngineObject.SetCanvas(canvas.get());
+        drawing->Canvas = std::move(canvas);
+        for (const auto& figure : drawing->Figures)
+            figure->DropRegion();
+        state.ResumeTiming();
+        drawing->Paint();
+    }
+    state.SetItemsProcessed(state.iterations() * FigureCount);
+}
+
+void BM_FirstPaintSheetOfTenThousandFigures(benchmark::State& state) {
+    FirstPaint(state, TMix::Sheet);
+}
+BENCHMARK(BM_FirstPaintSheetOfTenThousandFigures)->Unit(benchmark::kMillisecond);
+
+void BM_FirstPaintTenThousandFiguresEveryKindEqually(benchmark::State& state) {
+    FirstPaint(state, TMix::EveryKind);
+}
+BENCHMARK(BM_FirstPaintTenThousandFiguresEveryKindEqually)->Unit(benchmark::kMillisecond);
 
 // The drawing's own hit search: from the top figure down to the first that is hit. The
 // points hit nothing, so every figure is asked.

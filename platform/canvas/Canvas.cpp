@@ -1,12 +1,22 @@
 #include "Canvas.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
-#include <limits>
+#include <climits>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 QColor ColorToQColor(TColor color) {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
@@ -31,6 +41,12 @@ QRect BoxRect(int left, int top, int right, int bottom) {
     return QRect(int(l), int(t), int(std::min(r - l, kMax)), int(std::min(b - t, kMax)));
 }
 
+// Takes the clip off a painter. Switching clipping off instead would leave a raster painter
+// deaf to the next clip region it is given (it keeps the region switched off).
+void LiftClip(QPainter& painter) {
+    painter.setClipRegion(QRegion(), Qt::NoClip);
+}
+
 Qt::FillRule ToFillRule(TFillMode mode) {
     return mode == fmWinding ? Qt::WindingFill : Qt::OddEvenFill;
 }
@@ -50,6 +66,23 @@ QList<qreal> DashPattern(TPenStyle style) {
     default:
         return {};
     }
+}
+
+// The Qt pen of a canvas pen (not psClear) in the colour given: thin pens draw their dashes
+// with flat ends and square ends otherwise; wide pens draw solid with round ends and joins.
+QPen MakeQPen(const TCanvasPen& pen, const QColor& color) {
+    QPen qpen(color);
+    const int width = std::max(1, pen.Width);
+    qpen.setWidth(width);
+    const QList<qreal> dashes = width <= 1 ? DashPattern(pen.Style) : QList<qreal>();
+    if (!dashes.isEmpty()) {
+        qpen.setDashPattern(dashes);
+        qpen.setCapStyle(Qt::FlatCap);
+    } else {
+        qpen.setCapStyle(width <= 1 ? Qt::SquareCap : Qt::RoundCap);
+    }
+    qpen.setJoinStyle(width <= 1 ? Qt::MiterJoin : Qt::RoundJoin);
+    return qpen;
 }
 
 Qt::BrushStyle ToQtBrushStyle(TBrushStyle style) {
@@ -95,41 +128,206 @@ QImage PrepareImage(const QImage& image, bool mirrorX, bool mirrorY, const TColo
 
 namespace {
 
-// Regions are scan-converted row by row, so their size grows with their height (and Qt gives
-// up on polygons about a hundred thousand rows tall): shapes that reach beyond the limit box,
-// far outside any screen, are cut to it first.
+// Regions are scan-converted row by row, so their size grows with their height: shapes that
+// reach beyond the limit box, far outside any screen, are cut to it.
 const QRect& RegionLimitBox() {
     static const QRect box(-RegionLimit, -RegionLimit, 2 * RegionLimit, 2 * RegionLimit);
     return box;
 }
 
-QRegion LimitedPolygonRegion(const QPolygon& points, Qt::FillRule rule) {
-    if (RegionLimitBox().contains(points.boundingRect())) return QRegion(points, rule);
-    QPainterPath path;
-    path.setFillRule(rule);
-    path.addPolygon(QPolygonF(points));
-    path.closeSubpath();
-    QPainterPath limit;
-    limit.addRect(RegionLimitBox());
-    const QPolygon clipped = path.intersected(limit).toFillPolygon().toPolygon();
-    if (clipped.size() < 3) return QRegion();
-    return QRegion(clipped, Qt::WindingFill);
+// The region of a polygon, scan-converted here rather than by QRegion, whose own conversion
+// takes time that grows with the square of the rectangles it makes (seconds for a jagged
+// outline some thousands of pixels tall).
+//
+// The pixels are QRegion's: row y holds the pixels from x to x' - 1 for each pair of
+// crossings of the outline with the row, where an edge from (x1, y1) down to (x2, y2) crosses
+// the rows y1 to y2 - 1, row y at x1 + ceil((y - y1) (x2 - x1) / (y2 - y1)), and horizontal
+// edges cross none. The rule pairs the crossings (odd-even: in order; winding: where the
+// count of edges crossed downward less those crossed upward turns from zero and back). Rows
+// and columns outside the limit box are left out.
+//
+// An outline so jagged that its region would take more than MaxRegionRects rectangles (a
+// damaged file can hold one) keeps its detail that far; the rows after that are filled from
+// their first crossing to their last.
+constexpr size_t MaxRegionRects = size_t(1) << 22;
+
+QRegion ScanPolygonRegion(const QPolygon& points, Qt::FillRule rule) {
+    struct TEdge {
+        int64_t Top, Bottom; // rows Top to Bottom - 1
+        int64_t X0;          // x at the top
+        int64_t Dx, Dy;      // down the edge
+        int Direction;       // +1 drawn downward, -1 upward
+        // Walking down: the row's x is X0 + C + (E > 0), C + E / Dy being (row - Top) Dx / Dy.
+        int64_t C = 0, E = 0, Q = 0, R = 0;
+        int64_t X = 0; // on the current row
+    };
+    const qsizetype n = points.size();
+    if (n < 3) return QRegion();
+    // The working lists are kept from call to call: regions are made one after another while
+    // figures are drawn, and freeing and taking memory between them scatters the regions.
+    struct TWork {
+        std::vector<TEdge> Edges;
+        std::vector<TEdge*> Active;                     // in the order of their crossings
+        std::vector<std::pair<int, int>> Row, Previous; // spans [x, x') of this and the last row
+        std::vector<QRect> Rects;
+        std::vector<size_t> BandStart; // first rectangle of each band
+    };
+    thread_local TWork work;
+    std::vector<TEdge>& edges = work.Edges;
+    edges.clear();
+    edges.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPoint& from = points[(i + n - 1) % n];
+        const QPoint& to = points[i];
+        if (from.y() == to.y()) continue;
+        const bool down = from.y() < to.y();
+        const QPoint& top = down ? from : to;
+        const QPoint& bottom = down ? to : from;
+        TEdge e;
+        e.Top = top.y();
+        e.Bottom = bottom.y();
+        e.X0 = top.x();
+        e.Dx = int64_t(bottom.x()) - top.x();
+        e.Dy = int64_t(bottom.y()) - top.y();
+        e.Direction = down ? 1 : -1;
+        edges.push_back(e);
+    }
+    if (edges.empty()) return QRegion();
+    std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Top < b.Top; });
+    int64_t lastRow = INT64_MIN;
+    for (const TEdge& e : edges)
+        lastRow = std::max(lastRow, e.Bottom);
+    const int64_t firstRow = std::max<int64_t>(edges.front().Top, -RegionLimit);
+    lastRow = std::min<int64_t>(lastRow, RegionLimit); // rows before it
+
+    // Sets the edge's walk to the row.
+    auto start = [](TEdge& e, int64_t row) {
+        const __int128 a = __int128(row - e.Top) * e.Dx;
+        __int128 c = a / e.Dy, r = a % e.Dy;
+        if (r < 0) {
+            r += e.Dy;
+            --c;
+        }
+        e.C = int64_t(c);
+        e.E = int64_t(r);
+        e.Q = e.Dx / e.Dy;
+        e.R = e.Dx % e.Dy;
+        if (e.R < 0) {
+            e.R += e.Dy;
+            --e.Q;
+        }
+    };
+
+    std::vector<TEdge*>& active = work.Active;
+    std::vector<std::pair<int, int>>& row = work.Row;
+    std::vector<std::pair<int, int>>& previous = work.Previous;
+    std::vector<QRect>& rects = work.Rects;
+    std::vector<size_t>& bandStart = work.BandStart;
+    active.clear();
+    row.clear();
+    previous.clear();
+    rects.clear();
+    bandStart.clear();
+    size_t next = 0;
+    for (int64_t y = firstRow; y < lastRow; ++y) {
+        // Edges that begin on this row (or above the first) join; edges that ended leave.
+        while (next < edges.size() && edges[next].Top <= y) {
+            TEdge& e = edges[next++];
+            if (e.Bottom <= y) continue;
+            start(e, y);
+            active.push_back(&e);
+        }
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [y](const TEdge* e) { return e->Bottom <= y; }),
+            active.end());
+        if (active.empty()) {
+            if (next >= edges.size()) break;
+            previous.clear();
+            continue;
+        }
+        for (TEdge* e : active) {
+            e->X = e->X0 + e->C + (e->E > 0 ? 1 : 0);
+            e->C += e->Q;
+            e->E += e->R;
+            if (e->E >= e->Dy) {
+                e->E -= e->Dy;
+                ++e->C;
+            }
+        }
+        // From row to row the order changes little: insertion sort.
+        for (size_t i = 1; i < active.size(); ++i) {
+            TEdge* e = active[i];
+            size_t j = i;
+            for (; j > 0 && active[j - 1]->X > e->X; --j)
+                active[j] = active[j - 1];
+            active[j] = e;
+        }
+        row.clear();
+        auto add = [&](int64_t from, int64_t to) {
+            from = std::max<int64_t>(from, -RegionLimit);
+            to = std::min<int64_t>(to, RegionLimit);
+            if (from >= to) return;
+            if (!row.empty() && row.back().second >= from)
+                row.back().second = std::max(row.back().second, int(to));
+            else
+                row.emplace_back(int(from), int(to));
+        };
+        if (rule == Qt::OddEvenFill) {
+            for (size_t i = 0; i + 1 < active.size(); i += 2)
+                add(active[i]->X, active[i + 1]->X);
+        } else {
+            int winding = 0;
+            int64_t from = 0;
+            for (const TEdge* e : active) {
+                const int before = winding;
+                winding += e->Direction;
+                if (before == 0 && winding != 0)
+                    from = e->X;
+                else if (before != 0 && winding == 0)
+                    add(from, e->X);
+            }
+        }
+        if (row.empty()) {
+            previous.clear();
+            continue;
+        }
+        if (rects.size() >= MaxRegionRects && row.size() > 1) row = {{row.front().first, row.back().second}};
+        if (row == previous && !bandStart.empty() && rects.back().bottom() == int(y) - 1) {
+            // The same as the row above: the band grows by a row.
+            for (size_t i = bandStart.back(); i < rects.size(); ++i)
+                rects[i].setBottom(int(y));
+            continue;
+        }
+        bandStart.push_back(rects.size());
+        for (const auto& [from, to] : row)
+            rects.emplace_back(QPoint(from, int(y)), QPoint(to - 1, int(y)));
+        std::swap(previous, row);
+    }
+    QRegion region;
+    if (!rects.empty()) region.setRects(rects.data(), int(rects.size()));
+    if (rects.capacity() > (size_t(1) << 16)) {
+        // A huge region's lists are not kept.
+        work = TWork{};
+    }
+    return region;
 }
 
 } // namespace
 
 TRegion TRegion::FromPolygon(const QPolygon& points, TFillMode mode) {
     if (points.size() < 3) return TRegion();
-    return TRegion(LimitedPolygonRegion(points, ToFillRule(mode)));
+    return TRegion(ScanPolygonRegion(points, ToFillRule(mode)));
 }
 
 TRegion TRegion::FromEllipse(int left, int top, int right, int bottom) {
     const QRect box = BoxRect(left, top, right, bottom);
     if (box.isEmpty()) return TRegion();
-    if (RegionLimitBox().contains(box)) return TRegion(QRegion(box, QRegion::Ellipse));
+    // The outline that QRegion takes for an elliptic region, scan-converted here.
     QPainterPath path;
-    path.addEllipse(QRectF(box));
-    return FromPath(path);
+    path.addEllipse(box.x(), box.y(), box.width(), box.height());
+    const QList<QPolygonF> outlines = path.toSubpathPolygons();
+    if (outlines.isEmpty()) return TRegion();
+    return TRegion(ScanPolygonRegion(outlines.front().toPolygon(), Qt::OddEvenFill));
 }
 
 TRegion TRegion::FromRect(int left, int top, int right, int bottom) {
@@ -139,7 +337,7 @@ TRegion TRegion::FromRect(int left, int top, int right, int bottom) {
 TRegion TRegion::FromPath(const QPainterPath& path) {
     const QPolygon polygon = path.toFillPolygon().toPolygon();
     if (polygon.size() < 3) return TRegion();
-    return TRegion(LimitedPolygonRegion(polygon, path.fillRule()));
+    return TRegion(ScanPolygonRegion(polygon, path.fillRule()));
 }
 
 // ---- TBitmapGraphic ------------------------------------------------------------------------
@@ -154,6 +352,80 @@ void TBitmapGraphic::Draw(TCanvas& canvas, int left, int top, int right, int bot
     const TColor key = TransparentColor();
     canvas.DrawImage(left, top, right, bottom, Image, Transparent ? &key : nullptr);
 }
+
+// ---- Fonts ---------------------------------------------------------------------------------
+
+// A Qt font with what text output asks of it again and again: the ascent, the cell height,
+// and the advance of the texts measured so far. The font's direction and colour play no part.
+struct TQtCanvas::TFontEntry {
+    quint64 Serial = 0; // tells entries apart over the canvas's life
+    TCanvasFont Key;
+    QFont Font;
+    int Ascent = 0;
+    int Height = 0;
+    int AverageWidth = -1; // of the face at its natural proportions; -1 until asked
+    QHash<QString, int> Advances;
+    // Texts drawn before: laid out the second time, drawn from their glyphs after that (see
+    // TextOut).
+    struct TLaidOut {
+        bool Laid = false;
+        QList<QGlyphRun> Runs;
+        qreal Ascent = 0;
+    };
+    QHash<QString, TLaidOut> Layouts;
+};
+
+struct TQtCanvas::TFontCache {
+    // Few faces and sizes are in use at a time; beyond these the cache starts afresh.
+    static constexpr size_t MaxFonts = 32;
+    static constexpr qsizetype MaxAdvances = 4096;
+    static constexpr qsizetype MaxLayouts = 4096;
+    std::vector<std::unique_ptr<TFontEntry>> Entries;
+    TFontEntry* Last = nullptr;
+    quint64 NextSerial = 1;
+};
+
+namespace {
+
+// Whether a text laid out as one line draws as drawText draws it: one line of left-to-right
+// script without controls, in a face without underline or strike-out (drawn apart from the
+// glyphs).
+bool PlainLine(const QString& text, const TCanvasFont& font) {
+    if (font.Underline || font.StrikeOut) return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || (u >= 0x0590 && u < 0x0900) || u == 0x2028 ||
+            u == 0x2029 || (u >= 0x200E && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) ||
+            (u >= 0x2066 && u <= 0x2069) || (u >= 0xFB1D && u < 0xFE00) || (u >= 0xFE70 && u < 0xFF00))
+            return false;
+    }
+    return true;
+}
+
+bool SameFace(const TCanvasFont& a, const TCanvasFont& b) {
+    return a.Height == b.Height && a.Width == b.Width && a.Bold == b.Bold && a.Italic == b.Italic &&
+           a.Underline == b.Underline && a.StrikeOut == b.StrikeOut && a.Name == b.Name;
+}
+
+QFont MakeQFont(const TCanvasFont& f) {
+    QFont font(f.Name);
+    font.setPixelSize(std::max(1, f.Height));
+    font.setBold(f.Bold);
+    font.setItalic(f.Italic);
+    font.setUnderline(f.Underline);
+    font.setStrikeOut(f.StrikeOut);
+    font.setKerning(false);
+    if (f.Width > 0) {
+        const int natural = QFontMetrics(font).averageCharWidth();
+        if (natural > 0) {
+            const double stretch = std::nearbyint(double(f.Width) * 100.0 / natural);
+            font.setStretch(int(std::clamp(stretch, 1.0, 4000.0)));
+        }
+    }
+    return font;
+}
+
+} // namespace
 
 // ---- TQtCanvas -----------------------------------------------------------------------------
 
@@ -170,15 +442,43 @@ TQtCanvas::~TQtCanvas() {
     Flush();
     FXorPainter.reset();
     if (FOwnPainter && FOwnPainter->isActive()) FOwnPainter->end();
+    // A painter lent by the caller gets back without the device clip.
+    if (!FOwnPainter && FPainter->isActive() && FDeviceClip && !FClipped) LiftClip(*FPainter);
 }
 
 void TQtCanvas::Init() {
     FPainter->setRenderHint(QPainter::Antialiasing, false);
     FPainter->setBackgroundMode(Qt::TransparentMode);
     QPaintEngine* engine = FPainter->paintEngine();
-    FDirectXor = engine && engine->type() == QPaintEngine::Raster && FPainter->device() &&
-                 FPainter->device()->devType() == QInternal::Image;
+    const QPaintDevice* device = FPainter->device();
+    FDirectXor =
+        engine && engine->type() == QPaintEngine::Raster && device && device->devType() == QInternal::Image;
     FTransform = FPainter->worldTransform();
+    // A painter that comes clipped keeps its clip until the canvas sets one.
+    FDeviceClip = FDirectXor && device->devicePixelRatio() == 1.0 && !FPainter->hasClipping();
+    if (FDeviceClip) SetDeviceClip(*FPainter);
+    // Shapes are drawn straight into the pixels only through a painter of the canvas's own,
+    // whose state no one else changes.
+    if (FDeviceClip && FOwnPainter) {
+        auto* image = static_cast<QImage*>(FPainter->device());
+        if (image->format() == QImage::Format_RGB32 ||
+            image->format() == QImage::Format_ARGB32_Premultiplied) {
+            FShapeImage = image;
+            FShapePixels = image->constBits();
+        }
+    }
+}
+
+void TQtCanvas::SetDeviceClip(QPainter& painter) {
+    if (!FDeviceClip) {
+        LiftClip(painter);
+        return;
+    }
+    const QPaintDevice* device = FPainter->device();
+    const QTransform saved = painter.worldTransform();
+    painter.resetTransform();
+    painter.setClipRect(QRect(0, 0, device->width(), device->height()));
+    painter.setWorldTransform(saved);
 }
 
 QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
@@ -193,8 +493,7 @@ QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
             FXorBuffer->fill(Qt::black);
             FXorPainter = std::make_unique<QPainter>(FXorBuffer.get());
             FXorPainter->setRenderHint(QPainter::Antialiasing, false);
-            if (FClipped)
-                FXorPainter->setClipRegion(FClip);
+            if (FClipped) FXorPainter->setClipRegion(FClip);
         }
         painter = FXorPainter.get();
         painter->setWorldTransform(FTransform);
@@ -203,22 +502,10 @@ QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
                                         : QPainter::CompositionMode_SourceOver);
     painter->setRenderHint(QPainter::TextAntialiasing, !xorMode);
 
-    if (!withPen || pen.Style == psClear) {
+    if (!withPen || pen.Style == psClear)
         painter->setPen(Qt::NoPen);
-    } else {
-        QPen qpen(ColorToQColor(pen.Color));
-        const int width = std::max(1, pen.Width);
-        qpen.setWidth(width);
-        const QList<qreal> dashes = width <= 1 ? DashPattern(pen.Style) : QList<qreal>();
-        if (!dashes.isEmpty()) {
-            qpen.setDashPattern(dashes);
-            qpen.setCapStyle(Qt::FlatCap);
-        } else {
-            qpen.setCapStyle(width <= 1 ? Qt::SquareCap : Qt::RoundCap);
-        }
-        qpen.setJoinStyle(width <= 1 ? Qt::MiterJoin : Qt::RoundJoin);
-        painter->setPen(qpen);
-    }
+    else
+        painter->setPen(MakeQPen(pen, ColorToQColor(pen.Color)));
 
     const TCanvasBrush& brush = Brush();
     if (!withBrush || brush.Style == bsClear)
@@ -247,6 +534,11 @@ void TQtCanvas::Line(int x1, int y1, int x2, int y2) {
         FPath.addPath(FTransform.map(shape));
         return;
     }
+    // Thin lines are quick to draw; wide ones (round ends) go through the shape cache.
+    if (Pen().Width > 1 && FShapeImage) {
+        const QPolygon points{QPoint(x1, y1), QPoint(x2, y2)};
+        if (DrawCachedShape(TShape::Line, points, true, false)) return;
+    }
     Prepare(true, false).drawLine(x1, y1, x2, y2);
 }
 
@@ -258,6 +550,8 @@ void TQtCanvas::Polyline(const QPolygon& points) {
         FPath.addPath(FTransform.map(shape));
         return;
     }
+    if ((Pen().Width > 1 || points.size() >= 8) && DrawCachedShape(TShape::Polyline, points, true, false))
+        return;
     Prepare(true, false).drawPolyline(points);
 }
 
@@ -270,6 +564,8 @@ void TQtCanvas::Polygon(const QPolygon& points) {
         FPath.addPath(FTransform.map(shape));
         return;
     }
+    if ((Pen().Width > 1 || points.size() >= 6) && DrawCachedShape(TShape::Polygon, points, true, true))
+        return;
     Prepare(true, true).drawPolygon(points, ToFillRule(FillMode()));
 }
 
@@ -286,6 +582,14 @@ QRectF OutlineBox(const QPainter& painter, const TCanvasPen& pen, const QRect& b
         return QRectF(box.left() + half, box.top() + half, box.width() - width, box.height() - width);
     }
     return box.adjusted(0, 0, -1, -1);
+}
+
+QPainterPath BezierPath(const QPolygon& points) {
+    QPainterPath shape;
+    shape.moveTo(points[0]);
+    for (qsizetype i = 1; i + 2 < points.size(); i += 3)
+        shape.cubicTo(points[i], points[i + 1], points[i + 2]);
+    return shape;
 }
 
 } // namespace
@@ -310,21 +614,277 @@ void TQtCanvas::Ellipse(int left, int top, int right, int bottom) {
         FPath.addPath(FTransform.map(shape));
         return;
     }
+    if (FShapeImage && QRect(0, 0, FShapeImage->width(), FShapeImage->height()).contains(box)) {
+        const QPolygon corners{box.topLeft(), box.topLeft() + QPoint(box.width(), box.height())};
+        if (DrawCachedShape(TShape::Ellipse, corners, true, true)) return;
+    }
     QPainter& painter = Prepare(true, true);
     painter.drawEllipse(OutlineBox(painter, Pen(), box));
 }
 
 void TQtCanvas::PolyBezier(const QPolygon& points) {
     if (points.size() < 4) return;
-    QPainterPath shape;
-    shape.moveTo(points[0]);
-    for (qsizetype i = 1; i + 2 < points.size(); i += 3)
-        shape.cubicTo(points[i], points[i + 1], points[i + 2]);
     if (FPathState == TPathState::Recording) {
-        FPath.addPath(FTransform.map(shape));
+        FPath.addPath(FTransform.map(BezierPath(points)));
         return;
     }
-    Prepare(true, false).drawPath(shape);
+    if (DrawCachedShape(TShape::Bezier, points, true, false)) return;
+    Prepare(true, false).drawPath(BezierPath(points));
+}
+
+void TQtCanvas::PaintShape(QPainter& painter, TShape shape, const QPolygon& points,
+                           const QPainterPath* path) {
+    switch (shape) {
+    case TShape::Line:
+        painter.drawLine(points[0], points[1]);
+        break;
+    case TShape::Polyline:
+        painter.drawPolyline(points);
+        break;
+    case TShape::Polygon:
+        painter.drawPolygon(points, ToFillRule(FillMode()));
+        break;
+    case TShape::Ellipse:
+        painter.drawEllipse(OutlineBox(painter, Pen(), QRect(points[0], points[1] - QPoint(1, 1))));
+        break;
+    case TShape::Bezier:
+        painter.drawPath(BezierPath(points));
+        break;
+    case TShape::Path:
+        painter.drawPath(*path);
+        break;
+    }
+}
+
+// ---- Shape cache ---------------------------------------------------------------------------
+
+// The painter takes several microseconds for a shape with a wide pen (its outline is built
+// and filled as a polygon), an ellipse or a curve, however small, and a repaint draws the same
+// shapes again: cable ends, ports and nodes, symbols. The cache keeps, for a shape with its
+// pen and brush styles, the runs of pixels that the painter covers with the pen and with the
+// brush, and later draws them in the current colours straight into the image.
+//
+// The painter's pixels of a shape do not change when the shape moves by whole pixels, so a
+// shape is kept relative to its box. A shape is served only where the result is the
+// painter's own: copy mode, solid or no brush, no world transform, no clip but the image's
+// edge with the shape and its pen well inside it. A shape is drawn by the painter the first
+// time it is seen, copied from a scratch image the second time and from the cache after that.
+struct TQtCanvas::TShapeCache {
+    // Shapes larger than this are left to the painter.
+    static constexpr int MaxSide = 256;
+    // The cache starts afresh beyond these.
+    static constexpr size_t MaxShapes = 1 << 15;
+    static constexpr size_t MaxRuns = 1 << 20;
+
+    struct TRun {
+        int16_t Y;
+        int16_t X;
+        uint16_t Length;
+        bool Pen; // the pen's colour, else the brush's
+    };
+    struct TEntry {
+        std::vector<int32_t> Key;
+        bool Kept = false;      // else the painter draws the shape
+        std::vector<TRun> Runs; // relative to the shape's box
+        QRect Extent;           // of the runs, relative to the shape's box
+    };
+
+    // Shapes seen once are known by their hash alone (an open-addressed table, 0 for a free
+    // slot), so that a first paint adds no allocations among those of the figures.
+    std::vector<uint64_t> Seen;
+    size_t SeenCount = 0;
+    // Shapes seen twice or more.
+    std::unordered_map<uint64_t, TEntry> Entries;
+    size_t RunCount = 0;
+
+    // Marks the hash seen; false when it was seen before.
+    bool FirstSight(uint64_t hash) {
+        hash |= 1; // never 0
+        if (2 * (SeenCount + 1) > Seen.size()) {
+            if (SeenCount >= MaxShapes) {
+                Seen.assign(Seen.size(), 0);
+                SeenCount = 0;
+            } else {
+                std::vector<uint64_t> old(std::max<size_t>(1024, 2 * Seen.size()), 0);
+                old.swap(Seen);
+                SeenCount = 0;
+                for (const uint64_t h : old)
+                    if (h != 0) FirstSight(h);
+            }
+        }
+        const size_t mask = Seen.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            if (Seen[i] == hash) return false;
+            if (Seen[i] == 0) {
+                Seen[i] = hash;
+                ++SeenCount;
+                return true;
+            }
+        }
+    }
+    std::vector<int32_t> Key; // built here for each shape
+    // Pens wider than this are left to the painter.
+    static constexpr int MaxMargin = 32;
+    // The scratch image that shapes are drawn on to be read off, with its painter.
+    static constexpr int ScratchSide = MaxSide + 2 * MaxMargin + 1;
+    QImage Scratch;
+    std::unique_ptr<QPainter> ScratchPainter;
+};
+
+namespace {
+
+uint64_t HashKey(const std::vector<int32_t>& key) {
+    uint64_t h = 1469598103934665603ull;
+    for (const int32_t v : key) {
+        h ^= uint32_t(v);
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+// Sets count pixels from p on to the value (four at a time where it can).
+inline void FillPixels(uint32_t* p, int count, uint32_t value) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        for (; (reinterpret_cast<uintptr_t>(p) & 15) != 0; --count)
+            *p++ = value;
+        const __m128i four = _mm_set1_epi32(int(value));
+        for (; count >= 4; count -= 4, p += 4)
+            _mm_store_si128(reinterpret_cast<__m128i*>(p), four);
+    }
+#endif
+    for (; count > 0; --count)
+        *p++ = value;
+}
+
+// The colours a shape is drawn with on the scratch image, so that the runs of the pen and of
+// the brush can be told apart, and the scratch image's background.
+constexpr QRgb ScratchPen = 0xFF00FF00;
+constexpr QRgb ScratchBrush = 0xFF0000FF;
+constexpr QRgb ScratchBackground = 0xFF000000;
+
+} // namespace
+
+bool TQtCanvas::DrawCachedShape(TShape shape, const QPolygon& points, bool withPen, bool withBrush,
+                                const QPainterPath* path) {
+    if (!FShapeImage || FClipped || !FDeviceClip) return false;
+    const TCanvasPen& pen = Pen();
+    const TCanvasBrush& brush = Brush();
+    const bool hasPen = withPen && pen.Style != psClear;
+    const bool hasBrush = withBrush && brush.Style != bsClear;
+    if (pen.Mode != pmCopy || (hasBrush && brush.Style != bsSolid) || (!hasPen && !hasBrush)) return false;
+    if (!FTransform.isIdentity() || !FPainter->worldTransform().isIdentity() || FPainter->opacity() != 1.0 ||
+        FPainter->testRenderHint(QPainter::Antialiasing) || FShapeImage->constBits() != FShapePixels)
+        return false;
+
+    // The shape's box (the control points hold a curve), and room around it for the pen, well
+    // inside the image (which also keeps the sums below small).
+    const QRect image(0, 0, FShapeImage->width(), FShapeImage->height());
+    const QRect box = points.boundingRect();
+    if (!image.contains(box) || box.width() > TShapeCache::MaxSide || box.height() > TShapeCache::MaxSide)
+        return false;
+    const int margin = (hasPen ? std::max(1, pen.Width) : 0) + 3;
+    if (margin > TShapeCache::MaxMargin || !image.contains(box.adjusted(-margin, -margin, margin, margin)))
+        return false;
+
+    if (!FShapes) FShapes = std::make_unique<TShapeCache>();
+    TShapeCache& cache = *FShapes;
+    std::vector<int32_t>& key = cache.Key;
+    key.clear();
+    key.push_back(int32_t(shape));
+    key.push_back(hasPen ? std::max(1, pen.Width) : -1);
+    key.push_back(hasPen ? int32_t(pen.Style) : -1);
+    key.push_back(hasBrush ? 1 : 0);
+    key.push_back(shape == TShape::Polygon ? int32_t(FillMode()) : path ? int32_t(path->fillRule()) : 0);
+    if (path)
+        for (int i = 0; i < path->elementCount(); ++i)
+            key.push_back(int32_t(path->elementAt(i).type));
+    for (const QPoint& p : points) {
+        key.push_back(p.x() - box.left());
+        key.push_back(p.y() - box.top());
+    }
+    const uint64_t hash = HashKey(key);
+    auto found = cache.Entries.find(hash);
+    if (found == cache.Entries.end() || found->second.Key != key) {
+        // First seen: the painter draws it.
+        if (cache.FirstSight(hash)) return false;
+        // Seen again: drawn on the scratch image, where its runs are read off.
+        if (cache.Entries.size() >= TShapeCache::MaxShapes) {
+            cache.Entries.clear();
+            cache.RunCount = 0;
+        }
+        found = cache.Entries.insert_or_assign(hash, TShapeCache::TEntry{}).first;
+        TShapeCache::TEntry& fresh = found->second;
+        fresh.Key = key;
+        if (!cache.ScratchPainter) {
+            cache.Scratch = QImage(TShapeCache::ScratchSide, TShapeCache::ScratchSide, QImage::Format_RGB32);
+            cache.ScratchPainter = std::make_unique<QPainter>(&cache.Scratch);
+            cache.ScratchPainter->setRenderHint(QPainter::Antialiasing, false);
+            cache.ScratchPainter->setClipRect(cache.Scratch.rect());
+        }
+        const QRect used(0, 0, box.width() + 2 * margin + 1, box.height() + 2 * margin + 1);
+        QPainter& painter = *cache.ScratchPainter;
+        painter.fillRect(used, QColor::fromRgb(ScratchBackground));
+        painter.setPen(hasPen ? MakeQPen(pen, QColor::fromRgb(ScratchPen)) : QPen(Qt::NoPen));
+        painter.setBrush(hasBrush ? QBrush(QColor::fromRgb(ScratchBrush)) : QBrush(Qt::NoBrush));
+        const QPoint offset(margin - box.left(), margin - box.top());
+        const QPainterPath moved = path ? path->translated(offset) : QPainterPath();
+        PaintShape(painter, shape, points.translated(offset), path ? &moved : nullptr);
+        const QImage& scratch = cache.Scratch;
+        std::vector<TShapeCache::TRun> runs;
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        for (int y = 0; y < used.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+            for (int x = 0; x < used.width();) {
+                const QRgb c = line[x];
+                if (c == ScratchBackground) {
+                    ++x;
+                    continue;
+                }
+                if (c != ScratchPen && c != ScratchBrush) return false; // not the painter's plain colours
+                int end = x + 1;
+                while (end < used.width() && line[end] == c)
+                    ++end;
+                runs.push_back(TShapeCache::TRun{int16_t(y - margin), int16_t(x - margin), uint16_t(end - x),
+                                                 c == ScratchPen});
+                left = std::min(left, x);
+                right = std::max(right, end - 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                x = end;
+            }
+        }
+        // A shape that reached the scratch image's edge may have been cut there.
+        if (!runs.empty() &&
+            (left == 0 || top == 0 || right == used.width() - 1 || bottom == used.height() - 1))
+            return false;
+        if (cache.RunCount + runs.size() > TShapeCache::MaxRuns) {
+            // Starting afresh drops this entry too: the painter draws the shape.
+            cache.Entries.clear();
+            cache.RunCount = 0;
+            return false;
+        }
+        cache.RunCount += runs.size();
+        fresh.Runs = std::move(runs);
+        if (!fresh.Runs.empty())
+            fresh.Extent =
+                QRect(QPoint(left - margin, top - margin), QPoint(right - margin, bottom - margin));
+        fresh.Kept = true;
+    }
+    const TShapeCache::TEntry& entry = found->second;
+    if (!entry.Kept) return false;
+    if (!entry.Runs.empty() && !image.contains(entry.Extent.translated(box.topLeft()))) return false;
+
+    const uint32_t penColor = ColorToQColor(pen.Color).rgb();
+    const uint32_t brushColor = ColorToQColor(brush.Color).rgb();
+    uchar* pixels = const_cast<uchar*>(FShapePixels);
+    const qsizetype stride = FShapeImage->bytesPerLine();
+    for (const TShapeCache::TRun& run : entry.Runs) {
+        auto* line = reinterpret_cast<uint32_t*>(pixels + qsizetype(box.top() + run.Y) * stride);
+        FillPixels(line + box.left() + run.X, run.Length, run.Pen ? penColor : brushColor);
+    }
+    return true;
 }
 
 void TQtCanvas::FillRect(int left, int top, int right, int bottom) {
@@ -332,60 +892,112 @@ void TQtCanvas::FillRect(int left, int top, int right, int bottom) {
     painter.drawRect(BoxRect(left, top, right, bottom));
 }
 
-QFont TQtCanvas::MakeQFont() {
+TQtCanvas::TFontEntry& TQtCanvas::CurrentFont() {
     const TCanvasFont& f = Font();
-    QFont font(f.Name);
-    font.setPixelSize(std::max(1, f.Height));
-    font.setBold(f.Bold);
-    font.setItalic(f.Italic);
-    font.setUnderline(f.Underline);
-    font.setStrikeOut(f.StrikeOut);
-    font.setKerning(false);
-    if (f.Width > 0) {
-        const int natural = QFontMetrics(font).averageCharWidth();
-        if (natural > 0) {
-            const double stretch = std::nearbyint(double(f.Width) * 100.0 / natural);
-            font.setStretch(int(std::clamp(stretch, 1.0, 4000.0)));
+    if (!FFonts) FFonts = std::make_unique<TFontCache>();
+    if (FFonts->Last && SameFace(FFonts->Last->Key, f)) return *FFonts->Last;
+    for (const auto& entry : FFonts->Entries)
+        if (SameFace(entry->Key, f)) {
+            FFonts->Last = entry.get();
+            return *entry;
         }
-    }
-    return font;
+    if (FFonts->Entries.size() >= TFontCache::MaxFonts) FFonts->Entries.clear();
+    auto entry = std::make_unique<TFontEntry>();
+    entry->Serial = FFonts->NextSerial++;
+    entry->Key = f;
+    entry->Font = MakeQFont(f);
+    const QFontMetrics metrics(entry->Font);
+    entry->Ascent = metrics.ascent();
+    entry->Height = metrics.height();
+    FFonts->Last = entry.get();
+    FFonts->Entries.push_back(std::move(entry));
+    return *FFonts->Last;
 }
 
 void TQtCanvas::TextOut(int x, int y, const QString& text) {
     if (text.isEmpty()) return;
-    const QFont font = MakeQFont();
-    const QFontMetrics metrics(font);
+    TFontEntry& font = CurrentFont();
     QTransform placement;
     placement.translate(x, y);
     placement.rotate(-Font().Escapement / 10.0);
     if (FPathState == TPathState::Recording) {
         QPainterPath shape;
-        shape.addText(0, metrics.ascent(), font, text);
+        shape.addText(0, font.Ascent, font.Font, text);
         FPath.addPath((placement * FTransform).map(shape));
         return;
     }
     QPainter& painter = Prepare(false, false);
-    painter.save();
+    // A painter lent by the caller gets its pen and font back. The canvas's own keeps the font:
+    // setting one makes the painter look its face up again when it next draws.
+    const bool lent = !FOwnPainter && &painter == FPainter;
+    if (lent) painter.save();
     painter.setPen(ColorToQColor(Font().Color));
-    painter.setFont(font);
+    if (&painter != FPainter || lent || FPainterFont != font.Serial) {
+        painter.setFont(font.Font);
+        if (&painter == FPainter && !lent) FPainterFont = font.Serial;
+    }
     painter.setWorldTransform(placement * FTransform);
-    painter.drawText(0, metrics.ascent(), text);
-    painter.restore();
+    // Shaping a text costs more than drawing it: a text drawn again and again (every repaint
+    // draws the same labels) is laid out once and drawn from its glyphs. A text seen for the
+    // first time is only noted.
+    const auto found = font.Layouts.find(text);
+    if (found == font.Layouts.end() && PlainLine(text, font.Key)) {
+        if (font.Layouts.size() >= TFontCache::MaxLayouts) font.Layouts.clear();
+        font.Layouts.insert(text, TFontEntry::TLaidOut{});
+    }
+    if (found != font.Layouts.end()) {
+        if (!found->Laid) {
+            QTextLayout layout(text, font.Font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(Qt::LeftToRight);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            *found = TFontEntry::TLaidOut{true, layout.glyphRuns(), line.ascent()};
+        }
+        const QPointF origin(0, font.Ascent - found->Ascent);
+        for (const QGlyphRun& run : found->Runs)
+            painter.drawGlyphRun(origin, run);
+    } else if (FDeviceClip && !FClipped && &painter == FPainter &&
+               (font.Key.Underline || font.Key.StrikeOut)) {
+        // Under and strike-out lines of turned text are thin lines of fractional width, which
+        // the painter blends by other rounding while clipped: they are drawn unclipped.
+        LiftClip(painter);
+        painter.drawText(0, font.Ascent, text);
+        SetDeviceClip(painter);
+    } else {
+        painter.drawText(0, font.Ascent, text);
+    }
+    if (lent)
+        painter.restore();
+    else
+        painter.setWorldTransform(FTransform);
 }
 
 QSize TQtCanvas::TextExtent(const QString& text) {
-    const QFontMetrics metrics(MakeQFont());
-    return QSize(metrics.horizontalAdvance(text), metrics.height());
+    TFontEntry& font = CurrentFont();
+    auto found = font.Advances.constFind(text);
+    if (found == font.Advances.cend()) {
+        if (font.Advances.size() >= TFontCache::MaxAdvances) font.Advances.clear();
+        found = font.Advances.insert(text, QFontMetrics(font.Font).horizontalAdvance(text));
+    }
+    return QSize(*found, font.Height);
 }
 
 int TQtCanvas::AverageCharWidth() {
-    TCanvasFont natural = Font();
-    natural.Width = 0;
-    QFont font(natural.Name);
-    font.setPixelSize(std::max(1, natural.Height));
-    font.setBold(natural.Bold);
-    font.setItalic(natural.Italic);
-    return QFontMetrics(font).averageCharWidth();
+    TFontEntry& entry = CurrentFont();
+    if (entry.AverageWidth < 0) {
+        const TCanvasFont& natural = Font();
+        QFont font(natural.Name);
+        font.setPixelSize(std::max(1, natural.Height));
+        font.setBold(natural.Bold);
+        font.setItalic(natural.Italic);
+        entry.AverageWidth = QFontMetrics(font).averageCharWidth();
+    }
+    return entry.AverageWidth;
 }
 
 void TQtCanvas::DrawImage(int left, int top, int right, int bottom, const QImage& image,
@@ -413,13 +1025,9 @@ void TQtCanvas::AbortPath() {
 void TQtCanvas::StrokePath() {
     EndPath();
     if (FPathState != TPathState::Closed) return;
-    QPainterPath path = FPath;
+    const QPainterPath path = FPath;
     AbortPath();
-    QPainter& painter = Prepare(true, false);
-    painter.save();
-    painter.resetTransform(); // the path holds device points already
-    painter.drawPath(path);
-    painter.restore();
+    DrawDevicePath(path, true, false);
 }
 
 void TQtCanvas::FillPath() {
@@ -428,11 +1036,7 @@ void TQtCanvas::FillPath() {
     QPainterPath path = FPath;
     path.setFillRule(ToFillRule(FillMode()));
     AbortPath();
-    QPainter& painter = Prepare(false, true);
-    painter.save();
-    painter.resetTransform();
-    painter.drawPath(path);
-    painter.restore();
+    DrawDevicePath(path, false, true);
 }
 
 void TQtCanvas::StrokeAndFillPath() {
@@ -441,9 +1045,27 @@ void TQtCanvas::StrokeAndFillPath() {
     QPainterPath path = FPath;
     path.setFillRule(ToFillRule(FillMode()));
     AbortPath();
-    QPainter& painter = Prepare(true, true);
+    DrawDevicePath(path, true, true);
+}
+
+void TQtCanvas::DrawDevicePath(const QPainterPath& path, bool withPen, bool withBrush) {
+    // A path on whole pixels (curves of arcs and polylines, pies and chords) may come from the
+    // shape cache.
+    if (FShapeImage && !path.isEmpty()) {
+        QPolygon points;
+        points.reserve(path.elementCount());
+        bool whole = true;
+        for (int i = 0; i < path.elementCount() && whole; ++i) {
+            const QPainterPath::Element& e = path.elementAt(i);
+            whole = e.x == std::trunc(e.x) && e.y == std::trunc(e.y) && std::fabs(e.x) < RegionLimit &&
+                    std::fabs(e.y) < RegionLimit;
+            points.append(QPoint(int(e.x), int(e.y)));
+        }
+        if (whole && DrawCachedShape(TShape::Path, points, withPen, withBrush, &path)) return;
+    }
+    QPainter& painter = Prepare(withPen, withBrush);
     painter.save();
-    painter.resetTransform();
+    painter.resetTransform(); // the path holds device points already
     painter.drawPath(path);
     painter.restore();
 }
@@ -463,7 +1085,10 @@ void TQtCanvas::SetClipRegion(const TRegion* region) {
     for (QPainter* painter : {FPainter, FXorPainter.get()}) {
         if (!painter) continue;
         if (!region) {
-            painter->setClipping(false);
+            if (painter == FPainter)
+                SetDeviceClip(*painter);
+            else
+                LiftClip(*painter);
             continue;
         }
         // The region is in device pixels: set it without the world transform.
@@ -510,7 +1135,7 @@ void TQtCanvas::Flush() {
     }
     FPainter->save();
     FPainter->resetTransform();
-    FPainter->setClipping(false);
+    LiftClip(*FPainter);
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     FPainter->drawImage(0, 0, overlay);
     FPainter->restore();

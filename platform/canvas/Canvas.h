@@ -92,17 +92,23 @@ public:
     // The area a path encloses (its fill rule decides), to the nearest pixel.
     static TRegion FromPath(const QPainterPath& path);
 
-    void Unite(const TRegion& other) { FRegion = FRegion.united(other.FRegion); }
-    bool Contains(int x, int y) const { return FRegion.contains(QPoint(x, y)); }
+    void Unite(const TRegion& other) {
+        FRegion = FRegion.united(other.FRegion);
+        FBounds = FRegion.boundingRect();
+    }
+    bool Contains(int x, int y) const { return FBounds.contains(x, y) && FRegion.contains(QPoint(x, y)); }
     bool IsEmpty() const { return FRegion.isEmpty(); }
     // The smallest box holding every pixel of the region, as (left, top, right, bottom) with
     // right and bottom the last pixels inside.
-    QRect BoundingBox() const { return FRegion.boundingRect(); }
+    QRect BoundingBox() const { return FBounds; }
     const QRegion& Data() const { return FRegion; }
 
 private:
-    explicit TRegion(QRegion region) : FRegion(std::move(region)) {}
+    explicit TRegion(QRegion region) : FRegion(std::move(region)), FBounds(FRegion.boundingRect()) {}
     QRegion FRegion;
+    // Kept beside the region: most points a hit test asks about lie outside it, and are told
+    // without reaching into the region's own data.
+    QRect FBounds;
 };
 
 // A picture that can draw itself into a box of a canvas (bitmaps here; metafiles later).
@@ -222,6 +228,11 @@ private:
 // any other device XOR drawing goes into a back buffer as large as the device, which is laid
 // over the device when the canvas is flushed or destroyed, so that drawing an overlay twice
 // still removes it.
+//
+// A canvas keeps what repaints ask for again: fonts with their measures and laid-out texts,
+// and, on a raster image of its own, the pixels of small shapes that the painter is slow to
+// draw (wide pens, ellipses, curves), drawn again from there exactly as the painter draws
+// them.
 class TQtCanvas : public TCanvas {
 public:
     // Paints on the device with a painter of its own (begun here, ended at destruction).
@@ -261,19 +272,42 @@ public:
     bool DirectXor() const { return FDirectXor; }
     // Lays the XOR back buffer (if any) over the device.
     void Flush();
+    // The painter, to read its state: drawing and clipping go through the canvas.
     QPainter& Painter() { return *FPainter; }
 
 private:
     enum class TPathState { None, Recording, Closed };
     void Init();
+    // Clips the painter to the whole device (see FDeviceClip), or lifts its clip where that
+    // does not apply.
+    void SetDeviceClip(QPainter& painter);
     // The painter to draw with for the current pen mode, set up with the pen and brush.
     QPainter& Prepare(bool withPen, bool withBrush);
-    QFont MakeQFont();
+    // The Qt font of the current font with its measures, made once per face and size.
+    struct TFontCache;
+    struct TFontEntry;
+    TFontEntry& CurrentFont();
+    // Shapes drawn again and again (see TShapeCache in the source).
+    enum class TShape { Line, Polyline, Polygon, Ellipse, Bezier, Path };
+    struct TShapeCache;
+    // Draws the shape from the cache when it is one the cache serves; false when the caller
+    // draws it with the painter. A path comes with its points in order.
+    bool DrawCachedShape(TShape shape, const QPolygon& points, bool withPen, bool withBrush,
+                         const QPainterPath* path = nullptr);
+    // Draws the shape with a painter that is prepared with the pen and brush.
+    void PaintShape(QPainter& painter, TShape shape, const QPolygon& points, const QPainterPath* path);
+    // Strokes and/or fills a path that holds device points.
+    void DrawDevicePath(const QPainterPath& path, bool withPen, bool withBrush);
     void AddOrDraw(const QPainterPath& shape, bool fill);
 
     std::unique_ptr<QPainter> FOwnPainter;
     QPainter* FPainter = nullptr;
     bool FDirectXor = false;
+    // On a raster image an unclipped painter draws thin lines pixel by pixel through its
+    // clipping layer; clipped to a rectangle as large as the image it writes them straight
+    // into the pixels, the same pixels several times faster. True when the canvas keeps the
+    // painter clipped to the image while no clip region is set.
+    bool FDeviceClip = false;
     std::unique_ptr<QImage> FXorBuffer;
     std::unique_ptr<QPainter> FXorPainter;
     TPathState FPathState = TPathState::None;
@@ -281,6 +315,14 @@ private:
     QTransform FTransform;
     bool FClipped = false;
     QRegion FClip; // device pixels
+    std::unique_ptr<TFontCache> FFonts;
+    // The font last set on the canvas's own painter (its serial in the cache; 0 for none).
+    quint64 FPainterFont = 0;
+    // The raster image painted on, when shapes may be drawn from the cache straight into its
+    // pixels (32-bit formats), and where its pixels were when painting began.
+    QImage* FShapeImage = nullptr;
+    const uchar* FShapePixels = nullptr;
+    std::unique_ptr<TShapeCache> FShapes;
 };
 
 // Holds the image of TImageCanvas so that it exists before the painter starts on it.

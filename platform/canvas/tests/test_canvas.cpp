@@ -384,6 +384,17 @@ TEST(CanvasRegion, BuildTestUniteAndClip) {
     c.SetClipRegion(nullptr);
     c.FillRect(0, 0, 5, 5);
     EXPECT_EQ(c.Pixel(0, 0), Red);
+
+    // A clip set again after clipping was switched off is honoured.
+    const TRegion far = TRegion::FromEllipse(40, 40, 58, 58);
+    c.SetClipRegion(&far);
+    c.SetBrush(TCanvasBrush{Blue, bsSolid});
+    c.SetPen(TCanvasPen{Blue, 1, psSolid, pmCopy});
+    c.Polygon(QPolygon({QPoint(5, 30), QPoint(30, 30), QPoint(5, 55)}));
+    EXPECT_EQ(c.Pixel(10, 40), clWhite);
+    c.FillRect(0, 0, 60, 60);
+    EXPECT_EQ(c.Pixel(49, 49), Blue);
+    EXPECT_EQ(c.Pixel(10, 40), clWhite);
 }
 
 TEST(CanvasRegion, HugeShapesAreCutNotScanned) {

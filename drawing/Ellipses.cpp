@@ -116,34 +116,13 @@ void TEllipse::AddGripHandles(std::vector<TModPoint*>& list) {
 
 void TEllipse::BuildInspector() {
     if (!BeginInspector(QStringLiteral("Ellipse"))) return;
-    AddProperty<TLineStyleProperty>(QStringLiteral("PenStyle"), PenStyle, false);
-    AddProperty<TLineWidthProperty>(QStringLiteral("PenWidth"), PenWidth, false);
-    AddProperty<TColorProperty>(QStringLiteral("PenColor"), static_cast<int32_t>(PenColor), false);
-    AddProperty<TBrushStyleProperty>(QStringLiteral("BrushStyle"), BrushStyle, false);
-    AddProperty<TColorProperty>(QStringLiteral("BrushColor"), static_cast<int32_t>(BrushColor), false);
+    AddShapeStyleProperties();
 }
-
-namespace {
-
-// The seven values shared by ellipses, circles and arcs.
-void RefreshShapeValues(TFigure& figure, TPropertyValue* penStyle, TPropertyValue* penWidth,
-                        TPropertyValue* penColor, TPropertyValue* brushStyle, TPropertyValue* brushColor) {
-    if (penStyle) penStyle->ByteValue = static_cast<uint8_t>(figure.PenStyle);
-    if (penWidth) penWidth->ByteValue = static_cast<uint8_t>(figure.PenWidth);
-    if (penColor) penColor->IntValue = static_cast<int32_t>(figure.PenColor);
-    if (brushStyle) brushStyle->ByteValue = static_cast<uint8_t>(figure.BrushStyle);
-    if (brushColor) brushColor->IntValue = static_cast<int32_t>(figure.BrushColor);
-}
-
-} // namespace
 
 void TEllipse::RefreshInspector() {
     if (!InspectorObject) return;
     RefreshBaseInspector();
-    RefreshShapeValues(*this, PropertyValue(QStringLiteral("PenStyle")),
-                       PropertyValue(QStringLiteral("PenWidth")), PropertyValue(QStringLiteral("PenColor")),
-                       PropertyValue(QStringLiteral("BrushStyle")),
-                       PropertyValue(QStringLiteral("BrushColor")));
+    RefreshShapeStyleValues();
 }
 
 void TEllipse::ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) {
@@ -257,29 +236,17 @@ void TEllipse::GripDragEnd(TDrawingHost*, const TModPoint& grip, TFigure*, int32
 
 void TEllipse::SaveToStream(TStream& stream) const {
     TFigure::SaveToStream(stream);
-    WriteTagByte(90, stream, static_cast<uint8_t>(BrushStyle));
-    WriteTagInt(20, stream, static_cast<int32_t>(BrushColor));
+    SaveBrushFields(stream);
     WriteTagInt(21, stream, RadiusX);
     WriteTagInt(22, stream, RadiusY);
 }
 
 void TEllipse::LoadField(const TFigureField& field) {
-    switch (field.Tag) {
-    case 90:
-        BrushStyle = StyleFromByte(field.AsByte());
-        break;
-    case 20:
-        BrushColor = static_cast<TColor>(field.AsInt());
-        break;
-    case 21:
+    if (LoadBrushField(field)) return;
+    if (field.Tag == 21)
         RadiusX = field.AsInt();
-        break;
-    case 22:
+    else if (field.Tag == 22)
         RadiusY = field.AsInt();
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- TCircle -----------------------------------------------------------------------------
@@ -316,21 +283,14 @@ std::unique_ptr<TFigure> TCircle::CompleteTool(TDrawingHost* drawing, TLayer* la
 
 void TCircle::BuildInspector() {
     if (!BeginInspector(QStringLiteral("Circle"))) return;
-    AddProperty<TLineStyleProperty>(QStringLiteral("PenStyle"), PenStyle, false);
-    AddProperty<TLineWidthProperty>(QStringLiteral("PenWidth"), PenWidth, false);
-    AddProperty<TColorProperty>(QStringLiteral("PenColor"), static_cast<int32_t>(PenColor), false);
-    AddProperty<TBrushStyleProperty>(QStringLiteral("BrushStyle"), BrushStyle, false);
-    AddProperty<TColorProperty>(QStringLiteral("BrushColor"), static_cast<int32_t>(BrushColor), false);
+    AddShapeStyleProperties();
     AddProperty<TIntegerProperty>(QStringLiteral("Radius"), Radius, true);
 }
 
 void TCircle::RefreshInspector() {
     if (!InspectorObject) return;
     RefreshBaseInspector();
-    RefreshShapeValues(*this, PropertyValue(QStringLiteral("PenStyle")),
-                       PropertyValue(QStringLiteral("PenWidth")), PropertyValue(QStringLiteral("PenColor")),
-                       PropertyValue(QStringLiteral("BrushStyle")),
-                       PropertyValue(QStringLiteral("BrushColor")));
+    RefreshShapeStyleValues();
     if (auto* v = PropertyValue(QStringLiteral("Radius"))) v->IntValue = Radius;
 }
 
@@ -371,25 +331,13 @@ void TCircle::GripDragFeedback(TDrawingHost*, const TModPoint&, TFigure* ghost, 
 
 void TCircle::SaveToStream(TStream& stream) const {
     TFigure::SaveToStream(stream);
-    WriteTagByte(90, stream, static_cast<uint8_t>(BrushStyle));
-    WriteTagInt(20, stream, static_cast<int32_t>(BrushColor));
+    SaveBrushFields(stream);
     WriteTagInt(21, stream, Radius);
 }
 
 void TCircle::LoadField(const TFigureField& field) {
-    switch (field.Tag) {
-    case 90:
-        BrushStyle = StyleFromByte(field.AsByte());
-        break;
-    case 20:
-        BrushColor = static_cast<TColor>(field.AsInt());
-        break;
-    case 21:
-        Radius = field.AsInt();
-        break;
-    default:
-        break;
-    }
+    if (LoadBrushField(field)) return;
+    if (field.Tag == 21) Radius = field.AsInt();
 }
 
 // ---- TArc --------------------------------------------------------------------------------
@@ -469,11 +417,7 @@ void TArc::AddGripHandles(std::vector<TModPoint*>& list) {
 
 void TArc::BuildInspector() {
     if (!BeginInspector(QStringLiteral("Arc"))) return;
-    AddProperty<TLineStyleProperty>(QStringLiteral("PenStyle"), PenStyle, false);
-    AddProperty<TLineWidthProperty>(QStringLiteral("PenWidth"), PenWidth, false);
-    AddProperty<TColorProperty>(QStringLiteral("PenColor"), static_cast<int32_t>(PenColor), false);
-    AddProperty<TBrushStyleProperty>(QStringLiteral("BrushStyle"), BrushStyle, false);
-    AddProperty<TColorProperty>(QStringLiteral("BrushColor"), static_cast<int32_t>(BrushColor), false);
+    AddShapeStyleProperties();
     AddProperty<TIntegerProperty>(QStringLiteral("Radius"), Radius, true);
     AddProperty<TEnumProperty>(QStringLiteral("ArcStyle"), ArcStyle, ArcStyleNames(), true);
     AddProperty<TExtendedProperty>(QStringLiteral("AngleS"), static_cast<long double>(AngleS), false);
@@ -483,10 +427,7 @@ void TArc::BuildInspector() {
 void TArc::RefreshInspector() {
     if (!InspectorObject) return;
     RefreshBaseInspector();
-    RefreshShapeValues(*this, PropertyValue(QStringLiteral("PenStyle")),
-                       PropertyValue(QStringLiteral("PenWidth")), PropertyValue(QStringLiteral("PenColor")),
-                       PropertyValue(QStringLiteral("BrushStyle")),
-                       PropertyValue(QStringLiteral("BrushColor")));
+    RefreshShapeStyleValues();
     if (auto* v = PropertyValue(QStringLiteral("Radius"))) v->IntValue = Radius;
     if (auto* v = PropertyValue(QStringLiteral("ArcStyle"))) v->ByteValue = static_cast<uint8_t>(ArcStyle);
     if (auto* v = PropertyValue(QStringLiteral("AngleS"))) v->ExtValue = static_cast<long double>(AngleS);
@@ -687,15 +628,10 @@ void TArc::SaveToStream(TStream& stream) const {
 }
 
 void TArc::LoadField(const TFigureField& field) {
+    if (LoadBrushField(field)) return;
     switch (field.Tag) {
-    case 90:
-        BrushStyle = StyleFromByte(field.AsByte());
-        break;
     case 91:
         ArcStyle = field.AsByte();
-        break;
-    case 20:
-        BrushColor = static_cast<TColor>(field.AsInt());
         break;
     case 21:
         Radius = field.AsInt();

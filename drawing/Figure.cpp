@@ -174,6 +174,13 @@ void TFigure::RemoveJoinedLine(TFigure* line) {
     if (it != JoinedLines.end()) JoinedLines.erase(it);
 }
 
+void TFigure::RebindEnd(TFigure*& held, TFigure* figure) {
+    if (figure == held) return;
+    if (held) held->RemoveJoinedLine(this);
+    held = figure;
+    if (figure) figure->JoinedLines.push_back(this);
+}
+
 // ---- Grips and selection -----------------------------------------------------------------
 
 TModPoint* TFigure::AddGrip(std::vector<TModPoint*>& list, uint8_t kind, uint8_t style, TColor colour,
@@ -450,6 +457,21 @@ void TFigure::SetToolStyle() {
     BrushColor = clWhite;
 }
 
+void TFigure::SaveBrushFields(TStream& stream) const {
+    WriteTagByte(90, stream, static_cast<uint8_t>(BrushStyle));
+    WriteTagInt(20, stream, static_cast<int32_t>(BrushColor));
+}
+
+bool TFigure::LoadBrushField(const TFigureField& field) {
+    if (field.Tag == 90)
+        BrushStyle = StyleFromByte(field.AsByte());
+    else if (field.Tag == 20)
+        BrushColor = static_cast<TColor>(field.AsInt());
+    else
+        return false;
+    return true;
+}
+
 std::unique_ptr<TFigure> TFigure::MakeGhost() const {
     switch (ShapeKind()) {
     case skLine: {
@@ -524,6 +546,23 @@ TPropertyValue* TFigure::PropertyValue(const QString& name) const {
 void TFigure::RefreshBaseInspector() {
     if (TPropertyValue* v = PropertyValue(QStringLiteral("Name"))) v->StrValue = Name.left(MaxPropertyText);
     if (TPropertyValue* v = PropertyValue(QStringLiteral("Handle"))) v->IntValue = FHandle;
+}
+
+void TFigure::AddShapeStyleProperties() {
+    AddProperty<TLineStyleProperty>(QStringLiteral("PenStyle"), PenStyle, false);
+    AddProperty<TLineWidthProperty>(QStringLiteral("PenWidth"), PenWidth, false);
+    AddProperty<TColorProperty>(QStringLiteral("PenColor"), static_cast<int32_t>(PenColor), false);
+    AddProperty<TBrushStyleProperty>(QStringLiteral("BrushStyle"), BrushStyle, false);
+    AddProperty<TColorProperty>(QStringLiteral("BrushColor"), static_cast<int32_t>(BrushColor), false);
+}
+
+void TFigure::RefreshShapeStyleValues() {
+    if (auto* v = PropertyValue(QStringLiteral("PenStyle"))) v->ByteValue = static_cast<uint8_t>(PenStyle);
+    if (auto* v = PropertyValue(QStringLiteral("PenWidth"))) v->ByteValue = static_cast<uint8_t>(PenWidth);
+    if (auto* v = PropertyValue(QStringLiteral("PenColor"))) v->IntValue = static_cast<int32_t>(PenColor);
+    if (auto* v = PropertyValue(QStringLiteral("BrushStyle")))
+        v->ByteValue = static_cast<uint8_t>(BrushStyle);
+    if (auto* v = PropertyValue(QStringLiteral("BrushColor"))) v->IntValue = static_cast<int32_t>(BrushColor);
 }
 
 bool TFigure::ApplyStyleProperty(const QString& propertyName, const TPropertyValue& value) {

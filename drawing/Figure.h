@@ -159,6 +159,12 @@ public:
     // Takes one entry of the line out of JoinedLines.
     void RemoveJoinedLine(TFigure* line);
 
+protected:
+    // For lines and polylines: moves one end of this figure from the figure it is bound to
+    // (held) to another, or releases it for nullptr, keeping both JoinedLines lists in step.
+    void RebindEnd(TFigure*& held, TFigure* figure);
+
+public:
     // ---- Fields ----------------------------------------------------------------------------
     QString Name;
     TLayer* Layer = nullptr;
@@ -207,6 +213,10 @@ protected:
     TPropertyValue* PropertyValue(const QString& name) const;
     // Copies name and handle into the inspector object.
     void RefreshBaseInspector();
+    // The pen and brush properties of a filled shape, in the inspector's order: PenStyle,
+    // PenWidth, PenColor, BrushStyle, BrushColor; and their refresh (absent ones are skipped).
+    void AddShapeStyleProperties();
+    void RefreshShapeStyleValues();
     // Applies "Name" and the pen and brush style names; true when the name was one of them.
     bool ApplyStyleProperty(const QString& propertyName, const TPropertyValue& value);
     // After an inspector edit: the inspector tells the drawing (which repaints) when
@@ -218,6 +228,10 @@ protected:
     void SetDrawMode(TPCDrawEngine& engine) const { engine.SetPenMode(Finished ? pmCopy : pmXor); }
     // The finished tool figures' pen: width 1, solid, $999999, and a clear white brush.
     void SetToolStyle();
+    // The brush fields of ellipses, circles, arcs and rectangles: tag 90 the style byte, tag
+    // 20 the colour. LoadBrushField is true when the field was one of them.
+    void SaveBrushFields(TStream& stream) const;
+    bool LoadBrushField(const TFigureField& field);
 
 private:
     static TPoint Get(const std::vector<TPoint>& list, int k);

@@ -252,42 +252,31 @@ int32_t ResizePercent(int64_t displacement, int64_t extent) {
     return static_cast<int32_t>(std::clamp(100.0 + change, double(INT32_MIN), double(INT32_MAX)));
 }
 
+// One axis of a bounds-grip drag from min..max to pos: a grip on the max side moves the max
+// edge and keeps min fixed, one on the min side the reverse; otherwise nothing changes.
+void GripAxisResize(bool onMaxSide, bool onMinSide, int32_t pos, int32_t min, int32_t max,
+                    int64_t& displacement, int32_t& fixed) {
+    if (onMaxSide) {
+        displacement = int64_t(pos) - max;
+        fixed = min;
+    } else if (onMinSide) {
+        displacement = int64_t(min) - pos;
+        fixed = max;
+    }
+}
+
 } // namespace
 
 void TFigureGrp::GripDragEnd(TDrawingHost*, const TModPoint& grip, TFigure*, int32_t x, int32_t y,
                              Qt::KeyboardModifiers) {
     int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
     GetExtent(maxX, maxY, minX, minY);
+    // Grips 1 to 8 run clockwise from the top left corner.
+    const int32_t i = grip.Index;
     int64_t dx = 0, dy = 0;
     int32_t fixedX = minX, fixedY = minY;
-    switch (grip.Index) {
-    case 3:
-    case 4:
-    case 5:
-        dx = int64_t(x) - maxX, fixedX = minX;
-        break;
-    case 1:
-    case 7:
-    case 8:
-        dx = int64_t(minX) - x, fixedX = maxX;
-        break;
-    default:
-        break;
-    }
-    switch (grip.Index) {
-    case 1:
-    case 2:
-    case 3:
-        dy = int64_t(minY) - y, fixedY = maxY;
-        break;
-    case 5:
-    case 6:
-    case 7:
-        dy = int64_t(y) - maxY, fixedY = minY;
-        break;
-    default:
-        break;
-    }
+    GripAxisResize(i >= 3 && i <= 5, i == 1 || i == 7 || i == 8, x, minX, maxX, dx, fixedX);
+    GripAxisResize(i >= 5 && i <= 7, i >= 1 && i <= 3, y, minY, maxY, dy, fixedY);
     const int32_t percentX = ResizePercent(dx, int64_t(maxX) - minX);
     const int32_t percentY = ResizePercent(dy, int64_t(maxY) - minY);
     ScaleBy(percentX, percentY, TPoint{fixedX, fixedY});

@@ -44,19 +44,12 @@ std::unique_ptr<TFigure> TLine::CompleteTool(TDrawingHost* drawing, TLayer* laye
                                    true, drawing);
 }
 
-void TLine::Rebind(TLine* line, TFigure*& held, TFigure* figure) {
-    if (figure == held) return;
-    if (held) held->RemoveJoinedLine(line);
-    held = figure;
-    if (figure) figure->JoinedLines.push_back(line);
-}
-
 void TLine::JoinStartTo(TFigure* figure) {
-    Rebind(this, FStartFigure, figure);
+    RebindEnd(FStartFigure, figure);
 }
 
 void TLine::JoinEndTo(TFigure* figure) {
-    Rebind(this, FEndFigure, figure);
+    RebindEnd(FEndFigure, figure);
 }
 
 void TLine::ReleaseJoins() {

@@ -50,7 +50,6 @@ public:
     void ReleaseJoinsTo(TFigure* figure) override;
 
 private:
-    static void Rebind(TLine* line, TFigure*& held, TFigure* figure);
     TFigure* FStartFigure = nullptr;
     TFigure* FEndFigure = nullptr;
 };

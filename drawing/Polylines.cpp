@@ -312,19 +312,12 @@ TPointChain TPolyline::OutlineChain() const {
 
 // ---- End bindings ------------------------------------------------------------------------
 
-void TPolyline::Rebind(TPolyline* line, TFigure*& held, TFigure* figure) {
-    if (figure == held) return;
-    if (held) held->RemoveJoinedLine(line);
-    held = figure;
-    if (figure) figure->JoinedLines.push_back(line);
-}
-
 void TPolyline::JoinStartTo(TFigure* figure) {
-    Rebind(this, FStartFigure, figure);
+    RebindEnd(FStartFigure, figure);
 }
 
 void TPolyline::JoinEndTo(TFigure* figure) {
-    Rebind(this, FEndFigure, figure);
+    RebindEnd(FEndFigure, figure);
 }
 
 void TPolyline::ClearJoins() {
@@ -468,14 +461,9 @@ void TPolyline::BuildInspector() {
 void TPolyline::RefreshInspector() {
     if (!InspectorObject) return;
     RefreshBaseInspector();
-    if (auto* v = PropertyValue(QStringLiteral("PenStyle"))) v->ByteValue = static_cast<uint8_t>(PenStyle);
-    if (auto* v = PropertyValue(QStringLiteral("PenWidth"))) v->ByteValue = static_cast<uint8_t>(PenWidth);
+    RefreshShapeStyleValues();
     if (auto* v = PropertyValue(QStringLiteral("RowStyle"))) v->ByteValue = static_cast<uint8_t>(RowStyle);
-    if (auto* v = PropertyValue(QStringLiteral("PenColor"))) v->IntValue = static_cast<int32_t>(PenColor);
     if (auto* v = PropertyValue(QStringLiteral("Closed"))) v->ByteValue = Closed ? 1 : 0;
-    if (auto* v = PropertyValue(QStringLiteral("BrushStyle")))
-        v->ByteValue = static_cast<uint8_t>(BrushStyle);
-    if (auto* v = PropertyValue(QStringLiteral("BrushColor"))) v->IntValue = static_cast<int32_t>(BrushColor);
 }
 
 void TPolyline::ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) {

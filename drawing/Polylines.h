@@ -124,7 +124,6 @@ private:
     void ApplyGripRule(const TModPoint& grip, int32_t x, int32_t y);
     void ReadSegmentTable(const QByteArray& table);
     void ReadOldCurveTable(const QByteArray& table);
-    static void Rebind(TPolyline* line, TFigure*& held, TFigure* figure);
 
     TFigure* FStartFigure = nullptr;
     TFigure* FEndFigure = nullptr;

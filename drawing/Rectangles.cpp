@@ -48,22 +48,13 @@ void TRectangle::AddGripHandles(std::vector<TModPoint*>& list) {
 
 void TRectangle::BuildInspector() {
     if (!BeginInspector(QStringLiteral("Rectangle"))) return;
-    AddProperty<TLineStyleProperty>(QStringLiteral("PenStyle"), PenStyle, false);
-    AddProperty<TLineWidthProperty>(QStringLiteral("PenWidth"), PenWidth, false);
-    AddProperty<TColorProperty>(QStringLiteral("PenColor"), static_cast<int32_t>(PenColor), false);
-    AddProperty<TBrushStyleProperty>(QStringLiteral("BrushStyle"), BrushStyle, false);
-    AddProperty<TColorProperty>(QStringLiteral("BrushColor"), static_cast<int32_t>(BrushColor), false);
+    AddShapeStyleProperties();
 }
 
 void TRectangle::RefreshInspector() {
     if (!InspectorObject) return;
     RefreshBaseInspector();
-    if (auto* v = PropertyValue(QStringLiteral("PenStyle"))) v->ByteValue = static_cast<uint8_t>(PenStyle);
-    if (auto* v = PropertyValue(QStringLiteral("PenWidth"))) v->ByteValue = static_cast<uint8_t>(PenWidth);
-    if (auto* v = PropertyValue(QStringLiteral("PenColor"))) v->IntValue = static_cast<int32_t>(PenColor);
-    if (auto* v = PropertyValue(QStringLiteral("BrushStyle")))
-        v->ByteValue = static_cast<uint8_t>(BrushStyle);
-    if (auto* v = PropertyValue(QStringLiteral("BrushColor"))) v->IntValue = static_cast<int32_t>(BrushColor);
+    RefreshShapeStyleValues();
 }
 
 void TRectangle::ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) {
@@ -210,13 +201,9 @@ void TRectangle::GripDragEnd(TDrawingHost*, const TModPoint&, TFigure* ghost, in
 
 void TRectangle::SaveToStream(TStream& stream) const {
     TFigure::SaveToStream(stream);
-    WriteTagByte(90, stream, static_cast<uint8_t>(BrushStyle));
-    WriteTagInt(20, stream, static_cast<int32_t>(BrushColor));
+    SaveBrushFields(stream);
 }
 
 void TRectangle::LoadField(const TFigureField& field) {
-    if (field.Tag == 90)
-        BrushStyle = StyleFromByte(field.AsByte());
-    else if (field.Tag == 20)
-        BrushColor = static_cast<TColor>(field.AsInt());
+    LoadBrushField(field);
 }

@@ -5,6 +5,7 @@
 #include "Figure.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
+#include "Ottici.h"
 #include "Sorgenti.h"
 #include "UIServices.h"
 #include "Utils.h"
@@ -576,6 +577,7 @@ const TClassRegistry<TDispositivo>& DeviceClasses() {
         TClassRegistry<TDispositivo> r;
         RegisterPassiveDeviceClasses(r);
         RegisterSourceDeviceClasses(r);
+        RegisterOpticalDeviceClasses(r);
         return r;
     }();
     return registry;

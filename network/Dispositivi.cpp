@@ -1,5 +1,6 @@
 #include "Dispositivi.h"
 
+#include "Amplificatori.h"
 #include "Cavi.h"
 #include "DispositiviPassivi.h"
 #include "Figure.h"
@@ -577,6 +578,7 @@ const TClassRegistry<TDispositivo>& DeviceClasses() {
         TClassRegistry<TDispositivo> r;
         RegisterPassiveDeviceClasses(r);
         RegisterSourceDeviceClasses(r);
+        RegisterAmplifierDeviceClasses(r);
         RegisterOpticalDeviceClasses(r);
         return r;
     }();

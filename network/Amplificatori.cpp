@@ -1,0 +1,287 @@
+#include "Amplificatori.h"
+
+#include "ChannelCount.h"
+#include "Localizzazione.h"
+#include "OndaError.h"
+#include "StreamUtil.h"
+#include "UIServices.h"
+
+#include <QVariantMap>
+
+namespace {
+
+constexpr int MsgDuplicateInputs = 17;
+constexpr int MsgDuplicateMixIn = 18;
+
+const QString StagesEntry = QStringLiteral("Stages");
+
+bool IsInput(const TPuntoContatto& port) {
+    return port.Kind == cpIngresso;
+}
+
+bool IsAmplifierOutput(const TPuntoContatto& port) {
+    return port.Kind == cpUscitaAmpli;
+}
+
+bool InputFlag(const TPuntoContatto& port) {
+    return static_cast<const TPuntoContattoIngresso&>(port).InputFlag;
+}
+
+bool OutputFlag(const TPuntoContatto& port) {
+    return static_cast<const TPuntoContattoUscitaAmpli&>(port).OutputFlag;
+}
+
+// Clones of every channel of source merged into target, after its figures.
+void MergeList(TListCanaliTV& target, const TListCanaliTV& source, bool& duplicate) {
+    target.MergeIntermodulation(source);
+    for (const auto& channel : source)
+        MergeChannel(target, channel->Clone(), duplicate);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TDispositivoAmplificato
+
+int TDispositivoAmplificato::CheckConnections(bool interactive) {
+    int result = TDispositivo::CheckConnections(interactive);
+    if (result == crDone) result = CheckInputsConnected(true, interactive);
+    if (result == crDone) MarkAllConnected();
+    return result;
+}
+
+int TDispositivoAmplificato::ChannelsInBand(const TStadioAmplificatore& stage, const TListCanaliTV& list) {
+    int n = 0;
+    for (const auto& channel : list)
+        if (stage.Band->Contains(channel->CalcFrequency)) ++n;
+    return n;
+}
+
+std::unique_ptr<TListCanaliTV> TDispositivoAmplificato::PassStage(const TStadioAmplificatore& stage,
+                                                                  const TListCanaliTV& input,
+                                                                  bool keepOutside, bool interactive) const {
+    const uint8_t kind = RuleKind(stage);
+    auto output = std::make_unique<TListCanaliTV>();
+    input.CopyIntermodulationTo(*output);
+    for (const auto& channel : input) {
+        const bool inside = stage.Band->Contains(channel->CalcFrequency);
+        if (!inside && !keepOutside) continue;
+        TCanaleTV& copy = output->Add(channel->Clone());
+        if (!inside) {
+            copy.Active = false;
+            continue;
+        }
+        if (!copy.Active) continue;
+        const int message = stage.ApplyRule(kind, copy);
+        if (message == 0) continue;
+        if (interactive) {
+            const QString text =
+                FillPlaceholders(MessageText(message), {{QStringLiteral("<ARTICOLO>"), GetArticle()},
+                                                        {QStringLiteral("<STADIO>"), stage.StageName}});
+            UIServices().MessageBox(TMsgKind::Error, QString(), text, TMsgButtons::Ok);
+        }
+        return nullptr;
+    }
+    stage.AddIntermodulation(kind, *output, input, ChannelCountDb(ChannelsInBand(stage, input)));
+    return output;
+}
+
+std::unique_ptr<TListCanaliTV>
+TDispositivoAmplificato::Gather(const std::vector<std::unique_ptr<TListCanaliTV>>& lists, bool& duplicate) {
+    auto gathered = std::make_unique<TListCanaliTV>();
+    for (const auto& list : lists)
+        MergeList(*gathered, *list, duplicate);
+    gathered->SortByFrequency();
+    return gathered;
+}
+
+bool TDispositivoAmplificato::EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) {
+    if (reset) Stages->ResetWorkingValues();
+    bool adjustable = false;
+    for (const auto& stage : *Stages)
+        adjustable = adjustable || CountsForForm(*stage);
+    if (!adjustable) return true;
+
+    // The form edits a copy whose working values lie inside their windows.
+    std::unique_ptr<TListStadiAmplificatore> shown = Stages->Clone();
+    for (const auto& stage : *shown)
+        stage->FitWorkingValuesToWindows();
+    TMemoryStream record;
+    shown->SaveToStream(record);
+    TSchematicDrawing* drawing = sheet ? sheet->Drawing() : nullptr;
+    const bool readOnly = drawing && drawing->IsReadOnly();
+    QVariantMap data;
+    data.insert(StagesEntry, record.Bytes());
+    data.insert(QStringLiteral("CancelAllowed"), cancelAllowed);
+    data.insert(QStringLiteral("ReadOnly"), readOnly);
+    const int result = UIServices().ShowModalForm(QStringLiteral("Tfm_params_amplificatore"), data);
+    if (readOnly || result != ModalResultOk) return false;
+
+    // Everything is read and checked before anything is taken: the form sets working values
+    // only, so its stages must be those of the article.
+    TMemoryStream in(data.value(StagesEntry).toByteArray());
+    std::unique_ptr<TListStadiAmplificatore> edited = TListStadiAmplificatore::LoadFromStream(in);
+    if (!edited->SameAs(*Stages)) throw EStreamError();
+    if (sheet) sheet->Project().MarkChanged(true, true);
+    for (int i = 0; i < Stages->Count(); ++i)
+        Stages->Item(i).CopyWorkingValuesFrom(edited->Item(i));
+    return true;
+}
+
+void TDispositivoAmplificato::SaveToStream(TStream& stream, bool forceLabel, bool withUIDs) const {
+    TDispositivo::SaveToStream(stream, forceLabel, withUIDs);
+    SaveClassHeader(stream);
+    Stages->SaveToStream(stream);
+}
+
+template <class T> std::unique_ptr<TDispositivo> TDispositivoAmplificato::Load(TStream& stream) {
+    auto device = std::make_unique<T>();
+    LoadBaseFields(*device, stream);
+    device->LoadClassHeader(stream);
+    device->Stages = TListStadiAmplificatore::LoadFromStream(stream);
+    return device;
+}
+
+void TDispositivoAmplificato::SetParams(TParamDispositivo& snapshot) {
+    TDispositivo::SetParams(snapshot);
+    const auto* own = dynamic_cast<const TParamStadi*>(&snapshot);
+    if (!own) return;
+    if (Stages->SameAs(*own->Stages)) {
+        for (int i = 0; i < Stages->Count(); ++i)
+            Stages->Item(i).CopyWorkingValuesFrom(own->Stages->Item(i));
+    } else {
+        // The article's stages have changed since: its defaults apply.
+        Stages->ResetWorkingValues();
+    }
+}
+
+std::unique_ptr<TParamDispositivo> TDispositivoAmplificato::GetParams() const {
+    std::unique_ptr<TParamStadi> snapshot = NewParams();
+    FillParams(*snapshot);
+    snapshot->Stages = Stages->Clone();
+    return snapshot;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Amplifier and multiswitch
+
+int TAmplificatoreComune::Calculate(bool interactive) {
+    int result = TDispositivo::Calculate(interactive);
+    if (result == crDone) result = CheckInputsCalculated(true, interactive);
+    if (result != crDone) return result;
+
+    // The last connected flagged input mixes in; the last connected flagged output passes
+    // the inputs through.
+    const TPuntoContatto* mixIn = nullptr;
+    TPuntoContatto* passThrough = nullptr;
+    for (const auto& port : *Points) {
+        if (IsInput(*port) && InputFlag(*port) && PortHasValidCable(*port)) mixIn = port.get();
+        if (IsAmplifierOutput(*port) && OutputFlag(*port) && PortHasValidCable(*port))
+            passThrough = port.get();
+    }
+
+    // The passive outputs; one without partner keeps the empty list the driver left there.
+    for (const auto& port : *Points) {
+        if (port->Kind != cpUscita) continue;
+        const TPuntoContatto* partner = port->GetPartner();
+        if (partner && partner != port.get())
+            CopyThroughPath(*port, *partner->Channels, *port->GetPathTable(), *port->Bands);
+        port->Calculated = true;
+    }
+
+    TListCanaliTV inputs;
+    bool duplicate = false;
+    for (const auto& port : *Points) {
+        if (!IsInput(*port) || InputFlag(*port)) continue;
+        MergeList(inputs, *port->Channels, duplicate);
+        inputs.SortByFrequency();
+    }
+    if (duplicate && WarnsOfDuplicateInputs()) ShowWarning(MsgDuplicateInputs, interactive);
+
+    if (passThrough) CopyThroughPath(*passThrough, inputs, *passThrough->GetPathTable(), *passThrough->Bands);
+
+    std::vector<std::unique_ptr<TListCanaliTV>> stageLists;
+    for (const auto& stage : *Stages) {
+        if (ChannelsInBand(*stage, inputs) == 0) continue;
+        std::unique_ptr<TListCanaliTV> amplified = PassStage(*stage, inputs, false, interactive);
+        if (!amplified) return crError;
+        stageLists.push_back(std::move(amplified));
+    }
+
+    duplicate = false;
+    std::unique_ptr<TListCanaliTV> outputs = Gather(stageLists, duplicate);
+    if (mixIn) {
+        MergeList(*outputs, *mixIn->Channels, duplicate);
+        if (duplicate) ShowWarning(MsgDuplicateMixIn, interactive);
+        outputs->SortByFrequency();
+    }
+
+    for (const auto& port : *Points)
+        if (IsAmplifierOutput(*port) && !OutputFlag(*port))
+            CopyThroughPath(*port, *outputs, *port->GetPathTable(), *port->Bands);
+    return crDone;
+}
+
+std::unique_ptr<TDispositivo> TAmplificatore::LoadFromStream(TStream& stream) {
+    return Load<TAmplificatore>(stream);
+}
+
+std::unique_ptr<TDispositivo> TMultiswitch::LoadFromStream(TStream& stream) {
+    return Load<TMultiswitch>(stream);
+}
+
+// ---------------------------------------------------------------------------------------------
+// LB amplifier
+
+int TAmplificatoreLB::Calculate(bool interactive) {
+    int result = TDispositivo::Calculate(interactive);
+    if (result == crDone) result = CheckInputsCalculated(true, interactive);
+    if (result != crDone) return result;
+
+    std::vector<std::unique_ptr<TListCanaliTV>> stageLists;
+    for (const auto& stage : *Stages) {
+        const TPuntoContatto* input = nullptr;
+        for (const auto& port : *Points)
+            if (IsInput(*port) &&
+                static_cast<const TPuntoContattoIngresso&>(*port).InputText == stage->StageName) {
+                input = port.get();
+                break;
+            }
+        if (!input) return crError;
+        std::unique_ptr<TListCanaliTV> amplified = PassStage(*stage, *input->Channels, true, interactive);
+        if (!amplified) return crError;
+        stageLists.push_back(std::move(amplified));
+    }
+
+    bool duplicate = false;
+    const std::unique_ptr<TListCanaliTV> outputs = Gather(stageLists, duplicate);
+    if (duplicate) ShowWarning(MsgDuplicateInputs, interactive);
+
+    // Every amplifier output through its path; the presence flags stay those of the gathered
+    // list.
+    for (const auto& port : *Points) {
+        if (!IsAmplifierOutput(*port)) continue;
+        TListCanaliTV& target = *port->Channels;
+        outputs->CopyIntermodulationTo(target);
+        const TListFrequenze& path = *port->GetPathTable();
+        for (const auto& channel : *outputs) {
+            TCanaleTV& copy = target.Add(channel->Clone());
+            if (port->Bands->ContainsChannel(*channel))
+                copy.ApplyLoss(channel->Level, path.GetValueAt(channel->CalcFrequency));
+            else
+                copy.Active = false;
+        }
+        port->Calculated = true;
+    }
+    return crDone;
+}
+
+std::unique_ptr<TDispositivo> TAmplificatoreLB::LoadFromStream(TStream& stream) {
+    return Load<TAmplificatoreLB>(stream);
+}
+
+void RegisterAmplifierDeviceClasses(TClassRegistry<TDispositivo>& registry) {
+    registry.Register(QStringLiteral("TMultiswitch"), &TMultiswitch::LoadFromStream);
+    registry.Register(QStringLiteral("TAmplificatore"), &TAmplificatore::LoadFromStream);
+    registry.Register(QStringLiteral("TAmplificatoreLB"), &TAmplificatoreLB::LoadFromStream);
+}

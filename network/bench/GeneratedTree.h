@@ -1,0 +1,62 @@
+#pragma once
+// A generated distribution tree for the calculation benchmarks: a source carrying 100
+// channels, a tree of 2-way splitters, and under each leaf a riser of eight outlet taps closed
+// by a terminator; every device joined to the next by a coaxial cable. A riser can be given
+// further devices (amplifiers, for instance) in front of chosen taps.
+
+#include "NetworkKit.h"
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+inline constexpr int TapsPerRiser = 8;
+
+// 90 terrestrial channels from 53.25 MHz every 8 MHz, falling from 85 dBuV, and 10 satellite
+// channels from 1000 MHz every 100 MHz at 80 dBuV.
+inline std::vector<TKitChannel> HundredChannels() {
+    std::vector<TKitChannel> channels;
+    for (int i = 0; i < 90; ++i)
+        channels.push_back({50.0 + 8.0 * i + 3.25, 85.0 - 0.05 * i, true});
+    for (int i = 0; i < 10; ++i)
+        channels.push_back({1000.0 + 100.0 * i, 80.0, true});
+    return channels;
+}
+
+// Puts a device of its own into a riser in front of tap number tap (0 to TapsPerRiser - 1),
+// fed from feed; returns the port that goes on to the tap, or feed itself to add nothing.
+using TRiserInsert = std::function<TPuntoContatto&(TKitNetwork& net, TPuntoContatto& feed, int tap)>;
+
+// About deviceCount devices under one source; insertedPerRiser tells how many devices insert
+// adds to each riser, so that the total stays near deviceCount.
+inline std::unique_ptr<TKitNetwork> BuildTree(int deviceCount, const TRiserInsert& insert = nullptr,
+                                              int insertedPerRiser = 0) {
+    auto net = std::make_unique<TKitNetwork>();
+    TKitSource& source = net->AddSource(HundredChannels());
+    // Each leaf of the splitter tree feeds a riser of taps and a terminator.
+    const int perLeaf = TapsPerRiser + 1 + insertedPerRiser;
+    const int leaves = std::max(1, (deviceCount + 1) / (perLeaf + 1));
+    std::deque<TPuntoContatto*> free{&source.Points->Item(0)};
+    while (static_cast<int>(free.size()) < leaves) {
+        TPuntoContatto* feed = free.front();
+        free.pop_front();
+        TPartitore& splitter = net->AddSplitter(2, 3.5);
+        net->Join(*feed, splitter.Points->Item(0), 15, 18);
+        free.push_back(&splitter.Points->Item(1));
+        free.push_back(&splitter.Points->Item(2));
+    }
+    for (TPuntoContatto* feed : free) {
+        TPuntoContatto* through = feed;
+        for (int t = 0; t < TapsPerRiser; ++t) {
+            if (insert) through = &insert(*net, *through, t);
+            TDerivatore& tap = net->AddTap(1.5, 14 - t);
+            net->Join(*through, tap.Points->Item(0), 3, 18);
+            through = &tap.Points->Item(1);
+        }
+        TTerminatore& end = net->AddTerminator();
+        net->Join(*through, end.Points->Item(0), 1, 18);
+    }
+    return net;
+}

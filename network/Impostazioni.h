@@ -23,6 +23,7 @@
 // values as they were. Writing failures end the writing of their subkey and are not reported.
 
 #include "Normativa.h"
+#include "Prezzi.h"
 #include "ValuteNazioni.h"
 
 #include <QDate>
@@ -70,6 +71,10 @@ struct TFinancialDefaults {
 };
 
 enum class TLimitsChoice { Standard = 0, Recommended = 1, Custom = 2 };
+
+// When the price list or the custom products are saved: at shut-down, or after the user
+// confirmed the list's dialog.
+enum class TPriceFileSave { AtExit, Confirmed };
 
 class TImpostazioniGenerali {
 public:
@@ -179,6 +184,25 @@ public:
     void ScheduleNextUpdate(bool onlyWhenOutOfRange);
     void ScheduleNextUpdate(bool onlyWhenOutOfRange, const QDate& today);
 
+    // ---- the general price list and custom products, kept in the user's files (FilePrezzi.h,
+    // where these operations are defined)
+    TListPrezziProdotto& PriceList() { return *FPriceList; }
+    const TListPrezziProdotto& PriceList() const { return *FPriceList; }
+    TListProdottiPersonalizzati& CustomProducts() { return *FCustomProducts; }
+    const TListProdottiPersonalizzati& CustomProducts() const { return *FCustomProducts; }
+    // The list a dialog hands back on OK replaces the current one; from then on the shut-down
+    // save writes the file even when it could not be loaded.
+    void SetPriceList(std::unique_ptr<TListPrezziProdotto> list);
+    void SetCustomProducts(std::unique_ptr<TListProdottiPersonalizzati> list);
+    // Read "QMPrProd.dat" and "QMPrPer.dat". Nothing changes when the file is missing; a file
+    // that fails to load leaves the list as it was, without a message, and is kept.
+    void LoadPriceList();
+    void LoadCustomProducts();
+    // Write the files into the user's data folder. At exit silently, and not over a kept file;
+    // after a confirmed dialog always, a failure being reported. True when the file was written.
+    bool SavePriceList(TPriceFileSave when = TPriceFileSave::AtExit);
+    bool SaveCustomProducts(TPriceFileSave when = TPriceFileSave::AtExit);
+
     // ---- the store
     QString SubKeyPath(const QString& subKey) const { return KeyPath + QLatin1Char('\\') + subKey; }
     // Reads "\UserData", "\General", "\RecentFile", "\Fonts", "\Http" and "\CustomRange", then
@@ -225,6 +249,11 @@ private:
     TLimitsChoice FLimitsChoice = TLimitsChoice::Recommended;
     QStringList FRecentFiles;
     std::unique_ptr<TValuta> FFirstCurrency;
+    std::unique_ptr<TListPrezziProdotto> FPriceList = std::make_unique<TListPrezziProdotto>();
+    std::unique_ptr<TListProdottiPersonalizzati> FCustomProducts = std::make_unique<TListProdottiPersonalizzati>();
+    // The file failed to load: the shut-down save leaves it alone.
+    bool FKeepPriceFile = false;
+    bool FKeepCustomProductFile = false;
 };
 
 // The program's settings object. Made and owned by the start-up routine, which sets this

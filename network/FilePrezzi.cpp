@@ -1,0 +1,131 @@
+#include "FilePrezzi.h"
+
+#include "BufferedStream.h"
+#include "DataFolders.h"
+#include "Impostazioni.h"
+#include "Localizzazione.h"
+#include "OndaError.h"
+#include "UIServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+template <class L> TPriceFileLoad LoadListFile(const QString& path, std::unique_ptr<L>& list) {
+    if (!QFileInfo(path).isFile()) return TPriceFileLoad::Missing;
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(path, TFileStream::TMode::Read);
+    } catch (const EOndaError&) {
+        return TPriceFileLoad::Unreadable;
+    }
+    try {
+        TReadBufferFilter buffered(*file);
+        list = L::LoadFromStream(buffered);
+        return TPriceFileLoad::Loaded;
+    } catch (const EOndaError&) {
+        return TPriceFileLoad::Damaged;
+    }
+}
+
+template <class L> void SaveListFile(const QString& path, const L& list) {
+    TFileStream file(path, TFileStream::TMode::Create);
+    list.SaveToStream(file);
+    file.Commit();
+}
+
+bool IsInUserDataFolder(const QString& path) {
+    return QFileInfo(path).absolutePath() + QLatin1Char('/') == UserDataFolder();
+}
+
+// Start-up: the user's file, or the program's until the user has one. A file that fails to load
+// is kept (keep := true); a damaged one of the user's own is first copied beside itself.
+template <class L> void LoadSettingsFile(const QString& name, std::unique_ptr<L>& list, bool& keep) {
+    const QString path = UserDataFileForReading(name);
+    std::unique_ptr<L> loaded;
+    switch (LoadListFile(path, loaded)) {
+    case TPriceFileLoad::Missing:
+        return;
+    case TPriceFileLoad::Loaded:
+        list = std::move(loaded);
+        keep = false;
+        return;
+    case TPriceFileLoad::Damaged:
+        if (IsInUserDataFolder(path)) {
+            const QString copy = path + DamagedFileSuffix;
+            QFile::remove(copy);
+            QFile::copy(path, copy);
+        }
+        [[fallthrough]];
+    case TPriceFileLoad::Unreadable:
+        keep = true;
+        return;
+    }
+}
+
+template <class L>
+bool SaveSettingsFile(const QString& name, const L& list, bool& keep, TPriceFileSave when) {
+    if (when == TPriceFileSave::AtExit && keep) return false;
+    try {
+        EnsureUserDataFolder();
+        SaveListFile(UserDataFolder() + name, list);
+        keep = false;
+        return true;
+    } catch (const EOndaError& error) {
+        if (when == TPriceFileSave::Confirmed)
+            UIServices().MessageBox(TMsgKind::Error, QString(),
+                                    MessageText(191) + LineBreak + error.Message(), TMsgButtons::Ok);
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- the files
+
+TPriceFileLoad LoadPriceListFile(const QString& path, std::unique_ptr<TListPrezziProdotto>& list) {
+    return LoadListFile(path, list);
+}
+
+TPriceFileLoad LoadCustomProductFile(const QString& path,
+                                     std::unique_ptr<TListProdottiPersonalizzati>& list) {
+    return LoadListFile(path, list);
+}
+
+void SavePriceListFile(const QString& path, const TListPrezziProdotto& list) {
+    SaveListFile(path, list);
+}
+
+void SaveCustomProductFile(const QString& path, const TListProdottiPersonalizzati& list) {
+    SaveListFile(path, list);
+}
+
+// ---- the settings' lists
+
+void TImpostazioniGenerali::SetPriceList(std::unique_ptr<TListPrezziProdotto> list) {
+    FPriceList = list ? std::move(list) : std::make_unique<TListPrezziProdotto>();
+    FKeepPriceFile = false;
+}
+
+void TImpostazioniGenerali::SetCustomProducts(std::unique_ptr<TListProdottiPersonalizzati> list) {
+    FCustomProducts = list ? std::move(list) : std::make_unique<TListProdottiPersonalizzati>();
+    FKeepCustomProductFile = false;
+}
+
+void TImpostazioniGenerali::LoadPriceList() {
+    LoadSettingsFile(PriceFileName, FPriceList, FKeepPriceFile);
+}
+
+void TImpostazioniGenerali::LoadCustomProducts() {
+    LoadSettingsFile(CustomProductFileName, FCustomProducts, FKeepCustomProductFile);
+}
+
+bool TImpostazioniGenerali::SavePriceList(TPriceFileSave when) {
+    return SaveSettingsFile(PriceFileName, *FPriceList, FKeepPriceFile, when);
+}
+
+bool TImpostazioniGenerali::SaveCustomProducts(TPriceFileSave when) {
+    return SaveSettingsFile(CustomProductFileName, *FCustomProducts, FKeepCustomProductFile, when);
+}

@@ -44,6 +44,9 @@ public:
     virtual QString FindDeviceArticle(const QString& code, const QString& libraryId) = 0;
     // The symbol picture of that item (its stored picture record), empty when there is none.
     virtual QByteArray FindDeviceSymbol(const QString& code, const QString& libraryId) = 0;
+    // The network changed since the last successful calculation (or none was made): results
+    // shown now, such as a test point's values, are out of date.
+    virtual bool ResultsInvalid() const { return true; }
 
     // ---- the editing road ---------------------------------------------------------------
     // The listeners (the main window) learn that a sheet's work mode changed.

@@ -7,6 +7,7 @@
 #include "Impostazioni.h"
 #include "OndaError.h"
 #include "SchematicLinks.h"
+#include "TestPoint.h"
 
 #include <algorithm>
 #include <map>
@@ -43,6 +44,8 @@ TPuntoContatto::TPuntoContatto(TListPC* owner, uint8_t kind)
 }
 
 TPuntoContatto::~TPuntoContatto() {
+    // The test point goes first: it takes its figure off the drawing while the point is whole.
+    TestPoint.reset();
     // No point of the list may keep naming a freed point as its partner, and the circle that
     // showed it no longer refers to it.
     if (Owner) Owner->ForgetPartner(this);
@@ -97,6 +100,7 @@ void TPuntoContatto::AssignTo(TPuntoContatto& target) const {
     target.ConnectorType = ConnectorType;
     target.Multiplicity = Multiplicity;
     target.Bands = Bands->Clone();
+    target.TestPoint.reset();
 }
 
 TDispositivo* TPuntoContatto::GetDevice() const {
@@ -661,6 +665,10 @@ void MovePointConnections(TPuntoContatto& p, TPuntoContatto& q) {
     }
     q.ConnectorCode = p.ConnectorCode;
     q.ConnectorLibrary = p.ConnectorLibrary;
+    if (p.TestPoint) {
+        q.TestPoint = std::move(p.TestPoint);
+        q.TestPoint->Point = &q;
+    }
     if (!p.Figure || !q.Figure) return;
     TCavo* cable = p.Figure->Cable();
     if (!cable) return;

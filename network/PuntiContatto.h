@@ -21,6 +21,7 @@
 class TDispositivo;
 class TListPC;
 class TPortFigure;
+class TTestPoint;
 
 // The optical power at a port during a calculation; not stored in any record.
 class TCalcoloOttico {
@@ -70,6 +71,8 @@ public:
     bool Calculated = false;
     std::unique_ptr<TListCanaliTV> Channels;
     std::unique_ptr<TCalcoloOttico> Optical;
+    // The test point attached here, owned; freed first when the point is freed.
+    std::unique_ptr<TTestPoint> TestPoint;
     std::unique_ptr<TListBande> Bands;
 
     static QString GetVersion() { return StreamUtil::Version; }
@@ -86,7 +89,8 @@ public:
     // A new point of the same class in owner with AssignTo.
     std::unique_ptr<TPuntoContatto> Clone(TListPC* owner) const;
     // Copies position, connector type, multiplicity, a clone of the bands and the kind's own
-    // fields; not UID, channels, optical record or flags.
+    // fields; not UID, channels, optical record or flags. The target is left without a test
+    // point.
     virtual void AssignTo(TPuntoContatto& target) const;
     // The virtual constructor: a new point of the same class in owner.
     virtual std::unique_ptr<TPuntoContatto> Create(TListPC* owner) const = 0;
@@ -325,8 +329,8 @@ public:
                                                                              const TListPC& other) const;
     // Clockwise from the bottom of the left side (not owned).
     std::vector<TPuntoContatto*> GetPointsInNumberingOrder() const;
-    // Moves the circle colours, connector article, cable of every point to the point of other
-    // at the same position and kind.
+    // Moves the circle colours, connector article, test point and cable of every point to the
+    // point of other at the same position and kind.
     bool MoveConnectionsTo(TListPC& other);
 
     auto begin() const { return FItems.begin(); }

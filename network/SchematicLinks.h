@@ -1,23 +1,26 @@
 #pragma once
 // What the network model asks of the schematic that shows it on a sheet: the sheet's drawing
 // component, the symbol of a device, the circle of a port, the segments and nodes of a cable's
-// path and the text figure of a label. The schematic items are figures of the drawing core
-// (TFigure and its subclasses) that also implement one of these interfaces; the model reaches
-// the figure through Figure() and, from a figure of a cable's path, the interface with a
-// dynamic_cast (a port circle is a TPortFigure, a segment a TSegmentFigure, a node a
-// TNodeFigure). A model without a schematic (built in a test or a headless tool) has no
-// figures: every link below is then nullptr and nothing is drawn.
+// path, the text figure of a label and the figure of a test point. The schematic items are
+// figures of the drawing core (TFigure and its subclasses) that also implement one of these
+// interfaces; the model reaches the figure through Figure() and, from a figure of a cable's
+// path, the interface with a dynamic_cast (a port circle is a TPortFigure, a segment a
+// TSegmentFigure, a node a TNodeFigure). A model without a schematic (built in a test or a
+// headless tool) has no figures: every link below is then nullptr and nothing is drawn.
 //
 // Links both ways: a schematic item that is freed by its drawing first lets go of its model
 // object (a port circle sets its port's Figure to nullptr, a symbol its device's SymbolFigure,
-// a label's text figure calls the label's DetachFigure); a model object that is freed first
-// lets go of its figure (a port calls SetPort(nullptr), a device SetDevice(nullptr), a label
-// frees its text figure through RemoveAndFree).
+// a label's text figure calls the label's DetachFigure, a test point's figure the test
+// point's); a model object that is freed first lets go of its figure (a port calls
+// SetPort(nullptr), a device SetDevice(nullptr), a label and a test point free their figure
+// through RemoveAndFree).
 
 #include "Geometry.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class TCavo;
@@ -25,7 +28,9 @@ class TDispositivo;
 class TEtichetta;
 class TFigure;
 class TListPC;
+class TParamTestPoint;
 class TPuntoContatto;
+class TTestPoint;
 struct TFontSpec;
 
 // The layers of a sheet's drawing, by index.
@@ -141,6 +146,33 @@ public:
     virtual void RemoveAndFree() = 0;
 };
 
+// TPCTestPoint: the figure of a test point on layer 5, a group of a leader line from the port's
+// circle to a filled frame, the frame, and a block of text lines inside the frame. Figure()
+// moves the frame and the text (the leader keeps its start on the port and is re-aimed); its
+// extent is the frame's.
+class TTestPointFigure : public TSchematicItem {
+public:
+    virtual TTestPoint* TestPoint() const = 0;
+    virtual void SetTestPoint(TTestPoint* testPoint) = 0;
+    // Lays the lines out from the text block's top-left corner (an empty list keeps one empty
+    // line, so that the block keeps its place and font) and refits frame and leader.
+    virtual void SetLines(const QStringList& lines) = 0;
+    // The text block's font: its first line's font name, text height (as Size), character set
+    // and colour; nothing when the block has no line.
+    virtual std::optional<TFontSpec> GetFont() const = 0;
+    // Colour, font name and character set to every line; the lines keep their text height.
+    virtual void SetFont(const TFontSpec& font) = 0;
+    virtual QString GetFontName() const = 0;
+    virtual void SetFontName(const QString& name) = 0;
+    // The extent of the text block (not of the frame).
+    virtual TRect TextExtent() = 0;
+    // The port's circle moved by (dx, dy): the leader's start follows, its end is re-aimed at
+    // the frame, which stays.
+    virtual void FollowContactPoint(int32_t dx, int32_t dy) = 0;
+    // Marks the figure, removes it from the figure list and frees it.
+    virtual void RemoveAndFree() = 0;
+};
+
 // TJCad as the network model sees it: the drawing component of one sheet.
 class TSchematicDrawing {
 public:
@@ -154,6 +186,12 @@ public:
     // to the drawing's figure list and drawn; the drawing owns it.
     virtual TLabelFigure* CreateLabelText(int layer, int32_t x, int32_t y, const TFontSpec& font,
                                           const QString& text) = 0;
+    // A new test-point figure on layer 5 from the parameters (name, text block's left and top,
+    // font) whose leader starts at (x, y), the centre of the port's circle; appended to the
+    // figure list, the drawing owns it. nullptr from a drawing that shows no test points.
+    virtual TTestPointFigure* CreateTestPointFigure(int32_t x, int32_t y, const TParamTestPoint& params) {
+        return nullptr;
+    }
     // The position of the figure in the figure list (0 drawn first), -1 when absent.
     virtual int IndexOfFigure(const TFigure* figure) const = 0;
     // Repaints the drawing's surface.

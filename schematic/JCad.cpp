@@ -5,6 +5,7 @@
 #include "Impostazioni.h"
 #include "PCDispositivo.h"
 #include "PCSegmento.h"
+#include "PCTestPoint.h"
 #include "PCText.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ void RegisterSheetFigureClasses() {
     RegisterDeviceFigureClasses();
     RegisterCablePathFigureClasses();
     RegisterTextFigureClasses();
+    RegisterTestPointFigureClasses();
 }
 
 TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheetLink* sheet)
@@ -216,6 +218,10 @@ TLabelFigure* TJCad::CreateLabelText(int layer, int32_t x, int32_t y, const TFon
     TPCText* created = AddFigure(std::move(figure));
     created->DrawOnce();
     return created;
+}
+
+TTestPointFigure* TJCad::CreateTestPointFigure(int32_t x, int32_t y, const TParamTestPoint& params) {
+    return AddFigure(std::make_unique<TPCTestPoint>(x, y, params, LayerAt(slTestPoint), true, this));
 }
 
 void TJCad::SetReadOnly(bool flag) {

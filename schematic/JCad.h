@@ -60,7 +60,8 @@ enum TRedrawState : int32_t {
 };
 
 // The figure classes of the schematic items (device symbols and ports, cable segments and
-// nodes, texts), added to the figure-class registry once; every sheet drawing calls it.
+// nodes, texts, test points), added to the figure-class registry once; every sheet drawing
+// calls it.
 void RegisterSheetFigureClasses();
 
 class TJCad : public TPCDrawing, public TSchematicDrawing {
@@ -184,12 +185,16 @@ public:
     // to the figure list and drawn once, which measures its frame.
     TLabelFigure* CreateLabelText(int layer, int32_t x, int32_t y, const TFontSpec& font,
                                   const QString& text) override;
+    // A new test-point figure (TPCTestPoint) on layer 5, appended to the figure list.
+    TTestPointFigure* CreateTestPointFigure(int32_t x, int32_t y, const TParamTestPoint& params) override;
     int IndexOfFigure(const TFigure* figure) const override { return TPCDrawing::IndexOfFigure(figure); }
     void RedrawSurface() override { TPCDrawing::RedrawSurface(); }
 
     // ---- state shared with the mouse handling ----------------------------------------------
     uint8_t DragState = dsIdle;
     int32_t RedrawState = rdNormal;
+    // A zoom step is in progress: figures whose text depends on the scale rebuild it.
+    bool Zooming = false;
 
     // ---- overrides --------------------------------------------------------------------------
     // The inherited, then the ruler and grid buttons follow RulerVisible and Grids.

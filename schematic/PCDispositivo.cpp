@@ -9,6 +9,7 @@
 #include "JCad.h"
 #include "Localizzazione.h"
 #include "Rectangles.h"
+#include "TestPoint.h"
 #include "TextFigure.h"
 #include "Utils.h"
 
@@ -414,6 +415,8 @@ void TPCPuntoContatto::MoveBy(int32_t dx, int32_t dy) {
     if (follow) StoreCableLabelOffset(*cable);
     TCircle::MoveBy(dx, dy);
     if (follow) RepositionCableLabel(*cable);
+    if (FPort && FPort->TestPoint && FPort->TestPoint->Figure)
+        FPort->TestPoint->Figure->FollowContactPoint(dx, dy);
 }
 
 void TPCPuntoContatto::Draw(TPCDrawEngine& engine, bool greyed) {

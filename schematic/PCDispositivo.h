@@ -177,7 +177,8 @@ public:
     void Deselect() override;
     // Never while the device's symbol is selected (the click goes to the device).
     bool HitTest(int32_t x, int32_t y) override;
-    // With the cable ending here: the cable's label keeps its offset from the cable.
+    // With the cable ending here: the cable's label keeps its offset from the cable. The
+    // leader of the port's test point follows.
     void MoveBy(int32_t dx, int32_t dy) override;
     // Copy mode when finished, XOR while dragged; greyed in $C0C0C0; the pen width grows with
     // the sheet drawing's zoom.

@@ -2,6 +2,7 @@
 
 #include "Amplificatori.h"
 #include "Cavi.h"
+#include "Collegamenti.h"
 #include "DispositiviPassivi.h"
 #include "Figure.h"
 #include "Localizzazione.h"
@@ -578,6 +579,7 @@ const TClassRegistry<TDispositivo>& DeviceClasses() {
         TClassRegistry<TDispositivo> r;
         RegisterPassiveDeviceClasses(r);
         RegisterSourceDeviceClasses(r);
+        RegisterLinkDeviceClasses(r);
         RegisterAmplifierDeviceClasses(r);
         RegisterOpticalDeviceClasses(r);
         return r;

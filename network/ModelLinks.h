@@ -13,9 +13,12 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class TDeviceSymbol;
 class TDispositivo;
 class TFigure;
+class TListDispositivi;
 class TListPuntatori;
 class TOndaObject;
 class TSchematicDrawing;
@@ -64,6 +67,14 @@ public:
     // Records one edit of an object of the sheet in the open group (or on the undo list when
     // none is open). Nothing happens while undo is off or during an undo or redo.
     virtual void RecordUndo(TUndoEdit edit, TSheetLink& sheet, TOndaObject& object) {}
+
+    // ---- the links between sheets -------------------------------------------------------
+    // The device lists of every sheet of the project, frozen copies included, in the sheets'
+    // tree order; none by default and while the project is being freed.
+    virtual std::vector<TListDispositivi*> SheetDeviceLists() { return {}; }
+    // Makes the sheet current (its listeners are told to show it) and scrolls its drawing so
+    // that the figure comes into view. Nothing by default.
+    virtual void ShowSheetFigure(TSheetLink& sheet, TFigure& figure) {}
 };
 
 class TSheetLink {
@@ -84,6 +95,12 @@ public:
     // Joins each port circle of a device symbol (or a node) with a free port circle or node
     // lying exactly at the same place.
     virtual void JoinPointsOfFigure(TFigure& figure) {}
+    // A new device symbol made of the member figures (in drawing units, relative to the
+    // symbol's top-left corner at (0, 0)) on the drawing and layer of like, appended to the
+    // drawing's figures and showing no device yet; the comb rebuilds its symbol with it.
+    // nullptr when the sheet makes none (the default).
+    virtual TDeviceSymbol* NewDeviceSymbol(TDeviceSymbol& like,
+                                           std::vector<std::unique_ptr<TFigure>> members);
 };
 
 // A device that carries the signal from one sheet to another (the outgoing and the incoming

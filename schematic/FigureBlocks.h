@@ -16,16 +16,13 @@
 // An empty stream means no figures. Inside a tagged record a block is the tag-7 field: a u32
 // length and the stream's bytes.
 //
-// TMSImmagine holds the symbol of a catalogue device item: one device-symbol figure record
-// (the symbol's member figures as a block) and the symbol's bounding rectangle in the
-// catalogue editor. Its record, written inline into the catalogue item's record:
-//
-//   tag 1 "TMSImmagine", tag 2 "1.0", tags 3-6 int32 left, top, right, bottom,
-//   tag 7 u32 length and the stream's bytes
+// TMSImmagine (ImmagineSimbolo.h, kept by the catalogue items of the network model) holds the
+// symbol of a catalogue device item; the functions at the end place it on a drawing.
 //
 // Readers bound every count and length by the bytes present; a damaged or foreign record
 // raises EStreamError and leaves the drawing as it was.
 
+#include "ImmagineSimbolo.h"
 #include "Stream.h"
 
 #include <QString>
@@ -70,31 +67,6 @@ public:
 private:
     int StoreFigures(bool storeUIDs, const std::vector<TFigure*>& figures, int layerNumber,
                      TPCDrawing& drawing);
-};
-
-class TMSImmagine : public TMemoryStream {
-public:
-    // Empty stream, rectangle (0, 0, 0, 0).
-    TMSImmagine() = default;
-
-    // A new image with the same rectangle and a copy of the bytes (at position 0).
-    std::unique_ptr<TMSImmagine> Clone() const;
-    static QString GetVersion() { return QStringLiteral("1.0"); }
-
-    // The record above.
-    void SaveToStream(TStream& stream);
-    // Reads the record: a class name other than "TMSImmagine" raises EStreamError; any
-    // version text is accepted. The new image is left at position 0.
-    static std::unique_ptr<TMSImmagine> LoadFromStream(TStream& stream);
-
-    int32_t Width() const { return Right - Left; }
-    int32_t Height() const { return Bottom - Top; }
-
-    // The symbol's bounding rectangle in the catalogue editor, drawing units.
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
 };
 
 // Reads the image's figure onto the layer (layer 0 when the number is not a layer of the

@@ -42,16 +42,18 @@ bool IsInUserDataFolder(const QString& path) {
 
 // Start-up: the user's file, or the program's until the user has one. A file that fails to load
 // is kept (keep := true); a damaged one of the user's own is first copied beside itself.
-template <class L> void LoadSettingsFile(const QString& name, std::unique_ptr<L>& list, bool& keep) {
+template <class L>
+TPriceFileLoad LoadSettingsFile(const QString& name, std::unique_ptr<L>& list, bool& keep) {
     const QString path = UserDataFileForReading(name);
     std::unique_ptr<L> loaded;
-    switch (LoadListFile(path, loaded)) {
+    const TPriceFileLoad result = LoadListFile(path, loaded);
+    switch (result) {
     case TPriceFileLoad::Missing:
-        return;
+        break;
     case TPriceFileLoad::Loaded:
         list = std::move(loaded);
         keep = false;
-        return;
+        break;
     case TPriceFileLoad::Damaged:
         if (IsInUserDataFolder(path)) {
             const QString copy = path + DamagedFileSuffix;
@@ -61,8 +63,9 @@ template <class L> void LoadSettingsFile(const QString& name, std::unique_ptr<L>
         [[fallthrough]];
     case TPriceFileLoad::Unreadable:
         keep = true;
-        return;
+        break;
     }
+    return result;
 }
 
 template <class L>
@@ -114,12 +117,12 @@ void TImpostazioniGenerali::SetCustomProducts(std::unique_ptr<TListProdottiPerso
     FKeepCustomProductFile = false;
 }
 
-void TImpostazioniGenerali::LoadPriceList() {
-    LoadSettingsFile(PriceFileName, FPriceList, FKeepPriceFile);
+TPriceFileLoad TImpostazioniGenerali::LoadPriceList() {
+    return LoadSettingsFile(PriceFileName, FPriceList, FKeepPriceFile);
 }
 
-void TImpostazioniGenerali::LoadCustomProducts() {
-    LoadSettingsFile(CustomProductFileName, FCustomProducts, FKeepCustomProductFile);
+TPriceFileLoad TImpostazioniGenerali::LoadCustomProducts() {
+    return LoadSettingsFile(CustomProductFileName, FCustomProducts, FKeepCustomProductFile);
 }
 
 bool TImpostazioniGenerali::SavePriceList(TPriceFileSave when) {

@@ -70,6 +70,8 @@ struct TFinancialDefaults {
     friend bool operator==(const TFinancialDefaults&, const TFinancialDefaults&) = default;
 };
 
+enum class TPriceFileLoad; // FilePrezzi.h
+
 enum class TLimitsChoice { Standard = 0, Recommended = 1, Custom = 2 };
 
 // When the price list or the custom products are saved: at shut-down, or after the user
@@ -195,9 +197,10 @@ public:
     void SetPriceList(std::unique_ptr<TListPrezziProdotto> list);
     void SetCustomProducts(std::unique_ptr<TListProdottiPersonalizzati> list);
     // Read "QMPrProd.dat" and "QMPrPer.dat". Nothing changes when the file is missing; a file
-    // that fails to load leaves the list as it was, without a message, and is kept.
-    void LoadPriceList();
-    void LoadCustomProducts();
+    // that fails to load leaves the list as it was, without a message, and is kept. The result
+    // tells how reading ended.
+    TPriceFileLoad LoadPriceList();
+    TPriceFileLoad LoadCustomProducts();
     // Write the files into the user's data folder. At exit silently, and not over a kept file;
     // after a confirmed dialog always, a failure being reported. True when the file was written.
     bool SavePriceList(TPriceFileSave when = TPriceFileSave::AtExit);

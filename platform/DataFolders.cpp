@@ -20,6 +20,10 @@ QString ExecutableFolder() {
 
 } // namespace
 
+QString ProgramFolder() {
+    return AsFolder(ExecutableFolder());
+}
+
 QString ProgramDataFolder() {
     const QString fromEnvironment = qEnvironmentVariable("ONDASCHEMA_DATA");
     if (!fromEnvironment.isEmpty()) return AsFolder(fromEnvironment);

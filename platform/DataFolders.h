@@ -8,6 +8,8 @@
 
 #include <QString>
 
+// The folder of the program file.
+QString ProgramFolder();
 // The folder of the files shipped with the program.
 QString ProgramDataFolder();
 // The folder of the files the program writes for this user (not created here).

@@ -1,0 +1,165 @@
+#pragma once
+// The report engine's printer layer as the program's start-up uses it: the printers the system
+// knows with their papers (TrpPrinterList), the report printer with its device mode
+// (TrpCustomPrinter, TrpPrinter) and the printer's set-up, which names the paper
+// (TrpPrinterSetup).
+//
+// The device mode is a value (TrpDevMode): GetDevModeCopy hands out a copy that the caller
+// keeps, SetDevMode takes one back. The program keeps the copy taken at start-up as its
+// default printer set-up.
+//
+// Paper sizes are tenths of a millimetre in the portrait orientation, as the printer lists
+// them. A printer name "Default" stands for the system's default printer. With no printer
+// installed nothing fails: the paper list is empty and there is no device mode.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct TrpPaper {
+    QString Name;
+    int WidthTenths = 0;
+    int HeightTenths = 0;
+    friend bool operator==(const TrpPaper&, const TrpPaper&) = default;
+};
+
+enum class TPrinterOrientation { poPortrait, poLandscape };
+
+// The printers of the system and their papers. The program uses TrpSystemPrinterList; tests
+// give a list of their own.
+class TrpPrinterList {
+public:
+    static QString DefaultName() { return QStringLiteral("Default"); }
+
+    virtual ~TrpPrinterList() = default;
+    // The installed printers, in the system's order.
+    virtual QStringList PrinterNames() const = 0;
+    // The system's default printer; empty when it has none.
+    virtual QString DefaultPrinterName() const = 0;
+    // The papers the printer offers, in its order; none for a printer the list does not hold.
+    virtual std::vector<TrpPaper> Papers(const QString& printerName) const = 0;
+    // The paper the printer takes unless told otherwise; nothing when the list does not hold
+    // the printer or it offers no paper.
+    virtual std::optional<TrpPaper> DefaultPaper(const QString& printerName) const = 0;
+
+    // The installed printer a name stands for: "Default" is the default printer; a name the
+    // list does not hold stands for none (the empty text).
+    QString Resolve(const QString& printerName) const;
+    // The paper of that name among the printer's papers (exact comparison).
+    std::optional<TrpPaper> FindPaper(const QString& printerName, const QString& paperName) const;
+};
+
+// The printers that Qt's print support finds on this system (over QPrinterInfo).
+class TrpSystemPrinterList : public TrpPrinterList {
+public:
+    QStringList PrinterNames() const override;
+    QString DefaultPrinterName() const override;
+    std::vector<TrpPaper> Papers(const QString& printerName) const override;
+    std::optional<TrpPaper> DefaultPaper(const QString& printerName) const override;
+};
+
+// What a printer is set to print with: the printer, the paper with its size, orientation and
+// copies. A copyable value.
+struct TrpDevMode {
+    QString PrinterName; // an installed printer, never "Default"
+    TrpPaper Paper;
+    TPrinterOrientation Orientation = TPrinterOrientation::poPortrait;
+    int Copies = 1;
+    friend bool operator==(const TrpDevMode&, const TrpDevMode&) = default;
+};
+
+// How a report is to be printed: printer, paper, orientation and copies. A printer's set-up
+// mirrors the printer's device mode; changing it through its setters raises OnSettingsChange
+// (while ChangeSignalsEnabled), which the printer answers by applying the set-up.
+class TrpPrinterSetup {
+public:
+    // The papers come from printers (not owned; nullptr: no printer, no papers).
+    explicit TrpPrinterSetup(const TrpPrinterList* printers);
+    TrpPrinterSetup(const TrpPrinterSetup&) = delete;
+    TrpPrinterSetup& operator=(const TrpPrinterSetup&) = delete;
+
+    // "Default" or an installed printer's name.
+    const QString& PrinterName() const { return FPrinterName; }
+    // "Custom" until a paper is named.
+    const QString& PaperName() const { return FPaperName; }
+    int PaperWidthTenths() const { return FPaperWidth; }
+    int PaperHeightTenths() const { return FPaperHeight; }
+    TPrinterOrientation Orientation() const { return FOrientation; }
+    int Copies() const { return FCopies; }
+
+    // The names of the papers the set-up's printer offers, in the printer's order; empty when
+    // there is no printer.
+    QStringList GetPaperNames() const;
+    // A paper the printer offers becomes the set-up's paper with the size the printer lists
+    // for it; a name it does not offer is stored and the size stays; "Custom" is only stored.
+    // Raises OnSettingsChange.
+    void SetPaperName(const QString& name);
+
+    // Raised after the set-up changed through a setter.
+    std::function<void()> OnSettingsChange;
+    // While false, changes raise nothing (the printer writes the set-up from its device mode).
+    bool ChangeSignalsEnabled = true;
+
+private:
+    friend class TrpPrinter;
+    void SignalSettingsChange();
+
+    const TrpPrinterList* FPrinters;
+    QString FPrinterName = TrpPrinterList::DefaultName();
+    QString FPaperName = QStringLiteral("Custom");
+    int FPaperWidth = 2100; // A4
+    int FPaperHeight = 2970;
+    TPrinterOrientation FOrientation = TPrinterOrientation::poPortrait;
+    int FCopies = 1;
+};
+
+// A printer of the system: its name and its device mode, built on demand from the printer's
+// own paper.
+class TrpCustomPrinter {
+public:
+    // printers must outlive the printer.
+    explicit TrpCustomPrinter(const TrpPrinterList& printers);
+    virtual ~TrpCustomPrinter() = default;
+    TrpCustomPrinter(const TrpCustomPrinter&) = delete;
+    TrpCustomPrinter& operator=(const TrpCustomPrinter&) = delete;
+
+    // "Default" until another printer is chosen.
+    const QString& PrinterName() const { return FPrinterName; }
+    // The installed printer it stands for; empty when there is none.
+    QString GetPrinterName() const;
+
+    // A copy of the current device mode, owned by the caller; nothing when there is no
+    // printer.
+    std::optional<TrpDevMode> GetDevModeCopy();
+    // Replaces the device mode by a copy of mode; nothing leaves the printer without one (it
+    // is built again from the printer when next needed).
+    void SetDevMode(const std::optional<TrpDevMode>& mode);
+
+protected:
+    const TrpPrinterList& Printers() const { return FPrinters; }
+    // The device mode, built when there is none; nullptr when there is no printer.
+    TrpDevMode* DevMode();
+
+private:
+    const TrpPrinterList& FPrinters;
+    QString FPrinterName = TrpPrinterList::DefaultName();
+    std::optional<TrpDevMode> FDevMode;
+};
+
+// The report printer: a printer with its own set-up, the two kept in step both ways.
+class TrpPrinter : public TrpCustomPrinter {
+public:
+    explicit TrpPrinter(const TrpPrinterList& printers);
+    ~TrpPrinter() override;
+
+    // The set-up, refreshed from the current device mode first (unchanged when there is none).
+    TrpPrinterSetup& GetPrinterSetup();
+    // Writes the set-up into the device mode (nothing when there is none).
+    void ApplySetupToDevMode();
+
+private:
+    std::unique_ptr<TrpPrinterSetup> FSetup;
+};

@@ -1,0 +1,132 @@
+// ondatool startup: the program's start-up and shut-down without a main window, against the
+// folders of the environment ($XDG_CONFIG_HOME for the settings store, $XDG_DATA_HOME for the
+// user's price files, $ONDASCHEMA_DATA for the libraries and the message file), printing each
+// step.
+//   startup --exit [--skip-saving]   start up, load the libraries as the main window does, then
+//                                    shut down at once; --skip-saving leaves the store and the
+//                                    files as they are
+
+#include "Commands.h"
+
+#include "DataFolders.h"
+#include "Globals.h"
+#include "Impostazioni.h"
+#include "ProgramLibraries.h"
+#include "StandardTV.h"
+#include "ValuteNazioni.h"
+
+#include <QFileInfo>
+
+namespace {
+
+int Usage(QTextStream& err) {
+    err << "usage: ondatool startup --exit [--skip-saving]\n";
+    return 2;
+}
+
+// How reading a price file ended; a damaged file of the user's own has been copied beside itself.
+QString LoadText(const QString& path, TPriceFileLoad load, int count) {
+    switch (load) {
+    case TPriceFileLoad::Missing:
+        return QStringLiteral("missing, the list stays empty");
+    case TPriceFileLoad::Loaded:
+        return QStringLiteral("loaded, %1 entries").arg(count);
+    case TPriceFileLoad::Unreadable:
+        return QStringLiteral("unreadable, kept as it is; the list stays empty");
+    case TPriceFileLoad::Damaged:
+        return QStringLiteral("damaged, kept as it is; the list stays empty") +
+               (QFileInfo::exists(path + DamagedFileSuffix)
+                    ? QStringLiteral(" (copied to %1%2)").arg(path, DamagedFileSuffix)
+                    : QString());
+    }
+    return QString();
+}
+
+void PrintStartup(const TGlobals& g, QTextStream& out) {
+    const TStartupReport& r = g.Report;
+    out << "version: " << g.VersionText << ", build " << ProgramBuildText << '\n';
+    out << "clipboard format: " << DeviceClipboardFormatName << " = 0x"
+        << QString::number(g.DeviceClipboardFormat, 16).toUpper() << '\n';
+    if (g.DefaultPrinterSetup)
+        out << "printer: " << g.DefaultPrinterSetup->PrinterName << ", paper "
+            << g.DefaultPrinterSetup->Paper.Name << '\n';
+    else
+        out << "printer: none installed\n";
+    QStringList registries;
+    for (const auto& [name, count] : r.ClassRegistries)
+        registries.append(name + QLatin1Char(' ') + QString::number(count));
+    out << "class registries: " << registries.join(QStringLiteral(", ")) << '\n';
+    out << "channel plans: " << g.ChannelPlans->Count() << '\n';
+    out << "currencies: " << g.Currencies->Count() << ", nations: " << g.Nations->Count() << '\n';
+    out << "message file: " << TLocale::MessageFilePath()
+        << (QFileInfo::exists(TLocale::MessageFilePath()) ? "" : " (missing, built-in texts)") << '\n';
+    out << "settings store: " << r.SettingsFile
+        << (r.SettingsDamaged ? QStringLiteral(" (damaged, set aside as %1.bad)").arg(r.SettingsFile)
+                              : QString())
+        << '\n';
+    const TImpostazioniGenerali& s = *g.Settings;
+    out << "price list: " << r.PriceListFile << ": "
+        << LoadText(r.PriceListFile, r.PriceList, s.PriceList().Count()) << '\n';
+    out << "custom products: " << r.CustomProductFile << ": "
+        << LoadText(r.CustomProductFile, r.CustomProducts,
+                    s.CustomProducts().AdditionalProducts.Count() + s.CustomProducts().Labour.Count())
+        << '\n';
+    if (r.ProductValuesWritten)
+        out << "product values: " << s.KeyPath << ": Ondaschema Version = " << g.VersionText
+            << ", Ondaschema Build = " << ProgramBuildText << ", Ondaschema Path = " << ProgramFolder()
+            << '\n';
+    else
+        out << "product values: not written (" << r.ProductValuesError << ")\n";
+}
+
+void PrintLibraries(const TProgramLibraries& loaded, QTextStream& out) {
+    if (loaded.Startup.Terminate) {
+        out << "libraries: a required library is missing or wrong; the program ends\n";
+        return;
+    }
+    for (int i = 0; i < loaded.Libraries.Count(); ++i) {
+        const TLibreria& library = loaded.Libraries.Item(i);
+        out << "library: " << library.FileName << ' ' << library.Guid << ", " << library.CountDevices()
+            << " devices, " << library.CountCables() << " cables\n";
+    }
+    if (loaded.Startup.ConversionLibrary)
+        out << "library: " << loaded.Startup.ConversionLibrary->FileName << " (conversion)\n";
+}
+
+void PrintShutDown(const TShutDownReport& r, QTextStream& out) {
+    if (!r.Saved) {
+        out << "saving skipped: the settings store and the files are left as they were\n";
+        return;
+    }
+    out << "settings: "
+        << (r.SettingsWritten ? QStringLiteral("saved") : "not saved (" + r.SettingsError + ")") << '\n';
+    out << "price list: " << (r.PriceListWritten ? "written" : "not written, the file is left as it was")
+        << '\n';
+    out << "custom products: "
+        << (r.CustomProductsWritten ? "written" : "not written, the file is left as it was") << '\n';
+}
+
+int StartupCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.isEmpty() || args[0] != QLatin1String("--exit") || args.size() > 2) return Usage(err);
+    const bool skipSaving = args.size() == 2;
+    if (skipSaving && args[1] != QLatin1String("--skip-saving")) return Usage(err);
+
+    InitializeGlobals();
+    PrintStartup(Globals(), out);
+    std::unique_ptr<TProgramLibraries> libraries = LoadProgramLibraries();
+    PrintLibraries(*libraries, out);
+    const bool terminate = libraries->Startup.Terminate;
+
+    out << "shut-down: the libraries are freed, then the global objects\n";
+    const TShutDownReport report = ShutDown([&libraries] { libraries.reset(); }, skipSaving);
+    PrintShutDown(report, out);
+    out << "done\n";
+    return terminate ? 1 : 0;
+}
+
+const TCommandRegistrar reg("startup", "--exit [--skip-saving]",
+                            "run the program's start-up and shut-down against the folders of the environment "
+                            "and print what each step did",
+                            &StartupCommand, TCommandNeeds::Gui);
+
+} // namespace

@@ -15,12 +15,21 @@
 #include <memory>
 #include <vector>
 
+class TArticoloLibreria;
+class TBillProject;
+class TCavoLibreria;
 class TDeviceSymbol;
 class TDispositivo;
+class TDispositivoLibreria;
 class TFigure;
+class TLibreria;
 class TListDispositivi;
+class TListLibrerie;
 class TListPuntatori;
 class TOndaObject;
+class TPrezziProdotto;
+class TProdottoAggiuntivo;
+class TPuntoContatto;
 class TSchematicDrawing;
 class TSheetLink;
 
@@ -31,7 +40,9 @@ enum class TUndoEdit {
     DeviceInserted, // a device was placed on the sheet (object: the device)
     LabelInserted,  // a label was made for a device or a cable (object: the label's owner)
     LabelMoved,     // a label is about to be realigned (object: the label)
-    LabelChanged    // a label's text and font are about to change (object: the label)
+    LabelChanged,   // a label's text and font are about to change (object: the label)
+    CableStyleChanged, // a cable's three line-style values are about to change (object: the cable)
+    CableLengthChanged // a cable's length is about to change (object: the cable)
 };
 
 class TProjectLink {
@@ -67,6 +78,49 @@ public:
     // Records one edit of an object of the sheet in the open group (or on the undo list when
     // none is open). Nothing happens while undo is off or during an undo or redo.
     virtual void RecordUndo(TUndoEdit edit, TSheetLink& sheet, TOndaObject& object) {}
+    // Records the replacement of an object of the sheet by another of the same role (a cable
+    // by one of another article), after the new one was made and before the old one goes.
+    virtual void RecordReplacement(TSheetLink& sheet, TOndaObject& newObject, TOndaObject& oldObject) {}
+    // Records the selection of the sheet's drawing before it is brought to the front or sent to
+    // the back (align false, both values 0) or aligned (align true: the vertical value first,
+    // the horizontal second, as the drawing's alignment takes them).
+    virtual void RecordSelectionArrangement(TSheetLink& sheet, bool align, int first, int second) {}
+    // Only the modified flag (the results keep their state).
+    virtual void SetModified(bool flag) {}
+    // The listeners learn the pan button's state.
+    virtual void NotifyPanModeChanged(bool down) {}
+
+    // ---- the catalogue ---------------------------------------------------------------------
+    // The loaded libraries (the project's own library set in them); nullptr by default.
+    virtual TListLibrerie* Libraries() const { return nullptr; }
+    // The device (cable) item of the code: in the project's own library first when asked and
+    // present, else in the loaded library with that identifier. false (both nullptr) when there
+    // is none, as by default.
+    virtual bool FindDeviceItem(const QString& code, const QString& libraryId, bool projectLibraryFirst,
+                                TLibreria*& library, TDispositivoLibreria*& item) const;
+    virtual bool FindCableItem(const QString& code, const QString& libraryId, bool projectLibraryFirst,
+                               TLibreria*& library, TCavoLibreria*& item) const;
+    // The library identity a new device or cable takes from an item found in library: the
+    // item's own for the project's own library, else the library's identifier (by default the
+    // library's, the item's without a library).
+    virtual QString LibraryIdFor(const TArticoloLibreria& item, const TLibreria* library) const;
+    // The port of device that a stored cable end names (the stored port's place and kind),
+    // following catalogue items whose ports moved; by default the port at the stored place with
+    // the stored kind (TListPC::FindByPositionAndKind). nullptr when there is none.
+    virtual TPuntoContatto* FindCorrespondingPoint(TDispositivo& device, const TPuntoContatto& stored);
+    // Gives every cable of the article on the unfrozen sheets the line style. Nothing by default.
+    virtual void ApplyCableStyleEverywhere(const QString& code, const QString& libraryId, int32_t penColor,
+                                           int32_t penWidth, int32_t penStyle) {}
+
+    // ---- prices and bills of materials --------------------------------------------------
+    // What the bills of materials ask of the project; nullptr by default (no bill can be read).
+    virtual TBillProject* BillProject() { return nullptr; }
+    // What a frozen sheet keeps of the item's prices today (code, library identity and its
+    // three price figures); nullptr by default.
+    virtual std::unique_ptr<TPrezziProdotto> FrozenPrices(const TArticoloLibreria& item,
+                                                          const QString& libraryId) const;
+    // A copy of the additional product with today's price figures; nullptr by default.
+    virtual std::unique_ptr<TProdottoAggiuntivo> FrozenProduct(const TProdottoAggiuntivo& product) const;
 
     // ---- the links between sheets -------------------------------------------------------
     // The device lists of every sheet of the project, frozen copies included, in the sheets'

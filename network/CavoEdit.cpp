@@ -1,0 +1,302 @@
+#include "CavoEdit.h"
+
+#include "CatalogoCavi.h"
+#include "Cavi.h"
+#include "Etichette.h"
+#include "Figure.h"
+#include "Foglio.h"
+#include "Formatting.h"
+#include "Libreria.h"
+#include "ListaCavi.h"
+#include "Localizzazione.h"
+#include "OndaError.h"
+#include "UIServices.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+#include <cmath>
+
+namespace {
+
+int32_t RoundInt(double value) {
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
+// The offset of the centre of the label's text frame from the cable's anchor, with each part
+// of at most 5 in size made 0 and both cut down to a multiple of 5; false without a shown label.
+bool MeasureLabelOffset(const TCavo& cable, int32_t& dx, int32_t& dy) {
+    if (!cable.Label || !cable.Label->TextFigure) return false;
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    cable.Label->TextFigure->Figure().GetExtent(maxX, maxY, minX, minY);
+    const TPoint anchor = TEtichetta::GetCableAnchor(cable.Path);
+    dx = RoundInt(minX + (double(maxX) - minX) / 2.0 - anchor.X);
+    dy = RoundInt(minY + (double(maxY) - minY) / 2.0 - anchor.Y);
+    if (std::abs(dx) <= 5) dx = 0;
+    if (std::abs(dy) <= 5) dy = 0;
+    SnapPointToGrid5(dx, dy);
+    return true;
+}
+
+// The number the form wrote under name, or fallback.
+template <class T> T FormNumber(const QVariantMap& data, const QString& name, T fallback) {
+    bool ok = false;
+    const QVariant value = data.value(name);
+    if constexpr (std::is_floating_point_v<T>) {
+        const double number = value.toDouble(&ok);
+        return ok && std::isfinite(number) ? number : fallback;
+    } else {
+        const int number = value.toInt(&ok);
+        return ok ? number : fallback;
+    }
+}
+
+// The cable articles the dialog offers: the loaded libraries' and the project's own.
+QVariantList CableArticles(TProjectLink& project) {
+    QVariantList rows;
+    const TListLibrerie* libraries = project.Libraries();
+    if (!libraries) return rows;
+    for (const TCavoLibreria* item : libraries->GetAllCables(true)) {
+        QVariantMap row;
+        row.insert(QStringLiteral("Code"), item->Code);
+        row.insert(QStringLiteral("LibraryId"), item->LibraryId);
+        row.insert(QStringLiteral("Article"), item->Article);
+        row.insert(QStringLiteral("CableClass"), item->GetCableClass());
+        row.insert(QStringLiteral("ConductorCount"), item->GetConductorCount());
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+namespace CavoEdit {
+
+QString LengthText(double length) {
+    return FormatFloat(QStringLiteral("####0.##"), length) + QLatin1Char('m');
+}
+
+bool EndsAtPorts(const TCavo& cable) {
+    return !cable.Path.empty() && dynamic_cast<TPortFigure*>(cable.Path.front()) &&
+           dynamic_cast<TPortFigure*>(cable.Path.back());
+}
+
+std::unique_ptr<TCavo> EditProperties(TFoglio& sheet, TCavo& cable, int mode, bool* applyStyleToEqual) {
+    if (applyStyleToEqual) *applyStyleToEqual = false;
+    TProjectLink& project = sheet.Project();
+    const bool readOnly = sheet.IsFrozen() || (sheet.SheetDrawing() && sheet.SheetDrawing()->IsReadOnly());
+    const double oldLength = cable.Length;
+    // The label's offset is taken only when the dialog is confirmed: a cancelled dialog changes
+    // nothing, not even a length that was never entered (shown as 0).
+    int32_t offsetX = cable.LabelOffsetX;
+    int32_t offsetY = cable.LabelOffsetY;
+    const bool labelMeasured = MeasureLabelOffset(cable, offsetX, offsetY);
+
+    QVariantMap data;
+    data.insert(QStringLiteral("Mode"), mode);
+    data.insert(QStringLiteral("CableArticles"), CableArticles(project));
+    data.insert(QStringLiteral("Code"), cable.Code);
+    data.insert(QStringLiteral("LibraryId"), cable.LibraryId);
+    data.insert(QStringLiteral("CableClass"), cable.ClassName());
+    data.insert(QStringLiteral("ConductorCount"), cable.GetConductorCount());
+    data.insert(QStringLiteral("Length"), oldLength == TCavo::LengthNotEntered ? 0.0 : oldLength);
+    data.insert(QStringLiteral("PenColor"), cable.PenColor);
+    data.insert(QStringLiteral("PenWidth"), cable.PenWidth);
+    data.insert(QStringLiteral("PenStyle"), cable.PenStyle);
+    data.insert(QStringLiteral("ApplyStyleToEqual"), false);
+    data.insert(QStringLiteral("ReadOnly"), readOnly);
+    const int result = UIServices().ShowModalForm(QStringLiteral("Tfm_params_cavo"), data);
+    if (readOnly || result != ModalResultOk) return nullptr;
+
+    const bool undo = TFoglio::UndoOn();
+    project.MarkChanged(true, true);
+    if (cable.Label) {
+        if (labelMeasured) {
+            cable.LabelOffsetX = offsetX;
+            cable.LabelOffsetY = offsetY;
+        } else {
+            StoreLabelOffset(cable); // an open end: the label goes
+        }
+    }
+    cable.Length =
+        FormNumber(data, QStringLiteral("Length"), oldLength == TCavo::LengthNotEntered ? 0.0 : oldLength);
+    const int32_t penColor = FormNumber(data, QStringLiteral("PenColor"), cable.PenColor);
+    const int32_t penWidth = FormNumber(data, QStringLiteral("PenWidth"), cable.PenWidth);
+    const int32_t penStyle = FormNumber(data, QStringLiteral("PenStyle"), cable.PenStyle);
+    if (undo) project.RecordUndo(TUndoEdit::CableStyleChanged, sheet, cable);
+    SetLineStyle(cable, penColor, penWidth, penStyle);
+    if (applyStyleToEqual) *applyStyleToEqual = data.value(QStringLiteral("ApplyStyleToEqual")).toBool();
+
+    std::unique_ptr<TCavo> replacement;
+    TCavo* work = &cable;
+    const QString code = data.value(QStringLiteral("Code"), cable.Code).toString();
+    const QString libraryId = data.value(QStringLiteral("LibraryId"), cable.LibraryId).toString();
+    if (code != cable.Code || libraryId != cable.LibraryId) {
+        replacement = ReplaceByCatalogueItem(sheet, code, cable, libraryId);
+        if (undo) project.RecordReplacement(sheet, *replacement, cable);
+        work = replacement.get();
+    }
+    work->SetValid();
+
+    if (!work->Label) {
+        if (Impostazioni && Impostazioni->InsertLabelCable && mode == 0 && sheet.Drawing()) {
+            work->LabelOffsetX = offsetX;
+            work->LabelOffsetY = offsetY;
+            CreateLengthLabel(*work, Impostazioni->FontLabelCable, SheetLayer::Text, *sheet.Drawing());
+            RepositionLabel(*work);
+            if (undo && work->Label) project.RecordUndo(TUndoEdit::LabelInserted, sheet, *work);
+        }
+    } else if (work->Length != oldLength) {
+        if (undo) project.RecordUndo(TUndoEdit::LabelChanged, sheet, *work->Label);
+        UpdateLengthLabel(*work, oldLength);
+    }
+    return replacement;
+}
+
+std::unique_ptr<TCavo> ReplaceByCatalogueItem(TFoglio& sheet, const QString& code, TCavo& cable,
+                                              const QString& libraryId) {
+    TProjectLink& project = sheet.Project();
+    TLibreria* library = nullptr;
+    TCavoLibreria* item = nullptr;
+    if (!project.FindCableItem(code, libraryId, true, library, item) || !item)
+        throw EOndaError(MessageText(113));
+    std::unique_ptr<TCavo> replacement = item->CreateCable(cable.Owner);
+    if (!replacement) throw EOndaError(MessageText(113));
+    replacement->LibraryId = project.LibraryIdFor(*item, library);
+    replacement->Length = cable.Length;
+    replacement->LabelOffsetX = cable.LabelOffsetX;
+    replacement->LabelOffsetY = cable.LabelOffsetY;
+    replacement->Label = cable.ReleaseLabel();
+    if (replacement->Label) replacement->Label->SetOwner(replacement.get());
+    replacement->Valid = cable.Valid;
+    replacement->Path = std::move(cable.Path);
+    cable.Path.clear();
+    for (TFigure* figure : replacement->Path) {
+        if (auto* port = dynamic_cast<TPortFigure*>(figure))
+            port->SetCable(replacement.get());
+        else if (auto* node = dynamic_cast<TNodeFigure*>(figure))
+            node->SetCable(replacement.get());
+        else if (auto* segment = dynamic_cast<TSegmentFigure*>(figure))
+            segment->SetCable(replacement.get());
+    }
+    SetLineStyle(*replacement, cable.PenColor, cable.PenWidth, cable.PenStyle);
+    return replacement;
+}
+
+void SetLineStyle(TCavo& cable, int32_t penColor, int32_t penWidth, int32_t penStyle) {
+    cable.PenColor = penColor;
+    cable.PenWidth = penWidth;
+    cable.PenStyle = penStyle;
+    for (TFigure* figure : cable.Path)
+        if (auto* segment = dynamic_cast<TSegmentFigure*>(figure)) {
+            figure->PenColor = static_cast<TColor>(penColor);
+            figure->PenWidth = penWidth;
+            figure->PenStyle = penStyle;
+            segment->Redraw();
+        }
+}
+
+TLabelFigure* CreateLengthLabel(TCavo& cable, const TFontSpec& font, int layer, TSchematicDrawing& drawing) {
+    if (!EndsAtPorts(cable)) {
+        cable.Label.reset();
+        return nullptr;
+    }
+    const TPoint anchor = TEtichetta::GetCableAnchor(cable.Path);
+    cable.Label = TEtichetta::CreateForCable(&cable, drawing, layer, anchor, font, LengthText(cable.Length));
+    return cable.Label->TextFigure;
+}
+
+TLabelFigure* AttachLabelFigure(TCavo& cable, int layer, TSchematicDrawing& drawing) {
+    if (!cable.Label) return nullptr;
+    if (!EndsAtPorts(cable)) {
+        cable.Label.reset();
+        return nullptr;
+    }
+    cable.Label->SetOwner(&cable);
+    cable.Label->AttachFigure(layer, drawing);
+    return cable.Label->TextFigure;
+}
+
+void AnchorLabel(TCavo& cable) {
+    if (!EndsAtPorts(cable)) {
+        cable.Label.reset();
+        return;
+    }
+    if (!cable.Label) return;
+    const TPoint anchor = TEtichetta::GetCableAnchor(cable.Path);
+    cable.Label->CentreOn(anchor.X, anchor.Y);
+}
+
+void RepositionLabel(TCavo& cable) {
+    AnchorLabel(cable);
+    if (cable.Label && cable.Label->TextFigure)
+        cable.Label->TextFigure->Figure().MoveBy(cable.LabelOffsetX, cable.LabelOffsetY);
+}
+
+void StoreLabelOffset(TCavo& cable) {
+    if (!EndsAtPorts(cable)) {
+        cable.Label.reset();
+        return;
+    }
+    int32_t dx = 0, dy = 0;
+    if (!MeasureLabelOffset(cable, dx, dy)) return;
+    cable.LabelOffsetX = dx;
+    cable.LabelOffsetY = dy;
+}
+
+void UpdateLengthLabel(TCavo& cable, double oldLength) {
+    if (cable.Label && cable.Label->GetText() == LengthText(oldLength))
+        cable.Label->SetText(LengthText(cable.Length));
+}
+
+void EditSheetScale(TFoglio& sheet) {
+    if (sheet.IsFrozen()) return;
+    QVariantMap data;
+    data.insert(QStringLiteral("Scale"), sheet.Scale);
+    if (UIServices().ShowModalForm(QStringLiteral("Tfm_imposta_scala"), data) != ModalResultOk) return;
+    sheet.Scale = FormNumber(data, QStringLiteral("Scale"), sheet.Scale);
+    if (UIServices().MessageBox(TMsgKind::Information, QString(), MessageText(274), TMsgButtons::YesNo) ==
+        TMsgResult::Yes)
+        sheet.RecalculateCableLengths();
+    else
+        sheet.Project().SetModified(true);
+}
+
+void ShowDataSheet(TFoglio& sheet, TCavo& cable) {
+    TLibreria* library = nullptr;
+    TCavoLibreria* item = nullptr;
+    sheet.Project().FindCableItem(cable.Code, cable.LibraryId, true, library, item);
+    QVariantMap data;
+    data.insert(QStringLiteral("Code"), cable.Code);
+    data.insert(QStringLiteral("LibraryId"), cable.LibraryId);
+    data.insert(QStringLiteral("Article"), item ? item->Article : QString());
+    data.insert(QStringLiteral("TechnicalText"), item ? item->GetTechnicalText() : QString());
+    UIServices().ShowModalForm(QStringLiteral("Tfm_scheda_dispositivo"), data);
+}
+
+void DeleteWithFigures(TCavo& cable) {
+    const TCablePath path = std::move(cable.Path);
+    cable.Path.clear();
+    // The port circles stay and forget the cable; the segments go before the nodes they end on
+    // (each figure is sorted out before any is freed).
+    std::vector<TSegmentFigure*> segments;
+    std::vector<TNodeFigure*> nodes;
+    for (TFigure* figure : path) {
+        if (auto* port = dynamic_cast<TPortFigure*>(figure)) {
+            if (port->Cable() == &cable) port->SetCable(nullptr);
+        } else if (auto* segment = dynamic_cast<TSegmentFigure*>(figure)) {
+            segments.push_back(segment);
+        } else if (auto* node = dynamic_cast<TNodeFigure*>(figure)) {
+            nodes.push_back(node);
+        }
+    }
+    for (TSegmentFigure* segment : segments)
+        segment->RemoveAndFree();
+    for (TNodeFigure* node : nodes)
+        node->RemoveAndFree();
+    if (TListCavi* list = cable.Owner) {
+        const int index = list->IndexOf(&cable);
+        if (index >= 0) list->Extract(index);
+    }
+}
+
+} // namespace CavoEdit

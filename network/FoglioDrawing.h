@@ -1,0 +1,116 @@
+#pragma once
+// What a sheet (TFoglio) asks of its drawing component beyond what the devices, cables and
+// labels ask of it (TSchematicDrawing), and the factory through which the sheet gets one. The
+// sheet's drawing is the schematic's TJCad; the network model never names it: the schematic
+// or ui side implements TSheetDrawing over TJCad and hands the sheet a TSheetDrawingFactory
+// (the control that hosts the drawings). A sheet made without a factory has no drawing: it
+// keeps its devices, cables, labels and test points without figures and saves and loads them
+// all the same (a headless tool, a test).
+//
+// Layers are addressed by number (SheetLayer in SchematicLinks.h).
+
+#include "SchematicLinks.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCavo;
+class TFigure;
+class TFoglio;
+class TMSImmagine;
+class TParamCavo;
+class TParamPuntoContatto;
+class TPortFigure;
+class TStatusPanel;
+
+// The port circle that a port element of a cable's stored path (at elementIndex in the path)
+// names; nullptr when the sheet has no such port.
+using TSheetPortResolver = std::function<TPortFigure*(int elementIndex, const TParamPuntoContatto& element)>;
+
+class TSheetDrawing : public TSchematicDrawing {
+public:
+    // ---- set-up and state ----------------------------------------------------------------
+    // The work area becomes the paper (0 A0 ... 10 Letter, 11 the custom size) in the
+    // orientation (0 landscape, 1 portrait) less the margins (tenths of a millimetre). false,
+    // and nothing changes, when the drawing refuses the set-up (read-only, an unknown paper or
+    // orientation, negative margins, margins that leave no work area).
+    virtual bool ApplyPageSetup(int32_t paper, int32_t orientation, int32_t bottomMargin, int32_t topMargin,
+                                int32_t leftMargin, int32_t rightMargin, int32_t customHeight,
+                                int32_t customWidth) = 0;
+    // The read-only state of a frozen sheet's drawing.
+    virtual void SetReadOnly(bool flag) = 0;
+    // The drawing's tool: 0 selection, 1 cable, 2 device insertion, 3 free line, 4 calculation
+    // view.
+    virtual void SetWorkMode(int mode) = 0;
+    // The panning cursor on or off.
+    virtual void SetPanMode(bool on) = 0;
+    // Shows or hides the drawing's control (the project shows the current sheet's drawing).
+    virtual void SetShown(bool shown) = 0;
+    // Shows or hides layer n.
+    virtual void SetLayerShown(int n, bool shown) = 0;
+    // Deselects the figures of every layer.
+    virtual void DeselectAllLayers() = 0;
+    // Repaints the drawing and reports the selection change.
+    virtual void Refresh() = 0;
+
+    // ---- the figure list (position 0 drawn first) ------------------------------------------
+    virtual int FigureCount() const = 0;
+    virtual TFigure* FigureAt(int index) const = 0;
+    // Exchanges the figures at two positions of the figure list.
+    virtual void ExchangeFigures(int a, int b) = 0;
+    // The figures on layer n, in drawing order.
+    virtual std::vector<TFigure*> FiguresOfLayer(int n) const = 0;
+    // The selected figures, in selection order.
+    virtual std::vector<TFigure*> SelectedFigures() const = 0;
+
+    // ---- blocks, symbols and cable paths -------------------------------------------------
+    // The content of a figure block (the tagged block of the schematic) holding every figure of
+    // layer n in drawing order, without UIDs; empty when the layer has no figure.
+    virtual QByteArray StoreLayerBlock(int n) = 0;
+    // Re-creates the figures of such a block content on layer n, appended to the figure list
+    // in stored order, with new UIDs, none selected; returns them. Nothing for an empty block.
+    // A damaged block raises EStreamError with the drawing unchanged.
+    virtual std::vector<TFigure*> LoadLayerBlock(int n, const QByteArray& block) = 0;
+    // Every picture, free line, circle, rectangle, multi-line text and ellipse of the list that
+    // is not yet a background figure becomes one (on layer 6).
+    virtual void MarkBackgroundFigures(const std::vector<TFigure*>& figures) = 0;
+    // A device symbol of the catalogue image on layer 0, its top-left corner at (x, y),
+    // appended to the figure list with a new UID and showing no device yet; nullptr when the
+    // image holds no device symbol. Damaged bytes raise EStreamError with the drawing unchanged.
+    virtual TDeviceSymbol* PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) = 0;
+    // Builds cable.Path (empty before) from its stored path elements: port circles found by
+    // portFor, new nodes and segments in the cable's line style, each segment joined to its
+    // neighbours as stored. Every check comes before the drawing is touched: a path that does
+    // not alternate junction and segment raises EStreamError, a port portFor does not find
+    // raises EOndaError with message 112.
+    virtual void BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,
+                                const TSheetPortResolver& portFor) = 0;
+
+    // ---- commands on the selection -------------------------------------------------------
+    // Changes the drawing order of the selected figures: 1 to the front, 0 to the back.
+    virtual void OrderSelection(uint8_t mode) = 0;
+    // Aligns the selected figures: first vertically (1-3 an alignment, 4 even spacing), second
+    // horizontally (the same values); 0 leaves a direction alone.
+    virtual void AlignSelection(uint8_t first, uint8_t second) = 0;
+
+    // ---- fonts ---------------------------------------------------------------------------
+    // The face names of the fonts installed for the drawing, every character set.
+    virtual QStringList InstalledFontNames() const = 0;
+    // Every multi-line drawing text whose font name is not among installed (letter case
+    // ignored) takes the substitute; true when none had to.
+    virtual bool ReplaceMissingDrawingTextFonts(const QStringList& installed, const QString& substitute) = 0;
+};
+
+// The control that hosts the sheets' drawings: it makes the drawing of a sheet, hidden, with
+// the vertical origin at the top, grid and ruler hidden, filling the control. The two status
+// panels (either may be nullptr) show the mouse position. The sheet owns the drawing.
+class TSheetDrawingFactory {
+public:
+    virtual ~TSheetDrawingFactory() = default;
+    virtual std::unique_ptr<TSheetDrawing> CreateSheetDrawing(TFoglio& sheet, TStatusPanel* panel1,
+                                                              TStatusPanel* panel2) = 0;
+};

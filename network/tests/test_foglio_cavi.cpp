@@ -1,0 +1,263 @@
+// Editing one cable on a sheet: the cable dialog with its undo records and length label, the
+// replacement by another article, the line style, the label's offset, the sheet scale and the
+// deletion of a cable with its figures.
+
+#include "FoglioKit.h"
+
+#include "CavoEdit.h"
+#include "Localizzazione.h"
+
+#include <gtest/gtest.h>
+
+using namespace sheetkit;
+
+namespace {
+
+class CableEditTest : public ::testing::Test {
+protected:
+    CableEditTest() : Sheet(std::make_unique<TFoglio>(Project, nullptr, nullptr, &Factory)) {
+        Source = &Place(Project, *Sheet, QStringLiteral("SRC"), 100, 300);
+        Tap = &Place(Project, *Sheet, QStringLiteral("TAP"), 700, 300);
+        Cable = &Join(Project, *Sheet, Source->Points->Item(0), Tap->Points->Item(0), QStringLiteral("RG6"),
+                      10, {{400, 325}, {400, 330}});
+    }
+
+    TKitDrawing& Drawing() { return DrawingOf(*Sheet); }
+    void Answer(const QVariantMap& data, int result = ModalResultOk) {
+        Environment.UI.UI.AnswerForm(result, data);
+    }
+    const TUIRequest& LastRequest() { return Environment.UI.UI.Requests().back(); }
+    // The centre of the label's text frame.
+    TPoint LabelCentre() {
+        const TRect box = ExtentOf(Cable->Label->TextFigure->Figure());
+        return {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+    }
+
+    TSheetEnvironment Environment;
+    TSheetProject Project;
+    TKitFactory Factory;
+    std::unique_ptr<TFoglio> Sheet;
+    TDispositivo* Source = nullptr;
+    TDispositivo* Tap = nullptr;
+    TCavo* Cable = nullptr;
+};
+
+TEST(CableLengthText, LengthWithAtMostTwoDecimalsInTheUsersFormat) {
+    TSheetEnvironment environment;
+    const struct {
+        double Length;
+        const char* Text;
+    } cases[] = {{12.5, "12,5m"}, {25, "25m"},         {3.14159, "3,14m"},
+                 {0, "0m"},       {1234.5, "1234,5m"}, {0.005, "0,01m"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CavoEdit::LengthText(c.Length), QString::fromUtf8(c.Text)) << c.Length;
+}
+
+TEST_F(CableEditTest, NewCableGetsItsLengthLabelThatFollowsTheLengthUntilTheUserChangesIt) {
+    Cable->Length = TCavo::LengthNotEntered;
+    Cable->Valid = false;
+    Answer({{"Length", 25}});
+    EXPECT_EQ(CavoEdit::EditProperties(*Sheet, *Cable, 0), nullptr);
+    EXPECT_EQ(LastRequest().Text, QStringLiteral("Tfm_params_cavo"));
+    EXPECT_EQ(LastRequest().Data.value("Length").toDouble(), 0); // never entered: offered as 0
+    EXPECT_EQ(LastRequest().Data.value("CableArticles").toList().size(), 3);
+    EXPECT_EQ(Cable->Length, 25);
+    EXPECT_TRUE(Cable->Valid);
+    ASSERT_TRUE(Cable->Label);
+    EXPECT_EQ(Cable->Label->GetText(), QStringLiteral("25m"));
+    EXPECT_EQ(Project.Log, (std::vector<QString>{QStringLiteral("CableStyleChanged TCavoCoassiale"),
+                                                 QStringLiteral("LabelInserted TCavoCoassiale")}));
+    EXPECT_TRUE(Project.Modified);
+    EXPECT_TRUE(Project.Invalid);
+
+    Project.Log.clear();
+    Answer({{"Length", 30}});
+    CavoEdit::EditProperties(*Sheet, *Cable, 1);
+    EXPECT_EQ(Cable->Label->GetText(), QStringLiteral("30m"));
+    EXPECT_EQ(Project.Log.back(), QStringLiteral("LabelChanged TEtichetta"));
+
+    Cable->Label->SetText(QStringLiteral("Dorsale"));
+    Answer({{"Length", 35.5}});
+    CavoEdit::EditProperties(*Sheet, *Cable, 1);
+    EXPECT_EQ(Cable->Length, 35.5);
+    EXPECT_EQ(Cable->Label->GetText(), QStringLiteral("Dorsale"));
+}
+
+TEST_F(CableEditTest, ExistingCableWithoutLabelGetsNoneAndSettingsCanRefuseIt) {
+    Answer({{"Length", 12}});
+    CavoEdit::EditProperties(*Sheet, *Cable, 1);
+    EXPECT_FALSE(Cable->Label);
+    Environment.Settings.InsertLabelCable = false;
+    Answer({{"Length", 12}});
+    CavoEdit::EditProperties(*Sheet, *Cable, 0);
+    EXPECT_FALSE(Cable->Label);
+}
+
+TEST_F(CableEditTest, CancelledDialogChangesNothing) {
+    Cable->Length = TCavo::LengthNotEntered;
+    Cable->Valid = false;
+    Project.Modified = false;
+    Answer({{"Length", 25}, {"PenColor", 255}}, ModalResultCancel);
+    EXPECT_EQ(CavoEdit::EditProperties(*Sheet, *Cable, 0), nullptr);
+    EXPECT_EQ(Cable->Length, TCavo::LengthNotEntered);
+    EXPECT_FALSE(Cable->Valid);
+    EXPECT_FALSE(Cable->Label);
+    EXPECT_NE(Cable->PenColor, 255);
+    EXPECT_TRUE(Project.Log.empty());
+    EXPECT_FALSE(Project.Modified);
+}
+
+TEST_F(CableEditTest, FrozenSheetOnlyShowsTheValues) {
+    Sheet->SetFrozen(true, false);
+    Answer({{"Length", 99}, {"Code", "RG11"}});
+    EXPECT_EQ(CavoEdit::EditProperties(*Sheet, *Cable, 1), nullptr);
+    EXPECT_TRUE(LastRequest().Data.value("ReadOnly").toBool());
+    EXPECT_EQ(Cable->Length, 10);
+    EXPECT_EQ(Cable->Code, QStringLiteral("RG6"));
+}
+
+TEST_F(CableEditTest, ChoosingAnotherArticleReplacesTheCableKeepingLabelLengthAndStyle) {
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    TEtichetta* label = Cable->Label.get();
+    const QString oldUID = GetUID(*Cable);
+    const TCablePath path = Cable->Path;
+    Cable->Path[3]->Selected = true; // the middle segment
+
+    Answer({{"Code", "RG11"},
+            {"LibraryId", LibraryGuid},
+            {"PenColor", 255},
+            {"PenWidth", 3},
+            {"ApplyStyleToEqual", true}});
+    Sheet->EditParametersOfSelection();
+
+    ASSERT_EQ(Sheet->Cables().Count(), 1);
+    TCavo& replacement = Sheet->Cables().Item(0);
+    EXPECT_EQ(Sheet->FindCableByUID(oldUID), nullptr);
+    EXPECT_EQ(replacement.Code, QStringLiteral("RG11"));
+    EXPECT_EQ(replacement.Length, 10);
+    EXPECT_EQ(replacement.Label.get(), label);
+    EXPECT_EQ(label->OwnerCable(), &replacement);
+    EXPECT_EQ(label->GetText(), QStringLiteral("10m"));
+    EXPECT_TRUE(replacement.Valid);
+    EXPECT_EQ(replacement.PenColor, 255);
+    EXPECT_EQ(replacement.PenWidth, 3);
+    EXPECT_EQ(replacement.Path, path);
+    EXPECT_EQ(dynamic_cast<TPortFigure*>(path.front())->Cable(), &replacement);
+    EXPECT_EQ(dynamic_cast<TNodeFigure*>(path[2])->Cable(), &replacement);
+    EXPECT_EQ(dynamic_cast<TSegmentFigure*>(path[3])->Cable(), &replacement);
+    EXPECT_EQ(path[3]->PenColor, 255u);
+    EXPECT_EQ(path[3]->PenWidth, 3);
+    const std::vector<QString> expected{QStringLiteral("begin ") + MessageText(107),
+                                        QStringLiteral("CableStyleChanged TCavoCoassiale"),
+                                        QStringLiteral("Replaced %1 %2").arg(oldUID, GetUID(replacement)),
+                                        QStringLiteral("style everywhere RG11"), QStringLiteral("end")};
+    EXPECT_EQ(Project.Log, expected);
+}
+
+TEST_F(CableEditTest, LabelMovedNearTheAnchorSnapsBack) {
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    const struct {
+        int32_t Dx, Dy, OffsetX, OffsetY;
+    } cases[] = {{3, 4, 0, 0}, {5, -5, 0, 0}, {7, -12, 5, -10}, {13, 27, 10, 25}, {-6, 6, -5, 5}};
+    for (const auto& c : cases) {
+        CavoEdit::AnchorLabel(*Cable);
+        const TPoint home = LabelCentre();
+        // Centred exactly on the anchor, then moved by the user.
+        const TPoint anchor = TEtichetta::GetCableAnchor(Cable->Path);
+        Cable->Label->TextFigure->Figure().MoveBy(anchor.X - home.X + c.Dx, anchor.Y - home.Y + c.Dy);
+        CavoEdit::StoreLabelOffset(*Cable);
+        EXPECT_EQ(Cable->LabelOffsetX, c.OffsetX) << c.Dx << ',' << c.Dy;
+        EXPECT_EQ(Cable->LabelOffsetY, c.OffsetY) << c.Dx << ',' << c.Dy;
+        CavoEdit::RepositionLabel(*Cable);
+        EXPECT_EQ(LabelCentre(), (TPoint{home.X + c.OffsetX, home.Y + c.OffsetY})) << c.Dx << ',' << c.Dy;
+    }
+}
+
+TEST_F(CableEditTest, LabelOperationsDropTheLabelOfACableWithAnOpenEnd) {
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    const int figures = Drawing().FigureCount();
+    // The path now ends at a node.
+    Cable->Path.pop_back();
+    Cable->Path.pop_back();
+    EXPECT_EQ(CavoEdit::AttachLabelFigure(*Cable, SheetLayer::Text, *Sheet->Drawing()), nullptr);
+    EXPECT_FALSE(Cable->Label);
+    EXPECT_EQ(Drawing().FigureCount(), figures - 1); // the label's text went with it
+    using TOperation = void (*)(TCavo&);
+    for (TOperation operation : {TOperation(&CavoEdit::AnchorLabel), TOperation(&CavoEdit::RepositionLabel),
+                                 TOperation(&CavoEdit::StoreLabelOffset)}) {
+        Cable->Label = std::make_unique<TEtichetta>();
+        operation(*Cable);
+        EXPECT_FALSE(Cable->Label);
+    }
+    EXPECT_EQ(CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing()), nullptr);
+    EXPECT_FALSE(Cable->Label);
+}
+
+TEST_F(CableEditTest, SheetScaleRecalculatesTheLengthsWhenAsked) {
+    TCavo& unset = Join(Project, *Sheet, Tap->Points->Item(1),
+                        Place(Project, *Sheet, QStringLiteral("END"), 1100, 300).Points->Item(0),
+                        QStringLiteral("RG11"), TCavo::LengthNotEntered);
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    const double drawn = Sheet->GetDrawnCableLength(*Cable);
+    EXPECT_NEAR(drawn, (400 - 200) + 5 + (700 - 400), 1e-9);
+
+    Project.Modified = false;
+    Answer({{"Scale", 50}});
+    Environment.UI.UI.AnswerMessage(TMsgResult::No);
+    CavoEdit::EditSheetScale(*Sheet);
+    EXPECT_EQ(Sheet->Scale, 50);
+    EXPECT_EQ(Cable->Length, 10);
+    EXPECT_TRUE(Project.Modified);
+
+    Project.Log.clear();
+    Answer({{"Scale", 200}});
+    Environment.UI.UI.AnswerMessage(TMsgResult::Yes);
+    CavoEdit::EditSheetScale(*Sheet);
+    EXPECT_EQ(LastRequest().Text, MessageText(274));
+    EXPECT_NEAR(Cable->Length, drawn * 200 / 10000, 1e-9);
+    EXPECT_EQ(Cable->Label->GetText(), CavoEdit::LengthText(Cable->Length));
+    EXPECT_EQ(unset.Length, TCavo::LengthNotEntered);
+    const std::vector<QString> expected{QStringLiteral("begin ") + MessageText(275),
+                                        QStringLiteral("CableLengthChanged TCavoCoassiale"),
+                                        QStringLiteral("LabelChanged TEtichetta"), QStringLiteral("end")};
+    EXPECT_EQ(Project.Log, expected);
+}
+
+TEST_F(CableEditTest, DeletingACableTakesItsSegmentsNodesAndLabelButNotThePortCircles) {
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    const int figures = Drawing().FigureCount();
+    TPortFigure* start = Source->Points->Item(0).Figure;
+    TPortFigure* end = Tap->Points->Item(0).Figure;
+    CavoEdit::DeleteWithFigures(*Cable);
+    EXPECT_EQ(Sheet->Cables().Count(), 0);
+    EXPECT_EQ(Drawing().FigureCount(), figures - 6); // three segments, two nodes, the label
+    EXPECT_TRUE(Drawing().Holds(&start->Figure()));
+    EXPECT_TRUE(start->IsFree());
+    EXPECT_EQ(start->Cable(), nullptr);
+    EXPECT_TRUE(end->IsFree());
+    EXPECT_EQ(end->Cable(), nullptr);
+}
+
+TEST_F(CableEditTest, LineStyleGoesToEverySegment) {
+    CavoEdit::SetLineStyle(*Cable, 0x00FF00, 4, 2);
+    int segments = 0;
+    for (TFigure* figure : Cable->Path)
+        if (auto* segment = dynamic_cast<TFakeSegment*>(figure)) {
+            ++segments;
+            EXPECT_EQ(figure->PenColor, 0x00FF00u);
+            EXPECT_EQ(figure->PenWidth, 4);
+            EXPECT_EQ(figure->PenStyle, 2);
+            EXPECT_EQ(segment->Redraws, 1);
+        }
+    EXPECT_EQ(segments, 3);
+    EXPECT_EQ(Cable->PenWidth, 4);
+}
+
+TEST_F(CableEditTest, DataSheetShowsTheCablesArticle) {
+    CavoEdit::ShowDataSheet(*Sheet, *Cable);
+    EXPECT_EQ(LastRequest().Text, QStringLiteral("Tfm_scheda_dispositivo"));
+    EXPECT_EQ(LastRequest().Data.value("Article").toString(), QStringLiteral("CAVO RG6"));
+    EXPECT_FALSE(LastRequest().Data.value("TechnicalText").toString().isEmpty());
+}
+
+} // namespace

@@ -46,9 +46,14 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Until the main window exists, the program's entry point is the developer tool's demonstration.
+# Until the main window exists, the program's entry point is the developer tool: the build makes
+# the shipped catalogue, then every example network of data/networks is calculated and its
+# outlets and test points printed (the port-by-port listing that follows them is left out).
 run: build
-	$(BUILD)/tools/ondatool/ondatool demo
+	@for n in data/networks/*.json; do \
+		$(BUILD)/tools/ondatool/ondatool calc $$n > $(BUILD)/calc-output.txt || exit 1; \
+		sed '/^Ports:$$/,$$d' $(BUILD)/calc-output.txt; \
+	done
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDA_SANITIZE=ON -DONDA_BENCH=OFF $(CMAKE_FLAGS)

@@ -561,6 +561,11 @@ int TPCDrawing::IndexOfFigure(const TFigure* figure) const {
     return -1;
 }
 
+void TPCDrawing::ExchangeFigures(int a, int b) {
+    if (a < 0 || b < 0 || a >= FigureCount() || b >= FigureCount()) return;
+    std::swap(FFigures[size_t(a)], FFigures[size_t(b)]);
+}
+
 TFigure* TPCDrawing::FindFigureByName(const QString& name) const {
     for (const auto& figure : FFigures)
         if (figure->Name == name) return figure.get();

@@ -225,6 +225,8 @@ public:
     TFigure* FigureAt(int index) const;
     // -1 when the figure is not in Figures.
     int IndexOfFigure(const TFigure* figure) const;
+    // Exchanges the figures at two positions of Figures; positions outside it change nothing.
+    void ExchangeFigures(int a, int b);
     // Appends the figure on top and returns it.
     template <class T> T* AddFigure(std::unique_ptr<T> figure) {
         T* raw = figure.get();

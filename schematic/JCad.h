@@ -17,8 +17,12 @@
 //
 // The same class serves as a hidden renderer of device symbols: made without a sheet and
 // without status panels, it never reports to a sheet or a project.
+//
+// It is the drawing a sheet asks for (TSheetDrawing); the sheet-facing operations that only
+// forward to the figure blocks, symbols and cable paths are in SheetDrawing.cpp.
 
 #include "Drawing.h"
+#include "FoglioDrawing.h"
 #include "ModelLinks.h"
 #include "SchematicLinks.h"
 #include "SheetLinks.h"
@@ -64,7 +68,7 @@ enum TRedrawState : int32_t {
 // calls it.
 void RegisterSheetFigureClasses();
 
-class TJCad : public TPCDrawing, public TSchematicDrawing {
+class TJCad : public TPCDrawing, public TSheetDrawing {
     Q_OBJECT
 public:
     // The y panel and the x panel (either may be nullptr) are the main window's fields that
@@ -87,14 +91,14 @@ public:
     // A read-only drawing refuses every mode but 0 and 4: it sends the sheet to mode 0, tells
     // the project and keeps its mode. Modes outside 0..4 are ignored. A damaged device symbol
     // raises EStreamError with the drawing left in its mode.
-    void SetWorkMode(int mode);
+    void SetWorkMode(int mode) override;
     int GetWorkMode() const { return FWorkMode; }
     // Hand panning: on, the mouse scrolls the surface (select mouse mode, no tool, the
     // panning cursor); off, the working mode's settings apply again.
-    void SetPanMode(bool on);
+    void SetPanMode(bool on) override;
     bool PanMode() const { return FPanMode; }
     // The frozen-sheet flag; setting it sends the sheet to mode 0 and tells the project.
-    void SetReadOnly(bool flag);
+    void SetReadOnly(bool flag) override;
     bool IsReadOnly() const override { return FReadOnly; }
 
     // ---- layer visibility: each clears the selection on every layer first ----------------
@@ -136,14 +140,14 @@ public:
     // the figure lies on it. Nothing on a read-only drawing.
     void SelectFigure(TFigure* figure);
     void SelectFigures(const std::vector<TFigure*>& figures);
-    void DeselectAllLayers();
+    void DeselectAllLayers() override;
     // Every figure of a layer that is not hidden; nothing on a read-only drawing.
     void SelectAllVisible();
     // Scrolls an axis on which the figure's extent leaves the visible surface so that the
     // figure's centre comes to the centre of the view.
     void ScrollToFigure(TFigure& figure);
     // The figures on layer n, in drawing order (none for a number outside the layers).
-    std::vector<TFigure*> FiguresOfLayer(int n) const;
+    std::vector<TFigure*> FiguresOfLayer(int n) const override;
     // Into the client panel of the own status bar.
     void SetStatusText(const QString& text) override;
     // " x: " and " y: " with the position (inches with two decimals in the inch system) into
@@ -155,7 +159,7 @@ public:
     // on a read-only drawing, for an unknown paper or orientation, negative margins, a custom
     // size below 1, or margins that leave no work area.
     bool ApplyPageSetup(int32_t paper, int32_t orientation, int32_t margin1, int32_t margin2, int32_t margin3,
-                        int32_t margin4, int32_t customHeight, int32_t customWidth);
+                        int32_t margin4, int32_t customHeight, int32_t customWidth) override;
 
     // ---- the own button bar -----------------------------------------------------------------
     // The ruler button (tag 1) and the grid button (tag 2) of the drawing's button bar: down
@@ -189,6 +193,34 @@ public:
     TTestPointFigure* CreateTestPointFigure(int32_t x, int32_t y, const TParamTestPoint& params) override;
     int IndexOfFigure(const TFigure* figure) const override { return TPCDrawing::IndexOfFigure(figure); }
     void RedrawSurface() override { TPCDrawing::RedrawSurface(); }
+
+    // ---- the drawing as its sheet sees it (SheetDrawing.cpp) -------------------------------
+    // Whether the host shows the drawing (only the current sheet's drawing is shown); a new
+    // drawing is shown until its sheet hides it.
+    void SetShown(bool shown) override { FShown = shown; }
+    bool IsShown() const { return FShown; }
+    // Clears every selection, then shows or hides layer n (a number outside the layers changes
+    // nothing).
+    void SetLayerShown(int n, bool shown) override;
+    int FigureCount() const override { return TPCDrawing::FigureCount(); }
+    TFigure* FigureAt(int index) const override { return TPCDrawing::FigureAt(index); }
+    void ExchangeFigures(int a, int b) override { TPCDrawing::ExchangeFigures(a, b); }
+    // The selected figures in drawing order.
+    std::vector<TFigure*> SelectedFigures() const override;
+    QByteArray StoreLayerBlock(int n) override;
+    std::vector<TFigure*> LoadLayerBlock(int n, const QByteArray& block) override;
+    // The figures that are free figures of the sheet (TSheetFreeFigure) and not yet background
+    // figures become background figures; the others are left alone.
+    void MarkBackgroundFigures(const std::vector<TFigure*>& figures) override;
+    TDeviceSymbol* PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) override;
+    void BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,
+                        const TSheetPortResolver& portFor) override;
+    void OrderSelection(uint8_t mode) override { TPCDrawing::OrderSelection(mode); }
+    void AlignSelection(uint8_t first, uint8_t second) override { TPCDrawing::AlignSelection(first, second); }
+    // The font families of the font database; none without a GUI application.
+    QStringList InstalledFontNames() const override;
+    // Over the multi-line drawing texts ("TPCMultiLineDraw", a TPCMultiLine).
+    bool ReplaceMissingDrawingTextFonts(const QStringList& installed, const QString& substitute) override;
 
     // ---- state shared with the mouse handling ----------------------------------------------
     uint8_t DragState = dsIdle;
@@ -232,6 +264,7 @@ private:
     std::array<TStatusPanel, 3> FStatusFields;
     bool FPanMode = false;
     bool FReadOnly = false;
+    bool FShown = true;
     int FWorkMode = wmSelection;
     bool FRulerButtonDown = false;
     bool FGridButtonDown = false;

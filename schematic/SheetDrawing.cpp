@@ -1,0 +1,84 @@
+#include "SheetDrawing.h"
+
+#include "CablePath.h"
+#include "FigureBlocks.h"
+#include "Foglio.h"
+#include "JCad.h"
+#include "PCDispositivo.h"
+#include "PCText.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+std::unique_ptr<TSheetDrawing> TSheetCadFactory::CreateSheetDrawing(TFoglio& sheet, TStatusPanel* panel1,
+                                                                    TStatusPanel* panel2) {
+    auto cad = std::make_unique<TJCad>(nullptr, panel1, panel2, &sheet);
+    cad->SetVerticalZero(vzTop);
+    cad->SetShown(false);
+    cad->SetGridShown(false);
+    cad->SetRulerShown(false);
+    return cad;
+}
+
+// ---- TJCad as the sheet's drawing ---------------------------------------------------------------
+
+void TJCad::SetLayerShown(int n, bool shown) {
+    if (n < 0 || n >= LayerCount()) return;
+    SetLayerVisible(n, shown);
+}
+
+std::vector<TFigure*> TJCad::SelectedFigures() const {
+    std::vector<TFigure*> figures;
+    CollectSelectedFigures(&figures);
+    return figures;
+}
+
+QByteArray TJCad::StoreLayerBlock(int n) {
+    TMSBlock block;
+    block.StoreLayer(false, n, *this);
+    return block.Bytes();
+}
+
+std::vector<TFigure*> TJCad::LoadLayerBlock(int n, const QByteArray& bytes) {
+    TMSBlock block;
+    block.Bytes() = bytes;
+    return block.LoadIntoDrawing(n, *this);
+}
+
+void TJCad::MarkBackgroundFigures(const std::vector<TFigure*>& figures) {
+    for (TFigure* figure : figures)
+        if (auto* free = dynamic_cast<TSheetFreeFigure*>(figure); free && !free->IsBackground())
+            free->MakeBackground();
+}
+
+TDeviceSymbol* TJCad::PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) {
+    // A copy is read, so that the catalogue's image keeps its position. The symbol comes with
+    // a new UID of its own.
+    const std::unique_ptr<TMSImmagine> copy = image.Clone();
+    TFigure* figure = PlaceSymbolBlock(*copy, slBase, *this, y, x);
+    if (auto* symbol = dynamic_cast<TPCDispositivo*>(figure)) return symbol;
+    if (figure) ExtractFigure(figure); // another figure: taken out again and freed
+    return nullptr;
+}
+
+void TJCad::BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,
+                           const TSheetPortResolver& portFor) {
+    ::BuildCablePath(elements, cable, *this, portFor);
+}
+
+QStringList TJCad::InstalledFontNames() const {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+    return QFontDatabase::families();
+}
+
+bool TJCad::ReplaceMissingDrawingTextFonts(const QStringList& installed, const QString& substitute) {
+    bool none = true;
+    for (const auto& figure : Figures()) {
+        if (figure->ClassName() != QLatin1String("TPCMultiLineDraw")) continue;
+        auto* text = dynamic_cast<TPCMultiLine*>(figure.get());
+        if (!text || installed.contains(text->GetFontName(), Qt::CaseInsensitive)) continue;
+        text->SetFontName(substitute);
+        none = false;
+    }
+    return none;
+}

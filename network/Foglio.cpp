@@ -444,6 +444,9 @@ std::vector<TTestPoint*> TFoglio::GetTestPoints() const {
 bool TFoglio::ReplaceMissingFonts() {
     if (!FDrawing) return true;
     const QStringList installed = FDrawing->InstalledFontNames();
+    // No font list (a process without a font database): nothing can be judged missing, and
+    // replacing every font would change the sheet's data for nothing.
+    if (installed.isEmpty()) return true;
     auto missing = [&installed](const QString& name) {
         return !installed.contains(name, Qt::CaseInsensitive);
     };

@@ -203,7 +203,7 @@ public:
     // none on a frozen sheet.
     std::vector<TTestPoint*> GetTestPoints() const;
     // Label texts, test points and multi-line drawing texts in a font that is not installed
-    // take "Arial"; true when none had to.
+    // take "Arial"; true when none had to. Nothing changes when the drawing knows no fonts.
     bool ReplaceMissingFonts();
 
     // ---- cable lengths

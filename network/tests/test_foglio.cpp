@@ -306,6 +306,12 @@ TEST_F(SheetTest, FontsThatAreNotInstalledBecomeArial) {
     EXPECT_EQ(loaded->Devices().Item(0).DeviceLabel->GetFontName(), QStringLiteral("DejaVu Sans"));
     EXPECT_TRUE(loaded->ReplaceMissingFonts());
 
+    // A drawing that knows no fonts at all (no font database) judges nothing missing.
+    DrawingOf(*loaded).Fonts = {};
+    loaded->Devices().Item(1).DeviceLabel->SetFontName(QStringLiteral("NoSuchFont"));
+    EXPECT_TRUE(loaded->ReplaceMissingFonts());
+    EXPECT_EQ(loaded->Devices().Item(1).DeviceLabel->GetFontName(), QStringLiteral("NoSuchFont"));
+
     DrawingOf(*loaded).Fonts = {QStringLiteral("Arial")};
     EXPECT_FALSE(loaded->ReplaceMissingFonts()); // the free text's "DejaVu Sans"
     EXPECT_EQ(

@@ -1,0 +1,166 @@
+#pragma once
+// The project as the main window gets it: new, or opened from its file (".qmx"), saved back,
+// and carrying in its file the catalogue items it uses.
+//
+// TProgettoFile is the project document (TProgetto) with its file: it holds the file open with
+// a shared advisory lock while it is open (so that another instance of the program offers the
+// file read-only), writes and reads the project record, reconciles the catalogue items stored
+// in it with the loaded libraries, and keeps the list of installed items its own copies
+// supersede. The file operations are in ProgettoFile.cpp, the embedded items in
+// ElementiIncorporati.cpp, new and opened projects in ProgettoApertura.cpp.
+//
+// Project file: the project record (tags 1-56, TProgetto::SaveRecordFields), then without tags
+// of their own: the price overrides (TListPrezziProdotto), the used device items, the used
+// cable items, the custom products (TListProdottiPersonalizzati), the group tree with every
+// sheet (TListGruppiFogli), the project's bill of materials (TListaMateriali) and the
+// activities (TListAttivita).
+// Used-item block: tag 1 the count; per item tag 2 its code, tag 3 its library identifier,
+// tag 4 its class name and the item's record. Items are written once per article, ordered by
+// library identifier + "|||" + code without regard to letter case.
+//
+// A file that cannot be read gives message 8 "Formato del file non valido" and no project.
+
+#include "ElementiIncorporati.h"
+#include "FileLock.h"
+#include "Progetto.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class IProgressSink;
+class TArticoloLibreria;
+class TLibreria;
+class TListLibrerie;
+class TProgettoFile;
+class TStream;
+
+// The converter of the older product's schemas (".qmc"), which the import subsystem provides.
+class ISchemaConverter {
+public:
+    virtual ~ISchemaConverter() = default;
+    // Converts the schema the stream holds into the project (a new one, without groups), with
+    // the items of the conversion library. Raises when the stream holds no such schema; false
+    // when the conversion fails.
+    virtual bool Convert(TProgettoFile& project, TLibreria& conversionLibrary, TStream& stream) = 0;
+};
+
+class TProgettoFile : public TProgetto {
+public:
+    // The project in its bare state (TProgetto's constructor); no file held.
+    explicit TProgettoFile(TListLibrerie* libraries, TLibreria* conversionLibrary = nullptr,
+                           TProjectHost* host = nullptr);
+    // Releases the held file.
+    ~TProgettoFile() override;
+
+    // ---- new and opened projects (ProgettoApertura.cpp)
+    // A new project ready for drawing: dates now, one group with one sheet, not modified,
+    // results invalid, the settings' price list and custom products (copies), connector
+    // calculation flag and seven financial defaults.
+    static std::unique_ptr<TProgettoFile> NewOrRecover(TLibreria* conversionLibrary, TListLibrerie* libraries,
+                                                       TProjectHost* host = nullptr);
+    // The project of the file, or nothing. A missing file shows message 271. A file another
+    // instance holds (or a read-only one) asks message 192 and, answered Yes, is opened without
+    // a file name, so that saving asks for one. A project opened normally holds its file; a
+    // converted older schema (".qmc") has no file name. Then connectors that no longer fit are
+    // dropped and, when the project keeps modified articles of its own, the form
+    // "Tfm_prodotti_extra" lists them.
+    static std::unique_ptr<TProgettoFile> OpenFile(TLibreria* conversionLibrary, TListLibrerie* libraries,
+                                                   const QString& fileName, IProgressSink* sink,
+                                                   TProjectHost* host = nullptr,
+                                                   ISchemaConverter* converter = nullptr);
+    // Holds the project's file (a shared lock); false when one is held already, the file name
+    // names no existing file, or the file cannot be held.
+    bool HoldProjectFile();
+    // True when a held file was released.
+    bool ReleaseProjectFile();
+    bool HoldsProjectFile() const { return FHeldFile.IsHeld(); }
+    // Creation and last-save date-time now, the third date 0.
+    void ResetDates();
+
+    // ---- the project file (ProgettoFile.cpp)
+    // The date of this save becomes now; then WriteRecord.
+    void SaveToStream(TStream& stream);
+    // The record and the seven blocks as the project stands. An article in use that neither
+    // the project library nor a loaded library holds raises (EOndaError: empty for a device
+    // item, "Cavo non trovato !!! " + code + " " + library identifier for a cable item).
+    void WriteRecord(TStream& stream) const;
+    // The used-item blocks. A device or cable article whose list price the project keeps from
+    // an earlier installation (a kept list price in its override) is written with that price,
+    // so that it is kept again when the file is read.
+    void SaveUsedDeviceItems(TStream& stream) const;
+    void SaveUsedCableItems(TStream& stream) const;
+    // Builds the record in memory and writes it through a temporary file that replaces the
+    // file in one piece. A file that another instance holds, or one that may not be written,
+    // shows message 191; a record that cannot be built or written shows "Internal Error".
+    // Either way the file on disk is left as it was, the project keeps its file name, stays
+    // modified and holds its old file again. On success the project takes the file name, is
+    // not modified and holds the file. True on success.
+    bool SaveToFile(const QString& fileName);
+    // Reads a project (fileType "qmx") or converts an older schema (fileType "qmc", with the
+    // conversion library and the converter) from the stream. The sink, when given, learns the
+    // progress (14 steps, message 284) while the project is read. A damaged record shows
+    // message 8; an older schema without conversion library message 123; a project made under
+    // another currency or nation runs the nation wizard, whose refusal shows message 242. No
+    // project then.
+    static std::unique_ptr<TProgettoFile> LoadFromStream(const QString& fileType,
+                                                         TLibreria* conversionLibrary, TStream& stream,
+                                                         IProgressSink* sink, TListLibrerie* libraries,
+                                                         TProjectHost* host = nullptr,
+                                                         ISchemaConverter* converter = nullptr);
+    // The nation wizard "Tfm_upgrade_nazione"; when completed the project is marked modified.
+    bool RunNationWizard();
+
+    // ---- embedded items (ElementiIncorporati.cpp)
+    // The project library with its four groups, made when there is none.
+    TLibreria& CreateProjectLibrary();
+    // Reads one used-item block and reconciles each item with the loaded libraries: an
+    // installed item that is the same article replaces the copy (a device whose ports moved
+    // leaves a correspondence record; a different list price is kept in the price override of
+    // the article); another goes to the project library's group of modified articles, and one
+    // that no loaded library has to its group of missing articles. An empty code or library
+    // identifier, or an unknown class, raises EStreamError.
+    void ReadUsedDeviceItems(TStream& stream);
+    void ReadUsedCableItems(TStream& stream);
+    // The articles the project uses - those of every bill of materials, and on every sheet,
+    // frozen copies included, the devices, the connectors fitted to their ports and the cables
+    // - once each, in the order they are written; each resolved with the project library
+    // searched first. An article that cannot be resolved raises as WriteRecord says.
+    TUsedDeviceItems CollectUsedDeviceItems() const;
+    TUsedCableItems CollectUsedCableItems() const;
+    // The port of the device a stored cable end names: while a file is read, through the
+    // correspondence record of the device's article when there is one (nullptr when no pair
+    // has the stored place); otherwise as a sheet finds it.
+    TPuntoContatto* FindCorrespondingPoint(TDispositivo& device, const TPuntoContatto& stored) override;
+    // The installed items that the modified articles of the project library supersede.
+    void BuildSupersededList();
+    // nullptr when there is none.
+    const std::vector<TArticoloLibreria*>* GetSupersededItems() const;
+    bool IsSupersededItem(const TArticoloLibreria* item) const;
+    // As TProgetto's, refusing a superseded item (item and library become nullptr).
+    void SetInsertDeviceItem(TDispositivoLibreria* item, TLibreria* library);
+    void SetInsertCableItem(TCavoLibreria* item, TLibreria* library);
+    // Removes articles of the project library from the project. An article still in use (on
+    // any sheet, frozen copies included, or in a bill of materials) stays in the library, so
+    // that the project can still be saved. A library left empty is freed. Then the superseded
+    // list is rebuilt and the project marked changed. Nothing for an empty list.
+    void DeleteProjectArticles(const std::vector<TArticoloLibreria*>& items);
+    // Clears every connector assignment at the two ends of the valid cables of the unfrozen
+    // sheets whose connector item takes another multiplicity than the port's.
+    void DropMismatchedConnectors();
+
+    // The correspondence records of the file being read; nullptr otherwise.
+    const std::vector<TDispositivoCorrispondente>* Correspondences() const { return FCorrespondences.get(); }
+
+private:
+    // Reads the project after the class header check; the steps of LoadFromStream.
+    bool ReadProject(TStream& stream);
+    // The item into the project library's group.
+    void KeepInProjectLibrary(std::unique_ptr<TDispositivoLibreria> item, TProjectLibraryGroup group);
+    void KeepInProjectLibrary(std::unique_ptr<TCavoLibreria> item, TProjectLibraryGroup group);
+
+    TFileLock FHeldFile;
+    std::unique_ptr<std::vector<TDispositivoCorrispondente>> FCorrespondences;
+    std::optional<std::vector<TArticoloLibreria*>> FSuperseded;
+};

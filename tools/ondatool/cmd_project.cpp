@@ -1,0 +1,386 @@
+// ondatool project: project files (".qmx") opened as the program opens them, over the libraries
+// of the program's data folder, without drawings.
+//
+//   project dump FILE.qmx               the project: its fields, the tree of groups and sheets
+//                                       with devices, cables, labels and test points, every
+//                                       bill of materials, the price overrides, the embedded
+//                                       catalogue items and the project's own library
+//   project calc FILE.qmx [--json]      the project's unfrozen sheets rebuilt on headless
+//                                       sheets with drawings and calculated; printed as
+//                                       "ondatool calc" prints a network
+//   project roundtrip FILE.qmx OUT.qmx  opened and saved again as OUT.qmx; tells whether the
+//                                       two files are equal but for the save time
+//
+// Exit codes: 0 done (roundtrip: equal), 1 a file, library or calculation failure (roundtrip:
+// the files differ), 2 wrong usage.
+
+#include "Commands.h"
+
+#include "DataFolders.h"
+#include "DateTime.h"
+#include "Foglio.h"
+#include "GruppoFogli.h"
+#include "HeadlessProject.h"
+#include "Libreria.h"
+#include "PercorsoCavo.h"
+#include "ProgettoFile.h"
+#include "StreamUtil.h"
+#include "TestPoint.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// ---- opening ---------------------------------------------------------------------------------
+
+// The program's surroundings, the libraries of the data folder and the project of the file.
+struct TOpened {
+    THeadlessEnvironment Environment;
+    TListLibrerie Libraries;
+    std::unique_ptr<TLibreria> Conversion;
+    std::unique_ptr<TProgettoFile> Project;
+};
+
+// Opens the file; false, with the reason on err, when the libraries or the file cannot be read.
+bool Open(const QString& command, const QString& path, TOpened& opened, QTextStream& err) {
+    const QString folder = ProgramDataFolder();
+    TStartupLibraries startup =
+        LoadStartupLibraries(opened.Libraries, folder, opened.Environment.Currencies(), nullptr);
+    const auto& shown = opened.Environment.Messages.Shown();
+    if (startup.Terminate) {
+        err << "project " << command << ": the libraries of " << folder << " cannot be loaded"
+            << (shown.empty() ? QString() : QStringLiteral(": ") + shown.back().Text) << '\n';
+        return false;
+    }
+    opened.Conversion = std::move(startup.ConversionLibrary);
+    const size_t before = shown.size();
+    opened.Project = TProgettoFile::OpenFile(opened.Conversion.get(), &opened.Libraries, path, nullptr);
+    if (!opened.Project) {
+        err << "project " << command << ": " << path << " cannot be opened"
+            << (shown.size() > before ? QStringLiteral(": ") + shown.back().Text : QString()) << '\n';
+        return false;
+    }
+    return true;
+}
+
+// ---- dump ------------------------------------------------------------------------------------
+
+QString DateText(double number) {
+    return number == 0 ? QStringLiteral("-")
+                       : NumberToDateTime(number).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString Quoted(const QString& text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")) +
+           QLatin1Char('\'');
+}
+
+// A device as "#NUMBER CODE" and a port as "#NUMBER.PORT" (ports counted from 1).
+QString DeviceName(const TDispositivo& device) {
+    return QLatin1Char('#') + QString::number(device.DeviceNumber) + QLatin1Char(' ') + device.Code;
+}
+
+QString EndName(const TFoglio& sheet, const TParamCavo* record) {
+    const auto* end = dynamic_cast<const TParamPuntoContatto*>(record);
+    if (!end || end->DeviceIndex < 0 || end->DeviceIndex >= sheet.Devices().Count())
+        return QStringLiteral("?");
+    const TDispositivo& device = sheet.Devices().Item(end->DeviceIndex);
+    const TPuntoContatto* port = end->Point() ? device.Points->FindByPositionAndKind(*end->Point()) : nullptr;
+    return QLatin1Char('#') + QString::number(device.DeviceNumber) + QLatin1Char('.') +
+           (port ? QString::number(device.Points->IndexOf(port) + 1) : QStringLiteral("?"));
+}
+
+void DumpBill(const TListaMateriali& bill, const QString& indent, QTextStream& out) {
+    if (bill.LibraryArticles().empty() && bill.CustomProducts().empty()) return;
+    out << indent << "bill of materials:\n";
+    for (const auto& entry : bill.LibraryArticles())
+        out << indent << "  " << entry->Quantity << " x "
+            << (entry->Kind == bkCableArticle ? "cable " : "device ") << entry->Code << ' '
+            << entry->LibraryId << '\n';
+    for (const auto& entry : bill.CustomProducts())
+        out << indent << "  " << entry->Quantity << " x "
+            << (entry->Kind == bkLabour ? "labour " : "product ") << entry->Identity << '\n';
+}
+
+void DumpSheet(const TFoglio& sheet, const QString& indent, QTextStream& out) {
+    out << indent << "sheet " << Quoted(sheet.Name) << (sheet.IsFrozen() ? " (frozen)" : "") << ": "
+        << sheet.Devices().Count() << " devices, " << sheet.Cables().Count()
+        << " cables, scale 1:" << sheet.Scale << ", quantities x" << sheet.QuantityMultiplier << '\n';
+    for (const auto& device : sheet.Devices()) {
+        out << indent << "  device " << DeviceName(*device) << ' ' << Quoted(device->GetArticle()) << " ("
+            << device->ClassName() << ") at " << device->X << ',' << device->Y;
+        if (device->DeviceLabel) out << ", label " << Quoted(device->DeviceLabel->GetText());
+        out << '\n';
+        for (int i = 0; i < device->Points->Count(); ++i) {
+            const TPuntoContatto& port = device->Points->Item(i);
+            if (!port.ConnectorCode.isEmpty())
+                out << indent << "    port " << i + 1 << " connector " << port.ConnectorCode << '\n';
+        }
+    }
+    for (const auto& cable : sheet.Cables()) {
+        out << indent << "  cable " << cable->Code << " (" << cable->ClassName() << ") ";
+        if (cable->PathRecords.empty())
+            out << "without path";
+        else
+            out << EndName(sheet, cable->PathRecords.front().get()) << " - "
+                << EndName(sheet, cable->PathRecords.back().get());
+        out << ", "
+            << (cable->Length == TCavo::LengthNotEntered
+                    ? QStringLiteral("length not entered")
+                    : QString::number(cable->Length) + QStringLiteral(" m"));
+        if (!cable->Valid) out << ", not valid";
+        if (cable->Label) out << ", label " << Quoted(cable->Label->GetText());
+        out << '\n';
+    }
+    for (const TTestPoint* point : sheet.GetTestPoints()) {
+        const TDispositivo* device = point->Point->GetDevice();
+        out << indent << "  test point " << Quoted(point->Name) << " on #" << device->DeviceNumber << '.'
+            << device->Points->IndexOf(point->Point) + 1 << (point->ShowValues ? ", showing values" : "")
+            << '\n';
+    }
+    DumpBill(sheet.Materials(), indent + QStringLiteral("  "), out);
+}
+
+void DumpGroup(const TGruppoFogli& group, const QString& indent, QTextStream& out) {
+    out << indent << "group " << Quoted(group.Name) << '\n';
+    for (const auto& sub : group.SubGroups())
+        DumpGroup(*sub, indent + QStringLiteral("  "), out);
+    for (const auto& sheet : group.Sheets())
+        DumpSheet(*sheet, indent + QStringLiteral("  "), out);
+    DumpBill(group.Materials(), indent + QStringLiteral("  "), out);
+}
+
+// Where an embedded article comes from: the project's own library (and which group) or the
+// loaded library that holds it.
+QString SourceOf(const TProgettoFile& project, const TArticoloLibreria& item) {
+    const TLibreria* own = project.ProjectLibrary();
+    if (own)
+        for (const TListGruppiLibreria* groups : {own->DeviceGroups.get(), own->CableGroups.get()})
+            for (int g = 0; g < groups->Count(); ++g) {
+                bool held = false;
+                if (const auto* devices = dynamic_cast<const TGruppoDispositivi*>(&groups->Item(g)))
+                    held = devices->Items->IndexOf(dynamic_cast<const TDispositivoLibreria*>(&item)) >= 0;
+                if (const auto* cables = dynamic_cast<const TGruppoCavi*>(&groups->Item(g)))
+                    held = held || cables->Items->IndexOf(dynamic_cast<const TCavoLibreria*>(&item)) >= 0;
+                if (held)
+                    return g == plgMissing
+                               ? QStringLiteral("project library, missing here")
+                               : QStringLiteral("project library, differs from the installed one");
+            }
+    for (int i = 0; i < project.Libraries()->Count(); ++i) {
+        const TLibreria& library = project.Libraries()->Item(i);
+        if (library.FindDevice(item.Code) == &item || library.FindCable(item.Code) == &item)
+            return QStringLiteral("installed in ") + Quoted(library.ShortDescription);
+    }
+    return QStringLiteral("?");
+}
+
+template <class TItems>
+void DumpEmbedded(const TProgettoFile& project, const char* kind, const TItems& items, QTextStream& out) {
+    for (const auto& used : items)
+        out << "  " << kind << ' ' << used.Code << ' ' << used.LibraryId << ' ' << used.Item->ClassName()
+            << ' ' << Quoted(used.Item->Article) << ", " << SourceOf(project, *used.Item) << '\n';
+}
+
+int Dump(const QString& path, QTextStream& out, QTextStream& err) {
+    TOpened opened;
+    if (!Open(QStringLiteral("dump"), path, opened, err)) return 1;
+    const TProgettoFile& p = *opened.Project;
+    out << "project " << Quoted(p.Name) << ", release " << Quoted(p.Release) << ", author "
+        << Quoted(p.Author) << '\n'
+        << "description " << Quoted(p.Description) << '\n'
+        << "created " << DateText(p.CreationDate) << ", saved " << DateText(p.SaveDate) << '\n'
+        << "currency " << p.Currency().Code << " (" << p.Currency().Decimals << " decimals), factor "
+        << p.ConversionFactor << (p.UseDefaultCurrency ? ", the default currency" : "") << "; installation "
+        << Quoted(p.InstallationCurrency) << ' ' << Quoted(p.InstallationNation) << '\n'
+        << "device numbers up to " << p.DeviceNumberCounter()
+        << (p.IsModified() ? "; modified on opening" : "") << "\n\n";
+    out << "groups and sheets:\n";
+    for (const auto& group : p.Groups())
+        DumpGroup(*group, QStringLiteral("  "), out);
+    DumpBill(p.Materials(), QString(), out);
+    if (p.PriceList().Count() > 0) out << "price overrides:\n";
+    for (int i = 0; i < p.PriceList().Count(); ++i) {
+        const TPrezziProdotto& price = p.PriceList().Item(i);
+        out << "  " << price.Code << ' ' << price.Library << ": list " << Quoted(price.KeptListPrice)
+            << ", purchase " << Quoted(price.NetPurchasePrice) << ", selling "
+            << Quoted(price.NetSellingPrice) << ", margin " << Quoted(price.Margin) << ", discount "
+            << Quoted(price.ListDiscount) << '\n';
+    }
+    out << "custom products: " << p.CustomProducts().AdditionalProducts.Count() << " additional products, "
+        << p.CustomProducts().Labour.Count() << " labour items; activities: " << p.Activities().Count()
+        << '\n';
+    out << "embedded items:\n";
+    try {
+        DumpEmbedded(p, "device", p.CollectUsedDeviceItems(), out);
+        DumpEmbedded(p, "cable", p.CollectUsedCableItems(), out);
+    } catch (const EOndaError& e) {
+        out << "  an article in use is in no library"
+            << (e.Message().isEmpty() ? QString() : ": " + e.Message()) << '\n';
+    }
+    if (const auto* superseded = opened.Project->GetSupersededItems(); superseded && !superseded->empty())
+        out << "installed items superseded by the project's own: " << superseded->size() << '\n';
+    return 0;
+}
+
+// ---- calc ------------------------------------------------------------------------------------
+
+// The unfrozen sheets rebuilt on headless sheets: every device placed from its catalogue item
+// with its settings, every valid cable joined between the ports its path names through the
+// nodes of its path, every test point. The reason on failure.
+bool Rebuild(const TProgettoFile& project, THeadlessProject& headless, QString& failure) {
+    for (const TFoglio* sheet : project.GetUnfrozenSheets()) {
+        THeadlessSheet& rebuilt = headless.AddSheet(sheet->Name);
+        std::vector<TDispositivo*> placed;
+        for (const auto& device : sheet->Devices()) {
+            TLibreria* library = nullptr;
+            TDispositivoLibreria* item = nullptr;
+            if (!project.FindDeviceItem(device->Code, device->LibraryId, true, library, item)) {
+                failure = QStringLiteral("no article %1 for %2").arg(device->Code, DeviceName(*device));
+                return false;
+            }
+            const std::unique_ptr<TParamDispositivo> settings = device->GetParams();
+            TDispositivo& copy = rebuilt.PlaceDevice(*item, *library, device->X, device->Y, settings.get());
+            copy.DeviceNumber = device->DeviceNumber;
+            headless.SetDeviceId(copy, QLatin1Char('D') + QString::number(device->DeviceNumber));
+            placed.push_back(&copy);
+        }
+        auto portOf = [&](const TParamCavo* record) -> TPuntoContatto* {
+            const auto* end = dynamic_cast<const TParamPuntoContatto*>(record);
+            if (!end || !end->Point() || end->DeviceIndex < 0 || end->DeviceIndex >= int(placed.size()))
+                return nullptr;
+            return placed[size_t(end->DeviceIndex)]->Points->FindByPositionAndKind(*end->Point());
+        };
+        for (const auto& cable : sheet->Cables()) {
+            if (!cable->Valid || cable->PathRecords.empty()) continue;
+            TPuntoContatto* from = portOf(cable->PathRecords.front().get());
+            TPuntoContatto* to = portOf(cable->PathRecords.back().get());
+            TLibreria* library = nullptr;
+            TCavoLibreria* item = nullptr;
+            if (!from || !to || !project.FindCableItem(cable->Code, cable->LibraryId, true, library, item)) {
+                failure = QStringLiteral("the cable %1 on %2 cannot be joined")
+                              .arg(cable->Code, Quoted(sheet->Name));
+                return false;
+            }
+            std::vector<TPoint> bends;
+            for (const auto& record : cable->PathRecords)
+                if (const auto* node = dynamic_cast<const TParamNodo*>(record.get()))
+                    bends.push_back({node->X, node->Y});
+            rebuilt.JoinPorts(*item, *library, *from, *to, cable->Length, bends);
+        }
+        for (const TTestPoint* point : sheet->GetTestPoints()) {
+            const TDispositivo* device = point->Point->GetDevice();
+            const int d = sheet->Devices().IndexOf(device);
+            TPuntoContatto& port = placed[size_t(d)]->Points->Item(device->Points->IndexOf(point->Point));
+            rebuilt.AddTestPoint(port, point->Name, {device->X + port.X, device->Y + port.Y},
+                                 point->ShowValues);
+        }
+    }
+    return true;
+}
+
+int Calc(const QString& path, bool json, QTextStream& out, QTextStream& err) {
+    TOpened opened;
+    if (!Open(QStringLiteral("calc"), path, opened, err)) return 1;
+    THeadlessProject headless(opened.Libraries);
+    QString failure;
+    try {
+        if (!Rebuild(*opened.Project, headless, failure)) {
+            err << "project calc: " << path << ": " << failure << '\n';
+            return 1;
+        }
+    } catch (const EOndaError& e) {
+        err << "project calc: " << path << ": " << e.Message() << '\n';
+        return 1;
+    }
+    // Only what the calculation shows.
+    const size_t before = opened.Environment.Messages.Shown().size();
+    const bool calculated = headless.Calculate();
+    const std::vector<TShownMessage> shown(opened.Environment.Messages.Shown().begin() + qsizetype(before),
+                                           opened.Environment.Messages.Shown().end());
+    const QString name = opened.Project->Name;
+    if (json)
+        PrintCalculationJson(headless, name, calculated, shown, out);
+    else
+        PrintCalculationText(headless, name, calculated, shown, out);
+    out.flush();
+    if (!calculated) err << "project calc: " << path << ": the calculation failed\n";
+    return calculated ? 0 : 1;
+}
+
+// ---- roundtrip -------------------------------------------------------------------------------
+
+// The position of the save time's field (tag 6) in a project record; -1 when the record does
+// not get that far.
+qsizetype SaveTimeOffset(const QByteArray& record) {
+    TMemoryStream in(record);
+    try {
+        StreamUtil::ReadHeader(in, TProgetto::ClassName());
+        StreamUtil::ReadTaggedString(3, in);
+        StreamUtil::ReadTaggedString(4, in);
+        StreamUtil::ReadTaggedDateTime(5, in);
+        return qsizetype(in.Position());
+    } catch (const EOndaError&) {
+        return -1;
+    }
+}
+
+int Roundtrip(const QString& path, const QString& target, QTextStream& out, QTextStream& err) {
+    QFile source(path);
+    const QByteArray before = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    source.close();
+    TOpened opened;
+    if (!Open(QStringLiteral("roundtrip"), path, opened, err)) return 1;
+    if (!opened.Project->SaveToFile(target)) {
+        const auto& shown = opened.Environment.Messages.Shown();
+        err << "project roundtrip: " << target << " cannot be written"
+            << (shown.empty() ? QString() : QStringLiteral(": ") + shown.back().Text) << '\n';
+        return 1;
+    }
+    opened.Project.reset();
+    QFile written(target);
+    const QByteArray after = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    // The save time's field: its tag and the 10 bytes of the real.
+    const qsizetype at = SaveTimeOffset(after);
+    const qsizetype field = 1 + StreamUtil::RealWidth;
+    const bool equal = at >= 0 && at == SaveTimeOffset(before) && before.size() == after.size() &&
+                       before.left(at) == after.left(at) && before.mid(at + field) == after.mid(at + field);
+    if (equal) {
+        out << "wrote " << target << ": " << after.size() << " bytes, equal to " << path
+            << " but for the save time\n";
+        return 0;
+    }
+    // The first byte that differs outside the save time.
+    qsizetype first = 0;
+    while (first < std::min(before.size(), after.size()) &&
+           (before[first] == after[first] || (at >= 0 && first >= at && first < at + field)))
+        ++first;
+    out << "wrote " << target << ": " << after.size() << " bytes; it differs from " << path << " ("
+        << before.size() << " bytes) from byte " << first << '\n';
+    return 1;
+}
+
+// ---- the command -----------------------------------------------------------------------------
+
+int Project(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const QString sub = args.value(0);
+    if (sub == QLatin1String("dump") && args.size() == 2) return Dump(args[1], out, err);
+    if (sub == QLatin1String("calc") &&
+        (args.size() == 2 || (args.size() == 3 && args[2] == QLatin1String("--json"))))
+        return Calc(args[1], args.size() == 3, out, err);
+    if (sub == QLatin1String("roundtrip") && args.size() == 3) return Roundtrip(args[1], args[2], out, err);
+    err << "usage: ondatool project dump FILE.qmx | calc FILE.qmx [--json] | roundtrip FILE.qmx OUT.qmx\n";
+    return 2;
+}
+
+const TCommandRegistrar
+    Registrar("project", "dump FILE.qmx | calc FILE.qmx [--json] | roundtrip FILE.qmx OUT.qmx",
+              "a project file opened over the libraries of the data folder: dump prints its "
+              "tree, bills of materials and embedded items; calc calculates its sheets and "
+              "prints them as calc does; roundtrip saves it again and compares the two files",
+              Project, TCommandNeeds::Gui);
+
+} // namespace

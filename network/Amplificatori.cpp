@@ -34,8 +34,20 @@ bool OutputFlag(const TPuntoContatto& port) {
 // Clones of every channel of source merged into target, after its figures.
 void MergeList(TListCanaliTV& target, const TListCanaliTV& source, bool& duplicate) {
     target.MergeIntermodulation(source);
+    TChannelMerger merger(target, source.Count());
     for (const auto& channel : source)
-        MergeChannel(target, channel->Clone(), duplicate);
+        merger.Merge(target.CloneChannel(*channel), duplicate);
+}
+
+// MergeList for a source that is not needed afterwards: its channels themselves are merged,
+// each as its clone would be (no stage level).
+void MergeListGivingUp(TListCanaliTV& target, TListCanaliTV& source, bool& duplicate) {
+    target.MergeIntermodulation(source);
+    TChannelMerger merger(target, source.Count());
+    for (std::unique_ptr<TCanaleTV>& channel : source.ReleaseAll()) {
+        channel->StageLevel = 0;
+        merger.Merge(std::move(channel), duplicate);
+    }
 }
 
 } // namespace
@@ -87,10 +99,10 @@ std::unique_ptr<TListCanaliTV> TDispositivoAmplificato::PassStage(const TStadioA
 }
 
 std::unique_ptr<TListCanaliTV>
-TDispositivoAmplificato::Gather(const std::vector<std::unique_ptr<TListCanaliTV>>& lists, bool& duplicate) {
+TDispositivoAmplificato::Gather(std::vector<std::unique_ptr<TListCanaliTV>> lists, bool& duplicate) {
     auto gathered = std::make_unique<TListCanaliTV>();
     for (const auto& list : lists)
-        MergeList(*gathered, *list, duplicate);
+        MergeListGivingUp(*gathered, *list, duplicate);
     gathered->SortByFrequency();
     return gathered;
 }
@@ -209,7 +221,7 @@ int TAmplificatoreComune::Calculate(bool interactive) {
     }
 
     duplicate = false;
-    std::unique_ptr<TListCanaliTV> outputs = Gather(stageLists, duplicate);
+    std::unique_ptr<TListCanaliTV> outputs = Gather(std::move(stageLists), duplicate);
     if (mixIn) {
         MergeList(*outputs, *mixIn->Channels, duplicate);
         if (duplicate) ShowWarning(MsgDuplicateMixIn, interactive);
@@ -254,7 +266,7 @@ int TAmplificatoreLB::Calculate(bool interactive) {
     }
 
     bool duplicate = false;
-    const std::unique_ptr<TListCanaliTV> outputs = Gather(stageLists, duplicate);
+    const std::unique_ptr<TListCanaliTV> outputs = Gather(std::move(stageLists), duplicate);
     if (duplicate) ShowWarning(MsgDuplicateInputs, interactive);
 
     // Every amplifier output through its path; the presence flags stay those of the gathered
@@ -263,14 +275,10 @@ int TAmplificatoreLB::Calculate(bool interactive) {
         if (!IsAmplifierOutput(*port)) continue;
         TListCanaliTV& target = *port->Channels;
         outputs->CopyIntermodulationTo(target);
-        const TListFrequenze& path = *port->GetPathTable();
-        for (const auto& channel : *outputs) {
-            TCanaleTV& copy = target.Add(channel->Clone());
-            if (port->Bands->ContainsChannel(*channel))
-                copy.ApplyLoss(channel->Level, path.GetValueAt(channel->CalcFrequency));
-            else
-                copy.Active = false;
-        }
+        const TFrequencyLookup path(*port->GetPathTable());
+        target.Reserve(target.Count() + outputs->Count());
+        for (const auto& channel : *outputs)
+            PassThroughPath(target.AddClone(*channel), *channel, path, *port->Bands);
         port->Calculated = true;
     }
     return crDone;

@@ -78,8 +78,9 @@ protected:
     // The number of channels of list (active or not) inside the stage's band.
     static int ChannelsInBand(const TStadioAmplificatore& stage, const TListCanaliTV& list);
     // The stage lists gathered into one: their figures folded together, their channels merged
-    // (duplicate is set when two active channels met), then sorted by frequency.
-    static std::unique_ptr<TListCanaliTV> Gather(const std::vector<std::unique_ptr<TListCanaliTV>>& lists,
+    // (duplicate is set when two active channels met), then sorted by frequency. The lists give
+    // their channels up to the gathered list.
+    static std::unique_ptr<TListCanaliTV> Gather(std::vector<std::unique_ptr<TListCanaliTV>> lists,
                                                  bool& duplicate);
 };
 

@@ -82,13 +82,19 @@ bool TCalcoloDistribuzione::Calculate() {
             ResetNavigation();
         }
     } catch (...) {
-        FDone.clear();
-        if (showProgress) FProgress->Hide();
+        FinishCalculation(showProgress);
         throw;
     }
-    FDone.clear();
-    if (showProgress) FProgress->Hide();
+    FinishCalculation(showProgress);
     return ok;
+}
+
+void TCalcoloDistribuzione::FinishCalculation(bool showProgress) {
+    FDone.clear();
+    for (TDispositivo* device : FDevices)
+        for (const auto& port : *device->Points)
+            if (port->Channels) port->Channels->FreeSpareChannels();
+    if (showProgress) FProgress->Hide();
 }
 
 void TCalcoloDistribuzione::ResetPoints() {
@@ -96,8 +102,15 @@ void TCalcoloDistribuzione::ResetPoints() {
         for (const auto& port : *device->Points) {
             port->Connected = false;
             port->Calculated = false;
-            port->Channels = std::make_unique<TListCanaliTV>();
-            port->Optical = std::make_unique<TCalcoloOttico>();
+            // Emptied in place: the list reuses its channel objects for the results it receives.
+            if (port->Channels)
+                port->Channels->ResetKeepingSpares();
+            else
+                port->Channels = std::make_unique<TListCanaliTV>();
+            if (port->Optical)
+                *port->Optical = TCalcoloOttico();
+            else
+                port->Optical = std::make_unique<TCalcoloOttico>();
         }
 }
 
@@ -138,6 +151,7 @@ std::vector<TDispositivo*> TCalcoloDistribuzione::GetStartDevices() const {
 
 bool TCalcoloDistribuzione::RunPass(bool checkPass) {
     FDone.clear();
+    FDone.reserve(FDevices.size());
     if (FInteractive && FProgress)
         FProgress->BeginProgress(static_cast<int>(FDevices.size()), MessageText(checkPass ? 61 : 60));
     TPending pending;

@@ -102,6 +102,10 @@ private:
     };
 
     void ResetPoints();
+    // The end of every calculation, also of one that failed or threw: the pass's done set is
+    // cleared, the channel objects the ports kept for reuse and did not use are freed, and the
+    // progress form is hidden.
+    void FinishCalculation(bool showProgress);
     bool RunPass(bool checkPass);
     // One depth-first visit from device; returns the failing device or nullptr.
     TDispositivo* Visit(TDispositivo* device, TPending& next, bool checkPass);

@@ -5,6 +5,7 @@
 #include "StreamUtil.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -25,23 +26,23 @@ bool IsKnownCode(int code) {
 } // namespace
 
 std::unique_ptr<TCanaleTV> TCanaleTV::Clone() const {
-    auto c = std::make_unique<TCanaleTV>();
-    c->Name = Name;
-    c->Label = Label;
-    c->Band = Band;
-    c->LowerEdge = LowerEdge;
-    c->UpperEdge = UpperEdge;
-    c->VisionCarrier = VisionCarrier;
-    c->SoundCarrier = SoundCarrier;
-    c->Active = Active;
-    c->ModulationType = ModulationType;
-    c->Level = Level;
-    c->CalcFrequency = CalcFrequency;
-    c->Noise = Noise;
-    c->CN = CN;
-    c->PlanName = PlanName;
+    // The copy constructor copies the texts by sharing them, without a call per text.
+    std::unique_ptr<TCanaleTV> c(new TCanaleTV(*this));
     c->StageLevel = 0;
     return c;
+}
+
+void TCanaleTV::AssignClone(const TCanaleTV& source) {
+    if (&source == this) {
+        StageLevel = 0;
+        return;
+    }
+    // Built anew in place: the copy constructor shares the texts inline, where an assignment
+    // would call out for each of them.
+    static_assert(noexcept(TCanaleTV(source)), "the rebuild must not fail halfway");
+    this->~TCanaleTV();
+    new (this) TCanaleTV(source);
+    StageLevel = 0;
 }
 
 bool TCanaleTV::SameAs(const TCanaleTV& other) const {

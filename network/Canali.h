@@ -62,7 +62,6 @@ public:
 
     // The empty channel: empty texts, numbers 0, inactive, type 0, CN infinite.
     TCanaleTV() = default;
-    TCanaleTV(const TCanaleTV&) = delete;
     TCanaleTV& operator=(const TCanaleTV&) = delete;
 
     static QString ClassName() { return QStringLiteral("TCanaleTV"); }
@@ -120,6 +119,14 @@ public:
     void SaveToStream(TStream& stream) const;
     // Raises EStreamError on a wrong tag, class name or modulation code.
     static std::unique_ptr<TCanaleTV> LoadFromStream(TStream& stream);
+
+private:
+    friend class TListCanaliTV;
+    // A copy of every field. Outside the class a channel is copied only by Clone, and by a
+    // channel list that builds its clones in channel objects it keeps for reuse.
+    TCanaleTV(const TCanaleTV&) = default;
+    // This channel becomes a clone of source (as Clone makes it).
+    void AssignClone(const TCanaleTV& source);
 };
 
 // Sort order of channel lists: channels at or above 41 MHz first, each group by ascending

@@ -473,13 +473,15 @@ TCableArticle TCavo::ChooseDefaultCable(const TCableCatalogue& catalogue, const 
 
 void TCavoConPerdite::CarryChannels(const TListCanaliTV& source, TListCanaliTV& target,
                                     const TListBande& destinationBands) const {
+    target.Reserve(target.Count() + source.Count());
+    const TFrequencyLookup loss(*LossTable);
     for (const auto& channel : source) {
-        std::unique_ptr<TCanaleTV> copy = channel->Clone();
-        if (channel->Active && Bands->ContainsChannel(*channel) && destinationBands.ContainsChannel(*channel))
-            copy->ApplyLoss(channel->Level, LossTable->GetValueAt(channel->CalcFrequency) * Length / 100.0);
+        TCanaleTV& copy = target.AddClone(*channel);
+        if (channel->Active && Bands->ContainsFrequency(channel->CalcFrequency) &&
+            destinationBands.ContainsFrequency(channel->CalcFrequency))
+            copy.ApplyLoss(channel->Level, loss.ValueAt(channel->CalcFrequency) * Length / 100.0);
         else
-            copy->Active = false;
-        target.Add(std::move(copy));
+            copy.Active = false;
     }
 }
 
@@ -551,11 +553,10 @@ int TCavoGrafico::Calculate() {
     TPuntoContatto* source = nullptr;
     TPuntoContatto* destination = nullptr;
     if (const int result = FindCalculationEnds(source, destination); result != crDone) return result;
-    for (const auto& channel : *source->Channels) {
-        std::unique_ptr<TCanaleTV> copy = channel->Clone();
-        copy->Active = false;
-        destination->Channels->Add(std::move(copy));
-    }
+    TListCanaliTV& target = *destination->Channels;
+    target.Reserve(target.Count() + source->Channels->Count());
+    for (const auto& channel : *source->Channels)
+        target.AddClone(*channel).Active = false;
     destination->Calculated = true;
     return crDone;
 }

@@ -14,6 +14,9 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The UID of a schematic figure, empty without one.
@@ -481,25 +484,38 @@ void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const 
     // A path leading back into its own list would read what it appends.
     if (&target == &source) return;
     source.CopyIntermodulationTo(target);
-    for (const auto& channel : source) {
-        std::unique_ptr<TCanaleTV> copy = channel->Clone();
-        if (channel->Active && bands.ContainsChannel(*channel))
-            copy->ApplyLoss(channel->Level, pathTable.GetValueAt(channel->CalcFrequency));
-        else
-            copy->Active = false;
-        target.Add(std::move(copy));
-    }
+    target.Reserve(target.Count() + source.Count());
+    const TFrequencyLookup path(pathTable);
+    for (const auto& channel : source)
+        PassThroughPath(target.AddClone(*channel), *channel, path, bands);
     target.UpdatePresence();
     output.Calculated = true;
 }
 
-void MergeChannel(TListCanaliTV& target, std::unique_ptr<TCanaleTV> channel, bool& duplicate) {
-    int found = -1;
-    for (int i = 0; i < target.Count(); ++i)
-        if (target.Item(i).CalcFrequency == channel->CalcFrequency) {
-            found = i;
-            break;
-        }
+void PassThroughPath(TCanaleTV& copy, const TCanaleTV& channel, const TFrequencyLookup& path,
+                     const TListBande& bands) {
+    if (channel.Active && bands.ContainsFrequency(channel.CalcFrequency))
+        copy.ApplyLoss(channel.Level, path.ValueAt(channel.CalcFrequency));
+    else
+        copy.Active = false;
+}
+
+void MergeThroughPath(const TPuntoContatto& input, TPuntoContatto& target, bool& duplicate) {
+    const TFrequencyLookup path(*input.GetPathTable());
+    TListCanaliTV& channels = *target.Channels;
+    TChannelMerger merger(channels, input.Channels->Count());
+    for (const auto& channel : *input.Channels) {
+        std::unique_ptr<TCanaleTV> copy = channels.CloneChannel(*channel);
+        PassThroughPath(*copy, *channel, path, *target.Bands);
+        merger.Merge(std::move(copy), duplicate);
+    }
+}
+
+namespace {
+
+// The merge rule once the first channel of target at the channel's frequency is known (found;
+// -1 when there is none).
+void MergeAt(TListCanaliTV& target, int found, std::unique_ptr<TCanaleTV> channel, bool& duplicate) {
     if (found < 0) {
         target.Add(std::move(channel));
         return;
@@ -516,6 +532,49 @@ void MergeChannel(TListCanaliTV& target, std::unique_ptr<TCanaleTV> channel, boo
         target.Delete(found);
         target.Insert(found, std::move(channel));
     }
+}
+
+} // namespace
+
+void MergeChannel(TListCanaliTV& target, std::unique_ptr<TCanaleTV> channel, bool& duplicate) {
+    int found = -1;
+    for (int i = 0; i < target.Count(); ++i)
+        if (target.Item(i).CalcFrequency == channel->CalcFrequency) {
+            found = i;
+            break;
+        }
+    MergeAt(target, found, std::move(channel), duplicate);
+}
+
+TChannelMerger::TChannelMerger(TListCanaliTV& target, int incoming) : FTarget(target) {
+    const int room = target.Count() + std::max(incoming, 0);
+    target.Reserve(room);
+    FFirstAt.reserve(static_cast<size_t>(room));
+    for (int i = 0; i < target.Count(); ++i) {
+        const double f = target.Item(i).CalcFrequency;
+        const auto at = Find(f);
+        if (!std::isnan(f) && (at == FFirstAt.end() || at->first != f)) FFirstAt.insert(at, {f, i});
+    }
+}
+
+std::vector<std::pair<double, int>>::iterator TChannelMerger::Find(double frequency) {
+    // Channels mostly come in ascending order: each lands after the last.
+    if (FFirstAt.empty() || FFirstAt.back().first < frequency) return FFirstAt.end();
+    return std::lower_bound(FFirstAt.begin(), FFirstAt.end(), frequency,
+                            [](const std::pair<double, int>& entry, double f) { return entry.first < f; });
+}
+
+void TChannelMerger::Merge(std::unique_ptr<TCanaleTV> channel, bool& duplicate) {
+    const double f = channel->CalcFrequency;
+    const auto at = Find(f);
+    // A NaN frequency equals none: such a channel is always appended and never indexed.
+    if (at != FFirstAt.end() && at->first == f) {
+        MergeAt(FTarget, at->second, std::move(channel), duplicate);
+        return;
+    }
+    const int index = FTarget.Count();
+    MergeAt(FTarget, -1, std::move(channel), duplicate);
+    if (!std::isnan(f)) FFirstAt.insert(at, {f, index});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TListDispositivi;
@@ -148,9 +149,39 @@ private:
 // The passive path copy from a source list to an output port through a path table.
 void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const TListFrequenze& pathTable,
                      const TListBande& bands);
+// What a path does to the clone copy of channel: an active channel that bands contain loses
+// the path table's value at its calculation frequency, level and noise alike; any other is
+// switched off.
+void PassThroughPath(TCanaleTV& copy, const TCanaleTV& channel, const TFrequencyLookup& path,
+                     const TListBande& bands);
+// Merges the channels of a mixing input into the target port's list through the input's path
+// table and the target's bands (PassThroughPath); duplicate is set when two active channels
+// meet.
+void MergeThroughPath(const TPuntoContatto& input, TPuntoContatto& target, bool& duplicate);
 // Merges a channel into a list fed by several inputs; sets duplicate when two active channels
 // met at the same calculation frequency.
 void MergeChannel(TListCanaliTV& target, std::unique_ptr<TCanaleTV> channel, bool& duplicate);
+
+// MergeChannel for many channels into one list: an index of the list's calculation
+// frequencies lets each merge find its match without walking the list. While a merger is in
+// use its list changes only through it.
+class TChannelMerger {
+public:
+    // incoming: how many channels are about to be merged; room is made for them.
+    explicit TChannelMerger(TListCanaliTV& target, int incoming = 0);
+    TChannelMerger(const TChannelMerger&) = delete;
+    TChannelMerger& operator=(const TChannelMerger&) = delete;
+
+    void Merge(std::unique_ptr<TCanaleTV> channel, bool& duplicate);
+
+private:
+    // The first entry at or above frequency.
+    std::vector<std::pair<double, int>>::iterator Find(double frequency);
+
+    TListCanaliTV& FTarget;
+    // Per calculation frequency the index of the first channel at it, by frequency.
+    std::vector<std::pair<double, int>> FFirstAt;
+};
 
 class TListDispositivi : public TOndaObject, public TUIDCarrier {
 public:

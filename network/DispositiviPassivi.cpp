@@ -154,17 +154,9 @@ int TDispositivoReversibile::Combine(bool interactive) {
         if (port->Kind != cpIngressoMiscelatore) continue;
         TPuntoContatto* output = port->GetPartner();
         if (!output || output == port.get()) continue;
-        const TListCanaliTV& inputs = *port->Channels;
         TListCanaliTV& outputs = *output->Channels;
-        outputs.MergeIntermodulation(inputs);
-        for (const auto& channel : inputs) {
-            std::unique_ptr<TCanaleTV> copy = channel->Clone();
-            if (channel->Active && output->Bands->ContainsChannel(*channel))
-                copy->ApplyLoss(channel->Level, port->GetPathTable()->GetValueAt(channel->CalcFrequency));
-            else
-                copy->Active = false;
-            MergeChannel(outputs, std::move(copy), duplicate);
-        }
+        outputs.MergeIntermodulation(*port->Channels);
+        MergeThroughPath(*port, *output, duplicate);
         outputs.SortByFrequency();
         output->Calculated = true;
     }

@@ -6,6 +6,10 @@
 #include "OndaError.h"
 #include "StreamUtil.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 TDBFrequenza::TDBFrequenza(const QString& label, double value, bool flag, double frequency)
     : Flag(flag), Value(value) {
     Label = label;
@@ -40,11 +44,29 @@ void TListFrequenze::Delete(int index) {
     FItems.erase(FItems.begin() + index);
 }
 
+namespace {
+
+// The greatest frequency a point above f may have.
+constexpr double UpperLimit = 99999999.0;
+
+// The slope of the straight line from the nearest point below to the nearest point above, as
+// GetValueAt forms it; nullopt where it answers 0 (a point below at or under 0 MHz, a point above
+// at or beyond UpperLimit).
+std::optional<double> Slope(double lowerFrequency, double lowerValue, double upperFrequency,
+                            double upperValue) {
+    if (!(lowerFrequency > 0.0) || !(upperFrequency < UpperLimit)) return std::nullopt;
+    const double span = upperFrequency - lowerFrequency;
+    if (!(span > 0)) return std::nullopt;
+    return (upperValue - lowerValue) / span;
+}
+
+} // namespace
+
 double TListFrequenze::GetValueAt(double f) const {
     const TDBFrequenza* lower = nullptr;
     const TDBFrequenza* upper = nullptr;
     double lowerBound = 0.0;
-    double upperBound = 99999999.0;
+    double upperBound = UpperLimit;
     for (const auto& p : FItems) {
         if (p->Frequency == f) return p->Value;
         if (p->Frequency < f && p->Frequency > lowerBound) {
@@ -58,9 +80,45 @@ double TListFrequenze::GetValueAt(double f) const {
     }
     if (!lower || !upper) return 0.0;
     // lower->Frequency < f < upper->Frequency, so the span is never 0.
-    const double span = upper->Frequency - lower->Frequency;
-    if (!(span > 0)) return 0.0;
-    return lower->Value + (upper->Value - lower->Value) / span * (f - lower->Frequency);
+    const std::optional<double> slope = Slope(lower->Frequency, lower->Value, upper->Frequency, upper->Value);
+    return slope ? lower->Value + *slope * (f - lower->Frequency) : 0.0;
+}
+
+// ---- TFrequencyLookup
+
+TFrequencyLookup::TFrequencyLookup(const TListFrequenze& table) {
+    FSteps.reserve(static_cast<size_t>(table.Count()));
+    for (int i = 0; i < table.Count(); ++i) {
+        const TDBFrequenza& p = table.Item(i);
+        if (!std::isnan(p.Frequency)) FSteps.push_back({p.Frequency, p.Value, 0.0, false});
+    }
+    // Points of one frequency keep their table order; the first of them stands for them all.
+    const auto below = [](const TStep& a, const TStep& b) { return a.Frequency < b.Frequency; };
+    if (!std::is_sorted(FSteps.begin(), FSteps.end(), below))
+        std::stable_sort(FSteps.begin(), FSteps.end(), below);
+    FSteps.erase(std::unique(FSteps.begin(), FSteps.end(),
+                             [](const TStep& a, const TStep& b) { return a.Frequency == b.Frequency; }),
+                 FSteps.end());
+    for (size_t i = 0; i + 1 < FSteps.size(); ++i) {
+        TStep& step = FSteps[i];
+        const TStep& next = FSteps[i + 1];
+        const std::optional<double> slope = Slope(step.Frequency, step.Value, next.Frequency, next.Value);
+        step.Interpolates = slope.has_value();
+        step.Slope = slope.value_or(0.0);
+    }
+}
+
+double TFrequencyLookup::ValueAt(double f) const {
+    if (std::isnan(f)) return 0.0;
+    // Tables hold a handful of points: a walk over them beats a binary search.
+    const size_t count = FSteps.size();
+    size_t above = 0;
+    while (above < count && FSteps[above].Frequency < f)
+        ++above;
+    if (above < count && FSteps[above].Frequency == f) return FSteps[above].Value;
+    if (above == 0 || above == count) return 0.0;
+    const TStep& below = FSteps[above - 1];
+    return below.Interpolates ? below.Value + below.Slope * (f - below.Frequency) : 0.0;
 }
 
 std::unique_ptr<TListFrequenze> TListFrequenze::Clone() const {
@@ -173,12 +231,6 @@ std::unique_ptr<TListBande> TListBande::Clone() const {
     for (const auto& b : FItems)
         copy->Add(b->Clone());
     return copy;
-}
-
-bool TListBande::ContainsFrequency(double f) const {
-    for (const auto& b : FItems)
-        if (b->Contains(f)) return true;
-    return false;
 }
 
 bool TListBande::ContainsChannel(const TCanaleTV& channel) const {

@@ -67,6 +67,28 @@ private:
     std::vector<std::unique_ptr<TDBFrequenza>> FItems;
 };
 
+// The values of one table at many frequencies (the channels of a list): GetValueAt's answers,
+// read from a sorted copy of the table made once. The table must not change while the lookup is
+// in use.
+class TFrequencyLookup {
+public:
+    explicit TFrequencyLookup(const TListFrequenze& table);
+    // Equals table.GetValueAt(f).
+    double ValueAt(double f) const;
+
+private:
+    // Per frequency of the table (NaN matches nothing and is left out), ascending, the value of
+    // its first point in table order, and the slope of the straight line to the next frequency;
+    // Interpolates is false where GetValueAt answers 0 between the two.
+    struct TStep {
+        double Frequency;
+        double Value;
+        double Slope;
+        bool Interpolates;
+    };
+    std::vector<TStep> FSteps;
+};
+
 // A pass band: Low.Frequency <= f <= High.Frequency.
 class TBanda {
 public:
@@ -113,7 +135,11 @@ public:
 
     std::unique_ptr<TListBande> Clone() const;
 
-    bool ContainsFrequency(double f) const;
+    bool ContainsFrequency(double f) const {
+        for (const auto& b : FItems)
+            if (b->Contains(f)) return true;
+        return false;
+    }
     // False for an inactive channel; else ContainsFrequency(CalcFrequency).
     bool ContainsChannel(const TCanaleTV& channel) const;
     // One band holds the whole range; false when lower > upper.

@@ -9,17 +9,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 // ---- the channels
 
-TCanaleTV& TListCanaliTV::Add(std::unique_ptr<TCanaleTV> channel) {
-    if (!channel) throw EOndaError(QStringLiteral("No channel to add"));
-    FItems.push_back(std::move(channel));
-    return *FItems.back();
+void TListCanaliTV::ThrowNoChannel(const QString& text) {
+    throw EOndaError(text);
 }
 
 TCanaleTV& TListCanaliTV::Insert(int index, std::unique_ptr<TCanaleTV> channel) {
-    if (!channel) throw EOndaError(QStringLiteral("No channel to insert"));
+    if (!channel) ThrowNoChannel(QStringLiteral("No channel to insert"));
     if (index < 0 || index > Count())
         throw EOndaError(QStringLiteral("Channel index out of range: %1").arg(index));
     return **FItems.insert(FItems.begin() + index, std::move(channel));
@@ -37,10 +36,20 @@ std::unique_ptr<TCanaleTV> TListCanaliTV::Extract(int index) {
     return channel;
 }
 
+std::vector<std::unique_ptr<TCanaleTV>> TListCanaliTV::ReleaseAll() {
+    std::vector<std::unique_ptr<TCanaleTV>> channels = std::move(FItems);
+    FItems.clear();
+    return channels;
+}
+
 int TListCanaliTV::IndexOf(const TCanaleTV* channel) const {
     for (int i = 0; i < Count(); ++i)
         if (FItems[static_cast<size_t>(i)].get() == channel) return i;
     return -1;
+}
+
+void TListCanaliTV::Reserve(int count) {
+    if (count > 0) FItems.reserve(static_cast<size_t>(count));
 }
 
 // ---- copies
@@ -58,6 +67,7 @@ void TListCanaliTV::CopyIntermodulationTo(TListCanaliTV& target) const {
 
 std::unique_ptr<TListCanaliTV> TListCanaliTV::Clone() const {
     auto copy = std::make_unique<TListCanaliTV>();
+    copy->Reserve(Count());
     for (const auto& c : FItems)
         copy->Add(c->Clone());
     CopyIntermodulationTo(*copy);
@@ -73,8 +83,47 @@ std::unique_ptr<TListCanaliTV> TListCanaliTV::CloneInBands(const TListBande& ban
 }
 
 void TListCanaliTV::SortByFrequency() {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const auto& a, const auto& b) { return CompareChannelsByFrequency(*a, *b) < 0; });
+    const auto before = [](const auto& a, const auto& b) { return CompareChannelsByFrequency(*a, *b) < 0; };
+    // A sorted list stays as it is: the stable sort would keep every channel in its place.
+    if (std::is_sorted(FItems.begin(), FItems.end(), before)) return;
+    std::stable_sort(FItems.begin(), FItems.end(), before);
+}
+
+// ---- reuse of channel objects
+
+void TListCanaliTV::ResetKeepingSpares() {
+    // The channels join the spares; both arrays keep their room.
+    if (FSpare.empty())
+        FSpare.swap(FItems);
+    else
+        std::move(FItems.begin(), FItems.end(), std::back_inserter(FSpare));
+    FItems.clear();
+    // CloneChannel takes spares from the back: reversed, they are reused in the order the
+    // list held them, which is the order the next results come in.
+    std::reverse(FSpare.begin(), FSpare.end());
+    // Every other field as a new list has it.
+    TListCanaliTV fresh;
+    fresh.FItems = std::move(FItems);
+    fresh.FSpare = std::move(FSpare);
+    *this = std::move(fresh);
+}
+
+std::unique_ptr<TCanaleTV> TListCanaliTV::CloneChannel(const TCanaleTV& channel) {
+    if (FSpare.empty()) return channel.Clone();
+    std::unique_ptr<TCanaleTV> copy = std::move(FSpare.back());
+    FSpare.pop_back();
+    copy->AssignClone(channel);
+    return copy;
+}
+
+TCanaleTV& TListCanaliTV::AddClone(const TCanaleTV& channel) {
+    if (FSpare.empty()) return Add(channel.Clone());
+    // The spare moves over as it is, before it becomes the clone.
+    FItems.push_back(std::move(FSpare.back()));
+    FSpare.pop_back();
+    TCanaleTV& copy = *FItems.back();
+    copy.AssignClone(channel);
+    return copy;
 }
 
 // ---- presence and extreme values

@@ -53,13 +53,21 @@ public:
     bool IsEmpty() const { return FItems.empty(); }
     TCanaleTV& Item(int index) { return *FItems.at(static_cast<size_t>(index)); }
     const TCanaleTV& Item(int index) const { return *FItems.at(static_cast<size_t>(index)); }
-    TCanaleTV& Add(std::unique_ptr<TCanaleTV> channel);
+    TCanaleTV& Add(std::unique_ptr<TCanaleTV> channel) {
+        if (!channel) ThrowNoChannel(QStringLiteral("No channel to add"));
+        FItems.push_back(std::move(channel));
+        return *FItems.back();
+    }
     TCanaleTV& Insert(int index, std::unique_ptr<TCanaleTV> channel);
     void Delete(int index);
     // Takes a channel out of the list and hands it to the caller.
     std::unique_ptr<TCanaleTV> Extract(int index);
     void Clear() { FItems.clear(); }
+    // Hands every channel over, in list order (the list keeps none).
+    std::vector<std::unique_ptr<TCanaleTV>> ReleaseAll();
     int IndexOf(const TCanaleTV* channel) const;
+    // Room for count channels without growing again.
+    void Reserve(int count);
 
     // ---- copies
     // Clones of every channel, the four ratios and the four flags; not PlanName.
@@ -69,6 +77,20 @@ public:
     void CopyIntermodulationTo(TListCanaliTV& target) const;
     // Stable sort by CompareChannelsByFrequency.
     void SortByFrequency();
+
+    // ---- reuse of channel objects
+    // Back to the state of a new list (no channels, no plan name, the ratios and flags of a new
+    // list), keeping the channel objects as spares that CloneChannel builds its clones in: a
+    // recalculation (the driver resets every port's list) then neither allocates nor frees a
+    // channel wherever a result keeps its size.
+    void ResetKeepingSpares();
+    // A clone of channel exactly as TCanaleTV::Clone makes it, built in a spare channel object
+    // when the list has one; the clone is not added.
+    std::unique_ptr<TCanaleTV> CloneChannel(const TCanaleTV& channel);
+    // Appends such a clone and returns it.
+    TCanaleTV& AddClone(const TCanaleTV& channel);
+    // Frees the spare channel objects left over.
+    void FreeSpareChannels() { FSpare.clear(); }
 
     // ---- presence and extreme values
     bool HasActiveIn(double lower, double upper) const;
@@ -143,9 +165,15 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
+    // Every field moved; for ResetKeepingSpares.
+    TListCanaliTV(TListCanaliTV&&) = default;
+    TListCanaliTV& operator=(TListCanaliTV&&) = default;
+    [[noreturn]] static void ThrowNoChannel(const QString& text);
     // The greatest of a limit group over the channels below (satellite false) or at and
     // above (satellite true) 950 MHz, active or not; NoRequirement when none.
     double MaxLimitOver(const TNormativa& limits, bool satellite, bool cso) const;
 
     std::vector<std::unique_ptr<TCanaleTV>> FItems;
+    // Channel objects kept for reuse; their values mean nothing.
+    std::vector<std::unique_ptr<TCanaleTV>> FSpare;
 };

@@ -44,31 +44,17 @@ int RaiseInputOntoOutput(TDispositivo& device, double gain, bool interactive, TP
     input = LastPortOfKind(*device.Points, cpIngresso);
     output = LastPortOfKind(*device.Points, cpUscitaSorgente);
     if (!input || !output) return crError;
-    input->Channels->CopyIntermodulationTo(*output->Channels);
+    TListCanaliTV& target = *output->Channels;
+    input->Channels->CopyIntermodulationTo(target);
+    target.Reserve(target.Count() + input->Channels->Count());
     for (const auto& channel : *input->Channels) {
-        std::unique_ptr<TCanaleTV> copy = channel->Clone();
+        TCanaleTV& copy = target.AddClone(*channel);
         if (channel->Active && output->Bands->ContainsChannel(*channel))
-            copy->ApplyGain(channel->Level, gain);
+            copy.ApplyGain(channel->Level, gain);
         else
-            copy->Active = false;
-        output->Channels->Add(std::move(copy));
+            copy.Active = false;
     }
     return crDone;
-}
-
-// Merges the channels of a mixer input into the target's list through the input's path: an
-// active channel inside the target's bands loses the path's loss, level and noise alike; any
-// other arrives switched off. duplicate is set when two active channels meet.
-void MergeThroughPath(const TPuntoContatto& input, TPuntoContatto& target, bool& duplicate) {
-    const TListFrequenze& path = *input.GetPathTable();
-    for (const auto& channel : *input.Channels) {
-        std::unique_ptr<TCanaleTV> copy = channel->Clone();
-        if (channel->Active && target.Bands->ContainsChannel(*channel))
-            copy->ApplyLoss(channel->Level, path.GetValueAt(channel->CalcFrequency));
-        else
-            copy->Active = false;
-        MergeChannel(*target.Channels, std::move(copy), duplicate);
-    }
 }
 
 // The power sum of two noise levels in dBuV. Summing the powers in watts on 75 ohms gives the

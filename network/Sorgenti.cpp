@@ -201,21 +201,9 @@ int TModulatore::Calculate(bool interactive) {
         }
     }
 
-    if (mixerInput && output) {
-        TListCanaliTV& target = *output->Channels;
-        mixerInput->Channels->CopyIntermodulationTo(target);
-        for (const auto& channel : *mixerInput->Channels) {
-            std::unique_ptr<TCanaleTV> copy = channel->Clone();
-            if (channel->Active && mixerInput->Bands->ContainsChannel(*channel))
-                copy->ApplyLoss(channel->Level,
-                                mixerInput->GetPathTable()->GetValueAt(channel->CalcFrequency));
-            else
-                copy->Active = false;
-            target.Add(std::move(copy));
-        }
-        output->Calculated = true;
-        target.UpdatePresence();
-    }
+    // The mixer input reaches the output through its own path and bands.
+    if (mixerInput && output)
+        CopyThroughPath(*output, *mixerInput->Channels, *mixerInput->GetPathTable(), *mixerInput->Bands);
     if (!output) return crDone;
 
     std::unique_ptr<TCanaleTV> produced = OutputChannel->Clone();

@@ -967,4 +967,16 @@ TEST(Amplificatori, CNNeverImprovesThroughTheStages) {
     const TCanaleTV& sat = *Find(*msOut.Channels, 1550);
     EXPECT_NEAR(sat.Level, 100 - 1 - 2 + 15 - (4 + 3.0 * (2150 - 1550) / (2150 - 47)) - 2, 1e-9);
     EXPECT_DOUBLE_EQ(sat.CN, 50);
+
+    // Calculating again, in the channel objects of the first results, gives the same lists.
+    const auto records = [&net] {
+        TMemoryStream out;
+        for (const auto& device : net.Devices)
+            for (const auto& port : *device->Points)
+                port->Channels->SaveToStream(out);
+        return out.Bytes();
+    };
+    const QByteArray first = records();
+    ASSERT_TRUE(driver.Calculate()) << Lines(ui.Messages());
+    EXPECT_EQ(records(), first);
 }

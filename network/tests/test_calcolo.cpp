@@ -6,11 +6,13 @@
 
 #include "Localizzazione.h"
 #include "OndaError.h"
+#include "StreamUtil.h"
 #include "ValuteNazioni.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -139,6 +141,82 @@ TEST(Calcolo, DemoNetworkCalculates) {
     const QStringList first = Snapshot(demo.Net.Devices);
     ASSERT_TRUE(driver.Calculate());
     EXPECT_EQ(Snapshot(demo.Net.Devices), first);
+}
+
+namespace {
+
+// Every port's results to the bit: its flags, its list's record and presence flags, and per
+// channel CN and stage level.
+QByteArray Results(const TListDispositivi& devices) {
+    TMemoryStream out;
+    for (const auto& device : devices)
+        for (const auto& port : *device->Points) {
+            const TListCanaliTV& list = *port->Channels;
+            for (const bool flag : {port->Calculated, port->Connected, list.HasTV, list.HasSat, list.CsoKnown,
+                                    list.CtbKnown, port->Optical->IsOptical})
+                StreamUtil::WriteTaggedBool(1, out, flag);
+            list.SaveToStream(out);
+            for (const auto& channel : list) {
+                StreamUtil::WriteTaggedDouble(2, out, channel->CN);
+                StreamUtil::WriteTaggedDouble(3, out, channel->StageLevel);
+            }
+        }
+    return out.Bytes();
+}
+
+// The channel objects the devices' ports hold; the source makes its channels anew.
+std::set<const TCanaleTV*> ChannelObjects(const TListDispositivi& devices, const TDispositivo& source) {
+    std::set<const TCanaleTV*> objects;
+    for (const auto& device : devices) {
+        if (device.get() == &source) continue;
+        for (const auto& port : *device->Points)
+            for (const auto& channel : *port->Channels)
+                objects.insert(channel.get());
+    }
+    return objects;
+}
+
+} // namespace
+
+TEST(Calcolo, RecalculationReusesChannelObjectsAndMatchesAFreshNetwork) {
+    TUIScope ui;
+    TDemo demo;
+    TCalcoloDistribuzione driver(demo.Net.Project);
+    ASSERT_TRUE(driver.Calculate());
+    const QByteArray first = Results(demo.Net.Devices);
+    const std::set<const TCanaleTV*> objects = ChannelObjects(demo.Net.Devices, *demo.Source);
+    ASSERT_TRUE(driver.Calculate());
+    EXPECT_EQ(Results(demo.Net.Devices), first);
+    EXPECT_EQ(ChannelObjects(demo.Net.Devices, *demo.Source), objects)
+        << "the results are built in the last ones' objects";
+
+    // Changed between calculations: fewer channels, then more, and other cable lengths. Each
+    // result is that of a network built that way from the start.
+    const auto change = [](TDemo& d, size_t channels, double length) {
+        std::vector<TKitChannel> all = SourceChannels;
+        all.insert(all.end(), {{2000, 60}, {800, 65, false}});
+        d.Source->Channels.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(channels));
+        d.Net.Cables.Item(0).Length = length;
+        d.Net.Cables.Item(2).Length = length / 2;
+    };
+    for (const auto& [channels, length] :
+         {std::pair<size_t, double>{2, 30}, {6, 5}, {6, 12}, {1, 10}, {5, 10}}) {
+        change(demo, channels, length);
+        ASSERT_TRUE(driver.Calculate());
+        TDemo fresh;
+        change(fresh, channels, length);
+        TCalcoloDistribuzione freshDriver(fresh.Net.Project);
+        ASSERT_TRUE(freshDriver.Calculate());
+        EXPECT_EQ(Results(demo.Net.Devices), Results(fresh.Net.Devices))
+            << channels << " channels, " << length;
+    }
+
+    // A calculation that fails leaves every port without channels.
+    demo.Net.Cables.Item(0).Length = TCavo::LengthNotEntered;
+    EXPECT_FALSE(driver.Calculate());
+    for (const auto& device : demo.Net.Devices)
+        for (const auto& port : *device->Points)
+            EXPECT_EQ(port->Channels->Count(), 0);
 }
 
 TEST(Calcolo, FailurePaths) {

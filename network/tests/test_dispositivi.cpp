@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <limits>
+
 namespace {
 
 TRect Extent(TFigure& figure) {
@@ -314,6 +318,50 @@ TEST(Dispositivo, MergeChannelTable) {
     MergeChannel(list, std::move(channel), duplicate);
     EXPECT_EQ(list.Count(), 2) << "a new frequency is appended";
     EXPECT_EQ(list.Item(1).CalcFrequency, 500);
+}
+
+TEST(Dispositivo, ChannelMergerMergesAsMergeChannel) {
+    // Mixed sequences from a few frequencies (with 0, -0 and NaN among them), levels and
+    // states, merged one by one by MergeChannel and by a merger into equal lists.
+    const double frequencies[] = {471.25, 175.25, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                                  623.25, 1550.0};
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        uint32_t state = seed;
+        const auto next = [&state](uint32_t range) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % range;
+        };
+        int serial = 0;
+        const auto channel = [&] {
+            auto c = std::make_unique<TCanaleTV>();
+            c->Name = QString::number(serial++);
+            c->CalcFrequency = frequencies[next(std::size(frequencies))];
+            c->Active = next(3) != 0;
+            c->Level = 60 + next(4);
+            return c;
+        };
+        TListCanaliTV byScan;
+        TListCanaliTV byMerger;
+        // The lists start alike, duplicates of their own included.
+        for (uint32_t i = next(5); i > 0; --i) {
+            std::unique_ptr<TCanaleTV> c = channel();
+            byMerger.Add(c->Clone());
+            byScan.Add(std::move(c));
+        }
+        TChannelMerger merger(byMerger, 3);
+        bool scanDuplicate = false;
+        bool mergerDuplicate = false;
+        for (uint32_t i = 0; i < 30; ++i) {
+            std::unique_ptr<TCanaleTV> c = channel();
+            std::unique_ptr<TCanaleTV> copy = c->Clone();
+            MergeChannel(byScan, std::move(c), scanDuplicate);
+            merger.Merge(std::move(copy), mergerDuplicate);
+        }
+        EXPECT_EQ(mergerDuplicate, scanDuplicate) << "seed " << seed;
+        ASSERT_EQ(byMerger.Count(), byScan.Count()) << "seed " << seed;
+        for (int i = 0; i < byScan.Count(); ++i)
+            EXPECT_EQ(byMerger.Item(i).Name, byScan.Item(i).Name) << "seed " << seed << " at " << i;
+    }
 }
 
 TEST(Dispositivo, QuarterTurnOfASymbol) {

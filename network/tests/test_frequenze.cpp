@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 namespace {
 
 std::unique_ptr<TListFrequenze> Table(std::initializer_list<std::pair<double, double>> points) {
@@ -59,6 +65,52 @@ TEST(ListFrequenze, GetValueAt) {
     };
     for (const Case& k : cases)
         EXPECT_DOUBLE_EQ(k.Points->GetValueAt(k.F), k.Expected) << k.Name;
+}
+
+TEST(FrequencyLookup, AnswersExactlyAsGetValueAt) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, std::vector<std::pair<double, double>>> tables[] = {
+        {"empty", {}},
+        {"single point", {{100, 5}}},
+        {"two points", {{40, 0.5}, {2400, 3.25}}},
+        {"unordered", {{862, 9}, {50, 2}, {450, 6}, {47, 1.1}}},
+        {"duplicates keep the first", {{450, 7}, {100, 1}, {450, 6}, {850, 10}, {100, 3}}},
+        {"0 and negative frequencies", {{0, 1}, {-20, 4}, {100, 3}, {300, 2}}},
+        {"minus zero beside zero", {{-0.0, 8}, {0.0, 9}, {200, 1}}},
+        {"points at and beyond the upper limit", {{100, 1}, {99999999, 5}, {1e12, 7}, {inf, 2}}},
+        {"NaN points match nothing", {{nan, 4}, {100, 1}, {nan, 9}, {300, 5}}},
+        {"NaN and infinite values", {{100, nan}, {200, 4}, {300, inf}, {400, -inf}}},
+        {"many points",
+         {{47, 1.5},
+          {2150, 12.5},
+          {862, 6.25},
+          {470, 4.5},
+          {1000, 7},
+          {230, 3.2},
+          {120, 2.4},
+          {1750, 11.1},
+          {600, 5.1},
+          {1450, 9.9}}},
+    };
+    // The same bits; any NaN stands for any other.
+    const auto same = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    for (const auto& [name, points] : tables) {
+        TListFrequenze table;
+        for (const auto& [f, v] : points)
+            table.Add(f, v);
+        const TFrequencyLookup lookup(table);
+        // Every point, just beside it, half way to every other point, and the far ends.
+        std::vector<double> probes = {nan, -inf, inf, 0.0, -0.0, 1, 40, 99999998.5, 99999999, 1e300};
+        for (const auto& [f, v] : points)
+            for (const auto& [g, w] : points)
+                probes.insert(probes.end(), {f, f - 0.5, f + 0.5, f + (g - f) / 2});
+        for (const double f : probes)
+            EXPECT_TRUE(same(lookup.ValueAt(f), table.GetValueAt(f)))
+                << name << " at " << f << ": " << lookup.ValueAt(f) << " for " << table.GetValueAt(f);
+    }
 }
 
 TEST(ListFrequenze, CloneAndRecord) {

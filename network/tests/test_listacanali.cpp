@@ -3,8 +3,10 @@
 #include "Normativa.h"
 #include "RecordBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -465,6 +467,86 @@ TEST(ListCanaliTV, ClonesAndBands) {
     EXPECT_EQ(l.IndexOf(&l.Item(2)), 2);
     EXPECT_THROW(l.Delete(3), EOndaError);
     EXPECT_THROW(l.Insert(4, std::make_unique<TCanaleTV>()), EOndaError);
+}
+
+namespace {
+
+// Every field of a channel: the record's, then CN and the stage level.
+QByteArray ChannelBytes(const TCanaleTV& c) {
+    TMemoryStream out;
+    c.SaveToStream(out);
+    QByteArray bytes = out.Bytes();
+    for (const double d : {c.CN, c.StageLevel})
+        bytes.append(reinterpret_cast<const char*>(&d), sizeof d);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
+    TListCanaliTV l;
+    l.PlanName = QStringLiteral("Plan");
+    std::vector<const TCanaleTV*> held;
+    for (const double f : {100.0, 200.0, 300.0})
+        held.push_back(&AddChannel(l, f, 70));
+    l.CsoTV = 50;
+    l.CtbSat = 40;
+    l.HasTV = l.HasSat = true;
+    l.CsoKnown = l.CtbKnown = false;
+
+    l.ResetKeepingSpares();
+    const TListCanaliTV fresh;
+    EXPECT_EQ(l.Count(), 0);
+    EXPECT_TRUE(l.PlanName.isEmpty());
+    EXPECT_EQ(l.CsoTV, fresh.CsoTV);
+    EXPECT_EQ(l.CtbSat, fresh.CtbSat);
+    EXPECT_EQ(l.HasTV, fresh.HasTV);
+    EXPECT_EQ(l.HasSat, fresh.HasSat);
+    EXPECT_EQ(l.CsoKnown, fresh.CsoKnown);
+    EXPECT_EQ(l.CtbKnown, fresh.CtbKnown);
+
+    // Clones are built in the old objects, in the order the list held them, and equal what
+    // TCanaleTV::Clone makes: every field but the stage level, which is 0.
+    TCanaleTV source;
+    source.Name = QStringLiteral("E5");
+    source.Label = QStringLiteral("Label");
+    source.Band = QStringLiteral("VHF III");
+    source.PlanName = QStringLiteral("CCIR");
+    source.LowerEdge = 174;
+    source.UpperEdge = 181;
+    source.VisionCarrier = 175.25;
+    source.SoundCarrier = 180.75;
+    source.Active = true;
+    source.ModulationType = TCanaleTV::ModCOFDM;
+    source.Level = 71.5;
+    source.CalcFrequency = 177.5;
+    source.Noise = 20.25;
+    source.CN = 51.25;
+    source.StageLevel = 99;
+    const QByteArray expected = ChannelBytes(*source.Clone());
+    TCanaleTV& first = l.AddClone(source);
+    EXPECT_EQ(&first, held[0]);
+    EXPECT_EQ(ChannelBytes(first), expected);
+    const std::unique_ptr<TCanaleTV> second = l.CloneChannel(source);
+    EXPECT_EQ(second.get(), held[1]);
+    EXPECT_EQ(ChannelBytes(*second), expected);
+    EXPECT_EQ(l.Count(), 1) << "CloneChannel adds nothing";
+    l.Add(l.CloneChannel(l.Item(0)));
+    EXPECT_EQ(&l.Item(1), held[2]);
+    EXPECT_EQ(ChannelBytes(l.Item(1)), expected);
+    // Without spares the clones are new objects.
+    TCanaleTV& fourth = l.AddClone(source);
+    EXPECT_EQ(std::count(held.begin(), held.end(), &fourth), 0);
+    EXPECT_EQ(ChannelBytes(fourth), expected);
+
+    // A reset with spares left over keeps them too; freeing them leaves the channels alone.
+    l.ResetKeepingSpares();
+    l.AddClone(source);
+    l.FreeSpareChannels();
+    ASSERT_EQ(l.Count(), 1);
+    EXPECT_EQ(ChannelBytes(l.Item(0)), expected);
+    EXPECT_EQ(l.ReleaseAll().size(), 1u);
+    EXPECT_EQ(l.Count(), 0);
 }
 
 TEST(ListCanaliTV, RecordRoundTripsByteForByte) {

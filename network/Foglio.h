@@ -244,6 +244,8 @@ private:
     std::unique_ptr<TListPrezziProdotto> FPrices;
     // The layer blocks (7, 8, 6) read by a headless sheet, written back as they were.
     std::array<QByteArray, 3> FLayerBlocks;
+    // The stacking order (tag, position) read by a headless sheet.
+    std::vector<std::pair<uint8_t, int32_t>> FStoredOrder;
     bool FFrozen = false;
     int FWorkMode = swmSelection;
     bool FPanMode = false;

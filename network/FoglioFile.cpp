@@ -120,9 +120,10 @@ void TFoglio::SaveStackingOrder(TStream& stream) const {
     if (FDrawing)
         for (int i = 0; i < FDrawing->FigureCount(); ++i)
             positions.emplace(FDrawing->FigureAt(i), i);
+    std::vector<std::pair<uint8_t, int32_t>> order;
     auto write = [&](uint8_t tag, const TFigure* figure) {
         const auto at = figure ? positions.find(figure) : positions.end();
-        StreamUtil::WriteTaggedInt(tag, stream, at == positions.end() ? -1 : at->second);
+        order.emplace_back(tag, at == positions.end() ? -1 : at->second);
     };
     for (const auto& device : *FDevices) {
         write(1, FigureOf(device->SymbolFigure));
@@ -150,6 +151,13 @@ void TFoglio::SaveStackingOrder(TStream& stream) const {
     }
     for (const TTestPoint* testPoint : GetTestPoints())
         write(9, FigureOf(testPoint->Figure));
+    // Without a drawing the positions read are written back as long as the sheet still has the
+    // figures they were read for.
+    if (!FDrawing && std::equal(order.begin(), order.end(), FStoredOrder.begin(), FStoredOrder.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; }))
+        order = FStoredOrder;
+    for (const auto& [tag, position] : order)
+        StreamUtil::WriteTaggedInt(tag, stream, position);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,6 +350,7 @@ void TFoglio::LoadStackingOrder(TStream& stream, const std::vector<TLoadedDevice
     std::vector<std::pair<QString, TFigure*>> keyed;
     auto read = [&](uint8_t tag, TFigure* figure) {
         const int32_t position = StreamUtil::ReadTaggedInt(tag, stream);
+        if (!FDrawing) FStoredOrder.emplace_back(tag, position);
         if (figure && position >= 0) keyed.emplace_back(StackingKey(position), figure);
     };
     for (const TLoadedDevice& loaded : devices) {

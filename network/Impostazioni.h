@@ -9,6 +9,7 @@
 //   \General      ConfirmDelete, AutomaticaLength, InsertLabelDevice, InsertLabelCable,
 //                 BeepOnConnect, PrintDirectDraw (booleans), PrintPreviewZoom,
 //                 PrintPreviewStatus (integers)
+//                 with the main window's placement beside them (PosizioneFinestre.h)
 //   \RecentFile   File1 ... File10 (texts, File1 the most recent)
 //   \Fonts        FontLabelDispositivi/FontLabelCable + Name (text), Charset, Color, Size
 //   \Http         HttpUsaProxy, HttpProxy, HttpProxyPort, HttpTimeout, HttpProxyUser,
@@ -35,6 +36,11 @@
 
 class TSettingsKey;
 class TSettingsStore;
+// Recent files, window placement and the settings dialogs.
+class TListLibrerie;
+class TMainPlacementWindow;
+class TPlacementWindow;
+struct TFormPlacement;
 
 // A font as the settings keep it. Style is a set of TFontStyle bits.
 struct TFontSpec {
@@ -177,6 +183,53 @@ public:
 
     // The dimmed test-point font: the test-point font in silver.
     void RebuildDimmedTestPointFont();
+
+    // ---- recent files, window placement, update check and settings dialogs
+    // (FileRecenti.cpp, PosizioneFinestre.cpp and DialoghiImpostazioni.cpp)
+    // Puts path at the top, removing an equal entry (case-sensitive) and the entries beyond
+    // the tenth; an empty path is ignored.
+    void AddRecentFile(const QString& path);
+    // Removes the first entry equal to path; an empty path is ignored.
+    void RemoveRecentFile(const QString& path);
+    // Entry index (0 the most recent): the path itself when full, else its display form; the
+    // empty text when there is no such entry.
+    QString GetRecentFile(int index, bool full) const;
+    // The path shortened to at most 40 characters for a menu: the first folders, "...", the
+    // file name; split at "/".
+    static QString ShortenPathForDisplay(const QString& path);
+    // True when the automatic update check is on and its day (AutoUpdateNext) is today or
+    // earlier; a next date that is not set counts as due.
+    bool IsUpdateCheckDue(const QDate& today) const;
+    bool IsUpdateCheckDue() const;
+
+    // Stores the main window's tool bars under "\ToolBar" and its placement under "\General"
+    // (with CalcoloFrameHeight). A failure raises EOndaError; what was written before stays.
+    void SaveMainFormPlacement(const TMainPlacementWindow& window, TSettingsStore& store) const;
+    // The same into the user's store, which is then written.
+    void SaveMainFormPlacement(const TMainPlacementWindow& window) const;
+    // Restores the tool bars (or docks them by default when none are stored or the stored
+    // layout cannot be used), then the placement values; any value missing or unreadable
+    // maximizes the window and applies the fall-back sizes and views.
+    void LoadMainFormPlacement(TMainPlacementWindow& window, const TSettingsStore& store);
+    void LoadMainFormPlacement(TMainPlacementWindow& window);
+    // Another form's placement under "\" + name: restored kept inside the screens, or, when
+    // not stored whole, the form's own size centred in the primary work area, not maximized.
+    void LoadFormPlacement(TPlacementWindow& form, const QString& name, const TSettingsStore& store) const;
+    void LoadFormPlacement(TPlacementWindow& form, const QString& name) const;
+    // Writes a form's placement (its normal bounds when maximized) under "\" + name. A name
+    // that is empty or holds "\" is refused; failures raise EOndaError.
+    void SaveFormPlacement(const TFormPlacement& placement, const QString& name, TSettingsStore& store) const;
+    void SaveFormPlacement(const TFormPlacement& placement, const QString& name) const;
+
+    // The options form "Tfm_params_ondaschema" with every page; on OK the values are taken
+    // back, the update is rescheduled when out of range and the settings are saved. True when
+    // confirmed.
+    bool EditOptions(const TListLibrerie& libraries);
+    // The same form showing only its update page: proxy and update settings only.
+    bool EditUpdateOptions();
+    // The limits form "Tfm_rangecalcolo": on OK the chosen set becomes current, the edited
+    // custom values and the two display choices are taken and kept under "\CustomRange".
+    bool EditCalculationRange();
 
     // ---- update schedule
     // Days of a period 0..4; -1 for any other value.

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TArticoloLibreria;
+class TAzioneUndo;
 class TBillProject;
 class TCavoLibreria;
 class TDeviceSymbol;
@@ -32,6 +33,7 @@ class TProdottoAggiuntivo;
 class TPuntoContatto;
 class TSchematicDrawing;
 class TSheetLink;
+class TUndoFactory;
 
 // The edits of the sheet that are recorded for undo; the project turns each into its undo
 // action. Edits that change an object are recorded before the change (the action keeps the
@@ -85,6 +87,12 @@ public:
     // the back (align false, both values 0) or aligned (align true: the vertical value first,
     // the horizontal second, as the drawing's alignment takes them).
     virtual void RecordSelectionArrangement(TSheetLink& sheet, bool align, int first, int second) {}
+    // The maker of undo actions while edits are recorded (undo on, no undo or redo running, a
+    // schematic that makes actions); nullptr otherwise: the caller then records nothing.
+    virtual TUndoFactory* UndoRecorder() { return nullptr; }
+    // Records an action made by UndoRecorder in the open group (or on the undo list when none
+    // is open); nothing for no action.
+    virtual void AddUndo(std::unique_ptr<TAzioneUndo> action) {}
     // Only the modified flag (the results keep their state).
     virtual void SetModified(bool flag) {}
     // The listeners learn the pan button's state.

@@ -164,6 +164,8 @@ public:
                                                                int second) {
         return nullptr;
     }
+    // The maker of the schematic's undo actions; nullptr when the schematic makes none.
+    virtual TUndoFactory* UndoFactory() { return nullptr; }
 };
 
 // What the project asks of a sheet's drawing beyond TSheetDrawing. The schematic's sheet
@@ -554,6 +556,16 @@ public:
     // ---- the bill of materials view
     void ShowSheetBOM(TFoglio& sheet);
 
+    // ---- article lists (ProgettoArticoli.cpp; the rows are ArticoliStampa.h's)
+    // The printable article list of a scope, priced with the price kind: the project (its bill
+    // of materials, its unfrozen sheets and GetAllBOMs), a sheet group (its bill, its unfrozen
+    // sheets and the bills below it), an unfrozen sheet (its bill and the sheet) or a frozen
+    // sheet (the same, priced from the sheet's own prices). nullptr for any other scope.
+    std::unique_ptr<class TListArticoliStampa> BuildPrintArticleList(TBillHolder* scope, int priceKind);
+    // The sheets of a scope: the project's or a group's unfrozen sheets, or the sheet itself;
+    // empty for any other scope.
+    std::vector<TFoglio*> GetScopeSheets(TBillHolder* scope) const;
+
     // ---- TCalculationProject
     std::vector<TListDispositivi*> CalculationDeviceLists() override;
     void SelectDeviceSymbol(TDispositivo& device) override;
@@ -566,6 +578,8 @@ public:
     // ---- TProjectLink: undo of replacements and arrangements
     void RecordReplacement(TSheetLink& sheet, TOndaObject& newObject, TOndaObject& oldObject) override;
     void RecordSelectionArrangement(TSheetLink& sheet, bool align, int first, int second) override;
+    TUndoFactory* UndoRecorder() override;
+    void AddUndo(std::unique_ptr<TAzioneUndo> action) override { AddUndoAction(std::move(action)); }
     // ---- TProjectLink: links between sheets
     std::vector<TListDispositivi*> SheetDeviceLists() override;
     void ShowSheetFigure(TSheetLink& sheet, TFigure& figure) override;

@@ -76,6 +76,11 @@ void TProgetto::RecordSelectionArrangement(TSheetLink& sheetLink, bool align, in
     AddUndoAction(FHost->MakeArrangementAction(*sheet, align, first, second));
 }
 
+TUndoFactory* TProgetto::UndoRecorder() {
+    if (!FHost || FReplaying || !UndoSettings().Enabled) return nullptr;
+    return FHost->UndoFactory();
+}
+
 void TProgetto::Undo() {
     Replay(FUndoList, FRedoList);
 }

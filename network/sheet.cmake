@@ -1,7 +1,7 @@
 # The sheet (its record, frozen state, modes and commands) and the editing of one cable with
 # its length label. Included by the network library's CMakeLists.
 target_sources(onda_network PRIVATE
-    FoglioDrawing.h
+    FoglioDrawing.h UndoFactory.h
     Foglio.h Foglio.cpp FoglioFile.cpp
     CavoEdit.h CavoEdit.cpp)
 

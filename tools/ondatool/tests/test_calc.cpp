@@ -1,6 +1,7 @@
 // "ondatool calc" run as a process over the shipped catalogue: the example networks of
 // data/networks calculated with their key figures, the printed outlet table, descriptions that
-// are refused with a message naming the fault, and networks whose calculation fails.
+// are refused with a message naming the fault, networks whose calculation fails, and networks
+// saved as project files that open, calculate alike and save again unchanged.
 
 #include <gtest/gtest.h>
 
@@ -455,3 +456,50 @@ TEST_F(OndatoolCalcRefusal, AFailedCalculationPrintsItsMessagesAndExitsWithOne) 
 }
 
 } // namespace
+
+namespace {
+
+// Every channel level of every port of every device, sheet by sheet, in the order printed.
+std::vector<double> Levels(const QJsonObject& results) {
+    std::vector<double> levels;
+    for (const QJsonValue& sheet : results.value(QStringLiteral("sheets")).toArray())
+        for (const QJsonValue& device : sheet.toObject().value(QStringLiteral("devices")).toArray())
+            for (const QJsonValue& port : device.toObject().value(QStringLiteral("ports")).toArray())
+                for (const QJsonValue& channel : port.toObject().value(QStringLiteral("channels")).toArray())
+                    levels.push_back(channel.toObject().value(QStringLiteral("level")).toDouble());
+    return levels;
+}
+
+} // namespace
+
+TEST(OndatoolCalc, SavedNetworksOpenCalculateAlikeAndSaveAgainUnchanged) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"two-sheets.json", "optical.json"}) {
+        SCOPED_TRACE(name);
+        const QString saved = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".qmx"));
+        const TRun calc = RunTool({QStringLiteral("calc"), Network(name), QStringLiteral("--json"),
+                                   QStringLiteral("--save"), saved});
+        ASSERT_EQ(calc.ExitCode, 0) << calc.Err.toStdString();
+
+        const TRun dump = RunTool({QStringLiteral("project"), QStringLiteral("dump"), saved});
+        ASSERT_EQ(dump.ExitCode, 0) << dump.Err.toStdString();
+        for (const QJsonValue& sheet : ReadJson(Network(name)).value(QStringLiteral("sheets")).toArray())
+            EXPECT_TRUE(dump.Out.contains(
+                ("sheet '" + sheet.toObject().value(QStringLiteral("name")).toString() + "'").toUtf8()))
+                << dump.Out.toStdString();
+
+        const TRun again = RunTool({QStringLiteral("project"), QStringLiteral("calc"), saved, QStringLiteral("--json")});
+        ASSERT_EQ(again.ExitCode, 0) << again.Err.toStdString();
+        const std::vector<double> built = Levels(Results(calc));
+        EXPECT_FALSE(built.empty());
+        EXPECT_EQ(Levels(Results(again)), built);
+
+        // The file holds the drawing order of its figures; read without drawings and saved
+        // again, it stays byte for byte but for the save time.
+        const TRun trip = RunTool({QStringLiteral("project"), QStringLiteral("roundtrip"), saved,
+                                   dir.filePath(QStringLiteral("again.qmx"))});
+        EXPECT_EQ(trip.ExitCode, 0) << trip.Out.toStdString() << trip.Err.toStdString();
+    }
+    EXPECT_EQ(RunTool({QStringLiteral("calc"), Network("house.json"), QStringLiteral("--save")}).ExitCode, 2);
+}

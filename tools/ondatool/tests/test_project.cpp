@@ -143,10 +143,12 @@ TEST_F(ProjectToolTest, CalcCalculatesTheSheetsAndPrintsThemAsCalcDoes) {
 }
 
 TEST_F(ProjectToolTest, RoundtripKeepsAFileByteForByteButForTheSaveTime) {
-    // The first save is the tool's own (without drawings); saved again, it stays as it is.
+    // The file was saved with drawings; read without them it keeps their drawing order. Saved
+    // again by the tool, it stays as it is.
     const QString first = Dir.filePath(QStringLiteral("first.qmx"));
     const QString second = Dir.filePath(QStringLiteral("second.qmx"));
     const TRun once = RunTool({QStringLiteral("roundtrip"), Path, first});
+    EXPECT_EQ(once.ExitCode, 0) << once.Out.toStdString() << once.Err.toStdString();
     ASSERT_TRUE(QFileInfo::exists(first)) << once.Err.toStdString();
     const TRun twice = RunTool({QStringLiteral("roundtrip"), first, second});
     EXPECT_EQ(twice.ExitCode, 0) << twice.Out.toStdString() << twice.Err.toStdString();

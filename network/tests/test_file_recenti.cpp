@@ -1,0 +1,539 @@
+// The settings' recent-file list and its menu form, the update check's due day, and the
+// three dialogs that edit the settings (run through scripted UI services).
+
+#include "CatalogoKit.h"
+#include "Impostazioni.h"
+#include "Localizzazione.h"
+#include "SettingsStore.h"
+#include "UIServices.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+const QString Key = QStringLiteral("\\Software\\Veltrano\\Ondaschema");
+
+QStringList Paths(std::initializer_list<const char*> paths) {
+    QStringList list;
+    for (const char* p : paths)
+        list.append(QString::fromUtf8(p));
+    return list;
+}
+
+class RecentFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", FDir.path().toLocal8Bit());
+        SetUIServices(&FUI);
+    }
+    void TearDown() override {
+        SetUIServices(nullptr);
+        if (FHadConfigHome)
+            qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    // The settings as the user's store holds them now.
+    std::unique_ptr<TImpostazioniGenerali> Stored() const {
+        auto s = std::make_unique<TImpostazioniGenerali>(FCurrencies);
+        s->LoadSettings();
+        return s;
+    }
+    bool StoreWritten() const { return QFile::exists(TSettingsStore::DefaultFilePath()); }
+    // The data the last form was given.
+    QVariantMap FormData() const {
+        for (qsizetype i = FUI.Requests().size() - 1; i >= 0; --i)
+            if (FUI.Requests().at(i).Kind == TUIRequest::TKind::ModalForm) return FUI.Requests().at(i).Data;
+        ADD_FAILURE() << "no form was shown";
+        return {};
+    }
+
+    QTemporaryDir FDir;
+    TListValuta FCurrencies;
+    TScriptedUIServices FUI;
+
+private:
+    bool FHadConfigHome = false;
+    QByteArray FSavedConfigHome;
+};
+
+} // namespace
+
+// ---- the list
+
+TEST_F(RecentFilesTest, AddRemoveAndGet) {
+    TImpostazioniGenerali s(FCurrencies);
+    for (const char* p : {"/p/a.qmx", "/p/b.qmx", "/p/c.qmx", "/p/d.qmx"})
+        s.AddRecentFile(QString::fromLatin1(p));
+    EXPECT_EQ(s.RecentFiles(), Paths({"/p/d.qmx", "/p/c.qmx", "/p/b.qmx", "/p/a.qmx"}));
+
+    s.AddRecentFile(QStringLiteral("/p/b.qmx")); // third: to the top, the count unchanged
+    EXPECT_EQ(s.RecentFiles(), Paths({"/p/b.qmx", "/p/d.qmx", "/p/c.qmx", "/p/a.qmx"}));
+    s.AddRecentFile(QStringLiteral("/P/B.qmx")); // another case is another file
+    s.AddRecentFile(QString());
+    EXPECT_EQ(s.RecentFiles(), Paths({"/P/B.qmx", "/p/b.qmx", "/p/d.qmx", "/p/c.qmx", "/p/a.qmx"}));
+
+    s.RemoveRecentFile(QStringLiteral("/p/d.qmx"));
+    s.RemoveRecentFile(QStringLiteral("/p/none.qmx"));
+    s.RemoveRecentFile(QString());
+    EXPECT_EQ(s.RecentFiles(), Paths({"/P/B.qmx", "/p/b.qmx", "/p/c.qmx", "/p/a.qmx"}));
+
+    for (int i = 1; i <= 7; ++i)
+        s.AddRecentFile(QStringLiteral("/q/%1.qmx").arg(i));
+    ASSERT_EQ(s.RecentFiles().size(), 10) << "an eleventh file drops the oldest";
+    EXPECT_EQ(s.RecentFiles().first(), QStringLiteral("/q/7.qmx"));
+    EXPECT_EQ(s.RecentFiles().last(), QStringLiteral("/p/c.qmx"));
+    EXPECT_FALSE(s.RecentFiles().contains(QStringLiteral("/p/a.qmx")));
+
+    const QString deep = QStringLiteral("/home/mario/Progetti/Condominio Via Roma/schema.qmx");
+    s.AddRecentFile(deep);
+    EXPECT_EQ(s.GetRecentFile(0, true), deep);
+    EXPECT_EQ(s.GetRecentFile(0, false), QStringLiteral("/home/mario/Progetti/.../schema.qmx"));
+    EXPECT_EQ(s.GetRecentFile(1, false), QStringLiteral("/q/7.qmx"));
+    EXPECT_EQ(s.GetRecentFile(9, true), QStringLiteral("/p/b.qmx"));
+    EXPECT_EQ(s.GetRecentFile(10, true), QString());
+    EXPECT_EQ(s.GetRecentFile(-1, false), QString());
+
+    TImpostazioniGenerali three(FCurrencies);
+    for (const char* p : {"/a", "/b", "/c"})
+        three.AddRecentFile(QString::fromLatin1(p));
+    EXPECT_EQ(three.GetRecentFile(3, false), QString());
+    EXPECT_EQ(three.GetRecentFile(2, false), QStringLiteral("/a"));
+}
+
+TEST_F(RecentFilesTest, MostRecentIsStoredFirstAndReadBack) {
+    TImpostazioniGenerali s(FCurrencies);
+    for (const char* p : {"/p/a.qmx", "/p/b.qmx", "/p/c.qmx"})
+        s.AddRecentFile(QString::fromLatin1(p));
+    s.SaveSettings();
+    const TSettingsStore store;
+    const auto key = store.OpenKeyReadOnly(Key + QStringLiteral("\\RecentFile"));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadText(QStringLiteral("File1")), QStringLiteral("/p/c.qmx"));
+    EXPECT_EQ(key->ReadText(QStringLiteral("File3")), QStringLiteral("/p/a.qmx"));
+    EXPECT_EQ(key->ReadText(QStringLiteral("File4")), QString());
+    EXPECT_EQ(Stored()->RecentFiles(), s.RecentFiles());
+}
+
+TEST(ShortenPathForDisplay, Table) {
+    const QString wide =
+        QString(25, QLatin1Char('x')) + QStringLiteral("/m/") + QString(25, QLatin1Char('y'));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // a pair of UTF-16 units
+    QString pairs = QString(25, QLatin1Char('x')) + QStringLiteral("/m/aaaaaa");
+    for (int i = 0; i < 10; ++i)
+        pairs += emoji;
+    struct Case {
+        QString Path;
+        QString Expected;
+    } cases[] = {
+        {QStringLiteral("C:/Programmi/Ondaschema/Progetti/Cliente/schema.qmx"),
+         QStringLiteral("C:/Programmi/Ondaschema/.../schema.qmx")},
+        {QStringLiteral("/home/mario/Progetti/Condominio Via Roma/schema.qmx"),
+         QStringLiteral("/home/mario/Progetti/.../schema.qmx")},
+        // a trailing separator gives no empty last part
+        {QStringLiteral("/home/mario/Progetti/Condominio Via Roma/"),
+         QStringLiteral("/home/mario/.../Condominio Via Roma")},
+        // adjacent separators give empty parts, which are kept
+        {QStringLiteral("//server//impianti/2024/Condominio/schema.qmx"),
+         QStringLiteral("//server//impianti/2024/.../schema.qmx")},
+        {QStringLiteral("/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u.qmx"),
+         QStringLiteral("/a/b/c/d/e/f/g/h/i/j/k/l/m/n/.../u.qmx")},
+        // 40 characters or fewer: unchanged
+        {QStringLiteral("/home/mario/Progetti/Condominio/a.qmx"),
+         QStringLiteral("/home/mario/Progetti/Condominio/a.qmx")},
+        {QStringLiteral("/home/mario/Progetti/Condominio/abcd.qmx"),
+         QStringLiteral("/home/mario/Progetti/Condominio/abcd.qmx")},
+        // fewer than three parts: unchanged at any length
+        {QStringLiteral("a/") + QString(43, QLatin1Char('b')),
+         QStringLiteral("a/") + QString(43, QLatin1Char('b'))},
+        // "\" separates nothing
+        {QStringLiteral("C:\\Programmi\\Ondaschema\\Progetti\\Cliente\\schema.qmx"),
+         QStringLiteral("C:\\Programmi\\Ondaschema\\Progetti\\Cliente\\schema.qmx")},
+        // first and last parts alone too long: cut to 37 characters and "..."
+        {wide, QString(25, QLatin1Char('x')) + QStringLiteral("/.../") + QString(7, QLatin1Char('y')) +
+                   QStringLiteral("...")},
+        {QStringLiteral("/home/u/") + QString(40, QLatin1Char('z')) + QStringLiteral(".qmx"),
+         QStringLiteral("/.../") + QString(32, QLatin1Char('z')) + QStringLiteral("...")},
+        // the cut never splits a character in two
+        {pairs, QString(25, QLatin1Char('x')) + QStringLiteral("/.../aaaaaa...")},
+        {QString(), QString()},
+    };
+    for (const Case& k : cases) {
+        const QString shown = TImpostazioniGenerali::ShortenPathForDisplay(k.Path);
+        EXPECT_EQ(shown, k.Expected) << k.Path.toStdString();
+        EXPECT_LE(shown.size(), std::max<qsizetype>(40, k.Path.size()));
+    }
+    // Nothing but separators: still a short text, no failure.
+    const QString slashes(60, QLatin1Char('/'));
+    EXPECT_LE(TImpostazioniGenerali::ShortenPathForDisplay(slashes).size(), 40);
+}
+
+// ---- the update check
+
+TEST_F(RecentFilesTest, UpdateCheckIsDueOnItsDayOrLater) {
+    const QDate today(2024, 3, 10);
+    struct Case {
+        bool Enabled;
+        QDateTime Next;
+        bool Due;
+    } cases[] = {
+        {true, QDateTime(today, QTime(23, 59)), true},
+        {true, QDateTime(today.addDays(-40), QTime(0, 0)), true},
+        {true, QDateTime(today.addDays(1), QTime(0, 0)), false},
+        {false, QDateTime(today.addDays(-1), QTime(0, 0)), false},
+        {true, QDateTime(), true},
+        {false, QDateTime(), false},
+    };
+    for (const Case& k : cases) {
+        TImpostazioniGenerali s(FCurrencies);
+        s.AutoUpdateEnabled = k.Enabled;
+        s.AutoUpdateNext = k.Next;
+        EXPECT_EQ(s.IsUpdateCheckDue(today), k.Due) << k.Enabled << " " << k.Next.toString().toStdString();
+    }
+    TImpostazioniGenerali fresh(FCurrencies);
+    EXPECT_TRUE(fresh.IsUpdateCheckDue()) << "a first start is due for a check";
+    fresh.ScheduleNextUpdate(false);
+    EXPECT_FALSE(fresh.IsUpdateCheckDue());
+}
+
+// ---- the options form
+
+namespace {
+
+// Libraries with a coaxial cable, a multiple coaxial cable, a graphic cable and no fibre.
+std::unique_ptr<TListLibrerie> CableLibraries() {
+    auto library = std::make_unique<TLibreria>();
+    library->ShortDescription = QStringLiteral("Catalogo");
+    auto& group = static_cast<TGruppoCavi&>(
+        library->CableGroups->Add(std::make_unique<TGruppoCavi>(QStringLiteral("Cavi"), QString())));
+    group.Items->Add(catkit::MakeCable<TCavoCoassialeLibreria>(QStringLiteral("CX1")));
+    group.Items->Add(catkit::MakeCable<TCavoCoassialeLibreria>(QStringLiteral("CX22")));
+    auto multiple = catkit::MakeCable<TCavoCoassialeMultiploLibreria>(QStringLiteral("CXM"));
+    multiple->ConductorCount = 4;
+    group.Items->Add(std::move(multiple));
+    group.Items->Add(catkit::MakeCable<TCavoGraficoLibreria>(QStringLiteral("GR1")));
+    library->SetLibraryId(library->Guid, true);
+    auto libraries = std::make_unique<TListLibrerie>();
+    libraries->Add(std::move(library));
+    return libraries;
+}
+
+QVariantMap Font(const char* name, int charset, int color, int size, int style) {
+    return {{QStringLiteral("Name"), QString::fromLatin1(name)},
+            {QStringLiteral("Charset"), charset},
+            {QStringLiteral("Color"), color},
+            {QStringLiteral("Size"), size},
+            {QStringLiteral("Style"), style}};
+}
+
+QStringList RowCodes(const QVariant& rows) {
+    QStringList codes;
+    for (const QVariant& row : rows.toList())
+        codes.append(row.toMap().value(QStringLiteral("Code")).toString());
+    return codes;
+}
+
+} // namespace
+
+TEST_F(RecentFilesTest, OptionsFormIsFilledFromTheSettings) {
+    const auto libraries = CableLibraries();
+    const QString guid = libraries->Item(0).Guid;
+    TImpostazioniGenerali s(FCurrencies);
+    s.Imprise = QStringLiteral("Impianti Rossi");
+    s.HttpProxyPort = 3128;
+    s.AutoUpdate = 3;
+    s.DefaultCoaxialCable = {QStringLiteral("CX22"), guid};
+    FUI.AnswerForm(ModalResultCancel, {{QStringLiteral("Imprise"), QStringLiteral("changed")}});
+    EXPECT_FALSE(s.EditOptions(*libraries));
+
+    const QVariantMap data = FormData();
+    EXPECT_EQ(FUI.Requests().last().Text, QStringLiteral("Tfm_params_ondaschema"));
+    EXPECT_EQ(data.value(QStringLiteral("Pages")).toStringList(),
+              (QStringList{QStringLiteral("tbEditor"), QStringLiteral("tbDatiUtente"),
+                           QStringLiteral("tbCavi"), QStringLiteral("tbAggiornamento")}));
+    EXPECT_FALSE(data.contains(QStringLiteral("StartPage")));
+    EXPECT_EQ(data.value(QStringLiteral("Imprise")).toString(), QStringLiteral("Impianti Rossi"));
+    EXPECT_EQ(data.value(QStringLiteral("HttpProxyPort")).toInt(), 3128);
+    EXPECT_EQ(data.value(QStringLiteral("AutoUpdate")).toInt(), 3);
+    EXPECT_EQ(data.value(QStringLiteral("FontTestPoint")).toMap(), Font("Courier new", 1, 0, 6, 0));
+    EXPECT_EQ(data.value(QStringLiteral("FontPointNumber")).toMap(), Font("Courier new", 1, 16711680, 2, 0));
+    // the single-conductor cables of each kind, the multiple one left out; no fibre at all
+    EXPECT_EQ(RowCodes(data.value(QStringLiteral("CoassialCables"))),
+              (QStringList{QStringLiteral("CX1"), QStringLiteral("CX22")}));
+    EXPECT_EQ(RowCodes(data.value(QStringLiteral("GraficCables"))), QStringList{QStringLiteral("GR1")});
+    EXPECT_TRUE(data.value(QStringLiteral("FiberCables")).toList().isEmpty());
+    const QVariantMap row = data.value(QStringLiteral("CoassialCables")).toList().at(1).toMap();
+    EXPECT_EQ(row.value(QStringLiteral("Library")).toString(), guid);
+    EXPECT_EQ(row.value(QStringLiteral("Text")).toString(), QStringLiteral("CAVO CX22 - Catalogo"));
+    EXPECT_EQ(data.value(QStringLiteral("CoassialCode")).toString(), QStringLiteral("CX22"));
+    EXPECT_EQ(data.value(QStringLiteral("CoassialLibrary")).toString(), guid);
+
+    // cancelled: nothing changes and nothing is written
+    EXPECT_EQ(s.Imprise, QStringLiteral("Impianti Rossi"));
+    EXPECT_FALSE(StoreWritten());
+}
+
+TEST_F(RecentFilesTest, ConfirmedOptionsAreTakenRescheduledAndSaved) {
+    const auto libraries = CableLibraries();
+    const QString guid = libraries->Item(0).Guid;
+    TImpostazioniGenerali s(FCurrencies);
+    s.AutoUpdate = 4;
+    s.AutoUpdateNext = QDateTime(QDate::currentDate().addDays(50), QTime(0, 0));
+    FUI.AnswerForm(ModalResultOk, {
+                                      {QStringLiteral("ConfirmDelete"), false},
+                                      {QStringLiteral("AutomaticaLength"), false},
+                                      {QStringLiteral("InsertLabelDevice"), false},
+                                      {QStringLiteral("InsertLabelCable"), false},
+                                      {QStringLiteral("BeepOnConnect"), false},
+                                      {QStringLiteral("FontLabelDispositivi"), Font("Arial", 0, 255, 10, 1)},
+                                      {QStringLiteral("FontLabelCable"), Font("Verdana", 238, 65280, 12, 0)},
+                                      {QStringLiteral("FontTestPoint"), Font("Tahoma", 1, 255, 7, 4)},
+                                      {QStringLiteral("FontDeviceNumber"), Font("Arial", 1, 0, 9, 0)},
+                                      {QStringLiteral("FontPointNumber"), Font("Arial", 1, 0, 3, 0)},
+                                      {QStringLiteral("Imprise"), QStringLiteral("Impianti Rossi")},
+                                      {QStringLiteral("Address"), QStringLiteral("Via Roma 1\nMilano")},
+                                      {QStringLiteral("VATCode"), QStringLiteral("IT0123")},
+                                      {QStringLiteral("Contact1"), QStringLiteral("tel")},
+                                      {QStringLiteral("Contact4"), QStringLiteral("web")},
+                                      {QStringLiteral("PathLogo"), QStringLiteral("/home/u/logo.png")},
+                                      {QStringLiteral("CoassialCode"), QStringLiteral("CX22")},
+                                      {QStringLiteral("CoassialLibrary"), guid},
+                                      {QStringLiteral("GraficCode"), QStringLiteral("GR1")},
+                                      {QStringLiteral("GraficLibrary"), guid},
+                                      {QStringLiteral("HttpUsaProxy"), true},
+                                      {QStringLiteral("HttpProxy"), QStringLiteral("proxy.local")},
+                                      {QStringLiteral("HttpProxyPort"), QStringLiteral("8080")},
+                                      {QStringLiteral("HttpProxyUser"), QStringLiteral("user")},
+                                      {QStringLiteral("HttpProxyPass"), QStringLiteral("secret")},
+                                      {QStringLiteral("AutoUpdateEnabled"), false},
+                                      {QStringLiteral("AutoUpdate"), 0},
+                                  });
+    ASSERT_TRUE(s.EditOptions(*libraries));
+
+    EXPECT_FALSE(s.ConfirmDelete || s.AutomaticaLength || s.InsertLabelDevice || s.InsertLabelCable ||
+                 s.BeepOnConnect);
+    EXPECT_EQ(s.FontLabelDispositivi, (TFontSpec{QStringLiteral("Arial"), 0, 255, 10, 1}));
+    EXPECT_EQ(s.FontLabelCable, (TFontSpec{QStringLiteral("Verdana"), 238, 65280, 12, 0}));
+    EXPECT_EQ(s.FontTestPoint, (TFontSpec{QStringLiteral("Tahoma"), 1, 255, 7, 4}));
+    EXPECT_EQ(s.FontTestPointDimmed, (TFontSpec{QStringLiteral("Tahoma"), 1, 12632256, 7, 4}))
+        << "the dimmed font follows the new test-point font";
+    EXPECT_EQ(s.FontDeviceNumber.Size, 9);
+    EXPECT_EQ(s.FontPointNumber.Size, 3);
+    EXPECT_EQ(s.Address, QStringLiteral("Via Roma 1\nMilano"));
+    EXPECT_EQ(s.Contact4, QStringLiteral("web"));
+    EXPECT_EQ(s.DefaultCoaxialCable, (TDefaultCableRef{QStringLiteral("CX22"), guid}));
+    EXPECT_EQ(s.DefaultGraphicCable, (TDefaultCableRef{QStringLiteral("GR1"), guid}));
+    EXPECT_FALSE(s.DefaultFiberCable.IsSet());
+    EXPECT_TRUE(s.HttpUsaProxy);
+    EXPECT_EQ(s.HttpProxyPort, 8080);
+    EXPECT_EQ(s.HttpProxyPass, QStringLiteral("secret"));
+    EXPECT_FALSE(s.AutoUpdateEnabled);
+    EXPECT_EQ(s.AutoUpdate, 0);
+    EXPECT_EQ(s.AutoUpdateNext.date(), QDate::currentDate().addDays(1))
+        << "50 days away is out of a day's range";
+
+    ASSERT_TRUE(StoreWritten());
+    const auto stored = Stored();
+    EXPECT_EQ(stored->Imprise, s.Imprise);
+    EXPECT_EQ(stored->FontLabelCable, s.FontLabelCable);
+    EXPECT_EQ(stored->HttpProxyUser, s.HttpProxyUser);
+    EXPECT_EQ(stored->AutoUpdate, 0);
+    EXPECT_EQ(stored->AutoUpdateNext.date(), s.AutoUpdateNext.date());
+    TImpostazioniGenerali cables(FCurrencies);
+    ASSERT_TRUE(cables.LoadDefaultCableRefs(TSettingsStore()));
+    EXPECT_EQ(cables.DefaultCoaxialCable, s.DefaultCoaxialCable);
+}
+
+TEST_F(RecentFilesTest, OptionsConfirmedUnchangedKeepEveryValue) {
+    const auto libraries = CableLibraries();
+    TImpostazioniGenerali s(FCurrencies);
+    s.AutomaticaLength = false;
+    s.FontTestPoint = TFontSpec{QStringLiteral("Tahoma"), 0, 128, 7, 2};
+    s.RebuildDimmedTestPointFont();
+    s.FontDeviceNumber = TFontSpec{QStringLiteral("Arial"), 1, 255, 5, 0};
+    s.DefaultCoaxialCable = {QStringLiteral("CX1"), libraries->Item(0).Guid};
+    s.AutoUpdateNext = QDateTime(QDate::currentDate().addDays(3), QTime(0, 0));
+    const TFontSpec pointNumber = s.FontPointNumber;
+    FUI.AnswerForm(ModalResultOk);
+    ASSERT_TRUE(s.EditOptions(*libraries));
+    EXPECT_FALSE(s.AutomaticaLength);
+    EXPECT_EQ(s.FontTestPoint, (TFontSpec{QStringLiteral("Tahoma"), 0, 128, 7, 2}));
+    EXPECT_EQ(s.FontDeviceNumber, (TFontSpec{QStringLiteral("Arial"), 1, 255, 5, 0}));
+    EXPECT_EQ(s.FontPointNumber, pointNumber);
+    EXPECT_EQ(s.DefaultCoaxialCable.Code, QStringLiteral("CX1"));
+    EXPECT_EQ(s.AutoUpdateNext.date(), QDate::currentDate().addDays(3)) << "within two weeks: not moved";
+}
+
+TEST_F(RecentFilesTest, UnusableValuesFromTheOptionsFormAreNotTaken) {
+    const auto libraries = CableLibraries();
+    const QString guid = libraries->Item(0).Guid;
+    TImpostazioniGenerali s(FCurrencies);
+    s.HttpProxyPort = 3128;
+    s.DefaultCoaxialCable = {QStringLiteral("CX1"), guid};
+    s.DefaultGraphicCable = {QStringLiteral("GR1"), guid};
+    const TFontSpec cableFont = s.FontLabelCable;
+    struct Case {
+        QVariantMap Data;
+    } cases[] = {
+        {{{QStringLiteral("HttpProxyPort"), QStringLiteral("abc")}}},
+        {{{QStringLiteral("HttpProxyPort"), 70000}}},
+        {{{QStringLiteral("HttpProxyPort"), -1}}},
+        {{{QStringLiteral("AutoUpdate"), 7}}},
+        {{{QStringLiteral("AutoUpdate"), QStringLiteral("weekly")}}},
+        {{{QStringLiteral("FontLabelCable"), QStringLiteral("Arial")}}},
+        {{{QStringLiteral("FontLabelCable"), Font("Arial", 1, 0, 0, 0)}}},
+        {{{QStringLiteral("FontLabelCable"), Font("", 1, 0, 10, 0)}}},
+        // the multiple cable, and a cable of another library, were not offered
+        {{{QStringLiteral("CoassialCode"), QStringLiteral("CXM")},
+          {QStringLiteral("CoassialLibrary"), guid}}},
+        {{{QStringLiteral("CoassialCode"), QStringLiteral("CX22")},
+          {QStringLiteral("CoassialLibrary"), QStringLiteral("{00000000-0000-0000-0000-000000000000}")}}},
+        {{{QStringLiteral("CoassialCode"), QStringLiteral("GR1")},
+          {QStringLiteral("CoassialLibrary"), guid}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Data.keys().join(QLatin1Char(' ')).toStdString());
+        FUI.AnswerForm(ModalResultOk, k.Data);
+        ASSERT_TRUE(s.EditOptions(*libraries));
+        EXPECT_EQ(s.HttpProxyPort, 3128);
+        EXPECT_EQ(s.AutoUpdate, 2);
+        EXPECT_EQ(s.DefaultCoaxialCable, (TDefaultCableRef{QStringLiteral("CX1"), guid}));
+        EXPECT_EQ(s.FontLabelCable.Name, cableFont.Name);
+        EXPECT_EQ(s.FontLabelCable.Size, cableFont.Size);
+    }
+    // A selection cleared in the form leaves no default cable of that kind.
+    FUI.AnswerForm(ModalResultOk, {{QStringLiteral("GraficCode"), QString()}});
+    ASSERT_TRUE(s.EditOptions(*libraries));
+    EXPECT_FALSE(s.DefaultGraphicCable.IsSet());
+}
+
+TEST_F(RecentFilesTest, UpdateOptionsShowOnlyTheUpdatePage) {
+    TImpostazioniGenerali s(FCurrencies);
+    s.Imprise = QStringLiteral("Impianti Rossi");
+    s.AutoUpdate = 2;
+    s.AutoUpdateNext = QDateTime(QDate::currentDate().addDays(5), QTime(0, 0));
+    FUI.AnswerForm(ModalResultOk, {{QStringLiteral("Imprise"), QStringLiteral("other")},
+                                   {QStringLiteral("ConfirmDelete"), false},
+                                   {QStringLiteral("HttpUsaProxy"), true},
+                                   {QStringLiteral("HttpProxy"), QStringLiteral("proxy.local")},
+                                   {QStringLiteral("HttpProxyPort"), 8080},
+                                   {QStringLiteral("AutoUpdate"), 1}});
+    ASSERT_TRUE(s.EditUpdateOptions());
+    const QVariantMap data = FormData();
+    EXPECT_EQ(FUI.Requests().last().Text, QStringLiteral("Tfm_params_ondaschema"));
+    EXPECT_EQ(data.value(QStringLiteral("Pages")).toStringList(),
+              QStringList{QStringLiteral("tbAggiornamento")});
+    EXPECT_EQ(data.value(QStringLiteral("StartPage")).toString(), QStringLiteral("tbAggiornamento"));
+    EXPECT_FALSE(data.contains(QStringLiteral("FontLabelCable")));
+
+    EXPECT_EQ(s.Imprise, QStringLiteral("Impianti Rossi")) << "only the proxy and update values are taken";
+    EXPECT_TRUE(s.ConfirmDelete);
+    EXPECT_TRUE(s.HttpUsaProxy);
+    EXPECT_EQ(s.HttpProxyPort, 8080);
+    EXPECT_EQ(s.AutoUpdate, 1);
+    EXPECT_EQ(s.AutoUpdateNext.date(), QDate::currentDate().addDays(5)) << "5 days is within a week";
+    EXPECT_EQ(Stored()->HttpProxy, QStringLiteral("proxy.local"));
+
+    FUI.AnswerForm(ModalResultCancel, {{QStringLiteral("HttpProxy"), QStringLiteral("x")}});
+    EXPECT_FALSE(s.EditUpdateOptions());
+    EXPECT_EQ(s.HttpProxy, QStringLiteral("proxy.local"));
+}
+
+// ---- the limits form
+
+namespace {
+
+QVariantList Values(const TNormativa& limits) {
+    QVariantList list;
+    for (int i = 0; i < TNormativa::ValueCount; ++i)
+        list.append(limits.ValueAt(i));
+    return list;
+}
+
+} // namespace
+
+TEST_F(RecentFilesTest, CalculationRangeTakesTheChoiceAndCustomValues) {
+    TImpostazioniGenerali s(FCurrencies);
+    s.SelectLimits(TLimitsChoice::Standard);
+    const TNormativa customBefore = s.CustomLimits();
+
+    FUI.AnswerForm(ModalResultCancel,
+                   {{QStringLiteral("SelectedLimits"), 2}, {QStringLiteral("OnlyOutlet"), true}});
+    EXPECT_FALSE(s.EditCalculationRange());
+    QVariantMap data = FormData();
+    EXPECT_EQ(FUI.Requests().last().Text, QStringLiteral("Tfm_rangecalcolo"));
+    EXPECT_EQ(data.value(QStringLiteral("StandardLimits")).toList(), Values(s.StandardLimits()));
+    EXPECT_EQ(data.value(QStringLiteral("MakerLimits")).toList(), Values(s.RecommendedLimits()));
+    EXPECT_EQ(data.value(QStringLiteral("CustomLimits")).toList(), Values(s.CustomLimits()));
+    EXPECT_EQ(data.value(QStringLiteral("SelectedLimits")).toInt(), 0);
+    EXPECT_EQ(s.CurrentLimitsChoice(), TLimitsChoice::Standard);
+    EXPECT_FALSE(s.OnlyOutlet);
+    EXPECT_FALSE(StoreWritten());
+
+    // Custom values edited, then the recommended preset chosen: both are kept.
+    TNormativa edited = customBefore;
+    edited.LevelMin[TNormativa::PAL] = 58.5;
+    edited.CTBMin[TNormativa::QPSK] = TNormativa::NoRequirement;
+    FUI.AnswerForm(ModalResultOk, {{QStringLiteral("CustomLimits"), Values(edited)},
+                                   {QStringLiteral("SelectedLimits"), 1},
+                                   {QStringLiteral("OnlyOutlet"), true},
+                                   {QStringLiteral("ColorateQuality"), true}});
+    ASSERT_TRUE(s.EditCalculationRange());
+    EXPECT_EQ(s.CustomLimits(), edited);
+    EXPECT_EQ(&s.CurrentLimits(), &s.RecommendedLimits());
+    EXPECT_TRUE(s.OnlyOutlet && s.ColorateQuality);
+    EXPECT_EQ(s.RecommendedLimits(), *CreateRecommendedPreset()) << "a preset never changes";
+    const auto stored = Stored();
+    EXPECT_EQ(stored->CustomLimits(), edited);
+    EXPECT_EQ(stored->CurrentLimitsChoice(), TLimitsChoice::Recommended);
+    EXPECT_TRUE(stored->ColorateQuality);
+
+    FUI.AnswerForm(ModalResultOk, {{QStringLiteral("SelectedLimits"), 2}});
+    ASSERT_TRUE(s.EditCalculationRange());
+    EXPECT_EQ(&s.CurrentLimits(), &s.CustomLimits()) << "the custom set itself becomes current";
+}
+
+TEST_F(RecentFilesTest, CalculationRangeRefusesUnusableCustomValues) {
+    TImpostazioniGenerali s(FCurrencies);
+    const TNormativa before = s.CustomLimits();
+    QVariantList minAboveMax = Values(before);
+    minAboveMax[TNormativa::QAM] = 200.0; // LevelMin QAM above LevelMax QAM
+    QVariantList text = Values(before);
+    text[5] = QStringLiteral("abc");
+    QVariantList infinite = Values(before);
+    infinite[20] = std::numeric_limits<double>::infinity();
+    QVariantList shortList = Values(before);
+    shortList.removeLast();
+    struct Case {
+        const char* Name;
+        QVariant Values;
+        int Message;
+    } cases[] = {
+        {"minimum above maximum", minAboveMax, 265},
+        {"a text", text, 264},
+        {"infinite", infinite, 264},
+        {"41 values", shortList, 264},
+        {"no list", QStringLiteral("57"), 264},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        FUI.Clear();
+        FUI.AnswerForm(ModalResultOk, {{QStringLiteral("CustomLimits"), k.Values},
+                                       {QStringLiteral("SelectedLimits"), 2},
+                                       {QStringLiteral("OnlyOutlet"), true}});
+        EXPECT_FALSE(s.EditCalculationRange());
+        EXPECT_EQ(s.CustomLimits(), before);
+        EXPECT_EQ(s.CurrentLimitsChoice(), TLimitsChoice::Recommended);
+        EXPECT_FALSE(s.OnlyOutlet);
+        ASSERT_EQ(FUI.Requests().size(), 2);
+        EXPECT_EQ(FUI.Requests().at(1).Kind, TUIRequest::TKind::MessageBox);
+        EXPECT_EQ(FUI.Requests().at(1).MsgKind, TMsgKind::Warning);
+        EXPECT_EQ(FUI.Requests().at(1).Text, MessageText(k.Message));
+    }
+    EXPECT_FALSE(StoreWritten());
+}

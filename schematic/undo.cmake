@@ -1,0 +1,3 @@
+# The schematic's maker of undo actions.
+target_sources(onda_schematic PRIVATE
+    SchematicUndo.h)

@@ -107,6 +107,10 @@ public:
     int32_t PenStyle = 0;
     // The length label, owned.
     std::unique_ptr<TEtichetta> Label;
+    // Set by a deletion that cut the cable into pieces (or left nothing of it): the sheet frees
+    // the cable. Successors are the UIDs of the pieces it was cut into, last first.
+    bool Replaced = false;
+    QStringList Successors;
 
     // ---- virtual operations
     virtual int GetConductorCount() const { return 1; }
@@ -318,6 +322,22 @@ protected:
     void SaveOwnFields(TStream& stream) const override;
     void LoadOwnFields(TStream& stream) override;
 };
+
+// ---- the figures of a drawn path (defined with the sheet's cable topology, FoglioTopologia.cpp)
+// The cable a port circle, node or segment belongs to; nullptr for another figure.
+TCavo* CableOfPathFigure(TFigure* figure);
+// Links a port circle, node or segment to the cable (nullptr: to none); nothing for another figure.
+void SetCableOfPathFigure(TFigure* figure, TCavo* cable);
+// The figure's place in the cable's path; -1 when it is not in it.
+int PathIndexOf(const TCavo& cable, const TFigure* figure);
+// The figure is selected, or is a port circle whose device's symbol is selected.
+bool PathFigureSelected(TFigure* figure);
+// The cable's path figures read outward from one end: from the first figure to the last, or
+// from the last to the first.
+std::vector<TFigure*> PathFromEnd(const TCavo& cable, bool fromFirst);
+// The figures join the cable's path at its front or its end, one after the other outward (the
+// first given ends up next to the old end figure); each now belongs to the cable.
+void ExtendPathAtEnd(TCavo& cable, bool atFront, const std::vector<TFigure*>& figures);
 
 // Loader of a cable kind: the record after its class name.
 using TCableLoader = std::unique_ptr<TCavo> (*)(TStream& stream, bool withUIDs, int deviceCount);

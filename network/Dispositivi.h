@@ -72,6 +72,8 @@ public:
     // Per port its connector code and library joined with "|||", read from a record; applied
     // once by ApplyLoadedConnectors.
     std::optional<QStringList> LoadedConnectors;
+    // Set by a deletion whose figures are gone: the sheet frees the device.
+    bool Deleted = false;
 
     // ---- virtual operations
     // Conductors a cable at the port must have.

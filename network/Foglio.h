@@ -38,6 +38,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -47,6 +48,7 @@ class TCavoLibreria;
 class TDispositivoLibreria;
 class TLibreria;
 class TListFogli;
+class TMetafile;
 class TStatusPanel;
 class TTestPoint;
 
@@ -168,7 +170,8 @@ public:
     // On only in modes 0 and 4; otherwise off, and the project is told it is off.
     void SetPanMode(bool on);
     bool GetPanMode() const { return FPanMode; }
-    void SetColourConnectedNodes(bool on) { FColourConnectedNodes = on; }
+    // Stores the flag and colours every cable's ends and nodes for it (ColourCableNodes).
+    void SetColourConnectedNodes(bool on);
     bool GetColourConnectedNodes() const { return FColourConnectedNodes; }
     // When it changes: deselects every layer and shows or hides layer 4 "ProgressiveID".
     void SetShowProgressiveIDs(bool show);
@@ -215,8 +218,299 @@ public:
     // (undo group message 275); its length label follows when it showed the old length.
     void RecalculateCableLengths();
 
+    // ---- clipboard, paste and delete
+    // The selection record (the clipboard data of "Ondaschema Devices" and the body of an
+    // object template), in tagged fields: the device list (devices whose symbol is selected),
+    // the cable list of the selected cable pieces (port ends by index into that device list),
+    // the selected figures of layer 7 and of layer 8 as two figure blocks (length 0 when none)
+    // and the selection stacking order (SaveSelectionStackingOrder).
+    //
+    // What a selection record put on the sheet: the new devices and cables in record order and
+    // the new figures to select (each device's symbol and label, each cable's path and label,
+    // the free figures of layers 7 and 8).
+    struct TPastedSelection {
+        std::vector<TDispositivo*> Devices;
+        std::vector<TCavo*> Cables;
+        std::vector<TFigure*> Figures;
+        // The free figures of layer 7 and of layer 8, in record order.
+        std::vector<TFigure*> TextFigures;
+        std::vector<TFigure*> DrawFigures;
+    };
+    // The edit menu: 1 copy (the paste count becomes 1), 2 paste with offset, 3 cut (the paste
+    // count becomes 0), 4 delete after asking (an undo group of message 92); other codes do
+    // nothing. Every command here does nothing on a frozen sheet or in mode 4.
+    void ExecuteEditCommand(int code);
+    // Selects the end figures of the selected segments, then puts the selection record
+    // (without UIDs) on the clipboard under "Ondaschema Devices".
+    void CopyToClipboard();
+    // Writes the selection record: devices and pieces with every label, the stacking order with
+    // labels forced.
+    void CopySelectionToStream(bool withUIDs, TStream& stream);
+    // Writes the selection record. With everyLabel every label of the devices and pieces is
+    // written (the clipboard); without, a device's label only when its figure is selected and
+    // a piece's as SelectedCablePieces(false) gives it (an object template).
+    void WriteSelectionRecord(TStream& stream, bool withUIDs, bool everyLabel);
+    // A device list record (TListDispositivi) of the sheet's devices given, in that order.
+    void WriteDeviceList(TStream& stream, const std::vector<TDispositivo*>& devices, bool forceLabels,
+                         bool withUIDs) const;
+    // The devices whose symbol is selected, in selection order.
+    std::vector<TDispositivo*> SelectedDevices() const;
+    // For each cable of the sheet, in list order, each maximal run of at least two consecutive
+    // path figures that are selected (a port circle also when its device's symbol is): a copy
+    // of the cable (TCavo::Clone, in no list) whose Path is that run; the figures stay the
+    // drawing's. With everyLabel a piece of a labelled cable carries a detached copy of the
+    // label (it remembers whether the label's figure was selected and its position); without,
+    // only a piece that runs from port circle to port circle and whose cable's label figure is
+    // selected carries one.
+    std::vector<std::unique_ptr<TCavo>> SelectedCablePieces(bool everyLabel) const;
+    // With a selection: copy, then delete without asking, in one undo group (message 100).
+    void CutSelection();
+    // In one undo group (message 101): the clipboard pasted; while the paste count is above 0
+    // the pasted selection moves 10 x count units right and down (less where it would leave
+    // the work area) and the count grows by 1; pasted ports and cable ends join what lies
+    // under them.
+    void PasteWithOffset();
+    // The same, the pasted selection's top-left corner moved to (x, y) (pulled back inside the
+    // work area); the paste count is neither used nor changed.
+    void PasteAt(int32_t x, int32_t y);
+    // Reads the clipboard's selection record into the sheet (PasteFromStream) and records its
+    // undo action. Data that is not a whole selection record changes nothing and shows message
+    // 8; a catalogue item that is missing has shown message 111 and changes nothing. True when
+    // something was pasted.
+    bool PasteFromClipboard();
+    // Reads a selection record at the stream's position into the sheet, all or nothing: the
+    // record is read and checked whole before the sheet is touched; a damaged record raises
+    // EStreamError, a missing catalogue item EOndaError (message 111 shown), and the sheet is
+    // then as it was. New devices take new device numbers (with withUIDs the stored UIDs); the
+    // figures take the stored stacking order above every figure that was there before.
+    // With toEnd, bytes left in the stream after the record make it damaged too.
+    TPastedSelection ReadSelectionRecord(TStream& stream, bool withUIDs, bool toEnd = false);
+    // ReadSelectionRecord up to the stream's end, then new link names (pairs pasted together
+    // keep referring to each other), the cables' ends and nodes coloured, the new figures
+    // selected, and message 5 when a pasted link lost its partner.
+    TPastedSelection PasteFromStream(bool withUIDs, TStream& stream);
+    // The links between sheets among the devices: each outgoing link whose partner is among
+    // them (and names it back) gets a new name with its partner, both referring to each other;
+    // every other link gets a new name and no partner. True when one of those had a partner.
+    static bool RenewLinkNames(TProjectLink& project, const std::vector<TDispositivo*>& devices);
+    // Deletes the selection: asks first (message 6) when ask is set and the settings say so;
+    // the test points of the selection go with undo records of their own, cables that lose
+    // figures are cut into the pieces that remain, and the deletion is recorded for undo.
+    // False when nothing is selected or the user said No (nothing changed).
+    bool DeleteSelection(bool ask);
+    // The stacking order of a selection record for the devices and pieces (a run of int32 and
+    // text fields without a count; positions in the drawing's figure list).
+    void SaveSelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& devices, bool forceLabels,
+                                    const std::vector<std::unique_ptr<TCavo>>& pieces) const;
+    // Reads such a stacking order against the objects just made from the record and moves the
+    // keyed figures to firstPosition and after, in stored order. A damaged order raises
+    // EStreamError.
+    void ApplySelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& newDevices,
+                                     int firstPosition, const std::vector<TFigure*>& drawFigures,
+                                     const std::vector<TFigure*>& textFigures,
+                                     const std::vector<TCavo*>& newCables);
+    // Both end figures (port circle or node) of every selected segment are selected too.
+    void SelectSegmentEnds();
+    // The single segment of a cable without a positive length and of drawn length 0 between a
+    // port of a selected device and another end is selected too.
+    void SelectDegenerateCablesOfSelection();
+    // Deletes (with undo) the test points whose figure is selected, then those on the ports of
+    // selected devices.
+    void DeleteTestPointsOfSelection();
+    // The cables with a figure marked deleted, last first, as a cable list record with UIDs and
+    // every label.
+    void SaveAffectedCables(TStream& stream) const;
+    // CutCable on every cable of the sheet, last first (cables added meanwhile are not visited).
+    void CutDeletedCables();
+    // Cuts a cable with figures marked deleted into the runs of unmarked figures that remain:
+    // each run of two or more figures becomes a new cable of the same article and parameters
+    // (no label) in the sheet's list; the cable gets the replaced mark and the UIDs of its kept
+    // pieces.
+    void CutCable(TCavo& cable);
+    // Remove and free the cables with the replaced mark and the devices with the deleted mark,
+    // last first.
+    void FreeDeletedCables();
+    void FreeDeletedDevices();
+    // Called between the cutting of the cables and the removal of the figures of a deletion:
+    // the record of the cables it cut as they were (SaveAffectedCables, at position 0) and the
+    // UIDs of every figure of the drawing in drawing order before the cut ("" for a figure
+    // without one).
+    using TDeletionHook = std::function<void(TStream& affectedCables, const QStringList& drawingOrder)>;
+    // The deletion of the selection after its test points: the port circles of the selected
+    // devices and the selected nodes and segments are marked deleted, the cables cut
+    // (CutDeletedCables), the hook called when there is one, then the cut cables freed, every
+    // selected figure removed (a device symbol with its device, a label text with its label, a
+    // node or segment, a test-point figure with its test point, any other figure), the
+    // deleted devices freed and the drawing refreshed.
+    void CutAndDeleteSelection(const TDeletionHook& afterCut);
+
+private:
+    // ---- clipboard, paste and delete
+    struct TSelectionRecord;
+    // Reads a whole selection record into detached objects; the sheet is not touched.
+    TSelectionRecord ParseSelectionRecord(TStream& stream, bool withUIDs) const;
+    // Reads the stacking order of a record whose devices, cable paths and figure blocks held
+    // the counts of stored against the objects made from it, and moves the keyed figures to
+    // firstPosition and after.
+    void ApplyStackingOrder(TStream& stream, const TPastedSelection& made, const TSelectionRecord& stored,
+                            int firstPosition);
+    // Runs the edit in an undo group of that caption (when undo is on).
+    void InUndoGroup(const QString& caption, const std::function<void()>& edit);
+    // Steps of PasteWithOffset and PasteAt: the clipboard pasted and moved by place (given the
+    // pasted selection's bounds, the move), its points joined, in an undo group (message 101).
+    void PasteMoved(const std::function<TPoint(const TRect& bounds)>& place);
+
+public:
+
+    // ---- object templates
+    // A template file (".qmt") holds, in order: the picture of the selection (an enhanced
+    // metafile without a length in front: its header gives its size), then the selection record
+    // without UIDs, labels not forced: a device's label only when its text is selected, a
+    // cable piece's label only when the piece runs from port to port and the label's text is
+    // selected.
+    //
+    // Writes the selection as a template file (created, or replacing the file whole: a failed
+    // write raises EOndaError and leaves a file that was there as it was). False, and nothing
+    // written, on a frozen sheet or a sheet without a drawing.
+    bool SaveTemplate(const QString& fileName);
+    // Reads a template file into the sheet in one undo group (message 106): the new objects
+    // with new device numbers and new link names without partners (message 7 when there were
+    // links), selected, moved so that their top-left corner is at the work area's origin, and
+    // their removal recorded for undo. A file that cannot be read whole as a template (its
+    // picture running past its end included) changes nothing and shows message 8; a missing
+    // catalogue item has shown message 111 first. False when the template was not inserted (a
+    // frozen sheet or one without a drawing does nothing).
+    bool InsertTemplate(const QString& fileName);
+    // The picture at the start of a template file, as the open dialog previews it. A file that
+    // cannot be read or holds no whole picture there raises EOndaError.
+    static std::unique_ptr<TMetafile> ReadTemplatePreview(const QString& fileName);
+
     // Undo is recorded (the settings' switch).
     static bool UndoOn();
+
+    // ---- cable topology
+    // How a cable's path runs: port circle or node, segment, node, ..., port circle or node.
+    // Every operation does nothing on a frozen sheet or a sheet without a drawing (returning
+    // nullptr where it returns a figure). Those that are not silent mark the project changed
+    // before they change anything and record their undo actions. A path that has not the shape
+    // above raises EOndaError "Error 1" to "Error 6".
+    //
+    // A new cable along the line drawn with the cable tool between (x1, y1) and (x2, y2) (its
+    // ends joined to the port circle or node under each click, or open): the article is the
+    // default cable for its ends. The cable's segment (in the figure list), nullptr when the
+    // ends cannot be joined (the drawn line is then detached at both ends).
+    TSegmentFigure* CreateCableFromSegment(int32_t x1, int32_t y1, TSegmentFigure& drawn, int32_t y2, int32_t x2);
+    // The same with the article given; start and end are the drawn line's two points.
+    TSegmentFigure* CreateCableWithItem(const TCavoLibreria& item, const TLibreria* library,
+                                        TSegmentFigure& drawn, TPoint start, TPoint end);
+    // The drawn line lengthens the cable whose end node it starts on (kind 1) or ends on (2),
+    // or joins the two cables whose end nodes it runs between (3; the cable at its start stays).
+    // The new segment, or nullptr when refused.
+    TSegmentFigure* ExtendCableWithSegment(int kind, TPoint start, TPoint end, TSegmentFigure& drawn);
+    // A new cable from port circle a to port circle b when they may be joined.
+    void ConnectPorts(TPortFigure& a, TPortFigure& b);
+    // The cable end on the port circle leaves it for a new node at the same place; the port
+    // circle turns red and the cable is no longer valid. The new node.
+    TNodeFigure* DisconnectCableEnd(bool silent, TPortFigure& port);
+    // The part of node's cable beyond the node (before it when backwards) becomes a new cable
+    // of the same article, starting at a new node where it left the node; its figures are
+    // appended in walking order (append) or each put at the front. The new node.
+    TNodeFigure* SplitCableAtNode(TNodeFigure& node, bool append, bool backwards);
+    // Two cable ends that meet: other's cable joins node's cable (which stays) and other goes.
+    void MergeNodes(bool silent, TNodeFigure& node, TNodeFigure& other);
+    // A cable end put on a free port circle: the port takes the node's place and the node goes.
+    void MergeNodeIntoPort(bool silent, TPortFigure& port, TNodeFigure& node);
+    // A new node in the segment (position 0 the middle, 1 at 20 %, 2 at 80 %; other values do
+    // nothing), on the 5-unit grid, with the two segments on either side.
+    void InsertNodeInSegment(bool silent, TSegmentFigure& segment, int position);
+    // A node in the middle of the only segment of the list (undo group message 91).
+    void DivideSegment(const std::vector<TFigure*>& figures);
+    // Deletes the segment as a selection of its own (undo group message 99): the cable is cut.
+    void DeleteSegment(TSegmentFigure& segment);
+    // The selected run of a cable's path (see CanJoinSelectedSegments) becomes one segment;
+    // unless silent the list must hold five figures or more and be accepted.
+    void JoinSegments(bool silent, const std::vector<TFigure*>& figures);
+    // The list's figures are one unbroken run of one cable's path (a figure counts when it is
+    // selected or a port of a selected device), from a port or node to a port or node.
+    bool CanJoinSelectedSegments(const std::vector<TFigure*>& figures) const;
+    // The list holds one figure, an inner node.
+    bool IsSingleInnerNode(const std::vector<TFigure*>& figures) const;
+    // Joins a free port circle or a cable-end node with the port circle or cable-end node
+    // found within reach (FindCoincidentPoint): two ports by a new cable, a node into a port,
+    // two nodes into one cable.
+    void JoinPoint(TFigure& circle);
+    // JoinPoint for every port circle of each listed device symbol and each listed node.
+    void JoinPointsOfList(const std::vector<TFigure*>& figures);
+    void JoinPointsOfSelection();
+    void JoinPointsOfFigure(TFigure& figure) override;
+    // Another cable-end node (first, then last path figure of each cable) or port circle whose
+    // centre lies less than 10 units from the circle's; the first found, or nullptr. A node is
+    // moved onto it; a port circle's device is moved so that the port lies on a found node.
+    TFigure* FindCoincidentPoint(TFigure& circle);
+    // Before the selection moves: the end figures of selected segments join the selection, and
+    // so does every segment between two moving figures.
+    void PrepareSelectionForMove();
+    // Pen and fill of the cable's end figures and inner nodes for the flag (also stored as the
+    // sheet's flag): ports grey / red, inner nodes green / blue, end nodes blue.
+    void ColourCableNodes(TCavo& cable, bool flag);
+    // Gives every cable of the article the line style (each change recorded).
+    void ApplyCableStyle(const QString& code, const QString& libraryId, int32_t penColor, int32_t penWidth,
+                         int32_t penStyle);
+    // The scale the sheet-scale form proposes for the cable: none (0).
+    int32_t GetProposedScale(const TCavo& cable) const;
+
+    // ---- articles and substitution
+    // A device or cable is made from a catalogue item when its code and library identity equal
+    // the item's exactly. Nothing here acts on a frozen sheet (the lists come back empty); the
+    // substitutions do nothing in mode 4 either.
+    //
+    // CreateDeviceFromItem with the project's insertion item (and the library it was chosen
+    // in); nullptr when none is chosen or on a frozen sheet.
+    std::unique_ptr<TDispositivo> CreateDeviceFromCurrentItem(int32_t x, int32_t y);
+    // The device tool's click: that device, added to the sheet's device list.
+    TDispositivo* CreateDeviceAt(int32_t x, int32_t y) override;
+    // The catalogue items the devices (whose symbol is selected) and the cables (the valid
+    // cables of the selected segments) are made from: each once, by library identity then code,
+    // the project's own library first. EOndaError with message 109 (110 for a cable) when one
+    // cannot be found. The items are the catalogue's.
+    std::vector<TDispositivoLibreria*> GetDeviceItems() const;
+    std::vector<TDispositivoLibreria*> GetSelectedDeviceItems() const;
+    std::vector<TCavoLibreria*> GetCableItems() const;
+    std::vector<TCavoLibreria*> GetSelectedCableItems() const;
+    // Replaces the device by a device of the new item (looked for in the loaded libraries, the
+    // project's own first), recording the replacement for undo (ReplaceDevice).
+    void SubstituteDevice(TDispositivo& device, const TDispositivoLibreria& newItem);
+    // In one undo group (message 102): every listed device still on the sheet marks the project
+    // changed, and those made from oldItem are substituted by newItem.
+    void SubstituteDevicesInList(const std::vector<TDispositivo*>& devices, const TDispositivoLibreria& oldItem,
+                                 const TDispositivoLibreria& newItem);
+    void SubstituteAllDevices(const TDispositivoLibreria& oldItem, const TDispositivoLibreria& newItem);
+    // Over the devices whose symbol is selected.
+    void SubstituteSelectedDevices(const TDispositivoLibreria& oldItem, const TDispositivoLibreria& newItem);
+    // In one undo group (message 103): every listed cable still on the sheet marks the project
+    // changed, and each one made from oldItem is replaced by a valid cable of newItem (the
+    // project's own library first) that takes its place in the cable list, its path, label,
+    // length and line style (the replacement is recorded for undo).
+    void SubstituteCablesInList(const std::vector<TCavo*>& cables, const TCavoLibreria& oldItem,
+                                const TCavoLibreria& newItem);
+    void SubstituteAllCables(const TCavoLibreria& oldItem, const TCavoLibreria& newItem);
+    // Over the cables of the selected port circles, nodes and segments, each cable once.
+    void SubstituteSelectedCables(const TCavoLibreria& oldItem, const TCavoLibreria& newItem);
+    // Selects the symbols of the devices and the segments and nodes of the cables made from the
+    // listed items (device and cable items alike; a cable's port circles would take their
+    // devices along) and deletes the selection without asking.
+    void DeleteObjectsOfItems(const std::vector<TArticoloLibreria*>& items);
+    // Puts a new device of the item (found in library) in the device's place: at its symbol's
+    // top-left corner, with its parameters, turns and mirror, label (showing the new article),
+    // device number, and the connector articles, test points and cable ends of the ports that
+    // match (a cable end on a port without a match is left on a new node at the same place);
+    // it takes the device's position in the device list and its figures the positions
+    // of the device's figures in the drawing. beforeFreeing (when given) sees the new device
+    // while both stand; then the device is taken off the sheet and freed. Not recorded for
+    // undo. The new device; when anything fails the sheet is left as it was and the failure
+    // goes on.
+    TDispositivo& ReplaceDevice(TDispositivo& device, const TDispositivoLibreria& item, const TLibreria* library,
+                                const std::function<void(TDispositivo& replacement)>& beforeFreeing = {});
 
 private:
     struct TLoadedDevice;

@@ -21,6 +21,7 @@
 class TCavo;
 class TFigure;
 class TFoglio;
+class TMetafile;
 class TMSImmagine;
 class TParamCavo;
 class TParamPuntoContatto;
@@ -97,12 +98,79 @@ public:
     // horizontally (the same values); 0 leaves a direction alone.
     virtual void AlignSelection(uint8_t first, uint8_t second) = 0;
 
+    // ---- cable topology ------------------------------------------------------------------
+    // A new cable node (blue, radius 10) centred at (x, y) on layer 2, appended to the figure
+    // list, in no cable.
+    virtual TNodeFigure* NewCableNode(int32_t x, int32_t y) = 0;
+    // A new cable segment from a to b on layer 0 (solid black, width 1, no line ends), both
+    // ends open, appended to the figure list, in no cable.
+    virtual TSegmentFigure* NewCableSegment(TPoint a, TPoint b) = 0;
+    // The target's start takes over the source's start junction (target may be the source):
+    // a joined figure is detached from the source and joined to the target (with the connect
+    // sound); an open start gets a new node at the source's first point, appended to the
+    // figure list. The figure the target's start is now joined to.
+    virtual TFigure* TakeStartJunction(TSegmentFigure& target, TSegmentFigure& source) = 0;
+    // The same for the end and the second point.
+    virtual TFigure* TakeEndJunction(TSegmentFigure& target, TSegmentFigure& source) = 0;
+    // The figures become the selection (replacing it); nothing on a read-only drawing.
+    virtual void SelectFigures(const std::vector<TFigure*>& figures) = 0;
+    // The figures join the selection.
+    virtual void AddToSelection(const std::vector<TFigure*>& figures) = 0;
+    // Puts the figure at that position of the figure list (the others keep their order);
+    // nothing for a figure that is not in the list, a position beyond the end means the end.
+    virtual void MoveFigureTo(TFigure& figure, int index) = 0;
+    // The sound of a cable end joined to a port or node, when the settings ask for it.
+    virtual void SoundConnect() = 0;
+
+    // ---- clipboard, paste and delete -----------------------------------------------------
+    // Moves every selected figure by (dx, dy) (bound cable ends follow); no repaint.
+    virtual void MoveSelectionBy(int32_t dx, int32_t dy) = 0;
+    // The extent of the selected figures: Left and Top the least x and y, Right and Bottom the
+    // greatest; all 0 without a selection.
+    virtual TRect SelectionBounds() = 0;
+    // The work area, drawing units.
+    virtual int32_t WorkAreaWidth() const = 0;
+    virtual int32_t WorkAreaHeight() const = 0;
+    // The content of a figure block holding the selected figures of layer n in drawing order,
+    // with their UIDs when asked; empty when none of them lies on that layer.
+    virtual QByteArray StoreSelectionBlock(int n, bool withUIDs) = 0;
+    // Marks the figure deleted, takes it out of the figure list and frees it.
+    virtual void DeleteFigure(TFigure* figure) = 0;
+
     // ---- fonts ---------------------------------------------------------------------------
     // The face names of the fonts installed for the drawing, every character set.
     virtual QStringList InstalledFontNames() const = 0;
     // Every multi-line drawing text whose font name is not among installed (letter case
     // ignored) takes the substitute; true when none had to.
     virtual bool ReplaceMissingDrawingTextFonts(const QStringList& installed, const QString& substitute) = 0;
+
+    // ---- object templates ----------------------------------------------------------------
+    // A new picture of the selected figures at 4 pixels per millimetre, cut to their extent
+    // (the selection's top-left corner at the picture's origin); the caller owns it. An empty
+    // selection gives an empty picture.
+    virtual std::unique_ptr<TMetafile> GetSelectionMetafile() = 0;
+};
+
+// What the project asks of a sheet's drawing beyond TSheetDrawing. The schematic's sheet
+// drawing implements it too; a drawing that does not keeps its grid, ruler and view.
+class TProjectDrawingView {
+public:
+    virtual ~TProjectDrawingView() = default;
+    virtual void SetGridShown(bool shown) = 0;
+    virtual void SetRulerShown(bool shown) = 0;
+    // Selects the figure as the drawing's selection tool does, without changing the sheet shown.
+    virtual void SelectFigure(TFigure& figure) = 0;
+    // Scrolls so that a figure outside the visible part comes into the middle of the view.
+    virtual void ScrollToFigure(TFigure& figure) = 0;
+    // Selects the figures as SelectFigure selects one, the earlier selection going once before
+    // the first; by default each in turn through SelectFigure.
+    virtual void SelectFigures(const std::vector<TFigure*>& figures) {
+        for (TFigure* figure : figures)
+            if (figure) SelectFigure(*figure);
+    }
+    // Selects a device symbol as SelectFigure does, with its frame drawn in the highlight style
+    // for the time of the selection; by default as SelectFigure.
+    virtual void SelectHighlighted(TFigure& symbol) { SelectFigure(symbol); }
 };
 
 // The control that hosts the sheets' drawings: it makes the drawing of a sheet, hidden, with

@@ -751,6 +751,14 @@ TPuntoContatto* TProgetto::ShownPoint() const {
 
 void TProgetto::ShowPointResults(TPuntoContatto* point) {
     if (!point || !point->Calculated) return;
+    // Another sheet made current shows its own first point: the point asked for comes after it,
+    // and the navigation goes on from it.
+    if (TDispositivo* device = point->GetDevice())
+        if (TFoglio* sheet = SheetOfDevice(*device); sheet && sheet != FCurrentSheet) {
+            SetCurrentSheet(sheet, true);
+            NotifyShowSheet(*sheet);
+            FCalculation->SelectPoint(point);
+        }
     if (FResultsFrame) FResultsFrame->ShowPoint(*point);
     MarkShownPoint(*point);
 }

@@ -28,6 +28,8 @@
 //   Quote.GroupProjectCosts.
 
 #include "Calcolo.h"
+#include "CriteriRicerca.h"
+#include "FoglioDrawing.h"
 #include "FrameCalcolo.h"
 #include "Impostazioni.h"
 #include "ListaMateriali.h"
@@ -58,6 +60,7 @@ class TLinkTo;
 class TListGruppiFogli;
 class TListLibrerie;
 class TListaMateriali;
+class TPortFigure;
 class TProgetto;
 class TPuntoContatto;
 class TSheetDrawingFactory;
@@ -124,6 +127,12 @@ public:
     // Builds and shows the scope's total over those sheets and bills of materials.
     virtual void ShowTotal(const std::vector<TFoglio*>& sheets,
                            const std::vector<TListaMateriali*>& lists) = 0;
+    // Prefill the add fields with an article, so that the user can add it to the list shown; a
+    // frame without add fields ignores them.
+    virtual void SelectLibraryDevice(TDispositivoLibreria& item) {}
+    virtual void SelectLibraryCable(TCavoLibreria& item) {}
+    virtual void SelectAdditionalProduct(TProdottoAggiuntivo& product) {}
+    virtual void SelectLabour(TManodopera& labour) {}
     // Called before the project frees the frame.
     virtual void Release() = 0;
 };
@@ -166,19 +175,6 @@ public:
     }
     // The maker of the schematic's undo actions; nullptr when the schematic makes none.
     virtual TUndoFactory* UndoFactory() { return nullptr; }
-};
-
-// What the project asks of a sheet's drawing beyond TSheetDrawing. The schematic's sheet
-// drawing implements it too; a drawing that does not keeps its grid, ruler and view.
-class TProjectDrawingView {
-public:
-    virtual ~TProjectDrawingView() = default;
-    virtual void SetGridShown(bool shown) = 0;
-    virtual void SetRulerShown(bool shown) = 0;
-    // Selects the figure as the drawing's selection tool does, without changing the sheet shown.
-    virtual void SelectFigure(TFigure& figure) = 0;
-    // Scrolls so that a figure outside the visible part comes into the middle of the view.
-    virtual void ScrollToFigure(TFigure& figure) = 0;
 };
 
 // A company as the project records its customer and its installer.
@@ -536,6 +532,20 @@ public:
     TFoglio* CreateFrozenCopy(TFoglio& sheet);
     TFoglio* CreateFrozenCopy(TFoglio& sheet, const QDate& today);
 
+    // ---- article substitution (FoglioArticoli.cpp)
+    // The commands "Sostituzione Articolo" and "Sostituzione Cavo": nothing on a frozen current
+    // sheet. The device (cable) articles used by the selection of the current sheet, else by the
+    // whole sheet, are offered with the replacements the loaded libraries and the project's own
+    // hold for each (same layout; same cable kind), the excluded items (the superseded list of
+    // a project file, when given) left out, in the form "Tfm_SostituzioneDispositivo"
+    // ("Tfm_sostituzionecavo"). Confirmed with both articles chosen, the article is replaced
+    // in the selection, on the current sheet or on every sheet (frozen sheets and sheets in
+    // the calculation view left alone), and the project is marked changed. An article in use
+    // that no library holds is shown as an error (message 109 or 110) and nothing happens;
+    // nothing either when there is none or no library is loaded.
+    void SubstituteDevices(const std::vector<TArticoloLibreria*>* excluded = nullptr);
+    void SubstituteCables(const std::vector<TArticoloLibreria*>* excluded = nullptr);
+
     // ---- calculation view
     // The port shown: the results frame shows it, the port shown before gets its plain
     // display, its sheet becomes current, and it gets the chosen display.
@@ -565,6 +575,60 @@ public:
     // The sheets of a scope: the project's or a group's unfrozen sheets, or the sheet itself;
     // empty for any other scope.
     std::vector<TFoglio*> GetScopeSheets(TBillHolder* scope) const;
+
+    // ---- search (ProgettoViste.cpp; the criteria and the steps are CriteriRicerca.h's)
+    // The project's find criteria; they live as long as the project and are not saved.
+    TCriteriRicerca& SearchCriteria() const { return *FSearch; }
+    // The find dialog; when confirmed, the first step shown (FindNextAndShow).
+    void Find();
+    // One search step shown. A hit becomes the selection on its sheet's drawing (a device its
+    // symbol, a cable every figure of its path but the two ports at its ends) and comes into
+    // view, its sheet made current and shown. Nothing found: message 278. The end reached:
+    // question 279, and on Yes the search starts again from the first element. No criteria:
+    // nothing.
+    void FindNextAndShow();
+
+    // ---- properties and views (ProgettoViste.cpp)
+    // The project dialog "Tfm_params_progetto". Confirmed: the texts, numbers, dates and the
+    // activities are taken back and the project is modified; true. Cancelled: nothing changes.
+    bool EditProperties();
+    // The bill-of-materials frame for a group (its own list; the total over its unfrozen
+    // sheets and the bills below it) and for the project (its own list; the total over the
+    // unfrozen sheets and GetAllBOMs). ShowSheetBOM does the same for a sheet.
+    void ShowGroupBOM(TGruppoFogli& group);
+    void ShowProjectBOM();
+    // The frame's add fields take the article, ready to be added to the list shown.
+    void ListSelectDeviceItem(TDispositivoLibreria& item);
+    void ListSelectCableItem(TCavoLibreria& item);
+    void ListSelectExtraProduct(TProdottoAggiuntivo& product);
+    void ListSelectLabour(TManodopera& labour);
+    // The test points of a scope (the project: every one; a group: those of its sheets; a
+    // sheet: its own), by name compared in lower case; empty for any other scope.
+    std::vector<TTestPoint*> GetScopeTestPoints(TBillHolder* scope) const;
+    // The print dialogs "Tfm_stampa_preventivi", "Tfm_stampa_schema" and
+    // "Tfm_stampa_testpoint", each handed the project (entry "Project", a TProgetto*). The
+    // test points are printed from valid results only: out-of-date results are calculated
+    // first, without messages; a calculation that fails shows message 10 and no dialog.
+    void PrintQuote();
+    void PrintSchema();
+    void PrintTestPoints();
+    // Whether the calculation shows its messages and its progress.
+    void SetCalculationInteractive(bool flag);
+    // The port of the circle becomes the driver's navigation position and is shown
+    // (ShowPointResults).
+    void SelectAndShowPoint(TPortFigure* figure);
+    // Every port's level display on, then the current sheet made current again (forced).
+    void RefreshCalculationView();
+    // After a failed calculation: remembers the figures selected on every sheet's drawing
+    // (sheets in tree order, each figure once), then shows the first of them: its sheet made
+    // current, the figure in view and selected (a device symbol in the highlight style), the
+    // list dropped. A figure that left its drawing meanwhile is not shown.
+    void CollectSelectedFigures();
+    void ShowFirstSelectedFigure();
+    // Every unfrozen sheet gives its cables of the article the line style (one undo action per
+    // cable).
+    void ApplyCableStyleEverywhere(const QString& code, const QString& libraryId, int32_t penColor,
+                                   int32_t penWidth, int32_t penStyle) override;
 
     // ---- TCalculationProject
     std::vector<TListDispositivi*> CalculationDeviceLists() override;
@@ -652,6 +716,10 @@ private:
     TLibreria* FInsertDeviceLibrary = nullptr;
     TCavoLibreria* FInsertCable = nullptr;
     TLibreria* FInsertCableLibrary = nullptr;
+    // ---- search, properties and views
+    std::unique_ptr<TCriteriRicerca> FSearch = std::make_unique<TCriteriRicerca>();
+    // The figures selected when a calculation failed, with their sheets.
+    std::vector<std::pair<TFoglio*, TFigure*>> FFailedFigures;
     // Set while the destructor frees the groups and while a sheet copy is read: the links then
     // find no sheet of the project, so that a link freed meanwhile unpairs no partner of the
     // project by its name.

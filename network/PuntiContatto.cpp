@@ -4,10 +4,13 @@
 #include "Dispositivi.h"
 #include "DispositiviPassivi.h"
 #include "Figure.h"
+#include "Foglio.h"
 #include "Impostazioni.h"
 #include "OndaError.h"
 #include "SchematicLinks.h"
 #include "TestPoint.h"
+#include "Undo.h"
+#include "UndoFactory.h"
 
 #include <algorithm>
 #include <map>
@@ -105,6 +108,15 @@ void TPuntoContatto::AssignTo(TPuntoContatto& target) const {
 
 TDispositivo* TPuntoContatto::GetDevice() const {
     return Owner ? dynamic_cast<TDispositivo*>(Owner->Owner) : nullptr;
+}
+
+void TPuntoContatto::DeleteTestPoint() {
+    if (!TestPoint) return;
+    if (TDispositivo* device = GetDevice())
+        if (auto* sheet = dynamic_cast<TFoglio*>(device->Sheet()))
+            if (TUndoFactory* undo = sheet->Project().UndoRecorder())
+                sheet->Project().AddUndo(undo->MakeTestPointDeleted(*sheet, *TestPoint));
+    TestPoint.reset();
 }
 
 int TPuntoContatto::GetDeviceLinkKind() const {

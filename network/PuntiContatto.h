@@ -113,6 +113,9 @@ public:
     bool IsOutputRole() const;
     // Restyles the circle after a calculation was shown or hidden and redraws it.
     void UpdateLevelDisplay(bool shown, bool selectedForResults);
+    // Frees the test point (nothing without one); on a sheet whose project records undo, its
+    // re-creation is recorded first.
+    void DeleteTestPoint();
 
     // The role of the point at the other end of the cable attached to this point's circle.
     TFarEndRole FarEndRole() const;

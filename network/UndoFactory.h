@@ -84,11 +84,12 @@ public:
     // The sheet's selection was just inserted (a paste, a template): undoing deletes it
     // (TREliminaSelezione).
     virtual std::unique_ptr<TAzioneUndo> MakeSelectionInserted(TFoglio& sheet) = 0;
-    // The drawing order of the figures, before an edit that changes it: of the selection
-    // (allFigures false, before the selection is brought to the front or sent to the back) or
-    // of every figure of the drawing (before a deletion, whose undo puts each figure back in
-    // its place) (TUOrdinaSelezione).
-    virtual std::unique_ptr<TAzioneUndo> MakeDrawingOrder(TFoglio& sheet, bool allFigures) = 0;
+    // The selection is about to be brought to the front or sent to the back
+    // (TUOrdinaSelezione).
+    virtual std::unique_ptr<TAzioneUndo> MakeSelectionOrdered(TFoglio& sheet) = 0;
+    // The selection is about to be turned or mirrored (TJCad::TransformSelection code 1-5)
+    // (TUTrasformaSelezione).
+    virtual std::unique_ptr<TAzioneUndo> MakeSelectionTransformed(TFoglio& sheet, int code) = 0;
     // The selection is about to be aligned with the drawing's values (first vertical, second
     // horizontal) (TUAllineaSelezione).
     virtual std::unique_ptr<TAzioneUndo> MakeSelectionAligned(TFoglio& sheet, int first, int second) = 0;

@@ -359,6 +359,7 @@ void TJCad::GetDrawingBounds(int32_t& right, int32_t& bottom, int32_t& top, int3
 
 void TJCad::SelectFigures(const std::vector<TFigure*>& figures) {
     if (FReadOnly) return;
+    ClearHighlight();
     DeSelectAll(ActiveLayer());
     PropertyWindow().RefreshProperties();
     const TLayer* active = LayerAt(ActiveLayer());
@@ -383,7 +384,24 @@ void TJCad::SelectFigure(TFigure* figure) {
     SelectFigures({figure});
 }
 
+void TJCad::SelectHighlighted(TFigure& symbol) {
+    SelectFigure(&symbol);
+    auto* device = dynamic_cast<TPCDispositivo*>(&symbol);
+    if (!device || !symbol.Selected) return;
+    device->Highlight = true;
+    FHighlighted = &symbol;
+    RedrawSurface();
+}
+
+void TJCad::ClearHighlight() {
+    if (!FHighlighted) return;
+    if (IndexOfFigure(FHighlighted) >= 0)
+        if (auto* device = dynamic_cast<TPCDispositivo*>(FHighlighted)) device->Highlight = false;
+    FHighlighted = nullptr;
+}
+
 void TJCad::DeselectAllLayers() {
+    ClearHighlight();
     // A figure may be marked selected while the summary flag is clear: it is cleared too.
     for (const auto& figure : Figures())
         if (figure->Selected) {

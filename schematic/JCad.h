@@ -24,6 +24,7 @@
 #include "Drawing.h"
 #include "FoglioDrawing.h"
 #include "ModelLinks.h"
+#include "PCSegmento.h"
 #include "SchematicLinks.h"
 #include "SheetLinks.h"
 
@@ -68,7 +69,7 @@ enum TRedrawState : int32_t {
 // calls it.
 void RegisterSheetFigureClasses();
 
-class TJCad : public TPCDrawing, public TSheetDrawing {
+class TJCad : public TPCDrawing, public TSheetDrawing, public TCableToolSheet, public TProjectDrawingView {
     Q_OBJECT
 public:
     // The y panel and the x panel (either may be nullptr) are the main window's fields that
@@ -109,8 +110,8 @@ public:
     void SetTextDrawLayerVisible(bool visible);
     void SetDrawLayerVisible(bool visible);
     // Grid and rulers, when they differ from the flag.
-    void SetGridShown(bool flag);
-    void SetRulerShown(bool flag);
+    void SetGridShown(bool flag) override;
+    void SetRulerShown(bool flag) override;
 
     // ---- grid and work area -----------------------------------------------------------------
     // Each coordinate becomes (value div 5) x 5, truncating toward zero.
@@ -139,13 +140,17 @@ public:
     // Replaces the selection of the active layer by the figure when the active layer is 0 or
     // the figure lies on it. Nothing on a read-only drawing.
     void SelectFigure(TFigure* figure);
-    void SelectFigures(const std::vector<TFigure*>& figures);
+    void SelectFigure(TFigure& figure) override { SelectFigure(&figure); }
+    // Selects a device symbol with its frame in the highlight style until the selection
+    // changes; another figure is selected plainly.
+    void SelectHighlighted(TFigure& symbol) override;
+    void SelectFigures(const std::vector<TFigure*>& figures) override;
     void DeselectAllLayers() override;
     // Every figure of a layer that is not hidden; nothing on a read-only drawing.
     void SelectAllVisible();
     // Scrolls an axis on which the figure's extent leaves the visible surface so that the
     // figure's centre comes to the centre of the view.
-    void ScrollToFigure(TFigure& figure);
+    void ScrollToFigure(TFigure& figure) override;
     // The figures on layer n, in drawing order (none for a number outside the layers).
     std::vector<TFigure*> FiguresOfLayer(int n) const override;
     // Into the client panel of the own status bar.
@@ -222,6 +227,57 @@ public:
     // Over the multi-line drawing texts ("TPCMultiLineDraw", a TPCMultiLine).
     bool ReplaceMissingDrawingTextFonts(const QStringList& installed, const QString& substitute) override;
 
+    // ---- object templates (JCadTemplate.cpp) ------------------------------------------------
+    // The selected figures as the drawing shows them (hidden layers left out), recorded at 100
+    // times the picture's resolution; the picture is then sized to 4 pixels per millimetre.
+    std::unique_ptr<TMetafile> GetSelectionMetafile() override;
+
+    // ---- cable topology as its sheet asks for it (JCadTopologia.cpp) ------------------------
+    // A TPCNodo on layer 2 / a TPCSegmento on layer 0, appended to the figure list.
+    TNodeFigure* NewCableNode(int32_t x, int32_t y) override;
+    TSegmentFigure* NewCableSegment(TPoint a, TPoint b) override;
+    // TPCSegmento::TakeStartJunction / TakeEndJunction on this drawing; both must be segments
+    // of the schematic (TPCSegmento), else nullptr and nothing changes.
+    TFigure* TakeStartJunction(TSegmentFigure& target, TSegmentFigure& source) override;
+    TFigure* TakeEndJunction(TSegmentFigure& target, TSegmentFigure& source) override;
+    // Each figure is selected (whatever the active layer); nothing on a read-only drawing.
+    void AddToSelection(const std::vector<TFigure*>& figures) override;
+    void MoveFigureTo(TFigure& figure, int index) override;
+    // ConnectBeep.
+    void SoundConnect() override;
+    // The cable tool on the drawing of a sheet (TFoglio): the project's undo groups and the
+    // sheet's CreateCableFromSegment and ExtendCableWithSegment, the new segment taken out of
+    // the figure list for the tool to hand back. Without a sheet the drawn line is detached
+    // and nothing is made.
+    void BeginUndoGroup(const QString& caption) override;
+    void EndUndoGroup() override;
+    void CancelUndoGroup() override;
+    std::unique_ptr<TPCSegmento> CreateCableFromSegment(TPoint start, TPCSegmento& tool, TPoint end) override;
+    std::unique_ptr<TPCSegmento> AddSegmentToCable(int nodeCase, TPoint start, TPCSegmento& tool,
+                                                   TPoint end) override;
+
+    // ---- the clipboard, paste and delete as its sheet asks for them (JCadClipboard.cpp) ----
+    // MoveSelection (a selected cable segment is not moved itself: its ends follow the figures
+    // they are bound to), GetSelectionBounds and the work area of the drawing; the selection's
+    // figures of a layer as a figure block (TMSBlock::StoreSelection).
+    void MoveSelectionBy(int32_t dx, int32_t dy) override;
+    TRect SelectionBounds() override;
+    int32_t WorkAreaWidth() const override { return WorkWidth(); }
+    int32_t WorkAreaHeight() const override { return WorkHeight(); }
+    QByteArray StoreSelectionBlock(int n, bool withUIDs) override;
+    // Marks the figure deleted, takes it out of the figure list and frees it (a schematic
+    // item's destructor lets go of its model object).
+    void DeleteFigure(TFigure* figure) override;
+    // Turns (1, 2, 3 quarter turns) or mirrors (4 left-right, 5 top-bottom) the selection as a
+    // block inside its bounds, recording the undo; a quarter turn that would not fit the work
+    // area is refused. Devices and labels turn through their model (their state follows), free
+    // figures about their own top-left corner; port circles go with their device, segments
+    // with their ends. Nothing on a read-only drawing or for another kind.
+    void TransformSelection(int kind);
+    // A free figure turned (1-3) about the top-left corner of its extent, or mirrored about its
+    // left (4) or top (5) edge.
+    void TransformFreeFigure(TFigure& figure, int kind);
+
     // ---- state shared with the mouse handling ----------------------------------------------
     uint8_t DragState = dsIdle;
     int32_t RedrawState = rdNormal;
@@ -258,7 +314,13 @@ private:
     void ClampBoundsMove(int32_t maxX, int32_t maxY, int32_t minX, int32_t minY, int32_t& x, int32_t& y,
                          bool noSnap, int32_t startY, int32_t startX);
 
+    // Takes the highlight style off the symbol that has it, when it is still one of the drawing's.
+    void ClearHighlight();
+
     TSheetLink* FSheet = nullptr;
+    // The device symbol selected with its frame highlighted; compared only, never followed
+    // unless it is still in the figure list.
+    TFigure* FHighlighted = nullptr;
     TStatusPanel* FXPanel = nullptr;
     TStatusPanel* FYPanel = nullptr;
     std::array<TStatusPanel, 3> FStatusFields;

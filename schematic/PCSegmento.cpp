@@ -299,7 +299,11 @@ std::unique_ptr<TFigure> TPCSegmento::CompleteTool(TDrawingHost* drawing, TLayer
     auto* rubber = dynamic_cast<TPCSegmento*>(&tool);
     if (!rubber) return nullptr;
     TCableToolSheet* sheet = nullptr;
-    if (auto* cad = dynamic_cast<TJCad*>(drawing)) sheet = dynamic_cast<TCableToolSheet*>(cad->Sheet());
+    if (auto* cad = dynamic_cast<TJCad*>(drawing)) {
+        sheet = dynamic_cast<TCableToolSheet*>(cad->Sheet());
+        // The drawing of a sheet of the network model hands the tool on to its sheet.
+        if (!sheet && cad->Sheet()) sheet = cad;
+    }
     if (!sheet) {
         rubber->DetachStart();
         rubber->DetachEnd();

@@ -42,7 +42,8 @@ public:
     std::unique_ptr<TAzioneUndo> MakeSelectionDeleted(TFoglio& sheet, TStream& affectedCables,
                                                       const QStringList& drawingOrder) override;
     std::unique_ptr<TAzioneUndo> MakeSelectionInserted(TFoglio& sheet) override;
-    std::unique_ptr<TAzioneUndo> MakeDrawingOrder(TFoglio& sheet, bool allFigures) override;
+    std::unique_ptr<TAzioneUndo> MakeSelectionOrdered(TFoglio& sheet) override;
+    std::unique_ptr<TAzioneUndo> MakeSelectionTransformed(TFoglio& sheet, int code) override;
     std::unique_ptr<TAzioneUndo> MakeSelectionAligned(TFoglio& sheet, int first, int second) override;
     std::unique_ptr<TAzioneUndo> MakeTestPointDeleted(TFoglio& sheet, TTestPoint& testPoint) override;
 

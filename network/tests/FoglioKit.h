@@ -12,6 +12,7 @@
 #include "Formatting.h"
 #include "ImmagineSimbolo.h"
 #include "Localizzazione.h"
+#include "Metafile.h"
 #include "PercorsoCavo.h"
 #include "Sorgenti.h"
 #include "TestPoint.h"
@@ -282,6 +283,93 @@ public:
             }
         return none;
     }
+
+    // ---- cable topology
+    TNodeFigure* NewCableNode(int32_t x, int32_t y) override { return AddNode(x, y); }
+    TSegmentFigure* NewCableSegment(TPoint a, TPoint b) override { return AddSegment(a, b); }
+    TFigure* TakeStartJunction(TSegmentFigure& target, TSegmentFigure& source) override {
+        return TakeJunction(target, source, true);
+    }
+    TFigure* TakeEndJunction(TSegmentFigure& target, TSegmentFigure& source) override {
+        return TakeJunction(target, source, false);
+    }
+    void SelectFigures(const std::vector<TFigure*>& figures) override {
+        for (const auto& figure : Figures)
+            figure->Selected = false;
+        AddToSelection(figures);
+    }
+    void AddToSelection(const std::vector<TFigure*>& figures) override {
+        for (TFigure* figure : figures)
+            if (figure) figure->Selected = true;
+    }
+    void MoveFigureTo(TFigure& figure, int index) override {
+        const int from = IndexOfFigure(&figure);
+        if (from < 0) return;
+        std::unique_ptr<TFigure> held = std::move(Figures[size_t(from)]);
+        Figures.erase(Figures.begin() + from);
+        const size_t at = std::min(size_t(std::max(index, 0)), Figures.size());
+        Figures.insert(Figures.begin() + std::ptrdiff_t(at), std::move(held));
+    }
+    void SoundConnect() override { ++Sounds; }
+    TFigure* TakeJunction(TSegmentFigure& target, TSegmentFigure& source, bool start) {
+        TFigure* joined = start ? source.StartFigure() : source.EndFigure();
+        if (joined) {
+            if (start)
+                source.DetachStart();
+            else
+                source.DetachEnd();
+        } else {
+            const TPoint at = source.Figure().GetPoint(start ? 1 : 2);
+            joined = AddNode(at.X, at.Y);
+        }
+        if (start)
+            target.JoinStartTo(joined);
+        else
+            target.JoinEndTo(joined);
+        return joined;
+    }
+    int Sounds = 0;
+
+    // ---- clipboard, paste and delete
+    void MoveSelectionBy(int32_t dx, int32_t dy) override {
+        for (TFigure* figure : SelectedFigures())
+            figure->MoveBy(dx, dy);
+    }
+    TRect SelectionBounds() override {
+        std::optional<TRect> bounds;
+        for (TFigure* figure : SelectedFigures()) {
+            const TRect box = ExtentOf(*figure);
+            bounds = bounds ? TRect{std::min(bounds->Left, box.Left), std::min(bounds->Top, box.Top),
+                                    std::max(bounds->Right, box.Right), std::max(bounds->Bottom, box.Bottom)}
+                            : box;
+        }
+        return bounds.value_or(TRect{});
+    }
+    int32_t WorkAreaWidth() const override { return Width; }
+    int32_t WorkAreaHeight() const override { return Height; }
+    // The selected figures of the layer in the layer-block format (UIDs are not kept): the
+    // unselected ones leave the layer while it is stored.
+    QByteArray StoreSelectionBlock(int n, bool) override {
+        std::vector<TFigure*> unselected;
+        for (TFigure* figure : FiguresOfLayer(n))
+            if (!figure->Selected) {
+                unselected.push_back(figure);
+                LayerOf[figure] = -1;
+            }
+        const QByteArray block = StoreLayerBlock(n);
+        for (TFigure* figure : unselected)
+            LayerOf[figure] = n;
+        return block;
+    }
+    void DeleteFigure(TFigure* figure) override {
+        if (!figure) return;
+        figure->Deleted = true;
+        Remove(figure);
+    }
+
+    // ---- object templates
+    // An empty picture: the kit draws nothing.
+    std::unique_ptr<TMetafile> GetSelectionMetafile() override { return std::make_unique<TMetafile>(); }
 
     // ---- making figures as the schematic would
     TFakeNode* AddNode(int32_t x, int32_t y) {

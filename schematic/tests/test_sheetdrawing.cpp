@@ -518,3 +518,28 @@ TEST_F(SheetDrawingTest, MissingFontsOfDrawingTextsTakeTheSubstitute) {
 }
 
 } // namespace
+
+TEST_F(SheetDrawingTest, TheProjectSelectsAndHighlightsThroughTheDrawing) {
+    const auto sheet = NewSheet();
+    BuildNetwork(*sheet);
+    auto* view = dynamic_cast<TProjectDrawingView*>(sheet->SheetDrawing());
+    ASSERT_NE(view, nullptr);
+    TFigure& tap = Tap->SymbolFigure->Figure();
+    TFigure& source = Source->SymbolFigure->Figure();
+    auto& tapSymbol = dynamic_cast<TPCDispositivo&>(tap);
+
+    view->SelectHighlighted(tap);
+    EXPECT_TRUE(tap.Selected);
+    EXPECT_TRUE(tapSymbol.Highlight);
+    // Another selection takes the highlight away, and so does clearing the selection.
+    view->SelectFigure(source);
+    EXPECT_TRUE(source.Selected);
+    EXPECT_FALSE(tap.Selected);
+    EXPECT_FALSE(tapSymbol.Highlight);
+    view->SelectHighlighted(tap);
+    sheet->SheetDrawing()->DeselectAllLayers();
+    EXPECT_FALSE(tapSymbol.Highlight);
+    // A figure that is no device symbol is selected plainly.
+    view->SelectHighlighted(*Feed->Path[1]);
+    EXPECT_TRUE(Feed->Path[1]->Selected);
+}

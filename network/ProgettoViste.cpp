@@ -1,0 +1,349 @@
+// The project's commands besides editing: the find command, the project dialog, the
+// bill-of-materials view in its three scopes, the test points of a scope, the print dialogs,
+// the navigation of the calculation view, the return to the figures a failed calculation
+// stopped at, and the cable style applied on every sheet.
+
+#include "Progetto.h"
+
+#include "Cavi.h"
+#include "DateTime.h"
+#include "Dispositivi.h"
+#include "Figure.h"
+#include "Foglio.h"
+#include "GruppoFogli.h"
+#include "Localizzazione.h"
+#include "TestPoint.h"
+#include "UIServices.h"
+
+#include <QLocale>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <algorithm>
+
+namespace {
+
+TProjectDrawingView* ViewOf(const TFoglio& sheet) {
+    return dynamic_cast<TProjectDrawingView*>(sheet.SheetDrawing());
+}
+
+// ---- the project dialog ------------------------------------------------------------------------
+
+// The customer's and the installer's texts by their entries in the dialog's data.
+constexpr std::pair<const char*, QString TCustomerTexts::*> CustomerEntries[] = {
+    {"CustomerCompany", &TCustomerTexts::Company},
+    {"CustomerAddress", &TCustomerTexts::Address},
+    {"CustomerVATNumber", &TCustomerTexts::VATNumber},
+    {"CustomerPhone1", &TCustomerTexts::Phone1},
+    {"CustomerPhone2", &TCustomerTexts::Phone2},
+    {"CustomerFax", &TCustomerTexts::Fax},
+    {"CustomerEMail", &TCustomerTexts::EMail},
+    {"CustomerReference1", &TCustomerTexts::Reference1},
+    {"CustomerReference1Phone", &TCustomerTexts::Reference1Phone},
+    {"CustomerReference1EMail", &TCustomerTexts::Reference1EMail},
+    {"CustomerReference2", &TCustomerTexts::Reference2},
+    {"CustomerReference2Phone", &TCustomerTexts::Reference2Phone},
+    {"CustomerReference2EMail", &TCustomerTexts::Reference2EMail},
+};
+constexpr std::pair<const char*, QString TInstallerTexts::*> InstallerEntries[] = {
+    {"InstallerCompany", &TInstallerTexts::Company},     {"InstallerAddress", &TInstallerTexts::Address},
+    {"InstallerVATNumber", &TInstallerTexts::VATNumber}, {"InstallerPhone1", &TInstallerTexts::Phone1},
+    {"InstallerPhone2", &TInstallerTexts::Phone2},       {"InstallerFax", &TInstallerTexts::Fax},
+    {"InstallerEMail", &TInstallerTexts::EMail},
+};
+
+// A date-time number as the dialog shows it: the long date and the time of day.
+QString LongDateTimeText(double number) {
+    const QDateTime dateTime = NumberToDateTime(number);
+    if (!dateTime.isValid()) return QString();
+    const QLocale locale = QLocale::system();
+    return locale.toString(dateTime.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+           dateTime.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QVariantList ActivityRows(const TListAttivita& activities) {
+    QVariantList rows;
+    for (const auto& activity : activities)
+        rows.append(QVariantMap{{QStringLiteral("DateTime"), activity->DateTime},
+                                {QStringLiteral("Description"), activity->Description}});
+    return rows;
+}
+
+// The activities of the dialog's rows; a row that is no record of an activity is left out.
+std::unique_ptr<TListAttivita> ActivitiesOf(const QVariantList& rows) {
+    auto activities = std::make_unique<TListAttivita>();
+    for (const QVariant& row : rows) {
+        if (row.typeId() != QMetaType::QVariantMap) continue;
+        const QVariantMap entry = row.toMap();
+        auto activity = std::make_unique<TAttivita>();
+        activity->DateTime = entry.value(QStringLiteral("DateTime")).toDouble();
+        activity->Description = entry.value(QStringLiteral("Description")).toString();
+        activities->Add(std::move(activity));
+    }
+    return activities;
+}
+
+// A text of the dialog's data; the current value when the dialog wrote none.
+QString TextOf(const QVariantMap& data, const char* key, const QString& current) {
+    return data.value(QLatin1String(key), current).toString();
+}
+
+double NumberOf(const QVariantMap& data, const char* key, double current) {
+    bool ok = false;
+    const double value = data.value(QLatin1String(key), current).toDouble(&ok);
+    return ok ? value : current;
+}
+
+// ---- the print dialogs ---------------------------------------------------------------------
+
+void ShowPrintDialog(const QString& formName, TProgetto& project) {
+    QVariantMap data{{QStringLiteral("Project"), QVariant::fromValue(&project)}};
+    UIServices().ShowModalForm(formName, data);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Search
+
+void TProgetto::Find() {
+    if (FSearch->EditCriteria(*this)) FindNextAndShow();
+}
+
+void TProgetto::FindNextAndShow() {
+    const TCriteriRicerca::TStep step = FSearch->FindNext(*this);
+    switch (step.Result) {
+    case TCriteriRicerca::frNotFound:
+        UIServices().MessageBox(TMsgKind::Information, QString(), MessageText(278), TMsgButtons::Ok);
+        return;
+    case TCriteriRicerca::frEndReached:
+        if (UIServices().MessageBox(TMsgKind::Information, QString(), MessageText(279), TMsgButtons::YesNo) ==
+            TMsgResult::Yes) {
+            FSearch->Restart();
+            FindNextAndShow();
+        }
+        return;
+    case TCriteriRicerca::frFound:
+        break;
+    default:
+        return;
+    }
+
+    TFoglio& sheet = *step.Sheet;
+    if (&sheet != FCurrentSheet) {
+        SetCurrentSheet(&sheet, false);
+        NotifyShowSheet(sheet);
+    }
+    // A device: its symbol; a cable: its segments and inner nodes, without the ports at its ends.
+    std::vector<TFigure*> figures;
+    if (step.Device && step.Device->SymbolFigure) figures.push_back(&step.Device->SymbolFigure->Figure());
+    if (step.Cable && step.Cable->Path.size() > 2)
+        figures.assign(step.Cable->Path.begin() + 1, step.Cable->Path.end() - 1);
+    if (TProjectDrawingView* view = ViewOf(sheet); view && !figures.empty()) {
+        view->SelectFigures(figures);
+        view->ScrollToFigure(*figures.front());
+    }
+    if (TSheetDrawing* drawing = sheet.SheetDrawing()) drawing->Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The project dialog
+
+bool TProgetto::EditProperties() {
+    QVariantMap data;
+    data.insert(QStringLiteral("CreationDate"), CreationDate);
+    data.insert(QStringLiteral("SaveDate"), SaveDate);
+    data.insert(QStringLiteral("CreationDateText"),
+                CaptionText(117) + QStringLiteral(": ") + LongDateTimeText(CreationDate));
+    data.insert(QStringLiteral("SaveDateText"),
+                CaptionText(118) + QStringLiteral(": ") + LongDateTimeText(SaveDate));
+    data.insert(QStringLiteral("Name"), Name);
+    data.insert(QStringLiteral("Author"), Author);
+    data.insert(QStringLiteral("Description"), Description);
+    data.insert(QStringLiteral("Release"), Release);
+    data.insert(QStringLiteral("Activities"), ActivityRows(*FActivities));
+    data.insert(QStringLiteral("OfferNumber"), OfferNumber);
+    data.insert(QStringLiteral("OfferDate"), OfferDate);
+    data.insert(QStringLiteral("OrderNumber"), OrderNumber);
+    data.insert(QStringLiteral("OrderDate"), OrderDate);
+    data.insert(QStringLiteral("Installation"), Installation);
+    for (const auto& [key, field] : CustomerEntries)
+        data.insert(QLatin1String(key), Customer.*field);
+    for (const auto& [key, field] : InstallerEntries)
+        data.insert(QLatin1String(key), Installer.*field);
+    if (UIServices().ShowModalForm(QStringLiteral("Tfm_params_progetto"), data) != ModalResultOk)
+        return false;
+
+    // The dialog refuses an empty name; a name that comes back empty all the same is not taken.
+    const QString name = TextOf(data, "Name", Name);
+    if (!name.isEmpty()) Name = name;
+    Author = TextOf(data, "Author", Author);
+    Description = TextOf(data, "Description", Description);
+    Release = TextOf(data, "Release", Release);
+    OfferNumber = TextOf(data, "OfferNumber", OfferNumber);
+    OfferDate = NumberOf(data, "OfferDate", OfferDate);
+    OrderNumber = TextOf(data, "OrderNumber", OrderNumber);
+    OrderDate = NumberOf(data, "OrderDate", OrderDate);
+    Installation = TextOf(data, "Installation", Installation);
+    for (const auto& [key, field] : CustomerEntries)
+        Customer.*field = TextOf(data, key, Customer.*field);
+    for (const auto& [key, field] : InstallerEntries)
+        Installer.*field = TextOf(data, key, Installer.*field);
+    if (data.contains(QStringLiteral("Activities")))
+        SetActivities(ActivitiesOf(data.value(QStringLiteral("Activities")).toList()));
+    SetModified(true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bill-of-materials view
+
+void TProgetto::ShowGroupBOM(TGruppoFogli& group) {
+    if (!FMaterialsFrame) return;
+    FMaterialsFrame->ShowNode(&group, nullptr);
+    FMaterialsFrame->SetNodeMaterials(group.Materials());
+    FMaterialsFrame->ShowTotal(group.CollectUnfrozenSheets(), group.CollectMaterialLists());
+}
+
+void TProgetto::ShowProjectBOM() {
+    if (!FMaterialsFrame) return;
+    FMaterialsFrame->ShowNode(nullptr, nullptr);
+    FMaterialsFrame->SetNodeMaterials(*FMaterials);
+    FMaterialsFrame->ShowTotal(GetUnfrozenSheets(), GetAllBOMs());
+}
+
+void TProgetto::ListSelectDeviceItem(TDispositivoLibreria& item) {
+    if (FMaterialsFrame) FMaterialsFrame->SelectLibraryDevice(item);
+}
+
+void TProgetto::ListSelectCableItem(TCavoLibreria& item) {
+    if (FMaterialsFrame) FMaterialsFrame->SelectLibraryCable(item);
+}
+
+void TProgetto::ListSelectExtraProduct(TProdottoAggiuntivo& product) {
+    if (FMaterialsFrame) FMaterialsFrame->SelectAdditionalProduct(product);
+}
+
+void TProgetto::ListSelectLabour(TManodopera& labour) {
+    if (FMaterialsFrame) FMaterialsFrame->SelectLabour(labour);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Test points of a scope and the print dialogs
+
+std::vector<TTestPoint*> TProgetto::GetScopeTestPoints(TBillHolder* scope) const {
+    std::vector<TTestPoint*> points;
+    if (scope == static_cast<const TBillHolder*>(this))
+        points = GetAllTestPoints();
+    else if (const auto* group = dynamic_cast<const TGruppoFogli*>(scope))
+        points = group->CollectTestPoints();
+    else if (const auto* sheet = dynamic_cast<const TFoglio*>(scope))
+        points = sheet->GetTestPoints();
+    std::vector<std::pair<QString, TTestPoint*>> keyed;
+    keyed.reserve(points.size());
+    for (TTestPoint* point : points)
+        keyed.emplace_back(point->Name.toLower(), point);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        points[i] = keyed[i].second;
+    return points;
+}
+
+void TProgetto::PrintQuote() {
+    ShowPrintDialog(QStringLiteral("Tfm_stampa_preventivi"), *this);
+}
+
+void TProgetto::PrintSchema() {
+    ShowPrintDialog(QStringLiteral("Tfm_stampa_schema"), *this);
+}
+
+void TProgetto::PrintTestPoints() {
+    SetWorkMode(swmSelection);
+    if (FResultsInvalid) {
+        // The calculation runs without messages; the driver's own setting comes back however it
+        // ends.
+        const bool interactive = FCalculation->GetInteractive();
+        FCalculation->SetInteractive(false);
+        bool calculated = false;
+        try {
+            calculated = SetWorkMode(swmCalculation);
+        } catch (...) {
+            FCalculation->SetInteractive(interactive);
+            SetWorkMode(swmSelection);
+            throw;
+        }
+        SetWorkMode(swmSelection);
+        FCalculation->SetInteractive(interactive);
+        if (!calculated) {
+            UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(10), TMsgButtons::Ok);
+            return;
+        }
+    }
+    ShowPrintDialog(QStringLiteral("Tfm_stampa_testpoint"), *this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The calculation view
+
+void TProgetto::SetCalculationInteractive(bool flag) {
+    FCalculation->SetInteractive(flag);
+}
+
+void TProgetto::SelectAndShowPoint(TPortFigure* figure) {
+    TPuntoContatto* point = figure ? figure->Port() : nullptr;
+    if (!point) return;
+    FCalculation->SelectPoint(point);
+    ShowPointResults(point);
+}
+
+void TProgetto::RefreshCalculationView() {
+    SetPointLevelDisplay(true);
+    SetCurrentSheet(FCurrentSheet, true);
+}
+
+void TProgetto::CollectSelectedFigures() {
+    FFailedFigures.clear();
+    for (TFoglio* sheet : GetAllSheets()) {
+        const TSheetDrawing* drawing = sheet->SheetDrawing();
+        if (!drawing) continue;
+        for (TFigure* figure : drawing->SelectedFigures()) {
+            const bool known = std::any_of(FFailedFigures.begin(), FFailedFigures.end(),
+                                           [figure](const auto& entry) { return entry.second == figure; });
+            if (!known) FFailedFigures.emplace_back(sheet, figure);
+        }
+    }
+}
+
+void TProgetto::ShowFirstSelectedFigure() {
+    if (FFailedFigures.empty()) return;
+    const auto [sheet, figure] = FFailedFigures.front();
+    FFailedFigures.clear();
+    // The sheet and the figure may have gone since they were collected.
+    const std::vector<TFoglio*> sheets = GetAllSheets();
+    if (std::find(sheets.begin(), sheets.end(), sheet) == sheets.end()) return;
+    TSheetDrawing* drawing = sheet->SheetDrawing();
+    if (!drawing || drawing->IndexOfFigure(figure) < 0) return;
+
+    if (sheet != FCurrentSheet) {
+        SetCurrentSheet(sheet, false);
+        NotifyShowSheet(*sheet);
+    }
+    if (TProjectDrawingView* view = ViewOf(*sheet)) {
+        view->ScrollToFigure(*figure);
+        if (dynamic_cast<TDeviceSymbol*>(figure))
+            view->SelectHighlighted(*figure);
+        else
+            view->SelectFigure(*figure);
+    }
+    drawing->Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cable style
+
+void TProgetto::ApplyCableStyleEverywhere(const QString& code, const QString& libraryId, int32_t penColor,
+                                          int32_t penWidth, int32_t penStyle) {
+    for (TFoglio* sheet : GetUnfrozenSheets())
+        sheet->ApplyCableStyle(code, libraryId, penColor, penWidth, penStyle);
+}

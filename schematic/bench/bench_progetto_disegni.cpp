@@ -1,0 +1,69 @@
+// A generated project of 50 sheets with 20,000 devices (each labelled) and 19,950 cables, per
+// sheet a source, 398 taps and a terminator joined in a chain, drawn on the schematic's own
+// sheet drawings: opening it from memory as the program opens it, every sheet rebuilding its
+// symbols, port circles, labels, cable segments and nodes and their drawing order.
+
+#include "EditingKit.h"
+
+#include "ProgettoFile.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Sheets = 50;
+constexpr int DevicesPerSheet = 400;
+
+struct TGenerated {
+    TGenerated() {
+        Project = std::make_unique<TProgettoFile>(&Kit.Catalogue.Catalogue, nullptr, &Kit.Host);
+        TGruppoFogli& group = Project->AddSheetGroup(Project->Groups());
+        for (int s = 0; s < Sheets; ++s) {
+            // The kit places and joins on its current sheet.
+            Kit.Sheet = &Project->AddSheet(group);
+            TDispositivo* previous = &Kit.Place(QStringLiteral("SRC"), 0, 0);
+            for (int d = 1; d < DevicesPerSheet; ++d) {
+                const bool last = d + 1 == DevicesPerSheet;
+                TDispositivo& device = Kit.Place(last ? QStringLiteral("END") : QStringLiteral("TAP"),
+                                                 200 * (d % 40), 150 * (d / 40));
+                TPuntoContatto& from = previous->Points->Item(previous->Points->Count() == 1 ? 0 : 1);
+                Kit.Join(from, device.Points->Item(0), {}, QStringLiteral("RG6"), 5);
+                previous = &device;
+            }
+        }
+        TMemoryStream out;
+        Project->WriteRecord(out);
+        Record = out.Bytes();
+    }
+
+    editkit::TEditFixture Kit;
+    std::unique_ptr<TProgettoFile> Project;
+    QByteArray Record;
+};
+
+TGenerated& Generated() {
+    static TGenerated generated;
+    return generated;
+}
+
+void BM_OpenWithSheetDrawings(benchmark::State& state) {
+    TGenerated& generated = Generated();
+    std::unique_ptr<TProgettoFile> project;
+    for (auto _ : state) {
+        // Freeing the project opened before is not opening.
+        state.PauseTiming();
+        project.reset();
+        TMemoryStream in(generated.Record);
+        state.ResumeTiming();
+        project = TProgettoFile::LoadFromStream(QStringLiteral("qmx"), nullptr, in, nullptr,
+                                                &generated.Kit.Catalogue.Catalogue, &generated.Kit.Host);
+        if (!project) state.SkipWithError("the project did not open");
+    }
+    state.counters["devices"] = double(generated.Project->GetAllDevices().size());
+    state.counters["cables"] = double(generated.Project->GetAllCables().size());
+    state.counters["MB"] = double(generated.Record.size()) / 1e6;
+    if (project) state.counters["figures"] = double(project->GetAllSheets().front()->SheetDrawing()->FigureCount());
+}
+BENCHMARK(BM_OpenWithSheetDrawings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <numbers>
 
@@ -245,7 +246,22 @@ void TPCDrawBox::ScrollChanged() {
 }
 
 void TPCDrawBox::RepaintFromSetter() {
+    if (FSetterRepaintHolds > 0) {
+        FSetterRepaintMissed = true;
+        return;
+    }
     PaintSurface(FSurface.get());
+}
+
+TPCDrawBox::TSetterRepaintHold::TSetterRepaintHold(TPCDrawBox& box)
+    : FBox(box), FExceptions(std::uncaught_exceptions()) {
+    ++FBox.FSetterRepaintHolds;
+}
+
+TPCDrawBox::TSetterRepaintHold::~TSetterRepaintHold() noexcept(false) {
+    if (--FBox.FSetterRepaintHolds > 0 || !FBox.FSetterRepaintMissed) return;
+    FBox.FSetterRepaintMissed = false;
+    if (std::uncaught_exceptions() == FExceptions) FBox.RepaintFromSetter();
 }
 
 // ---- conversions ---------------------------------------------------------------------------

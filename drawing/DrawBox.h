@@ -193,6 +193,21 @@ public:
     virtual bool NearestFigurePoint(int32_t& x, int32_t& y) { return false; }
 
 protected:
+    // While a hold lives, the property setters do not repaint; the hold's end repaints once
+    // when one of them asked to (a page set up in several steps is painted once). A hold left
+    // by an exception repaints nothing.
+    class TSetterRepaintHold {
+    public:
+        explicit TSetterRepaintHold(TPCDrawBox& box);
+        ~TSetterRepaintHold() noexcept(false);
+        TSetterRepaintHold(const TSetterRepaintHold&) = delete;
+        TSetterRepaintHold& operator=(const TSetterRepaintHold&) = delete;
+
+    private:
+        TPCDrawBox& FBox;
+        int FExceptions;
+    };
+
     void LayoutDrawingArea(QRect area) override;
     std::vector<TViewControl*> Controls() const override;
     void DrawPageAndGrid(TCanvas& canvas);
@@ -257,4 +272,6 @@ private:
     QRect FDrawingAreaRect;
     bool FPainted = false;
     QSize FPaintedSize;
+    int FSetterRepaintHolds = 0;
+    bool FSetterRepaintMissed = false;
 };

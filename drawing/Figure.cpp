@@ -6,6 +6,7 @@
 #include "Rectangles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <numbers>
@@ -26,8 +27,7 @@ int32_t NewHandle() {
     auto& live = LiveHandles();
     do {
         LastHandle = LastHandle == INT32_MAX ? 1 : LastHandle + 1;
-    } while (live.count(LastHandle) != 0);
-    live.insert(LastHandle);
+    } while (!live.insert(LastHandle).second);
     return LastHandle;
 }
 
@@ -120,7 +120,14 @@ TFigure::~TFigure() {
 }
 
 QString TFigure::MakeDefaultName() {
-    Name = ClassName().mid(1) + QString::number(FHandle);
+    // Built in one allocation: every figure made names itself, some several times.
+    const QString className = ClassName();
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, FHandle).ptr;
+    QString name;
+    name.reserve(className.size() + (end - digits));
+    name.append(QStringView(className).mid(1)).append(QLatin1String(digits, end - digits));
+    Name = std::move(name);
     return Name;
 }
 

@@ -60,6 +60,9 @@ int32_t TruncToInt(double value) {
 // ---- Point and line geometry ---------------------------------------------------------------
 
 TPoint RotatePoint(int32_t angle, TPoint centre, TPoint point) {
+    // No turn gives the point back; the polar round trip below would only round to it again
+    // (an unturned label's frame is made this way for every label).
+    if (angle == 0) return point;
     const double dx = double(point.X) - centre.X;
     const double dy = double(point.Y) - centre.Y;
     double phi;

@@ -25,6 +25,7 @@ int64_t RoundEven(double value) {
 
 TBufferCanvas::TBufferCanvas(TColor fill) : FFill(fill) {
     Reset(QSize(1, 1), fill);
+    Ready();
 }
 
 TBufferCanvas::~TBufferCanvas() {
@@ -33,22 +34,32 @@ TBufferCanvas::~TBufferCanvas() {
 
 void TBufferCanvas::Reset(QSize size, TColor fill) {
     FFill = fill;
-    const QSize wanted(std::max(1, size.width()), std::max(1, size.height()));
+    FPendingSize = QSize(std::max(1, size.width()), std::max(1, size.height()));
+}
+
+const TBufferCanvas& TBufferCanvas::Ready() const {
+    if (!FPendingSize.isValid()) return *this;
+    const QSize wanted = FPendingSize;
+    FPendingSize = QSize();
+    // Until now the old painter kept the transform and clip set meanwhile.
     const QTransform transform = FInner ? FInner->WorldTransform() : QTransform();
     FInner.reset(); // the painter ends before the image changes
     if (!FImage || FImage->size() != wanted) FImage = std::make_unique<QImage>(wanted, QImage::Format_RGB32);
-    FImage->fill(ColorToQColor(fill));
+    FImage->fill(ColorToQColor(FFill));
     FInner = std::make_unique<TQtCanvas>(*FImage);
     FInner->SetWorldTransform(transform);
     if (FClipped) FInner->SetClipRegion(&FClip);
+    return *this;
 }
 
 TColor TBufferCanvas::Pixel(int x, int y) const {
+    Ready();
     if (!FImage->valid(x, y)) return 0;
     return QColorToColor(QColor::fromRgb(FImage->pixel(x, y)));
 }
 
 TQtCanvas& TBufferCanvas::Inner() {
+    Ready();
     FInner->SetPen(Pen());
     FInner->SetBrush(Brush());
     FInner->SetFont(Font());
@@ -113,7 +124,7 @@ void TBufferCanvas::AbortPath() {
     Inner().AbortPath();
 }
 bool TBufferCanvas::InPath() const {
-    return FInner->InPath();
+    return Ready().FInner->InPath();
 }
 void TBufferCanvas::StrokePath() {
     Inner().StrokePath();
@@ -145,10 +156,10 @@ QTransform TBufferCanvas::WorldTransform() const {
     return FInner->WorldTransform();
 }
 QSize TBufferCanvas::Size() const {
-    return FImage->size();
+    return FPendingSize.isValid() ? FPendingSize : FImage->size();
 }
 int TBufferCanvas::PixelsPerInch() const {
-    return FInner->PixelsPerInch();
+    return Ready().FInner->PixelsPerInch();
 }
 
 // ---- TViewControl --------------------------------------------------------------------------

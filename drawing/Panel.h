@@ -70,9 +70,11 @@ public:
 
     // Gives the image a new size (at least 1 x 1) and fills it with the colour; the same size
     // only fills.
+    // The new image is made and filled when it is first drawn on or read: a hidden view is
+    // resized many times while a drawing is built and most of those images are never used.
     void Reset(QSize size, TColor fill);
     void Reset(QSize size) { Reset(size, FFill); }
-    const QImage& Image() const { return *FImage; }
+    const QImage& Image() const { return *Ready().FImage; }
     // $00BBGGRR of one pixel; 0 outside.
     TColor Pixel(int x, int y) const;
     // Called after every drawing operation (the owner asks its host to show the change).
@@ -108,10 +110,13 @@ public:
 private:
     TQtCanvas& Inner(); // with this canvas's pen, brush, font and fill mode
     void Drawn();
+    // Makes the image a pending Reset asked for; returns this canvas.
+    const TBufferCanvas& Ready() const;
 
     TColor FFill;
-    std::unique_ptr<QImage> FImage;
-    std::unique_ptr<TQtCanvas> FInner;
+    mutable QSize FPendingSize; // valid while a Reset is pending
+    mutable std::unique_ptr<QImage> FImage;
+    mutable std::unique_ptr<TQtCanvas> FInner;
     bool FClipped = false;
     TRegion FClip;
 };

@@ -49,23 +49,6 @@ bool IsPort(const TFigure* figure) {
     return dynamic_cast<const TPortFigure*>(figure) != nullptr;
 }
 
-// A path figure counts as selected when it is selected, or when it is a port circle whose
-// device's symbol is selected.
-bool CountsAsSelected(TFigure* figure) {
-    if (figure->Selected) return true;
-    auto* port = dynamic_cast<TPortFigure*>(figure);
-    return port && port->IsDeviceSelected();
-}
-
-void SetCableOf(TFigure* figure, TCavo* cable) {
-    if (auto* port = dynamic_cast<TPortFigure*>(figure))
-        port->SetCable(cable);
-    else if (auto* node = dynamic_cast<TNodeFigure*>(figure))
-        node->SetCable(cable);
-    else if (auto* segment = dynamic_cast<TSegmentFigure*>(figure))
-        segment->SetCable(cable);
-}
-
 TFigure* FigureOf(TSchematicItem* item) {
     return item ? &item->Figure() : nullptr;
 }
@@ -210,12 +193,12 @@ std::vector<std::unique_ptr<TCavo>> TFoglio::SelectedCablePieces(bool everyLabel
         const TCablePath& path = cable->Path;
         size_t i = 0;
         while (i < path.size()) {
-            if (!CountsAsSelected(path[i])) {
+            if (!PathFigureSelected(path[i])) {
                 ++i;
                 continue;
             }
             size_t end = i;
-            while (end + 1 < path.size() && CountsAsSelected(path[end + 1]))
+            while (end + 1 < path.size() && PathFigureSelected(path[end + 1]))
                 ++end;
             if (end > i) {
                 std::unique_ptr<TCavo> piece = cable->Clone();
@@ -713,7 +696,7 @@ void TFoglio::CutCable(TCavo& cable) {
         piece->SetParams(*params);
         piece->Path.assign(path.begin() + std::ptrdiff_t(i), path.begin() + std::ptrdiff_t(end) + 1);
         for (TFigure* figure : piece->Path)
-            SetCableOf(figure, piece.get());
+            SetCableOfPathFigure(figure, piece.get());
         if (end > i) {
             TCavo& added = FCables->Add(std::move(piece));
             ColourCableNodes(added, FColourConnectedNodes);
@@ -732,7 +715,7 @@ void TFoglio::CutCable(TCavo& cable) {
     // The marked figures that remain (freed with the selection) no longer belong to a cable.
     for (size_t i = 0; i < count; ++i)
         if (marked[i] && path[i] && (!IsPort(path[i]) || dynamic_cast<TPortFigure*>(path[i])->Cable() == &cable))
-            SetCableOf(path[i], nullptr);
+            SetCableOfPathFigure(path[i], nullptr);
     cable.Path.clear();
     cable.Successors.clear();
     for (auto it = kept.rbegin(); it != kept.rend(); ++it)

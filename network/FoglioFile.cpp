@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 // A device re-created from a record: the new device, and what its record held that the
 // stacking order follows (the number of ports, whether it had a label).
@@ -57,9 +56,13 @@ TFigure* LabelFigureOf(const TEtichetta* label) {
     return label ? FigureOf(label->TextFigure) : nullptr;
 }
 
-// The stacking key of a stored position: six digits with leading zeros.
-QString StackingKey(int32_t position) {
-    return QStringLiteral("%1").arg(position, 6, 10, QLatin1Char('0'));
+// The stacking key of a stored position is its six digits with leading zeros, ordered as text.
+// Below 1,000,000 that is the order of the numbers, so only larger positions build the text.
+bool StackingKeyLess(int32_t a, int32_t b) {
+    constexpr int32_t SixDigits = 1000000;
+    if (a < SixDigits && b < SixDigits) return a < b;
+    auto key = [](int32_t position) { return QStringLiteral("%1").arg(position, 6, 10, QLatin1Char('0')); };
+    return key(a) < key(b);
 }
 
 // The catalogue item a look-up found (item is read after the look-up has filled it); without
@@ -347,11 +350,11 @@ void TFoglio::LoadStackingOrder(TStream& stream, const std::vector<TLoadedDevice
                                 const std::array<int64_t, 3>& layerCounts, int32_t testPointCount) {
     // Each rebuilt figure is keyed by the position its record gave it; a figure without a
     // drawing, or written as not in the figure list (-1), gets no key.
-    std::vector<std::pair<QString, TFigure*>> keyed;
+    std::vector<std::pair<int32_t, TFigure*>> keyed;
     auto read = [&](uint8_t tag, TFigure* figure) {
         const int32_t position = StreamUtil::ReadTaggedInt(tag, stream);
         if (!FDrawing) FStoredOrder.emplace_back(tag, position);
-        if (figure && position >= 0) keyed.emplace_back(StackingKey(position), figure);
+        if (figure && position >= 0) keyed.emplace_back(position, figure);
     };
     for (const TLoadedDevice& loaded : devices) {
         const TDispositivo& device = *loaded.Device;
@@ -382,15 +385,16 @@ void TFoglio::LoadStackingOrder(TStream& stream, const std::vector<TLoadedDevice
 
     // The r-th smallest key goes to position r; the figures without a key end up after them.
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const auto& a, const auto& b) { return StackingKeyLess(a.first, b.first); });
     std::unordered_map<TFigure*, int> index;
+    index.reserve(size_t(FDrawing->FigureCount()));
     for (int i = 0; i < FDrawing->FigureCount(); ++i)
         index.emplace(FDrawing->FigureAt(i), i);
-    std::unordered_set<TFigure*> placed;
+    // Positions below r hold the figures placed so far, so a figure met again is below r.
     int r = 0;
     for (const auto& [key, figure] : keyed) {
         const auto at = index.find(figure);
-        if (at == index.end() || !placed.insert(figure).second) continue;
+        if (at == index.end() || at->second < r) continue;
         const int current = at->second;
         if (current != r) {
             TFigure* other = FDrawing->FigureAt(r);

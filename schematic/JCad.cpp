@@ -61,6 +61,7 @@ TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheet
     // The button bar carries the ruler and grid buttons and the status bar, and is hidden.
     FRulerButtonDown = RulerVisible();
     FGridButtonDown = Grids();
+    const TSetterRepaintHold hold(*this);
     SetPanelVisible(false);
     SetGridStep(Impostazioni ? Impostazioni->GridStep : 50);
     DragState = dsIdle;
@@ -505,7 +506,9 @@ bool TJCad::ApplyPageSetup(int32_t paper, int32_t orientation, int32_t margin1, 
     const int64_t height = (portrait ? longSide : shortSide) - margin2 - margin1;
     if (width < 1 || height < 1) return false;
 
-    // Orientation before margins, so that the margins fall on the axes of the oriented paper.
+    // The page is painted once, when it is set up; orientation before margins, so that the
+    // margins fall on the axes of the oriented paper.
+    const TSetterRepaintHold hold(*this);
     SetPageLayout(TPageLayout(paper));
     if (paper == plCustom) {
         SetWorkHeight(customHeight);

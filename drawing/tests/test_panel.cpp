@@ -416,3 +416,32 @@ TEST(PanelHost, AttachDetachAndDestruction) {
 }
 
 } // namespace
+
+// ---- buffer canvas -------------------------------------------------------------------------
+
+// A reset image is made when it is next read or drawn on; what was set in between (transform,
+// clip) applies to it, and the last of several resets wins.
+TEST(BufferCanvas, ResetImageIsMadeBeforeItsFirstUse) {
+    constexpr TColor red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00;
+    TBufferCanvas canvas(clWhite);
+    canvas.Reset(QSize(20, 10), red);
+    EXPECT_EQ(canvas.Size(), QSize(20, 10));
+    EXPECT_EQ(canvas.Pixel(19, 9), red);
+    EXPECT_EQ(canvas.Image().size(), QSize(20, 10));
+
+    canvas.Reset(QSize(5, 5), green);
+    canvas.Reset(QSize(30, 30), blue);
+    canvas.SetWorldTransform(QTransform::fromTranslate(10, 10));
+    EXPECT_EQ(canvas.Size(), QSize(30, 30));
+    canvas.SetPen(TCanvasPen{red, 1, psSolid, pmCopy});
+    canvas.SetBrush(TCanvasBrush{red, bsSolid});
+    canvas.FillRect(0, 0, 5, 5);
+    EXPECT_EQ(canvas.Image().size(), QSize(30, 30));
+    EXPECT_EQ(canvas.Pixel(12, 12), red) << "drawn through the transform set while pending";
+    EXPECT_EQ(canvas.Pixel(2, 2), blue);
+
+    // The same size: the next reset wipes what was drawn.
+    canvas.Reset(QSize(30, 30), green);
+    EXPECT_EQ(canvas.Pixel(12, 12), green);
+    EXPECT_EQ(canvas.WorldTransform(), QTransform::fromTranslate(10, 10));
+}

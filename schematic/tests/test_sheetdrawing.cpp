@@ -5,6 +5,7 @@
 // own (symbols that are not device symbols, damaged bytes, the figure order, layers, fonts,
 // background figures, the frozen state).
 
+#include "EditingKit.h"
 #include "FoglioKit.h"
 
 #include "Calcolo.h"
@@ -27,13 +28,7 @@ namespace {
 
 using sheetkit::ExtentOf;
 
-void EnsureApp() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "schematic_sheetdrawing_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
+using editkit::EnsureApp;
 
 // A free figure of the sheet that can become a background figure.
 class TBackdrop : public TRectangle, public TUIDCarrier, public TSheetFreeFigure {
@@ -84,21 +79,7 @@ public:
     QString ClassName() const override { return QStringLiteral("TPCMultiLineDraw"); }
 };
 
-// A device symbol of width x height: a filled box with a line across.
-std::unique_ptr<TMSImmagine> DeviceSymbol(TPCDrawing& drawing, int32_t width, int32_t height, TColor fill) {
-    TPCDispositivo symbol(drawing.LayerAt(slBase), &drawing);
-    symbol.BlockName = QStringLiteral("Symbol");
-    symbol.AddFigure(std::make_unique<TRectangle>(0, 0, width, height, 2, psSolid, 0, bsSolid, fill,
-                                                  drawing.LayerAt(slBase), true, &drawing));
-    symbol.AddFigure(std::make_unique<TLine>(0, height / 2, width, height / 2, 1, psSolid, 0, rsNone,
-                                             drawing.LayerAt(slBase), true, &drawing));
-    auto image = std::make_unique<TMSImmagine>();
-    symbol.SaveToStream(*image);
-    image->SetPosition(0);
-    image->Right = width;
-    image->Bottom = height;
-    return image;
-}
+using editkit::DeviceSymbol;
 
 QByteArray Save(const TFoglio& sheet) {
     TMemoryStream out;

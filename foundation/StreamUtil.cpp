@@ -84,6 +84,20 @@ uint8_t StreamUtil::ReadByte(TStream& stream) {
 }
 
 void StreamUtil::ReadString(TStream& stream, QString& text) {
+    // A record in memory (every project and library is read from one) gives its text at once.
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+        const int64_t at = memory->Position();
+        const int64_t size = memory->Size();
+        const char* start = memory->Memory() + std::min(at, size);
+        const auto* end = static_cast<const char*>(std::memchr(start, '\0', size_t(size - std::min(at, size))));
+        if (!end) {
+            memory->SetPosition(size);
+            throw EStreamError(); // ended inside the text
+        }
+        text = Cp1252::Decode(start, qsizetype(end - start));
+        memory->SetPosition(at + (end - start) + 1);
+        return;
+    }
     // Collected as bytes first: a text is decoded once, not a character at a time.
     QByteArray bytes;
     char c = 0;

@@ -110,6 +110,9 @@ public:
     void SetTextDrawLayerVisible(bool visible);
     void SetDrawLayerVisible(bool visible);
     // Grid and rulers, when they differ from the flag.
+    // A sheet's drawing as the factory makes it: the vertical origin at the top, hidden, grid
+    // and ruler hidden.
+    void SetUpAsSheetDrawing();
     void SetGridShown(bool flag) override;
     void SetRulerShown(bool flag) override;
 

@@ -13,11 +13,17 @@
 std::unique_ptr<TSheetDrawing> TSheetCadFactory::CreateSheetDrawing(TFoglio& sheet, TStatusPanel* panel1,
                                                                     TStatusPanel* panel2) {
     auto cad = std::make_unique<TJCad>(nullptr, panel1, panel2, &sheet);
-    cad->SetVerticalZero(vzTop);
-    cad->SetShown(false);
-    cad->SetGridShown(false);
-    cad->SetRulerShown(false);
+    cad->SetUpAsSheetDrawing();
     return cad;
+}
+
+void TJCad::SetUpAsSheetDrawing() {
+    // Hidden and set up in several steps: painted once at the end.
+    const TSetterRepaintHold hold(*this);
+    SetVerticalZero(vzTop);
+    SetShown(false);
+    SetGridShown(false);
+    SetRulerShown(false);
 }
 
 // ---- TJCad as the sheet's drawing ---------------------------------------------------------------

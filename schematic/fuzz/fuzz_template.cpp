@@ -44,6 +44,11 @@ TFuzzSheet& Sheet() {
 
 } // namespace
 
+// Font look-ups keep fontconfig's caches for the life of the process: not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFuzzSheet& fuzz = Sheet();
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

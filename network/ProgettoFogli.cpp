@@ -266,18 +266,6 @@ TLinkFrom* TProgetto::FindLinkFrom(const QString& name) {
 // ---------------------------------------------------------------------------------------------
 // Duplicated and frozen copies
 
-namespace {
-
-// The links of a sheet of one class, in device-list order.
-template <class TLink> std::vector<TLink*> LinksOf(const TFoglio& sheet) {
-    std::vector<TLink*> links;
-    for (const auto& device : sheet.Devices())
-        if (auto* link = dynamic_cast<TLink*>(device.get())) links.push_back(link);
-    return links;
-}
-
-} // namespace
-
 TFoglio* TProgetto::CopySheet(TFoglio& sheet, bool keepTestPoints) {
     if (sheet.IsFrozen()) return nullptr;
     TGruppoFogli* group = GroupOfSheet(sheet);
@@ -321,31 +309,10 @@ TFoglio* TProgetto::CopySheet(TFoglio& sheet, bool keepTestPoints) {
 
     // A pair of links of the sheet gets a pair of new names; every other link a new name and no
     // partner, so that no link name of the copy is used on another sheet.
-    std::vector<TLinkTo*> outgoing = LinksOf<TLinkTo>(copy);
-    std::vector<TLinkFrom*> incoming = LinksOf<TLinkFrom>(copy);
-    for (int i = static_cast<int>(outgoing.size()) - 1; i >= 0; --i) {
-        TLinkTo* to = outgoing[static_cast<size_t>(i)];
-        const auto partner = std::find_if(incoming.begin(), incoming.end(), [to](const TLinkFrom* from) {
-            return from->LinkName() == to->PartnerName && from->PartnerName == to->LinkName();
-        });
-        if (partner == incoming.end()) continue;
-        TLinkFrom* from = *partner;
-        to->SetLinkName(NextLinkName());
-        from->SetLinkName(NextLinkName());
-        to->PartnerName = from->LinkName();
-        from->PartnerName = to->LinkName();
-        outgoing.erase(outgoing.begin() + i);
-        incoming.erase(partner);
-        to->RefreshLabel();
-        from->RefreshLabel();
-    }
-    std::vector<TDispositivoLink*> unpaired(outgoing.begin(), outgoing.end());
-    unpaired.insert(unpaired.end(), incoming.begin(), incoming.end());
-    for (TDispositivoLink* link : unpaired) {
-        link->SetLinkName(NextLinkName());
-        link->PartnerName.clear();
-        link->RefreshLabel();
-    }
+    std::vector<TDispositivo*> devices;
+    for (const auto& device : copy.Devices())
+        devices.push_back(device.get());
+    TFoglio::RenewLinkNames(*this, devices);
     return &copy;
 }
 

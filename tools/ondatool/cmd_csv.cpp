@@ -12,8 +12,8 @@
 #include "Commands.h"
 
 #include "ArticoliStampa.h"
-#include "DataFolders.h"
 #include "HeadlessProject.h"
+#include "OpenedProject.h"
 #include "Libreria.h"
 #include "ProgettoFile.h"
 
@@ -21,46 +21,14 @@
 
 namespace {
 
-// The program's surroundings, the libraries of the data folder and the project of the file.
-struct TOpened {
-    THeadlessEnvironment Environment;
-    TListLibrerie Libraries;
-    std::unique_ptr<TLibreria> Conversion;
-    std::unique_ptr<TProgettoFile> Project;
-};
-
-// Opens the file over the libraries of the data folder; false, with the reason on err, when
-// the libraries or the file cannot be read.
-bool Open(const QString& path, TOpened& opened, QTextStream& err) {
-    const QString folder = ProgramDataFolder();
-    TStartupLibraries startup =
-        LoadStartupLibraries(opened.Libraries, folder, opened.Environment.Currencies(), nullptr);
-    const auto& shown = opened.Environment.Messages.Shown();
-    const auto lastShown = [&](size_t before) {
-        return shown.size() > before ? QStringLiteral(": ") + shown.back().Text : QString();
-    };
-    if (startup.Terminate) {
-        err << "csv: the libraries of " << folder << " cannot be loaded" << lastShown(0) << '\n';
-        return false;
-    }
-    opened.Conversion = std::move(startup.ConversionLibrary);
-    const size_t before = shown.size();
-    opened.Project = TProgettoFile::OpenFile(opened.Conversion.get(), &opened.Libraries, path, nullptr);
-    if (!opened.Project) {
-        err << "csv: " << path << " cannot be opened" << lastShown(before) << '\n';
-        return false;
-    }
-    return true;
-}
-
 int Csv(const QStringList& args, QTextStream& out, QTextStream& err) {
     const bool withPrices = args.size() == 3 && args[2] == QLatin1String("--prices");
     if (args.size() != 2 && !withPrices) {
         err << "usage: ondatool csv FILE.qmx OUT.csv [--prices]\n";
         return 2;
     }
-    TOpened opened;
-    if (!Open(args[0], opened, err)) return 1;
+    TOpenedProject opened;
+    if (!OpenProjectFile(QStringLiteral("csv"), args[0], opened, err)) return 1;
     TProgettoFile& project = *opened.Project;
     const std::unique_ptr<TListArticoliStampa> rows =
         project.BuildPrintArticleList(&project, project.Quote.PriceKind);

@@ -16,11 +16,11 @@
 
 #include "Commands.h"
 
-#include "DataFolders.h"
 #include "DateTime.h"
 #include "Foglio.h"
 #include "GruppoFogli.h"
 #include "HeadlessProject.h"
+#include "OpenedProject.h"
 #include "Libreria.h"
 #include "PercorsoCavo.h"
 #include "ProgettoFile.h"
@@ -36,34 +36,9 @@ namespace {
 
 // ---- opening ---------------------------------------------------------------------------------
 
-// The program's surroundings, the libraries of the data folder and the project of the file.
-struct TOpened {
-    THeadlessEnvironment Environment;
-    TListLibrerie Libraries;
-    std::unique_ptr<TLibreria> Conversion;
-    std::unique_ptr<TProgettoFile> Project;
-};
-
-// Opens the file; false, with the reason on err, when the libraries or the file cannot be read.
-bool Open(const QString& command, const QString& path, TOpened& opened, QTextStream& err) {
-    const QString folder = ProgramDataFolder();
-    TStartupLibraries startup =
-        LoadStartupLibraries(opened.Libraries, folder, opened.Environment.Currencies(), nullptr);
-    const auto& shown = opened.Environment.Messages.Shown();
-    if (startup.Terminate) {
-        err << "project " << command << ": the libraries of " << folder << " cannot be loaded"
-            << (shown.empty() ? QString() : QStringLiteral(": ") + shown.back().Text) << '\n';
-        return false;
-    }
-    opened.Conversion = std::move(startup.ConversionLibrary);
-    const size_t before = shown.size();
-    opened.Project = TProgettoFile::OpenFile(opened.Conversion.get(), &opened.Libraries, path, nullptr);
-    if (!opened.Project) {
-        err << "project " << command << ": " << path << " cannot be opened"
-            << (shown.size() > before ? QStringLiteral(": ") + shown.back().Text : QString()) << '\n';
-        return false;
-    }
-    return true;
+// Opens the file for the subcommand.
+bool Open(const QString& command, const QString& path, TOpenedProject& opened, QTextStream& err) {
+    return OpenProjectFile(QStringLiteral("project ") + command, path, opened, err);
 }
 
 // ---- dump ------------------------------------------------------------------------------------
@@ -186,7 +161,7 @@ void DumpEmbedded(const TProgettoFile& project, const char* kind, const TItems& 
 }
 
 int Dump(const QString& path, QTextStream& out, QTextStream& err) {
-    TOpened opened;
+    TOpenedProject opened;
     if (!Open(QStringLiteral("dump"), path, opened, err)) return 1;
     const TProgettoFile& p = *opened.Project;
     out << "project " << Quoted(p.Name) << ", release " << Quoted(p.Release) << ", author "
@@ -283,7 +258,7 @@ bool Rebuild(const TProgettoFile& project, THeadlessProject& headless, QString& 
 }
 
 int Calc(const QString& path, bool json, QTextStream& out, QTextStream& err) {
-    TOpened opened;
+    TOpenedProject opened;
     if (!Open(QStringLiteral("calc"), path, opened, err)) return 1;
     THeadlessProject headless(opened.Libraries);
     QString failure;
@@ -332,7 +307,7 @@ int Roundtrip(const QString& path, const QString& target, QTextStream& out, QTex
     QFile source(path);
     const QByteArray before = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
     source.close();
-    TOpened opened;
+    TOpenedProject opened;
     if (!Open(QStringLiteral("roundtrip"), path, opened, err)) return 1;
     if (!opened.Project->SaveToFile(target)) {
         const auto& shown = opened.Environment.Messages.Shown();

@@ -1,6 +1,6 @@
 # ondatool project: project files opened as the program opens them, dumped, calculated on the
 # headless sheets of calc.cmake and saved again.
-target_sources(ondatool PRIVATE cmd_project.cpp)
+target_sources(ondatool PRIVATE OpenedProject.h OpenedProject.cpp cmd_project.cpp)
 
 if(ONDA_TESTS)
     # The command run as a process over the shipped catalogue built into the data folder, on

@@ -6,11 +6,11 @@
 // output must equal the golden files of tests/data byte for byte.
 
 #include "ProjectFileKit.h"
+#include "ToolRun.h"
 
 #include "Libreria.h"
 
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,26 +18,12 @@ namespace {
 const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
 const QString GoldenDir = QStringLiteral(ONDA_CSV_GOLDEN_DIR);
 
-struct TRun {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
+using TRun = TToolRun;
 
 // The tool in the C locale: a decimal point, so the comma separates the fields.
 TRun RunTool(const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ONDASCHEMA_DATA"), DataDir);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ONDATOOL_PATH), QStringList{QStringLiteral("csv")} + args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return RunOndatool(QStringList{QStringLiteral("csv")} + args, DataDir,
+                       {{QStringLiteral("LC_ALL"), QStringLiteral("C")}, {QStringLiteral("LANG"), QStringLiteral("C")}});
 }
 
 class CsvToolTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // calculation, saving it again byte for byte, and a file that is no project.
 
 #include "ProjectFileKit.h"
+#include "ToolRun.h"
 
 #include "DataFolders.h"
 #include "Libreria.h"
@@ -12,30 +13,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
 
-struct TRun {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
+using TRun = TToolRun;
 
 TRun RunTool(const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ONDASCHEMA_DATA"), DataDir);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ONDATOOL_PATH), QStringList{QStringLiteral("project")} + args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return RunOndatool(QStringList{QStringLiteral("project")} + args, DataDir);
 }
 
 // A head end (two channels at 85 and 80 dBuV) joined by 10 m of coaxial cable to an outlet

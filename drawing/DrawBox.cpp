@@ -571,7 +571,21 @@ void TPCDrawBox::SnapMousePoint(int32_t& x, int32_t& y) {
 
 // ---- painting ------------------------------------------------------------------------------
 
+bool TPCDrawBox::SkipDeferredPaint() {
+    if (!FPaintDeferred || FPaintForced) return false;
+    FPainted = false;
+    return true;
+}
+
+void TPCDrawBox::SetPaintDeferred(bool deferred) {
+    // What was painted while deferred may be out of date: either way the picture is painted
+    // again when it is next looked at.
+    if (deferred != FPaintDeferred) FPainted = false;
+    FPaintDeferred = deferred;
+}
+
 void TPCDrawBox::PaintSurface(QObject* sender) {
+    if (SkipDeferredPaint()) return;
     if (FHorzBarShown) FPageOffsetX = Saturate(5 - int64_t(FHorzBar->Position()));
     if (FVertBarShown) FPageOffsetY = Saturate(5 - int64_t(FVertBar->Position()));
     const int64_t ox = HorizontalZero() == vzRight ? int64_t(FPageOffsetX) + FPagePixelWidth : FPageOffsetX;
@@ -673,6 +687,15 @@ QImage TPCDrawBox::ComposedSurface() const {
 }
 
 void TPCDrawBox::PaintIfNeeded() {
+    if (FPaintDeferred) {
+        struct TForced {
+            bool& Flag;
+            explicit TForced(bool& flag) : Flag(flag) { Flag = true; }
+            ~TForced() { Flag = false; }
+        } forced(FPaintForced);
+        PaintSurface(FSurface.get());
+        return;
+    }
     if (!FPainted || FPaintedSize != SurfaceSize()) PaintSurface(FSurface.get());
 }
 

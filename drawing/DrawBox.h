@@ -141,8 +141,16 @@ public:
     // exclusive-or.
     QImage ComposedSurface() const;
     // Paints the surface when it never was, or when its size changed since (the host calls it
-    // before it shows the surface).
+    // before it shows the surface). A drawing whose painting is deferred is painted every time.
     void PaintIfNeeded();
+    // A drawing that is not on screen need not keep its picture up to date: while painting is
+    // deferred, a repaint only marks the picture out of date and single figures are not drawn
+    // on it; the picture is painted whole when somebody looks at it (PaintIfNeeded).
+    void SetPaintDeferred(bool deferred);
+    bool PaintDeferred() const { return FPaintDeferred; }
+    // Whether the picture shows the drawing as it stands, so that a changed figure may be drawn
+    // on it alone: painted, and painting not deferred.
+    bool PictureCurrent() const { return FPainted && !FPaintDeferred; }
 
     // ---- conversions ----
     void PixelsToDrawing(int32_t& value) const;
@@ -211,6 +219,9 @@ protected:
     void LayoutDrawingArea(QRect area) override;
     std::vector<TViewControl*> Controls() const override;
     void DrawPageAndGrid(TCanvas& canvas);
+    // True when a repaint is to be skipped because painting is deferred; the picture is then
+    // marked out of date. Every PaintSurface asks it first.
+    bool SkipDeferredPaint();
 
 private:
     void ShowHorizontalBar(bool show);
@@ -274,4 +285,7 @@ private:
     QSize FPaintedSize;
     int FSetterRepaintHolds = 0;
     bool FSetterRepaintMissed = false;
+    bool FPaintDeferred = false;
+    // Set while PaintIfNeeded paints a drawing whose painting is deferred.
+    bool FPaintForced = false;
 };

@@ -313,6 +313,7 @@ void TPCDrawing::DrawFigureGuides() {
 }
 
 void TPCDrawing::PaintSurface(QObject* sender) {
+    if (SkipDeferredPaint()) return;
     TPCDrawBox::PaintSurface(sender);
     Draw();
     RefreshSelection();

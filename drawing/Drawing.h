@@ -77,6 +77,7 @@ public:
 
     // ---- the drawing as its figures see it ------------------------------------------------
     TPCDrawEngine* Engine() override { return &FEngine; }
+    bool PictureCurrent() const override { return TPCDrawBox::PictureCurrent(); }
     TInspectorLink* Inspector() override { return &FInspectorLink; }
     int LayerCount() const override { return static_cast<int>(FLayers.size()); }
     TLayer* LayerAt(int index) const override;

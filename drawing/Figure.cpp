@@ -257,6 +257,13 @@ void TFigure::Deselect() {
     Grips.clear();
 }
 
+void TFigure::DrawOnPicture() {
+    if (!Drawing || !Drawing->Engine() || !Drawing->PictureCurrent()) return;
+    const uint8_t state = Layer ? Layer->ViewState : uint8_t(vsVisible);
+    if (state == vsUnVisible) return;
+    Draw(*Drawing->Engine(), state == vsFlue);
+}
+
 void TFigure::DrawGrips(TPCDrawEngine& engine, bool greyed) {
     for (TModPoint* grip : Grips) {
         engine.DrawGrip(grip->X, grip->Y, greyed ? clGreyed : grip->Colour, grip->Size, grip->Style);

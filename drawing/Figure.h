@@ -135,6 +135,10 @@ public:
     virtual std::unique_ptr<TFigure> Clone() const { return nullptr; }
     virtual void CopyBaseTo(TFigure& target) const;
     virtual void Draw(TPCDrawEngine& engine, bool greyed) {}
+    // Draws the figure once on its drawing's picture as its layer shows it: greyed on a flue
+    // layer, not at all on a hidden one, and not while the picture is out of date (its next
+    // paint draws every figure).
+    void DrawOnPicture();
     virtual void DropRegion() { Region.reset(); }
     virtual void Select();
     virtual void Deselect();

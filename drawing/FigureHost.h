@@ -53,6 +53,9 @@ public:
 
     // The engine every figure paints through; its conversions map world to device units.
     virtual TPCDrawEngine* Engine() = 0;
+    // Whether the drawing's picture is up to date, so that one changed figure may be drawn on
+    // it alone; when it is not, the next paint draws every figure.
+    virtual bool PictureCurrent() const { return true; }
     // The property window, or nullptr when there is none.
     virtual TInspectorLink* Inspector() = 0;
 

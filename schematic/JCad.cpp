@@ -55,9 +55,10 @@ void RegisterSheetFigureClasses() {
     RegisterTestPointFigureClasses();
 }
 
-TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheetLink* sheet)
-    : TPCDrawing(parent), FSheet(sheet), FXPanel(xPanel), FYPanel(yPanel) {
+TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheetLink* sheet, bool shown)
+    : TPCDrawing(parent), FSheet(sheet), FXPanel(xPanel), FYPanel(yPanel), FShown(shown) {
     RegisterSheetFigureClasses();
+    SetPaintDeferred(!shown);
     // The button bar carries the ruler and grid buttons and the status bar, and is hidden.
     FRulerButtonDown = RulerVisible();
     FGridButtonDown = Grids();

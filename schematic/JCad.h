@@ -74,7 +74,9 @@ class TJCad : public TPCDrawing, public TSheetDrawing, public TCableToolSheet, p
 public:
     // The y panel and the x panel (either may be nullptr) are the main window's fields that
     // show the mouse position; sheet is nullptr for the hidden renderer. None is owned.
-    TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheetLink* sheet);
+    // shown: whether the new drawing starts shown (see SetShown); a hidden one is not painted
+    // while it is set up.
+    TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheetLink* sheet, bool shown = true);
     ~TJCad() override;
 
     TSheetLink* Sheet() const { return FSheet; }
@@ -204,8 +206,10 @@ public:
 
     // ---- the drawing as its sheet sees it (SheetDrawing.cpp) -------------------------------
     // Whether the host shows the drawing (only the current sheet's drawing is shown); a new
-    // drawing is shown until its sheet hides it.
-    void SetShown(bool shown) override { FShown = shown; }
+    // drawing is shown until its sheet hides it. A hidden drawing does not keep its picture
+    // up to date (its painting is deferred); showing it paints the picture when it is out of
+    // date.
+    void SetShown(bool shown) override;
     bool IsShown() const { return FShown; }
     // Clears every selection, then shows or hides layer n (a number outside the layers changes
     // nothing).

@@ -41,14 +41,6 @@ void ExtractAndFree(TFigure* figure) {
     std::unique_ptr<TFigure> owned = figure->Drawing ? figure->Drawing->ExtractFigure(figure) : nullptr;
 }
 
-// Draws a figure once through its drawing's engine, as its layer shows it.
-void DrawThroughDrawing(TFigure& figure) {
-    if (!figure.Drawing || !figure.Drawing->Engine()) return;
-    const uint8_t state = figure.Layer ? figure.Layer->ViewState : uint8_t(vsVisible);
-    if (state == vsUnVisible) return;
-    figure.Draw(*figure.Drawing->Engine(), state == vsFlue);
-}
-
 TPCDrawing* DrawingOf(const TFigure& figure) {
     return dynamic_cast<TPCDrawing*>(figure.Drawing);
 }
@@ -108,7 +100,7 @@ std::unique_ptr<TFigure> TPCDispositivo::RubberForPoint(int32_t x, int32_t y) {
 }
 
 void TPCDispositivo::Redraw() {
-    DrawThroughDrawing(*this);
+    DrawOnPicture();
 }
 
 void TPCDispositivo::CreateContactPointFigures(TListPC& ports) {
@@ -346,7 +338,7 @@ TPCPuntoContatto::~TPCPuntoContatto() {
 }
 
 void TPCPuntoContatto::Redraw() {
-    DrawThroughDrawing(*this);
+    DrawOnPicture();
 }
 
 TSegmentFigure* TPCPuntoContatto::GetJoinedSegment(int index) const {

@@ -32,7 +32,7 @@ TLayer* LayerOf(TDrawingHost& drawing, int number) {
 // Draws one figure on the drawing's surface in the normal mode while the drawing paints.
 void RedrawOnSurface(TFigure& figure) {
     auto* drawing = dynamic_cast<TPCDrawing*>(figure.Drawing);
-    if (!drawing || !drawing->PaintEnabled) return;
+    if (!drawing || !drawing->PaintEnabled || !drawing->PictureCurrent()) return;
     drawing->AttachScreenEngine();
     figure.Draw(*drawing->Engine(), false);
 }

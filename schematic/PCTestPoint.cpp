@@ -39,12 +39,6 @@ TColor TooltipBackground() {
     return QColorToColor(QGuiApplication::palette().color(QPalette::ToolTipBase));
 }
 
-void DrawWithDrawing(TFigure& figure) {
-    if (!figure.Drawing || !figure.Drawing->Engine()) return;
-    const uint8_t state = figure.Layer ? figure.Layer->ViewState : uint8_t(vsVisible);
-    if (state != vsUnVisible) figure.Draw(*figure.Drawing->Engine(), state == vsFlue);
-}
-
 } // namespace
 
 TPoint NearestFrameCorner(int32_t x, int32_t y, const TRect& frame) {
@@ -95,7 +89,7 @@ TPCMultiLine* TPCTestPoint::Text() const {
 // ---- as the test point sees it ----------------------------------------------------------------
 
 void TPCTestPoint::Redraw() {
-    DrawWithDrawing(*this);
+    DrawOnPicture();
 }
 
 void TPCTestPoint::SetLines(const QStringList& lines) {
@@ -104,7 +98,7 @@ void TPCTestPoint::SetLines(const QStringList& lines) {
     // With no line the block would lose its place and its font.
     text->SetLines(lines.isEmpty() ? QStringList{QString()} : lines);
     text->Dirty = true;
-    DrawWithDrawing(*text);
+    text->DrawOnPicture();
     FitFrame();
     AimLeader();
     if (TLine* leader = Leader()) leader->Dirty = true;

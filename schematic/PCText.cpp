@@ -21,13 +21,6 @@ bool UndoOn() {
     return Impostazioni && Impostazioni->UndoEnabled;
 }
 
-void DrawThroughDrawing(TFigure& figure) {
-    if (!figure.Drawing || !figure.Drawing->Engine()) return;
-    const uint8_t state = figure.Layer ? figure.Layer->ViewState : uint8_t(vsVisible);
-    if (state == vsUnVisible) return;
-    figure.Draw(*figure.Drawing->Engine(), state == vsFlue);
-}
-
 void ExtractAndFree(TFigure* figure) {
     figure->Deleted = true;
     std::unique_ptr<TFigure> owned = figure->Drawing ? figure->Drawing->ExtractFigure(figure) : nullptr;
@@ -105,7 +98,7 @@ void TJText::SetText(const QString& text) {
 }
 
 void TJText::DrawOnce() {
-    DrawThroughDrawing(*this);
+    DrawOnPicture();
     // A text on a hidden layer is measured all the same.
     if (TextWidth == 0 && Drawing && Drawing->Engine()) MeasureFrame(*Drawing->Engine());
 }
@@ -223,7 +216,7 @@ TPCText::~TPCText() {
 }
 
 void TPCText::Redraw() {
-    DrawThroughDrawing(*this);
+    DrawOnPicture();
 }
 
 void TPCText::SetFontName(const QString& name) {

@@ -12,13 +12,20 @@
 
 std::unique_ptr<TSheetDrawing> TSheetCadFactory::CreateSheetDrawing(TFoglio& sheet, TStatusPanel* panel1,
                                                                     TStatusPanel* panel2) {
-    auto cad = std::make_unique<TJCad>(nullptr, panel1, panel2, &sheet);
+    // A sheet's drawing is hidden until its sheet becomes the current one.
+    auto cad = std::make_unique<TJCad>(nullptr, panel1, panel2, &sheet, false);
     cad->SetUpAsSheetDrawing();
     return cad;
 }
 
+void TJCad::SetShown(bool shown) {
+    FShown = shown;
+    SetPaintDeferred(!shown);
+    if (shown) PaintIfNeeded();
+}
+
 void TJCad::SetUpAsSheetDrawing() {
-    // Hidden and set up in several steps: painted once at the end.
+    // Set up in several steps: repainted once at the end, and only when shown.
     const TSetterRepaintHold hold(*this);
     SetVerticalZero(vzTop);
     SetShown(false);

@@ -749,6 +749,54 @@ TEST_F(TDrawingTest, WithPaintingDisabledNothingIsPaintedButTheEventStillFires) 
     EXPECT_EQ(SelectionChanges, before + 1);
 }
 
+TEST_F(TDrawingTest, ADeferredDrawingPaintsOnlyWhenLookedAtAndNeverShowsAStalePicture) {
+    Drawing->SetGrids(false);
+    auto* line = Drawing->AddFigure(std::make_unique<TCountingLine>(100, 100, 200, 200, 1, psSolid, 0, rsNone,
+                                                                    Drawing->LayerAt(0), true, Drawing.get()));
+    Drawing->Refresh();
+    ASSERT_TRUE(Drawing->PictureCurrent());
+    const auto pixelAt = [this](int32_t x, int32_t y) {
+        Drawing->DrawingToScreen(x, y);
+        return QColorToColor(Drawing->Bitmap().pixelColor(x, y));
+    };
+    int paints = 0;
+    Drawing->OnSurfacePaint = [&paints](QObject*) { ++paints; };
+
+    // Deferred: repaints and single figures draw nothing, and the picture is out of date.
+    Drawing->SetPaintDeferred(true);
+    EXPECT_FALSE(Drawing->PictureCurrent());
+    const int draws = line->Draws;
+    Drawing->Refresh();
+    Drawing->SetScale(150);
+    line->DrawOnPicture();
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(line->Draws, draws);
+    TRectangle* box = Rect(300, 100, 400, 200, 0, bsSolid);
+    box->DrawOnPicture();
+    EXPECT_EQ(paints, 0);
+
+    // Looked at while deferred: painted whole every time, and still not current.
+    Drawing->PaintIfNeeded();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(pixelAt(350, 150), 0x0000FFu);
+    Drawing->PaintIfNeeded();
+    EXPECT_EQ(paints, 2);
+    EXPECT_FALSE(Drawing->PictureCurrent());
+
+    // A figure moved while deferred shows at its new place once painting resumes: what was
+    // painted while deferred is not taken as current.
+    box->MoveBy(300, 0);
+    Drawing->SetPaintDeferred(false);
+    EXPECT_FALSE(Drawing->PictureCurrent());
+    Drawing->PaintIfNeeded();
+    EXPECT_EQ(paints, 3);
+    EXPECT_TRUE(Drawing->PictureCurrent());
+    EXPECT_EQ(pixelAt(350, 150), clWhite);
+    EXPECT_EQ(pixelAt(650, 150), 0x0000FFu);
+    Drawing->PaintIfNeeded();
+    EXPECT_EQ(paints, 3);
+}
+
 TEST_F(TDrawingTest, TheZeroCornerReachesEveryFigure) {
     TRectangle* r = Rect(0, 0, 10, 10);
     auto group = std::make_unique<TFigureGrp>(Drawing->LayerAt(0), Drawing.get());

@@ -131,6 +131,8 @@ QImage PaintPage(TJCad& cad) {
     cad.VerticalBar().SetPosition(0);
     cad.PaintEnabled = true;
     cad.Refresh();
+    // A sheet's drawing that is not shown paints only when it is looked at.
+    cad.PaintIfNeeded();
     return cad.Bitmap().copy();
 }
 
@@ -284,6 +286,14 @@ TEST_F(SheetDrawingTest, FactoryMakesAHiddenDrawingOfTheSheetWithItsPageSetUp) {
     sheet->Paper = 99;
     EXPECT_FALSE(sheet->ApplyPageSetup());
     EXPECT_EQ(cad.WorkWidth(), 2970 - 300);
+    // Hidden, it keeps no picture; shown, its picture is painted and kept.
+    EXPECT_TRUE(cad.PaintDeferred());
+    EXPECT_FALSE(cad.PictureCurrent());
+    cad.SetShown(true);
+    EXPECT_FALSE(cad.PaintDeferred());
+    EXPECT_TRUE(cad.PictureCurrent());
+    cad.SetShown(false);
+    EXPECT_FALSE(cad.PictureCurrent());
 }
 
 TEST_F(SheetDrawingTest, SheetIsSavedAndReadBackIntoANewDrawingByteForByteAndCalculated) {

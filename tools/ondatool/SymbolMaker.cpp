@@ -838,5 +838,7 @@ QImage RenderSheetPage(TJCad& sheet, int32_t scale) {
     sheet.VerticalBar().SetPosition(0);
     sheet.PaintEnabled = true;
     sheet.Refresh();
+    // A sheet's drawing that is not shown paints only when it is looked at.
+    sheet.PaintIfNeeded();
     return sheet.Bitmap().copy();
 }

@@ -10,6 +10,7 @@ QString MapOldClassName(const QString& storedName) {
         {"TCavoElettricoLibreria", "TCavoGraficoLibreria"},
         {"TCavoElettricoMultiploLibreria", "TCavoGraficoMultiploLibreria"},
     };
+    if (!storedName.startsWith(QLatin1String("TCavoElettrico"))) return storedName;
     for (const auto& entry : kOldNames)
         if (storedName == QLatin1String(entry.Old)) return QString::fromLatin1(entry.Current);
     return storedName;

@@ -83,22 +83,52 @@ uint8_t StreamUtil::ReadByte(TStream& stream) {
     return b;
 }
 
-void StreamUtil::ReadString(TStream& stream, QString& text) {
-    // A record in memory (every project and library is read from one) gives its text at once.
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
-        const int64_t at = memory->Position();
-        const int64_t size = memory->Size();
-        const char* start = memory->Memory() + std::min(at, size);
-        const auto* end = static_cast<const char*>(std::memchr(start, '\0', size_t(size - std::min(at, size))));
-        if (!end) {
-            memory->SetPosition(size);
-            throw EStreamError(); // ended inside the text
-        }
-        text = Cp1252::Decode(start, qsizetype(end - start));
-        memory->SetPosition(at + (end - start) + 1);
-        return;
+namespace {
+
+// The texts of a record repeat: class names and versions, connector kinds, article codes,
+// library identifiers, font names. A short text read again is the same shared string, decoded
+// once: a small table, direct-mapped by a hash of the bytes, remembers the last text of each
+// slot. Longer texts are decoded every time.
+constexpr qsizetype SharedTextMax = 48;
+
+QString DecodeText(const char* start, qsizetype length) {
+    if (length == 0 || length > SharedTextMax) return Cp1252::Decode(start, length);
+    struct TEntry {
+        std::array<char, SharedTextMax> Bytes;
+        qsizetype Length = -1;
+        QString Text;
+    };
+    thread_local std::array<TEntry, 256> table;
+    uint32_t hash = 2166136261u;
+    for (qsizetype i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(start[i])) * 16777619u;
+    TEntry& entry = table[(hash ^ (hash >> 8) ^ uint32_t(length)) & 0xFF];
+    if (entry.Length == length && std::memcmp(entry.Bytes.data(), start, size_t(length)) == 0) return entry.Text;
+    entry.Text = Cp1252::Decode(start, length);
+    std::memcpy(entry.Bytes.data(), start, size_t(length));
+    entry.Length = length;
+    return entry.Text;
+}
+
+// The length of the text at the stream's position, its terminating zero not counted, when the
+// stream holds its bytes in memory; -1 for other streams. Raises EStreamError (the stream at
+// its end) when the text has no end.
+qsizetype HeldTextLength(TStream& stream, const char*& start) {
+    const QByteArray* held = stream.HeldBytes();
+    if (!held) return -1;
+    const int64_t size = held->size();
+    const int64_t at = std::min(stream.Position(), size);
+    start = held->constData() + at;
+    const auto* end = static_cast<const char*>(std::memchr(start, '\0', size_t(size - at)));
+    if (!end) {
+        stream.SetPosition(size);
+        throw EStreamError(); // ended inside the text
     }
-    // Collected as bytes first: a text is decoded once, not a character at a time.
+    return qsizetype(end - start);
+}
+
+// Reads the bytes of a text up to its terminating zero, which is read and not kept.
+QByteArray ReadTextBytes(TStream& stream) {
     QByteArray bytes;
     char c = 0;
     for (;;) {
@@ -106,7 +136,32 @@ void StreamUtil::ReadString(TStream& stream, QString& text) {
         if (c == '\0') break;
         bytes.append(c);
     }
-    text = Cp1252::Decode(bytes);
+    return bytes;
+}
+
+} // namespace
+
+void StreamUtil::ReadString(TStream& stream, QString& text) {
+    // A record in memory (every project and library is read from one) gives its text at once.
+    const char* start = nullptr;
+    const qsizetype length = HeldTextLength(stream, start);
+    if (length >= 0) {
+        text = DecodeText(start, length);
+        stream.Seek(length + 1, TSeekOrigin::Current);
+        return;
+    }
+    // Collected as bytes first: a text is decoded once, not a character at a time.
+    const QByteArray bytes = ReadTextBytes(stream);
+    text = DecodeText(bytes.constData(), bytes.size());
+}
+
+void StreamUtil::SkipString(TStream& stream) {
+    const char* start = nullptr;
+    const qsizetype length = HeldTextLength(stream, start);
+    if (length >= 0)
+        stream.Seek(length + 1, TSeekOrigin::Current);
+    else
+        ReadTextBytes(stream);
 }
 
 QString StreamUtil::ReadString(TStream& stream) {
@@ -213,13 +268,16 @@ void StreamUtil::WriteHeader(TStream& stream, const QString& className) {
 
 QString StreamUtil::ReadHeaderName(TStream& stream) {
     QString name = ReadTaggedString(1, stream);
-    ReadTaggedString(2, stream); // the version is not interpreted
+    ExpectTag(2, stream);
+    SkipString(stream); // the version is not interpreted
     return name;
 }
 
 void StreamUtil::ReadHeader(TStream& stream, const QString& className) {
-    if (MapOldClassName(ReadTaggedString(1, stream)) != className) throw EStreamError();
-    ReadTaggedString(2, stream);
+    const QString name = ReadTaggedString(1, stream);
+    if (name != className && MapOldClassName(name) != className) throw EStreamError();
+    ExpectTag(2, stream);
+    SkipString(stream);
 }
 
 void StreamUtil::WriteOptionalMarker(uint8_t tag, TStream& stream, bool present) {

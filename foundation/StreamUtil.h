@@ -38,6 +38,8 @@ public:
     static uint8_t ReadByte(TStream& stream);
     static void ReadString(TStream& stream, QString& text);
     static QString ReadString(TStream& stream);
+    // Reads past a text without decoding it.
+    static void SkipString(TStream& stream);
     static uint32_t ReadInt(TStream& stream, int width);
     static double ReadDouble(TStream& stream, int width = RealWidth);
     // A 4-byte length and that many bytes into block from its position 0; block is left

@@ -153,9 +153,17 @@ std::unique_ptr<TParamCavo> TParamPuntoContatto::LoadFromStream(TStream& stream)
     const TClassRegistry<TPuntoContatto>& ports = ContactPointClasses();
     const int kind = ports.IndexOf(record->PortClassName);
     if (kind < 0) throw EStreamError();
-    TRecordingStream recording(stream);
-    record->FLoadedPoint = ports.Load(record->PortClassName, recording);
-    record->FLoadedPointRecord = std::move(recording.Bytes);
+    if (const QByteArray* held = stream.HeldBytes()) {
+        // A record in memory: the port is read in place and its bytes taken after.
+        const int64_t start = stream.Position();
+        record->FLoadedPoint = ports.Load(record->PortClassName, stream);
+        const int64_t end = stream.Position();
+        record->FLoadedPointRecord = held->mid(qsizetype(start), qsizetype(end - start));
+    } else {
+        TRecordingStream recording(stream);
+        record->FLoadedPoint = ports.Load(record->PortClassName, recording);
+        record->FLoadedPointRecord = std::move(recording.Bytes);
+    }
     // The port's own header names its class exactly; it must be the class tag 4 named.
     if (record->FLoadedPoint->ClassName() != ports.Names().at(kind)) throw EStreamError();
     return record;

@@ -27,6 +27,10 @@ public:
     // Moves the position; returns the new position. Raises EOndaError where not allowed.
     virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
 
+    // The stream's bytes when it holds them all in memory (its position indexes them), so that
+    // a reader may look ahead without reading; nullptr for other streams.
+    virtual const QByteArray* HeldBytes() const { return nullptr; }
+
     int64_t Position() { return Seek(0, TSeekOrigin::Current); }
     void SetPosition(int64_t position) { Seek(position, TSeekOrigin::Beginning); }
     virtual int64_t Size();
@@ -47,6 +51,7 @@ public:
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() override { return FData.size(); }
+    const QByteArray* HeldBytes() const override { return &FData; }
 
     void Clear();
     void SetSize(int64_t size);

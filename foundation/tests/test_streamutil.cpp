@@ -125,6 +125,38 @@ TEST(StreamUtil, WrongTagRaisesAfterTheTagByte) {
     }
 }
 
+TEST(StreamUtil, TextsReadTheSameFromMemoryAndThroughAForwardOnlyStream) {
+    // Many distinct texts, short (shared once decoded) and long, with characters beyond ASCII,
+    // each written twice far apart and once skipped: every one reads back as written.
+    QStringList texts{QString(), QStringLiteral("TPuntoContattoIngresso"), QStringLiteral("Qualità è €")};
+    for (int i = 0; i < 3000; ++i)
+        texts << QStringLiteral("T%1").arg(i) + QString(i % 61, QChar(u'x'));
+    TMemoryStream out;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QString& text : texts) {
+            StreamUtil::WriteTaggedString(1, out, text);
+            StreamUtil::WriteTaggedString(2, out, text + QStringLiteral("!"));
+        }
+    TMemoryStream memory(out.Bytes());
+    TMemoryStream wrapped(out.Bytes());
+    TReadBufferFilter forward(wrapped);
+    for (TStream* in : {static_cast<TStream*>(&memory), static_cast<TStream*>(&forward)})
+        for (int pass = 0; pass < 2; ++pass)
+            for (const QString& text : texts) {
+                ASSERT_EQ(StreamUtil::ReadTaggedString(1, *in), text);
+                ASSERT_EQ(StreamUtil::ReadByte(*in), 2);
+                StreamUtil::SkipString(*in);
+            }
+    EXPECT_EQ(memory.Position(), memory.Size());
+    // A text without its end raises, skipped or read, from either stream.
+    const QByteArray open = Bytes({'a', 'b'});
+    TMemoryStream cut(open), cutToo(open), cutWrapped(open);
+    TReadBufferFilter cutForward(cutWrapped);
+    EXPECT_THROW(StreamUtil::SkipString(cut), EStreamError);
+    EXPECT_THROW(StreamUtil::ReadString(cutToo), EStreamError);
+    EXPECT_THROW(StreamUtil::SkipString(cutForward), EStreamError);
+}
+
 TEST(StreamUtil, WrongHeaderClassRaises) {
     TMemoryStream s;
     StreamUtil::WriteHeader(s, "TCavoElettrico");

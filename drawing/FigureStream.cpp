@@ -74,6 +74,17 @@ QString TFigureField::AsText() const {
 // ---- Stream functions --------------------------------------------------------------------
 
 bool ReadZString(TStream& stream, QString& text) {
+    // A stream in memory gives the text at once.
+    if (const QByteArray* held = stream.HeldBytes()) {
+        const int64_t size = held->size();
+        const int64_t at = std::min(stream.Position(), size);
+        const char* start = held->constData() + at;
+        const auto* end = static_cast<const char*>(std::memchr(start, '\0', size_t(size - at)));
+        const qsizetype length = end ? qsizetype(end - start) : qsizetype(size - at);
+        text = Cp1252::DecodeShared(start, length);
+        stream.SetPosition(at + length + (end ? 1 : 0));
+        return end != nullptr;
+    }
     QByteArray bytes;
     char c = 0;
     bool terminated = false;
@@ -84,7 +95,7 @@ bool ReadZString(TStream& stream, QString& text) {
         }
         bytes.append(c);
     }
-    text = Cp1252::Decode(bytes);
+    text = Cp1252::DecodeShared(bytes.constData(), bytes.size());
     return terminated;
 }
 

@@ -85,31 +85,6 @@ uint8_t StreamUtil::ReadByte(TStream& stream) {
 
 namespace {
 
-// The texts of a record repeat: class names and versions, connector kinds, article codes,
-// library identifiers, font names. A short text read again is the same shared string, decoded
-// once: a small table, direct-mapped by a hash of the bytes, remembers the last text of each
-// slot. Longer texts are decoded every time.
-constexpr qsizetype SharedTextMax = 48;
-
-QString DecodeText(const char* start, qsizetype length) {
-    if (length == 0 || length > SharedTextMax) return Cp1252::Decode(start, length);
-    struct TEntry {
-        std::array<char, SharedTextMax> Bytes;
-        qsizetype Length = -1;
-        QString Text;
-    };
-    thread_local std::array<TEntry, 256> table;
-    uint32_t hash = 2166136261u;
-    for (qsizetype i = 0; i < length; ++i)
-        hash = (hash ^ static_cast<unsigned char>(start[i])) * 16777619u;
-    TEntry& entry = table[(hash ^ (hash >> 8) ^ uint32_t(length)) & 0xFF];
-    if (entry.Length == length && std::memcmp(entry.Bytes.data(), start, size_t(length)) == 0) return entry.Text;
-    entry.Text = Cp1252::Decode(start, length);
-    std::memcpy(entry.Bytes.data(), start, size_t(length));
-    entry.Length = length;
-    return entry.Text;
-}
-
 // The length of the text at the stream's position, its terminating zero not counted, when the
 // stream holds its bytes in memory; -1 for other streams. Raises EStreamError (the stream at
 // its end) when the text has no end.
@@ -146,13 +121,13 @@ void StreamUtil::ReadString(TStream& stream, QString& text) {
     const char* start = nullptr;
     const qsizetype length = HeldTextLength(stream, start);
     if (length >= 0) {
-        text = DecodeText(start, length);
+        text = Cp1252::DecodeShared(start, length);
         stream.Seek(length + 1, TSeekOrigin::Current);
         return;
     }
     // Collected as bytes first: a text is decoded once, not a character at a time.
     const QByteArray bytes = ReadTextBytes(stream);
-    text = DecodeText(bytes.constData(), bytes.size());
+    text = Cp1252::DecodeShared(bytes.constData(), bytes.size());
 }
 
 void StreamUtil::SkipString(TStream& stream) {

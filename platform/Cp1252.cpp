@@ -1,6 +1,8 @@
 #include "Cp1252.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +51,28 @@ QString Decode(const char* bytes, qsizetype length) {
     for (qsizetype i = 0; i < length; ++i)
         dst[i] = ToUnicode(static_cast<unsigned char>(bytes[i]));
     return out;
+}
+
+QString DecodeShared(const char* bytes, qsizetype length) {
+    // A small table, direct-mapped by a hash of the bytes, remembers the last text of each
+    // slot; longer texts are decoded every time.
+    constexpr qsizetype SharedMax = 48;
+    if (length <= 0 || length > SharedMax) return Decode(bytes, length);
+    struct TEntry {
+        std::array<char, SharedMax> Bytes;
+        qsizetype Length = -1;
+        QString Text;
+    };
+    thread_local std::array<TEntry, 256> table;
+    uint32_t hash = 2166136261u;
+    for (qsizetype i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+    TEntry& entry = table[(hash ^ (hash >> 8) ^ uint32_t(length)) & 0xFF];
+    if (entry.Length == length && std::memcmp(entry.Bytes.data(), bytes, size_t(length)) == 0) return entry.Text;
+    entry.Text = Decode(bytes, length);
+    std::memcpy(entry.Bytes.data(), bytes, size_t(length));
+    entry.Length = length;
+    return entry.Text;
 }
 
 QString Decode(const QByteArray& bytes) {

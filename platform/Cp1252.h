@@ -15,6 +15,10 @@ QByteArray Encode(const QString& text);
 // undefined map to the C1 control of the same value, so nothing is lost on a round trip).
 QString Decode(const QByteArray& bytes);
 QString Decode(const char* bytes, qsizetype length);
+// As Decode, for the texts of records, which repeat (class names, versions, codes, library
+// identifiers, font names): a short text decoded again on the same thread is the same shared
+// string, decoded once.
+QString DecodeShared(const char* bytes, qsizetype length);
 // One byte -> its character.
 QChar ToUnicode(unsigned char byte);
 // One character -> its byte, or '?' when the code page has none.

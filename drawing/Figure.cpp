@@ -14,22 +14,10 @@
 
 namespace {
 
-// Handles are unique among live figures: a counter that skips the handles still in use when
-// it wraps around.
-std::unordered_set<int32_t>& LiveHandles() {
-    static std::unordered_set<int32_t> handles;
-    return handles;
-}
-
+TFigure* LiveFigures = nullptr;
 int32_t LastHandle = 0;
-
-int32_t NewHandle() {
-    auto& live = LiveHandles();
-    do {
-        LastHandle = LastHandle == INT32_MAX ? 1 : LastHandle + 1;
-    } while (!live.insert(LastHandle).second);
-    return LastHandle;
-}
+// Made when the counter first wraps around, from then on kept up to date.
+std::unique_ptr<std::unordered_set<int32_t>> HandlesInUse;
 
 // Nesting depth of records being read (groups hold member records): bounded, so that a
 // damaged record cannot exhaust the stack.
@@ -101,8 +89,41 @@ TPoint OffsetPoint(TPoint p, int64_t dx, int64_t dy) {
 
 // ---- Construction ------------------------------------------------------------------------
 
+void TFigureHandles::LookUpHandlesInUse() {
+    if (HandlesInUse) return;
+    HandlesInUse = std::make_unique<std::unordered_set<int32_t>>();
+    for (TFigure* live = LiveFigures; live; live = live->FNextLive)
+        HandlesInUse->insert(live->FHandle);
+}
+
+void TFigureHandles::RestartAfter(int32_t handle) {
+    LookUpHandlesInUse();
+    LastHandle = handle;
+}
+
+void TFigureHandles::Register(TFigure& figure) {
+    if (LastHandle == INT32_MAX) LookUpHandlesInUse();
+    do {
+        LastHandle = LastHandle == INT32_MAX ? 1 : LastHandle + 1;
+    } while (HandlesInUse && !HandlesInUse->insert(LastHandle).second);
+    figure.FHandle = LastHandle;
+    figure.FNextLive = LiveFigures;
+    if (LiveFigures) LiveFigures->FPreviousLive = &figure;
+    LiveFigures = &figure;
+}
+
+void TFigureHandles::Unregister(TFigure& figure) {
+    if (HandlesInUse) HandlesInUse->erase(figure.FHandle);
+    if (figure.FPreviousLive)
+        figure.FPreviousLive->FNextLive = figure.FNextLive;
+    else
+        LiveFigures = figure.FNextLive;
+    if (figure.FNextLive) figure.FNextLive->FPreviousLive = figure.FPreviousLive;
+}
+
 TFigure::TFigure(TLayer* layer, bool finished, TDrawingHost* drawing)
-    : Layer(layer), Drawing(drawing), Finished(finished), FHandle(NewHandle()) {
+    : Layer(layer), Drawing(drawing), Finished(finished) {
+    TFigureHandles::Register(*this);
     if (drawing) {
         VerticalZero = drawing->VerticalZero();
         HorizontalZero = drawing->HorizontalZero();
@@ -116,18 +137,18 @@ TFigure::~TFigure() {
     const std::vector<TFigure*> joined = JoinedLines;
     for (TFigure* line : joined)
         line->ReleaseJoinsTo(this);
-    LiveHandles().erase(FHandle);
+    TFigureHandles::Unregister(*this);
 }
 
 QString TFigure::MakeDefaultName() {
-    // Built in one allocation: every figure made names itself, some several times.
+    // Every constructor of a figure's class chain names it again: the name is rebuilt in the
+    // room the first one made.
     const QString className = ClassName();
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, FHandle).ptr;
-    QString name;
-    name.reserve(className.size() + (end - digits));
-    name.append(QStringView(className).mid(1)).append(QLatin1String(digits, end - digits));
-    Name = std::move(name);
+    Name.resize(0);
+    Name.reserve(std::max<qsizetype>(className.size() + (end - digits), 32));
+    Name.append(QStringView(className).mid(1)).append(QLatin1String(digits, end - digits));
     return Name;
 }
 

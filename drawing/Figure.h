@@ -247,6 +247,27 @@ private:
     std::vector<TPoint> FRefPoints;
     std::vector<TPoint> FExtraPoints;
     int32_t FHandle = 0;
+
+    // Handles are unique among live figures. They come from a counter; only once it has
+    // wrapped around are the handles still in use looked up (a set made then from the list of
+    // live figures, which every figure is linked into).
+    friend class TFigureHandles;
+    TFigure* FPreviousLive = nullptr;
+    TFigure* FNextLive = nullptr;
+};
+
+// The counter of figure handles.
+class TFigureHandles {
+public:
+    // The next handle follows this one (tests set the counter near its end to see it wrap);
+    // from then on the handles in use are looked up.
+    static void RestartAfter(int32_t handle);
+
+private:
+    friend class TFigure;
+    static void Register(TFigure& figure);
+    static void Unregister(TFigure& figure);
+    static void LookUpHandlesInUse();
 };
 
 // A style ordinal stored as one byte: 255 is the byte of "not set" (-1) and reads back as it.

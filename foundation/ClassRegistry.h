@@ -34,6 +34,9 @@ public:
 
     // Index of the stored name (old names mapped, case ignored), or -1.
     int IndexOf(const QString& storedName) const {
+        // Names are read back as they were written: the exact name is looked for first.
+        for (int i = 0; i < FNames.size(); ++i)
+            if (FNames[i] == storedName) return i;
         const QString name = MapOldClassName(storedName);
         for (int i = 0; i < FNames.size(); ++i)
             if (FNames[i].compare(name, Qt::CaseInsensitive) == 0) return i;

@@ -181,4 +181,8 @@ public:
     virtual ~TSheetDrawingFactory() = default;
     virtual std::unique_ptr<TSheetDrawing> CreateSheetDrawing(TFoglio& sheet, TStatusPanel* panel1,
                                                               TStatusPanel* panel2) = 0;
+    // The control the drawings are shown on. It is hidden while a project is opened, so that
+    // nothing is shown half made.
+    virtual bool DrawingAreaVisible() const { return true; }
+    virtual void SetDrawingAreaVisible(bool visible) {}
 };

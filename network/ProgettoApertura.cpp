@@ -108,6 +108,24 @@ void TProgettoFile::ResetDates() {
 std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(TLibreria* conversionLibrary, TListLibrerie* libraries,
                                                        const QString& fileName, IProgressSink* sink,
                                                        TProjectHost* host, ISchemaConverter* converter) {
+    // The drawing area is hidden while the project opens and shown again as it was, whatever
+    // the outcome.
+    class THiddenArea {
+    public:
+        explicit THiddenArea(TSheetDrawingFactory* area) : FArea(area), FWasVisible(area && area->DrawingAreaVisible()) {
+            if (FArea) FArea->SetDrawingAreaVisible(false);
+        }
+        ~THiddenArea() {
+            if (FArea) FArea->SetDrawingAreaVisible(FWasVisible);
+        }
+        THiddenArea(const THiddenArea&) = delete;
+        THiddenArea& operator=(const THiddenArea&) = delete;
+
+    private:
+        TSheetDrawingFactory* FArea;
+        bool FWasVisible;
+    } hidden(host ? host->SheetDrawings() : nullptr);
+
     if (!QFileInfo(fileName).isFile()) {
         UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(271), TMsgButtons::Ok);
         return nullptr;

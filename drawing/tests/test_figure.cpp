@@ -7,6 +7,7 @@
 #include "Rectangles.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 #include <set>
 
 namespace {
@@ -59,6 +60,33 @@ TEST(FigureNames, DefaultNameIsClassWithoutTAndTheHandle) {
     EXPECT_EQ(r.Name, QStringLiteral("Rectangle") + QString::number(r.Handle()));
     const std::set<int32_t> handles{a.Handle(), b.Handle(), r.Handle()};
     EXPECT_EQ(handles.size(), 3u);
+}
+
+TEST(FigureNames, HandlesStayUniqueAmongLiveFiguresWhenTheCounterWraps) {
+    const auto line = [] { return std::make_unique<TLine>(0, 0, 1, 1, 1, 0, 0, 0, nullptr, true, nullptr); };
+    auto kept = line();
+    {
+        auto freed = line();
+        const int32_t freedHandle = freed->Handle();
+        freed.reset();
+        // The counter set back: a handle in use is skipped, a freed one is given again.
+        TFigureHandles::RestartAfter(kept->Handle() - 1);
+        EXPECT_EQ(line()->Handle(), kept->Handle() + 1);
+        TFigureHandles::RestartAfter(freedHandle - 1);
+        EXPECT_EQ(line()->Handle(), freedHandle);
+    }
+    // At its end the counter starts again from 1, past the handles still in use.
+    TFigureHandles::RestartAfter(INT32_MAX - 1);
+    auto last = line();
+    EXPECT_EQ(last->Handle(), INT32_MAX);
+    std::vector<std::unique_ptr<TLine>> wrapped;
+    std::set<int32_t> seen{kept->Handle(), last->Handle()};
+    for (int i = 0; i < 50; ++i) {
+        wrapped.push_back(line());
+        EXPECT_GE(wrapped.back()->Handle(), 1);
+        EXPECT_TRUE(seen.insert(wrapped.back()->Handle()).second) << wrapped.back()->Handle();
+    }
+    EXPECT_EQ(wrapped.front()->Name, QStringLiteral("Line") + QString::number(wrapped.front()->Handle()));
 }
 
 TEST(FigureRotation, SeriesAboutOneCentreDoesNotAccumulateRounding) {

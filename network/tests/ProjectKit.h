@@ -32,8 +32,14 @@ public:
 class TViewFactory : public TSheetDrawingFactory {
 public:
     std::unique_ptr<TSheetDrawing> CreateSheetDrawing(TFoglio&, TStatusPanel*, TStatusPanel*) override {
+        AreaVisibleAtCreation.push_back(AreaVisible);
         return std::make_unique<TViewDrawing>();
     }
+    bool DrawingAreaVisible() const override { return AreaVisible; }
+    void SetDrawingAreaVisible(bool visible) override { AreaVisible = visible; }
+    bool AreaVisible = true;
+    // Whether the drawing area was visible when each drawing was made.
+    std::vector<bool> AreaVisibleAtCreation;
 };
 
 inline TViewDrawing& ViewOf(TFoglio& sheet) {

@@ -169,6 +169,41 @@ TEST_F(OpenFileTest, AMissingOrDamagedFileOpensNothingAndHoldsNothing) {
     EXPECT_TRUE(TFileLock::CanLockExclusively(damaged)) << "nothing is left open";
 }
 
+TEST_F(OpenFileTest, TheDrawingAreaIsHiddenWhileAProjectOpensAndShownAgainAsItWas) {
+    projectkit::TViewFactory& area = F.Host.Factory;
+    const QString damaged = F.Path(QStringLiteral("damaged.qmx"));
+    ASSERT_TRUE(WriteFile(damaged, ReadFile(Path).left(200)));
+    struct TCase {
+        const char* What;
+        QString File;
+        bool VisibleBefore;
+        bool Opens;
+    };
+    const TCase cases[] = {
+        {"opened", Path, true, true},
+        {"opened while the area was hidden", Path, false, true},
+        {"missing", F.Path(QStringLiteral("missing.qmx")), true, false},
+        {"damaged", damaged, true, false},
+    };
+    for (const TCase& c : cases) {
+        area.AreaVisible = c.VisibleBefore;
+        area.AreaVisibleAtCreation.clear();
+        const std::unique_ptr<TProgettoFile> opened = Open(c.File);
+        EXPECT_EQ(opened != nullptr, c.Opens) << c.What;
+        EXPECT_EQ(area.AreaVisible, c.VisibleBefore) << c.What;
+        if (c.Opens) EXPECT_FALSE(area.AreaVisibleAtCreation.empty()) << c.What;
+        for (const bool visible : area.AreaVisibleAtCreation)
+            EXPECT_FALSE(visible) << c.What << ": a sheet's drawing was made on the shown area";
+    }
+    // Refused at message 192: shown again too.
+    const std::unique_ptr<TProgettoFile> first = Open(Path);
+    ASSERT_TRUE(first);
+    area.AreaVisible = true;
+    F.UI().AnswerMessage(TMsgResult::No);
+    EXPECT_EQ(Open(Path), nullptr);
+    EXPECT_TRUE(area.AreaVisible);
+}
+
 TEST_F(OpenFileTest, AnOlderSchemaGoesToTheConverterAndKeepsNoFileName) {
     const QString older = F.Path(QStringLiteral("vecchio.qmc"));
     ASSERT_TRUE(WriteFile(older, "older schema"));

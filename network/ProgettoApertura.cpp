@@ -35,6 +35,18 @@ std::unique_ptr<TProgettoFile> ReadFile(const QString& fileName, TLibreria* conv
         return nullptr;
     }
     try {
+        // A project is read from memory, where the reader finds each text at once; a file too
+        // large for that (no project is) is read through the buffer.
+        constexpr int64_t WholeFileLimit = int64_t(512) << 20;
+        const int64_t size = file->Size();
+        if (size >= 0 && size <= WholeFileLimit) {
+            QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+            file->ReadBuffer(bytes.data(), size);
+            file.reset();
+            TMemoryStream memory(std::move(bytes));
+            return TProgettoFile::LoadFromStream(FileTypeOf(fileName), conversionLibrary, memory, sink, libraries,
+                                                 host, converter);
+        }
         TReadBufferFilter buffered(*file);
         return TProgettoFile::LoadFromStream(FileTypeOf(fileName), conversionLibrary, buffered, sink,
                                              libraries, host, converter);

@@ -7,6 +7,8 @@
 
 #include "ProgettoFile.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -34,11 +36,16 @@ struct TGenerated {
         TMemoryStream out;
         Project->WriteRecord(out);
         Record = out.Bytes();
+        Path = Folder.filePath(QStringLiteral("generated.qmx"));
+        QFile file(Path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(Record) != Record.size()) Path.clear();
     }
 
     editkit::TEditFixture Kit;
     std::unique_ptr<TProgettoFile> Project;
     QByteArray Record;
+    QTemporaryDir Folder;
+    QString Path;
 };
 
 TGenerated& Generated() {
@@ -65,5 +72,23 @@ void BM_OpenWithSheetDrawings(benchmark::State& state) {
     if (project) state.counters["figures"] = double(project->GetAllSheets().front()->SheetDrawing()->FigureCount());
 }
 BENCHMARK(BM_OpenWithSheetDrawings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// As the user opens it: from the file (the lock test, reading it, holding it), with the sheet
+// drawings made on the hidden drawing area.
+void BM_OpenFileWithSheetDrawings(benchmark::State& state) {
+    TGenerated& generated = Generated();
+    if (generated.Path.isEmpty()) state.SkipWithError("the file could not be written");
+    std::unique_ptr<TProgettoFile> project;
+    for (auto _ : state) {
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+        project = TProgettoFile::OpenFile(nullptr, &generated.Kit.Catalogue.Catalogue, generated.Path, nullptr,
+                                          &generated.Kit.Host);
+        if (!project) state.SkipWithError("the file did not open");
+    }
+    state.counters["MB"] = double(generated.Record.size()) / 1e6;
+}
+BENCHMARK(BM_OpenFileWithSheetDrawings)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

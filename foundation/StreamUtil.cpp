@@ -60,10 +60,18 @@ void StreamUtil::WriteTaggedDateTime(uint8_t tag, TStream& stream, double value,
 }
 
 void StreamUtil::WriteTaggedString(uint8_t tag, TStream& stream, const QString& text) {
-    QByteArray bytes = Cp1252::Encode(text);
-    bytes.prepend(static_cast<char>(tag));
-    bytes.append('\0');
-    stream.WriteBuffer(bytes.constData(), bytes.size());
+    // The tag, the text and its zero go out in one write, short texts without an allocation.
+    std::array<char, 256> small;
+    QByteArray large;
+    char* bytes = small.data();
+    if (text.size() + 2 > qsizetype(small.size())) {
+        large.resize(text.size() + 2);
+        bytes = large.data();
+    }
+    bytes[0] = static_cast<char>(tag);
+    const qsizetype length = Cp1252::EncodeTo(text, bytes + 1);
+    bytes[length + 1] = '\0';
+    stream.WriteBuffer(bytes, length + 2);
 }
 
 void StreamUtil::WriteTaggedStream(uint8_t tag, TStream& stream, TMemoryStream& block) {

@@ -29,19 +29,24 @@ unsigned char FromUnicode(QChar c) {
     return '?';
 }
 
-QByteArray Encode(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
+qsizetype EncodeTo(const QString& text, char* out) {
+    qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out.append('?'); // one character outside the BMP: one '?'
+            out[n++] = '?'; // one character outside the BMP: one '?'
             ++i;
             continue;
         }
         if (c.unicode() == 0) continue;
-        out.append(static_cast<char>(FromUnicode(c)));
+        out[n++] = static_cast<char>(FromUnicode(c));
     }
+    return n;
+}
+
+QByteArray Encode(const QString& text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(EncodeTo(text, out.data()));
     return out;
 }
 

@@ -11,6 +11,8 @@ namespace Cp1252 {
 // Text -> bytes. A character that Windows-1252 cannot hold becomes '?'; NUL characters are
 // dropped, since a text in a file ends at the first zero byte.
 QByteArray Encode(const QString& text);
+// Encode into out, which has room for text.size() bytes; the number of bytes written.
+qsizetype EncodeTo(const QString& text, char* out);
 // Bytes -> text. Every byte maps to a character (the five bytes the code page leaves
 // undefined map to the C1 control of the same value, so nothing is lost on a round trip).
 QString Decode(const QByteArray& bytes);

@@ -110,7 +110,9 @@ void TPCDrawing::MoveSelection(int32_t dx, int32_t dy) {
     // Every figure that moves by itself: the selected ones and their members.
     std::unordered_set<const TFigure*> moving;
     for (TFigure* figure : list)
-        ForEachFigure(figure, [&moving](TFigure* f) { moving.insert(f); });
+        ForEachFigure(figure, [&moving](TFigure* f) {
+            if (f->MovesByItself()) moving.insert(f);
+        });
     for (TFigure* figure : list) {
         figure->MoveBy(dx, dy);
         // A bound line end follows its figure; a line that moves by itself too has already

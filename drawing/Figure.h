@@ -123,6 +123,9 @@ public:
     virtual void GetRegionExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY);
     virtual TRect GetBoundsRect();
     virtual void MoveBy(int32_t dx, int32_t dy);
+    // False for a figure that has no place of its own and moves only with the figures its
+    // ends are bound to (MoveBy then does nothing).
+    virtual bool MovesByItself() const { return true; }
     virtual void RotateBy(int32_t angle, TPoint centre);
     virtual void MirrorAbout(TPoint p1, TPoint p2);
     virtual void SetStyleValue(int32_t kind, int32_t value);

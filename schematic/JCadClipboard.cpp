@@ -11,17 +11,7 @@
 #include <algorithm>
 
 void TJCad::MoveSelectionBy(int32_t dx, int32_t dy) {
-    // A cable segment has no place of its own: its ends follow the port circles and nodes they
-    // are bound to. Moved as a selected figure it would be put back where it was.
-    std::vector<TFigure*> segments;
-    for (TFigure* figure : SelectedFigures())
-        if (dynamic_cast<TSegmentFigure*>(figure)) {
-            segments.push_back(figure);
-            figure->Selected = false;
-        }
     MoveSelection(dx, dy);
-    for (TFigure* figure : segments)
-        figure->Selected = true;
 }
 
 TRect TJCad::SelectionBounds() {

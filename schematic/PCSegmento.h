@@ -195,6 +195,7 @@ public:
     void DrawJoinMarks(TPCDrawEngine& engine) override { SetDrawMode(engine); }
     // A segment moves only with the figures its ends are joined to.
     void MoveBy(int32_t, int32_t) override {}
+    bool MovesByItself() const override { return false; }
 
 private:
     // Detaches the end (1 start, 2 end) and restyles the figure it leaves.

@@ -361,12 +361,25 @@ TEST_F(SegmentTest, SegmentsMoveOnlyWithTheirEnds) {
     EXPECT_EQ(second->GetPoint(1), (TPoint{260, 180}));
     EXPECT_EQ(second->GetPoint(2), (TPoint{400, 100}));
 
+    // Moved as a selection together with the node, the segments' ends on it go with it.
+    node->Select();
+    first->Select();
+    second->Select();
+    cad.MoveSelection(-10, 20);
+    EXPECT_EQ(node->GetPoint(1), (TPoint{250, 200}));
+    EXPECT_EQ(first->GetPoint(2), (TPoint{250, 200}));
+    EXPECT_EQ(second->GetPoint(1), (TPoint{250, 200}));
+    EXPECT_EQ(first->GetPoint(1), (TPoint{100, 100}));
+    EXPECT_EQ(second->GetPoint(2), (TPoint{400, 100}));
+    cad.DeSelectAll(0);
+    cad.DeselectAllLayers();
+
     // Snapping the ends puts them back on the centres of their figures.
     first->SetPoint(1, {0, 0});
     first->SetPoint(2, {1, 1});
     first->SnapEndsToJoins();
     EXPECT_EQ(first->GetPoint(1), (TPoint{100, 100}));
-    EXPECT_EQ(first->GetPoint(2), (TPoint{260, 180}));
+    EXPECT_EQ(first->GetPoint(2), (TPoint{250, 200}));
 }
 
 TEST_F(SegmentTest, ANodeCarriesTheCableLabelAlong) {

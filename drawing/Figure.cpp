@@ -285,6 +285,12 @@ void TFigure::DrawOnPicture() {
     Draw(*Drawing->Engine(), state == vsFlue);
 }
 
+void TFigure::ExtractAndFree() {
+    Deleted = true;
+    // owned frees the figure here (or is empty when the list did not hold it)
+    std::unique_ptr<TFigure> owned = Drawing ? Drawing->ExtractFigure(this) : nullptr;
+}
+
 void TFigure::DrawGrips(TPCDrawEngine& engine, bool greyed) {
     for (TModPoint* grip : Grips) {
         engine.DrawGrip(grip->X, grip->Y, greyed ? clGreyed : grip->Colour, grip->Size, grip->Style);

@@ -142,6 +142,9 @@ public:
     // layer, not at all on a hidden one, and not while the picture is out of date (its next
     // paint draws every figure).
     void DrawOnPicture();
+    // Marks the figure deleted, takes it out of its drawing's figure list and frees it. A
+    // figure that is not in the list belongs to someone else: it is only marked.
+    void ExtractAndFree();
     virtual void DropRegion() { Region.reset(); }
     virtual void Select();
     virtual void Deselect();

@@ -34,13 +34,6 @@ TLayer* LayerOfSheet(TDrawingHost& drawing, int n) {
     return drawing.LayerCount() > 0 ? drawing.LayerAt(0) : nullptr;
 }
 
-// Marks the figure, takes it out of its drawing's figure list and frees it. A figure that is
-// not in the list belongs to someone else: it is only marked.
-void ExtractAndFree(TFigure* figure) {
-    figure->Deleted = true;
-    std::unique_ptr<TFigure> owned = figure->Drawing ? figure->Drawing->ExtractFigure(figure) : nullptr;
-}
-
 TPCDrawing* DrawingOf(const TFigure& figure) {
     return dynamic_cast<TPCDrawing*>(figure.Drawing);
 }
@@ -126,13 +119,13 @@ void TPCDispositivo::FreeContactPointFigures() {
         circle->FDevice = nullptr;
         if (circle->FPort && circle->FPort->Figure == circle) circle->FPort->Figure = nullptr;
         circle->FPort = nullptr;
-        ExtractAndFree(circle);
+        circle->ExtractAndFree();
     }
 }
 
 void TPCDispositivo::RemoveAndFree() {
     FreeContactPointFigures();
-    ExtractAndFree(this);
+    ExtractAndFree();
 }
 
 bool TPCDispositivo::HasTextMember() const {

@@ -45,15 +45,6 @@ bool InFigureList(TDrawingHost* host, const TFigure* figure) {
     return !drawing || drawing->IndexOfFigure(figure) >= 0;
 }
 
-// Takes the figure out of its drawing's figure list and frees it; a figure that is in no list
-// stays with its owner.
-void ExtractAndFree(TFigure& figure) {
-    if (TDrawingHost* host = figure.Drawing) {
-        std::unique_ptr<TFigure> owned = host->ExtractFigure(&figure);
-        // owned frees the figure here (or is empty when the list did not hold it)
-    }
-}
-
 } // namespace
 
 void SetConnectSound(std::function<void()> sound) {
@@ -130,8 +121,7 @@ TSegmentFigure* TPCNodo::GetJoinedSegment(int index) const {
 }
 
 void TPCNodo::RemoveAndFree() {
-    Deleted = true;
-    ExtractAndFree(*this);
+    ExtractAndFree();
 }
 
 void TPCNodo::DrawGrips(TPCDrawEngine& engine, bool greyed) {
@@ -216,8 +206,7 @@ void TPCSegmento::DetachEnd() {
 void TPCSegmento::RemoveAndFree() {
     if (InFigureList(Drawing, TLine::StartFigure())) DetachStart();
     if (InFigureList(Drawing, TLine::EndFigure())) DetachEnd();
-    Deleted = true;
-    ExtractAndFree(*this);
+    ExtractAndFree();
 }
 
 void TPCSegmento::SnapEndsToJoins() {

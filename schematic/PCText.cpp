@@ -21,11 +21,6 @@ bool UndoOn() {
     return Impostazioni && Impostazioni->UndoEnabled;
 }
 
-void ExtractAndFree(TFigure* figure) {
-    figure->Deleted = true;
-    std::unique_ptr<TFigure> owned = figure->Drawing ? figure->Drawing->ExtractFigure(figure) : nullptr;
-}
-
 bool LayerHidden(const TFigure& figure) {
     return figure.Layer && figure.Layer->ViewState == vsUnVisible;
 }
@@ -249,7 +244,7 @@ void TPCText::UpdateFrame() {
 void TPCText::RemoveAndFree() {
     if (FLabel && FLabel->TextFigure == this) FLabel->DetachFigure();
     FLabel = nullptr;
-    ExtractAndFree(this);
+    ExtractAndFree();
 }
 
 TSheetLink* TPCText::LabelSheet() const {
@@ -406,7 +401,7 @@ void TPCProgressiveID::ShiftBy(int64_t dx, int64_t dy) {
 }
 
 void TPCProgressiveID::RemoveAndFree() {
-    ExtractAndFree(this);
+    ExtractAndFree();
 }
 
 // ---- TPCMultiLine ---------------------------------------------------------------------------

@@ -414,27 +414,7 @@ void TDispositivo::Transform(int operation, bool updateState) {
         SymbolFigure->Redraw();
     }
     if (!updateState) return;
-    const bool mirrored = Mirror == 4;
-    int t = QuarterTurns;
-    switch (operation) {
-    case 1:
-        t += mirrored ? 3 : 1;
-        break;
-    case 2:
-        t += 2;
-        break;
-    case 3:
-        t += mirrored ? 1 : 3;
-        break;
-    case 4:
-        Mirror = mirrored ? 0 : 4;
-        break;
-    case 5:
-        t += 2;
-        Mirror = mirrored ? 0 : 4;
-        break;
-    }
-    QuarterTurns = static_cast<uint8_t>(t % 4);
+    StepOrientation(QuarterTurns, Mirror, operation);
 }
 
 void TDispositivo::ApplyOrientation() {

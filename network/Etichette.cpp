@@ -268,13 +268,10 @@ void TEtichetta::GetPosition(int32_t& x, int32_t& y) {
     y = Y;
 }
 
-void TEtichetta::Transform(int kind, bool updateState) {
-    if (kind < 1 || kind > 5) return;
-    if (TextFigure) TransformFigure(TextFigure->Figure(), kind);
-    if (!updateState) return;
-    int t = QuarterTurns;
-    const bool mirrored = Mirror == 4;
-    switch (kind) {
+void StepOrientation(uint8_t& quarterTurns, uint8_t& mirror, int operation) {
+    int t = quarterTurns;
+    const bool mirrored = mirror == 4;
+    switch (operation) {
     case 1:
         t += mirrored ? 3 : 1;
         break;
@@ -285,14 +282,21 @@ void TEtichetta::Transform(int kind, bool updateState) {
         t += mirrored ? 1 : 3;
         break;
     case 4:
-        Mirror = mirrored ? 0 : 4;
+        mirror = mirrored ? 0 : 4;
         break;
     case 5:
         t += 2;
-        Mirror = mirrored ? 0 : 4;
+        mirror = mirrored ? 0 : 4;
         break;
     }
-    QuarterTurns = static_cast<uint8_t>(t % 4);
+    quarterTurns = static_cast<uint8_t>(t % 4);
+}
+
+void TEtichetta::Transform(int kind, bool updateState) {
+    if (kind < 1 || kind > 5) return;
+    if (TextFigure) TransformFigure(TextFigure->Figure(), kind);
+    if (!updateState) return;
+    StepOrientation(QuarterTurns, Mirror, kind);
 }
 
 void TEtichetta::ApplyOrientation() {

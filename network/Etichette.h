@@ -18,6 +18,11 @@
 class TCavo;
 class TDispositivo;
 
+// The orientation a device or a label keeps after a transformation (1 a quarter turn, 2 a half
+// turn, 3 three quarter turns, 4 a left-right mirror, 5 a top-bottom mirror): quarter turns
+// 0-3, counted the other way while mirrored, and mirror 0 or 4.
+void StepOrientation(uint8_t& quarterTurns, uint8_t& mirror, int operation);
+
 class TEtichetta : public TOndaObject, public TUIDCarrier {
 public:
     // An empty label with a new UID, not shown.

@@ -355,10 +355,10 @@ void TPCPuntoContatto::MarkUnconnected(int index) {
     BrushColor = UnconnectedColor;
 }
 
-void TPCPuntoContatto::CollectCableEnds(std::vector<TCoordinate>& list) const {
-    const TPoint centre = GetPoint(1);
+void CollectCableEndsAt(const TFigure& junction, std::vector<TCoordinate>& list) {
+    const TPoint centre = junction.GetPoint(1);
     std::vector<const TFigure*> seen;
-    for (const TFigure* line : JoinedLines) {
+    for (const TFigure* line : junction.JoinedLines) {
         if (line->Selected || std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
         seen.push_back(line);
         const TPoint first = line->GetPoint(1);
@@ -368,6 +368,10 @@ void TPCPuntoContatto::CollectCableEnds(std::vector<TCoordinate>& list) const {
         const TPoint fixed = firstMoves ? second : first;
         list.push_back(TCoordinate{moving.X, moving.Y, fixed.X, fixed.Y});
     }
+}
+
+void TPCPuntoContatto::CollectCableEnds(std::vector<TCoordinate>& list) const {
+    CollectCableEndsAt(*this, list);
 }
 
 void TPCPuntoContatto::Select() {

@@ -37,6 +37,10 @@ struct TCoordinate {
     int32_t FixedY = 0;
 };
 
+// For each unselected line joined to a junction (a port circle or a node), once: its end on
+// the junction's centre, which moves with it, and its other end.
+void CollectCableEndsAt(const TFigure& junction, std::vector<TCoordinate>& list);
+
 // Offsets of the device commands from the first command number of the popup menu.
 enum TDeviceCommand : int32_t {
     dcEditParameters = 0,

@@ -88,18 +88,7 @@ void TPCNodo::RemoveJoinedSegment(TPCSegmento& segment) {
 }
 
 void TPCNodo::CollectCableEnds(std::vector<TCoordinate>& list) const {
-    const TPoint centre = GetPoint(1);
-    std::vector<const TFigure*> seen;
-    for (const TFigure* line : JoinedLines) {
-        if (line->Selected || std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
-        seen.push_back(line);
-        const TPoint first = line->GetPoint(1);
-        const TPoint second = line->GetPoint(2);
-        const bool firstMoves = first == centre;
-        const TPoint moving = firstMoves ? first : second;
-        const TPoint fixed = firstMoves ? second : first;
-        list.push_back(TCoordinate{moving.X, moving.Y, fixed.X, fixed.Y});
-    }
+    CollectCableEndsAt(*this, list);
 }
 
 void TPCNodo::MoveBy(int32_t dx, int32_t dy) {

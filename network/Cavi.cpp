@@ -495,14 +495,18 @@ std::optional<double> TCavoConPerdite::OpticalLoss() const {
     return LossTable->Item(0).Value * Length / 200.0;
 }
 
+void TCavoConPerdite::CarryToDestination(const TPuntoContatto& source, TPuntoContatto& destination) const {
+    source.Channels->CopyIntermodulationTo(*destination.Channels);
+    CarryChannels(*source.Channels, *destination.Channels, *destination.Bands);
+    destination.Channels->UpdatePresence();
+    destination.Calculated = true;
+}
+
 int TCavoCoassiale::Calculate() {
     TPuntoContatto* source = nullptr;
     TPuntoContatto* destination = nullptr;
     if (const int result = FindCalculationEnds(source, destination); result != crDone) return result;
-    source->Channels->CopyIntermodulationTo(*destination->Channels);
-    CarryChannels(*source->Channels, *destination->Channels, *destination->Bands);
-    destination->Channels->UpdatePresence();
-    destination->Calculated = true;
+    CarryToDestination(*source, *destination);
     return crDone;
 }
 
@@ -528,10 +532,7 @@ int TFibraOttica::Calculate() {
         destination->Optical->OpticalPower = source->Optical->OpticalPower - *loss;
         destination->Optical->IsOptical = true;
     }
-    source->Channels->CopyIntermodulationTo(*destination->Channels);
-    CarryChannels(*source->Channels, *destination->Channels, *destination->Bands);
-    destination->Channels->UpdatePresence();
-    destination->Calculated = true;
+    CarryToDestination(*source, *destination);
     return crDone;
 }
 

@@ -202,6 +202,10 @@ protected:
     // is switched off.
     void CarryChannels(const TListCanaliTV& source, TListCanaliTV& target,
                        const TListBande& destinationBands) const;
+    // The signal of the source end through the cable to the destination end: its
+    // intermodulation, its channels carried (CarryChannels), the presence updated, and the
+    // destination calculated.
+    void CarryToDestination(const TPuntoContatto& source, TPuntoContatto& destination) const;
     // Copies the tables into a clone of the same kind.
     void CloneTablesInto(TCavoConPerdite& target) const;
     // The fibre's optical loss over its length: first table value x Length / 200; nullopt for

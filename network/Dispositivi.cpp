@@ -423,30 +423,13 @@ void TDispositivo::ApplyOrientation() {
     SymbolFigure->Redraw();
     int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
     symbol.GetExtent(maxX, maxY, minX, minY);
-    const int t = QuarterTurns;
-    if (Mirror == 0 && t <= 3) {
-        if (t > 0) Transform(t, false);
-    } else if (Mirror == 4 && t <= 3) {
-        switch (t) {
-        case 0:
-            Transform(4, false);
-            break;
-        case 1:
-            Transform(1, false);
-            Transform(4, false);
-            break;
-        case 2:
-            Transform(5, false);
-            break;
-        case 3:
-            Transform(1, false);
-            Transform(5, false);
-            break;
-        }
-    } else {
+    const std::optional<TOrientationSteps> steps = OrientationSteps(QuarterTurns, Mirror);
+    if (!steps) {
         UIServices().ShowMessage(QStringLiteral("accifenti"));
         return;
     }
+    for (int i = 0; i < steps->Count; ++i)
+        Transform(steps->Operations[size_t(i)], false);
     int32_t newMaxX = 0, newMaxY = 0, newMinX = 0, newMinY = 0;
     symbol.GetExtent(newMaxX, newMaxY, newMinX, newMinY);
     const bool follows = LabelFollows;

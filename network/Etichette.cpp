@@ -292,6 +292,33 @@ void StepOrientation(uint8_t& quarterTurns, uint8_t& mirror, int operation) {
     quarterTurns = static_cast<uint8_t>(t % 4);
 }
 
+std::optional<TOrientationSteps> OrientationSteps(uint8_t quarterTurns, uint8_t mirror) {
+    if (quarterTurns > 3 || (mirror != 0 && mirror != 4)) return std::nullopt;
+    TOrientationSteps steps;
+    const auto add = [&steps](int operation) { steps.Operations[size_t(steps.Count++)] = operation; };
+    if (mirror == 0) {
+        if (quarterTurns > 0) add(quarterTurns);
+        return steps;
+    }
+    switch (quarterTurns) {
+    case 0:
+        add(4);
+        break;
+    case 1:
+        add(1);
+        add(4);
+        break;
+    case 2:
+        add(5);
+        break;
+    case 3:
+        add(1);
+        add(5);
+        break;
+    }
+    return steps;
+}
+
 void TEtichetta::Transform(int kind, bool updateState) {
     if (kind < 1 || kind > 5) return;
     if (TextFigure) TransformFigure(TextFigure->Figure(), kind);
@@ -303,29 +330,13 @@ void TEtichetta::ApplyOrientation() {
     if (!TextFigure) return;
     TextFigure->Redraw();
     const TRect before = FigureExtent();
-    if (Mirror == 0 && QuarterTurns <= 3) {
-        if (QuarterTurns > 0) Transform(QuarterTurns, false);
-    } else if (Mirror == 4 && QuarterTurns <= 3) {
-        switch (QuarterTurns) {
-        case 0:
-            Transform(4, false);
-            break;
-        case 1:
-            Transform(1, false);
-            Transform(4, false);
-            break;
-        case 2:
-            Transform(5, false);
-            break;
-        case 3:
-            Transform(1, false);
-            Transform(5, false);
-            break;
-        }
-    } else {
+    const std::optional<TOrientationSteps> steps = OrientationSteps(QuarterTurns, Mirror);
+    if (!steps) {
         UIServices().ShowMessage(QStringLiteral("accifenti"));
         return;
     }
+    for (int i = 0; i < steps->Count; ++i)
+        Transform(steps->Operations[size_t(i)], false);
     const TRect after = FigureExtent();
     MoveFigure(before.Left - after.Left, before.Top - after.Top);
 }

@@ -12,8 +12,10 @@
 #include "UID.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class TCavo;
 class TDispositivo;
@@ -22,6 +24,14 @@ class TDispositivo;
 // turn, 3 three quarter turns, 4 a left-right mirror, 5 a top-bottom mirror): quarter turns
 // 0-3, counted the other way while mirrored, and mirror 0 or 4.
 void StepOrientation(uint8_t& quarterTurns, uint8_t& mirror, int operation);
+// The transformations, numbered as above, that turn an upright unmirrored figure to a kept
+// orientation, in order; nothing for a state that is none (quarter turns over 3, or a mirror
+// other than 0 and 4).
+struct TOrientationSteps {
+    std::array<int, 2> Operations{};
+    int Count = 0;
+};
+std::optional<TOrientationSteps> OrientationSteps(uint8_t quarterTurns, uint8_t mirror);
 
 class TEtichetta : public TOndaObject, public TUIDCarrier {
 public:

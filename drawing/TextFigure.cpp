@@ -303,7 +303,7 @@ void TText::Measure(TPCDrawEngine& engine) {
     }
 }
 
-void TText::Draw(TPCDrawEngine& engine, bool greyed) {
+bool TText::BeginDraw(TPCDrawEngine& engine, bool greyed) {
     Font.Color = greyed ? clGreyed : Color;
     engine.Canvas().SetPenColor(0);
     if (!Finished) {
@@ -311,9 +311,14 @@ void TText::Draw(TPCDrawEngine& engine, bool greyed) {
         const TPoint frame[4] = {GetPoint(1), GetPoint(2), GetPoint(3), GetPoint(4)};
         std::unique_ptr<TRegion> scratch = std::make_unique<TRegion>();
         engine.DrawPolygon(frame, scratch, bsSolid, 0, psSolid, 1, clToolColor);
-        return;
+        return false;
     }
     engine.SetPenMode(pmCopy);
+    return true;
+}
+
+void TText::Draw(TPCDrawEngine& engine, bool greyed) {
+    if (!BeginDraw(engine, greyed)) return;
     // The anchor corner and the drawing angle follow from the frame as it lies on the device,
     // so that the text reads upright whichever way the drawing's axes run.
     TPoint p[5];

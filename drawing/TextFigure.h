@@ -60,6 +60,12 @@ public:
     int32_t TextWidth = 0;
     int32_t TextHeight = 0;
 
+protected:
+    // The start of drawing a text: its font colour set (grey when greyed) and, for a text that
+    // is not finished (a tool's rubber text), its frame drawn in XOR, which is then all that is
+    // drawn: false. True when the text itself is to be drawn, in the copy mode.
+    bool BeginDraw(TPCDrawEngine& engine, bool greyed);
+
 private:
     void Measure(TPCDrawEngine& engine);
 };

@@ -71,6 +71,14 @@ void RepositionCableLabel(TCavo& cable) {
     cable.Label->StorePosition();
 }
 
+void MoveKeepingCableLabel(TCavo* cable, TCircle& junction, int32_t dx, int32_t dy) {
+    const bool follow =
+        cable && cable->Label && cable->Label->TextFigure && !cable->Label->TextFigure->Figure().Selected;
+    if (follow) StoreCableLabelOffset(*cable);
+    junction.TCircle::MoveBy(dx, dy);
+    if (follow) RepositionCableLabel(*cable);
+}
+
 // ---- TPCDispositivo ---------------------------------------------------------------------------
 
 TPCDispositivo::TPCDispositivo(TLayer* layer, TDrawingHost* drawing) : TPCDispositivo(layer, drawing, true) {}
@@ -398,12 +406,7 @@ bool TPCPuntoContatto::HitTest(int32_t x, int32_t y) {
 }
 
 void TPCPuntoContatto::MoveBy(int32_t dx, int32_t dy) {
-    TCavo* cable = FCable;
-    const bool follow =
-        cable && cable->Label && cable->Label->TextFigure && !cable->Label->TextFigure->Figure().Selected;
-    if (follow) StoreCableLabelOffset(*cable);
-    TCircle::MoveBy(dx, dy);
-    if (follow) RepositionCableLabel(*cable);
+    MoveKeepingCableLabel(FCable, *this, dx, dy);
     if (FPort && FPort->TestPoint && FPort->TestPoint->Figure)
         FPort->TestPoint->Figure->FollowContactPoint(dx, dy);
 }

@@ -209,3 +209,6 @@ void RegisterDeviceFigureClasses();
 void StoreCableLabelOffset(TCavo& cable);
 // The label's centre back to the anchor plus the stored offset.
 void RepositionCableLabel(TCavo& cable);
+// Moves a junction of the cable (a port circle or a node) as a circle moves; the cable's label,
+// unless it is selected itself (it then moves on its own), keeps its place beside the cable.
+void MoveKeepingCableLabel(TCavo* cable, TCircle& junction, int32_t dx, int32_t dy);

@@ -92,12 +92,7 @@ void TPCNodo::CollectCableEnds(std::vector<TCoordinate>& list) const {
 }
 
 void TPCNodo::MoveBy(int32_t dx, int32_t dy) {
-    TCavo* cable = FCable;
-    const bool follow =
-        cable && cable->Label && cable->Label->TextFigure && !cable->Label->TextFigure->Figure().Selected;
-    if (follow) StoreCableLabelOffset(*cable);
-    TCircle::MoveBy(dx, dy);
-    if (follow) RepositionCableLabel(*cable);
+    MoveKeepingCableLabel(FCable, *this, dx, dy);
 }
 
 void TPCNodo::Redraw() {

@@ -117,19 +117,9 @@ void TJText::RecalcTextFrame() {
 void TJText::Draw(TPCDrawEngine& engine, bool greyed) {
     double scale = 0;
     if (engine.WorldToDeviceLength) scale = engine.ToDeviceLength(100) / 100.0;
-    Font.Color = greyed ? clGreyed : Color;
-    engine.Canvas().SetPenColor(0);
+    if (!BeginDraw(engine, greyed)) return;
     // The angle keeps its sign while the device's y runs the way the drawing's does.
     const int32_t sign = engine.ToDevice(TPoint{0, 100}).Y < engine.ToDevice(TPoint{0, 200}).Y ? 1 : -1;
-
-    if (!Finished) {
-        engine.SetPenMode(pmXor);
-        const TPoint frame[4] = {GetPoint(1), GetPoint(2), GetPoint(3), GetPoint(4)};
-        std::unique_ptr<TRegion> scratch = std::make_unique<TRegion>();
-        engine.DrawPolygon(frame, scratch, bsSolid, 0, psSolid, 1, clToolColor);
-        return;
-    }
-    engine.SetPenMode(pmCopy);
     const TPoint c1 = GetPoint(1), c2 = GetPoint(2), c3 = GetPoint(3);
     int32_t angle = 0;
     TPoint anchor = c1;

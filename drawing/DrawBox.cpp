@@ -1,5 +1,6 @@
 #include "DrawBox.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -688,11 +689,7 @@ QImage TPCDrawBox::ComposedSurface() const {
 
 void TPCDrawBox::PaintIfNeeded() {
     if (FPaintDeferred) {
-        struct TForced {
-            bool& Flag;
-            explicit TForced(bool& flag) : Flag(flag) { Flag = true; }
-            ~TForced() { Flag = false; }
-        } forced(FPaintForced);
+        const QScopedValueRollback<bool> forced(FPaintForced, true);
         PaintSurface(FSurface.get());
         return;
     }

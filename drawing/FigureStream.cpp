@@ -75,15 +75,10 @@ QString TFigureField::AsText() const {
 
 bool ReadZString(TStream& stream, QString& text) {
     // A stream in memory gives the text at once.
-    if (const QByteArray* held = stream.HeldBytes()) {
-        const int64_t size = held->size();
-        const int64_t at = std::min(stream.Position(), size);
-        const char* start = held->constData() + at;
-        const auto* end = static_cast<const char*>(std::memchr(start, '\0', size_t(size - at)));
-        const qsizetype length = end ? qsizetype(end - start) : qsizetype(size - at);
-        text = Cp1252::DecodeShared(start, length);
-        stream.SetPosition(at + length + (end ? 1 : 0));
-        return end != nullptr;
+    if (const std::optional<THeldText> held = HeldTextAt(stream)) {
+        text = Cp1252::DecodeShared(held->Start, held->Length);
+        stream.SetPosition(held->At + held->Length + (held->Terminated ? 1 : 0));
+        return held->Terminated;
     }
     QByteArray bytes;
     char c = 0;

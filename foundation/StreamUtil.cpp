@@ -93,21 +93,15 @@ uint8_t StreamUtil::ReadByte(TStream& stream) {
 
 namespace {
 
-// The length of the text at the stream's position, its terminating zero not counted, when the
-// stream holds its bytes in memory; -1 for other streams. Raises EStreamError (the stream at
-// its end) when the text has no end.
-qsizetype HeldTextLength(TStream& stream, const char*& start) {
-    const QByteArray* held = stream.HeldBytes();
-    if (!held) return -1;
-    const int64_t size = held->size();
-    const int64_t at = std::min(stream.Position(), size);
-    start = held->constData() + at;
-    const auto* end = static_cast<const char*>(std::memchr(start, '\0', size_t(size - at)));
-    if (!end) {
-        stream.SetPosition(size);
+// The text at the stream's position when the stream holds its bytes in memory; nothing for
+// other streams. Raises EStreamError (the stream at its end) when the text has no end.
+std::optional<THeldText> HeldText(TStream& stream) {
+    const std::optional<THeldText> text = HeldTextAt(stream);
+    if (text && !text->Terminated) {
+        stream.SetPosition(text->At + text->Length);
         throw EStreamError(); // ended inside the text
     }
-    return qsizetype(end - start);
+    return text;
 }
 
 // Reads the bytes of a text up to its terminating zero, which is read and not kept.
@@ -126,11 +120,9 @@ QByteArray ReadTextBytes(TStream& stream) {
 
 void StreamUtil::ReadString(TStream& stream, QString& text) {
     // A record in memory (every project and library is read from one) gives its text at once.
-    const char* start = nullptr;
-    const qsizetype length = HeldTextLength(stream, start);
-    if (length >= 0) {
-        text = Cp1252::DecodeShared(start, length);
-        stream.Seek(length + 1, TSeekOrigin::Current);
+    if (const std::optional<THeldText> held = HeldText(stream)) {
+        text = Cp1252::DecodeShared(held->Start, held->Length);
+        stream.SetPosition(held->At + held->Length + 1);
         return;
     }
     // Collected as bytes first: a text is decoded once, not a character at a time.
@@ -139,10 +131,8 @@ void StreamUtil::ReadString(TStream& stream, QString& text) {
 }
 
 void StreamUtil::SkipString(TStream& stream) {
-    const char* start = nullptr;
-    const qsizetype length = HeldTextLength(stream, start);
-    if (length >= 0)
-        stream.Seek(length + 1, TSeekOrigin::Current);
+    if (const std::optional<THeldText> held = HeldText(stream))
+        stream.SetPosition(held->At + held->Length + 1);
     else
         ReadTextBytes(stream);
 }

@@ -13,6 +13,7 @@
 #include "UIServices.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -122,21 +123,12 @@ std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(TLibreria* conversionLibr
                                                        TProjectHost* host, ISchemaConverter* converter) {
     // The drawing area is hidden while the project opens and shown again as it was, whatever
     // the outcome.
-    class THiddenArea {
-    public:
-        explicit THiddenArea(TSheetDrawingFactory* area) : FArea(area), FWasVisible(area && area->DrawingAreaVisible()) {
-            if (FArea) FArea->SetDrawingAreaVisible(false);
-        }
-        ~THiddenArea() {
-            if (FArea) FArea->SetDrawingAreaVisible(FWasVisible);
-        }
-        THiddenArea(const THiddenArea&) = delete;
-        THiddenArea& operator=(const THiddenArea&) = delete;
-
-    private:
-        TSheetDrawingFactory* FArea;
-        bool FWasVisible;
-    } hidden(host ? host->SheetDrawings() : nullptr);
+    TSheetDrawingFactory* area = host ? host->SheetDrawings() : nullptr;
+    const bool areaWasVisible = area && area->DrawingAreaVisible();
+    if (area) area->SetDrawingAreaVisible(false);
+    const auto showArea = qScopeGuard([area, areaWasVisible] {
+        if (area) area->SetDrawingAreaVisible(areaWasVisible);
+    });
 
     if (!QFileInfo(fileName).isFile()) {
         UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(271), TMsgButtons::Ok);

@@ -5,6 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+std::optional<THeldText> HeldTextAt(TStream& stream) {
+    const QByteArray* held = stream.HeldBytes();
+    if (!held) return std::nullopt;
+    const int64_t size = held->size();
+    const int64_t at = std::clamp<int64_t>(stream.Position(), 0, size);
+    const char* start = held->constData() + at;
+    const auto* end = static_cast<const char*>(std::memchr(start, '\0', size_t(size - at)));
+    return THeldText{at, start, qsizetype(end ? end - start : size - at), end != nullptr};
+}
+
 int64_t TStream::Size() {
     const int64_t here = Position();
     const int64_t end = Seek(0, TSeekOrigin::End);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QFileDevice;
 
@@ -40,6 +41,18 @@ public:
     // Writes exactly count bytes or raises EOndaError.
     void WriteBuffer(const void* buffer, int64_t count);
 };
+
+// The zero-ended text at the position of a stream that holds its bytes (HeldBytes): where it
+// starts (a position past the end counts as the end), its first byte, its length without the
+// zero, and whether a zero ends it before the stream does. The stream does not move.
+struct THeldText {
+    int64_t At = 0;
+    const char* Start = nullptr;
+    qsizetype Length = 0;
+    bool Terminated = false;
+};
+// Nothing for a stream that does not hold its bytes.
+std::optional<THeldText> HeldTextAt(TStream& stream);
 
 // A growable stream in memory.
 class TMemoryStream : public TStream {

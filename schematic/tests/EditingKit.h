@@ -162,34 +162,46 @@ public:
     TCavo& Join(TPuntoContatto& a, TPuntoContatto& b, const std::vector<TPoint>& bends = {},
                 const QString& code = QStringLiteral("RG6"), double length = 10) {
         TJCad& cad = Cad();
+        std::vector<TFigure*> junctions{&a.Figure->Figure()};
+        for (const TPoint& bend : bends)
+            junctions.push_back(cad.AddFigure(std::make_unique<TPCNodo>(bend.X, bend.Y, cad.LayerAt(slNodi), &cad)));
+        junctions.push_back(&b.Figure->Figure());
+        return Through(junctions, code, length);
+    }
+    // A cable of the kit's article through the junctions (port circles and nodes), each segment
+    // drawn from the junction before it to the one after it unless listed in reversed (by
+    // segment number from 0); valid when both ends are ports.
+    TCavo& Through(const std::vector<TFigure*>& junctions, const QString& code = QStringLiteral("RG6"),
+                   double length = 10, const std::vector<int>& reversed = {}) {
+        TJCad& cad = Cad();
         std::unique_ptr<TCavo> made = Catalogue.CableItem(code).CreateCable(&Sheet->Cables());
         made->LibraryId = sheetkit::LibraryGuid;
         made->Length = length;
         TCavo& cable = Sheet->Cables().Add(std::move(made));
-        std::vector<TFigure*> junctions{&a.Figure->Figure()};
-        for (const TPoint& bend : bends) {
-            TPCNodo* node = cad.AddFigure(std::make_unique<TPCNodo>(bend.X, bend.Y, cad.LayerAt(slNodi), &cad));
-            node->SetCable(&cable);
-            junctions.push_back(node);
-        }
-        junctions.push_back(&b.Figure->Figure());
+        auto link = [&cable](TFigure* figure) {
+            if (auto* port = dynamic_cast<TPortFigure*>(figure)) port->SetCable(&cable);
+            if (auto* node = dynamic_cast<TNodeFigure*>(figure)) node->SetCable(&cable);
+        };
+        link(junctions.front());
         cable.Path.push_back(junctions.front());
         for (size_t i = 0; i + 1 < junctions.size(); ++i) {
-            const TPoint p = junctions[i]->GetPoint(1);
-            const TPoint q = junctions[i + 1]->GetPoint(1);
+            const bool back = std::find(reversed.begin(), reversed.end(), int(i)) != reversed.end();
+            TFigure* from = back ? junctions[i + 1] : junctions[i];
+            TFigure* to = back ? junctions[i] : junctions[i + 1];
+            const TPoint p = from->GetPoint(1);
+            const TPoint q = to->GetPoint(1);
             TPCSegmento* segment = cad.AddFigure(TPCSegmento::CreateOnBaseLayer(p.X, p.Y, cad, q.Y, q.X));
             segment->PenColor = TColor(cable.PenColor);
             segment->PenWidth = cable.PenWidth;
             segment->PenStyle = cable.PenStyle;
-            segment->JoinStartTo(junctions[i]);
-            segment->JoinEndTo(junctions[i + 1]);
+            segment->JoinStartTo(from);
+            segment->JoinEndTo(to);
             segment->SetCable(&cable);
+            link(junctions[i + 1]);
             cable.Path.push_back(segment);
             cable.Path.push_back(junctions[i + 1]);
         }
-        a.Figure->SetCable(&cable);
-        b.Figure->SetCable(&cable);
-        cable.SetValid();
+        if (CavoEdit::EndsAtPorts(cable)) cable.SetValid();
         return cable;
     }
 
@@ -236,42 +248,6 @@ public:
     // The circle of a device's port.
     static TFigure* Circle(const TDispositivo& device, int port) {
         return &device.Points->Item(port).Figure->Figure();
-    }
-    // A cable of the kit's article through the junctions (port circles and nodes), each segment
-    // drawn from the junction before it to the one after it unless listed in reversed (by
-    // segment number from 0); valid when both ends are ports.
-    TCavo& Through(const std::vector<TFigure*>& junctions, const QString& code = QStringLiteral("RG6"),
-                   double length = 10, const std::vector<int>& reversed = {}) {
-        TJCad& cad = Cad();
-        std::unique_ptr<TCavo> made = Catalogue.CableItem(code).CreateCable(&Sheet->Cables());
-        made->LibraryId = sheetkit::LibraryGuid;
-        made->Length = length;
-        TCavo& cable = Sheet->Cables().Add(std::move(made));
-        auto link = [&cable](TFigure* figure) {
-            if (auto* port = dynamic_cast<TPortFigure*>(figure)) port->SetCable(&cable);
-            if (auto* node = dynamic_cast<TNodeFigure*>(figure)) node->SetCable(&cable);
-        };
-        link(junctions.front());
-        cable.Path.push_back(junctions.front());
-        for (size_t i = 0; i + 1 < junctions.size(); ++i) {
-            const bool back = std::find(reversed.begin(), reversed.end(), int(i)) != reversed.end();
-            TFigure* from = back ? junctions[i + 1] : junctions[i];
-            TFigure* to = back ? junctions[i] : junctions[i + 1];
-            const TPoint p = from->GetPoint(1);
-            const TPoint q = to->GetPoint(1);
-            TPCSegmento* segment = cad.AddFigure(TPCSegmento::CreateOnBaseLayer(p.X, p.Y, cad, q.Y, q.X));
-            segment->PenColor = TColor(cable.PenColor);
-            segment->PenWidth = cable.PenWidth;
-            segment->PenStyle = cable.PenStyle;
-            segment->JoinStartTo(from);
-            segment->JoinEndTo(to);
-            segment->SetCable(&cable);
-            link(junctions[i + 1]);
-            cable.Path.push_back(segment);
-            cable.Path.push_back(junctions[i + 1]);
-        }
-        if (CavoEdit::EndsAtPorts(cable)) cable.SetValid();
-        return cable;
     }
     // A line drawn with the cable tool from a to b, its ends on the figures given (nullptr: in
     // empty space), completed as the drawing completes the tool: the new segment appended to

@@ -14,6 +14,13 @@ function(onda_library name)
     onda_warnings(${name})
 endfunction()
 
+# onda_sources(LIBRARY SOURCES...): the sources of a subject folder joining its subsystem's
+# library; the folder becomes one of the library's include directories.
+function(onda_sources library)
+    target_sources(${library} PRIVATE ${ARGN})
+    target_include_directories(${library} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
 # onda_test(NAME SOURCES... DEPENDS libs...): one lean test binary, one CTest entry.
 # Tests find their golden files through ONDA_TEST_DATA (the folder's tests/data).
 function(onda_test name)

@@ -17,7 +17,7 @@
 namespace {
 
 QByteArray ReadGolden(const char* name) {
-    QFile file(QStringLiteral(ONDA_FIGURE_DATA "/") + QString::fromLatin1(name));
+    QFile file(QStringLiteral(ONDA_TEST_DATA "/") + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }

@@ -191,7 +191,9 @@ TEST_F(OpenFileTest, TheDrawingAreaIsHiddenWhileAProjectOpensAndShownAgainAsItWa
         const std::unique_ptr<TProgettoFile> opened = Open(c.File);
         EXPECT_EQ(opened != nullptr, c.Opens) << c.What;
         EXPECT_EQ(area.AreaVisible, c.VisibleBefore) << c.What;
-        if (c.Opens) EXPECT_FALSE(area.AreaVisibleAtCreation.empty()) << c.What;
+        if (c.Opens) {
+            EXPECT_FALSE(area.AreaVisibleAtCreation.empty()) << c.What;
+        }
         for (const bool visible : area.AreaVisibleAtCreation)
             EXPECT_FALSE(visible) << c.What << ": a sheet's drawing was made on the shown area";
     }

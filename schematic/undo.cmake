@@ -1,3 +1,0 @@
-# The schematic's maker of undo actions.
-target_sources(onda_schematic PRIVATE
-    SchematicUndo.h)

@@ -419,8 +419,7 @@ void TProgetto::SetCurrentSheet(TFoglio* sheet, bool force) {
     if (!sheet) return;
     if (FViewMode == vmCalculation) {
         if (TPuntoContatto* shown = ShownPoint()) shown->UpdateLevelDisplay(true, false);
-        // Test points always, cable nodes never; the other choices as remembered.
-        ApplyViewChoices(*sheet, false, true);
+        ApplyViewChoices(*sheet, true);
         FShownPoint = nullptr;
         if (FCalculation->GetInteractive()) {
             FCalculation->ResetNavigation();
@@ -428,7 +427,7 @@ void TProgetto::SetCurrentSheet(TFoglio* sheet, bool force) {
         }
         sheet->SetWorkMode(swmCalculation);
     } else {
-        ApplyViewChoices(*sheet, FView.Nodes, FView.TestPoints);
+        ApplyViewChoices(*sheet, false);
         if (FViewMode == vmList) {
             if (sheet->GetWorkMode() != swmList) sheet->SetWorkMode(swmList);
         } else if (sheet->GetWorkMode() != swmSelection) {
@@ -439,10 +438,10 @@ void TProgetto::SetCurrentSheet(TFoglio* sheet, bool force) {
     HideOtherSheetDrawings();
 }
 
-void TProgetto::ApplyViewChoices(TFoglio& sheet, bool nodes, bool testPoints) {
+void TProgetto::ApplyViewChoices(TFoglio& sheet, bool calculationView) {
     if (TSheetDrawing* drawing = sheet.SheetDrawing()) {
-        drawing->SetLayerShown(SheetLayer::TestPoint, testPoints);
-        drawing->SetLayerShown(SheetLayer::Nodi, nodes);
+        drawing->SetLayerShown(SheetLayer::TestPoint, calculationView || FView.TestPoints);
+        drawing->SetLayerShown(SheetLayer::Nodi, !calculationView && FView.Nodes);
         drawing->SetLayerShown(SheetLayer::Draw, FView.Draw);
         drawing->SetLayerShown(SheetLayer::Sfondo, FView.Background);
         drawing->SetLayerShown(SheetLayer::TextDraw, FView.TextDraw);
@@ -453,7 +452,8 @@ void TProgetto::ApplyViewChoices(TFoglio& sheet, bool nodes, bool testPoints) {
         view->SetRulerShown(FView.Ruler);
     }
     sheet.SetShowProgressiveIDs(FView.DeviceNumbers);
-    sheet.SetColourConnectedNodes(FView.ColourConnectedNodes);
+    // The calculation view colours the port circles by their results: the cable ends keep them.
+    if (!calculationView) sheet.SetColourConnectedNodes(FView.ColourConnectedNodes);
 }
 
 void TProgetto::HideOtherSheetDrawings() {

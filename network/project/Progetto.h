@@ -663,8 +663,10 @@ private:
     void Replay(TListUndo& from, TListUndo& to);
     // The sheet a sheet link stands for; nullptr for another kind of sheet.
     TFoglio* SheetOf(TSheetLink& sheet) const;
-    // Applies the remembered view choices to the sheet, the node and test-point layers as asked.
-    void ApplyViewChoices(TFoglio& sheet, bool nodes, bool testPoints);
+    // Applies the remembered view choices to the sheet. The calculation view shows the test
+    // points and hides the cable nodes whatever the choices, and leaves the colours of the cable
+    // ends (the port circles show their results).
+    void ApplyViewChoices(TFoglio& sheet, bool calculationView);
     void ShowMaterialsFrame(bool visible);
     // The sheet whose device list holds the device; nullptr when none.
     TFoglio* SheetOfDevice(const TDispositivo& device) const;

@@ -321,6 +321,13 @@ TEST(ProgettoTest, CalculationViewCalculatesOnceAndLeavingItHidesThePorts) {
     EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[SheetLayer::Nodi]);
     EXPECT_TRUE(ViewOf(*f.Sheet).LayerShown[SheetLayer::TestPoint]);
     EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[SheetLayer::Text]);
+    // The circles at the cable's ends show their results, not the colour of connected ends.
+    for (const auto& device : f.Sheet->Devices()) {
+        const TPuntoContatto& port = device->Points->Item(0);
+        ASSERT_TRUE(port.Calculated);
+        EXPECT_EQ(port.Figure->Figure().PenColor, TColor(port.Channels->StatusColor()))
+            << device->Code.toStdString();
+    }
 
     // Valid results are not calculated again.
     const auto devices = f.P().Calculation().Devices();

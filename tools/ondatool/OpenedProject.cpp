@@ -2,7 +2,8 @@
 
 #include "DataFolders.h"
 
-bool OpenProjectFile(const QString& command, const QString& path, TOpenedProject& opened, QTextStream& err) {
+bool OpenProjectFile(const QString& command, const QString& path, TOpenedProject& opened, QTextStream& err,
+                     bool drawn) {
     const QString folder = ProgramDataFolder();
     TStartupLibraries startup =
         LoadStartupLibraries(opened.Libraries, folder, opened.Environment.Currencies(), nullptr);
@@ -16,7 +17,8 @@ bool OpenProjectFile(const QString& command, const QString& path, TOpenedProject
     }
     opened.Conversion = std::move(startup.ConversionLibrary);
     const size_t before = shown.size();
-    opened.Project = TProgettoFile::OpenFile(opened.Conversion.get(), &opened.Libraries, path, nullptr);
+    opened.Project = TProgettoFile::OpenFile(opened.Conversion.get(), &opened.Libraries, path, nullptr,
+                                             drawn ? &opened.Host : nullptr);
     if (!opened.Project) {
         err << command << ": " << path << " cannot be opened" << lastShown(before) << '\n';
         return false;

@@ -1,8 +1,8 @@
 #pragma once
 // A project file opened as the program opens it, over the libraries of the program's data
-// folder and without drawings, for the commands that read project files.
+// folder, for the commands that read project files.
 
-#include "HeadlessProject.h"
+#include "HeadlessRun.h"
 #include "Libreria.h"
 #include "ProgettoFile.h"
 
@@ -15,9 +15,13 @@ struct TOpenedProject {
     THeadlessEnvironment Environment;
     TListLibrerie Libraries;
     std::unique_ptr<TLibreria> Conversion;
+    // Gives the sheets their drawings when the project is opened drawn.
+    TDrawnSheetsHost Host;
     std::unique_ptr<TProgettoFile> Project;
 };
 
-// Opens the file; false when the libraries or the file cannot be read, with the reason on err
-// after "command: " (the message the opening showed, when it showed one).
-bool OpenProjectFile(const QString& command, const QString& path, TOpenedProject& opened, QTextStream& err);
+// Opens the file, its sheets drawn off-screen or (drawn false) without drawings; false when the
+// libraries or the file cannot be read, with the reason on err after "command: " (the message
+// the opening showed, when it showed one).
+bool OpenProjectFile(const QString& command, const QString& path, TOpenedProject& opened, QTextStream& err,
+                     bool drawn = false);

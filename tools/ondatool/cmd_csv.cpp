@@ -12,9 +12,8 @@
 #include "Commands.h"
 
 #include "ArticoliStampa.h"
-#include "HeadlessProject.h"
-#include "OpenedProject.h"
 #include "Libreria.h"
+#include "OpenedProject.h"
 #include "ProgettoFile.h"
 
 #include <memory>

@@ -16,15 +16,20 @@
 
 #include "Commands.h"
 
+#include "CalcResults.h"
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
 #include "DataFolders.h"
 #include "DispositiviPassivi.h"
-#include "HeadlessProject.h"
+#include "Foglio.h"
+#include "HeadlessRun.h"
 #include "JCad.h"
 #include "Libreria.h"
+#include "NetworkDescription.h"
 #include "PCText.h"
+#include "ProgettoFile.h"
 #include "Rectangles.h"
+#include "SheetEdits.h"
 #include "Sorgenti.h"
 #include "SymbolMaker.h"
 
@@ -179,16 +184,20 @@ void AddLegend(TJCad& cad) {
     }
 }
 
+TJCad& CadOf(const TFoglio& sheet) {
+    return dynamic_cast<TJCad&>(*sheet.SheetDrawing());
+}
+
 // The plain network on the project's one sheet, from the demonstration's catalogue (the
-// project's first library).
-void BuildPlainNetwork(THeadlessProject& project) {
-    THeadlessSheet& sheet = project.AddSheet(QStringLiteral("Demo"));
-    sheet.LabelFont.Name = FontName;
-    sheet.LabelFont.Size = 9;
-    const TLibreria& library = project.Libraries()->Item(0);
+// first library), its labels in the demonstration's font.
+void BuildPlainNetwork(TProgetto& project, const TLibreria& library, TImpostazioniGenerali& settings) {
+    TFoglio& sheet = *project.GetAllSheets().front();
+    sheet.Name = QStringLiteral("Demo");
+    settings.FontLabelDispositivi.Name = FontName;
+    settings.FontLabelDispositivi.Size = 9;
     const auto place = [&](const char* code, int32_t x, int32_t y,
-                           TParamDispositivo* settings = nullptr) -> auto& {
-        return sheet.PlaceDevice(*library.FindDevice(QString::fromLatin1(code)), library, x, y, settings);
+                           TParamDispositivo* snapshot = nullptr) -> auto& {
+        return InsertDevice(sheet, *library.FindDevice(QString::fromLatin1(code)), library, x, y, snapshot);
     };
 
     // The antenna head end: three channels with their intermodulation figures.
@@ -218,7 +227,7 @@ void BuildPlainNetwork(THeadlessProject& project) {
     };
     const auto join = [&](TDispositivo& a, int portA, TDispositivo& b, int portB, double length,
                           std::vector<TPoint> bends) {
-        sheet.JoinPorts(cable, library, a.Points->Item(portA), b.Points->Item(portB), length, bends);
+        DrawCable(sheet, cable, library, a.Points->Item(portA), b.Points->Item(portB), length, bends);
     };
     join(source, 0, splitter, 0, 10, {});
     join(splitter, 1, *taps[0], 0, 15, {{1250, centre(splitter, 1).Y}, {1250, centre(*taps[0], 0).Y}});
@@ -226,7 +235,7 @@ void BuildPlainNetwork(THeadlessProject& project) {
     for (int i = 0; i < 2; ++i)
         join(*taps[i], 1, *loads[i], 0, 2, {});
 
-    TJCad& cad = *sheet.Cad;
+    TJCad& cad = CadOf(sheet);
     cad.AddFigure(std::make_unique<TJText>(250, 150, 60,
                                            QStringLiteral("Demo sheet: antenna, splitter, two outlet taps"),
                                            FontName, 0, clBlack, cad.LayerAt(slTextDraw), true, &cad));
@@ -241,34 +250,73 @@ QString SheetImagePath(const QString& path, int index) {
     return path.left(path.size() - suffix.size()) + QStringLiteral("-%1").arg(index + 1) + suffix;
 }
 
-// Calculates the project, prints its ports and test points, renders every sheet and checks the
-// port colours on the images.
-int CalculateAndRender(THeadlessProject& project, const THeadlessEnvironment& environment,
-                       const QString& title, const QString& path, QTextStream& out, QTextStream& err) {
-    const bool calculated = project.Calculate();
+// The port circles of the sheet whose box on the image of its drawing holds pixels of the
+// colour the calculation view gives them (the status colour; black for an optical port); ports
+// counts the circles shown (those of ports with results).
+int PortsDrawnInStatusColour(const TFoglio& sheet, TJCad& cad, const QImage& image, int& ports) {
+    int drawn = 0;
+    ports = 0;
+    for (const auto& device : sheet.Devices())
+        for (const auto& port : *device->Points) {
+            // A port without results is not drawn; an optical one is drawn black.
+            const bool optical = port->Optical && port->Optical->IsOptical;
+            if (!port->Figure || (!optical && !port->Calculated)) continue;
+            ++ports;
+            const auto status = optical ? TColor(0) : static_cast<TColor>(port->Channels->StatusColor());
+            const QRgb wanted =
+                qRgb(int(status & 0xFF), int((status >> 8) & 0xFF), int((status >> 16) & 0xFF));
+            int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+            port->Figure->Figure().GetExtent(maxX, maxY, minX, minY);
+            cad.DrawingToScreen(minX, minY);
+            cad.DrawingToScreen(maxX, maxY);
+            const QRect box =
+                QRect(QPoint(minX, minY), QPoint(maxX, maxY)).normalized().intersected(image.rect());
+            bool found = false;
+            for (int py = box.top(); py <= box.bottom() && !found; ++py)
+                for (int px = box.left(); px <= box.right() && !found; ++px)
+                    found = (image.pixel(px, py) & 0xFFFFFF) == (wanted & 0xFFFFFF);
+            if (found) ++drawn;
+        }
+    return drawn;
+}
+
+// Calculates the project as its calculation view does, prints its ports and test points,
+// renders every sheet in that view and checks the port colours on the images.
+int CalculateAndRender(TProgetto& project, const THeadlessEnvironment& environment,
+                       const TDeviceNamer& deviceId, const QString& title, const QString& path,
+                       QTextStream& out, QTextStream& err) {
+    const bool calculated = CalculateProject(project);
     for (const TShownMessage& m : environment.Messages.Shown())
         err << "demo-sheet: message " << m.Number << ": " << m.Text << '\n';
     if (!calculated) {
         err << "demo-sheet: the calculation failed\n";
         return 1;
     }
+    const TCalculationResults results = ResultsOf(project, title, calculated, deviceId, {});
+    const int sheetCount = int(results.Sheets.size());
+    const auto [devices, cables] = DeviceAndCableCounts(results.Sheets);
     out << title << ": ";
-    if (project.SheetCount() > 1) out << project.SheetCount() << " sheets, ";
-    out << project.DeviceCount() << " devices, " << project.CableCount()
-        << " cables; calculated; worst port state: " << OutletStateName(project.WorstOutletState()) << "\n";
-    for (int s = 0; s < project.SheetCount(); ++s) {
-        if (project.SheetCount() > 1) out << "Sheet '" << project.Sheet(s).Name << "'\n";
-        PrintDevicePorts(project, project.Sheet(s).Devices, out);
+    if (sheetCount > 1) out << sheetCount << " sheets, ";
+    out << devices << " devices, " << cables
+        << " cables; calculated; worst port state: " << OutletStateName(results.WorstOutletState) << "\n";
+    for (const TFoglio* sheet : results.Sheets) {
+        if (sheetCount > 1) out << "Sheet '" << sheet->Name << "'\n";
+        PrintDevicePorts(sheet->Devices(), deviceId, out);
     }
-    PrintTestPoints(project, out);
+    PrintTestPoints(results.Sheets, deviceId, out);
 
     int drawn = 0;
     int ports = 0;
     QStringList written;
-    for (int s = 0; s < project.SheetCount(); ++s) {
-        THeadlessSheet& sheet = project.Sheet(s);
-        sheet.ShowResults();
-        const QImage image = sheet.Render(150);
+    const std::vector<TFoglio*> sheets = project.GetUnfrozenSheets();
+    for (int s = 0; s < int(sheets.size()); ++s) {
+        TFoglio& sheet = *sheets[size_t(s)];
+        // The sheet shown in the calculation view, the whole page: its margins set to 0.
+        sheet.LeftMargin = sheet.RightMargin = sheet.TopMargin = sheet.BottomMargin = 0;
+        sheet.ApplyPageSetup();
+        project.SetCurrentSheet(&sheet, true);
+        TJCad& cad = CadOf(sheet);
+        const QImage image = RenderSheetPage(cad, 150);
         const QString file = SheetImagePath(path, s);
         QSaveFile saved(file);
         if (!saved.open(QIODevice::WriteOnly) || !image.save(&saved, "PNG") || !saved.commit()) {
@@ -276,13 +324,13 @@ int CalculateAndRender(THeadlessProject& project, const THeadlessEnvironment& en
             return 1;
         }
         int sheetPorts = 0;
-        drawn += sheet.PortsDrawnInStatusColour(image, sheetPorts);
+        drawn += PortsDrawnInStatusColour(sheet, cad, image, sheetPorts);
         ports += sheetPorts;
         written << QStringLiteral("wrote %1 (%2x%3, %4 figures)")
                        .arg(file)
                        .arg(image.width())
                        .arg(image.height())
-                       .arg(sheet.Cad->FigureCount());
+                       .arg(cad.FigureCount());
     }
     out << "port circles drawn in their status colour: " << drawn << " of " << ports << '\n';
     for (const QString& line : written)
@@ -316,12 +364,15 @@ int DemoSheet(const QStringList& args, QTextStream& out, QTextStream& err) {
 
     THeadlessEnvironment environment;
     TListLibrerie libraries;
+    TDrawnSheetsHost host;
     if (kind.isEmpty()) {
         TJCad drawing(nullptr, nullptr, nullptr, nullptr); // lends its figures to the symbols
         libraries.Add(DemoLibrary(drawing));
-        THeadlessProject project(libraries);
-        BuildPlainNetwork(project);
-        return CalculateAndRender(project, environment, QStringLiteral("Demo sheet"), path, out, err);
+        const std::unique_ptr<TProgettoFile> project = NewDrawnProject(libraries, host);
+        BuildPlainNetwork(*project, libraries.Item(0), environment.Settings());
+        return CalculateAndRender(
+            *project, environment, [](const TDispositivo&) { return QString(); },
+            QStringLiteral("Demo sheet"), path, out, err);
     }
 
     const QString folder = ProgramDataFolder();
@@ -334,10 +385,11 @@ int DemoSheet(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "demo-sheet: no network " << resource << '\n';
         return 1;
     }
-    THeadlessProject project(libraries);
-    BuildNetwork(project, ParseNetworkDescription(file.readAll()));
-    return CalculateAndRender(project, environment, QStringLiteral("Demo sheet (%1)").arg(kind), path, out,
-                              err);
+    const std::unique_ptr<TProgettoFile> project = NewDrawnProject(libraries, host);
+    const TDeviceIds ids = BuildNetwork(*project, ParseNetworkDescription(file.readAll()));
+    return CalculateAndRender(
+        *project, environment, [&ids](const TDispositivo& device) { return ids.at(&device); },
+        QStringLiteral("Demo sheet (%1)").arg(kind), path, out, err);
 }
 
 const TCommandRegistrar Registrar(

@@ -1,12 +1,12 @@
 // ondatool project: project files (".qmx") opened as the program opens them, over the libraries
-// of the program's data folder, without drawings.
+// of the program's data folder (without drawings, but for the calculation).
 //
 //   project dump FILE.qmx               the project: its fields, the tree of groups and sheets
 //                                       with devices, cables, labels and test points, every
 //                                       bill of materials, the price overrides, the embedded
 //                                       catalogue items and the project's own library
-//   project calc FILE.qmx [--json]      the project's unfrozen sheets rebuilt on headless
-//                                       sheets with drawings and calculated; printed as
+//   project calc FILE.qmx [--json]      the project opened with its sheets drawn and
+//                                       calculated by its calculation view; printed as
 //                                       "ondatool calc" prints a network
 //   project roundtrip FILE.qmx OUT.qmx  opened and saved again as OUT.qmx; tells whether the
 //                                       two files are equal but for the save time
@@ -16,12 +16,12 @@
 
 #include "Commands.h"
 
+#include "CalcResults.h"
 #include "DateTime.h"
 #include "Foglio.h"
 #include "GruppoFogli.h"
-#include "HeadlessProject.h"
-#include "OpenedProject.h"
 #include "Libreria.h"
+#include "OpenedProject.h"
 #include "PercorsoCavo.h"
 #include "ProgettoFile.h"
 #include "StreamUtil.h"
@@ -36,9 +36,10 @@ namespace {
 
 // ---- opening ---------------------------------------------------------------------------------
 
-// Opens the file for the subcommand.
-bool Open(const QString& command, const QString& path, TOpenedProject& opened, QTextStream& err) {
-    return OpenProjectFile(QStringLiteral("project ") + command, path, opened, err);
+// Opens the file for the subcommand (drawn: its sheets with their drawings).
+bool Open(const QString& command, const QString& path, TOpenedProject& opened, QTextStream& err,
+          bool drawn = false) {
+    return OpenProjectFile(QStringLiteral("project ") + command, path, opened, err, drawn);
 }
 
 // ---- dump ------------------------------------------------------------------------------------
@@ -203,84 +204,22 @@ int Dump(const QString& path, QTextStream& out, QTextStream& err) {
 
 // ---- calc ------------------------------------------------------------------------------------
 
-// The unfrozen sheets rebuilt on headless sheets: every device placed from its catalogue item
-// with its settings, every valid cable joined between the ports its path names through the
-// nodes of its path, every test point. The reason on failure.
-bool Rebuild(const TProgettoFile& project, THeadlessProject& headless, QString& failure) {
-    for (const TFoglio* sheet : project.GetUnfrozenSheets()) {
-        THeadlessSheet& rebuilt = headless.AddSheet(sheet->Name);
-        std::vector<TDispositivo*> placed;
-        for (const auto& device : sheet->Devices()) {
-            TLibreria* library = nullptr;
-            TDispositivoLibreria* item = nullptr;
-            if (!project.FindDeviceItem(device->Code, device->LibraryId, true, library, item)) {
-                failure = QStringLiteral("no article %1 for %2").arg(device->Code, DeviceName(*device));
-                return false;
-            }
-            const std::unique_ptr<TParamDispositivo> settings = device->GetParams();
-            TDispositivo& copy = rebuilt.PlaceDevice(*item, *library, device->X, device->Y, settings.get());
-            copy.DeviceNumber = device->DeviceNumber;
-            headless.SetDeviceId(copy, QLatin1Char('D') + QString::number(device->DeviceNumber));
-            placed.push_back(&copy);
-        }
-        auto portOf = [&](const TParamCavo* record) -> TPuntoContatto* {
-            const auto* end = dynamic_cast<const TParamPuntoContatto*>(record);
-            if (!end || !end->Point() || end->DeviceIndex < 0 || end->DeviceIndex >= int(placed.size()))
-                return nullptr;
-            return placed[size_t(end->DeviceIndex)]->Points->FindByPositionAndKind(*end->Point());
-        };
-        for (const auto& cable : sheet->Cables()) {
-            if (!cable->Valid || cable->PathRecords.empty()) continue;
-            TPuntoContatto* from = portOf(cable->PathRecords.front().get());
-            TPuntoContatto* to = portOf(cable->PathRecords.back().get());
-            TLibreria* library = nullptr;
-            TCavoLibreria* item = nullptr;
-            if (!from || !to || !project.FindCableItem(cable->Code, cable->LibraryId, true, library, item)) {
-                failure = QStringLiteral("the cable %1 on %2 cannot be joined")
-                              .arg(cable->Code, Quoted(sheet->Name));
-                return false;
-            }
-            std::vector<TPoint> bends;
-            for (const auto& record : cable->PathRecords)
-                if (const auto* node = dynamic_cast<const TParamNodo*>(record.get()))
-                    bends.push_back({node->X, node->Y});
-            rebuilt.JoinPorts(*item, *library, *from, *to, cable->Length, bends);
-        }
-        for (const TTestPoint* point : sheet->GetTestPoints()) {
-            const TDispositivo* device = point->Point->GetDevice();
-            const int d = sheet->Devices().IndexOf(device);
-            TPuntoContatto& port = placed[size_t(d)]->Points->Item(device->Points->IndexOf(point->Point));
-            rebuilt.AddTestPoint(port, point->Name, {device->X + port.X, device->Y + port.Y},
-                                 point->ShowValues);
-        }
-    }
-    return true;
-}
-
 int Calc(const QString& path, bool json, QTextStream& out, QTextStream& err) {
     TOpenedProject opened;
-    if (!Open(QStringLiteral("calc"), path, opened, err)) return 1;
-    THeadlessProject headless(opened.Libraries);
-    QString failure;
-    try {
-        if (!Rebuild(*opened.Project, headless, failure)) {
-            err << "project calc: " << path << ": " << failure << '\n';
-            return 1;
-        }
-    } catch (const EOndaError& e) {
-        err << "project calc: " << path << ": " << e.Message() << '\n';
-        return 1;
-    }
+    if (!Open(QStringLiteral("calc"), path, opened, err, true)) return 1;
     // Only what the calculation shows.
     const size_t before = opened.Environment.Messages.Shown().size();
-    const bool calculated = headless.Calculate();
+    const bool calculated = CalculateProject(*opened.Project);
     const std::vector<TShownMessage> shown(opened.Environment.Messages.Shown().begin() + qsizetype(before),
                                            opened.Environment.Messages.Shown().end());
-    const QString name = opened.Project->Name;
+    const TCalculationResults results = ResultsOf(
+        *opened.Project, opened.Project->Name, calculated,
+        [](const TDispositivo& device) { return QLatin1Char('D') + QString::number(device.DeviceNumber); },
+        shown);
     if (json)
-        PrintCalculationJson(headless, name, calculated, shown, out);
+        PrintCalculationJson(results, out);
     else
-        PrintCalculationText(headless, name, calculated, shown, out);
+        PrintCalculationText(results, out);
     out.flush();
     if (!calculated) err << "project calc: " << path << ": the calculation failed\n";
     return calculated ? 0 : 1;

@@ -1,0 +1,121 @@
+#include "HeadlessRun.h"
+
+#include "Foglio.h"
+#include "Localizzazione.h"
+#include "ProgettoFile.h"
+#include "ValuteNazioni.h"
+
+#include <QRegularExpression>
+
+// ---- recording UI services -------------------------------------------------------------------
+
+TMsgResult TRecordingUIServices::MessageBox(TMsgKind kind, const QString&, const QString& text,
+                                            TMsgButtons buttons) {
+    FShown.push_back(TShownMessage{kind, MessageNumberOf(text), text});
+    switch (buttons) {
+    case TMsgButtons::OkCancel:
+    case TMsgButtons::YesNoCancel:
+        return TMsgResult::Cancel;
+    case TMsgButtons::YesNo:
+        return TMsgResult::No;
+    default:
+        return TMsgResult::Ok;
+    }
+}
+
+void TRecordingUIServices::ShowMessage(const QString& text) {
+    FShown.push_back(TShownMessage{TMsgKind::Information, MessageNumberOf(text), text});
+}
+
+bool TRecordingUIServices::InputBox(const QString&, const QString&, QString&) {
+    return false;
+}
+
+int TRecordingUIServices::ShowModalForm(const QString&, QVariantMap&) {
+    return ModalResultCancel;
+}
+
+namespace {
+
+// A message text as a pattern: its placeholders stand for any text, its line-break
+// placeholders for a line break; and the length of what stays fixed.
+struct TMessagePattern {
+    int Number = 0;
+    QRegularExpression Pattern;
+    qsizetype FixedLength = 0;
+};
+
+std::vector<TMessagePattern> MakeMessagePatterns() {
+    static const QRegularExpression placeholder(QStringLiteral("<[A-Z]+>"));
+    std::vector<TMessagePattern> patterns;
+    for (int n = 0; n < TLocale::MessageCount; ++n) {
+        const QString text = MessageText(n);
+        if (text.isEmpty()) continue;
+        QString pattern = QStringLiteral("^");
+        qsizetype fixed = 0;
+        qsizetype from = 0;
+        for (QRegularExpressionMatchIterator it = placeholder.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QString literal = text.mid(from, match.capturedStart() - from);
+            pattern += QRegularExpression::escape(literal);
+            fixed += literal.size();
+            const QString name = match.captured();
+            if (name == QLatin1String("<NEWLINE>") || name == QLatin1String("<NL>")) {
+                pattern += QStringLiteral("\\n");
+                ++fixed;
+            } else {
+                pattern += QStringLiteral(".*");
+            }
+            from = match.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(text.mid(from)) + QLatin1Char('$');
+        fixed += text.size() - from;
+        patterns.push_back(TMessagePattern{
+            n, QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption), fixed});
+    }
+    return patterns;
+}
+
+} // namespace
+
+int MessageNumberOf(const QString& text) {
+    static const std::vector<TMessagePattern> patterns = MakeMessagePatterns();
+    int number = -1;
+    qsizetype best = -1;
+    for (const TMessagePattern& p : patterns)
+        if (p.FixedLength > best && p.Pattern.match(text).hasMatch()) {
+            number = p.Number;
+            best = p.FixedLength;
+        }
+    return number;
+}
+
+// ---- environment -----------------------------------------------------------------------------
+
+THeadlessEnvironment::THeadlessEnvironment()
+    : FCurrencies(std::make_unique<TListValuta>()),
+      FSettings(std::make_unique<TImpostazioniGenerali>(*FCurrencies)), FLocale(std::make_unique<TLocale>()),
+      FSavedSettings(Impostazioni), FSavedLocale(Locale), FSavedServices(&UIServices()) {
+    Impostazioni = FSettings.get();
+    Locale = FLocale.get();
+    SetUIServices(&Messages);
+}
+
+THeadlessEnvironment::~THeadlessEnvironment() {
+    SetUIServices(FSavedServices);
+    Locale = FSavedLocale;
+    Impostazioni = FSavedSettings;
+}
+
+// ---- projects -------------------------------------------------------------------------------
+
+std::unique_ptr<TProgettoFile> NewDrawnProject(TListLibrerie& libraries, TDrawnSheetsHost& host) {
+    return TProgettoFile::NewOrRecover(nullptr, &libraries, &host);
+}
+
+bool CalculateProject(TProgetto& project) {
+    project.SetCurrentSheet(project.FirstUnfrozenSheet(), true);
+    project.SetCalculationInteractive(true);
+    project.SetResultsInvalid(true);
+    return project.SetWorkMode(swmCalculation);
+}

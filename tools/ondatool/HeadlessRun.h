@@ -1,0 +1,89 @@
+#pragma once
+// What a headless run of the program's model needs around it and the program has no part for:
+// UI services that record every message shown (with its message number) and answer as a
+// cautious user would, the objects the start-up routine would have made, and the host that
+// gives a project's sheets their drawings off-screen.
+
+#include "Impostazioni.h"
+#include "Progetto.h"
+#include "SheetDrawing.h"
+#include "UIServices.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TListLibrerie;
+class TListValuta;
+class TLocale;
+class TProgettoFile;
+
+// One message the model showed.
+struct TShownMessage {
+    TMsgKind Kind = TMsgKind::Information;
+    // The number of the message text it was made from; -1 when no text matches.
+    int Number = -1;
+    QString Text;
+};
+
+// UI services that keep every message shown and answer as a cautious user would: Cancel when
+// offered, else No, else OK; input boxes and forms are cancelled.
+class TRecordingUIServices : public TUIServices {
+public:
+    TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text,
+                          TMsgButtons buttons) override;
+    void ShowMessage(const QString& text) override;
+    bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
+    int ShowModalForm(const QString& formName, QVariantMap& data) override;
+
+    const std::vector<TShownMessage>& Shown() const { return FShown; }
+
+private:
+    std::vector<TShownMessage> FShown;
+};
+
+// The number of the message whose text, with every placeholder ("<ARTICOLO>", ...) standing for
+// any text, gives text; the longest such text when several do; -1 when none does.
+int MessageNumberOf(const QString& text);
+
+// What the start-up routine would have made, for the lifetime of the object: the settings of a
+// first start (ports coloured by level against the maker's recommended limits), the
+// localisation read from the program's data folder, and the recording UI services. The objects
+// that were installed before come back afterwards.
+class THeadlessEnvironment {
+public:
+    THeadlessEnvironment();
+    ~THeadlessEnvironment();
+    THeadlessEnvironment(const THeadlessEnvironment&) = delete;
+    THeadlessEnvironment& operator=(const THeadlessEnvironment&) = delete;
+
+    TImpostazioniGenerali& Settings() { return *FSettings; }
+    const TListValuta& Currencies() const { return *FCurrencies; }
+    TRecordingUIServices Messages;
+
+private:
+    std::unique_ptr<TListValuta> FCurrencies;
+    std::unique_ptr<TImpostazioniGenerali> FSettings;
+    std::unique_ptr<TLocale> FLocale;
+    TImpostazioniGenerali* FSavedSettings = nullptr;
+    TLocale* FSavedLocale = nullptr;
+    TUIServices* FSavedServices = nullptr;
+};
+
+// The host of a project whose sheets are drawn off-screen, each on the schematic's sheet
+// drawing; it shows no frame and records no undo.
+class TDrawnSheetsHost : public TProjectHost {
+public:
+    TSheetDrawingFactory* SheetDrawings() override { return &FCads; }
+
+private:
+    TSheetCadFactory FCads;
+};
+
+// A new project over the libraries, as the program makes one for drawing: one group with one
+// sheet, its sheets drawn through the host (which must outlive it).
+std::unique_ptr<TProgettoFile> NewDrawnProject(TListLibrerie& libraries, TDrawnSheetsHost& host);
+
+// Calculates the project as its calculation view does (the first sheet that is no frozen copy
+// made current, the driver showing its messages); true when it succeeded.
+bool CalculateProject(TProgetto& project);

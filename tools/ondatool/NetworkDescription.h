@@ -1,0 +1,34 @@
+#pragma once
+// A network described in a JSON file (the format is described in tools/README.md): sheets,
+// devices by id with their catalogue article, place, turns, mirror and settings, cables from
+// port to port, test points. The description is checked entry by entry and built into a
+// project of the program, through the edits a user makes on its sheets (SheetEdits.h).
+
+#include "OndaError.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <map>
+
+class TDispositivo;
+class TProgetto;
+
+// A network description that is not valid; the message names what is wrong and where.
+class ENetworkDescription : public EOndaError {
+public:
+    using EOndaError::EOndaError;
+};
+
+// The names the description gave the devices it placed.
+using TDeviceIds = std::map<const TDispositivo*, QString>;
+
+// The description in the JSON text; damaged JSON, or a document that is not an object, raises
+// ENetworkDescription.
+QJsonObject ParseNetworkDescription(const QByteArray& text);
+
+// Builds the described network into the project, a new one (one group holding one empty
+// sheet): the described sheets in that group, the first one being the sheet the project has.
+// Every entry is checked; the first fault raises ENetworkDescription. Returns the devices'
+// ids.
+TDeviceIds BuildNetwork(TProgetto& project, const QJsonObject& description);

@@ -7,7 +7,9 @@
 #include "Localizzazione.h"
 #include "UIServices.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,6 +47,11 @@ TPuntoContatto* FarEnd(const TCavo& cable, const TPuntoContatto& port) {
     return cable.Path.front() == own ? cable.LastPort() : cable.FirstPort();
 }
 
+// The device at work is device until the guard goes, then the one before again.
+auto AtWork(const TDispositivo*& slot, const TDispositivo* device) {
+    return qScopeGuard([&slot, before = std::exchange(slot, device)] { slot = before; });
+}
+
 } // namespace
 
 // The next-sweep list: in order, with a membership set beside it.
@@ -65,6 +72,7 @@ struct TCalcoloDistribuzione::TPending {
 TCalcoloDistribuzione::TCalcoloDistribuzione(TCalculationProject& project) : FProject(project) {}
 
 bool TCalcoloDistribuzione::Calculate() {
+    FFailure.reset();
     FDevices.clear();
     for (TListDispositivi* list : FProject.CalculationDeviceLists()) {
         if (!list) continue;
@@ -154,19 +162,25 @@ bool TCalcoloDistribuzione::RunPass(bool checkPass) {
     FDone.reserve(FDevices.size());
     if (FInteractive && FProgress)
         FProgress->BeginProgress(static_cast<int>(FDevices.size()), MessageText(checkPass ? 61 : 60));
+    const int pass = checkPass ? 1 : 2;
+    int sweep = 0;
     TPending pending;
     for (TDispositivo* device : GetStartDevices())
         pending.Add(device);
     if (pending.Items.empty()) {
+        FFailure = TFailure{nullptr, pass, sweep};
         if (checkPass && FInteractive)
             UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(64), TMsgButtons::Ok);
         return false;
     }
     while (!pending.Items.empty()) {
+        ++sweep;
         TPending next;
         for (TDispositivo* device : pending.Items) {
             TDispositivo* failing = Visit(device, next, checkPass);
             if (failing) {
+                FFailure = TFailure{failing, pass, sweep};
+                const auto atWork = AtWork(FAtWork, failing);
                 if (checkPass) ShowError(65, failing);
                 FProject.SelectDeviceSymbol(*failing);
                 return false;
@@ -179,6 +193,7 @@ bool TCalcoloDistribuzione::RunPass(bool checkPass) {
             std::all_of(pending.Items.begin(), pending.Items.end(),
                         [&next](const TDispositivo* device) { return next.Contains(device); });
         if (noProgress) {
+            FFailure = TFailure{nullptr, pass, sweep};
             if (FInteractive)
                 UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(66), TMsgButtons::Ok);
             return false;
@@ -190,6 +205,7 @@ bool TCalcoloDistribuzione::RunPass(bool checkPass) {
 
 TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, TPending& next, bool checkPass,
                                            std::vector<TFrame>& stack) {
+    const auto atWork = AtWork(FAtWork, device);
     if (auto* link = dynamic_cast<TLinkToPartner*>(device)) {
         TDispositivo* partner = link->FindLinkFrom();
         if (!partner) {
@@ -198,6 +214,7 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, TPending& next,
             return device;
         }
         device = partner;
+        FAtWork = partner;
     }
     // A device is done once per pass: a later visit (a pending entry of this sweep reached by
     // another branch first) would append its channels twice.
@@ -233,6 +250,8 @@ TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next,
         }
         TPuntoContatto& port = current->Points->Item(frame.NextPort++);
         if (!IsWalkOutput(port)) continue;
+        // The output's cable, and the messages about it, are the device's.
+        const auto atWork = AtWork(FAtWork, current);
         TCavo* cable = port.Figure ? port.Figure->Cable() : nullptr;
         if (cable && cable->Valid) {
             const int result = checkPass ? cable->CheckConnections() : cable->Calculate();

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -69,6 +70,24 @@ public:
 
     // The worst state over the ports of the last calculation.
     int WorstOutletState() const;
+
+    // Where a calculation failed: the device the walk stopped at (nullptr when the failure names
+    // none: no device to start from, or a sweep that made no progress), the pass (1 the
+    // connection check, 2 the computation) and the sweep of that pass, counted from 1 (0 when
+    // the pass failed before its first sweep).
+    struct TFailure {
+        const TDispositivo* Device = nullptr;
+        int Pass = 0;
+        int Sweep = 0;
+    };
+    // The failure of the last calculation; nothing after a success, before any calculation and
+    // after one that threw.
+    const std::optional<TFailure>& LastFailure() const { return FFailure; }
+    // While a calculation runs, the device the walk is working on: the one whose check or
+    // computation runs, the one whose output cable is being checked or computed, or the one a
+    // message of the driver names; nullptr when none (and between calculations). Whoever shows
+    // a message meanwhile learns here which device it is about.
+    const TDispositivo* DeviceAtWork() const { return FAtWork; }
 
     // Results navigation over the devices of the last calculation on one sheet (given by its
     // device list). Each answers the port to show, or nullptr (display unchanged).
@@ -129,4 +148,6 @@ private:
     TProgressDisplay* FProgress = nullptr;
     // The devices done in the current pass.
     std::unordered_set<const TDispositivo*> FDone;
+    std::optional<TFailure> FFailure;
+    const TDispositivo* FAtWork = nullptr;
 };

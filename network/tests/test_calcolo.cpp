@@ -58,6 +58,19 @@ public:
     int Calculate(bool) override { return crNotReady; }
 };
 
+// Scripted UI services that also note, for each message box, the device the driver was
+// working on when it was shown.
+class TAtWorkUI : public TScriptedUIServices {
+public:
+    const TCalcoloDistribuzione* Driver = nullptr;
+    std::vector<const TDispositivo*> AtWork;
+    TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text,
+                          TMsgButtons buttons) override {
+        AtWork.push_back(Driver ? Driver->DeviceAtWork() : nullptr);
+        return TScriptedUIServices::MessageBox(kind, caption, text, buttons);
+    }
+};
+
 const std::vector<TKitChannel> SourceChannels = {{200, 80}, {600, 80}, {1550, 75}, {2600, 70}};
 
 // Source, cable, 2-way splitter, a cable to each of two outlet taps; each tap's through
@@ -114,6 +127,7 @@ TEST(Calcolo, DemoNetworkCalculates) {
     ASSERT_TRUE(driver.Calculate());
     EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join("\n").toStdString();
     EXPECT_TRUE(demo.Net.Project.Selected.empty());
+    EXPECT_FALSE(driver.LastFailure().has_value());
     // Every port of every device was reached.
     for (const auto& device : demo.Net.Devices) {
         EXPECT_TRUE(device->HasResults);
@@ -220,10 +234,14 @@ TEST(Calcolo, RecalculationReusesChannelObjectsAndMatchesAFreshNetwork) {
 }
 
 TEST(Calcolo, FailurePaths) {
+    // Build answers the device expected to be selected; the driver names it as the failing
+    // device, and every message is about it (none where no device is selected).
     struct TCase {
         const char* Name;
-        std::function<TDispositivo*(TKitNetwork&)> Build; // answers the device expected to be selected
+        std::function<TDispositivo*(TKitNetwork&)> Build;
         std::function<QStringList()> Messages;
+        int Pass; // of the failure: 1 the connection check, 2 the computation
+        int Sweep;
     };
     const QString source = QStringLiteral("Sorgente 1");
     const QString connector = QStringLiteral("Connettore 9");
@@ -233,12 +251,13 @@ TEST(Calcolo, FailurePaths) {
              net.AddTap(1, 12);
              return nullptr;
          },
-         [] { return QStringList{MessageText(64)}; }},
+         [] { return QStringList{MessageText(64)}; }, 1, 0},
         {"a source without a cable",
          [](TKitNetwork& net) -> TDispositivo* { return &net.AddSource(SourceChannels); },
          [&] {
              return QStringList{Msg(13, source), Msg(65, source)};
-         }},
+         },
+         1, 1},
         {"a cable whose length was never entered",
          [](TKitNetwork& net) -> TDispositivo* {
              TKitSource& s = net.AddSource(SourceChannels);
@@ -248,7 +267,8 @@ TEST(Calcolo, FailurePaths) {
          },
          [&] {
              return QStringList{MessageText(63), Msg(65, source)};
-         }},
+         },
+         1, 1},
         {"an output whose cable is not valid",
          [](TKitNetwork& net) -> TDispositivo* {
              TKitSource& s = net.AddSource(SourceChannels);
@@ -260,7 +280,8 @@ TEST(Calcolo, FailurePaths) {
          },
          [&] {
              return QStringList{Msg(62, connector), Msg(65, connector)};
-         }},
+         },
+         1, 1},
         {"a cable whose far end is no port",
          [](TKitNetwork& net) -> TDispositivo* {
              TKitSource& s = net.AddSource(SourceChannels);
@@ -274,7 +295,7 @@ TEST(Calcolo, FailurePaths) {
              net.Cables.Add(std::move(loose));
              return &c;
          },
-         [&] { return QStringList{Msg(65, connector)}; }},
+         [&] { return QStringList{Msg(65, connector)}; }, 1, 1},
         {"devices waiting for each other",
          [](TKitNetwork& net) -> TDispositivo* {
              TKitSource& s = net.AddSource(SourceChannels);
@@ -287,7 +308,7 @@ TEST(Calcolo, FailurePaths) {
              b.CheckCalls = 1;
              return nullptr;
          },
-         [] { return QStringList{MessageText(66)}; }},
+         [] { return QStringList{MessageText(66)}; }, 1, 2},
         {"a device never ready to compute",
          [](TKitNetwork& net) -> TDispositivo* {
              TKitSource& s = net.AddSource(SourceChannels);
@@ -295,7 +316,7 @@ TEST(Calcolo, FailurePaths) {
              net.Join(s.Points->Item(0), stuck.Points->Item(0));
              return nullptr;
          },
-         [] { return QStringList{MessageText(66)}; }},
+         [] { return QStringList{MessageText(66)}; }, 2, 2},
         {"a sheet link without partner",
          [](TKitNetwork& net) -> TDispositivo* {
              TKitSource& s = net.AddSource(SourceChannels);
@@ -305,7 +326,8 @@ TEST(Calcolo, FailurePaths) {
          },
          [] {
              return QStringList{Msg(180, "Link A"), Msg(65, "Link A")};
-         }},
+         },
+         1, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -317,19 +339,34 @@ TEST(Calcolo, FailurePaths) {
             net.Sheet.FakeProject.Articles.insert(QStringLiteral("LNK"), QStringLiteral("Link A"));
             TDispositivo* expectSelected = c.Build(net);
             TCalcoloDistribuzione driver(net.Project);
+            TAtWorkUI atWork;
+            atWork.Driver = &driver;
+            SetUIServices(&atWork);
             TRecordingProgress progress;
             driver.SetProgressDisplay(&progress);
             driver.SetInteractive(interactive);
             EXPECT_FALSE(driver.Calculate());
+            SetUIServices(&ui.UI);
+            ASSERT_TRUE(driver.LastFailure().has_value());
+            EXPECT_EQ(driver.LastFailure()->Device, expectSelected);
+            EXPECT_EQ(driver.LastFailure()->Pass, c.Pass);
+            EXPECT_EQ(driver.LastFailure()->Sweep, c.Sweep);
+            EXPECT_EQ(atWork.AtWork, std::vector<const TDispositivo*>(interactive ? c.Messages().size() : 0,
+                                                                      expectSelected));
+            EXPECT_EQ(driver.DeviceAtWork(), nullptr);
             // Without the interactive flag nothing is shown, but the device is still selected.
-            EXPECT_EQ(ui.Messages(), interactive ? c.Messages() : QStringList());
+            QStringList shown;
+            for (const TUIRequest& r : atWork.Requests())
+                if (r.Kind == TUIRequest::TKind::MessageBox || r.Kind == TUIRequest::TKind::ShowMessage)
+                    shown.append(r.Text);
+            EXPECT_EQ(shown, interactive ? c.Messages() : QStringList());
             EXPECT_EQ(progress.Events.isEmpty(), !interactive);
             if (expectSelected) {
                 EXPECT_EQ(net.Project.Selected, std::vector<TDispositivo*>{expectSelected});
             } else {
                 EXPECT_TRUE(net.Project.Selected.empty());
             }
-            for (const TUIRequest& r : ui.UI.Requests())
+            for (const TUIRequest& r : atWork.Requests())
                 EXPECT_EQ(r.Buttons, TMsgButtons::Ok);
             // A failed calculation leaves no device marked with results.
             for (const auto& device : net.Devices)

@@ -19,10 +19,13 @@ TCalculationResults ResultsOf(TProgetto& project, const QString& name, bool calc
     results.Name = name;
     for (const TFoglio* sheet : project.GetUnfrozenSheets())
         results.Sheets.push_back(sheet);
+    for (const TFoglio* sheet : project.GetFrozenSheets())
+        results.FrozenSheets.append(sheet->Name);
     results.DeviceId = std::move(deviceId);
     results.Calculated = calculated;
     results.WorstOutletState =
         calculated ? project.Calculation().WorstOutletState() : TCalcoloDistribuzione::osNothing;
+    if (!calculated) results.Failure = project.Calculation().LastFailure();
     results.Messages = std::move(messages);
     return results;
 }
@@ -241,6 +244,10 @@ QJsonObject PortJson(const TPuntoContatto& port, int number) {
                        {QStringLiteral("ctbTV"), list.CtbTV},
                        {QStringLiteral("csoSat"), list.CsoSat},
                        {QStringLiteral("ctbSat"), list.CtbSat},
+                       {QStringLiteral("hasTV"), list.HasTV},
+                       {QStringLiteral("hasSat"), list.HasSat},
+                       {QStringLiteral("csoKnown"), list.CsoKnown},
+                       {QStringLiteral("ctbKnown"), list.CtbKnown},
                        {QStringLiteral("channels"), channels}};
     if (port.Optical)
         object.insert(QStringLiteral("optical"),
@@ -263,6 +270,22 @@ QJsonObject DeviceJson(const TDeviceNamer& deviceId, const TDispositivo& device)
                        {QStringLiteral("ports"), ports}};
 }
 
+// The device's name; null for no device.
+QJsonValue DeviceName(const TDeviceNamer& deviceId, const TDispositivo* device) {
+    return device ? QJsonValue(deviceId(*device)) : QJsonValue();
+}
+
+// Where the calculation failed; null when it did not.
+QJsonValue FailureJson(const TCalculationResults& results) {
+    if (!results.Failure) return QJsonValue();
+    const TCalcoloDistribuzione::TFailure& failure = *results.Failure;
+    return QJsonObject{{QStringLiteral("device"), DeviceName(results.DeviceId, failure.Device)},
+                       {QStringLiteral("pass"), failure.Pass},
+                       {QStringLiteral("passName"), failure.Pass == 1 ? QStringLiteral("connection check")
+                                                                      : QStringLiteral("computation")},
+                       {QStringLiteral("sweep"), failure.Sweep}};
+}
+
 } // namespace
 
 std::pair<int, int> DeviceAndCableCounts(const std::vector<const TFoglio*>& sheets) {
@@ -278,8 +301,12 @@ std::pair<int, int> DeviceAndCableCounts(const std::vector<const TFoglio*>& shee
 void PrintCalculationText(const TCalculationResults& results, QTextStream& out) {
     const int sheets = int(results.Sheets.size());
     const auto [devices, cables] = DeviceAndCableCounts(results.Sheets);
-    out << "Network '" << results.Name << "': " << sheets << (sheets == 1 ? " sheet, " : " sheets, ")
-        << devices << " devices, " << cables << " cables; "
+    const qsizetype frozen = results.FrozenSheets.size();
+    out << "Network '" << results.Name << "': " << sheets << (sheets == 1 ? " sheet" : " sheets")
+        << (frozen == 0
+                ? QString()
+                : QStringLiteral(" (%1 frozen %2 left out)").arg(frozen).arg(frozen == 1 ? "copy" : "copies"))
+        << ", " << devices << " devices, " << cables << " cables; "
         << (results.Calculated ? "calculated" : "the calculation failed")
         << "; worst outlet state: " << OutletStateName(results.WorstOutletState) << "\n\n";
     PrintOutlets(results, out);
@@ -319,13 +346,16 @@ void PrintCalculationJson(const TCalculationResults& results, QTextStream& out) 
     for (const TShownMessage& m : results.Messages)
         shown.append(QJsonObject{{QStringLiteral("number"), m.Number},
                                  {QStringLiteral("kind"), KindName(m.Kind)},
-                                 {QStringLiteral("text"), m.Text}});
+                                 {QStringLiteral("text"), m.Text},
+                                 {QStringLiteral("device"), DeviceName(results.DeviceId, m.Device)}});
     const int worst = results.WorstOutletState;
     const QJsonObject root{{QStringLiteral("name"), results.Name},
                            {QStringLiteral("calculated"), results.Calculated},
+                           {QStringLiteral("failure"), FailureJson(results)},
                            {QStringLiteral("worstOutletState"), worst},
                            {QStringLiteral("worstOutletStateName"), OutletStateName(worst)},
                            {QStringLiteral("sheets"), sheets},
+                           {QStringLiteral("frozenSheets"), QJsonArray::fromStringList(results.FrozenSheets)},
                            {QStringLiteral("testPoints"), testPoints},
                            {QStringLiteral("messages"), shown}};
     out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));

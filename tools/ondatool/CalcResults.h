@@ -3,11 +3,14 @@
 // network's line, the user outlets, the test points, the messages shown and every port of
 // every sheet) or as one JSON object with every device and port whole.
 
+#include "Calcolo.h"
 #include "HeadlessRun.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,10 +30,14 @@ struct TCalculationResults {
     // The sheets that took part in the calculation (those that are no frozen copy), in tree
     // order.
     std::vector<const TFoglio*> Sheets;
+    // The names of the frozen copies, which took no part.
+    QStringList FrozenSheets;
     TDeviceNamer DeviceId;
     bool Calculated = false;
     // The driver's worst outlet state after a success; "nothing to check" after a failure.
     int WorstOutletState = 0;
+    // Where the calculation failed; nothing after a success.
+    std::optional<TCalcoloDistribuzione::TFailure> Failure;
     std::vector<TShownMessage> Messages;
 };
 

@@ -6,12 +6,17 @@
 #include "ValuteNazioni.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 // ---- recording UI services -------------------------------------------------------------------
 
+void TRecordingUIServices::Record(TMsgKind kind, const QString& text) {
+    FShown.push_back(TShownMessage{kind, MessageNumberOf(text), text, FSubject ? FSubject() : nullptr});
+}
+
 TMsgResult TRecordingUIServices::MessageBox(TMsgKind kind, const QString&, const QString& text,
                                             TMsgButtons buttons) {
-    FShown.push_back(TShownMessage{kind, MessageNumberOf(text), text});
+    Record(kind, text);
     switch (buttons) {
     case TMsgButtons::OkCancel:
     case TMsgButtons::YesNoCancel:
@@ -24,7 +29,7 @@ TMsgResult TRecordingUIServices::MessageBox(TMsgKind kind, const QString&, const
 }
 
 void TRecordingUIServices::ShowMessage(const QString& text) {
-    FShown.push_back(TShownMessage{TMsgKind::Information, MessageNumberOf(text), text});
+    Record(TMsgKind::Information, text);
 }
 
 bool TRecordingUIServices::InputBox(const QString&, const QString&, QString&) {
@@ -113,9 +118,12 @@ std::unique_ptr<TProgettoFile> NewDrawnProject(TListLibrerie& libraries, TDrawnS
     return TProgettoFile::NewOrRecover(nullptr, &libraries, &host);
 }
 
-bool CalculateProject(TProgetto& project) {
+bool CalculateProject(TProgetto& project, TRecordingUIServices& messages) {
     project.SetCurrentSheet(project.FirstUnfrozenSheet(), true);
     project.SetCalculationInteractive(true);
     project.SetResultsInvalid(true);
+    const TCalcoloDistribuzione& driver = project.Calculation();
+    messages.SetSubject([&driver] { return driver.DeviceAtWork(); });
+    const auto forget = qScopeGuard([&messages] { messages.SetSubject({}); });
     return project.SetWorkMode(swmCalculation);
 }

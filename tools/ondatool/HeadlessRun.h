@@ -10,9 +10,11 @@
 #include "UIServices.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class TDispositivo;
 class TListLibrerie;
 class TListValuta;
 class TLocale;
@@ -24,6 +26,9 @@ struct TShownMessage {
     // The number of the message text it was made from; -1 when no text matches.
     int Number = -1;
     QString Text;
+    // The device the message is about, where the model named one while it was shown; not
+    // owned (it stands as long as its project).
+    const TDispositivo* Device = nullptr;
 };
 
 // UI services that keep every message shown and answer as a cautious user would: Cancel when
@@ -37,9 +42,14 @@ public:
     int ShowModalForm(const QString& formName, QVariantMap& data) override;
 
     const std::vector<TShownMessage>& Shown() const { return FShown; }
+    // Asked, for each message shown from now on, which device it is about (none: no device).
+    void SetSubject(std::function<const TDispositivo*()> subject) { FSubject = std::move(subject); }
 
 private:
+    void Record(TMsgKind kind, const QString& text);
+
     std::vector<TShownMessage> FShown;
+    std::function<const TDispositivo*()> FSubject;
 };
 
 // The number of the message whose text, with every placeholder ("<ARTICOLO>", ...) standing for
@@ -85,5 +95,6 @@ private:
 std::unique_ptr<TProgettoFile> NewDrawnProject(TListLibrerie& libraries, TDrawnSheetsHost& host);
 
 // Calculates the project as its calculation view does (the first sheet that is no frozen copy
-// made current, the driver showing its messages); true when it succeeded.
-bool CalculateProject(TProgetto& project);
+// made current, the driver showing its messages); true when it succeeded. Each message shown
+// meanwhile is recorded with the device the driver was working on.
+bool CalculateProject(TProgetto& project, TRecordingUIServices& messages);

@@ -10,6 +10,7 @@
 #include "Foglio.h"
 #include "GruppoFogli.h"
 #include "HeadlessRun.h"
+#include "Impostazioni.h"
 #include "Libreria.h"
 #include "Ottici.h"
 #include "Progetto.h"
@@ -51,6 +52,8 @@ public:
     // The same object at another place.
     TEntry Renamed(const QString& where) const { return TEntry(FObject, where); }
     bool Has(const char* key) const { return FObject.contains(QLatin1String(key)); }
+    // The field is there and null.
+    bool Null(const char* key) const { return FObject.value(QLatin1String(key)).isNull(); }
     QStringList Keys() const { return FObject.keys(); }
 
     // A field not among the keys is refused, so that a misspelt name never passes unnoticed.
@@ -417,6 +420,64 @@ void ReadSettings(const TEntry& settings, TParamDispositivo& snapshot, const TDi
     }
 }
 
+// ---- the calculation's settings
+
+// The limits in force by their names in the description.
+const std::pair<const char*, TLimitsChoice> LimitsChoices[] = {{"EN 50083-7", TLimitsChoice::Standard},
+                                                               {"recommended", TLimitsChoice::Recommended},
+                                                               {"custom", TLimitsChoice::Custom}};
+
+// The custom limits given by their settings names over those of the settings, each minimum level
+// at most its maximum, as the limits form takes them.
+void ReadCustomLimits(const TEntry& values, TImpostazioniGenerali& settings) {
+    constexpr int ColumnCount = TNormativa::ColumnCount;
+    const std::unique_ptr<TNormativa> limits = settings.CustomLimits().Clone();
+    for (const QString& key : values.Keys()) {
+        int index = 0;
+        while (index < TNormativa::ValueCount && TImpostazioniGenerali::LimitValueName(index) != key)
+            ++index;
+        if (index == TNormativa::ValueCount) values.Fail(QStringLiteral("unknown field %1").arg(Quoted(key)));
+        limits->SetValueAt(index, values.Number(key.toLatin1().constData()));
+    }
+    for (int c = 0; c < TNormativa::ColumnCount; ++c) {
+        const double low = limits->LevelMin[size_t(c)];
+        const double high = limits->LevelMax[size_t(c)];
+        if (low > high)
+            values.Fail(QStringLiteral("%1 %2 lies above %3 %4")
+                            .arg(TImpostazioniGenerali::LimitValueName(
+                                     int(TNormativa::GroupLevelMin) * ColumnCount + c),
+                                 Number(low),
+                                 TImpostazioniGenerali::LimitValueName(
+                                     int(TNormativa::GroupLevelMax) * ColumnCount + c),
+                                 Number(high)));
+    }
+    limits->CopyTo(settings.CustomLimits());
+}
+
+// The limits in force, the custom values and the two display choices of the description into
+// the settings, as the calculation's range form sets them; what is not given stays as a first
+// start has it.
+void ReadCalculationSettings(const TEntry& root, TImpostazioniGenerali& settings) {
+    TLimitsChoice choice = TLimitsChoice::Recommended;
+    if (root.Has("limits")) {
+        const QString name = root.Text("limits", true);
+        const auto known = std::find_if(std::begin(LimitsChoices), std::end(LimitsChoices),
+                                        [&name](const auto& c) { return name == QLatin1String(c.first); });
+        if (known == std::end(LimitsChoices))
+            root.Fail(QStringLiteral("limits %1 is none of 'EN 50083-7', 'recommended', 'custom'")
+                          .arg(Quoted(name)));
+        choice = known->second;
+    }
+    if (root.Has("customLimits")) {
+        if (choice != TLimitsChoice::Custom)
+            root.Fail(QStringLiteral("customLimits are given only with the limits 'custom'"));
+        ReadCustomLimits(root.Object("customLimits"), settings);
+    }
+    settings.SelectLimits(choice);
+    settings.OnlyOutlet = root.Flag("onlyOutlets", false);
+    settings.ColorateQuality = root.Flag("qualityColouring", false);
+}
+
 // ---- the network
 
 // The item of the code in the loaded library of that identity or, for none, in the first loaded
@@ -437,28 +498,33 @@ bool FindArticle(const TProgetto& project, const QString& code, const QString& l
 
 class TNetworkBuilder {
 public:
-    explicit TNetworkBuilder(TProgetto& project) : FProject(project) {}
+    TNetworkBuilder(TProgetto& project, TImpostazioniGenerali& settings)
+        : FProject(project), FSettings(settings) {}
 
     TDeviceIds Build(const TEntry& root) {
-        root.AllowOnly({"name", "description", "sheets"});
+        root.AllowOnly(
+            {"name", "description", "sheets", "limits", "customLimits", "onlyOutlets", "qualityColouring"});
         root.Text("name", false);
         root.Text("description", false);
+        ReadCalculationSettings(root, FSettings);
         const QJsonArray sheets = root.Array("sheets");
         if (sheets.isEmpty()) root.Fail(QStringLiteral("the network has no sheet"));
         TGruppoFogli& group = *FProject.Groups().begin()->get();
         // Devices first on every sheet, so that links find their partners on any sheet.
         std::vector<std::pair<TEntry, TFoglio*>> placed;
+        std::vector<TFoglio*> frozen;
         QSet<QString> sheetNames;
         for (const TEntry& given : Entries(sheets, QString(), QStringLiteral("sheet"))) {
             const QString name = given.Text("name", true);
             const TEntry entry = given.Renamed(QStringLiteral("sheet %1").arg(Quoted(name)));
-            entry.AllowOnly({"name", "devices", "cables", "testPoints"});
+            entry.AllowOnly({"name", "devices", "cables", "testPoints", "frozen"});
             if (sheetNames.contains(name)) entry.Fail(QStringLiteral("another sheet has this name"));
             sheetNames.insert(name);
             const int index = int(placed.size());
             TFoglio& sheet =
                 index < group.Sheets().Count() ? group.Sheets().Item(index) : FProject.AddSheet(group);
             sheet.Name = name;
+            if (entry.Flag("frozen", false)) frozen.push_back(&sheet);
             for (const TEntry& device :
                  Entries(entry.Array("devices"), entry.Where(), QStringLiteral("device")))
                 PlaceDevice(device, entry.Where(), sheet);
@@ -471,6 +537,10 @@ public:
                  Entries(entry.Array("testPoints"), entry.Where(), QStringLiteral("test point")))
                 AddTestPoint(point, entry.Where(), *sheet);
         }
+        // A frozen sheet is frozen whole, as the project freezes its copies: it keeps the prices
+        // of its articles and becomes read-only.
+        for (TFoglio* sheet : frozen)
+            sheet->SetFrozen(true, true);
         return FIds;
     }
 
@@ -548,7 +618,7 @@ private:
     }
 
     void JoinPorts(const TEntry& entry, TFoglio& sheet) {
-        entry.AllowOnly({"from", "to", "code", "library", "length", "bends"});
+        entry.AllowOnly({"from", "to", "code", "library", "length", "bends", "valid"});
         TPuntoContatto& from = Port(entry, "from", sheet);
         TPuntoContatto& to = Port(entry, "to", sheet);
         const QString ends = entry.Text("from", true) + QStringLiteral(" - ") + entry.Text("to", true);
@@ -564,9 +634,11 @@ private:
         TCavoLibreria* found = nullptr;
         if (!FindArticle(FProject, code, libraryId, &TLibreria::FindCable, library, found))
             where.Fail(QStringLiteral("no cable article %1 in the libraries").arg(Quoted(code)));
-        const double length = entry.Number("length");
-        if (length < 0 || length > 100000)
+        // null: a length that was never entered.
+        const double length = entry.Null("length") ? TCavo::LengthNotEntered : entry.Number("length");
+        if (length != TCavo::LengthNotEntered && (length < 0 || length > 100000))
             where.Fail(QStringLiteral("the length %1 m is not from 0 to 100000").arg(Number(length)));
+        const bool valid = entry.Flag("valid", true);
         std::vector<TPoint> bends;
         for (const QJsonValue& bend : entry.Array("bends"))
             bends.push_back(entry.Point(bend, QStringLiteral("a bend")));
@@ -596,6 +668,9 @@ private:
                            .arg(conductors == 1 ? QStringLiteral("1 conductor")
                                                 : QStringLiteral("%1 conductors").arg(conductors)));
         DrawCable(sheet, item, *library, from, to, length, bends);
+        // A cable that is not valid: its end is taken off the far port, as dragging it away does;
+        // it stays on a node there.
+        if (!valid) sheet.DisconnectCableEnd(false, *to.Figure);
     }
 
     void AddTestPoint(const TEntry& given, const QString& sheetWhere, const TFoglio& sheet) {
@@ -616,6 +691,7 @@ private:
     };
 
     TProgetto& FProject;
+    TImpostazioniGenerali& FSettings;
     const TListStandardTV FPlans;
     std::map<QString, TPlaced> FDevices;
     TDeviceIds FIds;
@@ -634,6 +710,11 @@ QJsonObject ParseNetworkDescription(const QByteArray& text) {
     return document.object();
 }
 
-TDeviceIds BuildNetwork(TProgetto& project, const QJsonObject& description) {
-    return TNetworkBuilder(project).Build(TEntry(description, QString()));
+QString DeviceIdOf(const TDeviceIds& ids, const TDispositivo& device) {
+    const auto it = ids.find(&device);
+    return it == ids.end() ? QString() : it->second;
+}
+
+TDeviceIds BuildNetwork(TProgetto& project, TImpostazioniGenerali& settings, const QJsonObject& description) {
+    return TNetworkBuilder(project, settings).Build(TEntry(description, QString()));
 }

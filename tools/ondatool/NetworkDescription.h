@@ -12,6 +12,7 @@
 #include <map>
 
 class TDispositivo;
+class TImpostazioniGenerali;
 class TProgetto;
 
 // A network description that is not valid; the message names what is wrong and where.
@@ -22,13 +23,16 @@ public:
 
 // The names the description gave the devices it placed.
 using TDeviceIds = std::map<const TDispositivo*, QString>;
+// The device's name among the ids; empty for a device the description did not place.
+QString DeviceIdOf(const TDeviceIds& ids, const TDispositivo& device);
 
 // The description in the JSON text; damaged JSON, or a document that is not an object, raises
 // ENetworkDescription.
 QJsonObject ParseNetworkDescription(const QByteArray& text);
 
 // Builds the described network into the project, a new one (one group holding one empty
-// sheet): the described sheets in that group, the first one being the sheet the project has.
-// Every entry is checked; the first fault raises ENetworkDescription. Returns the devices'
-// ids.
-TDeviceIds BuildNetwork(TProgetto& project, const QJsonObject& description);
+// sheet): the described sheets in that group, the first one being the sheet the project has;
+// the limits in force and the display choices of the calculation go into the settings (those
+// the model uses). Every entry is checked; the first fault raises ENetworkDescription. Returns
+// the devices' ids.
+TDeviceIds BuildNetwork(TProgetto& project, TImpostazioniGenerali& settings, const QJsonObject& description);

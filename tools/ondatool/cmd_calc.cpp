@@ -74,7 +74,7 @@ int Calc(const QStringList& args, QTextStream& out, QTextStream& err) {
     try {
         const QJsonObject description = ParseNetworkDescription(text);
         name = description.value(QStringLiteral("name")).toString();
-        ids = BuildNetwork(*project, description);
+        ids = BuildNetwork(*project, environment.Settings(), description);
     } catch (const EOndaError& e) {
         err << "calc: " << path << ": " << e.Message() << '\n';
         return 1;
@@ -82,9 +82,9 @@ int Calc(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (name.isEmpty()) name = QFileInfo(path).completeBaseName();
     project->Name = name;
 
-    const bool calculated = CalculateProject(*project);
+    const bool calculated = CalculateProject(*project, environment.Messages);
     const TCalculationResults results = ResultsOf(
-        *project, name, calculated, [&ids](const TDispositivo& device) { return ids.at(&device); },
+        *project, name, calculated, [&ids](const TDispositivo& device) { return DeviceIdOf(ids, device); },
         environment.Messages.Shown());
     if (json)
         PrintCalculationJson(results, out);

@@ -282,10 +282,9 @@ int PortsDrawnInStatusColour(const TFoglio& sheet, TJCad& cad, const QImage& ima
 
 // Calculates the project as its calculation view does, prints its ports and test points,
 // renders every sheet in that view and checks the port colours on the images.
-int CalculateAndRender(TProgetto& project, const THeadlessEnvironment& environment,
-                       const TDeviceNamer& deviceId, const QString& title, const QString& path,
-                       QTextStream& out, QTextStream& err) {
-    const bool calculated = CalculateProject(project);
+int CalculateAndRender(TProgetto& project, THeadlessEnvironment& environment, const TDeviceNamer& deviceId,
+                       const QString& title, const QString& path, QTextStream& out, QTextStream& err) {
+    const bool calculated = CalculateProject(project, environment.Messages);
     for (const TShownMessage& m : environment.Messages.Shown())
         err << "demo-sheet: message " << m.Number << ": " << m.Text << '\n';
     if (!calculated) {
@@ -386,9 +385,10 @@ int DemoSheet(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 1;
     }
     const std::unique_ptr<TProgettoFile> project = NewDrawnProject(libraries, host);
-    const TDeviceIds ids = BuildNetwork(*project, ParseNetworkDescription(file.readAll()));
+    const TDeviceIds ids =
+        BuildNetwork(*project, environment.Settings(), ParseNetworkDescription(file.readAll()));
     return CalculateAndRender(
-        *project, environment, [&ids](const TDispositivo& device) { return ids.at(&device); },
+        *project, environment, [&ids](const TDispositivo& device) { return DeviceIdOf(ids, device); },
         QStringLiteral("Demo sheet (%1)").arg(kind), path, out, err);
 }
 

@@ -209,7 +209,7 @@ int Calc(const QString& path, bool json, QTextStream& out, QTextStream& err) {
     if (!Open(QStringLiteral("calc"), path, opened, err, true)) return 1;
     // Only what the calculation shows.
     const size_t before = opened.Environment.Messages.Shown().size();
-    const bool calculated = CalculateProject(*opened.Project);
+    const bool calculated = CalculateProject(*opened.Project, opened.Environment.Messages);
     const std::vector<TShownMessage> shown(opened.Environment.Messages.Shown().begin() + qsizetype(before),
                                            opened.Environment.Messages.Shown().end());
     const TCalculationResults results = ResultsOf(

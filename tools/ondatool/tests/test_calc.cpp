@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -89,6 +90,25 @@ std::vector<int> MessageNumbers(const QJsonObject& results) {
     return numbers;
 }
 
+// The device each message is about ("" for none).
+QStringList MessageDevices(const QJsonObject& results) {
+    QStringList devices;
+    for (const QJsonValue& m : results.value(QStringLiteral("messages")).toArray())
+        devices.append(m.toObject().value(QStringLiteral("device")).toString());
+    return devices;
+}
+
+// The calculation failed at the device ("" for none) in that pass and sweep.
+void ExpectFailure(const QJsonObject& results, const QString& device, int pass, int sweep) {
+    const QJsonValue failure = results.value(QStringLiteral("failure"));
+    ASSERT_TRUE(failure.isObject());
+    EXPECT_EQ(failure[QStringLiteral("device")].toString(), device);
+    EXPECT_EQ(failure[QStringLiteral("pass")].toInt(), pass);
+    EXPECT_EQ(failure[QStringLiteral("passName")].toString(),
+              pass == 1 ? QStringLiteral("connection check") : QStringLiteral("computation"));
+    EXPECT_EQ(failure[QStringLiteral("sweep")].toInt(), sweep);
+}
+
 // The loss of the catalogue's 5 mm coax (CAV-5) in dB per 100 m at 471.25 MHz: 17.9 at 470 and
 // 24.3 at 862, interpolated.
 constexpr double Coax5At471 = 17.9 + 1.25 / 392 * 6.4;
@@ -104,6 +124,7 @@ TEST(OndatoolCalc, CalculatesEveryExampleNetworkWithEveryOutletCorrect) {
         ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
         const QJsonObject results = Results(run);
         EXPECT_TRUE(results.value(QStringLiteral("calculated")).toBool());
+        EXPECT_TRUE(results.value(QStringLiteral("failure")).isNull());
         EXPECT_TRUE(MessageNumbers(results).empty());
         EXPECT_EQ(results.value(QStringLiteral("name")).toString(),
                   ReadJson(Network(name)).value(QStringLiteral("name")).toString());
@@ -264,6 +285,26 @@ std::function<void(QJsonObject&)> Set(const char* key, const QJsonValue& value) 
     return [=](QJsonObject& o) { o.insert(QLatin1String(key), value); };
 }
 
+// Changes the sheet itself (the first, or the one given).
+std::function<void(QJsonObject&)> ChangeSheet(const std::function<void(QJsonObject&)>& change,
+                                              int sheet = 0) {
+    return [=](QJsonObject& root) {
+        QJsonArray sheets = root.value(QStringLiteral("sheets")).toArray();
+        QJsonObject s = sheets.at(sheet).toObject();
+        change(s);
+        sheets[sheet] = s;
+        root.insert(QStringLiteral("sheets"), sheets);
+    };
+}
+
+// The custom limits in force, with the values given.
+std::function<void(QJsonObject&)> CustomLimits(const QJsonObject& values) {
+    return [=](QJsonObject& root) {
+        root.insert(QStringLiteral("limits"), QStringLiteral("custom"));
+        root.insert(QStringLiteral("customLimits"), values);
+    };
+}
+
 // The riser's antenna with one channel.
 std::function<void(QJsonObject&)> AntennaChannel(const QJsonObject& channel) {
     const QJsonObject list{{"Channels", QJsonArray{channel}}};
@@ -372,6 +413,20 @@ TEST_F(OndatoolCalcRefusal, NamesWhatIsWrongAndExitsWithOne) {
          "the network has no sheet"},
         {"house.json", [](QJsonObject& root) { root.insert(QStringLiteral("sheet"), QJsonArray()); },
          "unknown field 'sheet'"},
+        {"house.json", Set("limits", "EN50083"),
+         "limits 'EN50083' is none of 'EN 50083-7', 'recommended', 'custom'"},
+        {"house.json", Set("customLimits", QJsonObject{{"LevelMinPAL", 60}}),
+         "customLimits are given only with the limits 'custom'"},
+        {"house.json", CustomLimits({{"LevelMinPALX", 60}}), "customLimits: unknown field 'LevelMinPALX'"},
+        {"house.json", CustomLimits({{"LevelMinPAL", "60"}}), "customLimits: LevelMinPAL is not a number"},
+        {"house.json", CustomLimits({{"LevelMinPAL", 80}}),
+         "customLimits: LevelMinPAL 80 lies above LevelMaxPAL 74"},
+        {"house.json", CustomLimits({{"LevelMaxQPSK", 40}}), "LevelMinQPSK 47 lies above LevelMaxQPSK 40"},
+        {"house.json", Set("onlyOutlets", "yes"), "onlyOutlets is not true or false"},
+        {"house.json", Set("qualityColouring", 1), "qualityColouring is not true or false"},
+        {"house.json", ChangeSheet(Set("frozen", "yes")), "sheet 'Casa': frozen is not true or false"},
+        {"house.json", ChangeIn("cables", 3, Set("length", "ten")), "cable 4: length is not a number"},
+        {"house.json", ChangeIn("cables", 3, Set("valid", "no")), "cable 4: valid is not true or false"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Message);
@@ -431,6 +486,9 @@ TEST_F(OndatoolCalcRefusal, AFailedCalculationPrintsItsMessagesAndExitsWithOne) 
     EXPECT_EQ(first.value(QStringLiteral("text")).toString(),
               QStringLiteral("Dispositivo Link a foglio - coassiale: Link non collegato"));
     EXPECT_TRUE(run.Err.contains("the calculation failed"));
+    // Both messages are about the link, where the connection check stopped in its first sweep.
+    EXPECT_EQ(MessageDevices(results), (QStringList{QStringLiteral("LTO"), QStringLiteral("LTO")}));
+    ExpectFailure(results, QStringLiteral("LTO"), 1, 1);
 
     // A tap whose through output lost its cable: its own check shows message 13, then the driver
     // 65 naming the tap.
@@ -453,6 +511,160 @@ TEST_F(OndatoolCalcRefusal, AFailedCalculationPrintsItsMessagesAndExitsWithOne) 
                   .value(QStringLiteral("text"))
                   .toString(),
               QStringLiteral("Errore nel circuito: Derivatore DR 210"));
+    EXPECT_EQ(MessageDevices(results), (QStringList{QStringLiteral("TAP"), QStringLiteral("TAP")}));
+    ExpectFailure(results, QStringLiteral("TAP"), 1, 1);
+}
+
+// ---- what a description can say of a drawn project ------------------------------------------
+
+// The state a port is in, by name.
+QString Status(const QJsonObject& results, const char* port) {
+    return Port(results, QString::fromLatin1(port)).value(QStringLiteral("status")).toString();
+}
+
+QString Worst(const QJsonObject& results) {
+    return results.value(QStringLiteral("worstOutletStateName")).toString();
+}
+
+// Each field is taken and changes the result from what the network gives without it.
+TEST_F(OndatoolCalcRefusal, DescriptionFieldsOfADrawnProjectChangeTheResult) {
+    struct TCase {
+        const char* Name;
+        const char* Network;
+        std::function<void(QJsonObject&)> Change;
+        int ExitCode;
+        // The results with the change, then without it.
+        std::function<void(const QJsonObject& changed, const QJsonObject& plain)> Check;
+    };
+    const TCase cases[] = {
+        {"the limits of EN 50083-7: the through outlet's tap output is no longer too high", "house.json",
+         Set("limits", "EN 50083-7"), 0,
+         [](const QJsonObject& changed, const QJsonObject& plain) {
+             EXPECT_EQ(Status(plain, "PP.2"), QStringLiteral("too high (blue)"));
+             EXPECT_EQ(Status(changed, "PP.2"), QStringLiteral("correct (green)"));
+         }},
+        {"custom limits: a digital channel below 60 dBuV fails", "house.json",
+         CustomLimits({{"LevelMinCOFDM", 60}}), 0,
+         [](const QJsonObject& changed, const QJsonObject& plain) {
+             EXPECT_EQ(Status(plain, "OUT1.2"), QStringLiteral("correct (green)"));
+             EXPECT_EQ(Status(changed, "OUT1.2"), QStringLiteral("failing (red)"));
+             EXPECT_EQ(Status(changed, "OUT3.2"), QStringLiteral("correct (green)"));
+             EXPECT_EQ(Worst(changed), QStringLiteral("failing"));
+         }},
+        {"custom limits without values: those of a first start, the recommended ones", "house.json",
+         Set("limits", "custom"), 0,
+         [](const QJsonObject& changed, const QJsonObject& plain) {
+             for (const char* port : {"HE.1", "PP.2", "OUT1.2", "OUT3.2"})
+                 EXPECT_EQ(Status(changed, port), Status(plain, port)) << port;
+         }},
+        {"only outlets: the head end's levels no longer count", "house.json", Set("onlyOutlets", true), 0,
+         [](const QJsonObject& changed, const QJsonObject& plain) {
+             EXPECT_EQ(Worst(plain), QStringLiteral("too high"));
+             EXPECT_EQ(Worst(changed), QStringLiteral("correct"));
+         }},
+        {"quality colouring: ports judged by C/N, CSO and CTB, not by level", "house.json",
+         Set("qualityColouring", true), 0,
+         [](const QJsonObject& changed, const QJsonObject& plain) {
+             EXPECT_EQ(Status(plain, "HE.1"), QStringLiteral("too high (blue)"));
+             EXPECT_EQ(Status(changed, "HE.1"), QStringLiteral("correct (green)"));
+             EXPECT_EQ(Worst(changed), QStringLiteral("correct"));
+         }},
+        {"a cable whose length was never entered stops the connection check at the tap", "house.json",
+         ChangeIn("cables", 3, Set("length", QJsonValue())), 1,
+         [](const QJsonObject& changed, const QJsonObject&) {
+             EXPECT_EQ(MessageNumbers(changed), (std::vector<int>{63, 65}));
+             EXPECT_EQ(MessageDevices(changed), (QStringList{QStringLiteral("TAP"), QStringLiteral("TAP")}));
+             ExpectFailure(changed, QStringLiteral("TAP"), 1, 1);
+         }},
+        {"a cable that is not valid leaves the tap's output without one", "house.json",
+         ChangeIn("cables", 4, Set("valid", false)), 1,
+         [](const QJsonObject& changed, const QJsonObject&) {
+             EXPECT_EQ(MessageNumbers(changed), (std::vector<int>{13, 65}));
+             ExpectFailure(changed, QStringLiteral("TAP"), 1, 1);
+             EXPECT_EQ(Status(changed, "OUT2.2"), QStringLiteral("nothing to check (silver)"));
+         }},
+        {"a frozen sheet takes no part", "two-sheets.json", ChangeSheet(Set("frozen", true), 1), 0,
+         [](const QJsonObject& changed, const QJsonObject& plain) {
+             const auto names = [](const QJsonObject& results) {
+                 QStringList list;
+                 for (const QJsonValue& sheet : results.value(QStringLiteral("sheets")).toArray())
+                     list.append(sheet[QStringLiteral("name")].toString());
+                 return list;
+             };
+             EXPECT_EQ(names(plain), (QStringList{QStringLiteral("Centrale"), QStringLiteral("Scala B")}));
+             EXPECT_EQ(names(changed), QStringList{QStringLiteral("Centrale")});
+             EXPECT_EQ(plain.value(QStringLiteral("frozenSheets")).toArray(), QJsonArray());
+             EXPECT_EQ(changed.value(QStringLiteral("frozenSheets")).toArray(),
+                       QJsonArray{QStringLiteral("Scala B")});
+             for (const QJsonValue& point : changed.value(QStringLiteral("testPoints")).toArray())
+                 EXPECT_EQ(point[QStringLiteral("sheet")].toString(), QStringLiteral("Centrale"));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRun plain = RunTool({QStringLiteral("calc"), Network(c.Network), QStringLiteral("--json")});
+        ASSERT_EQ(plain.ExitCode, 0) << plain.Err.toStdString();
+        const TRun changed = RunChanged(c.Network, c.Change);
+        EXPECT_EQ(changed.ExitCode, c.ExitCode) << changed.Err.toStdString();
+        c.Check(Results(changed), Results(plain));
+    }
+}
+
+// A frozen sheet is saved as one, and the project's calculation leaves it out as well.
+TEST_F(OndatoolCalcRefusal, AFrozenSheetIsSavedFrozen) {
+    QJsonObject root = ReadJson(Network("two-sheets.json"));
+    ChangeSheet(Set("frozen", true), 1)(root);
+    const QString path = FDir.filePath(QStringLiteral("frozen.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(root).toJson());
+    file.close();
+    const QString saved = FDir.filePath(QStringLiteral("frozen.qmx"));
+    const TRun calc = RunTool({QStringLiteral("calc"), path, QStringLiteral("--save"), saved});
+    ASSERT_EQ(calc.ExitCode, 0) << calc.Err.toStdString();
+    EXPECT_TRUE(
+        calc.Out.startsWith("Network 'Due scale': 1 sheet (1 frozen copy left out), 11 devices, 11 cables; "))
+        << calc.Out.toStdString();
+    const TRun dump = RunTool({QStringLiteral("project"), QStringLiteral("dump"), saved});
+    EXPECT_TRUE(dump.Out.contains("sheet 'Scala B' (frozen): 5 devices, 4 cables")) << dump.Out.toStdString();
+    const TRun again =
+        RunTool({QStringLiteral("project"), QStringLiteral("calc"), saved, QStringLiteral("--json")});
+    ASSERT_EQ(again.ExitCode, 0) << again.Err.toStdString();
+    EXPECT_EQ(Results(again).value(QStringLiteral("frozenSheets")).toArray(),
+              QJsonArray{QStringLiteral("Scala B")});
+}
+
+// What calc --json tells of each port beside its channels: whether terrestrial and satellite
+// channels arrived, and whether its CSO and CTB are known.
+TEST(OndatoolCalc, PortsTellTheirPresenceAndKnownFlags) {
+    const struct {
+        const char* Network;
+        const char* Port;
+        bool HasTV, HasSat, CsoKnown, CtbKnown;
+    } cases[] = {
+        {"house.json", "HE.1", true, true, true, true},
+        {"house.json", "OUT1.2", true, true, true, true},
+        {"riser.json", "ANT.1", true, false, true, true},
+        // The amplifier declares no CSO rating: behind it the CSO is not known.
+        {"two-sheets.json", "AMP.1", true, true, true, true},
+        {"two-sheets.json", "AMP.2", true, true, false, true},
+        {"two-sheets.json", "B1.2", true, true, false, true},
+    };
+    std::map<QString, QJsonObject> results;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Network) + " " + c.Port);
+        const QString network = QString::fromLatin1(c.Network);
+        if (!results.count(network)) {
+            const TRun run = RunTool({QStringLiteral("calc"), Network(c.Network), QStringLiteral("--json")});
+            ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+            results[network] = Results(run);
+        }
+        const QJsonObject port = Port(results[network], QString::fromLatin1(c.Port));
+        EXPECT_EQ(port.value(QStringLiteral("hasTV")).toBool(), c.HasTV);
+        EXPECT_EQ(port.value(QStringLiteral("hasSat")).toBool(), c.HasSat);
+        EXPECT_EQ(port.value(QStringLiteral("csoKnown")).toBool(), c.CsoKnown);
+        EXPECT_EQ(port.value(QStringLiteral("ctbKnown")).toBool(), c.CtbKnown);
+    }
 }
 
 } // namespace
@@ -489,7 +701,8 @@ TEST(OndatoolCalc, SavedNetworksOpenCalculateAlikeAndSaveAgainUnchanged) {
                 ("sheet '" + sheet.toObject().value(QStringLiteral("name")).toString() + "'").toUtf8()))
                 << dump.Out.toStdString();
 
-        const TRun again = RunTool({QStringLiteral("project"), QStringLiteral("calc"), saved, QStringLiteral("--json")});
+        const TRun again =
+            RunTool({QStringLiteral("project"), QStringLiteral("calc"), saved, QStringLiteral("--json")});
         ASSERT_EQ(again.ExitCode, 0) << again.Err.toStdString();
         const std::vector<double> built = Levels(Results(calc));
         EXPECT_FALSE(built.empty());

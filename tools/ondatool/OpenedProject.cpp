@@ -16,7 +16,8 @@ bool OpenProjectFile(const QString& command, const QString& path, TOpenedProject
     }
     opened.Conversion = std::move(startup.ConversionLibrary);
     const size_t before = shown.size();
-    opened.Project = TProgettoFile::OpenFile(opened.Conversion.get(), &opened.Libraries, path, nullptr);
+    opened.Project = TProgettoFile::OpenFile(
+        {.Libraries = &opened.Libraries, .ConversionLibrary = opened.Conversion.get()}, path);
     if (!opened.Project) {
         err << command << ": " << path << " cannot be opened" << lastShown(before) << '\n';
         return false;

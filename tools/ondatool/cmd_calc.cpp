@@ -42,7 +42,7 @@ private:
 
 std::unique_ptr<TProgettoFile> ToProject(THeadlessProject& built, TListLibrerie& libraries, const QString& name,
                                          TDrawnSheets& host) {
-    std::unique_ptr<TProgettoFile> project = TProgettoFile::NewOrRecover(nullptr, &libraries, &host);
+    std::unique_ptr<TProgettoFile> project = TProgettoFile::NewOrRecover({.Libraries = &libraries, .Host = &host});
     project->Name = name;
     TGruppoFogli& group = *project->Groups().begin()->get();
     for (int s = 0; s < built.SheetCount(); ++s) {

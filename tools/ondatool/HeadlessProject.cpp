@@ -250,7 +250,7 @@ TTestPoint& THeadlessSheet::AddTestPoint(TPuntoContatto& port, const QString& na
 }
 
 void THeadlessSheet::ShowResults() {
-    Cad->SetWorkMode(wmCalculation);
+    Cad->SetWorkMode(swmCalculation);
     for (const auto& device : Devices)
         for (const auto& port : *device->Points)
             port->UpdateLevelDisplay(true, false);

@@ -665,21 +665,31 @@ void TFigure::SaveToStream(TStream& stream) const {
 
 std::unique_ptr<TFigure> TFigure::ReadFigure(TStream& stream, TLayer* layer, TDrawingHost* drawing,
                                              bool finished) {
+    return ReadFigure(stream, layer, drawing, finished, nullptr);
+}
+
+std::unique_ptr<TFigure> TFigure::ReadFigure(TStream& stream, TLayer* layer, TDrawingHost* drawing,
+                                             bool finished, const std::function<void(TFigure&)>& prepare) {
     TDepthGuard depth;
     QString className;
     if (!ReadZString(stream, className)) throw EStreamError();
     const TFigureClass* figureClass = FigureClasses().Find(className);
     if (!figureClass || !figureClass->Create) return nullptr;
     std::unique_ptr<TFigure> figure = figureClass->Create(layer, drawing, finished);
-    figure->InitDefaults();
-    int32_t layerNumber = -1;
-    figure->ReadBaseFields(stream, layerNumber);
-    if (drawing && layerNumber >= 0 && layerNumber < drawing->LayerCount())
-        figure->Layer = drawing->LayerAt(layerNumber);
-    else if (!figure->Layer && drawing && drawing->LayerCount() > 0)
-        figure->Layer = drawing->LayerAt(0);
-    figure->ReadClassFields(stream);
+    if (prepare) prepare(*figure);
+    figure->ReadFields(stream);
     return figure;
+}
+
+void TFigure::ReadFields(TStream& stream) {
+    InitDefaults();
+    int32_t layerNumber = -1;
+    ReadBaseFields(stream, layerNumber);
+    if (Drawing && layerNumber >= 0 && layerNumber < Drawing->LayerCount())
+        Layer = Drawing->LayerAt(layerNumber);
+    else if (!Layer && Drawing && Drawing->LayerCount() > 0)
+        Layer = Drawing->LayerAt(0);
+    ReadClassFields(stream);
 }
 
 void TFigure::ReadBaseFields(TStream& stream, int32_t& layerNumber) {

@@ -28,6 +28,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -170,6 +171,14 @@ public:
     void RemoveJoinedLine(TFigure* line);
 
 protected:
+    // ReadFigure with a step between making the blank figure and reading its fields, which may
+    // refuse the figure by raising.
+    static std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingHost* drawing,
+                                               bool finished, const std::function<void(TFigure&)>& prepare);
+    // The rest of a record after its class name, to the stream's end, as ReadFigure reads it:
+    // the defaults, the base fields (the layer the record names when it is one of the drawing's,
+    // else the figure's own, else the drawing's layer 0), then the class fields.
+    void ReadFields(TStream& stream);
     // For lines and polylines: moves one end of this figure from the figure it is bound to
     // (held) to another, or releases it for nullptr, keeping both JoinedLines lists in step.
     void RebindEnd(TFigure*& held, TFigure* figure);

@@ -1,6 +1,8 @@
 #include "Groups.h"
 
 #include "Ellipses.h"
+#include "KeptFigure.h"
+#include "OndaError.h"
 #include "Rectangles.h"
 
 #include <algorithm>
@@ -31,6 +33,16 @@ QString TFigureGrp::MakeDefaultName() {
     for (const auto& member : FMembers)
         member->MakeDefaultName();
     return Name;
+}
+
+std::unique_ptr<TFigureGrp> TFigureGrp::ReadKeepingMembers(TStream& stream, TLayer* layer,
+                                                           TDrawingHost* drawing) {
+    std::unique_ptr<TFigure> figure = ReadFigure(stream, layer, drawing, true, [](TFigure& blank) {
+        auto* group = dynamic_cast<TFigureGrp*>(&blank);
+        if (!group) throw EStreamError();
+        group->FKeepsUnknownMembers = true;
+    });
+    return std::unique_ptr<TFigureGrp>(static_cast<TFigureGrp*>(figure.release()));
 }
 
 void TFigureGrp::AddFigure(std::unique_ptr<TFigure> figure) {
@@ -315,9 +327,11 @@ void TFigureGrp::LoadField(const TFigureField& field) {
     if (field.Tag == 90) {
         Combined = field.AsByte() == 1;
     } else if (field.Tag == 150) {
-        // A member of a class that is not registered is skipped.
+        // A member of a class that is not registered is skipped, or kept whole.
         TMemoryStream record(field.Data);
-        AddFigure(ReadFigure(record, Layer, Drawing, Finished));
+        std::unique_ptr<TFigure> member = ReadFigure(record, Layer, Drawing, Finished);
+        if (!member && FKeepsUnknownMembers) member = TKeptFigure::Read(field.Data, Layer, Drawing);
+        AddFigure(std::move(member));
     }
 }
 

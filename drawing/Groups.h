@@ -27,6 +27,14 @@ public:
     int MemberCount() const { return static_cast<int>(FMembers.size()); }
     TFigure* Member(int index) const { return FMembers.at(static_cast<size_t>(index)).get(); }
 
+    // Reads a group record as ReadFigure does, except that a member record of a class that is
+    // not registered, which ReadFigure's groups skip, becomes a member kept whole in its place
+    // (TKeptFigure, on the group's layer); members that are groups read theirs as ReadFigure
+    // does. nullptr when the record's own class is not registered; a record of a class that is
+    // no group, or a damaged record, kept ones included, raises EStreamError.
+    static std::unique_ptr<TFigureGrp> ReadKeepingMembers(TStream& stream, TLayer* layer,
+                                                          TDrawingHost* drawing);
+
     // Blocks named name inside the group, searching groups within groups but not blocks
     // (exact, case-sensitive comparison).
     static int CountBlocks(const TFigureGrp& group, const QString& name);
@@ -69,6 +77,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TFigure>> FMembers;
+    bool FKeepsUnknownMembers = false;
 };
 
 // The most block properties a record has room for (tags 181 to 219).

@@ -140,7 +140,7 @@ std::vector<TFigure*> TMSBlock::LoadIntoDrawing(int layerNumber, TPCDrawing& dra
     if (Size() == 0) return result;
     SetPosition(0);
     // Everything is read and checked before the drawing sees a figure.
-    std::unique_ptr<TFigure> figure;
+    std::unique_ptr<TFigureGrp> block;
     std::vector<QString> uids;
     bool withUIDs = false;
     try {
@@ -152,28 +152,24 @@ std::vector<TFigure*> TMSBlock::LoadIntoDrawing(int layerNumber, TPCDrawing& dra
             for (int32_t i = 0; i < count; ++i)
                 uids.push_back(StreamUtil::ReadTaggedString(3, *this));
         }
-        figure = TFigure::ReadFigure(*this, LayerOrBase(drawing, layerNumber), &drawing, true);
-        if (figure) {
-            // A block and no more members than announced (fewer when a member's class is
-            // unknown: such members are skipped).
-            const auto* group = dynamic_cast<const TFigureGrp*>(figure.get());
-            if (!group || group->MemberCount() > count) throw EStreamError();
-        }
+        // Member records of classes the drawing cannot make are kept; no more members than
+        // announced.
+        block = TFigureGrp::ReadKeepingMembers(*this, LayerOrBase(drawing, layerNumber), &drawing);
+        if (block && block->MemberCount() > count) throw EStreamError();
     } catch (...) {
         SetPosition(0);
         throw;
     }
     SetPosition(0);
-    if (!figure) return result;
+    if (!block) return result;
 
     // The block hands its members to the drawing (selected, with their inspector objects),
-    // then goes away empty.
-    auto* block = static_cast<TFigureGrp*>(figure.get());
+    // then goes away empty. Member i is the figure of record i, which the UID i names.
     std::vector<TFigure*> members;
     for (const auto& member : block->Members())
         members.push_back(member.get());
     block->Explode();
-    figure.reset();
+    block.reset();
 
     for (size_t i = 0; i < members.size(); ++i) {
         TFigure* member = members[i];

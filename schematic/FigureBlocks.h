@@ -51,12 +51,15 @@ public:
     int StoreFigure(bool storeUIDs, TFigure& figure, TPCDrawing& drawing);
 
     // Re-creates the stored figures in the drawing: appended to its figure list in stored
-    // order, each with its inspector object, none selected. They take the stored UIDs when the
-    // block has them, else new ones (figures that carry no UID get none). A figure record
-    // names its own layer; the layer number (layer 0 when it is not a layer of the drawing)
-    // serves the records whose layer is not one of the drawing. Returns the new figures (the
-    // drawing owns them); empty for an empty stream or a block whose figure class is unknown.
-    // A damaged block raises EStreamError before the drawing is touched.
+    // order, each with its inspector object, none selected. A figure record names its own
+    // layer; the layer number (layer 0 when it is not a layer of the drawing) serves the
+    // records whose layer is not one of the drawing. A record whose class the drawing cannot
+    // make is kept whole in its place, on the block's layer (TKeptFigure), so that storing the
+    // layer again writes it back as it was. Figure i is the figure of record i: it takes the i-th
+    // stored UID when the block has them, else a new one (figures that carry no UID get none).
+    // Returns the new figures (the drawing owns them); empty for an empty stream or a block
+    // whose own figure class is unknown. A damaged block, a kept record included, raises
+    // EStreamError before the drawing is touched.
     std::vector<TFigure*> LoadIntoDrawing(int layerNumber, TPCDrawing& drawing);
 
     // The tag-7 field: tag, the stream's size as u32, its bytes.

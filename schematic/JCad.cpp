@@ -35,11 +35,7 @@ const TModeSettings ModeSettings[] = {
 };
 
 bool ValidMode(int mode) {
-    return mode >= wmSelection && mode <= wmCalculation;
-}
-
-int32_t Grid5(int32_t value) {
-    return (value / 5) * 5;
+    return mode >= swmSelection && mode <= swmCalculation;
 }
 
 } // namespace
@@ -83,18 +79,18 @@ TJCad::~TJCad() = default;
 // ---- Working modes --------------------------------------------------------------------------
 
 void TJCad::RefuseWorkMode() {
-    if (FSheet) FSheet->SetWorkMode(wmSelection);
+    if (FSheet) FSheet->SetWorkMode(swmSelection);
     if (TProjectLink* project = Project()) project->NotifyWorkModeChanged();
 }
 
 void TJCad::SetWorkMode(int mode) {
     if (!ValidMode(mode)) return;
-    if (FReadOnly && mode != wmSelection && mode != wmCalculation) {
+    if (FReadOnly && mode != swmSelection && mode != swmCalculation) {
         RefuseWorkMode();
         return;
     }
     // The ghost comes first: a damaged symbol leaves the drawing as it was.
-    std::unique_ptr<TFigure> ghost = mode == wmDevice ? CreateInsertGhost() : nullptr;
+    std::unique_ptr<TFigure> ghost = mode == swmDevice ? CreateInsertGhost() : nullptr;
     SetActiveLayer(slBase);
     ApplyModeSettings(mode, std::move(ghost));
     FWorkMode = mode;
@@ -109,7 +105,7 @@ void TJCad::SetPanMode(bool on) {
         Surface().SetCursor(crPanning);
         return;
     }
-    std::unique_ptr<TFigure> ghost = FWorkMode == wmDevice ? CreateInsertGhost() : nullptr;
+    std::unique_ptr<TFigure> ghost = FWorkMode == swmDevice ? CreateInsertGhost() : nullptr;
     FPanMode = false;
     ApplyModeSettings(FWorkMode, std::move(ghost));
 }
@@ -121,7 +117,7 @@ void TJCad::ApplyModeSettings(int mode, std::unique_ptr<TFigure> ghost) {
     Surface().SetCursor(settings.Cursor);
     SetPortLayerShown(settings.PortLayerShown);
     if (settings.ActiveLayer >= 0) SetActiveLayer(settings.ActiveLayer);
-    if (mode == wmDevice) {
+    if (mode == swmDevice) {
         FGhost = std::move(ghost);
         GhostShown = false;
         GhostTurns = 0;
@@ -274,11 +270,6 @@ void TJCad::SetRulerShown(bool flag) {
 }
 
 // ---- Grid and work area ---------------------------------------------------------------------
-
-void TJCad::SnapPointToGrid5(int32_t& x, int32_t& y) {
-    x = Grid5(x);
-    y = Grid5(y);
-}
 
 void TJCad::ClampPointToWorkArea(int32_t& x, int32_t& y, bool noSnap) {
     if (!noSnap) SnapPointToGrid5(x, y);
@@ -539,7 +530,7 @@ void TJCad::PropertiesChanged() {
 void TJCad::Refresh() {
     TPCDrawing::Refresh();
     GhostShown = false;
-    if (FWorkMode == wmDevice) RedrawState = rdRepainted;
+    if (FWorkMode == swmDevice) RedrawState = rdRepainted;
 }
 
 void TJCad::ResetAction() {

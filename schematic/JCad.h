@@ -36,23 +36,6 @@
 // The pointer shows nothing: in the device mode the ghost is the pointer.
 constexpr TCursor crNoPointer = -1;
 
-// Layer numbers of a sheet drawing.
-enum TSheetLayer : int {
-    slBase = 0,
-    slPuntiContatto = 1,
-    slNodi = 2,
-    slText = 3,
-    slProgressiveID = 4,
-    slTestPoint = 5,
-    slSfondo = 6,
-    slTextDraw = 7,
-    slDraw = 8
-};
-constexpr int SheetLayerCount = 9;
-
-// Working modes of a sheet drawing.
-enum TWorkMode : int { wmSelection = 0, wmCable = 1, wmDevice = 2, wmFreeLine = 3, wmCalculation = 4 };
-
 // Drag states.
 constexpr uint8_t dsIdle = 15;
 constexpr uint8_t dsRubberBand = 2;
@@ -119,8 +102,6 @@ public:
     void SetRulerShown(bool flag) override;
 
     // ---- grid and work area -----------------------------------------------------------------
-    // Each coordinate becomes (value div 5) x 5, truncating toward zero.
-    static void SnapPointToGrid5(int32_t& x, int32_t& y);
     // Snaps (unless noSnap), then clamps into 0..WorkWidth x 0..WorkHeight.
     void ClampPointToWorkArea(int32_t& x, int32_t& y, bool noSnap);
     // Pictures stay as they are. Unless keepPosition, the figure's top-left corner goes onto
@@ -334,7 +315,7 @@ private:
     bool FPanMode = false;
     bool FReadOnly = false;
     bool FShown = true;
-    int FWorkMode = wmSelection;
+    int FWorkMode = swmSelection;
     bool FRulerButtonDown = false;
     bool FGridButtonDown = false;
     std::unique_ptr<TFigure> FGhost;

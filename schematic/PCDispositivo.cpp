@@ -107,7 +107,7 @@ void TPCDispositivo::Redraw() {
 void TPCDispositivo::CreateContactPointFigures(TListPC& ports) {
     if (!Drawing) return;
     const TRect e = ExtentOf(*this);
-    TLayer* layer = LayerOfSheet(*Drawing, SheetLayer::PuntiContatto);
+    TLayer* layer = LayerOfSheet(*Drawing, slPuntiContatto);
     for (const auto& port : ports) {
         auto circle = std::make_unique<TPCPuntoContatto>(AddCoord(e.Left, port->X), AddCoord(e.Top, port->Y),
                                                          layer, Drawing);
@@ -203,7 +203,7 @@ void TPCDispositivo::FillPopupMenu(TPopupMenu& menu, int32_t& next) {
     PopupBase = next;
     TJCad* cad = SheetDrawing();
     const bool readOnly = cad && cad->IsReadOnly();
-    const bool calculationView = cad && cad->GetWorkMode() == wmCalculation;
+    const bool calculationView = cad && cad->GetWorkMode() == swmCalculation;
     auto item = [&](int menuNumber, const QString& shortcut, bool enabled, int32_t offset,
                     const QString& link) {
         QString caption = MenuText(menuNumber);
@@ -231,7 +231,7 @@ void TPCDispositivo::PopupCommand(int32_t command) {
     const bool readOnly = cad && cad->IsReadOnly();
     const int32_t offset = command - PopupBase;
     auto* link = dynamic_cast<TSheetLinkDevice*>(FDevice);
-    if (cad && cad->GetWorkMode() == wmCalculation) {
+    if (cad && cad->GetWorkMode() == swmCalculation) {
         if (offset == 0 && link && !readOnly) link->ShowPartner();
         return;
     }
@@ -264,7 +264,7 @@ void TPCDispositivo::LabelCommand() {
         if (!drawing) drawing = dynamic_cast<TSchematicDrawing*>(Drawing);
         if (!drawing) return;
         const TFontSpec font = Impostazioni ? Impostazioni->FontLabelDispositivi : TFontSpec{};
-        TLabelFigure* made = FDevice->CreateLabel(font, SheetLayer::Text, *drawing);
+        TLabelFigure* made = FDevice->CreateLabel(font, slText, *drawing);
         if (made && sheet && UndoOn())
             sheet->Project().RecordUndo(TUndoEdit::LabelInserted, *sheet, *FDevice);
     }
@@ -307,7 +307,7 @@ TPCDispositivo* TPCDispositivo::CompleteTool(TJCad& drawing, TFigure& tool) {
 
     if (Impostazioni && Impostazioni->InsertLabelDevice) {
         TLabelFigure* label =
-            device->CreateLabel(Impostazioni->FontLabelDispositivi, SheetLayer::Text, drawing);
+            device->CreateLabel(Impostazioni->FontLabelDispositivi, slText, drawing);
         if (label && undo) project.RecordUndo(TUndoEdit::LabelInserted, *sheet, *device);
     }
     sheet->JoinPointsOfFigure(*symbol);
@@ -384,7 +384,7 @@ void TPCPuntoContatto::CollectCableEnds(std::vector<TCoordinate>& list) const {
 
 void TPCPuntoContatto::Select() {
     TPCDrawing* drawing = DrawingOf(*this);
-    if ((drawing && drawing->ActiveLayer() == SheetLayer::PuntiContatto) || !FDevice) {
+    if ((drawing && drawing->ActiveLayer() == slPuntiContatto) || !FDevice) {
         TCircle::Select();
         return;
     }
@@ -393,7 +393,7 @@ void TPCPuntoContatto::Select() {
 
 void TPCPuntoContatto::Deselect() {
     TPCDrawing* drawing = DrawingOf(*this);
-    if ((drawing && drawing->ActiveLayer() == SheetLayer::PuntiContatto) || !FDevice) {
+    if ((drawing && drawing->ActiveLayer() == slPuntiContatto) || !FDevice) {
         TCircle::Deselect();
         return;
     }

@@ -26,7 +26,7 @@ bool UndoOn() {
 // The layer of that number in the drawing; layer 0 when the drawing has no such layer.
 TLayer* LayerOf(TDrawingHost& drawing, int number) {
     TLayer* layer = drawing.LayerAt(number);
-    return layer ? layer : drawing.LayerAt(SheetLayer::Base);
+    return layer ? layer : drawing.LayerAt(slBase);
 }
 
 // Draws one figure on the drawing's surface in the normal mode while the drawing paints.
@@ -73,7 +73,7 @@ TPCNodo::TPCNodo(int32_t x, int32_t y, TLayer* layer, TDrawingHost* drawing)
 TPCNodo::~TPCNodo() = default;
 
 std::unique_ptr<TPCNodo> TPCNodo::CreateFromParam(const TParamNodo& record, TDrawingHost& drawing) {
-    return std::make_unique<TPCNodo>(record.X, record.Y, LayerOf(drawing, SheetLayer::Nodi), &drawing);
+    return std::make_unique<TPCNodo>(record.X, record.Y, LayerOf(drawing, slNodi), &drawing);
 }
 
 std::unique_ptr<TParamNodo> TPCNodo::MakeParamRecord() {
@@ -140,7 +140,7 @@ TPCSegmento::~TPCSegmento() = default;
 std::unique_ptr<TPCSegmento> TPCSegmento::CreateOnBaseLayer(int32_t x1, int32_t y1, TDrawingHost& drawing,
                                                             int32_t y2, int32_t x2) {
     return std::make_unique<TPCSegmento>(x1, y1, x2, y2, 1, psSolid, 0, rsNone,
-                                         LayerOf(drawing, SheetLayer::Base), &drawing);
+                                         LayerOf(drawing, slBase), &drawing);
 }
 
 std::unique_ptr<TPCSegmento> TPCSegmento::CreateFromParam(const TParamSegmento& record,
@@ -212,7 +212,7 @@ TFigure* TPCSegmento::TakeJunction(TPCSegmento& target, TPCSegmento& source, TDr
         ConnectBeep();
     } else {
         const TPoint at = source.GetPoint(end);
-        auto node = std::make_unique<TPCNodo>(at.X, at.Y, LayerOf(drawing, SheetLayer::Nodi), &drawing);
+        auto node = std::make_unique<TPCNodo>(at.X, at.Y, LayerOf(drawing, slNodi), &drawing);
         joined = node.get();
         drawing.AppendFigure(std::move(node));
     }

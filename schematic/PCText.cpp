@@ -312,7 +312,7 @@ void TPCText::DrawGrips(TPCDrawEngine& engine, bool greyed) {
 void TPCText::FillPopupMenu(TPopupMenu& menu, int32_t& next) {
     if (FLabel && OwnedBySheetLink(*FLabel)) return;
     auto* cad = dynamic_cast<TJCad*>(Drawing);
-    if (cad && cad->GetWorkMode() == wmCalculation) return;
+    if (cad && cad->GetWorkMode() == swmCalculation) return;
     const bool readOnly = cad && cad->IsReadOnly();
     PopupBase = next;
     menu.push_back(TPopupItem{MenuText(75) + QStringLiteral("\tF8"), readOnly ? -1 : next, false, {}});

@@ -200,13 +200,13 @@ std::unique_ptr<TAzioneUndo> TRInsEtichetta::Execute() {
     if (auto* cable = dynamic_cast<TCavo*>(owner)) {
         cable->Label = std::move(loaded);
         label->SetOwner(cable);
-        if (drawing) CavoEdit::AttachLabelFigure(*cable, SheetLayer::Text, *drawing);
+        if (drawing) CavoEdit::AttachLabelFigure(*cable, slText, *drawing);
         label = cable->Label.get();
     } else {
         auto& device = Found<TDispositivo>(owner);
         device.DeviceLabel = std::move(loaded);
         label->SetOwner(&device);
-        if (drawing) device.AttachLabelFigure(SheetLayer::Text, *drawing);
+        if (drawing) device.AttachLabelFigure(slText, *drawing);
     }
     if (!label || !label->TextFigure) return nullptr;
     Reassign(Registry, *label, UIDs.value(0));

@@ -281,11 +281,11 @@ std::unique_ptr<TAzioneUndo> TUEliminaSelezione::Execute() {
         if (TDispositivo* device = sheet.FindDeviceByUID(ownerUID)) {
             label->SetOwner(device);
             device->DeviceLabel = std::move(label);
-            device->AttachLabelFigure(SheetLayer::Text, cad);
+            device->AttachLabelFigure(slText, cad);
         } else if (TCavo* cable = sheet.FindCableByUID(ownerUID)) {
             label->SetOwner(cable);
             cable->Label = std::move(label);
-            CavoEdit::AttachLabelFigure(*cable, SheetLayer::Text, cad);
+            CavoEdit::AttachLabelFigure(*cable, slText, cad);
         } else {
             continue; // no owner to show it
         }

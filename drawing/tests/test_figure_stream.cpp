@@ -5,6 +5,7 @@
 #include "FigureStream.h"
 #include "FigureTestHost.h"
 #include "Groups.h"
+#include "KeptFigure.h"
 #include "Lines.h"
 #include "Polylines.h"
 #include "Rectangles.h"
@@ -244,6 +245,43 @@ TEST_F(FigureStreamTest, DamagedRecordsAreErrors) {
     };
     for (size_t i = 0; i < damaged.size(); ++i)
         EXPECT_THROW(ReadRecord(damaged[i], &Drawing), EStreamError) << "case " << i;
+}
+
+// A record of a class that is not registered, kept: written back byte for byte on the layer it
+// was read for, whatever its own layer number says, and taking no part in the drawing; a
+// damaged one is refused as any record is.
+TEST_F(FigureStreamTest, KeptRecordsGoBackWholeAndTakeNoPart) {
+    TLayer* draw = Drawing.AddLayer(QStringLiteral("Draw"));
+    const QByteArray classFields = Tag(90, "\x01") + Block(160, QByteArray("\x01\x00\x00\x00EMF", 7)) +
+                                   Tag(225, QByteArray(8, '\x40')) + Tag(5) +
+                                   Tag(190, QByteArray("note\0", 5));
+    const QByteArray record =
+        Record("TPicture", Tag(21, I32(0)) + Tag(24, I32(2)) +
+                               Block(150, I32(10) + I32(20) + I32(90) + I32(80)) + BaseEnd + classFields);
+    const std::unique_ptr<TKeptFigure> kept = TKeptFigure::Read(record, draw, &Drawing);
+    EXPECT_EQ(kept->StoredClassName(), QStringLiteral("TPicture"));
+    EXPECT_EQ(kept->Layer, draw);
+    kept->MoveBy(5, 5);
+    kept->RotateBy(900, TPoint{0, 0});
+    kept->ScaleBy(200, 200, TPoint{0, 0});
+    kept->SetStyleValue(0, 0xFF);
+    kept->Select();
+    EXPECT_FALSE(kept->Selected);
+    EXPECT_TRUE(kept->Grips.empty());
+    EXPECT_FALSE(kept->HitTest(10, 20));
+    EXPECT_FALSE(kept->OverlapsRect(TRect{-100, -100, 100, 100}));
+    EXPECT_EQ(kept->GetBoundsRect(), (TRect{0, 0, 0, 0}));
+    EXPECT_EQ(RecordOf(*kept), record);
+
+    const std::vector<QByteArray> damaged = {
+        QByteArray("TPicture", 8),                               // a class name without its NUL
+        record.left(record.indexOf("BaseEnd")),                  // ends before "BaseEnd"
+        record.chopped(1),                                       // the last text without its NUL
+        Record("TPicture", BaseEnd + Tag(160, I32(1000)) + "x"), // block count past the end
+        Record("TPicture", BaseEnd + Tag(225, "\x01\x02")),      // a double cut short
+    };
+    for (size_t i = 0; i < damaged.size(); ++i)
+        EXPECT_THROW(TKeptFigure::Read(damaged[i], draw, &Drawing), EStreamError) << "case " << i;
 }
 
 TEST_F(FigureStreamTest, LayerNumberFallsBackToTheCallersLayerThenToLayerZero) {

@@ -82,8 +82,8 @@ void BM_OpenFromMemory(benchmark::State& state) {
         project.reset();
         TMemoryStream in(Generated().Record);
         state.ResumeTiming();
-        project = TProgettoFile::LoadFromStream(QStringLiteral("qmx"), nullptr, in, nullptr,
-                                                &Generated().Fixture.Libraries(), host);
+        project = TProgettoFile::LoadFromStream({.Libraries = &Generated().Fixture.Libraries(), .Host = host},
+                                                QStringLiteral("qmx"), in);
         if (!project) state.SkipWithError("the project did not open");
     }
     Report(state);
@@ -97,8 +97,7 @@ void BM_OpenFile(benchmark::State& state) {
         state.PauseTiming();
         project.reset();
         state.ResumeTiming();
-        project = TProgettoFile::OpenFile(nullptr, &Generated().Fixture.Libraries(), Generated().Path,
-                                          nullptr, nullptr);
+        project = TProgettoFile::OpenFile({.Libraries = &Generated().Fixture.Libraries()}, Generated().Path);
         if (!project) state.SkipWithError("the file did not open");
     }
     Report(state);

@@ -51,7 +51,7 @@ struct TFuzzWorld {
 std::unique_ptr<TProgettoFile> Read(TStream& stream, TFuzzWorld& world) {
     world.UI.Last.clear();
     std::unique_ptr<TProgettoFile> project =
-        TProgettoFile::LoadFromStream(QStringLiteral("qmx"), nullptr, stream, nullptr, &world.Libraries);
+        TProgettoFile::LoadFromStream({.Libraries = &world.Libraries}, QStringLiteral("qmx"), stream);
     if (!project && world.UI.Last != MessageText(8)) std::abort();
     return project;
 }

@@ -34,17 +34,29 @@ class TTestPoint;
 struct TFontSpec;
 
 // The layers of a sheet's drawing, by index.
-namespace SheetLayer {
-inline constexpr int Base = 0;          // device symbols, cable segments
-inline constexpr int PuntiContatto = 1; // port circles
-inline constexpr int Nodi = 2;          // cable nodes
-inline constexpr int Text = 3;          // labels
-inline constexpr int ProgressiveID = 4;
-inline constexpr int TestPoint = 5;
-inline constexpr int Sfondo = 6;
-inline constexpr int TextDraw = 7;
-inline constexpr int Draw = 8;
-} // namespace SheetLayer
+enum TSheetLayer : int {
+    slBase = 0,          // device symbols, cable segments
+    slPuntiContatto = 1, // port circles
+    slNodi = 2,          // cable nodes
+    slText = 3,          // labels
+    slProgressiveID = 4, // device numbers
+    slTestPoint = 5,
+    slSfondo = 6,        // background pictures and drawings
+    slTextDraw = 7,      // free texts
+    slDraw = 8           // free drawing
+};
+constexpr int SheetLayerCount = 9;
+
+// The work modes of a sheet; its drawing knows the first five, the bill-of-materials view is the
+// sheet's alone.
+enum TSheetWorkMode : int {
+    swmSelection = 0,
+    swmCable = 1,
+    swmDevice = 2,
+    swmFreeLine = 3,
+    swmCalculation = 4,
+    swmList = 5
+};
 
 // The drawn path of a cable: a port circle first and last, segments and nodes between them.
 // Not owned: the figures belong to the drawing. A cable (TCavo) keeps it in its field Path; the
@@ -198,8 +210,12 @@ public:
     virtual void RedrawSurface() = 0;
 };
 
-// Cuts both values down to a multiple of 5 (integer division by 5, times 5).
+// The sheet's 5-unit grid: a value cut down to a multiple of 5 (integer division by 5, times
+// 5, so towards zero), and a point with both values cut so.
+inline int32_t Grid5(int32_t value) {
+    return value / 5 * 5;
+}
 inline void SnapPointToGrid5(int32_t& x, int32_t& y) {
-    x = x / 5 * 5;
-    y = y / 5 * 5;
+    x = Grid5(x);
+    y = Grid5(y);
 }

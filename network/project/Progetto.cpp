@@ -405,7 +405,7 @@ bool TProgetto::SetWorkMode(int mode) {
     }
     if (oldViewMode != vmList && mode == swmList && FCurrentSheet) ShowSheetBOM(*FCurrentSheet);
     if (oldViewMode == vmCalculation && editing) {
-        HideLayerOnAllSheets(SheetLayer::PuntiContatto);
+        HideLayerOnAllSheets(slPuntiContatto);
         ForEachPort(GetUnfrozenSheets(), [](TPuntoContatto& port) { port.UpdateLevelDisplay(false, false); });
         SetCurrentSheet(FCurrentSheet, true);
     }
@@ -440,12 +440,12 @@ void TProgetto::SetCurrentSheet(TFoglio* sheet, bool force) {
 
 void TProgetto::ApplyViewChoices(TFoglio& sheet, bool calculationView) {
     if (TSheetDrawing* drawing = sheet.SheetDrawing()) {
-        drawing->SetLayerShown(SheetLayer::TestPoint, calculationView || FView.TestPoints);
-        drawing->SetLayerShown(SheetLayer::Nodi, !calculationView && FView.Nodes);
-        drawing->SetLayerShown(SheetLayer::Draw, FView.Draw);
-        drawing->SetLayerShown(SheetLayer::Sfondo, FView.Background);
-        drawing->SetLayerShown(SheetLayer::TextDraw, FView.TextDraw);
-        drawing->SetLayerShown(SheetLayer::Text, FView.Labels);
+        drawing->SetLayerShown(slTestPoint, calculationView || FView.TestPoints);
+        drawing->SetLayerShown(slNodi, !calculationView && FView.Nodes);
+        drawing->SetLayerShown(slDraw, FView.Draw);
+        drawing->SetLayerShown(slSfondo, FView.Background);
+        drawing->SetLayerShown(slTextDraw, FView.TextDraw);
+        drawing->SetLayerShown(slText, FView.Labels);
     }
     if (TProjectDrawingView* view = ViewOf(sheet)) {
         view->SetGridShown(FView.Grid);
@@ -476,32 +476,32 @@ void ShowLayer(TFoglio* sheet, int layer, bool visible) {
 } // namespace
 
 void TProgetto::SetShowBackgroundLayer(bool visible) {
-    ShowLayer(FCurrentSheet, SheetLayer::Sfondo, visible);
+    ShowLayer(FCurrentSheet, slSfondo, visible);
     FView.Background = visible;
 }
 
 void TProgetto::SetShowDrawLayer(bool visible) {
-    ShowLayer(FCurrentSheet, SheetLayer::Draw, visible);
+    ShowLayer(FCurrentSheet, slDraw, visible);
     FView.Draw = visible;
 }
 
 void TProgetto::SetShowTextDrawLayer(bool visible) {
-    ShowLayer(FCurrentSheet, SheetLayer::TextDraw, visible);
+    ShowLayer(FCurrentSheet, slTextDraw, visible);
     FView.TextDraw = visible;
 }
 
 void TProgetto::SetShowLabels(bool visible) {
-    ShowLayer(FCurrentSheet, SheetLayer::Text, visible);
+    ShowLayer(FCurrentSheet, slText, visible);
     FView.Labels = visible;
 }
 
 void TProgetto::SetShowNodes(bool visible) {
-    ShowLayer(FCurrentSheet, SheetLayer::Nodi, visible);
+    ShowLayer(FCurrentSheet, slNodi, visible);
     FView.Nodes = visible;
 }
 
 void TProgetto::SetShowTestPoints(bool visible) {
-    ShowLayer(FCurrentSheet, SheetLayer::TestPoint, visible);
+    ShowLayer(FCurrentSheet, slTestPoint, visible);
     FView.TestPoints = visible;
 }
 

@@ -156,24 +156,8 @@ public:
     virtual TStatusPanel* SheetStatusPanel(int index) { return nullptr; }
     // The progress form of an interactive calculation; not owned.
     virtual TProgressDisplay* CalculationProgress() { return nullptr; }
-    // The undo action of one recorded edit of an object of the sheet (before the change for
-    // an edit that changes the object, after it for an insertion); nothing when the schematic
-    // makes none.
-    virtual std::unique_ptr<TAzioneUndo> MakeUndoAction(TUndoEdit edit, TFoglio& sheet, TOndaObject& object) {
-        return nullptr;
-    }
-    // The undo action of the replacement of oldObject by newObject on the sheet.
-    virtual std::unique_ptr<TAzioneUndo> MakeReplacementAction(TFoglio& sheet, TOndaObject& newObject,
-                                                               TOndaObject& oldObject) {
-        return nullptr;
-    }
-    // The undo action of bringing the selection to the front or back (align false) or of
-    // aligning it (align true, the vertical value first).
-    virtual std::unique_ptr<TAzioneUndo> MakeArrangementAction(TFoglio& sheet, bool align, int first,
-                                                               int second) {
-        return nullptr;
-    }
-    // The maker of the schematic's undo actions; nullptr when the schematic makes none.
+    // The maker of the schematic's undo actions, the one way edits are recorded for undo;
+    // nullptr when the schematic makes none (nothing is then recorded).
     virtual TUndoFactory* UndoFactory() { return nullptr; }
 };
 

@@ -26,9 +26,7 @@ QString FileTypeOf(const QString& fileName) {
 
 // Reads the project of the file. A file that cannot be opened gives nothing without a message;
 // a failure that escapes the reader shows message 8 as the reader's own do.
-std::unique_ptr<TProgettoFile> ReadFile(const QString& fileName, TLibreria* conversionLibrary,
-                                        TListLibrerie* libraries, IProgressSink* sink, TProjectHost* host,
-                                        ISchemaConverter* converter) {
+std::unique_ptr<TProgettoFile> ReadFile(const TProjectEnvironment& environment, const QString& fileName) {
     std::unique_ptr<TFileStream> file;
     try {
         file = std::make_unique<TFileStream>(fileName, TFileStream::TMode::Read);
@@ -45,12 +43,10 @@ std::unique_ptr<TProgettoFile> ReadFile(const QString& fileName, TLibreria* conv
             file->ReadBuffer(bytes.data(), size);
             file.reset();
             TMemoryStream memory(std::move(bytes));
-            return TProgettoFile::LoadFromStream(FileTypeOf(fileName), conversionLibrary, memory, sink, libraries,
-                                                 host, converter);
+            return TProgettoFile::LoadFromStream(environment, FileTypeOf(fileName), memory);
         }
         TReadBufferFilter buffered(*file);
-        return TProgettoFile::LoadFromStream(FileTypeOf(fileName), conversionLibrary, buffered, sink,
-                                             libraries, host, converter);
+        return TProgettoFile::LoadFromStream(environment, FileTypeOf(fileName), buffered);
     } catch (const std::exception&) {
         UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(8), TMsgButtons::Ok);
         return nullptr;
@@ -92,9 +88,9 @@ QVariantList ModifiedArticleRows(const TProgettoFile& project) {
 // ---------------------------------------------------------------------------------------------
 // New projects
 
-std::unique_ptr<TProgettoFile> TProgettoFile::NewOrRecover(TLibreria* conversionLibrary,
-                                                           TListLibrerie* libraries, TProjectHost* host) {
-    auto project = std::make_unique<TProgettoFile>(libraries, conversionLibrary, host);
+std::unique_ptr<TProgettoFile> TProgettoFile::NewOrRecover(const TProjectEnvironment& environment) {
+    auto project =
+        std::make_unique<TProgettoFile>(environment.Libraries, environment.ConversionLibrary, environment.Host);
     project->ResetDates();
     TGruppoFogli& group = project->AddSheetGroup(project->Groups());
     project->AddSheet(group);
@@ -118,12 +114,11 @@ void TProgettoFile::ResetDates() {
 // ---------------------------------------------------------------------------------------------
 // Opened projects
 
-std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(TLibreria* conversionLibrary, TListLibrerie* libraries,
-                                                       const QString& fileName, IProgressSink* sink,
-                                                       TProjectHost* host, ISchemaConverter* converter) {
+std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(const TProjectEnvironment& environment,
+                                                       const QString& fileName) {
     // The drawing area is hidden while the project opens and shown again as it was, whatever
     // the outcome.
-    TSheetDrawingFactory* area = host ? host->SheetDrawings() : nullptr;
+    TSheetDrawingFactory* area = environment.Host ? environment.Host->SheetDrawings() : nullptr;
     const bool areaWasVisible = area && area->DrawingAreaVisible();
     if (area) area->SetDrawingAreaVisible(false);
     const auto showArea = qScopeGuard([area, areaWasVisible] {
@@ -140,7 +135,7 @@ std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(TLibreria* conversionLibr
         // Nobody else has the file: it is read under an exclusive lock, then held.
         TFileLock reading;
         if (!reading.Acquire(fileName, TFileLock::TMode::Exclusive)) return nullptr;
-        project = ReadFile(fileName, conversionLibrary, libraries, sink, host, converter);
+        project = ReadFile(environment, fileName);
         // A converted older schema must be saved under a new name.
         keepsName = FileTypeOf(fileName) != QLatin1String("qmc");
     } else {
@@ -148,7 +143,7 @@ std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(TLibreria* conversionLibr
         if (UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(192), TMsgButtons::YesNo) !=
             TMsgResult::Yes)
             return nullptr;
-        project = ReadFile(fileName, conversionLibrary, libraries, sink, host, converter);
+        project = ReadFile(environment, fileName);
     }
     if (!project) return nullptr;
     if (keepsName) project->FileName = fileName;

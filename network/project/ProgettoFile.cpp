@@ -128,22 +128,21 @@ bool TProgettoFile::SaveToFile(const QString& fileName) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-std::unique_ptr<TProgettoFile> TProgettoFile::LoadFromStream(const QString& fileType,
-                                                             TLibreria* conversionLibrary, TStream& stream,
-                                                             IProgressSink* sink, TListLibrerie* libraries,
-                                                             TProjectHost* host,
-                                                             ISchemaConverter* converter) {
-    auto project = std::make_unique<TProgettoFile>(libraries, conversionLibrary, host);
+std::unique_ptr<TProgettoFile> TProgettoFile::LoadFromStream(const TProjectEnvironment& environment,
+                                                             const QString& fileType, TStream& stream) {
+    auto project =
+        std::make_unique<TProgettoFile>(environment.Libraries, environment.ConversionLibrary, environment.Host);
+    IProgressSink* sink = environment.Progress;
     if (sink) project->AddProgressListener(*sink);
     bool read = false;
     try {
         if (fileType == QLatin1String("qmc")) {
-            if (!conversionLibrary) {
+            if (!environment.ConversionLibrary) {
                 ErrorBox(MessageText(123));
             } else {
                 // Without a converter the older schema cannot be read at all.
-                if (!converter) throw EStreamError();
-                read = converter->Convert(*project, *conversionLibrary, stream);
+                if (!environment.Converter) throw EStreamError();
+                read = environment.Converter->Convert(*project, *environment.ConversionLibrary, stream);
             }
         } else {
             read = project->ReadProject(stream);

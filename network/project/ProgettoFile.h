@@ -46,6 +46,18 @@ public:
     virtual bool Convert(TProgettoFile& project, TLibreria& conversionLibrary, TStream& stream) = 0;
 };
 
+// What opening and new projects take from the program, not owned: the loaded libraries, the
+// conversion library of older schemas, the main window as the project's host, the listener of
+// the progress of a reading and the converter of older schemas. Any of them may be missing (a
+// test, a headless tool).
+struct TProjectEnvironment {
+    TListLibrerie* Libraries = nullptr;
+    TLibreria* ConversionLibrary = nullptr;
+    TProjectHost* Host = nullptr;
+    IProgressSink* Progress = nullptr;
+    ISchemaConverter* Converter = nullptr;
+};
+
 class TProgettoFile : public TProgetto {
 public:
     // The project in its bare state (TProgetto's constructor); no file held.
@@ -58,18 +70,15 @@ public:
     // A new project ready for drawing: dates now, one group with one sheet, not modified,
     // results invalid, the settings' price list and custom products (copies), connector
     // calculation flag and seven financial defaults.
-    static std::unique_ptr<TProgettoFile> NewOrRecover(TLibreria* conversionLibrary, TListLibrerie* libraries,
-                                                       TProjectHost* host = nullptr);
+    static std::unique_ptr<TProgettoFile> NewOrRecover(const TProjectEnvironment& environment);
     // The project of the file, or nothing. A missing file shows message 271. A file another
     // instance holds (or a read-only one) asks message 192 and, answered Yes, is opened without
     // a file name, so that saving asks for one. A project opened normally holds its file; a
     // converted older schema (".qmc") has no file name. Then connectors that no longer fit are
     // dropped and, when the project keeps modified articles of its own, the form
     // "Tfm_prodotti_extra" lists them.
-    static std::unique_ptr<TProgettoFile> OpenFile(TLibreria* conversionLibrary, TListLibrerie* libraries,
-                                                   const QString& fileName, IProgressSink* sink,
-                                                   TProjectHost* host = nullptr,
-                                                   ISchemaConverter* converter = nullptr);
+    static std::unique_ptr<TProgettoFile> OpenFile(const TProjectEnvironment& environment,
+                                                   const QString& fileName);
     // Holds the project's file (a shared lock); false when one is held already, the file name
     // names no existing file, or the file cannot be held.
     bool HoldProjectFile();
@@ -104,11 +113,8 @@ public:
     // message 8; an older schema without conversion library message 123; a project made under
     // another currency or nation runs the nation wizard, whose refusal shows message 242. No
     // project then.
-    static std::unique_ptr<TProgettoFile> LoadFromStream(const QString& fileType,
-                                                         TLibreria* conversionLibrary, TStream& stream,
-                                                         IProgressSink* sink, TListLibrerie* libraries,
-                                                         TProjectHost* host = nullptr,
-                                                         ISchemaConverter* converter = nullptr);
+    static std::unique_ptr<TProgettoFile> LoadFromStream(const TProjectEnvironment& environment,
+                                                         const QString& fileType, TStream& stream);
     // The nation wizard "Tfm_upgrade_nazione"; when completed the project is marked modified.
     bool RunNationWizard();
 

@@ -62,69 +62,50 @@ void TProgetto::AddUndoAction(std::unique_ptr<TAzioneUndo> action) {
 
 void TProgetto::RecordUndo(TUndoEdit edit, TSheetLink& sheetLink, TOndaObject& object) {
     TFoglio* sheet = SheetOf(sheetLink);
-    if (!FHost || !sheet || FReplaying || !UndoSettings().Enabled) return;
-    // The schematic's undo factory makes the action of each edit it knows; the host's own
-    // maker takes the others.
-    if (TUndoFactory* factory = FHost->UndoFactory()) {
-        std::unique_ptr<TAzioneUndo> action;
-        switch (edit) {
-        case TUndoEdit::DeviceInserted:
-            if (auto* device = dynamic_cast<TDispositivo*>(&object)) action = factory->MakeDeviceInserted(*sheet, *device);
-            break;
-        case TUndoEdit::LabelInserted:
-            // The object is the label's owner.
-            if (auto* device = dynamic_cast<TDispositivo*>(&object); device && device->DeviceLabel)
-                action = factory->MakeLabelInserted(*sheet, *device->DeviceLabel);
-            else if (auto* cable = dynamic_cast<TCavo*>(&object); cable && cable->Label)
-                action = factory->MakeLabelInserted(*sheet, *cable->Label);
-            break;
-        case TUndoEdit::LabelMoved:
-            if (auto* label = dynamic_cast<TEtichetta*>(&object)) action = factory->MakeLabelMoved(*sheet, *label);
-            break;
-        case TUndoEdit::LabelChanged:
-            if (auto* label = dynamic_cast<TEtichetta*>(&object)) action = factory->MakeLabelChanged(*sheet, *label);
-            break;
-        case TUndoEdit::CableStyleChanged:
-            if (auto* cable = dynamic_cast<TCavo*>(&object)) action = factory->MakeCableStyleChanged(*sheet, *cable);
-            break;
-        case TUndoEdit::CableLengthChanged:
-            if (auto* cable = dynamic_cast<TCavo*>(&object)) action = factory->MakeCableLengthChanged(*sheet, *cable);
-            break;
-        default:
-            break;
-        }
-        if (action) {
-            AddUndoAction(std::move(action));
-            return;
-        }
+    TUndoFactory* factory = UndoRecorder();
+    if (!sheet || !factory) return;
+    std::unique_ptr<TAzioneUndo> action;
+    switch (edit) {
+    case TUndoEdit::DeviceInserted:
+        if (auto* device = dynamic_cast<TDispositivo*>(&object)) action = factory->MakeDeviceInserted(*sheet, *device);
+        break;
+    case TUndoEdit::LabelInserted:
+        // The object is the label's owner.
+        if (auto* device = dynamic_cast<TDispositivo*>(&object); device && device->DeviceLabel)
+            action = factory->MakeLabelInserted(*sheet, *device->DeviceLabel);
+        else if (auto* cable = dynamic_cast<TCavo*>(&object); cable && cable->Label)
+            action = factory->MakeLabelInserted(*sheet, *cable->Label);
+        break;
+    case TUndoEdit::LabelMoved:
+        if (auto* label = dynamic_cast<TEtichetta*>(&object)) action = factory->MakeLabelMoved(*sheet, *label);
+        break;
+    case TUndoEdit::LabelChanged:
+        if (auto* label = dynamic_cast<TEtichetta*>(&object)) action = factory->MakeLabelChanged(*sheet, *label);
+        break;
+    case TUndoEdit::CableStyleChanged:
+        if (auto* cable = dynamic_cast<TCavo*>(&object)) action = factory->MakeCableStyleChanged(*sheet, *cable);
+        break;
+    case TUndoEdit::CableLengthChanged:
+        if (auto* cable = dynamic_cast<TCavo*>(&object)) action = factory->MakeCableLengthChanged(*sheet, *cable);
+        break;
     }
-    AddUndoAction(FHost->MakeUndoAction(edit, *sheet, object));
+    AddUndoAction(std::move(action));
 }
 
 void TProgetto::RecordReplacement(TSheetLink& sheetLink, TOndaObject& newObject, TOndaObject& oldObject) {
     TFoglio* sheet = SheetOf(sheetLink);
-    if (!FHost || !sheet || FReplaying || !UndoSettings().Enabled) return;
-    if (TUndoFactory* factory = FHost->UndoFactory()) {
-        auto* staying = dynamic_cast<TCavo*>(&newObject);
-        auto* replaced = dynamic_cast<TCavo*>(&oldObject);
-        if (staying && replaced)
-            if (std::unique_ptr<TAzioneUndo> action = factory->MakeCableReplaced(*sheet, *staying, *replaced)) {
-                AddUndoAction(std::move(action));
-                return;
-            }
-    }
-    AddUndoAction(FHost->MakeReplacementAction(*sheet, newObject, oldObject));
+    TUndoFactory* factory = UndoRecorder();
+    auto* staying = dynamic_cast<TCavo*>(&newObject);
+    auto* replaced = dynamic_cast<TCavo*>(&oldObject);
+    if (!sheet || !factory || !staying || !replaced) return;
+    AddUndoAction(factory->MakeCableReplaced(*sheet, *staying, *replaced));
 }
 
 void TProgetto::RecordSelectionArrangement(TSheetLink& sheetLink, bool align, int first, int second) {
     TFoglio* sheet = SheetOf(sheetLink);
-    if (!FHost || !sheet || FReplaying || !UndoSettings().Enabled) return;
-    if (TUndoFactory* undo = FHost->UndoFactory()) {
-        AddUndoAction(align ? undo->MakeSelectionAligned(*sheet, first, second)
-                            : undo->MakeSelectionOrdered(*sheet));
-        return;
-    }
-    AddUndoAction(FHost->MakeArrangementAction(*sheet, align, first, second));
+    TUndoFactory* factory = UndoRecorder();
+    if (!sheet || !factory) return;
+    AddUndoAction(align ? factory->MakeSelectionAligned(*sheet, first, second) : factory->MakeSelectionOrdered(*sheet));
 }
 
 TUndoFactory* TProgetto::UndoRecorder() {

@@ -141,7 +141,7 @@ std::unique_ptr<TCavo> EditProperties(TFoglio& sheet, TCavo& cable, int mode, bo
         if (Impostazioni && Impostazioni->InsertLabelCable && mode == 0 && sheet.Drawing()) {
             work->LabelOffsetX = offsetX;
             work->LabelOffsetY = offsetY;
-            CreateLengthLabel(*work, Impostazioni->FontLabelCable, SheetLayer::Text, *sheet.Drawing());
+            CreateLengthLabel(*work, Impostazioni->FontLabelCable, slText, *sheet.Drawing());
             RepositionLabel(*work);
             if (undo && work->Label) project.RecordUndo(TUndoEdit::LabelInserted, sheet, *work);
         }

@@ -220,7 +220,7 @@ void TFoglio::SetShowProgressiveIDs(bool show) {
     FShowProgressiveIDs = show;
     if (!FDrawing) return;
     FDrawing->DeselectAllLayers();
-    FDrawing->SetLayerShown(SheetLayer::ProgressiveID, show);
+    FDrawing->SetLayerShown(slProgressiveID, show);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,7 +346,7 @@ void TFoglio::ToggleLabelOfSelection() {
             device->RealignLabel();
         } else {
             device->CreateLabel(Impostazioni ? Impostazioni->FontLabelDispositivi : TFontSpec(),
-                                SheetLayer::Text, *FDrawing);
+                                slText, *FDrawing);
             if (undo && device->DeviceLabel) FProject.RecordUndo(TUndoEdit::LabelInserted, *this, *device);
         }
         FProject.SetModified(true);
@@ -356,7 +356,7 @@ void TFoglio::ToggleLabelOfSelection() {
             CavoEdit::AnchorLabel(*cable);
         } else {
             CavoEdit::CreateLengthLabel(*cable, Impostazioni ? Impostazioni->FontLabelCable : TFontSpec(),
-                                        SheetLayer::Text, *FDrawing);
+                                        slText, *FDrawing);
             if (undo && cable->Label) FProject.RecordUndo(TUndoEdit::LabelInserted, *this, *cable);
         }
         FProject.SetModified(true);

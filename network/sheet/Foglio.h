@@ -52,16 +52,6 @@ class TMetafile;
 class TStatusPanel;
 class TTestPoint;
 
-// The work modes of a sheet.
-enum TSheetWorkMode : int {
-    swmSelection = 0,
-    swmCable = 1,
-    swmDevice = 2,
-    swmFreeLine = 3,
-    swmCalculation = 4,
-    swmList = 5
-};
-
 // Page layouts of Paper.
 enum TSheetPaper : int32_t { spA0 = 0, spA4 = 4, spCustom = 11 };
 

@@ -171,7 +171,7 @@ TDispositivo& TFoglio::ReplaceDevice(TDispositivo& device, const TDispositivoLib
         snapshot.reset();
         replacement.ApplyOrientation();
         if (FDrawing)
-            replacement.AttachLabelFigure(SheetLayer::Text, *FDrawing);
+            replacement.AttachLabelFigure(slText, *FDrawing);
         else if (replacement.DeviceLabel)
             replacement.DeviceLabel->SetOwner(&replacement);
         replacement.RefreshLabel();

@@ -42,8 +42,8 @@ const QString LabelYes = QStringLiteral("si");
 const QString LabelNo = QStringLiteral("no");
 
 // The layers whose selected figures a selection record keeps, in record order.
-constexpr int FreeTextLayer = SheetLayer::TextDraw;
-constexpr int FreeDrawLayer = SheetLayer::Draw;
+constexpr int FreeTextLayer = slTextDraw;
+constexpr int FreeDrawLayer = slDraw;
 
 bool IsPort(const TFigure* figure) {
     return dynamic_cast<const TPortFigure*>(figure) != nullptr;

@@ -73,8 +73,11 @@ public:
     // layer n in drawing order, without UIDs; empty when the layer has no figure.
     virtual QByteArray StoreLayerBlock(int n) = 0;
     // Re-creates the figures of such a block content on layer n, appended to the figure list
-    // in stored order, with new UIDs, none selected; returns them. Nothing for an empty block.
-    // A damaged block raises EStreamError with the drawing unchanged.
+    // in stored order, with new UIDs, none selected; returns them, one for each figure record
+    // in record order. A record of a class the drawing cannot make is kept as it was read, in
+    // its place on layer n, and StoreLayerBlock writes it back; it is never drawn or selected.
+    // Nothing for an empty block. A damaged block raises EStreamError with the drawing
+    // unchanged.
     virtual std::vector<TFigure*> LoadLayerBlock(int n, const QByteArray& block) = 0;
     // Every picture, free line, circle, rectangle, multi-line text and ellipse of the list that
     // is not yet a background figure becomes one (on layer 6).

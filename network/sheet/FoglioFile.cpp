@@ -36,7 +36,7 @@ struct TFoglio::TLoadedCable {
 namespace {
 
 // The layers whose figures the sheet record keeps, in record order.
-constexpr std::array<int, 3> FreeLayers{SheetLayer::TextDraw, SheetLayer::Draw, SheetLayer::Sfondo};
+constexpr std::array<int, 3> FreeLayers{slTextDraw, slDraw, slSfondo};
 
 // The number of figures a figure block holds (its first field, tag 1); 0 for an empty block.
 int64_t BlockFigureCount(const QByteArray& block) {
@@ -257,7 +257,7 @@ std::vector<TFoglio::TLoadedDevice> TFoglio::LoadDevices(TStream& stream, bool r
                               holder->DeviceLabel != nullptr});
             device.ApplyOrientation();
             if (FDrawing)
-                device.AttachLabelFigure(SheetLayer::Text, *FDrawing);
+                device.AttachLabelFigure(slText, *FDrawing);
             else if (device.DeviceLabel)
                 device.DeviceLabel->SetOwner(&device);
             if (keepDeviceNumbers) device.DeviceNumber = holder->DeviceNumber;
@@ -331,7 +331,7 @@ TFoglio::LoadCables(TStream& stream, const std::vector<TDispositivo*>& devices, 
             loaded.push_back({&added, source->Label != nullptr});
             if (FDrawing ? CavoEdit::EndsAtPorts(added) : endsAtPorts) added.SetValid();
             if (FDrawing)
-                CavoEdit::AttachLabelFigure(added, SheetLayer::Text, *FDrawing);
+                CavoEdit::AttachLabelFigure(added, slText, *FDrawing);
             else if (added.Label)
                 added.Label->SetOwner(&added);
             if (byUID) TCavo::ApplyStoredUIDs(*source, added);

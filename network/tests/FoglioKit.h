@@ -135,7 +135,7 @@ public:
     TTestPointFigure* CreateTestPointFigure(int32_t, int32_t, const TParamTestPoint& params) override {
         auto* figure = Make<TKitTestPointFigure>(params);
         figure->Owner = this;
-        LayerOf[figure] = SheetLayer::TestPoint;
+        LayerOf[figure] = slTestPoint;
         return figure;
     }
     int IndexOfFigure(const TFigure* figure) const override { return TFakeDrawing::IndexOfFigure(figure); }
@@ -218,7 +218,7 @@ public:
     }
     TDeviceSymbol* PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) override {
         TFakeSymbol* symbol = MakeSymbol(x, y, image.Width(), image.Height());
-        LayerOf[symbol] = SheetLayer::Base;
+        LayerOf[symbol] = slBase;
         return symbol;
     }
     void BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,
@@ -375,13 +375,13 @@ public:
     TFakeNode* AddNode(int32_t x, int32_t y) {
         auto* node = Make<TFakeNode>(x, y);
         node->Owner = this;
-        LayerOf[node] = SheetLayer::Nodi;
+        LayerOf[node] = slNodi;
         return node;
     }
     TFakeSegment* AddSegment(TPoint a, TPoint b) {
         auto* segment = Make<TFakeSegment>(a, b);
         segment->Owner = this;
-        LayerOf[segment] = SheetLayer::Base;
+        LayerOf[segment] = slBase;
         return segment;
     }
     TKitFreeFigure* AddFree(int layer, std::unique_ptr<TKitFreeFigure> figure) {
@@ -393,7 +393,7 @@ public:
     int Layer(const TFigure* figure) const {
         const auto at = LayerOf.find(figure);
         if (at != LayerOf.end()) return at->second;
-        return dynamic_cast<const TPortFigure*>(figure) ? SheetLayer::PuntiContatto : SheetLayer::Base;
+        return dynamic_cast<const TPortFigure*>(figure) ? slPuntiContatto : slBase;
     }
 
     struct TPageSetup {
@@ -647,7 +647,7 @@ inline TDispositivo& Place(TSheetProject& project, TFoglio& sheet, const QString
                            bool label = true) {
     TDispositivo& device =
         sheet.Devices().Add(sheet.CreateDeviceFromItem(project.DeviceItem(code), &project.Library(), x, y));
-    if (label && sheet.Drawing()) device.CreateLabel(LabelFont(), SheetLayer::Text, *sheet.Drawing());
+    if (label && sheet.Drawing()) device.CreateLabel(LabelFont(), slText, *sheet.Drawing());
     return device;
 }
 

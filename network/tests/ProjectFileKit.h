@@ -46,15 +46,16 @@ public:
 
     // A new project of one group with one sheet, with the kit's host.
     std::unique_ptr<TProgettoFile> NewProject() {
-        return TProgettoFile::NewOrRecover(nullptr, &Libraries(), &Host);
+        return TProgettoFile::NewOrRecover({.Libraries = &Libraries(), .Host = &Host});
     }
 
     // The project read from bytes with these libraries (the kit's by default).
     std::unique_ptr<TProgettoFile> Read(const QByteArray& bytes, TListLibrerie* libraries = nullptr,
                                         IProgressSink* sink = nullptr) {
         TMemoryStream in(bytes);
-        return TProgettoFile::LoadFromStream(QStringLiteral("qmx"), nullptr, in, sink,
-                                             libraries ? libraries : &Libraries(), &Host);
+        return TProgettoFile::LoadFromStream(
+            {.Libraries = libraries ? libraries : &Libraries(), .Host = &Host, .Progress = sink},
+            QStringLiteral("qmx"), in);
     }
 
     TDispositivo& Place(TFoglio& sheet, const QString& code, int32_t x = 100, int32_t y = 100,

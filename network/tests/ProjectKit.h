@@ -9,6 +9,7 @@
 #include "FoglioKit.h"
 #include "GruppoFogli.h"
 #include "Progetto.h"
+#include "UndoFactory.h"
 
 #include <QStringList>
 #include <memory>
@@ -94,6 +95,83 @@ private:
     int& FRuns;
 };
 
+// Makes a counting kit action for every edit, captioned with the class of the object edited
+// (or with what was edited, where no object is given): the schematic's actions stand in for it
+// only where the schematic's drawings are there.
+class TKitUndoFactory : public TUndoFactory {
+public:
+    TKitUndoFactory(TListPuntatori& registry, int& runs) : FRegistry(registry), FRuns(runs) {}
+
+    std::unique_ptr<TAzioneUndo> MakeDeviceInserted(TFoglio& sheet, TDispositivo& device) override {
+        return Make(sheet, device.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeDeviceReplaced(TFoglio& sheet, TDispositivo& staying, TDispositivo&) override {
+        return Make(sheet, staying.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeLabelInserted(TFoglio& sheet, TEtichetta& label) override {
+        return Make(sheet, label.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeLabelMoved(TFoglio& sheet, TEtichetta& label) override {
+        return Make(sheet, label.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeLabelChanged(TFoglio& sheet, TEtichetta& label) override {
+        return Make(sheet, label.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeCableAdded(TFoglio& sheet, TCavo& cable) override {
+        return Make(sheet, cable.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeSegmentAddedToCable(TFoglio& sheet, TCavo*, TCavo& cable1, TFigure&, TFigure&,
+                                                         TSegmentFigure&, bool, int) override {
+        return Make(sheet, cable1.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeNodeMergedIntoPort(TFoglio& sheet, TNodeFigure&, TPortFigure&) override {
+        return Make(sheet, QStringLiteral("node merged into port"));
+    }
+    std::unique_ptr<TAzioneUndo> MakeNodesMerged(TFoglio& sheet, TNodeFigure&, TNodeFigure&) override {
+        return Make(sheet, QStringLiteral("nodes merged"));
+    }
+    std::unique_ptr<TAzioneUndo> MakeSegmentsJoined(TFoglio& sheet, TCavo& cable) override {
+        return Make(sheet, cable.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeNodeInserted(TFoglio& sheet, int, TSegmentFigure&) override {
+        return Make(sheet, QStringLiteral("node inserted"));
+    }
+    std::unique_ptr<TAzioneUndo> MakeCableStyleChanged(TFoglio& sheet, TCavo& cable) override {
+        return Make(sheet, cable.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeCableLengthChanged(TFoglio& sheet, TCavo& cable) override {
+        return Make(sheet, cable.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeCableReplaced(TFoglio& sheet, TCavo& staying, TCavo&) override {
+        return Make(sheet, staying.ClassName());
+    }
+    std::unique_ptr<TAzioneUndo> MakeSelectionDeleted(TFoglio& sheet, TStream&, const QStringList&) override {
+        return Make(sheet, QStringLiteral("selection deleted"));
+    }
+    std::unique_ptr<TAzioneUndo> MakeSelectionInserted(TFoglio& sheet) override {
+        return Make(sheet, QStringLiteral("selection inserted"));
+    }
+    std::unique_ptr<TAzioneUndo> MakeSelectionOrdered(TFoglio& sheet) override {
+        return Make(sheet, QStringLiteral("selection ordered"));
+    }
+    std::unique_ptr<TAzioneUndo> MakeSelectionTransformed(TFoglio& sheet, int) override {
+        return Make(sheet, QStringLiteral("selection transformed"));
+    }
+    std::unique_ptr<TAzioneUndo> MakeSelectionAligned(TFoglio& sheet, int, int) override {
+        return Make(sheet, QStringLiteral("selection aligned"));
+    }
+    std::unique_ptr<TAzioneUndo> MakeTestPointDeleted(TFoglio& sheet, TTestPoint&) override {
+        return Make(sheet, QStringLiteral("test point deleted"));
+    }
+
+private:
+    std::unique_ptr<TAzioneUndo> Make(TFoglio& sheet, const QString& caption) {
+        return std::make_unique<TKitAction>(FRegistry, &sheet, caption, FRuns);
+    }
+    TListPuntatori& FRegistry;
+    int& FRuns;
+};
+
 class TKitHost : public TProjectHost {
 public:
     std::unique_ptr<TResultsFrame> CreateResultsFrame(TResultsNavigator&) override {
@@ -108,10 +186,7 @@ public:
     }
     void SetModifiedText(const QString& text) override { ModifiedText = text; }
     TSheetDrawingFactory* SheetDrawings() override { return &Factory; }
-    std::unique_ptr<TAzioneUndo> MakeUndoAction(TUndoEdit edit, TFoglio& sheet,
-                                                TOndaObject& object) override {
-        return std::make_unique<TKitAction>(Registry, &sheet, object.ClassName(), Runs);
-    }
+    TUndoFactory* UndoFactory() override { return &Undo; }
 
     TViewFactory Factory;
     TListPuntatori Registry;
@@ -119,6 +194,7 @@ public:
     TKitMaterialsFrame* Materials = nullptr;
     QString ModifiedText = QStringLiteral("(never set)");
     int Runs = 0;
+    TKitUndoFactory Undo{Registry, Runs};
 };
 
 // Logs every event as a line ("undo 1 0 Caption -").

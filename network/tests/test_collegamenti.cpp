@@ -163,8 +163,8 @@ TEST(Links, PairAcrossTwoSheetsWithTheirLabels) {
     EXPECT_EQ(from.FindLinkTo(), &to);
 
     const TFontSpec font;
-    ASSERT_NE(to.CreateLabel(font, SheetLayer::Text, s.A.Drawing()), nullptr);
-    ASSERT_NE(from.CreateLabel(font, SheetLayer::Text, s.B.Drawing()), nullptr);
+    ASSERT_NE(to.CreateLabel(font, slText, s.A.Drawing()), nullptr);
+    ASSERT_NE(from.CreateLabel(font, slText, s.B.Drawing()), nullptr);
     EXPECT_EQ(ShownText(to), QStringLiteral("Link1 -> Link2"));
     EXPECT_EQ(ShownText(from), QStringLiteral("Link1 -> Link2"));
     // The label stands above the symbol.
@@ -275,7 +275,7 @@ TEST(Links, FreeingOneLinkOfAPairUnpairsTheOther) {
         gone->SetLinkName(c.FreeTheLinkTo ? QStringLiteral("Link1") : QStringLiteral("Link2"));
         gone->PartnerName = c.FreeTheLinkTo ? QStringLiteral("Link2") : QStringLiteral("Link1");
         PlaceDevice(home.Drawing(), *gone, 500, 100, 40, 40);
-        kept->CreateLabel(TFontSpec(), SheetLayer::Text, c.FreeTheLinkTo ? s.B.Drawing() : s.A.Drawing());
+        kept->CreateLabel(TFontSpec(), slText, c.FreeTheLinkTo ? s.B.Drawing() : s.A.Drawing());
         ASSERT_EQ(ShownText(*kept), QStringLiteral("Link1 -> Link2")) << c.Name;
 
         if (c.ExtractFirst) doomed->Extract(0).reset();
@@ -518,8 +518,8 @@ TEST(Links, LinkToFormTable) {
         TLinkedSheets s;
         TLinkTo& to = TLinkedSheets::AddLinkTo(s.A, QStringLiteral("Link1"), QStringLiteral("Link2"));
         TLinkFrom& from = TLinkedSheets::AddLinkFrom(s.B, QStringLiteral("Link2"), QStringLiteral("Link1"));
-        to.CreateLabel(TFontSpec(), SheetLayer::Text, s.A.Drawing());
-        from.CreateLabel(TFontSpec(), SheetLayer::Text, s.B.Drawing());
+        to.CreateLabel(TFontSpec(), slText, s.A.Drawing());
+        from.CreateLabel(TFontSpec(), slText, s.B.Drawing());
         s.A.Drawing().ReadOnly = c.ReadOnly;
         QVariantMap answer;
         if (c.Answer.isValid()) answer.insert(QStringLiteral("LinkName"), c.Answer);
@@ -584,8 +584,8 @@ TEST(Links, LinkFromFormTable) {
         TLinkTo& two = TLinkedSheets::AddLinkTo(s.A, QStringLiteral("Link2"), QString());
         TLinkFrom& from = TLinkedSheets::AddLinkFrom(s.B, QStringLiteral("Link3"), QStringLiteral("Link1"));
         for (TDispositivo* d : {static_cast<TDispositivo*>(&one), static_cast<TDispositivo*>(&two)})
-            d->CreateLabel(TFontSpec(), SheetLayer::Text, s.A.Drawing());
-        from.CreateLabel(TFontSpec(), SheetLayer::Text, s.B.Drawing());
+            d->CreateLabel(TFontSpec(), slText, s.A.Drawing());
+        from.CreateLabel(TFontSpec(), slText, s.B.Drawing());
         ui.UI.AnswerForm(ModalResultOk,
                          {{QStringLiteral("LinkName"), QString::fromLatin1(c.AnswerName)},
                           {QStringLiteral("PartnerName"), QString::fromLatin1(c.AnswerPartner)}});
@@ -1017,7 +1017,7 @@ TEST(Collegamenti, ClassFlagsAndTheGraphicDevice) {
     EXPECT_TRUE(symbol.Points->Item(0).Channels->IsEmpty());
     EXPECT_TRUE(ui.Messages().isEmpty());
     // The comb makes no label.
-    EXPECT_EQ(TLinkedSheets::AddComb(s.A, 2, true).CreateLabel(TFontSpec(), SheetLayer::Text, s.A.Drawing()),
+    EXPECT_EQ(TLinkedSheets::AddComb(s.A, 2, true).CreateLabel(TFontSpec(), slText, s.A.Drawing()),
               nullptr);
 }
 
@@ -1161,7 +1161,7 @@ TEST(Collegamenti, RebuiltFromTheirRecordsByteForByte) {
             }
             device.Points->Item(0).ConnectorCode = QStringLiteral("F-1");
             device.Transform(1, true);
-            device.CreateLabel(TFontSpec(), SheetLayer::Text, s.A.Drawing());
+            device.CreateLabel(TFontSpec(), slText, s.A.Drawing());
             const QByteArray bytes = DeviceRecord(device, withUIDs);
 
             TMemoryStream in(bytes);
@@ -1175,7 +1175,7 @@ TEST(Collegamenti, RebuiltFromTheirRecordsByteForByte) {
             rebuilt.SetParams(*snapshot);
             EXPECT_TRUE(rebuilt.ApplyLoadedConnectors()) << kind;
             rebuilt.ApplyOrientation();
-            rebuilt.AttachLabelFigure(SheetLayer::Text, s.B.Drawing());
+            rebuilt.AttachLabelFigure(slText, s.B.Drawing());
             rebuilt.DeviceNumber = holder->DeviceNumber;
             if (withUIDs) rebuilt.RestoreUIDs(*holder);
             EXPECT_EQ(DeviceRecord(rebuilt, withUIDs), bytes) << kind << (withUIDs ? " with UIDs" : "");
@@ -1212,7 +1212,7 @@ TEST(Collegamenti, SnapshotsGoToAnotherDeviceOfTheSameClass) {
         source->LoadedConnectors = QStringList{QStringLiteral("C|||L")};
         if (c.Label) {
             PlaceDevice(s.A.Drawing(), *source, 100, 100, 40, 40);
-            source->CreateLabel(TFontSpec(), SheetLayer::Text, s.A.Drawing());
+            source->CreateLabel(TFontSpec(), slText, s.A.Drawing());
         }
         if (auto* link = dynamic_cast<TDispositivoLink*>(source.get())) {
             link->SetLinkName(QStringLiteral("Nord"));

@@ -488,7 +488,7 @@ TEST(Dispositivo, ApplyOrientationKeepsTheLabelAndRejectsUnknownStates) {
     TFakeSymbol* symbol = PlaceDevice(f.Drawing(), device, 300, 300, 40, 20);
     TFontSpec font;
     font.Size = 9;
-    TLabelFigure* label = device.CreateLabel(font, SheetLayer::Text, f.Drawing());
+    TLabelFigure* label = device.CreateLabel(font, slText, f.Drawing());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(static_cast<TFakeLabelFigure*>(label)->Text(), QStringLiteral("TAP-410"));
     const TRect labelBefore = Extent(label->Figure());
@@ -570,7 +570,7 @@ std::unique_ptr<TDispositivo> Rebuild(TFakeDrawing& drawing, const TDispositivo&
     device->SetParams(*snapshot);
     EXPECT_TRUE(device->ApplyLoadedConnectors());
     device->ApplyOrientation();
-    device->AttachLabelFigure(SheetLayer::Text, drawing);
+    device->AttachLabelFigure(slText, drawing);
     device->DeviceNumber = holder.DeviceNumber;
     if (withUIDs) device->RestoreUIDs(holder);
     return device;
@@ -603,7 +603,7 @@ TEST(Dispositivo, RecordRoundTripsThroughTheSheetsRebuild) {
             if (label) {
                 TFontSpec font;
                 font.Name = QStringLiteral("Arial");
-                device.CreateLabel(font, SheetLayer::Text, f.Drawing());
+                device.CreateLabel(font, slText, f.Drawing());
                 device.DeviceLabel->TextFigure->Figure().MoveBy(25, -10);
                 device.DeviceLabel->Transform(1, true);
             }

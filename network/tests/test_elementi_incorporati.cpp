@@ -220,7 +220,7 @@ TEST(EmbeddedItemsTest, AnArticleGoneFromTheMainCatalogueIsFoundAmongTheWithdraw
     TLibreria& catalogue = main.Add(sheetkit::MakeLibrary());
     catalogue.IsMainCatalogue = true;
     catalogue.SetLibraryId(LibraryIds::MainCatalogue, true);
-    const std::unique_ptr<TProgettoFile> p = TProgettoFile::NewOrRecover(nullptr, &main, &f.Host);
+    const std::unique_ptr<TProgettoFile> p = TProgettoFile::NewOrRecover({.Libraries = &main, .Host = &f.Host});
     TFoglio& sheet = p->Groups().Item(0).Sheets().Item(0);
     for (const char* code : {"SRC", "TAP"})
         sheet.Devices().Add(

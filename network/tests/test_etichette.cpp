@@ -30,7 +30,7 @@ std::unique_ptr<TEtichetta> ShownLabel(TFakeDrawing& drawing, const QString& tex
     label->SetFont(Font());
     label->X = x;
     label->Y = y;
-    label->AttachFigure(SheetLayer::Text, drawing);
+    label->AttachFigure(slText, drawing);
     return label;
 }
 
@@ -102,7 +102,7 @@ TEST(Etichetta, SavedWhileDraggedLoadsAtTheDraggedPlace) {
     std::unique_ptr<TEtichetta> copy = TEtichetta::LoadFromStream(out);
     EXPECT_EQ(copy->X, 335);
     EXPECT_EQ(copy->Y, 380);
-    copy->AttachFigure(SheetLayer::Text, drawing);
+    copy->AttachFigure(slText, drawing);
     EXPECT_EQ(Extent(copy->TextFigure->Figure()), Extent(label->TextFigure->Figure()));
 }
 
@@ -146,7 +146,7 @@ TEST(Etichetta, OrientationIsRebuiltFromTheStoredState) {
         label->SaveToStream(out);
         out.SetPosition(0);
         std::unique_ptr<TEtichetta> copy = TEtichetta::LoadFromStream(out);
-        copy->AttachFigure(SheetLayer::Text, drawing);
+        copy->AttachFigure(slText, drawing);
         const TRect shown = Extent(label->TextFigure->Figure());
         const TRect rebuilt = Extent(copy->TextFigure->Figure());
         EXPECT_EQ(rebuilt, shown) << "steps " << steps.size() << " first " << steps[0];
@@ -165,7 +165,7 @@ TEST(Etichetta, UnknownOrientationShowsTheMessageAndLeavesTheFigure) {
     label.QuarterTurns = 1;
     label.X = 50;
     label.Y = 60;
-    label.AttachFigure(SheetLayer::Text, drawing);
+    label.AttachFigure(slText, drawing);
     EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral("accifenti")});
     EXPECT_EQ(Extent(label.TextFigure->Figure()).Left, 50);
     EXPECT_EQ(label.TextFigure->Figure().GetPoint(1), (TPoint{50, 60}));
@@ -176,7 +176,7 @@ TEST(Etichetta, DeviceLabelSitsAboveTheSymbol) {
     TDerivatore tap;
     TFakeSymbol* symbol = PlaceDevice(drawing, tap, 203, 507, 100, 40);
     // Text "TAP" of 30 units, height FontSizeToTextHeight(9) = 39.
-    tap.DeviceLabel = TEtichetta::CreateForDevice(&tap, drawing, SheetLayer::Text, Extent(*symbol), Font(),
+    tap.DeviceLabel = TEtichetta::CreateForDevice(&tap, drawing, slText, Extent(*symbol), Font(),
                                                   QStringLiteral("TAP"));
     ASSERT_NE(tap.DeviceLabel->TextFigure, nullptr);
     const TRect e = Extent(tap.DeviceLabel->TextFigure->Figure());
@@ -189,12 +189,12 @@ TEST(Etichetta, DeviceLabelSitsAboveTheSymbol) {
     EXPECT_EQ(tap.DeviceLabel->Y, 455);
     EXPECT_EQ(tap.DeviceLabel->OwnerDevice(), &tap);
     EXPECT_EQ(tap.DeviceLabel->TextFigure->Label(), tap.DeviceLabel.get());
-    EXPECT_EQ(drawing.LastTextLayer, SheetLayer::Text);
+    EXPECT_EQ(drawing.LastTextLayer, slText);
 
     // Near the top edge of the work area the label is kept inside it.
     TDerivatore high;
     TFakeSymbol* highSymbol = PlaceDevice(drawing, high, 400, 20, 100, 40);
-    high.DeviceLabel = TEtichetta::CreateForDevice(&high, drawing, SheetLayer::Text, Extent(*highSymbol),
+    high.DeviceLabel = TEtichetta::CreateForDevice(&high, drawing, slText, Extent(*highSymbol),
                                                    Font(), QStringLiteral("TAP"));
     EXPECT_EQ(Extent(high.DeviceLabel->TextFigure->Figure()).Top, 0);
 
@@ -209,7 +209,7 @@ TEST(Etichetta, FreeingRemovesTheTextFigure) {
     TFakeDrawing drawing;
     TDerivatore tap;
     PlaceDevice(drawing, tap, 200, 500, 100, 40);
-    TLabelFigure* figure = tap.CreateLabel(Font(), SheetLayer::Text, drawing);
+    TLabelFigure* figure = tap.CreateLabel(Font(), slText, drawing);
     ASSERT_NE(figure, nullptr);
     const TFigure* shown = &figure->Figure();
     EXPECT_TRUE(drawing.Holds(shown));
@@ -267,7 +267,7 @@ TEST(Etichetta, CableLabelCentredOnTheAnchor) {
                          static_cast<TFakePortFigure*>(b.Points->Item(0).Figure));
     const TPoint anchor = TEtichetta::GetCableAnchor(cable->Path);
     EXPECT_EQ(anchor, (TPoint{400, 1000}));
-    cable->Label = TEtichetta::CreateForCable(cable.get(), drawing, SheetLayer::Text, anchor, Font(), "20m");
+    cable->Label = TEtichetta::CreateForCable(cable.get(), drawing, slText, anchor, Font(), "20m");
     const TRect e = Extent(cable->Label->TextFigure->Figure());
     // 30 x 39 centred on (400, 1000): left 385, top 980.5 -> 980 (even), then snapped down.
     EXPECT_EQ(e.Left, 385);

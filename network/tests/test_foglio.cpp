@@ -75,7 +75,7 @@ protected:
         End = &Place(Project, sheet, QStringLiteral("END"), 900, 310, false);
         Feed = &Join(Project, sheet, Source->Points->Item(0), Tap->Points->Item(0), QStringLiteral("RG6"), 10,
                      {{300, 325}, {300, 330}});
-        CavoEdit::CreateLengthLabel(*Feed, LabelFont(), SheetLayer::Text, *sheet.Drawing());
+        CavoEdit::CreateLengthLabel(*Feed, LabelFont(), slText, *sheet.Drawing());
         Through = &Join(Project, sheet, Tap->Points->Item(1), End->Points->Item(0), QStringLiteral("RG11"),
                         20, {}, true);
         TParamTestPoint params;
@@ -85,12 +85,12 @@ protected:
         params.Font = LabelFont();
         TTestPoint::Create(Tap->Points->Item(2), params);
         TKitDrawing& drawing = DrawingOf(sheet);
-        drawing.AddFree(SheetLayer::TextDraw, std::make_unique<TKitFreeFigure>(
+        drawing.AddFree(slTextDraw, std::make_unique<TKitFreeFigure>(
                                                   QStringLiteral("TPCMultiLineDraw"),
                                                   TRect{100, 100, 400, 150}, QStringLiteral("DejaVu Sans")));
-        drawing.AddFree(SheetLayer::Draw, std::make_unique<TKitFreeFigure>(
+        drawing.AddFree(slDraw, std::make_unique<TKitFreeFigure>(
                                               QStringLiteral("TPCLine"), TRect{50, 50, 900, 60}, QString()));
-        drawing.AddFree(SheetLayer::Sfondo,
+        drawing.AddFree(slSfondo,
                         std::make_unique<TKitFreeFigure>(QStringLiteral("TPCImmagineWMF"),
                                                          TRect{0, 0, 1000, 800}, QString()));
         // The background to the back, the free text behind the symbols, a label in between.
@@ -315,7 +315,7 @@ TEST_F(SheetTest, FontsThatAreNotInstalledBecomeArial) {
     DrawingOf(*loaded).Fonts = {QStringLiteral("Arial")};
     EXPECT_FALSE(loaded->ReplaceMissingFonts()); // the free text's "DejaVu Sans"
     EXPECT_EQ(
-        static_cast<TKitFreeFigure*>(DrawingOf(*loaded).FiguresOfLayer(SheetLayer::TextDraw)[0])->FontName,
+        static_cast<TKitFreeFigure*>(DrawingOf(*loaded).FiguresOfLayer(slTextDraw)[0])->FontName,
         QStringLiteral("Arial"));
 }
 
@@ -607,9 +607,9 @@ TEST_F(SheetTest, ProgressiveIDsShowLayerFourOnlyWhenTheChoiceChanges) {
     EXPECT_EQ(drawing.Deselections, 0);
     sheet->SetShowProgressiveIDs(true);
     EXPECT_EQ(drawing.Deselections, 1);
-    EXPECT_TRUE(drawing.LayerShown.at(SheetLayer::ProgressiveID));
+    EXPECT_TRUE(drawing.LayerShown.at(slProgressiveID));
     sheet->SetShowProgressiveIDs(false);
-    EXPECT_FALSE(drawing.LayerShown.at(SheetLayer::ProgressiveID));
+    EXPECT_FALSE(drawing.LayerShown.at(slProgressiveID));
 }
 
 // ---- selection commands ------------------------------------------------------------------------

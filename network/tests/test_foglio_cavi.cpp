@@ -117,7 +117,7 @@ TEST_F(CableEditTest, FrozenSheetOnlyShowsTheValues) {
 }
 
 TEST_F(CableEditTest, ChoosingAnotherArticleReplacesTheCableKeepingLabelLengthAndStyle) {
-    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), slText, *Sheet->Drawing());
     TEtichetta* label = Cable->Label.get();
     const QString oldUID = GetUID(*Cable);
     const TCablePath path = Cable->Path;
@@ -155,7 +155,7 @@ TEST_F(CableEditTest, ChoosingAnotherArticleReplacesTheCableKeepingLabelLengthAn
 }
 
 TEST_F(CableEditTest, LabelMovedNearTheAnchorSnapsBack) {
-    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), slText, *Sheet->Drawing());
     const struct {
         int32_t Dx, Dy, OffsetX, OffsetY;
     } cases[] = {{3, 4, 0, 0}, {5, -5, 0, 0}, {7, -12, 5, -10}, {13, 27, 10, 25}, {-6, 6, -5, 5}};
@@ -174,12 +174,12 @@ TEST_F(CableEditTest, LabelMovedNearTheAnchorSnapsBack) {
 }
 
 TEST_F(CableEditTest, LabelOperationsDropTheLabelOfACableWithAnOpenEnd) {
-    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), slText, *Sheet->Drawing());
     const int figures = Drawing().FigureCount();
     // The path now ends at a node.
     Cable->Path.pop_back();
     Cable->Path.pop_back();
-    EXPECT_EQ(CavoEdit::AttachLabelFigure(*Cable, SheetLayer::Text, *Sheet->Drawing()), nullptr);
+    EXPECT_EQ(CavoEdit::AttachLabelFigure(*Cable, slText, *Sheet->Drawing()), nullptr);
     EXPECT_FALSE(Cable->Label);
     EXPECT_EQ(Drawing().FigureCount(), figures - 1); // the label's text went with it
     using TOperation = void (*)(TCavo&);
@@ -189,7 +189,7 @@ TEST_F(CableEditTest, LabelOperationsDropTheLabelOfACableWithAnOpenEnd) {
         operation(*Cable);
         EXPECT_FALSE(Cable->Label);
     }
-    EXPECT_EQ(CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing()), nullptr);
+    EXPECT_EQ(CavoEdit::CreateLengthLabel(*Cable, LabelFont(), slText, *Sheet->Drawing()), nullptr);
     EXPECT_FALSE(Cable->Label);
 }
 
@@ -197,7 +197,7 @@ TEST_F(CableEditTest, SheetScaleRecalculatesTheLengthsWhenAsked) {
     TCavo& unset = Join(Project, *Sheet, Tap->Points->Item(1),
                         Place(Project, *Sheet, QStringLiteral("END"), 1100, 300).Points->Item(0),
                         QStringLiteral("RG11"), TCavo::LengthNotEntered);
-    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), slText, *Sheet->Drawing());
     const double drawn = Sheet->GetDrawnCableLength(*Cable);
     EXPECT_NEAR(drawn, (400 - 200) + 5 + (700 - 400), 1e-9);
 
@@ -224,7 +224,7 @@ TEST_F(CableEditTest, SheetScaleRecalculatesTheLengthsWhenAsked) {
 }
 
 TEST_F(CableEditTest, DeletingACableTakesItsSegmentsNodesAndLabelButNotThePortCircles) {
-    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), SheetLayer::Text, *Sheet->Drawing());
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), slText, *Sheet->Drawing());
     const int figures = Drawing().FigureCount();
     TPortFigure* start = Source->Points->Item(0).Figure;
     TPortFigure* end = Tap->Points->Item(0).Figure;

@@ -63,7 +63,7 @@ void RebuildPath(TCavo& cable, TKitNetwork& net) {
                 figure->JoinStartTo(cable.Path[static_cast<size_t>(segment->StartIndex)]);
             if (segment->EndIndex >= 0) figure->JoinEndTo(cable.Path[static_cast<size_t>(segment->EndIndex)]);
         }
-    if (cable.Label) cable.Label->AttachFigure(SheetLayer::Text, net.Drawing());
+    if (cable.Label) cable.Label->AttachFigure(slText, net.Drawing());
 }
 
 // A sheet holding one cable of each kind; the coaxial cable runs through a bend and carries a
@@ -86,7 +86,7 @@ protected:
         font.Name = QStringLiteral("Arial");
         font.Size = 8;
         Bent->Label =
-            TEtichetta::CreateForCable(Bent, Net.Drawing(), SheetLayer::Text,
+            TEtichetta::CreateForCable(Bent, Net.Drawing(), slText,
                                        TEtichetta::GetCableAnchor(Bent->Path), font, QStringLiteral("12,5m"));
         const char* kinds[] = {"TFibraOttica", "TCavoGrafico", "TFibraOtticaMultiplo",
                                "TCavoCoassialeMultiplo", "TCavoGraficoMultiplo"};

@@ -318,9 +318,9 @@ TEST(ProgettoTest, CalculationViewCalculatesOnceAndLeavingItHidesThePorts) {
     EXPECT_EQ(f.Host.Results->States.back(), f.P().Calculation().WorstOutletState());
     EXPECT_EQ(f.Sheet->GetWorkMode(), swmCalculation);
     // The view shows the test points and hides the nodes whatever the choices; the others apply.
-    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[SheetLayer::Nodi]);
-    EXPECT_TRUE(ViewOf(*f.Sheet).LayerShown[SheetLayer::TestPoint]);
-    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[SheetLayer::Text]);
+    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[slNodi]);
+    EXPECT_TRUE(ViewOf(*f.Sheet).LayerShown[slTestPoint]);
+    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[slText]);
     // The circles at the cable's ends show their results, not the colour of connected ends.
     for (const auto& device : f.Sheet->Devices()) {
         const TPuntoContatto& port = device->Points->Item(0);
@@ -334,12 +334,12 @@ TEST(ProgettoTest, CalculationViewCalculatesOnceAndLeavingItHidesThePorts) {
     ASSERT_TRUE(f.P().SetWorkMode(4));
     EXPECT_EQ(f.P().Calculation().Devices(), devices);
 
-    ViewOf(*f.Sheet).LayerShown[SheetLayer::PuntiContatto] = true;
+    ViewOf(*f.Sheet).LayerShown[slPuntiContatto] = true;
     ASSERT_TRUE(f.P().SetWorkMode(0));
     EXPECT_EQ(f.P().GetViewMode(), TProgetto::vmEditing);
-    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[SheetLayer::PuntiContatto]);
-    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[SheetLayer::TestPoint]);
-    EXPECT_TRUE(ViewOf(*f.Sheet).LayerShown[SheetLayer::Nodi]);
+    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[slPuntiContatto]);
+    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[slTestPoint]);
+    EXPECT_TRUE(ViewOf(*f.Sheet).LayerShown[slNodi]);
     EXPECT_EQ(f.Sheet->GetWorkMode(), swmSelection);
 
     // An edit makes the results out of date: the test point greys, the light goes to state 3.
@@ -395,12 +395,12 @@ TEST(ProgettoTest, ASheetMadeCurrentTakesTheRememberedViewChoices) {
         TFoglio& other = &target == f.Sheet ? second : *f.Sheet;
         f.P().SetCurrentSheet(&target, false);
         TViewDrawing& d = ViewOf(target);
-        EXPECT_EQ(d.LayerShown[SheetLayer::Sfondo], choices.Background);
-        EXPECT_EQ(d.LayerShown[SheetLayer::Draw], choices.Draw);
-        EXPECT_EQ(d.LayerShown[SheetLayer::TextDraw], choices.TextDraw);
-        EXPECT_EQ(d.LayerShown[SheetLayer::Text], choices.Labels);
-        EXPECT_EQ(d.LayerShown[SheetLayer::Nodi], choices.Nodes);
-        EXPECT_EQ(d.LayerShown[SheetLayer::TestPoint], choices.TestPoints);
+        EXPECT_EQ(d.LayerShown[slSfondo], choices.Background);
+        EXPECT_EQ(d.LayerShown[slDraw], choices.Draw);
+        EXPECT_EQ(d.LayerShown[slTextDraw], choices.TextDraw);
+        EXPECT_EQ(d.LayerShown[slText], choices.Labels);
+        EXPECT_EQ(d.LayerShown[slNodi], choices.Nodes);
+        EXPECT_EQ(d.LayerShown[slTestPoint], choices.TestPoints);
         EXPECT_EQ(d.Grid, choices.Grid);
         EXPECT_EQ(d.Ruler, choices.Ruler);
         EXPECT_EQ(target.GetShowProgressiveIDs(), choices.DeviceNumbers);
@@ -420,19 +420,19 @@ TEST(ProgettoTest, LayerCommandsActOnTheCurrentSheetAndAreRemembered) {
     f.P().SetShowLabels(false);
     f.P().SetShowNodes(false);
     f.P().SetShowProgressiveIDs(true);
-    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[SheetLayer::Text]);
-    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[SheetLayer::Nodi]);
+    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[slText]);
+    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[slNodi]);
     EXPECT_TRUE(f.Sheet->GetShowProgressiveIDs());
-    EXPECT_EQ(ViewOf(second).LayerShown.count(SheetLayer::Text), 0u);
+    EXPECT_EQ(ViewOf(second).LayerShown.count(slText), 0u);
 
     f.P().SetCurrentSheet(&second, false);
-    EXPECT_FALSE(ViewOf(second).LayerShown[SheetLayer::Text]);
-    EXPECT_FALSE(ViewOf(second).LayerShown[SheetLayer::Nodi]);
+    EXPECT_FALSE(ViewOf(second).LayerShown[slText]);
+    EXPECT_FALSE(ViewOf(second).LayerShown[slNodi]);
     EXPECT_TRUE(second.GetShowProgressiveIDs());
 
-    f.P().HideLayerOnAllSheets(SheetLayer::Sfondo);
-    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[SheetLayer::Sfondo]);
-    EXPECT_FALSE(ViewOf(second).LayerShown[SheetLayer::Sfondo]);
+    f.P().HideLayerOnAllSheets(slSfondo);
+    EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[slSfondo]);
+    EXPECT_FALSE(ViewOf(second).LayerShown[slSfondo]);
 }
 
 // ---- results navigation ---------------------------------------------------------------------

@@ -41,8 +41,12 @@ protected:
     std::unique_ptr<TProgettoFile> Open(const QString& path, ISchemaConverter* converter = nullptr,
                                         TLibreria* conversionLibrary = nullptr,
                                         TListLibrerie* libraries = nullptr) {
-        return TProgettoFile::OpenFile(conversionLibrary, libraries ? libraries : &F.Libraries(), path,
-                                       &Progress, &F.Host, converter);
+        return TProgettoFile::OpenFile({.Libraries = libraries ? libraries : &F.Libraries(),
+                                        .ConversionLibrary = conversionLibrary,
+                                        .Host = &F.Host,
+                                        .Progress = &Progress,
+                                        .Converter = converter},
+                                       path);
     }
     // The file opens normally: with its file name, held, and without a message.
     void ExpectOpensNormally() {

@@ -514,7 +514,7 @@ TEST_F(UndoTest, WithUndoOffNothingIsRecordedAndGroupsAreIgnored) {
     EXPECT_EQ(p.UndoList().Count(), 0);
 }
 
-TEST_F(UndoTest, EditsReportedBySheetsBecomeTheHostsActions) {
+TEST_F(UndoTest, EditsReportedBySheetsBecomeTheUndoFactorysActions) {
     TProgetto& p = F.P();
     Impostazioni->UndoLevels = 5;
     TDispositivo& device = F.Place(*F.Sheet, QStringLiteral("TAP"));

@@ -62,8 +62,8 @@ void BM_OpenWithSheetDrawings(benchmark::State& state) {
         project.reset();
         TMemoryStream in(generated.Record);
         state.ResumeTiming();
-        project = TProgettoFile::LoadFromStream(QStringLiteral("qmx"), nullptr, in, nullptr,
-                                                &generated.Kit.Catalogue.Catalogue, &generated.Kit.Host);
+        project = TProgettoFile::LoadFromStream(
+            {.Libraries = &generated.Kit.Catalogue.Catalogue, .Host = &generated.Kit.Host}, QStringLiteral("qmx"), in);
         if (!project) state.SkipWithError("the project did not open");
     }
     state.counters["devices"] = double(generated.Project->GetAllDevices().size());
@@ -83,8 +83,8 @@ void BM_OpenFileWithSheetDrawings(benchmark::State& state) {
         state.PauseTiming();
         project.reset();
         state.ResumeTiming();
-        project = TProgettoFile::OpenFile(nullptr, &generated.Kit.Catalogue.Catalogue, generated.Path, nullptr,
-                                          &generated.Kit.Host);
+        project = TProgettoFile::OpenFile({.Libraries = &generated.Kit.Catalogue.Catalogue, .Host = &generated.Kit.Host},
+                                          generated.Path);
         if (!project) state.SkipWithError("the file did not open");
     }
     state.counters["MB"] = double(generated.Record.size()) / 1e6;

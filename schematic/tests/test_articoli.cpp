@@ -304,7 +304,7 @@ TEST_F(ArticlesTest, APortTheNewArticleLacksLetsItsCableGo) {
 
 TEST_F(ArticlesTest, ACableWithTwoSelectedSegmentsIsReplacedOnce) {
     BuildChain();
-    CavoEdit::CreateLengthLabel(*Feed, sheetkit::LabelFont(), SheetLayer::Text, F.Cad());
+    CavoEdit::CreateLengthLabel(*Feed, sheetkit::LabelFont(), slText, F.Cad());
     const TCablePath path = Feed->Path;
     TEtichetta* label = Feed->Label.get();
     F.Cad().SelectFigures({SegmentsOf(*Feed)[0], SegmentsOf(*Feed)[1], Feed->Path[2]});

@@ -346,7 +346,7 @@ TEST_F(ClipboardTest, DeletingAMiddleNodeSplitsTheCableInTwoWithoutLabels) {
     TDispositivo& source = Place(QStringLiteral("SRC"), 100, 100);
     TDispositivo& tap = Place(QStringLiteral("TAP"), 700, 100);
     TCavo& cable = Join(source.Points->Item(0), tap.Points->Item(0), {{300, 125}, {400, 300}, {500, 130}});
-    CavoEdit::CreateLengthLabel(cable, Env.Settings.FontLabelCable, SheetLayer::Text, Cad());
+    CavoEdit::CreateLengthLabel(cable, Env.Settings.FontLabelCable, slText, Cad());
     ASSERT_TRUE(cable.Label);
     // The text's frame is measured where the text stands, as a label shown again is measured.
     cable.Label->TextFigure->UpdateFrame();

@@ -45,7 +45,7 @@ TEST_F(JCadTest, ANewSheetDrawingHasNineLayersAllButTheFirstHidden) {
         EXPECT_EQ(Cad->GetLayerNbr(QString::fromLatin1(names[n])), n);
     }
     EXPECT_EQ(Cad->ActiveLayer(), 0);
-    EXPECT_EQ(Cad->GetWorkMode(), wmSelection);
+    EXPECT_EQ(Cad->GetWorkMode(), swmSelection);
     EXPECT_FALSE(Cad->IsReadOnly());
     EXPECT_FALSE(Cad->PanMode());
     EXPECT_FALSE(Cad->HasSelection);
@@ -81,15 +81,15 @@ TEST_F(JCadTest, EachWorkingModeSetsMouseToolCursorPortLayerAndActiveLayer) {
         int ActiveLayer;
     };
     const TCase cases[] = {
-        {wmCable, 4, "TPCSegmento", crCross, vsVisible, 0},
-        {wmSelection, 0, "None", crCross, vsUnVisible, 0},
-        {wmFreeLine, 4, "TPCLine", crCross, vsUnVisible, 8},
-        {wmCalculation, 0, "None", crCross, vsVisible, 1},
-        {wmDevice, 4, "TPCDispositivo", crNoPointer, vsUnVisible, 0},
-        {wmCalculation, 0, "None", crCross, vsVisible, 1},
-        {wmCable, 4, "TPCSegmento", crCross, vsVisible, 0},
-        {wmFreeLine, 4, "TPCLine", crCross, vsUnVisible, 8},
-        {wmSelection, 0, "None", crCross, vsUnVisible, 0},
+        {swmCable, 4, "TPCSegmento", crCross, vsVisible, 0},
+        {swmSelection, 0, "None", crCross, vsUnVisible, 0},
+        {swmFreeLine, 4, "TPCLine", crCross, vsUnVisible, 8},
+        {swmCalculation, 0, "None", crCross, vsVisible, 1},
+        {swmDevice, 4, "TPCDispositivo", crNoPointer, vsUnVisible, 0},
+        {swmCalculation, 0, "None", crCross, vsVisible, 1},
+        {swmCable, 4, "TPCSegmento", crCross, vsVisible, 0},
+        {swmFreeLine, 4, "TPCLine", crCross, vsUnVisible, 8},
+        {swmSelection, 0, "None", crCross, vsUnVisible, 0},
     };
     for (const TCase& c : cases) {
         SelectTwoFigures();
@@ -114,9 +114,9 @@ TEST_F(JCadTest, EachWorkingModeSetsMouseToolCursorPortLayerAndActiveLayer) {
     EXPECT_TRUE(Sheet.RequestedModes.empty());
 
     Cad->SetWorkMode(7); // not a working mode: nothing changes
-    EXPECT_EQ(Cad->GetWorkMode(), wmSelection);
+    EXPECT_EQ(Cad->GetWorkMode(), swmSelection);
     Cad->SetWorkMode(-1);
-    EXPECT_EQ(Cad->GetWorkMode(), wmSelection);
+    EXPECT_EQ(Cad->GetWorkMode(), swmSelection);
 }
 
 TEST_F(JCadTest, TheDeviceModeBuildsAGhostOfTheChosenSymbol) {
@@ -126,7 +126,7 @@ TEST_F(JCadTest, TheDeviceModeBuildsAGhostOfTheChosenSymbol) {
     Cad->GhostTurns = 3;
     Cad->GhostMirror = 4;
     const int figures = Cad->FigureCount();
-    Cad->SetWorkMode(wmDevice);
+    Cad->SetWorkMode(swmDevice);
     ASSERT_NE(Cad->Ghost(), nullptr);
     EXPECT_EQ(ExtentOf(*Cad->Ghost()), (TRect{0, 0, 60, 40})); // top-left at the origin
     EXPECT_FALSE(Cad->Ghost()->Finished);                      // drawn in XOR
@@ -138,33 +138,33 @@ TEST_F(JCadTest, TheDeviceModeBuildsAGhostOfTheChosenSymbol) {
 
     // Without a chosen item there is no ghost.
     Sheet.ProjectObject.Symbol = nullptr;
-    Cad->SetWorkMode(wmDevice);
+    Cad->SetWorkMode(swmDevice);
     EXPECT_EQ(Cad->Ghost(), nullptr);
 
     // A damaged symbol is reported and leaves the drawing in its mode.
-    Cad->SetWorkMode(wmCable);
+    Cad->SetWorkMode(swmCable);
     TMSImmagine damaged;
     damaged.Bytes() = symbol->Bytes().left(20);
     Sheet.ProjectObject.Symbol = &damaged;
-    EXPECT_THROW(Cad->SetWorkMode(wmDevice), EStreamError);
-    EXPECT_EQ(Cad->GetWorkMode(), wmCable);
+    EXPECT_THROW(Cad->SetWorkMode(swmDevice), EStreamError);
+    EXPECT_EQ(Cad->GetWorkMode(), swmCable);
     EXPECT_EQ(Cad->ToolClassName, QStringLiteral("TPCSegmento"));
     EXPECT_EQ(Cad->LayerAt(slPuntiContatto)->ViewState, vsVisible);
 }
 
 TEST_F(JCadTest, AReadOnlyDrawingRefusesTheEditingModes) {
-    Cad->SetWorkMode(wmCalculation);
+    Cad->SetWorkMode(swmCalculation);
     Cad->SetReadOnly(true);
     EXPECT_TRUE(Cad->IsReadOnly());
-    EXPECT_EQ(Sheet.RequestedModes, std::vector<int>{wmSelection});
+    EXPECT_EQ(Sheet.RequestedModes, std::vector<int>{swmSelection});
     EXPECT_EQ(Sheet.ProjectObject.WorkModeNotices, 1);
 
     struct TCase {
         int Mode;
         bool Accepted;
     };
-    const TCase cases[] = {{wmDevice, false},   {wmCable, false},      {wmFreeLine, false},
-                           {wmSelection, true}, {wmCalculation, true}, {wmDevice, false}};
+    const TCase cases[] = {{swmDevice, false},   {swmCable, false},      {swmFreeLine, false},
+                           {swmSelection, true}, {swmCalculation, true}, {swmDevice, false}};
     for (const TCase& c : cases) {
         const int before = Cad->GetWorkMode();
         const QString tool = Cad->ToolClassName;
@@ -178,7 +178,7 @@ TEST_F(JCadTest, AReadOnlyDrawingRefusesTheEditingModes) {
         } else {
             EXPECT_EQ(Cad->GetWorkMode(), before) << c.Mode;
             EXPECT_EQ(Cad->ToolClassName, tool) << c.Mode;
-            EXPECT_EQ(Sheet.RequestedModes, std::vector<int>{wmSelection}) << c.Mode;
+            EXPECT_EQ(Sheet.RequestedModes, std::vector<int>{swmSelection}) << c.Mode;
             EXPECT_EQ(Sheet.ProjectObject.WorkModeNotices, 1) << c.Mode;
         }
     }
@@ -191,8 +191,8 @@ TEST_F(JCadTest, AReadOnlyDrawingRefusesTheEditingModes) {
     EXPECT_FALSE(Cad->ApplyPageSetup(plA4, poPortrait, 0, 0, 0, 0, 0, 0));
 
     Cad->SetReadOnly(false);
-    Cad->SetWorkMode(wmCable);
-    EXPECT_EQ(Cad->GetWorkMode(), wmCable);
+    Cad->SetWorkMode(swmCable);
+    EXPECT_EQ(Cad->GetWorkMode(), swmCable);
 }
 
 TEST_F(JCadTest, PanModeAndBackRestoresTheWorkingMode) {
@@ -207,11 +207,11 @@ TEST_F(JCadTest, PanModeAndBackRestoresTheWorkingMode) {
         int ActiveLayer;
     };
     const TCase cases[] = {
-        {wmSelection, 0, "None", crCross, vsUnVisible, 0},
-        {wmCable, 4, "TPCSegmento", crCross, vsVisible, 0},
-        {wmDevice, 4, "TPCDispositivo", crNoPointer, vsUnVisible, 0},
-        {wmFreeLine, 4, "TPCLine", crCross, vsUnVisible, 8},
-        {wmCalculation, 0, "None", crCross, vsVisible, 1},
+        {swmSelection, 0, "None", crCross, vsUnVisible, 0},
+        {swmCable, 4, "TPCSegmento", crCross, vsVisible, 0},
+        {swmDevice, 4, "TPCDispositivo", crNoPointer, vsUnVisible, 0},
+        {swmFreeLine, 4, "TPCLine", crCross, vsUnVisible, 8},
+        {swmCalculation, 0, "None", crCross, vsVisible, 1},
     };
     for (const TCase& c : cases) {
         Cad->SetWorkMode(c.Mode);
@@ -234,7 +234,7 @@ TEST_F(JCadTest, PanModeAndBackRestoresTheWorkingMode) {
         EXPECT_EQ(Cad->LayerAt(slPuntiContatto)->ViewState, c.PortLayer) << c.Mode;
         // Only the free-line mode and the calculation view choose their layer again.
         EXPECT_EQ(Cad->ActiveLayer(), c.ActiveLayer == 0 ? int(slText) : c.ActiveLayer) << c.Mode;
-        if (c.Mode == wmDevice) {
+        if (c.Mode == swmDevice) {
             EXPECT_NE(Cad->Ghost(), nullptr);
             EXPECT_EQ(Cad->GhostTurns, 0);
         }
@@ -299,7 +299,7 @@ TEST_F(JCadTest, SnapPointToGrid5TruncatesTowardZero) {
                            {-11, 14, -10, 10}, {INT32_MAX, INT32_MIN, 2147483645, -2147483645}};
     for (const TCase& c : cases) {
         int32_t x = c.X, y = c.Y;
-        TJCad::SnapPointToGrid5(x, y);
+        SnapPointToGrid5(x, y);
         EXPECT_EQ(x, c.SnappedX) << c.X;
         EXPECT_EQ(y, c.SnappedY) << c.Y;
     }
@@ -576,14 +576,14 @@ TEST_F(JCadTest, ApplyPageSetupRefusesWhatLeavesNoWorkArea) {
 TEST_F(JCadTest, ARepaintWipesTheGhost) {
     std::unique_ptr<TMSImmagine> symbol = MakeSymbol(*Cad, QStringLiteral("Amp"), 0, 0);
     Sheet.ProjectObject.Symbol = symbol.get();
-    Cad->SetWorkMode(wmDevice);
+    Cad->SetWorkMode(swmDevice);
     Cad->GhostShown = true;
     Cad->RedrawState = rdNormal;
     Cad->Refresh();
     EXPECT_FALSE(Cad->GhostShown);
     EXPECT_EQ(Cad->RedrawState, rdRepainted);
 
-    Cad->SetWorkMode(wmSelection);
+    Cad->SetWorkMode(swmSelection);
     Cad->GhostShown = true;
     Cad->RedrawState = rdNormal;
     Cad->Refresh();
@@ -614,11 +614,11 @@ TEST_F(JCadTest, AnOffScreenDrawingNeedsNoSheet) {
 
     cad->ShowPositionStatus(1, 2);
     cad->ClearPositionStatus();
-    cad->SetWorkMode(wmDevice); // no project: no ghost
+    cad->SetWorkMode(swmDevice); // no project: no ghost
     EXPECT_EQ(cad->Ghost(), nullptr);
     cad->SetReadOnly(true); // nobody to tell
-    cad->SetWorkMode(wmCable);
-    EXPECT_EQ(cad->GetWorkMode(), wmDevice);
+    cad->SetWorkMode(swmCable);
+    EXPECT_EQ(cad->GetWorkMode(), swmDevice);
     cad.reset();
 }
 

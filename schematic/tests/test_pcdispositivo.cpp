@@ -263,7 +263,7 @@ TEST_F(DeviceSymbolTest, TheGhostHasTheSymbolsSizeAndADrawnOutlineOfItsLastMembe
 
 TEST_F(DeviceSymbolTest, GhostTransformationsCountTurnsAndMirrorsAndKeepTheCorner) {
     Sheet.ProjectObject.Symbol = (Image = MakeDeviceSymbol(*Cad, 80, 60)).get();
-    Cad->SetWorkMode(wmDevice);
+    Cad->SetWorkMode(swmDevice);
     ASSERT_NE(Cad->Ghost(), nullptr);
     Cad->Ghost()->MoveBy(200, 100);
 
@@ -398,7 +398,7 @@ protected:
     void SetUp() override {
         Image = MakeDeviceSymbol(*Cad, 80, 60, 500, 700);
         Sheet.ProjectObject.Symbol = Image.get();
-        Cad->SetWorkMode(wmDevice);
+        Cad->SetWorkMode(swmDevice);
     }
     TPCDispositivo* ClickAt(int32_t x, int32_t y) {
         std::unique_ptr<TFigure> tool = TPCDispositivo::RubberForPoint(x, y);
@@ -548,12 +548,12 @@ TEST_F(DeviceSymbolTest, ThePopupMenuOffersTheDeviceCommands) {
         std::vector<int32_t> Commands; // from 30
     };
     const TCase cases[] = {
-        {"tap", &tap, wmSelection, false, {edit, sheet, extract}, {-1, 31, 32}},
-        {"mixer with a label", &mixer, wmSelection, false, {edit, sheet, realign}, {30, 31, 32}},
-        {"link", &link, wmSelection, false, {edit, sheet, extract, show}, {-1, 31, 32, 34}},
-        {"read-only link", &link, wmSelection, true, {edit, sheet, extract, show}, {-1, 31, -1, -1}},
-        {"tap in the calculation view", &tap, wmCalculation, false, {}, {}},
-        {"link in the calculation view", &link, wmCalculation, false, {show}, {30}},
+        {"tap", &tap, swmSelection, false, {edit, sheet, extract}, {-1, 31, 32}},
+        {"mixer with a label", &mixer, swmSelection, false, {edit, sheet, realign}, {30, 31, 32}},
+        {"link", &link, swmSelection, false, {edit, sheet, extract, show}, {-1, 31, 32, 34}},
+        {"read-only link", &link, swmSelection, true, {edit, sheet, extract, show}, {-1, 31, -1, -1}},
+        {"tap in the calculation view", &tap, swmCalculation, false, {}, {}},
+        {"link in the calculation view", &link, swmCalculation, false, {show}, {30}},
     };
     for (const TCase& c : cases) {
         Cad->SetReadOnly(c.ReadOnly);
@@ -596,14 +596,14 @@ TEST_F(DeviceSymbolTest, ThePopupCommandsActOnTheDevice) {
 
     run(dcShowLink);
     EXPECT_EQ(partner.Shown, 1);
-    Cad->SetWorkMode(wmCalculation);
+    Cad->SetWorkMode(swmCalculation);
     run(0); // the link command is the only one in the calculation view
     EXPECT_EQ(partner.Shown, 2);
     run(dcDataSheet);
     EXPECT_EQ(UI.Forms().size(), 1);
 
     // A read-only drawing runs no label or link command.
-    Cad->SetWorkMode(wmSelection);
+    Cad->SetWorkMode(swmSelection);
     Cad->SetReadOnly(true);
     Sheet.ProjectObject.Log.clear();
     run(dcLabel);
@@ -680,7 +680,7 @@ TEST_F(DeviceSymbolTest, ACalculatedPortShowsItsColourOnTheRenderedSheet) {
     outlet.Channels->Add(std::move(channel));
     outlet.Calculated = true;
     Cad->SetClientSize(QSize(800, 600));
-    Cad->SetWorkMode(wmCalculation);
+    Cad->SetWorkMode(swmCalculation);
     Cad->SetScale(100);
     Cad->HorizontalBar().SetPosition(0);
     Cad->VerticalBar().SetPosition(0);

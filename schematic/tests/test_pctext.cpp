@@ -281,9 +281,9 @@ TEST_F(LabelTextTest, TheLabelPopupEditsAndRealignsButNotALinksLabel) {
         std::vector<int32_t> Commands;
     };
     const TCase cases[] = {
-        {"editable", false, wmSelection, {50, 51}},
-        {"read-only", true, wmSelection, {-1, -1}},
-        {"calculation view", false, wmCalculation, {}},
+        {"editable", false, swmSelection, {50, 51}},
+        {"read-only", true, swmSelection, {-1, -1}},
+        {"calculation view", false, swmCalculation, {}},
     };
     for (const TCase& c : cases) {
         Cad->SetReadOnly(c.ReadOnly);
@@ -302,7 +302,7 @@ TEST_F(LabelTextTest, TheLabelPopupEditsAndRealignsButNotALinksLabel) {
         }
     }
     Cad->SetReadOnly(false);
-    Cad->SetWorkMode(wmSelection);
+    Cad->SetWorkMode(swmSelection);
 
     // The second command puts a moved label back in its place.
     const TRect home = ExtentOf(text);

@@ -233,7 +233,7 @@ protected:
         End = &sheetkit::Place(Project, sheet, QStringLiteral("END"), 900, 310, false);
         Feed = &Join(sheet, Source->Points->Item(0), Tap->Points->Item(0), QStringLiteral("RG6"), 10,
                      {{300, 325}, {300, 330}});
-        CavoEdit::CreateLengthLabel(*Feed, sheetkit::LabelFont(), SheetLayer::Text, *sheet.Drawing());
+        CavoEdit::CreateLengthLabel(*Feed, sheetkit::LabelFont(), slText, *sheet.Drawing());
         Through =
             &Join(sheet, Tap->Points->Item(1), End->Points->Item(0), QStringLiteral("RG11"), 20, {}, true);
         TParamTestPoint params;
@@ -349,7 +349,7 @@ TEST_F(SheetDrawingTest, SheetIsSavedAndReadBackIntoANewDrawingByteForByteAndCal
     EXPECT_NEAR(tap.Points->Item(2).Channels->Item(0).Level, 64, 1e-9);
     EXPECT_NEAR(sheet->Devices().Item(2).Points->Item(0).Channels->Item(0).Level, 77, 1e-9);
     sheet->SetWorkMode(swmCalculation);
-    EXPECT_EQ(cad.GetWorkMode(), wmCalculation);
+    EXPECT_EQ(cad.GetWorkMode(), swmCalculation);
     EXPECT_EQ(Hex(Save(*sheet)), Hex(record));
 
     // The page: background, symbols and the cables' segments are painted.
@@ -376,7 +376,7 @@ TEST_F(SheetDrawingTest, FrozenSheetMakesItsDrawingReadOnly) {
     EXPECT_TRUE(cad.IsReadOnly());
     sheet->SetWorkMode(swmDevice);
     EXPECT_EQ(sheet->GetWorkMode(), swmSelection);
-    EXPECT_EQ(cad.GetWorkMode(), wmSelection);
+    EXPECT_EQ(cad.GetWorkMode(), swmSelection);
     EXPECT_FALSE(sheet->ApplyPageSetup());
     const QByteArray read = Save(*sheet);
     EXPECT_EQ(Hex(Save(*Load(read))), Hex(read));

@@ -92,7 +92,7 @@ protected:
         Src = &F.Place(QStringLiteral("SRC"), 500, 400);
         Tap = &F.Place(QStringLiteral("TAP"), 900, 420);
         Cable = &F.Join(Src->Points->Item(0), Tap->Points->Item(0), {{700, 600}});
-        CavoEdit::CreateLengthLabel(*Cable, sheetkit::LabelFont(), SheetLayer::Text, cad);
+        CavoEdit::CreateLengthLabel(*Cable, sheetkit::LabelFont(), slText, cad);
         Free7 = cad.AddFigure(std::make_unique<TPCMultiLine>(
             1200, 300, QStringLiteral("Nota"), sheetkit::LabelFont(), cad.LayerAt(slTextDraw), true, &cad));
         auto box = std::make_unique<TFreeBox>(1250, 650, 1400, 760, 1, psSolid, 0x00FF00, bsSolid, 0xFF0000,

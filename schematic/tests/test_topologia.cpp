@@ -700,7 +700,7 @@ TEST_F(TopologyTest, LengthsFollowTheScaleAndUndoGivesTheEnteredLengthsBack) {
     TCavo& notEntered =
         Through({Circle(*d.Tap, 1), Circle(*d.End, 0)}, QStringLiteral("RG6"), TCavo::LengthNotEntered);
     TCavo& zero = Through({Circle(*d.Tap, 0), NodeAt(400, 400)}, QStringLiteral("RG6"), 0);
-    CavoEdit::CreateLengthLabel(measured, Env.Settings.FontLabelCable, SheetLayer::Text, *Sheet->Drawing());
+    CavoEdit::CreateLengthLabel(measured, Env.Settings.FontLabelCable, slText, *Sheet->Drawing());
     ASSERT_NE(measured.Label, nullptr);
     EXPECT_EQ(measured.Label->GetText(), QStringLiteral("12,5m"));
     const std::string before = Dump();

@@ -201,7 +201,7 @@ TEST_F(UndoCablesTest, LengthChangeIsUndoneAndRedoneUnderItsCaption) {
 TEST_F(UndoCablesTest, ReplacedArticleComesBackInItsPlaceWithItsUIDAndLabel) {
     TCavo& cable = Through({Circle(*Src, 0), Circle(*Tap, 0)});
     Through({Circle(*Tap, 1), Circle(*End, 0)});
-    CavoEdit::CreateLengthLabel(cable, Env.Settings.FontLabelCable, SheetLayer::Text, *Sheet->Drawing());
+    CavoEdit::CreateLengthLabel(cable, Env.Settings.FontLabelCable, slText, *Sheet->Drawing());
     const QString uid = GetUID(cable);
     const QString labelUID = GetUID(*cable.Label);
     const std::string before = Dump();

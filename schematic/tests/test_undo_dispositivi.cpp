@@ -224,7 +224,7 @@ TEST_F(DeviceUndoTest, RealigningALabelIsUndoneToItsExactPlace) {
     TDispositivo& source = F.Place(QStringLiteral("SRC"), 100, 100);
     TDispositivo& tap = F.Place(QStringLiteral("TAP"), 400, 95);
     TCavo& feed = F.Join(Port(source, 0), Port(tap, 0), {{300, 125}});
-    CavoEdit::CreateLengthLabel(feed, sheetkit::LabelFont(), SheetLayer::Text, F.Cad());
+    CavoEdit::CreateLengthLabel(feed, sheetkit::LabelFont(), slText, F.Cad());
     for (TEtichetta* label : {tap.DeviceLabel.get(), feed.Label.get()}) {
         TFigure& text = label->TextFigure->Figure();
         text.MoveBy(33, -17);

@@ -115,7 +115,7 @@ THeadlessEnvironment::~THeadlessEnvironment() {
 // ---- projects -------------------------------------------------------------------------------
 
 std::unique_ptr<TProgettoFile> NewDrawnProject(TListLibrerie& libraries, TDrawnSheetsHost& host) {
-    return TProgettoFile::NewOrRecover(nullptr, &libraries, &host);
+    return TProgettoFile::NewOrRecover({.Libraries = &libraries, .Host = &host});
 }
 
 bool CalculateProject(TProgetto& project, TRecordingUIServices& messages) {

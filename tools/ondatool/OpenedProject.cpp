@@ -17,8 +17,10 @@ bool OpenProjectFile(const QString& command, const QString& path, TOpenedProject
     }
     opened.Conversion = std::move(startup.ConversionLibrary);
     const size_t before = shown.size();
-    opened.Project = TProgettoFile::OpenFile(opened.Conversion.get(), &opened.Libraries, path, nullptr,
-                                             drawn ? &opened.Host : nullptr);
+    opened.Project = TProgettoFile::OpenFile({.Libraries = &opened.Libraries,
+                                              .ConversionLibrary = opened.Conversion.get(),
+                                              .Host = drawn ? &opened.Host : nullptr},
+                                             path);
     if (!opened.Project) {
         err << command << ": " << path << " cannot be opened" << lastShown(before) << '\n';
         return false;

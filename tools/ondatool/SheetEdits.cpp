@@ -20,7 +20,7 @@ TDispositivo& InsertDevice(TFoglio& sheet, const TDispositivoLibreria& item, con
     if (settings) device.SetParams(*settings);
     device.ApplyOrientation();
     if (Impostazioni && Impostazioni->InsertLabelDevice && sheet.Drawing())
-        device.CreateLabel(Impostazioni->FontLabelDispositivi, SheetLayer::Text, *sheet.Drawing());
+        device.CreateLabel(Impostazioni->FontLabelDispositivi, slText, *sheet.Drawing());
     return device;
 }
 

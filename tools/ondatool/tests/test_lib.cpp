@@ -380,7 +380,7 @@ TEST_F(ShippedCatalogue, ItemsPlaceOnASheetWithTheirPortsOnTheFrame) {
         });
     EXPECT_EQ(placed, FMain->CountDevices() + FTools->CountDevices());
 
-    sheet.SetWorkMode(wmCable); // port circles shown
+    sheet.SetWorkMode(swmCable); // port circles shown
     EXPECT_TRUE(RenderSheetPage(sheet, 120).save(QStringLiteral("catalogue-symbols.png")));
 }
 

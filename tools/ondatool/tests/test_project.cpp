@@ -36,7 +36,7 @@ protected:
             LoadStartupLibraries(Libraries, DataDir + QLatin1Char('/'), Env.Currencies, nullptr);
         ASSERT_FALSE(startup.Terminate);
         TLibreria& main = *Libraries.GetMainLibrary();
-        const std::unique_ptr<TProgettoFile> p = TProgettoFile::NewOrRecover(nullptr, &Libraries, &Host);
+        const std::unique_ptr<TProgettoFile> p = TProgettoFile::NewOrRecover({.Libraries = &Libraries, .Host = &Host});
         p->Name = QStringLiteral("Casa");
         TFoglio& sheet = p->Groups().Item(0).Sheets().Item(0);
         sheet.Name = QStringLiteral("Piano terra");
@@ -143,7 +143,7 @@ TEST_F(ProjectToolTest, RoundtripKeepsAFileByteForByteButForTheSaveTime) {
     EXPECT_EQ(RunTool({QStringLiteral("calc"), second}).Out, RunTool({QStringLiteral("calc"), Path}).Out);
 
     // A project the opening changes (its currency cannot be kept) is told apart.
-    const std::unique_ptr<TProgettoFile> p = TProgettoFile::NewOrRecover(nullptr, &Libraries, &Host);
+    const std::unique_ptr<TProgettoFile> p = TProgettoFile::NewOrRecover({.Libraries = &Libraries, .Host = &Host});
     p->SetCurrency(QStringLiteral("EUR"), 2, QStringLiteral("€"), -1);
     const QString negative = Dir.filePath(QStringLiteral("negative.qmx"));
     ASSERT_TRUE(p->SaveToFile(negative));

@@ -93,8 +93,8 @@ protected:
 
     std::unique_ptr<TProgettoFile> Open(const QByteArray& file) {
         TMemoryStream in(file);
-        return TProgettoFile::LoadFromStream(QStringLiteral("qmx"), nullptr, in, nullptr,
-                                             &Catalogue.Catalogue, &Host);
+        return TProgettoFile::LoadFromStream({.Libraries = &Catalogue.Catalogue, .Host = &Host},
+                                             QStringLiteral("qmx"), in);
     }
 };
 

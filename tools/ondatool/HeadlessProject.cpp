@@ -52,6 +52,10 @@ bool TRecordingUIServices::InputBox(const QString&, const QString&, QString&) {
     return false;
 }
 
+int TRecordingUIServices::ShowForm(TFormData&) {
+    return ModalResultCancel;
+}
+
 int TRecordingUIServices::ShowModalForm(const QString&, QVariantMap&) {
     return ModalResultCancel;
 }

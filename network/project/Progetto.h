@@ -467,7 +467,7 @@ public:
     QString NextGroupName() const;
     bool IsGroupNameFree(const QString& name) const;
     QString NextTestPointName() const;
-    bool IsTestPointNameFree(const QString& name) const;
+    bool IsTestPointNameFree(const QString& name) const override;
     QString NextLinkName();
     bool IsLinkNameFree(const QString& name);
     // The first link of the name in tree order; nullptr when none.

@@ -65,7 +65,7 @@ public:
     // a file name, so that saving asks for one. A project opened normally holds its file; a
     // converted older schema (".qmc") has no file name. Then connectors that no longer fit are
     // dropped and, when the project keeps modified articles of its own, the form
-    // "Tfm_prodotti_extra" lists them.
+    // TModifiedArticlesForm lists them.
     static std::unique_ptr<TProgettoFile> OpenFile(TLibreria* conversionLibrary, TListLibrerie* libraries,
                                                    const QString& fileName, IProgressSink* sink,
                                                    TProjectHost* host = nullptr,
@@ -109,7 +109,7 @@ public:
                                                          IProgressSink* sink, TListLibrerie* libraries,
                                                          TProjectHost* host = nullptr,
                                                          ISchemaConverter* converter = nullptr);
-    // The nation wizard "Tfm_upgrade_nazione"; when completed the project is marked modified.
+    // The nation wizard (TNationUpgradeForm); when completed the project is marked modified.
     bool RunNationWizard();
 
     // ---- embedded items (ElementiIncorporati.cpp)

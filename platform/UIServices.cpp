@@ -37,7 +37,6 @@ public:
     void ShowMessage(const QString& text) override { Print(text); }
     bool InputBox(const QString&, const QString&, QString&) override { return false; }
     int ShowForm(TFormData&) override { return ModalResultCancel; }
-    int ShowModalForm(const QString&, QVariantMap&) override { return ModalResultCancel; }
 
 private:
     static void Print(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
@@ -79,14 +78,6 @@ void TScriptedUIServices::QueueForm(int modalResult, std::function<bool(TFormDat
     answer.ModalResult = modalResult;
     answer.Fill = std::move(fill);
     FAnswers.push_back(std::move(answer));
-}
-
-void TScriptedUIServices::AnswerForm(int modalResult, const QVariantMap& data) {
-    TUIAnswer answer;
-    answer.Kind = TUIAnswer::TKind::Form;
-    answer.ModalResult = modalResult;
-    answer.Data = data;
-    FAnswers.push_back(answer);
 }
 
 const TUIRequest& TScriptedUIServices::FormRequestAt(int index) const {
@@ -172,29 +163,9 @@ int TScriptedUIServices::ShowForm(TFormData& form) {
     TUIAnswer answer;
     int result = ModalResultOk;
     if (TakeAnswer(TUIAnswer::TKind::Form, answer)) {
-        if (!answer.Fill || !answer.Fill(form))
+        if (!answer.Fill(form))
             throw std::logic_error("TScriptedUIServices: the next form answer is for another form");
         result = answer.ModalResult;
-    } else {
-        request.Defaulted = true;
-    }
-    FRequests.append(request);
-    return result;
-}
-
-int TScriptedUIServices::ShowModalForm(const QString& formName, QVariantMap& data) {
-    TUIRequest request;
-    request.Kind = TUIRequest::TKind::ModalForm;
-    request.Text = formName;
-    request.Data = data;
-    TUIAnswer answer;
-    int result = ModalResultOk;
-    if (TakeAnswer(TUIAnswer::TKind::Form, answer)) {
-        if (answer.Fill)
-            throw std::logic_error("TScriptedUIServices: the next form answer is for another form");
-        result = answer.ModalResult;
-        for (auto it = answer.Data.cbegin(); it != answer.Data.cend(); ++it)
-            data.insert(it.key(), it.value());
     } else {
         request.Defaulted = true;
     }

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -62,9 +61,6 @@ public:
     // answer into the contract. Returns ModalResultOk, ModalResultCancel or another result of
     // the form.
     virtual int ShowForm(TFormData& form) = 0;
-    // Shows the named form modally, filled from data and writing its results back into data;
-    // returns ModalResultOk, ModalResultCancel or another result of the form.
-    virtual int ShowModalForm(const QString& formName, QVariantMap& data) = 0;
 };
 
 // The installed UI services. Before any is installed (command-line tools), a fallback writes
@@ -84,7 +80,6 @@ struct TUIRequest {
     QString Text;                             // the message, the input prompt or the form name
     QString Value;                            // the proposed input value
     std::shared_ptr<const TFormData> Form;    // forms: a copy of the contract as it was handed in
-    QVariantMap Data;                         // the data handed to a form by name
     bool Defaulted = false;                   // answered by default: no scripted answer was left
 
     // The contract handed to the form as a T; std::logic_error when the request is no form of
@@ -107,7 +102,6 @@ struct TUIAnswer {
     // Forms: writes the answer into the contract; false when the contract is not of the type
     // the answer was scripted for.
     std::function<bool(TFormData&)> Fill;
-    QVariantMap Data; // forms by name: the data written back
 };
 
 // UI services for tests. Message boxes with buttons to choose from, input boxes and forms
@@ -124,9 +118,6 @@ public:
     void AnswerInput(bool accepted, const QString& value = QString());
     // Queues the result of the next form, whose contract must be a T; fill, when given, writes
     // the answer into it as the form would.
-    // Queues the result of the next form shown by name and the entries it writes back into its
-    // data (replacing entries of the same name).
-    void AnswerForm(int modalResult, const QVariantMap& data = QVariantMap());
     template <class T> void AnswerForm(int modalResult, std::function<void(T&)> fill = {}) {
         static_assert(std::is_base_of_v<TFormData, T>);
         QueueForm(modalResult, [fill = std::move(fill)](TFormData& form) {
@@ -153,7 +144,6 @@ public:
     void ShowMessage(const QString& text) override;
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
     int ShowForm(TFormData& form) override;
-    int ShowModalForm(const QString& formName, QVariantMap& data) override;
 
 private:
     void QueueForm(int modalResult, std::function<bool(TFormData&)> fill);

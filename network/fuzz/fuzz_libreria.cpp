@@ -25,7 +25,6 @@ public:
     void ShowMessage(const QString&) override {}
     bool InputBox(const QString&, const QString&, QString&) override { return false; }
     int ShowForm(TFormData&) override { return ModalResultCancel; }
-    int ShowModalForm(const QString&, QVariantMap&) override { return ModalResultCancel; }
 };
 
 class TDevNullCombo : public ICatalogueComboBox {

@@ -27,7 +27,6 @@ public:
     void ShowMessage(const QString& text) override { Last = text; }
     bool InputBox(const QString&, const QString&, QString&) override { return false; }
     int ShowForm(TFormData&) override { return ModalResultOk; }
-    int ShowModalForm(const QString&, QVariantMap&) override { return ModalResultOk; }
     QString Last;
 };
 

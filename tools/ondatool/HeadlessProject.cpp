@@ -56,10 +56,6 @@ int TRecordingUIServices::ShowForm(TFormData&) {
     return ModalResultCancel;
 }
 
-int TRecordingUIServices::ShowModalForm(const QString&, QVariantMap&) {
-    return ModalResultCancel;
-}
-
 namespace {
 
 // A message text as a pattern: its placeholders stand for any text, its line-break

@@ -55,7 +55,6 @@ public:
     void ShowMessage(const QString& text) override;
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
     int ShowForm(TFormData& form) override;
-    int ShowModalForm(const QString& formName, QVariantMap& data) override;
 
     const std::vector<TShownMessage>& Shown() const { return FShown; }
 

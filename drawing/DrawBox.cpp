@@ -68,6 +68,27 @@ TPageSize PageSizeOf(TPageLayout layout) {
     }
 }
 
+std::optional<TPageContent> PageContentOf(int32_t paper, int32_t orientation, int32_t customWidth,
+                                          int32_t customHeight, int32_t left, int32_t right, int32_t top,
+                                          int32_t bottom) {
+    if (paper < plA0 || paper > plCustom) return std::nullopt;
+    if (orientation != poLandscape && orientation != poPortrait) return std::nullopt;
+    if (left < 0 || right < 0 || top < 0 || bottom < 0) return std::nullopt;
+    int64_t longSide = 0, shortSide = 0;
+    if (paper == plCustom) {
+        if (customWidth < 1 || customHeight < 1) return std::nullopt;
+        longSide = std::max(customWidth, customHeight);
+        shortSide = std::min(customWidth, customHeight);
+    } else {
+        const TPageSize size = PageSizeOf(TPageLayout(paper));
+        longSide = size.Long;
+        shortSide = size.Short;
+    }
+    const bool portrait = orientation == poPortrait;
+    return TPageContent{(portrait ? shortSide : longSide) - left - right,
+                        (portrait ? longSide : shortSide) - top - bottom};
+}
+
 TPCDrawBox::TPCDrawBox(QObject* parent)
     : TPCPanel(parent), FBitmap(SurroundColor), FOverlay(clBlack),
       FHorzBar(std::make_unique<TPCScrollBar>(*this)), FVertBar(std::make_unique<TPCScrollBar>(*this)),

@@ -19,6 +19,7 @@
 #include "Panel.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The surface control: the drawing's paint box, which reports mouse leave too.
@@ -41,6 +42,19 @@ struct TPageSize {
     int32_t Short;
 };
 TPageSize PageSizeOf(TPageLayout layout);
+
+// What a page leaves inside its margins, in drawing units (may be 0 or less).
+struct TPageContent {
+    int64_t Width;
+    int64_t Height;
+};
+// The content of a page: the paper (a TPageLayout; plCustom takes the custom size, its longer
+// side as the long side) in the orientation (portrait puts the short side across), less the
+// left and right, top and bottom margins. Nothing for a paper or an orientation out of range,
+// a custom size below 1 or a negative margin.
+std::optional<TPageContent> PageContentOf(int32_t paper, int32_t orientation, int32_t customWidth,
+                                          int32_t customHeight, int32_t left, int32_t right, int32_t top,
+                                          int32_t bottom);
 
 constexpr double DefaultBasePixelsPerMM = 4.0;
 constexpr int32_t MinScale = 1;

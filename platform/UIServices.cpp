@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -35,7 +36,7 @@ public:
     }
     void ShowMessage(const QString& text) override { Print(text); }
     bool InputBox(const QString&, const QString&, QString&) override { return false; }
-    int ShowModalForm(const QString&, QVariantMap&) override { return ModalResultCancel; }
+    int ShowForm(TFormData&) override { return ModalResultCancel; }
 
 private:
     static void Print(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
@@ -71,12 +72,22 @@ void TScriptedUIServices::AnswerInput(bool accepted, const QString& value) {
     FAnswers.push_back(answer);
 }
 
-void TScriptedUIServices::AnswerForm(int modalResult, const QVariantMap& data) {
+void TScriptedUIServices::QueueForm(int modalResult, std::function<bool(TFormData&)> fill) {
     TUIAnswer answer;
     answer.Kind = TUIAnswer::TKind::Form;
     answer.ModalResult = modalResult;
-    answer.Data = data;
-    FAnswers.push_back(answer);
+    answer.Fill = std::move(fill);
+    FAnswers.push_back(std::move(answer));
+}
+
+const TUIRequest& TScriptedUIServices::FormRequestAt(int index) const {
+    std::vector<const TUIRequest*> forms;
+    for (const TUIRequest& request : FRequests)
+        if (request.Kind == TUIRequest::TKind::ModalForm) forms.push_back(&request);
+    const qsizetype count = static_cast<qsizetype>(forms.size());
+    const qsizetype at = index < 0 ? count + index : index;
+    if (at < 0 || at >= count) throw std::logic_error("TScriptedUIServices: no such form request");
+    return *forms[static_cast<size_t>(at)];
 }
 
 void TScriptedUIServices::Clear() {
@@ -144,17 +155,17 @@ bool TScriptedUIServices::InputBox(const QString& caption, const QString& prompt
     return accepted;
 }
 
-int TScriptedUIServices::ShowModalForm(const QString& formName, QVariantMap& data) {
+int TScriptedUIServices::ShowForm(TFormData& form) {
     TUIRequest request;
     request.Kind = TUIRequest::TKind::ModalForm;
-    request.Text = formName;
-    request.Data = data;
+    request.Text = form.FormName();
+    request.Form = form.Clone();
     TUIAnswer answer;
     int result = ModalResultOk;
     if (TakeAnswer(TUIAnswer::TKind::Form, answer)) {
+        if (!answer.Fill(form))
+            throw std::logic_error("TScriptedUIServices: the next form answer is for another form");
         result = answer.ModalResult;
-        for (auto it = answer.Data.cbegin(); it != answer.Data.cend(); ++it)
-            data.insert(it.key(), it.value());
     } else {
         request.Defaulted = true;
     }

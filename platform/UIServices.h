@@ -5,16 +5,46 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
 
 enum class TMsgKind { Information, Warning, Error, Confirmation };
 enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class TMsgResult { Ok, Cancel, Yes, No };
 
-// Results of ShowModalForm.
+// Results of ShowForm.
 constexpr int ModalResultOk = 1;
 constexpr int ModalResultCancel = 2;
+
+// The data of one modal form: its contract. Each form has a struct beside the model operation
+// that shows it, holding what the form shows, the values it edits (plain values or copies,
+// never a model object the form could change) and, where its checks need the model, callbacks
+// that answer questions. The form writes its answer into the struct; the model checks the
+// answer before it takes it. Contracts are plain and copyable.
+class TFormData {
+public:
+    virtual ~TFormData() = default;
+    // The class name of the form (FormNames.h).
+    virtual QString FormName() const = 0;
+    // A copy of the contract as it stands.
+    virtual std::unique_ptr<TFormData> Clone() const = 0;
+
+protected:
+    TFormData() = default;
+    TFormData(const TFormData&) = default;
+    TFormData& operator=(const TFormData&) = default;
+};
+
+// Implements Clone for a contract TDerived (derived from TBase, itself a TFormData).
+template <class TDerived, class TBase = TFormData> class TFormContract : public TBase {
+public:
+    std::unique_ptr<TFormData> Clone() const override {
+        return std::make_unique<TDerived>(static_cast<const TDerived&>(*this));
+    }
+};
 
 class TUIServices {
 public:
@@ -27,9 +57,10 @@ public:
     // Asks for a text, value giving the proposal and taking the answer; false when cancelled
     // (value then unchanged).
     virtual bool InputBox(const QString& caption, const QString& prompt, QString& value) = 0;
-    // Shows the named form modally, filled from data and writing its results back into data;
-    // returns ModalResultOk, ModalResultCancel or another result of the form.
-    virtual int ShowModalForm(const QString& formName, QVariantMap& data) = 0;
+    // Shows the form form.FormName() modally, filled from the contract; the form writes its
+    // answer into the contract. Returns ModalResultOk, ModalResultCancel or another result of
+    // the form.
+    virtual int ShowForm(TFormData& form) = 0;
 };
 
 // The installed UI services. Before any is installed (command-line tools), a fallback writes
@@ -48,8 +79,16 @@ struct TUIRequest {
     QString Caption;                          // message and input boxes
     QString Text;                             // the message, the input prompt or the form name
     QString Value;                            // the proposed input value
-    QVariantMap Data;                         // the data handed to the form
+    std::shared_ptr<const TFormData> Form;    // forms: a copy of the contract as it was handed in
     bool Defaulted = false;                   // answered by default: no scripted answer was left
+
+    // The contract handed to the form as a T; std::logic_error when the request is no form of
+    // that type.
+    template <class T> const T& FormAs() const {
+        const T* form = dynamic_cast<const T*>(Form.get());
+        if (!form) throw std::logic_error("TUIRequest: the request is no form of the type asked for");
+        return *form;
+    }
 };
 
 // One scripted answer.
@@ -60,26 +99,41 @@ struct TUIAnswer {
     bool Accepted = false;              // input boxes
     QString Value;                      // input boxes
     int ModalResult = ModalResultOk;    // forms
-    QVariantMap Data;                   // forms: the data written back
+    // Forms: writes the answer into the contract; false when the contract is not of the type
+    // the answer was scripted for.
+    std::function<bool(TFormData&)> Fill;
 };
 
 // UI services for tests. Message boxes with buttons to choose from, input boxes and forms
 // each take the next scripted answer; a box with only an OK button and plain messages take
 // none. With no answer left they take the first button (Ok or Yes), accept an input box
 // unchanged and confirm a form unchanged, and mark the request Defaulted. An answer of the
-// wrong kind, or a button the box does not offer, is a fault of the test: std::logic_error.
+// wrong kind, a form answer scripted for another contract type, or a button the box does not
+// offer, is a fault of the test: std::logic_error.
 class TScriptedUIServices : public TUIServices {
 public:
     // Queues the button the next message box presses.
     void AnswerMessage(TMsgResult result);
     // Queues the answer of the next input box.
     void AnswerInput(bool accepted, const QString& value = QString());
-    // Queues the result of the next form and the entries it writes back into its data
-    // (replacing entries of the same name).
-    void AnswerForm(int modalResult, const QVariantMap& data = QVariantMap());
+    // Queues the result of the next form, whose contract must be a T; fill, when given, writes
+    // the answer into it as the form would.
+    template <class T> void AnswerForm(int modalResult, std::function<void(T&)> fill = {}) {
+        static_assert(std::is_base_of_v<TFormData, T>);
+        QueueForm(modalResult, [fill = std::move(fill)](TFormData& form) {
+            T* typed = dynamic_cast<T*>(&form);
+            if (!typed) return false;
+            if (fill) fill(*typed);
+            return true;
+        });
+    }
 
     // Every request so far, oldest first.
     const QList<TUIRequest>& Requests() const { return FRequests; }
+    // The contract of the index-th form request (0 the first form asked for, -1 the last),
+    // as the model handed it in; std::logic_error when there is no such form request or it is
+    // no T.
+    template <class T> const T& FormRequest(int index = -1) const { return FormRequestAt(index).FormAs<T>(); }
     // Scripted answers not yet taken.
     int PendingAnswers() const { return static_cast<int>(FAnswers.size()); }
     // Forgets the requests and the pending answers.
@@ -89,9 +143,11 @@ public:
                           TMsgButtons buttons) override;
     void ShowMessage(const QString& text) override;
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
-    int ShowModalForm(const QString& formName, QVariantMap& data) override;
+    int ShowForm(TFormData& form) override;
 
 private:
+    void QueueForm(int modalResult, std::function<bool(TFormData&)> fill);
+    const TUIRequest& FormRequestAt(int index) const;
     // Takes the next answer of the kind; false when none is left.
     bool TakeAnswer(TUIAnswer::TKind kind, TUIAnswer& answer);
 

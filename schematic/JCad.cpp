@@ -479,24 +479,9 @@ void TJCad::ClearPositionStatus() {
 bool TJCad::ApplyPageSetup(int32_t paper, int32_t orientation, int32_t margin1, int32_t margin2,
                            int32_t margin3, int32_t margin4, int32_t customHeight, int32_t customWidth) {
     if (FReadOnly) return false;
-    if (paper < plA0 || paper > plCustom) return false;
-    if (orientation != poLandscape && orientation != poPortrait) return false;
-    if (margin1 < 0 || margin2 < 0 || margin3 < 0 || margin4 < 0) return false;
-    // The paper in the orientation: portrait puts the short side across.
-    int64_t longSide = 0, shortSide = 0;
-    if (paper == plCustom) {
-        if (customWidth < 1 || customHeight < 1) return false;
-        longSide = std::max(customWidth, customHeight);
-        shortSide = std::min(customWidth, customHeight);
-    } else {
-        const TPageSize size = PageSizeOf(TPageLayout(paper));
-        longSide = size.Long;
-        shortSide = size.Short;
-    }
-    const bool portrait = orientation == poPortrait;
-    const int64_t width = (portrait ? shortSide : longSide) - margin4 - margin3;
-    const int64_t height = (portrait ? longSide : shortSide) - margin2 - margin1;
-    if (width < 1 || height < 1) return false;
+    const std::optional<TPageContent> content =
+        PageContentOf(paper, orientation, customWidth, customHeight, margin3, margin4, margin2, margin1);
+    if (!content || content->Width < 1 || content->Height < 1) return false;
 
     // The page is painted once, when it is set up; orientation before margins, so that the
     // margins fall on the axes of the oriented paper.

@@ -12,7 +12,6 @@
 #include "UIServices.h"
 #include "Utils.h"
 
-#include <QVariantMap>
 #include <cmath>
 
 namespace {
@@ -480,29 +479,21 @@ void TFmEditText::SetLines(const QStringList& lines) {
 }
 
 bool TFmEditText::ShowModal() {
-    QVariantMap data;
-    data[QStringLiteral("MultiLine")] = FMultiLine;
-    data[QStringLiteral("CancelAllowed")] = FCancelAllowed;
-    data[QStringLiteral("Text")] = FText;
-    data[QStringLiteral("Lines")] = FLines;
-    data[QStringLiteral("FontName")] = FFont.Name;
-    data[QStringLiteral("FontSize")] = FFont.Size;
-    data[QStringLiteral("FontCharset")] = FFont.Charset;
-    data[QStringLiteral("FontColor")] = FFont.Color;
-    data[QStringLiteral("FontStyle")] = FFont.Style;
-    FCancelled = UIServices().ShowModalForm(FormName(), data) != ModalResultOk;
+    TEditTextForm form;
+    form.MultiLine = FMultiLine;
+    form.CancelAllowed = FCancelAllowed;
+    form.Text = FText;
+    form.Lines = FLines;
+    form.Font = FFont;
+    FCancelled = UIServices().ShowForm(form) != ModalResultOk;
     if (FCancelled) return false;
-    FText = data.value(QStringLiteral("Text")).toString();
-    FLines = data.value(QStringLiteral("Lines")).toStringList();
+    FText = form.Text;
+    FLines = form.Lines;
     if (FMultiLine)
         FText = FLines.join(QLatin1Char('\n'));
     else
         FLines = QStringList{FText};
-    FFont.Name = data.value(QStringLiteral("FontName")).toString();
-    FFont.Size = data.value(QStringLiteral("FontSize")).toInt();
-    FFont.Charset = data.value(QStringLiteral("FontCharset")).toInt();
-    FFont.Color = data.value(QStringLiteral("FontColor")).toInt();
-    FFont.Style = data.value(QStringLiteral("FontStyle")).toInt();
+    FFont = form.Font;
     return true;
 }
 

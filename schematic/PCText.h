@@ -9,11 +9,13 @@
 // the frame's corners, and at drawing time the characters are widened or narrowed to the
 // frame's width at the current zoom.
 
+#include "FormNames.h"
 #include "Groups.h"
 #include "Impostazioni.h"
 #include "SchematicLinks.h"
 #include "TextFigure.h"
 #include "UID.h"
+#include "UIServices.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -161,15 +163,21 @@ public:
     void AddGripHandles(std::vector<TModPoint*>& list) override {}
 };
 
-// The text editor form, as the texts use it: one line or several, in a font, with or without
-// a Cancel button. Shown through the UI services as the form "TFm_EditText", with the data
-// "MultiLine", "CancelAllowed", "Text", "Lines" and the font as "FontName", "FontSize",
-// "FontCharset", "FontColor", "FontStyle"; a confirmed form writes back "Text" (or "Lines")
-// and the font entries it changed.
+// The text editor form: one line or several, in a font.
+struct TEditTextForm : TFormContract<TEditTextForm> {
+    QString FormName() const override { return FormNames::EditText; }
+    bool MultiLine = false; // shown: the lines are edited, else the one text
+    bool CancelAllowed = true;
+    // Edited: the text (one line) or the lines, and the font.
+    QString Text;
+    QStringList Lines;
+    TFontSpec Font;
+};
+
+// The text editor form as the texts use it: one line or several, in a font, with or without
+// a Cancel button, shown through the UI services as a TEditTextForm.
 class TFmEditText {
 public:
-    static QString FormName() { return QStringLiteral("TFm_EditText"); }
-
     void SetMultiLine(bool multiLine) { FMultiLine = multiLine; }
     void SetCancelAllowed(bool allowed) { FCancelAllowed = allowed; }
     void SetTextFont(const TFontSpec& font) { FFont = font; }

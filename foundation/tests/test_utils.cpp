@@ -1,5 +1,7 @@
 #include "Utils.h"
 
+#include "CopyOf.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +12,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -453,3 +456,54 @@ TEST_F(ShellOpenFileTest, MissingOpenerNeitherBlocksNorThrows) {
 }
 
 } // namespace
+
+// ---- copies of objects that copy through Clone
+
+namespace {
+
+// An object copied only through Clone, which counts the clones made.
+class TCloneable {
+public:
+    explicit TCloneable(int value, int* clones) : Value(value), FClones(clones) {}
+    std::unique_ptr<TCloneable> Clone() const {
+        ++*FClones;
+        return std::make_unique<TCloneable>(Value, FClones);
+    }
+    int Value;
+
+private:
+    int* FClones;
+};
+
+} // namespace
+
+TEST(CopyOf, EachCopyHoldsAnObjectOfItsOwn) {
+    int clones = 0;
+    const TCloneable original(7, &clones);
+    TCopyOf<TCloneable> a(original);
+    EXPECT_EQ(clones, 1);
+    TCopyOf<TCloneable> b = a;
+    ASSERT_TRUE(b);
+    EXPECT_NE(b.Get(), a.Get());
+    b->Value = 8;
+    EXPECT_EQ(a->Value, 7);
+
+    TCopyOf<TCloneable> empty;
+    b = empty; // an empty copy empties
+    EXPECT_FALSE(b);
+    b = a;
+    EXPECT_EQ(b->Value, 7);
+    EXPECT_NE(b.Get(), a.Get());
+    const TCloneable* held = a.Get();
+    const TCopyOf<TCloneable>& self = a;
+    a = self; // assigned to itself it keeps its object
+    EXPECT_EQ(a.Get(), held);
+    EXPECT_EQ(clones, 3);
+
+    std::unique_ptr<TCloneable> released = a.Release();
+    EXPECT_EQ(released.get(), held);
+    EXPECT_FALSE(a);
+    const TCopyOf<TCloneable> copyOfEmpty = a;
+    EXPECT_FALSE(copyOfEmpty);
+    EXPECT_EQ(clones, 3);
+}

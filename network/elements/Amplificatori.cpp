@@ -6,14 +6,10 @@
 #include "StreamUtil.h"
 #include "UIServices.h"
 
-#include <QVariantMap>
-
 namespace {
 
 constexpr int MsgDuplicateInputs = 17;
 constexpr int MsgDuplicateMixIn = 18;
-
-const QString StagesEntry = QStringLiteral("Stages");
 
 bool IsInput(const TPuntoContatto& port) {
     return port.Kind == cpIngresso;
@@ -115,25 +111,23 @@ bool TDispositivoAmplificato::EditParameters(TSheetLink* sheet, bool cancelAllow
     if (!adjustable) return true;
 
     // The form edits a copy whose working values lie inside their windows.
-    std::unique_ptr<TListStadiAmplificatore> shown = Stages->Clone();
-    for (const auto& stage : *shown)
+    TAmplifierParamsForm form;
+    form.Stages = TCopyOf<TListStadiAmplificatore>(*Stages);
+    for (const auto& stage : *form.Stages)
         stage->FitWorkingValuesToWindows();
-    TMemoryStream record;
-    shown->SaveToStream(record);
     TSchematicDrawing* drawing = sheet ? sheet->Drawing() : nullptr;
     const bool readOnly = drawing && drawing->IsReadOnly();
-    QVariantMap data;
-    data.insert(StagesEntry, record.Bytes());
-    data.insert(QStringLiteral("CancelAllowed"), cancelAllowed);
-    data.insert(QStringLiteral("ReadOnly"), readOnly);
-    const int result = UIServices().ShowModalForm(QStringLiteral("Tfm_params_amplificatore"), data);
+    form.ReadOnly = readOnly;
+    form.CancelAllowed = cancelAllowed;
+    const int result = UIServices().ShowForm(form);
     if (readOnly || result != ModalResultOk) return false;
 
-    // Everything is read and checked before anything is taken: the form sets working values
-    // only, so its stages must be those of the article.
-    TMemoryStream in(data.value(StagesEntry).toByteArray());
-    std::unique_ptr<TListStadiAmplificatore> edited = TListStadiAmplificatore::LoadFromStream(in);
-    if (!edited->SameAs(*Stages)) throw EStreamError();
+    // Everything is checked before anything is taken: the form sets working values only, so
+    // its stages must be those of the article, and each value must lie inside its window.
+    const TListStadiAmplificatore* edited = form.Stages.Get();
+    if (!edited || !edited->SameAs(*Stages)) throw EStreamError();
+    for (const auto& stage : *edited)
+        if (!stage->WorkingValuesInWindows()) return false;
     if (sheet) sheet->Project().MarkChanged(true, true);
     for (int i = 0; i < Stages->Count(); ++i)
         Stages->Item(i).CopyWorkingValuesFrom(edited->Item(i));

@@ -15,14 +15,23 @@
 // input whose InputText is the stage's StageName) with the amplifier rule, and hands the
 // gathered result to every amplifier output.
 //
-// The parameter form "Tfm_params_amplificatore" goes through the UI services. It receives
-// "Stages" (the stage list's record, QByteArray, each working value already inside its
-// window), "CancelAllowed" and "ReadOnly", and writes "Stages" back.
+// The parameter form (TAmplifierParamsForm) edits the working values of a copy of the stages.
 
+#include "CopyOf.h"
 #include "Dispositivi.h"
 #include "Stadi.h"
 
 #include <memory>
+
+// The amplifier parameter form: the working values of the device's stages.
+struct TAmplifierParamsForm : TFormContract<TAmplifierParamsForm> {
+    QString FormName() const override { return FormNames::ParamsAmplificatore; }
+    bool CancelAllowed = true;
+    bool ReadOnly = false; // a read-only sheet: the form only shows the values
+    // A copy of the device's stages, each working value inside its window; the form sets the
+    // working values and nothing else.
+    TCopyOf<TListStadiAmplificatore> Stages;
+};
 
 // The snapshot of an active device: its stages, whose working values the receiving device
 // takes when its own stages are the same.
@@ -45,9 +54,10 @@ public:
     // marked connected.
     int CheckConnections(bool interactive) override;
     // With reset the stages first take the article's defaults. Without stages, or without a
-    // stage the user may adjust, nothing is asked (true). Otherwise the form; a confirmed form's
-    // stages replace the device's and mark the project changed. Stages handed back damaged or
-    // of another article raise EStreamError and change nothing.
+    // stage the user may adjust, nothing is asked (true). Otherwise the form; the working values
+    // of a confirmed form's stages replace the device's and mark the project changed. Stages
+    // handed back missing or of another article raise EStreamError and change nothing; a
+    // working value outside its window is refused (false) and changes nothing.
     bool EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) override;
     // The base record, tag 1 the class name, 2 "1.0", the stage-list record.
     void SaveToStream(TStream& stream, bool forceLabel, bool withUIDs) const override;

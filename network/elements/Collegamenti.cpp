@@ -7,8 +7,6 @@
 #include "StreamUtil.h"
 #include "UIServices.h"
 
-#include <QVariantMap>
-
 namespace {
 
 const QString LinkStem = QStringLiteral("Link");
@@ -252,27 +250,22 @@ void TDispositivoLink::SetParams(TParamDispositivo& snapshot) {
     PartnerName = own->PartnerName;
 }
 
-bool TDispositivoLink::ShowLinkForm(TSheetLink* sheet, bool cancelAllowed, bool reset,
-                                    const QString& formName, QVariantMap& data) {
+bool TDispositivoLink::ShowLinkForm(TSheetLink* sheet, bool cancelAllowed, bool reset, TLinkForm& form) {
     TProjectLink* project = sheet ? &sheet->Project() : nullptr;
     if (reset && project) FLinkName = NextLinkName(*project);
-    QStringList used;
-    if (project)
-        ForEachLink<TDispositivoLink>(*project, [&used](TDispositivoLink& link) {
-            used.append(link.LinkName());
-            return true;
-        });
     const bool readOnly = SheetReadOnly(sheet);
-    data.insert(QStringLiteral("LinkName"), FLinkName);
-    data.insert(QStringLiteral("UsedNames"), used);
-    data.insert(QStringLiteral("CancelAllowed"), cancelAllowed);
-    data.insert(QStringLiteral("ReadOnly"), readOnly);
-    const int result = UIServices().ShowModalForm(formName, data);
+    form.LinkName = FLinkName;
+    form.NameIsFree = [project, this](const QString& name) {
+        return !project || IsLinkNameFree(*project, name, this);
+    };
+    form.CancelAllowed = cancelAllowed;
+    form.ReadOnly = readOnly;
+    const int result = UIServices().ShowForm(form);
     return !readOnly && result == ModalResultOk;
 }
 
-QString TDispositivoLink::AnsweredName(TProjectLink* project, const QVariantMap& data) const {
-    const QString name = data.value(QStringLiteral("LinkName"), FLinkName).toString();
+QString TDispositivoLink::AnsweredName(TProjectLink* project, const TLinkForm& form) const {
+    const QString& name = form.LinkName;
     if (name.isEmpty()) throw EOndaError(MessageText(33));
     if (name != FLinkName && project && !IsLinkNameFree(*project, name, this))
         throw EOndaError(MessageText(34));
@@ -311,10 +304,10 @@ int TLinkTo::Calculate(bool interactive) {
 }
 
 bool TLinkTo::EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) {
-    QVariantMap data;
-    if (!ShowLinkForm(sheet, cancelAllowed, reset, QStringLiteral("Tfm_params_linkto"), data)) return false;
+    TLinkToForm form;
+    if (!ShowLinkForm(sheet, cancelAllowed, reset, form)) return false;
     TProjectLink* project = sheet ? &sheet->Project() : nullptr;
-    const QString name = AnsweredName(project, data);
+    const QString name = AnsweredName(project, form);
     if (project) project->MarkChanged(true, true);
     const bool renamed = name != LinkName();
     SetLinkName(name);
@@ -383,13 +376,13 @@ bool TLinkFrom::EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset
             if (link.PartnerName.isEmpty()) freeLinkTos.append(link.LinkName());
             return true;
         });
-    QVariantMap data;
-    data.insert(QStringLiteral("PartnerName"), PartnerName);
-    data.insert(QStringLiteral("LinkToNames"), freeLinkTos);
-    if (!ShowLinkForm(sheet, cancelAllowed, reset, QStringLiteral("Tfm_params_linkfrom"), data)) return false;
+    TLinkFromForm form;
+    form.PartnerName = PartnerName;
+    form.LinkToNames = freeLinkTos;
+    if (!ShowLinkForm(sheet, cancelAllowed, reset, form)) return false;
     // Both answers are checked before anything is taken.
-    const QString name = AnsweredName(project, data);
-    const QString partnerName = data.value(QStringLiteral("PartnerName"), PartnerName).toString();
+    const QString name = AnsweredName(project, form);
+    const QString partnerName = form.PartnerName;
     if (!partnerName.isEmpty() && partnerName != PartnerName && !freeLinkTos.contains(partnerName))
         throw EStreamError();
     if (project) project->MarkChanged(true, true);
@@ -473,21 +466,19 @@ int TPettineCavoMultiplo::Calculate(bool interactive) {
 bool TPettineCavoMultiplo::EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) {
     if (!reset) return false; // count and direction are chosen only when the comb is inserted
     const bool readOnly = SheetReadOnly(sheet);
-    QVariantMap data;
-    data.insert(QStringLiteral("SinglesToMulti"), SinglesToMulti);
-    data.insert(QStringLiteral("ConductorCount"), ConductorCount);
-    data.insert(QStringLiteral("CountMin"), CountMin);
-    data.insert(QStringLiteral("CountMax"), CountMax);
-    data.insert(QStringLiteral("CancelAllowed"), cancelAllowed);
-    data.insert(QStringLiteral("ReadOnly"), readOnly);
-    const int result = UIServices().ShowModalForm(QStringLiteral("Tfm_params_pettine"), data);
+    TCombParamsForm form;
+    form.SinglesToMulti = SinglesToMulti;
+    form.ConductorCount = ConductorCount;
+    form.CountMin = CountMin;
+    form.CountMax = CountMax;
+    form.CancelAllowed = cancelAllowed;
+    form.ReadOnly = readOnly;
+    const int result = UIServices().ShowForm(form);
     if (readOnly || result != ModalResultOk) return false;
-    bool isNumber = false;
-    const int count = data.value(QStringLiteral("ConductorCount"), ConductorCount).toInt(&isNumber);
-    if (!isNumber || count < CountMin || count > CountMax) throw EStreamError();
+    if (form.ConductorCount < CountMin || form.ConductorCount > CountMax) throw EStreamError();
     if (sheet) sheet->Project().MarkChanged(true, true);
-    ConductorCount = count;
-    SinglesToMulti = data.value(QStringLiteral("SinglesToMulti"), SinglesToMulti).toBool();
+    ConductorCount = form.ConductorCount;
+    SinglesToMulti = form.SinglesToMulti;
     return true;
 }
 

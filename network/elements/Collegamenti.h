@@ -11,17 +11,10 @@
 // sheet's list has no partner. Freeing a link that stands in a sheet's list unpairs its
 // partner; a link taken out of its list first frees nothing else.
 //
-// Parameter forms go through the UI services:
-// - "Tfm_params_linkto" receives "LinkName", "UsedNames" (the names of every link of the
-//   project), "CancelAllowed" and "ReadOnly", and writes "LinkName" back;
-// - "Tfm_params_linkfrom" receives the same and "PartnerName" and "LinkToNames" (the names of
-//   the link-to devices that no link-from uses), and writes "LinkName" and "PartnerName" back;
-// - "Tfm_params_pettine" receives "SinglesToMulti", "ConductorCount", "CountMin", "CountMax",
-//   "CancelAllowed" and "ReadOnly", and writes "SinglesToMulti" and "ConductorCount" back.
-// A name the link-to or link-from form hands back empty or already used by another link
-// raises EOndaError with message 33 or 34; a starting link that is neither the current one nor
-// a free link-to, and a conductor count outside 2-20 or not a number, raise EStreamError.
-// Nothing changes then.
+// Parameter forms: TLinkToForm, TLinkFromForm and TCombParamsForm. A name the link-to or
+// link-from form hands back empty or already used by another link raises EOndaError with
+// message 33 or 34; a starting link that is neither the current one nor a free link-to, and a
+// conductor count outside 2-20, raise EStreamError. Nothing changes then.
 
 #include "Calcolo.h"
 #include "Cavi.h"
@@ -29,10 +22,45 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+// What both link forms show and edit.
+struct TLinkForm : TFormData {
+    bool CancelAllowed = true;
+    bool ReadOnly = false; // a read-only sheet: the form only shows the values
+    // Edited: the link's name, not empty and free in the project unless unchanged.
+    QString LinkName;
+    // Whether no other link of the project carries the name.
+    std::function<bool(const QString&)> NameIsFree;
+};
+
+// The link-to form: the name.
+struct TLinkToForm : TFormContract<TLinkToForm, TLinkForm> {
+    QString FormName() const override { return FormNames::ParamsLinkTo; }
+};
+
+// The link-from form: the name and the starting link.
+struct TLinkFromForm : TFormContract<TLinkFromForm, TLinkForm> {
+    QString FormName() const override { return FormNames::ParamsLinkFrom; }
+    // Shown: the link-to devices that no link-from uses.
+    QStringList LinkToNames;
+    // Edited: the starting link, empty for none; the current one or one of LinkToNames.
+    QString PartnerName;
+};
+
+// The comb form, at insertion: the number of single cables and the direction.
+struct TCombParamsForm : TFormContract<TCombParamsForm> {
+    QString FormName() const override { return FormNames::ParamsPettine; }
+    bool CancelAllowed = true;
+    bool ReadOnly = false;
+    int32_t CountMin = 2; // shown: the bounds of the count
+    int32_t CountMax = 20;
+    int32_t ConductorCount = 4; // edited, within the bounds
+    bool SinglesToMulti = true;
+};
 
 class TLinkFrom;
 class TLinkTo;
@@ -114,17 +142,16 @@ protected:
         return device;
     }
     void FillLinkParams(TParamLink& snapshot) const;
-    // The form after a new name with reset: data gets the name, the project's link names and
-    // the flags beside what the class put there. true when it was confirmed on a sheet that is
-    // not read-only.
-    bool ShowLinkForm(TSheetLink* sheet, bool cancelAllowed, bool reset, const QString& formName,
-                      QVariantMap& data);
+    // The form after a new name with reset: the form gets the name, the name check and the
+    // flags beside what the class put there. true when it was confirmed on a sheet that is not
+    // read-only.
+    bool ShowLinkForm(TSheetLink* sheet, bool cancelAllowed, bool reset, TLinkForm& form);
     // The start of both links' checks: the base check, the input test, then the partner (none:
     // message 180 and 0) with one input at the link-to and one source output at the link-from
     // (else 0). partner is set when the result is 2.
     int CheckPair(bool interactive, const TDispositivoLink*& partner);
     // The confirmed name: not empty and, unless unchanged, free in the project.
-    QString AnsweredName(TProjectLink* project, const QVariantMap& data) const;
+    QString AnsweredName(TProjectLink* project, const TLinkForm& form) const;
     // The link of the other class named name; nullptr for an empty name or none.
     TDispositivoLink* FindOther(TProjectLink& project, const QString& name) const;
     // The link of the other class named name (if any) takes partnerName and refreshes its

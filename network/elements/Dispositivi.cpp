@@ -12,8 +12,6 @@
 #include "UIServices.h"
 #include "Utils.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 #include <cmath>
 
@@ -76,11 +74,11 @@ void TDispositivo::ShowWarning(int messageNumber, bool interactive) const {
 }
 
 void TDispositivo::ShowDataSheet(TSheetLink* sheet) {
-    QVariantMap data;
-    data.insert(QStringLiteral("Code"), Code);
-    data.insert(QStringLiteral("LibraryId"), LibraryId);
-    data.insert(QStringLiteral("Article"), GetArticle());
-    UIServices().ShowModalForm(QStringLiteral("Tfm_scheda_dispositivo"), data);
+    TDataSheetForm form;
+    form.Code = Code;
+    form.LibraryId = LibraryId;
+    form.Article = GetArticle();
+    UIServices().ShowForm(form);
 }
 
 bool TDispositivo::PortHasValidCable(const TPuntoContatto& port) {

@@ -11,11 +11,13 @@
 
 #include "ClassRegistry.h"
 #include "Etichette.h"
+#include "FormNames.h"
 #include "ModelLinks.h"
 #include "PuntiContatto.h"
 #include "SchematicLinks.h"
 #include "Stream.h"
 #include "UID.h"
+#include "UIServices.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,15 @@
 #include <vector>
 
 class TListDispositivi;
+
+// The data sheet of a device's or a cable's catalogue article: shown only.
+struct TDataSheetForm : TFormContract<TDataSheetForm> {
+    QString FormName() const override { return FormNames::SchedaDispositivo; }
+    QString Code;
+    QString LibraryId;
+    QString Article;       // the article's name; empty when the catalogue has no such article
+    QString TechnicalText; // the article's technical text, where the article has one
+};
 
 // Result codes of CheckConnections and Calculate.
 enum TCalcResult : int { crError = 0, crNotReady = 1, crDone = 2 };
@@ -78,8 +89,7 @@ public:
     // ---- virtual operations
     // Conductors a cable at the port must have.
     virtual int GetConductorCount(const TPuntoContatto* port) const { return 1; }
-    // The article's data sheet, modal (form "Tfm_scheda_dispositivo" with "Code", "LibraryId" and
-    // "Article").
+    // The article's data sheet, modal (TDataSheetForm with the code, library and article).
     virtual void ShowDataSheet(TSheetLink* sheet);
     // The base connection check.
     virtual int CheckConnections(bool interactive);

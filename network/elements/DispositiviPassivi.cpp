@@ -3,8 +3,6 @@
 #include "OndaError.h"
 #include "UIServices.h"
 
-#include <QVariantMap>
-
 namespace {
 
 // The class pattern of the connection check: the base check, the input test, then every port
@@ -169,16 +167,16 @@ bool TDispositivoReversibile::EditParameters(TSheetLink* sheet, bool cancelAllow
     if (!DualUse) return true;
     TSchematicDrawing* drawing = sheet ? sheet->Drawing() : nullptr;
     const bool readOnly = drawing && drawing->IsReadOnly();
-    QVariantMap data;
-    data.insert(QStringLiteral("NormalDirection"), NormalDirection);
-    data.insert(QStringLiteral("Symbol"),
-                sheet ? sheet->Project().FindDeviceSymbol(Code, LibraryId) : QByteArray());
-    data.insert(QStringLiteral("CancelAllowed"), cancelAllowed);
-    data.insert(QStringLiteral("ReadOnly"), readOnly);
-    const int result = UIServices().ShowModalForm(DirectionFormName(), data);
+    TDirectionForm form;
+    form.Form = DirectionFormName();
+    form.NormalDirection = NormalDirection;
+    form.Symbol = sheet ? sheet->Project().FindDeviceSymbol(Code, LibraryId) : QByteArray();
+    form.CancelAllowed = cancelAllowed;
+    form.ReadOnly = readOnly;
+    const int result = UIServices().ShowForm(form);
     if (readOnly || result != ModalResultOk) return false;
     if (sheet) sheet->Project().MarkChanged(true, true);
-    NormalDirection = data.value(QStringLiteral("NormalDirection"), NormalDirection).toBool();
+    NormalDirection = form.NormalDirection;
     return true;
 }
 

@@ -6,6 +6,20 @@
 
 #include "Dispositivi.h"
 
+#include <QByteArray>
+
+// The direction form of a mixer or a splitter that may be reversed, at insertion.
+struct TDirectionForm : TFormContract<TDirectionForm> {
+    // The form of the device's class: FormNames::ParamsMiscelatore or ParamsPartitore.
+    QString Form;
+    QString FormName() const override { return Form; }
+    bool CancelAllowed = true;
+    bool ReadOnly = false;
+    QByteArray Symbol; // shown: the article's picture record
+    // Edited: the direction the article is sold for (mixer: mixing; splitter: splitting).
+    bool NormalDirection = true;
+};
+
 class TTerminatore : public TDispositivo {
 public:
     explicit TTerminatore(TListDispositivi* owner = nullptr) : TDispositivo(owner) {}
@@ -54,8 +68,7 @@ public:
     int CheckConnections(bool interactive) override;
     int Calculate(bool interactive) override;
     // Only at insertion (reset) and only for a DualUse article: the class's direction form
-    // (data "NormalDirection", "Symbol" the article's picture, "CancelAllowed", "ReadOnly";
-    // it writes "NormalDirection" back). A confirmed form marks the project changed.
+    // (TDirectionForm). A confirmed form marks the project changed.
     bool EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) override;
     void SaveToStream(TStream& stream, bool forceLabel, bool withUIDs) const override;
     // The base part, NormalDirection (true unless DualUse), then Reverse.
@@ -67,7 +80,7 @@ public:
 
 protected:
     explicit TDispositivoReversibile(TListDispositivi* owner) : TDispositivo(owner) { HasParameters = true; }
-    // The parameter form of the class and its direction entry.
+    // The class name of the class's direction form.
     virtual QString DirectionFormName() const = 0;
     // Kind of a port turned by the reversal, and the kind it becomes (0xFF: none).
     virtual uint8_t ReversedKind(uint8_t kind) const = 0;
@@ -87,7 +100,7 @@ public:
     std::unique_ptr<TParamDispositivo> GetParams() const override;
 
 protected:
-    QString DirectionFormName() const override { return QStringLiteral("Tfm_params_miscelatore"); }
+    QString DirectionFormName() const override { return FormNames::ParamsMiscelatore; }
     uint8_t ReversedKind(uint8_t kind) const override;
 };
 
@@ -100,7 +113,7 @@ public:
     std::unique_ptr<TParamDispositivo> GetParams() const override;
 
 protected:
-    QString DirectionFormName() const override { return QStringLiteral("Tfm_params_partitore"); }
+    QString DirectionFormName() const override { return FormNames::ParamsPartitore; }
     uint8_t ReversedKind(uint8_t kind) const override;
 };
 

@@ -84,7 +84,7 @@ public:
     std::unique_ptr<TParamDispositivo> GetParams() const override;
 
 protected:
-    QString DirectionFormName() const override { return QStringLiteral("Tfm_params_partitore"); }
+    QString DirectionFormName() const override { return FormNames::ParamsPartitore; }
     uint8_t ReversedKind(uint8_t kind) const override;
 };
 

@@ -6,7 +6,7 @@
 #include "StreamUtil.h"
 #include "UIServices.h"
 
-#include <QVariantMap>
+#include <cmath>
 
 namespace {
 
@@ -42,22 +42,11 @@ bool SheetReadOnly(TSheetLink* sheet) {
     return drawing && drawing->IsReadOnly();
 }
 
-// Records as form data and back. Reading checks the whole record; a damaged one raises
-// EStreamError before anything is taken.
-template <class T> QByteArray RecordBytes(const T& object) {
-    TMemoryStream out;
-    object.SaveToStream(out);
-    return out.Bytes();
-}
-
-std::unique_ptr<TListCanaliTV> ChannelListFrom(const QVariant& value) {
-    TMemoryStream in(value.toByteArray());
-    return TListCanaliTV::LoadFromStream(in);
-}
-
-std::unique_ptr<TCanaleTV> ChannelFrom(const QVariant& value) {
-    TMemoryStream in(value.toByteArray());
-    return TCanaleTV::LoadFromStream(in);
+// What a form handed back in place of a copy: the copy itself; EStreamError when it handed
+// back none.
+template <class T> std::unique_ptr<T> Answered(TCopyOf<T>& copy) {
+    if (!copy) throw EStreamError();
+    return copy.Release();
 }
 
 // The channel as a snapshot or a loaded record gives it, or nullptr when it does not fit the
@@ -99,15 +88,14 @@ int TSorgenteSegnale::Calculate(bool interactive) {
 bool TSorgenteSegnale::EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) {
     if (Bands->Count() == 0) return true;
     const bool readOnly = SheetReadOnly(sheet);
-    QVariantMap data;
-    data.insert(QStringLiteral("Bands"), RecordBytes(*Bands));
-    data.insert(QStringLiteral("Channels"), RecordBytes(*SourceChannels));
-    data.insert(QStringLiteral("Reset"), reset);
-    data.insert(QStringLiteral("ReadOnly"), readOnly);
-    const int result = UIServices().ShowModalForm(QStringLiteral("Tfm_params_sorgente"), data);
+    TSourceParamsForm form;
+    form.Bands = TCopyOf<TListBande>(*Bands);
+    form.Channels = TCopyOf<TListCanaliTV>(*SourceChannels);
+    form.Reset = reset;
+    form.ReadOnly = readOnly;
+    const int result = UIServices().ShowForm(form);
     if (readOnly || result != ModalResultOk) return false;
-    std::unique_ptr<TListCanaliTV> channels = ChannelListFrom(data.value(QStringLiteral("Channels")));
-    SourceChannels = std::move(channels);
+    SourceChannels = Answered(form.Channels);
     if (sheet) sheet->Project().MarkChanged(true, true);
     return true;
 }
@@ -311,32 +299,33 @@ bool TModulatore::EditParameters(TSheetLink* sheet, bool cancelAllowed, bool res
         OutputChannel = std::make_unique<TCanaleTV>();
     }
     const bool readOnly = SheetReadOnly(sheet);
-    QVariantMap data;
-    data.insert(QStringLiteral("Mode"), int(Mode));
-    data.insert(QStringLiteral("InputType"), InputType);
-    data.insert(QStringLiteral("OutputType"), OutputType);
-    data.insert(QStringLiteral("InputFreqMin"), InputFreqMin);
-    data.insert(QStringLiteral("InputFreqMax"), InputFreqMax);
-    data.insert(QStringLiteral("OutputFreqMin"), OutputFreqMin);
-    data.insert(QStringLiteral("OutputFreqMax"), OutputFreqMax);
-    data.insert(QStringLiteral("CancelAllowed"), cancelAllowed);
-    data.insert(QStringLiteral("InputChannel"), RecordBytes(*InputChannel));
-    data.insert(QStringLiteral("OutputChannel"), RecordBytes(*OutputChannel));
-    data.insert(QStringLiteral("Value"), WorkingValue());
-    data.insert(QStringLiteral("ValueMin"), low);
-    data.insert(QStringLiteral("ValueMax"), high);
-    data.insert(QStringLiteral("ReadOnly"), readOnly);
-    const int result = UIServices().ShowModalForm(QStringLiteral("Tfm_params_modulatore"), data);
+    TModulatorParamsForm form;
+    form.Mode = Mode;
+    form.InputType = InputType;
+    form.OutputType = OutputType;
+    form.InputFreqMin = InputFreqMin;
+    form.InputFreqMax = InputFreqMax;
+    form.OutputFreqMin = OutputFreqMin;
+    form.OutputFreqMax = OutputFreqMax;
+    form.CancelAllowed = cancelAllowed;
+    form.InputChannel = TCopyOf<TCanaleTV>(*InputChannel);
+    form.OutputChannel = TCopyOf<TCanaleTV>(*OutputChannel);
+    form.Value = WorkingValue();
+    form.ValueMin = low;
+    form.ValueMax = high;
+    form.ReadOnly = readOnly;
+    const int result = UIServices().ShowForm(form);
     if (readOnly || result != ModalResultOk) return false;
-    // Everything is read before anything is taken.
+    // Everything is checked before anything is taken.
+    if (!std::isfinite(form.Value)) throw EStreamError();
+    if (Mode != mdGenerator && !form.InputChannel) throw EStreamError();
+    if (!form.OutputChannel) throw EStreamError();
+    if (knownMode && low < high && !InWindow(form.Value, low, high)) return false;
     std::unique_ptr<TCanaleTV> inputChannel;
-    if (Mode != mdGenerator) inputChannel = ChannelFrom(data.value(QStringLiteral("InputChannel")));
-    std::unique_ptr<TCanaleTV> outputChannel = ChannelFrom(data.value(QStringLiteral("OutputChannel")));
-    bool isNumber = false;
-    const double value = data.value(QStringLiteral("Value")).toDouble(&isNumber);
-    if (!isNumber) throw EStreamError();
+    if (Mode != mdGenerator) inputChannel = Answered(form.InputChannel);
+    std::unique_ptr<TCanaleTV> outputChannel = Answered(form.OutputChannel);
     if (sheet) sheet->Project().MarkChanged(true, true);
-    SetWorkingValue(value);
+    SetWorkingValue(form.Value);
     if (inputChannel) InputChannel = std::move(inputChannel);
     OutputChannel = std::move(outputChannel);
     return true;

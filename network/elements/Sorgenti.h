@@ -6,19 +6,48 @@
 // channel to what arrives at its mixer input and can pass its input on through a loop-through
 // output. Sources, and modulators with only a source output, are where the calculation starts.
 //
-// Parameter forms go through the UI services. Channel lists and channels travel in the form
-// data as their stored records (QByteArray): "Tfm_params_sorgente" receives "Bands",
-// "Channels", "Reset" and "ReadOnly" and writes "Channels" back; "Tfm_params_modulatore"
-// receives "Mode", "InputType", "OutputType", "InputFreqMin", "InputFreqMax", "OutputFreqMin",
-// "OutputFreqMax", "CancelAllowed", "InputChannel", "OutputChannel", "Value", "ValueMin",
-// "ValueMax" and "ReadOnly" and writes "Value", "InputChannel" and "OutputChannel" back.
+// Parameter forms: TSourceParamsForm and TModulatorParamsForm, which carry copies of the
+// channel lists and channels.
 
+#include "CopyOf.h"
 #include "Dispositivi.h"
 #include "Frequenze.h"
 #include "ListaCanali.h"
 
 #include <cstdint>
 #include <memory>
+
+// The source form: the channels a signal source delivers.
+struct TSourceParamsForm : TFormContract<TSourceParamsForm> {
+    QString FormName() const override { return FormNames::ParamsSorgente; }
+    bool Reset = false;        // the source was just inserted
+    bool ReadOnly = false;     // a read-only sheet: the form only shows the values
+    TCopyOf<TListBande> Bands; // shown: the bands the source can deliver
+    // Edited: a copy of the channels with the list's CSO and CTB figures.
+    TCopyOf<TListCanaliTV> Channels;
+};
+
+// The modulator form: the input channel, the output channel and the working value of the mode.
+struct TModulatorParamsForm : TFormContract<TModulatorParamsForm> {
+    QString FormName() const override { return FormNames::ParamsModulatore; }
+    // ---- shown: the article (MHz) and the flags
+    int Mode = 0; // TModulatore::TMode
+    QString InputType;
+    QString OutputType;
+    double InputFreqMin = 0;
+    double InputFreqMax = 0;
+    double OutputFreqMin = 0;
+    double OutputFreqMax = 0;
+    bool CancelAllowed = true;
+    bool ReadOnly = false;
+    // The window of the working value: ValueMin <= Value <= ValueMax when ValueMin < ValueMax.
+    double ValueMin = 0;
+    double ValueMax = 0;
+    // ---- edited
+    double Value = 0;                // the gain (mode 0) or the output level (modes 1, 2)
+    TCopyOf<TCanaleTV> InputChannel; // modes 0 and 1
+    TCopyOf<TCanaleTV> OutputChannel;
+};
 
 class TSorgenteSegnale : public TDispositivo {
 public:
@@ -38,7 +67,7 @@ public:
     // Every source output gets a copy of the channels, each delivered active with its C/N.
     int Calculate(bool interactive) override;
     // Without bands nothing is asked (true). Otherwise the form; a confirmed form's list
-    // replaces the channels and marks the project changed. A list the form hands back damaged
+    // replaces the channels and marks the project changed. A form that hands back no list
     // raises EStreamError and changes nothing.
     bool EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) override;
     // The base record, tag 1 the class name, 2 "1.0", 3 SourceFlag, the channel-list record.
@@ -97,8 +126,9 @@ public:
     int Calculate(bool interactive) override;
     // With reset the working value goes to the top of its window and the channels are new
     // empty ones; then the form. A confirmed form gives the value and the channels the mode
-    // uses and marks the project changed. Channels handed back damaged raise EStreamError and
-    // change nothing.
+    // uses and marks the project changed. A missing channel or a value that is no number
+    // raises EStreamError, a value outside its window is refused (false); either changes
+    // nothing.
     bool EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) override;
     // The base record, tag 1 the class name, 2 "1.0", 3 GainSet, 4 OutputSet, the input and
     // the output channel records.

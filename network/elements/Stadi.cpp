@@ -34,6 +34,33 @@ void FitInto(double& value, const TAdjustWindow& window, double range) {
     if (range != 0 && !window.Contains(value)) value = window.High;
 }
 
+// Calls visit(working value, its window, its range) for each working value of the stage's kind
+// that has a window; TStage is the stage, const or not.
+template <class TStage, class TVisit> void ForEachAdjustableValue(TStage& stage, TVisit visit) {
+    using T = TStadioAmplificatore;
+    switch (stage.StageKind) {
+    case skAmplifier:
+        visit(stage.GainSet, T::LevelWindow(stage.Gain, stage.GainRange), stage.GainRange);
+        visit(stage.TiltSet, T::SlopeWindow(stage.Tilt, stage.TiltRange), stage.TiltRange);
+        break;
+    case skOutput:
+        visit(stage.OutputSet, T::LevelWindow(stage.MaxOutput, stage.OutputRange), stage.OutputRange);
+        break;
+    case skInterstage:
+        visit(stage.Attenuation1Set, T::LevelWindow(stage.Attenuation1, stage.Attenuation1Range),
+              stage.Attenuation1Range);
+        visit(stage.Attenuation2Set, T::LevelWindow(stage.Attenuation2, stage.Attenuation2Range),
+              stage.Attenuation2Range);
+        visit(stage.Equalisation1Set, T::SlopeWindow(stage.Equalisation1, stage.Equalisation1Range),
+              stage.Equalisation1Range);
+        visit(stage.Equalisation2Set, T::SlopeWindow(stage.Equalisation2, stage.Equalisation2Range),
+              stage.Equalisation2Range);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -168,23 +195,15 @@ bool TStadioAmplificatore::IsAdjustable() const {
 }
 
 void TStadioAmplificatore::FitWorkingValuesToWindows() {
-    switch (StageKind) {
-    case skAmplifier:
-        FitInto(GainSet, LevelWindow(Gain, GainRange), GainRange);
-        FitInto(TiltSet, SlopeWindow(Tilt, TiltRange), TiltRange);
-        break;
-    case skOutput:
-        FitInto(OutputSet, LevelWindow(MaxOutput, OutputRange), OutputRange);
-        break;
-    case skInterstage:
-        FitInto(Attenuation1Set, LevelWindow(Attenuation1, Attenuation1Range), Attenuation1Range);
-        FitInto(Attenuation2Set, LevelWindow(Attenuation2, Attenuation2Range), Attenuation2Range);
-        FitInto(Equalisation1Set, SlopeWindow(Equalisation1, Equalisation1Range), Equalisation1Range);
-        FitInto(Equalisation2Set, SlopeWindow(Equalisation2, Equalisation2Range), Equalisation2Range);
-        break;
-    default:
-        break;
-    }
+    ForEachAdjustableValue(*this, FitInto);
+}
+
+bool TStadioAmplificatore::WorkingValuesInWindows() const {
+    bool inside = true;
+    ForEachAdjustableValue(*this, [&inside](double value, const TAdjustWindow& window, double range) {
+        inside = inside && (range == 0 || window.Contains(value));
+    });
+    return inside;
 }
 
 double TStadioAmplificatore::SectionRating(double rating, double sectionGain) {

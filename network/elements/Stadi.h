@@ -122,6 +122,8 @@ public:
     // Moves each adjustable working value that lies outside its window to the window's upper
     // end (what the parameter form shows when it opens).
     void FitWorkingValuesToWindows();
+    // Each adjustable working value lies inside its window.
+    bool WorkingValuesInWindows() const;
 
     // The reset value of a value v with range r: v when r is 0; v - r when v >= 0; else v + r.
     static double ResetValue(double value, double range);

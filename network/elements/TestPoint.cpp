@@ -3,12 +3,11 @@
 #include "Dispositivi.h"
 #include "Figure.h"
 #include "Formatting.h"
+#include "Localizzazione.h"
 #include "ModelLinks.h"
 #include "OndaError.h"
 #include "PuntiContatto.h"
 #include "UIServices.h"
-
-#include <QVariantMap>
 
 namespace {
 
@@ -90,20 +89,28 @@ void TTestPoint::RefreshText() {
 }
 
 bool TTestPoint::EditProperties() {
-    QVariantMap data;
-    data.insert(QStringLiteral("CancelAllowed"), true);
-    data.insert(QStringLiteral("Name"), Name);
-    data.insert(QStringLiteral("ShowValues"), ShowValues);
-    if (UIServices().ShowModalForm(QStringLiteral("Tfm_params_testpoint"), data) != ModalResultOk)
+    TSheetLink* sheet = Sheet();
+    const auto nameIsFree = [sheet](const QString& name) {
+        return !sheet || sheet->Project().IsTestPointNameFree(name);
+    };
+    TTestPointForm form;
+    form.CancelAllowed = true;
+    form.Name = Name;
+    form.ShowValues = ShowValues;
+    form.NameIsFree = nameIsFree;
+    if (UIServices().ShowForm(form) != ModalResultOk) return false;
+    const QString& name = form.Name;
+    const int refusal = name.isEmpty() ? 67 : name != Name && !nameIsFree(name) ? 68 : 0;
+    if (refusal != 0) {
+        UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(refusal), TMsgButtons::Ok);
         return false;
-    const QString name = data.value(QStringLiteral("Name"), Name).toString();
-    const bool showValues = data.value(QStringLiteral("ShowValues"), ShowValues).toBool();
+    }
+    const bool showValues = form.ShowValues;
     const bool changed = name != Name || showValues != ShowValues;
     Name = name;
     ShowValues = showValues;
     RefreshText();
-    if (changed)
-        if (TSheetLink* sheet = Sheet()) sheet->Project().MarkChanged(true, false);
+    if (changed && sheet) sheet->Project().MarkChanged(true, false);
     return true;
 }
 

@@ -8,19 +8,34 @@
 // TParamTestPoint is a test point as its record stores it, kept until the sheet can rebuild
 // the test point on its port (loading a sheet, undoing a deletion).
 
+#include "FormNames.h"
 #include "Impostazioni.h"
 #include "SchematicLinks.h"
 #include "Stream.h"
 #include "StreamUtil.h"
 #include "UID.h"
+#include "UIServices.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TPuntoContatto;
 class TSheetLink;
+
+// The test-point form: the name and whether the calculated values are shown.
+struct TTestPointForm : TFormContract<TTestPointForm> {
+    QString FormName() const override { return FormNames::ParamsTestPoint; }
+    bool CancelAllowed = true;
+    // Edited: the name, not empty and, unless unchanged, carried by no test point of the
+    // project.
+    QString Name;
+    bool ShowValues = false;
+    // Whether no test point of the project carries the name (letter case counts).
+    std::function<bool(const QString&)> NameIsFree;
+};
 
 class TParamTestPoint {
 public:
@@ -76,10 +91,11 @@ public:
     // The figure takes the settings' test-point font (its grey copy while the values are not
     // current) and the lines of BuildText. Nothing without a figure.
     void RefreshText();
-    // The test-point form ("Tfm_params_testpoint" with "CancelAllowed", "Name" and
-    // "ShowValues"; the form checks a new name against the project's test points). On OK the
-    // name and the flag are taken back, the text is rebuilt and, when either changed, the
-    // project is marked modified (its results stay valid). True when confirmed.
+    // The test-point form (TTestPointForm). On OK an empty name is refused with message 67 and
+    // a new name that another test point of the project carries with message 68, changing
+    // nothing (false); otherwise the name and the flag are taken back, the text is rebuilt
+    // and, when either changed, the project is marked modified (its results stay valid). True
+    // when confirmed and taken.
     bool EditProperties();
 
     // tag 1 "TTestPoint", 2 "1.0", 3 name, 4-7 the text block's extent (right, bottom, top,

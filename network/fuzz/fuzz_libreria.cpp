@@ -24,7 +24,7 @@ public:
     }
     void ShowMessage(const QString&) override {}
     bool InputBox(const QString&, const QString&, QString&) override { return false; }
-    int ShowModalForm(const QString&, QVariantMap&) override { return ModalResultCancel; }
+    int ShowForm(TFormData&) override { return ModalResultCancel; }
 };
 
 class TDevNullCombo : public ICatalogueComboBox {

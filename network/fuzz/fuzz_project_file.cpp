@@ -26,7 +26,7 @@ public:
     }
     void ShowMessage(const QString& text) override { Last = text; }
     bool InputBox(const QString&, const QString&, QString&) override { return false; }
-    int ShowModalForm(const QString&, QVariantMap&) override { return ModalResultOk; }
+    int ShowForm(TFormData&) override { return ModalResultOk; }
     QString Last;
 };
 

@@ -63,6 +63,8 @@ public:
     // The network changed since the last successful calculation (or none was made): results
     // shown now, such as a test point's values, are out of date.
     virtual bool ResultsInvalid() const { return true; }
+    // No test point of the project carries the name (letter case counts); true by default.
+    virtual bool IsTestPointNameFree(const QString& name) const { return true; }
 
     // ---- the editing road ---------------------------------------------------------------
     // The listeners (the main window) learn that a sheet's work mode changed.

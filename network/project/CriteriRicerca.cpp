@@ -13,7 +13,6 @@
 #include "Progetto.h"
 #include "UIServices.h"
 
-#include <QVariantMap>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -90,13 +89,6 @@ QStringList SortedDistinct(QStringList values) {
     return values;
 }
 
-// A whole number of the form's data; -1 for anything else.
-int FormNumber(const QVariantMap& data, const QString& key) {
-    bool ok = false;
-    const int value = data.value(key).toString().trimmed().toInt(&ok);
-    return ok ? value : -1;
-}
-
 } // namespace
 
 void TCriteriRicerca::Reset() {
@@ -139,24 +131,24 @@ bool TCriteriRicerca::EditCriteria(TProgetto& project) {
         offer(library, item);
     }
 
-    QVariantMap data;
-    data.insert(QStringLiteral("Libraries"), SortedDistinct(libraries));
-    data.insert(QStringLiteral("Codes"), SortedDistinct(codes));
-    data.insert(QStringLiteral("Articles"), SortedDistinct(articles));
-    data.insert(QStringLiteral("Library"), Library);
-    data.insert(QStringLiteral("Code"), Code);
-    data.insert(QStringLiteral("Article"), Article);
-    data.insert(QStringLiteral("DeviceID"), DeviceNumber);
-    data.insert(QStringLiteral("Scope"), Scope);
-    if (UIServices().ShowModalForm(QStringLiteral("Tfm_find"), data) != ModalResultOk) return false;
+    TFindForm form;
+    form.Libraries = SortedDistinct(libraries);
+    form.Codes = SortedDistinct(codes);
+    form.Articles = SortedDistinct(articles);
+    form.Library = Library;
+    form.Code = Code;
+    form.Article = Article;
+    form.DeviceNumber = DeviceNumber;
+    form.Scope = Scope;
+    if (UIServices().ShowForm(form) != ModalResultOk) return false;
 
     Reset();
     StartSheet = project.CurrentSheet();
-    Library = data.value(QStringLiteral("Library")).toString();
-    Code = data.value(QStringLiteral("Code")).toString();
-    Article = data.value(QStringLiteral("Article")).toString();
-    DeviceNumber = FormNumber(data, QStringLiteral("DeviceID"));
-    Scope = FormNumber(data, QStringLiteral("Scope")) == scCurrentSheet ? scCurrentSheet : scProject;
+    Library = form.Library;
+    Code = form.Code;
+    Article = form.Article;
+    DeviceNumber = form.DeviceNumber;
+    Scope = form.Scope == scCurrentSheet ? scCurrentSheet : scProject;
     return true;
 }
 

@@ -10,6 +10,9 @@
 // come by the left edge of their symbol, then by its top edge; the cables by the point at half
 // their drawn length, by its y, then by its x. All devices are searched before any cable.
 
+#include "FormNames.h"
+#include "UIServices.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +20,22 @@ class TCavo;
 class TDispositivo;
 class TFoglio;
 class TProgetto;
+
+// The find form: the criteria, offered the library names, codes and articles of the project's
+// devices and cables.
+struct TFindForm : TFormContract<TFindForm> {
+    QString FormName() const override { return FormNames::Find; }
+    // ---- shown: each sorted without regard to letter case, each text once
+    QStringList Libraries;
+    QStringList Codes;
+    QStringList Articles;
+    // ---- edited (an empty text: no condition)
+    QString Library;
+    QString Code;
+    QString Article;
+    int DeviceNumber = -1; // -1: any
+    int Scope = 0;         // TCriteriRicerca::TScope
+};
 
 class TCriteriRicerca {
 public:
@@ -46,10 +65,11 @@ public:
     void Reset();
     // Forgets the hits (the criteria stay): the next step starts from the beginning.
     void Restart();
-    // The find dialog "Tfm_find" for the project, filled with the criteria and with the library
+    // The find form (TFindForm) for the project, filled with the criteria and with the library
     // names, codes and articles of the project's devices and cables. Confirmed: the criteria
-    // are reset and taken from the dialog, the start sheet becomes the project's current sheet;
-    // true. Cancelled: nothing changes; false.
+    // are reset and taken from the form (a scope other than the current sheet is the whole
+    // project), the start sheet becomes the project's current sheet; true. Cancelled: nothing
+    // changes; false.
     bool EditCriteria(TProgetto& project);
     // One search step over the project as it stands now.
     TStep FindNext(TProgetto& project);

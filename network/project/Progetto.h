@@ -451,7 +451,7 @@ public:
     QString NextGroupName() const;
     bool IsGroupNameFree(const QString& name) const;
     QString NextTestPointName() const;
-    bool IsTestPointNameFree(const QString& name) const;
+    bool IsTestPointNameFree(const QString& name) const override;
     QString NextLinkName();
     bool IsLinkNameFree(const QString& name);
     // The first link of the name in tree order; nullptr when none.
@@ -504,7 +504,10 @@ public:
     std::unique_ptr<TProdottoAggiuntivo> FrozenProduct(const TProdottoAggiuntivo& product) const override;
     TBillProject* BillProject() override { return this; }
     const TListProdottiPersonalizzati& GetCustomProducts() override { return *FCustomProducts; }
-    // The financial dialog "Tfm_params_finanziari"; true when confirmed.
+    // The financial form (TFinancialParamsForm, DialoghiProgetto.h). Confirmed within the
+    // form's limits (no percentage below 0; a custom currency with a symbol, 0 to 5 decimals
+    // and a factor above 0): the values are taken and the project is modified; true.
+    // Cancelled or out of those limits: nothing changes; false.
     bool EditFinancialParameters();
 
     // ---- frozen copies and duplicates
@@ -521,8 +524,8 @@ public:
     // sheet. The device (cable) articles used by the selection of the current sheet, else by the
     // whole sheet, are offered with the replacements the loaded libraries and the project's own
     // hold for each (same layout; same cable kind), the excluded items (the superseded list of
-    // a project file, when given) left out, in the form "Tfm_SostituzioneDispositivo"
-    // ("Tfm_sostituzionecavo"). Confirmed with both articles chosen, the article is replaced
+    // a project file, when given) left out, in the form TSubstitutionForm (of devices or of
+    // cables). Confirmed with both articles chosen, the article is replaced
     // in the selection, on the current sheet or on every sheet (frozen sheets and sheets in
     // the calculation view left alone), and the project is marked changed. An article in use
     // that no library holds is shown as an error (message 109 or 110) and nothing happens;
@@ -573,7 +576,7 @@ public:
     void FindNextAndShow();
 
     // ---- properties and views (ProgettoViste.cpp)
-    // The project dialog "Tfm_params_progetto". Confirmed: the texts, numbers, dates and the
+    // The project form (TProjectParamsForm). Confirmed: the texts, numbers, dates and the
     // activities are taken back and the project is modified; true. Cancelled: nothing changes.
     bool EditProperties();
     // The bill-of-materials frame for a group (its own list; the total over its unfrozen
@@ -589,10 +592,11 @@ public:
     // The test points of a scope (the project: every one; a group: those of its sheets; a
     // sheet: its own), by name compared in lower case; empty for any other scope.
     std::vector<TTestPoint*> GetScopeTestPoints(TBillHolder* scope) const;
-    // The print dialogs "Tfm_stampa_preventivi", "Tfm_stampa_schema" and
-    // "Tfm_stampa_testpoint", each handed the project (entry "Project", a TProgetto*). The
-    // test points are printed from valid results only: out-of-date results are calculated
-    // first, without messages; a calculation that fails shows message 10 and no dialog.
+    // The print dialogs: the quote (TQuotePrintForm, whose quote options a confirmed dialog
+    // hands back: changed, they are taken and the project is modified), the schematic and the
+    // test points (TPrintForm), each handed the project to read. The test points are printed
+    // from valid results only: out-of-date results are calculated first, without messages; a
+    // calculation that fails shows message 10 and no dialog.
     void PrintQuote();
     void PrintSchema();
     void PrintTestPoints();

@@ -6,6 +6,7 @@
 #include "BufferedStream.h"
 #include "CatalogoArticolo.h"
 #include "DateTime.h"
+#include "DialoghiProgetto.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
 #include "Libreria.h"
@@ -14,8 +15,6 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QVariantList>
-#include <QVariantMap>
 
 namespace {
 
@@ -55,8 +54,8 @@ std::unique_ptr<TProgettoFile> ReadFile(const TProjectEnvironment& environment, 
 
 // The rows of the form that lists the project's modified articles: code, article, description
 // and the name of the loaded library the article comes from (empty when none is loaded).
-QVariantList ModifiedArticleRows(const TProgettoFile& project) {
-    QVariantList rows;
+std::vector<TModifiedArticleRow> ModifiedArticleRows(const TProgettoFile& project) {
+    std::vector<TModifiedArticleRow> rows;
     const TLibreria* own = project.ProjectLibrary();
     if (!own) return rows;
     auto row = [&](const TArticoloLibreria& item) {
@@ -67,10 +66,7 @@ QVariantList ModifiedArticleRows(const TProgettoFile& project) {
                     libraryName = libraries->Item(i).ShortDescription;
                     break;
                 }
-        rows.append(QVariantMap{{QStringLiteral("Code"), item.Code},
-                                {QStringLiteral("Article"), item.Article},
-                                {QStringLiteral("Description"), item.Description},
-                                {QStringLiteral("Library"), libraryName}});
+        rows.push_back({item.Code, item.Article, item.Description, libraryName});
     };
     if (own->DeviceGroups->Count() > plgModified)
         if (auto* group = dynamic_cast<const TGruppoDispositivi*>(&own->DeviceGroups->Item(plgModified)))
@@ -152,8 +148,9 @@ std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(const TProjectEnvironment
     if (project->ProjectLibrary()) {
         project->BuildSupersededList();
         if (const auto* superseded = project->GetSupersededItems(); superseded && !superseded->empty()) {
-            QVariantMap data{{QStringLiteral("Articles"), ModifiedArticleRows(*project)}};
-            UIServices().ShowModalForm(QStringLiteral("Tfm_prodotti_extra"), data);
+            TModifiedArticlesForm form;
+            form.Articles = ModifiedArticleRows(*project);
+            UIServices().ShowForm(form);
         }
     }
     return project;

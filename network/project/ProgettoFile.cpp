@@ -8,6 +8,7 @@
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
 #include "DateTime.h"
+#include "DialoghiProgetto.h"
 #include "GruppoFogli.h"
 #include "Libreria.h"
 #include "Localizzazione.h"
@@ -16,7 +17,6 @@
 #include "ValuteNazioni.h"
 
 #include <QFileInfo>
-#include <QVariantMap>
 
 namespace {
 
@@ -229,10 +229,10 @@ bool TProgettoFile::ReadProject(TStream& stream) {
 }
 
 bool TProgettoFile::RunNationWizard() {
-    QVariantMap data{{QStringLiteral("InstallationCurrency"), InstallationCurrency},
-                     {QStringLiteral("InstallationNation"), InstallationNation}};
-    if (UIServices().ShowModalForm(QStringLiteral("Tfm_upgrade_nazione"), data) != ModalResultOk)
-        return false;
+    TNationUpgradeForm form;
+    form.InstallationCurrency = InstallationCurrency;
+    form.InstallationNation = InstallationNation;
+    if (UIServices().ShowForm(form) != ModalResultOk) return false;
     SetModified(true);
     return true;
 }

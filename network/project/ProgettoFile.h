@@ -76,7 +76,7 @@ public:
     // a file name, so that saving asks for one. A project opened normally holds its file; a
     // converted older schema (".qmc") has no file name. Then connectors that no longer fit are
     // dropped and, when the project keeps modified articles of its own, the form
-    // "Tfm_prodotti_extra" lists them.
+    // TModifiedArticlesForm lists them.
     static std::unique_ptr<TProgettoFile> OpenFile(const TProjectEnvironment& environment,
                                                    const QString& fileName);
     // Holds the project's file (a shared lock); false when one is held already, the file name
@@ -115,7 +115,7 @@ public:
     // project then.
     static std::unique_ptr<TProgettoFile> LoadFromStream(const TProjectEnvironment& environment,
                                                          const QString& fileType, TStream& stream);
-    // The nation wizard "Tfm_upgrade_nazione"; when completed the project is marked modified.
+    // The nation wizard (TNationUpgradeForm); when completed the project is marked modified.
     bool RunNationWizard();
 
     // ---- embedded items (ElementiIncorporati.cpp)

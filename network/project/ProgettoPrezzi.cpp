@@ -7,11 +7,14 @@
 #include "CatalogoArticolo.h"
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
+#include "DialoghiProgetto.h"
 #include "Foglio.h"
 #include "UIServices.h"
 #include "ValuteNazioni.h"
 
-#include <QVariantMap>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -204,36 +207,33 @@ void TProgetto::SetCurrency(const QString& code, int decimals, const QString& sy
 }
 
 bool TProgetto::EditFinancialParameters() {
-    QVariantMap data{
-        {QStringLiteral("ConnectorCalculation"), ConnectorCalculation},
-        {QStringLiteral("CurrencyCode"), FCurrency->Code},
-        {QStringLiteral("CurrencySymbol"), FCurrency->Symbol},
-        {QStringLiteral("CurrencyDecimals"), FCurrency->Decimals},
-        {QStringLiteral("ConversionFactor"), ConversionFactor},
-        {QStringLiteral("UseDefaultCurrency"), UseDefaultCurrency},
-        {QStringLiteral("ProfitMargin"), Financial.ProfitMargin},
-        {QStringLiteral("ListDiscount"), Financial.ListDiscount},
-        {QStringLiteral("VatRate1"), Financial.VatRate1},
-        {QStringLiteral("VatRate2"), Financial.VatRate2},
-        {QStringLiteral("ExtraCostProject"), Financial.ExtraCostProject},
-        {QStringLiteral("ExtraCostProducts"), Financial.ExtraCostProducts},
-        {QStringLiteral("ExtraCostLabour"), Financial.ExtraCostLabour},
-    };
-    if (UIServices().ShowModalForm(QStringLiteral("Tfm_params_finanziari"), data) != ModalResultOk)
-        return false;
-    const auto real = [&data](const char* key) { return data.value(QLatin1String(key)).toDouble(); };
-    ConnectorCalculation = data.value(QStringLiteral("ConnectorCalculation")).toBool();
-    SetCurrency(data.value(QStringLiteral("CurrencyCode")).toString(),
-                data.value(QStringLiteral("CurrencyDecimals")).toInt(),
-                data.value(QStringLiteral("CurrencySymbol")).toString(), real("ConversionFactor"));
-    UseDefaultCurrency = data.value(QStringLiteral("UseDefaultCurrency")).toBool();
-    Financial.ProfitMargin = real("ProfitMargin");
-    Financial.ListDiscount = real("ListDiscount");
-    Financial.VatRate1 = real("VatRate1");
-    Financial.VatRate2 = real("VatRate2");
-    Financial.ExtraCostProject = real("ExtraCostProject");
-    Financial.ExtraCostProducts = real("ExtraCostProducts");
-    Financial.ExtraCostLabour = real("ExtraCostLabour");
+    TFinancialParamsForm form;
+    form.ConnectorCalculation = ConnectorCalculation;
+    form.CurrencyCode = FCurrency->Code;
+    form.CurrencySymbol = FCurrency->Symbol;
+    form.CurrencyDecimals = FCurrency->Decimals;
+    form.ConversionFactor = ConversionFactor;
+    form.UseDefaultCurrency = UseDefaultCurrency;
+    form.Financial = Financial;
+    if (UIServices().ShowForm(form) != ModalResultOk) return false;
+
+    // The form's limits: no percentage below 0; a custom currency with a symbol, 0 to 5
+    // decimals and a factor above 0.
+    const TFinancialDefaults& f = form.Financial;
+    const bool percentages =
+        std::ranges::all_of(std::array{f.ProfitMargin, f.ListDiscount, f.VatRate1, f.VatRate2,
+                                       f.ExtraCostProject, f.ExtraCostProducts, f.ExtraCostLabour},
+                            [](double value) { return std::isfinite(value) && value >= 0; });
+    const bool currency =
+        form.UseDefaultCurrency ||
+        (!form.CurrencySymbol.isEmpty() && form.CurrencyDecimals >= 0 && form.CurrencyDecimals <= 5 &&
+         std::isfinite(form.ConversionFactor) && form.ConversionFactor > 0);
+    if (!percentages || !currency) return false;
+
+    ConnectorCalculation = form.ConnectorCalculation;
+    SetCurrency(form.CurrencyCode, form.CurrencyDecimals, form.CurrencySymbol, form.ConversionFactor);
+    UseDefaultCurrency = form.UseDefaultCurrency;
+    Financial = form.Financial;
     SetModified(true);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "Cavi.h"
 #include "DateTime.h"
+#include "DialoghiProgetto.h"
 #include "Dispositivi.h"
 #include "Figure.h"
 #include "Foglio.h"
@@ -16,9 +17,6 @@
 #include "UIServices.h"
 
 #include <QLocale>
-#include <QVariant>
-#include <QVariantList>
-#include <QVariantMap>
 #include <algorithm>
 
 namespace {
@@ -29,29 +27,6 @@ TProjectDrawingView* ViewOf(const TFoglio& sheet) {
 
 // ---- the project dialog ------------------------------------------------------------------------
 
-// The customer's and the installer's texts by their entries in the dialog's data.
-constexpr std::pair<const char*, QString TCustomerTexts::*> CustomerEntries[] = {
-    {"CustomerCompany", &TCustomerTexts::Company},
-    {"CustomerAddress", &TCustomerTexts::Address},
-    {"CustomerVATNumber", &TCustomerTexts::VATNumber},
-    {"CustomerPhone1", &TCustomerTexts::Phone1},
-    {"CustomerPhone2", &TCustomerTexts::Phone2},
-    {"CustomerFax", &TCustomerTexts::Fax},
-    {"CustomerEMail", &TCustomerTexts::EMail},
-    {"CustomerReference1", &TCustomerTexts::Reference1},
-    {"CustomerReference1Phone", &TCustomerTexts::Reference1Phone},
-    {"CustomerReference1EMail", &TCustomerTexts::Reference1EMail},
-    {"CustomerReference2", &TCustomerTexts::Reference2},
-    {"CustomerReference2Phone", &TCustomerTexts::Reference2Phone},
-    {"CustomerReference2EMail", &TCustomerTexts::Reference2EMail},
-};
-constexpr std::pair<const char*, QString TInstallerTexts::*> InstallerEntries[] = {
-    {"InstallerCompany", &TInstallerTexts::Company},     {"InstallerAddress", &TInstallerTexts::Address},
-    {"InstallerVATNumber", &TInstallerTexts::VATNumber}, {"InstallerPhone1", &TInstallerTexts::Phone1},
-    {"InstallerPhone2", &TInstallerTexts::Phone2},       {"InstallerFax", &TInstallerTexts::Fax},
-    {"InstallerEMail", &TInstallerTexts::EMail},
-};
-
 // A date-time number as the dialog shows it: the long date and the time of day.
 QString LongDateTimeText(double number) {
     const QDateTime dateTime = NumberToDateTime(number);
@@ -61,44 +36,31 @@ QString LongDateTimeText(double number) {
            dateTime.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QVariantList ActivityRows(const TListAttivita& activities) {
-    QVariantList rows;
+std::vector<TActivityRow> ActivityRows(const TListAttivita& activities) {
+    std::vector<TActivityRow> rows;
     for (const auto& activity : activities)
-        rows.append(QVariantMap{{QStringLiteral("DateTime"), activity->DateTime},
-                                {QStringLiteral("Description"), activity->Description}});
+        rows.push_back({activity->DateTime, activity->Description});
     return rows;
 }
 
-// The activities of the dialog's rows; a row that is no record of an activity is left out.
-std::unique_ptr<TListAttivita> ActivitiesOf(const QVariantList& rows) {
+std::unique_ptr<TListAttivita> ActivitiesOf(const std::vector<TActivityRow>& rows) {
     auto activities = std::make_unique<TListAttivita>();
-    for (const QVariant& row : rows) {
-        if (row.typeId() != QMetaType::QVariantMap) continue;
-        const QVariantMap entry = row.toMap();
+    for (const TActivityRow& row : rows) {
         auto activity = std::make_unique<TAttivita>();
-        activity->DateTime = entry.value(QStringLiteral("DateTime")).toDouble();
-        activity->Description = entry.value(QStringLiteral("Description")).toString();
+        activity->DateTime = row.DateTime;
+        activity->Description = row.Description;
         activities->Add(std::move(activity));
     }
     return activities;
 }
 
-// A text of the dialog's data; the current value when the dialog wrote none.
-QString TextOf(const QVariantMap& data, const char* key, const QString& current) {
-    return data.value(QLatin1String(key), current).toString();
-}
-
-double NumberOf(const QVariantMap& data, const char* key, double current) {
-    bool ok = false;
-    const double value = data.value(QLatin1String(key), current).toDouble(&ok);
-    return ok ? value : current;
-}
-
 // ---- the print dialogs ---------------------------------------------------------------------
 
-void ShowPrintDialog(const QString& formName, TProgetto& project) {
-    QVariantMap data{{QStringLiteral("Project"), QVariant::fromValue(&project)}};
-    UIServices().ShowModalForm(formName, data);
+void ShowPrintDialog(const QString& formName, const TProgetto& project) {
+    TPrintForm form;
+    form.Form = formName;
+    form.Project = &project;
+    UIServices().ShowForm(form);
 }
 
 } // namespace
@@ -150,47 +112,38 @@ void TProgetto::FindNextAndShow() {
 // The project dialog
 
 bool TProgetto::EditProperties() {
-    QVariantMap data;
-    data.insert(QStringLiteral("CreationDate"), CreationDate);
-    data.insert(QStringLiteral("SaveDate"), SaveDate);
-    data.insert(QStringLiteral("CreationDateText"),
-                CaptionText(117) + QStringLiteral(": ") + LongDateTimeText(CreationDate));
-    data.insert(QStringLiteral("SaveDateText"),
-                CaptionText(118) + QStringLiteral(": ") + LongDateTimeText(SaveDate));
-    data.insert(QStringLiteral("Name"), Name);
-    data.insert(QStringLiteral("Author"), Author);
-    data.insert(QStringLiteral("Description"), Description);
-    data.insert(QStringLiteral("Release"), Release);
-    data.insert(QStringLiteral("Activities"), ActivityRows(*FActivities));
-    data.insert(QStringLiteral("OfferNumber"), OfferNumber);
-    data.insert(QStringLiteral("OfferDate"), OfferDate);
-    data.insert(QStringLiteral("OrderNumber"), OrderNumber);
-    data.insert(QStringLiteral("OrderDate"), OrderDate);
-    data.insert(QStringLiteral("Installation"), Installation);
-    for (const auto& [key, field] : CustomerEntries)
-        data.insert(QLatin1String(key), Customer.*field);
-    for (const auto& [key, field] : InstallerEntries)
-        data.insert(QLatin1String(key), Installer.*field);
-    if (UIServices().ShowModalForm(QStringLiteral("Tfm_params_progetto"), data) != ModalResultOk)
-        return false;
+    TProjectParamsForm form;
+    form.CreationDate = CreationDate;
+    form.SaveDate = SaveDate;
+    form.CreationDateText = CaptionText(117) + QStringLiteral(": ") + LongDateTimeText(CreationDate);
+    form.SaveDateText = CaptionText(118) + QStringLiteral(": ") + LongDateTimeText(SaveDate);
+    form.Name = Name;
+    form.Author = Author;
+    form.Description = Description;
+    form.Release = Release;
+    form.Activities = ActivityRows(*FActivities);
+    form.OfferNumber = OfferNumber;
+    form.OfferDate = OfferDate;
+    form.OrderNumber = OrderNumber;
+    form.OrderDate = OrderDate;
+    form.Installation = Installation;
+    form.Customer = Customer;
+    form.Installer = Installer;
+    if (UIServices().ShowForm(form) != ModalResultOk) return false;
 
-    // The dialog refuses an empty name; a name that comes back empty all the same is not taken.
-    const QString name = TextOf(data, "Name", Name);
-    if (!name.isEmpty()) Name = name;
-    Author = TextOf(data, "Author", Author);
-    Description = TextOf(data, "Description", Description);
-    Release = TextOf(data, "Release", Release);
-    OfferNumber = TextOf(data, "OfferNumber", OfferNumber);
-    OfferDate = NumberOf(data, "OfferDate", OfferDate);
-    OrderNumber = TextOf(data, "OrderNumber", OrderNumber);
-    OrderDate = NumberOf(data, "OrderDate", OrderDate);
-    Installation = TextOf(data, "Installation", Installation);
-    for (const auto& [key, field] : CustomerEntries)
-        Customer.*field = TextOf(data, key, Customer.*field);
-    for (const auto& [key, field] : InstallerEntries)
-        Installer.*field = TextOf(data, key, Installer.*field);
-    if (data.contains(QStringLiteral("Activities")))
-        SetActivities(ActivitiesOf(data.value(QStringLiteral("Activities")).toList()));
+    // The form refuses an empty name; a name that comes back empty all the same is not taken.
+    if (!form.Name.isEmpty()) Name = form.Name;
+    Author = form.Author;
+    Description = form.Description;
+    Release = form.Release;
+    OfferNumber = form.OfferNumber;
+    OfferDate = form.OfferDate;
+    OrderNumber = form.OrderNumber;
+    OrderDate = form.OrderDate;
+    Installation = form.Installation;
+    Customer = form.Customer;
+    Installer = form.Installer;
+    SetActivities(ActivitiesOf(form.Activities));
     SetModified(true);
     return true;
 }
@@ -251,11 +204,19 @@ std::vector<TTestPoint*> TProgetto::GetScopeTestPoints(TBillHolder* scope) const
 }
 
 void TProgetto::PrintQuote() {
-    ShowPrintDialog(QStringLiteral("Tfm_stampa_preventivi"), *this);
+    TQuotePrintForm form;
+    form.Project = this;
+    form.ArticleList = [this](TBillHolder* scope, int priceKind) {
+        return BuildPrintArticleList(scope, priceKind);
+    };
+    form.Quote = Quote;
+    if (UIServices().ShowForm(form) != ModalResultOk || form.Quote == Quote) return;
+    Quote = form.Quote;
+    SetModified(true);
 }
 
 void TProgetto::PrintSchema() {
-    ShowPrintDialog(QStringLiteral("Tfm_stampa_schema"), *this);
+    ShowPrintDialog(FormNames::StampaSchema, *this);
 }
 
 void TProgetto::PrintTestPoints() {
@@ -280,7 +241,7 @@ void TProgetto::PrintTestPoints() {
             return;
         }
     }
-    ShowPrintDialog(QStringLiteral("Tfm_stampa_testpoint"), *this);
+    ShowPrintDialog(FormNames::StampaTestPoint, *this);
 }
 
 // ---------------------------------------------------------------------------------------------

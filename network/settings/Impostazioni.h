@@ -221,13 +221,13 @@ public:
     void SaveFormPlacement(const TFormPlacement& placement, const QString& name, TSettingsStore& store) const;
     void SaveFormPlacement(const TFormPlacement& placement, const QString& name) const;
 
-    // The options form "Tfm_params_ondaschema" with every page; on OK the values are taken
-    // back, the update is rescheduled when out of range and the settings are saved. True when
-    // confirmed.
+    // The options form (TOptionsForm, DialoghiImpostazioni.h) with every page; on OK the values
+    // are taken back, the update is rescheduled when out of range and the settings are saved.
+    // True when confirmed.
     bool EditOptions(const TListLibrerie& libraries);
     // The same form showing only its update page: proxy and update settings only.
     bool EditUpdateOptions();
-    // The limits form "Tfm_rangecalcolo": on OK the chosen set becomes current, the edited
+    // The limits form (TCalculationRangeForm): on OK the chosen set becomes current, the edited
     // custom values and the two display choices are taken and kept under "\CustomRange".
     bool EditCalculationRange();
 

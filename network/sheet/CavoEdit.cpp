@@ -12,8 +12,6 @@
 #include "OndaError.h"
 #include "UIServices.h"
 
-#include <QVariantList>
-#include <QVariantMap>
 #include <cmath>
 
 namespace {
@@ -37,33 +35,14 @@ bool MeasureLabelOffset(const TCavo& cable, int32_t& dx, int32_t& dy) {
     return true;
 }
 
-// The number the form wrote under name, or fallback.
-template <class T> T FormNumber(const QVariantMap& data, const QString& name, T fallback) {
-    bool ok = false;
-    const QVariant value = data.value(name);
-    if constexpr (std::is_floating_point_v<T>) {
-        const double number = value.toDouble(&ok);
-        return ok && std::isfinite(number) ? number : fallback;
-    } else {
-        const int number = value.toInt(&ok);
-        return ok ? number : fallback;
-    }
-}
-
-// The cable articles the dialog offers: the loaded libraries' and the project's own.
-QVariantList CableArticles(TProjectLink& project) {
-    QVariantList rows;
+// The cable articles the form offers: the loaded libraries' and the project's own.
+std::vector<TCableArticleRow> CableArticles(TProjectLink& project) {
+    std::vector<TCableArticleRow> rows;
     const TListLibrerie* libraries = project.Libraries();
     if (!libraries) return rows;
-    for (const TCavoLibreria* item : libraries->GetAllCables(true)) {
-        QVariantMap row;
-        row.insert(QStringLiteral("Code"), item->Code);
-        row.insert(QStringLiteral("LibraryId"), item->LibraryId);
-        row.insert(QStringLiteral("Article"), item->Article);
-        row.insert(QStringLiteral("CableClass"), item->GetCableClass());
-        row.insert(QStringLiteral("ConductorCount"), item->GetConductorCount());
-        rows.append(row);
-    }
+    for (const TCavoLibreria* item : libraries->GetAllCables(true))
+        rows.push_back(
+            {item->Code, item->LibraryId, item->Article, item->GetCableClass(), item->GetConductorCount()});
     return rows;
 }
 
@@ -91,21 +70,30 @@ std::unique_ptr<TCavo> EditProperties(TFoglio& sheet, TCavo& cable, int mode, bo
     int32_t offsetY = cable.LabelOffsetY;
     const bool labelMeasured = MeasureLabelOffset(cable, offsetX, offsetY);
 
-    QVariantMap data;
-    data.insert(QStringLiteral("Mode"), mode);
-    data.insert(QStringLiteral("CableArticles"), CableArticles(project));
-    data.insert(QStringLiteral("Code"), cable.Code);
-    data.insert(QStringLiteral("LibraryId"), cable.LibraryId);
-    data.insert(QStringLiteral("CableClass"), cable.ClassName());
-    data.insert(QStringLiteral("ConductorCount"), cable.GetConductorCount());
-    data.insert(QStringLiteral("Length"), oldLength == TCavo::LengthNotEntered ? 0.0 : oldLength);
-    data.insert(QStringLiteral("PenColor"), cable.PenColor);
-    data.insert(QStringLiteral("PenWidth"), cable.PenWidth);
-    data.insert(QStringLiteral("PenStyle"), cable.PenStyle);
-    data.insert(QStringLiteral("ApplyStyleToEqual"), false);
-    data.insert(QStringLiteral("ReadOnly"), readOnly);
-    const int result = UIServices().ShowModalForm(QStringLiteral("Tfm_params_cavo"), data);
+    TCableParamsForm form;
+    form.Mode = mode;
+    form.CableArticles = CableArticles(project);
+    form.Code = cable.Code;
+    form.LibraryId = cable.LibraryId;
+    form.CableClass = cable.ClassName();
+    form.ConductorCount = cable.GetConductorCount();
+    form.Length = oldLength == TCavo::LengthNotEntered ? 0.0 : oldLength;
+    form.PenColor = cable.PenColor;
+    form.PenWidth = cable.PenWidth;
+    form.PenStyle = cable.PenStyle;
+    form.ReadOnly = readOnly;
+    const int result = UIServices().ShowForm(form);
     if (readOnly || result != ModalResultOk) return nullptr;
+
+    // The answer is checked before anything is taken.
+    if (!std::isfinite(form.Length) || form.Length < 0) return nullptr;
+    const bool otherArticle = form.Code != cable.Code || form.LibraryId != cable.LibraryId;
+    if (otherArticle) {
+        TLibreria* library = nullptr;
+        TCavoLibreria* item = nullptr;
+        if (!project.FindCableItem(form.Code, form.LibraryId, true, library, item) || !item)
+            throw EOndaError(MessageText(113));
+    }
 
     const bool undo = TFoglio::UndoOn();
     project.MarkChanged(true, true);
@@ -117,21 +105,15 @@ std::unique_ptr<TCavo> EditProperties(TFoglio& sheet, TCavo& cable, int mode, bo
             StoreLabelOffset(cable); // an open end: the label goes
         }
     }
-    cable.Length =
-        FormNumber(data, QStringLiteral("Length"), oldLength == TCavo::LengthNotEntered ? 0.0 : oldLength);
-    const int32_t penColor = FormNumber(data, QStringLiteral("PenColor"), cable.PenColor);
-    const int32_t penWidth = FormNumber(data, QStringLiteral("PenWidth"), cable.PenWidth);
-    const int32_t penStyle = FormNumber(data, QStringLiteral("PenStyle"), cable.PenStyle);
+    cable.Length = form.Length;
     if (undo) project.RecordUndo(TUndoEdit::CableStyleChanged, sheet, cable);
-    SetLineStyle(cable, penColor, penWidth, penStyle);
-    if (applyStyleToEqual) *applyStyleToEqual = data.value(QStringLiteral("ApplyStyleToEqual")).toBool();
+    SetLineStyle(cable, form.PenColor, form.PenWidth, form.PenStyle);
+    if (applyStyleToEqual) *applyStyleToEqual = form.ApplyStyleToEqual;
 
     std::unique_ptr<TCavo> replacement;
     TCavo* work = &cable;
-    const QString code = data.value(QStringLiteral("Code"), cable.Code).toString();
-    const QString libraryId = data.value(QStringLiteral("LibraryId"), cable.LibraryId).toString();
-    if (code != cable.Code || libraryId != cable.LibraryId) {
-        replacement = ReplaceByCatalogueItem(sheet, code, cable, libraryId);
+    if (otherArticle) {
+        replacement = ReplaceByCatalogueItem(sheet, form.Code, cable, form.LibraryId);
         if (undo) project.RecordReplacement(sheet, *replacement, cable);
         work = replacement.get();
     }
@@ -250,10 +232,11 @@ void UpdateLengthLabel(TCavo& cable, double oldLength) {
 
 void EditSheetScale(TFoglio& sheet) {
     if (sheet.IsFrozen()) return;
-    QVariantMap data;
-    data.insert(QStringLiteral("Scale"), sheet.Scale);
-    if (UIServices().ShowModalForm(QStringLiteral("Tfm_imposta_scala"), data) != ModalResultOk) return;
-    sheet.Scale = FormNumber(data, QStringLiteral("Scale"), sheet.Scale);
+    TSheetScaleForm form;
+    form.CurrentScale = sheet.Scale;
+    form.Scale = sheet.Scale;
+    if (UIServices().ShowForm(form) != ModalResultOk || form.Scale < 1) return;
+    sheet.Scale = form.Scale;
     if (UIServices().MessageBox(TMsgKind::Information, QString(), MessageText(274), TMsgButtons::YesNo) ==
         TMsgResult::Yes)
         sheet.RecalculateCableLengths();
@@ -265,12 +248,12 @@ void ShowDataSheet(TFoglio& sheet, TCavo& cable) {
     TLibreria* library = nullptr;
     TCavoLibreria* item = nullptr;
     sheet.Project().FindCableItem(cable.Code, cable.LibraryId, true, library, item);
-    QVariantMap data;
-    data.insert(QStringLiteral("Code"), cable.Code);
-    data.insert(QStringLiteral("LibraryId"), cable.LibraryId);
-    data.insert(QStringLiteral("Article"), item ? item->Article : QString());
-    data.insert(QStringLiteral("TechnicalText"), item ? item->GetTechnicalText() : QString());
-    UIServices().ShowModalForm(QStringLiteral("Tfm_scheda_dispositivo"), data);
+    TDataSheetForm form;
+    form.Code = cable.Code;
+    form.LibraryId = cable.LibraryId;
+    form.Article = item ? item->Article : QString();
+    form.TechnicalText = item ? item->GetTechnicalText() : QString();
+    UIServices().ShowForm(form);
 }
 
 void DeleteWithFigures(TCavo& cable) {

@@ -7,16 +7,60 @@
 // The label operations never fail on a cable with an open end (a path that does not begin and
 // end at a port circle): they drop its label instead.
 
+#include "FormNames.h"
 #include "Impostazioni.h"
+#include "UIServices.h"
 
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TCavo;
 class TFoglio;
 class TLabelFigure;
 class TSchematicDrawing;
+
+// A cable article the cable form offers.
+struct TCableArticleRow {
+    QString Code;
+    QString LibraryId;
+    QString Article;
+    QString CableClass;
+    int ConductorCount = 1;
+    friend bool operator==(const TCableArticleRow&, const TCableArticleRow&) = default;
+};
+
+// The cable form: a cable's length, article and line style.
+struct TCableParamsForm : TFormContract<TCableParamsForm> {
+    QString FormName() const override { return FormNames::ParamsCavo; }
+
+    // ---- shown
+    int Mode = 0;          // 0 a cable just drawn, 1 an existing cable
+    bool ReadOnly = false; // a frozen or read-only sheet: the form only shows the values
+    // The cable articles of the loaded libraries and the project's own.
+    std::vector<TCableArticleRow> CableArticles;
+    // What the cable's ends need: its schematic class and its number of conductors.
+    QString CableClass;
+    int ConductorCount = 1;
+
+    // ---- edited
+    QString Code; // the article: code and library identity
+    QString LibraryId;
+    double Length = 0; // metres, at least 0; a length never entered is offered as 0
+    int32_t PenColor = 0;
+    int32_t PenWidth = 1;
+    int32_t PenStyle = 0;
+    // The style is asked for on every cable of the article.
+    bool ApplyStyleToEqual = false;
+};
+
+// The sheet-scale form: the new N of the scale 1:N.
+struct TSheetScaleForm : TFormContract<TSheetScaleForm> {
+    QString FormName() const override { return FormNames::ImpostaScala; }
+    int32_t CurrentScale = 100; // shown
+    int32_t Scale = 100;        // edited: at least 1
+};
 
 namespace CavoEdit {
 
@@ -24,9 +68,11 @@ namespace CavoEdit {
 // format, then "m" ("12,5m" with a decimal comma).
 QString LengthText(double length);
 
-// The cable dialog "Tfm_params_cavo" for a cable of the sheet; mode 0 a cable just drawn
-// (its length label may be made), 1 an existing cable. On a frozen sheet the dialog only shows
-// the values. Cancelled, nothing changes. Confirmed: the length and the line style (undo:
+// The cable form (TCableParamsForm) for a cable of the sheet; mode 0 a cable just drawn
+// (its length label may be made), 1 an existing cable. On a frozen sheet the form only shows
+// the values. Cancelled, or answered with a length that is negative or no number, nothing
+// changes; another article the project does not have raises EOndaError with message 113
+// before anything changes. Confirmed: the length and the line style (undo:
 // the old style), another article (undo: the replacement) and the length label. Returns the
 // replacement when another article was chosen (in no list yet; the caller puts it in place of
 // the cable), else nullptr. applyStyleToEqual, when given, learns whether the user asked for
@@ -58,11 +104,11 @@ void RepositionLabel(TCavo& cable);
 void StoreLabelOffset(TCavo& cable);
 // A label still showing the automatic text of the old length shows the current length.
 void UpdateLengthLabel(TCavo& cable, double oldLength);
-// The sheet-scale form "Tfm_imposta_scala"; on OK the new scale and message 274: Yes
-// recalculates every cable's length at that scale, No only marks the project modified.
-// Nothing on a frozen sheet.
+// The sheet-scale form (TSheetScaleForm); on OK with a scale of at least 1 the new scale and
+// message 274: Yes recalculates every cable's length at that scale, No only marks the project
+// modified. Nothing on a frozen sheet.
 void EditSheetScale(TFoglio& sheet);
-// The data-sheet form "Tfm_scheda_dispositivo" of the cable's article.
+// The data-sheet form (TDataSheetForm) of the cable's article, with its technical text.
 void ShowDataSheet(TFoglio& sheet, TCavo& cable);
 // Takes the segments and nodes of the path off the drawing and frees them, lets the port
 // circles at the ends go (they stay), takes the cable out of its list and frees it.

@@ -3,6 +3,7 @@
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
 #include "CavoEdit.h"
+#include "DrawBox.h"
 #include "Figure.h"
 #include "Impostazioni.h"
 #include "Libreria.h"
@@ -12,7 +13,6 @@
 #include "UIServices.h"
 #include "Utils.h"
 
-#include <QVariantMap>
 #include <algorithm>
 #include <set>
 
@@ -23,11 +23,19 @@ const QString SubstituteFont = QStringLiteral("Arial");
 // The smallest page content the sheet form accepts, each way.
 constexpr int32_t MinimumExtent = 500;
 
-// The number the form wrote under name, or fallback when it wrote none or no number.
-int32_t FormInt(const QVariantMap& data, const QString& name, int32_t fallback) {
-    bool ok = false;
-    const int value = data.value(name).toInt(&ok);
-    return ok ? value : fallback;
+// The page set-up of a sheet form, as the sheet stores it.
+std::array<int32_t, 8> PageSetupOf(const TSheetParamsForm& form) {
+    return {form.Paper,      form.Orientation, form.BottomMargin, form.TopMargin,
+            form.LeftMargin, form.RightMargin, form.CustomHeight, form.CustomWidth};
+}
+
+// The page of the form less its margins holds the minimum size each way. A page set-up that
+// names no page is left to the drawing, which refuses it.
+bool PageHoldsMinimum(const TSheetParamsForm& form) {
+    const std::optional<TPageContent> content =
+        PageContentOf(form.Paper, form.Orientation, form.CustomWidth, form.CustomHeight, form.LeftMargin,
+                      form.RightMargin, form.TopMargin, form.BottomMargin);
+    return !content || (content->Width >= form.MinimumWidth && content->Height >= form.MinimumHeight);
 }
 
 } // namespace
@@ -236,54 +244,56 @@ bool TFoglio::EditProperties() {
             right = std::max(right, maxX);
             bottom = std::max(bottom, maxY);
         }
-    QVariantMap data;
-    data.insert(QStringLiteral("Paper"), Paper);
-    data.insert(QStringLiteral("Orientation"), Orientation);
-    data.insert(QStringLiteral("BottomMargin"), BottomMargin);
-    data.insert(QStringLiteral("TopMargin"), TopMargin);
-    data.insert(QStringLiteral("LeftMargin"), LeftMargin);
-    data.insert(QStringLiteral("RightMargin"), RightMargin);
-    data.insert(QStringLiteral("CustomHeight"), CustomHeight);
-    data.insert(QStringLiteral("CustomWidth"), CustomWidth);
-    data.insert(QStringLiteral("Name"), Name);
-    data.insert(QStringLiteral("Description"), Description);
-    data.insert(QStringLiteral("MinimumWidth"), std::max(right, MinimumExtent));
-    data.insert(QStringLiteral("MinimumHeight"), std::max(bottom, MinimumExtent));
-    data.insert(QStringLiteral("Scale"), Scale);
-    data.insert(QStringLiteral("QuantityMultiplier"), QuantityMultiplier);
-    data.insert(QStringLiteral("ReadOnly"), FFrozen);
-    if (FFrozen)
-        data.insert(QStringLiteral("TitleSuffix"),
-                    QStringLiteral(" (") + MessageText(190) + QLatin1Char(')'));
-    const int result = UIServices().ShowModalForm(QStringLiteral("Tfm_params_foglio"), data);
+    TSheetParamsForm form;
+    form.Paper = Paper;
+    form.Orientation = Orientation;
+    form.BottomMargin = BottomMargin;
+    form.TopMargin = TopMargin;
+    form.LeftMargin = LeftMargin;
+    form.RightMargin = RightMargin;
+    form.CustomHeight = CustomHeight;
+    form.CustomWidth = CustomWidth;
+    form.Name = Name;
+    form.Description = Description;
+    form.MinimumWidth = std::max(right, MinimumExtent);
+    form.MinimumHeight = std::max(bottom, MinimumExtent);
+    form.Scale = Scale;
+    form.QuantityMultiplier = QuantityMultiplier;
+    form.ReadOnly = FFrozen;
+    if (FFrozen) form.TitleSuffix = QStringLiteral(" (") + MessageText(190) + QLatin1Char(')');
+    const int result = UIServices().ShowForm(form);
     if (FFrozen || result != ModalResultOk) return false;
+
+    // The answer is checked whole before anything is taken.
+    const std::array<int32_t, 8> oldPage{Paper,      Orientation, BottomMargin, TopMargin,
+                                         LeftMargin, RightMargin, CustomHeight, CustomWidth};
+    const std::array<int32_t, 8> newPage = PageSetupOf(form);
+    if (form.Scale < 1 || form.QuantityMultiplier < 1 ||
+        std::min({form.RightMargin, form.LeftMargin, form.TopMargin, form.BottomMargin}) < 0)
+        return false;
+    if (newPage != oldPage && !PageHoldsMinimum(form)) {
+        UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(40), TMsgButtons::Ok);
+        return false;
+    }
 
     // The page set-up is taken back together: when the drawing refuses it, the sheet keeps the
     // one it had.
-    const std::array<int32_t, 8> oldPage{Paper,      Orientation, BottomMargin, TopMargin,
-                                         LeftMargin, RightMargin, CustomHeight, CustomWidth};
-    Name = data.value(QStringLiteral("Name"), Name).toString();
-    Description = data.value(QStringLiteral("Description"), Description).toString();
-    CustomWidth = FormInt(data, QStringLiteral("CustomWidth"), 0);
-    CustomHeight = FormInt(data, QStringLiteral("CustomHeight"), 0);
-    Paper = FormInt(data, QStringLiteral("Paper"), Paper);
-    RightMargin = FormInt(data, QStringLiteral("RightMargin"), 150);
-    LeftMargin = FormInt(data, QStringLiteral("LeftMargin"), 150);
-    TopMargin = FormInt(data, QStringLiteral("TopMargin"), 150);
-    BottomMargin = FormInt(data, QStringLiteral("BottomMargin"), 150);
-    Orientation = FormInt(data, QStringLiteral("Orientation"), Orientation);
-    Scale = FormInt(data, QStringLiteral("Scale"), 1);
-    QuantityMultiplier = FormInt(data, QStringLiteral("QuantityMultiplier"), QuantityMultiplier);
-    if (!ApplyPageSetup()) {
-        Paper = oldPage[0];
-        Orientation = oldPage[1];
-        BottomMargin = oldPage[2];
-        TopMargin = oldPage[3];
-        LeftMargin = oldPage[4];
-        RightMargin = oldPage[5];
-        CustomHeight = oldPage[6];
-        CustomWidth = oldPage[7];
-    }
+    const auto setPage = [this](const std::array<int32_t, 8>& page) {
+        Paper = page[0];
+        Orientation = page[1];
+        BottomMargin = page[2];
+        TopMargin = page[3];
+        LeftMargin = page[4];
+        RightMargin = page[5];
+        CustomHeight = page[6];
+        CustomWidth = page[7];
+    };
+    Name = form.Name;
+    Description = form.Description;
+    Scale = form.Scale;
+    QuantityMultiplier = form.QuantityMultiplier;
+    setPage(newPage);
+    if (!ApplyPageSetup()) setPage(oldPage);
     FProject.SetModified(true);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
 #include "CavoEdit.h"
+#include "DialoghiProgetto.h"
 #include "Figure.h"
 #include "Libreria.h"
 #include "Localizzazione.h"
@@ -18,8 +19,6 @@
 #include "UndoFactory.h"
 #include "Utils.h"
 
-#include <QVariantList>
-#include <QVariantMap>
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -323,24 +322,20 @@ class TArticleRows : public ICatalogueComboBox {
 public:
     void Clear() override { Rows.clear(); }
     void AddItem(const QString& text, const TOndaObject* object) override {
-        QVariantMap row{{QStringLiteral("Text"), text}};
+        TArticleChoiceRow row{text, QString(), QString()};
         if (const auto* item = dynamic_cast<const TArticoloLibreria*>(object)) {
-            row.insert(QStringLiteral("Code"), item->Code);
-            row.insert(QStringLiteral("LibraryId"), item->LibraryId);
+            row.Code = item->Code;
+            row.LibraryId = item->LibraryId;
         }
-        Rows.append(row);
+        Rows.push_back(row);
     }
     int ItemIndex() const override { return -1; }
-    QVariantList Rows;
+    std::vector<TArticleChoiceRow> Rows;
 };
 
-// The element at the index the form wrote under name; nullptr for none or a wrong index.
-template <class TItem>
-TItem* ChosenItem(const QVariantMap& data, const QString& name, const std::vector<TItem*>& items) {
-    bool ok = false;
-    const int index = data.value(name).toInt(&ok);
-    return ok && index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)]
-                                                                      : nullptr;
+// The element at the index the form chose; nullptr for none or a wrong index.
+template <class TItem> TItem* ChosenItem(int index, const std::vector<TItem*>& items) {
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)] : nullptr;
 }
 
 // What differs between the device and the cable substitution.
@@ -354,9 +349,8 @@ template <class TItem> struct TSubstitution {
     void (TFoglio::*ReplaceOnSheet)(const TItem&, const TItem&);
 };
 
-// The form gets "Articles": per article in use its row ("Text", "Code", "LibraryId") and its
-// "Replacements" (rows alike), and "Scope" 0; it gives back "Article" and "Replacement" (row
-// indexes, -1 for none) and "Scope" (0 the selection, 1 the current sheet, 2 every sheet).
+// The form (TSubstitutionForm) gets per article in use its row and the rows of its
+// replacements; it gives back the rows chosen and the scope.
 template <class TItem>
 void RunSubstitution(TProgetto& project, const TSubstitution<TItem>& kind,
                      const std::vector<TArticoloLibreria*>* excluded) {
@@ -375,31 +369,27 @@ void RunSubstitution(TProgetto& project, const TSubstitution<TItem>& kind,
 
     TArticleRows articleRows;
     kind.FillRows(articleRows, inUse, *libraries);
+    TSubstitutionForm form;
+    form.Form = kind.FormName;
     std::vector<std::vector<TItem*>> replacements;
-    for (qsizetype i = 0; i < articleRows.Rows.size(); ++i) {
-        std::vector<TItem*> candidates = (libraries->*kind.Candidates)(*inUse[static_cast<size_t>(i)], true);
+    for (size_t i = 0; i < articleRows.Rows.size() && i < inUse.size(); ++i) {
+        std::vector<TItem*> candidates = (libraries->*kind.Candidates)(*inUse[i], true);
         if (excluded)
             std::erase_if(candidates, [excluded](const TItem* item) {
                 return std::find(excluded->begin(), excluded->end(), item) != excluded->end();
             });
         TArticleRows candidateRows;
         kind.FillRows(candidateRows, candidates, *libraries);
-        QVariantMap row = articleRows.Rows[i].toMap();
-        row.insert(QStringLiteral("Replacements"), candidateRows.Rows);
-        articleRows.Rows[i] = row;
+        form.Articles.push_back({articleRows.Rows[i], std::move(candidateRows.Rows)});
         replacements.push_back(std::move(candidates));
     }
-    QVariantMap data{{QStringLiteral("Articles"), articleRows.Rows}, {QStringLiteral("Scope"), 0}};
-    if (UIServices().ShowModalForm(kind.FormName, data) != ModalResultOk) return;
+    if (UIServices().ShowForm(form) != ModalResultOk) return;
 
-    bool ok = false;
-    const int article = data.value(QStringLiteral("Article")).toInt(&ok);
-    if (!ok || article < 0 || article >= static_cast<int>(inUse.size())) return;
-    const TItem* source = inUse[static_cast<size_t>(article)];
-    const TItem* target =
-        ChosenItem(data, QStringLiteral("Replacement"), replacements[static_cast<size_t>(article)]);
+    const TItem* source = ChosenItem(form.Article, inUse);
+    if (!source || form.Article >= static_cast<int>(replacements.size())) return;
+    const TItem* target = ChosenItem(form.Replacement, replacements[static_cast<size_t>(form.Article)]);
     if (!target) return;
-    switch (data.value(QStringLiteral("Scope")).toInt()) {
+    switch (form.Scope) {
     case 0:
         (sheet->*kind.ReplaceInSelection)(*source, *target);
         break;
@@ -420,7 +410,7 @@ void RunSubstitution(TProgetto& project, const TSubstitution<TItem>& kind,
 } // namespace
 
 void TProgetto::SubstituteDevices(const std::vector<TArticoloLibreria*>* excluded) {
-    static const TSubstitution<TDispositivoLibreria> devices{QStringLiteral("Tfm_SostituzioneDispositivo"),
+    static const TSubstitution<TDispositivoLibreria> devices{FormNames::SostituzioneDispositivo,
                                                              &TFoglio::GetSelectedDeviceItems,
                                                              &TFoglio::GetDeviceItems,
                                                              &TListLibrerie::SameLayoutDevices,
@@ -431,12 +421,10 @@ void TProgetto::SubstituteDevices(const std::vector<TArticoloLibreria*>* exclude
 }
 
 void TProgetto::SubstituteCables(const std::vector<TArticoloLibreria*>* excluded) {
-    static const TSubstitution<TCavoLibreria> cables{QStringLiteral("Tfm_sostituzionecavo"),
-                                                     &TFoglio::GetSelectedCableItems,
-                                                     &TFoglio::GetCableItems,
-                                                     &TListLibrerie::SameKindCables,
-                                                     &FillCableItemCombo,
-                                                     &TFoglio::SubstituteSelectedCables,
-                                                     &TFoglio::SubstituteAllCables};
+    static const TSubstitution<TCavoLibreria> cables{
+        FormNames::SostituzioneCavo,  &TFoglio::GetSelectedCableItems,
+        &TFoglio::GetCableItems,      &TListLibrerie::SameKindCables,
+        &FillCableItemCombo,          &TFoglio::SubstituteSelectedCables,
+        &TFoglio::SubstituteAllCables};
     RunSubstitution(*this, cables, excluded);
 }

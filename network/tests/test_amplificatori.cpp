@@ -563,12 +563,6 @@ std::unique_ptr<TListStadiAmplificatore> ArticleStages() {
     return list;
 }
 
-QByteArray Bytes(const TListStadiAmplificatore& list) {
-    TMemoryStream out;
-    list.SaveToStream(out);
-    return out.Bytes();
-}
-
 } // namespace
 
 TEST(Amplificatore, ParameterFormTable) {
@@ -627,7 +621,9 @@ TEST(Amplificatore, ParameterFormTable) {
             s->Attenuation1Set = 7;
             s->TiltStep1In = true;
         }
-        ui.UI.AnswerForm(c.FormResult, {{QStringLiteral("Stages"), Bytes(*answer)}});
+        const TCopyOf<TListStadiAmplificatore> answered(*answer);
+        ui.UI.AnswerForm<TAmplifierParamsForm>(c.FormResult,
+                                               [&answered](TAmplifierParamsForm& f) { f.Stages = answered; });
         EXPECT_EQ(device->EditParameters(&net.Sheet, true, false), c.Result) << c.Name;
         ASSERT_EQ(ui.UI.Requests().size(), c.FormShown ? 1 : 0) << c.Name;
         EXPECT_EQ(net.Sheet.FakeProject.ChangedCalls, c.Taken ? 1 : 0) << c.Name;
@@ -637,8 +633,8 @@ TEST(Amplificatore, ParameterFormTable) {
         if (!c.FormShown) continue;
         const TUIRequest& r = ui.UI.Requests().front();
         EXPECT_EQ(r.Text, QStringLiteral("Tfm_params_amplificatore")) << c.Name;
-        EXPECT_EQ(r.Data.value("ReadOnly").toBool(), c.ReadOnly) << c.Name;
-        EXPECT_TRUE(r.Data.value("CancelAllowed").toBool()) << c.Name;
+        EXPECT_EQ(r.FormAs<TAmplifierParamsForm>().ReadOnly, c.ReadOnly) << c.Name;
+        EXPECT_TRUE(r.FormAs<TAmplifierParamsForm>().CancelAllowed) << c.Name;
     }
 }
 
@@ -650,10 +646,10 @@ TEST(Amplificatore, ParameterFormGetsValuesInsideTheirWindows) {
     amp.Stages->Item(0).GainSet = 60;   // window 20-40
     amp.Stages->Item(0).TiltSet = 5;    // window 0-10: stays
     amp.Stages->Item(1).OutputSet = 99; // window 100-110
-    ui.UI.AnswerForm(ModalResultCancel);
+    ui.UI.AnswerForm<TAmplifierParamsForm>(ModalResultCancel);
     EXPECT_FALSE(amp.EditParameters(&net.Sheet, true, false));
-    TMemoryStream shown(ui.UI.Requests().front().Data.value("Stages").toByteArray());
-    std::unique_ptr<TListStadiAmplificatore> given = TListStadiAmplificatore::LoadFromStream(shown);
+    const TListStadiAmplificatore* given = ui.UI.FormRequest<TAmplifierParamsForm>(0).Stages.Get();
+    ASSERT_NE(given, nullptr);
     EXPECT_DOUBLE_EQ(given->Item(0).GainSet, 40);
     EXPECT_DOUBLE_EQ(given->Item(0).TiltSet, 5);
     EXPECT_DOUBLE_EQ(given->Item(1).OutputSet, 110);
@@ -668,7 +664,7 @@ TEST(Amplificatore, ParameterFormWithResetStartsFromTheDefaults) {
     amp.Stages->Item(0).GainSet = 30;
     amp.Stages->Item(0).TiltStep1In = true;
     amp.Stages->Item(2).Attenuation1Set = 12;
-    ui.UI.AnswerForm(ModalResultCancel);
+    ui.UI.AnswerForm<TAmplifierParamsForm>(ModalResultCancel);
     EXPECT_FALSE(amp.EditParameters(&net.Sheet, true, true));
     EXPECT_DOUBLE_EQ(amp.Stages->Item(0).GainSet, 40);
     EXPECT_FALSE(amp.Stages->Item(0).TiltStep1In);
@@ -676,21 +672,43 @@ TEST(Amplificatore, ParameterFormWithResetStartsFromTheDefaults) {
     EXPECT_DOUBLE_EQ(amp.Stages->Item(2).Attenuation1Set, 0);
 }
 
-TEST(Amplificatore, BadFormAnswerChangesNothing) {
+TEST(Amplificatore, CancelledOrBadFormAnswerChangesNothing) {
     struct TCase {
         const char* Name;
-        QVariant Stages;
+        int Result;
+        TCopyOf<TListStadiAmplificatore> Stages;
+        bool Raises; // EStreamError; otherwise the answer is not taken (false)
     };
-    const QByteArray good = Bytes(*ArticleStages());
+    std::unique_ptr<TListStadiAmplificatore> edited = ArticleStages();
+    edited->Item(0).GainSet = 25;
+    edited->Item(1).OutputSet = 105;
     std::unique_ptr<TListStadiAmplificatore> other = ArticleStages();
     other->Item(1).OutputRange = 12;
     std::unique_ptr<TListStadiAmplificatore> fewer = ArticleStages();
     fewer->Delete(2);
+    // Working values the form's windows do not hold: gain window 20-40, output window
+    // 100-110, first attenuator window 0-20 (ArticleStages).
+    std::unique_ptr<TListStadiAmplificatore> highGain = ArticleStages();
+    highGain->Item(0).GainSet = 41;
+    std::unique_ptr<TListStadiAmplificatore> lowOutput = ArticleStages();
+    lowOutput->Item(1).OutputSet = 99.5;
+    std::unique_ptr<TListStadiAmplificatore> attenuation = ArticleStages();
+    attenuation->Item(2).Attenuation1Set = -1;
     const TCase cases[] = {
-        {"cut short", good.left(good.size() - 5)},
-        {"no stages at all", QVariant()},
-        {"another article's stages", Bytes(*other)},
-        {"one stage fewer", Bytes(*fewer)},
+        {"cancelled with new values", ModalResultCancel, TCopyOf<TListStadiAmplificatore>(*edited), false},
+        {"no stages at all", ModalResultOk, TCopyOf<TListStadiAmplificatore>(), true},
+        {"another article's stages", ModalResultOk, TCopyOf<TListStadiAmplificatore>(*other), true},
+        {"one stage fewer", ModalResultOk, TCopyOf<TListStadiAmplificatore>(*fewer), true},
+        {"a gain above its window", ModalResultOk, TCopyOf<TListStadiAmplificatore>(*highGain), false},
+        {"an output level below its window", ModalResultOk, TCopyOf<TListStadiAmplificatore>(*lowOutput),
+         false},
+        {"an attenuation below its window", ModalResultOk, TCopyOf<TListStadiAmplificatore>(*attenuation),
+         false},
+    };
+    const auto record = [](const TDispositivo& device) {
+        TMemoryStream out;
+        device.SaveToStream(out, false, false);
+        return out.Bytes();
     };
     for (const TCase& c : cases) {
         TUIScope ui;
@@ -698,9 +716,15 @@ TEST(Amplificatore, BadFormAnswerChangesNothing) {
         TAmplificatore amp;
         amp.Stages = ArticleStages();
         amp.Stages->Item(0).GainSet = 33;
-        ui.UI.AnswerForm(ModalResultOk, {{QStringLiteral("Stages"), c.Stages}});
-        EXPECT_THROW(amp.EditParameters(&net.Sheet, true, false), EStreamError) << c.Name;
+        const QByteArray before = record(amp);
+        ui.UI.AnswerForm<TAmplifierParamsForm>(c.Result,
+                                               [&c](TAmplifierParamsForm& f) { f.Stages = c.Stages; });
+        if (c.Raises)
+            EXPECT_THROW(amp.EditParameters(&net.Sheet, true, false), EStreamError) << c.Name;
+        else
+            EXPECT_FALSE(amp.EditParameters(&net.Sheet, true, false)) << c.Name;
         EXPECT_DOUBLE_EQ(amp.Stages->Item(0).GainSet, 33) << c.Name;
+        EXPECT_EQ(record(amp), before) << c.Name;
         EXPECT_EQ(net.Sheet.FakeProject.ChangedCalls, 0) << c.Name;
     }
 }

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -498,7 +500,7 @@ TEST(Links, LinkToFormTable) {
         bool Reset;
         bool ReadOnly;
         int FormResult;
-        QVariant Answer; // invalid: the form writes nothing back
+        std::optional<QString> Answer; // none: the form writes nothing back
         bool Result;
         const char* ExpectName;
         const char* Raises; // the message of the raised error, nullptr for none
@@ -506,10 +508,10 @@ TEST(Links, LinkToFormTable) {
     const TCase cases[] = {
         {"renamed", false, false, ModalResultOk, QStringLiteral("Link7"), true, "Link7", nullptr},
         {"unchanged name", false, false, ModalResultOk, QStringLiteral("Link1"), true, "Link1", nullptr},
-        {"nothing written back", false, false, ModalResultOk, QVariant(), true, "Link1", nullptr},
+        {"nothing written back", false, false, ModalResultOk, std::nullopt, true, "Link1", nullptr},
         {"cancelled", false, false, ModalResultCancel, QStringLiteral("Link7"), false, "Link1", nullptr},
         {"read-only sheet", false, true, ModalResultOk, QStringLiteral("Link7"), false, "Link1", nullptr},
-        {"new link: the next name", true, false, ModalResultCancel, QVariant(), false, "Link3", nullptr},
+        {"new link: the next name", true, false, ModalResultCancel, std::nullopt, false, "Link3", nullptr},
         {"empty name", false, false, ModalResultOk, QString(""), false, "Link1", "33"},
         {"name of another link", false, false, ModalResultOk, QStringLiteral("Link2"), false, "Link1", "34"},
     };
@@ -521,9 +523,9 @@ TEST(Links, LinkToFormTable) {
         to.CreateLabel(TFontSpec(), slText, s.A.Drawing());
         from.CreateLabel(TFontSpec(), slText, s.B.Drawing());
         s.A.Drawing().ReadOnly = c.ReadOnly;
-        QVariantMap answer;
-        if (c.Answer.isValid()) answer.insert(QStringLiteral("LinkName"), c.Answer);
-        ui.UI.AnswerForm(c.FormResult, answer);
+        ui.UI.AnswerForm<TLinkToForm>(c.FormResult, [&c](TLinkToForm& f) {
+            if (c.Answer) f.LinkName = *c.Answer;
+        });
         if (c.Raises) {
             try {
                 to.EditParameters(&s.SheetA, true, c.Reset);
@@ -548,13 +550,16 @@ TEST(Links, LinkToFormTable) {
         ASSERT_EQ(ui.UI.Requests().size(), 1) << c.Name;
         const TUIRequest& r = ui.UI.Requests().front();
         EXPECT_EQ(r.Text, QStringLiteral("Tfm_params_linkto"));
-        EXPECT_EQ(r.Data.value("LinkName").toString(),
-                  c.Reset ? QStringLiteral("Link3") : QStringLiteral("Link1"));
-        EXPECT_EQ(r.Data.value("UsedNames").toStringList(),
-                  (QStringList{c.Reset ? QStringLiteral("Link3") : QStringLiteral("Link1"),
-                               QStringLiteral("Link2")}));
-        EXPECT_TRUE(r.Data.value("CancelAllowed").toBool());
-        EXPECT_EQ(r.Data.value("ReadOnly").toBool(), c.ReadOnly);
+        const TLinkToForm& shown = r.FormAs<TLinkToForm>();
+        EXPECT_EQ(shown.LinkName, c.Reset ? QStringLiteral("Link3") : QStringLiteral("Link1"));
+        // The form's name check: the other link's name is used, the link's own and a new one
+        // are free.
+        ASSERT_TRUE(shown.NameIsFree) << c.Name;
+        EXPECT_FALSE(shown.NameIsFree(QStringLiteral("Link2"))) << c.Name;
+        EXPECT_TRUE(shown.NameIsFree(to.LinkName())) << c.Name;
+        EXPECT_TRUE(shown.NameIsFree(QStringLiteral("Link7"))) << c.Name;
+        EXPECT_TRUE(shown.CancelAllowed);
+        EXPECT_EQ(shown.ReadOnly, c.ReadOnly);
     }
 }
 
@@ -586,9 +591,10 @@ TEST(Links, LinkFromFormTable) {
         for (TDispositivo* d : {static_cast<TDispositivo*>(&one), static_cast<TDispositivo*>(&two)})
             d->CreateLabel(TFontSpec(), slText, s.A.Drawing());
         from.CreateLabel(TFontSpec(), slText, s.B.Drawing());
-        ui.UI.AnswerForm(ModalResultOk,
-                         {{QStringLiteral("LinkName"), QString::fromLatin1(c.AnswerName)},
-                          {QStringLiteral("PartnerName"), QString::fromLatin1(c.AnswerPartner)}});
+        ui.UI.AnswerForm<TLinkFromForm>(ModalResultOk, [&c](TLinkFromForm& f) {
+            f.LinkName = QString::fromLatin1(c.AnswerName);
+            f.PartnerName = QString::fromLatin1(c.AnswerPartner);
+        });
         if (c.Raises) {
             EXPECT_THROW(from.EditParameters(&s.SheetB, true, false), EOndaError) << c.Name;
         } else {
@@ -611,8 +617,8 @@ TEST(Links, LinkFromFormTable) {
         EXPECT_EQ(s.Project.ChangedCalls, c.Raises ? 0 : 1) << c.Name;
         const TUIRequest& r = ui.UI.Requests().front();
         EXPECT_EQ(r.Text, QStringLiteral("Tfm_params_linkfrom"));
-        EXPECT_EQ(r.Data.value("PartnerName").toString(), QStringLiteral("Link1"));
-        EXPECT_EQ(r.Data.value("LinkToNames").toStringList(), QStringList{QStringLiteral("Link2")});
+        EXPECT_EQ(r.FormAs<TLinkFromForm>().PartnerName, QStringLiteral("Link1"));
+        EXPECT_EQ(r.FormAs<TLinkFromForm>().LinkToNames, QStringList{QStringLiteral("Link2")});
     }
 }
 
@@ -623,7 +629,8 @@ TEST(Links, InsertingALinkFromPairsItWithTheChosenLinkTo) {
     TLinkedSheets s;
     TLinkTo& to = TLinkedSheets::AddLinkTo(s.A, QStringLiteral("Link1"), QString());
     auto scratch = std::make_unique<TLinkFrom>();
-    ui.UI.AnswerForm(ModalResultOk, {{QStringLiteral("PartnerName"), QStringLiteral("Link1")}});
+    ui.UI.AnswerForm<TLinkFromForm>(ModalResultOk,
+                                    [](TLinkFromForm& f) { f.PartnerName = QStringLiteral("Link1"); });
     ASSERT_TRUE(scratch->EditParameters(&s.SheetB, true, true));
     EXPECT_EQ(scratch->LinkName(), QStringLiteral("Link2"));
     EXPECT_EQ(to.PartnerName, QStringLiteral("Link2"));
@@ -943,7 +950,7 @@ TEST(Pettine, FormTable) {
         bool Reset;
         bool ReadOnly;
         int FormResult;
-        QVariant Count;
+        int32_t Count;
         bool Gathering;
         bool Result;
         bool Raises;
@@ -957,32 +964,36 @@ TEST(Pettine, FormTable) {
         {"read-only sheet", true, true, ModalResultOk, 6, false, false, false, true},
         {"count below the bounds", true, false, ModalResultOk, 1, false, false, true, true},
         {"count above the bounds", true, false, ModalResultOk, 21, false, false, true, true},
-        {"count not a number", true, false, ModalResultOk, QStringLiteral("many"), false, false, true, true},
+        {"count far below the bounds", true, false, ModalResultOk, std::numeric_limits<int32_t>::min(), false,
+         false, true, true},
     };
     for (const TCase& c : cases) {
         TUIScope ui;
         TLinkedSheets s;
         s.A.Drawing().ReadOnly = c.ReadOnly;
         TPettineCavoMultiplo comb;
-        ui.UI.AnswerForm(c.FormResult, {{QStringLiteral("ConductorCount"), c.Count},
-                                        {QStringLiteral("SinglesToMulti"), c.Gathering}});
+        ui.UI.AnswerForm<TCombParamsForm>(c.FormResult, [&c](TCombParamsForm& f) {
+            f.ConductorCount = c.Count;
+            f.SinglesToMulti = c.Gathering;
+        });
         if (c.Raises) {
             EXPECT_THROW(comb.EditParameters(&s.SheetA, true, c.Reset), EStreamError) << c.Name;
         } else {
             EXPECT_EQ(comb.EditParameters(&s.SheetA, true, c.Reset), c.Result) << c.Name;
         }
-        EXPECT_EQ(comb.ConductorCount, c.Result ? c.Count.toInt() : 4) << c.Name;
+        EXPECT_EQ(comb.ConductorCount, c.Result ? c.Count : 4) << c.Name;
         EXPECT_EQ(comb.SinglesToMulti, c.Result ? c.Gathering : true) << c.Name;
         EXPECT_EQ(s.Project.ChangedCalls, c.Result ? 1 : 0) << c.Name;
         ASSERT_EQ(ui.UI.Requests().size(), c.FormShown ? 1 : 0) << c.Name;
         if (!c.FormShown) continue;
         const TUIRequest& r = ui.UI.Requests().front();
         EXPECT_EQ(r.Text, QStringLiteral("Tfm_params_pettine"));
-        EXPECT_EQ(r.Data.value("ConductorCount").toInt(), 4);
-        EXPECT_TRUE(r.Data.value("SinglesToMulti").toBool());
-        EXPECT_EQ(r.Data.value("CountMin").toInt(), 2);
-        EXPECT_EQ(r.Data.value("CountMax").toInt(), 20);
-        EXPECT_EQ(r.Data.value("ReadOnly").toBool(), c.ReadOnly);
+        const TCombParamsForm& shown = r.FormAs<TCombParamsForm>();
+        EXPECT_EQ(shown.ConductorCount, 4);
+        EXPECT_TRUE(shown.SinglesToMulti);
+        EXPECT_EQ(shown.CountMin, 2);
+        EXPECT_EQ(shown.CountMax, 20);
+        EXPECT_EQ(shown.ReadOnly, c.ReadOnly);
     }
 }
 

@@ -182,39 +182,40 @@ TEST_F(SearchTest, TheDialogOffersTheProjectsArticlesAndTakesItsCriteriaOnlyWhen
     Criteria(QStringLiteral("RG6"), QString(), QString(), 7, TCriteriRicerca::scCurrentSheet);
     C().StartSheet = nullptr;
 
-    ui.AnswerForm(ModalResultCancel, {{QStringLiteral("Code"), QStringLiteral("TAP")}});
+    ui.AnswerForm<TFindForm>(ModalResultCancel, [](TFindForm& f) { f.Code = QStringLiteral("TAP"); });
     EXPECT_FALSE(C().EditCriteria(F.P()));
     ASSERT_EQ(ui.Requests().size(), 1);
     const TUIRequest& request = ui.Requests().front();
     EXPECT_EQ(request.Text, QStringLiteral("Tfm_find"));
-    EXPECT_EQ(request.Data.value(QStringLiteral("Codes")).toStringList(),
-              (QStringList{"END", "RG11", "RG6", "SPL", "SRC", "TAP"}));
-    EXPECT_EQ(request.Data.value(QStringLiteral("Articles")).toStringList(),
+    const TFindForm& shown = request.FormAs<TFindForm>();
+    EXPECT_EQ(shown.Codes, (QStringList{"END", "RG11", "RG6", "SPL", "SRC", "TAP"}));
+    EXPECT_EQ(shown.Articles,
               (QStringList{"ART END", "ART SRC", "ART TAP", "art tap", "CAVO RG11", "CAVO RG6"}));
-    EXPECT_EQ(request.Data.value(QStringLiteral("Libraries")).toStringList(), QStringList{"Kit"});
-    EXPECT_EQ(request.Data.value(QStringLiteral("Code")).toString(), QStringLiteral("RG6"));
-    EXPECT_EQ(request.Data.value(QStringLiteral("DeviceID")).toInt(), 7);
-    EXPECT_EQ(request.Data.value(QStringLiteral("Scope")).toInt(), 1);
+    EXPECT_EQ(shown.Libraries, QStringList{"Kit"});
+    EXPECT_EQ(shown.Code, QStringLiteral("RG6"));
+    EXPECT_EQ(shown.DeviceNumber, 7);
+    EXPECT_EQ(shown.Scope, 1);
     // Cancelled: nothing changed.
     EXPECT_EQ(C().Code, QStringLiteral("RG6"));
     EXPECT_EQ(C().DeviceNumber, 7);
     EXPECT_EQ(C().StartSheet, nullptr);
 
     struct TCase {
-        QVariant DeviceID;
-        QVariant Scope;
+        int DeviceNumber;
+        int Scope;
         int Number;
         int TakenScope;
     };
-    const std::vector<TCase> cases = {
-        {12, 0, 12, 0}, {QStringLiteral("12a"), 1, -1, 1}, {QString(), 5, -1, 0}, {-1, 1, -1, 1}};
+    const std::vector<TCase> cases = {{12, 0, 12, 0}, {-1, 5, -1, 0}, {-1, 1, -1, 1}, {3, -1, 3, 0}};
     for (const TCase& c : cases) {
         C().FindNext(F.P()); // a position that confirming forgets
-        ui.AnswerForm(ModalResultOk, {{QStringLiteral("Code"), QStringLiteral("TAP")},
-                                      {QStringLiteral("Article"), QString()},
-                                      {QStringLiteral("Library"), QStringLiteral("Kit")},
-                                      {QStringLiteral("DeviceID"), c.DeviceID},
-                                      {QStringLiteral("Scope"), c.Scope}});
+        ui.AnswerForm<TFindForm>(ModalResultOk, [&c](TFindForm& f) {
+            f.Code = QStringLiteral("TAP");
+            f.Article = QString();
+            f.Library = QStringLiteral("Kit");
+            f.DeviceNumber = c.DeviceNumber;
+            f.Scope = c.Scope;
+        });
         ASSERT_TRUE(C().EditCriteria(F.P()));
         EXPECT_EQ(C().Code, QStringLiteral("TAP"));
         EXPECT_EQ(C().Library, QStringLiteral("Kit"));
@@ -235,9 +236,11 @@ TEST_F(SearchTest, FindShowsEachHitOnItsSheetAndAsksToStartAgainAtTheEnd) {
     TViewDrawing& first = ViewOf(*F.Sheet);
     TViewDrawing& second = ViewOf(Second);
 
-    ui.AnswerForm(ModalResultOk, {{QStringLiteral("Code"), QStringLiteral("TAP")},
-                                  {QStringLiteral("DeviceID"), QString()},
-                                  {QStringLiteral("Scope"), 0}});
+    ui.AnswerForm<TFindForm>(ModalResultOk, [](TFindForm& f) {
+        f.Code = QStringLiteral("TAP");
+        f.DeviceNumber = -1;
+        f.Scope = 0;
+    });
     F.P().Find();
     EXPECT_EQ(first.SelectedByProject, std::vector<TFigure*>{&TapB->SymbolFigure->Figure()});
     EXPECT_EQ(first.Scrolled, std::vector<TFigure*>{&TapB->SymbolFigure->Figure()});
@@ -283,7 +286,7 @@ TEST_F(SearchTest, ACableHitSelectsItsSegmentsAndNodesButNotItsEndPorts) {
 
 TEST_F(SearchTest, CriteriaThatMatchNothingSayNothingWasFound) {
     TScriptedUIServices& ui = F.Env.UI.UI;
-    ui.AnswerForm(ModalResultOk, {{QStringLiteral("Code"), QStringLiteral("NONE")}});
+    ui.AnswerForm<TFindForm>(ModalResultOk, [](TFindForm& f) { f.Code = QStringLiteral("NONE"); });
     F.P().Find();
     ASSERT_EQ(ui.Requests().size(), 2);
     EXPECT_EQ(ui.Requests().back().Text, MessageText(278));
@@ -291,7 +294,7 @@ TEST_F(SearchTest, CriteriaThatMatchNothingSayNothingWasFound) {
     EXPECT_TRUE(ViewOf(*F.Sheet).SelectedByProject.empty());
 
     // A cancelled dialog searches nothing.
-    ui.AnswerForm(ModalResultCancel);
+    ui.AnswerForm<TFindForm>(ModalResultCancel);
     F.P().Find();
     EXPECT_EQ(ui.Requests().size(), 3);
 }

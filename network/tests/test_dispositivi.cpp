@@ -803,7 +803,7 @@ TEST(Dispositivo, DataSheetShowsTheArticle) {
     const TUIRequest& r = ui.UI.Requests().front();
     EXPECT_EQ(r.Kind, TUIRequest::TKind::ModalForm);
     EXPECT_EQ(r.Text, QStringLiteral("Tfm_scheda_dispositivo"));
-    EXPECT_EQ(r.Data.value("Code").toString(), QStringLiteral("A1"));
-    EXPECT_EQ(r.Data.value("LibraryId").toString(), QStringLiteral("{L}"));
-    EXPECT_EQ(r.Data.value("Article").toString(), QStringLiteral("TAP-410"));
+    EXPECT_EQ(r.FormAs<TDataSheetForm>().Code, QStringLiteral("A1"));
+    EXPECT_EQ(r.FormAs<TDataSheetForm>().LibraryId, QStringLiteral("{L}"));
+    EXPECT_EQ(r.FormAs<TDataSheetForm>().Article, QStringLiteral("TAP-410"));
 }

@@ -2,12 +2,14 @@
 // three dialogs that edit the settings (run through scripted UI services).
 
 #include "CatalogoKit.h"
+#include "DialoghiImpostazioni.h"
 #include "Impostazioni.h"
 #include "Localizzazione.h"
 #include "SettingsStore.h"
 #include "UIServices.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -45,13 +47,8 @@ protected:
         return s;
     }
     bool StoreWritten() const { return QFile::exists(TSettingsStore::DefaultFilePath()); }
-    // The data the last form was given.
-    QVariantMap FormData() const {
-        for (qsizetype i = FUI.Requests().size() - 1; i >= 0; --i)
-            if (FUI.Requests().at(i).Kind == TUIRequest::TKind::ModalForm) return FUI.Requests().at(i).Data;
-        ADD_FAILURE() << "no form was shown";
-        return {};
-    }
+    // What the last form was given.
+    template <class T> const T& FormData() const { return FUI.FormRequest<T>(); }
 
     QTemporaryDir FDir;
     TListValuta FCurrencies;
@@ -223,18 +220,14 @@ std::unique_ptr<TListLibrerie> CableLibraries() {
     return libraries;
 }
 
-QVariantMap Font(const char* name, int charset, int color, int size, int style) {
-    return {{QStringLiteral("Name"), QString::fromLatin1(name)},
-            {QStringLiteral("Charset"), charset},
-            {QStringLiteral("Color"), color},
-            {QStringLiteral("Size"), size},
-            {QStringLiteral("Style"), style}};
+TFontSpec Font(const char* name, int charset, int color, int size, int style) {
+    return {QString::fromLatin1(name), charset, color, size, style};
 }
 
-QStringList RowCodes(const QVariant& rows) {
+QStringList RowCodes(const TDefaultCableChoice& choice) {
     QStringList codes;
-    for (const QVariant& row : rows.toList())
-        codes.append(row.toMap().value(QStringLiteral("Code")).toString());
+    for (const TCableChoiceRow& row : choice.Rows)
+        codes.append(row.Code);
     return codes;
 }
 
@@ -248,30 +241,30 @@ TEST_F(RecentFilesTest, OptionsFormIsFilledFromTheSettings) {
     s.HttpProxyPort = 3128;
     s.AutoUpdate = 3;
     s.DefaultCoaxialCable = {QStringLiteral("CX22"), guid};
-    FUI.AnswerForm(ModalResultCancel, {{QStringLiteral("Imprise"), QStringLiteral("changed")}});
+    FUI.AnswerForm<TOptionsForm>(ModalResultCancel,
+                                 [](TOptionsForm& f) { f.UserData->Imprise = QStringLiteral("changed"); });
     EXPECT_FALSE(s.EditOptions(*libraries));
 
-    const QVariantMap data = FormData();
+    const TOptionsForm& data = FormData<TOptionsForm>();
     EXPECT_EQ(FUI.Requests().last().Text, QStringLiteral("Tfm_params_ondaschema"));
-    EXPECT_EQ(data.value(QStringLiteral("Pages")).toStringList(),
-              (QStringList{QStringLiteral("tbEditor"), QStringLiteral("tbDatiUtente"),
-                           QStringLiteral("tbCavi"), QStringLiteral("tbAggiornamento")}));
-    EXPECT_FALSE(data.contains(QStringLiteral("StartPage")));
-    EXPECT_EQ(data.value(QStringLiteral("Imprise")).toString(), QStringLiteral("Impianti Rossi"));
-    EXPECT_EQ(data.value(QStringLiteral("HttpProxyPort")).toInt(), 3128);
-    EXPECT_EQ(data.value(QStringLiteral("AutoUpdate")).toInt(), 3);
-    EXPECT_EQ(data.value(QStringLiteral("FontTestPoint")).toMap(), Font("Courier new", 1, 0, 6, 0));
-    EXPECT_EQ(data.value(QStringLiteral("FontPointNumber")).toMap(), Font("Courier new", 1, 16711680, 2, 0));
+    EXPECT_EQ(data.Pages, (QStringList{QStringLiteral("tbEditor"), QStringLiteral("tbDatiUtente"),
+                                       QStringLiteral("tbCavi"), QStringLiteral("tbAggiornamento")}));
+    EXPECT_TRUE(data.StartPage.isEmpty());
+    ASSERT_TRUE(data.Editor && data.UserData && data.Cables);
+    EXPECT_EQ(data.UserData->Imprise, QStringLiteral("Impianti Rossi"));
+    EXPECT_EQ(data.Update.HttpProxyPort, 3128);
+    EXPECT_EQ(data.Update.AutoUpdate, 3);
+    EXPECT_EQ(data.Editor->FontTestPoint, Font("Courier new", 1, 0, 6, 0));
+    EXPECT_EQ(data.Editor->FontPointNumber, Font("Courier new", 1, 16711680, 2, 0));
     // the single-conductor cables of each kind, the multiple one left out; no fibre at all
-    EXPECT_EQ(RowCodes(data.value(QStringLiteral("CoassialCables"))),
-              (QStringList{QStringLiteral("CX1"), QStringLiteral("CX22")}));
-    EXPECT_EQ(RowCodes(data.value(QStringLiteral("GraficCables"))), QStringList{QStringLiteral("GR1")});
-    EXPECT_TRUE(data.value(QStringLiteral("FiberCables")).toList().isEmpty());
-    const QVariantMap row = data.value(QStringLiteral("CoassialCables")).toList().at(1).toMap();
-    EXPECT_EQ(row.value(QStringLiteral("Library")).toString(), guid);
-    EXPECT_EQ(row.value(QStringLiteral("Text")).toString(), QStringLiteral("CAVO CX22 - Catalogo"));
-    EXPECT_EQ(data.value(QStringLiteral("CoassialCode")).toString(), QStringLiteral("CX22"));
-    EXPECT_EQ(data.value(QStringLiteral("CoassialLibrary")).toString(), guid);
+    EXPECT_EQ(RowCodes(data.Cables->Coassial), (QStringList{QStringLiteral("CX1"), QStringLiteral("CX22")}));
+    EXPECT_EQ(RowCodes(data.Cables->Grafic), QStringList{QStringLiteral("GR1")});
+    EXPECT_TRUE(data.Cables->Fiber.Rows.empty());
+    const TCableChoiceRow& row = data.Cables->Coassial.Rows.at(1);
+    EXPECT_EQ(row.Library, guid);
+    EXPECT_EQ(row.Text, QStringLiteral("CAVO CX22 - Catalogo"));
+    EXPECT_EQ(data.Cables->Coassial.Chosen.Code, QStringLiteral("CX22"));
+    EXPECT_EQ(data.Cables->Coassial.Chosen.Library, guid);
 
     // cancelled: nothing changes and nothing is written
     EXPECT_EQ(s.Imprise, QStringLiteral("Impianti Rossi"));
@@ -284,35 +277,32 @@ TEST_F(RecentFilesTest, ConfirmedOptionsAreTakenRescheduledAndSaved) {
     TImpostazioniGenerali s(FCurrencies);
     s.AutoUpdate = 4;
     s.AutoUpdateNext = QDateTime(QDate::currentDate().addDays(50), QTime(0, 0));
-    FUI.AnswerForm(ModalResultOk, {
-                                      {QStringLiteral("ConfirmDelete"), false},
-                                      {QStringLiteral("AutomaticaLength"), false},
-                                      {QStringLiteral("InsertLabelDevice"), false},
-                                      {QStringLiteral("InsertLabelCable"), false},
-                                      {QStringLiteral("BeepOnConnect"), false},
-                                      {QStringLiteral("FontLabelDispositivi"), Font("Arial", 0, 255, 10, 1)},
-                                      {QStringLiteral("FontLabelCable"), Font("Verdana", 238, 65280, 12, 0)},
-                                      {QStringLiteral("FontTestPoint"), Font("Tahoma", 1, 255, 7, 4)},
-                                      {QStringLiteral("FontDeviceNumber"), Font("Arial", 1, 0, 9, 0)},
-                                      {QStringLiteral("FontPointNumber"), Font("Arial", 1, 0, 3, 0)},
-                                      {QStringLiteral("Imprise"), QStringLiteral("Impianti Rossi")},
-                                      {QStringLiteral("Address"), QStringLiteral("Via Roma 1\nMilano")},
-                                      {QStringLiteral("VATCode"), QStringLiteral("IT0123")},
-                                      {QStringLiteral("Contact1"), QStringLiteral("tel")},
-                                      {QStringLiteral("Contact4"), QStringLiteral("web")},
-                                      {QStringLiteral("PathLogo"), QStringLiteral("/home/u/logo.png")},
-                                      {QStringLiteral("CoassialCode"), QStringLiteral("CX22")},
-                                      {QStringLiteral("CoassialLibrary"), guid},
-                                      {QStringLiteral("GraficCode"), QStringLiteral("GR1")},
-                                      {QStringLiteral("GraficLibrary"), guid},
-                                      {QStringLiteral("HttpUsaProxy"), true},
-                                      {QStringLiteral("HttpProxy"), QStringLiteral("proxy.local")},
-                                      {QStringLiteral("HttpProxyPort"), QStringLiteral("8080")},
-                                      {QStringLiteral("HttpProxyUser"), QStringLiteral("user")},
-                                      {QStringLiteral("HttpProxyPass"), QStringLiteral("secret")},
-                                      {QStringLiteral("AutoUpdateEnabled"), false},
-                                      {QStringLiteral("AutoUpdate"), 0},
-                                  });
+    FUI.AnswerForm<TOptionsForm>(ModalResultOk, [&guid](TOptionsForm& f) {
+        TEditorOptions& e = *f.Editor;
+        e.ConfirmDelete = e.AutomaticaLength = e.InsertLabelDevice = e.InsertLabelCable = e.BeepOnConnect =
+            false;
+        e.FontLabelDispositivi = Font("Arial", 0, 255, 10, 1);
+        e.FontLabelCable = Font("Verdana", 238, 65280, 12, 0);
+        e.FontTestPoint = Font("Tahoma", 1, 255, 7, 4);
+        e.FontDeviceNumber = Font("Arial", 1, 0, 9, 0);
+        e.FontPointNumber = Font("Arial", 1, 0, 3, 0);
+        TUserDataOptions& u = *f.UserData;
+        u.Imprise = QStringLiteral("Impianti Rossi");
+        u.Address = QStringLiteral("Via Roma 1\nMilano");
+        u.VATCode = QStringLiteral("IT0123");
+        u.Contact1 = QStringLiteral("tel");
+        u.Contact4 = QStringLiteral("web");
+        u.PathLogo = QStringLiteral("/home/u/logo.png");
+        f.Cables->Coassial.Chosen = {QStringLiteral("CX22"), guid};
+        f.Cables->Grafic.Chosen = {QStringLiteral("GR1"), guid};
+        f.Update.HttpUsaProxy = true;
+        f.Update.HttpProxy = QStringLiteral("proxy.local");
+        f.Update.HttpProxyPort = 8080;
+        f.Update.HttpProxyUser = QStringLiteral("user");
+        f.Update.HttpProxyPass = QStringLiteral("secret");
+        f.Update.AutoUpdateEnabled = false;
+        f.Update.AutoUpdate = 0;
+    });
     ASSERT_TRUE(s.EditOptions(*libraries));
 
     EXPECT_FALSE(s.ConfirmDelete || s.AutomaticaLength || s.InsertLabelDevice || s.InsertLabelCable ||
@@ -359,7 +349,7 @@ TEST_F(RecentFilesTest, OptionsConfirmedUnchangedKeepEveryValue) {
     s.DefaultCoaxialCable = {QStringLiteral("CX1"), libraries->Item(0).Guid};
     s.AutoUpdateNext = QDateTime(QDate::currentDate().addDays(3), QTime(0, 0));
     const TFontSpec pointNumber = s.FontPointNumber;
-    FUI.AnswerForm(ModalResultOk);
+    FUI.AnswerForm<TOptionsForm>(ModalResultOk);
     ASSERT_TRUE(s.EditOptions(*libraries));
     EXPECT_FALSE(s.AutomaticaLength);
     EXPECT_EQ(s.FontTestPoint, (TFontSpec{QStringLiteral("Tahoma"), 0, 128, 7, 2}));
@@ -378,27 +368,34 @@ TEST_F(RecentFilesTest, UnusableValuesFromTheOptionsFormAreNotTaken) {
     s.DefaultGraphicCable = {QStringLiteral("GR1"), guid};
     const TFontSpec cableFont = s.FontLabelCable;
     struct Case {
-        QVariantMap Data;
+        const char* Name;
+        std::function<void(TOptionsForm&)> Answer;
     } cases[] = {
-        {{{QStringLiteral("HttpProxyPort"), QStringLiteral("abc")}}},
-        {{{QStringLiteral("HttpProxyPort"), 70000}}},
-        {{{QStringLiteral("HttpProxyPort"), -1}}},
-        {{{QStringLiteral("AutoUpdate"), 7}}},
-        {{{QStringLiteral("AutoUpdate"), QStringLiteral("weekly")}}},
-        {{{QStringLiteral("FontLabelCable"), QStringLiteral("Arial")}}},
-        {{{QStringLiteral("FontLabelCable"), Font("Arial", 1, 0, 0, 0)}}},
-        {{{QStringLiteral("FontLabelCable"), Font("", 1, 0, 10, 0)}}},
+        {"port above 65535", [](TOptionsForm& f) { f.Update.HttpProxyPort = 70000; }},
+        {"negative port", [](TOptionsForm& f) { f.Update.HttpProxyPort = -1; }},
+        {"unknown period", [](TOptionsForm& f) { f.Update.AutoUpdate = 7; }},
+        {"negative period", [](TOptionsForm& f) { f.Update.AutoUpdate = -1; }},
+        {"font without a size",
+         [](TOptionsForm& f) { f.Editor->FontLabelCable = Font("Arial", 1, 0, 0, 0); }},
+        {"font without a name", [](TOptionsForm& f) { f.Editor->FontLabelCable = Font("", 1, 0, 10, 0); }},
         // the multiple cable, and a cable of another library, were not offered
-        {{{QStringLiteral("CoassialCode"), QStringLiteral("CXM")},
-          {QStringLiteral("CoassialLibrary"), guid}}},
-        {{{QStringLiteral("CoassialCode"), QStringLiteral("CX22")},
-          {QStringLiteral("CoassialLibrary"), QStringLiteral("{00000000-0000-0000-0000-000000000000}")}}},
-        {{{QStringLiteral("CoassialCode"), QStringLiteral("GR1")},
-          {QStringLiteral("CoassialLibrary"), guid}}},
+        {"multiple cable",
+         [&guid](TOptionsForm& f) {
+             f.Cables->Coassial.Chosen = {QStringLiteral("CXM"), guid};
+         }},
+        {"another library",
+         [](TOptionsForm& f) {
+             f.Cables->Coassial.Chosen = {QStringLiteral("CX22"),
+                                          QStringLiteral("{00000000-0000-0000-0000-000000000000}")};
+         }},
+        {"a cable of another kind",
+         [&guid](TOptionsForm& f) {
+             f.Cables->Coassial.Chosen = {QStringLiteral("GR1"), guid};
+         }},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.Data.keys().join(QLatin1Char(' ')).toStdString());
-        FUI.AnswerForm(ModalResultOk, k.Data);
+        SCOPED_TRACE(k.Name);
+        FUI.AnswerForm<TOptionsForm>(ModalResultOk, k.Answer);
         ASSERT_TRUE(s.EditOptions(*libraries));
         EXPECT_EQ(s.HttpProxyPort, 3128);
         EXPECT_EQ(s.AutoUpdate, 2);
@@ -407,7 +404,8 @@ TEST_F(RecentFilesTest, UnusableValuesFromTheOptionsFormAreNotTaken) {
         EXPECT_EQ(s.FontLabelCable.Size, cableFont.Size);
     }
     // A selection cleared in the form leaves no default cable of that kind.
-    FUI.AnswerForm(ModalResultOk, {{QStringLiteral("GraficCode"), QString()}});
+    FUI.AnswerForm<TOptionsForm>(ModalResultOk,
+                                 [](TOptionsForm& f) { f.Cables->Grafic.Chosen.Code.clear(); });
     ASSERT_TRUE(s.EditOptions(*libraries));
     EXPECT_FALSE(s.DefaultGraphicCable.IsSet());
 }
@@ -417,19 +415,23 @@ TEST_F(RecentFilesTest, UpdateOptionsShowOnlyTheUpdatePage) {
     s.Imprise = QStringLiteral("Impianti Rossi");
     s.AutoUpdate = 2;
     s.AutoUpdateNext = QDateTime(QDate::currentDate().addDays(5), QTime(0, 0));
-    FUI.AnswerForm(ModalResultOk, {{QStringLiteral("Imprise"), QStringLiteral("other")},
-                                   {QStringLiteral("ConfirmDelete"), false},
-                                   {QStringLiteral("HttpUsaProxy"), true},
-                                   {QStringLiteral("HttpProxy"), QStringLiteral("proxy.local")},
-                                   {QStringLiteral("HttpProxyPort"), 8080},
-                                   {QStringLiteral("AutoUpdate"), 1}});
+    FUI.AnswerForm<TOptionsForm>(ModalResultOk, [](TOptionsForm& f) {
+        // A form that writes values of pages it does not show.
+        f.UserData.emplace().Imprise = QStringLiteral("other");
+        f.Editor.emplace().ConfirmDelete = false;
+        f.Update.HttpUsaProxy = true;
+        f.Update.HttpProxy = QStringLiteral("proxy.local");
+        f.Update.HttpProxyPort = 8080;
+        f.Update.AutoUpdate = 1;
+    });
     ASSERT_TRUE(s.EditUpdateOptions());
-    const QVariantMap data = FormData();
+    const TOptionsForm& data = FormData<TOptionsForm>();
     EXPECT_EQ(FUI.Requests().last().Text, QStringLiteral("Tfm_params_ondaschema"));
-    EXPECT_EQ(data.value(QStringLiteral("Pages")).toStringList(),
-              QStringList{QStringLiteral("tbAggiornamento")});
-    EXPECT_EQ(data.value(QStringLiteral("StartPage")).toString(), QStringLiteral("tbAggiornamento"));
-    EXPECT_FALSE(data.contains(QStringLiteral("FontLabelCable")));
+    EXPECT_EQ(data.Pages, QStringList{QStringLiteral("tbAggiornamento")});
+    EXPECT_EQ(data.StartPage, QStringLiteral("tbAggiornamento"));
+    EXPECT_FALSE(data.Editor);
+    EXPECT_FALSE(data.UserData);
+    EXPECT_FALSE(data.Cables);
 
     EXPECT_EQ(s.Imprise, QStringLiteral("Impianti Rossi")) << "only the proxy and update values are taken";
     EXPECT_TRUE(s.ConfirmDelete);
@@ -439,38 +441,30 @@ TEST_F(RecentFilesTest, UpdateOptionsShowOnlyTheUpdatePage) {
     EXPECT_EQ(s.AutoUpdateNext.date(), QDate::currentDate().addDays(5)) << "5 days is within a week";
     EXPECT_EQ(Stored()->HttpProxy, QStringLiteral("proxy.local"));
 
-    FUI.AnswerForm(ModalResultCancel, {{QStringLiteral("HttpProxy"), QStringLiteral("x")}});
+    FUI.AnswerForm<TOptionsForm>(ModalResultCancel,
+                                 [](TOptionsForm& f) { f.Update.HttpProxy = QStringLiteral("x"); });
     EXPECT_FALSE(s.EditUpdateOptions());
     EXPECT_EQ(s.HttpProxy, QStringLiteral("proxy.local"));
 }
 
 // ---- the limits form
 
-namespace {
-
-QVariantList Values(const TNormativa& limits) {
-    QVariantList list;
-    for (int i = 0; i < TNormativa::ValueCount; ++i)
-        list.append(limits.ValueAt(i));
-    return list;
-}
-
-} // namespace
-
 TEST_F(RecentFilesTest, CalculationRangeTakesTheChoiceAndCustomValues) {
     TImpostazioniGenerali s(FCurrencies);
     s.SelectLimits(TLimitsChoice::Standard);
     const TNormativa customBefore = s.CustomLimits();
 
-    FUI.AnswerForm(ModalResultCancel,
-                   {{QStringLiteral("SelectedLimits"), 2}, {QStringLiteral("OnlyOutlet"), true}});
+    FUI.AnswerForm<TCalculationRangeForm>(ModalResultCancel, [](TCalculationRangeForm& f) {
+        f.SelectedLimits = 2;
+        f.OnlyOutlet = true;
+    });
     EXPECT_FALSE(s.EditCalculationRange());
-    QVariantMap data = FormData();
+    const TCalculationRangeForm& data = FormData<TCalculationRangeForm>();
     EXPECT_EQ(FUI.Requests().last().Text, QStringLiteral("Tfm_rangecalcolo"));
-    EXPECT_EQ(data.value(QStringLiteral("StandardLimits")).toList(), Values(s.StandardLimits()));
-    EXPECT_EQ(data.value(QStringLiteral("MakerLimits")).toList(), Values(s.RecommendedLimits()));
-    EXPECT_EQ(data.value(QStringLiteral("CustomLimits")).toList(), Values(s.CustomLimits()));
-    EXPECT_EQ(data.value(QStringLiteral("SelectedLimits")).toInt(), 0);
+    EXPECT_EQ(data.StandardLimits, s.StandardLimits());
+    EXPECT_EQ(data.MakerLimits, s.RecommendedLimits());
+    EXPECT_EQ(data.CustomLimits, s.CustomLimits());
+    EXPECT_EQ(data.SelectedLimits, 0);
     EXPECT_EQ(s.CurrentLimitsChoice(), TLimitsChoice::Standard);
     EXPECT_FALSE(s.OnlyOutlet);
     EXPECT_FALSE(StoreWritten());
@@ -479,10 +473,12 @@ TEST_F(RecentFilesTest, CalculationRangeTakesTheChoiceAndCustomValues) {
     TNormativa edited = customBefore;
     edited.LevelMin[TNormativa::PAL] = 58.5;
     edited.CTBMin[TNormativa::QPSK] = TNormativa::NoRequirement;
-    FUI.AnswerForm(ModalResultOk, {{QStringLiteral("CustomLimits"), Values(edited)},
-                                   {QStringLiteral("SelectedLimits"), 1},
-                                   {QStringLiteral("OnlyOutlet"), true},
-                                   {QStringLiteral("ColorateQuality"), true}});
+    FUI.AnswerForm<TCalculationRangeForm>(ModalResultOk, [&edited](TCalculationRangeForm& f) {
+        f.CustomLimits = edited;
+        f.SelectedLimits = 1;
+        f.OnlyOutlet = true;
+        f.ColorateQuality = true;
+    });
     ASSERT_TRUE(s.EditCalculationRange());
     EXPECT_EQ(s.CustomLimits(), edited);
     EXPECT_EQ(&s.CurrentLimits(), &s.RecommendedLimits());
@@ -493,7 +489,8 @@ TEST_F(RecentFilesTest, CalculationRangeTakesTheChoiceAndCustomValues) {
     EXPECT_EQ(stored->CurrentLimitsChoice(), TLimitsChoice::Recommended);
     EXPECT_TRUE(stored->ColorateQuality);
 
-    FUI.AnswerForm(ModalResultOk, {{QStringLiteral("SelectedLimits"), 2}});
+    FUI.AnswerForm<TCalculationRangeForm>(ModalResultOk,
+                                          [](TCalculationRangeForm& f) { f.SelectedLimits = 2; });
     ASSERT_TRUE(s.EditCalculationRange());
     EXPECT_EQ(&s.CurrentLimits(), &s.CustomLimits()) << "the custom set itself becomes current";
 }
@@ -501,31 +498,32 @@ TEST_F(RecentFilesTest, CalculationRangeTakesTheChoiceAndCustomValues) {
 TEST_F(RecentFilesTest, CalculationRangeRefusesUnusableCustomValues) {
     TImpostazioniGenerali s(FCurrencies);
     const TNormativa before = s.CustomLimits();
-    QVariantList minAboveMax = Values(before);
-    minAboveMax[TNormativa::QAM] = 200.0; // LevelMin QAM above LevelMax QAM
-    QVariantList text = Values(before);
-    text[5] = QStringLiteral("abc");
-    QVariantList infinite = Values(before);
-    infinite[20] = std::numeric_limits<double>::infinity();
-    QVariantList shortList = Values(before);
-    shortList.removeLast();
+    TNormativa minAboveMax = before;
+    minAboveMax.SetValueAt(TNormativa::QAM, 200.0); // LevelMin QAM above LevelMax QAM
+    TNormativa notANumber = before;
+    notANumber.SetValueAt(5, std::numeric_limits<double>::quiet_NaN());
+    TNormativa infinite = before;
+    infinite.SetValueAt(20, std::numeric_limits<double>::infinity());
+    TNormativa lastInfinite = before;
+    lastInfinite.SetValueAt(TNormativa::ValueCount - 1, -std::numeric_limits<double>::infinity());
     struct Case {
         const char* Name;
-        QVariant Values;
+        TNormativa Values;
         int Message;
     } cases[] = {
         {"minimum above maximum", minAboveMax, 265},
-        {"a text", text, 264},
+        {"no number", notANumber, 264},
         {"infinite", infinite, 264},
-        {"41 values", shortList, 264},
-        {"no list", QStringLiteral("57"), 264},
+        {"the last value infinite", lastInfinite, 264},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
         FUI.Clear();
-        FUI.AnswerForm(ModalResultOk, {{QStringLiteral("CustomLimits"), k.Values},
-                                       {QStringLiteral("SelectedLimits"), 2},
-                                       {QStringLiteral("OnlyOutlet"), true}});
+        FUI.AnswerForm<TCalculationRangeForm>(ModalResultOk, [&k](TCalculationRangeForm& f) {
+            f.CustomLimits = k.Values;
+            f.SelectedLimits = 2;
+            f.OnlyOutlet = true;
+        });
         EXPECT_FALSE(s.EditCalculationRange());
         EXPECT_EQ(s.CustomLimits(), before);
         EXPECT_EQ(s.CurrentLimitsChoice(), TLimitsChoice::Recommended);

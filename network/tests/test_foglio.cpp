@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sheetkit;
 
 namespace {
@@ -695,23 +697,27 @@ TEST_F(SheetTest, LabelKeyMakesOrRealignsTheLabelOfTheOnlySelectedFigure) {
 TEST_F(SheetTest, SheetFormTakesItsValuesBackWithTheFormsFallbacks) {
     const auto sheet = NewSheet();
     BuildNetwork(*sheet);
-    Environment.UI.UI.AnswerForm(ModalResultOk, {{"Name", "Primo piano"},
-                                                 {"Description", "Scala B"},
-                                                 {"Paper", 3},
-                                                 {"Orientation", 1},
-                                                 {"RightMargin", "x"},
-                                                 {"LeftMargin", 120},
-                                                 {"TopMargin", 110},
-                                                 {"BottomMargin", 100},
-                                                 {"CustomWidth", ""},
-                                                 {"CustomHeight", 0},
-                                                 {"Scale", "?"},
-                                                 {"QuantityMultiplier", 4}});
+    // The form's own fallbacks for edits that hold no number: 150 for a margin, 0 for a custom
+    // size, 1 for the scale.
+    Environment.UI.UI.AnswerForm<TSheetParamsForm>(ModalResultOk, [](TSheetParamsForm& f) {
+        f.Name = QStringLiteral("Primo piano");
+        f.Description = QStringLiteral("Scala B");
+        f.Paper = 3;
+        f.Orientation = 1;
+        f.RightMargin = 150;
+        f.LeftMargin = 120;
+        f.TopMargin = 110;
+        f.BottomMargin = 100;
+        f.CustomWidth = 0;
+        f.CustomHeight = 0;
+        f.Scale = 1;
+        f.QuantityMultiplier = 4;
+    });
     EXPECT_TRUE(sheet->EditProperties());
     const TUIRequest& request = Environment.UI.UI.Requests().back();
     EXPECT_EQ(request.Text, QStringLiteral("Tfm_params_foglio"));
-    EXPECT_EQ(request.Data.value("MinimumWidth").toInt(), 1000); // the background picture's right edge
-    EXPECT_EQ(request.Data.value("MinimumHeight").toInt(), 800);
+    EXPECT_EQ(request.FormAs<TSheetParamsForm>().MinimumWidth, 1000); // the background picture's right edge
+    EXPECT_EQ(request.FormAs<TSheetParamsForm>().MinimumHeight, 800);
     EXPECT_EQ(sheet->Name, QStringLiteral("Primo piano"));
     EXPECT_EQ(sheet->Description, QStringLiteral("Scala B"));
     EXPECT_EQ(sheet->RightMargin, 150);
@@ -724,25 +730,107 @@ TEST_F(SheetTest, SheetFormTakesItsValuesBackWithTheFormsFallbacks) {
 
     // A page the drawing refuses keeps the old one; the other values are taken.
     DrawingOf(*sheet).RefusePage = true;
-    Environment.UI.UI.AnswerForm(ModalResultOk, {{"Paper", 0}, {"Name", "Secondo"}});
+    Environment.UI.UI.AnswerForm<TSheetParamsForm>(ModalResultOk, [](TSheetParamsForm& f) {
+        f.Paper = 0;
+        f.Name = QStringLiteral("Secondo");
+    });
     EXPECT_TRUE(sheet->EditProperties());
     EXPECT_EQ(sheet->Paper, 3);
     EXPECT_EQ(sheet->Name, QStringLiteral("Secondo"));
 
     // Cancelled: nothing changes.
-    Environment.UI.UI.AnswerForm(ModalResultCancel, {{"Name", "Terzo"}});
+    Environment.UI.UI.AnswerForm<TSheetParamsForm>(
+        ModalResultCancel, [](TSheetParamsForm& f) { f.Name = QStringLiteral("Terzo"); });
     EXPECT_FALSE(sheet->EditProperties());
     EXPECT_EQ(sheet->Name, QStringLiteral("Secondo"));
+}
+
+TEST_F(SheetTest, SheetFormAnswersOutsideTheFormsLimitsChangeNothing) {
+    const auto sheet = NewSheet();
+    BuildNetwork(*sheet); // figures up to 1000 x 800
+    sheet->Name = QStringLiteral("Primo");
+    const auto record = [&sheet] {
+        TMemoryStream out;
+        sheet->SaveToStream(out);
+        return out.Bytes();
+    };
+    struct TCase {
+        const char* Name;
+        int Result;
+        std::function<void(TSheetParamsForm&)> Answer;
+        bool Message40;
+    };
+    const TCase cases[] = {
+        {"cancelled", ModalResultCancel,
+         [](TSheetParamsForm& f) {
+             f.Name = QStringLiteral("Altro");
+             f.Paper = 3;
+             f.Scale = 50;
+         },
+         false},
+        {"custom page narrower than the figures", ModalResultOk,
+         [](TSheetParamsForm& f) {
+             f.Name = QStringLiteral("Altro");
+             f.Paper = spCustom;
+             f.Orientation = 1;
+             f.CustomWidth = 1100; // less the margins: 800 wide
+             f.CustomHeight = 3000;
+         },
+         true},
+        {"margins that leave too little height", ModalResultOk,
+         [](TSheetParamsForm& f) {
+             f.Paper = spA4; // landscape: 2100 high
+             f.Orientation = 0;
+             f.TopMargin = 700;
+             f.BottomMargin = 700;
+         },
+         true},
+        {"scale below 1", ModalResultOk,
+         [](TSheetParamsForm& f) {
+             f.Name = QStringLiteral("Altro");
+             f.Scale = 0;
+         },
+         false},
+        {"multiplier below 1", ModalResultOk, [](TSheetParamsForm& f) { f.QuantityMultiplier = 0; }, false},
+        {"negative margin", ModalResultOk, [](TSheetParamsForm& f) { f.LeftMargin = -10; }, false},
+    };
+    for (const TCase& c : cases) {
+        Environment.UI.UI.Clear();
+        Project.Modified = false;
+        const QByteArray before = record();
+        const size_t pageSetups = DrawingOf(*sheet).PageSetups.size();
+        Environment.UI.UI.AnswerForm<TSheetParamsForm>(c.Result, c.Answer);
+        EXPECT_FALSE(sheet->EditProperties()) << c.Name;
+        EXPECT_EQ(record(), before) << c.Name;
+        EXPECT_EQ(DrawingOf(*sheet).PageSetups.size(), pageSetups) << c.Name;
+        EXPECT_FALSE(Project.Modified) << c.Name;
+        ASSERT_EQ(Environment.UI.UI.Requests().size(), c.Message40 ? 2 : 1) << c.Name;
+        if (c.Message40) {
+            const TUIRequest& message = Environment.UI.UI.Requests().back();
+            EXPECT_EQ(message.Kind, TUIRequest::TKind::MessageBox) << c.Name;
+            EXPECT_EQ(message.MsgKind, TMsgKind::Warning) << c.Name;
+            EXPECT_EQ(message.Text, MessageText(40)) << c.Name;
+        }
+    }
+
+    // Only a changed page set-up is checked: a sheet whose page is already smaller than its
+    // figures still takes a new name.
+    sheet->Paper = 6; // A6
+    Environment.UI.UI.AnswerForm<TSheetParamsForm>(
+        ModalResultOk, [](TSheetParamsForm& f) { f.Name = QStringLiteral("Nuovo"); });
+    EXPECT_TRUE(sheet->EditProperties());
+    EXPECT_EQ(sheet->Name, QStringLiteral("Nuovo"));
 }
 
 TEST_F(SheetTest, SheetFormOfAFrozenSheetIsReadOnlyAndNotShownInTheCalculationView) {
     const auto sheet = NewSheet();
     sheet->SetFrozen(true, false);
-    Environment.UI.UI.AnswerForm(ModalResultOk, {{"Name", "Changed"}});
+    Environment.UI.UI.AnswerForm<TSheetParamsForm>(
+        ModalResultOk, [](TSheetParamsForm& f) { f.Name = QStringLiteral("Changed"); });
     EXPECT_FALSE(sheet->EditProperties());
     const TUIRequest& request = Environment.UI.UI.Requests().back();
-    EXPECT_TRUE(request.Data.value("ReadOnly").toBool());
-    EXPECT_EQ(request.Data.value("TitleSuffix").toString(), QStringLiteral(" (") + MessageText(190) + ")");
+    EXPECT_TRUE(request.FormAs<TSheetParamsForm>().ReadOnly);
+    EXPECT_EQ(request.FormAs<TSheetParamsForm>().TitleSuffix, QStringLiteral(" (") + MessageText(190) + ")");
     EXPECT_TRUE(sheet->Name.isEmpty());
 
     const auto other = NewSheet();

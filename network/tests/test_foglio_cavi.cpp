@@ -6,8 +6,12 @@
 
 #include "CavoEdit.h"
 #include "Localizzazione.h"
+#include "OndaError.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 using namespace sheetkit;
 
@@ -23,8 +27,19 @@ protected:
     }
 
     TKitDrawing& Drawing() { return DrawingOf(*Sheet); }
-    void Answer(const QVariantMap& data, int result = ModalResultOk) {
-        Environment.UI.UI.AnswerForm(result, data);
+    void Answer(std::function<void(TCableParamsForm&)> fill, int result = ModalResultOk) {
+        Environment.UI.UI.AnswerForm<TCableParamsForm>(result, std::move(fill));
+    }
+    // An answer that sets the length only.
+    void AnswerLength(double length, int result = ModalResultOk) {
+        Answer([length](TCableParamsForm& f) { f.Length = length; }, result);
+    }
+    const TCableParamsForm& LastCableForm() { return Environment.UI.UI.FormRequest<TCableParamsForm>(); }
+    // The sheet's record: every device and cable with its label and style.
+    QByteArray SheetRecord() {
+        TMemoryStream out;
+        Sheet->SaveToStream(out);
+        return out.Bytes();
     }
     const TUIRequest& LastRequest() { return Environment.UI.UI.Requests().back(); }
     // The centre of the label's text frame.
@@ -56,11 +71,11 @@ TEST(CableLengthText, LengthWithAtMostTwoDecimalsInTheUsersFormat) {
 TEST_F(CableEditTest, NewCableGetsItsLengthLabelThatFollowsTheLengthUntilTheUserChangesIt) {
     Cable->Length = TCavo::LengthNotEntered;
     Cable->Valid = false;
-    Answer({{"Length", 25}});
+    AnswerLength(25);
     EXPECT_EQ(CavoEdit::EditProperties(*Sheet, *Cable, 0), nullptr);
     EXPECT_EQ(LastRequest().Text, QStringLiteral("Tfm_params_cavo"));
-    EXPECT_EQ(LastRequest().Data.value("Length").toDouble(), 0); // never entered: offered as 0
-    EXPECT_EQ(LastRequest().Data.value("CableArticles").toList().size(), 3);
+    EXPECT_EQ(LastCableForm().Length, 0); // never entered: offered as 0
+    EXPECT_EQ(LastCableForm().CableArticles.size(), 3u);
     EXPECT_EQ(Cable->Length, 25);
     EXPECT_TRUE(Cable->Valid);
     ASSERT_TRUE(Cable->Label);
@@ -71,24 +86,24 @@ TEST_F(CableEditTest, NewCableGetsItsLengthLabelThatFollowsTheLengthUntilTheUser
     EXPECT_TRUE(Project.Invalid);
 
     Project.Log.clear();
-    Answer({{"Length", 30}});
+    AnswerLength(30);
     CavoEdit::EditProperties(*Sheet, *Cable, 1);
     EXPECT_EQ(Cable->Label->GetText(), QStringLiteral("30m"));
     EXPECT_EQ(Project.Log.back(), QStringLiteral("LabelChanged TEtichetta"));
 
     Cable->Label->SetText(QStringLiteral("Dorsale"));
-    Answer({{"Length", 35.5}});
+    AnswerLength(35.5);
     CavoEdit::EditProperties(*Sheet, *Cable, 1);
     EXPECT_EQ(Cable->Length, 35.5);
     EXPECT_EQ(Cable->Label->GetText(), QStringLiteral("Dorsale"));
 }
 
 TEST_F(CableEditTest, ExistingCableWithoutLabelGetsNoneAndSettingsCanRefuseIt) {
-    Answer({{"Length", 12}});
+    AnswerLength(12);
     CavoEdit::EditProperties(*Sheet, *Cable, 1);
     EXPECT_FALSE(Cable->Label);
     Environment.Settings.InsertLabelCable = false;
-    Answer({{"Length", 12}});
+    AnswerLength(12);
     CavoEdit::EditProperties(*Sheet, *Cable, 0);
     EXPECT_FALSE(Cable->Label);
 }
@@ -97,7 +112,12 @@ TEST_F(CableEditTest, CancelledDialogChangesNothing) {
     Cable->Length = TCavo::LengthNotEntered;
     Cable->Valid = false;
     Project.Modified = false;
-    Answer({{"Length", 25}, {"PenColor", 255}}, ModalResultCancel);
+    Answer(
+        [](TCableParamsForm& f) {
+            f.Length = 25;
+            f.PenColor = 255;
+        },
+        ModalResultCancel);
     EXPECT_EQ(CavoEdit::EditProperties(*Sheet, *Cable, 0), nullptr);
     EXPECT_EQ(Cable->Length, TCavo::LengthNotEntered);
     EXPECT_FALSE(Cable->Valid);
@@ -107,11 +127,79 @@ TEST_F(CableEditTest, CancelledDialogChangesNothing) {
     EXPECT_FALSE(Project.Modified);
 }
 
+TEST_F(CableEditTest, ACancelledOrRefusedAnswerLeavesTheSheetAsItWas) {
+    CavoEdit::CreateLengthLabel(*Cable, LabelFont(), slText, *Sheet->Drawing());
+    struct TCase {
+        const char* Name;
+        int Result;
+        std::function<void(TCableParamsForm&)> Answer;
+        bool Raises113; // another article the project does not have
+    };
+    const TCase cases[] = {
+        {"cancelled", ModalResultCancel,
+         [](TCableParamsForm& f) {
+             f.Length = 25;
+             f.PenColor = 255;
+             f.Code = QStringLiteral("RG11");
+         },
+         false},
+        {"negative length", ModalResultOk,
+         [](TCableParamsForm& f) {
+             f.Length = -1;
+             f.PenWidth = 5;
+         },
+         false},
+        {"length that is no number", ModalResultOk,
+         [](TCableParamsForm& f) { f.Length = std::numeric_limits<double>::quiet_NaN(); }, false},
+        {"infinite length", ModalResultOk,
+         [](TCableParamsForm& f) { f.Length = std::numeric_limits<double>::infinity(); }, false},
+        {"an article the project does not have", ModalResultOk,
+         [](TCableParamsForm& f) {
+             f.Length = 25;
+             f.PenColor = 255;
+             f.Code = QStringLiteral("NONE");
+         },
+         true},
+    };
+    for (const TCase& c : cases) {
+        const QByteArray before = SheetRecord();
+        Project.Log.clear();
+        Project.Modified = false;
+        Answer(c.Answer, c.Result);
+        if (c.Raises113) {
+            try {
+                CavoEdit::EditProperties(*Sheet, *Cable, 1);
+                ADD_FAILURE() << c.Name << ": no error";
+            } catch (const EOndaError& error) {
+                EXPECT_EQ(error.Message(), MessageText(113)) << c.Name;
+            }
+        } else {
+            EXPECT_EQ(CavoEdit::EditProperties(*Sheet, *Cable, 1), nullptr) << c.Name;
+        }
+        EXPECT_EQ(SheetRecord(), before) << c.Name;
+        EXPECT_EQ(Cable->Length, 10) << c.Name;
+        EXPECT_TRUE(Project.Log.empty()) << c.Name;
+        EXPECT_FALSE(Project.Modified) << c.Name;
+    }
+
+    // A scale below 1 is refused before anything is asked or changed.
+    Environment.UI.UI.AnswerForm<TSheetScaleForm>(ModalResultOk, [](TSheetScaleForm& f) { f.Scale = 0; });
+    const qsizetype asked = Environment.UI.UI.Requests().size();
+    CavoEdit::EditSheetScale(*Sheet);
+    EXPECT_EQ(Environment.UI.UI.Requests().size(), asked + 1) << "no question 274";
+    EXPECT_EQ(Environment.UI.UI.FormRequest<TSheetScaleForm>().CurrentScale, 100);
+    EXPECT_EQ(Sheet->Scale, 100);
+    EXPECT_FALSE(Project.Modified);
+}
+
 TEST_F(CableEditTest, FrozenSheetOnlyShowsTheValues) {
     Sheet->SetFrozen(true, false);
-    Answer({{"Length", 99}, {"Code", "RG11"}});
+    Answer([](TCableParamsForm& f) {
+        f.Length = 99;
+        f.Code = QStringLiteral("RG11");
+    });
     EXPECT_EQ(CavoEdit::EditProperties(*Sheet, *Cable, 1), nullptr);
-    EXPECT_TRUE(LastRequest().Data.value("ReadOnly").toBool());
+    EXPECT_TRUE(LastCableForm().ReadOnly);
     EXPECT_EQ(Cable->Length, 10);
     EXPECT_EQ(Cable->Code, QStringLiteral("RG6"));
 }
@@ -123,11 +211,13 @@ TEST_F(CableEditTest, ChoosingAnotherArticleReplacesTheCableKeepingLabelLengthAn
     const TCablePath path = Cable->Path;
     Cable->Path[3]->Selected = true; // the middle segment
 
-    Answer({{"Code", "RG11"},
-            {"LibraryId", LibraryGuid},
-            {"PenColor", 255},
-            {"PenWidth", 3},
-            {"ApplyStyleToEqual", true}});
+    Answer([](TCableParamsForm& f) {
+        f.Code = QStringLiteral("RG11");
+        f.LibraryId = LibraryGuid;
+        f.PenColor = 255;
+        f.PenWidth = 3;
+        f.ApplyStyleToEqual = true;
+    });
     Sheet->EditParametersOfSelection();
 
     ASSERT_EQ(Sheet->Cables().Count(), 1);
@@ -202,7 +292,7 @@ TEST_F(CableEditTest, SheetScaleRecalculatesTheLengthsWhenAsked) {
     EXPECT_NEAR(drawn, (400 - 200) + 5 + (700 - 400), 1e-9);
 
     Project.Modified = false;
-    Answer({{"Scale", 50}});
+    Environment.UI.UI.AnswerForm<TSheetScaleForm>(ModalResultOk, [](TSheetScaleForm& f) { f.Scale = 50; });
     Environment.UI.UI.AnswerMessage(TMsgResult::No);
     CavoEdit::EditSheetScale(*Sheet);
     EXPECT_EQ(Sheet->Scale, 50);
@@ -210,7 +300,7 @@ TEST_F(CableEditTest, SheetScaleRecalculatesTheLengthsWhenAsked) {
     EXPECT_TRUE(Project.Modified);
 
     Project.Log.clear();
-    Answer({{"Scale", 200}});
+    Environment.UI.UI.AnswerForm<TSheetScaleForm>(ModalResultOk, [](TSheetScaleForm& f) { f.Scale = 200; });
     Environment.UI.UI.AnswerMessage(TMsgResult::Yes);
     CavoEdit::EditSheetScale(*Sheet);
     EXPECT_EQ(LastRequest().Text, MessageText(274));
@@ -256,8 +346,8 @@ TEST_F(CableEditTest, LineStyleGoesToEverySegment) {
 TEST_F(CableEditTest, DataSheetShowsTheCablesArticle) {
     CavoEdit::ShowDataSheet(*Sheet, *Cable);
     EXPECT_EQ(LastRequest().Text, QStringLiteral("Tfm_scheda_dispositivo"));
-    EXPECT_EQ(LastRequest().Data.value("Article").toString(), QStringLiteral("CAVO RG6"));
-    EXPECT_FALSE(LastRequest().Data.value("TechnicalText").toString().isEmpty());
+    EXPECT_EQ(LastRequest().FormAs<TDataSheetForm>().Article, QStringLiteral("CAVO RG6"));
+    EXPECT_FALSE(LastRequest().FormAs<TDataSheetForm>().TechnicalText.isEmpty());
 }
 
 } // namespace

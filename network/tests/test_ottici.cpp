@@ -591,7 +591,7 @@ TEST(Ottici, ParameterDialogs) {
     splitter.DualUse = true;
     EXPECT_FALSE(splitter.EditParameters(&sheet, true, false)) << "opening the symbol asks nothing";
     EXPECT_TRUE(ui.UI.Requests().isEmpty());
-    ui.UI.AnswerForm(ModalResultOk, {{QStringLiteral("NormalDirection"), false}});
+    ui.UI.AnswerForm<TDirectionForm>(ModalResultOk, [](TDirectionForm& f) { f.NormalDirection = false; });
     EXPECT_TRUE(splitter.EditParameters(&sheet, true, true));
     ASSERT_EQ(ui.UI.Requests().size(), 1);
     EXPECT_EQ(ui.UI.Requests().front().Text, QStringLiteral("Tfm_params_partitore"));

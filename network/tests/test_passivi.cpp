@@ -426,7 +426,8 @@ TEST(Passivi, DirectionDialog) {
                 mixer ? static_cast<TDispositivoReversibile&>(net.NewDevice<TMiscelatore>())
                       : net.NewDevice<TPartitore>();
             device.DualUse = c.DualUse;
-            ui.UI.AnswerForm(c.FormResult, {{QStringLiteral("NormalDirection"), c.Answer}});
+            ui.UI.AnswerForm<TDirectionForm>(c.FormResult,
+                                             [&c](TDirectionForm& f) { f.NormalDirection = c.Answer; });
             EXPECT_EQ(device.EditParameters(&net.Sheet, true, c.Reset), c.Result) << c.Name;
             EXPECT_EQ(device.NormalDirection, c.Direction) << c.Name;
             EXPECT_EQ(ui.UI.Requests().size(), c.FormShown ? 1 : 0) << c.Name;
@@ -434,9 +435,9 @@ TEST(Passivi, DirectionDialog) {
                 const TUIRequest& r = ui.UI.Requests().front();
                 EXPECT_EQ(r.Text, mixer ? QStringLiteral("Tfm_params_miscelatore")
                                         : QStringLiteral("Tfm_params_partitore"));
-                EXPECT_EQ(r.Data.value("Symbol").toByteArray(), QByteArray("symbol"));
-                EXPECT_EQ(r.Data.value("ReadOnly").toBool(), c.ReadOnly);
-                EXPECT_TRUE(r.Data.value("NormalDirection").toBool());
+                EXPECT_EQ(r.FormAs<TDirectionForm>().Symbol, QByteArray("symbol"));
+                EXPECT_EQ(r.FormAs<TDirectionForm>().ReadOnly, c.ReadOnly);
+                EXPECT_TRUE(r.FormAs<TDirectionForm>().NormalDirection);
             }
             EXPECT_EQ(net.Sheet.FakeProject.ChangedCalls, c.Result && c.FormShown ? 1 : 0) << c.Name;
         }

@@ -4,6 +4,7 @@
 
 #include "ProjectFileKit.h"
 
+#include "DialoghiProgetto.h"
 #include "GruppoFogli.h"
 #include "Localizzazione.h"
 
@@ -268,13 +269,13 @@ TEST_F(OpenFileTest, TheProjectsOwnVersionsOfChangedArticlesAreListedAfterOpenin
     std::unique_ptr<TProgettoFile> p = Open(Path, nullptr, nullptr, &installed);
     ASSERT_TRUE(p);
     EXPECT_EQ(FormsShown(F.UI()), QStringList({"Tfm_prodotti_extra"}));
-    const QVariantList rows = F.UI().Requests().back().Data.value(QStringLiteral("Articles")).toList();
-    ASSERT_EQ(rows.size(), 2);
-    const QVariantMap tap = rows[0].toMap();
-    EXPECT_EQ(tap.value(QStringLiteral("Code")).toString(), QStringLiteral("TAP"));
-    EXPECT_EQ(tap.value(QStringLiteral("Article")).toString(), QStringLiteral("ART TAP"));
-    EXPECT_EQ(tap.value(QStringLiteral("Library")).toString(), QStringLiteral("Kit"));
-    EXPECT_EQ(rows[1].toMap().value(QStringLiteral("Code")).toString(), QStringLiteral("RG6"));
+    const std::vector<TModifiedArticleRow>& rows = F.UI().FormRequest<TModifiedArticlesForm>().Articles;
+    ASSERT_EQ(rows.size(), 2u);
+    const TModifiedArticleRow& tap = rows[0];
+    EXPECT_EQ(tap.Code, QStringLiteral("TAP"));
+    EXPECT_EQ(tap.Article, QStringLiteral("ART TAP"));
+    EXPECT_EQ(tap.Library, QStringLiteral("Kit"));
+    EXPECT_EQ(rows[1].Code, QStringLiteral("RG6"));
     ASSERT_NE(p->GetSupersededItems(), nullptr);
     EXPECT_EQ(p->GetSupersededItems()->size(), 2u);
 

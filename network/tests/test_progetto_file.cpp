@@ -7,12 +7,15 @@
 
 #include "Cavi.h"
 #include "DateTime.h"
+#include "DialoghiProgetto.h"
 #include "GruppoFogli.h"
 #include "Localizzazione.h"
 #include "ValuteNazioni.h"
 
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -187,6 +190,100 @@ TEST(ProjectFileTest, ACurrencyTheProjectCannotKeepGivesWayToTheFirstBuiltInOne)
     }
 }
 
+TEST(ProjectFileTest, ProjectFormsCancelledOrRefusedLeaveTheProjectAsItWas) {
+    TFileFixture f;
+    const std::unique_ptr<TProgettoFile> p = f.FilledProject();
+    p->SetModified(false);
+    const QByteArray before = RecordOf(*p);
+    // A custom currency the financial form would accept, for the refusals that change one value.
+    const auto customCurrency = [](TFinancialParamsForm& form) {
+        form.UseDefaultCurrency = false;
+        form.CurrencyCode = QStringLiteral("USD");
+        form.CurrencySymbol = QStringLiteral("$");
+        form.CurrencyDecimals = 2;
+        form.ConversionFactor = 1.1;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TScriptedUIServices&)> Answer;
+        std::function<void(TProgettoFile&)> Edit;
+    };
+    const auto properties = [](TProgettoFile& project) { EXPECT_FALSE(project.EditProperties()); };
+    const auto financial = [](TProgettoFile& project) { EXPECT_FALSE(project.EditFinancialParameters()); };
+    const auto financialAnswer = [&customCurrency](std::function<void(TFinancialParamsForm&)> change) {
+        return [=](TScriptedUIServices& ui) {
+            ui.AnswerForm<TFinancialParamsForm>(ModalResultOk, [=](TFinancialParamsForm& form) {
+                customCurrency(form);
+                form.Financial.ProfitMargin = 35;
+                change(form);
+            });
+        };
+    };
+    const TCase cases[] = {
+        {"properties cancelled",
+         [](TScriptedUIServices& ui) {
+             ui.AnswerForm<TProjectParamsForm>(ModalResultCancel, [](TProjectParamsForm& form) {
+                 form.Name = QStringLiteral("Altro");
+                 form.Customer.Company = QStringLiteral("Altra");
+                 form.Activities.clear();
+             });
+         },
+         properties},
+        {"financial parameters cancelled",
+         [&customCurrency](TScriptedUIServices& ui) {
+             ui.AnswerForm<TFinancialParamsForm>(ModalResultCancel,
+                                                 [&customCurrency](TFinancialParamsForm& form) {
+                                                     customCurrency(form);
+                                                     form.Financial.ProfitMargin = 35;
+                                                 });
+         },
+         financial},
+        {"a negative percentage",
+         financialAnswer([](TFinancialParamsForm& form) { form.Financial.VatRate2 = -1; }), financial},
+        {"a percentage that is no number", financialAnswer([](TFinancialParamsForm& form) {
+             form.Financial.ListDiscount = std::numeric_limits<double>::quiet_NaN();
+         }),
+         financial},
+        {"a custom currency of 6 decimals",
+         financialAnswer([](TFinancialParamsForm& form) { form.CurrencyDecimals = 6; }), financial},
+        {"a custom currency without a symbol",
+         financialAnswer([](TFinancialParamsForm& form) { form.CurrencySymbol.clear(); }), financial},
+        {"a conversion factor of 0",
+         financialAnswer([](TFinancialParamsForm& form) { form.ConversionFactor = 0; }), financial},
+        {"quote options of a cancelled print dialog",
+         [](TScriptedUIServices& ui) {
+             ui.AnswerForm<TQuotePrintForm>(ModalResultCancel, [](TQuotePrintForm& form) {
+                 form.Quote.ShowVat = !form.Quote.ShowVat;
+                 form.Quote.PriceKind = 3;
+             });
+         },
+         [](TProgettoFile& project) { project.PrintQuote(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Answer(f.UI());
+        c.Edit(*p);
+        EXPECT_EQ(f.UI().PendingAnswers(), 0);
+        EXPECT_EQ(RecordOf(*p), before);
+        EXPECT_FALSE(p->IsModified());
+    }
+
+    // The same financial answer within the form's limits is taken; so are changed quote
+    // options.
+    financialAnswer([](TFinancialParamsForm&) {})(f.UI());
+    EXPECT_TRUE(p->EditFinancialParameters());
+    EXPECT_EQ(p->Financial.ProfitMargin, 35);
+    EXPECT_EQ(p->Currency().Code, QStringLiteral("USD"));
+    p->SetModified(false);
+    TQuoteOptions quote = p->Quote;
+    quote.PriceKind = 3;
+    f.UI().AnswerForm<TQuotePrintForm>(ModalResultOk,
+                                       [&quote](TQuotePrintForm& form) { form.Quote = quote; });
+    p->PrintQuote();
+    EXPECT_EQ(p->Quote, quote);
+    EXPECT_TRUE(p->IsModified());
+}
+
 TEST(ProjectFileTest, AProjectOfAnotherCurrencyOrNationNeedsTheWizard) {
     TFileFixture f;
     const std::unique_ptr<TProgettoFile> p = f.NewProject();
@@ -207,7 +304,7 @@ TEST(ProjectFileTest, AProjectOfAnotherCurrencyOrNationNeedsTheWizard) {
         f.UI().Clear();
         p->InstallationCurrency = c.Currency;
         p->InstallationNation = c.Nation;
-        f.UI().AnswerForm(c.Answer);
+        f.UI().AnswerForm<TNationUpgradeForm>(c.Answer);
         const std::unique_ptr<TProgettoFile> loaded = f.Read(RecordOf(*p));
         EXPECT_EQ(FormsShown(f.UI()), QStringList({"Tfm_upgrade_nazione"}));
         if (c.Answer == ModalResultOk) {

@@ -3,6 +3,8 @@
 
 #include "ProjectKit.h"
 
+#include "DialoghiProgetto.h"
+
 #include <gtest/gtest.h>
 
 using namespace projectkit;
@@ -189,23 +191,26 @@ TEST_F(PriceTest, OnTheDayOfFreezingAFrozenCopyPricesAsItsSheet) {
 
 TEST_F(PriceTest, TheFinancialDialogTakesItsValuesOnlyWhenConfirmed) {
     P().SetModified(false);
-    F.Env.UI.UI.AnswerForm(ModalResultCancel, {{QStringLiteral("ProfitMargin"), 99}});
+    F.Env.UI.UI.AnswerForm<TFinancialParamsForm>(
+        ModalResultCancel, [](TFinancialParamsForm& f) { f.Financial.ProfitMargin = 99; });
     EXPECT_FALSE(P().EditFinancialParameters());
     EXPECT_EQ(P().Financial.ProfitMargin, 20);
     EXPECT_FALSE(P().IsModified());
-    const QVariantMap& shown = F.Env.UI.UI.Requests().back().Data;
+    const TFinancialParamsForm& shown = F.Env.UI.UI.FormRequest<TFinancialParamsForm>();
     EXPECT_EQ(F.Env.UI.UI.Requests().back().Text, QStringLiteral("Tfm_params_finanziari"));
-    EXPECT_EQ(shown.value(QStringLiteral("ListDiscount")).toDouble(), 10);
-    EXPECT_EQ(shown.value(QStringLiteral("CurrencyCode")).toString(), P().Currency().Code);
+    EXPECT_EQ(shown.Financial.ListDiscount, 10);
+    EXPECT_EQ(shown.CurrencyCode, P().Currency().Code);
 
-    F.Env.UI.UI.AnswerForm(ModalResultOk, {{QStringLiteral("ProfitMargin"), 30},
-                                           {QStringLiteral("ExtraCostLabour"), 12.5},
-                                           {QStringLiteral("ConnectorCalculation"), false},
-                                           {QStringLiteral("CurrencyCode"), QStringLiteral("USD")},
-                                           {QStringLiteral("CurrencySymbol"), QStringLiteral("$")},
-                                           {QStringLiteral("CurrencyDecimals"), 2},
-                                           {QStringLiteral("ConversionFactor"), 1.1},
-                                           {QStringLiteral("UseDefaultCurrency"), false}});
+    F.Env.UI.UI.AnswerForm<TFinancialParamsForm>(ModalResultOk, [](TFinancialParamsForm& f) {
+        f.Financial.ProfitMargin = 30;
+        f.Financial.ExtraCostLabour = 12.5;
+        f.ConnectorCalculation = false;
+        f.CurrencyCode = QStringLiteral("USD");
+        f.CurrencySymbol = QStringLiteral("$");
+        f.CurrencyDecimals = 2;
+        f.ConversionFactor = 1.1;
+        f.UseDefaultCurrency = false;
+    });
     EXPECT_TRUE(P().EditFinancialParameters());
     EXPECT_EQ(P().Financial.ProfitMargin, 30);
     EXPECT_EQ(P().Financial.ExtraCostLabour, 12.5);

@@ -4,6 +4,7 @@
 
 #include "ProjectKit.h"
 
+#include "DialoghiProgetto.h"
 #include "Localizzazione.h"
 #include "NetworkKit.h"
 
@@ -137,67 +138,67 @@ TEST_F(ViewsTest, TheProjectDialogShowsTheProjectAndTakesItsValuesOnlyWhenConfir
     P().Activities().Add(std::move(activity));
     P().SetModified(false);
 
-    UI().AnswerForm(ModalResultCancel, {{QStringLiteral("Name"), QStringLiteral("Changed")}});
+    UI().AnswerForm<TProjectParamsForm>(ModalResultCancel,
+                                        [](TProjectParamsForm& f) { f.Name = QStringLiteral("Changed"); });
     EXPECT_FALSE(P().EditProperties());
     ASSERT_EQ(Forms(), QStringList{QStringLiteral("Tfm_params_progetto")});
-    const QVariantMap shown = UI().Requests().front().Data;
-    EXPECT_EQ(shown.value(QStringLiteral("Name")).toString(), QStringLiteral("Impianto"));
-    EXPECT_EQ(shown.value(QStringLiteral("CustomerReference2EMail")).toString(),
-              QStringLiteral("ref2@example.com"));
-    EXPECT_EQ(shown.value(QStringLiteral("InstallerFax")).toString(), QStringLiteral("0123"));
-    EXPECT_DOUBLE_EQ(shown.value(QStringLiteral("CreationDate")).toDouble(), 45000.5);
-    EXPECT_TRUE(
-        shown.value(QStringLiteral("CreationDateText")).toString().startsWith(CaptionText(117) + ":"));
-    EXPECT_TRUE(
-        shown.value(QStringLiteral("CreationDateText")).toString().contains(QStringLiteral("12:00:00")));
-    EXPECT_TRUE(shown.value(QStringLiteral("SaveDateText")).toString().startsWith(CaptionText(118) + ":"));
-    const QVariantList rows = shown.value(QStringLiteral("Activities")).toList();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.front().toMap().value(QStringLiteral("Description")).toString(),
-              QStringLiteral("Sopralluogo"));
+    const TProjectParamsForm& shown = UI().FormRequest<TProjectParamsForm>();
+    EXPECT_EQ(shown.Name, QStringLiteral("Impianto"));
+    EXPECT_EQ(shown.Customer.Reference2EMail, QStringLiteral("ref2@example.com"));
+    EXPECT_EQ(shown.Installer.Fax, QStringLiteral("0123"));
+    EXPECT_DOUBLE_EQ(shown.CreationDate, 45000.5);
+    EXPECT_TRUE(shown.CreationDateText.startsWith(CaptionText(117) + ":"));
+    EXPECT_TRUE(shown.CreationDateText.contains(QStringLiteral("12:00:00")));
+    EXPECT_TRUE(shown.SaveDateText.startsWith(CaptionText(118) + ":"));
+    ASSERT_EQ(shown.Activities.size(), 1u);
+    EXPECT_EQ(shown.Activities.front().Description, QStringLiteral("Sopralluogo"));
     EXPECT_EQ(P().Name, QStringLiteral("Impianto"));
     EXPECT_FALSE(P().IsModified());
 
     // Every text and number comes back, and the activities are replaced.
-    QVariantMap answer;
-    const QStringList textKeys = {"Name",
-                                  "Author",
-                                  "Description",
-                                  "Release",
-                                  "OfferNumber",
-                                  "OrderNumber",
-                                  "Installation",
-                                  "CustomerCompany",
-                                  "CustomerAddress",
-                                  "CustomerVATNumber",
-                                  "CustomerPhone1",
-                                  "CustomerPhone2",
-                                  "CustomerFax",
-                                  "CustomerEMail",
-                                  "CustomerReference1",
-                                  "CustomerReference1Phone",
-                                  "CustomerReference1EMail",
-                                  "CustomerReference2",
-                                  "CustomerReference2Phone",
-                                  "CustomerReference2EMail",
-                                  "InstallerCompany",
-                                  "InstallerAddress",
-                                  "InstallerVATNumber",
-                                  "InstallerPhone1",
-                                  "InstallerPhone2",
-                                  "InstallerFax",
-                                  "InstallerEMail"};
-    for (const QString& key : textKeys)
-        answer.insert(key, key + QStringLiteral(" new"));
-    answer.insert(QStringLiteral("OfferDate"), 45100.0);
-    answer.insert(QStringLiteral("OrderDate"), 45200.25);
-    answer.insert(QStringLiteral("Activities"),
-                  QVariantList{QVariantMap{{QStringLiteral("DateTime"), 45300.0},
-                                           {QStringLiteral("Description"), QStringLiteral("Collaudo")}},
-                               QStringLiteral("no activity"),
-                               QVariantMap{{QStringLiteral("DateTime"), 45301.0},
-                                           {QStringLiteral("Description"), QStringLiteral("Consegna")}}});
-    UI().AnswerForm(ModalResultOk, answer);
+    using TText = QString& (*)(TProjectParamsForm&);
+    const std::vector<std::pair<QString, TText>> texts = {
+        {"Name", [](TProjectParamsForm& f) -> QString& { return f.Name; }},
+        {"Author", [](TProjectParamsForm& f) -> QString& { return f.Author; }},
+        {"Description", [](TProjectParamsForm& f) -> QString& { return f.Description; }},
+        {"Release", [](TProjectParamsForm& f) -> QString& { return f.Release; }},
+        {"OfferNumber", [](TProjectParamsForm& f) -> QString& { return f.OfferNumber; }},
+        {"OrderNumber", [](TProjectParamsForm& f) -> QString& { return f.OrderNumber; }},
+        {"Installation", [](TProjectParamsForm& f) -> QString& { return f.Installation; }},
+        {"CustomerCompany", [](TProjectParamsForm& f) -> QString& { return f.Customer.Company; }},
+        {"CustomerAddress", [](TProjectParamsForm& f) -> QString& { return f.Customer.Address; }},
+        {"CustomerVATNumber", [](TProjectParamsForm& f) -> QString& { return f.Customer.VATNumber; }},
+        {"CustomerPhone1", [](TProjectParamsForm& f) -> QString& { return f.Customer.Phone1; }},
+        {"CustomerPhone2", [](TProjectParamsForm& f) -> QString& { return f.Customer.Phone2; }},
+        {"CustomerFax", [](TProjectParamsForm& f) -> QString& { return f.Customer.Fax; }},
+        {"CustomerEMail", [](TProjectParamsForm& f) -> QString& { return f.Customer.EMail; }},
+        {"CustomerReference1", [](TProjectParamsForm& f) -> QString& { return f.Customer.Reference1; }},
+        {"CustomerReference1Phone",
+         [](TProjectParamsForm& f) -> QString& { return f.Customer.Reference1Phone; }},
+        {"CustomerReference1EMail",
+         [](TProjectParamsForm& f) -> QString& { return f.Customer.Reference1EMail; }},
+        {"CustomerReference2", [](TProjectParamsForm& f) -> QString& { return f.Customer.Reference2; }},
+        {"CustomerReference2Phone",
+         [](TProjectParamsForm& f) -> QString& { return f.Customer.Reference2Phone; }},
+        {"CustomerReference2EMail",
+         [](TProjectParamsForm& f) -> QString& { return f.Customer.Reference2EMail; }},
+        {"InstallerCompany", [](TProjectParamsForm& f) -> QString& { return f.Installer.Company; }},
+        {"InstallerAddress", [](TProjectParamsForm& f) -> QString& { return f.Installer.Address; }},
+        {"InstallerVATNumber", [](TProjectParamsForm& f) -> QString& { return f.Installer.VATNumber; }},
+        {"InstallerPhone1", [](TProjectParamsForm& f) -> QString& { return f.Installer.Phone1; }},
+        {"InstallerPhone2", [](TProjectParamsForm& f) -> QString& { return f.Installer.Phone2; }},
+        {"InstallerFax", [](TProjectParamsForm& f) -> QString& { return f.Installer.Fax; }},
+        {"InstallerEMail", [](TProjectParamsForm& f) -> QString& { return f.Installer.EMail; }}};
+    QStringList textKeys;
+    for (const auto& [key, text] : texts)
+        textKeys.append(key);
+    UI().AnswerForm<TProjectParamsForm>(ModalResultOk, [&texts](TProjectParamsForm& f) {
+        for (const auto& [key, text] : texts)
+            text(f) = key + QStringLiteral(" new");
+        f.OfferDate = 45100.0;
+        f.OrderDate = 45200.25;
+        f.Activities = {{45300.0, QStringLiteral("Collaudo")}, {45301.0, QStringLiteral("Consegna")}};
+    });
     EXPECT_TRUE(P().EditProperties());
     EXPECT_TRUE(P().IsModified());
     const std::vector<QString> taken = {P().Name,
@@ -238,7 +239,7 @@ TEST_F(ViewsTest, TheProjectDialogShowsTheProjectAndTakesItsValuesOnlyWhenConfir
     EXPECT_DOUBLE_EQ(P().Activities().Item(1).DateTime, 45301.0);
 
     // A name that comes back empty is not taken.
-    UI().AnswerForm(ModalResultOk, {{QStringLiteral("Name"), QString()}});
+    UI().AnswerForm<TProjectParamsForm>(ModalResultOk, [](TProjectParamsForm& f) { f.Name.clear(); });
     EXPECT_TRUE(P().EditProperties());
     EXPECT_EQ(P().Name, QStringLiteral("Name new"));
 }
@@ -343,8 +344,11 @@ TEST_F(ViewsTest, ThePrintDialogsAreHandedTheProject) {
     P().PrintQuote();
     P().PrintSchema();
     ASSERT_EQ(Forms(), (QStringList{"Tfm_stampa_preventivi", "Tfm_stampa_schema"}));
-    for (const TUIRequest& request : UI().Requests())
-        EXPECT_EQ(request.Data.value(QStringLiteral("Project")).value<TProgetto*>(), Project.get());
+    EXPECT_EQ(UI().FormRequest<TQuotePrintForm>(0).Project, Project.get());
+    EXPECT_EQ(UI().FormRequest<TPrintForm>(1).Project, Project.get());
+    // The quote dialog asks the project for its article list.
+    ASSERT_TRUE(UI().FormRequest<TQuotePrintForm>(0).ArticleList);
+    EXPECT_NE(UI().FormRequest<TQuotePrintForm>(0).ArticleList(Project.get(), 1), nullptr);
     // Neither needs results.
     EXPECT_TRUE(P().ResultsInvalid());
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -287,7 +288,7 @@ TEST(Sorgente, ParameterForm) {
         {"confirmed", true, false, ModalResultOk, false, true, true, true},
         {"cancelled", true, false, ModalResultCancel, false, false, true, false},
         {"read-only sheet", true, true, ModalResultOk, false, false, true, false},
-        {"damaged list from the form", true, false, ModalResultOk, true, false, true, false},
+        {"no list from the form", true, false, ModalResultOk, true, false, true, false},
     };
     for (bool reset : {false, true}) {
         for (const TCase& c : cases) {
@@ -299,9 +300,9 @@ TEST(Sorgente, ParameterForm) {
             TListCanaliTV answer;
             answer.Add(Channel(610, 77, 48));
             answer.Add(Channel(754, 76, 47));
-            QByteArray answerBytes = Record(answer);
-            if (c.Damaged) answerBytes.chop(3);
-            ui.UI.AnswerForm(c.FormResult, {{QStringLiteral("Channels"), answerBytes}});
+            const TCopyOf<TListCanaliTV> answered = c.Damaged ? TCopyOf<TListCanaliTV>() : TCopyOf(answer);
+            ui.UI.AnswerForm<TSourceParamsForm>(c.FormResult,
+                                                [&answered](TSourceParamsForm& f) { f.Channels = answered; });
             if (c.Damaged) {
                 EXPECT_THROW(b.Source->EditParameters(&b.Net.Sheet, true, reset), EStreamError) << c.Name;
             } else {
@@ -315,14 +316,16 @@ TEST(Sorgente, ParameterForm) {
             if (!c.FormShown) continue;
             const TUIRequest& r = ui.UI.Requests().front();
             EXPECT_EQ(r.Text, QStringLiteral("Tfm_params_sorgente"));
-            EXPECT_EQ(r.Data.value("Reset").toBool(), reset);
-            EXPECT_EQ(r.Data.value("ReadOnly").toBool(), c.ReadOnly);
-            TMemoryStream bands(r.Data.value("Bands").toByteArray());
-            std::unique_ptr<TListBande> given = TListBande::LoadFromStream(bands);
+            const TSourceParamsForm& shown = r.FormAs<TSourceParamsForm>();
+            EXPECT_EQ(shown.Reset, reset);
+            EXPECT_EQ(shown.ReadOnly, c.ReadOnly);
+            ASSERT_TRUE(shown.Bands);
+            const TListBande* given = shown.Bands.Get();
             ASSERT_EQ(given->Count(), 1);
             EXPECT_DOUBLE_EQ(given->Item(0).High.Frequency, 862);
-            TMemoryStream channels(r.Data.value("Channels").toByteArray());
-            EXPECT_EQ(TListCanaliTV::LoadFromStream(channels)->Count(), 1);
+            ASSERT_TRUE(shown.Channels);
+            EXPECT_EQ(shown.Channels->Count(), 1);
+            EXPECT_NE(shown.Channels.Get(), b.Source->SourceChannels.get()) << "the form is handed a copy";
         }
     }
 }
@@ -674,6 +677,7 @@ TEST(Modulatore, ParameterForm) {
         bool Reset;
         bool ReadOnly;
         int FormResult;
+        double Answer; // the working value the form hands back
         bool Result;
         double Value;      // the working value afterwards
         bool InputTaken;   // the form's input channel was taken
@@ -681,14 +685,18 @@ TEST(Modulatore, ParameterForm) {
         double ShownMin;
     };
     const TCase cases[] = {
-        {"mode 0 at insertion", 0, true, false, ModalResultOk, true, 12, true, 20, 10},
-        {"mode 1 opened", 1, false, false, ModalResultOk, true, 12, true, 88, 85},
-        {"mode 2 at insertion takes no input channel", 2, true, false, ModalResultOk, true, 12, false, 110,
+        {"mode 0 at insertion", 0, true, false, ModalResultOk, 12, true, 12, true, 20, 10},
+        {"mode 1 opened", 1, false, false, ModalResultOk, 90, true, 90, true, 88, 85},
+        {"mode 2 at insertion takes no input channel", 2, true, false, ModalResultOk, 82, true, 82, false,
+         110, 80},
+        {"window bounds are inside", 1, false, false, ModalResultOk, 100, true, 100, true, 88, 85},
+        {"cancelled after a reset keeps the reset value", 0, true, false, ModalResultCancel, 12, false, 20,
+         false, 20, 10},
+        {"cancelled when opened", 1, false, false, ModalResultCancel, 90, false, 88, false, 88, 85},
+        {"read-only", 2, false, true, ModalResultOk, 82, false, 95, false, 95, 80},
+        {"a gain above its window is refused", 0, false, false, ModalResultOk, 21, false, 13, false, 13, 10},
+        {"a level below its window is refused", 2, false, false, ModalResultOk, 79.5, false, 95, false, 95,
          80},
-        {"cancelled after a reset keeps the reset value", 0, true, false, ModalResultCancel, false, 20, false,
-         20, 10},
-        {"cancelled when opened", 1, false, false, ModalResultCancel, false, 88, false, 88, 85},
-        {"read-only", 2, false, true, ModalResultOk, false, 95, false, 95, 80},
     };
     for (const TCase& c : cases) {
         TUIScope ui;
@@ -698,11 +706,13 @@ TEST(Modulatore, ParameterForm) {
         m.GainSet = 13;
         m.OutputSet = c.Mode == 1 ? 88 : 95;
         b.Net.Drawing().ReadOnly = c.ReadOnly;
-        const QByteArray input = Record(*Channel(610, 0, 0));
-        const QByteArray output = Record(*Channel(786, 0, 0, true, TCanaleTV::ModCOFDM));
-        ui.UI.AnswerForm(c.FormResult, {{QStringLiteral("Value"), 12.0},
-                                        {QStringLiteral("InputChannel"), input},
-                                        {QStringLiteral("OutputChannel"), output}});
+        const TCopyOf<TCanaleTV> input(Channel(610, 0, 0));
+        const TCopyOf<TCanaleTV> output(Channel(786, 0, 0, true, TCanaleTV::ModCOFDM));
+        ui.UI.AnswerForm<TModulatorParamsForm>(c.FormResult, [&](TModulatorParamsForm& f) {
+            f.Value = c.Answer;
+            f.InputChannel = input;
+            f.OutputChannel = output;
+        });
         EXPECT_EQ(m.EditParameters(&b.Net.Sheet, true, c.Reset), c.Result) << c.Name;
         EXPECT_DOUBLE_EQ(c.Mode == 0 ? m.GainSet : m.OutputSet, c.Value) << c.Name;
         EXPECT_EQ(b.Net.Sheet.FakeProject.ChangedCalls, c.Result ? 1 : 0) << c.Name;
@@ -714,15 +724,16 @@ TEST(Modulatore, ParameterForm) {
         ASSERT_EQ(ui.UI.Requests().size(), 1) << c.Name;
         const TUIRequest& r = ui.UI.Requests().front();
         EXPECT_EQ(r.Text, QStringLiteral("Tfm_params_modulatore"));
-        EXPECT_EQ(r.Data.value("Mode").toInt(), c.Mode) << c.Name;
-        EXPECT_DOUBLE_EQ(r.Data.value("Value").toDouble(), c.ShownValue) << c.Name;
-        EXPECT_DOUBLE_EQ(r.Data.value("ValueMin").toDouble(), c.ShownMin) << c.Name;
-        EXPECT_EQ(r.Data.value("ReadOnly").toBool(), c.ReadOnly) << c.Name;
-        EXPECT_TRUE(r.Data.value("CancelAllowed").toBool()) << c.Name;
-        EXPECT_EQ(r.Data.value("OutputType").toString(), QStringLiteral("COFDM")) << c.Name;
-        EXPECT_DOUBLE_EQ(r.Data.value("OutputFreqMax").toDouble(), 862) << c.Name;
-        TMemoryStream shown(r.Data.value("OutputChannel").toByteArray());
-        EXPECT_DOUBLE_EQ(TCanaleTV::LoadFromStream(shown)->CalcFrequency, c.Reset ? 0 : 754)
+        const TModulatorParamsForm& shown = r.FormAs<TModulatorParamsForm>();
+        EXPECT_EQ(shown.Mode, c.Mode) << c.Name;
+        EXPECT_DOUBLE_EQ(shown.Value, c.ShownValue) << c.Name;
+        EXPECT_DOUBLE_EQ(shown.ValueMin, c.ShownMin) << c.Name;
+        EXPECT_EQ(shown.ReadOnly, c.ReadOnly) << c.Name;
+        EXPECT_TRUE(shown.CancelAllowed) << c.Name;
+        EXPECT_EQ(shown.OutputType, QStringLiteral("COFDM")) << c.Name;
+        EXPECT_DOUBLE_EQ(shown.OutputFreqMax, 862) << c.Name;
+        ASSERT_TRUE(shown.OutputChannel) << c.Name;
+        EXPECT_DOUBLE_EQ(shown.OutputChannel->CalcFrequency, c.Reset ? 0 : 754)
             << c.Name << ": a reset hands the form new empty channels";
     }
 }
@@ -730,29 +741,27 @@ TEST(Modulatore, ParameterForm) {
 TEST(Modulatore, DamagedFormAnswerChangesNothing) {
     struct TCase {
         const char* Name;
-        QVariantMap Answer;
+        double Value;
+        bool Input;
+        bool Output;
     };
-    const QByteArray good = Record(*Channel(786, 0, 0));
-    QByteArray badType = good;
-    // The modulation code field (tag 11) carries a code no channel can have: it follows the
-    // name, the empty label, the band, four reals and the active flag.
-    const int at = int(badType.indexOf("F786")) + 5 + 2 + 3 + 4 * 11 + 2;
-    ASSERT_EQ(badType[at], char(11));
-    badType[at + 1] = char(42);
     const TCase cases[] = {
-        {"input channel cut short",
-         {{"Value", 12.0}, {"InputChannel", good.left(20)}, {"OutputChannel", good}}},
-        {"output channel of an unknown type",
-         {{"Value", 12.0}, {"InputChannel", good}, {"OutputChannel", badType}}},
-        {"value that is no number",
-         {{"Value", QStringLiteral("x")}, {"InputChannel", good}, {"OutputChannel", good}}},
+        {"no input channel", 12.0, false, true},
+        {"no output channel", 12.0, true, false},
+        {"value that is no number", std::numeric_limits<double>::quiet_NaN(), true, true},
+        {"infinite value", std::numeric_limits<double>::infinity(), true, true},
     };
+    const TCopyOf<TCanaleTV> good(Channel(786, 0, 0));
     for (const TCase& c : cases) {
         TUIScope ui;
         TModBench b;
         SetArticle(*b.Mod, 0);
         b.Mod->GainSet = 13;
-        ui.UI.AnswerForm(ModalResultOk, c.Answer);
+        ui.UI.AnswerForm<TModulatorParamsForm>(ModalResultOk, [&](TModulatorParamsForm& f) {
+            f.Value = c.Value;
+            f.InputChannel = c.Input ? good : TCopyOf<TCanaleTV>();
+            f.OutputChannel = c.Output ? good : TCopyOf<TCanaleTV>();
+        });
         EXPECT_THROW(b.Mod->EditParameters(&b.Net.Sheet, true, false), EStreamError) << c.Name;
         EXPECT_DOUBLE_EQ(b.Mod->GainSet, 13) << c.Name;
         EXPECT_DOUBLE_EQ(b.Mod->InputChannel->CalcFrequency, 610) << c.Name;

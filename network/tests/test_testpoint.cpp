@@ -5,6 +5,7 @@
 
 #include "DispositiviPassivi.h"
 #include "Formatting.h"
+#include "Localizzazione.h"
 #include "RecordBytes.h"
 #include "SchematicFakes.h"
 #include "TestPoint.h"
@@ -87,8 +88,13 @@ public:
     void MarkChanged(bool modified, bool resultsInvalid) override {
         Changes.push_back({modified, resultsInvalid});
     }
+    bool IsTestPointNameFree(const QString& name) const override {
+        return !UsedTestPointNames.contains(name);
+    }
     bool Invalid = false;
     std::vector<std::pair<bool, bool>> Changes;
+    // The names the project's other test points carry.
+    QStringList UsedTestPointNames;
 };
 
 class TTestPointSheet : public TSheetLink {
@@ -332,7 +338,8 @@ TEST_F(TestPointTest, TheFormRenamesAndSwitchesTheValuesAndMarksTheProjectModifi
         bool NewShowValues;
         bool Confirmed;
         QStringList Lines;
-        size_t Changes; // calls of MarkChanged so far
+        size_t Changes;  // calls of MarkChanged so far
+        int Message = 0; // the message that refuses the answer
     };
     const TCase cases[] = {
         {"cancelled", ModalResultCancel, QStringLiteral("X"), true, false, {QStringLiteral("TP1")}, 0},
@@ -351,14 +358,45 @@ TEST_F(TestPointTest, TheFormRenamesAndSwitchesTheValuesAndMarksTheProjectModifi
          true,
          {QStringLiteral("Presa 3"), QStringLiteral("TV 70,00 dB\u00B5V")},
          2},
+        {"empty name",
+         ModalResultOk,
+         QString(),
+         false,
+         false,
+         {QStringLiteral("Presa 3"), QStringLiteral("TV 70,00 dB\u00B5V")},
+         2,
+         67},
+        {"name of another test point",
+         ModalResultOk,
+         QStringLiteral("TP9"),
+         false,
+         false,
+         {QStringLiteral("Presa 3"), QStringLiteral("TV 70,00 dB\u00B5V")},
+         2,
+         68},
     };
+    Sheet.ProjectObject.UsedTestPointNames = {QStringLiteral("TP9")};
     for (const TCase& c : cases) {
-        UI.UI.AnswerForm(c.Result, QVariantMap{{QStringLiteral("Name"), c.NewName},
-                                               {QStringLiteral("ShowValues"), c.NewShowValues}});
+        UI.UI.Clear();
+        UI.UI.AnswerForm<TTestPointForm>(c.Result, [&c](TTestPointForm& f) {
+            f.Name = c.NewName;
+            f.ShowValues = c.NewShowValues;
+        });
         EXPECT_EQ(testPoint.EditProperties(), c.Confirmed) << c.Name;
-        const TUIRequest& request = UI.UI.Requests().back();
+        const TUIRequest& request = UI.UI.Requests().front();
         EXPECT_EQ(request.Text, QStringLiteral("Tfm_params_testpoint")) << c.Name;
-        EXPECT_EQ(request.Data.value(QStringLiteral("CancelAllowed")), QVariant(true)) << c.Name;
+        const TTestPointForm& shown = request.FormAs<TTestPointForm>();
+        EXPECT_TRUE(shown.CancelAllowed) << c.Name;
+        // The form checks names through the project.
+        ASSERT_TRUE(shown.NameIsFree) << c.Name;
+        EXPECT_FALSE(shown.NameIsFree(QStringLiteral("TP9"))) << c.Name;
+        EXPECT_TRUE(shown.NameIsFree(QStringLiteral("TP10"))) << c.Name;
+        ASSERT_EQ(UI.UI.Requests().size(), c.Message ? 2 : 1) << c.Name;
+        if (c.Message) {
+            EXPECT_EQ(UI.UI.Requests().back().Text, MessageText(c.Message)) << c.Name;
+            EXPECT_EQ(testPoint.Name, QStringLiteral("Presa 3")) << c.Name;
+            EXPECT_TRUE(testPoint.ShowValues) << c.Name;
+        }
         EXPECT_EQ(FigureOf(testPoint).Lines(), c.Lines) << c.Name;
         ASSERT_EQ(Sheet.ProjectObject.Changes.size(), c.Changes) << c.Name;
         for (const auto& [modified, resultsInvalid] : Sheet.ProjectObject.Changes) {

@@ -3,6 +3,23 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace {
+
+// Two contracts of forms the tests ask for.
+struct TCableForm : TFormContract<TCableForm> {
+    QString FormName() const override { return QStringLiteral("Tfm_params_cavo"); }
+    double Length = 0;
+    QString Code;
+    bool Added = false;
+};
+
+struct TOtherForm : TFormContract<TOtherForm> {
+    QString FormName() const override { return QStringLiteral("Tfm_other"); }
+    int Level = 0;
+};
+
+} // namespace
+
 TEST(ScriptedUIServices, RecordsRequestsAndAnswersInOrder) {
     TScriptedUIServices ui;
     ui.AnswerMessage(TMsgResult::No);
@@ -42,9 +59,10 @@ TEST(ScriptedUIServices, EmptyQueueTakesTheFirstButtonAndSaysSo) {
     QString value = "old";
     EXPECT_TRUE(ui.InputBox("Nome", "Nuovo nome:", value));
     EXPECT_EQ(value, "old");
-    QVariantMap data{{"Level", 80}};
-    EXPECT_EQ(ui.ShowModalForm("Tfm_params_cavo", data), ModalResultOk);
-    EXPECT_EQ(data.value("Level"), 80);
+    TOtherForm form;
+    form.Level = 80;
+    EXPECT_EQ(ui.ShowForm(form), ModalResultOk);
+    EXPECT_EQ(form.Level, 80);
     ASSERT_EQ(ui.Requests().size(), 5);
     for (const TUIRequest& request : ui.Requests())
         EXPECT_TRUE(request.Defaulted);
@@ -54,8 +72,11 @@ TEST(ScriptedUIServices, InputBoxesAndForms) {
     TScriptedUIServices ui;
     ui.AnswerInput(true, "new");
     ui.AnswerInput(false, "ignored");
-    ui.AnswerForm(ModalResultOk, {{"Length", 12.5}, {"Added", true}});
-    ui.AnswerForm(ModalResultCancel);
+    ui.AnswerForm<TCableForm>(ModalResultOk, [](TCableForm& form) {
+        form.Length = 12.5;
+        form.Added = true;
+    });
+    ui.AnswerForm<TCableForm>(ModalResultCancel);
 
     QString value = "old";
     EXPECT_TRUE(ui.InputBox("Caption", "Prompt", value));
@@ -63,12 +84,14 @@ TEST(ScriptedUIServices, InputBoxesAndForms) {
     EXPECT_FALSE(ui.InputBox("Caption", "Prompt", value));
     EXPECT_EQ(value, "new"); // a cancelled box leaves the value alone
 
-    QVariantMap data{{"Length", 3.0}, {"Code", "CX1"}};
-    EXPECT_EQ(ui.ShowModalForm("Tfm_params_cavo", data), ModalResultOk);
-    EXPECT_EQ(data.value("Length"), 12.5);
-    EXPECT_EQ(data.value("Code"), "CX1");
-    EXPECT_EQ(data.value("Added"), true);
-    EXPECT_EQ(ui.ShowModalForm("Tfm_params_cavo", data), ModalResultCancel);
+    TCableForm form;
+    form.Length = 3.0;
+    form.Code = "CX1";
+    EXPECT_EQ(ui.ShowForm(form), ModalResultOk);
+    EXPECT_EQ(form.Length, 12.5);
+    EXPECT_EQ(form.Code, "CX1");
+    EXPECT_EQ(form.Added, true);
+    EXPECT_EQ(ui.ShowForm(form), ModalResultCancel);
 
     const QList<TUIRequest>& requests = ui.Requests();
     ASSERT_EQ(requests.size(), 4);
@@ -79,7 +102,36 @@ TEST(ScriptedUIServices, InputBoxesAndForms) {
     EXPECT_EQ(requests[1].Value, "new");
     EXPECT_EQ(requests[2].Kind, TUIRequest::TKind::ModalForm);
     EXPECT_EQ(requests[2].Text, "Tfm_params_cavo");
-    EXPECT_EQ(requests[2].Data.value("Length"), 3.0); // what the form was given
+    EXPECT_EQ(requests[2].FormAs<TCableForm>().Length, 3.0); // what the form was given
+    // Each request keeps its own copy: the second form was handed the first one's answer.
+    EXPECT_EQ(ui.FormRequest<TCableForm>(0).Length, 3.0);
+    EXPECT_EQ(ui.FormRequest<TCableForm>(1).Length, 12.5);
+    EXPECT_EQ(&ui.FormRequest<TCableForm>(), &ui.FormRequest<TCableForm>(1));
+    EXPECT_FALSE(requests[3].Defaulted);
+}
+
+TEST(ScriptedUIServices, AFormAnswerIsTakenOnlyByItsOwnContractType) {
+    TScriptedUIServices ui;
+    ui.AnswerForm<TCableForm>(ModalResultOk, [](TCableForm& form) { form.Length = 1; });
+    TOtherForm other;
+    EXPECT_THROW(ui.ShowForm(other), std::logic_error);
+    EXPECT_EQ(other.Level, 0);
+
+    // A form answer where a message is expected, and a message answer where a form is, are
+    // faults of the test as well.
+    ui.AnswerForm<TOtherForm>(ModalResultOk);
+    EXPECT_THROW(ui.MessageBox(TMsgKind::Confirmation, "", "?", TMsgButtons::YesNo), std::logic_error);
+    ui.Clear();
+    ui.AnswerMessage(TMsgResult::Yes);
+    EXPECT_THROW(ui.ShowForm(other), std::logic_error);
+
+    // The copies of the requests are read back only as what they are.
+    ui.Clear();
+    EXPECT_EQ(ui.ShowForm(other), ModalResultOk);
+    EXPECT_THROW(ui.FormRequest<TCableForm>(0), std::logic_error);
+    EXPECT_THROW(ui.FormRequest<TOtherForm>(1), std::logic_error);
+    EXPECT_THROW(ui.FormRequest<TOtherForm>(-2), std::logic_error);
+    EXPECT_EQ(ui.FormRequest<TOtherForm>(0).Level, 0);
 }
 
 TEST(ScriptedUIServices, AScriptThatDoesNotFitIsAFaultOfTheTest) {
@@ -103,8 +155,10 @@ TEST(UIServicesAccessor, FallbackDeclinesAndInstalledServicesAnswer) {
     QString value = "v";
     EXPECT_FALSE(fallback.InputBox("", "", value));
     EXPECT_EQ(value, "v");
-    QVariantMap data;
-    EXPECT_EQ(fallback.ShowModalForm("Tfm_x", data), ModalResultCancel);
+    TCableForm form;
+    form.Length = 7;
+    EXPECT_EQ(fallback.ShowForm(form), ModalResultCancel);
+    EXPECT_EQ(form.Length, 7);
 
     TScriptedUIServices scripted;
     SetUIServices(&scripted);

@@ -266,7 +266,7 @@ public:
         return static_cast<TPCSegmento*>(Cad().AddFigure(std::move(made)));
     }
     // The cable dialog of the next confirmation is cancelled (the cable stays as it is).
-    void CancelCableDialog() { Env.UI.UI.AnswerForm(ModalResultCancel); }
+    void CancelCableDialog() { Env.UI.UI.AnswerForm<TCableParamsForm>(ModalResultCancel); }
     int CableDialogs() const {
         int count = 0;
         for (const TUIRequest& request : Env.UI.UI.Requests())

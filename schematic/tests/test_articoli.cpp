@@ -7,14 +7,12 @@
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
 #include "CavoEdit.h"
+#include "DialoghiProgetto.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "TestPoint.h"
 
 #include <gtest/gtest.h>
-
-#include <QVariantList>
-#include <QVariantMap>
 
 namespace {
 
@@ -377,11 +375,15 @@ TEST_F(ArticlesTest, DeletingWhatWasMadeFromItems) {
 class SubstitutionCommandTest : public ArticlesTest {
 protected:
     TScriptedUIServices& UI() { return F.Env.UI.UI; }
-    // The data the last form was shown with.
-    QVariantMap FormData() const {
-        for (auto it = F.Env.UI.UI.Requests().rbegin(); it != F.Env.UI.UI.Requests().rend(); ++it)
-            if (it->Kind == TUIRequest::TKind::ModalForm) return it->Data;
-        return {};
+    // What the last form was shown with.
+    const TSubstitutionForm& FormData() const { return F.Env.UI.UI.FormRequest<TSubstitutionForm>(); }
+    // The answer choosing the rows and the scope.
+    void Answer(int article, int replacement, int scope, int result = ModalResultOk) {
+        UI().AnswerForm<TSubstitutionForm>(result, [=](TSubstitutionForm& f) {
+            f.Article = article;
+            f.Replacement = replacement;
+            f.Scope = scope;
+        });
     }
     int Forms() const {
         int n = 0;
@@ -400,21 +402,21 @@ TEST_F(SubstitutionCommandTest, DevicesOnEverySheetButFrozenCopies) {
     F.P().SetCurrentSheet(F.Sheet, true);
     F.P().SetModified(false);
 
-    UI().AnswerForm(ModalResultOk, {{"Article", 2}, {"Replacement", 0}, {"Scope", 2}});
+    Answer(2, 0, 2);
     F.P().SubstituteDevices();
 
     ASSERT_EQ(Forms(), 1);
     EXPECT_EQ(F.Env.UI.UI.Requests().back().Text, QStringLiteral("Tfm_SostituzioneDispositivo"));
-    const QVariantList articles = FormData().value("Articles").toList();
-    ASSERT_EQ(articles.size(), 3);
-    const QVariantMap tap = articles[2].toMap();
-    EXPECT_EQ(tap.value("Code").toString(), "TAP");
-    EXPECT_EQ(tap.value("LibraryId").toString(), sheetkit::LibraryGuid);
-    EXPECT_EQ(tap.value("Text").toString(), "ART TAP - Kit");
-    const QVariantList replacements = tap.value("Replacements").toList();
-    ASSERT_EQ(replacements.size(), 1); // the one article of the tap's layout
-    EXPECT_EQ(replacements[0].toMap().value("Code").toString(), "TAP2");
-    EXPECT_EQ(articles[0].toMap().value("Replacements").toList().size(), 0); // END: none like it
+    const std::vector<TSubstitutionRow>& articles = FormData().Articles;
+    ASSERT_EQ(articles.size(), 3u);
+    const TArticleChoiceRow& tap = articles[2].Article;
+    EXPECT_EQ(tap.Code, "TAP");
+    EXPECT_EQ(tap.LibraryId, sheetkit::LibraryGuid);
+    EXPECT_EQ(tap.Text, "ART TAP - Kit");
+    const std::vector<TArticleChoiceRow>& replacements = articles[2].Replacements;
+    ASSERT_EQ(replacements.size(), 1u); // the one article of the tap's layout
+    EXPECT_EQ(replacements[0].Code, "TAP2");
+    EXPECT_EQ(articles[0].Replacements.size(), 0u); // END: none like it
 
     EXPECT_EQ(DeviceCodes(S()), QStringList({"SRC", "TAP2", "END"}));
     EXPECT_EQ(DeviceCodes(second), QStringList({"TAP2"}));
@@ -428,14 +430,14 @@ TEST_F(SubstitutionCommandTest, TheSelectionOrTheSheet) {
     F.Cad().SelectFigures({&other.SymbolFigure->Figure()});
 
     // Scope 0: the selection's articles are offered and only the selection changes.
-    UI().AnswerForm(ModalResultOk, {{"Article", 0}, {"Replacement", 0}, {"Scope", 0}});
+    Answer(0, 0, 0);
     F.P().SubstituteDevices();
-    EXPECT_EQ(FormData().value("Articles").toList().size(), 1);
+    EXPECT_EQ(FormData().Articles.size(), 1u);
     EXPECT_EQ(DeviceCodes(S()), QStringList({"SRC", "TAP", "END", "TAP2"}));
 
     // Scope 1: the whole sheet.
     F.Cad().DeselectAllLayers();
-    UI().AnswerForm(ModalResultOk, {{"Article", 2}, {"Replacement", 0}, {"Scope", 1}});
+    Answer(2, 0, 1);
     F.P().SubstituteDevices();
     EXPECT_EQ(DeviceCodes(S()), QStringList({"SRC", "TAP2", "END", "TAP2"}));
 }
@@ -446,23 +448,26 @@ TEST_F(SubstitutionCommandTest, NothingWithoutAChoice) {
     const std::vector<TArticoloLibreria*> superseded{&Tap2};
     struct {
         int Result;
-        QVariantMap Data;
+        int Article;
+        int Replacement;
+        int Scope;
         const std::vector<TArticoloLibreria*>* Excluded;
     } cases[] = {
-        {ModalResultCancel, {{"Article", 2}, {"Replacement", 0}, {"Scope", 1}}, nullptr},
-        {ModalResultOk, {{"Article", -1}, {"Replacement", 0}, {"Scope", 1}}, nullptr},
-        {ModalResultOk, {{"Article", 2}, {"Replacement", -1}, {"Scope", 1}}, nullptr},
-        {ModalResultOk, {{"Article", 2}, {"Replacement", 5}, {"Scope", 1}}, nullptr},
-        {ModalResultOk, {{"Article", 2}, {"Replacement", 0}, {"Scope", 7}}, nullptr},
+        {ModalResultCancel, 2, 0, 1, nullptr},
+        {ModalResultOk, -1, 0, 1, nullptr},
+        {ModalResultOk, 3, 0, 1, nullptr},
+        {ModalResultOk, 2, -1, 1, nullptr},
+        {ModalResultOk, 2, 5, 1, nullptr},
+        {ModalResultOk, 2, 0, 7, nullptr},
         // A superseded item is never offered: no replacement to choose.
-        {ModalResultOk, {{"Article", 2}, {"Replacement", 0}, {"Scope", 1}}, &superseded},
+        {ModalResultOk, 2, 0, 1, &superseded},
     };
     for (const auto& c : cases) {
-        UI().AnswerForm(c.Result, c.Data);
+        Answer(c.Article, c.Replacement, c.Scope, c.Result);
         F.P().SubstituteDevices(c.Excluded);
         EXPECT_EQ(SheetDump(S()), before);
     }
-    EXPECT_TRUE(FormData().value("Articles").toList()[2].toMap().value("Replacements").toList().isEmpty());
+    EXPECT_TRUE(FormData().Articles[2].Replacements.empty());
     EXPECT_EQ(F.P().UndoList().Count(), 0);
 }
 
@@ -489,15 +494,15 @@ TEST_F(SubstitutionCommandTest, AMissingArticleIsShownAndNoFormOpens) {
 
 TEST_F(SubstitutionCommandTest, CablesOfTheSheet) {
     BuildChain();
-    UI().AnswerForm(ModalResultOk, {{"Article", 1}, {"Replacement", 0}, {"Scope", 1}});
+    Answer(1, 0, 1);
     F.P().SubstituteCables();
     EXPECT_EQ(F.Env.UI.UI.Requests().back().Text, QStringLiteral("Tfm_sostituzionecavo"));
-    const QVariantList articles = FormData().value("Articles").toList();
-    ASSERT_EQ(articles.size(), 2);
+    const std::vector<TSubstitutionRow>& articles = FormData().Articles;
+    ASSERT_EQ(articles.size(), 2u);
     // RG6 is offered RG11 (a coaxial cable), never the graphic line.
-    const QVariantList replacements = articles[1].toMap().value("Replacements").toList();
-    ASSERT_EQ(replacements.size(), 1);
-    EXPECT_EQ(replacements[0].toMap().value("Code").toString(), "RG11");
+    const std::vector<TArticleChoiceRow>& replacements = articles[1].Replacements;
+    ASSERT_EQ(replacements.size(), 1u);
+    EXPECT_EQ(replacements[0].Code, "RG11");
     EXPECT_EQ(CableCodes(S()), QStringList({"RG11", "RG11"}));
 }
 

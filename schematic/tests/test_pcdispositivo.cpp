@@ -436,7 +436,7 @@ TEST_F(DeviceToolTest, WithoutLabelsOrUndoOnlyTheDeviceIsMade) {
 
 TEST_F(DeviceToolTest, ACancelledParameterFormMakesAndRecordsNothing) {
     Sheet.ProjectObject.MakeDevice = MakeMixer;
-    UI.UI.AnswerForm(ModalResultCancel);
+    UI.UI.AnswerForm<TDirectionForm>(ModalResultCancel);
     const int figures = Cad->FigureCount();
     EXPECT_EQ(ClickAt(1000, 800), nullptr);
     EXPECT_EQ(UI.Forms(), QStringList{QStringLiteral("Tfm_params_miscelatore")});
@@ -455,7 +455,8 @@ TEST_F(DeviceToolTest, AMixerUsedReversedStandsHalfATurnFurther) {
     const TCase cases[] = {{1, false, 3}, {1, true, 1}, {0, false, 2}, {3, false, 1}, {2, true, 2}};
     for (const TCase& c : cases) {
         Sheet.ProjectObject.MakeDevice = MakeMixer;
-        UI.UI.AnswerForm(ModalResultOk, {{QStringLiteral("NormalDirection"), c.NormalDirection}});
+        UI.UI.AnswerForm<TDirectionForm>(ModalResultOk,
+                                         [&c](TDirectionForm& f) { f.NormalDirection = c.NormalDirection; });
         Cad->GhostTurns = uint8_t(c.GhostTurns);
         Cad->GhostMirror = 4;
         TPCDispositivo* symbol = ClickAt(1000, 800);

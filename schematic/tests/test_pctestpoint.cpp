@@ -238,8 +238,10 @@ TEST_F(TestPointFigureTest, EditingRenamesTheTestPointAndRefitsTheFrame) {
     TTestPoint& testPoint = TTestPoint::Create(outlet, Params(QStringLiteral("TP1"), 500, 200));
     TPCTestPoint& figure = FigureOf(testPoint);
     const TRect before = ExtentOf(figure);
-    UI.UI.AnswerForm(ModalResultOk, QVariantMap{{QStringLiteral("Name"), QStringLiteral("Presa 12")},
-                                                {QStringLiteral("ShowValues"), true}});
+    UI.UI.AnswerForm<TTestPointForm>(ModalResultOk, [](TTestPointForm& f) {
+        f.Name = QStringLiteral("Presa 12");
+        f.ShowValues = true;
+    });
     EXPECT_TRUE(figure.EditContent());
     EXPECT_EQ(testPoint.Name, QStringLiteral("Presa 12"));
     EXPECT_EQ(figure.Lines(),

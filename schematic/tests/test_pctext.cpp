@@ -225,18 +225,20 @@ TEST_F(LabelTextTest, EditingALabelGoesThroughTheTextEditorForm) {
     const QString original = label.GetText();
 
     // Confirmed: text and font taken, the old ones recorded for undo.
-    UI.UI.AnswerForm(ModalResultOk, {{QStringLiteral("Text"), QStringLiteral("Presa soggiorno")},
-                                     {QStringLiteral("FontSize"), 10},
-                                     {QStringLiteral("FontColor"), 0x0000FF}});
+    UI.UI.AnswerForm<TEditTextForm>(ModalResultOk, [](TEditTextForm& f) {
+        f.Text = QStringLiteral("Presa soggiorno");
+        f.Font.Size = 10;
+        f.Font.Color = 0x0000FF;
+    });
     EXPECT_TRUE(text.EditContent());
     ASSERT_EQ(UI.UI.Requests().size(), 1);
-    const QVariantMap asked = UI.UI.Requests()[0].Data;
+    const TEditTextForm& asked = UI.UI.Requests()[0].FormAs<TEditTextForm>();
     EXPECT_EQ(UI.UI.Requests()[0].Text, QStringLiteral("TFm_EditText"));
-    EXPECT_EQ(asked.value(QStringLiteral("MultiLine")).toBool(), false);
-    EXPECT_EQ(asked.value(QStringLiteral("CancelAllowed")).toBool(), true);
-    EXPECT_EQ(asked.value(QStringLiteral("Text")).toString(), original);
-    EXPECT_EQ(asked.value(QStringLiteral("FontSize")).toInt(), TextHeightToFontSize(FontSizeToTextHeight(8)));
-    EXPECT_EQ(asked.value(QStringLiteral("FontName")).toString(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(asked.MultiLine, false);
+    EXPECT_EQ(asked.CancelAllowed, true);
+    EXPECT_EQ(asked.Text, original);
+    EXPECT_EQ(asked.Font.Size, TextHeightToFontSize(FontSizeToTextHeight(8)));
+    EXPECT_EQ(asked.Font.Name, QStringLiteral("DejaVu Sans Mono"));
     EXPECT_EQ(label.GetText(), QStringLiteral("Presa soggiorno"));
     EXPECT_EQ(text.Text, QStringLiteral("Presa soggiorno"));
     EXPECT_EQ(label.GetFontCopy().Size, 10);
@@ -246,7 +248,8 @@ TEST_F(LabelTextTest, EditingALabelGoesThroughTheTextEditorForm) {
 
     // Cancelled: nothing changes, nothing is recorded.
     Sheet.ProjectObject.Log.clear();
-    UI.UI.AnswerForm(ModalResultCancel, {{QStringLiteral("Text"), QStringLiteral("x")}});
+    UI.UI.AnswerForm<TEditTextForm>(ModalResultCancel,
+                                    [](TEditTextForm& f) { f.Text = QStringLiteral("x"); });
     EXPECT_FALSE(text.EditContent());
     EXPECT_EQ(label.GetText(), QStringLiteral("Presa soggiorno"));
     EXPECT_TRUE(Sheet.ProjectObject.Log.empty());
@@ -529,7 +532,7 @@ TEST(TextEditorForm, OneLineOrSeveralThroughTheUIServices) {
         const char* Name;
         bool MultiLine;
         int Result;
-        QVariantMap Answer;
+        std::function<void(TEditTextForm&)> Answer;
         bool Confirmed;
         QString Text;
         QStringList Lines;
@@ -538,21 +541,23 @@ TEST(TextEditorForm, OneLineOrSeveralThroughTheUIServices) {
         {"one line",
          false,
          ModalResultOk,
-         {{QStringLiteral("Text"), QStringLiteral("new")}},
+         [](TEditTextForm& f) { f.Text = QStringLiteral("new"); },
          true,
          QStringLiteral("new"),
          {QStringLiteral("new")}},
         {"several lines",
          true,
          ModalResultOk,
-         {{QStringLiteral("Lines"), QStringList{QStringLiteral("a"), QStringLiteral("b")}}},
+         [](TEditTextForm& f) {
+             f.Lines = {QStringLiteral("a"), QStringLiteral("b")};
+         },
          true,
          QStringLiteral("a\nb"),
          {QStringLiteral("a"), QStringLiteral("b")}},
         {"cancelled",
          false,
          ModalResultCancel,
-         {{QStringLiteral("Text"), QStringLiteral("new")}},
+         [](TEditTextForm& f) { f.Text = QStringLiteral("new"); },
          false,
          QStringLiteral("old"),
          {QStringLiteral("old")}},
@@ -561,12 +566,12 @@ TEST(TextEditorForm, OneLineOrSeveralThroughTheUIServices) {
         TFmEditText form;
         form.SetMultiLine(c.MultiLine);
         form.SetTextValue(QStringLiteral("old"));
-        ui.UI.AnswerForm(c.Result, c.Answer);
+        ui.UI.AnswerForm<TEditTextForm>(c.Result, c.Answer);
         EXPECT_EQ(form.ShowModal(), c.Confirmed) << c.Name;
         EXPECT_EQ(form.Cancelled(), !c.Confirmed) << c.Name;
         EXPECT_EQ(form.GetTextValue(), c.Text) << c.Name;
         EXPECT_EQ(form.GetLines(), c.Lines) << c.Name;
-        EXPECT_EQ(ui.UI.Requests().back().Data.value(QStringLiteral("MultiLine")).toBool(), c.MultiLine);
+        EXPECT_EQ(ui.UI.Requests().back().FormAs<TEditTextForm>().MultiLine, c.MultiLine);
     }
 }
 

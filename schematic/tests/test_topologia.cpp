@@ -115,11 +115,11 @@ TEST_F(TopologyTest, ConfirmedNewCableTakesTheDialogsStyleAndUndoPutsItAllBack) 
     const TLayout d = PlaceDevices(*this);
     Env.Settings.InsertLabelCable = false;
     const std::string before = Dump();
-    QVariantMap answer;
-    answer.insert(QStringLiteral("Length"), 25.0);
-    answer.insert(QStringLiteral("PenColor"), 0x0000FF);
-    answer.insert(QStringLiteral("PenWidth"), 3);
-    Env.UI.UI.AnswerForm(ModalResultOk, answer);
+    Env.UI.UI.AnswerForm<TCableParamsForm>(ModalResultOk, [](TCableParamsForm& f) {
+        f.Length = 25.0;
+        f.PenColor = 0x0000FF;
+        f.PenWidth = 3;
+    });
     TPCSegmento* segment = Draw(Circle(*d.Src, 0), {200, 125}, Circle(*d.Tap, 0), {500, 125});
     ASSERT_NE(segment, nullptr);
     TCavo& cable = Sheet->Cables().Item(0);

@@ -205,10 +205,10 @@ TEST_F(UndoCablesTest, ReplacedArticleComesBackInItsPlaceWithItsUIDAndLabel) {
     const QString uid = GetUID(cable);
     const QString labelUID = GetUID(*cable.Label);
     const std::string before = Dump();
-    QVariantMap answer;
-    answer.insert(QStringLiteral("Code"), QStringLiteral("RG11"));
-    answer.insert(QStringLiteral("Length"), 10.0);
-    Env.UI.UI.AnswerForm(ModalResultOk, answer);
+    Env.UI.UI.AnswerForm<TCableParamsForm>(ModalResultOk, [](TCableParamsForm& f) {
+        f.Code = QStringLiteral("RG11");
+        f.Length = 10.0;
+    });
     Cad().SelectFigures({cable.Path[1]});
     Sheet->EditParametersOfSelection();
     ASSERT_EQ(Sheet->Cables().Count(), 2);

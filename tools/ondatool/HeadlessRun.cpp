@@ -36,7 +36,7 @@ bool TRecordingUIServices::InputBox(const QString&, const QString&, QString&) {
     return false;
 }
 
-int TRecordingUIServices::ShowModalForm(const QString&, QVariantMap&) {
+int TRecordingUIServices::ShowForm(TFormData&) {
     return ModalResultCancel;
 }
 

@@ -39,7 +39,7 @@ public:
                           TMsgButtons buttons) override;
     void ShowMessage(const QString& text) override;
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
-    int ShowModalForm(const QString& formName, QVariantMap& data) override;
+    int ShowForm(TFormData& form) override;
 
     const std::vector<TShownMessage>& Shown() const { return FShown; }
     // Asked, for each message shown from now on, which device it is about (none: no device).

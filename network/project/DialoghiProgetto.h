@@ -1,0 +1,138 @@
+#pragma once
+// The contracts of the forms a project shows: its properties, its financial parameters, the
+// substitution of an article, the articles modified since a project was saved, the change of
+// nation while a project is opened, and the print dialogs.
+
+#include "ArticoliStampa.h"
+#include "FormNames.h"
+#include "Impostazioni.h"
+#include "Progetto.h"
+#include "UIServices.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TBillHolder;
+
+// ---- the project's properties
+
+// One activity of the project's diary.
+struct TActivityRow {
+    double DateTime = 0; // a date-time number
+    QString Description;
+    friend bool operator==(const TActivityRow&, const TActivityRow&) = default;
+};
+
+// The project form: its texts, dates, customer, installer and diary.
+struct TProjectParamsForm : TFormContract<TProjectParamsForm> {
+    QString FormName() const override { return FormNames::ParamsProgetto; }
+    // ---- shown
+    double CreationDate = 0;
+    double SaveDate = 0;
+    QString CreationDateText; // the caption and the long date with the time
+    QString SaveDateText;
+    // ---- edited
+    QString Name; // an empty name is not taken
+    QString Author;
+    QString Description;
+    QString Release;
+    QString OfferNumber;
+    double OfferDate = 0;
+    QString OrderNumber;
+    double OrderDate = 0;
+    QString Installation;
+    TCustomerTexts Customer;
+    TInstallerTexts Installer;
+    std::vector<TActivityRow> Activities;
+};
+
+// The financial form: the percentages, the connector count and the currency of the bill of
+// materials.
+struct TFinancialParamsForm : TFormContract<TFinancialParamsForm> {
+    QString FormName() const override { return FormNames::ParamsFinanziari; }
+    bool ConnectorCalculation = true;
+    QString CurrencyCode;
+    QString CurrencySymbol;      // not empty
+    int CurrencyDecimals = 2;    // 0-5
+    double ConversionFactor = 1; // above 0
+    bool UseDefaultCurrency = true;
+    // The seven percentages, none below 0.
+    TFinancialDefaults Financial;
+};
+
+// ---- substitution of an article
+
+// A catalogue article as a substitution form offers it.
+struct TArticleChoiceRow {
+    QString Text; // as the catalogue's combo shows it
+    QString Code;
+    QString LibraryId;
+    friend bool operator==(const TArticleChoiceRow&, const TArticleChoiceRow&) = default;
+};
+
+// An article in use and the articles that may replace it.
+struct TSubstitutionRow {
+    TArticleChoiceRow Article;
+    std::vector<TArticleChoiceRow> Replacements;
+};
+
+// The substitution form of devices or of cables.
+struct TSubstitutionForm : TFormContract<TSubstitutionForm> {
+    // FormNames::SostituzioneDispositivo or FormNames::SostituzioneCavo.
+    QString Form;
+    QString FormName() const override { return Form; }
+    std::vector<TSubstitutionRow> Articles; // shown
+    // Edited: the row of the article to replace and the row of its replacement (-1: none),
+    // and where: 0 the selection, 1 the current sheet, 2 every sheet.
+    int Article = -1;
+    int Replacement = -1;
+    int Scope = 0;
+};
+
+// ---- opening a project
+
+// An article of the project's own library that was modified in the catalogue.
+struct TModifiedArticleRow {
+    QString Code;
+    QString Article;
+    QString Description;
+    QString Library; // the loaded library the article comes from; empty when none is loaded
+    friend bool operator==(const TModifiedArticleRow&, const TModifiedArticleRow&) = default;
+};
+
+// The list of the modified articles of a project just opened: shown only.
+struct TModifiedArticlesForm : TFormContract<TModifiedArticlesForm> {
+    QString FormName() const override { return FormNames::ProdottiExtra; }
+    std::vector<TModifiedArticleRow> Articles;
+};
+
+// The nation-change wizard of a project made with another nation or currency: confirmed, the
+// project takes the current ones.
+struct TNationUpgradeForm : TFormContract<TNationUpgradeForm> {
+    QString FormName() const override { return FormNames::UpgradeNazione; }
+    QString InstallationCurrency; // shown: the project's codes
+    QString InstallationNation;
+};
+
+// ---- printing
+
+// The schematic and the test-point print dialogs: they print the project, which they only
+// read.
+struct TPrintForm : TFormContract<TPrintForm> {
+    // FormNames::StampaSchema or FormNames::StampaTestPoint.
+    QString Form;
+    QString FormName() const override { return Form; }
+    const TProgetto* Project = nullptr;
+};
+
+// The quote print dialog: it prints the project's article list and edits the quote options.
+struct TQuotePrintForm : TFormContract<TQuotePrintForm> {
+    QString FormName() const override { return FormNames::StampaPreventivi; }
+    const TProgetto* Project = nullptr;
+    // The printable article list of a scope priced with a price kind (TProgetto::
+    // BuildPrintArticleList).
+    std::function<std::unique_ptr<TListArticoliStampa>(TBillHolder* scope, int priceKind)> ArticleList;
+    TQuoteOptions Quote; // edited
+};

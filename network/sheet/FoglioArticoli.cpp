@@ -1,20 +1,16 @@
 // The sheet's devices and cables and the catalogue items they are made from: devices of the
 // insertion item, the items a sheet (or its selection) uses, the substitution of one article
-// by another, and the deletion of what was made from given items. Also the project's two
-// substitution commands, which ask the user for the articles and run the sheets' substitutions.
+// by another, and the deletion of what was made from given items.
 
 #include "Foglio.h"
 
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
 #include "CavoEdit.h"
-#include "DialoghiProgetto.h"
 #include "Figure.h"
 #include "Libreria.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
-#include "Progetto.h"
-#include "UIServices.h"
 #include "Undo.h"
 #include "UndoFactory.h"
 #include "Utils.h"
@@ -309,122 +305,4 @@ void TFoglio::DeleteObjectsOfItems(const std::vector<TArticoloLibreria*>& items)
     FDrawing->SelectFigures(figures);
     // The test points and the figures go in one undo step.
     InUndoGroup(MessageText(92), [this] { DeleteSelection(false); });
-}
-
-// ---------------------------------------------------------------------------------------------
-// The project's substitution commands
-
-namespace {
-
-// The rows of a substitution form's combo box: the text of each row with the code and library
-// identity of its item.
-class TArticleRows : public ICatalogueComboBox {
-public:
-    void Clear() override { Rows.clear(); }
-    void AddItem(const QString& text, const TOndaObject* object) override {
-        TArticleChoiceRow row{text, QString(), QString()};
-        if (const auto* item = dynamic_cast<const TArticoloLibreria*>(object)) {
-            row.Code = item->Code;
-            row.LibraryId = item->LibraryId;
-        }
-        Rows.push_back(row);
-    }
-    int ItemIndex() const override { return -1; }
-    std::vector<TArticleChoiceRow> Rows;
-};
-
-// The element at the index the form chose; nullptr for none or a wrong index.
-template <class TItem> TItem* ChosenItem(int index, const std::vector<TItem*>& items) {
-    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)] : nullptr;
-}
-
-// What differs between the device and the cable substitution.
-template <class TItem> struct TSubstitution {
-    QString FormName;
-    std::vector<TItem*> (TFoglio::*Selected)() const;
-    std::vector<TItem*> (TFoglio::*All)() const;
-    std::vector<TItem*> (TListLibrerie::*Candidates)(const TItem&, bool) const;
-    void (*FillRows)(ICatalogueComboBox&, const std::vector<TItem*>&, const TListLibrerie&);
-    void (TFoglio::*ReplaceInSelection)(const TItem&, const TItem&);
-    void (TFoglio::*ReplaceOnSheet)(const TItem&, const TItem&);
-};
-
-// The form (TSubstitutionForm) gets per article in use its row and the rows of its
-// replacements; it gives back the rows chosen and the scope.
-template <class TItem>
-void RunSubstitution(TProgetto& project, const TSubstitution<TItem>& kind,
-                     const std::vector<TArticoloLibreria*>* excluded) {
-    TFoglio* sheet = project.CurrentSheet();
-    if (!sheet || sheet->IsFrozen()) return;
-    std::vector<TItem*> inUse;
-    try {
-        inUse = (sheet->*kind.Selected)();
-        if (inUse.empty()) inUse = (sheet->*kind.All)();
-    } catch (const EOndaError& error) {
-        UIServices().MessageBox(TMsgKind::Error, QString(), error.Message(), TMsgButtons::Ok);
-        return;
-    }
-    const TListLibrerie* libraries = project.Libraries();
-    if (inUse.empty() || !libraries || libraries->Count() == 0) return;
-
-    TArticleRows articleRows;
-    kind.FillRows(articleRows, inUse, *libraries);
-    TSubstitutionForm form;
-    form.Form = kind.FormName;
-    std::vector<std::vector<TItem*>> replacements;
-    for (size_t i = 0; i < articleRows.Rows.size() && i < inUse.size(); ++i) {
-        std::vector<TItem*> candidates = (libraries->*kind.Candidates)(*inUse[i], true);
-        if (excluded)
-            std::erase_if(candidates, [excluded](const TItem* item) {
-                return std::find(excluded->begin(), excluded->end(), item) != excluded->end();
-            });
-        TArticleRows candidateRows;
-        kind.FillRows(candidateRows, candidates, *libraries);
-        form.Articles.push_back({articleRows.Rows[i], std::move(candidateRows.Rows)});
-        replacements.push_back(std::move(candidates));
-    }
-    if (UIServices().ShowForm(form) != ModalResultOk) return;
-
-    const TItem* source = ChosenItem(form.Article, inUse);
-    if (!source || form.Article >= static_cast<int>(replacements.size())) return;
-    const TItem* target = ChosenItem(form.Replacement, replacements[static_cast<size_t>(form.Article)]);
-    if (!target) return;
-    switch (form.Scope) {
-    case 0:
-        (sheet->*kind.ReplaceInSelection)(*source, *target);
-        break;
-    case 1:
-        (sheet->*kind.ReplaceOnSheet)(*source, *target);
-        break;
-    case 2:
-        for (TFoglio* each : project.GetAllSheets())
-            (each->*kind.ReplaceOnSheet)(*source, *target);
-        break;
-    default:
-        return;
-    }
-    project.MarkChanged(true, true);
-    if (TSheetDrawing* drawing = sheet->SheetDrawing()) drawing->Refresh();
-}
-
-} // namespace
-
-void TProgetto::SubstituteDevices(const std::vector<TArticoloLibreria*>* excluded) {
-    static const TSubstitution<TDispositivoLibreria> devices{FormNames::SostituzioneDispositivo,
-                                                             &TFoglio::GetSelectedDeviceItems,
-                                                             &TFoglio::GetDeviceItems,
-                                                             &TListLibrerie::SameLayoutDevices,
-                                                             &FillDeviceItemCombo,
-                                                             &TFoglio::SubstituteSelectedDevices,
-                                                             &TFoglio::SubstituteAllDevices};
-    RunSubstitution(*this, devices, excluded);
-}
-
-void TProgetto::SubstituteCables(const std::vector<TArticoloLibreria*>* excluded) {
-    static const TSubstitution<TCavoLibreria> cables{
-        FormNames::SostituzioneCavo,  &TFoglio::GetSelectedCableItems,
-        &TFoglio::GetCableItems,      &TListLibrerie::SameKindCables,
-        &FillCableItemCombo,          &TFoglio::SubstituteSelectedCables,
-        &TFoglio::SubstituteAllCables};
-    RunSubstitution(*this, cables, excluded);
 }

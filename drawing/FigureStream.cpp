@@ -1,11 +1,9 @@
 #include "FigureStream.h"
 
+#include "Clipboard.h"
 #include "Cp1252.h"
 #include "OndaError.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <algorithm>
 #include <cstring>
 
@@ -175,37 +173,15 @@ void CopyStreamBytes(TStream& source, TStream& destination, int64_t count) {
     }
 }
 
-namespace {
-
-QString ClipboardMime(const QString& format) {
-    return QStringLiteral("application/x-ondaschema-") +
-           QString::fromLatin1(format.toUtf8().toPercentEncoding());
-}
-
-QClipboard* AppClipboard() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
-    return QGuiApplication::clipboard();
-}
-
-} // namespace
-
 void StreamToClipboard(TMemoryStream& stream, const QString& format) {
-    QClipboard* clipboard = AppClipboard();
-    if (!clipboard) return;
-    auto data = std::make_unique<QMimeData>();
-    data->setData(ClipboardMime(format), stream.Bytes());
-    clipboard->setMimeData(data.release());
+    Clipboard().Put(RegisterClipboardFormat(format), stream.Bytes());
 }
 
 void ClipboardToStream(TMemoryStream& stream, const QString& format) {
-    QClipboard* clipboard = AppClipboard();
-    if (!clipboard) return;
-    const QMimeData* data = clipboard->mimeData();
-    const QString mime = ClipboardMime(format);
-    if (!data || !data->hasFormat(mime)) return;
-    const QByteArray bytes = data->data(mime);
+    const std::optional<QByteArray> bytes = Clipboard().Take(RegisterClipboardFormat(format));
+    if (!bytes) return;
     stream.Seek(0, TSeekOrigin::End);
-    stream.WriteBuffer(bytes.constData(), bytes.size());
+    stream.WriteBuffer(bytes->constData(), bytes->size());
     stream.SetPosition(0);
 }
 

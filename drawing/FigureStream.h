@@ -69,11 +69,11 @@ void WriteTagStream(uint8_t tag, TStream& stream, TMemoryStream& block);
 // Copies count bytes from the source's position; raises EStreamError when it ends first.
 void CopyStreamBytes(TStream& source, TStream& destination, int64_t count);
 
-// Puts the memory stream's whole content on the clipboard as data of the format. Nothing
-// happens when there is no clipboard (no GUI application).
+// Puts the memory stream's whole content on the installed clipboard (Clipboard.h) as data of
+// the format, which replaces what it held.
 void StreamToClipboard(TMemoryStream& stream, const QString& format);
 // Appends the clipboard's data of the format to the memory stream and rewinds it to 0.
-// Nothing happens when there is no clipboard or no such data.
+// Nothing happens when the clipboard cannot be reached or holds no such data.
 void ClipboardToStream(TMemoryStream& stream, const QString& format);
 
 // Reads one tagged field from the stream's position. Returns false, having read nothing, at

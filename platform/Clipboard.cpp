@@ -34,24 +34,45 @@ QString ClipboardFormatName(uint16_t format) {
     return i >= 0 && i < names.size() ? names[i] : QString();
 }
 
+namespace {
+
+const QString EmfFormatName = QStringLiteral("Enhanced Metafile");
+const QString PngFormatName = QStringLiteral("PNG Image");
+
+} // namespace
+
+uint16_t EmfClipboardFormat() {
+    return RegisterClipboardFormat(EmfFormatName);
+}
+
+uint16_t PngClipboardFormat() {
+    return RegisterClipboardFormat(PngFormatName);
+}
+
 QString ClipboardMimeType(uint16_t format) {
     const QString name = ClipboardFormatName(format);
     if (name.isEmpty()) return QString();
+    if (name.compare(EmfFormatName, Qt::CaseInsensitive) == 0) return QStringLiteral("image/emf");
+    if (name.compare(PngFormatName, Qt::CaseInsensitive) == 0) return QStringLiteral("image/png");
     QString token;
     for (const QChar c : name.toLower())
         token += c.isLetterOrNumber() ? c : QChar('-');
     return QStringLiteral("application/x-ondaschema-") + token;
 }
 
-bool TMemoryClipboard::Put(uint16_t format, const QByteArray& bytes) {
-    FFormat = format;
-    FBytes = bytes;
+bool TMemoryClipboard::PutAll(const std::vector<TClipboardItem>& items) {
+    FItems.clear();
+    for (const TClipboardItem& item : items) {
+        std::erase_if(FItems, [&item](const TClipboardItem& held) { return held.Format == item.Format; });
+        if (item.Format != 0) FItems.push_back(item);
+    }
     return true;
 }
 
 std::optional<QByteArray> TMemoryClipboard::Take(uint16_t format) {
-    if (FFormat == 0 || format != FFormat) return std::nullopt;
-    return FBytes;
+    for (const TClipboardItem& item : FItems)
+        if (item.Format == format) return item.Bytes;
+    return std::nullopt;
 }
 
 TClipboard& Clipboard() {

@@ -72,6 +72,14 @@ void TScriptedUIServices::AnswerInput(bool accepted, const QString& value) {
     FAnswers.push_back(answer);
 }
 
+void TScriptedUIServices::AnswerFile(bool accepted, const QString& fileName) {
+    TUIAnswer answer;
+    answer.Kind = TUIAnswer::TKind::File;
+    answer.Accepted = accepted;
+    answer.Value = fileName;
+    FAnswers.push_back(answer);
+}
+
 void TScriptedUIServices::QueueForm(int modalResult, std::function<bool(TFormData&)> fill) {
     TUIAnswer answer;
     answer.Kind = TUIAnswer::TKind::Form;
@@ -171,4 +179,31 @@ int TScriptedUIServices::ShowForm(TFormData& form) {
     }
     FRequests.append(request);
     return result;
+}
+
+bool TScriptedUIServices::FileDialog(TUIRequest::TKind kind, TFileRequest& request) {
+    TUIRequest seen;
+    seen.Kind = kind;
+    seen.Caption = request.Title;
+    seen.Text = request.Filter;
+    seen.Value = request.FileName;
+    seen.File = request;
+    TUIAnswer answer;
+    bool accepted = false;
+    if (TakeAnswer(TUIAnswer::TKind::File, answer)) {
+        accepted = answer.Accepted;
+        if (accepted) request.FileName = answer.Value;
+    } else {
+        seen.Defaulted = true;
+    }
+    FRequests.append(seen);
+    return accepted;
+}
+
+bool TScriptedUIServices::OpenFileDialog(TFileRequest& request) {
+    return FileDialog(TUIRequest::TKind::OpenFile, request);
+}
+
+bool TScriptedUIServices::SaveFileDialog(TFileRequest& request) {
+    return FileDialog(TUIRequest::TKind::SaveFile, request);
 }

@@ -46,6 +46,22 @@ public:
     }
 };
 
+// An open- or save-file request: what the file dialog shows and, when the user picks a file,
+// the chosen file.
+struct TFileRequest {
+    QString Title;
+    // Pairs of a description and its patterns, separated by "|":
+    // "Drawings|*.pwd|Pictures|*.bmp;*.emf".
+    QString Filter;
+    QString InitialDir;
+    // Appended (with a dot) to a chosen name that has no extension; empty for none.
+    QString DefaultExt;
+    // Save: the user confirms before an existing file is replaced.
+    bool OverwritePrompt = false;
+    // The proposed file going in, the chosen file (a full path) coming out.
+    QString FileName;
+};
+
 class TUIServices {
 public:
     virtual ~TUIServices() = default;
@@ -61,6 +77,10 @@ public:
     // answer into the contract. Returns ModalResultOk, ModalResultCancel or another result of
     // the form.
     virtual int ShowForm(TFormData& form) = 0;
+    // Asks for a file to open / to save to; false when cancelled (the request's file name
+    // then unchanged). Services without file dialogs cancel.
+    virtual bool OpenFileDialog(TFileRequest& request) { return false; }
+    virtual bool SaveFileDialog(TFileRequest& request) { return false; }
 };
 
 // The installed UI services. Before any is installed (command-line tools), a fallback writes
@@ -72,7 +92,7 @@ void SetUIServices(TUIServices* services);
 
 // One request as TScriptedUIServices saw it.
 struct TUIRequest {
-    enum class TKind { MessageBox, ShowMessage, InputBox, ModalForm };
+    enum class TKind { MessageBox, ShowMessage, InputBox, ModalForm, OpenFile, SaveFile };
     TKind Kind = TKind::MessageBox;
     TMsgKind MsgKind = TMsgKind::Information; // message boxes
     TMsgButtons Buttons = TMsgButtons::Ok;    // message boxes; Ok for plain messages
@@ -80,6 +100,7 @@ struct TUIRequest {
     QString Text;                             // the message, the input prompt or the form name
     QString Value;                            // the proposed input value
     std::shared_ptr<const TFormData> Form;    // forms: a copy of the contract as it was handed in
+    TFileRequest File;                        // file dialogs: the request as it was handed in
     bool Defaulted = false;                   // answered by default: no scripted answer was left
 
     // The contract handed to the form as a T; std::logic_error when the request is no form of
@@ -93,21 +114,22 @@ struct TUIRequest {
 
 // One scripted answer.
 struct TUIAnswer {
-    enum class TKind { Message, Input, Form };
+    enum class TKind { Message, Input, Form, File };
     TKind Kind = TKind::Message;
     TMsgResult Result = TMsgResult::Ok; // message boxes
-    bool Accepted = false;              // input boxes
-    QString Value;                      // input boxes
+    bool Accepted = false;              // input boxes and file dialogs
+    QString Value;                      // input boxes; file dialogs: the chosen file
     int ModalResult = ModalResultOk;    // forms
     // Forms: writes the answer into the contract; false when the contract is not of the type
     // the answer was scripted for.
     std::function<bool(TFormData&)> Fill;
 };
 
-// UI services for tests. Message boxes with buttons to choose from, input boxes and forms
-// each take the next scripted answer; a box with only an OK button and plain messages take
-// none. With no answer left they take the first button (Ok or Yes), accept an input box
-// unchanged and confirm a form unchanged, and mark the request Defaulted. An answer of the
+// UI services for tests. Message boxes with buttons to choose from, input boxes, forms and file
+// dialogs each take the next scripted answer; a box with only an OK button and plain messages
+// take none. With no answer left they take the first button (Ok or Yes), accept an input box
+// unchanged, confirm a form unchanged and cancel a file dialog, and mark the request
+// Defaulted. An answer of the
 // wrong kind, a form answer scripted for another contract type, or a button the box does not
 // offer, is a fault of the test: std::logic_error.
 class TScriptedUIServices : public TUIServices {
@@ -116,6 +138,8 @@ public:
     void AnswerMessage(TMsgResult result);
     // Queues the answer of the next input box.
     void AnswerInput(bool accepted, const QString& value = QString());
+    // Queues the answer of the next open- or save-file dialog: the file chosen, or a cancel.
+    void AnswerFile(bool accepted, const QString& fileName = QString());
     // Queues the result of the next form, whose contract must be a T; fill, when given, writes
     // the answer into it as the form would.
     template <class T> void AnswerForm(int modalResult, std::function<void(T&)> fill = {}) {
@@ -144,8 +168,11 @@ public:
     void ShowMessage(const QString& text) override;
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
     int ShowForm(TFormData& form) override;
+    bool OpenFileDialog(TFileRequest& request) override;
+    bool SaveFileDialog(TFileRequest& request) override;
 
 private:
+    bool FileDialog(TUIRequest::TKind kind, TFileRequest& request);
     void QueueForm(int modalResult, std::function<bool(TFormData&)> fill);
     const TUIRequest& FormRequestAt(int index) const;
     // Takes the next answer of the kind; false when none is left.

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <memory>
 
 namespace {
 
@@ -13,21 +14,39 @@ QClipboard* SystemClipboard() {
 
 } // namespace
 
-bool TQtClipboard::Put(uint16_t format, const QByteArray& bytes) {
+bool TQtClipboard::PutAll(const std::vector<TClipboardItem>& items) {
     QClipboard* clipboard = SystemClipboard();
-    const QString mime = ClipboardMimeType(format);
-    if (!clipboard || mime.isEmpty()) return false;
-    auto* data = new QMimeData; // the clipboard takes it over
-    data->setData(mime, bytes);
-    clipboard->setMimeData(data);
+    if (!clipboard) return false;
+    auto data = std::make_unique<QMimeData>();
+    for (const TClipboardItem& item : items) {
+        const QString mime = ClipboardMimeType(item.Format);
+        if (!mime.isEmpty()) data->setData(mime, item.Bytes);
+    }
+    clipboard->setMimeData(data.release()); // the clipboard takes it over
     return true;
 }
 
-std::optional<QByteArray> TQtClipboard::Take(uint16_t format) {
+namespace {
+
+// The clipboard's data when it holds the format's type, else nullptr.
+const QMimeData* DataOf(uint16_t format, QString& mime) {
     QClipboard* clipboard = SystemClipboard();
-    const QString mime = ClipboardMimeType(format);
-    if (!clipboard || mime.isEmpty()) return std::nullopt;
+    mime = ClipboardMimeType(format);
+    if (!clipboard || mime.isEmpty()) return nullptr;
     const QMimeData* data = clipboard->mimeData();
-    if (!data || !data->hasFormat(mime)) return std::nullopt;
+    return data && data->hasFormat(mime) ? data : nullptr;
+}
+
+} // namespace
+
+std::optional<QByteArray> TQtClipboard::Take(uint16_t format) {
+    QString mime;
+    const QMimeData* data = DataOf(format, mime);
+    if (!data) return std::nullopt;
     return data->data(mime);
+}
+
+bool TQtClipboard::Has(uint16_t format) {
+    QString mime;
+    return DataOf(format, mime) != nullptr;
 }

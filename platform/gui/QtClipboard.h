@@ -6,6 +6,7 @@
 
 class TQtClipboard : public TClipboard {
 public:
-    bool Put(uint16_t format, const QByteArray& bytes) override;
+    bool PutAll(const std::vector<TClipboardItem>& items) override;
     std::optional<QByteArray> Take(uint16_t format) override;
+    bool Has(uint16_t format) override;
 };

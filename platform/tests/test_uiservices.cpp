@@ -143,6 +143,39 @@ TEST(ScriptedUIServices, AScriptThatDoesNotFitIsAFaultOfTheTest) {
     EXPECT_THROW(other.MessageBox(TMsgKind::Confirmation, "", "?", TMsgButtons::YesNo), std::logic_error);
 }
 
+// Open and save requests take their scripted file or cancel; the request is recorded as handed
+// in, and a cancel leaves the proposal alone. Without an answer a file dialog is cancelled.
+TEST(ScriptedUIServices, FileDialogs) {
+    TScriptedUIServices ui;
+    ui.AnswerFile(true, "/tmp/a.pwd");
+    ui.AnswerFile(false);
+    TFileRequest open{"Open Drawing", "Drawings|*.pwd", "/tmp", "pwd", false, "old.pwd"};
+    EXPECT_TRUE(ui.OpenFileDialog(open));
+    EXPECT_EQ(open.FileName, "/tmp/a.pwd");
+    TFileRequest save{"Save Drawing", "Drawings|*.pwd", "", "pwd", true, "keep.pwd"};
+    EXPECT_FALSE(ui.SaveFileDialog(save));
+    EXPECT_EQ(save.FileName, "keep.pwd");
+    TFileRequest unanswered{"Picture", "Pictures|*.bmp", "", "", false, "p.bmp"};
+    EXPECT_FALSE(ui.OpenFileDialog(unanswered));
+    EXPECT_EQ(unanswered.FileName, "p.bmp");
+
+    ASSERT_EQ(ui.Requests().size(), 3);
+    const TUIRequest& first = ui.Requests()[0];
+    EXPECT_EQ(first.Kind, TUIRequest::TKind::OpenFile);
+    EXPECT_EQ(first.Caption, "Open Drawing");
+    EXPECT_EQ(first.File.FileName, "old.pwd");
+    EXPECT_EQ(first.File.InitialDir, "/tmp");
+    EXPECT_FALSE(first.Defaulted);
+    EXPECT_EQ(ui.Requests()[1].Kind, TUIRequest::TKind::SaveFile);
+    EXPECT_TRUE(ui.Requests()[1].File.OverwritePrompt);
+    EXPECT_TRUE(ui.Requests()[2].Defaulted);
+
+    TScriptedUIServices wrong;
+    wrong.AnswerInput(true, "x");
+    TFileRequest any;
+    EXPECT_THROW(wrong.OpenFileDialog(any), std::logic_error);
+}
+
 TEST(UIServicesAccessor, FallbackDeclinesAndInstalledServicesAnswer) {
     SetUIServices(nullptr);
     TUIServices& fallback = UIServices();
@@ -159,6 +192,10 @@ TEST(UIServicesAccessor, FallbackDeclinesAndInstalledServicesAnswer) {
     form.Length = 7;
     EXPECT_EQ(fallback.ShowForm(form), ModalResultCancel);
     EXPECT_EQ(form.Length, 7);
+    TFileRequest file{"Open", "All|*", "", "", false, "x"};
+    EXPECT_FALSE(fallback.OpenFileDialog(file));
+    EXPECT_FALSE(fallback.SaveFileDialog(file));
+    EXPECT_EQ(file.FileName, "x");
 
     TScriptedUIServices scripted;
     SetUIServices(&scripted);

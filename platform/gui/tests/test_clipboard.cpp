@@ -45,3 +45,35 @@ TEST(Clipboard, DesktopClipboardNeedsAnApplication) {
     EXPECT_EQ(c.Take(f).value_or("?"), bytes);
     EXPECT_FALSE(c.Take(RegisterClipboardFormat("Something else")));
 }
+
+TEST(Clipboard, PicturesForOtherProgramsTravelUnderTheirCommonTypes) {
+    EXPECT_EQ(ClipboardMimeType(EmfClipboardFormat()), "image/emf");
+    EXPECT_EQ(ClipboardMimeType(PngClipboardFormat()), "image/png");
+    EXPECT_NE(EmfClipboardFormat(), PngClipboardFormat());
+}
+
+// Several formats go on at once and each is told and taken; the next put replaces them all.
+// The same holds for the process clipboard and the desktop one.
+TEST(Clipboard, SeveralFormatsAtOnce) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    TMemoryClipboard memory;
+    TQtClipboard desktop;
+    const uint16_t figures = RegisterClipboardFormat("ZazivUza Figure");
+    const uint16_t emf = EmfClipboardFormat(), png = PngClipboardFormat();
+    for (TClipboard* c : std::initializer_list<TClipboard*>{&memory, &desktop}) {
+        ASSERT_TRUE(c->PutAll({{figures, "records"}, {emf, "emf bytes"}, {png, "png bytes"}}));
+        EXPECT_TRUE(c->Has(figures));
+        EXPECT_TRUE(c->Has(emf));
+        EXPECT_TRUE(c->Has(png));
+        EXPECT_EQ(c->Take(figures).value_or("?"), QByteArray("records"));
+        EXPECT_EQ(c->Take(emf).value_or("?"), QByteArray("emf bytes"));
+        EXPECT_EQ(c->Take(png).value_or("?"), QByteArray("png bytes"));
+        ASSERT_TRUE(c->Put(emf, "only a picture"));
+        EXPECT_FALSE(c->Has(figures));
+        EXPECT_FALSE(c->Has(png));
+        EXPECT_EQ(c->Take(emf).value_or("?"), QByteArray("only a picture"));
+    }
+}

@@ -64,20 +64,20 @@ void TScriptedUIServices::AnswerMessage(TMsgResult result) {
     FAnswers.push_back(answer);
 }
 
-void TScriptedUIServices::AnswerInput(bool accepted, const QString& value) {
+void TScriptedUIServices::QueueChoice(TUIAnswer::TKind kind, bool accepted, const QString& value) {
     TUIAnswer answer;
-    answer.Kind = TUIAnswer::TKind::Input;
+    answer.Kind = kind;
     answer.Accepted = accepted;
     answer.Value = value;
     FAnswers.push_back(answer);
 }
 
+void TScriptedUIServices::AnswerInput(bool accepted, const QString& value) {
+    QueueChoice(TUIAnswer::TKind::Input, accepted, value);
+}
+
 void TScriptedUIServices::AnswerFile(bool accepted, const QString& fileName) {
-    TUIAnswer answer;
-    answer.Kind = TUIAnswer::TKind::File;
-    answer.Accepted = accepted;
-    answer.Value = fileName;
-    FAnswers.push_back(answer);
+    QueueChoice(TUIAnswer::TKind::File, accepted, fileName);
 }
 
 void TScriptedUIServices::QueueForm(int modalResult, std::function<bool(TFormData&)> fill) {

@@ -174,6 +174,8 @@ public:
 private:
     bool FileDialog(TUIRequest::TKind kind, TFileRequest& request);
     void QueueForm(int modalResult, std::function<bool(TFormData&)> fill);
+    // An answer of an input box or a file dialog.
+    void QueueChoice(TUIAnswer::TKind kind, bool accepted, const QString& value);
     const TUIRequest& FormRequestAt(int index) const;
     // Takes the next answer of the kind; false when none is left.
     bool TakeAnswer(TUIAnswer::TKind kind, TUIAnswer& answer);

@@ -66,6 +66,8 @@ public:
         return *this;
     }
     uint32_t Position() const { return uint32_t(FData.size()); }
+    // The bytes as written, unpadded.
+    const QByteArray& Data() const { return FData; }
     // Overwrites a 32-bit field written before.
     void PatchU32(uint32_t offset, uint32_t v) { PutU32(FData.data() + offset, v); }
     QByteArray End() {

@@ -409,7 +409,10 @@ void TMetafile::Clear() {
 }
 
 void TMetafile::LoadFromBytes(const QByteArray& bytes) {
-    Assign(bytes);
+    if (MetafileInternal::IsWindowsMetafile(bytes))
+        Assign(MetafileInternal::WmfToEmf(bytes));
+    else
+        Assign(bytes);
 }
 
 void TMetafile::LoadFromStream(TStream& stream) {
@@ -427,7 +430,11 @@ void TMetafile::LoadFromStream(TStream& stream) {
 
 void TMetafile::LoadFromFile(const QString& path) {
     TFileStream stream(path, TFileStream::TMode::Read);
-    LoadFromStream(stream);
+    if (stream.Size() > int64_t(MaxBytes))
+        Damaged(QStringLiteral("it is larger (%1 bytes) than a picture can be").arg(stream.Size()));
+    QByteArray data(qsizetype(stream.Size()), Qt::Uninitialized);
+    stream.ReadBuffer(data.data(), data.size());
+    LoadFromBytes(data);
 }
 
 void TMetafile::SaveToStream(TStream& stream) const {

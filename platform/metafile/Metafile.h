@@ -2,7 +2,9 @@
 // The metafile: a vector picture in the Enhanced Metafile format. TMetafile holds the bytes of
 // one picture, checks them whole when they are loaded, tells its header and its records, and
 // plays them onto any canvas into a box (mirrored when the box is reversed). Pictures are
-// recorded with TMetafileCanvas (MetafileCanvas.h).
+// recorded with TMetafileCanvas (MetafileCanvas.h). A Windows metafile (the older 16-bit
+// format) is read by turning its records into enhanced ones (WmfReader.cpp); TWmfCanvas
+// (WmfCanvas.h) writes that format.
 //
 // Sizes: a picture's physical size is its header frame, in hundredths of a millimetre; its
 // size in pixels is that size at the screen's resolution, ScreenPixelsPerInch.
@@ -87,8 +89,10 @@ public:
 
     // Loading checks the whole metafile first; damaged bytes raise EOndaError with the reason
     // and leave the picture as it was. Bytes after the metafile's own size are not read.
+    // LoadFromBytes and LoadFromFile take Windows metafiles too, converted as they are read.
     void LoadFromBytes(const QByteArray& bytes);
-    // Reads exactly one metafile from the stream's position (its header tells its size).
+    // Reads exactly one enhanced metafile from the stream's position (its header tells its
+    // size).
     void LoadFromStream(TStream& stream);
     void LoadFromFile(const QString& path);
 

@@ -25,6 +25,12 @@ QByteArray BuildEof();
 // counts and offsets inside the record, object indexes inside the object table.
 QString CheckRecord(const TMetafileRecordView& record, uint16_t handles);
 
+// Whether the bytes begin as a Windows metafile does (with or without a placeable header).
+bool IsWindowsMetafile(const QByteArray& bytes);
+// The enhanced metafile that draws what the Windows metafile draws; EOndaError when the bytes
+// are no Windows metafile or a damaged one.
+QByteArray WmfToEmf(const QByteArray& wmf);
+
 // Plays the metafile (see TMetafile::Draw).
 void Play(const TMetafile& metafile, TCanvas& canvas, int left, int top, int right, int bottom);
 

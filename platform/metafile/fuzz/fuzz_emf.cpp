@@ -3,6 +3,7 @@
 // mirrored) without crashing, hanging or growing without bound, and its records read back.
 
 #include "Metafile.h"
+#include "MetafileInternal.h"
 #include "OndaError.h"
 
 #include <QByteArray>
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // Windows metafiles are converted as they are read: the Windows metafile target's inputs.
+    if (MetafileInternal::IsWindowsMetafile(bytes)) return 0;
     TMetafile metafile;
     try {
         metafile.LoadFromBytes(bytes);

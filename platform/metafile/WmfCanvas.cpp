@@ -275,11 +275,14 @@ void TWmfCanvas::Polygon(const QPolygon& points) {
     Shape(path, true, true);
 }
 
-void TWmfCanvas::Rectangle(int left, int top, int right, int bottom) {
+void TWmfCanvas::BoxShape(uint16_t function, int left, int top, int right, int bottom) {
     const QRectF box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
     if (FPathState == TPathState::Recording || !AxisAligned()) {
         QPainterPath path;
-        path.addRect(box);
+        if (function == Wmf::META_ELLIPSE)
+            path.addEllipse(box);
+        else
+            path.addRect(box);
         Shape(path, true, true);
         return;
     }
@@ -288,33 +291,20 @@ void TWmfCanvas::Rectangle(int left, int top, int right, int bottom) {
     SyncPen();
     SyncBrush();
     const QRect mapped = QRect(Map(box.left(), box.top()), Map(box.right(), box.bottom())).normalized();
-    Emit(Wmf::META_RECTANGLE, TRecordWriter()
-                                  .I16(int16_t(mapped.bottom()))
-                                  .I16(int16_t(mapped.right()))
-                                  .I16(int16_t(mapped.top()))
-                                  .I16(int16_t(mapped.left()))
-                                  .Data());
+    Emit(function, TRecordWriter()
+                       .I16(int16_t(mapped.bottom()))
+                       .I16(int16_t(mapped.right()))
+                       .I16(int16_t(mapped.top()))
+                       .I16(int16_t(mapped.left()))
+                       .Data());
+}
+
+void TWmfCanvas::Rectangle(int left, int top, int right, int bottom) {
+    BoxShape(Wmf::META_RECTANGLE, left, top, right, bottom);
 }
 
 void TWmfCanvas::Ellipse(int left, int top, int right, int bottom) {
-    const QRectF box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
-    if (FPathState == TPathState::Recording || !AxisAligned()) {
-        QPainterPath path;
-        path.addEllipse(box);
-        Shape(path, true, true);
-        return;
-    }
-    if (FFinished) return;
-    SyncMix();
-    SyncPen();
-    SyncBrush();
-    const QRect mapped = QRect(Map(box.left(), box.top()), Map(box.right(), box.bottom())).normalized();
-    Emit(Wmf::META_ELLIPSE, TRecordWriter()
-                                .I16(int16_t(mapped.bottom()))
-                                .I16(int16_t(mapped.right()))
-                                .I16(int16_t(mapped.top()))
-                                .I16(int16_t(mapped.left()))
-                                .Data());
+    BoxShape(Wmf::META_ELLIPSE, left, top, right, bottom);
 }
 
 void TWmfCanvas::PolyBezier(const QPolygon& points) {

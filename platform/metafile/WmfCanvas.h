@@ -93,6 +93,9 @@ private:
     bool AxisAligned() const;
     // The shape through the transform: drawn, or added to the path being recorded.
     void Shape(const QPainterPath& path, bool closed, bool filled);
+    // A rectangle or an ellipse (by its function): the format's own record when the transform
+    // keeps the axes, else the shape's polygon.
+    void BoxShape(uint16_t function, int left, int top, int right, int bottom);
     void EmitPolyline(const QPolygon& points);
     void EmitPolygon(const QPolygon& points);
     void EndClip();

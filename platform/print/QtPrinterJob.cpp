@@ -1,0 +1,10 @@
+#include "QtPrinterJob.h"
+
+#include <QPrinter>
+
+TQtPrinterJob::TQtPrinterJob(QPrinter& printer) : TPagedPrintJob(printer), FPrinter(printer) {}
+
+void TQtPrinterJob::DoBegin() {
+    FPrinter.setDocName(Title());
+    TPagedPrintJob::DoBegin();
+}

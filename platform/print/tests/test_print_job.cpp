@@ -1,0 +1,108 @@
+// Print jobs: a PDF job writes its pages, at its resolution, only when the document ends; a
+// job that fails or is never ended leaves no file; a printer job prints through Qt's printer
+// (here into Qt's own PDF output).
+
+#include "OndaError.h"
+#include "PdfPrintJob.h"
+#include "QtPrinterJob.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+class TGuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "platform_print_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) FApp = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> FApp;
+};
+
+const auto* const GuiEnvironment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The page objects of a PDF file.
+int PdfPages(const QByteArray& pdf) {
+    return int(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+}
+
+} // namespace
+
+TEST(PdfPrintJob, WritesItsPagesWhenTheDocumentEnds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pdf");
+    TPdfPrintJob job(path, QSizeF(210, 297), 300);
+    EXPECT_THROW(job.Canvas(), std::logic_error);
+    job.SetTitle("Tiles");
+    job.BeginDoc();
+    EXPECT_EQ(job.PixelsPerInchX(), 300);
+    EXPECT_EQ(job.PixelsPerInchY(), 300);
+    EXPECT_EQ(job.PrintableOrigin(), QPoint(0, 0));
+    // A4 at 300 per inch, no margins (to a pixel: the paper size passes through points).
+    EXPECT_NEAR(job.Canvas().Size().width(), 2480, 1);
+    EXPECT_NEAR(job.Canvas().Size().height(), 3508, 1);
+    job.Canvas().Line(0, 0, 100, 100);
+    job.NewPage();
+    job.Canvas().Rectangle(10, 10, 200, 200);
+    EXPECT_FALSE(QFile::exists(path)); // nothing before the end
+    job.EndDoc();
+    EXPECT_EQ(job.PageCount(), 2);
+    const QByteArray pdf = Read(path);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(PdfPages(pdf), 2);
+}
+
+TEST(PdfPrintJob, AJobThatFailsOrNeverEndsLeavesNoFile) {
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("kept.pdf");
+    {
+        QFile old(kept);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old document");
+    }
+    {
+        TPdfPrintJob job(kept, QSizeF(100, 100), 150);
+        job.BeginDoc();
+        job.Canvas().Line(0, 0, 10, 10);
+    } // never ended
+    EXPECT_EQ(Read(kept), QByteArray("old document"));
+
+    const QString nowhere = dir.filePath("no/such/folder/out.pdf");
+    TPdfPrintJob failing(nowhere, QSizeF(100, 100), 150);
+    failing.BeginDoc();
+    EXPECT_THROW(failing.EndDoc(), EOndaError);
+    EXPECT_FALSE(QFile::exists(nowhere));
+    EXPECT_THROW(failing.NewPage(), std::logic_error);
+}
+
+TEST(QtPrinterJob, PrintsThroughTheSystemsPrinter) {
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printer.pdf"));
+    TQtPrinterJob job(printer);
+    job.SetTitle("Sheet 1");
+    job.BeginDoc();
+    EXPECT_EQ(printer.docName(), "Sheet 1");
+    EXPECT_EQ(job.PixelsPerInchX(), printer.logicalDpiX());
+    job.Canvas().Line(0, 0, 500, 500);
+    job.NewPage();
+    job.EndDoc();
+    EXPECT_EQ(PdfPages(Read(dir.filePath("printer.pdf"))), 2);
+}

@@ -7,7 +7,6 @@
 #include "QtPrinterJob.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,22 +14,6 @@
 #include <stdexcept>
 
 namespace {
-
-class TGuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "platform_print_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) FApp = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> FApp;
-};
-
-const auto* const GuiEnvironment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
 
 QByteArray Read(const QString& path) {
     QFile file(path);

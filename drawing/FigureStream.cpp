@@ -254,6 +254,7 @@ TFigureClassRegistry& FigureClasses() {
 #include "Ellipses.h"
 #include "Groups.h"
 #include "Lines.h"
+#include "PictureFigures.h"
 #include "Polylines.h"
 #include "Rectangles.h"
 #include "TextFigure.h"
@@ -270,4 +271,6 @@ void RegisterStandardFigureClasses() {
     registry.Add(MakeFigureClass<TText>(QStringLiteral("TText")));
     registry.Add(MakeFigureClass<TFigureGrp>(QStringLiteral("TFigureGrp")));
     registry.Add(MakeFigureClass<TBlock>(QStringLiteral("TBlock")));
+    registry.Add(MakeFigureClass<TBMPObject>(QStringLiteral("TBMPObject")));
+    registry.Add(MakeFigureClass<TWMFObject>(QStringLiteral("TWMFObject")));
 }

@@ -768,6 +768,7 @@ void TPCDrawBox::DrawGuideDragLine(bool horizontal, int32_t position) {
 
 void TPCDrawBox::HandleMouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                  int y) {
+    FPushShift = shift;
     int32_t px = x, py = y;
     ScreenToDrawing(px, py);
     if (button == Qt::LeftButton) {

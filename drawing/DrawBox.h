@@ -120,6 +120,8 @@ public:
     // 0 select (default cursor), 1 area zoom (the zoom cursor), other values crosshair.
     void SetMouseMode(uint8_t mode);
     double BasePixelsPerMM() const { return FBasePixelsPerMM; }
+    // The keys held at the last mouse press on the surface.
+    Qt::KeyboardModifiers PushShift() const { return FPushShift; }
 
     // ---- layout state ----
     int32_t PageOffsetX() const { return FPageOffsetX; }
@@ -282,6 +284,7 @@ private:
     TPageLayout FPageLayout = plCustom;
     TGuideTraces FGuideTrace = gtNone;
     uint8_t FMouseMode = 0;
+    Qt::KeyboardModifiers FPushShift;
     bool FSnapToGuides = false;
     bool FSnapToNearPoint = false;
     bool FSnapToGrids = false;

@@ -33,6 +33,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +62,8 @@ using TSnapEvent = std::function<bool(QObject* sender, TFigure* snapFigure, int3
 constexpr int MaxUndoRecords = 100;
 // The most figures one array operation may add.
 constexpr int64_t MaxArrayCopies = 100000;
+// The most points the lines-to-polyline join collects.
+constexpr int MaxJoinedPoints = 1000;
 // Grips are found within this many drawing units.
 constexpr int32_t GripTolerance = 5;
 // A figure point snaps within this many drawing units on each axis.
@@ -358,6 +361,71 @@ public:
     // them until it is dropped.
     void RemoveSelection();
 
+    // ---- figure creators (DrawingCreate.cpp) ------------------------------------------------
+    // Each adds one finished figure on top of the drawing, on the layer of the number (layer 0
+    // for a number outside the list), builds its inspector object, selects it when select is
+    // set, fires OnObjectInserted and returns its handle. Only InsertBitmap and InsertWMF
+    // repaint. Angles are tenths of a degree unless stated.
+    int32_t Line(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWidth,
+                 int32_t penStyle, TColor penColor, int32_t rowStyle, bool select);
+    int32_t Vertex(int layer, int32_t x, int32_t y, bool select);
+    // A polyline of the first count points; -1 (nothing made) for fewer than 2.
+    int32_t PolyLine(int layer, std::span<const TPoint> points, int count, int32_t penWidth, int32_t penStyle,
+                     TColor penColor, int32_t rowStyle, int32_t brushStyle, TColor brushColor, bool closed,
+                     bool select);
+    int32_t Polygon(int layer, std::span<const TPoint> points, int count, int32_t penWidth, int32_t penStyle,
+                    TColor penColor, int32_t brushStyle, TColor brushColor, bool select);
+    // An ellipse from its centre and the ends of its two semi-axes.
+    int32_t EllipseByPoints(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                            int32_t penWidth, int32_t penStyle, TColor penColor, int32_t brushStyle,
+                            TColor brushColor, bool select);
+    int32_t Ellipse(int layer, int32_t cx, int32_t cy, int32_t radiusX, int32_t radiusY, int32_t angle,
+                    int32_t penWidth, int32_t penStyle, TColor penColor, int32_t brushStyle,
+                    TColor brushColor, bool select);
+    int32_t Circle(int layer, int32_t cx, int32_t cy, int32_t radius, int32_t penWidth, int32_t penStyle,
+                   TColor penColor, int32_t brushStyle, TColor brushColor, bool select);
+    // An arc between two angles in whole degrees.
+    int32_t Arc(int layer, int32_t cx, int32_t cy, int32_t radius, int32_t startAngle, int32_t endAngle,
+                int32_t penWidth, int32_t penStyle, TColor penColor, int32_t brushStyle, TColor brushColor,
+                int32_t arcStyle, bool select);
+    // Corners (x1, y1), (x2, y1), (x2, y2), (x1, y2).
+    int32_t Rectangle(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWidth,
+                      int32_t penStyle, TColor penColor, int32_t brushStyle, TColor brushColor, bool select);
+    int32_t TextOut(int layer, int32_t x, int32_t y, int32_t angle, int32_t height, double hwRatio,
+                    const QString& text, const QString& fontName, int32_t charset, bool select);
+    // A picture from a file; its reader's error reaches the caller and nothing is added.
+    int32_t InsertBitmap(int layer, int32_t x, int32_t y, const QString& fileName, bool transparent,
+                         bool select);
+    int32_t InsertWMF(int layer, int32_t x, int32_t y, const QString& fileName, bool select);
+
+    // ---- figure-specific operations (DrawingCreate.cpp) -------------------------------------
+    // On the selected polylines: closed / open; every segment a curve / straight.
+    void CloseSelectedPolylines();
+    void OpenSelectedPolylines();
+    void ConvertToBezier();
+    void ConvertToPolyline();
+    // The selected plain lines (no subclass of a line) joined in drawing order into one open
+    // polyline with the first line's layer and style; a line that does not start where the
+    // previous one ended is joined by a straight segment. The lines go (OnBeforeDelete first,
+    // their bindings released). Returns the polyline's handle; 0, changing nothing, when fewer
+    // than 3 or more than MaxJoinedPoints points would result.
+    int32_t MakeSelectedLinesPolyline();
+    // With a selection: every selected arc inverted / given the arc style (1 pie, 2 chord,
+    // others open).
+    void InvertArcsOfSelection();
+    void ArrangeArcStyleOfSelection(int32_t style);
+    // With a selection: every selected bitmap picture flipped left to right (1) or top to
+    // bottom (other values) / made transparent or not.
+    void FlipImagesOfSelection(int32_t direction);
+    void SetTransparentOfSelection(bool value);
+    // With exactly a bitmap picture and a closed figure of the drawing core (rectangle,
+    // circle, ellipse, closed polyline) selected, the figure leaves the drawing (its bindings
+    // released) and becomes the picture's clip figure; otherwise "Select a BitmapObj and a
+    // Closed Figure for Clipping" and nothing changes. True when the clip was made.
+    bool ClipSelBitmapToSelFigure();
+    // Every selected bitmap picture gives its clip figure back to the drawing, selected.
+    void UnclipSelectedBitmaps();
+
 private:
     // The property window's side of the drawing, handed to layers and figures.
     class TLink : public TInspectorLink {
@@ -409,6 +477,10 @@ private:
     std::vector<TFigure*> SelectedFigures() const;
     // A copy of the figure with its inspector object; nullptr when it cannot be copied.
     std::unique_ptr<TFigure> CopyOf(const TFigure& figure);
+    // The layer a creator's number stands for: layer 0 outside the list.
+    TLayer* CreatorLayer(int n) const;
+    // Appends a made figure as the creators do; its handle.
+    int32_t AddCreated(std::unique_ptr<TFigure> figure, bool select);
 
     TPCDrawEngine FEngine;
     TLink FInspectorLink{*this};

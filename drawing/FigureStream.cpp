@@ -251,6 +251,7 @@ TFigureClassRegistry& FigureClasses() {
 
 // ---- Standard classes --------------------------------------------------------------------
 
+#include "EditTools.h"
 #include "Ellipses.h"
 #include "Groups.h"
 #include "Lines.h"
@@ -273,4 +274,10 @@ void RegisterStandardFigureClasses() {
     registry.Add(MakeFigureClass<TBlock>(QStringLiteral("TBlock")));
     registry.Add(MakeFigureClass<TBMPObject>(QStringLiteral("TBMPObject")));
     registry.Add(MakeFigureClass<TWMFObject>(QStringLiteral("TWMFObject")));
+    registry.Add(MakeFigureClass<TRotate>(QStringLiteral("TRotate")));
+    registry.Add(MakeFigureClass<TMove>(QStringLiteral("TMove")));
+    registry.Add(MakeFigureClass<TDuplicate>(QStringLiteral("TDuplicate")));
+    registry.Add(MakeFigureClass<TMirror>(QStringLiteral("TMirror")));
+    registry.Add(MakeFigureClass<TArrayPol>(QStringLiteral("TArrayPol")));
+    registry.Add(MakeFigureClass<TArrayRect>(QStringLiteral("TArrayRect")));
 }

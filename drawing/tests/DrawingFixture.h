@@ -42,7 +42,8 @@ protected:
         return l;
     }
     // Selects exactly the figures, through their flags and HasSelection, and refreshes.
-    void Select(std::initializer_list<TFigure*> figures) {
+    void Select(std::initializer_list<TFigure*> figures) { Select(std::vector<TFigure*>(figures)); }
+    void Select(const std::vector<TFigure*>& figures) {
         for (TFigure* f : figures)
             f->Select();
         Drawing->HasSelection = true;

@@ -38,6 +38,8 @@
 #include <vector>
 
 class TFigureGrp;
+class TMetafile;
+class TPrintJob;
 
 // The drawing's font: what SetFontAttribute changes (kinds 7 name, 8 size, 9 character set,
 // 10 colour, 11 style).
@@ -426,6 +428,58 @@ public:
     // Every selected bitmap picture gives its clip figure back to the drawing, selected.
     void UnclipSelectedBitmaps();
 
+    // ---- output (DrawingOutput.cpp) ---------------------------------------------------------
+    // Figures on a hidden layer are left out (groups too); those on a greyed layer are greyed.
+    // The work area's top-left corner (as the screen shows it) is the output's origin.
+    //
+    // Metafiles are recorded at MetafileScale times their resolution, so that their integer
+    // records keep the drawing's precision; they play back at their own size.
+    double MetafileScale = 100.0;
+    // Device pixels a millimetre of the output being produced.
+    double OutputScale = DefaultBasePixelsPerMM;
+    // One page at the job's resolution, nothing scaled to fit. A transparent bitmap picture is
+    // printed over a bitmap of the figures below it.
+    void PrintDrawing(TPrintJob& job, const QString& title);
+    // The work area over pages of tiles tileWidth x tileHeight millimetres that overlap by 20
+    // mm (a tile the work size exactly gives one page). EOndaError, printing nothing, for tiles
+    // of 20 mm or less.
+    void PrintByTiling(TPrintJob& job, const QString& title, int32_t tileWidth, int32_t tileHeight);
+    // The work area as an enhanced metafile of physical size WorkWidth x 10 x MetafileScale by
+    // WorkHeight x 10 x MetafileScale hundredths of a millimetre (the caller owns it).
+    std::unique_ptr<TMetafile> BuildDrawingMetafile();
+    // The same with MetafileScale set to scale for the call.
+    std::unique_ptr<TMetafile> GetDrawingMetafileAtScale(double scale);
+    // The work area written as an enhanced metafile, or a Windows metafile whose physical size
+    // is the work size (in tenths of a millimetre: at most 3276.7 mm a side, EOndaError
+    // beyond). Written through a temporary file.
+    void WriteDrawingMetafile(const QString& fileName, bool enhanced);
+    // The work area as a Windows metafile at 1:1.
+    void ExportAsWmf(const QString& fileName);
+    // The selected figures as an enhanced metafile cut to their extent, at 4 pixels a
+    // millimetre (0 x 0 for no selection). Virtual: the sheet's drawing serves it as its own.
+    virtual std::unique_ptr<TMetafile> GetSelectionMetafile();
+    // The work area at 4 pixels a millimetre on the background colour, saved as a BMP file.
+    // EOndaError when the bitmap would be too large or the file cannot be written.
+    void SaveAsBitmap(const QString& fileName);
+    // The figure at the index alone, at its place, on a bitmap from the work area's origin to
+    // the figure's far corner (and 3 pixels more) on the background colour; a null image for
+    // an index outside Figures.
+    QImage RenderFigureToBitmap(int index);
+    // Every figure onto the canvas at scale per cent of 4 pixels a millimetre, moved by the
+    // offset in pixels.
+    void DrawToDC(TCanvas& canvas, int32_t offsetX, int32_t offsetY, int32_t scale);
+    // The work area as SaveAsBitmap renders it, stretched into the canvas's box.
+    void StretchToDC(TCanvas& canvas, int left, int top, int right, int bottom);
+
+    // ---- metafile import (MetafileImport.cpp) -----------------------------------------------
+    // The drawing records of the metafile (enhanced, or Windows converted as it is read)
+    // become figures on the layer (layer 0 for a number outside the list), grouped into one
+    // selected group centred on (x, y); its handle, 0 when nothing was made (a metafile with
+    // empty bounds makes nothing).
+    int32_t ImportMetafile(int layer, int32_t x, int32_t y, const TMetafile& metafile);
+    // The same from a file, centred on (0, 0); the file's error reaches the caller.
+    int32_t ImportWMF(int layer, const QString& fileName);
+
 private:
     // The property window's side of the drawing, handed to layers and figures.
     class TLink : public TInspectorLink {
@@ -477,6 +531,26 @@ private:
     std::vector<TFigure*> SelectedFigures() const;
     // A copy of the figure with its inspector object; nullptr when it cannot be copied.
     std::unique_ptr<TFigure> CopyOf(const TFigure& figure);
+    // How an output maps drawing units to device pixels: a point is flipped to the work
+    // area's top-left corner, moved by minus the tile offset (drawing units), scaled and moved
+    // by the device offset; a length is scaled by Length.
+    struct TOutputMap {
+        double ScaleX = 1;
+        double ScaleY = 1;
+        double Length = 1;
+        double OffsetX = 0;
+        double OffsetY = 0;
+        double TileX = 0;
+        double TileY = 0;
+    };
+    class TOutputScope;
+    class TImport;
+    // A map scaling points and lengths alike at pixelsPerMM.
+    static TOutputMap UniformMap(double pixelsPerMM);
+    void AttachOutput(TCanvas* canvas, bool printing, std::unique_ptr<QImage> background,
+                      const TOutputMap& map);
+    std::unique_ptr<TMetafile> RecordWorkArea();
+    QImage RenderWorkArea();
     // The layer a creator's number stands for: layer 0 outside the list.
     TLayer* CreatorLayer(int n) const;
     // Appends a made figure as the creators do; its handle.

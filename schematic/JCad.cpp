@@ -3,6 +3,7 @@
 #include "FigureBlocks.h"
 #include "Formatting.h"
 #include "Impostazioni.h"
+#include "Metafile.h"
 #include "PCDispositivo.h"
 #include "PCSegmento.h"
 #include "PCTestPoint.h"
@@ -521,4 +522,8 @@ void TJCad::Refresh() {
 void TJCad::ResetAction() {
     DragState = dsIdle;
     ClickCount = 0;
+}
+
+std::unique_ptr<TMetafile> TJCad::GetSelectionMetafile() {
+    return TPCDrawing::GetSelectionMetafile();
 }

@@ -215,9 +215,9 @@ public:
     // Over the multi-line drawing texts ("TPCMultiLineDraw", a TPCMultiLine).
     bool ReplaceMissingDrawingTextFonts(const QStringList& installed, const QString& substitute) override;
 
-    // ---- object templates (JCadTemplate.cpp) ------------------------------------------------
-    // The selected figures as the drawing shows them (hidden layers left out), recorded at 100
-    // times the picture's resolution; the picture is then sized to 4 pixels per millimetre.
+    // ---- object templates --------------------------------------------------------------------
+    // The drawing component's picture of the selection (hidden layers left out, 4 pixels a
+    // millimetre), which the sheet's templates carry.
     std::unique_ptr<TMetafile> GetSelectionMetafile() override;
 
     // ---- cable topology as its sheet asks for it (JCadTopologia.cpp) ------------------------

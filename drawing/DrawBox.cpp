@@ -414,6 +414,11 @@ void TPCDrawBox::SetGuidesVisible(bool value) {
     PropertiesChanged();
 }
 
+void TPCDrawBox::AddGuide(bool horizontal, int32_t position) {
+    FGuides.push_back(std::make_unique<TGuideLine>(horizontal, position));
+    RepaintFromSetter();
+}
+
 void TPCDrawBox::SetGuideTrace(TGuideTraces value) {
     FGuideTrace = value;
     RepaintFromSetter();

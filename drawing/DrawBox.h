@@ -131,6 +131,8 @@ public:
     QPoint TracePosition() const { return FTracePosition; }
     QPoint GuideDragPosition() const { return FGuideDragPosition; }
     const std::vector<std::unique_ptr<TGuideLine>>& Guides() const { return FGuides; }
+    // Appends a guide line (a drawing file brings its guides) and repaints.
+    void AddGuide(bool horizontal, int32_t position);
     TPCScrollBar& HorizontalBar() { return *FHorzBar; }
     TPCScrollBar& VerticalBar() { return *FVertBar; }
     bool HorizontalBarShown() const { return FHorzBarShown; }

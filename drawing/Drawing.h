@@ -471,6 +471,43 @@ public:
     // The work area as SaveAsBitmap renders it, stretched into the canvas's box.
     void StretchToDC(TCanvas& canvas, int left, int top, int right, int bottom);
 
+    // ---- files and the clipboard (DrawingFiles.cpp) ------------------------------------------
+    // The drawing file (see DrawingFiles.cpp) from the stream's position. Before it is written,
+    // figure names that repeat or hold a comma are made unique and comma-free, so that every
+    // binding of a line end reads back.
+    void SaveToStream(TStream& stream);
+    // Written through a temporary file: a failed save leaves the old file whole.
+    void SaveToFile(const QString& fileName);
+    // Reads a whole drawing file and only then puts it in the drawing's place (the former
+    // figures go with OnBeforeDelete, the records of the editing operations with them; the
+    // file's guides are added to the drawing's). A wrong magic raises EOndaError "Not a Valid
+    // Stram Format", a damaged file the reason: the drawing stays as it was. A file without
+    // layers gets a "Base Layer". No repaint.
+    void LoadFromStream(TStream& stream);
+    // The same from a file, then a repaint.
+    void LoadFromFile(const QString& fileName);
+    // Inserts the figure of a block file (one that begins with "TBlock") centred on (x, y);
+    // the figure, or nullptr for another file. Repaints in either case.
+    TFigure* InsertBlockwithFileName(int layer, const QString& fileName, int32_t x, int32_t y);
+    // Reads one figure record (to the stream's end) onto the layer (layer 0 for a number
+    // outside the list), moves the middle of its extent to (x, y), names it after its block
+    // name and handle (another figure by its default name), selects it and fires
+    // OnObjectInserted; nullptr for an unknown class. A damaged record raises EStreamError.
+    TFigure* InsertBlockFromStream(int layer, TStream& stream, int32_t x, int32_t y);
+    // Writes the one selected figure (a group's members, or the figure itself) as a block
+    // named after the file (without folder and extension) into a block file that
+    // InsertBlockwithFileName reads; the figures stay in the drawing. More than one figure
+    // selected: "UnGrouped figures can not form a block". True when the file was written.
+    bool MakeSelectionBlock(const QString& fileName);
+    // The selected figures' records under "ZazivUza Figure", with their picture as an
+    // enhanced metafile and a PNG image for other programs.
+    void CopyToClipBoard();
+    void CutToClipBoard();
+    // Our records (all read before any is added: damaged ones raise EOndaError and add
+    // nothing), pasted at their places and on their layers, selected, under new names; else
+    // an enhanced metafile of another program, imported as one group at (0, 0).
+    void PasteFromClipBoard();
+
     // ---- metafile import (MetafileImport.cpp) -----------------------------------------------
     // The drawing records of the metafile (enhanced, or Windows converted as it is read)
     // become figures on the layer (layer 0 for a number outside the list), grouped into one
@@ -545,6 +582,15 @@ private:
     };
     class TOutputScope;
     class TImport;
+    struct TLoadedDocument;
+    void ReadDocumentSection(TStream& data, TLoadedDocument& document);
+    void ReadLayersSection(TStream& data, TLoadedDocument& document);
+    void ReadFiguresSection(TStream& data, TLoadedDocument& document);
+    void ReadJoinsSection(TStream& data, TLoadedDocument& document);
+    // The read file takes the drawing's place.
+    void TakeDocument(TLoadedDocument& document);
+    void ApplyDocumentValue(uint8_t tag, int32_t value);
+    void MakeNamesBindable();
     // A map scaling points and lengths alike at pixelsPerMM.
     static TOutputMap UniformMap(double pixelsPerMM);
     void AttachOutput(TCanvas* canvas, bool printing, std::unique_ptr<QImage> background,

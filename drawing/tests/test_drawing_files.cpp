@@ -1,0 +1,422 @@
+// Drawing files, block files and the clipboard: the byte layout of a new drawing, the golden
+// drawing with a figure of every class read back equal with its guides and bindings, damaged
+// files that leave the drawing as it was, names made fit for bindings, blocks written and
+// inserted, figures copied and pasted between drawings.
+
+#include "Clipboard.h"
+#include "DrawingFixture.h"
+#include "Ellipses.h"
+#include "Metafile.h"
+#include "MetafileCanvas.h"
+#include "OndaError.h"
+#include "PictureFigures.h"
+#include "TextFigure.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Saved(TPCDrawing& drawing) {
+    TMemoryStream stream;
+    drawing.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+uint32_t U32(const QByteArray& b, qsizetype at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// The sections of a drawing file: name and data length.
+std::vector<std::pair<QString, uint32_t>> Sections(const QByteArray& file) {
+    std::vector<std::pair<QString, uint32_t>> sections;
+    qsizetype at = 11;
+    for (int s = 0; s < uint8_t(file[10]) && at + 4 <= file.size(); ++s) {
+        const uint32_t length = U32(file, at);
+        const qsizetype nul = file.indexOf('\0', at + 4);
+        sections.emplace_back(QString::fromLatin1(file.mid(at + 4, nul - at - 4)), length);
+        at = nul + 1 + length;
+    }
+    return sections;
+}
+
+// A figure's class, name, layer and points, one line.
+QString Dump(const TPCDrawing& drawing, const TFigure& f) {
+    QString line = f.ClassName() + QLatin1Char(' ') + f.Name + QStringLiteral(" layer ") +
+                   QString::number(drawing.IndexOfLayer(f.Layer));
+    for (int k = 1; k <= f.PointCount; ++k)
+        line += QStringLiteral(" (%1,%2)").arg(f.GetPoint(k).X).arg(f.GetPoint(k).Y);
+    return line;
+}
+
+QStringList DumpAll(const TPCDrawing& drawing) {
+    QStringList lines;
+    for (const auto& f : drawing.Figures())
+        lines << Dump(drawing, *f);
+    return lines;
+}
+
+class DrawingFiles : public TDrawingTest {
+protected:
+    // The golden drawing: an A4 landscape work area with two guides, a greyed second layer,
+    // and a figure of every class, a line bound at both ends to a rectangle among them. Every
+    // figure is named, and the text's frame is set, so that nothing depends on the run.
+    static void BuildGolden(TPCDrawing& d) {
+        d.SetWorkWidth(2970);
+        d.SetWorkHeight(2100);
+        d.SetPageLayout(plA4);
+        d.SetPageOrient(poLandscape);
+        d.SetGridStep(100);
+        d.SetBackGround(0xF0F0F0);
+        d.AddGuide(true, 1000);
+        d.AddGuide(false, 500);
+        d.NewLayer("Drawing");
+        d.FlueLayer(1);
+        TLayer* base = d.LayerAt(0);
+        TLayer* second = d.LayerAt(1);
+        const auto add = [&d](std::unique_ptr<TFigure> f, const char* name) {
+            f->Name = QString::fromLatin1(name);
+            return d.AddFigure(std::move(f));
+        };
+        auto* box = add(std::make_unique<TRectangle>(1000, 1000, 1400, 700, 2, psSolid, 0xFF, bsSolid, 0xFF00,
+                                                     base, true, &d),
+                        "Box");
+        auto* link = static_cast<TLine*>(
+            add(std::make_unique<TLine>(1000, 1000, 1400, 700, 1, psDash, 0, rsBothLight, base, true, &d),
+                "Link"));
+        link->JoinStartTo(box);
+        link->JoinEndTo(box);
+        add(std::make_unique<TVertex>(100, 100, second, true, &d), "Spot");
+        const std::vector<TPoint> wave{{100, 1500}, {300, 1700}, {500, 1500}, {700, 1700}};
+        auto* polyline =
+            static_cast<TPolyline*>(add(std::make_unique<TPolyline>(wave, 1, psSolid, 0xFF0000, bsClear, 0,
+                                                                    rsNone, false, second, true, &d),
+                                        "Wave"));
+        polyline->SetSegmentType(2, sCurve);
+        add(std::make_unique<TEllipse>(2000, 1500, 300, 150, 300, 1, psSolid, 0, bsDiagCross, 0xFF, base,
+                                       true, &d),
+            "Oval");
+        add(std::make_unique<TCircle>(2500, 500, 200, 3, psDot, 0x00FF00, bsClear, 0, base, true, &d),
+            "Ring");
+        add(std::make_unique<TArc>(2500, 1500, 250, 0.5, 2.5, 1, psSolid, 0, bsSolid, 0xFFFF, asPie, base,
+                                   true, &d),
+            "Slice");
+        auto* text = add(std::make_unique<TText>(200, 2000, 60, 1.0, QStringLiteral("Ondaschema"),
+                                                 QStringLiteral("DejaVu Sans"), 0, base, true, &d),
+                         "Title");
+        const TPoint frame[4] = {{200, 2000}, {700, 2000}, {700, 1940}, {200, 1940}};
+        for (int k = 1; k <= 4; ++k) {
+            text->SetPoint(k, frame[k - 1]);
+            text->SetRefPoint(k, frame[k - 1]);
+        }
+        auto group = std::make_unique<TFigureGrp>(base, &d);
+        group->AddFigure(
+            std::make_unique<TLine>(1600, 300, 1800, 300, 1, psSolid, 0, rsNone, base, true, &d));
+        group->AddFigure(std::make_unique<TCircle>(1700, 300, 50, 1, psSolid, 0, bsClear, 0, base, true, &d));
+        group->Member(0)->Name = QStringLiteral("GroupLine");
+        group->Member(1)->Name = QStringLiteral("GroupRing");
+        add(std::move(group), "Pair");
+        auto block = std::make_unique<TBlock>(base, &d);
+        block->BlockName = QStringLiteral("Tap");
+        block->AddFigure(
+            std::make_unique<TRectangle>(2000, 300, 2100, 200, 1, psSolid, 0, bsClear, 0, base, true, &d));
+        block->Member(0)->Name = QStringLiteral("TapBody");
+        add(std::move(block), "Tap1");
+        QImage dot(4, 4, QImage::Format_RGB32);
+        dot.fill(Qt::blue);
+        auto* picture = static_cast<TBMPObject*>(add(
+            std::make_unique<TBMPObject>(300, 600, dot, QStringLiteral("dot.bmp"), base, true, &d), "Dot"));
+        picture->DoFlipHorizontal();
+        auto metafile = std::make_unique<TWMFObject>(base, &d, true);
+        metafile->InitDefaults();
+        {
+            TMetafileCanvas canvas(*metafile->Metafile, 40, 20);
+            canvas.Line(0, 0, 40, 20);
+        }
+        const TPoint corners[4] = {{600, 600}, {1000, 600}, {1000, 400}, {600, 400}};
+        for (int k = 1; k <= 4; ++k) {
+            metafile->SetPoint(k, corners[k - 1]);
+            metafile->SetRefPoint(k, corners[k - 1]);
+        }
+        metafile->FileName = QStringLiteral("cross.emf");
+        add(std::move(metafile), "Cross");
+    }
+
+    QByteArray Golden() const { return ReadFile(QStringLiteral(ONDA_TEST_DATA "/golden.pwd")); }
+    QTemporaryDir Dir;
+};
+
+// A new drawing: the header, then "Document" of 8 integers and 5 bytes (50 bytes), "Layers"
+// with the "Base Layer" (22), "Figures" with none (4) and empty "Joins": 133 bytes.
+TEST_F(DrawingFiles, ANewDrawingIsSavedIn133Bytes) {
+    const QByteArray file = Saved(*Drawing);
+    ASSERT_EQ(file.size(), 133);
+    EXPECT_EQ(file.left(11), QByteArray("\x7B\x7D\xD4\xEA\x4C\x41\xA9\xD6\x19\x00\x04", 11));
+    const std::vector<std::pair<QString, uint32_t>> expected{
+        {"Document", 50}, {"Layers", 22}, {"Figures", 4}, {"Joins", 0}};
+    EXPECT_EQ(Sections(file), expected);
+    // Two guides add their block: 1 + 4 + 10 bytes.
+    Drawing->AddGuide(true, 100);
+    Drawing->AddGuide(false, -20);
+    EXPECT_EQ(Sections(Saved(*Drawing))[0].second, 65u);
+}
+
+// The golden drawing is what the writer makes of the drawing built here; read into a drawing
+// that holds other things, it comes back whole: figures, layers, guides and bindings, and
+// written again it gives the same bytes. Moving the rectangle moves both bound ends.
+TEST_F(DrawingFiles, TheGoldenDrawingReadsBackEqual) {
+    const QByteArray golden = Golden();
+    TPCDrawing built;
+    built.SetPaintDeferred(true);
+    BuildGolden(built);
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(Saved(built), golden);
+
+    Drawing->SetPaintDeferred(true);
+    const QString old = Rect(0, 0, 10, 10)->Name;
+    Drawing->NewLayer("Old");
+    Drawing->AddGuide(false, 7);
+    TMemoryStream in(golden);
+    Drawing->LoadFromStream(in);
+    EXPECT_EQ(DumpAll(*Drawing), DumpAll(built));
+    QStringList classes;
+    for (const auto& f : Drawing->Figures())
+        classes << f->ClassName();
+    EXPECT_EQ(classes, QStringList({"TRectangle", "TLine", "TVertex", "TPolyline", "TEllipse", "TCircle",
+                                    "TArc", "TText", "TFigureGrp", "TBlock", "TBMPObject", "TWMFObject"}));
+    EXPECT_EQ(BeforeDelete, QStringList({old}));
+    ASSERT_EQ(Drawing->LayerCount(), 2);
+    EXPECT_EQ(Drawing->LayerAt(1)->Name(), "Drawing");
+    EXPECT_EQ(Drawing->LayerAt(1)->ViewState, vsFlue);
+    ASSERT_EQ(Drawing->Guides().size(), 3u); // the drawing's guide and the file's two
+    EXPECT_TRUE(Drawing->Guides()[1]->IsHorizontal);
+    EXPECT_EQ(Drawing->Guides()[1]->Position, 1000);
+    EXPECT_EQ(Drawing->WorkWidth(), 2970);
+    EXPECT_EQ(Drawing->GridStep(), 100);
+    EXPECT_EQ(Drawing->BackGround(), 0xF0F0F0u);
+    auto* box = Drawing->FindFigureByName("Box");
+    auto* link = dynamic_cast<TLine*>(Drawing->FindFigureByName("Link"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->StartFigure(), box);
+    EXPECT_EQ(link->EndFigure(), box);
+    EXPECT_EQ(static_cast<TBMPObject*>(Drawing->FindFigureByName("Dot"))->FlipHorizontal, true);
+    EXPECT_TRUE(Drawing->UndoRecords().empty());
+
+    TPCDrawing again;
+    again.SetPaintDeferred(true);
+    TMemoryStream second(golden);
+    again.LoadFromStream(second);
+    EXPECT_EQ(Saved(again), golden);
+
+    Select({box});
+    Drawing->MoveSelection(50, -30);
+    EXPECT_EQ(link->GetPoint(1), (TPoint{1050, 970}));
+    EXPECT_EQ(link->GetPoint(2), (TPoint{1450, 670}));
+}
+
+// A fifth section of an unknown name is skipped; a wrong magic, a cut file, a count past the
+// end or a damaged record leave the drawing as it was and say why.
+TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {
+    const QByteArray golden = Golden();
+    ASSERT_FALSE(golden.isEmpty());
+    QByteArray fifth = golden;
+    fifth[10] = 5;
+    fifth += QByteArray("\x03\x00\x00\x00"
+                        "Extra\0abc",
+                        13);
+    TPCDrawing reader;
+    reader.SetPaintDeferred(true);
+    TMemoryStream withFifth(fifth);
+    reader.LoadFromStream(withFifth);
+    EXPECT_EQ(Saved(reader), golden);
+
+    const qsizetype figuresAt = golden.indexOf(QByteArray("Figures\0", 8));
+    QByteArray wrongMagic = golden;
+    wrongMagic[3] = 0;
+    QByteArray countPastEnd = golden;
+    countPastEnd[figuresAt + 11] = char(0x7F); // the figure count
+    QByteArray recordPastEnd = golden;
+    recordPastEnd[figuresAt + 12 + 1] = char(0x7F); // the first figure's length
+    QByteArray sectionPastEnd = golden;
+    sectionPastEnd[11 + 2] = char(0x7F); // the first section's length
+    QByteArray damagedRecord = golden;
+    damagedRecord.replace(QByteArray("BaseEnd"), QByteArray("BaseEnX")); // no figure ends its base
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString Message;
+    };
+    const std::vector<TCase> cases{
+        {"wrong magic", wrongMagic, "Not a Valid Stram Format"},
+        {"cut short", golden.left(golden.size() / 2), ""},
+        {"count past the end", countPastEnd, ""},
+        {"record past the end", recordPastEnd, ""},
+        {"section past the end", sectionPastEnd, ""},
+        {"damaged record", damagedRecord, ""},
+        {"empty", QByteArray(), "Not a Valid Stram Format"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Drawing.reset();
+        Drawing = std::make_unique<TPCDrawing>();
+        Drawing->OnBeforeDelete = [this](TFigure* f) { BeforeDelete << f->Name; };
+        Drawing->SetPaintDeferred(true);
+        BuildGolden(*Drawing);
+        const QStringList before = DumpAll(*Drawing);
+        BeforeDelete.clear();
+        TMemoryStream in(c.Bytes);
+        try {
+            Drawing->LoadFromStream(in);
+            ADD_FAILURE() << "no error";
+        } catch (const EOndaError& e) {
+            if (!c.Message.isEmpty()) {
+                EXPECT_EQ(e.Message(), c.Message);
+            }
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
+        EXPECT_EQ(DumpAll(*Drawing), before);
+        EXPECT_EQ(Drawing->LayerCount(), 2);
+        EXPECT_TRUE(BeforeDelete.isEmpty());
+        EXPECT_EQ(static_cast<TLine*>(Drawing->FindFigureByName("Link"))->StartFigure(),
+                  Drawing->FindFigureByName("Box"));
+    }
+    EXPECT_THROW(Drawing->LoadFromFile(Dir.filePath("missing.pwd")), EOndaError);
+}
+
+// Names that repeat or hold a comma are made unique and comma-free before writing, so that
+// every binding comes back; a file without layers gets the "Base Layer".
+TEST_F(DrawingFiles, EveryBindingComesBack) {
+    TRectangle* a = Rect(0, 0, 100, 100);
+    TRectangle* b = Rect(500, 500, 600, 600);
+    TLine* line = Line(100, 100, 500, 500);
+    a->Name = "Twin";
+    b->Name = "Twin";
+    line->Name = "a,b";
+    line->JoinStartTo(a);
+    line->JoinEndTo(b);
+    const QByteArray file = Saved(*Drawing);
+    EXPECT_NE(a->Name, b->Name);
+    EXPECT_FALSE(line->Name.contains(','));
+    TPCDrawing reader;
+    TMemoryStream in(file);
+    reader.LoadFromStream(in);
+    auto* back = dynamic_cast<TLine*>(reader.FigureAt(2));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->StartFigure(), reader.FigureAt(0));
+    EXPECT_EQ(back->EndFigure(), reader.FigureAt(1));
+
+    // Only "Figures": the figures come on a "Base Layer".
+    const qsizetype at = file.indexOf(QByteArray("Figures\0", 8)) - 4;
+    QByteArray figuresOnly = file.left(10) + QByteArray(1, '\x01');
+    figuresOnly += file.mid(at, 4 + 8 + U32(file, at));
+    TPCDrawing bare;
+    TMemoryStream only(figuresOnly);
+    bare.LoadFromStream(only);
+    ASSERT_EQ(bare.LayerCount(), 1);
+    EXPECT_EQ(bare.LayerAt(0)->Name(), "Base Layer");
+    ASSERT_EQ(bare.FigureCount(), 3);
+    EXPECT_EQ(bare.FigureAt(0)->Layer, bare.LayerAt(0));
+}
+
+// A block written from the selected group is inserted centred on the point and named after its
+// block and handle; the group stays. A file that is no block file inserts nothing; a record of
+// another class gets its default name.
+TEST_F(DrawingFiles, BlocksAreWrittenAndInserted) {
+    TRectangle* r = Rect(0, 0, 100, 100);
+    TLine* l = Line(0, 0, 300, 100);
+    Select({r, l});
+    const QString path = Dir.filePath("Tap.pwb");
+    EXPECT_FALSE(Drawing->MakeSelectionBlock(path));
+    ASSERT_EQ(UI.Requests().size(), 1);
+    EXPECT_EQ(UI.Requests()[0].Text, "UnGrouped figures can not form a block");
+    EXPECT_FALSE(QFile::exists(path));
+    Drawing->GroupSelection();
+    ASSERT_TRUE(Drawing->MakeSelectionBlock(path));
+    EXPECT_EQ(Drawing->FigureCount(), 1);
+    EXPECT_EQ(static_cast<TFigureGrp*>(Drawing->FigureAt(0))->MemberCount(), 2);
+    EXPECT_TRUE(ReadFile(path).startsWith(QByteArray("TBlock\0", 7)));
+
+    TFigure* inserted = Drawing->InsertBlockwithFileName(1, path, 1000, 2000);
+    auto* block = dynamic_cast<TBlock*>(inserted);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->BlockName, "Tap");
+    EXPECT_EQ(block->Name, "Tap" + QString::number(block->Handle()));
+    EXPECT_EQ(block->MemberCount(), 2);
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    block->GetExtent(maxX, maxY, minX, minY);
+    EXPECT_EQ((TPoint{(minX + maxX) / 2, (minY + maxY) / 2}), (TPoint{1000, 2000}));
+    EXPECT_TRUE(block->Selected);
+    EXPECT_EQ(block->Layer, Drawing->LayerAt(0));
+
+    const QString notBlock = Dir.filePath("line.pwb");
+    {
+        QFile file(notBlock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        TMemoryStream record;
+        l->SaveToStream(record);
+        file.write(record.Bytes());
+    }
+    const int count = Drawing->FigureCount();
+    EXPECT_EQ(Drawing->InsertBlockwithFileName(0, notBlock, 0, 0), nullptr);
+    EXPECT_EQ(Drawing->FigureCount(), count);
+    TMemoryStream lineRecord(ReadFile(notBlock));
+    TFigure* plain = Drawing->InsertBlockFromStream(0, lineRecord, 0, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Name, "Line" + QString::number(plain->Handle()));
+    TMemoryStream cut(ReadFile(path).left(40));
+    EXPECT_THROW(Drawing->InsertBlockFromStream(0, cut, 0, 0), EStreamError);
+    EXPECT_EQ(Drawing->FigureCount(), count + 1);
+}
+
+// Copied figures paste into another drawing at the same places and on the same layers,
+// selected, under new names; the copying drawing keeps its selection. The clipboard carries
+// the selection's picture for other programs; a picture alone pastes as one group; damaged
+// records paste nothing.
+TEST_F(DrawingFiles, FiguresTravelThroughTheClipboard) {
+    TMemoryClipboard board;
+    SetClipboard(&board);
+    Drawing->NewLayer("Second");
+    TRectangle* r = Rect(10, 20, 510, 270, 1, bsSolid);
+    TLine* l = Line(0, 0, 100, 100, 1);
+    Select({r, l});
+    Drawing->CopyToClipBoard();
+    EXPECT_TRUE(board.Has(Drawing->FigureClipboardFormat));
+    EXPECT_TRUE(board.Has(EmfClipboardFormat()));
+    const QByteArray png = board.Take(PngClipboardFormat()).value_or(QByteArray());
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    EXPECT_TRUE(r->Selected && l->Selected);
+
+    TPCDrawing other;
+    other.NewLayer("One");
+    other.NewLayer("Two");
+    other.PasteFromClipBoard();
+    ASSERT_EQ(other.FigureCount(), 2);
+    EXPECT_EQ(Dump(other, *other.FigureAt(0)).section(' ', 2), Dump(*Drawing, *r).section(' ', 2));
+    EXPECT_EQ(other.FigureAt(1)->Layer, other.LayerAt(1));
+    for (const auto& f : other.Figures()) {
+        EXPECT_TRUE(f->Selected);
+        EXPECT_EQ(f->Name, f->ClassName().mid(1) + QString::number(f->Handle()));
+    }
+    EXPECT_TRUE(other.HasSelection);
+
+    board.Put(EmfClipboardFormat(), board.Take(EmfClipboardFormat()).value_or(QByteArray()));
+    TPCDrawing third;
+    third.PasteFromClipBoard();
+    ASSERT_EQ(third.FigureCount(), 1);
+    EXPECT_NE(dynamic_cast<TFigureGrp*>(third.FigureAt(0)), nullptr);
+
+    QByteArray damaged = QByteArray("\x02\x00\x00\x00\x05\x00\x00\x00TLine", 13);
+    board.Put(Drawing->FigureClipboardFormat, damaged);
+    EXPECT_THROW(third.PasteFromClipBoard(), EOndaError);
+    EXPECT_EQ(third.FigureCount(), 1);
+    SetClipboard(nullptr);
+}
+
+} // namespace

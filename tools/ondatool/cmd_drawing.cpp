@@ -1,7 +1,7 @@
 // ondatool render-figures: one page with a figure of every kind, drawn through the drawing
 // engine into a PNG, with no window: lines with each line end, a polyline of straight,
 // curved and arc segments, ellipses, circles, the three arc styles, hatched rectangles, a
-// group, a block, texts at three angles and one XOR rubber band.
+// group, a block, texts at three angles, the two picture figures and one XOR rubber band.
 
 #include "Commands.h"
 
@@ -9,6 +9,8 @@
 #include "Ellipses.h"
 #include "Groups.h"
 #include "Lines.h"
+#include "MetafileCanvas.h"
+#include "PictureFigures.h"
 #include "Polylines.h"
 #include "Rectangles.h"
 #include "TextFigure.h"
@@ -170,6 +172,39 @@ void BuildPage(TPage& page) {
     }
 }
 
+// The two picture figures: a bitmap (flipped left to right) and a turned metafile picture.
+void AddPictures(TPage& page) {
+    TLayer* layer = page.Layer();
+    Caption(page, 1000, 470, QStringLiteral("Pictures"));
+    QImage pixels(100, 60, QImage::Format_RGB32);
+    pixels.fill(QColor(255, 220, 120));
+    for (int x = 0; x < 50; ++x)
+        for (int y = 0; y < 30; ++y)
+            pixels.setPixel(x, y, qRgb(40, 90, 200)); // the top-left quarter, until flipped
+    auto* bitmap = page.Add(
+        std::make_unique<TBMPObject>(1010, 520, pixels, QStringLiteral("tiles.bmp"), layer, true, &page));
+    bitmap->DoFlipHorizontal();
+
+    auto metafile = std::make_unique<TWMFObject>(layer, &page, true);
+    metafile->InitDefaults();
+    {
+        TMetafileCanvas canvas(*metafile->Metafile, 120, 80);
+        canvas.SetBrush(TCanvasBrush{0xC0FFC0, bsSolid});
+        canvas.SetPen(TCanvasPen{0x008000, 3, psSolid, pmCopy});
+        canvas.Ellipse(4, 4, 116, 76);
+        canvas.SetPen(TCanvasPen{0x0000FF, 2, psSolid, pmCopy});
+        canvas.Line(20, 40, 100, 40);
+        canvas.Line(60, 10, 60, 70);
+    }
+    const TPoint corners[4] = {{1030, 700}, {1150, 700}, {1150, 780}, {1030, 780}};
+    for (int k = 1; k <= 4; ++k) {
+        metafile->SetPoint(k, corners[k - 1]);
+        metafile->SetRefPoint(k, corners[k - 1]);
+    }
+    metafile->RotateBy(-150, TPoint{1090, 740});
+    page.Add(std::move(metafile));
+}
+
 // The rubber band of a rectangle being drawn with the mouse: a tool figure in XOR.
 void DrawRubberBand(TPage& page) {
     auto tool = TRectangle::RubberForPoint(60, 680);
@@ -189,6 +224,7 @@ int RenderFigures(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     TPage page;
     BuildPage(page);
+    AddPictures(page);
     // Texts were drawn once while the page was built, to measure them: start on a clean page.
     TImageCanvas clean(PageWidth, PageHeight, clWhite);
     page.Engine()->SetCanvas(&clean);

@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
@@ -233,13 +234,10 @@ void TPCDrawing::TakeDocument(TLoadedDocument& document) {
         layer->Engine = &FEngine;
         layer->BuildInspector();
     }
-    for (auto& figure : document.Figures) {
-        figure->BuildInspector();
-        AppendFigure(std::move(figure));
-    }
-    document.Figures.clear();
     HasSelection = false;
 
+    // The document's values before the figures come: each setter refreshes what the drawing
+    // holds.
     {
         const TSetterRepaintHold hold(*this);
         for (const auto& [tag, value] : document.Values)
@@ -247,13 +245,24 @@ void TPCDrawing::TakeDocument(TLoadedDocument& document) {
         for (const TGuideLine& guide : document.Guides)
             AddGuide(guide.IsHorizontal, guide.Position);
     }
+    FFigures.reserve(FFigures.size() + document.Figures.size());
+    for (auto& figure : document.Figures) {
+        figure->BuildInspector();
+        AppendFigure(std::move(figure));
+    }
+    document.Figures.clear();
     ZeroChanged();
 
+    // A binding names the first figure of each name.
+    QHash<QString, TFigure*> byName;
+    byName.reserve(qsizetype(FFigures.size()));
+    for (const auto& figure : FFigures)
+        if (!byName.contains(figure->Name)) byName.insert(figure->Name, figure.get());
     for (const auto& [tag, text] : document.Joins) {
         const QStringList names = text.split(QLatin1Char(','));
         if (tag < LineStartJoin || tag > PolylineEndJoin || names.size() != 2) continue;
-        TFigure* line = FindFigureByName(names[0]);
-        TFigure* figure = FindFigureByName(names[1]);
+        TFigure* line = byName.value(names[0]);
+        TFigure* figure = byName.value(names[1]);
         if (!line || !figure || line == figure) continue;
         if (auto* l = dynamic_cast<TLine*>(line); l && tag == LineStartJoin) l->JoinStartTo(figure);
         if (auto* l = dynamic_cast<TLine*>(line); l && tag == LineEndJoin) l->JoinEndTo(figure);

@@ -1,7 +1,8 @@
 // Arbitrary bytes into the figure record reader and the layer record reader. A damaged
 // record must end in EStreamError (or read as nothing), never a crash, a hang or a huge
-// allocation; whatever is read must write itself out again, read back the same, and answer
-// for its extent and a hit test.
+// allocation; whatever is read (every registered class: the picture figures with their
+// metafile and bitmap readers too) must write itself out again, read back the same, answer
+// for its extent and a hit test, and draw.
 
 #include "FigureTestHost.h"
 #include "Layers.h"
@@ -34,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
             back->GetExtent(maxX, maxY, minX, minY);
             (void)back->HitTest(minX, maxY);
+            back->Draw(*drawing.Engine(), false);
         }
     } catch (const EOndaError&) {
     }

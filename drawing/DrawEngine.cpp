@@ -454,8 +454,14 @@ void TPCDrawEngine::DrawBitmap(const TFramePoints& frame, const TRegion* clipReg
     if (rebuild || cache.Image.isNull()) {
         int bw = std::max(1, RoundToInt(PointDistanceF(p[0], p[1])));
         int bh = std::max(1, RoundToInt(PointDistanceF(p[0], p[3])));
-        if (bw > MaxCacheSide || bh > MaxCacheSide) {
-            const double k = double(MaxCacheSide) / std::max(bw, bh);
+        // A prepared picture larger than twice the canvas would hold pixels that never show
+        // (and take long to turn): it is made smaller and stretched.
+        const QSize device = FCanvas->Size();
+        const int limit = device.isEmpty()
+                              ? MaxCacheSide
+                              : std::clamp(2 * std::max(device.width(), device.height()), 1, MaxCacheSide);
+        if (bw > limit || bh > limit) {
+            const double k = double(limit) / std::max(bw, bh);
             bw = std::max(1, RoundToInt(bw * k));
             bh = std::max(1, RoundToInt(bh * k));
         }

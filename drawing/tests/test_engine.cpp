@@ -384,6 +384,12 @@ TEST_F(EngineTest, BitmapCacheStaysBoundedAndPrintingComposesOnTheBackground) {
                       rebuild, false, psClear, 1, clBlack);
     EXPECT_LE(cache.Image.width(), 8192);
     EXPECT_GE(cache.Image.height(), 1);
+    // Turned and far larger than the 400 x 400 canvas: the prepared picture stays near twice
+    // the canvas's size (turning it at the frame's size would take seconds).
+    rebuild = true;
+    Engine.DrawBitmap(TFramePoints{TPoint{0, 0}, {30000, 30000}, {20000, 40000}, {-10000, 10000}}, nullptr,
+                      cache, &picture, rebuild, false, psClear, 1, clBlack);
+    EXPECT_LE(std::max(cache.Image.width(), cache.Image.height()), 1200);
 
     auto background = std::make_unique<QImage>(400, 400, QImage::Format_RGB32);
     background->fill(qRgb(0, 255, 0));

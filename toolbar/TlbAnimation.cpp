@@ -26,7 +26,6 @@ void TTlbMenuAnimation::Start(QWidget& window, int durationMs, bool fade, quint8
     animation->setParent(&session);
     animation->setObjectName(QLatin1String(AnimationName));
     animation->ApplyLevel();
-    window.show();
     animation->FTimer.start(1);
 }
 
@@ -75,10 +74,14 @@ void TTlbMenuAnimation::ApplyLevel() {
     if (!FWindow) return;
     if (FFade) {
         FWindow->setWindowOpacity(FLevel / 255.0);
+        FWindow->show();
         return;
     }
-    const QPoint offset = SlideOffset(FWindow->size(), FLevel, FSlide);
-    FWindow->setMask(QRect(offset, FWindow->size()).intersected(FWindow->rect()));
+    // Nothing of a slide shows at its start: the window appears with the first step.
+    const QRect visible = QRect(SlideOffset(FWindow->size(), FLevel, FSlide), FWindow->size()).intersected(FWindow->rect());
+    if (visible.isEmpty()) return;
+    FWindow->setMask(visible);
+    FWindow->show();
     FWindow->update();
 }
 
@@ -97,6 +100,7 @@ void TTlbMenuAnimation::Finish() {
             FWindow->setWindowOpacity(1.0);
         else
             FWindow->clearMask();
+        FWindow->show();
         FWindow->update();
     }
     deleteLater();

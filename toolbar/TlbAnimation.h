@@ -20,8 +20,9 @@ class QWidget;
 class TTlbMenuAnimation : public QObject {
     Q_OBJECT
 public:
-    // Animates the window (which it shows) for duration ms; fade requested, else a slide
-    // in the slide directions (TTlbSlide). Ends any animation already running.
+    // Animates the window (which it shows, a slide with its first step) for duration ms;
+    // fade requested, else a slide in the slide directions (TTlbSlide). Ends any animation
+    // already running.
     static void Start(QWidget& window, int durationMs, bool fade, quint8 slide);
     // Ends the window's animation (any with nullptr) with the full picture in place.
     static void Stop(QWidget* window);

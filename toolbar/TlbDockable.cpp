@@ -85,9 +85,12 @@ protected:
             break;
         }
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Finish(false);
             break;
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+            Finish(false);
+            return false; // the double click goes on to its window
         default:
             break; // keys and the other buttons are ignored
         }
@@ -132,7 +135,8 @@ public:
         FStartRow = w.DockRow();
         FStartPos = w.DockPos();
         FStartCursor = cursor;
-        FCtrl = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+        FKeyCtrl = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+        FCtrl = FKeyCtrl;
         if (TTlbDock* dock = FStartDock) {
             dock->DragBar = &w;
             dock->DragSplit = false;
@@ -190,9 +194,9 @@ protected:
             if (key->key() == Qt::Key_Escape) {
                 Finish(false);
             } else if (key->key() == Qt::Key_Control) {
-                const bool ctrl = event->type() == QEvent::KeyPress;
-                if (ctrl != FCtrl) {
-                    FCtrl = ctrl;
+                FKeyCtrl = event->type() == QEvent::KeyPress;
+                if (FKeyCtrl != FCtrl) {
+                    FCtrl = FKeyCtrl;
                     Evaluate(FLastCursor);
                 }
             }
@@ -200,7 +204,7 @@ protected:
         }
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            const bool ctrl = mouse->modifiers().testFlag(Qt::ControlModifier);
+            const bool ctrl = FKeyCtrl || mouse->modifiers().testFlag(Qt::ControlModifier);
             const QPoint cursor = GlobalOf(mouse);
             if (cursor != FLastCursor || ctrl != FCtrl) {
                 FCtrl = ctrl;
@@ -209,9 +213,13 @@ protected:
             break;
         }
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Finish(false);
             break;
+        case QEvent::MouseButtonDblClick:
+            // Another press ends the drag; a double click then goes on to its window.
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+            Finish(false);
+            return false;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Finish(true);
             break;
@@ -394,6 +402,7 @@ private:
     QPointer<TTlbDock> FTarget;
     TTlbRect FRect;
     bool FDockingAllowed = false;
+    bool FKeyCtrl = false; // Ctrl as the key events say
     bool FCtrl = false;
     bool FSplitPossible = false;
     bool FSplitDecided = false;
@@ -438,9 +447,12 @@ protected:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Finish(true);
             break;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Finish(false);
             break;
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+            Finish(false);
+            return false; // the double click goes on to its window
         default:
             break;
         }
@@ -536,7 +548,11 @@ TTlbCustomDockableWindow::TTlbCustomDockableWindow(TTlbForm* form, const QString
     setObjectName(name);
     setMouseTracking(true);
     FClient = new TTlbDockableClient(*this);
-    if (form) form->AddDockableWindow(this);
+    if (form) {
+        form->AddDockableWindow(this);
+        // Visible unless hidden, also when made on a form already shown.
+        setVisible(true);
+    }
     TTlbSession::Of().RegisterHook(this, (1u << unsigned(TTlbHookKind::Activation)) |
                                              (1u << unsigned(TTlbHookKind::WindowChanged)) |
                                              (1u << unsigned(TTlbHookKind::WindowDestroyed)));

@@ -193,12 +193,13 @@ bool TTlbSession::eventFilter(QObject* watched, QEvent* event) {
             DispatchHook(TTlbHookKind::WindowDestroyed, static_cast<QWidget*>(watched), event);
         break;
     case QEvent::KeyPress: {
-        // A key passed on to the parents comes again: it is offered once.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (event == FLastKey && key->timestamp() == FLastKeyTime) break;
+        // A key nobody took is passed on to the parent of its receiver: it is offered once.
+        QWidget* receiver = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+        const bool passedOn = event == FLastKey && receiver && FLastKeyReceiver && receiver == FLastKeyReceiver->parentWidget();
         FLastKey = event;
-        FLastKeyTime = key->timestamp();
-        QWidget* window = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() : nullptr;
+        FLastKeyReceiver = receiver;
+        if (passedOn) break;
+        QWidget* window = receiver ? receiver->window() : nullptr;
         if (DispatchHook(TTlbHookKind::Key, window, event)) {
             event->accept();
             return true;

@@ -142,6 +142,6 @@ private:
     std::vector<QPointer<QWidget>> FFloating;
     bool FInstalled = false;
     const QEvent* FLastKey = nullptr;
-    quint64 FLastKeyTime = 0;
+    QPointer<QWidget> FLastKeyReceiver;
     quint64 FAnimationGeneration = 0;
 };

@@ -293,6 +293,7 @@ QSize TTlbCustomToolbar::ContentBaseSize() {
 void TTlbCustomToolbar::ContentLaidOut(QSize unwrapped, QSize laidOut) {
     FContentSize = unwrapped;
     FLayoutSize = laidOut;
+    FWrappedLines = FView->WrappedLines;
     SizeToContent();
 }
 

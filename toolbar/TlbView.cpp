@@ -1112,6 +1112,7 @@ void TTlbView::Relayout() {
     const TTlbLayoutResult result =
         UpdateViewerPositions(true, FAxis, ChevronLength, ChevronStart, WrapLength, RelayoutStartSize(), &changed);
     UnwrappedSize = result.BaseSize;
+    WrappedLines = result.WrappedLines;
     FLayoutCurrent = true;
     ApplyContentSize(result.NewSize);
     if (changed && FWindow) FWindow->update();
@@ -1428,9 +1429,10 @@ void TTlbView::RefreshActions() {
 void TTlbView::HandleKey(int& key, Qt::KeyboardModifiers modifiers, TTlbLoopState& state) {
     TTlbView* root = state.LoopView ? state.LoopView : RootView();
     const auto closeOneLevel = [&] {
-        if (FParentView) {
-            FParentView->CloseOpenPopups();
-            if (FParentView->IsToolbarView()) FParentView->MenusOpenOnHover = false;
+        // Closing this popup shuts this view down: its parent is kept here.
+        if (TTlbView* parent = FParentView) {
+            parent->CloseOpenPopups();
+            if (parent->IsToolbarView()) parent->MenusOpenOnHover = false;
         }
     };
     switch (key) {

@@ -139,6 +139,7 @@ public:
     int HeightLimit = 0;
     TTlbRect PlacementArea;
     QSize UnwrappedSize;
+    int WrappedLines = 0; // of the last relayout
     TTlbView* ChevronSourceView = nullptr;
     bool MenuBarStyle = false;
     bool ShowHintsStyle = false;

@@ -26,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (FOwner.ClientEventsStopped()) return;
         QPainter painter(this);
         FOwner.PaintClient(painter);
     }
@@ -35,7 +36,8 @@ protected:
     void leaveEvent(QEvent*) override { Guard([&] { FOwner.ClientLeave(); }); }
 
 private:
-    template <class TCall> static void Guard(TCall call) {
+    template <class TCall> void Guard(TCall call) {
+        if (FOwner.ClientEventsStopped()) return;
         try {
             call();
         } catch (const std::exception& error) {
@@ -560,6 +562,7 @@ TTlbCustomDockableWindow::TTlbCustomDockableWindow(TTlbForm* form, const QString
 
 TTlbCustomDockableWindow::~TTlbCustomDockableWindow() {
     FDestroying = true;
+    FClientEventsStopped = true;
     TTlbSession& session = TTlbSession::Of();
     if (FLoop) session.EndLoop(*FLoop);
     TTlbCaptureLoop::Release(FLoop);

@@ -197,6 +197,10 @@ public:
     virtual void ClientLeave() {}
     virtual void PaintClient(QPainter&) {}
 
+    // The client area stops passing its events on (its window is being destroyed).
+    void StopClientEvents() { FClientEventsStopped = true; }
+    bool ClientEventsStopped() const { return FClientEventsStopped; }
+
     // ---- drag loop
     void RunDragLoop(QPoint grabClient, QPoint cursor);
     bool Dragging() const { return FDragging; }
@@ -255,6 +259,7 @@ private:
     bool FCloseDown = false;
     bool FCloseHot = false;
     bool FDestroying = false;
+    bool FClientEventsStopped = false;
     std::unique_ptr<TTlbCaptureLoop> FLoop;
     std::unique_ptr<TTlbCaptureLoop> FFinishedLoop;
 };

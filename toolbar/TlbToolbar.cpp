@@ -138,6 +138,7 @@ TTlbCustomToolbar::TTlbCustomToolbar(TTlbForm* form, const QString& name) : TTlb
 
 TTlbCustomToolbar::~TTlbCustomToolbar() {
     FTearingDown = true;
+    StopClientEvents(); // the items free their controls, which tell the client area
     Client()->removeEventFilter(this);
     if (FShortcutsRegistered) TTlbSession::Of().UnregisterHook(&FShortcuts);
     FView->Shutdown();

@@ -101,8 +101,8 @@ TEST(TlbItems, InsertionAndItsErrors) {
 }
 
 TEST(TlbItems, NoticesReachTheListeners) {
-    TTlbRootItem root;
     TRecorder recorder;
+    TTlbRootItem root;
     root.RegisterListener(&recorder);
     TTlbCustomItem& a = root.Add(Item("a"));
     EXPECT_EQ(recorder.Notices, (std::vector<std::string>{"3:", "0:a", "4:"}));
@@ -137,8 +137,8 @@ TEST(TlbItems, NoticesReachTheListeners) {
 }
 
 TEST(TlbItems, AListenerLeavingInItsCallSkipsNobody) {
-    TTlbRootItem root;
     TRecorder first, second, third;
+    TTlbRootItem root;
     first.OnNotice = [&] { root.UnregisterListener(&first); };
     second.OnNotice = [&] { root.UnregisterListener(&second); };
     for (TRecorder* r : {&first, &second, &third})

@@ -302,9 +302,23 @@ TEST_F(TlbWidgets, TheFloatingCloseButtonHidesTheToolbar) {
     TTlbSampleForm::SpeedButton(extra->Client(), QStringLiteral("X"));
     extra->SetFloatPos(Form().mapToGlobal(QPoint(200, 200)));
     extra->MakeFloatingParent(true);
+    TTlbFloatingWindowParent* frame = extra->FloatFrame();
+    // Never docked and without a default dock, a double click leaves it floating: on the form
+    // its place would not be stored.
+    QTest::mouseDClick(frame, Qt::LeftButton, {}, frame->CaptionRect().center() - QPoint(10, 0));
+    ASSERT_TRUE(extra->IsFloating());
+    // With a default dock it goes first into that dock's first row.
+    extra->SetDefaultDock(Form().DockTop);
+    QTest::mouseDClick(frame, Qt::LeftButton, {}, frame->CaptionRect().center() - QPoint(10, 0));
+    EXPECT_EQ(extra->CurrentDock(), Form().DockTop);
+    EXPECT_EQ(extra->ArrangedRow, 0);
+    EXPECT_EQ(extra->ArrangedPos, 0);
+    EXPECT_GT(Bar(QStringLiteral("ToolBarFile")).ArrangedPos, 0) << "after the new first";
+    extra->SetDefaultDock(nullptr);
+    extra->MakeFloatingParent(true);
+    frame = extra->FloatFrame();
     int closed = 0;
     extra->OnClose = [&](TTlbCustomDockableWindow&) { ++closed; };
-    TTlbFloatingWindowParent* frame = extra->FloatFrame();
     ASSERT_TRUE(frame->isVisible());
     const QPoint button = frame->CloseButtonRect().center();
     ASSERT_EQ(frame->HitTest(button), TTlbFloatingWindowParent::HitCloseButton);

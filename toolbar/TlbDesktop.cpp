@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
-#include <QWidget>
 
 #include <cstdlib>
 #include <limits>
@@ -134,8 +133,4 @@ void ReportTlbException(const std::exception& error) {
     const QString text = onda ? onda->Message() : QString::fromUtf8(error.what());
     UIServices().MessageBox(TMsgKind::Error, QStringLiteral("Ondaschema ") + ProgramVersionText(), text,
                             TMsgButtons::Ok);
-}
-
-QWidget* TopLevelOf(QWidget* widget) {
-    return widget ? widget->window() : nullptr;
 }

@@ -15,7 +15,6 @@
 
 class QFontMetrics;
 class QPainter;
-class QWidget;
 
 // An error of the toolbar library, with its fixed English text.
 class ETlbError : public EOndaError {
@@ -72,10 +71,6 @@ int TextWidthNoPrefix(const QFontMetrics& metrics, const QString& text);
 int MenuDelay();
 // True when accelerator underlines are always drawn, not only after the keyboard was used.
 bool KeyboardCuesAlwaysShown();
-// Menus are drawn flat (a 1-pixel frame, the highlight filling a selected row).
-constexpr bool FlatMenus() {
-    return true;
-}
 // Whether popups appear animated, and whether by fading (else by sliding).
 bool MenuAnimationEnabled();
 bool MenuFadeEnabled();
@@ -96,7 +91,3 @@ void DrawVerticalText(QPainter& painter, const QString& text, const QRect& rect,
 // A failure that reached an event handler: shown as one error message through the UI
 // services, so that no exception leaves the handler.
 void ReportTlbException(const std::exception& error);
-
-// The top-level widget a widget belongs to (the widget itself when it is one); nullptr for
-// nullptr.
-QWidget* TopLevelOf(QWidget* widget);

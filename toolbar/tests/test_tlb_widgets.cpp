@@ -63,6 +63,9 @@ TEST_F(TlbWidgets, DocksAreAsThickAsTheirRows) {
     EXPECT_EQ(Bar(QStringLiteral("ToolBarFile")).height(), 26);
     EXPECT_EQ(Bar(QStringLiteral("ToolBarFile")).ArrangedRow, 0);
     EXPECT_EQ(Bar(QStringLiteral("ToolBarDraw")).ArrangedRow, 1);
+    EXPECT_EQ(Form().DockTop->RowAt(25), 0);
+    EXPECT_EQ(Form().DockTop->RowAt(26), 1);
+    EXPECT_EQ(Form().DockTop->RowAt(60), 2) << "past the last row: the next";
     EXPECT_EQ(Form().DockLeft->Thickness(), 0) << "an empty dock";
     Form().DockLeft->SetFixAlign(true);
     EXPECT_EQ(Form().DockLeft->Thickness(), 1);

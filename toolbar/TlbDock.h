@@ -1,0 +1,114 @@
+#pragma once
+// A dock: a strip along one edge of a form that holds dockable windows (toolbars) in rows
+// (columns for left and right docks). It arranges them with ArrangeDockedWindows
+// (TlbDockArrange.h) whenever they change, keeps each at its requested row and position
+// where there is room, and sizes itself to the sum of its rows plus its bound lines.
+
+#include "TlbDockArrange.h"
+#include "TlbGeometry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class TTlbCustomDockableWindow;
+class TTlbForm;
+
+enum class TTlbDockPosition { dpTop, dpBottom, dpLeft, dpRight };
+
+// Sides of a dock's 1-pixel bound lines.
+enum TTlbDockBoundLine : quint8 { blTop = 0x01, blBottom = 0x02, blLeft = 0x04, blRight = 0x08 };
+constexpr quint8 AllBoundLines = blTop | blBottom | blLeft | blRight;
+
+class TTlbDock : public QWidget {
+    Q_OBJECT
+public:
+    TTlbDock(TTlbForm* form, TTlbDockPosition position, const QString& name);
+    ~TTlbDock() override;
+
+    TTlbForm* Form() const { return FForm; }
+    TTlbDockPosition Position() const { return FPosition; }
+    // ETlbInvalidOperation "Cannot change Position of a TTlbDock if it already contains
+    // controls" while it holds windows.
+    void SetPosition(TTlbDockPosition position);
+    bool IsVertical() const { return FPosition == TTlbDockPosition::dpLeft || FPosition == TTlbDockPosition::dpRight; }
+
+    // Toolbars here show drag handles and can be dragged; a dock that does not allow it is
+    // never a drop target and is not named in its windows' stored positions.
+    bool AllowDrag() const { return FAllowDrag; }
+    void SetAllowDrag(bool allow);
+    quint8 BoundLines() const { return FBoundLines; }
+    void SetBoundLines(quint8 lines);
+    // An empty dock stays 1 pixel thick.
+    bool FixAlign() const { return FFixAlign; }
+    void SetFixAlign(bool fix);
+    // Every window in row 0; rows never wrap.
+    bool LimitToOneRow() const { return FLimitToOneRow; }
+    void SetLimitToOneRow(bool limit);
+
+    // Asked before the dock becomes the target of a drag.
+    std::function<void(TTlbDock& dock, TTlbCustomDockableWindow& bar, bool& accept)> OnRequestDock;
+    // A window joined (inserting) or left the dock's visible windows.
+    std::function<void(TTlbDock& dock, bool inserting, TTlbCustomDockableWindow& bar)> OnInsertRemoveBar;
+
+    // Pixels the bound lines take across (left and right) and down (top and bottom).
+    int EdgeWidth() const;
+    int EdgeHeight() const;
+    // The area inside the bound lines.
+    QRect ClientRect() const;
+    // The dock's length inside its bound lines along its edge.
+    int RowLength() const;
+    // Its thickness across the edge as last arranged, bound lines included.
+    int Thickness() const { return FThickness; }
+
+    // ---- windows
+    // Every window docked here or floating with this dock as its last dock.
+    std::vector<TTlbCustomDockableWindow*> AllBars() const;
+    // The visible windows parented here.
+    std::vector<TTlbCustomDockableWindow*> ShownBars() const;
+    void AddBar(TTlbCustomDockableWindow* bar);
+    void RemoveBar(TTlbCustomDockableWindow* bar);
+    // Keeps ShownBars the visible windows parented here; arranges when it changed.
+    void UpdateShownBar(TTlbCustomDockableWindow* bar);
+
+    // ---- arranging
+    void BeginArrange();
+    void EndArrange();
+    void ArrangeDockedWindows();
+    // The requested rows and positions of the shown windows become the arranged ones.
+    void AdoptArrangedPositions();
+    // The row whose band holds the coordinate across the dock; past the last, the next row.
+    int RowAt(int coordinate) const;
+    // The largest content thickness recorded by the other windows of the row.
+    int LargestRowThickness(int row, const TTlbCustomDockableWindow* except) const;
+    // The rows as last arranged.
+    std::vector<TTlbRowBand> RowBands() const;
+
+    // ---- dragging
+    TTlbCustomDockableWindow* DragBar = nullptr; // the window dragged in this dock
+    bool DragSplit = false;                       // the drag moves it within its row only
+    bool DragMaySplit = false;                    // it shares its row
+    bool AdoptPositions = false;                  // the next arrangement adopts its result
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void SetThickness(int thickness);
+
+    TTlbForm* FForm;
+    TTlbDockPosition FPosition;
+    bool FAllowDrag = true;
+    quint8 FBoundLines = 0;
+    bool FFixAlign = false;
+    bool FLimitToOneRow = false;
+    int FArrangeHold = 0;
+    bool FArrangePending = false;
+    int FThickness = 0;
+    std::vector<QPointer<TTlbCustomDockableWindow>> FAllBars;
+    std::vector<QPointer<TTlbCustomDockableWindow>> FShownBars;
+    std::vector<TTlbRowBand> FRows;
+};

@@ -1,0 +1,520 @@
+// The docks and toolbars of a form driven with the mouse and keys, event by event, on the
+// offscreen platform: dragging a toolbar out to float, into a dock row and back with a double
+// click, Ctrl and Esc during a drag, the chevron of a short row and its popup, resizing a
+// floating toolbar in steps, the floating close button, and loops whose widget goes.
+
+#include "TlbAnimation.h"
+#include "TlbSampleForm.h"
+#include "TlbTestApp.h"
+
+#include <QTest>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+const QString Zoom = QStringLiteral("ToolBarZoom");
+
+class TlbWidgets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FForm = std::make_unique<TTlbSampleForm>();
+        FForm->setGeometry(20, 20, 760, 500);
+        FForm->show();
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    }
+    void TearDown() override {
+        FForm.reset();
+        QCoreApplication::processEvents();
+    }
+
+    TTlbSampleForm& Form() { return *FForm; }
+    TTlbToolbar& Bar(const QString& name) { return *FForm->Toolbar(name); }
+
+    // The pointer moved to a point of the screen, its buttons as they are.
+    void MoveTo(QPoint global) { QTest::mouseMove(FForm.get(), FForm->mapFromGlobal(global)); }
+    void ReleaseAt(QPoint global) {
+        QTest::mouseRelease(FForm.get(), Qt::LeftButton, {}, FForm->mapFromGlobal(global));
+    }
+    // A point in the top dock's first row, past the toolbars in it.
+    QPoint TopRowPoint() const { return FForm->DockTop->mapToGlobal(QPoint(650, 5)); }
+    QPoint Middle() const { return FForm->mapToGlobal(QPoint(380, 250)); }
+
+    // Drags a docked toolbar by its handle to the middle of the form and lets it go there.
+    void FloatByHandle(TTlbToolbar& bar) {
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(4, bar.height() / 2));
+        MoveTo(Middle());
+        ReleaseAt(Middle());
+    }
+    QPoint CaptionPoint(TTlbToolbar& bar) const { return bar.FloatFrame()->CaptionRect().center(); }
+
+    std::unique_ptr<TTlbSampleForm> FForm;
+};
+
+} // namespace
+
+TEST_F(TlbWidgets, DocksAreAsThickAsTheirRows) {
+    // 22-pixel content, the docked frame of 4 and two bound lines: 28 a row.
+    EXPECT_EQ(Form().DockBottom->Thickness(), 28);
+    EXPECT_EQ(Form().DockBottom->height(), 28);
+    EXPECT_EQ(Form().DockTop->Thickness(), 2 * 26 + 2);
+    EXPECT_EQ(Bar(QStringLiteral("ToolBarFile")).height(), 26);
+    EXPECT_EQ(Bar(QStringLiteral("ToolBarFile")).ArrangedRow, 0);
+    EXPECT_EQ(Bar(QStringLiteral("ToolBarDraw")).ArrangedRow, 1);
+    EXPECT_EQ(Form().DockTop->RowAt(25), 0);
+    EXPECT_EQ(Form().DockTop->RowAt(26), 1);
+    EXPECT_EQ(Form().DockTop->RowAt(60), 2) << "past the last row: the next";
+    EXPECT_EQ(Form().DockLeft->Thickness(), 0) << "an empty dock";
+    Form().DockLeft->SetFixAlign(true);
+    EXPECT_EQ(Form().DockLeft->Thickness(), 1);
+    EXPECT_EQ(Form().DockLeft->width(), 1);
+
+    // The controls sit in their items' places inside the docked frame.
+    TTlbToolbar& file = Bar(QStringLiteral("ToolBarFile"));
+    EXPECT_EQ(file.Client()->geometry(), QRect(8, 2, file.width() - 10, 22));
+    const auto* first = file.Client()->findChild<QWidget*>(QStringLiteral("SpeedButtonNew"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 23, 22));
+
+    try {
+        Form().DockTop->SetPosition(TTlbDockPosition::dpLeft);
+        ADD_FAILURE() << "a dock with toolbars changed its position";
+    } catch (const ETlbInvalidOperation& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Cannot change Position of a TTlbDock if it already contains controls"));
+    }
+    TTlbToolbar orphan(nullptr, QStringLiteral("Orphan"));
+    try {
+        orphan.SetCurrentDock(nullptr);
+        ADD_FAILURE() << "a toolbar without a form was placed on it";
+    } catch (const ETlbInvalidOperation& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Control 'Orphan' has no parent window"));
+    }
+}
+
+TEST_F(TlbWidgets, DraggedOutToFloatIntoARowAndBackByDoubleClick) {
+    TTlbToolbar& zoom = Bar(Zoom);
+    const QPoint grab(4, zoom.height() / 2);
+    const QSize start = zoom.size();
+    QTest::mousePress(&zoom, Qt::LeftButton, {}, grab);
+    ASSERT_TRUE(zoom.Dragging());
+    MoveTo(Middle());
+    ASSERT_TRUE(zoom.IsFloating()) << "floats as soon as it leaves the docks";
+    const TTlbFloatingWindowParent* frame = zoom.FloatFrame();
+    EXPECT_EQ(frame->pos(), DragRectAt(Middle(), grab, start, frame->size()).TopLeft()) << "at the drop point";
+    ReleaseAt(Middle());
+    EXPECT_FALSE(zoom.Dragging());
+    EXPECT_TRUE(zoom.IsFloating());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(zoom.LastDock(), Form().DockBottom);
+    EXPECT_EQ(zoom.FloatPos(), frame->pos());
+    EXPECT_EQ(Form().DockBottom->ShownBars().size(), 1u);
+
+    // Onto the top dock's first row.
+    QTest::mousePress(zoom.FloatFrame(), Qt::LeftButton, {}, CaptionPoint(zoom));
+    MoveTo(TopRowPoint());
+    ReleaseAt(TopRowPoint());
+    EXPECT_EQ(zoom.CurrentDock(), Form().DockTop);
+    EXPECT_EQ(zoom.ArrangedRow, 0);
+    EXPECT_EQ(zoom.LastDock(), Form().DockTop);
+    EXPECT_EQ(Form().DockTop->Thickness(), 54) << "joined the row: no new row";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(zoom.FloatFrame()) << "the unused frame is gone";
+
+    // Out again, and back by a double click on its caption.
+    FloatByHandle(zoom);
+    ASSERT_TRUE(zoom.IsFloating());
+    QTest::mouseDClick(zoom.FloatFrame(), Qt::LeftButton, {}, CaptionPoint(zoom));
+    EXPECT_EQ(zoom.CurrentDock(), Form().DockTop) << "back to its last dock";
+    EXPECT_EQ(zoom.ArrangedRow, 0);
+    // Double-clicked on its handle it floats at its last floating place.
+    const QPoint lastFloat = zoom.FloatPos();
+    QTest::mouseDClick(&zoom, Qt::LeftButton, {}, QPoint(4, zoom.height() / 2));
+    ASSERT_TRUE(zoom.IsFloating());
+    EXPECT_EQ(zoom.FloatFrame()->pos(), lastFloat);
+}
+
+TEST_F(TlbWidgets, CtrlNeverDocksAndEscEndsTheDrag) {
+    TTlbToolbar& zoom = Bar(Zoom);
+    FloatByHandle(zoom);
+    ASSERT_TRUE(zoom.IsFloating());
+    QTest::mousePress(zoom.FloatFrame(), Qt::LeftButton, {}, CaptionPoint(zoom));
+    QTest::keyPress(&Form(), Qt::Key_Control);
+    MoveTo(TopRowPoint());
+    EXPECT_TRUE(zoom.IsFloating()) << "Ctrl held: never docks";
+    QTest::keyRelease(&Form(), Qt::Key_Control);
+    EXPECT_EQ(zoom.CurrentDock(), Form().DockTop) << "Ctrl let go: docks at once";
+    ReleaseAt(TopRowPoint());
+    EXPECT_EQ(zoom.CurrentDock(), Form().DockTop);
+
+    // Esc during a smooth drag: the window stays where the last move put it, its requested
+    // row and position as before the drag.
+    const int row = zoom.DockRow();
+    const int position = zoom.DockPos();
+    QTest::mousePress(&zoom, Qt::LeftButton, {}, QPoint(4, zoom.height() / 2));
+    MoveTo(Middle());
+    ASSERT_TRUE(zoom.IsFloating());
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    EXPECT_FALSE(zoom.Dragging());
+    EXPECT_TRUE(zoom.IsFloating());
+    EXPECT_EQ(zoom.DockRow(), row);
+    EXPECT_EQ(zoom.DockPos(), position);
+    ReleaseAt(Middle());
+    EXPECT_TRUE(zoom.IsFloating()) << "the release after Esc drops nothing";
+
+    // Esc during an outline drag: back where it began.
+    TTlbToolbar& grid = Bar(QStringLiteral("ToolBarGrid"));
+    grid.SmoothDrag = false;
+    const QRect before = grid.geometry();
+    QTest::mousePress(&grid, Qt::LeftButton, {}, QPoint(4, grid.height() / 2));
+    MoveTo(Middle());
+    EXPECT_EQ(grid.CurrentDock(), Form().DockBottom) << "only the outline moves";
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    ReleaseAt(Middle());
+    EXPECT_EQ(grid.CurrentDock(), Form().DockBottom);
+    EXPECT_EQ(grid.geometry(), before);
+    // Released without Esc the outline drag drops it where the outline was.
+    QTest::mousePress(&grid, Qt::LeftButton, {}, QPoint(4, grid.height() / 2));
+    MoveTo(Middle());
+    ReleaseAt(Middle());
+    EXPECT_TRUE(grid.IsFloating());
+}
+
+TEST_F(TlbWidgets, AShortRowShowsTheChevronAndItsPopup) {
+    TTlbToolbar& standard = Bar(QStringLiteral("ToolBarStandard"));
+    int clicked = -1;
+    const QStringList captions{QStringLiteral("Amplifier"), QStringLiteral("Splitter"), QStringLiteral("Tap"),
+                               QStringLiteral("Outlet")};
+    TTlbSampleForm::AddItemButtons(standard, captions);
+    for (int i = 0; i < captions.size(); ++i)
+        standard.Items().Items(standard.Items().Count() - captions.size() + i)->OnClick = [&clicked, i](TTlbCustomItem&) {
+            clicked = i;
+        };
+    Form().resize(480, 400);
+    QCoreApplication::processEvents();
+
+    // A toolbar of controls only: a disabled chevron.
+    TTlbToolbar& font = Bar(QStringLiteral("ToolBarFont"));
+    ASSERT_GT(font.ShrunkLength(), 0);
+    EXPECT_EQ(font.width(), font.ShrunkLength());
+    const TTlbItemViewer* fontChevron = font.View().ViewerOf(&font.Chevron());
+    ASSERT_TRUE(fontChevron);
+    EXPECT_TRUE(fontChevron->Shown);
+    EXPECT_FALSE(font.Chevron().Enabled());
+
+    // With items among the hidden ones: an enabled chevron whose popup lists them.
+    TTlbToolbarView& view = standard.View();
+    TTlbItemViewer* chevron = view.ViewerOf(&standard.Chevron());
+    ASSERT_TRUE(chevron && chevron->Shown);
+    EXPECT_TRUE(standard.Chevron().Enabled());
+    QStringList hidden;
+    for (const auto& viewer : view.Viewers())
+        if (viewer->Overflowed && !dynamic_cast<TTlbControlItem*>(&viewer->Item())) hidden << viewer->Item().Caption();
+    ASSERT_FALSE(hidden.isEmpty());
+    const QPoint chevronPoint = chevron->Area.ToQRect().center();
+    QTest::mousePress(standard.Client(), Qt::LeftButton, {}, chevronPoint);
+    QTest::mouseRelease(standard.Client(), Qt::LeftButton, {}, chevronPoint);
+    TTlbPopupWindow* popup = view.OpenedWindow();
+    ASSERT_TRUE(popup) << "the popup stays open after the release";
+    QStringList offered;
+    for (const auto& viewer : popup->View().Viewers())
+        if (viewer->Shown) offered << viewer->Item().Caption();
+    EXPECT_EQ(offered, hidden);
+    EXPECT_EQ(popup->y(), standard.Client()->mapToGlobal(QPoint(0, chevron->Area.Bottom)).y()) << "below the chevron";
+    EXPECT_EQ(popup->x() + popup->width(), standard.Client()->mapToGlobal(QPoint(chevron->Area.Right, 0)).x())
+        << "ending at its right";
+
+    // Down selects the first, Enter clicks it once the loop has ended.
+    QTest::keyClick(standard.Client(), Qt::Key_Down);
+    ASSERT_TRUE(popup->View().Hot());
+    EXPECT_EQ(popup->View().Hot()->Item().Caption(), hidden.first());
+    QTest::keyClick(standard.Client(), Qt::Key_Return);
+    EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+    EXPECT_FALSE(view.OpenedWindow());
+    EXPECT_EQ(clicked, -1) << "not during the loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicked, captions.indexOf(hidden.first()));
+
+    // The item clicked moves to the front of the keep order: it shows now.
+    EXPECT_FALSE(view.ViewerOf(standard.Items().Items(standard.Items().Count() - captions.size() +
+                                                       captions.indexOf(hidden.first())))
+                     ->Overflowed);
+
+    // Esc closes the popup, a second one ends the loop.
+    const QPoint again = view.ViewerOf(&standard.Chevron())->Area.ToQRect().center();
+    QTest::mousePress(standard.Client(), Qt::LeftButton, {}, again);
+    QTest::mouseRelease(standard.Client(), Qt::LeftButton, {}, again);
+    ASSERT_TRUE(view.OpenedWindow());
+    QTest::keyClick(standard.Client(), Qt::Key_Escape);
+    EXPECT_FALSE(view.OpenedWindow());
+    EXPECT_TRUE(TTlbSession::Of().LoopRunning());
+    QTest::keyClick(standard.Client(), Qt::Key_Escape);
+    EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+
+    // A click with the mouse on an item of the popup.
+    QTest::mousePress(standard.Client(), Qt::LeftButton, {}, again);
+    QTest::mouseRelease(standard.Client(), Qt::LeftButton, {}, again);
+    popup = view.OpenedWindow();
+    ASSERT_TRUE(popup);
+    TTlbItemViewer* target = nullptr;
+    for (const auto& viewer : popup->View().Viewers())
+        if (viewer->Shown) target = viewer.get();
+    ASSERT_TRUE(target);
+    const QPoint onItem = target->Area.ToQRect().center();
+    const QString targetCaption = target->Item().Caption();
+    MoveTo(popup->Host().mapToGlobal(onItem));
+    EXPECT_EQ(popup->View().Hot(), target) << "hovered";
+    clicked = -1;
+    QTest::mousePress(&popup->Host(), Qt::LeftButton, {}, onItem);
+    QTest::mouseRelease(&popup->Host(), Qt::LeftButton, {}, onItem);
+    EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicked, captions.indexOf(targetCaption));
+}
+
+TEST_F(TlbWidgets, AFloatingEdgeDragStepsTheFloatingWidth) {
+    TTlbToolbar& edit = Bar(QStringLiteral("ToolBarEdit")); // six buttons
+    FloatByHandle(edit);
+    ASSERT_TRUE(edit.IsFloating());
+    TTlbFloatingWindowParent* frame = edit.FloatFrame();
+    const QSize start = frame->size();
+    EXPECT_EQ(start.width(), 4 + 6 * 23 + 4 + edit.FloatingNonClientSize().width());
+    const QPoint edge(frame->width() - 2, frame->height() / 2);
+    ASSERT_EQ(frame->HitTest(edge), TTlbFloatingWindowParent::HitSizingFirst + 1);
+    const QPoint origin = frame->mapToGlobal(edge);
+    QTest::mousePress(frame, Qt::LeftButton, {}, edge);
+    MoveTo(origin - QPoint(5, 0));
+    EXPECT_EQ(edit.FloatingWidth(), 0) << "within the snap margin";
+    MoveTo(origin - QPoint(40, 0));
+    EXPECT_EQ(edit.FloatingWidth(), 4 + 3 * 23 + 4) << "three buttons a line";
+    EXPECT_EQ(frame->width(), 77 + edit.FloatingNonClientSize().width());
+    EXPECT_EQ(edit.WrappedLines(), 1);
+    MoveTo(origin - QPoint(5, 0));
+    EXPECT_EQ(edit.FloatingWidth(), 0) << "turned back within 12 pixels: the single line";
+    EXPECT_EQ(frame->size(), start);
+    MoveTo(origin - QPoint(100, 0));
+    ReleaseAt(origin - QPoint(100, 0));
+    EXPECT_EQ(edit.FloatingWidth(), 4 + 23 + 4) << "one button a line";
+    EXPECT_EQ(frame->height(), 2 + 6 * 22 + 1 + edit.FloatingNonClientSize().height());
+}
+
+TEST_F(TlbWidgets, TheFloatingCloseButtonHidesTheToolbar) {
+    auto* extra = new TTlbToolbar(&Form(), QStringLiteral("ToolBarExtra"));
+    extra->setWindowTitle(QStringLiteral("Extra"));
+    TTlbSampleForm::SpeedButton(extra->Client(), QStringLiteral("X"));
+    extra->SetFloatPos(Form().mapToGlobal(QPoint(200, 200)));
+    extra->MakeFloatingParent(true);
+    TTlbFloatingWindowParent* frame = extra->FloatFrame();
+    // Never docked and without a default dock, a double click leaves it floating: on the form
+    // its place would not be stored.
+    QTest::mouseDClick(frame, Qt::LeftButton, {}, frame->CaptionRect().center() - QPoint(10, 0));
+    ASSERT_TRUE(extra->IsFloating());
+    // With a default dock it goes first into that dock's first row.
+    extra->SetDefaultDock(Form().DockTop);
+    QTest::mouseDClick(frame, Qt::LeftButton, {}, frame->CaptionRect().center() - QPoint(10, 0));
+    EXPECT_EQ(extra->CurrentDock(), Form().DockTop);
+    EXPECT_EQ(extra->ArrangedRow, 0);
+    EXPECT_EQ(extra->ArrangedPos, 0);
+    EXPECT_GT(Bar(QStringLiteral("ToolBarFile")).ArrangedPos, 0) << "after the new first";
+    extra->SetDefaultDock(nullptr);
+    extra->MakeFloatingParent(true);
+    frame = extra->FloatFrame();
+    int closed = 0;
+    extra->OnClose = [&](TTlbCustomDockableWindow&) { ++closed; };
+    ASSERT_TRUE(frame->isVisible());
+    const QPoint button = frame->CloseButtonRect().center();
+    ASSERT_EQ(frame->HitTest(button), TTlbFloatingWindowParent::HitCloseButton);
+
+    // Released away from the button: nothing.
+    QTest::mousePress(frame, Qt::LeftButton, {}, button);
+    EXPECT_TRUE(frame->CloseButtonDown);
+    MoveTo(frame->mapToGlobal(QPoint(5, frame->height() - 3)));
+    EXPECT_FALSE(frame->CloseButtonDown);
+    ReleaseAt(frame->mapToGlobal(QPoint(5, frame->height() - 3)));
+    EXPECT_FALSE(extra->isHidden());
+    // Released over it: hidden and closed.
+    QTest::mousePress(frame, Qt::LeftButton, {}, button);
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, button);
+    EXPECT_TRUE(extra->isHidden());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(TlbWidgets, ALoopWhoseWidgetGoesEndsDoingNothing) {
+    TTlbToolbar* standard = &Bar(QStringLiteral("ToolBarStandard"));
+    TTlbSampleForm::AddItemButtons(*standard, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    Form().resize(420, 400);
+    QCoreApplication::processEvents();
+    TTlbItemViewer* chevron = standard->View().ViewerOf(&standard->Chevron());
+    ASSERT_TRUE(chevron && chevron->Shown);
+    QTest::mousePress(standard->Client(), Qt::LeftButton, {}, chevron->Area.ToQRect().center());
+    ASSERT_TRUE(standard->View().OpenedWindow());
+    ASSERT_TRUE(TTlbSession::Of().LoopRunning());
+    delete standard;
+    EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+    QTest::keyClick(&Form(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    TTlbToolbar* zoom = &Bar(Zoom);
+    QTest::mousePress(zoom, Qt::LeftButton, {}, QPoint(4, zoom->height() / 2));
+    MoveTo(Middle());
+    ASSERT_TRUE(zoom->IsFloating());
+    delete zoom;
+    EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+    ReleaseAt(Middle());
+    EXPECT_EQ(Form().Toolbar(Zoom), nullptr);
+    EXPECT_EQ(Form().DockableWindows().size(), 6u);
+}
+
+namespace {
+
+// A menu bar with two menus of accelerated items.
+struct TMenuBar {
+    TTlbToolbar* Bar = nullptr;
+    std::vector<std::string> Clicks;
+
+    explicit TMenuBar(TTlbSampleForm& form) {
+        Bar = new TTlbToolbar(&form, QStringLiteral("MenuBar"));
+        Bar->SetMenuBar(true);
+        Bar->SetCurrentDock(form.DockTop);
+        const std::vector<std::pair<const char*, std::vector<const char*>>> menus{
+            {"&File", {"&New", "&Open", "&Save"}}, {"&Edit", {"&Undo", "&Redo"}}};
+        for (const auto& [caption, commands] : menus) {
+            auto menu = std::make_unique<TTlbCustomItem>();
+            menu->SetCaption(QString::fromLatin1(caption));
+            menu->SetBehaviour(menu->Behaviour() | TTlbBehaviour::SubmenuOpener);
+            for (const char* command : commands) {
+                auto item = std::make_unique<TTlbCustomItem>();
+                item->SetCaption(QString::fromLatin1(command));
+                item->OnClick = [this, command](TTlbCustomItem&) { Clicks.push_back(command); };
+                menu->Add(std::move(item));
+            }
+            Bar->Items().Add(std::move(menu));
+        }
+        Bar->Items().Items(0)->Items(0)->SetShortCut((Qt::CTRL | Qt::Key_N).toCombined());
+    }
+    TTlbView* Popup() { return Bar->View().OpenedView(); }
+    QString Hot(TTlbView* view) { return view && view->Hot() ? view->Hot()->Item().Caption() : QString(); }
+};
+
+} // namespace
+
+TEST_F(TlbWidgets, AMenuBarTakesShortcutsAndAccelerators) {
+    TMenuBar menu(Form());
+    TTlbToolbar& bar = *menu.Bar;
+    EXPECT_TRUE(bar.FullSize());
+    EXPECT_EQ(bar.ShrinkMode(), TTlbShrinkMode::tbsmWrap);
+    EXPECT_FALSE(bar.CloseButton);
+    EXPECT_TRUE(bar.ProcessShortCuts());
+    EXPECT_EQ(bar.width(), Form().DockTop->RowLength()) << "a row of its own, the whole length";
+    EXPECT_EQ(bar.ArrangedRow, 0);
+
+    // A shortcut of the form's menu bar clicks its item at once.
+    QTest::keyClick(&Form(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(menu.Clicks, (std::vector<std::string>{"&New"}));
+
+    // Alt and an accelerator open a menu with its first item selected; Right moves to the
+    // next menu; a letter picks its item; the click follows the loop.
+    QTest::keyClick(&Form(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(menu.Popup());
+    EXPECT_EQ(menu.Hot(&bar.View()), QStringLiteral("&File"));
+    EXPECT_EQ(menu.Hot(menu.Popup()), QStringLiteral("&New"));
+    QTest::keyClick(&Form(), Qt::Key_Right);
+    EXPECT_EQ(menu.Hot(&bar.View()), QStringLiteral("&Edit"));
+    ASSERT_TRUE(menu.Popup());
+    EXPECT_EQ(menu.Hot(menu.Popup()), QStringLiteral("&Undo"));
+    QTest::keyClick(&Form(), Qt::Key_R);
+    EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+    EXPECT_EQ(menu.Clicks.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menu.Clicks.back(), "&Redo");
+
+    // Down and Up walk a menu; Esc closes it, and a second Esc ends the loop.
+    EXPECT_TRUE(bar.KeyboardOpen(u'f', false));
+    QTest::keyClick(&Form(), Qt::Key_Down);
+    QTest::keyClick(&Form(), Qt::Key_Down);
+    EXPECT_EQ(menu.Hot(menu.Popup()), QStringLiteral("&Save"));
+    QTest::keyClick(&Form(), Qt::Key_Up);
+    EXPECT_EQ(menu.Hot(menu.Popup()), QStringLiteral("&Open"));
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    EXPECT_FALSE(menu.Popup());
+    EXPECT_TRUE(TTlbSession::Of().LoopRunning());
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+    EXPECT_FALSE(bar.KeyboardOpen(u'q', false)) << "no such accelerator";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menu.Clicks.size(), 2u);
+}
+
+TEST_F(TlbWidgets, APopupSlidesOpenUntilThePointerEnters) {
+    const bool general = QApplication::isEffectEnabled(Qt::UI_General);
+    const bool animate = QApplication::isEffectEnabled(Qt::UI_AnimateMenu);
+    QApplication::setEffectEnabled(Qt::UI_General, true);
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, true);
+    QApplication::setEffectEnabled(Qt::UI_FadeMenu, false);
+    ASSERT_TRUE(MenuAnimationEnabled());
+    TMenuBar menu(Form());
+    TTlbItemViewer* file = menu.Bar->View().ViewerAt(0);
+    ASSERT_TRUE(file);
+    const QPoint point = file->Area.ToQRect().center();
+    QTest::mousePress(menu.Bar->Client(), Qt::LeftButton, {}, point);
+    TTlbPopupWindow* popup = menu.Bar->View().OpenedWindow();
+    ASSERT_TRUE(popup);
+    TTlbMenuAnimation* animation = TTlbMenuAnimation::Of(popup);
+    ASSERT_TRUE(animation) << "opened with nothing selected: animated";
+    EXPECT_FALSE(animation->Fading());
+    EXPECT_FALSE(popup->isVisible()) << "a slide shows nothing before its first step";
+    QTest::qWait(50);
+    ASSERT_TRUE(TTlbMenuAnimation::Of(popup));
+    EXPECT_GT(TTlbMenuAnimation::Of(popup)->Level(), 0);
+    EXPECT_LT(TTlbMenuAnimation::Of(popup)->Level(), 255);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_LT(popup->mask().boundingRect().height(), popup->height()) << "sliding down into place";
+    // The pointer moved into the popup: the full picture at once.
+    MoveTo(popup->mapToGlobal(QPoint(10, popup->height() / 2)));
+    QTest::qWait(20);
+    EXPECT_FALSE(TTlbMenuAnimation::Of(popup));
+    EXPECT_TRUE(popup->mask().isEmpty());
+    EXPECT_TRUE(popup->isVisible());
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, animate);
+    QApplication::setEffectEnabled(Qt::UI_General, general);
+}
+
+TEST_F(TlbWidgets, HooksCountTheirClientsAndTheFrameClosesTheForm) {
+    struct TClient : ITlbHookClient {
+        bool HookEvent(TTlbHookKind kind, QWidget*, QEvent*) override {
+            if (kind == TTlbHookKind::Key) ++Keys;
+            if (Throws) throw std::runtime_error("a failing hook");
+            return false;
+        }
+        int Keys = 0;
+        bool Throws = false;
+    } first, second;
+    first.Throws = true;
+    TTlbSession& session = TTlbSession::Of();
+    const unsigned keys = 1u << unsigned(TTlbHookKind::Key);
+    session.RegisterHook(&first, keys);
+    session.RegisterHook(&first, keys);
+    session.RegisterHook(&second, keys);
+    session.UnregisterHook(&first);
+    EXPECT_TRUE(session.HookRegistered(&first)) << "registered twice, unregistered once";
+    QTest::keyClick(Bar(Zoom).Client(), Qt::Key_A);
+    EXPECT_EQ(first.Keys, 1) << "offered once, though it passes up to the parents";
+    EXPECT_EQ(second.Keys, 1) << "a failing hook does not stop the next";
+    session.UnregisterHook(&first);
+    session.UnregisterHook(&second);
+    EXPECT_FALSE(session.HookRegistered(&first));
+    QTest::keyClick(Bar(Zoom).Client(), Qt::Key_A);
+    EXPECT_EQ(second.Keys, 1);
+
+    // Closing a floating toolbar's frame closes its form.
+    TTlbToolbar& zoom = Bar(Zoom);
+    FloatByHandle(zoom);
+    ASSERT_TRUE(zoom.IsFloating());
+    zoom.FloatFrame()->close();
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_FALSE(zoom.FloatFrame()->isVisible()) << "hidden with its form";
+}

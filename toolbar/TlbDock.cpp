@@ -133,6 +133,36 @@ void TTlbDock::SetThickness(int thickness) {
         resize(width(), thickness);
 }
 
+std::vector<TTlbDockBar> TTlbDock::BarRecords(const std::vector<TTlbCustomDockableWindow*>& bars,
+                                              bool everyParented) const {
+    const bool vertical = IsVertical();
+    const TTlbDockKind kind = vertical ? TTlbDockKind::Vertical : TTlbDockKind::Horizontal;
+    const auto along = [vertical](QSize s) { return vertical ? s.height() : s.width(); };
+    const auto across = [vertical](QSize s) { return vertical ? s.width() : s.height(); };
+    std::vector<TTlbDockBar> records(bars.size());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        TTlbCustomDockableWindow& bar = *bars[i];
+        TTlbDockBar& record = records[i];
+        record.DockRow = bar.DockRow();
+        record.DockPos = bar.DockPos();
+        record.Shown = bar.parentWidget() == this && (everyParented || !bar.isHidden());
+        record.FullSize = bar.FullSize();
+        record.Stretch = bar.Stretch();
+        record.NewRowBefore = bar.NewRowBefore;
+        record.Dragged = &bar == DragBar;
+        record.ShrinkMode = bar.ShrinkKind();
+        if (!record.Shown) continue;
+        const QSize content = bar.ContentBaseSize();
+        const QSize frame = bar.NonClientSize(kind);
+        record.FullLength = along(content) + along(frame);
+        record.MinLength = bar.MinShrinkLength(kind);
+        record.BaseThickness = across(content);
+        record.CurrentThickness = across(bar.ContentSize());
+        record.ShrunkLength = bar.ShrunkLength();
+    }
+    return records;
+}
+
 void TTlbDock::ArrangeDockedWindows() {
     if (FArrangeHold > 0) {
         FArrangePending = true;
@@ -155,36 +185,14 @@ void TTlbDock::ArrangeDockedWindows() {
             return;
         }
         const std::vector<TTlbCustomDockableWindow*> bars = AllBars();
-        const TTlbDockKind kind = vertical ? TTlbDockKind::Vertical : TTlbDockKind::Horizontal;
-        const auto along = [vertical](QSize s) { return vertical ? s.height() : s.width(); };
-        const auto across = [vertical](QSize s) { return vertical ? s.width() : s.height(); };
-        std::vector<TTlbDockBar> records(bars.size());
-        for (size_t i = 0; i < bars.size(); ++i) {
-            TTlbCustomDockableWindow& bar = *bars[i];
-            TTlbDockBar& record = records[i];
-            record.DockRow = bar.DockRow();
-            record.DockPos = bar.DockPos();
-            record.Shown = bar.parentWidget() == this && !bar.isHidden();
-            record.FullSize = bar.FullSize();
-            record.Stretch = bar.Stretch();
-            record.NewRowBefore = bar.NewRowBefore;
-            record.Dragged = &bar == DragBar;
-            record.ShrinkMode = bar.ShrinkKind();
-            if (!record.Shown) continue;
-            const QSize content = bar.ContentBaseSize();
-            const QSize frame = bar.NonClientSize(kind);
-            record.FullLength = along(content) + along(frame);
-            record.MinLength = bar.MinShrinkLength(kind);
-            record.BaseThickness = across(content);
-            record.CurrentThickness = across(bar.ContentSize());
-            record.ShrunkLength = bar.ShrunkLength();
-        }
+        const std::vector<TTlbDockBar> records = BarRecords(bars, false);
         TTlbDockArrangeInput input;
         input.RowLength = RowLength();
         input.LimitToOneRow = FLimitToOneRow;
         input.DragSplit = DragSplit;
         input.AdoptPositions = AdoptPositions;
-        input.FrameThickness = across(TTlbCustomDockableWindow::DockedFrameSize());
+        const QSize frame = TTlbCustomDockableWindow::DockedFrameSize();
+        input.FrameThickness = vertical ? frame.width() : frame.height();
         const TTlbDockArrangement arrangement = ::ArrangeDockedWindows(
             records, input, [&](int bar, int length) { return bars[size_t(bar)]->LayoutForLength(length); });
         if (arrangement.DragMaySplit) DragMaySplit = true;
@@ -231,6 +239,26 @@ void TTlbDock::ArrangeDockedWindows() {
     }
     finish();
     update();
+}
+
+void TTlbDock::AdoptPackedPositions() {
+    // The windows laid out in a dock long enough for all of them, none stretching: each row's
+    // windows one after the other at full length.
+    const std::vector<TTlbCustomDockableWindow*> bars = AllBars();
+    std::vector<TTlbDockBar> records = BarRecords(bars, true);
+    TTlbDockArrangeInput input;
+    input.LimitToOneRow = FLimitToOneRow;
+    input.AdoptPositions = true;
+    for (TTlbDockBar& record : records) {
+        record.Stretch = false;
+        record.NewRowBefore = false;
+        record.Dragged = false;
+        input.RowLength += record.FullLength;
+    }
+    const TTlbDockArrangement packed = ::ArrangeDockedWindows(records, input, nullptr);
+    for (size_t i = 0; i < bars.size(); ++i)
+        if (records[i].Shown) bars[i]->AdoptPlace(packed.Bars[i].DockRow, packed.Bars[i].DockPos);
+    ArrangeDockedWindows();
 }
 
 void TTlbDock::AdoptArrangedPositions() {

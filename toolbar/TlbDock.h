@@ -79,6 +79,12 @@ public:
     void ArrangeDockedWindows();
     // The requested rows and positions of the shown windows become the arranged ones.
     void AdoptArrangedPositions();
+    // The windows parented here (hidden ones too) take as their requested positions their
+    // places one after the other at full length in their rows, then the dock arranges. A
+    // position before the end of the window ahead of it asks that window to give way in a
+    // short row (as when a window is dragged over another); windows docked by their order
+    // (positions 0, 1, 2...) call this so that a short row shrinks from its end.
+    void AdoptPackedPositions();
     // The row whose band holds the coordinate across the dock; past the last, the next row.
     int RowAt(int coordinate) const;
     // The largest content thickness recorded by the other windows of the row.
@@ -98,6 +104,8 @@ protected:
 
 private:
     void SetThickness(int thickness);
+    // The windows as the arrangement sees them; everyParented counts hidden ones as shown.
+    std::vector<TTlbDockBar> BarRecords(const std::vector<TTlbCustomDockableWindow*>& bars, bool everyParented) const;
 
     TTlbForm* FForm;
     TTlbDockPosition FPosition;

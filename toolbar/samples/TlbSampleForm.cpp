@@ -140,11 +140,10 @@ TTlbSampleForm::TTlbSampleForm() {
         toolbar->AdoptPlace(sample.Row, sample.Position);
         toolbar->SetCurrentDock(this->*sample.Dock);
     }
-    // The requested positions become the arranged ones, as a designer stores them.
-    for (TTlbDock* dock : {DockTop, DockBottom}) {
-        dock->AdoptPositions = true;
-        dock->ArrangeDockedWindows();
-    }
+    // Docked by their order: the requested positions become their places at full length, as
+    // a designer stores them.
+    for (TTlbDock* dock : {DockTop, DockBottom})
+        dock->AdoptPackedPositions();
 }
 
 TTlbToolbar* TTlbSampleForm::Toolbar(const QString& name) const {

@@ -39,15 +39,18 @@ std::string Places(const TTlbDockArrangement& result) {
     return places;
 }
 
+// A row of bars in a dock of a length, and where they go.
+struct TPlacesCase {
+    const char* Name;
+    std::vector<TTlbDockBar> Bars;
+    int Length;
+    std::string Places;
+};
+
 } // namespace
 
 TEST(TlbDockArrange, PositionsKeptPushedOrClosedFromTheEnd) {
-    struct Case {
-        const char* Name;
-        std::vector<TTlbDockBar> Bars;
-        int Length;
-        std::string Places;
-    } cases[] = {
+    const TPlacesCase cases[] = {
         {"overlap: the second pushed after the first",
          {Bar(100, 0, 0, TTlbShrinkMode::tbsmChevron, 30), Bar(100, 0, 50, TTlbShrinkMode::tbsmChevron, 30)},
          300,
@@ -67,10 +70,38 @@ TEST(TlbDockArrange, PositionsKeptPushedOrClosedFromTheEnd) {
          300,
          "0:0+100 -1:0+0 0:100+100"},
     };
-    for (const Case& k : cases) {
-        const TTlbDockArrangement result = ArrangeDockedWindows(k.Bars, Dock(k.Length), nullptr);
-        EXPECT_EQ(Places(result), k.Places) << k.Name;
-    }
+    for (const TPlacesCase& k : cases)
+        EXPECT_EQ(Places(ArrangeDockedWindows(k.Bars, Dock(k.Length), nullptr)), k.Places) << k.Name;
+}
+
+TEST(TlbDockArrange, AWindowRequestedOverAnotherMakesItGiveWay) {
+    // Chevron windows of 100 (30 at the least) in a row too short for them: a requested
+    // position inside the window ahead asks that one to give way (a window dragged over
+    // another); positions one after the other shrink the row from its end.
+    const auto row = [](std::vector<int> positions) {
+        std::vector<TTlbDockBar> bars;
+        for (const int position : positions)
+            bars.push_back(Bar(100, 0, position, TTlbShrinkMode::tbsmChevron, 30));
+        return bars;
+    };
+    const TPlacesCase cases[] = {
+        {"dragged to 50 over the first", row({0, 50}), 150, "0:0+50 0:50+100"},
+        {"in order 0, 1, 2: the leading ones give way", row({0, 1, 2}), 250, "0:0+50 0:50+100 0:150+100"},
+        {"-1 each: the same", row({-1, -1, -1}), 250, "0:0+50 0:50+100 0:150+100"},
+        {"at their places: the last gives way", row({0, 100, 200}), 250, "0:0+100 0:100+100 0:200+50"},
+        {"room for all: nobody gives way", row({0, 1, 2}), 300, "0:0+100 0:100+100 0:200+100"},
+    };
+    for (const TPlacesCase& k : cases)
+        EXPECT_EQ(Places(ArrangeDockedWindows(k.Bars, Dock(k.Length), nullptr)), k.Places) << k.Name;
+
+    // Adopted where there is room, positions in order become those places.
+    TTlbDockArrangeInput wide = Dock(300);
+    wide.AdoptPositions = true;
+    const TTlbDockArrangement adopted = ArrangeDockedWindows(row({0, 1, 2}), wide, nullptr);
+    std::vector<TTlbDockBar> placed = row({0, 1, 2});
+    for (size_t i = 0; i < placed.size(); ++i)
+        placed[i].DockPos = adopted.Bars[i].DockPos;
+    EXPECT_EQ(Places(ArrangeDockedWindows(placed, Dock(250), nullptr)), "0:0+100 0:100+100 0:200+50");
 }
 
 TEST(TlbDockArrange, RowsWrapUnlessLimitedToOne) {

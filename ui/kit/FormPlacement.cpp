@@ -72,6 +72,10 @@ void DockToolBars(TTlbForm& form, const QList<TToolBarDock>& docks) {
     }
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         (*it)->EndArrange();
+    // The positions name an order: they become places at full length, so that a short row
+    // gives way from its end.
+    for (TTlbDock* dock : held)
+        dock->AdoptPackedPositions();
 }
 
 // ---- forms

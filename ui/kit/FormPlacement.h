@@ -28,7 +28,9 @@ void SaveToolBarLayout(TTlbForm& form, TSettingsKey& key);
 // of the form's tool bars.
 bool LoadToolBarLayout(TTlbForm& form, const TSettingsKey& key);
 // Puts each named tool bar of the form into its dock, row and position; tool bars the list
-// does not name keep their place, a name the form does not have is passed over.
+// does not name keep their place, a name the form does not have is passed over. Positions
+// give the order within a row: every dock's tool bars then take their places at full length
+// as their positions, so that a row too short for them gives way from its end.
 void DockToolBars(TTlbForm& form, const QList<TToolBarDock>& docks);
 
 // A form's placement over its widget (a top-level window). Placed while it is hidden, as

@@ -120,6 +120,18 @@ TEST(ToolBars, DefaultDocks) {
     for (const QString& name : TTlbSampleForm::ToolbarNames())
         EXPECT_TRUE(window.Toolbar(name)->isVisible()) << name.toStdString();
 
+    // A row too short for its tool bars gives way from its end: the positions in the list
+    // are an order, not places over the tool bars ahead.
+    window.resize(450, 500);
+    QApplication::processEvents();
+    for (const char* name : {"ToolBarFile", "ToolBarEdit", "ToolBarStandard"})
+        EXPECT_EQ(window.Bar(name)->ShrunkLength(), 0) << name;
+    EXPECT_GT(window.Bar("ToolBarDraw")->ShrunkLength(), 0) << "the last of the first row";
+    EXPECT_EQ(window.Bar("ToolBarDraw")->DockRow(), 0);
+    EXPECT_LT(x("ToolBarStandard"), x("ToolBarDraw"));
+    window.resize(700, 500);
+    QApplication::processEvents();
+
     // Docking again gives the same layout; an unknown name is passed over.
     const std::string once = window.Places();
     QList<TToolBarDock> again = DefaultToolBarDocks();

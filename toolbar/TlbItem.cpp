@@ -486,11 +486,35 @@ TTlbControlItem::TTlbControlItem(QWidget* control) {
 
 TTlbControlItem::~TTlbControlItem() {
     QObject::disconnect(FDestroyed);
+    SetInTabOrder(true);
     if (FControl && !DontFreeControl) delete FControl.data();
+}
+
+void TTlbControlItem::SetInTabOrder(bool inTabOrder) {
+    if (inTabOrder != FOutOfTabOrder) return;
+    FOutOfTabOrder = !inTabOrder;
+    if (inTabOrder) {
+        for (auto it = FTabStops.rbegin(); it != FTabStops.rend(); ++it)
+            if (it->first) it->first->setFocusPolicy(it->second);
+        FTabStops.clear();
+        return;
+    }
+    if (!FControl) return;
+    QList<QWidget*> widgets = FControl->findChildren<QWidget*>();
+    widgets.prepend(FControl);
+    for (QWidget* widget : widgets) {
+        // A widget that passes its focus on is never tabbed to itself (and setting its policy
+        // would set its proxy's); the control's popups are windows of their own.
+        const Qt::FocusPolicy policy = widget->focusPolicy();
+        if (!(policy & Qt::TabFocus) || widget->focusProxy() || widget->window() != FControl->window()) continue;
+        FTabStops.emplace_back(widget, policy);
+        widget->setFocusPolicy(Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
 }
 
 void TTlbControlItem::SetControl(QWidget* control) {
     if (control == FControl) return;
+    SetInTabOrder(true);
     QObject::disconnect(FDestroyed);
     FControl = control;
     FControlAddress = control;

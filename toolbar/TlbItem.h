@@ -372,8 +372,15 @@ public:
     // True when the item hosts (or hosted, being destroyed now) that object.
     bool Hosts(const QObject* object) const { return object && object == FControlAddress; }
 
+    // Takes the control, and the controls inside it, out of the tab order (while it is hidden
+    // behind the chevron), or puts them back with the focus they took before.
+    void SetInTabOrder(bool inTabOrder);
+    bool InTabOrder() const { return !FOutOfTabOrder; }
+
 private:
     QPointer<QWidget> FControl;
+    bool FOutOfTabOrder = false;
+    std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> FTabStops; // as they were
     const QObject* FControlAddress = nullptr;
     QMetaObject::Connection FDestroyed;
 };

@@ -1082,7 +1082,11 @@ TTlbLayoutResult TTlbView::UpdateViewerPositions(bool moveControls, TTlbAxis axi
         TTlbItemViewer& viewer = *FViewers[i];
         const TTlbLayoutSlot& slot = result.Slots[i];
         if (items[i].Control) {
-            if (QWidget* control = viewer.Item().HostedControl()) {
+            QWidget* control = viewer.Item().HostedControl();
+            // Only the view whose window holds the control places it (a chevron popup shows
+            // the same items without their controls).
+            if (control && control->parentWidget() == FWindow) {
+                static_cast<TTlbControlItem&>(viewer.Item()).SetInTabOrder(!slot.Overflowed);
                 if (slot.Shown && control->geometry() != slot.Area.ToQRect())
                     control->setGeometry(slot.Area.ToQRect());
                 else if (!slot.Shown && (slot.Overflowed || slot.Scrolled))

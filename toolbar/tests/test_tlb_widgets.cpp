@@ -7,7 +7,11 @@
 #include "TlbSampleForm.h"
 #include "TlbTestApp.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <stdexcept>
 #include <string>
@@ -271,6 +275,69 @@ TEST_F(TlbWidgets, AShortRowShowsTheChevronAndItsPopup) {
     EXPECT_FALSE(TTlbSession::Of().LoopRunning());
     QCoreApplication::processEvents();
     EXPECT_EQ(clicked, captions.indexOf(targetCaption));
+}
+
+TEST_F(TlbWidgets, OverflowedControlsLeaveTheTabOrder) {
+    // A toolbar last in the bottom row: a button, a label, an editable combo box and a line
+    // edit, 223 pixels docked.
+    auto* bar = new TTlbToolbar(&Form(), QStringLiteral("ToolBarFocus"));
+    QWidget* button = TTlbSampleForm::SpeedButton(bar->Client(), QStringLiteral("B"));
+    auto* label = new QLabel(QStringLiteral("L"), bar->Client());
+    label->setFixedSize(30, 22);
+    auto* combo = new QComboBox(bar->Client());
+    combo->setEditable(true);
+    combo->setFixedSize(80, 22);
+    auto* edit = new QLineEdit(bar->Client());
+    edit->setFixedSize(80, 22);
+    for (QWidget* control : bar->Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        control->show(); // made on a form already shown
+    bar->AdoptPlace(0, 1000);
+    bar->SetCurrentDock(Form().DockBottom);
+    QList<QWidget*> widgets = bar->Client()->findChildren<QWidget*>();
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> before;
+    for (QWidget* widget : widgets)
+        before.emplace_back(widget, widget->focusPolicy());
+    ASSERT_TRUE(combo->lineEdit());
+    ASSERT_TRUE(combo->lineEdit()->focusPolicy() & Qt::TabFocus);
+
+    // Too short for it: the combo box and the line edit go behind the chevron, out of the tab
+    // order with what is inside them; the rest keeps its focus.
+    Form().resize(330, 400);
+    QCoreApplication::processEvents();
+    const auto hidden = [&](QWidget* widget) {
+        return widget == combo || combo->isAncestorOf(widget) || widget == edit;
+    };
+    for (const auto& viewer : bar->View().Viewers()) {
+        if (QWidget* control = viewer->Item().HostedControl()) {
+            ASSERT_EQ(viewer->Overflowed, hidden(control)) << control->metaObject()->className();
+        }
+    }
+    for (const auto& [widget, policy] : before) {
+        // The combo box's edit passes its focus on to the combo box: it follows that.
+        const Qt::FocusPolicy expected =
+            hidden(widget) && !widget->focusProxy() ? Qt::FocusPolicy(policy & ~Qt::TabFocus) : policy;
+        EXPECT_EQ(widget->focusPolicy(), expected) << widget->metaObject()->className();
+    }
+    button->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_NE(QApplication::focusWidget(), button);
+    EXPECT_FALSE(hidden(QApplication::focusWidget())) << "Tab passes over what the chevron hides";
+
+    // Room again: every control as it was.
+    Form().resize(760, 500);
+    QCoreApplication::processEvents();
+    for (const auto& [widget, policy] : before)
+        EXPECT_EQ(widget->focusPolicy(), policy) << widget->metaObject()->className();
+
+    // A hidden control taken off the toolbar goes with its own focus.
+    Form().resize(330, 400);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(edit->focusPolicy() & Qt::TabFocus);
+    edit->setParent(nullptr);
+    EXPECT_EQ(edit->focusPolicy(), Qt::StrongFocus);
+    delete edit;
 }
 
 TEST_F(TlbWidgets, AFloatingEdgeDragStepsTheFloatingWidth) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QPainter>
@@ -49,6 +50,12 @@ int TTlbImageList::Add(const QPixmap& image) {
     return Count() - 1;
 }
 
+void TTlbImageList::Clear() {
+    if (FImages.empty()) return;
+    FImages.clear();
+    emit Changed();
+}
+
 void TTlbImageList::Draw(QPainter& painter, int x, int y, int index, bool enabled) const {
     if (index < 0 || index >= Count()) return;
     const QPixmap& image = FImages[size_t(index)];
@@ -67,13 +74,71 @@ void TTlbImageList::Draw(QPainter& painter, int x, int y, int index, bool enable
     painter.restore();
 }
 
-void TTlbCustomItem::TImageLink::Set(TTlbImageList* list, std::function<void()> changed) {
+void TTlbImageLink::Set(TTlbImageList* list, std::function<void()> changed) {
     QObject::disconnect(FChanged);
     QObject::disconnect(FDestroyed);
     FList = list;
     if (!list) return;
     FChanged = QObject::connect(list, &TTlbImageList::Changed, changed);
     FDestroyed = QObject::connect(list, &QObject::destroyed, changed);
+}
+
+TTlbCustomImageList::TTlbCustomImageList(QSize imageSize, QObject* parent) : TTlbImageList(imageSize, parent) {}
+
+void TTlbCustomImageList::SetCompanion(TTlbImageLink& link, TTlbImageList* list) {
+    if (list == this) list = nullptr;
+    if (list == link.Get()) return;
+    link.Set(list, [this] { emit Changed(); });
+    emit Changed();
+}
+
+void TTlbCustomImageList::SetCheckedList(TTlbImageList* list) {
+    SetCompanion(FCheckedList, list);
+}
+
+void TTlbCustomImageList::SetDisabledList(TTlbImageList* list) {
+    SetCompanion(FDisabledList, list);
+}
+
+void TTlbCustomImageList::SetHotList(TTlbImageList* list) {
+    SetCompanion(FHotList, list);
+}
+
+void TTlbCustomImageList::SetSourceBitmap(const QPixmap& bitmap) {
+    FSourceBitmap = bitmap;
+    LoadSource();
+}
+
+void TTlbCustomImageList::SetSourceMaskColor(QRgb colour) {
+    if (colour == FSourceMaskColor) return;
+    FSourceMaskColor = colour;
+    LoadSource();
+}
+
+void TTlbCustomImageList::LoadSource() {
+    if (FSourceBitmap.isNull()) return;
+    const QSize size = ImageSize();
+    if (size.isEmpty()) return;
+    QPixmap masked = FSourceBitmap;
+    masked.setMask(FSourceBitmap.createMaskFromColor(QColor::fromRgb(FSourceMaskColor), Qt::MaskInColor));
+    QSignalBlocker quiet(this); // one change for the whole picture
+    Clear();
+    for (int left = 0; left + size.width() <= masked.width(); left += size.width())
+        Add(masked.copy(left, 0, size.width(), size.height()));
+    quiet.unblock();
+    emit Changed();
+}
+
+void TTlbCustomImageList::DrawForItem(QPainter& painter, int x, int y, bool checked, bool hot, bool enabled,
+                                      int index) const {
+    if (!enabled && FDisabledList.Get())
+        FDisabledList.Get()->Draw(painter, x, y, index, true);
+    else if (checked && FCheckedList.Get())
+        FCheckedList.Get()->Draw(painter, x, y, index, enabled);
+    else if (hot && FHotList.Get())
+        FHotList.Get()->Draw(painter, x, y, index, enabled);
+    else
+        Draw(painter, x, y, index, enabled);
 }
 
 // ---- the tree

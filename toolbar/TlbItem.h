@@ -109,6 +109,7 @@ public:
     int Count() const { return int(FImages.size()); }
     // Adds an image, scaled to the image size; returns its index.
     int Add(const QPixmap& image);
+    void Clear();
     // Draws an image with its top-left corner at (x, y), greyed when disabled; nothing for an
     // index out of range.
     void Draw(QPainter& painter, int x, int y, int index, bool enabled) const;
@@ -119,6 +120,60 @@ signals:
 private:
     QSize FImageSize;
     std::vector<QPixmap> FImages;
+};
+
+// A reference to an image list that forgets the list when it goes and reports its changes
+// (and its going) to the holder.
+class TTlbImageLink {
+public:
+    TTlbImageLink() = default;
+    TTlbImageLink(const TTlbImageLink&) = delete;
+    TTlbImageLink& operator=(const TTlbImageLink&) = delete;
+    ~TTlbImageLink() { Set(nullptr, nullptr); }
+    TTlbImageList* Get() const { return FList; }
+    void Set(TTlbImageList* list, std::function<void()> changed);
+
+private:
+    QPointer<TTlbImageList> FList;
+    QMetaObject::Connection FChanged;
+    QMetaObject::Connection FDestroyed;
+};
+
+// An image list with companion lists for the items that are checked, disabled or hot, which
+// it can fill from one source picture holding its images side by side.
+class TTlbCustomImageList : public TTlbImageList {
+    Q_OBJECT
+public:
+    explicit TTlbCustomImageList(QSize imageSize, QObject* parent = nullptr);
+
+    TTlbImageList* CheckedList() const { return FCheckedList.Get(); }
+    void SetCheckedList(TTlbImageList* list);
+    TTlbImageList* DisabledList() const { return FDisabledList.Get(); }
+    void SetDisabledList(TTlbImageList* list);
+    TTlbImageList* HotList() const { return FHotList.Get(); }
+    void SetHotList(TTlbImageList* list);
+
+    // The picture the images come from: a picture that is not empty replaces the images with
+    // its image-sized pieces from the left, the mask colour in them made transparent.
+    const QPixmap& SourceBitmap() const { return FSourceBitmap; }
+    void SetSourceBitmap(const QPixmap& bitmap);
+    QRgb SourceMaskColor() const { return FSourceMaskColor; }
+    void SetSourceMaskColor(QRgb colour);
+
+    // Draws an item's image: from DisabledList (as enabled) for a disabled item when there is
+    // one, else from CheckedList for a checked item, else from HotList for the hot item, else
+    // from the list itself.
+    virtual void DrawForItem(QPainter& painter, int x, int y, bool checked, bool hot, bool enabled, int index) const;
+
+private:
+    void SetCompanion(TTlbImageLink& link, TTlbImageList* list);
+    void LoadSource();
+
+    TTlbImageLink FCheckedList;
+    TTlbImageLink FDisabledList;
+    TTlbImageLink FHotList;
+    QPixmap FSourceBitmap;
+    QRgb FSourceMaskColor = 0xFFFF00FF;
 };
 
 class TTlbCustomItem {
@@ -285,18 +340,6 @@ private:
     void CheckInsert(int index, const TTlbCustomItem* item) const;
     void InsertChecked(int index, std::unique_ptr<TTlbCustomItem> item);
 
-    // A reference to an image list that forgets it when the list goes and reports its changes.
-    class TImageLink {
-    public:
-        ~TImageLink() { Set(nullptr, nullptr); }
-        TTlbImageList* Get() const { return FList; }
-        void Set(TTlbImageList* list, std::function<void()> changed);
-
-    private:
-        QPointer<TTlbImageList> FList;
-        QMetaObject::Connection FChanged;
-        QMetaObject::Connection FDestroyed;
-    };
     struct TListenerRecord {
         ITlbItemListener* Listener;
         int Count;
@@ -329,9 +372,9 @@ private:
     int FHelpContext = 0;
     QString FHint;
     int FImageIndex = -1;
-    TImageLink FImages;
+    TTlbImageLink FImages;
     QSize FLastImageSize;
-    TImageLink FSubMenuImages;
+    TTlbImageLink FSubMenuImages;
     std::vector<std::unique_ptr<TTlbCustomItem>> FChildren;
     TTlbBehaviours FBehaviour{TTlbBehaviour::SelectableItem, TTlbBehaviour::RedrawOnHot, TTlbBehaviour::RedrawOnPress};
     std::vector<TTlbCustomItem*> FLinkedBy;

@@ -188,6 +188,13 @@ void TTlbItemViewer::PaintItem(QPainter& painter, const QRect& rect, bool select
         PaintMenuStyle(painter, rect, selected);
 }
 
+void TTlbItemViewer::DrawImage(QPainter& painter, const TTlbImageList& images, int x, int y, bool hot) const {
+    if (const auto* custom = qobject_cast<const TTlbCustomImageList*>(&images))
+        custom->DrawForItem(painter, x, y, FItem.Checked(), hot, FItem.Enabled(), FItem.ImageIndex());
+    else
+        images.Draw(painter, x, y, FItem.ImageIndex(), FItem.Enabled());
+}
+
 void TTlbItemViewer::PaintToolbarStyle(QPainter& painter, const QRect& rect, bool selected, bool pushed) {
     const QPalette palette = ItemPalette();
     const bool enabled = FItem.Enabled();
@@ -230,8 +237,7 @@ void TTlbItemViewer::PaintToolbarStyle(QPainter& painter, const QRect& rect, boo
             cell = QRect(content.left(), content.top(), content.width(), h + 2);
         else
             cell = QRect(content.left(), content.top(), w + 2, content.height());
-        images->Draw(painter, cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2,
-                     FItem.ImageIndex(), enabled);
+        DrawImage(painter, *images, cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2, hot);
         if (above)
             text.setTop(content.top() + h + 1);
         else
@@ -282,8 +288,8 @@ void TTlbItemViewer::PaintMenuStyle(QPainter& painter, const QRect& rect, bool s
     if (image) {
         if (FItem.Checked() || (selected && enabled)) DrawEdge(painter, cell, FItem.Checked());
         const QPoint shift = FItem.Checked() ? QPoint(1, 1) : QPoint();
-        images->Draw(painter, cell.left() + (cell.width() - ImageListWidth(images)) / 2 + shift.x(),
-                     cell.top() + (cell.height() - ImageListHeight(images)) / 2 + shift.y(), FItem.ImageIndex(), enabled);
+        DrawImage(painter, *images, cell.left() + (cell.width() - ImageListWidth(images)) / 2 + shift.x(),
+                  cell.top() + (cell.height() - ImageListHeight(images)) / 2 + shift.y(), selected && enabled);
     } else if (FItem.Checked()) {
         const QPoint o(cell.center().x() - 2, cell.center().y() + 1);
         painter.save();

@@ -100,6 +100,9 @@ public:
     virtual void HandleMouseWheel(int, int, int) {}
 
 private:
+    // The item's image with its top-left corner there, from the list's companions where it
+    // has them.
+    void DrawImage(QPainter& painter, const TTlbImageList& images, int x, int y, bool hot) const;
     void PaintToolbarStyle(QPainter& painter, const QRect& rect, bool selected, bool pushed);
     void PaintMenuStyle(QPainter& painter, const QRect& rect, bool selected);
 

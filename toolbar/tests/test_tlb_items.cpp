@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPushButton>
 
 #include <string>
@@ -33,6 +34,25 @@ public:
     std::function<void()> OnNotice;
     int Destroyed = 0;
 };
+
+// An image list of one 8 x 8 image of a colour.
+std::unique_ptr<TTlbImageList> Solid(const QColor& colour) {
+    auto list = std::make_unique<TTlbImageList>(QSize(8, 8));
+    QPixmap image(8, 8);
+    image.fill(colour);
+    list->Add(image);
+    return list;
+}
+
+// The colour drawn in the middle of an 8 x 8 picture.
+QColor Drawn(const std::function<void(QPainter&)>& draw) {
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    draw(painter);
+    painter.end();
+    return picture.pixelColor(4, 4);
+}
 
 } // namespace
 
@@ -325,4 +345,86 @@ TEST(TlbItems, TextsAndControlItems) {
     delete elsewhere;
     EXPECT_EQ(orphan.Control(), nullptr);
     EXPECT_TRUE(orphan.Hosts(elsewhere)) << "still knows what it hosted";
+}
+
+TEST(TlbItems, ACustomImageListDrawsFromItsCompanions) {
+    TTlbCustomImageList list(QSize(8, 8));
+    QPixmap own(8, 8);
+    own.fill(Qt::red);
+    list.Add(own);
+    std::unique_ptr<TTlbImageList> checked = Solid(Qt::green), disabled = Solid(Qt::blue), hot = Solid(Qt::yellow);
+    const QColor greyed = Drawn([&](QPainter& p) { list.Draw(p, 0, 0, 0, false); });
+    ASSERT_NE(greyed, QColor(Qt::red));
+    enum : unsigned { Checked = 1, Disabled = 2, Hot = 4 };
+    struct Case {
+        const char* Name;
+        bool IsChecked, IsHot, IsEnabled;
+        unsigned Lists;
+        QColor Colour;
+    } cases[] = {
+        {"plain", false, false, true, Checked | Disabled | Hot, Qt::red},
+        {"disabled: its list, drawn as enabled", false, false, false, Checked | Disabled | Hot, Qt::blue},
+        {"disabled comes before checked and hot", true, true, false, Checked | Disabled | Hot, Qt::blue},
+        {"checked comes before hot", true, true, true, Checked | Disabled | Hot, Qt::green},
+        {"hot", false, true, true, Checked | Disabled | Hot, Qt::yellow},
+        {"disabled without its list: the own image greyed", false, false, false, Checked | Hot, greyed},
+        {"checked without its list: hot", true, true, true, Disabled | Hot, Qt::yellow},
+        {"hot without its list: the own image", false, true, true, Checked | Disabled, Qt::red},
+    };
+    for (const Case& k : cases) {
+        list.SetCheckedList(k.Lists & Checked ? checked.get() : nullptr);
+        list.SetDisabledList(k.Lists & Disabled ? disabled.get() : nullptr);
+        list.SetHotList(k.Lists & Hot ? hot.get() : nullptr);
+        EXPECT_EQ(Drawn([&](QPainter& p) { list.DrawForItem(p, 0, 0, k.IsChecked, k.IsHot, k.IsEnabled, 0); }), k.Colour)
+            << k.Name;
+    }
+
+    // Changes of a companion are the list's changes; a companion that goes is forgotten.
+    list.SetHotList(hot.get());
+    int changes = 0;
+    QObject::connect(&list, &TTlbImageList::Changed, [&] { ++changes; });
+    hot->Add(own);
+    EXPECT_EQ(changes, 1);
+    hot.reset();
+    EXPECT_EQ(list.HotList(), nullptr);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(Drawn([&](QPainter& p) { list.DrawForItem(p, 0, 0, false, true, true, 0); }), QColor(Qt::red));
+}
+
+TEST(TlbItems, ACustomImageListTakesItsImagesFromASourcePicture) {
+    // Two 8 x 8 images side by side and 5 pixels more, on the mask colour: a filled square each.
+    QImage source(21, 8, QImage::Format_RGB32);
+    source.fill(QColor(255, 0, 255));
+    for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 6; ++x) {
+            source.setPixelColor(x, y, Qt::darkGreen);
+            source.setPixelColor(8 + x, y, Qt::darkBlue);
+        }
+    TTlbCustomImageList list(QSize(8, 8));
+    list.Add(QPixmap(8, 8));
+    int changes = 0;
+    QObject::connect(&list, &TTlbImageList::Changed, [&] { ++changes; });
+    list.SetSourceBitmap(QPixmap::fromImage(source));
+    EXPECT_EQ(list.Count(), 2) << "the list's own image went; the 5 pixels left over are no image";
+    EXPECT_EQ(changes, 1) << "one change for the picture";
+    const auto at = [&](int index, QPoint point) {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        list.Draw(painter, 0, 0, index, true);
+        painter.end();
+        return picture.pixelColor(point);
+    };
+    EXPECT_EQ(at(0, {3, 3}), QColor(Qt::darkGreen));
+    EXPECT_EQ(at(1, {3, 3}), QColor(Qt::darkBlue));
+    EXPECT_EQ(at(0, {0, 0}).alpha(), 0) << "the mask colour is transparent";
+
+    // Another mask colour: the picture is taken again with it.
+    list.SetSourceMaskColor(QColor(Qt::darkGreen).rgb());
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(at(0, {0, 0}), QColor(255, 0, 255));
+    EXPECT_EQ(at(0, {3, 3}).alpha(), 0);
+    // An empty picture leaves the images.
+    list.SetSourceBitmap(QPixmap());
+    EXPECT_EQ(list.Count(), 2);
 }

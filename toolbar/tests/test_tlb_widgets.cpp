@@ -340,6 +340,36 @@ TEST_F(TlbWidgets, OverflowedControlsLeaveTheTabOrder) {
     delete edit;
 }
 
+TEST_F(TlbWidgets, ItemImagesComeFromTheCompanionLists) {
+    const auto solid = [](TTlbImageList& list, const QColor& colour) {
+        QPixmap image(16, 16);
+        image.fill(colour);
+        list.Add(image);
+    };
+    TTlbCustomImageList images(QSize(16, 16));
+    TTlbImageList checked(QSize(16, 16)), hot(QSize(16, 16));
+    solid(images, Qt::red);
+    solid(checked, Qt::green);
+    solid(hot, Qt::yellow);
+    images.SetCheckedList(&checked);
+    images.SetHotList(&hot);
+    TTlbToolbar& grid = Bar(QStringLiteral("ToolBarGrid"));
+    grid.Items().SetSubMenuImages(&images);
+    TTlbCustomItem* item = TTlbSampleForm::AddItemButtons(grid, {QString()});
+    item->SetImageIndex(0);
+    QCoreApplication::processEvents();
+    TTlbItemViewer* viewer = grid.View().ViewerOf(item);
+    ASSERT_TRUE(viewer && viewer->Shown);
+    const auto drawn = [&] { return grid.Client()->grab().toImage().pixelColor(viewer->Area.ToQRect().center()); };
+    EXPECT_EQ(drawn(), QColor(Qt::red));
+    grid.View().SetHot(viewer);
+    EXPECT_EQ(drawn(), QColor(Qt::yellow)) << "hot";
+    item->SetChecked(true);
+    EXPECT_EQ(drawn(), QColor(Qt::green)) << "checked";
+    grid.View().SetHot(nullptr);
+    grid.Items().SetSubMenuImages(nullptr);
+}
+
 TEST_F(TlbWidgets, AFloatingEdgeDragStepsTheFloatingWidth) {
     TTlbToolbar& edit = Bar(QStringLiteral("ToolBarEdit")); // six buttons
     FloatByHandle(edit);

@@ -189,6 +189,8 @@ public:
     virtual void ResizeTracking(TTlbRect& rect, const TTlbRect& start);
     virtual void ResizeAccepted() {}
     virtual void ResizeFinished() {}
+    // The window's part of the application's action update.
+    virtual void InitiateAction() {}
     virtual void LoadExtraPosition(const QString& section, const TTlbPositionReader& reader);
     virtual void SaveExtraPosition(const QString& section, const TTlbPositionWriter& writer);
     // The client area's press, double click and painting.

@@ -2,10 +2,13 @@
 
 #include "TlbDock.h"
 #include "TlbDockable.h"
+#include "TlbSession.h"
 
 #include <algorithm>
 
-TTlbForm::TTlbForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+TTlbForm::TTlbForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    connect(&TTlbSession::Of(), &TTlbSession::ActionUpdate, this, &TTlbForm::UpdateActions);
+}
 
 TTlbForm::~TTlbForm() {
     // The windows go before the docks they may name.
@@ -62,6 +65,21 @@ void TTlbForm::AddDockableWindow(TTlbCustomDockableWindow* window) {
 
 void TTlbForm::RemoveDockableWindow(TTlbCustomDockableWindow* window) {
     std::erase(FWindows, window);
+}
+
+void TTlbForm::UpdateActions() {
+    if (!isVisible()) return;
+    // A handler may free windows of the form.
+    std::vector<QPointer<TTlbCustomDockableWindow>> windows(FWindows.begin(), FWindows.end());
+    for (const QPointer<TTlbCustomDockableWindow>& window : windows) {
+        if (!window || window->isHidden()) continue;
+        try {
+            window->InitiateAction();
+        } catch (const std::exception& error) {
+            ReportTlbException(error);
+            return;
+        }
+    }
 }
 
 void TTlbForm::resizeEvent(QResizeEvent*) {

@@ -31,6 +31,10 @@ public:
     // Places the docks along the edges and the central widget in the rest.
     void LayoutDocks();
 
+    // The form's part of the application's action update (TTlbSession::ActionUpdate): while
+    // it is shown, each of its dockable windows that is not hidden updates its actions.
+    void UpdateActions();
+
     // Docks and dockable windows join and leave the form's lists themselves.
     void AddDock(TTlbDock* dock);
     void RemoveDock(TTlbDock* dock);

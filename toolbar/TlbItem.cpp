@@ -404,6 +404,8 @@ void TTlbCustomItem::ActionChanged(bool all, bool checkDefaults) {
 }
 
 void TTlbCustomItem::UpdateFromAction() {
+    if (!FAction || !QCoreApplication::instance()) return;
+    TTlbSession::Of().UpdateAction(*FAction);
     ActionChanged(false, false);
 }
 
@@ -482,8 +484,10 @@ void TTlbCustomItem::PostClick(const TClickHandle& target) {
     QMetaObject::invokeMethod(
         context,
         [target] {
-            if (const std::shared_ptr<TTlbCustomItem*> item = target.lock())
+            if (const std::shared_ptr<TTlbCustomItem*> item = target.lock()) {
                 Guarded([&] { (*item)->PerformClick(); });
+                TTlbSession::Of().RequestActionUpdate(); // the click may have changed them
+            }
         },
         Qt::QueuedConnection);
 }
@@ -553,6 +557,13 @@ TTlbControlItem::~TTlbControlItem() {
     QObject::disconnect(FDestroyed);
     SetInTabOrder(true);
     if (FControl && !DontFreeControl) delete FControl.data();
+}
+
+void TTlbControlItem::UpdateFromAction() {
+    TTlbCustomItem::UpdateFromAction();
+    if (!FControl || !QCoreApplication::instance()) return;
+    for (QAction* action : FControl->actions())
+        TTlbSession::Of().UpdateAction(*action);
 }
 
 void TTlbControlItem::SetInTabOrder(bool inTabOrder) {

@@ -313,7 +313,8 @@ public:
     virtual bool ViewerNeedsRecreate(const TTlbItemViewer&) const { return false; }
     // Toggles AutoCheck items, then triggers the action or calls OnClick.
     virtual void PerformClick();
-    // Copies the linked action's changes.
+    // Has the linked action updated (the application's action update, TTlbSession) and takes
+    // its changes.
     virtual void UpdateFromAction();
     // Places a control of its own (TTlbControlItem).
     virtual QWidget* HostedControl() const { return nullptr; }
@@ -412,6 +413,8 @@ public:
     bool DontFreeControl = false;
 
     QWidget* HostedControl() const override { return FControl; }
+    // Also has the actions the control carries (a button's command) updated.
+    void UpdateFromAction() override;
     // True when the item hosts (or hosted, being destroyed now) that object.
     bool Hosts(const QObject* object) const { return object && object == FControlAddress; }
 

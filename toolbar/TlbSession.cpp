@@ -36,6 +36,20 @@ bool IsMouseEvent(QEvent::Type type) {
            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
 }
 
+// What the application does after which its actions may have changed.
+bool IsActionUpdateCue(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ApplicationActivate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Grabbing the pointer is left to platforms with a real pointer.
 bool PlatformGrabs() {
     const QString platform = QGuiApplication::platformName();
@@ -150,9 +164,26 @@ bool TTlbSession::DispatchHook(TTlbHookKind kind, QWidget* window, QEvent* event
     return false;
 }
 
+bool TTlbSession::UpdateAction(QAction& action) {
+    return OnActionUpdate && OnActionUpdate(action);
+}
+
+void TTlbSession::RequestActionUpdate() {
+    if (FActionUpdatePending) return;
+    FActionUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FActionUpdatePending = false;
+            emit ActionUpdate();
+        },
+        Qt::QueuedConnection);
+}
+
 bool TTlbSession::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (IsMouseEvent(type)) FPointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    if (IsActionUpdateCue(type)) RequestActionUpdate();
 
     if (FLoop) {
         if ((type == QEvent::Destroy && watched == FCapture) || (!FCapture && !FCaptureWasNull)) {

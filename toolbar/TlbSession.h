@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QEvent;
 class QWidget;
 
@@ -118,6 +119,21 @@ public:
     // Shows help for a help context chosen with F1 in a menu; set by the application.
     std::function<void(int helpContext)> OnHelp;
 
+    // ---- action updates
+    // The application's action update: brings the action's state (enabled, checked...) in
+    // line with the application's; true when it knew the action.
+    std::function<bool(QAction& action)> OnActionUpdate;
+    // Runs OnActionUpdate for the action; false without one.
+    bool UpdateAction(QAction& action);
+    // Asks for one pass of action updates (ActionUpdate) once the events now queued are
+    // handled; the session asks after every key and mouse button and when the application
+    // is activated, as the application's idle time.
+    void RequestActionUpdate();
+
+signals:
+    // The pass of action updates: every shown form updates the actions of its toolbars.
+    void ActionUpdate();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -144,4 +160,5 @@ private:
     const QEvent* FLastKey = nullptr;
     QPointer<QWidget> FLastKeyReceiver;
     quint64 FAnimationGeneration = 0;
+    bool FActionUpdatePending = false;
 };

@@ -359,6 +359,12 @@ void TTlbCustomToolbar::ResizeFinished() {
     FEdge = -1;
 }
 
+// ---- actions
+
+void TTlbCustomToolbar::InitiateAction() {
+    if (FUpdateActions) FView->RefreshActions();
+}
+
 // ---- stored positions
 
 void TTlbCustomToolbar::LoadExtraPosition(const QString& section, const TTlbPositionReader& reader) {

@@ -77,6 +77,9 @@ public:
     // The items use the menu font rather than the toolbar's font.
     bool SystemFont() const { return FSystemFont; }
     void SetSystemFont(bool system);
+    // The application's action update refreshes the actions of the items (RefreshActions).
+    bool UpdateActions() const { return FUpdateActions; }
+    void SetUpdateActions(bool update) { FUpdateActions = update; }
     // The chevron's hint.
     QString ChevronHint() const { return FChevron->Hint(); }
     void SetChevronHint(const QString& hint) { FChevron->SetHint(hint); }
@@ -103,6 +106,7 @@ public:
     void ResizeTracking(TTlbRect& rect, const TTlbRect& start) override;
     void ResizeAccepted() override;
     void ResizeFinished() override;
+    void InitiateAction() override;
     void LoadExtraPosition(const QString& section, const TTlbPositionReader& reader) override;
     void SaveExtraPosition(const QString& section, const TTlbPositionWriter& writer) override;
     void ClientMousePress(QMouseEvent* event) override;
@@ -144,6 +148,7 @@ private:
     bool FMenuBar = false;
     bool FProcessShortCuts = false;
     bool FSystemFont = true;
+    bool FUpdateActions = true;
     int FWrappedLines = 0;
     QSize FContentSize{23, 22};
     QSize FLayoutSize{23, 22};

@@ -4,12 +4,14 @@
 // and control items.
 
 #include "TlbItem.h"
+#include "TlbSession.h"
 #include "TlbTestApp.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <string>
 
@@ -284,6 +286,46 @@ TEST(TlbItems, AnActionLinkCopiesWhileTheItemFollows) {
     other.SetAction(&action, true);
     EXPECT_EQ(other.Caption(), QStringLiteral("kept"));
     EXPECT_EQ(other.Hint(), QStringLiteral("Zoom in"));
+}
+
+TEST(TlbItems, AnActionUpdateReachesTheItems) {
+    // The application's update: Cut and Paste enabled as the application says.
+    bool canEdit = false;
+    std::vector<std::string> asked;
+    TTlbSession& session = TTlbSession::Of();
+    session.OnActionUpdate = [&](QAction& action) {
+        asked.push_back(action.text().toStdString());
+        action.setEnabled(canEdit);
+        return true;
+    };
+    QAction cut(QStringLiteral("Cut"));
+    TTlbRootItem root;
+    TTlbCustomItem& item = root.Add(Item());
+    item.SetAction(&cut);
+    TTlbCustomItem& plain = root.Add(Item("plain"));
+    item.UpdateFromAction();
+    plain.UpdateFromAction();
+    EXPECT_FALSE(item.Enabled()) << "the item follows its updated action";
+    EXPECT_TRUE(plain.Enabled());
+    EXPECT_EQ(asked, (std::vector<std::string>{"Cut"})) << "an item without an action asks nothing";
+    canEdit = true;
+    item.UpdateFromAction();
+    EXPECT_TRUE(item.Enabled());
+
+    // A control item has the actions of its control updated: a button's command.
+    QToolButton button;
+    QAction paste(QStringLiteral("Paste"));
+    button.setDefaultAction(&paste);
+    {
+        TTlbControlItem control(&button);
+        control.DontFreeControl = true;
+        canEdit = false;
+        control.UpdateFromAction();
+        EXPECT_FALSE(button.isEnabled());
+    }
+    EXPECT_EQ(asked.back(), "Paste");
+    session.OnActionUpdate = nullptr;
+    EXPECT_FALSE(session.UpdateAction(paste)) << "without an update nothing knows the action";
 }
 
 TEST(TlbItems, ClicksChosenInAMenuRunLater) {

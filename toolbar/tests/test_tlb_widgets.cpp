@@ -370,6 +370,59 @@ TEST_F(TlbWidgets, ItemImagesComeFromTheCompanionLists) {
     grid.Items().SetSubMenuImages(nullptr);
 }
 
+TEST_F(TlbWidgets, TheActionUpdateRefreshesTheToolbarsOfShownForms) {
+    // The application's update enables its commands as it says.
+    bool canZoom = false;
+    int asked = 0;
+    TTlbSession& session = TTlbSession::Of();
+    session.OnActionUpdate = [&](QAction& action) {
+        ++asked;
+        action.setEnabled(canZoom);
+        return true;
+    };
+    struct TForget {
+        ~TForget() { TTlbSession::Of().OnActionUpdate = nullptr; }
+    } forget;
+    // An item of the grid toolbar linked to an action, a button of the zoom toolbar with one.
+    QAction snap(QStringLiteral("Snap")), zoomIn(QStringLiteral("Zoom in"));
+    TTlbToolbar& grid = Bar(QStringLiteral("ToolBarGrid"));
+    TTlbCustomItem* item = TTlbSampleForm::AddItemButtons(grid, {QStringLiteral("Snap")});
+    item->SetAction(&snap);
+    auto* button = Bar(Zoom).Client()->findChild<QToolButton*>(QStringLiteral("SpeedButtonZoomIn"));
+    ASSERT_TRUE(button);
+    button->setDefaultAction(&zoomIn);
+    ASSERT_TRUE(item->Enabled());
+    ASSERT_TRUE(button->isEnabled());
+
+    // A key the user types: once the events are handled, the toolbars' actions are updated.
+    QTest::keyClick(&Form(), Qt::Key_Shift);
+    EXPECT_EQ(asked, 0) << "not while the key is handled";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(item->Enabled());
+    EXPECT_FALSE(button->isEnabled());
+    canZoom = true;
+    session.RequestActionUpdate();
+    session.RequestActionUpdate();
+    asked = 0;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->Enabled());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(asked, 2) << "two requests, one pass";
+
+    // A toolbar that does not update its actions, and a form that is not shown, keep theirs.
+    canZoom = false;
+    grid.SetUpdateActions(false);
+    session.RequestActionUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->Enabled());
+    EXPECT_FALSE(button->isEnabled());
+    canZoom = true;
+    Form().hide();
+    session.RequestActionUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(button->isEnabled());
+}
+
 TEST_F(TlbWidgets, AFloatingEdgeDragStepsTheFloatingWidth) {
     TTlbToolbar& edit = Bar(QStringLiteral("ToolBarEdit")); // six buttons
     FloatByHandle(edit);

@@ -34,6 +34,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override { Guard([&] { FOwner.ClientMousePress(event); }); }
     void mouseMoveEvent(QMouseEvent* event) override { Guard([&] { FOwner.ClientMouseMove(event); }); }
     void leaveEvent(QEvent*) override { Guard([&] { FOwner.ClientLeave(); }); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && !FOwner.ClientEventsStopped()) {
+            bool shown = false;
+            Guard([&] { shown = FOwner.ClientToolTip(*static_cast<QHelpEvent*>(event)); });
+            if (shown) return true;
+        }
+        return QWidget::event(event);
+    }
 
 private:
     template <class TCall> void Guard(TCall call) {

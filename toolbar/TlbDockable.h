@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QHelpEvent;
 class TTlbDock;
 class TTlbFloatingWindowParent;
 class TTlbForm;
@@ -197,6 +198,8 @@ public:
     virtual void ClientMousePress(QMouseEvent* event);
     virtual void ClientMouseMove(QMouseEvent*) {}
     virtual void ClientLeave() {}
+    // A tooltip asked for over the client area; false leaves it to the client area itself.
+    virtual bool ClientToolTip(const QHelpEvent&) { return false; }
     virtual void PaintClient(QPainter&) {}
 
     // The client area stops passing its events on (its window is being destroyed).

@@ -164,6 +164,12 @@ bool TTlbSession::DispatchHook(TTlbHookKind kind, QWidget* window, QEvent* event
     return false;
 }
 
+void TTlbSession::SetApplicationHint(const QString& hint) {
+    if (hint == FApplicationHint) return;
+    FApplicationHint = hint;
+    emit ApplicationHintChanged(hint);
+}
+
 bool TTlbSession::UpdateAction(QAction& action) {
     return OnActionUpdate && OnActionUpdate(action);
 }

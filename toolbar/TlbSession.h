@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPoint>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -119,6 +120,12 @@ public:
     // Shows help for a help context chosen with F1 in a menu; set by the application.
     std::function<void(int helpContext)> OnHelp;
 
+    // ---- the application's hint
+    // The long hint of the item under the pointer on a toolbar or selected in a menu (empty
+    // when there is none); the application shows it in its status line.
+    const QString& ApplicationHint() const { return FApplicationHint; }
+    void SetApplicationHint(const QString& hint);
+
     // ---- action updates
     // The application's action update: brings the action's state (enabled, checked...) in
     // line with the application's; true when it knew the action.
@@ -133,6 +140,7 @@ public:
 signals:
     // The pass of action updates: every shown form updates the actions of its toolbars.
     void ActionUpdate();
+    void ApplicationHintChanged(const QString& hint);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,4 +169,5 @@ private:
     QPointer<QWidget> FLastKeyReceiver;
     quint64 FAnimationGeneration = 0;
     bool FActionUpdatePending = false;
+    QString FApplicationHint;
 };

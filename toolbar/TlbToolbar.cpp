@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -132,6 +133,7 @@ TTlbCustomToolbar::TTlbCustomToolbar(TTlbForm* form, const QString& name) : TTlb
     FChevron = std::make_unique<TTlbChevronItem>(*this);
     FView = std::make_unique<TTlbToolbarView>(*this, Client());
     FView->EraseColor = palette().color(QPalette::Button);
+    FView->ShowHintsStyle = true;
     Client()->installEventFilter(this);
     resize(23, 22);
 }
@@ -401,14 +403,23 @@ void TTlbCustomToolbar::ClientMouseMove(QMouseEvent* event) {
     if (TTlbSession::Of().LoopRunning()) return;
     FView->TrackPointer(event->globalPosition().toPoint(), true);
     const TTlbItemViewer* hot = FView->Hot();
-    const QString hint = hot && !hot->Item().HasOption(TTlbItemOption::tboLongHintInMenuOnly) ? hot->Item().ShortHint()
-                                                                                               : QString();
-    if (Client()->toolTip() != hint) Client()->setToolTip(hint);
+    TTlbSession::Of().SetApplicationHint(
+        hot && !hot->Item().HasOption(TTlbItemOption::tboLongHintInMenuOnly) ? hot->Item().LongHint() : QString());
 }
 
 void TTlbCustomToolbar::ClientLeave() {
     if (TTlbSession::Of().LoopRunning() || FView->Capture()) return;
     FView->TrackPointer(std::nullopt, false);
+    TTlbSession::Of().SetApplicationHint(QString());
+}
+
+bool TTlbCustomToolbar::ClientToolTip(const QHelpEvent& event) {
+    // The item under the point, its hint kept while the pointer stays over it.
+    const TTlbItemViewer* viewer = FView->ViewerAtPoint(event.pos());
+    if (!viewer || !ShowHint() || TTlbSession::Of().LoopRunning() ||
+        viewer->Item().HasOption(TTlbItemOption::tboLongHintInMenuOnly) || !ShowViewerHint(*viewer, event.globalPos()))
+        QToolTip::hideText();
+    return true;
 }
 
 void TTlbCustomToolbar::PaintClient(QPainter& painter) {

@@ -80,6 +80,9 @@ public:
     // The application's action update refreshes the actions of the items (RefreshActions).
     bool UpdateActions() const { return FUpdateActions; }
     void SetUpdateActions(bool update) { FUpdateActions = update; }
+    // Tooltips of the items, also in the chevron's popup (the view's ShowHintsStyle).
+    bool ShowHint() const { return FView->ShowHintsStyle; }
+    void SetShowHint(bool show) { FView->ShowHintsStyle = show; }
     // The chevron's hint.
     QString ChevronHint() const { return FChevron->Hint(); }
     void SetChevronHint(const QString& hint) { FChevron->SetHint(hint); }
@@ -112,6 +115,7 @@ public:
     void ClientMousePress(QMouseEvent* event) override;
     void ClientMouseMove(QMouseEvent* event) override;
     void ClientLeave() override;
+    bool ClientToolTip(const QHelpEvent& event) override;
     void PaintClient(QPainter& painter) override;
 
     // The view laid out (its new size) and its unwrapped size, told by the view.

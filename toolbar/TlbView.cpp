@@ -10,8 +10,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStatusTipEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <qdrawutil.h>
 
@@ -66,6 +66,19 @@ QRect ScreenRectOf(const TTlbView& view) {
 }
 
 } // namespace
+
+// ---- hints
+
+bool ShowViewerHint(const TTlbItemViewer& viewer, QPoint globalPos) {
+    QWidget* host = viewer.View().HostWindow();
+    const QString hint = viewer.Item().ShortHint();
+    if (!host || hint.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(globalPos, hint, host, viewer.Area.ToQRect());
+    return true;
+}
 
 // ---- viewers
 
@@ -392,7 +405,11 @@ void TTlbItemViewer::HandleMouseUp(int x, int y, TTlbLoopState& state) {
 
 class TTlbMenuLoop : public TTlbCaptureLoop {
 public:
-    explicit TTlbMenuLoop(TTlbView& view) : FView(view) { FState.LoopView = &view; }
+    explicit TTlbMenuLoop(TTlbView& view) : FView(view) {
+        FState.LoopView = &view;
+        FTipTimer.setSingleShot(true);
+        QObject::connect(&FTipTimer, &QTimer::timeout, [this] { ToolTipDue(); });
+    }
 
     void Start(unsigned options, std::optional<QPoint> pressPoint, bool doubleClick) {
         TTlbSession& session = TTlbSession::Of();
@@ -556,6 +573,7 @@ private:
             FLastPos = global;
             UpdateHover(global);
             if (!FRunning) return;
+            UpdateToolTip();
         }
         if (TTlbItemViewer* target = TargetViewer()) {
             const QPoint local = LocalTo(*target, global);
@@ -571,6 +589,7 @@ private:
 
     bool MousePressed(Qt::MouseButton button, QPoint global, bool doubleClick) {
         FLastPos = global;
+        CancelToolTip();
         if (button == Qt::MiddleButton) return true;
         if ((button == Qt::LeftButton || button == Qt::RightButton) && !OnChainPopup(global)) {
             const QRect own = ScreenRectOf(FView);
@@ -619,6 +638,7 @@ private:
     }
 
     void KeyPressed(const QKeyEvent& event) {
+        CancelToolTip();
         int key = event.key();
         if ((QGuiApplication::mouseButtons() & Qt::LeftButton) && key != Qt::Key_F1) return;
         TTlbView* view = Innermost();
@@ -654,6 +674,7 @@ private:
         TlbBeep();
     }
 
+    // The application's hint: the long hint of the innermost selection.
     void UpdateHint() {
         QString hint;
         for (TTlbView* v : Chain())
@@ -661,16 +682,40 @@ private:
                 hint = v->Hot()->Item().LongHint();
                 break;
             }
-        SetHint(hint);
+        TTlbSession::Of().SetApplicationHint(hint);
     }
 
-    void SetHint(const QString& hint) {
-        if (hint == FHint) return;
-        FHint = hint;
-        if (QWidget* host = FView.HostWindow()) {
-            QStatusTipEvent tip(hint);
-            QCoreApplication::sendEvent(host->window(), &tip);
+    // The tooltip of the innermost view's selected item under the pointer, after the style's
+    // delay: shown when the view shows hints or the item asks for its hint, and the view is
+    // not captured.
+    void UpdateToolTip() {
+        TTlbView* view = Innermost();
+        TTlbItemViewer* hot = view->Hot();
+        const bool wanted = hot && view->PointerOnHot() && !view->Capture() &&
+                            (view->ShowHintsStyle || hot->Item().HasOption(TTlbItemOption::tboShowHint)) &&
+                            !hot->Item().ShortHint().isEmpty();
+        if (!wanted) {
+            CancelToolTip();
+            return;
         }
+        if (FTipView == view && FTipViewer == hot) return;
+        CancelToolTip();
+        FTipView = view;
+        FTipViewer = hot;
+        const QStyle* style = QApplication::style();
+        FTipTimer.start(style ? style->styleHint(QStyle::SH_ToolTip_WakeUpDelay) : 700);
+    }
+
+    void ToolTipDue() {
+        if (FRunning && FTipView && FTipView == Innermost() && FTipView->Hot() == FTipViewer)
+            ShowViewerHint(*FTipViewer, FLastPos);
+    }
+
+    void CancelToolTip() {
+        FTipTimer.stop();
+        FTipView = nullptr;
+        FTipViewer = nullptr;
+        QToolTip::hideText();
     }
 
     // Leaves the loop and carries out its deferred action; the loop object is freed.
@@ -682,7 +727,8 @@ private:
         TTlbView& view = FView;
         view.SetCapture(false);
         view.LoopActive = false;
-        SetHint(QString());
+        session.SetApplicationHint(QString());
+        CancelToolTip();
         for (TTlbView* v : Chain())
             v->DisarmAllTimers();
         view.CloseOpenPopups();
@@ -713,7 +759,9 @@ private:
     TTlbView& FView;
     TTlbLoopState FState;
     QPoint FLastPos;
-    QString FHint;
+    QTimer FTipTimer;
+    QPointer<TTlbView> FTipView;
+    TTlbItemViewer* FTipViewer = nullptr; // compared, not used, until FTipView shows it hot
     bool FRunning = true;
 };
 

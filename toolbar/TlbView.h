@@ -340,6 +340,10 @@ private:
     std::unique_ptr<TTlbPopupView> FView;
 };
 
+// Shows the viewer's item's short hint as a tooltip at the point (screen), kept while the
+// pointer stays over the viewer; false, with any tooltip hidden, when the item has none.
+bool ShowViewerHint(const TTlbItemViewer& viewer, QPoint globalPos);
+
 // Runs the menu loop on a toolbar's view: does nothing for a popup view or while a loop
 // runs. With LoopFromMouse the press at pressPoint (screen) goes to the hot viewer.
 void RunToolbarLoop(TTlbView& view, unsigned options, std::optional<QPoint> pressPoint = std::nullopt,

@@ -10,8 +10,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <stdexcept>
 #include <string>
@@ -421,6 +423,92 @@ TEST_F(TlbWidgets, TheActionUpdateRefreshesTheToolbarsOfShownForms) {
     session.RequestActionUpdate();
     QCoreApplication::processEvents();
     EXPECT_FALSE(button->isEnabled());
+}
+
+TEST_F(TlbWidgets, HintsOverToolbarsAndPopupsAndTheApplicationHint) {
+    TTlbToolbar& standard = Bar(QStringLiteral("ToolBarStandard"));
+    TTlbCustomItem* first = TTlbSampleForm::AddItemButtons(
+        standard, {QStringLiteral("Amplifier"), QStringLiteral("Splitter"), QStringLiteral("Tap")});
+    const int firstIndex = standard.Items().IndexOf(first);
+    const char* const hints[] = {"Amplifier|Places an amplifier", "Splitter|Places a splitter", "Tap|Places a tap"};
+    for (int i = 0; i < 3; ++i)
+        standard.Items().Items(firstIndex + i)->SetHint(QString::fromLatin1(hints[i]));
+    TTlbSession& session = TTlbSession::Of();
+    const auto tipShown = [](const char* text) {
+        return QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == QLatin1String(text); }, 3000);
+    };
+    const auto tipHidden = [] { return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000); };
+    const int tipDelay = QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
+
+    // On the toolbar: the tooltip of the item under the pointer, its long hint the
+    // application's; none for an item whose hint is for menus only.
+    QCoreApplication::processEvents();
+    TTlbItemViewer* amplifier = standard.View().ViewerOf(first);
+    ASSERT_TRUE(amplifier && amplifier->Shown);
+    const QPoint over = amplifier->Area.ToQRect().center();
+    MoveTo(standard.Client()->mapToGlobal(over));
+    EXPECT_EQ(session.ApplicationHint(), QStringLiteral("Places an amplifier"));
+    QHelpEvent help(QEvent::ToolTip, over, standard.Client()->mapToGlobal(over));
+    QCoreApplication::sendEvent(standard.Client(), &help);
+    EXPECT_TRUE(tipShown("Amplifier"));
+    first->SetOptions(TTlbItemOption::tboLongHintInMenuOnly);
+    QCoreApplication::sendEvent(standard.Client(), &help);
+    EXPECT_TRUE(tipHidden());
+    MoveTo(standard.Client()->mapToGlobal(over + QPoint(1, 0)));
+    EXPECT_EQ(session.ApplicationHint(), QString());
+    first->SetOptions({});
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(standard.Client(), &leave);
+    EXPECT_EQ(session.ApplicationHint(), QString());
+
+    // In the chevron's popup: the selected item's tooltip after the style's delay, its long
+    // hint the application's while the loop runs.
+    Form().resize(420, 400);
+    QCoreApplication::processEvents();
+    TTlbToolbarView& view = standard.View();
+    const auto openChevron = [&] {
+        const QPoint chevron = view.ViewerOf(&standard.Chevron())->Area.ToQRect().center();
+        QTest::mousePress(standard.Client(), Qt::LeftButton, {}, chevron);
+        QTest::mouseRelease(standard.Client(), Qt::LeftButton, {}, chevron);
+        return view.OpenedWindow();
+    };
+    TTlbPopupWindow* popup = openChevron();
+    ASSERT_TRUE(popup);
+    std::vector<TTlbItemViewer*> shown;
+    for (const auto& viewer : popup->View().Viewers())
+        if (viewer->Shown) shown.push_back(viewer.get());
+    ASSERT_GE(shown.size(), 2u);
+    const auto hover = [&](TTlbItemViewer* viewer) {
+        MoveTo(popup->Host().mapToGlobal(viewer->Area.ToQRect().center()));
+    };
+    hover(shown[0]);
+    EXPECT_EQ(session.ApplicationHint(), shown[0]->Item().LongHint());
+    EXPECT_TRUE(tipShown(qPrintable(shown[0]->Item().ShortHint())));
+    hover(shown[1]);
+    EXPECT_EQ(session.ApplicationHint(), shown[1]->Item().LongHint());
+    EXPECT_TRUE(tipShown(qPrintable(shown[1]->Item().ShortHint())));
+    QTest::keyClick(standard.Client(), Qt::Key_Escape);
+    EXPECT_TRUE(tipHidden()) << "a key cancels the tooltip";
+    QTest::keyClick(standard.Client(), Qt::Key_Escape);
+    EXPECT_FALSE(session.LoopRunning());
+    EXPECT_EQ(session.ApplicationHint(), QString()) << "cleared when the loop ends";
+
+    // A toolbar without hints: only an item that asks for its hint shows it in the popup.
+    standard.SetShowHint(false);
+    popup = openChevron();
+    ASSERT_TRUE(popup);
+    shown.clear();
+    for (const auto& viewer : popup->View().Viewers())
+        if (viewer->Shown) shown.push_back(viewer.get());
+    shown[1]->Item().SetOptions(TTlbItemOption::tboShowHint);
+    hover(shown[0]);
+    QTest::qWait(tipDelay + 200);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(session.ApplicationHint(), shown[0]->Item().LongHint()) << "the application's hint all the same";
+    hover(shown[1]);
+    EXPECT_TRUE(tipShown(qPrintable(shown[1]->Item().ShortHint())));
+    QTest::keyClick(standard.Client(), Qt::Key_Escape);
+    QTest::keyClick(standard.Client(), Qt::Key_Escape);
 }
 
 TEST_F(TlbWidgets, AFloatingEdgeDragStepsTheFloatingWidth) {

@@ -16,7 +16,89 @@ TTlbDock::TTlbDock(TTlbForm* form, TTlbDockPosition position, const QString& nam
 }
 
 TTlbDock::~TTlbDock() {
+    if (FBackground) FBackground->UnregisterChanges(this);
     if (FForm) FForm->RemoveDock(this);
+}
+
+// ---- the background
+
+void TTlbDock::SetBackground(TTlbBasicBackground* background) {
+    if (background == FBackground) return;
+    if (FBackground) {
+        FBackground->UnregisterChanges(this);
+        disconnect(FBackground, nullptr, this, nullptr);
+    }
+    FBackground = background;
+    if (background) {
+        background->RegisterChanges(this);
+        connect(background, &QObject::destroyed, this, [this] {
+            FBackground = nullptr; // gone: nothing to unregister from
+            ApplyBackgroundPalette();
+            InvalidateWithBars();
+        });
+    }
+    ApplyBackgroundPalette();
+    InvalidateWithBars();
+}
+
+void TTlbDock::SetBackgroundOnToolbars(bool onToolbars) {
+    if (onToolbars == FBackgroundOnToolbars) return;
+    FBackgroundOnToolbars = onToolbars;
+    InvalidateWithBars();
+}
+
+bool TTlbDock::UsingBackground() const {
+    return FBackground && FBackground->UsingBackground();
+}
+
+void TTlbDock::DrawBackground(QPainter& painter, const QRect& rect) {
+    if (FBackground) FBackground->Draw(painter, rect);
+}
+
+void TTlbDock::PaintBackgroundFor(QPainter& painter, const QWidget& widget, const QRect& rect) {
+    // The widget's place in the docks' parent (the widget is the dock or lies in it).
+    const QPoint offset = (&widget == this ? QPoint() : widget.mapTo(this, QPoint())) + pos();
+    painter.save();
+    painter.translate(-offset);
+    painter.setClipRect(rect.translated(offset), Qt::IntersectClip);
+    DrawBackground(painter, rect.translated(offset));
+    painter.restore();
+}
+
+void TTlbDock::SysColorChange() {
+    if (!FBackground) return;
+    FBackground->SysColorChange();
+    ApplyBackgroundPalette();
+    InvalidateWithBars();
+}
+
+void TTlbDock::BackgroundChanged() {
+    ApplyBackgroundPalette();
+    InvalidateWithBars();
+}
+
+void TTlbDock::ApplyBackgroundPalette() {
+    const std::optional<QPalette> wanted = UsingBackground() ? FBackground->GetPalette() : std::nullopt;
+    if (wanted) {
+        if (!FOwnPalette) FOwnPalette = testAttribute(Qt::WA_SetPalette) ? palette() : QPalette();
+        setPalette(*wanted);
+    } else if (FOwnPalette) {
+        setPalette(*FOwnPalette);
+        FOwnPalette.reset();
+    }
+}
+
+void TTlbDock::InvalidateWithBars() {
+    update();
+    for (TTlbCustomDockableWindow* bar : ShownBars()) {
+        bar->update();
+        bar->Client()->update();
+    }
+}
+
+void TTlbDock::moveEvent(QMoveEvent*) {
+    // The picture continues across the docks' parent: moved, the dock shows another part.
+    if (UsingBackground()) InvalidateWithBars();
 }
 
 void TTlbDock::SetPosition(TTlbDockPosition position) {
@@ -298,6 +380,7 @@ void TTlbDock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette palette = this->palette();
     painter.fillRect(rect(), palette.color(QPalette::Button));
+    if (UsingBackground()) PaintBackgroundFor(painter, *this, ClientRect());
     if (!FBoundLines || FShownBars.empty()) return;
     const QRect r = rect();
     painter.setPen(palette.color(QPalette::Dark));

@@ -7,14 +7,44 @@
 #include "TlbDockArrange.h"
 #include "TlbGeometry.h"
 
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+class QPainter;
 class TTlbCustomDockableWindow;
 class TTlbForm;
+
+// Told when a background's picture changes.
+class ITlbBackgroundListener {
+public:
+    virtual ~ITlbBackgroundListener() = default;
+    virtual void BackgroundChanged() = 0;
+};
+
+// A picture a dock, and the toolbars in it, are filled with. The application supplies none.
+// A painter draws its picture in the coordinates of the docks' parent, so that adjacent docks
+// continue one picture, and tells the listeners registered with it when the picture changes.
+class TTlbBasicBackground : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Draws the part of the picture in the rectangle (coordinates of the docks' parent).
+    virtual void Draw(QPainter& painter, const QRect& rect) = 0;
+    // The colours a dock and the toolbars in it take while the picture shows (light text on a
+    // dark picture); none keeps theirs.
+    virtual std::optional<QPalette> GetPalette() = 0;
+    virtual void RegisterChanges(ITlbBackgroundListener* listener) = 0;
+    // The system's colours changed.
+    virtual void SysColorChange() = 0;
+    virtual void UnregisterChanges(ITlbBackgroundListener* listener) = 0;
+    // Whether it has a picture to draw.
+    virtual bool UsingBackground() = 0;
+};
 
 enum class TTlbDockPosition { dpTop, dpBottom, dpLeft, dpRight };
 
@@ -22,7 +52,7 @@ enum class TTlbDockPosition { dpTop, dpBottom, dpLeft, dpRight };
 enum TTlbDockBoundLine : quint8 { blTop = 0x01, blBottom = 0x02, blLeft = 0x04, blRight = 0x08 };
 constexpr quint8 AllBoundLines = blTop | blBottom | blLeft | blRight;
 
-class TTlbDock : public QWidget {
+class TTlbDock : public QWidget, public ITlbBackgroundListener {
     Q_OBJECT
 public:
     TTlbDock(TTlbForm* form, TTlbDockPosition position, const QString& name);
@@ -47,6 +77,25 @@ public:
     // Every window in row 0; rows never wrap.
     bool LimitToOneRow() const { return FLimitToOneRow; }
     void SetLimitToOneRow(bool limit);
+
+    // The picture the dock is filled with (not owned; forgotten when it goes), and whether it
+    // also fills the docked toolbars.
+    TTlbBasicBackground* Background() const { return FBackground; }
+    void SetBackground(TTlbBasicBackground* background);
+    bool BackgroundOnToolbars() const { return FBackgroundOnToolbars; }
+    void SetBackgroundOnToolbars(bool onToolbars);
+    // A background is assigned and has a picture.
+    virtual bool UsingBackground() const;
+    // Has the background draw the rectangle; painter and rectangle in the coordinates of the
+    // dock's parent.
+    virtual void DrawBackground(QPainter& painter, const QRect& rect);
+    // Fills a rectangle of the dock or of a widget in it (a toolbar, its client area) with its
+    // part of the picture.
+    void PaintBackgroundFor(QPainter& painter, const QWidget& widget, const QRect& rect);
+    // The system's colours changed: the background hears it and the dock takes its colours again.
+    void SysColorChange();
+    // The picture changed: the dock and its toolbars are repainted.
+    void BackgroundChanged() override;
 
     // Asked before the dock becomes the target of a drag.
     std::function<void(TTlbDock& dock, TTlbCustomDockableWindow& bar, bool& accept)> OnRequestDock;
@@ -101,9 +150,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void SetThickness(int thickness);
+    // The dock and its toolbars, frames included, repainted.
+    void InvalidateWithBars();
+    // The dock takes the background's colours while it shows, else its own again.
+    void ApplyBackgroundPalette();
     // The windows as the arrangement sees them; everyParented counts hidden ones as shown.
     std::vector<TTlbDockBar> BarRecords(const std::vector<TTlbCustomDockableWindow*>& bars, bool everyParented) const;
 
@@ -119,4 +173,7 @@ private:
     std::vector<QPointer<TTlbCustomDockableWindow>> FAllBars;
     std::vector<QPointer<TTlbCustomDockableWindow>> FShownBars;
     std::vector<TTlbRowBand> FRows;
+    QPointer<TTlbBasicBackground> FBackground;
+    bool FBackgroundOnToolbars = true;
+    std::optional<QPalette> FOwnPalette; // its own colours while it shows the background's
 };

@@ -684,6 +684,23 @@ void TTlbCustomDockableWindow::resizeEvent(QResizeEvent*) {
     LayoutClient();
 }
 
+void TTlbCustomDockableWindow::moveEvent(QMoveEvent*) {
+    // Moved in its dock, the window shows another part of the dock's picture.
+    if (ShowsDockBackground()) {
+        update();
+        FClient->update();
+    }
+}
+
+bool TTlbCustomDockableWindow::ShowsDockBackground() const {
+    return FCurrentDock && parentWidget() == FCurrentDock && FCurrentDock->BackgroundOnToolbars() &&
+           FCurrentDock->UsingBackground();
+}
+
+void TTlbCustomDockableWindow::PaintDockBackground(QPainter& painter, const QWidget& widget, const QRect& rect) {
+    if (ShowsDockBackground()) FCurrentDock->PaintBackgroundFor(painter, widget, rect);
+}
+
 // ---- changing places
 
 void TTlbCustomDockableWindow::ChangeParent(QWidget* newParent) {
@@ -1076,7 +1093,17 @@ void TTlbCustomDockableWindow::paintEvent(QPaintEvent*) {
     const QPalette palette = this->palette();
     const QRect r = rect();
     painter.fillRect(r, palette.color(QPalette::Button));
-    if (FBorderStyle == TTlbBorderStyle::bsSingle) qDrawShadeRect(&painter, r, palette, false, 1);
+    // Inside its outer line the frame and the handle show the dock's picture when it is drawn
+    // on toolbars.
+    PaintDockBackground(painter, *this, r.adjusted(1, 1, -1, -1));
+    if (FBorderStyle == TTlbBorderStyle::bsSingle) { // a raised line: light above and left, dark below and right
+        painter.setPen(palette.color(QPalette::Light));
+        painter.drawLine(r.topLeft(), r.topRight());
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+        painter.setPen(palette.color(QPalette::Dark));
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+        painter.drawLine(r.topRight(), r.bottomRight());
+    }
     if (!FCurrentDock->AllowDrag()) return;
     const bool vertical = kind == TTlbDockKind::Vertical;
     const int handle = DragHandleSize(true);

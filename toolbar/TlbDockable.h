@@ -202,6 +202,12 @@ public:
     virtual bool ClientToolTip(const QHelpEvent&) { return false; }
     virtual void PaintClient(QPainter&) {}
 
+    // The dock it is in shows its background on its toolbars: the frame and the client area
+    // show it too.
+    bool ShowsDockBackground() const;
+    // Fills a rectangle of the window or of a widget in it with its dock's picture.
+    void PaintDockBackground(QPainter& painter, const QWidget& widget, const QRect& rect);
+
     // The client area stops passing its events on (its window is being destroyed).
     void StopClientEvents() { FClientEventsStopped = true; }
     bool ClientEventsStopped() const { return FClientEventsStopped; }
@@ -219,6 +225,7 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -4,6 +4,8 @@
 #include "TlbDockable.h"
 #include "TlbSession.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 TTlbForm::TTlbForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
@@ -80,6 +82,13 @@ void TTlbForm::UpdateActions() {
             return;
         }
     }
+}
+
+bool TTlbForm::event(QEvent* event) {
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        for (TTlbDock* dock : Docks())
+            dock->SysColorChange();
+    return QWidget::event(event);
 }
 
 void TTlbForm::resizeEvent(QResizeEvent*) {

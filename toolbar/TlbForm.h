@@ -42,6 +42,7 @@ public:
     void RemoveDockableWindow(TTlbCustomDockableWindow* window);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

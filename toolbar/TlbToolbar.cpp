@@ -423,7 +423,10 @@ bool TTlbCustomToolbar::ClientToolTip(const QHelpEvent& event) {
 }
 
 void TTlbCustomToolbar::PaintClient(QPainter& painter) {
-    painter.fillRect(Client()->rect(), FView->EraseColor);
+    if (ShowsDockBackground())
+        PaintDockBackground(painter, *Client(), Client()->rect());
+    else
+        painter.fillRect(Client()->rect(), FView->EraseColor);
     FView->ValidateLayout();
     FView->PaintViewers(painter);
 }

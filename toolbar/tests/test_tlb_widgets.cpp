@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -509,6 +510,128 @@ TEST_F(TlbWidgets, HintsOverToolbarsAndPopupsAndTheApplicationHint) {
     EXPECT_TRUE(tipShown(qPrintable(shown[1]->Item().ShortHint())));
     QTest::keyClick(standard.Client(), Qt::Key_Escape);
     QTest::keyClick(standard.Client(), Qt::Key_Escape);
+}
+
+namespace {
+
+// A picture whose colour at a point of the docks' parent is (x, y, Blue) (x and y modulo 256).
+class TFakeBackground : public TTlbBasicBackground {
+public:
+    static QColor At(QPoint point, int blue) { return QColor(point.x() & 255, point.y() & 255, blue); }
+
+    void Draw(QPainter& painter, const QRect& rect) override {
+        Drawn.push_back(rect);
+        QImage image(rect.size(), QImage::Format_RGB32);
+        for (int y = 0; y < rect.height(); ++y)
+            for (int x = 0; x < rect.width(); ++x)
+                image.setPixelColor(x, y, At(rect.topLeft() + QPoint(x, y), Blue));
+        painter.drawImage(rect.topLeft(), image);
+    }
+    std::optional<QPalette> GetPalette() override { return Palette; }
+    void RegisterChanges(ITlbBackgroundListener* listener) override { Listeners.push_back(listener); }
+    void SysColorChange() override { ++ColourChanges; }
+    void UnregisterChanges(ITlbBackgroundListener* listener) override {
+        if (auto it = std::find(Listeners.begin(), Listeners.end(), listener); it != Listeners.end()) Listeners.erase(it);
+    }
+    bool UsingBackground() override { return Using; }
+
+    void Change(int blue) {
+        Blue = blue;
+        for (ITlbBackgroundListener* listener : std::vector<ITlbBackgroundListener*>(Listeners))
+            listener->BackgroundChanged();
+    }
+
+    int Blue = 128;
+    bool Using = true;
+    std::optional<QPalette> Palette;
+    std::vector<ITlbBackgroundListener*> Listeners;
+    std::vector<QRect> Drawn;
+    int ColourChanges = 0;
+};
+
+} // namespace
+
+TEST_F(TlbWidgets, DockBackgroundsContinueAcrossDocksAndToolbars) {
+    auto picture = std::make_unique<TFakeBackground>();
+    // A toolbar with nothing in it: its client area is all erased.
+    auto* empty = new TTlbToolbar(&Form(), QStringLiteral("ToolBarEmpty"));
+    empty->AdoptPlace(0, 1000);
+    empty->SetCurrentDock(Form().DockBottom);
+    TTlbDock* top = Form().DockTop;
+    TTlbDock* bottom = Form().DockBottom;
+    const QColor button = bottom->palette().color(QPalette::Button);
+    for (TTlbDock* dock : {top, bottom})
+        dock->SetBackground(picture.get());
+    EXPECT_EQ(picture->Listeners.size(), 2u);
+    QCoreApplication::processEvents();
+
+    // Where each point shows, in the form's coordinates (the docks' parent).
+    TTlbToolbar& zoom = Bar(Zoom);
+    const int middle = zoom.height() / 2;
+    struct TPoint {
+        const char* Name;
+        QWidget* Widget;
+        QPoint Point;
+        bool OnToolbar;
+    } const points[] = {
+        {"the top dock past its toolbars", top, {top->width() - 5, 5}, false},
+        {"the bottom dock between its toolbars", bottom, {400, 5}, false},
+        {"a frame inside its outer line", &zoom, {1, middle}, true},
+        {"a handle beside its grip", &zoom, {7, middle}, true},
+        {"an empty toolbar's client area", empty->Client(), {5, 5}, true},
+    };
+    const auto check = [&](bool onToolbars, int blue) {
+        const QImage shot = Form().grab().toImage();
+        for (const TPoint& p : points) {
+            const QPoint at = p.Widget->mapTo(&Form(), p.Point);
+            const QColor expected = !p.OnToolbar || onToolbars ? TFakeBackground::At(at, blue) : button;
+            EXPECT_EQ(shot.pixelColor(at), expected) << p.Name << (onToolbars ? "" : ", not on toolbars");
+        }
+    };
+    check(true, 128);
+    bottom->SetBackgroundOnToolbars(false);
+    check(false, 128);
+    bottom->SetBackgroundOnToolbars(true);
+
+    // A change of the picture repaints the docks and their toolbars.
+    picture->Drawn.clear();
+    picture->Change(200);
+    QCoreApplication::processEvents();
+    TTlbToolbar& file = Bar(QStringLiteral("ToolBarFile"));
+    const QRect fileFrame = QRect(file.mapTo(&Form(), QPoint()), file.size()).adjusted(1, 1, -1, -1);
+    EXPECT_NE(std::find(picture->Drawn.begin(), picture->Drawn.end(), fileFrame), picture->Drawn.end())
+        << "the frame of a toolbar in the top dock";
+    check(true, 200);
+
+    // The picture's colours, while it shows, are the dock's and its toolbars'.
+    QPalette dark = bottom->palette();
+    dark.setColor(QPalette::Button, QColor(40, 40, 40));
+    picture->Palette = dark;
+    picture->Change(200);
+    EXPECT_EQ(bottom->palette().color(QPalette::Button), QColor(40, 40, 40));
+    EXPECT_EQ(zoom.palette().color(QPalette::Button), QColor(40, 40, 40));
+    // The system's colours change: the picture hears it through each dock.
+    const QPalette system = QApplication::palette();
+    QPalette changed = system;
+    changed.setColor(QPalette::Window, QColor(1, 2, 3));
+    QApplication::setPalette(changed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picture->ColourChanges, 2);
+    QApplication::setPalette(system);
+    QCoreApplication::processEvents();
+    // Without a picture to draw: the dock's own colours and its plain fill.
+    picture->Using = false;
+    picture->Change(200);
+    EXPECT_EQ(bottom->palette().color(QPalette::Button), button);
+    const QPoint free = bottom->mapTo(&Form(), QPoint(400, 5));
+    EXPECT_EQ(Form().grab().toImage().pixelColor(free), button);
+
+    // Taken away, the dock unregisters; a picture that goes is forgotten.
+    top->SetBackground(nullptr);
+    EXPECT_EQ(picture->Listeners, std::vector<ITlbBackgroundListener*>{bottom});
+    picture.reset();
+    EXPECT_EQ(bottom->Background(), nullptr);
+    EXPECT_EQ(Form().grab().toImage().pixelColor(free), button);
 }
 
 TEST_F(TlbWidgets, AFloatingEdgeDragStepsTheFloatingWidth) {

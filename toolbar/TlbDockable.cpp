@@ -162,21 +162,7 @@ public:
         FGrab = grabClient + clientOffset;
         FStartSize = outer->size();
 
-        // The docks that may take the window, the current one first.
-        std::vector<TTlbDock*> docks;
-        const auto acceptable = [&](TTlbDock* dock) {
-            return dock && dock->AllowDrag() && (w.DockableTo & (1u << unsigned(dock->Position())));
-        };
-        if (acceptable(w.CurrentDock())) docks.push_back(w.CurrentDock());
-        if (w.DockMode != TTlbDockMode::dmCannotFloatOrChangeDocks && w.Form()) {
-            std::vector<TTlbDock*> formDocks = w.Form()->Docks();
-            std::stable_sort(formDocks.begin(), formDocks.end(),
-                             [](TTlbDock* a, TTlbDock* b) { return int(a->Position()) < int(b->Position()); });
-            for (TTlbDock* dock : formDocks)
-                if (acceptable(dock) && dock->isVisible() && std::find(docks.begin(), docks.end(), dock) == docks.end())
-                    docks.push_back(dock);
-        }
-        for (TTlbDock* dock : docks) {
+        for (TTlbDock* dock : w.CandidateDocks()) {
             dock->AdoptArrangedPositions();
             const TTlbDockKind kind = dock->IsVertical() ? TTlbDockKind::Vertical : TTlbDockKind::Horizontal;
             const QSize size =
@@ -993,6 +979,65 @@ bool TTlbCustomDockableWindow::IsOverChildControl(QPoint clientPoint) {
             return true;
     }
     return false;
+}
+
+std::vector<TTlbForm*> TTlbCustomDockableWindow::DockingForms() const {
+    std::vector<TTlbForm*> forms;
+    for (const QPointer<TTlbForm>& form : FDockingForms)
+        if (form) forms.push_back(form);
+    return forms;
+}
+
+void TTlbCustomDockableWindow::AddDockingForm(TTlbForm* form) {
+    const std::vector<TTlbForm*> forms = DockingForms();
+    if (form && std::find(forms.begin(), forms.end(), form) == forms.end()) FDockingForms.emplace_back(form);
+}
+
+void TTlbCustomDockableWindow::RemoveDockingForm(TTlbForm* form) {
+    std::erase_if(FDockingForms, [&](const QPointer<TTlbForm>& f) { return !f || f == form; });
+}
+
+std::vector<TTlbDock*> TTlbCustomDockableWindow::CandidateDocks() const {
+    std::vector<TTlbDock*> docks;
+    const auto add = [&](TTlbDock* dock) {
+        if (dock && dock->AllowDrag() && (DockableTo & (1u << unsigned(dock->Position()))) &&
+            std::find(docks.begin(), docks.end(), dock) == docks.end())
+            docks.push_back(dock);
+    };
+    add(FCurrentDock);
+    if (DockMode == TTlbDockMode::dmCannotFloatOrChangeDocks) return docks;
+    // A container's own shown docks by position, then the docks inside its other shown
+    // controls that do not hold the window.
+    const std::function<void(QWidget&)> collect = [&](QWidget& container) {
+        std::vector<QWidget*> children;
+        for (QObject* child : container.children())
+            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow() &&
+                static_cast<QWidget*>(child)->isVisible())
+                children.push_back(static_cast<QWidget*>(child));
+        for (const TTlbDockPosition position : {TTlbDockPosition::dpTop, TTlbDockPosition::dpBottom,
+                                                TTlbDockPosition::dpLeft, TTlbDockPosition::dpRight})
+            for (QWidget* child : children)
+                if (auto* dock = qobject_cast<TTlbDock*>(child); dock && dock->Position() == position) add(dock);
+        for (QWidget* child : children)
+            if (!qobject_cast<TTlbDock*>(child) && child != this && !child->isAncestorOf(this)) collect(*child);
+    };
+    // The form the window is on: its dock's form when docked, else its own.
+    TTlbForm* parentForm = FCurrentDock ? qobject_cast<TTlbForm*>(FCurrentDock->window()) : nullptr;
+    if (!parentForm) parentForm = FForm;
+    std::vector<TTlbForm*> forms;
+    if (parentForm) forms.push_back(parentForm);
+    std::vector<TTlbForm*> others = DockingForms();
+    const std::vector<QWidget*> activated = TTlbSession::Of().WindowsByActivation();
+    const auto recency = [&](TTlbForm* form) {
+        const auto it = std::find(activated.begin(), activated.end(), form);
+        return it == activated.end() ? activated.size() : size_t(it - activated.begin());
+    };
+    std::stable_sort(others.begin(), others.end(), [&](TTlbForm* a, TTlbForm* b) { return recency(a) < recency(b); });
+    for (TTlbForm* form : others)
+        if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(form);
+    for (TTlbForm* form : forms)
+        if (form->isVisible()) collect(*form);
+    return docks;
 }
 
 void TTlbCustomDockableWindow::RunDragLoop(QPoint grabClient, QPoint cursor) {

@@ -213,6 +213,18 @@ public:
     bool ClientEventsStopped() const { return FClientEventsStopped; }
 
     // ---- drag loop
+    // Further forms whose docks take the window when it is dragged (not owned; forgotten
+    // when they go).
+    std::vector<TTlbForm*> DockingForms() const;
+    void AddDockingForm(TTlbForm* form);
+    void RemoveDockingForm(TTlbForm* form);
+    // The docks a drag may drop the window in, in the order they are tried: the current dock,
+    // then those of the form it is on, then those of each docking form, the one activated
+    // last first. A form's docks are collected level by level: its own docks (top, bottom,
+    // left, right), then those inside each of its other shown controls in turn; a container
+    // holding the window is passed over. Only docks that allow dragging at a position the
+    // window may dock to count; with dmCannotFloatOrChangeDocks only the current dock.
+    std::vector<TTlbDock*> CandidateDocks() const;
     void RunDragLoop(QPoint grabClient, QPoint cursor);
     bool Dragging() const { return FDragging; }
 
@@ -249,6 +261,7 @@ private:
     QPointer<TTlbDock> FLastDock;
     QPointer<TTlbDock> FDefaultDock;
     QPointer<TTlbFloatingWindowParent> FFloatFrame;
+    std::vector<QPointer<TTlbForm>> FDockingForms;
     QPoint FFloatPos;
     int FDockRow = 0;
     int FDockPos = -1;

@@ -149,6 +149,13 @@ void TTlbSession::RemoveFloating(QWidget* window) {
     std::erase_if(FFloating, [&](const QPointer<QWidget>& w) { return !w || w == window; });
 }
 
+std::vector<QWidget*> TTlbSession::WindowsByActivation() const {
+    std::vector<QWidget*> windows;
+    for (const QPointer<QWidget>& window : FActivated)
+        if (window) windows.push_back(window);
+    return windows;
+}
+
 bool TTlbSession::DispatchHook(TTlbHookKind kind, QWidget* window, QEvent* event) {
     const unsigned bit = 1u << unsigned(kind);
     const std::vector<THookRecord> hooks = FHooks;
@@ -190,6 +197,10 @@ bool TTlbSession::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (IsMouseEvent(type)) FPointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     if (IsActionUpdateCue(type)) RequestActionUpdate();
+    if (type == QEvent::WindowActivate && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        std::erase_if(FActivated, [&](const QPointer<QWidget>& w) { return !w || w == watched; });
+        FActivated.insert(FActivated.begin(), static_cast<QWidget*>(watched));
+    }
 
     if (FLoop) {
         if ((type == QEvent::Destroy && watched == FCapture) || (!FCapture && !FCaptureWasNull)) {

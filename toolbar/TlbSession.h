@@ -114,6 +114,10 @@ public:
     void AddFloating(QWidget* window);
     void RemoveFloating(QWidget* window);
 
+    // ---- the screen's window order
+    // The top-level windows activated so far, the most recently activated first.
+    std::vector<QWidget*> WindowsByActivation() const;
+
     // A new number for a popup animation: a tick of an earlier one is ignored.
     quint64 NextAnimationGeneration() { return ++FAnimationGeneration; }
 
@@ -164,6 +168,7 @@ private:
     QPoint FPointer;
     std::vector<THookRecord> FHooks;
     std::vector<QPointer<QWidget>> FFloating;
+    std::vector<QPointer<QWidget>> FActivated; // the most recent first
     bool FInstalled = false;
     const QEvent* FLastKey = nullptr;
     QPointer<QWidget> FLastKeyReceiver;

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -186,6 +187,87 @@ TEST_F(TlbWidgets, CtrlNeverDocksAndEscEndsTheDrag) {
     MoveTo(Middle());
     ReleaseAt(Middle());
     EXPECT_TRUE(grid.IsFloating());
+}
+
+TEST_F(TlbWidgets, DocksOfOtherFormsTakeADraggedWindow) {
+    // The main form on the left, two more forms on the right, each with its docks made in the
+    // order right, left, bottom, top.
+    Form().setGeometry(20, 20, 380, 400);
+    struct TOtherForm {
+        std::unique_ptr<TTlbForm> Form = std::make_unique<TTlbForm>();
+        std::map<TTlbDockPosition, TTlbDock*> Docks;
+        TOtherForm(const QString& name, QRect geometry) {
+            for (const TTlbDockPosition position : {TTlbDockPosition::dpRight, TTlbDockPosition::dpLeft,
+                                                    TTlbDockPosition::dpBottom, TTlbDockPosition::dpTop})
+                Docks[position] = new TTlbDock(Form.get(), position, name + QString::number(int(position)));
+            Form->setGeometry(geometry);
+            Form->show();
+        }
+    };
+    TOtherForm first(QStringLiteral("First"), QRect(420, 20, 300, 200));
+    TOtherForm second(QStringLiteral("Second"), QRect(420, 260, 300, 200));
+    // A dock inside a panel of the main form, and one inside a hidden panel.
+    auto* panel = new QWidget(Form().CentralWidget());
+    auto* nested = new TTlbDock(nullptr, TTlbDockPosition::dpTop, QStringLiteral("Nested"));
+    nested->setParent(panel);
+    panel->show();
+    nested->show();
+    auto* hiddenPanel = new QWidget(Form().CentralWidget());
+    (new TTlbDock(nullptr, TTlbDockPosition::dpTop, QStringLiteral("Hidden")))->setParent(hiddenPanel);
+    hiddenPanel->hide();
+    QCoreApplication::processEvents();
+
+    TTlbToolbar& zoom = Bar(Zoom);
+    zoom.AddDockingForm(first.Form.get());
+    zoom.AddDockingForm(second.Form.get());
+    second.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second.Form.get()));
+    first.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first.Form.get()));
+    const auto names = [&] {
+        QStringList list;
+        for (const TTlbDock* dock : zoom.CandidateDocks())
+            list << dock->objectName();
+        return list.join(u' ').toStdString();
+    };
+    // The current dock, the main form's by position, the nested one, then the forms last
+    // activated first, each by position.
+    EXPECT_EQ(names(), "TlbDockBottom TlbDockTop TlbDockLeft TlbDockRight Nested First0 First1 First2 First3 "
+                       "Second0 Second1 Second2 Second3");
+    second.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second.Form.get()));
+    EXPECT_EQ(names(), "TlbDockBottom TlbDockTop TlbDockLeft TlbDockRight Nested Second0 Second1 Second2 Second3 "
+                       "First0 First1 First2 First3");
+    zoom.DockableTo = (1u << unsigned(TTlbDockPosition::dpTop)) | (1u << unsigned(TTlbDockPosition::dpRight));
+    EXPECT_EQ(names(), "TlbDockTop TlbDockRight Nested Second0 Second3 First0 First3")
+        << "only docks at positions it may dock to";
+    zoom.DockableTo = AllDockPositions;
+    zoom.DockMode = TTlbDockMode::dmCannotFloatOrChangeDocks;
+    EXPECT_EQ(names(), "TlbDockBottom");
+    zoom.DockMode = TTlbDockMode::dmCanFloat;
+    first.Docks[TTlbDockPosition::dpLeft]->SetAllowDrag(false);
+    zoom.RemoveDockingForm(second.Form.get());
+    EXPECT_EQ(names(), "TlbDockBottom TlbDockTop TlbDockLeft TlbDockRight Nested First0 First1 First3");
+
+    // Dragged by its handle onto the first form's top dock: docked there.
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    TTlbDock* target = first.Docks[TTlbDockPosition::dpTop];
+    const QPoint onTarget = target->mapToGlobal(QPoint(100, 2));
+    QTest::mousePress(&zoom, Qt::LeftButton, {}, QPoint(4, zoom.height() / 2));
+    MoveTo(onTarget);
+    ReleaseAt(onTarget);
+    EXPECT_EQ(zoom.CurrentDock(), target);
+    EXPECT_EQ(zoom.window(), first.Form.get());
+    EXPECT_EQ(zoom.LastDock(), target);
+    EXPECT_EQ(target->Thickness(), 26);
+    EXPECT_EQ(zoom.CandidateDocks().front(), target);
+    // A form that goes is forgotten.
+    zoom.SetCurrentDock(Form().DockBottom);
+    second.Form.reset();
+    EXPECT_EQ(zoom.DockingForms(), std::vector<TTlbForm*>{first.Form.get()});
+    first.Form.reset();
+    EXPECT_TRUE(zoom.DockingForms().empty());
 }
 
 TEST_F(TlbWidgets, AShortRowShowsTheChevronAndItsPopup) {

@@ -323,6 +323,17 @@ void TTlbDock::ArrangeDockedWindows() {
     update();
 }
 
+bool TTlbDock::KeyMessage(const TTlbKeyMessage& message) {
+    for (TTlbCustomDockableWindow* bar : AllBars())
+        if (bar->HandlesMenuEvents() && bar->IsFloating() && bar->isVisible() && bar->isEnabled() &&
+            bar->KeyMessage(message))
+            return true;
+    if (message.Kind == TTlbKeyMessage::TKind::KeyMenu) return false; // the form offers it to the menu bars
+    for (QObject* child : children())
+        if (auto* bar = qobject_cast<TTlbCustomDockableWindow*>(child); bar && bar->KeyMessage(message)) return true;
+    return false;
+}
+
 void TTlbDock::AdoptPackedPositions() {
     // The windows laid out in a dock long enough for all of them, none stretching: each row's
     // windows one after the other at full length.

@@ -18,6 +18,7 @@
 class QPainter;
 class TTlbCustomDockableWindow;
 class TTlbForm;
+struct TTlbKeyMessage;
 
 // Told when a background's picture changes.
 class ITlbBackgroundListener {
@@ -96,6 +97,11 @@ public:
     void SysColorChange();
     // The picture changed: the dock and its toolbars are repainted.
     void BackgroundChanged() override;
+
+    // A key the form's controls did not take: offered first to the windows of AllBars that take
+    // menu keys and are floating, shown and enabled (they are not in the dock), then, unless it
+    // is a menu key, to the windows docked here. True when one took it.
+    bool KeyMessage(const TTlbKeyMessage& message);
 
     // Asked before the dock becomes the target of a drag.
     std::function<void(TTlbDock& dock, TTlbCustomDockableWindow& bar, bool& accept)> OnRequestDock;

@@ -133,6 +133,19 @@ private:
 
 } // namespace
 
+TTlbKeyMessage TTlbKeyMessage::Of(const QKeyEvent& event) {
+    TTlbKeyMessage message;
+    message.Modifiers = event.modifiers();
+    const QString text = event.text();
+    if (!text.isEmpty() && text.front().isPrint()) {
+        message.Kind = TKind::DialogChar;
+        message.Character = text.front();
+    } else {
+        message.Key = event.key();
+    }
+    return message;
+}
+
 // ---- the drag loop
 
 class TTlbDragLoop : public TTlbCaptureLoop {
@@ -1392,7 +1405,17 @@ void TTlbFloatingWindowParent::keyPressEvent(QKeyEvent* event) {
         FHomeForm->setFocus();
         return;
     }
-    QWidget::keyPressEvent(event);
+    // A key nothing in the frame took: the hosted window first (its own accelerators), then
+    // the form it belongs to.
+    bool taken = false;
+    Guarded([&] {
+        taken = (FHosted && FHosted->KeyMessage(TTlbKeyMessage::Of(*event))) ||
+                (FHomeForm && FHomeForm->RouteKey(*event));
+    });
+    if (taken)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TTlbFloatingWindowParent::contextMenuEvent(QContextMenuEvent* event) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 class QHelpEvent;
+class QKeyEvent;
 class TTlbDock;
 class TTlbFloatingWindowParent;
 class TTlbForm;
@@ -34,6 +35,23 @@ enum class TTlbDockKind { None = 0, Floating = 1, Horizontal = 2, Vertical = 3 }
 // A set of dock positions (bit 1 << position).
 using TTlbDockableTo = quint8;
 constexpr TTlbDockableTo AllDockPositions = 0x0F;
+
+// A key that the controls of a form did not take, as the form offers it to its docks and
+// toolbars (TTlbForm::RouteKey).
+struct TTlbKeyMessage {
+    enum class TKind {
+        DialogKey,  // a key that is no character (Alt, Tab, Enter, the arrows...)
+        DialogChar, // a character: a toolbar's item with that accelerator is clicked or opened
+        KeyMenu,    // Alt and a character no accelerator took: the menu bars' turn
+    };
+    TKind Kind = TKind::DialogKey;
+    int Key = 0;      // DialogKey
+    QChar Character;  // DialogChar, KeyMenu
+    Qt::KeyboardModifiers Modifiers;
+
+    // A key event as a dialog character (it types a printable character) or a dialog key.
+    static TTlbKeyMessage Of(const QKeyEvent& event);
+};
 
 // Reading and writing a window's extra stored values (TlbPositions.h).
 struct TTlbPositionReader {
@@ -192,6 +210,10 @@ public:
     virtual void ResizeFinished() {}
     // The window's part of the application's action update.
     virtual void InitiateAction() {}
+    // A key the form's controls did not take; true when the window took it.
+    virtual bool KeyMessage(const TTlbKeyMessage&) { return false; }
+    // Whether the window takes the menu keys (KeyMenu), as a menu bar does.
+    virtual bool HandlesMenuEvents() const { return false; }
     virtual void LoadExtraPosition(const QString& section, const TTlbPositionReader& reader);
     virtual void SaveExtraPosition(const QString& section, const TTlbPositionWriter& writer);
     // The client area's press, double click and painting.

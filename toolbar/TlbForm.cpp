@@ -5,6 +5,7 @@
 #include "TlbSession.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -89,6 +90,59 @@ bool TTlbForm::event(QEvent* event) {
         for (TTlbDock* dock : Docks())
             dock->SysColorChange();
     return QWidget::event(event);
+}
+
+namespace {
+
+// The message offered to the controls inside the container, depth first: a dock takes it for
+// the windows in it (and, for a menu key, its menu bars are offered it next), a window placed
+// on the form takes it itself. Menu keys go only to shown, enabled controls.
+bool OfferKey(QWidget& container, const TTlbKeyMessage& message) {
+    const bool menuKey = message.Kind == TTlbKeyMessage::TKind::KeyMenu;
+    const QObjectList children = container.children();
+    for (QObject* object : children) {
+        if (!object->isWidgetType()) continue;
+        auto* child = static_cast<QWidget*>(object);
+        if (child->isWindow() || (menuKey && (!child->isVisible() || !child->isEnabled()))) continue;
+        if (auto* dock = qobject_cast<TTlbDock*>(child)) {
+            if (dock->KeyMessage(message)) return true;
+            if (menuKey)
+                for (QObject* docked : dock->children())
+                    if (auto* bar = qobject_cast<TTlbCustomDockableWindow*>(docked);
+                        bar && bar->HandlesMenuEvents() && bar->isVisible() && bar->isEnabled() && bar->KeyMessage(message))
+                        return true;
+        } else if (auto* bar = qobject_cast<TTlbCustomDockableWindow*>(child)) {
+            if ((!menuKey || bar->HandlesMenuEvents()) && bar->KeyMessage(message)) return true;
+        } else if (OfferKey(*child, message)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TTlbForm::RouteKey(const QKeyEvent& event) {
+    TTlbKeyMessage message = TTlbKeyMessage::Of(event);
+    if (OfferKey(*this, message)) return true;
+    if (message.Kind == TTlbKeyMessage::TKind::DialogKey || !event.modifiers().testFlag(Qt::AltModifier))
+        return false;
+    message.Kind = TTlbKeyMessage::TKind::KeyMenu;
+    return OfferKey(*this, message);
+}
+
+void TTlbForm::keyPressEvent(QKeyEvent* event) {
+    bool taken = false;
+    try {
+        taken = RouteKey(*event);
+    } catch (const std::exception& error) {
+        ReportTlbException(error);
+        taken = true;
+    }
+    if (taken)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TTlbForm::resizeEvent(QResizeEvent*) {

@@ -9,8 +9,10 @@
 
 #include <vector>
 
+class QKeyEvent;
 class TTlbCustomDockableWindow;
 class TTlbDock;
+struct TTlbKeyMessage;
 
 class TTlbForm : public QWidget {
     Q_OBJECT
@@ -31,6 +33,13 @@ public:
     // Places the docks along the edges and the central widget in the rest.
     void LayoutDocks();
 
+    // Offers a key that none of the form's controls took to its docks and toolbars, as its
+    // controls lie: a key that is no character as a dialog key; a character as a dialog
+    // character (a toolbar item's accelerator), then, with Alt held, as a menu key to the
+    // shown and enabled docks and menu bars. True when one took it; a menu key that nothing
+    // takes does nothing more (there is no system menu).
+    bool RouteKey(const QKeyEvent& event);
+
     // The form's part of the application's action update (TTlbSession::ActionUpdate): while
     // it is shown, each of its dockable windows that is not hidden updates its actions.
     void UpdateActions();
@@ -43,6 +52,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -473,9 +473,29 @@ bool TTlbCustomToolbar::ShortcutKey(QKeyEvent& event) {
         if (!handled) handled = FItems->ProcessShortCut(event.keyCombination().toCombined());
         if (handled) return true;
     }
-    if (FMenuBar && event.modifiers().testFlag(Qt::AltModifier) && !event.text().isEmpty() && isEnabled() &&
-        isVisible())
-        return KeyboardOpen(event.text().at(0), false);
+    return false;
+}
+
+bool TTlbCustomToolbar::KeyMessage(const TTlbKeyMessage& message) {
+    const bool usable = isEnabled() && isVisible();
+    switch (message.Kind) {
+    case TTlbKeyMessage::TKind::DialogKey:
+        if (message.Key == Qt::Key_Alt && FMenuBar && !FView->AccelsShown) {
+            FView->AccelsShown = true;
+            Client()->update();
+        }
+        return false;
+    case TTlbKeyMessage::TKind::DialogChar:
+        return !FMenuBar && usable && KeyboardOpen(message.Character, true);
+    case TTlbKeyMessage::TKind::KeyMenu:
+        if (!FMenuBar || !usable || message.Character == u' ' || TTlbSession::Of().LoopRunning() ||
+            QWidget::mouseGrabber())
+            return false;
+        if (KeyboardOpen(message.Character, false)) return true;
+        if (message.Character == u'-') return false;
+        TlbBeep();
+        return true;
+    }
     return false;
 }
 

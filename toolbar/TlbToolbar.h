@@ -110,6 +110,11 @@ public:
     void ResizeAccepted() override;
     void ResizeFinished() override;
     void InitiateAction() override;
+    // Alt shows a menu bar's accelerators; a character opens the item of that accelerator on
+    // a toolbar that is no menu bar (explicit accelerators only); a menu key opens a menu
+    // bar's item of that accelerator (any), and beeps when there is none but for '-'.
+    bool KeyMessage(const TTlbKeyMessage& message) override;
+    bool HandlesMenuEvents() const override { return FMenuBar; }
     void LoadExtraPosition(const QString& section, const TTlbPositionReader& reader) override;
     void SaveExtraPosition(const QString& section, const TTlbPositionWriter& writer) override;
     void ClientMousePress(QMouseEvent* event) override;

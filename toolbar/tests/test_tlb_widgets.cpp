@@ -890,6 +890,83 @@ TEST_F(TlbWidgets, AMenuBarTakesShortcutsAndAccelerators) {
     EXPECT_EQ(menu.Clicks.size(), 2u);
 }
 
+TEST_F(TlbWidgets, KeysNobodyTookGoThroughTheDocks) {
+    // A menu bar floating from the top dock, a toolbar of items docked in a row of its own,
+    // and a toolbar of items floating from the bottom dock.
+    TMenuBar menu(Form());
+    menu.Bar->MakeFloatingParent(true);
+    ASSERT_EQ(menu.Bar->LastDock(), Form().DockTop);
+    std::vector<std::string> clicks;
+    const auto toolbar = [&](const char* name, TTlbDock* dock, QStringList captions) {
+        auto* bar = new TTlbToolbar(&Form(), QString::fromLatin1(name));
+        TTlbCustomItem* first = TTlbSampleForm::AddItemButtons(*bar, captions);
+        for (int i = bar->Items().IndexOf(first); i < bar->Items().Count(); ++i) {
+            const std::string caption = bar->Items().Items(i)->Caption().toStdString();
+            bar->Items().Items(i)->OnClick = [&clicks, caption](TTlbCustomItem&) { clicks.push_back(caption); };
+        }
+        bar->AdoptPlace(2, 0);
+        bar->SetCurrentDock(dock);
+        return bar;
+    };
+    toolbar("ToolBarCommands", Form().DockTop, {QStringLiteral("&Grid"), QStringLiteral("Ruler")});
+    TTlbToolbar* snap = toolbar("ToolBarSnap", Form().DockBottom, {QStringLiteral("&Snap")});
+    snap->MakeFloatingParent(true);
+    QCoreApplication::processEvents();
+
+    struct Case {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool MenuBarEnabled;
+        std::vector<std::string> Clicks;
+        QString OpenedMenu; // the menu bar's item whose menu the key opened
+    } cases[] = {
+        {"a character: the docked toolbar's accelerator", Qt::Key_G, Qt::NoModifier, true, {"&Grid"}, {}},
+        {"Alt and the character: the same", Qt::Key_G, Qt::AltModifier, true, {"&Grid"}, {}},
+        {"a caption's first letter is no accelerator", Qt::Key_R, Qt::NoModifier, true, {}, {}},
+        {"a character alone opens no menu", Qt::Key_E, Qt::NoModifier, true, {}, {}},
+        {"Alt and a menu's accelerator: the floating menu bar, through its dock", Qt::Key_E, Qt::AltModifier, true,
+         {}, QStringLiteral("&Edit")},
+        {"a disabled menu bar is not offered it", Qt::Key_E, Qt::AltModifier, false, {}, {}},
+        {"a floating toolbar that is no menu bar is not offered keys of the form", Qt::Key_S, Qt::AltModifier, true,
+         {}, {}},
+        {"Alt and '-': nothing (no system menu)", Qt::Key_Minus, Qt::AltModifier, true, {}, {}},
+    };
+    for (const Case& k : cases) {
+        clicks.clear();
+        menu.Bar->setEnabled(k.MenuBarEnabled);
+        QTest::keyClick(&Form(), k.Key, k.Modifiers);
+        EXPECT_EQ(clicks, k.Clicks) << k.Name;
+        EXPECT_EQ(TTlbSession::Of().LoopRunning(), !k.OpenedMenu.isEmpty()) << k.Name;
+        if (TTlbSession::Of().LoopRunning()) {
+            EXPECT_EQ(menu.Hot(&menu.Bar->View()), k.OpenedMenu) << k.Name;
+            EXPECT_TRUE(menu.Popup()) << k.Name;
+            QTest::keyClick(&Form(), Qt::Key_Escape);
+            QTest::keyClick(&Form(), Qt::Key_Escape);
+        }
+        ASSERT_FALSE(TTlbSession::Of().LoopRunning()) << k.Name;
+    }
+    EXPECT_TRUE(menu.Clicks.empty());
+
+    // Alt shows the menu bar's accelerators.
+    EXPECT_FALSE(menu.Bar->View().AccelsShown);
+    QTest::keyPress(&Form(), Qt::Key_Alt);
+    EXPECT_TRUE(menu.Bar->View().AccelsShown);
+    QTest::keyRelease(&Form(), Qt::Key_Alt);
+    // In a floating toolbar's frame its own accelerators count.
+    clicks.clear();
+    QTest::keyClick(snap->FloatFrame(), Qt::Key_S);
+    EXPECT_EQ(clicks, std::vector<std::string>{"&Snap"});
+    // A control that takes characters keeps them.
+    auto* edit = new QLineEdit(Form().CentralWidget());
+    edit->show();
+    edit->setFocus();
+    clicks.clear();
+    QTest::keyClick(edit, Qt::Key_G);
+    EXPECT_EQ(edit->text(), QStringLiteral("g"));
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(TlbWidgets, APopupSlidesOpenUntilThePointerEnters) {
     const bool general = QApplication::isEffectEnabled(Qt::UI_General);
     const bool animate = QApplication::isEffectEnabled(Qt::UI_AnimateMenu);

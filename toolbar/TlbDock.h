@@ -2,7 +2,10 @@
 // A dock: a strip along one edge of a form that holds dockable windows (toolbars) in rows
 // (columns for left and right docks). It arranges them with ArrangeDockedWindows
 // (TlbDockArrange.h) whenever they change, keeps each at its requested row and position
-// where there is room, and sizes itself to the sum of its rows plus its bound lines.
+// where there is room, and sizes itself to the sum of its rows plus its bound lines. A dock
+// may be filled with a background picture (TTlbBasicBackground) that adjacent docks continue
+// and its toolbars show too, and passes the keys its form's controls did not take on to its
+// toolbars, floating ones included.
 
 #include "TlbDockArrange.h"
 #include "TlbGeometry.h"

@@ -7,7 +7,10 @@
 //  - serves the registered hooks: application activation (kind 0), a top-level window moved,
 //    resized, shown or hidden (kind 1), a top-level window destroyed (kind 2), a key pressed
 //    (kind 3);
-// the counted capture, the list of floating windows and the help handler.
+// the counted capture, the list of floating windows and the help handler; the order in which
+// top-level windows were activated; the application's hint (the long hint of the item under
+// the pointer or selected in a menu); and the application's action update, one pass after
+// the input that may have changed the actions.
 
 #include <QObject>
 #include <QPointer>

@@ -28,6 +28,21 @@ constexpr int32_t NoLineEnds = 0;
 constexpr int32_t ClearBrush = 1;
 constexpr TColor BrushColour = 0;
 
+// How much a matrix scales lengths in the plane (the square root of its 2 x 2 determinant), and
+// whether it mirrors.
+double PlaneScale(const TDxfOptMatrix& m) {
+    return m ? std::sqrt(std::fabs((*m)[0][0] * (*m)[1][1] - (*m)[0][1] * (*m)[1][0])) : 1.0;
+}
+bool Mirrors(const TDxfOptMatrix& m) { return m && (*m)[0][0] * (*m)[1][1] - (*m)[0][1] * (*m)[1][0] < 0; }
+
+// The direction an angle of the entity's plane takes through the matrix.
+double MapAngle(const TDxfOptMatrix& m, double radians) {
+    if (!m) return radians;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    return std::atan2(c * (*m)[0][1] + s * (*m)[1][1], c * (*m)[0][0] + s * (*m)[1][0]);
+}
+
 } // namespace
 
 // ---- matrices ----------------------------------------------------------------------------------
@@ -255,10 +270,12 @@ void Circle_::GrowExtents(TDxfPoint& max, TDxfPoint& min) const {
 }
 
 void Circle_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
-    const auto c = run.Point(Point1, CombineMatrices(OcsMatrix, incoming));
+    // A circle inside a scaled insert grows with it.
+    const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
+    const auto c = run.Point(Point1, m);
     if (!c) return;
-    run.Drawing.Circle(layer, c->X, c->Y, RoundToInt(Radius * 10), PenWidth, PenStyle, Colour, ClearBrush,
-                       BrushColour, false);
+    run.Drawing.Circle(layer, c->X, c->Y, RoundToInt(Radius * PlaneScale(m) * 10), PenWidth, PenStyle, Colour,
+                       ClearBrush, BrushColour, false);
     ++run.Figures;
 }
 
@@ -286,14 +303,22 @@ void Arc_::GrowExtents(TDxfPoint& max, TDxfPoint& min) const {
 }
 
 void Arc_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
+    // The centre, the radius and both angles through the matrix: an arc of a turned, scaled or
+    // mirrored insert (or of a downward extrusion) keeps its place on the circle.
     const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
-    const auto a = run.Point({Point1.X - Radius, Point1.Y - Radius, Point1.Z - Radius}, m);
-    const auto b = run.Point({Point1.X + Radius, Point1.Y + Radius, Point1.Z + Radius}, m);
-    if (!a || !b) return;
-    const int32_t cx = RoundToInt((double(a->X) + b->X) / 2);
-    const int32_t cy = RoundToInt((double(a->Y) + b->Y) / 2);
-    run.Drawing.Arc(layer, cx, cy, RoundToInt(Radius * 10), RoundToInt(StartAngle / Pi * 180),
-                    RoundToInt(EndAngle / Pi * 180), PenWidth, PenStyle, Colour, ClearBrush, BrushColour, 0, false);
+    const auto c = run.Point(Point1, m);
+    if (!c) return;
+    double start = MapAngle(m, StartAngle);
+    double end = MapAngle(m, EndAngle);
+    if (Mirrors(m)) std::swap(start, end);
+    if (m) {
+        // Whole turns of the file's angles are kept (an arc from 0 to 360 stays a full circle).
+        const double turns = std::floor((EndAngle - StartAngle) / (2 * Pi));
+        while (end < start) end += 2 * Pi;
+        end += turns > 0 ? turns * 2 * Pi : 0;
+    }
+    run.Drawing.Arc(layer, c->X, c->Y, RoundToInt(Radius * PlaneScale(m) * 10), RoundToInt(start / Pi * 180),
+                    RoundToInt(end / Pi * 180), PenWidth, PenStyle, Colour, ClearBrush, BrushColour, 0, false);
     ++run.Figures;
 }
 

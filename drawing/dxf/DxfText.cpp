@@ -25,14 +25,6 @@ QByteArrayView WithoutPlus(QByteArrayView v) {
     return v;
 }
 
-int HexDigit(QChar c) {
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
-}
-
 // The encoding a $DWGCODEPAGE names, empty for cp1252 (ours) or an unknown name.
 QString DecoderForCodePage(const QString& codePage) {
     const QString cp = codePage.trimmed().toUpper();
@@ -265,7 +257,7 @@ QString TDxfText::ResolveUnicodeEscapes(const QString& text) {
             int code = 0;
             bool ok = true;
             for (int k = 3; k < 7; ++k) {
-                const int d = HexDigit(text[i + k]);
+                const int d = DxfHexDigit(text[i + k]);
                 if (d < 0) {
                     ok = false;
                     break;
@@ -310,4 +302,12 @@ QString DecodeDxfSpecialCharacters(const QString& text) {
         out += c;
     }
     return out;
+}
+
+int DxfHexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
 }

@@ -126,5 +126,8 @@ private:
 // the degree sign, "%%p" the plus-minus sign and "%%%" a percent sign (letters in either case).
 QString DecodeDxfSpecialCharacters(const QString& text);
 
+// The value of a hexadecimal digit, -1 for another character.
+int DxfHexDigit(QChar c);
+
 // Progress of long work: (position, total).
 using TDxfProgressSink = std::function<void(int position, int total)>;

@@ -4,6 +4,7 @@
 // cautious user would, the objects the start-up routine would have made, and the host that
 // gives a project's sheets their drawings off-screen.
 
+#include "DxfPictureSource.h"
 #include "Impostazioni.h"
 #include "Progetto.h"
 #include "SheetDrawing.h"
@@ -85,9 +86,11 @@ private:
 class TDrawnSheetsHost : public TProjectHost {
 public:
     TSheetDrawingFactory* SheetDrawings() override { return &FCads; }
+    TDxfPictureLoader* DxfPictureLoader() override { return &FDxfPictures; }
 
 private:
     TSheetCadFactory FCads;
+    TdiDXFPictureLoader FDxfPictures;
 };
 
 // A new project over the libraries, as the program makes one for drawing: one group with one

@@ -22,9 +22,16 @@ int64_t ImportDxfIntoDrawing(DXF_Object& document, TPCDrawing& drawing, bool one
         }
     }
     if (!oneLayerPerDxfLayer) {
+        // The selection before the import is cleared; the imported figures are selected and
+        // grouped. They are flagged without the grips SelectAll would give them, which the
+        // grouping drops at once (tens of thousands of them for a large file).
         drawing.DeSelectAll(0);
-        drawing.SelectAll(layer);
-        drawing.GroupSelection();
+        TLayer* dxfLayer = drawing.LayerAt(layer);
+        bool any = false;
+        for (const auto& figure : drawing.Figures())
+            if (figure->Layer == dxfLayer) figure->Selected = any = true;
+        drawing.HasSelection = any;
+        if (any) drawing.GroupSelection();
     }
     return run.Figures;
 }

@@ -138,7 +138,11 @@ void TdiDXFEntity::Load(TdiDXFConverter& c, int depth) {
                 std::unique_ptr<TdiDXFEntity> child = c.CreateEntity(name);
                 const bool end = dynamic_cast<TdiDXFSeqend*>(child.get()) != nullptr;
                 child->Load(c, depth + 1);
-                if (!AddEntity(child)) child.reset();
+                if (!AddEntity(child)) {
+                    // A child that is not kept leaves the inserts waiting for their blocks.
+                    if (auto* insert = dynamic_cast<TdiDXFInsert*>(child.get())) std::erase(c.Pending, insert);
+                    child.reset();
+                }
                 if (end) break;
             }
         }
@@ -351,7 +355,9 @@ void TdiDXFViewport::ReadProperty(TdiDXFConverter& c) {
 void TdiDXFViewport::Loaded(TdiDXFConverter& c) {
     if (PaperHeight == 0) PaperHeight = 1;
     if (ViewHeight == 0) ViewHeight = PaperHeight;
-    c.ViewportStep(false);
+    // Only a viewport of the drawing's own entities moves paper space (not one read as the
+    // child of another entity).
+    if (!c.Entities.Children.empty() && c.Entities.Children.back().get() == this) c.ViewportStep(false);
 }
 
 // ---- the converter ---------------------------------------------------------------------------------

@@ -175,3 +175,21 @@ TEST(DxfModel, ChildrenNestOnlySoDeep) {
     EXPECT_EQ(c->EntityCount(), 1);
     EXPECT_TRUE(c->Warnings.contains(QStringLiteral("Entities nest deeper than 32 levels")));
 }
+
+// Children that are not kept leave nothing behind: an insert waiting for a block it never
+// finds, a viewport read as another entity's child.
+TEST(DxfModel, ChildrenThatAreNotKeptLeaveNothingBehind) {
+    TDxfBuilder b;
+    b.Section("BLOCKS").Pair(0, "BLOCK").Pair(2, "B");
+    b.Pair(0, "POLYLINE").Pair(66, 1).Pair(0, "INSERT").Pair(2, "LATER").Pair(0, "VIEWPORT").Pair(41, 1.0);
+    b.Pair(0, "SEQEND").Pair(0, "ENDBLK").EndSection();
+    b.Section("ENTITIES").Line("0", 0, 0, 1, 1);
+    b.Pair(0, "POLYLINE").Pair(66, 1).Pair(0, "INSERT").Pair(2, "NEVER").Pair(0, "VIEWPORT").Pair(41, 2.0);
+    b.Pair(0, "SEQEND").Pair(0, "VIEWPORT").Pair(41, 1.0).EndSection().Eof();
+    TdiDXFConverter c;
+    c.LoadFromBytes(b.Bytes());
+    EXPECT_TRUE(c.Pending.empty());
+    ASSERT_EQ(c.EntityCount(), 3);
+    EXPECT_NE(dynamic_cast<TdiDXFLine*>(c.Entity(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TdiDXFPolyline*>(c.Entity(1)), nullptr);
+}

@@ -37,7 +37,7 @@ function(onda_test name)
     # The tests of the model and its file readers carry the label "model": the sanitizer pass
     # builds and runs only those (target onda_model_tests, ctest -L model).
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(folder MATCHES "^(platform|foundation|drawing|network|schematic)(/|$)" AND NOT folder MATCHES "^drawing/view")
+    if(folder MATCHES "^(platform|foundation|drawing|network|schematic|import)(/|$)" AND NOT folder MATCHES "^drawing/view")
         set_tests_properties(${name} PROPERTIES LABELS model)
         set_property(GLOBAL APPEND PROPERTY ONDA_MODEL_TESTS ${name})
     endif()

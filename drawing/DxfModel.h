@@ -52,7 +52,7 @@ TColor DxfColourOfNumber(int32_t number);
 // How deep inserts may nest (a block that inserts itself stops here), and the most entities one
 // conversion draws through inserts.
 constexpr int MaxDxfNesting = 32;
-constexpr int64_t MaxDxfExpandedEntities = 250000;
+constexpr int64_t MaxDxfExpandedEntities = 100000;
 
 // A read error: the message and, for a line number of 0 or more, the line it happened at.
 class DXF_read_exception : public EOndaError {

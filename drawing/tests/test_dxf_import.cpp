@@ -110,6 +110,45 @@ TEST_F(DxfImport, ExtentsAreCentredOnTheWorkArea) {
     }
 }
 
+// The extents of an arc: its ends and the quadrant points it passes, with its angles first
+// brought into one turn.
+TEST_F(DxfImport, ArcExtents) {
+    struct TCase {
+        double Start, End;
+        TDxfPoint Max, Min;
+    };
+    const double c10 = std::cos(10 / 180.0 * std::numbers::pi);
+    const double s10 = std::sin(10 / 180.0 * std::numbers::pi);
+    const TCase cases[] = {
+        {350, 10, {1, s10, 0}, {c10, -s10, 0}},
+        {370, 460, {c10, 1, 0}, {-s10, s10, 0}}, // 10 to 100 degrees
+        {-90, 0, {1, 0, 0}, {0, -1, 0}},
+        {90, 0, {1, 1, 0}, {-1, -1, 0}},         // three quarters
+    };
+    for (const TCase& c : cases) {
+        const Arc_ arc({0, 0, 0}, 1, c.Start, c.End, {0, 0, 1}, 7);
+        TDxfPoint max{-9, -9, -9};
+        TDxfPoint min{9, 9, 9};
+        arc.GrowExtents(max, min);
+        EXPECT_NEAR(max.X, c.Max.X, 1e-9) << c.Start;
+        EXPECT_NEAR(max.Y, c.Max.Y, 1e-9) << c.Start;
+        EXPECT_NEAR(min.X, c.Min.X, 1e-9) << c.Start;
+        EXPECT_NEAR(min.Y, c.Min.Y, 1e-9) << c.Start;
+    }
+}
+
+// Progress reaches the end of the pairs.
+TEST_F(DxfImport, ProgressReachesTheEnd) {
+    std::vector<std::pair<int, int>> calls;
+    Report.Progress = [&](int position, int total) { calls.emplace_back(position, total); };
+    Import(Entities([](TDxfBuilder& b) {
+        for (int i = 0; i < 5000; ++i) b.Line("0", 0, 0, i, 1);
+    }));
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back().first + 2, calls.back().second); // at the ENDSEC, before the EOF pair
+    for (size_t i = 1; i < calls.size(); ++i) EXPECT_GE(calls[i].first, calls[i - 1].first);
+}
+
 // Extents missing from the header, or given the wrong way round, come from the entities.
 TEST_F(DxfImport, MissingExtentsAreTakenFromTheEntities) {
     auto doc = Read(TDxfBuilder().Section("ENTITIES").Line("0", 10, 20, 30, 5).EndSection().Eof().Bytes());
@@ -182,20 +221,21 @@ TEST_F(DxfImport, PointsBecomeVerticesWhenAsked) {
 TEST_F(DxfImport, InsertsPlaceTheirBlocks) {
     struct TCase {
         const char* Name;
-        double X, Rotation, ScaleX;
-        TPoint Start, End; // in DXF units
+        double X, Rotation, ScaleX, ScaleY; // a scale of 0 reads as 1
+        TPoint Start, End;                  // in DXF units
     };
     const TCase cases[] = {
-        {"turned", 10, 90, 1, {10, 0}, {10, 1}},
-        {"scaled and turned", 0, 90, 2, {0, 0}, {0, 1}},
-        {"plain", 5, 0, 3, {5, 0}, {8, 0}},
+        {"turned", 10, 90, 1, 1, {10, 0}, {10, 1}},
+        {"scaled and turned", 0, 90, 2, 1, {0, 0}, {0, 1}},
+        {"plain", 5, 0, 3, 1, {5, 0}, {8, 0}},
+        {"x scale 0, y scale 2, turned", 0, 90, 0, 2, {0, 0}, {0, 2}},
     };
     for (const TCase& c : cases) {
         Drawing->Clear(0);
         const auto figures = Import(Entities(
             [&](TDxfBuilder& b) {
                 b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "B").Pair(10, c.X).Pair(20, 0.0).Pair(41, c.ScaleX);
-                b.Pair(50, c.Rotation);
+                b.Pair(42, c.ScaleY).Pair(50, c.Rotation);
             },
             BlockOfLine("B")));
         ASSERT_EQ(figures.size(), 1u) << c.Name;

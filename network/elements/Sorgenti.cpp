@@ -37,11 +37,6 @@ bool InWindow(double value, double low, double high) {
     return low <= value && value <= high;
 }
 
-bool SheetReadOnly(TSheetLink* sheet) {
-    TSchematicDrawing* drawing = sheet ? sheet->Drawing() : nullptr;
-    return drawing && drawing->IsReadOnly();
-}
-
 // What a form handed back in place of a copy: the copy itself; EStreamError when it handed
 // back none.
 template <class T> std::unique_ptr<T> Answered(TCopyOf<T>& copy) {

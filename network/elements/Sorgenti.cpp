@@ -90,7 +90,10 @@ bool TSorgenteSegnale::EditParameters(TSheetLink* sheet, bool cancelAllowed, boo
     form.ReadOnly = readOnly;
     const int result = UIServices().ShowForm(form);
     if (readOnly || result != ModalResultOk) return false;
-    SourceChannels = Answered(form.Channels);
+    std::unique_ptr<TListCanaliTV> channels = Answered(form.Channels);
+    // The form edits the channels; the intermodulation figures stay the source's own.
+    SourceChannels->CopyIntermodulationTo(*channels);
+    SourceChannels = std::move(channels);
     if (sheet) sheet->Project().MarkChanged(true, true);
     return true;
 }

@@ -47,7 +47,10 @@ TDrawGrid* NewChannelPicker(QWidget* parent, const char* name, std::function<TCe
         clicked(row, column);
         grid->viewport()->update();
     });
-    grid->setMinimumSize(grid->TotalWidth() + 4, grid->TotalHeight() + 4);
-    grid->setMaximumHeight(grid->TotalHeight() + 4);
+    // All cells in view: no scrolling.
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = 2 * grid->frameWidth();
+    grid->setFixedSize(grid->TotalWidth() + frame, grid->TotalHeight() + frame);
     return grid;
 }

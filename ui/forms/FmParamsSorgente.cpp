@@ -110,13 +110,14 @@ Tfm_params_sorgente::Tfm_params_sorgente(TParamsSorgenteModel& model, QWidget* p
         FModel.AvanzateButtonClick();
         Refresh();
     });
+    FinishForm();
+    // Edits in the grid, once its headings are in place.
     connect(FGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (FShowing) return;
         const TCheck refusal = FModel.SetCellText(item->row(), item->column(), item->text());
         ShowRows();
         if (refusal) ShowRefusal(*refusal);
     });
-    FinishForm();
 }
 
 void Tfm_params_sorgente::Answered(const TCheck& refusal) {

@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <algorithm>
 
 TFormDialog::TFormDialog(TFormModel& model, QWidget* parent) : QDialog(parent), FModel(model) {
     setObjectName(model.FormClass());
@@ -54,6 +57,14 @@ void TFormDialog::FinishForm() {
                                           new QTableWidgetItem(heading ? heading->text() : QString()));
         }
         grid->removeRow(0);
+        // A column is at least as wide as its heading.
+        QHeaderView* header = grid->horizontalHeader();
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const QTableWidgetItem* heading = grid->horizontalHeaderItem(column);
+            const int wanted =
+                header->fontMetrics().horizontalAdvance(heading ? heading->text() : QString()) + 12;
+            header->resizeSection(column, std::max(header->sectionSize(column), wanted));
+        }
     }
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);

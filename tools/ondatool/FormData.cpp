@@ -11,7 +11,9 @@
 
 #include <QJsonArray>
 #include <QSet>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -34,7 +36,9 @@ public:
         double number = value;
         Field(name, number);
         if (FReading) {
-            if (number != static_cast<int>(number)) Fail(name, "a whole number");
+            if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()) ||
+                number != std::trunc(number))
+                Fail(name, "a whole number");
             value = static_cast<int>(number);
         }
     }

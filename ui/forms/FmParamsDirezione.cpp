@@ -33,7 +33,11 @@ QPixmap SymbolPreview(const QByteArray& symbolRecord, bool turned) {
         if (!picture) return {};
         picture->SetMMWidth(static_cast<int>(std::lround(picture->MMWidth() / 100.0 * 1.5)) * 100);
         picture->SetMMHeight(static_cast<int>(std::lround(picture->MMHeight() / 100.0 * 1.5)) * 100);
-        if (picture->Width() <= 0 || picture->Height() <= 0) return {};
+        // A symbol is a few centimetres; a picture beyond a screen is no symbol to preview.
+        constexpr int MaxSide = 4096;
+        if (picture->Width() <= 0 || picture->Height() <= 0 || picture->Width() > MaxSide ||
+            picture->Height() > MaxSide)
+            return {};
         QImage shown(picture->Width(), picture->Height(), QImage::Format_ARGB32_Premultiplied);
         shown.fill(Qt::white);
         {

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <vector>
 
 TFormDialog::TFormDialog(TFormModel& model, QWidget* parent) : QDialog(parent), FModel(model) {
     setObjectName(model.FormClass());
@@ -74,6 +75,7 @@ void TFormDialog::FinishForm() {
         if (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field) ||
             qobject_cast<QAbstractSpinBox*>(field))
             field->installEventFilter(this);
+    ArrangeFocus();
     if (FModel.ReadOnly()) {
         FOKButton->setEnabled(false);
         FAnnullaButton->setEnabled(true);
@@ -82,6 +84,31 @@ void TFormDialog::FinishForm() {
         setWindowFlag(Qt::WindowCloseButtonHint, false);
     }
     Refresh();
+}
+
+void TFormDialog::ArrangeFocus() {
+    // The controls in the order they were made, the buttons of PanelButton last; the focus
+    // starts on the first control.
+    std::vector<QWidget*> controls;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && !FPanelButton->isAncestorOf(widget))
+            controls.push_back(widget);
+    std::vector<QWidget*> buttons;
+    for (QWidget* widget = FPanelButton->nextInFocusChain(); widget && widget != FPanelButton;
+         widget = widget->nextInFocusChain())
+        if (FPanelButton->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
+            buttons.push_back(widget);
+    if (controls.empty()) return;
+    QWidget* previous = controls.back();
+    for (QWidget* button : buttons) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    for (QWidget* control : controls)
+        if (control->isEnabled() && control->isVisibleTo(this)) {
+            control->setFocus(Qt::TabFocusReason);
+            break;
+        }
 }
 
 void TFormDialog::ShowRefusal(const TRefusal& refusal) {

@@ -58,6 +58,8 @@ protected:
 private:
     void OKButtonClick();
     void AnnullaButtonClick();
+    // The tab order: the controls as made, then the buttons; the focus on the first control.
+    void ArrangeFocus();
     void FocusChanged(QWidget* old, QWidget* now);
     // The exit-checked control that holds the widget (itself or an inner part); empty for none.
     QString CheckedControlOf(QWidget* widget) const;

@@ -83,6 +83,21 @@ TEST(FormPattern, WithoutCancelOnlyASuccessfulOKCloses) {
     EXPECT_TRUE(testPoint.ShowValues);
 }
 
+TEST(FormPattern, TheFocusStartsOnTheFirstControlAndTabReachesTheButtonsLast) {
+    TScriptedScope ui;
+    TTestPointForm testPoint;
+    testPoint.Name = QStringLiteral("TP1");
+    TDrivenForm form(testPoint);
+    ASSERT_TRUE(form.Opened());
+    EXPECT_EQ(form.FocusWidget(), form.Control(QStringLiteral("EditNome")));
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(form.FocusWidget(), Qt::Key_Tab);
+        order.append(form.FocusWidget()->objectName());
+    }
+    EXPECT_EQ(order, (QStringList{"ckVisualizzaCalcolo", "OKButton", "AnnullaButton", "EditNome"}));
+}
+
 TEST(FormPattern, EnterMovesTheFocusToOKAndPressesNothing) {
     TScriptedScope ui;
     TLinkFromForm link;

@@ -56,7 +56,7 @@ Tfm_params_pettine::Tfm_params_pettine(TParamsPettineModel& model, QWidget* pare
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
         arrows->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, delta] { Step(delta); });
+        connect(button, &QToolButton::clicked, this, [this, step = delta] { Step(step); });
     }
     grid->addWidget(upDown, 0, 2, Qt::AlignLeft);
 

@@ -88,6 +88,8 @@ int TQtUIServices::ShowForm(TFormData& form) {
         return ModalResultCancel;
     }
     TFormDialog& dialog = session->Dialog();
+    // A form refused before it shows has no place to keep.
+    if (dialog.Model().OpeningRefusal()) return session->Exec();
     TQtFormPlacement placement(dialog);
     const QString name = dialog.objectName();
     if (FPlacements) {

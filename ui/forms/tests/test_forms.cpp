@@ -9,9 +9,15 @@
 #include "CavoEdit.h"
 #include "Collegamenti.h"
 #include "DispositiviPassivi.h"
+#include "FmParamsDirezione.h"
+#include "ImmagineSimbolo.h"
+#include "JCad.h"
+#include "Lines.h"
 #include "ListaCanali.h"
 #include "Localizzazione.h"
 #include "Ottici.h"
+#include "PCDispositivo.h"
+#include "Rectangles.h"
 #include "RicercaAvanzataModel.h"
 #include "Sorgenti.h"
 #include "TestPoint.h"
@@ -471,6 +477,56 @@ TEST(CableForm, TheSearchOpensByNameAndACableWithoutArticleIsRefusedBeforeItShow
     EXPECT_EQ(session->Exec(), ModalResultCancel);
     EXPECT_EQ(ui.Messages(), QStringList{MessageText(37)});
     EXPECT_FALSE(session->Dialog().isVisible());
+}
+
+// The picture record of a symbol 200 x 100 units: a dark box on its left half and a line
+// across the right half off its middle, so that a half turn shows.
+QByteArray SymbolRecord() {
+    TJCad cad(nullptr, nullptr, nullptr, nullptr, false);
+    TPCDispositivo symbol(cad.LayerAt(slBase), &cad);
+    symbol.BlockName = QStringLiteral("Symbol");
+    symbol.AddFigure(std::make_unique<TRectangle>(0, 0, 100, 100, 1, psSolid, 0, bsSolid, 0x000000,
+                                                  cad.LayerAt(slBase), true, &cad));
+    symbol.AddFigure(
+        std::make_unique<TLine>(100, 25, 200, 25, 1, psSolid, 0, rsNone, cad.LayerAt(slBase), true, &cad));
+    TMSImmagine image;
+    symbol.SaveToStream(image);
+    image.SetPosition(0);
+    image.Right = 200;
+    image.Bottom = 100;
+    TMemoryStream record;
+    image.SaveToStream(record);
+    return record.Bytes();
+}
+
+TEST(DirectionForm, TheReversedChoiceTurnsThePreviewByHalfATurn) {
+    const QByteArray record = SymbolRecord();
+    const QImage upright = SymbolPreview(record, false).toImage();
+    const QImage turned = SymbolPreview(record, true).toImage();
+    ASSERT_FALSE(upright.isNull());
+    ASSERT_EQ(turned.size(), upright.size());
+    // 20 x 10 mm at one and a half times: 30 x 15 mm at the screen's resolution.
+    EXPECT_NEAR(double(upright.width()) / upright.height(), 2.0, 0.1);
+    const auto dark = [](const QImage& image, double x, double y) {
+        return qGray(image.pixel(int(x * (image.width() - 1)), int(y * (image.height() - 1)))) < 128;
+    };
+    EXPECT_TRUE(dark(upright, 0.25, 0.5)) << "the box on the left";
+    EXPECT_FALSE(dark(upright, 0.75, 0.45));
+    EXPECT_TRUE(dark(turned, 0.75, 0.5)) << "turned: the box on the right";
+    EXPECT_FALSE(dark(turned, 0.25, 0.55));
+    EXPECT_TRUE(SymbolPreview(QByteArray("not a symbol"), false).isNull());
+
+    // The form shows the preview of its choice at once.
+    TScriptedScope ui;
+    TDirectionForm mixer;
+    mixer.Form = FormNames::ParamsMiscelatore;
+    mixer.Symbol = record;
+    TDrivenForm form(mixer);
+    auto* image = form.Control<QLabel>(QStringLiteral("Image1"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixmap().toImage(), upright);
+    form.Control<QComboBox>(QStringLiteral("ComboTipo"))->setCurrentIndex(1);
+    EXPECT_EQ(image->pixmap().toImage(), turned);
 }
 
 TEST(EveryForm, TitleTextsAnEditConfirmedTheRefusedCloseAndTheReadOnlyView) {

@@ -540,6 +540,11 @@ TEST(EveryForm, TitleTextsAnEditConfirmedTheRefusedCloseAndTheReadOnlyView) {
             EXPECT_EQ(form.Dialog().objectName(), QLatin1String(smoke.Form));
             EXPECT_EQ(form.Dialog().windowTitle(), QStringLiteral("Ondaschema 1.0"));
             EXPECT_EQ(ShownText(form, QLatin1String(smoke.Control)), smoke.Text);
+            // The focus starts on a control of the form (named as in its description), never
+            // on a container that only holds controls, where typed keys would go nowhere.
+            ASSERT_NE(form.FocusWidget(), nullptr);
+            EXPECT_FALSE(form.FocusWidget()->objectName().isEmpty())
+                << form.FocusWidget()->metaObject()->className();
             smoke.Edit(form);
             ASSERT_TRUE(form.Confirm()) << ui.Messages().join(QLatin1Char('|')).toStdString();
             smoke.Check(*contract);

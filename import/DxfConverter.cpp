@@ -3,6 +3,8 @@
 #include "Cp1252.h"
 
 #include <QLatin1StringView>
+#include <functional>
+#include <unordered_map>
 #include <cmath>
 #include <numbers>
 
@@ -502,6 +504,7 @@ void TdiDXFConverter::Load() {
     }
     for (const auto& b : Blocks.Children) static_cast<TdiDXFBlock*>(b.get())->ComputeBox();
     Pending.clear();
+    WarnOfSelfInsertingBlocks();
     for (int i = 0; i < FFile.Entities.RecordCount(); ++i) {
         const TDxfRecord& record = FFile.Entities.GetRecord(i);
         std::unique_ptr<TdiDXFEntity> e = CreateEntity(record.Name);
@@ -517,6 +520,37 @@ void TdiDXFConverter::Load() {
     }
     Pending.clear();
     ViewportStep(true);
+}
+
+void TdiDXFConverter::WarnOfSelfInsertingBlocks() {
+    // A depth-first walk over the blocks and the blocks they insert: a block met again on its
+    // own path inserts itself (drawing stops it at the nesting limit).
+    enum TMark : uint8_t { Unseen, OnPath, Done };
+    std::unordered_map<const TdiDXFBlock*, TMark> marks;
+    // The path goes no deeper than the nesting limit (blocks met deeper are walked from the
+    // top later).
+    std::function<void(const TdiDXFBlock*, int)> bounded = [&](const TdiDXFBlock* block, int depth) {
+        if (depth > MaxNesting) return;
+        marks[block] = OnPath;
+        for (const auto& child : block->Children) {
+            const auto* insert = dynamic_cast<const TdiDXFInsert*>(child.get());
+            if (!insert || !insert->Block) continue;
+            const TMark mark = marks[insert->Block];
+            if (mark == OnPath) {
+                const QString w = QStringLiteral("Block %1 inserts itself; it is drawn %2 levels deep")
+                                      .arg(insert->Block->Name)
+                                      .arg(MaxNesting);
+                if (!Warnings.contains(w)) Warnings << w;
+            } else if (mark == Unseen) {
+                bounded(insert->Block, depth + 1);
+            }
+        }
+        marks[block] = Done;
+    };
+    for (const auto& b : Blocks.Children) {
+        const auto* block = static_cast<const TdiDXFBlock*>(b.get());
+        if (marks[block] == Unseen) bounded(block, 0);
+    }
 }
 
 void TdiDXFConverter::ViewportStep(bool atEnd) {

@@ -420,6 +420,8 @@ public:
 
 private:
     void Load();
+    // A warning for each block that inserts itself, directly or through others.
+    void WarnOfSelfInsertingBlocks();
     void LoadRecord(TdiDXFEntity& entity, const TDxfRecord& record);
 
     TDxfFile FFile;

@@ -116,9 +116,11 @@ TEST_F(DxfPicture, ColoursLayersAndBlocks) {
     const QImage drawn = Render(image, 600, 200);
     EXPECT_GT(CountColour(drawn, qRgb(0, 255, 0)), 100); // the block's solid in the insert's green
     EXPECT_EQ(CountColour(drawn, qRgb(255, 0, 0)), 0);   // nothing of the hidden layer
-    // The metafile recorder takes the same drawing.
+    // The metafile recorder takes the same drawing; the block inserting itself is drawn to the
+    // nesting limit.
     const auto m = image.ToMetafile(100000);
     EXPECT_GT(m->Records().size(), 10u);
+    EXPECT_EQ(image.Converter()->Warnings, QStringList{QStringLiteral("Block B inserts itself; it is drawn 32 levels deep")});
 }
 
 // Our fixtures: R12 and the later layout (CLASSES, OBJECTS, handles, LWPOLYLINE, MTEXT,

@@ -33,7 +33,9 @@ constexpr TColor BrushColour = 0;
 double PlaneScale(const TDxfOptMatrix& m) {
     return m ? std::sqrt(std::fabs((*m)[0][0] * (*m)[1][1] - (*m)[0][1] * (*m)[1][0])) : 1.0;
 }
-bool Mirrors(const TDxfOptMatrix& m) { return m && (*m)[0][0] * (*m)[1][1] - (*m)[0][1] * (*m)[1][0] < 0; }
+bool Mirrors(const TDxfOptMatrix& m) {
+    return m && (*m)[0][0] * (*m)[1][1] - (*m)[0][1] * (*m)[1][0] < 0;
+}
 
 // The direction an angle of the entity's plane takes through the matrix.
 double MapAngle(const TDxfOptMatrix& m, double radians) {
@@ -49,7 +51,8 @@ double MapAngle(const TDxfOptMatrix& m, double radians) {
 
 TDxfMatrix DxfIdentity() {
     TDxfMatrix m{};
-    for (int i = 0; i < 4; ++i) m[i][i] = 1;
+    for (int i = 0; i < 4; ++i)
+        m[i][i] = 1;
     return m;
 }
 
@@ -58,7 +61,8 @@ TDxfMatrix DxfMultiply(const TDxfMatrix& a, const TDxfMatrix& b) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             double s = 0;
-            for (int k = 0; k < 4; ++k) s += a[i][k] * b[k][j];
+            for (int k = 0; k < 4; ++k)
+                s += a[i][k] * b[k][j];
             r[i][j] = s;
         }
     return r;
@@ -79,7 +83,7 @@ TDxfOptMatrix DxfOcsMatrix(const TDxfPoint& extrusion) {
     const TDxfPoint n = Unit(extrusion);
     if (n == TDxfPoint{0, 0, 1}) return std::nullopt;
     const TDxfPoint ax = Unit(std::fabs(n.X) < 1.0 / 64 && std::fabs(n.Y) < 1.0 / 64 ? Cross({0, 1, 0}, n)
-                                                                                    : Cross({0, 0, 1}, n));
+                                                                                     : Cross({0, 0, 1}, n));
     const TDxfPoint ay = Unit(Cross(n, ax));
     TDxfMatrix m = DxfIdentity();
     m[0] = {ax.X, ax.Y, ax.Z, 0};
@@ -135,14 +139,16 @@ Block_::Block_(const QString& name, const TDxfPoint& base) : Name(name), BasePoi
 }
 
 void Block_::ResolveBlocks(Entity_List& blocks) {
-    for (auto& e : Entities) e->ResolveBlocks(blocks);
+    for (auto& e : Entities)
+        e->ResolveBlocks(blocks);
 }
 
 void Block_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
     const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
     for (const auto& e : Entities) {
         if (++run.Expanded > MaxDxfExpandedEntities) {
-            run.Warn(QStringLiteral("The drawing places more than %1 entities through its blocks; the rest is left out")
+            run.Warn(QStringLiteral(
+                         "The drawing places more than %1 entities through its blocks; the rest is left out")
                          .arg(MaxDxfExpandedEntities));
             return;
         }
@@ -163,8 +169,8 @@ void Point_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& i
     }
 }
 
-Text_::Text_(const TDxfPoint& p, const TDxfPoint& align, double height, const QString& text, int justification,
-             const TDxfPoint& extrusion, int32_t colour)
+Text_::Text_(const TDxfPoint& p, const TDxfPoint& align, double height, const QString& text,
+             int justification, const TDxfPoint& extrusion, int32_t colour)
     : Point_(p, extrusion, colour), Height(height), Text(text), AlignPoint(align == TDxfPoint{} ? p : align),
       Justification(justification) {}
 
@@ -178,7 +184,8 @@ void Text_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& in
 
 Attrib_::Attrib_(const TDxfPoint& p, const TDxfPoint& align, double height, int justification, int flags,
                  const QString& value, const QString& tag, const TDxfPoint& extrusion, int32_t colour)
-    : Text_(p, align, height, tag, justification, extrusion, colour), AttribValue(value), Visible(!(flags & 1)) {}
+    : Text_(p, align, height, tag, justification, extrusion, colour), AttribValue(value),
+      Visible(!(flags & 1)) {}
 
 void Attrib_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix&) const {
     if (!Visible) return;
@@ -223,7 +230,8 @@ Block_& Insert_::FindBlock() {
                 break;
             }
         }
-    if (!Block) throw EOndaError(QStringLiteral("Block reference ") + BlockName + QStringLiteral(" not found"));
+    if (!Block)
+        throw EOndaError(QStringLiteral("Block reference ") + BlockName + QStringLiteral(" not found"));
     return *Block;
 }
 
@@ -234,7 +242,8 @@ void Insert_::ResolveBlocks(Entity_List& blocks) {
 
 void Insert_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
     const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
-    for (const auto& a : Attribs) a->AddToDrawing(run, layer, m);
+    for (const auto& a : Attribs)
+        a->AddToDrawing(run, layer, m);
     if (BlockName.isEmpty() || !Block) return;
     if (run.Depth >= MaxDxfNesting) {
         run.Warn(QStringLiteral("Block %1 nests deeper than %2 levels").arg(BlockName).arg(MaxDxfNesting));
@@ -245,7 +254,8 @@ void Insert_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& 
     --run.Depth;
 }
 
-Line_::Line_(const TDxfPoint& p1, const TDxfPoint& p2, int32_t colour) : Point_(p1, {0, 0, 1}, colour), Point2(p2) {}
+Line_::Line_(const TDxfPoint& p1, const TDxfPoint& p2, int32_t colour)
+    : Point_(p1, {0, 0, 1}, colour), Point2(p2) {}
 
 void Line_::GrowExtents(TDxfPoint& max, TDxfPoint& min) const {
     Grow(Point1, max, min);
@@ -299,7 +309,8 @@ void Arc_::GrowExtents(TDxfPoint& max, TDxfPoint& min) const {
     int e = whole(EndAngle);
     if (e <= s) e += 360;
     const int stop = (e + 89) / 90 * 90;
-    for (int a = (s / 90 + 1) * 90; a < stop; a += 90) Grow(at((a % 360) / 180.0 * Pi), max, min);
+    for (int a = (s / 90 + 1) * 90; a < stop; a += 90)
+        Grow(at((a % 360) / 180.0 * Pi), max, min);
 }
 
 void Arc_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
@@ -314,11 +325,13 @@ void Arc_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& inc
     if (m) {
         // Whole turns of the file's angles are kept (an arc from 0 to 360 stays a full circle).
         const double turns = std::floor((EndAngle - StartAngle) / (2 * Pi));
-        while (end < start) end += 2 * Pi;
+        while (end < start)
+            end += 2 * Pi;
         end += turns > 0 ? turns * 2 * Pi : 0;
     }
     run.Drawing.Arc(layer, c->X, c->Y, RoundToInt(Radius * PlaneScale(m) * 10), RoundToInt(start / Pi * 180),
-                    RoundToInt(end / Pi * 180), PenWidth, PenStyle, Colour, ClearBrush, BrushColour, 0, false);
+                    RoundToInt(end / Pi * 180), PenWidth, PenStyle, Colour, ClearBrush, BrushColour, 0,
+                    false);
     ++run.Figures;
 }
 
@@ -329,11 +342,12 @@ Polyline_::Polyline_(std::vector<TDxfPoint> vertices, bool closed, int32_t colou
 }
 
 void Polyline_::GrowExtents(TDxfPoint& max, TDxfPoint& min) const {
-    for (const TDxfPoint& p : Vertices) Grow(p, max, min);
+    for (const TDxfPoint& p : Vertices)
+        Grow(p, max, min);
 }
 
-void Polyline_::AddPolyline(TDxfConversion& run, int layer, const TDxfOptMatrix& m, const std::vector<int>& indexes,
-                            bool closed, bool polygon) const {
+void Polyline_::AddPolyline(TDxfConversion& run, int layer, const TDxfOptMatrix& m,
+                            const std::vector<int>& indexes, bool closed, bool polygon) const {
     std::vector<TPoint> points;
     points.reserve(indexes.size());
     for (int i : indexes) {
@@ -347,14 +361,15 @@ void Polyline_::AddPolyline(TDxfConversion& run, int layer, const TDxfOptMatrix&
     if (polygon)
         run.Drawing.Polygon(layer, points, n, PenWidth, PenStyle, Colour, ClearBrush, BrushColour, false);
     else
-        run.Drawing.PolyLine(layer, points, n, PenWidth, PenStyle, Colour, NoLineEnds, ClearBrush, BrushColour,
-                             closed, false);
+        run.Drawing.PolyLine(layer, points, n, PenWidth, PenStyle, Colour, NoLineEnds, ClearBrush,
+                             BrushColour, closed, false);
     ++run.Figures;
 }
 
 void Polyline_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
     std::vector<int> all(Vertices.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = int(i);
     AddPolyline(run, layer, CombineMatrices(OcsMatrix, incoming), all, Closed, false);
 }
 
@@ -375,17 +390,20 @@ void Polygon_mesh_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMa
     std::vector<int> idx;
     for (int i = 0; i < MCount; ++i) {
         idx.clear();
-        for (int j = 0; j < NCount; ++j) idx.push_back(i * NCount + j);
+        for (int j = 0; j < NCount; ++j)
+            idx.push_back(i * NCount + j);
         AddPolyline(run, layer, m, idx, ClosedN, false);
     }
     for (int j = 0; j < NCount; ++j) {
         idx.clear();
-        for (int i = 0; i < MCount; ++i) idx.push_back(j + i * NCount);
+        for (int i = 0; i < MCount; ++i)
+            idx.push_back(j + i * NCount);
         AddPolyline(run, layer, m, idx, ClosedM, false);
     }
 }
 
-Polyface_mesh_::Polyface_mesh_(std::vector<TDxfPoint> vertices, std::vector<std::array<int, 4>> faces, int32_t colour)
+Polyface_mesh_::Polyface_mesh_(std::vector<TDxfPoint> vertices, std::vector<std::array<int, 4>> faces,
+                               int32_t colour)
     : Polyline_(std::move(vertices), true, colour, {0, 0, 1}), Faces(std::move(faces)) {}
 
 void Polyface_mesh_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {

@@ -18,7 +18,8 @@ int64_t ImportDxfIntoDrawing(DXF_Object& document, TPCDrawing& drawing, bool one
         if (oneLayerPerDxfLayer) layer = drawing.NewLayer(dxfLayer->Name);
         for (const auto& list : dxfLayer->Lists) {
             if (list->Name == QLatin1String("Block_")) continue;
-            for (const auto& entity : list->Entities) entity->AddToDrawing(run, layer, std::nullopt);
+            for (const auto& entity : list->Entities)
+                entity->AddToDrawing(run, layer, std::nullopt);
         }
     }
     if (!oneLayerPerDxfLayer) {
@@ -42,13 +43,14 @@ bool TPCDrawing::ImportDXF(const QString& fileName, bool oneLayerPerDxfLayer, bo
     try {
         document = std::make_unique<DXF_Object>(fileName, report);
     } catch (const EOndaError& e) {
-        UIServices().MessageBox(TMsgKind::Error, QStringLiteral("DXF Read Error"), e.Message(), TMsgButtons::Ok);
+        UIServices().MessageBox(TMsgKind::Error, QStringLiteral("DXF Read Error"), e.Message(),
+                                TMsgButtons::Ok);
         return false;
     }
     const bool paintEnabled = PaintEnabled;
     PaintEnabled = false;
-    const int64_t figures =
-        ImportDxfIntoDrawing(*document, *this, oneLayerPerDxfLayer, pointsAsVertices, report ? &report->Warnings : nullptr);
+    const int64_t figures = ImportDxfIntoDrawing(*document, *this, oneLayerPerDxfLayer, pointsAsVertices,
+                                                 report ? &report->Warnings : nullptr);
     PaintEnabled = paintEnabled;
     if (report) report->Figures = figures;
     if (OnObjectInserted) OnObjectInserted(this);

@@ -205,8 +205,8 @@ public:
 
 class Arc_ : public Circle_ {
 public:
-    Arc_(const TDxfPoint& centre, double radius, double startDegrees, double endDegrees, const TDxfPoint& extrusion,
-         int32_t colour);
+    Arc_(const TDxfPoint& centre, double radius, double startDegrees, double endDegrees,
+         const TDxfPoint& extrusion, int32_t colour);
     QString ClassName() const override { return QStringLiteral("Arc_"); }
     void GrowExtents(TDxfPoint& max, TDxfPoint& min) const override;
     void AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const override;

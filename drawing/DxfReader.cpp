@@ -12,10 +12,13 @@ namespace {
 
 constexpr int MaxPolylineVertices = 8192;
 
-QString EntityError(const QString& name) { return QStringLiteral("Error reading %1 entity").arg(name); }
+QString EntityError(const QString& name) {
+    return QStringLiteral("Error reading %1 entity").arg(name);
+}
 
 QString UndefinedBlockText() {
-    return QStringLiteral("Cannot reference an undefined BLOCK\r\n\r\n(File may not have been saved with BLOCKs)\r\n");
+    return QStringLiteral(
+        "Cannot reference an undefined BLOCK\r\n\r\n(File may not have been saved with BLOCKs)\r\n");
 }
 
 TDxfPoint UnitOrZ(const TDxfPoint& v) {
@@ -26,7 +29,8 @@ TDxfPoint UnitOrZ(const TDxfPoint& v) {
 
 } // namespace
 
-DXF_read_exception::DXF_read_exception(const QString& message, int line) : EOndaError(Compose(message, line)) {}
+DXF_read_exception::DXF_read_exception(const QString& message, int line)
+    : EOndaError(Compose(message, line)) {}
 
 QString DXF_read_exception::Compose(const QString& message, int line) {
     if (line < 0) return message;
@@ -55,12 +59,14 @@ void DXF_Layer::AddEntity(std::unique_ptr<DXF_Entity> entity) {
 
 void DXF_Layer::GrowExtents(TDxfPoint& max, TDxfPoint& min) const {
     for (const auto& list : Lists)
-        for (const auto& e : list->Entities) e->GrowExtents(max, min);
+        for (const auto& e : list->Entities)
+            e->GrowExtents(max, min);
 }
 
 int DXF_Layer::EntityCount() const {
     int n = 0;
-    for (const auto& list : Lists) n += int(list->Entities.size());
+    for (const auto& list : Lists)
+        n += int(list->Entities.size());
     return n;
 }
 
@@ -114,14 +120,20 @@ bool DXF_Reader::ReadFile() {
             if (!known.contains(s.Name)) Skip(s.Name);
         if (!FText.StopReason().isEmpty() && FWarnings)
             FWarnings->append(QStringLiteral("Reading stopped early: ") + FText.StopReason());
-        if (const TDxfSectionSpan* s = FText.FindSection(QStringLiteral("HEADER"))) ReadSection(*s, &DXF_Reader::ReadHeader);
-        if (const TDxfSectionSpan* s = FText.FindSection(QStringLiteral("TABLES"))) ReadSection(*s, &DXF_Reader::ReadTables);
-        if (const TDxfSectionSpan* s = FText.FindSection(QStringLiteral("BLOCKS"))) ReadSection(*s, &DXF_Reader::ReadBlocks);
+        if (const TDxfSectionSpan* s = FText.FindSection(QStringLiteral("HEADER")))
+            ReadSection(*s, &DXF_Reader::ReadHeader);
+        if (const TDxfSectionSpan* s = FText.FindSection(QStringLiteral("TABLES")))
+            ReadSection(*s, &DXF_Reader::ReadTables);
+        if (const TDxfSectionSpan* s = FText.FindSection(QStringLiteral("BLOCKS")))
+            ReadSection(*s, &DXF_Reader::ReadBlocks);
         const TDxfSectionSpan* entities = FText.FindSection(QStringLiteral("ENTITIES"));
-        if (!entities) throw DXF_read_exception(QStringLiteral("No Entities or invalid Entities section in DXF file"), -1);
+        if (!entities)
+            throw DXF_read_exception(QStringLiteral("No Entities or invalid Entities section in DXF file"),
+                                     -1);
         ReadSection(*entities, &DXF_Reader::ReadEntitiesSection);
     } catch (const DXF_read_exception& e) {
-        UIServices().MessageBox(TMsgKind::Warning, QStringLiteral("DXF Read Error"), e.Message(), TMsgButtons::Ok);
+        UIServices().MessageBox(TMsgKind::Warning, QStringLiteral("DXF Read Error"), e.Message(),
+                                TMsgButtons::Ok);
         complete = false;
     }
     // Extents the header leaves at zero, or gives the wrong way round (an empty drawing's), are
@@ -133,7 +145,8 @@ bool DXF_Reader::ReadFile() {
             ExtMax = {-big, -big, -big};
             ExtMin = {big, big, big};
         }
-        for (const auto& layer : FLayers) layer->GrowExtents(ExtMax, ExtMin);
+        for (const auto& layer : FLayers)
+            layer->GrowExtents(ExtMax, ExtMin);
         if (ExtMin.X > ExtMax.X || ExtMin.Y > ExtMax.Y) ExtMin = ExtMax = TDxfPoint{};
     }
     return complete;
@@ -236,7 +249,8 @@ bool DXF_Reader::ReadBlocks() {
     // insert one defined further down.
     if (Entity_List* blocks = FindBlockList()) {
         try {
-            for (const auto& b : blocks->Entities) b->ResolveBlocks(*blocks);
+            for (const auto& b : blocks->Entities)
+                b->ResolveBlocks(*blocks);
         } catch (const EOndaError&) {
             throw DXF_read_exception(UndefinedBlockText(), FText.Line());
         }
@@ -258,7 +272,8 @@ bool DXF_Reader::ReadBlock() {
         if (atEnd) return true;
         if (e) {
             // By layer and by block take the colour of the entity's own layer.
-            if (layer && (e->ColourNumber == 0 || e->ColourNumber == 256)) e->SetColourIndex(layer->ColourNumber);
+            if (layer && (e->ColourNumber == 0 || e->ColourNumber == 256))
+                e->SetColourIndex(layer->ColourNumber);
             raw->Entities.push_back(std::move(e));
         }
     }
@@ -272,15 +287,16 @@ bool DXF_Reader::ReadEntitiesSection() {
         try {
             bool atEnd = false;
             DXF_Layer* layer = nullptr;
-            std::unique_ptr<DXF_Entity> e = ReadEntity(QString::fromLatin1(FText.Trimmed()), false, atEnd, layer);
+            std::unique_ptr<DXF_Entity> e =
+                ReadEntity(QString::fromLatin1(FText.Trimmed()), false, atEnd, layer);
             if (atEnd) {
                 Report();
                 return true;
             }
             if (e && layer) layer->AddEntity(std::move(e));
         } catch (const DXF_read_exception& e) {
-            if (UIServices().MessageBox(TMsgKind::Warning, QStringLiteral("DXF read error warning"), e.Message(),
-                                        TMsgButtons::OkCancel) == TMsgResult::Cancel)
+            if (UIServices().MessageBox(TMsgKind::Warning, QStringLiteral("DXF read error warning"),
+                                        e.Message(), TMsgButtons::OkCancel) == TMsgResult::Cancel)
                 throw DXF_read_exception(QStringLiteral("User aborted"), -1);
         } catch (const EOndaError& e) {
             UIServices().ShowMessage(e.Message());
@@ -293,13 +309,15 @@ bool DXF_Reader::ReadEntitiesSection() {
 std::unique_ptr<DXF_Entity> DXF_Reader::ReadEntity(const QString& name, bool inBlock, bool& atEnd,
                                                    DXF_Layer*& layer) {
     atEnd = false;
-    if (name == (inBlock ? QLatin1String("ENDBLK") : QLatin1String("ENDSEC")) || FText.Index() == FSectionEnd) {
+    if (name == (inBlock ? QLatin1String("ENDBLK") : QLatin1String("ENDSEC")) ||
+        FText.Index() == FSectionEnd) {
         atEnd = true;
         return nullptr;
     }
-    static const QStringList simple = {QStringLiteral("POINT"), QStringLiteral("TEXT"),   QStringLiteral("LINE"),
-                                       QStringLiteral("3DFACE"), QStringLiteral("SOLID"),  QStringLiteral("CIRCLE"),
-                                       QStringLiteral("ARC"),    QStringLiteral("ATTDEF"), QStringLiteral("ATTRIB")};
+    static const QStringList simple = {
+        QStringLiteral("POINT"),  QStringLiteral("TEXT"),   QStringLiteral("LINE"),
+        QStringLiteral("3DFACE"), QStringLiteral("SOLID"),  QStringLiteral("CIRCLE"),
+        QStringLiteral("ARC"),    QStringLiteral("ATTDEF"), QStringLiteral("ATTRIB")};
     const int line = FText.Line();
     bool ok = true;
     std::unique_ptr<DXF_Entity> e;
@@ -323,29 +341,86 @@ bool DXF_Reader::ReadEntityFields(abstract_entity& f) {
             FText.PushBack();
             f.Extrusion = UnitOrZ(f.Extrusion);
             return true;
-        case 1: f.Text = FText.Text(); break;
-        case 2: f.Name = FText.Text(); break;
-        case 3: f.Prompt = FText.Text(); break;
-        case 8: f.Layer = FText.Text().trimmed(); break;
-        case 10: case 11: case 12: case 13: f.P[code - 10].X = ValueAsFloat(); break;
-        case 20: case 21: case 22: case 23: f.P[code - 20].Y = ValueAsFloat(); break;
-        case 30: case 31: case 32: case 33: f.P[code - 30].Z = ValueAsFloat(); break;
-        case 38: f.Elevation = ValueAsFloat(); break;
-        case 39: f.Thickness = ValueAsFloat(); break;
-        case 40: f.Radius = ValueAsFloat(); break;
-        case 41: f.Scale.X = ValueAsFloat(); break;
-        case 42: f.Scale.Y = ValueAsFloat(); break;
-        case 43: f.Scale.Z = ValueAsFloat(); break;
-        case 50: f.Angle1 = ValueAsFloat(); break;
-        case 51: f.Angle2 = ValueAsFloat(); break;
-        case 62: f.Colour = ValueAsInteger(); break;
-        case 66: f.AttribsFollow = ValueAsInteger(); break;
-        case 70: f.Flags = ValueAsInteger(); break;
-        case 71: case 72: case 73: case 74: f.Counts[code - 71] = ValueAsInteger(); break;
-        case 210: f.Extrusion.X = ValueAsFloat(); break;
-        case 220: f.Extrusion.Y = ValueAsFloat(); break;
-        case 230: f.Extrusion.Z = ValueAsFloat(); break;
-        default: break;
+        case 1:
+            f.Text = FText.Text();
+            break;
+        case 2:
+            f.Name = FText.Text();
+            break;
+        case 3:
+            f.Prompt = FText.Text();
+            break;
+        case 8:
+            f.Layer = FText.Text().trimmed();
+            break;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            f.P[code - 10].X = ValueAsFloat();
+            break;
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+            f.P[code - 20].Y = ValueAsFloat();
+            break;
+        case 30:
+        case 31:
+        case 32:
+        case 33:
+            f.P[code - 30].Z = ValueAsFloat();
+            break;
+        case 38:
+            f.Elevation = ValueAsFloat();
+            break;
+        case 39:
+            f.Thickness = ValueAsFloat();
+            break;
+        case 40:
+            f.Radius = ValueAsFloat();
+            break;
+        case 41:
+            f.Scale.X = ValueAsFloat();
+            break;
+        case 42:
+            f.Scale.Y = ValueAsFloat();
+            break;
+        case 43:
+            f.Scale.Z = ValueAsFloat();
+            break;
+        case 50:
+            f.Angle1 = ValueAsFloat();
+            break;
+        case 51:
+            f.Angle2 = ValueAsFloat();
+            break;
+        case 62:
+            f.Colour = ValueAsInteger();
+            break;
+        case 66:
+            f.AttribsFollow = ValueAsInteger();
+            break;
+        case 70:
+            f.Flags = ValueAsInteger();
+            break;
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+            f.Counts[code - 71] = ValueAsInteger();
+            break;
+        case 210:
+            f.Extrusion.X = ValueAsFloat();
+            break;
+        case 220:
+            f.Extrusion.Y = ValueAsFloat();
+            break;
+        case 230:
+            f.Extrusion.Z = ValueAsFloat();
+            break;
+        default:
+            break;
         }
     }
     return false;
@@ -368,7 +443,8 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadSimpleEntity(const QString& name, DX
     if (name == QLatin1String("TEXT"))
         return std::make_unique<Text_>(f.P[0], f.P[1], f.Radius, f.Text, f.Counts[1], f.Extrusion, f.Colour);
     if (name == QLatin1String("LINE")) return std::make_unique<Line_>(f.P[0], f.P[1], f.Colour);
-    if (name == QLatin1String("CIRCLE")) return std::make_unique<Circle_>(f.P[0], f.Radius, f.Extrusion, f.Colour);
+    if (name == QLatin1String("CIRCLE"))
+        return std::make_unique<Circle_>(f.P[0], f.Radius, f.Extrusion, f.Colour);
     if (name == QLatin1String("ARC"))
         return std::make_unique<Arc_>(f.P[0], f.Radius, f.Angle1, f.Angle2, f.Extrusion, f.Colour);
     if (name == QLatin1String("3DFACE") || name == QLatin1String("SOLID")) {
@@ -385,8 +461,8 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadSimpleEntity(const QString& name, DX
         a->Prompt = f.Prompt;
         return a;
     }
-    return std::make_unique<Attrib_>(f.P[0], f.P[1], f.Radius, f.Counts[1], f.Flags, f.Text, f.Name, f.Extrusion,
-                                     f.Colour);
+    return std::make_unique<Attrib_>(f.P[0], f.P[1], f.Radius, f.Counts[1], f.Flags, f.Text, f.Name,
+                                     f.Extrusion, f.Colour);
 }
 
 void DXF_Reader::SkipToSeqend() {
@@ -410,8 +486,8 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadPolylineVertices(DXF_Layer*& layer, 
         if (vertices.size() >= size_t(MaxPolylineVertices)) {
             SkipToSeqend();
             ok = true;
-            throw DXF_read_exception(QStringLiteral("Polyline contained more than %1 vertices").arg(MaxPolylineVertices),
-                                     line);
+            throw DXF_read_exception(
+                QStringLiteral("Polyline contained more than %1 vertices").arg(MaxPolylineVertices), line);
         }
         vertices.push_back(p);
     };
@@ -430,7 +506,8 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadPolylineVertices(DXF_Layer*& layer, 
                 addVertex(v.P[0], line);
             } else if (v.Flags & 128) {
                 std::array<int, 4> face;
-                for (int k = 0; k < 4; ++k) face[size_t(k)] = int(std::abs(int64_t(v.Counts[k])) - 1);
+                for (int k = 0; k < 4; ++k)
+                    face[size_t(k)] = int(std::abs(int64_t(v.Counts[k])) - 1);
                 faces.push_back(face);
             } else {
                 return nullptr;
@@ -480,17 +557,19 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadInsert(DXF_Layer*& layer, bool& ok, 
             if (attribs.size() >= size_t(Insert_::MaxAttribs))
                 tooMany = true;
             else
-                attribs.push_back(std::make_unique<Attrib_>(a.P[0], a.P[1], a.Radius, a.Counts[1], a.Flags, a.Text,
-                                                            a.Name, a.Extrusion, a.Colour));
+                attribs.push_back(std::make_unique<Attrib_>(a.P[0], a.P[1], a.Radius, a.Counts[1], a.Flags,
+                                                            a.Text, a.Name, a.Extrusion, a.Colour));
         }
     }
     ok = true;
-    if (tooMany) throw EOndaError(QStringLiteral("This version only handles %1 ATTRIBs").arg(Insert_::MaxAttribs));
+    if (tooMany)
+        throw EOndaError(QStringLiteral("This version only handles %1 ATTRIBs").arg(Insert_::MaxAttribs));
     TDxfPoint scale = f.Scale;
     if (scale.X == 0) scale.X = 1;
     if (scale.Y == 0) scale.Y = 1;
     if (scale.Z == 0) scale.Z = 1;
-    auto insert = std::make_unique<Insert_>(f.P[0], f.Name, std::move(attribs), f.Colour, f.Angle1, scale, f.Extrusion);
+    auto insert =
+        std::make_unique<Insert_>(f.P[0], f.Name, std::move(attribs), f.Colour, f.Angle1, scale, f.Extrusion);
     if (resolveNow) {
         try {
             Entity_List* blocks = FindBlockList();
@@ -519,7 +598,8 @@ Entity_List* DXF_Reader::FindBlockList() {
 
 // ---- the document -------------------------------------------------------------------------------
 
-DXF_Object::DXF_Object(const QString& fileName, TDxfImportReport* report) : Name(QFileInfo(fileName).fileName()) {
+DXF_Object::DXF_Object(const QString& fileName, TDxfImportReport* report)
+    : Name(QFileInfo(fileName).fileName()) {
     TDxfText text = TDxfText::FromFile(fileName);
     Read(text, report);
 }
@@ -552,6 +632,7 @@ std::optional<TPoint> DXF_Object::ToDrawingPoint(const TDxfPoint& p, const TDxfO
 
 int DXF_Object::EntityCount() const {
     int n = 0;
-    for (const auto& l : Layers) n += l->EntityCount();
+    for (const auto& l : Layers)
+        n += l->EntityCount();
     return n;
 }

@@ -3,10 +3,10 @@
 #include "Cp1252.h"
 
 #include <QLatin1StringView>
-#include <functional>
-#include <unordered_map>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <unordered_map>
 
 namespace {
 
@@ -14,7 +14,9 @@ constexpr double Pi = std::numbers::pi;
 // How deep children and block inserts may nest.
 constexpr int MaxNesting = 32;
 
-double Length(const TDxfVec& v) { return std::sqrt(double(v.X) * v.X + double(v.Y) * v.Y + double(v.Z) * v.Z); }
+double Length(const TDxfVec& v) {
+    return std::sqrt(double(v.X) * v.X + double(v.Y) * v.Y + double(v.Z) * v.Z);
+}
 
 TDxfVec CrossV(const TDxfVec& a, const TDxfVec& b) {
     return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
@@ -28,7 +30,8 @@ TDxfVec Normalised(const TDxfVec& v) {
 
 void Axes(const TDxfVec& extrusion, TDxfVec& ax, TDxfVec& ay, TDxfVec& n) {
     n = Normalised(extrusion);
-    const TDxfVec w = (std::fabs(n.X) >= 1.0f / 64 || std::fabs(n.Y) >= 1.0f / 64) ? TDxfVec{0, 0, 1} : TDxfVec{0, 1, 0};
+    const TDxfVec w =
+        (std::fabs(n.X) >= 1.0f / 64 || std::fabs(n.Y) >= 1.0f / 64) ? TDxfVec{0, 0, 1} : TDxfVec{0, 1, 0};
     ax = Normalised(CrossV(w, n));
     ay = Normalised(CrossV(n, ax));
 }
@@ -42,8 +45,8 @@ int32_t DxfColourIndexToColour(int32_t value) {
     const int i = value % 256;
     auto rgb = [](int r, int g, int b) { return int32_t(r | (g << 8) | (b << 16)); };
     if (i < 10) {
-        static constexpr int table[10][3] = {{0, 0, 0},     {255, 0, 0},   {255, 255, 0}, {0, 255, 0},
-                                             {0, 255, 255}, {0, 0, 255},   {255, 0, 255}, {0, 0, 0},
+        static constexpr int table[10][3] = {{0, 0, 0},       {255, 0, 0},    {255, 255, 0}, {0, 255, 0},
+                                             {0, 255, 255},   {0, 0, 255},    {255, 0, 255}, {0, 0, 0},
                                              {128, 128, 128}, {192, 192, 192}};
         if (i == 0) return DxfColourNotSet;
         return rgb(table[i][0], table[i][1], table[i][2]);
@@ -52,8 +55,8 @@ int32_t DxfColourIndexToColour(int32_t value) {
         const int level = (i - 250) * 40;
         return rgb(level, level, level);
     }
-    static constexpr int ramp[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 51, 102, 204, 255, 255, 255, 255, 255, 255, 255, 255,
-                                     255, 204, 102, 51};
+    static constexpr int ramp[24] = {0,   0,   0,   0,   0,   0,   0,   0,   0,   51,  102, 204,
+                                     255, 255, 255, 255, 255, 255, 255, 255, 255, 204, 102, 51};
     const int hue = i / 10 - 1;
     const int shade = i % 10;
     const int level = 5 - shade / 2;
@@ -66,18 +69,22 @@ int32_t DxfColourIndexToColour(int32_t value) {
     return rgb(component(hue + 16), component(hue + 8), component(hue));
 }
 
-bool IsDefaultExtrusion(const TDxfVec& e) { return e.X == 0 && e.Y == 0 && e.Z == 1; }
+bool IsDefaultExtrusion(const TDxfVec& e) {
+    return e.X == 0 && e.Y == 0 && e.Z == 1;
+}
 
 TDxfVec ObjectToWorld(const TDxfVec& p, const TDxfVec& extrusion) {
     TDxfVec ax, ay, n;
     Axes(extrusion, ax, ay, n);
-    return {p.X * ax.X + p.Y * ay.X + p.Z * n.X, p.X * ax.Y + p.Y * ay.Y + p.Z * n.Y, p.X * ax.Z + p.Y * ay.Z + p.Z * n.Z};
+    return {p.X * ax.X + p.Y * ay.X + p.Z * n.X, p.X * ax.Y + p.Y * ay.Y + p.Z * n.Y,
+            p.X * ax.Z + p.Y * ay.Z + p.Z * n.Z};
 }
 
 TDxfVec WorldToObject(const TDxfVec& p, const TDxfVec& extrusion) {
     TDxfVec ax, ay, n;
     Axes(extrusion, ax, ay, n);
-    return {p.X * ax.X + p.Y * ax.Y + p.Z * ax.Z, p.X * ay.X + p.Y * ay.Y + p.Z * ay.Z, p.X * n.X + p.Y * n.Y + p.Z * n.Z};
+    return {p.X * ax.X + p.Y * ax.Y + p.Z * ax.Z, p.X * ay.X + p.Y * ay.Y + p.Z * ay.Z,
+            p.X * n.X + p.Y * n.Y + p.Z * n.Z};
 }
 
 void TDxfBox::Add(const TDxfVec& p) {
@@ -142,7 +149,8 @@ void TdiDXFEntity::Load(TdiDXFConverter& c, int depth) {
                 child->Load(c, depth + 1);
                 if (!AddEntity(child)) {
                     // A child that is not kept leaves the inserts waiting for their blocks.
-                    if (auto* insert = dynamic_cast<TdiDXFInsert*>(child.get())) std::erase(c.Pending, insert);
+                    if (auto* insert = dynamic_cast<TdiDXFInsert*>(child.get()))
+                        std::erase(c.Pending, insert);
                     child.reset();
                 }
                 if (end) break;
@@ -171,7 +179,8 @@ void TdiDXFPenEntity::ReadProperty(TdiDXFConverter& c) {
     case 62:
         if (Pen.Color >= 0) Pen.Color = DxfColourIndexToColour(c.Integer());
         break;
-    default: TdiDXFEntity::ReadProperty(c);
+    default:
+        TdiDXFEntity::ReadProperty(c);
     }
 }
 
@@ -206,7 +215,8 @@ void TdiDXFLayer::Loaded(TdiDXFConverter&) {
 
 void TdiDXFGroup::ComputeBox() {
     Box = TDxfBox();
-    for (const auto& child : Children) Box.Unite(child->GetBox());
+    for (const auto& child : Children)
+        Box.Unite(child->GetBox());
 }
 
 bool TdiDXFTable::AddEntity(std::unique_ptr<TdiDXFEntity>& child) {
@@ -230,21 +240,39 @@ bool TdiDXFBlock::AddEntity(std::unique_ptr<TdiDXFEntity>& child) {
 
 void TdiDXFBlock::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 2: Name = c.Text(); break;
-    case 10: BasePoint.X = c.Float(); break;
-    case 20: BasePoint.Y = c.Float(); break;
-    case 30: BasePoint.Z = c.Float(); break;
-    case 70: Flags = c.Integer(); break;
-    default: TdiDXFGroup::ReadProperty(c);
+    case 2:
+        Name = c.Text();
+        break;
+    case 10:
+        BasePoint.X = c.Float();
+        break;
+    case 20:
+        BasePoint.Y = c.Float();
+        break;
+    case 30:
+        BasePoint.Z = c.Float();
+        break;
+    case 70:
+        Flags = c.Integer();
+        break;
+    default:
+        TdiDXFGroup::ReadProperty(c);
     }
 }
 
 void TdiDXFCustomVertex::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 10: Point.X = c.Float(); break;
-    case 20: Point.Y = c.Float(); break;
-    case 30: Point.Z = c.Float(); break;
-    default: TdiDXFEntity::ReadProperty(c);
+    case 10:
+        Point.X = c.Float();
+        break;
+    case 20:
+        Point.Y = c.Float();
+        break;
+    case 30:
+        Point.Z = c.Float();
+        break;
+    default:
+        TdiDXFEntity::ReadProperty(c);
     }
 }
 
@@ -282,17 +310,32 @@ void TdiDXFInsert::ReadProperty(TdiDXFConverter& c) {
         TdiDXFCustomVertex::ReadProperty(c);
         Colour = Layer ? Layer->Pen.Color : 0;
         break;
-    case 41: Scale.X = c.Float(); break;
-    case 42: Scale.Y = c.Float(); break;
-    case 43: Scale.Z = c.Float(); break;
-    case 50: SetRotation(c.Double()); break;
+    case 41:
+        Scale.X = c.Float();
+        break;
+    case 42:
+        Scale.Y = c.Float();
+        break;
+    case 43:
+        Scale.Z = c.Float();
+        break;
+    case 50:
+        SetRotation(c.Double());
+        break;
     case 62:
         if (Colour >= 0) Colour = DxfColourIndexToColour(c.Integer());
         break;
-    case 210: Extrusion.X = c.Float(); break;
-    case 220: Extrusion.Y = c.Float(); break;
-    case 230: Extrusion.Z = c.Float(); break;
-    default: TdiDXFCustomVertex::ReadProperty(c);
+    case 210:
+        Extrusion.X = c.Float();
+        break;
+    case 220:
+        Extrusion.Y = c.Float();
+        break;
+    case 230:
+        Extrusion.Z = c.Float();
+        break;
+    default:
+        TdiDXFCustomVertex::ReadProperty(c);
     }
 }
 
@@ -322,12 +365,24 @@ void TdiDXFInsert::Loaded(TdiDXFConverter&) {
 void TdiDXFDimension::ReadProperty(TdiDXFConverter& c) {
     int code = c.Code();
     switch (code) {
-    case 10: case 20: case 30: return; // the definition point is not used
-    case 12: code = 10; break;
-    case 22: code = 20; break;
-    case 32: code = 30; break;
-    case 2: case 8: break;
-    default: return;
+    case 10:
+    case 20:
+    case 30:
+        return; // the definition point is not used
+    case 12:
+        code = 10;
+        break;
+    case 22:
+        code = 20;
+        break;
+    case 32:
+        code = 30;
+        break;
+    case 2:
+    case 8:
+        break;
+    default:
+        return;
     }
     c.SetCode(code);
     TdiDXFInsert::ReadProperty(c);
@@ -335,22 +390,44 @@ void TdiDXFDimension::ReadProperty(TdiDXFConverter& c) {
 
 void TdiDXFViewport::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 41: PaperHeight = c.Double(); break;
-    case 45: ViewHeight = c.Double(); break;
-    case 12: ViewCentreX = c.Double(); break;
-    case 22: ViewCentreY = c.Double(); break;
-    case 1010: ViewCentreX += c.Double(); break;
-    case 1020: ViewCentreY += c.Double(); break;
+    case 41:
+        PaperHeight = c.Double();
+        break;
+    case 45:
+        ViewHeight = c.Double();
+        break;
+    case 12:
+        ViewCentreX = c.Double();
+        break;
+    case 22:
+        ViewCentreY = c.Double();
+        break;
+    case 1010:
+        ViewCentreX += c.Double();
+        break;
+    case 1020:
+        ViewCentreY += c.Double();
+        break;
     case 1040:
         switch (ExtendedValues++) {
-        case 0: Twist = c.Double(); break;
-        case 1: ViewHeight = c.Double(); break;
-        case 2: ViewCentreX += c.Double(); break;
-        case 3: ViewCentreY += c.Double(); break;
-        default: break;
+        case 0:
+            Twist = c.Double();
+            break;
+        case 1:
+            ViewHeight = c.Double();
+            break;
+        case 2:
+            ViewCentreX += c.Double();
+            break;
+        case 3:
+            ViewCentreY += c.Double();
+            break;
+        default:
+            break;
         }
         break;
-    default: TdiDXFCustomVertex::ReadProperty(c);
+    default:
+        TdiDXFCustomVertex::ReadProperty(c);
     }
 }
 
@@ -367,7 +444,9 @@ void TdiDXFViewport::Loaded(TdiDXFConverter& c) {
 TdiDXFConverter::TdiDXFConverter() = default;
 TdiDXFConverter::~TdiDXFConverter() = default;
 
-void TdiDXFConverter::SetCode(int code) { FCode = code; }
+void TdiDXFConverter::SetCode(int code) {
+    FCode = code;
+}
 
 void TdiDXFConverter::ReadPair() {
     const TDxfText* text = FFile.Text();
@@ -381,7 +460,9 @@ void TdiDXFConverter::ReadPair() {
     }
 }
 
-QString TdiDXFConverter::Text() const { return FFile.Text() ? FFile.Text()->DecodeText(FValue) : QString(); }
+QString TdiDXFConverter::Text() const {
+    return FFile.Text() ? FFile.Text()->DecodeText(FValue) : QString();
+}
 
 double TdiDXFConverter::Double() const {
     double d = 0;
@@ -401,24 +482,42 @@ int32_t TdiDXFConverter::Integer() const {
 
 std::unique_ptr<TdiDXFEntity> TdiDXFConverter::CreateEntity(const QString& typeName) {
     std::unique_ptr<TdiDXFEntity> e;
-    if (typeName == QLatin1String("SEQEND")) e = std::make_unique<TdiDXFSeqend>();
-    else if (typeName == QLatin1String("VERTEX")) e = std::make_unique<TdiDXFVertex>();
-    else if (typeName == QLatin1String("LINE")) e = std::make_unique<TdiDXFLine>();
-    else if (typeName == QLatin1String("SOLID")) e = std::make_unique<TdiDXFSolid>();
-    else if (typeName == QLatin1String("CIRCLE")) e = std::make_unique<TdiDXFCircle>();
-    else if (typeName == QLatin1String("ARC")) e = std::make_unique<TdiDXFArc>();
-    else if (typeName == QLatin1String("ELLIPSE")) e = std::make_unique<TdiDXFEllipse>();
-    else if (typeName == QLatin1String("DIMENSION")) e = std::make_unique<TdiDXFDimension>();
-    else if (typeName == QLatin1String("LTYPE")) e = std::make_unique<TdiDXFLineType>();
-    else if (typeName == QLatin1String("LAYER")) e = std::make_unique<TdiDXFLayer>();
-    else if (typeName == QLatin1String("POLYLINE")) e = std::make_unique<TdiDXFPolyline>();
-    else if (typeName == QLatin1String("LWPOLYLINE")) e = std::make_unique<TdiDXFLWPolyline>();
-    else if (typeName == QLatin1String("SPLINE")) e = std::make_unique<TdiDXFSpline>();
-    else if (typeName == QLatin1String("INSERT")) e = std::make_unique<TdiDXFInsert>();
-    else if (typeName == QLatin1String("TEXT")) e = std::make_unique<TdiDXFText>();
-    else if (typeName == QLatin1String("MTEXT")) e = std::make_unique<TdiDXFMText>();
-    else if (typeName == QLatin1String("ATTDEF")) e = std::make_unique<TdiDXFAttdef>();
-    else if (typeName == QLatin1String("VIEWPORT")) e = std::make_unique<TdiDXFViewport>();
+    if (typeName == QLatin1String("SEQEND"))
+        e = std::make_unique<TdiDXFSeqend>();
+    else if (typeName == QLatin1String("VERTEX"))
+        e = std::make_unique<TdiDXFVertex>();
+    else if (typeName == QLatin1String("LINE"))
+        e = std::make_unique<TdiDXFLine>();
+    else if (typeName == QLatin1String("SOLID"))
+        e = std::make_unique<TdiDXFSolid>();
+    else if (typeName == QLatin1String("CIRCLE"))
+        e = std::make_unique<TdiDXFCircle>();
+    else if (typeName == QLatin1String("ARC"))
+        e = std::make_unique<TdiDXFArc>();
+    else if (typeName == QLatin1String("ELLIPSE"))
+        e = std::make_unique<TdiDXFEllipse>();
+    else if (typeName == QLatin1String("DIMENSION"))
+        e = std::make_unique<TdiDXFDimension>();
+    else if (typeName == QLatin1String("LTYPE"))
+        e = std::make_unique<TdiDXFLineType>();
+    else if (typeName == QLatin1String("LAYER"))
+        e = std::make_unique<TdiDXFLayer>();
+    else if (typeName == QLatin1String("POLYLINE"))
+        e = std::make_unique<TdiDXFPolyline>();
+    else if (typeName == QLatin1String("LWPOLYLINE"))
+        e = std::make_unique<TdiDXFLWPolyline>();
+    else if (typeName == QLatin1String("SPLINE"))
+        e = std::make_unique<TdiDXFSpline>();
+    else if (typeName == QLatin1String("INSERT"))
+        e = std::make_unique<TdiDXFInsert>();
+    else if (typeName == QLatin1String("TEXT"))
+        e = std::make_unique<TdiDXFText>();
+    else if (typeName == QLatin1String("MTEXT"))
+        e = std::make_unique<TdiDXFMText>();
+    else if (typeName == QLatin1String("ATTDEF"))
+        e = std::make_unique<TdiDXFAttdef>();
+    else if (typeName == QLatin1String("VIEWPORT"))
+        e = std::make_unique<TdiDXFViewport>();
     else {
         e = std::make_unique<TdiDXFEntity>();
         if (!FInTables && !Skipped.contains(typeName)) Skipped << typeName;
@@ -430,7 +529,8 @@ std::unique_ptr<TdiDXFEntity> TdiDXFConverter::CreateEntity(const QString& typeN
 TdiDXFLayer* TdiDXFConverter::FindLayer(const QString& name) const {
     if (!LayerTable) return nullptr;
     for (const auto& e : LayerTable->Children)
-        if (auto* l = dynamic_cast<TdiDXFLayer*>(e.get()); l && l->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (auto* l = dynamic_cast<TdiDXFLayer*>(e.get());
+            l && l->Name.compare(name, Qt::CaseInsensitive) == 0)
             return l;
     return nullptr;
 }
@@ -438,7 +538,8 @@ TdiDXFLayer* TdiDXFConverter::FindLayer(const QString& name) const {
 TdiDXFLineType* TdiDXFConverter::FindLineType(const QString& name) const {
     if (!LineTypeTable) return nullptr;
     for (const auto& e : LineTypeTable->Children)
-        if (auto* t = dynamic_cast<TdiDXFLineType*>(e.get()); t && t->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (auto* t = dynamic_cast<TdiDXFLineType*>(e.get());
+            t && t->Name.compare(name, Qt::CaseInsensitive) == 0)
             return t;
     return nullptr;
 }
@@ -502,7 +603,8 @@ void TdiDXFConverter::Load() {
         insert->PendingName.clear();
         insert->Loaded(*this);
     }
-    for (const auto& b : Blocks.Children) static_cast<TdiDXFBlock*>(b.get())->ComputeBox();
+    for (const auto& b : Blocks.Children)
+        static_cast<TdiDXFBlock*>(b.get())->ComputeBox();
     Pending.clear();
     WarnOfSelfInsertingBlocks();
     for (int i = 0; i < FFile.Entities.RecordCount(); ++i) {
@@ -569,8 +671,10 @@ void TdiDXFConverter::ViewportStep(bool atEnd) {
             break;
         }
     if (earlier < 0) {
-        if (fromEnd) list.pop_back();
-        else LastViewport = v;
+        if (fromEnd)
+            list.pop_back();
+        else
+            LastViewport = v;
         return;
     }
     // What the last viewport shows, kept before the entities after the earlier one go.

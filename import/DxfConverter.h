@@ -201,7 +201,9 @@ public:
     void ReadProperty(TdiDXFConverter& converter) override;
     TDxfBox GetBox() const override;
     void Loaded(TdiDXFConverter& converter) override;
-    TDxfVec ToWorld(const TDxfVec& p) const { return IsDefaultExtrusion(Extrusion) ? p : ObjectToWorld(p, Extrusion); }
+    TDxfVec ToWorld(const TDxfVec& p) const {
+        return IsDefaultExtrusion(Extrusion) ? p : ObjectToWorld(p, Extrusion);
+    }
 };
 
 class TdiDXFLine : public TdiDXFPenLine {
@@ -291,8 +293,15 @@ public:
 };
 
 // The style of a DXF text's font.
-enum TmvFontStyle : uint8_t { fmBold = 1, fmItalic = 2, fmUnderline = 4, fmStrikeOut = 8, fmCondensed = 16,
-                              fmUpward = 32, fmDownward = 64 };
+enum TmvFontStyle : uint8_t {
+    fmBold = 1,
+    fmItalic = 2,
+    fmUnderline = 4,
+    fmStrikeOut = 8,
+    fmCondensed = 16,
+    fmUpward = 32,
+    fmDownward = 64
+};
 
 class TmvFont {
 public:

@@ -7,7 +7,8 @@ const TDxfRecord& TDxfSection::GetRecord(int index) const {
 
 QStringList TDxfSection::RecordNames() const {
     QStringList names;
-    for (const TDxfRecord& r : FRecords) names << r.Name;
+    for (const TDxfRecord& r : FRecords)
+        names << r.Name;
     return names;
 }
 
@@ -70,11 +71,13 @@ void TDxfFile::CutHeader(const TDxfSectionSpan& span) {
     // Each variable: its code-9 name, then its pairs up to the next code 9 (code-0 pairs left out
     // by the reader of the records, which stops at them).
     int i = span.Begin;
-    while (i < span.End && FText->CodeAt(i) != 9) ++i;
+    while (i < span.End && FText->CodeAt(i) != 9)
+        ++i;
     while (i < span.End) {
         TDxfRecord r{QString::fromLatin1(FText->TrimmedAt(i)), i + 1, i + 1};
         int j = i + 1;
-        while (j < span.End && FText->CodeAt(j) != 9) ++j;
+        while (j < span.End && FText->CodeAt(j) != 9)
+            ++j;
         r.End = j;
         Header.FRecords.push_back(r);
         i = j;
@@ -89,10 +92,12 @@ void TDxfFile::CutTables(const TDxfSectionSpan& span) {
             continue;
         }
         int j = i + 1;
-        while (j < span.End && !(FText->CodeAt(j) == 0 && FText->TrimmedAt(j) == QByteArrayView("ENDTAB"))) ++j;
+        while (j < span.End && !(FText->CodeAt(j) == 0 && FText->TrimmedAt(j) == QByteArrayView("ENDTAB")))
+            ++j;
         // The table's name is its first code 2, before its first entry.
         int nameEnd = i + 1;
-        while (nameEnd < j && FText->CodeAt(nameEnd) != 0) ++nameEnd;
+        while (nameEnd < j && FText->CodeAt(nameEnd) != 0)
+            ++nameEnd;
         Tables.FRecords.push_back({NameIn(i + 1, nameEnd), i + 1, j});
         i = j + 1;
     }
@@ -110,7 +115,8 @@ void TDxfFile::CutBlocks(const TDxfSectionSpan& span) {
                                                            FText->TrimmedAt(j) == QByteArrayView("BLOCK"))))
             ++j;
         int nameEnd = i + 1;
-        while (nameEnd < j && FText->CodeAt(nameEnd) != 0) ++nameEnd;
+        while (nameEnd < j && FText->CodeAt(nameEnd) != 0)
+            ++nameEnd;
         Blocks.FRecords.push_back({NameIn(i + 1, nameEnd), i + 1, j});
         i = (j < span.End && FText->TrimmedAt(j) == QByteArrayView("BLOCK")) ? j : j + 1;
     }
@@ -118,7 +124,8 @@ void TDxfFile::CutBlocks(const TDxfSectionSpan& span) {
 
 void TDxfFile::CutEntities(const TDxfSectionSpan& span) {
     auto nextZero = [&](int from) {
-        while (from < span.End && FText->CodeAt(from) != 0) ++from;
+        while (from < span.End && FText->CodeAt(from) != 0)
+            ++from;
         return from;
     };
     int i = nextZero(span.Begin);
@@ -135,7 +142,9 @@ void TDxfFile::CutEntities(const TDxfSectionSpan& span) {
         if (withChildren) {
             // Up to the SEQEND and on to the pair that starts the next entity.
             int k = end;
-            while (k < span.End && !(FText->CodeAt(k) == 0 && FText->TrimmedAt(k) == QByteArrayView("SEQEND"))) ++k;
+            while (k < span.End &&
+                   !(FText->CodeAt(k) == 0 && FText->TrimmedAt(k) == QByteArrayView("SEQEND")))
+                ++k;
             end = k < span.End ? nextZero(k + 1) : end;
         }
         Entities.FRecords.push_back({type, i + 1, end});

@@ -23,13 +23,26 @@ double Direction(double x, double y) {
 
 void TdiDXFPenLine::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 10: Point1.X = c.Float(); break;
-    case 20: Point1.Y = c.Float(); break;
-    case 30: Point1.Z = c.Float(); break;
-    case 210: Extrusion.X = c.Float(); break;
-    case 220: Extrusion.Y = c.Float(); break;
-    case 230: Extrusion.Z = c.Float(); break;
-    default: TdiDXFPenEntity::ReadProperty(c);
+    case 10:
+        Point1.X = c.Float();
+        break;
+    case 20:
+        Point1.Y = c.Float();
+        break;
+    case 30:
+        Point1.Z = c.Float();
+        break;
+    case 210:
+        Extrusion.X = c.Float();
+        break;
+    case 220:
+        Extrusion.Y = c.Float();
+        break;
+    case 230:
+        Extrusion.Z = c.Float();
+        break;
+    default:
+        TdiDXFPenEntity::ReadProperty(c);
     }
 }
 
@@ -39,14 +52,23 @@ TDxfBox TdiDXFPenLine::GetBox() const {
     return b;
 }
 
-void TdiDXFPenLine::Loaded(TdiDXFConverter&) { Point1 = ToWorld(Point1); }
+void TdiDXFPenLine::Loaded(TdiDXFConverter&) {
+    Point1 = ToWorld(Point1);
+}
 
 void TdiDXFLine::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 11: Point2.X = c.Float(); break;
-    case 21: Point2.Y = c.Float(); break;
-    case 31: Point2.Z = c.Float(); break;
-    default: TdiDXFPenLine::ReadProperty(c);
+    case 11:
+        Point2.X = c.Float();
+        break;
+    case 21:
+        Point2.Y = c.Float();
+        break;
+    case 31:
+        Point2.Z = c.Float();
+        break;
+    default:
+        TdiDXFPenLine::ReadProperty(c);
     }
 }
 
@@ -61,20 +83,34 @@ TDxfBox TdiDXFLine::GetBox() const {
 
 void TdiDXFSolid::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 12: Point3.X = c.Float(); break;
-    case 22: Point3.Y = c.Float(); break;
-    case 32: Point3.Z = c.Float(); break;
-    case 13: Point4.X = c.Float(); break;
-    case 23: Point4.Y = c.Float(); break;
-    case 33: Point4.Z = c.Float(); break;
-    default: TdiDXFLine::ReadProperty(c);
+    case 12:
+        Point3.X = c.Float();
+        break;
+    case 22:
+        Point3.Y = c.Float();
+        break;
+    case 32:
+        Point3.Z = c.Float();
+        break;
+    case 13:
+        Point4.X = c.Float();
+        break;
+    case 23:
+        Point4.Y = c.Float();
+        break;
+    case 33:
+        Point4.Z = c.Float();
+        break;
+    default:
+        TdiDXFLine::ReadProperty(c);
     }
 }
 
 TDxfBox TdiDXFSolid::GetBox() const {
     if (Pen.Color < 0) return TDxfBox::Hidden();
     TDxfBox b;
-    for (const TDxfVec& p : {Point1, Point2, Point3, Point4}) b.Add(p);
+    for (const TDxfVec& p : {Point1, Point2, Point3, Point4})
+        b.Add(p);
     b.Widen(Width);
     return b;
 }
@@ -97,17 +133,33 @@ bool TdiDXFPolyline::AddEntity(std::unique_ptr<TdiDXFEntity>& child) {
 
 void TdiDXFPolyline::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 40: case 41: PenLine.Width = c.Double(); break;
-    case 70: Closed = c.Integer() & 1; break;
-    case 71: if (MCount == 0) MCount = c.Integer(); break;
-    case 73: MCount = c.Integer(); break;
-    case 72: if (NCount == 0) NCount = c.Integer(); break;
-    case 74: NCount = c.Integer(); break;
-    default: PenLine.ReadProperty(c);
+    case 40:
+    case 41:
+        PenLine.Width = c.Double();
+        break;
+    case 70:
+        Closed = c.Integer() & 1;
+        break;
+    case 71:
+        if (MCount == 0) MCount = c.Integer();
+        break;
+    case 73:
+        MCount = c.Integer();
+        break;
+    case 72:
+        if (NCount == 0) NCount = c.Integer();
+        break;
+    case 74:
+        NCount = c.Integer();
+        break;
+    default:
+        PenLine.ReadProperty(c);
     }
 }
 
-void TdiDXFPolyline::Loaded(TdiDXFConverter&) { Finish(); }
+void TdiDXFPolyline::Loaded(TdiDXFConverter&) {
+    Finish();
+}
 
 void TdiDXFPolyline::Finish() {
     Points.clear();
@@ -135,9 +187,11 @@ void TdiDXFPolyline::Finish() {
         }
     }
     Layer = PenLine.Layer;
-    for (TDxfVec& p : Points) p = PenLine.ToWorld(p);
+    for (TDxfVec& p : Points)
+        p = PenLine.ToWorld(p);
     Box = TDxfBox();
-    for (const TDxfVec& p : Points) Box.Add(p);
+    for (const TDxfVec& p : Points)
+        Box.Add(p);
     Box.Widen(PenLine.Width);
     FVertices.clear();
     FVertices.shrink_to_fit();
@@ -145,12 +199,23 @@ void TdiDXFPolyline::Finish() {
 
 void TdiDXFLWPolyline::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 43: PenLine.Width = c.Double(); break;
-    case 10: FVertices.push_back({{c.Float(), 0, 0}, 0}); break;
-    case 20: if (!FVertices.empty()) FVertices.back().first.Y = c.Float(); break;
-    case 30: if (!FVertices.empty()) FVertices.back().first.Z = c.Float(); break;
-    case 42: if (!FVertices.empty()) FVertices.back().second = c.Float(); break;
-    default: TdiDXFPolyline::ReadProperty(c);
+    case 43:
+        PenLine.Width = c.Double();
+        break;
+    case 10:
+        FVertices.push_back({{c.Float(), 0, 0}, 0});
+        break;
+    case 20:
+        if (!FVertices.empty()) FVertices.back().first.Y = c.Float();
+        break;
+    case 30:
+        if (!FVertices.empty()) FVertices.back().first.Z = c.Float();
+        break;
+    case 42:
+        if (!FVertices.empty()) FVertices.back().second = c.Float();
+        break;
+    default:
+        TdiDXFPolyline::ReadProperty(c);
     }
 }
 
@@ -158,14 +223,35 @@ void TdiDXFSpline::ReadProperty(TdiDXFConverter& c) {
     // Control points (10) and fit points (11); the curve runs through the fit points when the
     // spline has them.
     switch (c.Code()) {
-    case 10: FControl.push_back({{c.Float(), 0, 0}, 0}); break;
-    case 20: if (!FControl.empty()) FControl.back().first.Y = c.Float(); break;
-    case 30: if (!FControl.empty()) FControl.back().first.Z = c.Float(); break;
-    case 11: FVertices.push_back({{c.Float(), 0, 0}, 0}); break;
-    case 21: if (!FVertices.empty()) FVertices.back().first.Y = c.Float(); break;
-    case 31: if (!FVertices.empty()) FVertices.back().first.Z = c.Float(); break;
-    case 40: case 41: case 42: case 43: case 71: case 72: case 73: case 74: break;
-    default: TdiDXFPolyline::ReadProperty(c);
+    case 10:
+        FControl.push_back({{c.Float(), 0, 0}, 0});
+        break;
+    case 20:
+        if (!FControl.empty()) FControl.back().first.Y = c.Float();
+        break;
+    case 30:
+        if (!FControl.empty()) FControl.back().first.Z = c.Float();
+        break;
+    case 11:
+        FVertices.push_back({{c.Float(), 0, 0}, 0});
+        break;
+    case 21:
+        if (!FVertices.empty()) FVertices.back().first.Y = c.Float();
+        break;
+    case 31:
+        if (!FVertices.empty()) FVertices.back().first.Z = c.Float();
+        break;
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+        break;
+    default:
+        TdiDXFPolyline::ReadProperty(c);
     }
 }
 
@@ -195,17 +281,23 @@ void TdiDXFCircle::Loaded(TdiDXFConverter& c) {
         const double t = (a.Start + k * span / (n - 1)) / 180 * Pi;
         const double x = a.RadiusX * std::cos(t);
         const double y = a.RadiusY * std::sin(t);
-        FVertices.push_back({{float(centre.X + x * a.Cos - y * a.Sin), float(centre.Y + x * a.Sin + y * a.Cos), centre.Z},
-                             0});
+        FVertices.push_back(
+            {{float(centre.X + x * a.Cos - y * a.Sin), float(centre.Y + x * a.Sin + y * a.Cos), centre.Z},
+             0});
     }
     TdiDXFPolyline::Loaded(c);
 }
 
 void TdiDXFArc::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 50: StartAngle = c.Double(); break;
-    case 51: EndAngle = c.Double(); break;
-    default: TdiDXFCircle::ReadProperty(c);
+    case 50:
+        StartAngle = c.Double();
+        break;
+    case 51:
+        EndAngle = c.Double();
+        break;
+    default:
+        TdiDXFCircle::ReadProperty(c);
     }
 }
 
@@ -222,14 +314,29 @@ TDxfArcParams TdiDXFArc::GetArcParams() const {
 
 void TdiDXFEllipse::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 11: MajorAxis.X = c.Float(); break;
-    case 21: MajorAxis.Y = c.Float(); break;
-    case 31: MajorAxis.Z = c.Float(); break;
-    case 40: Ratio = c.Double(); break;
-    case 41: StartAngle = c.Double() / Pi * 180; break;
-    case 42: EndAngle = c.Double() / Pi * 180; break;
-    case 50: case 51: break;
-    default: TdiDXFArc::ReadProperty(c);
+    case 11:
+        MajorAxis.X = c.Float();
+        break;
+    case 21:
+        MajorAxis.Y = c.Float();
+        break;
+    case 31:
+        MajorAxis.Z = c.Float();
+        break;
+    case 40:
+        Ratio = c.Double();
+        break;
+    case 41:
+        StartAngle = c.Double() / Pi * 180;
+        break;
+    case 42:
+        EndAngle = c.Double() / Pi * 180;
+        break;
+    case 50:
+    case 51:
+        break;
+    default:
+        TdiDXFArc::ReadProperty(c);
     }
 }
 
@@ -287,17 +394,39 @@ TCanvasFont TmvExtFont::CanvasFont(TColor colour, int condensedWidth) const {
 
 void TdiDXFText::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 1: FRaw = c.Text(); break;
-    case 3: Prefix += c.Text(); break;
-    case 11: AlignPoint.X = c.Float(); break;
-    case 21: AlignPoint.Y = c.Float(); break;
-    case 31: AlignPoint.Z = c.Float(); break;
-    case 40: Height = c.Double(); break;
-    case 41: WidthFactor = c.Double(); break;
-    case 50: Rotation = c.Double(); break;
-    case 51: Font.SetFlag(fmItalic, c.Double() != 0); break;
-    case 72: HJust = uint8_t(c.Integer()); break;
-    case 73: VJust = uint8_t(c.Integer()); break;
+    case 1:
+        FRaw = c.Text();
+        break;
+    case 3:
+        Prefix += c.Text();
+        break;
+    case 11:
+        AlignPoint.X = c.Float();
+        break;
+    case 21:
+        AlignPoint.Y = c.Float();
+        break;
+    case 31:
+        AlignPoint.Z = c.Float();
+        break;
+    case 40:
+        Height = c.Double();
+        break;
+    case 41:
+        WidthFactor = c.Double();
+        break;
+    case 50:
+        Rotation = c.Double();
+        break;
+    case 51:
+        Font.SetFlag(fmItalic, c.Double() != 0);
+        break;
+    case 72:
+        HJust = uint8_t(c.Integer());
+        break;
+    case 73:
+        VJust = uint8_t(c.Integer());
+        break;
     case 8:
         TdiDXFCustomVertex::ReadProperty(c);
         if (Layer) Font.Color = Layer->Pen.Color;
@@ -305,7 +434,8 @@ void TdiDXFText::ReadProperty(TdiDXFConverter& c) {
     case 62:
         if (Font.Color >= 0) Font.Color = DxfColourIndexToColour(c.Integer());
         break;
-    default: TdiDXFCustomVertex::ReadProperty(c);
+    default:
+        TdiDXFCustomVertex::ReadProperty(c);
     }
 }
 
@@ -342,11 +472,31 @@ void TdiDXFText::Decode(const QString& raw) {
         }
         const QChar k = raw[i + 1];
         switch (k.unicode()) {
-        case 'P': out += QLatin1String("\r\n"); i += 2; break;
-        case 'L': Font.SetFlag(fmUnderline, true); i += 2; break;
-        case 'l': case 'O': case 'o': case 'K': case 'k': i += 2; break;
-        case '~': out += QLatin1Char(' '); i += 2; break;
-        case '\\': case '{': case '}': out += k; i += 2; break;
+        case 'P':
+            out += QLatin1String("\r\n");
+            i += 2;
+            break;
+        case 'L':
+            Font.SetFlag(fmUnderline, true);
+            i += 2;
+            break;
+        case 'l':
+        case 'O':
+        case 'o':
+        case 'K':
+        case 'k':
+            i += 2;
+            break;
+        case '~':
+            out += QLatin1Char(' ');
+            i += 2;
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            out += k;
+            i += 2;
+            break;
         case 'M':
             // "\M+n" and four hexadecimal digits: two bytes of the code page.
             if (i + 8 < n && raw[i + 2] == QLatin1Char('+')) {
@@ -367,7 +517,16 @@ void TdiDXFText::Decode(const QString& raw) {
             out += c;
             ++i;
             break;
-        case 'f': case 'F': case 'H': case 'W': case 'Q': case 'T': case 'A': case 'C': case 'c': case 'p':
+        case 'f':
+        case 'F':
+        case 'H':
+        case 'W':
+        case 'Q':
+        case 'T':
+        case 'A':
+        case 'C':
+        case 'c':
+        case 'p':
         case 'S': {
             const qsizetype semi = raw.indexOf(QLatin1Char(';'), i + 2);
             if (semi < 0) {
@@ -387,7 +546,9 @@ void TdiDXFText::Decode(const QString& raw) {
             i = semi + 1;
             break;
         }
-        default: out += c; ++i;
+        default:
+            out += c;
+            ++i;
         }
     }
     Text = DecodeDxfSpecialCharacters(out);
@@ -427,19 +588,28 @@ void TdiDXFText::Loaded(TdiDXFConverter&) {
 
 void TdiDXFMText::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
-    case 41: ReferenceWidth = c.Double(); break;
-    case 44: MinimumHeight = c.Double(); break;
-    case 71: Attachment = c.Integer(); break;
-    case 72: case 73: break;
-    default: TdiDXFText::ReadProperty(c);
+    case 41:
+        ReferenceWidth = c.Double();
+        break;
+    case 44:
+        MinimumHeight = c.Double();
+        break;
+    case 71:
+        Attachment = c.Integer();
+        break;
+    case 72:
+    case 73:
+        break;
+    default:
+        TdiDXFText::ReadProperty(c);
     }
 }
 
 void TdiDXFMText::GetAlignment(double h, double w, TDxfVec& base, double& dx, double& dy) const {
     base = Point;
-    dx = (Attachment == 2 || Attachment == 5 || Attachment == 8) ? -w / 2
+    dx = (Attachment == 2 || Attachment == 5 || Attachment == 8)   ? -w / 2
          : (Attachment == 3 || Attachment == 6 || Attachment == 9) ? -w
-                                                                    : 0;
+                                                                   : 0;
     dy = (Attachment >= 4 && Attachment <= 6) ? h / 2 : (Attachment >= 7 && Attachment <= 9) ? h : 0;
 }
 
@@ -457,7 +627,8 @@ void TdiDXFMText::Loaded(TdiDXFConverter&) {
     }
     // The widest line decides the width.
     qsizetype longest = 0;
-    for (const QString& line : Text.split(QLatin1String("\r\n"))) longest = std::max(longest, line.size());
+    for (const QString& line : Text.split(QLatin1String("\r\n")))
+        longest = std::max(longest, line.size());
     const double lines = Text.count(QLatin1String("\r\n")) + 1;
     const double w = std::max(ReferenceWidth, longest * Height * WidthFactor);
     const double h = std::max(MinimumHeight, 1.6 * Height * lines);

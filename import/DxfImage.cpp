@@ -33,7 +33,9 @@ QPoint TDxfPainter::Map(const TDxfVec& p) const {
     return QPoint(clamp(q.x()), clamp(q.y()));
 }
 
-double TDxfPainter::PixelsPerUnit() const { return std::sqrt(std::fabs(ToPixels.determinant())); }
+double TDxfPainter::PixelsPerUnit() const {
+    return std::sqrt(std::fabs(ToPixels.determinant()));
+}
 
 TColor TDxfPainter::Colour(int32_t colour) const {
     if (colour == DxfColourNotSet || colour == 0) colour = DefaultColour;
@@ -45,7 +47,8 @@ void TDxfPainter::UsePen(const TDxfPen& pen, double width) {
     TCanvasPen p;
     p.Color = Colour(pen.Color);
     p.Style = pen.Style;
-    p.Width = pen.Style == psSolid ? std::max(0, int(std::nearbyint(std::min(PixelsPerUnit() * width, 1e4)))) : 0;
+    p.Width =
+        pen.Style == psSolid ? std::max(0, int(std::nearbyint(std::min(PixelsPerUnit() * width, 1e4)))) : 0;
     Canvas.SetPen(p);
 }
 
@@ -61,7 +64,8 @@ void TDxfPainter::DrawEntity(const TdiDXFEntity& e) {
         if (!box.Valid()) return;
         QRect r;
         bool first = true;
-        for (const auto& [x, y] : {std::pair{box.X1, box.Y1}, {box.X2, box.Y1}, {box.X2, box.Y2}, {box.X1, box.Y2}}) {
+        for (const auto& [x, y] :
+             {std::pair{box.X1, box.Y1}, {box.X2, box.Y1}, {box.X2, box.Y2}, {box.X1, box.Y2}}) {
             const QPointF q = ToPixels.map(QPointF(x, y));
             if (!(std::fabs(q.x()) <= MaxPixel) || !(std::fabs(q.y()) <= MaxPixel)) return;
             const QRect pixel(QPoint(int(std::floor(q.x())), int(std::floor(q.y()))), QSize(1, 1));
@@ -96,14 +100,17 @@ void TdiDXFPolyline::Draw(TDxfPainter& p) const {
     p.UsePen(PenLine.Pen, PenLine.Width);
     QPolygon pixels;
     pixels.reserve(qsizetype(Points.size()));
-    for (const TDxfVec& v : Points) pixels << p.Map(v);
+    for (const TDxfVec& v : Points)
+        pixels << p.Map(v);
     const int64_t m = MCount;
     const int64_t n = NCount;
     if (m > 1 && n > 1 && m * n == int64_t(pixels.size())) {
-        for (int64_t i = 0; i < m; ++i) p.Canvas.Polyline(pixels.mid(qsizetype(i * n), qsizetype(n)));
+        for (int64_t i = 0; i < m; ++i)
+            p.Canvas.Polyline(pixels.mid(qsizetype(i * n), qsizetype(n)));
         for (int64_t j = 0; j < n; ++j) {
             QPolygon column;
-            for (int64_t i = 0; i < m; ++i) column << pixels[qsizetype(i * n + j)];
+            for (int64_t i = 0; i < m; ++i)
+                column << pixels[qsizetype(i * n + j)];
             p.Canvas.Polyline(column);
         }
     } else if (Closed) {
@@ -138,7 +145,8 @@ void TdiDXFInsert::Draw(TDxfPainter& p) const {
     ++p.Depth;
     for (const auto& child : Block->Children) {
         if (++p.Drawn > MaxDrawnThroughBlocks) {
-            p.Warn(QStringLiteral("The drawing places more than %1 entities through its blocks; the rest is left out")
+            p.Warn(QStringLiteral(
+                       "The drawing places more than %1 entities through its blocks; the rest is left out")
                        .arg(MaxDrawnThroughBlocks));
             break;
         }
@@ -165,7 +173,8 @@ void TdiDXFText::Draw(TDxfPainter& p) const {
     TmvExtFont font = Font;
     font.Height = std::max(1, int(std::fabs(std::nearbyint(std::min(sy * std::fabs(Height) * 1.6, 1e5)))));
     if (!FontChosen)
-        font.Width = int16_t(std::clamp(std::fabs(std::nearbyint(sx * std::fabs(Height) * 0.64 * WidthFactor)), 0.0, 30000.0));
+        font.Width = int16_t(
+            std::clamp(std::fabs(std::nearbyint(sx * std::fabs(Height) * 0.64 * WidthFactor)), 0.0, 30000.0));
     font.SetEscapement(int16_t(std::nearbyint(std::fmod(-alongPx.angle(), 360.0) * -10)));
     TColor colour = p.Colour(Font.Color);
     p.Canvas.SetFont(font.CanvasFont(colour));
@@ -259,7 +268,9 @@ int TdiDXFImage::Height() const {
     return int(std::min(std::nearbyint((ExtTop - ExtBottom) * PictureScale + 0.5), MaxPictureSide + 1));
 }
 
-bool TdiDXFImage::Empty() const { return !Extents.Valid(); }
+bool TdiDXFImage::Empty() const {
+    return !Extents.Valid();
+}
 
 void TdiDXFImage::Draw(TCanvas& canvas, int left, int top, int right, int bottom) const {
     const int w = right - left;
@@ -282,7 +293,8 @@ void TdiDXFImage::Draw(TCanvas& canvas, int left, int top, int right, int bottom
     const TCanvasFont font = canvas.Font();
     canvas.SetBrushStyle(bsClear);
     TDxfPainter painter(canvas, toPixels, FConverter->DrawEverything);
-    for (int i = 0; i < FConverter->EntityCount(); ++i) painter.DrawEntity(*FConverter->Entity(i));
+    for (int i = 0; i < FConverter->EntityCount(); ++i)
+        painter.DrawEntity(*FConverter->Entity(i));
     canvas.SetPen(pen);
     canvas.SetBrush(brush);
     canvas.SetFont(font);

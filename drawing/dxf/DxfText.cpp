@@ -9,13 +9,17 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 QByteArrayView Trim(QByteArrayView v) {
     qsizetype b = 0;
     qsizetype e = v.size();
-    while (b < e && IsBlank(v[b])) ++b;
-    while (e > b && IsBlank(v[e - 1])) --e;
+    while (b < e && IsBlank(v[b]))
+        ++b;
+    while (e > b && IsBlank(v[e - 1]))
+        --e;
     return v.sliced(b, e - b);
 }
 
@@ -32,11 +36,20 @@ QString DecoderForCodePage(const QString& codePage) {
     if (cp.startsWith(QLatin1String("ANSI_"))) {
         const int n = cp.mid(5).toInt();
         switch (n) {
-        case 1252: return QString();
-        case 932: name = QStringLiteral("Shift_JIS"); break;
-        case 936: name = QStringLiteral("GBK"); break;
-        case 949: name = QStringLiteral("EUC-KR"); break;
-        case 950: name = QStringLiteral("Big5"); break;
+        case 1252:
+            return QString();
+        case 932:
+            name = QStringLiteral("Shift_JIS");
+            break;
+        case 936:
+            name = QStringLiteral("GBK");
+            break;
+        case 949:
+            name = QStringLiteral("EUC-KR");
+            break;
+        case 950:
+            name = QStringLiteral("Big5");
+            break;
         default:
             if (n == 874 || (n >= 1250 && n <= 1258)) name = QStringLiteral("windows-%1").arg(n);
         }
@@ -57,7 +70,8 @@ TDxfText TDxfText::FromFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw EOndaError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     if (file.size() > MaxFileBytes)
-        throw EOndaError(QStringLiteral("%1 is too large for a DXF file (%2 bytes)").arg(path).arg(file.size()));
+        throw EOndaError(
+            QStringLiteral("%1 is too large for a DXF file (%2 bytes)").arg(path).arg(file.size()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EOndaError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
@@ -65,7 +79,8 @@ TDxfText TDxfText::FromFile(const QString& path) {
 }
 
 TDxfText::TDxfText(QByteArray bytes) : FBytes(std::move(bytes)) {
-    if (FBytes.size() > MaxFileBytes) throw EOndaError(QStringLiteral("The data is too large for a DXF file"));
+    if (FBytes.size() > MaxFileBytes)
+        throw EOndaError(QStringLiteral("The data is too large for a DXF file"));
     if (FBytes.startsWith("AutoCAD Binary DXF"))
         throw EOndaError(QStringLiteral("The file is a binary DXF file: only DXF text can be read"));
     if (FBytes.startsWith("\xEF\xBB\xBF")) FBytes.remove(0, 3);
@@ -90,7 +105,8 @@ void TDxfText::Split() {
         if (pos >= size) return false;
         start = pos;
         qsizetype i = pos;
-        while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
+        while (i < size && data[i] != '\r' && data[i] != '\n')
+            ++i;
         length = i - start;
         if (i < size) {
             if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
@@ -177,7 +193,9 @@ QByteArrayView TDxfText::RawAt(int index) const {
     return QByteArrayView(FBytes.constData() + e.Offset, e.Length);
 }
 
-QByteArrayView TDxfText::TrimmedAt(int index) const { return Trim(RawAt(index)); }
+QByteArrayView TDxfText::TrimmedAt(int index) const {
+    return Trim(RawAt(index));
+}
 
 bool TDxfText::Next() {
     if (FPushedBack) {
@@ -289,10 +307,14 @@ QString DecodeDxfSpecialCharacters(const QString& text) {
         if (c == QLatin1Char('%') && i + 2 < n && text[i + 1] == QLatin1Char('%')) {
             const QChar k = text[i + 2].toLower();
             QChar r;
-            if (k == QLatin1Char('c')) r = QChar(0x2300);
-            else if (k == QLatin1Char('d')) r = QChar(0x00B0);
-            else if (k == QLatin1Char('p')) r = QChar(0x00B1);
-            else if (k == QLatin1Char('%')) r = QLatin1Char('%');
+            if (k == QLatin1Char('c'))
+                r = QChar(0x2300);
+            else if (k == QLatin1Char('d'))
+                r = QChar(0x00B0);
+            else if (k == QLatin1Char('p'))
+                r = QChar(0x00B1);
+            else if (k == QLatin1Char('%'))
+                r = QLatin1Char('%');
             if (!r.isNull()) {
                 out += r;
                 i += 2;

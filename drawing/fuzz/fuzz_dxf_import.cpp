@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TDxfText text(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
         TDxfImportReport report;
         DXF_Object document(QStringLiteral("fuzz.dxf"), text, &report);
-        const int64_t figures = ImportDxfIntoDrawing(document, *drawing, size % 2 == 0, size % 3 == 0, &report.Warnings);
+        const int64_t figures =
+            ImportDxfIntoDrawing(document, *drawing, size % 2 == 0, size % 3 == 0, &report.Warnings);
         if (figures < 0) std::abort();
     } catch (const EOndaError&) {
         if (drawing->FigureCount() != 0) std::abort();

@@ -9,12 +9,14 @@
 
 class TDxfBuilder {
 public:
-    explicit TDxfBuilder(QByteArray eol = "\r\n", bool padCodes = true) : FEol(std::move(eol)), FPad(padCodes) {}
+    explicit TDxfBuilder(QByteArray eol = "\r\n", bool padCodes = true)
+        : FEol(std::move(eol)), FPad(padCodes) {}
 
     TDxfBuilder& Pair(int code, const QByteArray& value) {
         QByteArray c = QByteArray::number(code);
         if (FPad)
-            while (c.size() < 3) c.prepend(' ');
+            while (c.size() < 3)
+                c.prepend(' ');
         FBytes += c + FEol + value + FEol;
         return *this;
     }
@@ -22,7 +24,8 @@ public:
     TDxfBuilder& Pair(int code, double value) { return Pair(code, QByteArray::number(value, 'g', 12)); }
     TDxfBuilder& Pair(int code, int value) { return Pair(code, QByteArray::number(value)); }
     TDxfBuilder& Pairs(std::initializer_list<std::pair<int, const char*>> pairs) {
-        for (const auto& [code, value] : pairs) Pair(code, value);
+        for (const auto& [code, value] : pairs)
+            Pair(code, value);
         return *this;
     }
     TDxfBuilder& Section(const char* name) { return Pair(0, "SECTION").Pair(2, name); }

@@ -42,7 +42,8 @@ protected:
         std::vector<TFigure*> out;
         for (const auto& f : Drawing->Figures()) {
             if (auto* g = dynamic_cast<TFigureGrp*>(f.get()))
-                for (const auto& m : g->Members()) out.push_back(m.get());
+                for (const auto& m : g->Members())
+                    out.push_back(m.get());
             else
                 out.push_back(f.get());
         }
@@ -50,7 +51,8 @@ protected:
     }
     static std::vector<TPoint> Points(const TFigure& f) {
         std::vector<TPoint> points;
-        for (int k = 1; k <= f.PointCount; ++k) points.push_back(f.GetPoint(k));
+        for (int k = 1; k <= f.PointCount; ++k)
+            points.push_back(f.GetPoint(k));
         return points;
     }
     // An ENTITIES section around the builder's pairs, with extents (0, 0)-(100, 50).
@@ -97,7 +99,9 @@ TEST_F(DxfImport, ExtentsAreCentredOnTheWorkArea) {
     };
     for (const TCase& c : cases) {
         TDxfBuilder b;
-        b.Header("AC1009", c.MinX, c.MinY, c.MaxX, c.MaxY).Section("ENTITIES").Line("0", c.MinX, c.MinY, c.MaxX, c.MaxY);
+        b.Header("AC1009", c.MinX, c.MinY, c.MaxX, c.MaxY)
+            .Section("ENTITIES")
+            .Line("0", c.MinX, c.MinY, c.MaxX, c.MaxY);
         auto doc = Read(b.EndSection().Eof().Bytes());
         TPCDrawing drawing;
         drawing.SetWorkWidth(2100);
@@ -123,7 +127,7 @@ TEST_F(DxfImport, ArcExtents) {
         {350, 10, {1, s10, 0}, {c10, -s10, 0}},
         {370, 460, {c10, 1, 0}, {-s10, s10, 0}}, // 10 to 100 degrees
         {-90, 0, {1, 0, 0}, {0, -1, 0}},
-        {90, 0, {1, 1, 0}, {-1, -1, 0}},         // three quarters
+        {90, 0, {1, 1, 0}, {-1, -1, 0}}, // three quarters
     };
     for (const TCase& c : cases) {
         const Arc_ arc({0, 0, 0}, 1, c.Start, c.End, {0, 0, 1}, 7);
@@ -142,11 +146,13 @@ TEST_F(DxfImport, ProgressReachesTheEnd) {
     std::vector<std::pair<int, int>> calls;
     Report.Progress = [&](int position, int total) { calls.emplace_back(position, total); };
     Import(Entities([](TDxfBuilder& b) {
-        for (int i = 0; i < 5000; ++i) b.Line("0", 0, 0, i, 1);
+        for (int i = 0; i < 5000; ++i)
+            b.Line("0", 0, 0, i, 1);
     }));
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls.back().first + 2, calls.back().second); // at the ENDSEC, before the EOF pair
-    for (size_t i = 1; i < calls.size(); ++i) EXPECT_GE(calls[i].first, calls[i - 1].first);
+    for (size_t i = 1; i < calls.size(); ++i)
+        EXPECT_GE(calls[i].first, calls[i - 1].first);
 }
 
 // Extents missing from the header, or given the wrong way round, come from the entities.
@@ -157,7 +163,11 @@ TEST_F(DxfImport, MissingExtentsAreTakenFromTheEntities) {
     auto empty = Read(TDxfBuilder()
                           .Header("AC1015", 1e20, 1e20, -1e20, -1e20)
                           .Section("ENTITIES")
-                          .Pair(0, "CIRCLE").Pair(8, "0").Pair(10, 5.0).Pair(20, 5.0).Pair(40, 2.0)
+                          .Pair(0, "CIRCLE")
+                          .Pair(8, "0")
+                          .Pair(10, 5.0)
+                          .Pair(20, 5.0)
+                          .Pair(40, 2.0)
                           .EndSection()
                           .Eof()
                           .Bytes());
@@ -170,7 +180,8 @@ TEST_F(DxfImport, EntitiesBecomeTheirFigures) {
     const auto figures = Import(Entities([](TDxfBuilder& b) {
         b.Line("0", 0, 0, 10, 0, 1);
         b.Pair(0, "CIRCLE").Pair(8, "0").Pair(62, 3).Pair(10, 0.0).Pair(20, 0.0).Pair(40, 2.5);
-        b.Pair(0, "ARC").Pair(8, "0").Pair(10, 0.0).Pair(20, 0.0).Pair(40, 1.0).Pair(50, 10.0).Pair(51, 100.6);
+        b.Pair(0, "ARC").Pair(8, "0").Pair(10, 0.0).Pair(20, 0.0).Pair(40, 1.0).Pair(50, 10.0).Pair(51,
+                                                                                                    100.6);
         b.Pair(0, "TEXT").Pair(8, "0").Pair(10, 1.0).Pair(20, 2.0).Pair(40, 2.0).Pair(1, "%%c25");
         b.Pair(0, "POINT").Pair(8, "0").Pair(10, 3.0).Pair(20, 3.0);
         b.Pair(0, "3DFACE").Pair(8, "0").Pair(10, 0.0).Pair(20, 0.0).Pair(11, 1.0).Pair(21, 0.0);
@@ -209,8 +220,9 @@ TEST_F(DxfImport, EntitiesBecomeTheirFigures) {
 }
 
 TEST_F(DxfImport, PointsBecomeVerticesWhenAsked) {
-    const auto figures = Import(Entities([](TDxfBuilder& b) { b.Pair(0, "POINT").Pair(8, "0").Pair(10, 3.0).Pair(20, 3.0); }),
-                                true, true);
+    const auto figures =
+        Import(Entities([](TDxfBuilder& b) { b.Pair(0, "POINT").Pair(8, "0").Pair(10, 3.0).Pair(20, 3.0); }),
+               true, true);
     ASSERT_EQ(figures.size(), 1u);
     EXPECT_EQ(figures[0]->ClassName(), QStringLiteral("TVertex"));
     EXPECT_EQ(figures[0]->GetPoint(1), (TPoint{580, 1270}));
@@ -247,8 +259,20 @@ TEST_F(DxfImport, InsertsPlaceTheirBlocks) {
     const auto withAttribs = Import(Entities(
         [](TDxfBuilder& b) {
             b.Pair(0, "INSERT").Pair(8, "0").Pair(66, 1).Pair(2, "B").Pair(10, 50.0).Pair(20, 0.0);
-            b.Pair(0, "ATTRIB").Pair(8, "0").Pair(10, 1.0).Pair(20, 1.0).Pair(40, 2.0).Pair(1, "V1").Pair(2, "TAG");
-            b.Pair(0, "ATTRIB").Pair(8, "0").Pair(10, 1.0).Pair(20, 1.0).Pair(40, 2.0).Pair(1, "V2").Pair(2, "T2");
+            b.Pair(0, "ATTRIB")
+                .Pair(8, "0")
+                .Pair(10, 1.0)
+                .Pair(20, 1.0)
+                .Pair(40, 2.0)
+                .Pair(1, "V1")
+                .Pair(2, "TAG");
+            b.Pair(0, "ATTRIB")
+                .Pair(8, "0")
+                .Pair(10, 1.0)
+                .Pair(20, 1.0)
+                .Pair(40, 2.0)
+                .Pair(1, "V2")
+                .Pair(2, "T2");
             b.Pair(70, 1);
             b.Pair(0, "SEQEND").Pair(8, "0");
         },
@@ -258,7 +282,7 @@ TEST_F(DxfImport, InsertsPlaceTheirBlocks) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Text, QStringLiteral("V1"));
     EXPECT_EQ(text->Height, 20);
-    EXPECT_EQ(text->GetPoint(1), (TPoint{560, 1250})); // at its own place
+    EXPECT_EQ(text->GetPoint(1), (TPoint{560, 1250}));                      // at its own place
     EXPECT_EQ(withAttribs[1]->GetPoint(1), (TPoint{(49 + 55) * 10, 1240})); // base point (1, 0) at (50, 0)
 }
 
@@ -268,10 +292,13 @@ TEST_F(DxfImport, SelfInsertingBlocksStop) {
     auto selfBlock = [](int inserts) {
         TDxfBuilder b;
         b.Pair(0, "BLOCK").Pair(8, "0").Pair(2, "SELF").Pair(10, 0.0).Pair(20, 0.0).Line("0", 0, 0, 1, 0);
-        for (int i = 0; i < inserts; ++i) b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "SELF").Pair(10, 1.0).Pair(20, double(i));
+        for (int i = 0; i < inserts; ++i)
+            b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "SELF").Pair(10, 1.0).Pair(20, double(i));
         return b.Pair(0, "ENDBLK").Bytes();
     };
-    auto placing = [](TDxfBuilder& b) { b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "SELF").Pair(10, 0.0).Pair(20, 0.0); };
+    auto placing = [](TDxfBuilder& b) {
+        b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "SELF").Pair(10, 0.0).Pair(20, 0.0);
+    };
     auto figures = Import(Entities(placing, selfBlock(1).constData()));
     EXPECT_EQ(figures.size(), size_t(MaxDxfNesting)); // one line per block level
     EXPECT_EQ(Report.Warnings, QStringList{QStringLiteral("Block SELF nests deeper than 32 levels")});
@@ -281,8 +308,10 @@ TEST_F(DxfImport, SelfInsertingBlocksStop) {
     figures = Import(Entities(placing, selfBlock(2).constData()));
     EXPECT_GT(figures.size(), 1000u);
     EXPECT_LE(int64_t(figures.size()), MaxDxfExpandedEntities);
-    EXPECT_TRUE(Report.Warnings.contains(QStringLiteral("The drawing places more than %1 entities through its blocks; "
-                                                        "the rest is left out").arg(MaxDxfExpandedEntities)))
+    EXPECT_TRUE(Report.Warnings.contains(
+        QStringLiteral("The drawing places more than %1 entities through its blocks; "
+                       "the rest is left out")
+            .arg(MaxDxfExpandedEntities)))
         << Report.Warnings.join('|').toStdString();
 }
 
@@ -290,7 +319,12 @@ TEST_F(DxfImport, SelfInsertingBlocksStop) {
 // "DXFLayer" as one selected group; colours by layer.
 TEST_F(DxfImport, LayersAndGrouping) {
     auto file = [](TDxfBuilder& b) {
-        b.Section("TABLES").Pair(0, "TABLE").Pair(2, "LTYPE").Pair(0, "LTYPE").Pair(2, "CONTINUOUS").Pair(0, "ENDTAB");
+        b.Section("TABLES")
+            .Pair(0, "TABLE")
+            .Pair(2, "LTYPE")
+            .Pair(0, "LTYPE")
+            .Pair(2, "CONTINUOUS")
+            .Pair(0, "ENDTAB");
         b.Pair(0, "TABLE").Pair(2, "VPORT").Pair(0, "VPORT").Pair(2, "OTHER").Pair(0, "ENDTAB");
         b.Pair(0, "TABLE").Pair(2, "LAYER").Pair(70, 2);
         b.Pair(0, "LAYER").Pair(70, 0).Pair(62, 1).Pair(2, "RED"); // the name after the colour
@@ -307,11 +341,13 @@ TEST_F(DxfImport, LayersAndGrouping) {
     EXPECT_EQ(figures[1]->PenColor, TColor(0xFF0000)); // colour -5 as 5
     EXPECT_EQ(figures[2]->PenColor, TColor(0x000000)); // a layer missing from the table: colour 0
     QStringList layers;
-    for (const auto& l : Drawing->Layers()) layers << l->Name();
+    for (const auto& l : Drawing->Layers())
+        layers << l->Name();
     EXPECT_EQ(layers, (QStringList{"Base Layer", "RED", "OFF", "NEW", "0"}));
     EXPECT_EQ(figures[2]->Layer->Name(), QStringLiteral("NEW"));
     EXPECT_EQ(Report.Skipped, QStringList{QStringLiteral("LTYPE")});
-    for (const auto& f : Drawing->Figures()) EXPECT_NE(f->ClassName(), QStringLiteral("TFigureGrp"));
+    for (const auto& f : Drawing->Figures())
+        EXPECT_NE(f->ClassName(), QStringLiteral("TFigureGrp"));
 
     // Grouped: the selection before is cleared, the group is the selection.
     Drawing->Clear(0);
@@ -343,13 +379,21 @@ TEST_F(DxfImport, PolylinesAndMeshes) {
         for (int i = 0; i < 4; ++i)
             b.Pair(0, "VERTEX").Pair(8, "0").Pair(10, double(i & 1)).Pair(20, double(i >> 1)).Pair(70, 192);
         for (int i = 0; i < 5000; ++i) // more faces than a fixed table would hold
-            b.Pair(0, "VERTEX").Pair(8, "0").Pair(70, 128).Pair(71, 1).Pair(72, -2).Pair(73, 4).Pair(74, i == 0 ? 9 : 0);
+            b.Pair(0, "VERTEX")
+                .Pair(8, "0")
+                .Pair(70, 128)
+                .Pair(71, 1)
+                .Pair(72, -2)
+                .Pair(73, 4)
+                .Pair(74, i == 0 ? 9 : 0);
         b.Pair(0, "SEQEND");
     }));
     ASSERT_EQ(figures.size(), 5u + 5000u);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(figures[size_t(i)]->PointCount, 3);
-    for (int i = 2; i < 5; ++i) EXPECT_EQ(figures[size_t(i)]->PointCount, 2);
-    EXPECT_EQ(figures[5]->PointCount, 3);  // index 9 beyond the vertices ends the face
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(figures[size_t(i)]->PointCount, 3);
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(figures[size_t(i)]->PointCount, 2);
+    EXPECT_EQ(figures[5]->PointCount, 3); // index 9 beyond the vertices ends the face
     EXPECT_EQ(figures[6]->ClassName(), QStringLiteral("TPolyline"));
     EXPECT_TRUE(UI.Requests().isEmpty());
 }
@@ -357,7 +401,8 @@ TEST_F(DxfImport, PolylinesAndMeshes) {
 TEST_F(DxfImport, ThePolylineVertexLimitWarnsAndReadingGoesOn) {
     auto polyline = [](TDxfBuilder& b, int count) {
         b.Pair(0, "POLYLINE").Pair(8, "0").Pair(66, 1).Pair(70, 0);
-        for (int i = 0; i < count; ++i) b.Pair(0, "VERTEX").Pair(8, "0").Pair(10, double(i % 100)).Pair(20, double(i / 100));
+        for (int i = 0; i < count; ++i)
+            b.Pair(0, "VERTEX").Pair(8, "0").Pair(10, double(i % 100)).Pair(20, double(i / 100));
         b.Pair(0, "SEQEND");
     };
     auto figures = Import(Entities([&](TDxfBuilder& b) {
@@ -367,8 +412,9 @@ TEST_F(DxfImport, ThePolylineVertexLimitWarnsAndReadingGoesOn) {
     }));
     ASSERT_EQ(UI.Requests().size(), 1);
     EXPECT_EQ(UI.Requests()[0].Caption, QStringLiteral("DXF read error warning"));
-    EXPECT_TRUE(UI.Requests()[0].Text.startsWith(QStringLiteral("Polyline contained more than 8192 vertices\r\n"
-                                                                 "Error occured at or near line number ")));
+    EXPECT_TRUE(
+        UI.Requests()[0].Text.startsWith(QStringLiteral("Polyline contained more than 8192 vertices\r\n"
+                                                        "Error occured at or near line number ")));
     ASSERT_EQ(figures.size(), 2u);
     EXPECT_EQ(figures[0]->PointCount, 8192);
     EXPECT_EQ(figures[1]->ClassName(), QStringLiteral("TLine"));
@@ -377,23 +423,27 @@ TEST_F(DxfImport, ThePolylineVertexLimitWarnsAndReadingGoesOn) {
 // Read errors inside the entities: OK goes on, Cancel ends the reading and keeps what was read;
 // 17 attributes drop the insert with a plain message.
 TEST_F(DxfImport, ReadErrorsAskAndCancelEnds) {
-    const QByteArray bytes = Entities([](TDxfBuilder& b) {
-        b.Line("0", 0, 0, 1, 1);
-        b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "MISSING").Pair(10, 0.0).Pair(20, 0.0);
-        b.Pair(0, "LINE").Pair(8, "0").Pair(10, "x1.5");
-        b.Line("0", 0, 0, 2, 2);
-        b.Pair(0, "INSERT").Pair(8, "0").Pair(66, 1).Pair(2, "B").Pair(10, 0.0).Pair(20, 0.0);
-        for (int i = 0; i < 17; ++i) b.Pair(0, "ATTRIB").Pair(8, "0").Pair(1, "v").Pair(2, "t");
-        b.Pair(0, "SEQEND");
-        b.Line("0", 0, 0, 3, 3);
-    }, BlockOfLine("B"));
+    const QByteArray bytes = Entities(
+        [](TDxfBuilder& b) {
+            b.Line("0", 0, 0, 1, 1);
+            b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "MISSING").Pair(10, 0.0).Pair(20, 0.0);
+            b.Pair(0, "LINE").Pair(8, "0").Pair(10, "x1.5");
+            b.Line("0", 0, 0, 2, 2);
+            b.Pair(0, "INSERT").Pair(8, "0").Pair(66, 1).Pair(2, "B").Pair(10, 0.0).Pair(20, 0.0);
+            for (int i = 0; i < 17; ++i)
+                b.Pair(0, "ATTRIB").Pair(8, "0").Pair(1, "v").Pair(2, "t");
+            b.Pair(0, "SEQEND");
+            b.Line("0", 0, 0, 3, 3);
+        },
+        BlockOfLine("B"));
     bool ok = false;
     auto figures = Import(bytes, true, false, &ok);
     EXPECT_TRUE(ok);
     ASSERT_EQ(UI.Requests().size(), 3);
-    EXPECT_TRUE(UI.Requests()[0].Text.startsWith(QStringLiteral("Cannot reference an undefined BLOCK\r\n\r\n"
-                                                                 "(File may not have been saved with BLOCKs)\r\n\r\n"
-                                                                 "Error occured at or near line number ")));
+    EXPECT_TRUE(
+        UI.Requests()[0].Text.startsWith(QStringLiteral("Cannot reference an undefined BLOCK\r\n\r\n"
+                                                        "(File may not have been saved with BLOCKs)\r\n\r\n"
+                                                        "Error occured at or near line number ")));
     EXPECT_EQ(UI.Requests()[0].Buttons, TMsgButtons::OkCancel);
     EXPECT_TRUE(UI.Requests()[1].Text.startsWith(QStringLiteral("Invalid Floating point conversion\r\n")));
     EXPECT_EQ(UI.Requests()[2].Kind, TUIRequest::TKind::ShowMessage);
@@ -445,7 +495,12 @@ TEST_F(DxfImport, FilesOfLaterVersionsRead) {
     TDxfBuilder b("\n", false);
     b.Section("CLASSES").Pair(0, "CLASS").Pair(1, "ACDBDICTIONARYWDFLT").EndSection();
     b.Section("ENTITIES");
-    b.Pair(0, "LINE").Pair(5, "2F").Pair(330, "1F").Pair(100, "AcDbEntity").Pair(8, "0").Pair(100, "AcDbLine");
+    b.Pair(0, "LINE")
+        .Pair(5, "2F")
+        .Pair(330, "1F")
+        .Pair(100, "AcDbEntity")
+        .Pair(8, "0")
+        .Pair(100, "AcDbLine");
     b.Pair(10, 0.0).Pair(20, 0.0).Pair(30, 0.0).Pair(11, 4.0).Pair(21, 0.0).Pair(31, 0.0);
     b.Pair(0, "LWPOLYLINE").Pair(8, "0").Pair(90, 2).Pair(10, 0.0).Pair(20, 0.0).Pair(10, 1.0).Pair(20, 1.0);
     b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "*D1").Pair(10, 0.0).Pair(20, 0.0);

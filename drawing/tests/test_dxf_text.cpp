@@ -9,12 +9,7 @@
 namespace {
 
 QByteArray SmallFile(const QByteArray& eol, bool pad) {
-    return TDxfBuilder(eol, pad)
-        .Section("ENTITIES")
-        .Line("0", 1.5, 2, 3, 4)
-        .EndSection()
-        .Eof()
-        .Bytes();
+    return TDxfBuilder(eol, pad).Section("ENTITIES").Line("0", 1.5, 2, 3, 4).EndSection().Eof().Bytes();
 }
 
 struct TPairDump {
@@ -125,9 +120,9 @@ TEST(DxfText, NumbersUseAPointWhateverTheLocale) {
         double Value;
     };
     const TCase cases[] = {
-        {"1.5", true, 1.5},    {" -2.25 ", true, -2.25}, {"+3", true, 3},   {"1E+02", true, 100},
-        {"1,5", false, 0},     {"", false, 0},           {"abc", false, 0}, {"nan", false, 0},
-        {"1e400", false, 0},   {"12 3", false, 0},
+        {"1.5", true, 1.5},  {" -2.25 ", true, -2.25}, {"+3", true, 3},   {"1E+02", true, 100},
+        {"1,5", false, 0},   {"", false, 0},           {"abc", false, 0}, {"nan", false, 0},
+        {"1e400", false, 0}, {"12 3", false, 0},
     };
     for (const TCase& c : cases) {
         double d = -99;
@@ -214,10 +209,20 @@ TEST(DxfText, TextsDecodeByVersionAndCodePage) {
     };
     const TCase cases[] = {
         {"2007 UTF-8", file("AC1021", "ANSI_1252", expected.toUtf8()), "UTF-8"},
-        {"2000 cp1252", file("AC1015", "ANSI_1252", QByteArray("Caff\xE8 \x80 5 \xB0" "C \\U+2300")), "windows-1252"},
-        {"R12 without code page", file("AC1009", nullptr, QByteArray("Caff\xE8 \x80 5 \xB0" "C \\U+2300")),
+        {"2000 cp1252",
+         file("AC1015", "ANSI_1252",
+              QByteArray("Caff\xE8 \x80 5 \xB0"
+                         "C \\U+2300")),
          "windows-1252"},
-        {"2018 UTF-8 with escape", file("AC1032", nullptr, QByteArray("Caff\\U+00E8 \xE2\x82\xAC 5 \xC2\xB0" "C \\u+2300")),
+        {"R12 without code page",
+         file("AC1009", nullptr,
+              QByteArray("Caff\xE8 \x80 5 \xB0"
+                         "C \\U+2300")),
+         "windows-1252"},
+        {"2018 UTF-8 with escape",
+         file("AC1032", nullptr,
+              QByteArray("Caff\\U+00E8 \xE2\x82\xAC 5 \xC2\xB0"
+                         "C \\u+2300")),
          "UTF-8"},
     };
     for (const TCase& c : cases) {
@@ -234,5 +239,6 @@ TEST(DxfText, TextsDecodeByVersionAndCodePage) {
         EXPECT_EQ(text.TextAt(text.FindSection(QStringLiteral("ENTITIES"))->Begin + 1),
                   QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442"));
     }
-    EXPECT_EQ(TDxfText::ResolveUnicodeEscapes(QStringLiteral("a\\U+00B1b\\U+12\\P")), QStringLiteral("a\u00B1b\\U+12\\P"));
+    EXPECT_EQ(TDxfText::ResolveUnicodeEscapes(QStringLiteral("a\\U+00B1b\\U+12\\P")),
+              QStringLiteral("a\u00B1b\\U+12\\P"));
 }

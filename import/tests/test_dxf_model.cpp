@@ -40,10 +40,11 @@ TEST(DxfModel, ColourIndexes) {
         int32_t Colour;
     };
     const TCase cases[] = {
-        {1, 0x0000FF},   {10, 0x0000FF}, {11, 0x6666FF}, {250, 0x000000}, {0, DxfColourNotSet},
+        {1, 0x0000FF},   {10, 0x0000FF}, {11, 0x6666FF}, {250, 0x000000},     {0, DxfColourNotSet},
         {255, 0xC8C8C8}, {5, 0xFF0000},  {-3, -3},       {256 + 1, 0x0000FF},
     };
-    for (const TCase& c : cases) EXPECT_EQ(DxfColourIndexToColour(c.Index), c.Colour) << c.Index;
+    for (const TCase& c : cases)
+        EXPECT_EQ(DxfColourIndexToColour(c.Index), c.Colour) << c.Index;
 }
 
 TEST(DxfModel, LayersAndColourOrder) {
@@ -66,11 +67,23 @@ TEST(DxfModel, LayersAndColourOrder) {
 TEST(DxfModel, InsertsFindBlocksReadAfterThemAndDimensionsTheirPoint) {
     TDxfBuilder b;
     b.Section("ENTITIES");
-    b.Pair(0, "DIMENSION").Pair(8, "0").Pair(2, "*D1").Pair(10, 50.0).Pair(20, 50.0).Pair(12, 5.0).Pair(22, 6.0);
+    b.Pair(0, "DIMENSION")
+        .Pair(8, "0")
+        .Pair(2, "*D1")
+        .Pair(10, 50.0)
+        .Pair(20, 50.0)
+        .Pair(12, 5.0)
+        .Pair(22, 6.0);
     b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "B").Pair(10, 100.0).Pair(20, 0.0).Pair(50, 90.0);
     b.EndSection();
     b.Section("BLOCKS").Pair(0, "BLOCK").Pair(2, "B").Pair(10, 0.0).Pair(20, 0.0).Line("0", 0, 0, 10, 0);
-    b.Pair(0, "ENDBLK").Pair(0, "BLOCK").Pair(2, "*D1").Line("0", 0, 0, 1, 1).Pair(0, "ENDBLK").EndSection().Eof();
+    b.Pair(0, "ENDBLK")
+        .Pair(0, "BLOCK")
+        .Pair(2, "*D1")
+        .Line("0", 0, 0, 1, 1)
+        .Pair(0, "ENDBLK")
+        .EndSection()
+        .Eof();
     TdiDXFConverter c;
     c.LoadFromBytes(b.Bytes());
     ASSERT_EQ(c.EntityCount(), 2);
@@ -91,16 +104,40 @@ TEST(DxfModel, InsertsFindBlocksReadAfterThemAndDimensionsTheirPoint) {
 TEST(DxfModel, CurvesBecomeVertices) {
     auto c = Load([](TDxfBuilder& b) {
         b.Pair(0, "POLYLINE").Pair(8, "0").Pair(66, 1);
-        b.Pair(0, "VERTEX").Pair(10, 0.0).Pair(20, 0.0).Pair(42, 1.0).Pair(0, "VERTEX").Pair(10, 2.0).Pair(20, 0.0);
+        b.Pair(0, "VERTEX")
+            .Pair(10, 0.0)
+            .Pair(20, 0.0)
+            .Pair(42, 1.0)
+            .Pair(0, "VERTEX")
+            .Pair(10, 2.0)
+            .Pair(20, 0.0);
         b.Pair(0, "SEQEND");
         b.Pair(0, "ARC").Pair(10, 0.0).Pair(20, 0.0).Pair(40, 1.0).Pair(50, 350.0).Pair(51, 10.0);
-        b.Pair(0, "ELLIPSE").Pair(10, 0.0).Pair(20, 0.0).Pair(11, 2.0).Pair(21, 0.0).Pair(40, 0.5).Pair(41, 0.0);
+        b.Pair(0, "ELLIPSE")
+            .Pair(10, 0.0)
+            .Pair(20, 0.0)
+            .Pair(11, 2.0)
+            .Pair(21, 0.0)
+            .Pair(40, 0.5)
+            .Pair(41, 0.0);
         b.Pair(42, 6.283185307179586);
         b.Pair(0, "CIRCLE").Pair(10, 0.0).Pair(20, 0.0).Pair(40, 1.0);
         // Closed, with a bulge on its last vertex: the closing segment is an arc.
-        b.Pair(0, "LWPOLYLINE").Pair(70, 1).Pair(10, 0.0).Pair(20, 0.0).Pair(10, 2.0).Pair(20, 0.0).Pair(42, 0.0);
+        b.Pair(0, "LWPOLYLINE")
+            .Pair(70, 1)
+            .Pair(10, 0.0)
+            .Pair(20, 0.0)
+            .Pair(10, 2.0)
+            .Pair(20, 0.0)
+            .Pair(42, 0.0);
         b.Pair(10, 2.0).Pair(20, 2.0).Pair(42, 1.0);
-        b.Pair(0, "SPLINE").Pair(10, 0.0).Pair(20, 0.0).Pair(10, 5.0).Pair(20, 5.0).Pair(10, 9.0).Pair(20, 0.0);
+        b.Pair(0, "SPLINE")
+            .Pair(10, 0.0)
+            .Pair(20, 0.0)
+            .Pair(10, 5.0)
+            .Pair(20, 5.0)
+            .Pair(10, 9.0)
+            .Pair(20, 0.0);
         b.Pair(11, 0.0).Pair(21, 0.0).Pair(11, 9.0).Pair(21, 0.0);
     });
     const auto& poly = EntityAs<TdiDXFPolyline>(*c, 0);
@@ -123,9 +160,24 @@ TEST(DxfModel, CurvesBecomeVertices) {
 TEST(DxfModel, TextsDecodeAndAlign) {
     auto c = Load([](TDxfBuilder& b) {
         b.Pair(0, "TEXT").Pair(10, 5.0).Pair(20, 5.0).Pair(40, 2.0).Pair(1, "%%c25").Pair(72, 1).Pair(73, 2);
-        b.Pair(0, "MTEXT").Pair(10, 0.0).Pair(20, 0.0).Pair(40, 1.0).Pair(1, "{\\fArial|b1|i0|c0|p34;Title}\\Pline 2");
-        b.Pair(0, "TEXT").Pair(10, 0.0).Pair(20, 0.0).Pair(40, 1.0).Pair(1, "%%d %%p \\M+2A4A1\\L").Pair(62, 2);
-        b.Pair(0, "ATTDEF").Pair(10, 0.0).Pair(20, 0.0).Pair(40, 1.0).Pair(1, "default").Pair(3, "prompt").Pair(2, "TAG");
+        b.Pair(0, "MTEXT")
+            .Pair(10, 0.0)
+            .Pair(20, 0.0)
+            .Pair(40, 1.0)
+            .Pair(1, "{\\fArial|b1|i0|c0|p34;Title}\\Pline 2");
+        b.Pair(0, "TEXT")
+            .Pair(10, 0.0)
+            .Pair(20, 0.0)
+            .Pair(40, 1.0)
+            .Pair(1, "%%d %%p \\M+2A4A1\\L")
+            .Pair(62, 2);
+        b.Pair(0, "ATTDEF")
+            .Pair(10, 0.0)
+            .Pair(20, 0.0)
+            .Pair(40, 1.0)
+            .Pair(1, "default")
+            .Pair(3, "prompt")
+            .Pair(2, "TAG");
     });
     const auto& text = EntityAs<TdiDXFText>(*c, 0);
     EXPECT_EQ(text.Text, QStringLiteral("\u230025"));
@@ -169,7 +221,8 @@ TEST(DxfModel, FontsKeepTheirValues) {
 
 TEST(DxfModel, ChildrenNestOnlySoDeep) {
     auto c = Load([](TDxfBuilder& b) {
-        for (int i = 0; i < 200; ++i) b.Pair(0, "INSERT").Pair(66, 1);
+        for (int i = 0; i < 200; ++i)
+            b.Pair(0, "INSERT").Pair(66, 1);
         b.Pair(0, "SEQEND");
     });
     EXPECT_EQ(c->EntityCount(), 1);

@@ -22,7 +22,8 @@ QByteArray Fixture(const char* name) {
     return f.readAll();
 }
 
-QByteArray Lines(const std::function<void(TDxfBuilder&)>& entities, const std::function<void(TDxfBuilder&)>& before = {}) {
+QByteArray Lines(const std::function<void(TDxfBuilder&)>& entities,
+                 const std::function<void(TDxfBuilder&)>& before = {}) {
     TDxfBuilder b;
     if (before) before(b);
     b.Section("ENTITIES");
@@ -43,7 +44,8 @@ protected:
     static int CountColour(const QImage& image, QRgb colour) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
         return n;
     }
 };
@@ -109,7 +111,13 @@ TEST_F(DxfPicture, ColoursLayersAndBlocks) {
     image.LoadFromBytes(Lines(
         [](TDxfBuilder& b) {
             b.Pair(0, "INSERT").Pair(8, "0").Pair(62, 3).Pair(2, "B").Pair(10, 0.0).Pair(20, 0.0);
-            b.Pair(0, "SOLID").Pair(8, "OFF").Pair(62, 1).Pair(10, 0.0).Pair(20, 20.0).Pair(11, 10.0).Pair(21, 20.0);
+            b.Pair(0, "SOLID")
+                .Pair(8, "OFF")
+                .Pair(62, 1)
+                .Pair(10, 0.0)
+                .Pair(20, 20.0)
+                .Pair(11, 10.0)
+                .Pair(21, 20.0);
             b.Pair(12, 0.0).Pair(22, 30.0).Pair(13, 10.0).Pair(23, 30.0);
         },
         tables));
@@ -120,7 +128,8 @@ TEST_F(DxfPicture, ColoursLayersAndBlocks) {
     // nesting limit.
     const auto m = image.ToMetafile(100000);
     EXPECT_GT(m->Records().size(), 10u);
-    EXPECT_EQ(image.Converter()->Warnings, QStringList{QStringLiteral("Block B inserts itself; it is drawn 32 levels deep")});
+    EXPECT_EQ(image.Converter()->Warnings,
+              QStringList{QStringLiteral("Block B inserts itself; it is drawn 32 levels deep")});
 }
 
 // Our fixtures: R12 and the later layout (CLASSES, OBJECTS, handles, LWPOLYLINE, MTEXT,
@@ -129,8 +138,8 @@ TEST_F(DxfPicture, ColoursLayersAndBlocks) {
 TEST_F(DxfPicture, FixturesOpenBothWays) {
     struct TCase {
         const char* File;
-        int Figures;   // the drawing's import
-        int Entities;  // the picture's
+        int Figures;  // the drawing's import
+        int Entities; // the picture's
         const char* Skipped;
     };
     const TCase cases[] = {

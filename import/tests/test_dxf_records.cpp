@@ -8,12 +8,15 @@
 
 namespace {
 
-QStringList Names(const TDxfSection& s) { return s.RecordNames(); }
+QStringList Names(const TDxfSection& s) {
+    return s.RecordNames();
+}
 
 // The codes of a record's pairs.
 QList<int> Codes(const TDxfFile& f, const TDxfRecord& r) {
     QList<int> codes;
-    for (int i = r.Begin; i < r.End; ++i) codes << f.Text()->CodeAt(i);
+    for (int i = r.Begin; i < r.End; ++i)
+        codes << f.Text()->CodeAt(i);
     return codes;
 }
 
@@ -21,13 +24,31 @@ QList<int> Codes(const TDxfFile& f, const TDxfRecord& r) {
 
 TEST(DxfRecords, SectionsAreCutIntoRecords) {
     TDxfBuilder b("\n", false);
-    b.Section("HEADER").Pair(9, "$ACADVER").Pair(1, "AC1009").Pair(9, "$EXTMIN").Pair(10, 0.0).Pair(20, 0.0).EndSection();
-    b.Section("TABLES").Pair(0, "TABLE").Pair(2, "LAYER").Pair(70, 1).Pair(0, "LAYER").Pair(2, "A").Pair(0, "ENDTAB");
+    b.Section("HEADER")
+        .Pair(9, "$ACADVER")
+        .Pair(1, "AC1009")
+        .Pair(9, "$EXTMIN")
+        .Pair(10, 0.0)
+        .Pair(20, 0.0)
+        .EndSection();
+    b.Section("TABLES")
+        .Pair(0, "TABLE")
+        .Pair(2, "LAYER")
+        .Pair(70, 1)
+        .Pair(0, "LAYER")
+        .Pair(2, "A")
+        .Pair(0, "ENDTAB");
     b.Pair(0, "TABLE").Pair(70, 0).Pair(0, "ENDTAB").EndSection();
     b.Section("BLOCKS").Pair(0, "BLOCK").Pair(8, "0").Pair(2, "B1").Pair(10, 0.0).Line("0", 0, 0, 1, 1);
     b.Pair(0, "ENDBLK").Pair(0, "BLOCK").Pair(8, "0").Pair(0, "ENDBLK").EndSection();
     b.Section("entities");
-    b.Pair(0, "POLYLINE").Pair(8, "0").Pair(66, 1).Pair(0, "VERTEX").Pair(10, 1.0).Pair(0, "VERTEX").Pair(10, 2.0);
+    b.Pair(0, "POLYLINE")
+        .Pair(8, "0")
+        .Pair(66, 1)
+        .Pair(0, "VERTEX")
+        .Pair(10, 1.0)
+        .Pair(0, "VERTEX")
+        .Pair(10, 2.0);
     b.Pair(0, "SEQEND").Pair(8, "0");
     b.Pair(0, "INSERT").Pair(66, 1).Pair(2, "B1").Pair(0, "ATTRIB").Pair(1, "v").Pair(0, "SEQEND");
     b.Pair(0, "INSERT").Pair(2, "B1").Pair(0, "LINE").Pair(8, "0");

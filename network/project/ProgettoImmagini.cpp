@@ -7,6 +7,7 @@
 std::unique_ptr<TMetafile> TProgetto::LoadDXFPicture(const QString& fileName) const {
     constexpr int longerSide = 500000; // hundredths of a millimetre
     TDxfPictureLoader* loader = FHost ? FHost->DxfPictureLoader() : nullptr;
-    if (!loader) throw EOndaError(QStringLiteral("DXF pictures cannot be loaded: no DXF picture loader is installed"));
+    if (!loader)
+        throw EOndaError(QStringLiteral("DXF pictures cannot be loaded: no DXF picture loader is installed"));
     return loader->LoadDxfAsMetafile(fileName, longerSide);
 }

@@ -32,9 +32,11 @@ const char* const Usage = "dump FILE.dxf | import FILE.dxf OUT.pwd [--layers] [-
 class TToolUIServices : public TUIServices {
 public:
     explicit TToolUIServices(QTextStream& err) : FErr(err) {}
-    TMsgResult MessageBox(TMsgKind, const QString& caption, const QString& text, TMsgButtons buttons) override {
+    TMsgResult MessageBox(TMsgKind, const QString& caption, const QString& text,
+                          TMsgButtons buttons) override {
         FErr << caption << ": " << QString(text).replace(QLatin1String("\r\n"), QLatin1String(" ")) << '\n';
-        return buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel ? TMsgResult::Yes : TMsgResult::Ok;
+        return buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel ? TMsgResult::Yes
+                                                                                    : TMsgResult::Ok;
     }
     void ShowMessage(const QString& text) override { FErr << text << '\n'; }
     bool InputBox(const QString&, const QString&, QString&) override { return false; }
@@ -49,12 +51,13 @@ int Dump(const QString& path, QTextStream& out) {
     file.LoadFromFile(path);
     const TDxfText& text = *file.Text();
     out << "version " << (text.Version().isEmpty() ? QStringLiteral("(none)") : text.Version()) << '\n';
-    out << "code page " << (text.CodePage().isEmpty() ? QStringLiteral("(none)") : text.CodePage()) << ", texts read as "
-        << text.EncodingName() << '\n';
+    out << "code page " << (text.CodePage().isEmpty() ? QStringLiteral("(none)") : text.CodePage())
+        << ", texts read as " << text.EncodingName() << '\n';
     out << "lines " << text.LineCount() << ", pairs " << text.PairCount() << '\n';
     if (!text.StopReason().isEmpty()) out << "reading stopped: " << text.StopReason() << '\n';
     out << "sections";
-    for (const TDxfSectionSpan& s : text.Sections()) out << ' ' << s.Name << " (" << s.End - s.Begin << " pairs)";
+    for (const TDxfSectionSpan& s : text.Sections())
+        out << ' ' << s.Name << " (" << s.End - s.Begin << " pairs)";
     out << '\n';
     // Layers as the LAYER table names them.
     for (int i = 0; i < file.Tables.RecordCount(); ++i) {
@@ -64,7 +67,9 @@ int Dump(const QString& path, QTextStream& out) {
         QString name;
         QString colour;
         auto flush = [&] {
-            if (!name.isNull()) layers << QStringLiteral("%1 (%2)").arg(name, colour.isEmpty() ? QStringLiteral("-") : colour);
+            if (!name.isNull())
+                layers << QStringLiteral("%1 (%2)").arg(name,
+                                                        colour.isEmpty() ? QStringLiteral("-") : colour);
             name = QString();
             colour.clear();
         };
@@ -85,21 +90,25 @@ int Dump(const QString& path, QTextStream& out) {
     for (int i = 0; i < file.Blocks.RecordCount(); ++i) {
         const TDxfRecord& r = file.Blocks.GetRecord(i);
         int entities = 0;
-        for (int k = r.Begin; k < r.End; ++k) entities += text.CodeAt(k) == 0;
+        for (int k = r.Begin; k < r.End; ++k)
+            entities += text.CodeAt(k) == 0;
         out << (i ? ", " : ": ") << r.Name << " (" << entities << ")";
     }
     out << '\n';
     std::map<QString, int> counts;
-    for (int i = 0; i < file.Entities.RecordCount(); ++i) ++counts[file.Entities.GetRecord(i).Name];
+    for (int i = 0; i < file.Entities.RecordCount(); ++i)
+        ++counts[file.Entities.GetRecord(i).Name];
     out << "entities " << file.Entities.RecordCount() << '\n';
-    for (const auto& [type, n] : counts) out << "  " << type << ' ' << n << '\n';
+    for (const auto& [type, n] : counts)
+        out << "  " << type << ' ' << n << '\n';
     return 0;
 }
 
 void CountFigures(const TFigure& f, std::map<QString, int>& counts) {
     ++counts[f.ClassName()];
     if (auto* g = dynamic_cast<const TFigureGrp*>(&f))
-        for (const auto& m : g->Members()) CountFigures(*m, counts);
+        for (const auto& m : g->Members())
+            CountFigures(*m, counts);
 }
 
 int Import(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -130,12 +139,16 @@ int Import(const QStringList& args, QTextStream& out, QTextStream& err) {
     SetUIServices(nullptr);
     if (drawing.FigureCount() == 0 && !ok) return 1;
     std::map<QString, int> counts;
-    for (const auto& f : drawing.Figures()) CountFigures(*f, counts);
+    for (const auto& f : drawing.Figures())
+        CountFigures(*f, counts);
     out << "figures " << report.Figures << (ok ? "" : " (reading ended early)") << '\n';
-    for (const auto& [name, n] : counts) out << "  " << name << ' ' << n << '\n';
+    for (const auto& [name, n] : counts)
+        out << "  " << name << ' ' << n << '\n';
     out << "layers " << drawing.LayerCount() << '\n';
-    if (!report.Skipped.isEmpty()) out << "passed over: " << report.Skipped.join(QStringLiteral(", ")) << '\n';
-    for (const QString& w : report.Warnings) out << "warning: " << w << '\n';
+    if (!report.Skipped.isEmpty())
+        out << "passed over: " << report.Skipped.join(QStringLiteral(", ")) << '\n';
+    for (const QString& w : report.Warnings)
+        out << "warning: " << w << '\n';
     drawing.SaveToFile(files[1]);
     out << "wrote " << files[1] << '\n';
     return ok ? 0 : 1;
@@ -203,7 +216,8 @@ int Render(const QStringList& args, QTextStream& out, QTextStream& err) {
     const TdiDXFConverter& c = *image.Converter();
     out << "entities " << c.EntityCount() << ", blocks " << c.BlockCount() << '\n';
     if (!c.Skipped.isEmpty()) out << "not drawn: " << c.Skipped.join(QStringLiteral(", ")) << '\n';
-    for (const QString& w : c.Warnings) out << "warning: " << w << '\n';
+    for (const QString& w : c.Warnings)
+        out << "warning: " << w << '\n';
     out << "wrote " << args[2] << " (" << width << "x" << height << ")\n";
     return 0;
 }
@@ -219,7 +233,7 @@ int DxfCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 }
 
 const TCommandRegistrar Registrar("dxf", Usage,
-                                  "DXF files: a dump, the drawing's import and the project's picture", DxfCommand,
-                                  TCommandNeeds::Gui);
+                                  "DXF files: a dump, the drawing's import and the project's picture",
+                                  DxfCommand, TCommandNeeds::Gui);
 
 } // namespace

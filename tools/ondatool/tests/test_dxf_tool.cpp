@@ -26,8 +26,8 @@ TEST_F(OndatoolDxf, DumpShowsVersionSectionsLayersBlocksAndEntities) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     for (const char* line : {"version AC1015", "code page ANSI_1252, texts read as windows-1252",
                              "layers 4: 0 (7), Plan (3), Notes (1), Dims (4)",
-                             "blocks 3: *Model_Space (0), *Paper_Space (0), *D1 (6)", "entities 10", "  HATCH 1",
-                             "  LWPOLYLINE 1"})
+                             "blocks 3: *Model_Space (0), *Paper_Space (0), *D1 (6)", "entities 10",
+                             "  HATCH 1", "  LWPOLYLINE 1"})
         EXPECT_TRUE(run.Out.contains(QLatin1String(line))) << line << "\n" << run.Out.toStdString();
     EXPECT_TRUE(run.Out.contains(QLatin1String("sections HEADER (14 pairs) CLASSES (7 pairs) TABLES")));
 }
@@ -45,7 +45,8 @@ TEST_F(OndatoolDxf, ImportPicturesAndRender) {
 
     run = Run({"picture", Fixture("r12.dxf"), Path("r12.emf")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    EXPECT_TRUE(run.Out.startsWith(QLatin1String("metafile 500000 x 376667 (0.01 mm)"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.startsWith(QLatin1String("metafile 500000 x 376667 (0.01 mm)")))
+        << run.Out.toStdString();
     run = Run({"picture", Fixture("r2000.dxf"), Path("r2000.emf"), "100000"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.startsWith(QLatin1String("metafile 100000 x "))) << run.Out.toStdString();
@@ -56,7 +57,8 @@ TEST_F(OndatoolDxf, ImportPicturesAndRender) {
     ASSERT_EQ(image.size(), QSize(300, 200));
     int green = 0;
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x) green += (image.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
+        for (int x = 0; x < 300; ++x)
+            green += (image.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
     EXPECT_GT(green, 300); // the plan's outline, pond and path
 }
 
@@ -75,6 +77,7 @@ TEST_F(OndatoolDxf, ABinaryFileIsRefused) {
     }
     const TToolRun run = Run({"import", Path("bin.dxf"), Path("out.pwd")});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(run.Err.contains(QLatin1String("DXF Read Error: The file is a binary DXF file"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QLatin1String("DXF Read Error: The file is a binary DXF file")))
+        << run.Err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("out.pwd")));
 }

@@ -244,13 +244,9 @@ void TdiDXFBlock::ReadProperty(TdiDXFConverter& c) {
         Name = c.Text();
         break;
     case 10:
-        BasePoint.X = c.Float();
-        break;
     case 20:
-        BasePoint.Y = c.Float();
-        break;
     case 30:
-        BasePoint.Z = c.Float();
+        c.ReadPoint(10, BasePoint);
         break;
     case 70:
         Flags = c.Integer();
@@ -261,19 +257,7 @@ void TdiDXFBlock::ReadProperty(TdiDXFConverter& c) {
 }
 
 void TdiDXFCustomVertex::ReadProperty(TdiDXFConverter& c) {
-    switch (c.Code()) {
-    case 10:
-        Point.X = c.Float();
-        break;
-    case 20:
-        Point.Y = c.Float();
-        break;
-    case 30:
-        Point.Z = c.Float();
-        break;
-    default:
-        TdiDXFEntity::ReadProperty(c);
-    }
+    if (!c.ReadPoint(10, Point)) TdiDXFEntity::ReadProperty(c);
 }
 
 TDxfBox TdiDXFCustomVertex::GetBox() const {
@@ -326,13 +310,9 @@ void TdiDXFInsert::ReadProperty(TdiDXFConverter& c) {
         if (Colour >= 0) Colour = DxfColourIndexToColour(c.Integer());
         break;
     case 210:
-        Extrusion.X = c.Float();
-        break;
     case 220:
-        Extrusion.Y = c.Float();
-        break;
     case 230:
-        Extrusion.Z = c.Float();
+        c.ReadPoint(210, Extrusion);
         break;
     default:
         TdiDXFCustomVertex::ReadProperty(c);
@@ -478,6 +458,18 @@ int32_t TdiDXFConverter::Integer() const {
     int64_t n = 0;
     if (!TDxfText::ToInteger(FValue, n) || n < INT32_MIN || n > INT32_MAX) return 0;
     return int32_t(n);
+}
+
+bool TdiDXFConverter::ReadPoint(int base, TDxfVec& point) const {
+    if (FCode == base)
+        point.X = Float();
+    else if (FCode == base + 10)
+        point.Y = Float();
+    else if (FCode == base + 20)
+        point.Z = Float();
+    else
+        return false;
+    return true;
 }
 
 std::unique_ptr<TdiDXFEntity> TdiDXFConverter::CreateEntity(const QString& typeName) {

@@ -398,6 +398,9 @@ public:
     float Float() const;
     double Double() const;
     int32_t Integer() const;
+    // One coordinate of a point whose codes are base, base + 10 and base + 20 (x, y, z): true
+    // when the current code is one of them.
+    bool ReadPoint(int base, TDxfVec& point) const;
     // The entity of the type's class.
     std::unique_ptr<TdiDXFEntity> CreateEntity(const QString& typeName);
 

@@ -22,28 +22,7 @@ double Direction(double x, double y) {
 // ---- pen lines, lines, solids ----------------------------------------------------------------------
 
 void TdiDXFPenLine::ReadProperty(TdiDXFConverter& c) {
-    switch (c.Code()) {
-    case 10:
-        Point1.X = c.Float();
-        break;
-    case 20:
-        Point1.Y = c.Float();
-        break;
-    case 30:
-        Point1.Z = c.Float();
-        break;
-    case 210:
-        Extrusion.X = c.Float();
-        break;
-    case 220:
-        Extrusion.Y = c.Float();
-        break;
-    case 230:
-        Extrusion.Z = c.Float();
-        break;
-    default:
-        TdiDXFPenEntity::ReadProperty(c);
-    }
+    if (!c.ReadPoint(10, Point1) && !c.ReadPoint(210, Extrusion)) TdiDXFPenEntity::ReadProperty(c);
 }
 
 TDxfBox TdiDXFPenLine::GetBox() const {
@@ -57,19 +36,7 @@ void TdiDXFPenLine::Loaded(TdiDXFConverter&) {
 }
 
 void TdiDXFLine::ReadProperty(TdiDXFConverter& c) {
-    switch (c.Code()) {
-    case 11:
-        Point2.X = c.Float();
-        break;
-    case 21:
-        Point2.Y = c.Float();
-        break;
-    case 31:
-        Point2.Z = c.Float();
-        break;
-    default:
-        TdiDXFPenLine::ReadProperty(c);
-    }
+    if (!c.ReadPoint(11, Point2)) TdiDXFPenLine::ReadProperty(c);
 }
 
 TDxfBox TdiDXFLine::GetBox() const {
@@ -82,28 +49,7 @@ TDxfBox TdiDXFLine::GetBox() const {
 }
 
 void TdiDXFSolid::ReadProperty(TdiDXFConverter& c) {
-    switch (c.Code()) {
-    case 12:
-        Point3.X = c.Float();
-        break;
-    case 22:
-        Point3.Y = c.Float();
-        break;
-    case 32:
-        Point3.Z = c.Float();
-        break;
-    case 13:
-        Point4.X = c.Float();
-        break;
-    case 23:
-        Point4.Y = c.Float();
-        break;
-    case 33:
-        Point4.Z = c.Float();
-        break;
-    default:
-        TdiDXFLine::ReadProperty(c);
-    }
+    if (!c.ReadPoint(12, Point3) && !c.ReadPoint(13, Point4)) TdiDXFLine::ReadProperty(c);
 }
 
 TDxfBox TdiDXFSolid::GetBox() const {
@@ -315,13 +261,9 @@ TDxfArcParams TdiDXFArc::GetArcParams() const {
 void TdiDXFEllipse::ReadProperty(TdiDXFConverter& c) {
     switch (c.Code()) {
     case 11:
-        MajorAxis.X = c.Float();
-        break;
     case 21:
-        MajorAxis.Y = c.Float();
-        break;
     case 31:
-        MajorAxis.Z = c.Float();
+        c.ReadPoint(11, MajorAxis);
         break;
     case 40:
         Ratio = c.Double();
@@ -401,13 +343,9 @@ void TdiDXFText::ReadProperty(TdiDXFConverter& c) {
         Prefix += c.Text();
         break;
     case 11:
-        AlignPoint.X = c.Float();
-        break;
     case 21:
-        AlignPoint.Y = c.Float();
-        break;
     case 31:
-        AlignPoint.Z = c.Float();
+        c.ReadPoint(11, AlignPoint);
         break;
     case 40:
         Height = c.Double();

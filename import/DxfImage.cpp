@@ -11,7 +11,7 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 // Inserts nest at most this deep; one drawing draws at most this many entities through blocks.
 constexpr int MaxInsertNesting = 32;
-constexpr int64_t MaxDrawnThroughBlocks = 250000;
+constexpr int64_t MaxDrawnThroughBlocks = 100000;
 // The longest side of the picture in pixels, and the largest metafile side in hundredths of a
 // millimetre.
 constexpr double MaxPictureSide = 32767;

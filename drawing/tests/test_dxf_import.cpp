@@ -12,6 +12,12 @@
 #include <cmath>
 #include <numbers>
 
+// Look-ups of a face the machine lacks (the DXF texts' "Arial") keep fontconfig's caches for the
+// life of the process: not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 class DxfImport : public TDrawingTest {

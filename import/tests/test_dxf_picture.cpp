@@ -14,6 +14,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Look-ups of a face the machine lacks (the DXF texts' "Arial") keep fontconfig's caches for the
+// life of the process: not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 QByteArray Fixture(const char* name) {

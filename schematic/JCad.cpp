@@ -138,8 +138,8 @@ void TJCad::SetPortLayerShown(bool shown) {
 }
 
 void TJCad::ResetTool() {
-    ToolFigure.reset();
     ResetAction();
+    ToolFigure.reset();
 }
 
 std::unique_ptr<TFigure> TJCad::CreateInsertGhost() {
@@ -153,13 +153,7 @@ std::unique_ptr<TFigure> TJCad::CreateInsertGhost() {
 }
 
 void TJCad::DrawGhost() {
-    if (!FGhost) return;
-    AttachEngine(
-        &SurfaceCanvas(), false, nullptr, [this](int32_t& v) { PixelsToDrawing(v); },
-        [this](int32_t& v) { DrawingToPixels(v); }, [this](int32_t& x, int32_t& y) { ScreenToDrawing(x, y); },
-        [this](int32_t& x, int32_t& y) { DrawingToScreen(x, y); });
-    FGhost->Draw(*Engine(), false);
-    AttachScreenEngine();
+    if (FGhost) DrawOnOverlay(*FGhost);
 }
 
 void TJCad::TransformGhost(int kind) {
@@ -520,6 +514,7 @@ void TJCad::Refresh() {
 }
 
 void TJCad::ResetAction() {
+    DropCableRubber();
     DragState = dsIdle;
     ClickCount = 0;
 }

@@ -27,6 +27,7 @@
 #include "PCSegmento.h"
 #include "SchematicLinks.h"
 #include "SheetLinks.h"
+#include "PCDispositivo.h"
 
 #include <array>
 #include <cstdint>
@@ -280,11 +281,98 @@ public:
     // Drag state idle, click count 0.
     void ResetAction() override;
 
+    // ---- mouse and keyboard (JCadMouse.cpp) -------------------------------------------------
+    // The draw box's surface events, the point in drawing units; each handler first puts the
+    // point on the 5-unit grid and does nothing while MouseCommands is off.
+    void SurfacePush(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x,
+                     int32_t y) override;
+    void SurfaceTrace(QObject* sender, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
+    void SurfacePull(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x,
+                     int32_t y) override;
+    // Moving the selection (drag kind 1) and dragging a grip (drag kind 2).
+    void SurfaceDragStart(QObject* sender, QObject*& dragObject) override;
+    void SurfaceDragOver(QObject* sender, QObject* source, int32_t x, int32_t y, TDragState state,
+                         bool& accept) override;
+    void SurfaceDragDrop(QObject* sender, QObject* source, int32_t x, int32_t y) override;
+    void SurfaceDragEnd(QObject* sender, QObject* target, int32_t x, int32_t y) override;
+    // Edits the selected figure hit at the last press; on empty space toggles panning.
+    void SurfaceDblClick(QObject* sender) override;
+    void SurfaceLeave(QObject* sender) override;
+    // Esc (drops the cable rubber), the arrows (move the selection by 5, with Ctrl by 25), F8
+    // (edit the one selected figure) and F9 (its label). Nothing on a read-only drawing or
+    // with KeyCommands off.
+    bool HandleKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // Drops a cable tool's rubber line: both ends are detached (the port or node they were
+    // joined to gets its free colour back), the tool figure is freed, click count 0, drag
+    // state idle. Every way of abandoning a cable goes through it. Nothing when the tool
+    // figure is not a rubber line.
+    void DropCableRubber();
+    // 0 none, 1 moving the selection, 2 dragging a grip.
+    int DragKind() const { return FMouse.DragKind; }
+    // The selection moved by (dx, dy) as one edit: the sheet extends the selection for the
+    // move, the move is recorded ("Sposta Selezione") and free ports and nodes that meet are
+    // joined. Refused (false, nothing recorded) when the moved selection would leave the work
+    // area.
+    bool MoveSelectionAsEdit(int32_t dx, int32_t dy);
+    // The draw box shows the rectangle (corners in any order); the XOR images are gone after.
+    void ZoomToRectangle(TRect rect);
+
 protected:
     // The outline of the project's current device symbol, or nullptr.
     virtual std::unique_ptr<TFigure> CreateInsertGhost();
 
 private:
+    // What the mouse protocol keeps between a press and its release or drop.
+    struct TMouseState {
+        bool PendingDrag = false;  // a left press on the selection or a grip, not yet moved
+        bool SkipNextPress = false; // set by a double click
+        TPoint PressPoint;
+        TPoint LastDragPoint;
+        TPoint LastPressPoint;
+        // The grip pressed: its figure and index (grips are rebuilt on every selection).
+        TFigure* GripFigure = nullptr;
+        int32_t GripIndex = 0;
+        std::unique_ptr<TModPoint> Grip;
+        int DragKind = 0;
+        Qt::KeyboardModifiers Shift;
+        // The cable ends that follow a moving selection.
+        std::vector<TCoordinate> MovingEnds;
+        // A group opened by a drag start, closed by its drop or cancelled by its end.
+        bool GroupOpen = false;
+    };
+    // Press helpers.
+    bool PressOnGrip(Qt::MouseButton button, int32_t& x, int32_t& y);
+    void PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+    void StartRubberBand(int32_t x, int32_t y);
+    void ReleaseRubberBand(Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+    void ReleaseTool(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+    // The cable tool's click on a port or node (first or second click): joined to the
+    // rubber's start or end, refused (not a free cable end), or none under the point.
+    enum class TJunctionClick { None, Joined, Refused };
+    TJunctionClick CableClickOnJunction(int32_t x, int32_t y);
+    // The tool figure complete: the class makes its figure (erasing the XOR tool when shown).
+    void CompleteToolFigure(Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool shown);
+    // Selected segments whose two ends are not both moving (a selected node, or a port of a
+    // selected device) leave the selection.
+    void DropLooseSegments();
+    // The undo records of a move of the selection and of a change of one figure.
+    void RecordSelectionMove();
+    void RecordFigureChange(TFigure& figure);
+    void PanTo(int32_t x, int32_t y);
+    // Draws the figure in XOR on the surface overlay (drawing it again erases it).
+    void DrawOnOverlay(TFigure& figure);
+    // The outline of a move and the lines of the moving cable ends, in XOR.
+    void DrawMoveFeedback();
+    void EndDrag();
+    // Tells the project the style of the selection.
+    void NotifySelectionStyle();
+    // The undo group of an edit: opened when undo is on; cancelled when the edit leaves by an
+    // exception, closed by Close().
+    class TEditGroup;
+    bool UndoOn() const;
+
+    TMouseState FMouse;
+
     // Mouse mode, tool, cursor, port layer and active layer of a mode; ghost is the device
     // mode's new ghost.
     void ApplyModeSettings(int mode, std::unique_ptr<TFigure> ghost);

@@ -1,0 +1,283 @@
+// The mouse and keyboard protocol of the sheet drawing, driven through the draw box's input
+// (panel points of drawing-unit positions) on a real project: placing devices, drawing and
+// abandoning cables, dragging the selection, the arrow keys, panning and area zoom.
+
+#include "EditingKit.h"
+#include "Localizzazione.h"
+
+#include <gtest/gtest.h>
+
+using editkit::TCableFixture;
+
+namespace {
+
+TPuntoContatto& Port(TDispositivo& device, int i) {
+    return device.Points->Item(i);
+}
+
+// Where the kit's devices stand here, and their ports' centres:
+//   SRC at (100, 100): output 0 at (200, 125)
+//   TAP at (500, 95):  input 0 at (500, 125), output 1 at (580, 125), outlet 2 at (540, 155)
+class SheetMouseTest : public ::testing::Test, public TCableFixture {
+public:
+    void SetUp() override {
+        Src = &Place(QStringLiteral("SRC"), 100, 100);
+        Tap = &Place(QStringLiteral("TAP"), 500, 95);
+    }
+
+    // The panel point of a drawing point.
+    QPoint At(int32_t x, int32_t y) {
+        Cad().DrawingToScreen(x, y);
+        return Cad().SurfaceToPanel(QPoint(x, y));
+    }
+    void Press(int32_t x, int32_t y, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers shift = Qt::NoModifier) {
+        Cad().InputMouseDown(button, shift, At(x, y));
+    }
+    void Move(int32_t x, int32_t y) { Cad().InputMouseMove(Qt::NoModifier, At(x, y)); }
+    void Release(int32_t x, int32_t y, Qt::MouseButton button = Qt::LeftButton) {
+        Cad().InputMouseUp(button, Qt::NoModifier, At(x, y));
+    }
+    void Click(int32_t x, int32_t y, Qt::MouseButton button = Qt::LeftButton) {
+        Press(x, y, button);
+        Release(x, y, button);
+    }
+    bool Key(int key, Qt::KeyboardModifiers shift = Qt::NoModifier) { return Cad().InputKeyDown(key, shift); }
+
+    void CableMode() { Sheet->SetWorkMode(swmCable); }
+    int UndoCount() const { return Project->UndoList().Count(); }
+    QString TopCaption() const {
+        const TAzioneUndo* top = Project->UndoList().Top();
+        return top ? top->Caption : QString();
+    }
+    TFigure* SrcOut() const { return Circle(*Src, 0); }
+    TFigure* TapIn() const { return Circle(*Tap, 0); }
+    static bool PortFree(const TFigure* port) {
+        return TPCSegmento::IsFreeJunction(port) && port->PenColor == clFreePort;
+    }
+    TRect Extent(const TDispositivo& device) const { return sheetkit::ExtentOf(device.SymbolFigure->Figure()); }
+
+    TDispositivo* Src = nullptr;
+    TDispositivo* Tap = nullptr;
+};
+
+// ---- placing devices ---------------------------------------------------------------------------
+
+TEST_F(SheetMouseTest, DeviceToolPlacesAtTheSnappedPointAndStays) {
+    P().SetInsertDeviceItem(&Catalogue.DeviceItem(QStringLiteral("END")), &Catalogue.Library());
+    Sheet->SetWorkMode(swmDevice);
+    const int devices = Sheet->Devices().Count();
+    Move(302, 398);
+    Click(302, 398);
+    ASSERT_EQ(Sheet->Devices().Count(), devices + 1);
+    const TRect placed = Extent(Sheet->Devices().Item(devices));
+    EXPECT_EQ(placed.Left % 5, 0);
+    EXPECT_EQ(placed.Top % 5, 0);
+    EXPECT_LE(std::abs(placed.Left - 302), 5);
+    EXPECT_LE(std::abs(placed.Top - 398), 5);
+    // The tool stays: a second click places a second device.
+    EXPECT_EQ(Cad().GetWorkMode(), swmDevice);
+    Click(700, 400);
+    EXPECT_EQ(Sheet->Devices().Count(), devices + 2);
+    EXPECT_EQ(TopCaption(), MessageText(79));
+}
+
+TEST_F(SheetMouseTest, DeviceModeWithoutAnInsertionItemDoesNothing) {
+    Sheet->SetWorkMode(swmDevice);
+    const std::string before = Dump();
+    Click(300, 400);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(UndoCount(), 0);
+}
+
+// ---- drawing cables ----------------------------------------------------------------------------
+
+TEST_F(SheetMouseTest, PortThenEmptySpaceMakesACableEndingInAnOpenNodeAndTheToolGoesOn) {
+    CableMode();
+    CancelCableDialog();
+    Click(200, 125);
+    Move(300, 300);
+    Click(300, 300);
+    ASSERT_EQ(Sheet->Cables().Count(), 1);
+    const TCavo& cable = Sheet->Cables().Item(0);
+    EXPECT_EQ(cable.Path.front(), SrcOut());
+    auto* node = dynamic_cast<TNodeFigure*>(cable.Path.back());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(cable.Path.back()->GetPoint(1), (TPoint{300, 300}));
+    // The tool continues from the open end.
+    EXPECT_EQ(Cad().ClickCount, 1);
+    auto* rubber = dynamic_cast<TPCSegmento*>(Cad().ToolFigure.get());
+    ASSERT_NE(rubber, nullptr);
+    EXPECT_EQ(rubber->StartFigure(), cable.Path.back());
+    // Esc drops the rubber: the node is a free end again, the cable stays.
+    EXPECT_TRUE(Key(Qt::Key_Escape));
+    EXPECT_EQ(Cad().ToolFigure, nullptr);
+    EXPECT_EQ(Cad().ClickCount, 0);
+    EXPECT_TRUE(TPCSegmento::IsFreeJunction(cable.Path.back()));
+    EXPECT_EQ(Sheet->Cables().Count(), 1);
+    EXPECT_EQ(TopCaption(), MessageText(87));
+}
+
+TEST_F(SheetMouseTest, EveryWayOfAbandoningACableLeavesThePortFree) {
+    // A cable already on the TAP's input makes it a port that refuses a cable end.
+    const struct {
+        const char* Name;
+        std::function<void(SheetMouseTest&)> Abandon;
+    } cases[] = {
+        {"Esc", [](SheetMouseTest& t) { t.Key(Qt::Key_Escape); }},
+        {"right click", [](SheetMouseTest& t) { t.Click(400, 300, Qt::RightButton); }},
+        {"mode change", [](SheetMouseTest& t) { t.Sheet->SetWorkMode(swmSelection); }},
+        {"pan mode", [](SheetMouseTest& t) { t.Cad().SetPanMode(true); }},
+        {"reset action", [](SheetMouseTest& t) { t.Cad().ResetAction(); }},
+        {"too short", [](SheetMouseTest& t) { t.Click(205, 130); }},
+        {"refused port", [](SheetMouseTest& t) { t.Click(580, 125); }},
+    };
+    Join(Port(*Tap, 1), Port(*Tap, 2), {{580, 300}, {540, 300}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CableMode();
+        const std::string before = Dump();
+        const int undos = UndoCount();
+        Click(200, 125);
+        ASSERT_NE(Cad().ToolFigure, nullptr);
+        EXPECT_EQ(static_cast<TPCSegmento&>(*Cad().ToolFigure).StartFigure(), SrcOut());
+        c.Abandon(*this);
+        EXPECT_EQ(Cad().ToolFigure, nullptr);
+        EXPECT_EQ(Cad().ClickCount, 0);
+        EXPECT_TRUE(PortFree(SrcOut()));
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(UndoCount(), undos);
+        if (Cad().PanMode()) Cad().SetPanMode(false);
+    }
+}
+
+TEST_F(SheetMouseTest, AFirstClickOnAJoinedPortStartsNoCable) {
+    Join(Port(*Src, 0), Port(*Tap, 0));
+    CableMode();
+    Click(200, 125);
+    EXPECT_EQ(Cad().ToolFigure, nullptr);
+    EXPECT_EQ(Cad().ClickCount, 0);
+}
+
+TEST_F(SheetMouseTest, PortToPortMakesOneCable) {
+    CableMode();
+    CancelCableDialog();
+    Click(200, 125);
+    Move(400, 125);
+    Click(500, 125);
+    ASSERT_EQ(Sheet->Cables().Count(), 1);
+    const TCavo& cable = Sheet->Cables().Item(0);
+    EXPECT_EQ(cable.Path.size(), 3u);
+    EXPECT_EQ(cable.Path.front(), SrcOut());
+    EXPECT_EQ(cable.Path.back(), TapIn());
+    EXPECT_EQ(Cad().ToolFigure, nullptr);
+    EXPECT_EQ(Cad().ClickCount, 0);
+}
+
+// ---- moving the selection ----------------------------------------------------------------------
+
+TEST_F(SheetMouseTest, DraggingADeviceMovesItsCableEndAndUndoesExactly) {
+    TCavo& cable = Join(Port(*Src, 0), Port(*Tap, 0));
+    const std::string before = Dump();
+    const int undos = UndoCount();
+    const TRect from = Extent(*Tap);
+    Press(540, 110);
+    Move(560, 150);
+    Move(600, 210);
+    Release(600, 210);
+    EXPECT_EQ(Cad().DragKind(), 0);
+    EXPECT_FALSE(P().UndoGroupOpen());
+    const TRect to = Extent(*Tap);
+    EXPECT_EQ(to.Left - from.Left, 60);
+    EXPECT_EQ(to.Top - from.Top, 100);
+    auto* segment = dynamic_cast<TPCSegmento*>(cable.Path[1]);
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(segment->GetPoint(2), TapIn()->GetPoint(1));
+    EXPECT_EQ(TapIn()->GetPoint(1), (TPoint{560, 225}));
+    ASSERT_EQ(UndoCount(), undos + 1);
+    EXPECT_EQ(TopCaption(), MessageText(93));
+    const std::string after = Dump();
+    ExpectUndoRedo(before, after);
+}
+
+TEST_F(SheetMouseTest, ADragReleasedOutsideMovesNothingAndLeavesNoGroupOpen) {
+    const std::string before = Dump();
+    Press(540, 110);
+    Move(560, 150);
+    Cad().InputMouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
+    EXPECT_EQ(Cad().DragKind(), 0);
+    EXPECT_FALSE(P().UndoGroupOpen());
+    EXPECT_EQ(UndoCount(), 0);
+    Cad().DeselectAllLayers();
+    EXPECT_EQ(Dump(), before);
+}
+
+// ---- keys -----------------------------------------------------------------------------------
+
+TEST_F(SheetMouseTest, ArrowKeysMoveTheSelectionOnTheScreensAxes) {
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Shift;
+        THorzZero Zero;
+        int32_t Dx, Dy;
+    } cases[] = {
+        {Qt::Key_Left, Qt::NoModifier, vzLeft, -5, 0},    {Qt::Key_Right, Qt::NoModifier, vzLeft, 5, 0},
+        {Qt::Key_Up, Qt::NoModifier, vzLeft, 0, -5},      {Qt::Key_Down, Qt::ControlModifier, vzLeft, 0, 25},
+        {Qt::Key_Left, Qt::ControlModifier, vzRight, 25, 0}, {Qt::Key_Right, Qt::NoModifier, vzRight, -5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        Cad().SetHorizontalZero(c.Zero);
+        Cad().SelectFigure(Tap->SymbolFigure->Figure());
+        const TRect from = Extent(*Tap);
+        const int undos = UndoCount();
+        EXPECT_TRUE(Key(c.Key, c.Shift));
+        const TRect to = Extent(*Tap);
+        EXPECT_EQ(to.Left - from.Left, c.Dx);
+        EXPECT_EQ(to.Top - from.Top, c.Dy);
+        EXPECT_EQ(UndoCount(), undos + 1);
+        EXPECT_EQ(TopCaption(), MessageText(93));
+    }
+}
+
+TEST_F(SheetMouseTest, AnArrowPastTheWorkAreaRecordsNothing) {
+    TDispositivo& edge = Place(QStringLiteral("END"), 0, 400);
+    Cad().SelectFigure(edge.SymbolFigure->Figure());
+    const std::string before = Dump();
+    EXPECT_TRUE(Key(Qt::Key_Left));
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(UndoCount(), 0);
+}
+
+TEST_F(SheetMouseTest, KeysDoNothingOnAReadOnlyDrawing) {
+    Cad().SelectFigure(Tap->SymbolFigure->Figure());
+    Cad().SetReadOnly(true);
+    const TRect from = Extent(*Tap);
+    EXPECT_FALSE(Key(Qt::Key_Right));
+    EXPECT_EQ(Extent(*Tap), from);
+}
+
+// ---- panning and area zoom -------------------------------------------------------------------
+
+TEST_F(SheetMouseTest, ADoubleClickOnEmptySpaceTogglesPanning) {
+    Cad().InputMouseDown(Qt::LeftButton, Qt::NoModifier, At(1000, 800), true);
+    Release(1000, 800);
+    EXPECT_TRUE(Sheet->GetPanMode());
+    EXPECT_TRUE(Cad().PanMode());
+    Cad().InputMouseDown(Qt::LeftButton, Qt::NoModifier, At(1000, 800), true);
+    Release(1000, 800);
+    EXPECT_FALSE(Sheet->GetPanMode());
+    EXPECT_FALSE(Cad().PanMode());
+}
+
+TEST_F(SheetMouseTest, AnAreaZoomBandZoomsToIt) {
+    Cad().SetMouseMode(1);
+    const int32_t scale = Cad().Scale();
+    Press(100, 100);
+    Move(300, 250);
+    Release(300, 250);
+    EXPECT_GT(Cad().Scale(), scale);
+    EXPECT_EQ(Cad().ToolFigure, nullptr);
+}
+
+} // namespace

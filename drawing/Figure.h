@@ -24,6 +24,7 @@
 #include "FigureHost.h"
 #include "FigureStream.h"
 #include "Layers.h"
+#include "PopupMenu.h"
 #include "UID.h"
 
 #include <QString>
@@ -54,15 +55,6 @@ struct TFontStyle {
     bool StrikeOut = false;
     friend bool operator==(const TFontStyle&, const TFontStyle&) = default;
 };
-
-// One entry of a popup menu that a figure fills: a command, a separator ("-") or a submenu.
-struct TPopupItem {
-    QString Caption;
-    int32_t Command = -1;
-    bool Checked = false;
-    std::vector<TPopupItem> Items;
-};
-using TPopupMenu = std::vector<TPopupItem>;
 
 class TFigure : public TOndaObject {
 public:

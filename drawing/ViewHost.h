@@ -9,6 +9,8 @@
 // Messages and questions do not pass through here: the chain asks the UI services
 // (platform/UIServices.h) like the rest of the model.
 
+#include "PopupMenu.h"
+
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
@@ -47,6 +49,9 @@ public:
     virtual bool MovePointer(QPoint panelPoint) = 0;
     // The keyboard focus goes to the drawing surface.
     virtual void FocusSurface() = 0;
+    // Pops up the menu at the panel point and waits for the choice: the chosen item's command,
+    // -1 when the menu was closed without one (as with no window to show it in).
+    virtual int32_t PopupMenu(const TPopupMenu& menu, QPoint panelPoint) { return -1; }
     // The panel lets go of this host (another host was attached, or the panel is being
     // destroyed): the host must not call the panel any more.
     virtual void Detached() = 0;

@@ -73,6 +73,12 @@ TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheet
     SetActiveLayer(slBase);
     HasSelection = false;
     Surface().SetCursor(crCross);
+    OnMouseWheelUp = [this](QObject*, Qt::KeyboardModifiers, QPoint point, bool& handled) {
+        MouseWheel(true, point, handled);
+    };
+    OnMouseWheelDown = [this](QObject*, Qt::KeyboardModifiers, QPoint point, bool& handled) {
+        MouseWheel(false, point, handled);
+    };
 }
 
 TJCad::~TJCad() = default;

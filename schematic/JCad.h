@@ -41,6 +41,27 @@ constexpr TCursor crNoPointer = -1;
 constexpr uint8_t dsIdle = 15;
 constexpr uint8_t dsRubberBand = 2;
 
+// Tags of the context menu's common items; the selected figure's own items start at
+// ctFirstFigureCommand.
+enum TSheetMenuTag : int32_t {
+    ctCut = 0,
+    ctCopy = 1,
+    ctPaste = 2,
+    ctDelete = 3,
+    ctTurnRight = 4, // TransformSelection (3)
+    ctTurnLeft = 5,  // (1)
+    ctTurnHalf = 6,  // (2)
+    ctMirrorHorizontal = 7,
+    ctMirrorVertical = 8,
+    ctToFront = 9,
+    ctToBack = 10,
+    ctAlignFirst = 11, // 11 to 18: the sheet's align codes 1 to 8
+    ctJoinSegments = 21,
+    ctSubstituteCable = 23,
+    ctSubstituteDevice = 24,
+    ctFirstFigureCommand = 27
+};
+
 // Redraw states of the XOR images.
 enum TRedrawState : int32_t {
     rdNormal = 0,    // erase the previous image, then draw
@@ -210,7 +231,12 @@ public:
     void BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,
                         const TSheetPortResolver& portFor) override;
     void OrderSelection(uint8_t mode) override { TPCDrawing::OrderSelection(mode); }
-    void AlignSelection(uint8_t first, uint8_t second) override { TPCDrawing::AlignSelection(first, second); }
+    // With more than one figure selected: vertical 1 tops, 2 bottoms, 3 centres to the
+    // selection's bounds, 4 distribute vertically (more than two figures); horizontal 1 left
+    // edges, 2 right, 3 centres, 4 distribute horizontally. Each target corner goes onto the
+    // 5-unit grid; cable segments are not moved (they follow their ends), nor ports (they go
+    // with their device).
+    void AlignSelection(uint8_t vertical, uint8_t horizontal) override;
     // The font families of the font database; none without a GUI application.
     QStringList InstalledFontNames() const override;
     // Over the multi-line drawing texts ("TPCMultiLineDraw", a TPCMultiLine).
@@ -317,6 +343,33 @@ public:
     // The draw box shows the rectangle (corners in any order); the XOR images are gone after.
     void ZoomToRectangle(TRect rect);
 
+    // ---- menus, commands and zoom (JCadCommands.cpp) ---------------------------------------
+    // The context menu at (x, y) as data: the common items (left out in the calculation view
+    // and over a background figure with nothing selected), each enabled or not, then the one
+    // selected figure's items from ctFirstFigureCommand. show is cleared when no menu is to
+    // be shown (the calculation view with a selection other than one port: the tool is reset
+    // and the project told to return to the selection tool).
+    TPopupMenu BuildContextMenu(int32_t x, int32_t y, bool& show);
+    // Builds the menu at the point, has the host pop it up and runs the chosen command.
+    void ShowContextMenu(int32_t x, int32_t y);
+    // The menu last built and the drawing point it was built at.
+    const TPopupMenu& ContextMenu() const { return FPopupMenu; }
+    // Runs a command of the context menu (TSheetMenuTag, or a figure command); on a read-only
+    // drawing only the figure commands run.
+    void PopupMenuClick(int32_t tag);
+    // The visible part of the work area in drawing units.
+    TRect VisibleRectangle() const;
+    // 10 % in at each side (nothing above scale 2000), out (nothing below scale 10).
+    void ZoomIn() override;
+    void ZoomOut() override;
+    // A zoom step that keeps the drawing point under the surface point in place.
+    void ZoomAt(QPoint surfacePoint, bool in);
+    // The wheel at a panel point: a zoom step there, the project told the new zoom.
+    void MouseWheel(bool up, QPoint panelPoint, bool& handled);
+    // Asks for a file name (".bmp" appended when the name does not end so) and saves the
+    // work area as a bitmap; the name written, empty when cancelled.
+    QString SaveSheetAsBitmap();
+
 protected:
     // The outline of the project's current device symbol, or nullptr.
     virtual std::unique_ptr<TFigure> CreateInsertGhost();
@@ -359,6 +412,8 @@ private:
     void RecordSelectionMove();
     void RecordFigureChange(TFigure& figure);
     void PanTo(int32_t x, int32_t y);
+    // Scrolls so that the drawing moves by (dx, dy) drawing units on the screen's axes.
+    void ScrollByDrawingUnits(int32_t dx, int32_t dy);
     // Draws the figure in XOR on the surface overlay (drawing it again erases it).
     void DrawOnOverlay(TFigure& figure);
     // The outline of a move and the lines of the moving cable ends, in XOR.
@@ -368,10 +423,24 @@ private:
     void NotifySelectionStyle();
     // The undo group of an edit: opened when undo is on; cancelled when the edit leaves by an
     // exception, closed by Close().
-    class TEditGroup;
+    class TEditGroup {
+    public:
+        TEditGroup(TJCad& cad, const QString& caption);
+        ~TEditGroup();
+        TEditGroup(const TEditGroup&) = delete;
+        TEditGroup& operator=(const TEditGroup&) = delete;
+        void Close();
+
+    private:
+        TJCad& FCad;
+        bool FOpen = false;
+    };
     bool UndoOn() const;
 
     TMouseState FMouse;
+    TPopupMenu FPopupMenu;
+    TPoint FPopupPoint;
+    void ZoomBy(int sign);
 
     // Mouse mode, tool, cursor, port layer and active layer of a mode; ghost is the device
     // mode's new ghost.

@@ -37,32 +37,25 @@ int32_t ClampScroll(TPCScrollBar& bar, int64_t position) {
 
 // ---- undo groups ------------------------------------------------------------------------------
 
-class TJCad::TEditGroup {
-public:
-    TEditGroup(TJCad& cad, const QString& caption) : FCad(cad) {
-        if (!cad.UndoOn() || !cad.FSheet) return;
-        cad.BeginUndoGroup(caption);
-        FOpen = true;
-    }
-    ~TEditGroup() {
-        if (!FOpen) return;
-        try {
-            FCad.CancelUndoGroup();
-        } catch (...) {
-        }
-    }
-    TEditGroup(const TEditGroup&) = delete;
-    TEditGroup& operator=(const TEditGroup&) = delete;
-    void Close() {
-        if (!FOpen) return;
-        FOpen = false;
-        FCad.EndUndoGroup();
-    }
+TJCad::TEditGroup::TEditGroup(TJCad& cad, const QString& caption) : FCad(cad) {
+    if (!cad.UndoOn() || !cad.FSheet) return;
+    cad.BeginUndoGroup(caption);
+    FOpen = true;
+}
 
-private:
-    TJCad& FCad;
-    bool FOpen = false;
-};
+TJCad::TEditGroup::~TEditGroup() {
+    if (!FOpen) return;
+    try {
+        FCad.CancelUndoGroup();
+    } catch (...) {
+    }
+}
+
+void TJCad::TEditGroup::Close() {
+    if (!FOpen) return;
+    FOpen = false;
+    FCad.EndUndoGroup();
+}
 
 bool TJCad::UndoOn() const {
     return Impostazioni && Impostazioni->UndoEnabled;
@@ -186,6 +179,7 @@ void TJCad::SurfacePush(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers 
             return;
         }
         PressSelect(button, shift, x, y);
+        if (button == Qt::RightButton) ShowContextMenu(x, y);
         return;
     }
     if (MouseMode() == 1) StartRubberBand(x, y);
@@ -193,19 +187,19 @@ void TJCad::SurfacePush(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers 
 
 // ---- move -------------------------------------------------------------------------------------
 
-void TJCad::PanTo(int32_t x, int32_t y) {
-    int32_t dx = x - FMouse.PressPoint.X;
-    int32_t dy = y - FMouse.PressPoint.Y;
+void TJCad::ScrollByDrawingUnits(int32_t dx, int32_t dy) {
     if (HorizontalZero() == vzRight) dx = -dx;
     if (VerticalZero() != vzTop) dy = -dy;
-    // Drawing units to scroll units (pixels: a small change is 5 mm).
-    TPCScrollBar& horizontal = HorizontalBar();
-    TPCScrollBar& vertical = VerticalBar();
+    // Drawing units to scroll units (a small change is 5 mm), kept within 0..max - page.
     const auto shifted = [](TPCScrollBar& bar, int32_t d) {
         return int64_t(std::lround(bar.Position() - double(d) * bar.SmallChange() / 50.0));
     };
-    if (HorizontalBarShown()) horizontal.SetPosition(ClampScroll(horizontal, shifted(horizontal, dx)));
-    if (VerticalBarShown()) vertical.SetPosition(ClampScroll(vertical, shifted(vertical, dy)));
+    if (HorizontalBarShown()) HorizontalBar().SetPosition(ClampScroll(HorizontalBar(), shifted(HorizontalBar(), dx)));
+    if (VerticalBarShown()) VerticalBar().SetPosition(ClampScroll(VerticalBar(), shifted(VerticalBar(), dy)));
+}
+
+void TJCad::PanTo(int32_t x, int32_t y) {
+    ScrollByDrawingUnits(x - FMouse.PressPoint.X, y - FMouse.PressPoint.Y);
 }
 
 void TJCad::SurfaceTrace(QObject*, Qt::KeyboardModifiers, int32_t x, int32_t y) {

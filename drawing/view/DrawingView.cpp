@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -183,6 +184,39 @@ bool TDrawingView::MovePointer(QPoint panelPoint) {
 
 void TDrawingView::FocusSurface() {
     setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+void FillMenu(QMenu& target, const TPopupMenu& items) {
+    for (const TPopupItem& item : items) {
+        if (item.Caption == QLatin1String("-")) {
+            target.addSeparator();
+            continue;
+        }
+        if (!item.Items.empty()) {
+            QMenu* sub = target.addMenu(item.Caption);
+            sub->setEnabled(item.Enabled);
+            FillMenu(*sub, item.Items);
+            continue;
+        }
+        QAction* action = target.addAction(item.Caption);
+        action->setData(item.Command);
+        action->setEnabled(item.Enabled && item.Command >= 0);
+        action->setCheckable(item.Checked);
+        action->setChecked(item.Checked);
+        if (!item.Shortcut.isEmpty()) action->setShortcut(QKeySequence(item.Shortcut));
+    }
+}
+
+} // namespace
+
+int32_t TDrawingView::PopupMenu(const TPopupMenu& menu, QPoint panelPoint) {
+    if (menu.empty()) return -1;
+    QMenu popup(this);
+    FillMenu(popup, menu);
+    const QAction* chosen = popup.exec(mapToGlobal(panelPoint));
+    return chosen ? chosen->data().toInt() : -1;
 }
 
 void TDrawingView::Detached() {

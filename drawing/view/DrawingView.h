@@ -34,6 +34,8 @@ public:
     void SetCursorShape(TCursor cursor) override;
     bool MovePointer(QPoint panelPoint) override;
     void FocusSurface() override;
+    // A QMenu at the point (disabled items greyed, shortcuts shown); modal until closed.
+    int32_t PopupMenu(const TPopupMenu& menu, QPoint panelPoint) override;
     void Detached() override;
 
     QSize sizeHint() const override;

@@ -3,7 +3,11 @@
 // abandoning cables, dragging the selection, the arrow keys, panning and area zoom.
 
 #include "EditingKit.h"
+#include "Clipboard.h"
 #include "Localizzazione.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +282,137 @@ TEST_F(SheetMouseTest, AnAreaZoomBandZoomsToIt) {
     Release(300, 250);
     EXPECT_GT(Cad().Scale(), scale);
     EXPECT_EQ(Cad().ToolFigure, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// ---- the context menu and its commands ---------------------------------------------------------
+
+// The common items' tags and whether each is enabled, in menu order (submenus flattened).
+std::vector<std::pair<int32_t, bool>> CommonItems(const TPopupMenu& menu) {
+    std::vector<std::pair<int32_t, bool>> items;
+    for (const TPopupItem& item : menu) {
+        if (item.Command >= ctFirstFigureCommand) continue;
+        if (item.Command >= 0) items.emplace_back(item.Command, item.Enabled);
+        for (const TPopupItem& sub : item.Items) items.emplace_back(sub.Command, sub.Enabled);
+    }
+    return items;
+}
+
+TEST_F(SheetMouseTest, WithNothingSelectedAndDevicesOnTheClipboardOnlyPasteIsEnabled) {
+    TMemoryClipboard clipboard;
+    SetClipboard(&clipboard);
+    Cad().SelectFigure(Tap->SymbolFigure->Figure());
+    Sheet->CopyToClipboard();
+    Cad().DeselectAllLayers();
+    bool show = false;
+    const TPopupMenu menu = Cad().BuildContextMenu(1000, 800, show);
+    SetClipboard(nullptr);
+    EXPECT_TRUE(show);
+    const auto items = CommonItems(menu);
+    ASSERT_FALSE(items.empty());
+    for (const auto& [tag, enabled] : items) EXPECT_EQ(enabled, tag == ctPaste) << tag;
+    EXPECT_EQ(menu.front().Caption, MenuText(13));
+    EXPECT_EQ(menu.front().Shortcut, QStringLiteral("Ctrl+X"));
+}
+
+TEST_F(SheetMouseTest, OnAReadOnlySheetEveryCommonItemIsDisabledAndDoesNothing) {
+    Cad().SelectFigure(Tap->SymbolFigure->Figure());
+    Cad().SetReadOnly(true);
+    Cad().SelectFigures({&Tap->SymbolFigure->Figure()});
+    bool show = false;
+    const TPopupMenu menu = Cad().BuildContextMenu(540, 110, show);
+    for (const auto& [tag, enabled] : CommonItems(menu)) EXPECT_FALSE(enabled) << tag;
+    const std::string before = Dump();
+    for (int32_t tag : {ctDelete, ctTurnRight, ctMirrorHorizontal, ctToFront, ctAlignFirst})
+        Cad().PopupMenuClick(tag);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(UndoCount(), 0);
+}
+
+TEST_F(SheetMouseTest, DeleteAnsweredNoLeavesNoGroupAndKeepsRedo) {
+    Cad().SelectFigure(Tap->SymbolFigure->Figure());
+    EXPECT_TRUE(Key(Qt::Key_Right));
+    P().Undo();
+    ASSERT_EQ(P().RedoList().Count(), 1);
+    Env.Settings.ConfirmDelete = true;
+    Env.UI.UI.AnswerMessage(TMsgResult::No);
+    Cad().SelectFigure(Tap->SymbolFigure->Figure());
+    Cad().PopupMenuClick(ctDelete);
+    EXPECT_EQ(Sheet->Devices().Count(), 2);
+    EXPECT_FALSE(P().UndoGroupOpen());
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_EQ(P().RedoList().Count(), 1);
+}
+
+TEST_F(SheetMouseTest, AQuarterTurnThatWouldNotFitIsRefused) {
+    TDispositivo& far = Place(QStringLiteral("END"), 2070, 100); // the selection is 2000 wide
+    Cad().SetWorkHeight(1800);
+    Cad().SelectFigures({&Src->SymbolFigure->Figure(), &far.SymbolFigure->Figure()});
+    const std::string before = Dump();
+    Cad().PopupMenuClick(ctTurnLeft);
+    Cad().PopupMenuClick(ctTurnRight);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(UndoCount(), 0);
+}
+
+TEST_F(SheetMouseTest, AligningLeftEdgesSnapsToTheGrid) {
+    std::vector<TFigure*> figures;
+    for (int32_t left : {12, 40, 97}) {
+        auto box = std::make_unique<TRectangle>(left, 300 + left * 3, left + 50, 330 + left * 3, 1, psSolid, 0,
+                                                bsClear, 0, Cad().LayerAt(slDraw), true, &Cad());
+        figures.push_back(Cad().AddFigure(std::move(box)));
+    }
+    Cad().SelectFigures(figures);
+    Cad().PopupMenuClick(ctAlignFirst + 3); // "Allinea a Sinistra"
+    for (TFigure* figure : figures) EXPECT_EQ(sheetkit::ExtentOf(*figure).Left, 10);
+    EXPECT_EQ(UndoCount(), 1);
+}
+
+// ---- zoom and the bitmap -------------------------------------------------------------------------
+
+TEST_F(SheetMouseTest, ZoomStepsStopAtTheirLimits) {
+    Cad().SetScale(2500);
+    Cad().ZoomIn();
+    EXPECT_EQ(Cad().Scale(), 2500);
+    Cad().SetScale(5);
+    bool handled = false;
+    Cad().MouseWheel(false, At(300, 300), handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(Cad().Scale(), 5);
+    Cad().SetScale(100);
+    Cad().ZoomIn();
+    EXPECT_GT(Cad().Scale(), 100);
+}
+
+TEST_F(SheetMouseTest, TheWheelKeepsThePointUnderTheMouse) {
+    Cad().SetScale(300);
+    const QPoint surface(200, 150);
+    int32_t x1 = surface.x(), y1 = surface.y();
+    Cad().ScreenToDrawing(x1, y1);
+    bool handled = false;
+    EXPECT_TRUE(Cad().InputWheel(120, Qt::NoModifier, Cad().SurfaceToPanel(surface)));
+    EXPECT_GT(Cad().Scale(), 300);
+    int32_t x2 = surface.x(), y2 = surface.y();
+    Cad().ScreenToDrawing(x2, y2);
+    EXPECT_NEAR(x2, x1, 10);
+    EXPECT_NEAR(y2, y1, 10);
+    (void)handled;
+}
+
+TEST_F(SheetMouseTest, TheSheetBitmapAlwaysEndsInBmp) {
+    const QString dir = QDir::tempPath() + QStringLiteral("/sheet_bitmap_test");
+    QDir().mkpath(dir);
+    for (const auto& [chosen, written] : {std::pair{"a.png", "a.png.bmp"}, std::pair{"b.BMP", "b.BMP"}}) {
+        Env.UI.UI.AnswerFile(true, dir + QLatin1Char('/') + QLatin1String(chosen));
+        EXPECT_EQ(Cad().SaveSheetAsBitmap(), dir + QLatin1Char('/') + QLatin1String(written));
+        EXPECT_TRUE(QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(written))) << written;
+    }
+    Env.UI.UI.AnswerFile(false);
+    EXPECT_TRUE(Cad().SaveSheetAsBitmap().isEmpty());
+    QDir(dir).removeRecursively();
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+// The sheet drawing of a real project in the drawing window on the offscreen platform: two
+// devices placed and a cable drawn between their ports with mouse events on the widget, then
+// undone and redone twice to the same project.
+
+#include "EditingKit.h"
+
+#include "DrawingView.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TWidgetEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "schematic_view_tests";
+        static char* argv[] = {name, nullptr};
+        FApp = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    std::unique_ptr<QApplication> FApp;
+};
+const auto* const WidgetEnvironment = ::testing::AddGlobalTestEnvironment(new TWidgetEnvironment);
+
+class SheetView : public ::testing::Test, public editkit::TCableFixture {
+protected:
+    void SetUp() override {
+        View = std::make_unique<QWidget>();
+        DrawingView = new TDrawingView(View.get());
+        DrawingView->resize(830, 652);
+        Cad().SetShown(true);
+        DrawingView->Attach(&Cad());
+        View->resize(830, 652);
+        View->show();
+    }
+    void TearDown() override {
+        DrawingView->Attach(nullptr);
+        View.reset();
+    }
+    QPoint At(int32_t x, int32_t y) {
+        Cad().DrawingToScreen(x, y);
+        return Cad().SurfaceToPanel(QPoint(x, y));
+    }
+    void Click(int32_t x, int32_t y) {
+        QTest::mouseMove(DrawingView, At(x, y));
+        QTest::mouseClick(DrawingView, Qt::LeftButton, Qt::NoModifier, At(x, y));
+    }
+
+    std::unique_ptr<QWidget> View;
+    TDrawingView* DrawingView = nullptr;
+};
+
+TEST_F(SheetView, TwoDevicesAndACableDrawnWithTheMouseAreUndoneAndRedoneWhole) {
+    const std::string empty = Dump();
+    P().SetInsertDeviceItem(&Catalogue.DeviceItem(QStringLiteral("SRC")), &Catalogue.Library());
+    Sheet->SetWorkMode(swmDevice);
+    Click(100, 100);
+    P().SetInsertDeviceItem(&Catalogue.DeviceItem(QStringLiteral("END")), &Catalogue.Library());
+    Sheet->SetWorkMode(swmDevice);
+    Click(500, 110);
+    ASSERT_EQ(Sheet->Devices().Count(), 2);
+    const TDispositivo& src = Sheet->Devices().Item(0);
+    const TDispositivo& end = Sheet->Devices().Item(1);
+    const TPoint from = Circle(src, 0)->GetPoint(1);
+    const TPoint to = Circle(end, 0)->GetPoint(1);
+    const std::string devices = Dump();
+
+    Sheet->SetWorkMode(swmCable);
+    CancelCableDialog();
+    Click(from.X, from.Y);
+    QTest::mouseMove(DrawingView, At((from.X + to.X) / 2, from.Y));
+    Click(to.X, to.Y);
+    ASSERT_EQ(Sheet->Cables().Count(), 1);
+    const TCavo& cable = Sheet->Cables().Item(0);
+    EXPECT_EQ(cable.Path.front(), Circle(src, 0));
+    EXPECT_EQ(cable.Path.back(), Circle(end, 0));
+    Sheet->SetWorkMode(swmSelection);
+    const std::string all = Dump();
+
+    P().Undo();
+    EXPECT_EQ(Dump(), devices);
+    P().Undo();
+    P().Undo();
+    EXPECT_EQ(Dump(), empty);
+    P().Redo();
+    P().Redo();
+    EXPECT_EQ(Dump(), devices);
+    P().Redo();
+    EXPECT_EQ(Dump(), all);
+}
+
+} // namespace

@@ -82,10 +82,13 @@ private:
 };
 
 // The host of a project whose sheets are drawn off-screen, each on the schematic's sheet
-// drawing; it shows no frame and records no undo.
+// drawing; it shows no frame and records undo only when given a maker of undo actions.
 class TDrawnSheetsHost : public TProjectHost {
 public:
     TSheetDrawingFactory* SheetDrawings() override { return &FCads; }
+    TUndoFactory* UndoFactory() override { return Undo; }
+    // Not owned; nullptr records no undo.
+    TUndoFactory* Undo = nullptr;
     TDxfPictureLoader* DxfPictureLoader() override { return &FDxfPictures; }
 
 private:

@@ -1,0 +1,193 @@
+// sheet-view: one sheet of a project file in the drawing window, edited with the mouse and the
+// keys as on the program's sheet (working modes, context menus, undo and redo, saving). With
+// --positions, after every repaint that changed them, the window positions of the devices and
+// their ports are printed so that a script can click them.
+
+#include "Commands.h"
+#include "OpenedProject.h"
+
+#include "DrawingView.h"
+#include "Foglio.h"
+#include "JCad.h"
+#include "Progetto.h"
+#include "SchematicUndo.h"
+#include "UID.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QToolBar>
+
+namespace {
+
+struct TViewOptions {
+    QString Path;
+    int Sheet = 1;
+    QString Item;
+    bool Positions = false;
+};
+
+bool ParseOptions(const QStringList& args, TViewOptions& options, QTextStream& err) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--positions")) {
+            options.Positions = true;
+        } else if ((a == QLatin1String("--sheet") || a == QLatin1String("--item")) && i + 1 < args.size()) {
+            if (a == QLatin1String("--item")) {
+                options.Item = args[++i];
+                continue;
+            }
+            bool ok = false;
+            options.Sheet = args[++i].toInt(&ok);
+            if (!ok || options.Sheet < 1) {
+                err << "sheet-view: --sheet takes a sheet number from 1\n";
+                return false;
+            }
+        } else if (options.Path.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+            options.Path = a;
+        } else {
+            err << "sheet-view: unknown argument " << a << '\n';
+            return false;
+        }
+    }
+    if (options.Path.isEmpty()) err << "sheet-view: a project file is needed\n";
+    return !options.Path.isEmpty();
+}
+
+// The window point of a drawing point.
+QPoint WindowPoint(TJCad& cad, TDrawingView& view, QWidget& window, TPoint p) {
+    int32_t x = p.X, y = p.Y;
+    cad.DrawingToScreen(x, y);
+    return view.mapTo(&window, cad.SurfaceToPanel(QPoint(x, y)));
+}
+
+QString Positions(TFoglio& sheet, TJCad& cad, TDrawingView& view, QWidget& window) {
+    QString text;
+    for (int i = 0; i < sheet.Devices().Count(); ++i) {
+        const TDispositivo& device = sheet.Devices().Item(i);
+        if (!device.SymbolFigure) continue;
+        const TRect box = device.SymbolFigure->Figure().GetBoundsRect().Normalized();
+        const QPoint centre =
+            WindowPoint(cad, view, window, {int32_t((int64_t(box.Left) + box.Right) / 2),
+                                            int32_t((int64_t(box.Top) + box.Bottom) / 2)});
+        text += QStringLiteral("device %1 %2 %3 %4\n").arg(i).arg(device.Code).arg(centre.x()).arg(centre.y());
+        for (int k = 0; k < device.Points->Count(); ++k) {
+            const TPuntoContatto& port = device.Points->Item(k);
+            if (!port.Figure) continue;
+            const QPoint at = WindowPoint(cad, view, window, port.Figure->Figure().GetPoint(1));
+            text += QStringLiteral("port %1.%2 %3 %4\n").arg(i).arg(k).arg(at.x()).arg(at.y());
+        }
+    }
+    return text;
+}
+
+int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
+    TViewOptions options;
+    if (!ParseOptions(args, options, err)) return 2;
+
+    TListPuntatori registry;
+    TListPuntatori* const savedRegistry = ListaPuntatori;
+    ListaPuntatori = &registry;
+    struct TRestore {
+        TListPuntatori* Saved;
+        ~TRestore() { ListaPuntatori = Saved; }
+    } restore{savedRegistry};
+
+    TOpenedProject opened;
+    TSchematicUndoFactory undo(registry);
+    opened.Host.Undo = &undo;
+    if (!OpenProjectFile(QStringLiteral("sheet-view"), options.Path, opened, err, true)) return 1;
+    opened.Environment.Settings().UndoEnabled = true;
+    opened.Environment.Settings().UndoUnlimited = true;
+    TProgettoFile& project = *opened.Project;
+    const std::vector<TFoglio*> sheets = project.GetAllSheets();
+    if (options.Sheet > int(sheets.size())) {
+        err << "sheet-view: the project has " << sheets.size() << " sheets\n";
+        return 1;
+    }
+    TFoglio& sheet = *sheets[size_t(options.Sheet - 1)];
+    project.SetCurrentSheet(&sheet, true);
+    auto* cad = dynamic_cast<TJCad*>(sheet.SheetDrawing());
+    if (!cad) {
+        err << "sheet-view: the sheet has no drawing\n";
+        return 1;
+    }
+    if (!options.Item.isEmpty()) {
+        TDispositivoLibreria* item = nullptr;
+        TLibreria* library = nullptr;
+        for (int i = 0; i < opened.Libraries.Count() && !item; ++i) {
+            library = &opened.Libraries.Item(i);
+            item = library->FindDevice(options.Item);
+        }
+        if (!item) {
+            err << "sheet-view: no device item " << options.Item << '\n';
+            return 1;
+        }
+        project.SetInsertDeviceItem(item, library);
+    }
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("sheet-view %1").arg(options.Path));
+    auto* view = new TDrawingView(&window);
+    window.setCentralWidget(view);
+    cad->SetShown(true);
+    view->Attach(cad);
+    QToolBar* bar = window.addToolBar(QStringLiteral("Sheet"));
+    bar->setObjectName(QStringLiteral("SheetBar"));
+    const auto add = [&](const QString& name, const QString& text, const QKeySequence& key, auto run) {
+        QAction* action = bar->addAction(text);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        action->setToolTip(text + QStringLiteral(" (") + key.toString() + QLatin1Char(')'));
+        QObject::connect(action, &QAction::triggered, &window, [run, cad] {
+            run();
+            cad->Refresh();
+        });
+    };
+    const auto mode = [&sheet](int m) { return [&sheet, m] { sheet.SetWorkMode(m); }; };
+    add(QStringLiteral("SelectMode"), QStringLiteral("Selection"), QKeySequence(Qt::Key_S), mode(swmSelection));
+    add(QStringLiteral("CableMode"), QStringLiteral("Cable"), QKeySequence(Qt::Key_C), mode(swmCable));
+    add(QStringLiteral("DeviceMode"), QStringLiteral("Device ") + options.Item, QKeySequence(Qt::Key_D),
+        mode(swmDevice));
+    add(QStringLiteral("LineMode"), QStringLiteral("Line"), QKeySequence(Qt::Key_L), mode(swmFreeLine));
+    add(QStringLiteral("CalcMode"), QStringLiteral("Calculation view"), QKeySequence(Qt::Key_V),
+        mode(swmCalculation));
+    add(QStringLiteral("Pan"), QStringLiteral("Pan"), QKeySequence(Qt::Key_H),
+        [&sheet] { sheet.SetPanMode(!sheet.GetPanMode()); });
+    add(QStringLiteral("ZoomIn"), QStringLiteral("Zoom in"), QKeySequence(Qt::Key_Plus), [cad] { cad->ZoomIn(); });
+    add(QStringLiteral("ZoomOut"), QStringLiteral("Zoom out"), QKeySequence(Qt::Key_Minus), [cad] { cad->ZoomOut(); });
+    add(QStringLiteral("Fit"), QStringLiteral("Fit"), QKeySequence(Qt::Key_F), [cad] { cad->FitToWindow(); });
+    add(QStringLiteral("Undo"), QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [&project] { project.Undo(); });
+    add(QStringLiteral("Redo"), QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), [&project] { project.Redo(); });
+    add(QStringLiteral("Save"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [&project, &options, &out, &err] {
+        if (project.SaveToFile(options.Path))
+            out << "saved " << options.Path << Qt::endl;
+        else
+            err << "sheet-view: " << options.Path << " cannot be written\n";
+    });
+
+    QString printed;
+    if (options.Positions)
+        cad->OnSurfacePaint = [&](QObject*) {
+            const QString now = Positions(sheet, *cad, *view, window);
+            if (now == printed) return;
+            printed = now;
+            out << "positions\n" << now << Qt::flush;
+        };
+    window.resize(1400, 900);
+    window.show();
+    cad->Refresh();
+    const int code = QApplication::exec();
+    cad->OnSurfacePaint = nullptr;
+    view->Attach(nullptr);
+    return code;
+}
+
+const TCommandRegistrar Registrar(
+    "sheet-view", "FILE.qmx [--sheet N] [--item CODE] [--positions]",
+    "one sheet of a project in a window, edited with the mouse and keys (S selection, C cable, D device "
+    "of --item, L line, V calculation view, H pan, + - F zoom, Ctrl+Z/Y undo and redo, Ctrl+S save; "
+    "--positions prints the window positions of devices and ports after every change)",
+    &SheetView, TCommandNeeds::ShownWidgets);
+
+} // namespace

@@ -315,6 +315,50 @@ void TJCad::MouseWheel(bool up, QPoint panelPoint, bool& handled) {
     handled = true;
 }
 
+// ---- the drawing component's toolbar commands ---------------------------------------------------
+
+void TJCad::ExecuteTBCommand(int32_t command) {
+    constexpr int32_t FixedScales[] = {100, 0, 50, 75, 25, 150, 200, 125, 175}; // 0: fit
+    switch (command) {
+    case 9:
+        SaveSheetAsBitmap();
+        break;
+    case 12:
+        SetMouseMode(0);
+        ToolClassName = QStringLiteral("None");
+        ResetTool();
+        break;
+    case 68:
+        ShowPropertyWindow();
+        break;
+    case 82:
+        ZoomIn();
+        break;
+    case 83:
+        ZoomOut();
+        break;
+    case 112:
+        SelectAllVisible();
+        Refresh();
+        break;
+    case 113:
+        DeselectAllLayers();
+        Refresh();
+        break;
+    default:
+        if (command >= 73 && command <= 81) {
+            const int32_t scale = FixedScales[command - 73];
+            if (scale == 0)
+                FitToWindow();
+            else
+                SetScale(scale);
+            GhostShown = false;
+            RedrawState = rdNoErase;
+        }
+        break;
+    }
+}
+
 // ---- the sheet as a bitmap --------------------------------------------------------------------
 
 QString TJCad::SaveSheetAsBitmap() {

@@ -402,6 +402,24 @@ TEST_F(SheetMouseTest, TheWheelKeepsThePointUnderTheMouse) {
     (void)handled;
 }
 
+TEST_F(SheetMouseTest, TheToolbarCommandsRunOnlyThoseThatKeepTheModelWhole) {
+    TRectangle* box = Cad().AddFigure(std::make_unique<TRectangle>(
+        300, 500, 400, 600, 1, psSolid, 0, bsClear, 0, Cad().LayerAt(slDraw), true, &Cad()));
+    Cad().SelectFigure(Tap->SymbolFigure->Figure());
+    const std::string before = Dump();
+    // New drawing, clear, cut, paste, group, ungroup, order, align, insert a block: refused.
+    for (int32_t code : {1, 23, 25, 27, 38, 39, 40, 41, 42, 43, 58, 60, 63})
+        Cad().ExecuteTBCommand(code);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Cad().IndexOfFigure(box), Cad().FigureCount() - 1);
+    Cad().ExecuteTBCommand(79); // scale 200
+    EXPECT_EQ(Cad().Scale(), 200);
+    Cad().ExecuteTBCommand(112);
+    EXPECT_GT(Cad().SelectedFigures().size(), 2u);
+    Cad().ExecuteTBCommand(113);
+    EXPECT_TRUE(Cad().SelectedFigures().empty());
+}
+
 TEST_F(SheetMouseTest, TheSheetBitmapAlwaysEndsInBmp) {
     const QString dir = QDir::tempPath() + QStringLiteral("/sheet_bitmap_test");
     QDir().mkpath(dir);

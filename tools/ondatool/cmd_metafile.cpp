@@ -2,11 +2,11 @@
 // emf-render FILE OUT.png [WIDTH HEIGHT] (the picture played onto a white image).
 
 #include "Commands.h"
+#include "ToolFiles.h"
 
 #include "Metafile.h"
 
 #include <QGuiApplication>
-#include <QSaveFile>
 
 namespace {
 
@@ -70,11 +70,7 @@ int RenderCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     TImageCanvas image(width, height, clWhite);
     metafile.Draw(image, 0, 0, width, height);
     image.Flush();
-    QSaveFile file(args[1]);
-    if (!file.open(QIODevice::WriteOnly) || !image.Image().save(&file, "PNG") || !file.commit()) {
-        err << "ondatool: cannot write '" << args[1] << "': " << file.errorString() << '\n';
-        return 1;
-    }
+    if (!WritePngFile(QStringLiteral("emf-render"), args[1], image.Image(), err)) return 1;
     out << "wrote " << args[1] << " (" << width << "x" << height << ", " << metafile.Records().size()
         << " records)\n";
     return 0;

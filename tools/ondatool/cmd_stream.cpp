@@ -7,11 +7,11 @@
 // look alike; both readings are shown.
 
 #include "Commands.h"
+#include "ToolFiles.h"
 
 #include "Cp1252.h"
 
 #include <QDate>
-#include <QFile>
 #include <QHash>
 #include <cmath>
 #include <cstring>
@@ -190,13 +190,12 @@ void Print(QTextStream& out, const QByteArray& data, const std::vector<TField>& 
 }
 
 int StreamDump(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (args.size() != 1) return 2;
-    QFile file(args[0]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "ondatool: " << args[0] << ": " << file.errorString() << '\n';
-        return 1;
+    if (args.size() != 1) {
+        err << "usage: ondatool stream-dump FILE\n";
+        return 2;
     }
-    const QByteArray data = file.readAll();
+    QByteArray data;
+    if (!ReadToolFile(QStringLiteral("stream-dump"), args[0], MaxDumpedBytes, data, err)) return 1;
     TDumper dumper(data);
     std::vector<TField> fields;
     const int64_t stop = dumper.Parse(0, data.size(), 0, fields);

@@ -1,0 +1,261 @@
+// The tool run as a process against what a careless user or an attacker gives it: targets that
+// are no regular file or may not be written, sources that never end or are larger than any file
+// of their kind, names that the file system cannot hold, files that others hold or that may
+// not be written. Each is refused with one line naming the cause and leaves the disk as it
+// was, or (a file that is only read) is read all the same.
+
+#include "ToolRun.h"
+
+#include "FileLock.h"
+#include "Libreria.h"
+#include "Metafile.h"
+#include "ProgettoFile.h"
+#include "ToolFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
+const QString House = QStringLiteral(ONDA_NETWORKS_DIR "/house.json");
+const QString SampleEmf = QStringLiteral(ONDA_SAMPLE_EMF);
+
+TToolRun Tool(const QStringList& args) {
+    return RunOndatool(args, DataDir);
+}
+
+std::string Text(const QString& text) {
+    return text.toStdString();
+}
+
+class RefusalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Project = Path("house.qmx");
+        const TToolRun saved = Tool({"calc", House, "--save", Project});
+        ASSERT_EQ(saved.ExitCode, 0) << Text(saved.Err);
+    }
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+    // Every name in the folder.
+    QStringList Entries() const {
+        return QDir(Dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    static mode_t ModeOf(const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+    }
+    static QByteArray Bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QTemporaryDir Dir;
+    QString Project;
+};
+
+} // namespace
+
+TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndLeavesItAlone) {
+    const QString fifo = Path("fifo.out");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString folder = Path("folder.out");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString readOnly = Path("read-only.out");
+    Write(readOnly, "kept");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    struct TTarget {
+        QString Path;
+        QString Reason;
+    };
+    std::vector<TTarget> targets = {
+        {fifo, "is a FIFO (named pipe), not a regular file"},
+        {folder, "is a folder, not a regular file"},
+        {readOnly, "is read-only"},
+    };
+    // A device node of our own (the null device's numbers), where the system lets us make one.
+    const QString device = Path("device.out");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.push_back({device, "is a device, not a regular file"});
+    const QStringList before = Entries();
+    const QByteArray projectBytes = Bytes(Project);
+
+    const struct {
+        const char* What;
+        std::function<QStringList(const QString&)> Args;
+    } writers[] = {
+        {"calc --save",
+         [&](const QString& t) {
+             return QStringList{"calc", House, "--save", t};
+         }},
+        {"csv",
+         [&](const QString& t) {
+             return QStringList{"csv", Project, t};
+         }},
+        {"project roundtrip",
+         [&](const QString& t) {
+             return QStringList{"project", "roundtrip", Project, t};
+         }},
+        {"emf-render",
+         [&](const QString& t) {
+             return QStringList{"emf-render", SampleEmf, t};
+         }},
+        {"render-figures",
+         [&](const QString& t) {
+             return QStringList{"render-figures", t};
+         }},
+    };
+    for (const auto& writer : writers)
+        for (const TTarget& target : targets) {
+            SCOPED_TRACE(std::string(writer.What) + " " + Text(target.Path));
+            const TToolRun run = Tool(writer.Args(target.Path));
+            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+            EXPECT_TRUE(run.Err.contains("'" + target.Path + "' " + target.Reason)) << Text(run.Err);
+            EXPECT_EQ(run.Err.count('\n'), 1) << "one line naming the cause: " << Text(run.Err);
+        }
+    // Nothing replaced, nothing left beside them.
+    EXPECT_EQ(Entries(), before);
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+    EXPECT_TRUE(S_ISDIR(ModeOf(folder)));
+    EXPECT_EQ(ModeOf(readOnly) & 07777, mode_t(0444));
+    EXPECT_EQ(Bytes(readOnly), QByteArray("kept"));
+    if (targets.size() > 3) {
+        EXPECT_TRUE(S_ISCHR(ModeOf(device)));
+    }
+    EXPECT_EQ(Bytes(Project), projectBytes);
+
+    // A file that may be written keeps its permission bits when it is replaced.
+    const QString shared = Path("shared.csv");
+    Write(shared, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0604), 0);
+    EXPECT_EQ(Tool({"csv", Project, shared}).ExitCode, 0);
+    EXPECT_EQ(ModeOf(shared) & 07777, mode_t(0604));
+    EXPECT_TRUE(Bytes(shared).startsWith("\"")) << "the export took its place";
+
+    // A folder that does not exist is said to be missing, not read-only.
+    const TToolRun nowhere = Tool({"calc", House, "--save", Path("none/house.qmx")});
+    EXPECT_EQ(nowhere.ExitCode, 1);
+    EXPECT_TRUE(nowhere.Err.contains("there is no folder '" + Path("none") + "'")) << Text(nowhere.Err);
+}
+
+TEST_F(RefusalTest, EveryReaderRefusesAFifoOrAFileLargerThanAnyOfItsKindBeforeReadingIt) {
+    const QString fifo = Path("fifo.in");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const struct {
+        const char* What;
+        QStringList Command;
+        int64_t Limit;
+    } readers[] = {
+        {"calc", {"calc"}, MaxDescriptionBytes},
+        {"stream-dump", {"stream-dump"}, MaxDumpedBytes},
+        {"project dump", {"project", "dump"}, TProgettoFile::MaxFileBytes},
+        {"project calc", {"project", "calc"}, TProgettoFile::MaxFileBytes},
+        {"lib dump", {"lib", "dump"}, TLibreria::MaxFileBytes},
+        {"emf-dump", {"emf-dump"}, TMetafile::MaxBytes},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.What);
+        // A sparse file one byte larger than the limit: nothing of it is on the disk.
+        const QString large = Path(QStringLiteral("large-%1").arg(reader.Limit));
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(reader.Limit + 1));
+        file.close();
+        const struct {
+            QString Source;
+            QString Reason;
+        } sources[] = {
+            {fifo, "'" + fifo + "' is a FIFO (named pipe), not a regular file"},
+            {large, QStringLiteral("'%1' has %2 bytes, more than the %3 a file of its kind may have")
+                        .arg(large)
+                        .arg(reader.Limit + 1)
+                        .arg(reader.Limit)},
+        };
+        for (const auto& source : sources) {
+            const TToolRun run = Tool(reader.Command + QStringList{source.Source});
+            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+            EXPECT_TRUE(run.Err.contains(source.Reason)) << Text(run.Err);
+        }
+        QFile::remove(large);
+    }
+}
+
+TEST_F(RefusalTest, ANameThatIsNoValidUtf8IsRefusedForReadingAndWriting) {
+    // The raw bytes can only be given through a shell: Qt would encode them.
+    const auto runRaw = [&](const QString& script) {
+        return RunOndatool({"-c", script, QStringLiteral(ONDATOOL_PATH), House, Project}, DataDir, {},
+                           QStringLiteral("/bin/sh"));
+    };
+    const QStringList before = Entries();
+    const struct {
+        const char* What;
+        QString Script;
+    } cases[] = {
+        {"calc --save",
+         QString::fromLatin1(
+             R"sh(cd "$(dirname "$2")" && "$0" calc "$1" --save "$(printf 'p\377\376.qmx')")sh")},
+        {"csv", QString::fromLatin1(R"sh(cd "$(dirname "$2")" && "$0" csv "$2" "$(printf 'q\377.csv')")sh")},
+        {"project dump", QString::fromLatin1(R"sh("$0" project dump "$(printf '%s\377' "$2")")sh")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TToolRun run = runRaw(c.Script);
+        EXPECT_EQ(run.ExitCode, 2) << Text(run.Out);
+        EXPECT_TRUE(run.Err.contains("is not valid UTF-8, the file system's encoding")) << Text(run.Err);
+        EXPECT_TRUE(run.Err.contains("\\xff")) << Text(run.Err);
+    }
+    EXPECT_EQ(Entries(), before) << "nothing written under another name";
+}
+
+TEST_F(RefusalTest, ReadersShareAFileAndReadOneThatMayNotBeWritten) {
+    // Another program holds the file as an open project does.
+    {
+        TFileLock other;
+        ASSERT_TRUE(other.Acquire(Project, TFileLock::TMode::Shared));
+        for (const QStringList& args :
+             {QStringList{"project", "dump", Project}, QStringList{"project", "calc", Project}}) {
+            const TToolRun run = Tool(args);
+            EXPECT_EQ(run.ExitCode, 0) << Text(run.Err);
+            EXPECT_TRUE(
+                run.Err.contains("is held by another program or may not be written: opened read-only"))
+                << Text(run.Err);
+        }
+    }
+    // Two readers at the same time.
+    QProcess first, second;
+    for (QProcess* process : {&first, &second}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ONDASCHEMA_DATA", DataDir);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(ONDATOOL_PATH), {"project", "dump", Project});
+    }
+    for (QProcess* process : {&first, &second}) {
+        ASSERT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    // A file that may not be written is dumped, calculated and exported all the same.
+    ASSERT_EQ(::chmod(QFile::encodeName(Project).constData(), 0444), 0);
+    const QString csv = Path("read-only-project.csv");
+    for (const QStringList& args :
+         {QStringList{"project", "dump", Project}, QStringList{"project", "calc", Project},
+          QStringList{"csv", Project, csv}}) {
+        const TToolRun run = Tool(args);
+        EXPECT_EQ(run.ExitCode, 0) << Text(run.Err);
+        EXPECT_TRUE(run.Err.contains("opened read-only")) << Text(run.Err);
+    }
+    EXPECT_TRUE(QFile::exists(csv));
+}

@@ -259,3 +259,33 @@ TEST_F(RefusalTest, ReadersShareAFileAndReadOneThatMayNotBeWritten) {
     }
     EXPECT_TRUE(QFile::exists(csv));
 }
+
+TEST_F(RefusalTest, APictureWhoseHeaderClaimsAHugeFrameRendersAtTheLargestSize) {
+    // 272 bytes: a header whose frame is 4.3 m square (16362 pixels a side at 96 dpi), nine
+    // lines and the end record.
+    QByteArray emf;
+    const auto u32 = [&emf](std::initializer_list<int64_t> values) {
+        for (const int64_t v : values)
+            for (int i = 0; i < 4; ++i)
+                emf.append(char((uint64_t(v) >> (8 * i)) & 0xFF));
+    };
+    u32({1, 108, 0, 0, 16000, 16000, 0, 0, 432900, 432900, 0x464D4520, 0x10000, 272, 11});
+    u32({1 /* handles, reserved */, 0, 0, 0, 1024, 768, 320, 240, 0, 0, 0, 320000, 240000});
+    for (int i = 0; i < 9; ++i)
+        u32({i % 2 ? 54 : 27, 16, i * 100, i % 2 ? 16000 : 0});
+    u32({14, 20, 0, 16, 20});
+    ASSERT_EQ(emf.size(), 272);
+    const QString picture = Path("huge-frame.emf");
+    Write(picture, emf);
+
+    const TToolRun own = Tool({"emf-render", picture, Path("own.png")});
+    EXPECT_EQ(own.ExitCode, 0) << Text(own.Err);
+    EXPECT_EQ(Text(own.Out), "wrote " + Text(Path("own.png")) +
+                                 " (8192x8192, 11 records; its own size, 16362 x 16362, is larger than a "
+                                 "rendering may be)\n");
+    // A size asked beyond the limit is refused before anything is read or drawn.
+    const TToolRun asked = Tool({"emf-render", picture, Path("asked.png"), "16362", "16362"});
+    EXPECT_EQ(asked.ExitCode, 2);
+    EXPECT_TRUE(asked.Err.contains("together at most 67108864 pixels")) << Text(asked.Err);
+    EXPECT_FALSE(QFile::exists(Path("asked.png")));
+}

@@ -90,6 +90,7 @@ int Calc(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "calc: " << path << ": the calculation failed\n";
         return 1;
     }
+    if (!AllNumbers(results, QStringLiteral("calc: ") + path, err)) return 1;
     if (target.isEmpty()) return 0;
     if (!project->SaveToFile(target)) {
         err << "calc: " << target << " cannot be written" << environment.Messages.LastShown() << '\n';

@@ -221,8 +221,11 @@ int Calc(const QString& path, bool json, QTextStream& out, QTextStream& err) {
     else
         PrintCalculationText(results, out);
     out.flush();
-    if (!calculated) err << "project calc: " << path << ": the calculation failed\n";
-    return calculated ? 0 : 1;
+    if (!calculated) {
+        err << "project calc: " << path << ": the calculation failed\n";
+        return 1;
+    }
+    return AllNumbers(results, QStringLiteral("project calc: ") + path, err) ? 0 : 1;
 }
 
 // ---- roundtrip -------------------------------------------------------------------------------

@@ -289,3 +289,28 @@ TEST_F(RefusalTest, APictureWhoseHeaderClaimsAHugeFrameRendersAtTheLargestSize) 
     EXPECT_TRUE(asked.Err.contains("together at most 67108864 pixels")) << Text(asked.Err);
     EXPECT_FALSE(QFile::exists(Path("asked.png")));
 }
+
+TEST_F(RefusalTest, AProjectHoldingAPositionBeyondTheDrawingIsDamaged) {
+    // The head end's record: its code, its library, then tag 3 and its X, tag 4 and its Y.
+    const QByteArray bytes = Bytes(Project);
+    const QByteArray head = QByteArray("\x01SRC-TS1", 8) + '\0' + QByteArray("\x02{", 2);
+    const qsizetype code = bytes.indexOf(head);
+    ASSERT_GE(code, 0);
+    const qsizetype x = bytes.indexOf(QByteArray("}\0\x03", 3), code) + 3;
+    ASSERT_GT(x, 3);
+    for (const auto& [field, value] :
+         {std::pair{0, int64_t(2147483647)}, std::pair{5, int64_t(-2147483648LL)}}) {
+        QByteArray changed = bytes;
+        for (int i = 0; i < 4; ++i)
+            changed[x + field + i] = char((uint64_t(value) >> (8 * i)) & 0xFF);
+        const QString path = Path(QStringLiteral("far-%1.qmx").arg(field));
+        Write(path, changed);
+        for (const char* sub : {"dump", "calc"}) {
+            SCOPED_TRACE(std::string(sub) + (field == 0 ? " X" : " Y"));
+            const TToolRun run = Tool({"project", sub, path});
+            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+            EXPECT_TRUE(run.Err.contains("cannot be opened: Formato del file non valido")) << Text(run.Err);
+            EXPECT_TRUE(run.Out.isEmpty()) << Text(run.Out);
+        }
+    }
+}

@@ -229,15 +229,6 @@ void WriteTotalsLine(TStream& stream, const TCsvFormat& format, const QString& l
     WriteCsvLine(stream, format, fields);
 }
 
-// The fixed pattern of the currency of the installed main catalogue; the program's default
-// currency's when there is none or its currency is unknown.
-QString MoneyPatternOf(const TProgetto& project) {
-    const TListValuta currencies;
-    const TLibreria* main = project.Libraries() ? project.Libraries()->GetMainLibrary() : nullptr;
-    const TValuta* currency = main ? currencies.FindByCode(main->Currency) : nullptr;
-    return (currency ? currency : currencies.Item(0))->FixedPattern;
-}
-
 QString GroupCaption(uint8_t group) {
     switch (group) {
     case prgMaker:
@@ -310,6 +301,13 @@ void WriteTotals(TStream& stream, const TCsvFormat& format, const TProgetto& pro
 }
 
 } // namespace
+
+QString MoneyPatternOf(const TProgetto& project) {
+    const TListValuta currencies;
+    const TLibreria* main = project.Libraries() ? project.Libraries()->GetMainLibrary() : nullptr;
+    const TValuta* currency = main ? currencies.FindByCode(main->Currency) : nullptr;
+    return (currency ? currency : currencies.Item(0))->FixedPattern;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Rows

@@ -12,6 +12,7 @@
 #include "Commands.h"
 
 #include "ArticoliStampa.h"
+#include "Formatting.h"
 #include "Libreria.h"
 #include "OpenedProject.h"
 #include "ProgettoFile.h"
@@ -40,7 +41,8 @@ int Csv(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 1;
     }
     out << "wrote " << target << ": " << rows->Count() << " articles";
-    if (withPrices) out << ", total " << FormatUserNumberText(rows->GetTotal());
+    // The total as the file's last line has it: rounded to the currency's decimals.
+    if (withPrices) out << ", total " << FormatFloat(MoneyPatternOf(project), rows->GetTotal());
     out << '\n';
     return 0;
 }

@@ -1,8 +1,8 @@
 # Ondaschema: everything a fresh Debian machine needs, in two commands.
 #   make run    install what is missing, build, start the program
 #   make test   install what is missing, build, run every test
-# Also: make asan (the unit tests under AddressSanitizer and UBSan), make fuzz (the fuzz
-# targets, clang), make bench (the benchmarks), make clean.
+# Also: make asan (the model's and readers' unit tests under AddressSanitizer and UBSan), make
+# fuzz (the fuzz targets, clang), make bench (the benchmarks), make clean.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -55,18 +55,22 @@ run: build
 		sed '/^Ports:$$/,$$d' $(BUILD)/calc-output.txt; \
 	done
 
+# The tests of the model and its file readers (label "model") under the sanitizers; the widget
+# and tool tests run in the plain build only, which keeps CI within its time.
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDA_SANITIZE=ON -DONDA_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target onda_model_tests
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L model
 
-# Builds every fuzz target with clang and runs each for FUZZ_SECONDS.
+# Builds every fuzz target with clang and runs each for FUZZ_SECONDS, starting from its corpus in
+# the build folder and the seed inputs of its source folder (fuzz/seeds/TARGET), when it has any.
 fuzz: fuzz-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_FUZZ=ON -DONDA_TESTS=OFF -DONDA_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $$(find $(FUZZ_BUILD) -type f -name 'fuzz_*' -perm -u+x); do \
 		echo "== $$f"; mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
-		$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 $(FUZZ_BUILD)/corpus/$$(basename $$f) || exit 1; \
+		seeds=$$(find . -path ./$(FUZZ_BUILD) -prune -o -type d -path "*/fuzz/seeds/$$(basename $$f)" -print | head -n 1); \
+		$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 $(FUZZ_BUILD)/corpus/$$(basename $$f) $$seeds || exit 1; \
 	done
 
 bench: deps

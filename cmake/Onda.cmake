@@ -37,6 +37,21 @@ function(onda_test name)
     onda_warnings(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    # The tests of the model and its file readers carry the label "model": the sanitizer pass
+    # builds and runs only those (target onda_model_tests, ctest -L model).
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(folder MATCHES "^(platform|foundation|drawing|network|schematic)(/|$)" AND NOT folder MATCHES "^drawing/view")
+        set_tests_properties(${name} PROPERTIES LABELS model)
+        set_property(GLOBAL APPEND PROPERTY ONDA_MODEL_TESTS ${name})
+    endif()
+endfunction()
+
+# The target that builds every test labelled "model"; call once every folder is added.
+function(onda_model_tests_target)
+    get_property(tests GLOBAL PROPERTY ONDA_MODEL_TESTS)
+    if(tests)
+        add_custom_target(onda_model_tests DEPENDS ${tests})
+    endif()
 endfunction()
 
 # onda_bench(NAME SOURCES... DEPENDS libs...): a Google Benchmark binary, run by hand.

@@ -236,6 +236,15 @@ QStringList TSettingsKey::SubKeyNames() const {
     return names;
 }
 
+std::optional<TSettingsKey> TSettingsKey::OpenSubKey(const QString& name, bool create) const {
+    const QStringList path = FPath + SplitPath(name);
+    if (FStore && FStore->FindNode(path)) return TSettingsKey(FStore, path, FReadOnly);
+    if (!create) return std::nullopt;
+    if (!FStore || FReadOnly || !Node())
+        throw EOndaError(QStringLiteral("Cannot write the settings key \"%1\"").arg(JoinPath(path)));
+    return FStore->OpenKey(JoinPath(path), true);
+}
+
 QStringList TSettingsKey::ValueNames() const {
     QStringList names;
     if (const TSettingsNode* node = Node())

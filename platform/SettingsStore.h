@@ -65,6 +65,10 @@ public:
 
     // Names of the subkeys, sorted without regard to case.
     QStringList SubKeyNames() const;
+    // Opens a subkey (a path below this key), creating it when create is true; read-only when
+    // this key is. Nothing when it does not exist and create is false; creating one below a
+    // read-only, closed or deleted key raises EOndaError like the writers.
+    std::optional<TSettingsKey> OpenSubKey(const QString& name, bool create) const;
     // Names of the values, sorted without regard to case.
     QStringList ValueNames() const;
 

@@ -169,11 +169,31 @@ TEST_F(SettingsStoreTest, KeysOpenCreateAndDelete) {
     EXPECT_FALSE(general->DeleteValue("Left"));
     EXPECT_FALSE(general->ValueExists("Left"));
 
+    // Subkeys open below a key: found without regard to case, made on request, read-only
+    // below a read-only key.
+    auto parent = store.OpenKey("\\Software\\Veltrano\\Ondaschema\\ToolBar", false);
+    ASSERT_TRUE(parent);
+    auto zoom = parent->OpenSubKey("zoom", false);
+    ASSERT_TRUE(zoom);
+    EXPECT_EQ(zoom->Path(), "\\Software\\Veltrano\\Ondaschema\\ToolBar\\zoom");
+    EXPECT_EQ(zoom->ReadInteger("Row"), 0);
+    EXPECT_FALSE(parent->OpenSubKey("Grid", false));
+    auto grid = parent->OpenSubKey("Grid", true);
+    ASSERT_TRUE(grid);
+    grid->WriteText("Rev", "2000");
+    EXPECT_EQ(parent->SubKeyNames(), QStringList({"Grid", "Zoom"}));
+
     // A read-only key refuses every change.
     auto readOnly = store.OpenKeyReadOnly(General);
     ASSERT_TRUE(readOnly);
     EXPECT_THROW(readOnly->WriteInteger("Left", 1), EOndaError);
     EXPECT_THROW(readOnly->DeleteValue("Left"), EOndaError);
+    EXPECT_THROW(readOnly->OpenSubKey("New", true), EOndaError);
+    EXPECT_FALSE(store.KeyExists(General + "\\New"));
+    auto readOnlyGrid = store.OpenKeyReadOnly("\\Software\\Veltrano\\Ondaschema\\ToolBar")->OpenSubKey("GRID", false);
+    ASSERT_TRUE(readOnlyGrid);
+    EXPECT_EQ(readOnlyGrid->ReadText("Rev"), "2000");
+    EXPECT_THROW(readOnlyGrid->WriteText("Rev", "1"), EOndaError);
 
     // Deleting a key takes its subkeys along; handles to them then fail.
     EXPECT_TRUE(store.DeleteKey("\\software\\veltrano"));

@@ -8,9 +8,9 @@
 // Returns the process exit code: 0 success, 1 failure, 2 wrong usage.
 using TCommandFn = int (*)(const QStringList& args, QTextStream& out, QTextStream& err);
 
-// What a command needs of Qt: the core only, or fonts and images (a GUI application on the
-// offscreen platform unless QT_QPA_PLATFORM says otherwise).
-enum class TCommandNeeds { Core, Gui };
+// What a command needs of Qt: the core only, fonts and images (a GUI application on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise), or widgets as well.
+enum class TCommandNeeds { Core, Gui, Widgets };
 
 struct TCommandRegistrar {
     TCommandRegistrar(const char* name, const char* usage, const char* help, TCommandFn fn,

@@ -5,6 +5,7 @@
 #include "FileAccess.h"
 #include "OndaError.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <cerrno>
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
         }
     const auto it = argc > 1 ? Table().find(argv[1]) : Table().end();
     std::unique_ptr<QCoreApplication> app;
-    if (it != Table().end() && it->second.Needs == TCommandNeeds::Gui) {
+    if (it != Table().end() && it->second.Needs != TCommandNeeds::Core) {
         // Headless: fonts and images work without a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
@@ -72,7 +73,10 @@ int main(int argc, char** argv) {
                 QDir::tempPath().toLocal8Bit() + "/ondatool-runtime-" + QByteArray::number(getuid());
             if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", dir);
         }
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        if (it->second.Needs == TCommandNeeds::Widgets)
+            app = std::make_unique<QApplication>(argc, argv);
+        else
+            app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -1,35 +1,29 @@
 #include "FormPlacement.h"
 
 #include "SettingsStore.h"
+#include "TlbDock.h"
+#include "TlbForm.h"
+#include "TlbPositions.h"
 
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QScreen>
-#include <QToolBar>
-#include <algorithm>
 
 namespace {
 
 const QString StateValue = QStringLiteral("State");
-// The version the state is saved with; a state of another version is refused.
-constexpr int StateVersion = 1;
 
-Qt::ToolBarArea AreaOf(TToolBarDockSide side) {
+QString DockName(TToolBarDockSide side) {
     switch (side) {
     case TToolBarDockSide::Bottom:
-        return Qt::BottomToolBarArea;
+        return QStringLiteral("TlbDockBottom");
     case TToolBarDockSide::Left:
-        return Qt::LeftToolBarArea;
+        return QStringLiteral("TlbDockLeft");
     case TToolBarDockSide::Right:
-        return Qt::RightToolBarArea;
+        return QStringLiteral("TlbDockRight");
     case TToolBarDockSide::Top:
         break;
     }
-    return Qt::TopToolBarArea;
-}
-
-QToolBar* FindToolBar(QMainWindow& window, const QString& name) {
-    return window.findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly);
+    return QStringLiteral("TlbDockTop");
 }
 
 } // namespace
@@ -53,52 +47,35 @@ QList<TWindowRect> ScreenWorkAreas() {
 
 // ---- tool bars
 
-void SaveToolBarLayout(const QMainWindow& window, TSettingsKey& key) {
-    key.WriteText(StateValue, QString::fromLatin1(window.saveState(StateVersion).toBase64()));
+void SaveToolBarLayout(TTlbForm& form, TSettingsKey& key) {
+    SaveDockablePositionsToStore(form, key);
+    key.DeleteValue(StateValue);
 }
 
-bool LoadToolBarLayout(QMainWindow& window, const TSettingsKey& key, const QList<TWindowRect>& workAreas) {
-    QString text;
-    if (!key.TryReadText(StateValue, text)) return false;
-    const QByteArray::FromBase64Result state =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!state || state.decoded.isEmpty() || !window.restoreState(state.decoded, StateVersion)) return false;
-    for (QToolBar* toolBar : window.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!toolBar->isFloating()) continue;
-        const TWindowRect bounds = ToWindowRect(toolBar->geometry());
-        const TWindowRect kept = ClampToWorkAreas(bounds, workAreas);
-        if (!(kept == bounds)) toolBar->setGeometry(ToQRect(kept));
-    }
+bool LoadToolBarLayout(TTlbForm& form, const TSettingsKey& key) {
+    if (!HasStoredDockablePositions(form, key)) return false;
+    LoadDockablePositionsFromStore(form, key);
     return true;
 }
 
-void DockToolBars(QMainWindow& window, const QList<TToolBarDock>& docks) {
-    QList<TToolBarDock> ordered = docks;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const TToolBarDock& a, const TToolBarDock& b) {
-        if (a.Dock != b.Dock) return a.Dock < b.Dock;
-        if (a.Row != b.Row) return a.Row < b.Row;
-        return a.Position < b.Position;
-    });
-    // Taken out of the layout first, so that each dock's rows are built afresh.
-    QList<std::pair<QToolBar*, bool>> shown;
-    for (const TToolBarDock& dock : ordered) {
-        QToolBar* toolBar = FindToolBar(window, dock.Name);
-        if (!toolBar) continue;
-        shown.append({toolBar, !toolBar->isHidden()});
-        window.removeToolBar(toolBar);
+void DockToolBars(TTlbForm& form, const QList<TToolBarDock>& docks) {
+    // Each dock arranges once, with all its tool bars in.
+    std::vector<TTlbDock*> held = form.Docks();
+    for (TTlbDock* dock : held)
+        dock->BeginArrange();
+    for (const TToolBarDock& place : docks) {
+        TTlbCustomDockableWindow* toolBar = form.FindDockableWindow(place.Name);
+        TTlbDock* dock = form.FindDock(DockName(place.Dock));
+        if (!toolBar || !dock) continue;
+        toolBar->AdoptPlace(place.Row, place.Position);
+        toolBar->SetCurrentDock(dock);
     }
-    const TToolBarDock* previous = nullptr;
-    for (const TToolBarDock& dock : ordered) {
-        QToolBar* toolBar = FindToolBar(window, dock.Name);
-        if (!toolBar) continue;
-        const Qt::ToolBarArea area = AreaOf(dock.Dock);
-        if (previous && previous->Dock == dock.Dock && previous->Row != dock.Row)
-            window.addToolBarBreak(area);
-        window.addToolBar(area, toolBar);
-        previous = &dock;
-    }
-    for (const auto& [toolBar, visible] : shown)
-        toolBar->setVisible(visible);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        (*it)->EndArrange();
+    // The positions name an order: they become places at full length, so that a short row
+    // gives way from its end.
+    for (TTlbDock* dock : held)
+        dock->AdoptPackedPositions();
 }
 
 // ---- forms
@@ -125,4 +102,4 @@ void TQtFormPlacement::SetMaximized(bool maximized) {
         FForm.setWindowState(FForm.windowState() & ~Qt::WindowMaximized);
 }
 
-TQtMainPlacementWindow::TQtMainPlacementWindow(QMainWindow& window) : FWindow(window), FForm(window) {}
+TQtMainPlacementWindow::TQtMainPlacementWindow(TTlbForm& form) : FForm(form), FPlacement(form) {}

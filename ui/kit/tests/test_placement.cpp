@@ -1,18 +1,19 @@
 // Placement over Qt widgets on the offscreen platform: the main window's tool bars docked by
-// default, stored and restored through the settings store, and forms placed by the settings.
+// default, stored and restored through the settings store (an older stored state read as
+// none), and forms placed by the settings.
 
 #include "FormPlacement.h"
 #include "Impostazioni.h"
 #include "SettingsStore.h"
+#include "TlbSampleForm.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -35,24 +36,42 @@ const auto* const WidgetEnvironment = ::testing::AddGlobalTestEnvironment(new TW
 
 const QString Key = QStringLiteral("\\Software\\Veltrano\\Ondaschema");
 
-// A main window with the program's tool bars, all in the top dock as a form would hold them.
-class TTestMainWindow : public QMainWindow {
+// A main window with the program's docks and tool bars, all in the top dock's first row as a
+// form would hold them.
+class TTestMainWindow : public TTlbSampleForm {
 public:
     TTestMainWindow() {
-        setCentralWidget(new QWidget(this));
-        for (const char* name : {"ToolBarDraw", "ToolBarPrint", "ToolBarFont", "ToolBarStandard",
-                                 "ToolBarEdit", "ToolBarFile", "ToolBarGrid", "ToolBarZoom"}) {
-            auto* toolBar = new QToolBar(QString::fromLatin1(name), this);
-            toolBar->setObjectName(QString::fromLatin1(name));
-            toolBar->addAction(QString::fromLatin1(name));
-            addToolBar(Qt::TopToolBarArea, toolBar);
+        int position = 0;
+        for (const QString& name : ToolbarNames()) {
+            TTlbToolbar* toolBar = Toolbar(name);
+            toolBar->AdoptPlace(0, position++);
+            toolBar->SetCurrentDock(DockTop);
         }
         setGeometry(40, 40, 700, 500);
     }
-    QToolBar* Bar(const char* name) { return findChild<QToolBar*>(QString::fromLatin1(name)); }
+    TTlbToolbar* Bar(const char* name) { return Toolbar(QString::fromLatin1(name)); }
     void Layout() {
         show();
         QApplication::processEvents();
+    }
+    // Where every tool bar is: its dock (or floating), visibility and bounds (of the shown ones),
+    // a line each.
+    std::string Places() {
+        QStringList places;
+        for (const QString& name : ToolbarNames()) {
+            const TTlbToolbar* toolBar = Toolbar(name);
+            const QRect bounds = toolBar->isHidden()     ? QRect()
+                                 : toolBar->IsFloating() ? toolBar->FloatFrame()->geometry()
+                                                         : toolBar->geometry();
+            places << QStringLiteral("%1 %2 %3 %4,%5 %6x%7")
+                          .arg(name, toolBar->CurrentDock() ? toolBar->CurrentDock()->objectName() : QStringLiteral("+"))
+                          .arg(toolBar->isHidden() ? 0 : 1)
+                          .arg(bounds.x())
+                          .arg(bounds.y())
+                          .arg(bounds.width())
+                          .arg(bounds.height());
+        }
+        return places.join(u'\n').toStdString();
     }
 };
 
@@ -83,10 +102,10 @@ TEST(ToolBars, DefaultDocks) {
     DockToolBars(window, DefaultToolBarDocks());
     window.Layout();
     for (const char* name : {"ToolBarZoom", "ToolBarGrid"})
-        EXPECT_EQ(window.toolBarArea(window.Bar(name)), Qt::BottomToolBarArea) << name;
+        EXPECT_EQ(window.Bar(name)->CurrentDock(), window.DockBottom) << name;
     for (const char* name :
          {"ToolBarDraw", "ToolBarFile", "ToolBarEdit", "ToolBarStandard", "ToolBarFont", "ToolBarPrint"})
-        EXPECT_EQ(window.toolBarArea(window.Bar(name)), Qt::TopToolBarArea) << name;
+        EXPECT_EQ(window.Bar(name)->CurrentDock(), window.DockTop) << name;
 
     const auto x = [&](const char* name) { return window.Bar(name)->geometry().x(); };
     const auto y = [&](const char* name) { return window.Bar(name)->geometry().y(); };
@@ -98,16 +117,28 @@ TEST(ToolBars, DefaultDocks) {
     EXPECT_LT(x("ToolBarFont"), x("ToolBarPrint"));
     EXPECT_LT(x("ToolBarZoom"), x("ToolBarGrid"));
     EXPECT_EQ(y("ToolBarZoom"), y("ToolBarGrid"));
-    for (QToolBar* toolBar : window.findChildren<QToolBar*>())
-        EXPECT_TRUE(toolBar->isVisible()) << toolBar->objectName().toStdString();
+    for (const QString& name : TTlbSampleForm::ToolbarNames())
+        EXPECT_TRUE(window.Toolbar(name)->isVisible()) << name.toStdString();
+
+    // A row too short for its tool bars gives way from its end: the positions in the list
+    // are an order, not places over the tool bars ahead.
+    window.resize(450, 500);
+    QApplication::processEvents();
+    for (const char* name : {"ToolBarFile", "ToolBarEdit", "ToolBarStandard"})
+        EXPECT_EQ(window.Bar(name)->ShrunkLength(), 0) << name;
+    EXPECT_GT(window.Bar("ToolBarDraw")->ShrunkLength(), 0) << "the last of the first row";
+    EXPECT_EQ(window.Bar("ToolBarDraw")->DockRow(), 0);
+    EXPECT_LT(x("ToolBarStandard"), x("ToolBarDraw"));
+    window.resize(700, 500);
+    QApplication::processEvents();
 
     // Docking again gives the same layout; an unknown name is passed over.
-    const QByteArray once = window.saveState();
+    const std::string once = window.Places();
     QList<TToolBarDock> again = DefaultToolBarDocks();
     again.append({QStringLiteral("ToolBarNone"), TToolBarDockSide::Left, 0, 0});
     DockToolBars(window, again);
     QApplication::processEvents();
-    EXPECT_EQ(window.saveState(), once);
+    EXPECT_EQ(window.Places(), once);
 }
 
 TEST(ToolBars, StoredLayoutIsRestored) {
@@ -117,38 +148,42 @@ TEST(ToolBars, StoredLayoutIsRestored) {
 
     TTestMainWindow saved;
     DockToolBars(saved, DefaultToolBarDocks());
-    saved.addToolBar(Qt::LeftToolBarArea, saved.Bar("ToolBarPrint"));
+    saved.Bar("ToolBarPrint")->SetCurrentDock(saved.DockLeft);
     saved.Bar("ToolBarGrid")->hide();
     saved.Layout();
     std::optional<TSettingsKey> savedKey = store.OpenKey(path, true);
+    savedKey->WriteText(QStringLiteral("State"), QStringLiteral("AAAA"));
     SaveToolBarLayout(saved, *savedKey);
+    EXPECT_FALSE(savedKey->ValueExists(QStringLiteral("State"))) << "an older state is gone after a save";
 
     TTestMainWindow restored;
     restored.Layout();
-    ASSERT_TRUE(LoadToolBarLayout(restored, *store.OpenKeyReadOnly(path), ScreenWorkAreas()));
+    ASSERT_TRUE(LoadToolBarLayout(restored, *store.OpenKeyReadOnly(path)));
     QApplication::processEvents();
-    for (QToolBar* toolBar : saved.findChildren<QToolBar*>()) {
-        QToolBar* other = restored.Bar(toolBar->objectName().toLatin1().constData());
-        EXPECT_EQ(restored.toolBarArea(other), saved.toolBarArea(toolBar))
-            << toolBar->objectName().toStdString();
-        EXPECT_EQ(other->isVisible(), toolBar->isVisible()) << toolBar->objectName().toStdString();
+    for (const QString& name : TTlbSampleForm::ToolbarNames()) {
+        const TTlbToolbar* toolBar = saved.Toolbar(name);
+        const TTlbToolbar* other = restored.Toolbar(name);
+        EXPECT_EQ(other->CurrentDock()->objectName(), toolBar->CurrentDock()->objectName()) << name.toStdString();
+        EXPECT_EQ(other->isVisible(), toolBar->isVisible()) << name.toStdString();
     }
-    EXPECT_EQ(restored.toolBarArea(restored.Bar("ToolBarPrint")), Qt::LeftToolBarArea);
+    EXPECT_EQ(restored.Bar("ToolBarPrint")->CurrentDock(), restored.DockLeft);
     EXPECT_FALSE(restored.Bar("ToolBarGrid")->isVisible());
+    EXPECT_EQ(restored.Places(), saved.Places());
 
-    // A state that is missing, no base64 or no state of a main window restores nothing.
+    // A key holding no tool bar of the form (an older state alone, or damaged subkeys)
+    // restores nothing.
     for (const char* text :
          std::initializer_list<const char*>{nullptr, "", "@@@ not base64 @@@", "AAAA", "aGVsbG8gd29ybGQ="}) {
-        auto key = store.OpenKey(path, true);
-        if (text)
-            key->WriteText(QStringLiteral("State"), QString::fromLatin1(text));
-        else
-            key->DeleteValue(QStringLiteral("State"));
+        QTemporaryDir other;
+        TSettingsStore oldStore(other.filePath(QStringLiteral("settings.json")));
+        auto key = oldStore.OpenKey(path, true);
+        if (text) key->WriteText(QStringLiteral("State"), QString::fromLatin1(text));
+        key->OpenSubKey(QStringLiteral("ToolBarZoom"), true)->WriteText(QStringLiteral("Rev"), QStringLiteral("1999"));
         TTestMainWindow window;
         window.Layout();
-        const QByteArray before = window.saveState();
-        EXPECT_FALSE(LoadToolBarLayout(window, *key, ScreenWorkAreas())) << (text ? text : "(none)");
-        EXPECT_EQ(window.saveState(), before);
+        const std::string before = window.Places();
+        EXPECT_FALSE(LoadToolBarLayout(window, *key)) << (text ? text : "(none)");
+        EXPECT_EQ(window.Places(), before);
     }
 }
 
@@ -209,9 +244,9 @@ TEST(MainWindow, PlacementRoundTripThroughTheSettings) {
         TTestMainWindow window;
         TTestPlacement placement(window);
         settings.LoadMainFormPlacement(placement, store); // first start: default docks only
-        EXPECT_EQ(window.toolBarArea(window.Bar("ToolBarZoom")), Qt::BottomToolBarArea);
+        EXPECT_EQ(window.Bar("ToolBarZoom")->CurrentDock(), window.DockBottom);
         EXPECT_EQ(ToWindowRect(window.geometry()), (TWindowRect{40, 40, 700, 500})) << "as designed";
-        window.addToolBar(Qt::RightToolBarArea, window.Bar("ToolBarEdit"));
+        window.Bar("ToolBarEdit")->SetCurrentDock(window.DockRight);
         window.setGeometry(60, 70, 640, 480);
         window.setWindowState(Qt::WindowMaximized);
         window.Layout();
@@ -224,8 +259,8 @@ TEST(MainWindow, PlacementRoundTripThroughTheSettings) {
     TTestMainWindow window;
     TTestPlacement placement(window);
     settings.LoadMainFormPlacement(placement, store);
-    EXPECT_EQ(window.toolBarArea(window.Bar("ToolBarEdit")), Qt::RightToolBarArea);
-    EXPECT_EQ(window.toolBarArea(window.Bar("ToolBarZoom")), Qt::BottomToolBarArea);
+    EXPECT_EQ(window.Bar("ToolBarEdit")->CurrentDock(), window.DockRight);
+    EXPECT_EQ(window.Bar("ToolBarZoom")->CurrentDock(), window.DockBottom);
     EXPECT_TRUE(window.isMaximized());
     EXPECT_EQ(placement.NormalBounds(), (TWindowRect{60, 70, 640, 480}));
     EXPECT_EQ(placement.Library, 250);

@@ -151,7 +151,7 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
     EXPECT_TRUE(nowhere.Err.contains("there is no folder '" + Path("none") + "'")) << Text(nowhere.Err);
 }
 
-TEST_F(RefusalTest, EveryReaderRefusesAFifoOrAFileLargerThanAnyOfItsKindBeforeReadingIt) {
+TEST_F(RefusalTest, EveryReaderRefusesAFifoADeviceOrAFileLargerThanAnyOfItsKindBeforeReadingIt) {
     const QString fifo = Path("fifo.in");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     const struct {
@@ -179,6 +179,8 @@ TEST_F(RefusalTest, EveryReaderRefusesAFifoOrAFileLargerThanAnyOfItsKindBeforeRe
             QString Reason;
         } sources[] = {
             {fifo, "'" + fifo + "' is a FIFO (named pipe), not a regular file"},
+            // Endless: read without a limit it would fill the memory.
+            {QStringLiteral("/dev/zero"), QStringLiteral("'/dev/zero' is a device, not a regular file")},
             {large, QStringLiteral("'%1' has %2 bytes, more than the %3 a file of its kind may have")
                         .arg(large)
                         .arg(reader.Limit + 1)

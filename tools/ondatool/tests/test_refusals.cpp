@@ -90,6 +90,11 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
     const QString device = Path("device.out");
     if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         targets.push_back({device, "is a device, not a regular file"});
+    // Names without an extension, to which csv would add ".csv".
+    const QString bareFifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bareFifo).constData(), 0644), 0);
+    const QString bareFolder = Path("exports");
+    ASSERT_TRUE(QDir().mkdir(bareFolder));
     const QStringList before = Entries();
     const QByteArray projectBytes = Bytes(Project);
 
@@ -126,6 +131,15 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
             EXPECT_TRUE(run.Err.contains("'" + target.Path + "' " + target.Reason)) << Text(run.Err);
             EXPECT_EQ(run.Err.count('\n'), 1) << "one line naming the cause: " << Text(run.Err);
         }
+    // Such a name that stands for a FIFO or a folder is refused as it stands, not written
+    // beside it under another name.
+    for (const auto& [bare, kind] :
+         {std::pair{bareFifo, "a FIFO (named pipe)"}, std::pair{bareFolder, "a folder"}}) {
+        SCOPED_TRACE(Text(bare));
+        const TToolRun run = Tool({"csv", Project, bare});
+        EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+        EXPECT_TRUE(run.Err.contains("'" + bare + "' is " + kind + ", not a regular file")) << Text(run.Err);
+    }
     // Nothing replaced, nothing left beside them.
     EXPECT_EQ(Entries(), before);
     EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));

@@ -712,7 +712,8 @@ TEST(Dispositivo, PositionsBeyondTheDrawingsRangeAreDamage) {
          [](int32_t v) {
              TPuntoContattoIngresso port;
              port.X = v;
-             port.Y = -v;
+             // Negated wide: the lowest int has no negative (it stays itself).
+             port.Y = static_cast<int32_t>(-int64_t(v));
              TMemoryStream s;
              port.SaveToStream(s);
              s.SetPosition(0);

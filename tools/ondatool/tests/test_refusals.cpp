@@ -15,8 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -328,5 +330,45 @@ TEST_F(RefusalTest, AProjectHoldingAPositionBeyondTheDrawingIsDamaged) {
             EXPECT_TRUE(run.Err.contains("cannot be opened: Formato del file non valido")) << Text(run.Err);
             EXPECT_TRUE(run.Out.isEmpty()) << Text(run.Out);
         }
+    }
+}
+
+TEST_F(RefusalTest, AnInfiniteResultPrintsAs9999999AndOneThatIsNoNumberFailsTheCommand) {
+    // The level of the head end's first channel as the project holds it: field 12, a real of
+    // 82 dBuV right after its tag.
+    const QByteArray bytes = Bytes(Project);
+    const qsizetype channel = bytes.indexOf(QByteArray("\x01TCanaleTV", 11));
+    ASSERT_GE(channel, 0);
+    const double headLevel = 82;
+    const qsizetype at =
+        bytes.indexOf(QByteArray(reinterpret_cast<const char*>(&headLevel), sizeof headLevel), channel);
+    ASSERT_GT(at, channel);
+    ASSERT_EQ(bytes[at - 1], '\x0c') << "field 12";
+    const auto withLevel = [&](const QString& name, double value) {
+        QByteArray changed = bytes;
+        changed.replace(at, sizeof value, reinterpret_cast<const char*>(&value), sizeof value);
+        const QString path = Path(name);
+        Write(path, changed);
+        return path;
+    };
+
+    const QString infinite = withLevel("infinite.qmx", std::numeric_limits<double>::infinity());
+    const TToolRun text = Tool({"project", "calc", infinite});
+    EXPECT_EQ(text.ExitCode, 0) << Text(text.Err);
+    EXPECT_TRUE(text.Out.contains("58.72-9999999.00")) << Text(text.Out);
+    EXPECT_FALSE(text.Out.contains("inf")) << Text(text.Out);
+    const TToolRun json = Tool({"project", "calc", infinite, "--json"});
+    EXPECT_EQ(json.ExitCode, 0) << Text(json.Err);
+    EXPECT_TRUE(json.Out.contains("\"level\": 9999999")) << Text(json.Out);
+    EXPECT_FALSE(json.Out.contains("\"level\": null")) << Text(json.Out);
+
+    const QString noNumber = withLevel("no-number.qmx", std::numeric_limits<double>::quiet_NaN());
+    for (const QStringList& args :
+         {QStringList{"project", "calc", noNumber}, QStringList{"project", "calc", noNumber, "--json"}}) {
+        const TToolRun run = Tool(args);
+        EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+        EXPECT_TRUE(
+            run.Err.contains("project calc: " + noNumber + ": 36 values of the results are not numbers"))
+            << Text(run.Err);
     }
 }

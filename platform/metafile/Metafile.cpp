@@ -426,7 +426,7 @@ void TMetafile::LoadFromStream(TStream& stream) {
 }
 
 void TMetafile::LoadFromFile(const QString& path) {
-    TFileStream stream(path, TFileStream::TMode::Read);
+    TFileStream stream(path, TFileStream::TMode::Read, MaxBytes);
     LoadFromStream(stream);
 }
 

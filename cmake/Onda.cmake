@@ -1,8 +1,11 @@
 # Helpers shared by every subsystem folder.
 
-# Warnings on for our own targets.
+# Warnings on for our own targets; errors with ONDA_WERROR (the CI build).
 function(onda_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(ONDA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # onda_library(NAME SOURCES... [DEPENDS libs...])

@@ -43,6 +43,9 @@ public:
     int ShowForm(TFormData& form) override;
 
     const std::vector<TShownMessage>& Shown() const { return FShown; }
+    // ": " and the text of the last message shown after the first `since`, on one line (its
+    // line breaks made spaces), to end a line of the tool's; empty when none was shown.
+    QString LastShown(size_t since = 0) const;
     // Asked, for each message shown from now on, which device it is about (none: no device).
     void SetSubject(std::function<const TDispositivo*()> subject) { FSubject = std::move(subject); }
 

@@ -250,10 +250,13 @@ QString TLocale::FormRuleText(const TFormTextRule& rule) const {
 }
 
 void TLocale::ApplyTexts(QObject* form, const QString& formClass) const {
+    ApplyTexts(form, formClass, FApplier != nullptr ? *FApplier : PropertyApplier());
+}
+
+void TLocale::ApplyTexts(QObject* form, const QString& formClass, const ITextApplier& applier) const {
     if (form == nullptr) return;
     const std::vector<TFormTextRule>* rules = TBuiltInTexts::Get().FormRules(formClass);
     if (rules == nullptr) return;
-    const ITextApplier& applier = FApplier != nullptr ? *FApplier : PropertyApplier();
     for (const TFormTextRule& rule : *rules) {
         QObject* target = rule.Control.isEmpty() ? form : form->findChild<QObject*>(rule.Control);
         if (target == nullptr) continue;

@@ -124,6 +124,8 @@ public:
     // are the other controls. A printing form's report component (found by name, and
     // implementing IReportLanguageTarget) takes the language of the current nation last.
     void ApplyTexts(QObject* form, const QString& formClass) const;
+    // The same through the given applier.
+    void ApplyTexts(QObject* form, const QString& formClass, const ITextApplier& applier) const;
 
     // The text a form rule gives, with the current currency and version.
     QString FormRuleText(const TFormTextRule& rule) const;

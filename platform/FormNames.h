@@ -21,7 +21,12 @@ inline constexpr QLatin1String ParamsPartitore{"Tfm_params_partitore"};
 inline constexpr QLatin1String ParamsSorgente{"Tfm_params_sorgente"};
 inline constexpr QLatin1String ParamsModulatore{"Tfm_params_modulatore"};
 inline constexpr QLatin1String ParamsTestPoint{"Tfm_params_testpoint"};
+inline constexpr QLatin1String ParamsRxOttico{"Tfm_params_rxottico"};
 inline constexpr QLatin1String EditText{"TFm_EditText"};
+// Searches of the catalogue
+inline constexpr QLatin1String RicercaAvanzataArticolo{"Tfm_ricercaavanzata_articolo"};
+inline constexpr QLatin1String RicercaAvanzataDispositivo{"Tfm_ricercaavanzata_dispositivo"};
+inline constexpr QLatin1String RicercaAvanzataCavo{"Tfm_ricercaavanzata_cavo"};
 // Settings
 inline constexpr QLatin1String ParamsOndaschema{"Tfm_params_ondaschema"};
 inline constexpr QLatin1String RangeCalcolo{"Tfm_rangecalcolo"};

@@ -81,11 +81,24 @@ void AssignArticleEntry(const TArticleEntry& entry, TArticoloLibreria& target) {
 
 void AddArticleRows(ICatalogueComboBox& combo, const std::vector<const TArticoloLibreria*>& items,
                     const std::function<QString(const TArticoloLibreria&)>& libraryName) {
+    QStringList articles;
+    QStringList libraries;
+    for (const TArticoloLibreria* item : items) {
+        articles.append(item->Article);
+        libraries.append(libraryName(*item));
+    }
+    const QStringList texts = ArticleComboTexts(articles, libraries);
+    for (size_t i = 0; i < items.size(); ++i)
+        combo.AddItem(texts[static_cast<qsizetype>(i)], items[i]);
+}
+
+QStringList ArticleComboTexts(const QStringList& firsts, const QStringList& seconds) {
     qsizetype width = 0;
-    for (const TArticoloLibreria* item : items)
-        width = std::max(width, item->Article.size());
-    for (const TArticoloLibreria* item : items)
-        combo.AddItem(item->Article.leftJustified(width, QLatin1Char(' ')) + QStringLiteral(" - ") +
-                          libraryName(*item),
-                      item);
+    for (const QString& first : firsts)
+        width = std::max(width, first.size());
+    QStringList texts;
+    for (qsizetype i = 0; i < firsts.size(); ++i)
+        texts.append(firsts[i].leftJustified(width, QLatin1Char(' ')) + QStringLiteral(" - ") +
+                     seconds.value(i));
+    return texts;
 }

@@ -12,6 +12,7 @@
 #include "UID.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +87,10 @@ public:
     // The selected row, -1 for none.
     virtual int ItemIndex() const = 0;
 };
+
+// The texts of combo rows: each first part padded on the right with blanks to the longest first
+// part, " - ", then its second part (the lists are of equal length).
+QStringList ArticleComboTexts(const QStringList& firsts, const QStringList& seconds);
 
 // One row per item, in order: the article padded on the right with blanks to the longest
 // article of the items, " - ", and the name of the library that holds the item (libraryName,

@@ -115,8 +115,7 @@ bool TDispositivoAmplificato::EditParameters(TSheetLink* sheet, bool cancelAllow
     form.Stages = TCopyOf<TListStadiAmplificatore>(*Stages);
     for (const auto& stage : *form.Stages)
         stage->FitWorkingValuesToWindows();
-    TSchematicDrawing* drawing = sheet ? sheet->Drawing() : nullptr;
-    const bool readOnly = drawing && drawing->IsReadOnly();
+    const bool readOnly = SheetReadOnly(sheet);
     form.ReadOnly = readOnly;
     form.CancelAllowed = cancelAllowed;
     const int result = UIServices().ShowForm(form);

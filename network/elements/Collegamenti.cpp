@@ -23,11 +23,6 @@ bool IsMultipleCableClass(const QString& name) {
            name == QLatin1String("TCavoGraficoMultiplo");
 }
 
-bool SheetReadOnly(TSheetLink* sheet) {
-    TSchematicDrawing* drawing = sheet ? sheet->Drawing() : nullptr;
-    return drawing && drawing->IsReadOnly();
-}
-
 // Every device of the project's sheets of class T, in the sheets' order.
 template <class T, class TVisit> void ForEachLink(TProjectLink& project, TVisit visit) {
     for (TListDispositivi* list : project.SheetDeviceLists()) {

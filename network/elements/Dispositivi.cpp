@@ -8,6 +8,7 @@
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "Ottici.h"
+#include "SchedaArticolo.h"
 #include "Sorgenti.h"
 #include "UIServices.h"
 #include "Utils.h"
@@ -74,10 +75,7 @@ void TDispositivo::ShowWarning(int messageNumber, bool interactive) const {
 }
 
 void TDispositivo::ShowDataSheet(TSheetLink* sheet) {
-    TDataSheetForm form;
-    form.Code = Code;
-    form.LibraryId = LibraryId;
-    form.Article = GetArticle();
+    TDataSheetForm form = DataSheet::OfDevice(sheet ? sheet : Sheet(), *this);
     UIServices().ShowForm(form);
 }
 

@@ -29,13 +29,21 @@
 
 class TListDispositivi;
 
-// The data sheet of a device's or a cable's catalogue article: shown only.
+// The data sheet of an article (a device's or a cable's catalogue article, a catalogue item,
+// an additional product, a labour item): shown only. SchedaArticolo.h builds it.
 struct TDataSheetForm : TFormContract<TDataSheetForm> {
     QString FormName() const override { return FormNames::SchedaDispositivo; }
     QString Code;
     QString LibraryId;
-    QString Article;       // the article's name; empty when the catalogue has no such article
+    QString Article; // the article's name; empty when the catalogue has no such article
+    QString KindText;
+    QString ShortDescription;
+    QString Description;
+    QString Maker;
+    QString Price;         // the list price after the current currency's symbol
     QString TechnicalText; // the article's technical text, where the article has one
+    // A labour item: it has no article, code nor maker.
+    bool Labour = false;
 };
 
 // Result codes of CheckConnections and Calculate.
@@ -89,7 +97,7 @@ public:
     // ---- virtual operations
     // Conductors a cable at the port must have.
     virtual int GetConductorCount(const TPuntoContatto* port) const { return 1; }
-    // The article's data sheet, modal (TDataSheetForm with the code, library and article).
+    // The article's data sheet, modal (TDataSheetForm, DataSheet::OfDevice).
     virtual void ShowDataSheet(TSheetLink* sheet);
     // The base connection check.
     virtual int CheckConnections(bool interactive);

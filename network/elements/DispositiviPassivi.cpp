@@ -165,8 +165,7 @@ int TDispositivoReversibile::Combine(bool interactive) {
 bool TDispositivoReversibile::EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) {
     if (!reset) return false; // the direction is chosen only when the device is inserted
     if (!DualUse) return true;
-    TSchematicDrawing* drawing = sheet ? sheet->Drawing() : nullptr;
-    const bool readOnly = drawing && drawing->IsReadOnly();
+    const bool readOnly = SheetReadOnly(sheet);
     TDirectionForm form;
     form.Form = DirectionFormName();
     form.NormalDirection = NormalDirection;

@@ -37,11 +37,6 @@ bool InWindow(double value, double low, double high) {
     return low <= value && value <= high;
 }
 
-bool SheetReadOnly(TSheetLink* sheet) {
-    TSchematicDrawing* drawing = sheet ? sheet->Drawing() : nullptr;
-    return drawing && drawing->IsReadOnly();
-}
-
 // What a form handed back in place of a copy: the copy itself; EStreamError when it handed
 // back none.
 template <class T> std::unique_ptr<T> Answered(TCopyOf<T>& copy) {
@@ -95,7 +90,10 @@ bool TSorgenteSegnale::EditParameters(TSheetLink* sheet, bool cancelAllowed, boo
     form.ReadOnly = readOnly;
     const int result = UIServices().ShowForm(form);
     if (readOnly || result != ModalResultOk) return false;
-    SourceChannels = Answered(form.Channels);
+    std::unique_ptr<TListCanaliTV> channels = Answered(form.Channels);
+    // The form edits the channels; the intermodulation figures stay the source's own.
+    SourceChannels->CopyIntermodulationTo(*channels);
+    SourceChannels = std::move(channels);
     if (sheet) sheet->Project().MarkChanged(true, true);
     return true;
 }

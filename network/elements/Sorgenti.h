@@ -66,8 +66,9 @@ public:
     int CheckConnections(bool interactive) override;
     // Every source output gets a copy of the channels, each delivered active with its C/N.
     int Calculate(bool interactive) override;
-    // Without bands nothing is asked (true). Otherwise the form; a confirmed form's list
-    // replaces the channels and marks the project changed. A form that hands back no list
+    // Without bands nothing is asked (true). Otherwise the form; a confirmed form's channels
+    // replace the channels (the CSO and CTB figures stay the source's) and mark the project
+    // changed. A form that hands back no list
     // raises EStreamError and changes nothing.
     bool EditParameters(TSheetLink* sheet, bool cancelAllowed, bool reset) override;
     // The base record, tag 1 the class name, 2 "1.0", 3 SourceFlag, the channel-list record.

@@ -97,7 +97,7 @@ bool TTestPoint::EditProperties() {
     form.CancelAllowed = true;
     form.Name = Name;
     form.ShowValues = ShowValues;
-    form.NameIsFree = nameIsFree;
+    if (sheet) form.UsedNames = sheet->Project().TestPointNames();
     if (UIServices().ShowForm(form) != ModalResultOk) return false;
     const QString& name = form.Name;
     const int refusal = name.isEmpty() ? 67 : name != Name && !nameIsFree(name) ? 68 : 0;

@@ -33,8 +33,8 @@ struct TTestPointForm : TFormContract<TTestPointForm> {
     // project.
     QString Name;
     bool ShowValues = false;
-    // Whether no test point of the project carries the name (letter case counts).
-    std::function<bool(const QString&)> NameIsFree;
+    // Shown: the names of the project's test points (letter case counts), this one's included.
+    QStringList UsedNames;
 };
 
 class TParamTestPoint {

@@ -4,6 +4,7 @@
 #include "Figure.h"
 #include "Libreria.h"
 #include "Prezzi.h"
+#include "SchematicLinks.h"
 
 TListPuntatori* ListaPuntatori = nullptr;
 
@@ -44,4 +45,10 @@ std::unique_ptr<TProdottoAggiuntivo> TProjectLink::FrozenProduct(const TProdotto
 TDeviceSymbol* TSheetLink::NewDeviceSymbol(TDeviceSymbol& like,
                                            std::vector<std::unique_ptr<TFigure>> members) {
     return nullptr;
+}
+
+bool SheetReadOnly(TSheetLink* sheet) {
+    if (!sheet) return false;
+    const TSchematicDrawing* drawing = sheet->Drawing();
+    return sheet->IsFrozen() || (drawing && drawing->IsReadOnly());
 }

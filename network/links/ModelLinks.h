@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -39,10 +40,10 @@ class TUndoFactory;
 // action. Edits that change an object are recorded before the change (the action keeps the
 // old state), insertions after it.
 enum class TUndoEdit {
-    DeviceInserted, // a device was placed on the sheet (object: the device)
-    LabelInserted,  // a label was made for a device or a cable (object: the label's owner)
-    LabelMoved,     // a label is about to be realigned (object: the label)
-    LabelChanged,   // a label's text and font are about to change (object: the label)
+    DeviceInserted,    // a device was placed on the sheet (object: the device)
+    LabelInserted,     // a label was made for a device or a cable (object: the label's owner)
+    LabelMoved,        // a label is about to be realigned (object: the label)
+    LabelChanged,      // a label's text and font are about to change (object: the label)
     CableStyleChanged, // a cable's three line-style values are about to change (object: the cable)
     CableLengthChanged // a cable's length is about to change (object: the cable)
 };
@@ -65,6 +66,8 @@ public:
     virtual bool ResultsInvalid() const { return true; }
     // No test point of the project carries the name (letter case counts); true by default.
     virtual bool IsTestPointNameFree(const QString& name) const { return true; }
+    // The names of every test point of the project; none by default.
+    virtual QStringList TestPointNames() const { return {}; }
 
     // ---- the editing road ---------------------------------------------------------------
     // The listeners (the main window) learn that a sheet's work mode changed.
@@ -103,6 +106,9 @@ public:
     // ---- the catalogue ---------------------------------------------------------------------
     // The loaded libraries (the project's own library set in them); nullptr by default.
     virtual TListLibrerie* Libraries() const { return nullptr; }
+    // The installed items that the modified articles of the project's own library supersede;
+    // nullptr when there is none (as by default).
+    virtual const std::vector<TArticoloLibreria*>* GetSupersededItems() const { return nullptr; }
     // The device (cable) item of the code: in the project's own library first when asked and
     // present, else in the loaded library with that identifier. false (both nullptr) when there
     // is none, as by default.
@@ -148,6 +154,8 @@ public:
     virtual TProjectLink& Project() = 0;
     // The sheet's drawing; nullptr when the sheet is not shown by one.
     virtual TSchematicDrawing* Drawing() = 0;
+    // A frozen copy of a sheet (read-only, with its own prices); false by default.
+    virtual bool IsFrozen() const { return false; }
 
     // ---- the editing road ---------------------------------------------------------------
     // The sheet goes to the work mode (0-4; the sheet sets its drawing's mode through it).
@@ -166,6 +174,10 @@ public:
     virtual TDeviceSymbol* NewDeviceSymbol(TDeviceSymbol& like,
                                            std::vector<std::unique_ptr<TFigure>> members);
 };
+
+// Whether the parameter forms only show what stands on the sheet: the sheet is a frozen copy or
+// its drawing is read-only. false for no sheet.
+bool SheetReadOnly(TSheetLink* sheet);
 
 // A device that carries the signal from one sheet to another (the outgoing and the incoming
 // sheet link): its link name and the partner of that name, shown on its own sheet.

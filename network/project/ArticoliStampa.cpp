@@ -8,6 +8,7 @@
 #include "Libreria.h"
 #include "Localizzazione.h"
 #include "Progetto.h"
+#include "SchedaArticolo.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -233,9 +234,7 @@ void WriteTotalsLine(TStream& stream, const TCsvFormat& format, const QString& l
 // currency's when there is none or its currency is unknown.
 QString MoneyPatternOf(const TProgetto& project) {
     const TListValuta currencies;
-    const TLibreria* main = project.Libraries() ? project.Libraries()->GetMainLibrary() : nullptr;
-    const TValuta* currency = main ? currencies.FindByCode(main->Currency) : nullptr;
-    return (currency ? currency : currencies.Item(0))->FixedPattern;
+    return CatalogueCurrency(project.Libraries(), currencies).FixedPattern;
 }
 
 QString GroupCaption(uint8_t group) {

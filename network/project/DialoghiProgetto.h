@@ -3,6 +3,7 @@
 // substitution of an article, the articles modified since a project was saved, the change of
 // nation while a project is opened, and the print dialogs.
 
+#include "ArticleRows.h"
 #include "ArticoliStampa.h"
 #include "FormNames.h"
 #include "Impostazioni.h"
@@ -64,18 +65,10 @@ struct TFinancialParamsForm : TFormContract<TFinancialParamsForm> {
 
 // ---- substitution of an article
 
-// A catalogue article as a substitution form offers it.
-struct TArticleChoiceRow {
-    QString Text; // as the catalogue's combo shows it
-    QString Code;
-    QString LibraryId;
-    friend bool operator==(const TArticleChoiceRow&, const TArticleChoiceRow&) = default;
-};
-
 // An article in use and the articles that may replace it.
 struct TSubstitutionRow {
-    TArticleChoiceRow Article;
-    std::vector<TArticleChoiceRow> Replacements;
+    TArticleRow Article;
+    std::vector<TArticleRow> Replacements;
 };
 
 // The substitution form of devices or of cables.

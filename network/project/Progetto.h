@@ -452,6 +452,7 @@ public:
     bool IsGroupNameFree(const QString& name) const;
     QString NextTestPointName() const;
     bool IsTestPointNameFree(const QString& name) const override;
+    QStringList TestPointNames() const override;
     QString NextLinkName();
     bool IsLinkNameFree(const QString& name);
     // The first link of the name in tree order; nullptr when none.

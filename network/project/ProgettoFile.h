@@ -142,7 +142,7 @@ public:
     // The installed items that the modified articles of the project library supersede.
     void BuildSupersededList();
     // nullptr when there is none.
-    const std::vector<TArticoloLibreria*>* GetSupersededItems() const;
+    const std::vector<TArticoloLibreria*>* GetSupersededItems() const override;
     bool IsSupersededItem(const TArticoloLibreria* item) const;
     // As TProgetto's, refusing a superseded item (item and library become nullptr).
     void SetInsertDeviceItem(TDispositivoLibreria* item, TLibreria* library);

@@ -247,6 +247,13 @@ bool TProgetto::IsTestPointNameFree(const QString& name) const {
     return true;
 }
 
+QStringList TProgetto::TestPointNames() const {
+    QStringList names;
+    for (const TTestPoint* point : GetAllTestPoints())
+        names.append(point->Name);
+    return names;
+}
+
 QString TProgetto::NextLinkName() {
     return ::NextLinkName(*this);
 }

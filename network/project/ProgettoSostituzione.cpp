@@ -4,8 +4,7 @@
 
 #include "Progetto.h"
 
-#include "CatalogoCavi.h"
-#include "CatalogoDispositivi.h"
+#include "ArticleRows.h"
 #include "DialoghiProgetto.h"
 #include "Foglio.h"
 #include "Libreria.h"
@@ -15,23 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// The rows of a substitution form's combo box: the text of each row with the code and library
-// identity of its item.
-class TArticleRows : public ICatalogueComboBox {
-public:
-    void Clear() override { Rows.clear(); }
-    void AddItem(const QString& text, const TOndaObject* object) override {
-        TArticleChoiceRow row{text, QString(), QString()};
-        if (const auto* item = dynamic_cast<const TArticoloLibreria*>(object)) {
-            row.Code = item->Code;
-            row.LibraryId = item->LibraryId;
-        }
-        Rows.push_back(row);
-    }
-    int ItemIndex() const override { return -1; }
-    std::vector<TArticleChoiceRow> Rows;
-};
 
 // The element at the index the form chose; nullptr for none or a wrong index.
 template <class TItem> TItem* ChosenItem(int index, const std::vector<TItem*>& items) {
@@ -44,7 +26,8 @@ template <class TItem> struct TSubstitution {
     std::vector<TItem*> (TFoglio::*Selected)() const;
     std::vector<TItem*> (TFoglio::*All)() const;
     std::vector<TItem*> (TListLibrerie::*Candidates)(const TItem&, bool) const;
-    void (*FillRows)(ICatalogueComboBox&, const std::vector<TItem*>&, const TListLibrerie&);
+    std::vector<TArticleRow> (*Rows)(const std::vector<TItem*>&, const TListLibrerie&,
+                                     const std::vector<TArticoloLibreria*>*);
     void (TFoglio::*ReplaceInSelection)(const TItem&, const TItem&);
     void (TFoglio::*ReplaceOnSheet)(const TItem&, const TItem&);
 };
@@ -67,20 +50,17 @@ void RunSubstitution(TProgetto& project, const TSubstitution<TItem>& kind,
     const TListLibrerie* libraries = project.Libraries();
     if (inUse.empty() || !libraries || libraries->Count() == 0) return;
 
-    TArticleRows articleRows;
-    kind.FillRows(articleRows, inUse, *libraries);
+    const std::vector<TArticleRow> articleRows = kind.Rows(inUse, *libraries, nullptr);
     TSubstitutionForm form;
     form.Form = kind.FormName;
     std::vector<std::vector<TItem*>> replacements;
-    for (size_t i = 0; i < articleRows.Rows.size() && i < inUse.size(); ++i) {
+    for (size_t i = 0; i < articleRows.size() && i < inUse.size(); ++i) {
         std::vector<TItem*> candidates = (libraries->*kind.Candidates)(*inUse[i], true);
         if (excluded)
             std::erase_if(candidates, [excluded](const TItem* item) {
                 return std::find(excluded->begin(), excluded->end(), item) != excluded->end();
             });
-        TArticleRows candidateRows;
-        kind.FillRows(candidateRows, candidates, *libraries);
-        form.Articles.push_back({articleRows.Rows[i], std::move(candidateRows.Rows)});
+        form.Articles.push_back({articleRows[i], kind.Rows(candidates, *libraries, nullptr)});
         replacements.push_back(std::move(candidates));
     }
     if (UIServices().ShowForm(form) != ModalResultOk) return;
@@ -114,17 +94,19 @@ void TProgetto::SubstituteDevices(const std::vector<TArticoloLibreria*>* exclude
                                                              &TFoglio::GetSelectedDeviceItems,
                                                              &TFoglio::GetDeviceItems,
                                                              &TListLibrerie::SameLayoutDevices,
-                                                             &FillDeviceItemCombo,
+                                                             &DeviceArticleRows,
                                                              &TFoglio::SubstituteSelectedDevices,
                                                              &TFoglio::SubstituteAllDevices};
     RunSubstitution(*this, devices, excluded);
 }
 
 void TProgetto::SubstituteCables(const std::vector<TArticoloLibreria*>* excluded) {
-    static const TSubstitution<TCavoLibreria> cables{
-        FormNames::SostituzioneCavo,  &TFoglio::GetSelectedCableItems,
-        &TFoglio::GetCableItems,      &TListLibrerie::SameKindCables,
-        &FillCableItemCombo,          &TFoglio::SubstituteSelectedCables,
-        &TFoglio::SubstituteAllCables};
+    static const TSubstitution<TCavoLibreria> cables{FormNames::SostituzioneCavo,
+                                                     &TFoglio::GetSelectedCableItems,
+                                                     &TFoglio::GetCableItems,
+                                                     &TListLibrerie::SameKindCables,
+                                                     &CableArticleRows,
+                                                     &TFoglio::SubstituteSelectedCables,
+                                                     &TFoglio::SubstituteAllCables};
     RunSubstitution(*this, cables, excluded);
 }

@@ -91,26 +91,6 @@ void Take(const TPage& page, TSettings& settings, const TPageValue<TPage, T> (&v
 
 // ---- default cables
 
-// Collects the rows the catalogue's combo filling makes.
-class TCableRows final : public ICatalogueComboBox {
-public:
-    TCableRows(const TCableItems& items, const TListLibrerie& libraries) : FLibraries(libraries) {
-        FillCableItemCombo(*this, items, libraries);
-    }
-    void Clear() override { FRows.clear(); }
-    void AddItem(const QString& text, const TOndaObject* object) override {
-        const auto* item = static_cast<const TCavoLibreria*>(object);
-        const TLibreria* library = FLibraries.FindLibraryOfCable(item, false);
-        FRows.push_back({text, item->Code, library ? library->Guid : item->LibraryId});
-    }
-    int ItemIndex() const override { return -1; }
-    const std::vector<TCableChoiceRow>& Rows() const { return FRows; }
-
-private:
-    const TListLibrerie& FLibraries;
-    std::vector<TCableChoiceRow> FRows;
-};
-
 struct TCableKind {
     const char* ClassName; // the schematic cable class of the kind
     TDefaultCableChoice TCableOptions::*Choice;
@@ -126,8 +106,9 @@ const TCableKind CableKinds[] = {
 TCableOptions CableOptions(const TImpostazioniGenerali& settings, const TListLibrerie& libraries) {
     TCableOptions options;
     for (const TCableKind& kind : CableKinds) {
-        const TCableRows rows(libraries.GetCablesOfKind(QLatin1String(kind.ClassName), 1, false), libraries);
-        options.*kind.Choice = TDefaultCableChoice{rows.Rows(), settings.*kind.Field};
+        options.*kind.Choice = TDefaultCableChoice{
+            CableArticleRows(libraries.GetCablesOfKind(QLatin1String(kind.ClassName), 1, false), libraries),
+            settings.*kind.Field};
     }
     return options;
 }
@@ -138,7 +119,7 @@ void TakeCables(const TCableOptions& options, TImpostazioniGenerali& settings) {
         const TDefaultCableChoice& choice = options.*kind.Choice;
         const TDefaultCableRef& chosen = choice.Chosen;
         const bool offered = std::any_of(choice.Rows.begin(), choice.Rows.end(), [&chosen](const auto& row) {
-            return row.Code == chosen.Code && row.Library == chosen.Library;
+            return row.Code == chosen.Code && row.LibraryId == chosen.Library;
         });
         if (!chosen.IsSet())
             settings.*kind.Field = TDefaultCableRef{};

@@ -3,6 +3,7 @@
 // (TImpostazioniGenerali::EditOptions with every page, EditUpdateOptions with its update page
 // alone) and the limits form (EditCalculationRange).
 
+#include "ArticleRows.h"
 #include "FormNames.h"
 #include "Impostazioni.h"
 #include "Normativa.h"
@@ -13,18 +14,10 @@
 #include <optional>
 #include <vector>
 
-// A catalogue cable the options form offers as the default of its kind.
-struct TCableChoiceRow {
-    QString Text; // as the catalogue's combo shows it
-    QString Code;
-    QString Library; // the GUID text of its library
-    friend bool operator==(const TCableChoiceRow&, const TCableChoiceRow&) = default;
-};
-
 // The default cable of one kind: the cables offered (the single-conductor cables of the kind)
 // and the one chosen; a chosen code that is empty means none.
 struct TDefaultCableChoice {
-    std::vector<TCableChoiceRow> Rows;
+    std::vector<TArticleRow> Rows;
     TDefaultCableRef Chosen;
 };
 

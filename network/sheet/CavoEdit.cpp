@@ -10,8 +10,10 @@
 #include "ListaCavi.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
+#include "SchedaArticolo.h"
 #include "UIServices.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,15 +37,12 @@ bool MeasureLabelOffset(const TCavo& cable, int32_t& dx, int32_t& dy) {
     return true;
 }
 
-// The cable articles the form offers: the loaded libraries' and the project's own.
-std::vector<TCableArticleRow> CableArticles(TProjectLink& project) {
-    std::vector<TCableArticleRow> rows;
-    const TListLibrerie* libraries = project.Libraries();
-    if (!libraries) return rows;
-    for (const TCavoLibreria* item : libraries->GetAllCables(true))
-        rows.push_back(
-            {item->Code, item->LibraryId, item->Article, item->GetCableClass(), item->GetConductorCount()});
-    return rows;
+// What the port at one end of the path needs; any class for an end that is no port.
+TCableNeed NeedAt(const TFigure* end) {
+    const auto* figure = dynamic_cast<const TPortFigure*>(end);
+    const TPuntoContatto* port = figure ? figure->Port() : nullptr;
+    if (!port) return {ConnectorAny, 0};
+    return {port->ConnectorType, port->GetDeviceLinkKind()};
 }
 
 } // namespace
@@ -62,7 +61,7 @@ bool EndsAtPorts(const TCavo& cable) {
 std::unique_ptr<TCavo> EditProperties(TFoglio& sheet, TCavo& cable, int mode, bool* applyStyleToEqual) {
     if (applyStyleToEqual) *applyStyleToEqual = false;
     TProjectLink& project = sheet.Project();
-    const bool readOnly = sheet.IsFrozen() || (sheet.SheetDrawing() && sheet.SheetDrawing()->IsReadOnly());
+    const bool readOnly = SheetReadOnly(&sheet);
     const double oldLength = cable.Length;
     // The label's offset is taken only when the dialog is confirmed: a cancelled dialog changes
     // nothing, not even a length that was never entered (shown as 0).
@@ -70,13 +69,21 @@ std::unique_ptr<TCavo> EditProperties(TFoglio& sheet, TCavo& cable, int mode, bo
     int32_t offsetY = cable.LabelOffsetY;
     const bool labelMeasured = MeasureLabelOffset(cable, offsetX, offsetY);
 
+    // What is offered, kept to check the answer against.
+    std::vector<TArticleRow> offered;
     TCableParamsForm form;
     form.Mode = mode;
-    form.CableArticles = CableArticles(project);
+    if (const TListLibrerie* libraries = project.Libraries()) {
+        offered = CableArticleRows(libraries->GetAllCables(true), *libraries, project.GetSupersededItems());
+        form.CableArticles = offered;
+        form.Libraries = SearchLibraryRows(*libraries);
+    }
+    const TCableNeed start = cable.Path.empty() ? TCableNeed{ConnectorAny, 0} : NeedAt(cable.Path.front());
+    const TCableNeed end = cable.Path.empty() ? TCableNeed{ConnectorAny, 0} : NeedAt(cable.Path.back());
+    form.Start = start;
+    form.End = end;
     form.Code = cable.Code;
     form.LibraryId = cable.LibraryId;
-    form.CableClass = cable.ClassName();
-    form.ConductorCount = cable.GetConductorCount();
     form.Length = oldLength == TCavo::LengthNotEntered ? 0.0 : oldLength;
     form.PenColor = cable.PenColor;
     form.PenWidth = cable.PenWidth;
@@ -93,6 +100,13 @@ std::unique_ptr<TCavo> EditProperties(TFoglio& sheet, TCavo& cable, int mode, bo
         TCavoLibreria* item = nullptr;
         if (!project.FindCableItem(form.Code, form.LibraryId, true, library, item) || !item)
             throw EOndaError(MessageText(113));
+        TCableNeed need;
+        const auto row = std::find_if(offered.begin(), offered.end(), [&form](const TArticleRow& each) {
+            return each.Code == form.Code && each.LibraryId == form.LibraryId;
+        });
+        if (row == offered.end() || row->Superseded || !JoinCableNeeds(start, end, need) ||
+            !CableRowFits(*row, need))
+            throw EStreamError();
     }
 
     const bool undo = TFoglio::UndoOn();
@@ -245,14 +259,7 @@ void EditSheetScale(TFoglio& sheet) {
 }
 
 void ShowDataSheet(TFoglio& sheet, TCavo& cable) {
-    TLibreria* library = nullptr;
-    TCavoLibreria* item = nullptr;
-    sheet.Project().FindCableItem(cable.Code, cable.LibraryId, true, library, item);
-    TDataSheetForm form;
-    form.Code = cable.Code;
-    form.LibraryId = cable.LibraryId;
-    form.Article = item ? item->Article : QString();
-    form.TechnicalText = item ? item->GetTechnicalText() : QString();
+    TDataSheetForm form = DataSheet::OfCable(&sheet, cable);
     UIServices().ShowForm(form);
 }
 

@@ -7,6 +7,7 @@
 // The label operations never fail on a cable with an open end (a path that does not begin and
 // end at a port circle): they drop its label instead.
 
+#include "ArticleRows.h"
 #include "FormNames.h"
 #include "Impostazioni.h"
 #include "UIServices.h"
@@ -21,31 +22,25 @@ class TFoglio;
 class TLabelFigure;
 class TSchematicDrawing;
 
-// A cable article the cable form offers.
-struct TCableArticleRow {
-    QString Code;
-    QString LibraryId;
-    QString Article;
-    QString CableClass;
-    int ConductorCount = 1;
-    friend bool operator==(const TCableArticleRow&, const TCableArticleRow&) = default;
-};
-
 // The cable form: a cable's length, article and line style.
 struct TCableParamsForm : TFormContract<TCableParamsForm> {
     QString FormName() const override { return FormNames::ParamsCavo; }
 
     // ---- shown
-    int Mode = 0;          // 0 a cable just drawn, 1 an existing cable
+    int Mode = 0;          // 0 a cable just drawn (it cannot be cancelled), 1 an existing cable
     bool ReadOnly = false; // a frozen or read-only sheet: the form only shows the values
-    // The cable articles of the loaded libraries and the project's own.
-    std::vector<TCableArticleRow> CableArticles;
-    // What the cable's ends need: its schematic class and its number of conductors.
-    QString CableClass;
-    int ConductorCount = 1;
+    // Every cable article of the loaded libraries and of the project's own library, the
+    // superseded ones marked, and the libraries the search offers.
+    std::vector<TArticleRow> CableArticles;
+    std::vector<TLibraryRow> Libraries;
+    // What the ports at the cable's two ends need.
+    TCableNeed Start;
+    TCableNeed End;
 
     // ---- edited
-    QString Code; // the article: code and library identity
+    // The article: code and library identity; the cable's own, or one of CableArticles that
+    // fits both ends and is not superseded.
+    QString Code;
     QString LibraryId;
     double Length = 0; // metres, at least 0; a length never entered is offered as 0
     int32_t PenColor = 0;
@@ -71,9 +66,10 @@ QString LengthText(double length);
 // The cable form (TCableParamsForm) for a cable of the sheet; mode 0 a cable just drawn
 // (its length label may be made), 1 an existing cable. On a frozen sheet the form only shows
 // the values. Cancelled, or answered with a length that is negative or no number, nothing
-// changes; another article the project does not have raises EOndaError with message 113
-// before anything changes. Confirmed: the length and the line style (undo:
-// the old style), another article (undo: the replacement) and the length label. Returns the
+// changes; another article the project does not have raises EOndaError with message 113, one
+// that was not offered (it does not fit both ends, or is superseded) EStreamError, before
+// anything changes. Confirmed: the length and the line style (undo: the old style), another
+// article (undo: the replacement) and the length label. Returns the
 // replacement when another article was chosen (in no list yet; the caller puts it in place of
 // the cable), else nullptr. applyStyleToEqual, when given, learns whether the user asked for
 // the style on every cable of the article.

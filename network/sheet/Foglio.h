@@ -173,7 +173,7 @@ public:
     // With copyPrices first CopyUsedPrices and CopyUsedCustomProducts; then the flag, and the
     // drawing's read-only state with it.
     void SetFrozen(bool frozen, bool copyPrices);
-    bool IsFrozen() const { return FFrozen; }
+    bool IsFrozen() const override { return FFrozen; }
     // Every non-empty price text of a frozen sheet's own prices and custom products becomes "0".
     void ClearFrozenPrices();
     // The project's current prices of every article the sheet uses (its devices, the connector
@@ -325,7 +325,8 @@ public:
     bool DeleteSelection(bool ask);
     // The stacking order of a selection record for the devices and pieces (a run of int32 and
     // text fields without a count; positions in the drawing's figure list).
-    void SaveSelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& devices, bool forceLabels,
+    void SaveSelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& devices,
+                                    bool forceLabels,
                                     const std::vector<std::unique_ptr<TCavo>>& pieces) const;
     // Reads such a stacking order against the objects just made from the record and moves the
     // keyed figures to firstPosition and after, in stored order. A damaged order raises
@@ -386,7 +387,6 @@ private:
     void PasteMoved(const std::function<TPoint(const TRect& bounds)>& place);
 
 public:
-
     // ---- object templates
     // A template file (".qmt") holds, in order: the picture of the selection (an enhanced
     // metafile without a length in front: its header gives its size), then the selection record
@@ -424,7 +424,8 @@ public:
     // ends joined to the port circle or node under each click, or open): the article is the
     // default cable for its ends. The cable's segment (in the figure list), nullptr when the
     // ends cannot be joined (the drawn line is then detached at both ends).
-    TSegmentFigure* CreateCableFromSegment(int32_t x1, int32_t y1, TSegmentFigure& drawn, int32_t y2, int32_t x2);
+    TSegmentFigure* CreateCableFromSegment(int32_t x1, int32_t y1, TSegmentFigure& drawn, int32_t y2,
+                                           int32_t x2);
     // The same with the article given; start and end are the drawn line's two points.
     TSegmentFigure* CreateCableWithItem(const TCavoLibreria& item, const TLibreria* library,
                                         TSegmentFigure& drawn, TPoint start, TPoint end);
@@ -507,8 +508,8 @@ public:
     void SubstituteDevice(TDispositivo& device, const TDispositivoLibreria& newItem);
     // In one undo group (message 102): every listed device still on the sheet marks the project
     // changed, and those made from oldItem are substituted by newItem.
-    void SubstituteDevicesInList(const std::vector<TDispositivo*>& devices, const TDispositivoLibreria& oldItem,
-                                 const TDispositivoLibreria& newItem);
+    void SubstituteDevicesInList(const std::vector<TDispositivo*>& devices,
+                                 const TDispositivoLibreria& oldItem, const TDispositivoLibreria& newItem);
     void SubstituteAllDevices(const TDispositivoLibreria& oldItem, const TDispositivoLibreria& newItem);
     // Over the devices whose symbol is selected.
     void SubstituteSelectedDevices(const TDispositivoLibreria& oldItem, const TDispositivoLibreria& newItem);
@@ -534,7 +535,8 @@ public:
     // while both stand; then the device is taken off the sheet and freed. Not recorded for
     // undo. The new device; when anything fails the sheet is left as it was and the failure
     // goes on.
-    TDispositivo& ReplaceDevice(TDispositivo& device, const TDispositivoLibreria& item, const TLibreria* library,
+    TDispositivo& ReplaceDevice(TDispositivo& device, const TDispositivoLibreria& item,
+                                const TLibreria* library,
                                 const std::function<void(TDispositivo& replacement)>& beforeFreeing = {});
 
 private:

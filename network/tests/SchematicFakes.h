@@ -4,6 +4,7 @@
 // drawing core (rectangles for symbols and texts, circles for ports and nodes, lines for
 // segments), a project and a sheet that record what they were asked.
 
+#include "CatalogoDispositivi.h"
 #include "Dispositivi.h"
 #include "Ellipses.h"
 #include "Etichette.h"
@@ -18,6 +19,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -314,6 +316,25 @@ public:
         return Articles.value(code);
     }
     QByteArray FindDeviceSymbol(const QString& code, const QString& libraryId) override { return Symbol; }
+    // A tap item for each code of Articles, with its article text.
+    bool FindDeviceItem(const QString& code, const QString& libraryId, bool projectLibraryFirst,
+                        TLibreria*& library, TDispositivoLibreria*& item) const override {
+        library = nullptr;
+        item = nullptr;
+        if (!Articles.contains(code)) return false;
+        std::unique_ptr<TDispositivoLibreria>& slot = FItems[code];
+        if (!slot) {
+            slot = std::make_unique<TDerivatoreLibreria>();
+            slot->Code = code;
+            slot->LibraryId = libraryId;
+            slot->Article = Articles.value(code);
+        }
+        item = slot.get();
+        return true;
+    }
+
+private:
+    mutable std::map<QString, std::unique_ptr<TDispositivoLibreria>> FItems;
 };
 
 class TFakeSheet : public TSheetLink {

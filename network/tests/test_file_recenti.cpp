@@ -226,7 +226,7 @@ TFontSpec Font(const char* name, int charset, int color, int size, int style) {
 
 QStringList RowCodes(const TDefaultCableChoice& choice) {
     QStringList codes;
-    for (const TCableChoiceRow& row : choice.Rows)
+    for (const TArticleRow& row : choice.Rows)
         codes.append(row.Code);
     return codes;
 }
@@ -260,8 +260,8 @@ TEST_F(RecentFilesTest, OptionsFormIsFilledFromTheSettings) {
     EXPECT_EQ(RowCodes(data.Cables->Coassial), (QStringList{QStringLiteral("CX1"), QStringLiteral("CX22")}));
     EXPECT_EQ(RowCodes(data.Cables->Grafic), QStringList{QStringLiteral("GR1")});
     EXPECT_TRUE(data.Cables->Fiber.Rows.empty());
-    const TCableChoiceRow& row = data.Cables->Coassial.Rows.at(1);
-    EXPECT_EQ(row.Library, guid);
+    const TArticleRow& row = data.Cables->Coassial.Rows.at(1);
+    EXPECT_EQ(row.LibraryId, guid);
     EXPECT_EQ(row.Text, QStringLiteral("CAVO CX22 - Catalogo"));
     EXPECT_EQ(data.Cables->Coassial.Chosen.Code, QStringLiteral("CX22"));
     EXPECT_EQ(data.Cables->Coassial.Chosen.Library, guid);

@@ -87,14 +87,13 @@ protected:
         params.Font = LabelFont();
         TTestPoint::Create(Tap->Points->Item(2), params);
         TKitDrawing& drawing = DrawingOf(sheet);
-        drawing.AddFree(slTextDraw, std::make_unique<TKitFreeFigure>(
-                                                  QStringLiteral("TPCMultiLineDraw"),
-                                                  TRect{100, 100, 400, 150}, QStringLiteral("DejaVu Sans")));
-        drawing.AddFree(slDraw, std::make_unique<TKitFreeFigure>(
-                                              QStringLiteral("TPCLine"), TRect{50, 50, 900, 60}, QString()));
-        drawing.AddFree(slSfondo,
-                        std::make_unique<TKitFreeFigure>(QStringLiteral("TPCImmagineWMF"),
-                                                         TRect{0, 0, 1000, 800}, QString()));
+        drawing.AddFree(slTextDraw, std::make_unique<TKitFreeFigure>(QStringLiteral("TPCMultiLineDraw"),
+                                                                     TRect{100, 100, 400, 150},
+                                                                     QStringLiteral("DejaVu Sans")));
+        drawing.AddFree(slDraw, std::make_unique<TKitFreeFigure>(QStringLiteral("TPCLine"),
+                                                                 TRect{50, 50, 900, 60}, QString()));
+        drawing.AddFree(slSfondo, std::make_unique<TKitFreeFigure>(QStringLiteral("TPCImmagineWMF"),
+                                                                   TRect{0, 0, 1000, 800}, QString()));
         // The background to the back, the free text behind the symbols, a label in between.
         drawing.ExchangeFigures(0, drawing.FigureCount() - 1);
         drawing.ExchangeFigures(1, drawing.FigureCount() - 3);
@@ -112,6 +111,29 @@ protected:
 };
 
 // ---- a new sheet and its record -------------------------------------------------------------
+
+TEST_F(SheetTest, TheFormsOnlyShowOnAFrozenSheetOrAReadOnlyDrawing) {
+    const struct {
+        const char* Name;
+        bool WithDrawing;
+        bool Frozen;
+        bool DrawingReadOnly;
+        bool ReadOnly;
+    } cases[] = {
+        {"plain sheet", true, false, false, false},
+        {"frozen copy", true, true, false, true},
+        {"frozen copy without drawing", false, true, false, true},
+        {"read-only drawing", true, false, true, true},
+        {"no drawing", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TFoglio> sheet = NewSheet(c.WithDrawing);
+        sheet->SetFrozen(c.Frozen, false);
+        if (c.DrawingReadOnly) DrawingOf(*sheet).SetReadOnly(true);
+        EXPECT_EQ(SheetReadOnly(sheet.get()), c.ReadOnly) << c.Name;
+    }
+    EXPECT_FALSE(SheetReadOnly(nullptr));
+}
 
 TEST_F(SheetTest, NewSheetHasTheDefaultsAndItsDrawingThePageSetUp) {
     const auto sheet = NewSheet();
@@ -316,9 +338,8 @@ TEST_F(SheetTest, FontsThatAreNotInstalledBecomeArial) {
 
     DrawingOf(*loaded).Fonts = {QStringLiteral("Arial")};
     EXPECT_FALSE(loaded->ReplaceMissingFonts()); // the free text's "DejaVu Sans"
-    EXPECT_EQ(
-        static_cast<TKitFreeFigure*>(DrawingOf(*loaded).FiguresOfLayer(slTextDraw)[0])->FontName,
-        QStringLiteral("Arial"));
+    EXPECT_EQ(static_cast<TKitFreeFigure*>(DrawingOf(*loaded).FiguresOfLayer(slTextDraw)[0])->FontName,
+              QStringLiteral("Arial"));
 }
 
 // ---- damaged records ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -189,6 +190,35 @@ TEST_F(CableEditTest, ACancelledOrRefusedAnswerLeavesTheSheetAsItWas) {
     EXPECT_EQ(Environment.UI.UI.Requests().size(), asked + 1) << "no question 274";
     EXPECT_EQ(Environment.UI.UI.FormRequest<TSheetScaleForm>().CurrentScale, 100);
     EXPECT_EQ(Sheet->Scale, 100);
+    EXPECT_FALSE(Project.Modified);
+}
+
+TEST_F(CableEditTest, TheFormLearnsWhatBothEndsNeedAndAnArticleThatDoesNotFitIsRefused) {
+    Source->Points->Item(0).ConnectorType = QStringLiteral("TCavoCoassiale");
+    AnswerLength(10);
+    CavoEdit::EditProperties(*Sheet, *Cable, 1);
+    const TCableParamsForm shown = LastCableForm();
+    EXPECT_EQ(shown.Start, (TCableNeed{QStringLiteral("TCavoCoassiale"), 1}));
+    EXPECT_EQ(shown.End, (TCableNeed{ConnectorAny, 1}));
+    ASSERT_EQ(shown.Libraries.size(), 1u);
+    const auto line = std::find_if(shown.CableArticles.begin(), shown.CableArticles.end(),
+                                   [](const TArticleRow& row) { return row.Code == QStringLiteral("LINE"); });
+    ASSERT_NE(line, shown.CableArticles.end());
+    EXPECT_EQ(line->CableClass, QStringLiteral("TCavoGrafico"));
+    EXPECT_EQ(line->ConductorCount, 1);
+    EXPECT_EQ(line->Library, shown.Libraries[0].Guid);
+    EXPECT_EQ(line->LibraryName, shown.Libraries[0].Name);
+    EXPECT_FALSE(line->Superseded);
+
+    // A graphic line does not fit the coaxial port: refused before anything changes.
+    const QByteArray before = SheetRecord();
+    Project.Modified = false;
+    Answer([](TCableParamsForm& f) {
+        f.Length = 20;
+        f.Code = QStringLiteral("LINE");
+    });
+    EXPECT_THROW(CavoEdit::EditProperties(*Sheet, *Cable, 1), EStreamError);
+    EXPECT_EQ(SheetRecord(), before);
     EXPECT_FALSE(Project.Modified);
 }
 

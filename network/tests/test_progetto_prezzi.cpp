@@ -4,6 +4,10 @@
 #include "ProjectKit.h"
 
 #include "DialoghiProgetto.h"
+#include "DispositiviPassivi.h"
+#include "Formatting.h"
+#include "SchedaArticolo.h"
+#include "ValuteNazioni.h"
 
 #include <gtest/gtest.h>
 
@@ -226,3 +230,68 @@ TEST_F(PriceTest, TheFinancialDialogTakesItsValuesOnlyWhenConfirmed) {
 }
 
 } // namespace
+
+TEST_F(PriceTest, TheDataSheetShowsTheKindAndThePriceOfTheSheetItStandsOn) {
+    const std::pair<int, const char*> deviceKinds[] = {{0, "Derivatore"},
+                                                       {4, "Miscelatore"},
+                                                       {5, "Partitore"},
+                                                       {8, "Connettore"},
+                                                       {11, "Ricevitore Ottico"},
+                                                       {13, "Multiswitch"},
+                                                       {14, "Collegamento"},
+                                                       {15, "Collegamento"},
+                                                       {16, "Pettine per cavi multipli"},
+                                                       {17, ""},
+                                                       {-1, ""}};
+    for (const auto& [kind, text] : deviceKinds)
+        EXPECT_EQ(DataSheet::DeviceKindText(kind), QString::fromUtf8(text)) << kind;
+    const std::pair<int, const char*> cableKinds[] = {{0, "Cavo Coassiale"},
+                                                      {1, "Fibra Ottica mono modale"},
+                                                      {3, "Fibra Ottica mono modale Multiplo"},
+                                                      {5, "Cavo Grafico Multiplo"},
+                                                      {6, ""}};
+    for (const auto& [kind, text] : cableKinds)
+        EXPECT_EQ(DataSheet::CableKindText(kind), QString::fromUtf8(text)) << kind;
+
+    // The price of the sheet: a frozen copy keeps what its article cost the day it was made.
+    TDispositivoLibreria& tap = F.Catalogue.DeviceItem(QStringLiteral("TAP"));
+    tap.ListPrice = 100;
+    tap.Maker = QStringLiteral("Veltrano");
+    TDispositivo& placed = F.Place(*F.Sheet, QStringLiteral("TAP"));
+    TFoglio* frozen = P().CreateFrozenCopy(*F.Sheet);
+    ASSERT_NE(frozen, nullptr);
+    Override("150", "", "", "", "");
+    const TListValuta currencies;
+    const TValuta& currency = CatalogueCurrency(P().Libraries(), currencies);
+    const auto price = [&currency](double value) {
+        return currency.Symbol + QLatin1Char(' ') + FormatFloat(currency.FixedPattern, value);
+    };
+    const TDataSheetForm live = DataSheet::OfDevice(F.Sheet, placed);
+    EXPECT_EQ(live.KindText, QStringLiteral("Derivatore"));
+    EXPECT_EQ(live.Code, QStringLiteral("TAP"));
+    EXPECT_EQ(live.Article, tap.Article);
+    EXPECT_EQ(live.Maker, QStringLiteral("Veltrano"));
+    EXPECT_EQ(live.Price, price(150));
+    EXPECT_EQ(DataSheet::OfDevice(frozen, frozen->Devices().Item(0)).Price, price(100));
+
+    // A splitter placed as a coupler says so; its catalogue item does not.
+    auto& splitter = dynamic_cast<TPartitore&>(F.Place(*F.Sheet, QStringLiteral("SPL"), 400, 100));
+    splitter.NormalDirection = false;
+    EXPECT_EQ(DataSheet::OfDevice(F.Sheet, splitter).KindText,
+              QStringLiteral("Partitore, utilizzato come Accoppiatore"));
+    EXPECT_EQ(
+        DataSheet::OfDeviceItem(&P(), nullptr, P().Libraries(), F.Catalogue.DeviceItem(QStringLiteral("SPL")))
+            .KindText,
+        QStringLiteral("Partitore"));
+
+    // A labour item: its texts and price, no article.
+    TManodopera labour;
+    labour.ShortDescription = QStringLiteral("Posa");
+    labour.HourlyRate = QStringLiteral("40");
+    const TDataSheetForm work = DataSheet::OfLabour(&P(), P().Libraries(), labour);
+    EXPECT_TRUE(work.Labour);
+    EXPECT_EQ(work.KindText, QStringLiteral("Manodopera"));
+    EXPECT_EQ(work.ShortDescription, QStringLiteral("Posa"));
+    EXPECT_TRUE(work.Article.isEmpty());
+    EXPECT_EQ(work.Price, price(P().GetItemPrice(nullptr, labour, pkList)));
+}

@@ -297,7 +297,10 @@ TEST(Sorgente, ParameterForm) {
             b.Net.Drawing().ReadOnly = c.ReadOnly;
             if (!c.HasBands) b.Source->Bands->Clear();
             b.Source->SourceChannels->Add(Channel(474, 80, 50));
+            b.Source->SourceChannels->CsoTV = 66;
+            b.Source->SourceChannels->CtbTV = 64;
             TListCanaliTV answer;
+            answer.CsoTV = 40; // the form hands figures of its own: the source keeps its
             answer.Add(Channel(610, 77, 48));
             answer.Add(Channel(754, 76, 47));
             const TCopyOf<TListCanaliTV> answered = c.Damaged ? TCopyOf<TListCanaliTV>() : TCopyOf(answer);
@@ -312,6 +315,9 @@ TEST(Sorgente, ParameterForm) {
             ASSERT_EQ(now.Count(), c.Taken ? 2 : 1) << c.Name;
             EXPECT_DOUBLE_EQ(now.Item(0).CalcFrequency, c.Taken ? 610 : 474) << c.Name;
             EXPECT_EQ(b.Net.Sheet.FakeProject.ChangedCalls, c.Taken ? 1 : 0) << c.Name;
+            EXPECT_EQ(now.CsoTV, 66) << c.Name;
+            EXPECT_EQ(now.CtbTV, 64) << c.Name;
+            EXPECT_EQ(now.CsoSat, TCanaleTV::Infinite) << c.Name;
             ASSERT_EQ(ui.UI.Requests().size(), c.FormShown ? 1 : 0) << c.Name;
             if (!c.FormShown) continue;
             const TUIRequest& r = ui.UI.Requests().front();

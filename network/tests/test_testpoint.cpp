@@ -91,6 +91,7 @@ public:
     bool IsTestPointNameFree(const QString& name) const override {
         return !UsedTestPointNames.contains(name);
     }
+    QStringList TestPointNames() const override { return UsedTestPointNames; }
     bool Invalid = false;
     std::vector<std::pair<bool, bool>> Changes;
     // The names the project's other test points carry.
@@ -387,10 +388,9 @@ TEST_F(TestPointTest, TheFormRenamesAndSwitchesTheValuesAndMarksTheProjectModifi
         EXPECT_EQ(request.Text, QStringLiteral("Tfm_params_testpoint")) << c.Name;
         const TTestPointForm& shown = request.FormAs<TTestPointForm>();
         EXPECT_TRUE(shown.CancelAllowed) << c.Name;
-        // The form checks names through the project.
-        ASSERT_TRUE(shown.NameIsFree) << c.Name;
-        EXPECT_FALSE(shown.NameIsFree(QStringLiteral("TP9"))) << c.Name;
-        EXPECT_TRUE(shown.NameIsFree(QStringLiteral("TP10"))) << c.Name;
+        // The form checks names against the project's test point names.
+        EXPECT_TRUE(shown.UsedNames.contains(QStringLiteral("TP9"))) << c.Name;
+        EXPECT_FALSE(shown.UsedNames.contains(QStringLiteral("TP10"))) << c.Name;
         ASSERT_EQ(UI.UI.Requests().size(), c.Message ? 2 : 1) << c.Name;
         if (c.Message) {
             EXPECT_EQ(UI.UI.Requests().back().Text, MessageText(c.Message)) << c.Name;

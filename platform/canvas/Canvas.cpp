@@ -68,12 +68,19 @@ QList<qreal> DashPattern(TPenStyle style) {
     }
 }
 
-// The Qt pen of a canvas pen (not psClear) in the colour given: thin pens draw their dashes
-// with flat ends and square ends otherwise; wide pens draw solid with round ends and joins.
-QPen MakeQPen(const TCanvasPen& pen, const QColor& color) {
+// The Qt pen of a canvas pen (not psClear) in the colour given, under the transform: thin pens
+// draw their dashes with flat ends and square ends otherwise; wide pens draw solid with round
+// ends and joins. A pen the transform would make thinner than a pixel draws one pixel, as the
+// platform's graphics did: a picture played smaller than it was recorded keeps its lines.
+QPen MakeQPen(const TCanvasPen& pen, const QColor& color, const QTransform& transform = QTransform()) {
     QPen qpen(color);
     const int width = std::max(1, pen.Width);
-    qpen.setWidth(width);
+    if (width * std::sqrt(std::abs(transform.determinant())) < 1) {
+        qpen.setWidth(1);
+        qpen.setCosmetic(true);
+    } else {
+        qpen.setWidth(width);
+    }
     const QList<qreal> dashes = width <= 1 ? DashPattern(pen.Style) : QList<qreal>();
     if (!dashes.isEmpty()) {
         qpen.setDashPattern(dashes);
@@ -505,7 +512,7 @@ QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
     if (!withPen || pen.Style == psClear)
         painter->setPen(Qt::NoPen);
     else
-        painter->setPen(MakeQPen(pen, ColorToQColor(pen.Color)));
+        painter->setPen(MakeQPen(pen, ColorToQColor(pen.Color), FTransform));
 
     const TCanvasBrush& brush = Brush();
     if (!withBrush || brush.Style == bsClear)

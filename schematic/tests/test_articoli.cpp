@@ -409,11 +409,11 @@ TEST_F(SubstitutionCommandTest, DevicesOnEverySheetButFrozenCopies) {
     EXPECT_EQ(F.Env.UI.UI.Requests().back().Text, QStringLiteral("Tfm_SostituzioneDispositivo"));
     const std::vector<TSubstitutionRow>& articles = FormData().Articles;
     ASSERT_EQ(articles.size(), 3u);
-    const TArticleChoiceRow& tap = articles[2].Article;
+    const TArticleRow& tap = articles[2].Article;
     EXPECT_EQ(tap.Code, "TAP");
     EXPECT_EQ(tap.LibraryId, sheetkit::LibraryGuid);
     EXPECT_EQ(tap.Text, "ART TAP - Kit");
-    const std::vector<TArticleChoiceRow>& replacements = articles[2].Replacements;
+    const std::vector<TArticleRow>& replacements = articles[2].Replacements;
     ASSERT_EQ(replacements.size(), 1u); // the one article of the tap's layout
     EXPECT_EQ(replacements[0].Code, "TAP2");
     EXPECT_EQ(articles[0].Replacements.size(), 0u); // END: none like it
@@ -500,7 +500,7 @@ TEST_F(SubstitutionCommandTest, CablesOfTheSheet) {
     const std::vector<TSubstitutionRow>& articles = FormData().Articles;
     ASSERT_EQ(articles.size(), 2u);
     // RG6 is offered RG11 (a coaxial cable), never the graphic line.
-    const std::vector<TArticleChoiceRow>& replacements = articles[1].Replacements;
+    const std::vector<TArticleRow>& replacements = articles[1].Replacements;
     ASSERT_EQ(replacements.size(), 1u);
     EXPECT_EQ(replacements[0].Code, "RG11");
     EXPECT_EQ(CableCodes(S()), QStringList({"RG11", "RG11"}));

@@ -9,7 +9,8 @@
 using TCommandFn = int (*)(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // What a command needs of Qt: the core only, fonts and images (a GUI application on the
-// offscreen platform unless QT_QPA_PLATFORM says otherwise), or widgets as well.
+// offscreen platform unless QT_QPA_PLATFORM says otherwise), or widgets (a widget application
+// on the platform of the environment: its forms are shown where the user runs it).
 enum class TCommandNeeds { Core, Gui, Widgets };
 
 struct TCommandRegistrar {

@@ -51,22 +51,31 @@ int RunCommand(const QString& name, const QStringList& args, QTextStream& out, Q
 int main(int argc, char** argv) {
     const auto it = argc > 1 ? Table().find(argv[1]) : Table().end();
     std::unique_ptr<QCoreApplication> app;
-    if (it != Table().end() && it->second.Needs != TCommandNeeds::Core) {
-        // Headless: fonts and images work without a display.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const TCommandNeeds needs = it != Table().end() ? it->second.Needs : TCommandNeeds::Core;
+    if (needs != TCommandNeeds::Core) {
+        // Headless where nothing is to be shown: fonts and images work without a display; a
+        // command with widgets stays headless without a display, or to render (--shot).
+        bool render = false;
+        for (int i = 2; i < argc; ++i)
+            render = render || std::string(argv[i]) == "--shot";
+        const bool display =
+            !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        const bool headless = needs == TCommandNeeds::Gui || render || !display;
+        if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
             // Qt wants a private runtime folder; a headless run may have none.
             const QByteArray dir =
                 QDir::tempPath().toLocal8Bit() + "/ondatool-runtime-" + QByteArray::number(getuid());
             if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", dir);
         }
-        if (it->second.Needs == TCommandNeeds::Widgets)
-            app = std::make_unique<QApplication>(argc, argv);
-        else
-            app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    if (needs == TCommandNeeds::Widgets)
+        app = std::make_unique<QApplication>(argc, argv);
+    else if (needs == TCommandNeeds::Gui)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = app->arguments();

@@ -171,15 +171,7 @@ Tfm_framecalcolo::Tfm_framecalcolo(QWidget* parent, TResultsNavigator* project)
 Tfm_framecalcolo::~Tfm_framecalcolo() = default;
 
 void Tfm_framecalcolo::ApplyTexts() {
-    if (Locale != nullptr) {
-        Locale->ApplyTexts(this, QStringLiteral("Tfm_framecalcolo"));
-        return;
-    }
-    // Before start-up (tools, tests): the built-in texts.
-    const TWidgetTextApplier applier;
-    TLocale defaults{TIniFile()};
-    defaults.SetTextApplier(&applier);
-    defaults.ApplyTexts(this, QStringLiteral("Tfm_framecalcolo"));
+    ApplyFormTexts(*this, QStringLiteral("Tfm_framecalcolo"));
 }
 
 void Tfm_framecalcolo::ShowPoint(const TPuntoContatto* port) {

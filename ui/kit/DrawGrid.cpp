@@ -1,5 +1,6 @@
 #include "DrawGrid.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -215,4 +216,23 @@ void TDrawGrid::paintEvent(QPaintEvent*) {
         paintRow(row, top);
         top += RowHeight(row) + GridLineWidth;
     }
+}
+
+bool TDrawGrid::MouseToCell(const QPoint& point, int& column, int& row) const {
+    for (int r = FFixedRows; r < RowCount(); ++r)
+        for (int c = 0; c < ColCount(); ++c)
+            if (CellRect(c, r).contains(point)) {
+                column = c;
+                row = r;
+                return true;
+            }
+    return false;
+}
+
+void TDrawGrid::mousePressEvent(QMouseEvent* event) {
+    int column = -1;
+    int row = -1;
+    if (event->button() == Qt::LeftButton && MouseToCell(event->position().toPoint(), column, row))
+        emit CellClicked(column, row);
+    QAbstractScrollArea::mousePressEvent(event);
 }

@@ -60,7 +60,16 @@ public:
 
     QSize sizeHint() const override;
 
+    // The cell under a point of the viewport; false where there is none (lines, beyond the
+    // cells, the fixed rows).
+    bool MouseToCell(const QPoint& point, int& column, int& row) const;
+
+signals:
+    // A click on a cell that is not fixed.
+    void CellClicked(int column, int row);
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

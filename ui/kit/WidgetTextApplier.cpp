@@ -1,5 +1,7 @@
 #include "WidgetTextApplier.h"
 
+#include "Localizzazione.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -165,4 +167,14 @@ bool TWidgetTextApplier::SetText(QObject& target, TTextProperty property, int in
         return false;
     }
     return false;
+}
+
+void ApplyFormTexts(QObject& form, const QString& formClass) {
+    const TWidgetTextApplier applier;
+    if (Locale != nullptr) {
+        Locale->ApplyTexts(&form, formClass, applier);
+        return;
+    }
+    const TLocale defaults{TIniFile()};
+    defaults.ApplyTexts(&form, formClass, applier);
 }

@@ -18,3 +18,7 @@ class TWidgetTextApplier : public ITextApplier {
 public:
     bool SetText(QObject& target, TTextProperty property, int index, const QString& text) const override;
 };
+
+// Sets the texts of a form or frame of the class on its widgets through the widget applier:
+// the program's localisation when it is made, the built-in texts before (tools, tests).
+void ApplyFormTexts(QObject& form, const QString& formClass);

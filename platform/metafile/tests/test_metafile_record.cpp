@@ -417,3 +417,27 @@ TEST(MetafileRecording, ClosingHandsOverThePictureOnce) {
     c.Close();
     EXPECT_EQ(m.Bytes(), bytes);
 }
+
+// Lines of a picture played at a tenth of its size: one that would shrink below a pixel keeps
+// one pixel, a wide one shrinks with the picture.
+TEST(MetafileRecording, LinesKeepAPixelWhenThePictureShrinks) {
+    TMetafile recorded;
+    {
+        TMetafileCanvas canvas(recorded, 1000, 1000);
+        canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
+        canvas.Line(0, 505, 1000, 505);
+        canvas.SetPen(TCanvasPen{clBlack, 40, psSolid, pmCopy});
+        canvas.Line(505, 0, 505, 1000);
+    }
+    TImageCanvas played(100, 100);
+    recorded.Draw(played, 0, 0, 100, 100);
+    const auto dark = [&played](int x, int y) { return (played.Pixel(x, y) & 0xFF) < 0x80; };
+    int thinDark = 0;
+    int wideDark = 0;
+    for (int y = 40; y <= 60; ++y)
+        thinDark += dark(20, y) ? 1 : 0;
+    for (int x = 40; x <= 60; ++x)
+        wideDark += dark(x, 20) ? 1 : 0;
+    EXPECT_EQ(thinDark, 1) << "the thin line: one dark pixel across it";
+    EXPECT_EQ(wideDark, 4) << "the wide line: a tenth of its 40";
+}

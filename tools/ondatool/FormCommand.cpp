@@ -1,0 +1,346 @@
+#include "FormCommand.h"
+
+#include "Cavi.h"
+#include "CavoEdit.h"
+#include "DeviceSettings.h"
+#include "Dispositivi.h"
+#include "Figure.h"
+#include "Foglio.h"
+#include "FormData.h"
+#include "FormRegistry.h"
+#include "Libreria.h"
+#include "OndaError.h"
+#include "OpenedProject.h"
+#include "QtUIServices.h"
+#include "RegisterForms.h"
+#include "SheetEdits.h"
+#include "StandardTV.h"
+#include "TestPoint.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int ExitCancelled = 3;
+
+// The command's options.
+struct TFormArgs {
+    QString Form;
+    QString File;
+    QString Target;
+    QString Data;
+    QString Save;
+    QString Shot;
+    bool New = false;
+};
+
+bool ParseArgs(const QStringList& args, TFormArgs& parsed) {
+    QStringList plain;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool valued = arg == QLatin1String("--data") || arg == QLatin1String("--save") ||
+                            arg == QLatin1String("--shot");
+        if (valued) {
+            if (i + 1 >= args.size()) return false;
+            QString& value = arg == QLatin1String("--data")   ? parsed.Data
+                             : arg == QLatin1String("--save") ? parsed.Save
+                                                              : parsed.Shot;
+            value = args[++i];
+        } else if (arg == QLatin1String("--new")) {
+            parsed.New = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return false;
+        } else {
+            plain.append(arg);
+        }
+    }
+    if (plain.isEmpty()) return false;
+    parsed.Form = plain.takeFirst();
+    if (!parsed.Data.isEmpty()) return plain.isEmpty() && !parsed.New && parsed.Save.isEmpty();
+    if (plain.size() != 2) return false;
+    parsed.File = plain[0];
+    parsed.Target = plain[1];
+    return true;
+}
+
+// The UI services of the command: messages and inner forms as the program shows them; the
+// first form asked must be the command's, which is shown through the shower (or rendered).
+class TFormToolServices : public TUIServices {
+public:
+    TFormToolServices(const TFormRegistry& forms, QString form, QString shot, TFormShower show)
+        : FForms(forms), FQt(forms), FForm(std::move(form)), FShot(std::move(shot)), FShow(std::move(show)) {}
+
+    TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text,
+                          TMsgButtons buttons) override {
+        return FQt.MessageBox(kind, caption, text, buttons);
+    }
+    void ShowMessage(const QString& text) override { FQt.ShowMessage(text); }
+    bool InputBox(const QString& caption, const QString& prompt, QString& value) override {
+        return FQt.InputBox(caption, prompt, value);
+    }
+    int ShowForm(TFormData& form) override {
+        if (!FAsked.isEmpty()) return FQt.ShowForm(form); // an inner form
+        FAsked = form.FormName();
+        if (FAsked != FForm) return ModalResultCancel;
+        std::unique_ptr<TFormSession> session = FForms.Open(form);
+        if (!session) throw EOndaError(QStringLiteral("the form %1 has no dialog").arg(FAsked));
+        FResult = FShot.isEmpty() ? (FShow ? FShow(*session) : session->Exec()) : Render(*session);
+        return FResult;
+    }
+
+    // The form the operation asked for first; empty when it asked for none.
+    const QString& Asked() const { return FAsked; }
+    int Result() const { return FResult; }
+    QSize ShotSize() const { return FShotSize; }
+
+private:
+    int Render(TFormSession& session) {
+        TFormDialog& dialog = session.Dialog();
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        dialog.adjustSize();
+        dialog.show();
+        QApplication::processEvents();
+        const QPixmap picture = dialog.grab();
+        dialog.hide();
+        if (!picture.save(FShot, "PNG")) throw EOndaError(QStringLiteral("%1 cannot be written").arg(FShot));
+        FShotSize = picture.size();
+        return ModalResultCancel;
+    }
+
+    const TFormRegistry& FForms;
+    TQtUIServices FQt;
+    QString FForm;
+    QString FShot;
+    TFormShower FShow;
+    QString FAsked;
+    int FResult = ModalResultCancel;
+    QSize FShotSize;
+};
+
+// Installs services for the life of the object.
+class TServicesScope {
+public:
+    explicit TServicesScope(TUIServices& services) : FSaved(&UIServices()) { SetUIServices(&services); }
+    ~TServicesScope() { SetUIServices(FSaved); }
+    TServicesScope(const TServicesScope&) = delete;
+    TServicesScope& operator=(const TServicesScope&) = delete;
+
+private:
+    TUIServices* FSaved;
+};
+
+QString Json(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+int RunWithData(const TFormArgs& a, const TFormRegistry& forms, QTextStream& out, QTextStream& err,
+                const TFormShower& show) {
+    QFile file(a.Data);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "form: " << a.Data << " cannot be read\n";
+        return 1;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        err << "form: " << a.Data << " holds no JSON object"
+            << (error.error != QJsonParseError::NoError ? QStringLiteral(": ") + error.errorString()
+                                                        : QString())
+            << '\n';
+        return 1;
+    }
+    std::unique_ptr<TFormData> contract = ContractFromJson(a.Form, document.object());
+    TFormToolServices services(forms, a.Form, a.Shot, show);
+    TServicesScope scope(services);
+    const int result = services.ShowForm(*contract);
+    if (!a.Shot.isEmpty()) {
+        out << "wrote " << a.Shot << " (" << services.ShotSize().width() << 'x'
+            << services.ShotSize().height() << ")\n";
+        return 0;
+    }
+    if (result != ModalResultOk) return ExitCancelled;
+    out << Json(ContractToJson(*contract)) << '\n';
+    return 0;
+}
+
+// A device of the project by its number ("D<n>"), with its sheet.
+struct TFound {
+    TFoglio* Sheet = nullptr;
+    TDispositivo* Device = nullptr;
+    TPuntoContatto* Port = nullptr;
+    TTestPoint* TestPoint = nullptr;
+};
+
+TFound FindTarget(TProgetto& project, const QString& target) {
+    TFound found;
+    static const QRegularExpression devicePort(QStringLiteral("^D(\\d+)(?:\\.(\\d+))?$"));
+    const QRegularExpressionMatch match = devicePort.match(target);
+    for (TFoglio* sheet : project.GetAllSheets())
+        for (const auto& device : sheet->Devices()) {
+            if (match.hasMatch() && device->DeviceNumber == match.captured(1).toInt()) {
+                found.Sheet = sheet;
+                found.Device = device.get();
+                if (match.captured(2).isEmpty()) return found;
+                const int port = match.captured(2).toInt();
+                if (port >= 1 && port <= device->Points->Count())
+                    found.Port = &device->Points->Item(port - 1);
+                return found;
+            }
+            for (const auto& port : *device->Points)
+                if (!match.hasMatch() && port->TestPoint && port->TestPoint->Name == target) {
+                    found.Sheet = sheet;
+                    found.TestPoint = port->TestPoint.get();
+                    return found;
+                }
+        }
+    return found;
+}
+
+QString Describe(const TFoglio& sheet, const TDispositivo& device) {
+    return QStringLiteral("D%1 %2 '%3' (%4) on sheet '%5'")
+        .arg(device.DeviceNumber)
+        .arg(device.Code, device.GetArticle(), device.ClassName(), sheet.Name);
+}
+
+int RunOnProject(const TFormArgs& a, const TFormRegistry& forms, QTextStream& out, QTextStream& err,
+                 const TFormShower& show) {
+    TOpenedProject opened;
+    if (!OpenProjectFile(QStringLiteral("form"), a.File, opened, err, true)) return 1;
+    TProgettoFile& project = *opened.Project;
+    const TFound found = FindTarget(project, a.Target);
+    const bool isCable = a.Form == FormNames::ParamsCavo;
+    const bool isSheet = a.Form == FormNames::SchedaDispositivo;
+    const bool isTestPoint = a.Form == FormNames::ParamsTestPoint;
+    const bool wantsPort = isCable || (isSheet && a.Target.contains(QLatin1Char('.')));
+    TCavo* cable = found.Port && found.Port->Figure ? found.Port->Figure->Cable() : nullptr;
+    if (isTestPoint ? !found.TestPoint : !found.Device || (wantsPort && !found.Port)) {
+        err << "form: " << a.File << " has no "
+            << (isTestPoint ? "test point"
+                : wantsPort ? "port"
+                            : "device")
+            << ' ' << a.Target << '\n';
+        return 1;
+    }
+    if (wantsPort && !cable) {
+        err << "form: no cable at " << a.Target << '\n';
+        return 1;
+    }
+    if (a.New && (isCable || isSheet || isTestPoint)) {
+        err << "form: --new inserts devices only\n";
+        return 1;
+    }
+
+    TFormToolServices services(forms, a.Form, a.Shot, show);
+    TServicesScope scope(services);
+    TFoglio& sheet = *found.Sheet;
+    QJsonObject before;
+    std::function<QJsonObject()> after;
+    std::unique_ptr<TDispositivo> scratch;
+    TLibreria* library = nullptr;
+    TDispositivoLibreria* item = nullptr;
+    if (isTestPoint) {
+        out << "test point '" << found.TestPoint->Name << "' on sheet '" << sheet.Name << "'\n";
+        before = TestPointSettings(*found.TestPoint);
+        found.TestPoint->EditProperties();
+        after = [&] { return TestPointSettings(*found.TestPoint); };
+    } else if (isSheet) {
+        out << Describe(sheet, *found.Device) << '\n';
+        if (cable)
+            CavoEdit::ShowDataSheet(sheet, *cable);
+        else
+            found.Device->ShowDataSheet(&sheet);
+    } else if (isCable) {
+        out << "cable at " << a.Target << " on sheet '" << sheet.Name << "'\n";
+        before = CableSettings(*cable);
+        TCavo* edited = sheet.ConfirmCable(*cable, false, 1);
+        after = [edited] { return CableSettings(*edited); };
+    } else if (a.New) {
+        if (!project.FindDeviceItem(found.Device->Code, found.Device->LibraryId, true, library, item) ||
+            !item || !(scratch = item->CreateDevice(nullptr))) {
+            err << "form: the article of " << a.Target << " makes no device\n";
+            return 1;
+        }
+        scratch->LibraryId = project.LibraryIdFor(*item, library);
+        out << "new " << scratch->ClassName() << " of " << item->Code << " '" << item->Article << "'\n";
+        before = DeviceSettings(*scratch);
+        scratch->EditParameters(&sheet, true, true);
+        after = [&] { return DeviceSettings(*scratch); };
+    } else {
+        out << Describe(sheet, *found.Device) << '\n';
+        before = DeviceSettings(*found.Device);
+        found.Device->EditParameters(&sheet, true, false);
+        after = [&] { return DeviceSettings(*found.Device); };
+    }
+
+    if (services.Asked().isEmpty()) {
+        err << "form: " << a.Target << " asks for no form" << (a.New ? "" : " when edited") << '\n';
+        return 1;
+    }
+    if (services.Asked() != a.Form) {
+        err << "form: " << a.Target << " asks for " << services.Asked() << ", not " << a.Form << '\n';
+        return 1;
+    }
+    if (!a.Shot.isEmpty()) {
+        out << "wrote " << a.Shot << " (" << services.ShotSize().width() << 'x'
+            << services.ShotSize().height() << ")\n";
+        return 0;
+    }
+    if (services.Result() != ModalResultOk) {
+        out << "cancelled: nothing changed\n";
+        return ExitCancelled;
+    }
+    if (after) {
+        out << "before: " << Json(before) << '\n';
+        out << "after:  " << Json(after()) << '\n';
+    }
+    if (scratch) {
+        // Placed below the device of the same article, with the settings of the form.
+        int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+        found.Device->SymbolFigure->Figure().GetExtent(maxX, maxY, minX, minY);
+        std::unique_ptr<TParamDispositivo> settings = scratch->GetParams();
+        TDispositivo& placed = InsertDevice(sheet, *item, *library, minX, maxY + 60, settings.get());
+        out << "placed as D" << placed.DeviceNumber << '\n';
+    }
+    if (!a.Save.isEmpty()) {
+        if (!project.SaveToFile(a.Save)) {
+            err << "form: " << a.Save << " cannot be written\n";
+            return 1;
+        }
+        out << "wrote " << a.Save << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunFormCommand(const QStringList& args, QTextStream& out, QTextStream& err, const TFormShower& show) {
+    TFormArgs parsed;
+    if (!ParseArgs(args, parsed)) {
+        err << "usage: ondatool form NAME FILE.qmx TARGET [--new] [--save OUT.qmx] [--shot OUT.png]\n"
+               "       ondatool form NAME --data IN.json [--shot OUT.png]\n";
+        return 2;
+    }
+    const TListStandardTV plans;
+    TFormRegistry forms;
+    RegisterDeviceForms(forms, plans);
+    if (!forms.Has(parsed.Form)) {
+        err << "form: no form " << parsed.Form << "; the forms: " << forms.Names().join(QStringLiteral(", "))
+            << '\n';
+        return 2;
+    }
+    try {
+        return parsed.Data.isEmpty() ? RunOnProject(parsed, forms, out, err, show)
+                                     : RunWithData(parsed, forms, out, err, show);
+    } catch (const EOndaError& error) {
+        out.flush();
+        err << "form: "
+            << (error.Message().isEmpty() ? QStringLiteral("invalid or damaged data") : error.Message())
+            << '\n';
+        return 1;
+    }
+}

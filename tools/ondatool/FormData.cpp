@@ -1,0 +1,540 @@
+#include "FormData.h"
+
+#include "Amplificatori.h"
+#include "CavoEdit.h"
+#include "Collegamenti.h"
+#include "DispositiviPassivi.h"
+#include "Ottici.h"
+#include "RicercaAvanzataModel.h"
+#include "Sorgenti.h"
+#include "TestPoint.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+
+namespace {
+
+// Reads or writes the fields of one object, by name; reading checks every key was known.
+class TJsonFields {
+public:
+    TJsonFields(QJsonObject& object, bool reading, const QString& where)
+        : FObject(object), FReading(reading), FWhere(where) {}
+
+    bool Reading() const { return FReading; }
+
+    void Field(const char* name, bool& value) {
+        Visit(
+            name,
+            [&](const QJsonValue& v) { value = Expect(v.isBool(), name, "true or false") && v.toBool(); },
+            [&] { return QJsonValue(value); });
+    }
+    void Field(const char* name, int& value) {
+        double number = value;
+        Field(name, number);
+        if (FReading) {
+            if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()) ||
+                number != std::trunc(number))
+                Fail(name, "a whole number");
+            value = static_cast<int>(number);
+        }
+    }
+    void Field(const char* name, double& value) {
+        Visit(
+            name,
+            [&](const QJsonValue& v) {
+                Expect(v.isDouble(), name, "a number");
+                value = v.toDouble();
+            },
+            [&] { return QJsonValue(value); });
+    }
+    void Field(const char* name, QString& value) {
+        Visit(
+            name,
+            [&](const QJsonValue& v) {
+                Expect(v.isString(), name, "a text");
+                value = v.toString();
+            },
+            [&] { return QJsonValue(value); });
+    }
+    void Field(const char* name, QStringList& value) {
+        Visit(
+            name,
+            [&](const QJsonValue& v) {
+                Expect(v.isArray(), name, "an array of texts");
+                value.clear();
+                for (const QJsonValue& item : v.toArray()) {
+                    Expect(item.isString(), name, "an array of texts");
+                    value.append(item.toString());
+                }
+            },
+            [&] { return QJsonValue(QJsonArray::fromStringList(value)); });
+    }
+    // A nested object.
+    template <class T> void Object(const char* name, T& value, void (*fields)(TJsonFields&, T&)) {
+        Visit(
+            name,
+            [&](const QJsonValue& v) {
+                Expect(v.isObject(), name, "an object");
+                QJsonObject inner = v.toObject();
+                TJsonFields nested(inner, true, Path(name));
+                fields(nested, value);
+                nested.CheckKnown();
+            },
+            [&] {
+                QJsonObject inner;
+                TJsonFields nested(inner, false, Path(name));
+                fields(nested, value);
+                return QJsonValue(inner);
+            });
+    }
+    // An array of objects of T (kept in a vector), each made by make.
+    template <class TList, class TMake, class TFields>
+    void Array(const char* name, TList& list, TMake make, TFields fields) {
+        Visit(
+            name,
+            [&](const QJsonValue& v) {
+                Expect(v.isArray(), name, "an array of objects");
+                const QJsonArray array = v.toArray();
+                for (qsizetype i = 0; i < array.size(); ++i) {
+                    Expect(array[i].isObject(), name, "an array of objects");
+                    QJsonObject inner = array[i].toObject();
+                    TJsonFields nested(inner, true, Path(name) + QStringLiteral("[%1]").arg(i));
+                    make(list, nested, fields);
+                    nested.CheckKnown();
+                }
+            },
+            [&] {
+                QJsonArray array;
+                ForEach(list, [&](auto& item) {
+                    QJsonObject inner;
+                    TJsonFields nested(inner, false, Path(name));
+                    fields(nested, item);
+                    array.append(inner);
+                });
+                return QJsonValue(array);
+            });
+    }
+    // A key the reader saw but no field took.
+    void CheckKnown() const {
+        for (const QString& key : FObject.keys())
+            if (!FKnown.contains(key))
+                throw EOndaError(QStringLiteral("%1: the field %2 is not known").arg(FWhere, Quoted(key)));
+    }
+    [[noreturn]] void Fail(const char* name, const char* expected) const {
+        throw EOndaError(QStringLiteral("%1: %2 must be %3")
+                             .arg(FWhere, Quoted(QLatin1String(name)), QLatin1String(expected)));
+    }
+
+private:
+    static QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+    QString Path(const char* name) const { return FWhere + QLatin1Char('.') + QLatin1String(name); }
+    bool Expect(bool ok, const char* name, const char* expected) const {
+        if (!ok) Fail(name, expected);
+        return true;
+    }
+    template <class TRead, class TWrite> void Visit(const char* name, TRead read, TWrite write) {
+        const QString key = QLatin1String(name);
+        FKnown.insert(key);
+        if (!FReading) {
+            FObject.insert(key, write());
+            return;
+        }
+        if (FObject.contains(key)) read(FObject.value(key));
+    }
+    template <class T, class TVisit> static void ForEach(std::vector<T>& list, TVisit visit) {
+        for (T& item : list)
+            visit(item);
+    }
+    template <class TVisit> static void ForEach(TListCanaliTV& list, TVisit visit) {
+        for (int i = 0; i < list.Count(); ++i)
+            visit(list.Item(i));
+    }
+    template <class TVisit> static void ForEach(TListStadiAmplificatore& list, TVisit visit) {
+        for (int i = 0; i < list.Count(); ++i)
+            visit(list.Item(i));
+    }
+
+    QJsonObject& FObject;
+    bool FReading;
+    QString FWhere;
+    QSet<QString> FKnown;
+};
+
+// ---- the pieces
+
+void ChannelFields(TJsonFields& f, TCanaleTV& c) {
+    f.Field("Name", c.Name);
+    f.Field("Label", c.Label);
+    f.Field("Band", c.Band);
+    f.Field("LowerEdge", c.LowerEdge);
+    f.Field("UpperEdge", c.UpperEdge);
+    f.Field("VisionCarrier", c.VisionCarrier);
+    f.Field("SoundCarrier", c.SoundCarrier);
+    f.Field("CalcFrequency", c.CalcFrequency);
+    f.Field("Active", c.Active);
+    QString type = c.GetModulationText();
+    f.Field("ModulationType", type);
+    if (f.Reading()) {
+        if (!type.isEmpty() && TCanaleTV::ModulationFromText(type) == 0) f.Fail("ModulationType", "a type");
+        c.SetModulationText(type, false);
+    }
+    f.Field("Level", c.Level);
+    f.Field("Noise", c.Noise);
+    f.Field("CN", c.CN);
+    f.Field("PlanName", c.PlanName);
+}
+
+template <class TList>
+void AddChannel(TList& list, TJsonFields& f, void (*fields)(TJsonFields&, TCanaleTV&)) {
+    auto channel = std::make_unique<TCanaleTV>();
+    fields(f, *channel);
+    list.Add(std::move(channel));
+}
+
+void ChannelListFields(TJsonFields& f, TListCanaliTV& list) {
+    f.Field("CsoTV", list.CsoTV);
+    f.Field("CsoSat", list.CsoSat);
+    f.Field("CtbTV", list.CtbTV);
+    f.Field("CtbSat", list.CtbSat);
+    if (f.Reading()) list.Clear();
+    f.Array("Channels", list, &AddChannel<TListCanaliTV>, &ChannelFields);
+}
+
+void StageFields(TJsonFields& f, TStadioAmplificatore& s) {
+    f.Field("StageName", s.StageName);
+    int kind = s.StageKind;
+    f.Field("StageKind", kind);
+    if (f.Reading()) {
+        if (kind < skAmplifier || kind > skInterstage) f.Fail("StageKind", "0, 1 or 2");
+        s.StageKind = static_cast<uint8_t>(kind);
+    }
+    double low = s.Band->Low.Frequency;
+    double high = s.Band->High.Frequency;
+    f.Field("BandLow", low);
+    f.Field("BandHigh", high);
+    if (f.Reading()) s.Band = std::make_unique<TBanda>(low, high);
+    f.Field("Gain", s.Gain);
+    f.Field("GainRange", s.GainRange);
+    f.Field("Tilt", s.Tilt);
+    f.Field("TiltRange", s.TiltRange);
+    f.Field("GainStep1Present", s.GainStep1Present);
+    f.Field("GainStep1", s.GainStep1);
+    f.Field("GainStep2Present", s.GainStep2Present);
+    f.Field("GainStep2", s.GainStep2);
+    f.Field("TiltStep1Present", s.TiltStep1Present);
+    f.Field("TiltStep1", s.TiltStep1);
+    f.Field("TiltStep2Present", s.TiltStep2Present);
+    f.Field("TiltStep2", s.TiltStep2);
+    f.Field("OutputRange", s.OutputRange);
+    f.Field("MaxInput", s.MaxInput);
+    f.Field("MaxOutput", s.MaxOutput);
+    f.Field("Attenuation1", s.Attenuation1);
+    f.Field("Attenuation1Range", s.Attenuation1Range);
+    f.Field("Attenuation2", s.Attenuation2);
+    f.Field("Attenuation2Range", s.Attenuation2Range);
+    f.Field("Equalisation1", s.Equalisation1);
+    f.Field("Equalisation1Range", s.Equalisation1Range);
+    f.Field("Equalisation2", s.Equalisation2);
+    f.Field("Equalisation2Range", s.Equalisation2Range);
+    f.Field("Gain2", s.Gain2);
+    f.Field("OutputSet", s.OutputSet);
+    f.Field("GainSet", s.GainSet);
+    f.Field("TiltSet", s.TiltSet);
+    f.Field("GainStep1In", s.GainStep1In);
+    f.Field("GainStep2In", s.GainStep2In);
+    f.Field("TiltStep1In", s.TiltStep1In);
+    f.Field("TiltStep2In", s.TiltStep2In);
+    f.Field("Attenuation1Set", s.Attenuation1Set);
+    f.Field("Attenuation2Set", s.Attenuation2Set);
+    f.Field("Equalisation1Set", s.Equalisation1Set);
+    f.Field("Equalisation2Set", s.Equalisation2Set);
+}
+
+void AddStage(TListStadiAmplificatore& list, TJsonFields& f,
+              void (*fields)(TJsonFields&, TStadioAmplificatore&)) {
+    auto stage = std::make_unique<TStadioAmplificatore>();
+    fields(f, *stage);
+    list.Add(std::move(stage));
+}
+
+void BandFields(TJsonFields& f, std::pair<double, double>& band) {
+    f.Field("Low", band.first);
+    f.Field("High", band.second);
+}
+
+void RowFields(TJsonFields& f, TArticleRow& r) {
+    f.Field("RowKind", r.RowKind);
+    f.Field("Code", r.Code);
+    f.Field("LibraryId", r.LibraryId);
+    f.Field("Identity", r.Identity);
+    f.Field("Article", r.Article);
+    f.Field("Description", r.Description);
+    f.Field("ShortDescription", r.ShortDescription);
+    f.Field("Maker", r.Maker);
+    f.Field("Library", r.Library);
+    f.Field("LibraryName", r.LibraryName);
+    f.Field("Text", r.Text);
+    f.Field("DeviceKind", r.DeviceKind);
+    f.Field("Connector", r.Connector);
+    f.Field("CableClass", r.CableClass);
+    f.Field("ConductorCount", r.ConductorCount);
+    int width = r.DefaultWidth;
+    f.Field("DefaultWidth", width);
+    r.DefaultWidth = width;
+    f.Field("Superseded", r.Superseded);
+}
+
+void LibraryFields(TJsonFields& f, TLibraryRow& l) {
+    f.Field("Guid", l.Guid);
+    f.Field("Name", l.Name);
+}
+
+void NeedFields(TJsonFields& f, TCableNeed& n) {
+    f.Field("CableClass", n.CableClass);
+    f.Field("ConductorCount", n.ConductorCount);
+}
+
+template <class T, class TFields> void AddRow(std::vector<T>& list, TJsonFields& f, TFields fields) {
+    T row;
+    fields(f, row);
+    list.push_back(std::move(row));
+}
+
+// A copy of a model object held by a contract, read and written through its fields.
+template <class T, class TFields>
+void CopyOf(TJsonFields& f, const char* name, TCopyOf<T>& copy, TFields fields) {
+    if (f.Reading() && !copy) copy = TCopyOf<T>(std::make_unique<T>());
+    if (!copy) return;
+    f.Object(name, *copy, fields);
+}
+
+void BandsOf(TJsonFields& f, TCopyOf<TListBande>& bands) {
+    std::vector<std::pair<double, double>> pairs;
+    if (bands)
+        for (int i = 0; i < bands->Count(); ++i)
+            pairs.emplace_back(bands->Item(i).Low.Frequency, bands->Item(i).High.Frequency);
+    f.Array("Bands", pairs,
+            &AddRow<std::pair<double, double>, void (*)(TJsonFields&, std::pair<double, double>&)>,
+            &BandFields);
+    if (!f.Reading()) return;
+    auto list = std::make_unique<TListBande>();
+    for (const auto& [low, high] : pairs)
+        list->Add(low, high);
+    bands = TCopyOf<TListBande>(std::move(list));
+}
+
+// ---- the contracts
+
+void Fields(TJsonFields& f, TAmplifierParamsForm& c) {
+    f.Field("CancelAllowed", c.CancelAllowed);
+    f.Field("ReadOnly", c.ReadOnly);
+    if (f.Reading() && !c.Stages)
+        c.Stages = TCopyOf<TListStadiAmplificatore>(std::make_unique<TListStadiAmplificatore>());
+    if (c.Stages) f.Array("Stages", *c.Stages, &AddStage, &StageFields);
+}
+
+void Fields(TJsonFields& f, TCableParamsForm& c) {
+    f.Field("Mode", c.Mode);
+    f.Field("ReadOnly", c.ReadOnly);
+    f.Array("CableArticles", c.CableArticles, &AddRow<TArticleRow, void (*)(TJsonFields&, TArticleRow&)>,
+            &RowFields);
+    f.Array("Libraries", c.Libraries, &AddRow<TLibraryRow, void (*)(TJsonFields&, TLibraryRow&)>,
+            &LibraryFields);
+    f.Object("Start", c.Start, &NeedFields);
+    f.Object("End", c.End, &NeedFields);
+    f.Field("Code", c.Code);
+    f.Field("LibraryId", c.LibraryId);
+    f.Field("Length", c.Length);
+    f.Field("PenColor", c.PenColor);
+    f.Field("PenWidth", c.PenWidth);
+    f.Field("PenStyle", c.PenStyle);
+    f.Field("ApplyStyleToEqual", c.ApplyStyleToEqual);
+}
+
+void LinkFields(TJsonFields& f, TLinkForm& c) {
+    f.Field("CancelAllowed", c.CancelAllowed);
+    f.Field("ReadOnly", c.ReadOnly);
+    f.Field("LinkName", c.LinkName);
+    QStringList used;
+    f.Field("UsedNames", used);
+    if (f.Reading()) c.NameIsFree = [used](const QString& name) { return !used.contains(name); };
+}
+
+void Fields(TJsonFields& f, TLinkToForm& c) {
+    LinkFields(f, c);
+}
+
+void Fields(TJsonFields& f, TLinkFromForm& c) {
+    LinkFields(f, c);
+    f.Field("LinkToNames", c.LinkToNames);
+    f.Field("PartnerName", c.PartnerName);
+}
+
+void Fields(TJsonFields& f, TCombParamsForm& c) {
+    f.Field("CancelAllowed", c.CancelAllowed);
+    f.Field("ReadOnly", c.ReadOnly);
+    f.Field("CountMin", c.CountMin);
+    f.Field("CountMax", c.CountMax);
+    f.Field("ConductorCount", c.ConductorCount);
+    f.Field("SinglesToMulti", c.SinglesToMulti);
+}
+
+void Fields(TJsonFields& f, TDirectionForm& c) {
+    f.Field("CancelAllowed", c.CancelAllowed);
+    f.Field("ReadOnly", c.ReadOnly);
+    QString symbol = QString::fromLatin1(c.Symbol.toBase64());
+    f.Field("Symbol", symbol);
+    if (f.Reading()) c.Symbol = QByteArray::fromBase64(symbol.toLatin1());
+    f.Field("NormalDirection", c.NormalDirection);
+}
+
+void Fields(TJsonFields& f, TSourceParamsForm& c) {
+    f.Field("Reset", c.Reset);
+    f.Field("ReadOnly", c.ReadOnly);
+    BandsOf(f, c.Bands);
+    CopyOf(f, "Channels", c.Channels, &ChannelListFields);
+}
+
+void Fields(TJsonFields& f, TModulatorParamsForm& c) {
+    f.Field("Mode", c.Mode);
+    f.Field("InputType", c.InputType);
+    f.Field("OutputType", c.OutputType);
+    f.Field("InputFreqMin", c.InputFreqMin);
+    f.Field("InputFreqMax", c.InputFreqMax);
+    f.Field("OutputFreqMin", c.OutputFreqMin);
+    f.Field("OutputFreqMax", c.OutputFreqMax);
+    f.Field("CancelAllowed", c.CancelAllowed);
+    f.Field("ReadOnly", c.ReadOnly);
+    f.Field("ValueMin", c.ValueMin);
+    f.Field("ValueMax", c.ValueMax);
+    f.Field("Value", c.Value);
+    CopyOf(f, "InputChannel", c.InputChannel, &ChannelFields);
+    CopyOf(f, "OutputChannel", c.OutputChannel, &ChannelFields);
+}
+
+void Fields(TJsonFields& f, TTestPointForm& c) {
+    f.Field("CancelAllowed", c.CancelAllowed);
+    f.Field("Name", c.Name);
+    f.Field("ShowValues", c.ShowValues);
+    f.Field("UsedNames", c.UsedNames);
+}
+
+void Fields(TJsonFields& f, TRxOpticalParamsForm& c) {
+    f.Field("CancelAllowed", c.CancelAllowed);
+    f.Field("ReadOnly", c.ReadOnly);
+    f.Field("Cso", c.Cso);
+    f.Field("Ctb", c.Ctb);
+    f.Field("CN", c.CN);
+}
+
+void Fields(TJsonFields& f, TDataSheetForm& c) {
+    f.Field("Code", c.Code);
+    f.Field("LibraryId", c.LibraryId);
+    f.Field("Article", c.Article);
+    f.Field("KindText", c.KindText);
+    f.Field("ShortDescription", c.ShortDescription);
+    f.Field("Description", c.Description);
+    f.Field("Maker", c.Maker);
+    f.Field("Price", c.Price);
+    f.Field("TechnicalText", c.TechnicalText);
+    f.Field("Labour", c.Labour);
+}
+
+void Fields(TJsonFields& f, TAdvancedSearchForm& c) {
+    f.Array("Articles", c.Articles, &AddRow<TArticleRow, void (*)(TJsonFields&, TArticleRow&)>, &RowFields);
+    f.Array("Libraries", c.Libraries, &AddRow<TLibraryRow, void (*)(TJsonFields&, TLibraryRow&)>,
+            &LibraryFields);
+    f.Object("Cable", c.Cable, &NeedFields);
+    f.Field("Chosen", c.Chosen);
+}
+
+// ---- the table of forms
+
+struct TFormEntry {
+    std::function<std::unique_ptr<TFormData>()> Make;
+    std::function<void(TJsonFields&, TFormData&)> Fields;
+};
+
+template <class T> TFormEntry Entry(std::function<void(T&)> setUp = {}) {
+    return {[setUp] {
+                auto contract = std::make_unique<T>();
+                if (setUp) setUp(*contract);
+                return std::unique_ptr<TFormData>(std::move(contract));
+            },
+            [](TJsonFields& f, TFormData& data) { Fields(f, dynamic_cast<T&>(data)); }};
+}
+
+const std::map<QString, TFormEntry>& Entries() {
+    static const std::map<QString, TFormEntry> entries = {
+        {FormNames::ParamsAmplificatore, Entry<TAmplifierParamsForm>()},
+        {FormNames::ParamsCavo, Entry<TCableParamsForm>()},
+        {FormNames::ParamsLinkTo, Entry<TLinkToForm>()},
+        {FormNames::ParamsLinkFrom, Entry<TLinkFromForm>()},
+        {FormNames::ParamsPettine, Entry<TCombParamsForm>()},
+        {FormNames::ParamsMiscelatore,
+         Entry<TDirectionForm>([](TDirectionForm& c) { c.Form = FormNames::ParamsMiscelatore; })},
+        {FormNames::ParamsPartitore,
+         Entry<TDirectionForm>([](TDirectionForm& c) { c.Form = FormNames::ParamsPartitore; })},
+        {FormNames::ParamsSorgente, Entry<TSourceParamsForm>()},
+        {FormNames::ParamsModulatore, Entry<TModulatorParamsForm>()},
+        {FormNames::ParamsTestPoint, Entry<TTestPointForm>()},
+        {FormNames::ParamsRxOttico, Entry<TRxOpticalParamsForm>()},
+        {FormNames::SchedaDispositivo, Entry<TDataSheetForm>()},
+        {FormNames::RicercaAvanzataArticolo,
+         Entry<TAdvancedSearchForm>([](TAdvancedSearchForm& c) { c.Kind = TAdvancedSearchForm::skArticle; })},
+        {FormNames::RicercaAvanzataDispositivo,
+         Entry<TAdvancedSearchForm>([](TAdvancedSearchForm& c) { c.Kind = TAdvancedSearchForm::skDevice; })},
+        {FormNames::RicercaAvanzataCavo, Entry<TAdvancedSearchForm>([](TAdvancedSearchForm& c) {
+             c.Kind = TAdvancedSearchForm::skCable;
+             c.Cable.CableClass = ConnectorAny;
+         })},
+    };
+    return entries;
+}
+
+} // namespace
+
+QStringList FormsWithData() {
+    QStringList names;
+    for (const auto& [name, entry] : Entries())
+        names.append(name);
+    return names;
+}
+
+std::unique_ptr<TFormData> ContractFromJson(const QString& formName, const QJsonObject& object) {
+    const auto it = Entries().find(formName);
+    if (it == Entries().end()) throw EOndaError(QStringLiteral("no form %1 takes data").arg(formName));
+    std::unique_ptr<TFormData> contract = it->second.Make();
+    QJsonObject source = object;
+    TJsonFields fields(source, true, formName);
+    it->second.Fields(fields, *contract);
+    fields.CheckKnown();
+    return contract;
+}
+
+QJsonObject ContractToJson(TFormData& contract) {
+    QJsonObject object;
+    const auto it = Entries().find(contract.FormName());
+    if (it == Entries().end()) return object;
+    TJsonFields fields(object, false, contract.FormName());
+    it->second.Fields(fields, contract);
+    return object;
+}
+
+QJsonObject ChannelToJson(const TCanaleTV& channel) {
+    QJsonObject object;
+    TJsonFields fields(object, false, QString());
+    ChannelFields(fields, const_cast<TCanaleTV&>(channel));
+    return object;
+}
+
+QJsonObject ChannelListToJson(const TListCanaliTV& channels) {
+    QJsonObject object;
+    TJsonFields fields(object, false, QString());
+    ChannelListFields(fields, const_cast<TListCanaliTV&>(channels));
+    return object;
+}

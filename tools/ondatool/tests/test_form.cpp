@@ -1,0 +1,218 @@
+// "ondatool form": the program's forms over a project file and over JSON data. The command as a
+// process for what needs no user (rendering, refusals); run in the test's own process, its
+// dialog driven as a user would, for the edits end to end: the riser's amplifier set from 33 to
+// 30 dB brings every outlet channel down by 3 dB in the saved project.
+
+#include "FormCommand.h"
+#include "FormDialog.h"
+#include "FormRegistry.h"
+#include "ToolRun.h"
+#include "WidgetEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <map>
+
+namespace {
+
+const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
+
+class FormToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        qputenv("ONDASCHEMA_DATA", DataDir.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", Dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", Dir.filePath(QStringLiteral("share")).toLocal8Bit());
+    }
+    QString Path(const char* name) const { return Dir.filePath(QLatin1String(name)); }
+    // The example network saved as a project file.
+    QString Saved(const char* network) {
+        const QString file = Path(network) + QStringLiteral(".qmx");
+        const TToolRun run = RunOndatool(
+            {QStringLiteral("calc"), QDir(QStringLiteral(ONDA_NETWORKS_DIR)).filePath(QLatin1String(network)),
+             QStringLiteral("--save"), file},
+            DataDir);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        return file;
+    }
+    QString WriteJson(const char* name, const QJsonObject& object) {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(object).toJson());
+        return file.fileName();
+    }
+    // The command in this process; the form, when shown, goes to drive.
+    int Run(const QStringList& args, const std::function<int(TFormSession&)>& drive, QString& out,
+            QString& err) {
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        const int code = RunFormCommand(args, outStream, errStream, drive);
+        outStream.flush();
+        errStream.flush();
+        return code;
+    }
+
+    QTemporaryDir Dir;
+};
+
+// Shows the form, types each value into its field, presses OK (or Annulla) and tells what
+// closed it; the answer is written.
+std::function<int(TFormSession&)> Answer(std::map<QString, QString> fields, bool ok = true) {
+    return [fields, ok](TFormSession& session) {
+        TFormDialog& dialog = session.Dialog();
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (const auto& [name, text] : fields) {
+            auto* edit = qobject_cast<QLineEdit*>(dialog.Control(name));
+            EXPECT_NE(edit, nullptr) << name.toStdString();
+            if (!edit) continue;
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+        }
+        QTest::mouseClick(ok ? dialog.OKButton() : dialog.AnnullaButton(), Qt::LeftButton);
+        session.WriteAnswer();
+        const bool confirmed = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
+        return confirmed ? ModalResultOk : ModalResultCancel;
+    };
+}
+
+// The level of every channel at every outlet of the project as "project calc --json" gives it.
+std::map<QString, double> OutletLevels(const QString& file) {
+    const TToolRun run = RunOndatool(
+        {QStringLiteral("project"), QStringLiteral("calc"), file, QStringLiteral("--json")}, DataDir);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    std::map<QString, double> levels;
+    const QJsonObject results = QJsonDocument::fromJson(run.Out.toUtf8()).object();
+    for (const QJsonValue& sheet : results.value(QStringLiteral("sheets")).toArray())
+        for (const QJsonValue& device : sheet.toObject().value(QStringLiteral("devices")).toArray())
+            for (const QJsonValue& port : device.toObject().value(QStringLiteral("ports")).toArray()) {
+                if (port.toObject().value(QStringLiteral("role")).toString() != QLatin1String("outlet"))
+                    continue;
+                for (const QJsonValue& channel : port.toObject().value(QStringLiteral("channels")).toArray())
+                    levels[device.toObject().value(QStringLiteral("id")).toString() + QLatin1Char('.') +
+                           QString::number(port.toObject().value(QStringLiteral("number")).toInt()) +
+                           QLatin1Char(' ') + channel.toObject().value(QStringLiteral("name")).toString()] =
+                        channel.toObject().value(QStringLiteral("level")).toDouble();
+            }
+    return levels;
+}
+
+TEST_F(FormToolTest, TheRiserAmplifierThreeDecibelsDownLowersEveryOutletChannelByThree) {
+    const QString riser = Saved("riser.json");
+    const QString edited = Path("riser-30.qmx");
+    QString out, err;
+    ASSERT_EQ(Run({"Tfm_params_amplificatore", riser, "D2", "--save", edited},
+                  Answer({{QStringLiteral("S0/EditGuadagno"), QStringLiteral("30")}}), out, err),
+              0)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("before: {\"Stages\":[{\"GainSet\":33,"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("after:  {\"Stages\":[{\"GainSet\":30,"))) << out.toStdString();
+
+    const std::map<QString, double> before = OutletLevels(riser);
+    const std::map<QString, double> after = OutletLevels(edited);
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_GE(before.size(), 6u * 6u) << "six outlets, six channels each";
+    for (const auto& [channel, level] : before) {
+        ASSERT_TRUE(after.count(channel)) << channel.toStdString();
+        EXPECT_NEAR(after.at(channel), level - 3.0, 1e-6) << channel.toStdString();
+    }
+}
+
+TEST_F(FormToolTest, TheAntennaKeepsItsIntermodulationAndAnnullaChangesNothing) {
+    const QString riser = Saved("riser.json");
+    QString out, err;
+    ASSERT_EQ(Run({"Tfm_params_sorgente", riser, "D1"}, Answer({}), out, err), 0) << err.toStdString();
+    const QString after = out.section(QStringLiteral("after:  "), 1);
+    EXPECT_TRUE(after.contains(QStringLiteral("\"CsoTV\":66"))) << out.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("\"CtbTV\":64"))) << out.toStdString();
+    EXPECT_EQ(out.section(QStringLiteral("before: "), 1).section(QLatin1Char('\n'), 0, 0),
+              after.section(QLatin1Char('\n'), 0, 0))
+        << "confirmed unchanged, the source is as it was";
+
+    out.clear();
+    const QString kept = Path("kept.qmx");
+    EXPECT_EQ(Run({"Tfm_params_amplificatore", riser, "D2", "--save", kept},
+                  Answer({{QStringLiteral("S0/EditGuadagno"), QStringLiteral("30")}}, false), out, err),
+              3);
+    EXPECT_TRUE(out.contains(QStringLiteral("cancelled: nothing changed")));
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
+TEST_F(FormToolTest, DataFillsTheContractAndTheAnswerComesBackAsJson) {
+    const QString data = WriteJson("rx.json", {{"Cso", 60}, {"CancelAllowed", true}});
+    QString out, err;
+    ASSERT_EQ(Run({"Tfm_params_rxottico", "--data", data}, Answer({{"edCSO", "62,5"}}), out, err), 0)
+        << err.toStdString();
+    const QJsonObject answer = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(answer.value(QStringLiteral("Cso")).toDouble(), 62.5);
+    EXPECT_EQ(answer.value(QStringLiteral("Ctb")).toDouble(), 9999999);
+}
+
+TEST_F(FormToolTest, RefusalsSayWhatIsWrong) {
+    const QString riser = Saved("riser.json");
+    const struct {
+        QStringList Args;
+        int Exit;
+        const char* Says;
+    } cases[] = {
+        {{"Tfm_params_nessuno", riser, "D2"}, 2, "no form Tfm_params_nessuno"},
+        {{"Tfm_params_amplificatore", riser}, 2, "usage"},
+        {{"Tfm_params_amplificatore", riser, "D99"}, 1, "has no device D99"},
+        {{"Tfm_params_amplificatore", riser, "D3"}, 1, "D3 asks for no form when edited"},
+        {{"Tfm_params_sorgente", riser, "D2"},
+         1,
+         "D2 asks for Tfm_params_amplificatore, not Tfm_params_sorgente"},
+        {{"Tfm_params_cavo", riser, "D3.2"}, 1, "has no port D3.2"},
+        {{"Tfm_params_cavo", riser, "D8.2"}, 1, "no cable at D8.2"},
+        {{"Tfm_params_testpoint", riser, "Piano 9"}, 1, "has no test point Piano 9"},
+        {{"Tfm_params_amplificatore", Path("none.qmx"), "D2"}, 1, "cannot be opened"},
+        {{"Tfm_params_rxottico", "--data", Path("none.json")}, 1, "cannot be read"},
+        {{"Tfm_params_rxottico", "--data", WriteJson("bad.json", {{"Cso", "sessanta"}})},
+         1,
+         "Tfm_params_rxottico: \"Cso\" must be a number"},
+        {{"Tfm_params_rxottico", "--data", WriteJson("odd.json", {{"Cs", 1}})},
+         1,
+         "the field \"Cs\" is not known"},
+    };
+    for (const auto& c : cases) {
+        const TToolRun run = RunOndatool(QStringList{QStringLiteral("form")} + c.Args, DataDir);
+        EXPECT_EQ(run.ExitCode, c.Exit) << c.Says << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QLatin1String(c.Says))) << c.Says << ": " << run.Err.toStdString();
+    }
+}
+
+TEST_F(FormToolTest, ShotRendersTheFilledForm) {
+    const QString two = Saved("two-sheets.json");
+    const struct {
+        QStringList Args;
+    } cases[] = {{{"Tfm_params_modulatore", two, "D2"}},
+                 {{"Tfm_params_sorgente", two, "D1"}},
+                 {{"Tfm_params_cavo", two, "D5.2"}},
+                 {{"Tfm_params_pettine", two, "D8", "--new"}},
+                 {{"Tfm_params_rxottico", "--data", WriteJson("rx.json", {{"Cso", 60}})}}};
+    for (const auto& c : cases) {
+        const QString png = Path("shot.png");
+        QFile::remove(png);
+        const TToolRun run =
+            RunOndatool(QStringList{QStringLiteral("form")} + c.Args + QStringList{"--shot", png}, DataDir);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.contains(QStringLiteral("wrote ") + png)) << run.Out.toStdString();
+        const QImage image(png);
+        EXPECT_GT(image.width(), 150) << c.Args.join(' ').toStdString();
+        EXPECT_GT(image.height(), 60) << c.Args.join(' ').toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "FormWidgets.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace {
+
+template <class T> T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {
+    return Named(new QLabel(text, parent), name);
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name) {
+    return Named(new QLineEdit(parent), name);
+}
+
+QComboBox* NewCombo(QWidget* parent, const char* name) {
+    auto* combo = Named(new QComboBox(parent), name);
+    combo->setMaxVisibleItems(10);
+    return combo;
+}
+
+QGroupBox* NewGroup(QWidget* parent, const char* name) {
+    return Named(new QGroupBox(parent), name);
+}
+
+void SetComboIndexQuietly(QComboBox& combo, int index) {
+    const QSignalBlocker blocker(combo);
+    combo.setCurrentIndex(index);
+}
+
+QTableWidget* NewGrid(QWidget* parent, const char* name, const std::vector<int>& widths) {
+    auto* grid = Named(new QTableWidget(1, static_cast<int>(widths.size()), parent), name);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        grid->setColumnWidth(column, widths[static_cast<size_t>(column)]);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(std::max(16, grid->fontMetrics().height() + 4));
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+void SetGridRow(QTableWidget& grid, int row, const QStringList& cells) {
+    if (grid.rowCount() <= row) grid.setRowCount(row + 1);
+    for (int column = 0; column < cells.size() && column < grid.columnCount(); ++column) {
+        QTableWidgetItem* item = grid.item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            grid.setItem(row, column, item);
+        }
+        item->setText(cells[column]);
+    }
+}

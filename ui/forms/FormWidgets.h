@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers the forms share to make their controls: each control takes its object name
+// (the name its texts and checks know it by) at birth.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QString());
+QLineEdit* NewEdit(QWidget* parent, const char* name);
+QComboBox* NewCombo(QWidget* parent, const char* name);
+QGroupBox* NewGroup(QWidget* parent, const char* name);
+// Selects the index of the combo without telling its listeners.
+void SetComboIndexQuietly(QComboBox& combo, int index);
+
+class QTableWidget;
+// A grid of the forms: the columns of the widths, whole rows selected, no editing, rows 16
+// pixels high (at least the font's height), one row for the headings (FormDialog.h).
+QTableWidget* NewGrid(QWidget* parent, const char* name, const std::vector<int>& widths);
+// Puts the cells of a row, which it adds when needed.
+void SetGridRow(QTableWidget& grid, int row, const QStringList& cells);

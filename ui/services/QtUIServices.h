@@ -1,0 +1,32 @@
+#pragma once
+// The program's UI services over Qt: message boxes, input boxes and the modal forms of the
+// registry. A form is shown over the parent window; with the settings given, each form comes
+// back where the user left it (its placement kept under its class name).
+
+#include "UIServices.h"
+
+class QWidget;
+class TFormRegistry;
+class TImpostazioniGenerali;
+
+class TQtUIServices : public TUIServices {
+public:
+    // None is owned; the registry and the settings must outlive the services.
+    explicit TQtUIServices(const TFormRegistry& forms, QWidget* parent = nullptr,
+                           TImpostazioniGenerali* placements = nullptr);
+
+    TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text,
+                          TMsgButtons buttons) override;
+    void ShowMessage(const QString& text) override;
+    bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
+    // The registered form of the contract's name, filled from it; a name without a form (a
+    // form not built yet) shows an error and is cancelled.
+    int ShowForm(TFormData& form) override;
+
+    void SetParent(QWidget* parent) { FParent = parent; }
+
+private:
+    const TFormRegistry& FForms;
+    QWidget* FParent;
+    TImpostazioniGenerali* FPlacements;
+};

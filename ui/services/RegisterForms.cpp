@@ -1,0 +1,48 @@
+#include "RegisterForms.h"
+
+#include "FmParamsAmplificatore.h"
+#include "FmParamsCavo.h"
+#include "FmParamsDirezione.h"
+#include "FmParamsLink.h"
+#include "FmParamsModulatore.h"
+#include "FmParamsPettine.h"
+#include "FmParamsRxOttico.h"
+#include "FmParamsSorgente.h"
+#include "FmParamsTestPoint.h"
+#include "FmRicercaAvanzata.h"
+#include "FmSchedaDispositivo.h"
+#include "FormNames.h"
+#include "FormRegistry.h"
+#include "StandardTV.h"
+
+#include <functional>
+
+void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans) {
+    registry.Register<TTestPointForm, TParamsTestPointModel, Tfm_params_testpoint>(
+        FormNames::ParamsTestPoint);
+    registry.Register<TLinkToForm, TParamsLinkToModel, Tfm_params_linkto>(FormNames::ParamsLinkTo);
+    registry.Register<TLinkFromForm, TParamsLinkFromModel, Tfm_params_linkfrom>(FormNames::ParamsLinkFrom);
+    registry.Register<TCombParamsForm, TParamsPettineModel, Tfm_params_pettine>(FormNames::ParamsPettine);
+    registry.Register<TDirectionForm, TParamsDirezioneModel, Tfm_params_miscelatore>(
+        FormNames::ParamsMiscelatore);
+    registry.Register<TDirectionForm, TParamsDirezioneModel, Tfm_params_partitore>(
+        FormNames::ParamsPartitore);
+    registry.Register<TRxOpticalParamsForm, TParamsRxOtticoModel, Tfm_params_rxottico>(
+        FormNames::ParamsRxOttico);
+    registry.Register<TAmplifierParamsForm, TParamsAmplificatoreModel, Tfm_params_amplificatore>(
+        FormNames::ParamsAmplificatore);
+    registry.Register<TCableParamsForm, TParamsCavoModel, Tfm_params_cavo>(FormNames::ParamsCavo);
+    registry.Register<TDataSheetForm, TSchedaDispositivoModel, Tfm_scheda_dispositivo>(
+        FormNames::SchedaDispositivo);
+    registry.Register<TAdvancedSearchForm, TRicercaAvanzataModel, Tfm_ricercaavanzata_articolo>(
+        FormNames::RicercaAvanzataArticolo);
+    registry.Register<TAdvancedSearchForm, TRicercaAvanzataModel, Tfm_ricercaavanzata_dispositivo>(
+        FormNames::RicercaAvanzataDispositivo);
+    registry.Register<TAdvancedSearchForm, TRicercaAvanzataModel, Tfm_ricercaavanzata_cavo>(
+        FormNames::RicercaAvanzataCavo);
+    // The source and modulator forms pick from the plans, which outlive the registry.
+    registry.Register<TSourceParamsForm, TParamsSorgenteModel, Tfm_params_sorgente>(FormNames::ParamsSorgente,
+                                                                                    std::cref(plans));
+    registry.Register<TModulatorParamsForm, TParamsModulatoreModel, Tfm_params_modulatore>(
+        FormNames::ParamsModulatore, std::cref(plans));
+}

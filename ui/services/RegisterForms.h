@@ -1,0 +1,11 @@
+#pragma once
+// The registration of the program's forms with the Qt UI services' registry: one explicit call
+// per group of forms, made once at start-up.
+
+class TFormRegistry;
+class TListStandardTV;
+
+// The parameter forms of the devices, cables and test points, the data sheet of an article and
+// the advanced searches of the catalogue. The plans are the program's built-in channel plans,
+// which the source and modulator forms pick channels from (read only).
+void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans);

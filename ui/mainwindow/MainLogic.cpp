@@ -50,6 +50,19 @@ std::unique_ptr<TTreeNode> DeviceGroupNode(TGruppoLibreria& group) {
 
 } // namespace
 
+TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies, const TListNazione& nations,
+                            const QString& fileArgument) {
+    TMainStartup startup;
+    startup.LoadLibraries = [dataFolder, &currencies](TListLibrerie& libraries, IProgressSink* sink) {
+        return LoadStartupLibraries(libraries, dataFolder, currencies, sink);
+    };
+    startup.Currencies = &currencies;
+    startup.Nations = &nations;
+    startup.DataFolder = dataFolder;
+    startup.FileArgument = fileArgument;
+    return startup;
+}
+
 TMainLogic::TMainLogic(TMainView& view, TProjectHost* host) : FView_(view), FHost(host) {
     FDefaultStyle.Values = {0, 0xFFFFFF, 1, 0, 0};
 }

@@ -73,6 +73,11 @@ struct TMainStartup {
     QString FileArgument;
 };
 
+// The start-up of the program's data folder: the libraries there loaded and checked against
+// the built-in currencies and nations (both must outlive the start-up).
+TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies, const TListNazione& nations,
+                            const QString& fileArgument = QString());
+
 class TMainLogic : public IProgressSink, public IProjectEvents {
 public:
     // host: what the window gives its projects (drawings, frames, status panels); not owned,

@@ -6,13 +6,52 @@
 #include "Localizzazione.h"
 #include "OndaError.h"
 
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QUrl>
 #include <QMessageBox>
 
 namespace {
 
 QString Title(const QString& caption) {
     return caption.isEmpty() ? QStringLiteral("Ondaschema ") + ProgramVersionText() : caption;
+}
+
+// A request's filter ("Description (*.a)|*.a;*.b|...") as the file dialog takes it: each
+// description followed by its patterns in parentheses, separated by blanks.
+QStringList DialogFilters(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const int open = description.lastIndexOf(u'(');
+        if (open > 0 && description.endsWith(u')')) description = description.left(open).trimmed();
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        filters << description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters;
+}
+
+bool RunFileDialog(QWidget* parent, TFileRequest& request, bool save) {
+    QFileDialog dialog(parent, request.Title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(DialogFilters(request.Filter));
+    if (!request.DefaultExt.isEmpty()) dialog.setDefaultSuffix(request.DefaultExt);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    const QFileInfo proposed(request.FileName);
+    if (!request.InitialDir.isEmpty())
+        dialog.setDirectory(request.InitialDir);
+    else if (!request.FileName.isEmpty() && proposed.dir().exists())
+        dialog.setDirectory(proposed.absolutePath());
+    if (!request.FileName.isEmpty()) dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    request.FileName = dialog.selectedFiles().constFirst();
+    return true;
 }
 
 } // namespace
@@ -105,4 +144,17 @@ int TQtUIServices::ShowForm(TFormData& form) {
         }
     }
     return result;
+}
+
+bool TQtUIServices::OpenFileDialog(TFileRequest& request) {
+    return RunFileDialog(FParent, request, false);
+}
+
+bool TQtUIServices::SaveFileDialog(TFileRequest& request) {
+    return RunFileDialog(FParent, request, true);
+}
+
+bool TQtUIServices::ShellOpen(const QString& document) {
+    const QUrl url = QUrl::fromUserInput(document, QString(), QUrl::AssumeLocalFile);
+    return url.isValid() && QDesktopServices::openUrl(url);
 }

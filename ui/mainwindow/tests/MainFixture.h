@@ -75,15 +75,7 @@ protected:
     }
 
     TMainStartup Startup(const QString& file = QString()) {
-        TMainStartup startup;
-        startup.LoadLibraries = [](TListLibrerie& libraries, IProgressSink* sink) {
-            return LoadStartupLibraries(libraries, ProgramDataFolder(), *Globals().Currencies, sink);
-        };
-        startup.Currencies = Globals().Currencies.get();
-        startup.Nations = Globals().Nations.get();
-        startup.DataFolder = ProgramDataFolder();
-        startup.FileArgument = file;
-        return startup;
+        return ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations, file);
     }
 
     // The logic started over the program's folder; the project's sheets drawn or headless.

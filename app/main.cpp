@@ -1,0 +1,49 @@
+// ondaschema [FILE]: the program. Start-up makes the global objects, the main window loads
+// the libraries behind its splash and opens FILE about three seconds after it is first shown;
+// closing it saves the layout, then shut-down saves the settings, the price list and the
+// custom products. A required library that is missing or wrong ends the program at once with
+// exit status 1 (its message shown): no window, no layout stored.
+
+#include "DataFolders.h"
+#include "FmMain.h"
+#include "FormRegistry.h"
+#include "Globals.h"
+#include "QtUIServices.h"
+#include "RegisterForms.h"
+#include "UIServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ondaschema"));
+    InitializeGlobals();
+
+    TFormRegistry forms;
+    RegisterDeviceForms(forms, *Globals().ChannelPlans);
+    TQtUIServices services(forms, nullptr, Globals().Settings.get());
+    SetUIServices(&services);
+
+    auto window = std::make_unique<Tfm_main>(&forms);
+    services.SetParent(window.get());
+    const QStringList arguments = QApplication::arguments();
+    const TMainStartup startup =
+        ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations,
+                       arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath() : QString());
+
+    int status = 1;
+    if (window->Start(startup)) {
+        window->show();
+        status = QApplication::exec();
+    }
+    ShutDown(
+        [&] {
+            services.SetParent(nullptr);
+            window.reset();
+        },
+        false);
+    SetUIServices(nullptr);
+    return status;
+}

@@ -1,0 +1,863 @@
+#include "FmMain.h"
+
+#include "DrawBox.h"
+#include "DrawingView.h"
+#include "FmFrameCalcolo.h"
+#include "FmSplash.h"
+#include "Foglio.h"
+#include "FormPlacement.h"
+#include "FormRegistry.h"
+#include "Impostazioni.h"
+#include "Libreria.h"
+#include "ProgettoFile.h"
+#include "Localizzazione.h"
+#include "SheetDrawing.h"
+#include "SheetLinks.h"
+#include "TlbDock.h"
+#include "TlbForm.h"
+#include "TlbToolbar.h"
+#include "WidgetTextApplier.h"
+
+#include "CatalogoDispositivi.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// The project tree: a drop moves nothing itself; the window's logic moves model and tree.
+class TProjectTreeView : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target)> OnDropped;
+
+protected:
+    void dropEvent(QDropEvent* event) override {
+        QTreeWidgetItem* dragged = currentItem();
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        if (dragged && target && OnDropped) {
+            // After the drag has ended: the tree is rebuilt.
+            QMetaObject::invokeMethod(this, [this, dragged, target] { OnDropped(dragged, target); },
+                                      Qt::QueuedConnection);
+        }
+    }
+};
+
+// A status-bar panel the drawings write into.
+class Tfm_main::TLabelPanel : public TStatusPanel {
+public:
+    explicit TLabelPanel(QLabel* label) : FLabel(label) {}
+    void SetText(const QString& text) override {
+        TStatusPanel::SetText(text);
+        if (FLabel) FLabel->setText(text);
+    }
+
+private:
+    QPointer<QLabel> FLabel;
+};
+
+// The window's placement as the settings store it.
+class Tfm_main::TPlacement : public TMainPlacementWindow {
+public:
+    explicit TPlacement(Tfm_main& window) : FWindow(window), FForm(window) {}
+    TWindowRect NormalBounds() const override { return FForm.NormalBounds(); }
+    bool IsMaximized() const override { return FForm.IsMaximized(); }
+    void SetNormalBounds(const TWindowRect& bounds) override { FForm.SetNormalBounds(bounds); }
+    void SetMaximized(bool maximized) override { FForm.SetMaximized(maximized); }
+    QList<TWindowRect> WorkAreas() const override { return FForm.WorkAreas(); }
+    int LibraryWidth() const override { return FWindow.FSplitter->sizes().value(0); }
+    void SetLibraryWidth(int width) override {
+        QList<int> sizes = FWindow.FSplitter->sizes();
+        const int total = std::max(width + 1, sizes.value(0) + sizes.value(1));
+        FWindow.FSplitter->setSizes({width, total - width});
+    }
+    int CalcoloHeight() const override { return FWindow.FCalcoloPanel->height(); }
+    void SetCalcoloHeight(int height) override { FWindow.FCalcoloPanel->setMinimumHeight(std::max(0, height)); }
+    bool ViewNode() const override { return Checked(QStringLiteral("VisualizzaNodi")); }
+    void SetViewNode(bool checked) override { Check(QStringLiteral("VisualizzaNodi"), checked); }
+    bool ViewProductLabel() const override { return Checked(QStringLiteral("VisualizzaEtichette")); }
+    void SetViewProductLabel(bool checked) override { Check(QStringLiteral("VisualizzaEtichette"), checked); }
+    void ShowEveryView() override {
+        for (const TCommandDef& def : MainCommands())
+            if (def.Parent == QLatin1String("View1") && def.Checkable) Check(def.Id, true);
+        for (const char* id : {"GrigliaButton", "RighelloButton"})
+            if (QAction* action = FWindow.Action(QLatin1String(id))) action->setChecked(true);
+    }
+    void SaveToolBars(TSettingsKey& key) const override { SaveToolBarLayout(*FWindow.FDockForm, key); }
+    bool LoadToolBars(const TSettingsKey& key) override { return LoadToolBarLayout(*FWindow.FDockForm, key); }
+    void DockToolBars(const QList<TToolBarDock>& docks) override { ::DockToolBars(*FWindow.FDockForm, docks); }
+
+private:
+    bool Checked(const QString& id) const {
+        QAction* action = FWindow.Action(id);
+        return action && action->isChecked();
+    }
+    void Check(const QString& id, bool checked) {
+        if (QAction* action = FWindow.Action(id)) {
+            action->setChecked(checked);
+            FWindow.FLogic->SetViewChoice(id, checked);
+        }
+    }
+    Tfm_main& FWindow;
+    TQtFormPlacement FForm;
+};
+
+namespace {
+
+// The results frame of the calculation view in the calculation panel.
+class TResultsPanelFrame : public TResultsFrame {
+public:
+    TResultsPanelFrame(QWidget* panel, TResultsNavigator& navigator) : FFrame(new Tfm_framecalcolo(panel, &navigator)) {
+        if (panel->layout()) panel->layout()->addWidget(FFrame);
+        FFrame->show();
+    }
+    ~TResultsPanelFrame() override { delete FFrame.data(); }
+    void ShowPoint(const TPuntoContatto& port) override {
+        if (FFrame) FFrame->ShowPoint(&port);
+    }
+    void SetState(int state) override {
+        if (FFrame) FFrame->SetState(state);
+    }
+    void ReleaseChannels() override {
+        if (FFrame) FFrame->ReleaseChannels();
+    }
+    int GridHeight() const override { return FHeight; }
+    void SetGridHeight(int height) override { FHeight = height; }
+
+private:
+    QPointer<Tfm_framecalcolo> FFrame;
+    int FHeight = 180;
+};
+
+// A 16-pixel glyph drawn for a toolbar button.
+QIcon Glyph(const QString& kind) {
+    QPixmap pixmap(32, 32);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 60, 120);
+    p.setPen(QPen(ink, 1.3));
+    const auto letter = [&](const QString& text, const QColor& fill) {
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+        QFont font = p.font();
+        font.setPixelSize(9);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, text);
+    };
+    if (kind == QLatin1String("new")) {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 1.5, 9, 13));
+    } else if (kind == QLatin1String("open")) {
+        p.setBrush(QColor(240, 200, 90));
+        p.drawRect(QRectF(1.5, 5.5, 13, 8));
+        p.drawLine(QPointF(1.5, 5.5), QPointF(5, 2.5));
+    } else if (kind == QLatin1String("save")) {
+        p.setBrush(QColor(90, 120, 200));
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        p.fillRect(QRectF(5, 3, 6, 4), Qt::white);
+    } else if (kind == QLatin1String("undo") || kind == QLatin1String("redo")) {
+        QPainterPath arc;
+        arc.moveTo(kind == QLatin1String("undo") ? 13 : 3, 12);
+        arc.cubicTo(13, 3, 3, 3, kind == QLatin1String("undo") ? 3 : 13, 7);
+        p.drawPath(arc);
+    } else if (kind == QLatin1String("select")) {
+        const QPointF arrow[] = {{4, 2}, {4, 13}, {7, 10}, {10, 14}, {11.5, 13}, {9, 9}, {13, 9}};
+        p.setBrush(Qt::white);
+        p.drawPolygon(arrow, 7);
+    } else if (kind == QLatin1String("connect")) {
+        p.drawLine(QPointF(2, 13), QPointF(14, 3));
+        p.setBrush(QColor(240, 120, 60));
+        p.drawEllipse(QPointF(3, 12.5), 2, 2);
+        p.drawEllipse(QPointF(13, 3.5), 2, 2);
+    } else if (kind == QLatin1String("calculation")) {
+        letter(QStringLiteral("dB"), QColor(190, 230, 190));
+    } else if (kind == QLatin1String("zoomin") || kind == QLatin1String("zoomout")) {
+        p.drawEllipse(QRectF(2, 2, 9, 9));
+        p.drawLine(QPointF(10, 10), QPointF(14, 14));
+        p.drawLine(QPointF(4, 6.5), QPointF(9, 6.5));
+        if (kind == QLatin1String("zoomin")) p.drawLine(QPointF(6.5, 4), QPointF(6.5, 9));
+    } else if (kind == QLatin1String("grid")) {
+        for (double i = 2.5; i <= 14; i += 4) {
+            p.drawLine(QPointF(i, 2), QPointF(i, 14));
+            p.drawLine(QPointF(2, i), QPointF(14, i));
+        }
+    } else if (kind == QLatin1String("line")) {
+        p.drawLine(QPointF(2, 13), QPointF(13, 2));
+    } else if (kind == QLatin1String("rect")) {
+        p.setBrush(QColor(255, 220, 150));
+        p.drawRect(QRectF(2.5, 4.5, 11, 8));
+    } else if (kind == QLatin1String("circle")) {
+        p.setBrush(QColor(180, 230, 180));
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    } else {
+        letter(kind.left(1).toUpper(), QColor(235, 240, 250));
+    }
+    return QIcon(pixmap);
+}
+
+QString CommandToolTip(const TCommandDef& def) {
+    return def.Text();
+}
+
+// The toolbar menu's items and the toolbars they show.
+const QMap<QString, QString>& ToolbarItems() {
+    static const QMap<QString, QString> bars{{QStringLiteral("Zoom1"), QStringLiteral("ToolBarZoom")},
+                                             {QStringLiteral("Proprietdisegno1"), QStringLiteral("ToolBarDraw")},
+                                             {QStringLiteral("Carattere1"), QStringLiteral("ToolBarFont")},
+                                             {QStringLiteral("Griglia1"), QStringLiteral("ToolBarGrid")},
+                                             {QStringLiteral("Stampa1"), QStringLiteral("ToolBarPrint")}};
+    return bars;
+}
+
+} // namespace
+
+Tfm_main::Tfm_main(const TFormRegistry* forms, bool splash) : FForms(forms) {
+    setObjectName(QStringLiteral("Tfm_main"));
+    resize(617, 499);
+    FLogic = std::make_unique<TMainLogic>(*this, this);
+    FFactory = std::make_unique<TSheetCadFactory>();
+    if (splash) {
+        FSplash = new Tfm_splash;
+        FSplash->show();
+        FSplash->repaint();
+    }
+    FBuilding = true;
+    BuildCommands();
+    BuildToolbars();
+    BuildPanels();
+    FBuilding = false;
+    if (FForms) FLogic->SetFormAvailable([forms](const QString& name) { return forms->Has(name); });
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(3000);
+    connect(&FTimer, &QTimer::timeout, this, [this] { FLogic->RunGuarded([this] { FLogic->OpenStartupFile(); }); });
+}
+
+Tfm_main::~Tfm_main() {
+    // The project (and its drawings) go before the widgets that show them.
+    FSheetView->Attach(nullptr);
+    FLogic->Release();
+    if (FSplash) delete FSplash.data();
+}
+
+bool Tfm_main::Start(const TMainStartup& startup) {
+    if (FSplash) FSplash->ShowStatus(QStringLiteral("Loading libraries"));
+    if (!FLogic->Start(startup)) {
+        if (FSplash) delete FSplash.data();
+        return false;
+    }
+    if (FSplash) FSplash->RandomStep();
+    if (Impostazioni) {
+        TPlacement placement(*this);
+        Impostazioni->LoadMainFormPlacement(placement);
+    }
+    ApplyFormTexts(*this, QStringLiteral("Tfm_main"));
+    // The undo texts as the project announced them, over the table's.
+    FLogic->Project()->NotifyUndoRedoChanged();
+    for (auto it = ToolbarItems().begin(); it != ToolbarItems().end(); ++it)
+        if (TTlbToolbar* bar = Toolbar(it.value())) FActions.value(it.key())->setChecked(!bar->isHidden());
+    return true;
+}
+
+void Tfm_main::SaveLayout() {
+    if (!Impostazioni || FLayoutSaved) return;
+    try {
+        TPlacement placement(*this);
+        Impostazioni->SaveMainFormPlacement(placement);
+        FLayoutSaved = true;
+    } catch (const std::exception&) {
+        // A layout that cannot be stored is not worth keeping the window for.
+    }
+}
+
+TTlbToolbar* Tfm_main::Toolbar(const QString& name) const {
+    return qobject_cast<TTlbToolbar*>(FDockForm->FindDockableWindow(name));
+}
+
+QTreeWidget& Tfm_main::ProjectTree() const {
+    return *FProjectTree;
+}
+
+// ---- building
+
+void Tfm_main::BuildCommands() {
+    FTools = new QActionGroup(this);
+    FTools->setExclusive(true);
+    for (const TCommandDef& def : MainCommands()) {
+        switch (def.Kind) {
+        case TCommandKind::Menu: {
+            QMenu* parent = FMenus.value(def.Parent);
+            QMenu* menu = parent ? parent->addMenu(def.Text()) : menuBar()->addMenu(def.Text());
+            menu->setObjectName(def.Id);
+            menu->menuAction()->setObjectName(def.Id + QStringLiteral("Action"));
+            FMenus.insert(def.Id, menu);
+            FActions.insert(def.Id, menu->menuAction());
+            break;
+        }
+        case TCommandKind::Separator:
+            if (QMenu* menu = FMenus.value(def.Parent)) menu->addSeparator();
+            break;
+        case TCommandKind::Item: {
+            QMenu* menu = FMenus.value(def.Parent);
+            if (!menu) break;
+            auto* action = new QAction(def.Text(), this);
+            action->setObjectName(def.Id);
+            action->setCheckable(def.Checkable);
+            action->setChecked(def.InitiallyChecked);
+            action->setShortcutContext(Qt::WindowShortcut);
+            if (def.Command == QLatin1String("OpenRecent")) action->setVisible(false);
+            if (def.Id == QLatin1String("Zoom1")) action->setVisible(false);
+            menu->addAction(action);
+            FActions.insert(def.Id, action);
+            const QString id = def.Id;
+            connect(action, &QAction::triggered, this, [this, id](bool checked) { Triggered(id, checked); });
+            break;
+        }
+        case TCommandKind::Button:
+        case TCommandKind::Combo:
+            break;
+        }
+    }
+}
+
+void Tfm_main::BuildToolbars() {
+    FDockForm = new TTlbForm(this);
+    FDockForm->setObjectName(QStringLiteral("Panel1"));
+    setCentralWidget(FDockForm);
+    auto* top = new TTlbDock(FDockForm, TTlbDockPosition::dpTop, QStringLiteral("TlbDockTop"));
+    auto* bottom = new TTlbDock(FDockForm, TTlbDockPosition::dpBottom, QStringLiteral("TlbDockBottom"));
+    auto* left = new TTlbDock(FDockForm, TTlbDockPosition::dpLeft, QStringLiteral("TlbDockLeft"));
+    auto* right = new TTlbDock(FDockForm, TTlbDockPosition::dpRight, QStringLiteral("TlbDockRight"));
+    for (TTlbDock* dock : {top, bottom, left, right})
+        dock->SetBoundLines(AllBoundLines);
+
+    struct TPlace {
+        TTlbDock* Dock;
+        int Row;
+        int Position;
+    };
+    const QMap<QString, TPlace> places{
+        {QStringLiteral("ToolBarFile"), {top, 0, 0}},    {QStringLiteral("ToolBarEdit"), {top, 0, 1}},
+        {QStringLiteral("ToolBarStandard"), {top, 0, 2}}, {QStringLiteral("ToolBarPrint"), {top, 0, 3}},
+        {QStringLiteral("ToolBarFont"), {top, 1, 0}},    {QStringLiteral("ToolBarDraw"), {top, 1, 1}},
+        {QStringLiteral("ToolBarZoom"), {bottom, 0, 0}}, {QStringLiteral("ToolBarGrid"), {bottom, 0, 1}}};
+    for (const QString& name : MainToolbarNames()) {
+        auto* toolbar = new TTlbToolbar(FDockForm, name);
+        toolbar->CloseButton = false;
+        toolbar->setWindowTitle(name.mid(7));
+        for (const TCommandDef& def : MainCommands()) {
+            if (def.Parent != name) continue;
+            if (def.Kind == TCommandKind::Button) {
+                auto* button = new QToolButton(toolbar->Client());
+                button->setObjectName(def.Id);
+                button->setAutoRaise(true);
+                button->setIconSize(QSize(16, 16));
+                button->setFixedSize(23, 22);
+                auto* action = new QAction(Glyph(def.Icon), CommandToolTip(def), button);
+                action->setCheckable(def.Checkable);
+                action->setChecked(def.InitiallyChecked);
+                action->setToolTip(def.Text());
+                if (def.Radio) FTools->addAction(action);
+                button->setDefaultAction(action);
+                FActions.insert(def.Id, action);
+                const QString id = def.Id;
+                connect(action, &QAction::triggered, this, [this, id](bool checked) { Triggered(id, checked); });
+            } else if (def.Kind == TCommandKind::Combo) {
+                auto* combo = new QComboBox(toolbar->Client());
+                combo->setObjectName(def.Id);
+                combo->setToolTip(def.Text());
+                if (def.Id == QLatin1String("cbZoom")) {
+                    combo->setEditable(true);
+                    combo->addItems({"1000%", "500%", "400%", "300%", "200%", "100%", "75%", "50%"});
+                    combo->setCurrentIndex(5);
+                    combo->setFixedSize(70, 22);
+                    FZoom = combo;
+                    connect(combo->lineEdit(), &QLineEdit::returnPressed, this,
+                            [this] { FLogic->ZoomTextEntered(FZoom->currentText()); });
+                    connect(combo, &QComboBox::activated, this, [this](int index) {
+                        static const int scales[] = {1000, 500, 400, 300, 200, 100, 75, 50};
+                        FLogic->ZoomTextEntered(QString::number(index >= 0 && index < 8 ? scales[index] : 100));
+                    });
+                } else {
+                    combo->setFixedSize(def.Id == QLatin1String("cbComboFont") ? 120 : 48, 22);
+                    combo->setEnabled(false);
+                }
+                // The combo's enabled state follows an action of its own.
+                auto* action = new QAction(combo);
+                connect(action, &QAction::changed, combo, [combo, action] { combo->setEnabled(action->isEnabled()); });
+                FActions.insert(def.Id, action);
+            }
+        }
+        const TPlace place = places.value(name);
+        toolbar->AdoptPlace(place.Row, place.Position);
+        toolbar->SetCurrentDock(place.Dock);
+    }
+    for (TTlbDock* dock : {top, bottom})
+        dock->AdoptPackedPositions();
+}
+
+void Tfm_main::BuildPanels() {
+    FSplitter = new QSplitter(Qt::Horizontal, FDockForm);
+    FSplitter->setObjectName(QStringLiteral("Splitter1"));
+    FSplitter->setChildrenCollapsible(false);
+    FDockForm->SetCentralWidget(FSplitter);
+
+    auto* library = new QWidget(FSplitter);
+    library->setObjectName(QStringLiteral("LibraryPanel"));
+    auto* libraryLayout = new QVBoxLayout(library);
+    libraryLayout->setContentsMargins(3, 3, 3, 3);
+    FPages = new QTabWidget(library);
+    FPages->setObjectName(QStringLiteral("PageControl1"));
+    libraryLayout->addWidget(FPages);
+
+    // Libraries.
+    auto* libraries = new QWidget;
+    libraries->setObjectName(QStringLiteral("TabLibrerie"));
+    auto* librariesLayout = new QVBoxLayout(libraries);
+    librariesLayout->setContentsMargins(0, 0, 0, 0);
+    auto* librarySplitter = new QSplitter(Qt::Vertical, libraries);
+    librarySplitter->setObjectName(QStringLiteral("LibrerieSplitter"));
+    FLibraryTree = new QTreeWidget(librarySplitter);
+    FLibraryTree->setObjectName(QStringLiteral("LibrerieTreeView"));
+    FLibraryTree->setHeaderHidden(true);
+    FLibraryList = new QListWidget(librarySplitter);
+    FLibraryList->setObjectName(QStringLiteral("LibrerieListView"));
+    librariesLayout->addWidget(librarySplitter);
+    FPages->addTab(libraries, CaptionText(20));
+    connect(FLibraryTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { LibraryItemClicked(item); });
+    connect(FLibraryList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        auto* device = reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>());
+        auto* owner = reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>());
+        FLogic->RunGuarded([&] { FLogic->InsertButtonClick(device, owner); });
+    });
+
+    // Project.
+    auto* project = new QWidget;
+    project->setObjectName(QStringLiteral("TabProgetto"));
+    auto* projectLayout = new QVBoxLayout(project);
+    projectLayout->setContentsMargins(0, 0, 0, 0);
+    auto* projectSplitter = new QSplitter(Qt::Vertical, project);
+    projectSplitter->setObjectName(QStringLiteral("CalcoloSplitter"));
+    FCalcoloPanel = new QWidget(projectSplitter);
+    FCalcoloPanel->setObjectName(QStringLiteral("CalcoloPanel"));
+    auto* calcLayout = new QVBoxLayout(FCalcoloPanel);
+    calcLayout->setContentsMargins(0, 0, 0, 0);
+    FCalcoloPanel->hide();
+    FProjectTree = new TProjectTreeView(projectSplitter);
+    FProjectTree->setObjectName(QStringLiteral("ProgettoTreeView"));
+    FProjectTree->setHeaderHidden(true);
+    FProjectTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    FProjectTree->setDragDropMode(QAbstractItemView::InternalMove);
+    FProjectTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    projectSplitter->setSizes({200, 300});
+    projectLayout->addWidget(projectSplitter);
+    FPages->addTab(project, CaptionText(21));
+    connect(FProjectTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (TTreeNode* node = NodeOf(item)) FLogic->RunGuarded([&] { FLogic->ProjectTreeSelect(*node); });
+    });
+    connect(FProjectTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        if (FBuilding) return;
+        TTreeNode* node = NodeOf(item);
+        if (!node || item->text(0) == node->Text) return;
+        const QString text = item->text(0);
+        QMetaObject::invokeMethod(
+            this, [this, node, text] { FLogic->RunGuarded([&] { FLogic->ProjectTreeRenamed(*node, text); }); },
+            Qt::QueuedConnection);
+    });
+    connect(FProjectTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { ProjectPopup(pos); });
+    FProjectTree->OnDropped = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+        TTreeNode* from = NodeOf(dragged);
+        TTreeNode* to = NodeOf(target);
+        if (from && to) FLogic->RunGuarded([&] { FLogic->ProjectTreeDropped(*from, *to); });
+    };
+
+    // Legend of the calculation view.
+    FLegend = new QWidget;
+    FLegend->setObjectName(QStringLiteral("TabRange"));
+    auto* legendLayout = new QVBoxLayout(FLegend);
+    struct TLegendRow {
+        const char* Label;
+        const char* Shape;
+        QColor Colour;
+    };
+    const TLegendRow rows[] = {{"lbVerde", "shVerde", QColor(0, 255, 0)},    {"lbRosso", "shRosso", Qt::red},
+                               {"lbBlue", "shBlue", Qt::blue},               {"lbGrigio", "shGrigio", Qt::lightGray},
+                               {"lbMarrone", "shMarrone", QColor(155, 110, 5)}, {"lbViola", "shViola", Qt::magenta}};
+    auto* legendBox = new QWidget(FLegend);
+    legendBox->setObjectName(QStringLiteral("gbLegenda"));
+    auto* boxLayout = new QVBoxLayout(legendBox);
+    for (const TLegendRow& row : rows) {
+        auto* line = new QWidget(legendBox);
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        auto* shape = new QLabel(line);
+        shape->setObjectName(QLatin1String(row.Shape));
+        shape->setFixedSize(14, 14);
+        shape->setStyleSheet(QStringLiteral("background: %1; border: 1px solid black;").arg(row.Colour.name()));
+        auto* label = new QLabel(line);
+        label->setObjectName(QLatin1String(row.Label));
+        lineLayout->addWidget(shape);
+        lineLayout->addWidget(label, 1);
+        boxLayout->addWidget(line);
+    }
+    legendLayout->addWidget(legendBox);
+    legendLayout->addStretch(1);
+
+    // The sheet panel with the one drawing view.
+    FFoglioPanel = new QFrame(FSplitter);
+    FFoglioPanel->setObjectName(QStringLiteral("FoglioPanel"));
+    static_cast<QFrame*>(FFoglioPanel)->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* sheetLayout = new QVBoxLayout(FFoglioPanel);
+    sheetLayout->setContentsMargins(2, 2, 2, 2);
+    FSheetView = new TDrawingView(FFoglioPanel);
+    FSheetView->setObjectName(QStringLiteral("SheetView"));
+    sheetLayout->addWidget(FSheetView);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setSizes({177, 440});
+
+    // The status bar: five panels.
+    for (int i = 0; i < 5; ++i) {
+        auto* label = new QLabel(statusBar());
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setMinimumWidth(QList<int>{50, 80, 50, 50, 50}[i]);
+        if (i >= 1 && i <= 3) label->setAlignment(Qt::AlignCenter);
+        statusBar()->addWidget(label, i == 4 ? 1 : 0);
+        FStatus.push_back(label);
+    }
+    for (int i = 1; i <= 3; ++i)
+        FPanels.push_back(std::make_unique<TLabelPanel>(FStatus[static_cast<size_t>(i)]));
+}
+
+TTreeNode* Tfm_main::NodeOf(QTreeWidgetItem* item) const {
+    return item ? reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+void Tfm_main::Triggered(const QString& id, bool checked) {
+    if (id == QLatin1String("Esci1")) {
+        close();
+        return;
+    }
+    if (ToolbarItems().contains(id)) {
+        if (TTlbToolbar* bar = Toolbar(ToolbarItems().value(id))) bar->setVisible(checked);
+        return;
+    }
+    if (id == QLatin1String("PanButton")) {
+        FLogic->PanButtonClick(checked);
+        return;
+    }
+    if (id == QLatin1String("InsertButton")) {
+        QListWidgetItem* item = FLibraryList->currentItem();
+        auto* device = item ? reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+        auto* owner = item ? reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>()) : nullptr;
+        FLogic->RunGuarded([&] { FLogic->InsertButtonClick(device, owner); });
+        // The mode shows which tool is down.
+        ShowTool(FLogic->CurrentTool());
+        return;
+    }
+    FLogic->Trigger(id, checked);
+}
+
+void Tfm_main::ProjectPopup(const QPoint& pos) {
+    QTreeWidgetItem* item = FProjectTree->itemAt(pos);
+    TTreeNode* node = NodeOf(item);
+    if (!node) return;
+    FProjectTree->setCurrentItem(item);
+    QMenu menu(this);
+    const auto add = [&](int text, int tag, bool enabled = true) {
+        QAction* action = menu.addAction(MenuText(text));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, node, tag] { FLogic->ProjectTreeCommand(*node, tag); });
+    };
+    const auto formAvailable = [this](const char* form) { return !FForms || FForms->Has(QLatin1String(form)); };
+    switch (node->Kind) {
+    case TNodeKind::ProjectRoot:
+        add(56, 0);
+        add(60, 5, formAvailable("Tfm_params_progetto"));
+        break;
+    case TNodeKind::SheetGroup:
+        add(58, 2);
+        menu.addSeparator();
+        add(56, 0);
+        add(57, 1);
+        break;
+    case TNodeKind::Sheet:
+        add(59, 3);
+        add(61, 4, formAvailable("Tfm_params_foglio"));
+        add(131, 6);
+        add(132, 7, !node->Sheet->IsFrozen());
+        break;
+    default:
+        return;
+    }
+    menu.exec(FProjectTree->viewport()->mapToGlobal(pos));
+}
+
+void Tfm_main::LibraryItemClicked(QTreeWidgetItem* item) {
+    FLibraryList->clear();
+    TTreeNode* node = item ? reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+    FLogic->RunGuarded([&] {
+        if (TProgettoFile* project = FLogic->Project()) project->SetInsertDeviceItem(nullptr, nullptr);
+        FLogic->SelectButtonClick();
+    });
+    auto* group = node ? dynamic_cast<TGruppoDispositivi*>(node->LibraryGroup) : nullptr;
+    if (!group) return;
+    TLibreria* owner = nullptr;
+    for (const TTreeNode* up = node; up && !owner; up = up->Parent())
+        owner = up->Library;
+    for (int i = 0; i < group->Items->Count(); ++i) {
+        TDispositivoLibreria& device = group->Items->Item(i);
+        if (device.Kind == dkConnettore) continue;
+        auto* entry = new QListWidgetItem(device.Article, FLibraryList);
+        entry->setToolTip(device.Description);
+        entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&device)));
+        entry->setData(Qt::UserRole + 1, QVariant::fromValue(reinterpret_cast<quintptr>(owner)));
+    }
+}
+
+// ---- TMainView
+
+void Tfm_main::SetCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
+
+void Tfm_main::SetEnabledCommands(const QSet<QString>& enabled) {
+    for (const TCommandDef& def : MainCommands()) {
+        QAction* action = FActions.value(def.Id);
+        if (!action) continue;
+        const bool on = enabled.contains(def.Id);
+        action->setEnabled(on);
+        // A disabled command takes no key.
+        action->setShortcut(on && !def.Shortcut.isEmpty() ? QKeySequence(def.Shortcut) : QKeySequence());
+    }
+}
+
+void Tfm_main::SetCommandText(const QString& id, const QString& text) {
+    if (QAction* action = FActions.value(id)) {
+        const TCommandDef* def = FindCommand(id);
+        if (def && def->Kind == TCommandKind::Button) {
+            action->setToolTip(text);
+            if (QWidget* button = FDockForm->findChild<QToolButton*>(id)) button->setToolTip(text);
+        } else {
+            action->setText(text);
+        }
+    }
+}
+
+void Tfm_main::SetRecentFiles(const QStringList& captions) {
+    for (int n = 1; n <= 10; ++n) {
+        QAction* action = FActions.value(QStringLiteral("aperto%1").arg(n));
+        if (!action) continue;
+        action->setVisible(n <= captions.size());
+        if (n <= captions.size()) action->setText(captions[n - 1]);
+    }
+}
+
+namespace {
+
+QIcon NodeIcon(int image) {
+    static const QColor colours[] = {QColor(90, 90, 160),  QColor(70, 130, 200), QColor(230, 190, 80),
+                                     QColor(230, 190, 80), QColor(120, 180, 120), QColor(180, 120, 60),
+                                     QColor(255, 255, 255), QColor(60, 100, 170), QColor(200, 60, 60),
+                                     QColor(0, 0, 0),      QColor(120, 120, 120), QColor(150, 200, 240)};
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(colours[std::clamp(image, 0, 11)]);
+    if (image == tiSheet || image == tiFrozenSheet) {
+        p.drawRect(QRectF(3.5, 1.5, 9, 13));
+        if (image == tiFrozenSheet) p.drawLine(QPointF(5, 8), QPointF(11, 8));
+    } else if (image == tiGroup || image == tiGroupSelected) {
+        p.drawRect(QRectF(1.5, 4.5, 13, 9));
+    } else {
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+    }
+    return QIcon(pixmap);
+}
+
+void AddItems(QTreeWidgetItem* parent, const TTreeNode& node, const TTreeNode* selected, QTreeWidgetItem*& found,
+              bool editable) {
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(0, node.Text);
+    item->setIcon(0, NodeIcon(node.Image));
+    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+    if (editable && node.Kind != TNodeKind::LibrariesRoot) item->setFlags(item->flags() | Qt::ItemIsEditable);
+    if (&node == selected) found = item;
+    for (const auto& child : node.Children())
+        AddItems(item, *child, selected, found, editable);
+}
+
+QTreeWidgetItem* FindItem(QTreeWidgetItem* item, const TTreeNode* node) {
+    if (!item) return nullptr;
+    if (reinterpret_cast<const TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) == node) return item;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (QTreeWidgetItem* found = FindItem(item->child(i), node)) return found;
+    return nullptr;
+}
+
+// The root's item at the top of the tree.
+QTreeWidgetItem* TopItem(QTreeWidget& tree, const TTreeNode& root) {
+    auto* top = new QTreeWidgetItem(&tree);
+    top->setText(0, root.Text);
+    top->setIcon(0, NodeIcon(root.Image));
+    top->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&root)));
+    return top;
+}
+
+} // namespace
+
+void Tfm_main::ShowLibraryTree(const TTreeNode& root) {
+    FBuilding = true;
+    FLibraryTree->clear();
+    FLibraryList->clear();
+    QTreeWidgetItem* found = nullptr;
+    QTreeWidgetItem* top = TopItem(*FLibraryTree, root);
+    for (const auto& child : root.Children())
+        AddItems(top, *child, nullptr, found, false);
+    top->setExpanded(true);
+    for (int i = 0; i < top->childCount(); ++i)
+        top->child(i)->setExpanded(true);
+    FLibraryTree->setCurrentItem(top);
+    FBuilding = false;
+}
+
+void Tfm_main::ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) {
+    FBuilding = true;
+    FProjectTree->clear();
+    QTreeWidgetItem* found = nullptr;
+    QTreeWidgetItem* top = TopItem(*FProjectTree, root);
+    top->setFlags(top->flags() | Qt::ItemIsEditable);
+    if (&root == selected) found = top;
+    for (const auto& child : root.Children())
+        AddItems(top, *child, selected, found, true);
+    FProjectTree->expandAll();
+    if (found) FProjectTree->setCurrentItem(found);
+    FBuilding = false;
+}
+
+void Tfm_main::SelectProjectNode(const TTreeNode* node) {
+    FBuilding = true;
+    if (QTreeWidgetItem* item = FindItem(FProjectTree->topLevelItem(0), node)) FProjectTree->setCurrentItem(item);
+    FBuilding = false;
+}
+
+void Tfm_main::ShowTool(int tool) {
+    static const char* const buttons[] = {"SelectButton", "InsertButton", "ConnectButton",
+                                          nullptr,        "CalcoloButton", "ListaButton"};
+    if (tool >= 0 && tool <= 5 && buttons[tool])
+        if (QAction* action = FActions.value(QLatin1String(buttons[tool]))) action->setChecked(true);
+}
+
+void Tfm_main::SetPanDown(bool down) {
+    if (QAction* action = FActions.value(QStringLiteral("PanButton"))) action->setChecked(down);
+}
+
+void Tfm_main::SetZoomText(const QString& text) {
+    if (FZoom) FZoom->setEditText(text);
+}
+
+void Tfm_main::ShowCalculationLayout(bool calculation) {
+    const int legend = FPages->indexOf(FLegend);
+    if (calculation) {
+        if (legend < 0) FPages->addTab(FLegend, CaptionText(22));
+        FCalcoloPanel->show();
+        FPages->setCurrentIndex(1);
+    } else {
+        if (legend >= 0) FPages->removeTab(legend);
+        FCalcoloPanel->hide();
+        FPages->setCurrentIndex(0);
+    }
+}
+
+void Tfm_main::ShowSheet(TFoglio* sheet) {
+    auto* box = sheet ? dynamic_cast<TPCDrawBox*>(sheet->SheetDrawing()) : nullptr;
+    if (FSheetView->Box() != box) FSheetView->Attach(box);
+}
+
+void Tfm_main::BeginWork(const QString& caption) {
+    FWork = std::make_unique<TFm_WorkInProgress>(this);
+    FWork->BeginProgress(1, caption);
+    FWork->Show();
+}
+
+void Tfm_main::EndWork() {
+    FWork.reset();
+}
+
+void Tfm_main::BeginProgress(int steps, const QString& caption) {
+    if (FWork)
+        FWork->BeginProgress(steps, caption);
+    else if (FSplash)
+        FSplash->BeginProgress(steps);
+}
+
+void Tfm_main::StepProgress() {
+    if (FWork)
+        FWork->StepProgress();
+    else if (FSplash)
+        FSplash->Step();
+}
+
+// ---- TProjectHost
+
+std::unique_ptr<TResultsFrame> Tfm_main::CreateResultsFrame(TResultsNavigator& navigator) {
+    return std::make_unique<TResultsPanelFrame>(FCalcoloPanel, navigator);
+}
+
+void Tfm_main::SetModifiedText(const QString& text) {
+    FStatus[3]->setText(text);
+}
+
+TSheetDrawingFactory* Tfm_main::SheetDrawings() {
+    return FFactory.get();
+}
+
+TStatusPanel* Tfm_main::SheetStatusPanel(int index) {
+    return index >= 1 && index <= 2 ? FPanels[static_cast<size_t>(index - 1)].get() : nullptr;
+}
+
+TProgressDisplay* Tfm_main::CalculationProgress() {
+    if (!FCalculationWork) FCalculationWork = std::make_unique<TFm_WorkInProgress>(this);
+    return FCalculationWork.get();
+}
+
+// ---- showing and closing
+
+void Tfm_main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FShown) return;
+    FShown = true;
+    if (FSplash) FSplash->Finish();
+    FTimer.start();
+}
+
+void Tfm_main::closeEvent(QCloseEvent* event) {
+    bool allowed = true;
+    FLogic->RunGuarded([&] { allowed = FLogic->CanClose(); });
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    SaveLayout();
+    event->accept();
+}

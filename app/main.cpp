@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
 
     auto window = std::make_unique<Tfm_main>(&forms);
     services.SetParent(window.get());
+    QObject::connect(window.get(), &Tfm_main::Closed, &application, &QApplication::quit, Qt::QueuedConnection);
     const QStringList arguments = QApplication::arguments();
     const TMainStartup startup =
         ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations,

@@ -14,6 +14,7 @@
 #include "SheetDrawing.h"
 #include "SheetLinks.h"
 #include "TlbDock.h"
+#include "TlbDockable.h"
 #include "TlbForm.h"
 #include "TlbToolbar.h"
 #include "WidgetTextApplier.h"
@@ -777,16 +778,14 @@ void Tfm_main::SetZoomText(const QString& text) {
 }
 
 void Tfm_main::ShowCalculationLayout(bool calculation) {
+    // The calculation view: the legend in place of the libraries, the results above the
+    // project tree, the project page active.
     const int legend = FPages->indexOf(FLegend);
-    if (calculation) {
-        if (legend < 0) FPages->addTab(FLegend, CaptionText(22));
-        FCalcoloPanel->show();
-        FPages->setCurrentIndex(1);
-    } else {
-        if (legend >= 0) FPages->removeTab(legend);
-        FCalcoloPanel->hide();
-        FPages->setCurrentIndex(0);
-    }
+    if (calculation && legend < 0) FPages->addTab(FLegend, CaptionText(22));
+    if (!calculation && legend >= 0) FPages->removeTab(legend);
+    FPages->setTabVisible(0, !calculation);
+    FCalcoloPanel->setVisible(calculation);
+    FPages->setCurrentIndex(calculation ? 1 : 0);
 }
 
 void Tfm_main::ShowSheet(TFoglio* sheet) {
@@ -845,10 +844,26 @@ TProgressDisplay* Tfm_main::CalculationProgress() {
 
 void Tfm_main::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    UpdateFloatingToolbars();
     if (FShown) return;
     FShown = true;
     if (FSplash) FSplash->Finish();
     FTimer.start();
+}
+
+void Tfm_main::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange)
+        UpdateFloatingToolbars();
+}
+
+void Tfm_main::UpdateFloatingToolbars() {
+    // Floating toolbars show with the window and while the program is active; their frames
+    // are windows of their own, which the window's activation does not reach by itself.
+    QTimer::singleShot(0, this, [this] {
+        for (TTlbCustomDockableWindow* window : FDockForm->DockableWindows())
+            window->UpdateVisibility();
+    });
 }
 
 void Tfm_main::closeEvent(QCloseEvent* event) {
@@ -860,4 +875,5 @@ void Tfm_main::closeEvent(QCloseEvent* event) {
     }
     SaveLayout();
     event->accept();
+    emit Closed();
 }

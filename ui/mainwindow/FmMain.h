@@ -85,9 +85,14 @@ public:
     TStatusPanel* SheetStatusPanel(int index) override;
     TProgressDisplay* CalculationProgress() override;
 
+signals:
+    // The window closed for good (the program then ends, floating toolbars or not).
+    void Closed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     class TPlacement;
@@ -99,6 +104,7 @@ private:
     void ProjectPopup(const QPoint& pos);
     void LibraryItemClicked(QTreeWidgetItem* item);
     TTreeNode* NodeOf(QTreeWidgetItem* item) const;
+    void UpdateFloatingToolbars();
 
     std::unique_ptr<TMainLogic> FLogic;
     const TFormRegistry* FForms;

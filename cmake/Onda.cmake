@@ -35,9 +35,11 @@ function(onda_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
     # The tests of the model and its file readers carry the label "model": the sanitizer pass
-    # builds and runs only those (target onda_model_tests, ctest -L model).
+    # builds and runs only those (target onda_model_tests, ctest -L model). The forms' models
+    # (ui/models) are model code without widgets and belong to them.
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(folder MATCHES "^(platform|foundation|drawing|network|schematic)(/|$)" AND NOT folder MATCHES "^drawing/view")
+    if(folder MATCHES "^(platform|foundation|drawing|network|schematic|ui/models)(/|$)"
+       AND NOT folder MATCHES "^drawing/view")
         set_tests_properties(${name} PROPERTIES LABELS model)
         set_property(GLOBAL APPEND PROPERTY ONDA_MODEL_TESTS ${name})
     endif()

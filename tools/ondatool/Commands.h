@@ -9,9 +9,10 @@
 using TCommandFn = int (*)(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // What a command needs of Qt: the core only, fonts and images (a GUI application on the
-// offscreen platform unless QT_QPA_PLATFORM says otherwise), or widgets (a widget application
-// on the platform of the environment: its forms are shown where the user runs it).
-enum class TCommandNeeds { Core, Gui, Widgets };
+// offscreen platform unless QT_QPA_PLATFORM says otherwise), widgets as well, or widgets shown
+// on the platform of the environment (its forms appear where the user runs it; offscreen
+// without a display or to render them with --shot).
+enum class TCommandNeeds { Core, Gui, Widgets, ShownWidgets };
 
 struct TCommandRegistrar {
     TCommandRegistrar(const char* name, const char* usage, const char* help, TCommandFn fn,

@@ -248,12 +248,12 @@ int RunOnProject(const TFormArgs& a, const TFormRegistry& forms, QTextStream& ou
         before = TestPointSettings(*found.TestPoint);
         found.TestPoint->EditProperties();
         after = [&] { return TestPointSettings(*found.TestPoint); };
+    } else if (isSheet && cable) {
+        out << "cable at " << a.Target << " on sheet '" << sheet.Name << "'\n";
+        CavoEdit::ShowDataSheet(sheet, *cable);
     } else if (isSheet) {
         out << Describe(sheet, *found.Device) << '\n';
-        if (cable)
-            CavoEdit::ShowDataSheet(sheet, *cable);
-        else
-            found.Device->ShowDataSheet(&sheet);
+        found.Device->ShowDataSheet(&sheet);
     } else if (isCable) {
         out << "cable at " << a.Target << " on sheet '" << sheet.Name << "'\n";
         before = CableSettings(*cable);

@@ -17,6 +17,6 @@ const TCommandRegistrar Registrar(
     "by name (--new: inserting a new device of that article), prints the settings before and after OK and "
     "with --save writes the project; --data fills the form from JSON and prints the answer; --shot renders "
     "the filled form to a PNG. Annulla changes nothing (exit 3)",
-    &FormCommand, TCommandNeeds::Widgets);
+    &FormCommand, TCommandNeeds::ShownWidgets);
 
 } // namespace

@@ -54,13 +54,13 @@ int main(int argc, char** argv) {
     const TCommandNeeds needs = it != Table().end() ? it->second.Needs : TCommandNeeds::Core;
     if (needs != TCommandNeeds::Core) {
         // Headless where nothing is to be shown: fonts and images work without a display; a
-        // command with widgets stays headless without a display, or to render (--shot).
+        // command that shows widgets stays headless without a display, or to render (--shot).
         bool render = false;
         for (int i = 2; i < argc; ++i)
             render = render || std::string(argv[i]) == "--shot";
         const bool display =
             !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-        const bool headless = needs == TCommandNeeds::Gui || render || !display;
+        const bool headless = needs != TCommandNeeds::ShownWidgets || render || !display;
         if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", dir);
         }
     }
-    if (needs == TCommandNeeds::Widgets)
+    if (needs == TCommandNeeds::Widgets || needs == TCommandNeeds::ShownWidgets)
         app = std::make_unique<QApplication>(argc, argv);
     else if (needs == TCommandNeeds::Gui)
         app = std::make_unique<QGuiApplication>(argc, argv);

@@ -72,6 +72,8 @@ Tfm_params_amplificatore::Tfm_params_amplificatore(TParamsAmplificatoreModel& mo
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scrolling panel only holds the frames: the focus goes to their fields.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* panel = new QWidget(scroll);
     panel->setObjectName(QStringLiteral("PanelFrame"));
     auto* frames = new QVBoxLayout(panel);

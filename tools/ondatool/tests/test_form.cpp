@@ -197,17 +197,21 @@ TEST_F(FormToolTest, ShotRendersTheFilledForm) {
     const QString two = Saved("two-sheets.json");
     const struct {
         QStringList Args;
-    } cases[] = {{{"Tfm_params_modulatore", two, "D2"}},
-                 {{"Tfm_params_sorgente", two, "D1"}},
-                 {{"Tfm_params_cavo", two, "D5.2"}},
-                 {{"Tfm_params_pettine", two, "D8", "--new"}},
-                 {{"Tfm_params_rxottico", "--data", WriteJson("rx.json", {{"Cso", 60}})}}};
+        const char* Target; // what the command says it opened the form on
+    } cases[] = {{{"Tfm_params_modulatore", two, "D2"}, "D2 MOD-AV"},
+                 {{"Tfm_params_sorgente", two, "D1"}, "D1 SRC-T01"},
+                 {{"Tfm_params_cavo", two, "D5.2"}, "cable at D5.2"},
+                 {{"Tfm_scheda_dispositivo", two, "D5.2"}, "cable at D5.2"},
+                 {{"Tfm_scheda_dispositivo", two, "D5"}, "D5 AMP-TS2"},
+                 {{"Tfm_params_pettine", two, "D8", "--new"}, "new TPettineCavoMultiplo of PET-C"},
+                 {{"Tfm_params_rxottico", "--data", WriteJson("rx.json", {{"Cso", 60}})}, "wrote"}};
     for (const auto& c : cases) {
         const QString png = Path("shot.png");
         QFile::remove(png);
         const TToolRun run =
             RunOndatool(QStringList{QStringLiteral("form")} + c.Args + QStringList{"--shot", png}, DataDir);
         EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.startsWith(QLatin1String(c.Target))) << run.Out.toStdString();
         EXPECT_TRUE(run.Out.contains(QStringLiteral("wrote ") + png)) << run.Out.toStdString();
         const QImage image(png);
         EXPECT_GT(image.width(), 150) << c.Args.join(' ').toStdString();

@@ -192,6 +192,36 @@ TArticleRow CableRow(const char* code) {
     return row;
 }
 
+TArticleRow DeviceRow(const char* code, int kind) {
+    TArticleRow row = CableRow(code);
+    row.RowKind = TArticleRow::rkDevice;
+    row.CableClass.clear();
+    row.DeviceKind = kind;
+    row.Article = QStringLiteral("Dispositivo ") + row.Code;
+    return row;
+}
+
+// An advanced search of devices: the criteria typed, the search run, the first result picked.
+std::function<void(const TDrivenForm&)> SearchAndPick(const char* article, int kindRow) {
+    return [article, kindRow](const TDrivenForm& form) {
+        if (kindRow > 0) form.Control<QComboBox>(QStringLiteral("cbTipo"))->setCurrentIndex(kindRow);
+        form.Type(QStringLiteral("edArticolo"), QLatin1String(article));
+        form.Click(QStringLiteral("RicercaButton"));
+        auto* grid = form.Control<QTableWidget>(QStringLiteral("GridDispositivi"));
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("AMP"));
+        grid->setCurrentCell(0, 1);
+    };
+}
+
+std::unique_ptr<TFormData> DeviceSearch(int kind) {
+    auto f = std::make_unique<TAdvancedSearchForm>();
+    f->Kind = kind;
+    f->Articles = {DeviceRow("TAP", 0), DeviceRow("AMP", 1), CableRow("RG6")};
+    f->Libraries = {{QStringLiteral("{L}"), QStringLiteral("Catalogo")}};
+    return f;
+}
+
 struct TSmoke {
     const char* Form;
     // The contract, with the cancel rule and the read-only flag where the contract has them.
@@ -442,6 +472,16 @@ const std::vector<TSmoke>& Smokes() {
          },
          [](const TFormData& data) { EXPECT_EQ(dynamic_cast<const TAdvancedSearchForm&>(data).Chosen, 1); },
          false, false},
+        {"Tfm_ricercaavanzata_articolo",
+         [](bool, bool) { return DeviceSearch(TAdvancedSearchForm::skArticle); }, "lbLibreria",
+         CaptionText(378), SearchAndPick("amp", 0),
+         [](const TFormData& data) { EXPECT_EQ(dynamic_cast<const TAdvancedSearchForm&>(data).Chosen, 1); },
+         false, false},
+        {"Tfm_ricercaavanzata_dispositivo",
+         [](bool, bool) { return DeviceSearch(TAdvancedSearchForm::skDevice); }, "lbTipo", CaptionText(382),
+         SearchAndPick("", 2),
+         [](const TFormData& data) { EXPECT_EQ(dynamic_cast<const TAdvancedSearchForm&>(data).Chosen, 1); },
+         false, false},
     };
     return smokes;
 }
@@ -540,6 +580,11 @@ TEST(EveryForm, TitleTextsAnEditConfirmedTheRefusedCloseAndTheReadOnlyView) {
             EXPECT_EQ(form.Dialog().objectName(), QLatin1String(smoke.Form));
             EXPECT_EQ(form.Dialog().windowTitle(), QStringLiteral("Ondaschema 1.0"));
             EXPECT_EQ(ShownText(form, QLatin1String(smoke.Control)), smoke.Text);
+            // The focus starts on a control of the form (named as in its description), never
+            // on a container that only holds controls, where typed keys would go nowhere.
+            ASSERT_NE(form.FocusWidget(), nullptr);
+            EXPECT_FALSE(form.FocusWidget()->objectName().isEmpty())
+                << form.FocusWidget()->metaObject()->className();
             smoke.Edit(form);
             ASSERT_TRUE(form.Confirm()) << ui.Messages().join(QLatin1Char('|')).toStdString();
             smoke.Check(*contract);

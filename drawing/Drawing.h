@@ -482,7 +482,8 @@ public:
     // figures go with OnBeforeDelete, the records of the editing operations with them; the
     // file's guides are added to the drawing's). A wrong magic raises EOndaError "Not a Valid
     // Stram Format", a damaged file the reason: the drawing stays as it was. A file without
-    // layers gets a "Base Layer". No repaint.
+    // layers gets a "Base Layer". A figure record of a class the drawing cannot make is kept
+    // whole in its place (TKeptFigure) and written back as it was read. No repaint.
     void LoadFromStream(TStream& stream);
     // The same from a file, then a repaint.
     void LoadFromFile(const QString& fileName);

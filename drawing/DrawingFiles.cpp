@@ -16,6 +16,7 @@
 
 #include "Clipboard.h"
 #include "Groups.h"
+#include "KeptFigure.h"
 #include "Lines.h"
 #include "Metafile.h"
 #include "OndaError.h"
@@ -166,7 +167,10 @@ void TPCDrawing::ReadFiguresSection(TStream& data, TLoadedDocument& document) {
     for (uint32_t i = 0; i < count; ++i) {
         TMemoryStream record = NextRecord(data, "a figure");
         std::unique_ptr<TFigure> figure = TFigure::ReadFigure(record, nullptr, this, true);
-        if (figure) document.Figures.push_back(std::move(figure));
+        // A record of a class this drawing cannot make is kept whole in its place, on the layer
+        // it names, and written back as it was read.
+        if (!figure) figure = TKeptFigure::Read(record.Bytes(), nullptr, this);
+        document.Figures.push_back(std::move(figure));
     }
 }
 
@@ -333,15 +337,21 @@ void TPCDrawing::LoadFromFile(const QString& fileName) {
 
 void TPCDrawing::MakeNamesBindable() {
     // A binding names its two figures: every name must be unique among the figures and free
-    // of the comma that separates them.
+    // of the comma that separates them. A kept record is written as it was read: its name
+    // stands, and the other figures give way to it.
+    const auto kept = [](const TFigure& figure) { return dynamic_cast<const TKeptFigure*>(&figure) != nullptr; };
     QSet<QString> taken;
+    for (const auto& figure : FFigures)
+        if (kept(*figure)) taken.insert(figure->Name);
     for (const auto& figure : FFigures) {
+        if (kept(*figure)) continue;
         QString name = figure->Name;
         name.replace(QLatin1Char(','), QLatin1Char('_'));
         if (taken.contains(name) || name.isEmpty()) {
+            const QString base = name.isEmpty() ? figure->MakeDefaultName() : name;
             name = figure->MakeDefaultName();
             for (int n = 2; taken.contains(name); ++n)
-                name = figure->Name + QLatin1Char('_') + QString::number(n);
+                name = base + QLatin1Char('_') + QString::number(n);
         }
         figure->Name = name;
         taken.insert(name);

@@ -6,6 +6,7 @@
 #include "Clipboard.h"
 #include "DrawingFixture.h"
 #include "Ellipses.h"
+#include "KeptFigure.h"
 #include "Metafile.h"
 #include "MetafileCanvas.h"
 #include "OndaError.h"
@@ -54,6 +55,23 @@ QString Dump(const TPCDrawing& drawing, const TFigure& f) {
     for (int k = 1; k <= f.PointCount; ++k)
         line += QStringLiteral(" (%1,%2)").arg(f.GetPoint(k).X).arg(f.GetPoint(k).Y);
     return line;
+}
+
+// The drawing read from the file.
+std::unique_ptr<TPCDrawing> Loaded(const QByteArray& file) {
+    auto drawing = std::make_unique<TPCDrawing>();
+    TMemoryStream in(file);
+    drawing->LoadFromStream(in);
+    return drawing;
+}
+
+// The third figure is a line bound at its start to the first and at its end to the second.
+void ExpectLineBindsTheFirstTwo(const TPCDrawing& drawing) {
+    ASSERT_EQ(drawing.FigureCount(), 3);
+    auto* line = dynamic_cast<TLine*>(drawing.FigureAt(2));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->StartFigure(), drawing.FigureAt(0));
+    EXPECT_EQ(line->EndFigure(), drawing.FigureAt(1));
 }
 
 QStringList DumpAll(const TPCDrawing& drawing) {
@@ -304,13 +322,7 @@ TEST_F(DrawingFiles, EveryBindingComesBack) {
     const QByteArray file = Saved(*Drawing);
     EXPECT_NE(a->Name, b->Name);
     EXPECT_FALSE(line->Name.contains(','));
-    TPCDrawing reader;
-    TMemoryStream in(file);
-    reader.LoadFromStream(in);
-    auto* back = dynamic_cast<TLine*>(reader.FigureAt(2));
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->StartFigure(), reader.FigureAt(0));
-    EXPECT_EQ(back->EndFigure(), reader.FigureAt(1));
+    ExpectLineBindsTheFirstTwo(*Loaded(file));
 
     // Only "Figures": the figures come on a "Base Layer".
     const qsizetype at = file.indexOf(QByteArray("Figures\0", 8)) - 4;
@@ -323,6 +335,48 @@ TEST_F(DrawingFiles, EveryBindingComesBack) {
     EXPECT_EQ(bare.LayerAt(0)->Name(), "Base Layer");
     ASSERT_EQ(bare.FigureCount(), 3);
     EXPECT_EQ(bare.FigureAt(0)->Layer, bare.LayerAt(0));
+}
+
+// A figure record of a class this drawing cannot make (here a rectangle's record under another
+// class name) is kept in its place with its name, layer and bindings, is neither selected nor
+// moved, and the file is written back byte for byte. A figure before it that takes its name
+// gives way, so that the bindings still find the kept record.
+TEST_F(DrawingFiles, RecordsOfUnknownClassesAreKeptInTheirPlace) {
+    Drawing->NewLayer("Second");
+    TRectangle* box = Rect(0, 0, 100, 100);
+    Rect(500, 500, 600, 600, 1)->Name = "Odd";
+    TLine* link = Line(100, 100, 500, 500);
+    box->Name = "Box";
+    link->Name = "Link";
+    link->JoinStartTo(box);
+    link->JoinEndTo(Drawing->FigureAt(1));
+    QByteArray file = Saved(*Drawing);
+    const QByteArray known("TRectangle\0Odd\0", 15), unknown("TPlotCurve\0Odd\0", 15);
+    ASSERT_EQ(file.count(known), 1);
+    file.replace(known, unknown);
+
+    const std::unique_ptr<TPCDrawing> loaded = Loaded(file);
+    TPCDrawing& reader = *loaded;
+    ExpectLineBindsTheFirstTwo(reader);
+    const auto* kept = dynamic_cast<const TKeptFigure*>(reader.FigureAt(1));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->StoredClassName(), "TPlotCurve");
+    EXPECT_EQ(kept->Name, "Odd");
+    EXPECT_EQ(kept->Layer, reader.LayerAt(1));
+    EXPECT_EQ(Saved(reader), file);
+
+    reader.SelectAll(0);
+    EXPECT_FALSE(kept->Selected);
+    reader.MoveSelection(10, 10);
+    EXPECT_EQ(Saved(reader).mid(file.indexOf(unknown), kept->Record().size()), kept->Record());
+
+    // The box takes the kept record's name: the box is renamed, the bindings come back.
+    reader.FigureAt(0)->Name = "Odd";
+    const QByteArray renamed = Saved(reader);
+    EXPECT_NE(reader.FigureAt(0)->Name, "Odd");
+    const std::unique_ptr<TPCDrawing> again = Loaded(renamed);
+    ExpectLineBindsTheFirstTwo(*again);
+    EXPECT_NE(dynamic_cast<TKeptFigure*>(again->FigureAt(1)), nullptr);
 }
 
 // A block written from the selected group is inserted centred on the point and named after its

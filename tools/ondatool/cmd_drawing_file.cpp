@@ -2,7 +2,8 @@
 //
 //   drawing new OUT.pwd                        a new, empty drawing file
 //   drawing dump FILE.pwd                      the document values, guides, layers, figures
-//                                              (group members indented) and bindings
+//                                              (group members indented; a record of a class
+//                                              no drawing makes by that class) and bindings
 //   drawing print FILE.pwd OUT.pdf [--tiles WxH]
 //                                              the drawing printed to a PDF file: one page of
 //                                              the work size, or tiles of W x H millimetres
@@ -13,6 +14,7 @@
 
 #include "Drawing.h"
 #include "Groups.h"
+#include "KeptFigure.h"
 #include "Lines.h"
 #include "Metafile.h"
 #include "OndaError.h"
@@ -39,6 +41,12 @@ QString Quoted(const QString& text) {
 }
 
 void DumpFigure(const TPCDrawing& drawing, TFigure& f, const QString& indent, QTextStream& out) {
+    if (const auto* kept = dynamic_cast<const TKeptFigure*>(&f)) {
+        // A record of a class the drawing cannot make: its class and name, kept as read.
+        out << indent << kept->StoredClassName() << ' ' << Quoted(f.Name) << " layer "
+            << drawing.IndexOfLayer(f.Layer) << " kept as read (" << kept->Record().size() << " bytes)\n";
+        return;
+    }
     out << indent << f.ClassName() << ' ' << Quoted(f.Name) << " layer " << drawing.IndexOfLayer(f.Layer)
         << " pen " << f.PenWidth << '/' << f.PenStyle << '/' << Colour(f.PenColor) << " brush "
         << f.BrushStyle << '/' << Colour(f.BrushColor);

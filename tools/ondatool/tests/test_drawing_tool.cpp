@@ -53,6 +53,19 @@ TEST_F(OndatoolDrawing, TheDumpOfTheGoldenDrawing) {
         EXPECT_EQ(lines[i], expected[i]);
     EXPECT_TRUE(run.Out.contains("    TRectangle \"TapBody\" layer 0"));
     EXPECT_TRUE(run.Out.endsWith("bindings: 2\n  \"Link\" start -> \"Box\"\n  \"Link\" end -> \"Box\"\n"));
+
+    // The rectangle's record under a class no drawing makes: kept, shown by its own class.
+    QByteArray kept = ReadFile(Golden);
+    ASSERT_EQ(kept.count(QByteArray("TRectangle\0Box\0", 15)), 1);
+    kept.replace(QByteArray("TRectangle\0Box\0", 15), QByteArray("TPlotCurve\0Box\0", 15));
+    QFile file(Path("kept.pwd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kept);
+    file.close();
+    const TToolRun keptRun = Run({"dump", Path("kept.pwd")});
+    ASSERT_EQ(keptRun.ExitCode, 0) << keptRun.Err.toStdString();
+    EXPECT_TRUE(keptRun.Out.contains("\n  TPlotCurve \"Box\" layer 0 kept as read ("));
+    EXPECT_TRUE(keptRun.Out.contains("  \"Link\" end -> \"Box\"\n"));
 }
 
 // On the A4 landscape work area: tiles of 210 x 297 mm make two pages; the bitmap is 1188 x

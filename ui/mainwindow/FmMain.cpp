@@ -250,7 +250,7 @@ Tfm_main::Tfm_main(const TFormRegistry* forms, bool splash) : FForms(forms) {
     if (FForms) FLogic->SetFormAvailable([forms](const QString& name) { return forms->Has(name); });
     FTimer.setSingleShot(true);
     FTimer.setInterval(3000);
-    connect(&FTimer, &QTimer::timeout, this, [this] { FLogic->RunGuarded([this] { FLogic->OpenStartupFile(); }); });
+    connect(&FTimer, &QTimer::timeout, this, [this] { FLogic->RunGuarded([this] { FLogic->StartupTimer(); }); });
 }
 
 Tfm_main::~Tfm_main() {
@@ -791,6 +791,10 @@ void Tfm_main::ShowCalculationLayout(bool calculation) {
 void Tfm_main::ShowSheet(TFoglio* sheet) {
     auto* box = sheet ? dynamic_cast<TPCDrawBox*>(sheet->SheetDrawing()) : nullptr;
     if (FSheetView->Box() != box) FSheetView->Attach(box);
+}
+
+void Tfm_main::SetStatusText(int panel, const QString& text) {
+    if (panel >= 0 && panel < static_cast<int>(FStatus.size())) FStatus[static_cast<size_t>(panel)]->setText(text);
 }
 
 void Tfm_main::BeginWork(const QString& caption) {

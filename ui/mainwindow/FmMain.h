@@ -73,6 +73,7 @@ public:
     void SetZoomText(const QString& text) override;
     void ShowCalculationLayout(bool calculation) override;
     void ShowSheet(TFoglio* sheet) override;
+    void SetStatusText(int panel, const QString& text) override;
     void BeginWork(const QString& caption) override;
     void EndWork() override;
     void BeginProgress(int steps, const QString& caption) override;

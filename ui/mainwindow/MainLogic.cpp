@@ -90,6 +90,7 @@ void TMainLogic::Release() {
 bool TMainLogic::Start(const TMainStartup& startup) {
     FDataFolder = startup.DataFolder;
     FFileArgument = startup.FileArgument;
+    FUpdateCheck = startup.UpdateCheck;
     if (startup.LoadLibraries) {
         TStartupLibraries loaded = startup.LoadLibraries(*FLibraries, this);
         if (loaded.Terminate) return false;
@@ -113,12 +114,30 @@ bool TMainLogic::Start(const TMainStartup& startup) {
     return true;
 }
 
-void TMainLogic::OpenStartupFile() {
-    if (FFileArgument.isEmpty()) return;
+void TMainLogic::StartupTimer() {
     const QString file = FFileArgument;
     FFileArgument.clear();
-    if (!QuerySaveChanges()) return;
-    OpenProjectFile(file);
+    if (!file.isEmpty() && QuerySaveChanges()) RunGuarded([&] { OpenProjectFile(file); });
+    StartUpdateCheck();
+}
+
+void TMainLogic::StartUpdateCheck() {
+    if (!FUpdateCheck || FUpdateStarted || !Impostazioni || !Impostazioni->AutoUpdateEnabled ||
+        !Impostazioni->IsUpdateCheckDue())
+        return;
+    Impostazioni->ScheduleNextUpdate(false);
+    FView_.SetStatusText(4, QStringLiteral("  ") + MessageText(288) + QStringLiteral(" ..."));
+    FUpdateStarted = true;
+    const TLibreria* main = FLibraries->GetMainLibrary();
+    FUpdateId = FUpdateCheck->Start(main ? main->Version : 0,
+                                    [this](int id, bool available) { UpdateCheckFinished(id, available); });
+}
+
+void TMainLogic::UpdateCheckFinished(int id, bool updateAvailable) {
+    if (!FUpdateStarted || id != FUpdateId) return;
+    FView_.SetStatusText(4, QString());
+    // The update wizard that offers an available update comes with the online update.
+    (void)updateAvailable;
 }
 
 bool TMainLogic::QuerySaveChanges() {

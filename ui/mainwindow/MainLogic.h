@@ -52,10 +52,21 @@ public:
     virtual void ShowSheet(TFoglio* sheet) {}
     // The progress of a project file being read (the work-in-progress form) or of the
     // libraries at start (the splash).
+    // A text of the status bar's panels 0-4 (panel 4: the update check).
+    virtual void SetStatusText(int panel, const QString& text) {}
     virtual void BeginWork(const QString& caption) {}
     virtual void EndWork() {}
     virtual void BeginProgress(int steps, const QString& caption) {}
     virtual void StepProgress() {}
+};
+
+// The background check for a newer program (the online update provides it). Started at most
+// once a run; its end comes back on the main thread, queued, with the id Start gave.
+class IUpdateCheck {
+public:
+    virtual ~IUpdateCheck() = default;
+    // Starts the check for the main catalogue's library version; done(id, available) follows.
+    virtual int Start(int libraryVersion, std::function<void(int id, bool available)> done) = 0;
 };
 
 // What the program hands the window at start.
@@ -71,6 +82,8 @@ struct TMainStartup {
     QString DataFolder;
     // The project file named on the command line, opened at the first timer event.
     QString FileArgument;
+    // The update check; nullptr: none starts. Not owned.
+    IUpdateCheck* UpdateCheck = nullptr;
 };
 
 // The start-up of the program's data folder: the libraries there loaded and checked against
@@ -95,8 +108,12 @@ public:
     // nation): no project is made.
     bool Start(const TMainStartup& startup);
     bool Started() const { return FProject != nullptr; }
-    // The first timer event: the command line's file, after asking to save a modified project.
-    void OpenStartupFile();
+    // The first timer event: the command line's file, after asking to save a modified project,
+    // then the update check when one is given, enabled in the settings and due.
+    void StartupTimer();
+    void StartUpdateCheck();
+    // The check's end: ignored unless it is the check started; the status panel cleared.
+    void UpdateCheckFinished(int id, bool updateAvailable);
     // True when the caller may discard the project: not modified, or saved (Yes) or discarded
     // (No) at message 2.
     bool QuerySaveChanges();
@@ -226,6 +243,9 @@ private:
     std::unique_ptr<TProgettoFile> FProject;
     QString FDataFolder;
     QString FFileArgument;
+    IUpdateCheck* FUpdateCheck = nullptr;
+    bool FUpdateStarted = false;
+    int FUpdateId = 0;
     QString FCaption;
     int FCurrentTool = 0;
     bool FCanUndo = false;

@@ -31,6 +31,7 @@ public:
     void SetZoomText(const QString& text) override { Zoom = text; }
     void ShowCalculationLayout(bool calculation) override { Calculation = calculation; }
     void ShowSheet(TFoglio* sheet) override { Shown = sheet; }
+    void SetStatusText(int panel, const QString& text) override { Status[panel] = text; }
     void BeginWork(const QString&) override { ++Works; }
     void BeginProgress(int steps, const QString&) override { Steps += steps; }
 
@@ -47,6 +48,7 @@ public:
     QString Zoom;
     bool Calculation = false;
     TFoglio* Shown = nullptr;
+    QMap<int, QString> Status;
     int Works = 0;
     int Steps = 0;
 };
@@ -79,9 +81,11 @@ protected:
     }
 
     // The logic started over the program's folder; the project's sheets drawn or headless.
-    bool Start(const QString& file = QString(), bool drawn = false) {
+    bool Start(const QString& file = QString(), bool drawn = false, IUpdateCheck* check = nullptr) {
         Logic = std::make_unique<TMainLogic>(View, drawn ? &Host : nullptr);
-        return Logic->Start(Startup(file));
+        TMainStartup startup = Startup(file);
+        startup.UpdateCheck = check;
+        return Logic->Start(startup);
     }
 
     QString Path(const QString& name) const { return Folders.Root() + u'/' + name; }

@@ -8,6 +8,7 @@
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
 #include "Localizzazione.h"
+#include "OndaError.h"
 #include "ProgettoFile.h"
 
 #include <QFileInfo>
@@ -189,17 +190,72 @@ TEST_F(MainLogicTest, TheCommandLineFileOpensAtTheTimerAfterTheSaveQuestion) {
     EXPECT_TRUE(Logic->Project()->FileName.isEmpty());
     Logic->Project()->SetModified(true);
     UI.AnswerMessage(TMsgResult::Cancel);
-    Logic->OpenStartupFile();
+    Logic->StartupTimer();
     EXPECT_TRUE(Logic->Project()->FileName.isEmpty());
     EXPECT_EQ(UI.Requests().last().Text, MessageText(2));
     // It is opened once only.
-    Logic->OpenStartupFile();
+    Logic->StartupTimer();
     EXPECT_TRUE(Logic->Project()->FileName.isEmpty());
 
     Logic.reset();
     ASSERT_TRUE(Start(Path("arg.qmx")));
-    Logic->OpenStartupFile();
+    Logic->StartupTimer();
     EXPECT_EQ(Logic->Project()->FileName, Path("arg.qmx"));
+}
+
+// An update check that records its starts; the test ends it.
+class TFakeUpdateCheck : public IUpdateCheck {
+public:
+    int Start(int libraryVersion, std::function<void(int, bool)> done) override {
+        Versions.append(libraryVersion);
+        Done = std::move(done);
+        return 77;
+    }
+    QList<int> Versions;
+    std::function<void(int, bool)> Done;
+};
+
+TEST_F(MainLogicTest, TheUpdateCheckStartsOnceWhenDueAndEndsByItsId) {
+    TFakeUpdateCheck check;
+    // None given: nothing starts.
+    ASSERT_TRUE(Start());
+    Logic->StartupTimer();
+    EXPECT_TRUE(View.Status.isEmpty());
+    // Switched off, or not due yet: nothing starts.
+    Impostazioni->AutoUpdateEnabled = false;
+    Logic.reset();
+    ASSERT_TRUE(Start(QString(), false, &check));
+    Logic->StartupTimer();
+    EXPECT_TRUE(check.Versions.isEmpty());
+    Impostazioni->AutoUpdateEnabled = true;
+    Impostazioni->AutoUpdateNext = QDateTime(QDate::currentDate().addDays(3), QTime(0, 0));
+    Logic->StartUpdateCheck();
+    EXPECT_TRUE(check.Versions.isEmpty());
+    EXPECT_TRUE(View.Status.value(4).isEmpty());
+
+    Impostazioni->AutoUpdateNext = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0));
+    Logic->StartUpdateCheck();
+    ASSERT_EQ(check.Versions.size(), 1);
+    EXPECT_EQ(check.Versions[0], Logic->Libraries().GetMainLibrary()->Version);
+    EXPECT_EQ(View.Status.value(4), "  " + MessageText(288) + " ...");
+    EXPECT_GT(Impostazioni->AutoUpdateNext.date(), QDate::currentDate());
+    // Once a run.
+    Impostazioni->AutoUpdateNext = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0));
+    Logic->StartUpdateCheck();
+    EXPECT_EQ(check.Versions.size(), 1);
+    // Another id changes nothing; its own clears the panel.
+    check.Done(5, false);
+    EXPECT_FALSE(View.Status.value(4).isEmpty());
+    check.Done(77, false);
+    EXPECT_TRUE(View.Status.value(4).isEmpty());
+}
+
+TEST_F(MainLogicTest, ACommandThatRaisesShowsOneErrorMessage) {
+    ASSERT_TRUE(Start());
+    Logic->RunGuarded([] { throw EOndaError(QStringLiteral("Cavo non trovato")); });
+    ASSERT_EQ(UI.Requests().size(), 1);
+    EXPECT_EQ(UI.Requests()[0].MsgKind, TMsgKind::Error);
+    EXPECT_EQ(UI.Requests()[0].Text, "Cavo non trovato");
 }
 
 TEST_F(MainLogicTest, HelpOpensThroughTheDesktopOrNamesTheMissingFile) {

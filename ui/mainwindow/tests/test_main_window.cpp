@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts) {
 
 TEST_F(MainWindowTest, ADisabledCommandTakesNoShortcutAndCtrlZDoesNothingInTheCalculation) {
     ASSERT_TRUE(Open(QStringLiteral(ONDA_TWO_SHEETS)));
-    Window->Logic().OpenStartupFile();
+    Window->Logic().StartupTimer();
     TProgettoFile& project = *Window->Logic().Project();
     // The undo state as the project announces it after an edit.
     Window->Logic().UndoRedoChanged(true, false, QStringLiteral("Taglia"), QString());
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, ADisabledCommandTakesNoShortcutAndCtrlZDoesNothingInTheCa
 
 TEST_F(MainWindowTest, ASheetClickShowsItsDrawingInTheOneView) {
     ASSERT_TRUE(Open(QStringLiteral(ONDA_TWO_SHEETS)));
-    Window->Logic().OpenStartupFile();
+    Window->Logic().StartupTimer();
     TProgettoFile& project = *Window->Logic().Project();
     EXPECT_EQ(project.CurrentSheet()->Name, "Centrale");
     EXPECT_EQ(Window->SheetView().Box(), dynamic_cast<TPCDrawBox*>(project.CurrentSheet()->SheetDrawing()));

@@ -3,7 +3,9 @@
 #include "DrawBox.h"
 #include "DrawingView.h"
 #include "FmFrameCalcolo.h"
+#include "FigureBlocks.h"
 #include "FmSplash.h"
+#include "JCad.h"
 #include "Foglio.h"
 #include "FormPlacement.h"
 #include "FormRegistry.h"
@@ -624,10 +626,39 @@ void Tfm_main::LibraryItemClicked(QTreeWidgetItem* item) {
     TLibreria* owner = nullptr;
     for (const TTreeNode* up = node; up && !owner; up = up->Parent())
         owner = up->Library;
+    // Each device's symbol rendered alone on a hidden drawing, fitted into a 32-pixel icon on
+    // the list's colour; a device without a symbol is not offered.
+    FLibraryList->setViewMode(QListView::IconMode);
+    FLibraryList->setIconSize(QSize(32, 32));
+    FLibraryList->setResizeMode(QListView::Adjust);
+    FLibraryList->setWordWrap(true);
+    const QColor background = FLibraryList->palette().color(QPalette::Base);
+    TJCad renderer(nullptr, nullptr, nullptr, nullptr, false);
+    renderer.SetUpAsSheetDrawing();
+    const TProgettoFile* project = FLogic->Project();
     for (int i = 0; i < group->Items->Count(); ++i) {
         TDispositivoLibreria& device = group->Items->Item(i);
-        if (device.Kind == dkConnettore) continue;
-        auto* entry = new QListWidgetItem(device.Article, FLibraryList);
+        if (device.Kind == dkConnettore || !device.Symbol) continue;
+        if (project && project->IsSupersededItem(&device)) continue;
+        QImage picture;
+        try {
+            if (PlaceSymbolBlock(*device.Symbol, 0, renderer, 0, 0))
+                picture = renderer.RenderFigureToBitmap(renderer.FigureCount() - 1);
+        } catch (const std::exception&) {
+            picture = QImage();
+        }
+        if (picture.isNull()) continue;
+        QPixmap icon(32, 32);
+        icon.fill(background);
+        {
+            QPainter p(&icon);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QImage fitted = picture.width() > 32 || picture.height() > 32
+                                      ? picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                      : picture;
+            p.drawImage((32 - fitted.width()) / 2, (32 - fitted.height()) / 2, fitted);
+        }
+        auto* entry = new QListWidgetItem(QIcon(icon), device.Article, FLibraryList);
         entry->setToolTip(device.Description);
         entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&device)));
         entry->setData(Qt::UserRole + 1, QVariant::fromValue(reinterpret_cast<quintptr>(owner)));

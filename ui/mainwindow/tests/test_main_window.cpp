@@ -4,7 +4,9 @@
 
 #include "DrawingView.h"
 #include "FmMain.h"
+#include "CatalogoDispositivi.h"
 #include "Foglio.h"
+#include "Libreria.h"
 #include "FormNames.h"
 #include "FormRegistry.h"
 #include "Impostazioni.h"
@@ -21,7 +23,9 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <QListWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -120,6 +124,39 @@ TEST_F(MainWindowTest, ASheetClickShowsItsDrawingInTheOneView) {
     EXPECT_EQ(project.CurrentSheet()->Name, "Scala B");
     EXPECT_EQ(Window->SheetView().Box(), dynamic_cast<TPCDrawBox*>(project.CurrentSheet()->SheetDrawing()));
     EXPECT_TRUE(Window->windowTitle().contains(": Scala B - "));
+}
+
+TEST_F(MainWindowTest, ADeviceGroupListsItsDevicesWithTheirSymbols) {
+    ASSERT_TRUE(Open());
+    QTreeWidget& tree = Window->LibraryTree();
+    // The first device group whose own list holds devices.
+    QTreeWidgetItem* group = nullptr;
+    for (QTreeWidgetItemIterator it(&tree); *it && !group; ++it) {
+        const auto* node = reinterpret_cast<const TTreeNode*>((*it)->data(0, Qt::UserRole).value<quintptr>());
+        auto* devices = node ? dynamic_cast<TGruppoDispositivi*>(node->LibraryGroup) : nullptr;
+        if (devices && devices->Items->Count() > 0) group = *it;
+    }
+    ASSERT_NE(group, nullptr);
+    tree.scrollToItem(group);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(group).center());
+    QListWidget& list = Window->LibraryList();
+    ASSERT_GT(list.count(), 0);
+    for (int i = 0; i < list.count(); ++i) {
+        // A symbol drawn on the list's colour, not an empty square.
+        const QImage icon = list.item(i)->icon().pixmap(32, 32).toImage();
+        const QRgb background = list.palette().color(QPalette::Base).rgb();
+        int inked = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                inked += icon.pixel(x, y) != background;
+        EXPECT_GT(inked, 20) << list.item(i)->text().toStdString();
+    }
+    // A device picked in the list is the one to insert.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+    ASSERT_NE(Window->Logic().Project()->GetInsertDeviceItem(), nullptr);
+    EXPECT_EQ(Window->Logic().Project()->GetInsertDeviceItem()->Article, list.item(0)->text());
+    EXPECT_EQ(Window->Logic().CurrentTool(), 1);
+    EXPECT_TRUE(Window->Action("InsertButton")->isChecked());
 }
 
 TEST_F(MainWindowTest, AFloatingToolbarFloatsAgainAfterARestart) {

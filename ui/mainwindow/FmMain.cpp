@@ -55,11 +55,7 @@ protected:
         QTreeWidgetItem* target = itemAt(event->position().toPoint());
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
-        if (dragged && target && OnDropped) {
-            // After the drag has ended: the tree is rebuilt.
-            QMetaObject::invokeMethod(this, [this, dragged, target] { OnDropped(dragged, target); },
-                                      Qt::QueuedConnection);
-        }
+        if (dragged && target && OnDropped) OnDropped(dragged, target);
     }
 };
 
@@ -490,7 +486,11 @@ void Tfm_main::BuildPanels() {
     FProjectTree->OnDropped = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
         TTreeNode* from = NodeOf(dragged);
         TTreeNode* to = NodeOf(target);
-        if (from && to) FLogic->RunGuarded([&] { FLogic->ProjectTreeDropped(*from, *to); });
+        // After the drag has ended, since the move rebuilds the tree.
+        if (from && to)
+            QMetaObject::invokeMethod(
+                this, [this, from, to] { FLogic->RunGuarded([&] { FLogic->ProjectTreeDropped(*from, *to); }); },
+                Qt::QueuedConnection);
     };
 
     // Legend of the calculation view.

@@ -145,73 +145,9 @@ private:
     int FHeight = 180;
 };
 
-// A 16-pixel glyph drawn for a toolbar button.
+// A toolbar button's glyph: our SVG picture of that name.
 QIcon Glyph(const QString& kind) {
-    QPixmap pixmap(32, 32);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 60, 120);
-    p.setPen(QPen(ink, 1.3));
-    const auto letter = [&](const QString& text, const QColor& fill) {
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-        QFont font = p.font();
-        font.setPixelSize(9);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, text);
-    };
-    if (kind == QLatin1String("new")) {
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(3.5, 1.5, 9, 13));
-    } else if (kind == QLatin1String("open")) {
-        p.setBrush(QColor(240, 200, 90));
-        p.drawRect(QRectF(1.5, 5.5, 13, 8));
-        p.drawLine(QPointF(1.5, 5.5), QPointF(5, 2.5));
-    } else if (kind == QLatin1String("save")) {
-        p.setBrush(QColor(90, 120, 200));
-        p.drawRect(QRectF(2.5, 2.5, 11, 11));
-        p.fillRect(QRectF(5, 3, 6, 4), Qt::white);
-    } else if (kind == QLatin1String("undo") || kind == QLatin1String("redo")) {
-        QPainterPath arc;
-        arc.moveTo(kind == QLatin1String("undo") ? 13 : 3, 12);
-        arc.cubicTo(13, 3, 3, 3, kind == QLatin1String("undo") ? 3 : 13, 7);
-        p.drawPath(arc);
-    } else if (kind == QLatin1String("select")) {
-        const QPointF arrow[] = {{4, 2}, {4, 13}, {7, 10}, {10, 14}, {11.5, 13}, {9, 9}, {13, 9}};
-        p.setBrush(Qt::white);
-        p.drawPolygon(arrow, 7);
-    } else if (kind == QLatin1String("connect")) {
-        p.drawLine(QPointF(2, 13), QPointF(14, 3));
-        p.setBrush(QColor(240, 120, 60));
-        p.drawEllipse(QPointF(3, 12.5), 2, 2);
-        p.drawEllipse(QPointF(13, 3.5), 2, 2);
-    } else if (kind == QLatin1String("calculation")) {
-        letter(QStringLiteral("dB"), QColor(190, 230, 190));
-    } else if (kind == QLatin1String("zoomin") || kind == QLatin1String("zoomout")) {
-        p.drawEllipse(QRectF(2, 2, 9, 9));
-        p.drawLine(QPointF(10, 10), QPointF(14, 14));
-        p.drawLine(QPointF(4, 6.5), QPointF(9, 6.5));
-        if (kind == QLatin1String("zoomin")) p.drawLine(QPointF(6.5, 4), QPointF(6.5, 9));
-    } else if (kind == QLatin1String("grid")) {
-        for (double i = 2.5; i <= 14; i += 4) {
-            p.drawLine(QPointF(i, 2), QPointF(i, 14));
-            p.drawLine(QPointF(2, i), QPointF(14, i));
-        }
-    } else if (kind == QLatin1String("line")) {
-        p.drawLine(QPointF(2, 13), QPointF(13, 2));
-    } else if (kind == QLatin1String("rect")) {
-        p.setBrush(QColor(255, 220, 150));
-        p.drawRect(QRectF(2.5, 4.5, 11, 8));
-    } else if (kind == QLatin1String("circle")) {
-        p.setBrush(QColor(180, 230, 180));
-        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-    } else {
-        letter(kind.left(1).toUpper(), QColor(235, 240, 250));
-    }
-    return QIcon(pixmap);
+    return QIcon(QStringLiteral(":/mainwindow/images/%1.svg").arg(kind));
 }
 
 QString CommandToolTip(const TCommandDef& def) {
@@ -705,26 +641,9 @@ void Tfm_main::SetRecentFiles(const QStringList& captions) {
 
 namespace {
 
+// A tree node's image by its number (TTreeImage).
 QIcon NodeIcon(int image) {
-    static const QColor colours[] = {QColor(90, 90, 160),  QColor(70, 130, 200), QColor(230, 190, 80),
-                                     QColor(230, 190, 80), QColor(120, 180, 120), QColor(180, 120, 60),
-                                     QColor(255, 255, 255), QColor(60, 100, 170), QColor(200, 60, 60),
-                                     QColor(0, 0, 0),      QColor(120, 120, 120), QColor(150, 200, 240)};
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(60, 60, 60));
-    p.setBrush(colours[std::clamp(image, 0, 11)]);
-    if (image == tiSheet || image == tiFrozenSheet) {
-        p.drawRect(QRectF(3.5, 1.5, 9, 13));
-        if (image == tiFrozenSheet) p.drawLine(QPointF(5, 8), QPointF(11, 8));
-    } else if (image == tiGroup || image == tiGroupSelected) {
-        p.drawRect(QRectF(1.5, 4.5, 13, 9));
-    } else {
-        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-    }
-    return QIcon(pixmap);
+    return QIcon(QStringLiteral(":/mainwindow/images/node%1.svg").arg(image));
 }
 
 void AddItems(QTreeWidgetItem* parent, const TTreeNode& node, const TTreeNode* selected, QTreeWidgetItem*& found,

@@ -4,9 +4,8 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLinearGradient>
+#include <QIcon>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -53,27 +52,9 @@ Tfm_splash::Tfm_splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
 }
 
 void Tfm_splash::paintEvent(QPaintEvent*) {
-    // Our own picture: a sky gradient with a signal wave and the program's name.
+    // Our own picture, drawn as SVG.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, height());
-    sky.setColorAt(0, QColor(24, 52, 110));
-    sky.setColorAt(1, QColor(40, 110, 170));
-    p.fillRect(rect(), sky);
-    QPainterPath wave;
-    wave.moveTo(0, 60);
-    for (int x = 0; x <= width(); x += 4)
-        wave.lineTo(x, 58 - 10 * std::sin(x / 18.0) * std::exp(-x / 400.0));
-    p.setPen(QPen(QColor(255, 210, 90), 2));
-    p.drawPath(wave);
-    QFont font = p.font();
-    font.setPixelSize(30);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(12, 6, width() - 24, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ondaschema"));
-    p.setPen(QColor(255, 255, 255, 120));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawPixmap(rect(), QIcon(QStringLiteral(":/mainwindow/images/splash.svg")).pixmap(size()));
 }
 
 void Tfm_splash::ShowStatus(const QString& text) {

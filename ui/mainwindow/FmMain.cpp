@@ -7,6 +7,7 @@
 #include "FmSplash.h"
 #include "JCad.h"
 #include "Foglio.h"
+#include "FormNames.h"
 #include "FormPlacement.h"
 #include "FormRegistry.h"
 #include "Impostazioni.h"
@@ -29,6 +30,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +209,9 @@ bool Tfm_main::Start(const TMainStartup& startup) {
         Impostazioni->LoadMainFormPlacement(placement);
     }
     ApplyFormTexts(*this, QStringLiteral("Tfm_main"));
+    // The legend's page is the window's only while the calculation view shows it.
+    ApplyFormTexts(*FLegend, QStringLiteral("Tfm_main"));
+    ShowLimitsSummary();
     // The undo texts as the project announced them, over the table's.
     FLogic->Project()->NotifyUndoRedoChanged();
     for (auto it = ToolbarItems().begin(); it != ToolbarItems().end(); ++it)
@@ -441,7 +447,7 @@ void Tfm_main::BuildPanels() {
     const TLegendRow rows[] = {{"lbVerde", "shVerde", QColor(0, 255, 0)},    {"lbRosso", "shRosso", Qt::red},
                                {"lbBlue", "shBlue", Qt::blue},               {"lbGrigio", "shGrigio", Qt::lightGray},
                                {"lbMarrone", "shMarrone", QColor(155, 110, 5)}, {"lbViola", "shViola", Qt::magenta}};
-    auto* legendBox = new QWidget(FLegend);
+    auto* legendBox = new QGroupBox(FLegend);
     legendBox->setObjectName(QStringLiteral("gbLegenda"));
     auto* boxLayout = new QVBoxLayout(legendBox);
     for (const TLegendRow& row : rows) {
@@ -459,6 +465,23 @@ void Tfm_main::BuildPanels() {
         boxLayout->addWidget(line);
     }
     legendLayout->addWidget(legendBox);
+    // The limits the calculation checks against, and the button that edits them.
+    auto* summaryBox = new QGroupBox(FLegend);
+    summaryBox->setObjectName(QStringLiteral("gbVisualizzazione"));
+    auto* summaryLayout = new QVBoxLayout(summaryBox);
+    for (const char* name : {"lbNormaV", "lbPreseV", "lbColoraV"}) {
+        auto* label = new QLabel(summaryBox);
+        label->setObjectName(QLatin1String(name));
+        label->setWordWrap(true);
+        summaryLayout->addWidget(label);
+        FSummary.push_back(label);
+    }
+    auto* edit = new QPushButton(summaryBox);
+    edit->setObjectName(QStringLiteral("ModificaButton"));
+    // The calculation range form is still to come.
+    edit->setEnabled(FForms == nullptr || FForms->Has(QLatin1String(FormNames::RangeCalcolo)));
+    summaryLayout->addWidget(edit);
+    legendLayout->addWidget(summaryBox);
     legendLayout->addStretch(1);
 
     // The sheet panel with the one drawing view.
@@ -727,11 +750,20 @@ void Tfm_main::SetZoomText(const QString& text) {
     if (FZoom) FZoom->setEditText(text);
 }
 
+void Tfm_main::ShowLimitsSummary() {
+    const QStringList lines = TMainLogic::LimitsSummary();
+    for (size_t i = 0; i < FSummary.size() && i < static_cast<size_t>(lines.size()); ++i) {
+        FSummary[i]->setText(lines[static_cast<int>(i)]);
+        FSummary[i]->setToolTip(lines[static_cast<int>(i)]);
+    }
+}
+
 void Tfm_main::ShowCalculationLayout(bool calculation) {
     // The calculation view: the legend in place of the libraries, the results above the
     // project tree, the project page active.
     const int legend = FPages->indexOf(FLegend);
     if (calculation && legend < 0) FPages->addTab(FLegend, CaptionText(22));
+    if (calculation) ShowLimitsSummary();
     if (!calculation && legend >= 0) FPages->removeTab(legend);
     FPages->setTabVisible(0, !calculation);
     FCalcoloPanel->setVisible(calculation);

@@ -106,6 +106,7 @@ private:
     void LibraryItemClicked(QTreeWidgetItem* item);
     TTreeNode* NodeOf(QTreeWidgetItem* item) const;
     void UpdateFloatingToolbars();
+    void ShowLimitsSummary();
 
     std::unique_ptr<TMainLogic> FLogic;
     const TFormRegistry* FForms;
@@ -126,6 +127,7 @@ private:
     TDrawingView* FSheetView = nullptr;
     QComboBox* FZoom = nullptr;
     std::vector<QLabel*> FStatus;
+    std::vector<QLabel*> FSummary;
     QPointer<Tfm_splash> FSplash;
     std::unique_ptr<TFm_WorkInProgress> FWork;
     std::unique_ptr<TFm_WorkInProgress> FCalculationWork;

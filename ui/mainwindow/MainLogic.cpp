@@ -591,6 +591,13 @@ void TMainLogic::UpdateCommands() {
     FView_.SetEnabledCommands(EnabledCommands(CommandState()));
 }
 
+QStringList TMainLogic::LimitsSummary() {
+    if (!Impostazioni) return {};
+    const int limits = 255 + static_cast<int>(Impostazioni->CurrentLimitsChoice());
+    return {MessageText(limits), MessageText(Impostazioni->OnlyOutlet ? 258 : 259),
+            MessageText(Impostazioni->ColorateQuality ? 260 : 261)};
+}
+
 // ---- caption and recent files
 
 void TMainLogic::UpdateCaption() {

@@ -171,6 +171,11 @@ public:
     void SetFormAvailable(std::function<bool(const QString&)> available);
     void UpdateCommands();
 
+    // The legend's limits summary as the settings stand: the limits chosen (message 255, 256 or
+    // 257), the ports shown (258 outlets only, 259 all), the colouring (260 quality, 261
+    // level).
+    static QStringList LimitsSummary();
+
     // ---- trees
     TTreeNode* LibraryRoot() const { return FLibraryRoot.get(); }
     TTreeNode* ProjectRoot() const { return FProjectRoot.get(); }

@@ -352,6 +352,23 @@ TEST_F(MainLogicTest, PanStaysUpOutsideSelectionAndCalculation) {
     EXPECT_TRUE(UI.Requests().isEmpty());
 }
 
+TEST_F(MainLogicTest, TheLimitsSummaryFollowsTheSettings) {
+    struct TCase {
+        TLimitsChoice Limits;
+        bool OnlyOutlet, Quality;
+        int Messages[3];
+    };
+    for (const TCase c : {TCase{TLimitsChoice::Standard, false, false, {255, 259, 261}},
+                          TCase{TLimitsChoice::Recommended, true, false, {256, 258, 261}},
+                          TCase{TLimitsChoice::Custom, false, true, {257, 259, 260}}}) {
+        Impostazioni->SelectLimits(c.Limits);
+        Impostazioni->OnlyOutlet = c.OnlyOutlet;
+        Impostazioni->ColorateQuality = c.Quality;
+        EXPECT_EQ(TMainLogic::LimitsSummary(),
+                  (QStringList{MessageText(c.Messages[0]), MessageText(c.Messages[1]), MessageText(c.Messages[2])}));
+    }
+}
+
 // ---- trees
 
 class MainTreeTest : public MainLogicTest {

@@ -102,6 +102,11 @@ TEST_F(MainWindowTest, ADisabledCommandTakesNoShortcutAndCtrlZDoesNothingInTheCa
     for (const char* id : {"SelectButton", "ZoompButton", "PanButton", "cbZoom"})
         EXPECT_TRUE(Window->Action(QLatin1String(id))->isEnabled()) << id;
     EXPECT_TRUE(Window->findChild<QWidget*>("CalcoloPanel")->isVisible());
+    // The legend, by number, with the limits summary.
+    ASSERT_NE(Window->findChild<QLabel*>("lbRosso"), nullptr);
+    EXPECT_EQ(Window->findChild<QLabel*>("lbRosso")->text(), CaptionText(579));
+    EXPECT_EQ(Window->findChild<QLabel*>("lbNormaV")->text(), TMainLogic::LimitsSummary().value(0));
+    EXPECT_FALSE(Window->findChild<QLabel*>("lbNormaV")->text().isEmpty());
     Window->Action("SelectButton")->trigger();
     EXPECT_TRUE(undo->isEnabled());
 }

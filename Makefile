@@ -1,5 +1,5 @@
 # Ondaschema: everything a fresh Debian machine needs, in two commands.
-#   make run    install what is missing, build, start the program
+#   make run    install what is missing, build, start the program (FILE=x.qmx: open a project)
 #   make test   install what is missing, build, run every test
 # Also: make asan (the model's and readers' unit tests under AddressSanitizer and UBSan), make
 # fuzz (the fuzz targets, clang), make bench (the benchmarks), make clean.
@@ -11,13 +11,14 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 PACKAGES = cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev \
-           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core
+           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
+           qt6-translations-l10n
 FUZZ_PACKAGES = clang libclang-rt-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS ?=
 
-.PHONY: run test asan fuzz bench deps fuzz-deps configure build clean
+.PHONY: run examples test asan fuzz bench deps fuzz-deps configure build clean
 
 # Installs only the packages that are missing.
 define install_missing
@@ -46,10 +47,13 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Until the main window exists, the program's entry point is the developer tool: the build makes
-# the shipped catalogue, then every example network of data/networks is calculated and its
-# outlets and test points printed (the port-by-port listing that follows them is left out).
+# The program, with its data folder beside it (build/app/data); FILE=project.qmx opens one.
 run: build
+	$(BUILD)/app/ondaschema $(FILE)
+
+# The example networks of data/networks calculated by the developer tool, each with its outlets
+# and test points printed (the port-by-port listing that follows them is left out).
+examples: build
 	@for n in data/networks/*.json; do \
 		$(BUILD)/tools/ondatool/ondatool calc $$n > $(BUILD)/calc-output.txt || exit 1; \
 		sed '/^Ports:$$/,$$d' $(BUILD)/calc-output.txt; \

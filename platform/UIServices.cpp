@@ -80,6 +80,10 @@ void TScriptedUIServices::AnswerFile(bool accepted, const QString& fileName) {
     QueueChoice(TUIAnswer::TKind::File, accepted, fileName);
 }
 
+void TScriptedUIServices::AnswerShellOpen(bool opened) {
+    QueueChoice(TUIAnswer::TKind::ShellOpen, opened, QString());
+}
+
 void TScriptedUIServices::QueueForm(int modalResult, std::function<bool(TFormData&)> fill) {
     TUIAnswer answer;
     answer.Kind = TUIAnswer::TKind::Form;
@@ -206,4 +210,18 @@ bool TScriptedUIServices::OpenFileDialog(TFileRequest& request) {
 
 bool TScriptedUIServices::SaveFileDialog(TFileRequest& request) {
     return FileDialog(TUIRequest::TKind::SaveFile, request);
+}
+
+bool TScriptedUIServices::ShellOpen(const QString& document) {
+    TUIRequest request;
+    request.Kind = TUIRequest::TKind::ShellOpen;
+    request.Text = document;
+    TUIAnswer answer;
+    bool opened = true;
+    if (TakeAnswer(TUIAnswer::TKind::ShellOpen, answer))
+        opened = answer.Accepted;
+    else
+        request.Defaulted = true;
+    FRequests.append(request);
+    return opened;
 }

@@ -81,6 +81,9 @@ public:
     // then unchanged). Services without file dialogs cancel.
     virtual bool OpenFileDialog(TFileRequest& request) { return false; }
     virtual bool SaveFileDialog(TFileRequest& request) { return false; }
+    // Asks the desktop to open a document (a file path or an address) with its own program;
+    // false when that could not be started. Services without a desktop refuse.
+    virtual bool ShellOpen(const QString& document) { return false; }
 };
 
 // The installed UI services. Before any is installed (command-line tools), a fallback writes
@@ -92,12 +95,13 @@ void SetUIServices(TUIServices* services);
 
 // One request as TScriptedUIServices saw it.
 struct TUIRequest {
-    enum class TKind { MessageBox, ShowMessage, InputBox, ModalForm, OpenFile, SaveFile };
+    enum class TKind { MessageBox, ShowMessage, InputBox, ModalForm, OpenFile, SaveFile, ShellOpen };
     TKind Kind = TKind::MessageBox;
     TMsgKind MsgKind = TMsgKind::Information; // message boxes
     TMsgButtons Buttons = TMsgButtons::Ok;    // message boxes; Ok for plain messages
     QString Caption;                          // message and input boxes
-    QString Text;                             // the message, the input prompt or the form name
+    QString Text;                             // the message, the input prompt, the form name or
+                                              // the document opened
     QString Value;                            // the proposed input value
     std::shared_ptr<const TFormData> Form;    // forms: a copy of the contract as it was handed in
     TFileRequest File;                        // file dialogs: the request as it was handed in
@@ -114,11 +118,12 @@ struct TUIRequest {
 
 // One scripted answer.
 struct TUIAnswer {
-    enum class TKind { Message, Input, Form, File };
+    enum class TKind { Message, Input, Form, File, ShellOpen };
     TKind Kind = TKind::Message;
     TMsgResult Result = TMsgResult::Ok; // message boxes
     bool Accepted = false;              // input boxes and file dialogs
     QString Value;                      // input boxes; file dialogs: the chosen file
+                                        // (Accepted: shell opens, whether the desktop opened it)
     int ModalResult = ModalResultOk;    // forms
     // Forms: writes the answer into the contract; false when the contract is not of the type
     // the answer was scripted for.
@@ -140,6 +145,8 @@ public:
     void AnswerInput(bool accepted, const QString& value = QString());
     // Queues the answer of the next open- or save-file dialog: the file chosen, or a cancel.
     void AnswerFile(bool accepted, const QString& fileName = QString());
+    // Queues whether the next shell open succeeds (with no answer left it does).
+    void AnswerShellOpen(bool opened);
     // Queues the result of the next form, whose contract must be a T; fill, when given, writes
     // the answer into it as the form would.
     template <class T> void AnswerForm(int modalResult, std::function<void(T&)> fill = {}) {
@@ -170,6 +177,7 @@ public:
     int ShowForm(TFormData& form) override;
     bool OpenFileDialog(TFileRequest& request) override;
     bool SaveFileDialog(TFileRequest& request) override;
+    bool ShellOpen(const QString& document) override;
 
 private:
     bool FileDialog(TUIRequest::TKind kind, TFileRequest& request);

@@ -143,6 +143,24 @@ TEST(ScriptedUIServices, AScriptThatDoesNotFitIsAFaultOfTheTest) {
     EXPECT_THROW(other.MessageBox(TMsgKind::Confirmation, "", "?", TMsgButtons::YesNo), std::logic_error);
 }
 
+// A shell open records the document and takes its scripted outcome; without one it succeeds.
+// The fallback services have no desktop and refuse.
+TEST(ScriptedUIServices, ShellOpen) {
+    TScriptedUIServices ui;
+    ui.AnswerShellOpen(false);
+    EXPECT_FALSE(ui.ShellOpen("/opt/help/index.html"));
+    EXPECT_TRUE(ui.ShellOpen("/opt/help/other.html"));
+    ASSERT_EQ(ui.Requests().size(), 2);
+    EXPECT_EQ(ui.Requests()[0].Kind, TUIRequest::TKind::ShellOpen);
+    EXPECT_EQ(ui.Requests()[0].Text, "/opt/help/index.html");
+    EXPECT_FALSE(ui.Requests()[0].Defaulted);
+    EXPECT_TRUE(ui.Requests()[1].Defaulted);
+    ui.AnswerFile(true, "x");
+    EXPECT_THROW(ui.ShellOpen("y"), std::logic_error);
+    SetUIServices(nullptr);
+    EXPECT_FALSE(UIServices().ShellOpen("/opt/help/index.html"));
+}
+
 // Open and save requests take their scripted file or cancel; the request is recorded as handed
 // in, and a cancel leaves the proposal alone. Without an answer a file dialog is cancelled.
 TEST(ScriptedUIServices, FileDialogs) {

@@ -19,20 +19,7 @@ constexpr int DevicesPerSheet = 400;
 struct TGenerated {
     TGenerated() {
         Project = std::make_unique<TProgettoFile>(&Kit.Catalogue.Catalogue, nullptr, &Kit.Host);
-        TGruppoFogli& group = Project->AddSheetGroup(Project->Groups());
-        for (int s = 0; s < Sheets; ++s) {
-            // The kit places and joins on its current sheet.
-            Kit.Sheet = &Project->AddSheet(group);
-            TDispositivo* previous = &Kit.Place(QStringLiteral("SRC"), 0, 0);
-            for (int d = 1; d < DevicesPerSheet; ++d) {
-                const bool last = d + 1 == DevicesPerSheet;
-                TDispositivo& device = Kit.Place(last ? QStringLiteral("END") : QStringLiteral("TAP"),
-                                                 200 * (d % 40), 150 * (d / 40));
-                TPuntoContatto& from = previous->Points->Item(previous->Points->Count() == 1 ? 0 : 1);
-                Kit.Join(from, device.Points->Item(0), {}, QStringLiteral("RG6"), 5);
-                previous = &device;
-            }
-        }
+        editkit::AddChainSheets(Kit, *Project, Sheets, DevicesPerSheet);
         TMemoryStream out;
         Project->WriteRecord(out);
         Record = out.Bytes();

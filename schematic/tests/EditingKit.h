@@ -331,4 +331,24 @@ public:
     }
 };
 
+// The large project of the benchmarks, in a new group of the project: per sheet a source, taps
+// and a terminator (devicesPerSheet in all) joined in a chain, every device labelled. The kit
+// places and joins on its current sheet, which ends as the last sheet made.
+inline void AddChainSheets(TEditFixture& kit, TProgetto& project, int sheets, int devicesPerSheet) {
+    TGruppoFogli& group = project.AddSheetGroup(project.Groups());
+    for (int s = 0; s < sheets; ++s) {
+        kit.Sheet = &project.AddSheet(group);
+        TDispositivo* previous = &kit.Place(QStringLiteral("SRC"), 0, 0);
+        for (int d = 1; d < devicesPerSheet; ++d) {
+            const bool last = d + 1 == devicesPerSheet;
+            TDispositivo& device =
+                kit.Place(last ? QStringLiteral("END") : QStringLiteral("TAP"), 200 * (d % 40), 150 * (d / 40));
+            // The source's only port, or a tap's through output.
+            TPuntoContatto& from = previous->Points->Item(previous->Points->Count() == 1 ? 0 : 1);
+            kit.Join(from, device.Points->Item(0), {}, QStringLiteral("RG6"), 5);
+            previous = &device;
+        }
+    }
+}
+
 } // namespace editkit

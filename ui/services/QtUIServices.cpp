@@ -6,13 +6,53 @@
 #include "Localizzazione.h"
 #include "OndaError.h"
 
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QUrl>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
 
 QString Title(const QString& caption) {
     return caption.isEmpty() ? QStringLiteral("Ondaschema ") + ProgramVersionText() : caption;
+}
+
+// A request's filter ("Description (*.a)|*.a;*.b|...") as the file dialog takes it: each
+// description followed by its patterns in parentheses, separated by blanks.
+QStringList DialogFilters(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const int open = description.lastIndexOf(u'(');
+        if (open > 0 && description.endsWith(u')')) description = description.left(open).trimmed();
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        filters << description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters;
+}
+
+bool RunFileDialog(QWidget* parent, TFileRequest& request, bool save) {
+    QFileDialog dialog(parent, request.Title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(DialogFilters(request.Filter));
+    if (!request.DefaultExt.isEmpty()) dialog.setDefaultSuffix(request.DefaultExt);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    const QFileInfo proposed(request.FileName);
+    if (!request.InitialDir.isEmpty())
+        dialog.setDirectory(request.InitialDir);
+    else if (!request.FileName.isEmpty() && proposed.dir().exists())
+        dialog.setDirectory(proposed.absolutePath());
+    if (!request.FileName.isEmpty()) dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    request.FileName = dialog.selectedFiles().constFirst();
+    return true;
 }
 
 } // namespace
@@ -53,6 +93,10 @@ TMsgResult TQtUIServices::MessageBox(TMsgKind kind, const QString& caption, cons
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    // OK and Annulla as the program's texts name them; Yes and No from Qt's translation.
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(Locale ? Locale->OkLabel() : QStringLiteral("OK"));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(Locale ? Locale->CancelLabel() : QStringLiteral("Annulla"));
     switch (box.exec()) {
     case QMessageBox::Ok:
         return TMsgResult::Ok;
@@ -82,11 +126,9 @@ bool TQtUIServices::InputBox(const QString& caption, const QString& prompt, QStr
 
 int TQtUIServices::ShowForm(TFormData& form) {
     std::unique_ptr<TFormSession> session = FForms.Open(form, FParent);
-    if (!session) {
-        MessageBox(TMsgKind::Error, QString(),
-                   QStringLiteral("The form %1 is not available.").arg(form.FormName()), TMsgButtons::Ok);
-        return ModalResultCancel;
-    }
+    // A form whose dialog has not been registered (its commands are off) answers Cancel:
+    // nothing changes.
+    if (!session) return ModalResultCancel;
     TFormDialog& dialog = session->Dialog();
     // A form refused before it shows has no place to keep.
     if (dialog.Model().OpeningRefusal()) return session->Exec();
@@ -105,4 +147,17 @@ int TQtUIServices::ShowForm(TFormData& form) {
         }
     }
     return result;
+}
+
+bool TQtUIServices::OpenFileDialog(TFileRequest& request) {
+    return RunFileDialog(FParent, request, false);
+}
+
+bool TQtUIServices::SaveFileDialog(TFileRequest& request) {
+    return RunFileDialog(FParent, request, true);
+}
+
+bool TQtUIServices::ShellOpen(const QString& document) {
+    const QUrl url = QUrl::fromUserInput(document, QString(), QUrl::AssumeLocalFile);
+    return url.isValid() && QDesktopServices::openUrl(url);
 }

@@ -22,6 +22,12 @@ public:
     // The registered form of the contract's name, filled from it; a name without a form (a
     // form not built yet) shows an error and is cancelled.
     int ShowForm(TFormData& form) override;
+    // The platform's file dialogs over the parent window, with the request's title, filter,
+    // folder, default extension and overwrite question.
+    bool OpenFileDialog(TFileRequest& request) override;
+    bool SaveFileDialog(TFileRequest& request) override;
+    // The desktop's own program for the document (a path or an address).
+    bool ShellOpen(const QString& document) override;
 
     void SetParent(QWidget* parent) { FParent = parent; }
 

@@ -1,0 +1,87 @@
+#pragma once
+// The main window's commands, each declared once as data: the menu items and toolbar buttons
+// by their control names, with their text by number, icon, shortcut, the working modes that
+// disable them and the command they run. Menus and toolbars are built from this table, and
+// which commands are enabled is a pure function of the window's state (EnabledCommands).
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// Where a command's text comes from: TLocale's menu or caption texts by number, or a fixed
+// text (the help and update items keep theirs).
+enum class TCommandText { Menu, Caption, Fixed };
+
+// The working modes that turn a command off (the Part's L, C and F columns).
+enum TDisabledIn : unsigned {
+    diNone = 0,
+    diList = 1,        // the bill-of-materials view (work mode 5)
+    diCalculation = 2, // the calculation view (work mode 4)
+    diFrozen = 4       // a frozen sheet is current in an editing mode (0-3)
+};
+
+enum class TCommandKind {
+    Menu,      // a menu of the menu bar or a submenu: holds the commands whose Parent it is
+    Item,      // a menu item
+    Separator, // a line between menu items
+    Button,    // a toolbar button; Parent names its toolbar
+    Combo      // a toolbar combo box
+};
+
+struct TCommandDef {
+    QString Id;     // the control's name: "Nuovo1", "NuovoButton", ...
+    QString Parent; // the menu ("File1", ...), submenu or toolbar ("ToolBarFile") holding it
+    TCommandKind Kind = TCommandKind::Item;
+    TCommandText TextFrom = TCommandText::Menu;
+    int TextNumber = -1;
+    QString TextSuffix; // "..." after the printing items' texts
+    QString FixedText;
+    QString Icon;     // the picture of a button (an SVG resource name), empty for none
+    QString Shortcut; // in QKeySequence's portable text
+    unsigned DisabledIn = diNone;
+    // The command it runs (shared by a menu item and its toolbar button); empty: none.
+    QString Command;
+    // The modal form the command asks for first, when it needs one; a command whose form has
+    // no dialog yet is disabled.
+    QString Form;
+    // False for commands whose operation is still to come: always disabled.
+    bool Available = true;
+    bool Checkable = false;
+    bool InitiallyChecked = false;
+    // Buttons of one radio group: exactly one is down.
+    bool Radio = false;
+
+    // The text as TLocale gives it (menu items take it as caption, buttons as hint).
+    QString Text() const;
+};
+
+// Every menu, item and button of the main window, menus before their items, in the order they
+// are shown; toolbar buttons in the order of their toolbars.
+const std::vector<TCommandDef>& MainCommands();
+// The entry of that id; nullptr when there is none.
+const TCommandDef* FindCommand(const QString& id);
+// The eight toolbars in the order the window makes them.
+const QStringList& MainToolbarNames();
+
+// The state the enabled set depends on.
+struct TCommandState {
+    // The current sheet's work mode: 0-3 editing tools, 4 calculation, 5 bill of materials.
+    int WorkMode = 0;
+    // The current sheet is a frozen copy.
+    bool Frozen = false;
+    bool CanUndo = false;
+    bool CanRedo = false;
+    // The project has superseded catalogue items (the obsolete-products command).
+    bool HasSupersededItems = false;
+    // Whether a form has its dialog; null: every form has.
+    std::function<bool(const QString& form)> FormAvailable;
+};
+
+// Whether the command is enabled in that state: not turned off by the mode (its own column or
+// its menu's, a disabled menu disabling everything below it), available, its form registered,
+// and for undo and redo the undo state.
+bool IsCommandEnabled(const TCommandDef& command, const TCommandState& state);
+// The ids of every enabled command.
+QSet<QString> EnabledCommands(const TCommandState& state);

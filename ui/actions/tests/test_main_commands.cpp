@@ -1,0 +1,151 @@
+#include "MainCommands.h"
+
+#include "FormNames.h"
+#include "Localizzazione.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The enabled state over the twelve states: work modes 0 to 5, each first with an editable
+// and then with a frozen current sheet ('1' enabled).
+struct TModeRow {
+    const char* Id;
+    const char* Expected;
+};
+
+TCommandState State(int mode, bool frozen) {
+    TCommandState state;
+    state.WorkMode = mode;
+    state.Frozen = frozen;
+    state.CanUndo = true;
+    state.CanRedo = true;
+    return state;
+}
+
+TEST(MainCommands, EnabledOverModesAndFrozenSheets) {
+    const TModeRow rows[] = {
+        // mode:                      0 1 2 3 4 5   (pairs: editable, frozen)
+        {"Nuovo1", /*             */ "111111110000"},
+        {"NuovoButton", /*        */ "111111110000"},
+        {"aperto5", /*            */ "111111110000"},
+        {"Esci1", /*              */ "111111111111"},
+        {"SelectButton", /*       */ "111111111111"},
+        {"InsertButton", /*       */ "101010100000"},
+        {"ConnectButton", /*      */ "101010100000"},
+        {"CalcoloButton", /*      */ "111111111100"},
+        {"CalcoloDistribuzione1", "111111110000"},
+        {"Undo1", /*              */ "101010100000"},
+        {"UndoButton", /*         */ "101010100000"},
+        {"Ripeti1", /*            */ "101010100000"},
+        {"taglia1", /*            */ "101010100000"},
+        {"TagliaButton", /*       */ "101010100000"},
+        {"Portainprimopiano1", /* */ "101010100000"},
+        {"DistibuisciVerticalmente1", "101010100000"},
+        {"Ruota90DX1", /*         */ "101010100000"},
+        {"Cercasuccessivo1", /*   */ "101010100000"},
+        {"Salvaselezionecometemplate1", "101010100000"},
+        {"CaricaTemplate1", /*    */ "101010100000"},
+        {"VisualizzaNodi", /*     */ "111111110000"},
+        {"Zoom1", /*              */ "111111110000"},
+        {"Ricalcololunghezzecavi1", "111111110000"},
+        {"ZoompButton", /*        */ "111111111100"},
+        {"AdattaPaginaButton", /* */ "111111111100"},
+        {"cbZoom", /*             */ "111111111100"},
+        {"PanButton", /*          */ "111111111100"},
+        {"GrigliaButton", /*      */ "111111110000"},
+        {"RighelloButton", /*     */ "111111110000"},
+        // Still to come: never enabled.
+        {"SalvaImmagineSchema1", "000000000000"},
+        {"CercaArticoloinLibreria1", "000000000000"},
+        {"ListaButton", /*        */ "000000000000"},
+        {"cbColorePen", /*        */ "000000000000"},
+        {"cbFontSize", /*         */ "000000000000"},
+    };
+    for (const TModeRow& row : rows) {
+        const TCommandDef* def = FindCommand(QLatin1String(row.Id));
+        ASSERT_NE(def, nullptr) << row.Id;
+        QString got;
+        for (int mode = 0; mode <= 5; ++mode)
+            for (bool frozen : {false, true})
+                got += IsCommandEnabled(*def, State(mode, frozen)) ? u'1' : u'0';
+        EXPECT_EQ(got, QLatin1String(row.Expected)) << row.Id;
+    }
+}
+
+TEST(MainCommands, CalculationKeepsSelectionZoomAndPanOnly) {
+    const QSet<QString> enabled = EnabledCommands(State(4, false));
+    for (const char* id : {"SelectButton", "ZoompButton", "ZoommButton", "cbZoom", "PanButton", "CalcoloButton"})
+        EXPECT_TRUE(enabled.contains(QLatin1String(id))) << id;
+    // Every file and print command, the bill of materials and the whole Edit menu are off.
+    for (const TCommandDef& def : MainCommands()) {
+        if (def.Kind == TCommandKind::Separator) continue;
+        if (def.Parent == QLatin1String("Edit1") || def.Parent == QLatin1String("Ordina1") ||
+            def.Parent == QLatin1String("Allinea1") || def.Parent == QLatin1String("ToolBarFile") ||
+            def.Parent == QLatin1String("ToolBarPrint") || def.Parent == QLatin1String("ToolBarEdit")) {
+            EXPECT_FALSE(enabled.contains(def.Id)) << def.Id.toStdString();
+        }
+        if (def.Parent == QLatin1String("File1") && def.Id != QLatin1String("Esci1")) {
+            EXPECT_FALSE(enabled.contains(def.Id)) << def.Id.toStdString();
+        }
+    }
+    EXPECT_FALSE(enabled.contains(QStringLiteral("ListaButton")));
+}
+
+TEST(MainCommands, UndoAndRedoFollowTheUndoState) {
+    struct TCase {
+        bool CanUndo, CanRedo;
+    };
+    for (const TCase c : {TCase{false, false}, TCase{true, false}, TCase{false, true}, TCase{true, true}}) {
+        TCommandState state = State(0, false);
+        state.CanUndo = c.CanUndo;
+        state.CanRedo = c.CanRedo;
+        const QSet<QString> enabled = EnabledCommands(state);
+        EXPECT_EQ(enabled.contains(QStringLiteral("Undo1")), c.CanUndo);
+        EXPECT_EQ(enabled.contains(QStringLiteral("UndoButton")), c.CanUndo);
+        EXPECT_EQ(enabled.contains(QStringLiteral("Ripeti1")), c.CanRedo);
+        EXPECT_EQ(enabled.contains(QStringLiteral("RedoButton")), c.CanRedo);
+        // Nothing else depends on it.
+        EXPECT_TRUE(enabled.contains(QStringLiteral("taglia1")));
+    }
+}
+
+TEST(MainCommands, ACommandWhoseFormHasNoDialogIsDisabled) {
+    TCommandState state = State(0, false);
+    state.FormAvailable = [](const QString& form) { return form != QLatin1String(FormNames::ParamsFoglio); };
+    QSet<QString> enabled = EnabledCommands(state);
+    EXPECT_FALSE(enabled.contains(QStringLiteral("Proprietschemacorrente1")));
+    EXPECT_TRUE(enabled.contains(QStringLiteral("Proprietprogetto1")));
+    state.FormAvailable = [](const QString&) { return false; };
+    enabled = EnabledCommands(state);
+    for (const char* id : {"Proprietprogetto1", "Cercanelprogetto1", "Schema1", "StampaSchemaButton",
+                           "SostituzioneArticolo1", "Parametrifinanziari1"})
+        EXPECT_FALSE(enabled.contains(QLatin1String(id))) << id;
+    EXPECT_TRUE(enabled.contains(QStringLiteral("Nuovo1")));
+}
+
+TEST(MainCommands, TheTableIsConsistent) {
+    QSet<QString> ids;
+    for (const TCommandDef& def : MainCommands()) {
+        EXPECT_FALSE(ids.contains(def.Id)) << "twice: " << def.Id.toStdString();
+        ids.insert(def.Id);
+        if (def.Kind == TCommandKind::Button || def.Kind == TCommandKind::Combo) {
+            EXPECT_TRUE(MainToolbarNames().contains(def.Parent)) << def.Id.toStdString();
+        } else if (!def.Parent.isEmpty()) {
+            // A menu comes before what it holds.
+            const TCommandDef* parent = FindCommand(def.Parent);
+            ASSERT_NE(parent, nullptr) << def.Id.toStdString();
+            EXPECT_EQ(parent->Kind, TCommandKind::Menu) << def.Id.toStdString();
+            EXPECT_LT(parent, &def) << def.Id.toStdString();
+        }
+        if (def.Kind == TCommandKind::Item && def.Available && !def.Checkable) {
+            EXPECT_FALSE(def.Command.isEmpty()) << def.Id.toStdString();
+        }
+    }
+    // The printing items take "..." after their texts; buttons take caption texts.
+    EXPECT_EQ(FindCommand(QStringLiteral("Schema1"))->Text(), MenuText(46) + QStringLiteral("..."));
+    EXPECT_EQ(FindCommand(QStringLiteral("NuovoButton"))->Text(), CaptionText(0));
+    EXPECT_EQ(FindCommand(QStringLiteral("OndaschemaHelp1"))->Text(), QStringLiteral("Ondaschema Help"));
+}
+
+} // namespace

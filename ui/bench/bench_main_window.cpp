@@ -1,0 +1,137 @@
+// The main window with a generated project of 50 sheets and 20,000 devices (each labelled) and
+// 19,950 cables, per sheet a source, 398 taps and a terminator joined in a chain, on the test
+// catalogue: the file opened through the window's open command (every sheet's drawing rebuilt,
+// the trees built, the first sheet attached to the drawing view) up to the first paint of the
+// shown sheet; and a repaint of that sheet at 100 %.
+
+#include "EditingKit.h"
+
+#include "DrawBox.h"
+#include "Drawing.h"
+#include "DrawingView.h"
+#include "FmMain.h"
+#include "ProgettoFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Sheets = 50;
+constexpr int DevicesPerSheet = 400;
+
+// A widget application on the offscreen platform, made before the kit's.
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "ui_mainwindow_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+struct TGenerated {
+    TGenerated() {
+        App();
+        Project = std::make_unique<TProgettoFile>(&Kit.Catalogue.Catalogue, nullptr, &Kit.Host);
+        editkit::AddChainSheets(Kit, *Project, Sheets, DevicesPerSheet);
+        Path = Folder.filePath(QStringLiteral("generated.qmx"));
+        LibraryPath = Folder.filePath(QStringLiteral("kit.dat"));
+        if (!Project->SaveToFile(Path)) Path.clear();
+        Kit.Catalogue.Library().SaveToFile(LibraryPath);
+        Project.reset();
+    }
+
+    // The window's start-up: the kit's catalogue read back from its file.
+    TMainStartup Startup() const {
+        TMainStartup startup;
+        const QString path = LibraryPath;
+        startup.LoadLibraries = [path](TListLibrerie& libraries, IProgressSink* sink) {
+            TLibraryRead read = TLibreria::LoadFromFile(path, sink);
+            TStartupLibraries loaded;
+            if (read.IsComplete())
+                libraries.Add(std::move(read.Library));
+            else
+                loaded.Terminate = true;
+            return loaded;
+        };
+        return startup;
+    }
+
+    editkit::TEditFixture Kit;
+    std::unique_ptr<TProgettoFile> Project;
+    QTemporaryDir Folder;
+    QString Path;
+    QString LibraryPath;
+};
+
+TGenerated& Generated() {
+    static TGenerated generated;
+    return generated;
+}
+
+std::unique_ptr<Tfm_main> ShownWindow() {
+    auto window = std::make_unique<Tfm_main>(nullptr, false);
+    if (!window->Start(Generated().Startup())) return nullptr;
+    window->resize(1280, 860);
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
+void BM_OpenToFirstPaint(benchmark::State& state) {
+    TGenerated& generated = Generated();
+    if (generated.Path.isEmpty()) {
+        state.SkipWithError("the generated project was not saved");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Tfm_main> window = ShownWindow();
+        if (!window) {
+            state.SkipWithError("the window did not start");
+            return;
+        }
+        state.ResumeTiming();
+        window->Logic().OpenProjectFile(generated.Path);
+        window->SheetView().repaint();
+        state.PauseTiming();
+        if (!window->SheetView().Box()) state.SkipWithError("no sheet shown");
+        state.counters["devices"] = double(window->Logic().Project()->GetAllDevices().size());
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RepaintShownSheet(benchmark::State& state) {
+    std::unique_ptr<Tfm_main> window = ShownWindow();
+    if (!window) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    window->Logic().OpenProjectFile(Generated().Path);
+    TDrawingView& view = window->SheetView();
+    if (!view.Box()) {
+        state.SkipWithError("no sheet shown");
+        return;
+    }
+    window->Logic().ZoomTextEntered(QStringLiteral("100%"));
+    view.repaint();
+    auto* drawing = dynamic_cast<TPCDrawing*>(view.Box());
+    if (!drawing) {
+        state.SkipWithError("the shown box is no drawing");
+        return;
+    }
+    for (auto _ : state) {
+        // Every figure drawn again into the surface, and the view painted from it.
+        drawing->RedrawSurface();
+        view.repaint();
+    }
+    state.counters["scale"] = view.Box()->Scale();
+}
+BENCHMARK(BM_RepaintShownSheet)->Unit(benchmark::kMillisecond);
+
+} // namespace

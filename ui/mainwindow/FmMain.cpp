@@ -1,0 +1,865 @@
+#include "FmMain.h"
+
+#include "DrawBox.h"
+#include "DrawingView.h"
+#include "FmFrameCalcolo.h"
+#include "FigureBlocks.h"
+#include "FmSplash.h"
+#include "JCad.h"
+#include "Foglio.h"
+#include "FormNames.h"
+#include "FormPlacement.h"
+#include "FormRegistry.h"
+#include "Impostazioni.h"
+#include "Libreria.h"
+#include "ProgettoFile.h"
+#include "Localizzazione.h"
+#include "SheetDrawing.h"
+#include "SheetLinks.h"
+#include "TlbDock.h"
+#include "TlbDockable.h"
+#include "TlbForm.h"
+#include "TlbToolbar.h"
+#include "WidgetTextApplier.h"
+
+#include "CatalogoDispositivi.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// The project tree: a drop moves nothing itself; the window's logic moves model and tree.
+class TProjectTreeView : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target)> OnDropped;
+
+protected:
+    void dropEvent(QDropEvent* event) override {
+        QTreeWidgetItem* dragged = currentItem();
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        if (dragged && target && OnDropped) OnDropped(dragged, target);
+    }
+};
+
+// A status-bar panel the drawings write into.
+class Tfm_main::TLabelPanel : public TStatusPanel {
+public:
+    explicit TLabelPanel(QLabel* label) : FLabel(label) {}
+    void SetText(const QString& text) override {
+        TStatusPanel::SetText(text);
+        if (FLabel) FLabel->setText(text);
+    }
+
+private:
+    QPointer<QLabel> FLabel;
+};
+
+// The window's placement as the settings store it.
+class Tfm_main::TPlacement : public TMainPlacementWindow {
+public:
+    explicit TPlacement(Tfm_main& window) : FWindow(window), FForm(window) {}
+    TWindowRect NormalBounds() const override { return FForm.NormalBounds(); }
+    bool IsMaximized() const override { return FForm.IsMaximized(); }
+    void SetNormalBounds(const TWindowRect& bounds) override { FForm.SetNormalBounds(bounds); }
+    void SetMaximized(bool maximized) override { FForm.SetMaximized(maximized); }
+    QList<TWindowRect> WorkAreas() const override { return FForm.WorkAreas(); }
+    int LibraryWidth() const override { return FWindow.FSplitter->sizes().value(0); }
+    void SetLibraryWidth(int width) override {
+        QList<int> sizes = FWindow.FSplitter->sizes();
+        const int total = std::max(width + 1, sizes.value(0) + sizes.value(1));
+        FWindow.FSplitter->setSizes({width, total - width});
+    }
+    int CalcoloHeight() const override { return FWindow.FCalcoloPanel->height(); }
+    void SetCalcoloHeight(int height) override { FWindow.FCalcoloPanel->setMinimumHeight(std::max(0, height)); }
+    bool ViewNode() const override { return Checked(QStringLiteral("VisualizzaNodi")); }
+    void SetViewNode(bool checked) override { Check(QStringLiteral("VisualizzaNodi"), checked); }
+    bool ViewProductLabel() const override { return Checked(QStringLiteral("VisualizzaEtichette")); }
+    void SetViewProductLabel(bool checked) override { Check(QStringLiteral("VisualizzaEtichette"), checked); }
+    void ShowEveryView() override {
+        for (const TCommandDef& def : MainCommands())
+            if (def.Parent == QLatin1String("View1") && def.Checkable) Check(def.Id, true);
+        for (const char* id : {"GrigliaButton", "RighelloButton"})
+            if (QAction* action = FWindow.Action(QLatin1String(id))) action->setChecked(true);
+    }
+    void SaveToolBars(TSettingsKey& key) const override { SaveToolBarLayout(*FWindow.FDockForm, key); }
+    bool LoadToolBars(const TSettingsKey& key) override { return LoadToolBarLayout(*FWindow.FDockForm, key); }
+    void DockToolBars(const QList<TToolBarDock>& docks) override { ::DockToolBars(*FWindow.FDockForm, docks); }
+
+private:
+    bool Checked(const QString& id) const {
+        QAction* action = FWindow.Action(id);
+        return action && action->isChecked();
+    }
+    void Check(const QString& id, bool checked) {
+        if (QAction* action = FWindow.Action(id)) {
+            action->setChecked(checked);
+            FWindow.FLogic->SetViewChoice(id, checked);
+        }
+    }
+    Tfm_main& FWindow;
+    TQtFormPlacement FForm;
+};
+
+namespace {
+
+// The results frame of the calculation view in the calculation panel.
+class TResultsPanelFrame : public TResultsFrame {
+public:
+    TResultsPanelFrame(QWidget* panel, TResultsNavigator& navigator) : FFrame(new Tfm_framecalcolo(panel, &navigator)) {
+        if (panel->layout()) panel->layout()->addWidget(FFrame);
+        FFrame->show();
+    }
+    ~TResultsPanelFrame() override { delete FFrame.data(); }
+    void ShowPoint(const TPuntoContatto& port) override {
+        if (FFrame) FFrame->ShowPoint(&port);
+    }
+    void SetState(int state) override {
+        if (FFrame) FFrame->SetState(state);
+    }
+    void ReleaseChannels() override {
+        if (FFrame) FFrame->ReleaseChannels();
+    }
+    int GridHeight() const override { return FHeight; }
+    void SetGridHeight(int height) override { FHeight = height; }
+
+private:
+    QPointer<Tfm_framecalcolo> FFrame;
+    int FHeight = 180;
+};
+
+// A toolbar button's glyph: our SVG picture of that name.
+QIcon Glyph(const QString& kind) {
+    return QIcon(QStringLiteral(":/mainwindow/images/%1.svg").arg(kind));
+}
+
+QString CommandToolTip(const TCommandDef& def) {
+    return def.Text();
+}
+
+// The toolbar menu's items and the toolbars they show.
+const QMap<QString, QString>& ToolbarItems() {
+    static const QMap<QString, QString> bars{{QStringLiteral("Zoom1"), QStringLiteral("ToolBarZoom")},
+                                             {QStringLiteral("Proprietdisegno1"), QStringLiteral("ToolBarDraw")},
+                                             {QStringLiteral("Carattere1"), QStringLiteral("ToolBarFont")},
+                                             {QStringLiteral("Griglia1"), QStringLiteral("ToolBarGrid")},
+                                             {QStringLiteral("Stampa1"), QStringLiteral("ToolBarPrint")}};
+    return bars;
+}
+
+} // namespace
+
+Tfm_main::Tfm_main(const TFormRegistry* forms, bool splash) : FForms(forms) {
+    setObjectName(QStringLiteral("Tfm_main"));
+    resize(617, 499);
+    FLogic = std::make_unique<TMainLogic>(*this, this);
+    FFactory = std::make_unique<TSheetCadFactory>();
+    if (splash) {
+        FSplash = new Tfm_splash;
+        FSplash->show();
+        FSplash->repaint();
+    }
+    FBuilding = true;
+    BuildCommands();
+    BuildToolbars();
+    BuildPanels();
+    FBuilding = false;
+    if (FForms) FLogic->SetFormAvailable([forms](const QString& name) { return forms->Has(name); });
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(3000);
+    connect(&FTimer, &QTimer::timeout, this, [this] { FLogic->RunGuarded([this] { FLogic->StartupTimer(); }); });
+}
+
+Tfm_main::~Tfm_main() {
+    // The project (and its drawings) go before the widgets that show them.
+    FSheetView->Attach(nullptr);
+    FLogic->Release();
+    if (FSplash) delete FSplash.data();
+}
+
+bool Tfm_main::Start(const TMainStartup& startup) {
+    if (FSplash) FSplash->ShowStatus(QStringLiteral("Loading libraries"));
+    if (!FLogic->Start(startup)) {
+        if (FSplash) delete FSplash.data();
+        return false;
+    }
+    if (FSplash) FSplash->RandomStep();
+    if (Impostazioni) {
+        TPlacement placement(*this);
+        Impostazioni->LoadMainFormPlacement(placement);
+    }
+    ApplyFormTexts(*this, QStringLiteral("Tfm_main"));
+    // The legend's page is the window's only while the calculation view shows it.
+    ApplyFormTexts(*FLegend, QStringLiteral("Tfm_main"));
+    ShowLimitsSummary();
+    // The undo texts as the project announced them, over the table's.
+    FLogic->Project()->NotifyUndoRedoChanged();
+    for (auto it = ToolbarItems().begin(); it != ToolbarItems().end(); ++it)
+        if (TTlbToolbar* bar = Toolbar(it.value())) FActions.value(it.key())->setChecked(!bar->isHidden());
+    return true;
+}
+
+void Tfm_main::SaveLayout() {
+    if (!Impostazioni || FLayoutSaved) return;
+    try {
+        TPlacement placement(*this);
+        Impostazioni->SaveMainFormPlacement(placement);
+        FLayoutSaved = true;
+    } catch (const std::exception&) {
+        // A layout that cannot be stored is not worth keeping the window for.
+    }
+}
+
+TTlbToolbar* Tfm_main::Toolbar(const QString& name) const {
+    return qobject_cast<TTlbToolbar*>(FDockForm->FindDockableWindow(name));
+}
+
+QTreeWidget& Tfm_main::ProjectTree() const {
+    return *FProjectTree;
+}
+
+// ---- building
+
+void Tfm_main::BuildCommands() {
+    FTools = new QActionGroup(this);
+    FTools->setExclusive(true);
+    for (const TCommandDef& def : MainCommands()) {
+        switch (def.Kind) {
+        case TCommandKind::Menu: {
+            QMenu* parent = FMenus.value(def.Parent);
+            QMenu* menu = parent ? parent->addMenu(def.Text()) : menuBar()->addMenu(def.Text());
+            menu->setObjectName(def.Id);
+            menu->menuAction()->setObjectName(def.Id + QStringLiteral("Action"));
+            FMenus.insert(def.Id, menu);
+            FActions.insert(def.Id, menu->menuAction());
+            break;
+        }
+        case TCommandKind::Separator:
+            if (QMenu* menu = FMenus.value(def.Parent)) menu->addSeparator();
+            break;
+        case TCommandKind::Item: {
+            QMenu* menu = FMenus.value(def.Parent);
+            if (!menu) break;
+            auto* action = new QAction(def.Text(), this);
+            action->setObjectName(def.Id);
+            action->setCheckable(def.Checkable);
+            action->setChecked(def.InitiallyChecked);
+            action->setShortcutContext(Qt::WindowShortcut);
+            if (def.Command == QLatin1String("OpenRecent")) action->setVisible(false);
+            if (def.Id == QLatin1String("Zoom1")) action->setVisible(false);
+            menu->addAction(action);
+            FActions.insert(def.Id, action);
+            const QString id = def.Id;
+            connect(action, &QAction::triggered, this, [this, id](bool checked) { Triggered(id, checked); });
+            break;
+        }
+        case TCommandKind::Button:
+        case TCommandKind::Combo:
+            break;
+        }
+    }
+}
+
+void Tfm_main::BuildToolbars() {
+    FDockForm = new TTlbForm(this);
+    FDockForm->setObjectName(QStringLiteral("Panel1"));
+    setCentralWidget(FDockForm);
+    auto* top = new TTlbDock(FDockForm, TTlbDockPosition::dpTop, QStringLiteral("TlbDockTop"));
+    auto* bottom = new TTlbDock(FDockForm, TTlbDockPosition::dpBottom, QStringLiteral("TlbDockBottom"));
+    auto* left = new TTlbDock(FDockForm, TTlbDockPosition::dpLeft, QStringLiteral("TlbDockLeft"));
+    auto* right = new TTlbDock(FDockForm, TTlbDockPosition::dpRight, QStringLiteral("TlbDockRight"));
+    for (TTlbDock* dock : {top, bottom, left, right})
+        dock->SetBoundLines(AllBoundLines);
+
+    struct TPlace {
+        TTlbDock* Dock;
+        int Row;
+        int Position;
+    };
+    const QMap<QString, TPlace> places{
+        {QStringLiteral("ToolBarFile"), {top, 0, 0}},    {QStringLiteral("ToolBarEdit"), {top, 0, 1}},
+        {QStringLiteral("ToolBarStandard"), {top, 0, 2}}, {QStringLiteral("ToolBarPrint"), {top, 0, 3}},
+        {QStringLiteral("ToolBarFont"), {top, 1, 0}},    {QStringLiteral("ToolBarDraw"), {top, 1, 1}},
+        {QStringLiteral("ToolBarZoom"), {bottom, 0, 0}}, {QStringLiteral("ToolBarGrid"), {bottom, 0, 1}}};
+    for (const QString& name : MainToolbarNames()) {
+        auto* toolbar = new TTlbToolbar(FDockForm, name);
+        toolbar->CloseButton = false;
+        toolbar->setWindowTitle(name.mid(7));
+        for (const TCommandDef& def : MainCommands()) {
+            if (def.Parent != name) continue;
+            if (def.Kind == TCommandKind::Button) {
+                auto* button = new QToolButton(toolbar->Client());
+                button->setObjectName(def.Id);
+                button->setAutoRaise(true);
+                button->setIconSize(QSize(16, 16));
+                button->setFixedSize(23, 22);
+                auto* action = new QAction(Glyph(def.Icon), CommandToolTip(def), button);
+                action->setCheckable(def.Checkable);
+                action->setChecked(def.InitiallyChecked);
+                action->setToolTip(def.Text());
+                if (def.Radio) FTools->addAction(action);
+                button->setDefaultAction(action);
+                FActions.insert(def.Id, action);
+                const QString id = def.Id;
+                connect(action, &QAction::triggered, this, [this, id](bool checked) { Triggered(id, checked); });
+            } else if (def.Kind == TCommandKind::Combo) {
+                auto* combo = new QComboBox(toolbar->Client());
+                combo->setObjectName(def.Id);
+                combo->setToolTip(def.Text());
+                if (def.Id == QLatin1String("cbZoom")) {
+                    combo->setEditable(true);
+                    combo->addItems({"1000%", "500%", "400%", "300%", "200%", "100%", "75%", "50%"});
+                    combo->setCurrentIndex(5);
+                    combo->setFixedSize(70, 22);
+                    FZoom = combo;
+                    connect(combo->lineEdit(), &QLineEdit::returnPressed, this,
+                            [this] { FLogic->ZoomTextEntered(FZoom->currentText()); });
+                    connect(combo, &QComboBox::activated, this, [this](int index) {
+                        static const int scales[] = {1000, 500, 400, 300, 200, 100, 75, 50};
+                        FLogic->ZoomTextEntered(QString::number(index >= 0 && index < 8 ? scales[index] : 100));
+                    });
+                } else {
+                    combo->setFixedSize(def.Id == QLatin1String("cbComboFont") ? 120 : 48, 22);
+                    combo->setEnabled(false);
+                }
+                // The combo's enabled state follows an action of its own.
+                auto* action = new QAction(combo);
+                connect(action, &QAction::changed, combo, [combo, action] { combo->setEnabled(action->isEnabled()); });
+                FActions.insert(def.Id, action);
+            }
+        }
+        const TPlace place = places.value(name);
+        toolbar->AdoptPlace(place.Row, place.Position);
+        toolbar->SetCurrentDock(place.Dock);
+    }
+    for (TTlbDock* dock : {top, bottom})
+        dock->AdoptPackedPositions();
+}
+
+void Tfm_main::BuildPanels() {
+    FSplitter = new QSplitter(Qt::Horizontal, FDockForm);
+    FSplitter->setObjectName(QStringLiteral("Splitter1"));
+    FSplitter->setChildrenCollapsible(false);
+    FDockForm->SetCentralWidget(FSplitter);
+
+    auto* library = new QWidget(FSplitter);
+    library->setObjectName(QStringLiteral("LibraryPanel"));
+    auto* libraryLayout = new QVBoxLayout(library);
+    libraryLayout->setContentsMargins(3, 3, 3, 3);
+    FPages = new QTabWidget(library);
+    FPages->setObjectName(QStringLiteral("PageControl1"));
+    libraryLayout->addWidget(FPages);
+
+    // Libraries.
+    auto* libraries = new QWidget;
+    libraries->setObjectName(QStringLiteral("TabLibrerie"));
+    auto* librariesLayout = new QVBoxLayout(libraries);
+    librariesLayout->setContentsMargins(0, 0, 0, 0);
+    auto* librarySplitter = new QSplitter(Qt::Vertical, libraries);
+    librarySplitter->setObjectName(QStringLiteral("LibrerieSplitter"));
+    FLibraryTree = new QTreeWidget(librarySplitter);
+    FLibraryTree->setObjectName(QStringLiteral("LibrerieTreeView"));
+    FLibraryTree->setHeaderHidden(true);
+    FLibraryList = new QListWidget(librarySplitter);
+    FLibraryList->setObjectName(QStringLiteral("LibrerieListView"));
+    librariesLayout->addWidget(librarySplitter);
+    FPages->addTab(libraries, CaptionText(20));
+    connect(FLibraryTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { LibraryItemClicked(item); });
+    connect(FLibraryList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        auto* device = reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>());
+        auto* owner = reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>());
+        FLogic->RunGuarded([&] { FLogic->InsertButtonClick(device, owner); });
+    });
+
+    // Project.
+    auto* project = new QWidget;
+    project->setObjectName(QStringLiteral("TabProgetto"));
+    auto* projectLayout = new QVBoxLayout(project);
+    projectLayout->setContentsMargins(0, 0, 0, 0);
+    auto* projectSplitter = new QSplitter(Qt::Vertical, project);
+    projectSplitter->setObjectName(QStringLiteral("CalcoloSplitter"));
+    FCalcoloPanel = new QWidget(projectSplitter);
+    FCalcoloPanel->setObjectName(QStringLiteral("CalcoloPanel"));
+    auto* calcLayout = new QVBoxLayout(FCalcoloPanel);
+    calcLayout->setContentsMargins(0, 0, 0, 0);
+    FCalcoloPanel->hide();
+    FProjectTree = new TProjectTreeView(projectSplitter);
+    FProjectTree->setObjectName(QStringLiteral("ProgettoTreeView"));
+    FProjectTree->setHeaderHidden(true);
+    FProjectTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    FProjectTree->setDragDropMode(QAbstractItemView::InternalMove);
+    FProjectTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    projectSplitter->setSizes({200, 300});
+    projectLayout->addWidget(projectSplitter);
+    FPages->addTab(project, CaptionText(21));
+    connect(FProjectTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (TTreeNode* node = NodeOf(item)) FLogic->RunGuarded([&] { FLogic->ProjectTreeSelect(*node); });
+    });
+    connect(FProjectTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        if (FBuilding) return;
+        TTreeNode* node = NodeOf(item);
+        if (!node || item->text(0) == node->Text) return;
+        const QString text = item->text(0);
+        QMetaObject::invokeMethod(
+            this, [this, node, text] { FLogic->RunGuarded([&] { FLogic->ProjectTreeRenamed(*node, text); }); },
+            Qt::QueuedConnection);
+    });
+    connect(FProjectTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { ProjectPopup(pos); });
+    FProjectTree->OnDropped = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+        TTreeNode* from = NodeOf(dragged);
+        TTreeNode* to = NodeOf(target);
+        // After the drag has ended, since the move rebuilds the tree.
+        if (from && to)
+            QMetaObject::invokeMethod(
+                this, [this, from, to] { FLogic->RunGuarded([&] { FLogic->ProjectTreeDropped(*from, *to); }); },
+                Qt::QueuedConnection);
+    };
+
+    // Legend of the calculation view.
+    FLegend = new QWidget;
+    FLegend->setObjectName(QStringLiteral("TabRange"));
+    auto* legendLayout = new QVBoxLayout(FLegend);
+    struct TLegendRow {
+        const char* Label;
+        const char* Shape;
+        QColor Colour;
+    };
+    const TLegendRow rows[] = {{"lbVerde", "shVerde", QColor(0, 255, 0)},    {"lbRosso", "shRosso", Qt::red},
+                               {"lbBlue", "shBlue", Qt::blue},               {"lbGrigio", "shGrigio", Qt::lightGray},
+                               {"lbMarrone", "shMarrone", QColor(155, 110, 5)}, {"lbViola", "shViola", Qt::magenta}};
+    auto* legendBox = new QGroupBox(FLegend);
+    legendBox->setObjectName(QStringLiteral("gbLegenda"));
+    auto* boxLayout = new QVBoxLayout(legendBox);
+    for (const TLegendRow& row : rows) {
+        auto* line = new QWidget(legendBox);
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        auto* shape = new QLabel(line);
+        shape->setObjectName(QLatin1String(row.Shape));
+        shape->setFixedSize(14, 14);
+        shape->setStyleSheet(QStringLiteral("background: %1; border: 1px solid black;").arg(row.Colour.name()));
+        auto* label = new QLabel(line);
+        label->setObjectName(QLatin1String(row.Label));
+        lineLayout->addWidget(shape);
+        lineLayout->addWidget(label, 1);
+        boxLayout->addWidget(line);
+    }
+    legendLayout->addWidget(legendBox);
+    // The limits the calculation checks against, and the button that edits them.
+    auto* summaryBox = new QGroupBox(FLegend);
+    summaryBox->setObjectName(QStringLiteral("gbVisualizzazione"));
+    auto* summaryLayout = new QVBoxLayout(summaryBox);
+    for (const char* name : {"lbNormaV", "lbPreseV", "lbColoraV"}) {
+        auto* label = new QLabel(summaryBox);
+        label->setObjectName(QLatin1String(name));
+        label->setWordWrap(true);
+        summaryLayout->addWidget(label);
+        FSummary.push_back(label);
+    }
+    auto* edit = new QPushButton(summaryBox);
+    edit->setObjectName(QStringLiteral("ModificaButton"));
+    // The calculation range form is still to come.
+    edit->setEnabled(FForms == nullptr || FForms->Has(QLatin1String(FormNames::RangeCalcolo)));
+    summaryLayout->addWidget(edit);
+    legendLayout->addWidget(summaryBox);
+    legendLayout->addStretch(1);
+
+    // The sheet panel with the one drawing view.
+    FFoglioPanel = new QFrame(FSplitter);
+    FFoglioPanel->setObjectName(QStringLiteral("FoglioPanel"));
+    static_cast<QFrame*>(FFoglioPanel)->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* sheetLayout = new QVBoxLayout(FFoglioPanel);
+    sheetLayout->setContentsMargins(2, 2, 2, 2);
+    FSheetView = new TDrawingView(FFoglioPanel);
+    FSheetView->setObjectName(QStringLiteral("SheetView"));
+    sheetLayout->addWidget(FSheetView);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setSizes({177, 440});
+
+    // The status bar: five panels.
+    for (int i = 0; i < 5; ++i) {
+        auto* label = new QLabel(statusBar());
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setMinimumWidth(QList<int>{50, 80, 50, 50, 50}[i]);
+        if (i >= 1 && i <= 3) label->setAlignment(Qt::AlignCenter);
+        statusBar()->addWidget(label, i == 4 ? 1 : 0);
+        FStatus.push_back(label);
+    }
+    for (int i = 1; i <= 3; ++i)
+        FPanels.push_back(std::make_unique<TLabelPanel>(FStatus[static_cast<size_t>(i)]));
+}
+
+TTreeNode* Tfm_main::NodeOf(QTreeWidgetItem* item) const {
+    return item ? reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+void Tfm_main::Triggered(const QString& id, bool checked) {
+    if (id == QLatin1String("Esci1")) {
+        close();
+        return;
+    }
+    if (ToolbarItems().contains(id)) {
+        if (TTlbToolbar* bar = Toolbar(ToolbarItems().value(id))) bar->setVisible(checked);
+        return;
+    }
+    if (id == QLatin1String("PanButton")) {
+        FLogic->PanButtonClick(checked);
+        return;
+    }
+    if (id == QLatin1String("InsertButton")) {
+        QListWidgetItem* item = FLibraryList->currentItem();
+        auto* device = item ? reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+        auto* owner = item ? reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>()) : nullptr;
+        FLogic->RunGuarded([&] { FLogic->InsertButtonClick(device, owner); });
+        // The mode shows which tool is down.
+        ShowTool(FLogic->CurrentTool());
+        return;
+    }
+    FLogic->Trigger(id, checked);
+}
+
+void Tfm_main::ProjectPopup(const QPoint& pos) {
+    QTreeWidgetItem* item = FProjectTree->itemAt(pos);
+    TTreeNode* node = NodeOf(item);
+    if (!node) return;
+    FProjectTree->setCurrentItem(item);
+    QMenu menu(this);
+    const auto add = [&](int text, int tag, bool enabled = true) {
+        QAction* action = menu.addAction(MenuText(text));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, node, tag] { FLogic->ProjectTreeCommand(*node, tag); });
+    };
+    const auto formAvailable = [this](const char* form) { return !FForms || FForms->Has(QLatin1String(form)); };
+    switch (node->Kind) {
+    case TNodeKind::ProjectRoot:
+        add(56, 0);
+        add(60, 5, formAvailable("Tfm_params_progetto"));
+        break;
+    case TNodeKind::SheetGroup:
+        add(58, 2);
+        menu.addSeparator();
+        add(56, 0);
+        add(57, 1);
+        break;
+    case TNodeKind::Sheet:
+        add(59, 3);
+        add(61, 4, formAvailable("Tfm_params_foglio"));
+        add(131, 6);
+        add(132, 7, !node->Sheet->IsFrozen());
+        break;
+    default:
+        return;
+    }
+    menu.exec(FProjectTree->viewport()->mapToGlobal(pos));
+}
+
+void Tfm_main::LibraryItemClicked(QTreeWidgetItem* item) {
+    FLibraryList->clear();
+    TTreeNode* node = item ? reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+    FLogic->RunGuarded([&] {
+        if (TProgettoFile* project = FLogic->Project()) project->SetInsertDeviceItem(nullptr, nullptr);
+        FLogic->SelectButtonClick();
+    });
+    auto* group = node ? dynamic_cast<TGruppoDispositivi*>(node->LibraryGroup) : nullptr;
+    if (!group) return;
+    TLibreria* owner = nullptr;
+    for (const TTreeNode* up = node; up && !owner; up = up->Parent())
+        owner = up->Library;
+    // Each device's symbol rendered alone on a hidden drawing, fitted into a 32-pixel icon on
+    // the list's colour; a device without a symbol is not offered.
+    FLibraryList->setViewMode(QListView::IconMode);
+    FLibraryList->setIconSize(QSize(32, 32));
+    FLibraryList->setResizeMode(QListView::Adjust);
+    FLibraryList->setWordWrap(true);
+    const QColor background = FLibraryList->palette().color(QPalette::Base);
+    TJCad renderer(nullptr, nullptr, nullptr, nullptr, false);
+    renderer.SetUpAsSheetDrawing();
+    const TProgettoFile* project = FLogic->Project();
+    for (int i = 0; i < group->Items->Count(); ++i) {
+        TDispositivoLibreria& device = group->Items->Item(i);
+        if (device.Kind == dkConnettore || !device.Symbol) continue;
+        if (project && project->IsSupersededItem(&device)) continue;
+        QImage picture;
+        try {
+            if (PlaceSymbolBlock(*device.Symbol, 0, renderer, 0, 0))
+                picture = renderer.RenderFigureToBitmap(renderer.FigureCount() - 1);
+        } catch (const std::exception&) {
+            picture = QImage();
+        }
+        if (picture.isNull()) continue;
+        QPixmap icon(32, 32);
+        icon.fill(background);
+        {
+            QPainter p(&icon);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QImage fitted = picture.width() > 32 || picture.height() > 32
+                                      ? picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                      : picture;
+            p.drawImage((32 - fitted.width()) / 2, (32 - fitted.height()) / 2, fitted);
+        }
+        auto* entry = new QListWidgetItem(QIcon(icon), device.Article, FLibraryList);
+        entry->setToolTip(device.Description);
+        entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&device)));
+        entry->setData(Qt::UserRole + 1, QVariant::fromValue(reinterpret_cast<quintptr>(owner)));
+    }
+}
+
+// ---- TMainView
+
+void Tfm_main::SetCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
+
+void Tfm_main::SetEnabledCommands(const QSet<QString>& enabled) {
+    for (const TCommandDef& def : MainCommands()) {
+        QAction* action = FActions.value(def.Id);
+        if (!action) continue;
+        const bool on = enabled.contains(def.Id);
+        action->setEnabled(on);
+        // A disabled command takes no key.
+        action->setShortcut(on && !def.Shortcut.isEmpty() ? QKeySequence(def.Shortcut) : QKeySequence());
+    }
+}
+
+void Tfm_main::SetCommandText(const QString& id, const QString& text) {
+    if (QAction* action = FActions.value(id)) {
+        const TCommandDef* def = FindCommand(id);
+        if (def && def->Kind == TCommandKind::Button) {
+            action->setToolTip(text);
+            if (QWidget* button = FDockForm->findChild<QToolButton*>(id)) button->setToolTip(text);
+        } else {
+            action->setText(text);
+        }
+    }
+}
+
+void Tfm_main::SetRecentFiles(const QStringList& captions) {
+    for (int n = 1; n <= 10; ++n) {
+        QAction* action = FActions.value(QStringLiteral("aperto%1").arg(n));
+        if (!action) continue;
+        action->setVisible(n <= captions.size());
+        if (n <= captions.size()) action->setText(captions[n - 1]);
+    }
+}
+
+namespace {
+
+// A tree node's image by its number (TTreeImage).
+QIcon NodeIcon(int image) {
+    return QIcon(QStringLiteral(":/mainwindow/images/node%1.svg").arg(image));
+}
+
+void AddItems(QTreeWidgetItem* parent, const TTreeNode& node, const TTreeNode* selected, QTreeWidgetItem*& found,
+              bool editable) {
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(0, node.Text);
+    item->setIcon(0, NodeIcon(node.Image));
+    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+    if (editable && node.Kind != TNodeKind::LibrariesRoot) item->setFlags(item->flags() | Qt::ItemIsEditable);
+    if (&node == selected) found = item;
+    for (const auto& child : node.Children())
+        AddItems(item, *child, selected, found, editable);
+}
+
+QTreeWidgetItem* FindItem(QTreeWidgetItem* item, const TTreeNode* node) {
+    if (!item) return nullptr;
+    if (reinterpret_cast<const TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) == node) return item;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (QTreeWidgetItem* found = FindItem(item->child(i), node)) return found;
+    return nullptr;
+}
+
+// The root's item at the top of the tree.
+QTreeWidgetItem* TopItem(QTreeWidget& tree, const TTreeNode& root) {
+    auto* top = new QTreeWidgetItem(&tree);
+    top->setText(0, root.Text);
+    top->setIcon(0, NodeIcon(root.Image));
+    top->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&root)));
+    return top;
+}
+
+} // namespace
+
+void Tfm_main::ShowLibraryTree(const TTreeNode& root) {
+    FBuilding = true;
+    FLibraryTree->clear();
+    FLibraryList->clear();
+    QTreeWidgetItem* found = nullptr;
+    QTreeWidgetItem* top = TopItem(*FLibraryTree, root);
+    for (const auto& child : root.Children())
+        AddItems(top, *child, nullptr, found, false);
+    top->setExpanded(true);
+    for (int i = 0; i < top->childCount(); ++i)
+        top->child(i)->setExpanded(true);
+    FLibraryTree->setCurrentItem(top);
+    FBuilding = false;
+}
+
+void Tfm_main::ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) {
+    FBuilding = true;
+    FProjectTree->clear();
+    QTreeWidgetItem* found = nullptr;
+    QTreeWidgetItem* top = TopItem(*FProjectTree, root);
+    top->setFlags(top->flags() | Qt::ItemIsEditable);
+    if (&root == selected) found = top;
+    for (const auto& child : root.Children())
+        AddItems(top, *child, selected, found, true);
+    FProjectTree->expandAll();
+    if (found) FProjectTree->setCurrentItem(found);
+    FBuilding = false;
+}
+
+void Tfm_main::SelectProjectNode(const TTreeNode* node) {
+    FBuilding = true;
+    if (QTreeWidgetItem* item = FindItem(FProjectTree->topLevelItem(0), node)) FProjectTree->setCurrentItem(item);
+    FBuilding = false;
+}
+
+void Tfm_main::ShowTool(int tool) {
+    static const char* const buttons[] = {"SelectButton", "InsertButton", "ConnectButton",
+                                          nullptr,        "CalcoloButton", "ListaButton"};
+    if (tool >= 0 && tool <= 5 && buttons[tool])
+        if (QAction* action = FActions.value(QLatin1String(buttons[tool]))) action->setChecked(true);
+}
+
+void Tfm_main::SetPanDown(bool down) {
+    if (QAction* action = FActions.value(QStringLiteral("PanButton"))) action->setChecked(down);
+}
+
+void Tfm_main::SetZoomText(const QString& text) {
+    if (FZoom) FZoom->setEditText(text);
+}
+
+void Tfm_main::ShowLimitsSummary() {
+    const QStringList lines = TMainLogic::LimitsSummary();
+    for (size_t i = 0; i < FSummary.size() && i < static_cast<size_t>(lines.size()); ++i) {
+        FSummary[i]->setText(lines[static_cast<int>(i)]);
+        FSummary[i]->setToolTip(lines[static_cast<int>(i)]);
+    }
+}
+
+void Tfm_main::ShowCalculationLayout(bool calculation) {
+    // The calculation view: the legend in place of the libraries, the results above the
+    // project tree, the project page active.
+    const int legend = FPages->indexOf(FLegend);
+    if (calculation && legend < 0) FPages->addTab(FLegend, CaptionText(22));
+    if (calculation) ShowLimitsSummary();
+    if (!calculation && legend >= 0) FPages->removeTab(legend);
+    FPages->setTabVisible(0, !calculation);
+    FCalcoloPanel->setVisible(calculation);
+    FPages->setCurrentIndex(calculation ? 1 : 0);
+}
+
+void Tfm_main::ShowSheet(TFoglio* sheet) {
+    auto* box = sheet ? dynamic_cast<TPCDrawBox*>(sheet->SheetDrawing()) : nullptr;
+    if (FSheetView->Box() != box) FSheetView->Attach(box);
+}
+
+void Tfm_main::SetStatusText(int panel, const QString& text) {
+    if (panel >= 0 && panel < static_cast<int>(FStatus.size())) FStatus[static_cast<size_t>(panel)]->setText(text);
+}
+
+void Tfm_main::BeginWork(const QString& caption) {
+    FWork = std::make_unique<TFm_WorkInProgress>(this);
+    FWork->BeginProgress(1, caption);
+    FWork->Show();
+}
+
+void Tfm_main::EndWork() {
+    FWork.reset();
+}
+
+void Tfm_main::BeginProgress(int steps, const QString& caption) {
+    if (FWork)
+        FWork->BeginProgress(steps, caption);
+    else if (FSplash)
+        FSplash->BeginProgress(steps);
+}
+
+void Tfm_main::StepProgress() {
+    if (FWork)
+        FWork->StepProgress();
+    else if (FSplash)
+        FSplash->Step();
+}
+
+// ---- TProjectHost
+
+std::unique_ptr<TResultsFrame> Tfm_main::CreateResultsFrame(TResultsNavigator& navigator) {
+    return std::make_unique<TResultsPanelFrame>(FCalcoloPanel, navigator);
+}
+
+void Tfm_main::SetModifiedText(const QString& text) {
+    FStatus[3]->setText(text);
+}
+
+TSheetDrawingFactory* Tfm_main::SheetDrawings() {
+    return FFactory.get();
+}
+
+TStatusPanel* Tfm_main::SheetStatusPanel(int index) {
+    return index >= 1 && index <= 2 ? FPanels[static_cast<size_t>(index - 1)].get() : nullptr;
+}
+
+TProgressDisplay* Tfm_main::CalculationProgress() {
+    if (!FCalculationWork) FCalculationWork = std::make_unique<TFm_WorkInProgress>(this);
+    return FCalculationWork.get();
+}
+
+// ---- showing and closing
+
+void Tfm_main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    UpdateFloatingToolbars();
+    if (FShown) return;
+    FShown = true;
+    if (FSplash) FSplash->Finish();
+    FTimer.start();
+}
+
+void Tfm_main::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange)
+        UpdateFloatingToolbars();
+}
+
+void Tfm_main::UpdateFloatingToolbars() {
+    // Floating toolbars show with the window and while the program is active; their frames
+    // are windows of their own, which the window's activation does not reach by itself.
+    QTimer::singleShot(0, this, [this] {
+        for (TTlbCustomDockableWindow* window : FDockForm->DockableWindows())
+            window->UpdateVisibility();
+    });
+}
+
+void Tfm_main::closeEvent(QCloseEvent* event) {
+    bool allowed = true;
+    FLogic->RunGuarded([&] { allowed = FLogic->CanClose(); });
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    SaveLayout();
+    event->accept();
+    emit Closed();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The two small progress forms of the main window: the splash shown while the program starts
+// and the work-in-progress form shown while a project file is read or the network calculated.
+
+#include "Calcolo.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+class Tfm_splash : public QWidget {
+    Q_OBJECT
+public:
+    Tfm_splash();
+
+    void ShowStatus(const QString& text);
+    void BeginProgress(int steps);
+    // Adds a random step of 0-4 below the maximum.
+    void RandomStep();
+    void Step();
+    // "Starting": the bar runs to its end in random steps every 30 ms, then the form closes.
+    void Finish();
+    int Position() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Advance(int step);
+    QLabel* FLoad;
+    QLabel* FRelease;
+    QProgressBar* FBar;
+    QTimer FTimer;
+};
+
+class TFm_WorkInProgress : public QWidget, public TProgressDisplay {
+    Q_OBJECT
+public:
+    explicit TFm_WorkInProgress(QWidget* parent = nullptr);
+
+    void BeginProgress(int count, const QString& caption) override;
+    void StepProgress() override;
+    void Show() override;
+    void Hide() override { hide(); }
+
+private:
+    QLabel* FLoad;
+    QProgressBar* FBar;
+};

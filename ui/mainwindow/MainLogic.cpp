@@ -1,0 +1,945 @@
+#include "MainLogic.h"
+
+#include "Foglio.h"
+#include "GruppoFogli.h"
+#include "Impostazioni.h"
+#include "JCad.h"
+#include "Localizzazione.h"
+#include "OndaError.h"
+#include "ProgettoFile.h"
+#include "UIServices.h"
+#include "ValuteNazioni.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const QString MainCatalogueLikeId = QStringLiteral("{5466BABE-6356-4311-B71A-7716BAB8F6C5}");
+
+const QString SchemaOpenFilter = QStringLiteral(
+    "All Ondaschema File (*.qmx; *.qmc)|*.qmx;*.qmc|Ondaschema Schema (*.qmx)|*.qmx|QMCad Schema (*.qmc)|*.qmc|"
+    "All files (*.*)|*.*");
+const QString SchemaSaveFilter = QStringLiteral("Ondaschema Schema (*.qmx)|*.qmx|All files (*.*)|*.*");
+const QString TemplateFilter = QStringLiteral("Ondaschema Object Template (*.qmt)|*.qmt|All files (*.*)|*.*");
+const QString TemplateTitle = QStringLiteral("Object Template");
+
+// The tool a sheet's work mode shows.
+int ToolOfSheetMode(int mode) {
+    static const int tools[] = {0, 2, 1, 3, 4, 5};
+    return mode >= 0 && mode <= 5 ? tools[mode] : 0;
+}
+
+std::unique_ptr<TTreeNode> SheetNode(TFoglio& sheet) {
+    auto node = std::make_unique<TTreeNode>(TNodeKind::Sheet, sheet.Name, sheet.IsFrozen() ? tiFrozenSheet : tiSheet);
+    node->Sheet = &sheet;
+    return node;
+}
+
+// The device group's node with its sub-groups that hold devices other than connectors.
+std::unique_ptr<TTreeNode> DeviceGroupNode(TGruppoLibreria& group) {
+    if (TLibreria::CountGroupDevices(group) == 0) return nullptr;
+    auto node = std::make_unique<TTreeNode>(TNodeKind::DeviceGroup, group.Name, tiGroup);
+    node->LibraryGroup = &group;
+    if (group.SubGroups)
+        for (const auto& sub : *group.SubGroups)
+            if (auto child = DeviceGroupNode(*sub)) node->Add(std::move(child));
+    return node;
+}
+
+} // namespace
+
+TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies, const TListNazione& nations,
+                            const QString& fileArgument) {
+    TMainStartup startup;
+    startup.LoadLibraries = [dataFolder, &currencies](TListLibrerie& libraries, IProgressSink* sink) {
+        return LoadStartupLibraries(libraries, dataFolder, currencies, sink);
+    };
+    startup.Currencies = &currencies;
+    startup.Nations = &nations;
+    startup.DataFolder = dataFolder;
+    startup.FileArgument = fileArgument;
+    return startup;
+}
+
+TMainLogic::TMainLogic(TMainView& view, TProjectHost* host) : FView_(view), FHost(host) {
+    FDefaultStyle.Values = {0, 0xFFFFFF, 1, 0, 0};
+}
+
+TMainLogic::~TMainLogic() {
+    Release();
+}
+
+void TMainLogic::Release() {
+    if (FProject) {
+        FView_.ShowSheet(nullptr);
+        FLibraries->ClearProjectLibrary();
+        FProject.reset();
+    }
+    FProjectRoot.reset();
+    FSelectedProjectNode = nullptr;
+    FLibraryRoot.reset();
+    FProjectLibraryNode = nullptr;
+    FConversionLibrary.reset();
+    FLibraries = std::make_unique<TListLibrerie>();
+}
+
+// ---- start-up
+
+bool TMainLogic::Start(const TMainStartup& startup) {
+    FDataFolder = startup.DataFolder;
+    FFileArgument = startup.FileArgument;
+    FUpdateCheck = startup.UpdateCheck;
+    if (startup.LoadLibraries) {
+        TStartupLibraries loaded = startup.LoadLibraries(*FLibraries, this);
+        if (loaded.Terminate) return false;
+        // The program's currency and nation come from the main catalogue: codes the built-in
+        // lists lack leave the program without them.
+        if ((startup.Currencies && !startup.Currencies->FindByCode(loaded.CurrencyCode)) ||
+            (startup.Nations && !startup.Nations->FindByCode(loaded.NationCode))) {
+            Error(153);
+            return false;
+        }
+        FConversionLibrary = std::move(loaded.ConversionLibrary);
+    }
+    BuildLibraryTree();
+    if (Impostazioni) {
+        FDefaultStyle.FontName = Impostazioni->FontLabelDispositivi.Name;
+        FDefaultStyle.FontSize = Impostazioni->FontLabelDispositivi.Size;
+    }
+    UpdateRecentFilesMenu();
+    UpdateCaption();
+    NewProject();
+    return true;
+}
+
+void TMainLogic::StartupTimer() {
+    const QString file = FFileArgument;
+    FFileArgument.clear();
+    if (!file.isEmpty() && QuerySaveChanges()) RunGuarded([&] { OpenProjectFile(file); });
+    StartUpdateCheck();
+}
+
+void TMainLogic::StartUpdateCheck() {
+    if (!FUpdateCheck || FUpdateStarted || !Impostazioni || !Impostazioni->AutoUpdateEnabled ||
+        !Impostazioni->IsUpdateCheckDue())
+        return;
+    Impostazioni->ScheduleNextUpdate(false);
+    FView_.SetStatusText(4, QStringLiteral("  ") + MessageText(288) + QStringLiteral(" ..."));
+    FUpdateStarted = true;
+    const TLibreria* main = FLibraries->GetMainLibrary();
+    FUpdateId = FUpdateCheck->Start(main ? main->Version : 0,
+                                    [this](int id, bool available) { UpdateCheckFinished(id, available); });
+}
+
+void TMainLogic::UpdateCheckFinished(int id, bool updateAvailable) {
+    if (!FUpdateStarted || id != FUpdateId) return;
+    FView_.SetStatusText(4, QString());
+    // The update wizard that offers an available update comes with the online update.
+    (void)updateAvailable;
+}
+
+bool TMainLogic::QuerySaveChanges() {
+    if (!FProject || !FProject->IsModified()) return true;
+    switch (UIServices().MessageBox(TMsgKind::Confirmation, QString(), MessageText(2), TMsgButtons::YesNoCancel)) {
+    case TMsgResult::Yes:
+        return SaveProject();
+    case TMsgResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- file commands
+
+void TMainLogic::DropProject() {
+    FView_.ShowSheet(nullptr);
+    FLibraries->ClearProjectLibrary();
+    if (FProjectLibraryNode && FLibraryRoot) {
+        FLibraryRoot->Extract(*FProjectLibraryNode);
+        FProjectLibraryNode = nullptr;
+        FView_.ShowLibraryTree(*FLibraryRoot);
+    }
+    FSelectedProjectNode = nullptr;
+    FProjectRoot.reset();
+    FProject.reset();
+}
+
+void TMainLogic::AdoptProject(bool opened, const QString& fileName) {
+    FProject->AddEventListener(*this);
+    FProject->NotifyUndoRedoChanged();
+    FProject->SetViewChoices(FView);
+    BuildProjectTree();
+    if (opened) {
+        if (Impostazioni) Impostazioni->AddRecentFile(fileName);
+        if (TLibreria* library = FProject->ProjectLibrary()) {
+            FLibraries->SetProjectLibrary(library);
+            if (FLibraryRoot)
+                if (auto node = LibraryNode(*library)) {
+                    FProjectLibraryNode = &FLibraryRoot->Add(std::move(node));
+                    FView_.ShowLibraryTree(*FLibraryRoot);
+                }
+        }
+    }
+    FProject->SetDefaultFigureStyle(FDefaultStyle);
+    SelectButtonClick();
+}
+
+void TMainLogic::NewProject() {
+    if (!QuerySaveChanges()) return;
+    DropProject();
+    TProjectEnvironment environment;
+    environment.Libraries = FLibraries.get();
+    environment.ConversionLibrary = FConversionLibrary.get();
+    environment.Host = FHost;
+    FProject = TProgettoFile::NewOrRecover(environment);
+    AdoptProject(false, QString());
+    UpdateCaption();
+}
+
+void TMainLogic::OpenProjectDialog() {
+    if (!QuerySaveChanges()) return;
+    TFileRequest request;
+    request.Title = CaptionText(1);
+    request.Filter = SchemaOpenFilter;
+    request.DefaultExt = QStringLiteral("qmx");
+    if (UIServices().OpenFileDialog(request)) OpenProjectFile(request.FileName);
+}
+
+void TMainLogic::OpenFileAfterQuery(const QString& fileName) {
+    if (QuerySaveChanges()) OpenProjectFile(fileName);
+}
+
+void TMainLogic::OpenRecentFile(int n) {
+    if (!Impostazioni) return;
+    const QString file = Impostazioni->GetRecentFile(n - 1, true);
+    if (!file.isEmpty()) OpenFileAfterQuery(file);
+}
+
+void TMainLogic::OpenProjectFile(const QString& fileName) {
+    DropProject();
+    TProjectEnvironment environment;
+    environment.Libraries = FLibraries.get();
+    environment.ConversionLibrary = FConversionLibrary.get();
+    environment.Host = FHost;
+    environment.Progress = this;
+    FView_.BeginWork(QStringLiteral("Loading..."));
+    FReadingFile = true;
+    try {
+        FProject = TProgettoFile::OpenFile(environment, fileName);
+    } catch (...) {
+        FReadingFile = false;
+        FView_.EndWork();
+        NewProject();
+        throw;
+    }
+    FReadingFile = false;
+    FView_.EndWork();
+    if (FProject) {
+        AdoptProject(true, fileName);
+    } else {
+        if (Impostazioni) Impostazioni->RemoveRecentFile(fileName);
+        NewProject();
+    }
+    UpdateRecentFilesMenu();
+    UpdateCaption();
+}
+
+bool TMainLogic::SaveProject() {
+    if (!FProject) return false;
+    if (!FProject->FileName.isEmpty()) {
+        const bool saved = FProject->SaveToFile(FProject->FileName);
+        UpdateCaption();
+        return saved;
+    }
+    return SaveProjectAs();
+}
+
+bool TMainLogic::SaveProjectAs() {
+    TFileRequest request;
+    request.Title = CaptionText(2);
+    request.Filter = SchemaSaveFilter;
+    request.DefaultExt = QStringLiteral("qmx");
+    request.OverwritePrompt = true;
+    if (FProject) request.FileName = FProject->FileName;
+    if (!UIServices().SaveFileDialog(request) || !FProject) return false;
+    if (!FProject->SaveToFile(request.FileName)) return false;
+    if (Impostazioni) Impostazioni->AddRecentFile(request.FileName);
+    UpdateCaption();
+    UpdateRecentFilesMenu();
+    return true;
+}
+
+void TMainLogic::SaveSelectionAsTemplate() {
+    TFileRequest request;
+    request.Title = TemplateTitle;
+    request.Filter = TemplateFilter;
+    request.DefaultExt = QStringLiteral("qmt");
+    request.OverwritePrompt = true;
+    TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
+    if (!sheet) return;
+    if (UIServices().SaveFileDialog(request)) sheet->SaveTemplate(request.FileName);
+}
+
+void TMainLogic::InsertTemplateFile() {
+    TFileRequest request;
+    request.Title = TemplateTitle;
+    request.Filter = TemplateFilter;
+    request.DefaultExt = QStringLiteral("qmt");
+    TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
+    if (!sheet) return;
+    if (UIServices().OpenFileDialog(request)) sheet->InsertTemplate(request.FileName);
+}
+
+void TMainLogic::OpenHelp() {
+    const QString file = FDataFolder + QStringLiteral("help/index.html");
+    if (QFileInfo(file).isFile() && UIServices().ShellOpen(file)) return;
+    UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(271) + LineBreak + file, TMsgButtons::Ok);
+}
+
+void TMainLogic::CreateFrozenCopyCommand(TTreeNode& sheetNode) {
+    if (!FProject || !sheetNode.Sheet || !sheetNode.Parent()) return;
+    if (!Ask(249, QStringLiteral("<SCHEMA>"), sheetNode.Sheet->Name)) return;
+    TFoglio* copy = FProject->CreateFrozenCopy(*sheetNode.Sheet);
+    if (!copy) return;
+    sheetNode.Parent()->Add(SheetNode(*copy));
+    ShowProjectTree(FSelectedProjectNode);
+}
+
+void TMainLogic::DuplicateSheetCommand(TTreeNode& sheetNode) {
+    if (!FProject || !sheetNode.Sheet || !sheetNode.Parent()) return;
+    if (!Ask(246, QStringLiteral("<SCHEMA>"), sheetNode.Sheet->Name)) return;
+    TFoglio* copy = FProject->CopySheet(*sheetNode.Sheet, true);
+    if (!copy) return;
+    TTreeNode& node = sheetNode.Parent()->Add(SheetNode(*copy));
+    ShowProjectTree(&node);
+    MakeSheetCurrent(copy);
+}
+
+// ---- commands
+
+void TMainLogic::RunGuarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        QString text = QString::fromUtf8(e.what());
+        if (const auto* onda = dynamic_cast<const EOndaError*>(&e)) text = onda->Message();
+        UIServices().MessageBox(TMsgKind::Error, QString(), text, TMsgButtons::Ok);
+    }
+}
+
+bool TMainLogic::Trigger(const QString& id, bool checked) {
+    const TCommandDef* def = FindCommand(id);
+    if (!def || !IsCommandEnabled(*def, CommandState())) return false;
+    if (def->Command == QLatin1String("OpenRecent")) {
+        RunGuarded([&] { OpenRecentFile(def->TextNumber); });
+        return true;
+    }
+    if (def->Parent == QLatin1String("View1") && def->Checkable) {
+        SetViewChoice(id, checked);
+        return true;
+    }
+    return Run(def->Command);
+}
+
+bool TMainLogic::Run(const QString& command) {
+    using TFn = std::function<void(TMainLogic&)>;
+    static const QHash<QString, TFn> commands = [] {
+        QHash<QString, TFn> c;
+        c.insert(QStringLiteral("New"), [](TMainLogic& m) { m.NewProject(); });
+        c.insert(QStringLiteral("Open"), [](TMainLogic& m) { m.OpenProjectDialog(); });
+        c.insert(QStringLiteral("Save"), [](TMainLogic& m) { m.SaveProject(); });
+        c.insert(QStringLiteral("SaveAs"), [](TMainLogic& m) { m.SaveProjectAs(); });
+        c.insert(QStringLiteral("SaveTemplate"), [](TMainLogic& m) { m.SaveSelectionAsTemplate(); });
+        c.insert(QStringLiteral("InsertTemplate"), [](TMainLogic& m) { m.InsertTemplateFile(); });
+        c.insert(QStringLiteral("Help"), [](TMainLogic& m) { m.OpenHelp(); });
+        c.insert(QStringLiteral("Undo"), [](TMainLogic& m) {
+            if (m.FProject && m.FCanUndo) m.FProject->Undo();
+        });
+        c.insert(QStringLiteral("Redo"), [](TMainLogic& m) {
+            if (m.FProject && m.FCanRedo) m.FProject->Redo();
+        });
+        c.insert(QStringLiteral("Copy"), [](TMainLogic& m) { m.EditCommand(1); });
+        c.insert(QStringLiteral("Paste"), [](TMainLogic& m) { m.EditCommand(2); });
+        c.insert(QStringLiteral("Cut"), [](TMainLogic& m) { m.EditCommand(3); });
+        c.insert(QStringLiteral("Delete"), [](TMainLogic& m) { m.EditCommand(4); });
+        c.insert(QStringLiteral("SelectAll"), [](TMainLogic& m) {
+            if (auto* cad = dynamic_cast<TJCad*>(m.CurrentDrawing())) cad->SelectAllVisible();
+        });
+        for (int n = 1; n <= 2; ++n)
+            c.insert(QStringLiteral("Order%1").arg(n), [n](TMainLogic& m) {
+                if (TFoglio* sheet = m.FProject ? m.FProject->CurrentSheet() : nullptr) sheet->OrderSelection(n);
+            });
+        for (int n = 1; n <= 8; ++n)
+            c.insert(QStringLiteral("Align%1").arg(n), [n](TMainLogic& m) {
+                if (TFoglio* sheet = m.FProject ? m.FProject->CurrentSheet() : nullptr) sheet->AlignSelection(n);
+            });
+        for (int n = 1; n <= 5; ++n)
+            c.insert(QStringLiteral("Transform%1").arg(n), [n](TMainLogic& m) { m.Transform(n); });
+        c.insert(QStringLiteral("FindNext"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->FindNextAndShow();
+        });
+        c.insert(QStringLiteral("Find"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->Find();
+        });
+        c.insert(QStringLiteral("SubstituteDevices"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->SubstituteDevices(m.FProject->GetSupersededItems());
+        });
+        c.insert(QStringLiteral("SubstituteCables"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->SubstituteCables(m.FProject->GetSupersededItems());
+        });
+        c.insert(QStringLiteral("RecalculateCableLengths"), [](TMainLogic& m) {
+            TFoglio* sheet = m.FProject ? m.FProject->CurrentSheet() : nullptr;
+            if (sheet && m.Ask(274)) sheet->RecalculateCableLengths();
+        });
+        c.insert(QStringLiteral("ToolSelect"), [](TMainLogic& m) { m.SelectButtonClick(); });
+        c.insert(QStringLiteral("ToolConnect"), [](TMainLogic& m) { m.ConnectButtonClick(); });
+        c.insert(QStringLiteral("ToolCalculation"), [](TMainLogic& m) {
+            if (m.FCurrentTool != 4) m.SetWorkMode(4);
+        });
+        c.insert(QStringLiteral("SheetProperties"), [](TMainLogic& m) {
+            TFoglio* sheet = m.FProject ? m.FProject->CurrentSheet() : nullptr;
+            if (!sheet) return;
+            sheet->EditProperties();
+            if (TTreeNode* node = m.FProjectRoot ? m.FProjectRoot->FindSheet(sheet) : nullptr) node->Text = sheet->Name;
+            m.ShowProjectTree(m.FSelectedProjectNode);
+            m.UpdateCaption();
+        });
+        c.insert(QStringLiteral("ProjectProperties"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->EditProperties();
+        });
+        c.insert(QStringLiteral("Options"), [](TMainLogic& m) {
+            if (Impostazioni) Impostazioni->EditOptions(*m.FLibraries);
+        });
+        c.insert(QStringLiteral("ProjectFinancial"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->EditFinancialParameters();
+        });
+        c.insert(QStringLiteral("PrintBOM"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->PrintQuote();
+        });
+        c.insert(QStringLiteral("PrintSchema"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->PrintSchema();
+        });
+        c.insert(QStringLiteral("PrintTestPoints"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->PrintTestPoints();
+        });
+        const auto zoom = [](void (TPCDrawBox::*step)()) {
+            return [step](TMainLogic& m) {
+                if (auto* box = dynamic_cast<TPCDrawBox*>(m.CurrentDrawing())) {
+                    (box->*step)();
+                    m.ShowZoom();
+                }
+            };
+        };
+        c.insert(QStringLiteral("ZoomIn"), zoom(&TPCDrawBox::ZoomIn));
+        c.insert(QStringLiteral("ZoomOut"), zoom(&TPCDrawBox::ZoomOut));
+        c.insert(QStringLiteral("FitPage"), zoom(&TPCDrawBox::FitToWindow));
+        c.insert(QStringLiteral("ActualSize"), zoom(&TPCDrawBox::ActualSize));
+        return c;
+    }();
+    const auto it = commands.find(command);
+    if (it == commands.end()) return false;
+    RunGuarded([this, &it] { it.value()(*this); });
+    return true;
+}
+
+void TMainLogic::EditCommand(int code) {
+    if (TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr) sheet->ExecuteEditCommand(code);
+}
+
+void TMainLogic::Transform(int code) {
+    TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
+    auto* cad = dynamic_cast<TJCad*>(CurrentDrawing());
+    if (sheet && cad && sheet->GetWorkMode() == 0) cad->TransformSelection(code);
+}
+
+// ---- modes
+
+TSheetDrawing* TMainLogic::CurrentDrawing() const {
+    TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
+    return sheet ? sheet->SheetDrawing() : nullptr;
+}
+
+void TMainLogic::SetWorkMode(int mode) {
+    if (!FProject) return;
+    if (FProject->SetWorkMode(mode)) {
+        FView_.ShowCalculationLayout(mode == 4);
+        ShowSheetWorkMode(mode);
+    } else {
+        if (mode == 4) FProject->CollectSelectedFigures();
+        FView_.ShowCalculationLayout(false);
+        FProject->SetWorkMode(0);
+        ShowTool(0);
+        if (mode == 4) FProject->ShowFirstSelectedFigure();
+    }
+    UpdateCommands();
+}
+
+void TMainLogic::ShowSheetWorkMode(int sheetMode) {
+    ShowTool(ToolOfSheetMode(sheetMode));
+}
+
+void TMainLogic::ShowTool(int tool) {
+    FCurrentTool = tool;
+    if (FProject) FProject->SetShowDrawLayer(tool == 3 || FView.Draw);
+    ShowZoom();
+    FView_.ShowTool(tool);
+    UpdateCommands();
+}
+
+void TMainLogic::ShowZoom() {
+    if (auto* box = dynamic_cast<TPCDrawBox*>(CurrentDrawing()))
+        FView_.SetZoomText(QString::number(box->Scale()) + u'%');
+}
+
+void TMainLogic::SelectButtonClick() {
+    SetWorkMode(0);
+}
+
+void TMainLogic::ConnectButtonClick() {
+    if (!FProject) return;
+    // The settings' default cables first, then the first cable of every library.
+    TCavoLibreria* cable = nullptr;
+    TLibreria* library = nullptr;
+    if (Impostazioni)
+        for (const TDefaultCableRef* ref : {&Impostazioni->DefaultCoaxialCable, &Impostazioni->DefaultFiberCable,
+                                            &Impostazioni->DefaultGraphicCable})
+            if (!cable && ref->IsSet()) cable = FProject->FindCableItem(ref->Code, ref->Library);
+    if (!cable) {
+        const TCableItems all = FLibraries->GetAllCables(true);
+        if (!all.empty()) cable = all.front();
+    }
+    if (cable) library = FLibraries->FindLibraryOfCable(cable, true);
+    if (cable) FProject->SetInsertCableItem(cable, library);
+    SetWorkMode(1);
+}
+
+void TMainLogic::InsertButtonClick(TDispositivoLibreria* item, TLibreria* library) {
+    if (!FProject || !item) return;
+    FProject->SetInsertDeviceItem(item, library);
+    SetWorkMode(FProject->GetInsertDeviceItem() ? 2 : 0);
+}
+
+void TMainLogic::PanButtonClick(bool down) {
+    TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
+    if (down && FCurrentTool != 0 && FCurrentTool != 4) {
+        FView_.SetPanDown(false);
+        return;
+    }
+    if (sheet) sheet->SetPanMode(down);
+}
+
+void TMainLogic::ZoomTextEntered(const QString& text) {
+    QString number = text.trimmed();
+    if (number.endsWith(u'%')) number.chop(1);
+    bool ok = false;
+    const int value = number.trimmed().toInt(&ok);
+    if (!ok) return;
+    auto* box = dynamic_cast<TPCDrawBox*>(CurrentDrawing());
+    if (!box) return;
+    box->SetScale(std::clamp(value, 10, 2000));
+    ShowZoom();
+}
+
+void TMainLogic::SetViewChoice(const QString& id, bool checked) {
+    using TSetter = void (TProgetto::*)(bool);
+    struct TChoice {
+        const char* Id;
+        bool TViewChoices::*Field;
+        TSetter Setter;
+    };
+    static const TChoice choices[] = {
+        {"VisualizzaNodi", &TViewChoices::Nodes, &TProgetto::SetShowNodes},
+        {"ColoraNodiCollegati", &TViewChoices::ColourConnectedNodes, &TProgetto::SetColourConnectedNodes},
+        {"VisualizzaEtichette", &TViewChoices::Labels, &TProgetto::SetShowLabels},
+        {"VisualizzaTesto", &TViewChoices::TextDraw, &TProgetto::SetShowTextDrawLayer},
+        {"VisualizzaGrafica", &TViewChoices::Draw, &TProgetto::SetShowDrawLayer},
+        {"VisualizzaSfondo", &TViewChoices::Background, &TProgetto::SetShowBackgroundLayer},
+        {"VisualizzaTestPoint", &TViewChoices::TestPoints, &TProgetto::SetShowTestPoints},
+        {"VisualizzaProgressiveID", &TViewChoices::DeviceNumbers, &TProgetto::SetShowProgressiveIDs},
+        {"VisualizzaGriglia", &TViewChoices::Grid, nullptr},
+        {"VisualizzaRighello", &TViewChoices::Ruler, nullptr},
+    };
+    for (const TChoice& choice : choices)
+        if (id == QLatin1String(choice.Id)) {
+            FView.*choice.Field = checked;
+            if (FProject && choice.Setter) RunGuarded([&] { (FProject.get()->*choice.Setter)(checked); });
+        }
+}
+
+void TMainLogic::SetFormAvailable(std::function<bool(const QString&)> available) {
+    FFormAvailable = std::move(available);
+    UpdateCommands();
+}
+
+TCommandState TMainLogic::CommandState() const {
+    TCommandState state;
+    state.WorkMode = FCurrentTool == 4 || FCurrentTool == 5 ? FCurrentTool : 0;
+    TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
+    state.Frozen = sheet && sheet->IsFrozen();
+    state.CanUndo = FCanUndo;
+    state.CanRedo = FCanRedo;
+    const auto* superseded = FProject ? FProject->GetSupersededItems() : nullptr;
+    state.HasSupersededItems = superseded && !superseded->empty();
+    state.FormAvailable = FFormAvailable;
+    return state;
+}
+
+void TMainLogic::UpdateCommands() {
+    FView_.SetEnabledCommands(EnabledCommands(CommandState()));
+}
+
+QStringList TMainLogic::LimitsSummary() {
+    if (!Impostazioni) return {};
+    const int limits = 255 + static_cast<int>(Impostazioni->CurrentLimitsChoice());
+    return {MessageText(limits), MessageText(Impostazioni->OnlyOutlet ? 258 : 259),
+            MessageText(Impostazioni->ColorateQuality ? 260 : 261)};
+}
+
+// ---- caption and recent files
+
+void TMainLogic::UpdateCaption() {
+    QString caption = QStringLiteral("Ondaschema ") + ProgramVersionText();
+    if (FProject) {
+        caption += QStringLiteral(" - ") + FProject->Name;
+        if (TFoglio* sheet = FProject->CurrentSheet()) caption += QStringLiteral(": ") + sheet->Name;
+        if (!FProject->FileName.isEmpty()) caption += QStringLiteral(" - ") + FProject->FileName;
+    }
+    FCaption = caption;
+    FView_.SetCaption(caption);
+}
+
+void TMainLogic::UpdateRecentFilesMenu() {
+    QStringList captions;
+    for (int n = 0; Impostazioni && n < TImpostazioniGenerali::MaxRecentFiles; ++n) {
+        const QString shown = Impostazioni->GetRecentFile(n, false);
+        if (shown.isEmpty()) break;
+        captions << QStringLiteral("&%1 %2").arg(n + 1).arg(shown);
+    }
+    FView_.SetRecentFiles(captions);
+}
+
+// ---- trees
+
+std::unique_ptr<TTreeNode> TMainLogic::LibraryNode(TLibreria& library) const {
+    // Libraries of connectors only have no node (there is no favourites library).
+    if (library.CountDevicesWithoutConnectors() == 0) return nullptr;
+    int image = tiLibrary;
+    if (library.IsMainCatalogue || library.Guid == MainCatalogueLikeId)
+        image = tiMainCatalogue;
+    else if (library.HasToolItems())
+        image = tiTools;
+    auto node = std::make_unique<TTreeNode>(TNodeKind::Library, library.ShortDescription, image);
+    node->Library = &library;
+    if (library.DeviceGroups)
+        for (const auto& group : *library.DeviceGroups)
+            if (auto child = DeviceGroupNode(*group)) node->Add(std::move(child));
+    return node;
+}
+
+void TMainLogic::BuildLibraryTree() {
+    FLibraryRoot = std::make_unique<TTreeNode>(TNodeKind::LibrariesRoot, CaptionText(344), tiLibrariesRoot);
+    FProjectLibraryNode = nullptr;
+    for (int i = 0; i < FLibraries->Count(); ++i)
+        if (auto node = LibraryNode(FLibraries->Item(i))) FLibraryRoot->Add(std::move(node));
+    if (TLibreria* own = FProject ? FProject->ProjectLibrary() : nullptr)
+        if (auto node = LibraryNode(*own)) FProjectLibraryNode = &FLibraryRoot->Add(std::move(node));
+    FView_.ShowLibraryTree(*FLibraryRoot);
+}
+
+std::unique_ptr<TTreeNode> TMainLogic::GroupNode(TGruppoFogli& group) const {
+    auto node = std::make_unique<TTreeNode>(TNodeKind::SheetGroup, group.Name, tiGroup);
+    node->Group = &group;
+    for (int i = 0; i < group.SubGroups().Count(); ++i)
+        node->Add(GroupNode(group.SubGroups().Item(i)));
+    for (int i = 0; i < group.Sheets().Count(); ++i)
+        node->Add(SheetNode(group.Sheets().Item(i)));
+    return node;
+}
+
+void TMainLogic::BuildProjectTree() {
+    FSelectedProjectNode = nullptr;
+    FProjectRoot.reset();
+    if (!FProject) return;
+    FProjectRoot = std::make_unique<TTreeNode>(TNodeKind::ProjectRoot, FProject->Name, tiProjectRoot);
+    for (int i = 0; i < FProject->Groups().Count(); ++i)
+        FProjectRoot->Add(GroupNode(FProject->Groups().Item(i)));
+    TTreeNode* first = FProjectRoot->FirstSheetNode();
+    ShowProjectTree(first);
+    if (first) MakeSheetCurrent(first->Sheet);
+}
+
+void TMainLogic::ShowProjectTree(TTreeNode* selected) {
+    FSelectedProjectNode = selected;
+    if (FProjectRoot) FView_.ShowProjectTree(*FProjectRoot, selected);
+}
+
+void TMainLogic::MakeSheetCurrent(TFoglio* sheet) {
+    if (!FProject || !sheet) return;
+    FProject->SetCurrentSheet(sheet, false);
+    FView_.ShowSheet(FProject->CurrentSheet());
+    UpdateCaption();
+    if (TFoglio* current = FProject->CurrentSheet()) ShowSheetWorkMode(current->GetWorkMode());
+}
+
+void TMainLogic::SelectSheetNode(TFoglio& sheet) {
+    if (TTreeNode* node = FProjectRoot ? FProjectRoot->FindSheet(&sheet) : nullptr) ProjectTreeSelect(*node);
+}
+
+void TMainLogic::ProjectTreeSelect(TTreeNode& node) {
+    if (!FProject) return;
+    FSelectedProjectNode = &node;
+    FView_.SelectProjectNode(&node);
+    switch (FProject->GetViewMode()) {
+    case TProgetto::vmList:
+        if (node.Kind == TNodeKind::ProjectRoot)
+            FProject->ShowProjectBOM();
+        else if (node.Kind == TNodeKind::SheetGroup)
+            FProject->ShowGroupBOM(*node.Group);
+        else if (node.Sheet)
+            FProject->ShowSheetBOM(*node.Sheet);
+        break;
+    case TProgetto::vmCalculation:
+        if (node.Kind != TNodeKind::Sheet || node.Sheet->IsFrozen()) {
+            TFoglio* current = FProject->CurrentSheet();
+            MakeSheetCurrent(current);
+            FSelectedProjectNode = current ? FProjectRoot->FindSheet(current) : nullptr;
+            FView_.SelectProjectNode(FSelectedProjectNode);
+        } else {
+            MakeSheetCurrent(node.Sheet);
+        }
+        break;
+    default:
+        if (node.Kind == TNodeKind::Sheet) MakeSheetCurrent(node.Sheet);
+        break;
+    }
+    UpdateCommands();
+}
+
+bool TMainLogic::Ask(int message, const QString& placeholder, const QString& value) {
+    const QString text = placeholder.isEmpty() ? FillPlaceholders(MessageText(message))
+                                               : FillPlaceholders(MessageText(message), {{placeholder, value}});
+    return UIServices().MessageBox(TMsgKind::Confirmation, QString(), text, TMsgButtons::YesNo) == TMsgResult::Yes;
+}
+
+void TMainLogic::Error(int message) {
+    UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(message), TMsgButtons::Ok);
+}
+
+void TMainLogic::ProjectTreeCommand(TTreeNode& node, int tag) {
+    if (!FProject) return;
+    RunGuarded([&] {
+        switch (tag) {
+        case 0:
+            if (node.Kind == TNodeKind::ProjectRoot || node.Kind == TNodeKind::SheetGroup) AddSheetGroupCommand(node);
+            break;
+        case 1:
+            if (node.Kind == TNodeKind::SheetGroup) DeleteSheetGroupCommand(node);
+            break;
+        case 2:
+            if (node.Kind == TNodeKind::SheetGroup) AddSheetCommand(node);
+            break;
+        case 3:
+            if (node.Kind == TNodeKind::Sheet && node.Parent() && node.Parent()->Group) DeleteSheetCommand(node);
+            break;
+        case 4:
+            if (node.Kind == TNodeKind::Sheet) {
+                node.Sheet->EditProperties();
+                node.Text = node.Sheet->Name;
+                ShowProjectTree(&node);
+                UpdateCaption();
+            }
+            break;
+        case 5:
+            if (node.Kind == TNodeKind::ProjectRoot) {
+                FProject->EditProperties();
+                node.Text = FProject->Name;
+                ShowProjectTree(&node);
+                UpdateCaption();
+            }
+            break;
+        case 6:
+            if (node.Kind == TNodeKind::Sheet) DuplicateSheetCommand(node);
+            break;
+        case 7:
+            if (node.Kind == TNodeKind::Sheet) CreateFrozenCopyCommand(node);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TMainLogic::AddSheetGroupCommand(TTreeNode& node) {
+    if (!Ask(197)) return;
+    TListGruppiFogli& list = node.Kind == TNodeKind::ProjectRoot ? FProject->Groups() : node.Group->SubGroups();
+    TGruppoFogli& group = FProject->AddSheetGroup(list);
+    auto child = std::make_unique<TTreeNode>(TNodeKind::SheetGroup, group.Name, tiGroup);
+    child->Group = &group;
+    TTreeNode& added = node.Kind == TNodeKind::ProjectRoot ? node.Add(std::move(child))
+                                                           : node.Insert(node.FirstSheetChild(), std::move(child));
+    ShowProjectTree(&added);
+}
+
+void TMainLogic::DeleteSheetGroupCommand(TTreeNode& node) {
+    if (!Ask(198, QStringLiteral("<GRUPPO>"), node.Group->Name)) return;
+    if (!FProject->DeleteSheetGroup(*node.Group)) {
+        Error(0);
+        return;
+    }
+    TTreeNode* parent = node.Parent();
+    parent->Extract(node);
+    ShowProjectTree(parent);
+}
+
+void TMainLogic::AddSheetCommand(TTreeNode& node) {
+    if (!Ask(195)) return;
+    TFoglio& sheet = FProject->AddSheet(*node.Group);
+    TTreeNode& added = node.Add(SheetNode(sheet));
+    ShowProjectTree(&added);
+    MakeSheetCurrent(&sheet);
+}
+
+void TMainLogic::DeleteSheetCommand(TTreeNode& node) {
+    TFoglio& sheet = *node.Sheet;
+    if (!Ask(196, QStringLiteral("<FOGLIO>"), sheet.Name)) return;
+    // The drawing leaves the view before the sheet goes.
+    const bool shown = FProject->CurrentSheet() == &sheet;
+    if (shown) FView_.ShowSheet(nullptr);
+    if (!FProject->DeleteSheet(sheet, *node.Parent()->Group)) {
+        if (shown) FView_.ShowSheet(&sheet);
+        Error(1);
+        return;
+    }
+    node.Parent()->Extract(node);
+    TTreeNode* first = FProjectRoot->FirstSheetNode();
+    ShowProjectTree(first);
+    if (first) MakeSheetCurrent(first->Sheet);
+}
+
+void TMainLogic::ProjectTreeRenamed(TTreeNode& node, const QString& text) {
+    if (!FProject) return;
+    QString* name = nullptr;
+    if (node.Kind == TNodeKind::ProjectRoot)
+        name = &FProject->Name;
+    else if (node.Kind == TNodeKind::SheetGroup)
+        name = &node.Group->Name;
+    else if (node.Kind == TNodeKind::Sheet)
+        name = &node.Sheet->Name;
+    if (name) {
+        if (text.isEmpty()) {
+            node.Text = *name;
+        } else if (text != *name) {
+            *name = text;
+            node.Text = text;
+            FProject->SetModified(true);
+        }
+        ShowProjectTree(&node);
+    }
+    UpdateCaption();
+}
+
+void TMainLogic::ProjectTreeDropped(TTreeNode& dragged, TTreeNode& target) {
+    if (!FProject || !FProjectRoot) return;
+    const auto belowRoot = [this](const TTreeNode& node) {
+        return &node != FProjectRoot.get() && FProjectRoot->Contains(&node);
+    };
+    if (&dragged == &target || !belowRoot(dragged) || !belowRoot(target)) return;
+    // A group dropped into its own subtree would leave the project.
+    if (dragged.Kind == TNodeKind::SheetGroup && dragged.Contains(&target)) return;
+    if (dragged.Kind != TNodeKind::SheetGroup && dragged.Kind != TNodeKind::Sheet) return;
+    if (target.Kind != TNodeKind::SheetGroup && target.Kind != TNodeKind::Sheet) return;
+    if (!Ask(4)) return;
+
+    TTreeNode* targetParent = target.Parent();
+    if (dragged.Kind == TNodeKind::SheetGroup) {
+        TGruppoFogli* group = dragged.Group;
+        TListGruppiFogli* from = group->Parent;
+        std::unique_ptr<TGruppoFogli> taken = from->Extract(from->IndexOf(group));
+        std::unique_ptr<TTreeNode> node = dragged.Parent()->Extract(dragged);
+        TTreeNode* moved = nullptr;
+        if (target.Kind == TNodeKind::SheetGroup) {
+            TListGruppiFogli* to = target.Group->Parent;
+            to->Insert(to->IndexOf(target.Group), std::move(taken));
+            moved = &targetParent->Insert(targetParent->IndexOf(&target), std::move(node));
+        } else {
+            // Into the sheet's group, before that group's sheets.
+            targetParent->Group->SubGroups().Add(std::move(taken));
+            moved = &targetParent->Insert(targetParent->FirstSheetChild(), std::move(node));
+        }
+        ShowProjectTree(moved);
+    } else {
+        TFoglio* sheet = dragged.Sheet;
+        TGruppoFogli* fromGroup = FProject->GroupOfSheet(*sheet);
+        if (!fromGroup) return;
+        std::unique_ptr<TFoglio> taken = fromGroup->Sheets().Extract(fromGroup->Sheets().IndexOf(sheet));
+        std::unique_ptr<TTreeNode> node = dragged.Parent()->Extract(dragged);
+        TTreeNode* moved = nullptr;
+        if (target.Kind == TNodeKind::Sheet) {
+            TGruppoFogli* toGroup = FProject->GroupOfSheet(*target.Sheet);
+            toGroup->Sheets().Insert(toGroup->Sheets().IndexOf(target.Sheet), std::move(taken));
+            moved = &targetParent->Insert(targetParent->IndexOf(&target), std::move(node));
+        } else {
+            target.Group->Sheets().Add(std::move(taken));
+            moved = &target.Add(std::move(node));
+        }
+        ShowProjectTree(moved);
+    }
+    FProject->SetModified(true);
+}
+
+// ---- IProgressSink: while a project file is read the work-in-progress form, before the
+// window is shown the splash; the view knows which is open.
+
+void TMainLogic::BeginProgress(int stepCount, const QString& caption) {
+    FView_.BeginProgress(stepCount, caption);
+}
+
+void TMainLogic::StepProgress() {
+    FView_.StepProgress();
+}
+
+// ---- IProjectEvents
+
+void TMainLogic::SelectTool() {
+    SelectButtonClick();
+}
+
+void TMainLogic::WorkModeChanged() {
+    if (TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr) ShowSheetWorkMode(sheet->GetWorkMode());
+}
+
+void TMainLogic::PanModeChanged(bool down) {
+    FView_.SetPanDown(down);
+}
+
+void TMainLogic::UndoRedoChanged(bool canUndo, bool canRedo, const QString& undoCaption, const QString& redoCaption) {
+    FCanUndo = canUndo;
+    FCanRedo = canRedo;
+    const QString undo = canUndo ? CaptionText(23) + u' ' + undoCaption : CaptionText(25);
+    const QString redo = canRedo ? CaptionText(24) + u' ' + redoCaption : CaptionText(26);
+    FView_.SetCommandText(QStringLiteral("Undo1"), undo);
+    FView_.SetCommandText(QStringLiteral("UndoButton"), undo);
+    FView_.SetCommandText(QStringLiteral("Ripeti1"), redo);
+    FView_.SetCommandText(QStringLiteral("RedoButton"), redo);
+    UpdateCommands();
+}
+
+void TMainLogic::SelectionStyle(int, const TFigureStyle&) {
+    // The style controls stay off until the sheet's style operations exist.
+}
+
+void TMainLogic::ZoomChanged(int percent) {
+    FView_.SetZoomText(QString::number(percent) + u'%');
+}
+
+void TMainLogic::ShowSheet(TFoglio& sheet) {
+    SelectSheetNode(sheet);
+}
+
+void TMainLogic::LibrariesChanged() {
+    // Rebuilt every time, so that no list keeps an item that went.
+    BuildLibraryTree();
+}

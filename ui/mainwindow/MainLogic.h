@@ -1,0 +1,262 @@
+#pragma once
+// The main window without its widgets: start-up with the libraries, the one open project and
+// its file commands, the caption and the recent files, the working modes with the enabled
+// commands, the library and project trees, and the window's side of the project's events and
+// of the progress of long readings. The Qt window (Tfm_main) shows what this class decides
+// through TMainView and hands it the user's commands; tests drive it with scripted UI services
+// and a recording view.
+
+#include "MainCommands.h"
+#include "MainTrees.h"
+#include "Progetto.h"
+
+#include "Libreria.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TListNazione;
+class TListValuta;
+class TProgettoFile;
+class TSheetDrawing;
+
+// What the logic asks of the window that shows it. Everything has a default that does nothing,
+// so a test's view records only what it checks.
+class TMainView {
+public:
+    virtual ~TMainView() = default;
+    virtual void SetCaption(const QString& caption) {}
+    // Every command of the table gets its enabled state (a disabled one takes no shortcut).
+    virtual void SetEnabledCommands(const QSet<QString>& enabled) {}
+    // The undo and redo texts: the menu item's caption and the button's hint.
+    virtual void SetCommandText(const QString& id, const QString& text) {}
+    // The recent-file items: item n shown with captions[n - 1] while there is one.
+    virtual void SetRecentFiles(const QStringList& captions) {}
+    virtual void ShowLibraryTree(const TTreeNode& root) {}
+    // The project tree is rebuilt from root (a new project, a group or sheet added, moved or
+    // removed, a node renamed), with that node selected.
+    virtual void ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) {}
+    // Only the selection of the project tree moves (a click, a sheet the project shows).
+    virtual void SelectProjectNode(const TTreeNode* node) {}
+    // The tool button that is down: 0 selection, 1 insertion, 2 connection, 3 drawing,
+    // 4 calculation, 5 bill of materials.
+    virtual void ShowTool(int tool) {}
+    virtual void SetPanDown(bool down) {}
+    virtual void SetZoomText(const QString& text) {}
+    // The calculation view's layout (legend and results panel) or the editing one.
+    virtual void ShowCalculationLayout(bool calculation) {}
+    // The sheet whose drawing the sheet panel shows; nullptr: none.
+    virtual void ShowSheet(TFoglio* sheet) {}
+    // The progress of a project file being read (the work-in-progress form) or of the
+    // libraries at start (the splash).
+    // A text of the status bar's panels 0-4 (panel 4: the update check).
+    virtual void SetStatusText(int panel, const QString& text) {}
+    virtual void BeginWork(const QString& caption) {}
+    virtual void EndWork() {}
+    virtual void BeginProgress(int steps, const QString& caption) {}
+    virtual void StepProgress() {}
+};
+
+// The background check for a newer program (the online update provides it). Started at most
+// once a run; its end comes back on the main thread, queued, with the id Start gave.
+class IUpdateCheck {
+public:
+    virtual ~IUpdateCheck() = default;
+    // Starts the check for the main catalogue's library version; done(id, available) follows.
+    virtual int Start(int libraryVersion, std::function<void(int id, bool available)> done) = 0;
+};
+
+// What the program hands the window at start.
+struct TMainStartup {
+    // Loads the program's libraries into the list (main() hands the loader in: the window does
+    // not know where they lie). nullptr: no library is loaded.
+    std::function<TStartupLibraries(TListLibrerie& libraries, IProgressSink* sink)> LoadLibraries;
+    // The built-in currencies and nations the main catalogue's codes must name; nullptr: not
+    // checked.
+    const TListValuta* Currencies = nullptr;
+    const TListNazione* Nations = nullptr;
+    // The program's data folder, where the help lies.
+    QString DataFolder;
+    // The project file named on the command line, opened at the first timer event.
+    QString FileArgument;
+    // The update check; nullptr: none starts. Not owned.
+    IUpdateCheck* UpdateCheck = nullptr;
+};
+
+// The start-up of the program's data folder: the libraries there loaded and checked against
+// the built-in currencies and nations (both must outlive the start-up).
+TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies, const TListNazione& nations,
+                            const QString& fileArgument = QString());
+
+class TMainLogic : public IProgressSink, public IProjectEvents {
+public:
+    // host: what the window gives its projects (drawings, frames, status panels); not owned,
+    // may be nullptr (headless sheets).
+    TMainLogic(TMainView& view, TProjectHost* host);
+    // The project goes before the libraries whose items it holds.
+    ~TMainLogic() override;
+    TMainLogic(const TMainLogic&) = delete;
+    TMainLogic& operator=(const TMainLogic&) = delete;
+
+    // ---- start-up and end
+    // Loads the libraries, builds the library tree, the recent files and the caption, and
+    // makes the first project. False when the program must end at once (message 153 or 154
+    // has been shown; also 153 when the built-in lists lack the main catalogue's currency or
+    // nation): no project is made.
+    bool Start(const TMainStartup& startup);
+    bool Started() const { return FProject != nullptr; }
+    // The first timer event: the command line's file, after asking to save a modified project,
+    // then the update check when one is given, enabled in the settings and due.
+    void StartupTimer();
+    void StartUpdateCheck();
+    // The check's end: ignored unless it is the check started; the status panel cleared.
+    void UpdateCheckFinished(int id, bool updateAvailable);
+    // True when the caller may discard the project: not modified, or saved (Yes) or discarded
+    // (No) at message 2.
+    bool QuerySaveChanges();
+    // Closing the window: whether it may close.
+    bool CanClose() { return QuerySaveChanges(); }
+    // Frees the project, then the libraries (the window's destruction).
+    void Release();
+
+    // ---- file commands
+    void NewProject();
+    void OpenProjectDialog();
+    void OpenFileAfterQuery(const QString& fileName);
+    // Recent file number n (1-10).
+    void OpenRecentFile(int n);
+    void OpenProjectFile(const QString& fileName);
+    // Whether the project was written.
+    bool SaveProject();
+    bool SaveProjectAs();
+    void SaveSelectionAsTemplate();
+    void InsertTemplateFile();
+    // The help in the data folder through the desktop; a file that cannot be opened is named
+    // in message 271.
+    void OpenHelp();
+    void CreateFrozenCopyCommand(TTreeNode& sheetNode);
+    void DuplicateSheetCommand(TTreeNode& sheetNode);
+
+    // ---- commands
+    // A menu item or button of the table by its id, when enabled: a recent file, a view
+    // choice or the entry's command. False when it is disabled or runs nothing here.
+    bool Trigger(const QString& id, bool checked = false);
+    // A command by the table's command name; false for a name this class does not run.
+    bool Run(const QString& command);
+    // Runs a command guarded: an exception becomes one error message.
+    void RunGuarded(const std::function<void()>& command);
+
+    // ---- modes and editing
+    void SetWorkMode(int mode);
+    void ShowTool(int tool);
+    void ShowSheetWorkMode(int sheetMode);
+    int CurrentTool() const { return FCurrentTool; }
+    void SelectButtonClick();
+    void ConnectButtonClick();
+    // The device the library list offers; nullptr: nothing selected there (the mode stays).
+    void InsertButtonClick(TDispositivoLibreria* item, TLibreria* library);
+    void PanButtonClick(bool down);
+    // A zoom text typed and confirmed: one trailing "%" dropped, a whole number raised to 10
+    // and lowered to 2000; a text that is no number is ignored.
+    void ZoomTextEntered(const QString& text);
+    // The view's choices: the ten view items' ticks.
+    void SetViewChoice(const QString& id, bool checked);
+    const TViewChoices& ViewChoices() const { return FView; }
+    // What the enabled set depends on, as it stands.
+    TCommandState CommandState() const;
+    // Whether a form has its dialog (the registry's answer); null: every form has.
+    void SetFormAvailable(std::function<bool(const QString&)> available);
+    void UpdateCommands();
+
+    // The legend's limits summary as the settings stand: the limits chosen (message 255, 256 or
+    // 257), the ports shown (258 outlets only, 259 all), the colouring (260 quality, 261
+    // level).
+    static QStringList LimitsSummary();
+
+    // ---- trees
+    TTreeNode* LibraryRoot() const { return FLibraryRoot.get(); }
+    TTreeNode* ProjectRoot() const { return FProjectRoot.get(); }
+    void BuildLibraryTree();
+    void BuildProjectTree();
+    // A click on a project tree node.
+    void ProjectTreeSelect(TTreeNode& node);
+    void MakeSheetCurrent(TFoglio* sheet);
+    void SelectSheetNode(TFoglio& sheet);
+    TTreeNode* SelectedProjectNode() const { return FSelectedProjectNode; }
+    // The project tree's popup commands 0-7 on a node.
+    void ProjectTreeCommand(TTreeNode& node, int tag);
+    // A node's text edited: root, group or sheet take it as their name (an empty text keeps
+    // the name); the project is marked modified.
+    void ProjectTreeRenamed(TTreeNode& node, const QString& text);
+    // A node dragged onto another, after message 4; a group onto its own subtree is refused.
+    void ProjectTreeDropped(TTreeNode& dragged, TTreeNode& target);
+
+    // ---- state
+    TProgettoFile* Project() const { return FProject.get(); }
+    TListLibrerie& Libraries() { return *FLibraries; }
+    TLibreria* ConversionLibrary() const { return FConversionLibrary.get(); }
+    QString Caption() const { return FCaption; }
+    const TFigureStyle& DefaultStyle() const { return FDefaultStyle; }
+
+    // ---- IProgressSink
+    void BeginProgress(int stepCount, const QString& caption) override;
+    void StepProgress() override;
+    // ---- IProjectEvents
+    void SelectTool() override;
+    void WorkModeChanged() override;
+    void PanModeChanged(bool down) override;
+    void UndoRedoChanged(bool canUndo, bool canRedo, const QString& undoCaption, const QString& redoCaption) override;
+    void SelectionStyle(int kind, const TFigureStyle& style) override;
+    void ZoomChanged(int percent) override;
+    void ShowSheet(TFoglio& sheet) override;
+    void LibrariesChanged() override;
+
+private:
+    void UpdateCaption();
+    void UpdateRecentFilesMenu();
+    // The open project replaced: the old one freed first, its library node and the list view
+    // cleared.
+    void DropProject();
+    // After a new or opened project: listener, undo state, view choices, tree, style, tool.
+    void AdoptProject(bool opened, const QString& fileName);
+    void ShowZoom();
+    TSheetDrawing* CurrentDrawing() const;
+    // The node rebuilt in the view, selected.
+    void ShowProjectTree(TTreeNode* selected);
+    void AddSheetGroupCommand(TTreeNode& node);
+    void DeleteSheetGroupCommand(TTreeNode& node);
+    void AddSheetCommand(TTreeNode& node);
+    void DeleteSheetCommand(TTreeNode& node);
+    bool Ask(int message, const QString& placeholder = QString(), const QString& value = QString());
+    void Error(int message);
+    std::unique_ptr<TTreeNode> LibraryNode(TLibreria& library) const;
+    std::unique_ptr<TTreeNode> GroupNode(TGruppoFogli& group) const;
+    void EditCommand(int code);
+    void Transform(int code);
+
+    TMainView& FView_;
+    TProjectHost* FHost;
+    std::unique_ptr<TListLibrerie> FLibraries = std::make_unique<TListLibrerie>();
+    std::unique_ptr<TLibreria> FConversionLibrary;
+    std::unique_ptr<TTreeNode> FLibraryRoot;
+    TTreeNode* FProjectLibraryNode = nullptr;
+    std::unique_ptr<TTreeNode> FProjectRoot;
+    TTreeNode* FSelectedProjectNode = nullptr;
+    std::unique_ptr<TProgettoFile> FProject;
+    QString FDataFolder;
+    QString FFileArgument;
+    IUpdateCheck* FUpdateCheck = nullptr;
+    bool FUpdateStarted = false;
+    int FUpdateId = 0;
+    QString FCaption;
+    int FCurrentTool = 0;
+    bool FCanUndo = false;
+    bool FCanRedo = false;
+    bool FReadingFile = false;
+    TViewChoices FView;
+    TFigureStyle FDefaultStyle;
+    std::function<bool(const QString&)> FFormAvailable;
+};

@@ -1,0 +1,230 @@
+#include "MainFixture.h"
+
+#include "WidgetEnvironment.h"
+
+#include "DrawingView.h"
+#include "FmMain.h"
+#include "CatalogoDispositivi.h"
+#include "Foglio.h"
+#include "Libreria.h"
+#include "FormNames.h"
+#include "FormRegistry.h"
+#include "Impostazioni.h"
+#include "Localizzazione.h"
+#include "ProgettoFile.h"
+#include "RegisterForms.h"
+#include "TlbDock.h"
+#include "TlbForm.h"
+#include "TlbToolbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+class MainWindowTest : public MainLogicTest {
+protected:
+    void SetUp() override {
+        MainLogicTest::SetUp();
+        RegisterDeviceForms(Forms, *Globals().ChannelPlans);
+    }
+    void TearDown() override {
+        Window.reset();
+        MainLogicTest::TearDown();
+    }
+    // A window started over the program's folder, shown.
+    bool Open(const QString& file = QString()) {
+        Window = std::make_unique<Tfm_main>(&Forms, false);
+        if (!Window->Start(Startup(file))) return false;
+        Window->resize(1000, 700);
+        Window->show();
+        Window->activateWindow();
+        QApplication::processEvents();
+        return true;
+    }
+
+    TFormRegistry Forms;
+    std::unique_ptr<Tfm_main> Window;
+};
+
+TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts) {
+    ASSERT_TRUE(Open());
+    for (const TCommandDef& def : MainCommands()) {
+        if (def.Kind == TCommandKind::Separator) continue;
+        EXPECT_NE(Window->Action(def.Id), nullptr) << def.Id.toStdString();
+    }
+    // Texts by number, through the form's text table.
+    EXPECT_EQ(Window->Action("Nuovo1")->text(), MenuText(1));
+    EXPECT_EQ(Window->Action("Schema1")->text(), MenuText(46) + "...");
+    EXPECT_EQ(Window->findChild<QToolButton*>("NuovoButton")->toolTip(), CaptionText(0));
+    EXPECT_EQ(Window->findChild<QToolButton*>("ZoompButton")->toolTip(), CaptionText(266));
+    // The eight toolbars in their docks, the four docks, the panels.
+    for (const QString& name : MainToolbarNames()) {
+        TTlbToolbar* toolbar = Window->Toolbar(name);
+        ASSERT_NE(toolbar, nullptr) << name.toStdString();
+        EXPECT_NE(toolbar->CurrentDock(), nullptr) << name.toStdString();
+    }
+    for (const char* dock : {"TlbDockTop", "TlbDockBottom", "TlbDockLeft", "TlbDockRight"})
+        EXPECT_NE(Window->DockForm().FindDock(QLatin1String(dock)), nullptr) << dock;
+    for (const char* panel : {"LibraryPanel", "FoglioPanel", "CalcoloPanel", "LibrerieTreeView", "ProgettoTreeView"})
+        EXPECT_NE(Window->findChild<QWidget*>(QLatin1String(panel)), nullptr) << panel;
+    EXPECT_TRUE(Window->windowTitle().startsWith("Ondaschema " + ProgramVersionText() + " - "));
+}
+
+TEST_F(MainWindowTest, ADisabledCommandTakesNoShortcutAndCtrlZDoesNothingInTheCalculation) {
+    ASSERT_TRUE(Open(QStringLiteral(ONDA_TWO_SHEETS)));
+    Window->Logic().StartupTimer();
+    TProgettoFile& project = *Window->Logic().Project();
+    // The undo state as the project announces it after an edit.
+    Window->Logic().UndoRedoChanged(true, false, QStringLiteral("Taglia"), QString());
+    QAction* undo = Window->Action("Undo1");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(undo->text(), CaptionText(23) + " Taglia");
+
+    Window->Action("CalcoloButton")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Window->Logic().CurrentTool(), 4);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(undo->shortcut().isEmpty());
+    const int undoCount = project.UndoList().Count();
+    QTest::keyClick(Window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(project.UndoList().Count(), undoCount);
+    EXPECT_EQ(Window->Logic().CurrentTool(), 4);
+    // Selection, zoom and pan stay usable; the libraries page gives way to the legend.
+    for (const char* id : {"SelectButton", "ZoompButton", "PanButton", "cbZoom"})
+        EXPECT_TRUE(Window->Action(QLatin1String(id))->isEnabled()) << id;
+    EXPECT_TRUE(Window->findChild<QWidget*>("CalcoloPanel")->isVisible());
+    // The legend, by number, with the limits summary.
+    ASSERT_NE(Window->findChild<QLabel*>("lbRosso"), nullptr);
+    EXPECT_EQ(Window->findChild<QLabel*>("lbRosso")->text(), CaptionText(579));
+    EXPECT_EQ(Window->findChild<QLabel*>("lbNormaV")->text(), TMainLogic::LimitsSummary().value(0));
+    EXPECT_FALSE(Window->findChild<QLabel*>("lbNormaV")->text().isEmpty());
+    Window->Action("SelectButton")->trigger();
+    EXPECT_TRUE(undo->isEnabled());
+}
+
+TEST_F(MainWindowTest, ASheetClickShowsItsDrawingInTheOneView) {
+    ASSERT_TRUE(Open(QStringLiteral(ONDA_TWO_SHEETS)));
+    Window->Logic().StartupTimer();
+    TProgettoFile& project = *Window->Logic().Project();
+    EXPECT_EQ(project.CurrentSheet()->Name, "Centrale");
+    EXPECT_EQ(Window->SheetView().Box(), dynamic_cast<TPCDrawBox*>(project.CurrentSheet()->SheetDrawing()));
+    EXPECT_EQ(Window->windowTitle(), "Ondaschema " + ProgramVersionText() + " - Due scale: Centrale - " +
+                                         QStringLiteral(ONDA_TWO_SHEETS));
+    QTreeWidget& tree = Window->ProjectTree();
+    const QList<QTreeWidgetItem*> found = tree.findItems("Scala B", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    Window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+    QApplication::processEvents();
+    const QRect rect = tree.visualItemRect(found[0]);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(project.CurrentSheet()->Name, "Scala B");
+    EXPECT_EQ(Window->SheetView().Box(), dynamic_cast<TPCDrawBox*>(project.CurrentSheet()->SheetDrawing()));
+    EXPECT_TRUE(Window->windowTitle().contains(": Scala B - "));
+}
+
+TEST_F(MainWindowTest, ADeviceGroupListsItsDevicesWithTheirSymbols) {
+    ASSERT_TRUE(Open());
+    QTreeWidget& tree = Window->LibraryTree();
+    // The first device group whose own list holds devices.
+    QTreeWidgetItem* group = nullptr;
+    for (QTreeWidgetItemIterator it(&tree); *it && !group; ++it) {
+        const auto* node = reinterpret_cast<const TTreeNode*>((*it)->data(0, Qt::UserRole).value<quintptr>());
+        auto* devices = node ? dynamic_cast<TGruppoDispositivi*>(node->LibraryGroup) : nullptr;
+        if (devices && devices->Items->Count() > 0) group = *it;
+    }
+    ASSERT_NE(group, nullptr);
+    tree.scrollToItem(group);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(group).center());
+    QListWidget& list = Window->LibraryList();
+    ASSERT_GT(list.count(), 0);
+    for (int i = 0; i < list.count(); ++i) {
+        // A symbol drawn on the list's colour, not an empty square.
+        const QImage icon = list.item(i)->icon().pixmap(32, 32).toImage();
+        const QRgb background = list.palette().color(QPalette::Base).rgb();
+        int inked = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                inked += icon.pixel(x, y) != background;
+        EXPECT_GT(inked, 20) << list.item(i)->text().toStdString();
+    }
+    // A device picked in the list is the one to insert.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+    ASSERT_NE(Window->Logic().Project()->GetInsertDeviceItem(), nullptr);
+    EXPECT_EQ(Window->Logic().Project()->GetInsertDeviceItem()->Article, list.item(0)->text());
+    EXPECT_EQ(Window->Logic().CurrentTool(), 1);
+    EXPECT_TRUE(Window->Action("InsertButton")->isChecked());
+}
+
+TEST_F(MainWindowTest, AFloatingToolbarFloatsAgainAfterARestart) {
+    ASSERT_TRUE(Open());
+    TTlbToolbar* zoom = Window->Toolbar("ToolBarZoom");
+    zoom->SetFloatPos(Window->mapToGlobal(QPoint(300, 200)));
+    zoom->MakeFloatingParent(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(zoom->IsFloating());
+    ASSERT_TRUE(Window->close());
+    EXPECT_EQ(StoreText(Folders.SettingsFile(), ProductKey + "\\ToolBar\\ToolBarZoom", "DockedTo"), "+");
+    Window.reset();
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(Window->Toolbar("ToolBarZoom")->IsFloating());
+    // Docked back, it stays docked.
+    Window->Toolbar("ToolBarZoom")->SetCurrentDock(Window->DockForm().FindDock("TlbDockBottom"));
+    ASSERT_TRUE(Window->close());
+    EXPECT_EQ(StoreText(Folders.SettingsFile(), ProductKey + "\\ToolBar\\ToolBarZoom", "DockedTo"), "TlbDockBottom");
+    Window.reset();
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(Window->Toolbar("ToolBarZoom")->IsFloating());
+}
+
+TEST_F(MainWindowTest, ClosingAsksMessage2AndCancelKeepsTheWindow) {
+    ASSERT_TRUE(Open());
+    Window->Logic().Project()->SetModified(true);
+    UI.AnswerMessage(TMsgResult::Cancel);
+    EXPECT_FALSE(Window->close());
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(UI.Requests().last().Text, MessageText(2));
+    UI.AnswerMessage(TMsgResult::No);
+    EXPECT_TRUE(Window->close());
+}
+
+TEST_F(MainWindowTest, F1OpensTheHelp) {
+    ASSERT_TRUE(QDir().mkpath(Folders.ProgramData() + "help"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDA_HELP_DIR "/index.html"), Folders.ProgramData() + "help/index.html"));
+    ASSERT_TRUE(Open());
+    UI.Clear();
+    QTest::keyClick(Window.get(), Qt::Key_F1);
+    ASSERT_FALSE(UI.Requests().isEmpty());
+    EXPECT_EQ(UI.Requests().last().Kind, TUIRequest::TKind::ShellOpen);
+    EXPECT_EQ(UI.Requests().last().Text, Folders.ProgramData() + "help/index.html");
+}
+
+// Every command that asks for a form is enabled only while the form has its dialog.
+TEST_F(MainWindowTest, CommandsOfFormsWithoutADialogAreDisabled) {
+    ASSERT_TRUE(Open());
+    int missing = 0;
+    for (const TCommandDef& def : MainCommands()) {
+        if (def.Form.isEmpty()) continue;
+        QAction* action = Window->Action(def.Id);
+        ASSERT_NE(action, nullptr);
+        if (!Forms.Has(def.Form)) {
+            ++missing;
+            EXPECT_FALSE(action->isEnabled()) << def.Id.toStdString() << " asks for " << def.Form.toStdString();
+        }
+    }
+    EXPECT_GT(missing, 0);
+    // The forms the drawing asks for as it edits devices, cables and test points have theirs.
+    for (const QLatin1String form : {FormNames::ParamsAmplificatore, FormNames::ParamsCavo, FormNames::ParamsTestPoint,
+                                     FormNames::ParamsSorgente, FormNames::SchedaDispositivo})
+        EXPECT_TRUE(Forms.Has(form)) << form.data();
+}
+
+} // namespace

@@ -50,7 +50,7 @@ bool ParseOptions(const QStringList& args, TViewOptions& options, QTextStream& e
             return false;
         }
     }
-    if (options.Path.isEmpty()) err << "sheet-view: a project file is needed\n";
+    if (options.Path.isEmpty()) err << "usage: ondatool sheet-view FILE.qmx [--sheet N] [--item CODE] [--positions]\n";
     return !options.Path.isEmpty();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Amplificatori.h"
 #include "CavoEdit.h"
+#include "Foglio.h"
 #include "Collegamenti.h"
 #include "DispositiviPassivi.h"
 #include "Ottici.h"
@@ -452,6 +453,30 @@ void Fields(TJsonFields& f, TAdvancedSearchForm& c) {
     f.Field("Chosen", c.Chosen);
 }
 
+void Fields(TJsonFields& f, TSheetParamsForm& c) {
+    f.Field("ReadOnly", c.ReadOnly);
+    f.Field("TitleSuffix", c.TitleSuffix);
+    f.Field("MinimumWidth", c.MinimumWidth);
+    f.Field("MinimumHeight", c.MinimumHeight);
+    f.Field("Name", c.Name);
+    f.Field("Description", c.Description);
+    f.Field("Paper", c.Paper);
+    f.Field("Orientation", c.Orientation);
+    f.Field("CustomWidth", c.CustomWidth);
+    f.Field("CustomHeight", c.CustomHeight);
+    f.Field("RightMargin", c.RightMargin);
+    f.Field("LeftMargin", c.LeftMargin);
+    f.Field("TopMargin", c.TopMargin);
+    f.Field("BottomMargin", c.BottomMargin);
+    f.Field("Scale", c.Scale);
+    f.Field("QuantityMultiplier", c.QuantityMultiplier);
+}
+
+void Fields(TJsonFields& f, TSheetScaleForm& c) {
+    f.Field("CurrentScale", c.CurrentScale);
+    f.Field("Scale", c.Scale);
+}
+
 // ---- the table of forms
 
 struct TFormEntry {
@@ -472,6 +497,8 @@ const std::map<QString, TFormEntry>& Entries() {
     static const std::map<QString, TFormEntry> entries = {
         {FormNames::ParamsAmplificatore, Entry<TAmplifierParamsForm>()},
         {FormNames::ParamsCavo, Entry<TCableParamsForm>()},
+        {FormNames::ParamsFoglio, Entry<TSheetParamsForm>()},
+        {FormNames::ImpostaScala, Entry<TSheetScaleForm>()},
         {FormNames::ParamsLinkTo, Entry<TLinkToForm>()},
         {FormNames::ParamsLinkFrom, Entry<TLinkFromForm>()},
         {FormNames::ParamsPettine, Entry<TCombParamsForm>()},

@@ -3,6 +3,7 @@
 #include "FmParamsAmplificatore.h"
 #include "FmParamsCavo.h"
 #include "FmParamsDirezione.h"
+#include "FmParamsFoglio.h"
 #include "FmParamsLink.h"
 #include "FmParamsModulatore.h"
 #include "FmParamsPettine.h"
@@ -45,4 +46,9 @@ void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans) 
                                                                                     std::cref(plans));
     registry.Register<TModulatorParamsForm, TParamsModulatoreModel, Tfm_params_modulatore>(
         FormNames::ParamsModulatore, std::cref(plans));
+}
+
+void RegisterApplicationForms(TFormRegistry& registry) {
+    registry.Register<TSheetParamsForm, TParamsFoglioModel, Tfm_params_foglio>(FormNames::ParamsFoglio);
+    registry.Register<TSheetScaleForm, TImpostaScalaModel, Tfm_imposta_scala>(FormNames::ImpostaScala);
 }

@@ -34,6 +34,7 @@ protected:
     void SetUp() override {
         MainLogicTest::SetUp();
         RegisterDeviceForms(Forms, *Globals().ChannelPlans);
+        RegisterApplicationForms(Forms);
     }
     void TearDown() override {
         Window.reset();

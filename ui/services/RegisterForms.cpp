@@ -3,6 +3,7 @@
 #include "FmParamsAmplificatore.h"
 #include "FmParamsCavo.h"
 #include "FmParamsDirezione.h"
+#include "FmFind.h"
 #include "FmParamsFoglio.h"
 #include "FmParamsLink.h"
 #include "FmParamsModulatore.h"
@@ -51,4 +52,5 @@ void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans) 
 void RegisterApplicationForms(TFormRegistry& registry) {
     registry.Register<TSheetParamsForm, TParamsFoglioModel, Tfm_params_foglio>(FormNames::ParamsFoglio);
     registry.Register<TSheetScaleForm, TImpostaScalaModel, Tfm_imposta_scala>(FormNames::ImpostaScala);
+    registry.Register<TFindForm, TFindModel, Tfm_find>(FormNames::Find);
 }

@@ -37,6 +37,10 @@ QString ProgramVersionText() {
     return QStringLiteral("1.0");
 }
 
+QString ProgramBuildText() {
+    return QStringLiteral("060");
+}
+
 QString TLocale::MessageFilePath() {
     return ProgramDataFolder() + MessageFileName();
 }

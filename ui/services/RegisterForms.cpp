@@ -3,6 +3,7 @@
 #include "FmParamsAmplificatore.h"
 #include "FmParamsCavo.h"
 #include "FmParamsDirezione.h"
+#include "FmAbout.h"
 #include "FmFind.h"
 #include "FmParamsFoglio.h"
 #include "FmParamsLink.h"
@@ -53,4 +54,5 @@ void RegisterApplicationForms(TFormRegistry& registry) {
     registry.Register<TSheetParamsForm, TParamsFoglioModel, Tfm_params_foglio>(FormNames::ParamsFoglio);
     registry.Register<TSheetScaleForm, TImpostaScalaModel, Tfm_imposta_scala>(FormNames::ImpostaScala);
     registry.Register<TFindForm, TFindModel, Tfm_find>(FormNames::Find);
+    registry.Register<TAboutForm, TAboutModel, Tfm_about>(FormNames::About);
 }

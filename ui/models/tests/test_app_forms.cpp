@@ -1,5 +1,7 @@
-// The find form: its lists, the criteria it selects and what it reads back.
+// The main window's own forms: the find form's lists, the criteria it selects and what it reads
+// back; the about box's texts and contacts.
 
+#include "AboutModel.h"
 #include "FindModel.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,27 @@ TEST(FindForm, CriteriaSelectExactTextsAndReadBack) {
         EXPECT_EQ(answer.DeviceNumber, c.IDRead) << c.Library;
         EXPECT_EQ(answer.Scope, 1);
     }
+}
+
+TEST(AboutForm, ShowsVersionBuildAndLibraryAndOpensContacts) {
+    EXPECT_EQ(TAboutModel::VersionText(), QStringLiteral("Versione 1.0 Build 060"));
+    TAboutForm form;
+    form.LibraryVersion = 27;
+    const TAboutModel model(form);
+    EXPECT_EQ(model.LibraryText(), QStringLiteral("Libreria: 27"));
+
+    TScriptedUIServices ui;
+    TUIServices* saved = &UIServices();
+    SetUIServices(&ui);
+    ui.AnswerShellOpen(true);
+    EXPECT_TRUE(TAboutModel::ContactClicked(QStringLiteral("lbIndirizzoEmail"), QStringLiteral("info@x.example")));
+    EXPECT_FALSE(TAboutModel::ContactClicked(QStringLiteral("lbAzienda"), QStringLiteral("Veltrano")));
+    TAboutModel::ContactClicked(QStringLiteral("lbSitoWeb"), QStringLiteral("www.x.example"));
+    SetUIServices(saved);
+    ASSERT_EQ(ui.Requests().size(), 2u);
+    EXPECT_EQ(ui.Requests()[0].Kind, TUIRequest::TKind::ShellOpen);
+    EXPECT_EQ(ui.Requests()[0].Text, QStringLiteral("mailto:info@x.example"));
+    EXPECT_EQ(ui.Requests()[1].Text, QStringLiteral("www.x.example"));
 }
 
 } // namespace

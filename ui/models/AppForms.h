@@ -12,3 +12,14 @@ struct TAboutForm : TFormContract<TAboutForm> {
     QString FormName() const override { return FormNames::About; }
     int32_t LibraryVersion = 0; // the main catalogue's version number
 };
+
+// The program's font picker: a font's name, size in points and character set.
+struct TFontDialogForm : TFormContract<TFontDialogForm> {
+    QString FormName() const override { return FormNames::FontDialog; }
+    // Edited; on OK Valid tells whether a font was chosen (a name the system does not have or
+    // a size that is no number chooses none, and the caller keeps its font).
+    QString Name = QStringLiteral("Arial");
+    int Size = 8;
+    int Charset = 1;
+    bool Valid = false;
+};

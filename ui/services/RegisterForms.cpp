@@ -5,6 +5,7 @@
 #include "FmParamsDirezione.h"
 #include "FmAbout.h"
 #include "FmFind.h"
+#include "FmFontDialog.h"
 #include "FmParamsFoglio.h"
 #include "FmParamsLink.h"
 #include "FmParamsModulatore.h"
@@ -55,4 +56,7 @@ void RegisterApplicationForms(TFormRegistry& registry) {
     registry.Register<TSheetScaleForm, TImpostaScalaModel, Tfm_imposta_scala>(FormNames::ImpostaScala);
     registry.Register<TFindForm, TFindModel, Tfm_find>(FormNames::Find);
     registry.Register<TAboutForm, TAboutModel, Tfm_about>(FormNames::About);
+    registry.Register<TEditTextForm, TEditTextModel, TFm_EditText>(FormNames::EditText);
+    registry.Register<TFontDialogForm, TFontDialogModel, Tfm_fontdialog>(
+        FormNames::FontDialog, std::shared_ptr<const IFontSource>(std::make_shared<TQtFontSource>()));
 }

@@ -2,7 +2,10 @@
 
 #include "Amplificatori.h"
 #include "CavoEdit.h"
+#include "AppForms.h"
+#include "CriteriRicerca.h"
 #include "Foglio.h"
+#include "PCText.h"
 #include "Collegamenti.h"
 #include "DispositiviPassivi.h"
 #include "Ottici.h"
@@ -477,6 +480,40 @@ void Fields(TJsonFields& f, TSheetScaleForm& c) {
     f.Field("Scale", c.Scale);
 }
 
+void Fields(TJsonFields& f, TEditTextForm& c) {
+    f.Field("MultiLine", c.MultiLine);
+    f.Field("CancelAllowed", c.CancelAllowed);
+    f.Field("Text", c.Text);
+    f.Field("Lines", c.Lines);
+    f.Field("FontName", c.Font.Name);
+    f.Field("FontSize", c.Font.Size);
+    f.Field("FontCharset", c.Font.Charset);
+    f.Field("FontColor", c.Font.Color);
+    f.Field("FontStyle", c.Font.Style);
+}
+
+void Fields(TJsonFields& f, TFontDialogForm& c) {
+    f.Field("Name", c.Name);
+    f.Field("Size", c.Size);
+    f.Field("Charset", c.Charset);
+    f.Field("Valid", c.Valid);
+}
+
+void Fields(TJsonFields& f, TFindForm& c) {
+    f.Field("Libraries", c.Libraries);
+    f.Field("Codes", c.Codes);
+    f.Field("Articles", c.Articles);
+    f.Field("Library", c.Library);
+    f.Field("Code", c.Code);
+    f.Field("Article", c.Article);
+    f.Field("DeviceNumber", c.DeviceNumber);
+    f.Field("Scope", c.Scope);
+}
+
+void Fields(TJsonFields& f, TAboutForm& c) {
+    f.Field("LibraryVersion", c.LibraryVersion);
+}
+
 // ---- the table of forms
 
 struct TFormEntry {
@@ -499,6 +536,10 @@ const std::map<QString, TFormEntry>& Entries() {
         {FormNames::ParamsCavo, Entry<TCableParamsForm>()},
         {FormNames::ParamsFoglio, Entry<TSheetParamsForm>()},
         {FormNames::ImpostaScala, Entry<TSheetScaleForm>()},
+        {FormNames::EditText, Entry<TEditTextForm>()},
+        {FormNames::FontDialog, Entry<TFontDialogForm>()},
+        {FormNames::Find, Entry<TFindForm>()},
+        {FormNames::About, Entry<TAboutForm>()},
         {FormNames::ParamsLinkTo, Entry<TLinkToForm>()},
         {FormNames::ParamsLinkFrom, Entry<TLinkFromForm>()},
         {FormNames::ParamsPettine, Entry<TCombParamsForm>()},

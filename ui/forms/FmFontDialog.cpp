@@ -129,7 +129,10 @@ Tfm_fontdialog::Tfm_fontdialog(TFontDialogModel& model, QWidget* parent)
         Refresh();
     });
     FinishForm();
+    // The picker's texts are its own, not localised.
     setWindowTitle(QStringLiteral("fm_fontdialog"));
+    OKButton()->setText(QStringLiteral("OK"));
+    AnnullaButton()->setText(QStringLiteral("Annulla"));
     FName->setFocus();
     FName->selectAll();
 }
@@ -207,4 +210,9 @@ void TFm_EditText::ShowFont() {
     font.setStrikeOut(spec.Style & TFontSpec::StrikeOut);
     FEdit->setFont(font);
     FMemo->setFont(font);
+    // The colour is a Windows colour value: red in the low byte.
+    QPalette palette = FEdit->palette();
+    palette.setColor(QPalette::Text, QColor(spec.Color & 0xFF, (spec.Color >> 8) & 0xFF, (spec.Color >> 16) & 0xFF));
+    FEdit->setPalette(palette);
+    FMemo->setPalette(palette);
 }

@@ -288,6 +288,7 @@ void TMainLogic::InsertTemplateFile() {
     TFileRequest request;
     request.Title = TemplateTitle;
     request.Filter = TemplateFilter;
+    request.TemplatePreview = true;
     request.DefaultExt = QStringLiteral("qmt");
     TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
     if (!sheet) return;

@@ -11,7 +11,8 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 PACKAGES = cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev \
-           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core
+           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
+           qt6-translations-l10n
 FUZZ_PACKAGES = clang libclang-rt-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -5,6 +5,7 @@
 // exit status 1 (its message shown): no window, no layout stored.
 
 #include "DataFolders.h"
+#include "DxfPictureSource.h"
 #include "FmMain.h"
 #include "FormRegistry.h"
 #include "Globals.h"
@@ -15,10 +16,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ondaschema"));
+    // The program speaks Italian: Qt's own texts (Yes and No of message boxes, file dialogs)
+    // follow, where Qt's translations are installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     InitializeGlobals();
 
     TFormRegistry forms;
@@ -27,7 +37,9 @@ int main(int argc, char** argv) {
     TQtUIServices services(forms, nullptr, Globals().Settings.get());
     SetUIServices(&services);
 
+    TdiDXFPictureLoader dxfPictures;
     auto window = std::make_unique<Tfm_main>(&forms);
+    window->SetDxfPictureLoader(&dxfPictures);
     services.SetParent(window.get());
     QObject::connect(window.get(), &Tfm_main::Closed, &application, &QApplication::quit, Qt::QueuedConnection);
     const QStringList arguments = QApplication::arguments();

@@ -1,8 +1,11 @@
 # Helpers shared by every subsystem folder.
 
-# Warnings on for our own targets.
+# Warnings on for our own targets; errors with ONDA_WERROR (the CI build).
 function(onda_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(ONDA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # onda_library(NAME SOURCES... [DEPENDS libs...])
@@ -38,7 +41,7 @@ function(onda_test name)
     # builds and runs only those (target onda_model_tests, ctest -L model). The forms' models
     # (ui/models) are model code without widgets and belong to them.
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(folder MATCHES "^(platform|foundation|drawing|network|schematic|ui/models)(/|$)"
+    if(folder MATCHES "^(platform|foundation|drawing|network|schematic|import|ui/models)(/|$)"
        AND NOT folder MATCHES "^drawing/view")
         set_tests_properties(${name} PROPERTIES LABELS model)
         set_property(GLOBAL APPEND PROPERTY ONDA_MODEL_TESTS ${name})

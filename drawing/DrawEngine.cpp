@@ -8,9 +8,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-// The longest side of a turned bitmap's cache; larger frames stretch a smaller cache.
-constexpr int MaxCacheSide = 8192;
-
 QPolygon ToPolygon(std::span<const TPoint> points) {
     QPolygon polygon;
     polygon.reserve(qsizetype(points.size()));
@@ -409,8 +406,10 @@ QImage TPCDrawEngine::RotateImage(const QImage& source, double angle, bool trans
     const int w = src.width(), h = src.height();
     if (w <= 0 || h <= 0) return QImage();
     const double s = std::sin(angle), c = std::cos(angle);
-    const int tw = std::clamp(RoundToInt(std::fabs(h * s) + std::fabs(w * c)), 1, MaxCacheSide * 2);
-    const int th = std::clamp(RoundToInt(std::fabs(w * s) + std::fabs(h * c)), 1, MaxCacheSide * 2);
+    // (DrawBitmap sized the source so that the turned copy fits a rendering.)
+    const QSize turned =
+        FitRenderSize(std::fabs(h * s) + std::fabs(w * c), std::fabs(w * s) + std::fabs(h * c));
+    const int tw = turned.width(), th = turned.height();
     QRgb fill = src.pixel(0, h - 1);
     if (!transparent)
         fill = qRgb(ClampChannel(qRed(fill) + 100), ClampChannel(qGreen(fill) + 100),
@@ -452,22 +451,6 @@ void TPCDrawEngine::DrawBitmap(const TFramePoints& frame, const TRegion* clipReg
     NormaliseFrame(p, mirrorX, mirrorY);
 
     if (rebuild || cache.Image.isNull()) {
-        int bw = std::max(1, RoundToInt(PointDistanceF(p[0], p[1])));
-        int bh = std::max(1, RoundToInt(PointDistanceF(p[0], p[3])));
-        // A prepared picture larger than twice the canvas would hold pixels that never show
-        // (and take long to turn): it is made smaller and stretched.
-        const QSize device = FCanvas->Size();
-        const int limit = device.isEmpty()
-                              ? MaxCacheSide
-                              : std::clamp(2 * std::max(device.width(), device.height()), 1, MaxCacheSide);
-        if (bw > limit || bh > limit) {
-            const double k = double(limit) / std::max(bw, bh);
-            bw = std::max(1, RoundToInt(bw * k));
-            bh = std::max(1, RoundToInt(bh * k));
-        }
-        TImageCanvas stretched(bw, bh, clWhite);
-        graphic->Draw(stretched, 0, 0, bw, bh);
-        stretched.Flush();
         const int64_t dx = int64_t(p[1].X) - p[0].X, dy = int64_t(p[1].Y) - p[0].Y;
         double direction;
         if (dy == 0)
@@ -478,6 +461,26 @@ void TPCDrawEngine::DrawBitmap(const TFramePoints& frame, const TRegion* clipReg
             direction = std::atan2(-double(dy), double(dx));
             if (direction < 0) direction += 2 * Pi;
         }
+        // The frame's size in pixels, scaled down where the picture or its turned copy would be
+        // larger than a rendering may be. A prepared picture larger than twice the canvas would
+        // also hold pixels that never show (and take long to turn): it is made smaller and
+        // stretched.
+        double width = std::max(1.0, PointDistanceF(p[0], p[1]));
+        double height = std::max(1.0, PointDistanceF(p[0], p[3]));
+        const QSize device = FCanvas->Size();
+        if (!device.isEmpty()) {
+            const double limit = 2.0 * std::max(device.width(), device.height());
+            const double fit = std::min(1.0, limit / std::max(width, height));
+            width = std::max(1.0, width * fit);
+            height = std::max(1.0, height * fit);
+        }
+        const double s = std::fabs(std::sin(direction)), c = std::fabs(std::cos(direction));
+        const double k = RenderScale(width * c + height * s, width * s + height * c);
+        const QSize size = FitRenderSize(width * k, height * k);
+        const int bw = size.width(), bh = size.height();
+        TImageCanvas stretched(bw, bh, clWhite);
+        graphic->Draw(stretched, 0, 0, bw, bh);
+        stretched.Flush();
         cache.Image = direction != 0 ? RotateImage(stretched.Image(), direction, transparent)
                                      : stretched.Image().copy();
     }

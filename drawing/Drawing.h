@@ -39,6 +39,7 @@
 
 class TFigureGrp;
 class TMetafile;
+struct TDxfImportReport;
 class TPrintJob;
 
 // The drawing's font: what SetFontAttribute changes (kinds 7 name, 8 size, 9 character set,
@@ -517,6 +518,16 @@ public:
     int32_t ImportMetafile(int layer, int32_t x, int32_t y, const TMetafile& metafile);
     // The same from a file, centred on (0, 0); the file's error reaches the caller.
     int32_t ImportWMF(int layer, const QString& fileName);
+
+    // ---- DXF import (DxfImport.cpp, DxfModel.h) --------------------------------------------
+    // The entities of a DXF file become figures: without oneLayerPerDxfLayer one selected group
+    // on a new layer "DXFLayer", with it one new layer per DXF layer; points become vertices
+    // when pointsAsVertices is set. A file that cannot be opened, is binary or holds no DXF
+    // shows "DXF Read Error" with the reason and adds nothing; a read error that ends the
+    // reading shows its box and the entities read before it are still converted. False in both
+    // cases. The report, when given, feeds progress and receives what was passed over.
+    bool ImportDXF(const QString& fileName, bool oneLayerPerDxfLayer, bool pointsAsVertices,
+                   TDxfImportReport* report = nullptr);
 
 private:
     // The property window's side of the drawing, handed to layers and figures.

@@ -244,9 +244,9 @@ void TEllipse::SaveToStream(TStream& stream) const {
 void TEllipse::LoadField(const TFigureField& field) {
     if (LoadBrushField(field)) return;
     if (field.Tag == 21)
-        RadiusX = field.AsInt();
+        RadiusX = CheckedCoordinate(field.AsInt());
     else if (field.Tag == 22)
-        RadiusY = field.AsInt();
+        RadiusY = CheckedCoordinate(field.AsInt());
 }
 
 // ---- TCircle -----------------------------------------------------------------------------
@@ -337,7 +337,7 @@ void TCircle::SaveToStream(TStream& stream) const {
 
 void TCircle::LoadField(const TFigureField& field) {
     if (LoadBrushField(field)) return;
-    if (field.Tag == 21) Radius = field.AsInt();
+    if (field.Tag == 21) Radius = CheckedCoordinate(field.AsInt());
 }
 
 // ---- TArc --------------------------------------------------------------------------------
@@ -634,7 +634,7 @@ void TArc::LoadField(const TFigureField& field) {
         ArcStyle = field.AsByte();
         break;
     case 21:
-        Radius = field.AsInt();
+        Radius = CheckedCoordinate(field.AsInt());
         break;
     case 220:
         AngleS = field.AsDouble();

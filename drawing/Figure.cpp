@@ -750,8 +750,8 @@ void TFigure::ReadBaseFields(TStream& stream, int32_t& layerNumber) {
                 const int64_t wanted = std::max<int64_t>(0, tag == 150 ? PointCount : extraCount);
                 const int64_t n = std::min(wanted, count / 8);
                 for (int64_t k = 1; k <= n; ++k) {
-                    const int32_t x = ReadI32(stream);
-                    const int32_t y = ReadI32(stream);
+                    const int32_t x = CheckedCoordinate(ReadI32(stream));
+                    const int32_t y = CheckedCoordinate(ReadI32(stream));
                     if (tag == 150)
                         SetPoint(static_cast<int>(k), TPoint{x, y});
                     else

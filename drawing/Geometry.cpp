@@ -1,6 +1,7 @@
 #include "Geometry.h"
 
 #include "Cp1252.h"
+#include "OndaError.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -496,4 +497,13 @@ int ParseCommandLine(const QString& line, QStringList& words) {
     if (result.size() - 1 > MaxSplitParts) return -1;
     words = std::move(result);
     return int(words.size()) - 1;
+}
+
+int32_t CheckedCoordinate(int32_t value) {
+    if (value < -MaxCoordinate || value > MaxCoordinate) throw EStreamError();
+    return value;
+}
+
+int32_t CoordDelta(int32_t to, int32_t from) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(to) - from, INT32_MIN, INT32_MAX));
 }

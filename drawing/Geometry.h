@@ -24,6 +24,17 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// The drawing's coordinate range: every position read from a file (a figure's points, a
+// device's, a port's, a cable's path, a label's, a test point's) lies within
+// [-MaxCoordinate, MaxCoordinate] - 26.8 km in tenths of a millimetre - so that sums and
+// differences of a few of them stay well inside 32 bits.
+constexpr int32_t MaxCoordinate = 1 << 28;
+// The value when it lies in the drawing's coordinate range; a record holding a position outside
+// it is damaged: EStreamError.
+int32_t CheckedCoordinate(int32_t value);
+// to - from, computed wide and kept within the 32-bit range.
+int32_t CoordDelta(int32_t to, int32_t from);
+
 // A rectangle by its edges; Normalized orders them.
 struct TRect {
     int32_t Left = 0;

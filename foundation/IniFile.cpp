@@ -1,9 +1,8 @@
 #include "IniFile.h"
 
 #include "Cp1252.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "FileAccess.h"
+#include "OndaError.h"
 
 namespace {
 
@@ -57,15 +56,12 @@ TIniFile TIniFile::FromBytes(const QByteArray& bytes) {
 }
 
 TIniFile TIniFile::FromFile(const QString& path) {
-    const QFileInfo info(path);
     // Only a regular file: a FIFO or a device could block or never end.
-    if (!info.isFile() || info.size() > MaxFileSize) return TIniFile();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return TIniFile();
-    // Read at most one byte more than allowed, in case the file grew since it was measured.
-    const QByteArray bytes = file.read(MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) return TIniFile();
-    return FromBytes(bytes);
+    try {
+        return FromBytes(ReadWholeFile(path, MaxFileSize));
+    } catch (const EOndaError&) {
+        return TIniFile();
+    }
 }
 
 void TIniFile::Parse(const QString& text) {

@@ -1,6 +1,7 @@
 #include "Localizzazione.h"
 
 #include "DataFolders.h"
+#include "FileAccess.h"
 #include "Utils.h"
 #include "ValuteNazioni.h"
 
@@ -334,4 +335,8 @@ QString FillPlaceholders(const QString& text, std::initializer_list<std::pair<QS
         }
     }
     return out;
+}
+
+QString SaveFailureText(const QString& path, const QString& reason) {
+    return IsReadOnlyFile(path) ? MessageText(191) + LineBreak + reason : reason;
 }

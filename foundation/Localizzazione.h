@@ -168,6 +168,11 @@ QString MenuText(int n);
 // The line break that stands for "<NEWLINE>" and "<NL>" in a shown text.
 inline constexpr char16_t LineBreak = u'\n';
 
+// The text of a save to path that failed for the reason given: message 191 (a read-only or
+// locked file) and the reason below it when the file is read-only; the reason alone when
+// something else is in the way (a folder that does not exist, a special file).
+QString SaveFailureText(const QString& path, const QString& reason);
+
 // A text ready to show: every placeholder of values (pairs of placeholder and value, for
 // instance {"<ARTICOLO>", name}) replaced by its value, and every "<NEWLINE>" and "<NL>" by a
 // line break. The text is read once from left to right, so a value that itself contains a

@@ -1,6 +1,9 @@
 #include "FileLock.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -30,16 +33,23 @@ TFileLock::~TFileLock() {
     Release();
 }
 
-bool TFileLock::Acquire(const QString& path, TMode mode) {
+bool TFileLock::Acquire(const QString& path, TMode mode, int waitMilliseconds) {
     Release();
     const bool exclusive = mode == TMode::Exclusive;
     const QByteArray name = QFile::encodeName(path);
-    const int handle =
-        Retrying([&] { return ::open(name.constData(), (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC); });
+    // Never blocks opening a FIFO or a device that is no file of ours.
+    const int handle = Retrying(
+        [&] { return ::open(name.constData(), (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK); });
     if (handle < 0) return false;
-    const bool locked =
-        (!exclusive || HasWritePermission(handle)) &&
-        Retrying([&] { return ::flock(handle, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB); }) == 0;
+    const auto tryLock = [&] {
+        return Retrying([&] { return ::flock(handle, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB); }) == 0;
+    };
+    bool locked = !exclusive || HasWritePermission(handle);
+    if (locked) {
+        QDeadlineTimer deadline(std::max(0, waitMilliseconds));
+        while (!(locked = tryLock()) && errno == EWOULDBLOCK && !deadline.hasExpired())
+            QThread::msleep(10);
+    }
     if (!locked) {
         ::close(handle);
         return false;
@@ -47,6 +57,13 @@ bool TFileLock::Acquire(const QString& path, TMode mode) {
     FHandle = handle;
     FPath = path;
     return true;
+}
+
+bool TFileLock::Downgrade() {
+    if (FHandle < 0) return false;
+    if (Retrying([&] { return ::flock(FHandle, LOCK_SH | LOCK_NB); }) == 0) return true;
+    Release();
+    return false;
 }
 
 bool TFileLock::Release() {

@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "FileAccess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -276,19 +278,24 @@ QString TSettingsStore::DefaultFilePath() {
 }
 
 void TSettingsStore::Load() {
-    QFile file(FFilePath);
-    if (!file.exists()) return;
-    bool ok = file.open(QIODevice::ReadOnly) && file.size() <= MaxFileSize;
+    if (!QFileInfo::exists(FFilePath)) return;
+    // A file that is no regular file, or larger than any store, counts as damaged.
+    QByteArray bytes;
+    bool ok = true;
+    try {
+        bytes = ReadWholeFile(FFilePath, MaxFileSize);
+    } catch (const EOndaError&) {
+        ok = false;
+    }
     QJsonObject document;
     if (ok) {
         QJsonParseError error{};
-        const QJsonDocument json = QJsonDocument::fromJson(file.read(MaxFileSize + 1), &error);
+        const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
         document = json.object();
         ok = error.error == QJsonParseError::NoError && json.isObject() &&
              document.value(QStringLiteral("format")).toString() == FileFormatName &&
              document.value(QStringLiteral("version")).toInt(-1) == FileFormatVersion;
     }
-    file.close();
     auto root = std::make_unique<TSettingsNode>();
     if (ok) ok = NodeFromJson(document.value(QStringLiteral("root")), *root);
     if (ok) {
@@ -360,6 +367,7 @@ void TSettingsStore::Flush() {
         QDir().mkpath(QFileInfo(folder).absolutePath());
         QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    if (const QString problem = WriteProblem(FFilePath); !problem.isEmpty()) throw EOndaError(problem);
     QSaveFile file(FFilePath);
     const auto fail = [&](const QString& reason) {
         file.cancelWriting();

@@ -1,9 +1,13 @@
 #include "Stream.h"
 
+#include "FileAccess.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 std::optional<THeldText> HeldTextAt(TStream& stream) {
     const QByteArray* held = stream.HeldBytes();
@@ -94,22 +98,31 @@ void TMemoryStream::SetSize(int64_t size) {
 
 // ---- TFileStream
 
-TFileStream::TFileStream(const QString& path, TMode mode) : FPath(path), FMode(mode) {
-    bool ok = false;
+TFileStream::TFileStream(const QString& path, TMode mode, int64_t maxBytes) : FPath(path), FMode(mode) {
+    // (A constructor that raises leaves nothing behind: an unfinished QSaveFile is discarded.)
+    const QString problem = mode == TMode::Read ? ReadProblem(path, maxBytes) : WriteProblem(path);
+    if (!problem.isEmpty()) throw EOndaError(problem);
     if (mode == TMode::Read) {
         auto file = std::make_unique<QFile>(path);
-        ok = file->open(QIODevice::ReadOnly);
+        if (!file->open(QIODevice::ReadOnly))
+            throw EOndaError(path + QStringLiteral(": ") + file->errorString());
         FFile = std::move(file);
-    } else {
-        auto file = std::make_unique<QSaveFile>(path);
-        ok = file->open(QIODevice::WriteOnly);
-        FFile = std::move(file);
+        return;
     }
-    if (!ok) throw EOndaError(path + QStringLiteral(": ") + FFile->errorString());
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        throw EOndaError(path + QStringLiteral(": ") + file->errorString());
+    // The new file takes the permission bits of the one it replaces, exactly (Qt would add the
+    // owner's write bit wherever the user may write anyway).
+    struct stat old {};
+    if (::stat(QFile::encodeName(path).constData(), &old) == 0 &&
+        ::fchmod(file->handle(), old.st_mode & 07777) != 0)
+        throw EOndaError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    FFile = std::move(file);
 }
 
 TFileStream::~TFileStream() {
-    if (FMode == TMode::Create) static_cast<QSaveFile*>(FFile.get())->cancelWriting();
+    if (FMode == TMode::Create && FFile) static_cast<QSaveFile*>(FFile.get())->cancelWriting();
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {

@@ -79,12 +79,16 @@ private:
 
 // A stream over a file. Files opened for writing are written to a temporary file in the
 // same folder and take the place of the original only on Commit(): a failed or abandoned
-// save leaves the old file whole.
+// save leaves the old file whole, and a file replaced keeps its permission bits.
 class TFileStream : public TStream {
 public:
     enum class TMode { Read, Create };
-    // Raises EOndaError (with the path and the system's reason) when the file cannot be opened.
-    TFileStream(const QString& path, TMode mode);
+    // No limit on the size of a file read (for files read piece by piece).
+    static constexpr int64_t AnySize = INT64_MAX;
+    // Raises EOndaError (with the path and the reason) when the file cannot be opened: read,
+    // anything but a regular file of at most maxBytes bytes (a reader of a file format gives
+    // the format's limit); created, a target that WriteProblem (FileAccess.h) refuses.
+    TFileStream(const QString& path, TMode mode, int64_t maxBytes = AnySize);
     ~TFileStream() override;
 
     int64_t Read(void* buffer, int64_t count) override;

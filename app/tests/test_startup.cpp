@@ -305,7 +305,9 @@ TEST_F(StartupTest, LibrariesMissingEndTheProgramCleanly) {
     std::unique_ptr<TProgramLibraries> libraries = LoadProgramLibraries();
     EXPECT_TRUE(libraries->Startup.Terminate);
     ASSERT_EQ(UI.Requests().size(), 1);
-    EXPECT_EQ(UI.Requests()[0].Text, MessageText(153));
+    EXPECT_EQ(UI.Requests()[0].Text,
+              MessageText(153) +
+                  QStringLiteral("\n'%1QMLib2.dat' does not exist").arg(Folders.ProgramData()));
     ShutDown([&] { libraries.reset(); }, true);
     EXPECT_FALSE(GlobalsExist());
 }

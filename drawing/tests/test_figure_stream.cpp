@@ -242,9 +242,21 @@ TEST_F(FigureStreamTest, DamagedRecordsAreErrors) {
         Record("TLine", Tag(150, I32(1000)) + QByteArray(8, 0)), // block count past the end
         Record("TLine", BaseEnd + Tag(20, "\x01\x02")),          // class field cut short
         Record("TLine", BaseEnd + Tag(181, "abc")),              // class text without NUL
+        // Positions beyond the drawing's coordinate range.
+        Record("TLine", Tag(24, I32(2)) + Block(150, I32(0) + I32(0) + I32(0x7FFFFFFF) + I32(5)) + BaseEnd),
+        Record("TLine", Tag(24, I32(1)) + Block(150, I32(MaxCoordinate + 1) + I32(0)) + BaseEnd),
+        Record("TLine", Tag(24, I32(1)) + Block(150, I32(0) + I32(-MaxCoordinate - 1)) + BaseEnd),
+        Record("TCircle", Tag(24, I32(1)) + Block(150, I32(0) + I32(0)) + BaseEnd + Tag(21, I32(0x7FFFFFFF))),
     };
     for (size_t i = 0; i < damaged.size(); ++i)
         EXPECT_THROW(ReadRecord(damaged[i], &Drawing), EStreamError) << "case " << i;
+    // The range's edges are positions still.
+    const auto edge = ReadRecord(
+        Record("TLine", Tag(24, I32(2)) +
+                            Block(150, I32(MaxCoordinate) + I32(-MaxCoordinate) + I32(0) + I32(0)) + BaseEnd),
+        &Drawing);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->GetPoint(1), (TPoint{MaxCoordinate, -MaxCoordinate}));
 }
 
 // A record of a class that is not registered, kept: written back byte for byte on the layer it

@@ -232,7 +232,7 @@ void TLibreria::SaveToFile(const QString& fileName) {
 TLibraryRead TLibreria::LoadFromFile(const QString& fileName, IProgressSink* sink) {
     std::unique_ptr<TFileStream> file;
     try {
-        file = std::make_unique<TFileStream>(fileName, TFileStream::TMode::Read);
+        file = std::make_unique<TFileStream>(fileName, TFileStream::TMode::Read, MaxFileBytes);
     } catch (const EOndaError& error) {
         TLibraryRead result;
         result.State = TLibraryReadState::NotOpened;

@@ -194,6 +194,8 @@ public:
 
     static QString ClassName() { return QStringLiteral("TLibreria"); }
     static QString GetVersion() { return StreamUtil::Version; }
+    // The largest library file read; a larger one is refused before it is read.
+    static constexpr int64_t MaxFileBytes = int64_t(64) << 20;
 
     QString Guid; // braced upper-case GUID text
     QString ShortDescription;

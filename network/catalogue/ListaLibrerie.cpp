@@ -153,15 +153,28 @@ void ShowLibraryError(const QString& text) {
     UIServices().MessageBox(TMsgKind::Error, QString(), text, TMsgButtons::Ok);
 }
 
+// Message 153 as it stands, then which file and what is wrong with it.
+QString MissingLibraryText(const QString& reason) {
+    return MessageText(153) + QLatin1Char('\n') + reason;
+}
+
+// Why a library file that was not read whole cannot be used.
+QString UnreadReason(const QString& path, const TLibraryRead& read) {
+    if (read.State == TLibraryReadState::NotOpened) return read.Error;
+    return QStringLiteral("'%1' is damaged").arg(path) +
+           (read.Error.isEmpty() ? QString() : QStringLiteral(": ") + read.Error);
+}
+
 // Loads one required library file (OpenLibraryFile): the library, or none when it was refused
 // (182, 183) or the program must end (153, 154; startup.Terminate is then set).
 std::unique_ptr<TLibreria> OpenLibraryFile(const TListLibrerie& libraries, const QString& folder,
                                            const QString& fileName, const TListValuta& currencies,
                                            IProgressSink* sink, TStartupLibraries& startup) {
-    TLibraryRead read = TLibreria::LoadFromFile(folder + fileName, sink);
+    const QString path = folder + fileName;
+    TLibraryRead read = TLibreria::LoadFromFile(path, sink);
     // A file that cannot be opened or read whole counts as missing.
     if (!read.IsComplete()) {
-        ShowLibraryError(MessageText(153));
+        ShowLibraryError(MissingLibraryText(UnreadReason(path, read)));
         startup.Terminate = true;
         return nullptr;
     }
@@ -181,7 +194,8 @@ std::unique_ptr<TLibreria> OpenLibraryFile(const TListLibrerie& libraries, const
     }
     library->FileName = fileName;
     if (fileName == LibraryFiles::MainCatalogue && !library->IsMainCatalogue) {
-        ShowLibraryError(MessageText(153));
+        ShowLibraryError(
+            MissingLibraryText(QStringLiteral("'%1' is not marked as the main catalogue").arg(path)));
         startup.Terminate = true;
     } else if (fileName != LibraryFiles::MainCatalogue && library->IsMainCatalogue) {
         ShowLibraryError(MessageText(154));
@@ -195,36 +209,42 @@ std::unique_ptr<TLibreria> OpenLibraryFile(const TListLibrerie& libraries, const
 TStartupLibraries LoadStartupLibraries(TListLibrerie& libraries, const QString& folder,
                                        const TListValuta& currencies, IProgressSink* sink) {
     TStartupLibraries startup;
-    const auto missing = [&startup] {
-        ShowLibraryError(MessageText(153));
+    const auto missing = [&startup](const QString& reason) {
+        ShowLibraryError(MissingLibraryText(reason));
         startup.Terminate = true;
         return std::move(startup);
     };
+    const auto repeated = [](const QString& path) {
+        return QStringLiteral("'%1' repeats the identity of a library already loaded").arg(path);
+    };
 
-    if (!QFileInfo::exists(folder + LibraryFiles::MainCatalogue)) return missing();
+    // A required file that cannot be read (missing too) ends the program with its reason.
     std::unique_ptr<TLibreria> main =
         OpenLibraryFile(libraries, folder, LibraryFiles::MainCatalogue, currencies, sink, startup);
     if (startup.Terminate) return startup;
-    if (!main) return missing();
+    if (!main) return missing(repeated(folder + LibraryFiles::MainCatalogue));
     TLibreria& mainLibrary = libraries.Add(std::move(main));
     mainLibrary.SetLibraryId(LibraryIds::MainCatalogue, true);
     startup.CurrencyCode = mainLibrary.Currency;
     startup.NationCode = mainLibrary.Nation;
 
-    if (!QFileInfo::exists(folder + LibraryFiles::Tools)) return missing();
+    const QString toolsPath = folder + LibraryFiles::Tools;
     std::unique_ptr<TLibreria> tools =
         OpenLibraryFile(libraries, folder, LibraryFiles::Tools, currencies, sink, startup);
     if (startup.Terminate) return startup;
-    if (!tools || !tools->HasToolItems()) return missing();
+    if (!tools) return missing(repeated(toolsPath));
+    if (!tools->HasToolItems()) return missing(QStringLiteral("'%1' holds no graphic tools").arg(toolsPath));
     libraries.Add(std::move(tools)).SetLibraryId(LibraryIds::Tools, false);
 
-    if (!QFileInfo::exists(folder + LibraryFiles::Conversion)) return startup;
-    TLibraryRead conversion = TLibreria::LoadFromFile(folder + LibraryFiles::Conversion, sink);
+    const QString conversionPath = folder + LibraryFiles::Conversion;
+    if (!QFileInfo::exists(conversionPath)) return startup;
+    TLibraryRead conversion = TLibreria::LoadFromFile(conversionPath, sink);
     // A damaged conversion library is not used; its reader has said so (message 134).
     if (conversion.State == TLibraryReadState::Damaged || !conversion.Library) return startup;
     conversion.Library->FileName = LibraryFiles::Conversion;
     conversion.Library->SetLibraryId(LibraryIds::Conversion, false);
-    if (!conversion.Library->IsConversionLibrary) return missing();
+    if (!conversion.Library->IsConversionLibrary)
+        return missing(QStringLiteral("'%1' is not marked as a conversion library").arg(conversionPath));
     startup.ConversionLibrary = std::move(conversion.Library);
     return startup;
 }

@@ -249,8 +249,8 @@ void TDispositivo::LoadClassHeader(TStream& stream) const {
 void TDispositivo::LoadBaseFields(TDispositivo& target, TStream& stream) {
     target.Code = StreamUtil::ReadTaggedString(1, stream);
     target.LibraryId = StreamUtil::ReadTaggedString(2, stream);
-    target.X = StreamUtil::ReadTaggedInt(3, stream);
-    target.Y = StreamUtil::ReadTaggedInt(4, stream);
+    target.X = CheckedCoordinate(StreamUtil::ReadTaggedInt(3, stream));
+    target.Y = CheckedCoordinate(StreamUtil::ReadTaggedInt(4, stream));
     target.QuarterTurns = static_cast<uint8_t>(StreamUtil::ReadTaggedInt(5, stream));
     target.Mirror = static_cast<uint8_t>(StreamUtil::ReadTaggedInt(6, stream));
     // The lists grow with the entries actually read: a count beyond the record ends with the

@@ -196,8 +196,8 @@ std::unique_ptr<TEtichetta> TEtichetta::LoadFromStream(TStream& stream) {
     label->FFont.Charset = StreamUtil::ReadTaggedInt(6, stream);
     if (label->FFont.Charset < 0 || label->FFont.Charset > 255) throw EStreamError();
     label->FFont.Color = StreamUtil::ReadTaggedInt(7, stream);
-    label->X = StreamUtil::ReadTaggedInt(12, stream);
-    label->Y = StreamUtil::ReadTaggedInt(13, stream);
+    label->X = CheckedCoordinate(StreamUtil::ReadTaggedInt(12, stream));
+    label->Y = CheckedCoordinate(StreamUtil::ReadTaggedInt(13, stream));
     label->QuarterTurns = static_cast<uint8_t>(StreamUtil::ReadTaggedInt(14, stream));
     label->Mirror = static_cast<uint8_t>(StreamUtil::ReadTaggedInt(15, stream));
     return label;
@@ -338,5 +338,5 @@ void TEtichetta::ApplyOrientation() {
     for (int i = 0; i < steps->Count; ++i)
         Transform(steps->Operations[size_t(i)], false);
     const TRect after = FigureExtent();
-    MoveFigure(before.Left - after.Left, before.Top - after.Top);
+    MoveFigure(CoordDelta(before.Left, after.Left), CoordDelta(before.Top, after.Top));
 }

@@ -71,10 +71,10 @@ void TParamSegmento::SaveToStream(TStream& stream) const {
 std::unique_ptr<TParamCavo> TParamSegmento::LoadFromStream(TStream& stream) {
     auto record = std::make_unique<TParamSegmento>();
     LoadHeader(record->ClassName(), stream);
-    record->X1 = StreamUtil::ReadTaggedInt(3, stream);
-    record->Y1 = StreamUtil::ReadTaggedInt(4, stream);
-    record->X2 = StreamUtil::ReadTaggedInt(5, stream);
-    record->Y2 = StreamUtil::ReadTaggedInt(6, stream);
+    record->X1 = CheckedCoordinate(StreamUtil::ReadTaggedInt(3, stream));
+    record->Y1 = CheckedCoordinate(StreamUtil::ReadTaggedInt(4, stream));
+    record->X2 = CheckedCoordinate(StreamUtil::ReadTaggedInt(5, stream));
+    record->Y2 = CheckedCoordinate(StreamUtil::ReadTaggedInt(6, stream));
     record->StartIndex = StreamUtil::ReadTaggedInt(7, stream);
     record->EndIndex = StreamUtil::ReadTaggedInt(8, stream);
     return record;
@@ -100,8 +100,8 @@ void TParamNodo::SaveToStream(TStream& stream) const {
 std::unique_ptr<TParamCavo> TParamNodo::LoadFromStream(TStream& stream) {
     auto record = std::make_unique<TParamNodo>();
     LoadHeader(record->ClassName(), stream);
-    record->X = StreamUtil::ReadTaggedInt(3, stream);
-    record->Y = StreamUtil::ReadTaggedInt(4, stream);
+    record->X = CheckedCoordinate(StreamUtil::ReadTaggedInt(3, stream));
+    record->Y = CheckedCoordinate(StreamUtil::ReadTaggedInt(4, stream));
     return record;
 }
 

@@ -74,8 +74,8 @@ void TPuntoContatto::SaveToStream(TStream& stream) const {
 }
 
 void TPuntoContatto::LoadBaseFields(TPuntoContatto& target, TStream& stream) {
-    target.X = StreamUtil::ReadTaggedInt(1, stream);
-    target.Y = StreamUtil::ReadTaggedInt(2, stream);
+    target.X = CheckedCoordinate(StreamUtil::ReadTaggedInt(1, stream));
+    target.Y = CheckedCoordinate(StreamUtil::ReadTaggedInt(2, stream));
     target.ConnectorType = StreamUtil::ReadTaggedString(3, stream);
     target.Multiplicity = StreamUtil::ReadTaggedInt(4, stream);
     target.Bands = TListBande::LoadFromStream(stream);

@@ -147,10 +147,10 @@ std::unique_ptr<TParamTestPoint> TTestPoint::LoadParamsFromStream(TStream& strea
     StreamUtil::ReadHeader(stream, QStringLiteral("TTestPoint"));
     auto params = std::make_unique<TParamTestPoint>();
     params->Name = StreamUtil::ReadTaggedString(3, stream);
-    params->Right = StreamUtil::ReadTaggedInt(4, stream);
-    params->Bottom = StreamUtil::ReadTaggedInt(5, stream);
-    params->Top = StreamUtil::ReadTaggedInt(6, stream);
-    params->Left = StreamUtil::ReadTaggedInt(7, stream);
+    params->Right = CheckedCoordinate(StreamUtil::ReadTaggedInt(4, stream));
+    params->Bottom = CheckedCoordinate(StreamUtil::ReadTaggedInt(5, stream));
+    params->Top = CheckedCoordinate(StreamUtil::ReadTaggedInt(6, stream));
+    params->Left = CheckedCoordinate(StreamUtil::ReadTaggedInt(7, stream));
     params->Font.Name = StreamUtil::ReadTaggedString(8, stream);
     params->Font.Size = StreamUtil::ReadTaggedInt(9, stream);
     params->Font.Charset = StreamUtil::ReadTaggedInt(10, stream);

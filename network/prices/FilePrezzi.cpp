@@ -17,7 +17,7 @@ template <class L> TPriceFileLoad LoadListFile(const QString& path, std::unique_
     if (!QFileInfo(path).isFile()) return TPriceFileLoad::Missing;
     std::unique_ptr<TFileStream> file;
     try {
-        file = std::make_unique<TFileStream>(path, TFileStream::TMode::Read);
+        file = std::make_unique<TFileStream>(path, TFileStream::TMode::Read, MaxPriceFileBytes);
     } catch (const EOndaError&) {
         return TPriceFileLoad::Unreadable;
     }
@@ -71,15 +71,16 @@ TPriceFileLoad LoadSettingsFile(const QString& name, std::unique_ptr<L>& list, b
 template <class L>
 bool SaveSettingsFile(const QString& name, const L& list, bool& keep, TPriceFileSave when) {
     if (when == TPriceFileSave::AtExit && keep) return false;
+    const QString path = UserDataFolder() + name;
     try {
         EnsureUserDataFolder();
-        SaveListFile(UserDataFolder() + name, list);
+        SaveListFile(path, list);
         keep = false;
         return true;
     } catch (const EOndaError& error) {
         if (when == TPriceFileSave::Confirmed)
-            UIServices().MessageBox(TMsgKind::Error, QString(),
-                                    MessageText(191) + LineBreak + error.Message(), TMsgButtons::Ok);
+            UIServices().MessageBox(TMsgKind::Error, QString(), SaveFailureText(path, error.Message()),
+                                    TMsgButtons::Ok);
         return false;
     }
 }

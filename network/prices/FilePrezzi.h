@@ -23,6 +23,9 @@
 inline const QString PriceFileName = QStringLiteral("QMPrProd.dat");
 inline const QString CustomProductFileName = QStringLiteral("QMPrPer.dat");
 inline const QString DamagedFileSuffix = QStringLiteral(".damaged");
+// The largest price or custom-product file read; a larger one (or anything but a regular file)
+// is unreadable.
+constexpr int64_t MaxPriceFileBytes = int64_t(16) << 20;
 
 // How reading a file ended.
 enum class TPriceFileLoad {

@@ -230,13 +230,6 @@ void WriteTotalsLine(TStream& stream, const TCsvFormat& format, const QString& l
     WriteCsvLine(stream, format, fields);
 }
 
-// The fixed pattern of the currency of the installed main catalogue; the program's default
-// currency's when there is none or its currency is unknown.
-QString MoneyPatternOf(const TProgetto& project) {
-    const TListValuta currencies;
-    return CatalogueCurrency(project.Libraries(), currencies).FixedPattern;
-}
-
 QString GroupCaption(uint8_t group) {
     switch (group) {
     case prgMaker:
@@ -309,6 +302,13 @@ void WriteTotals(TStream& stream, const TCsvFormat& format, const TProgetto& pro
 }
 
 } // namespace
+
+// The fixed pattern of the currency of the installed main catalogue; the program's default
+// currency's when there is none or its currency is unknown.
+QString MoneyPatternOf(const TProgetto& project) {
+    const TListValuta currencies;
+    return CatalogueCurrency(project.Libraries(), currencies).FixedPattern;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Rows

@@ -139,6 +139,10 @@ QString WithCsvExtension(const QString& fileName);
 // The separator of the user's lists: ";" where numbers are written with a decimal comma, ","
 // otherwise.
 QChar CsvListSeparator();
+// The fixed number pattern of the currency of the installed main catalogue (its decimals), in
+// which money is written; the program's default currency's when there is none or its currency
+// is unknown.
+QString MoneyPatternOf(const TProgetto& project);
 
 // Writes the rows as a CSV file, created or replaced in one piece (an old file stays whole
 // when writing fails; EOndaError then). Every field stands between double quotes, a double

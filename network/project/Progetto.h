@@ -51,12 +51,14 @@ class TCavo;
 class TCavoLibreria;
 class TDispositivo;
 class TDispositivoLibreria;
+class TDxfPictureLoader;
 class TFigure;
 class TFoglio;
 class TGruppoFogli;
 class TLibreria;
 class TLinkFrom;
 class TLinkTo;
+class TMetafile;
 class TListGruppiFogli;
 class TListLibrerie;
 class TListaMateriali;
@@ -159,6 +161,8 @@ public:
     // The maker of the schematic's undo actions, the one way edits are recorded for undo;
     // nullptr when the schematic makes none (nothing is then recorded).
     virtual TUndoFactory* UndoFactory() { return nullptr; }
+    // The loader of DXF pictures; nullptr when the host has none (LoadDXFPicture then fails).
+    virtual TDxfPictureLoader* DxfPictureLoader() { return nullptr; }
 };
 
 // A company as the project records its customer and its installer.
@@ -442,6 +446,12 @@ public:
     // Every device of every sheet by ascending device number (zero-padded to eleven digits
     // and compared as text); equal numbers all kept.
     std::vector<TDispositivo*> DevicesByNumber() const;
+
+    // ---- pictures
+    // The DXF file as a transparent metafile whose longer side is 5 m (500000 hundredths of a
+    // millimetre), through the host's DXF picture loader; the caller owns it. EOndaError when
+    // the file cannot be read, holds nothing to draw, or no loader is installed.
+    std::unique_ptr<TMetafile> LoadDXFPicture(const QString& fileName) const;
 
     // ---- default names and name checks (names compare exactly)
     QString NextSheetName() const;

@@ -3,10 +3,10 @@
 
 #include "ProgettoFile.h"
 
-#include "BufferedStream.h"
 #include "CatalogoArticolo.h"
 #include "DateTime.h"
 #include "DialoghiProgetto.h"
+#include "FileAccess.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
 #include "Libreria.h"
@@ -23,33 +23,25 @@ QString FileTypeOf(const QString& fileName) {
     return QFileInfo(fileName).suffix().left(3);
 }
 
-// Reads the project of the file. A file that cannot be opened gives nothing without a message;
-// a failure that escapes the reader shows message 8 as the reader's own do.
+void ShowError(const QString& text) {
+    UIServices().MessageBox(TMsgKind::Error, QString(), text, TMsgButtons::Ok);
+}
+
+// Reads the project of the file. A file that cannot be read shows the reason; a failure that
+// escapes the reader shows message 8 as the reader's own do.
 std::unique_ptr<TProgettoFile> ReadFile(const TProjectEnvironment& environment, const QString& fileName) {
-    std::unique_ptr<TFileStream> file;
     try {
-        file = std::make_unique<TFileStream>(fileName, TFileStream::TMode::Read);
-    } catch (const EOndaError&) {
-        return nullptr;
-    }
-    try {
-        // A project is read from memory, where the reader finds each text at once; a file too
-        // large for that (no project is) is read through the buffer.
-        constexpr int64_t WholeFileLimit = int64_t(512) << 20;
-        const int64_t size = file->Size();
-        if (size >= 0 && size <= WholeFileLimit) {
-            QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-            file->ReadBuffer(bytes.data(), size);
-            file.reset();
-            TMemoryStream memory(std::move(bytes));
-            return TProgettoFile::LoadFromStream(environment, FileTypeOf(fileName), memory);
-        }
-        TReadBufferFilter buffered(*file);
-        return TProgettoFile::LoadFromStream(environment, FileTypeOf(fileName), buffered);
+        // A project is read from memory, where the reader finds each text at once.
+        TMemoryStream memory(ReadWholeFile(fileName, TProgettoFile::MaxFileBytes));
+        return TProgettoFile::LoadFromStream(environment, FileTypeOf(fileName), memory);
+    } catch (const EStreamError&) {
+        ShowError(MessageText(8));
+    } catch (const EOndaError& e) {
+        ShowError(e.Message());
     } catch (const std::exception&) {
-        UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(8), TMsgButtons::Ok);
-        return nullptr;
+        ShowError(MessageText(8));
     }
+    return nullptr;
 }
 
 // The rows of the form that lists the project's modified articles: code, article, description
@@ -121,27 +113,37 @@ std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(const TProjectEnvironment
         if (area) area->SetDrawingAreaVisible(areaWasVisible);
     });
 
-    if (!QFileInfo(fileName).isFile()) {
-        UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(271), TMsgButtons::Ok);
+    if (const QString problem = ReadProblem(fileName, MaxFileBytes); !problem.isEmpty()) {
+        if (!QFileInfo::exists(fileName))
+            UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(271), TMsgButtons::Ok);
+        else
+            ShowError(problem);
         return nullptr;
     }
-    std::unique_ptr<TProgettoFile> project;
-    bool keepsName = false;
-    if (TFileLock::CanLockExclusively(fileName)) {
-        // Nobody else has the file: it is read under an exclusive lock, then held.
-        TFileLock reading;
-        if (!reading.Acquire(fileName, TFileLock::TMode::Exclusive)) return nullptr;
-        project = ReadFile(environment, fileName);
-        // A converted older schema must be saved under a new name.
-        keepsName = FileTypeOf(fileName) != QLatin1String("qmc");
-    } else {
+    // The file is read under a shared lock, so that nobody writes it meanwhile. Opened for
+    // editing, it is first taken exclusively for a moment: that fails while another instance
+    // holds it, or when it may not be written.
+    TFileLock reading;
+    bool readOnly = false;
+    if (environment.ReadingOnly) {
+        readOnly = !TFileLock::CanLockExclusively(fileName);
+    } else if (!reading.Acquire(fileName, TFileLock::TMode::Exclusive) || !reading.Downgrade()) {
         // Held by another instance, or read-only: read-only on request, without a file name.
         if (UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(192), TMsgButtons::YesNo) !=
             TMsgResult::Yes)
             return nullptr;
-        project = ReadFile(environment, fileName);
+        readOnly = true;
     }
+    if (!reading.IsHeld() && !reading.Acquire(fileName, TFileLock::TMode::Shared, LockWaitMilliseconds)) {
+        ShowError(QStringLiteral("'%1' is being written by another program").arg(fileName));
+        return nullptr;
+    }
+    // (Held until the project holds the file itself.)
+    std::unique_ptr<TProgettoFile> project = ReadFile(environment, fileName);
+    // A converted older schema must be saved under a new name.
+    const bool keepsName = !readOnly && FileTypeOf(fileName) != QLatin1String("qmc");
     if (!project) return nullptr;
+    project->FOpenedReadOnly = readOnly;
     if (keepsName) project->FileName = fileName;
     project->HoldProjectFile();
     project->DropMismatchedConnectors();

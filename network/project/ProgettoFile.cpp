@@ -9,6 +9,7 @@
 #include "CatalogoDispositivi.h"
 #include "DateTime.h"
 #include "DialoghiProgetto.h"
+#include "FileAccess.h"
 #include "GruppoFogli.h"
 #include "Libreria.h"
 #include "Localizzazione.h"
@@ -101,14 +102,20 @@ bool TProgettoFile::SaveToFile(const QString& fileName) {
     } catch (const std::exception&) {
         return fail(QStringLiteral("Internal Error"));
     }
-    // Another instance holding the file, or a file that may not be written, refuses the save.
-    if (QFileInfo::exists(fileName) && !TFileLock::CanLockExclusively(fileName))
+    // A read-only file refuses the save, and so does one that another instance holds: the
+    // writer holds the file exclusively while it writes. A folder that does not exist, a
+    // target that is no regular file, a name that cannot be represented are named.
+    if (const QString problem = WriteProblem(fileName); !problem.isEmpty())
+        return fail(SaveFailureText(fileName, problem));
+    TFileLock writing;
+    if (QFileInfo::exists(fileName) &&
+        !writing.Acquire(fileName, TFileLock::TMode::Exclusive, LockWaitMilliseconds))
         return fail(MessageText(191));
     std::unique_ptr<TFileStream> file;
     try {
         file = std::make_unique<TFileStream>(fileName, TFileStream::TMode::Create);
-    } catch (const EOndaError&) {
-        return fail(MessageText(191));
+    } catch (const EOndaError& e) {
+        return fail(e.Message());
     }
     try {
         file->WriteBuffer(record.Memory(), record.Size());

@@ -56,10 +56,19 @@ struct TProjectEnvironment {
     TProjectHost* Host = nullptr;
     IProgressSink* Progress = nullptr;
     ISchemaConverter* Converter = nullptr;
+    // Opening for reading only, by a program without a window: the file is never locked
+    // exclusively, and a file that another instance holds or that may not be written is opened
+    // read-only without asking message 192.
+    bool ReadingOnly = false;
 };
 
 class TProgettoFile : public TProgetto {
 public:
+    // The largest project file read; a larger one is refused before it is read.
+    static constexpr int64_t MaxFileBytes = int64_t(256) << 20;
+    // How long an opening or a save waits for a writer or a reader of the file to let go.
+    static constexpr int LockWaitMilliseconds = 3000;
+
     // The project in its bare state (TProgetto's constructor); no file held.
     explicit TProgettoFile(TListLibrerie* libraries, TLibreria* conversionLibrary = nullptr,
                            TProjectHost* host = nullptr);
@@ -71,12 +80,14 @@ public:
     // results invalid, the settings' price list and custom products (copies), connector
     // calculation flag and seven financial defaults.
     static std::unique_ptr<TProgettoFile> NewOrRecover(const TProjectEnvironment& environment);
-    // The project of the file, or nothing. A missing file shows message 271. A file another
-    // instance holds (or a read-only one) asks message 192 and, answered Yes, is opened without
-    // a file name, so that saving asks for one. A project opened normally holds its file; a
-    // converted older schema (".qmc") has no file name. Then connectors that no longer fit are
-    // dropped and, when the project keeps modified articles of its own, the form
-    // TModifiedArticlesForm lists them.
+    // The project of the file, or nothing. A missing file shows message 271; a file that cannot
+    // be read (not a regular file, larger than MaxFileBytes, a name that cannot be represented)
+    // shows the reason. A file another instance holds (or a read-only one) asks message 192
+    // and, answered Yes (or without asking when the environment is ReadingOnly), is opened
+    // read-only: without a file name, so that saving asks for one. The file is read under a
+    // shared lock. A project opened normally holds its file; a converted older schema (".qmc")
+    // has no file name. Then connectors that no longer fit are dropped and, when the project
+    // keeps modified articles of its own, the form TModifiedArticlesForm lists them.
     static std::unique_ptr<TProgettoFile> OpenFile(const TProjectEnvironment& environment,
                                                    const QString& fileName);
     // Holds the project's file (a shared lock); false when one is held already, the file name
@@ -85,6 +96,8 @@ public:
     // True when a held file was released.
     bool ReleaseProjectFile();
     bool HoldsProjectFile() const { return FHeldFile.IsHeld(); }
+    // Opened read-only by OpenFile: another instance held the file, or it may not be written.
+    bool IsOpenedReadOnly() const { return FOpenedReadOnly; }
     // Creation and last-save date-time now, the third date 0.
     void ResetDates();
 
@@ -167,6 +180,7 @@ private:
     void KeepInProjectLibrary(std::unique_ptr<TCavoLibreria> item, TProjectLibraryGroup group);
 
     TFileLock FHeldFile;
+    bool FOpenedReadOnly = false;
     std::unique_ptr<std::vector<TDispositivoCorrispondente>> FCorrespondences;
     std::optional<std::vector<TArticoloLibreria*>> FSuperseded;
 };

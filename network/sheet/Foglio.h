@@ -388,6 +388,8 @@ private:
 
 public:
     // ---- object templates
+    // The largest template file read; a larger one is refused before it is read.
+    static constexpr int64_t MaxTemplateBytes = int64_t(64) << 20;
     // A template file (".qmt") holds, in order: the picture of the selection (an enhanced
     // metafile without a length in front: its header gives its size), then the selection record
     // without UIDs, labels not forced: a device's label only when its text is selected, a

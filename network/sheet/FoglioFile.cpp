@@ -176,10 +176,10 @@ std::unique_ptr<TFoglio> TFoglio::LoadFromStream(TProjectLink& project, TSheetDr
     sheet->Paper = StreamUtil::ReadTaggedInt(5, stream);
     sheet->CustomHeight = StreamUtil::ReadTaggedInt(6, stream);
     sheet->CustomWidth = StreamUtil::ReadTaggedInt(7, stream);
-    sheet->RightMargin = StreamUtil::ReadTaggedInt(8, stream);
-    sheet->LeftMargin = StreamUtil::ReadTaggedInt(9, stream);
-    sheet->TopMargin = StreamUtil::ReadTaggedInt(10, stream);
-    sheet->BottomMargin = StreamUtil::ReadTaggedInt(11, stream);
+    sheet->RightMargin = CheckedCoordinate(StreamUtil::ReadTaggedInt(8, stream));
+    sheet->LeftMargin = CheckedCoordinate(StreamUtil::ReadTaggedInt(9, stream));
+    sheet->TopMargin = CheckedCoordinate(StreamUtil::ReadTaggedInt(10, stream));
+    sheet->BottomMargin = CheckedCoordinate(StreamUtil::ReadTaggedInt(11, stream));
     sheet->Scale = StreamUtil::ReadTaggedInt(12, stream);
     sheet->Description = StreamUtil::ReadTaggedString(13, stream);
     sheet->QuantityMultiplier = StreamUtil::ReadTaggedInt(14, stream);

@@ -75,7 +75,7 @@ bool TFoglio::InsertTemplate(const QString& fileName) {
     TPastedSelection inserted;
     bool linksMet = false;
     try {
-        TFileStream file(fileName, TFileStream::TMode::Read);
+        TFileStream file(fileName, TFileStream::TMode::Read, MaxTemplateBytes);
         SkipPreview(file);
         // The record is read whole before the sheet is touched: a damaged one leaves nothing.
         inserted = ReadSelectionRecord(file, false, true);

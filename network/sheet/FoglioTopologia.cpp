@@ -645,8 +645,8 @@ TFigure* TFoglio::FindCoincidentPoint(TFigure& circle) {
     }
     if (!found) return nullptr;
     const TPoint target = Centre(*found);
-    const int32_t dx = target.X - centre.X;
-    const int32_t dy = target.Y - centre.Y;
+    const int32_t dx = CoordDelta(target.X, centre.X);
+    const int32_t dy = CoordDelta(target.Y, centre.Y);
     if (dx != 0 || dy != 0) {
         if (dynamic_cast<TNodeFigure*>(&circle)) {
             circle.MoveBy(dx, dy);

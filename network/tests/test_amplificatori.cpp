@@ -719,10 +719,11 @@ TEST(Amplificatore, CancelledOrBadFormAnswerChangesNothing) {
         const QByteArray before = record(amp);
         ui.UI.AnswerForm<TAmplifierParamsForm>(c.Result,
                                                [&c](TAmplifierParamsForm& f) { f.Stages = c.Stages; });
-        if (c.Raises)
+        if (c.Raises) {
             EXPECT_THROW(amp.EditParameters(&net.Sheet, true, false), EStreamError) << c.Name;
-        else
+        } else {
             EXPECT_FALSE(amp.EditParameters(&net.Sheet, true, false)) << c.Name;
+        }
         EXPECT_DOUBLE_EQ(amp.Stages->Item(0).GainSet, 33) << c.Name;
         EXPECT_EQ(record(amp), before) << c.Name;
         EXPECT_EQ(net.Sheet.FakeProject.ChangedCalls, 0) << c.Name;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -680,6 +681,65 @@ TEST(Dispositivo, DamagedRecordsRaise) {
     otherClass.replace("TDerivatore", "TPartitore");
     TMemoryStream in(otherClass);
     EXPECT_THROW(TDerivatore::LoadFromStream(in), EStreamError) << "another class name";
+}
+
+TEST(Dispositivo, PositionsBeyondTheDrawingsRangeAreDamage) {
+    // A device, a port and a label placed at a coordinate, written and read back.
+    using TPlaced = std::function<void(int32_t coordinate)>;
+    const struct {
+        const char* What;
+        TPlaced RoundTrip;
+    } records[] = {
+        {"device X",
+         [](int32_t v) {
+             TDerivatore device;
+             device.X = v;
+             TMemoryStream s;
+             device.SaveToStream(s, true, false);
+             s.SetPosition(0);
+             EXPECT_EQ(TDerivatore::LoadFromStream(s)->X, v);
+         }},
+        {"device Y",
+         [](int32_t v) {
+             TDerivatore device;
+             device.Y = v;
+             TMemoryStream s;
+             device.SaveToStream(s, true, false);
+             s.SetPosition(0);
+             EXPECT_EQ(TDerivatore::LoadFromStream(s)->Y, v);
+         }},
+        {"port",
+         [](int32_t v) {
+             TPuntoContattoIngresso port;
+             port.X = v;
+             // Negated wide: the lowest int has no negative (it stays itself).
+             port.Y = static_cast<int32_t>(-int64_t(v));
+             TMemoryStream s;
+             port.SaveToStream(s);
+             s.SetPosition(0);
+             EXPECT_EQ(TPuntoContattoIngresso::LoadFromStream(s)->X, v);
+         }},
+        {"label",
+         [](int32_t v) {
+             TEtichetta label;
+             label.SetText(QStringLiteral("L"));
+             label.X = 0;
+             label.Y = v;
+             TMemoryStream s;
+             label.SaveToStream(s);
+             s.SetPosition(0);
+             EXPECT_EQ(TEtichetta::LoadFromStream(s)->Y, v);
+         }},
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.What);
+        for (const int32_t inside : {0, MaxCoordinate, -MaxCoordinate})
+            EXPECT_NO_THROW(r.RoundTrip(inside)) << inside;
+        for (const int32_t outside :
+             {MaxCoordinate + 1, -MaxCoordinate - 1, std::numeric_limits<int32_t>::max(),
+              std::numeric_limits<int32_t>::min()})
+            EXPECT_THROW(r.RoundTrip(outside), EStreamError) << outside;
+    }
 }
 
 TEST(Dispositivo, ConnectorsAndUIDsApplyOnlyWhenTheyFit) {

@@ -279,10 +279,12 @@ TEST_F(FilePrezziTest, AFailedSaveIsReportedOnlyAfterAConfirmedDialog) {
     for (const TUIRequest& r : UI.Requests()) {
         EXPECT_EQ(r.Kind, TUIRequest::TKind::MessageBox);
         EXPECT_EQ(r.MsgKind, TMsgKind::Error);
-        EXPECT_TRUE(r.Text.startsWith("Il file risulta di sola lettura")) << r.Text.toStdString();
     }
-    EXPECT_TRUE(UI.Requests()[0].Text.contains("QMPrProd.dat"));
-    EXPECT_TRUE(UI.Requests()[1].Text.contains("QMPrPer.dat"));
+    // The message names the file and what is in the way, not a read-only file.
+    const QString notAFolder =
+        QStringLiteral("' cannot be created: '%1/home/ondaschema' is not a folder").arg(Root());
+    EXPECT_EQ(UI.Requests()[0].Text, "'" + UserFolder() + "QMPrProd.dat" + notAFolder);
+    EXPECT_EQ(UI.Requests()[1].Text, "'" + UserFolder() + "QMPrPer.dat" + notAFolder);
 }
 
 TEST_F(FilePrezziTest, DuplicateEntriesOfAFileAreReportedOnce) {

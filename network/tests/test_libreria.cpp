@@ -11,8 +11,11 @@
 #include "UIServices.h"
 #include "ValuteNazioni.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -493,6 +496,10 @@ protected:
         return library;
     }
     TStartupLibraries Load() { return LoadStartupLibraries(Libraries, Folder(), Currencies, nullptr); }
+    // Message 153 as it stands, then the file and what is wrong with it.
+    QString Missing(const QString& name, const QString& reason) const {
+        return MessageText(153) + QStringLiteral("\n'") + Folder() + name + QStringLiteral("' ") + reason;
+    }
 
     TListLibrerie Libraries;
     TListValuta Currencies;
@@ -522,7 +529,7 @@ TEST_F(StartupLoading, MainAndToolsWithTheirIdentities) {
 TEST_F(StartupLoading, MissingToolsEndsAfterOneMessage) {
     Write(LibraryFiles::MainCatalogue, *Main());
     EXPECT_TRUE(Load().Terminate);
-    EXPECT_EQ(UI.Errors(), QStringList({MessageText(153)}));
+    EXPECT_EQ(UI.Errors(), QStringList({Missing(LibraryFiles::Tools, "does not exist")}));
 }
 
 TEST_F(StartupLoading, DamagedMainCatalogueCountsAsMissing) {
@@ -531,7 +538,8 @@ TEST_F(StartupLoading, DamagedMainCatalogueCountsAsMissing) {
     WriteBytes(LibraryFiles::MainCatalogue, out.Bytes().left(out.Size() - 10));
     Write(LibraryFiles::Tools, *Tools());
     EXPECT_TRUE(Load().Terminate);
-    EXPECT_EQ(UI.Errors(), QStringList({MessageText(134), MessageText(153)}));
+    EXPECT_EQ(UI.Errors(),
+              QStringList({MessageText(134), Missing(LibraryFiles::MainCatalogue, "is damaged")}));
     EXPECT_EQ(Libraries.Count(), 0);
 }
 
@@ -541,7 +549,7 @@ TEST_F(StartupLoading, DamagedToolsCountsAsMissing) {
     Tools()->SaveToStream(out);
     WriteBytes(LibraryFiles::Tools, out.Bytes().left(out.Size() - 3));
     EXPECT_TRUE(Load().Terminate);
-    EXPECT_EQ(UI.Errors(), QStringList({MessageText(134), MessageText(153)}));
+    EXPECT_EQ(UI.Errors(), QStringList({MessageText(134), Missing(LibraryFiles::Tools, "is damaged")}));
     EXPECT_EQ(Libraries.Count(), 1);
 }
 
@@ -550,7 +558,8 @@ TEST_F(StartupLoading, MarksThatDoNotFit) {
     unmarked->IsMainCatalogue = false;
     Write(LibraryFiles::MainCatalogue, *unmarked);
     EXPECT_TRUE(Load().Terminate);
-    EXPECT_EQ(UI.Errors(), QStringList({MessageText(153)}));
+    EXPECT_EQ(UI.Errors(),
+              QStringList({Missing(LibraryFiles::MainCatalogue, "is not marked as the main catalogue")}));
 
     UI.UI.Clear();
     TListLibrerie fresh;
@@ -591,7 +600,50 @@ TEST_F(StartupLoading, ConversionLibrary) {
     Write(LibraryFiles::Conversion, *conversion);
     TListLibrerie third;
     EXPECT_TRUE(LoadStartupLibraries(third, Folder(), Currencies, nullptr).Terminate);
-    EXPECT_EQ(UI.Errors(), QStringList({MessageText(153)}));
+    EXPECT_EQ(UI.Errors(),
+              QStringList({Missing(LibraryFiles::Conversion, "is not marked as a conversion library")}));
+}
+
+TEST_F(StartupLoading, WhatIsInTheWayOfARequiredLibraryIsNamed) {
+    // A folder that does not exist, and files that are no library file: each is refused
+    // before it is read, the message naming the file and why.
+    const QString main = Folder() + LibraryFiles::MainCatalogue;
+    const QString gone = Folder() + QStringLiteral("gone/");
+    {
+        TListLibrerie libraries;
+        EXPECT_TRUE(LoadStartupLibraries(libraries, gone, Currencies, nullptr).Terminate);
+        EXPECT_EQ(UI.Errors(), QStringList({MessageText(153) +
+                                            QStringLiteral("\n'%1%2' does not exist: there is no folder '%3'")
+                                                .arg(gone, LibraryFiles::MainCatalogue, Folder() + "gone")}));
+    }
+    struct TCase {
+        const char* What;
+        std::function<void()> Make;
+        QString Reason;
+    } const cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(main).constData(), 0644), 0); },
+         "is a FIFO (named pipe), not a regular file"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(main)); }, "is a folder, not a regular file"},
+        {"a file larger than any library",
+         [&] {
+             QFile file(main);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(TLibreria::MaxFileBytes + 1)); // sparse: nothing is written
+         },
+         QStringLiteral("has %1 bytes, more than the %2 a file of its kind may have")
+             .arg(TLibreria::MaxFileBytes + 1)
+             .arg(TLibreria::MaxFileBytes)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        UI.UI.Clear();
+        QFile::remove(main);
+        QDir().rmdir(main);
+        c.Make();
+        TListLibrerie libraries;
+        EXPECT_TRUE(LoadStartupLibraries(libraries, Folder(), Currencies, nullptr).Terminate);
+        EXPECT_EQ(UI.Errors(), QStringList({Missing(LibraryFiles::MainCatalogue, c.Reason)}));
+    }
 }
 
 } // namespace

@@ -397,11 +397,14 @@ TEST_F(SaveToFileTest, AFileHeldElsewhereOrReadOnlyIsNotWrittenOver) {
     F.UI().Clear();
     ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup));
     EXPECT_FALSE(Project->SaveToFile(target));
-    ExpectFailedSave(MessageText(191));
+    ExpectFailedSave(MessageText(191) + QStringLiteral("\n'%1' is read-only").arg(target));
     EXPECT_EQ(ReadFile(target), QByteArray("someone else's"));
     F.UI().Clear();
+    // A folder that does not exist is named as such, not as a read-only file.
     EXPECT_FALSE(Project->SaveToFile(F.Path(QStringLiteral("no/such/folder.qmx"))));
-    ExpectFailedSave(MessageText(191));
+    ExpectFailedSave(
+        QStringLiteral("'%1' cannot be created: there is no folder '%2'")
+            .arg(F.Path(QStringLiteral("no/such/folder.qmx")), F.Path(QStringLiteral("no/such"))));
 }
 
 TEST_F(SaveToFileTest, AProgramKilledWhileItSavesLeavesTheOldFileReadable) {

@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include "OndaError.h"
+
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
@@ -11,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -1150,8 +1153,47 @@ void TQtCanvas::Flush() {
 
 // ---- TImageCanvas --------------------------------------------------------------------------
 
-TImageCanvasStore::TImageCanvasStore(int width, int height, TColor background)
-    : FImage(std::make_unique<QImage>(std::max(1, width), std::max(1, height), QImage::Format_RGB32)) {
+namespace {
+
+// Not-a-number and sizes below a pixel count as one pixel.
+double AtLeastOne(double side) {
+    return side >= 1 ? side : 1;
+}
+
+} // namespace
+
+double RenderScale(double width, double height) {
+    const double w = AtLeastOne(width), h = AtLeastOne(height);
+    return std::min(
+        {1.0, MaxRenderSide / w, MaxRenderSide / h, std::sqrt(double(MaxRenderPixels) / (w * h))});
+}
+
+QSize FitRenderSize(double width, double height) {
+    const double k = RenderScale(width, height);
+    const double w = AtLeastOne(width) * k, h = AtLeastOne(height) * k;
+    // Rounded to the nearest pixel when nothing was scaled, else down, so that the product
+    // stays within the limit.
+    const auto side = [k](double v) {
+        return std::clamp(int(k < 1 ? std::floor(v) : std::nearbyint(v)), 1, MaxRenderSide);
+    };
+    QSize size(side(w), side(h));
+    while (int64_t(size.width()) * size.height() > MaxRenderPixels)
+        (size.width() >= size.height() ? size.rwidth() : size.rheight()) -= 1;
+    return size;
+}
+
+TImageCanvasStore::TImageCanvasStore(int width, int height, TColor background) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width > MaxRenderSide || height > MaxRenderSide || int64_t(width) * height > MaxRenderPixels)
+        throw EOndaError(QStringLiteral("an image of %1 x %2 pixels is larger than a rendering may be "
+                                        "(%3 pixels, %4 a side)")
+                             .arg(width)
+                             .arg(height)
+                             .arg(MaxRenderPixels)
+                             .arg(MaxRenderSide));
+    FImage = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
+    if (FImage->isNull()) throw std::bad_alloc();
     FImage->fill(ColorToQColor(background));
 }
 

@@ -325,6 +325,17 @@ private:
     std::unique_ptr<TShapeCache> FShapes;
 };
 
+// The most pixels an image rendered from a picture or a drawing may have (64 megapixels, 256 MB
+// at 32 bits a pixel), and the longest side: no image is sized beyond them, whatever a file's
+// header claims.
+constexpr int64_t MaxRenderPixels = int64_t(64) << 20;
+constexpr int MaxRenderSide = 8192;
+// The factor (at most 1) that brings a size within MaxRenderPixels and MaxRenderSide.
+double RenderScale(double width, double height);
+// The size asked in whole pixels (each side at least 1) when it fits within MaxRenderPixels and
+// MaxRenderSide; else scaled down to fit, keeping its proportions as nearly as whole pixels can.
+QSize FitRenderSize(double width, double height);
+
 // Holds the image of TImageCanvas so that it exists before the painter starts on it.
 struct TImageCanvasStore {
     TImageCanvasStore(int width, int height, TColor background);
@@ -332,7 +343,8 @@ struct TImageCanvasStore {
 };
 
 // An image with its canvas: the image (32-bit RGB) is filled with the background colour
-// before anything is drawn on it. Sizes below 1 become 1.
+// before anything is drawn on it. Sizes below 1 become 1; a size beyond MaxRenderPixels or
+// MaxRenderSide raises EOndaError.
 class TImageCanvas : private TImageCanvasStore, public TQtCanvas {
 public:
     TImageCanvas(int width, int height, TColor background = clWhite);

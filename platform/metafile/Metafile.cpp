@@ -429,9 +429,8 @@ void TMetafile::LoadFromStream(TStream& stream) {
 }
 
 void TMetafile::LoadFromFile(const QString& path) {
-    TFileStream stream(path, TFileStream::TMode::Read);
-    if (stream.Size() > int64_t(MaxBytes))
-        Damaged(QStringLiteral("it is larger (%1 bytes) than a picture can be").arg(stream.Size()));
+    // Read whole, so that a Windows metafile is recognised as well as an enhanced one.
+    TFileStream stream(path, TFileStream::TMode::Read, MaxBytes);
     QByteArray data(qsizetype(stream.Size()), Qt::Uninitialized);
     stream.ReadBuffer(data.data(), data.size());
     LoadFromBytes(data);

@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -86,4 +88,28 @@ TEST_F(FileLockTest, ALockHeldByAnotherProcessConflictsUntilThatProcessEnds) {
     kill(child, SIGKILL);
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(TFileLock::CanLockExclusively(Path));
+}
+
+TEST_F(FileLockTest, AReaderWaitsForAWriterToLetGoAndAnEditorKeepsTheFileShared) {
+    TFileLock writer;
+    ASSERT_TRUE(writer.Acquire(Path, TMode::Exclusive));
+    TFileLock reader;
+    EXPECT_FALSE(reader.Acquire(Path, TMode::Shared, 50)) << "the writer holds on past the wait";
+    // The writer lets go while the reader waits.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        writer.Release();
+    });
+    EXPECT_TRUE(reader.Acquire(Path, TMode::Shared, 5000));
+    release.join();
+    reader.Release();
+
+    // An editor takes the file exclusively for a moment, then shares it with readers.
+    TFileLock editor;
+    ASSERT_TRUE(editor.Acquire(Path, TMode::Exclusive));
+    EXPECT_TRUE(editor.Downgrade());
+    EXPECT_TRUE(editor.IsHeld());
+    EXPECT_TRUE(reader.Acquire(Path, TMode::Shared)) << "readers share the file with the editor";
+    EXPECT_FALSE(TFileLock::CanLockExclusively(Path)) << "no other editor takes it";
+    EXPECT_FALSE(TFileLock().Downgrade()) << "nothing held, nothing to turn";
 }

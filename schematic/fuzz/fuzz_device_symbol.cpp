@@ -44,6 +44,12 @@ std::unique_ptr<TDispositivo> Tap() {
 
 } // namespace
 
+// Font look-ups (a label's text) keep fontconfig's caches for the life of the process: not leaks
+// of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TJCad& drawing = Drawing();

@@ -131,8 +131,9 @@ TEST_F(SegmentTest, NewFiguresLookAsTheSheetShowsThem) {
 }
 
 TEST_F(SegmentTest, RecordsOfTheFiguresReadBackAsWritten) {
+    // The ends at the edges of the drawing's coordinate range.
     std::unique_ptr<TPCSegmento> segment =
-        TPCSegmento::CreateOnBaseLayer(-5, 2147483647, *Sheet.Cad, -2147483647 - 1, 40);
+        TPCSegmento::CreateOnBaseLayer(-5, MaxCoordinate, *Sheet.Cad, -MaxCoordinate, 40);
     std::unique_ptr<TParamSegmento> record = segment->MakeParamRecord();
     record->StartIndex = 4;
     record->EndIndex = -1;
@@ -144,7 +145,7 @@ TEST_F(SegmentTest, RecordsOfTheFiguresReadBackAsWritten) {
     ASSERT_TRUE(back);
     EXPECT_EQ(
         (std::vector<int32_t>{back->X1, back->Y1, back->X2, back->Y2, back->StartIndex, back->EndIndex}),
-        (std::vector<int32_t>{-5, 2147483647, 40, -2147483647 - 1, 4, -1}));
+        (std::vector<int32_t>{-5, MaxCoordinate, 40, -MaxCoordinate, 4, -1}));
     std::unique_ptr<TPCSegmento> again = TPCSegmento::CreateFromParam(*back, *Sheet.Cad);
     EXPECT_EQ(again->GetPoint(1), segment->GetPoint(1));
     EXPECT_EQ(again->GetPoint(2), segment->GetPoint(2));
@@ -157,6 +158,15 @@ TEST_F(SegmentTest, RecordsOfTheFiguresReadBackAsWritten) {
     std::unique_ptr<TPCNodo> nodeAgain =
         TPCNodo::CreateFromParam(static_cast<TParamNodo&>(*nodeRead), *Sheet.Cad);
     EXPECT_EQ(nodeAgain->GetPoint(1), (TPoint{-15, 35}));
+
+    // A record holding a position beyond the range is damaged.
+    for (const int32_t beyond : {MaxCoordinate + 1, -MaxCoordinate - 1, int32_t(2147483647)}) {
+        record->Y2 = beyond;
+        TMemoryStream far;
+        record->SaveToStream(far);
+        far.SetPosition(0);
+        EXPECT_THROW(TParamSegmento::LoadFromStream(far), EStreamError) << beyond;
+    }
 
     // A record whose tag 1 names another path class is refused.
     TMemoryStream wrong;

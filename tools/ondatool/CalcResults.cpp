@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 TCalculationResults ResultsOf(TProgetto& project, const QString& name, bool calculated, TDeviceNamer deviceId,
                               std::vector<TShownMessage> messages) {
@@ -74,8 +76,36 @@ QString OutletStateName(int state) {
                                    : QStringLiteral("state %1").arg(state);
 }
 
+double Reported(double value) {
+    return std::isinf(value) ? std::copysign(TCanaleTV::Infinite, value) : value;
+}
+
+int CountNotANumber(const TCalculationResults& results) {
+    int count = 0;
+    const auto check = [&count](std::initializer_list<double> values) {
+        for (const double v : values)
+            count += std::isnan(v) ? 1 : 0;
+    };
+    for (const TFoglio* sheet : results.Sheets)
+        for (const auto& device : sheet->Devices())
+            for (const auto& port : *device->Points) {
+                const TListCanaliTV& list = *port->Channels;
+                check({list.CsoTV, list.CtbTV, list.CsoSat, list.CtbSat});
+                if (port->Optical) check({port->Optical->OpticalPower});
+                for (const auto& c : list)
+                    check({c->Level, c->Noise, c->CN, c->CalcFrequency});
+            }
+    return count;
+}
+
+bool AllNumbers(const TCalculationResults& results, const QString& prefix, QTextStream& err) {
+    const int count = CountNotANumber(results);
+    if (count > 0) err << prefix << ": " << count << " values of the results are not numbers\n";
+    return count == 0;
+}
+
 QString RatioText(double value) {
-    return value >= TCanaleTV::Infinite ? QStringLiteral("-") : QString::number(value, 'f', 1);
+    return Reported(value) >= TCanaleTV::Infinite ? QStringLiteral("-") : QString::number(value, 'f', 1);
 }
 
 namespace {
@@ -119,7 +149,8 @@ void PrintDevicePorts(const TListDispositivi& devices, const TDeviceNamer& devic
                 << ", CTB TV " << RatioText(list.CtbTV) << ", CSO Sat " << RatioText(list.CsoSat)
                 << ", CTB Sat " << RatioText(list.CtbSat) << " dB";
             if (port.Optical && port.Optical->IsOptical)
-                out << "; optical " << QString::number(port.Optical->OpticalPower, 'f', 2) << " dBm";
+                out << "; optical " << QString::number(Reported(port.Optical->OpticalPower), 'f', 2)
+                    << " dBm";
             out << '\n';
             for (const auto& c : list) {
                 out << "    " << c->Name.leftJustified(6)
@@ -130,9 +161,9 @@ void PrintDevicePorts(const TListDispositivi& devices, const TDeviceNamer& devic
                     continue;
                 }
                 out << QStringLiteral(" level %1  noise %2  C/N %3 dB")
-                           .arg(c->Level, 6, 'f', 2)
-                           .arg(c->Noise, 6, 'f', 2)
-                           .arg(c->CN, 5, 'f', 2)
+                           .arg(Reported(c->Level), 6, 'f', 2)
+                           .arg(Reported(c->Noise), 6, 'f', 2)
+                           .arg(Reported(c->CN), 5, 'f', 2)
                     << '\n';
             }
         }
@@ -144,8 +175,9 @@ namespace {
 // A level range "min-max" (one value when both agree), "-" when there is none.
 QString RangeText(double low, double high) {
     if (low < 0 || high < 0) return QStringLiteral("-");
-    if (low == high) return QString::number(low, 'f', 2);
-    return QString::number(low, 'f', 2) + QLatin1Char('-') + QString::number(high, 'f', 2);
+    if (low == high) return QString::number(Reported(low), 'f', 2);
+    return QString::number(Reported(low), 'f', 2) + QLatin1Char('-') +
+           QString::number(Reported(high), 'f', 2);
 }
 
 // The lowest C/N of the active channels in 41-3000 MHz; "-" when there is none.
@@ -158,7 +190,7 @@ QString LowestCNText(const TListCanaliTV& list) {
             lowest = std::min(lowest, c->CN);
             any = true;
         }
-    return any ? QString::number(lowest, 'f', 2) : QStringLiteral("-");
+    return any ? QString::number(Reported(lowest), 'f', 2) : QStringLiteral("-");
 }
 
 // Rows printed as columns, each as wide as its widest cell.
@@ -220,11 +252,11 @@ QString KindName(TMsgKind kind) {
 
 QJsonObject ChannelJson(const TCanaleTV& c) {
     return QJsonObject{{QStringLiteral("name"), c.Name},
-                       {QStringLiteral("calcFrequency"), c.CalcFrequency},
+                       {QStringLiteral("calcFrequency"), Reported(c.CalcFrequency)},
                        {QStringLiteral("modulation"), c.GetModulationText()},
-                       {QStringLiteral("level"), c.Level},
-                       {QStringLiteral("noise"), c.Noise},
-                       {QStringLiteral("cn"), c.CN},
+                       {QStringLiteral("level"), Reported(c.Level)},
+                       {QStringLiteral("noise"), Reported(c.Noise)},
+                       {QStringLiteral("cn"), Reported(c.CN)},
                        {QStringLiteral("active"), c.Active}};
 }
 
@@ -240,10 +272,10 @@ QJsonObject PortJson(const TPuntoContatto& port, int number) {
                        {QStringLiteral("calculated"), port.Calculated},
                        {QStringLiteral("statusColor"), list.StatusColor()},
                        {QStringLiteral("status"), StatusName(list.StatusColor())},
-                       {QStringLiteral("csoTV"), list.CsoTV},
-                       {QStringLiteral("ctbTV"), list.CtbTV},
-                       {QStringLiteral("csoSat"), list.CsoSat},
-                       {QStringLiteral("ctbSat"), list.CtbSat},
+                       {QStringLiteral("csoTV"), Reported(list.CsoTV)},
+                       {QStringLiteral("ctbTV"), Reported(list.CtbTV)},
+                       {QStringLiteral("csoSat"), Reported(list.CsoSat)},
+                       {QStringLiteral("ctbSat"), Reported(list.CtbSat)},
                        {QStringLiteral("hasTV"), list.HasTV},
                        {QStringLiteral("hasSat"), list.HasSat},
                        {QStringLiteral("csoKnown"), list.CsoKnown},
@@ -252,7 +284,7 @@ QJsonObject PortJson(const TPuntoContatto& port, int number) {
     if (port.Optical)
         object.insert(QStringLiteral("optical"),
                       QJsonObject{{QStringLiteral("isOptical"), port.Optical->IsOptical},
-                                  {QStringLiteral("opticalPower"), port.Optical->OpticalPower}});
+                                  {QStringLiteral("opticalPower"), Reported(port.Optical->OpticalPower)}});
     return object;
 }
 

@@ -46,6 +46,16 @@ struct TCalculationResults {
 TCalculationResults ResultsOf(TProgetto& project, const QString& name, bool calculated, TDeviceNamer deviceId,
                               std::vector<TShownMessage> messages);
 
+// A value of the results as it is printed: an infinite one as 9999999 (TCanaleTV::Infinite), as
+// files hold it, or its negative.
+double Reported(double value);
+// How many values of the results (levels, noise, ratios, optical power) are not a number at all:
+// no printout can show them, so the command tells their count and fails.
+int CountNotANumber(const TCalculationResults& results);
+// True when every value of the results is a number; else false, with their count on err after
+// "PREFIX: ".
+bool AllNumbers(const TCalculationResults& results, const QString& prefix, QTextStream& err);
+
 // The role of a port ("input", "outlet", ...), a status colour by name ("correct (green)", ...),
 // a worst outlet state by name ("correct", "failing", ...), and a ratio in dB ("-" for
 // infinite).

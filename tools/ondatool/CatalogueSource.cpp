@@ -4,6 +4,7 @@
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
 #include "DateTime.h"
+#include "FileAccess.h"
 #include "Formatting.h"
 #include "Frequenze.h"
 #include "Libreria.h"
@@ -12,7 +13,6 @@
 #include "SymbolMaker.h"
 #include "ValuteNazioni.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1055,11 +1055,14 @@ std::unique_ptr<TLibreria> ReadCatalogueSource(const QByteArray& text, const QSt
 }
 
 std::unique_ptr<TLibreria> ReadCatalogueSourceFile(const QString& path, TPCDrawing& drawing) {
-    QFile file(path);
     const QString name = path.section(QLatin1Char('/'), -1);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ECatalogueSource(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()));
-    return ReadCatalogueSource(file.readAll(), name, drawing);
+    QByteArray text;
+    try {
+        text = ReadWholeFile(path, MaxCatalogueSourceBytes);
+    } catch (const EOndaError& e) {
+        throw ECatalogueSource(QStringLiteral("%1: cannot be read: %2").arg(path, e.Message()));
+    }
+    return ReadCatalogueSource(text, name, drawing);
 }
 
 QString DeviceItemFault(const TDispositivoLibreria& item) {

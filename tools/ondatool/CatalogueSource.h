@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 
 class TCavoLibreria;
@@ -53,7 +54,10 @@ constexpr int MaximumConductors = 20;
 // the decimal comma of the catalogue's Italian texts. Raises ECatalogueSource.
 std::unique_ptr<TLibreria> ReadCatalogueSource(const QByteArray& text, const QString& fileName,
                                                TPCDrawing& drawing);
-// The same from a file; a file that cannot be read raises ECatalogueSource.
+// The largest source file read.
+constexpr int64_t MaxCatalogueSourceBytes = int64_t(16) << 20;
+// The same from a file; a file that cannot be read (or is larger than the above) raises
+// ECatalogueSource.
 std::unique_ptr<TLibreria> ReadCatalogueSourceFile(const QString& path, TPCDrawing& drawing);
 
 // What an item breaks of the rules above (its own IsValid included); empty when it keeps them.

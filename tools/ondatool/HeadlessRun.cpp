@@ -28,6 +28,11 @@ TMsgResult TRecordingUIServices::MessageBox(TMsgKind kind, const QString&, const
     }
 }
 
+QString TRecordingUIServices::LastShown(size_t since) const {
+    if (FShown.size() <= since) return {};
+    return QStringLiteral(": ") + QString(FShown.back().Text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 void TRecordingUIServices::ShowMessage(const QString& text) {
     Record(TMsgKind::Information, text);
 }

@@ -4,6 +4,7 @@
 // cautious user would, the objects the start-up routine would have made, and the host that
 // gives a project's sheets their drawings off-screen.
 
+#include "DxfPictureSource.h"
 #include "Impostazioni.h"
 #include "Progetto.h"
 #include "SheetDrawing.h"
@@ -42,6 +43,9 @@ public:
     int ShowForm(TFormData& form) override;
 
     const std::vector<TShownMessage>& Shown() const { return FShown; }
+    // ": " and the text of the last message shown after the first `since`, on one line (its
+    // line breaks made spaces), to end a line of the tool's; empty when none was shown.
+    QString LastShown(size_t since = 0) const;
     // Asked, for each message shown from now on, which device it is about (none: no device).
     void SetSubject(std::function<const TDispositivo*()> subject) { FSubject = std::move(subject); }
 
@@ -85,9 +89,11 @@ private:
 class TDrawnSheetsHost : public TProjectHost {
 public:
     TSheetDrawingFactory* SheetDrawings() override { return &FCads; }
+    TDxfPictureLoader* DxfPictureLoader() override { return &FDxfPictures; }
 
 private:
     TSheetCadFactory FCads;
+    TdiDXFPictureLoader FDxfPictures;
 };
 
 // A new project over the libraries, as the program makes one for drawing: one group with one

@@ -39,6 +39,28 @@ QString Quoted(const QString& text) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
+QString Number(double value) {
+    return QString::number(value, 'g', 10);
+}
+
+// Where the values of a description must lie (the ranges are told in tools/README.md).
+struct TRange {
+    double Low;
+    double High;
+    const char* Unit;
+};
+// Levels and noise in dBuV; the carrier-to-noise ratio and the intermodulation ratios in dB,
+// which may also be TCanaleTV::Infinite; frequencies in MHz, up to the top of the satellite
+// range.
+constexpr TRange LevelRange{-50, 150, "dBuV"};
+constexpr TRange NoiseRange{-100, 150, "dBuV"};
+constexpr TRange RatioRange{0, 150, "dB"};
+constexpr TRange FrequencyRange{0, TListCanaliTV::SatHigh, "MHz"};
+// The limit values of the custom limits (a minimum of -999999999 stands for no requirement).
+constexpr TRange LimitRange{-999999999, 999999999, "dB"};
+// The nodes a cable passes on its way.
+constexpr qsizetype MaxBends = 1000;
+
 // One object of the description with the place where it stands, for the messages.
 class TEntry {
 public:
@@ -78,13 +100,29 @@ public:
         return value.toString();
     }
 
+    // A finite number: a value too large for a double is refused with the rest.
     double Number(const char* key) const {
         const QJsonValue value = FObject.value(QLatin1String(key));
         if (value.isUndefined()) Fail(QStringLiteral("%1 is missing").arg(QLatin1String(key)));
-        if (!value.isDouble()) Fail(QStringLiteral("%1 is not a number").arg(QLatin1String(key)));
+        if (!value.isDouble() || !std::isfinite(value.toDouble()))
+            Fail(QStringLiteral("%1 is not a number").arg(QLatin1String(key)));
         return value.toDouble();
     }
     double Number(const char* key, double otherwise) const { return Has(key) ? Number(key) : otherwise; }
+    // A number within the range; with infinite, also TCanaleTV::Infinite.
+    double Number(const char* key, const TRange& range, bool infinite = false) const {
+        const double value = Number(key);
+        if ((value < range.Low || value > range.High) && !(infinite && value == TCanaleTV::Infinite))
+            Fail(QStringLiteral("%1 %2 is not from %3 to %4 %5%6")
+                     .arg(QLatin1String(key), ::Number(value), ::Number(range.Low), ::Number(range.High),
+                          QLatin1String(range.Unit),
+                          infinite ? QStringLiteral(" (or %1, infinite)").arg(::Number(TCanaleTV::Infinite))
+                                   : QString()));
+        return value;
+    }
+    double Number(const char* key, const TRange& range, double otherwise, bool infinite = false) const {
+        return Has(key) ? Number(key, range, infinite) : otherwise;
+    }
 
     // A whole number within [low, high].
     int32_t Integer(const char* key, int32_t otherwise, int32_t low, int32_t high) const {
@@ -192,10 +230,6 @@ const TStepSwitch StepSwitches[] = {
     {"TiltStep2In", &TStage::TiltStep2In, &TStage::TiltStep2Present},
 };
 
-QString Number(double value) {
-    return QString::number(value, 'g', 10);
-}
-
 // The working values of one stage, each inside the window the article gives it.
 void ReadStage(const TEntry& entry, TStadioAmplificatore& stage) {
     for (const QString& key : entry.Keys()) {
@@ -266,17 +300,18 @@ std::unique_ptr<TCanaleTV> ReadChannel(const TEntry& entry, const TListStandardT
         channel = std::make_unique<TCanaleTV>();
         channel->Name = name;
         channel->Label = name;
-        channel->LowerEdge = entry.Number("LowerEdge");
-        channel->UpperEdge = entry.Number("UpperEdge");
+        channel->LowerEdge = entry.Number("LowerEdge", FrequencyRange);
+        channel->UpperEdge = entry.Number("UpperEdge", FrequencyRange);
         channel->VisionCarrier = (channel->LowerEdge + channel->UpperEdge) / 2;
     }
     channel->Label = entry.Has("Label") ? entry.Text("Label", false) : channel->Label;
     channel->Band = entry.Has("Band") ? entry.Text("Band", false) : channel->Band;
-    channel->LowerEdge = entry.Number("LowerEdge", channel->LowerEdge);
-    channel->UpperEdge = entry.Number("UpperEdge", channel->UpperEdge);
-    channel->VisionCarrier = entry.Number("VisionCarrier", channel->VisionCarrier);
+    channel->LowerEdge = entry.Number("LowerEdge", FrequencyRange, channel->LowerEdge);
+    channel->UpperEdge = entry.Number("UpperEdge", FrequencyRange, channel->UpperEdge);
+    channel->VisionCarrier = entry.Number("VisionCarrier", FrequencyRange, channel->VisionCarrier);
     channel->SoundCarrier =
-        entry.Number("SoundCarrier", entry.Has("PlanName") ? channel->SoundCarrier : channel->VisionCarrier);
+        entry.Number("SoundCarrier", FrequencyRange,
+                     entry.Has("PlanName") ? channel->SoundCarrier : channel->VisionCarrier);
     if (!(channel->LowerEdge > TCanaleTV::AbsentFrequency && channel->LowerEdge < channel->UpperEdge))
         entry.Fail(QStringLiteral("the channel's edges %1 and %2 MHz are not a band above %3 MHz")
                        .arg(Number(channel->LowerEdge), Number(channel->UpperEdge))
@@ -290,18 +325,18 @@ std::unique_ptr<TCanaleTV> ReadChannel(const TEntry& entry, const TListStandardT
             QStringLiteral("unknown modulation %1 (%2)").arg(Quoted(type), known.join(QStringLiteral(", "))));
     }
     channel->SetModulationText(type, true);
-    channel->CalcFrequency = entry.Number("CalcFrequency", channel->CalcFrequency);
+    channel->CalcFrequency = entry.Number("CalcFrequency", FrequencyRange, channel->CalcFrequency);
     if (channel->CalcFrequency < channel->LowerEdge || channel->CalcFrequency > channel->UpperEdge)
         entry.Fail(QStringLiteral("the calculation frequency %1 MHz lies outside the channel")
                        .arg(Number(channel->CalcFrequency)));
     if (levelRequired && !entry.Has("Level")) entry.Fail(QStringLiteral("Level is missing"));
-    channel->Level = entry.Number("Level", 0);
+    channel->Level = entry.Number("Level", LevelRange, 0.0);
     if (entry.Has("Noise") && entry.Has("CN"))
         entry.Fail(QStringLiteral("give either Noise or CN, not both"));
     if (levelRequired && !entry.Has("Noise") && !entry.Has("CN"))
         entry.Fail(QStringLiteral("CN or Noise is missing"));
-    if (entry.Has("Noise")) channel->Noise = entry.Number("Noise");
-    if (entry.Has("CN")) channel->Noise = channel->Level - entry.Number("CN");
+    if (entry.Has("Noise")) channel->Noise = entry.Number("Noise", NoiseRange);
+    if (entry.Has("CN")) channel->Noise = channel->Level - entry.Number("CN", RatioRange);
     if (entry.Has("Noise") || entry.Has("CN")) channel->UpdateCN();
     channel->Active = true;
     return channel;
@@ -319,10 +354,10 @@ void ReadSourceSettings(const TEntry& settings, TParamSorgenteSegnale& snapshot,
     const TEntry list = settings.Object("SourceChannels");
     list.AllowOnly({"CsoTV", "CtbTV", "CsoSat", "CtbSat", "Channels"});
     auto channels = std::make_unique<TListCanaliTV>();
-    channels->CsoTV = list.Number("CsoTV", TCanaleTV::Infinite);
-    channels->CtbTV = list.Number("CtbTV", TCanaleTV::Infinite);
-    channels->CsoSat = list.Number("CsoSat", TCanaleTV::Infinite);
-    channels->CtbSat = list.Number("CtbSat", TCanaleTV::Infinite);
+    channels->CsoTV = list.Number("CsoTV", RatioRange, TCanaleTV::Infinite, true);
+    channels->CtbTV = list.Number("CtbTV", RatioRange, TCanaleTV::Infinite, true);
+    channels->CsoSat = list.Number("CsoSat", RatioRange, TCanaleTV::Infinite, true);
+    channels->CtbSat = list.Number("CtbSat", RatioRange, TCanaleTV::Infinite, true);
     for (const TEntry& entry : Entries(list.Array("Channels"), list.Where(), QStringLiteral("channel"))) {
         std::unique_ptr<TCanaleTV> channel = ReadChannel(entry, plans, true);
         if (!device.Bands->ContainsChannel(*channel))
@@ -412,9 +447,9 @@ void ReadSettings(const TEntry& settings, TParamDispositivo& snapshot, const TDi
         comb->SinglesToMulti = settings.Flag("SinglesToMulti", comb->SinglesToMulti);
     } else if (auto* receiver = dynamic_cast<TParamRxOttico*>(&snapshot)) {
         settings.AllowOnly({"RxCN", "RxCso", "RxCtb"});
-        receiver->RxCN = settings.Number("RxCN", receiver->RxCN);
-        receiver->RxCso = settings.Number("RxCso", receiver->RxCso);
-        receiver->RxCtb = settings.Number("RxCtb", receiver->RxCtb);
+        receiver->RxCN = settings.Number("RxCN", RatioRange, receiver->RxCN, true);
+        receiver->RxCso = settings.Number("RxCso", RatioRange, receiver->RxCso, true);
+        receiver->RxCtb = settings.Number("RxCtb", RatioRange, receiver->RxCtb, true);
     } else {
         settings.AllowOnly({});
     }
@@ -437,7 +472,7 @@ void ReadCustomLimits(const TEntry& values, TImpostazioniGenerali& settings) {
         while (index < TNormativa::ValueCount && TImpostazioniGenerali::LimitValueName(index) != key)
             ++index;
         if (index == TNormativa::ValueCount) values.Fail(QStringLiteral("unknown field %1").arg(Quoted(key)));
-        limits->SetValueAt(index, values.Number(key.toLatin1().constData()));
+        limits->SetValueAt(index, values.Number(key.toLatin1().constData(), LimitRange));
     }
     for (int c = 0; c < TNormativa::ColumnCount; ++c) {
         const double low = limits->LevelMin[size_t(c)];
@@ -639,8 +674,13 @@ private:
         if (length != TCavo::LengthNotEntered && (length < 0 || length > 100000))
             where.Fail(QStringLiteral("the length %1 m is not from 0 to 100000").arg(Number(length)));
         const bool valid = entry.Flag("valid", true);
+        const QJsonArray bendList = entry.Array("bends");
+        if (bendList.size() > MaxBends)
+            where.Fail(QStringLiteral("%1 bends are more than the %2 a cable may pass")
+                           .arg(bendList.size())
+                           .arg(MaxBends));
         std::vector<TPoint> bends;
-        for (const QJsonValue& bend : entry.Array("bends"))
+        for (const QJsonValue& bend : bendList)
             bends.push_back(entry.Point(bend, QStringLiteral("a bend")));
 
         // The program's rules for joining two ports, then the article against what they take.

@@ -7,23 +7,26 @@ bool OpenProjectFile(const QString& command, const QString& path, TOpenedProject
     const QString folder = ProgramDataFolder();
     TStartupLibraries startup =
         LoadStartupLibraries(opened.Libraries, folder, opened.Environment.Currencies(), nullptr);
-    const auto& shown = opened.Environment.Messages.Shown();
-    const auto lastShown = [&](size_t before) {
-        return shown.size() > before ? QStringLiteral(": ") + shown.back().Text : QString();
-    };
+    const TRecordingUIServices& messages = opened.Environment.Messages;
     if (startup.Terminate) {
-        err << command << ": the libraries of " << folder << " cannot be loaded" << lastShown(0) << '\n';
+        err << command << ": the libraries of " << folder << " cannot be loaded" << messages.LastShown()
+            << '\n';
         return false;
     }
     opened.Conversion = std::move(startup.ConversionLibrary);
-    const size_t before = shown.size();
+    const size_t before = messages.Shown().size();
     opened.Project = TProgettoFile::OpenFile({.Libraries = &opened.Libraries,
                                               .ConversionLibrary = opened.Conversion.get(),
-                                              .Host = drawn ? &opened.Host : nullptr},
+                                              .Host = drawn ? &opened.Host : nullptr,
+                                              .ReadingOnly = true},
                                              path);
     if (!opened.Project) {
-        err << command << ": " << path << " cannot be opened" << lastShown(before) << '\n';
+        err << command << ": " << path << " cannot be opened" << messages.LastShown(before) << '\n';
         return false;
     }
+    // The program would have asked whether to open it read-only; the tool only reads it.
+    if (opened.Project->IsOpenedReadOnly())
+        err << command << ": " << path
+            << " is held by another program or may not be written: opened read-only\n";
     return true;
 }

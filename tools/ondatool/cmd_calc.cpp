@@ -10,6 +10,7 @@
 // fault is named on stderr), 2 wrong usage.
 
 #include "Commands.h"
+#include "ToolFiles.h"
 
 #include "CalcResults.h"
 #include "DataFolders.h"
@@ -18,7 +19,6 @@
 #include "NetworkDescription.h"
 #include "ProgettoFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -47,12 +47,8 @@ int Calc(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "usage: ondatool calc NETWORK.json [--json] [--save OUT.qmx]\n";
         return 2;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "calc: cannot read " << path << ": " << file.errorString() << '\n';
-        return 1;
-    }
-    const QByteArray text = file.readAll();
+    QByteArray text;
+    if (!ReadToolFile(QStringLiteral("calc"), path, MaxDescriptionBytes, text, err)) return 1;
 
     THeadlessEnvironment environment;
     TListLibrerie libraries;
@@ -60,9 +56,8 @@ int Calc(const QStringList& args, QTextStream& out, QTextStream& err) {
     const TStartupLibraries startup =
         LoadStartupLibraries(libraries, folder, environment.Currencies(), nullptr);
     if (startup.Terminate) {
-        const auto& shown = environment.Messages.Shown();
-        err << "calc: the libraries of " << folder << " cannot be loaded"
-            << (shown.empty() ? QString() : QStringLiteral(": ") + shown.back().Text) << '\n';
+        err << "calc: the libraries of " << folder << " cannot be loaded" << environment.Messages.LastShown()
+            << '\n';
         return 1;
     }
 
@@ -95,11 +90,10 @@ int Calc(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "calc: " << path << ": the calculation failed\n";
         return 1;
     }
+    if (!AllNumbers(results, QStringLiteral("calc: ") + path, err)) return 1;
     if (target.isEmpty()) return 0;
     if (!project->SaveToFile(target)) {
-        const auto& shown = environment.Messages.Shown();
-        err << "calc: " << target << " cannot be written"
-            << (shown.empty() ? QString() : QStringLiteral(": ") + shown.back().Text) << '\n';
+        err << "calc: " << target << " cannot be written" << environment.Messages.LastShown() << '\n';
         return 1;
     }
     return 0;

@@ -12,10 +12,13 @@
 #include "Commands.h"
 
 #include "ArticoliStampa.h"
+#include "FileAccess.h"
+#include "Formatting.h"
 #include "Libreria.h"
 #include "OpenedProject.h"
 #include "ProgettoFile.h"
 
+#include <QFileInfo>
 #include <memory>
 
 namespace {
@@ -25,6 +28,12 @@ int Csv(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.size() != 2 && !withPrices) {
         err << "usage: ondatool csv FILE.qmx OUT.csv [--prices]\n";
         return 2;
+    }
+    // A name that stands for a device, a FIFO or a folder is refused as it stands: with the
+    // extension added it would name another file beside it.
+    if (const QFileInfo given(args[1]); given.exists() && !given.isFile()) {
+        err << "csv: " << args[1] << " cannot be written: " << WriteProblem(args[1]) << '\n';
+        return 1;
     }
     TOpenedProject opened;
     if (!OpenProjectFile(QStringLiteral("csv"), args[0], opened, err)) return 1;
@@ -40,7 +49,8 @@ int Csv(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 1;
     }
     out << "wrote " << target << ": " << rows->Count() << " articles";
-    if (withPrices) out << ", total " << FormatUserNumberText(rows->GetTotal());
+    // The total as the file's last line has it: rounded to the currency's decimals.
+    if (withPrices) out << ", total " << FormatFloat(MoneyPatternOf(project), rows->GetTotal());
     out << '\n';
     return 0;
 }

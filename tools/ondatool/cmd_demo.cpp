@@ -14,7 +14,10 @@ void Heading(QTextStream& out, const QString& text) {
 }
 
 int Demo(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (!args.isEmpty()) return 2;
+    if (!args.isEmpty()) {
+        err << "usage: ondatool demo\n";
+        return 2;
+    }
     out << "Ondaschema: the foundation at work (the main window is not built yet).\n";
 
     QTemporaryDir dir;

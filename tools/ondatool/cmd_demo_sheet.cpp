@@ -15,6 +15,7 @@
 // sheets renders each: OUT.png, OUT-2.png, ...
 
 #include "Commands.h"
+#include "ToolFiles.h"
 
 #include "CalcResults.h"
 #include "CatalogoCavi.h"
@@ -35,7 +36,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <memory>
 #include <vector>
 
@@ -317,11 +317,7 @@ int CalculateAndRender(TProgetto& project, THeadlessEnvironment& environment, co
         TJCad& cad = CadOf(sheet);
         const QImage image = RenderSheetPage(cad, 150);
         const QString file = SheetImagePath(path, s);
-        QSaveFile saved(file);
-        if (!saved.open(QIODevice::WriteOnly) || !image.save(&saved, "PNG") || !saved.commit()) {
-            err << "demo-sheet: cannot write " << file << '\n';
-            return 1;
-        }
+        if (!WritePngFile(QStringLiteral("demo-sheet"), file, image, err)) return 1;
         int sheetPorts = 0;
         drawn += PortsDrawnInStatusColour(sheet, cad, image, sheetPorts);
         ports += sheetPorts;

@@ -4,6 +4,7 @@
 // group, a block, texts at three angles, the two picture figures and one XOR rubber band.
 
 #include "Commands.h"
+#include "ToolFiles.h"
 
 #include "DrawEngine.h"
 #include "Ellipses.h"
@@ -17,7 +18,6 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <numbers>
 
 namespace {
@@ -235,11 +235,7 @@ int RenderFigures(const QStringList& args, QTextStream& out, QTextStream& err) {
     canvas.FillRect(40, 700, 520, 800); // something for the rubber band to invert
     DrawRubberBand(page);
 
-    QSaveFile file(args[0]);
-    if (!file.open(QIODevice::WriteOnly) || !clean.Image().save(&file, "PNG") || !file.commit()) {
-        err << "ondatool: cannot write '" << args[0] << "': " << file.errorString() << '\n';
-        return 1;
-    }
+    if (!WritePngFile(QStringLiteral("render-figures"), args[0], clean.Image(), err)) return 1;
     out << "wrote " << args[0] << " (" << PageWidth << "x" << PageHeight << ", " << page.Figures.size()
         << " figures)\n";
     return 0;

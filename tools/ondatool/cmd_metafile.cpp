@@ -2,11 +2,11 @@
 // emf-render FILE OUT.png [WIDTH HEIGHT] (the picture played onto a white image).
 
 #include "Commands.h"
+#include "ToolFiles.h"
 
 #include "Metafile.h"
 
 #include <QGuiApplication>
-#include <QSaveFile>
 
 namespace {
 
@@ -50,33 +50,38 @@ int RenderCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "ondatool: emf-render draws text and needs the GUI application object (QGuiApplication)\n";
         return 1;
     }
-    TMetafile metafile;
-    metafile.LoadFromFile(args[0]);
-    int width = metafile.Width(), height = metafile.Height();
+    int width = 0, height = 0;
     if (args.size() == 4) {
         bool okWidth = false, okHeight = false;
         width = args[2].toInt(&okWidth);
         height = args[3].toInt(&okHeight);
-        if (!okWidth || !okHeight || width < 1 || height < 1 || width > 16384 || height > 16384) {
-            err << "ondatool: the size must be two whole numbers from 1 to 16384\n";
+        if (!okWidth || !okHeight || width < 1 || height < 1 ||
+            FitRenderSize(width, height) != QSize(width, height)) {
+            err << "emf-render: the size must be two whole numbers from 1 to " << MaxRenderSide
+                << ", together at most " << MaxRenderPixels << " pixels\n";
             return 2;
         }
     }
-    if (width < 1 || height < 1 || width > 16384 || height > 16384) {
-        err << "ondatool: the picture's size (" << width << " x " << height
-            << ") cannot be rendered as it stands; give WIDTH and HEIGHT\n";
-        return 1;
+    TMetafile metafile;
+    metafile.LoadFromFile(args[0]);
+    QString note;
+    if (args.size() == 2) {
+        // The picture's own size, as its header claims it: a rendering larger than any may be
+        // is made at the largest size, in the picture's proportions.
+        const QSize fitted = FitRenderSize(metafile.Width(), metafile.Height());
+        width = fitted.width();
+        height = fitted.height();
+        if (fitted != QSize(metafile.Width(), metafile.Height()))
+            note = QStringLiteral("; its own size, %1 x %2, is larger than a rendering may be")
+                       .arg(metafile.Width())
+                       .arg(metafile.Height());
     }
     TImageCanvas image(width, height, clWhite);
     metafile.Draw(image, 0, 0, width, height);
     image.Flush();
-    QSaveFile file(args[1]);
-    if (!file.open(QIODevice::WriteOnly) || !image.Image().save(&file, "PNG") || !file.commit()) {
-        err << "ondatool: cannot write '" << args[1] << "': " << file.errorString() << '\n';
-        return 1;
-    }
+    if (!WritePngFile(QStringLiteral("emf-render"), args[1], image.Image(), err)) return 1;
     out << "wrote " << args[1] << " (" << width << "x" << height << ", " << metafile.Records().size()
-        << " records)\n";
+        << " records" << note << ")\n";
     return 0;
 }
 

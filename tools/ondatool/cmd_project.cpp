@@ -18,6 +18,7 @@
 
 #include "CalcResults.h"
 #include "DateTime.h"
+#include "FileAccess.h"
 #include "Foglio.h"
 #include "GruppoFogli.h"
 #include "Libreria.h"
@@ -27,7 +28,6 @@
 #include "StreamUtil.h"
 #include "TestPoint.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
@@ -221,8 +221,11 @@ int Calc(const QString& path, bool json, QTextStream& out, QTextStream& err) {
     else
         PrintCalculationText(results, out);
     out.flush();
-    if (!calculated) err << "project calc: " << path << ": the calculation failed\n";
-    return calculated ? 0 : 1;
+    if (!calculated) {
+        err << "project calc: " << path << ": the calculation failed\n";
+        return 1;
+    }
+    return AllNumbers(results, QStringLiteral("project calc: ") + path, err) ? 0 : 1;
 }
 
 // ---- roundtrip -------------------------------------------------------------------------------
@@ -243,20 +246,17 @@ qsizetype SaveTimeOffset(const QByteArray& record) {
 }
 
 int Roundtrip(const QString& path, const QString& target, QTextStream& out, QTextStream& err) {
-    QFile source(path);
-    const QByteArray before = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-    source.close();
     TOpenedProject opened;
     if (!Open(QStringLiteral("roundtrip"), path, opened, err)) return 1;
+    // The file opened is a project file, no larger than any.
+    const QByteArray before = ReadWholeFile(path, TProgettoFile::MaxFileBytes);
     if (!opened.Project->SaveToFile(target)) {
-        const auto& shown = opened.Environment.Messages.Shown();
         err << "project roundtrip: " << target << " cannot be written"
-            << (shown.empty() ? QString() : QStringLiteral(": ") + shown.back().Text) << '\n';
+            << opened.Environment.Messages.LastShown() << '\n';
         return 1;
     }
     opened.Project.reset();
-    QFile written(target);
-    const QByteArray after = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    const QByteArray after = ReadWholeFile(target, TProgettoFile::MaxFileBytes);
     // The save time's field: its tag and the 10 bytes of the real.
     const qsizetype at = SaveTimeOffset(after);
     const qsizetype field = 1 + StreamUtil::RealWidth;

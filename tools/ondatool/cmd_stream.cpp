@@ -4,14 +4,15 @@
 // field by field, the kind whose reading lets the next few fields parse too (tags run 1, 2,
 // 3 ... within a record and start again at 1 where a class level begins), and recurses into
 // blocks whose bytes parse whole. 1-byte integers and booleans, and reals and date-times,
-// look alike; both readings are shown.
+// look alike; both readings are shown. An enhanced metafile embedded in the file (a template
+// begins with one, its header telling its size) is stepped over with its size.
 
 #include "Commands.h"
+#include "ToolFiles.h"
 
 #include "Cp1252.h"
 
 #include <QDate>
-#include <QFile>
 #include <QHash>
 #include <cmath>
 #include <cstring>
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum class TKind { Text, Block, Real, Int4, Int1, Int2 };
+enum class TKind { Text, Block, Real, Int4, Int1, Int2, Picture };
 constexpr TKind kKinds[] = {TKind::Text, TKind::Block, TKind::Real, TKind::Int4, TKind::Int1, TKind::Int2};
 constexpr int kMaxDepth = 24;
 constexpr int kLookahead = 3;
@@ -43,6 +44,13 @@ public:
         int prevTag = 0;
         while (pos < end) {
             TField f;
+            if (Picture(pos, end, f)) {
+                // A record begins again after it.
+                prevTag = 0;
+                pos = f.ValueEnd;
+                out.push_back(std::move(f));
+                continue;
+            }
             if (!Next(pos, end, prevTag, depth, true, f) && !Next(pos, end, prevTag, depth, false, f)) break;
             if (f.Kind == TKind::Block) Parse(f.ValueBegin, f.ValueEnd, depth + 1, f.Children);
             prevTag = f.Tag;
@@ -56,6 +64,19 @@ private:
     uint8_t At(int64_t i) const { return static_cast<uint8_t>(FData.constData()[i]); }
     uint32_t U32(int64_t i) const {
         return At(i) | (At(i + 1) << 8) | (At(i + 2) << 16) | (static_cast<uint32_t>(At(i + 3)) << 24);
+    }
+
+    // An enhanced metafile at pos, whole before end: its header record, the format's signature
+    // and the size the header gives.
+    bool Picture(int64_t pos, int64_t end, TField& f) const {
+        constexpr uint32_t HeaderType = 1, HeaderSize = 88, Signature = 0x464D4520;
+        if (end - pos < HeaderSize || U32(pos) != HeaderType || U32(pos + 4) < HeaderSize ||
+            U32(pos + 40) != Signature)
+            return false;
+        const int64_t bytes = U32(pos + 48);
+        if (bytes < U32(pos + 4) || bytes % 4 != 0 || bytes > end - pos) return false;
+        f = TField{pos, 0, TKind::Picture, pos, pos + bytes, {}};
+        return true;
     }
 
     static bool TagFits(int tag, int prevTag, bool strict) {
@@ -107,6 +128,8 @@ private:
         case TKind::Int2:
             f.ValueEnd = v + 2;
             return f.ValueEnd <= end;
+        case TKind::Picture: // found by Picture(), never by its tag
+            return false;
         }
         return false;
     }
@@ -176,6 +199,8 @@ QString Describe(const QByteArray& data, const TField& f) {
         return QStringLiteral("int1   %1%2")
             .arg(u8(0))
             .arg(u8(0) <= 1 ? (u8(0) ? "  (true)" : "  (false)") : "");
+    case TKind::Picture:
+        return QStringLiteral("picture  an enhanced metafile of %1 bytes").arg(f.ValueEnd - f.ValueBegin);
     }
     return {};
 }
@@ -183,20 +208,20 @@ QString Describe(const QByteArray& data, const TField& f) {
 void Print(QTextStream& out, const QByteArray& data, const std::vector<TField>& fields, int indent) {
     const QString pad(indent * 4, ' ');
     for (const TField& f : fields) {
-        out << pad << QStringLiteral("@%1  tag %2  ").arg(f.Offset, 6, 16, QChar('0')).arg(f.Tag, 3)
+        out << pad << QStringLiteral("@%1  ").arg(f.Offset, 6, 16, QChar('0'))
+            << (f.Kind == TKind::Picture ? QString() : QStringLiteral("tag %1  ").arg(f.Tag, 3))
             << Describe(data, f) << '\n';
         if (!f.Children.empty()) Print(out, data, f.Children, indent + 1);
     }
 }
 
 int StreamDump(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (args.size() != 1) return 2;
-    QFile file(args[0]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "ondatool: " << args[0] << ": " << file.errorString() << '\n';
-        return 1;
+    if (args.size() != 1) {
+        err << "usage: ondatool stream-dump FILE\n";
+        return 2;
     }
-    const QByteArray data = file.readAll();
+    QByteArray data;
+    if (!ReadToolFile(QStringLiteral("stream-dump"), args[0], MaxDumpedBytes, data, err)) return 1;
     TDumper dumper(data);
     std::vector<TField> fields;
     const int64_t stop = dumper.Parse(0, data.size(), 0, fields);

@@ -4,6 +4,7 @@
 // the selection.
 
 #include "Commands.h"
+#include "ToolFiles.h"
 
 #include "Drawing.h"
 #include "Ellipses.h"
@@ -14,7 +15,6 @@
 #include "TextFigure.h"
 
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <memory>
 
@@ -91,11 +91,7 @@ int ViewShot(const QStringList& args, QTextStream& out, QTextStream& err) {
     painter.drawImage(atActualSize.width() + Gap, 0, zoomed);
     painter.end();
 
-    QSaveFile file(args[0]);
-    if (!file.open(QIODevice::WriteOnly) || !shot.save(&file, "PNG") || !file.commit()) {
-        err << "view-shot: cannot write " << args[0] << '\n';
-        return 1;
-    }
+    if (!WritePngFile(QStringLiteral("view-shot"), args[0], shot, err)) return 1;
     out << "wrote " << args[0] << " (" << shot.width() << 'x' << shot.height() << ", "
         << drawing.FigureCount() << " figures, " << drawing.Selection().size() << " selected, "
         << drawing.GripCount() << " grips, " << drawing.Guides().size() << " guides)\n";

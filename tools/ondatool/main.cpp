@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 
+#include "FileAccess.h"
 #include "OndaError.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,10 +31,10 @@ std::map<std::string, TCommand>& Table() {
     return table;
 }
 
-void PrintUsage(QTextStream& err) {
-    err << "usage: ondatool COMMAND [ARGS]\n\ncommands:\n";
+void PrintUsage(QTextStream& stream) {
+    stream << "usage: ondatool COMMAND [ARGS]\n\ncommands:\n";
     for (const auto& [name, cmd] : Table())
-        err << "  " << QString::fromStdString(name) << ' ' << cmd.Usage << "\n      " << cmd.Help << '\n';
+        stream << "  " << QString::fromStdString(name) << ' ' << cmd.Usage << "\n      " << cmd.Help << '\n';
 }
 
 } // namespace
@@ -49,6 +51,17 @@ int RunCommand(const QString& name, const QStringList& args, QTextStream& out, Q
 }
 
 int main(int argc, char** argv) {
+    QTextStream err(stderr);
+    // An argument whose bytes are no text in the file system's encoding would come out as
+    // another name (its bad bytes turned into U+FFFD): refused before anything is read or
+    // written.
+    for (int i = 1; i < argc; ++i)
+        if (!IsRepresentableName(argv[i])) {
+            err << "ondatool: the argument '" << EscapedName(argv[i])
+                << "' is not valid UTF-8, the file system's encoding: as a file name it would name "
+                   "another file\n";
+            return 2;
+        }
     const auto it = argc > 1 ? Table().find(argv[1]) : Table().end();
     std::unique_ptr<QCoreApplication> app;
     const TCommandNeeds needs = it != Table().end() ? it->second.Needs : TCommandNeeds::Core;
@@ -77,25 +90,35 @@ int main(int argc, char** argv) {
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout);
-    QTextStream err(stderr);
     QStringList args = app->arguments();
     args.removeFirst();
-    if (args.isEmpty() || args.first() == "help" || args.first() == "--help") {
+    if (args.isEmpty()) {
         PrintUsage(err);
-        return args.isEmpty() ? 2 : 0;
+        return 2;
+    }
+    if (args.first() == "help" || args.first() == "--help") {
+        PrintUsage(out);
+        return 0;
     }
     if (it == Table().end()) {
         err << "ondatool: unknown command '" << args.first() << "'\n";
         PrintUsage(err);
         return 2;
     }
-    args.removeFirst();
+    const QString command = args.takeFirst();
+    // Whatever escapes a command ends it with one line and exit code 1, never an abort.
+    const auto fail = [&](const QString& text) {
+        out.flush();
+        err << "ondatool: " << command << ": " << text << '\n';
+        return 1;
+    };
     try {
         return it->second.Fn(args, out, err);
     } catch (const EOndaError& e) {
-        out.flush();
-        err << "ondatool: "
-            << (e.Message().isEmpty() ? QStringLiteral("invalid or damaged data") : e.Message()) << '\n';
-        return 1;
+        return fail(e.Message().isEmpty() ? QStringLiteral("invalid or damaged data") : e.Message());
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("not enough memory to finish the command"));
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("internal error: ") + QString::fromLocal8Bit(e.what()));
     }
 }

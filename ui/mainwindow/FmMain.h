@@ -85,6 +85,10 @@ public:
     TSheetDrawingFactory* SheetDrawings() override;
     TStatusPanel* SheetStatusPanel(int index) override;
     TProgressDisplay* CalculationProgress() override;
+    TDxfPictureLoader* DxfPictureLoader() override { return FDxfPictures; }
+    // The loader of DXF pictures main() installs (not owned; nullptr: a DXF picture is refused
+    // with a message).
+    void SetDxfPictureLoader(TDxfPictureLoader* loader) { FDxfPictures = loader; }
 
 signals:
     // The window closed for good (the program then ends, floating toolbars or not).
@@ -116,6 +120,7 @@ private:
     QMap<QString, QMenu*> FMenus;
     QActionGroup* FTools = nullptr;
     TTlbForm* FDockForm = nullptr;
+    TDxfPictureLoader* FDxfPictures = nullptr;
     QSplitter* FSplitter = nullptr;
     QTabWidget* FPages = nullptr;
     QTreeWidget* FLibraryTree = nullptr;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QUrl>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -96,6 +97,10 @@ TMsgResult TQtUIServices::MessageBox(TMsgKind kind, const QString& caption, cons
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    // OK and Annulla as the program's texts name them; Yes and No from Qt's translation.
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(Locale ? Locale->OkLabel() : QStringLiteral("OK"));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(Locale ? Locale->CancelLabel() : QStringLiteral("Annulla"));
     switch (box.exec()) {
     case QMessageBox::Ok:
         return TMsgResult::Ok;
@@ -125,11 +130,9 @@ bool TQtUIServices::InputBox(const QString& caption, const QString& prompt, QStr
 
 int TQtUIServices::ShowForm(TFormData& form) {
     std::unique_ptr<TFormSession> session = FForms.Open(form, FParent);
-    if (!session) {
-        MessageBox(TMsgKind::Error, QString(),
-                   QStringLiteral("The form %1 is not available.").arg(form.FormName()), TMsgButtons::Ok);
-        return ModalResultCancel;
-    }
+    // A form whose dialog has not been registered (its commands are off) answers Cancel:
+    // nothing changes.
+    if (!session) return ModalResultCancel;
     TFormDialog& dialog = session->Dialog();
     // A form refused before it shows has no place to keep.
     if (dialog.Model().OpeningRefusal()) return session->Exec();

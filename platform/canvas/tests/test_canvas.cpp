@@ -1,10 +1,12 @@
 // The canvas checked through pixel probes on images.
 
 #include "Canvas.h"
+#include "OndaError.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,27 @@ TEST(ImageCanvas, NewImageIsFilledWithTheBackground) {
     // Degenerate sizes still give a usable image.
     TImageCanvas empty(0, -4);
     EXPECT_EQ(empty.Image().size(), QSize(1, 1));
+}
+
+TEST(ImageCanvas, NoImageIsLargerThanARenderingMayBe) {
+    // Sizes that fit stay; larger ones shrink to the limits in their proportions.
+    const struct {
+        double Width, Height;
+        QSize Fitted;
+    } cases[] = {
+        {800, 600, {800, 600}},       {8192, 8192, {8192, 8192}},
+        {16362, 16362, {8192, 8192}}, {2147483647.0, 2147483647.0, {8192, 8192}},
+        {65536, 10, {8192, 1}},       {40000, 20000, {8192, 4096}},
+        {20000, 2000, {8192, 819}},   {0, -3, {1, 1}},
+        {std::nan(""), 50, {1, 50}},  {99.6, 50.2, {100, 50}},
+    };
+    for (const auto& c : cases) {
+        const QSize fitted = FitRenderSize(c.Width, c.Height);
+        EXPECT_EQ(fitted, c.Fitted) << c.Width << " x " << c.Height;
+        EXPECT_LE(int64_t(fitted.width()) * fitted.height(), MaxRenderPixels);
+    }
+    EXPECT_THROW(TImageCanvas(8192, 8193), EOndaError);
+    EXPECT_THROW(TImageCanvas(MaxRenderSide + 1, 1), EOndaError);
 }
 
 // Each pen style on a thin horizontal line: the pixels inked along the first 24 pixels.

@@ -16,8 +16,10 @@ struct TToolRun {
     QString Err;
 };
 
+// program: another program to run in its place (a shell that gives the tool raw bytes).
 inline TToolRun RunOndatool(const QStringList& args, const QString& dataDir,
-                            const std::vector<std::pair<QString, QString>>& environment = {}) {
+                            const std::vector<std::pair<QString, QString>>& environment = {},
+                            const QString& program = QStringLiteral(ONDATOOL_PATH)) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ONDASCHEMA_DATA"), dataDir);
@@ -25,7 +27,7 @@ inline TToolRun RunOndatool(const QStringList& args, const QString& dataDir,
     for (const auto& [name, value] : environment)
         env.insert(name, value);
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ONDATOOL_PATH), args);
+    process.start(program, args);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),

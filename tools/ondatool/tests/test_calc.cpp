@@ -427,6 +427,54 @@ TEST_F(OndatoolCalcRefusal, NamesWhatIsWrongAndExitsWithOne) {
         {"house.json", ChangeSheet(Set("frozen", "yes")), "sheet 'Casa': frozen is not true or false"},
         {"house.json", ChangeIn("cables", 3, Set("length", "ten")), "cable 4: length is not a number"},
         {"house.json", ChangeIn("cables", 3, Set("valid", "no")), "cable 4: valid is not true or false"},
+        // Values no form of the program takes, and more bends than a cable may pass.
+        {"riser.json",
+         AntennaChannel({{"PlanName", "Test QM"},
+                         {"Name", "E21"},
+                         {"ModulationType", "PAL"},
+                         {"Level", 1e308},
+                         {"CN", 40}}),
+         "channel 1: Level 1e+308 is not from -50 to 150 dBuV"},
+        {"riser.json",
+         AntennaChannel({{"PlanName", "Test QM"},
+                         {"Name", "E21"},
+                         {"ModulationType", "PAL"},
+                         {"Level", 80},
+                         {"CN", -1e308}}),
+         "channel 1: CN -1e+308 is not from 0 to 150 dB"},
+        {"riser.json",
+         AntennaChannel({{"PlanName", "Test QM"},
+                         {"Name", "E21"},
+                         {"ModulationType", "PAL"},
+                         {"Level", 80},
+                         {"Noise", 1e308}}),
+         "channel 1: Noise 1e+308 is not from -100 to 150 dBuV"},
+        {"riser.json",
+         AntennaChannel({{"Name", "X"},
+                         {"LowerEdge", 600},
+                         {"UpperEdge", 1e308},
+                         {"ModulationType", "PAL"},
+                         {"Level", 70},
+                         {"CN", 40}}),
+         "channel 1: UpperEdge 1e+308 is not from 0 to 3000 MHz"},
+        {"riser.json",
+         ChangeIn("devices", 0,
+                  Set("settings", QJsonObject{{"SourceChannels", QJsonObject{{"CsoTV", -1e308}}}})),
+         "device 'ANT': settings: SourceChannels: CsoTV -1e+308 is not from 0 to 150 dB (or 9999999, "
+         "infinite)"},
+        {"optical.json", ChangeIn("devices", 4, Set("settings", QJsonObject{{"RxCN", -3}})),
+         "device 'RX1': settings: RxCN -3 is not from 0 to 150 dB (or 9999999, infinite)"},
+        {"house.json", CustomLimits({{"CNMinPAL", 1e308}}),
+         "customLimits: CNMinPAL 1e+308 is not from -999999999 to 999999999 dB"},
+        {"house.json",
+         ChangeIn("cables", 0,
+                  [](QJsonObject& cable) {
+                      QJsonArray bends;
+                      for (int i = 0; i < 1001; ++i)
+                          bends.append(QJsonArray{230 + i % 2 * 10, 500});
+                      cable.insert(QStringLiteral("bends"), bends);
+                  }),
+         "cable 1 (HE.1 - SPL.1): 1001 bends are more than the 1000 a cable may pass"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Message);

@@ -96,3 +96,23 @@ TEST_F(CsvToolTest, ANameWithoutExtensionGetsCsvAndFailuresAreReported) {
     EXPECT_EQ(RunTool({Path}).ExitCode, 2);
     EXPECT_EQ(RunTool({Path, F.Path(QStringLiteral("x.csv")), QStringLiteral("--cost")}).ExitCode, 2);
 }
+
+TEST_F(CsvToolTest, ThePrintedTotalIsRoundedToTheCurrencysDecimals) {
+    // Two products whose prices add up to no double of two decimals: 0.1 + 0.2.
+    const std::unique_ptr<TProgettoFile> p = F.NewProject();
+    for (const char* price : {"0.1", "0.2"}) {
+        auto product = std::make_unique<TProdottoAggiuntivo>();
+        product->Code = QString::fromLatin1(price);
+        product->ListPrice = QString::fromLatin1(price);
+        product->NetSellingPrice = QString::fromLatin1(price);
+        p->Materials().AddCustomProduct(product->Identity, bkAdditionalProduct, 1);
+        p->CustomProducts().AdditionalProducts.Add(std::move(product));
+    }
+    const QString path = F.Path(QStringLiteral("tenths.qmx"));
+    ASSERT_TRUE(p->SaveToFile(path));
+    const TRun run = RunTool({path, F.Path(QStringLiteral("tenths.csv")), QStringLiteral("--prices")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out.toStdString(),
+              "wrote " + F.Path(QStringLiteral("tenths.csv")).toStdString() + ": 2 articles, total 0.30\n");
+    EXPECT_TRUE(projfilekit::ReadFile(F.Path(QStringLiteral("tenths.csv"))).endsWith("\"0.30\"\r\n"));
+}

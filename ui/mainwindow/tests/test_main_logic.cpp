@@ -22,7 +22,11 @@ TEST_F(MainLogicTest, StartupWithoutTheToolsLibraryShows153AndMakesNoProject) {
     EXPECT_FALSE(Start());
     ASSERT_EQ(UI.Requests().size(), 1);
     EXPECT_EQ(UI.Requests()[0].MsgKind, TMsgKind::Error);
-    EXPECT_EQ(UI.Requests()[0].Text, MessageText(153));
+    // The built-in text, then the file and what is wrong with it.
+    const QString text = UI.Requests()[0].Text;
+    EXPECT_TRUE(text.startsWith(MessageText(153))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("QMTools.dat")) && text.contains(QStringLiteral("does not exist")))
+        << text.toStdString();
     EXPECT_EQ(Logic->Project(), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "TestPoint.h"
 #include "WidgetEnvironment.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -90,17 +91,40 @@ TEST(QtUIServices, AFormShownModallyAnswersItsContractAnUnknownOneIsRefused) {
     OnNextModal([](QWidget& form) { form.close(); });
     EXPECT_EQ(services.ShowForm(testPoint), ModalResultCancel);
 
-    // A form without a dialog: an error box, then cancelled.
+    // A form without a dialog (its work has not come yet): cancelled, nothing shows, nothing
+    // changes.
     struct TUnknown : TFormContract<TUnknown> {
         QString FormName() const override { return QStringLiteral("Tfm_nessuno"); }
     } unknown;
-    QString shown;
-    OnNextModal([&shown](QWidget& box) {
-        if (auto* message = qobject_cast<QMessageBox*>(&box)) shown = message->text();
+    bool shown = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    watch.start();
+    EXPECT_EQ(services.ShowForm(unknown), ModalResultCancel);
+    watch.stop();
+    EXPECT_FALSE(shown);
+}
+
+TEST(QtUIServices, AMessageBoxNamesOkAndCancelAsTheProgramsTextsDo) {
+    TFormRegistry registry;
+    TQtUIServices services(registry);
+    QStringList texts;
+    OnNextModal([&texts](QWidget& box) {
+        for (const QAbstractButton* button : box.findChildren<QAbstractButton*>())
+            texts << button->text();
         box.close();
     });
-    EXPECT_EQ(services.ShowForm(unknown), ModalResultCancel);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Tfm_nessuno"))) << shown.toStdString();
+    // Closed by the title bar: the Cancel it offers.
+    EXPECT_EQ(services.MessageBox(TMsgKind::Confirmation, QString(), QStringLiteral("?"), TMsgButtons::OkCancel),
+              TMsgResult::Cancel);
+    EXPECT_TRUE(texts.contains(QStringLiteral("OK"))) << texts.join(u',').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Annulla"))) << texts.join(u',').toStdString();
 }
 
 } // namespace

@@ -1,0 +1,148 @@
+#include "FileAccess.h"
+
+#include "OndaError.h"
+#include "Stream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+QString Quoted(const QString& path) {
+    return QLatin1Char('\'') + path + QLatin1Char('\'');
+}
+
+// Why the name cannot be given to the file system: text that the file system's encoding
+// cannot hold (an unpaired surrogate) comes back as another name.
+QString NameProblem(const QString& path) {
+    if (path.isEmpty()) return QStringLiteral("no file name was given");
+    if (QFile::decodeName(QFile::encodeName(path)) != path)
+        return QStringLiteral("the name %1 cannot be represented in the file system's encoding (UTF-8)")
+            .arg(Quoted(path));
+    if (path.contains(QChar(0))) return QStringLiteral("the name %1 holds a NUL character").arg(Quoted(path));
+    return {};
+}
+
+// The kind of a file that is no regular file, as words after "is".
+QString KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("a folder");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device");
+    if (S_ISFIFO(mode)) return QStringLiteral("a FIFO (named pipe)");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    return QStringLiteral("a special file");
+}
+
+QString NotRegular(const QString& path, mode_t mode) {
+    return QStringLiteral("%1 is %2, not a regular file").arg(Quoted(path), KindOf(mode));
+}
+
+// stat() of the path (following links); errno is kept on failure.
+bool StatOf(const QString& path, struct stat& info) {
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+QString SystemReason(const QString& path, int error) {
+    return QStringLiteral("%1: %2").arg(Quoted(path), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Why the folder of a file that is not there cannot hold it: there is no such folder, or it is
+// no folder; empty when the folder is there.
+QString FolderProblem(const QString& path) {
+    const QString folder = QFileInfo(path).path();
+    struct stat info {};
+    if (!StatOf(folder, info))
+        return errno == ENOENT || errno == ENOTDIR
+                   ? QStringLiteral("there is no folder %1").arg(Quoted(folder))
+                   : SystemReason(folder, errno);
+    if (!S_ISDIR(info.st_mode)) return QStringLiteral("%1 is not a folder").arg(Quoted(folder));
+    return {};
+}
+
+constexpr mode_t AnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+} // namespace
+
+bool IsRepresentableName(const QByteArray& raw) {
+    return QFile::encodeName(QFile::decodeName(raw)) == raw;
+}
+
+QString EscapedName(const QByteArray& raw) {
+    QString text;
+    for (const char c : raw) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\')
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
+
+QString ReadProblem(const QString& path, int64_t maxBytes) {
+    if (QString name = NameProblem(path); !name.isEmpty()) return name;
+    struct stat info {};
+    if (!StatOf(path, info)) {
+        if (errno != ENOENT && errno != ENOTDIR) return SystemReason(path, errno);
+        const QString folder = FolderProblem(path);
+        return QStringLiteral("%1 does not exist").arg(Quoted(path)) +
+               (folder.isEmpty() ? QString() : QStringLiteral(": ") + folder);
+    }
+    if (!S_ISREG(info.st_mode)) return NotRegular(path, info.st_mode);
+    if (int64_t(info.st_size) > maxBytes)
+        return QStringLiteral("%1 has %2 bytes, more than the %3 a file of its kind may have")
+            .arg(Quoted(path))
+            .arg(int64_t(info.st_size))
+            .arg(maxBytes);
+    return {};
+}
+
+QString WriteProblem(const QString& path) {
+    if (QString name = NameProblem(path); !name.isEmpty()) return name;
+    struct stat info {};
+    if (!StatOf(path, info)) {
+        // A new file: its folder must be there (other failures are the opening's to tell).
+        if (errno != ENOENT && errno != ENOTDIR) return {};
+        const QString folder = FolderProblem(path);
+        return folder.isEmpty() ? QString()
+                                : QStringLiteral("%1 cannot be created: %2").arg(Quoted(path), folder);
+    }
+    if (!S_ISREG(info.st_mode)) return NotRegular(path, info.st_mode);
+    if ((info.st_mode & AnyWriteBit) == 0) return QStringLiteral("%1 is read-only").arg(Quoted(path));
+    return {};
+}
+
+bool IsReadOnlyFile(const QString& path) {
+    struct stat info {};
+    return NameProblem(path).isEmpty() && StatOf(path, info) && S_ISREG(info.st_mode) &&
+           (info.st_mode & AnyWriteBit) == 0;
+}
+
+QByteArray ReadWholeFile(const QString& path, int64_t maxBytes) {
+    if (const QString problem = ReadProblem(path, maxBytes); !problem.isEmpty()) throw EOndaError(problem);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EOndaError(Quoted(path) + QStringLiteral(": ") + file.errorString());
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min<int64_t>(file.size(), maxBytes)));
+    char chunk[65536];
+    for (;;) {
+        const qint64 n = file.read(chunk, sizeof chunk);
+        if (n < 0) throw EOndaError(Quoted(path) + QStringLiteral(": ") + file.errorString());
+        if (n == 0) break;
+        if (int64_t(bytes.size()) + n > maxBytes)
+            throw EOndaError(QStringLiteral("%1 has more than the %2 bytes a file of its kind may have")
+                                 .arg(Quoted(path))
+                                 .arg(maxBytes));
+        bytes.append(chunk, qsizetype(n));
+    }
+    return bytes;
+}
+
+void WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    TFileStream file(path, TFileStream::TMode::Create);
+    file.WriteBuffer(bytes.constData(), bytes.size());
+    file.Commit();
+}

@@ -1,0 +1,374 @@
+// The tool run as a process against what a careless user or an attacker gives it: targets that
+// are no regular file or may not be written, sources that never end or are larger than any file
+// of their kind, names that the file system cannot hold, files that others hold or that may
+// not be written. Each is refused with one line naming the cause and leaves the disk as it
+// was, or (a file that is only read) is read all the same.
+
+#include "ToolRun.h"
+
+#include "FileLock.h"
+#include "Libreria.h"
+#include "Metafile.h"
+#include "ProgettoFile.h"
+#include "ToolFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
+const QString House = QStringLiteral(ONDA_NETWORKS_DIR "/house.json");
+const QString SampleEmf = QStringLiteral(ONDA_SAMPLE_EMF);
+
+TToolRun Tool(const QStringList& args) {
+    return RunOndatool(args, DataDir);
+}
+
+std::string Text(const QString& text) {
+    return text.toStdString();
+}
+
+class RefusalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Project = Path("house.qmx");
+        const TToolRun saved = Tool({"calc", House, "--save", Project});
+        ASSERT_EQ(saved.ExitCode, 0) << Text(saved.Err);
+    }
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+    // Every name in the folder.
+    QStringList Entries() const {
+        return QDir(Dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    static mode_t ModeOf(const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+    }
+    static QByteArray Bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QTemporaryDir Dir;
+    QString Project;
+};
+
+} // namespace
+
+TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndLeavesItAlone) {
+    const QString fifo = Path("fifo.out");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString folder = Path("folder.out");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString readOnly = Path("read-only.out");
+    Write(readOnly, "kept");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    struct TTarget {
+        QString Path;
+        QString Reason;
+    };
+    std::vector<TTarget> targets = {
+        {fifo, "is a FIFO (named pipe), not a regular file"},
+        {folder, "is a folder, not a regular file"},
+        {readOnly, "is read-only"},
+    };
+    // A device node of our own (the null device's numbers), where the system lets us make one.
+    const QString device = Path("device.out");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.push_back({device, "is a device, not a regular file"});
+    // Names without an extension, to which csv would add ".csv".
+    const QString bareFifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bareFifo).constData(), 0644), 0);
+    const QString bareFolder = Path("exports");
+    ASSERT_TRUE(QDir().mkdir(bareFolder));
+    const QStringList before = Entries();
+    const QByteArray projectBytes = Bytes(Project);
+
+    const struct {
+        const char* What;
+        std::function<QStringList(const QString&)> Args;
+    } writers[] = {
+        {"calc --save",
+         [&](const QString& t) {
+             return QStringList{"calc", House, "--save", t};
+         }},
+        {"csv",
+         [&](const QString& t) {
+             return QStringList{"csv", Project, t};
+         }},
+        {"project roundtrip",
+         [&](const QString& t) {
+             return QStringList{"project", "roundtrip", Project, t};
+         }},
+        {"emf-render",
+         [&](const QString& t) {
+             return QStringList{"emf-render", SampleEmf, t};
+         }},
+        {"render-figures",
+         [&](const QString& t) {
+             return QStringList{"render-figures", t};
+         }},
+    };
+    for (const auto& writer : writers)
+        for (const TTarget& target : targets) {
+            SCOPED_TRACE(std::string(writer.What) + " " + Text(target.Path));
+            const TToolRun run = Tool(writer.Args(target.Path));
+            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+            EXPECT_TRUE(run.Err.contains("'" + target.Path + "' " + target.Reason)) << Text(run.Err);
+            EXPECT_EQ(run.Err.count('\n'), 1) << "one line naming the cause: " << Text(run.Err);
+        }
+    // Such a name that stands for a FIFO or a folder is refused as it stands, not written
+    // beside it under another name.
+    for (const auto& [bare, kind] :
+         {std::pair{bareFifo, "a FIFO (named pipe)"}, std::pair{bareFolder, "a folder"}}) {
+        SCOPED_TRACE(Text(bare));
+        const TToolRun run = Tool({"csv", Project, bare});
+        EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+        EXPECT_TRUE(run.Err.contains("'" + bare + "' is " + kind + ", not a regular file")) << Text(run.Err);
+    }
+    // Nothing replaced, nothing left beside them.
+    EXPECT_EQ(Entries(), before);
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+    EXPECT_TRUE(S_ISDIR(ModeOf(folder)));
+    EXPECT_EQ(ModeOf(readOnly) & 07777, mode_t(0444));
+    EXPECT_EQ(Bytes(readOnly), QByteArray("kept"));
+    if (targets.size() > 3) {
+        EXPECT_TRUE(S_ISCHR(ModeOf(device)));
+    }
+    EXPECT_EQ(Bytes(Project), projectBytes);
+
+    // A file that may be written keeps its permission bits when it is replaced.
+    const QString shared = Path("shared.csv");
+    Write(shared, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0604), 0);
+    EXPECT_EQ(Tool({"csv", Project, shared}).ExitCode, 0);
+    EXPECT_EQ(ModeOf(shared) & 07777, mode_t(0604));
+    EXPECT_TRUE(Bytes(shared).startsWith("\"")) << "the export took its place";
+
+    // A folder that does not exist is said to be missing, not read-only.
+    const TToolRun nowhere = Tool({"calc", House, "--save", Path("none/house.qmx")});
+    EXPECT_EQ(nowhere.ExitCode, 1);
+    EXPECT_TRUE(nowhere.Err.contains("there is no folder '" + Path("none") + "'")) << Text(nowhere.Err);
+}
+
+TEST_F(RefusalTest, EveryReaderRefusesAFifoADeviceOrAFileLargerThanAnyOfItsKindBeforeReadingIt) {
+    const QString fifo = Path("fifo.in");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const struct {
+        const char* What;
+        QStringList Command;
+        int64_t Limit;
+    } readers[] = {
+        {"calc", {"calc"}, MaxDescriptionBytes},
+        {"stream-dump", {"stream-dump"}, MaxDumpedBytes},
+        {"project dump", {"project", "dump"}, TProgettoFile::MaxFileBytes},
+        {"project calc", {"project", "calc"}, TProgettoFile::MaxFileBytes},
+        {"lib dump", {"lib", "dump"}, TLibreria::MaxFileBytes},
+        {"emf-dump", {"emf-dump"}, TMetafile::MaxBytes},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.What);
+        // A sparse file one byte larger than the limit: nothing of it is on the disk.
+        const QString large = Path(QStringLiteral("large-%1").arg(reader.Limit));
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(reader.Limit + 1));
+        file.close();
+        const struct {
+            QString Source;
+            QString Reason;
+        } sources[] = {
+            {fifo, "'" + fifo + "' is a FIFO (named pipe), not a regular file"},
+            // Endless: read without a limit it would fill the memory.
+            {QStringLiteral("/dev/zero"), QStringLiteral("'/dev/zero' is a device, not a regular file")},
+            {large, QStringLiteral("'%1' has %2 bytes, more than the %3 a file of its kind may have")
+                        .arg(large)
+                        .arg(reader.Limit + 1)
+                        .arg(reader.Limit)},
+        };
+        for (const auto& source : sources) {
+            const TToolRun run = Tool(reader.Command + QStringList{source.Source});
+            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+            EXPECT_TRUE(run.Err.contains(source.Reason)) << Text(run.Err);
+        }
+        QFile::remove(large);
+    }
+}
+
+TEST_F(RefusalTest, ANameThatIsNoValidUtf8IsRefusedForReadingAndWriting) {
+    // The raw bytes can only be given through a shell: Qt would encode them.
+    const auto runRaw = [&](const QString& script) {
+        return RunOndatool({"-c", script, QStringLiteral(ONDATOOL_PATH), House, Project}, DataDir, {},
+                           QStringLiteral("/bin/sh"));
+    };
+    const QStringList before = Entries();
+    const struct {
+        const char* What;
+        QString Script;
+    } cases[] = {
+        {"calc --save",
+         QString::fromLatin1(
+             R"sh(cd "$(dirname "$2")" && "$0" calc "$1" --save "$(printf 'p\377\376.qmx')")sh")},
+        {"csv", QString::fromLatin1(R"sh(cd "$(dirname "$2")" && "$0" csv "$2" "$(printf 'q\377.csv')")sh")},
+        {"project dump", QString::fromLatin1(R"sh("$0" project dump "$(printf '%s\377' "$2")")sh")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TToolRun run = runRaw(c.Script);
+        EXPECT_EQ(run.ExitCode, 2) << Text(run.Out);
+        EXPECT_TRUE(run.Err.contains("is not valid UTF-8, the file system's encoding")) << Text(run.Err);
+        EXPECT_TRUE(run.Err.contains("\\xff")) << Text(run.Err);
+    }
+    EXPECT_EQ(Entries(), before) << "nothing written under another name";
+}
+
+TEST_F(RefusalTest, ReadersShareAFileAndReadOneThatMayNotBeWritten) {
+    // Another program holds the file as an open project does.
+    {
+        TFileLock other;
+        ASSERT_TRUE(other.Acquire(Project, TFileLock::TMode::Shared));
+        for (const QStringList& args :
+             {QStringList{"project", "dump", Project}, QStringList{"project", "calc", Project}}) {
+            const TToolRun run = Tool(args);
+            EXPECT_EQ(run.ExitCode, 0) << Text(run.Err);
+            EXPECT_TRUE(
+                run.Err.contains("is held by another program or may not be written: opened read-only"))
+                << Text(run.Err);
+        }
+    }
+    // Two readers at the same time.
+    QProcess first, second;
+    for (QProcess* process : {&first, &second}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ONDASCHEMA_DATA", DataDir);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(ONDATOOL_PATH), {"project", "dump", Project});
+    }
+    for (QProcess* process : {&first, &second}) {
+        ASSERT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    // A file that may not be written is dumped, calculated and exported all the same.
+    ASSERT_EQ(::chmod(QFile::encodeName(Project).constData(), 0444), 0);
+    const QString csv = Path("read-only-project.csv");
+    for (const QStringList& args :
+         {QStringList{"project", "dump", Project}, QStringList{"project", "calc", Project},
+          QStringList{"csv", Project, csv}}) {
+        const TToolRun run = Tool(args);
+        EXPECT_EQ(run.ExitCode, 0) << Text(run.Err);
+        EXPECT_TRUE(run.Err.contains("opened read-only")) << Text(run.Err);
+    }
+    EXPECT_TRUE(QFile::exists(csv));
+}
+
+TEST_F(RefusalTest, APictureWhoseHeaderClaimsAHugeFrameRendersAtTheLargestSize) {
+    // 272 bytes: a header whose frame is 4.3 m square (16362 pixels a side at 96 dpi), nine
+    // lines and the end record.
+    QByteArray emf;
+    const auto u32 = [&emf](std::initializer_list<int64_t> values) {
+        for (const int64_t v : values)
+            for (int i = 0; i < 4; ++i)
+                emf.append(char((uint64_t(v) >> (8 * i)) & 0xFF));
+    };
+    u32({1, 108, 0, 0, 16000, 16000, 0, 0, 432900, 432900, 0x464D4520, 0x10000, 272, 11});
+    u32({1 /* handles, reserved */, 0, 0, 0, 1024, 768, 320, 240, 0, 0, 0, 320000, 240000});
+    for (int i = 0; i < 9; ++i)
+        u32({i % 2 ? 54 : 27, 16, i * 100, i % 2 ? 16000 : 0});
+    u32({14, 20, 0, 16, 20});
+    ASSERT_EQ(emf.size(), 272);
+    const QString picture = Path("huge-frame.emf");
+    Write(picture, emf);
+
+    const TToolRun own = Tool({"emf-render", picture, Path("own.png")});
+    EXPECT_EQ(own.ExitCode, 0) << Text(own.Err);
+    EXPECT_EQ(Text(own.Out), "wrote " + Text(Path("own.png")) +
+                                 " (8192x8192, 11 records; its own size, 16362 x 16362, is larger than a "
+                                 "rendering may be)\n");
+    // A size asked beyond the limit is refused before anything is read or drawn.
+    const TToolRun asked = Tool({"emf-render", picture, Path("asked.png"), "16362", "16362"});
+    EXPECT_EQ(asked.ExitCode, 2);
+    EXPECT_TRUE(asked.Err.contains("together at most 67108864 pixels")) << Text(asked.Err);
+    EXPECT_FALSE(QFile::exists(Path("asked.png")));
+}
+
+TEST_F(RefusalTest, AProjectHoldingAPositionBeyondTheDrawingIsDamaged) {
+    // The head end's record: its code, its library, then tag 3 and its X, tag 4 and its Y.
+    const QByteArray bytes = Bytes(Project);
+    const QByteArray head = QByteArray("\x01SRC-TS1", 8) + '\0' + QByteArray("\x02{", 2);
+    const qsizetype code = bytes.indexOf(head);
+    ASSERT_GE(code, 0);
+    const qsizetype x = bytes.indexOf(QByteArray("}\0\x03", 3), code) + 3;
+    ASSERT_GT(x, 3);
+    for (const auto& [field, value] :
+         {std::pair{0, int64_t(2147483647)}, std::pair{5, int64_t(-2147483648LL)}}) {
+        QByteArray changed = bytes;
+        for (int i = 0; i < 4; ++i)
+            changed[x + field + i] = char((uint64_t(value) >> (8 * i)) & 0xFF);
+        const QString path = Path(QStringLiteral("far-%1.qmx").arg(field));
+        Write(path, changed);
+        for (const char* sub : {"dump", "calc"}) {
+            SCOPED_TRACE(std::string(sub) + (field == 0 ? " X" : " Y"));
+            const TToolRun run = Tool({"project", sub, path});
+            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+            EXPECT_TRUE(run.Err.contains("cannot be opened: Formato del file non valido")) << Text(run.Err);
+            EXPECT_TRUE(run.Out.isEmpty()) << Text(run.Out);
+        }
+    }
+}
+
+TEST_F(RefusalTest, AnInfiniteResultPrintsAs9999999AndOneThatIsNoNumberFailsTheCommand) {
+    // The level of the head end's first channel as the project holds it: field 12, a real of
+    // 82 dBuV right after its tag.
+    const QByteArray bytes = Bytes(Project);
+    const qsizetype channel = bytes.indexOf(QByteArray("\x01TCanaleTV", 11));
+    ASSERT_GE(channel, 0);
+    const double headLevel = 82;
+    const qsizetype at =
+        bytes.indexOf(QByteArray(reinterpret_cast<const char*>(&headLevel), sizeof headLevel), channel);
+    ASSERT_GT(at, channel);
+    ASSERT_EQ(bytes[at - 1], '\x0c') << "field 12";
+    const auto withLevel = [&](const QString& name, double value) {
+        QByteArray changed = bytes;
+        changed.replace(at, sizeof value, reinterpret_cast<const char*>(&value), sizeof value);
+        const QString path = Path(name);
+        Write(path, changed);
+        return path;
+    };
+
+    const QString infinite = withLevel("infinite.qmx", std::numeric_limits<double>::infinity());
+    const TToolRun text = Tool({"project", "calc", infinite});
+    EXPECT_EQ(text.ExitCode, 0) << Text(text.Err);
+    EXPECT_TRUE(text.Out.contains("58.72-9999999.00")) << Text(text.Out);
+    EXPECT_FALSE(text.Out.contains("inf")) << Text(text.Out);
+    const TToolRun json = Tool({"project", "calc", infinite, "--json"});
+    EXPECT_EQ(json.ExitCode, 0) << Text(json.Err);
+    EXPECT_TRUE(json.Out.contains("\"level\": 9999999")) << Text(json.Out);
+    EXPECT_FALSE(json.Out.contains("\"level\": null")) << Text(json.Out);
+
+    const QString noNumber = withLevel("no-number.qmx", std::numeric_limits<double>::quiet_NaN());
+    for (const QStringList& args :
+         {QStringList{"project", "calc", noNumber}, QStringList{"project", "calc", noNumber, "--json"}}) {
+        const TToolRun run = Tool(args);
+        EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+        EXPECT_TRUE(
+            run.Err.contains("project calc: " + noNumber + ": 36 values of the results are not numbers"))
+            << Text(run.Err);
+    }
+}

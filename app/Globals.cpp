@@ -55,7 +55,7 @@ void WriteProductValues(TSettingsStore& store, const TGlobals& globals, TStartup
         std::optional<TSettingsKey> key = store.OpenKey(globals.Settings->KeyPath, true);
         if (!key) throw EOndaError(QStringLiteral("the product key cannot be made"));
         key->WriteText(QStringLiteral("Ondaschema Version"), globals.VersionText);
-        key->WriteText(QStringLiteral("Ondaschema Build"), ProgramBuildText);
+        key->WriteText(QStringLiteral("Ondaschema Build"), ProgramBuildText());
         key->WriteText(QStringLiteral("Ondaschema Path"), ProgramFolder());
         store.Flush();
         report.ProductValuesWritten = true;

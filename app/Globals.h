@@ -40,8 +40,6 @@ class TListPuntatori;
 class TListStandardTV;
 class TListValuta;
 
-// The build text written under the product key.
-inline const QString ProgramBuildText = QStringLiteral("060");
 // The clipboard format of copied devices, cables, labels and figures.
 inline const QString DeviceClipboardFormatName = QStringLiteral("Ondaschema Devices");
 

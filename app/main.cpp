@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
 
     TFormRegistry forms;
     RegisterDeviceForms(forms, *Globals().ChannelPlans);
+    RegisterApplicationForms(forms);
     TQtUIServices services(forms, nullptr, Globals().Settings.get());
     SetUIServices(&services);
 

@@ -38,6 +38,10 @@ QString ProgramVersionText() {
     return QStringLiteral("1.0");
 }
 
+QString ProgramBuildText() {
+    return QStringLiteral("060");
+}
+
 QString TLocale::MessageFilePath() {
     return ProgramDataFolder() + MessageFileName();
 }

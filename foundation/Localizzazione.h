@@ -24,6 +24,8 @@ class TValuta;
 
 // The program's version text, shown in the title of every form after "Ondaschema ".
 QString ProgramVersionText();
+// The program's build text: after the version in the about box, under the product key.
+QString ProgramBuildText();
 
 // What the form texts take from the settings. The settings object implements it and hands
 // itself to TLocale::SetSettings.

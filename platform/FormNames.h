@@ -41,5 +41,8 @@ inline constexpr QLatin1String ParamsProgetto{"Tfm_params_progetto"};
 inline constexpr QLatin1String StampaPreventivi{"Tfm_stampa_preventivi"};
 inline constexpr QLatin1String StampaSchema{"Tfm_stampa_schema"};
 inline constexpr QLatin1String StampaTestPoint{"Tfm_stampa_testpoint"};
+// The program
+inline constexpr QLatin1String About{"Tfm_about"};
+inline constexpr QLatin1String FontDialog{"Tfm_fontdialog"};
 
 } // namespace FormNames

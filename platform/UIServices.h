@@ -60,6 +60,8 @@ struct TFileRequest {
     bool OverwritePrompt = false;
     // The proposed file going in, the chosen file (a full path) coming out.
     QString FileName;
+    // Open: the dialog previews the selected object template or picture.
+    bool TemplatePreview = false;
 };
 
 class TUIServices {

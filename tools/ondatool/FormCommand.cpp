@@ -328,6 +328,7 @@ int RunFormCommand(const QStringList& args, QTextStream& out, QTextStream& err, 
     const TListStandardTV plans;
     TFormRegistry forms;
     RegisterDeviceForms(forms, plans);
+    RegisterApplicationForms(forms);
     if (!forms.Has(parsed.Form)) {
         err << "form: no form " << parsed.Form << "; the forms: " << forms.Names().join(QStringLiteral(", "))
             << '\n';

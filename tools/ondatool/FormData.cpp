@@ -2,6 +2,10 @@
 
 #include "Amplificatori.h"
 #include "CavoEdit.h"
+#include "AppForms.h"
+#include "CriteriRicerca.h"
+#include "Foglio.h"
+#include "PCText.h"
 #include "Collegamenti.h"
 #include "DispositiviPassivi.h"
 #include "Ottici.h"
@@ -452,6 +456,64 @@ void Fields(TJsonFields& f, TAdvancedSearchForm& c) {
     f.Field("Chosen", c.Chosen);
 }
 
+void Fields(TJsonFields& f, TSheetParamsForm& c) {
+    f.Field("ReadOnly", c.ReadOnly);
+    f.Field("TitleSuffix", c.TitleSuffix);
+    f.Field("MinimumWidth", c.MinimumWidth);
+    f.Field("MinimumHeight", c.MinimumHeight);
+    f.Field("Name", c.Name);
+    f.Field("Description", c.Description);
+    f.Field("Paper", c.Paper);
+    f.Field("Orientation", c.Orientation);
+    f.Field("CustomWidth", c.CustomWidth);
+    f.Field("CustomHeight", c.CustomHeight);
+    f.Field("RightMargin", c.RightMargin);
+    f.Field("LeftMargin", c.LeftMargin);
+    f.Field("TopMargin", c.TopMargin);
+    f.Field("BottomMargin", c.BottomMargin);
+    f.Field("Scale", c.Scale);
+    f.Field("QuantityMultiplier", c.QuantityMultiplier);
+}
+
+void Fields(TJsonFields& f, TSheetScaleForm& c) {
+    f.Field("CurrentScale", c.CurrentScale);
+    f.Field("Scale", c.Scale);
+}
+
+void Fields(TJsonFields& f, TEditTextForm& c) {
+    f.Field("MultiLine", c.MultiLine);
+    f.Field("CancelAllowed", c.CancelAllowed);
+    f.Field("Text", c.Text);
+    f.Field("Lines", c.Lines);
+    f.Field("FontName", c.Font.Name);
+    f.Field("FontSize", c.Font.Size);
+    f.Field("FontCharset", c.Font.Charset);
+    f.Field("FontColor", c.Font.Color);
+    f.Field("FontStyle", c.Font.Style);
+}
+
+void Fields(TJsonFields& f, TFontDialogForm& c) {
+    f.Field("Name", c.Name);
+    f.Field("Size", c.Size);
+    f.Field("Charset", c.Charset);
+    f.Field("Valid", c.Valid);
+}
+
+void Fields(TJsonFields& f, TFindForm& c) {
+    f.Field("Libraries", c.Libraries);
+    f.Field("Codes", c.Codes);
+    f.Field("Articles", c.Articles);
+    f.Field("Library", c.Library);
+    f.Field("Code", c.Code);
+    f.Field("Article", c.Article);
+    f.Field("DeviceNumber", c.DeviceNumber);
+    f.Field("Scope", c.Scope);
+}
+
+void Fields(TJsonFields& f, TAboutForm& c) {
+    f.Field("LibraryVersion", c.LibraryVersion);
+}
+
 // ---- the table of forms
 
 struct TFormEntry {
@@ -472,6 +534,12 @@ const std::map<QString, TFormEntry>& Entries() {
     static const std::map<QString, TFormEntry> entries = {
         {FormNames::ParamsAmplificatore, Entry<TAmplifierParamsForm>()},
         {FormNames::ParamsCavo, Entry<TCableParamsForm>()},
+        {FormNames::ParamsFoglio, Entry<TSheetParamsForm>()},
+        {FormNames::ImpostaScala, Entry<TSheetScaleForm>()},
+        {FormNames::EditText, Entry<TEditTextForm>()},
+        {FormNames::FontDialog, Entry<TFontDialogForm>()},
+        {FormNames::Find, Entry<TFindForm>()},
+        {FormNames::About, Entry<TAboutForm>()},
         {FormNames::ParamsLinkTo, Entry<TLinkToForm>()},
         {FormNames::ParamsLinkFrom, Entry<TLinkFromForm>()},
         {FormNames::ParamsPettine, Entry<TCombParamsForm>()},

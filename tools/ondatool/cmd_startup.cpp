@@ -44,7 +44,7 @@ QString LoadText(const QString& path, TPriceFileLoad load, int count) {
 
 void PrintStartup(const TGlobals& g, QTextStream& out) {
     const TStartupReport& r = g.Report;
-    out << "version: " << g.VersionText << ", build " << ProgramBuildText << '\n';
+    out << "version: " << g.VersionText << ", build " << ProgramBuildText() << '\n';
     out << "clipboard format: " << DeviceClipboardFormatName << " = 0x"
         << QString::number(g.DeviceClipboardFormat, 16).toUpper() << '\n';
     if (g.DefaultPrinterSetup)
@@ -73,7 +73,7 @@ void PrintStartup(const TGlobals& g, QTextStream& out) {
         << '\n';
     if (r.ProductValuesWritten)
         out << "product values: " << s.KeyPath << ": Ondaschema Version = " << g.VersionText
-            << ", Ondaschema Build = " << ProgramBuildText << ", Ondaschema Path = " << ProgramFolder()
+            << ", Ondaschema Build = " << ProgramBuildText() << ", Ondaschema Path = " << ProgramFolder()
             << '\n';
     else
         out << "product values: not written (" << r.ProductValuesError << ")\n";

@@ -236,7 +236,7 @@ std::vector<TCommandDef> BuildTable() {
     update.TextFrom = TCommandText::Fixed;
     update.FixedText = QStringLiteral("Ondaschema Update");
     update.Available = false;
-    t.Item(QStringLiteral("About1"), help, 55, diNone, QStringLiteral("About")).Available = false;
+    t.Item(QStringLiteral("About1"), help, 55, diNone, QStringLiteral("About")).Form = FormNames::About;
 
     // Toolbars.
     const TCommandText cap = TCommandText::Caption;

@@ -126,7 +126,10 @@ void TFormDialog::OKButtonClick() {
     if (FModel.ReadOnly()) return;
     FChecking = true;
     const TCheck refusal = FModel.OKButtonClick();
-    if (refusal) ShowRefusal(*refusal);
+    if (refusal) {
+        Refresh();
+        ShowRefusal(*refusal);
+    }
     FChecking = false;
     if (refusal) return;
     if (const int notice = FModel.OKNotice(); notice >= 0)
@@ -190,6 +193,10 @@ void TFormDialog::FocusChanged(QWidget* old, QWidget* now) {
     const QString control = CheckedControlOf(old);
     if (control.isEmpty() || control == CheckedControlOf(now)) return;
     FChecking = true;
-    if (const TCheck refusal = FModel.ExitCheck(control)) ShowRefusal(*refusal);
+    if (const TCheck refusal = FModel.ExitCheck(control)) {
+        // A refused entry may have brought back what was accepted before.
+        Refresh();
+        ShowRefusal(*refusal);
+    }
     FChecking = false;
 }

@@ -1,5 +1,6 @@
 #include "MainLogic.h"
 
+#include "AppForms.h"
 #include "Foglio.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
@@ -287,6 +288,7 @@ void TMainLogic::InsertTemplateFile() {
     TFileRequest request;
     request.Title = TemplateTitle;
     request.Filter = TemplateFilter;
+    request.TemplatePreview = true;
     request.DefaultExt = QStringLiteral("qmt");
     TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
     if (!sheet) return;
@@ -355,6 +357,11 @@ bool TMainLogic::Run(const QString& command) {
         c.insert(QStringLiteral("SaveTemplate"), [](TMainLogic& m) { m.SaveSelectionAsTemplate(); });
         c.insert(QStringLiteral("InsertTemplate"), [](TMainLogic& m) { m.InsertTemplateFile(); });
         c.insert(QStringLiteral("Help"), [](TMainLogic& m) { m.OpenHelp(); });
+        c.insert(QStringLiteral("About"), [](TMainLogic& m) {
+            TAboutForm about;
+            if (const TLibreria* main = m.FLibraries->GetMainLibrary()) about.LibraryVersion = main->Version;
+            UIServices().ShowForm(about);
+        });
         c.insert(QStringLiteral("Undo"), [](TMainLogic& m) {
             if (m.FProject && m.FCanUndo) m.FProject->Undo();
         });

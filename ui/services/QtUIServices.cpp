@@ -5,6 +5,7 @@
 #include "Impostazioni.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
+#include "OpenTemplate.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -38,7 +39,10 @@ QStringList DialogFilters(const QString& filter) {
 }
 
 bool RunFileDialog(QWidget* parent, TFileRequest& request, bool save) {
-    QFileDialog dialog(parent, request.Title);
+    const std::unique_ptr<QFileDialog> made =
+        !save && request.TemplatePreview ? std::make_unique<TOpenTemplate>(parent, request.Title)
+                                         : std::make_unique<QFileDialog>(parent, request.Title);
+    QFileDialog& dialog = *made;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(DialogFilters(request.Filter));

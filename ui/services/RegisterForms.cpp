@@ -3,6 +3,10 @@
 #include "FmParamsAmplificatore.h"
 #include "FmParamsCavo.h"
 #include "FmParamsDirezione.h"
+#include "FmAbout.h"
+#include "FmFind.h"
+#include "FmFontDialog.h"
+#include "FmParamsFoglio.h"
 #include "FmParamsLink.h"
 #include "FmParamsModulatore.h"
 #include "FmParamsPettine.h"
@@ -45,4 +49,14 @@ void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans) 
                                                                                     std::cref(plans));
     registry.Register<TModulatorParamsForm, TParamsModulatoreModel, Tfm_params_modulatore>(
         FormNames::ParamsModulatore, std::cref(plans));
+}
+
+void RegisterApplicationForms(TFormRegistry& registry) {
+    registry.Register<TSheetParamsForm, TParamsFoglioModel, Tfm_params_foglio>(FormNames::ParamsFoglio);
+    registry.Register<TSheetScaleForm, TImpostaScalaModel, Tfm_imposta_scala>(FormNames::ImpostaScala);
+    registry.Register<TFindForm, TFindModel, Tfm_find>(FormNames::Find);
+    registry.Register<TAboutForm, TAboutModel, Tfm_about>(FormNames::About);
+    registry.Register<TEditTextForm, TEditTextModel, TFm_EditText>(FormNames::EditText);
+    registry.Register<TFontDialogForm, TFontDialogModel, Tfm_fontdialog>(
+        FormNames::FontDialog, std::shared_ptr<const IFontSource>(std::make_shared<TQtFontSource>()));
 }

@@ -9,3 +9,6 @@ class TListStandardTV;
 // the advanced searches of the catalogue. The plans are the program's built-in channel plans,
 // which the source and modulator forms pick channels from (read only).
 void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans);
+// The forms of the main window's commands: the sheet and its scale, the find criteria, the about box,
+// the text of a text figure and the font picker.
+void RegisterApplicationForms(TFormRegistry& registry);

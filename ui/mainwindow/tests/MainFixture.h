@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 class TRecordingView : public TMainView {
 public:
@@ -69,6 +70,16 @@ protected:
     void TearDown() override {
         Logic.reset();
         StartupTest::TearDown();
+    }
+
+    // The two-sheet project copied into the test's own folder: an open project holds its file
+    // locked, so tests running side by side never open the one built file.
+    QString TwoSheetsCopy() {
+        const QString copy = Folders.Root() + QStringLiteral("/two-sheets.qmx");
+        if (!QFileInfo::exists(copy)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(ONDA_TWO_SHEETS), copy));
+        }
+        return copy;
     }
 
     void CopyCatalogue(const QStringList& files) {

@@ -285,8 +285,9 @@ TEST_F(MainLogicTest, HelpOpensThroughTheDesktopOrNamesTheMissingFile) {
 
 TEST_F(MainLogicTest, CalculationModeDisablesEditingAndUndoDoesNothing) {
     ASSERT_TRUE(Start(QString(), true));
-    Logic->OpenProjectFile(QStringLiteral(ONDA_TWO_SHEETS));
-    ASSERT_EQ(Logic->Project()->FileName, QStringLiteral(ONDA_TWO_SHEETS));
+    const QString file = TwoSheetsCopy();
+    Logic->OpenProjectFile(file);
+    ASSERT_EQ(Logic->Project()->FileName, file);
     TProgettoFile& project = *Logic->Project();
     // The undo state as the project would announce it after an edit.
     Logic->UndoRedoChanged(true, false, QStringLiteral("X"), QString());

@@ -34,6 +34,7 @@ protected:
     void SetUp() override {
         MainLogicTest::SetUp();
         RegisterDeviceForms(Forms, *Globals().ChannelPlans);
+        RegisterApplicationForms(Forms);
     }
     void TearDown() override {
         Window.reset();
@@ -79,7 +80,8 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts) {
 }
 
 TEST_F(MainWindowTest, ADisabledCommandTakesNoShortcutAndCtrlZDoesNothingInTheCalculation) {
-    ASSERT_TRUE(Open(QStringLiteral(ONDA_TWO_SHEETS)));
+    const QString file = TwoSheetsCopy();
+    ASSERT_TRUE(Open(file));
     Window->Logic().StartupTimer();
     TProgettoFile& project = *Window->Logic().Project();
     // The undo state as the project announces it after an edit.
@@ -112,13 +114,13 @@ TEST_F(MainWindowTest, ADisabledCommandTakesNoShortcutAndCtrlZDoesNothingInTheCa
 }
 
 TEST_F(MainWindowTest, ASheetClickShowsItsDrawingInTheOneView) {
-    ASSERT_TRUE(Open(QStringLiteral(ONDA_TWO_SHEETS)));
+    const QString file = TwoSheetsCopy();
+    ASSERT_TRUE(Open(file));
     Window->Logic().StartupTimer();
     TProgettoFile& project = *Window->Logic().Project();
     EXPECT_EQ(project.CurrentSheet()->Name, "Centrale");
     EXPECT_EQ(Window->SheetView().Box(), dynamic_cast<TPCDrawBox*>(project.CurrentSheet()->SheetDrawing()));
-    EXPECT_EQ(Window->windowTitle(), "Ondaschema " + ProgramVersionText() + " - Due scale: Centrale - " +
-                                         QStringLiteral(ONDA_TWO_SHEETS));
+    EXPECT_EQ(Window->windowTitle(), "Ondaschema " + ProgramVersionText() + " - Due scale: Centrale - " + file);
     QTreeWidget& tree = Window->ProjectTree();
     const QList<QTreeWidgetItem*> found = tree.findItems("Scala B", Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);

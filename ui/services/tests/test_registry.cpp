@@ -3,6 +3,7 @@
 
 #include "FormNames.h"
 #include "FormRegistry.h"
+#include "NextModal.h"
 #include "QtUIServices.h"
 #include "RegisterForms.h"
 #include "StandardTV.h"
@@ -67,18 +68,6 @@ TEST(FormRegistry, AFormIsMadeOverItsOwnContractOnly) {
 } // namespace
 
 namespace {
-
-// Runs action on the modal window that opens next, once it is shown.
-void OnNextModal(std::function<void(QWidget&)> action) {
-    QTimer::singleShot(0, [action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            OnNextModal(action);
-            return;
-        }
-        action(*modal);
-    });
-}
 
 TEST(QtUIServices, AFormShownModallyAnswersItsContractAnUnknownOneIsRefused) {
     const TListStandardTV plans;

@@ -1,0 +1,25 @@
+#pragma once
+// The contracts of the program's own forms, which the main window and the forms themselves
+// ask for (the model's forms have theirs beside the operations that show them).
+
+#include "FormNames.h"
+#include "UIServices.h"
+
+#include <cstdint>
+
+// The about box: what it shows.
+struct TAboutForm : TFormContract<TAboutForm> {
+    QString FormName() const override { return FormNames::About; }
+    int32_t LibraryVersion = 0; // the main catalogue's version number
+};
+
+// The program's font picker: a font's name, size in points and character set.
+struct TFontDialogForm : TFormContract<TFontDialogForm> {
+    QString FormName() const override { return FormNames::FontDialog; }
+    // Edited; on OK Valid tells whether a font was chosen (a name the system does not have or
+    // a size that is no number chooses none, and the caller keeps its font).
+    QString Name = QStringLiteral("Arial");
+    int Size = 8;
+    int Charset = 1;
+    bool Valid = false;
+};

@@ -230,7 +230,8 @@ public:
     TDeviceSymbol* PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) override;
     void BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,
                         const TSheetPortResolver& portFor) override;
-    void OrderSelection(uint8_t mode) override { TPCDrawing::OrderSelection(mode); }
+    // OrderFigures of the selection (0 to the back of the foreground, 1 to the front).
+    void OrderSelection(uint8_t mode) override;
     // With more than one figure selected: vertical 1 tops, 2 bottoms, 3 centres to the
     // selection's bounds, 4 distribute vertically (more than two figures); horizontal 1 left
     // edges, 2 right, 3 centres, 4 distribute horizontally. Each target corner goes onto the
@@ -377,6 +378,43 @@ public:
     // work area as a bitmap; the name written, empty when cancelled.
     QString SaveSheetAsBitmap();
 
+    // ---- styles, stacking order and background (JCadStyles.cpp) ---------------------------
+    // 1 for cable segments, nodes and free lines, 2 for free circles, rectangles and ellipses,
+    // 3 for free drawing texts and label texts, 0 for any other figure.
+    static int StyleKindOf(const TFigure& figure);
+    // The one selected figure when it is of a styled kind (StyleKindOf not 0), else nullptr.
+    TFigure* SingleStyledSelection() const;
+    bool IsSingleStyledSelection() const { return SingleStyledSelection() != nullptr; }
+    // Tells the project's listeners the style of the figure: a segment or node its cable's pen
+    // (kind 1); a label or drawing text its font name and point size (kind 3); another figure
+    // its pen and brush under its StyleKindOf.
+    void NotifyFigureStyle(TFigure& figure);
+    // The style controls applied to the one styled selected figure, as one undoable edit: a
+    // segment or node restyles its cable's pen ("Cambio stile a Cavo"), another figure takes
+    // the value itself ("Modifica Figura"); brushes never go to a cable. The figure is
+    // selected again, which reports its style. Nothing on a read-only drawing or without such
+    // a selection.
+    void SetSelectedPenStyle(int32_t style);
+    void SetSelectedPenWidth(int32_t width);
+    void SetSelectedPenColor(TColor color);
+    void SetSelectedBrushStyle(int32_t style);
+    void SetSelectedBrushColor(TColor color);
+    // A label text's label ("Modifica Etichetta") or a drawing text ("Modifica Figura") takes
+    // the font name and the size in points; nothing for other figures.
+    void SetSelectedTextFont(const QString& fontName, int size);
+    // Code 1 brings the figures to the front in list order; code 0 sends them behind every
+    // other foreground figure (in front of the background figures), keeping their order. A
+    // device takes its unselected ports and label along, right after it.
+    void OrderFigures(const std::vector<TFigure*>& figures, int code);
+    // The index of the first figure that is not a background figure; -1 when there is none.
+    int FirstForegroundIndex() const;
+    // The figures with the unselected ports and label of each device among them: what an
+    // ordering moves (and its undo records).
+    std::vector<TFigure*> FiguresToOrder(const std::vector<TFigure*>& figures) const;
+    // The free figures among them become background figures on layer 6; with toBack they go
+    // to the start of the figure list, keeping their order. Nothing on a read-only drawing.
+    void SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack);
+
 protected:
     // The outline of the project's current device symbol, or nullptr.
     virtual std::unique_ptr<TFigure> CreateInsertGhost();
@@ -389,6 +427,9 @@ private:
         TPoint PressPoint;
         TPoint LastDragPoint;
         TPoint LastPressPoint;
+        // The point of the last move (-1, -1 after a press): the direction of a rubber band's
+        // auto-scroll.
+        TPoint LastMovePoint{-1, -1};
         // The grip pressed: its figure and index (grips are rebuilt on every selection).
         TFigure* GripFigure = nullptr;
         int32_t GripIndex = 0;
@@ -421,13 +462,24 @@ private:
     void PanTo(int32_t x, int32_t y);
     // Scrolls so that the drawing moves by (dx, dy) drawing units on the screen's axes.
     void ScrollByDrawingUnits(int32_t dx, int32_t dy);
+    // Scrolls so that the drawing moves by (dx, dy) drawing units right and down on the screen;
+    // true when a scroll bar moved.
+    bool ScrollOnScreen(int64_t dx, int64_t dy);
+    // A rubber band, the device ghost or a started tool near or past the view's edge scrolls
+    // the view towards it.
+    void AutoScroll(int32_t x, int32_t y);
     // Draws the figure in XOR on the surface overlay (drawing it again erases it).
     void DrawOnOverlay(TFigure& figure);
     // The outline of a move and the lines of the moving cable ends, in XOR.
     void DrawMoveFeedback();
     void EndDrag();
-    // Tells the project the style of the selection.
+    // Tells the project the style of the selection: the one styled figure's, else kind 0.
     void NotifySelectionStyle();
+    enum class TStyleValue { PenStyle, PenWidth, PenColor, BrushStyle, BrushColor };
+    void ApplySelectedStyle(int value, TStyleValue which);
+    // The unselected ports and label of a device's symbol; none for other figures.
+    std::vector<TFigure*> CompanionsOf(TFigure& figure) const;
+    void MoveFiguresInOrder(TFigure& figure, int index);
     // The undo group of an edit: opened when undo is on; cancelled when the edit leaves by an
     // exception, closed by Close().
     class TEditGroup {

@@ -81,10 +81,6 @@ void TJCad::DrawMoveFeedback() {
     }
 }
 
-void TJCad::NotifySelectionStyle() {
-    if (auto* project = dynamic_cast<TProgetto*>(Project())) project->NotifySelectionStyle(0, TFigureStyle());
-}
-
 // ---- the cable rubber -------------------------------------------------------------------------
 
 void TJCad::DropCableRubber() {
@@ -132,8 +128,11 @@ void TJCad::PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
     if (hit && FWorkMode == swmCalculation) {
         // Only a port or a device stays selected (for the menu); a left click clears it.
         const std::vector<TFigure*> selected = SelectedFigures();
-        const bool single = selected.size() == 1 && (dynamic_cast<TPortFigure*>(selected.front()) ||
-                                                     dynamic_cast<TDeviceSymbol*>(selected.front()));
+        auto* port = selected.size() == 1 ? dynamic_cast<TPortFigure*>(selected.front()) : nullptr;
+        const bool single = port || (selected.size() == 1 && dynamic_cast<TDeviceSymbol*>(selected.front()));
+        // A left click on a port shows its results.
+        if (port && button == Qt::LeftButton && port->Port())
+            if (auto* project = dynamic_cast<TProgetto*>(Project())) project->ShowPointResults(port->Port());
         if (!single || button == Qt::LeftButton) DeselectAllLayers();
         return;
     }
@@ -163,6 +162,7 @@ void TJCad::SurfacePush(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers 
     SnapPointToGrid5(x, y);
     FMouse.Shift = shift;
     FMouse.LastPressPoint = {x, y};
+    FMouse.LastMovePoint = {-1, -1};
     if (FMouse.SkipNextPress) {
         FMouse.SkipNextPress = false;
         return;
@@ -190,12 +190,58 @@ void TJCad::SurfacePush(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers 
 void TJCad::ScrollByDrawingUnits(int32_t dx, int32_t dy) {
     if (HorizontalZero() == vzRight) dx = -dx;
     if (VerticalZero() != vzTop) dy = -dy;
+    ScrollOnScreen(dx, dy);
+}
+
+bool TJCad::ScrollOnScreen(int64_t dx, int64_t dy) {
     // Drawing units to scroll units (a small change is 5 mm), kept within 0..max - page.
-    const auto shifted = [](TPCScrollBar& bar, int32_t d) {
-        return int64_t(std::lround(bar.Position() - double(d) * bar.SmallChange() / 50.0));
+    const auto scroll = [](TPCScrollBar& bar, int64_t d) {
+        const int32_t before = bar.Position();
+        bar.SetPosition(ClampScroll(bar, int64_t(std::lround(before - double(d) * bar.SmallChange() / 50.0))));
+        return bar.Position() != before;
     };
-    if (HorizontalBarShown()) HorizontalBar().SetPosition(ClampScroll(HorizontalBar(), shifted(HorizontalBar(), dx)));
-    if (VerticalBarShown()) VerticalBar().SetPosition(ClampScroll(VerticalBar(), shifted(VerticalBar(), dy)));
+    bool moved = false;
+    if (dx && HorizontalBarShown()) moved = scroll(HorizontalBar(), dx);
+    if (dy && VerticalBarShown()) moved = scroll(VerticalBar(), dy) || moved;
+    return moved;
+}
+
+void TJCad::AutoScroll(int32_t x, int32_t y) {
+    const bool rubber = DragState == dsRubberBand && ToolFigure && ClickCount >= 1 && !FReadOnly;
+    const bool ghost = FWorkMode == swmDevice && GhostShown && !FReadOnly;
+    const bool tool = MouseMode() == 4 && ToolFigure && ClickCount >= 1 && !FReadOnly;
+    const TPoint last = FMouse.LastMovePoint;
+    FMouse.LastMovePoint = {x, y};
+    if (!rubber && !ghost && !tool) return;
+    // Everything in drawing units along the screen's axes: right and down grow.
+    const bool mirrorX = HorizontalZero() == vzRight;
+    const bool mirrorY = VerticalZero() != vzTop;
+    const auto alongX = [mirrorX](int32_t v) { return mirrorX ? -int64_t(v) : int64_t(v); };
+    const auto alongY = [mirrorY](int32_t v) { return mirrorY ? -int64_t(v) : int64_t(v); };
+    const auto span = [](int64_t a, int64_t b) { return std::pair{std::min(a, b), std::max(a, b)}; };
+    const TRect view = VisibleRectangle();
+    const auto [viewLeft, viewRight] = span(alongX(view.Left), alongX(view.Right));
+    const auto [viewTop, viewBottom] = span(alongY(view.Top), alongY(view.Bottom));
+    const int64_t px = alongX(x), py = alongY(y);
+    int64_t dx = 0, dy = 0;
+    if (rubber) {
+        int32_t right = 0, bottom = 0, left = 0, top = 0;
+        ToolFigure->GetExtent(right, bottom, left, top);
+        const auto [rubberLeft, rubberRight] = span(alongX(left), alongX(right));
+        const auto [rubberTop, rubberBottom] = span(alongY(top), alongY(bottom));
+        const int64_t lastX = alongX(last.X), lastY = alongY(last.Y);
+        if (rubberRight > viewRight && px > lastX) dx = viewRight - rubberRight;
+        else if (rubberLeft < viewLeft && px < lastX) dx = viewLeft - rubberLeft;
+        if (rubberBottom > viewBottom && py > lastY) dy = viewBottom - rubberBottom;
+        else if (rubberTop < viewTop && py < lastY) dy = viewTop - rubberTop;
+    } else {
+        dx = px > viewRight ? -30 : px < viewLeft ? 30 : 0;
+        dy = py > viewBottom ? -30 : py < viewTop ? 30 : 0;
+    }
+    if (!dx && !dy) return;
+    if (RedrawState != rdNoErase) RedrawState = rdNormal;
+    // The scrolled surface is painted again: the XOR images are gone.
+    if (ScrollOnScreen(dx, dy)) RedrawState = rdRepainted;
 }
 
 void TJCad::PanTo(int32_t x, int32_t y) {
@@ -214,6 +260,7 @@ void TJCad::SurfaceTrace(QObject*, Qt::KeyboardModifiers, int32_t x, int32_t y) 
         PanTo(x, y);
         return;
     }
+    AutoScroll(x, y);
     if (ToolFigure && ClickCount >= 1 && !FReadOnly && FMouse.DragKind == 0) {
         if (RedrawState == rdRepainted) {
             RedrawState = rdNoErase;

@@ -152,7 +152,7 @@ public:
     std::optional<TFontSpec> GetFont() const;
     // Colour, font name and character set to every line; the font's pixel height to the
     // size value; the lines keep their Height.
-    void SetFont(const TFontSpec& font);
+    virtual void SetFont(const TFontSpec& font);
     QString GetFontName() const;
     void SetFontName(const QString& name);
     // Lays the lines out again from the group's top-left corner in the first line's font, one

@@ -58,12 +58,6 @@ std::vector<TFigure*> TJCad::LoadLayerBlock(int n, const QByteArray& bytes) {
     return block.LoadIntoDrawing(n, *this);
 }
 
-void TJCad::MarkBackgroundFigures(const std::vector<TFigure*>& figures) {
-    for (TFigure* figure : figures)
-        if (auto* free = dynamic_cast<TSheetFreeFigure*>(figure); free && !free->IsBackground())
-            free->MakeBackground();
-}
-
 TDeviceSymbol* TJCad::PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) {
     // A copy is read, so that the catalogue's image keeps its position. The symbol comes with
     // a new UID of its own.

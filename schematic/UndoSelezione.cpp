@@ -404,9 +404,16 @@ std::unique_ptr<TAzioneUndo> TUTrasformaSelezione::Execute() {
     return inverse;
 }
 
+namespace {
+// The selected figures with the ports and labels that an ordering moves along with them.
+std::vector<TFigure*> FiguresOrderedWithSelection(TFoglio* sheet) {
+    auto* cad = sheet ? dynamic_cast<TJCad*>(sheet->SheetDrawing()) : nullptr;
+    return cad ? cad->FiguresToOrder(cad->SelectedFigures()) : std::vector<TFigure*>{};
+}
+} // namespace
+
 TUOrdinaSelezione::TUOrdinaSelezione(TListPuntatori& registry, TFoglio* sheet)
-    : TUOrdinaSelezione(registry, sheet, sheet && sheet->SheetDrawing() ? sheet->SheetDrawing()->SelectedFigures()
-                                                                        : std::vector<TFigure*>{}) {}
+    : TUOrdinaSelezione(registry, sheet, FiguresOrderedWithSelection(sheet)) {}
 
 TUOrdinaSelezione::TUOrdinaSelezione(TListPuntatori& registry, TFoglio* sheet, const std::vector<TFigure*>& figures)
     : TAzioneSelezione(registry, sheet) {

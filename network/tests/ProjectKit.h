@@ -213,11 +213,15 @@ public:
     }
     void SelectionStyle(int kind, const TFigureStyle& style) override {
         Log.append(QStringLiteral("style %1 %2").arg(kind).arg(style.FontName));
+        LastStyleKind = kind;
+        LastStyle = style;
     }
     void ZoomChanged(int percent) override { Log.append(QStringLiteral("zoom %1").arg(percent)); }
     void ShowSheet(TFoglio& sheet) override { Log.append(QStringLiteral("show ") + sheet.Name); }
     void LibrariesChanged() override { Log.append(QStringLiteral("libraries")); }
     QStringList Log;
+    int LastStyleKind = -1;
+    TFigureStyle LastStyle;
 };
 
 class TKitProgress : public IProgressSink {

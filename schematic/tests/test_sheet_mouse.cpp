@@ -301,6 +301,22 @@ std::vector<std::pair<int32_t, bool>> CommonItems(const TPopupMenu& menu) {
     return items;
 }
 
+TEST_F(SheetMouseTest, InTheCalculationViewAClickOnAPortShowsItsResults) {
+    Sheet->SetWorkMode(swmCalculation);
+    TPuntoContatto& input = Port(*Tap, 0);
+    // A port the calculation has not reached shows nothing.
+    Click(500, 125);
+    EXPECT_EQ(P().ShownPoint(), nullptr);
+    input.Calculated = true;
+    Click(500, 125);
+    EXPECT_EQ(P().ShownPoint(), &input);
+    EXPECT_TRUE(Cad().SelectedFigures().empty());
+    // A click on a device shows nothing new and leaves nothing selected.
+    Click(540, 110);
+    EXPECT_EQ(P().ShownPoint(), &input);
+    EXPECT_TRUE(Cad().SelectedFigures().empty());
+}
+
 TEST_F(SheetMouseTest, WithNothingSelectedAndDevicesOnTheClipboardOnlyPasteIsEnabled) {
     TMemoryClipboard clipboard;
     SetClipboard(&clipboard);
@@ -400,6 +416,34 @@ TEST_F(SheetMouseTest, TheWheelKeepsThePointUnderTheMouse) {
     EXPECT_NEAR(x2, x1, 10);
     EXPECT_NEAR(y2, y1, 10);
     (void)handled;
+}
+
+TEST_F(SheetMouseTest, ARubberBandDraggedPastTheViewsEdgeScrollsTowardsIt) {
+    Cad().SetScale(400);
+    ASSERT_TRUE(Cad().HorizontalBarShown() && Cad().VerticalBarShown());
+    Cad().HorizontalBar().SetPosition(Cad().HorizontalBar().Max() / 2);
+    Cad().VerticalBar().SetPosition(Cad().VerticalBar().Max() / 2);
+    const TRect view = Cad().VisibleRectangle();
+    const int32_t cx = (view.Left + view.Right) / 2 / 5 * 5, cy = (view.Top + view.Bottom) / 2 / 5 * 5;
+    const int32_t x0 = Cad().HorizontalBar().Position(), y0 = Cad().VerticalBar().Position();
+    Press(cx, cy);
+    ASSERT_EQ(Cad().DragState, dsRubberBand);
+    // Inside the view nothing scrolls.
+    Move(cx + 20, cy + 20);
+    EXPECT_EQ(Cad().HorizontalBar().Position(), x0);
+    EXPECT_EQ(Cad().VerticalBar().Position(), y0);
+    // Drawn past the right edge and moving on to the right: the view follows to the right only.
+    Move(view.Right + 20, cy + 20);
+    Move(view.Right + 40, cy + 20);
+    EXPECT_GT(Cad().HorizontalBar().Position(), x0);
+    EXPECT_EQ(Cad().VerticalBar().Position(), y0);
+    // Past the top while moving up (the sheet's y grows downwards): the view goes up.
+    const int32_t x1 = Cad().HorizontalBar().Position();
+    Move(view.Right + 40, view.Top - 20);
+    Move(view.Right + 40, view.Top - 40);
+    EXPECT_LT(Cad().VerticalBar().Position(), y0);
+    EXPECT_EQ(Cad().HorizontalBar().Position(), x1);
+    Release(view.Right + 40, view.Top - 40);
 }
 
 TEST_F(SheetMouseTest, TheToolbarCommandsRunOnlyThoseThatKeepTheModelWhole) {

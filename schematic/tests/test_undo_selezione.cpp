@@ -86,7 +86,8 @@ TEST_F(UndoSelectionTest, StackingOrderAndAlignmentAreUndoneAndRedone) {
     // Two figures far apart in the list go to the front; undo puts them back at their indexes.
     Select({&SymbolOf(source), &SymbolOf(tap)});
     ExpectUndoRedo([&] { Sheet->OrderSelection(1); });
-    Select({&SymbolOf(end)});
+    // A device at the front goes to the back with its ports and label.
+    Select({&SymbolOf(tap)});
     ExpectUndoRedo([&] { Sheet->OrderSelection(2); });
     // Tops aligned, then centres spread: each figure back to its place.
     for (const int code : {1, 3, 7}) {

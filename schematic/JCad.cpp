@@ -103,6 +103,16 @@ void TJCad::SetWorkMode(int mode) {
     FWorkMode = mode;
 }
 
+void TJCad::SetDrawingTool(const QString& figureClass, int layer) {
+    if (!FigureClasses().FindTool(figureClass) || !LayerAt(layer)) return;
+    FDrawingToolClass = figureClass;
+    FDrawingToolLayer = layer;
+    if (FWorkMode != swmFreeLine || FPanMode) return;
+    ResetTool();
+    ToolClassName = figureClass;
+    SetActiveLayer(layer);
+}
+
 void TJCad::SetPanMode(bool on) {
     if (on) {
         FPanMode = true;
@@ -124,6 +134,10 @@ void TJCad::ApplyModeSettings(int mode, std::unique_ptr<TFigure> ghost) {
     Surface().SetCursor(settings.Cursor);
     SetPortLayerShown(settings.PortLayerShown);
     if (settings.ActiveLayer >= 0) SetActiveLayer(settings.ActiveLayer);
+    if (mode == swmFreeLine) {
+        ToolClassName = FDrawingToolClass;
+        SetActiveLayer(FDrawingToolLayer);
+    }
     if (mode == swmDevice) {
         FGhost = std::move(ghost);
         GhostShown = false;

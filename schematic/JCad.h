@@ -101,6 +101,11 @@ public:
     // raises EStreamError with the drawing left in its mode.
     void SetWorkMode(int mode) override;
     int GetWorkMode() const { return FWorkMode; }
+    // The figure class that the free-drawing mode (3) draws and the layer it draws on; the free
+    // line on layer 8 until another is chosen. Applied at once in that mode; a class that is
+    // not registered or a layer that does not exist is ignored.
+    void SetDrawingTool(const QString& figureClass, int layer);
+    const QString& DrawingToolClass() const { return FDrawingToolClass; }
     // Hand panning: on, the mouse scrolls the surface (select mouse mode, no tool, the
     // panning cursor); off, the working mode's settings apply again.
     void SetPanMode(bool on) override;
@@ -535,6 +540,8 @@ private:
     bool FRulerButtonDown = false;
     bool FGridButtonDown = false;
     std::unique_ptr<TFigure> FGhost;
+    QString FDrawingToolClass = QStringLiteral("TPCLine");
+    int FDrawingToolLayer = slDraw;
 };
 
 // True for the picture figures of a sheet, which the work-area rules leave alone.

@@ -144,6 +144,7 @@ void TJCad::PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
         }
         Surface().DragCursor = crCross;
         SnapPoint(x, y);
+        SnapPointToGrid5(x, y);
         FMouse.PendingDrag = true;
         FMouse.PressPoint = FMouse.LastDragPoint = {x, y};
         FMouse.DragKind = 1;
@@ -591,7 +592,10 @@ void TJCad::SurfaceDragDrop(QObject*, QObject* source, int32_t x, int32_t y) {
         Refresh();
         return;
     }
+    // The draw box's snapping (guides, figure points) may leave the 5-unit grid: back onto it,
+    // so that a move keeps devices and nodes on the grid.
     SnapPoint(x, y);
+    SnapPointToGrid5(x, y);
     DrawMoveFeedback();
     ClampSelectionMove(x, y, true, FMouse.PressPoint.Y, FMouse.PressPoint.X);
     MoveSelectionBy(x - FMouse.PressPoint.X, y - FMouse.PressPoint.Y);

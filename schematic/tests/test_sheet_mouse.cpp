@@ -204,6 +204,23 @@ TEST_F(SheetMouseTest, DraggingADeviceMovesItsCableEndAndUndoesExactly) {
     ExpectUndoRedo(before, after);
 }
 
+TEST_F(SheetMouseTest, AMoveSnappedByTheDrawBoxStaysOnTheFiveUnitGrid) {
+    // A grid of 33 units: its lines lie off the 5-unit grid of devices and nodes.
+    Cad().SetGridStep(33);
+    Cad().SetSnapToGrids(true);
+    const TRect from = Extent(*Tap);
+    Press(540, 110);
+    Move(600, 200);
+    Move(650, 260);
+    Release(650, 260);
+    const TRect to = Extent(*Tap);
+    EXPECT_NE(to.Left, from.Left);
+    EXPECT_EQ((to.Left - from.Left) % 5, 0);
+    EXPECT_EQ((to.Top - from.Top) % 5, 0);
+    EXPECT_EQ(TapIn()->GetPoint(1).X % 5, 0);
+    EXPECT_EQ(TapIn()->GetPoint(1).Y % 5, 0);
+}
+
 TEST_F(SheetMouseTest, ADragReleasedOutsideMovesNothingAndLeavesNoGroupOpen) {
     const std::string before = Dump();
     Press(540, 110);

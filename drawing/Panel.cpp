@@ -795,6 +795,12 @@ void TPCPanel::InputMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift,
     SetHover(ControlAt(point));
 }
 
+void TPCPanel::ReleaseMouseCapture() {
+    FCaptured = nullptr;
+    FCapturedButton = Qt::NoButton;
+    FClicked = false;
+}
+
 void TPCPanel::InputMouseLeave() {
     if (FCaptured || FDragSource) return;
     SetHover(nullptr);

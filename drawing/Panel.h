@@ -319,6 +319,9 @@ public:
     void InputMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint point);
     // The mouse left the window.
     void InputMouseLeave();
+    // A modal loop (a popup menu) run from a press took the press's release: the control that
+    // held the mouse lets it go, with no release of its own.
+    void ReleaseMouseCapture();
     // True when the key was handled (HandleKeyDown, or a running drag cancelled by Escape).
     bool InputKeyDown(int key, Qt::KeyboardModifiers shift);
     void InputKeyUp(int key, Qt::KeyboardModifiers shift);

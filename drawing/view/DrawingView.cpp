@@ -216,6 +216,8 @@ int32_t TDrawingView::PopupMenu(const TPopupMenu& menu, QPoint panelPoint) {
     QMenu popup(this);
     FillMenu(popup, menu);
     const QAction* chosen = popup.exec(mapToGlobal(panelPoint));
+    // The menu took the release of the press that opened it.
+    if (FBox) FBox->ReleaseMouseCapture();
     return chosen ? chosen->data().toInt() : -1;
 }
 

@@ -1,13 +1,15 @@
 // The sheet drawing of a real project in the drawing window on the offscreen platform: two
 // devices placed and a cable drawn between their ports with mouse events on the widget, then
-// undone and redone twice to the same project.
+// undone and redone twice to the same project; the context menu on every right click.
 
 #include "EditingKit.h"
 
 #include "DrawingView.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +95,30 @@ TEST_F(SheetView, TwoDevicesAndACableDrawnWithTheMouseAreUndoneAndRedoneWhole) {
     EXPECT_EQ(Dump(), devices);
     P().Redo();
     EXPECT_EQ(Dump(), all);
+}
+
+TEST_F(SheetView, EveryRightClickOpensTheContextMenu) {
+    TDispositivo& tap = Place(QStringLiteral("TAP"), 500, 95);
+    const QPoint centre = At(540, 125);
+    int menus = 0;
+    // Every menu that shows is closed at once, as a user would close it with Esc.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, DrawingView, [this, &menus] {
+        for (QMenu* menu : DrawingView->findChildren<QMenu*>())
+            if (menu->isVisible()) {
+                ++menus;
+                menu->close();
+            }
+    });
+    closer.start(10);
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseMove(DrawingView, centre);
+        // The release goes to the menu: the view never sees it.
+        QTest::mousePress(DrawingView, Qt::RightButton, Qt::NoModifier, centre);
+    }
+    closer.stop();
+    EXPECT_EQ(menus, 3);
+    EXPECT_TRUE(tap.SymbolFigure->Figure().Selected);
 }
 
 } // namespace

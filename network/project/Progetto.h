@@ -71,8 +71,17 @@ class TTestPoint;
 class TValuta;
 enum class TMiscTarget;
 
-// The style of a figure as the drawing reports it and as new free figures take it: five style
-// values (their meaning is the figure constructors'), a font name and a font size.
+// The places of the five style values of a figure style.
+enum TFigureStyleValue : int {
+    fsvPenColor = 0,
+    fsvBrushColor = 1,
+    fsvPenWidth = 2,
+    fsvPenStyle = 3,
+    fsvBrushStyle = 4
+};
+
+// The style of a figure as the drawing reports it and as new free figures take it: the five
+// style values (in the order of TFigureStyleValue), a font name and a font size.
 struct TFigureStyle {
     std::array<int, 5> Values{};
     QString FontName;

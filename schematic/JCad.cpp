@@ -5,6 +5,7 @@
 #include "Impostazioni.h"
 #include "Metafile.h"
 #include "PCDispositivo.h"
+#include "PCFreeFigures.h"
 #include "PCSegmento.h"
 #include "PCTestPoint.h"
 #include "PCText.h"
@@ -50,6 +51,7 @@ void RegisterSheetFigureClasses() {
     RegisterCablePathFigureClasses();
     RegisterTextFigureClasses();
     RegisterTestPointFigureClasses();
+    RegisterFreeFigureClasses();
 }
 
 TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheetLink* sheet, bool shown)

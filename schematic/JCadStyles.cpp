@@ -10,6 +10,7 @@
 #include "Etichette.h"
 #include "Foglio.h"
 #include "Localizzazione.h"
+#include "PCFreeFigures.h"
 #include "PCText.h"
 #include "Progetto.h"
 #include "SheetDrawing.h"
@@ -19,23 +20,15 @@
 
 namespace {
 
-// The free figures that take a pen (and, for closed ones, a brush) from the style controls.
-struct TFreeStyleClass {
-    const char* Name;
-    int Kind;
-};
-constexpr TFreeStyleClass FreeStyleClasses[] = {
-    {"TPCLine", 1}, {"TPCCircle", 2}, {"TPCRectangle", 2}, {"TPCEllipse", 2}, {"TPCMultiLineDraw", 3}};
-
+// The free figures that take a pen (1), a pen and a brush (2) or a font (3) from the style
+// controls; 0 for the others.
 int FreeStyleKind(const TFigure& figure) {
-    const QString name = figure.ClassName();
-    for (const TFreeStyleClass& c : FreeStyleClasses)
-        if (name == QLatin1String(c.Name)) return c.Kind;
+    if (dynamic_cast<const TPCLine*>(&figure)) return 1;
+    if (dynamic_cast<const TPCCircle*>(&figure) || dynamic_cast<const TPCRectangle*>(&figure) ||
+        dynamic_cast<const TPCEllipse*>(&figure))
+        return 2;
+    if (dynamic_cast<const TPCMultiLineDraw*>(&figure)) return 3;
     return 0;
-}
-
-bool IsDrawingText(const TFigure& figure) {
-    return figure.ClassName() == QLatin1String("TPCMultiLineDraw");
 }
 
 // The cable of a segment or node, or nullptr.
@@ -75,7 +68,7 @@ void TJCad::NotifyFigureStyle(TFigure& figure) {
         kind = 3;
         style.FontName = label->Font.Name;
         style.FontSize = TextHeightToFontSize(label->Height);
-    } else if (auto* text = dynamic_cast<TPCMultiLine*>(&figure); text && IsDrawingText(figure)) {
+    } else if (auto* text = dynamic_cast<TPCMultiLineDraw*>(&figure)) {
         kind = 3;
         if (const std::optional<TFontSpec> font = text->GetFont()) {
             style.FontName = font->Name;
@@ -181,7 +174,7 @@ void TJCad::SetSelectedTextFont(const QString& fontName, int size) {
         font.Size = size;
         label->SetFont(font);
         group.Close();
-    } else if (auto* text = dynamic_cast<TPCMultiLine*>(figure); text && IsDrawingText(*figure)) {
+    } else if (auto* text = dynamic_cast<TPCMultiLineDraw*>(figure)) {
         const std::optional<TFontSpec> current = text->GetFont();
         if (!current) return;
         TEditGroup group(*this, MessageText(98));

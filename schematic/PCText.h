@@ -154,7 +154,7 @@ public:
     // size value; the lines keep their Height.
     virtual void SetFont(const TFontSpec& font);
     QString GetFontName() const;
-    void SetFontName(const QString& name);
+    virtual void SetFontName(const QString& name);
     // Lays the lines out again from the group's top-left corner in the first line's font, one
     // under the other 5 units apart; an empty list leaves no line.
     void SetLines(const QStringList& lines);

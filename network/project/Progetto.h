@@ -71,13 +71,12 @@ class TTestPoint;
 class TValuta;
 enum class TMiscTarget;
 
-// The five style values of a TFigureStyle, by index.
+// The places of the five style values of a figure style.
 enum TFigureStyleValue : size_t { fsPenColor = 0, fsBrushColor = 1, fsPenWidth = 2, fsPenStyle = 3, fsBrushStyle = 4 };
 
-// The style of a figure as the drawing reports it and as new free figures take it: five style
-// values (their meaning is the figure constructors'), a font name and a font size.
+// The style of a figure as the drawing reports it and as new free figures take it: the five
+// style values (in the order of TFigureStyleValue), a font name and a font size.
 struct TFigureStyle {
-    // Values, by index (TFigureStyleValue).
     std::array<int, 5> Values{};
     QString FontName;
     int FontSize = 0;

@@ -37,8 +37,9 @@ private:
     QString FClassName;
 };
 
-const QString PictureClass = QStringLiteral("TPCImmagineWMF");
-const QString DrawingTextClass = QStringLiteral("TPCMultiLineDraw");
+// Class names no drawing registers.
+const QString PictureClass = QStringLiteral("TForeignPicture");
+const QString DrawingTextClass = QStringLiteral("TForeignDrawingText");
 
 TFigure* AddForeign(TPCDrawing& drawing, const QString& className, int layer, const TRect& box) {
     return drawing.AddFigure(std::make_unique<TForeignFigure>(className, box, layer, drawing));

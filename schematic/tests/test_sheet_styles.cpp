@@ -5,8 +5,12 @@
 #include "EditingKit.h"
 #include "Etichette.h"
 #include "Localizzazione.h"
+#include "PCFreeFigures.h"
 #include "SheetDrawing.h"
 
+#include "Utils.h"
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using editkit::TCableFixture;
@@ -50,6 +54,35 @@ public:
         return top ? top->Caption : QString();
     }
     TFigure& LabelText(const TDispositivo& device) const { return device.DeviceLabel->TextFigure->Figure(); }
+    TFigure* AddLine() {
+        TJCad& cad = Cad();
+        return cad.AddFigure(
+            std::make_unique<TPCLine>(700, 600, 900, 700, 2, psDot, 0x0000FF, rsNone, cad.LayerAt(slDraw), true, &cad));
+    }
+    TFigure* AddRectangle() {
+        TJCad& cad = Cad();
+        return cad.AddFigure(std::make_unique<TPCRectangle>(1500, 600, 1800, 800, 1, psSolid, 0, bsSolid, 0x808080,
+                                                            cad.LayerAt(slDraw), true, &cad));
+    }
+    TFigure* AddText() {
+        TJCad& cad = Cad();
+        TFontSpec font;
+        font.Name = QStringLiteral("DejaVu Sans");
+        font.Size = FontSizeToTextHeight(10);
+        return cad.AddFigure(std::make_unique<TPCMultiLineDraw>(
+            100, 900, QStringList{QStringLiteral("Centrale"), QStringLiteral("piano terra")}, font,
+            cad.LayerAt(slTextDraw), true, &cad));
+    }
+    // Undo and redo re-create a changed figure: the one selected figure, selected again.
+    TFigure* SelectedOrNull() {
+        TJCad& cad = Cad();
+        for (int i = cad.FigureCount() - 1; i >= 0; --i)
+            if (dynamic_cast<TPCRectangle*>(cad.FigureAt(i))) {
+                SelectOnly(*cad.FigureAt(i));
+                return cad.FigureAt(i);
+            }
+        return nullptr;
+    }
 
     projectkit::TKitEvents Events;
     TDispositivo* Src = nullptr;
@@ -60,17 +93,77 @@ public:
 };
 
 TEST_F(SheetStylesTest, EachFigureHasItsStyleKind) {
+    TJCad& cad = Cad();
     const struct {
         const char* Name;
         TFigure* Figure;
         int Kind;
     } cases[] = {
         {"segment", Segment, 1},
+        {"free line", AddLine(), 1},
+        {"free circle", cad.AddFigure(std::make_unique<TPCCircle>(1200, 200, 100, 1, psSolid, 0, bsSolid, 0xFFFF00,
+                                                                  cad.LayerAt(slDraw), true, &cad)),
+         2},
+        {"free rectangle", AddRectangle(), 2},
+        {"free ellipse", cad.AddFigure(std::make_unique<TPCEllipse>(2200, 200, 2350, 200, 2200, 280, 1, psSolid, 0,
+                                                                    bsClear, 0, cad.LayerAt(slDraw), true, &cad)),
+         2},
+        {"drawing text", AddText(), 3},
         {"label text", &LabelText(*Tap), 3},
         {"device symbol", &Tap->SymbolFigure->Figure(), 0},
         {"port", Circle(*Tap, 1), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(TJCad::StyleKindOf(*c.Figure), c.Kind) << c.Name;
+}
+
+TEST_F(SheetStylesTest, AFreeFigureTakesPenAndBrushItselfAsOneEditEach) {
+    TFigure* box = AddRectangle();
+    SelectOnly(*box);
+    const struct {
+        const char* Name;
+        std::function<void()> Apply;
+        std::function<bool()> Applied;
+    } cases[] = {
+        {"pen colour", [&] { Cad().SetSelectedPenColor(0x0000FF); }, [&] { return box->PenColor == 0x0000FF; }},
+        {"pen width", [&] { Cad().SetSelectedPenWidth(5); }, [&] { return box->PenWidth == 5; }},
+        {"pen style", [&] { Cad().SetSelectedPenStyle(psDash); }, [&] { return box->PenStyle == psDash; }},
+        {"brush colour", [&] { Cad().SetSelectedBrushColor(0x00FF00); }, [&] { return box->BrushColor == 0x00FF00; }},
+        {"brush style", [&] { Cad().SetSelectedBrushStyle(bsCross); }, [&] { return box->BrushStyle == bsCross; }},
+    };
+    for (const auto& c : cases) {
+        const std::string before = Dump();
+        const int undos = Project->UndoList().Count();
+        c.Apply();
+        EXPECT_TRUE(c.Applied()) << c.Name;
+        EXPECT_EQ(Project->UndoList().Count(), undos + 1) << c.Name;
+        EXPECT_EQ(TopCaption(), MessageText(98)) << c.Name;
+        EXPECT_EQ(Events.LastStyleKind, 2) << c.Name;
+        const std::string after = Dump();
+        Project->Undo();
+        EXPECT_EQ(Dump(), before) << c.Name;
+        Project->Redo();
+        EXPECT_EQ(Dump(), after) << c.Name;
+        box = SelectedOrNull();
+        ASSERT_NE(box, nullptr) << c.Name;
+    }
+    EXPECT_EQ(Events.LastStyle.Values[fsBrushStyle], bsCross);
+    EXPECT_EQ(Events.LastStyle.Values[fsPenWidth], 5);
+}
+
+TEST_F(SheetStylesTest, ADrawingTextTakesAFontInPointsAndReportsItInPoints) {
+    auto* text = static_cast<TPCMultiLineDraw*>(AddText());
+    SelectOnly(*text);
+    const std::string before = Dump();
+    Cad().SetSelectedTextFont(QStringLiteral("DejaVu Serif"), 14);
+    EXPECT_EQ(text->GetFontName(), QStringLiteral("DejaVu Serif"));
+    // The lines' height is the size converted; the report converts it back.
+    EXPECT_EQ(text->GetFont()->Size, FontSizeToTextHeight(14));
+    EXPECT_EQ(TopCaption(), MessageText(98));
+    EXPECT_EQ(Events.LastStyleKind, 3);
+    EXPECT_EQ(Events.LastStyle.FontName, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(Events.LastStyle.FontSize, 14);
+    Project->Undo();
+    EXPECT_EQ(Dump(), before);
 }
 
 TEST_F(SheetStylesTest, APenCommandOnASegmentRestylesItsWholeCableAsOneEdit) {

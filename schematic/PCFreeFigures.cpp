@@ -18,7 +18,6 @@ namespace {
 
 // Record tags of the fields the free figures add after their base's.
 constexpr uint8_t BackgroundTag = 100;
-constexpr uint8_t UIDTag = 200;
 
 const QString PictureFilter = QStringLiteral("Image file (*.dxf;*.emf;*.wmf)|*.DXF;*.EMF;*.WMF");
 
@@ -241,15 +240,14 @@ template <class TBase> std::unique_ptr<TFigure> TFreeFigure<TBase>::Clone() cons
 
 template <class TBase> void TFreeFigure<TBase>::SaveToStream(TStream& stream) const {
     TBase::SaveToStream(stream);
+    // The UID is not part of the record: a figure block carries the UIDs of its figures when
+    // they are to come back (undo), as for every schematic figure.
     WriteTagByte(BackgroundTag, stream, FBackground ? 1 : 0);
-    WriteTagText(UIDTag, stream, GetUID(*this));
 }
 
 template <class TBase> void TFreeFigure<TBase>::LoadField(const TFigureField& field) {
     if (field.Tag == BackgroundTag)
         FBackground = field.AsByte() != 0;
-    else if (field.Tag == UIDTag)
-        SetUID(*this, field.AsText());
     else
         TBase::LoadField(field);
 }

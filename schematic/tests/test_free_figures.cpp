@@ -831,7 +831,7 @@ TEST_F(FreeFiguresTest, GripDragsStayInsideTheWorkArea) {
 
 // ---- records ----------------------------------------------------------------------------------
 
-TEST_F(FreeFiguresTest, ARecordKeepsTheUIDAndTheBackgroundFlagAndACopyTakesANewUID) {
+TEST_F(FreeFiguresTest, ARecordKeepsTheBackgroundFlagAndEveryNewFigureTakesANewUID) {
     const std::vector<TFigure*> figures = OneOfEach();
     dynamic_cast<TSheetFreeFigure&>(*figures[2]).MakeBackground();
     for (TFigure* figure : figures) {
@@ -841,7 +841,8 @@ TEST_F(FreeFiguresTest, ARecordKeepsTheUIDAndTheBackgroundFlagAndACopyTakesANewU
         record.SetPosition(0);
         const std::unique_ptr<TFigure> read = TFigure::ReadFigure(record, nullptr, &Cad(), true);
         ASSERT_TRUE(read);
-        EXPECT_EQ(GetUID(*read), GetUID(*figure));
+        EXPECT_FALSE(GetUID(*read).isEmpty());
+        EXPECT_NE(GetUID(*read), GetUID(*figure));
         EXPECT_EQ(Describe(*read, Cad()), Describe(*figure, Cad()));
 
         const std::unique_ptr<TFigure> copy = figure->Clone();
@@ -876,6 +877,9 @@ TEST_F(FreeFiguresTest, AProjectFileKeepsEveryFreeFigureAsItWas) {
             uids.append(GetUID(*after[i]));
         }
     }
+    // Written again, the free layers are the very bytes read.
+    for (const int layer : {int(slSfondo), int(slTextDraw), int(slDraw)})
+        EXPECT_EQ(read.StoreLayerBlock(layer), Cad().StoreLayerBlock(layer)) << layer;
     // Read back, each figure has a UID of its own.
     EXPECT_EQ(uids.size(), 6);
     uids.removeDuplicates();

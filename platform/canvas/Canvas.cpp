@@ -95,6 +95,23 @@ QPen MakeQPen(const TCanvasPen& pen, const QColor& color, const QTransform& tran
     return qpen;
 }
 
+// The image mirrored as the box asks, with the transparent colour made see-through.
+QImage PrepareImage(const QImage& image, bool mirrorX, bool mirrorY, const TColor* transparentColor) {
+    QImage result = (mirrorX || mirrorY) ? image.mirrored(mirrorX, mirrorY) : image;
+    if (transparentColor) {
+        result = result.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = ColorToQColor(*transparentColor).rgb() & 0xFFFFFF;
+        for (int y = 0; y < result.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+            for (int x = 0; x < result.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 Qt::BrushStyle ToQtBrushStyle(TBrushStyle style) {
     switch (style) {
     case bsSolid:
@@ -116,23 +133,6 @@ Qt::BrushStyle ToQtBrushStyle(TBrushStyle style) {
     }
     return Qt::SolidPattern;
 }
-
-// The image mirrored as the box asks, with the transparent colour made see-through.
-QImage PrepareImage(const QImage& image, bool mirrorX, bool mirrorY, const TColor* transparentColor) {
-    QImage result = (mirrorX || mirrorY) ? image.mirrored(mirrorX, mirrorY) : image;
-    if (transparentColor) {
-        result = result.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = ColorToQColor(*transparentColor).rgb() & 0xFFFFFF;
-        for (int y = 0; y < result.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-            for (int x = 0; x < result.width(); ++x)
-                if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
-        }
-    }
-    return result;
-}
-
-} // namespace
 
 // ---- TRegion -------------------------------------------------------------------------------
 

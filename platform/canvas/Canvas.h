@@ -44,6 +44,8 @@ enum TBrushStyle : int32_t {
     bsCross,
     bsDiagCross
 };
+// The Qt pattern of a brush style.
+Qt::BrushStyle ToQtBrushStyle(TBrushStyle style);
 // How the pen and brush combine with what is already on the device: copy, or exclusive-or
 // of the colour bits (drawing the same thing twice in XOR restores the pixels).
 enum TPenMode : int32_t { pmCopy, pmXor };

@@ -4,6 +4,7 @@
 // their ports are printed so that a script can click them.
 
 #include "Commands.h"
+#include "HeadlessRun.h"
 #include "OpenedProject.h"
 
 #include "DrawingView.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QToolBar>
 
@@ -53,6 +55,19 @@ bool ParseOptions(const QStringList& args, TViewOptions& options, QTextStream& e
     if (options.Path.isEmpty()) err << "usage: ondatool sheet-view FILE.qmx [--sheet N] [--item CODE] [--positions]\n";
     return !options.Path.isEmpty();
 }
+
+// The recording UI services, with the sheet's picture file as the answer of every save dialog.
+class TImageFileAnswer : public TRecordingUIServices {
+public:
+    explicit TImageFileAnswer(QString fileName) : FFileName(std::move(fileName)) {}
+    bool SaveFileDialog(TFileRequest& request) override {
+        request.FileName = FFileName;
+        return true;
+    }
+
+private:
+    QString FFileName;
+};
 
 // The window point of a drawing point.
 QPoint WindowPoint(TJCad& cad, TDrawingView& view, QWidget& window, TPoint p) {
@@ -126,6 +141,18 @@ int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
         project.SetInsertDeviceItem(item, library);
     }
 
+    // The sheet's picture goes beside the project file: FILE-sheetN.bmp (the drawing adds the
+    // extension).
+    const QFileInfo file(options.Path);
+    TImageFileAnswer imageAnswer(file.absolutePath() + u'/' + file.completeBaseName() +
+                                 QStringLiteral("-sheet%1").arg(options.Sheet));
+    TUIServices* const savedServices = &UIServices();
+    SetUIServices(&imageAnswer);
+    struct TRestoreServices {
+        TUIServices* Saved;
+        ~TRestoreServices() { SetUIServices(Saved); }
+    } restoreServices{savedServices};
+
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("sheet-view %1").arg(options.Path));
     auto* view = new TDrawingView(&window);
@@ -149,9 +176,44 @@ int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
     add(QStringLiteral("CableMode"), QStringLiteral("Cable"), QKeySequence(Qt::Key_C), mode(swmCable));
     add(QStringLiteral("DeviceMode"), QStringLiteral("Device ") + options.Item, QKeySequence(Qt::Key_D),
         mode(swmDevice));
-    add(QStringLiteral("LineMode"), QStringLiteral("Line"), QKeySequence(Qt::Key_L), mode(swmFreeLine));
+    // The free-drawing mode with the figure class it draws and its layer.
+    struct TDrawTool {
+        const char* Name;
+        const char* Text;
+        Qt::Key Key;
+        const char* FigureClass;
+        int Layer;
+    };
+    for (const TDrawTool& tool : {TDrawTool{"LineMode", "Line", Qt::Key_L, "TPCLine", slDraw},
+                                  TDrawTool{"CircleMode", "Circle", Qt::Key_O, "TPCCircle", slDraw},
+                                  TDrawTool{"RectangleMode", "Rectangle", Qt::Key_R, "TPCRectangle", slDraw},
+                                  TDrawTool{"EllipseMode", "Ellipse", Qt::Key_E, "TPCEllipse", slDraw},
+                                  TDrawTool{"TextMode", "Text", Qt::Key_T, "TPCMultiLineDraw", slTextDraw},
+                                  TDrawTool{"PictureMode", "Picture", Qt::Key_P, "TPCImmagineWMF", slDraw}})
+        add(QLatin1String(tool.Name), QLatin1String(tool.Text), QKeySequence(tool.Key), [&sheet, cad, tool] {
+            sheet.SetWorkMode(swmFreeLine);
+            cad->SetDrawingTool(QLatin1String(tool.FigureClass), tool.Layer);
+        });
     add(QStringLiteral("CalcMode"), QStringLiteral("Calculation view"), QKeySequence(Qt::Key_V),
         mode(swmCalculation));
+    // The turns: of the device ghost in the device mode, of the selection in the selection mode.
+    struct TTurn {
+        const char* Name;
+        const char* Text;
+        Qt::Key Key;
+        int Kind;
+    };
+    for (const TTurn& turn :
+         {TTurn{"TurnRight", "Rotate right", Qt::Key_F4, 3}, TTurn{"TurnLeft", "Rotate left", Qt::Key_F3, 1},
+          TTurn{"TurnHalf", "Rotate 180", Qt::Key_F2, 2},
+          TTurn{"MirrorH", "Mirror horizontally", Qt::Key_F6, 4},
+          TTurn{"MirrorV", "Mirror vertically", Qt::Key_F5, 5}})
+        add(QLatin1String(turn.Name), QLatin1String(turn.Text), QKeySequence(turn.Key), [&sheet, cad, turn] {
+            if (sheet.GetWorkMode() == swmDevice)
+                cad->TransformGhost(turn.Kind);
+            else if (sheet.GetWorkMode() == swmSelection)
+                cad->TransformSelection(turn.Kind);
+        });
     add(QStringLiteral("Pan"), QStringLiteral("Pan"), QKeySequence(Qt::Key_H),
         [&sheet] { sheet.SetPanMode(!sheet.GetPanMode()); });
     add(QStringLiteral("ZoomIn"), QStringLiteral("Zoom in"), QKeySequence(Qt::Key_Plus), [cad] { cad->ZoomIn(); });
@@ -159,6 +221,10 @@ int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
     add(QStringLiteral("Fit"), QStringLiteral("Fit"), QKeySequence(Qt::Key_F), [cad] { cad->FitToWindow(); });
     add(QStringLiteral("Undo"), QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [&project] { project.Undo(); });
     add(QStringLiteral("Redo"), QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), [&project] { project.Redo(); });
+    add(QStringLiteral("SaveImage"), QStringLiteral("Save image"), QKeySequence(Qt::Key_B), [cad, &out] {
+        const QString written = cad->SaveSheetAsBitmap();
+        if (!written.isEmpty()) out << "image " << written << Qt::endl;
+    });
     add(QStringLiteral("Save"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [&project, &options, &out, &err] {
         if (project.SaveToFile(options.Path))
             out << "saved " << options.Path << Qt::endl;
@@ -186,8 +252,11 @@ int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
 const TCommandRegistrar Registrar(
     "sheet-view", "FILE.qmx [--sheet N] [--item CODE] [--positions]",
     "one sheet of a project in a window, edited with the mouse and keys (S selection, C cable, D device "
-    "of --item, L line, V calculation view, H pan, + - F zoom, Ctrl+Z/Y undo and redo, Ctrl+S save; "
-    "--positions prints the window positions of devices and ports after every change)",
+    "of --item, free drawing L line, O circle, R rectangle, E ellipse, T text, P picture, V calculation "
+    "view, H pan, + - F zoom, F4 F3 F2 rotate right, left, 180, F6 F5 mirror horizontally, vertically "
+    "(the ghost in the device mode, the selection in the selection mode), B save image, Ctrl+Z/Y undo "
+    "and redo, Ctrl+S save; --positions prints the window positions of devices and ports after every "
+    "change)",
     &SheetView, TCommandNeeds::ShownWidgets);
 
 } // namespace

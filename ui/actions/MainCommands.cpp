@@ -89,8 +89,7 @@ std::vector<TCommandDef> BuildTable() {
     t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"));
     t.Item(QStringLiteral("SalvaconNome1"), file, 4, L | C, QStringLiteral("SaveAs"));
     t.Separator(file);
-    // The sheet's picture export is still to come.
-    t.Item(QStringLiteral("SalvaImmagineSchema1"), file, 5, L, QStringLiteral("SaveImage")).Available = false;
+    t.Item(QStringLiteral("SalvaImmagineSchema1"), file, 5, L, QStringLiteral("SaveImage"));
     t.Item(QStringLiteral("Salvaselezionecometemplate1"), file, 6, L | C | F, QStringLiteral("SaveTemplate"));
     t.Item(QStringLiteral("CaricaTemplate1"), file, 7, L | C | F, QStringLiteral("InsertTemplate"));
     t.Separator(file);
@@ -164,7 +163,10 @@ std::vector<TCommandDef> BuildTable() {
             QStringLiteral("ViewColourNodes"));
     t.Check(QStringLiteral("VisualizzaEtichette"), view, TCommandText::Menu, 122, true, QStringLiteral("ViewLabels"));
     t.Check(QStringLiteral("VisualizzaTesto"), view, TCommandText::Menu, 51, true, QStringLiteral("ViewText"));
-    t.Check(QStringLiteral("VisualizzaGrafica"), view, TCommandText::Menu, 52, true, QStringLiteral("ViewDraw"));
+    // The drawing tools show the draw layer whatever the tick.
+    t.Check(QStringLiteral("VisualizzaGrafica"), view, TCommandText::Menu, 52, true,
+            QStringLiteral("ViewDraw"))
+        .DisabledIn = diDrawing;
     t.Check(QStringLiteral("VisualizzaSfondo"), view, TCommandText::Menu, 78, true, QStringLiteral("ViewBackground"));
     t.Check(QStringLiteral("VisualizzaTestPoint"), view, TCommandText::Menu, 53, true,
             QStringLiteral("ViewTestPoints"));
@@ -189,10 +191,8 @@ std::vector<TCommandDef> BuildTable() {
         false;
     t.Separator(tools);
     t.CaptionItem(QStringLiteral("InserimentoCollegamenti1"), tools, 8, diNone, QStringLiteral("ToolConnect"));
-    // Free drawing figures wait for the drawing tools of the sheet.
-    t.CaptionItem(QStringLiteral("InserimentoImmagine1"), tools, 19, diNone, QStringLiteral("ToolImage")).Available =
-        false;
-    t.CaptionItem(QStringLiteral("InserimentoTesto1"), tools, 18, diNone, QStringLiteral("ToolText")).Available = false;
+    t.CaptionItem(QStringLiteral("InserimentoImmagine1"), tools, 19, diNone, QStringLiteral("ToolImage"));
+    t.CaptionItem(QStringLiteral("InserimentoTesto1"), tools, 18, diNone, QStringLiteral("ToolText"));
     t.CaptionItem(QStringLiteral("CalcoloDistribuzione1"), tools, 9, diNone, QStringLiteral("ToolCalculation"));
     // No bill-of-materials frame yet.
     t.CaptionItem(QStringLiteral("DistintaMateriali1"), tools, 11, diNone, QStringLiteral("ToolList")).Available =
@@ -270,11 +270,11 @@ std::vector<TCommandDef> BuildTable() {
     tool("SelectButton", 5, diNone, "ToolSelect", "select", true)->InitiallyChecked = true;
     tool("InsertButton", 7, L | C | F, "ToolInsert", "insert", true);
     tool("ConnectButton", 8, L | C | F, "ToolConnect", "connect", true);
-    tool("ImageButton", 19, L | C | F, "ToolImage", "image", false);
-    tool("TextButton", 18, L | C | F, "ToolText", "text", false);
-    tool("RectButton", 17, L | C | F, "ToolRect", "rect", false);
-    tool("CerchioButton", 16, L | C | F, "ToolCircle", "circle", false);
-    tool("LineaButton", 15, L | C | F, "ToolLine", "line", false);
+    tool("ImageButton", 19, L | C | F, "ToolImage", "image", true);
+    tool("TextButton", 18, L | C | F, "ToolText", "text", true);
+    tool("RectButton", 17, L | C | F, "ToolRect", "rect", true);
+    tool("CerchioButton", 16, L | C | F, "ToolCircle", "circle", true);
+    tool("LineaButton", 15, L | C | F, "ToolLine", "line", true);
     tool("CalcoloButton", 9, L, "ToolCalculation", "calculation", true);
     tool("ListaButton", 11, C, "ToolList", "list", false);
 
@@ -291,11 +291,10 @@ std::vector<TCommandDef> BuildTable() {
 
     const QString zoomBar = QStringLiteral("ToolBarZoom");
     t.Button(QStringLiteral("ZoompButton"), zoomBar, cap, 266, L, QStringLiteral("ZoomIn"), QStringLiteral("zoomin"));
-    t.Button(QStringLiteral("ZoommButton"), zoomBar, cap, 267, L, QStringLiteral("ZoomOut"), QStringLiteral("zoomout"));
-    // Zooming to a dragged area waits for the drawing's zoom tool.
+    t.Button(QStringLiteral("ZoommButton"), zoomBar, cap, 267, L, QStringLiteral("ZoomOut"),
+             QStringLiteral("zoomout"));
     t.Button(QStringLiteral("ZoomSelButton"), zoomBar, cap, 268, L, QStringLiteral("ZoomSelection"),
-             QStringLiteral("zoomsel"))
-        .Available = false;
+             QStringLiteral("zoomsel"));
     t.Button(QStringLiteral("AdattaPaginaButton"), zoomBar, cap, 269, L, QStringLiteral("FitPage"),
              QStringLiteral("fitpage"));
     t.Button(QStringLiteral("DimensioneRealeButton"), zoomBar, cap, 270, L, QStringLiteral("ActualSize"),
@@ -313,14 +312,26 @@ std::vector<TCommandDef> BuildTable() {
         t.Button(QStringLiteral("RighelloButton"), gridBar, cap, 273, L | C, QString(), QStringLiteral("ruler"));
     ruler.Checkable = true;
 
-    // The style controls edit figure styles through the sheet's style operations, still to
-    // come: shown, never enabled.
-    const QString drawBar = QStringLiteral("ToolBarDraw");
-    for (const char* id : {"cbColorePen", "cbSizePen", "cbStylePen", "cbColoreBrush", "cbStyleBrush"})
-        t.Combo(QLatin1String(id), drawBar, -1, diNone, QString()).Available = false;
-    const QString fontBar = QStringLiteral("ToolBarFont");
-    for (const char* id : {"cbComboFont", "cbFontSize"})
-        t.Combo(QLatin1String(id), fontBar, -1, diNone, QString()).Available = false;
+    // The style controls: on while the style controls shown are of a kind that has them (the
+    // pen for lines and closed figures, the brush for closed figures, the font for texts).
+    constexpr unsigned pen = 1u << 1 | 1u << 2;
+    constexpr unsigned brush = 1u << 2;
+    constexpr unsigned font = 1u << 3;
+    struct TStyleCombo {
+        const char* Id;
+        const char* Toolbar;
+        const char* Command;
+        unsigned Kinds;
+    };
+    for (const TStyleCombo& c : {TStyleCombo{"cbColorePen", "ToolBarDraw", "PenColor", pen},
+                                 TStyleCombo{"cbSizePen", "ToolBarDraw", "PenWidth", pen},
+                                 TStyleCombo{"cbStylePen", "ToolBarDraw", "PenStyle", pen},
+                                 TStyleCombo{"cbColoreBrush", "ToolBarDraw", "BrushColor", brush},
+                                 TStyleCombo{"cbStyleBrush", "ToolBarDraw", "BrushStyle", brush},
+                                 TStyleCombo{"cbComboFont", "ToolBarFont", "FontName", font},
+                                 TStyleCombo{"cbFontSize", "ToolBarFont", "FontSize", font}})
+        t.Combo(QLatin1String(c.Id), QLatin1String(c.Toolbar), -1, diNone, QLatin1String(c.Command))
+            .StyleKinds = c.Kinds;
     return t.Table;
 }
 
@@ -354,6 +365,7 @@ namespace {
 bool DisabledByMode(const TCommandDef& command, const TCommandState& state) {
     if (state.WorkMode == 5) return (command.DisabledIn & diList) != 0;
     if (state.WorkMode == 4) return (command.DisabledIn & diCalculation) != 0;
+    if (state.WorkMode == 3 && (command.DisabledIn & diDrawing) != 0) return true;
     return state.Frozen && (command.DisabledIn & diFrozen) != 0;
 }
 
@@ -364,6 +376,9 @@ bool IsCommandEnabled(const TCommandDef& command, const TCommandState& state) {
     for (const TCommandDef* def = &command; def; def = FindCommand(def->Parent))
         if (DisabledByMode(*def, state)) return false;
     if (!command.Form.isEmpty() && state.FormAvailable && !state.FormAvailable(command.Form)) return false;
+    if (command.StyleKinds != 0)
+        return state.StyleKind >= 0 && state.StyleKind <= 3 &&
+               (command.StyleKinds & (1u << state.StyleKind)) != 0;
     if (command.Command == QLatin1String("Undo")) return state.CanUndo;
     if (command.Command == QLatin1String("Redo")) return state.CanRedo;
     if (command.Command == QLatin1String("ObsoleteProducts")) return state.HasSupersededItems;

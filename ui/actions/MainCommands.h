@@ -19,7 +19,8 @@ enum TDisabledIn : unsigned {
     diNone = 0,
     diList = 1,        // the bill-of-materials view (work mode 5)
     diCalculation = 2, // the calculation view (work mode 4)
-    diFrozen = 4       // a frozen sheet is current in an editing mode (0-3)
+    diFrozen = 4,      // a frozen sheet is current in an editing mode (0-3)
+    diDrawing = 8      // the drawing tools are active (work mode 3)
 };
 
 enum class TCommandKind {
@@ -52,6 +53,9 @@ struct TCommandDef {
     bool InitiallyChecked = false;
     // Buttons of one radio group: exactly one is down.
     bool Radio = false;
+    // A style control: the style-control kinds that enable it (bit n for kind n: 1 line,
+    // 2 closed figure, 3 text); 0 for every other command.
+    unsigned StyleKinds = 0;
 
     // The text as TLocale gives it (menu items take it as caption, buttons as hint).
     QString Text() const;
@@ -67,8 +71,11 @@ const QStringList& MainToolbarNames();
 
 // The state the enabled set depends on.
 struct TCommandState {
-    // The current sheet's work mode: 0-3 editing tools, 4 calculation, 5 bill of materials.
+    // The current sheet's work mode: 0-3 editing tools (3 the drawing tools), 4 calculation,
+    // 5 bill of materials.
     int WorkMode = 0;
+    // The kind of the style controls shown: 0 none, 1 line, 2 closed figure, 3 text.
+    int StyleKind = 0;
     // The current sheet is a frozen copy.
     bool Frozen = false;
     bool CanUndo = false;
@@ -81,7 +88,7 @@ struct TCommandState {
 
 // Whether the command is enabled in that state: not turned off by the mode (its own column or
 // its menu's, a disabled menu disabling everything below it), available, its form registered,
-// and for undo and redo the undo state.
+// for undo and redo the undo state, for a style control the kind of the style controls shown.
 bool IsCommandEnabled(const TCommandDef& command, const TCommandState& state);
 // The ids of every enabled command.
 QSet<QString> EnabledCommands(const TCommandState& state);

@@ -1,6 +1,7 @@
 #include "FmParamsCavo.h"
 
 #include "FormWidgets.h"
+#include "StyleIcons.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -9,8 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 
 namespace {
@@ -21,24 +20,6 @@ QColor ColourOf(int32_t value) {
 
 int32_t ValueOf(const QColor& colour) {
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
-
-QIcon Swatch(const QColor& colour) {
-    QPixmap swatch(24, 14);
-    swatch.fill(colour);
-    QPainter(&swatch).drawRect(0, 0, 23, 13);
-    return QIcon(swatch);
-}
-
-// A picture of a line of the width or the style (the drawing's pen styles: solid, dash, dot,
-// dash-dot, dash-dot-dot).
-QIcon LineIcon(int width, Qt::PenStyle style) {
-    QPixmap line(60, 12);
-    line.fill(Qt::transparent);
-    QPainter painter(&line);
-    painter.setPen(QPen(Qt::black, width, style));
-    painter.drawLine(2, 6, 58, 6);
-    return QIcon(line);
 }
 
 } // namespace
@@ -75,22 +56,21 @@ Tfm_params_cavo::Tfm_params_cavo(TParamsCavoModel& model, QWidget* parent)
     styles->addWidget(NewLabel(style, "lbColore"), 0, 0);
     FColore = NewCombo(style, "cbColore");
     for (const TNamedColour& colour : StandardColours())
-        FColore->addItem(Swatch(ColourOf(colour.Colour)), QString::fromUtf8(colour.Name), colour.Colour);
+        FColore->addItem(ColourSwatch(ColourOf(colour.Colour)), QString::fromUtf8(colour.Name),
+                         colour.Colour);
     FColore->addItem(QStringLiteral("..."), -1);
     styles->addWidget(FColore, 0, 1);
     styles->addWidget(NewLabel(style, "lbSpessore"), 1, 0);
     QComboBox* width = NewCombo(style, "cbSpessore");
     for (int w = 1; w <= 8; ++w)
-        width->addItem(LineIcon(w, Qt::SolidLine), QString::number(w));
+        width->addItem(LineWidthIcon(w), QString::number(w));
     width->setCurrentIndex(model.WidthIndex());
     styles->addWidget(width, 1, 1);
     styles->addWidget(NewLabel(style, "lbStile"), 2, 0);
     QComboBox* lines = NewCombo(style, "cbStile");
-    const Qt::PenStyle penStyles[LineStyleCount] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                                    Qt::DashDotDotLine};
     lines->setIconSize(QSize(60, 12));
-    for (Qt::PenStyle penStyle : penStyles)
-        lines->addItem(LineIcon(1, penStyle), QString());
+    for (int penStyle = 0; penStyle < LineStyleCount; ++penStyle)
+        lines->addItem(PenStyleIcon(penStyle), QString());
     lines->setCurrentIndex(model.GetLineStyle());
     styles->addWidget(lines, 2, 1);
     auto* everywhere = new QCheckBox(style);
@@ -119,7 +99,7 @@ void Tfm_params_cavo::Refresh() {
     int index = FColore->findData(FModel.GetColour());
     if (index < 0) {
         // A colour of its own: offered before "...".
-        FColore->insertItem(FColore->count() - 1, Swatch(ColourOf(FModel.GetColour())),
+        FColore->insertItem(FColore->count() - 1, ColourSwatch(ColourOf(FModel.GetColour())),
                             ColourOf(FModel.GetColour()).name(), FModel.GetColour());
         index = FColore->findData(FModel.GetColour());
     }

@@ -2,20 +2,24 @@
 
 #include "DrawBox.h"
 #include "DrawingView.h"
-#include "FmFrameCalcolo.h"
 #include "FigureBlocks.h"
+#include "FmFrameCalcolo.h"
 #include "FmSplash.h"
-#include "JCad.h"
 #include "Foglio.h"
 #include "FormNames.h"
 #include "FormPlacement.h"
 #include "FormRegistry.h"
 #include "Impostazioni.h"
+#include "JCad.h"
 #include "Libreria.h"
-#include "ProgettoFile.h"
 #include "Localizzazione.h"
+#include "ModelLinks.h"
+#include "ParamsCavoModel.h"
+#include "ProgettoFile.h"
+#include "SchematicUndo.h"
 #include "SheetDrawing.h"
 #include "SheetLinks.h"
+#include "StyleIcons.h"
 #include "TlbDock.h"
 #include "TlbDockable.h"
 #include "TlbForm.h"
@@ -30,8 +34,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +43,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -339,8 +344,7 @@ void Tfm_main::BuildToolbars() {
                         FLogic->ZoomTextEntered(QString::number(index >= 0 && index < 8 ? scales[index] : 100));
                     });
                 } else {
-                    combo->setFixedSize(def.Id == QLatin1String("cbComboFont") ? 120 : 48, 22);
-                    combo->setEnabled(false);
+                    BuildStyleCombo(*combo, def.Id);
                 }
                 // The combo's enabled state follows an action of its own.
                 auto* action = new QAction(combo);
@@ -354,6 +358,98 @@ void Tfm_main::BuildToolbars() {
     }
     for (TTlbDock* dock : {top, bottom})
         dock->AdoptPackedPositions();
+}
+
+namespace {
+
+// A colour combo shows the colour: its item, else an item of its own after the standard ones
+// (replacing an earlier one); no colour, no item.
+void ShowComboColour(QComboBox& combo, const std::optional<TColor>& colour) {
+    if (!colour) {
+        combo.setCurrentIndex(-1);
+        return;
+    }
+    const int value = int(*colour & 0xFFFFFF);
+    int index = combo.findData(value);
+    if (index < 0) {
+        const int standard = int(StandardColours().size());
+        if (combo.count() > standard) combo.removeItem(standard);
+        const QColor shown = ColorToQColor(TColor(value));
+        combo.addItem(ColourSwatch(shown), shown.name(), value);
+        index = standard;
+    }
+    combo.setCurrentIndex(index);
+}
+
+} // namespace
+
+void Tfm_main::BuildStyleCombo(QComboBox& combo, const QString& id) {
+    FStyleCombos.insert(id, &combo);
+    combo.setEnabled(false);
+    if (id == QLatin1String("cbColorePen") || id == QLatin1String("cbColoreBrush")) {
+        combo.setFixedSize(110, 22);
+        combo.setIconSize(QSize(24, 14));
+        for (const TNamedColour& colour : StandardColours())
+            combo.addItem(ColourSwatch(ColorToQColor(TColor(colour.Colour))), QString::fromUtf8(colour.Name),
+                          colour.Colour);
+        const TFigureStyleValue which = id == QLatin1String("cbColorePen") ? fsPenColor : fsBrushColor;
+        connect(&combo, &QComboBox::activated, this, [this, which, box = &combo](int index) {
+            FLogic->StyleColorChosen(which, TColor(box->itemData(index).toInt()));
+        });
+    } else if (id == QLatin1String("cbSizePen") || id == QLatin1String("cbStylePen") ||
+               id == QLatin1String("cbStyleBrush")) {
+        // The width list by numbers, the style lists by pictures; the logic reads the item.
+        struct TList {
+            const char* Id;
+            TFigureStyleValue Which;
+            int Items;
+            int Width;
+            QSize IconSize;
+            QIcon (*Icon)(int item);
+        };
+        static const TList lists[] = {
+            {"cbSizePen", fsPenWidth, TMainLogic::PenWidthItems, 48, QSize(), nullptr},
+            {"cbStylePen", fsPenStyle, TMainLogic::PenStyleItems, 90, QSize(60, 12), &PenStyleIcon},
+            {"cbStyleBrush", fsBrushStyle, TMainLogic::BrushStyleItems, 56, QSize(24, 14), &BrushStyleIcon}};
+        const TList& list = *std::find_if(std::begin(lists), std::end(lists),
+                                          [&](const TList& l) { return id == QLatin1String(l.Id); });
+        combo.setFixedSize(list.Width, 22);
+        if (list.Icon) combo.setIconSize(list.IconSize);
+        for (int item = 0; item < list.Items; ++item)
+            if (list.Icon)
+                combo.addItem(list.Icon(item), QString());
+            else
+                combo.addItem(QString::number(item + 1));
+        const TFigureStyleValue which = list.Which;
+        connect(&combo, &QComboBox::activated, this,
+                [this, which](int index) { FLogic->StyleItemChosen(which, index); });
+    } else if (id == QLatin1String("cbComboFont") || id == QLatin1String("cbFontSize")) {
+        const bool name = id == QLatin1String("cbComboFont");
+        combo.setFixedSize(name ? 140 : 48, 22);
+        combo.setEditable(true);
+        combo.setInsertPolicy(QComboBox::NoInsert);
+        combo.addItems(name ? TMainLogic::FontComboNames(QFontDatabase::families())
+                            : TMainLogic::FontComboSizes());
+        combo.setCurrentIndex(-1);
+        // Either font combo hands both texts over, on a choice from the list or a text confirmed
+        // by Enter. One key press reaches the line edit and then its combo, and a text that
+        // matches an item comes as a choice as well: the requests of one event make one change.
+        const auto chosen = [this] {
+            if (FFontChangePending) return;
+            FFontChangePending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FFontChangePending = false;
+                    QComboBox* font = StyleCombo("cbComboFont");
+                    QComboBox* size = StyleCombo("cbFontSize");
+                    if (font && size) FLogic->FontChosen(font->currentText(), size->currentText());
+                },
+                Qt::QueuedConnection);
+        };
+        connect(&combo, &QComboBox::activated, this, chosen);
+        connect(combo.lineEdit(), &QLineEdit::returnPressed, this, chosen);
+    }
 }
 
 void Tfm_main::BuildPanels() {
@@ -742,6 +838,25 @@ void Tfm_main::ShowTool(int tool) {
         if (QAction* action = FActions.value(QLatin1String(buttons[tool]))) action->setChecked(true);
 }
 
+void Tfm_main::ShowDrawingTool(const QString& button) {
+    if (QAction* action = FActions.value(button)) action->setChecked(true);
+}
+
+void Tfm_main::ShowStyleControls(const TStyleControls& controls) {
+    // Shown values tell no listener: only the user's choices reach the logic.
+    if (QComboBox* combo = StyleCombo("cbColorePen")) ShowComboColour(*combo, controls.PenColor);
+    if (QComboBox* combo = StyleCombo("cbSizePen")) combo->setCurrentIndex(controls.PenWidthItem);
+    if (QComboBox* combo = StyleCombo("cbStylePen")) combo->setCurrentIndex(controls.PenStyleItem);
+    if (QComboBox* combo = StyleCombo("cbColoreBrush")) ShowComboColour(*combo, controls.BrushColor);
+    if (QComboBox* combo = StyleCombo("cbStyleBrush")) combo->setCurrentIndex(controls.BrushStyleItem);
+    for (const auto& [id, text] :
+         {std::pair{"cbComboFont", &controls.FontName}, std::pair{"cbFontSize", &controls.FontSize}})
+        if (QComboBox* combo = StyleCombo(id)) {
+            combo->setCurrentIndex(combo->findText(*text));
+            combo->setEditText(*text);
+        }
+}
+
 void Tfm_main::SetPanDown(bool down) {
     if (QAction* action = FActions.value(QStringLiteral("PanButton"))) action->setChecked(down);
 }
@@ -815,6 +930,13 @@ void Tfm_main::SetModifiedText(const QString& text) {
 
 TSheetDrawingFactory* Tfm_main::SheetDrawings() {
     return FFactory.get();
+}
+
+TUndoFactory* Tfm_main::UndoFactory() {
+    if (!ListaPuntatori) return nullptr;
+    if (!FUndo || &FUndo->Registry() != ListaPuntatori)
+        FUndo = std::make_unique<TSchematicUndoFactory>(*ListaPuntatori);
+    return FUndo.get();
 }
 
 TStatusPanel* Tfm_main::SheetStatusPanel(int index) {

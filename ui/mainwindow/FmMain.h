@@ -30,6 +30,7 @@ class TDrawingView;
 class TFm_WorkInProgress;
 class TFormRegistry;
 class TProjectTreeView;
+class TSchematicUndoFactory;
 class TTlbForm;
 class TTlbToolbar;
 class Tfm_splash;
@@ -69,6 +70,8 @@ public:
     void ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) override;
     void SelectProjectNode(const TTreeNode* node) override;
     void ShowTool(int tool) override;
+    void ShowDrawingTool(const QString& button) override;
+    void ShowStyleControls(const TStyleControls& controls) override;
     void SetPanDown(bool down) override;
     void SetZoomText(const QString& text) override;
     void ShowCalculationLayout(bool calculation) override;
@@ -86,6 +89,8 @@ public:
     TStatusPanel* SheetStatusPanel(int index) override;
     TProgressDisplay* CalculationProgress() override;
     TDxfPictureLoader* DxfPictureLoader() override { return FDxfPictures; }
+    // The schematic's undo actions, registered in the program's UID registry (none without one).
+    TUndoFactory* UndoFactory() override;
     // The loader of DXF pictures main() installs (not owned; nullptr: a DXF picture is refused
     // with a message).
     void SetDxfPictureLoader(TDxfPictureLoader* loader) { FDxfPictures = loader; }
@@ -105,6 +110,9 @@ private:
     void BuildCommands();
     void BuildToolbars();
     void BuildPanels();
+    // A combo of ToolBarDraw or ToolBarFont filled with its choices and joined to the logic.
+    void BuildStyleCombo(QComboBox& combo, const QString& id);
+    QComboBox* StyleCombo(const char* id) const { return FStyleCombos.value(QLatin1String(id)); }
     void Triggered(const QString& id, bool checked);
     void ProjectPopup(const QPoint& pos);
     void LibraryItemClicked(QTreeWidgetItem* item);
@@ -115,6 +123,7 @@ private:
     std::unique_ptr<TMainLogic> FLogic;
     const TFormRegistry* FForms;
     std::unique_ptr<TSheetDrawingFactory> FFactory;
+    std::unique_ptr<TSchematicUndoFactory> FUndo;
     std::vector<std::unique_ptr<TLabelPanel>> FPanels;
     QMap<QString, QAction*> FActions;
     QMap<QString, QMenu*> FMenus;
@@ -131,6 +140,7 @@ private:
     QWidget* FFoglioPanel = nullptr;
     TDrawingView* FSheetView = nullptr;
     QComboBox* FZoom = nullptr;
+    QMap<QString, QComboBox*> FStyleCombos;
     std::vector<QLabel*> FStatus;
     std::vector<QLabel*> FSummary;
     QPointer<Tfm_splash> FSplash;
@@ -140,4 +150,5 @@ private:
     bool FShown = false;
     bool FBuilding = false;
     bool FLayoutSaved = false;
+    bool FFontChangePending = false;
 };

@@ -2,6 +2,8 @@
 
 #include "AppForms.h"
 #include "Foglio.h"
+#include "FontDialogModel.h"
+#include "Formatting.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
 #include "JCad.h"
@@ -26,10 +28,37 @@ const QString SchemaSaveFilter = QStringLiteral("Ondaschema Schema (*.qmx)|*.qmx
 const QString TemplateFilter = QStringLiteral("Ondaschema Object Template (*.qmt)|*.qmt|All files (*.*)|*.*");
 const QString TemplateTitle = QStringLiteral("Object Template");
 
-// The tool a sheet's work mode shows.
+// The tool a sheet's work mode shows, and the work mode of a tool: the cable mode (1) is the
+// connection tool (2), the device mode (2) the insertion tool (1); the others keep their number.
 int ToolOfSheetMode(int mode) {
     static const int tools[] = {0, 2, 1, 3, 4, 5};
     return mode >= 0 && mode <= 5 ? tools[mode] : 0;
+}
+
+int SheetModeOfTool(int tool) {
+    return ToolOfSheetMode(tool);
+}
+
+// The drawing tool buttons' commands: the button, the style controls it shows with the default
+// style, the figure class the sheet's drawing then draws and the layer it draws on.
+struct TDrawingTool {
+    const char* Command;
+    const char* Button;
+    int StyleKind;
+    const char* FigureClass;
+    int Layer;
+};
+constexpr TDrawingTool DrawingTools[] = {
+    {"ToolLine", "LineaButton", 1, "TPCLine", slDraw},
+    {"ToolCircle", "CerchioButton", 2, "TPCCircle", slDraw},
+    {"ToolRect", "RectButton", 2, "TPCRectangle", slDraw},
+    {"ToolText", "TextButton", 3, "TPCMultiLineDraw", slTextDraw},
+    {"ToolImage", "ImageButton", 0, "TPCImmagineWMF", slDraw},
+};
+
+// The item of a value in a list of count items starting at value first; -1 outside.
+int ListItem(int value, int first, int count) {
+    return value >= first && value - first < count ? value - first : -1;
 }
 
 std::unique_ptr<TTreeNode> SheetNode(TFoglio& sheet) {
@@ -402,6 +431,14 @@ bool TMainLogic::Run(const QString& command) {
             if (sheet && m.Ask(274)) sheet->RecalculateCableLengths();
         });
         c.insert(QStringLiteral("ToolSelect"), [](TMainLogic& m) { m.SelectButtonClick(); });
+        for (const TDrawingTool& tool : DrawingTools) {
+            const QString command = QLatin1String(tool.Command);
+            c.insert(command, [command](TMainLogic& m) { m.DrawingToolClick(command); });
+        }
+        c.insert(QStringLiteral("SaveImage"), [](TMainLogic& m) {
+            if (TJCad* cad = m.CurrentCad()) cad->SaveSheetAsBitmap();
+        });
+        c.insert(QStringLiteral("ZoomSelection"), [](TMainLogic& m) { m.ZoomSelection(); });
         c.insert(QStringLiteral("ToolConnect"), [](TMainLogic& m) { m.ConnectButtonClick(); });
         c.insert(QStringLiteral("ToolCalculation"), [](TMainLogic& m) {
             if (m.FCurrentTool != 4) m.SetWorkMode(4);
@@ -458,8 +495,137 @@ void TMainLogic::EditCommand(int code) {
 
 void TMainLogic::Transform(int code) {
     TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
-    auto* cad = dynamic_cast<TJCad*>(CurrentDrawing());
-    if (sheet && cad && sheet->GetWorkMode() == 0) cad->TransformSelection(code);
+    TJCad* cad = CurrentCad();
+    if (!sheet || !cad) return;
+    // The selection in the selection mode, the ghost of the device to insert in the device mode.
+    if (sheet->GetWorkMode() == swmSelection)
+        cad->TransformSelection(code);
+    else if (sheet->GetWorkMode() == swmDevice)
+        cad->TransformGhost(code);
+}
+
+TJCad* TMainLogic::CurrentCad() const {
+    return dynamic_cast<TJCad*>(CurrentDrawing());
+}
+
+void TMainLogic::DrawingToolClick(const QString& command) {
+    const auto tool =
+        std::find_if(std::begin(DrawingTools), std::end(DrawingTools),
+                     [&](const TDrawingTool& t) { return command == QLatin1String(t.Command); });
+    if (tool == std::end(DrawingTools) || !FProject) return;
+    SetWorkMode(swmFreeLine);
+    // A sheet that refused the mode leaves the window in the selection tool.
+    if (FCurrentTool != 3) return;
+    ShowStyleControls(tool->StyleKind, FDefaultStyle);
+    if (TJCad* cad = CurrentCad()) cad->SetDrawingTool(QLatin1String(tool->FigureClass), tool->Layer);
+    FView_.ShowDrawingTool(QLatin1String(tool->Button));
+}
+
+void TMainLogic::ZoomSelection() {
+    // The device ghost is the pointer while the insertion tool is on.
+    if (FCurrentTool == 1) return;
+    // The dragged band zooms; the drawing then returns to the selection mode, whose change
+    // shows the new scale.
+    if (auto* box = dynamic_cast<TPCDrawBox*>(CurrentDrawing())) box->ZoomArea();
+}
+
+// ---- style controls
+
+QStringList TMainLogic::FontComboNames(const QStringList& families) {
+    const QString standard = QStringLiteral("Default");
+    QStringList names;
+    for (const QString& family : families)
+        if (!family.isEmpty() && family.compare(standard, Qt::CaseInsensitive) != 0) names.append(family);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    names.prepend(standard);
+    return names;
+}
+
+const QStringList& TMainLogic::FontComboSizes() {
+    return TFontDialogModel::StandardSizes();
+}
+
+void TMainLogic::ShowStyleControls(int kind, const TFigureStyle& style) {
+    if (kind < 0 || kind > 3) kind = 0;
+    FStyleKind = kind;
+    TStyleControls controls;
+    controls.Kind = kind;
+    if (kind == 1 || kind == 2) {
+        controls.PenColor = TColor(style.Values[fsPenColor]);
+        controls.PenWidthItem = ListItem(style.Values[fsPenWidth], 1, PenWidthItems);
+        controls.PenStyleItem = ListItem(style.Values[fsPenStyle], 0, PenStyleItems);
+    }
+    if (kind == 2) {
+        controls.BrushColor = TColor(style.Values[fsBrushColor]);
+        controls.BrushStyleItem = ListItem(style.Values[fsBrushStyle], 0, BrushStyleItems);
+    }
+    if (kind == 3) {
+        controls.FontName = style.FontName;
+        if (style.FontSize > 0) controls.FontSize = QString::number(style.FontSize);
+    }
+    FView_.ShowStyleControls(controls);
+    UpdateCommands();
+}
+
+void TMainLogic::StyleItemChosen(TFigureStyleValue which, int item) {
+    switch (which) {
+    case fsPenWidth:
+        if (item >= 0 && item < PenWidthItems) ApplyStyleValue(which, item + 1);
+        break;
+    case fsPenStyle:
+        if (item >= 0 && item < PenStyleItems) ApplyStyleValue(which, item);
+        break;
+    case fsBrushStyle:
+        if (item >= 0 && item < BrushStyleItems) ApplyStyleValue(which, item);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainLogic::StyleColorChosen(TFigureStyleValue which, TColor color) {
+    if (which == fsPenColor || which == fsBrushColor) ApplyStyleValue(which, int(color & 0xFFFFFF));
+}
+
+void TMainLogic::ApplyStyleValue(TFigureStyleValue which, int value) {
+    FDefaultStyle.Values[which] = value;
+    if (FProject) FProject->SetDefaultFigureStyle(FDefaultStyle);
+    TJCad* cad = CurrentCad();
+    if (!cad) return;
+    RunGuarded([&] {
+        switch (which) {
+        case fsPenColor:
+            cad->SetSelectedPenColor(TColor(value));
+            break;
+        case fsBrushColor:
+            cad->SetSelectedBrushColor(TColor(value));
+            break;
+        case fsPenWidth:
+            cad->SetSelectedPenWidth(value);
+            break;
+        case fsPenStyle:
+            cad->SetSelectedPenStyle(value);
+            break;
+        case fsBrushStyle:
+            cad->SetSelectedBrushStyle(value);
+            break;
+        }
+    });
+}
+
+void TMainLogic::FontChosen(const QString& name, const QString& sizeText) {
+    const QString fontName = name.trimmed();
+    int size = 0;
+    if (fontName.isEmpty() || !TryParseInt(sizeText.trimmed(), size) || size < 1 || size > MaxFontSize)
+        return;
+    FDefaultStyle.FontName = fontName;
+    FDefaultStyle.FontSize = size;
+    if (FProject) FProject->SetDefaultFigureStyle(FDefaultStyle);
+    if (TJCad* cad = CurrentCad()) RunGuarded([&] { cad->SetSelectedTextFont(fontName, size); });
 }
 
 // ---- modes
@@ -490,6 +656,8 @@ void TMainLogic::ShowSheetWorkMode(int sheetMode) {
 
 void TMainLogic::ShowTool(int tool) {
     FCurrentTool = tool;
+    // The drawing tools start with the pen of the default style and show the draw layer.
+    ShowStyleControls(tool == 3 ? 1 : 0, FDefaultStyle);
     if (FProject) FProject->SetShowDrawLayer(tool == 3 || FView.Draw);
     ShowZoom();
     FView_.ShowTool(tool);
@@ -583,7 +751,8 @@ void TMainLogic::SetFormAvailable(std::function<bool(const QString&)> available)
 
 TCommandState TMainLogic::CommandState() const {
     TCommandState state;
-    state.WorkMode = FCurrentTool == 4 || FCurrentTool == 5 ? FCurrentTool : 0;
+    state.WorkMode = SheetModeOfTool(FCurrentTool);
+    state.StyleKind = FStyleKind;
     TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
     state.Frozen = sheet && sheet->IsFrozen();
     state.CanUndo = FCanUndo;
@@ -934,8 +1103,8 @@ void TMainLogic::UndoRedoChanged(bool canUndo, bool canRedo, const QString& undo
     UpdateCommands();
 }
 
-void TMainLogic::SelectionStyle(int, const TFigureStyle&) {
-    // The style controls stay off until the sheet's style operations exist.
+void TMainLogic::SelectionStyle(int kind, const TFigureStyle& style) {
+    ShowStyleControls(kind, style);
 }
 
 void TMainLogic::ZoomChanged(int percent) {

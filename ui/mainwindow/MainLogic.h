@@ -10,6 +10,7 @@
 #include "MainTrees.h"
 #include "Progetto.h"
 
+#include "Canvas.h"
 #include "Libreria.h"
 
 #include <QSet>
@@ -17,11 +18,28 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class TJCad;
 class TListNazione;
 class TListValuta;
 class TProgettoFile;
 class TSheetDrawing;
+
+// What the style controls show: the kind (0 none, 1 line, 2 closed figure, 3 text), the colour of
+// each colour combo, the item of each list (-1 and no colour: nothing shown) and the two font
+// texts.
+struct TStyleControls {
+    int Kind = 0;
+    std::optional<TColor> PenColor;
+    int PenWidthItem = -1;
+    int PenStyleItem = -1;
+    std::optional<TColor> BrushColor;
+    int BrushStyleItem = -1;
+    QString FontName;
+    QString FontSize;
+    friend bool operator==(const TStyleControls&, const TStyleControls&) = default;
+};
 
 // What the logic asks of the window that shows it. Everything has a default that does nothing,
 // so a test's view records only what it checks.
@@ -44,6 +62,10 @@ public:
     // The tool button that is down: 0 selection, 1 insertion, 2 connection, 3 drawing,
     // 4 calculation, 5 bill of materials.
     virtual void ShowTool(int tool) {}
+    // The drawing tool's button that is down (LineaButton ... ImageButton) once tool 3 is on.
+    virtual void ShowDrawingTool(const QString& button) {}
+    // What the style controls show (which are on comes with the enabled commands).
+    virtual void ShowStyleControls(const TStyleControls& controls) {}
     virtual void SetPanDown(bool down) {}
     virtual void SetZoomText(const QString& text) {}
     // The calculation view's layout (legend and results panel) or the editing one.
@@ -176,6 +198,33 @@ public:
     // level).
     static QStringList LimitsSummary();
 
+    // ---- style controls
+    // The lists of the style combos: pen widths 1 to PenWidthItems (item = width - 1), pen
+    // styles 0 to PenStyleItems - 1 and brush styles 0 to BrushStyleItems - 1 (item = style).
+    static constexpr int PenWidthItems = 10;
+    static constexpr int PenStyleItems = 5;
+    static constexpr int BrushStyleItems = 8;
+    // The largest font size the size combo takes.
+    static constexpr int MaxFontSize = 999;
+    // The font combo's names: "Default" first, then the families sorted (case ignored), each
+    // once.
+    static QStringList FontComboNames(const QStringList& families);
+    // The common sizes of the size combo.
+    static const QStringList& FontComboSizes();
+    // The style controls of the kind on, the others off; each shows the style's value (the pen
+    // for kinds 1 and 2, the brush for 2, the font for 3), the others nothing.
+    void ShowStyleControls(int kind, const TFigureStyle& style);
+    int StyleKind() const { return FStyleKind; }
+    // A style combo's choice: an item of the width or a style list (which: fsPenWidth,
+    // fsPenStyle, fsBrushStyle) or a colour (fsPenColor, fsBrushColor). The value goes into the
+    // default style, which the project receives whole, and onto the current sheet's selection.
+    // An item outside its list changes nothing.
+    void StyleItemChosen(TFigureStyleValue which, int item);
+    void StyleColorChosen(TFigureStyleValue which, TColor color);
+    // Either font combo changed: the name text and the size text, a whole number from 1 to
+    // MaxFontSize (another text, or an empty name, changes nothing); as the other values.
+    void FontChosen(const QString& name, const QString& sizeText);
+
     // ---- trees
     TTreeNode* LibraryRoot() const { return FLibraryRoot.get(); }
     TTreeNode* ProjectRoot() const { return FProjectRoot.get(); }
@@ -236,6 +285,13 @@ private:
     std::unique_ptr<TTreeNode> GroupNode(TGruppoFogli& group) const;
     void EditCommand(int code);
     void Transform(int code);
+    TJCad* CurrentCad() const;
+    // A drawing tool button's command: mode 3, then its style controls, figure class and layer.
+    void DrawingToolClick(const QString& command);
+    void ZoomSelection();
+    // The value stored in the default style, the project told, the current sheet's selection
+    // restyled.
+    void ApplyStyleValue(TFigureStyleValue which, int value);
 
     TMainView& FView_;
     TProjectHost* FHost;
@@ -258,5 +314,6 @@ private:
     bool FReadingFile = false;
     TViewChoices FView;
     TFigureStyle FDefaultStyle;
+    int FStyleKind = 0;
     std::function<bool(const QString&)> FFormAvailable;
 };

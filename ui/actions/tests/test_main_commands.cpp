@@ -47,6 +47,7 @@ TEST(MainCommands, EnabledOverModesAndFrozenSheets) {
         {"Salvaselezionecometemplate1", "101010100000"},
         {"CaricaTemplate1", /*    */ "101010100000"},
         {"VisualizzaNodi", /*     */ "111111110000"},
+        {"VisualizzaGrafica", /*  */ "111111000000"},
         {"Zoom1", /*              */ "111111110000"},
         {"Ricalcololunghezzecavi1", "111111110000"},
         {"ZoompButton", /*        */ "111111111100"},
@@ -55,10 +56,15 @@ TEST(MainCommands, EnabledOverModesAndFrozenSheets) {
         {"PanButton", /*          */ "111111111100"},
         {"GrigliaButton", /*      */ "111111110000"},
         {"RighelloButton", /*     */ "111111110000"},
+        {"SalvaImmagineSchema1", "111111111100"},
+        {"LineaButton", /*        */ "101010100000"},
+        {"ImageButton", /*        */ "101010100000"},
+        {"InserimentoTesto1", /*  */ "111111110000"},
+        {"ZoomSelButton", /*      */ "111111111100"},
         // Still to come: never enabled.
-        {"SalvaImmagineSchema1", "000000000000"},
         {"CercaArticoloinLibreria1", "000000000000"},
         {"ListaButton", /*        */ "000000000000"},
+        // No style controls shown: the style combos are off in every mode.
         {"cbColorePen", /*        */ "000000000000"},
         {"cbFontSize", /*         */ "000000000000"},
     };
@@ -77,7 +83,9 @@ TEST(MainCommands, CalculationKeepsSelectionZoomAndPanOnly) {
     const QSet<QString> enabled = EnabledCommands(State(4, false));
     for (const char* id : {"SelectButton", "ZoompButton", "ZoommButton", "cbZoom", "PanButton", "CalcoloButton"})
         EXPECT_TRUE(enabled.contains(QLatin1String(id))) << id;
-    // Every file and print command, the bill of materials and the whole Edit menu are off.
+    // Every file and print command, the bill of materials and the whole Edit menu are off; the
+    // sheet's picture, which shows the calculation view as well, is saved in it.
+    EXPECT_TRUE(enabled.contains(QStringLiteral("SalvaImmagineSchema1")));
     for (const TCommandDef& def : MainCommands()) {
         if (def.Kind == TCommandKind::Separator) continue;
         if (def.Parent == QLatin1String("Edit1") || def.Parent == QLatin1String("Ordina1") ||
@@ -85,11 +93,44 @@ TEST(MainCommands, CalculationKeepsSelectionZoomAndPanOnly) {
             def.Parent == QLatin1String("ToolBarPrint") || def.Parent == QLatin1String("ToolBarEdit")) {
             EXPECT_FALSE(enabled.contains(def.Id)) << def.Id.toStdString();
         }
-        if (def.Parent == QLatin1String("File1") && def.Id != QLatin1String("Esci1")) {
+        if (def.Parent == QLatin1String("File1") && def.Id != QLatin1String("Esci1") &&
+            def.Id != QLatin1String("SalvaImmagineSchema1")) {
             EXPECT_FALSE(enabled.contains(def.Id)) << def.Id.toStdString();
         }
     }
     EXPECT_FALSE(enabled.contains(QStringLiteral("ListaButton")));
+}
+
+// The style combos follow the kind of the style controls shown, in every mode.
+TEST(MainCommands, StyleCombosFollowTheStyleKind) {
+    const TModeRow rows[] = {
+        // kind:          0 1 2 3
+        {"cbColorePen", "0110"},  {"cbSizePen", "0110"},   {"cbStylePen", "0110"}, {"cbColoreBrush", "0010"},
+        {"cbStyleBrush", "0010"}, {"cbComboFont", "0001"}, {"cbFontSize", "0001"},
+    };
+    for (const TModeRow& row : rows) {
+        const TCommandDef* def = FindCommand(QLatin1String(row.Id));
+        ASSERT_NE(def, nullptr) << row.Id;
+        for (int mode = 0; mode <= 5; ++mode)
+            for (bool frozen : {false, true}) {
+                QString got;
+                for (int kind = 0; kind <= 3; ++kind) {
+                    TCommandState state = State(mode, frozen);
+                    state.StyleKind = kind;
+                    got += IsCommandEnabled(*def, state) ? u'1' : u'0';
+                }
+                EXPECT_EQ(got, QLatin1String(row.Expected))
+                    << row.Id << " mode " << mode << " frozen " << frozen;
+            }
+        // A kind out of range enables nothing.
+        TCommandState state = State(0, false);
+        state.StyleKind = 4;
+        EXPECT_FALSE(IsCommandEnabled(*def, state)) << row.Id;
+    }
+    // Nothing else depends on the style kind.
+    TCommandState state = State(0, false);
+    state.StyleKind = 3;
+    EXPECT_TRUE(IsCommandEnabled(*FindCommand(QStringLiteral("LineaButton")), state));
 }
 
 TEST(MainCommands, UndoAndRedoFollowTheUndoState) {

@@ -7,6 +7,8 @@
 
 #include "DataFolders.h"
 #include "MainLogic.h"
+#include "ModelLinks.h"
+#include "SchematicUndo.h"
 #include "SheetDrawing.h"
 #include "ValuteNazioni.h"
 
@@ -28,6 +30,8 @@ public:
     }
     void SelectProjectNode(const TTreeNode* node) override { Selected = node; }
     void ShowTool(int tool) override { Tool = tool; }
+    void ShowDrawingTool(const QString& button) override { DrawingButton = button; }
+    void ShowStyleControls(const TStyleControls& controls) override { Style = controls; }
     void SetPanDown(bool down) override { PanDown = down; }
     void SetZoomText(const QString& text) override { Zoom = text; }
     void ShowCalculationLayout(bool calculation) override { Calculation = calculation; }
@@ -45,6 +49,8 @@ public:
     const TTreeNode* Selected = nullptr;
     int ProjectTreeShows = 0;
     int Tool = -1;
+    QString DrawingButton;
+    TStyleControls Style;
     bool PanDown = false;
     QString Zoom;
     bool Calculation = false;
@@ -54,10 +60,16 @@ public:
     int Steps = 0;
 };
 
+// Sheets with their drawings, whose edits record their undo as in the program.
 class TDrawnHost : public TProjectHost {
 public:
     TSheetDrawingFactory* SheetDrawings() override { return &Factory; }
+    TUndoFactory* UndoFactory() override {
+        if (!Undo && ListaPuntatori) Undo = std::make_unique<TSchematicUndoFactory>(*ListaPuntatori);
+        return Undo.get();
+    }
     TSheetCadFactory Factory;
+    std::unique_ptr<TSchematicUndoFactory> Undo;
 };
 
 class MainLogicTest : public StartupTest {

@@ -2,16 +2,21 @@
 
 #include "WidgetEnvironment.h"
 
+#include "Cavi.h"
 #include "DrawBox.h"
+#include "Etichette.h"
+#include "FigureStream.h"
 #include "Foglio.h"
 #include "FormNames.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
+#include "JCad.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "ProgettoFile.h"
 
 #include <QFileInfo>
+#include <QImage>
 
 namespace {
 
@@ -372,6 +377,392 @@ TEST_F(MainLogicTest, TheLimitsSummaryFollowsTheSettings) {
         EXPECT_EQ(TMainLogic::LimitsSummary(),
                   (QStringList{MessageText(c.Messages[0]), MessageText(c.Messages[1]), MessageText(c.Messages[2])}));
     }
+}
+
+// ---- drawing tools, style controls and the sheet's commands
+
+class MainDrawingTest : public MainLogicTest {
+protected:
+    // The two-sheet project open with its drawings, the selection tool on.
+    void SetUp() override {
+        MainLogicTest::SetUp();
+        ASSERT_TRUE(Start(QString(), true));
+        Logic->OpenProjectFile(TwoSheetsCopy());
+        ASSERT_NE(Logic->Project(), nullptr);
+        ASSERT_NE(Cad(), nullptr);
+        Impostazioni->UndoUnlimited = true;
+        UI.Clear();
+        // Until the sheet's free figures register their classes, stand-ins of the plain line
+        // carry their names, so that the class a tool chooses can be seen; registered classes
+        // are left alone.
+        for (const char* name :
+             {"TPCLine", "TPCCircle", "TPCRectangle", "TPCMultiLineDraw", "TPCImmagineWMF"})
+            if (!FigureClasses().FindTool(QLatin1String(name))) {
+                TFigureClass standIn = *FigureClasses().Find(QStringLiteral("TLine"));
+                standIn.Name = QLatin1String(name);
+                FigureClasses().Add(standIn);
+            }
+    }
+    TProgettoFile& Project() { return *Logic->Project(); }
+    TFoglio& Sheet() { return *Project().CurrentSheet(); }
+    TJCad* Cad() { return dynamic_cast<TJCad*>(Logic->Project()->CurrentSheet()->SheetDrawing()); }
+    int UndoCount() { return Project().UndoList().Count(); }
+    // The first figure of the layer that is a T.
+    template <class T> TFigure* FirstOf(int layer) {
+        for (TFigure* figure : Cad()->FiguresOfLayer(layer))
+            if (dynamic_cast<T*>(figure)) return figure;
+        return nullptr;
+    }
+    // The first cable segment of the sheet, selected alone; its cable.
+    TCavo* SelectCableSegment() {
+        TFigure* figure = FirstOf<TSegmentFigure>(slBase);
+        if (!figure) return nullptr;
+        Cad()->SelectFigure(figure);
+        return dynamic_cast<TSegmentFigure*>(figure)->Cable();
+    }
+    // The device to insert chosen and the device mode on.
+    void StartInsertion() {
+        TLibreria* main = Logic->Libraries().GetMainLibrary();
+        ASSERT_NE(main, nullptr);
+        TDispositivoLibreria* item = main->FindDevice(QStringLiteral("DER-214"));
+        ASSERT_NE(item, nullptr);
+        Logic->InsertButtonClick(item, main);
+        ASSERT_EQ(Sheet().GetWorkMode(), swmDevice);
+    }
+};
+
+TEST_F(MainDrawingTest, EachDrawingToolGivesTheDrawingModeItsFigureClassLayerAndStyleControls) {
+    Logic->SetViewChoice(QStringLiteral("VisualizzaGrafica"), false);
+    ASSERT_FALSE((Cad()->LayerAt(slDraw)->ViewState == vsVisible));
+    struct TCase {
+        const char* Id;
+        const char* FigureClass;
+        int Layer;
+        int StyleKind;
+    };
+    for (const TCase c :
+         {TCase{"LineaButton", "TPCLine", slDraw, 1}, TCase{"CerchioButton", "TPCCircle", slDraw, 2},
+          TCase{"RectButton", "TPCRectangle", slDraw, 2},
+          TCase{"TextButton", "TPCMultiLineDraw", slTextDraw, 3},
+          TCase{"ImageButton", "TPCImmagineWMF", slDraw, 0},
+          TCase{"InserimentoTesto1", "TPCMultiLineDraw", slTextDraw, 3},
+          TCase{"InserimentoImmagine1", "TPCImmagineWMF", slDraw, 0}}) {
+        Logic->SelectButtonClick();
+        View.DrawingButton.clear();
+        ASSERT_TRUE(Logic->Trigger(QLatin1String(c.Id))) << c.Id;
+        EXPECT_EQ(Sheet().GetWorkMode(), swmFreeLine) << c.Id;
+        EXPECT_EQ(Logic->CurrentTool(), 3) << c.Id;
+        EXPECT_EQ(View.Tool, 3) << c.Id;
+        // The menu items press their buttons.
+        const QString button = QLatin1String(c.Id).startsWith(QLatin1String("Inserimento"))
+                                   ? QLatin1String(c.Id[11] == 'T' ? "TextButton" : "ImageButton")
+                                   : QLatin1String(c.Id);
+        EXPECT_EQ(View.DrawingButton, button) << c.Id;
+        EXPECT_EQ(Logic->StyleKind(), c.StyleKind) << c.Id;
+        EXPECT_EQ(View.Style.Kind, c.StyleKind) << c.Id;
+        EXPECT_EQ(Cad()->DrawingToolClass(), QLatin1String(c.FigureClass)) << c.Id;
+        EXPECT_EQ(Cad()->ToolClassName, QLatin1String(c.FigureClass)) << c.Id;
+        EXPECT_EQ(Cad()->ActiveLayer(), c.Layer) << c.Id;
+        // The draw layer shows whatever the tick, whose item is off meanwhile.
+        EXPECT_TRUE((Cad()->LayerAt(slDraw)->ViewState == vsVisible)) << c.Id;
+        EXPECT_FALSE(View.Enabled.contains(QStringLiteral("VisualizzaGrafica"))) << c.Id;
+    }
+    Logic->SelectButtonClick();
+    EXPECT_EQ(View.Style.Kind, 0);
+    EXPECT_FALSE((Cad()->LayerAt(slDraw)->ViewState == vsVisible));
+    EXPECT_TRUE(View.Enabled.contains(QStringLiteral("VisualizzaGrafica")));
+    // The line tool after another draws lines again.
+    Logic->Trigger(QStringLiteral("CerchioButton"));
+    Logic->Trigger(QStringLiteral("LineaButton"));
+    EXPECT_EQ(Cad()->DrawingToolClass(), "TPCLine");
+    EXPECT_EQ(Cad()->ActiveLayer(), slDraw);
+}
+
+TEST_F(MainDrawingTest, TheDrawingToolsShowTheDefaultStyle) {
+    Logic->StyleColorChosen(fsPenColor, 0x0000FF);
+    Logic->StyleItemChosen(fsPenWidth, 2);
+    Logic->StyleItemChosen(fsPenStyle, 1);
+    Logic->StyleColorChosen(fsBrushColor, 0x00FFFF);
+    Logic->StyleItemChosen(fsBrushStyle, 6);
+    Logic->FontChosen(QStringLiteral("Courier"), QStringLiteral("14"));
+    Logic->Trigger(QStringLiteral("LineaButton"));
+    TStyleControls line;
+    line.Kind = 1;
+    line.PenColor = 0x0000FF;
+    line.PenWidthItem = 2;
+    line.PenStyleItem = 1;
+    EXPECT_EQ(View.Style, line);
+    Logic->Trigger(QStringLiteral("RectButton"));
+    TStyleControls closed = line;
+    closed.Kind = 2;
+    closed.BrushColor = 0x00FFFF;
+    closed.BrushStyleItem = 6;
+    EXPECT_EQ(View.Style, closed);
+    Logic->Trigger(QStringLiteral("TextButton"));
+    TStyleControls text;
+    text.Kind = 3;
+    text.FontName = "Courier";
+    text.FontSize = "14";
+    EXPECT_EQ(View.Style, text);
+    Logic->Trigger(QStringLiteral("ImageButton"));
+    EXPECT_EQ(View.Style, TStyleControls());
+}
+
+TEST_F(MainDrawingTest, AReportedStyleTurnsTheCombosOfItsKindOnAndShowsItsValues) {
+    TFigureStyle style;
+    style.Values[fsPenColor] = 0x0000FF;
+    style.Values[fsBrushColor] = 0x123456; // no standard colour
+    style.Values[fsPenWidth] = 3;
+    style.Values[fsPenStyle] = 2;
+    style.Values[fsBrushStyle] = 7;
+    style.FontName = "Arial";
+    style.FontSize = 12;
+    struct TCase {
+        int Kind;
+        const char*
+            Enabled; // cbColorePen cbSizePen cbStylePen cbColoreBrush cbStyleBrush cbComboFont cbFontSize
+    };
+    const char* const combos[] = {"cbColorePen",  "cbSizePen",   "cbStylePen", "cbColoreBrush",
+                                  "cbStyleBrush", "cbComboFont", "cbFontSize"};
+    for (const TCase c : {TCase{0, "0000000"}, TCase{1, "1110000"}, TCase{2, "1111100"}, TCase{3, "0000011"},
+                          TCase{7, "0000000"}}) {
+        Logic->SelectionStyle(c.Kind, style);
+        QString got;
+        for (const char* id : combos)
+            got += View.Enabled.contains(QLatin1String(id)) ? u'1' : u'0';
+        EXPECT_EQ(got, QLatin1String(c.Enabled)) << c.Kind;
+        const bool pen = c.Kind == 1 || c.Kind == 2, brush = c.Kind == 2, font = c.Kind == 3;
+        EXPECT_EQ(View.Style.PenColor, pen ? std::optional<TColor>(0x0000FF) : std::nullopt) << c.Kind;
+        EXPECT_EQ(View.Style.PenWidthItem, pen ? 2 : -1) << c.Kind;
+        EXPECT_EQ(View.Style.PenStyleItem, pen ? 2 : -1) << c.Kind;
+        EXPECT_EQ(View.Style.BrushColor, brush ? std::optional<TColor>(0x123456) : std::nullopt) << c.Kind;
+        EXPECT_EQ(View.Style.BrushStyleItem, brush ? 7 : -1) << c.Kind;
+        EXPECT_EQ(View.Style.FontName, font ? "Arial" : "") << c.Kind;
+        EXPECT_EQ(View.Style.FontSize, font ? "12" : "") << c.Kind;
+        // The other commands do not follow the style.
+        EXPECT_TRUE(View.Enabled.contains(QStringLiteral("LineaButton"))) << c.Kind;
+    }
+    // Values outside the lists show no item.
+    struct TOutside {
+        int Width, PenStyle, BrushStyle;
+    };
+    for (const TOutside o : {TOutside{0, -1, -1}, TOutside{11, 5, 8}}) {
+        style.Values[fsPenWidth] = o.Width;
+        style.Values[fsPenStyle] = o.PenStyle;
+        style.Values[fsBrushStyle] = o.BrushStyle;
+        Logic->SelectionStyle(2, style);
+        EXPECT_EQ(View.Style.PenWidthItem, -1) << o.Width;
+        EXPECT_EQ(View.Style.PenStyleItem, -1) << o.PenStyle;
+        EXPECT_EQ(View.Style.BrushStyleItem, -1) << o.BrushStyle;
+    }
+    style.FontSize = 0;
+    Logic->SelectionStyle(3, style);
+    EXPECT_EQ(View.Style.FontSize, "");
+    // The selection tool's next switch turns them off again.
+    Logic->SelectionStyle(2, style);
+    Logic->SelectButtonClick();
+    EXPECT_FALSE(View.Enabled.contains(QStringLiteral("cbColorePen")));
+}
+
+TEST_F(MainDrawingTest, AComboChangeGoesToTheDefaultStyleTheProjectAndTheSelectedCable) {
+    TCavo* cable = SelectCableSegment();
+    ASSERT_NE(cable, nullptr);
+    const int32_t colour = cable->PenColor;
+    ASSERT_NE(colour, 0x0000FF);
+    const int firstUndo = UndoCount();
+    struct TCase {
+        const char* Name;
+        std::function<void(TMainLogic&)> Choose;
+        TFigureStyleValue Which;
+        int Value;
+        int32_t TCavo::*Field; // the cable's value that follows; nullptr: the brush, no cable's
+    };
+    const TCase cases[] = {
+        {"pen colour", [](TMainLogic& m) { m.StyleColorChosen(fsPenColor, 0x0000FF); }, fsPenColor, 0x0000FF,
+         &TCavo::PenColor},
+        {"pen width", [](TMainLogic& m) { m.StyleItemChosen(fsPenWidth, 3); }, fsPenWidth, 4,
+         &TCavo::PenWidth},
+        {"pen style", [](TMainLogic& m) { m.StyleItemChosen(fsPenStyle, 2); }, fsPenStyle, 2,
+         &TCavo::PenStyle},
+        {"brush colour", [](TMainLogic& m) { m.StyleColorChosen(fsBrushColor, 0x00FF00); }, fsBrushColor,
+         0x00FF00, nullptr},
+        {"brush style", [](TMainLogic& m) { m.StyleItemChosen(fsBrushStyle, 5); }, fsBrushStyle, 5, nullptr},
+    };
+    for (const TCase& c : cases) {
+        const int undo = UndoCount();
+        const TFigureStyle before = Logic->DefaultStyle();
+        c.Choose(*Logic);
+        TFigureStyle expected = before;
+        expected.Values[c.Which] = c.Value;
+        EXPECT_EQ(Logic->DefaultStyle(), expected) << c.Name;
+        EXPECT_EQ(Project().DefaultFigureStyle(), expected) << c.Name;
+        if (c.Field) {
+            EXPECT_EQ(cable->*c.Field, c.Value) << c.Name;
+            EXPECT_EQ(UndoCount(), undo + 1) << c.Name;
+            EXPECT_EQ(Project().UndoList().Count(), undo + 1) << c.Name;
+        } else {
+            const int32_t pen[] = {cable->PenColor, cable->PenWidth, cable->PenStyle};
+            EXPECT_EQ(pen[0], 0x0000FF) << c.Name;
+            EXPECT_EQ(pen[1], 4) << c.Name;
+            EXPECT_EQ(pen[2], 2) << c.Name;
+        }
+        // The segment stays selected and its style, its cable's pen, is shown.
+        EXPECT_EQ(Cad()->SelectedFigures().size(), 1u) << c.Name;
+        EXPECT_EQ(View.Style.Kind, 1) << c.Name;
+        EXPECT_EQ(View.Style.PenColor, std::optional<TColor>(TColor(cable->PenColor))) << c.Name;
+    }
+    EXPECT_EQ(View.Style.PenWidthItem, 3);
+    EXPECT_TRUE(Project().IsModified());
+    // Undo puts the cable's colour back.
+    for (int steps = UndoCount() - firstUndo; steps > 0; --steps)
+        Project().Undo();
+    EXPECT_EQ(cable->PenColor, colour);
+    // Items outside their lists, and a list item given as a colour, change nothing.
+    const TFigureStyle kept = Logic->DefaultStyle();
+    const int undo = UndoCount();
+    Logic->StyleItemChosen(fsPenWidth, TMainLogic::PenWidthItems);
+    Logic->StyleItemChosen(fsPenStyle, -1);
+    Logic->StyleItemChosen(fsBrushStyle, TMainLogic::BrushStyleItems);
+    Logic->StyleItemChosen(fsPenColor, 3);
+    Logic->StyleColorChosen(fsPenWidth, 0x0000FF);
+    EXPECT_EQ(Logic->DefaultStyle(), kept);
+    EXPECT_EQ(UndoCount(), undo);
+}
+
+TEST_F(MainDrawingTest, AFontChoiceGoesToTheDefaultStyleAndTheSelectedLabel) {
+    TFigure* figure = FirstOf<TLabelFigure>(slText);
+    ASSERT_NE(figure, nullptr);
+    TEtichetta* label = dynamic_cast<TLabelFigure*>(figure)->Label();
+    ASSERT_NE(label, nullptr);
+    Cad()->SelectFigure(figure);
+    const int undo = UndoCount();
+    Logic->FontChosen(QStringLiteral(" Courier "), QStringLiteral(" 14 "));
+    EXPECT_EQ(Logic->DefaultStyle().FontName, "Courier");
+    EXPECT_EQ(Logic->DefaultStyle().FontSize, 14);
+    EXPECT_EQ(Project().DefaultFigureStyle(), Logic->DefaultStyle());
+    EXPECT_EQ(label->GetFontCopy().Name, "Courier");
+    EXPECT_EQ(label->GetFontCopy().Size, 14);
+    EXPECT_EQ(UndoCount(), undo + 1);
+    EXPECT_EQ(View.Style.FontName, "Courier");
+    // A size that is no whole number from 1 to the largest, or no name, changes nothing.
+    for (const char* size : {"", "abc", "0", "-3", "12.5", "1000"}) {
+        Logic->FontChosen(QStringLiteral("Arial"), QLatin1String(size));
+        EXPECT_EQ(Logic->DefaultStyle().FontName, "Courier") << size;
+        EXPECT_EQ(label->GetFontCopy().Size, 14) << size;
+    }
+    Logic->FontChosen(QString(), QStringLiteral("10"));
+    EXPECT_EQ(Logic->DefaultStyle().FontSize, 14);
+    EXPECT_EQ(UndoCount(), undo + 1);
+    Logic->FontChosen(QStringLiteral("Arial"), QString::number(TMainLogic::MaxFontSize));
+    EXPECT_EQ(label->GetFontCopy().Size, TMainLogic::MaxFontSize);
+}
+
+TEST_F(MainDrawingTest, FontComboNamesStartWithDefaultThenSortedOnce) {
+    EXPECT_EQ(TMainLogic::FontComboNames({"serif", "Arial", "Default", "", "Zapf", "arial", "Arial"}),
+              (QStringList{"Default", "Arial", "arial", "serif", "Zapf"}));
+    EXPECT_EQ(TMainLogic::FontComboNames({}), QStringList{"Default"});
+    EXPECT_EQ(TMainLogic::FontComboSizes().first(), "6");
+    EXPECT_EQ(TMainLogic::FontComboSizes().last(), "72");
+}
+
+TEST_F(MainDrawingTest, TransformsTurnTheGhostInTheDeviceModeAndTheSelectionInTheSelectionMode) {
+    StartInsertion();
+    struct TCase {
+        const char* Id;
+        int Turns, Mirror;
+    };
+    // From no turn: right is three quarter turns, left one; the mirrors flip the mirror state
+    // (a vertical mirror is a mirror and a half turn).
+    for (const TCase c : {TCase{"Ruota90DX1", 3, 0}, TCase{"Ruota90Sx1", 1, 0}, TCase{"Ruota1801", 2, 0},
+                          TCase{"MirrorOrizzontale1", 0, 4}, TCase{"MirrorVerticale1", 2, 4}}) {
+        Cad()->GhostTurns = 0;
+        Cad()->GhostMirror = 0;
+        const int undo = UndoCount();
+        EXPECT_TRUE(Logic->Trigger(QLatin1String(c.Id))) << c.Id;
+        EXPECT_EQ(Cad()->GhostTurns, c.Turns) << c.Id;
+        EXPECT_EQ(Cad()->GhostMirror, c.Mirror) << c.Id;
+        EXPECT_EQ(UndoCount(), undo) << c.Id;
+    }
+    // The selection tool turns the selected device, one undo entry, the ghost left alone.
+    Logic->SelectButtonClick();
+    TFigure* symbol = FirstOf<TDeviceSymbol>(slBase);
+    ASSERT_NE(symbol, nullptr);
+    Cad()->SelectFigure(symbol);
+    Cad()->GhostTurns = 0;
+    const int undo = UndoCount();
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("Ruota1801")));
+    EXPECT_EQ(UndoCount(), undo + 1);
+    EXPECT_EQ(Cad()->GhostTurns, 0);
+    // In the cable mode nothing turns.
+    Logic->ConnectButtonClick();
+    ASSERT_EQ(Sheet().GetWorkMode(), swmCable);
+    Cad()->SelectFigure(symbol);
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("Ruota1801")));
+    EXPECT_EQ(UndoCount(), undo + 1);
+    EXPECT_EQ(Cad()->GhostTurns, 0);
+}
+
+TEST_F(MainDrawingTest, TheNewCommandsFollowTheModesAndAFrozenSheet) {
+    const char* const tools[] = {"LineaButton", "CerchioButton", "RectButton", "TextButton", "ImageButton"};
+    const char* const anywhere[] = {"SalvaImmagineSchema1", "ZoomSelButton"};
+    for (const char* id : tools)
+        EXPECT_TRUE(View.Enabled.contains(QLatin1String(id))) << id;
+    for (const char* id : anywhere)
+        EXPECT_TRUE(View.Enabled.contains(QLatin1String(id))) << id;
+    for (const char* id : {"InserimentoImmagine1", "InserimentoTesto1"})
+        EXPECT_TRUE(View.Enabled.contains(QLatin1String(id))) << id;
+    // The calculation view: no drawing tools, the picture and the area zoom stay.
+    Logic->SetWorkMode(4);
+    ASSERT_EQ(Logic->CurrentTool(), 4);
+    for (const char* id : tools)
+        EXPECT_FALSE(View.Enabled.contains(QLatin1String(id))) << id;
+    for (const char* id : anywhere)
+        EXPECT_TRUE(View.Enabled.contains(QLatin1String(id))) << id;
+    EXPECT_FALSE(Logic->Trigger(QStringLiteral("LineaButton")));
+    EXPECT_EQ(Logic->CurrentTool(), 4);
+    Logic->SelectButtonClick();
+    // A frozen sheet: the tools are off and refused.
+    TFoglio* frozen = Project().CreateFrozenCopy(Sheet());
+    ASSERT_NE(frozen, nullptr);
+    Logic->BuildProjectTree();
+    Logic->SelectSheetNode(*frozen);
+    ASSERT_EQ(Project().CurrentSheet(), frozen);
+    for (const char* id : tools) {
+        EXPECT_FALSE(View.Enabled.contains(QLatin1String(id))) << id;
+        EXPECT_FALSE(Logic->Trigger(QLatin1String(id))) << id;
+    }
+    EXPECT_EQ(Logic->CurrentTool(), 0);
+    EXPECT_EQ(frozen->GetWorkMode(), swmSelection);
+    for (const char* id : anywhere)
+        EXPECT_TRUE(View.Enabled.contains(QLatin1String(id))) << id;
+}
+
+TEST_F(MainDrawingTest, TheAreaZoomWaitsForTheDragExceptDuringInsertion) {
+    auto* box = static_cast<TPCDrawBox*>(Cad());
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("ZoomSelButton")));
+    EXPECT_EQ(box->MouseMode(), 1);
+    Logic->SelectButtonClick();
+    ASSERT_EQ(box->MouseMode(), 0);
+    StartInsertion();
+    const int mouseMode = box->MouseMode();
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("ZoomSelButton")));
+    EXPECT_EQ(box->MouseMode(), mouseMode);
+    EXPECT_EQ(Sheet().GetWorkMode(), swmDevice);
+}
+
+TEST_F(MainDrawingTest, SaveImageWritesTheSheetAsABitmap) {
+    UI.AnswerFile(true, Path("sheet"));
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("SalvaImmagineSchema1")));
+    ASSERT_EQ(UI.Requests().size(), 1);
+    EXPECT_EQ(UI.Requests()[0].Kind, TUIRequest::TKind::SaveFile);
+    EXPECT_EQ(UI.Requests()[0].File.DefaultExt, "bmp");
+    const QImage image(Path("sheet.bmp"));
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 100);
+    // Cancelled, nothing is written.
+    UI.AnswerFile(false);
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("SalvaImmagineSchema1")));
+    EXPECT_EQ(QDir(Folders.Root()).entryList({"*.bmp"}).size(), 1);
 }
 
 // ---- trees

@@ -2,15 +2,18 @@
 
 #include "WidgetEnvironment.h"
 
-#include "DrawingView.h"
-#include "FmMain.h"
 #include "CatalogoDispositivi.h"
+#include "DrawingView.h"
+#include "Etichette.h"
+#include "FmMain.h"
 #include "Foglio.h"
-#include "Libreria.h"
 #include "FormNames.h"
 #include "FormRegistry.h"
 #include "Impostazioni.h"
+#include "JCad.h"
+#include "Libreria.h"
 #include "Localizzazione.h"
+#include "ParamsCavoModel.h"
 #include "ProgettoFile.h"
 #include "RegisterForms.h"
 #include "TlbDock.h"
@@ -19,11 +22,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
-#include <QListWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -207,6 +212,109 @@ TEST_F(MainWindowTest, F1OpensTheHelp) {
     ASSERT_FALSE(UI.Requests().isEmpty());
     EXPECT_EQ(UI.Requests().last().Kind, TUIRequest::TKind::ShellOpen);
     EXPECT_EQ(UI.Requests().last().Text, Folders.ProgramData() + "help/index.html");
+}
+
+// The style combos on screen: the line tool shows the default pen, whose colour the combo
+// changes; a click on a label shows its font, which shows without being applied; a size typed
+// and confirmed restyles the label as one edit the window's undo takes back.
+TEST_F(MainWindowTest, TheStyleCombosShowAndChangeStyles) {
+    ASSERT_TRUE(Open(TwoSheetsCopy()));
+    Impostazioni->UndoUnlimited = true;
+    Window->Logic().StartupTimer();
+    TProgettoFile& project = *Window->Logic().Project();
+    auto* cad = dynamic_cast<TJCad*>(project.CurrentSheet()->SheetDrawing());
+    ASSERT_NE(cad, nullptr);
+    auto* colours = Window->findChild<QComboBox*>("cbColorePen");
+    auto* widths = Window->findChild<QComboBox*>("cbSizePen");
+    auto* brushes = Window->findChild<QComboBox*>("cbColoreBrush");
+    auto* fonts = Window->findChild<QComboBox*>("cbComboFont");
+    auto* sizes = Window->findChild<QComboBox*>("cbFontSize");
+    ASSERT_TRUE(colours && widths && brushes && fonts && sizes);
+    EXPECT_FALSE(colours->isEnabled());
+    EXPECT_FALSE(fonts->isEnabled());
+    EXPECT_EQ(fonts->itemText(0), "Default");
+    EXPECT_EQ(colours->count(), int(StandardColours().size()));
+
+    Window->Action("LineaButton")->trigger();
+    EXPECT_TRUE(colours->isEnabled());
+    EXPECT_TRUE(widths->isEnabled());
+    EXPECT_FALSE(brushes->isEnabled());
+    EXPECT_EQ(colours->currentData().toInt(), Window->Logic().DefaultStyle().Values[fsPenColor]);
+    EXPECT_EQ(widths->currentIndex(), Window->Logic().DefaultStyle().Values[fsPenWidth] - 1);
+    const int red = colours->findData(0x0000FF);
+    ASSERT_GE(red, 0);
+    colours->setCurrentIndex(red);
+    emit colours->activated(red);
+    EXPECT_EQ(Window->Logic().DefaultStyle().Values[fsPenColor], 0x0000FF);
+    EXPECT_EQ(project.DefaultFigureStyle().Values[fsPenColor], 0x0000FF);
+    Window->Action("SelectButton")->trigger();
+    EXPECT_FALSE(colours->isEnabled());
+    EXPECT_EQ(colours->currentIndex(), -1);
+
+    Window->Action("AdattaPaginaButton")->trigger();
+    QApplication::processEvents();
+    TLabelFigure* labelFigure = nullptr;
+    for (TFigure* figure : cad->FiguresOfLayer(slText))
+        if (auto* l = dynamic_cast<TLabelFigure*>(figure); l && l->Label() && !labelFigure) labelFigure = l;
+    ASSERT_NE(labelFigure, nullptr);
+    TEtichetta& label = *labelFigure->Label();
+    const TRect box = labelFigure->Figure().GetBoundsRect().Normalized();
+    int32_t x = int32_t((int64_t(box.Left) + box.Right) / 2),
+            y = int32_t((int64_t(box.Top) + box.Bottom) / 2);
+    cad->DrawingToScreen(x, y);
+    const QPoint at = cad->SurfaceToPanel(QPoint(x, y));
+    QTest::mouseMove(&Window->SheetView(), at);
+    QTest::mouseClick(&Window->SheetView(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    ASSERT_EQ(cad->SelectedFigures().size(), 1u);
+    ASSERT_EQ(cad->SelectedFigures().front(), &labelFigure->Figure());
+
+    EXPECT_TRUE(fonts->isEnabled());
+    EXPECT_TRUE(sizes->isEnabled());
+    EXPECT_FALSE(colours->isEnabled());
+    const TFontSpec font = label.GetFontCopy();
+    EXPECT_EQ(fonts->currentText(), font.Name);
+    EXPECT_EQ(sizes->currentText(), QString::number(font.Size));
+    const int undo = project.UndoList().Count();
+    EXPECT_EQ(undo, 0);
+
+    ASSERT_NE(font.Size, 13);
+    sizes->lineEdit()->selectAll();
+    QTest::keyClicks(sizes->lineEdit(), QStringLiteral("13"));
+    QTest::keyClick(sizes->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(label.GetFontCopy().Size, 13);
+    EXPECT_EQ(label.GetFontCopy().Name, font.Name);
+    EXPECT_EQ(project.UndoList().Count(), undo + 1);
+    EXPECT_EQ(sizes->currentText(), "13");
+    // A listed size confirmed by Enter is applied once.
+    sizes->lineEdit()->selectAll();
+    QTest::keyClicks(sizes->lineEdit(), QStringLiteral("14"));
+    QTest::keyClick(sizes->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(label.GetFontCopy().Size, 14);
+    EXPECT_EQ(project.UndoList().Count(), undo + 2);
+    ASSERT_TRUE(Window->Action("Undo1")->isEnabled());
+    Window->Action("Undo1")->trigger();
+    Window->Action("Undo1")->trigger();
+    EXPECT_EQ(label.GetFontCopy().Size, font.Size);
+}
+
+// The drawing tools' menu items press their buttons.
+TEST_F(MainWindowTest, TheTextAndPictureItemsPressTheirButtons) {
+    ASSERT_TRUE(Open());
+    for (const auto& [item, button] :
+         {std::pair{"InserimentoTesto1", "TextButton"}, std::pair{"InserimentoImmagine1", "ImageButton"}}) {
+        Window->Action("SelectButton")->trigger();
+        ASSERT_TRUE(Window->Action(QLatin1String(item))->isEnabled()) << item;
+        Window->Action(QLatin1String(item))->trigger();
+        EXPECT_EQ(Window->Logic().CurrentTool(), 3) << item;
+        EXPECT_TRUE(Window->Action(QLatin1String(button))->isChecked()) << item;
+        EXPECT_FALSE(Window->Action("SelectButton")->isChecked()) << item;
+        EXPECT_FALSE(Window->Action("VisualizzaGrafica")->isEnabled()) << item;
+    }
+    Window->Action("SelectButton")->trigger();
+    EXPECT_TRUE(Window->Action("VisualizzaGrafica")->isEnabled());
 }
 
 // Every command that asks for a form is enabled only while the form has its dialog.

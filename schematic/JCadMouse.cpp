@@ -139,7 +139,9 @@ void TJCad::PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
     if (hit && button == Qt::LeftButton) {
         const std::vector<TFigure*> selected = SelectedFigures();
         if (selected.size() == 1 && dynamic_cast<TSegmentFigure*>(selected.front())) {
+            // A segment cannot be moved alone; its cable's style is still the selection's.
             StartRubberBand(x, y);
+            NotifySelectionStyle();
             return;
         }
         Surface().DragCursor = crCross;
@@ -474,9 +476,13 @@ void TJCad::SurfacePull(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers 
             if (x != press.X && y != press.Y) {
                 ZoomToRectangle({press.X, press.Y, x, y});
                 Refresh();
+                if (auto* project = dynamic_cast<TProgetto*>(Project())) project->NotifyZoomChanged(Scale());
                 if (FWorkMode != swmCalculation) {
                     if (FSheet) FSheet->SetWorkMode(swmSelection);
                     if (TProjectLink* project = Project()) project->NotifyWorkModeChanged();
+                } else {
+                    // The calculation view goes on with its own clicks on ports.
+                    SetMouseMode(0);
                 }
             }
         }

@@ -292,13 +292,38 @@ TEST_F(SheetMouseTest, ADoubleClickOnEmptySpaceTogglesPanning) {
 }
 
 TEST_F(SheetMouseTest, AnAreaZoomBandZoomsToIt) {
-    Cad().SetMouseMode(1);
-    const int32_t scale = Cad().Scale();
-    Press(100, 100);
-    Move(300, 250);
-    Release(300, 250);
-    EXPECT_GT(Cad().Scale(), scale);
-    EXPECT_EQ(Cad().ToolFigure, nullptr);
+    // The selection tool goes back to the selection mode; the calculation view keeps its mode
+    // and takes port clicks again. Either way the project learns the new scale.
+    for (const int mode : {swmSelection, swmCalculation}) {
+        SCOPED_TRACE(mode);
+        Sheet->SetWorkMode(mode);
+        Cad().FitToWindow();
+        const int32_t scale = Cad().Scale();
+        projectkit::TKitEvents events;
+        P().AddEventListener(events);
+        Cad().SetMouseMode(1);
+        Press(100, 100);
+        Move(300, 250);
+        Release(300, 250);
+        P().RemoveEventListener(events);
+        EXPECT_GT(Cad().Scale(), scale);
+        EXPECT_EQ(Cad().ToolFigure, nullptr);
+        EXPECT_TRUE(events.Log.contains(QStringLiteral("zoom %1").arg(Cad().Scale())));
+        EXPECT_EQ(Cad().GetWorkMode(), mode);
+        EXPECT_EQ(Cad().MouseMode(), 0);
+    }
+}
+
+TEST_F(SheetMouseTest, PressingASegmentReportsItsCablesStyle) {
+    TCavo& cable = Join(Port(*Src, 0), Port(*Tap, 0));
+    projectkit::TKitEvents events;
+    P().AddEventListener(events);
+    const TPoint a = cable.Path[1]->GetPoint(1), b = cable.Path[1]->GetPoint(2);
+    Click((a.X + b.X) / 2, (a.Y + b.Y) / 2);
+    P().RemoveEventListener(events);
+    ASSERT_EQ(Cad().SelectedFigures().size(), 1u);
+    EXPECT_EQ(events.LastStyleKind, 1);
+    EXPECT_EQ(events.LastStyle.Values[fsPenColor], cable.PenColor);
 }
 
 } // namespace

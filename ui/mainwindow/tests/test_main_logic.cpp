@@ -392,16 +392,6 @@ protected:
         ASSERT_NE(Cad(), nullptr);
         Impostazioni->UndoUnlimited = true;
         UI.Clear();
-        // Until the sheet's free figures register their classes, stand-ins of the plain line
-        // carry their names, so that the class a tool chooses can be seen; registered classes
-        // are left alone.
-        for (const char* name :
-             {"TPCLine", "TPCCircle", "TPCRectangle", "TPCMultiLineDraw", "TPCImmagineWMF"})
-            if (!FigureClasses().FindTool(QLatin1String(name))) {
-                TFigureClass standIn = *FigureClasses().Find(QStringLiteral("TLine"));
-                standIn.Name = QLatin1String(name);
-                FigureClasses().Add(standIn);
-            }
     }
     TProgettoFile& Project() { return *Logic->Project(); }
     TFoglio& Sheet() { return *Project().CurrentSheet(); }

@@ -157,12 +157,20 @@ void TJCad::PopupMenuClick(int32_t tag) {
             if (sheet->DeleteSelection(true)) group.Close();
         }
         break;
-    case ctTurnLeft:
-    case ctTurnHalf:
     case ctTurnRight:
+        TransformSelection(3);
+        break;
+    case ctTurnLeft:
+        TransformSelection(1);
+        break;
+    case ctTurnHalf:
+        TransformSelection(2);
+        break;
     case ctMirrorHorizontal:
+        TransformSelection(4);
+        break;
     case ctMirrorVertical:
-        TransformSelection(tag - ctTurnLeft + 1);
+        TransformSelection(5);
         break;
     case ctToFront:
     case ctToBack:

@@ -405,6 +405,27 @@ TEST_F(SheetMouseTest, DeleteAnsweredNoLeavesNoGroupAndKeepsRedo) {
     EXPECT_EQ(P().RedoList().Count(), 1);
 }
 
+TEST_F(SheetMouseTest, EachTurnItemTurnsTheSelectionItsOwnWay) {
+    const struct {
+        int32_t Tag;
+        int Kind;
+    } cases[] = {{ctTurnRight, 3}, {ctTurnLeft, 1}, {ctTurnHalf, 2}, {ctMirrorHorizontal, 4}, {ctMirrorVertical, 5}};
+    const std::string before = Dump();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tag);
+        Cad().SelectFigures({&Tap->SymbolFigure->Figure()});
+        Cad().PopupMenuClick(c.Tag);
+        const std::string byMenu = Dump();
+        P().Undo();
+        ASSERT_EQ(Dump(), before);
+        Cad().SelectFigures({&Tap->SymbolFigure->Figure()});
+        Cad().TransformSelection(c.Kind);
+        EXPECT_EQ(byMenu, Dump());
+        EXPECT_NE(byMenu, before);
+        P().Undo();
+    }
+}
+
 TEST_F(SheetMouseTest, AQuarterTurnThatWouldNotFitIsRefused) {
     TDispositivo& far = Place(QStringLiteral("END"), 2070, 100); // the selection is 2000 wide
     Cad().SetWorkHeight(1800);

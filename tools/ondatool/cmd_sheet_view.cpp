@@ -10,6 +10,7 @@
 #include "DrawingView.h"
 #include "Foglio.h"
 #include "JCad.h"
+#include "PCText.h"
 #include "Progetto.h"
 #include "SchematicUndo.h"
 #include "UID.h"
@@ -27,6 +28,10 @@ struct TViewOptions {
     int Sheet = 1;
     QString Item;
     bool Positions = false;
+    // What the text editor and the open-picture dialog answer: the lines of a new text ("|"
+    // between lines; none: the editor answers with nothing, which makes no text) and the file.
+    QString Text;
+    QString Picture;
 };
 
 bool ParseOptions(const QStringList& args, TViewOptions& options, QTextStream& err) {
@@ -34,6 +39,10 @@ bool ParseOptions(const QStringList& args, TViewOptions& options, QTextStream& e
         const QString& a = args[i];
         if (a == QLatin1String("--positions")) {
             options.Positions = true;
+        } else if (a == QLatin1String("--text") && i + 1 < args.size()) {
+            options.Text = args[++i];
+        } else if (a == QLatin1String("--picture") && i + 1 < args.size()) {
+            options.Picture = args[++i];
         } else if ((a == QLatin1String("--sheet") || a == QLatin1String("--item")) && i + 1 < args.size()) {
             if (a == QLatin1String("--item")) {
                 options.Item = args[++i];
@@ -52,21 +61,38 @@ bool ParseOptions(const QStringList& args, TViewOptions& options, QTextStream& e
             return false;
         }
     }
-    if (options.Path.isEmpty()) err << "usage: ondatool sheet-view FILE.qmx [--sheet N] [--item CODE] [--positions]\n";
+    if (options.Path.isEmpty()) err << "usage: ondatool sheet-view FILE.qmx [--sheet N] [--item CODE] [--positions] [--text A|B] [--picture FILE]\n";
     return !options.Path.isEmpty();
 }
 
-// The recording UI services, with the sheet's picture file as the answer of every save dialog.
-class TImageFileAnswer : public TRecordingUIServices {
+// The recording UI services, with the sheet's picture file as the answer of every save dialog,
+// the picture given as the answer of every open dialog (none: cancelled) and the text given as
+// the lines entered in the text editor.
+class TSheetViewAnswers : public TRecordingUIServices {
 public:
-    explicit TImageFileAnswer(QString fileName) : FFileName(std::move(fileName)) {}
+    TSheetViewAnswers(QString imageFile, QString pictureFile, QString text)
+        : FImageFile(std::move(imageFile)), FPictureFile(std::move(pictureFile)), FText(std::move(text)) {}
     bool SaveFileDialog(TFileRequest& request) override {
-        request.FileName = FFileName;
+        request.FileName = FImageFile;
         return true;
+    }
+    bool OpenFileDialog(TFileRequest& request) override {
+        request.FileName = FPictureFile;
+        return !FPictureFile.isEmpty();
+    }
+    int ShowForm(TFormData& form) override {
+        const int result = TRecordingUIServices::ShowForm(form);
+        if (auto* editor = dynamic_cast<TEditTextForm*>(&form); editor && !FText.isEmpty()) {
+            editor->Lines = FText.split(u'|');
+            editor->Text = editor->Lines.join(u'\n');
+        }
+        return result;
     }
 
 private:
-    QString FFileName;
+    QString FImageFile;
+    QString FPictureFile;
+    QString FText;
 };
 
 // The window point of a drawing point.
@@ -144,8 +170,9 @@ int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
     // The sheet's picture goes beside the project file: FILE-sheetN.bmp (the drawing adds the
     // extension).
     const QFileInfo file(options.Path);
-    TImageFileAnswer imageAnswer(file.absolutePath() + u'/' + file.completeBaseName() +
-                                 QStringLiteral("-sheet%1").arg(options.Sheet));
+    TSheetViewAnswers imageAnswer(file.absolutePath() + u'/' + file.completeBaseName() +
+                                      QStringLiteral("-sheet%1").arg(options.Sheet),
+                                  options.Picture, options.Text);
     TUIServices* const savedServices = &UIServices();
     SetUIServices(&imageAnswer);
     struct TRestoreServices {

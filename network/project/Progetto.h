@@ -83,6 +83,18 @@ struct TFigureStyle {
     friend bool operator==(const TFigureStyle&, const TFigureStyle&) = default;
 };
 
+// The style of new free figures until the main window hands over its own: a black solid pen
+// 1 wide and a white solid brush, no font.
+inline TFigureStyle InitialFigureStyle() {
+    TFigureStyle style;
+    style.Values[fsPenColor] = 0;
+    style.Values[fsBrushColor] = 0xFFFFFF;
+    style.Values[fsPenWidth] = 1;
+    style.Values[fsPenStyle] = 0;
+    style.Values[fsBrushStyle] = 0;
+    return style;
+}
+
 // What the project tells the main window, in the order of the window's interface.
 class IProjectEvents {
 public:
@@ -714,7 +726,7 @@ private:
     TFoglio* FCurrentSheet = nullptr;
     TPuntoContatto* FShownPoint = nullptr;
     TViewChoices FView;
-    TFigureStyle FDefaultStyle;
+    TFigureStyle FDefaultStyle = InitialFigureStyle();
 
     TDispositivoLibreria* FInsertDevice = nullptr;
     TLibreria* FInsertDeviceLibrary = nullptr;

@@ -86,6 +86,29 @@ TEST_F(SheetMouseTest, DeviceToolPlacesAtTheSnappedPointAndStays) {
     EXPECT_EQ(TopCaption(), MessageText(79));
 }
 
+TEST_F(SheetMouseTest, TheFreeDrawingToolDrawsItsClassOnceInTheProjectsStyle) {
+    Sheet->SetWorkMode(swmFreeLine);
+    Cad().SetDrawingTool(QStringLiteral("TPCRectangle"), slDraw);
+    // Panning and back keeps the tool chosen.
+    Cad().SetPanMode(true);
+    Cad().SetPanMode(false);
+    EXPECT_EQ(Cad().ToolClassName, QStringLiteral("TPCRectangle"));
+    const int figures = Cad().FigureCount();
+    Click(300, 600);
+    Move(400, 700);
+    Click(400, 700);
+    ASSERT_EQ(Cad().FigureCount(), figures + 1);
+    const TFigure& box = *Cad().FigureAt(figures);
+    EXPECT_EQ(box.ClassName(), QStringLiteral("TPCRectangle"));
+    EXPECT_EQ(box.Layer, Cad().LayerAt(slDraw));
+    // A new project's style: a black pen 1 wide, a white brush.
+    EXPECT_EQ(box.PenColor, TColor(0));
+    EXPECT_EQ(box.PenWidth, 1);
+    EXPECT_EQ(box.BrushColor, TColor(0xFFFFFF));
+    // One figure per choice of the tool: the sheet is back in the selection mode.
+    EXPECT_EQ(Cad().GetWorkMode(), swmSelection);
+}
+
 TEST_F(SheetMouseTest, DeviceModeWithoutAnInsertionItemDoesNothing) {
     Sheet->SetWorkMode(swmDevice);
     const std::string before = Dump();

@@ -80,13 +80,14 @@ public:
         request.FileName = FPictureFile;
         return !FPictureFile.isEmpty();
     }
+    // Every form answers OK with nothing changed, but the text editor of a new text.
     int ShowForm(TFormData& form) override {
-        const int result = TRecordingUIServices::ShowForm(form);
+        TRecordingUIServices::ShowForm(form);
         if (auto* editor = dynamic_cast<TEditTextForm*>(&form); editor && !FText.isEmpty()) {
             editor->Lines = FText.split(u'|');
             editor->Text = editor->Lines.join(u'\n');
         }
-        return result;
+        return ModalResultOk;
     }
 
 private:

@@ -93,9 +93,7 @@ TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& curren
     return startup;
 }
 
-TMainLogic::TMainLogic(TMainView& view, TProjectHost* host) : FView_(view), FHost(host) {
-    FDefaultStyle.Values = {0, 0xFFFFFF, 1, 0, 0};
-}
+TMainLogic::TMainLogic(TMainView& view, TProjectHost* host) : FView_(view), FHost(host) {}
 
 TMainLogic::~TMainLogic() {
     Release();

@@ -313,7 +313,7 @@ private:
     bool FCanRedo = false;
     bool FReadingFile = false;
     TViewChoices FView;
-    TFigureStyle FDefaultStyle;
+    TFigureStyle FDefaultStyle = InitialFigureStyle();
     int FStyleKind = 0;
     std::function<bool(const QString&)> FFormAvailable;
 };

@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,8 +45,10 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -176,7 +179,14 @@ const QMap<QString, QString>& ToolbarItems() {
 
 Tfm_main::Tfm_main(const TFormRegistry* forms, bool splash) : FForms(forms) {
     setObjectName(QStringLiteral("Tfm_main"));
-    resize(617, 499);
+    // As designed (what a first start shows): most of the screen, centred on it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size(std::max(617, area.width() * 17 / 20), std::max(499, area.height() * 17 / 20));
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+    } else {
+        resize(617, 499);
+    }
     FLogic = std::make_unique<TMainLogic>(*this, this);
     FFactory = std::make_unique<TSheetCadFactory>();
     if (splash) {

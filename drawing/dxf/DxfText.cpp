@@ -294,6 +294,9 @@ QString TDxfText::ResolveUnicodeEscapes(const QString& text) {
 }
 
 QString DecodeDxfSpecialCharacters(const QString& text) {
+    // The diameter as the slashed O of Windows-1252: our files hold their texts in that code
+    // page, where the sign of its own (U+2300) would be saved as '?'.
+    constexpr QChar DiameterSign(0x00D8);
     if (!text.contains(QLatin1String("%%")) && !text.contains(QChar(0x2205))) return text;
     QString out;
     out.reserve(text.size());
@@ -301,14 +304,14 @@ QString DecodeDxfSpecialCharacters(const QString& text) {
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c == QChar(0x2205)) {
-            out += QChar(0x2300);
+            out += DiameterSign;
             continue;
         }
         if (c == QLatin1Char('%') && i + 2 < n && text[i + 1] == QLatin1Char('%')) {
             const QChar k = text[i + 2].toLower();
             QChar r;
             if (k == QLatin1Char('c'))
-                r = QChar(0x2300);
+                r = DiameterSign;
             else if (k == QLatin1Char('d'))
                 r = QChar(0x00B0);
             else if (k == QLatin1Char('p'))

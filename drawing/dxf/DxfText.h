@@ -122,8 +122,9 @@ private:
     bool FPushedBack = false;
 };
 
-// The special characters of DXF texts: "%%c" and U+2205 become the diameter sign U+2300, "%%d"
-// the degree sign, "%%p" the plus-minus sign and "%%%" a percent sign (letters in either case).
+// The special characters of DXF texts: "%%c" and U+2205 become the diameter as U+00D8 (the
+// slashed O, which Windows-1252 holds, so that saving keeps it), "%%d" the degree sign, "%%p"
+// the plus-minus sign and "%%%" a percent sign (letters in either case).
 QString DecodeDxfSpecialCharacters(const QString& text);
 
 // The value of a hexadecimal digit, -1 for another character.

@@ -1,6 +1,7 @@
 // The drawing's DXF import: the reader's sections, tables, entities and limits, the document's
 // extents, and the figures the entities become.
 
+#include "Cp1252.h"
 #include "DrawingFixture.h"
 #include "DxfBuilder.h"
 #include "DxfModel.h"
@@ -211,7 +212,9 @@ TEST_F(DxfImport, EntitiesBecomeTheirFigures) {
     auto* text = dynamic_cast<TText*>(figures[3]);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Height, 30);
-    EXPECT_EQ(text->Text, QStringLiteral("\u230025"));
+    EXPECT_EQ(text->Text, QStringLiteral("\u00D825"));
+    // The diameter survives the code page of our files.
+    EXPECT_EQ(Cp1252::Decode(Cp1252::Encode(text->Text)), text->Text);
     // The header's ExtMin (0, 0) is widened by the entities to (-2.5, -2.5): offsets (-56, -125).
     EXPECT_EQ(text->GetPoint(1), (TPoint{570, 1270}));
     // The point makes nothing without PointsAsVertices; the face is a closed triangle.

@@ -180,7 +180,7 @@ TEST(DxfModel, TextsDecodeAndAlign) {
             .Pair(2, "TAG");
     });
     const auto& text = EntityAs<TdiDXFText>(*c, 0);
-    EXPECT_EQ(text.Text, QStringLiteral("\u230025"));
+    EXPECT_EQ(text.Text, QStringLiteral("\u00D825"));
     // No alignment point: placed at its insertion point whatever the justifications said.
     EXPECT_EQ(text.HJust, 0);
     EXPECT_EQ(text.VJust, 0);

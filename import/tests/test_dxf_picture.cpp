@@ -192,7 +192,7 @@ TEST_F(DxfPicture, FixturesOpenBothWays) {
         ++k;
     }
     EXPECT_EQ(texts[0], texts[1]);
-    EXPECT_EQ(texts[0].value(0), QStringLiteral("Caff\u00E8 \u20AC5 \u00B0C \u230040"));
+    EXPECT_EQ(texts[0].value(0), QStringLiteral("Caff\u00E8 \u20AC5 \u00B0C \u00D840"));
     EXPECT_EQ(texts[0].value(1), QStringLiteral("Garden plan\r\nNorth \u2192 up\r\nscale 1:200"));
 }
 

@@ -5,6 +5,8 @@
 #include "EditingKit.h"
 #include "Clipboard.h"
 #include "Localizzazione.h"
+#include "PCTestPoint.h"
+#include "TestPoint.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -205,6 +207,21 @@ TEST_F(SheetMouseTest, PortToPortMakesOneCable) {
 
 TEST_F(SheetMouseTest, DraggingADeviceMovesItsCableEndAndUndoesExactly) {
     TCavo& cable = Join(Port(*Src, 0), Port(*Tap, 0));
+    // A test point on the outlet: its leader follows the port.
+    TParamTestPoint params;
+    params.Name = QStringLiteral("TP1");
+    params.Left = 700;
+    params.Top = 300;
+    params.Font = Env.Settings.FontTestPoint;
+    TTestPoint& testPoint = TTestPoint::Create(Port(*Tap, 2), params);
+    auto* testPointFigure = dynamic_cast<TPCTestPoint*>(testPoint.Figure);
+    ASSERT_NE(testPointFigure, nullptr);
+    const auto leaderTouchesOutlet = [&] {
+        const TLine* leader = testPointFigure->Leader();
+        const TPoint outlet = Circle(*Tap, 2)->GetPoint(1);
+        return leader && (leader->GetPoint(1) == outlet || leader->GetPoint(2) == outlet);
+    };
+    ASSERT_TRUE(leaderTouchesOutlet());
     const std::string before = Dump();
     const int undos = UndoCount();
     const TRect from = Extent(*Tap);
@@ -221,6 +238,7 @@ TEST_F(SheetMouseTest, DraggingADeviceMovesItsCableEndAndUndoesExactly) {
     ASSERT_NE(segment, nullptr);
     EXPECT_EQ(segment->GetPoint(2), TapIn()->GetPoint(1));
     EXPECT_EQ(TapIn()->GetPoint(1), (TPoint{560, 225}));
+    EXPECT_TRUE(leaderTouchesOutlet());
     ASSERT_EQ(UndoCount(), undos + 1);
     EXPECT_EQ(TopCaption(), MessageText(93));
     const std::string after = Dump();

@@ -867,6 +867,11 @@ void Tfm_main::ShowStyleControls(const TStyleControls& controls) {
         }
 }
 
+bool Tfm_main::DrawingHasFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == FSheetView || FSheetView->isAncestorOf(focus));
+}
+
 void Tfm_main::SetPanDown(bool down) {
     if (QAction* action = FActions.value(QStringLiteral("PanButton"))) action->setChecked(down);
 }

@@ -73,6 +73,7 @@ public:
     void ShowDrawingTool(const QString& button) override;
     void ShowStyleControls(const TStyleControls& controls) override;
     void SetPanDown(bool down) override;
+    bool DrawingHasFocus() const override;
     void SetZoomText(const QString& text) override;
     void ShowCalculationLayout(bool calculation) override;
     void ShowSheet(TFoglio* sheet) override;

@@ -400,6 +400,7 @@ bool TMainLogic::Run(const QString& command) {
         c.insert(QStringLiteral("Cut"), [](TMainLogic& m) { m.EditCommand(3); });
         c.insert(QStringLiteral("Delete"), [](TMainLogic& m) { m.EditCommand(4); });
         c.insert(QStringLiteral("SelectAll"), [](TMainLogic& m) {
+            if (!m.FView_.DrawingHasFocus()) return;
             if (auto* cad = dynamic_cast<TJCad*>(m.CurrentDrawing())) cad->SelectAllVisible();
         });
         for (int n = 1; n <= 2; ++n)
@@ -488,6 +489,7 @@ bool TMainLogic::Run(const QString& command) {
 }
 
 void TMainLogic::EditCommand(int code) {
+    if (!FView_.DrawingHasFocus()) return;
     if (TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr) sheet->ExecuteEditCommand(code);
 }
 
@@ -495,8 +497,9 @@ void TMainLogic::Transform(int code) {
     TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
     TJCad* cad = CurrentCad();
     if (!sheet || !cad) return;
-    // The selection in the selection mode, the ghost of the device to insert in the device mode.
-    if (sheet->GetWorkMode() == swmSelection)
+    // The selection in the selection mode (while the drawing has the keyboard focus), the ghost
+    // of the device to insert in the device mode.
+    if (sheet->GetWorkMode() == swmSelection && FView_.DrawingHasFocus())
         cad->TransformSelection(code);
     else if (sheet->GetWorkMode() == swmDevice)
         cad->TransformGhost(code);

@@ -67,6 +67,10 @@ public:
     // What the style controls show (which are on comes with the enabled commands).
     virtual void ShowStyleControls(const TStyleControls& controls) {}
     virtual void SetPanDown(bool down) {}
+    // The current sheet's drawing has the keyboard focus: the clipboard, select-all and
+    // transform commands act only then (so that keys meant for a tree or a text field never
+    // reach the sheet).
+    virtual bool DrawingHasFocus() const { return true; }
     virtual void SetZoomText(const QString& text) {}
     // The calculation view's layout (legend and results panel) or the editing one.
     virtual void ShowCalculationLayout(bool calculation) {}

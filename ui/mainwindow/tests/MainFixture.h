@@ -33,6 +33,7 @@ public:
     void ShowDrawingTool(const QString& button) override { DrawingButton = button; }
     void ShowStyleControls(const TStyleControls& controls) override { Style = controls; }
     void SetPanDown(bool down) override { PanDown = down; }
+    bool DrawingHasFocus() const override { return DrawingFocus; }
     void SetZoomText(const QString& text) override { Zoom = text; }
     void ShowCalculationLayout(bool calculation) override { Calculation = calculation; }
     void ShowSheet(TFoglio* sheet) override { Shown = sheet; }
@@ -52,6 +53,7 @@ public:
     QString DrawingButton;
     TStyleControls Style;
     bool PanDown = false;
+    bool DrawingFocus = true;
     QString Zoom;
     bool Calculation = false;
     TFoglio* Shown = nullptr;

@@ -692,6 +692,35 @@ TEST_F(MainDrawingTest, TransformsTurnTheGhostInTheDeviceModeAndTheSelectionInTh
     EXPECT_EQ(Cad()->GhostTurns, 0);
 }
 
+TEST_F(MainDrawingTest, TheSheetsClipboardSelectAllAndTurnsWaitForTheDrawingsFocus) {
+    TFigure* symbol = FirstOf<TDeviceSymbol>(slBase);
+    ASSERT_NE(symbol, nullptr);
+    const int devices = Sheet().Devices().Count();
+    for (const bool focus : {false, true}) {
+        SCOPED_TRACE(focus);
+        View.DrawingFocus = focus;
+        Cad()->DeselectAllLayers();
+        Cad()->SelectFigure(symbol);
+        const int undo = UndoCount();
+        EXPECT_TRUE(Logic->Trigger(QStringLiteral("Ruota1801")));
+        EXPECT_EQ(UndoCount(), undo + (focus ? 1 : 0));
+        Cad()->DeselectAllLayers();
+        EXPECT_TRUE(Logic->Trigger(QStringLiteral("Selezionatutto1")));
+        EXPECT_EQ(Cad()->SelectedFigures().empty(), !focus);
+        Cad()->DeselectAllLayers();
+        Cad()->SelectFigure(symbol);
+        UI.AnswerMessage(TMsgResult::Yes);
+        EXPECT_TRUE(Logic->Trigger(QStringLiteral("elimina1")));
+        EXPECT_EQ(Sheet().Devices().Count(), devices - (focus ? 1 : 0));
+    }
+    // The device mode turns its ghost whatever has the focus.
+    View.DrawingFocus = false;
+    StartInsertion();
+    Cad()->GhostTurns = 0;
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("Ruota90DX1")));
+    EXPECT_EQ(Cad()->GhostTurns, 3);
+}
+
 TEST_F(MainDrawingTest, TheNewCommandsFollowTheModesAndAFrozenSheet) {
     const char* const tools[] = {"LineaButton", "CerchioButton", "RectButton", "TextButton", "ImageButton"};
     const char* const anywhere[] = {"SalvaImmagineSchema1", "ZoomSelButton"};

@@ -5,6 +5,7 @@
 #include "EditingKit.h"
 
 #include "DrawingView.h"
+#include "WidgetEnvironment.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -13,22 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TWidgetEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "schematic_view_tests";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApp;
-};
-const auto* const WidgetEnvironment = ::testing::AddGlobalTestEnvironment(new TWidgetEnvironment);
 
 class SheetView : public ::testing::Test, public editkit::TCableFixture {
 protected:

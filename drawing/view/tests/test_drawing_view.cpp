@@ -8,6 +8,7 @@
 #include "Drawing.h"
 #include "PanelPainter.h"
 #include "Rectangles.h"
+#include "WidgetEnvironment.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -17,23 +18,6 @@
 #include <memory>
 
 namespace {
-
-class TWidgetEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "drawing_view_tests";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApp;
-};
-
-const auto* const WidgetEnvironment = ::testing::AddGlobalTestEnvironment(new TWidgetEnvironment);
 
 // A drawing that edits with the mouse in the plainest way: a press on a grip drags the grip
 // (through the surface's drag and drop, as the sheet does), a press anywhere else draws a

@@ -95,8 +95,8 @@ double DateTimeToNumber(const QDateTime& dateTime) {
     return days >= 0 ? days + fraction : days - fraction;
 }
 
-QDateTime NumberToDateTime(double number) {
-    if (!std::isfinite(number) || number <= FirstDay - 1 || number >= LastDay + 1) return QDateTime();
+bool DecodeDateTimeNumber(double number, QDate& date, QTime& time) {
+    if (!std::isfinite(number) || number <= FirstDay - 1 || number >= LastDay + 1) return false;
     const double dayPart = std::trunc(number);
     qint64 day = static_cast<qint64>(dayPart);
     qint64 msecs = static_cast<qint64>(std::nearbyint(std::fabs(number - dayPart) * MSecsPerDay));
@@ -104,9 +104,17 @@ QDateTime NumberToDateTime(double number) {
         msecs -= MSecsPerDay;
         ++day;
     }
-    const QDate date = DayZero().addDays(day);
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999) return QDateTime();
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs));
+    const QDate found = DayZero().addDays(day);
+    if (!found.isValid() || found.year() < 1 || found.year() > 9999) return false;
+    date = found;
+    time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs));
+    return true;
+}
+
+QDateTime NumberToDateTime(double number) {
+    QDate date;
+    QTime time;
+    if (!DecodeDateTimeNumber(number, date, time)) return QDateTime();
     const QDateTime result(date, time, Qt::LocalTime);
     if (result.isValid()) return result;
     // A time the clock skips when daylight saving starts: the moment it names under the offset

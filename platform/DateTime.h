@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 
 // The date-time number of the date and time that dateTime shows; NaN when it is invalid.
 double DateTimeToNumber(const QDateTime& dateTime);
@@ -19,6 +20,9 @@ double DateTimeToNumber(const QDateTime& dateTime);
 // numbers outside the years 1 to 9999. A time that the clock skips when daylight saving starts
 // comes out as late as the gap is long (02:30 becomes 03:30).
 QDateTime NumberToDateTime(double number);
+// The date and the time of day that a number names, to the millisecond, with no time zone;
+// false for NaN, infinities and numbers outside the years 1 to 9999.
+bool DecodeDateTimeNumber(double number, QDate& date, QTime& time);
 // The date-time number of this moment.
 double NowAsNumber();
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,10 +190,135 @@ bool SplitMantissa(QStringView mantissa, QString& intDigits, QString& decDigits)
     return TakeGroupedDigits(mantissa.left(at), thousands, intDigits);
 }
 
+
+QChar DecimalSeparatorOf(const TFormatSettings& settings) {
+    return settings.DecimalSeparator.isNull() ? QLatin1Char('.') : settings.DecimalSeparator;
+}
+
+// The ";" sections of a picture (at most three; quoted text may hold ";").
+QStringList SplitSections(const QString& picture) {
+    QStringList sections{QString()};
+    QChar quote;
+    for (const QChar c : picture) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            if (sections.size() == 3) break;
+            sections.append(QString());
+            continue;
+        }
+        sections.last() += c;
+    }
+    return sections;
+}
+
+// The digits of a value rounded for a picture.
+struct TRoundedNumber {
+    std::string IntDigits;
+    std::string DecDigits;
+    bool IsZero = true;
+};
+
+TRoundedNumber RoundNumber(double value, const TPicture& picture) {
+    TRoundedNumber result;
+    RoundedDigits(value, picture.MaxDecimals, result.IntDigits, result.DecDigits);
+    result.IsZero = result.IntDigits.empty() && result.DecDigits.find_first_not_of('0') == std::string::npos;
+    const size_t lastKept = result.DecDigits.find_last_not_of('0');
+    const size_t keep = std::max(static_cast<size_t>(picture.MinDecimals),
+                                 lastKept == std::string::npos ? size_t(0) : lastKept + 1);
+    result.DecDigits.resize(keep);
+    return result;
+}
+
+QString WritePicture(const TPicture& picture, const TRoundedNumber& number, bool minus,
+                     const TFormatSettings& settings) {
+    if (!picture.HasNumber) return picture.Prefix;
+    QString integer = QString::fromLatin1(number.IntDigits.data(), static_cast<qsizetype>(number.IntDigits.size()));
+    if (integer.size() < picture.MinIntDigits)
+        integer.prepend(QString(picture.MinIntDigits - integer.size(), QLatin1Char('0')));
+    if (picture.Grouping && !settings.ThousandSeparator.isNull())
+        integer = GroupDigits(integer, settings.ThousandSeparator);
+    QString result;
+    if (minus && !number.IsZero) result += QLatin1Char('-');
+    result += picture.Prefix;
+    result += integer;
+    if (!number.DecDigits.empty()) {
+        result += DecimalSeparatorOf(settings);
+        result += QString::fromLatin1(number.DecDigits.data(), static_cast<qsizetype>(number.DecDigits.size()));
+    }
+    result += picture.Suffix;
+    return result;
+}
+
+// The layouts of a currency amount, "$" for the symbol and "1" for the number.
+constexpr const char* PositiveCurrencyLayouts[] = {"$1", "1$", "$ 1", "1 $"};
+constexpr const char* NegativeCurrencyLayouts[] = {"($1)", "-$1",  "$-1",  "$1-",  "(1$)",  "-1$",
+                                                   "1-$",  "1$-",  "-1 $", "-$ 1", "1 $-",  "$ 1-",
+                                                   "$ -1", "1- $", "($ 1)", "(1 $)"};
+
+// A currency amount of the locale reduced to its layout: the number becomes "1", the symbol "$",
+// blanks of any width " ", direction marks disappear.
+QString CurrencyLayout(const QLocale& locale, double value, int& decimals) {
+    const QChar marker(0x1);
+    const QString text = locale.toCurrencyString(value, QString(marker));
+    QString layout;
+    bool inNumber = false;
+    decimals = 0;
+    bool afterPoint = false;
+    for (const QChar c : text) {
+        if (c.isDigit() || (inNumber && (QString(c) == locale.decimalPoint() || QString(c) == locale.groupSeparator()))) {
+            if (!inNumber) layout += QLatin1Char('1');
+            inNumber = true;
+            if (QString(c) == locale.decimalPoint()) afterPoint = true;
+            else if (afterPoint && c.isDigit()) ++decimals;
+            continue;
+        }
+        inNumber = false;
+        if (c == marker) layout += QLatin1Char('$');
+        else if (c.isSpace() || c == QChar(0x202F) || c == QChar(0xA0)) layout += QLatin1Char(' ');
+        else if (c == QChar(0x2212) || c == QLatin1Char('-')) layout += QLatin1Char('-');
+        else if (c.category() == QChar::Other_Format) continue;
+        else layout += c;
+    }
+    return layout;
+}
+
+void TakeCurrencyLayout(const QLocale& locale, TFormatSettings& settings) {
+    const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+    if (!symbol.isEmpty()) settings.CurrencyString = symbol;
+    int decimals = 2;
+    const QString positive = CurrencyLayout(locale, 1, decimals);
+    settings.CurrencyDecimals = decimals;
+    int ignored = 0;
+    const QString negative = CurrencyLayout(locale, -1, ignored);
+    for (int i = 0; i < 4; ++i)
+        if (positive == QLatin1String(PositiveCurrencyLayouts[i])) settings.CurrencyFormat = i;
+    for (int i = 0; i < 16; ++i)
+        if (negative == QLatin1String(NegativeCurrencyLayouts[i])) settings.NegCurrFormat = i;
+}
+
+// A long time format without its time zone and with plain blanks.
+QString PortableTimeFormat(const QString& format) {
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t')) continue;
+        result += c == QChar(0x202F) || c == QChar(0xA0) ? QLatin1Char(' ') : c;
+    }
+    result = result.trimmed();
+    return result.isEmpty() ? QStringLiteral("HH:mm:ss") : result;
+}
+
 } // namespace
 
 TFormatSettings SystemFormatSettings() {
-    const QLocale locale = QLocale::system();
+    return FormatSettingsFor(QLocale::system());
+}
+
+TFormatSettings FormatSettingsFor(const QLocale& locale) {
     TFormatSettings result;
     const QString decimal = locale.decimalPoint();
     result.DecimalSeparator = decimal.size() == 1 ? decimal[0] : QLatin1Char('.');
@@ -202,6 +329,17 @@ TFormatSettings SystemFormatSettings() {
         result.ThousandSeparator =
             result.DecimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
     result.ShortDateFormat = PortableDateFormat(locale.dateFormat(QLocale::ShortFormat));
+    TakeCurrencyLayout(locale, result);
+    result.LongTimeFormat = PortableTimeFormat(locale.timeFormat(QLocale::LongFormat));
+    for (int month = 1; month <= 12; ++month) {
+        result.ShortMonthNames[month - 1] = locale.monthName(month, QLocale::ShortFormat);
+        result.LongMonthNames[month - 1] = locale.monthName(month, QLocale::LongFormat);
+    }
+    for (int day = 0; day < 7; ++day) { // Qt counts from Monday = 1 to Sunday = 7
+        const int qtDay = day == 0 ? 7 : day;
+        result.ShortDayNames[day] = locale.dayName(qtDay, QLocale::ShortFormat);
+        result.LongDayNames[day] = locale.dayName(qtDay, QLocale::LongFormat);
+    }
     return result;
 }
 
@@ -220,41 +358,22 @@ QString FormatFloat(const QString& picture, double value) {
 QString FormatFloat(const QString& picture, double value, const TFormatSettings& settings) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    const QChar decimalSeparator =
-        settings.DecimalSeparator.isNull() ? QLatin1Char('.') : settings.DecimalSeparator;
     if (picture.isEmpty()) { // general format
         QString text = QString::number(value, 'g', 15);
-        text.replace(QLatin1Char('.'), decimalSeparator);
+        text.replace(QLatin1Char('.'), DecimalSeparatorOf(settings));
         return text;
     }
-    const TPicture parsed = ParsePicture(picture);
-    if (!parsed.HasNumber) return parsed.Prefix;
-
-    std::string intDigits;
-    std::string decDigits;
-    RoundedDigits(value, parsed.MaxDecimals, intDigits, decDigits);
-    const bool isZero = intDigits.empty() && decDigits.find_first_not_of('0') == std::string::npos;
-    const size_t lastKept = decDigits.find_last_not_of('0');
-    const size_t keep = std::max(static_cast<size_t>(parsed.MinDecimals),
-                                 lastKept == std::string::npos ? size_t(0) : lastKept + 1);
-    decDigits.resize(keep);
-
-    QString integer = QString::fromLatin1(intDigits.data(), static_cast<qsizetype>(intDigits.size()));
-    if (integer.size() < parsed.MinIntDigits)
-        integer.prepend(QString(parsed.MinIntDigits - integer.size(), QLatin1Char('0')));
-    if (parsed.Grouping && !settings.ThousandSeparator.isNull())
-        integer = GroupDigits(integer, settings.ThousandSeparator);
-
-    QString result;
-    if (value < 0 && !isZero) result += QLatin1Char('-');
-    result += parsed.Prefix;
-    result += integer;
-    if (!decDigits.empty()) {
-        result += decimalSeparator;
-        result += QString::fromLatin1(decDigits.data(), static_cast<qsizetype>(decDigits.size()));
+    const QStringList sections = SplitSections(picture);
+    const auto usable = [&](int index) { return index < sections.size() && !sections[index].isEmpty(); };
+    const int index = value < 0 && usable(1) ? 1 : value == 0 && usable(2) ? 2 : 0;
+    const TPicture parsed = ParsePicture(sections[index]);
+    TRoundedNumber number = RoundNumber(value, parsed);
+    if (number.IsZero && index != 2) {
+        const TPicture zero = ParsePicture(sections[usable(2) ? 2 : 0]);
+        return WritePicture(zero, RoundNumber(0, zero), false, settings);
     }
-    result += parsed.Suffix;
-    return result;
+    // The first section writes the sign of a negative value; a negative section writes its own.
+    return WritePicture(parsed, number, index == 0 && value < 0, settings);
 }
 
 bool TryParseNumber(const QString& text, double& value) {
@@ -316,4 +435,263 @@ bool TryParseInt(const QString& text, int& value) {
     if (signedValue > INT32_MAX) return false;
     value = static_cast<int>(signedValue);
     return true;
+}
+
+// ---- Display formatting of reports: currency amounts, date-time patterns, edit masks ----
+
+QString FormatCurrency(double value, int decimals, const TFormatSettings& settings) {
+    if (!std::isfinite(value)) return FormatFloat(QStringLiteral("0"), value, settings);
+    decimals = std::clamp(decimals, 0, 18);
+    // Fifteen significant digits first, as every currency amount is shown; then the decimals,
+    // rounded on those digits (halves away from zero).
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const std::string text(buffer);
+    const std::string mantissa = text.substr(0, 1) + text.substr(2, 14);
+    const int pointAt = std::atoi(text.c_str() + text.find('e') + 1) + 1; // integer digits
+    TRoundedNumber number;
+    if (pointAt <= 0) {
+        number.DecDigits = std::string(static_cast<size_t>(std::min(-pointAt, 40)), '0') + mantissa;
+    } else if (pointAt >= 15) {
+        number.IntDigits = mantissa + std::string(static_cast<size_t>(pointAt - 15), '0');
+    } else {
+        number.IntDigits = mantissa.substr(0, static_cast<size_t>(pointAt));
+        number.DecDigits = mantissa.substr(static_cast<size_t>(pointAt));
+    }
+    if (number.DecDigits.size() > static_cast<size_t>(decimals)) {
+        const bool roundUp = number.DecDigits[static_cast<size_t>(decimals)] >= '5';
+        number.DecDigits.resize(static_cast<size_t>(decimals));
+        if (roundUp) {
+            std::string all = number.IntDigits + number.DecDigits;
+            IncrementDigits(all);
+            number.IntDigits = all.substr(0, all.size() - number.DecDigits.size());
+            number.DecDigits = all.substr(all.size() - number.DecDigits.size());
+        }
+    } else {
+        number.DecDigits.resize(static_cast<size_t>(decimals), '0');
+    }
+    const size_t firstNonZero = number.IntDigits.find_first_not_of('0');
+    number.IntDigits.erase(0, firstNonZero == std::string::npos ? number.IntDigits.size() : firstNonZero);
+    number.IsZero =
+        number.IntDigits.empty() && number.DecDigits.find_first_not_of('0') == std::string::npos;
+    TPicture picture;
+    picture.HasNumber = true;
+    picture.Grouping = true;
+    picture.MinIntDigits = 1;
+    const QString amount = WritePicture(picture, number, false, settings);
+    const bool negative = value < 0 && !number.IsZero;
+    const QString layout = negative ? QLatin1String(NegativeCurrencyLayouts[std::clamp(settings.NegCurrFormat, 0, 15)])
+                                    : QLatin1String(PositiveCurrencyLayouts[std::clamp(settings.CurrencyFormat, 0, 3)]);
+    QString result;
+    for (const QChar c : layout) {
+        if (c == QLatin1Char('$')) result += settings.CurrencyString;
+        else if (c == QLatin1Char('1')) result += amount;
+        else result += c;
+    }
+    return result;
+}
+
+namespace {
+
+// The number of times c repeats from position i (without regard to case).
+qsizetype RunLength(const QString& pattern, qsizetype i, QChar c) {
+    qsizetype n = 0;
+    while (i + n < pattern.size() && pattern[i + n].toLower() == c)
+        ++n;
+    return n;
+}
+
+bool StartsWithAt(const QString& pattern, qsizetype i, QLatin1String text) {
+    return QStringView(pattern).mid(i, text.size()).compare(text, Qt::CaseInsensitive) == 0;
+}
+
+QString TwoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString NameAt(const QStringList& names, int index) {
+    return index >= 0 && index < names.size() ? names[index] : QString();
+}
+
+// Whether the pattern writes the half of the day (AM/PM or a/p outside quotes).
+bool HasHalfOfDay(const QString& pattern) {
+    QChar quote;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (StartsWithAt(pattern, i, QLatin1String("am/pm")) || StartsWithAt(pattern, i, QLatin1String("a/p"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The half-of-day marker written in the letter case of the pattern's text.
+QString HalfOfDay(QStringView source, bool pm) {
+    const QStringView chosen = source.size() == 5 ? (pm ? source.mid(3, 2) : source.mid(0, 2))
+                                                  : (pm ? source.mid(2, 1) : source.mid(0, 1));
+    if (source.size() == 5) {
+        // The letters of "AM" and "PM" keep their places' case in the pattern.
+        const QString word = pm ? QStringLiteral("PM") : QStringLiteral("AM");
+        QString result;
+        for (qsizetype k = 0; k < 2; ++k)
+            result += chosen[k].isLower() ? word[k].toLower() : word[k];
+        return result;
+    }
+    const QChar letter = pm ? QLatin1Char('p') : QLatin1Char('a');
+    return chosen[0].isUpper() ? letter.toUpper() : letter;
+}
+
+} // namespace
+
+QString FormatDateTime(const QString& pattern, const QDate& date, const QTime& time,
+                       const TFormatSettings& settings) {
+    const QTime clock = time.isValid() ? time : QTime(0, 0);
+    const auto writeC = [&]() {
+        QString text = date.isValid() ? date.toString(settings.ShortDateFormat) : QString();
+        if (clock != QTime(0, 0)) text += QLatin1Char(' ') + clock.toString(settings.LongTimeFormat);
+        return text;
+    };
+    if (pattern.isEmpty()) return writeC();
+    const bool twelveHours = HasHalfOfDay(pattern);
+    QString result;
+    bool afterHour = false; // an "m" right after an hour means minutes
+    const qsizetype n = pattern.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = pattern[i];
+        const QChar lower = c.toLower();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype close = pattern.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? n : close;
+            result += QStringView(pattern).mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        if (StartsWithAt(pattern, i, QLatin1String("am/pm")) || StartsWithAt(pattern, i, QLatin1String("a/p"))) {
+            const qsizetype length = StartsWithAt(pattern, i, QLatin1String("am/pm")) ? 5 : 3;
+            result += HalfOfDay(QStringView(pattern).mid(i, length), clock.hour() >= 12);
+            i += length;
+            continue;
+        }
+        const qsizetype run = RunLength(pattern, i, lower);
+        if (lower == QLatin1Char('d')) {
+            const qsizetype used = std::min<qsizetype>(run, 4);
+            if (used == 1) result += QString::number(date.day());
+            else if (used == 2) result += TwoDigits(date.day());
+            else result += NameAt(used == 3 ? settings.ShortDayNames : settings.LongDayNames, date.dayOfWeek() % 7);
+            i += used;
+            afterHour = false;
+        } else if (lower == QLatin1Char('m')) {
+            const qsizetype used = std::min<qsizetype>(run, afterHour ? 2 : 4);
+            if (afterHour) result += used == 1 ? QString::number(clock.minute()) : TwoDigits(clock.minute());
+            else if (used == 1) result += QString::number(date.month());
+            else if (used == 2) result += TwoDigits(date.month());
+            else result += NameAt(used == 3 ? settings.ShortMonthNames : settings.LongMonthNames, date.month() - 1);
+            i += used;
+            afterHour = false;
+        } else if (lower == QLatin1Char('y')) {
+            const int year = date.year();
+            result += run <= 2 ? TwoDigits(((year % 100) + 100) % 100) : QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+            i += run <= 2 ? run : std::min<qsizetype>(run, 4);
+            afterHour = false;
+        } else if (lower == QLatin1Char('h') || lower == QLatin1Char('n') || lower == QLatin1Char('s')) {
+            const qsizetype used = std::min<qsizetype>(run, 2);
+            int value = lower == QLatin1Char('n') ? clock.minute() : lower == QLatin1Char('s') ? clock.second() : clock.hour();
+            if (lower == QLatin1Char('h') && twelveHours) value = value % 12 == 0 ? 12 : value % 12;
+            result += used == 1 ? QString::number(value) : TwoDigits(value);
+            i += used;
+            afterHour = lower == QLatin1Char('h');
+        } else if (lower == QLatin1Char('c')) {
+            result += writeC();
+            ++i;
+            afterHour = false;
+        } else {
+            result += c;
+            ++i;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+enum class TMaskCase { AsIs, Upper, Lower };
+
+struct TMaskElement {
+    bool Placeholder = false;
+    QChar Literal;
+    TMaskCase Case = TMaskCase::AsIs;
+};
+
+bool IsMaskPlaceholder(QChar c) {
+    return QStringView(u"LlAaCc09#").contains(c);
+}
+
+} // namespace
+
+QString FormatMaskText(const QString& mask, const QString& text) {
+    // The mask proper ends at the first ";" that is not escaped.
+    std::vector<TMaskElement> elements;
+    bool rightToLeft = false;
+    TMaskCase letterCase = TMaskCase::AsIs;
+    qsizetype i = 0;
+    const qsizetype n = mask.size();
+    for (; i < n; ++i) {
+        const QChar c = mask[i];
+        if (c == QLatin1Char(';')) break;
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < n) elements.push_back({false, mask[++i], letterCase});
+            continue;
+        }
+        if (c == QLatin1Char('!')) {
+            rightToLeft = true;
+        } else if (c == QLatin1Char('<') && i + 1 < n && mask[i + 1] == QLatin1Char('>')) {
+            letterCase = TMaskCase::AsIs;
+            ++i;
+        } else if (c == QLatin1Char('>')) {
+            letterCase = TMaskCase::Upper;
+        } else if (c == QLatin1Char('<')) {
+            letterCase = TMaskCase::Lower;
+        } else if (IsMaskPlaceholder(c)) {
+            elements.push_back({true, QChar(), letterCase});
+        } else {
+            elements.push_back({false, c == QLatin1Char('_') ? QLatin1Char(' ') : c, letterCase});
+        }
+    }
+    // The fields behind the mask: whether the text holds the literals, and the blank character.
+    const QStringList fields = i < n ? mask.mid(i + 1).split(QLatin1Char(';')) : QStringList();
+    const bool textHasLiterals = fields.isEmpty() || fields[0].trimmed() != QLatin1String("0");
+    const QChar blank = fields.size() >= 2 && !fields[1].isEmpty() ? fields[1][0] : QLatin1Char(' ');
+
+    const auto cased = [](QChar c, TMaskCase mode) {
+        return mode == TMaskCase::Upper ? c.toUpper() : mode == TMaskCase::Lower ? c.toLower() : c;
+    };
+    QString result;
+    if (!rightToLeft) {
+        qsizetype at = 0;
+        for (const TMaskElement& e : elements) {
+            if (e.Placeholder) {
+                result += at < text.size() ? cased(text[at++], e.Case) : blank;
+            } else {
+                if (textHasLiterals && at < text.size() && text[at] == e.Literal) ++at;
+                result += e.Literal;
+            }
+        }
+        result += QStringView(text).mid(at);
+        return result;
+    }
+    qsizetype at = text.size();
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        if (it->Placeholder) {
+            result.prepend(at > 0 ? cased(text[--at], it->Case) : blank);
+        } else {
+            if (textHasLiterals && at > 0 && text[at - 1] == it->Literal) --at;
+            result.prepend(it->Literal);
+        }
+    }
+    result.prepend(QStringView(text).left(at));
+    return result;
 }

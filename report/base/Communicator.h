@@ -1,0 +1,180 @@
+#pragma once
+// Report objects: their names, their two-way links and their numbered events.
+//
+// A report object (TrpCommunicator) has a component name within a name space (TrpOwner: the
+// form or report that holds the names; it owns nothing) and a user name, the name a user sees
+// and finds it by, unique among the objects of one report and following the component name.
+// Two objects may be linked both ways: when one is freed the other is told (operation 0) and
+// drops every reference to it, so no object keeps a freed one. An object may subscribe to
+// another's numbered events (0-255); it receives only the numbers in its own accepted set.
+// Main thread only.
+
+#include "ParamList.h"
+
+#include <QString>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TrpCommunicator;
+
+// The operations of Notify.
+enum TrpNotifyOperation : int {
+    opFreeing = 0,          // the sender is being freed
+    opDataChange = 2,       // the data of a linked pipeline changed, or a pipeline was assigned
+    opUserNameChange = 3,   // the sender's user name changed
+    opReportClear = 4,      // a report is emptied for a template
+    opLanguageChange = 5,   // a report's language changed
+};
+
+// Event numbers used by the objects of this library (the engine's table holds the others).
+enum TrpEventId : int {
+    evRecordsTraversed = 35,
+    evRecordPositionChange = 37,
+    evMasterRecordPositionChange = 38,
+    evTraversal = 39,
+    evGotoBookmark = 40,
+    evDataChange = 41,
+    evFirst = 42,
+    evNext = 43,
+    evPrior = 44,
+    evLast = 45,
+    evOpen = 46,
+    evClose = 47,
+    evPipelineClosing = 73,
+    evNameChanged = 111,
+};
+
+// A name space of components. It owns none of them: a component leaving or freed leaves it;
+// components still inside when it goes lose their owner.
+class TrpOwner {
+public:
+    TrpOwner() = default;
+    TrpOwner(const TrpOwner&) = delete;
+    TrpOwner& operator=(const TrpOwner&) = delete;
+    virtual ~TrpOwner();
+
+    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+    TrpCommunicator* Component(int index) const { return FComponents.at(static_cast<size_t>(index)); }
+    // The component of that name (without regard to case); null for none or the empty name.
+    TrpCommunicator* FindComponent(const QString& name) const;
+
+private:
+    friend class TrpCommunicator;
+    std::vector<TrpCommunicator*> FComponents;
+};
+
+// True for a letter or "_" followed by letters, digits and "_" (ASCII).
+bool IsValidIdentifier(const QString& name);
+// The base followed by the lowest positive number that no other component of the component's
+// class under the owner carries right after that base at the end of its component name
+// ("Label" and components "rpLabel1", "rpLabel2" give "Label3"); a number whose result names
+// another component already is passed over.
+QString MakeUniqueComponentName(const TrpOwner* owner, const QString& base, const TrpCommunicator* component);
+
+class TrpCommunicator : public TrpOwner {
+public:
+    static constexpr uint16_t dsPasting = 32;
+
+    explicit TrpCommunicator(TrpOwner* owner = nullptr);
+    ~TrpCommunicator() override;
+
+    virtual QString ClassName() const { return QStringLiteral("TrpCommunicator"); }
+
+    // ---- The component ----
+    TrpOwner* Owner() const { return FOwner; }
+    QString Name() const { return FName; }
+    // Renames the component (see the rename rule in the source); false when the name is no
+    // identifier or another component of the owner bears it.
+    bool SetName(const QString& name);
+    // While the object is read from a stream, names and positions are only stored.
+    bool IsReading() const { return FReading; }
+    void SetReading(bool reading) { FReading = reading; }
+    bool IsDestroying() const { return FDestroying; }
+    // The end of reading: an empty user name is derived from the component name.
+    virtual void Loaded();
+
+    // ---- Design state (empty while the program runs) ----
+    uint16_t DesignState() const { return FDesignState; }
+    virtual void DesignStateChanged(uint16_t flags) {}
+    virtual void AddDesignState(uint16_t flags);
+    virtual void RemoveDesignState(uint16_t flags);
+
+    // A property of this object changed.
+    virtual void Changed() {}
+
+    // ---- Names ----
+    virtual QString UserName() const { return FUserName; }
+    virtual void SetUserName(const QString& name);
+    // Moves the object to another name space, giving it a new user name when the old one is
+    // taken there (and a new component name when that is).
+    virtual void SetOwnerComponent(TrpOwner* owner);
+    // A component name for a new component under this object's owner (or this object).
+    virtual QString MakeComponentName(const TrpCommunicator* component) const;
+    virtual bool IsValidUserName(const QString& name) const;
+    virtual TrpCommunicator* FindUserName(const QString& name) const;
+    virtual QString MakeUniqueUserName(const TrpCommunicator* object) const;
+    // The class name without its first letter ("rpLabel"); without its first three ("Label").
+    QString ComponentNameBase() const { return ClassName().mid(1); }
+    QString UserNameBase() const { return ClassName().mid(3); }
+
+    // ---- Links and events ----
+    virtual void Notify(TrpCommunicator* sender, int operation);
+    virtual void EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params);
+    // Subscribers are sorted by this key (without regard to case) when it is not empty.
+    virtual QString GetEventOrderKey() const { return QString(); }
+    virtual TrpCommunicator* GetCommunicatorParent() const { return nullptr; }
+
+    int AddNotifyTarget(TrpCommunicator* other);
+    // Unlinks both ways, ending a subscription of either to the other.
+    void RemoveNotifyTarget(TrpCommunicator* other);
+    int GetNotifyTargetCount() const { return static_cast<int>(FNotifyList.size()); }
+    TrpCommunicator* GetNotifyTarget(int index) const { return FNotifyList.at(static_cast<size_t>(index)); }
+
+    void AddEventNotify(TrpCommunicator* subscriber);
+    void RemoveEventNotify(TrpCommunicator* subscriber);
+    int GetEventSubscriberCount() const { return static_cast<int>(FEventNotifyList.size()); }
+    TrpCommunicator* GetEventSubscriber(int index) const { return FEventNotifyList.at(static_cast<size_t>(index)); }
+    // Calls EventNotify of every subscriber that accepts the number, in order, on a snapshot of
+    // the subscribers taken before the first call: one that left meanwhile is skipped, one that
+    // came is not called this time. Numbers outside 0-255 reach nobody.
+    void SendEventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params);
+    // True when a subscriber accepts the number.
+    bool HasEventSubscriber(int eventId) const;
+
+    void AcceptEvent(int eventId, bool accept = true);
+    bool AcceptsEvent(int eventId) const { return eventId >= 0 && eventId < 256 && FAcceptedEvents.test(size_t(eventId)); }
+
+    // Called before the base reaction of Notify and by the base EventNotify.
+    std::function<void(TrpCommunicator* sender, int operation)> OnNotify;
+    std::function<void(TrpCommunicator* sender, int eventId, TrpParamList* params)> OnEventNotify;
+
+protected:
+    // The user name that a component name gives: without the two letters that follow the class
+    // name's first one ("rpLabel3" of a TrpLabel gives "Label3").
+    QString UserNameFromComponentName(const QString& componentName) const;
+    // Derives the user name from the component name (made unique when it is not valid).
+    void DeriveUserName();
+
+private:
+    friend class TrpOwner;
+    struct TSendGuard {
+        bool Destroyed = false;
+    };
+
+    void InsertIntoOwner(TrpOwner* owner);
+    void RemoveFromOwner();
+
+    TrpOwner* FOwner = nullptr;
+    QString FName;
+    bool FReading = false;
+    bool FDestroying = false;
+    uint16_t FDesignState = 0;
+    std::vector<TrpCommunicator*> FNotifyList;
+    std::vector<TrpCommunicator*> FEventNotifyList;
+    uint64_t FEventListVersion = 0;
+    std::vector<TSendGuard*> FSendGuards;
+    std::bitset<256> FAcceptedEvents;
+    QString FUserName;
+};

@@ -123,14 +123,67 @@ void IncrementDigits(std::string& digits) {
 }
 
 // The integer and decimal digits of |value| rounded to decimals places, halves away from zero.
+// Rounds exactly in 128-bit integers where the value and its decimals allow it (most values):
+// |value| = m * 2^e, and |value| * 10^decimals is m * 10^decimals shifted by e, its remainder
+// telling whether the dropped part is half or more.
+bool FastRoundedDigits(double magnitude, int decimals, std::string& digits) {
+    if (decimals > 18) return false;
+    unsigned __int128 scaled = 1;
+    for (int i = 0; i < decimals; ++i)
+        scaled *= 10;
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    const auto mantissa = static_cast<unsigned __int128>(std::ldexp(fraction, 53)); // exact
+    const int shift = 53 - exponent; // magnitude = mantissa / 2^shift
+    unsigned __int128 quotient = 0;
+    if (magnitude == 0) {
+        quotient = 0;
+    } else if (shift <= 0) {
+        if (-shift > 14) return false; // could overflow 128 bits
+        quotient = (mantissa << -shift) * scaled;
+    } else {
+        if (shift > 120) return false;
+        const unsigned __int128 product = mantissa * scaled;
+        quotient = product >> shift;
+        const unsigned __int128 remainder = product - (quotient << shift);
+        if (remainder >= (static_cast<unsigned __int128>(1) << (shift - 1))) ++quotient; // halves away
+    }
+    char text[48];
+    int n = 0;
+    do {
+        text[n++] = static_cast<char>('0' + static_cast<int>(quotient % 10));
+        quotient /= 10;
+    } while (quotient != 0);
+    while (n < decimals + 1)
+        text[n++] = '0';
+    std::reverse(text, text + n);
+    digits.assign(text, static_cast<size_t>(n));
+    return true;
+}
+
 void RoundedDigits(double value, int decimals, std::string& intDigits, std::string& decDigits) {
+    std::string rounded;
+    if (FastRoundedDigits(std::fabs(value), decimals, rounded)) {
+        intDigits = rounded.substr(0, rounded.size() - static_cast<size_t>(decimals));
+        decDigits = rounded.substr(rounded.size() - static_cast<size_t>(decimals));
+        const size_t firstNonZero = intDigits.find_first_not_of('0');
+        intDigits.erase(0, firstNonZero == std::string::npos ? intDigits.size() : firstNonZero);
+        return;
+    }
     // Printing 2*decimals + 20 places is exact enough that no value near a half is taken for one.
     const int precision = 2 * decimals + 20;
     const double magnitude = std::fabs(value);
-    const int length = std::snprintf(nullptr, 0, "%.*f", precision, magnitude);
-    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", precision, magnitude);
-    text.resize(static_cast<size_t>(std::max(length, 0)));
+    // Most numbers fit a buffer on the stack: printed once.
+    char buffer[512];
+    const int length = std::max(std::snprintf(buffer, sizeof buffer, "%.*f", precision, magnitude), 0);
+    std::string text;
+    if (static_cast<size_t>(length) < sizeof buffer) {
+        text.assign(buffer, static_cast<size_t>(length));
+    } else {
+        text.assign(static_cast<size_t>(length) + 1, '\0');
+        std::snprintf(text.data(), text.size(), "%.*f", precision, magnitude);
+        text.resize(static_cast<size_t>(length));
+    }
     const size_t point = text.find('.');
     std::string digits = text.substr(0, point) + text.substr(point + 1, static_cast<size_t>(decimals));
     const bool roundUp = text[point + 1 + static_cast<size_t>(decimals)] >= '5';
@@ -363,13 +416,28 @@ QString FormatFloat(const QString& picture, double value, const TFormatSettings&
         text.replace(QLatin1Char('.'), DecimalSeparatorOf(settings));
         return text;
     }
-    const QStringList sections = SplitSections(picture);
+    // The picture taken apart last time serves again while the same picture comes (a report
+    // formats a column of values with one picture).
+    struct TParsedPicture {
+        QString Picture;
+        QStringList Sections;
+        std::vector<TPicture> Parsed;
+    };
+    static thread_local TParsedPicture last;
+    if (last.Parsed.empty() || last.Picture != picture) {
+        last.Picture = picture;
+        last.Sections = SplitSections(picture);
+        last.Parsed.clear();
+        for (const QString& section : last.Sections)
+            last.Parsed.push_back(ParsePicture(section));
+    }
+    const QStringList& sections = last.Sections;
     const auto usable = [&](int index) { return index < sections.size() && !sections[index].isEmpty(); };
     const int index = value < 0 && usable(1) ? 1 : value == 0 && usable(2) ? 2 : 0;
-    const TPicture parsed = ParsePicture(sections[index]);
+    const TPicture& parsed = last.Parsed[size_t(index)];
     TRoundedNumber number = RoundNumber(value, parsed);
     if (number.IsZero && index != 2) {
-        const TPicture zero = ParsePicture(sections[usable(2) ? 2 : 0]);
+        const TPicture& zero = last.Parsed[usable(2) ? 2 : 0];
         return WritePicture(zero, RoundNumber(0, zero), false, settings);
     }
     // The first section writes the sign of a negative value; a negative section writes its own.

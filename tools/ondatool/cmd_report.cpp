@@ -1,0 +1,95 @@
+// ondatool report format FORMAT TYPE VALUE [--locale NAME]: one value as a report prints it.
+// TYPE is a data type name (dtDouble, dtDate...). VALUE is read for the type: a number for the
+// number types (an integer stays one), True or False for dtBoolean, an ISO date
+// ("yyyy-MM-dd" or "yyyy-MM-ddTHH:mm:ss") or a date-time number for the date types, a text
+// otherwise; "--null" stands for the null value. The settings are the system locale's, or
+// those of the locale named by --locale (it_IT, en_US...).
+
+#include "Commands.h"
+
+#include "DateTime.h"
+#include "DisplayFormat.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+
+int Usage(QTextStream& err) {
+    err << "usage: ondatool report format FORMAT TYPE VALUE|--null [--locale NAME]\n";
+    return 2;
+}
+
+bool ReadValue(const QString& text, TrpDataType type, TrpVariant& value) {
+    if (text == QLatin1String("--null")) {
+        value = TrpVariant::Null();
+        return true;
+    }
+    double number = 0;
+    switch (type) {
+    case dtBoolean:
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) value = TrpVariant(true);
+        else if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) value = TrpVariant(false);
+        else value = TrpVariant(text);
+        return true;
+    case dtDate:
+    case dtTime:
+    case dtDateTime: {
+        const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
+        if (iso.isValid()) value = TrpVariant::OfDate(DateTimeToNumber(iso));
+        else if (TryParseNumber(text, number)) value = TrpVariant::OfDate(number);
+        else return false;
+        return true;
+    }
+    default:
+        if (!IsNumberDataType(type)) {
+            value = TrpVariant(text);
+        } else if (!TryParseNumber(text, number)) {
+            return false;
+        } else if (type == dtCurrency) {
+            value = TrpVariant::OfCurrency(number);
+        } else if (number == std::trunc(number) && std::fabs(number) < 9e15) {
+            value = TrpVariant(int64_t(number));
+        } else {
+            value = TrpVariant(number);
+        }
+        return true;
+    }
+}
+
+int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QStringList rest = args;
+    QString localeName;
+    const qsizetype at = rest.indexOf(QStringLiteral("--locale"));
+    if (at >= 0) {
+        if (at + 1 >= rest.size()) return Usage(err);
+        localeName = rest[at + 1];
+        rest.remove(at, 2);
+    }
+    if (rest.size() != 4 || rest[0] != QLatin1String("format")) return Usage(err);
+    TrpDataType type = dtString;
+    if (!DataTypeFromName(rest[2], type)) {
+        err << "ondatool: report: unknown data type '" << rest[2] << "'\n";
+        return Usage(err);
+    }
+    TrpVariant value;
+    if (!ReadValue(rest[3], type, value)) {
+        err << "ondatool: report: '" << rest[3] << "' is no value of type " << DataTypeName(type) << '\n';
+        return 1;
+    }
+    const QLocale locale(localeName);
+    if (!localeName.isEmpty() && locale.name() != localeName && locale.language() == QLocale::C) {
+        err << "ondatool: report: unknown locale '" << localeName << "'\n";
+        return 1;
+    }
+    const TFormatSettings settings = localeName.isEmpty() ? SystemFormatSettings() : FormatSettingsFor(locale);
+    out << TrpDisplayFormat::FormatValue(rest[1], type, value, settings) << '\n';
+    return 0;
+}
+
+const TCommandRegistrar reg("report", "format FORMAT TYPE VALUE|--null [--locale NAME]",
+                            "one value as a report prints it: a display format, a data type name "
+                            "(dtDouble, dtDate...) and a value, under the system's or the named locale",
+                            &ReportCommand);
+
+} // namespace

@@ -652,52 +652,21 @@ void Tfm_main::CloseWindow() {
 
 void Tfm_main::LibraryItemClicked(QTreeWidgetItem* item) {
     FLibraryList->clear();
-    TTreeNode* node = item ? reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
-    FLogic->RunGuarded([&] {
-        if (TProgettoFile* project = FLogic->Project()) project->SetInsertDeviceItem(nullptr, nullptr);
-        FLogic->SelectButtonClick();
-    });
-    auto* group = node ? dynamic_cast<TGruppoDispositivi*>(node->LibraryGroup) : nullptr;
-    if (!group) return;
-    TLibreria* owner = nullptr;
-    for (const TTreeNode* up = node; up && !owner; up = up->Parent())
-        owner = up->Library;
-    // Each device's symbol rendered alone on a hidden drawing, fitted into a 32-pixel icon on
-    // the list's colour; a device without a symbol is not offered.
+    TTreeNode* node = NodeOf(item);
+    FLogic->RunGuarded([&] { FLogic->LibraryNodeClicked(); });
+    if (!node) return;
+    // The devices the logic offers, each with its symbol's icon on the list's colour.
     FLibraryList->setViewMode(QListView::IconMode);
-    FLibraryList->setIconSize(QSize(32, 32));
+    const int side = TMainLogic::LibraryIconSide;
+    FLibraryList->setIconSize(QSize(side, side));
     FLibraryList->setResizeMode(QListView::Adjust);
     FLibraryList->setWordWrap(true);
-    const QColor background = FLibraryList->palette().color(QPalette::Base);
-    TJCad renderer(nullptr, nullptr, nullptr, nullptr, false);
-    renderer.SetUpAsSheetDrawing();
-    const TProgettoFile* project = FLogic->Project();
-    for (int i = 0; i < group->Items->Count(); ++i) {
-        TDispositivoLibreria& device = group->Items->Item(i);
-        if (device.Kind == dkConnettore || !device.Symbol) continue;
-        if (project && project->IsSupersededItem(&device)) continue;
-        QImage picture;
-        try {
-            if (PlaceSymbolBlock(*device.Symbol, 0, renderer, 0, 0))
-                picture = renderer.RenderFigureToBitmap(renderer.FigureCount() - 1);
-        } catch (const std::exception&) {
-            picture = QImage();
-        }
-        if (picture.isNull()) continue;
-        QPixmap icon(32, 32);
-        icon.fill(background);
-        {
-            QPainter p(&icon);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QImage fitted = picture.width() > 32 || picture.height() > 32
-                                      ? picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                      : picture;
-            p.drawImage((32 - fitted.width()) / 2, (32 - fitted.height()) / 2, fitted);
-        }
-        auto* entry = new QListWidgetItem(QIcon(icon), device.Article, FLibraryList);
-        entry->setToolTip(device.Description);
-        entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&device)));
-        entry->setData(Qt::UserRole + 1, QVariant::fromValue(reinterpret_cast<quintptr>(owner)));
+    const TColor background = QColorToColor(FLibraryList->palette().color(QPalette::Base));
+    for (const TLibraryListRow& row : FLogic->LibraryListRows(*node, background)) {
+        auto* entry = new QListWidgetItem(QIcon(QPixmap::fromImage(row.Icon)), row.Article, FLibraryList);
+        entry->setToolTip(row.Description);
+        entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(row.Device)));
+        entry->setData(Qt::UserRole + 1, QVariant::fromValue(reinterpret_cast<quintptr>(row.Library)));
     }
 }
 

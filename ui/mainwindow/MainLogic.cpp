@@ -1,6 +1,7 @@
 #include "MainLogic.h"
 
 #include "AppForms.h"
+#include "CatalogoDispositivi.h"
 #include "Foglio.h"
 #include "FontDialogModel.h"
 #include "FormNames.h"
@@ -11,6 +12,7 @@
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "ProgettoFile.h"
+#include "SymbolImage.h"
 #include "UIServices.h"
 #include "ValuteNazioni.h"
 
@@ -850,6 +852,31 @@ std::unique_ptr<TTreeNode> TMainLogic::LibraryNode(TLibreria& library) const {
         for (const auto& group : *library.DeviceGroups)
             if (auto child = DeviceGroupNode(*group)) node->Add(std::move(child));
     return node;
+}
+
+void TMainLogic::LibraryNodeClicked() {
+    if (FProject) FProject->SetInsertDeviceItem(nullptr, nullptr);
+    SelectButtonClick();
+}
+
+std::vector<TLibraryListRow> TMainLogic::LibraryListRows(const TTreeNode& node, TColor background) const {
+    std::vector<TLibraryListRow> rows;
+    auto* group = dynamic_cast<TGruppoDispositivi*>(node.LibraryGroup);
+    if (!group || !group->Items) return rows;
+    TLibreria* owner = nullptr;
+    for (const TTreeNode* up = &node; up && !owner; up = up->Parent())
+        owner = up->Library;
+    TSymbolImageSize size;
+    size.Box = QSize(LibraryIconSide, LibraryIconSide);
+    for (int i = 0; i < group->Items->Count(); ++i) {
+        TDispositivoLibreria& device = group->Items->Item(i);
+        if (device.Kind == dkConnettore || !device.Symbol) continue;
+        if (FProject && FProject->IsSupersededItem(&device)) continue;
+        QImage icon = DeviceSymbolImage(*device.Symbol, 0, size, background);
+        if (icon.isNull()) continue;
+        rows.push_back({&device, owner, device.Article, device.Description, std::move(icon)});
+    }
+    return rows;
 }
 
 void TMainLogic::BuildLibraryTree() {

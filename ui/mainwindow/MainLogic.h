@@ -14,6 +14,7 @@
 #include "Canvas.h"
 #include "Libreria.h"
 
+#include <QImage>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,16 @@ struct TStyleControls {
     QString FontName;
     QString FontSize;
     friend bool operator==(const TStyleControls&, const TStyleControls&) = default;
+};
+
+// A device the library list offers: its article, description, the device and its library, and
+// its symbol as an icon.
+struct TLibraryListRow {
+    TDispositivoLibreria* Device = nullptr;
+    TLibreria* Library = nullptr;
+    QString Article;
+    QString Description;
+    QImage Icon;
 };
 
 // What the logic asks of the window that shows it. Everything has a default that does nothing,
@@ -301,6 +312,15 @@ public:
     void FontChosen(const QString& name, const QString& sizeText) override;
 
     // ---- trees
+    // A library tree node clicked: no device is chosen for insertion any longer and the
+    // selection tool is on.
+    void LibraryNodeClicked();
+    // The side of the library list's icons, in pixels.
+    static constexpr int LibraryIconSide = 32;
+    // What the library list shows for a library tree node: the devices of a device group that
+    // are no connectors, not superseded in the project and have a symbol that draws, each with
+    // its symbol fitted into an icon on the background colour; nothing for another node.
+    std::vector<TLibraryListRow> LibraryListRows(const TTreeNode& node, TColor background) const;
     TTreeNode* LibraryRoot() const { return FLibraryRoot.get(); }
     TTreeNode* ProjectRoot() const { return FProjectRoot.get(); }
     void BuildLibraryTree();

@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <functional>
 
 namespace {
 
@@ -83,6 +84,51 @@ TEST_F(MainLogicTest, ALibraryOfConnectorsOnlyHasNoNode) {
     EXPECT_EQ(View.LibraryRoot->ChildCount(), before);
     for (const auto& node : View.LibraryRoot->Children())
         EXPECT_NE(node->Text, QStringLiteral("Connettori"));
+}
+
+// The library list offers a device group's devices that are no connectors and have a symbol,
+// each with its symbol as an icon, with the library the group lies in; a node that is no device
+// group offers nothing.
+TEST_F(MainLogicTest, TheLibraryListOffersTheGroupsDevicesWithTheirSymbols) {
+    ASSERT_TRUE(Start());
+    int groups = 0;
+    std::function<void(const TTreeNode&, TLibreria*)> visit = [&](const TTreeNode& node, TLibreria* library) {
+        if (node.Library) library = node.Library;
+        const std::vector<TLibraryListRow> rows = Logic->LibraryListRows(node, clWhite);
+        auto* group = dynamic_cast<TGruppoDispositivi*>(node.LibraryGroup);
+        if (!group) {
+            EXPECT_TRUE(rows.empty()) << node.Text.toStdString();
+        } else {
+            ++groups;
+            std::vector<TDispositivoLibreria*> expected;
+            for (int i = 0; i < group->Items->Count(); ++i)
+                if (group->Items->Item(i).Kind != dkConnettore && group->Items->Item(i).Symbol)
+                    expected.push_back(&group->Items->Item(i));
+            ASSERT_EQ(rows.size(), expected.size()) << node.Text.toStdString();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(rows[i].Device, expected[i]);
+                EXPECT_EQ(rows[i].Library, library);
+                EXPECT_EQ(rows[i].Article, expected[i]->Article);
+                ASSERT_EQ(rows[i].Icon.size(), QSize(TMainLogic::LibraryIconSide, TMainLogic::LibraryIconSide));
+                int inked = 0;
+                for (int y = 0; y < rows[i].Icon.height(); ++y)
+                    for (int x = 0; x < rows[i].Icon.width(); ++x)
+                        inked += QColor(rows[i].Icon.pixel(x, y)) != QColor(Qt::white);
+                EXPECT_GT(inked, 20) << rows[i].Article.toStdString();
+            }
+        }
+        for (const auto& child : node.Children())
+            visit(*child, library);
+    };
+    visit(*Logic->LibraryRoot(), nullptr);
+    EXPECT_GT(groups, 0);
+    // A click on a node ends the insertion.
+    TLibreria* main = Logic->Libraries().GetMainLibrary();
+    Logic->InsertButtonClick(main->FindDevice(QStringLiteral("DER-214")), main);
+    ASSERT_EQ(Logic->CurrentTool(), 1);
+    Logic->LibraryNodeClicked();
+    EXPECT_EQ(Logic->Project()->GetInsertDeviceItem(), nullptr);
+    EXPECT_EQ(Logic->CurrentTool(), 0);
 }
 
 // ---- caption

@@ -28,7 +28,8 @@ QImage FittedInto(const QImage& picture, QSize box, TColor background) {
 
 } // namespace
 
-QImage DeviceSymbolImage(TMSImmagine& symbol, int quarterTurns, const TSymbolImageSize& size, TColor background) {
+QImage DeviceSymbolImage(TMSImmagine& symbol, int quarterTurns, const TSymbolImageSize& size,
+                         TColor background) {
     if (!(size.Scale > 0) || size.Scale > 100) return {};
     try {
         // A drawing of its own, never shown: a page of a metre square holds any symbol.

@@ -221,15 +221,33 @@ struct TSheetViewCommand {
     const char* Key;
 };
 constexpr TSheetViewCommand SheetViewCommands[] = {
-    {"SelectButton", "S"},     {"ConnectButton", "C"},     {"InsertButton", "D"},
-    {"LineaButton", "L"},      {"CerchioButton", "O"},     {"RectButton", "R"},
-    {"TextButton", "T"},       {"ImageButton", "P"},       {"CalcoloButton", "V"},
-    {"Ruota90DX1", ""},        {"Ruota90Sx1", "F3"},       {"Ruota1801", "F2"},
-    {"MirrorOrizzontale1", ""}, {"MirrorVerticale1", ""},  {"PanButton", "H"},
-    {"ZoompButton", "+"},      {"ZoommButton", "-"},       {"AdattaPaginaButton", "F"},
-    {"taglia1", ""},           {"copia1", ""},             {"incolla1", ""},
-    {"elimina1", ""},          {"Selezionatutto1", ""},    {"Undo1", ""},
-    {"Ripeti1", "Ctrl+Y"},     {"SalvaImmagineSchema1", "B"}, {"Salva1", "Ctrl+S"},
+    {"SelectButton", "S"},
+    {"ConnectButton", "C"},
+    {"InsertButton", "D"},
+    {"LineaButton", "L"},
+    {"CerchioButton", "O"},
+    {"RectButton", "R"},
+    {"TextButton", "T"},
+    {"ImageButton", "P"},
+    {"CalcoloButton", "V"},
+    {"Ruota90DX1", ""},
+    {"Ruota90Sx1", "F3"},
+    {"Ruota1801", "F2"},
+    {"MirrorOrizzontale1", ""},
+    {"MirrorVerticale1", ""},
+    {"PanButton", "H"},
+    {"ZoompButton", "+"},
+    {"ZoommButton", "-"},
+    {"AdattaPaginaButton", "F"},
+    {"taglia1", ""},
+    {"copia1", ""},
+    {"incolla1", ""},
+    {"elimina1", ""},
+    {"Selezionatutto1", ""},
+    {"Undo1", ""},
+    {"Ripeti1", "Ctrl+Y"},
+    {"SalvaImmagineSchema1", "B"},
+    {"Salva1", "Ctrl+S"},
 };
 
 int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -317,7 +335,8 @@ int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
         QStringList keyTexts;
         for (const QKeySequence& key : keys)
             keyTexts << key.toString();
-        action->setToolTip(text + QStringLiteral(" (") + keyTexts.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        action->setToolTip(text + QStringLiteral(" (") + keyTexts.join(QStringLiteral(", ")) +
+                           QLatin1Char(')'));
         QObject::connect(action, &QAction::triggered, &window, [def, &target, cad](bool checked) {
             TCommandInput input;
             input.Checked = checked;

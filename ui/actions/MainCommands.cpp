@@ -25,13 +25,16 @@ using THandler = decltype(TCommandDef::Handler);
 THandler Call(void (TCommandTarget::*operation)()) {
     return [operation](TCommandTarget& target, const TCommandInput&) { (target.*operation)(); };
 }
-template <typename T>
-THandler Call(void (TCommandTarget::*operation)(T), T argument) {
-    return [operation, argument](TCommandTarget& target, const TCommandInput&) { (target.*operation)(argument); };
+template <typename T> THandler Call(void (TCommandTarget::*operation)(T), T argument) {
+    return [operation, argument](TCommandTarget& target, const TCommandInput&) {
+        (target.*operation)(argument);
+    };
 }
 // A handler taking the control's tick.
 THandler Ticked(void (TCommandTarget::*operation)(bool)) {
-    return [operation](TCommandTarget& target, const TCommandInput& input) { (target.*operation)(input.Checked); };
+    return [operation](TCommandTarget& target, const TCommandInput& input) {
+        (target.*operation)(input.Checked);
+    };
 }
 THandler ViewChoice(TViewChoice choice) {
     return [choice](TCommandTarget& target, const TCommandInput& input) {
@@ -48,8 +51,8 @@ class TTableBuilder {
 public:
     std::vector<TCommandDef> Table;
 
-    TCommandDef& Add(TCommandKind kind, const QString& id, const QString& parent, TCommandText from, int number,
-                     unsigned disabledIn, const QString& command, THandler handler = nullptr) {
+    TCommandDef& Add(TCommandKind kind, const QString& id, const QString& parent, TCommandText from,
+                     int number, unsigned disabledIn, const QString& command, THandler handler = nullptr) {
         TCommandDef def;
         def.Id = id;
         def.Parent = parent;
@@ -67,8 +70,8 @@ public:
     }
     TCommandDef& Item(const QString& id, const QString& parent, int menuText, unsigned disabledIn,
                       const QString& command, THandler handler, const QString& shortcut = QString()) {
-        TCommandDef& def =
-            Add(TCommandKind::Item, id, parent, TCommandText::Menu, menuText, disabledIn, command, std::move(handler));
+        TCommandDef& def = Add(TCommandKind::Item, id, parent, TCommandText::Menu, menuText, disabledIn,
+                               command, std::move(handler));
         def.Shortcut = shortcut;
         return def;
     }
@@ -86,7 +89,8 @@ public:
     }
     TCommandDef& Check(const QString& id, const QString& parent, TCommandText from, int number, bool checked,
                        const QString& command, THandler handler) {
-        TCommandDef& def = Add(TCommandKind::Item, id, parent, from, number, diNone, command, std::move(handler));
+        TCommandDef& def =
+            Add(TCommandKind::Item, id, parent, from, number, diNone, command, std::move(handler));
         def.Checkable = true;
         def.InitiallyChecked = checked;
         return def;
@@ -97,7 +101,8 @@ public:
     }
     TCommandDef& Button(const QString& id, const QString& toolbar, TCommandText from, int number,
                         unsigned disabledIn, const QString& command, const QString& icon, THandler handler) {
-        TCommandDef& def = Add(TCommandKind::Button, id, toolbar, from, number, disabledIn, command, std::move(handler));
+        TCommandDef& def =
+            Add(TCommandKind::Button, id, toolbar, from, number, disabledIn, command, std::move(handler));
         def.Icon = icon;
         return def;
     }
@@ -121,7 +126,8 @@ std::vector<TCommandDef> BuildTable() {
     t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"), Call(&T::Save));
     t.Item(QStringLiteral("SalvaconNome1"), file, 4, L | C, QStringLiteral("SaveAs"), Call(&T::SaveAs));
     t.Separator(file);
-    t.Item(QStringLiteral("SalvaImmagineSchema1"), file, 5, L, QStringLiteral("SaveImage"), Call(&T::SaveImage));
+    t.Item(QStringLiteral("SalvaImmagineSchema1"), file, 5, L, QStringLiteral("SaveImage"),
+           Call(&T::SaveImage));
     t.Item(QStringLiteral("Salvaselezionecometemplate1"), file, 6, L | C | F, QStringLiteral("SaveTemplate"),
            Call(&T::SaveTemplate));
     t.Item(QStringLiteral("CaricaTemplate1"), file, 7, L | C | F, QStringLiteral("InsertTemplate"),
@@ -129,10 +135,11 @@ std::vector<TCommandDef> BuildTable() {
     t.Separator(file);
     // The printer set-up belongs to the report output, still to come.
     t.ToCome(QStringLiteral("Impostastampante1"), file, 8, L | C, QStringLiteral("PrinterSetup"));
-    t.Item(QStringLiteral("ListaMateriali1"), file, 45, L | C, QStringLiteral("PrintBOM"), Call(&T::PrintQuote)).Form =
-        FormNames::StampaPreventivi;
-    t.Item(QStringLiteral("Schema1"), file, 46, L | C, QStringLiteral("PrintSchema"), Call(&T::PrintSchema)).Form =
-        FormNames::StampaSchema;
+    t.Item(QStringLiteral("ListaMateriali1"), file, 45, L | C, QStringLiteral("PrintBOM"),
+           Call(&T::PrintQuote))
+        .Form = FormNames::StampaPreventivi;
+    t.Item(QStringLiteral("Schema1"), file, 46, L | C, QStringLiteral("PrintSchema"), Call(&T::PrintSchema))
+        .Form = FormNames::StampaSchema;
     t.Item(QStringLiteral("TestPoints1"), file, 47, L | C, QStringLiteral("PrintTestPoints"),
            Call(&T::PrintTestPoints))
         .Form = FormNames::StampaTestPoint;
@@ -141,8 +148,9 @@ std::vector<TCommandDef> BuildTable() {
             if (def.Id == id) def.TextSuffix = QStringLiteral("...");
     t.Separator(file);
     for (int n = 1; n <= 10; ++n) {
-        TCommandDef& recent = t.Add(TCommandKind::Item, QStringLiteral("aperto%1").arg(n), file, TCommandText::Fixed,
-                                    -1, L | C, QStringLiteral("OpenRecent"), Call(&T::OpenRecent, n));
+        TCommandDef& recent =
+            t.Add(TCommandKind::Item, QStringLiteral("aperto%1").arg(n), file, TCommandText::Fixed, -1, L | C,
+                  QStringLiteral("OpenRecent"), Call(&T::OpenRecent, n));
         recent.TextNumber = n; // the recent file's number
     }
     t.Separator(file);
@@ -150,16 +158,21 @@ std::vector<TCommandDef> BuildTable() {
 
     const QString edit = QStringLiteral("Edit1");
     t.Menu(edit, QString(), 10, C | F);
-    t.Item(QStringLiteral("Undo1"), edit, 11, L, QStringLiteral("Undo"), Call(&T::Undo), QStringLiteral("Ctrl+Z"))
+    t.Item(QStringLiteral("Undo1"), edit, 11, L, QStringLiteral("Undo"), Call(&T::Undo),
+           QStringLiteral("Ctrl+Z"))
         .Enabled = [](const TCommandState& state) { return state.CanUndo; };
     t.Item(QStringLiteral("Ripeti1"), edit, 12, L, QStringLiteral("Redo"), Call(&T::Redo),
            QStringLiteral("Shift+Ctrl+Z"))
         .Enabled = [](const TCommandState& state) { return state.CanRedo; };
     t.Separator(edit);
-    t.Item(QStringLiteral("taglia1"), edit, 13, L, QStringLiteral("Cut"), Call(&T::Cut), QStringLiteral("Ctrl+X"));
-    t.Item(QStringLiteral("copia1"), edit, 14, L, QStringLiteral("Copy"), Call(&T::Copy), QStringLiteral("Ctrl+C"));
-    t.Item(QStringLiteral("incolla1"), edit, 15, L, QStringLiteral("Paste"), Call(&T::Paste), QStringLiteral("Ctrl+V"));
-    t.Item(QStringLiteral("elimina1"), edit, 16, L, QStringLiteral("Delete"), Call(&T::Delete), QStringLiteral("Del"));
+    t.Item(QStringLiteral("taglia1"), edit, 13, L, QStringLiteral("Cut"), Call(&T::Cut),
+           QStringLiteral("Ctrl+X"));
+    t.Item(QStringLiteral("copia1"), edit, 14, L, QStringLiteral("Copy"), Call(&T::Copy),
+           QStringLiteral("Ctrl+C"));
+    t.Item(QStringLiteral("incolla1"), edit, 15, L, QStringLiteral("Paste"), Call(&T::Paste),
+           QStringLiteral("Ctrl+V"));
+    t.Item(QStringLiteral("elimina1"), edit, 16, L, QStringLiteral("Delete"), Call(&T::Delete),
+           QStringLiteral("Del"));
     t.Item(QStringLiteral("Selezionatutto1"), edit, 17, L, QStringLiteral("SelectAll"), Call(&T::SelectAll),
            QStringLiteral("Ctrl+A"));
     t.Separator(edit);
@@ -220,22 +233,22 @@ std::vector<TCommandDef> BuildTable() {
             ViewChoice(TViewChoice::Nodes));
     t.Check(QStringLiteral("ColoraNodiCollegati"), view, TCommandText::Menu, 50, true,
             QStringLiteral("ViewColourNodes"), ViewChoice(TViewChoice::ColourConnectedNodes));
-    t.Check(QStringLiteral("VisualizzaEtichette"), view, TCommandText::Menu, 122, true, QStringLiteral("ViewLabels"),
-            ViewChoice(TViewChoice::Labels));
+    t.Check(QStringLiteral("VisualizzaEtichette"), view, TCommandText::Menu, 122, true,
+            QStringLiteral("ViewLabels"), ViewChoice(TViewChoice::Labels));
     t.Check(QStringLiteral("VisualizzaTesto"), view, TCommandText::Menu, 51, true, QStringLiteral("ViewText"),
             ViewChoice(TViewChoice::TextDraw));
     // The drawing tools show the draw layer whatever the tick.
-    t.Check(QStringLiteral("VisualizzaGrafica"), view, TCommandText::Menu, 52, true, QStringLiteral("ViewDraw"),
-            ViewChoice(TViewChoice::Draw))
+    t.Check(QStringLiteral("VisualizzaGrafica"), view, TCommandText::Menu, 52, true,
+            QStringLiteral("ViewDraw"), ViewChoice(TViewChoice::Draw))
         .DisabledIn = diDrawing;
-    t.Check(QStringLiteral("VisualizzaSfondo"), view, TCommandText::Menu, 78, true, QStringLiteral("ViewBackground"),
-            ViewChoice(TViewChoice::Background));
+    t.Check(QStringLiteral("VisualizzaSfondo"), view, TCommandText::Menu, 78, true,
+            QStringLiteral("ViewBackground"), ViewChoice(TViewChoice::Background));
     t.Check(QStringLiteral("VisualizzaTestPoint"), view, TCommandText::Menu, 53, true,
             QStringLiteral("ViewTestPoints"), ViewChoice(TViewChoice::TestPoints));
     t.Check(QStringLiteral("VisualizzaProgressiveID"), view, TCommandText::Menu, 123, false,
             QStringLiteral("ViewDeviceNumbers"), ViewChoice(TViewChoice::DeviceNumbers));
-    t.Check(QStringLiteral("VisualizzaGriglia"), view, TCommandText::Caption, 272, false, QStringLiteral("ViewGrid"),
-            ViewChoice(TViewChoice::Grid));
+    t.Check(QStringLiteral("VisualizzaGriglia"), view, TCommandText::Caption, 272, false,
+            QStringLiteral("ViewGrid"), ViewChoice(TViewChoice::Grid));
     t.Check(QStringLiteral("VisualizzaRighello"), view, TCommandText::Caption, 273, false,
             QStringLiteral("ViewRuler"), ViewChoice(TViewChoice::Ruler));
     t.Separator(view);
@@ -262,11 +275,11 @@ std::vector<TCommandDef> BuildTable() {
 
     const QString tools = QStringLiteral("Strumenti1");
     t.Menu(tools, QString(), 32, L | C);
-    t.Item(QStringLiteral("Ricalcololunghezzecavi1"), tools, 137, diNone, QStringLiteral("RecalculateCableLengths"),
-           Call(&T::RecalculateCableLengths));
+    t.Item(QStringLiteral("Ricalcololunghezzecavi1"), tools, 137, diNone,
+           QStringLiteral("RecalculateCableLengths"), Call(&T::RecalculateCableLengths));
     // The obsolete-products wizard is still to come.
-    t.ToCome(QStringLiteral("EliminaProdotti1"), tools, 138, diNone, QStringLiteral("ObsoleteProducts")).Enabled =
-        [](const TCommandState& state) { return state.HasSupersededItems; };
+    t.ToCome(QStringLiteral("EliminaProdotti1"), tools, 138, diNone, QStringLiteral("ObsoleteProducts"))
+        .Enabled = [](const TCommandState& state) { return state.HasSupersededItems; };
     t.Separator(tools);
     t.CaptionItem(QStringLiteral("InserimentoCollegamenti1"), tools, 8, diNone, QStringLiteral("ToolConnect"),
                   Call(&T::ConnectionTool));
@@ -274,10 +287,11 @@ std::vector<TCommandDef> BuildTable() {
                   Call(&T::DrawingTool, TDrawingTool::Image));
     t.CaptionItem(QStringLiteral("InserimentoTesto1"), tools, 18, diNone, QStringLiteral("ToolText"),
                   Call(&T::DrawingTool, TDrawingTool::Text));
-    t.CaptionItem(QStringLiteral("CalcoloDistribuzione1"), tools, 9, diNone, QStringLiteral("ToolCalculation"),
-                  Call(&T::CalculationTool));
+    t.CaptionItem(QStringLiteral("CalcoloDistribuzione1"), tools, 9, diNone,
+                  QStringLiteral("ToolCalculation"), Call(&T::CalculationTool));
     // No bill-of-materials frame yet.
-    t.CaptionItem(QStringLiteral("DistintaMateriali1"), tools, 11, diNone, QStringLiteral("ToolList"), nullptr)
+    t.CaptionItem(QStringLiteral("DistintaMateriali1"), tools, 11, diNone, QStringLiteral("ToolList"),
+                  nullptr)
         .Available = false;
     t.Separator(tools);
     t.Item(QStringLiteral("Proprietschemacorrente1"), tools, 41, diNone, QStringLiteral("SheetProperties"),
@@ -286,8 +300,8 @@ std::vector<TCommandDef> BuildTable() {
     t.Item(QStringLiteral("Proprietprogetto1"), tools, 42, diNone, QStringLiteral("ProjectProperties"),
            Call(&T::ProjectProperties))
         .Form = FormNames::ParamsProgetto;
-    t.Item(QStringLiteral("Proprieta1"), tools, 43, diNone, QStringLiteral("Options"), Call(&T::Options)).Form =
-        FormNames::ParamsOndaschema;
+    t.Item(QStringLiteral("Proprieta1"), tools, 43, diNone, QStringLiteral("Options"), Call(&T::Options))
+        .Form = FormNames::ParamsOndaschema;
 
     const QString other = QStringLiteral("Altro1");
     t.Menu(other, QString(), 124, L | C);
@@ -296,25 +310,26 @@ std::vector<TCommandDef> BuildTable() {
     // The price and custom-product forms and the general financial parameters are still to come.
     t.ToCome(QStringLiteral("prezzigenerale1"), general, 127, diNone, QStringLiteral("GeneralPrices"));
     t.ToCome(QStringLiteral("prodottigenerale1"), general, 128, diNone, QStringLiteral("GeneralProducts"));
-    t.ToCome(QStringLiteral("Parametrifinanziari2"), general, 129, diNone, QStringLiteral("GeneralFinancial")).Form =
-        FormNames::ParamsFinanziari;
+    t.ToCome(QStringLiteral("Parametrifinanziari2"), general, 129, diNone, QStringLiteral("GeneralFinancial"))
+        .Form = FormNames::ParamsFinanziari;
     const QString projectMenu = QStringLiteral("Proprietfinanziarieprogetto1");
     t.Menu(projectMenu, other, 126);
     t.ToCome(QStringLiteral("prezziprogetto1"), projectMenu, 127, diNone, QStringLiteral("ProjectPrices"));
-    t.ToCome(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone, QStringLiteral("ProjectProducts"));
-    t.Item(QStringLiteral("Parametrifinanziari1"), projectMenu, 129, diNone, QStringLiteral("ProjectFinancial"),
-           Call(&T::ProjectFinancialParameters))
+    t.ToCome(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone,
+             QStringLiteral("ProjectProducts"));
+    t.Item(QStringLiteral("Parametrifinanziari1"), projectMenu, 129, diNone,
+           QStringLiteral("ProjectFinancial"), Call(&T::ProjectFinancialParameters))
         .Form = FormNames::ParamsFinanziari;
 
     const QString help = QStringLiteral("Help1");
     t.Menu(help, QString(), 54);
-    TCommandDef& helpItem =
-        t.Item(QStringLiteral("OndaschemaHelp1"), help, -1, diNone, QStringLiteral("Help"), Call(&T::Help),
-               QStringLiteral("F1"));
+    TCommandDef& helpItem = t.Item(QStringLiteral("OndaschemaHelp1"), help, -1, diNone,
+                                   QStringLiteral("Help"), Call(&T::Help), QStringLiteral("F1"));
     helpItem.TextFrom = TCommandText::Fixed;
     helpItem.FixedText = QStringLiteral("Ondaschema Help");
     // The online update comes with its own form.
-    TCommandDef& update = t.ToCome(QStringLiteral("AggiornamentoOndaschema1"), help, -1, diNone, QStringLiteral("Update"));
+    TCommandDef& update =
+        t.ToCome(QStringLiteral("AggiornamentoOndaschema1"), help, -1, diNone, QStringLiteral("Update"));
     update.TextFrom = TCommandText::Fixed;
     update.FixedText = QStringLiteral("Ondaschema Update");
     t.Item(QStringLiteral("About1"), help, 55, diNone, QStringLiteral("About"), Call(&T::About)).Form =
@@ -328,23 +343,23 @@ std::vector<TCommandDef> BuildTable() {
     };
     const TCommandText cap = TCommandText::Caption;
     const QString fileBar = QStringLiteral("ToolBarFile");
-    t.Button(QStringLiteral("NuovoButton"), fileBar, cap, 0, L | C, QStringLiteral("New"), QStringLiteral("new"),
-             handlerOf("Nuovo1"));
-    t.Button(QStringLiteral("ApriButton"), fileBar, cap, 1, L | C, QStringLiteral("Open"), QStringLiteral("open"),
-             handlerOf("Apri1"));
-    t.Button(QStringLiteral("SalvaButton"), fileBar, cap, 2, L | C, QStringLiteral("Save"), QStringLiteral("save"),
-             handlerOf("Salva1"));
+    t.Button(QStringLiteral("NuovoButton"), fileBar, cap, 0, L | C, QStringLiteral("New"),
+             QStringLiteral("new"), handlerOf("Nuovo1"));
+    t.Button(QStringLiteral("ApriButton"), fileBar, cap, 1, L | C, QStringLiteral("Open"),
+             QStringLiteral("open"), handlerOf("Apri1"));
+    t.Button(QStringLiteral("SalvaButton"), fileBar, cap, 2, L | C, QStringLiteral("Save"),
+             QStringLiteral("save"), handlerOf("Salva1"));
 
     const QString editBar = QStringLiteral("ToolBarEdit");
-    t.Button(QStringLiteral("UndoButton"), editBar, cap, 3, L | C | F, QStringLiteral("Undo"), QStringLiteral("undo"),
-             handlerOf("Undo1"))
+    t.Button(QStringLiteral("UndoButton"), editBar, cap, 3, L | C | F, QStringLiteral("Undo"),
+             QStringLiteral("undo"), handlerOf("Undo1"))
         .Enabled = [](const TCommandState& state) { return state.CanUndo; };
-    t.Button(QStringLiteral("RedoButton"), editBar, cap, 4, L | C | F, QStringLiteral("Redo"), QStringLiteral("redo"),
-             handlerOf("Ripeti1"))
+    t.Button(QStringLiteral("RedoButton"), editBar, cap, 4, L | C | F, QStringLiteral("Redo"),
+             QStringLiteral("redo"), handlerOf("Ripeti1"))
         .Enabled = [](const TCommandState& state) { return state.CanRedo; };
     const TCommandText menu = TCommandText::Menu;
-    t.Button(QStringLiteral("TagliaButton"), editBar, menu, 13, L | C | F, QStringLiteral("Cut"), QStringLiteral("cut"),
-             handlerOf("taglia1"));
+    t.Button(QStringLiteral("TagliaButton"), editBar, menu, 13, L | C | F, QStringLiteral("Cut"),
+             QStringLiteral("cut"), handlerOf("taglia1"));
     t.Button(QStringLiteral("CopiaButton"), editBar, menu, 14, L | C | F, QStringLiteral("Copy"),
              QStringLiteral("copy"), handlerOf("copia1"));
     t.Button(QStringLiteral("IncollaButton"), editBar, menu, 15, L | C | F, QStringLiteral("Paste"),
@@ -353,10 +368,10 @@ std::vector<TCommandDef> BuildTable() {
              QStringLiteral("delete"), handlerOf("elimina1"));
 
     const QString standard = QStringLiteral("ToolBarStandard");
-    const auto tool = [&](const char* id, int caption, unsigned disabledIn, const char* command, const char* icon,
-                          THandler handler) {
-        TCommandDef& def = t.Button(QLatin1String(id), standard, cap, caption, disabledIn, QLatin1String(command),
-                                    QLatin1String(icon), std::move(handler));
+    const auto tool = [&](const char* id, int caption, unsigned disabledIn, const char* command,
+                          const char* icon, THandler handler) {
+        TCommandDef& def = t.Button(QLatin1String(id), standard, cap, caption, disabledIn,
+                                    QLatin1String(command), QLatin1String(icon), std::move(handler));
         def.Radio = true;
         def.Checkable = true;
         def.Available = def.Handler != nullptr;
@@ -374,19 +389,19 @@ std::vector<TCommandDef> BuildTable() {
     tool("ListaButton", 11, C, "ToolList", "list", nullptr);
 
     const QString printBar = QStringLiteral("ToolBarPrint");
-    t.Button(QStringLiteral("StampaListaMaterialiButton"), printBar, cap, 12, L | C, QStringLiteral("PrintBOM"),
-             QStringLiteral("printbom"), handlerOf("ListaMateriali1"))
+    t.Button(QStringLiteral("StampaListaMaterialiButton"), printBar, cap, 12, L | C,
+             QStringLiteral("PrintBOM"), QStringLiteral("printbom"), handlerOf("ListaMateriali1"))
         .Form = FormNames::StampaPreventivi;
     t.Button(QStringLiteral("StampaSchemaButton"), printBar, cap, 13, L | C, QStringLiteral("PrintSchema"),
              QStringLiteral("printsheet"), handlerOf("Schema1"))
         .Form = FormNames::StampaSchema;
-    t.Button(QStringLiteral("StampaTestPointButton"), printBar, cap, 14, L | C, QStringLiteral("PrintTestPoints"),
-             QStringLiteral("printtestpoints"), handlerOf("TestPoints1"))
+    t.Button(QStringLiteral("StampaTestPointButton"), printBar, cap, 14, L | C,
+             QStringLiteral("PrintTestPoints"), QStringLiteral("printtestpoints"), handlerOf("TestPoints1"))
         .Form = FormNames::StampaTestPoint;
 
     const QString zoomBar = QStringLiteral("ToolBarZoom");
-    t.Button(QStringLiteral("ZoompButton"), zoomBar, cap, 266, L, QStringLiteral("ZoomIn"), QStringLiteral("zoomin"),
-             Call(&T::ZoomIn));
+    t.Button(QStringLiteral("ZoompButton"), zoomBar, cap, 266, L, QStringLiteral("ZoomIn"),
+             QStringLiteral("zoomin"), Call(&T::ZoomIn));
     t.Button(QStringLiteral("ZoommButton"), zoomBar, cap, 267, L, QStringLiteral("ZoomOut"),
              QStringLiteral("zoomout"), Call(&T::ZoomOut));
     t.Button(QStringLiteral("ZoomSelButton"), zoomBar, cap, 268, L, QStringLiteral("ZoomSelection"),
@@ -402,11 +417,13 @@ std::vector<TCommandDef> BuildTable() {
         .Checkable = true;
 
     const QString gridBar = QStringLiteral("ToolBarGrid");
-    TCommandDef& grid = t.Button(QStringLiteral("GrigliaButton"), gridBar, cap, 272, L | C, QStringLiteral("ViewGrid"),
-                                 QStringLiteral("grid"), ViewChoice(TViewChoice::Grid));
+    TCommandDef& grid =
+        t.Button(QStringLiteral("GrigliaButton"), gridBar, cap, 272, L | C, QStringLiteral("ViewGrid"),
+                 QStringLiteral("grid"), ViewChoice(TViewChoice::Grid));
     grid.Checkable = true;
-    TCommandDef& ruler = t.Button(QStringLiteral("RighelloButton"), gridBar, cap, 273, L | C,
-                                  QStringLiteral("ViewRuler"), QStringLiteral("ruler"), ViewChoice(TViewChoice::Ruler));
+    TCommandDef& ruler =
+        t.Button(QStringLiteral("RighelloButton"), gridBar, cap, 273, L | C, QStringLiteral("ViewRuler"),
+                 QStringLiteral("ruler"), ViewChoice(TViewChoice::Ruler));
     ruler.Checkable = true;
 
     // The style controls: on while the style controls shown are of a kind that has them (the
@@ -428,17 +445,19 @@ std::vector<TCommandDef> BuildTable() {
                                 TStyleItem{"cbStyleBrush", "BrushStyle", TStyleCombo::BrushStyle, brush}}) {
         const TStyleCombo combo = c.Combo;
         t.Combo(QLatin1String(c.Id), drawBar, -1, diNone, QLatin1String(c.Command),
-                [combo](TCommandTarget& target, const TCommandInput& input) { target.StyleChosen(combo, input.Item); })
+                [combo](TCommandTarget& target, const TCommandInput& input) {
+                    target.StyleChosen(combo, input.Item);
+                })
             .StyleKinds = c.Kinds;
     }
     const QString fontBar = QStringLiteral("ToolBarFont");
     const auto fontChosen = [](TCommandTarget& target, const TCommandInput& input) {
         target.FontChosen(input.Text, input.SizeText);
     };
-    t.Combo(QStringLiteral("cbComboFont"), fontBar, -1, diNone, QStringLiteral("Font"), fontChosen).StyleKinds =
-        font;
-    t.Combo(QStringLiteral("cbFontSize"), fontBar, -1, diNone, QStringLiteral("Font"), fontChosen).StyleKinds =
-        font;
+    t.Combo(QStringLiteral("cbComboFont"), fontBar, -1, diNone, QStringLiteral("Font"), fontChosen)
+        .StyleKinds = font;
+    t.Combo(QStringLiteral("cbFontSize"), fontBar, -1, diNone, QStringLiteral("Font"), fontChosen)
+        .StyleKinds = font;
     return t.Table;
 }
 
@@ -498,8 +517,8 @@ QSet<QString> EnabledCommands(const TCommandState& state) {
 
 const TDrawingToolInfo& DrawingToolInfo(TDrawingTool tool) {
     static constexpr TDrawingToolInfo tools[] = {
-        {"LineaButton", 1, "TPCLine", slDraw},         {"CerchioButton", 2, "TPCCircle", slDraw},
-        {"RectButton", 2, "TPCRectangle", slDraw},     {"TextButton", 3, "TPCMultiLineDraw", slTextDraw},
+        {"LineaButton", 1, "TPCLine", slDraw},        {"CerchioButton", 2, "TPCCircle", slDraw},
+        {"RectButton", 2, "TPCRectangle", slDraw},    {"TextButton", 3, "TPCMultiLineDraw", slTextDraw},
         {"ImageButton", 0, "TPCImmagineWMF", slDraw},
     };
     return tools[static_cast<size_t>(tool)];

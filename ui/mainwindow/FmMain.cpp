@@ -221,7 +221,8 @@ bool Tfm_main::Start(const TMainStartup& startup) {
     FLogic->Project()->NotifyUndoRedoChanged();
     for (const TCommandDef& def : MainCommands())
         if (!def.ShowsToolbar.isEmpty())
-            if (TTlbToolbar* bar = Toolbar(def.ShowsToolbar)) FActions.value(def.Id)->setChecked(!bar->isHidden());
+            if (TTlbToolbar* bar = Toolbar(def.ShowsToolbar))
+                FActions.value(def.Id)->setChecked(!bar->isHidden());
     return true;
 }
 
@@ -276,7 +277,8 @@ void Tfm_main::BuildCommands() {
             menu->addAction(action);
             FActions.insert(def.Id, action);
             const QString id = def.Id;
-            connect(action, &QAction::triggered, this, [this, id](bool checked) { FLogic->Trigger(id, checked); });
+            connect(action, &QAction::triggered, this,
+                    [this, id](bool checked) { FLogic->Trigger(id, TickInput(checked)); });
             break;
         }
         case TCommandKind::Button:
@@ -327,7 +329,8 @@ void Tfm_main::BuildToolbars() {
                 button->setDefaultAction(action);
                 FActions.insert(def.Id, action);
                 const QString id = def.Id;
-                connect(action, &QAction::triggered, this, [this, id](bool checked) { FLogic->Trigger(id, checked); });
+                connect(action, &QAction::triggered, this,
+                        [this, id](bool checked) { FLogic->Trigger(id, TickInput(checked)); });
             } else if (def.Kind == TCommandKind::Combo) {
                 auto* combo = new QComboBox(toolbar->Client());
                 combo->setObjectName(def.Id);
@@ -638,8 +641,11 @@ void Tfm_main::ProjectPopup(const QPoint& pos) {
 
 TDispositivoLibreria* Tfm_main::ChosenDevice(TLibreria** library) const {
     QListWidgetItem* item = FLibraryList->currentItem();
-    if (library) *library = item ? reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>()) : nullptr;
-    return item ? reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    if (library)
+        *library =
+            item ? reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>()) : nullptr;
+    return item ? reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>())
+                : nullptr;
 }
 
 void Tfm_main::ShowToolbar(const QString& toolbar, bool shown) {

@@ -1003,7 +1003,8 @@ void TMainLogic::ProjectTreeCommand(TTreeNode& node, TTreeCommand command) {
     RunGuarded([&] {
         switch (command) {
         case TTreeCommand::AddGroup:
-            if (node.Kind == TNodeKind::ProjectRoot || node.Kind == TNodeKind::SheetGroup) AddSheetGroupCommand(node);
+            if (node.Kind == TNodeKind::ProjectRoot || node.Kind == TNodeKind::SheetGroup)
+                AddSheetGroupCommand(node);
             break;
         case TTreeCommand::DeleteGroup:
             if (node.Kind == TNodeKind::SheetGroup) DeleteSheetGroupCommand(node);
@@ -1012,7 +1013,8 @@ void TMainLogic::ProjectTreeCommand(TTreeNode& node, TTreeCommand command) {
             if (node.Kind == TNodeKind::SheetGroup) AddSheetCommand(node);
             break;
         case TTreeCommand::DeleteSheet:
-            if (node.Kind == TNodeKind::Sheet && node.Parent() && node.Parent()->Group) DeleteSheetCommand(node);
+            if (node.Kind == TNodeKind::Sheet && node.Parent() && node.Parent()->Group)
+                DeleteSheetCommand(node);
             break;
         case TTreeCommand::SheetProperties:
             // The menu command's own operation, on this node's sheet, the node selected.

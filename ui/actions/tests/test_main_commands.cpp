@@ -290,7 +290,8 @@ TEST(MainCommands, EveryAvailableCommandHasItsOwnHandler) {
             EXPECT_EQ(callOfCommand.value(command), call) << id;
         }
         if (commandOfCall.contains(call)) {
-            EXPECT_EQ(commandOfCall.value(call), command) << id << " calls as " << commandOfCall.value(call).toStdString();
+            EXPECT_EQ(commandOfCall.value(call), command)
+                << id << " calls as " << commandOfCall.value(call).toStdString();
         }
         callOfCommand.insert(command, call);
         commandOfCall.insert(call, command);

@@ -109,7 +109,8 @@ TEST_F(MainLogicTest, TheLibraryListOffersTheGroupsDevicesWithTheirSymbols) {
                 EXPECT_EQ(rows[i].Device, expected[i]);
                 EXPECT_EQ(rows[i].Library, library);
                 EXPECT_EQ(rows[i].Article, expected[i]->Article);
-                ASSERT_EQ(rows[i].Icon.size(), QSize(TMainLogic::LibraryIconSide, TMainLogic::LibraryIconSide));
+                ASSERT_EQ(rows[i].Icon.size(),
+                          QSize(TMainLogic::LibraryIconSide, TMainLogic::LibraryIconSide));
                 int inked = 0;
                 for (int y = 0; y < rows[i].Icon.height(); ++y)
                     for (int x = 0; x < rows[i].Icon.width(); ++x)
@@ -1002,7 +1003,8 @@ TEST_F(MainTreeTest, ThePopupMenusFollowTheNodeAndTheForms) {
                 text += QStringLiteral("- ");
                 continue;
             }
-            text += QString::number(item.Command) + (item.Enabled ? QStringLiteral(" ") : QStringLiteral("x "));
+            text +=
+                QString::number(item.Command) + (item.Enabled ? QStringLiteral(" ") : QStringLiteral("x "));
         }
         return text.trimmed();
     };
@@ -1012,7 +1014,8 @@ TEST_F(MainTreeTest, ThePopupMenusFollowTheNodeAndTheForms) {
     EXPECT_EQ(Logic->ProjectTreePopup(Node(0, 0)).front().Caption, MenuText(59));
     // Without the sheet's and the project's forms their items are off.
     Logic->SetFormAvailable([](const QString& form) {
-        return form != QLatin1String(FormNames::ParamsFoglio) && form != QLatin1String(FormNames::ParamsProgetto);
+        return form != QLatin1String(FormNames::ParamsFoglio) &&
+               form != QLatin1String(FormNames::ParamsProgetto);
     });
     EXPECT_EQ(items(*Logic->ProjectRoot()), QStringLiteral("0 5x"));
     EXPECT_EQ(items(Node(0, 0)), QStringLiteral("3 4x 6 7"));
@@ -1025,7 +1028,8 @@ TEST_F(MainTreeTest, ThePopupMenusFollowTheNodeAndTheForms) {
     EXPECT_EQ(items(frozen), QStringLiteral("3 4 6 7x"));
     // The sheet's properties: a renamed sheet renames its node, whichever sheet is current.
     TTreeNode& second = Node(0, 0);
-    UI.AnswerForm<TSheetParamsForm>(ModalResultOk, [](TSheetParamsForm& form) { form.Name = QStringLiteral("Riser"); });
+    UI.AnswerForm<TSheetParamsForm>(ModalResultOk,
+                                    [](TSheetParamsForm& form) { form.Name = QStringLiteral("Riser"); });
     Logic->ProjectTreeCommand(second, TTreeCommand::SheetProperties);
     EXPECT_EQ(second.Sheet->Name, QStringLiteral("Riser"));
     EXPECT_EQ(second.Text, QStringLiteral("Riser"));

@@ -242,7 +242,6 @@ constexpr TSheetViewCommand SheetViewCommands[] = {
     {"taglia1", ""},
     {"copia1", ""},
     {"incolla1", ""},
-    {"elimina1", ""},
     {"Selezionatutto1", ""},
     {"Undo1", ""},
     {"Ripeti1", "Ctrl+Y"},
@@ -368,7 +367,7 @@ const TCommandRegistrar Registrar(
     "(S selection, C cable, D device of --item, free drawing L line, O circle, R rectangle, T text, "
     "P picture, V calculation view, H pan, + - F zoom, F4 F3 F2 rotate right, left, 180, F6 F5 mirror "
     "horizontally, vertically (the ghost in the device mode, the selection in the selection mode), "
-    "Ctrl+X/C/V, Del, Ctrl+A the clipboard, delete and select all, B save image, Ctrl+Z and "
+    "Ctrl+X/C/V, Ctrl+A the clipboard and select all, B save image, Ctrl+Z and "
     "Ctrl+Y or Shift+Ctrl+Z undo and redo, Ctrl+S save; --positions prints the window positions of "
     "devices and ports after every change)",
     &SheetView, TCommandNeeds::ShownWidgets);

@@ -186,9 +186,7 @@ void TDrawingView::FocusSurface() {
     setFocus(Qt::OtherFocusReason);
 }
 
-namespace {
-
-void FillMenu(QMenu& target, const TPopupMenu& items) {
+void FillPopupMenu(QMenu& target, const TPopupMenu& items) {
     for (const TPopupItem& item : items) {
         if (item.Caption == QLatin1String("-")) {
             target.addSeparator();
@@ -197,7 +195,7 @@ void FillMenu(QMenu& target, const TPopupMenu& items) {
         if (!item.Items.empty()) {
             QMenu* sub = target.addMenu(item.Caption);
             sub->setEnabled(item.Enabled);
-            FillMenu(*sub, item.Items);
+            FillPopupMenu(*sub, item.Items);
             continue;
         }
         QAction* action = target.addAction(item.Caption);
@@ -209,12 +207,10 @@ void FillMenu(QMenu& target, const TPopupMenu& items) {
     }
 }
 
-} // namespace
-
 int32_t TDrawingView::PopupMenu(const TPopupMenu& menu, QPoint panelPoint) {
     if (menu.empty()) return -1;
     QMenu popup(this);
-    FillMenu(popup, menu);
+    FillPopupMenu(popup, menu);
     const QAction* chosen = popup.exec(mapToGlobal(panelPoint));
     // The menu took the release of the press that opened it.
     if (FBox) FBox->ReleaseMouseCapture();

@@ -10,7 +10,11 @@
 
 #include <QWidget>
 
+class QMenu;
 class QScrollBar;
+
+// A popup menu's items as actions of a menu: each action's data is its item's Command.
+void FillPopupMenu(QMenu& target, const TPopupMenu& items);
 
 class TDrawingView : public QWidget, public TPCViewHost {
     Q_OBJECT

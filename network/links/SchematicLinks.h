@@ -58,6 +58,32 @@ enum TSheetWorkMode : int {
     swmList = 5
 };
 
+// The turns and mirrors of a selection or of the device ghost, as the drawing takes them.
+enum TSheetTransform : int {
+    stTurnLeft = 1,
+    stTurnHalf = 2,
+    stTurnRight = 3,
+    stMirrorHorizontal = 4,
+    stMirrorVertical = 5
+};
+
+// The stacking of a selection: to the front, to the back.
+enum TSheetOrder : int { soToFront = 1, soToBack = 2 };
+
+// The alignments of a selection (TFoglio::AlignmentValues gives the drawing's values): the
+// first three line the figures up along a horizontal line, the next three along a vertical
+// one, the last two space them evenly.
+enum TSheetAlignment : int {
+    saTop = 1,
+    saBottom = 2,
+    saMiddle = 3,
+    saLeft = 4,
+    saRight = 5,
+    saCentre = 6,
+    saSpaceHorizontally = 7,
+    saSpaceVertically = 8
+};
+
 // The drawn path of a cable: a port circle first and last, segments and nodes between them.
 // Not owned: the figures belong to the drawing. A cable (TCavo) keeps it in its field Path; the
 // ports and devices read Path, Valid, GetConductorCount() and ClassName() of the cable at a

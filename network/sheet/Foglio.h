@@ -206,13 +206,13 @@ public:
     // answer changes nothing. true when the sheet took the form's values; a page set-up the
     // drawing refuses leaves the old one while the other values are taken.
     bool EditProperties();
-    // 1 to the front, 2 to the back, with its undo action; nothing for another code, on a
-    // frozen sheet or in mode 4.
+    // To the front or to the back (TSheetOrder), with its undo action; nothing for another code,
+    // on a frozen sheet or in mode 4.
     void OrderSelection(int code);
-    // The alignment of code 1-8 (AlignmentValues), with its undo action; nothing on a frozen
-    // sheet or in mode 4.
+    // An alignment (TSheetAlignment, 1-8), with its undo action; nothing on a frozen sheet or in
+    // mode 4.
     void AlignSelection(int code);
-    // The drawing's alignment values (first vertical, second horizontal) of an align code.
+    // The drawing's alignment values (first vertical, second horizontal) of an alignment.
     static std::pair<uint8_t, uint8_t> AlignmentValues(int code);
     // F9 on the only selected figure: a device symbol, a cable segment or node, or a label text.
     void ToggleLabelOfSelection();
@@ -261,10 +261,13 @@ public:
         std::vector<TFigure*> TextFigures;
         std::vector<TFigure*> DrawFigures;
     };
-    // The edit menu: 1 copy (the paste count becomes 1), 2 paste with offset, 3 cut (the paste
-    // count becomes 0), 4 delete after asking (an undo group of message 92); other codes do
-    // nothing. Every command here does nothing on a frozen sheet or in mode 4.
-    void ExecuteEditCommand(int code);
+    // The edit menu's commands, each doing nothing on a frozen sheet or in mode 4: copy (the
+    // paste count becomes 1), paste with offset, cut (the paste count becomes 0), delete after
+    // asking (an undo group of message 92).
+    void CopyCommand();
+    void PasteCommand();
+    void CutCommand();
+    void DeleteCommand();
     // Selects the end figures of the selected segments, then puts the selection record
     // (without UIDs) on the clipboard under "Ondaschema Devices".
     void CopyToClipboard();

@@ -128,26 +128,24 @@ void TFoglio::InUndoGroup(const QString& caption, const std::function<void()>& e
     if (undo) FProject.EndUndoGroup();
 }
 
-void TFoglio::ExecuteEditCommand(int code) {
+void TFoglio::CopyCommand() {
     if (EditingRefused()) return;
-    switch (code) {
-    case 1:
-        CopyToClipboard();
-        PasteCount = 1;
-        break;
-    case 2:
-        PasteWithOffset();
-        break;
-    case 3:
-        CutSelection();
-        PasteCount = 0;
-        break;
-    case 4:
-        InUndoGroup(MessageText(92), [this] { DeleteSelection(true); });
-        break;
-    default:
-        break;
-    }
+    CopyToClipboard();
+    PasteCount = 1;
+}
+
+void TFoglio::PasteCommand() {
+    if (!EditingRefused()) PasteWithOffset();
+}
+
+void TFoglio::CutCommand() {
+    if (EditingRefused()) return;
+    CutSelection();
+    PasteCount = 0;
+}
+
+void TFoglio::DeleteCommand() {
+    if (!EditingRefused()) InUndoGroup(MessageText(92), [this] { DeleteSelection(true); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,12 +50,12 @@ TEST_F(ClipboardTest, PastesAfterACopyLandTenUnitsFurtherEachTime) {
     TCavo& cable = Join(source.Points->Item(0), tap.Points->Item(0), {{300, 225}});
     std::vector<TFigure*> selection = PathOf(cable);
     Select(selection);
-    Sheet->ExecuteEditCommand(1);
+    Sheet->CopyCommand();
     EXPECT_EQ(Sheet->PasteCount, 1);
 
     for (int n = 1; n <= 3; ++n) {
         const int devices = Sheet->Devices().Count();
-        Sheet->ExecuteEditCommand(2);
+        Sheet->PasteCommand();
         ASSERT_EQ(Sheet->Devices().Count(), devices + 2) << n;
         const TRect pastedSource = Box(SymbolOf(Sheet->Devices().Item(devices)));
         const TRect pastedTap = Box(SymbolOf(Sheet->Devices().Item(devices + 1)));
@@ -89,8 +89,8 @@ TEST_F(ClipboardTest, PasteOffsetsStayInsideTheWorkArea) {
         Cad().DeselectAllLayers();
         TDispositivo& device = Place(QStringLiteral("SRC"), c.X, c.Y, false);
         Select({&SymbolOf(device)});
-        Sheet->ExecuteEditCommand(1);
-        Sheet->ExecuteEditCommand(2);
+        Sheet->CopyCommand();
+        Sheet->PasteCommand();
         const TRect pasted = Box(SymbolOf(Sheet->Devices().Item(Sheet->Devices().Count() - 1)));
         EXPECT_EQ(pasted.Left, c.WantLeft) << c.X << "," << c.Y;
         EXPECT_EQ(pasted.Top, c.WantTop) << c.X << "," << c.Y;
@@ -115,11 +115,11 @@ TEST_F(ClipboardTest, CutThenPasteLandsWhereTheCutObjectsWere) {
     TDispositivo& device = Place(QStringLiteral("SPL"), 300, 250);
     const TRect place = Box(SymbolOf(device));
     Select({&SymbolOf(device)});
-    Sheet->ExecuteEditCommand(3);
+    Sheet->CutCommand();
     EXPECT_EQ(Sheet->Devices().Count(), 0);
     EXPECT_EQ(Sheet->PasteCount, 0);
     for (int n = 1; n <= 2; ++n) {
-        Sheet->ExecuteEditCommand(2);
+        Sheet->PasteCommand();
         ASSERT_EQ(Sheet->Devices().Count(), n);
         EXPECT_EQ(Box(SymbolOf(Sheet->Devices().Item(n - 1))), place) << n;
         EXPECT_TRUE(Sheet->Devices().Item(n - 1).DeviceLabel) << "the label came along";
@@ -180,8 +180,8 @@ TEST_F(CableCopyTest, DevicesWithoutTheirCableAreCopiedAlone) {
 
 TEST_F(CableCopyTest, APastedMiddleRunIsACableOfItsOwnWithOpenEnds) {
     Select({Cable->Path[3], Cable->Path[4], Cable->Path[5]});
-    Sheet->ExecuteEditCommand(1);
-    Sheet->ExecuteEditCommand(2);
+    Sheet->CopyCommand();
+    Sheet->PasteCommand();
     ASSERT_EQ(Sheet->Cables().Count(), 2);
     const TCavo& piece = Sheet->Cables().Item(1);
     EXPECT_EQ(piece.Path.size(), 5u); // the ends of the selected segments came along
@@ -218,8 +218,8 @@ TEST_F(ClipboardTest, PastedLinkPairsGetNewNamesThatStillReferToEachOther) {
     from.SetLinkName(QStringLiteral("B"));
     from.PartnerName = QStringLiteral("A");
     Select({&SymbolOf(to), &SymbolOf(from)});
-    Sheet->ExecuteEditCommand(1);
-    Sheet->ExecuteEditCommand(2);
+    Sheet->CopyCommand();
+    Sheet->PasteCommand();
     auto& newTo = dynamic_cast<TLinkTo&>(Sheet->Devices().Item(2));
     auto& newFrom = dynamic_cast<TLinkFrom&>(Sheet->Devices().Item(3));
     EXPECT_NE(newTo.LinkName(), QStringLiteral("A"));
@@ -231,8 +231,8 @@ TEST_F(ClipboardTest, PastedLinkPairsGetNewNamesThatStillReferToEachOther) {
 
     // A single link loses its partner, and says so.
     Select({&SymbolOf(to)});
-    Sheet->ExecuteEditCommand(1);
-    Sheet->ExecuteEditCommand(2);
+    Sheet->CopyCommand();
+    Sheet->PasteCommand();
     auto& single = dynamic_cast<TLinkTo&>(Sheet->Devices().Item(4));
     EXPECT_NE(single.LinkName(), QStringLiteral("A"));
     EXPECT_TRUE(single.PartnerName.isEmpty());
@@ -269,14 +269,14 @@ TEST_F(ClipboardTest, DamagedOrForeignDataChangesNothing) {
     for (const auto& c : cases) {
         Env.UI.UI.Clear();
         Board.Put(DevicesFormat(), c.Bytes);
-        Sheet->ExecuteEditCommand(2);
+        Sheet->PasteCommand();
         EXPECT_EQ(SheetDump(*Sheet), before) << c.Name;
         EXPECT_EQ(UndoCount(), undoCount) << c.Name;
         EXPECT_EQ(Messages(), QStringList{MessageText(8)}) << c.Name;
     }
     // The whole record still pastes.
     Board.Put(DevicesFormat(), record);
-    Sheet->ExecuteEditCommand(2);
+    Sheet->PasteCommand();
     EXPECT_EQ(Sheet->Devices().Count(), 4);
 }
 
@@ -293,7 +293,7 @@ TEST_F(ClipboardTest, AMissingArticleIsReportedOnceAndPastesNothing) {
     Board.Put(DevicesFormat(), record);
     const std::string before = SheetDump(*Sheet);
     Env.UI.UI.Clear();
-    Sheet->ExecuteEditCommand(2);
+    Sheet->PasteCommand();
     EXPECT_EQ(SheetDump(*Sheet), before);
     EXPECT_EQ(Messages(), QStringList{MessageText(111)});
 }
@@ -306,7 +306,7 @@ TEST_F(ClipboardTest, DeletingADeviceLeavesItsCableWithAFreeNode) {
     Join(source.Points->Item(0), tap.Points->Item(0), {{300, 125}});
     const TPoint portCentre = tap.Points->Item(0).Figure->Figure().GetPoint(1);
     Select({&SymbolOf(tap)});
-    ExpectUndoRedo([&] { Sheet->ExecuteEditCommand(4); });
+    ExpectUndoRedo([&] { Sheet->DeleteCommand(); });
     ASSERT_EQ(Sheet->Devices().Count(), 1);
     ASSERT_EQ(Sheet->Cables().Count(), 1);
     const TCavo& rest = Sheet->Cables().Item(0);
@@ -328,7 +328,7 @@ TEST_F(ClipboardTest, UndoingADeletionReattachesEveryCableToItsDevice) {
     Join(splitter.Points->Item(2), end2.Points->Item(0), {{600, 215}});
     // The splitter in the middle of the list and its three cables go.
     Select({&SymbolOf(splitter)});
-    ExpectUndoRedo([&] { Sheet->ExecuteEditCommand(4); });
+    ExpectUndoRedo([&] { Sheet->DeleteCommand(); });
     P().Undo();
     // The splitter is back in its place in the list, each of its ports on its cable again.
     const TDispositivo& back = Sheet->Devices().Item(1);
@@ -393,7 +393,7 @@ TEST_F(ClipboardTest, DeletingTestPointsRecordsTheirReCreation) {
     const QString aloneUID = GetUID(alone);
     // The tap (with its test point) and the source's test point on its own.
     Select({&SymbolOf(tap), &alone.Figure->Figure()});
-    ExpectUndoRedo([&] { Sheet->ExecuteEditCommand(4); });
+    ExpectUndoRedo([&] { Sheet->DeleteCommand(); });
     auto* group = dynamic_cast<TGrpAzioneUndo*>(P().UndoList().Top());
     ASSERT_TRUE(group);
     int testPoints = 0;
@@ -426,14 +426,14 @@ TEST_F(ClipboardTest, AnsweringNoDeletesNothing) {
     Select({&SymbolOf(tap)});
     const std::string before = SheetDump(*Sheet);
     Env.UI.UI.AnswerMessage(TMsgResult::No);
-    Sheet->ExecuteEditCommand(4);
+    Sheet->DeleteCommand();
     EXPECT_EQ(SheetDump(*Sheet), before);
     EXPECT_EQ(UndoCount(), 0);
     EXPECT_EQ(Messages(), QStringList{MessageText(6)});
     // Without the confirmation setting nothing is asked.
     Env.Settings.ConfirmDelete = false;
     Env.UI.UI.Clear();
-    Sheet->ExecuteEditCommand(4);
+    Sheet->DeleteCommand();
     EXPECT_EQ(Sheet->Devices().Count(), 0);
     EXPECT_TRUE(Messages().isEmpty());
 }
@@ -449,18 +449,18 @@ TEST_F(ClipboardTest, PasteCutAndDeleteAreUndoneAndRedoneWhole) {
     const struct {
         const char* Name;
         std::function<void()> Select;
-        int Command;
+        void (TFoglio::*Command)();
     } cases[] = {
-        {"paste a device and a cable", [&] { Select(PathOf(first)); }, 2},
-        {"cut a node", [&] { Select({first.Path[4]}); }, 3},
-        {"delete a device in the middle", [&] { Select({&SymbolOf(tap)}); }, 4},
-        {"cut everything", [&] { Cad().SelectAllVisible(); }, 3},
+        {"paste a device and a cable", [&] { Select(PathOf(first)); }, &TFoglio::PasteCommand},
+        {"cut a node", [&] { Select({first.Path[4]}); }, &TFoglio::CutCommand},
+        {"delete a device in the middle", [&] { Select({&SymbolOf(tap)}); }, &TFoglio::DeleteCommand},
+        {"cut everything", [&] { Cad().SelectAllVisible(); }, &TFoglio::CutCommand},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         c.Select();
-        if (c.Command == 2) Sheet->ExecuteEditCommand(1);
-        ExpectUndoRedo([&] { Sheet->ExecuteEditCommand(c.Command); });
+        if (c.Command == &TFoglio::PasteCommand) Sheet->CopyCommand();
+        ExpectUndoRedo([&] { (Sheet->*c.Command)(); });
         P().Undo(); // back to the sheet with the three devices
         Cad().DeselectAllLayers();
     }
@@ -472,14 +472,16 @@ TEST_F(ClipboardTest, NothingHappensOnAFrozenSheetOrInTheCalculationView) {
     Sheet->CopyToClipboard();
     const std::string before = SheetDump(*Sheet);
     Sheet->SetWorkMode(swmCalculation);
-    for (int code = 1; code <= 4; ++code)
-        Sheet->ExecuteEditCommand(code);
+    for (auto command :
+         {&TFoglio::CopyCommand, &TFoglio::PasteCommand, &TFoglio::CutCommand, &TFoglio::DeleteCommand})
+        (Sheet->*command)();
     EXPECT_EQ(SheetDump(*Sheet), before);
     Sheet->SetWorkMode(swmSelection);
     Select({&SymbolOf(tap)});
     Sheet->SetFrozen(true, false);
-    for (int code = 1; code <= 4; ++code)
-        Sheet->ExecuteEditCommand(code);
+    for (auto command :
+         {&TFoglio::CopyCommand, &TFoglio::PasteCommand, &TFoglio::CutCommand, &TFoglio::DeleteCommand})
+        (Sheet->*command)();
     EXPECT_FALSE(Sheet->DeleteSelection(false));
     Sheet->PasteAt(10, 10);
     EXPECT_EQ(Sheet->Devices().Count(), 1);

@@ -165,7 +165,7 @@ TEST_F(UndoSelectionTest, CutCablePiecesKeepTheirUIDsAcrossUndoAndRedo) {
     TCavo& cable = Join(source.Points->Item(0), tap.Points->Item(0), {{300, 125}, {300, 250}, {400, 250}});
     const QString cableUID = GetUID(cable);
     Select({&SymbolOf(tap)});
-    Sheet->ExecuteEditCommand(4);
+    Sheet->DeleteCommand();
     ASSERT_EQ(Sheet->Cables().Count(), 1);
     const auto uidsOf = [](const TCavo& c) {
         QStringList uids{GetUID(c)};

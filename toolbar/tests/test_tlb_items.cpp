@@ -5,7 +5,7 @@
 
 #include "TlbItem.h"
 #include "TlbSession.h"
-#include "TlbTestApp.h"
+#include "WidgetEnvironment.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "SettingsStore.h"
 #include "TlbPositions.h"
 #include "TlbSampleForm.h"
-#include "TlbTestApp.h"
+#include "WidgetEnvironment.h"
 
 #include <QTemporaryDir>
 #include <QTest>

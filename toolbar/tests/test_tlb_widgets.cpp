@@ -5,7 +5,7 @@
 
 #include "TlbAnimation.h"
 #include "TlbSampleForm.h"
-#include "TlbTestApp.h"
+#include "WidgetEnvironment.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,9 @@
 // sheet-view: one sheet of a project file in the drawing window, edited with the mouse and the
-// keys as on the program's sheet (working modes, context menus, undo and redo, saving). With
-// --positions, after every repaint that changed them, the window positions of the devices and
-// their ports are printed so that a script can click them.
+// keys as on the program's sheet (working modes, context menus, undo and redo, saving). Its
+// commands are the main window's, taken from the command table with their texts, shortcuts and
+// handlers, run on a target that knows the one sheet. With --positions, after every repaint that
+// changed them, the window positions of the devices and their ports are printed so that a
+// script can click them.
 
 #include "Commands.h"
 #include "HeadlessRun.h"
@@ -10,12 +12,14 @@
 #include "DrawingView.h"
 #include "Foglio.h"
 #include "JCad.h"
+#include "MainCommands.h"
 #include "PCText.h"
 #include "Progetto.h"
 #include "SchematicUndo.h"
 #include "UID.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -123,6 +127,128 @@ QString Positions(TFoglio& sheet, TJCad& cad, TDrawingView& view, QWidget& windo
     return text;
 }
 
+// The table's commands on the one sheet: the working modes, turns, zoom and pan, the clipboard,
+// undo and redo, the sheet's picture and saving. What the sheet window does not offer does
+// nothing.
+class TSheetViewTarget : public TCommandTarget {
+public:
+    TSheetViewTarget(TProgettoFile& project, TFoglio& sheet, TJCad& cad, QString path, QTextStream& out,
+                     QTextStream& err)
+        : FProject(project), FSheet(sheet), FCad(cad), FPath(std::move(path)), FOut(out), FErr(err) {}
+
+    void SelectionTool() override { FSheet.SetWorkMode(swmSelection); }
+    void ConnectionTool() override { FSheet.SetWorkMode(swmCable); }
+    void InsertionTool() override { FSheet.SetWorkMode(swmDevice); }
+    void DrawingTool(TDrawingTool tool) override {
+        FSheet.SetWorkMode(swmFreeLine);
+        const TDrawingToolInfo& info = DrawingToolInfo(tool);
+        FCad.SetDrawingTool(QLatin1String(info.FigureClass), info.Layer);
+    }
+    void CalculationTool() override { FSheet.SetWorkMode(swmCalculation); }
+    // The turns: of the device ghost in the device mode, of the selection in the selection mode.
+    void Transform(TSheetTransform transform) override {
+        if (FSheet.GetWorkMode() == swmDevice)
+            FCad.TransformGhost(transform);
+        else if (FSheet.GetWorkMode() == swmSelection)
+            FCad.TransformSelection(transform);
+    }
+    void Pan(bool down) override { FSheet.SetPanMode(down); }
+    void ZoomIn() override { FCad.ZoomIn(); }
+    void ZoomOut() override { FCad.ZoomOut(); }
+    void FitPage() override { FCad.FitToWindow(); }
+    void ActualSize() override { FCad.ActualSize(); }
+    void ZoomSelection() override { FCad.ZoomArea(); }
+    void Undo() override { FProject.Undo(); }
+    void Redo() override { FProject.Redo(); }
+    void Cut() override { FSheet.CutCommand(); }
+    void Copy() override { FSheet.CopyCommand(); }
+    void Paste() override { FSheet.PasteCommand(); }
+    void Delete() override { FSheet.DeleteCommand(); }
+    void SelectAll() override { FCad.SelectAllVisible(); }
+    void SaveImage() override {
+        const QString written = FCad.SaveSheetAsBitmap();
+        if (!written.isEmpty()) FOut << "image " << written << Qt::endl;
+    }
+    void Save() override {
+        if (FProject.SaveToFile(FPath))
+            FOut << "saved " << FPath << Qt::endl;
+        else
+            FErr << "sheet-view: " << FPath << " cannot be written\n";
+    }
+
+    void NewProject() override {}
+    void OpenProject() override {}
+    void OpenRecent(int) override {}
+    void SaveAs() override {}
+    void SaveTemplate() override {}
+    void InsertTemplate() override {}
+    void PrintQuote() override {}
+    void PrintSchema() override {}
+    void PrintTestPoints() override {}
+    void Exit() override {}
+    void Order(TSheetOrder) override {}
+    void Align(TSheetAlignment) override {}
+    void SubstituteDevices() override {}
+    void SubstituteCables() override {}
+    void Find() override {}
+    void FindNext() override {}
+    void SetViewChoice(TViewChoice, bool) override {}
+    void ShowToolbar(const QString&, bool) override {}
+    void ZoomText(const QString&) override {}
+    void RecalculateCableLengths() override {}
+    void SheetProperties() override {}
+    void ProjectProperties() override {}
+    void Options() override {}
+    void ProjectFinancialParameters() override {}
+    void StyleChosen(TStyleCombo, int) override {}
+    void FontChosen(const QString&, const QString&) override {}
+    void Help() override {}
+    void About() override {}
+
+private:
+    TProgettoFile& FProject;
+    TFoglio& FSheet;
+    TJCad& FCad;
+    QString FPath;
+    QTextStream& FOut;
+    QTextStream& FErr;
+};
+
+// The table's commands the sheet window shows, in this order, each with a key of the window's
+// own beside the table's shortcut (the modes have none in the table).
+struct TSheetViewCommand {
+    const char* Id;
+    const char* Key;
+};
+constexpr TSheetViewCommand SheetViewCommands[] = {
+    {"SelectButton", "S"},
+    {"ConnectButton", "C"},
+    {"InsertButton", "D"},
+    {"LineaButton", "L"},
+    {"CerchioButton", "O"},
+    {"RectButton", "R"},
+    {"TextButton", "T"},
+    {"ImageButton", "P"},
+    {"CalcoloButton", "V"},
+    {"Ruota90DX1", ""},
+    {"Ruota90Sx1", "F3"},
+    {"Ruota1801", "F2"},
+    {"MirrorOrizzontale1", ""},
+    {"MirrorVerticale1", ""},
+    {"PanButton", "H"},
+    {"ZoompButton", "+"},
+    {"ZoommButton", "-"},
+    {"AdattaPaginaButton", "F"},
+    {"taglia1", ""},
+    {"copia1", ""},
+    {"incolla1", ""},
+    {"Selezionatutto1", ""},
+    {"Undo1", ""},
+    {"Ripeti1", "Ctrl+Y"},
+    {"SalvaImmagineSchema1", "B"},
+    {"Salva1", "Ctrl+S"},
+};
+
 int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
     TViewOptions options;
     if (!ParseOptions(args, options, err)) return 2;
@@ -189,76 +315,34 @@ int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
     view->Attach(cad);
     QToolBar* bar = window.addToolBar(QStringLiteral("Sheet"));
     bar->setObjectName(QStringLiteral("SheetBar"));
-    const auto add = [&](const QString& name, const QString& text, const QKeySequence& key, auto run) {
+    TSheetViewTarget target(project, sheet, *cad, options.Path, out, err);
+    auto* radio = new QActionGroup(&window);
+    for (const TSheetViewCommand& command : SheetViewCommands) {
+        const TCommandDef* def = FindCommand(QLatin1String(command.Id));
+        if (!def || !def->Handler) continue;
+        QString text = def->Text();
+        if (def->Id == QLatin1String("InsertButton")) text += u' ' + options.Item;
         QAction* action = bar->addAction(text);
-        action->setObjectName(name);
-        action->setShortcut(key);
-        action->setToolTip(text + QStringLiteral(" (") + key.toString() + QLatin1Char(')'));
-        QObject::connect(action, &QAction::triggered, &window, [run, cad] {
-            run();
+        action->setObjectName(def->Id);
+        QList<QKeySequence> keys;
+        if (!def->Shortcut.isEmpty()) keys << QKeySequence(def->Shortcut);
+        if (*command.Key) keys << QKeySequence(QLatin1String(command.Key));
+        action->setShortcuts(keys);
+        action->setCheckable(def->Checkable);
+        action->setChecked(def->InitiallyChecked);
+        if (def->Radio) radio->addAction(action);
+        QStringList keyTexts;
+        for (const QKeySequence& key : keys)
+            keyTexts << key.toString();
+        action->setToolTip(text + QStringLiteral(" (") + keyTexts.join(QStringLiteral(", ")) +
+                           QLatin1Char(')'));
+        QObject::connect(action, &QAction::triggered, &window, [def, &target, cad](bool checked) {
+            TCommandInput input;
+            input.Checked = checked;
+            def->Handler(target, input);
             cad->Refresh();
         });
-    };
-    const auto mode = [&sheet](int m) { return [&sheet, m] { sheet.SetWorkMode(m); }; };
-    add(QStringLiteral("SelectMode"), QStringLiteral("Selection"), QKeySequence(Qt::Key_S), mode(swmSelection));
-    add(QStringLiteral("CableMode"), QStringLiteral("Cable"), QKeySequence(Qt::Key_C), mode(swmCable));
-    add(QStringLiteral("DeviceMode"), QStringLiteral("Device ") + options.Item, QKeySequence(Qt::Key_D),
-        mode(swmDevice));
-    // The free-drawing mode with the figure class it draws and its layer.
-    struct TDrawTool {
-        const char* Name;
-        const char* Text;
-        Qt::Key Key;
-        const char* FigureClass;
-        int Layer;
-    };
-    for (const TDrawTool& tool : {TDrawTool{"LineMode", "Line", Qt::Key_L, "TPCLine", slDraw},
-                                  TDrawTool{"CircleMode", "Circle", Qt::Key_O, "TPCCircle", slDraw},
-                                  TDrawTool{"RectangleMode", "Rectangle", Qt::Key_R, "TPCRectangle", slDraw},
-                                  TDrawTool{"EllipseMode", "Ellipse", Qt::Key_E, "TPCEllipse", slDraw},
-                                  TDrawTool{"TextMode", "Text", Qt::Key_T, "TPCMultiLineDraw", slTextDraw},
-                                  TDrawTool{"PictureMode", "Picture", Qt::Key_P, "TPCImmagineWMF", slDraw}})
-        add(QLatin1String(tool.Name), QLatin1String(tool.Text), QKeySequence(tool.Key), [&sheet, cad, tool] {
-            sheet.SetWorkMode(swmFreeLine);
-            cad->SetDrawingTool(QLatin1String(tool.FigureClass), tool.Layer);
-        });
-    add(QStringLiteral("CalcMode"), QStringLiteral("Calculation view"), QKeySequence(Qt::Key_V),
-        mode(swmCalculation));
-    // The turns: of the device ghost in the device mode, of the selection in the selection mode.
-    struct TTurn {
-        const char* Name;
-        const char* Text;
-        Qt::Key Key;
-        int Kind;
-    };
-    for (const TTurn& turn :
-         {TTurn{"TurnRight", "Rotate right", Qt::Key_F4, 3}, TTurn{"TurnLeft", "Rotate left", Qt::Key_F3, 1},
-          TTurn{"TurnHalf", "Rotate 180", Qt::Key_F2, 2},
-          TTurn{"MirrorH", "Mirror horizontally", Qt::Key_F6, 4},
-          TTurn{"MirrorV", "Mirror vertically", Qt::Key_F5, 5}})
-        add(QLatin1String(turn.Name), QLatin1String(turn.Text), QKeySequence(turn.Key), [&sheet, cad, turn] {
-            if (sheet.GetWorkMode() == swmDevice)
-                cad->TransformGhost(turn.Kind);
-            else if (sheet.GetWorkMode() == swmSelection)
-                cad->TransformSelection(turn.Kind);
-        });
-    add(QStringLiteral("Pan"), QStringLiteral("Pan"), QKeySequence(Qt::Key_H),
-        [&sheet] { sheet.SetPanMode(!sheet.GetPanMode()); });
-    add(QStringLiteral("ZoomIn"), QStringLiteral("Zoom in"), QKeySequence(Qt::Key_Plus), [cad] { cad->ZoomIn(); });
-    add(QStringLiteral("ZoomOut"), QStringLiteral("Zoom out"), QKeySequence(Qt::Key_Minus), [cad] { cad->ZoomOut(); });
-    add(QStringLiteral("Fit"), QStringLiteral("Fit"), QKeySequence(Qt::Key_F), [cad] { cad->FitToWindow(); });
-    add(QStringLiteral("Undo"), QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [&project] { project.Undo(); });
-    add(QStringLiteral("Redo"), QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), [&project] { project.Redo(); });
-    add(QStringLiteral("SaveImage"), QStringLiteral("Save image"), QKeySequence(Qt::Key_B), [cad, &out] {
-        const QString written = cad->SaveSheetAsBitmap();
-        if (!written.isEmpty()) out << "image " << written << Qt::endl;
-    });
-    add(QStringLiteral("Save"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [&project, &options, &out, &err] {
-        if (project.SaveToFile(options.Path))
-            out << "saved " << options.Path << Qt::endl;
-        else
-            err << "sheet-view: " << options.Path << " cannot be written\n";
-    });
+    }
 
     QString printed;
     if (options.Positions)
@@ -279,12 +363,13 @@ int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 const TCommandRegistrar Registrar(
     "sheet-view", "FILE.qmx [--sheet N] [--item CODE] [--positions]",
-    "one sheet of a project in a window, edited with the mouse and keys (S selection, C cable, D device "
-    "of --item, free drawing L line, O circle, R rectangle, E ellipse, T text, P picture, V calculation "
-    "view, H pan, + - F zoom, F4 F3 F2 rotate right, left, 180, F6 F5 mirror horizontally, vertically "
-    "(the ghost in the device mode, the selection in the selection mode), B save image, Ctrl+Z/Y undo "
-    "and redo, Ctrl+S save; --positions prints the window positions of devices and ports after every "
-    "change)",
+    "one sheet of a project in a window, edited with the mouse and keys, the main window's commands "
+    "(S selection, C cable, D device of --item, free drawing L line, O circle, R rectangle, T text, "
+    "P picture, V calculation view, H pan, + - F zoom, F4 F3 F2 rotate right, left, 180, F6 F5 mirror "
+    "horizontally, vertically (the ghost in the device mode, the selection in the selection mode), "
+    "Ctrl+X/C/V, Ctrl+A the clipboard and select all, B save image, Ctrl+Z and "
+    "Ctrl+Y or Shift+Ctrl+Z undo and redo, Ctrl+S save; --positions prints the window positions of "
+    "devices and ports after every change)",
     &SheetView, TCommandNeeds::ShownWidgets);
 
 } // namespace

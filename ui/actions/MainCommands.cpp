@@ -19,6 +19,29 @@ QString TCommandDef::Text() const {
 
 namespace {
 
+using THandler = decltype(TCommandDef::Handler);
+
+// A handler calling one operation of the target, with the entry's own argument.
+THandler Call(void (TCommandTarget::*operation)()) {
+    return [operation](TCommandTarget& target, const TCommandInput&) { (target.*operation)(); };
+}
+template <typename T> THandler Call(void (TCommandTarget::*operation)(T), T argument) {
+    return [operation, argument](TCommandTarget& target, const TCommandInput&) {
+        (target.*operation)(argument);
+    };
+}
+// A handler taking the control's tick.
+THandler Ticked(void (TCommandTarget::*operation)(bool)) {
+    return [operation](TCommandTarget& target, const TCommandInput& input) {
+        (target.*operation)(input.Checked);
+    };
+}
+THandler ViewChoice(TViewChoice choice) {
+    return [choice](TCommandTarget& target, const TCommandInput& input) {
+        target.SetViewChoice(choice, input.Checked);
+    };
+}
+
 constexpr unsigned L = diList;
 constexpr unsigned C = diCalculation;
 constexpr unsigned F = diFrozen;
@@ -28,8 +51,8 @@ class TTableBuilder {
 public:
     std::vector<TCommandDef> Table;
 
-    TCommandDef& Add(TCommandKind kind, const QString& id, const QString& parent, TCommandText from, int number,
-                     unsigned disabledIn, const QString& command) {
+    TCommandDef& Add(TCommandKind kind, const QString& id, const QString& parent, TCommandText from,
+                     int number, unsigned disabledIn, const QString& command, THandler handler = nullptr) {
         TCommandDef def;
         def.Id = id;
         def.Parent = parent;
@@ -38,6 +61,7 @@ public:
         def.TextNumber = number;
         def.DisabledIn = disabledIn;
         def.Command = command;
+        def.Handler = std::move(handler);
         Table.push_back(def);
         return Table.back();
     }
@@ -45,18 +69,28 @@ public:
         return Add(TCommandKind::Menu, id, parent, TCommandText::Menu, menuText, disabledIn, QString());
     }
     TCommandDef& Item(const QString& id, const QString& parent, int menuText, unsigned disabledIn,
-                      const QString& command, const QString& shortcut = QString()) {
-        TCommandDef& def = Add(TCommandKind::Item, id, parent, TCommandText::Menu, menuText, disabledIn, command);
+                      const QString& command, THandler handler, const QString& shortcut = QString()) {
+        TCommandDef& def = Add(TCommandKind::Item, id, parent, TCommandText::Menu, menuText, disabledIn,
+                               command, std::move(handler));
         def.Shortcut = shortcut;
         return def;
     }
+    // A command whose operation is still to come: always disabled, no handler.
+    TCommandDef& ToCome(const QString& id, const QString& parent, int menuText, unsigned disabledIn,
+                        const QString& command, const QString& shortcut = QString()) {
+        TCommandDef& def = Item(id, parent, menuText, disabledIn, command, nullptr, shortcut);
+        def.Available = false;
+        return def;
+    }
     TCommandDef& CaptionItem(const QString& id, const QString& parent, int caption, unsigned disabledIn,
-                             const QString& command) {
-        return Add(TCommandKind::Item, id, parent, TCommandText::Caption, caption, disabledIn, command);
+                             const QString& command, THandler handler) {
+        return Add(TCommandKind::Item, id, parent, TCommandText::Caption, caption, disabledIn, command,
+                   std::move(handler));
     }
     TCommandDef& Check(const QString& id, const QString& parent, TCommandText from, int number, bool checked,
-                       const QString& command) {
-        TCommandDef& def = Add(TCommandKind::Item, id, parent, from, number, diNone, command);
+                       const QString& command, THandler handler) {
+        TCommandDef& def =
+            Add(TCommandKind::Item, id, parent, from, number, diNone, command, std::move(handler));
         def.Checkable = true;
         def.InitiallyChecked = checked;
         return def;
@@ -66,14 +100,16 @@ public:
             TCommandText::Fixed, -1, diNone, QString());
     }
     TCommandDef& Button(const QString& id, const QString& toolbar, TCommandText from, int number,
-                        unsigned disabledIn, const QString& command, const QString& icon) {
-        TCommandDef& def = Add(TCommandKind::Button, id, toolbar, from, number, disabledIn, command);
+                        unsigned disabledIn, const QString& command, const QString& icon, THandler handler) {
+        TCommandDef& def =
+            Add(TCommandKind::Button, id, toolbar, from, number, disabledIn, command, std::move(handler));
         def.Icon = icon;
         return def;
     }
     TCommandDef& Combo(const QString& id, const QString& toolbar, int caption, unsigned disabledIn,
-                       const QString& command) {
-        return Add(TCommandKind::Combo, id, toolbar, TCommandText::Caption, caption, disabledIn, command);
+                       const QString& command, THandler handler) {
+        return Add(TCommandKind::Combo, id, toolbar, TCommandText::Caption, caption, disabledIn, command,
+                   std::move(handler));
     }
 
 private:
@@ -81,235 +117,313 @@ private:
 };
 
 std::vector<TCommandDef> BuildTable() {
+    using T = TCommandTarget;
     TTableBuilder t;
     const QString file = QStringLiteral("File1");
     t.Menu(file, QString(), 0);
-    t.Item(QStringLiteral("Nuovo1"), file, 1, L | C, QStringLiteral("New"));
-    t.Item(QStringLiteral("Apri1"), file, 2, L | C, QStringLiteral("Open"));
-    t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"));
-    t.Item(QStringLiteral("SalvaconNome1"), file, 4, L | C, QStringLiteral("SaveAs"));
+    t.Item(QStringLiteral("Nuovo1"), file, 1, L | C, QStringLiteral("New"), Call(&T::NewProject));
+    t.Item(QStringLiteral("Apri1"), file, 2, L | C, QStringLiteral("Open"), Call(&T::OpenProject));
+    t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"), Call(&T::Save));
+    t.Item(QStringLiteral("SalvaconNome1"), file, 4, L | C, QStringLiteral("SaveAs"), Call(&T::SaveAs));
     t.Separator(file);
-    t.Item(QStringLiteral("SalvaImmagineSchema1"), file, 5, L, QStringLiteral("SaveImage"));
-    t.Item(QStringLiteral("Salvaselezionecometemplate1"), file, 6, L | C | F, QStringLiteral("SaveTemplate"));
-    t.Item(QStringLiteral("CaricaTemplate1"), file, 7, L | C | F, QStringLiteral("InsertTemplate"));
+    t.Item(QStringLiteral("SalvaImmagineSchema1"), file, 5, L, QStringLiteral("SaveImage"),
+           Call(&T::SaveImage));
+    t.Item(QStringLiteral("Salvaselezionecometemplate1"), file, 6, L | C | F, QStringLiteral("SaveTemplate"),
+           Call(&T::SaveTemplate));
+    t.Item(QStringLiteral("CaricaTemplate1"), file, 7, L | C | F, QStringLiteral("InsertTemplate"),
+           Call(&T::InsertTemplate));
     t.Separator(file);
     // The printer set-up belongs to the report output, still to come.
-    t.Item(QStringLiteral("Impostastampante1"), file, 8, L | C, QStringLiteral("PrinterSetup")).Available = false;
-    t.Item(QStringLiteral("ListaMateriali1"), file, 45, L | C, QStringLiteral("PrintBOM")).Form = FormNames::StampaPreventivi;
-    t.Item(QStringLiteral("Schema1"), file, 46, L | C, QStringLiteral("PrintSchema")).Form = FormNames::StampaSchema;
-    t.Item(QStringLiteral("TestPoints1"), file, 47, L | C, QStringLiteral("PrintTestPoints")).Form =
-        FormNames::StampaTestPoint;
+    t.ToCome(QStringLiteral("Impostastampante1"), file, 8, L | C, QStringLiteral("PrinterSetup"));
+    t.Item(QStringLiteral("ListaMateriali1"), file, 45, L | C, QStringLiteral("PrintBOM"),
+           Call(&T::PrintQuote))
+        .Form = FormNames::StampaPreventivi;
+    t.Item(QStringLiteral("Schema1"), file, 46, L | C, QStringLiteral("PrintSchema"), Call(&T::PrintSchema))
+        .Form = FormNames::StampaSchema;
+    t.Item(QStringLiteral("TestPoints1"), file, 47, L | C, QStringLiteral("PrintTestPoints"),
+           Call(&T::PrintTestPoints))
+        .Form = FormNames::StampaTestPoint;
     for (const QString& id : {QStringLiteral("ListaMateriali1"), QStringLiteral("Schema1"), QStringLiteral("TestPoints1")})
         for (TCommandDef& def : t.Table)
             if (def.Id == id) def.TextSuffix = QStringLiteral("...");
     t.Separator(file);
     for (int n = 1; n <= 10; ++n) {
-        TCommandDef& recent = t.Add(TCommandKind::Item, QStringLiteral("aperto%1").arg(n), file, TCommandText::Fixed,
-                                    -1, L | C, QStringLiteral("OpenRecent"));
+        TCommandDef& recent =
+            t.Add(TCommandKind::Item, QStringLiteral("aperto%1").arg(n), file, TCommandText::Fixed, -1, L | C,
+                  QStringLiteral("OpenRecent"), Call(&T::OpenRecent, n));
         recent.TextNumber = n; // the recent file's number
     }
     t.Separator(file);
-    t.Item(QStringLiteral("Esci1"), file, 9, diNone, QStringLiteral("Exit"));
+    t.Item(QStringLiteral("Esci1"), file, 9, diNone, QStringLiteral("Exit"), Call(&T::Exit));
 
     const QString edit = QStringLiteral("Edit1");
     t.Menu(edit, QString(), 10, C | F);
-    t.Item(QStringLiteral("Undo1"), edit, 11, L, QStringLiteral("Undo"), QStringLiteral("Ctrl+Z"));
-    t.Item(QStringLiteral("Ripeti1"), edit, 12, L, QStringLiteral("Redo"), QStringLiteral("Shift+Ctrl+Z"));
+    t.Item(QStringLiteral("Undo1"), edit, 11, L, QStringLiteral("Undo"), Call(&T::Undo),
+           QStringLiteral("Ctrl+Z"))
+        .Enabled = [](const TCommandState& state) { return state.CanUndo; };
+    t.Item(QStringLiteral("Ripeti1"), edit, 12, L, QStringLiteral("Redo"), Call(&T::Redo),
+           QStringLiteral("Shift+Ctrl+Z"))
+        .Enabled = [](const TCommandState& state) { return state.CanRedo; };
     t.Separator(edit);
-    t.Item(QStringLiteral("taglia1"), edit, 13, L, QStringLiteral("Cut"), QStringLiteral("Ctrl+X"));
-    t.Item(QStringLiteral("copia1"), edit, 14, L, QStringLiteral("Copy"), QStringLiteral("Ctrl+C"));
-    t.Item(QStringLiteral("incolla1"), edit, 15, L, QStringLiteral("Paste"), QStringLiteral("Ctrl+V"));
-    t.Item(QStringLiteral("elimina1"), edit, 16, L, QStringLiteral("Delete"), QStringLiteral("Del"));
-    t.Item(QStringLiteral("Selezionatutto1"), edit, 17, L, QStringLiteral("SelectAll"), QStringLiteral("Ctrl+A"));
+    t.Item(QStringLiteral("taglia1"), edit, 13, L, QStringLiteral("Cut"), Call(&T::Cut),
+           QStringLiteral("Ctrl+X"));
+    t.Item(QStringLiteral("copia1"), edit, 14, L, QStringLiteral("Copy"), Call(&T::Copy),
+           QStringLiteral("Ctrl+C"));
+    t.Item(QStringLiteral("incolla1"), edit, 15, L, QStringLiteral("Paste"), Call(&T::Paste),
+           QStringLiteral("Ctrl+V"));
+    t.Item(QStringLiteral("elimina1"), edit, 16, L, QStringLiteral("Delete"), Call(&T::Delete),
+           QStringLiteral("Del"));
+    t.Item(QStringLiteral("Selezionatutto1"), edit, 17, L, QStringLiteral("SelectAll"), Call(&T::SelectAll),
+           QStringLiteral("Ctrl+A"));
     t.Separator(edit);
     const QString order = QStringLiteral("Ordina1");
     t.Menu(order, edit, 18, L);
-    t.Item(QStringLiteral("Portainprimopiano1"), order, 19, diNone, QStringLiteral("Order1"));
-    t.Item(QStringLiteral("Portainsecondopiano1"), order, 20, diNone, QStringLiteral("Order2"));
+    t.Item(QStringLiteral("Portainprimopiano1"), order, 19, diNone, QStringLiteral("Order1"),
+           Call(&T::Order, soToFront));
+    t.Item(QStringLiteral("Portainsecondopiano1"), order, 20, diNone, QStringLiteral("Order2"),
+           Call(&T::Order, soToBack));
     const QString align = QStringLiteral("Allinea1");
     t.Menu(align, edit, 23, L);
-    const QStringList alignIds{QStringLiteral("OrizzontalmenteAlto1"), QStringLiteral("OrizzontaleBasso1"),
-                               QStringLiteral("OrizzontaleCentrato1"), QStringLiteral("VerticaleSX1"),
-                               QStringLiteral("VerticaleDX1"),         QStringLiteral("VerticaleCentrato1"),
-                               QStringLiteral("DistribuisciOrizzontalmente1"),
-                               QStringLiteral("DistibuisciVerticalmente1")};
-    for (int i = 0; i < alignIds.size(); ++i)
-        t.Item(alignIds[i], align, 24 + i, diNone, QStringLiteral("Align%1").arg(i + 1));
+    struct TAlignItem {
+        const char* Id;
+        TSheetAlignment Alignment;
+    };
+    const TAlignItem alignments[] = {{"OrizzontalmenteAlto1", saTop},
+                                     {"OrizzontaleBasso1", saBottom},
+                                     {"OrizzontaleCentrato1", saMiddle},
+                                     {"VerticaleSX1", saLeft},
+                                     {"VerticaleDX1", saRight},
+                                     {"VerticaleCentrato1", saCentre},
+                                     {"DistribuisciOrizzontalmente1", saSpaceHorizontally},
+                                     {"DistibuisciVerticalmente1", saSpaceVertically}};
+    for (int i = 0; i < 8; ++i)
+        t.Item(QLatin1String(alignments[i].Id), align, 24 + i, diNone, QStringLiteral("Align%1").arg(i + 1),
+               Call(&T::Align, alignments[i].Alignment));
     t.Separator(edit);
-    t.Item(QStringLiteral("Ruota90DX1"), edit, 33, L | F, QStringLiteral("Transform3"), QStringLiteral("F4"));
-    t.Item(QStringLiteral("Ruota90Sx1"), edit, 34, L | F, QStringLiteral("Transform1"));
-    t.Item(QStringLiteral("Ruota1801"), edit, 35, L | F, QStringLiteral("Transform2"));
-    t.Item(QStringLiteral("MirrorOrizzontale1"), edit, 36, L | F, QStringLiteral("Transform4"), QStringLiteral("F6"));
-    t.Item(QStringLiteral("MirrorVerticale1"), edit, 37, L | F, QStringLiteral("Transform5"), QStringLiteral("F5"));
+    t.Item(QStringLiteral("Ruota90DX1"), edit, 33, L | F, QStringLiteral("Transform3"),
+           Call(&T::Transform, stTurnRight), QStringLiteral("F4"));
+    t.Item(QStringLiteral("Ruota90Sx1"), edit, 34, L | F, QStringLiteral("Transform1"),
+           Call(&T::Transform, stTurnLeft));
+    t.Item(QStringLiteral("Ruota1801"), edit, 35, L | F, QStringLiteral("Transform2"),
+           Call(&T::Transform, stTurnHalf));
+    t.Item(QStringLiteral("MirrorOrizzontale1"), edit, 36, L | F, QStringLiteral("Transform4"),
+           Call(&T::Transform, stMirrorHorizontal), QStringLiteral("F6"));
+    t.Item(QStringLiteral("MirrorVerticale1"), edit, 37, L | F, QStringLiteral("Transform5"),
+           Call(&T::Transform, stMirrorVertical), QStringLiteral("F5"));
     t.Separator(edit);
     // The library searches' forms are still to come.
-    t.Item(QStringLiteral("CercaArticoloinLibreria1"), edit, 38, F, QStringLiteral("SearchLibrary"),
-           QStringLiteral("F3"))
-        .Available = false;
+    t.ToCome(QStringLiteral("CercaArticoloinLibreria1"), edit, 38, F, QStringLiteral("SearchLibrary"),
+             QStringLiteral("F3"));
     t.Item(QStringLiteral("SostituzioneArticolo1"), edit, 39, L | F, QStringLiteral("SubstituteDevices"),
-           QStringLiteral("F2"))
+           Call(&T::SubstituteDevices), QStringLiteral("F2"))
         .Form = FormNames::SostituzioneDispositivo;
-    t.Item(QStringLiteral("SostituzioneCavo1"), edit, 40, L | F, QStringLiteral("SubstituteCables")).Form =
-        FormNames::SostituzioneCavo;
+    t.Item(QStringLiteral("SostituzioneCavo1"), edit, 40, L | F, QStringLiteral("SubstituteCables"),
+           Call(&T::SubstituteCables))
+        .Form = FormNames::SostituzioneCavo;
     t.Separator(edit);
-    t.Item(QStringLiteral("Cercanelprogetto1"), edit, 139, L, QStringLiteral("Find"), QStringLiteral("Ctrl+F")).Form =
-        FormNames::Find;
-    t.Item(QStringLiteral("Cercasuccessivo1"), edit, 140, L, QStringLiteral("FindNext"), QStringLiteral("F11"));
+    t.Item(QStringLiteral("Cercanelprogetto1"), edit, 139, L, QStringLiteral("Find"), Call(&T::Find),
+           QStringLiteral("Ctrl+F"))
+        .Form = FormNames::Find;
+    t.Item(QStringLiteral("Cercasuccessivo1"), edit, 140, L, QStringLiteral("FindNext"), Call(&T::FindNext),
+           QStringLiteral("F11"));
 
     const QString view = QStringLiteral("View1");
     t.Menu(view, QString(), 48, L | C);
-    t.Check(QStringLiteral("VisualizzaNodi"), view, TCommandText::Menu, 49, true, QStringLiteral("ViewNodes"));
+    t.Check(QStringLiteral("VisualizzaNodi"), view, TCommandText::Menu, 49, true, QStringLiteral("ViewNodes"),
+            ViewChoice(TViewChoice::Nodes));
     t.Check(QStringLiteral("ColoraNodiCollegati"), view, TCommandText::Menu, 50, true,
-            QStringLiteral("ViewColourNodes"));
-    t.Check(QStringLiteral("VisualizzaEtichette"), view, TCommandText::Menu, 122, true, QStringLiteral("ViewLabels"));
-    t.Check(QStringLiteral("VisualizzaTesto"), view, TCommandText::Menu, 51, true, QStringLiteral("ViewText"));
+            QStringLiteral("ViewColourNodes"), ViewChoice(TViewChoice::ColourConnectedNodes));
+    t.Check(QStringLiteral("VisualizzaEtichette"), view, TCommandText::Menu, 122, true,
+            QStringLiteral("ViewLabels"), ViewChoice(TViewChoice::Labels));
+    t.Check(QStringLiteral("VisualizzaTesto"), view, TCommandText::Menu, 51, true, QStringLiteral("ViewText"),
+            ViewChoice(TViewChoice::TextDraw));
     // The drawing tools show the draw layer whatever the tick.
     t.Check(QStringLiteral("VisualizzaGrafica"), view, TCommandText::Menu, 52, true,
-            QStringLiteral("ViewDraw"))
+            QStringLiteral("ViewDraw"), ViewChoice(TViewChoice::Draw))
         .DisabledIn = diDrawing;
-    t.Check(QStringLiteral("VisualizzaSfondo"), view, TCommandText::Menu, 78, true, QStringLiteral("ViewBackground"));
+    t.Check(QStringLiteral("VisualizzaSfondo"), view, TCommandText::Menu, 78, true,
+            QStringLiteral("ViewBackground"), ViewChoice(TViewChoice::Background));
     t.Check(QStringLiteral("VisualizzaTestPoint"), view, TCommandText::Menu, 53, true,
-            QStringLiteral("ViewTestPoints"));
+            QStringLiteral("ViewTestPoints"), ViewChoice(TViewChoice::TestPoints));
     t.Check(QStringLiteral("VisualizzaProgressiveID"), view, TCommandText::Menu, 123, false,
-            QStringLiteral("ViewDeviceNumbers"));
-    t.Check(QStringLiteral("VisualizzaGriglia"), view, TCommandText::Caption, 272, false, QString());
-    t.Check(QStringLiteral("VisualizzaRighello"), view, TCommandText::Caption, 273, false, QString());
+            QStringLiteral("ViewDeviceNumbers"), ViewChoice(TViewChoice::DeviceNumbers));
+    t.Check(QStringLiteral("VisualizzaGriglia"), view, TCommandText::Caption, 272, false,
+            QStringLiteral("ViewGrid"), ViewChoice(TViewChoice::Grid));
+    t.Check(QStringLiteral("VisualizzaRighello"), view, TCommandText::Caption, 273, false,
+            QStringLiteral("ViewRuler"), ViewChoice(TViewChoice::Ruler));
     t.Separator(view);
     const QString bars = QStringLiteral("Barradeglistrumenti1");
     t.Menu(bars, view, 79);
-    t.Check(QStringLiteral("Zoom1"), bars, TCommandText::Menu, 80, true, QStringLiteral("ShowToolBarZoom"));
-    t.Check(QStringLiteral("Proprietdisegno1"), bars, TCommandText::Menu, 81, true, QStringLiteral("ShowToolBarDraw"));
-    t.Check(QStringLiteral("Carattere1"), bars, TCommandText::Menu, 82, true, QStringLiteral("ShowToolBarFont"));
-    t.Check(QStringLiteral("Griglia1"), bars, TCommandText::Menu, 83, true, QStringLiteral("ShowToolBarGrid"));
-    t.Check(QStringLiteral("Stampa1"), bars, TCommandText::Menu, 84, true, QStringLiteral("ShowToolBarPrint"));
+    struct TBarItem {
+        const char* Id;
+        int Text;
+        const char* Command;
+        const char* Toolbar;
+    };
+    for (const TBarItem& bar : {TBarItem{"Zoom1", 80, "ShowToolBarZoom", "ToolBarZoom"},
+                                TBarItem{"Proprietdisegno1", 81, "ShowToolBarDraw", "ToolBarDraw"},
+                                TBarItem{"Carattere1", 82, "ShowToolBarFont", "ToolBarFont"},
+                                TBarItem{"Griglia1", 83, "ShowToolBarGrid", "ToolBarGrid"},
+                                TBarItem{"Stampa1", 84, "ShowToolBarPrint", "ToolBarPrint"}}) {
+        const QString toolbar = QLatin1String(bar.Toolbar);
+        t.Check(QLatin1String(bar.Id), bars, TCommandText::Menu, bar.Text, true, QLatin1String(bar.Command),
+                [toolbar](TCommandTarget& target, const TCommandInput& input) {
+                    target.ShowToolbar(toolbar, input.Checked);
+                })
+            .ShowsToolbar = toolbar;
+    }
 
     const QString tools = QStringLiteral("Strumenti1");
     t.Menu(tools, QString(), 32, L | C);
-    t.Item(QStringLiteral("Ricalcololunghezzecavi1"), tools, 137, diNone, QStringLiteral("RecalculateCableLengths"));
+    t.Item(QStringLiteral("Ricalcololunghezzecavi1"), tools, 137, diNone,
+           QStringLiteral("RecalculateCableLengths"), Call(&T::RecalculateCableLengths));
     // The obsolete-products wizard is still to come.
-    t.Item(QStringLiteral("EliminaProdotti1"), tools, 138, diNone, QStringLiteral("ObsoleteProducts")).Available =
-        false;
+    t.ToCome(QStringLiteral("EliminaProdotti1"), tools, 138, diNone, QStringLiteral("ObsoleteProducts"))
+        .Enabled = [](const TCommandState& state) { return state.HasSupersededItems; };
     t.Separator(tools);
-    t.CaptionItem(QStringLiteral("InserimentoCollegamenti1"), tools, 8, diNone, QStringLiteral("ToolConnect"));
-    t.CaptionItem(QStringLiteral("InserimentoImmagine1"), tools, 19, diNone, QStringLiteral("ToolImage"));
-    t.CaptionItem(QStringLiteral("InserimentoTesto1"), tools, 18, diNone, QStringLiteral("ToolText"));
-    t.CaptionItem(QStringLiteral("CalcoloDistribuzione1"), tools, 9, diNone, QStringLiteral("ToolCalculation"));
+    t.CaptionItem(QStringLiteral("InserimentoCollegamenti1"), tools, 8, diNone, QStringLiteral("ToolConnect"),
+                  Call(&T::ConnectionTool));
+    t.CaptionItem(QStringLiteral("InserimentoImmagine1"), tools, 19, diNone, QStringLiteral("ToolImage"),
+                  Call(&T::DrawingTool, TDrawingTool::Image));
+    t.CaptionItem(QStringLiteral("InserimentoTesto1"), tools, 18, diNone, QStringLiteral("ToolText"),
+                  Call(&T::DrawingTool, TDrawingTool::Text));
+    t.CaptionItem(QStringLiteral("CalcoloDistribuzione1"), tools, 9, diNone,
+                  QStringLiteral("ToolCalculation"), Call(&T::CalculationTool));
     // No bill-of-materials frame yet.
-    t.CaptionItem(QStringLiteral("DistintaMateriali1"), tools, 11, diNone, QStringLiteral("ToolList")).Available =
-        false;
+    t.CaptionItem(QStringLiteral("DistintaMateriali1"), tools, 11, diNone, QStringLiteral("ToolList"),
+                  nullptr)
+        .Available = false;
     t.Separator(tools);
-    t.Item(QStringLiteral("Proprietschemacorrente1"), tools, 41, diNone, QStringLiteral("SheetProperties")).Form =
-        FormNames::ParamsFoglio;
-    t.Item(QStringLiteral("Proprietprogetto1"), tools, 42, diNone, QStringLiteral("ProjectProperties")).Form =
-        FormNames::ParamsProgetto;
-    t.Item(QStringLiteral("Proprieta1"), tools, 43, diNone, QStringLiteral("Options")).Form =
-        FormNames::ParamsOndaschema;
+    t.Item(QStringLiteral("Proprietschemacorrente1"), tools, 41, diNone, QStringLiteral("SheetProperties"),
+           Call(&T::SheetProperties))
+        .Form = FormNames::ParamsFoglio;
+    t.Item(QStringLiteral("Proprietprogetto1"), tools, 42, diNone, QStringLiteral("ProjectProperties"),
+           Call(&T::ProjectProperties))
+        .Form = FormNames::ParamsProgetto;
+    t.Item(QStringLiteral("Proprieta1"), tools, 43, diNone, QStringLiteral("Options"), Call(&T::Options))
+        .Form = FormNames::ParamsOndaschema;
 
     const QString other = QStringLiteral("Altro1");
     t.Menu(other, QString(), 124, L | C);
     const QString general = QStringLiteral("Proprietfinanziariegenerale1");
     t.Menu(general, other, 125);
-    // The price and custom-product forms are still to come.
-    t.Item(QStringLiteral("prezzigenerale1"), general, 127, diNone, QStringLiteral("GeneralPrices")).Available = false;
-    t.Item(QStringLiteral("prodottigenerale1"), general, 128, diNone, QStringLiteral("GeneralProducts")).Available =
-        false;
-    t.Item(QStringLiteral("Parametrifinanziari2"), general, 129, diNone, QStringLiteral("GeneralFinancial")).Form =
-        FormNames::ParamsFinanziari;
+    // The price and custom-product forms and the general financial parameters are still to come.
+    t.ToCome(QStringLiteral("prezzigenerale1"), general, 127, diNone, QStringLiteral("GeneralPrices"));
+    t.ToCome(QStringLiteral("prodottigenerale1"), general, 128, diNone, QStringLiteral("GeneralProducts"));
+    t.ToCome(QStringLiteral("Parametrifinanziari2"), general, 129, diNone, QStringLiteral("GeneralFinancial"))
+        .Form = FormNames::ParamsFinanziari;
     const QString projectMenu = QStringLiteral("Proprietfinanziarieprogetto1");
     t.Menu(projectMenu, other, 126);
-    t.Item(QStringLiteral("prezziprogetto1"), projectMenu, 127, diNone, QStringLiteral("ProjectPrices")).Available =
-        false;
-    t.Item(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone, QStringLiteral("ProjectProducts")).Available =
-        false;
-    t.Item(QStringLiteral("Parametrifinanziari1"), projectMenu, 129, diNone, QStringLiteral("ProjectFinancial")).Form =
-        FormNames::ParamsFinanziari;
+    t.ToCome(QStringLiteral("prezziprogetto1"), projectMenu, 127, diNone, QStringLiteral("ProjectPrices"));
+    t.ToCome(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone,
+             QStringLiteral("ProjectProducts"));
+    t.Item(QStringLiteral("Parametrifinanziari1"), projectMenu, 129, diNone,
+           QStringLiteral("ProjectFinancial"), Call(&T::ProjectFinancialParameters))
+        .Form = FormNames::ParamsFinanziari;
 
     const QString help = QStringLiteral("Help1");
     t.Menu(help, QString(), 54);
-    TCommandDef& helpItem = t.Item(QStringLiteral("OndaschemaHelp1"), help, -1, diNone, QStringLiteral("Help"),
-                                   QStringLiteral("F1"));
+    TCommandDef& helpItem = t.Item(QStringLiteral("OndaschemaHelp1"), help, -1, diNone,
+                                   QStringLiteral("Help"), Call(&T::Help), QStringLiteral("F1"));
     helpItem.TextFrom = TCommandText::Fixed;
     helpItem.FixedText = QStringLiteral("Ondaschema Help");
-    // The online update and the about box come with their own forms.
+    // The online update comes with its own form.
     TCommandDef& update =
-        t.Item(QStringLiteral("AggiornamentoOndaschema1"), help, -1, diNone, QStringLiteral("Update"));
+        t.ToCome(QStringLiteral("AggiornamentoOndaschema1"), help, -1, diNone, QStringLiteral("Update"));
     update.TextFrom = TCommandText::Fixed;
     update.FixedText = QStringLiteral("Ondaschema Update");
-    update.Available = false;
-    t.Item(QStringLiteral("About1"), help, 55, diNone, QStringLiteral("About")).Form = FormNames::About;
+    t.Item(QStringLiteral("About1"), help, 55, diNone, QStringLiteral("About"), Call(&T::About)).Form =
+        FormNames::About;
 
-    // Toolbars.
+    // Toolbars: each button runs its menu item's handler.
+    const auto handlerOf = [&t](const char* id) {
+        for (const TCommandDef& def : t.Table)
+            if (def.Id == QLatin1String(id)) return def.Handler;
+        return THandler();
+    };
     const TCommandText cap = TCommandText::Caption;
     const QString fileBar = QStringLiteral("ToolBarFile");
-    t.Button(QStringLiteral("NuovoButton"), fileBar, cap, 0, L | C, QStringLiteral("New"), QStringLiteral("new"));
-    t.Button(QStringLiteral("ApriButton"), fileBar, cap, 1, L | C, QStringLiteral("Open"), QStringLiteral("open"));
-    t.Button(QStringLiteral("SalvaButton"), fileBar, cap, 2, L | C, QStringLiteral("Save"), QStringLiteral("save"));
+    t.Button(QStringLiteral("NuovoButton"), fileBar, cap, 0, L | C, QStringLiteral("New"),
+             QStringLiteral("new"), handlerOf("Nuovo1"));
+    t.Button(QStringLiteral("ApriButton"), fileBar, cap, 1, L | C, QStringLiteral("Open"),
+             QStringLiteral("open"), handlerOf("Apri1"));
+    t.Button(QStringLiteral("SalvaButton"), fileBar, cap, 2, L | C, QStringLiteral("Save"),
+             QStringLiteral("save"), handlerOf("Salva1"));
 
     const QString editBar = QStringLiteral("ToolBarEdit");
-    t.Button(QStringLiteral("UndoButton"), editBar, cap, 3, L | C | F, QStringLiteral("Undo"), QStringLiteral("undo"));
-    t.Button(QStringLiteral("RedoButton"), editBar, cap, 4, L | C | F, QStringLiteral("Redo"), QStringLiteral("redo"));
+    t.Button(QStringLiteral("UndoButton"), editBar, cap, 3, L | C | F, QStringLiteral("Undo"),
+             QStringLiteral("undo"), handlerOf("Undo1"))
+        .Enabled = [](const TCommandState& state) { return state.CanUndo; };
+    t.Button(QStringLiteral("RedoButton"), editBar, cap, 4, L | C | F, QStringLiteral("Redo"),
+             QStringLiteral("redo"), handlerOf("Ripeti1"))
+        .Enabled = [](const TCommandState& state) { return state.CanRedo; };
     const TCommandText menu = TCommandText::Menu;
-    t.Button(QStringLiteral("TagliaButton"), editBar, menu, 13, L | C | F, QStringLiteral("Cut"), QStringLiteral("cut"));
+    t.Button(QStringLiteral("TagliaButton"), editBar, menu, 13, L | C | F, QStringLiteral("Cut"),
+             QStringLiteral("cut"), handlerOf("taglia1"));
     t.Button(QStringLiteral("CopiaButton"), editBar, menu, 14, L | C | F, QStringLiteral("Copy"),
-             QStringLiteral("copy"));
+             QStringLiteral("copy"), handlerOf("copia1"));
     t.Button(QStringLiteral("IncollaButton"), editBar, menu, 15, L | C | F, QStringLiteral("Paste"),
-             QStringLiteral("paste"));
+             QStringLiteral("paste"), handlerOf("incolla1"));
     t.Button(QStringLiteral("EliminaButton"), editBar, menu, 16, L | C | F, QStringLiteral("Delete"),
-             QStringLiteral("delete"));
+             QStringLiteral("delete"), handlerOf("elimina1"));
 
     const QString standard = QStringLiteral("ToolBarStandard");
-    const auto tool = [&](const char* id, int caption, unsigned disabledIn, const char* command, const char* icon,
-                          bool available) {
-        TCommandDef& def =
-            t.Button(QLatin1String(id), standard, cap, caption, disabledIn, QLatin1String(command), QLatin1String(icon));
+    const auto tool = [&](const char* id, int caption, unsigned disabledIn, const char* command,
+                          const char* icon, THandler handler) {
+        TCommandDef& def = t.Button(QLatin1String(id), standard, cap, caption, disabledIn,
+                                    QLatin1String(command), QLatin1String(icon), std::move(handler));
         def.Radio = true;
         def.Checkable = true;
-        def.Available = available;
+        def.Available = def.Handler != nullptr;
         return &def;
     };
-    tool("SelectButton", 5, diNone, "ToolSelect", "select", true)->InitiallyChecked = true;
-    tool("InsertButton", 7, L | C | F, "ToolInsert", "insert", true);
-    tool("ConnectButton", 8, L | C | F, "ToolConnect", "connect", true);
-    tool("ImageButton", 19, L | C | F, "ToolImage", "image", true);
-    tool("TextButton", 18, L | C | F, "ToolText", "text", true);
-    tool("RectButton", 17, L | C | F, "ToolRect", "rect", true);
-    tool("CerchioButton", 16, L | C | F, "ToolCircle", "circle", true);
-    tool("LineaButton", 15, L | C | F, "ToolLine", "line", true);
-    tool("CalcoloButton", 9, L, "ToolCalculation", "calculation", true);
-    tool("ListaButton", 11, C, "ToolList", "list", false);
+    tool("SelectButton", 5, diNone, "ToolSelect", "select", Call(&T::SelectionTool))->InitiallyChecked = true;
+    tool("InsertButton", 7, L | C | F, "ToolInsert", "insert", Call(&T::InsertionTool));
+    tool("ConnectButton", 8, L | C | F, "ToolConnect", "connect", Call(&T::ConnectionTool));
+    tool("ImageButton", 19, L | C | F, "ToolImage", "image", Call(&T::DrawingTool, TDrawingTool::Image));
+    tool("TextButton", 18, L | C | F, "ToolText", "text", Call(&T::DrawingTool, TDrawingTool::Text));
+    tool("RectButton", 17, L | C | F, "ToolRect", "rect", Call(&T::DrawingTool, TDrawingTool::Rectangle));
+    tool("CerchioButton", 16, L | C | F, "ToolCircle", "circle", Call(&T::DrawingTool, TDrawingTool::Circle));
+    tool("LineaButton", 15, L | C | F, "ToolLine", "line", Call(&T::DrawingTool, TDrawingTool::Line));
+    tool("CalcoloButton", 9, L, "ToolCalculation", "calculation", Call(&T::CalculationTool));
+    tool("ListaButton", 11, C, "ToolList", "list", nullptr);
 
     const QString printBar = QStringLiteral("ToolBarPrint");
-    t.Button(QStringLiteral("StampaListaMaterialiButton"), printBar, cap, 12, L | C, QStringLiteral("PrintBOM"),
-             QStringLiteral("printbom"))
+    t.Button(QStringLiteral("StampaListaMaterialiButton"), printBar, cap, 12, L | C,
+             QStringLiteral("PrintBOM"), QStringLiteral("printbom"), handlerOf("ListaMateriali1"))
         .Form = FormNames::StampaPreventivi;
     t.Button(QStringLiteral("StampaSchemaButton"), printBar, cap, 13, L | C, QStringLiteral("PrintSchema"),
-             QStringLiteral("printsheet"))
+             QStringLiteral("printsheet"), handlerOf("Schema1"))
         .Form = FormNames::StampaSchema;
-    t.Button(QStringLiteral("StampaTestPointButton"), printBar, cap, 14, L | C, QStringLiteral("PrintTestPoints"),
-             QStringLiteral("printtestpoints"))
+    t.Button(QStringLiteral("StampaTestPointButton"), printBar, cap, 14, L | C,
+             QStringLiteral("PrintTestPoints"), QStringLiteral("printtestpoints"), handlerOf("TestPoints1"))
         .Form = FormNames::StampaTestPoint;
 
     const QString zoomBar = QStringLiteral("ToolBarZoom");
-    t.Button(QStringLiteral("ZoompButton"), zoomBar, cap, 266, L, QStringLiteral("ZoomIn"), QStringLiteral("zoomin"));
+    t.Button(QStringLiteral("ZoompButton"), zoomBar, cap, 266, L, QStringLiteral("ZoomIn"),
+             QStringLiteral("zoomin"), Call(&T::ZoomIn));
     t.Button(QStringLiteral("ZoommButton"), zoomBar, cap, 267, L, QStringLiteral("ZoomOut"),
-             QStringLiteral("zoomout"));
+             QStringLiteral("zoomout"), Call(&T::ZoomOut));
     t.Button(QStringLiteral("ZoomSelButton"), zoomBar, cap, 268, L, QStringLiteral("ZoomSelection"),
-             QStringLiteral("zoomsel"));
+             QStringLiteral("zoomsel"), Call(&T::ZoomSelection));
     t.Button(QStringLiteral("AdattaPaginaButton"), zoomBar, cap, 269, L, QStringLiteral("FitPage"),
-             QStringLiteral("fitpage"));
+             QStringLiteral("fitpage"), Call(&T::FitPage));
     t.Button(QStringLiteral("DimensioneRealeButton"), zoomBar, cap, 270, L, QStringLiteral("ActualSize"),
-             QStringLiteral("actualsize"));
-    t.Combo(QStringLiteral("cbZoom"), zoomBar, 271, L, QStringLiteral("ZoomText"));
-    TCommandDef& pan =
-        t.Button(QStringLiteral("PanButton"), zoomBar, cap, 6, L, QStringLiteral("Pan"), QStringLiteral("pan"));
-    pan.Checkable = true;
+             QStringLiteral("actualsize"), Call(&T::ActualSize));
+    t.Combo(QStringLiteral("cbZoom"), zoomBar, 271, L, QStringLiteral("ZoomText"),
+            [](TCommandTarget& target, const TCommandInput& input) { target.ZoomText(input.Text); });
+    t.Button(QStringLiteral("PanButton"), zoomBar, cap, 6, L, QStringLiteral("Pan"), QStringLiteral("pan"),
+             Ticked(&T::Pan))
+        .Checkable = true;
 
     const QString gridBar = QStringLiteral("ToolBarGrid");
     TCommandDef& grid =
-        t.Button(QStringLiteral("GrigliaButton"), gridBar, cap, 272, L | C, QString(), QStringLiteral("grid"));
+        t.Button(QStringLiteral("GrigliaButton"), gridBar, cap, 272, L | C, QStringLiteral("ViewGrid"),
+                 QStringLiteral("grid"), ViewChoice(TViewChoice::Grid));
     grid.Checkable = true;
     TCommandDef& ruler =
-        t.Button(QStringLiteral("RighelloButton"), gridBar, cap, 273, L | C, QString(), QStringLiteral("ruler"));
+        t.Button(QStringLiteral("RighelloButton"), gridBar, cap, 273, L | C, QStringLiteral("ViewRuler"),
+                 QStringLiteral("ruler"), ViewChoice(TViewChoice::Ruler));
     ruler.Checkable = true;
 
     // The style controls: on while the style controls shown are of a kind that has them (the
@@ -317,21 +431,33 @@ std::vector<TCommandDef> BuildTable() {
     constexpr unsigned pen = 1u << 1 | 1u << 2;
     constexpr unsigned brush = 1u << 2;
     constexpr unsigned font = 1u << 3;
-    struct TStyleCombo {
+    struct TStyleItem {
         const char* Id;
-        const char* Toolbar;
         const char* Command;
+        TStyleCombo Combo;
         unsigned Kinds;
     };
-    for (const TStyleCombo& c : {TStyleCombo{"cbColorePen", "ToolBarDraw", "PenColor", pen},
-                                 TStyleCombo{"cbSizePen", "ToolBarDraw", "PenWidth", pen},
-                                 TStyleCombo{"cbStylePen", "ToolBarDraw", "PenStyle", pen},
-                                 TStyleCombo{"cbColoreBrush", "ToolBarDraw", "BrushColor", brush},
-                                 TStyleCombo{"cbStyleBrush", "ToolBarDraw", "BrushStyle", brush},
-                                 TStyleCombo{"cbComboFont", "ToolBarFont", "FontName", font},
-                                 TStyleCombo{"cbFontSize", "ToolBarFont", "FontSize", font}})
-        t.Combo(QLatin1String(c.Id), QLatin1String(c.Toolbar), -1, diNone, QLatin1String(c.Command))
+    const QString drawBar = QStringLiteral("ToolBarDraw");
+    for (const TStyleItem& c : {TStyleItem{"cbColorePen", "PenColor", TStyleCombo::PenColor, pen},
+                                TStyleItem{"cbSizePen", "PenWidth", TStyleCombo::PenWidth, pen},
+                                TStyleItem{"cbStylePen", "PenStyle", TStyleCombo::PenStyle, pen},
+                                TStyleItem{"cbColoreBrush", "BrushColor", TStyleCombo::BrushColor, brush},
+                                TStyleItem{"cbStyleBrush", "BrushStyle", TStyleCombo::BrushStyle, brush}}) {
+        const TStyleCombo combo = c.Combo;
+        t.Combo(QLatin1String(c.Id), drawBar, -1, diNone, QLatin1String(c.Command),
+                [combo](TCommandTarget& target, const TCommandInput& input) {
+                    target.StyleChosen(combo, input.Item);
+                })
             .StyleKinds = c.Kinds;
+    }
+    const QString fontBar = QStringLiteral("ToolBarFont");
+    const auto fontChosen = [](TCommandTarget& target, const TCommandInput& input) {
+        target.FontChosen(input.Text, input.SizeText);
+    };
+    t.Combo(QStringLiteral("cbComboFont"), fontBar, -1, diNone, QStringLiteral("Font"), fontChosen)
+        .StyleKinds = font;
+    t.Combo(QStringLiteral("cbFontSize"), fontBar, -1, diNone, QStringLiteral("Font"), fontChosen)
+        .StyleKinds = font;
     return t.Table;
 }
 
@@ -363,9 +489,9 @@ const QStringList& MainToolbarNames() {
 namespace {
 
 bool DisabledByMode(const TCommandDef& command, const TCommandState& state) {
-    if (state.WorkMode == 5) return (command.DisabledIn & diList) != 0;
-    if (state.WorkMode == 4) return (command.DisabledIn & diCalculation) != 0;
-    if (state.WorkMode == 3 && (command.DisabledIn & diDrawing) != 0) return true;
+    if (state.WorkMode == swmList) return (command.DisabledIn & diList) != 0;
+    if (state.WorkMode == swmCalculation) return (command.DisabledIn & diCalculation) != 0;
+    if (state.WorkMode == swmFreeLine && (command.DisabledIn & diDrawing) != 0) return true;
     return state.Frozen && (command.DisabledIn & diFrozen) != 0;
 }
 
@@ -379,10 +505,7 @@ bool IsCommandEnabled(const TCommandDef& command, const TCommandState& state) {
     if (command.StyleKinds != 0)
         return state.StyleKind >= 0 && state.StyleKind <= 3 &&
                (command.StyleKinds & (1u << state.StyleKind)) != 0;
-    if (command.Command == QLatin1String("Undo")) return state.CanUndo;
-    if (command.Command == QLatin1String("Redo")) return state.CanRedo;
-    if (command.Command == QLatin1String("ObsoleteProducts")) return state.HasSupersededItems;
-    return true;
+    return !command.Enabled || command.Enabled(state);
 }
 
 QSet<QString> EnabledCommands(const TCommandState& state) {
@@ -390,4 +513,13 @@ QSet<QString> EnabledCommands(const TCommandState& state) {
     for (const TCommandDef& def : MainCommands())
         if (IsCommandEnabled(def, state)) enabled.insert(def.Id);
     return enabled;
+}
+
+const TDrawingToolInfo& DrawingToolInfo(TDrawingTool tool) {
+    static constexpr TDrawingToolInfo tools[] = {
+        {"LineaButton", 1, "TPCLine", slDraw},        {"CerchioButton", 2, "TPCCircle", slDraw},
+        {"RectButton", 2, "TPCRectangle", slDraw},    {"TextButton", 3, "TPCMultiLineDraw", slTextDraw},
+        {"ImageButton", 0, "TPCImmagineWMF", slDraw},
+    };
+    return tools[static_cast<size_t>(tool)];
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The main window's commands, each declared once as data: the menu items and toolbar buttons
 // by their control names, with their text by number, icon, shortcut, the working modes that
-// disable them and the command they run. Menus and toolbars are built from this table, and
-// which commands are enabled is a pure function of the window's state (EnabledCommands).
+// disable them and the handler they run on a TCommandTarget. Menus and toolbars are built from
+// this table, and which commands are enabled is a pure function of the window's state
+// (EnabledCommands).
+
+#include "CommandTarget.h"
 
 #include <QSet>
 #include <QString>
@@ -10,11 +13,13 @@
 #include <functional>
 #include <vector>
 
+struct TCommandState;
+
 // Where a command's text comes from: TLocale's menu or caption texts by number, or a fixed
 // text (the help and update items keep theirs).
 enum class TCommandText { Menu, Caption, Fixed };
 
-// The working modes that turn a command off (the Part's L, C and F columns).
+// The working modes that turn a command off (the L, C and F columns of the command list).
 enum TDisabledIn : unsigned {
     diNone = 0,
     diList = 1,        // the bill-of-materials view (work mode 5)
@@ -42,8 +47,16 @@ struct TCommandDef {
     QString Icon;     // the picture of a button (an SVG resource name), empty for none
     QString Shortcut; // in QKeySequence's portable text
     unsigned DisabledIn = diNone;
-    // The command it runs (shared by a menu item and its toolbar button); empty: none.
+    // The name of the command it runs (shared by a menu item and its toolbar button); empty:
+    // none. A name only: what runs is Handler.
     QString Command;
+    // What it does, on the main window's logic or another target; null for a menu, a separator
+    // and a command still to come.
+    std::function<void(TCommandTarget& target, const TCommandInput& input)> Handler;
+    // Whether the state enables it beyond the modes and its form (undo, redo); null: always.
+    std::function<bool(const TCommandState& state)> Enabled;
+    // The toolbar a toolbar menu item shows and hides; empty for every other command.
+    QString ShowsToolbar;
     // The modal form the command asks for first, when it needs one; a command whose form has
     // no dialog yet is disabled.
     QString Form;
@@ -71,9 +84,9 @@ const QStringList& MainToolbarNames();
 
 // The state the enabled set depends on.
 struct TCommandState {
-    // The current sheet's work mode: 0-3 editing tools (3 the drawing tools), 4 calculation,
-    // 5 bill of materials.
-    int WorkMode = 0;
+    // The current sheet's work mode: the four editing modes (swmFreeLine the drawing tools),
+    // the calculation view, the bill of materials.
+    TSheetWorkMode WorkMode = swmSelection;
     // The kind of the style controls shown: 0 none, 1 line, 2 closed figure, 3 text.
     int StyleKind = 0;
     // The current sheet is a frozen copy.
@@ -88,7 +101,7 @@ struct TCommandState {
 
 // Whether the command is enabled in that state: not turned off by the mode (its own column or
 // its menu's, a disabled menu disabling everything below it), available, its form registered,
-// for undo and redo the undo state, for a style control the kind of the style controls shown.
+// its own Enabled predicate true, for a style control the kind of the style controls shown.
 bool IsCommandEnabled(const TCommandDef& command, const TCommandState& state);
 // The ids of every enabled command.
 QSet<QString> EnabledCommands(const TCommandState& state);

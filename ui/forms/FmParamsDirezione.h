@@ -10,9 +10,8 @@
 
 class QLabel;
 
-// The article's symbol (its picture record) placed on a hidden sheet drawing, turned by half a
-// turn when asked, taken as the selection's metafile and played at 1.5 times its size in
-// millimetres. A null pixmap for an empty or damaged record, or one larger than a screen.
+// The article's symbol (its picture record) as the model's preview draws it (DirectionPreview).
+// A null pixmap for an empty or damaged record, or one larger than a screen.
 QPixmap SymbolPreview(const QByteArray& symbolRecord, bool turned);
 
 class TDirectionDialog : public TFormDialog {

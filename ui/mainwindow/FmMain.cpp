@@ -165,16 +165,6 @@ QString CommandToolTip(const TCommandDef& def) {
     return def.Text();
 }
 
-// The toolbar menu's items and the toolbars they show.
-const QMap<QString, QString>& ToolbarItems() {
-    static const QMap<QString, QString> bars{{QStringLiteral("Zoom1"), QStringLiteral("ToolBarZoom")},
-                                             {QStringLiteral("Proprietdisegno1"), QStringLiteral("ToolBarDraw")},
-                                             {QStringLiteral("Carattere1"), QStringLiteral("ToolBarFont")},
-                                             {QStringLiteral("Griglia1"), QStringLiteral("ToolBarGrid")},
-                                             {QStringLiteral("Stampa1"), QStringLiteral("ToolBarPrint")}};
-    return bars;
-}
-
 } // namespace
 
 Tfm_main::Tfm_main(const TFormRegistry* forms, bool splash) : FForms(forms) {
@@ -229,8 +219,10 @@ bool Tfm_main::Start(const TMainStartup& startup) {
     ShowLimitsSummary();
     // The undo texts as the project announced them, over the table's.
     FLogic->Project()->NotifyUndoRedoChanged();
-    for (auto it = ToolbarItems().begin(); it != ToolbarItems().end(); ++it)
-        if (TTlbToolbar* bar = Toolbar(it.value())) FActions.value(it.key())->setChecked(!bar->isHidden());
+    for (const TCommandDef& def : MainCommands())
+        if (!def.ShowsToolbar.isEmpty())
+            if (TTlbToolbar* bar = Toolbar(def.ShowsToolbar))
+                FActions.value(def.Id)->setChecked(!bar->isHidden());
     return true;
 }
 
@@ -285,7 +277,8 @@ void Tfm_main::BuildCommands() {
             menu->addAction(action);
             FActions.insert(def.Id, action);
             const QString id = def.Id;
-            connect(action, &QAction::triggered, this, [this, id](bool checked) { Triggered(id, checked); });
+            connect(action, &QAction::triggered, this,
+                    [this, id](bool checked) { FLogic->Trigger(id, TickInput(checked)); });
             break;
         }
         case TCommandKind::Button:
@@ -336,7 +329,8 @@ void Tfm_main::BuildToolbars() {
                 button->setDefaultAction(action);
                 FActions.insert(def.Id, action);
                 const QString id = def.Id;
-                connect(action, &QAction::triggered, this, [this, id](bool checked) { Triggered(id, checked); });
+                connect(action, &QAction::triggered, this,
+                        [this, id](bool checked) { FLogic->Trigger(id, TickInput(checked)); });
             } else if (def.Kind == TCommandKind::Combo) {
                 auto* combo = new QComboBox(toolbar->Client());
                 combo->setObjectName(def.Id);
@@ -347,11 +341,17 @@ void Tfm_main::BuildToolbars() {
                     combo->setCurrentIndex(5);
                     combo->setFixedSize(70, 22);
                     FZoom = combo;
-                    connect(combo->lineEdit(), &QLineEdit::returnPressed, this,
-                            [this] { FLogic->ZoomTextEntered(FZoom->currentText()); });
-                    connect(combo, &QComboBox::activated, this, [this](int index) {
+                    const QString id = def.Id;
+                    connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this, id] {
+                        TCommandInput input;
+                        input.Text = FZoom->currentText();
+                        FLogic->Trigger(id, input);
+                    });
+                    connect(combo, &QComboBox::activated, this, [this, id](int index) {
                         static const int scales[] = {1000, 500, 400, 300, 200, 100, 75, 50};
-                        FLogic->ZoomTextEntered(QString::number(index >= 0 && index < 8 ? scales[index] : 100));
+                        TCommandInput input;
+                        input.Text = QString::number(index >= 0 && index < 8 ? scales[index] : 100);
+                        FLogic->Trigger(id, input);
                     });
                 } else {
                     BuildStyleCombo(*combo, def.Id);
@@ -402,9 +402,10 @@ void Tfm_main::BuildStyleCombo(QComboBox& combo, const QString& id) {
         for (const TNamedColour& colour : StandardColours())
             combo.addItem(ColourSwatch(ColorToQColor(TColor(colour.Colour))), QString::fromUtf8(colour.Name),
                           colour.Colour);
-        const TFigureStyleValue which = id == QLatin1String("cbColorePen") ? fsPenColor : fsBrushColor;
-        connect(&combo, &QComboBox::activated, this, [this, which, box = &combo](int index) {
-            FLogic->StyleColorChosen(which, TColor(box->itemData(index).toInt()));
+        connect(&combo, &QComboBox::activated, this, [this, id, box = &combo](int index) {
+            TCommandInput input;
+            input.Item = box->itemData(index).toInt();
+            FLogic->Trigger(id, input);
         });
     } else if (id == QLatin1String("cbSizePen") || id == QLatin1String("cbStylePen") ||
                id == QLatin1String("cbStyleBrush")) {
@@ -430,9 +431,11 @@ void Tfm_main::BuildStyleCombo(QComboBox& combo, const QString& id) {
                 combo.addItem(list.Icon(item), QString());
             else
                 combo.addItem(QString::number(item + 1));
-        const TFigureStyleValue which = list.Which;
-        connect(&combo, &QComboBox::activated, this,
-                [this, which](int index) { FLogic->StyleItemChosen(which, index); });
+        connect(&combo, &QComboBox::activated, this, [this, id](int index) {
+            TCommandInput input;
+            input.Item = index;
+            FLogic->Trigger(id, input);
+        });
     } else if (id == QLatin1String("cbComboFont") || id == QLatin1String("cbFontSize")) {
         const bool name = id == QLatin1String("cbComboFont");
         combo.setFixedSize(name ? 140 : 48, 22);
@@ -444,16 +447,20 @@ void Tfm_main::BuildStyleCombo(QComboBox& combo, const QString& id) {
         // Either font combo hands both texts over, on a choice from the list or a text confirmed
         // by Enter. One key press reaches the line edit and then its combo, and a text that
         // matches an item comes as a choice as well: the requests of one event make one change.
-        const auto chosen = [this] {
+        const auto chosen = [this, id] {
             if (FFontChangePending) return;
             FFontChangePending = true;
             QMetaObject::invokeMethod(
                 this,
-                [this] {
+                [this, id] {
                     FFontChangePending = false;
                     QComboBox* font = StyleCombo("cbComboFont");
                     QComboBox* size = StyleCombo("cbFontSize");
-                    if (font && size) FLogic->FontChosen(font->currentText(), size->currentText());
+                    if (!font || !size) return;
+                    TCommandInput input;
+                    input.Text = font->currentText();
+                    input.SizeText = size->currentText();
+                    FLogic->Trigger(id, input);
                 },
                 Qt::QueuedConnection);
         };
@@ -619,114 +626,53 @@ TTreeNode* Tfm_main::NodeOf(QTreeWidgetItem* item) const {
     return item ? reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
-void Tfm_main::Triggered(const QString& id, bool checked) {
-    if (id == QLatin1String("Esci1")) {
-        close();
-        return;
-    }
-    if (ToolbarItems().contains(id)) {
-        if (TTlbToolbar* bar = Toolbar(ToolbarItems().value(id))) bar->setVisible(checked);
-        return;
-    }
-    if (id == QLatin1String("PanButton")) {
-        FLogic->PanButtonClick(checked);
-        return;
-    }
-    if (id == QLatin1String("InsertButton")) {
-        QListWidgetItem* item = FLibraryList->currentItem();
-        auto* device = item ? reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
-        auto* owner = item ? reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>()) : nullptr;
-        FLogic->RunGuarded([&] { FLogic->InsertButtonClick(device, owner); });
-        // The mode shows which tool is down.
-        ShowTool(FLogic->CurrentTool());
-        return;
-    }
-    FLogic->Trigger(id, checked);
-}
-
 void Tfm_main::ProjectPopup(const QPoint& pos) {
     QTreeWidgetItem* item = FProjectTree->itemAt(pos);
     TTreeNode* node = NodeOf(item);
     if (!node) return;
     FProjectTree->setCurrentItem(item);
+    const TPopupMenu items = FLogic->ProjectTreePopup(*node);
+    if (items.empty()) return;
     QMenu menu(this);
-    const auto add = [&](int text, int tag, bool enabled = true) {
-        QAction* action = menu.addAction(MenuText(text));
-        action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, [this, node, tag] { FLogic->ProjectTreeCommand(*node, tag); });
-    };
-    const auto formAvailable = [this](const char* form) { return !FForms || FForms->Has(QLatin1String(form)); };
-    switch (node->Kind) {
-    case TNodeKind::ProjectRoot:
-        add(56, 0);
-        add(60, 5, formAvailable("Tfm_params_progetto"));
-        break;
-    case TNodeKind::SheetGroup:
-        add(58, 2);
-        menu.addSeparator();
-        add(56, 0);
-        add(57, 1);
-        break;
-    case TNodeKind::Sheet:
-        add(59, 3);
-        add(61, 4, formAvailable("Tfm_params_foglio"));
-        add(131, 6);
-        add(132, 7, !node->Sheet->IsFrozen());
-        break;
-    default:
-        return;
-    }
-    menu.exec(FProjectTree->viewport()->mapToGlobal(pos));
+    FillPopupMenu(menu, items);
+    if (const QAction* chosen = menu.exec(FProjectTree->viewport()->mapToGlobal(pos)))
+        FLogic->ProjectTreeCommand(*node, static_cast<TTreeCommand>(chosen->data().toInt()));
+}
+
+TDispositivoLibreria* Tfm_main::ChosenDevice(TLibreria** library) const {
+    QListWidgetItem* item = FLibraryList->currentItem();
+    if (library)
+        *library =
+            item ? reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>()) : nullptr;
+    return item ? reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>())
+                : nullptr;
+}
+
+void Tfm_main::ShowToolbar(const QString& toolbar, bool shown) {
+    if (TTlbToolbar* bar = Toolbar(toolbar)) bar->setVisible(shown);
+}
+
+void Tfm_main::CloseWindow() {
+    close();
 }
 
 void Tfm_main::LibraryItemClicked(QTreeWidgetItem* item) {
     FLibraryList->clear();
-    TTreeNode* node = item ? reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
-    FLogic->RunGuarded([&] {
-        if (TProgettoFile* project = FLogic->Project()) project->SetInsertDeviceItem(nullptr, nullptr);
-        FLogic->SelectButtonClick();
-    });
-    auto* group = node ? dynamic_cast<TGruppoDispositivi*>(node->LibraryGroup) : nullptr;
-    if (!group) return;
-    TLibreria* owner = nullptr;
-    for (const TTreeNode* up = node; up && !owner; up = up->Parent())
-        owner = up->Library;
-    // Each device's symbol rendered alone on a hidden drawing, fitted into a 32-pixel icon on
-    // the list's colour; a device without a symbol is not offered.
+    TTreeNode* node = NodeOf(item);
+    FLogic->RunGuarded([&] { FLogic->LibraryNodeClicked(); });
+    if (!node) return;
+    // The devices the logic offers, each with its symbol's icon on the list's colour.
     FLibraryList->setViewMode(QListView::IconMode);
-    FLibraryList->setIconSize(QSize(32, 32));
+    const int side = TMainLogic::LibraryIconSide;
+    FLibraryList->setIconSize(QSize(side, side));
     FLibraryList->setResizeMode(QListView::Adjust);
     FLibraryList->setWordWrap(true);
-    const QColor background = FLibraryList->palette().color(QPalette::Base);
-    TJCad renderer(nullptr, nullptr, nullptr, nullptr, false);
-    renderer.SetUpAsSheetDrawing();
-    const TProgettoFile* project = FLogic->Project();
-    for (int i = 0; i < group->Items->Count(); ++i) {
-        TDispositivoLibreria& device = group->Items->Item(i);
-        if (device.Kind == dkConnettore || !device.Symbol) continue;
-        if (project && project->IsSupersededItem(&device)) continue;
-        QImage picture;
-        try {
-            if (PlaceSymbolBlock(*device.Symbol, 0, renderer, 0, 0))
-                picture = renderer.RenderFigureToBitmap(renderer.FigureCount() - 1);
-        } catch (const std::exception&) {
-            picture = QImage();
-        }
-        if (picture.isNull()) continue;
-        QPixmap icon(32, 32);
-        icon.fill(background);
-        {
-            QPainter p(&icon);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QImage fitted = picture.width() > 32 || picture.height() > 32
-                                      ? picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                      : picture;
-            p.drawImage((32 - fitted.width()) / 2, (32 - fitted.height()) / 2, fitted);
-        }
-        auto* entry = new QListWidgetItem(QIcon(icon), device.Article, FLibraryList);
-        entry->setToolTip(device.Description);
-        entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&device)));
-        entry->setData(Qt::UserRole + 1, QVariant::fromValue(reinterpret_cast<quintptr>(owner)));
+    const TColor background = QColorToColor(FLibraryList->palette().color(QPalette::Base));
+    for (const TLibraryListRow& row : FLogic->LibraryListRows(*node, background)) {
+        auto* entry = new QListWidgetItem(QIcon(QPixmap::fromImage(row.Icon)), row.Article, FLibraryList);
+        entry->setToolTip(row.Description);
+        entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(row.Device)));
+        entry->setData(Qt::UserRole + 1, QVariant::fromValue(reinterpret_cast<quintptr>(row.Library)));
     }
 }
 

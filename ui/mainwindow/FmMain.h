@@ -73,6 +73,9 @@ public:
     void ShowDrawingTool(const QString& button) override;
     void ShowStyleControls(const TStyleControls& controls) override;
     void SetPanDown(bool down) override;
+    void ShowToolbar(const QString& toolbar, bool shown) override;
+    TDispositivoLibreria* ChosenDevice(TLibreria** library) const override;
+    void CloseWindow() override;
     bool DrawingHasFocus() const override;
     void SetZoomText(const QString& text) override;
     void ShowCalculationLayout(bool calculation) override;
@@ -114,7 +117,6 @@ private:
     // A combo of ToolBarDraw or ToolBarFont filled with its choices and joined to the logic.
     void BuildStyleCombo(QComboBox& combo, const QString& id);
     QComboBox* StyleCombo(const char* id) const { return FStyleCombos.value(QLatin1String(id)); }
-    void Triggered(const QString& id, bool checked);
     void ProjectPopup(const QPoint& pos);
     void LibraryItemClicked(QTreeWidgetItem* item);
     TTreeNode* NodeOf(QTreeWidgetItem* item) const;

@@ -1,8 +1,10 @@
 #include "MainLogic.h"
 
 #include "AppForms.h"
+#include "CatalogoDispositivi.h"
 #include "Foglio.h"
 #include "FontDialogModel.h"
+#include "FormNames.h"
 #include "Formatting.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
@@ -10,11 +12,11 @@
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "ProgettoFile.h"
+#include "SymbolImage.h"
 #include "UIServices.h"
 #include "ValuteNazioni.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -38,23 +40,6 @@ int ToolOfSheetMode(int mode) {
 int SheetModeOfTool(int tool) {
     return ToolOfSheetMode(tool);
 }
-
-// The drawing tool buttons' commands: the button, the style controls it shows with the default
-// style, the figure class the sheet's drawing then draws and the layer it draws on.
-struct TDrawingTool {
-    const char* Command;
-    const char* Button;
-    int StyleKind;
-    const char* FigureClass;
-    int Layer;
-};
-constexpr TDrawingTool DrawingTools[] = {
-    {"ToolLine", "LineaButton", 1, "TPCLine", slDraw},
-    {"ToolCircle", "CerchioButton", 2, "TPCCircle", slDraw},
-    {"ToolRect", "RectButton", 2, "TPCRectangle", slDraw},
-    {"ToolText", "TextButton", 3, "TPCMultiLineDraw", slTextDraw},
-    {"ToolImage", "ImageButton", 0, "TPCImmagineWMF", slDraw},
-};
 
 // The item of a value in a list of count items starting at value first; -1 outside.
 int ListItem(int value, int first, int count) {
@@ -359,167 +344,131 @@ void TMainLogic::RunGuarded(const std::function<void()>& command) {
     }
 }
 
-bool TMainLogic::Trigger(const QString& id, bool checked) {
+bool TMainLogic::Trigger(const QString& id, const TCommandInput& input) {
     const TCommandDef* def = FindCommand(id);
-    if (!def || !IsCommandEnabled(*def, CommandState())) return false;
-    if (def->Command == QLatin1String("OpenRecent")) {
-        RunGuarded([&] { OpenRecentFile(def->TextNumber); });
-        return true;
-    }
-    if (def->Parent == QLatin1String("View1") && def->Checkable) {
-        SetViewChoice(id, checked);
-        return true;
-    }
-    return Run(def->Command);
-}
-
-bool TMainLogic::Run(const QString& command) {
-    using TFn = std::function<void(TMainLogic&)>;
-    static const QHash<QString, TFn> commands = [] {
-        QHash<QString, TFn> c;
-        c.insert(QStringLiteral("New"), [](TMainLogic& m) { m.NewProject(); });
-        c.insert(QStringLiteral("Open"), [](TMainLogic& m) { m.OpenProjectDialog(); });
-        c.insert(QStringLiteral("Save"), [](TMainLogic& m) { m.SaveProject(); });
-        c.insert(QStringLiteral("SaveAs"), [](TMainLogic& m) { m.SaveProjectAs(); });
-        c.insert(QStringLiteral("SaveTemplate"), [](TMainLogic& m) { m.SaveSelectionAsTemplate(); });
-        c.insert(QStringLiteral("InsertTemplate"), [](TMainLogic& m) { m.InsertTemplateFile(); });
-        c.insert(QStringLiteral("Help"), [](TMainLogic& m) { m.OpenHelp(); });
-        c.insert(QStringLiteral("About"), [](TMainLogic& m) {
-            TAboutForm about;
-            if (const TLibreria* main = m.FLibraries->GetMainLibrary()) about.LibraryVersion = main->Version;
-            UIServices().ShowForm(about);
-        });
-        c.insert(QStringLiteral("Undo"), [](TMainLogic& m) {
-            if (m.FProject && m.FCanUndo) m.FProject->Undo();
-        });
-        c.insert(QStringLiteral("Redo"), [](TMainLogic& m) {
-            if (m.FProject && m.FCanRedo) m.FProject->Redo();
-        });
-        c.insert(QStringLiteral("Copy"), [](TMainLogic& m) { m.EditCommand(1); });
-        c.insert(QStringLiteral("Paste"), [](TMainLogic& m) { m.EditCommand(2); });
-        c.insert(QStringLiteral("Cut"), [](TMainLogic& m) { m.EditCommand(3); });
-        c.insert(QStringLiteral("Delete"), [](TMainLogic& m) { m.EditCommand(4); });
-        c.insert(QStringLiteral("SelectAll"), [](TMainLogic& m) {
-            if (!m.FView_.DrawingHasFocus()) return;
-            if (auto* cad = dynamic_cast<TJCad*>(m.CurrentDrawing())) cad->SelectAllVisible();
-        });
-        for (int n = 1; n <= 2; ++n)
-            c.insert(QStringLiteral("Order%1").arg(n), [n](TMainLogic& m) {
-                if (TFoglio* sheet = m.FProject ? m.FProject->CurrentSheet() : nullptr) sheet->OrderSelection(n);
-            });
-        for (int n = 1; n <= 8; ++n)
-            c.insert(QStringLiteral("Align%1").arg(n), [n](TMainLogic& m) {
-                if (TFoglio* sheet = m.FProject ? m.FProject->CurrentSheet() : nullptr) sheet->AlignSelection(n);
-            });
-        for (int n = 1; n <= 5; ++n)
-            c.insert(QStringLiteral("Transform%1").arg(n), [n](TMainLogic& m) { m.Transform(n); });
-        c.insert(QStringLiteral("FindNext"), [](TMainLogic& m) {
-            if (m.FProject) m.FProject->FindNextAndShow();
-        });
-        c.insert(QStringLiteral("Find"), [](TMainLogic& m) {
-            if (m.FProject) m.FProject->Find();
-        });
-        c.insert(QStringLiteral("SubstituteDevices"), [](TMainLogic& m) {
-            if (m.FProject) m.FProject->SubstituteDevices(m.FProject->GetSupersededItems());
-        });
-        c.insert(QStringLiteral("SubstituteCables"), [](TMainLogic& m) {
-            if (m.FProject) m.FProject->SubstituteCables(m.FProject->GetSupersededItems());
-        });
-        c.insert(QStringLiteral("RecalculateCableLengths"), [](TMainLogic& m) {
-            TFoglio* sheet = m.FProject ? m.FProject->CurrentSheet() : nullptr;
-            if (sheet && m.Ask(274)) sheet->RecalculateCableLengths();
-        });
-        c.insert(QStringLiteral("ToolSelect"), [](TMainLogic& m) { m.SelectButtonClick(); });
-        for (const TDrawingTool& tool : DrawingTools) {
-            const QString command = QLatin1String(tool.Command);
-            c.insert(command, [command](TMainLogic& m) { m.DrawingToolClick(command); });
-        }
-        c.insert(QStringLiteral("SaveImage"), [](TMainLogic& m) {
-            if (TJCad* cad = m.CurrentCad()) cad->SaveSheetAsBitmap();
-        });
-        c.insert(QStringLiteral("ZoomSelection"), [](TMainLogic& m) { m.ZoomSelection(); });
-        c.insert(QStringLiteral("ToolConnect"), [](TMainLogic& m) { m.ConnectButtonClick(); });
-        c.insert(QStringLiteral("ToolCalculation"), [](TMainLogic& m) {
-            if (m.FCurrentTool != 4) m.SetWorkMode(4);
-        });
-        c.insert(QStringLiteral("SheetProperties"), [](TMainLogic& m) {
-            TFoglio* sheet = m.FProject ? m.FProject->CurrentSheet() : nullptr;
-            if (!sheet) return;
-            sheet->EditProperties();
-            if (TTreeNode* node = m.FProjectRoot ? m.FProjectRoot->FindSheet(sheet) : nullptr) node->Text = sheet->Name;
-            m.ShowProjectTree(m.FSelectedProjectNode);
-            m.UpdateCaption();
-        });
-        c.insert(QStringLiteral("ProjectProperties"), [](TMainLogic& m) {
-            if (m.FProject) m.FProject->EditProperties();
-        });
-        c.insert(QStringLiteral("Options"), [](TMainLogic& m) {
-            if (Impostazioni) Impostazioni->EditOptions(*m.FLibraries);
-        });
-        c.insert(QStringLiteral("ProjectFinancial"), [](TMainLogic& m) {
-            if (m.FProject) m.FProject->EditFinancialParameters();
-        });
-        c.insert(QStringLiteral("PrintBOM"), [](TMainLogic& m) {
-            if (m.FProject) m.FProject->PrintQuote();
-        });
-        c.insert(QStringLiteral("PrintSchema"), [](TMainLogic& m) {
-            if (m.FProject) m.FProject->PrintSchema();
-        });
-        c.insert(QStringLiteral("PrintTestPoints"), [](TMainLogic& m) {
-            if (m.FProject) m.FProject->PrintTestPoints();
-        });
-        const auto zoom = [](void (TPCDrawBox::*step)()) {
-            return [step](TMainLogic& m) {
-                if (auto* box = dynamic_cast<TPCDrawBox*>(m.CurrentDrawing())) {
-                    (box->*step)();
-                    m.ShowZoom();
-                }
-            };
-        };
-        c.insert(QStringLiteral("ZoomIn"), zoom(&TPCDrawBox::ZoomIn));
-        c.insert(QStringLiteral("ZoomOut"), zoom(&TPCDrawBox::ZoomOut));
-        c.insert(QStringLiteral("FitPage"), zoom(&TPCDrawBox::FitToWindow));
-        c.insert(QStringLiteral("ActualSize"), zoom(&TPCDrawBox::ActualSize));
-        return c;
-    }();
-    const auto it = commands.find(command);
-    if (it == commands.end()) return false;
-    RunGuarded([this, &it] { it.value()(*this); });
+    if (!def || !def->Handler || !IsCommandEnabled(*def, CommandState())) return false;
+    RunGuarded([&] { def->Handler(*this, input); });
     return true;
 }
 
-void TMainLogic::EditCommand(int code) {
-    if (!FView_.DrawingHasFocus()) return;
-    if (TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr) sheet->ExecuteEditCommand(code);
+TFoglio* TMainLogic::CurrentSheet() const {
+    return FProject ? FProject->CurrentSheet() : nullptr;
 }
 
-void TMainLogic::Transform(int code) {
-    TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
+TFoglio* TMainLogic::FocusedSheet() const {
+    return FView_.DrawingHasFocus() ? CurrentSheet() : nullptr;
+}
+
+void TMainLogic::SaveImage() {
+    if (TJCad* cad = CurrentCad()) cad->SaveSheetAsBitmap();
+}
+
+void TMainLogic::PrintQuote() {
+    if (FProject) FProject->PrintQuote();
+}
+
+void TMainLogic::PrintSchema() {
+    if (FProject) FProject->PrintSchema();
+}
+
+void TMainLogic::PrintTestPoints() {
+    if (FProject) FProject->PrintTestPoints();
+}
+
+void TMainLogic::Exit() {
+    FView_.CloseWindow();
+}
+
+void TMainLogic::Undo() {
+    if (FProject && FCanUndo) FProject->Undo();
+}
+
+void TMainLogic::Redo() {
+    if (FProject && FCanRedo) FProject->Redo();
+}
+
+void TMainLogic::Cut() {
+    if (TFoglio* sheet = FocusedSheet()) sheet->CutCommand();
+}
+
+void TMainLogic::Copy() {
+    if (TFoglio* sheet = FocusedSheet()) sheet->CopyCommand();
+}
+
+void TMainLogic::Paste() {
+    if (TFoglio* sheet = FocusedSheet()) sheet->PasteCommand();
+}
+
+void TMainLogic::Delete() {
+    if (TFoglio* sheet = FocusedSheet()) sheet->DeleteCommand();
+}
+
+void TMainLogic::SelectAll() {
+    if (!FView_.DrawingHasFocus()) return;
+    if (TJCad* cad = CurrentCad()) cad->SelectAllVisible();
+}
+
+void TMainLogic::Order(TSheetOrder order) {
+    if (TFoglio* sheet = CurrentSheet()) sheet->OrderSelection(order);
+}
+
+void TMainLogic::Align(TSheetAlignment alignment) {
+    if (TFoglio* sheet = CurrentSheet()) sheet->AlignSelection(alignment);
+}
+
+void TMainLogic::Transform(TSheetTransform transform) {
+    TFoglio* sheet = CurrentSheet();
     TJCad* cad = CurrentCad();
     if (!sheet || !cad) return;
     // The selection in the selection mode (while the drawing has the keyboard focus), the ghost
     // of the device to insert in the device mode.
     if (sheet->GetWorkMode() == swmSelection && FView_.DrawingHasFocus())
-        cad->TransformSelection(code);
+        cad->TransformSelection(transform);
     else if (sheet->GetWorkMode() == swmDevice)
-        cad->TransformGhost(code);
+        cad->TransformGhost(transform);
 }
 
-TJCad* TMainLogic::CurrentCad() const {
-    return dynamic_cast<TJCad*>(CurrentDrawing());
+void TMainLogic::SubstituteDevices() {
+    if (FProject) FProject->SubstituteDevices(FProject->GetSupersededItems());
 }
 
-void TMainLogic::DrawingToolClick(const QString& command) {
-    const auto tool =
-        std::find_if(std::begin(DrawingTools), std::end(DrawingTools),
-                     [&](const TDrawingTool& t) { return command == QLatin1String(t.Command); });
-    if (tool == std::end(DrawingTools) || !FProject) return;
-    SetWorkMode(swmFreeLine);
-    // A sheet that refused the mode leaves the window in the selection tool.
-    if (FCurrentTool != 3) return;
-    ShowStyleControls(tool->StyleKind, FDefaultStyle);
-    if (TJCad* cad = CurrentCad()) cad->SetDrawingTool(QLatin1String(tool->FigureClass), tool->Layer);
-    FView_.ShowDrawingTool(QLatin1String(tool->Button));
+void TMainLogic::SubstituteCables() {
+    if (FProject) FProject->SubstituteCables(FProject->GetSupersededItems());
+}
+
+void TMainLogic::Find() {
+    if (FProject) FProject->Find();
+}
+
+void TMainLogic::FindNext() {
+    if (FProject) FProject->FindNextAndShow();
+}
+
+void TMainLogic::ShowToolbar(const QString& toolbar, bool shown) {
+    FView_.ShowToolbar(toolbar, shown);
+}
+
+void TMainLogic::Zoom(void (TPCDrawBox::*step)()) {
+    if (auto* box = dynamic_cast<TPCDrawBox*>(CurrentDrawing())) {
+        (box->*step)();
+        ShowZoom();
+    }
+}
+
+void TMainLogic::ZoomIn() {
+    Zoom(&TPCDrawBox::ZoomIn);
+}
+
+void TMainLogic::ZoomOut() {
+    Zoom(&TPCDrawBox::ZoomOut);
+}
+
+void TMainLogic::FitPage() {
+    Zoom(&TPCDrawBox::FitToWindow);
+}
+
+void TMainLogic::ActualSize() {
+    Zoom(&TPCDrawBox::ActualSize);
 }
 
 void TMainLogic::ZoomSelection() {
@@ -528,6 +477,91 @@ void TMainLogic::ZoomSelection() {
     // The dragged band zooms; the drawing then returns to the selection mode, whose change
     // shows the new scale.
     if (auto* box = dynamic_cast<TPCDrawBox*>(CurrentDrawing())) box->ZoomArea();
+}
+
+void TMainLogic::InsertionTool() {
+    TLibreria* library = nullptr;
+    TDispositivoLibreria* device = FView_.ChosenDevice(&library);
+    InsertButtonClick(device, library);
+    // The tool buttons show the mode, which stays when nothing was chosen.
+    FView_.ShowTool(FCurrentTool);
+}
+
+void TMainLogic::DrawingTool(TDrawingTool tool) {
+    if (!FProject) return;
+    SetWorkMode(swmFreeLine);
+    // A sheet that refused the mode leaves the window in the selection tool.
+    if (FCurrentTool != 3) return;
+    const TDrawingToolInfo& info = DrawingToolInfo(tool);
+    ShowStyleControls(info.StyleKind, FDefaultStyle);
+    if (TJCad* cad = CurrentCad()) cad->SetDrawingTool(QLatin1String(info.FigureClass), info.Layer);
+    FView_.ShowDrawingTool(QLatin1String(info.Button));
+}
+
+void TMainLogic::CalculationTool() {
+    if (FCurrentTool != 4) SetWorkMode(swmCalculation);
+}
+
+void TMainLogic::RecalculateCableLengths() {
+    TFoglio* sheet = CurrentSheet();
+    if (sheet && Ask(274)) sheet->RecalculateCableLengths();
+}
+
+void TMainLogic::SheetProperties() {
+    if (TFoglio* sheet = CurrentSheet()) EditSheetProperties(*sheet);
+}
+
+void TMainLogic::EditSheetProperties(TFoglio& sheet) {
+    sheet.EditProperties();
+    if (TTreeNode* node = FProjectRoot ? FProjectRoot->FindSheet(&sheet) : nullptr) node->Text = sheet.Name;
+    ShowProjectTree(FSelectedProjectNode);
+    UpdateCaption();
+}
+
+void TMainLogic::ProjectProperties() {
+    if (!FProject) return;
+    FProject->EditProperties();
+    if (FProjectRoot) FProjectRoot->Text = FProject->Name;
+    ShowProjectTree(FSelectedProjectNode);
+    UpdateCaption();
+}
+
+void TMainLogic::Options() {
+    if (Impostazioni) Impostazioni->EditOptions(*FLibraries);
+}
+
+void TMainLogic::ProjectFinancialParameters() {
+    if (FProject) FProject->EditFinancialParameters();
+}
+
+void TMainLogic::StyleChosen(TStyleCombo combo, int itemOrColour) {
+    switch (combo) {
+    case TStyleCombo::PenColor:
+        StyleColorChosen(fsPenColor, TColor(itemOrColour));
+        break;
+    case TStyleCombo::BrushColor:
+        StyleColorChosen(fsBrushColor, TColor(itemOrColour));
+        break;
+    case TStyleCombo::PenWidth:
+        StyleItemChosen(fsPenWidth, itemOrColour);
+        break;
+    case TStyleCombo::PenStyle:
+        StyleItemChosen(fsPenStyle, itemOrColour);
+        break;
+    case TStyleCombo::BrushStyle:
+        StyleItemChosen(fsBrushStyle, itemOrColour);
+        break;
+    }
+}
+
+void TMainLogic::About() {
+    TAboutForm about;
+    if (const TLibreria* main = FLibraries->GetMainLibrary()) about.LibraryVersion = main->Version;
+    UIServices().ShowForm(about);
+}
+
+TJCad* TMainLogic::CurrentCad() const {
+    return dynamic_cast<TJCad*>(CurrentDrawing());
 }
 
 // ---- style controls
@@ -720,29 +754,33 @@ void TMainLogic::ZoomTextEntered(const QString& text) {
 }
 
 void TMainLogic::SetViewChoice(const QString& id, bool checked) {
+    const TCommandDef* def = FindCommand(id);
+    if (def && def->Parent == QLatin1String("View1") && def->Checkable && def->Handler)
+        def->Handler(*this, TickInput(checked));
+}
+
+void TMainLogic::SetViewChoice(TViewChoice choice, bool checked) {
     using TSetter = void (TProgetto::*)(bool);
     struct TChoice {
-        const char* Id;
         bool TViewChoices::*Field;
         TSetter Setter;
     };
+    // By TViewChoice.
     static const TChoice choices[] = {
-        {"VisualizzaNodi", &TViewChoices::Nodes, &TProgetto::SetShowNodes},
-        {"ColoraNodiCollegati", &TViewChoices::ColourConnectedNodes, &TProgetto::SetColourConnectedNodes},
-        {"VisualizzaEtichette", &TViewChoices::Labels, &TProgetto::SetShowLabels},
-        {"VisualizzaTesto", &TViewChoices::TextDraw, &TProgetto::SetShowTextDrawLayer},
-        {"VisualizzaGrafica", &TViewChoices::Draw, &TProgetto::SetShowDrawLayer},
-        {"VisualizzaSfondo", &TViewChoices::Background, &TProgetto::SetShowBackgroundLayer},
-        {"VisualizzaTestPoint", &TViewChoices::TestPoints, &TProgetto::SetShowTestPoints},
-        {"VisualizzaProgressiveID", &TViewChoices::DeviceNumbers, &TProgetto::SetShowProgressiveIDs},
-        {"VisualizzaGriglia", &TViewChoices::Grid, nullptr},
-        {"VisualizzaRighello", &TViewChoices::Ruler, nullptr},
+        {&TViewChoices::Nodes, &TProgetto::SetShowNodes},
+        {&TViewChoices::ColourConnectedNodes, &TProgetto::SetColourConnectedNodes},
+        {&TViewChoices::Labels, &TProgetto::SetShowLabels},
+        {&TViewChoices::TextDraw, &TProgetto::SetShowTextDrawLayer},
+        {&TViewChoices::Draw, &TProgetto::SetShowDrawLayer},
+        {&TViewChoices::Background, &TProgetto::SetShowBackgroundLayer},
+        {&TViewChoices::TestPoints, &TProgetto::SetShowTestPoints},
+        {&TViewChoices::DeviceNumbers, &TProgetto::SetShowProgressiveIDs},
+        {&TViewChoices::Grid, nullptr},
+        {&TViewChoices::Ruler, nullptr},
     };
-    for (const TChoice& choice : choices)
-        if (id == QLatin1String(choice.Id)) {
-            FView.*choice.Field = checked;
-            if (FProject && choice.Setter) RunGuarded([&] { (FProject.get()->*choice.Setter)(checked); });
-        }
+    const TChoice& c = choices[static_cast<size_t>(choice)];
+    FView.*c.Field = checked;
+    if (FProject && c.Setter) RunGuarded([&] { (FProject.get()->*c.Setter)(checked); });
 }
 
 void TMainLogic::SetFormAvailable(std::function<bool(const QString&)> available) {
@@ -752,7 +790,7 @@ void TMainLogic::SetFormAvailable(std::function<bool(const QString&)> available)
 
 TCommandState TMainLogic::CommandState() const {
     TCommandState state;
-    state.WorkMode = SheetModeOfTool(FCurrentTool);
+    state.WorkMode = static_cast<TSheetWorkMode>(SheetModeOfTool(FCurrentTool));
     state.StyleKind = FStyleKind;
     TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
     state.Frozen = sheet && sheet->IsFrozen();
@@ -814,6 +852,31 @@ std::unique_ptr<TTreeNode> TMainLogic::LibraryNode(TLibreria& library) const {
         for (const auto& group : *library.DeviceGroups)
             if (auto child = DeviceGroupNode(*group)) node->Add(std::move(child));
     return node;
+}
+
+void TMainLogic::LibraryNodeClicked() {
+    if (FProject) FProject->SetInsertDeviceItem(nullptr, nullptr);
+    SelectButtonClick();
+}
+
+std::vector<TLibraryListRow> TMainLogic::LibraryListRows(const TTreeNode& node, TColor background) const {
+    std::vector<TLibraryListRow> rows;
+    auto* group = dynamic_cast<TGruppoDispositivi*>(node.LibraryGroup);
+    if (!group || !group->Items) return rows;
+    TLibreria* owner = nullptr;
+    for (const TTreeNode* up = &node; up && !owner; up = up->Parent())
+        owner = up->Library;
+    TSymbolImageSize size;
+    size.Box = QSize(LibraryIconSide, LibraryIconSide);
+    for (int i = 0; i < group->Items->Count(); ++i) {
+        TDispositivoLibreria& device = group->Items->Item(i);
+        if (device.Kind == dkConnettore || !device.Symbol) continue;
+        if (FProject && FProject->IsSupersededItem(&device)) continue;
+        QImage icon = DeviceSymbolImage(*device.Symbol, 0, size, background);
+        if (icon.isNull()) continue;
+        rows.push_back({&device, owner, device.Article, device.Description, std::move(icon)});
+    }
+    return rows;
 }
 
 void TMainLogic::BuildLibraryTree() {
@@ -905,45 +968,72 @@ void TMainLogic::Error(int message) {
     UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(message), TMsgButtons::Ok);
 }
 
-void TMainLogic::ProjectTreeCommand(TTreeNode& node, int tag) {
+TPopupMenu TMainLogic::ProjectTreePopup(const TTreeNode& node) const {
+    const auto formAvailable = [this](QLatin1String form) { return !FFormAvailable || FFormAvailable(form); };
+    TPopupMenu menu;
+    const auto add = [&menu](int text, TTreeCommand command, bool enabled = true) {
+        menu.emplace_back(MenuText(text), static_cast<int32_t>(command));
+        menu.back().Enabled = enabled;
+    };
+    switch (node.Kind) {
+    case TNodeKind::ProjectRoot:
+        add(56, TTreeCommand::AddGroup);
+        add(60, TTreeCommand::ProjectProperties, formAvailable(FormNames::ParamsProgetto));
+        break;
+    case TNodeKind::SheetGroup:
+        add(58, TTreeCommand::AddSheet);
+        menu.emplace_back(QStringLiteral("-"));
+        add(56, TTreeCommand::AddGroup);
+        add(57, TTreeCommand::DeleteGroup);
+        break;
+    case TNodeKind::Sheet:
+        add(59, TTreeCommand::DeleteSheet);
+        add(61, TTreeCommand::SheetProperties, formAvailable(FormNames::ParamsFoglio));
+        add(131, TTreeCommand::DuplicateSheet);
+        add(132, TTreeCommand::FrozenCopy, node.Sheet && !node.Sheet->IsFrozen());
+        break;
+    default:
+        break;
+    }
+    return menu;
+}
+
+void TMainLogic::ProjectTreeCommand(TTreeNode& node, TTreeCommand command) {
     if (!FProject) return;
     RunGuarded([&] {
-        switch (tag) {
-        case 0:
-            if (node.Kind == TNodeKind::ProjectRoot || node.Kind == TNodeKind::SheetGroup) AddSheetGroupCommand(node);
+        switch (command) {
+        case TTreeCommand::AddGroup:
+            if (node.Kind == TNodeKind::ProjectRoot || node.Kind == TNodeKind::SheetGroup)
+                AddSheetGroupCommand(node);
             break;
-        case 1:
+        case TTreeCommand::DeleteGroup:
             if (node.Kind == TNodeKind::SheetGroup) DeleteSheetGroupCommand(node);
             break;
-        case 2:
+        case TTreeCommand::AddSheet:
             if (node.Kind == TNodeKind::SheetGroup) AddSheetCommand(node);
             break;
-        case 3:
-            if (node.Kind == TNodeKind::Sheet && node.Parent() && node.Parent()->Group) DeleteSheetCommand(node);
+        case TTreeCommand::DeleteSheet:
+            if (node.Kind == TNodeKind::Sheet && node.Parent() && node.Parent()->Group)
+                DeleteSheetCommand(node);
             break;
-        case 4:
+        case TTreeCommand::SheetProperties:
+            // The menu command's own operation, on this node's sheet, the node selected.
             if (node.Kind == TNodeKind::Sheet) {
-                node.Sheet->EditProperties();
-                node.Text = node.Sheet->Name;
-                ShowProjectTree(&node);
-                UpdateCaption();
+                FSelectedProjectNode = &node;
+                EditSheetProperties(*node.Sheet);
             }
             break;
-        case 5:
+        case TTreeCommand::ProjectProperties:
             if (node.Kind == TNodeKind::ProjectRoot) {
-                FProject->EditProperties();
-                node.Text = FProject->Name;
-                ShowProjectTree(&node);
-                UpdateCaption();
+                FSelectedProjectNode = &node;
+                ProjectProperties();
             }
             break;
-        case 6:
+        case TTreeCommand::DuplicateSheet:
             if (node.Kind == TNodeKind::Sheet) DuplicateSheetCommand(node);
             break;
-        case 7:
+        case TTreeCommand::FrozenCopy:
             if (node.Kind == TNodeKind::Sheet) CreateFrozenCopyCommand(node);
-            break;
-        default:
             break;
         }
     });

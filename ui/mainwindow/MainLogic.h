@@ -8,11 +8,13 @@
 
 #include "MainCommands.h"
 #include "MainTrees.h"
+#include "PopupMenu.h"
 #include "Progetto.h"
 
 #include "Canvas.h"
 #include "Libreria.h"
 
+#include <QImage>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,9 @@
 #include <memory>
 #include <optional>
 
+class TDispositivoLibreria;
 class TJCad;
+class TPCDrawBox;
 class TListNazione;
 class TListValuta;
 class TProgettoFile;
@@ -39,6 +43,16 @@ struct TStyleControls {
     QString FontName;
     QString FontSize;
     friend bool operator==(const TStyleControls&, const TStyleControls&) = default;
+};
+
+// A device the library list offers: its article, description, the device and its library, and
+// its symbol as an icon.
+struct TLibraryListRow {
+    TDispositivoLibreria* Device = nullptr;
+    TLibreria* Library = nullptr;
+    QString Article;
+    QString Description;
+    QImage Icon;
 };
 
 // What the logic asks of the window that shows it. Everything has a default that does nothing,
@@ -67,6 +81,12 @@ public:
     // What the style controls show (which are on comes with the enabled commands).
     virtual void ShowStyleControls(const TStyleControls& controls) {}
     virtual void SetPanDown(bool down) {}
+    // A toolbar shown or hidden (the toolbar menu's items).
+    virtual void ShowToolbar(const QString& toolbar, bool shown) {}
+    // The library list's device chosen for insertion and its library; nullptr: none chosen.
+    virtual TDispositivoLibreria* ChosenDevice(TLibreria** library) const { return nullptr; }
+    // The window closes (File > Exit), asking as closing it does.
+    virtual void CloseWindow() {}
     // The current sheet's drawing has the keyboard focus: the clipboard, select-all and
     // transform commands act only then (so that keys meant for a tree or a text field never
     // reach the sheet).
@@ -117,7 +137,19 @@ struct TMainStartup {
 TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies, const TListNazione& nations,
                             const QString& fileArgument = QString());
 
-class TMainLogic : public IProgressSink, public IProjectEvents {
+// The project tree's popup commands.
+enum class TTreeCommand {
+    AddGroup,
+    DeleteGroup,
+    AddSheet,
+    DeleteSheet,
+    SheetProperties,
+    ProjectProperties,
+    DuplicateSheet,
+    FrozenCopy
+};
+
+class TMainLogic : public IProgressSink, public IProjectEvents, public TCommandTarget {
 public:
     // host: what the window gives its projects (drawings, frames, status panels); not owned,
     // may be nullptr (headless sheets).
@@ -149,7 +181,7 @@ public:
     void Release();
 
     // ---- file commands
-    void NewProject();
+    void NewProject() override;
     void OpenProjectDialog();
     void OpenFileAfterQuery(const QString& fileName);
     // Recent file number n (1-10).
@@ -167,13 +199,63 @@ public:
     void DuplicateSheetCommand(TTreeNode& sheetNode);
 
     // ---- commands
-    // A menu item or button of the table by its id, when enabled: a recent file, a view
-    // choice or the entry's command. False when it is disabled or runs nothing here.
-    bool Trigger(const QString& id, bool checked = false);
-    // A command by the table's command name; false for a name this class does not run.
-    bool Run(const QString& command);
+    // A menu item, button or combo of the table by its id: its handler runs, guarded, when it
+    // is enabled. False when there is no such entry, it is disabled or has no handler.
+    bool Trigger(const QString& id, const TCommandInput& input = {});
+    bool Trigger(const QString& id, bool checked) { return Trigger(id, TickInput(checked)); }
     // Runs a command guarded: an exception becomes one error message.
     void RunGuarded(const std::function<void()>& command);
+
+    // ---- TCommandTarget: what the table's handlers call
+    void OpenProject() override { OpenProjectDialog(); }
+    void OpenRecent(int n) override { OpenRecentFile(n); }
+    void Save() override { SaveProject(); }
+    void SaveAs() override { SaveProjectAs(); }
+    void SaveImage() override;
+    void SaveTemplate() override { SaveSelectionAsTemplate(); }
+    void InsertTemplate() override { InsertTemplateFile(); }
+    void PrintQuote() override;
+    void PrintSchema() override;
+    void PrintTestPoints() override;
+    void Exit() override;
+    void Undo() override;
+    void Redo() override;
+    void Cut() override;
+    void Copy() override;
+    void Paste() override;
+    void Delete() override;
+    void SelectAll() override;
+    void Order(TSheetOrder order) override;
+    void Align(TSheetAlignment alignment) override;
+    void Transform(TSheetTransform transform) override;
+    void SubstituteDevices() override;
+    void SubstituteCables() override;
+    void Find() override;
+    void FindNext() override;
+    void SetViewChoice(TViewChoice choice, bool checked) override;
+    void ShowToolbar(const QString& toolbar, bool shown) override;
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void ZoomSelection() override;
+    void FitPage() override;
+    void ActualSize() override;
+    void ZoomText(const QString& text) override { ZoomTextEntered(text); }
+    void Pan(bool down) override { PanButtonClick(down); }
+    void SelectionTool() override { SelectButtonClick(); }
+    // The device chosen in the library list (the view's answer); none chosen: the mode stays.
+    void InsertionTool() override;
+    void ConnectionTool() override { ConnectButtonClick(); }
+    void DrawingTool(TDrawingTool tool) override;
+    void CalculationTool() override;
+    void RecalculateCableLengths() override;
+    // The current sheet's properties; its node takes the new name.
+    void SheetProperties() override;
+    void ProjectProperties() override;
+    void Options() override;
+    void ProjectFinancialParameters() override;
+    void StyleChosen(TStyleCombo combo, int itemOrColour) override;
+    void Help() override { OpenHelp(); }
+    void About() override;
 
     // ---- modes and editing
     void SetWorkMode(int mode);
@@ -188,7 +270,7 @@ public:
     // A zoom text typed and confirmed: one trailing "%" dropped, a whole number raised to 10
     // and lowered to 2000; a text that is no number is ignored.
     void ZoomTextEntered(const QString& text);
-    // The view's choices: the ten view items' ticks.
+    // The view's choices by the view items' ids: the ten items' ticks.
     void SetViewChoice(const QString& id, bool checked);
     const TViewChoices& ViewChoices() const { return FView; }
     // What the enabled set depends on, as it stands.
@@ -227,9 +309,18 @@ public:
     void StyleColorChosen(TFigureStyleValue which, TColor color);
     // Either font combo changed: the name text and the size text, a whole number from 1 to
     // MaxFontSize (another text, or an empty name, changes nothing); as the other values.
-    void FontChosen(const QString& name, const QString& sizeText);
+    void FontChosen(const QString& name, const QString& sizeText) override;
 
     // ---- trees
+    // A library tree node clicked: no device is chosen for insertion any longer and the
+    // selection tool is on.
+    void LibraryNodeClicked();
+    // The side of the library list's icons, in pixels.
+    static constexpr int LibraryIconSide = 32;
+    // What the library list shows for a library tree node: the devices of a device group that
+    // are no connectors, not superseded in the project and have a symbol that draws, each with
+    // its symbol fitted into an icon on the background colour; nothing for another node.
+    std::vector<TLibraryListRow> LibraryListRows(const TTreeNode& node, TColor background) const;
     TTreeNode* LibraryRoot() const { return FLibraryRoot.get(); }
     TTreeNode* ProjectRoot() const { return FProjectRoot.get(); }
     void BuildLibraryTree();
@@ -239,8 +330,11 @@ public:
     void MakeSheetCurrent(TFoglio* sheet);
     void SelectSheetNode(TFoglio& sheet);
     TTreeNode* SelectedProjectNode() const { return FSelectedProjectNode; }
-    // The project tree's popup commands 0-7 on a node.
-    void ProjectTreeCommand(TTreeNode& node, int tag);
+    // The project tree's popup menu on a node: each item's Command a TTreeCommand, enabled as
+    // the node and the registered forms allow; empty for a node without one.
+    TPopupMenu ProjectTreePopup(const TTreeNode& node) const;
+    // A popup command on a node.
+    void ProjectTreeCommand(TTreeNode& node, TTreeCommand command);
     // A node's text edited: root, group or sheet take it as their name (an empty text keeps
     // the name); the project is marked modified.
     void ProjectTreeRenamed(TTreeNode& node, const QString& text);
@@ -287,12 +381,15 @@ private:
     void Error(int message);
     std::unique_ptr<TTreeNode> LibraryNode(TLibreria& library) const;
     std::unique_ptr<TTreeNode> GroupNode(TGruppoFogli& group) const;
-    void EditCommand(int code);
-    void Transform(int code);
     TJCad* CurrentCad() const;
-    // A drawing tool button's command: mode 3, then its style controls, figure class and layer.
-    void DrawingToolClick(const QString& command);
-    void ZoomSelection();
+    // The current sheet when there is a project and it has one; nullptr otherwise.
+    TFoglio* CurrentSheet() const;
+    // The sheet's clipboard and select-all commands act only while its drawing has the focus.
+    TFoglio* FocusedSheet() const;
+    // A zoom step of the current drawing, its scale shown after.
+    void Zoom(void (TPCDrawBox::*step)());
+    // The sheet's properties edited, its node renamed and the tree shown again.
+    void EditSheetProperties(TFoglio& sheet);
     // The value stored in the default style, the project told, the current sheet's selection
     // restyled.
     void ApplyStyleValue(TFigureStyleValue which, int value);

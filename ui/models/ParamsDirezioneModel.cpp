@@ -1,6 +1,7 @@
 #include "ParamsDirezioneModel.h"
 
 #include "Localizzazione.h"
+#include "SymbolImage.h"
 
 TParamsDirezioneModel::TParamsDirezioneModel(const TDirectionForm& form) : FClass(form.FormName()) {
     SetUsedNormally(form.NormalDirection);
@@ -16,4 +17,10 @@ QStringList TParamsDirezioneModel::ComboItems() const {
 
 void TParamsDirezioneModel::ComboSelected(int index) {
     if (index == 0 || index == 1) FIndex = index;
+}
+
+QImage DirectionPreview(const QByteArray& symbolRecord, bool turned) {
+    TSymbolImageSize size;
+    size.Scale = 1.5;
+    return DeviceSymbolImage(symbolRecord, turned ? 2 : 0, size);
 }

@@ -7,6 +7,11 @@
 #include "FormModel.h"
 
 #include <QByteArray>
+#include <QImage>
+
+// The preview of a symbol record: the symbol at one and a half times its size, turned by half a
+// turn when reversed; a null image for a record that holds no symbol.
+QImage DirectionPreview(const QByteArray& symbolRecord, bool turned);
 
 class TParamsDirezioneModel : public TFormModel {
 public:
@@ -25,6 +30,7 @@ public:
     void SetSymbolStream(const QByteArray& symbol) { FSymbol = symbol; }
     const QByteArray& SymbolStream() const { return FSymbol; }
     bool PreviewTurned() const { return FIndex == 1; }
+    QImage Preview() const { return DirectionPreview(FSymbol, PreviewTurned()); }
 
     void Answer(TDirectionForm& form) const { form.NormalDirection = GetUsedNormally(); }
 

@@ -9,6 +9,8 @@
 #include "ObjectInspector.h"
 #include "UIServices.h"
 
+#include "WidgetEnvironment.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,22 +22,6 @@
 #include <memory>
 
 namespace {
-
-class TWidgetEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "drawing_inspector_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) FApp = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApp;
-};
-
-const auto* const WidgetEnvironment = ::testing::AddGlobalTestEnvironment(new TWidgetEnvironment);
 
 // Sets the user's decimal separator for one test and puts the old settings back.
 class TDecimalSeparator {

@@ -3,6 +3,7 @@
 #include "FormNames.h"
 #include "Localizzazione.h"
 
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +17,7 @@ struct TModeRow {
 
 TCommandState State(int mode, bool frozen) {
     TCommandState state;
-    state.WorkMode = mode;
+    state.WorkMode = static_cast<TSheetWorkMode>(mode);
     state.Frozen = frozen;
     state.CanUndo = true;
     state.CanRedo = true;
@@ -187,6 +188,120 @@ TEST(MainCommands, TheTableIsConsistent) {
     EXPECT_EQ(FindCommand(QStringLiteral("Schema1"))->Text(), MenuText(46) + QStringLiteral("..."));
     EXPECT_EQ(FindCommand(QStringLiteral("NuovoButton"))->Text(), CaptionText(0));
     EXPECT_EQ(FindCommand(QStringLiteral("OndaschemaHelp1"))->Text(), QStringLiteral("Ondaschema Help"));
+}
+
+// A target that records each call it gets by operation and argument.
+class TRecordingTarget : public TCommandTarget {
+public:
+    QStringList Calls;
+
+    void NewProject() override { Record("NewProject"); }
+    void OpenProject() override { Record("OpenProject"); }
+    void OpenRecent(int n) override { Record("OpenRecent", n); }
+    void Save() override { Record("Save"); }
+    void SaveAs() override { Record("SaveAs"); }
+    void SaveImage() override { Record("SaveImage"); }
+    void SaveTemplate() override { Record("SaveTemplate"); }
+    void InsertTemplate() override { Record("InsertTemplate"); }
+    void PrintQuote() override { Record("PrintQuote"); }
+    void PrintSchema() override { Record("PrintSchema"); }
+    void PrintTestPoints() override { Record("PrintTestPoints"); }
+    void Exit() override { Record("Exit"); }
+    void Undo() override { Record("Undo"); }
+    void Redo() override { Record("Redo"); }
+    void Cut() override { Record("Cut"); }
+    void Copy() override { Record("Copy"); }
+    void Paste() override { Record("Paste"); }
+    void Delete() override { Record("Delete"); }
+    void SelectAll() override { Record("SelectAll"); }
+    void Order(TSheetOrder order) override { Record("Order", order); }
+    void Align(TSheetAlignment alignment) override { Record("Align", alignment); }
+    void Transform(TSheetTransform transform) override { Record("Transform", transform); }
+    void SubstituteDevices() override { Record("SubstituteDevices"); }
+    void SubstituteCables() override { Record("SubstituteCables"); }
+    void Find() override { Record("Find"); }
+    void FindNext() override { Record("FindNext"); }
+    void SetViewChoice(TViewChoice choice, bool checked) override {
+        Record("SetViewChoice", int(choice), checked ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    void ShowToolbar(const QString& toolbar, bool shown) override {
+        Record("ShowToolbar", -1, toolbar + (shown ? QStringLiteral(" on") : QStringLiteral(" off")));
+    }
+    void ZoomIn() override { Record("ZoomIn"); }
+    void ZoomOut() override { Record("ZoomOut"); }
+    void ZoomSelection() override { Record("ZoomSelection"); }
+    void FitPage() override { Record("FitPage"); }
+    void ActualSize() override { Record("ActualSize"); }
+    void ZoomText(const QString& text) override { Record("ZoomText", -1, text); }
+    void Pan(bool down) override { Record("Pan", down); }
+    void SelectionTool() override { Record("SelectionTool"); }
+    void InsertionTool() override { Record("InsertionTool"); }
+    void ConnectionTool() override { Record("ConnectionTool"); }
+    void DrawingTool(TDrawingTool tool) override { Record("DrawingTool", int(tool)); }
+    void CalculationTool() override { Record("CalculationTool"); }
+    void RecalculateCableLengths() override { Record("RecalculateCableLengths"); }
+    void SheetProperties() override { Record("SheetProperties"); }
+    void ProjectProperties() override { Record("ProjectProperties"); }
+    void Options() override { Record("Options"); }
+    void ProjectFinancialParameters() override { Record("ProjectFinancialParameters"); }
+    void StyleChosen(TStyleCombo combo, int itemOrColour) override {
+        Record("StyleChosen", int(combo), QString::number(itemOrColour));
+    }
+    void FontChosen(const QString& name, const QString& sizeText) override {
+        Record("FontChosen", -1, name + u'/' + sizeText);
+    }
+    void Help() override { Record("Help"); }
+    void About() override { Record("About"); }
+
+private:
+    void Record(const char* operation, int argument = -1, const QString& text = QString()) {
+        Calls << QStringLiteral("%1(%2 %3)").arg(QLatin1String(operation)).arg(argument).arg(text);
+    }
+};
+
+// Every available item, button and combo has its handler, each makes exactly one call on its
+// target, and the handlers tell the commands apart: entries of one command (an item and its
+// button) make the same call, entries of different commands different ones. Menus, separators
+// and commands still to come have none.
+TEST(MainCommands, EveryAvailableCommandHasItsOwnHandler) {
+    QMap<QString, QString> callOfCommand;
+    QMap<QString, QString> commandOfCall;
+    TCommandInput input;
+    input.Checked = true;
+    input.Item = 3;
+    input.Text = QStringLiteral("75%");
+    input.SizeText = QStringLiteral("12");
+    int handlers = 0;
+    for (const TCommandDef& def : MainCommands()) {
+        const std::string id = def.Id.toStdString();
+        if (def.Kind == TCommandKind::Menu || def.Kind == TCommandKind::Separator || !def.Available) {
+            EXPECT_FALSE(def.Handler) << id;
+            continue;
+        }
+        ASSERT_TRUE(def.Handler) << id;
+        ++handlers;
+        TRecordingTarget target;
+        def.Handler(target, input);
+        ASSERT_EQ(target.Calls.size(), 1) << id;
+        // The recent files differ by their numbers.
+        const QString command = def.Command == QLatin1String("OpenRecent") ? def.Id : def.Command;
+        const QString call = target.Calls.front();
+        if (callOfCommand.contains(command)) {
+            EXPECT_EQ(callOfCommand.value(command), call) << id;
+        }
+        if (commandOfCall.contains(call)) {
+            EXPECT_EQ(commandOfCall.value(call), command)
+                << id << " calls as " << commandOfCall.value(call).toStdString();
+        }
+        callOfCommand.insert(command, call);
+        commandOfCall.insert(call, command);
+    }
+    EXPECT_GT(handlers, 80);
+    // Edit > Delete and its button delete.
+    TRecordingTarget target;
+    FindCommand(QStringLiteral("elimina1"))->Handler(target, {});
+    FindCommand(QStringLiteral("EliminaButton"))->Handler(target, {});
+    EXPECT_EQ(target.Calls, QStringList({QStringLiteral("Delete(-1 )"), QStringLiteral("Delete(-1 )")}));
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "PuntiContatto.h"
 #include "WidgetTextApplier.h"
 
+#include "WidgetEnvironment.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -28,23 +30,6 @@
 #include <vector>
 
 namespace {
-
-class TWidgetEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_framecalcolo_tests";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApp;
-};
-
-const auto* const WidgetEnvironment = ::testing::AddGlobalTestEnvironment(new TWidgetEnvironment);
 
 struct TChannelSpec {
     QString Label;

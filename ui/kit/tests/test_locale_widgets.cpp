@@ -2,6 +2,7 @@
 
 #include "Localizzazione.h"
 #include "ValuteNazioni.h"
+#include "WidgetEnvironment.h"
 #include "WidgetTextApplier.h"
 
 #include <gtest/gtest.h>
@@ -35,16 +36,6 @@ namespace {
 
 class LocaleWidgets : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "foundation_locale_widget_tests";
-            static char* argv[] = {name, nullptr};
-            FApp = std::make_unique<QApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { FApp.reset(); }
-
     template <typename T> static T* Make(const char* name, QWidget* parent) {
         auto* w = new T(parent);
         w->setObjectName(name);
@@ -53,10 +44,7 @@ protected:
     }
 
     TWidgetTextApplier FApplier;
-    static std::unique_ptr<QApplication> FApp;
 };
-
-std::unique_ptr<QApplication> LocaleWidgets::FApp;
 
 // The options form: tab pages, framed group boxes, check boxes, labels, buttons, a radio group
 // (a group box of radio buttons) and the form title.

@@ -7,6 +7,8 @@
 #include "SettingsStore.h"
 #include "TlbSampleForm.h"
 
+#include "WidgetEnvironment.h"
+
 #include <QApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -16,23 +18,6 @@
 #include <string>
 
 namespace {
-
-class TWidgetEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_placement_tests";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApp;
-};
-
-const auto* const WidgetEnvironment = ::testing::AddGlobalTestEnvironment(new TWidgetEnvironment);
 
 const QString Key = QStringLiteral("\\Software\\Veltrano\\Ondaschema");
 

@@ -33,6 +33,8 @@ public:
     void ShowDrawingTool(const QString& button) override { DrawingButton = button; }
     void ShowStyleControls(const TStyleControls& controls) override { Style = controls; }
     void SetPanDown(bool down) override { PanDown = down; }
+    void ShowToolbar(const QString& toolbar, bool shown) override { Toolbars[toolbar] = shown; }
+    void CloseWindow() override { ++Closes; }
     bool DrawingHasFocus() const override { return DrawingFocus; }
     void SetZoomText(const QString& text) override { Zoom = text; }
     void ShowCalculationLayout(bool calculation) override { Calculation = calculation; }
@@ -53,6 +55,8 @@ public:
     QString DrawingButton;
     TStyleControls Style;
     bool PanDown = false;
+    QMap<QString, bool> Toolbars;
+    int Closes = 0;
     bool DrawingFocus = true;
     QString Zoom;
     bool Calculation = false;

@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <functional>
 
 namespace {
 
@@ -83,6 +84,52 @@ TEST_F(MainLogicTest, ALibraryOfConnectorsOnlyHasNoNode) {
     EXPECT_EQ(View.LibraryRoot->ChildCount(), before);
     for (const auto& node : View.LibraryRoot->Children())
         EXPECT_NE(node->Text, QStringLiteral("Connettori"));
+}
+
+// The library list offers a device group's devices that are no connectors and have a symbol,
+// each with its symbol as an icon, with the library the group lies in; a node that is no device
+// group offers nothing.
+TEST_F(MainLogicTest, TheLibraryListOffersTheGroupsDevicesWithTheirSymbols) {
+    ASSERT_TRUE(Start());
+    int groups = 0;
+    std::function<void(const TTreeNode&, TLibreria*)> visit = [&](const TTreeNode& node, TLibreria* library) {
+        if (node.Library) library = node.Library;
+        const std::vector<TLibraryListRow> rows = Logic->LibraryListRows(node, clWhite);
+        auto* group = dynamic_cast<TGruppoDispositivi*>(node.LibraryGroup);
+        if (!group) {
+            EXPECT_TRUE(rows.empty()) << node.Text.toStdString();
+        } else {
+            ++groups;
+            std::vector<TDispositivoLibreria*> expected;
+            for (int i = 0; i < group->Items->Count(); ++i)
+                if (group->Items->Item(i).Kind != dkConnettore && group->Items->Item(i).Symbol)
+                    expected.push_back(&group->Items->Item(i));
+            ASSERT_EQ(rows.size(), expected.size()) << node.Text.toStdString();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(rows[i].Device, expected[i]);
+                EXPECT_EQ(rows[i].Library, library);
+                EXPECT_EQ(rows[i].Article, expected[i]->Article);
+                ASSERT_EQ(rows[i].Icon.size(),
+                          QSize(TMainLogic::LibraryIconSide, TMainLogic::LibraryIconSide));
+                int inked = 0;
+                for (int y = 0; y < rows[i].Icon.height(); ++y)
+                    for (int x = 0; x < rows[i].Icon.width(); ++x)
+                        inked += QColor(rows[i].Icon.pixel(x, y)) != QColor(Qt::white);
+                EXPECT_GT(inked, 20) << rows[i].Article.toStdString();
+            }
+        }
+        for (const auto& child : node.Children())
+            visit(*child, library);
+    };
+    visit(*Logic->LibraryRoot(), nullptr);
+    EXPECT_GT(groups, 0);
+    // A click on a node ends the insertion.
+    TLibreria* main = Logic->Libraries().GetMainLibrary();
+    Logic->InsertButtonClick(main->FindDevice(QStringLiteral("DER-214")), main);
+    ASSERT_EQ(Logic->CurrentTool(), 1);
+    Logic->LibraryNodeClicked();
+    EXPECT_EQ(Logic->Project()->GetInsertDeviceItem(), nullptr);
+    EXPECT_EQ(Logic->CurrentTool(), 0);
 }
 
 // ---- caption
@@ -357,8 +404,8 @@ TEST_F(MainLogicTest, PanStaysUpOutsideSelectionAndCalculation) {
     Logic->SelectButtonClick();
     Logic->PanButtonClick(true);
     Logic->ZoomTextEntered(QStringLiteral("50"));
-    Logic->Run(QStringLiteral("Cut"));
-    Logic->Run(QStringLiteral("RecalculateCableLengths"));
+    Logic->Cut();
+    Logic->RecalculateCableLengths();
     EXPECT_TRUE(UI.Requests().isEmpty());
 }
 
@@ -756,6 +803,45 @@ TEST_F(MainDrawingTest, TheNewCommandsFollowTheModesAndAFrozenSheet) {
         EXPECT_TRUE(View.Enabled.contains(QLatin1String(id))) << id;
 }
 
+// Triggering each available item, button and combo where it is enabled reaches its handler on
+// the logic; a command still to come is refused.
+TEST_F(MainDrawingTest, EveryAvailableCommandReachesItsHandler) {
+    int reached = 0;
+    for (const TCommandDef& def : MainCommands()) {
+        if (def.Kind == TCommandKind::Menu || def.Kind == TCommandKind::Separator) continue;
+        const std::string id = def.Id.toStdString();
+        if (!def.Available) {
+            EXPECT_FALSE(Logic->Trigger(def.Id)) << id;
+            continue;
+        }
+        // The selection tool on, undo and redo possible, the style controls of the combo's kind.
+        Logic->SelectButtonClick();
+        Logic->UndoRedoChanged(true, true, QString(), QString());
+        for (int kind = 1; kind <= 3; ++kind)
+            if (def.StyleKinds & (1u << kind)) {
+                Logic->ShowStyleControls(kind, Logic->DefaultStyle());
+                break;
+            }
+        TCommandInput input;
+        input.Checked = def.InitiallyChecked;
+        input.Item = 1;
+        input.Text = QStringLiteral("100");
+        input.SizeText = QStringLiteral("10");
+        const int closes = View.Closes;
+        ASSERT_TRUE(Logic->Trigger(def.Id, input)) << id;
+        ++reached;
+        if (def.Id == QLatin1String("Esci1")) {
+            EXPECT_EQ(View.Closes, closes + 1);
+        }
+        if (!def.ShowsToolbar.isEmpty()) {
+            EXPECT_TRUE(View.Toolbars.value(def.ShowsToolbar)) << id;
+        }
+        ASSERT_NE(Logic->Project(), nullptr) << id;
+    }
+    EXPECT_GT(reached, 80);
+    EXPECT_FALSE(Logic->Trigger(QStringLiteral("NoSuchCommand")));
+}
+
 TEST_F(MainDrawingTest, TheAreaZoomWaitsForTheDragExceptDuringInsertion) {
     auto* box = static_cast<TPCDrawBox*>(Cad());
     EXPECT_TRUE(Logic->Trigger(QStringLiteral("ZoomSelButton")));
@@ -794,11 +880,11 @@ protected:
         ASSERT_TRUE(Start());
         TTreeNode& g1 = Logic->ProjectRoot()->Child(0);
         UI.AnswerMessage(TMsgResult::Yes);
-        Logic->ProjectTreeCommand(g1, 2);
+        Logic->ProjectTreeCommand(g1, TTreeCommand::AddSheet);
         UI.AnswerMessage(TMsgResult::Yes);
-        Logic->ProjectTreeCommand(*Logic->ProjectRoot(), 0);
+        Logic->ProjectTreeCommand(*Logic->ProjectRoot(), TTreeCommand::AddGroup);
         UI.AnswerMessage(TMsgResult::Yes);
-        Logic->ProjectTreeCommand(Logic->ProjectRoot()->Child(1), 2);
+        Logic->ProjectTreeCommand(Logic->ProjectRoot()->Child(1), TTreeCommand::AddSheet);
         Logic->Project()->SetModified(false);
         UI.Clear();
     }
@@ -846,7 +932,7 @@ TEST_F(MainTreeTest, GroupsAndSheetsAreAddedInModelAndTree) {
     // A No changes nothing.
     const QString before = TreeShape();
     UI.AnswerMessage(TMsgResult::No);
-    Logic->ProjectTreeCommand(Node(0), 2);
+    Logic->ProjectTreeCommand(Node(0), TTreeCommand::AddSheet);
     EXPECT_EQ(TreeShape(), before);
 }
 
@@ -885,7 +971,7 @@ TEST_F(MainTreeTest, TheFourDropsMoveModelAndTreeAlike) {
     EXPECT_EQ(TreeShape(), Logic->ProjectRoot()->Text + "(" + g1 + "(" + g2 + "(" + s3 + ") " + s1 + " " + s2 + "))");
     // Group onto group: before the target, in the target's list.
     UI.AnswerMessage(TMsgResult::Yes);
-    Logic->ProjectTreeCommand(*Logic->ProjectRoot(), 0);
+    Logic->ProjectTreeCommand(*Logic->ProjectRoot(), TTreeCommand::AddGroup);
     TTreeNode& g3 = Logic->ProjectRoot()->Child(1);
     const QString g3Name = g3.Text;
     UI.AnswerMessage(TMsgResult::Yes);
@@ -907,22 +993,66 @@ TEST_F(MainTreeTest, AGroupDroppedIntoItsOwnSubtreeIsRefusedBeforeTheQuestion) {
     EXPECT_EQ(ModelShape(), model);
 }
 
+// The popup menu of each kind of node, its items enabled as the node and the registered forms
+// allow; its sheet-properties item runs the menu command's operation on that node's sheet.
+TEST_F(MainTreeTest, ThePopupMenusFollowTheNodeAndTheForms) {
+    const auto items = [this](const TTreeNode& node) {
+        QString text;
+        for (const TPopupItem& item : Logic->ProjectTreePopup(node)) {
+            if (item.Caption == QLatin1String("-")) {
+                text += QStringLiteral("- ");
+                continue;
+            }
+            text +=
+                QString::number(item.Command) + (item.Enabled ? QStringLiteral(" ") : QStringLiteral("x "));
+        }
+        return text.trimmed();
+    };
+    EXPECT_EQ(items(*Logic->ProjectRoot()), QStringLiteral("0 5"));
+    EXPECT_EQ(items(Node(0)), QStringLiteral("2 - 0 1"));
+    EXPECT_EQ(items(Node(0, 0)), QStringLiteral("3 4 6 7"));
+    EXPECT_EQ(Logic->ProjectTreePopup(Node(0, 0)).front().Caption, MenuText(59));
+    // Without the sheet's and the project's forms their items are off.
+    Logic->SetFormAvailable([](const QString& form) {
+        return form != QLatin1String(FormNames::ParamsFoglio) &&
+               form != QLatin1String(FormNames::ParamsProgetto);
+    });
+    EXPECT_EQ(items(*Logic->ProjectRoot()), QStringLiteral("0 5x"));
+    EXPECT_EQ(items(Node(0, 0)), QStringLiteral("3 4x 6 7"));
+    Logic->SetFormAvailable(nullptr);
+    // A frozen copy takes no frozen copy of its own.
+    UI.AnswerMessage(TMsgResult::Yes);
+    Logic->ProjectTreeCommand(Node(0, 0), TTreeCommand::FrozenCopy);
+    const TTreeNode& frozen = Node(0).Child(Node(0).ChildCount() - 1);
+    ASSERT_TRUE(frozen.Sheet->IsFrozen());
+    EXPECT_EQ(items(frozen), QStringLiteral("3 4 6 7x"));
+    // The sheet's properties: a renamed sheet renames its node, whichever sheet is current.
+    TTreeNode& second = Node(0, 0);
+    UI.AnswerForm<TSheetParamsForm>(ModalResultOk,
+                                    [](TSheetParamsForm& form) { form.Name = QStringLiteral("Riser"); });
+    Logic->ProjectTreeCommand(second, TTreeCommand::SheetProperties);
+    EXPECT_EQ(second.Sheet->Name, QStringLiteral("Riser"));
+    EXPECT_EQ(second.Text, QStringLiteral("Riser"));
+    EXPECT_EQ(View.Selected, &second);
+    EXPECT_NE(Logic->Project()->CurrentSheet(), second.Sheet);
+}
+
 TEST_F(MainTreeTest, TheLastUnfrozenSheetCannotBeDeleted) {
     UI.AnswerMessage(TMsgResult::Yes);
-    Logic->ProjectTreeCommand(Node(0, 0), 3);
+    Logic->ProjectTreeCommand(Node(0, 0), TTreeCommand::DeleteSheet);
     UI.AnswerMessage(TMsgResult::Yes);
-    Logic->ProjectTreeCommand(Node(0, 0), 3);
+    Logic->ProjectTreeCommand(Node(0, 0), TTreeCommand::DeleteSheet);
     ASSERT_EQ(Node(0).ChildCount(), 0);
     EXPECT_EQ(Logic->Project()->CurrentSheet(), Node(1, 0).Sheet);
     EXPECT_EQ(View.Shown, Node(1, 0).Sheet);
     UI.AnswerMessage(TMsgResult::Yes);
-    Logic->ProjectTreeCommand(Node(1, 0), 3);
+    Logic->ProjectTreeCommand(Node(1, 0), TTreeCommand::DeleteSheet);
     EXPECT_EQ(UI.Requests().last().Text, MessageText(1));
     EXPECT_EQ(UI.Requests().last().MsgKind, TMsgKind::Error);
     EXPECT_EQ(Node(1).ChildCount(), 1);
     // A group that still holds sheets is refused with message 0.
     UI.AnswerMessage(TMsgResult::Yes);
-    Logic->ProjectTreeCommand(Node(1), 1);
+    Logic->ProjectTreeCommand(Node(1), TTreeCommand::DeleteGroup);
     EXPECT_EQ(UI.Requests().last().Text, MessageText(0));
 }
 

@@ -84,9 +84,10 @@ std::vector<TCommandDef> BuildTable() {
     TTableBuilder t;
     const QString file = QStringLiteral("File1");
     t.Menu(file, QString(), 0);
-    t.Item(QStringLiteral("Nuovo1"), file, 1, L | C, QStringLiteral("New"));
-    t.Item(QStringLiteral("Apri1"), file, 2, L | C, QStringLiteral("Open"));
-    t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"));
+    // New, Open and Save take the desktop's standard keys.
+    t.Item(QStringLiteral("Nuovo1"), file, 1, L | C, QStringLiteral("New"), QStringLiteral("Ctrl+N"));
+    t.Item(QStringLiteral("Apri1"), file, 2, L | C, QStringLiteral("Open"), QStringLiteral("Ctrl+O"));
+    t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"), QStringLiteral("Ctrl+S"));
     t.Item(QStringLiteral("SalvaconNome1"), file, 4, L | C, QStringLiteral("SaveAs"));
     t.Separator(file);
     t.Item(QStringLiteral("SalvaImmagineSchema1"), file, 5, L, QStringLiteral("SaveImage"));

@@ -189,4 +189,16 @@ TEST(MainCommands, TheTableIsConsistent) {
     EXPECT_EQ(FindCommand(QStringLiteral("OndaschemaHelp1"))->Text(), QStringLiteral("Ondaschema Help"));
 }
 
+TEST(MainCommands, NewOpenAndSaveTakeTheStandardKeysAndNoKeyServesTwoCommands) {
+    EXPECT_EQ(FindCommand(QStringLiteral("Nuovo1"))->Shortcut, QStringLiteral("Ctrl+N"));
+    EXPECT_EQ(FindCommand(QStringLiteral("Apri1"))->Shortcut, QStringLiteral("Ctrl+O"));
+    EXPECT_EQ(FindCommand(QStringLiteral("Salva1"))->Shortcut, QStringLiteral("Ctrl+S"));
+    QSet<QString> keys;
+    for (const TCommandDef& def : MainCommands()) {
+        if (def.Shortcut.isEmpty()) continue;
+        EXPECT_FALSE(keys.contains(def.Shortcut)) << def.Shortcut.toStdString();
+        keys.insert(def.Shortcut);
+    }
+}
+
 } // namespace

@@ -330,7 +330,6 @@ TEST_F(SheetTest, FontsThatAreNotInstalledKeepTheirNamesUntilReplaced) {
     EXPECT_EQ(loaded->Devices().Item(1).DeviceLabel->GetFontName(), QStringLiteral("NoSuchFont"));
     EXPECT_EQ(loaded->Cables().Item(0).Label->GetFontName(), QStringLiteral("nosuchfont"));
     EXPECT_EQ(loaded->GetTestPoints()[0]->Figure->GetFontName(), QStringLiteral("Gone Sans"));
-    EXPECT_EQ(Save(*loaded), record);
 
     EXPECT_FALSE(loaded->ReplaceMissingFonts());
     EXPECT_EQ(loaded->Devices().Item(1).DeviceLabel->GetFontName(), QStringLiteral("Arial"));

@@ -253,7 +253,9 @@ void TMainLogic::OpenProjectFile(const QString& fileName) {
     environment.ConversionLibrary = FConversionLibrary.get();
     environment.Host = FHost;
     environment.Progress = this;
-    FView_.BeginWork(QStringLiteral("Loading..."));
+    // A file that is not there is only named in the project's message: no progress window
+    // stands behind it.
+    if (QFileInfo::exists(fileName)) FView_.BeginWork(QStringLiteral("Loading..."));
     FReadingFile = true;
     try {
         FProject = TProgettoFile::OpenFile(environment, fileName);
@@ -324,8 +326,12 @@ void TMainLogic::InsertTemplateFile() {
 
 void TMainLogic::OpenHelp() {
     const QString file = FDataFolder + QStringLiteral("help/index.html");
-    if (QFileInfo(file).isFile() && UIServices().ShellOpen(file)) return;
-    UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(271) + LineBreak + file, TMsgButtons::Ok);
+    if (!QFileInfo(file).isFile()) {
+        UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(271) + LineBreak + file, TMsgButtons::Ok);
+        return;
+    }
+    // A desktop that cannot show the page itself: the program's own help window does.
+    if (!UIServices().ShellOpen(file)) FView_.ShowHelpWindow(file);
 }
 
 void TMainLogic::CreateFrozenCopyCommand(TTreeNode& sheetNode) {
@@ -366,7 +372,7 @@ bool TMainLogic::Trigger(const QString& id, bool checked) {
         RunGuarded([&] { OpenRecentFile(def->TextNumber); });
         return true;
     }
-    if (def->Parent == QLatin1String("View1") && def->Checkable) {
+    if ((def->Parent == QLatin1String("View1") || def->Parent == QLatin1String("ToolBarGrid")) && def->Checkable) {
         SetViewChoice(id, checked);
         return true;
     }
@@ -735,8 +741,11 @@ void TMainLogic::SetViewChoice(const QString& id, bool checked) {
         {"VisualizzaSfondo", &TViewChoices::Background, &TProgetto::SetShowBackgroundLayer},
         {"VisualizzaTestPoint", &TViewChoices::TestPoints, &TProgetto::SetShowTestPoints},
         {"VisualizzaProgressiveID", &TViewChoices::DeviceNumbers, &TProgetto::SetShowProgressiveIDs},
-        {"VisualizzaGriglia", &TViewChoices::Grid, nullptr},
-        {"VisualizzaRighello", &TViewChoices::Ruler, nullptr},
+        {"VisualizzaGriglia", &TViewChoices::Grid, &TProgetto::SetShowGrid},
+        {"VisualizzaRighello", &TViewChoices::Ruler, &TProgetto::SetShowRuler},
+        // The grid bar's buttons switch the same (the window keeps button and tick alike).
+        {"GrigliaButton", &TViewChoices::Grid, &TProgetto::SetShowGrid},
+        {"RighelloButton", &TViewChoices::Ruler, &TProgetto::SetShowRuler},
     };
     for (const TChoice& choice : choices)
         if (id == QLatin1String(choice.Id)) {

@@ -1,9 +1,11 @@
-// ondaschema [FILE]: the program. Start-up makes the global objects, the main window loads
+// ondaschema [--help | --version] [FILE]: the program. The usage and the version are printed
+// before anything else is made (no display needed). Start-up makes the global objects, the main window loads
 // the libraries behind its splash and opens FILE about three seconds after it is first shown;
 // closing it saves the layout, then shut-down saves the settings, the price list and the
 // custom products. A required library that is missing or wrong ends the program at once with
 // exit status 1 (its message shown): no window, no layout stored.
 
+#include "CommandLine.h"
 #include "DataFolders.h"
 #include "DxfPictureSource.h"
 #include "FmMain.h"
@@ -20,7 +22,28 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const TCommandLine line = ParseCommandLine(given);
+    switch (line.Action) {
+    case TCommandLine::TAction::Help:
+        std::fputs(CommandLineUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case TCommandLine::TAction::Version:
+        std::fputs(CommandLineVersion().toLocal8Bit().constData(), stdout);
+        return 0;
+    case TCommandLine::TAction::Refused:
+        std::fputs(QStringLiteral("ondaschema: %1\n").arg(line.Problem).toLocal8Bit().constData(), stderr);
+        std::fputs(CommandLineUsage().toLocal8Bit().constData(), stderr);
+        return 2;
+    case TCommandLine::TAction::Run:
+        break;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ondaschema"));
     // The program speaks Italian: Qt's own texts (Yes and No of message boxes, file dialogs)
@@ -42,10 +65,9 @@ int main(int argc, char** argv) {
     window->SetDxfPictureLoader(&dxfPictures);
     services.SetParent(window.get());
     QObject::connect(window.get(), &Tfm_main::Closed, &application, &QApplication::quit, Qt::QueuedConnection);
-    const QStringList arguments = QApplication::arguments();
     const TMainStartup startup =
         ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations,
-                       arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath() : QString());
+                       line.File.isEmpty() ? QString() : QFileInfo(line.File).absoluteFilePath());
 
     int status = 1;
     if (window->Start(startup)) {

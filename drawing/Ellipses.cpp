@@ -320,6 +320,12 @@ void TCircle::DrawJoinMarks(TPCDrawEngine& engine) {
     engine.DrawGrip(GetPoint(1).X, GetPoint(1).Y, clRed, 5, gsPlus);
 }
 
+bool TCircle::ToolClick(int click, int32_t x, int32_t y) {
+    if (click != 2) return false;
+    ToolMove(click, x, y);
+    return true;
+}
+
 void TCircle::ToolMove(int, int32_t x, int32_t y) {
     Radius = RoundToInt(PointDistanceF(GetPoint(1), TPoint{x, y}));
 }

@@ -74,7 +74,8 @@ public:
     std::unique_ptr<TFigure> Clone() const override;
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     void DrawJoinMarks(TPCDrawEngine& engine) override;
-    bool ToolClick(int click, int32_t, int32_t) override { return click == 2; }
+    // Complete at click 2, whose point gives the radius.
+    bool ToolClick(int click, int32_t x, int32_t y) override;
     void ToolMove(int click, int32_t x, int32_t y) override;
     void GripDragFeedback(TDrawingHost* drawing, const TModPoint& grip, TFigure* ghost, int32_t x, int32_t y,
                           Qt::KeyboardModifiers shift) override;

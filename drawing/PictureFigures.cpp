@@ -53,9 +53,9 @@ bool TPictureFigure::HitTest(int32_t x, int32_t y) {
     return FrameHit(x, y);
 }
 
-QString TPictureFigure::AskPictureFile(const QString& filter) {
+QString TPictureFigure::AskPictureFile(const QString& filter, const QString& title) {
     TFileRequest request;
-    request.Title = OpenCaption();
+    request.Title = title;
     request.Filter = filter;
     return UIServices().OpenFileDialog(request) ? request.FileName : QString();
 }

@@ -49,8 +49,8 @@ protected:
     // The frame of the current corners becomes the hit region, unless one is cached.
     void CacheFrameRegion();
     bool FrameHit(int32_t x, int32_t y) const;
-    // Asks for a picture file with the filter; an empty text when cancelled.
-    static QString AskPictureFile(const QString& filter);
+    // Asks for a picture file with the filter under the title; an empty text when cancelled.
+    static QString AskPictureFile(const QString& filter, const QString& title = OpenCaption());
 
 private:
     std::optional<QPolygon> FFrameRegion;

@@ -83,6 +83,12 @@ void TRectangle::Draw(TPCDrawEngine& engine, bool greyed) {
                        DrawColor(PenColor, greyed));
 }
 
+bool TRectangle::ToolClick(int click, int32_t x, int32_t y) {
+    if (click != 2) return false;
+    ToolMove(1, x, y);
+    return true;
+}
+
 void TRectangle::ToolMove(int click, int32_t x, int32_t y) {
     if (click != 1) return;
     const TPoint p1 = GetPoint(1);

@@ -31,7 +31,9 @@ public:
     void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) override;
     std::unique_ptr<TFigure> Clone() const override;
     void Draw(TPCDrawEngine& engine, bool greyed) override;
-    bool ToolClick(int click, int32_t, int32_t) override { return click == 2; }
+    // Complete at click 2, whose point is the opposite corner (whether or not a move reached
+    // the tool before it).
+    bool ToolClick(int click, int32_t x, int32_t y) override;
     void ToolMove(int click, int32_t x, int32_t y) override;
     std::unique_ptr<TFigure> MakeGhost() const override;
     void GripDragFeedback(TDrawingHost* drawing, const TModPoint& grip, TFigure* ghost, int32_t x, int32_t y,

@@ -28,6 +28,9 @@ TRect ExtentOf(TFigure& figure) {
     return TRect{minX, minY, maxX, maxY};
 }
 
+// The colour of bounding-box grips.
+constexpr TColor BoundsGripColour = 0x008000;
+
 // The drawing's layer n, or its first layer when it has fewer.
 TLayer* LayerOfSheet(TDrawingHost& drawing, int n) {
     if (n >= 0 && n < drawing.LayerCount()) return drawing.LayerAt(n);
@@ -163,6 +166,11 @@ void TPCDispositivo::DrawGrips(TPCDrawEngine& engine, bool greyed) {
         engine.DrawPolygon(frame, scratch, bsClear, 0, psSolid, 2, 255);
     else
         engine.DrawPolygon(frame, scratch, bsClear, 0, psDot, 1, 0);
+    // The frame lies on the symbol's own outline, where it cannot be seen: the bounding-box
+    // marks at the corners show the selection. They are drawn only, never grips to drag (the
+    // device moves as a whole).
+    for (const TPoint& corner : frame)
+        engine.DrawGrip(corner.X, corner.Y, greyed ? clGreyed : BoundsGripColour, 5, gsCircle);
 }
 
 void TPCDispositivo::MoveBy(int32_t dx, int32_t dy) {

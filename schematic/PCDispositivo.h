@@ -108,7 +108,8 @@ public:
     bool HitTest(int32_t x, int32_t y) override;
     bool OverlapsRect(const TRect& rect) override { return TFigure::OverlapsRect(rect); }
     // The grips, then a frame over the extent with a clear brush: highlighted a solid red pen
-    // of width 2, otherwise a dotted black pen of width 1.
+    // of width 2, otherwise a dotted black pen of width 1; then the bounding-box marks at its
+    // four corners (drawn as bounding-box grips are, in grey when greyed).
     void DrawGrips(TPCDrawEngine& engine, bool greyed) override;
     // The members, the port circles (with the cable ends joined to them), and the device's
     // label while it follows the device and is not itself selected (kept inside the work area

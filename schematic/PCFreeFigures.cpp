@@ -328,7 +328,8 @@ TPCImmagineWMF::TPCImmagineWMF(TLayer* layer, TDrawingHost* drawing, bool finish
 
 std::unique_ptr<TFigure> TPCImmagineWMF::CompleteTool(TDrawingHost* drawing, TLayer* layer, TFigure& tool) {
     TCompletion completion(drawing);
-    const QString path = AskPictureFile(PictureFilter);
+    // Titled like the command that asks for it ("Inserimento Immagine").
+    const QString path = AskPictureFile(PictureFilter, CaptionText(19));
     if (path.isEmpty()) return completion.Finish(nullptr);
     const TMouseOff mouseOff(completion.Cad);
     std::unique_ptr<TMetafile> picture;

@@ -495,6 +495,16 @@ void TProgetto::SetShowLabels(bool visible) {
     FView.Labels = visible;
 }
 
+void TProgetto::SetShowGrid(bool visible) {
+    FView.Grid = visible;
+    if (TProjectDrawingView* view = FCurrentSheet ? ViewOf(*FCurrentSheet) : nullptr) view->SetGridShown(visible);
+}
+
+void TProgetto::SetShowRuler(bool visible) {
+    FView.Ruler = visible;
+    if (TProjectDrawingView* view = FCurrentSheet ? ViewOf(*FCurrentSheet) : nullptr) view->SetRulerShown(visible);
+}
+
 void TProgetto::SetShowNodes(bool visible) {
     ShowLayer(FCurrentSheet, slNodi, visible);
     FView.Nodes = visible;

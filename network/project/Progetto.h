@@ -381,6 +381,10 @@ public:
     void SetShowLabels(bool visible);
     void SetShowProgressiveIDs(bool visible);
     void SetShowNodes(bool visible);
+    // The draw box's grid and the panel's rulers of the current sheet at once; every other
+    // sheet as it becomes current.
+    void SetShowGrid(bool visible);
+    void SetShowRuler(bool visible);
     void SetShowTestPoints(bool visible);
     void SetColourConnectedNodes(bool flag);
     // Stores the ten choices; they take effect at the next SetCurrentSheet.

@@ -115,7 +115,8 @@ std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(const TProjectEnvironment
 
     if (const QString problem = ReadProblem(fileName, MaxFileBytes); !problem.isEmpty()) {
         if (!QFileInfo::exists(fileName))
-            UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(271), TMsgButtons::Ok);
+            UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(271) + LineBreak + fileName,
+                                    TMsgButtons::Ok);
         else
             ShowError(problem);
         return nullptr;

@@ -232,6 +232,7 @@ public:
     std::vector<TTestPoint*> GetTestPoints() const;
     // Label texts, test points and multi-line drawing texts in a font that is not installed
     // take "Arial"; true when none had to. Nothing changes when the drawing knows no fonts.
+    // Reading a sheet does not call it: fonts are kept under their own names.
     bool ReplaceMissingFonts();
 
     // ---- cable lengths

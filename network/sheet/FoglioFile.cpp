@@ -215,7 +215,8 @@ std::unique_ptr<TFoglio> TFoglio::LoadFromStream(TProjectLink& project, TSheetDr
         if (params->PointIndex < 0 || params->PointIndex >= device.Points->Count()) throw EStreamError();
         TTestPoint::Create(device.Points->Item(params->PointIndex), *params);
     }
-    sheet->ReplaceMissingFonts();
+    // A font that is not installed keeps its name (it is drawn with a fallback): a save
+    // writes the fonts the file held.
     sheet->LoadStackingOrder(stream, devices, cables, layerFigures, layerCounts, testPointCount);
 
     TBillProject* bills = project.BillProject();

@@ -312,7 +312,10 @@ TEST_F(SheetTest, FreeingTheSheetLeavesNoFigureOnAFreedCable) {
     EXPECT_EQ(seen.count(QStringLiteral("RG11")), 3);
 }
 
-TEST_F(SheetTest, FontsThatAreNotInstalledBecomeArial) {
+// A font that is not installed is drawn with a fallback but kept under its own name: reading
+// a sheet changes no font, so that saving it writes the fonts it held. Replacing the missing
+// ones is an operation of its own.
+TEST_F(SheetTest, FontsThatAreNotInstalledKeepTheirNamesUntilReplaced) {
     const auto sheet = NewSheet();
     BuildNetwork(*sheet);
     Tap->DeviceLabel->SetFontName(QStringLiteral("NoSuchFont"));
@@ -324,6 +327,11 @@ TEST_F(SheetTest, FontsThatAreNotInstalledBecomeArial) {
 
     Factory.Last = nullptr;
     const auto loaded = Load(record);
+    EXPECT_EQ(loaded->Devices().Item(1).DeviceLabel->GetFontName(), QStringLiteral("NoSuchFont"));
+    EXPECT_EQ(loaded->Cables().Item(0).Label->GetFontName(), QStringLiteral("nosuchfont"));
+    EXPECT_EQ(loaded->GetTestPoints()[0]->Figure->GetFontName(), QStringLiteral("Gone Sans"));
+
+    EXPECT_FALSE(loaded->ReplaceMissingFonts());
     EXPECT_EQ(loaded->Devices().Item(1).DeviceLabel->GetFontName(), QStringLiteral("Arial"));
     EXPECT_EQ(loaded->Cables().Item(0).Label->GetFontName(), QStringLiteral("Arial"));
     EXPECT_EQ(loaded->GetTestPoints()[0]->Figure->GetFontName(), QStringLiteral("Arial"));

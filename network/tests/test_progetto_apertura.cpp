@@ -161,7 +161,8 @@ TEST_F(OpenFileTest, AFileHeldByAnotherProcessOpensReadOnly) {
 
 TEST_F(OpenFileTest, AMissingOrDamagedFileOpensNothingAndHoldsNothing) {
     EXPECT_EQ(Open(F.Path(QStringLiteral("missing.qmx"))), nullptr);
-    EXPECT_EQ(MessagesShown(F.UI()), QStringList({MessageText(271)}));
+    // The message names the file that is missing.
+    EXPECT_EQ(MessagesShown(F.UI()), QStringList({MessageText(271) + LineBreak + F.Path(QStringLiteral("missing.qmx"))}));
     EXPECT_EQ(F.UI().Requests().back().MsgKind, TMsgKind::Warning);
 
     const QString damaged = F.Path(QStringLiteral("damaged.qmx"));

@@ -473,6 +473,8 @@ TEST_F(FreeFiguresTest, APictureFromEachKindOfFileFitsTheWorkAreaOrIsRefusedWith
         EXPECT_EQ(UI().Requests().front().Kind, TUIRequest::TKind::OpenFile);
         EXPECT_EQ(UI().Requests().front().File.Filter,
                   QStringLiteral("Image file (*.dxf;*.emf;*.wmf)|*.DXF;*.EMF;*.WMF"));
+        // Titled by the text table, like the command.
+        EXPECT_EQ(UI().Requests().front().File.Title, CaptionText(19));
         const QStringList messages = Env.UI.Messages();
         if (*c.Message) {
             ASSERT_EQ(messages.size(), 1);

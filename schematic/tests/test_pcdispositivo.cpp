@@ -381,14 +381,34 @@ TEST_F(DeviceSymbolTest, OpeningASymbolOpensItsDevicesParametersAndItsFrameShows
         TPCDrawEngine engine;
         engine.Attach(&canvas, false, nullptr, {}, {}, {}, {});
         symbol.DrawGrips(engine, false);
-        ASSERT_EQ(canvas.Shapes.size(), 1u);
+        // The frame, then a filled green mark centred on each corner of the extent.
+        ASSERT_EQ(canvas.Shapes.size(), 5u);
         const auto& frame = canvas.Shapes[0];
-        EXPECT_EQ((TRect{frame.Left, frame.Top, frame.Right, frame.Bottom}), ExtentOf(symbol));
+        const TRect extent = ExtentOf(symbol);
+        EXPECT_EQ((TRect{frame.Left, frame.Top, frame.Right, frame.Bottom}), extent);
         EXPECT_EQ(frame.Pen.Style, highlight ? psSolid : psDot);
         EXPECT_EQ(frame.Pen.Width, highlight ? 2 : 1);
         EXPECT_EQ(frame.Pen.Color, highlight ? 255u : 0u);
         EXPECT_EQ(frame.Brush.Style, bsClear);
+        const TPoint corners[4] = {{extent.Left, extent.Top}, {extent.Right, extent.Top},
+                                   {extent.Right, extent.Bottom}, {extent.Left, extent.Bottom}};
+        for (int i = 0; i < 4; ++i) {
+            const auto& mark = canvas.Shapes[size_t(i) + 1];
+            EXPECT_EQ(mark.Kind, QStringLiteral("ellipse"));
+            EXPECT_EQ((mark.Left + mark.Right) / 2, corners[i].X) << i;
+            EXPECT_EQ((mark.Top + mark.Bottom) / 2, corners[i].Y) << i;
+            EXPECT_EQ(mark.Brush.Color, TColor(0x008000));
+            EXPECT_EQ(mark.Brush.Style, bsSolid);
+        }
     }
+    // Greyed: grey marks; and none of them is a grip to drag.
+    TRecordingCanvas canvas(100, 100);
+    TPCDrawEngine engine;
+    engine.Attach(&canvas, false, nullptr, {}, {}, {}, {});
+    symbol.DrawGrips(engine, true);
+    ASSERT_EQ(canvas.Shapes.size(), 5u);
+    EXPECT_EQ(canvas.Shapes[4].Brush.Color, clGreyed);
+    EXPECT_TRUE(symbol.Grips.empty());
 }
 
 // ---- inserting a device with the device tool ---------------------------------------------

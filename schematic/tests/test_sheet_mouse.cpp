@@ -111,6 +111,54 @@ TEST_F(SheetMouseTest, TheFreeDrawingToolDrawsItsClassOnceInTheProjectsStyle) {
     EXPECT_EQ(Cad().GetWorkMode(), swmSelection);
 }
 
+// Each free tool makes a figure of the size the mouse gave it: clicks at the corners (or the
+// centre and a point of the circle, or the ellipse's three points), with the pointer moved in
+// between as the user does, or clicked at once at the next point without a move reaching the
+// drawing first.
+TEST_F(SheetMouseTest, EachFreeToolMakesAFigureOfTheSizeTheMouseGaveIt) {
+    struct TCase {
+        const char* Tool;
+        std::vector<TPoint> Clicks;
+    };
+    const TCase cases[] = {
+        {"TPCLine", {{300, 600}, {420, 700}}},
+        {"TPCRectangle", {{300, 600}, {420, 700}}},
+        {"TPCCircle", {{400, 650}, {460, 650}}},
+        {"TPCEllipse", {{400, 650}, {480, 650}, {400, 700}}},
+    };
+    for (const TCase& c : cases) {
+        for (const bool moved : {true, false}) {
+            const std::string name = std::string(c.Tool) + (moved ? " moved" : " clicked");
+            Sheet->SetWorkMode(swmFreeLine);
+            Cad().SetDrawingTool(QLatin1String(c.Tool), slDraw);
+            const int figures = Cad().FigureCount();
+            for (const TPoint p : c.Clicks) {
+                if (moved) {
+                    Move(p.X - 10, p.Y - 10);
+                    Move(p.X, p.Y);
+                }
+                Click(p.X, p.Y);
+            }
+            ASSERT_EQ(Cad().FigureCount(), figures + 1) << name;
+            TFigure& made = *Cad().FigureAt(figures);
+            EXPECT_EQ(made.ClassName(), QLatin1String(c.Tool)) << name;
+            int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+            made.GetExtent(maxX, maxY, minX, minY);
+            const TPoint a = c.Clicks[0], b = c.Clicks[1];
+            if (made.ShapeKind() == skCentreRadius) {
+                EXPECT_EQ(made.Radius, 60) << name;
+                EXPECT_EQ(made.GetPoint(1), a) << name;
+            } else if (c.Clicks.size() == 3) {
+                EXPECT_NEAR(maxX - minX, 160, 2) << name; // semi-axes 80 and 50
+                EXPECT_NEAR(maxY - minY, 100, 2) << name;
+            } else {
+                EXPECT_EQ((TRect{minX, minY, maxX, maxY}), (TRect{a.X, a.Y, b.X, b.Y})) << name;
+            }
+            Cad().DeselectAllLayers();
+        }
+    }
+}
+
 TEST_F(SheetMouseTest, DeviceModeWithoutAnInsertionItemDoesNothing) {
     Sheet->SetWorkMode(swmDevice);
     const std::string before = Dump();

@@ -121,9 +121,12 @@ std::vector<TCommandDef> BuildTable() {
     TTableBuilder t;
     const QString file = QStringLiteral("File1");
     t.Menu(file, QString(), 0);
-    t.Item(QStringLiteral("Nuovo1"), file, 1, L | C, QStringLiteral("New"), Call(&T::NewProject));
-    t.Item(QStringLiteral("Apri1"), file, 2, L | C, QStringLiteral("Open"), Call(&T::OpenProject));
-    t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"), Call(&T::Save));
+    // New, Open and Save take the desktop's standard keys.
+    t.Item(QStringLiteral("Nuovo1"), file, 1, L | C, QStringLiteral("New"), Call(&T::NewProject),
+           QStringLiteral("Ctrl+N"));
+    t.Item(QStringLiteral("Apri1"), file, 2, L | C, QStringLiteral("Open"), Call(&T::OpenProject),
+           QStringLiteral("Ctrl+O"));
+    t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"), Call(&T::Save), QStringLiteral("Ctrl+S"));
     t.Item(QStringLiteral("SalvaconNome1"), file, 4, L | C, QStringLiteral("SaveAs"), Call(&T::SaveAs));
     t.Separator(file);
     t.Item(QStringLiteral("SalvaImmagineSchema1"), file, 5, L, QStringLiteral("SaveImage"),

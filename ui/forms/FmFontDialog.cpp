@@ -189,7 +189,7 @@ TFm_EditText::TFm_EditText(TEditTextModel& model, QWidget* parent) : TFormDialog
     connect(FEdit, &QLineEdit::textEdited, this, [this](const QString& text) { FModel.TextEdited(text); });
     connect(FMemo, &QPlainTextEdit::textChanged, this, [this] { FModel.TextEdited(FMemo->toPlainText()); });
     connect(font, &QPushButton::clicked, this, &TFm_EditText::FontButtonClick);
-    FinishForm();
+    FinishForm(TFormKeys::FieldsFocusOK);
     ShowFont();
 }
 

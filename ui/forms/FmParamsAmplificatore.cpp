@@ -94,7 +94,7 @@ Tfm_params_amplificatore::Tfm_params_amplificatore(TParamsAmplificatoreModel& mo
         ButtonPanel()->sizeHint().height() + layout->spacing() + 2 * layout->contentsMargins().top();
     scroll->setMinimumHeight(std::min(panelHeight, std::max(0, limit - buttons)));
     scroll->setMinimumWidth(panel->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
 }
 
 void Tfm_params_amplificatore::Refresh() {

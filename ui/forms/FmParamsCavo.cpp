@@ -91,7 +91,7 @@ Tfm_params_cavo::Tfm_params_cavo(TParamsCavoModel& model, QWidget* parent)
         }
         Refresh();
     });
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
 }
 
 void Tfm_params_cavo::Refresh() {

@@ -26,7 +26,7 @@ TDirectionDialog::TDirectionDialog(TParamsDirezioneModel& model, QWidget* parent
         FModel.ComboSelected(index);
         Refresh();
     });
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
 }
 
 void TDirectionDialog::Refresh() {

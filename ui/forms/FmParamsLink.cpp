@@ -27,7 +27,7 @@ Tfm_params_linkto::Tfm_params_linkto(TParamsLinkToModel& model, QWidget* parent)
     auto* grid = new QGridLayout(this);
     AddNameRow(*this, *grid, model);
     grid->addWidget(ButtonPanel(), 1, 0, 1, 2);
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
 }
 
 Tfm_params_linkfrom::Tfm_params_linkfrom(TParamsLinkFromModel& model, QWidget* parent)
@@ -42,5 +42,5 @@ Tfm_params_linkfrom::Tfm_params_linkfrom(TParamsLinkFromModel& model, QWidget* p
     grid->addWidget(ButtonPanel(), 2, 0, 1, 2);
     connect(combo, &QComboBox::currentIndexChanged, this,
             [&model](int index) { model.ComboSelected(index); });
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
 }

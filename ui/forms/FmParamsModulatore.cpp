@@ -60,7 +60,7 @@ Tfm_params_modulatore::Tfm_params_modulatore(TParamsModulatoreModel& model, QWid
         FModel.AvanzateButtonClick();
         Refresh();
     });
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
     if (!model.InputShown()) FPages->removeTab(FPages->indexOf(FSides[0].Page));
     FPages->setCurrentIndex(0);
 }

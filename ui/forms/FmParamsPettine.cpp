@@ -85,7 +85,7 @@ Tfm_params_pettine::Tfm_params_pettine(TParamsPettineModel& model, QWidget* pare
         if (on) FModel.SetSide(false);
         Refresh();
     });
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
 }
 
 void Tfm_params_pettine::Step(int delta) {

@@ -31,7 +31,7 @@ Tfm_params_rxottico::Tfm_params_rxottico(TParamsRxOtticoModel& model, QWidget* p
         });
     }
     grid->addWidget(ButtonPanel(), 3, 0, 1, 4);
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
 }
 
 void Tfm_params_rxottico::Refresh() {

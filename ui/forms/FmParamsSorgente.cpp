@@ -110,7 +110,7 @@ Tfm_params_sorgente::Tfm_params_sorgente(TParamsSorgenteModel& model, QWidget* p
         FModel.AvanzateButtonClick();
         Refresh();
     });
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
     // Edits in the grid, once its headings are in place.
     connect(FGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (FShowing) return;

@@ -23,5 +23,5 @@ Tfm_params_testpoint::Tfm_params_testpoint(TParamsTestPointModel& model, QWidget
     connect(FEditNome, &QLineEdit::textEdited, this,
             [this](const QString& text) { FModel.NameEdited(text); });
     connect(FVisualizza, &QCheckBox::toggled, this, [this](bool on) { FModel.SetShowValues(on); });
-    FinishForm();
+    FinishForm(TFormKeys::NoButtonKeys);
 }

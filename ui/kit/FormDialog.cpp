@@ -45,7 +45,8 @@ QWidget* TFormDialog::Control(const QString& name) const {
     return found;
 }
 
-void TFormDialog::FinishForm() {
+void TFormDialog::FinishForm(TFormKeys keys) {
+    FKeys = keys;
     ApplyFormTexts(*this, FModel.FormClass());
     setWindowTitle(windowTitle() + FModel.TitleSuffix());
     // Grids are made with their fixed row, which takes the headings; the headings then go to the
@@ -71,6 +72,8 @@ void TFormDialog::FinishForm() {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    // The default button is drawn as such; the keys themselves are taken below.
+    if (FKeys != TFormKeys::NoButtonKeys) FOKButton->setDefault(true);
     for (QWidget* field : findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field) ||
             qobject_cast<QAbstractSpinBox*>(field))
@@ -156,23 +159,37 @@ void TFormDialog::reject() {
 }
 
 void TFormDialog::keyPressEvent(QKeyEvent* event) {
-    // Neither Escape nor Enter presses a button by itself.
     switch (event->key()) {
     case Qt::Key_Escape:
+        event->accept();
+        if (FKeys != TFormKeys::NoButtonKeys) reject();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();
+        if (FKeys != TFormKeys::NoButtonKeys) PressDefault();
         return;
     default:
         QDialog::keyPressEvent(event);
     }
 }
 
+void TFormDialog::PressDefault() {
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (!button || !isAncestorOf(button)) button = FOKButton;
+    if (button->isEnabled() && button->isVisible()) button->click();
+}
+
 bool TFormDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            FOKButton->setFocus(Qt::TabFocusReason);
+            if (FKeys == TFormKeys::Dialog) {
+                // The field's exit check is one of those OK runs.
+                if (FOKButton->isEnabled()) FOKButton->click();
+            } else {
+                FOKButton->setFocus(Qt::TabFocusReason);
+            }
             return true;
         }
     }

@@ -2,9 +2,13 @@
 // The view of a parameter form over its model (FormModel.h): a dialog named after the form's
 // class, with OKButton and AnnullaButton on PanelButton, its texts from the caption table and
 // the rules every form keeps:
-//   - no default button: Enter neither in the fields nor on a button presses one, Escape
-//     closes nothing; Enter in a single-line field, a combo box or a spin box moves the focus
-//     to OKButton and changes nothing;
+//   - the keys, by the form's TFormKeys: a dialog's Escape is its cancel (the title bar's
+//     close) and Enter its default button OKButton, pressed from a field too; Enter on another
+//     button presses that one. A form whose fields pass Enter to OKButton keeps Escape and the
+//     default button, but Enter in a single-line field, a combo box or a spin box moves the
+//     focus to OKButton and changes nothing. A device parameter form has no default button:
+//     Enter neither in the fields nor on a button presses one, Escape closes nothing, and
+//     Enter in a field moves the focus to OKButton;
 //   - the title bar acts as AnnullaButton, refused while cancel is not allowed (without a close
 //     button then, Annulla disabled), always allowed on a read-only form (OK disabled, the
 //     title followed by " (Sola lettura)");
@@ -22,6 +26,13 @@
 #include <QDialog>
 
 class QPushButton;
+
+// How a form takes Escape and Enter.
+enum class TFormKeys {
+    Dialog,        // Escape cancels, Enter presses OKButton (from a field too)
+    FieldsFocusOK, // Escape cancels; Enter in a field moves the focus to OKButton
+    NoButtonKeys,  // neither key presses a button; Enter in a field moves the focus to OKButton
+};
 
 class TFormDialog : public QDialog {
     Q_OBJECT
@@ -48,7 +59,7 @@ public:
 protected:
     // The texts, the title, the read-only and cancel look, the keyboard rule; the derived form
     // calls it last in its constructor.
-    void FinishForm();
+    void FinishForm(TFormKeys keys = TFormKeys::Dialog);
     // Shows again what the model holds; the forms whose controls follow the model override it.
     virtual void Refresh() {}
 
@@ -58,6 +69,8 @@ protected:
 private:
     void OKButtonClick();
     void AnnullaButtonClick();
+    // Enter on the dialog (not in a field): the focused button of the form, else OKButton.
+    void PressDefault();
     // The tab order: the controls as made, then the buttons; the focus on the first control.
     void ArrangeFocus();
     void FocusChanged(QWidget* old, QWidget* now);
@@ -69,4 +82,5 @@ private:
     QPushButton* FOKButton = nullptr;
     QPushButton* FAnnullaButton = nullptr;
     bool FChecking = false;
+    TFormKeys FKeys = TFormKeys::Dialog;
 };

@@ -8,6 +8,7 @@
 #include "Foglio.h"
 #include "FormNames.h"
 #include "FormPlacement.h"
+#include "HelpWindow.h"
 #include "FormRegistry.h"
 #include "Impostazioni.h"
 #include "JCad.h"
@@ -43,6 +44,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -52,6 +54,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 // The project tree: a drop moves nothing itself; the window's logic moves model and tree.
@@ -131,6 +134,9 @@ private:
 
 namespace {
 
+// The library panel's first width grows to the group names, up to this.
+constexpr int MaxFirstLibraryWidth = 400;
+
 // The results frame of the calculation view in the calculation panel.
 class TResultsPanelFrame : public TResultsFrame {
 public:
@@ -188,6 +194,15 @@ Tfm_main::Tfm_main(const TFormRegistry* forms, bool splash) : FForms(forms) {
     BuildCommands();
     BuildToolbars();
     BuildPanels();
+    // The grid bar's buttons and the View menu's grid and ruler items show one state each.
+    for (const auto& [button, item] : {std::pair{"GrigliaButton", "VisualizzaGriglia"},
+                                       std::pair{"RighelloButton", "VisualizzaRighello"}}) {
+        QAction* a = FActions.value(QLatin1String(button));
+        QAction* b = FActions.value(QLatin1String(item));
+        if (!a || !b) continue;
+        connect(a, &QAction::toggled, b, &QAction::setChecked);
+        connect(b, &QAction::toggled, a, &QAction::setChecked);
+    }
     FBuilding = false;
     if (FForms) FLogic->SetFormAvailable([forms](const QString& name) { return forms->Has(name); });
     FTimer.setSingleShot(true);
@@ -216,6 +231,7 @@ bool Tfm_main::Start(const TMainStartup& startup) {
     ApplyFormTexts(*this, QStringLiteral("Tfm_main"));
     // The legend's page is the window's only while the calculation view shows it.
     ApplyFormTexts(*FLegend, QStringLiteral("Tfm_main"));
+    AssignMnemonics();
     ShowLimitsSummary();
     // The undo texts as the project announced them, over the table's.
     FLogic->Project()->NotifyUndoRedoChanged();
@@ -246,6 +262,58 @@ QTreeWidget& Tfm_main::ProjectTree() const {
 }
 
 // ---- building
+
+namespace {
+
+// The letter after a single '&' of a menu text, upper case; null when there is none.
+QChar MnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+// The text with '&' before its first free letter or digit: the starts of words first, then
+// any other; when none is free, before its first letter (the key then goes round the entries
+// that share it).
+QString WithMnemonic(const QString& text, QSet<QChar>& used) {
+    std::vector<qsizetype> candidates;
+    for (const bool wordStart : {true, false})
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i].isLetterOrNumber() && (wordStart == (i == 0 || !text[i - 1].isLetterOrNumber())))
+                candidates.push_back(i);
+    for (const qsizetype i : candidates) {
+        const QChar letter = text[i].toUpper();
+        if (used.contains(letter)) continue;
+        used.insert(letter);
+        return text.left(i) + u'&' + text.mid(i);
+    }
+    return candidates.empty() ? text : text.left(candidates.front()) + u'&' + text.mid(candidates.front());
+}
+
+// The visible entries of one menu (or the menu bar), each with a letter none of the others has.
+void AssignMnemonicsTo(const QList<QAction*>& actions) {
+    QSet<QChar> used;
+    for (const QAction* action : actions)
+        if (const QChar letter = MnemonicOf(action->text()); !letter.isNull() && action->isVisible())
+            used.insert(letter);
+    for (QAction* action : actions)
+        if (!action->isSeparator() && action->isVisible() && MnemonicOf(action->text()).isNull())
+            action->setText(WithMnemonic(action->text(), used));
+}
+
+} // namespace
+
+void Tfm_main::AssignMnemonics() {
+    AssignMnemonicsTo(menuBar()->actions());
+    for (QMenu* menu : std::as_const(FMenus))
+        AssignMnemonicsTo(menu->actions());
+}
 
 void Tfm_main::BuildCommands() {
     FTools = new QActionGroup(this);
@@ -286,6 +354,15 @@ void Tfm_main::BuildCommands() {
             break;
         }
     }
+    AssignMnemonics();
+    // F10 opens the first menu, as the desktop's programs do.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (menus.isEmpty()) return;
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(menus.first());
+    });
 }
 
 void Tfm_main::BuildToolbars() {
@@ -340,6 +417,10 @@ void Tfm_main::BuildToolbars() {
                     combo->addItems({"1000%", "500%", "400%", "300%", "200%", "100%", "75%", "50%"});
                     combo->setCurrentIndex(5);
                     combo->setFixedSize(70, 22);
+                    // What is typed is taken as it stands on Enter: no completion to a listed
+                    // scale ("5" is not "500%") and no new item.
+                    combo->setCompleter(nullptr);
+                    combo->setInsertPolicy(QComboBox::NoInsert);
                     FZoom = combo;
                     const QString id = def.Id;
                     connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this, id] {
@@ -497,7 +578,18 @@ void Tfm_main::BuildPanels() {
     FLibraryList->setObjectName(QStringLiteral("LibrerieListView"));
     librariesLayout->addWidget(librarySplitter);
     FPages->addTab(libraries, CaptionText(20));
-    connect(FLibraryTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { LibraryItemClicked(item); });
+    // The device list follows the current item, whether a click or the arrow keys made it
+    // current; a click on the item that already was current shows it again.
+    connect(FLibraryTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (FBuilding) return;
+        // A press makes its item current before the click: that click shows nothing twice.
+        FLibraryChangedByPress = QApplication::mouseButtons() != Qt::NoButton;
+        if (item) LibraryItemClicked(item);
+    });
+    connect(FLibraryTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!FLibraryChangedByPress) LibraryItemClicked(item);
+        FLibraryChangedByPress = false;
+    });
     connect(FLibraryList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         auto* device = reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>());
         auto* owner = reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>());
@@ -701,6 +793,7 @@ void Tfm_main::SetCommandText(const QString& id, const QString& text) {
             if (QWidget* button = FDockForm->findChild<QToolButton*>(id)) button->setToolTip(text);
         } else {
             action->setText(text);
+            AssignMnemonics();
         }
     }
 }
@@ -712,6 +805,7 @@ void Tfm_main::SetRecentFiles(const QStringList& captions) {
         action->setVisible(n <= captions.size());
         if (n <= captions.size()) action->setText(captions[n - 1]);
     }
+    AssignMnemonics();
 }
 
 namespace {
@@ -765,6 +859,30 @@ void Tfm_main::ShowLibraryTree(const TTreeNode& root) {
         top->child(i)->setExpanded(true);
     FLibraryTree->setCurrentItem(top);
     FBuilding = false;
+    // The panel's first width (a stored one comes after) shows the group names that are open.
+    if (FLibraryWidthChosen) return;
+    FLibraryWidthChosen = true;
+    const QFontMetrics metrics(FLibraryTree->font());
+    int names = 0;
+    for (QTreeWidgetItemIterator it(FLibraryTree); *it; ++it) {
+        int depth = 0;
+        bool shown = true;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent(), ++depth)
+            shown = shown && up->isExpanded();
+        if (!shown) continue;
+        const int icon = (*it)->icon(0).isNull() ? 0 : FLibraryTree->iconSize().width() + 4;
+        names = std::max(names, (depth + 1) * FLibraryTree->indentation() + icon +
+                                    metrics.horizontalAdvance((*it)->text(0)) + 8);
+    }
+    // The tree's frame, its scroll bar and the page control around it.
+    const int wanted = std::min(names + 2 * FLibraryTree->frameWidth() +
+                                    FLibraryTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16,
+                                MaxFirstLibraryWidth);
+    QList<int> sizes = FSplitter->sizes();
+    if (sizes.size() == 2 && wanted > sizes[0]) {
+        const int total = std::max(sizes[0] + sizes[1], wanted + 1);
+        FSplitter->setSizes({wanted, total - wanted});
+    }
 }
 
 void Tfm_main::ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) {
@@ -859,6 +977,11 @@ void Tfm_main::BeginWork(const QString& caption) {
     FWork = std::make_unique<TFm_WorkInProgress>(this);
     FWork->BeginProgress(1, caption);
     FWork->Show();
+}
+
+void Tfm_main::ShowHelpWindow(const QString& file) {
+    if (!FHelp) FHelp = new THelpWindow(this);
+    FHelp->ShowPage(file);
 }
 
 void Tfm_main::EndWork() {

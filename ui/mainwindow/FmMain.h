@@ -26,6 +26,7 @@ class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class THelpWindow;
 class TDrawingView;
 class TFm_WorkInProgress;
 class TFormRegistry;
@@ -83,6 +84,9 @@ public:
     void SetStatusText(int panel, const QString& text) override;
     void BeginWork(const QString& caption) override;
     void EndWork() override;
+    void ShowHelpWindow(const QString& file) override;
+    // The help window once it was asked for; nullptr before.
+    THelpWindow* HelpWindow() const { return FHelp; }
     void BeginProgress(int steps, const QString& caption) override;
     void StepProgress() override;
 
@@ -112,6 +116,9 @@ private:
     class TPlacement;
     class TLabelPanel;
     void BuildCommands();
+    // Every menu of the menu bar and every item of a menu takes a mnemonic letter of its own
+    // among its neighbours, the text tables' own '&' kept; F10 opens the first menu.
+    void AssignMnemonics();
     void BuildToolbars();
     void BuildPanels();
     // A combo of ToolBarDraw or ToolBarFont filled with its choices and joined to the logic.
@@ -130,6 +137,11 @@ private:
     std::vector<std::unique_ptr<TLabelPanel>> FPanels;
     QMap<QString, QAction*> FActions;
     QMap<QString, QMenu*> FMenus;
+    // The library tree's current item was changed by a press, whose click follows.
+    bool FLibraryChangedByPress = false;
+    THelpWindow* FHelp = nullptr;
+    // The library panel's first width was chosen from the group names.
+    bool FLibraryWidthChosen = false;
     QActionGroup* FTools = nullptr;
     TTlbForm* FDockForm = nullptr;
     TDxfPictureLoader* FDxfPictures = nullptr;

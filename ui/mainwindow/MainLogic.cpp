@@ -238,7 +238,9 @@ void TMainLogic::OpenProjectFile(const QString& fileName) {
     environment.ConversionLibrary = FConversionLibrary.get();
     environment.Host = FHost;
     environment.Progress = this;
-    FView_.BeginWork(QStringLiteral("Loading..."));
+    // A file that is not there is only named in the project's message: no progress window
+    // stands behind it.
+    if (QFileInfo::exists(fileName)) FView_.BeginWork(QStringLiteral("Loading..."));
     FReadingFile = true;
     try {
         FProject = TProgettoFile::OpenFile(environment, fileName);
@@ -309,8 +311,12 @@ void TMainLogic::InsertTemplateFile() {
 
 void TMainLogic::OpenHelp() {
     const QString file = FDataFolder + QStringLiteral("help/index.html");
-    if (QFileInfo(file).isFile() && UIServices().ShellOpen(file)) return;
-    UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(271) + LineBreak + file, TMsgButtons::Ok);
+    if (!QFileInfo(file).isFile()) {
+        UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(271) + LineBreak + file, TMsgButtons::Ok);
+        return;
+    }
+    // A desktop that cannot show the page itself: the program's own help window does.
+    if (!UIServices().ShellOpen(file)) FView_.ShowHelpWindow(file);
 }
 
 void TMainLogic::CreateFrozenCopyCommand(TTreeNode& sheetNode) {
@@ -775,8 +781,8 @@ void TMainLogic::SetViewChoice(TViewChoice choice, bool checked) {
         {&TViewChoices::Background, &TProgetto::SetShowBackgroundLayer},
         {&TViewChoices::TestPoints, &TProgetto::SetShowTestPoints},
         {&TViewChoices::DeviceNumbers, &TProgetto::SetShowProgressiveIDs},
-        {&TViewChoices::Grid, nullptr},
-        {&TViewChoices::Ruler, nullptr},
+        {&TViewChoices::Grid, &TProgetto::SetShowGrid},
+        {&TViewChoices::Ruler, &TProgetto::SetShowRuler},
     };
     const TChoice& c = choices[static_cast<size_t>(choice)];
     FView.*c.Field = checked;

@@ -101,6 +101,8 @@ public:
     // A text of the status bar's panels 0-4 (panel 4: the update check).
     virtual void SetStatusText(int panel, const QString& text) {}
     virtual void BeginWork(const QString& caption) {}
+    // The help page (an HTML file that exists) in the program's own help window.
+    virtual void ShowHelpWindow(const QString& file) {}
     virtual void EndWork() {}
     virtual void BeginProgress(int steps, const QString& caption) {}
     virtual void StepProgress() {}

@@ -304,4 +304,16 @@ TEST(MainCommands, EveryAvailableCommandHasItsOwnHandler) {
     EXPECT_EQ(target.Calls, QStringList({QStringLiteral("Delete(-1 )"), QStringLiteral("Delete(-1 )")}));
 }
 
+TEST(MainCommands, NewOpenAndSaveTakeTheStandardKeysAndNoKeyServesTwoCommands) {
+    EXPECT_EQ(FindCommand(QStringLiteral("Nuovo1"))->Shortcut, QStringLiteral("Ctrl+N"));
+    EXPECT_EQ(FindCommand(QStringLiteral("Apri1"))->Shortcut, QStringLiteral("Ctrl+O"));
+    EXPECT_EQ(FindCommand(QStringLiteral("Salva1"))->Shortcut, QStringLiteral("Ctrl+S"));
+    QSet<QString> keys;
+    for (const TCommandDef& def : MainCommands()) {
+        if (def.Shortcut.isEmpty()) continue;
+        EXPECT_FALSE(keys.contains(def.Shortcut)) << def.Shortcut.toStdString();
+        keys.insert(def.Shortcut);
+    }
+}
+
 } // namespace

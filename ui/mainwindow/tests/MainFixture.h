@@ -41,6 +41,7 @@ public:
     void ShowSheet(TFoglio* sheet) override { Shown = sheet; }
     void SetStatusText(int panel, const QString& text) override { Status[panel] = text; }
     void BeginWork(const QString&) override { ++Works; }
+    void ShowHelpWindow(const QString& file) override { HelpShown = file; }
     void BeginProgress(int steps, const QString&) override { Steps += steps; }
 
     QString Caption;
@@ -63,6 +64,7 @@ public:
     TFoglio* Shown = nullptr;
     QMap<int, QString> Status;
     int Works = 0;
+    QString HelpShown;
     int Steps = 0;
 };
 

@@ -19,6 +19,8 @@
 #include <QImage>
 #include <functional>
 
+#include <map>
+
 namespace {
 
 // ---- start-up
@@ -259,6 +261,15 @@ TEST_F(MainLogicTest, TheCommandLineFileOpensAtTheTimerAfterTheSaveQuestion) {
     EXPECT_EQ(Logic->Project()->FileName, Path("arg.qmx"));
 }
 
+TEST_F(MainLogicTest, AMissingCommandLineFileIsNamedAndNoWorkWindowShows) {
+    ASSERT_TRUE(Start(Path("gone.qmx")));
+    const int works = View.Works;
+    Logic->StartupTimer();
+    EXPECT_EQ(UI.Requests().last().Text, MessageText(271) + LineBreak + Path("gone.qmx"));
+    EXPECT_EQ(View.Works, works);
+    EXPECT_TRUE(Logic->Project()->FileName.isEmpty());
+}
+
 // An update check that records its starts; the test ends it.
 class TFakeUpdateCheck : public IUpdateCheck {
 public:
@@ -327,10 +338,15 @@ TEST_F(MainLogicTest, HelpOpensThroughTheDesktopOrNamesTheMissingFile) {
     Logic->Trigger(QStringLiteral("OndaschemaHelp1"));
     EXPECT_EQ(UI.Requests().last().Kind, TUIRequest::TKind::ShellOpen);
     EXPECT_EQ(UI.Requests().last().Text, Folders.ProgramData() + "help/index.html");
-    // The desktop refusing it: the message again.
+    EXPECT_TRUE(View.HelpShown.isEmpty());
+    // The desktop refusing it: the program's own help window shows the page, and nothing
+    // claims the file is missing.
     UI.AnswerShellOpen(false);
+    const qsizetype requests = UI.Requests().size();
     Logic->Trigger(QStringLiteral("OndaschemaHelp1"));
-    EXPECT_EQ(UI.Requests().last().Kind, TUIRequest::TKind::MessageBox);
+    EXPECT_EQ(UI.Requests().size(), requests + 1);
+    EXPECT_EQ(UI.Requests().last().Kind, TUIRequest::TKind::ShellOpen);
+    EXPECT_EQ(View.HelpShown, Folders.ProgramData() + "help/index.html");
 }
 
 // ---- modes, commands and the project's events
@@ -467,6 +483,151 @@ protected:
         ASSERT_EQ(Sheet().GetWorkMode(), swmDevice);
     }
 };
+
+// What a save keeps: every sheet's record and its picture, by sheet name.
+struct TSheetState {
+    QByteArray Record;
+    QImage Picture;
+};
+
+// The work area drawn as the sheet's bitmap export draws it (through a file in the folder).
+QImage RenderedSheet(TPCDrawing& drawing, const QString& folder) {
+    const QString file = folder + QStringLiteral("/sheet.bmp");
+    drawing.SaveAsBitmap(file);
+    QImage image(file);
+    QFile::remove(file);
+    return image;
+}
+
+std::map<QString, TSheetState> SheetStates(const TProgettoFile& project, const QString& folder) {
+    std::map<QString, TSheetState> states;
+    for (TFoglio* sheet : project.GetAllSheets()) {
+        TMemoryStream record;
+        sheet->SaveToStream(record);
+        auto* drawing = dynamic_cast<TPCDrawing*>(sheet->SheetDrawing());
+        EXPECT_NE(drawing, nullptr) << sheet->Name.toStdString();
+        states[sheet->Name] = {record.Bytes(), drawing ? RenderedSheet(*drawing, folder) : QImage()};
+    }
+    return states;
+}
+
+void ExpectSameSheets(const std::map<QString, TSheetState>& a, const std::map<QString, TSheetState>& b,
+                      const char* when) {
+    ASSERT_EQ(a.size(), b.size()) << when;
+    for (const auto& [name, state] : a) {
+        const auto other = b.find(name);
+        ASSERT_NE(other, b.end()) << when << ": " << name.toStdString();
+        EXPECT_EQ(state.Record, other->second.Record) << when << ": " << name.toStdString();
+        EXPECT_FALSE(state.Picture.isNull()) << when;
+        EXPECT_TRUE(state.Picture == other->second.Picture) << when << ": " << name.toStdString();
+    }
+}
+
+// A project opened and saved unchanged reads back the same: fonts that are not installed here
+// ("Courier new" of the labels) keep their names, sizes and styles, and the sheets draw alike;
+// likewise after a device is placed and undone.
+TEST_F(MainDrawingTest, SavingAnOpenedProjectKeepsEverySheetsRecordAndPicture) {
+    const QString file = TwoSheetsCopy();
+    const std::map<QString, TSheetState> opened = SheetStates(Project(), Folders.Root());
+    ASSERT_FALSE(opened.empty());
+    ASSERT_TRUE(Logic->SaveProject());
+    Logic->OpenProjectFile(file);
+    ExpectSameSheets(opened, SheetStates(Project(), Folders.Root()), "saved unchanged");
+
+    // One device placed with the device tool, then undone.
+    const TDispositivo& first = Sheet().Devices().Item(0);
+    TDispositivoLibreria* item = Project().FindDeviceItem(first.Code, first.LibraryId);
+    ASSERT_NE(item, nullptr);
+    const int devices = Sheet().Devices().Count();
+    Logic->InsertButtonClick(item, Project().Libraries()->GetMainLibrary());
+    Cad()->SetClientSize(QSize(1000, 700));
+    int32_t x = 600, y = 1500;
+    Cad()->DrawingToScreen(x, y);
+    const QPoint at = Cad()->SurfaceToPanel(QPoint(x, y));
+    Cad()->InputMouseMove(Qt::NoModifier, at);
+    Cad()->InputMouseDown(Qt::LeftButton, Qt::NoModifier, at);
+    Cad()->InputMouseUp(Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(Sheet().Devices().Count(), devices + 1);
+    Sheet().SetWorkMode(swmSelection);
+    Project().Undo();
+    ASSERT_EQ(Sheet().Devices().Count(), devices);
+    ASSERT_TRUE(Logic->SaveProject());
+    Logic->OpenProjectFile(file);
+    ExpectSameSheets(opened, SheetStates(Project(), Folders.Root()), "a device placed and undone");
+}
+
+// The shipped examples, calculated, at 100 %: no two labels (device labels, cable lengths,
+// device numbers, test-point boxes) overlap on any sheet.
+TEST_F(MainLogicTest, TheExamplesLabelsStandApart) {
+    ASSERT_TRUE(Start(QString(), true));
+    const QStringList examples{TwoSheetsCopy(), "house.qmx", "riser.qmx", "optical.qmx"};
+    size_t labelCount = 0;
+    for (const QString& example : examples) {
+        QString file = example;
+        if (!file.startsWith(u'/')) {
+            file = Path(example);
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ONDA_EXAMPLES_DIR "/") + example, file)) << example.toStdString();
+        }
+        Logic->OpenProjectFile(file);
+        ASSERT_NE(Logic->Project(), nullptr);
+        ASSERT_TRUE(Logic->Trigger(QStringLiteral("CalcoloButton"), true));
+        for (TFoglio* sheet : Logic->Project()->GetAllSheets()) {
+            auto* cad = dynamic_cast<TJCad*>(sheet->SheetDrawing());
+            ASSERT_NE(cad, nullptr);
+            cad->SetScale(100);
+            RenderedSheet(*cad, Folders.Root()); // texts are measured as they are drawn
+            struct TLabel {
+                QString Name;
+                TRect Extent;
+            };
+            std::vector<TLabel> labels;
+            for (const int layer : {int(slText), int(slProgressiveID), int(slTestPoint)}) {
+                if (cad->LayerAt(layer)->ViewState == vsUnVisible) continue;
+                for (TFigure* figure : cad->FiguresOfLayer(layer)) {
+                    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+                    figure->GetExtent(maxX, maxY, minX, minY);
+                    labels.push_back({figure->ClassName() + ' ' + figure->Name, TRect{minX, minY, maxX, maxY}});
+                }
+            }
+            const std::string where = (example + ": " + sheet->Name).toStdString();
+            labelCount += labels.size();
+            for (size_t i = 0; i < labels.size(); ++i)
+                for (size_t j = i + 1; j < labels.size(); ++j) {
+                    const TRect& a = labels[i].Extent;
+                    const TRect& b = labels[j].Extent;
+                    const bool apart = a.Right < b.Left || b.Right < a.Left || a.Bottom < b.Top || b.Bottom < a.Top;
+                    EXPECT_TRUE(apart) << where << ": " << labels[i].Name.toStdString() << " ("
+                                       << a.Left << "," << a.Top << "-" << a.Right << "," << a.Bottom
+                                       << ") over " << labels[j].Name.toStdString() << " (" << b.Left << ","
+                                       << b.Top << "-" << b.Right << "," << b.Bottom << ")";
+                }
+        }
+    }
+    EXPECT_GT(labelCount, 40u);
+}
+
+// The View menu's grid and ruler items and the grid bar's buttons show the current sheet's grid
+// and rulers at once, and every sheet's as it becomes current.
+TEST_F(MainDrawingTest, TheGridAndRulerChoicesShowOnTheCurrentSheet) {
+    for (const bool on : {true, false}) {
+        ASSERT_TRUE(Logic->Trigger(QStringLiteral("VisualizzaGriglia"), on));
+        EXPECT_EQ(Cad()->Grids(), on);
+        ASSERT_TRUE(Logic->Trigger(QStringLiteral("RighelloButton"), on));
+        EXPECT_EQ(Cad()->RulerVisible(), on);
+    }
+    ASSERT_TRUE(Logic->Trigger(QStringLiteral("GrigliaButton"), true));
+    ASSERT_TRUE(Logic->Trigger(QStringLiteral("VisualizzaRighello"), true));
+    EXPECT_TRUE(Cad()->Grids());
+    EXPECT_TRUE(Cad()->RulerVisible());
+    TFoglio* other = nullptr;
+    for (TFoglio* sheet : Project().GetAllSheets())
+        if (sheet != &Sheet()) other = sheet;
+    ASSERT_NE(other, nullptr);
+    Project().SetCurrentSheet(other, true);
+    EXPECT_TRUE(Cad()->Grids());
+    EXPECT_TRUE(Cad()->RulerVisible());
+}
 
 TEST_F(MainDrawingTest, EachDrawingToolGivesTheDrawingModeItsFigureClassLayerAndStyleControls) {
     Logic->SetViewChoice(QStringLiteral("VisualizzaGrafica"), false);

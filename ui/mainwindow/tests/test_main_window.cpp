@@ -9,6 +9,7 @@
 #include "Foglio.h"
 #include "FormNames.h"
 #include "FormRegistry.h"
+#include "HelpWindow.h"
 #include "Impostazioni.h"
 #include "JCad.h"
 #include "Libreria.h"
@@ -28,11 +29,22 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 namespace {
+
+// A menu text as shown less the mnemonic mark the window adds.
+QString Plain(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        plain += text[i];
+    }
+    return plain;
+}
 
 class MainWindowTest : public MainLogicTest {
 protected:
@@ -67,8 +79,8 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts) {
         EXPECT_NE(Window->Action(def.Id), nullptr) << def.Id.toStdString();
     }
     // Texts by number, through the form's text table.
-    EXPECT_EQ(Window->Action("Nuovo1")->text(), MenuText(1));
-    EXPECT_EQ(Window->Action("Schema1")->text(), MenuText(46) + "...");
+    EXPECT_EQ(Plain(Window->Action("Nuovo1")->text()), MenuText(1));
+    EXPECT_EQ(Plain(Window->Action("Schema1")->text()), MenuText(46) + "...");
     EXPECT_EQ(Window->findChild<QToolButton*>("NuovoButton")->toolTip(), CaptionText(0));
     EXPECT_EQ(Window->findChild<QToolButton*>("ZoompButton")->toolTip(), CaptionText(266));
     // The eight toolbars in their docks, the four docks, the panels.
@@ -84,6 +96,55 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts) {
     EXPECT_TRUE(Window->windowTitle().startsWith("Ondaschema " + ProgramVersionText() + " - "));
 }
 
+// Every menu and every item has a mnemonic of its own among its neighbours, added on screen
+// only; Alt with the letter opens a menu, F10 the first one.
+TEST_F(MainWindowTest, MenusTakeMnemonicsAltOpensThemAndF10OpensTheFirst) {
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(MenuText(0).contains(u'&'));
+    const auto mnemonic = [](const QAction* action) {
+        const qsizetype at = action->text().indexOf(u'&');
+        return at >= 0 && at + 1 < action->text().size() ? action->text()[at + 1].toUpper() : QChar();
+    };
+    std::vector<QList<QAction*>> levels{Window->menuBar()->actions()};
+    for (const TCommandDef& def : MainCommands())
+        if (def.Kind == TCommandKind::Menu) {
+            auto* menu = Window->findChild<QMenu*>(def.Id);
+            ASSERT_NE(menu, nullptr) << def.Id.toStdString();
+            levels.push_back(menu->actions());
+        }
+    // A letter two entries share is one that no other letter of the later entry could replace.
+    for (const QList<QAction*>& actions : levels) {
+        QSet<QChar> seen;
+        for (const QAction* action : actions) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            const QChar letter = mnemonic(action);
+            EXPECT_FALSE(letter.isNull()) << action->text().toStdString();
+            if (seen.contains(letter)) {
+                for (const QChar c : Plain(action->text())) {
+                    if (c.isLetterOrNumber()) {
+                        EXPECT_TRUE(seen.contains(c.toUpper())) << action->text().toStdString();
+                    }
+                }
+            }
+            seen.insert(letter);
+        }
+    }
+
+    QMenu* file = Window->findChild<QMenu*>("File1");
+    ASSERT_NE(file, nullptr);
+    const QChar letter = mnemonic(file->menuAction());
+    ASSERT_FALSE(letter.isNull());
+    QTest::keyClick(Window.get(), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    QTest::keyClick(file, Qt::Key_Escape);
+    QTest::keyClick(Window->menuBar(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, 2000));
+    Window->activateWindow();
+    QTest::keyClick(Window.get(), Qt::Key(letter.unicode()), Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    file->hide();
+}
+
 TEST_F(MainWindowTest, ADisabledCommandTakesNoShortcutAndCtrlZDoesNothingInTheCalculation) {
     const QString file = TwoSheetsCopy();
     ASSERT_TRUE(Open(file));
@@ -94,7 +155,7 @@ TEST_F(MainWindowTest, ADisabledCommandTakesNoShortcutAndCtrlZDoesNothingInTheCa
     QAction* undo = Window->Action("Undo1");
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    EXPECT_EQ(undo->text(), CaptionText(23) + " Taglia");
+    EXPECT_EQ(Plain(undo->text()), CaptionText(23) + " Taglia");
 
     Window->Action("CalcoloButton")->trigger();
     QApplication::processEvents();
@@ -171,6 +232,37 @@ TEST_F(MainWindowTest, ADeviceGroupListsItsDevicesWithTheirSymbols) {
     EXPECT_TRUE(Window->Action("InsertButton")->isChecked());
 }
 
+// The arrow keys in the library tree move the current item and the device list follows it; the
+// panel's first width shows the names of the open groups whole.
+TEST_F(MainWindowTest, TheDeviceListFollowsTheCurrentLibraryItem) {
+    ASSERT_TRUE(Open());
+    QTreeWidget& tree = Window->LibraryTree();
+    QApplication::processEvents();
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        const QTreeWidgetItem* parent = (*it)->parent();
+        if (parent && (!parent->isExpanded() || (parent->parent() && !parent->parent()->isExpanded()))) continue;
+        const QRect rect = tree.visualItemRect(*it);
+        const int textRight = rect.left() + tree.fontMetrics().horizontalAdvance((*it)->text(0));
+        EXPECT_LE(textRight, tree.viewport()->width()) << (*it)->text(0).toStdString();
+    }
+
+    QTreeWidgetItem* group = nullptr;
+    for (QTreeWidgetItemIterator it(&tree); *it && !group; ++it) {
+        const auto* node = reinterpret_cast<const TTreeNode*>((*it)->data(0, Qt::UserRole).value<quintptr>());
+        auto* devices = node ? dynamic_cast<TGruppoDispositivi*>(node->LibraryGroup) : nullptr;
+        if (devices && devices->Items->Count() > 0 && tree.itemAbove(*it)) group = *it;
+    }
+    ASSERT_NE(group, nullptr);
+    tree.setFocus();
+    tree.setCurrentItem(tree.itemAbove(group));
+    Window->LibraryList().clear();
+    QTest::keyClick(&tree, Qt::Key_Down);
+    EXPECT_EQ(tree.currentItem(), group);
+    EXPECT_GT(Window->LibraryList().count(), 0);
+    QTest::keyClick(&tree, Qt::Key_Up);
+    EXPECT_NE(tree.currentItem(), group);
+}
+
 TEST_F(MainWindowTest, AFloatingToolbarFloatsAgainAfterARestart) {
     ASSERT_TRUE(Open());
     TTlbToolbar* zoom = Window->Toolbar("ToolBarZoom");
@@ -203,6 +295,26 @@ TEST_F(MainWindowTest, ClosingAsksMessage2AndCancelKeepsTheWindow) {
     EXPECT_TRUE(Window->close());
 }
 
+// The zoom box takes what is typed on Enter: no completion to a listed scale.
+TEST_F(MainWindowTest, TheZoomBoxTakesATypedNumberAsItStands) {
+    ASSERT_TRUE(Open(TwoSheetsCopy()));
+    Window->Logic().StartupTimer();
+    auto* box = dynamic_cast<TPCDrawBox*>(Window->Logic().Project()->CurrentSheet()->SheetDrawing());
+    ASSERT_NE(box, nullptr);
+    auto* zoom = Window->findChild<QComboBox*>("cbZoom");
+    ASSERT_NE(zoom, nullptr);
+    const int items = zoom->count();
+    for (const auto& [typed, scale] : {std::pair{"5", 10}, std::pair{"50", 50}, std::pair{"40", 40}}) {
+        zoom->lineEdit()->setFocus();
+        zoom->lineEdit()->selectAll();
+        QTest::keyClicks(zoom->lineEdit(), QLatin1String(typed));
+        EXPECT_EQ(zoom->lineEdit()->text(), QLatin1String(typed));
+        QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(box->Scale(), scale) << typed;
+    }
+    EXPECT_EQ(zoom->count(), items);
+}
+
 TEST_F(MainWindowTest, F1OpensTheHelp) {
     ASSERT_TRUE(QDir().mkpath(Folders.ProgramData() + "help"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ONDA_HELP_DIR "/index.html"), Folders.ProgramData() + "help/index.html"));
@@ -212,6 +324,37 @@ TEST_F(MainWindowTest, F1OpensTheHelp) {
     ASSERT_FALSE(UI.Requests().isEmpty());
     EXPECT_EQ(UI.Requests().last().Kind, TUIRequest::TKind::ShellOpen);
     EXPECT_EQ(UI.Requests().last().Text, Folders.ProgramData() + "help/index.html");
+}
+
+// A desktop without a viewer: the help window shows the index, follows its links and goes back
+// and forward.
+TEST_F(MainWindowTest, WithoutADesktopViewerTheHelpWindowShowsTheIndex) {
+    ASSERT_TRUE(QDir().mkpath(Folders.ProgramData() + "help"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDA_HELP_DIR "/index.html"), Folders.ProgramData() + "help/index.html"));
+    ASSERT_TRUE(Open());
+    UI.Clear();
+    UI.AnswerShellOpen(false);
+    Window->Action("OndaschemaHelp1")->trigger();
+    THelpWindow* help = Window->HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    for (const TUIRequest& request : UI.Requests())
+        EXPECT_NE(request.Kind, TUIRequest::TKind::MessageBox) << request.Text.toStdString();
+    QTextBrowser& browser = help->Browser();
+    EXPECT_EQ(help->windowTitle(), "Ondaschema - Guida");
+    EXPECT_TRUE(browser.toPlainText().contains("La finestra"));
+    auto* back = help->findChild<QToolButton*>("HelpBack");
+    auto* forward = help->findChild<QToolButton*>("HelpForward");
+    ASSERT_TRUE(back && forward);
+    EXPECT_FALSE(back->isEnabled());
+    browser.setSource(QUrl(QStringLiteral("#tasti")));
+    EXPECT_EQ(browser.source().fragment(), "tasti");
+    EXPECT_TRUE(back->isEnabled());
+    back->click();
+    EXPECT_TRUE(browser.source().fragment().isEmpty());
+    EXPECT_TRUE(forward->isEnabled());
+    forward->click();
+    EXPECT_EQ(browser.source().fragment(), "tasti");
 }
 
 // The style combos on screen: the line tool shows the default pen, whose colour the combo

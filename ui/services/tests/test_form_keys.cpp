@@ -1,0 +1,164 @@
+// Escape and Enter on every registered form: a dialog's Escape is its cancel and Enter its
+// default button, as a click on OK would be; a device parameter form takes neither key.
+
+#include "Amplificatori.h"
+#include "AppForms.h"
+#include "CavoEdit.h"
+#include "Collegamenti.h"
+#include "CriteriRicerca.h"
+#include "DispositiviPassivi.h"
+#include "Foglio.h"
+#include "FormNames.h"
+#include "FormRegistry.h"
+#include "Ottici.h"
+#include "PCText.h"
+#include "RegisterForms.h"
+#include "RicercaAvanzataModel.h"
+#include "Sorgenti.h"
+#include "StandardTV.h"
+#include "TestPoint.h"
+#include "UIServices.h"
+#include "WidgetEnvironment.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// A blank contract of each registered form, and how the form takes Escape and Enter.
+struct TFormCase {
+    std::function<std::unique_ptr<TFormData>()> Make;
+    TFormKeys Keys;
+};
+
+template <class T> std::function<std::unique_ptr<TFormData>()> Blank(std::function<void(T&)> fill = {}) {
+    return [fill] {
+        auto contract = std::make_unique<T>();
+        if (fill) fill(*contract);
+        return std::unique_ptr<TFormData>(std::move(contract));
+    };
+}
+
+std::map<QString, TFormCase> FormCases() {
+    const auto search = [](int kind) {
+        return Blank<TAdvancedSearchForm>([kind](TAdvancedSearchForm& f) { f.Kind = kind; });
+    };
+    const auto direction = [](QLatin1String name) {
+        return Blank<TDirectionForm>([name](TDirectionForm& f) { f.Form = name; });
+    };
+    return {
+        // Device parameter forms: neither button reacts to Enter or Escape.
+        {FormNames::ParamsTestPoint, {Blank<TTestPointForm>([](TTestPointForm& f) { f.Name = "TP1"; }), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsLinkTo, {Blank<TLinkToForm>([](TLinkToForm& f) { f.LinkName = "L1"; }), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsLinkFrom, {Blank<TLinkFromForm>([](TLinkFromForm& f) { f.LinkName = "L1"; }), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsPettine, {Blank<TCombParamsForm>(), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsMiscelatore, {direction(FormNames::ParamsMiscelatore), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsPartitore, {direction(FormNames::ParamsPartitore), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsRxOttico, {Blank<TRxOpticalParamsForm>(), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsAmplificatore, {Blank<TAmplifierParamsForm>(), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsCavo, {Blank<TCableParamsForm>(), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsSorgente, {Blank<TSourceParamsForm>(), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsModulatore, {Blank<TModulatorParamsForm>(), TFormKeys::NoButtonKeys}},
+        // Every other form: Escape cancels (closes), Enter presses OK.
+        {FormNames::SchedaDispositivo, {Blank<TDataSheetForm>(), TFormKeys::Dialog}},
+        {FormNames::RicercaAvanzataArticolo, {search(TAdvancedSearchForm::skArticle), TFormKeys::Dialog}},
+        {FormNames::RicercaAvanzataDispositivo, {search(TAdvancedSearchForm::skDevice), TFormKeys::Dialog}},
+        {FormNames::RicercaAvanzataCavo, {search(TAdvancedSearchForm::skCable), TFormKeys::Dialog}},
+        {FormNames::ParamsFoglio,
+         {Blank<TSheetParamsForm>([](TSheetParamsForm& f) { f.Name = "Foglio 1"; }), TFormKeys::Dialog}},
+        {FormNames::ImpostaScala, {Blank<TSheetScaleForm>(), TFormKeys::Dialog}},
+        {FormNames::Find, {Blank<TFindForm>(), TFormKeys::Dialog}},
+        {FormNames::About, {Blank<TAboutForm>(), TFormKeys::Dialog}},
+        // Enter in the text field moves the focus to OK, where a second Enter presses it.
+        {FormNames::EditText,
+         {Blank<TEditTextForm>([](TEditTextForm& f) { f.Text = "Testo"; }), TFormKeys::FieldsFocusOK}},
+        {FormNames::FontDialog, {Blank<TFontDialogForm>(), TFormKeys::Dialog}},
+    };
+}
+
+class FormKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDeviceForms(Registry, Plans);
+        RegisterApplicationForms(Registry);
+        SetUIServices(&UI);
+    }
+    void TearDown() override { SetUIServices(nullptr); }
+
+    // What became of a fresh form of the case after the action: still shown, or its result;
+    // and the messages it showed.
+    struct TOutcome {
+        bool Visible;
+        int Result;
+        QStringList Messages;
+        bool operator==(const TOutcome&) const = default;
+    };
+    TOutcome Run(const TFormCase& c, const std::function<void(TFormDialog&)>& action) {
+        UI.Clear();
+        const std::unique_ptr<TFormData> contract = c.Make();
+        const std::unique_ptr<TFormSession> session = Registry.Open(*contract);
+        EXPECT_NE(session, nullptr);
+        if (!session) return {};
+        TFormDialog& dialog = session->Dialog();
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        action(dialog);
+        QApplication::processEvents();
+        QStringList messages;
+        for (const TUIRequest& request : UI.Requests())
+            if (request.Kind == TUIRequest::TKind::MessageBox) messages.append(request.Text);
+        TOutcome outcome{dialog.isVisible(), dialog.result(), messages};
+        dialog.hide();
+        return outcome;
+    }
+
+    const TListStandardTV Plans;
+    TFormRegistry Registry;
+    TScriptedUIServices UI;
+};
+
+TEST_F(FormKeysTest, EscapeCancelsAndEnterPressesOKExceptOnTheDeviceForms) {
+    const std::map<QString, TFormCase> cases = FormCases();
+    // Every registered form is here.
+    for (const QString& name : Registry.Names())
+        EXPECT_TRUE(cases.count(name)) << name.toStdString();
+
+    const auto key = [](int k) {
+        return [k](TFormDialog& dialog) {
+            QWidget* target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+            QTest::keyClick(target, Qt::Key(k));
+        };
+    };
+    const auto clickOK = [](TFormDialog& dialog) { dialog.OKButton()->click(); };
+    for (const auto& [name, c] : cases) {
+        const std::string form = name.toStdString();
+        const TOutcome escape = Run(c, key(Qt::Key_Escape));
+        const TOutcome enter = Run(c, [&](TFormDialog& dialog) {
+            key(Qt::Key_Return)(dialog);
+            if (c.Keys != TFormKeys::FieldsFocusOK) return;
+            EXPECT_EQ(dialog.focusWidget(), dialog.OKButton()) << form;
+            EXPECT_TRUE(dialog.isVisible()) << form;
+            key(Qt::Key_Return)(dialog);
+        });
+        if (c.Keys == TFormKeys::NoButtonKeys) {
+            EXPECT_TRUE(escape.Visible) << form;
+            EXPECT_TRUE(enter.Visible) << form;
+            EXPECT_TRUE(enter.Messages.isEmpty()) << form;
+            continue;
+        }
+        EXPECT_FALSE(escape.Visible) << form;
+        EXPECT_EQ(escape.Result, QDialog::Rejected) << form;
+        EXPECT_TRUE(escape.Messages.isEmpty()) << form;
+        // Enter from wherever the focus starts does what a click on OK does.
+        EXPECT_EQ(enter, Run(c, clickOK)) << form;
+        EXPECT_FALSE(enter.Visible && enter.Messages.isEmpty()) << form << ": Enter did nothing";
+    }
+}
+
+} // namespace

@@ -117,8 +117,9 @@ public:
     bool SnapToNearPoint() const { return FSnapToNearPoint; }
     void SetSnapToNearPoint(bool value);
     uint8_t MouseMode() const { return FMouseMode; }
-    // 0 select (default cursor), 1 area zoom (the zoom cursor), other values crosshair.
-    void SetMouseMode(uint8_t mode);
+    // 0 select (default cursor), 1 area zoom (the zoom cursor), other values crosshair. A
+    // drawing with tools of its own chooses its tool here.
+    virtual void SetMouseMode(uint8_t mode);
     double BasePixelsPerMM() const { return FBasePixelsPerMM; }
     // The keys held at the last mouse press on the surface.
     Qt::KeyboardModifiers PushShift() const { return FPushShift; }

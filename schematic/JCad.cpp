@@ -9,6 +9,8 @@
 #include "PCSegmento.h"
 #include "PCTestPoint.h"
 #include "PCText.h"
+#include "SheetToolContext.h"
+#include "SheetTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +38,9 @@ const TModeSettings ModeSettings[] = {
     {0, "None", crCross, true, slPuntiContatto},   // calculation view
 };
 
+// The draw box's mouse mode of the area zoom.
+constexpr uint8_t AreaZoomMouseMode = 1;
+
 bool ValidMode(int mode) {
     return mode >= swmSelection && mode <= swmCalculation;
 }
@@ -57,6 +62,9 @@ void RegisterSheetFigureClasses() {
 TJCad::TJCad(QObject* parent, TStatusPanel* yPanel, TStatusPanel* xPanel, TSheetLink* sheet, bool shown)
     : TPCDrawing(parent), FSheet(sheet), FXPanel(xPanel), FYPanel(yPanel), FShown(shown) {
     RegisterSheetFigureClasses();
+    FToolContext = std::make_unique<TSheetToolContext>(*this, sheet);
+    FTools = std::make_unique<TSheetTools>(*FToolContext);
+    FTool = &FTools->Selection;
     SetPaintDeferred(!shown);
     // The button bar carries the ruler and grid buttons and the status bar, and is hidden.
     FRulerButtonDown = RulerVisible();
@@ -106,13 +114,33 @@ void TJCad::SetWorkMode(int mode) {
 }
 
 void TJCad::SetDrawingTool(const QString& figureClass, int layer) {
-    if (!FigureClasses().FindTool(figureClass) || !LayerAt(layer)) return;
-    FDrawingToolClass = figureClass;
-    FDrawingToolLayer = layer;
+    if (!LayerAt(layer) || !FTools->Free.Choose(figureClass, layer)) return;
     if (FWorkMode != swmFreeLine || FPanMode) return;
     ResetTool();
     ToolClassName = figureClass;
     SetActiveLayer(layer);
+}
+
+const QString& TJCad::DrawingToolClass() const {
+    return FTools->Free.ClassName();
+}
+
+void TJCad::UseTool(TSheetTool& tool) {
+    FTool = &tool;
+    tool.Begin();
+}
+
+void TJCad::SetMouseMode(uint8_t mode) {
+    TPCDrawBox::SetMouseMode(mode);
+    if (!FTools) return;
+    TAreaZoomTool& zoom = FTools->AreaZoom;
+    if (mode == AreaZoomMouseMode) {
+        if (FTool == &zoom) return;
+        zoom.SetResume(*FTool);
+        UseTool(zoom);
+    } else if (FTool == &zoom && zoom.Resume()) {
+        UseTool(*zoom.Resume());
+    }
 }
 
 void TJCad::SetPanMode(bool on) {
@@ -121,6 +149,8 @@ void TJCad::SetPanMode(bool on) {
         SetMouseMode(0);
         ToolClassName = QStringLiteral("None");
         ResetTool();
+        FTools->Pan.SetResume(FTools->OfMode(FWorkMode));
+        UseTool(FTools->Pan);
         Surface().SetCursor(crPanning);
         return;
     }
@@ -137,16 +167,19 @@ void TJCad::ApplyModeSettings(int mode, std::unique_ptr<TFigure> ghost) {
     SetPortLayerShown(settings.PortLayerShown);
     if (settings.ActiveLayer >= 0) SetActiveLayer(settings.ActiveLayer);
     if (mode == swmFreeLine) {
-        ToolClassName = FDrawingToolClass;
-        SetActiveLayer(FDrawingToolLayer);
+        ToolClassName = FTools->Free.ClassName();
+        SetActiveLayer(FTools->Free.Layer());
     }
-    if (mode == swmDevice) {
-        FGhost = std::move(ghost);
-        GhostShown = false;
-        GhostTurns = 0;
-        GhostMirror = 0;
-    }
+    if (mode == swmDevice) FTools->Device.SetGhost(std::move(ghost));
     ResetTool();
+    TSheetTool& tool = FTools->OfMode(mode);
+    if (FPanMode && (mode == swmSelection || mode == swmCalculation)) {
+        // Still panning (the sheet ends it after a mode change; the drawing alone does not).
+        FTools->Pan.SetResume(tool);
+        UseTool(FTools->Pan);
+        return;
+    }
+    UseTool(tool);
 }
 
 void TJCad::SetPortLayerShown(bool shown) {
@@ -157,6 +190,10 @@ void TJCad::SetPortLayerShown(bool shown) {
         ShowLayer(slPuntiContatto);
     else if (!shown && layer->ViewState != vsUnVisible)
         HideLayer(slPuntiContatto);
+}
+
+TFigure* TJCad::Ghost() const {
+    return FTools->Device.Ghost();
 }
 
 void TJCad::ResetTool() {
@@ -174,56 +211,8 @@ std::unique_ptr<TFigure> TJCad::CreateInsertGhost() {
     return figure ? figure->MakeGhost() : nullptr;
 }
 
-void TJCad::DrawGhost() {
-    if (FGhost) DrawOnOverlay(*FGhost);
-}
-
 void TJCad::TransformGhost(int kind) {
-    if (kind < 1 || kind > 5) return;
-    if (FGhost) {
-        if (GhostShown) DrawGhost();
-        int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-        FGhost->GetExtent(maxX, maxY, minX, minY);
-        const TPoint corner{minX, minY};
-        switch (kind) {
-        case 1:
-        case 2:
-        case 3:
-            FGhost->RotateBy(900 * kind, corner);
-            break;
-        case 4:
-            FGhost->MirrorAbout(corner, TPoint{minX, AddCoord(minY, 1)});
-            break;
-        case 5:
-            FGhost->MirrorAbout(corner, TPoint{AddCoord(minX, 1), minY});
-            break;
-        }
-        int32_t newMaxX = 0, newMaxY = 0, newMinX = 0, newMinY = 0;
-        FGhost->GetExtent(newMaxX, newMaxY, newMinX, newMinY);
-        FGhost->MoveBy(AddCoord(0, int64_t(minX) - newMinX), AddCoord(0, int64_t(minY) - newMinY));
-        if (GhostShown) DrawGhost();
-    }
-    const bool mirrored = GhostMirror == 4;
-    int turns = GhostTurns;
-    switch (kind) {
-    case 1:
-        turns += mirrored ? 3 : 1;
-        break;
-    case 2:
-        turns += 2;
-        break;
-    case 3:
-        turns += mirrored ? 1 : 3;
-        break;
-    case 4:
-        GhostMirror = mirrored ? 0 : 4;
-        break;
-    case 5:
-        GhostMirror = mirrored ? 0 : 4;
-        turns += 2;
-        break;
-    }
-    GhostTurns = static_cast<uint8_t>(turns % 4);
+    FTools->Device.TransformGhost(kind);
 }
 
 TLabelFigure* TJCad::CreateLabelText(int layer, int32_t x, int32_t y, const TFontSpec& font,
@@ -536,6 +525,7 @@ void TJCad::Refresh() {
 }
 
 void TJCad::ResetAction() {
+    if (FTool) FTool->Cancel();
     DropCableRubber();
     DragState = dsIdle;
     ClickCount = 0;

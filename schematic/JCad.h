@@ -19,7 +19,9 @@
 // without status panels, it never reports to a sheet or a project.
 //
 // It is the drawing a sheet asks for (TSheetDrawing); the sheet-facing operations that only
-// forward to the figure blocks, symbols and cable paths are in SheetDrawing.cpp.
+// forward to the figure blocks, symbols and cable paths are in SheetDrawing.cpp. The mouse and
+// the keys go to the current tool of tools/ (SheetTool.h), which the working mode, the
+// drawing-tool choice, panning and the area zoom choose.
 
 #include "Drawing.h"
 #include "FoglioDrawing.h"
@@ -33,6 +35,10 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class TSheetTool;
+class TSheetToolContext;
+class TSheetTools;
 
 // The pointer shows nothing: in the device mode the ghost is the pointer.
 constexpr TCursor crNoPointer = -1;
@@ -98,14 +104,14 @@ public:
     //   4 calculation   0           "None"           cross       shown       1
     // A read-only drawing refuses every mode but 0 and 4: it sends the sheet to mode 0, tells
     // the project and keeps its mode. Modes outside 0..4 are ignored. A damaged device symbol
-    // raises EStreamError with the drawing left in its mode.
+    // raises EStreamError with the drawing left in its mode. The mode's tool becomes current.
     void SetWorkMode(int mode) override;
     int GetWorkMode() const { return FWorkMode; }
     // The figure class that the free-drawing mode (3) draws and the layer it draws on; the free
     // line on layer 8 until another is chosen. Applied at once in that mode; a class that is
     // not registered or a layer that does not exist is ignored.
     void SetDrawingTool(const QString& figureClass, int layer);
-    const QString& DrawingToolClass() const { return FDrawingToolClass; }
+    const QString& DrawingToolClass() const;
     // Hand panning: on, the mouse scrolls the surface (select mouse mode, no tool, the
     // panning cursor); off, the working mode's settings apply again.
     void SetPanMode(bool on) override;
@@ -189,7 +195,8 @@ public:
     TStatusPanel& StatusField(int index) { return FStatusFields.at(size_t(index)); }
 
     // ---- the device ghost -------------------------------------------------------------------
-    TFigure* Ghost() const { return FGhost.get(); }
+    // The device tool's ghost of the next device; nullptr without a chosen item.
+    TFigure* Ghost() const;
     bool GhostShown = false;
     // Quarter turns (0..3) and mirror state (0 or 4) of the next inserted device.
     uint8_t GhostTurns = 0;
@@ -310,12 +317,17 @@ public:
     void PropertiesChanged() override;
     // The inherited; the repaint wiped the ghost, which must not be erased again.
     void Refresh() override;
-    // Drag state idle, click count 0.
+    // The current tool drops what it builds (a cable's rubber line); drag state idle, click
+    // count 0.
     void ResetAction() override;
+    // Mouse mode 1 makes the area zoom the current tool until another mode is set (it goes
+    // back to the tool it was chosen from).
+    void SetMouseMode(uint8_t mode) override;
 
     // ---- mouse and keyboard (JCadMouse.cpp) -------------------------------------------------
     // The draw box's surface events, the point in drawing units; each handler first puts the
-    // point on the 5-unit grid and does nothing while MouseCommands is off.
+    // point on the 5-unit grid and does nothing while MouseCommands is off, then hands the
+    // event to the current tool.
     void SurfacePush(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x,
                      int32_t y) override;
     void SurfaceTrace(QObject* sender, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
@@ -330,17 +342,17 @@ public:
     // Edits the selected figure hit at the last press; on empty space toggles panning.
     void SurfaceDblClick(QObject* sender) override;
     void SurfaceLeave(QObject* sender) override;
-    // Esc (drops the cable rubber), the arrows (move the selection by 5, with Ctrl by 25), F8
-    // (edit the one selected figure) and F9 (its label). Nothing on a read-only drawing or
-    // with KeyCommands off.
+    // The current tool's keys (Esc drops the cable rubber), then the arrows (move the selection
+    // by 5, with Ctrl by 25), F8 (edit the one selected figure) and F9 (its label); Esc is
+    // always taken. Nothing on a read-only drawing or with KeyCommands off.
     bool HandleKeyDown(int& key, Qt::KeyboardModifiers shift) override;
     // Drops a cable tool's rubber line: both ends are detached (the port or node they were
     // joined to gets its free colour back), the tool figure is freed, click count 0, drag
     // state idle. Every way of abandoning a cable goes through it. Nothing when the tool
     // figure is not a rubber line.
     void DropCableRubber();
-    // 0 none, 1 moving the selection, 2 dragging a grip.
-    int DragKind() const { return FMouse.DragKind; }
+    // The current tool's drag: 0 none, 1 moving the selection, 2 dragging a grip.
+    int DragKind() const;
     // The selection moved by (dx, dy) as one edit: the sheet extends the selection for the
     // move, the move is recorded ("Sposta Selezione") and free ports and nodes that meet are
     // joined. Refused (false, nothing recorded) when the moved selection would leave the work
@@ -349,10 +361,44 @@ public:
     // The draw box shows the rectangle (corners in any order); the XOR images are gone after.
     void ZoomToRectangle(TRect rect);
 
+    // ---- what the sheet's tools use (tools/) ----------------------------------------------
+    TSheetToolContext& ToolContext() const { return *FToolContext; }
+    TSheetTool& CurrentTool() const { return *FTool; }
+    // Draws the figure in XOR on the surface overlay (drawing it again erases it).
+    void DrawOnOverlay(TFigure& figure);
+    // Near or past the view's edge the view scrolls towards the pointer: a band so that its
+    // edge comes back into view (only while the pointer moves that way), the pointer of a tool
+    // by a fixed step. The point is remembered as the last move's either way.
+    enum class TAutoScroll { None, Band, Pointer };
+    void AutoScroll(int32_t x, int32_t y, TAutoScroll what);
+    // Scrolls so that the drawing moves by (dx, dy) drawing units on the screen's axes.
+    void ScrollByDrawingUnits(int32_t dx, int32_t dy);
+    // Tells the project the style of the selection: the one styled figure's, else kind 0.
+    void NotifySelectionStyle();
+    // Drops a tool figure under construction, then ResetAction.
+    void ResetTool();
+    // The common items of the context menu (left out over a background figure with nothing
+    // selected), then the one selected figure's items from ctFirstFigureCommand.
+    TPopupMenu SheetMenu(int32_t x, int32_t y);
+    // The undo group of an edit: opened when undo is on; cancelled when the edit leaves by an
+    // exception, closed by Close().
+    class TEditGroup {
+    public:
+        TEditGroup(TJCad& cad, const QString& caption);
+        ~TEditGroup();
+        TEditGroup(const TEditGroup&) = delete;
+        TEditGroup& operator=(const TEditGroup&) = delete;
+        void Close();
+
+    private:
+        TJCad& FCad;
+        bool FOpen = false;
+    };
+    bool UndoOn() const;
+
     // ---- menus, commands and zoom (JCadCommands.cpp) ---------------------------------------
-    // The context menu at (x, y) as data: the common items (left out in the calculation view
-    // and over a background figure with nothing selected), each enabled or not, then the one
-    // selected figure's items from ctFirstFigureCommand. show is cleared when no menu is to
+    // The context menu at (x, y) as data, as the current tool builds it: SheetMenu, or in the
+    // calculation view only the one selected port's items. show is cleared when no menu is to
     // be shown (the calculation view with a selection other than one port: the tool is reset
     // and the project told to return to the selection tool).
     TPopupMenu BuildContextMenu(int32_t x, int32_t y, bool& show);
@@ -425,83 +471,24 @@ protected:
     virtual std::unique_ptr<TFigure> CreateInsertGhost();
 
 private:
-    // What the mouse protocol keeps between a press and its release or drop.
-    struct TMouseState {
-        bool PendingDrag = false;  // a left press on the selection or a grip, not yet moved
-        bool SkipNextPress = false; // set by a double click
-        TPoint PressPoint;
-        TPoint LastDragPoint;
+    // What the surface's events keep for the tools: a double click swallows the press that
+    // follows it; the last press (for the double click) and the last move (for auto-scroll).
+    struct TSurfaceInput {
+        bool SkipNextPress = false;
         TPoint LastPressPoint;
-        // The point of the last move (-1, -1 after a press): the direction of a rubber band's
-        // auto-scroll.
         TPoint LastMovePoint{-1, -1};
-        // The grip pressed: its figure and index (grips are rebuilt on every selection).
-        TFigure* GripFigure = nullptr;
-        int32_t GripIndex = 0;
-        std::unique_ptr<TModPoint> Grip;
-        int DragKind = 0;
-        Qt::KeyboardModifiers Shift;
-        // The cable ends that follow a moving selection.
-        std::vector<TCoordinate> MovingEnds;
-        // A group opened by a drag start, closed by its drop or cancelled by its end.
-        bool GroupOpen = false;
     };
-    // Press helpers.
-    bool PressOnGrip(Qt::MouseButton button, int32_t& x, int32_t& y);
-    void PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
-    void StartRubberBand(int32_t x, int32_t y);
-    void ReleaseRubberBand(Qt::KeyboardModifiers shift, int32_t x, int32_t y);
-    void ReleaseTool(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
-    // The cable tool's click on a port or node (first or second click): joined to the
-    // rubber's start or end, refused (not a free cable end), or none under the point.
-    enum class TJunctionClick { None, Joined, Refused };
-    TJunctionClick CableClickOnJunction(int32_t x, int32_t y);
-    // The tool figure complete: the class makes its figure (erasing the XOR tool when shown).
-    void CompleteToolFigure(Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool shown);
-    // Selected segments whose two ends are not both moving (a selected node, or a port of a
-    // selected device) leave the selection.
-    void DropLooseSegments();
-    // The undo records of a move of the selection and of a change of one figure.
-    void RecordSelectionMove();
-    void RecordFigureChange(TFigure& figure);
-    void PanTo(int32_t x, int32_t y);
-    // Scrolls so that the drawing moves by (dx, dy) drawing units on the screen's axes.
-    void ScrollByDrawingUnits(int32_t dx, int32_t dy);
+    // Makes the tool current.
+    void UseTool(TSheetTool& tool);
     // Scrolls so that the drawing moves by (dx, dy) drawing units right and down on the screen;
     // true when a scroll bar moved.
     bool ScrollOnScreen(int64_t dx, int64_t dy);
-    // A rubber band, the device ghost or a started tool near or past the view's edge scrolls
-    // the view towards it.
-    void AutoScroll(int32_t x, int32_t y);
-    // Draws the figure in XOR on the surface overlay (drawing it again erases it).
-    void DrawOnOverlay(TFigure& figure);
-    // The outline of a move and the lines of the moving cable ends, in XOR.
-    void DrawMoveFeedback();
-    void EndDrag();
-    // Tells the project the style of the selection: the one styled figure's, else kind 0.
-    void NotifySelectionStyle();
     enum class TStyleValue { PenStyle, PenWidth, PenColor, BrushStyle, BrushColor };
     void ApplySelectedStyle(int value, TStyleValue which);
     // The unselected ports and label of a device's symbol; none for other figures.
     std::vector<TFigure*> CompanionsOf(TFigure& figure) const;
     void MoveFiguresInOrder(TFigure& figure, int index);
-    // The undo group of an edit: opened when undo is on; cancelled when the edit leaves by an
-    // exception, closed by Close().
-    class TEditGroup {
-    public:
-        TEditGroup(TJCad& cad, const QString& caption);
-        ~TEditGroup();
-        TEditGroup(const TEditGroup&) = delete;
-        TEditGroup& operator=(const TEditGroup&) = delete;
-        void Close();
-
-    private:
-        TJCad& FCad;
-        bool FOpen = false;
-    };
-    bool UndoOn() const;
-
-    TMouseState FMouse;
+    TSurfaceInput FInput;
     TPopupMenu FPopupMenu;
     TPoint FPopupPoint;
     void ZoomBy(int sign);
@@ -512,11 +499,7 @@ private:
     // Clears every selection, then shows or hides the port layer when it is not so already.
     void SetPortLayerShown(bool shown);
     void SetLayerVisible(int n, bool visible);
-    // Drops a tool figure under construction, then ResetAction.
-    void ResetTool();
     void RefuseWorkMode();
-    // The shown ghost in XOR on the surface's overlay (drawing it again erases it).
-    void DrawGhost();
     // A single selected picture.
     bool SelectionIsOnePicture() const;
     // Moves the target so that bounds moved by (target - start) stay inside the work area.
@@ -539,9 +522,10 @@ private:
     int FWorkMode = swmSelection;
     bool FRulerButtonDown = false;
     bool FGridButtonDown = false;
-    std::unique_ptr<TFigure> FGhost;
-    QString FDrawingToolClass = QStringLiteral("TPCLine");
-    int FDrawingToolLayer = slDraw;
+    // What the tools ask of the sheet and the project, the tools, and the current one.
+    std::unique_ptr<TSheetToolContext> FToolContext;
+    std::unique_ptr<TSheetTools> FTools;
+    TSheetTool* FTool = nullptr;
 };
 
 // True for the picture figures of a sheet, which the work-area rules leave alone.

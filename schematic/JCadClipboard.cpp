@@ -5,6 +5,7 @@
 #include "FigureBlocks.h"
 #include "Foglio.h"
 #include "JCad.h"
+#include "SheetToolContext.h"
 #include "Undo.h"
 #include "UndoFactory.h"
 
@@ -56,7 +57,7 @@ void TJCad::TransformSelection(int kind) {
     if (quarter && (WorkHeight() < width || WorkWidth() < height)) return;
     if (TProjectLink* project = Project())
         if (TUndoFactory* undo = project->UndoRecorder())
-            if (auto* sheet = dynamic_cast<TFoglio*>(FSheet))
+            if (TFoglio* sheet = FToolContext->Sheet())
                 project->AddUndo(undo->MakeSelectionTransformed(*sheet, kind));
 
     // A turned block that would pass the work area's far edges is shifted back.

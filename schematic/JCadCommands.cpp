@@ -10,6 +10,8 @@
 #include "PCDispositivo.h"
 #include "PCSegmento.h"
 #include "Progetto.h"
+#include "SheetToolContext.h"
+#include "SheetTools.h"
 #include "UIServices.h"
 
 #include <algorithm>
@@ -64,13 +66,15 @@ TCavo* ValidCableOf(TFigure* figure) {
 // ---- the context menu -------------------------------------------------------------------------
 
 TPopupMenu TJCad::BuildContextMenu(int32_t x, int32_t y, bool& show) {
+    return FTool->ContextMenu(x, y, show);
+}
+
+TPopupMenu TJCad::SheetMenu(int32_t x, int32_t y) {
     TPopupMenu menu;
-    show = true;
-    int32_t next = 0;
     const std::vector<TFigure*> selected = SelectedFigures();
-    auto* sheet = dynamic_cast<TFoglio*>(FSheet);
-    bool common = FWorkMode != swmCalculation;
-    if (common && selected.empty()) {
+    TFoglio* sheet = FToolContext->Sheet();
+    bool common = true;
+    if (selected.empty()) {
         const TLayer* background = LayerAt(slSfondo);
         if (background && background->ViewState == vsVisible && CheckByPoint(slSfondo, x, y)) common = false;
     }
@@ -106,18 +110,8 @@ TPopupMenu TJCad::BuildContextMenu(int32_t x, int32_t y, bool& show) {
         menu.push_back(Separator());
         menu.push_back(Separator());
     }
-    next = ctFirstFigureCommand;
-    if (FWorkMode == swmCalculation) {
-        if (selected.size() == 1 && dynamic_cast<TPortFigure*>(selected.front())) {
-            selected.front()->FillPopupMenu(menu, next);
-        } else {
-            ResetTool();
-            if (auto* project = dynamic_cast<TProgetto*>(Project())) project->NotifySelectTool();
-            show = false;
-        }
-    } else if (selected.size() == 1) {
-        selected.front()->FillPopupMenu(menu, next);
-    }
+    int32_t next = ctFirstFigureCommand;
+    if (selected.size() == 1) selected.front()->FillPopupMenu(menu, next);
     return menu;
 }
 
@@ -136,9 +130,8 @@ void TJCad::PopupMenuClick(int32_t tag) {
     if (FReadOnly && tag < ctFirstFigureCommand) return;
     int32_t x = FPopupPoint.X, y = FPopupPoint.Y;
     SnapPointToGrid5(x, y);
-    auto* sheet = dynamic_cast<TFoglio*>(FSheet);
-    TProjectLink* project = Project();
-    auto* progetto = dynamic_cast<TProgetto*>(project);
+    TFoglio* sheet = FToolContext->Sheet();
+    TProgetto* progetto = FToolContext->Project();
     const std::vector<TFigure*> selected = SelectedFigures();
     switch (tag) {
     case ctCut:
@@ -319,7 +312,7 @@ void TJCad::ZoomAt(QPoint surfacePoint, bool in) {
 
 void TJCad::MouseWheel(bool up, QPoint panelPoint, bool& handled) {
     ZoomAt(PanelToSurface(panelPoint), up);
-    if (auto* project = dynamic_cast<TProgetto*>(Project())) project->NotifyZoomChanged(Scale());
+    FToolContext->NotifyZoomChanged();
     handled = true;
 }
 
@@ -335,6 +328,9 @@ void TJCad::ExecuteTBCommand(int32_t command) {
         SetMouseMode(0);
         ToolClassName = QStringLiteral("None");
         ResetTool();
+        // The selection tool (the calculation view's own in that view) until the next mode.
+        if (!FPanMode)
+            UseTool(FWorkMode == swmCalculation ? static_cast<TSheetTool&>(FTools->Calculation) : FTools->Selection);
         break;
     case 68:
         ShowPropertyWindow();

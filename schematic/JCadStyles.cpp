@@ -3,6 +3,7 @@
 // stacking order of the selection and the background marking of free figures.
 
 #include "JCad.h"
+#include "SheetToolContext.h"
 
 #include "CavoEdit.h"
 #include "Cavi.h"
@@ -55,8 +56,7 @@ TFigure* TJCad::SingleStyledSelection() const {
 }
 
 void TJCad::NotifyFigureStyle(TFigure& figure) {
-    auto* project = dynamic_cast<TProgetto*>(Project());
-    if (!project) return;
+    if (!FToolContext->Project()) return;
     TFigureStyle style;
     int kind = 0;
     if (TCavo* cable = CableOfFigure(figure)) {
@@ -83,7 +83,7 @@ void TJCad::NotifyFigureStyle(TFigure& figure) {
         style.Values[fsBrushStyle] = figure.BrushStyle;
         style.Values[fsPenWidth] = figure.PenWidth;
     }
-    project->NotifySelectionStyle(kind, style);
+    FToolContext->NotifySelectionStyle(kind, style);
 }
 
 void TJCad::NotifySelectionStyle() {
@@ -91,7 +91,7 @@ void TJCad::NotifySelectionStyle() {
         NotifyFigureStyle(*figure);
         return;
     }
-    if (auto* project = dynamic_cast<TProgetto*>(Project())) project->NotifySelectionStyle(0, TFigureStyle());
+    FToolContext->NotifySelectionStyle(0, TFigureStyle());
 }
 
 void TJCad::ApplySelectedStyle(int value, TStyleValue which) {
@@ -111,7 +111,7 @@ void TJCad::ApplySelectedStyle(int value, TStyleValue which) {
             if (which == TStyleValue::PenColor) color = value;
             CavoEdit::SetLineStyle(*cable, color, width, style);
         } else {
-            RecordFigureChange(*figure);
+            FToolContext->RecordFigureChange(*figure);
             switch (which) {
             case TStyleValue::PenStyle:
                 figure->PenStyle = value;
@@ -178,7 +178,7 @@ void TJCad::SetSelectedTextFont(const QString& fontName, int size) {
         const std::optional<TFontSpec> current = text->GetFont();
         if (!current) return;
         TEditGroup group(*this, MessageText(98));
-        RecordFigureChange(*figure);
+        FToolContext->RecordFigureChange(*figure);
         TFontSpec font = *current;
         font.Name = fontName;
         font.Size = size;

@@ -4,6 +4,7 @@
 // sheet.
 
 #include "JCad.h"
+#include "SheetToolContext.h"
 
 #include "Foglio.h"
 #include "PCSegmento.h"
@@ -87,14 +88,11 @@ void TJCad::EndUndoGroup() {
 }
 
 void TJCad::CancelUndoGroup() {
-    if (auto* project = dynamic_cast<TProgetto*>(Project()))
-        project->CancelUndoGroup();
-    else
-        EndUndoGroup();
+    FToolContext->CancelUndoGroup();
 }
 
 std::unique_ptr<TPCSegmento> TJCad::CreateCableFromSegment(TPoint start, TPCSegmento& tool, TPoint end) {
-    auto* sheet = dynamic_cast<TFoglio*>(FSheet);
+    TFoglio* sheet = FToolContext->Sheet();
     if (!sheet) {
         tool.DetachStart();
         tool.DetachEnd();
@@ -105,7 +103,7 @@ std::unique_ptr<TPCSegmento> TJCad::CreateCableFromSegment(TPoint start, TPCSegm
 
 std::unique_ptr<TPCSegmento> TJCad::AddSegmentToCable(int nodeCase, TPoint start, TPCSegmento& tool,
                                                       TPoint end) {
-    auto* sheet = dynamic_cast<TFoglio*>(FSheet);
+    TFoglio* sheet = FToolContext->Sheet();
     if (!sheet) {
         tool.DetachStart();
         tool.DetachEnd();

@@ -3,6 +3,7 @@
 #include "Foglio.h"
 #include "Impostazioni.h"
 #include "JCad.h"
+#include "SheetToolContext.h"
 #include "Localizzazione.h"
 #include "Metafile.h"
 #include "Progetto.h"
@@ -31,7 +32,7 @@ TJCad* SheetCad(TDrawingHost* drawing) {
 
 TProgetto* ProjectOf(TDrawingHost* drawing) {
     TJCad* cad = SheetCad(drawing);
-    return cad ? dynamic_cast<TProgetto*>(cad->Project()) : nullptr;
+    return cad ? cad->ToolContext().Project() : nullptr;
 }
 
 bool ReadOnly(TDrawingHost* drawing) {
@@ -139,10 +140,7 @@ public:
     std::unique_ptr<TFigure> Finish(std::unique_ptr<TFigure> figure) {
         if (figure && FProject) {
             FProject->SetModified(true);
-            auto* undo = dynamic_cast<TSchematicUndoFactory*>(FProject->UndoRecorder());
-            auto* sheet = dynamic_cast<TFoglio*>(Cad->Sheet());
-            if (UndoOn() && undo && sheet)
-                FProject->AddUndo(std::make_unique<TUAggiungiFigura>(undo->Registry(), *figure, sheet));
+            if (UndoOn()) Cad->ToolContext().RecordFigureAdded(*figure);
         }
         if (FOpen) {
             FOpen = false;
@@ -617,11 +615,7 @@ bool TPCMultiLineDraw::EditContent() {
 
     TJCad* cad = SheetCad(Drawing);
     TProjectLink* project = cad ? cad->Project() : nullptr;
-    if (project && UndoOn()) {
-        auto* undo = dynamic_cast<TSchematicUndoFactory*>(project->UndoRecorder());
-        if (auto* sheet = dynamic_cast<TFoglio*>(cad->Sheet()); undo && sheet)
-            project->AddUndo(std::make_unique<TUModificaFigura>(undo->Registry(), *this, sheet));
-    }
+    if (project && UndoOn()) cad->ToolContext().RecordFigureChange(*this);
     SetFont(form.GetTextFont());
     SetLines(form.GetLines());
     if (project) project->SetModified(true);

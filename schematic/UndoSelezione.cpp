@@ -623,3 +623,15 @@ std::unique_ptr<TAzioneUndo> TSchematicUndoFactory::MakeSelectionAligned(TFoglio
 std::unique_ptr<TAzioneUndo> TSchematicUndoFactory::MakeTestPointDeleted(TFoglio& sheet, TTestPoint& testPoint) {
     return std::make_unique<TRAggiungiTestPoint>(FRegistry, testPoint, &sheet);
 }
+
+std::unique_ptr<TAzioneUndo> TSchematicUndoFactory::MakeSelectionMoved(TFoglio& sheet, int32_t top, int32_t left) {
+    return std::make_unique<TUSpostaSelezione>(FRegistry, top, left, &sheet);
+}
+
+std::unique_ptr<TAzioneUndo> TSchematicUndoFactory::MakeFigureAdded(TFoglio& sheet, TFigure& figure) {
+    return std::make_unique<TUAggiungiFigura>(FRegistry, figure, &sheet);
+}
+
+std::unique_ptr<TAzioneUndo> TSchematicUndoFactory::MakeFigureChanged(TFoglio& sheet, TFigure& figure) {
+    return std::make_unique<TUModificaFigura>(FRegistry, figure, &sheet);
+}

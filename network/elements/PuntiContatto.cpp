@@ -111,11 +111,6 @@ TDispositivo* TPuntoContatto::GetDevice() const {
 }
 
 void TPuntoContatto::DeleteTestPoint() {
-    if (!TestPoint) return;
-    if (TDispositivo* device = GetDevice())
-        if (auto* sheet = dynamic_cast<TFoglio*>(device->Sheet()))
-            if (TUndoFactory* undo = sheet->Project().UndoRecorder())
-                sheet->Project().AddUndo(undo->MakeTestPointDeleted(*sheet, *TestPoint));
     TestPoint.reset();
 }
 

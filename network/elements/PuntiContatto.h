@@ -113,8 +113,8 @@ public:
     bool IsOutputRole() const;
     // Restyles the circle after a calculation was shown or hidden and redraws it.
     void UpdateLevelDisplay(bool shown, bool selectedForResults);
-    // Frees the test point (nothing without one); on a sheet whose project records undo, its
-    // re-creation is recorded first.
+    // Frees the test point (nothing without one). Recording it for undo is the sheet's part
+    // (TFoglio::DeleteTestPoint).
     void DeleteTestPoint();
 
     // The role of the point at the other end of the cable attached to this point's circle.

@@ -11,6 +11,8 @@
 #include "OndaError.h"
 #include "TestPoint.h"
 #include "UIServices.h"
+#include "Undo.h"
+#include "UndoFactory.h"
 #include "Utils.h"
 
 #include <algorithm>
@@ -570,4 +572,18 @@ std::unique_ptr<TListFogli> TListFogli::LoadFromStream(TProjectLink& project,
     for (int32_t i = 0; i < count; ++i)
         list->Add(TFoglio::LoadFromStream(project, drawingParent, stream, panel1, panel2));
     return list;
+}
+
+// ---- the undo makers that a schematic may leave out -------------------------------------------
+
+std::unique_ptr<TAzioneUndo> TUndoFactory::MakeSelectionMoved(TFoglio&, int32_t, int32_t) {
+    return nullptr;
+}
+
+std::unique_ptr<TAzioneUndo> TUndoFactory::MakeFigureAdded(TFoglio&, TFigure&) {
+    return nullptr;
+}
+
+std::unique_ptr<TAzioneUndo> TUndoFactory::MakeFigureChanged(TFoglio&, TFigure&) {
+    return nullptr;
 }

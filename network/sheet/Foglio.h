@@ -347,6 +347,9 @@ public:
     // Deletes (with undo) the test points whose figure is selected, then those on the ports of
     // selected devices.
     void DeleteTestPointsOfSelection();
+    // Frees the port's test point (nothing without one), recording its re-creation first when
+    // the project records undo.
+    void DeleteTestPoint(TPuntoContatto& port);
     // The cables with a figure marked deleted, last first, as a cable list record with UIDs and
     // every label.
     void SaveAffectedCables(TStream& stream) const;

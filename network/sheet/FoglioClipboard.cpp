@@ -610,11 +610,17 @@ void TFoglio::DeleteTestPointsOfSelection() {
         if (!figure) continue;
         (*it)->Deselect();
         if (TTestPoint* testPoint = figure->TestPoint(); testPoint && testPoint->Point)
-            testPoint->Point->DeleteTestPoint();
+            DeleteTestPoint(*testPoint->Point);
     }
     for (const TDispositivo* device : SelectedDevices())
         for (const auto& port : *device->Points)
-            port->DeleteTestPoint();
+            DeleteTestPoint(*port);
+}
+
+void TFoglio::DeleteTestPoint(TPuntoContatto& port) {
+    if (!port.TestPoint) return;
+    if (TUndoFactory* undo = FProject.UndoRecorder()) FProject.AddUndo(undo->MakeTestPointDeleted(*this, *port.TestPoint));
+    port.DeleteTestPoint();
 }
 
 void TFoglio::SaveAffectedCables(TStream& stream) const {

@@ -9,6 +9,7 @@
 // the selection, test points and free figures.
 
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 
 class TAzioneUndo;
@@ -95,4 +96,11 @@ public:
     virtual std::unique_ptr<TAzioneUndo> MakeSelectionAligned(TFoglio& sheet, int first, int second) = 0;
     // The test point is about to be deleted (TRAggiungiTestPoint).
     virtual std::unique_ptr<TAzioneUndo> MakeTestPointDeleted(TFoglio& sheet, TTestPoint& testPoint) = 0;
+    // The selection, whose bounds' top-left corner is given, is about to be moved by the mouse
+    // or the arrow keys (TUSpostaSelezione); nothing by default.
+    virtual std::unique_ptr<TAzioneUndo> MakeSelectionMoved(TFoglio& sheet, int32_t top, int32_t left);
+    // A free figure just drawn on the sheet (TUAggiungiFigura), and one about to be changed in
+    // place: a grip dragged, a text edited (TUModificaFigura); nothing by default.
+    virtual std::unique_ptr<TAzioneUndo> MakeFigureAdded(TFoglio& sheet, TFigure& figure);
+    virtual std::unique_ptr<TAzioneUndo> MakeFigureChanged(TFoglio& sheet, TFigure& figure);
 };

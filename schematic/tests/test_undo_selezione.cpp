@@ -106,7 +106,7 @@ TEST_F(UndoSelectionTest, ADeletedTestPointComesBackWithItsUIDsInItsPlace) {
     Place(QStringLiteral("END"), 700, 300); // drawn after the test points
     const QString uid = GetUID(first);
     const QString figureUID = GetUID(first.Figure->Figure());
-    ExpectUndoRedo([&] { tap.Points->Item(2).DeleteTestPoint(); });
+    ExpectUndoRedo([&] { Sheet->DeleteTestPoint(tap.Points->Item(2)); });
     EXPECT_FALSE(tap.Points->Item(2).TestPoint);
     Project->Undo();
     TTestPoint* back = tap.Points->Item(2).TestPoint.get();
@@ -117,7 +117,7 @@ TEST_F(UndoSelectionTest, ADeletedTestPointComesBackWithItsUIDsInItsPlace) {
     EXPECT_EQ(Project->RedoList().Top()->Caption, MessageText(96));
     // Without undo the test point just goes.
     Env.Settings.UndoEnabled = false;
-    tap.Points->Item(1).DeleteTestPoint();
+    Sheet->DeleteTestPoint(tap.Points->Item(1));
     EXPECT_FALSE(tap.Points->Item(1).TestPoint);
 }
 

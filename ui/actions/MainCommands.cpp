@@ -194,9 +194,7 @@ std::vector<TCommandDef> BuildTable() {
     t.CaptionItem(QStringLiteral("InserimentoImmagine1"), tools, 19, diNone, QStringLiteral("ToolImage"));
     t.CaptionItem(QStringLiteral("InserimentoTesto1"), tools, 18, diNone, QStringLiteral("ToolText"));
     t.CaptionItem(QStringLiteral("CalcoloDistribuzione1"), tools, 9, diNone, QStringLiteral("ToolCalculation"));
-    // No bill-of-materials frame yet.
-    t.CaptionItem(QStringLiteral("DistintaMateriali1"), tools, 11, diNone, QStringLiteral("ToolList")).Available =
-        false;
+    t.CaptionItem(QStringLiteral("DistintaMateriali1"), tools, 11, diNone, QStringLiteral("ToolList"));
     t.Separator(tools);
     t.Item(QStringLiteral("Proprietschemacorrente1"), tools, 41, diNone, QStringLiteral("SheetProperties")).Form =
         FormNames::ParamsFoglio;
@@ -209,18 +207,18 @@ std::vector<TCommandDef> BuildTable() {
     t.Menu(other, QString(), 124, L | C);
     const QString general = QStringLiteral("Proprietfinanziariegenerale1");
     t.Menu(general, other, 125);
-    // The price and custom-product forms are still to come.
+    // The price form is still to come.
     t.Item(QStringLiteral("prezzigenerale1"), general, 127, diNone, QStringLiteral("GeneralPrices")).Available = false;
-    t.Item(QStringLiteral("prodottigenerale1"), general, 128, diNone, QStringLiteral("GeneralProducts")).Available =
-        false;
+    t.Item(QStringLiteral("prodottigenerale1"), general, 128, diNone, QStringLiteral("GeneralProducts")).Form =
+        FormNames::ProdottiPersonalizzati;
     t.Item(QStringLiteral("Parametrifinanziari2"), general, 129, diNone, QStringLiteral("GeneralFinancial")).Form =
         FormNames::ParamsFinanziari;
     const QString projectMenu = QStringLiteral("Proprietfinanziarieprogetto1");
     t.Menu(projectMenu, other, 126);
     t.Item(QStringLiteral("prezziprogetto1"), projectMenu, 127, diNone, QStringLiteral("ProjectPrices")).Available =
         false;
-    t.Item(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone, QStringLiteral("ProjectProducts")).Available =
-        false;
+    t.Item(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone, QStringLiteral("ProjectProducts")).Form =
+        FormNames::ProdottiPersonalizzati;
     t.Item(QStringLiteral("Parametrifinanziari1"), projectMenu, 129, diNone, QStringLiteral("ProjectFinancial")).Form =
         FormNames::ParamsFinanziari;
 
@@ -276,7 +274,7 @@ std::vector<TCommandDef> BuildTable() {
     tool("CerchioButton", 16, L | C | F, "ToolCircle", "circle", true);
     tool("LineaButton", 15, L | C | F, "ToolLine", "line", true);
     tool("CalcoloButton", 9, L, "ToolCalculation", "calculation", true);
-    tool("ListaButton", 11, C, "ToolList", "list", false);
+    tool("ListaButton", 11, C, "ToolList", "list", true);
 
     const QString printBar = QStringLiteral("ToolBarPrint");
     t.Button(QStringLiteral("StampaListaMaterialiButton"), printBar, cap, 12, L | C, QStringLiteral("PrintBOM"),

@@ -459,6 +459,21 @@ bool TMainLogic::Run(const QString& command) {
         c.insert(QStringLiteral("ProjectFinancial"), [](TMainLogic& m) {
             if (m.FProject) m.FProject->EditFinancialParameters();
         });
+        c.insert(QStringLiteral("GeneralFinancial"), [](TMainLogic& m) {
+            if (Impostazioni) Impostazioni->EditFinancialParameters(m.FLibraries.get());
+        });
+        c.insert(QStringLiteral("ProjectProducts"), [](TMainLogic& m) {
+            if (m.FProject) m.FProject->EditCustomProducts();
+        });
+        c.insert(QStringLiteral("GeneralProducts"), [](TMainLogic& m) {
+            if (!Impostazioni) return;
+            TProgetto* project = m.FProject.get();
+            Impostazioni->EditCustomProducts(project ? &project->CustomProducts() : nullptr,
+                                             [project] { project->SetModified(true); });
+        });
+        c.insert(QStringLiteral("ToolList"), [](TMainLogic& m) {
+            if (m.FCurrentTool != 5) m.SetWorkMode(5);
+        });
         c.insert(QStringLiteral("PrintBOM"), [](TMainLogic& m) {
             if (m.FProject) m.FProject->PrintQuote();
         });
@@ -668,6 +683,17 @@ void TMainLogic::ShowTool(int tool) {
 void TMainLogic::ShowZoom() {
     if (auto* box = dynamic_cast<TPCDrawBox*>(CurrentDrawing()))
         FView_.SetZoomText(QString::number(box->Scale()) + u'%');
+}
+
+bool TMainLogic::EditCalculationRange() {
+    if (!Impostazioni || !Impostazioni->EditCalculationRange()) return false;
+    // The ports take the colours of the new limits and the results are shown again.
+    if (FProject && FProject->GetViewMode() == TProgetto::vmCalculation) {
+        FProject->RefreshCalculationView();
+        FProject->RefreshResultsState();
+        FProject->ShowPointResults(FProject->ShownPoint());
+    }
+    return true;
 }
 
 void TMainLogic::SelectButtonClick() {

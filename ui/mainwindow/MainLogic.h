@@ -177,6 +177,9 @@ public:
 
     // ---- modes and editing
     void SetWorkMode(int mode);
+    // The legend's Modifica: the limits form; confirmed, the calculation view shows the new
+    // limits' colours and the results again. True when the limits were taken.
+    bool EditCalculationRange();
     void ShowTool(int tool);
     void ShowSheetWorkMode(int sheetMode);
     int CurrentTool() const { return FCurrentTool; }

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     TFormRegistry forms;
     RegisterDeviceForms(forms, *Globals().ChannelPlans);
     RegisterApplicationForms(forms);
+    RegisterSettingsForms(forms);
     TQtUIServices services(forms, nullptr, Globals().Settings.get());
     SetUIServices(&services);
 

@@ -38,6 +38,13 @@ inline constexpr QLatin1String ProdottiExtra{"Tfm_prodotti_extra"};
 inline constexpr QLatin1String UpgradeNazione{"Tfm_upgrade_nazione"};
 inline constexpr QLatin1String ParamsFinanziari{"Tfm_params_finanziari"};
 inline constexpr QLatin1String ParamsProgetto{"Tfm_params_progetto"};
+inline constexpr QLatin1String Attivita{"Tfm_attivita"};
+// Prices and custom products
+inline constexpr QLatin1String PrezziProdotto{"Tfm_prezzi_prodotto"};
+inline constexpr QLatin1String CercaProdotti{"Tfm_cerca_prodotti"};
+inline constexpr QLatin1String ProdottiPersonalizzati{"Tfm_prodotti_personalizzati"};
+inline constexpr QLatin1String ProdottoAggiuntivo{"Tfm_prodottoAggiuntivo"};
+inline constexpr QLatin1String Manodopera{"Tfm_manodopera"};
 inline constexpr QLatin1String StampaPreventivi{"Tfm_stampa_preventivi"};
 inline constexpr QLatin1String StampaSchema{"Tfm_stampa_schema"};
 inline constexpr QLatin1String StampaTestPoint{"Tfm_stampa_testpoint"};

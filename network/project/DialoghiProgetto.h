@@ -1,10 +1,12 @@
 #pragma once
-// The contracts of the forms a project shows: its properties, its financial parameters, the
+// The contracts of the forms a project shows: its properties, its financial parameters
+// (DialogoFinanziario.h, shared with the settings), the
 // substitution of an article, the articles modified since a project was saved, the change of
 // nation while a project is opened, and the print dialogs.
 
 #include "ArticleRows.h"
 #include "ArticoliStampa.h"
+#include "DialogoFinanziario.h"
 #include "FormNames.h"
 #include "Impostazioni.h"
 #include "Progetto.h"
@@ -47,20 +49,6 @@ struct TProjectParamsForm : TFormContract<TProjectParamsForm> {
     TCustomerTexts Customer;
     TInstallerTexts Installer;
     std::vector<TActivityRow> Activities;
-};
-
-// The financial form: the percentages, the connector count and the currency of the bill of
-// materials.
-struct TFinancialParamsForm : TFormContract<TFinancialParamsForm> {
-    QString FormName() const override { return FormNames::ParamsFinanziari; }
-    bool ConnectorCalculation = true;
-    QString CurrencyCode;
-    QString CurrencySymbol;      // not empty
-    int CurrencyDecimals = 2;    // 0-5
-    double ConversionFactor = 1; // above 0
-    bool UseDefaultCurrency = true;
-    // The seven percentages, none below 0.
-    TFinancialDefaults Financial;
 };
 
 // ---- substitution of an article

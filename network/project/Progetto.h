@@ -539,6 +539,11 @@ public:
     // and a factor above 0): the values are taken and the project is modified; true.
     // Cancelled or out of those limits: nothing changes; false.
     bool EditFinancialParameters();
+    // The custom-products editor over the project's list (TCustomProductsForm,
+    // DialoghiPrezzi.h). What its "Copia" gives the general list is appended there at once and
+    // the general file written, however the editor closed; confirmed, the project's list is
+    // replaced and the project modified.
+    bool EditCustomProducts();
 
     // ---- frozen copies and duplicates
     // A copy of the sheet in its group, with fresh device numbers, test point names (or

@@ -7,8 +7,10 @@
 #include "CatalogoArticolo.h"
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
+#include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
 #include "Foglio.h"
+#include "SchedaArticolo.h"
 #include "UIServices.h"
 #include "ValuteNazioni.h"
 
@@ -208,6 +210,7 @@ void TProgetto::SetCurrency(const QString& code, int decimals, const QString& sy
 
 bool TProgetto::EditFinancialParameters() {
     TFinancialParamsForm form;
+    form.CurrentCurrency = CatalogueCurrency(FLibraries, TListValuta()).Code;
     form.ConnectorCalculation = ConnectorCalculation;
     form.CurrencyCode = FCurrency->Code;
     form.CurrencySymbol = FCurrency->Symbol;
@@ -217,23 +220,25 @@ bool TProgetto::EditFinancialParameters() {
     form.Financial = Financial;
     if (UIServices().ShowForm(form) != ModalResultOk) return false;
 
-    // The form's limits: no percentage below 0; a custom currency with a symbol, 0 to 5
-    // decimals and a factor above 0.
-    const TFinancialDefaults& f = form.Financial;
-    const bool percentages =
-        std::ranges::all_of(std::array{f.ProfitMargin, f.ListDiscount, f.VatRate1, f.VatRate2,
-                                       f.ExtraCostProject, f.ExtraCostProducts, f.ExtraCostLabour},
-                            [](double value) { return std::isfinite(value) && value >= 0; });
-    const bool currency =
-        form.UseDefaultCurrency ||
-        (!form.CurrencySymbol.isEmpty() && form.CurrencyDecimals >= 0 && form.CurrencyDecimals <= 5 &&
-         std::isfinite(form.ConversionFactor) && form.ConversionFactor > 0);
-    if (!percentages || !currency) return false;
+    if (!form.AnswerIsValid()) return false;
 
     ConnectorCalculation = form.ConnectorCalculation;
     SetCurrency(form.CurrencyCode, form.CurrencyDecimals, form.CurrencySymbol, form.ConversionFactor);
     UseDefaultCurrency = form.UseDefaultCurrency;
     Financial = form.Financial;
+    SetModified(true);
+    return true;
+}
+
+bool TProgetto::EditCustomProducts() {
+    TCustomProductsForm form;
+    if (Impostazioni) form.OtherIdentities = CustomProductIdentities(Impostazioni->CustomProducts());
+    CustomProductsToForm(*FCustomProducts, form);
+    const bool confirmed = UIServices().ShowForm(form) == ModalResultOk;
+    if (Impostazioni && AppendCopied(form, Impostazioni->CustomProducts()) > 0)
+        Impostazioni->SaveCustomProducts(TPriceFileSave::Confirmed);
+    if (!confirmed) return false;
+    SetCustomProducts(CustomProductsFromForm(form));
     SetModified(true);
     return true;
 }

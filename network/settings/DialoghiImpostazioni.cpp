@@ -7,14 +7,18 @@
 // refused with the form's own message and change nothing.
 
 #include "DialoghiImpostazioni.h"
+#include "DialogoFinanziario.h"
 
 #include "CatalogoArticolo.h"
 #include "CatalogoCavi.h"
 #include "Libreria.h"
 #include "Localizzazione.h"
+#include "SchedaArticolo.h"
+#include "ValuteNazioni.h"
 #include "UIServices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -216,5 +220,40 @@ bool TImpostazioniGenerali::EditCalculationRange() {
     OnlyOutlet = form.OnlyOutlet;
     ColorateQuality = form.ColorateQuality;
     SaveCustomRange();
+    return true;
+}
+
+bool TFinancialParamsForm::AnswerIsValid() const {
+    const TFinancialDefaults& f = Financial;
+    const bool percentages = std::ranges::all_of(
+        std::array{f.ProfitMargin, f.ListDiscount, f.VatRate1, f.VatRate2, f.ExtraCostProject, f.ExtraCostProducts,
+                   f.ExtraCostLabour},
+        [](double value) { return std::isfinite(value) && value >= 0; });
+    const bool currency = UseDefaultCurrency || (!CurrencySymbol.isEmpty() && CurrencyDecimals >= 0 &&
+                                                 CurrencyDecimals <= TValuta::MaxDecimals &&
+                                                 std::isfinite(ConversionFactor) && ConversionFactor > 0);
+    return percentages && currency;
+}
+
+bool TImpostazioniGenerali::EditFinancialParameters(const TListLibrerie* libraries) {
+    TFinancialParamsForm form;
+    form.CurrentCurrency = CatalogueCurrency(libraries, TListValuta()).Code;
+    form.ConnectorCalculation = ConnectorCalculation;
+    form.Financial = Financial;
+    if (DefaultCurrency) {
+        form.CurrencyCode = DefaultCurrency->Code;
+        form.CurrencySymbol = DefaultCurrency->Symbol;
+        form.CurrencyDecimals = DefaultCurrency->Decimals;
+    }
+    form.ConversionFactor = ConversionFactor;
+    form.UseDefaultCurrency = UseDefaultCurrency;
+    if (UIServices().ShowForm(form) != ModalResultOk || !form.AnswerIsValid()) return false;
+    ConnectorCalculation = form.ConnectorCalculation;
+    Financial = form.Financial;
+    DefaultCurrency = TValuta::CreateFromFields(form.CurrencyCode, form.CurrencySymbol, form.CurrencyDecimals,
+                                                form.CurrencyCode);
+    ConversionFactor = form.ConversionFactor;
+    UseDefaultCurrency = form.UseDefaultCurrency;
+    SaveSettings();
     return true;
 }

@@ -31,6 +31,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -230,6 +231,13 @@ public:
     // The limits form (TCalculationRangeForm): on OK the chosen set becomes current, the edited
     // custom values and the two display choices are taken and kept under "\CustomRange".
     bool EditCalculationRange();
+    // The financial form over the general financial parameters and currency (the current
+    // currency is that of the libraries' main catalogue); confirmed, they are taken and saved.
+    bool EditFinancialParameters(const TListLibrerie* libraries);
+    // The custom-products editor over the general list; what its "Copia" gives the project's
+    // list (when a project is open) is appended there at once, projectChanged then called.
+    // Confirmed, the general list is replaced and its file written.
+    bool EditCustomProducts(TListProdottiPersonalizzati* projectList, const std::function<void()>& projectChanged);
 
     // ---- update schedule
     // Days of a period 0..4; -1 for any other value.

@@ -2,12 +2,16 @@
 
 #include "Cavi.h"
 #include "CavoEdit.h"
+#include "DataFolders.h"
 #include "DeviceSettings.h"
 #include "Dispositivi.h"
 #include "Figure.h"
 #include "Foglio.h"
 #include "FormData.h"
+#include "FmFrameListaMateriali.h"
 #include "FormRegistry.h"
+#include "GruppoFogli.h"
+#include "Impostazioni.h"
 #include "Libreria.h"
 #include "OndaError.h"
 #include "OpenedProject.h"
@@ -18,11 +22,16 @@
 #include "TestPoint.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QJsonDocument>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -37,6 +46,7 @@ struct TFormArgs {
     QString Save;
     QString Shot;
     bool New = false;
+    bool Settings = false;
 };
 
 bool ParseArgs(const QStringList& args, TFormArgs& parsed) {
@@ -53,6 +63,8 @@ bool ParseArgs(const QStringList& args, TFormArgs& parsed) {
             value = args[++i];
         } else if (arg == QLatin1String("--new")) {
             parsed.New = true;
+        } else if (arg == QLatin1String("--settings")) {
+            parsed.Settings = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return false;
         } else {
@@ -61,7 +73,8 @@ bool ParseArgs(const QStringList& args, TFormArgs& parsed) {
     }
     if (plain.isEmpty()) return false;
     parsed.Form = plain.takeFirst();
-    if (!parsed.Data.isEmpty()) return plain.isEmpty() && !parsed.New && parsed.Save.isEmpty();
+    if (!parsed.Data.isEmpty()) return plain.isEmpty() && !parsed.New && parsed.Save.isEmpty() && !parsed.Settings;
+    if (parsed.Settings) return plain.isEmpty() && !parsed.New && parsed.Save.isEmpty();
     if (plain.size() != 2) return false;
     parsed.File = plain[0];
     parsed.Target = plain[1];
@@ -207,11 +220,102 @@ QString Describe(const TFoglio& sheet, const TDispositivo& device) {
         .arg(device.Code, device.GetArticle(), device.ClassName(), sheet.Name);
 }
 
+// How a command that asked for the form ended: the shot written, cancelled, or confirmed.
+int Ended(const TFormArgs& a, const TFormToolServices& services, const QString& what, QTextStream& out,
+          QTextStream& err) {
+    if (services.Asked() != a.Form) {
+        err << "form: " << what << " asks for " << (services.Asked().isEmpty() ? QStringLiteral("no form") : services.Asked())
+            << ", not " << a.Form << '\n';
+        return 1;
+    }
+    if (!a.Shot.isEmpty()) {
+        out << "wrote " << a.Shot << " (" << services.ShotSize().width() << 'x' << services.ShotSize().height()
+            << ")\n";
+        return 0;
+    }
+    if (services.Result() != ModalResultOk) {
+        out << "cancelled: nothing changed\n";
+        return ExitCancelled;
+    }
+    return -1;
+}
+
+// The project's own commands, by the form they show.
+const std::map<QString, std::function<bool(TProgetto&)>>& ProjectCommands() {
+    static const std::map<QString, std::function<bool(TProgetto&)>> commands = {
+        {FormNames::ParamsProgetto, [](TProgetto& p) { return p.EditProperties(); }},
+        {FormNames::ParamsFinanziari, [](TProgetto& p) { return p.EditFinancialParameters(); }},
+    };
+    return commands;
+}
+
+int RunProjectCommand(const TFormArgs& a, const TFormRegistry& forms, TProgettoFile& project, QTextStream& out,
+                      QTextStream& err, const TFormShower& show) {
+    const auto command = ProjectCommands().find(a.Form);
+    if (command == ProjectCommands().end()) {
+        err << "form: the project shows no " << a.Form << " of its own\n";
+        return 1;
+    }
+    TFormToolServices services(forms, a.Form, a.Shot, show);
+    TServicesScope scope(services);
+    const bool taken = command->second(project);
+    if (const int ended = Ended(a, services, QStringLiteral("the project"), out, err); ended >= 0) return ended;
+    out << (taken ? "taken" : "confirmed, but the answer was refused: nothing changed") << '\n';
+    if (!a.Save.isEmpty()) {
+        if (!project.SaveToFile(a.Save)) {
+            err << "form: " << a.Save << " cannot be written\n";
+            return 1;
+        }
+        out << "wrote " << a.Save << '\n';
+    }
+    return taken ? 0 : 1;
+}
+
+// The settings' own commands, by the form they show.
+const std::map<QString, std::function<bool(TImpostazioniGenerali&, const TListLibrerie&)>>& SettingsCommands() {
+    static const std::map<QString, std::function<bool(TImpostazioniGenerali&, const TListLibrerie&)>> commands = {
+        {FormNames::ParamsOndaschema,
+         [](TImpostazioniGenerali& s, const TListLibrerie& l) { return s.EditOptions(l); }},
+        {FormNames::RangeCalcolo, [](TImpostazioniGenerali& s, const TListLibrerie&) { return s.EditCalculationRange(); }},
+        {FormNames::ParamsFinanziari,
+         [](TImpostazioniGenerali& s, const TListLibrerie& l) { return s.EditFinancialParameters(&l); }},
+    };
+    return commands;
+}
+
+// The settings of the store of $XDG_CONFIG_HOME, over the libraries of the program's data folder;
+// a confirmed form saves them there.
+int RunOnSettings(const TFormArgs& a, const TFormRegistry& forms, QTextStream& out, QTextStream& err,
+                  const TFormShower& show) {
+    const auto command = SettingsCommands().find(a.Form);
+    if (command == SettingsCommands().end()) {
+        err << "form: the settings show no " << a.Form << " of their own\n";
+        return 1;
+    }
+    THeadlessEnvironment environment;
+    TListLibrerie libraries;
+    const TStartupLibraries startup =
+        LoadStartupLibraries(libraries, ProgramDataFolder(), environment.Currencies(), nullptr);
+    if (startup.Terminate) {
+        err << "form: the libraries of " << ProgramDataFolder() << " cannot be loaded\n";
+        return 1;
+    }
+    TImpostazioniGenerali& settings = environment.Settings();
+    settings.LoadSettings();
+    TFormToolServices services(forms, a.Form, a.Shot, show);
+    TServicesScope scope(services);
+    const bool taken = command->second(settings, libraries);
+    if (const int ended = Ended(a, services, QStringLiteral("the settings"), out, err); ended >= 0) return ended;
+    out << (taken ? "taken and saved" : "confirmed, but the answer was refused: nothing changed") << '\n';
+    return taken ? 0 : 1;
+}
+
 int RunOnProject(const TFormArgs& a, const TFormRegistry& forms, QTextStream& out, QTextStream& err,
                  const TFormShower& show) {
     TOpenedProject opened;
     if (!OpenProjectFile(QStringLiteral("form"), a.File, opened, err, true)) return 1;
     TProgettoFile& project = *opened.Project;
+    if (a.Target == QLatin1String("project")) return RunProjectCommand(a, forms, project, out, err, show);
     const TFound found = FindTarget(project, a.Target);
     const bool isCable = a.Form == FormNames::ParamsCavo;
     const bool isSheet = a.Form == FormNames::SchedaDispositivo;
@@ -316,12 +420,129 @@ int RunOnProject(const TFormArgs& a, const TFormRegistry& forms, QTextStream& ou
     return 0;
 }
 
+// ---- the bill-of-materials frame
+
+// The frame of the project file on a window of its own, showing a node (a group or a sheet by
+// name; the project when none is named) with an article waiting to be added (a device or cable
+// item by code). Closed, the project is written where --save says.
+int RunMaterialsFrame(const QStringList& args, const TFormRegistry& forms, QTextStream& out, QTextStream& err) {
+    QString file, node, select, save, shot;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        QString* value = arg == QLatin1String("--node")     ? &node
+                         : arg == QLatin1String("--select") ? &select
+                         : arg == QLatin1String("--save")   ? &save
+                         : arg == QLatin1String("--shot")   ? &shot
+                                                            : nullptr;
+        if (value) {
+            if (i + 1 >= args.size()) return -1;
+            *value = args[++i];
+        } else if (arg.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            return -1;
+        } else {
+            file = arg;
+        }
+    }
+    if (file.isEmpty()) return -1;
+    TOpenedProject opened;
+    if (!OpenProjectFile(QStringLiteral("form"), file, opened, err, true)) return 1;
+    TProgettoFile& project = *opened.Project;
+    TGruppoFogli* group = nullptr;
+    TFoglio* sheet = nullptr;
+    if (!node.isEmpty()) {
+        for (TGruppoFogli* g : project.GetAllGroups())
+            if (!group && g->Name == node) group = g;
+        for (TFoglio* s : project.GetAllSheets())
+            if (!group && !sheet && s->Name == node) sheet = s;
+        if (!group && !sheet) {
+            err << "form: " << file << " has no group or sheet " << node << '\n';
+            return 1;
+        }
+    }
+    // The data sheet and the messages as the program shows them.
+    TQtUIServices services(forms);
+    TServicesScope scope(services);
+    QDialog window;
+    window.setWindowTitle(QStringLiteral("Tfm_framelistamateriali"));
+    new QVBoxLayout(&window);
+    TMaterialsPanelFrame frame(&window, project);
+    frame.ShowNode(group, sheet);
+    if (sheet) {
+        frame.SetNodeMaterials(sheet->Materials());
+        frame.ShowTotal({sheet}, {});
+    } else if (group) {
+        frame.SetNodeMaterials(group->Materials());
+        frame.ShowTotal(group->CollectUnfrozenSheets(), group->CollectMaterialLists());
+    } else {
+        frame.SetNodeMaterials(project.Materials());
+        frame.ShowTotal(project.GetUnfrozenSheets(), project.GetAllBOMs());
+    }
+    if (!select.isEmpty()) {
+        const TDeviceItems devices = opened.Libraries.GetAllDevices(true, true);
+        const auto device = std::find_if(devices.begin(), devices.end(),
+                                         [&select](const TDispositivoLibreria* d) { return d->Code == select; });
+        const TCableItems cables = opened.Libraries.GetAllCables(true);
+        const auto cable =
+            std::find_if(cables.begin(), cables.end(), [&select](const TCavoLibreria* c) { return c->Code == select; });
+        if (device != devices.end()) {
+            frame.SelectLibraryDevice(**device);
+        } else if (cable != cables.end()) {
+            frame.SelectLibraryCable(**cable);
+        } else {
+            err << "form: no device or cable item " << select << " in the libraries\n";
+            return 1;
+        }
+    }
+    window.resize(900, 600);
+    if (!shot.isEmpty()) {
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        QApplication::processEvents();
+        const QPixmap picture = window.grab();
+        if (!picture.save(shot, "PNG")) {
+            err << "form: " << shot << " cannot be written\n";
+            return 1;
+        }
+        out << "wrote " << shot << " (" << picture.width() << 'x' << picture.height() << ")\n";
+        return 0;
+    }
+    window.exec();
+    out << "total " << frame.Frame()->Model().TotalText() << " over " << frame.Frame()->Model().TotalRows().size()
+        << " articles\n";
+    if (!save.isEmpty()) {
+        if (!project.SaveToFile(save)) {
+            err << "form: " << save << " cannot be written\n";
+            return 1;
+        }
+        out << "wrote " << save << '\n';
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunFormCommand(const QStringList& args, QTextStream& out, QTextStream& err, const TFormShower& show) {
+    if (!args.isEmpty() && args[0] == QLatin1String("Tfm_framelistamateriali")) {
+        TFormRegistry forms;
+        const TListStandardTV plans;
+        RegisterDeviceForms(forms, plans);
+        RegisterApplicationForms(forms);
+        RegisterSettingsForms(forms);
+        try {
+            if (const int done = RunMaterialsFrame(args, forms, out, err); done >= 0) return done;
+        } catch (const EOndaError& error) {
+            err << "form: " << error.Message() << '\n';
+            return 1;
+        }
+        err << "usage: ondatool form Tfm_framelistamateriali FILE.qmx [--node NAME] [--select CODE] [--save OUT.qmx]"
+               " [--shot OUT.png]\n";
+        return 2;
+    }
     TFormArgs parsed;
     if (!ParseArgs(args, parsed)) {
         err << "usage: ondatool form NAME FILE.qmx TARGET [--new] [--save OUT.qmx] [--shot OUT.png]\n"
+               "       ondatool form NAME FILE.qmx project [--save OUT.qmx] [--shot OUT.png]\n"
+               "       ondatool form NAME --settings [--shot OUT.png]\n"
                "       ondatool form NAME --data IN.json [--shot OUT.png]\n";
         return 2;
     }
@@ -329,12 +550,14 @@ int RunFormCommand(const QStringList& args, QTextStream& out, QTextStream& err, 
     TFormRegistry forms;
     RegisterDeviceForms(forms, plans);
     RegisterApplicationForms(forms);
+    RegisterSettingsForms(forms);
     if (!forms.Has(parsed.Form)) {
         err << "form: no form " << parsed.Form << "; the forms: " << forms.Names().join(QStringLiteral(", "))
             << '\n';
         return 2;
     }
     try {
+        if (parsed.Settings) return RunOnSettings(parsed, forms, out, err, show);
         return parsed.Data.isEmpty() ? RunOnProject(parsed, forms, out, err, show)
                                      : RunWithData(parsed, forms, out, err, show);
     } catch (const EOndaError& error) {

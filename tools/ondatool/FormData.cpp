@@ -4,6 +4,9 @@
 #include "CavoEdit.h"
 #include "AppForms.h"
 #include "CriteriRicerca.h"
+#include "DialoghiImpostazioni.h"
+#include "DialoghiPrezzi.h"
+#include "DialoghiProgetto.h"
 #include "Foglio.h"
 #include "PCText.h"
 #include "Collegamenti.h"
@@ -29,6 +32,8 @@ public:
         : FObject(object), FReading(reading), FWhere(where) {}
 
     bool Reading() const { return FReading; }
+    // Whether the object read holds the field.
+    bool Has(const char* name) const { return FObject.contains(QLatin1String(name)); }
 
     void Field(const char* name, bool& value) {
         Visit(
@@ -496,6 +501,8 @@ void Fields(TJsonFields& f, TFontDialogForm& c) {
     f.Field("Name", c.Name);
     f.Field("Size", c.Size);
     f.Field("Charset", c.Charset);
+    f.Field("AddDefaultCharset", c.AddDefaultCharset);
+    f.Field("DefaultCharsetCaption", c.DefaultCharsetCaption);
     f.Field("Valid", c.Valid);
 }
 
@@ -515,6 +522,226 @@ void Fields(TJsonFields& f, TAboutForm& c) {
 }
 
 // ---- the table of forms
+
+// ---- the settings' and the project's forms
+
+// A page of a form that may be left out: read when the object holds it, written when there.
+template <class T>
+void OptionalPage(TJsonFields& f, const char* name, std::optional<T>& page, void (*fields)(TJsonFields&, T&)) {
+    if (f.Reading()) {
+        if (!f.Has(name)) return;
+        if (!page) page.emplace();
+    }
+    if (page) f.Object(name, *page, fields);
+}
+
+void LimitsFields(TJsonFields& f, TNormativa& limits) {
+    // The names the settings store gives the values.
+    static const std::vector<QByteArray> names = [] {
+        std::vector<QByteArray> list;
+        for (int i = 0; i < TNormativa::ValueCount; ++i)
+            list.push_back(TImpostazioniGenerali::LimitValueName(i).toLatin1());
+        return list;
+    }();
+    for (int i = 0; i < TNormativa::ValueCount; ++i) {
+        double value = limits.ValueAt(i);
+        f.Field(names[size_t(i)].constData(), value);
+        limits.SetValueAt(i, value);
+    }
+}
+
+void Fields(TJsonFields& f, TCalculationRangeForm& c) {
+    f.Object("StandardLimits", c.StandardLimits, &LimitsFields);
+    f.Object("MakerLimits", c.MakerLimits, &LimitsFields);
+    f.Object("CustomLimits", c.CustomLimits, &LimitsFields);
+    f.Field("SelectedLimits", c.SelectedLimits);
+    f.Field("OnlyOutlet", c.OnlyOutlet);
+    f.Field("ColorateQuality", c.ColorateQuality);
+}
+
+void FinancialFields(TJsonFields& f, TFinancialDefaults& d) {
+    f.Field("ProfitMargin", d.ProfitMargin);
+    f.Field("ListDiscount", d.ListDiscount);
+    f.Field("VatRate1", d.VatRate1);
+    f.Field("VatRate2", d.VatRate2);
+    f.Field("ExtraCostProject", d.ExtraCostProject);
+    f.Field("ExtraCostProducts", d.ExtraCostProducts);
+    f.Field("ExtraCostLabour", d.ExtraCostLabour);
+}
+
+void Fields(TJsonFields& f, TFinancialParamsForm& c) {
+    f.Field("CurrentCurrency", c.CurrentCurrency);
+    f.Field("ConnectorCalculation", c.ConnectorCalculation);
+    f.Field("CurrencyCode", c.CurrencyCode);
+    f.Field("CurrencySymbol", c.CurrencySymbol);
+    f.Field("CurrencyDecimals", c.CurrencyDecimals);
+    f.Field("ConversionFactor", c.ConversionFactor);
+    f.Field("UseDefaultCurrency", c.UseDefaultCurrency);
+    f.Object("Financial", c.Financial, &FinancialFields);
+}
+
+void CompanyFields(TJsonFields& f, TCompanyTexts& t) {
+    f.Field("Company", t.Company);
+    f.Field("Address", t.Address);
+    f.Field("VATNumber", t.VATNumber);
+    f.Field("Phone1", t.Phone1);
+    f.Field("Phone2", t.Phone2);
+    f.Field("Fax", t.Fax);
+    f.Field("EMail", t.EMail);
+}
+
+void CustomerFields(TJsonFields& f, TCustomerTexts& t) {
+    CompanyFields(f, t);
+    f.Field("Reference1", t.Reference1);
+    f.Field("Reference1Phone", t.Reference1Phone);
+    f.Field("Reference1EMail", t.Reference1EMail);
+    f.Field("Reference2", t.Reference2);
+    f.Field("Reference2Phone", t.Reference2Phone);
+    f.Field("Reference2EMail", t.Reference2EMail);
+}
+
+void ActivityFields(TJsonFields& f, TActivityRow& a) {
+    f.Field("DateTime", a.DateTime);
+    f.Field("Description", a.Description);
+}
+
+void Fields(TJsonFields& f, TProjectParamsForm& c) {
+    f.Field("CreationDate", c.CreationDate);
+    f.Field("SaveDate", c.SaveDate);
+    f.Field("CreationDateText", c.CreationDateText);
+    f.Field("SaveDateText", c.SaveDateText);
+    f.Field("Name", c.Name);
+    f.Field("Author", c.Author);
+    f.Field("Description", c.Description);
+    f.Field("Release", c.Release);
+    f.Field("OfferNumber", c.OfferNumber);
+    f.Field("OfferDate", c.OfferDate);
+    f.Field("OrderNumber", c.OrderNumber);
+    f.Field("OrderDate", c.OrderDate);
+    f.Field("Installation", c.Installation);
+    f.Object("Customer", c.Customer, &CustomerFields);
+    f.Object("Installer", c.Installer, &CompanyFields);
+    if (f.Reading() && f.Has("Activities")) c.Activities.clear();
+    f.Array("Activities", c.Activities, &AddRow<TActivityRow, void (*)(TJsonFields&, TActivityRow&)>, &ActivityFields);
+}
+
+void Fields(TJsonFields& f, TActivityForm& c) {
+    f.Field("DateTime", c.DateTime);
+    f.Field("Description", c.Description);
+}
+
+void FontFields(TJsonFields& f, TFontSpec& font) {
+    f.Field("Name", font.Name);
+    f.Field("Charset", font.Charset);
+    f.Field("Color", font.Color);
+    f.Field("Size", font.Size);
+    f.Field("Style", font.Style);
+}
+
+void EditorFields(TJsonFields& f, TEditorOptions& e) {
+    f.Field("ConfirmDelete", e.ConfirmDelete);
+    f.Field("AutomaticaLength", e.AutomaticaLength);
+    f.Field("InsertLabelDevice", e.InsertLabelDevice);
+    f.Field("InsertLabelCable", e.InsertLabelCable);
+    f.Field("BeepOnConnect", e.BeepOnConnect);
+    f.Object("FontLabelDispositivi", e.FontLabelDispositivi, &FontFields);
+    f.Object("FontLabelCable", e.FontLabelCable, &FontFields);
+    f.Object("FontTestPoint", e.FontTestPoint, &FontFields);
+    f.Object("FontDeviceNumber", e.FontDeviceNumber, &FontFields);
+    f.Object("FontPointNumber", e.FontPointNumber, &FontFields);
+}
+
+void UserDataFields(TJsonFields& f, TUserDataOptions& u) {
+    f.Field("Imprise", u.Imprise);
+    f.Field("Address", u.Address);
+    f.Field("VATCode", u.VATCode);
+    f.Field("Contact1", u.Contact1);
+    f.Field("Contact2", u.Contact2);
+    f.Field("Contact3", u.Contact3);
+    f.Field("Contact4", u.Contact4);
+    f.Field("PathLogo", u.PathLogo);
+}
+
+void CableRefFields(TJsonFields& f, TDefaultCableRef& r) {
+    f.Field("Code", r.Code);
+    f.Field("Library", r.Library);
+}
+
+void CableChoiceFields(TJsonFields& f, TDefaultCableChoice& c) {
+    if (f.Reading() && f.Has("Rows")) c.Rows.clear();
+    f.Array("Rows", c.Rows, &AddRow<TArticleRow, void (*)(TJsonFields&, TArticleRow&)>, &RowFields);
+    f.Object("Chosen", c.Chosen, &CableRefFields);
+}
+
+void CablesFields(TJsonFields& f, TCableOptions& c) {
+    f.Object("Coassial", c.Coassial, &CableChoiceFields);
+    f.Object("Fiber", c.Fiber, &CableChoiceFields);
+    f.Object("Grafic", c.Grafic, &CableChoiceFields);
+}
+
+void UpdateFields(TJsonFields& f, TUpdateOptions& u) {
+    f.Field("HttpUsaProxy", u.HttpUsaProxy);
+    f.Field("HttpProxy", u.HttpProxy);
+    f.Field("HttpProxyPort", u.HttpProxyPort);
+    f.Field("HttpProxyUser", u.HttpProxyUser);
+    f.Field("HttpProxyPass", u.HttpProxyPass);
+    f.Field("AutoUpdateEnabled", u.AutoUpdateEnabled);
+    f.Field("AutoUpdate", u.AutoUpdate);
+}
+
+void Fields(TJsonFields& f, TOptionsForm& c) {
+    f.Field("Pages", c.Pages);
+    f.Field("StartPage", c.StartPage);
+    OptionalPage(f, "Editor", c.Editor, &EditorFields);
+    OptionalPage(f, "UserData", c.UserData, &UserDataFields);
+    OptionalPage(f, "Cables", c.Cables, &CablesFields);
+    f.Object("Update", c.Update, &UpdateFields);
+}
+
+void ProductFields(TJsonFields& f, TProdottoAggiuntivo& p) {
+    f.Field("Identity", p.Identity);
+    f.Field("Code", p.Code);
+    f.Field("Article", p.Article);
+    f.Field("Description", p.Description);
+    f.Field("ShortDescription", p.ShortDescription);
+    f.Field("Maker", p.Maker);
+    f.Field("ListPrice", p.ListPrice);
+    f.Field("NetPurchasePrice", p.NetPurchasePrice);
+    f.Field("NetSellingPrice", p.NetSellingPrice);
+    f.Field("Margin", p.Margin);
+    f.Field("ListDiscount", p.ListDiscount);
+}
+
+void LabourFields(TJsonFields& f, TManodopera& l) {
+    f.Field("Identity", l.Identity);
+    f.Field("Description", l.Description);
+    f.Field("ShortDescription", l.ShortDescription);
+    f.Field("HourlyRate", l.HourlyRate);
+    f.Field("Margin", l.Margin);
+}
+
+// A list of records read anew or written.
+template <class T> void Records(TJsonFields& f, const char* name, std::vector<T>& list, void (*fields)(TJsonFields&, T&)) {
+    if (f.Reading() && f.Has(name)) list.clear();
+    f.Array(name, list, &AddRow<T, void (*)(TJsonFields&, T&)>, fields);
+}
+
+void Fields(TJsonFields& f, TCustomProductsForm& c) {
+    f.Field("ServesGeneral", c.ServesGeneral);
+    f.Field("OtherIdentities", c.OtherIdentities);
+    Records(f, "Products", c.Products, &ProductFields);
+    Records(f, "Labour", c.Labour, &LabourFields);
+    Records(f, "CopiedProducts", c.CopiedProducts, &ProductFields);
+    Records(f, "CopiedLabour", c.CopiedLabour, &LabourFields);
+}
+
+void Fields(TJsonFields& f, TAdditionalProductForm& c) {
+    f.Object("Product", c.Product, &ProductFields);
+}
+
+void Fields(TJsonFields& f, TLabourForm& c) {
+    f.Object("Labour", c.Labour, &LabourFields);
+}
 
 struct TFormEntry {
     std::function<std::unique_ptr<TFormData>()> Make;
@@ -539,6 +766,14 @@ const std::map<QString, TFormEntry>& Entries() {
         {FormNames::EditText, Entry<TEditTextForm>()},
         {FormNames::FontDialog, Entry<TFontDialogForm>()},
         {FormNames::Find, Entry<TFindForm>()},
+        {FormNames::ParamsOndaschema, Entry<TOptionsForm>()},
+        {FormNames::RangeCalcolo, Entry<TCalculationRangeForm>()},
+        {FormNames::ParamsFinanziari, Entry<TFinancialParamsForm>()},
+        {FormNames::ParamsProgetto, Entry<TProjectParamsForm>()},
+        {FormNames::Attivita, Entry<TActivityForm>()},
+        {FormNames::ProdottiPersonalizzati, Entry<TCustomProductsForm>()},
+        {FormNames::ProdottoAggiuntivo, Entry<TAdditionalProductForm>()},
+        {FormNames::Manodopera, Entry<TLabourForm>()},
         {FormNames::About, Entry<TAboutForm>()},
         {FormNames::ParamsLinkTo, Entry<TLinkToForm>()},
         {FormNames::ParamsLinkFrom, Entry<TLinkFromForm>()},

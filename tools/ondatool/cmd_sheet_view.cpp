@@ -200,6 +200,9 @@ public:
     void ProjectProperties() override {}
     void Options() override {}
     void ProjectFinancialParameters() override {}
+    void GeneralFinancialParameters() override {}
+    void CustomProducts(TProductsScope) override {}
+    void ListTool() override {}
     void StyleChosen(TStyleCombo, int) override {}
     void FontChosen(const QString&, const QString&) override {}
     void Help() override {}

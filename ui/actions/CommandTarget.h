@@ -51,6 +51,9 @@ struct TDrawingToolInfo {
 };
 const TDrawingToolInfo& DrawingToolInfo(TDrawingTool tool);
 
+// Whose custom products an editor shows: the program's or the open project's.
+enum class TProductsScope { General, Project };
+
 // The style values a style combo sets.
 enum class TStyleCombo { PenColor, PenWidth, PenStyle, BrushColor, BrushStyle };
 
@@ -112,6 +115,10 @@ public:
     virtual void ProjectProperties() = 0;
     virtual void Options() = 0;
     virtual void ProjectFinancialParameters() = 0;
+    virtual void GeneralFinancialParameters() = 0;
+    virtual void CustomProducts(TProductsScope scope) = 0;
+    // The bill-of-materials view.
+    virtual void ListTool() = 0;
 
     // ---- style controls
     // An item of a width or style list, or a colour (as an integer RGB value).

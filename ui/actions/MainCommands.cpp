@@ -292,10 +292,8 @@ std::vector<TCommandDef> BuildTable() {
                   Call(&T::DrawingTool, TDrawingTool::Text));
     t.CaptionItem(QStringLiteral("CalcoloDistribuzione1"), tools, 9, diNone,
                   QStringLiteral("ToolCalculation"), Call(&T::CalculationTool));
-    // No bill-of-materials frame yet.
     t.CaptionItem(QStringLiteral("DistintaMateriali1"), tools, 11, diNone, QStringLiteral("ToolList"),
-                  nullptr)
-        .Available = false;
+                  Call(&T::ListTool));
     t.Separator(tools);
     t.Item(QStringLiteral("Proprietschemacorrente1"), tools, 41, diNone, QStringLiteral("SheetProperties"),
            Call(&T::SheetProperties))
@@ -310,16 +308,20 @@ std::vector<TCommandDef> BuildTable() {
     t.Menu(other, QString(), 124, L | C);
     const QString general = QStringLiteral("Proprietfinanziariegenerale1");
     t.Menu(general, other, 125);
-    // The price and custom-product forms and the general financial parameters are still to come.
+    // The price form is still to come.
     t.ToCome(QStringLiteral("prezzigenerale1"), general, 127, diNone, QStringLiteral("GeneralPrices"));
-    t.ToCome(QStringLiteral("prodottigenerale1"), general, 128, diNone, QStringLiteral("GeneralProducts"));
-    t.ToCome(QStringLiteral("Parametrifinanziari2"), general, 129, diNone, QStringLiteral("GeneralFinancial"))
+    t.Item(QStringLiteral("prodottigenerale1"), general, 128, diNone, QStringLiteral("GeneralProducts"),
+           Call(&T::CustomProducts, TProductsScope::General))
+        .Form = FormNames::ProdottiPersonalizzati;
+    t.Item(QStringLiteral("Parametrifinanziari2"), general, 129, diNone, QStringLiteral("GeneralFinancial"),
+           Call(&T::GeneralFinancialParameters))
         .Form = FormNames::ParamsFinanziari;
     const QString projectMenu = QStringLiteral("Proprietfinanziarieprogetto1");
     t.Menu(projectMenu, other, 126);
     t.ToCome(QStringLiteral("prezziprogetto1"), projectMenu, 127, diNone, QStringLiteral("ProjectPrices"));
-    t.ToCome(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone,
-             QStringLiteral("ProjectProducts"));
+    t.Item(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone, QStringLiteral("ProjectProducts"),
+           Call(&T::CustomProducts, TProductsScope::Project))
+        .Form = FormNames::ProdottiPersonalizzati;
     t.Item(QStringLiteral("Parametrifinanziari1"), projectMenu, 129, diNone,
            QStringLiteral("ProjectFinancial"), Call(&T::ProjectFinancialParameters))
         .Form = FormNames::ParamsFinanziari;
@@ -389,7 +391,7 @@ std::vector<TCommandDef> BuildTable() {
     tool("CerchioButton", 16, L | C | F, "ToolCircle", "circle", Call(&T::DrawingTool, TDrawingTool::Circle));
     tool("LineaButton", 15, L | C | F, "ToolLine", "line", Call(&T::DrawingTool, TDrawingTool::Line));
     tool("CalcoloButton", 9, L, "ToolCalculation", "calculation", Call(&T::CalculationTool));
-    tool("ListaButton", 11, C, "ToolList", "list", nullptr);
+    tool("ListaButton", 11, C, "ToolList", "list", Call(&T::ListTool));
 
     const QString printBar = QStringLiteral("ToolBarPrint");
     t.Button(QStringLiteral("StampaListaMaterialiButton"), printBar, cap, 12, L | C,

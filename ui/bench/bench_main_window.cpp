@@ -2,13 +2,15 @@
 // 19,950 cables, per sheet a source, 398 taps and a terminator joined in a chain, on the test
 // catalogue: the file opened through the window's open command (every sheet's drawing rebuilt,
 // the trees built, the first sheet attached to the drawing view) up to the first paint of the
-// shown sheet; and a repaint of that sheet at 100 %.
+// shown sheet; a repaint of that sheet at 100 %; and the bill-of-materials frame's total of
+// the whole project (every sheet's devices and cables counted, merged, priced and shown).
 
 #include "EditingKit.h"
 
 #include "DrawBox.h"
 #include "Drawing.h"
 #include "DrawingView.h"
+#include "FmFrameListaMateriali.h"
 #include "FmMain.h"
 #include "ProgettoFile.h"
 
@@ -133,5 +135,23 @@ void BM_RepaintShownSheet(benchmark::State& state) {
     state.counters["scale"] = view.Box()->Scale();
 }
 BENCHMARK(BM_RepaintShownSheet)->Unit(benchmark::kMillisecond);
+
+void BM_MaterialsFrameShowTotal(benchmark::State& state) {
+    App();
+    editkit::TEditFixture kit;
+    TProgetto& project = *kit.Project;
+    editkit::AddChainSheets(kit, project, Sheets, DevicesPerSheet);
+    QWidget panel;
+    panel.resize(1000, 700);
+    TMaterialsPanelFrame frame(&panel, project);
+    frame.ShowNode(nullptr, nullptr);
+    frame.SetNodeMaterials(project.Materials());
+    const std::vector<TFoglio*> sheets = project.GetUnfrozenSheets();
+    const std::vector<TListaMateriali*> bills = project.GetAllBOMs();
+    for (auto _ : state) frame.ShowTotal(sheets, bills);
+    state.counters["devices"] = double(project.GetAllDevices().size());
+    state.counters["rows"] = double(frame.Frame()->Model().TotalRows().size());
+}
+BENCHMARK(BM_MaterialsFrameShowTotal)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "DrawingView.h"
 #include "FigureBlocks.h"
 #include "FmFrameCalcolo.h"
+#include "FmFrameListaMateriali.h"
 #include "FmSplash.h"
 #include "Foglio.h"
 #include "FormNames.h"
@@ -683,8 +684,10 @@ void Tfm_main::BuildPanels() {
     }
     auto* edit = new QPushButton(summaryBox);
     edit->setObjectName(QStringLiteral("ModificaButton"));
-    // The calculation range form is still to come.
     edit->setEnabled(FForms == nullptr || FForms->Has(QLatin1String(FormNames::RangeCalcolo)));
+    connect(edit, &QPushButton::clicked, this, [this] {
+        if (FLogic->EditCalculationRange()) ShowLimitsSummary();
+    });
     summaryLayout->addWidget(edit);
     legendLayout->addWidget(summaryBox);
     legendLayout->addStretch(1);
@@ -1006,6 +1009,33 @@ void Tfm_main::StepProgress() {
 
 std::unique_ptr<TResultsFrame> Tfm_main::CreateResultsFrame(TResultsNavigator& navigator) {
     return std::make_unique<TResultsPanelFrame>(FCalcoloPanel, navigator);
+}
+
+namespace {
+
+// The bill-of-materials frame in place of the sheet's drawing view while the list view shows.
+class TMainMaterialsFrame : public TMaterialsPanelFrame {
+public:
+    TMainMaterialsFrame(QWidget* panel, QWidget* sheetView, TProgetto& project)
+        : TMaterialsPanelFrame(panel, project), FSheetView(sheetView) {
+        SetVisible(false);
+    }
+    ~TMainMaterialsFrame() override {
+        if (FSheetView) FSheetView->setVisible(true);
+    }
+    void SetVisible(bool visible) override {
+        TMaterialsPanelFrame::SetVisible(visible);
+        if (FSheetView) FSheetView->setVisible(!visible);
+    }
+
+private:
+    QPointer<QWidget> FSheetView;
+};
+
+} // namespace
+
+std::unique_ptr<TMaterialsFrame> Tfm_main::CreateMaterialsFrame(TProgetto& project) {
+    return std::make_unique<TMainMaterialsFrame>(FFoglioPanel, FSheetView, project);
 }
 
 void Tfm_main::SetModifiedText(const QString& text) {

@@ -92,6 +92,7 @@ public:
 
     // ---- TProjectHost
     std::unique_ptr<TResultsFrame> CreateResultsFrame(TResultsNavigator& navigator) override;
+    std::unique_ptr<TMaterialsFrame> CreateMaterialsFrame(TProgetto& project) override;
     void SetModifiedText(const QString& text) override;
     TSheetDrawingFactory* SheetDrawings() override;
     TStatusPanel* SheetStatusPanel(int index) override;

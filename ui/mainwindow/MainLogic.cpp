@@ -540,6 +540,25 @@ void TMainLogic::ProjectFinancialParameters() {
     if (FProject) FProject->EditFinancialParameters();
 }
 
+void TMainLogic::GeneralFinancialParameters() {
+    if (Impostazioni) Impostazioni->EditFinancialParameters(FLibraries.get());
+}
+
+void TMainLogic::CustomProducts(TProductsScope scope) {
+    if (scope == TProductsScope::Project) {
+        if (FProject) FProject->EditCustomProducts();
+        return;
+    }
+    if (!Impostazioni) return;
+    TProgetto* project = FProject.get();
+    Impostazioni->EditCustomProducts(project ? &project->CustomProducts() : nullptr,
+                                     [project] { project->SetModified(true); });
+}
+
+void TMainLogic::ListTool() {
+    if (FCurrentTool != 5) SetWorkMode(5);
+}
+
 void TMainLogic::StyleChosen(TStyleCombo combo, int itemOrColour) {
     switch (combo) {
     case TStyleCombo::PenColor:
@@ -708,6 +727,17 @@ void TMainLogic::ShowTool(int tool) {
 void TMainLogic::ShowZoom() {
     if (auto* box = dynamic_cast<TPCDrawBox*>(CurrentDrawing()))
         FView_.SetZoomText(QString::number(box->Scale()) + u'%');
+}
+
+bool TMainLogic::EditCalculationRange() {
+    if (!Impostazioni || !Impostazioni->EditCalculationRange()) return false;
+    // The ports take the colours of the new limits and the results are shown again.
+    if (FProject && FProject->GetViewMode() == TProgetto::vmCalculation) {
+        FProject->RefreshCalculationView();
+        FProject->RefreshResultsState();
+        FProject->ShowPointResults(FProject->ShownPoint());
+    }
+    return true;
 }
 
 void TMainLogic::SelectButtonClick() {

@@ -255,12 +255,18 @@ public:
     void ProjectProperties() override;
     void Options() override;
     void ProjectFinancialParameters() override;
+    void GeneralFinancialParameters() override;
+    void CustomProducts(TProductsScope scope) override;
+    void ListTool() override;
     void StyleChosen(TStyleCombo combo, int itemOrColour) override;
     void Help() override { OpenHelp(); }
     void About() override;
 
     // ---- modes and editing
     void SetWorkMode(int mode);
+    // The legend's Modifica: the limits form; confirmed, the calculation view shows the new
+    // limits' colours and the results again. True when the limits were taken.
+    bool EditCalculationRange();
     void ShowTool(int tool);
     void ShowSheetWorkMode(int sheetMode);
     int CurrentTool() const { return FCurrentTool; }

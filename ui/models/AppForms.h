@@ -21,5 +21,15 @@ struct TFontDialogForm : TFormContract<TFontDialogForm> {
     QString Name = QStringLiteral("Arial");
     int Size = 8;
     int Charset = 1;
+    // The script list ends with an entry of its own (the caption, character set 1).
+    bool AddDefaultCharset = false;
+    QString DefaultCharsetCaption = QStringLiteral("(Default)");
     bool Valid = false;
+};
+
+// One activity of a project's diary: a date-time number and its text.
+struct TActivityForm : TFormContract<TActivityForm> {
+    QString FormName() const override { return FormNames::Attivita; }
+    double DateTime = 0; // edited: the day of the date picker at the time of the time picker
+    QString Description; // edited
 };

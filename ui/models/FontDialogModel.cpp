@@ -34,6 +34,8 @@ TFontDialogModel::TFontDialogModel(const TFontDialogForm& form, std::shared_ptr<
     std::sort(families.begin(), families.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     FNames = families;
+    FDefaultCharsetCaption = form.DefaultCharsetCaption;
+    FAddDefaultCharset = form.AddDefaultCharset;
     SetFont(form.Name, form.Size, form.Charset);
 }
 
@@ -76,12 +78,21 @@ void TFontDialogModel::RebuildFor(const QString& name) {
     std::stable_sort(FScripts.begin(), FScripts.end(), [](const TFontScript& a, const TFontScript& b) {
         return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
     });
+    if (FAddDefaultCharset) FScripts.push_back(TFontScript{1, FDefaultCharsetCaption});
     // What was chosen stays chosen where the font has it; else the first script.
     FScript = -1;
     for (size_t i = 0; i < FScripts.size(); ++i)
         if (FScripts[i].Charset == charset) FScript = static_cast<int>(i);
     if (FScript < 0 && !FScripts.empty()) FScript = 0;
     FSize = FSizes.indexOf(size);
+}
+
+void TFontDialogModel::SetAddDefaultCharset(bool add) {
+    if (add == FAddDefaultCharset) return;
+    FAddDefaultCharset = add;
+    const int size = FSize;
+    RebuildFor(FNameText);
+    FSize = size;
 }
 
 void TFontDialogModel::SelectSize(int size) {

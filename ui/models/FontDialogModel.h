@@ -38,6 +38,12 @@ public:
     static const QStringList& StandardSizes();
 
     void SetFont(const QString& name, int size, int charset);
+    // The script list's own last entry, character set 1 (off at creation); a change rebuilds
+    // the list, keeping the chosen character set where it is still listed.
+    void SetAddDefaultCharset(bool add);
+    bool AddDefaultCharset() const { return FAddDefaultCharset; }
+    void SetDefaultCharsetCaption(const QString& caption) { FDefaultCharsetCaption = caption; }
+    const QString& DefaultCharsetCaption() const { return FDefaultCharsetCaption; }
 
     const QStringList& Names() const { return FNames; }
     const QStringList& Sizes() const { return FSizes; }
@@ -84,6 +90,8 @@ private:
     int FScript = -1;
     QString FNameText = QStringLiteral("Arial");
     QString FSizeText = QStringLiteral("8");
+    bool FAddDefaultCharset = false;
+    QString FDefaultCharsetCaption = QStringLiteral("(Default)");
 };
 
 // The first entry equal to the text, letter case aside; -1 for none.

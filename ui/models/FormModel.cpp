@@ -17,8 +17,9 @@ QString TFormModel::TitleSuffix() const {
 }
 
 TCheck TFormModel::OKButtonClick() {
-    for (const QString& control : ExitChecked())
-        if (TCheck refusal = ExitCheck(control)) return refusal;
+    if (OKRunsExitChecks())
+        for (const QString& control : ExitChecked())
+            if (TCheck refusal = ExitCheck(control)) return refusal;
     if (TCheck refusal = CheckOK()) return refusal;
     FCancelled = false;
     return std::nullopt;

@@ -62,6 +62,9 @@ public:
     virtual QStringList ExitChecked() const { return {}; }
     // The exit check of one of those controls.
     virtual TCheck ExitCheck(const QString& control) { return std::nullopt; }
+    // Whether OK runs the exit checks before the form's own (a form whose own checks give the
+    // messages the exit checks leave out says no).
+    virtual bool OKRunsExitChecks() const { return true; }
     // OK: every exit check, then the form's own; the first refusal stops it. When none
     // refuses, the form is confirmed.
     TCheck OKButtonClick();

@@ -12,7 +12,12 @@
 #include "FmParamsPettine.h"
 #include "FmParamsRxOttico.h"
 #include "FmParamsSorgente.h"
+#include "FmParamsFinanziari.h"
+#include "FmParamsOndaschema.h"
+#include "FmParamsProgetto.h"
 #include "FmParamsTestPoint.h"
+#include "FmProdottiPersonalizzati.h"
+#include "FmRangeCalcolo.h"
 #include "FmRicercaAvanzata.h"
 #include "FmSchedaDispositivo.h"
 #include "FormNames.h"
@@ -59,4 +64,18 @@ void RegisterApplicationForms(TFormRegistry& registry) {
     registry.Register<TEditTextForm, TEditTextModel, TFm_EditText>(FormNames::EditText);
     registry.Register<TFontDialogForm, TFontDialogModel, Tfm_fontdialog>(
         FormNames::FontDialog, std::shared_ptr<const IFontSource>(std::make_shared<TQtFontSource>()));
+}
+
+void RegisterSettingsForms(TFormRegistry& registry) {
+    registry.Register<TOptionsForm, TParamsOndaschemaModel, Tfm_params_ondaschema>(FormNames::ParamsOndaschema);
+    registry.Register<TCalculationRangeForm, TRangeCalcoloModel, Tfm_rangecalcolo>(FormNames::RangeCalcolo);
+    registry.Register<TFinancialParamsForm, TParamsFinanziariModel, Tfm_params_finanziari>(
+        FormNames::ParamsFinanziari);
+    registry.Register<TProjectParamsForm, TParamsProgettoModel, Tfm_params_progetto>(FormNames::ParamsProgetto);
+    registry.Register<TActivityForm, TAttivitaModel, Tfm_attivita>(FormNames::Attivita);
+    registry.Register<TCustomProductsForm, TProdottiPersonalizzatiModel, Tfm_prodotti_personalizzati>(
+        FormNames::ProdottiPersonalizzati);
+    registry.Register<TAdditionalProductForm, TProdottoAggiuntivoModel, Tfm_prodottoAggiuntivo>(
+        FormNames::ProdottoAggiuntivo);
+    registry.Register<TLabourForm, TManodoperaModel, Tfm_manodopera>(FormNames::Manodopera);
 }

@@ -12,3 +12,6 @@ void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans);
 // The forms of the main window's commands: the sheet and its scale, the find criteria, the about box,
 // the text of a text figure and the font picker.
 void RegisterApplicationForms(TFormRegistry& registry);
+// The forms of the settings and of the project's data: the options and limits, the financial
+// parameters, the project's properties and activities.
+void RegisterSettingsForms(TFormRegistry& registry);

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -148,6 +149,58 @@ TEST_F(FormToolTest, TheAntennaKeepsItsIntermodulationAndAnnullaChangesNothing) 
               3);
     EXPECT_TRUE(out.contains(QStringLiteral("cancelled: nothing changed")));
     EXPECT_FALSE(QFile::exists(kept));
+}
+
+TEST_F(FormToolTest, TheProjectsOwnFormsRunItsCommandsAndTheSettingsTheirs) {
+    const QString riser = Saved("riser.json");
+    const QString edited = Path("riser-props.qmx");
+    QString out, err;
+    ASSERT_EQ(Run({"Tfm_params_progetto", riser, "project", "--save", edited},
+                  Answer({{QStringLiteral("EditAutore"), QStringLiteral("Io")},
+                          {QStringLiteral("EditRelease"), QStringLiteral("2b")}}),
+                  out, err),
+              0)
+        << err.toStdString();
+    const TToolRun dump = RunOndatool({QStringLiteral("project"), QStringLiteral("dump"), edited}, DataDir);
+    EXPECT_TRUE(dump.Out.contains(QStringLiteral("release '2b', author 'Io'"))) << dump.Out.toStdString();
+
+    // The settings' forms: the general financial parameters taken; the options saved in the
+    // settings store and shown again next time.
+    out.clear();
+    ASSERT_EQ(Run({"Tfm_params_finanziari", "--settings"}, Answer({{QStringLiteral("edIVA1"), QStringLiteral("10")}}),
+                  out, err),
+              0)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("taken and saved"))) << out.toStdString();
+    const auto company = [](TFormSession& session) {
+        auto* pages = session.Dialog().findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        if (pages) pages->setCurrentIndex(1);
+        return Answer({{QStringLiteral("edRagioneSociale"), QStringLiteral("Antenne Srl")}})(session);
+    };
+    ASSERT_EQ(Run({"Tfm_params_ondaschema", "--settings"}, company, out, err), 0) << err.toStdString();
+    QString shown;
+    const auto look = [&shown](TFormSession& session) {
+        if (auto* edit = qobject_cast<QLineEdit*>(session.Dialog().Control(QStringLiteral("edRagioneSociale"))))
+            shown = edit->text();
+        return ModalResultCancel;
+    };
+    EXPECT_EQ(Run({"Tfm_params_ondaschema", "--settings"}, look, out, err), 3);
+    EXPECT_EQ(shown, QStringLiteral("Antenne Srl"));
+
+    const struct {
+        QStringList Args;
+        int Exit;
+        const char* Says;
+    } refused[] = {
+        {{"Tfm_params_cavo", riser, "project"}, 1, "the project shows no Tfm_params_cavo"},
+        {{"Tfm_params_cavo", "--settings"}, 1, "the settings show no Tfm_params_cavo"},
+        {{"Tfm_params_finanziari", riser, "--settings"}, 2, "usage"},
+    };
+    for (const auto& c : refused) {
+        const TToolRun run = RunOndatool(QStringList{QStringLiteral("form")} + c.Args, DataDir);
+        EXPECT_EQ(run.ExitCode, c.Exit) << c.Says << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QLatin1String(c.Says))) << c.Says << ": " << run.Err.toStdString();
+    }
 }
 
 TEST_F(FormToolTest, DataFillsTheContractAndTheAnswerComesBackAsJson) {

@@ -62,9 +62,9 @@ TEST(MainCommands, EnabledOverModesAndFrozenSheets) {
         {"ImageButton", /*        */ "101010100000"},
         {"InserimentoTesto1", /*  */ "111111110000"},
         {"ZoomSelButton", /*      */ "111111111100"},
+        {"ListaButton", /*        */ "111111110011"},
         // Still to come: never enabled.
         {"CercaArticoloinLibreria1", "000000000000"},
-        {"ListaButton", /*        */ "000000000000"},
         // No style controls shown: the style combos are off in every mode.
         {"cbColorePen", /*        */ "000000000000"},
         {"cbFontSize", /*         */ "000000000000"},
@@ -244,6 +244,9 @@ public:
     void ProjectProperties() override { Record("ProjectProperties"); }
     void Options() override { Record("Options"); }
     void ProjectFinancialParameters() override { Record("ProjectFinancialParameters"); }
+    void GeneralFinancialParameters() override { Record("GeneralFinancialParameters"); }
+    void CustomProducts(TProductsScope scope) override { Record("CustomProducts", static_cast<int>(scope)); }
+    void ListTool() override { Record("ListTool"); }
     void StyleChosen(TStyleCombo combo, int itemOrColour) override {
         Record("StyleChosen", int(combo), QString::number(itemOrColour));
     }

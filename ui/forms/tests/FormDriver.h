@@ -43,6 +43,7 @@ class TDrivenForm {
 public:
     explicit TDrivenForm(TFormData& contract) {
         RegisterDeviceForms(FRegistry, FPlans);
+        RegisterSettingsForms(FRegistry);
         FSession = FRegistry.Open(contract);
         if (!FSession) return;
         TFormDialog& dialog = FSession->Dialog();
@@ -87,6 +88,8 @@ public:
         return Dialog().result() == QDialog::Accepted;
     }
     QWidget* FocusWidget() const { return QApplication::focusWidget(); }
+    // The answer written however the form closed (as the registry's session writes it).
+    void WriteAnswer() const { FSession->WriteAnswer(); }
 
 private:
     TListStandardTV FPlans;

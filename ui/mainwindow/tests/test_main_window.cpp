@@ -52,6 +52,7 @@ protected:
         MainLogicTest::SetUp();
         RegisterDeviceForms(Forms, *Globals().ChannelPlans);
         RegisterApplicationForms(Forms);
+        RegisterSettingsForms(Forms);
     }
     void TearDown() override {
         Window.reset();

@@ -91,6 +91,37 @@ TEST(FontPicker, TypingSelectsByBeginningAndTheAnswerNeedsAKnownNameAndANumber) 
     EXPECT_EQ(model.Sample()->Size, 10);
 }
 
+TEST(FontPicker, TheDefaultEntryComesLastWithCharacterSetOneOnlyWhenAsked) {
+    // Off at creation: the font's own scripts only, and a set it lacks picks its first.
+    TFontDialogModel model = Picker(QStringLiteral("Fixed"), 9, 1);
+    EXPECT_FALSE(model.AddDefaultCharset());
+    EXPECT_EQ(model.DefaultCharsetCaption(), QStringLiteral("(Default)"));
+    EXPECT_EQ(model.Scripts(), (std::vector<TFontScript>{{204, QStringLiteral("Cyrillic")}}));
+    // Switched on: "(Default)" after the sorted scripts; character set 1 then finds it.
+    model.SetAddDefaultCharset(true);
+    EXPECT_EQ(model.Scripts(), (std::vector<TFontScript>{{204, QStringLiteral("Cyrillic")},
+                                                         {1, QStringLiteral("(Default)")}}));
+    EXPECT_EQ(model.SelectedSize(), model.Sizes().indexOf(QStringLiteral("9")));
+    model.SetFont(QStringLiteral("Arial"), 12, 1);
+    ASSERT_EQ(model.Scripts().size(), 3u);
+    EXPECT_EQ(model.Scripts().back(), (TFontScript{1, QStringLiteral("(Default)")}));
+    EXPECT_EQ(model.SelectedScript(), 2);
+    TFontDialogForm answer;
+    model.Answer(answer);
+    EXPECT_EQ(answer.Charset, 1);
+    // Through the contract, with a caption of its own; switching off keeps a listed choice.
+    TFontDialogForm form;
+    form.Name = QStringLiteral("Arial");
+    form.Charset = 0;
+    form.AddDefaultCharset = true;
+    form.DefaultCharsetCaption = QStringLiteral("Predefinito");
+    TFontDialogModel asked(form, std::make_shared<TFakeFonts>());
+    EXPECT_EQ(asked.Scripts().back(), (TFontScript{1, QStringLiteral("Predefinito")}));
+    asked.SetAddDefaultCharset(false);
+    EXPECT_EQ(asked.Scripts().size(), 2u);
+    EXPECT_EQ(asked.Scripts()[size_t(asked.SelectedScript())].Charset, 0);
+}
+
 TEST(EditTextForm, BlanksAreRefusedAndAFontChangeKeepsColourAndStyle) {
     for (const bool multiLine : {false, true}) {
         TEditTextForm form;

@@ -3,8 +3,22 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <sys/resource.h>
+#include <vector>
 
 namespace BenchKit {
+
+namespace {
+
+std::vector<std::function<void()>>& EndSteps() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
+} // namespace
+
+void RunAtEnd(std::function<void()> step) {
+    EndSteps().push_back(std::move(step));
+}
 
 void UseOffscreenPlatform() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -29,5 +43,11 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    auto& steps = BenchKit::EndSteps();
+    while (!steps.empty()) {
+        const std::function<void()> step = std::move(steps.back());
+        steps.pop_back();
+        step();
+    }
     return 0;
 }

@@ -57,14 +57,15 @@ function(onda_model_tests_target)
     endif()
 endfunction()
 
-# onda_bench(NAME SOURCES... DEPENDS libs...): a Google Benchmark binary, run by hand.
+# onda_bench(NAME SOURCES... DEPENDS libs...): a Google Benchmark binary, run by hand or by
+# make bench; its main (foundation/bench/BenchKit.cpp) works off screen unless told otherwise.
 function(onda_bench name)
     if(NOT ONDA_BENCH)
         return()
     endif()
     cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
-    target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} onda_benchkit)
     onda_warnings(${name})
 endfunction()
 

@@ -3,6 +3,7 @@
 #include "UIServices.h"
 
 #include <QFontDatabase>
+#include <QPointer>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,24 @@ double SaneFactor(double factor) {
     return std::isfinite(factor) && factor > 0 ? factor : 1.0;
 }
 
+// The installed font families, asked of Qt once per application (a drawing of many texts made
+// each text ask for the whole list) and again after the font database changes.
 QStringList ScreenFonts() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
-    return QFontDatabase::families();
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return {};
+    static QStringList families;
+    static QPointer<QGuiApplication> readFor;
+    static bool stale = true;
+    if (readFor != app) {
+        readFor = app;
+        stale = true;
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { stale = true; });
+    }
+    if (stale) {
+        families = QFontDatabase::families();
+        stale = false;
+    }
+    return families;
 }
 
 } // namespace

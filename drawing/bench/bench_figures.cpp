@@ -17,11 +17,6 @@
 namespace {
 
 // Set before anything starts the GUI application.
-[[maybe_unused]] const bool OffscreenUnlessSet = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
-}();
-
 constexpr int FigureCount = 10000;
 constexpr int Width = 1920;
 constexpr int Height = 1080;

@@ -18,11 +18,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool OffscreenUnlessSet = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
-}();
-
 constexpr int FigureCount = 20000;
 
 // A drawing of 20,000 figures as a sheet holds them: lines (one in four bound at its start to

@@ -1,7 +1,9 @@
 // Scrolling and zooming a drawing of 20,000 figures: the repaint of the visible surface at
 // 100 % and 250 %, a scroll step, a zoom step, and the whole page fitted into the view.
 // Painting needs fonts: the offscreen platform is used unless QT_QPA_PLATFORM says otherwise.
+// The drawing and the application are freed before main returns (BenchKit::RunAtEnd).
 
+#include "BenchKit.h"
 #include "Drawing.h"
 #include "Ellipses.h"
 #include "Lines.h"
@@ -23,11 +25,11 @@ constexpr int FigureCount = 20000;
 void EnsureApplication() {
     static std::unique_ptr<QGuiApplication> app;
     if (QGuiApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "drawing_view_bench";
     static char* argv[] = {name, nullptr};
     app = std::make_unique<QGuiApplication>(argc, argv);
+    BenchKit::RunAtEnd([] { app.reset(); });
 }
 
 // An A0 landscape page (1189 x 841 mm) strewn with 20,000 figures of five kinds, a view of
@@ -75,7 +77,12 @@ std::unique_ptr<TPCDrawing> MakeDrawing() {
 }
 
 TPCDrawing& Shared() {
-    static std::unique_ptr<TPCDrawing> drawing = MakeDrawing();
+    static std::unique_ptr<TPCDrawing> drawing = [] {
+        std::unique_ptr<TPCDrawing> made = MakeDrawing();
+        // The drawing goes before the application (the steps run last added first).
+        BenchKit::RunAtEnd([] { drawing.reset(); });
+        return made;
+    }();
     return *drawing;
 }
 

@@ -4,6 +4,7 @@
 // by a terminator; every device joined to the next by a coaxial cable. A riser can be given
 // further devices (amplifiers, for instance) in front of chosen taps.
 
+#include "BenchKit.h"
 #include "NetworkKit.h"
 
 #include <algorithm>
@@ -59,4 +60,41 @@ inline std::unique_ptr<TKitNetwork> BuildTree(int deviceCount, const TRiserInser
         net->Join(*through, end.Points->Item(0), 1, 18);
     }
     return net;
+}
+
+// The calculation benchmarks of a tree that build makes, two ways. Cold: every iteration
+// calculates a freshly built network once (the first Calculate of a project; building and
+// freeing it are not timed). Warm: one network recalculated again and again. Both report the
+// process's peak resident size so far; run one size alone (--benchmark_filter) for its own peak.
+using TTreeBuilder = std::function<std::unique_ptr<TKitNetwork>(int deviceCount)>;
+
+inline void ReportTree(benchmark::State& state, const TKitNetwork& net) {
+    state.counters["devices"] = net.Devices.Count() - 1;
+    state.counters["cables"] = net.Cables.Count();
+    BenchKit::ReportPeakMemory(state);
+}
+
+inline void CalculateCold(benchmark::State& state, const TTreeBuilder& build) {
+    std::unique_ptr<TKitNetwork> net;
+    for (auto _ : state) {
+        state.PauseTiming();
+        net.reset();
+        net = build(static_cast<int>(state.range(0)));
+        TCalcoloDistribuzione driver(net->Project);
+        driver.SetInteractive(false);
+        state.ResumeTiming();
+        if (!driver.Calculate()) state.SkipWithError("the calculation failed");
+    }
+    ReportTree(state, *net);
+}
+
+inline void CalculateWarm(benchmark::State& state, const TTreeBuilder& build) {
+    const std::unique_ptr<TKitNetwork> net = build(static_cast<int>(state.range(0)));
+    TCalcoloDistribuzione driver(net->Project);
+    driver.SetInteractive(false);
+    if (!driver.Calculate()) state.SkipWithError("the calculation failed");
+    for (auto _ : state) {
+        if (!driver.Calculate()) state.SkipWithError("the calculation failed");
+    }
+    ReportTree(state, *net);
 }

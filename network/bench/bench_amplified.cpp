@@ -50,22 +50,21 @@ TPuntoContatto& InsertAmplifier(TKitNetwork& net, TPuntoContatto& feed, int tap)
     return out;
 }
 
-void BM_CalculateAmplifiedTree(benchmark::State& state) {
-    const std::unique_ptr<TKitNetwork> net =
-        BuildTree(static_cast<int>(state.range(0)), &InsertAmplifier, AmplifiersPerRiser);
-    TCalcoloDistribuzione driver(net->Project);
-    driver.SetInteractive(false);
-    for (auto _ : state) {
-        if (!driver.Calculate()) state.SkipWithError("the calculation failed");
-    }
-    int amplifiers = 0;
-    for (const auto& device : net->Devices)
-        if (dynamic_cast<const TAmplificatore*>(device.get())) ++amplifiers;
-    state.counters["devices"] = net->Devices.Count() - 1;
-    state.counters["amplifiers"] = amplifiers;
-    state.counters["cables"] = net->Cables.Count();
+std::unique_ptr<TKitNetwork> AmplifiedTree(int deviceCount) {
+    return BuildTree(deviceCount, &InsertAmplifier, AmplifiersPerRiser);
+}
+
+// The first calculation of a freshly built network.
+void BM_CalculateAmplifiedTreeCold(benchmark::State& state) {
+    CalculateCold(state, &AmplifiedTree);
+}
+
+// A recalculation of a network calculated before.
+void BM_CalculateAmplifiedTreeWarm(benchmark::State& state) {
+    CalculateWarm(state, &AmplifiedTree);
 }
 
 } // namespace
 
-BENCHMARK(BM_CalculateAmplifiedTree)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateAmplifiedTreeCold)->Arg(20000)->Arg(40000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateAmplifiedTreeWarm)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);

@@ -9,17 +9,21 @@
 
 namespace {
 
-void BM_CalculateTree(benchmark::State& state) {
-    const std::unique_ptr<TKitNetwork> net = BuildTree(static_cast<int>(state.range(0)));
-    TCalcoloDistribuzione driver(net->Project);
-    driver.SetInteractive(false);
-    for (auto _ : state) {
-        if (!driver.Calculate()) state.SkipWithError("the calculation failed");
-    }
-    state.counters["devices"] = net->Devices.Count() - 1;
-    state.counters["cables"] = net->Cables.Count();
+std::unique_ptr<TKitNetwork> PlainTree(int deviceCount) {
+    return BuildTree(deviceCount);
+}
+
+// The first calculation of a freshly built network.
+void BM_CalculateTreeCold(benchmark::State& state) {
+    CalculateCold(state, &PlainTree);
+}
+
+// A recalculation of a network calculated before.
+void BM_CalculateTreeWarm(benchmark::State& state) {
+    CalculateWarm(state, &PlainTree);
 }
 
 } // namespace
 
-BENCHMARK(BM_CalculateTree)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateTreeCold)->Arg(20000)->Arg(40000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateTreeWarm)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);

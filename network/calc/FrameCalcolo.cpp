@@ -83,14 +83,14 @@ TFrameCalcoloRows::TCell TFrameCalcoloRows::Cell(int column, int row, const TNor
     const int index = ChannelIndexOf(row);
     if (index < 0) return cell;
     const TCanaleTV& channel = FChannels->Item(index);
-    const bool absent = channel.CalcFrequency <= TCanaleTV::AbsentFrequency;
+    const bool absent = channel.CalcFrequency() <= TCanaleTV::AbsentFrequency;
     switch (column) {
     case 0:
-        cell.Text = channel.Label;
+        cell.Text = channel.Label();
         cell.Align = TAlign::Left;
         break;
     case 1:
-        cell.Text = FormatValue(channel.CalcFrequency);
+        cell.Text = FormatValue(channel.CalcFrequency());
         break;
     default:
         // Written as 0 - Level so that a level of 0 does not show as "-0.00".

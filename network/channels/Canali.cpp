@@ -5,7 +5,6 @@
 #include "StreamUtil.h"
 
 #include <cmath>
-#include <new>
 
 namespace {
 
@@ -25,35 +24,25 @@ bool IsKnownCode(int code) {
 
 } // namespace
 
+TCanaleTV::TCanaleTV() : FInfo(new TCanaleTVInfo) {}
+
 std::unique_ptr<TCanaleTV> TCanaleTV::Clone() const {
-    // The copy constructor copies the texts by sharing them, without a call per text.
-    std::unique_ptr<TCanaleTV> c(new TCanaleTV(*this));
+    auto c = std::make_unique<TCanaleTV>(*this);
     c->StageLevel = 0;
     return c;
 }
 
-void TCanaleTV::AssignClone(const TCanaleTV& source) {
-    if (&source == this) {
-        StageLevel = 0;
-        return;
-    }
-    // Built anew in place: the copy constructor shares the texts inline, where an assignment
-    // would call out for each of them.
-    static_assert(noexcept(TCanaleTV(source)), "the rebuild must not fail halfway");
-    this->~TCanaleTV();
-    new (this) TCanaleTV(source);
-    StageLevel = 0;
-}
-
 bool TCanaleTV::SameAs(const TCanaleTV& other) const {
-    return Name == other.Name && Band == other.Band && LowerEdge == other.LowerEdge &&
-           UpperEdge == other.UpperEdge && VisionCarrier == other.VisionCarrier &&
-           SoundCarrier == other.SoundCarrier;
+    const TCanaleTVInfo& a = *FInfo;
+    const TCanaleTVInfo& b = *other.FInfo;
+    return a.Name == b.Name && a.Band == b.Band && a.LowerEdge == b.LowerEdge && a.UpperEdge == b.UpperEdge &&
+           a.VisionCarrier == b.VisionCarrier && a.SoundCarrier == b.SoundCarrier;
 }
 
 bool TCanaleTV::SameFrequencies(const TCanaleTV& other) const {
-    return LowerEdge == other.LowerEdge && UpperEdge == other.UpperEdge &&
-           CalcFrequency == other.CalcFrequency;
+    const TCanaleTVInfo& a = *FInfo;
+    const TCanaleTVInfo& b = *other.FInfo;
+    return a.LowerEdge == b.LowerEdge && a.UpperEdge == b.UpperEdge && a.CalcFrequency == b.CalcFrequency;
 }
 
 QString TCanaleTV::ModulationText(int code) {
@@ -61,7 +50,7 @@ QString TCanaleTV::ModulationText(int code) {
 }
 
 QString TCanaleTV::GetModulationText() const {
-    return ModulationText(ModulationType);
+    return ModulationText(ModulationType());
 }
 
 int TCanaleTV::ModulationFromText(const QString& text) {
@@ -72,23 +61,23 @@ int TCanaleTV::ModulationFromText(const QString& text) {
 
 void TCanaleTV::SetModulationText(const QString& text, bool setFrequency) {
     if (text.isEmpty())
-        ModulationType = ModNone;
+        SetModulationType(ModNone);
     else {
         const int code = ModulationFromText(text);
-        if (code != ModNone) ModulationType = code;
+        if (code != ModNone) SetModulationType(code);
     }
     if (!setFrequency) return;
-    switch (ModulationType) {
+    switch (ModulationType()) {
     case ModPAL:
     case ModNTSC:
     case ModSECAM:
-        CalcFrequency = VisionCarrier;
+        SetCalcFrequency(VisionCarrier());
         break;
     case ModCOFDM:
     case ModQAM:
     case ModSatAnalog:
     case ModQPSK:
-        CalcFrequency = LowerEdge + (UpperEdge - LowerEdge) / 2;
+        SetCalcFrequency(LowerEdge() + (UpperEdge() - LowerEdge()) / 2);
         break;
     default:
         break;
@@ -128,11 +117,11 @@ double TCanaleTV::ApplyAmplifierStage(double inputLevel, double attenuation1, do
 }
 
 void TCanaleTV::UpdateCN() {
-    if (CalcFrequency > AbsentFrequency) CN = Level - Noise;
+    if (CalcFrequency() > AbsentFrequency) CN = Level - Noise;
 }
 
 int TCanaleTV::CheckLevel(const TNormativa& limits) const {
-    if (CalcFrequency <= AbsentFrequency) return CheckCorrect;
+    if (CalcFrequency() <= AbsentFrequency) return CheckCorrect;
     if (!Active) return CheckInactive;
     if (Level < limits.GetLevelMin(*this)) return CheckTooLow;
     if (Level > limits.GetLevelMax(*this)) return CheckTooHigh;
@@ -144,7 +133,7 @@ int TCanaleTV::CheckLevel() const {
 }
 
 int TCanaleTV::LevelColor(const TNormativa& limits) const {
-    if (CalcFrequency <= AbsentFrequency) return ChannelColors::White;
+    if (CalcFrequency() <= AbsentFrequency) return ChannelColors::White;
     switch (CheckLevel(limits)) {
     case CheckCorrect:
         return ChannelColors::Green;
@@ -179,49 +168,57 @@ int TCanaleTV::CNColor() const {
 }
 
 void TCanaleTV::SaveToStream(TStream& stream) const {
+    const TCanaleTVInfo& info = *FInfo;
     StreamUtil::WriteHeader(stream, ClassName());
-    StreamUtil::WriteTaggedString(3, stream, Name);
-    StreamUtil::WriteTaggedString(4, stream, Label);
-    StreamUtil::WriteTaggedString(5, stream, Band);
-    StreamUtil::WriteTaggedDouble(6, stream, LowerEdge);
-    StreamUtil::WriteTaggedDouble(7, stream, UpperEdge);
-    StreamUtil::WriteTaggedDouble(8, stream, VisionCarrier);
-    StreamUtil::WriteTaggedDouble(9, stream, SoundCarrier);
+    StreamUtil::WriteTaggedString(3, stream, info.Name);
+    StreamUtil::WriteTaggedString(4, stream, info.Label);
+    StreamUtil::WriteTaggedString(5, stream, info.Band);
+    StreamUtil::WriteTaggedDouble(6, stream, info.LowerEdge);
+    StreamUtil::WriteTaggedDouble(7, stream, info.UpperEdge);
+    StreamUtil::WriteTaggedDouble(8, stream, info.VisionCarrier);
+    StreamUtil::WriteTaggedDouble(9, stream, info.SoundCarrier);
     StreamUtil::WriteTaggedBool(10, stream, Active);
-    StreamUtil::WriteTaggedInt(11, stream, ModulationType, 4);
+    StreamUtil::WriteTaggedInt(11, stream, info.ModulationType, 4);
     StreamUtil::WriteTaggedDouble(12, stream, Level);
-    StreamUtil::WriteTaggedDouble(13, stream, CalcFrequency);
+    StreamUtil::WriteTaggedDouble(13, stream, info.CalcFrequency);
     StreamUtil::WriteTaggedDouble(14, stream, Noise);
-    StreamUtil::WriteTaggedString(15, stream, PlanName);
+    StreamUtil::WriteTaggedString(15, stream, info.PlanName);
+}
+
+TCanaleTV TCanaleTV::ReadFromStream(TStream& stream) {
+    StreamUtil::ReadHeader(stream, ClassName());
+    TCanaleTV c;
+    TCanaleTVInfo& info = *c.FInfo;
+    StreamUtil::ReadTaggedString(3, stream, info.Name);
+    StreamUtil::ReadTaggedString(4, stream, info.Label);
+    StreamUtil::ReadTaggedString(5, stream, info.Band);
+    info.LowerEdge = StreamUtil::ReadTaggedDouble(6, stream);
+    info.UpperEdge = StreamUtil::ReadTaggedDouble(7, stream);
+    info.VisionCarrier = StreamUtil::ReadTaggedDouble(8, stream);
+    info.SoundCarrier = StreamUtil::ReadTaggedDouble(9, stream);
+    c.Active = StreamUtil::ReadTaggedBool(10, stream);
+    info.ModulationType = StreamUtil::ReadTaggedInt(11, stream, 4);
+    if (!IsKnownCode(info.ModulationType)) throw EStreamError();
+    c.Level = StreamUtil::ReadTaggedDouble(12, stream);
+    info.CalcFrequency = StreamUtil::ReadTaggedDouble(13, stream);
+    c.Noise = StreamUtil::ReadTaggedDouble(14, stream);
+    StreamUtil::ReadTaggedString(15, stream, info.PlanName);
+    return c;
 }
 
 std::unique_ptr<TCanaleTV> TCanaleTV::LoadFromStream(TStream& stream) {
-    StreamUtil::ReadHeader(stream, ClassName());
-    auto c = std::make_unique<TCanaleTV>();
-    StreamUtil::ReadTaggedString(3, stream, c->Name);
-    StreamUtil::ReadTaggedString(4, stream, c->Label);
-    StreamUtil::ReadTaggedString(5, stream, c->Band);
-    c->LowerEdge = StreamUtil::ReadTaggedDouble(6, stream);
-    c->UpperEdge = StreamUtil::ReadTaggedDouble(7, stream);
-    c->VisionCarrier = StreamUtil::ReadTaggedDouble(8, stream);
-    c->SoundCarrier = StreamUtil::ReadTaggedDouble(9, stream);
-    c->Active = StreamUtil::ReadTaggedBool(10, stream);
-    c->ModulationType = StreamUtil::ReadTaggedInt(11, stream, 4);
-    if (!IsKnownCode(c->ModulationType)) throw EStreamError();
-    c->Level = StreamUtil::ReadTaggedDouble(12, stream);
-    c->CalcFrequency = StreamUtil::ReadTaggedDouble(13, stream);
-    c->Noise = StreamUtil::ReadTaggedDouble(14, stream);
-    StreamUtil::ReadTaggedString(15, stream, c->PlanName);
-    return c;
+    return std::make_unique<TCanaleTV>(ReadFromStream(stream));
 }
 
 int CompareChannelsByFrequency(const TCanaleTV& a, const TCanaleTV& b) {
     // Group 0: at or above 41 MHz; 1: below; 2: no number at all (kept last, so that the
     // order stays a strict weak ordering).
     const auto group = [](double f) { return std::isnan(f) ? 2 : (f >= 41.0 ? 0 : 1); };
-    const int ga = group(a.CalcFrequency);
-    const int gb = group(b.CalcFrequency);
+    const double fa = a.CalcFrequency();
+    const double fb = b.CalcFrequency();
+    const int ga = group(fa);
+    const int gb = group(fb);
     if (ga != gb) return ga < gb ? -1 : 1;
-    if (ga == 2 || a.CalcFrequency == b.CalcFrequency) return 0;
-    return a.CalcFrequency < b.CalcFrequency ? -1 : 1;
+    if (ga == 2 || fa == fb) return 0;
+    return fa < fb ? -1 : 1;
 }

@@ -2,10 +2,14 @@
 // One television or satellite channel as the level calculation carries it: a row of a
 // built-in plan, a channel a source feeds in, and its copy at every port the signal reaches.
 // Devices and cables never change their input's channels: they clone them and apply their
-// gain or loss to the clones.
+// gain or loss to the clones. A clone shares what does not change along the network (name,
+// band, frequencies, modulation) with the channel it came from and keeps only the values the
+// calculation changes, so that the copies at every port of a large network stay small.
 
 #include "Stream.h"
 
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <memory>
 
@@ -21,6 +25,21 @@ inline constexpr int Incomplete = 355995; // correct as far as known, a rating i
 inline constexpr int Magenta = 16711935;  // level spread out of limits
 inline constexpr int White = 16777215;    // absent or inactive channel
 } // namespace ChannelColors
+
+// What a channel keeps unchanged along the network: its identity, its frequencies and its
+// modulation. Every copy of a channel shares one of these until one of them changes it.
+struct TCanaleTVInfo : QSharedData {
+    QString Name;
+    QString Label;
+    QString Band;
+    QString PlanName;
+    double LowerEdge = 0;
+    double UpperEdge = 0;
+    double VisionCarrier = 0;
+    double SoundCarrier = 0;
+    double CalcFrequency = 0;
+    int ModulationType = 0;
+};
 
 class TCanaleTV {
 public:
@@ -44,31 +63,56 @@ public:
     // At or below this calculation frequency (MHz) a channel is absent for every check.
     static constexpr double AbsentFrequency = 40.0;
 
-    QString Name;
-    QString Label;
-    QString Band;
-    double LowerEdge = 0;
-    double UpperEdge = 0;
-    double VisionCarrier = 0;
-    double SoundCarrier = 0;
-    bool Active = false;
-    int ModulationType = ModNone;
+    // The values the calculation changes from port to port.
     double Level = 0;
-    double CalcFrequency = 0;
     double Noise = 0;
     double CN = Infinite;
-    QString PlanName;
     double StageLevel = 0;
+    bool Active = false;
 
     // The empty channel: empty texts, numbers 0, inactive, type 0, CN infinite.
-    TCanaleTV() = default;
-    TCanaleTV& operator=(const TCanaleTV&) = delete;
+    TCanaleTV();
+    // A copy shares the unchanging part with its original; a copy is a small value.
+    TCanaleTV(const TCanaleTV&) = default;
+    TCanaleTV(TCanaleTV&&) noexcept = default;
+    TCanaleTV& operator=(const TCanaleTV&) = default;
+    TCanaleTV& operator=(TCanaleTV&&) noexcept = default;
+    ~TCanaleTV() = default;
 
     static QString ClassName() { return QStringLiteral("TCanaleTV"); }
     static QString GetVersion() { return QStringLiteral("1.0"); }
 
+    // ---- the unchanging part (a setter gives this channel a part of its own first)
+    const QString& Name() const { return FInfo->Name; }
+    const QString& Label() const { return FInfo->Label; }
+    const QString& Band() const { return FInfo->Band; }
+    const QString& PlanName() const { return FInfo->PlanName; }
+    double LowerEdge() const { return FInfo->LowerEdge; }
+    double UpperEdge() const { return FInfo->UpperEdge; }
+    double VisionCarrier() const { return FInfo->VisionCarrier; }
+    double SoundCarrier() const { return FInfo->SoundCarrier; }
+    double CalcFrequency() const { return FInfo->CalcFrequency; }
+    int ModulationType() const { return FInfo->ModulationType; }
+    void SetName(const QString& value) { FInfo->Name = value; }
+    void SetLabel(const QString& value) { FInfo->Label = value; }
+    void SetBand(const QString& value) { FInfo->Band = value; }
+    void SetPlanName(const QString& value) { FInfo->PlanName = value; }
+    void SetLowerEdge(double value) { FInfo->LowerEdge = value; }
+    void SetUpperEdge(double value) { FInfo->UpperEdge = value; }
+    void SetVisionCarrier(double value) { FInfo->VisionCarrier = value; }
+    void SetSoundCarrier(double value) { FInfo->SoundCarrier = value; }
+    void SetCalcFrequency(double value) { FInfo->CalcFrequency = value; }
+    void SetModulationType(int value) { FInfo->ModulationType = value; }
+    // Whether this channel and other share their unchanging part.
+    bool SharesInfoWith(const TCanaleTV& other) const { return FInfo == other.FInfo; }
+
     // Every field copied except StageLevel, which is 0.
     std::unique_ptr<TCanaleTV> Clone() const;
+    // This channel becomes a clone of source (as Clone makes it).
+    void AssignClone(const TCanaleTV& source) {
+        *this = source;
+        StageLevel = 0;
+    }
     // Equal name, band and the four frequencies (exact comparisons).
     bool SameAs(const TCanaleTV& other) const;
     // Equal edges and calculation frequency.
@@ -119,14 +163,11 @@ public:
     void SaveToStream(TStream& stream) const;
     // Raises EStreamError on a wrong tag, class name or modulation code.
     static std::unique_ptr<TCanaleTV> LoadFromStream(TStream& stream);
+    // The same record read into a channel value.
+    static TCanaleTV ReadFromStream(TStream& stream);
 
 private:
-    friend class TListCanaliTV;
-    // A copy of every field. Outside the class a channel is copied only by Clone, and by a
-    // channel list that builds its clones in channel objects it keeps for reuse.
-    TCanaleTV(const TCanaleTV&) = default;
-    // This channel becomes a clone of source (as Clone makes it).
-    void AssignClone(const TCanaleTV& source);
+    QSharedDataPointer<TCanaleTVInfo> FInfo;
 };
 
 // Sort order of channel lists: channels at or above 41 MHz first, each group by ascending

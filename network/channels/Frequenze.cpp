@@ -234,7 +234,7 @@ std::unique_ptr<TListBande> TListBande::Clone() const {
 }
 
 bool TListBande::ContainsChannel(const TCanaleTV& channel) const {
-    return channel.Active && ContainsFrequency(channel.CalcFrequency);
+    return channel.Active && ContainsFrequency(channel.CalcFrequency());
 }
 
 bool TListBande::ContainsRange(double lower, double upper) const {
@@ -246,7 +246,7 @@ bool TListBande::ContainsRange(double lower, double upper) const {
 
 bool TListBande::ContainsAllChannels(const TListCanaliTV& channels) const {
     for (int i = 0; i < channels.Count(); ++i)
-        if (!ContainsFrequency(channels.Item(i).CalcFrequency)) return false;
+        if (!ContainsFrequency(channels.Item(i).CalcFrequency())) return false;
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 
 // ---- the channels
 
@@ -17,11 +19,34 @@ void TListCanaliTV::ThrowNoChannel(const QString& text) {
     throw EOndaError(text);
 }
 
-TCanaleTV& TListCanaliTV::Insert(int index, std::unique_ptr<TCanaleTV> channel) {
-    if (!channel) ThrowNoChannel(QStringLiteral("No channel to insert"));
+void TListCanaliTV::ThrowIndex(int index) {
+    throw std::out_of_range("channel index out of range: " + std::to_string(index));
+}
+
+void TListCanaliTV::DropSpares() {
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(FCount), FItems.end());
+}
+
+TCanaleTV& TListCanaliTV::Add(TCanaleTV channel) {
+    if (FCount < FItems.size())
+        FItems[FCount] = std::move(channel);
+    else
+        FItems.push_back(std::move(channel));
+    return FItems[FCount++];
+}
+
+TCanaleTV& TListCanaliTV::Insert(int index, TCanaleTV channel) {
     if (index < 0 || index > Count())
         throw EOndaError(QStringLiteral("Channel index out of range: %1").arg(index));
-    return **FItems.insert(FItems.begin() + index, std::move(channel));
+    DropSpares();
+    auto at = FItems.insert(FItems.begin() + index, std::move(channel));
+    ++FCount;
+    return *at;
+}
+
+TCanaleTV& TListCanaliTV::Insert(int index, std::unique_ptr<TCanaleTV> channel) {
+    if (!channel) ThrowNoChannel(QStringLiteral("No channel to insert"));
+    return Insert(index, std::move(*channel));
 }
 
 void TListCanaliTV::Delete(int index) {
@@ -31,20 +56,24 @@ void TListCanaliTV::Delete(int index) {
 std::unique_ptr<TCanaleTV> TListCanaliTV::Extract(int index) {
     if (index < 0 || index >= Count())
         throw EOndaError(QStringLiteral("Channel index out of range: %1").arg(index));
-    std::unique_ptr<TCanaleTV> channel = std::move(FItems[static_cast<size_t>(index)]);
+    DropSpares();
+    auto channel = std::make_unique<TCanaleTV>(std::move(FItems[static_cast<size_t>(index)]));
     FItems.erase(FItems.begin() + index);
+    --FCount;
     return channel;
 }
 
-std::vector<std::unique_ptr<TCanaleTV>> TListCanaliTV::ReleaseAll() {
-    std::vector<std::unique_ptr<TCanaleTV>> channels = std::move(FItems);
+std::vector<TCanaleTV> TListCanaliTV::ReleaseAll() {
+    DropSpares();
+    std::vector<TCanaleTV> channels = std::move(FItems);
     FItems.clear();
+    FCount = 0;
     return channels;
 }
 
 int TListCanaliTV::IndexOf(const TCanaleTV* channel) const {
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[static_cast<size_t>(i)].get() == channel) return i;
+    for (size_t i = 0; i < FCount; ++i)
+        if (&FItems[i] == channel) return static_cast<int>(i);
     return -1;
 }
 
@@ -68,69 +97,62 @@ void TListCanaliTV::CopyIntermodulationTo(TListCanaliTV& target) const {
 std::unique_ptr<TListCanaliTV> TListCanaliTV::Clone() const {
     auto copy = std::make_unique<TListCanaliTV>();
     copy->Reserve(Count());
-    for (const auto& c : FItems)
-        copy->Add(c->Clone());
+    for (const TCanaleTV& c : *this)
+        copy->AddClone(c);
     CopyIntermodulationTo(*copy);
     return copy;
 }
 
 std::unique_ptr<TListCanaliTV> TListCanaliTV::CloneInBands(const TListBande& bands) const {
     auto copy = std::make_unique<TListCanaliTV>();
-    for (const auto& c : FItems)
-        if (bands.ContainsChannel(*c)) copy->Add(c->Clone());
+    for (const TCanaleTV& c : *this)
+        if (bands.ContainsChannel(c)) copy->AddClone(c);
     CopyIntermodulationTo(*copy);
     return copy;
 }
 
 void TListCanaliTV::SortByFrequency() {
-    const auto before = [](const auto& a, const auto& b) { return CompareChannelsByFrequency(*a, *b) < 0; };
+    const auto before = [](const TCanaleTV& a, const TCanaleTV& b) { return CompareChannelsByFrequency(a, b) < 0; };
+    const auto first = FItems.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(FCount);
     // A sorted list stays as it is: the stable sort would keep every channel in its place.
-    if (std::is_sorted(FItems.begin(), FItems.end(), before)) return;
-    std::stable_sort(FItems.begin(), FItems.end(), before);
+    if (std::is_sorted(first, last, before)) return;
+    std::stable_sort(first, last, before);
 }
 
-// ---- reuse of channel objects
+// ---- reuse of the array
 
 void TListCanaliTV::ResetKeepingSpares() {
-    // The channels join the spares; both arrays keep their room.
-    if (FSpare.empty())
-        FSpare.swap(FItems);
-    else
-        std::move(FItems.begin(), FItems.end(), std::back_inserter(FSpare));
-    FItems.clear();
-    // CloneChannel takes spares from the back: reversed, they are reused in the order the
-    // list held them, which is the order the next results come in.
-    std::reverse(FSpare.begin(), FSpare.end());
+    FCount = 0;
     // Every other field as a new list has it.
-    TListCanaliTV fresh;
-    fresh.FItems = std::move(FItems);
-    fresh.FSpare = std::move(FSpare);
-    *this = std::move(fresh);
-}
-
-std::unique_ptr<TCanaleTV> TListCanaliTV::CloneChannel(const TCanaleTV& channel) {
-    if (FSpare.empty()) return channel.Clone();
-    std::unique_ptr<TCanaleTV> copy = std::move(FSpare.back());
-    FSpare.pop_back();
-    copy->AssignClone(channel);
-    return copy;
+    const TListCanaliTV fresh;
+    PlanName = fresh.PlanName;
+    fresh.CopyIntermodulationTo(*this);
 }
 
 TCanaleTV& TListCanaliTV::AddClone(const TCanaleTV& channel) {
-    if (FSpare.empty()) return Add(channel.Clone());
-    // The spare moves over as it is, before it becomes the clone.
-    FItems.push_back(std::move(FSpare.back()));
-    FSpare.pop_back();
-    TCanaleTV& copy = *FItems.back();
-    copy.AssignClone(channel);
+    if (FCount < FItems.size()) {
+        // Assigned over the spare: the same unchanging part as before is kept as it is.
+        TCanaleTV& copy = FItems[FCount++];
+        copy.AssignClone(channel);
+        return copy;
+    }
+    // channel may be one of this list: the new element is made before the array moves.
+    TCanaleTV& copy = FItems.emplace_back(channel);
+    ++FCount;
+    copy.StageLevel = 0;
     return copy;
+}
+
+void TListCanaliTV::FreeSpareChannels() {
+    DropSpares();
 }
 
 // ---- presence and extreme values
 
 bool TListCanaliTV::HasActiveIn(double lower, double upper) const {
-    for (const auto& c : FItems)
-        if (c->Active && lower <= c->CalcFrequency && c->CalcFrequency <= upper) return true;
+    for (const TCanaleTV& c : *this)
+        if (c.Active && lower <= c.CalcFrequency() && c.CalcFrequency() <= upper) return true;
     return false;
 }
 
@@ -142,9 +164,9 @@ void TListCanaliTV::UpdatePresence() {
 double TListCanaliTV::MinLevelIn(double lower, double upper) const {
     double minimum = 99999.0;
     bool found = false;
-    for (const auto& c : FItems)
-        if (c->Active && lower <= c->CalcFrequency && c->CalcFrequency <= upper && c->Level < minimum) {
-            minimum = c->Level;
+    for (const TCanaleTV& c : *this)
+        if (c.Active && lower <= c.CalcFrequency() && c.CalcFrequency() <= upper && c.Level < minimum) {
+            minimum = c.Level;
             found = true;
         }
     return found ? minimum : -1.0;
@@ -153,27 +175,27 @@ double TListCanaliTV::MinLevelIn(double lower, double upper) const {
 namespace {
 
 template <class TGet>
-double MaxOver(const std::vector<std::unique_ptr<TCanaleTV>>& items, double lower, double upper, TGet get) {
+double MaxOver(const TListCanaliTV& items, double lower, double upper, TGet get) {
     double maximum = 0.0;
-    for (const auto& c : items)
-        if (c->Active && lower <= c->CalcFrequency && c->CalcFrequency <= upper && get(*c) > maximum)
-            maximum = get(*c);
+    for (const TCanaleTV& c : items)
+        if (c.Active && lower <= c.CalcFrequency() && c.CalcFrequency() <= upper && get(c) > maximum)
+            maximum = get(c);
     return maximum == 0.0 ? -1.0 : maximum;
 }
 
 } // namespace
 
 double TListCanaliTV::MaxLevelIn(double lower, double upper) const {
-    return MaxOver(FItems, lower, upper, [](const TCanaleTV& c) { return c.Level; });
+    return MaxOver(*this, lower, upper, [](const TCanaleTV& c) { return c.Level; });
 }
 
 double TListCanaliTV::MaxStageLevelIn(double lower, double upper) const {
-    return MaxOver(FItems, lower, upper, [](const TCanaleTV& c) { return c.StageLevel; });
+    return MaxOver(*this, lower, upper, [](const TCanaleTV& c) { return c.StageLevel; });
 }
 
 int TListCanaliTV::IndexOfFirstAbsent() const {
     for (int i = 0; i < Count(); ++i)
-        if (FItems[static_cast<size_t>(i)]->CalcFrequency <= TCanaleTV::AbsentFrequency) return i;
+        if (FItems[static_cast<size_t>(i)].CalcFrequency() <= TCanaleTV::AbsentFrequency) return i;
     return -1;
 }
 
@@ -258,12 +280,12 @@ void TListCanaliTV::MergeIntermodulation(const TListCanaliTV& other) {
 // ---- checks
 
 int TListCanaliTV::CheckLevels(const TNormativa& limits) const {
-    if (FItems.empty()) return ListNothingToCheck;
+    if (IsEmpty()) return ListNothingToCheck;
     int running = ListNothingToCheck;
     bool tooLow = false;
     bool tooHigh = false;
-    for (const auto& c : FItems) {
-        switch (c->CheckLevel(limits)) {
+    for (const TCanaleTV& c : *this) {
+        switch (c.CheckLevel(limits)) {
         case TCanaleTV::CheckCorrect:
             running = ListCorrect;
             break;
@@ -284,19 +306,19 @@ int TListCanaliTV::CheckLevels(const TNormativa& limits) const {
 
 double TListCanaliTV::MaxLimitOver(const TNormativa& limits, bool satellite, bool cso) const {
     double maximum = TNormativa::NoRequirement;
-    for (const auto& c : FItems) {
-        const bool isSat = c->CalcFrequency >= TNormativa::SatelliteFrequency;
-        const bool isTV = c->CalcFrequency < TNormativa::SatelliteFrequency;
+    for (const TCanaleTV& c : *this) {
+        const bool isSat = c.CalcFrequency() >= TNormativa::SatelliteFrequency;
+        const bool isTV = c.CalcFrequency() < TNormativa::SatelliteFrequency;
         if (satellite ? !isSat : !isTV) continue;
-        maximum = std::max(maximum, cso ? limits.GetCSOMin(*c) : limits.GetCTBMin(*c));
+        maximum = std::max(maximum, cso ? limits.GetCSOMin(c) : limits.GetCTBMin(c));
     }
     return maximum;
 }
 
 int TListCanaliTV::CheckQuality(const TNormativa& limits) const {
-    if (FItems.empty()) return ListNothingToCheck;
-    for (const auto& c : FItems)
-        if (c->CheckCN(limits) == TCanaleTV::CheckTooLow) return ListFailing;
+    if (IsEmpty()) return ListNothingToCheck;
+    for (const TCanaleTV& c : *this)
+        if (c.CheckCN(limits) == TCanaleTV::CheckTooLow) return ListFailing;
     const double csoTVMin = MaxLimitOver(limits, false, true);
     const double ctbTVMin = MaxLimitOver(limits, false, false);
     const double csoSatMin = MaxLimitOver(limits, true, true);
@@ -309,23 +331,23 @@ int TListCanaliTV::CheckQuality(const TNormativa& limits) const {
 }
 
 int TListCanaliTV::CheckSpread(const TNormativa& limits) const {
-    if (FItems.empty()) return ListNothingToCheck;
+    if (IsEmpty()) return ListNothingToCheck;
     constexpr int types = TCanaleTV::ModLast; // types 1..7
     std::array<double, types> minimum;
     std::array<double, types> maximum;
     std::array<bool, types> seen{};
     minimum.fill(9999999999.0);
     maximum.fill(-9999999999.0);
-    for (const auto& c : FItems) {
-        if (!c->Active || !(c->CalcFrequency > TCanaleTV::AbsentFrequency)) continue;
-        const int type = c->ModulationType;
-        const bool counts = c->CalcFrequency < TNormativa::SatelliteFrequency
+    for (const TCanaleTV& c : *this) {
+        if (!c.Active || !(c.CalcFrequency() > TCanaleTV::AbsentFrequency)) continue;
+        const int type = c.ModulationType();
+        const bool counts = c.CalcFrequency() < TNormativa::SatelliteFrequency
                                 ? (type >= TCanaleTV::ModPAL && type <= TCanaleTV::ModQAM)
                                 : (type == TCanaleTV::ModSatAnalog || type == TCanaleTV::ModQPSK);
         if (!counts) continue;
         const size_t i = static_cast<size_t>(type - 1);
-        minimum[i] = std::min(minimum[i], c->Level);
-        maximum[i] = std::max(maximum[i], c->Level);
+        minimum[i] = std::min(minimum[i], c.Level);
+        maximum[i] = std::max(maximum[i], c.Level);
         seen[i] = true;
     }
     for (size_t i = 0; i < static_cast<size_t>(types); ++i)
@@ -428,21 +450,21 @@ int TListCanaliTV::CtbSatColor() const {
 
 TCanaleTV& TListCanaliTV::AddPlanRow(const QString& band, const QString& name, double lowerEdge,
                                      double upperEdge, double visionCarrier, double soundCarrier) {
-    auto c = std::make_unique<TCanaleTV>();
-    c->Name = name;
-    c->Label = name;
-    c->Band = band;
-    c->LowerEdge = lowerEdge;
-    c->UpperEdge = upperEdge;
-    c->VisionCarrier = visionCarrier;
-    c->SoundCarrier = soundCarrier;
-    c->CalcFrequency = visionCarrier;
-    c->Active = false;
-    c->ModulationType = TCanaleTV::ModPAL;
-    c->Level = 0;
-    c->Noise = 0;
-    c->CN = TCanaleTV::Infinite;
-    c->PlanName = PlanName;
+    TCanaleTV c;
+    c.SetName(name);
+    c.SetLabel(name);
+    c.SetBand(band);
+    c.SetLowerEdge(lowerEdge);
+    c.SetUpperEdge(upperEdge);
+    c.SetVisionCarrier(visionCarrier);
+    c.SetSoundCarrier(soundCarrier);
+    c.SetCalcFrequency(visionCarrier);
+    c.Active = false;
+    c.SetModulationType(TCanaleTV::ModPAL);
+    c.Level = 0;
+    c.Noise = 0;
+    c.CN = TCanaleTV::Infinite;
+    c.SetPlanName(PlanName);
     return Add(std::move(c));
 }
 
@@ -451,8 +473,8 @@ TCanaleTV& TListCanaliTV::AddPlanRow(const QString& band, const QString& name, d
 void TListCanaliTV::SaveToStream(TStream& stream) const {
     StreamUtil::WriteHeader(stream, ClassName());
     StreamUtil::WriteTaggedInt(3, stream, Count(), 4);
-    for (const auto& c : FItems)
-        c->SaveToStream(stream);
+    for (const TCanaleTV& c : *this)
+        c.SaveToStream(stream);
     StreamUtil::WriteTaggedDouble(4, stream, CsoTV);
     StreamUtil::WriteTaggedDouble(5, stream, CsoSat);
     StreamUtil::WriteTaggedDouble(6, stream, CtbTV);
@@ -465,7 +487,7 @@ std::unique_ptr<TListCanaliTV> TListCanaliTV::LoadFromStream(TStream& stream) {
     if (count < 0) throw EStreamError();
     auto list = std::make_unique<TListCanaliTV>();
     for (int32_t i = 0; i < count; ++i)
-        list->Add(TCanaleTV::LoadFromStream(stream));
+        list->Add(TCanaleTV::ReadFromStream(stream));
     list->CsoTV = StreamUtil::ReadTaggedDouble(4, stream);
     list->CsoSat = StreamUtil::ReadTaggedDouble(5, stream);
     list->CtbTV = StreamUtil::ReadTaggedDouble(6, stream);

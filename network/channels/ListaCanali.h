@@ -8,6 +8,7 @@
 #include "Stream.h"
 
 #include <QString>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -48,23 +49,29 @@ public:
 
     static QString ClassName() { return QStringLiteral("TListCanaliTV"); }
 
-    // ---- the channels (owned)
-    int Count() const { return static_cast<int>(FItems.size()); }
-    bool IsEmpty() const { return FItems.empty(); }
-    TCanaleTV& Item(int index) { return *FItems.at(static_cast<size_t>(index)); }
-    const TCanaleTV& Item(int index) const { return *FItems.at(static_cast<size_t>(index)); }
+    // ---- the channels, held in one array
+    int Count() const { return static_cast<int>(FCount); }
+    bool IsEmpty() const { return FCount == 0; }
+    TCanaleTV& Item(int index) { return FItems[CheckedIndex(index)]; }
+    const TCanaleTV& Item(int index) const { return FItems[CheckedIndex(index)]; }
+    // Appends the channel. A reference to a channel of the list stays valid until the next
+    // channel is added or inserted.
+    TCanaleTV& Add(TCanaleTV channel);
     TCanaleTV& Add(std::unique_ptr<TCanaleTV> channel) {
         if (!channel) ThrowNoChannel(QStringLiteral("No channel to add"));
-        FItems.push_back(std::move(channel));
-        return *FItems.back();
+        return Add(std::move(*channel));
     }
+    TCanaleTV& Insert(int index, TCanaleTV channel);
     TCanaleTV& Insert(int index, std::unique_ptr<TCanaleTV> channel);
     void Delete(int index);
     // Takes a channel out of the list and hands it to the caller.
     std::unique_ptr<TCanaleTV> Extract(int index);
-    void Clear() { FItems.clear(); }
+    void Clear() {
+        FItems.clear();
+        FCount = 0;
+    }
     // Hands every channel over, in list order (the list keeps none).
-    std::vector<std::unique_ptr<TCanaleTV>> ReleaseAll();
+    std::vector<TCanaleTV> ReleaseAll();
     int IndexOf(const TCanaleTV* channel) const;
     // Room for count channels without growing again.
     void Reserve(int count);
@@ -78,19 +85,22 @@ public:
     // Stable sort by CompareChannelsByFrequency.
     void SortByFrequency();
 
-    // ---- reuse of channel objects
+    // ---- reuse of the array
     // Back to the state of a new list (no channels, no plan name, the ratios and flags of a new
-    // list), keeping the channel objects as spares that CloneChannel builds its clones in: a
-    // recalculation (the driver resets every port's list) then neither allocates nor frees a
-    // channel wherever a result keeps its size.
+    // list), keeping the channels as spares that AddClone overwrites: a recalculation (the
+    // driver resets every port's list) then neither allocates nor frees, and a clone of the
+    // same channel as before shares its unchanging part without touching its count.
     void ResetKeepingSpares();
-    // A clone of channel exactly as TCanaleTV::Clone makes it, built in a spare channel object
-    // when the list has one; the clone is not added.
-    std::unique_ptr<TCanaleTV> CloneChannel(const TCanaleTV& channel);
-    // Appends such a clone and returns it.
+    // A clone of channel exactly as TCanaleTV::Clone makes it; it is not added.
+    static TCanaleTV CloneChannel(const TCanaleTV& channel) {
+        TCanaleTV copy(channel);
+        copy.StageLevel = 0;
+        return copy;
+    }
+    // Appends a clone of channel (in a spare when the list has one) and returns it.
     TCanaleTV& AddClone(const TCanaleTV& channel);
-    // Frees the spare channel objects left over.
-    void FreeSpareChannels() { FSpare.clear(); }
+    // Frees the spare channels left over.
+    void FreeSpareChannels();
 
     // ---- presence and extreme values
     bool HasActiveIn(double lower, double upper) const;
@@ -161,19 +171,25 @@ public:
     void SaveToStream(TStream& stream) const;
     static std::unique_ptr<TListCanaliTV> LoadFromStream(TStream& stream);
 
-    auto begin() const { return FItems.begin(); }
-    auto end() const { return FItems.end(); }
+    auto begin() const { return FItems.cbegin(); }
+    auto end() const { return FItems.cbegin() + static_cast<std::ptrdiff_t>(FCount); }
+    auto begin() { return FItems.begin(); }
+    auto end() { return FItems.begin() + static_cast<std::ptrdiff_t>(FCount); }
 
 private:
-    // Every field moved; for ResetKeepingSpares.
-    TListCanaliTV(TListCanaliTV&&) = default;
-    TListCanaliTV& operator=(TListCanaliTV&&) = default;
     [[noreturn]] static void ThrowNoChannel(const QString& text);
+    [[noreturn]] static void ThrowIndex(int index);
+    size_t CheckedIndex(int index) const {
+        if (index < 0 || static_cast<size_t>(index) >= FCount) ThrowIndex(index);
+        return static_cast<size_t>(index);
+    }
+    // The spares go; every channel left is one of the list.
+    void DropSpares();
     // The greatest of a limit group over the channels below (satellite false) or at and
     // above (satellite true) 950 MHz, active or not; NoRequirement when none.
     double MaxLimitOver(const TNormativa& limits, bool satellite, bool cso) const;
 
-    std::vector<std::unique_ptr<TCanaleTV>> FItems;
-    // Channel objects kept for reuse; their values mean nothing.
-    std::vector<std::unique_ptr<TCanaleTV>> FSpare;
+    // The channels are the first FCount; those after them are spares whose values mean nothing.
+    std::vector<TCanaleTV> FItems;
+    size_t FCount = 0;
 };

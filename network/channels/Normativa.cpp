@@ -65,7 +65,7 @@ int TNormativa::ColumnOf(int modulationType, double calcFrequency) {
 }
 
 int TNormativa::ColumnOf(const TCanaleTV& channel) {
-    return ColumnOf(channel.ModulationType, channel.CalcFrequency);
+    return ColumnOf(channel.ModulationType(), channel.CalcFrequency());
 }
 
 double TNormativa::Lookup(const TValues& group, const TCanaleTV& channel, double fallback) const {

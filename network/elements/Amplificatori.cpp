@@ -31,8 +31,8 @@ bool OutputFlag(const TPuntoContatto& port) {
 void MergeList(TListCanaliTV& target, const TListCanaliTV& source, bool& duplicate) {
     target.MergeIntermodulation(source);
     TChannelMerger merger(target, source.Count());
-    for (const auto& channel : source)
-        merger.Merge(target.CloneChannel(*channel), duplicate);
+    for (const TCanaleTV& channel : source)
+        merger.Merge(TListCanaliTV::CloneChannel(channel), duplicate);
 }
 
 // MergeList for a source that is not needed afterwards: its channels themselves are merged,
@@ -40,8 +40,8 @@ void MergeList(TListCanaliTV& target, const TListCanaliTV& source, bool& duplica
 void MergeListGivingUp(TListCanaliTV& target, TListCanaliTV& source, bool& duplicate) {
     target.MergeIntermodulation(source);
     TChannelMerger merger(target, source.Count());
-    for (std::unique_ptr<TCanaleTV>& channel : source.ReleaseAll()) {
-        channel->StageLevel = 0;
+    for (TCanaleTV& channel : source.ReleaseAll()) {
+        channel.StageLevel = 0;
         merger.Merge(std::move(channel), duplicate);
     }
 }
@@ -60,8 +60,8 @@ int TDispositivoAmplificato::CheckConnections(bool interactive) {
 
 int TDispositivoAmplificato::ChannelsInBand(const TStadioAmplificatore& stage, const TListCanaliTV& list) {
     int n = 0;
-    for (const auto& channel : list)
-        if (stage.Band->Contains(channel->CalcFrequency)) ++n;
+    for (const TCanaleTV& channel : list)
+        if (stage.Band->Contains(channel.CalcFrequency())) ++n;
     return n;
 }
 
@@ -71,10 +71,10 @@ std::unique_ptr<TListCanaliTV> TDispositivoAmplificato::PassStage(const TStadioA
     const uint8_t kind = RuleKind(stage);
     auto output = std::make_unique<TListCanaliTV>();
     input.CopyIntermodulationTo(*output);
-    for (const auto& channel : input) {
-        const bool inside = stage.Band->Contains(channel->CalcFrequency);
+    for (const TCanaleTV& channel : input) {
+        const bool inside = stage.Band->Contains(channel.CalcFrequency());
         if (!inside && !keepOutside) continue;
-        TCanaleTV& copy = output->Add(channel->Clone());
+        TCanaleTV& copy = output->AddClone(channel);
         if (!inside) {
             copy.Active = false;
             continue;
@@ -270,8 +270,8 @@ int TAmplificatoreLB::Calculate(bool interactive) {
         outputs->CopyIntermodulationTo(target);
         const TFrequencyLookup path(*port->GetPathTable());
         target.Reserve(target.Count() + outputs->Count());
-        for (const auto& channel : *outputs)
-            PassThroughPath(target.AddClone(*channel), *channel, path, *port->Bands);
+        for (const TCanaleTV& channel : *outputs)
+            PassThroughPath(target.AddClone(channel), channel, path, *port->Bands);
         port->Calculated = true;
     }
     return crDone;

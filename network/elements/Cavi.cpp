@@ -475,11 +475,11 @@ void TCavoConPerdite::CarryChannels(const TListCanaliTV& source, TListCanaliTV& 
                                     const TListBande& destinationBands) const {
     target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup loss(*LossTable);
-    for (const auto& channel : source) {
-        TCanaleTV& copy = target.AddClone(*channel);
-        if (channel->Active && Bands->ContainsFrequency(channel->CalcFrequency) &&
-            destinationBands.ContainsFrequency(channel->CalcFrequency))
-            copy.ApplyLoss(channel->Level, loss.ValueAt(channel->CalcFrequency) * Length / 100.0);
+    for (const TCanaleTV& channel : source) {
+        TCanaleTV& copy = target.AddClone(channel);
+        const double frequency = channel.CalcFrequency();
+        if (channel.Active && Bands->ContainsFrequency(frequency) && destinationBands.ContainsFrequency(frequency))
+            copy.ApplyLoss(channel.Level, loss.ValueAt(frequency) * Length / 100.0);
         else
             copy.Active = false;
     }
@@ -556,8 +556,8 @@ int TCavoGrafico::Calculate() {
     if (const int result = FindCalculationEnds(source, destination); result != crDone) return result;
     TListCanaliTV& target = *destination->Channels;
     target.Reserve(target.Count() + source->Channels->Count());
-    for (const auto& channel : *source->Channels)
-        target.AddClone(*channel).Active = false;
+    for (const TCanaleTV& channel : *source->Channels)
+        target.AddClone(channel).Active = false;
     destination->Calculated = true;
     return crDone;
 }
@@ -676,11 +676,8 @@ int TCavoGraficoMultiplo::Calculate() {
     std::vector<std::unique_ptr<TListCanaliTV>> lists;
     for (const auto& conductor : from->ConductorChannels()) {
         auto list = std::make_unique<TListCanaliTV>();
-        for (const auto& channel : *conductor) {
-            std::unique_ptr<TCanaleTV> copy = channel->Clone();
-            copy->Active = false;
-            list->Add(std::move(copy));
-        }
+        for (const TCanaleTV& channel : *conductor)
+            list->AddClone(channel).Active = false;
         lists.push_back(std::move(list));
     }
     to->SetConductorChannels(std::move(lists));

@@ -61,8 +61,8 @@ void DeliverChannels(TPuntoContatto& target, const TListCanaliTV& source, const 
     // A list delivered into itself would read what it appends.
     if (target.Channels.get() == &source) return;
     source.CopyIntermodulationTo(*target.Channels);
-    for (const auto& channel : source)
-        target.Channels->Add(channel->Clone());
+    for (const TCanaleTV& channel : source)
+        target.Channels->AddClone(channel);
 }
 
 // The start of every connection check: the base check, then the input test.
@@ -438,8 +438,8 @@ int TPettineCavoMultiplo::Calculate(bool interactive) {
             const TPuntoContatto& input = Points->Item(i);
             std::unique_ptr<TListCanaliTV> list = input.Channels->Clone();
             if (!PortHasValidCable(input))
-                for (const auto& channel : *list)
-                    channel->Active = false;
+                for (TCanaleTV& channel : *list)
+                    channel.Active = false;
             lists.push_back(std::move(list));
             records.push_back(input.Optical->Clone());
         }

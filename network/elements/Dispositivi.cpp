@@ -445,16 +445,16 @@ void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const 
     source.CopyIntermodulationTo(target);
     target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup path(pathTable);
-    for (const auto& channel : source)
-        PassThroughPath(target.AddClone(*channel), *channel, path, bands);
+    for (const TCanaleTV& channel : source)
+        PassThroughPath(target.AddClone(channel), channel, path, bands);
     target.UpdatePresence();
     output.Calculated = true;
 }
 
 void PassThroughPath(TCanaleTV& copy, const TCanaleTV& channel, const TFrequencyLookup& path,
                      const TListBande& bands) {
-    if (channel.Active && bands.ContainsFrequency(channel.CalcFrequency))
-        copy.ApplyLoss(channel.Level, path.ValueAt(channel.CalcFrequency));
+    if (channel.Active && bands.ContainsFrequency(channel.CalcFrequency()))
+        copy.ApplyLoss(channel.Level, path.ValueAt(channel.CalcFrequency()));
     else
         copy.Active = false;
 }
@@ -463,9 +463,9 @@ void MergeThroughPath(const TPuntoContatto& input, TPuntoContatto& target, bool&
     const TFrequencyLookup path(*input.GetPathTable());
     TListCanaliTV& channels = *target.Channels;
     TChannelMerger merger(channels, input.Channels->Count());
-    for (const auto& channel : *input.Channels) {
-        std::unique_ptr<TCanaleTV> copy = channels.CloneChannel(*channel);
-        PassThroughPath(*copy, *channel, path, *target.Bands);
+    for (const TCanaleTV& channel : *input.Channels) {
+        TCanaleTV copy = TListCanaliTV::CloneChannel(channel);
+        PassThroughPath(copy, channel, path, *target.Bands);
         merger.Merge(std::move(copy), duplicate);
     }
 }
@@ -474,31 +474,28 @@ namespace {
 
 // The merge rule once the first channel of target at the channel's frequency is known (found;
 // -1 when there is none).
-void MergeAt(TListCanaliTV& target, int found, std::unique_ptr<TCanaleTV> channel, bool& duplicate) {
+void MergeAt(TListCanaliTV& target, int found, TCanaleTV channel, bool& duplicate) {
     if (found < 0) {
         target.Add(std::move(channel));
         return;
     }
-    const TCanaleTV& old = target.Item(found);
+    TCanaleTV& old = target.Item(found);
     bool replace = false;
-    if (channel->Active && old.Active) {
+    if (channel.Active && old.Active) {
         duplicate = true;
-        replace = old.Level > channel->Level;
-    } else if (channel->Active) {
+        replace = old.Level > channel.Level;
+    } else if (channel.Active) {
         replace = true;
     }
-    if (replace) {
-        target.Delete(found);
-        target.Insert(found, std::move(channel));
-    }
+    if (replace) old = std::move(channel);
 }
 
 } // namespace
 
-void MergeChannel(TListCanaliTV& target, std::unique_ptr<TCanaleTV> channel, bool& duplicate) {
+void MergeChannel(TListCanaliTV& target, TCanaleTV channel, bool& duplicate) {
     int found = -1;
     for (int i = 0; i < target.Count(); ++i)
-        if (target.Item(i).CalcFrequency == channel->CalcFrequency) {
+        if (target.Item(i).CalcFrequency() == channel.CalcFrequency()) {
             found = i;
             break;
         }
@@ -510,7 +507,7 @@ TChannelMerger::TChannelMerger(TListCanaliTV& target, int incoming) : FTarget(ta
     target.Reserve(room);
     FFirstAt.reserve(static_cast<size_t>(room));
     for (int i = 0; i < target.Count(); ++i) {
-        const double f = target.Item(i).CalcFrequency;
+        const double f = target.Item(i).CalcFrequency();
         const auto at = Find(f);
         if (!std::isnan(f) && (at == FFirstAt.end() || at->first != f)) FFirstAt.insert(at, {f, i});
     }
@@ -523,8 +520,8 @@ std::vector<std::pair<double, int>>::iterator TChannelMerger::Find(double freque
                             [](const std::pair<double, int>& entry, double f) { return entry.first < f; });
 }
 
-void TChannelMerger::Merge(std::unique_ptr<TCanaleTV> channel, bool& duplicate) {
-    const double f = channel->CalcFrequency;
+void TChannelMerger::Merge(TCanaleTV channel, bool& duplicate) {
+    const double f = channel.CalcFrequency();
     const auto at = Find(f);
     // A NaN frequency equals none: such a channel is always appended and never indexed.
     if (at != FFirstAt.end() && at->first == f) {

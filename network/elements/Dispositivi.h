@@ -180,7 +180,7 @@ void PassThroughPath(TCanaleTV& copy, const TCanaleTV& channel, const TFrequency
 void MergeThroughPath(const TPuntoContatto& input, TPuntoContatto& target, bool& duplicate);
 // Merges a channel into a list fed by several inputs; sets duplicate when two active channels
 // met at the same calculation frequency.
-void MergeChannel(TListCanaliTV& target, std::unique_ptr<TCanaleTV> channel, bool& duplicate);
+void MergeChannel(TListCanaliTV& target, TCanaleTV channel, bool& duplicate);
 
 // MergeChannel for many channels into one list: an index of the list's calculation
 // frequencies lets each merge find its match without walking the list. While a merger is in
@@ -192,7 +192,7 @@ public:
     TChannelMerger(const TChannelMerger&) = delete;
     TChannelMerger& operator=(const TChannelMerger&) = delete;
 
-    void Merge(std::unique_ptr<TCanaleTV> channel, bool& duplicate);
+    void Merge(TCanaleTV channel, bool& duplicate);
 
 private:
     // The first entry at or above frequency.

@@ -47,10 +47,10 @@ int RaiseInputOntoOutput(TDispositivo& device, double gain, bool interactive, TP
     TListCanaliTV& target = *output->Channels;
     input->Channels->CopyIntermodulationTo(target);
     target.Reserve(target.Count() + input->Channels->Count());
-    for (const auto& channel : *input->Channels) {
-        TCanaleTV& copy = target.AddClone(*channel);
-        if (channel->Active && output->Bands->ContainsChannel(*channel))
-            copy.ApplyGain(channel->Level, gain);
+    for (const TCanaleTV& channel : *input->Channels) {
+        TCanaleTV& copy = target.AddClone(channel);
+        if (channel.Active && output->Bands->ContainsChannel(channel))
+            copy.ApplyGain(channel.Level, gain);
         else
             copy.Active = false;
     }
@@ -123,10 +123,10 @@ int TRxOttico::Calculate(bool interactive) {
     const TListCanaliTV& source = *input->Channels;
     TListCanaliTV& channels = *output->Channels;
     // The receiver's own noise lies RxCN below each channel's new level.
-    for (const auto& channel : channels) {
-        if (!channel->Active) continue;
-        channel->Noise = NoisePowerSum(channel->Level - RxCN, channel->Noise);
-        channel->UpdateCN();
+    for (TCanaleTV& channel : channels) {
+        if (!channel.Active) continue;
+        channel.Noise = NoisePowerSum(channel.Level - RxCN, channel.Noise);
+        channel.UpdateCN();
     }
     channels.AddDeviceIntermodulation(source.CsoTV, source.CtbTV, source.CsoSat, source.CtbSat, RxCso, RxCtb);
     channels.UpdatePresence();

@@ -47,7 +47,7 @@ template <class T> std::unique_ptr<T> Answered(TCopyOf<T>& copy) {
 // The channel as a snapshot or a loaded record gives it, or nullptr when it does not fit the
 // window [lo, hi].
 std::unique_ptr<TCanaleTV> CloneInWindow(const TCanaleTV* channel, double lo, double hi) {
-    if (channel && channel->LowerEdge >= lo && channel->UpperEdge <= hi) return channel->Clone();
+    if (channel && channel->LowerEdge() >= lo && channel->UpperEdge() <= hi) return channel->Clone();
     return nullptr;
 }
 
@@ -70,9 +70,9 @@ int TSorgenteSegnale::Calculate(bool interactive) {
     for (const auto& port : *Points) {
         if (port->Kind != cpUscitaSorgente) continue;
         port->Channels = SourceChannels->Clone();
-        for (const auto& channel : *port->Channels) {
-            channel->Active = true;
-            channel->UpdateCN();
+        for (TCanaleTV& channel : *port->Channels) {
+            channel.Active = true;
+            channel.UpdateCN();
         }
         port->Channels->UpdatePresence();
         port->Calculated = true;
@@ -148,9 +148,9 @@ void TModulatore::ShowError(int messageNumber, bool interactive) const {
 int TModulatore::CheckConnections(bool interactive) {
     return CheckPattern(*this, interactive, [this] {
         if (Mode > mdGenerator) return false;
-        if (Mode != mdGenerator && !InWindow(InputChannel->CalcFrequency, InputFreqMin, InputFreqMax))
+        if (Mode != mdGenerator && !InWindow(InputChannel->CalcFrequency(), InputFreqMin, InputFreqMax))
             return false;
-        return InWindow(OutputChannel->CalcFrequency, OutputFreqMin, OutputFreqMax);
+        return InWindow(OutputChannel->CalcFrequency(), OutputFreqMin, OutputFreqMax);
     });
 }
 
@@ -192,13 +192,13 @@ int TModulatore::Calculate(bool interactive) {
         CopyThroughPath(*output, *mixerInput->Channels, *mixerInput->GetPathTable(), *mixerInput->Bands);
     if (!output) return crDone;
 
-    std::unique_ptr<TCanaleTV> produced = OutputChannel->Clone();
+    TCanaleTV produced = TListCanaliTV::CloneChannel(*OutputChannel);
     const TCanaleTV* found = nullptr;
     if (Mode != mdGenerator && input) {
-        for (const auto& channel : *input->Channels)
-            if (channel->SameFrequencies(*InputChannel) &&
-                (InputType.isEmpty() || channel->GetModulationText() == InputType)) {
-                found = channel.get();
+        for (const TCanaleTV& channel : *input->Channels)
+            if (channel.SameFrequencies(*InputChannel) &&
+                (InputType.isEmpty() || channel.GetModulationText() == InputType)) {
+                found = &channel;
                 break;
             }
     }
@@ -210,11 +210,11 @@ int TModulatore::Calculate(bool interactive) {
             return crError;
         }
         // The produced channel carries the input's C/N: its noise moves with its level.
-        produced->Noise = found->Noise;
-        produced->CN = found->CN;
+        produced.Noise = found->Noise;
+        produced.CN = found->CN;
         if (Mode == mdGain) {
-            produced->ApplyGain(found->Level, GainSet);
-            if (produced->Level > OutputLevelMax) {
+            produced.ApplyGain(found->Level, GainSet);
+            if (produced.Level > OutputLevelMax) {
                 ShowError(247, interactive);
                 return crError;
             }
@@ -229,24 +229,24 @@ int TModulatore::Calculate(bool interactive) {
                 return crError;
             }
             if (FixedOutputCN) {
-                produced->Level = OutputSet;
-                produced->CN = OutputCN;
-                produced->Noise = OutputSet - OutputCN;
+                produced.Level = OutputSet;
+                produced.CN = OutputCN;
+                produced.Noise = OutputSet - OutputCN;
             } else {
-                produced->Level = OutputSet;
-                produced->Noise = found->Noise + (OutputSet - level);
+                produced.Level = OutputSet;
+                produced.Noise = found->Noise + (OutputSet - level);
             }
         }
         break;
     case mdGenerator:
-        produced->Level = OutputSet;
-        produced->CN = OutputCN;
-        produced->Noise = OutputSet - OutputCN;
+        produced.Level = OutputSet;
+        produced.CN = OutputCN;
+        produced.Noise = OutputSet - OutputCN;
         break;
     default:
         return crError;
     }
-    produced->Active = true;
+    produced.Active = true;
     bool duplicate = false;
     TListCanaliTV& target = *output->Channels;
     MergeChannel(target, std::move(produced), duplicate);
@@ -362,10 +362,10 @@ std::unique_ptr<TCanaleTV> TModulatore::DefaultChannel(double lo, const QString&
     auto channel = std::make_unique<TCanaleTV>();
     channel->SetModulationText(text, false);
     const double bandwidth = TCanaleTV::GetBandwidth(text);
-    channel->CalcFrequency = lo + bandwidth / 2;
-    channel->LowerEdge = lo;
-    channel->UpperEdge = lo + bandwidth;
-    channel->VisionCarrier = channel->CalcFrequency;
+    channel->SetCalcFrequency(lo + bandwidth / 2);
+    channel->SetLowerEdge(lo);
+    channel->SetUpperEdge(lo + bandwidth);
+    channel->SetVisionCarrier(channel->CalcFrequency());
     return channel;
 }
 

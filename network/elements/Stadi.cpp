@@ -241,7 +241,7 @@ double TStadioAmplificatore::Attenuation2At(double f) const {
 // ---- the rules
 
 int TStadioAmplificatore::ApplyAmplifierRule(TCanaleTV& channel) const {
-    channel.ApplyGain(channel.Level, GainAt(channel.CalcFrequency));
+    channel.ApplyGain(channel.Level, GainAt(channel.CalcFrequency()));
     return channel.Level > MaxOutput ? MsgAboveMaxOutput : 0;
 }
 
@@ -255,7 +255,7 @@ int TStadioAmplificatore::ApplyOutputRule(TCanaleTV& channel) const {
 
 int TStadioAmplificatore::ApplyInterstageRule(TCanaleTV& channel) const {
     const double input = channel.Level;
-    const double f = channel.CalcFrequency;
+    const double f = channel.CalcFrequency();
     const double attenuation1 = Attenuation1At(f);
     if (input - attenuation1 + Gain > MaxOutput) return MsgAboveMaxOutput;
     channel.ApplyAmplifierStage(input, attenuation1, Attenuation2At(f), Gain, Gain2);

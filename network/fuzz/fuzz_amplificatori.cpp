@@ -15,7 +15,7 @@ namespace {
 
 std::unique_ptr<TCanaleTV> Channel(double f, double level) {
     auto c = std::make_unique<TCanaleTV>();
-    c->CalcFrequency = f;
+    c->SetCalcFrequency(f);
     c->Level = level;
     c->Noise = level - 50;
     c->CN = 50;

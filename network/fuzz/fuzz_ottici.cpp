@@ -36,7 +36,7 @@ void Exercise(TDispositivo& device) {
         port->Calculated = true;
         auto channel = std::make_unique<TCanaleTV>();
         channel->Active = true;
-        channel->CalcFrequency = 471.25;
+        channel->SetCalcFrequency(471.25);
         if (auto* rx = dynamic_cast<TRxOttico*>(&device)) {
             channel->Level = rx->RxCso;
             channel->Noise = rx->RxCtb;

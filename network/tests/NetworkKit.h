@@ -26,15 +26,15 @@ struct TKitChannel {
 
 inline std::unique_ptr<TCanaleTV> MakeChannel(const TKitChannel& c) {
     auto channel = std::make_unique<TCanaleTV>();
-    channel->Name = QStringLiteral("CH%1").arg(c.Frequency);
-    channel->CalcFrequency = c.Frequency;
-    channel->LowerEdge = c.Frequency - 4;
-    channel->UpperEdge = c.Frequency + 4;
+    channel->SetName(QStringLiteral("CH%1").arg(c.Frequency));
+    channel->SetCalcFrequency(c.Frequency);
+    channel->SetLowerEdge(c.Frequency - 4);
+    channel->SetUpperEdge(c.Frequency + 4);
     channel->Level = c.Level;
     channel->Noise = c.Level - 50;
     channel->UpdateCN();
     channel->Active = c.Active;
-    channel->ModulationType = c.Frequency >= 950 ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL;
+    channel->SetModulationType(c.Frequency >= 950 ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL);
     return channel;
 }
 
@@ -93,7 +93,7 @@ public:
         TPuntoContatto& output = Points->Item(FInputs);
         for (int i = 0; i < FInputs; ++i)
             for (const auto& channel : *Points->Item(i).Channels)
-                output.Channels->Add(channel->Clone());
+                output.Channels->Add(channel.Clone());
         output.Calculated = true;
         return crDone;
     }
@@ -157,7 +157,7 @@ public:
         if (!input.Calculated) return crNotReady;
         TPuntoContatto& output = Points->Item(0);
         for (const auto& channel : *input.Channels)
-            output.Channels->Add(channel->Clone());
+            output.Channels->Add(channel.Clone());
         output.Calculated = true;
         return crDone;
     }

@@ -31,12 +31,12 @@ std::string Lines(const QStringList& texts) {
 // An active PAL channel (QPSK from 950 MHz) 8 MHz wide at f with a level and a C/N.
 std::unique_ptr<TCanaleTV> Channel(double f, double level, double cn = 50, bool active = true) {
     auto c = std::make_unique<TCanaleTV>();
-    c->Name = QStringLiteral("F%1").arg(f);
-    c->LowerEdge = f - 4;
-    c->UpperEdge = f + 4;
-    c->VisionCarrier = f;
-    c->CalcFrequency = f;
-    c->ModulationType = f >= 950 ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL;
+    c->SetName(QStringLiteral("F%1").arg(f));
+    c->SetLowerEdge(f - 4);
+    c->SetUpperEdge(f + 4);
+    c->SetVisionCarrier(f);
+    c->SetCalcFrequency(f);
+    c->SetModulationType(f >= 950 ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL);
     c->Active = active;
     c->Level = level;
     c->Noise = level - cn;
@@ -58,7 +58,7 @@ void Fill(TPuntoContatto& port, std::initializer_list<TKitChannel> channels,
 // The channel at a calculation frequency, nullptr when none.
 const TCanaleTV* Find(const TListCanaliTV& list, double f) {
     for (const auto& c : list)
-        if (c->CalcFrequency == f) return c.get();
+        if (c.CalcFrequency() == f) return &c;
     return nullptr;
 }
 
@@ -217,8 +217,8 @@ TEST(Amplificatore, WorkedCaseWithIntermodulation) {
     EXPECT_DOUBLE_EQ(Find(out, 100)->Level, 94);
     EXPECT_DOUBLE_EQ(Find(out, 474)->Level, 104);
     for (const auto& c : out) {
-        EXPECT_DOUBLE_EQ(c->CN, 50);
-        EXPECT_DOUBLE_EQ(c->Noise, c->Level - 50);
+        EXPECT_DOUBLE_EQ(c.CN, 50);
+        EXPECT_DOUBLE_EQ(c.Noise, c.Level - 50);
     }
     // 12 channels: correction ChannelCountDb(12) = 5.5 dB; highest stage output 105 dBuV.
     // CSO: 60 + 120 - 105 - 5.5 = 69.5, power-summed with the 72 of the input:
@@ -297,7 +297,7 @@ TYPED_TEST(AmplificatoreEMultiswitch, MixInKeepsTheLowerLevelAndWarns) {
     EXPECT_DOUBLE_EQ(Find(out, 1550)->Level, 59);
     EXPECT_DOUBLE_EQ(Find(out, 600)->Level, 89);
     EXPECT_FALSE(Find(out, 610)->Active);
-    EXPECT_DOUBLE_EQ(out.Item(3).CalcFrequency, 1550) << "sorted by frequency";
+    EXPECT_DOUBLE_EQ(out.Item(3).CalcFrequency(), 1550) << "sorted by frequency";
     EXPECT_EQ(Lines(ui.Messages()), Lines(QStringList{Msg(18)}));
     // The mix-in is not an ordinary input: the pass-through does not carry it.
     EXPECT_EQ(Find(*b.P->Channels, 1550), nullptr);
@@ -473,7 +473,7 @@ TEST(AmplificatoreLB, EachInputThroughTheStageOfItsName) {
         const TListCanaliTV& out = *b.O->Channels;
         EXPECT_TRUE(b.O->Calculated);
         ASSERT_EQ(out.Count(), 3) << c.Name;
-        EXPECT_DOUBLE_EQ(out.Item(0).CalcFrequency, 200);
+        EXPECT_DOUBLE_EQ(out.Item(0).CalcFrequency(), 200);
         EXPECT_DOUBLE_EQ(out.Item(0).Level, 60 + 20 - 1) << c.Name;
         EXPECT_DOUBLE_EQ(Find(out, 474)->Level, 70 + 30 - 1) << c.Name;
         const TCanaleTV& ch600 = *Find(out, 600);
@@ -976,13 +976,13 @@ TEST(Amplificatori, CNNeverImprovesThroughTheStages) {
         for (const auto& port : *device->Points) {
             if (!port->Calculated) continue;
             for (const auto& c : *port->Channels) {
-                if (!c->Active) continue;
-                const TCanaleTV* origin = Find(atSource, c->CalcFrequency);
+                if (!c.Active) continue;
+                const TCanaleTV* origin = Find(atSource, c.CalcFrequency());
                 ASSERT_NE(origin, nullptr);
-                EXPECT_LE(c->CN, origin->CN) << device->ClassName().toStdString() << " " << c->CalcFrequency;
-                EXPECT_NEAR(c->Noise, c->Level - c->CN, 1e-9)
-                    << device->ClassName().toStdString() << " " << c->CalcFrequency;
-                if (c->Level > origin->Level) ++amplified;
+                EXPECT_LE(c.CN, origin->CN) << device->ClassName().toStdString() << " " << c.CalcFrequency();
+                EXPECT_NEAR(c.Noise, c.Level - c.CN, 1e-9)
+                    << device->ClassName().toStdString() << " " << c.CalcFrequency();
+                if (c.Level > origin->Level) ++amplified;
             }
         }
     EXPECT_GT(amplified, 0);

@@ -107,10 +107,10 @@ QStringList Snapshot(const TListDispositivi& devices) {
                                .arg(port->Connected);
             for (const auto& channel : *port->Channels)
                 line += QStringLiteral(" %1=%2/%3/%4")
-                            .arg(channel->CalcFrequency)
-                            .arg(channel->Level)
-                            .arg(channel->CN)
-                            .arg(channel->Active);
+                            .arg(channel.CalcFrequency())
+                            .arg(channel.Level)
+                            .arg(channel.CN)
+                            .arg(channel.Active);
             lines.append(line);
         }
     return lines;
@@ -171,8 +171,8 @@ QByteArray Results(const TListDispositivi& devices) {
                 StreamUtil::WriteTaggedBool(1, out, flag);
             list.SaveToStream(out);
             for (const auto& channel : list) {
-                StreamUtil::WriteTaggedDouble(2, out, channel->CN);
-                StreamUtil::WriteTaggedDouble(3, out, channel->StageLevel);
+                StreamUtil::WriteTaggedDouble(2, out, channel.CN);
+                StreamUtil::WriteTaggedDouble(3, out, channel.StageLevel);
             }
         }
     return out.Bytes();
@@ -185,7 +185,7 @@ std::set<const TCanaleTV*> ChannelObjects(const TListDispositivi& devices, const
         if (device.get() == &source) continue;
         for (const auto& port : *device->Points)
             for (const auto& channel : *port->Channels)
-                objects.insert(channel.get());
+                objects.insert(&channel);
     }
     return objects;
 }

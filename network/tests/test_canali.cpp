@@ -8,11 +8,11 @@ namespace {
 
 std::unique_ptr<TCanaleTV> Channel470() {
     auto c = std::make_unique<TCanaleTV>();
-    c->LowerEdge = 470;
-    c->UpperEdge = 478;
-    c->VisionCarrier = 471.25;
-    c->SoundCarrier = 476.75;
-    c->CalcFrequency = 999;
+    c->SetLowerEdge(470);
+    c->SetUpperEdge(478);
+    c->SetVisionCarrier(471.25);
+    c->SetSoundCarrier(476.75);
+    c->SetCalcFrequency(999);
     return c;
 }
 
@@ -20,12 +20,12 @@ std::unique_ptr<TCanaleTV> Channel470() {
 
 TEST(CanaleTV, NewChannelIsEmptyWithInfiniteCN) {
     const TCanaleTV c;
-    EXPECT_TRUE(c.Name.isEmpty() && c.Label.isEmpty() && c.Band.isEmpty() && c.PlanName.isEmpty());
+    EXPECT_TRUE(c.Name().isEmpty() && c.Label().isEmpty() && c.Band().isEmpty() && c.PlanName().isEmpty());
     EXPECT_FALSE(c.Active);
-    EXPECT_EQ(c.ModulationType, 0);
+    EXPECT_EQ(c.ModulationType(), 0);
     EXPECT_EQ(c.Level, 0);
     EXPECT_EQ(c.Noise, 0);
-    EXPECT_EQ(c.CalcFrequency, 0);
+    EXPECT_EQ(c.CalcFrequency(), 0);
     EXPECT_EQ(c.StageLevel, 0);
     EXPECT_EQ(c.CN, 9999999.0);
 }
@@ -46,10 +46,10 @@ TEST(CanaleTV, SetModulationText) {
     };
     for (const Case& k : cases) {
         auto c = Channel470();
-        c->ModulationType = k.InitialType;
+        c->SetModulationType(k.InitialType);
         c->SetModulationText(QString::fromLatin1(k.Text), k.SetFrequency);
-        EXPECT_EQ(c->ModulationType, k.ExpectedType) << k.Text;
-        EXPECT_EQ(c->CalcFrequency, k.ExpectedFrequency) << k.Text;
+        EXPECT_EQ(c->ModulationType(), k.ExpectedType) << k.Text;
+        EXPECT_EQ(c->CalcFrequency(), k.ExpectedFrequency) << k.Text;
     }
 }
 
@@ -70,7 +70,7 @@ TEST(CanaleTV, ModulationTextsAndBandwidths) {
         for (double f : {48.25, 950.0, 2150.0})
             EXPECT_EQ(TCanaleTV::GetBandwidthAt(text, f), k.Bandwidth) << k.Text;
         TCanaleTV c;
-        c.ModulationType = k.Code;
+        c.SetModulationType(k.Code);
         EXPECT_EQ(c.GetModulationText(), text);
     }
     for (const char* other : {"qam", "Pal", "QPSK ", "xyz"}) {
@@ -96,7 +96,7 @@ TEST(CanaleTV, AmplifierStageArithmetic) {
 TEST(CanaleTV, ChainOfLossesAndGainsKeepsCN) {
     auto source = std::make_unique<TCanaleTV>();
     source->Active = true;
-    source->CalcFrequency = 471.25;
+    source->SetCalcFrequency(471.25);
     source->Level = 80;
     source->Noise = 30;
     source->UpdateCN();
@@ -134,7 +134,7 @@ TEST(CanaleTV, UpdateCNOnlyAbove40MHz) {
     } cases[] = {{40, 9999999.0}, {30, 9999999.0}, {40.01, 35}, {950, 35}};
     for (const Case& k : cases) {
         TCanaleTV c;
-        c.CalcFrequency = k.Frequency;
+        c.SetCalcFrequency(k.Frequency);
         c.Level = 60;
         c.Noise = 25;
         c.UpdateCN();
@@ -168,8 +168,8 @@ TEST(CanaleTV, CheckLevelAndColourAgainstRecommendedLimits) {
     };
     for (const Case& k : cases) {
         TCanaleTV c;
-        c.CalcFrequency = k.Frequency;
-        c.ModulationType = k.Type;
+        c.SetCalcFrequency(k.Frequency);
+        c.SetModulationType(k.Type);
         c.Active = k.Active;
         c.Level = k.Level;
         EXPECT_EQ(c.CheckLevel(*limits), k.Check) << k.Name;
@@ -195,8 +195,8 @@ TEST(CanaleTV, CheckCNAndColour) {
     };
     for (const Case& k : cases) {
         TCanaleTV c;
-        c.ModulationType = TCanaleTV::ModPAL;
-        c.CalcFrequency = k.Frequency;
+        c.SetModulationType(TCanaleTV::ModPAL);
+        c.SetCalcFrequency(k.Frequency);
         c.Active = k.Active;
         c.CN = k.CN;
         EXPECT_EQ(c.CheckCN(*limits), k.Check) << k.Name;
@@ -206,28 +206,28 @@ TEST(CanaleTV, CheckCNAndColour) {
 
 TEST(CanaleTV, CloneSameAsAndSameFrequencies) {
     auto a = Channel470();
-    a->Name = QStringLiteral("E21");
-    a->Label = QStringLiteral("E21");
-    a->Band = QStringLiteral("IV");
+    a->SetName(QStringLiteral("E21"));
+    a->SetLabel(QStringLiteral("E21"));
+    a->SetBand(QStringLiteral("IV"));
     a->Active = true;
-    a->ModulationType = 4;
+    a->SetModulationType(4);
     a->Level = 71.5;
     a->Noise = 21.5;
     a->CN = 50;
-    a->PlanName = QStringLiteral("Test QM");
+    a->SetPlanName(QStringLiteral("Test QM"));
     a->StageLevel = 90;
     auto b = a->Clone();
-    EXPECT_EQ(b->Name, a->Name);
-    EXPECT_EQ(b->Label, a->Label);
-    EXPECT_EQ(b->Band, a->Band);
-    EXPECT_EQ(b->SoundCarrier, a->SoundCarrier);
+    EXPECT_EQ(b->Name(), a->Name());
+    EXPECT_EQ(b->Label(), a->Label());
+    EXPECT_EQ(b->Band(), a->Band());
+    EXPECT_EQ(b->SoundCarrier(), a->SoundCarrier());
     EXPECT_EQ(b->Active, a->Active);
-    EXPECT_EQ(b->ModulationType, a->ModulationType);
+    EXPECT_EQ(b->ModulationType(), a->ModulationType());
     EXPECT_EQ(b->Level, a->Level);
-    EXPECT_EQ(b->CalcFrequency, a->CalcFrequency);
+    EXPECT_EQ(b->CalcFrequency(), a->CalcFrequency());
     EXPECT_EQ(b->Noise, a->Noise);
     EXPECT_EQ(b->CN, a->CN);
-    EXPECT_EQ(b->PlanName, a->PlanName);
+    EXPECT_EQ(b->PlanName(), a->PlanName());
     EXPECT_EQ(b->StageLevel, 0);
     EXPECT_TRUE(a->SameAs(*b));
     EXPECT_TRUE(a->SameFrequencies(*b));
@@ -238,18 +238,18 @@ TEST(CanaleTV, CloneSameAsAndSameFrequencies) {
         bool SameAs;
         bool SameFrequencies;
     } cases[] = {
-        {"name", [](TCanaleTV& c) { c.Name = QStringLiteral("e21"); }, false, true},
-        {"label only", [](TCanaleTV& c) { c.Label = QStringLiteral("x"); }, true, true},
-        {"band", [](TCanaleTV& c) { c.Band = QStringLiteral("V"); }, false, true},
-        {"lower edge", [](TCanaleTV& c) { c.LowerEdge += 1e-9; }, false, false},
-        {"upper edge", [](TCanaleTV& c) { c.UpperEdge = 479; }, false, false},
-        {"vision", [](TCanaleTV& c) { c.VisionCarrier = 471; }, false, true},
-        {"sound", [](TCanaleTV& c) { c.SoundCarrier = 476; }, false, true},
-        {"calc frequency", [](TCanaleTV& c) { c.CalcFrequency = 474; }, true, false},
+        {"name", [](TCanaleTV& c) { c.SetName(QStringLiteral("e21")); }, false, true},
+        {"label only", [](TCanaleTV& c) { c.SetLabel(QStringLiteral("x")); }, true, true},
+        {"band", [](TCanaleTV& c) { c.SetBand(QStringLiteral("V")); }, false, true},
+        {"lower edge", [](TCanaleTV& c) { c.SetLowerEdge(c.LowerEdge() + 1e-9); }, false, false},
+        {"upper edge", [](TCanaleTV& c) { c.SetUpperEdge(479); }, false, false},
+        {"vision", [](TCanaleTV& c) { c.SetVisionCarrier(471); }, false, true},
+        {"sound", [](TCanaleTV& c) { c.SetSoundCarrier(476); }, false, true},
+        {"calc frequency", [](TCanaleTV& c) { c.SetCalcFrequency(474); }, true, false},
         {"level and type",
          [](TCanaleTV& c) {
              c.Level = 1;
-             c.ModulationType = 1;
+             c.SetModulationType(1);
          },
          true, true},
     };
@@ -271,8 +271,8 @@ TEST(CanaleTV, CompareByFrequency) {
     };
     for (const Case& k : cases) {
         TCanaleTV a, b;
-        a.CalcFrequency = k.A;
-        b.CalcFrequency = k.B;
+        a.SetCalcFrequency(k.A);
+        b.SetCalcFrequency(k.B);
         const int r = CompareChannelsByFrequency(a, b);
         EXPECT_EQ((r > 0) - (r < 0), k.Sign) << k.A << " vs " << k.B;
     }
@@ -282,21 +282,21 @@ namespace {
 
 std::unique_ptr<TCanaleTV> SampleChannel() {
     auto c = std::make_unique<TCanaleTV>();
-    c->Name = QStringLiteral("S38");
-    c->Label = QStringLiteral("S38");
-    c->Band = QStringLiteral("S");
-    c->LowerEdge = 438;
-    c->UpperEdge = 446;
-    c->VisionCarrier = 439.25;
-    c->SoundCarrier = 0.1; // not exactly representable: must come back bit for bit
+    c->SetName(QStringLiteral("S38"));
+    c->SetLabel(QStringLiteral("S38"));
+    c->SetBand(QStringLiteral("S"));
+    c->SetLowerEdge(438);
+    c->SetUpperEdge(446);
+    c->SetVisionCarrier(439.25);
+    c->SetSoundCarrier(0.1); // not exactly representable: must come back bit for bit
     c->Active = true;
-    c->ModulationType = 5;
+    c->SetModulationType(5);
     c->Level = 77.123456789;
-    c->CalcFrequency = 442;
+    c->SetCalcFrequency(442);
     c->Noise = -3.5;
     c->CN = 80.623456789;
     c->StageLevel = 99;
-    c->PlanName = QStringLiteral("Città");
+    c->SetPlanName(QStringLiteral("Città"));
     return c;
 }
 
@@ -333,7 +333,7 @@ TEST(CanaleTV, RecordIsExactAndRoundTripsByteForByte) {
     EXPECT_EQ(in.Position(), in.Size());
     EXPECT_EQ(loaded->CN, 9999999.0);
     EXPECT_EQ(loaded->StageLevel, 0);
-    EXPECT_EQ(loaded->PlanName, QStringLiteral("Città"));
+    EXPECT_EQ(loaded->PlanName(), QStringLiteral("Città"));
     TMemoryStream again;
     loaded->SaveToStream(again);
     EXPECT_EQ(again.Bytes(), out.Bytes());

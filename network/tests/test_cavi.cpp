@@ -237,8 +237,8 @@ TEST(Cavo, GraphicCableSwitchesEveryChannelOff) {
         ASSERT_EQ(carry.Cable->Calculate(), crDone);
         ASSERT_EQ(carry.D->Channels->Count(), 3);
         for (const auto& channel : *carry.D->Channels) {
-            EXPECT_FALSE(channel->Active);
-            EXPECT_NE(channel->Level, 0); // the clone keeps its level, only switched off
+            EXPECT_FALSE(channel.Active);
+            EXPECT_NE(channel.Level, 0); // the clone keeps its level, only switched off
         }
         EXPECT_TRUE(carry.D->Calculated);
         // Neither intermodulation nor presence travels along a drawing-only cable.

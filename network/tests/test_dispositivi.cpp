@@ -253,7 +253,7 @@ TEST(Dispositivo, CopyThroughPathTable) {
     for (int i = 0; i < output.Channels->Count(); ++i) {
         const TCanaleTV& ch = output.Channels->Item(i);
         const Case& c = cases[i];
-        EXPECT_EQ(ch.Name, QString::fromLatin1(c.Name)) << "same order as at the source";
+        EXPECT_EQ(ch.Name(), QString::fromLatin1(c.Name)) << "same order as at the source";
         EXPECT_EQ(ch.Active, c.ExpectedActive) << c.Name;
         EXPECT_DOUBLE_EQ(ch.Level, c.ExpectedLevel) << c.Name;
         EXPECT_DOUBLE_EQ(ch.CN, 50) << c.Name;
@@ -299,26 +299,26 @@ TEST(Dispositivo, MergeChannelTable) {
         found.Active = c.FoundActive;
         found.Level = c.FoundLevel;
         list.AddPlanRow("B", "C40", 622, 630, 623.25, 628.75);
-        auto channel = std::make_unique<TCanaleTV>();
-        channel->CalcFrequency = 471.25;
-        channel->Active = c.NewActive;
-        channel->Level = c.NewLevel;
-        const TCanaleTV* added = channel.get();
+        TCanaleTV channel;
+        channel.SetName(QStringLiteral("new"));
+        channel.SetCalcFrequency(471.25);
+        channel.Active = c.NewActive;
+        channel.Level = c.NewLevel;
         bool duplicate = false;
         MergeChannel(list, std::move(channel), duplicate);
         ASSERT_EQ(list.Count(), 3) << c.Name;
-        EXPECT_EQ(&list.Item(1) == added, c.NewStays) << c.Name << ": at the found one's place";
-        EXPECT_EQ(list.Item(1).CalcFrequency, 471.25) << c.Name;
+        EXPECT_EQ(list.Item(1).Name() == QStringLiteral("new"), c.NewStays) << c.Name << ": at the found one's place";
+        EXPECT_EQ(list.Item(1).CalcFrequency(), 471.25) << c.Name;
         EXPECT_EQ(duplicate, c.Duplicate) << c.Name;
     }
     TListCanaliTV list;
     list.AddPlanRow("B", "C5", 174, 181, 175.25, 180.75);
-    auto channel = std::make_unique<TCanaleTV>();
-    channel->CalcFrequency = 500;
+    TCanaleTV channel;
+    channel.SetCalcFrequency(500);
     bool duplicate = false;
     MergeChannel(list, std::move(channel), duplicate);
     EXPECT_EQ(list.Count(), 2) << "a new frequency is appended";
-    EXPECT_EQ(list.Item(1).CalcFrequency, 500);
+    EXPECT_EQ(list.Item(1).CalcFrequency(), 500);
 }
 
 TEST(Dispositivo, ChannelMergerMergesAsMergeChannel) {
@@ -335,8 +335,8 @@ TEST(Dispositivo, ChannelMergerMergesAsMergeChannel) {
         int serial = 0;
         const auto channel = [&] {
             auto c = std::make_unique<TCanaleTV>();
-            c->Name = QString::number(serial++);
-            c->CalcFrequency = frequencies[next(std::size(frequencies))];
+            c->SetName(QString::number(serial++));
+            c->SetCalcFrequency(frequencies[next(std::size(frequencies))]);
             c->Active = next(3) != 0;
             c->Level = 60 + next(4);
             return c;
@@ -355,13 +355,13 @@ TEST(Dispositivo, ChannelMergerMergesAsMergeChannel) {
         for (uint32_t i = 0; i < 30; ++i) {
             std::unique_ptr<TCanaleTV> c = channel();
             std::unique_ptr<TCanaleTV> copy = c->Clone();
-            MergeChannel(byScan, std::move(c), scanDuplicate);
-            merger.Merge(std::move(copy), mergerDuplicate);
+            MergeChannel(byScan, std::move(*c), scanDuplicate);
+            merger.Merge(std::move(*copy), mergerDuplicate);
         }
         EXPECT_EQ(mergerDuplicate, scanDuplicate) << "seed " << seed;
         ASSERT_EQ(byMerger.Count(), byScan.Count()) << "seed " << seed;
         for (int i = 0; i < byScan.Count(); ++i)
-            EXPECT_EQ(byMerger.Item(i).Name, byScan.Item(i).Name) << "seed " << seed << " at " << i;
+            EXPECT_EQ(byMerger.Item(i).Name(), byScan.Item(i).Name()) << "seed " << seed << " at " << i;
     }
 }
 

@@ -28,12 +28,12 @@ struct TChannelSpec {
 
 std::unique_ptr<TCanaleTV> MakeChannel(const TChannelSpec& spec) {
     auto c = std::make_unique<TCanaleTV>();
-    c->Name = QString::fromLatin1(spec.Label);
-    c->Label = c->Name;
-    c->CalcFrequency = spec.Frequency;
+    c->SetName(QString::fromLatin1(spec.Label));
+    c->SetLabel(c->Name());
+    c->SetCalcFrequency(spec.Frequency);
     c->Level = spec.Level;
     c->Active = spec.Active;
-    c->ModulationType = TCanaleTV::ModPAL;
+    c->SetModulationType(TCanaleTV::ModPAL);
     return c;
 }
 
@@ -223,7 +223,7 @@ TEST_F(FrameRows, HeaderAndCellsOutsideTheGrid) {
 // an empty port replaces whatever was shown.
 TEST_F(FrameRows, ShowsACopyOfThePort) {
     Show({{"E21", 500, 70}, {"R1", 30, 70}});
-    Port.Channels->Item(0).Label = QStringLiteral("CHANGED");
+    Port.Channels->Item(0).SetLabel(QStringLiteral("CHANGED"));
     Port.Channels->Item(0).Level = 10;
     Port.Channels->Delete(1);
     EXPECT_EQ(Rows.RowCount(), 4);

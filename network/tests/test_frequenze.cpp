@@ -199,13 +199,13 @@ TEST(ListBande, RangesChannelsAndTables) {
         EXPECT_EQ(bands.ContainsRange(k.Lower, k.Upper), k.Expected) << k.Lower << "-" << k.Upper;
 
     TCanaleTV inactive;
-    inactive.CalcFrequency = 500;
+    inactive.SetCalcFrequency(500);
     TCanaleTV active;
-    active.CalcFrequency = 900;
+    active.SetCalcFrequency(900);
     active.Active = true;
     EXPECT_FALSE(bands.ContainsChannel(inactive));
     EXPECT_FALSE(bands.ContainsChannel(active)); // 900 lies between the bands
-    active.CalcFrequency = 2150;
+    active.SetCalcFrequency(2150);
     EXPECT_TRUE(bands.ContainsChannel(active));
 
     TListCanaliTV channels;
@@ -213,7 +213,7 @@ TEST(ListBande, RangesChannelsAndTables) {
     channels.Add(inactive.Clone());
     channels.Add(active.Clone());
     EXPECT_TRUE(bands.ContainsAllChannels(channels)); // the inactive one counts too
-    channels.Item(0).CalcFrequency = 30;
+    channels.Item(0).SetCalcFrequency(30);
     EXPECT_FALSE(bands.ContainsAllChannels(channels));
 
     struct TableCase {

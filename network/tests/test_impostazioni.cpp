@@ -526,8 +526,8 @@ TEST(UserNumberText, ParseAndFormat) {
 TEST_F(ImpostazioniTest, ChecksFollowTheActiveLimits) {
     TCanaleTV c;
     c.Active = true;
-    c.ModulationType = TCanaleTV::ModPAL;
-    c.CalcFrequency = 500;
+    c.SetModulationType(TCanaleTV::ModPAL);
+    c.SetCalcFrequency(500);
     c.Level = 60;
     EXPECT_EQ(c.CheckLevel(), TCanaleTV::CheckTooLow); // no settings: recommended values, PAL from 64
 

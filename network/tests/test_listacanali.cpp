@@ -13,11 +13,11 @@ namespace {
 TCanaleTV& AddChannel(TListCanaliTV& list, double frequency, double level, int type = TCanaleTV::ModPAL,
                       bool active = true) {
     auto c = std::make_unique<TCanaleTV>();
-    c->Name = QStringLiteral("C%1").arg(frequency);
-    c->Label = c->Name;
-    c->CalcFrequency = frequency;
+    c->SetName(QStringLiteral("C%1").arg(frequency));
+    c->SetLabel(c->Name());
+    c->SetCalcFrequency(frequency);
     c->Level = level;
-    c->ModulationType = type;
+    c->SetModulationType(type);
     c->Active = active;
     return list.Add(std::move(c));
 }
@@ -194,13 +194,13 @@ TEST(ListCanaliTV, SortByFrequency) {
     TListCanaliTV l;
     for (double f : {950.0, 48.25, 30.0, 0.0, 470.0, 40.5, 470.0})
         AddChannel(l, f, 70);
-    l.Item(4).Name = QStringLiteral("first 470");
+    l.Item(4).SetName(QStringLiteral("first 470"));
     l.SortByFrequency();
     const double expected[] = {48.25, 470, 470, 950, 0, 30, 40.5};
     ASSERT_EQ(l.Count(), 7);
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(l.Item(i).CalcFrequency, expected[i]) << i;
-    EXPECT_EQ(l.Item(1).Name, QStringLiteral("first 470")); // equal frequencies keep their order
+        EXPECT_EQ(l.Item(i).CalcFrequency(), expected[i]) << i;
+    EXPECT_EQ(l.Item(1).Name(), QStringLiteral("first 470")); // equal frequencies keep their order
 }
 
 TEST(ListCanaliTV, CheckLevels) {
@@ -455,15 +455,15 @@ TEST(ListCanaliTV, ClonesAndBands) {
     bands.Add(47, 862);
     const auto inBands = l.CloneInBands(bands);
     ASSERT_EQ(inBands->Count(), 1);
-    EXPECT_EQ(inBands->Item(0).CalcFrequency, 100);
+    EXPECT_EQ(inBands->Item(0).CalcFrequency(), 100);
     EXPECT_EQ(inBands->CsoTV, 60);
     EXPECT_FALSE(inBands->CtbKnown);
 
     auto extracted = l.Extract(1);
-    EXPECT_EQ(extracted->CalcFrequency, 1000);
+    EXPECT_EQ(extracted->CalcFrequency(), 1000);
     EXPECT_EQ(l.Count(), 2);
     l.Insert(0, std::move(extracted));
-    EXPECT_EQ(l.Item(0).CalcFrequency, 1000);
+    EXPECT_EQ(l.Item(0).CalcFrequency(), 1000);
     EXPECT_EQ(l.IndexOf(&l.Item(2)), 2);
     EXPECT_THROW(l.Delete(3), EOndaError);
     EXPECT_THROW(l.Insert(4, std::make_unique<TCanaleTV>()), EOndaError);
@@ -486,6 +486,7 @@ QByteArray ChannelBytes(const TCanaleTV& c) {
 TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
     TListCanaliTV l;
     l.PlanName = QStringLiteral("Plan");
+    l.Reserve(3);
     std::vector<const TCanaleTV*> held;
     for (const double f : {100.0, 200.0, 300.0})
         held.push_back(&AddChannel(l, f, 70));
@@ -505,21 +506,22 @@ TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
     EXPECT_EQ(l.CsoKnown, fresh.CsoKnown);
     EXPECT_EQ(l.CtbKnown, fresh.CtbKnown);
 
-    // Clones are built in the old objects, in the order the list held them, and equal what
-    // TCanaleTV::Clone makes: every field but the stage level, which is 0.
+    // Clones are built in the old places, in the order the list held them, and equal what
+    // TCanaleTV::Clone makes: every field but the stage level, which is 0; they share the
+    // unchanging part of the channel they were made from.
     TCanaleTV source;
-    source.Name = QStringLiteral("E5");
-    source.Label = QStringLiteral("Label");
-    source.Band = QStringLiteral("VHF III");
-    source.PlanName = QStringLiteral("CCIR");
-    source.LowerEdge = 174;
-    source.UpperEdge = 181;
-    source.VisionCarrier = 175.25;
-    source.SoundCarrier = 180.75;
+    source.SetName(QStringLiteral("E5"));
+    source.SetLabel(QStringLiteral("Label"));
+    source.SetBand(QStringLiteral("VHF III"));
+    source.SetPlanName(QStringLiteral("CCIR"));
+    source.SetLowerEdge(174);
+    source.SetUpperEdge(181);
+    source.SetVisionCarrier(175.25);
+    source.SetSoundCarrier(180.75);
     source.Active = true;
-    source.ModulationType = TCanaleTV::ModCOFDM;
+    source.SetModulationType(TCanaleTV::ModCOFDM);
     source.Level = 71.5;
-    source.CalcFrequency = 177.5;
+    source.SetCalcFrequency(177.5);
     source.Noise = 20.25;
     source.CN = 51.25;
     source.StageLevel = 99;
@@ -527,17 +529,23 @@ TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
     TCanaleTV& first = l.AddClone(source);
     EXPECT_EQ(&first, held[0]);
     EXPECT_EQ(ChannelBytes(first), expected);
-    const std::unique_ptr<TCanaleTV> second = l.CloneChannel(source);
-    EXPECT_EQ(second.get(), held[1]);
-    EXPECT_EQ(ChannelBytes(*second), expected);
+    EXPECT_TRUE(first.SharesInfoWith(source));
+    const TCanaleTV second = TListCanaliTV::CloneChannel(source);
+    EXPECT_EQ(ChannelBytes(second), expected);
+    EXPECT_TRUE(second.SharesInfoWith(source));
     EXPECT_EQ(l.Count(), 1) << "CloneChannel adds nothing";
-    l.Add(l.CloneChannel(l.Item(0)));
-    EXPECT_EQ(&l.Item(1), held[2]);
+    l.Add(TListCanaliTV::CloneChannel(l.Item(0)));
+    EXPECT_EQ(&l.Item(1), held[1]);
     EXPECT_EQ(ChannelBytes(l.Item(1)), expected);
+    EXPECT_EQ(&l.AddClone(source), held[2]);
     // Without spares the clones are new objects.
     TCanaleTV& fourth = l.AddClone(source);
     EXPECT_EQ(std::count(held.begin(), held.end(), &fourth), 0);
     EXPECT_EQ(ChannelBytes(fourth), expected);
+    // A clone that is changed gets an unchanging part of its own; the source keeps its own.
+    fourth.SetName(QStringLiteral("E6"));
+    EXPECT_FALSE(fourth.SharesInfoWith(source));
+    EXPECT_EQ(source.Name(), QStringLiteral("E5"));
 
     // A reset with spares left over keeps them too; freeing them leaves the channels alone.
     l.ResetKeepingSpares();

@@ -8,8 +8,8 @@ constexpr double None = -999999999.0;
 
 std::unique_ptr<TCanaleTV> Channel(int type, double frequency) {
     auto c = std::make_unique<TCanaleTV>();
-    c->ModulationType = type;
-    c->CalcFrequency = frequency;
+    c->SetModulationType(type);
+    c->SetCalcFrequency(frequency);
     return c;
 }
 } // namespace

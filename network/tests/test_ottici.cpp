@@ -38,16 +38,16 @@ struct TChannel {
 std::unique_ptr<TCanaleTV> MakeChannel(const TChannel& spec) {
     auto c = std::make_unique<TCanaleTV>();
     const double f = spec.Frequency;
-    c->Name = QStringLiteral("F%1").arg(f);
-    c->LowerEdge = f - 4;
-    c->UpperEdge = f + 4;
-    c->VisionCarrier = f;
-    c->CalcFrequency = f;
+    c->SetName(QStringLiteral("F%1").arg(f));
+    c->SetLowerEdge(f - 4);
+    c->SetUpperEdge(f + 4);
+    c->SetVisionCarrier(f);
+    c->SetCalcFrequency(f);
     c->Level = spec.Level;
     c->Noise = spec.Noise;
     c->CN = spec.Level - spec.Noise;
     c->Active = spec.Active;
-    c->ModulationType = f >= 950 ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL;
+    c->SetModulationType(f >= 950 ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL);
     return c;
 }
 
@@ -96,8 +96,8 @@ template <class T> struct TBench {
 
 void ExpectNoiseFollowsCN(const TListCanaliTV& list, const std::string& where) {
     for (const auto& c : list)
-        if (c->Active) {
-            EXPECT_NEAR(c->Noise, c->Level - c->CN, 1e-9) << where << " at " << c->CalcFrequency;
+        if (c.Active) {
+            EXPECT_NEAR(c.Noise, c.Level - c.CN, 1e-9) << where << " at " << c.CalcFrequency();
         }
 }
 
@@ -117,7 +117,7 @@ void ExpectChannels(const TListCanaliTV& list, const std::vector<TExpected>& exp
         const TCanaleTV& c = list.Item(static_cast<int>(i));
         const TExpected& e = expected[i];
         const std::string row = where + ", row " + std::to_string(i);
-        EXPECT_DOUBLE_EQ(c.CalcFrequency, e.Frequency) << row;
+        EXPECT_DOUBLE_EQ(c.CalcFrequency(), e.Frequency) << row;
         EXPECT_EQ(c.Active, e.Active) << row;
         EXPECT_NEAR(c.Level, e.Level, 1e-9) << row;
         EXPECT_NEAR(c.Noise, e.Noise, 1e-9) << row;
@@ -879,10 +879,10 @@ TEST(Ottici, ChainNeverImprovesTheSourcesCN) {
         for (int k = 0; k < at.Count(); ++k) {
             const TCanaleTV& before = at.Item(k);
             const TCanaleTV& c = after.Item(k);
-            ASSERT_DOUBLE_EQ(c.CalcFrequency, before.CalcFrequency);
+            ASSERT_DOUBLE_EQ(c.CalcFrequency(), before.CalcFrequency());
             if (!c.Active) continue;
-            EXPECT_LE(c.CN, before.CN) << c.CalcFrequency;
-            EXPECT_NEAR(c.CN, expectedCN, 1e-9) << c.CalcFrequency;
+            EXPECT_LE(c.CN, before.CN) << c.CalcFrequency();
+            EXPECT_NEAR(c.CN, expectedCN, 1e-9) << c.CalcFrequency();
         }
         EXPECT_TRUE(after.Item(0).Active);
         EXPECT_FALSE(after.Item(2).Active) << "the satellite channel is outside the receiver's output bands";

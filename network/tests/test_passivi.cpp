@@ -138,7 +138,7 @@ TEST(Derivatore, OutletLevelFromThePathTable) {
     EXPECT_DOUBLE_EQ(tv.CN, 45);
     EXPECT_DOUBLE_EQ(tv.Level - tv.Noise, 45);
     const TCanaleTV& sat = outlet.Channels->Item(1);
-    EXPECT_EQ(sat.Name, QStringLiteral("SAT")) << "present at the output";
+    EXPECT_EQ(sat.Name(), QStringLiteral("SAT")) << "present at the output";
     EXPECT_FALSE(sat.Active) << "outside the outlet's 40-862 MHz band";
     EXPECT_DOUBLE_EQ(through.Channels->Item(0).Level, 80 - (1 + (666.0 - 40) / (862 - 40)));
     EXPECT_TRUE(outlet.Calculated);
@@ -192,7 +192,7 @@ TEST(Miscelatore, DuplicatesMergeToTheLowerLevelWithOneMessage) {
         EXPECT_EQ(m.Device->Calculate(interactive), crDone);
         const TListCanaliTV& out = *m.Out->Channels;
         ASSERT_EQ(out.Count(), 3);
-        EXPECT_EQ(out.Item(0).Name, QStringLiteral("C5")) << "sorted by frequency";
+        EXPECT_EQ(out.Item(0).Name(), QStringLiteral("C5")) << "sorted by frequency";
         EXPECT_DOUBLE_EQ(out.Item(0).Level, 66);
         EXPECT_DOUBLE_EQ(out.Item(1).Level, 66) << "70 and 66 after the paths: the lower stays";
         EXPECT_DOUBLE_EQ(out.Item(2).Level, 66);

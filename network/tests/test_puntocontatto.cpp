@@ -465,7 +465,7 @@ TEST_F(PuntoContattoDisplay, CircleStyleTable) {
         port.Optical->IsOptical = c.Optical;
         auto& channel = port.Channels->AddPlanRow("B", "C21", 470, 478, 471.25, 476.75);
         channel.Active = true;
-        channel.ModulationType = TCanaleTV::ModPAL;
+        channel.SetModulationType(TCanaleTV::ModPAL);
         channel.Level = 70;
         port.UpdateLevelDisplay(c.Shown, c.Selected);
         EXPECT_EQ(circle.BrushStyle, c.BrushStyle) << c.Name;

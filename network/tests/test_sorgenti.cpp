@@ -52,17 +52,17 @@ private:
 std::unique_ptr<TCanaleTV> Channel(double f, double level, double cn, bool active = true,
                                    int type = TCanaleTV::ModPAL) {
     auto c = std::make_unique<TCanaleTV>();
-    c->Name = QStringLiteral("F%1").arg(f);
-    c->Band = QStringLiteral("B");
-    c->LowerEdge = f - 4;
-    c->UpperEdge = f + 4;
-    c->VisionCarrier = f;
-    c->CalcFrequency = f;
+    c->SetName(QStringLiteral("F%1").arg(f));
+    c->SetBand(QStringLiteral("B"));
+    c->SetLowerEdge(f - 4);
+    c->SetUpperEdge(f + 4);
+    c->SetVisionCarrier(f);
+    c->SetCalcFrequency(f);
     c->Level = level;
     c->Noise = level - cn;
     c->CN = cn;
     c->Active = active;
-    c->ModulationType = type;
+    c->SetModulationType(type);
     return c;
 }
 
@@ -92,7 +92,7 @@ std::vector<std::unique_ptr<TCanaleTV>> Channels(std::unique_ptr<TCanaleTV> a,
 // The index of the channel at a calculation frequency, -1 when none.
 int Find(const TListCanaliTV& list, double f) {
     for (int i = 0; i < list.Count(); ++i)
-        if (list.Item(i).CalcFrequency == f) return i;
+        if (list.Item(i).CalcFrequency() == f) return i;
     return -1;
 }
 
@@ -264,8 +264,8 @@ TEST(Sorgente, SnapshotKeepsOnlyActiveChannelsInsideTheBands) {
     b.Source->SetParams(*snapshot);
     const TListCanaliTV& list = *b.Source->SourceChannels;
     ASSERT_EQ(list.Count(), 2);
-    EXPECT_DOUBLE_EQ(list.Item(0).CalcFrequency, 474);
-    EXPECT_DOUBLE_EQ(list.Item(1).CalcFrequency, 862);
+    EXPECT_DOUBLE_EQ(list.Item(0).CalcFrequency(), 474);
+    EXPECT_DOUBLE_EQ(list.Item(1).CalcFrequency(), 862);
     EXPECT_DOUBLE_EQ(list.CsoTV, 59);
     EXPECT_TRUE(b.Source->SourceFlag);
     EXPECT_EQ(b.Source->QuarterTurns, 3);
@@ -313,7 +313,7 @@ TEST(Sorgente, ParameterForm) {
             }
             const TListCanaliTV& now = *b.Source->SourceChannels;
             ASSERT_EQ(now.Count(), c.Taken ? 2 : 1) << c.Name;
-            EXPECT_DOUBLE_EQ(now.Item(0).CalcFrequency, c.Taken ? 610 : 474) << c.Name;
+            EXPECT_DOUBLE_EQ(now.Item(0).CalcFrequency(), c.Taken ? 610 : 474) << c.Name;
             EXPECT_EQ(b.Net.Sheet.FakeProject.ChangedCalls, c.Taken ? 1 : 0) << c.Name;
             EXPECT_EQ(now.CsoTV, 66) << c.Name;
             EXPECT_EQ(now.CtbTV, 64) << c.Name;
@@ -398,8 +398,8 @@ TEST(Modulatore, ModesTable) {
             EXPECT_TRUE(b.O->Calculated) << name;
             ASSERT_EQ(out.Count(), 1) << name;
             const TCanaleTV& produced = out.Item(0);
-            EXPECT_DOUBLE_EQ(produced.CalcFrequency, 754) << name;
-            EXPECT_EQ(produced.ModulationType, TCanaleTV::ModCOFDM) << name;
+            EXPECT_DOUBLE_EQ(produced.CalcFrequency(), 754) << name;
+            EXPECT_EQ(produced.ModulationType(), TCanaleTV::ModCOFDM) << name;
             EXPECT_TRUE(produced.Active) << name;
             EXPECT_DOUBLE_EQ(produced.Level, c.Level) << name;
             EXPECT_DOUBLE_EQ(produced.CN, c.CN) << name;
@@ -419,7 +419,7 @@ TEST(Modulatore, MissingInputChannelOrInput) {
         {"same centre, other edges",
          [](TModBench& b) {
              b.Mod->InputChannel = Channel(610, 0, 0);
-             b.Mod->InputChannel->UpperEdge = 617;
+             b.Mod->InputChannel->SetUpperEdge(617);
          }},
         {"no input port at all",
          [](TModBench& b) {
@@ -466,10 +466,10 @@ TEST(Modulatore, MixerInputAndLoopThrough) {
         const TListCanaliTV& out = *b.O->Channels;
         ASSERT_EQ(out.Count(), 4);
         // Sorted by frequency.
-        EXPECT_DOUBLE_EQ(out.Item(0).CalcFrequency, 490);
-        EXPECT_DOUBLE_EQ(out.Item(1).CalcFrequency, 698);
-        EXPECT_DOUBLE_EQ(out.Item(2).CalcFrequency, 754);
-        EXPECT_DOUBLE_EQ(out.Item(3).CalcFrequency, 2000);
+        EXPECT_DOUBLE_EQ(out.Item(0).CalcFrequency(), 490);
+        EXPECT_DOUBLE_EQ(out.Item(1).CalcFrequency(), 698);
+        EXPECT_DOUBLE_EQ(out.Item(2).CalcFrequency(), 754);
+        EXPECT_DOUBLE_EQ(out.Item(3).CalcFrequency(), 2000);
         EXPECT_DOUBLE_EQ(out.Item(0).Level, 67);
         EXPECT_DOUBLE_EQ(out.Item(0).CN, 42);
         EXPECT_FALSE(out.Item(1).Active);
@@ -517,8 +517,8 @@ TEST(Modulatore, ConnectionCheckTable) {
         TUIScope ui;
         TModBench b(c.JoinMixer);
         b.Mod->Mode = c.Mode;
-        b.Mod->InputChannel->CalcFrequency = c.InputFrequency;
-        b.Mod->OutputChannel->CalcFrequency = c.OutputFrequency;
+        b.Mod->InputChannel->SetCalcFrequency(c.InputFrequency);
+        b.Mod->OutputChannel->SetCalcFrequency(c.OutputFrequency);
         EXPECT_EQ(b.Mod->CheckConnections(true), c.Result) << c.Name;
         EXPECT_EQ(b.O->Connected, c.Result == crDone) << c.Name;
         const QStringList expected = c.Message < 0 ? QStringList() : QStringList{Msg(c.Message, ModArticle)};
@@ -608,31 +608,31 @@ TEST(Modulatore, SnapshotChannelsTable) {
         source.OutputChannel = Channel(c.OutputLow + 4, 62, 40, true, TCanaleTV::ModCOFDM);
         TModulatore target;
         SetArticle(target, c.Mode);
-        target.InputChannel->Name = QStringLiteral("own");
+        target.InputChannel->SetName(QStringLiteral("own"));
         std::unique_ptr<TParamDispositivo> snapshot = source.GetParams();
         target.SetParams(*snapshot);
         const TCanaleTV& in = *target.InputChannel;
         if (c.Mode == 2) {
-            EXPECT_EQ(in.Name, QStringLiteral("own")) << c.Name;
+            EXPECT_EQ(in.Name(), QStringLiteral("own")) << c.Name;
         } else if (c.InputKept) {
             EXPECT_TRUE(in.SameAs(*source.InputChannel)) << c.Name;
             EXPECT_DOUBLE_EQ(in.Level, 61) << c.Name;
         } else {
             // The default for the input window: empty type, below 950 MHz, the built-in PAL.
-            EXPECT_EQ(in.ModulationType, TCanaleTV::ModPAL) << c.Name;
-            EXPECT_DOUBLE_EQ(in.LowerEdge, 470) << c.Name;
-            EXPECT_DOUBLE_EQ(in.UpperEdge, 478) << c.Name;
-            EXPECT_DOUBLE_EQ(in.CalcFrequency, 474) << c.Name;
-            EXPECT_DOUBLE_EQ(in.VisionCarrier, 474) << c.Name;
+            EXPECT_EQ(in.ModulationType(), TCanaleTV::ModPAL) << c.Name;
+            EXPECT_DOUBLE_EQ(in.LowerEdge(), 470) << c.Name;
+            EXPECT_DOUBLE_EQ(in.UpperEdge(), 478) << c.Name;
+            EXPECT_DOUBLE_EQ(in.CalcFrequency(), 474) << c.Name;
+            EXPECT_DOUBLE_EQ(in.VisionCarrier(), 474) << c.Name;
         }
         const TCanaleTV& out = *target.OutputChannel;
         if (c.OutputKept) {
             EXPECT_TRUE(out.SameAs(*source.OutputChannel)) << c.Name;
         } else {
-            EXPECT_EQ(out.ModulationType, TCanaleTV::ModCOFDM) << c.Name;
-            EXPECT_DOUBLE_EQ(out.LowerEdge, 470) << c.Name;
-            EXPECT_DOUBLE_EQ(out.UpperEdge, 478) << c.Name;
-            EXPECT_DOUBLE_EQ(out.CalcFrequency, 474) << c.Name;
+            EXPECT_EQ(out.ModulationType(), TCanaleTV::ModCOFDM) << c.Name;
+            EXPECT_DOUBLE_EQ(out.LowerEdge(), 470) << c.Name;
+            EXPECT_DOUBLE_EQ(out.UpperEdge(), 478) << c.Name;
+            EXPECT_DOUBLE_EQ(out.CalcFrequency(), 474) << c.Name;
         }
         EXPECT_NE(&out, source.OutputChannel.get());
     }
@@ -667,11 +667,11 @@ TEST(Modulatore, DefaultChannelTable) {
             type.clear();
         }
         std::unique_ptr<TCanaleTV> ch = TModulatore::DefaultChannel(c.Low, type);
-        EXPECT_EQ(ch->ModulationType, c.Expected) << c.Name;
-        EXPECT_DOUBLE_EQ(ch->LowerEdge, c.Low) << c.Name;
-        EXPECT_DOUBLE_EQ(ch->UpperEdge, c.Low + c.Width) << c.Name;
-        EXPECT_DOUBLE_EQ(ch->CalcFrequency, c.Low + c.Width / 2) << c.Name;
-        EXPECT_DOUBLE_EQ(ch->VisionCarrier, ch->CalcFrequency) << c.Name;
+        EXPECT_EQ(ch->ModulationType(), c.Expected) << c.Name;
+        EXPECT_DOUBLE_EQ(ch->LowerEdge(), c.Low) << c.Name;
+        EXPECT_DOUBLE_EQ(ch->UpperEdge(), c.Low + c.Width) << c.Name;
+        EXPECT_DOUBLE_EQ(ch->CalcFrequency(), c.Low + c.Width / 2) << c.Name;
+        EXPECT_DOUBLE_EQ(ch->VisionCarrier(), ch->CalcFrequency()) << c.Name;
         EXPECT_FALSE(ch->Active) << c.Name;
     }
 }
@@ -723,8 +723,8 @@ TEST(Modulatore, ParameterForm) {
         EXPECT_DOUBLE_EQ(c.Mode == 0 ? m.GainSet : m.OutputSet, c.Value) << c.Name;
         EXPECT_EQ(b.Net.Sheet.FakeProject.ChangedCalls, c.Result ? 1 : 0) << c.Name;
         const bool outputTaken = c.Result;
-        EXPECT_DOUBLE_EQ(m.OutputChannel->CalcFrequency, outputTaken ? 786 : (c.Reset ? 0 : 754)) << c.Name;
-        EXPECT_DOUBLE_EQ(m.InputChannel->CalcFrequency,
+        EXPECT_DOUBLE_EQ(m.OutputChannel->CalcFrequency(), outputTaken ? 786 : (c.Reset ? 0 : 754)) << c.Name;
+        EXPECT_DOUBLE_EQ(m.InputChannel->CalcFrequency(),
                          c.InputTaken ? 610 : (c.Reset && c.Mode != 2 ? 0 : 610))
             << c.Name;
         ASSERT_EQ(ui.UI.Requests().size(), 1) << c.Name;
@@ -739,7 +739,7 @@ TEST(Modulatore, ParameterForm) {
         EXPECT_EQ(shown.OutputType, QStringLiteral("COFDM")) << c.Name;
         EXPECT_DOUBLE_EQ(shown.OutputFreqMax, 862) << c.Name;
         ASSERT_TRUE(shown.OutputChannel) << c.Name;
-        EXPECT_DOUBLE_EQ(shown.OutputChannel->CalcFrequency, c.Reset ? 0 : 754)
+        EXPECT_DOUBLE_EQ(shown.OutputChannel->CalcFrequency(), c.Reset ? 0 : 754)
             << c.Name << ": a reset hands the form new empty channels";
     }
 }
@@ -770,8 +770,8 @@ TEST(Modulatore, DamagedFormAnswerChangesNothing) {
         });
         EXPECT_THROW(b.Mod->EditParameters(&b.Net.Sheet, true, false), EStreamError) << c.Name;
         EXPECT_DOUBLE_EQ(b.Mod->GainSet, 13) << c.Name;
-        EXPECT_DOUBLE_EQ(b.Mod->InputChannel->CalcFrequency, 610) << c.Name;
-        EXPECT_DOUBLE_EQ(b.Mod->OutputChannel->CalcFrequency, 754) << c.Name;
+        EXPECT_DOUBLE_EQ(b.Mod->InputChannel->CalcFrequency(), 610) << c.Name;
+        EXPECT_DOUBLE_EQ(b.Mod->OutputChannel->CalcFrequency(), 754) << c.Name;
         EXPECT_EQ(b.Net.Sheet.FakeProject.ChangedCalls, 0) << c.Name;
     }
 }
@@ -1061,11 +1061,11 @@ QStringList PortsAsText(const TListDispositivi& devices) {
                                .arg(device->Points->IndexOf(port.get()));
             for (const auto& c : *port->Channels)
                 line += QStringLiteral(" %1=%2/%3/%4/%5")
-                            .arg(c->CalcFrequency)
-                            .arg(c->Level)
-                            .arg(c->Noise)
-                            .arg(c->CN)
-                            .arg(c->Active);
+                            .arg(c.CalcFrequency())
+                            .arg(c.Level)
+                            .arg(c.Noise)
+                            .arg(c.CN)
+                            .arg(c.Active);
             lines.append(line);
         }
     return lines;
@@ -1088,10 +1088,10 @@ TEST(Sorgenti, WholeCalculation) {
     // the produced channel: 78 - 2 dB of cable + 10 dB of gain, with the source's C/N.
     const TListCanaliTV& out = *chain.A->Points->Item(3).Channels;
     ASSERT_EQ(out.Count(), 2);
-    EXPECT_DOUBLE_EQ(out.Item(0).CalcFrequency, 754);
+    EXPECT_DOUBLE_EQ(out.Item(0).CalcFrequency(), 754);
     EXPECT_DOUBLE_EQ(out.Item(0).Level, 86);
     EXPECT_DOUBLE_EQ(out.Item(0).CN, 48);
-    EXPECT_DOUBLE_EQ(out.Item(1).CalcFrequency, 786);
+    EXPECT_DOUBLE_EQ(out.Item(1).CalcFrequency(), 786);
     EXPECT_DOUBLE_EQ(out.Item(1).Level, 86);
     EXPECT_DOUBLE_EQ(out.Item(1).CN, 50);
     // The outlets: 1 dB of cable and 12 dB of outlet path more.
@@ -1107,8 +1107,8 @@ TEST(Sorgenti, WholeCalculation) {
     for (const auto& device : chain.Net.Devices)
         for (const auto& port : *device->Points)
             for (const auto& c : *port->Channels)
-                if (c->Active) {
-                    EXPECT_NEAR(c->Noise, c->Level - c->CN, 1e-9) << device->ClassName().toStdString();
+                if (c.Active) {
+                    EXPECT_NEAR(c.Noise, c.Level - c.CN, 1e-9) << device->ClassName().toStdString();
                 }
 
     const QStringList first = PortsAsText(chain.Net.Devices);

@@ -20,12 +20,12 @@ namespace {
 // An active PAL channel at f with a level and a C/N (Noise = Level - CN).
 std::unique_ptr<TCanaleTV> At(double f, double level, double cn = 50) {
     auto c = std::make_unique<TCanaleTV>();
-    c->Name = QStringLiteral("C%1").arg(f);
-    c->CalcFrequency = f;
-    c->LowerEdge = f - 4;
-    c->UpperEdge = f + 4;
-    c->VisionCarrier = f;
-    c->ModulationType = TCanaleTV::ModPAL;
+    c->SetName(QStringLiteral("C%1").arg(f));
+    c->SetCalcFrequency(f);
+    c->SetLowerEdge(f - 4);
+    c->SetUpperEdge(f + 4);
+    c->SetVisionCarrier(f);
+    c->SetModulationType(TCanaleTV::ModPAL);
     c->Active = true;
     c->Level = level;
     c->Noise = level - cn;

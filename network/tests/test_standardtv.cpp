@@ -6,7 +6,7 @@ namespace {
 
 const TCanaleTV* FindRow(const TListCanaliTV& plan, const QString& name) {
     for (int i = 0; i < plan.Count(); ++i)
-        if (plan.Item(i).Name == name) return &plan.Item(i);
+        if (plan.Item(i).Name() == name) return &plan.Item(i);
     return nullptr;
 }
 
@@ -62,19 +62,19 @@ TEST(StandardTV, EveryRowIsAnInactivePalRowOfItsPlan) {
         QStringList names;
         for (int i = 0; i < plan.Count(); ++i) {
             const TCanaleTV& c = plan.Item(i);
-            EXPECT_FALSE(c.Active) << c.Name.toStdString();
-            EXPECT_EQ(c.ModulationType, TCanaleTV::ModPAL);
+            EXPECT_FALSE(c.Active) << c.Name().toStdString();
+            EXPECT_EQ(c.ModulationType(), TCanaleTV::ModPAL);
             EXPECT_EQ(c.Level, 0);
             EXPECT_EQ(c.Noise, 0);
             EXPECT_EQ(c.CN, 9999999.0);
-            EXPECT_EQ(c.Label, c.Name);
-            EXPECT_EQ(c.PlanName, plan.PlanName);
-            EXPECT_EQ(c.CalcFrequency, c.VisionCarrier);
-            EXPECT_LT(c.LowerEdge, c.UpperEdge) << c.Name.toStdString();
-            EXPECT_FALSE(names.contains(c.Name)) << "duplicate " << c.Name.toStdString();
-            names.append(c.Name);
+            EXPECT_EQ(c.Label(), c.Name());
+            EXPECT_EQ(c.PlanName(), plan.PlanName);
+            EXPECT_EQ(c.CalcFrequency(), c.VisionCarrier());
+            EXPECT_LT(c.LowerEdge(), c.UpperEdge()) << c.Name().toStdString();
+            EXPECT_FALSE(names.contains(c.Name())) << "duplicate " << c.Name().toStdString();
+            names.append(c.Name());
             if (i > 0) {
-                EXPECT_LE(plan.Item(i - 1).LowerEdge, c.LowerEdge) << c.Name.toStdString() << ": rows ascend";
+                EXPECT_LE(plan.Item(i - 1).LowerEdge(), c.LowerEdge()) << c.Name().toStdString() << ": rows ascend";
             }
         }
     }
@@ -111,14 +111,14 @@ TEST(StandardTV, SelectedRows) {
     for (const Case& k : cases) {
         const TCanaleTV* c = FindRow(plans.Item(k.Plan), QString::fromLatin1(k.Name));
         ASSERT_NE(c, nullptr) << k.Name;
-        EXPECT_EQ(c->Band, QString::fromLatin1(k.Band)) << k.Name;
-        EXPECT_EQ(c->LowerEdge, k.Lower) << k.Name;
-        EXPECT_EQ(c->UpperEdge, k.Upper) << k.Name;
-        EXPECT_EQ(c->VisionCarrier, k.Vision) << k.Name;
-        EXPECT_EQ(c->SoundCarrier, k.Sound) << k.Name;
+        EXPECT_EQ(c->Band(), QString::fromLatin1(k.Band)) << k.Name;
+        EXPECT_EQ(c->LowerEdge(), k.Lower) << k.Name;
+        EXPECT_EQ(c->UpperEdge(), k.Upper) << k.Name;
+        EXPECT_EQ(c->VisionCarrier(), k.Vision) << k.Name;
+        EXPECT_EQ(c->SoundCarrier(), k.Sound) << k.Name;
     }
-    EXPECT_EQ(plans.Item(5).Item(0).Name, QStringLiteral("L05"));
-    EXPECT_EQ(plans.Item(6).Item(9).Name, QStringLiteral("I13"));
+    EXPECT_EQ(plans.Item(5).Item(0).Name(), QStringLiteral("L05"));
+    EXPECT_EQ(plans.Item(6).Item(9).Name(), QStringLiteral("I13"));
 }
 
 TEST(StandardTV, ChannelWithoutCarriersIsAbsentAndSortsLast) {
@@ -129,7 +129,7 @@ TEST(StandardTV, ChannelWithoutCarriersIsAbsentAndSortsLast) {
     for (int i = 0; i < copy->Count(); ++i)
         copy->Item(i).Active = true;
     copy->SortByFrequency();
-    EXPECT_EQ(copy->Item(copy->Count() - 1).Name, QStringLiteral("I(12)"));
+    EXPECT_EQ(copy->Item(copy->Count() - 1).Name(), QStringLiteral("I(12)"));
     EXPECT_EQ(copy->IndexOfFirstAbsent(), copy->Count() - 1);
     EXPECT_EQ(copy->Item(copy->Count() - 1).CheckLevel(), TCanaleTV::CheckCorrect);
     EXPECT_EQ(copy->Item(copy->Count() - 1).LevelColor(), 16777215);

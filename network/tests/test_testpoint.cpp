@@ -168,7 +168,7 @@ private:
 
 void AddChannel(TPuntoContatto& port, double frequency, double level, bool active = true) {
     auto channel = std::make_unique<TCanaleTV>();
-    channel->CalcFrequency = frequency;
+    channel->SetCalcFrequency(frequency);
     channel->Level = level;
     channel->Active = active;
     port.Channels->Add(std::move(channel));

@@ -640,7 +640,7 @@ TEST_F(DeviceSymbolTest, CirclesDrawInTheirStatusColoursWithAPenThatGrowsWithThe
     TPuntoContatto& outlet = tap.Points->Item(1);
     TPCPuntoContatto& circle = CircleOf(outlet);
     auto channel = std::make_unique<TCanaleTV>();
-    channel->CalcFrequency = 200;
+    channel->SetCalcFrequency(200);
     channel->Level = 70;
     channel->Noise = 20;
     channel->UpdateCN();
@@ -694,7 +694,7 @@ TEST_F(DeviceSymbolTest, ACalculatedPortShowsItsColourOnTheRenderedSheet) {
     TDispositivo& tap = Place(MakeTap, 300, 400);
     TPuntoContatto& outlet = tap.Points->Item(1);
     auto channel = std::make_unique<TCanaleTV>();
-    channel->CalcFrequency = 200;
+    channel->SetCalcFrequency(200);
     channel->Level = 70;
     channel->Noise = 20;
     channel->UpdateCN();

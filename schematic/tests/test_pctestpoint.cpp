@@ -46,7 +46,7 @@ protected:
     // An active channel at the port, as a calculation leaves it.
     static void AddChannel(TPuntoContatto& port, double frequency, double level) {
         auto channel = std::make_unique<TCanaleTV>();
-        channel->CalcFrequency = frequency;
+        channel->SetCalcFrequency(frequency);
         channel->Level = level;
         channel->Active = true;
         port.Channels->Add(std::move(channel));

@@ -14,7 +14,6 @@ QApplication& Application() {
     static int argc = 1;
     static char name[] = "toolbar_bench";
     static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication application(argc, argv);
     return application;
 }

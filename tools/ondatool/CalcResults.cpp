@@ -93,7 +93,7 @@ int CountNotANumber(const TCalculationResults& results) {
                 check({list.CsoTV, list.CtbTV, list.CsoSat, list.CtbSat});
                 if (port->Optical) check({port->Optical->OpticalPower});
                 for (const auto& c : list)
-                    check({c->Level, c->Noise, c->CN, c->CalcFrequency});
+                    check({c.Level, c.Noise, c.CN, c.CalcFrequency()});
             }
     return count;
 }
@@ -153,17 +153,17 @@ void PrintDevicePorts(const TListDispositivi& devices, const TDeviceNamer& devic
                     << " dBm";
             out << '\n';
             for (const auto& c : list) {
-                out << "    " << c->Name.leftJustified(6)
-                    << QStringLiteral("%1 MHz ").arg(c->CalcFrequency, 8, 'f', 2)
-                    << c->GetModulationText().leftJustified(6);
-                if (!c->Active) {
+                out << "    " << c.Name().leftJustified(6)
+                    << QStringLiteral("%1 MHz ").arg(c.CalcFrequency(), 8, 'f', 2)
+                    << c.GetModulationText().leftJustified(6);
+                if (!c.Active) {
                     out << " off\n";
                     continue;
                 }
                 out << QStringLiteral(" level %1  noise %2  C/N %3 dB")
-                           .arg(Reported(c->Level), 6, 'f', 2)
-                           .arg(Reported(c->Noise), 6, 'f', 2)
-                           .arg(Reported(c->CN), 5, 'f', 2)
+                           .arg(Reported(c.Level), 6, 'f', 2)
+                           .arg(Reported(c.Noise), 6, 'f', 2)
+                           .arg(Reported(c.CN), 5, 'f', 2)
                     << '\n';
             }
         }
@@ -185,9 +185,9 @@ QString LowestCNText(const TListCanaliTV& list) {
     bool any = false;
     double lowest = TCanaleTV::Infinite;
     for (const auto& c : list)
-        if (c->Active && c->CalcFrequency >= TListCanaliTV::TVLow &&
-            c->CalcFrequency <= TListCanaliTV::SatHigh) {
-            lowest = std::min(lowest, c->CN);
+        if (c.Active && c.CalcFrequency() >= TListCanaliTV::TVLow &&
+            c.CalcFrequency() <= TListCanaliTV::SatHigh) {
+            lowest = std::min(lowest, c.CN);
             any = true;
         }
     return any ? QString::number(Reported(lowest), 'f', 2) : QStringLiteral("-");
@@ -251,8 +251,8 @@ QString KindName(TMsgKind kind) {
 }
 
 QJsonObject ChannelJson(const TCanaleTV& c) {
-    return QJsonObject{{QStringLiteral("name"), c.Name},
-                       {QStringLiteral("calcFrequency"), Reported(c.CalcFrequency)},
+    return QJsonObject{{QStringLiteral("name"), c.Name()},
+                       {QStringLiteral("calcFrequency"), Reported(c.CalcFrequency())},
                        {QStringLiteral("modulation"), c.GetModulationText()},
                        {QStringLiteral("level"), Reported(c.Level)},
                        {QStringLiteral("noise"), Reported(c.Noise)},
@@ -264,7 +264,7 @@ QJsonObject PortJson(const TPuntoContatto& port, int number) {
     const TListCanaliTV& list = *port.Channels;
     QJsonArray channels;
     for (const auto& c : list)
-        channels.append(ChannelJson(*c));
+        channels.append(ChannelJson(c));
     QJsonObject object{{QStringLiteral("number"), number},
                        {QStringLiteral("kind"), port.ClassName()},
                        {QStringLiteral("role"), PortRole(port)},

@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <type_traits>
 
 namespace {
 
@@ -175,15 +176,24 @@ private:
 
 // ---- the pieces
 
+// A field of the channel's unchanging part, visited through a copy that is set back when read.
+template <class T>
+void InfoField(TJsonFields& f, const char* name, TCanaleTV& c, T (TCanaleTV::*get)() const,
+               void (TCanaleTV::*set)(T)) {
+    std::remove_cvref_t<T> value = (c.*get)();
+    f.Field(name, value);
+    if (f.Reading()) (c.*set)(value);
+}
+
 void ChannelFields(TJsonFields& f, TCanaleTV& c) {
-    f.Field("Name", c.Name);
-    f.Field("Label", c.Label);
-    f.Field("Band", c.Band);
-    f.Field("LowerEdge", c.LowerEdge);
-    f.Field("UpperEdge", c.UpperEdge);
-    f.Field("VisionCarrier", c.VisionCarrier);
-    f.Field("SoundCarrier", c.SoundCarrier);
-    f.Field("CalcFrequency", c.CalcFrequency);
+    InfoField(f, "Name", c, &TCanaleTV::Name, &TCanaleTV::SetName);
+    InfoField(f, "Label", c, &TCanaleTV::Label, &TCanaleTV::SetLabel);
+    InfoField(f, "Band", c, &TCanaleTV::Band, &TCanaleTV::SetBand);
+    InfoField(f, "LowerEdge", c, &TCanaleTV::LowerEdge, &TCanaleTV::SetLowerEdge);
+    InfoField(f, "UpperEdge", c, &TCanaleTV::UpperEdge, &TCanaleTV::SetUpperEdge);
+    InfoField(f, "VisionCarrier", c, &TCanaleTV::VisionCarrier, &TCanaleTV::SetVisionCarrier);
+    InfoField(f, "SoundCarrier", c, &TCanaleTV::SoundCarrier, &TCanaleTV::SetSoundCarrier);
+    InfoField(f, "CalcFrequency", c, &TCanaleTV::CalcFrequency, &TCanaleTV::SetCalcFrequency);
     f.Field("Active", c.Active);
     QString type = c.GetModulationText();
     f.Field("ModulationType", type);
@@ -194,7 +204,7 @@ void ChannelFields(TJsonFields& f, TCanaleTV& c) {
     f.Field("Level", c.Level);
     f.Field("Noise", c.Noise);
     f.Field("CN", c.CN);
-    f.Field("PlanName", c.PlanName);
+    InfoField(f, "PlanName", c, &TCanaleTV::PlanName, &TCanaleTV::SetPlanName);
 }
 
 template <class TList>

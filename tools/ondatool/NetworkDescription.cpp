@@ -292,29 +292,28 @@ std::unique_ptr<TCanaleTV> ReadChannel(const TEntry& entry, const TListStandardT
         const TListCanaliTV* plan = plans.FindByName(planName);
         if (!plan) entry.Fail(QStringLiteral("no built-in channel plan %1").arg(Quoted(planName)));
         for (const auto& row : *plan)
-            if (row->Name == name) channel = row->Clone();
+            if (row.Name() == name) channel = row.Clone();
         if (!channel)
             entry.Fail(QStringLiteral("the plan %1 has no channel %2").arg(Quoted(planName), Quoted(name)));
-        channel->PlanName = planName;
+        channel->SetPlanName(planName);
     } else {
         channel = std::make_unique<TCanaleTV>();
-        channel->Name = name;
-        channel->Label = name;
-        channel->LowerEdge = entry.Number("LowerEdge", FrequencyRange);
-        channel->UpperEdge = entry.Number("UpperEdge", FrequencyRange);
-        channel->VisionCarrier = (channel->LowerEdge + channel->UpperEdge) / 2;
+        channel->SetName(name);
+        channel->SetLabel(name);
+        channel->SetLowerEdge(entry.Number("LowerEdge", FrequencyRange));
+        channel->SetUpperEdge(entry.Number("UpperEdge", FrequencyRange));
+        channel->SetVisionCarrier((channel->LowerEdge() + channel->UpperEdge()) / 2);
     }
-    channel->Label = entry.Has("Label") ? entry.Text("Label", false) : channel->Label;
-    channel->Band = entry.Has("Band") ? entry.Text("Band", false) : channel->Band;
-    channel->LowerEdge = entry.Number("LowerEdge", FrequencyRange, channel->LowerEdge);
-    channel->UpperEdge = entry.Number("UpperEdge", FrequencyRange, channel->UpperEdge);
-    channel->VisionCarrier = entry.Number("VisionCarrier", FrequencyRange, channel->VisionCarrier);
-    channel->SoundCarrier =
-        entry.Number("SoundCarrier", FrequencyRange,
-                     entry.Has("PlanName") ? channel->SoundCarrier : channel->VisionCarrier);
-    if (!(channel->LowerEdge > TCanaleTV::AbsentFrequency && channel->LowerEdge < channel->UpperEdge))
+    if (entry.Has("Label")) channel->SetLabel(entry.Text("Label", false));
+    if (entry.Has("Band")) channel->SetBand(entry.Text("Band", false));
+    channel->SetLowerEdge(entry.Number("LowerEdge", FrequencyRange, channel->LowerEdge()));
+    channel->SetUpperEdge(entry.Number("UpperEdge", FrequencyRange, channel->UpperEdge()));
+    channel->SetVisionCarrier(entry.Number("VisionCarrier", FrequencyRange, channel->VisionCarrier()));
+    channel->SetSoundCarrier(entry.Number("SoundCarrier", FrequencyRange,
+                                          entry.Has("PlanName") ? channel->SoundCarrier() : channel->VisionCarrier()));
+    if (!(channel->LowerEdge() > TCanaleTV::AbsentFrequency && channel->LowerEdge() < channel->UpperEdge()))
         entry.Fail(QStringLiteral("the channel's edges %1 and %2 MHz are not a band above %3 MHz")
-                       .arg(Number(channel->LowerEdge), Number(channel->UpperEdge))
+                       .arg(Number(channel->LowerEdge()), Number(channel->UpperEdge()))
                        .arg(TCanaleTV::AbsentFrequency));
     const QString type = entry.Text("ModulationType", true);
     if (TCanaleTV::ModulationFromText(type) == TCanaleTV::ModNone) {
@@ -325,10 +324,10 @@ std::unique_ptr<TCanaleTV> ReadChannel(const TEntry& entry, const TListStandardT
             QStringLiteral("unknown modulation %1 (%2)").arg(Quoted(type), known.join(QStringLiteral(", "))));
     }
     channel->SetModulationText(type, true);
-    channel->CalcFrequency = entry.Number("CalcFrequency", FrequencyRange, channel->CalcFrequency);
-    if (channel->CalcFrequency < channel->LowerEdge || channel->CalcFrequency > channel->UpperEdge)
+    channel->SetCalcFrequency(entry.Number("CalcFrequency", FrequencyRange, channel->CalcFrequency()));
+    if (channel->CalcFrequency() < channel->LowerEdge() || channel->CalcFrequency() > channel->UpperEdge())
         entry.Fail(QStringLiteral("the calculation frequency %1 MHz lies outside the channel")
-                       .arg(Number(channel->CalcFrequency)));
+                       .arg(Number(channel->CalcFrequency())));
     if (levelRequired && !entry.Has("Level")) entry.Fail(QStringLiteral("Level is missing"));
     channel->Level = entry.Number("Level", LevelRange, 0.0);
     if (entry.Has("Noise") && entry.Has("CN"))
@@ -343,7 +342,7 @@ std::unique_ptr<TCanaleTV> ReadChannel(const TEntry& entry, const TListStandardT
 }
 
 QString ChannelName(const TCanaleTV& channel) {
-    return QStringLiteral("%1 (%2 MHz)").arg(Quoted(channel.Name), Number(channel.CalcFrequency));
+    return QStringLiteral("%1 (%2 MHz)").arg(Quoted(channel.Name()), Number(channel.CalcFrequency()));
 }
 
 void ReadSourceSettings(const TEntry& settings, TParamSorgenteSegnale& snapshot,
@@ -364,7 +363,7 @@ void ReadSourceSettings(const TEntry& settings, TParamSorgenteSegnale& snapshot,
             entry.Fail(
                 QStringLiteral("the channel %1 lies outside the source's bands").arg(ChannelName(*channel)));
         for (const auto& other : *channels)
-            if (other->CalcFrequency == channel->CalcFrequency)
+            if (other.CalcFrequency() == channel->CalcFrequency())
                 entry.Fail(QStringLiteral("the channel %1 is there twice").arg(ChannelName(*channel)));
         channels->Add(std::move(channel));
     }
@@ -399,7 +398,7 @@ void ReadModulatorSettings(const TEntry& settings, TParamModulatore& snapshot, c
     }
     const auto readChannel = [&](const char* key, double min, double max) {
         std::unique_ptr<TCanaleTV> channel = ReadChannel(settings.Object(key), plans, false);
-        if (channel->LowerEdge < min || channel->UpperEdge > max)
+        if (channel->LowerEdge() < min || channel->UpperEdge() > max)
             settings.Fail(QStringLiteral("%1 %2 lies outside the article's window %3 to %4 MHz")
                               .arg(QLatin1String(key), ChannelName(*channel), Number(min), Number(max)));
         return channel;

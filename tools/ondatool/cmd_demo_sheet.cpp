@@ -147,12 +147,12 @@ std::unique_ptr<TLibreria> DemoLibrary(TJCad& drawing) {
 void AddSourceChannel(TListCanaliTV& list, const char* name, double lower, double upper, double vision,
                       const char* type, double level, double cn) {
     auto c = std::make_unique<TCanaleTV>();
-    c->Name = QString::fromLatin1(name);
-    c->Label = c->Name;
-    c->LowerEdge = lower;
-    c->UpperEdge = upper;
-    c->VisionCarrier = vision;
-    c->SoundCarrier = vision + 5.5;
+    c->SetName(QString::fromLatin1(name));
+    c->SetLabel(c->Name());
+    c->SetLowerEdge(lower);
+    c->SetUpperEdge(upper);
+    c->SetVisionCarrier(vision);
+    c->SetSoundCarrier(vision + 5.5);
     c->SetModulationText(QString::fromLatin1(type), true);
     c->Level = level;
     c->Noise = level - cn;

@@ -40,9 +40,9 @@ int PlanCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     out << plan->PlanName << " (" << plan->Count() << " rows)\n";
     out << "name\tband\tlower\tupper\tvision\tsound\tcalc\n";
     for (const auto& c : *plan)
-        out << c->Name << '\t' << c->Band << '\t' << Number(c->LowerEdge) << '\t' << Number(c->UpperEdge)
-            << '\t' << Number(c->VisionCarrier) << '\t' << Number(c->SoundCarrier) << '\t'
-            << Number(c->CalcFrequency) << '\n';
+        out << c.Name() << '\t' << c.Band() << '\t' << Number(c.LowerEdge()) << '\t' << Number(c.UpperEdge())
+            << '\t' << Number(c.VisionCarrier()) << '\t' << Number(c.SoundCarrier()) << '\t'
+            << Number(c.CalcFrequency()) << '\n';
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // shown sheet; a repaint of that sheet at 100 %; and the bill-of-materials frame's total of
 // the whole project (every sheet's devices and cables counted, merged, priced and shown).
 
+#include "BenchKit.h"
 #include "EditingKit.h"
 
 #include "DrawBox.h"
@@ -18,20 +19,25 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
 constexpr int Sheets = 50;
 constexpr int DevicesPerSheet = 400;
 
-// A widget application on the offscreen platform, made before the kit's.
+// A widget application on the offscreen platform, made before the kit's; freed before main
+// returns, after the generated project (BenchKit::RunAtEnd).
 QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "ui_mainwindow_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static std::unique_ptr<QApplication> app;
+    if (!app) {
+        app = std::make_unique<QApplication>(argc, argv);
+        BenchKit::RunAtEnd([] { app.reset(); });
+    }
+    return *app;
 }
 
 struct TGenerated {
@@ -70,13 +76,22 @@ struct TGenerated {
 };
 
 TGenerated& Generated() {
-    static TGenerated generated;
-    return generated;
+    static std::unique_ptr<TGenerated> generated = [] {
+        // The widget application before the kit that the project's members build (the kit
+        // would make a GUI application of its own, which the exit handlers then destroy).
+        App();
+        auto made = std::make_unique<TGenerated>();
+        BenchKit::RunAtEnd([] { generated.reset(); });
+        return made;
+    }();
+    return *generated;
 }
 
 std::unique_ptr<Tfm_main> ShownWindow() {
+    // The generated project first: it makes the application the window needs.
+    TGenerated& generated = Generated();
     auto window = std::make_unique<Tfm_main>(nullptr, false);
-    if (!window->Start(Generated().Startup())) return nullptr;
+    if (!window->Start(generated.Startup())) return nullptr;
     window->resize(1280, 860);
     window->show();
     QApplication::processEvents();

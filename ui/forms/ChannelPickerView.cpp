@@ -40,7 +40,7 @@ TDrawGrid* NewChannelPicker(QWidget* parent, const char* name, std::function<TCe
         if (cell == TCellState::NoChannel) return;
         if (const TCanaleTV* shown = channel(row, column)) {
             painter.setPen(Qt::black);
-            painter.drawText(rect, Qt::AlignCenter, shown->Name);
+            painter.drawText(rect, Qt::AlignCenter, shown->Name());
         }
     });
     QObject::connect(grid, &TDrawGrid::CellClicked, grid, [grid, clicked](int column, int row) {

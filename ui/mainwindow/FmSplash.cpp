@@ -52,9 +52,11 @@ Tfm_splash::Tfm_splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
 }
 
 void Tfm_splash::paintEvent(QPaintEvent*) {
-    // Our own picture, drawn as SVG.
+    // Our own picture, drawn as SVG once per size: the progress repaints the window often.
+    if (FPicture.isNull() || FPicture.deviceIndependentSize() != QSizeF(size()))
+        FPicture = QIcon(QStringLiteral(":/mainwindow/images/splash.svg")).pixmap(size());
     QPainter p(this);
-    p.drawPixmap(rect(), QIcon(QStringLiteral(":/mainwindow/images/splash.svg")).pixmap(size()));
+    p.drawPixmap(rect(), FPicture);
 }
 
 void Tfm_splash::ShowStatus(const QString& text) {

@@ -4,6 +4,7 @@
 
 #include "Calcolo.h"
 
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +34,8 @@ private:
     QLabel* FRelease;
     QProgressBar* FBar;
     QTimer FTimer;
+    // The picture rasterised at the window's size, made again only when the size changes.
+    QPixmap FPicture;
 };
 
 class TFm_WorkInProgress : public QWidget, public TProgressDisplay {

@@ -56,7 +56,7 @@ void TParamsModulatoreModel::SetLimits(int side, double min, double max) {
 }
 
 bool TParamsModulatoreModel::Inside(int side, const TCanaleTV& channel) const {
-    return channel.LowerEdge >= Side(side).Min && channel.UpperEdge <= Side(side).Max;
+    return channel.LowerEdge() >= Side(side).Min && channel.UpperEdge() <= Side(side).Max;
 }
 
 void TParamsModulatoreModel::SetChannels(const TCanaleTV& input, const TCanaleTV& output) {
@@ -64,7 +64,7 @@ void TParamsModulatoreModel::SetChannels(const TCanaleTV& input, const TCanaleTV
         TSideState& state = Side(side);
         const TCanaleTV& given = side == sdInput ? input : output;
         std::unique_ptr<TCanaleTV> channel;
-        if (given.CalcFrequency != 0) {
+        if (given.CalcFrequency() != 0) {
             channel = given.Clone();
         } else {
             // A new side: the first plan channel inside the limits, else one at their bottom.
@@ -73,28 +73,29 @@ void TParamsModulatoreModel::SetChannels(const TCanaleTV& input, const TCanaleTV
                 for (int i = 0; i < plans.Item(p).Count(); ++i)
                     if (Inside(side, plans.Item(p).Item(i))) {
                         channel = plans.Item(p).Item(i).Clone();
-                        channel->PlanName = plans.Item(p).PlanName;
+                        channel->SetPlanName(plans.Item(p).PlanName);
                         break;
                     }
             if (!channel) {
                 const double b = FieldNumber(state.Bandwidth).value_or(36);
                 channel = std::make_unique<TCanaleTV>();
-                channel->CalcFrequency = channel->VisionCarrier = state.Min + b / 2;
-                channel->LowerEdge = state.Min;
-                channel->UpperEdge = state.Min + b;
+                channel->SetVisionCarrier(state.Min + b / 2);
+                channel->SetCalcFrequency(channel->VisionCarrier());
+                channel->SetLowerEdge(state.Min);
+                channel->SetUpperEdge(state.Min + b);
             }
             channel->Active = true;
         }
         const QString type = !state.FixedType.isEmpty()      ? state.FixedType
-                             : channel->CalcFrequency >= 950 ? QStringLiteral("QPSK")
+                             : channel->CalcFrequency() >= 950 ? QStringLiteral("QPSK")
                                                              : QStringLiteral("PAL");
         channel->SetModulationText(type, false);
         state.PlanType = state.FreeType = type;
         state.Plan.clear();
         int plan = -1, index = -1;
-        if (!channel->PlanName.isEmpty() &&
-            state.Picker.FindPlanChannel(channel->PlanName, *channel, plan, index)) {
-            state.Plan = channel->PlanName;
+        if (!channel->PlanName().isEmpty() &&
+            state.Picker.FindPlanChannel(channel->PlanName(), *channel, plan, index)) {
+            state.Plan = channel->PlanName();
             state.Picker.ShowPlan(plan);
         }
         state.Channel = std::move(channel);
@@ -137,7 +138,7 @@ QStringList TParamsModulatoreModel::RowCells(int side) const {
     const TSideState& state = Side(side);
     if (!state.Channel) return QStringList(5);
     const TCanaleTV& channel = *state.Channel;
-    return {channel.Label, channel.Name, state.Plan, TwoDecimals(channel.CalcFrequency),
+    return {channel.Label(), channel.Name(), state.Plan, TwoDecimals(channel.CalcFrequency()),
             channel.GetModulationText()};
 }
 
@@ -152,12 +153,12 @@ TCheck TParamsModulatoreModel::GridCanaliTVSelectCell(int side, int row, int col
         const TCanaleTV& picked = *state.Picker.CellChannel(row, column);
         QString type = state.FixedType.isEmpty() ? state.PlanType : state.FixedType;
         if (state.FixedType.isEmpty()) {
-            type = TypeAtFrequency(type, ChannelOfType(picked, type)->CalcFrequency);
+            type = TypeAtFrequency(type, ChannelOfType(picked, type)->CalcFrequency());
             state.PlanType = state.FreeType = type;
         }
         state.Channel = ChannelOfType(picked, type);
         state.Channel->Active = true;
-        state.Channel->PlanName = state.Picker.PlanName();
+        state.Channel->SetPlanName(state.Picker.PlanName());
         state.Plan = state.Picker.PlanName();
         return std::nullopt;
     }
@@ -183,9 +184,9 @@ TCheck TParamsModulatoreModel::AddButtonClick(int side) {
         if (const int message = TypeMessage(state.FreeType, lower))
             return Refuse(message, SideControl(side, "ComboTipoSat"));
     auto channel = std::make_unique<TCanaleTV>();
-    channel->CalcFrequency = *f;
-    channel->LowerEdge = lower;
-    channel->UpperEdge = upper;
+    channel->SetCalcFrequency(*f);
+    channel->SetLowerEdge(lower);
+    channel->SetUpperEdge(upper);
     channel->Active = true;
     channel->SetModulationText(state.FixedType.isEmpty() ? state.FreeType : state.FixedType, false);
     state.Channel = std::move(channel);

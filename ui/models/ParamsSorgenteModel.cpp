@@ -30,7 +30,7 @@ void TParamsSorgenteModel::SetBands(const TListBande& bands) {
     for (int p = 0; p < plans.Count() && !FPlanMode; ++p) {
         const TListCanaliTV& plan = plans.Item(p);
         for (int i = 0; i < plan.Count() && i < PickerChannels; ++i)
-            if (FBands->ContainsRange(plan.Item(i).LowerEdge, plan.Item(i).UpperEdge)) {
+            if (FBands->ContainsRange(plan.Item(i).LowerEdge(), plan.Item(i).UpperEdge())) {
                 FPicker.ShowPlan(p);
                 FPlanMode = true;
                 break;
@@ -71,10 +71,10 @@ void TParamsSorgenteModel::SetChannels(const TListCanaliTV& channels, bool isNew
         return;
     }
     for (const auto& channel : channels) {
-        TRow row{channel->Clone(), QString()};
+        TRow row{channel.Clone(), QString()};
         int plan = -1, index = -1;
-        if (!channel->PlanName.isEmpty() && FPicker.FindPlanChannel(channel->PlanName, *channel, plan, index))
-            row.Plan = channel->PlanName;
+        if (!channel.PlanName().isEmpty() && FPicker.FindPlanChannel(channel.PlanName(), channel, plan, index))
+            row.Plan = channel.PlanName();
         MarkRow(row, true);
         FRows.push_back(std::move(row));
     }
@@ -87,7 +87,7 @@ void TParamsSorgenteModel::AddDefaultChannels() {
         const TListCanaliTV& shown = FPicker.Plan();
         int first = -1, last = -1;
         for (int i = 0; i < shown.Count(); ++i)
-            if (FBands->ContainsRange(shown.Item(i).LowerEdge, shown.Item(i).UpperEdge)) {
+            if (FBands->ContainsRange(shown.Item(i).LowerEdge(), shown.Item(i).UpperEdge())) {
                 if (first < 0) first = i;
                 last = i;
             }
@@ -96,8 +96,8 @@ void TParamsSorgenteModel::AddDefaultChannels() {
             if (i < 0 || (i == last && last == first && !defaults.empty())) continue;
             const TCanaleTV& channel = shown.Item(i);
             std::unique_ptr<TCanaleTV> copy = ChannelOfType(
-                channel, channel.CalcFrequency >= 950 ? QStringLiteral("QPSK") : QStringLiteral("PAL"));
-            copy->PlanName = plan;
+                channel, channel.CalcFrequency() >= 950 ? QStringLiteral("QPSK") : QStringLiteral("PAL"));
+            copy->SetPlanName(plan);
             defaults.push_back(std::move(copy));
         }
     } else if (FBands->Count() > 0) {
@@ -107,11 +107,13 @@ void TParamsSorgenteModel::AddDefaultChannels() {
                                                                           {"C2", {high - 8, high}}};
         for (const auto& [name, edges] : free) {
             auto channel = std::make_unique<TCanaleTV>();
-            channel->Name = channel->Label = QLatin1String(name);
-            channel->LowerEdge = edges.first;
-            channel->UpperEdge = edges.second;
-            channel->CalcFrequency = channel->VisionCarrier = (edges.first + edges.second) / 2;
-            channel->SetModulationText(TypeAtFrequency(QString(), channel->CalcFrequency), false);
+            channel->SetName(QLatin1String(name));
+            channel->SetLabel(channel->Name());
+            channel->SetLowerEdge(edges.first);
+            channel->SetUpperEdge(edges.second);
+            channel->SetVisionCarrier((edges.first + edges.second) / 2);
+            channel->SetCalcFrequency(channel->VisionCarrier());
+            channel->SetModulationText(TypeAtFrequency(QString(), channel->CalcFrequency()), false);
             defaults.push_back(std::move(channel));
         }
     }
@@ -138,7 +140,7 @@ void TParamsSorgenteModel::MarkRow(const TRow& row, bool marked) {
 TCellState TParamsSorgenteModel::CellState(int row, int column) const {
     const TCanaleTV* channel = FPicker.CellChannel(row, column);
     if (!channel) return TCellState::NoChannel;
-    if (!FBands->ContainsRange(channel->LowerEdge, channel->UpperEdge)) return TCellState::Outside;
+    if (!FBands->ContainsRange(channel->LowerEdge(), channel->UpperEdge())) return TCellState::Outside;
     if (Marked(FPicker.ShownPlan(), FPicker.CellIndex(row, column))) return TCellState::Marked;
     return TCellState::Other;
 }
@@ -146,10 +148,10 @@ TCellState TParamsSorgenteModel::CellState(int row, int column) const {
 QStringList TParamsSorgenteModel::RowCells(int row) const {
     const TRow& shown = Row(row);
     const TCanaleTV& channel = *shown.Channel;
-    return {channel.Label,
-            channel.Name,
+    return {channel.Label(),
+            channel.Name(),
             shown.Plan,
-            TwoDecimals(channel.CalcFrequency),
+            TwoDecimals(channel.CalcFrequency()),
             TwoDecimals(channel.Level),
             TwoDecimals(channel.Noise),
             channel.GetModulationText()};
@@ -157,13 +159,13 @@ QStringList TParamsSorgenteModel::RowCells(int row) const {
 
 bool TParamsSorgenteModel::NameInRows(const QString& name, int except) const {
     for (int i = 0; i < RowCount(); ++i)
-        if (i != except && Row(i).Channel->Label == name) return true;
+        if (i != except && Row(i).Channel->Label() == name) return true;
     return false;
 }
 
 bool TParamsSorgenteModel::Overlaps(double lower, double upper) const {
     return std::any_of(FRows.begin(), FRows.end(), [&](const TRow& row) {
-        return row.Channel->LowerEdge < upper && row.Channel->UpperEdge > lower;
+        return row.Channel->LowerEdge() < upper && row.Channel->UpperEdge() > lower;
     });
 }
 
@@ -183,19 +185,19 @@ TCheck TParamsSorgenteModel::GridCanaliTVSelectCell(int row, int column) {
         FMarks.erase({FPicker.ShownPlan(), FPicker.CellIndex(row, column)});
         return std::nullopt;
     }
-    const QString type = TypeAtFrequency(PlanType, ChannelOfType(picked, PlanType)->CalcFrequency);
+    const QString type = TypeAtFrequency(PlanType, ChannelOfType(picked, PlanType)->CalcFrequency());
     std::unique_ptr<TCanaleTV> channel = ChannelOfType(picked, type);
     PlanType = FreeType = type;
     const std::optional<double> level = FieldNumber(LevelTV);
     if (!level) return RefuseFocus(QStringLiteral("EditSegnaleTV"));
-    if (NameInRows(channel->Label)) return Refuse(49);
-    if (const int message = TypeMessage(type, channel->CalcFrequency))
+    if (NameInRows(channel->Label())) return Refuse(49);
+    if (const int message = TypeMessage(type, channel->CalcFrequency()))
         return Refuse(message, QStringLiteral("ComboTipo"));
-    if (Overlaps(channel->LowerEdge, channel->UpperEdge)) return Refuse(59);
+    if (Overlaps(channel->LowerEdge(), channel->UpperEdge())) return Refuse(59);
     channel->Level = *level;
     channel->Noise = 0;
     channel->Active = true;
-    channel->PlanName = plan;
+    channel->SetPlanName(plan);
     TRow added{std::move(channel), plan};
     MarkRow(added, true);
     FRows.push_back(std::move(added));
@@ -218,13 +220,14 @@ TCheck TParamsSorgenteModel::AddButtonClick() {
         return Refuse(message, QStringLiteral("ComboTipoSat"));
     if (Overlaps(lower, upper)) return Refuse(59, QStringLiteral("EditFR"));
     auto channel = std::make_unique<TCanaleTV>();
-    channel->Name = channel->Label = Name;
-    channel->CalcFrequency = *f;
-    channel->LowerEdge = lower;
-    channel->UpperEdge = upper;
+    channel->SetName(Name);
+    channel->SetLabel(channel->Name());
+    channel->SetCalcFrequency(*f);
+    channel->SetLowerEdge(lower);
+    channel->SetUpperEdge(upper);
     channel->Level = *level;
     channel->Noise = 0;
-    channel->VisionCarrier = 0;
+    channel->SetVisionCarrier(0);
     channel->Active = true;
     channel->SetModulationText(FreeType, false);
     FRows.push_back(TRow{std::move(channel), QString()});
@@ -248,7 +251,7 @@ TCheck TParamsSorgenteModel::SetCellText(int row, int column, const QString& tex
     if (column == 0) {
         if (text.isEmpty()) return Refuse(48);
         if (NameInRows(text, row)) return Refuse(49);
-        channel.Label = text;
+        channel.SetLabel(text);
         return std::nullopt;
     }
     if (const std::optional<double> value = FieldNumber(text))

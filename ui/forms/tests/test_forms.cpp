@@ -171,10 +171,11 @@ QString ShownText(const TDrivenForm& form, const QString& name) {
 
 TCanaleTV* Channel(const char* name, double lower, double upper) {
     auto* channel = new TCanaleTV;
-    channel->Name = channel->Label = QLatin1String(name);
-    channel->LowerEdge = lower;
-    channel->UpperEdge = upper;
-    channel->CalcFrequency = (lower + upper) / 2;
+    channel->SetName(QLatin1String(name));
+    channel->SetLabel(channel->Name());
+    channel->SetLowerEdge(lower);
+    channel->SetUpperEdge(upper);
+    channel->SetCalcFrequency((lower + upper) / 2);
     channel->SetModulationText(QStringLiteral("COFDM"), false);
     channel->Active = true;
     return channel;
@@ -387,8 +388,8 @@ const std::vector<TSmoke>& Smokes() {
          [](const TFormData& data) {
              const auto& f = dynamic_cast<const TSourceParamsForm&>(data);
              ASSERT_EQ(f.Channels->Count(), 2);
-             EXPECT_EQ(f.Channels->Item(1).Label, QStringLiteral("C2"));
-             EXPECT_EQ(f.Channels->Item(1).CalcFrequency, 3050);
+             EXPECT_EQ(f.Channels->Item(1).Label(), QStringLiteral("C2"));
+             EXPECT_EQ(f.Channels->Item(1).CalcFrequency(), 3050);
          },
          false},
         {"Tfm_params_modulatore",
@@ -411,7 +412,7 @@ const std::vector<TSmoke>& Smokes() {
          [](const TFormData& data) {
              const auto& f = dynamic_cast<const TModulatorParamsForm&>(data);
              EXPECT_EQ(f.Value, 25);
-             EXPECT_EQ(f.OutputChannel->Name, QStringLiteral("E2"));
+             EXPECT_EQ(f.OutputChannel->Name(), QStringLiteral("E2"));
          }},
         {"Tfm_params_testpoint",
          [](bool cancel, bool) {

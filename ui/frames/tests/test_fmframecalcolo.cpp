@@ -42,12 +42,12 @@ void Fill(TPuntoContatto& port, const std::vector<TChannelSpec>& specs) {
     port.Channels->Clear();
     for (const TChannelSpec& s : specs) {
         auto c = std::make_unique<TCanaleTV>();
-        c->Name = s.Label;
-        c->Label = s.Label;
-        c->CalcFrequency = s.Frequency;
+        c->SetName(s.Label);
+        c->SetLabel(s.Label);
+        c->SetCalcFrequency(s.Frequency);
         c->Level = s.Level;
         c->Active = s.Active;
-        c->ModulationType = s.Frequency >= 950 ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL;
+        c->SetModulationType(s.Frequency >= 950 ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL);
         port.Channels->Add(std::move(c));
     }
     port.Channels->SortByFrequency();
@@ -192,8 +192,8 @@ TEST(FrameCalcoloTexts, FromTheMessageFile) {
 // channels at or below it, under the recommended limits, painted and checked pixel by pixel.
 TEST_F(FrameCalcolo, PaintsThePort) {
     TCanaleTV probe;
-    probe.ModulationType = TCanaleTV::ModPAL;
-    probe.CalcFrequency = 500;
+    probe.SetModulationType(TCanaleTV::ModPAL);
+    probe.SetCalcFrequency(500);
     const double low = ActiveNormativa().GetLevelMin(probe);
     const double high = ActiveNormativa().GetLevelMax(probe);
     ASSERT_LT(low + 2, high);

@@ -25,7 +25,7 @@ TSourceParamsForm SourceForm(std::initializer_list<std::pair<double, double>> ba
 QStringList Names(const TParamsSorgenteModel& model) {
     QStringList names;
     for (int row = 0; row < model.RowCount(); ++row)
-        names.append(model.Row(row).Channel->Label);
+        names.append(model.Row(row).Channel->Label());
     return names;
 }
 
@@ -34,7 +34,7 @@ bool CellOf(const TPlanPicker& picker, const char* name, int& row, int& column) 
     for (row = 0; row < TPlanPicker::Rows; ++row)
         for (column = 0; column < TPlanPicker::Columns; ++column)
             if (const TCanaleTV* channel = picker.CellChannel(row, column))
-                if (channel->Name == QLatin1String(name)) return true;
+                if (channel->Name() == QLatin1String(name)) return true;
     return false;
 }
 
@@ -47,7 +47,7 @@ TEST(SourceModel, ANewSourceOpensWithTwoDefaultChannels) {
     EXPECT_EQ(Names(planned), (QStringList{"E2", "IF4"}));
     EXPECT_EQ(planned.Row(0).Channel->GetModulationText(), QStringLiteral("PAL"));
     EXPECT_EQ(planned.Row(1).Channel->GetModulationText(), QStringLiteral("QPSK"));
-    EXPECT_EQ(planned.Row(1).Channel->CalcFrequency, 2132);
+    EXPECT_EQ(planned.Row(1).Channel->CalcFrequency(), 2132);
     EXPECT_EQ(planned.Row(0).Channel->Level, 80);
     EXPECT_EQ(planned.PlanType, QStringLiteral("PAL"));
     int row = 0, column = 0;
@@ -63,10 +63,10 @@ TEST(SourceModel, ANewSourceOpensWithTwoDefaultChannels) {
     const struct { double Frequency, Lower, Upper; } expected[] = {{3004, 3000, 3008}, {3096, 3092, 3100}};
     for (int i = 0; i < 2; ++i) {
         const TCanaleTV& channel = *free.Row(i).Channel;
-        EXPECT_EQ(channel.CalcFrequency, expected[i].Frequency);
-        EXPECT_EQ(channel.VisionCarrier, expected[i].Frequency);
-        EXPECT_EQ(channel.LowerEdge, expected[i].Lower);
-        EXPECT_EQ(channel.UpperEdge, expected[i].Upper);
+        EXPECT_EQ(channel.CalcFrequency(), expected[i].Frequency);
+        EXPECT_EQ(channel.VisionCarrier(), expected[i].Frequency);
+        EXPECT_EQ(channel.LowerEdge(), expected[i].Lower);
+        EXPECT_EQ(channel.UpperEdge(), expected[i].Upper);
         EXPECT_EQ(channel.Level, 80);
         EXPECT_TRUE(channel.Active);
         EXPECT_EQ(channel.GetModulationText(), QStringLiteral("QPSK"));
@@ -216,10 +216,11 @@ TEST(SourceModel, TheListHandedBackIsSortedAndKeepsTheSourcesIntermodulation) {
     form.Channels->CsoTV = 66;
     form.Channels->CtbTV = 64;
     auto high = std::make_unique<TCanaleTV>();
-    high->Name = high->Label = QStringLiteral("S1");
-    high->LowerEdge = 1532;
-    high->UpperEdge = 1568;
-    high->CalcFrequency = 1550;
+    high->SetName(QStringLiteral("S1"));
+    high->SetLabel(high->Name());
+    high->SetLowerEdge(1532);
+    high->SetUpperEdge(1568);
+    high->SetCalcFrequency(1550);
     form.Channels->Add(std::move(high));
     TParamsSorgenteModel model(form, plans);
     model.Name = QStringLiteral("T1");
@@ -231,8 +232,8 @@ TEST(SourceModel, TheListHandedBackIsSortedAndKeepsTheSourcesIntermodulation) {
     model.Answer(form);
     ASSERT_TRUE(form.Channels);
     ASSERT_EQ(form.Channels->Count(), 2);
-    EXPECT_EQ(form.Channels->Item(0).Label, QStringLiteral("T1"));
-    EXPECT_EQ(form.Channels->Item(1).Label, QStringLiteral("S1"));
+    EXPECT_EQ(form.Channels->Item(0).Label(), QStringLiteral("T1"));
+    EXPECT_EQ(form.Channels->Item(1).Label(), QStringLiteral("S1"));
     EXPECT_EQ(form.Channels->CsoTV, 66);
     EXPECT_EQ(form.Channels->CtbTV, 64);
     EXPECT_EQ(form.Channels->CsoSat, TCanaleTV::Infinite);
@@ -268,8 +269,8 @@ TEST(ModulatorModel, KindsTypesAndWhatEachSideShows) {
     EXPECT_EQ(gain.ValueUnit(), QStringLiteral("dB"));
     EXPECT_TRUE(gain.AvanzateShown());
     // New sides open with the first plan channel inside their limits.
-    EXPECT_EQ(gain.Side(TM::sdInput).Channel->Name, QStringLiteral("IF1"));
-    EXPECT_EQ(gain.Side(TM::sdOutput).Channel->Name, QStringLiteral("E2"));
+    EXPECT_EQ(gain.Side(TM::sdInput).Channel->Name(), QStringLiteral("IF1"));
+    EXPECT_EQ(gain.Side(TM::sdOutput).Channel->Name(), QStringLiteral("E2"));
     EXPECT_EQ(gain.RowCells(TM::sdOutput).value(2), QStringLiteral("Test QM"));
 
     // Kind 2: the output only, a level, the output type fixed by the catalogue.
@@ -287,7 +288,7 @@ TEST(ModulatorModel, KindsTypesAndWhatEachSideShows) {
     EXPECT_EQ(generator.Side(TM::sdOutput).Channel->GetModulationText(), QStringLiteral("QPSK"));
     EXPECT_FALSE(generator.OKButtonClick()) << "no input channel asked of kind 2";
     generator.Answer(form);
-    EXPECT_EQ(form.OutputChannel->Name, QStringLiteral("IF2"));
+    EXPECT_EQ(form.OutputChannel->Name(), QStringLiteral("IF2"));
     EXPECT_TRUE(form.OutputChannel->Active);
 
     // No plan channel inside either side's limits: free groups only, "Opzioni" hidden.
@@ -297,8 +298,8 @@ TEST(ModulatorModel, KindsTypesAndWhatEachSideShows) {
     EXPECT_FALSE(bare.AvanzateShown());
     // A default at the bottom of the limits, as wide as the bandwidth proposed for the type shown
     // when the types were set (PAL, 8 MHz).
-    EXPECT_EQ(bare.Side(TM::sdInput).Channel->LowerEdge, 3000);
-    EXPECT_EQ(bare.Side(TM::sdInput).Channel->UpperEdge, 3008);
+    EXPECT_EQ(bare.Side(TM::sdInput).Channel->LowerEdge(), 3000);
+    EXPECT_EQ(bare.Side(TM::sdInput).Channel->UpperEdge(), 3008);
     EXPECT_EQ(bare.Side(TM::sdInput).Channel->GetModulationText(), QStringLiteral("QPSK"));
 }
 
@@ -337,7 +338,7 @@ TEST(ModulatorModel, EachSideHoldsOneChannel) {
     ASSERT_TRUE(CellOf(output.Picker, "E5", row, column));
     EXPECT_EQ(model.CellState(TM::sdOutput, row, column), TCellState::OtherHolding);
     EXPECT_FALSE(model.GridCanaliTVSelectCell(TM::sdOutput, row, column));
-    EXPECT_EQ(output.Channel->Name, QStringLiteral("E2"));
+    EXPECT_EQ(output.Channel->Name(), QStringLiteral("E2"));
     // Delete in the output grid empties the output side only.
     model.DeleteChannel(TM::sdOutput);
     EXPECT_TRUE(model.Side(TM::sdInput).Channel);
@@ -366,8 +367,8 @@ TEST(ModulatorModel, EachSideHoldsOneChannel) {
         EXPECT_EQ(refusal->Message, c.Message) << c.Frequency;
         EXPECT_EQ(refusal->Focus, QLatin1String(c.Focus)) << c.Frequency;
     }
-    EXPECT_EQ(output.Channel->CalcFrequency, 600);
-    EXPECT_EQ(output.Channel->LowerEdge, 596);
+    EXPECT_EQ(output.Channel->CalcFrequency(), 600);
+    EXPECT_EQ(output.Channel->LowerEdge(), 596);
     EXPECT_TRUE(output.Frequency.isEmpty());
     // The input side: outside its limits the focus goes to the value.
     model.DeleteChannel(TM::sdInput);

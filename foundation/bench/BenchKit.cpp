@@ -1,0 +1,53 @@
+#include "BenchKit.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <sys/resource.h>
+#include <vector>
+
+namespace BenchKit {
+
+namespace {
+
+std::vector<std::function<void()>>& EndSteps() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
+} // namespace
+
+void RunAtEnd(std::function<void()> step) {
+    EndSteps().push_back(std::move(step));
+}
+
+void UseOffscreenPlatform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+double PeakResidentMB() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+void ReportPeakMemory(benchmark::State& state) {
+    state.counters["peak_MB"] = benchmark::Counter(PeakResidentMB());
+}
+
+} // namespace BenchKit
+
+// Google Benchmark's own main, with the platform chosen before the first benchmark runs.
+int main(int argc, char** argv) {
+    BenchKit::UseOffscreenPlatform();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto& steps = BenchKit::EndSteps();
+    while (!steps.empty()) {
+        const std::function<void()> step = std::move(steps.back());
+        steps.pop_back();
+        step();
+    }
+    return 0;
+}

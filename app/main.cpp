@@ -5,6 +5,7 @@
 // exit status 1 (its message shown): no window, no layout stored.
 
 #include "DataFolders.h"
+#include "FileAccess.h"
 #include "DxfPictureSource.h"
 #include "FmMain.h"
 #include "FormRegistry.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -42,10 +44,16 @@ int main(int argc, char** argv) {
     window->SetDxfPictureLoader(&dxfPictures);
     services.SetParent(window.get());
     QObject::connect(window.get(), &Tfm_main::Closed, &application, &QApplication::quit, Qt::QueuedConnection);
-    const QStringList arguments = QApplication::arguments();
-    const TMainStartup startup =
+    // The file named on the command line (Qt's own options are gone from argv by now). A name
+    // whose bytes are no text in the file system's encoding would come out as another name: the
+    // program says so instead of looking for that other file.
+    const QByteArray rawName = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const QString nameProblem = UnrepresentableName(rawName);
+    TMainStartup startup =
         ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations,
-                       arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath() : QString());
+                       argc > 1 && nameProblem.isEmpty() ? QFileInfo(QFile::decodeName(rawName)).absoluteFilePath()
+                                                         : QString());
+    if (!nameProblem.isEmpty()) startup.FileArgumentProblem = QStringLiteral("The file name ") + nameProblem;
 
     int status = 1;
     if (window->Start(startup)) {

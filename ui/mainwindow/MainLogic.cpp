@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -118,6 +119,7 @@ void TMainLogic::Release() {
 bool TMainLogic::Start(const TMainStartup& startup) {
     FDataFolder = startup.DataFolder;
     FFileArgument = startup.FileArgument;
+    FFileArgumentProblem = startup.FileArgumentProblem;
     FUpdateCheck = startup.UpdateCheck;
     if (startup.LoadLibraries) {
         TStartupLibraries loaded = startup.LoadLibraries(*FLibraries, this);
@@ -145,6 +147,10 @@ bool TMainLogic::Start(const TMainStartup& startup) {
 void TMainLogic::StartupTimer() {
     const QString file = FFileArgument;
     FFileArgument.clear();
+    if (!FFileArgumentProblem.isEmpty()) {
+        const QString problem = std::exchange(FFileArgumentProblem, QString());
+        UIServices().MessageBox(TMsgKind::Error, QString(), problem, TMsgButtons::Ok);
+    }
     if (!file.isEmpty() && QuerySaveChanges()) RunGuarded([&] { OpenProjectFile(file); });
     StartUpdateCheck();
 }

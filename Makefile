@@ -2,13 +2,16 @@
 #   make run    install what is missing, build, start the program (FILE=x.qmx: open a project)
 #   make test   install what is missing, build, run every test
 # Also: make asan (the model's and readers' unit tests under AddressSanitizer and UBSan), make
-# fuzz (the fuzz targets, clang), make bench (the benchmarks), make clean.
+# fuzz (the fuzz targets, clang; make fuzz-configure only configures them, with any compiler), make bench (the benchmarks), make clean.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+FUZZ_CHECK_BUILD ?= build-fuzz-check
+# The fuzz build's options, shared by the build and by CI's configure-only check of it.
+FUZZ_CMAKE_OPTIONS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_FUZZ=ON -DONDA_TESTS=OFF -DONDA_BENCH=OFF
 
 PACKAGES = cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev \
            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
@@ -18,7 +21,7 @@ FUZZ_PACKAGES = clang libclang-rt-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS ?=
 
-.PHONY: run examples test asan fuzz bench deps fuzz-deps configure build clean
+.PHONY: run examples test asan fuzz fuzz-configure bench deps fuzz-deps configure build clean
 
 # Installs only the packages that are missing.
 define install_missing
@@ -69,7 +72,7 @@ asan: deps
 # Builds every fuzz target with clang and runs each for FUZZ_SECONDS, starting from its corpus in
 # the build folder and the seed inputs of its source folder (fuzz/seeds/TARGET), when it has any.
 fuzz: fuzz-deps
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_FUZZ=ON -DONDA_TESTS=OFF -DONDA_BENCH=OFF
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(FUZZ_CMAKE_OPTIONS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $$(find $(FUZZ_BUILD) -type f -name 'fuzz_*' -perm -u+x); do \
 		echo "== $$f"; mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
@@ -77,10 +80,18 @@ fuzz: fuzz-deps
 		$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 $(FUZZ_BUILD)/corpus/$$(basename $$f) $$seeds || exit 1; \
 	done
 
+# The fuzz build configured (not built) with the compiler at hand, in seconds: CI runs it so that
+# the fuzz build's configuration cannot break unseen. Needs no clang.
+fuzz-configure: deps
+	rm -rf $(FUZZ_CHECK_BUILD) && mkdir -p $(FUZZ_CHECK_BUILD)
+	cmake -S . -B $(FUZZ_CHECK_BUILD) $(FUZZ_CMAKE_OPTIONS) -DONDA_FUZZ_CONFIGURE_ONLY=ON > $(FUZZ_CHECK_BUILD)/configure.log || \
+		{ cat $(FUZZ_CHECK_BUILD)/configure.log; exit 1; }
+	@echo "fuzz build configures"
+
 bench: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $$(find $(BUILD) -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)

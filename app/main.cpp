@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "DataFolders.h"
+#include "FileAccess.h"
 #include "DxfPictureSource.h"
 #include "FmMain.h"
 #include "FormRegistry.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -66,9 +68,18 @@ int main(int argc, char** argv) {
     window->SetDxfPictureLoader(&dxfPictures);
     services.SetParent(window.get());
     QObject::connect(window.get(), &Tfm_main::Closed, &application, &QApplication::quit, Qt::QueuedConnection);
-    const TMainStartup startup =
+    // The file named on the command line. A name whose bytes are no text in the file system's
+    // encoding would come out as another name: the program says so instead of looking for that
+    // other file.
+    QByteArray rawName;
+    for (int i = 1; i < argc && !line.File.isEmpty(); ++i)
+        if (QString::fromLocal8Bit(argv[i]) == line.File) rawName = QByteArray(argv[i]);
+    const QString nameProblem = line.File.isEmpty() ? QString() : UnrepresentableName(rawName);
+    TMainStartup startup =
         ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations,
-                       line.File.isEmpty() ? QString() : QFileInfo(line.File).absoluteFilePath());
+                       line.File.isEmpty() || !nameProblem.isEmpty() ? QString()
+                                                                     : QFileInfo(QFile::decodeName(rawName)).absoluteFilePath());
+    if (!nameProblem.isEmpty()) startup.FileArgumentProblem = QStringLiteral("The file name ") + nameProblem;
 
     int status = 1;
     if (window->Start(startup)) {

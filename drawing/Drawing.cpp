@@ -114,9 +114,20 @@ TLayer* TPCDrawing::LayerAt(int index) const {
 }
 
 int TPCDrawing::IndexOfLayer(const TLayer* layer) const {
+    // Every figure written asks for its layer's number: looked up, not searched, so that a
+    // drawing of many layers is written in time proportional to its size.
+    const auto valid = [this, layer](int index) {
+        return index >= 0 && size_t(index) < FLayers.size() && FLayers[size_t(index)].get() == layer;
+    };
+    if (const auto it = FLayerIndexes.find(layer); it != FLayerIndexes.end() && valid(it->second))
+        return it->second;
+    if (!layer) return -1;
+    FLayerIndexes.clear();
+    FLayerIndexes.reserve(FLayers.size());
     for (size_t i = 0; i < FLayers.size(); ++i)
-        if (FLayers[i].get() == layer) return int(i);
-    return -1;
+        FLayerIndexes.emplace(FLayers[i].get(), int(i));
+    const auto it = FLayerIndexes.find(layer);
+    return it != FLayerIndexes.end() ? it->second : -1;
 }
 
 TFigureDefaults TPCDrawing::Defaults() const {
@@ -336,11 +347,19 @@ void TPCDrawing::DropRegions() {
 // ---- Layers ------------------------------------------------------------------------------
 
 int TPCDrawing::NewLayer(const QString& name) {
-    auto layer = std::make_unique<TLayer>(name, &FInspectorLink);
-    layer->Engine = &FEngine;
-    FLayers.push_back(std::move(layer));
+    return NewLayers({name});
+}
+
+int TPCDrawing::NewLayers(const QStringList& names) {
+    const int first = LayerCount();
+    FLayers.reserve(FLayers.size() + size_t(names.size()));
+    for (const QString& name : names) {
+        auto layer = std::make_unique<TLayer>(name, &FInspectorLink);
+        layer->Engine = &FEngine;
+        FLayers.push_back(std::move(layer));
+    }
     PropertiesChanged();
-    return LayerCount() - 1;
+    return first;
 }
 
 int TPCDrawing::GetLayerNbr(const QString& name) const {

@@ -27,6 +27,7 @@
 #include "PropertyWindow.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -198,6 +199,9 @@ public:
     const std::vector<std::unique_ptr<TLayer>>& Layers() const { return FLayers; }
     // Appends a layer (name cut to 20 characters) with no inspector object; returns its number.
     int NewLayer(const QString& name);
+    // Appends layers of the names as NewLayer does, the properties refreshed once for all
+    // (an import may bring a hundred thousand); returns the number of the first.
+    int NewLayers(const QStringList& names);
     // The first layer with exactly that name, -1 when none.
     int GetLayerNbr(const QString& name) const;
     int ActiveLayer() const { return FActiveLayer; }
@@ -486,7 +490,10 @@ public:
     // layers gets a "Base Layer". A figure record of a class the drawing cannot make is kept
     // whole in its place (TKeptFigure) and written back as it was read. No repaint.
     void LoadFromStream(TStream& stream);
-    // The same from a file, then a repaint.
+    // The largest drawing or block file read: one of this size takes at most four times as much
+    // memory once read, which keeps the largest within 2 GB.
+    static constexpr int64_t MaxFileBytes = int64_t(256) << 20;
+    // The same from a file (a regular file of at most MaxFileBytes), then a repaint.
     void LoadFromFile(const QString& fileName);
     // Inserts the figure of a block file (one that begins with "TBlock") centred on (x, y);
     // the figure, or nullptr for another file. Repaints in either case.
@@ -619,6 +626,9 @@ private:
     std::unique_ptr<TPropertyWindow> FPropertyWindow;
     std::unique_ptr<TMyObject> FDrawingObject;
     std::vector<std::unique_ptr<TLayer>> FLayers;
+    // The layers' numbers by layer, for IndexOfLayer: an entry is trusted only while FLayers
+    // holds the layer at that number, else the map is made again.
+    mutable std::unordered_map<const TLayer*, int> FLayerIndexes;
     std::list<std::unique_ptr<TModPoint>> FGrips;
     std::unordered_map<const TModPoint*, std::list<std::unique_ptr<TModPoint>>::iterator> FGripIndex;
     std::vector<std::unique_ptr<TFigure>> FFigures;

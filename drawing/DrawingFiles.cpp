@@ -15,6 +15,7 @@
 #include "Drawing.h"
 
 #include "Clipboard.h"
+#include "FileAccess.h"
 #include "Groups.h"
 #include "KeptFigure.h"
 #include "Lines.h"
@@ -34,8 +35,6 @@ namespace {
 
 constexpr uint8_t Magic[8] = {0x7B, 0x7D, 0xD4, 0xEA, 0x4C, 0x41, 0xA9, 0xD6};
 constexpr uint16_t FileVersion = 25;
-// Files larger than this are not read into memory.
-constexpr int64_t MaxDrawingFileBytes = int64_t(1) << 30;
 
 const QString DocumentSection = QStringLiteral("Document");
 const QString LayersSection = QStringLiteral("Layers");
@@ -70,12 +69,23 @@ uint32_t ReadCount(TStream& stream, int64_t itemBytes, const char* what) {
     return n;
 }
 
-// The next length-prefixed record of a list, as a stream of its own.
-TMemoryStream NextRecord(TStream& stream, const char* what) {
-    const uint32_t length = ReadCount(stream, 1, what);
-    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    stream.ReadBuffer(bytes.data(), length);
+// The next count bytes of the stream as a stream of their own. Over the stream's own bytes
+// where it holds them (not copied: the part lives only while the stream's bytes do, and what
+// is kept of it must be copied); else copied. The caller has checked that they are there.
+TMemoryStream NextPart(TStream& stream, uint32_t count) {
+    if (const QByteArray* held = stream.HeldBytes()) {
+        const int64_t at = stream.Position();
+        stream.Seek(count, TSeekOrigin::Current);
+        return TMemoryStream(QByteArray::fromRawData(held->constData() + at, qsizetype(count)));
+    }
+    QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+    stream.ReadBuffer(bytes.data(), count);
     return TMemoryStream(std::move(bytes));
+}
+
+// The next length-prefixed record of a list, as a stream of its own (NextPart).
+TMemoryStream NextRecord(TStream& stream, const char* what) {
+    return NextPart(stream, ReadCount(stream, 1, what));
 }
 
 void WriteRecord(TStream& stream, const QByteArray& record) {
@@ -100,6 +110,15 @@ struct TPCDrawing::TLoadedDocument {
     bool HasLayers = false;
     std::vector<std::unique_ptr<TFigure>> Figures; // before Layers: they refer to them
     std::vector<std::pair<uint8_t, QString>> Joins;
+    // Where reading is, for the refusal of a damaged record: the file offset of the section's
+    // data, and the number (from 1) and file offset of the record being read (0: none).
+    int64_t SectionOffset = 0;
+    uint32_t Record = 0;
+    int64_t RecordOffset = 0;
+    void AtRecord(uint32_t index, TStream& data) {
+        Record = index + 1;
+        RecordOffset = SectionOffset + data.Position();
+    }
 
     ~TLoadedDocument() { Figures.clear(); }
 };
@@ -144,6 +163,7 @@ void TPCDrawing::ReadDocumentSection(TStream& data, TLoadedDocument& document) {
 void TPCDrawing::ReadLayersSection(TStream& data, TLoadedDocument& document) {
     const uint32_t count = ReadCount(data, 4, "the layer list");
     for (uint32_t i = 0; i < count; ++i) {
+        document.AtRecord(i, data);
         TMemoryStream record = NextRecord(data, "a layer");
         std::unique_ptr<TLayer> layer = TLayer::LoadFromStream(record, &FEngine, &FInspectorLink);
         document.Layers.push_back(std::move(layer));
@@ -165,11 +185,14 @@ void TPCDrawing::ReadFiguresSection(TStream& data, TLoadedDocument& document) {
         ~TSwapBack() { std::swap(A, B); }
     } swapBack{FLayers, document.Layers};
     for (uint32_t i = 0; i < count; ++i) {
+        document.AtRecord(i, data);
         TMemoryStream record = NextRecord(data, "a figure");
         std::unique_ptr<TFigure> figure = TFigure::ReadFigure(record, nullptr, this, true);
         // A record of a class this drawing cannot make is kept whole in its place, on the layer
         // it names, and written back as it was read.
-        if (!figure) figure = TKeptFigure::Read(record.Bytes(), nullptr, this);
+        if (!figure)
+            // Kept whole: a copy of its own, not the part of the file's bytes it was read from.
+            figure = TKeptFigure::Read(QByteArray(record.Bytes().constData(), record.Bytes().size()), nullptr, this);
         document.Figures.push_back(std::move(figure));
     }
 }
@@ -199,9 +222,9 @@ void TPCDrawing::LoadFromStream(TStream& stream) {
         if (!ReadZString(stream, name)) Damaged(QStringLiteral("a section name has no end"));
         if (int64_t(length) > Left(stream))
             Damaged(QStringLiteral("the section \"%1\" runs past the end").arg(name));
-        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-        stream.ReadBuffer(bytes.data(), length);
-        TMemoryStream data(std::move(bytes));
+        document.SectionOffset = stream.Position();
+        document.Record = 0;
+        TMemoryStream data = NextPart(stream, length);
         try {
             if (name == DocumentSection)
                 ReadDocumentSection(data, document);
@@ -211,8 +234,21 @@ void TPCDrawing::LoadFromStream(TStream& stream) {
                 ReadFiguresSection(data, document);
             else if (name == JoinsSection)
                 ReadJoinsSection(data, document);
-        } catch (const EStreamError&) {
-            Damaged(QStringLiteral("a record of the section \"%1\" is damaged").arg(name));
+        } catch (const EOndaError& e) {
+            // Named by the section, and by the record's number and offset when one was being
+            // read; the cause follows where one is known.
+            const QString where =
+                document.Record == 0
+                    ? QStringLiteral("the section \"%1\"").arg(name)
+                    : QStringLiteral("record %1 of the section \"%2\", at byte %3 of the file,")
+                          .arg(document.Record)
+                          .arg(name)
+                          .arg(document.RecordOffset);
+            QString cause = e.Message();
+            const QString prefix = QStringLiteral("The drawing file is damaged: ");
+            if (cause.startsWith(prefix)) cause = cause.mid(prefix.size()).chopped(1);
+            Damaged(cause.isEmpty() ? where + QStringLiteral(" is damaged")
+                                    : where + QStringLiteral(" is damaged (") + cause + QLatin1Char(')'));
         }
     }
     if (document.Layers.empty())
@@ -323,12 +359,7 @@ void TPCDrawing::ApplyDocumentValue(uint8_t tag, int32_t value) {
 }
 
 void TPCDrawing::LoadFromFile(const QString& fileName) {
-    TFileStream file(fileName, TFileStream::TMode::Read);
-    if (file.Size() > MaxDrawingFileBytes)
-        throw EOndaError(QStringLiteral("The drawing file %1 is too large to read.").arg(fileName));
-    QByteArray bytes(qsizetype(file.Size()), Qt::Uninitialized);
-    file.ReadBuffer(bytes.data(), bytes.size());
-    TMemoryStream stream(std::move(bytes));
+    TMemoryStream stream(ReadWholeFile(fileName, TPCDrawing::MaxFileBytes));
     LoadFromStream(stream);
     Refresh();
 }
@@ -459,9 +490,7 @@ TFigure* TPCDrawing::InsertBlockFromStream(int layer, TStream& stream, int32_t x
 TFigure* TPCDrawing::InsertBlockwithFileName(int layer, const QString& fileName, int32_t x, int32_t y) {
     TFigure* inserted = nullptr;
     {
-        TFileStream file(fileName, TFileStream::TMode::Read);
-        if (file.Size() > MaxDrawingFileBytes)
-            throw EOndaError(QStringLiteral("The block file %1 is too large to read.").arg(fileName));
+        TFileStream file(fileName, TFileStream::TMode::Read, TPCDrawing::MaxFileBytes);
         char head[6] = {};
         if (file.Read(head, 6) == 6 && std::memcmp(head, "TBlock", 6) == 0) {
             QByteArray bytes(qsizetype(file.Size()), Qt::Uninitialized);

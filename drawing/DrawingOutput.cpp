@@ -8,6 +8,7 @@
 #include "Drawing.h"
 
 #include "BmpImage.h"
+#include "FileAccess.h"
 #include "Groups.h"
 #include "MetafileCanvas.h"
 #include "OndaError.h"
@@ -15,7 +16,6 @@
 #include "PrintJob.h"
 #include "WmfCanvas.h"
 
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -30,10 +30,10 @@ constexpr int32_t TileOverlap = 20;
     throw EOndaError(QStringLiteral("Cannot write %1: %2").arg(fileName, reason));
 }
 
+// Through the one safe write path: a device, a FIFO or a read-only file is refused and left
+// as it is, and a failed write leaves the old file whole.
 void SaveBytes(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        CannotWrite(fileName, file.errorString());
+    WriteWholeFile(fileName, bytes);
 }
 
 // A bitmap's pixels for a length of drawing units at pixelsPerMM.

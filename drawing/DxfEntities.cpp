@@ -101,8 +101,30 @@ TColor DxfColourOfNumber(int32_t number) {
 
 // ---- the run -------------------------------------------------------------------------------------
 
-std::optional<TPoint> TDxfConversion::Point(const TDxfPoint& p, const TDxfOptMatrix& m) const {
-    return Document.ToDrawingPoint(p, m);
+std::optional<TPoint> TDxfConversion::Point(const TDxfPoint& p, const TDxfOptMatrix& m) {
+    std::optional<TPoint> point = Document.ToDrawingPoint(p, m);
+    if (!point) OutOfRange = true;
+    return point;
+}
+
+std::optional<int32_t> TDxfConversion::Radius(const TPoint& c, double radius, const TDxfOptMatrix& m) {
+    // The circle's box must lie in the range the drawing's files hold.
+    const double r = std::fabs(radius * PlaneScale(m) * 10);
+    const double room = double(MaxCoordinate) - std::max(std::abs(double(c.X)), std::abs(double(c.Y)));
+    if (!(r <= room)) {
+        OutOfRange = true;
+        return std::nullopt;
+    }
+    return RoundToInt(r);
+}
+
+std::optional<int32_t> TDxfConversion::Height(double height) {
+    const double h = std::fabs(height);
+    if (!(h <= MaxCoordinate)) {
+        OutOfRange = true;
+        return std::nullopt;
+    }
+    return RoundToInt(h);
 }
 
 void TDxfConversion::Warn(const QString& text) {
@@ -175,8 +197,10 @@ Text_::Text_(const TDxfPoint& p, const TDxfPoint& align, double height, const QS
       Justification(justification) {}
 
 void Text_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
-    if (const auto p = run.Point(AlignPoint, CombineMatrices(OcsMatrix, incoming))) {
-        run.Drawing.TextOut(layer, p->X, p->Y, 0, RoundToInt(Height * 1.5 * 10), 1.0,
+    const auto p = run.Point(AlignPoint, CombineMatrices(OcsMatrix, incoming));
+    const auto h = p ? run.Height(Height * 1.5 * 10) : std::nullopt;
+    if (p && h) {
+        run.Drawing.TextOut(layer, p->X, p->Y, 0, *h, 1.0,
                             DecodeDxfSpecialCharacters(Text), QStringLiteral("Arial"), 0, false);
         ++run.Figures;
     }
@@ -189,8 +213,10 @@ Attrib_::Attrib_(const TDxfPoint& p, const TDxfPoint& align, double height, int 
 
 void Attrib_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix&) const {
     if (!Visible) return;
-    if (const auto p = run.Point(AlignPoint, OcsMatrix)) {
-        run.Drawing.TextOut(layer, p->X, p->Y, 0, RoundToInt(Height * 10), 1.0,
+    const auto p = run.Point(AlignPoint, OcsMatrix);
+    const auto h = p ? run.Height(Height * 10) : std::nullopt;
+    if (p && h) {
+        run.Drawing.TextOut(layer, p->X, p->Y, 0, *h, 1.0,
                             DecodeDxfSpecialCharacters(AttribValue), QStringLiteral("Arial"), 0, false);
         ++run.Figures;
     }
@@ -283,8 +309,9 @@ void Circle_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& 
     // A circle inside a scaled insert grows with it.
     const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
     const auto c = run.Point(Point1, m);
-    if (!c) return;
-    run.Drawing.Circle(layer, c->X, c->Y, RoundToInt(Radius * PlaneScale(m) * 10), PenWidth, PenStyle, Colour,
+    const auto r = c ? run.Radius(*c, Radius, m) : std::nullopt;
+    if (!r) return;
+    run.Drawing.Circle(layer, c->X, c->Y, *r, PenWidth, PenStyle, Colour,
                        ClearBrush, BrushColour, false);
     ++run.Figures;
 }
@@ -318,7 +345,8 @@ void Arc_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& inc
     // mirrored insert (or of a downward extrusion) keeps its place on the circle.
     const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
     const auto c = run.Point(Point1, m);
-    if (!c) return;
+    const auto r = c ? run.Radius(*c, Radius, m) : std::nullopt;
+    if (!r) return;
     double start = MapAngle(m, StartAngle);
     double end = MapAngle(m, EndAngle);
     if (Mirrors(m)) std::swap(start, end);
@@ -329,7 +357,7 @@ void Arc_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& inc
             end += 2 * Pi;
         end += turns > 0 ? turns * 2 * Pi : 0;
     }
-    run.Drawing.Arc(layer, c->X, c->Y, RoundToInt(Radius * PlaneScale(m) * 10), RoundToInt(start / Pi * 180),
+    run.Drawing.Arc(layer, c->X, c->Y, *r, RoundToInt(start / Pi * 180),
                     RoundToInt(end / Pi * 180), PenWidth, PenStyle, Colour, ClearBrush, BrushColour, 0,
                     false);
     ++run.Figures;

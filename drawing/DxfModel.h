@@ -11,6 +11,8 @@
 #include "Geometry.h"
 #include "OndaError.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -90,8 +92,19 @@ struct TDxfConversion {
     int64_t Expanded = 0;
     int64_t Figures = 0;
     QStringList* Warnings = nullptr;
-    // The drawing point of a DXF point through the matrix; none when it lies beyond the drawing.
-    std::optional<TPoint> Point(const TDxfPoint& p, const TDxfOptMatrix& m) const;
+    // Set when the entity being converted reached beyond the drawing's coordinate range (and
+    // was passed over, in whole or in part); the entities so passed over.
+    bool OutOfRange = false;
+    int64_t PassedOver = 0;
+    // The drawing point of a DXF point through the matrix; none (OutOfRange set) when it lies
+    // beyond the drawing's coordinate range.
+    std::optional<TPoint> Point(const TDxfPoint& p, const TDxfOptMatrix& m);
+    // The radius in drawing units of a circle or arc of the given DXF radius about the drawing
+    // point c through the matrix; none (OutOfRange set) when the circle would reach beyond the
+    // drawing's coordinate range.
+    std::optional<int32_t> Radius(const TPoint& c, double radius, const TDxfOptMatrix& m);
+    // A text height in drawing units; none (OutOfRange set) beyond the drawing's range.
+    std::optional<int32_t> Height(double height);
     void Warn(const QString& text);
 };
 
@@ -291,6 +304,8 @@ struct TDxfImportReport {
     QStringList Skipped;
     QStringList Warnings;
     int64_t Figures = 0;
+    // Out: the entities passed over because they reach beyond the drawing's coordinate range.
+    int64_t PassedOver = 0;
 };
 
 // The reader: one per document, over the file's pairs.
@@ -311,6 +326,13 @@ private:
     double ValueAsFloat() const;
     int32_t ValueAsInteger() const;
     void Skip(const QString& name);
+    // The names in the skip list, to keep it free of repeats in one look-up.
+    QSet<QString> FSkipped;
+    // The layers by name (the first of each name); rebuilt when the layer table renamed one.
+    QHash<QString, DXF_Layer*> FLayerIndex;
+    bool FLayerIndexStale = false;
+    // The block definitions' list, once found.
+    Entity_List* FBlockList = nullptr;
     void ReadSection(const TDxfSectionSpan& span, bool (DXF_Reader::*reader)());
     bool ReadHeader();
     bool ReadPoint(TDxfPoint& point);
@@ -367,6 +389,8 @@ private:
 };
 
 // The conversion into figures: offsets from the middle of the extents, one layer "DXFLayer"
-// grouped (or one drawing layer per DXF layer); the figures made.
+// grouped (or one drawing layer per DXF layer); the figures made. Extents wider than the
+// drawing's coordinate range are taken from where most entities lie; the entities beyond the
+// range are passed over and counted (report: warnings, figures, entities passed over).
 int64_t ImportDxfIntoDrawing(DXF_Object& document, TPCDrawing& drawing, bool oneLayerPerDxfLayer,
-                             bool pointsAsVertices, QStringList* warnings = nullptr);
+                             bool pointsAsVertices, TDxfImportReport* report = nullptr);

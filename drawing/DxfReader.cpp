@@ -97,7 +97,10 @@ int32_t DXF_Reader::ValueAsInteger() const {
 }
 
 void DXF_Reader::Skip(const QString& name) {
-    if (FSkipList && !FSkipList->contains(name)) FSkipList->append(name);
+    if (FSkipList && !FSkipped.contains(name)) {
+        FSkipped.insert(name);
+        FSkipList->append(name);
+    }
 }
 
 void DXF_Reader::Report() {
@@ -214,6 +217,7 @@ bool DXF_Reader::ReadLayerTable() {
         if (code == 0) {
             if (FText.Is("ENDTAB")) return true;
             if (FText.Is("LAYER")) {
+                FLayerIndexStale = true;
                 FLayers.push_back(std::make_unique<DXF_Layer>(QString()));
                 entry = FLayers.back().get();
             } else {
@@ -222,6 +226,7 @@ bool DXF_Reader::ReadLayerTable() {
             }
         } else if (entry && code == 2) {
             entry->Name = FText.Text().trimmed();
+            FLayerIndexStale = true;
         } else if (entry && code == 62) {
             entry->ColourNumber = ValueAsInteger();
         }
@@ -583,16 +588,26 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadInsert(DXF_Layer*& layer, bool& ok, 
 }
 
 DXF_Layer* DXF_Reader::FindLayer(const QString& name) {
-    for (const auto& l : FLayers)
-        if (l->Name == name) return l.get();
+    // The first layer of the name, through an index (a file may hold a hundred thousand).
+    if (FLayerIndexStale) {
+        FLayerIndex.clear();
+        FLayerIndex.reserve(qsizetype(FLayers.size()));
+        for (const auto& l : FLayers)
+            if (!FLayerIndex.contains(l->Name)) FLayerIndex.insert(l->Name, l.get());
+        FLayerIndexStale = false;
+    }
+    if (DXF_Layer* found = FLayerIndex.value(name)) return found;
     FLayers.push_back(std::make_unique<DXF_Layer>(name));
+    FLayerIndex.insert(name, FLayers.back().get());
     return FLayers.back().get();
 }
 
 Entity_List* DXF_Reader::FindBlockList() {
+    // Found once: lists are never removed, and the first one named so stays the first.
+    if (FBlockList) return FBlockList;
     for (const auto& l : FLayers)
         for (const auto& list : l->Lists)
-            if (list->Name == QLatin1String("Block_")) return list.get();
+            if (list->Name == QLatin1String("Block_")) return FBlockList = list.get();
     return nullptr;
 }
 
@@ -625,7 +640,8 @@ std::optional<TPoint> DXF_Object::ToDrawingPoint(const TDxfPoint& p, const TDxfO
     const TDxfPoint q = m ? DxfTransform(p, *m) : p;
     const double x = (q.X - OffsetX) * 10;
     const double y = (q.Y - OffsetY) * 10;
-    constexpr double limit = 1e9;
+    // The range the drawing's files hold (its reader refuses positions beyond it).
+    constexpr double limit = MaxCoordinate;
     if (!(std::fabs(x) <= limit) || !(std::fabs(y) <= limit)) return std::nullopt;
     return TPoint{RoundToInt(x), RoundToInt(y)};
 }

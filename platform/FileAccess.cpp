@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <limits>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -63,6 +64,19 @@ QString FolderProblem(const QString& path) {
 
 constexpr mode_t AnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// A size for a message: bytes, with the mebibytes or kibibytes where it is a whole number of them.
+QString SizeText(int64_t bytes) {
+    if (bytes >= (int64_t(1) << 20) && bytes % (int64_t(1) << 20) == 0)
+        return QStringLiteral("%1 MiB").arg(bytes >> 20);
+    if (bytes >= 1024 && bytes % 1024 == 0) return QStringLiteral("%1 KiB").arg(bytes >> 10);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// What a reader of files of at most maxBytes reads, for a refusal.
+QString ReadLimit(int64_t maxBytes) {
+    return QStringLiteral("only a regular file of at most %1 is read as a file of its kind").arg(SizeText(maxBytes));
+}
+
 } // namespace
 
 bool IsRepresentableName(const QByteArray& raw) {
@@ -81,6 +95,13 @@ QString EscapedName(const QByteArray& raw) {
     return text;
 }
 
+QString UnrepresentableName(const QByteArray& raw) {
+    if (IsRepresentableName(raw)) return {};
+    return QStringLiteral("'%1' is not valid UTF-8, the file system's encoding: as a file name it would name "
+                          "another file")
+        .arg(EscapedName(raw));
+}
+
 QString ReadProblem(const QString& path, int64_t maxBytes) {
     if (QString name = NameProblem(path); !name.isEmpty()) return name;
     struct stat info {};
@@ -90,12 +111,17 @@ QString ReadProblem(const QString& path, int64_t maxBytes) {
         return QStringLiteral("%1 does not exist").arg(Quoted(path)) +
                (folder.isEmpty() ? QString() : QStringLiteral(": ") + folder);
     }
-    if (!S_ISREG(info.st_mode)) return NotRegular(path, info.st_mode);
+    // A stream without end (a device, a FIFO) is never read: the refusal names the limit.
+    if (!S_ISREG(info.st_mode))
+        return NotRegular(path, info.st_mode) +
+               (maxBytes < std::numeric_limits<int64_t>::max() ? QStringLiteral(" (") + ReadLimit(maxBytes) + QLatin1Char(')')
+                                                               : QString());
     if (int64_t(info.st_size) > maxBytes)
-        return QStringLiteral("%1 has %2 bytes, more than the %3 a file of its kind may have")
+        return QStringLiteral("%1 has %2 bytes, more than the %3 a file of its kind may have (%4)")
             .arg(Quoted(path))
             .arg(int64_t(info.st_size))
-            .arg(maxBytes);
+            .arg(maxBytes)
+            .arg(SizeText(maxBytes));
     return {};
 }
 

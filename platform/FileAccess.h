@@ -23,6 +23,9 @@ bool IsRepresentableName(const QByteArray& raw);
 // The bytes of a name as text for a message: printable ASCII as it stands, every other byte
 // as \xHH.
 QString EscapedName(const QByteArray& raw);
+// Why a name given to the program cannot be used as a file name: its bytes are not valid in the
+// file system's encoding ("'p\xff' is not valid UTF-8, ..."); empty when it can.
+QString UnrepresentableName(const QByteArray& raw);
 
 // Why the file cannot be read as a file of at most maxBytes bytes.
 QString ReadProblem(const QString& path, int64_t maxBytes);

@@ -1,6 +1,7 @@
 // Drawing-file and metafile-import benchmarks: a drawing file of 20,000 mixed figures loaded
-// and saved, and an enhanced metafile of 50,000 records imported into figures. Run by hand;
-// without a display they work off screen.
+// and saved, a 100 MB drawing file of lines read from disk with the peak memory it takes, and
+// an enhanced metafile of 50,000 records imported into figures. Run by hand; without a display
+// they work off screen.
 
 #include "Drawing.h"
 #include "Ellipses.h"
@@ -13,8 +14,13 @@
 #include "Rectangles.h"
 #include "TextFigure.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -110,6 +116,97 @@ void BM_SaveDrawingFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveDrawingFile)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory: now (VmRSS) or its peak (VmHWM), in bytes.
+int64_t Resident(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field) + 1)) * 1024;
+    return 0;
+}
+
+// Starts a new peak of the resident memory (Linux: 5 written to clear_refs).
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A drawing file of about 100 MB: lines, each a record of its own, as a large plan holds them.
+// Written record by record from one drawing's file, with only one line made as a figure.
+QString LargeDrawingFile(const QString& folder) {
+    EnsureGuiApplication();
+    TPCDrawing d;
+    d.SetPaintDeferred(true);
+    d.AddFigure(std::make_unique<TLine>(100, 100, 400, 100, 1, psSolid, 0, rsNone, d.LayerAt(0), true, &d));
+    TMemoryStream one;
+    d.SaveToStream(one);
+    // The file's sections: "Document", "Layers", "Figures" (a count and one record), "Joins".
+    const QByteArray bytes = one.Bytes();
+    const auto u32 = [&](qsizetype at) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData() + at);
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    const auto put32 = [](QByteArray& to, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            to.append(char((v >> (8 * i)) & 0xFF));
+    };
+    QByteArray head = bytes.left(11), figures, tail;
+    qsizetype at = 11;
+    while (at < bytes.size()) {
+        const uint32_t length = u32(at);
+        const qsizetype nameEnd = bytes.indexOf('\0', at + 4);
+        const QByteArray name = bytes.mid(at + 4, nameEnd - at - 4);
+        const QByteArray whole = bytes.mid(at, nameEnd + 1 + length - at);
+        if (name == "Figures") figures = bytes.mid(nameEnd + 1, length);
+        else if (figures.isNull()) head += whole;
+        else tail += whole;
+        at = nameEnd + 1 + length;
+    }
+    const QByteArray record = figures.mid(4); // the length and the record of the one line
+    constexpr int64_t Target = int64_t(100) << 20;
+    const uint32_t count = uint32_t(Target / record.size());
+    const QString path = folder + QStringLiteral("/large.pwd");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    file.write(head);
+    QByteArray section;
+    put32(section, uint32_t(4 + int64_t(count) * record.size()));
+    section += "Figures";
+    section += '\0';
+    put32(section, count);
+    file.write(section);
+    for (uint32_t i = 0; i < count; ++i)
+        file.write(record);
+    file.write(tail);
+    return path;
+}
+
+// A 100 MB drawing file read whole: the time, and the peak memory the reading took as a
+// multiple of the file's size.
+void BM_LoadLargeDrawingFile(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = LargeDrawingFile(folder.path());
+    const int64_t fileBytes = QFile(path).size();
+    double peak = 0;
+    int64_t figures = 0;
+    for (auto _ : state) {
+        auto drawing = std::make_unique<TPCDrawing>();
+        drawing->SetPaintDeferred(true);
+        const int64_t before = Resident("VmRSS:");
+        ResetPeak();
+        drawing->LoadFromFile(path);
+        peak = std::max(peak, double(Resident("VmHWM:") - before));
+        figures = drawing->FigureCount();
+        state.PauseTiming();
+        drawing.reset();
+        state.ResumeTiming();
+    }
+    state.counters["figures"] = double(figures);
+    state.counters["file_MB"] = double(fileBytes) / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_per_file_byte"] = peak / double(fileBytes);
+}
+BENCHMARK(BM_LoadLargeDrawingFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // An enhanced metafile of 50,000 records: pens made and selected, lines, rectangles,
 // ellipses and polylines, as a drawing's picture holds them.

@@ -1,5 +1,7 @@
 #include "DxfText.h"
 
+#include "FileAccess.h"
+
 #include "Cp1252.h"
 
 #include <QFile>
@@ -66,16 +68,8 @@ QString DecoderForCodePage(const QString& codePage) {
 } // namespace
 
 TDxfText TDxfText::FromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EOndaError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    if (file.size() > MaxFileBytes)
-        throw EOndaError(
-            QStringLiteral("%1 is too large for a DXF file (%2 bytes)").arg(path).arg(file.size()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EOndaError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return TDxfText(std::move(bytes));
+    // Only a regular file, refused by its size before a byte is read.
+    return TDxfText(ReadWholeFile(path, MaxFileBytes));
 }
 
 TDxfText::TDxfText(QByteArray bytes) : FBytes(std::move(bytes)) {

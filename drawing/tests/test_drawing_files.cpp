@@ -270,14 +270,19 @@ TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {
         const char* Name;
         QByteArray Bytes;
         QString Message;
+        QString Names = {}; // what the message names, where it names a record
     };
+    // The first figure record: its number and its offset in the file (after the section's
+    // name and the figure count).
+    const QString firstFigure =
+        QStringLiteral("record 1 of the section \"Figures\", at byte %1 of the file, is damaged").arg(figuresAt + 12);
     const std::vector<TCase> cases{
         {"wrong magic", wrongMagic, "Not a Valid Stram Format"},
         {"cut short", golden.left(golden.size() / 2), ""},
         {"count past the end", countPastEnd, ""},
-        {"record past the end", recordPastEnd, ""},
+        {"record past the end", recordPastEnd, "", firstFigure + " (a figure counts"},
         {"section past the end", sectionPastEnd, ""},
-        {"damaged record", damagedRecord, ""},
+        {"damaged record", damagedRecord, "The drawing file is damaged: " + firstFigure + "."},
         {"empty", QByteArray(), "Not a Valid Stram Format"},
     };
     for (const TCase& c : cases) {
@@ -297,6 +302,7 @@ TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {
             if (!c.Message.isEmpty()) {
                 EXPECT_EQ(e.Message(), c.Message);
             }
+            EXPECT_TRUE(e.Message().contains(c.Names)) << e.Message().toStdString();
             EXPECT_FALSE(e.Message().isEmpty());
         }
         EXPECT_EQ(DumpAll(*Drawing), before);

@@ -182,6 +182,69 @@ TEST_F(DxfImport, MissingExtentsAreTakenFromTheEntities) {
     EXPECT_EQ(empty->ExtMax, (TDxfPoint{7, 7, 0}));
 }
 
+// Extents wider than the drawing's coordinate range: the drawing is centred where most entities
+// lie, and what lies beyond the range is passed over and counted; every import reads back.
+TEST_F(DxfImport, EntitiesBeyondTheRangeArePassedOverAndTheRestKept) {
+    const auto far = [](TDxfBuilder& b) {
+        b.Line("0", 0, 0, 100, 50).Line("0", 10, 10, 20, 20).Line("0", 1e15, 1e15, 1e15 + 10, 1e15);
+    };
+    for (const bool headerExtents : {true, false}) {
+        SCOPED_TRACE(headerExtents);
+        Report = TDxfImportReport();
+        TDxfBuilder b;
+        if (headerExtents) b.Header("AC1009", 0, 0, 1e15 + 10, 1e15);
+        b.Section("ENTITIES");
+        far(b);
+        const std::vector<TFigure*> figures = Import(b.EndSection().Eof().Bytes());
+        ASSERT_EQ(figures.size(), 2u);
+        EXPECT_EQ(Report.Figures, 2);
+        EXPECT_EQ(Report.PassedOver, 1);
+        // The kept lines are centred on the work area as their own extents would be.
+        EXPECT_EQ(Points(*figures[0]), (std::vector<TPoint>{{550, 1240}, {1550, 1740}}));
+        Drawing->Clear(0);
+    }
+    // Values the drawing cannot hold: passed over, and the file written reads back.
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+    } huge[] = {
+        {"circle", Entities([](TDxfBuilder& b) {
+             b.Line("0", 0, 0, 100, 50).Pairs({{0, "CIRCLE"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "1e308"}});
+         })},
+        {"arc", Entities([](TDxfBuilder& b) {
+             b.Line("0", 0, 0, 100, 50)
+                 .Pairs({{0, "ARC"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "1e308"}, {50, "0"}, {51, "90"}});
+         })},
+        {"scaled insert", Entities(
+                              [](TDxfBuilder& b) {
+                                  b.Line("0", 0, 0, 100, 50)
+                                      .Pairs({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "1"}, {20, "1"}, {41, "1e300"},
+                                              {42, "1e300"}});
+                              },
+                              "  0\r\nBLOCK\r\n  8\r\n0\r\n  2\r\nB\r\n 70\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n"
+                              "  0\r\nCIRCLE\r\n  8\r\n0\r\n 10\r\n1\r\n 20\r\n1\r\n 40\r\n1\r\n"
+                              "  0\r\nENDBLK\r\n")},
+        {"text", Entities([](TDxfBuilder& b) {
+             b.Line("0", 0, 0, 100, 50)
+                 .Pairs({{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "1e300"}, {1, "Presa"}});
+         })},
+    };
+    for (const auto& h : huge) {
+        SCOPED_TRACE(h.What);
+        Report = TDxfImportReport();
+        Import(h.Bytes);
+        EXPECT_EQ(Report.PassedOver, 1);
+        EXPECT_EQ(Report.Figures, 1);
+        TMemoryStream saved;
+        Drawing->SaveToStream(saved);
+        saved.Seek(0, TSeekOrigin::Beginning);
+        TPCDrawing back;
+        back.SetPaintDeferred(true);
+        EXPECT_NO_THROW(back.LoadFromStream(saved));
+        Drawing->Clear(0);
+    }
+}
+
 // Every entity type and the figure it becomes.
 TEST_F(DxfImport, EntitiesBecomeTheirFigures) {
     const auto figures = Import(Entities([](TDxfBuilder& b) {
@@ -495,7 +558,7 @@ TEST_F(DxfImport, UnreadableFilesAreRefused) {
     UI.Clear();
     EXPECT_FALSE(Drawing->ImportDXF(Dir.filePath(QStringLiteral("none.dxf")), true, false));
     ASSERT_EQ(UI.Requests().size(), 1);
-    EXPECT_TRUE(UI.Requests()[0].Text.startsWith(QStringLiteral("Cannot open")));
+    EXPECT_TRUE(UI.Requests()[0].Text.contains(QStringLiteral("does not exist"))) << UI.Requests()[0].Text.toStdString();
 }
 
 // R2000 files: CLASSES and OBJECTS sections, sections in any order, handles and subclass

@@ -190,7 +190,7 @@ TEST(DxfText, BinaryAndForeignFilesAreRefused) {
         TDxfText::FromFile(QStringLiteral("/nonexistent/drawing.dxf"));
         ADD_FAILURE();
     } catch (const EOndaError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QLatin1String("Cannot open"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("does not exist"))) << e.what();
     }
 }
 

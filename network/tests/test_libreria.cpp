@@ -622,15 +622,17 @@ TEST_F(StartupLoading, WhatIsInTheWayOfARequiredLibraryIsNamed) {
         QString Reason;
     } const cases[] = {
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(main).constData(), 0644), 0); },
-         "is a FIFO (named pipe), not a regular file"},
-        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(main)); }, "is a folder, not a regular file"},
+         "is a FIFO (named pipe), not a regular file (only a regular file of at most 64 MiB is read as a file of "
+         "its kind)"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(main)); },
+         "is a folder, not a regular file (only a regular file of at most 64 MiB is read as a file of its kind)"},
         {"a file larger than any library",
          [&] {
              QFile file(main);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              ASSERT_TRUE(file.resize(TLibreria::MaxFileBytes + 1)); // sparse: nothing is written
          },
-         QStringLiteral("has %1 bytes, more than the %2 a file of its kind may have")
+         QStringLiteral("has %1 bytes, more than the %2 a file of its kind may have (64 MiB)")
              .arg(TLibreria::MaxFileBytes + 1)
              .arg(TLibreria::MaxFileBytes)},
     };

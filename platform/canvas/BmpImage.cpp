@@ -1,9 +1,9 @@
 #include "BmpImage.h"
 
+#include "FileAccess.h"
 #include "OndaError.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <cstdint>
 #include <cstdlib>
 
@@ -68,12 +68,7 @@ QImage Decode(const QByteArray& bytes) {
 }
 
 QImage LoadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EOndaError(QStringLiteral("Cannot open the picture %1: %2").arg(path, file.errorString()));
-    if (file.size() > MaxFileBytes)
-        Refuse(QStringLiteral("the file is larger (%1 bytes) than a picture can be").arg(file.size()));
-    return Decode(file.readAll());
+    return Decode(ReadWholeFile(path, MaxFileBytes));
 }
 
 QByteArray Encode(const QImage& image) {

@@ -103,6 +103,13 @@ public:
         const uint16_t type = GetU16(p + at), headerWords = GetU16(p + at + 2);
         if ((type != 1 && type != 2) || headerWords != Wmf::HeaderWords)
             throw EOndaError(QStringLiteral("This is not a Windows metafile."));
+        // The header gives the size of the metafile in words: a file cut short of it is
+        // damaged, whatever records it still holds.
+        const uint64_t claimed = uint64_t(GetU32(p + at + 6)) * 2;
+        if (claimed > uint64_t(wmf.size()) - at)
+            Damaged(QStringLiteral("it has %1 bytes where its header says %2")
+                        .arg(uint64_t(wmf.size()) - at)
+                        .arg(claimed));
         at += Wmf::HeaderSize;
 
         bool ended = false;

@@ -1,10 +1,10 @@
 #include "PdfPrintJob.h"
 
+#include "FileAccess.h"
 #include "OndaError.h"
 
 #include <QPageLayout>
 #include <QPageSize>
-#include <QSaveFile>
 #include <algorithm>
 
 TPdfPrintJob::TPdfPrintJob(const QString& fileName, QSizeF paperMM, int pixelsPerInch)
@@ -17,6 +17,8 @@ TPdfPrintJob::TPdfPrintJob(const QString& fileName, QSizeF paperMM, int pixelsPe
 TPdfPrintJob::~TPdfPrintJob() = default;
 
 void TPdfPrintJob::DoBegin() {
+    // A target that cannot take the file is refused before any page is drawn.
+    if (const QString problem = WriteProblem(FFileName); !problem.isEmpty()) throw EOndaError(problem);
     Bytes.clear();
     Buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
     Writer.setTitle(Title());
@@ -26,7 +28,5 @@ void TPdfPrintJob::DoBegin() {
 void TPdfPrintJob::DoEnd() {
     TPagedPrintJob::DoEnd();
     Buffer.close();
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
-        throw EOndaError(QStringLiteral("Cannot write %1: %2").arg(FFileName, file.errorString()));
+    WriteWholeFile(FFileName, Bytes);
 }

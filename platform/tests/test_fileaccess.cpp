@@ -126,10 +126,17 @@ TEST_F(FileAccessTest, ASourceThatIsNoRegularFileOrTooLargeIsRefusedBeforeItIsRe
         int64_t Limit;
         QString Reason;
     } cases[] = {
-        {fifo, 100, "'" + fifo + "' is a FIFO (named pipe), not a regular file"},
-        {"/dev/zero", 100, "'/dev/zero' is a device, not a regular file"},
-        {Path("."), 100, "'" + Path(".") + "' is a folder, not a regular file"},
-        {eleven, 10, "'" + eleven + "' has 11 bytes, more than the 10 a file of its kind may have"},
+        // What is no regular file is never read; the refusal names the limit.
+        {fifo, 100,
+         "'" + fifo + "' is a FIFO (named pipe), not a regular file (only a regular file of at most 100 bytes is "
+                      "read as a file of its kind)"},
+        {"/dev/zero", 64 << 20,
+         "'/dev/zero' is a device, not a regular file (only a regular file of at most 64 MiB is read as a file of "
+         "its kind)"},
+        {Path("."), 2048,
+         "'" + Path(".") + "' is a folder, not a regular file (only a regular file of at most 2 KiB is read as a "
+                           "file of its kind)"},
+        {eleven, 10, "'" + eleven + "' has 11 bytes, more than the 10 a file of its kind may have (10 bytes)"},
         {Path("missing"), 100, "'" + Path("missing") + "' does not exist"},
         {Path("gone/missing"), 100,
          "'" + Path("gone/missing") + "' does not exist: there is no folder '" + Path("gone") + "'"},

@@ -20,6 +20,7 @@
 #include "SheetEdits.h"
 #include "StandardTV.h"
 #include "TestPoint.h"
+#include "ToolFiles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -120,7 +121,7 @@ private:
         QApplication::processEvents();
         const QPixmap picture = dialog.grab();
         dialog.hide();
-        if (!picture.save(FShot, "PNG")) throw EOndaError(QStringLiteral("%1 cannot be written").arg(FShot));
+        WritePng(FShot, picture.toImage());
         FShotSize = picture.size();
         return ModalResultCancel;
     }
@@ -153,13 +154,10 @@ QString Json(const QJsonObject& object) {
 
 int RunWithData(const TFormArgs& a, const TFormRegistry& forms, QTextStream& out, QTextStream& err,
                 const TFormShower& show) {
-    QFile file(a.Data);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "form: " << a.Data << " cannot be read\n";
-        return 1;
-    }
+    QByteArray bytes;
+    if (!ReadToolFile(QStringLiteral("form"), a.Data, MaxFormDataBytes, bytes, err)) return 1;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         err << "form: " << a.Data << " holds no JSON object"
             << (error.error != QJsonParseError::NoError ? QStringLiteral(": ") + error.errorString()

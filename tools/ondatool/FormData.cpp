@@ -12,8 +12,23 @@
 #include "Collegamenti.h"
 #include "DispositiviPassivi.h"
 #include "Ottici.h"
+#include "EditTextModel.h"
+#include "FindModel.h"
+#include "Localizzazione.h"
+#include "Metafile.h"
+#include "ParamsAmplificatoreModel.h"
+#include "ParamsCavoModel.h"
+#include "ParamsDirezioneModel.h"
+#include "ParamsFoglioModel.h"
+#include "ParamsLinkModel.h"
+#include "ParamsModulatoreModel.h"
+#include "ParamsPettineModel.h"
+#include "ParamsRxOtticoModel.h"
+#include "ParamsSorgenteModel.h"
+#include "ParamsTestPointModel.h"
 #include "RicercaAvanzataModel.h"
 #include "Sorgenti.h"
+#include "StandardTV.h"
 #include "TestPoint.h"
 
 #include <QJsonArray>
@@ -25,6 +40,10 @@
 #include <type_traits>
 
 namespace {
+
+// The longest text a field of the forms holds (an edit control's own limit).
+constexpr qsizetype MaxTextLength = 32767;
+const char* const TextWords = "a text of at most 32767 characters";
 
 // Reads or writes the fields of one object, by name; reading checks every key was known.
 class TJsonFields {
@@ -65,7 +84,7 @@ public:
         Visit(
             name,
             [&](const QJsonValue& v) {
-                Expect(v.isString(), name, "a text");
+                Expect(v.isString() && v.toString().size() <= MaxTextLength, name, TextWords);
                 value = v.toString();
             },
             [&] { return QJsonValue(value); });
@@ -77,7 +96,7 @@ public:
                 Expect(v.isArray(), name, "an array of texts");
                 value.clear();
                 for (const QJsonValue& item : v.toArray()) {
-                    Expect(item.isString(), name, "an array of texts");
+                    Expect(item.isString() && item.toString().size() <= MaxTextLength, name, "an array of texts");
                     value.append(item.toString());
                 }
             },
@@ -407,7 +426,20 @@ void Fields(TJsonFields& f, TDirectionForm& c) {
     f.Field("ReadOnly", c.ReadOnly);
     QString symbol = QString::fromLatin1(c.Symbol.toBase64());
     f.Field("Symbol", symbol);
-    if (f.Reading()) c.Symbol = QByteArray::fromBase64(symbol.toLatin1());
+    if (f.Reading()) {
+        // The picture the dialog shows: base64 of an enhanced metafile that reads whole.
+        const QByteArray::FromBase64Result decoded =
+            QByteArray::fromBase64Encoding(symbol.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) f.Fail("Symbol", "base64 text");
+        if (!decoded.decoded.isEmpty()) {
+            try {
+                TMetafile().LoadFromBytes(decoded.decoded);
+            } catch (const EOndaError&) {
+                f.Fail("Symbol", "a picture (an enhanced metafile) that is not damaged");
+            }
+        }
+        c.Symbol = decoded.decoded;
+    }
     f.Field("NormalDirection", c.NormalDirection);
 }
 
@@ -809,6 +841,59 @@ const std::map<QString, TFormEntry>& Entries() {
     return entries;
 }
 
+// ---- the values, checked as the dialog checks them
+
+// The refusal the form's model gives the data's contract where the dialog would refuse what the
+// data brought: the model made from the contract and its OK pressed (every exit check - the
+// windows of its fields - then the form's own), each refusal compared with the one of a model
+// made from the form's blank contract. What the dialog refuses of a blank form too (a name the
+// user is to type) is the user's to mend in the dialog, not the data's.
+TCheck NewRefusal(TFormModel& model, TFormModel& blank) {
+    if (const TCheck& opening = model.OpeningRefusal(); opening && opening != blank.OpeningRefusal())
+        return opening;
+    for (const QString& control : model.ExitChecked())
+        if (TCheck refusal = model.ExitCheck(control); refusal && refusal != blank.ExitCheck(control))
+            return refusal;
+    if (TCheck refusal = model.OKButtonClick(); refusal && refusal != blank.OKButtonClick()) return refusal;
+    return std::nullopt;
+}
+
+template <class TModel, class TForm> TCheck ModelCheck(TFormData& contract, TFormData& blank) {
+    TModel model(dynamic_cast<TForm&>(contract));
+    TModel blankModel(dynamic_cast<TForm&>(blank));
+    return NewRefusal(model, blankModel);
+}
+
+template <class TModel, class TForm> TCheck ModelCheckWithPlans(TFormData& contract, TFormData& blank) {
+    static const TListStandardTV plans;
+    TModel model(dynamic_cast<TForm&>(contract), plans);
+    TModel blankModel(dynamic_cast<TForm&>(blank), plans);
+    return NewRefusal(model, blankModel);
+}
+
+TCheck CheckedAsTheDialogChecks(const QString& formName, TFormData& contract, TFormData& blank) {
+    using TChecker = TCheck (*)(TFormData&, TFormData&);
+    static const std::map<QString, TChecker> checkers = {
+        {FormNames::ParamsAmplificatore, &ModelCheck<TParamsAmplificatoreModel, TAmplifierParamsForm>},
+        {FormNames::ParamsCavo, &ModelCheck<TParamsCavoModel, TCableParamsForm>},
+        {FormNames::ParamsFoglio, &ModelCheck<TParamsFoglioModel, TSheetParamsForm>},
+        {FormNames::ImpostaScala, &ModelCheck<TImpostaScalaModel, TSheetScaleForm>},
+        {FormNames::EditText, &ModelCheck<TEditTextModel, TEditTextForm>},
+        {FormNames::Find, &ModelCheck<TFindModel, TFindForm>},
+        {FormNames::ParamsLinkTo, &ModelCheck<TParamsLinkToModel, TLinkToForm>},
+        {FormNames::ParamsLinkFrom, &ModelCheck<TParamsLinkFromModel, TLinkFromForm>},
+        {FormNames::ParamsPettine, &ModelCheck<TParamsPettineModel, TCombParamsForm>},
+        {FormNames::ParamsMiscelatore, &ModelCheck<TParamsDirezioneModel, TDirectionForm>},
+        {FormNames::ParamsPartitore, &ModelCheck<TParamsDirezioneModel, TDirectionForm>},
+        {FormNames::ParamsSorgente, &ModelCheckWithPlans<TParamsSorgenteModel, TSourceParamsForm>},
+        {FormNames::ParamsModulatore, &ModelCheckWithPlans<TParamsModulatoreModel, TModulatorParamsForm>},
+        {FormNames::ParamsTestPoint, &ModelCheck<TParamsTestPointModel, TTestPointForm>},
+        {FormNames::ParamsRxOttico, &ModelCheck<TParamsRxOtticoModel, TRxOpticalParamsForm>},
+    };
+    const auto it = checkers.find(formName);
+    return it == checkers.end() ? std::nullopt : it->second(contract, blank);
+}
+
 } // namespace
 
 QStringList FormsWithData() {
@@ -826,6 +911,13 @@ std::unique_ptr<TFormData> ContractFromJson(const QString& formName, const QJson
     TJsonFields fields(source, true, formName);
     it->second.Fields(fields, *contract);
     fields.CheckKnown();
+    const std::unique_ptr<TFormData> blank = it->second.Make();
+    if (const TCheck refusal = CheckedAsTheDialogChecks(formName, *contract, *blank))
+        throw EOndaError(QStringLiteral("%1: the form refuses %2: %3")
+                             .arg(formName,
+                                  refusal->Focus.isEmpty() ? QStringLiteral("the data")
+                                                           : QStringLiteral("the value of ") + refusal->Focus,
+                                  MessageText(refusal->Message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
     return contract;
 }
 

@@ -16,14 +16,19 @@ bool ReadToolFile(const QString& command, const QString& path, int64_t maxBytes,
     }
 }
 
-bool WritePngFile(const QString& command, const QString& path, const QImage& image, QTextStream& err) {
+void WritePng(const QString& path, const QImage& image) {
+    // Refused before the image is encoded.
+    if (const QString problem = WriteProblem(path); !problem.isEmpty()) throw EOndaError(problem);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) throw EOndaError(QStringLiteral("the image cannot be encoded as PNG"));
+    WriteWholeFile(path, png);
+}
+
+bool WritePngFile(const QString& command, const QString& path, const QImage& image, QTextStream& err) {
     try {
-        if (!image.save(&buffer, "PNG"))
-            throw EOndaError(QStringLiteral("the image cannot be encoded as PNG"));
-        WriteWholeFile(path, png);
+        WritePng(path, image);
         return true;
     } catch (const EOndaError& e) {
         err << command << ": cannot write " << path << ": " << e.Message() << '\n';

@@ -17,9 +17,9 @@
 #include "DxfPictureSource.h"
 #include "Groups.h"
 #include "Metafile.h"
+#include "ToolFiles.h"
 #include "UIServices.h"
 
-#include <QSaveFile>
 #include <map>
 
 namespace {
@@ -145,8 +145,12 @@ int Import(const QStringList& args, QTextStream& out, QTextStream& err) {
     for (const auto& [name, n] : counts)
         out << "  " << name << ' ' << n << '\n';
     out << "layers " << drawing.LayerCount() << '\n';
-    if (!report.Skipped.isEmpty())
-        out << "passed over: " << report.Skipped.join(QStringLiteral(", ")) << '\n';
+    QStringList passedOver = report.Skipped;
+    if (report.PassedOver > 0)
+        passedOver << QStringLiteral("%1 %2 beyond the drawing's coordinate range")
+                          .arg(report.PassedOver)
+                          .arg(report.PassedOver == 1 ? "entity" : "entities");
+    if (!passedOver.isEmpty()) out << "passed over: " << passedOver.join(QStringLiteral(", ")) << '\n';
     for (const QString& w : report.Warnings)
         out << "warning: " << w << '\n';
     drawing.SaveToFile(files[1]);
@@ -208,11 +212,7 @@ int Render(const QStringList& args, QTextStream& out, QTextStream& err) {
     TImageCanvas canvas(width, height, clWhite);
     image.Draw(canvas, 0, 0, width, height);
     canvas.Flush();
-    QSaveFile file(args[2]);
-    if (!file.open(QIODevice::WriteOnly) || !canvas.Image().save(&file, "PNG") || !file.commit()) {
-        err << "ondatool: cannot write '" << args[2] << "': " << file.errorString() << '\n';
-        return 1;
-    }
+    if (!WritePngFile(QStringLiteral("dxf render"), args[2], canvas.Image(), err)) return 1;
     const TdiDXFConverter& c = *image.Converter();
     out << "entities " << c.EntityCount() << ", blocks " << c.BlockCount() << '\n';
     if (!c.Skipped.isEmpty()) out << "not drawn: " << c.Skipped.join(QStringLiteral(", ")) << '\n';

@@ -6,10 +6,10 @@
 #include "Commands.h"
 
 #include "TlbSampleForm.h"
+#include "ToolFiles.h"
 
 #include <QApplication>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace {
 
@@ -102,11 +102,7 @@ int ToolbarShot(const QStringList& args, QTextStream& out, QTextStream& err) {
         << " with " << offered << " items, first selected: "
         << (popup->View().Hot() ? popup->View().Hot()->Item().Caption() : QString()) << '\n';
 
-    QSaveFile file(args[0]);
-    if (!file.open(QIODevice::WriteOnly) || !shot.save(&file, "PNG") || !file.commit()) {
-        err << "toolbar-shot: cannot write " << args[0] << '\n';
-        return 1;
-    }
+    if (!WritePngFile(QStringLiteral("toolbar-shot"), args[0], shot, err)) return 1;
     out << "wrote " << args[0] << " (" << shot.width() << 'x' << shot.height() << ")\n";
     return 0;
 }

@@ -56,10 +56,8 @@ int main(int argc, char** argv) {
     // another name (its bad bytes turned into U+FFFD): refused before anything is read or
     // written.
     for (int i = 1; i < argc; ++i)
-        if (!IsRepresentableName(argv[i])) {
-            err << "ondatool: the argument '" << EscapedName(argv[i])
-                << "' is not valid UTF-8, the file system's encoding: as a file name it would name "
-                   "another file\n";
+        if (const QString problem = UnrepresentableName(argv[i]); !problem.isEmpty()) {
+            err << "ondatool: the argument " << problem << '\n';
             return 2;
         }
     const auto it = argc > 1 ? Table().find(argv[1]) : Table().end();

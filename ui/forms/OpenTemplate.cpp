@@ -1,9 +1,11 @@
 #include "OpenTemplate.h"
 
 #include "Canvas.h"
+#include "FileAccess.h"
 #include "Foglio.h"
 #include "Metafile.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
@@ -49,6 +51,20 @@ void ShowScaled(QLabel& label, const QImage& picture) {
 
 } // namespace
 
+QImage PreviewPicture(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The size the header claims, before a pixel is decoded: a larger picture is read at the
+    // largest preview size in its proportions (Qt's own allocation limit bounds the decoding).
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return {};
+    if (size.width() > MaxPreviewSide || size.height() > MaxPreviewSide)
+        reader.setScaledSize(size.scaled(MaxPreviewSide, MaxPreviewSide, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    return reader.read();
+}
+
 TTemplatePreview LoadTemplatePreview(const QString& fileName) {
     TTemplatePreview preview;
     const QFileInfo file(fileName);
@@ -58,8 +74,7 @@ TTemplatePreview LoadTemplatePreview(const QString& fileName) {
             if (file.fileName().endsWith(QLatin1String(".qmt"))) {
                 preview.Picture = TemplatePicture(fileName);
             } else {
-                QImageReader reader(fileName);
-                preview.Picture = reader.read();
+                preview.Picture = PreviewPicture(ReadWholeFile(fileName, MaxPreviewFileBytes));
             }
         } catch (const std::exception&) {
             preview.Picture = QImage();

@@ -6,7 +6,9 @@
 // window of its own ("Preview", Escape closes it, at most three quarters of its screen).
 
 #include <QFileDialog>
+#include <QByteArray>
 #include <QImage>
+#include <cstdint>
 
 // What the panel shows of a file.
 struct TTemplatePreview {
@@ -16,6 +18,10 @@ struct TTemplatePreview {
     bool PreviewEnabled = false;
 };
 TTemplatePreview LoadTemplatePreview(const QString& fileName);
+// The largest picture file previewed, and the picture its bytes hold (null for what is no
+// picture; one larger than a preview is drawn, 4096 pixels a side, read at that size).
+constexpr int64_t MaxPreviewFileBytes = int64_t(64) << 20;
+QImage PreviewPicture(const QByteArray& bytes);
 
 class QLabel;
 class QToolButton;

@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -103,6 +104,7 @@ void TMainLogic::Release() {
 bool TMainLogic::Start(const TMainStartup& startup) {
     FDataFolder = startup.DataFolder;
     FFileArgument = startup.FileArgument;
+    FFileArgumentProblem = startup.FileArgumentProblem;
     FUpdateCheck = startup.UpdateCheck;
     if (startup.LoadLibraries) {
         TStartupLibraries loaded = startup.LoadLibraries(*FLibraries, this);
@@ -130,6 +132,10 @@ bool TMainLogic::Start(const TMainStartup& startup) {
 void TMainLogic::StartupTimer() {
     const QString file = FFileArgument;
     FFileArgument.clear();
+    if (!FFileArgumentProblem.isEmpty()) {
+        const QString problem = std::exchange(FFileArgumentProblem, QString());
+        UIServices().MessageBox(TMsgKind::Error, QString(), problem, TMsgButtons::Ok);
+    }
     if (!file.isEmpty() && QuerySaveChanges()) RunGuarded([&] { OpenProjectFile(file); });
     StartUpdateCheck();
 }

@@ -130,6 +130,9 @@ struct TMainStartup {
     QString DataFolder;
     // The project file named on the command line, opened at the first timer event.
     QString FileArgument;
+    // Why the name given on the command line names no file (its bytes are not valid in the file
+    // system's encoding), said at the first timer event in place of opening it; empty: nothing.
+    QString FileArgumentProblem;
     // The update check; nullptr: none starts. Not owned.
     IUpdateCheck* UpdateCheck = nullptr;
 };
@@ -413,6 +416,7 @@ private:
     std::unique_ptr<TProgettoFile> FProject;
     QString FDataFolder;
     QString FFileArgument;
+    QString FFileArgumentProblem;
     IUpdateCheck* FUpdateCheck = nullptr;
     bool FUpdateStarted = false;
     int FUpdateId = 0;

@@ -176,12 +176,24 @@ TEST(WindowsMetafile, DamagedFilesAreRefusedAndChangeNothing) {
     const QByteArray noInch = TWmfBuilder().Placeable(0, 0, 10, 10, 0).Bytes();
     const QByteArray cutPlaceable = TWmfBuilder().Placeable(0, 0, 10, 10, 96).Bytes().left(20);
     const QByteArray cutRecord = good.left(good.size() - 8);
-    for (const QByteArray& bad : {zeroSize, pastEnd, noInch, cutPlaceable, cutRecord, good.left(10)}) {
+    // Cut after a whole record (the end record gone): the header still counts the bytes cut.
+    const QByteArray cutBetweenRecords = good.left(good.size() - 6);
+    for (const QByteArray& bad :
+         {zeroSize, pastEnd, noInch, cutPlaceable, cutRecord, cutBetweenRecords, good.left(10)}) {
         TMetafile m;
         m.LoadFromBytes(TWmfBuilder().Placeable(0, 0, 96, 96, 96).Bytes());
         const QByteArray before = m.Bytes();
         EXPECT_THROW(m.LoadFromBytes(bad), EOndaError);
         EXPECT_EQ(m.Bytes(), before);
+    }
+    try {
+        TMetafile m;
+        m.LoadFromBytes(cutBetweenRecords);
+    } catch (const EOndaError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("it has %1 bytes where its header says %2")
+                                             .arg(cutBetweenRecords.size())
+                                             .arg(good.size())))
+            << e.Message().toStdString();
     }
     TMetafile m;
     m.LoadFromBytes(TWmfBuilder().Add(0x0325, {40}).Add(0x0213, {5, 5}).Bytes());

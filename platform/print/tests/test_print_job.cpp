@@ -6,6 +6,7 @@
 #include "PdfPrintJob.h"
 #include "QtPrinterJob.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -66,12 +67,21 @@ TEST(PdfPrintJob, AJobThatFailsOrNeverEndsLeavesNoFile) {
     } // never ended
     EXPECT_EQ(Read(kept), QByteArray("old document"));
 
+    // A target that cannot take the file is refused before a page is drawn.
     const QString nowhere = dir.filePath("no/such/folder/out.pdf");
-    TPdfPrintJob failing(nowhere, QSizeF(100, 100), 150);
-    failing.BeginDoc();
-    EXPECT_THROW(failing.EndDoc(), EOndaError);
+    TPdfPrintJob refused(nowhere, QSizeF(100, 100), 150);
+    EXPECT_THROW(refused.BeginDoc(), EOndaError);
     EXPECT_FALSE(QFile::exists(nowhere));
-    EXPECT_THROW(failing.NewPage(), std::logic_error);
+    EXPECT_THROW(refused.NewPage(), std::logic_error);
+
+    // One whose folder goes while the pages are drawn fails at the end, and leaves nothing.
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("gone")));
+    const QString lost = dir.filePath("gone/out.pdf");
+    TPdfPrintJob failing(lost, QSizeF(100, 100), 150);
+    failing.BeginDoc();
+    ASSERT_TRUE(QDir().rmdir(dir.filePath("gone")));
+    EXPECT_THROW(failing.EndDoc(), EOndaError);
+    EXPECT_FALSE(QFile::exists(lost));
 }
 
 TEST(QtPrinterJob, PrintsThroughTheSystemsPrinter) {

@@ -81,3 +81,46 @@ TEST_F(OndatoolDxf, ABinaryFileIsRefused) {
         << run.Err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("out.pwd")));
 }
+
+// Entities beyond the drawing's coordinate range are passed over and counted, the others kept;
+// values the drawing cannot hold never make a file that the drawing's reader refuses.
+TEST_F(OndatoolDxf, FarAndHugeEntitiesArePassedOverAndEveryImportReadsBack) {
+    const auto write = [&](const char* name, const QByteArray& entities, const QByteArray& blocks = {}) {
+        QByteArray bytes;
+        if (!blocks.isEmpty()) bytes += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+        bytes += "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+        QFile f(Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return Path(name);
+    };
+    const QByteArray line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n50\n";
+    const struct {
+        const char* Name;
+        QByteArray Entities;
+        QByteArray Blocks;
+        const char* Figures;
+    } cases[] = {
+        {"far-line.dxf", line + "0\nLINE\n8\n0\n10\n1e15\n20\n1e15\n11\n1.000000000001e15\n21\n1e15\n", {},
+         "figures 1\n"},
+        {"huge-radius.dxf", line + "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n40\n1e308\n", {}, "figures 1\n"},
+        {"huge-arc.dxf", line + "0\nARC\n8\n0\n10\n5\n20\n5\n40\n1e308\n50\n0\n51\n90\n", {},
+         "figures 1\n"},
+        {"huge-scale.dxf", line + "0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n41\n1e300\n42\n1e300\n",
+         "0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n0\nCIRCLE\n8\n0\n10\n1\n20\n1\n40\n1\n0\nENDBLK\n",
+         "figures 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString in = write(c.Name, c.Entities, c.Blocks);
+        const QString out = Path("out.pwd");
+        const TToolRun run = Run({"import", in, out});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.startsWith(QLatin1String(c.Figures))) << run.Out.toStdString();
+        EXPECT_TRUE(run.Out.contains(QLatin1String("passed over: 1 entity beyond the drawing's coordinate range\n")))
+            << run.Out.toStdString();
+        const TToolRun back = RunOndatool({"drawing", "dump", out}, Dir.path());
+        EXPECT_EQ(back.ExitCode, 0) << back.Err.toStdString();
+        EXPECT_TRUE(back.Out.contains(QLatin1String("TLine"))) << back.Out.toStdString();
+    }
+}

@@ -231,13 +231,27 @@ TEST_F(FormToolTest, RefusalsSayWhatIsWrong) {
         {{"Tfm_params_cavo", riser, "D8.2"}, 1, "no cable at D8.2"},
         {{"Tfm_params_testpoint", riser, "Piano 9"}, 1, "has no test point Piano 9"},
         {{"Tfm_params_amplificatore", Path("none.qmx"), "D2"}, 1, "cannot be opened"},
-        {{"Tfm_params_rxottico", "--data", Path("none.json")}, 1, "cannot be read"},
+        {{"Tfm_params_rxottico", "--data", Path("none.json")}, 1, "none.json' does not exist"},
         {{"Tfm_params_rxottico", "--data", WriteJson("bad.json", {{"Cso", "sessanta"}})},
          1,
          "Tfm_params_rxottico: \"Cso\" must be a number"},
         {{"Tfm_params_rxottico", "--data", WriteJson("odd.json", {{"Cs", 1}})},
          1,
          "the field \"Cs\" is not known"},
+        // Values outside the windows of the dialog's fields, as the dialog's checks find them.
+        {{"Tfm_params_rxottico", "--data", WriteJson("negative.json", {{"Cso", -1.5}})},
+         1,
+         "Tfm_params_rxottico: the form refuses the value of edCSO"},
+        // Texts no field holds, symbols that are no picture.
+        {{"Tfm_params_testpoint", "--data", WriteJson("long.json", {{"Name", QString(40000, QLatin1Char('x'))}})},
+         1,
+         "\"Name\" must be a text of at most 32767 characters"},
+        {{"Tfm_params_miscelatore", "--data", WriteJson("nobase64.json", {{"Symbol", "*not base64*"}})},
+         1,
+         "\"Symbol\" must be base64 text"},
+        {{"Tfm_params_miscelatore", "--data", WriteJson("nosymbol.json", {{"Symbol", "AAECAwQFBgc="}})},
+         1,
+         "\"Symbol\" must be a picture (an enhanced metafile) that is not damaged"},
     };
     for (const auto& c : cases) {
         const TToolRun run = RunOndatool(QStringList{QStringLiteral("form")} + c.Args, DataDir);
@@ -257,7 +271,9 @@ TEST_F(FormToolTest, ShotRendersTheFilledForm) {
                  {{"Tfm_scheda_dispositivo", two, "D5.2"}, "cable at D5.2"},
                  {{"Tfm_scheda_dispositivo", two, "D5"}, "D5 AMP-TS2"},
                  {{"Tfm_params_pettine", two, "D8", "--new"}, "new TPettineCavoMultiplo of PET-C"},
-                 {{"Tfm_params_rxottico", "--data", WriteJson("rx.json", {{"Cso", 60}})}, "wrote"}};
+                 {{"Tfm_params_rxottico", "--data", WriteJson("rx.json", {{"Cso", 60}})}, "wrote"},
+                 // A name left empty is the user's to type in the dialog: the data is taken.
+                 {{"Tfm_params_testpoint", "--data", WriteJson("tp.json", {})}, "wrote"}};
     for (const auto& c : cases) {
         const QString png = Path("shot.png");
         QFile::remove(png);

@@ -6,6 +6,8 @@
 
 #include "ToolRun.h"
 
+#include "Drawing.h"
+#include "DxfText.h"
 #include "FileLock.h"
 #include "Libreria.h"
 #include "Metafile.h"
@@ -28,6 +30,8 @@ namespace {
 const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
 const QString House = QStringLiteral(ONDA_NETWORKS_DIR "/house.json");
 const QString SampleEmf = QStringLiteral(ONDA_SAMPLE_EMF);
+const QString GoldenDrawing = QStringLiteral(ONDA_DRAWING_GOLDEN);
+const QString SampleDxf = QStringLiteral(ONDA_DXF_FIXTURES "/r12.dxf");
 
 TToolRun Tool(const QStringList& args) {
     return RunOndatool(args, DataDir);
@@ -90,8 +94,19 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
     };
     // A device node of our own (the null device's numbers), where the system lets us make one.
     const QString device = Path("device.out");
-    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
-        targets.push_back({device, "is a device, not a regular file"});
+    const bool ownDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (ownDevice) targets.push_back({device, "is a device, not a regular file"});
+    // The system's own devices: one that swallows everything, one that is always full. Nothing
+    // may be written beside them either.
+    const QStringList systemDevices = {QStringLiteral("/dev/null"), QStringLiteral("/dev/full")};
+    for (const QString& d : systemDevices)
+        targets.push_back({d, "is a device, not a regular file"});
+    const auto devEntries = [] {
+        return QDir(QStringLiteral("/dev")).entryList({"null*", "full*"}, QDir::AllEntries | QDir::System);
+    };
+    const QStringList devBefore = devEntries();
+    const QString formData = Path("rx.json");
+    Write(formData, R"({"Cso": 60})");
     // Names without an extension, to which csv would add ".csv".
     const QString bareFifo = Path("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(bareFifo).constData(), 0644), 0);
@@ -124,6 +139,50 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          [&](const QString& t) {
              return QStringList{"render-figures", t};
          }},
+        {"view-shot",
+         [&](const QString& t) {
+             return QStringList{"view-shot", t};
+         }},
+        {"toolbar-shot",
+         [&](const QString& t) {
+             return QStringList{"toolbar-shot", t};
+         }},
+        {"demo-sheet",
+         [&](const QString& t) {
+             return QStringList{"demo-sheet", t};
+         }},
+        {"drawing new",
+         [&](const QString& t) {
+             return QStringList{"drawing", "new", t};
+         }},
+        {"drawing print",
+         [&](const QString& t) {
+             return QStringList{"drawing", "print", GoldenDrawing, t};
+         }},
+        {"drawing export-bmp",
+         [&](const QString& t) {
+             return QStringList{"drawing", "export-bmp", GoldenDrawing, t};
+         }},
+        {"drawing export-wmf",
+         [&](const QString& t) {
+             return QStringList{"drawing", "export-wmf", GoldenDrawing, t};
+         }},
+        {"dxf import",
+         [&](const QString& t) {
+             return QStringList{"dxf", "import", SampleDxf, t};
+         }},
+        {"dxf picture",
+         [&](const QString& t) {
+             return QStringList{"dxf", "picture", SampleDxf, t};
+         }},
+        {"dxf render",
+         [&](const QString& t) {
+             return QStringList{"dxf", "render", SampleDxf, t};
+         }},
+        {"form --shot",
+         [&](const QString& t) {
+             return QStringList{"form", "Tfm_params_rxottico", "--data", formData, "--shot", t};
+         }},
     };
     for (const auto& writer : writers)
         for (const TTarget& target : targets) {
@@ -131,7 +190,10 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
             const TToolRun run = Tool(writer.Args(target.Path));
             EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
             EXPECT_TRUE(run.Err.contains("'" + target.Path + "' " + target.Reason)) << Text(run.Err);
-            EXPECT_EQ(run.Err.count('\n'), 1) << "one line naming the cause: " << Text(run.Err);
+            // (The offscreen platform's notices of what it cannot do are not ours.)
+            QStringList lines = run.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            lines.removeIf([](const QString& line) { return line.startsWith("This plugin does not support"); });
+            EXPECT_EQ(lines.size(), 1) << "one line naming the cause: " << Text(run.Err);
         }
     // Such a name that stands for a FIFO or a folder is refused as it stands, not written
     // beside it under another name.
@@ -148,9 +210,12 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
     EXPECT_TRUE(S_ISDIR(ModeOf(folder)));
     EXPECT_EQ(ModeOf(readOnly) & 07777, mode_t(0444));
     EXPECT_EQ(Bytes(readOnly), QByteArray("kept"));
-    if (targets.size() > 3) {
+    if (ownDevice) {
         EXPECT_TRUE(S_ISCHR(ModeOf(device)));
     }
+    for (const QString& d : systemDevices)
+        EXPECT_TRUE(S_ISCHR(ModeOf(d))) << Text(d);
+    EXPECT_EQ(devEntries(), devBefore) << "nothing left beside the devices";
     EXPECT_EQ(Bytes(Project), projectBytes);
 
     // A file that may be written keeps its permission bits when it is replaced.
@@ -170,17 +235,27 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
 TEST_F(RefusalTest, EveryReaderRefusesAFifoADeviceOrAFileLargerThanAnyOfItsKindBeforeReadingIt) {
     const QString fifo = Path("fifo.in");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString out = Path("out.file");
+    const auto then = [](const QStringList& before, const QStringList& after = {}) {
+        return [=](const QString& source) { return before + QStringList{source} + after; };
+    };
     const struct {
         const char* What;
-        QStringList Command;
+        std::function<QStringList(const QString&)> Command;
         int64_t Limit;
     } readers[] = {
-        {"calc", {"calc"}, MaxDescriptionBytes},
-        {"stream-dump", {"stream-dump"}, MaxDumpedBytes},
-        {"project dump", {"project", "dump"}, TProgettoFile::MaxFileBytes},
-        {"project calc", {"project", "calc"}, TProgettoFile::MaxFileBytes},
-        {"lib dump", {"lib", "dump"}, TLibreria::MaxFileBytes},
-        {"emf-dump", {"emf-dump"}, TMetafile::MaxBytes},
+        {"calc", then({"calc"}), MaxDescriptionBytes},
+        {"stream-dump", then({"stream-dump"}), MaxDumpedBytes},
+        {"project dump", then({"project", "dump"}), TProgettoFile::MaxFileBytes},
+        {"project calc", then({"project", "calc"}), TProgettoFile::MaxFileBytes},
+        {"lib dump", then({"lib", "dump"}), TLibreria::MaxFileBytes},
+        {"emf-dump", then({"emf-dump"}), TMetafile::MaxBytes},
+        {"dxf dump", then({"dxf", "dump"}), TDxfText::MaxFileBytes},
+        {"dxf import", then({"dxf", "import"}, {out}), TDxfText::MaxFileBytes},
+        {"dxf picture", then({"dxf", "picture"}, {out}), TDxfText::MaxFileBytes},
+        {"dxf render", then({"dxf", "render"}, {out}), TDxfText::MaxFileBytes},
+        {"drawing dump", then({"drawing", "dump"}), TPCDrawing::MaxFileBytes},
+        {"form --data", then({"form", "Tfm_params_rxottico", "--data"}), MaxFormDataBytes},
     };
     for (const auto& reader : readers) {
         SCOPED_TRACE(reader.What);
@@ -190,23 +265,29 @@ TEST_F(RefusalTest, EveryReaderRefusesAFifoADeviceOrAFileLargerThanAnyOfItsKindB
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(reader.Limit + 1));
         file.close();
+        // The limit in words, as the refusal names it.
+        const QString limit = reader.Limit % (1 << 20) == 0 ? QStringLiteral("%1 MiB").arg(reader.Limit >> 20)
+                                                            : QStringLiteral("%1 bytes").arg(reader.Limit);
         const struct {
             QString Source;
             QString Reason;
         } sources[] = {
-            {fifo, "'" + fifo + "' is a FIFO (named pipe), not a regular file"},
+            {fifo, "'" + fifo + "' is a FIFO (named pipe), not a regular file (only a regular file of at most " +
+                       limit + " is read"},
             // Endless: read without a limit it would fill the memory.
-            {QStringLiteral("/dev/zero"), QStringLiteral("'/dev/zero' is a device, not a regular file")},
+            {QStringLiteral("/dev/zero"), "'/dev/zero' is a device, not a regular file (only a regular file of "
+                                          "at most " + limit + " is read"},
             {large, QStringLiteral("'%1' has %2 bytes, more than the %3 a file of its kind may have")
                         .arg(large)
                         .arg(reader.Limit + 1)
                         .arg(reader.Limit)},
         };
         for (const auto& source : sources) {
-            const TToolRun run = Tool(reader.Command + QStringList{source.Source});
+            const TToolRun run = Tool(reader.Command(source.Source));
             EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
             EXPECT_TRUE(run.Err.contains(source.Reason)) << Text(run.Err);
         }
+        EXPECT_FALSE(QFile::exists(out)) << "nothing written";
         QFile::remove(large);
     }
 }

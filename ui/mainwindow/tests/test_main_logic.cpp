@@ -6,6 +6,7 @@
 #include "DrawBox.h"
 #include "Etichette.h"
 #include "FigureStream.h"
+#include "FileAccess.h"
 #include "Foglio.h"
 #include "FormNames.h"
 #include "GruppoFogli.h"
@@ -268,6 +269,23 @@ TEST_F(MainLogicTest, AMissingCommandLineFileIsNamedAndNoWorkWindowShows) {
     EXPECT_EQ(UI.Requests().last().Text, MessageText(271) + LineBreak + Path("gone.qmx"));
     EXPECT_EQ(View.Works, works);
     EXPECT_TRUE(Logic->Project()->FileName.isEmpty());
+}
+
+TEST_F(MainLogicTest, ANameThatCannotBeRepresentedIsSaidSoAtTheFirstTimerEvent) {
+    Logic = std::make_unique<TMainLogic>(View, nullptr);
+    TMainStartup startup = Startup(QString());
+    startup.FileArgumentProblem = QStringLiteral("The file name ") + UnrepresentableName("p\xff.qmx");
+    ASSERT_TRUE(Logic->Start(startup));
+    const qsizetype before = UI.Requests().size();
+    Logic->StartupTimer();
+    ASSERT_EQ(UI.Requests().size(), before + 1);
+    EXPECT_EQ(UI.Requests().last().Text,
+              "The file name 'p\\xff.qmx' is not valid UTF-8, the file system's encoding: as a file name it "
+              "would name another file");
+    EXPECT_TRUE(Logic->Project()->FileName.isEmpty()) << "no other file looked for";
+    // Said once only.
+    Logic->StartupTimer();
+    EXPECT_EQ(UI.Requests().size(), before + 1);
 }
 
 // An update check that records its starts; the test ends it.

@@ -11,7 +11,7 @@
 // below 1 and an empty name keep the focus on their edit.
 
 #include "CavoEdit.h"
-#include "Foglio.h"
+#include "SheetForms.h"
 #include "FormModel.h"
 
 #include <array>

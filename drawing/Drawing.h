@@ -490,9 +490,10 @@ public:
     // layers gets a "Base Layer". A figure record of a class the drawing cannot make is kept
     // whole in its place (TKeptFigure) and written back as it was read. No repaint.
     void LoadFromStream(TStream& stream);
-    // The largest drawing or block file read: one of this size takes at most four times as much
-    // memory once read, which keeps the largest within 2 GB.
-    static constexpr int64_t MaxFileBytes = int64_t(256) << 20;
+    // The largest drawing or block file read. Read, a file takes about 21 times its size in
+    // memory (its figures, each with its inspector object; the file's bytes are not copied), so
+    // that the largest file accepted stays within 2 GB (1.4 GB).
+    static constexpr int64_t MaxFileBytes = int64_t(64) << 20;
     // The same from a file (a regular file of at most MaxFileBytes), then a repaint.
     void LoadFromFile(const QString& fileName);
     // Inserts the figure of a block file (one that begins with "TBlock") centred on (x, y);

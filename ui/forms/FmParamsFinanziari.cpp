@@ -28,16 +28,10 @@ QLineEdit* Tfm_params_finanziari::Edit(QWidget* parent, const char* name) {
 
 Tfm_params_finanziari::Tfm_params_finanziari(TParamsFinanziariModel& model, QWidget* parent)
     : TFormDialog(model, parent), FModel(model) {
-    auto* layout = new QVBoxLayout(this);
-    auto* pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("PageControl1"));
-    layout->addWidget(pages);
-    layout->addWidget(ButtonPanel());
+    QTabWidget* pages = NewPageControl(this, ButtonPanel());
 
     // ---- the percentages and the connectors
-    auto* costs = new QWidget(pages);
-    costs->setObjectName(QStringLiteral("tbCosti"));
-    pages->addTab(costs, QString());
+    QWidget* costs = NewPage(pages, "tbCosti");
     auto* costsLayout = new QVBoxLayout(costs);
     const struct {
         const char* Group;
@@ -69,9 +63,7 @@ Tfm_params_finanziari::Tfm_params_finanziari(TParamsFinanziariModel& model, QWid
     costsLayout->addWidget(connectorsBox);
 
     // ---- the currency
-    auto* currencyPage = new QWidget(pages);
-    currencyPage->setObjectName(QStringLiteral("tbDivisa"));
-    pages->addTab(currencyPage, QString());
+    QWidget* currencyPage = NewPage(pages, "tbDivisa");
     auto* currencyLayout = new QVBoxLayout(currencyPage);
     QGroupBox* currencyBox = NewGroup(currencyPage, "GroupBoxDivisa");
     auto* boxLayout = new QVBoxLayout(currencyBox);

@@ -30,13 +30,6 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text = 
     return button;
 }
 
-QWidget* Page(QTabWidget* pages, const char* name) {
-    auto* page = new QWidget(pages);
-    page->setObjectName(QLatin1String(name));
-    pages->addTab(page, QString());
-    return page;
-}
-
 } // namespace
 
 QLineEdit* Tfm_params_ondaschema::Edit(QWidget* parent, const char* name) {
@@ -61,15 +54,11 @@ QWidget* Tfm_params_ondaschema::Check(QWidget* parent, const char* name) {
 
 Tfm_params_ondaschema::Tfm_params_ondaschema(TParamsOndaschemaModel& model, QWidget* parent)
     : TFormDialog(model, parent), FModel(model) {
-    auto* layout = new QVBoxLayout(this);
-    auto* pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("PageControl1"));
-    layout->addWidget(pages);
-    layout->addWidget(ButtonPanel());
+    QTabWidget* pages = NewPageControl(this, ButtonPanel());
     const QStringList& shown = model.Pages();
 
     if (shown.contains(QStringLiteral("tbEditor"))) {
-        QWidget* editor = Page(pages, "tbEditor");
+        QWidget* editor = NewPage(pages, "tbEditor");
         auto* editorLayout = new QVBoxLayout(editor);
         QGroupBox* inserts = NewGroup(editor, "grInserimenti");
         auto* insertsLayout = new QVBoxLayout(inserts);
@@ -106,7 +95,7 @@ Tfm_params_ondaschema::Tfm_params_ondaschema(TParamsOndaschemaModel& model, QWid
     }
 
     if (shown.contains(QStringLiteral("tbDatiUtente"))) {
-        QWidget* user = Page(pages, "tbDatiUtente");
+        QWidget* user = NewPage(pages, "tbDatiUtente");
         auto* userLayout = new QVBoxLayout(user);
         QGroupBox* data = NewGroup(user, "grUtente");
         auto* grid = new QGridLayout(data);
@@ -158,7 +147,7 @@ Tfm_params_ondaschema::Tfm_params_ondaschema(TParamsOndaschemaModel& model, QWid
     }
 
     if (shown.contains(QStringLiteral("tbCavi"))) {
-        QWidget* cables = Page(pages, "tbCavi");
+        QWidget* cables = NewPage(pages, "tbCavi");
         auto* cablesLayout = new QVBoxLayout(cables);
         QGroupBox* group = NewGroup(cables, "grCavi");
         auto* grid = new QGridLayout(group);
@@ -180,7 +169,7 @@ Tfm_params_ondaschema::Tfm_params_ondaschema(TParamsOndaschemaModel& model, QWid
     }
 
     if (shown.contains(QStringLiteral("tbAggiornamento"))) {
-        QWidget* update = Page(pages, "tbAggiornamento");
+        QWidget* update = NewPage(pages, "tbAggiornamento");
         auto* updateLayout = new QVBoxLayout(update);
         QGroupBox* http = NewGroup(update, "grHTTP");
         auto* httpLayout = new QVBoxLayout(http);

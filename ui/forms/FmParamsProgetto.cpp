@@ -41,13 +41,6 @@ QDateEdit* DatePicker(QWidget* parent, const char* name, double value, const std
     return picker;
 }
 
-QWidget* Page(QTabWidget* pages, const char* name) {
-    auto* page = new QWidget(pages);
-    page->setObjectName(QLatin1String(name));
-    pages->addTab(page, QString());
-    return page;
-}
-
 } // namespace
 
 QWidget* Tfm_params_progetto::TextControl(QWidget* parent, const char* name, bool memo) {
@@ -78,14 +71,10 @@ QWidget* Tfm_params_progetto::TextControl(QWidget* parent, const char* name, boo
 
 Tfm_params_progetto::Tfm_params_progetto(TParamsProgettoModel& model, QWidget* parent)
     : TFormDialog(model, parent), FModel(model) {
-    auto* layout = new QVBoxLayout(this);
-    auto* pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("PageControl1"));
-    layout->addWidget(pages);
-    layout->addWidget(ButtonPanel());
+    QTabWidget* pages = NewPageControl(this, ButtonPanel());
 
     // ---- Generale
-    QWidget* general = Page(pages, "tbGenerale");
+    QWidget* general = NewPage(pages, "tbGenerale");
     auto* generalLayout = new QVBoxLayout(general);
     QGroupBox* project = NewGroup(general, "gbProgetto");
     auto* grid = new QGridLayout(project);
@@ -136,7 +125,7 @@ Tfm_params_progetto::Tfm_params_progetto(TParamsProgettoModel& model, QWidget* p
           {"lbContatto4E", "edContatto4E"}}},
     };
     for (const auto& company : companies) {
-        QWidget* page = Page(pages, company.Page);
+        QWidget* page = NewPage(pages, company.Page);
         auto* pageLayout = new QVBoxLayout(page);
         QGroupBox* box = NewGroup(page, company.Group);
         auto* boxGrid = new QGridLayout(box);
@@ -151,7 +140,7 @@ Tfm_params_progetto::Tfm_params_progetto(TParamsProgettoModel& model, QWidget* p
     }
 
     // ---- the diary
-    QWidget* diary = Page(pages, "tbAttivita");
+    QWidget* diary = NewPage(pages, "tbAttivita");
     auto* diaryLayout = new QVBoxLayout(diary);
     FGrid = NewGrid(diary, "GridAttivita", {130, 337});
     FGrid->setMinimumSize(480, 200);

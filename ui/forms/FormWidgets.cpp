@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -34,6 +36,20 @@ QComboBox* NewCombo(QWidget* parent, const char* name) {
 
 QGroupBox* NewGroup(QWidget* parent, const char* name) {
     return Named(new QGroupBox(parent), name);
+}
+
+QTabWidget* NewPageControl(QWidget* form, QWidget* buttonPanel) {
+    auto* layout = new QVBoxLayout(form);
+    auto* pages = Named(new QTabWidget(form), "PageControl1");
+    layout->addWidget(pages);
+    layout->addWidget(buttonPanel);
+    return pages;
+}
+
+QWidget* NewPage(QTabWidget* pages, const char* name) {
+    QWidget* page = Named(new QWidget(pages), name);
+    pages->addTab(page, QString());
+    return page;
 }
 
 void SetComboIndexQuietly(QComboBox& combo, int index) {

@@ -19,6 +19,12 @@ QGroupBox* NewGroup(QWidget* parent, const char* name);
 // Selects the index of the combo without telling its listeners.
 void SetComboIndexQuietly(QComboBox& combo, int index);
 
+class QTabWidget;
+// The page control of a form with tabs ("PageControl1"), laid out above the form's buttons.
+QTabWidget* NewPageControl(QWidget* form, QWidget* buttonPanel);
+// A page of the control, named for its texts.
+QWidget* NewPage(QTabWidget* pages, const char* name);
+
 class QTableWidget;
 // A grid of the forms: the columns of the widths, whole rows selected, no editing, rows 16
 // pixels high (at least the font's height), one row for the headings (FormDialog.h).

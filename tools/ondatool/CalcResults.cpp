@@ -8,9 +8,9 @@
 #include "Progetto.h"
 #include "TestPoint.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "JsonStream.h"
+
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -132,7 +132,30 @@ bool PrintTestPoints(const std::vector<const TFoglio*>& sheets, const TDeviceNam
     return header;
 }
 
+namespace {
+
+// Appends text, padded with spaces on its right to width characters (never cut).
+void AppendLeftJustified(QString& line, const QString& text, qsizetype width) {
+    line += text;
+    for (qsizetype i = text.size(); i < width; ++i)
+        line += QLatin1Char(' ');
+}
+
+// Appends the value with two decimals, padded with spaces on its left to width characters: as
+// QString::arg(value, width, 'f', 2) writes it, in the C locale.
+void AppendFixed(QString& line, double value, qsizetype width) {
+    static const QLocale c = QLocale::c();
+    const QString text = c.toString(value, 'f', 2);
+    for (qsizetype i = text.size(); i < width; ++i)
+        line += QLatin1Char(' ');
+    line += text;
+}
+
+} // namespace
+
 void PrintDevicePorts(const TListDispositivi& devices, const TDeviceNamer& deviceId, QTextStream& out) {
+    // A channel's line, built in one buffer reused for every line.
+    QString line;
     for (const auto& device : devices) {
         const QString id = deviceId(*device);
         out << "#" << device->DeviceNumber << ' ' << (id.isEmpty() ? QString() : id + QLatin1Char(' '))
@@ -153,18 +176,24 @@ void PrintDevicePorts(const TListDispositivi& devices, const TDeviceNamer& devic
                     << " dBm";
             out << '\n';
             for (const auto& c : list) {
-                out << "    " << c.Name().leftJustified(6)
-                    << QStringLiteral("%1 MHz ").arg(c.CalcFrequency(), 8, 'f', 2)
-                    << c.GetModulationText().leftJustified(6);
+                line.clear();
+                line += QLatin1String("    ");
+                AppendLeftJustified(line, c.Name(), 6);
+                AppendFixed(line, c.CalcFrequency(), 8);
+                line += QLatin1String(" MHz ");
+                AppendLeftJustified(line, c.GetModulationText(), 6);
                 if (!c.Active) {
-                    out << " off\n";
-                    continue;
+                    line += QLatin1String(" off\n");
+                } else {
+                    line += QLatin1String(" level ");
+                    AppendFixed(line, Reported(c.Level), 6);
+                    line += QLatin1String("  noise ");
+                    AppendFixed(line, Reported(c.Noise), 6);
+                    line += QLatin1String("  C/N ");
+                    AppendFixed(line, Reported(c.CN), 5);
+                    line += QLatin1String(" dB\n");
                 }
-                out << QStringLiteral(" level %1  noise %2  C/N %3 dB")
-                           .arg(Reported(c.Level), 6, 'f', 2)
-                           .arg(Reported(c.Noise), 6, 'f', 2)
-                           .arg(Reported(c.CN), 5, 'f', 2)
-                    << '\n';
+                out << line;
             }
         }
     }
@@ -250,72 +279,90 @@ QString KindName(TMsgKind kind) {
     }
 }
 
-QJsonObject ChannelJson(const TCanaleTV& c) {
-    return QJsonObject{{QStringLiteral("name"), c.Name()},
-                       {QStringLiteral("calcFrequency"), Reported(c.CalcFrequency())},
-                       {QStringLiteral("modulation"), c.GetModulationText()},
-                       {QStringLiteral("level"), Reported(c.Level)},
-                       {QStringLiteral("noise"), Reported(c.Noise)},
-                       {QStringLiteral("cn"), Reported(c.CN)},
-                       {QStringLiteral("active"), c.Active}};
+// Keys in the order QJsonObject keeps them (sorted), so that the stream reads as the document
+// did.
+void ChannelJson(TJsonStream& json, const TCanaleTV& c) {
+    json.BeginObject();
+    json.Key(QStringLiteral("active")).Bool(c.Active);
+    json.Key(QStringLiteral("calcFrequency")).Number(Reported(c.CalcFrequency()));
+    json.Key(QStringLiteral("cn")).Number(Reported(c.CN));
+    json.Key(QStringLiteral("level")).Number(Reported(c.Level));
+    json.Key(QStringLiteral("modulation")).String(c.GetModulationText());
+    json.Key(QStringLiteral("name")).String(c.Name());
+    json.Key(QStringLiteral("noise")).Number(Reported(c.Noise));
+    json.EndObject();
 }
 
-QJsonObject PortJson(const TPuntoContatto& port, int number) {
+void PortJson(TJsonStream& json, const TPuntoContatto& port, int number) {
     const TListCanaliTV& list = *port.Channels;
-    QJsonArray channels;
+    json.BeginObject();
+    json.Key(QStringLiteral("calculated")).Bool(port.Calculated);
+    json.Key(QStringLiteral("channels")).BeginArray();
     for (const auto& c : list)
-        channels.append(ChannelJson(c));
-    QJsonObject object{{QStringLiteral("number"), number},
-                       {QStringLiteral("kind"), port.ClassName()},
-                       {QStringLiteral("role"), PortRole(port)},
-                       {QStringLiteral("connected"), port.Connected},
-                       {QStringLiteral("calculated"), port.Calculated},
-                       {QStringLiteral("statusColor"), list.StatusColor()},
-                       {QStringLiteral("status"), StatusName(list.StatusColor())},
-                       {QStringLiteral("csoTV"), Reported(list.CsoTV)},
-                       {QStringLiteral("ctbTV"), Reported(list.CtbTV)},
-                       {QStringLiteral("csoSat"), Reported(list.CsoSat)},
-                       {QStringLiteral("ctbSat"), Reported(list.CtbSat)},
-                       {QStringLiteral("hasTV"), list.HasTV},
-                       {QStringLiteral("hasSat"), list.HasSat},
-                       {QStringLiteral("csoKnown"), list.CsoKnown},
-                       {QStringLiteral("ctbKnown"), list.CtbKnown},
-                       {QStringLiteral("channels"), channels}};
-    if (port.Optical)
-        object.insert(QStringLiteral("optical"),
-                      QJsonObject{{QStringLiteral("isOptical"), port.Optical->IsOptical},
-                                  {QStringLiteral("opticalPower"), Reported(port.Optical->OpticalPower)}});
-    return object;
+        ChannelJson(json, c);
+    json.EndArray();
+    json.Key(QStringLiteral("connected")).Bool(port.Connected);
+    json.Key(QStringLiteral("csoKnown")).Bool(list.CsoKnown);
+    json.Key(QStringLiteral("csoSat")).Number(Reported(list.CsoSat));
+    json.Key(QStringLiteral("csoTV")).Number(Reported(list.CsoTV));
+    json.Key(QStringLiteral("ctbKnown")).Bool(list.CtbKnown);
+    json.Key(QStringLiteral("ctbSat")).Number(Reported(list.CtbSat));
+    json.Key(QStringLiteral("ctbTV")).Number(Reported(list.CtbTV));
+    json.Key(QStringLiteral("hasSat")).Bool(list.HasSat);
+    json.Key(QStringLiteral("hasTV")).Bool(list.HasTV);
+    json.Key(QStringLiteral("kind")).String(port.ClassName());
+    json.Key(QStringLiteral("number")).Integer(number);
+    if (port.Optical) {
+        json.Key(QStringLiteral("optical")).BeginObject();
+        json.Key(QStringLiteral("isOptical")).Bool(port.Optical->IsOptical);
+        json.Key(QStringLiteral("opticalPower")).Number(Reported(port.Optical->OpticalPower));
+        json.EndObject();
+    }
+    json.Key(QStringLiteral("role")).String(PortRole(port));
+    const int colour = list.StatusColor();
+    json.Key(QStringLiteral("status")).String(StatusName(colour));
+    json.Key(QStringLiteral("statusColor")).Integer(colour);
+    json.EndObject();
 }
 
-QJsonObject DeviceJson(const TDeviceNamer& deviceId, const TDispositivo& device) {
-    QJsonArray ports;
+void DeviceJson(TJsonStream& json, const TDeviceNamer& deviceId, const TDispositivo& device) {
+    json.BeginObject();
+    json.Key(QStringLiteral("article")).String(device.GetArticle());
+    json.Key(QStringLiteral("code")).String(device.Code);
+    json.Key(QStringLiteral("hasResults")).Bool(device.HasResults);
+    json.Key(QStringLiteral("id")).String(deviceId(device));
+    json.Key(QStringLiteral("kind")).String(device.ClassName());
+    json.Key(QStringLiteral("library")).String(device.LibraryId);
+    json.Key(QStringLiteral("number")).Integer(device.DeviceNumber);
+    json.Key(QStringLiteral("ports")).BeginArray();
     for (int i = 0; i < device.Points->Count(); ++i)
-        ports.append(PortJson(device.Points->Item(i), i + 1));
-    return QJsonObject{{QStringLiteral("id"), deviceId(device)},
-                       {QStringLiteral("number"), device.DeviceNumber},
-                       {QStringLiteral("code"), device.Code},
-                       {QStringLiteral("library"), device.LibraryId},
-                       {QStringLiteral("article"), device.GetArticle()},
-                       {QStringLiteral("kind"), device.ClassName()},
-                       {QStringLiteral("hasResults"), device.HasResults},
-                       {QStringLiteral("ports"), ports}};
+        PortJson(json, device.Points->Item(i), i + 1);
+    json.EndArray();
+    json.EndObject();
 }
 
 // The device's name; null for no device.
-QJsonValue DeviceName(const TDeviceNamer& deviceId, const TDispositivo* device) {
-    return device ? QJsonValue(deviceId(*device)) : QJsonValue();
+void DeviceName(TJsonStream& json, const TDeviceNamer& deviceId, const TDispositivo* device) {
+    if (device)
+        json.String(deviceId(*device));
+    else
+        json.Null();
 }
 
 // Where the calculation failed; null when it did not.
-QJsonValue FailureJson(const TCalculationResults& results) {
-    if (!results.Failure) return QJsonValue();
+void FailureJson(TJsonStream& json, const TCalculationResults& results) {
+    if (!results.Failure) {
+        json.Null();
+        return;
+    }
     const TCalcoloDistribuzione::TFailure& failure = *results.Failure;
-    return QJsonObject{{QStringLiteral("device"), DeviceName(results.DeviceId, failure.Device)},
-                       {QStringLiteral("pass"), failure.Pass},
-                       {QStringLiteral("passName"), failure.Pass == 1 ? QStringLiteral("connection check")
-                                                                      : QStringLiteral("computation")},
-                       {QStringLiteral("sweep"), failure.Sweep}};
+    json.BeginObject();
+    DeviceName(json.Key(QStringLiteral("device")), results.DeviceId, failure.Device);
+    json.Key(QStringLiteral("pass")).Integer(failure.Pass);
+    json.Key(QStringLiteral("passName"))
+        .String(failure.Pass == 1 ? QStringLiteral("connection check") : QStringLiteral("computation"));
+    json.Key(QStringLiteral("sweep")).Integer(failure.Sweep);
+    json.EndObject();
 }
 
 } // namespace
@@ -359,36 +406,46 @@ void PrintCalculationText(const TCalculationResults& results, QTextStream& out) 
 }
 
 void PrintCalculationJson(const TCalculationResults& results, QTextStream& out) {
-    QJsonArray sheets;
-    QJsonArray testPoints;
-    for (const TFoglio* sheet : results.Sheets) {
-        QJsonArray devices;
-        for (const auto& device : sheet->Devices())
-            devices.append(DeviceJson(results.DeviceId, *device));
-        sheets.append(
-            QJsonObject{{QStringLiteral("name"), sheet->Name}, {QStringLiteral("devices"), devices}});
-        for (const TTestPoint* point : sheet->GetTestPoints())
-            testPoints.append(
-                QJsonObject{{QStringLiteral("sheet"), sheet->Name},
-                            {QStringLiteral("port"), PortName(results.DeviceId, *point->Point)},
-                            {QStringLiteral("name"), point->Name},
-                            {QStringLiteral("lines"), QJsonArray::fromStringList(point->BuildText())}});
-    }
-    QJsonArray shown;
-    for (const TShownMessage& m : results.Messages)
-        shown.append(QJsonObject{{QStringLiteral("number"), m.Number},
-                                 {QStringLiteral("kind"), KindName(m.Kind)},
-                                 {QStringLiteral("text"), m.Text},
-                                 {QStringLiteral("device"), DeviceName(results.DeviceId, m.Device)}});
+    TJsonStream json(out);
     const int worst = results.WorstOutletState;
-    const QJsonObject root{{QStringLiteral("name"), results.Name},
-                           {QStringLiteral("calculated"), results.Calculated},
-                           {QStringLiteral("failure"), FailureJson(results)},
-                           {QStringLiteral("worstOutletState"), worst},
-                           {QStringLiteral("worstOutletStateName"), OutletStateName(worst)},
-                           {QStringLiteral("sheets"), sheets},
-                           {QStringLiteral("frozenSheets"), QJsonArray::fromStringList(results.FrozenSheets)},
-                           {QStringLiteral("testPoints"), testPoints},
-                           {QStringLiteral("messages"), shown}};
-    out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    json.BeginObject();
+    json.Key(QStringLiteral("calculated")).Bool(results.Calculated);
+    FailureJson(json.Key(QStringLiteral("failure")), results);
+    json.Key(QStringLiteral("frozenSheets")).Strings(results.FrozenSheets);
+    json.Key(QStringLiteral("messages")).BeginArray();
+    for (const TShownMessage& m : results.Messages) {
+        json.BeginObject();
+        DeviceName(json.Key(QStringLiteral("device")), results.DeviceId, m.Device);
+        json.Key(QStringLiteral("kind")).String(KindName(m.Kind));
+        json.Key(QStringLiteral("number")).Integer(m.Number);
+        json.Key(QStringLiteral("text")).String(m.Text);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key(QStringLiteral("name")).String(results.Name);
+    json.Key(QStringLiteral("sheets")).BeginArray();
+    for (const TFoglio* sheet : results.Sheets) {
+        json.BeginObject();
+        json.Key(QStringLiteral("devices")).BeginArray();
+        for (const auto& device : sheet->Devices())
+            DeviceJson(json, results.DeviceId, *device);
+        json.EndArray();
+        json.Key(QStringLiteral("name")).String(sheet->Name);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key(QStringLiteral("testPoints")).BeginArray();
+    for (const TFoglio* sheet : results.Sheets)
+        for (const TTestPoint* point : sheet->GetTestPoints()) {
+            json.BeginObject();
+            json.Key(QStringLiteral("lines")).Strings(point->BuildText());
+            json.Key(QStringLiteral("name")).String(point->Name);
+            json.Key(QStringLiteral("port")).String(PortName(results.DeviceId, *point->Point));
+            json.Key(QStringLiteral("sheet")).String(sheet->Name);
+            json.EndObject();
+        }
+    json.EndArray();
+    json.Key(QStringLiteral("worstOutletState")).Integer(worst);
+    json.Key(QStringLiteral("worstOutletStateName")).String(OutletStateName(worst));
+    json.EndObject();
 }

@@ -1,7 +1,12 @@
 #include "FmParamsOndaschema.h"
 
+#include "Canvas.h"
+#include "FileAccess.h"
 #include "FormWidgets.h"
+#include "OndaError.h"
+#include "OpenTemplate.h"
 
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +26,6 @@
 
 namespace {
 
-constexpr qint64 LogoPixelLimit = 64LL * 1000 * 1000;
 
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& text = QString()) {
     auto* button = new QPushButton(text, parent);
@@ -217,11 +221,19 @@ Tfm_params_ondaschema::Tfm_params_ondaschema(TParamsOndaschemaModel& model, QWid
 
 void Tfm_params_ondaschema::ShowLogo(const QString& path) {
     if (!FLogo) return;
-    QImageReader reader(path);
+    // Through the bounded read, as the template previews: a device or a huge file is no logo.
+    QByteArray bytes;
+    if (!path.isEmpty()) try {
+            bytes = ReadWholeFile(path, MaxPreviewFileBytes);
+        } catch (const EOndaError&) {
+        }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     const QSize size = reader.size();
     const QSize fitted = TParamsOndaschemaModel::FitLogo(size);
     QImage picture;
-    if (!path.isEmpty() && fitted.isValid() && qint64(size.width()) * size.height() <= LogoPixelLimit)
+    if (!bytes.isEmpty() && fitted.isValid() && int64_t(size.width()) * size.height() <= MaxRenderPixels)
         picture = reader.read();
     if (picture.isNull()) {
         FLogo->hide();

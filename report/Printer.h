@@ -12,6 +12,9 @@
 // them. A printer name "Default" stands for the system's default printer. With no printer
 // installed nothing fails: the paper list is empty and there is no device mode.
 
+#include "Units.h"
+
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -137,6 +140,10 @@ public:
     // Replaces the device mode by a copy of mode; nothing leaves the printer without one (it
     // is built again from the printer when next needed).
     void SetDevMode(const std::optional<TrpDevMode>& mode);
+
+    // The resolution lengths in printer pixels follow (x horizontal, y vertical): the
+    // screen's while no device is open on the printer.
+    virtual QPoint GetPixelsPerInch() const { return {ScreenPixelsPerInch, ScreenPixelsPerInch}; }
 
 protected:
     const TrpPrinterList& Printers() const { return FPrinters; }

@@ -1,0 +1,130 @@
+#include "ReportUtils.h"
+
+#include "EngineTexts.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+TrpVarType CalcTypeToVarType(TrpCalcType calcType) {
+    switch (calcType) {
+    case ctDateTime: return vtDateTime;
+    case ctPrintDateTime: return vtPrintDateTime;
+    case ctPageCount: return vtPageCount;
+    case ctPageSet: return vtPageSet;
+    case ctPageSetDesc: return vtPageSetDesc;
+    case ctPageNo: return vtPageNo;
+    case ctPageNoDesc: return vtPageNoDesc;
+    case ctTime: return vtTime;
+    case ctDate:
+    case ctCustom: break;
+    }
+    return vtDate;
+}
+
+QStringList ParsePageRangeText(const QString& text, bool trim) {
+    // The numbers and ranges as closed intervals, merged afterwards: a range costs the same
+    // whatever its length.
+    std::vector<std::pair<int, int>> spans;
+    constexpr int maxNumber = std::numeric_limits<int>::max();
+    int number = 0;
+    bool inNumber = false;
+    bool rangeOpen = false;
+    bool justEnded = false; // the previous character ended a number
+    int rangeStart = 0;
+    const auto complete = [&] {
+        if (rangeOpen) {
+            if (number > rangeStart) spans.back().second = number;
+            else spans.emplace_back(number, number);
+            rangeOpen = false;
+        } else {
+            spans.emplace_back(number, number);
+        }
+        rangeStart = number;
+        inNumber = false;
+        justEnded = true;
+    };
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            const int digit = c.unicode() - u'0';
+            number = !inNumber ? digit : (number > (maxNumber - digit) / 10 ? maxNumber : number * 10 + digit);
+            inNumber = true;
+            justEnded = false;
+            continue;
+        }
+        if (inNumber) complete();
+        if (c == u'-' && justEnded && !rangeOpen) rangeOpen = true;
+        justEnded = false;
+    }
+    if (inNumber) complete();
+
+    std::sort(spans.begin(), spans.end());
+    QStringList pages;
+    int next = std::numeric_limits<int>::min(); // the lowest number not yet listed
+    bool any = false;
+    for (const auto& [low, high] : spans) {
+        int from = any ? std::max(low, next) : low;
+        for (int page = from; page <= high && pages.size() < MaxPageRangePages; ++page) {
+            pages << (trim ? QString::number(page) : QStringLiteral("%1").arg(page, 8));
+            if (page == maxNumber) break;
+        }
+        if (pages.size() >= MaxPageRangePages) break;
+        if (high >= from) {
+            any = true;
+            next = high == maxNumber ? maxNumber : high + 1;
+            if (high == maxNumber) break;
+        }
+    }
+    return pages;
+}
+
+QString GetSystemVariableText(TrpVarType varType, int pageNo, int pageCount, bool valuesKnown,
+                              const QDateTime& printDateTime, const QDateTime& now) {
+    if (!valuesKnown) pageNo = pageCount = 1;
+    const QLocale locale;
+    const QString pageSet = QStringLiteral("%1 %2 %3").arg(pageNo).arg(GetEngineMessage(16)).arg(pageCount);
+    switch (varType) {
+    case vtDate: return locale.toString(now.date(), QLocale::ShortFormat);
+    case vtDateTime: return locale.toString(now, QLocale::ShortFormat);
+    case vtPrintDateTime:
+        return locale.toString(printDateTime.isValid() ? printDateTime : now, QLocale::ShortFormat);
+    case vtDocumentName: return QString();
+    case vtPageCount: return QString::number(pageCount);
+    case vtPageNo: return QString::number(pageNo);
+    case vtPageSet: return pageSet;
+    case vtPageSetDesc: return GetEngineMessage(18) + u' ' + pageSet;
+    case vtPageNoDesc: return GetEngineMessage(18) + u' ' + QString::number(pageNo);
+    case vtTime: return locale.toString(now.time(), QLocale::ShortFormat);
+    }
+    return QString();
+}
+
+QStringList SplitCommaText(const QString& text) {
+    QStringList pieces = text.split(u',');
+    if (!pieces.isEmpty() && pieces.back().isEmpty()) pieces.removeLast();
+    return pieces;
+}
+
+QString PadText(const QString& text, int length, int alignment) {
+    if (length <= 0) return QString();
+    if (text.size() >= length) return text.left(length);
+    const qsizetype blanks = length - text.size();
+    switch (alignment) {
+    case 1: return QString(blanks, u' ') + text;
+    case 2: return QString(blanks / 2, u' ') + text + QString(blanks - blanks / 2, u' ');
+    default: return text + QString(blanks, u' ');
+    }
+}
+
+int GetLowestFreeNumber(const QStringList& numbers) {
+    std::vector<long long> values;
+    values.reserve(size_t(numbers.size()));
+    for (const QString& entry : numbers) values.push_back(entry.trimmed().toLongLong());
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != static_cast<long long>(i + 1)) return int(i + 1);
+    return int(values.size() + 1);
+}

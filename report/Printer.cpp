@@ -1,6 +1,7 @@
 #include "Printer.h"
 
 #include <QPageSize>
+#include <cstdlib>
 #include <QPrinterInfo>
 
 // ---- TrpPrinterList
@@ -84,6 +85,132 @@ void TrpPrinterSetup::SignalSettingsChange() {
     if (ChangeSignalsEnabled && OnSettingsChange) OnSettingsChange();
 }
 
+void TrpPrinterSetup::SignalPageDefChange() {
+    if (ChangeSignalsEnabled && OnPageDefChange) OnPageDefChange();
+}
+
+void TrpPrinterSetup::Assign(const TrpPrinterSetup& source) {
+    if (&source == this) return;
+    FPrinters = source.FPrinters;
+    FPrinterName = source.FPrinterName;
+    FPaperName = source.FPaperName;
+    FPaperWidth = source.FPaperWidth;
+    FPaperHeight = source.FPaperHeight;
+    FOrientation = source.FOrientation;
+    FCopies = source.FCopies;
+    FCollation = source.FCollation;
+    FDuplex = source.FDuplex;
+    FBinName = source.FBinName;
+    FDocumentName = source.FDocumentName;
+    FOutputFileName = source.FOutputFileName;
+    FMarginLeft = source.FMarginLeft;
+    FMarginTop = source.FMarginTop;
+    FMarginRight = source.FMarginRight;
+    FMarginBottom = source.FMarginBottom;
+}
+
+namespace {
+
+QString ResolvedName(const TrpPrinterList* printers, const QString& name) {
+    return printers ? printers->Resolve(name) : name;
+}
+
+} // namespace
+
+bool TrpPrinterSetup::IsSamePage(const TrpPrinterSetup& other) const {
+    return ResolvedName(FPrinters, FPrinterName) == ResolvedName(other.FPrinters, other.FPrinterName) &&
+           FOrientation == other.FOrientation && FPaperName == other.FPaperName;
+}
+
+bool TrpPrinterSetup::IsEqual(const TrpPrinterSetup& other) const {
+    return ResolvedName(FPrinters, FPrinterName) == ResolvedName(other.FPrinters, other.FPrinterName) &&
+           FBinName == other.FBinName && FCollation == other.FCollation && FCopies == other.FCopies &&
+           FDocumentName == other.FDocumentName && FOutputFileName == other.FOutputFileName &&
+           FDuplex == other.FDuplex && FOrientation == other.FOrientation && PageDef() == other.PageDef();
+}
+
+TrpPageDef TrpPrinterSetup::PageDef() const {
+    TrpPageDef page;
+    const bool landscape = FOrientation == TPrinterOrientation::poLandscape;
+    page.mmWidth = (landscape ? FPaperHeight : FPaperWidth) * 100;
+    page.mmHeight = (landscape ? FPaperWidth : FPaperHeight) * 100;
+    page.mmMarginLeft = FMarginLeft;
+    page.mmMarginTop = FMarginTop;
+    page.mmMarginRight = FMarginRight;
+    page.mmMarginBottom = FMarginBottom;
+    return page;
+}
+
+void TrpPrinterSetup::SetMargins(int left, int top, int right, int bottom) {
+    if (left >= 0) FMarginLeft = left;
+    if (top >= 0) FMarginTop = top;
+    if (right >= 0) FMarginRight = right;
+    if (bottom >= 0) FMarginBottom = bottom;
+    SignalPageDefChange();
+}
+
+QString TrpPrinterSetup::FindPaperNameForSize(int width, int height) const {
+    if (FPrinters)
+        for (const TrpPaper& paper : FPrinters->Papers(FPrinters->Resolve(FPrinterName)))
+            if (std::abs(paper.WidthTenths - width) <= 10 && std::abs(paper.HeightTenths - height) <= 10)
+                return paper.Name;
+    return QStringLiteral("Custom");
+}
+
+void TrpPrinterSetup::SetPaperSizeTenths(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    FPaperWidth = width;
+    FPaperHeight = height;
+    FPaperName = FindPaperNameForSize(width, height);
+    SignalPageDefChange();
+}
+
+void TrpPrinterSetup::SetOrientation(TPrinterOrientation orientation) {
+    if (orientation == FOrientation) return;
+    FOrientation = orientation;
+    SignalPageDefChange();
+}
+
+void TrpPrinterSetup::SetCopies(int copies) {
+    if (copies < 1 || copies == FCopies) return;
+    FCopies = copies;
+    SignalSettingsChange();
+}
+
+void TrpPrinterSetup::SetCollation(bool collation) {
+    if (collation == FCollation) return;
+    FCollation = collation;
+    SignalSettingsChange();
+}
+
+void TrpPrinterSetup::SetDuplex(TrpDuplexType duplex) {
+    if (duplex == FDuplex) return;
+    FDuplex = duplex;
+    SignalSettingsChange();
+}
+
+void TrpPrinterSetup::SetBinName(const QString& name) {
+    const QString bin = name == QLatin1String("Current") ? QStringLiteral("Default") : name;
+    if (bin == FBinName) return;
+    FBinName = bin;
+    SignalSettingsChange();
+}
+
+void TrpPrinterSetup::SetDocumentName(const QString& name) {
+    if (name == FDocumentName) return;
+    FDocumentName = name;
+    SignalSettingsChange();
+}
+
+void TrpPrinterSetup::SetPrinterName(const QString& name) {
+    const QString wanted = name == QLatin1String("Current") ? TrpPrinterList::DefaultName() : name;
+    if (wanted != TrpPrinterList::DefaultName() && (!FPrinters || FPrinters->Resolve(wanted).isEmpty())) return;
+    FPrinterName = wanted;
+    // The paper of the same size on the new printer, when it has one.
+    FPaperName = FindPaperNameForSize(FPaperWidth, FPaperHeight);
+    SignalSettingsChange();
+}
+
 // ---- TrpCustomPrinter
 
 TrpCustomPrinter::TrpCustomPrinter(const TrpPrinterList& printers) : FPrinters(printers) {}
@@ -118,6 +245,7 @@ void TrpCustomPrinter::SetDevMode(const std::optional<TrpDevMode>& mode) {
 TrpPrinter::TrpPrinter(const TrpPrinterList& printers)
     : TrpCustomPrinter(printers), FSetup(std::make_unique<TrpPrinterSetup>(&printers)) {
     FSetup->OnSettingsChange = [this] { ApplySetupToDevMode(); };
+    FSetup->OnPageDefChange = [this] { ApplySetupToDevMode(); };
 }
 
 TrpPrinter::~TrpPrinter() {
@@ -138,6 +266,9 @@ TrpPrinterSetup& TrpPrinter::GetPrinterSetup() {
     setup.FPaperHeight = mode->Paper.HeightTenths;
     setup.FOrientation = mode->Orientation;
     setup.FCopies = mode->Copies;
+    setup.FCollation = mode->Collate;
+    setup.FDuplex = mode->Duplex;
+    setup.FBinName = mode->Bin;
     setup.ChangeSignalsEnabled = signalsEnabled;
     return setup;
 }
@@ -146,7 +277,12 @@ void TrpPrinter::ApplySetupToDevMode() {
     TrpDevMode* mode = DevMode();
     if (!mode) return;
     const TrpPrinterSetup& setup = *FSetup;
+    const QString printerName = Printers().Resolve(setup.FPrinterName);
+    if (!printerName.isEmpty()) mode->PrinterName = printerName;
     mode->Paper = TrpPaper{setup.FPaperName, setup.FPaperWidth, setup.FPaperHeight};
     mode->Orientation = setup.FOrientation;
     mode->Copies = setup.FCopies;
+    mode->Collate = setup.FCollation;
+    mode->Duplex = setup.FDuplex;
+    mode->Bin = setup.FBinName;
 }

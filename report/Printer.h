@@ -30,6 +30,7 @@ struct TrpPaper {
 };
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
+enum class TrpDuplexType { dpNone, dpHorizontal, dpVertical };
 
 // The printers of the system and their papers. The program uses TrpSystemPrinterList; tests
 // give a list of their own.
@@ -64,25 +65,68 @@ public:
     std::optional<TrpPaper> DefaultPaper(const QString& printerName) const override;
 };
 
-// What a printer is set to print with: the printer, the paper with its size, orientation and
-// copies. A copyable value.
+// What a printer is set to print with: the printer, the paper with its size, orientation,
+// copies, collation, duplex and paper bin. A copyable value.
 struct TrpDevMode {
     QString PrinterName; // an installed printer, never "Default"
     TrpPaper Paper;
     TPrinterOrientation Orientation = TPrinterOrientation::poPortrait;
     int Copies = 1;
+    bool Collate = true;
+    TrpDuplexType Duplex = TrpDuplexType::dpNone;
+    QString Bin = QStringLiteral("Default");
     friend bool operator==(const TrpDevMode&, const TrpDevMode&) = default;
 };
 
-// How a report is to be printed: printer, paper, orientation and copies. A printer's set-up
-// mirrors the printer's device mode; changing it through its setters raises OnSettingsChange
-// (while ChangeSignalsEnabled), which the printer answers by applying the set-up.
+// How a report is to be printed: printer, paper with its margins, orientation, copies,
+// collation, duplex, bin, the document's name and an output file. A printer's set-up mirrors
+// the printer's device mode; changing it through its setters raises OnSettingsChange or
+// OnPageDefChange (while ChangeSignalsEnabled), which the printer answers by applying the
+// set-up.
 class TrpPrinterSetup {
 public:
+    // Margins of a new set-up, a quarter inch.
+    static constexpr int DefaultMargin = 6350;
+
     // The papers come from printers (not owned; nullptr: no printer, no papers).
     explicit TrpPrinterSetup(const TrpPrinterList* printers);
     TrpPrinterSetup(const TrpPrinterSetup&) = delete;
     TrpPrinterSetup& operator=(const TrpPrinterSetup&) = delete;
+
+    // Takes every setting of source (its printer list too); raises nothing.
+    void Assign(const TrpPrinterSetup& source);
+    // Same printer (resolved), orientation and paper name.
+    bool IsSamePage(const TrpPrinterSetup& other) const;
+    // Every setting and the page definition equal.
+    bool IsEqual(const TrpPrinterSetup& other) const;
+
+    // The paper as laid out (width and height exchanged in landscape) with its margins, in
+    // thousandths of a millimetre.
+    TrpPageDef PageDef() const;
+    // Margins in thousandths of a millimetre; negative values are ignored. Raises
+    // OnPageDefChange.
+    void SetMargins(int left, int top, int right, int bottom);
+    // A paper size in tenths of a millimetre, portrait: the paper becomes the printer's
+    // paper of that size within a millimetre, or "Custom". Raises OnPageDefChange.
+    void SetPaperSizeTenths(int width, int height);
+    void SetOrientation(TPrinterOrientation orientation);
+    // Below 1 is ignored.
+    void SetCopies(int copies);
+    bool Collation() const { return FCollation; }
+    void SetCollation(bool collation);
+    TrpDuplexType Duplex() const { return FDuplex; }
+    void SetDuplex(TrpDuplexType duplex);
+    const QString& BinName() const { return FBinName; }
+    // "Current" is read as "Default".
+    void SetBinName(const QString& name);
+    const QString& DocumentName() const { return FDocumentName; }
+    void SetDocumentName(const QString& name);
+    // A file the job goes to instead of the printer (a PDF); empty: the printer.
+    const QString& OutputFileName() const { return FOutputFileName; }
+    void SetOutputFileName(const QString& name) { FOutputFileName = name; }
+    // "Default" and installed names; a name the list does not hold changes nothing.
+    void SetPrinterName(const QString& name);
+    const TrpPrinterList* Printers() const { return FPrinters; }
 
     // "Default" or an installed printer's name.
     const QString& PrinterName() const { return FPrinterName; }
@@ -103,12 +147,17 @@ public:
 
     // Raised after the set-up changed through a setter.
     std::function<void()> OnSettingsChange;
+    // Raised after the page size, margins or orientation changed through a setter.
+    std::function<void()> OnPageDefChange;
     // While false, changes raise nothing (the printer writes the set-up from its device mode).
     bool ChangeSignalsEnabled = true;
 
 private:
     friend class TrpPrinter;
     void SignalSettingsChange();
+    void SignalPageDefChange();
+    // The printer's paper within a millimetre of the size (tenths, portrait), else "Custom".
+    QString FindPaperNameForSize(int width, int height) const;
 
     const TrpPrinterList* FPrinters;
     QString FPrinterName = TrpPrinterList::DefaultName();
@@ -117,6 +166,15 @@ private:
     int FPaperHeight = 2970;
     TPrinterOrientation FOrientation = TPrinterOrientation::poPortrait;
     int FCopies = 1;
+    bool FCollation = true;
+    TrpDuplexType FDuplex = TrpDuplexType::dpNone;
+    QString FBinName = QStringLiteral("Default");
+    QString FDocumentName;
+    QString FOutputFileName;
+    int FMarginLeft = DefaultMargin;
+    int FMarginTop = DefaultMargin;
+    int FMarginRight = DefaultMargin;
+    int FMarginBottom = DefaultMargin;
 };
 
 // A printer of the system: its name and its device mode, built on demand from the printer's

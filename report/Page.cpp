@@ -1,0 +1,186 @@
+#include "Page.h"
+
+#include "DrawCommand.h"
+#include "EngineTexts.h"
+#include "Publisher.h"
+#include "ReportErrors.h"
+
+#include <algorithm>
+
+// ---- TrpPage
+
+TrpPage::TrpPage(TrpOwner* owner) : TrpRelative(owner), FPrinterSetup(std::make_unique<TrpPrinterSetup>(nullptr)) {}
+
+TrpPage::~TrpPage() {
+    // The commands go while the lists they are filed in still exist.
+    FreeChildren();
+}
+
+void TrpPage::SetPrinterSetup(const TrpPrinterSetup* value) {
+    if (value) FPrinterSetup->Assign(*value);
+}
+
+void TrpPage::Assign(const TrpPage& source) {
+    if (&source == this) return;
+    AbsolutePageNo = source.AbsolutePageNo;
+    AbsolutePageCount = source.AbsolutePageCount;
+    Calculation = source.Calculation;
+    Color = source.Color;
+    ControlGroupBreakNo = source.ControlGroupBreakNo;
+    DocumentName = source.DocumentName;
+    Final = source.Final;
+    FirstPage = source.FirstPage;
+    LanguageIndex = source.LanguageIndex;
+    LastPage = source.LastPage;
+    PageNo = source.PageNo;
+    PageCount = source.PageCount;
+    PassSetting = source.PassSetting;
+    PrintDateTime = source.PrintDateTime;
+    Producer = source.Producer;
+    FPrinterSetup->Assign(*source.FPrinterSetup);
+    FreeChildren();
+    for (int i = 0; i < source.GetDrawCommandCount(); ++i) {
+        std::unique_ptr<TrpDrawCommand> copy = source.GetDrawCommand(i)->Clone();
+        copy->SetPage(this);
+        copy.release(); // the page owns it
+    }
+}
+
+void TrpPage::Clear() {
+    FreeChildren();
+    AbsolutePageNo = AbsolutePageCount = ControlGroupBreakNo = LanguageIndex = PageNo = PageCount = 0;
+    Calculation = Final = LastPage = false;
+    DocumentName.clear();
+}
+
+QString TrpPage::GetPageNoDesc() const {
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(GetEngineMessage(18))
+        .arg(AbsolutePageNo)
+        .arg(GetEngineMessage(16))
+        .arg(AbsolutePageCount);
+}
+
+QString TrpPage::GetPageNoText() const {
+    return GetEngineMessage(18) + u' ' + QString::number(AbsolutePageNo);
+}
+
+TrpDrawCommand* TrpPage::GetDrawCommand(int index) const {
+    return static_cast<TrpDrawCommand*>(GetChild(index));
+}
+
+TrpDrawCommand* TrpPage::GetClickable(int index) const {
+    if (!FClickables || index < 0 || index >= int(FClickables->size())) return nullptr;
+    return (*FClickables)[size_t(index)];
+}
+
+TrpDrawCommand* TrpPage::GetOutlineDrawCommand() const {
+    for (int i = 0; i < ChildCount(); ++i)
+        if (GetDrawCommand(i)->IsOutlineCommand()) return GetDrawCommand(i);
+    return nullptr;
+}
+
+void TrpPage::AddDrawCommand(TrpDrawCommand* command) {
+    if (!command || command->Parent() == this) return;
+    if (command->IsOutlineCommand() && GetOutlineDrawCommand())
+        throw EOutlineError(
+            QStringLiteral("TrpPage.AddDrawCommand: Cannot add more than one draw outline command per page."));
+    command->TrpRelative::SetParent(this); // AddChild files it
+}
+
+void TrpPage::RemoveDrawCommand(TrpDrawCommand* command) {
+    if (command && command->Parent() == this) command->TrpRelative::SetParent(nullptr);
+}
+
+void TrpPage::UpdateDrawCommands(TrpDevice* device) {
+    if (!FUpdateables) return;
+    const TList commands = *FUpdateables; // a redraw may not change the list under us
+    for (TrpDrawCommand* command : commands)
+        if (command->UpdateValue() && device) device->RedrawCommand(*command);
+}
+
+void TrpPage::Listed(TrpDrawCommand* command) {
+    if (command->IsUpdateable()) {
+        if (!FUpdateables) FUpdateables = std::make_unique<TList>();
+        FUpdateables->push_back(command);
+    }
+    if (command->Clickable) {
+        if (!FClickables) FClickables = std::make_unique<TList>();
+        FClickables->push_back(command);
+    }
+}
+
+void TrpPage::Unlist(std::unique_ptr<TList>& list, const TrpDrawCommand* command) {
+    if (!list) return;
+    list->erase(std::remove(list->begin(), list->end(), command), list->end());
+    if (list->empty()) list.reset();
+}
+
+void TrpPage::AddChild(TrpRelative* child) {
+    TrpRelative::AddChild(child);
+    Listed(static_cast<TrpDrawCommand*>(child));
+}
+
+void TrpPage::InsertChild(int index, TrpRelative* child) {
+    TrpRelative::InsertChild(index, child);
+    Listed(static_cast<TrpDrawCommand*>(child));
+}
+
+int TrpPage::RemoveChild(TrpRelative* child) {
+    const int index = TrpRelative::RemoveChild(child);
+    const auto* command = static_cast<const TrpDrawCommand*>(child);
+    Unlist(FClickables, command);
+    Unlist(FUpdateables, command);
+    return index;
+}
+
+// ---- TrpPageRequest
+
+bool TrpPageRequest::IsRequestedPage(const TrpPage& page) {
+    bool requested = false;
+    switch (PageSetting) {
+    case psAll: requested = true; break;
+    case psPageList: requested = PageList.contains(QString::number(page.AbsolutePageNo)); break;
+    case psSinglePage:
+        if (page.LastPage && page.AbsolutePageCount < PageRequested) PageRequested = page.AbsolutePageCount;
+        else if (PageRequested < 1 && page.AbsolutePageNo == 1) PageRequested = 1;
+        requested = page.AbsolutePageNo == PageRequested;
+        break;
+    case psFirstPage: requested = page.FirstPage; break;
+    case psLastPage: requested = page.LastPage; break;
+    case psPageRange: requested = false; break;
+    }
+    if (PageRange == prOddPages) requested = requested && page.AbsolutePageNo % 2 != 0;
+    if (PageRange == prEvenPages) requested = requested && page.AbsolutePageNo % 2 == 0;
+    return requested;
+}
+
+bool TrpPageRequest::IsLastRequestedPage(const TrpPage& page) const {
+    switch (PageSetting) {
+    case psAll:
+    case psLastPage: return page.LastPage;
+    case psPageList: {
+        long long highest = 0;
+        for (const QString& line : PageList) highest = std::max(highest, line.trimmed().toLongLong());
+        return page.AbsolutePageNo >= highest;
+    }
+    case psSinglePage: return page.AbsolutePageNo == PageRequested;
+    case psFirstPage: return page.FirstPage;
+    case psPageRange: return false;
+    }
+    return false;
+}
+
+void TrpPageRequest::Merge(const TrpPageRequest& other) {
+    if (other.PageSetting != psSinglePage && other.PageSetting != psFirstPage) {
+        PageSetting = psAll;
+        return;
+    }
+    const int n = other.PageRequested;
+    if ((PageSetting == psSinglePage && PageRequested != n) || (PageSetting == psFirstPage && n != 1)) {
+        PageList = QStringList{QString::number(PageSetting == psFirstPage ? 1 : PageRequested), QString::number(n)};
+        PageSetting = psPageList;
+    } else if (PageSetting == psPageList) {
+        if (!PageList.contains(QString::number(n))) PageList << QString::number(n);
+    }
+}

@@ -1,0 +1,426 @@
+// Pages and page requests, draw commands, the publisher and its devices.
+
+#include "ReportOutputKit.h"
+
+#include "ReportErrors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TrpPage> MakePage(int number, int count, bool last) {
+    auto page = std::make_unique<TrpPage>();
+    page->AbsolutePageNo = number;
+    page->AbsolutePageCount = count;
+    page->FirstPage = number == 1;
+    page->LastPage = last;
+    page->Final = true;
+    return page;
+}
+
+// An outline command (the report's outline is one such command a page).
+class TOutlineCommand : public TrpDrawCommandOf<TOutlineCommand, TrpDrawCommand> {
+public:
+    bool IsOutlineCommand() const override { return true; }
+};
+
+template <class T>
+T* Put(TrpPage& page, int left = 0, int top = 0) {
+    auto command = std::make_unique<T>();
+    command->Left = left;
+    command->Top = top;
+    command->SetPage(&page);
+    return command.release();
+}
+
+TEST(PageRequest, SinglePageCorrectsItself) {
+    TrpPageRequest request;
+    request.PageSetting = psSinglePage;
+    request.PageRequested = 12;
+    EXPECT_FALSE(request.IsRequestedPage(*MakePage(8, 9, false)));
+    const auto lastPage = MakePage(9, 9, true);
+    const TrpPage& last = *lastPage;
+    EXPECT_TRUE(request.IsRequestedPage(last));
+    EXPECT_EQ(request.PageRequested, 9);
+    EXPECT_TRUE(request.IsLastRequestedPage(last));
+
+    request.PageRequested = -2;
+    EXPECT_TRUE(request.IsRequestedPage(*MakePage(1, 1, false)));
+    EXPECT_EQ(request.PageRequested, 1);
+}
+
+TEST(PageRequest, SettingsRangesAndSatisfaction) {
+    struct Case {
+        const char* what;
+        TrpPageSettingType setting;
+        TrpPageRangeType range;
+        QStringList list;
+        std::vector<int> requested;  // of pages 1..6, 6 the last
+        std::vector<int> satisfying; // pages after which the request is satisfied
+    };
+    const Case cases[] = {
+        {"all", psAll, prAll, {}, {1, 2, 3, 4, 5, 6}, {6}},
+        {"even", psAll, prEvenPages, {}, {2, 4, 6}, {6}},
+        {"odd", psAll, prOddPages, {}, {1, 3, 5}, {6}},
+        {"list", psPageList, prAll, {"3", "5"}, {3, 5}, {5, 6}},
+        {"merged list", psPageList, prAll, {"5", "2"}, {2, 5}, {5, 6}},
+        {"twice", psPageList, prAll, {"4", "4"}, {4}, {4, 5, 6}},
+        {"empty list", psPageList, prAll, {}, {}, {1, 2, 3, 4, 5, 6}},
+        {"first", psFirstPage, prAll, {}, {1}, {1}},
+        {"last", psLastPage, prAll, {}, {6}, {6}},
+        {"range", psPageRange, prAll, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        TrpPageRequest request;
+        request.PageSetting = c.setting;
+        request.PageRange = c.range;
+        request.PageList = c.list;
+        std::vector<int> requested, satisfying;
+        for (int n = 1; n <= 6; ++n) {
+            const auto made = MakePage(n, 6, n == 6);
+            const TrpPage& page = *made;
+            if (request.IsRequestedPage(page)) requested.push_back(n);
+            if (request.IsLastRequestedPage(page)) satisfying.push_back(n);
+        }
+        EXPECT_EQ(requested, c.requested) << c.what;
+        EXPECT_EQ(satisfying, c.satisfying) << c.what;
+    }
+}
+
+TEST(PageRequest, Merge) {
+    TrpPageRequest merged;
+    merged.PageSetting = psSinglePage;
+    merged.PageRequested = 2;
+    TrpPageRequest four;
+    four.PageSetting = psSinglePage;
+    four.PageRequested = 4;
+    merged.Merge(four);
+    EXPECT_EQ(merged.PageSetting, psPageList);
+    EXPECT_EQ(merged.PageList, QStringList({"2", "4"}));
+    merged.Merge(four);
+    EXPECT_EQ(merged.PageList, QStringList({"2", "4"}));
+    TrpPageRequest first;
+    first.PageSetting = psFirstPage;
+    merged.Merge(first);
+    EXPECT_EQ(merged.PageList, QStringList({"2", "4", "1"}));
+    TrpPageRequest last;
+    last.PageSetting = psLastPage;
+    merged.Merge(last);
+    EXPECT_EQ(merged.PageSetting, psAll);
+}
+
+TEST(Page, OutlineClickableAndUpdateableLists) {
+    TrpPage page;
+    Put<TOutlineCommand>(page);
+    auto second = std::make_unique<TOutlineCommand>();
+    EXPECT_THROW(second->SetPage(&page), EOutlineError);
+    EXPECT_EQ(page.GetDrawCommandCount(), 1);
+    EXPECT_EQ(second->Page(), nullptr);
+
+    auto clickable = std::make_unique<TrpDrawText>();
+    clickable->Clickable = true;
+    clickable->SetPage(&page);
+    EXPECT_EQ(page.GetClickableCount(), 1);
+    EXPECT_EQ(page.GetClickable(0), clickable.get());
+    auto* pageNo = Put<TrpDrawVar>(page);
+    pageNo->VarType = vtPageNo;
+    EXPECT_FALSE(page.HasUpdateables()); // filed when added, as a date it was not updateable
+    page.RemoveDrawCommand(pageNo);
+    pageNo->SetPage(&page);
+    EXPECT_TRUE(page.HasUpdateables());
+
+    // Moving to another page takes the command off the first page's lists.
+    TrpPage other;
+    clickable->SetPage(&other);
+    EXPECT_EQ(page.GetClickableCount(), 0);
+    EXPECT_EQ(page.GetClickable(0), nullptr);
+    EXPECT_EQ(other.GetClickableCount(), 1);
+    clickable.release(); // the other page owns it
+    delete pageNo;       // a freed command leaves its page
+    EXPECT_FALSE(page.HasUpdateables());
+    EXPECT_EQ(page.GetDrawCommandCount(), 1);
+}
+
+TEST(Page, UpdatesLateValuesWithAndWithoutDevice) {
+    const auto made = MakePage(2, 5, false);
+    TrpPage& page = *made;
+    page.PageNo = 2;
+    page.PageCount = 5;
+    auto* count = Put<TrpDrawVar>(page);
+    count->VarType = vtPageSetDesc;
+    page.RemoveDrawCommand(count);
+    count->SetPage(&page);
+    auto* calc = Put<TrpDrawCalc>(page);
+    calc->CalcType = ctPageNo;
+    calc->Text = "kept";
+    page.UpdateDrawCommands(nullptr);
+    EXPECT_EQ(count->Text, "Page 2 of 5");
+    EXPECT_EQ(calc->Text, "kept"); // updateable, but a page number never changes
+    TRecordingDevice device;
+    page.PageCount = 7;
+    page.UpdateDrawCommands(&device);
+    EXPECT_EQ(count->Text, "Page 2 of 7");
+    EXPECT_EQ(device.Redrawn, QStringList({"TrpDrawVar"}));
+}
+
+TEST(Page, AssignCopiesCommandsOfEveryFamily) {
+    const auto made = MakePage(3, 4, false);
+    TrpPage& source = *made;
+    source.DocumentName = "Demo";
+    source.PrinterSetup().SetOrientation(TPrinterOrientation::poLandscape);
+    auto* text = Put<TrpDrawText>(source, 10, 20);
+    text->Text = "Hello";
+    Put<TrpDrawShape>(source, 30, 40)->ShapeType = stEllipse;
+    Put<TrpDrawLine>(source)->Weight = 2;
+    Put<TrpDrawImage>(source)->Picture = QImage(4, 3, QImage::Format_RGB32);
+
+    TrpPage copy;
+    Put<TrpDrawText>(copy);
+    copy.Assign(source);
+    ASSERT_EQ(copy.GetDrawCommandCount(), 4);
+    const QStringList classes{"TrpDrawText", "TrpDrawShape", "TrpDrawLine", "TrpDrawImage"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(copy.GetDrawCommand(i)->ClassName(), classes[i]);
+        EXPECT_NE(copy.GetDrawCommand(i), source.GetDrawCommand(i));
+        EXPECT_EQ(copy.GetDrawCommand(i)->Page(), &copy);
+        EXPECT_TRUE(copy.GetDrawCommand(i)->IsEqual(*source.GetDrawCommand(i))) << i;
+    }
+    EXPECT_EQ(copy.DocumentName, "Demo");
+    EXPECT_EQ(copy.PageDef(), source.PageDef());
+    EXPECT_EQ(copy.GetPageNoDesc(), "Page 3 of 4");
+
+    copy.Clear();
+    EXPECT_EQ(copy.GetDrawCommandCount(), 0);
+    EXPECT_EQ(copy.AbsolutePageNo, 0);
+    EXPECT_EQ(copy.PrinterSetup().Orientation(), TPrinterOrientation::poLandscape);
+}
+
+TEST(DrawCommands, EqualityByFamily) {
+    TrpDrawText text;
+    TrpDrawShape shape;
+    EXPECT_TRUE(text.TrpDrawCommand::IsEqual(shape));
+    EXPECT_FALSE(text.IsEqual(shape));
+
+    TrpDrawShape other;
+    other.Pen.Color = 0x0000FF;
+    EXPECT_FALSE(shape.IsEqual(other));
+    TrpDrawLine thin, thick;
+    thick.Weight = 3;
+    EXPECT_TRUE(thin.IsEqual(thick));
+
+    TrpDrawVar date, time, pageNo;
+    time.VarType = vtTime;
+    time.Left = 5000;
+    pageNo.VarType = vtPageNo;
+    EXPECT_TRUE(date.IsEqual(time));
+    EXPECT_FALSE(date.IsEqual(pageNo));
+    EXPECT_FALSE(pageNo.IsEqual(date));
+
+    TrpDrawText a, b;
+    b.Font.Color = 0x00FF00; // colour and save fields are not compared
+    b.ComponentSaveNo = 4;
+    EXPECT_TRUE(a.IsEqual(b));
+    b.Font.Bold = true;
+    EXPECT_FALSE(a.IsEqual(b));
+}
+
+TEST(DrawCommands, AssignLeavesThePage) {
+    TrpPage page;
+    auto* onPage = Put<TrpDrawText>(page);
+    TrpDrawText loose;
+    loose.Text = "x";
+    loose.Left = 7;
+    onPage->Assign(loose);
+    EXPECT_EQ(onPage->Page(), &page);
+    EXPECT_EQ(onPage->Left, 7);
+    TrpDrawText target;
+    target.Assign(*onPage);
+    EXPECT_EQ(target.Page(), nullptr);
+
+    // A picture copied stays when the source goes.
+    auto image = std::make_unique<TrpDrawImage>();
+    image->Picture = QImage(2, 2, QImage::Format_RGB32);
+    image->Picture.fill(Qt::red);
+    TrpDrawImage copy;
+    copy.Assign(*image);
+    image.reset();
+    EXPECT_EQ(copy.Picture.pixelColor(1, 1), QColor(Qt::red));
+}
+
+TEST(DrawCommands, TextAlignmentFollowsBothWays) {
+    TrpDrawText text;
+    text.SetTextAlignment(taFullJustified);
+    EXPECT_EQ(text.Alignment(), taLeftJustify);
+    text.SetTextAlignment(taCentered);
+    EXPECT_EQ(text.Alignment(), taCenter);
+    text.SetAlignment(taRightJustify);
+    EXPECT_EQ(text.TextAlignment(), taRightJustified);
+    TrpDrawText older;
+    older.ReadAlignmentName("taCenter");
+    EXPECT_EQ(older.TextAlignment(), taCentered);
+    older.ReadAlignmentName("taSideways");
+    EXPECT_EQ(older.TextAlignment(), taCentered);
+
+    text.BandSaveNo = 2;
+    text.ComponentSaveNo = 15;
+    EXPECT_EQ(text.GetSaveOrderKey(), "       2      15");
+}
+
+TEST(DrawCommands, LookAheadTakesNewerValuesOfItsKey) {
+    TrpCommunicator total;
+    TrpDrawVariable variable;
+    variable.LookAheadKey = "sum";
+    variable.SetLookAhead(true);
+    total.AddEventNotify(variable.Receiver());
+    const auto send = [&](const QString& key, int sequence, const QString& value) {
+        TrpParamList params;
+        params.AddValue("Key", key);
+        params.AddValue("Sequence", sequence);
+        params.AddValue("Value", value);
+        total.SendEventNotify(&total, TrpDrawVariable::evLookAheadValue, &params);
+    };
+    EXPECT_TRUE(variable.IsUpdateable());
+    send("sum", 3, "30");
+    EXPECT_EQ(variable.Text, "30");
+    send("sum", 2, "20");
+    EXPECT_EQ(variable.Text, "30");
+    send("sum", 5, "50");
+    EXPECT_EQ(variable.Text, "50");
+    EXPECT_FALSE(variable.UpdateValue());
+
+    TrpDrawVariable copy;
+    copy.Assign(variable);
+    EXPECT_TRUE(copy.LookAhead());
+    send("other", 9, "90");
+    EXPECT_EQ(variable.Text, "50");
+    EXPECT_TRUE(variable.UpdateValue()); // final now
+    EXPECT_TRUE(copy.UpdateValue());     // the copy heard the same component
+}
+
+TEST(Device, DrawsWhatItKnowsWithinThePaper) {
+    TrpPage page;
+    page.PrinterSetup().SetPaperSizeTenths(2100, 2970);
+    Put<TrpDrawText>(page, 1000, 1000);
+    Put<TrpDrawLine>(page, 1000, 2000);                // not a family the device draws
+    Put<TrpDrawShape>(page, 210000, 297000);           // on the paper's corner
+    Put<TrpDrawText>(page, 1000, 297001);              // below the paper
+    TRecordingDevice device;
+    EXPECT_FALSE(page.GetDrawCommand(1)->Draw(device));
+    device.DrawPage(page);
+    EXPECT_EQ(device.Drawn, QStringList({"TrpDrawText@1000,1000", "TrpDrawShape@210000,297000"}));
+}
+
+TEST(Publisher, MergesRequestsAndStopsSatisfiedDevices) {
+    TrpPublisher publisher;
+    TPagedReport report(publisher, 10);
+    TRecordingDevice second, fifth;
+    second.PageRequest().PageSetting = psSinglePage;
+    second.PageRequest().PageRequested = 2;
+    fifth.PageRequest().PageSetting = psSinglePage;
+    fifth.PageRequest().PageRequested = 5;
+    second.SetPublisher(&publisher);
+    fifth.SetPublisher(&publisher);
+    int received = 0;
+    second.OnPageReceive = [&](TrpDevice*, TrpPage&) { ++received; };
+
+    publisher.StartJob();
+    publisher.RequestPages();
+    EXPECT_EQ(report.Requests, 1);
+    EXPECT_EQ(report.Published, 5);
+    EXPECT_EQ(second.Pages, std::vector<int>({2}));
+    EXPECT_EQ(fifth.Pages, std::vector<int>({5}));
+    EXPECT_EQ(received, 2); // pages 3 to 5 passed it by
+
+    publisher.CancelDevices();
+    EXPECT_EQ(second.Cancels, 0); // no longer waiting
+    publisher.EndJob();
+    EXPECT_EQ(second.EndJobs, 1);
+    EXPECT_EQ(fifth.EndJobs, 1);
+}
+
+TEST(Publisher, ServesFromItsCache) {
+    TrpPublisher publisher;
+    publisher.SetCachePages(true);
+    TPagedReport report(publisher, 4);
+    TRecordingDevice device;
+    device.SetPublisher(&publisher);
+    device.RequestPages();
+    EXPECT_EQ(device.Pages, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_TRUE(publisher.ReportCompleted());
+    EXPECT_EQ(publisher.AbsolutePageCount(), 4);
+    ASSERT_EQ(publisher.GetCachedPageCount(), 4);
+    // The count known at the end reaches the pages cached before.
+    EXPECT_EQ(publisher.GetCachedPage(0)->AbsolutePageCount, 4);
+    EXPECT_EQ(publisher.GetCachedPage(0)->PageCount, 4);
+
+    device.Pages.clear();
+    device.PageRequest().PageSetting = psSinglePage;
+    device.PageRequest().PageRequested = 3;
+    device.RequestPages();
+    EXPECT_EQ(report.Requests, 1); // no new generation
+    EXPECT_EQ(device.Pages, std::vector<int>({3}));
+    EXPECT_EQ(publisher.GetCachedPageCount(), 4);
+
+    device.PageRequest().Reset();
+    device.Pages.clear();
+    device.RequestPages();
+    EXPECT_EQ(report.Requests, 1);
+    EXPECT_EQ(device.Pages, std::vector<int>({1, 2, 3, 4}));
+
+    publisher.Reset();
+    EXPECT_EQ(publisher.GetCachedPageCount(), 0);
+    EXPECT_FALSE(publisher.ReportCompleted());
+}
+
+TEST(Publisher, StacksAndDetaching) {
+    TrpPublisher publisher;
+    TRecordingDevice first, second;
+    for (TRecordingDevice* device : {&first, &second}) {
+        device->SetStackable(true);
+        device->SetStackName("viewer");
+    }
+    first.SetPublisher(&publisher);
+    second.SetPublisher(&publisher);
+    ASSERT_EQ(publisher.GetDeviceCount(), 1);
+    EXPECT_EQ(publisher.GetDevice(0), &second);
+    second.SetStackName("other"); // not while attached
+    EXPECT_EQ(second.StackName(), "viewer");
+    second.SetPublisher(nullptr);
+    ASSERT_EQ(publisher.GetDeviceCount(), 1);
+    EXPECT_EQ(publisher.GetDevice(0), &first);
+
+    // A device that detaches another during a broadcast: the other is passed by.
+    TPagedReport report(publisher, 1);
+    TRecordingDevice third;
+    third.SetPublisher(&publisher);
+    first.OnPageReceive = [&](TrpDevice*, TrpPage&) { third.SetPublisher(nullptr); };
+    first.RequestPages();
+    EXPECT_EQ(first.Pages, std::vector<int>({1}));
+    EXPECT_TRUE(third.Pages.empty());
+
+    {
+        TrpPublisher shortLived;
+        third.SetPublisher(&shortLived);
+    }
+    EXPECT_EQ(third.Publisher(), nullptr);
+    EXPECT_TRUE(publisher.HasOnlyScreenDevices() == false);
+}
+
+TEST(Publisher, DeviceRegistryAndFontSubstitution) {
+    rpRegisterDeviceClass("Recorder", [] { return std::make_unique<TRecordingDevice>(); });
+    rpRegisterDeviceClass("recorder", [] { return std::unique_ptr<TrpDevice>(); }); // taken
+    EXPECT_EQ(rpGetDeviceClassList().count("Recorder"), 1);
+    ASSERT_TRUE(rpGetDeviceClass("RECORDER"));
+    EXPECT_EQ(rpGetDeviceClass("RECORDER")()->ClassName(), "TRecordingDevice");
+    EXPECT_FALSE(rpGetDeviceClass("Plotter"));
+    rpUnRegisterDeviceClass("Recorder");
+    EXPECT_FALSE(rpGetDeviceClass("Recorder"));
+
+    const std::pair<const char*, const char*> fonts[] = {
+        {"Arial", "Arial"},   {"arial", "arial"},       {"Courier", "Courier New"},
+        {"courier", "courier"}, {"MS Serif", "Courier New"}, {"System", "Arial"},
+    };
+    for (const auto& [face, used] : fonts) EXPECT_EQ(TrpDeviceSubstitutions::SubstituteFont(face), used) << face;
+}
+
+} // namespace

@@ -30,3 +30,9 @@ void TPdfPrintJob::DoEnd() {
     Buffer.close();
     WriteWholeFile(FFileName, Bytes);
 }
+
+void TPdfPrintJob::DoAbort() {
+    TPagedPrintJob::DoAbort();
+    Buffer.close();
+    Bytes.clear();
+}

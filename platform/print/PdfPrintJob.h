@@ -27,6 +27,7 @@ public:
 protected:
     void DoBegin() override;
     void DoEnd() override;
+    void DoAbort() override;
 
 private:
     QString FFileName;

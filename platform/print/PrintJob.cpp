@@ -2,6 +2,8 @@
 
 #include "OndaError.h"
 
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <stdexcept>
@@ -23,6 +25,12 @@ void TPrintJob::EndDoc() {
     if (!FPrinting) throw std::logic_error("TPrintJob: no document is begun");
     FPrinting = false;
     DoEnd();
+}
+
+void TPrintJob::Abort() {
+    if (!FPrinting) return;
+    FPrinting = false;
+    DoAbort();
 }
 
 TPagedPrintJob::TPagedPrintJob(QPagedPaintDevice& device) : FDevice(device) {}
@@ -61,6 +69,19 @@ void TPagedPrintJob::DoBegin() {
 void TPagedPrintJob::DoNewPage() {
     FCanvas->Flush();
     if (!FDevice.newPage()) throw EOndaError(QStringLiteral("The printer cannot begin a new page."));
+}
+
+void TPagedPrintJob::SetPageLayout(QSizeF paperMM, bool landscape) {
+    if (!(paperMM.width() > 0 && paperMM.height() > 0)) return;
+    const QPageSize size(paperMM, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    FDevice.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+}
+
+void TPagedPrintJob::DoAbort() {
+    FCanvas.reset();
+    if (FPainter && FPainter->isActive()) FPainter->end();
+    FPainter.reset();
 }
 
 void TPagedPrintJob::DoEnd() {

@@ -14,6 +14,7 @@
 #include "Canvas.h"
 
 #include <QPoint>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 
@@ -36,6 +37,12 @@ public:
     void NewPage();
     // Ends the document and hands it to its target; EOndaError when that fails.
     void EndDoc();
+    // Ends the document without handing it on: nothing reaches the target (a PDF job writes
+    // no file, a printer job is withdrawn). Nothing when no document is begun.
+    void Abort();
+    // The paper (width x height in millimetres, portrait) and orientation of the pages that
+    // BeginDoc or NewPage open from then on.
+    virtual void SetPageLayout(QSizeF paperMM, bool landscape) = 0;
     bool Printing() const { return FPrinting; }
     // The pages of the document begun last (so far).
     int PageCount() const { return FPages; }
@@ -52,6 +59,7 @@ protected:
     virtual void DoBegin() = 0;
     virtual void DoNewPage() = 0;
     virtual void DoEnd() = 0;
+    virtual void DoAbort() = 0;
 
 private:
     QString FTitle;
@@ -67,6 +75,7 @@ public:
     int PixelsPerInchX() const override;
     int PixelsPerInchY() const override;
     QPoint PrintableOrigin() const override;
+    void SetPageLayout(QSizeF paperMM, bool landscape) override;
 
 protected:
     // The device is not owned; it must outlive the job.
@@ -74,6 +83,7 @@ protected:
     void DoBegin() override;
     void DoNewPage() override;
     void DoEnd() override;
+    void DoAbort() override;
 
 private:
     QPagedPaintDevice& FDevice;

@@ -8,3 +8,8 @@ void TQtPrinterJob::DoBegin() {
     FPrinter.setDocName(Title());
     TPagedPrintJob::DoBegin();
 }
+
+void TQtPrinterJob::DoAbort() {
+    FPrinter.abort();
+    TPagedPrintJob::DoAbort();
+}

@@ -13,6 +13,7 @@ public:
 
 protected:
     void DoBegin() override;
+    void DoAbort() override;
 
 private:
     QPrinter& FPrinter;

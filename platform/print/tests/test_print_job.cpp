@@ -99,3 +99,21 @@ TEST(QtPrinterJob, PrintsThroughTheSystemsPrinter) {
     job.EndDoc();
     EXPECT_EQ(PdfPages(Read(dir.filePath("printer.pdf"))), 2);
 }
+
+TEST(PdfPrintJob, PagesTakeTheirOwnPaperAndAnAbortWritesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mixed.pdf");
+    TPdfPrintJob job(path, QSizeF(210, 297), 72);
+    job.SetPageLayout(QSizeF(210, 297), true); // the first page in landscape
+    job.BeginDoc();
+    EXPECT_NEAR(job.Canvas().Size().width(), 842, 1);
+    EXPECT_NEAR(job.Canvas().Size().height(), 595, 1);
+    job.SetPageLayout(QSizeF(297, 420), false); // A3 portrait from the next page on
+    job.NewPage();
+    EXPECT_NEAR(job.Canvas().Size().width(), 842, 1);
+    EXPECT_NEAR(job.Canvas().Size().height(), 1191, 1);
+    job.Abort();
+    EXPECT_FALSE(job.Printing());
+    EXPECT_FALSE(QFile::exists(path));
+    job.Abort(); // nothing begun: nothing to do
+}

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -614,6 +615,32 @@ void TQtCanvas::Rectangle(int left, int top, int right, int bottom) {
     }
     QPainter& painter = Prepare(true, true);
     painter.drawRect(OutlineBox(painter, Pen(), box));
+}
+
+namespace {
+
+QPainterPath RoundRectPath(const QRect& box, int cornerWidth, int cornerHeight) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(box), std::abs(cornerWidth) / 2.0, std::abs(cornerHeight) / 2.0);
+    return shape;
+}
+
+} // namespace
+
+void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight) {
+    const QRect box = BoxRect(left, top, right, bottom);
+    Polygon(RoundRectPath(box, cornerWidth, cornerHeight).toFillPolygon().toPolygon());
+}
+
+void TQtCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight) {
+    const QRect box = BoxRect(left, top, right, bottom);
+    if (FPathState == TPathState::Recording) {
+        FPath.addPath(FTransform.map(RoundRectPath(box, cornerWidth, cornerHeight)));
+        return;
+    }
+    QPainter& painter = Prepare(true, true);
+    painter.drawRoundedRect(QRectF(OutlineBox(painter, Pen(), box)), std::abs(cornerWidth) / 2.0,
+                            std::abs(cornerHeight) / 2.0);
 }
 
 void TQtCanvas::Ellipse(int left, int top, int right, int bottom) {

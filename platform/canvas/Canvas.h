@@ -179,6 +179,9 @@ public:
     virtual void Polygon(const QPolygon& points) = 0;
     virtual void Rectangle(int left, int top, int right, int bottom) = 0;
     virtual void Ellipse(int left, int top, int right, int bottom) = 0;
+    // A rectangle whose corners are quarters of an ellipse of cornerWidth x cornerHeight.
+    // Surfaces without rounded rectangles of their own get it as a polygon.
+    virtual void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
     // Cubic Bezier curves: the first point, then three points per curve.
     virtual void PolyBezier(const QPolygon& points) = 0;
     // Fills the box with the brush, no outline.
@@ -248,6 +251,7 @@ public:
     void Polygon(const QPolygon& points) override;
     void Rectangle(int left, int top, int right, int bottom) override;
     void Ellipse(int left, int top, int right, int bottom) override;
+    void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight) override;
     void PolyBezier(const QPolygon& points) override;
     void FillRect(int left, int top, int right, int bottom) override;
     void TextOut(int x, int y, const QString& text) override;

@@ -490,3 +490,16 @@ TEST(CanvasImage, StretchMirrorAndTransparency) {
     EXPECT_EQ(t.Pixel(2, 5), clWhite);
     EXPECT_EQ(t.Pixel(17, 5), Blue);
 }
+
+TEST(ImageCanvas, RoundedRectanglesLeaveTheirCorners) {
+    TImageCanvas c(100, 60);
+    c.SetBrushColor(Red);
+    c.SetPenColor(Red);
+    c.RoundRect(10, 10, 90, 50, 40, 20); // corner ellipse 40 x 20
+    EXPECT_EQ(c.Pixel(50, 30), Red);     // filled inside
+    EXPECT_EQ(c.Pixel(11, 11), clWhite); // the corner is cut off
+    EXPECT_EQ(c.Pixel(50, 10), Red);     // the straight edges reach the box
+    EXPECT_EQ(c.Pixel(10, 30), Red);
+    EXPECT_EQ(InkInBox(c, 0, 0, 99, 9), 0);
+    EXPECT_EQ(InkInBox(c, 0, 50, 99, 59), 0);
+}

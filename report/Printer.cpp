@@ -1,6 +1,13 @@
 #include "Printer.h"
 
+#include "ReportErrors.h"
+
+#include "PdfPrintJob.h"
+#include "QtPrinterJob.h"
+
+#include <QPageLayout>
 #include <QPageSize>
+#include <QPrinter>
 #include <cstdlib>
 #include <QPrinterInfo>
 
@@ -91,7 +98,7 @@ void TrpPrinterSetup::SignalPageDefChange() {
 
 void TrpPrinterSetup::Assign(const TrpPrinterSetup& source) {
     if (&source == this) return;
-    FPrinters = source.FPrinters;
+    if (!FPrinters) FPrinters = source.FPrinters;
     FPrinterName = source.FPrinterName;
     FPaperName = source.FPaperName;
     FPaperWidth = source.FPaperWidth;
@@ -215,6 +222,10 @@ void TrpPrinterSetup::SetPrinterName(const QString& name) {
 
 TrpCustomPrinter::TrpCustomPrinter(const TrpPrinterList& printers) : FPrinters(printers) {}
 
+TrpCustomPrinter::~TrpCustomPrinter() {
+    AbortDoc();
+}
+
 QString TrpCustomPrinter::GetPrinterName() const {
     return FPrinters.Resolve(FPrinterName);
 }
@@ -238,6 +249,124 @@ std::optional<TrpDevMode> TrpCustomPrinter::GetDevModeCopy() {
 
 void TrpCustomPrinter::SetDevMode(const std::optional<TrpDevMode>& mode) {
     FDevMode = mode;
+}
+
+QPoint TrpCustomPrinter::GetPixelsPerInch() const {
+    if (FJob) return QPoint(FJob->PixelsPerInchX(), FJob->PixelsPerInchY());
+    return QPoint(ScreenPixelsPerInch, ScreenPixelsPerInch);
+}
+
+bool TrpCustomPrinter::CanPrint() const {
+    return !OutputFileName.isEmpty() || !GetPrinterName().isEmpty();
+}
+
+QSizeF DevModePaperMM(const TrpDevMode& mode) {
+    return QSizeF(mode.Paper.WidthTenths / 10.0, mode.Paper.HeightTenths / 10.0);
+}
+
+void ConfigureQPrinter(QPrinter& printer, const TrpDevMode& mode) {
+    printer.setPrinterName(mode.PrinterName);
+    printer.setFullPage(true);
+    const QSizeF paper = DevModePaperMM(mode);
+    if (paper.width() > 0 && paper.height() > 0) {
+        const bool custom = mode.Paper.Name == QLatin1String("Custom");
+        const QPageSize size = custom ? QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::ExactMatch)
+                                      : QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::FuzzyMatch);
+        printer.setPageSize(size);
+    }
+    printer.setPageOrientation(mode.Orientation == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
+                                                                                   : QPageLayout::Portrait);
+    printer.setDuplex(mode.Duplex == TrpDuplexType::dpHorizontal ? QPrinter::DuplexShortSide
+                      : mode.Duplex == TrpDuplexType::dpVertical ? QPrinter::DuplexLongSide
+                                                                   : QPrinter::DuplexNone);
+    printer.setCopyCount(1);
+}
+
+namespace {
+
+// Qt's printer, made before the job that prints on it.
+struct TQPrinterHolder {
+    QPrinter Printer{QPrinter::HighResolution};
+};
+
+class TSystemPrinterJob : private TQPrinterHolder, public TQtPrinterJob {
+public:
+    explicit TSystemPrinterJob(const TrpDevMode& mode) : TQtPrinterJob(Printer) { ConfigureQPrinter(Printer, mode); }
+};
+
+} // namespace
+
+std::unique_ptr<TPrintJob> TrpCustomPrinter::CreateJob() {
+    const std::optional<TrpDevMode> mode = JobMode();
+    if (!OutputFileName.isEmpty()) {
+        const QSizeF paper = mode ? DevModePaperMM(*mode) : QSizeF(210, 297);
+        return std::make_unique<TPdfPrintJob>(OutputFileName, paper, PdfPixelsPerInch);
+    }
+    if (!mode || mode->PrinterName.isEmpty()) return nullptr;
+    return std::make_unique<TSystemPrinterJob>(*mode);
+}
+
+void TrpCustomPrinter::BeginDoc() {
+    if (FJob) return;
+    if (!CanPrint()) throw EPrintError(QStringLiteral("Screen printer does not support printing."));
+    FJob = CreateJob();
+    if (!FJob) throw EPrintError(QStringLiteral("Screen printer does not support printing."));
+    FJobBegun = false;
+    FPageOpen = false;
+    FPageCount = 0;
+}
+
+void TrpCustomPrinter::NewPage() {
+    if (!FJob || FPageOpen) return;
+    if (const std::optional<TrpDevMode> mode = JobMode())
+        FJob->SetPageLayout(DevModePaperMM(*mode), mode->Orientation == TPrinterOrientation::poLandscape);
+    try {
+        if (!FJobBegun) {
+            FJob->SetTitle(DocumentName);
+            FJob->BeginDoc();
+            FJobBegun = true;
+        } else {
+            FJob->NewPage();
+        }
+    } catch (const EPrintError&) {
+        throw;
+    } catch (const EOndaError& error) {
+        throw EPrintError(error.Message());
+    }
+    FPageOpen = true;
+    ++FPageCount;
+}
+
+void TrpCustomPrinter::EndDoc() {
+    if (!FJob) return;
+    FPageOpen = false;
+    std::unique_ptr<TPrintJob> job = std::move(FJob);
+    FPageCount = 0;
+    if (!FJobBegun) return; // no page: nothing to hand on
+    FJobBegun = false;
+    try {
+        job->EndDoc();
+    } catch (const EPrintError&) {
+        throw;
+    } catch (const EOndaError& error) {
+        throw EPrintError(error.Message());
+    }
+}
+
+void TrpCustomPrinter::AbortDoc() {
+    if (!FJob) return;
+    FJob->Abort();
+    FJob.reset();
+    FJobBegun = FPageOpen = false;
+    FPageCount = 0;
+}
+
+TCanvas* TrpCustomPrinter::GetCanvas() {
+    return FJob && FPageOpen ? &FJob->Canvas() : nullptr;
+}
+
+QPoint TrpCustomPrinter::GetPageOffset() const {
+    return FJob && FJobBegun ? FJob->PrintableOrigin() : QPoint();
 }
 
 // ---- TrpPrinter
@@ -273,10 +402,31 @@ TrpPrinterSetup& TrpPrinter::GetPrinterSetup() {
     return setup;
 }
 
+std::optional<TrpDevMode> TrpPrinter::JobMode() {
+    if (std::optional<TrpDevMode> mode = GetDevModeCopy()) return mode;
+    const TrpPrinterSetup& setup = *FSetup;
+    TrpDevMode mode;
+    mode.Paper = TrpPaper{setup.FPaperName, setup.FPaperWidth, setup.FPaperHeight};
+    mode.Orientation = setup.FOrientation;
+    return mode;
+}
+
+void TrpPrinter::SetPrinterSetup(const TrpPrinterSetup& other) {
+    TrpPrinterSetup& setup = *FSetup;
+    if (setup.IsEqual(other) && setup.PaperName() == other.PaperName()) return;
+    const bool signalsEnabled = setup.ChangeSignalsEnabled;
+    setup.ChangeSignalsEnabled = false;
+    setup.Assign(other);
+    setup.ChangeSignalsEnabled = signalsEnabled;
+    ApplySetupToDevMode();
+}
+
 void TrpPrinter::ApplySetupToDevMode() {
+    const TrpPrinterSetup& setup = *FSetup;
+    DocumentName = setup.FDocumentName;
+    OutputFileName = setup.FOutputFileName;
     TrpDevMode* mode = DevMode();
     if (!mode) return;
-    const TrpPrinterSetup& setup = *FSetup;
     const QString printerName = Printers().Resolve(setup.FPrinterName);
     if (!printerName.isEmpty()) mode->PrinterName = printerName;
     mode->Paper = TrpPaper{setup.FPaperName, setup.FPaperWidth, setup.FPaperHeight};

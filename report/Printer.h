@@ -14,6 +14,8 @@
 
 #include "Units.h"
 
+#include <QSizeF>
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,10 @@ struct TrpPaper {
     int HeightTenths = 0;
     friend bool operator==(const TrpPaper&, const TrpPaper&) = default;
 };
+
+class QPrinter;
+class TCanvas;
+class TPrintJob;
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
 enum class TrpDuplexType { dpNone, dpHorizontal, dpVertical };
@@ -93,7 +99,8 @@ public:
     TrpPrinterSetup(const TrpPrinterSetup&) = delete;
     TrpPrinterSetup& operator=(const TrpPrinterSetup&) = delete;
 
-    // Takes every setting of source (its printer list too); raises nothing.
+    // Takes every setting of source (its printer list when this set-up has none); raises
+    // nothing.
     void Assign(const TrpPrinterSetup& source);
     // Same printer (resolved), orientation and paper name.
     bool IsSamePage(const TrpPrinterSetup& other) const;
@@ -183,7 +190,7 @@ class TrpCustomPrinter {
 public:
     // printers must outlive the printer.
     explicit TrpCustomPrinter(const TrpPrinterList& printers);
-    virtual ~TrpCustomPrinter() = default;
+    virtual ~TrpCustomPrinter();
     TrpCustomPrinter(const TrpCustomPrinter&) = delete;
     TrpCustomPrinter& operator=(const TrpCustomPrinter&) = delete;
 
@@ -199,11 +206,44 @@ public:
     // is built again from the printer when next needed).
     void SetDevMode(const std::optional<TrpDevMode>& mode);
 
-    // The resolution lengths in printer pixels follow (x horizontal, y vertical): the
-    // screen's while no device is open on the printer.
-    virtual QPoint GetPixelsPerInch() const { return {ScreenPixelsPerInch, ScreenPixelsPerInch}; }
+    // The resolution lengths in printer pixels follow (x horizontal, y vertical): the job's
+    // while one is open, else the screen's.
+    virtual QPoint GetPixelsPerInch() const;
+
+    // ---- The print job ----
+    // The job's name; a file the job writes (a PDF) instead of printing, when not empty.
+    QString DocumentName;
+    QString OutputFileName;
+    // Whether a job can be opened: a file is named, or the printer stands for an installed
+    // printer (not the screen).
+    bool CanPrint() const;
+    bool Printing() const { return FJob != nullptr; }
+    // Pages started in the current job.
+    int PageCount() const { return FPageCount; }
+    // Opens the job: EPrintError "Screen printer does not support printing." when CanPrint
+    // is false. The document itself starts with its first page, so that it takes that
+    // page's paper.
+    void BeginDoc();
+    // Starts a page on the paper and orientation of the device mode; EPrintError when the
+    // target refuses it.
+    void NewPage();
+    void EndPage() { FPageOpen = false; }
+    // Ends the job and hands the document on; EPrintError when that fails (nothing is left
+    // at the target then).
+    void EndDoc();
+    // Ends the job without handing anything on.
+    void AbortDoc();
+    // The canvas of the open page; nullptr outside a page.
+    TCanvas* GetCanvas();
+    // Where the canvas's (0, 0) lies on the paper, in pixels; none outside a job.
+    QPoint GetPageOffset() const;
 
 protected:
+    // The job for the current device mode: a PDF job when OutputFileName is set, else a job
+    // on the installed printer.
+    virtual std::unique_ptr<TPrintJob> CreateJob();
+    // What the job's pages print on: the device mode; nothing without one.
+    virtual std::optional<TrpDevMode> JobMode() { return GetDevModeCopy(); }
     const TrpPrinterList& Printers() const { return FPrinters; }
     // The device mode, built when there is none; nullptr when there is no printer.
     TrpDevMode* DevMode();
@@ -212,7 +252,21 @@ private:
     const TrpPrinterList& FPrinters;
     QString FPrinterName = TrpPrinterList::DefaultName();
     std::optional<TrpDevMode> FDevMode;
+    std::unique_ptr<TPrintJob> FJob;
+    bool FJobBegun = false;
+    bool FPageOpen = false;
+    int FPageCount = 0;
 };
+
+// The paper a device mode prints on, in millimetres (portrait) and its orientation.
+QSizeF DevModePaperMM(const TrpDevMode& mode);
+// Sets Qt's printer up from a device mode: printer, paper (a paper named "Custom" becomes a
+// custom page size), orientation, duplex, full page. Copies are made by the report printer
+// itself, so the printer makes one of each page.
+void ConfigureQPrinter(QPrinter& printer, const TrpDevMode& mode);
+
+// The resolution of PDF jobs.
+constexpr int PdfPixelsPerInch = 600;
 
 // The report printer: a printer with its own set-up, the two kept in step both ways.
 class TrpPrinter : public TrpCustomPrinter {
@@ -224,6 +278,12 @@ public:
     TrpPrinterSetup& GetPrinterSetup();
     // Writes the set-up into the device mode (nothing when there is none).
     void ApplySetupToDevMode();
+    // Takes the settings of another set-up when they differ and applies them.
+    void SetPrinterSetup(const TrpPrinterSetup& other);
+
+protected:
+    // Without a device mode (no printer installed, a file as target) the set-up's paper.
+    std::optional<TrpDevMode> JobMode() override;
 
 private:
     std::unique_ptr<TrpPrinterSetup> FSetup;

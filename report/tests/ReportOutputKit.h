@@ -6,6 +6,7 @@
 #include "Publisher.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // Records the pages it receives (those of its request) and the commands drawn on it; draws
@@ -62,10 +63,14 @@ public:
             page.FirstPage = number == 1;
             page.LastPage = number == PageCount;
             page.Final = true;
+            page.DocumentName = DocumentName;
+            const TrpPrinterSetup* setup = SetupOfPage ? SetupOfPage(number) : nullptr;
+            page.SetPrinterSetup(setup ? setup : PageSetup);
             auto text = std::make_unique<TrpDrawText>();
             text->Text = QStringLiteral("P%1").arg(number);
             text->SetPage(&page);
             text.release();
+            if (ExtraCommand) ExtraCommand(page);
             FPublisher.PublishPage(page);
             ++Published;
             if (FPublisher.PageRequestsGranted()) break;
@@ -75,6 +80,10 @@ public:
     TrpPublisher& FPublisher;
     int PageCount;
     bool LastKnown = false; // the page count is known from the first page on
+    QString DocumentName;
+    const TrpPrinterSetup* PageSetup = nullptr; // the set-up every page takes (none: its own)
+    std::function<const TrpPrinterSetup*(int)> SetupOfPage; // a set-up for some pages
+    std::function<void(TrpPage&)> ExtraCommand;             // more commands on every page
     int Requests = 0;
     int Published = 0;
 };

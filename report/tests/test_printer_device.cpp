@@ -1,5 +1,6 @@
 // The printer device: copies, collation, the paper of each page, failures of the target, the
-// progress text, and how texts, lines and pictures land on the job.
+// progress text, and how texts, lines and pictures land on the job. Fonts need the GUI
+// application of the shared test environment.
 
 #include "CancelDialog.h"
 #include "FakePrinterList.h"
@@ -9,29 +10,11 @@
 #include "ReportEvents.h"
 #include "ReportOutputKit.h"
 
-#include <QGuiApplication>
 #include <QPageSize>
 #include <QPrinter>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Fonts need a GUI application; one for the whole test binary.
-class TGuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "report_output_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) FApp = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> FApp;
-};
-
-const auto* const GuiEnvironment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
 
 // A publisher with a report of pageCount pages and a printer device on a recording printer.
 struct TPrintRun {

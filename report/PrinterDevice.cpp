@@ -372,3 +372,10 @@ void TrpPrinterDevice::DrawImage(TrpDrawImage& command) {
                      command.Picture, command.Transparent ? &white : nullptr);
     if (clip) canvas.SetClipRegion(nullptr);
 }
+
+void RegisterPrinterDeviceClass() {
+    rpRegisterDeviceClass(QStringLiteral("Printer"), [] {
+        static const TrpSystemPrinterList printers;
+        return std::make_unique<TrpPrinterDevice>(std::make_unique<TrpPrinter>(printers));
+    });
+}

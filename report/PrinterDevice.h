@@ -65,3 +65,7 @@ QStringList TextLinesOf(const TrpDrawText& command);
 // Spreads the free width of a line over its inner blanks: the x of each word, from left.
 std::vector<int> JustifiedWordPositions(const QStringList& words, const std::vector<int>& wordWidths,
                                         int spaceWidth, int left, int width);
+
+// Registers the printer device under "Printer" in the device classes (once), printing on the
+// system's printers.
+void RegisterPrinterDeviceClass();

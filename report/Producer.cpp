@@ -1,0 +1,271 @@
+#include "Producer.h"
+
+#include "EngineTexts.h"
+#include "ReportErrors.h"
+#include "UIServices.h"
+
+#include <exception>
+
+TrpProducer::TrpProducer(const TrpPrinterList& printers, TrpOwner* owner)
+    : TrpRelative(owner),
+      FPrinters(printers),
+      FPrinterSetup(std::make_unique<TrpPrinterSetup>(&printers)),
+      FPublisher(std::make_unique<TrpPublisher>()) {
+    RegisterPrinterDeviceClass();
+    FPublisher->OnPageRequest = [this](TrpPublisher* sender, TrpPageRequest& request) {
+        HandlePageRequest(sender, request);
+    };
+}
+
+TrpProducer::~TrpProducer() {
+    // The devices go before the publisher they are attached to.
+    FPrinterDevice.reset();
+    FCancelDialog.reset();
+    FPrintDialog.reset();
+    FPreviewForm.reset();
+}
+
+void TrpProducer::SetDeviceType(const QString& name) {
+    if (IsReading() || rpGetDeviceClass(name) || name.compare(QLatin1String("Screen"), Qt::CaseInsensitive) == 0)
+        FDeviceType = name;
+}
+
+void TrpProducer::SetDevice(int index) {
+    static const char* const names[] = {"Printer", "Screen", "TextFile", "ArchiveFile"};
+    if (index >= 0 && index < int(std::size(names))) SetDeviceType(QLatin1String(names[index]));
+}
+
+void TrpProducer::SetLanguage(TrpLanguageType language) {
+    if (Printing) return;
+    if (TrpResourceManager::Get().SetLanguage(language)) {
+        FLanguage = language;
+    } else if (IsReading()) {
+        TrpResourceManager::Get().SetLanguage(lgDefault);
+        FLanguage = lgDefault;
+    }
+    LanguageIndex = 0;
+}
+
+void TrpProducer::Notify(int eventId) {
+    SendEventNotify(this, eventId, nullptr);
+}
+
+void TrpProducer::Fire(const std::function<void(TrpProducer*)>& event, int eventId) {
+    if (event) event(this);
+    if (eventId >= 0) Notify(eventId);
+}
+
+std::unique_ptr<TrpPrinter> TrpProducer::CreatePrinter() {
+    return std::make_unique<TrpPrinter>(FPrinters);
+}
+
+TrpPrinter* TrpProducer::GetPrinter() {
+    if (FPrinterDevice) return &FPrinterDevice->Printer();
+    if (!FPrinter) FPrinter = CreatePrinter();
+    FPrinter->SetPrinterSetup(*FPrinterSetup);
+    return FPrinter.get();
+}
+
+void TrpProducer::HandlePageRequest(TrpPublisher*, TrpPageRequest& request) {
+    if (OnPageRequest) OnPageRequest(this, request);
+}
+
+void TrpProducer::Cancel() {
+    FPrintCancelled = true;
+    FPublisher->CancelDevices();
+}
+
+void TrpProducer::Reset() {
+    if (Printing) return;
+    FInitialized = false;
+    FPrintCancelled = false;
+}
+
+bool TrpProducer::IsNotScreenDevice() const {
+    return FDeviceType.compare(QLatin1String("Screen"), Qt::CaseInsensitive) != 0;
+}
+
+void TrpProducer::Print() {
+    FProducing = true;
+    if (FDeviceType.compare(QLatin1String("Screen"), Qt::CaseInsensitive) == 0) PrintToScreen();
+    else PrintToPrinter();
+}
+
+void TrpProducer::PrintToScreen() {
+    if (FPreviewForm) return; // the preview that is open goes on
+    FPreviewForm = CreateReportForm<TrpCustomPreviewer>(TrpFormKind::Previewer);
+    if (!FPreviewForm) {
+        FProducing = false;
+        return;
+    }
+    FPreviewForm->Report = this;
+    FPreviewForm->SetLanguage(LanguageIndex);
+    FPreviewForm->OnCancelHandler = [this] {
+        Cancel();
+        Fire(OnCancel, evProducerCancel);
+    };
+    Fire(OnAssignPreviewFormSettings, evAssignPreviewFormSettings);
+    Fire(OnPreviewFormCreate, evPreviewFormCreate);
+    if (!ModalPreview) {
+        FPreviewForm->Show();
+        PrintToDevices();
+        return;
+    }
+    std::exception_ptr error;
+    FPreviewForm->ShowModalAndStart([this, &error] {
+        try {
+            PrintToDevices();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    // The preview closed.
+    FProducing = false;
+    if (Printing) Cancel();
+    Fire(AfterPrint);
+    Fire(OnPreviewFormClose, evPreviewFormClose);
+    FPreviewForm.reset();
+    if (error) std::rethrow_exception(error);
+}
+
+void TrpProducer::PrintToPrinter() {
+    if (FCancelDialog || !rpGetDeviceClass(FDeviceType)) {
+        if (!FCancelDialog) FProducing = false;
+        return;
+    }
+    FResetEngineAfterPrinting = false;
+    FSavedPrinterSetup = std::make_unique<TrpPrinterSetup>(&FPrinters);
+    FSavedPrinterSetup->Assign(*FPrinterSetup);
+
+    FPrinterDevice = std::make_unique<TrpPrinterDevice>(CreatePrinter());
+    FPrinterDevice->SetStackable(true);
+    FPrinterDevice->LanguageIndex = LanguageIndex;
+    TrpPrinter& printer = FPrinterDevice->Printer();
+    printer.SetPrinterSetup(*FPrinterSetup);
+
+    if (ShowPrintDialog) FPrintDialog = CreateReportForm<TrpCustomPrintDialog>(TrpFormKind::PrintDialog);
+    if (FPrintDialog) {
+        FPrintDialog->Report = this;
+        FPrintDialog->Printer = &printer;
+        FPrintDialog->PageRequest = &FPrinterDevice->PageRequest();
+        FPrintDialog->RequestedPage = CurrentPage;
+        FPrintDialog->DeviceType = FDeviceType;
+        FPrintDialog->SetLanguage(LanguageIndex);
+        Fire(OnPrintDialogCreate, evPrintDialogCreate);
+        const int result = FPrintDialog->ShowModal();
+        Fire(OnPrintDialogClose, evPrintDialogClose);
+        if (result != rpModalOk) {
+            PrintingDone();
+            return;
+        }
+    }
+    if (!printer.CanPrint()) {
+        UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(1020), TMsgButtons::Ok);
+        PrintingDone();
+        return;
+    }
+    FPrinterDevice->SetPublisher(FPublisher.get());
+
+    // The report takes what the dialog chose; another paper makes the pages anew.
+    FPrinterSetup->Assign(printer.GetPrinterSetup());
+    if (!FPrinterSetup->IsSamePage(*FSavedPrinterSetup)) {
+        FResetEngineAfterPrinting = true;
+        FPublisher->ClearPages();
+        Reset();
+    }
+
+    if (ShowCancelDialog) FCancelDialog = CreateReportForm<TrpCustomCancelDialog>(TrpFormKind::CancelDialog);
+    std::exception_ptr error;
+    const auto run = [this, &error] {
+        try {
+            PrintToDevices();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    if (FCancelDialog) {
+        FCancelDialog->Report = this;
+        FCancelDialog->SetLanguage(LanguageIndex);
+        FCancelDialog->OnCancel = [this] {
+            Cancel();
+            Fire(OnCancel, evProducerCancel);
+        };
+        FPrinterDevice->CancelDialog = FCancelDialog.get();
+        Fire(OnCancelDialogCreate, evCancelDialogCreate);
+        if (ModalCancelDialog) {
+            FCancelDialog->ShowModalAndStart(run);
+        } else {
+            FCancelDialog->Show();
+            run();
+        }
+    } else {
+        run();
+    }
+    FCancelDialog.reset();
+    if (error) std::rethrow_exception(error);
+}
+
+void TrpProducer::PrintToDevices() {
+    std::exception_ptr error;
+    try {
+        StartPrintJob();
+        FPublisher->RequestPages();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        // A job that failed leaves nothing at its target.
+        FPrintCancelled = true;
+        FPublisher->CancelDevices();
+    }
+    EndPrintJob(error != nullptr);
+    if (error) std::rethrow_exception(error);
+}
+
+void TrpProducer::StartPrintJob() {
+    Fire(BeforePrint);
+    if (!FInitialized && !FPrintCancelled) FPublisher->Reset();
+    FInitialized = true;
+    FPrintCancelled = false;
+    FPublisher->StartJob();
+}
+
+void TrpProducer::EndPrintJob(bool failed) {
+    std::exception_ptr error;
+    if (!FPrintCancelled) {
+        try {
+            FPublisher->EndJob();
+        } catch (...) {
+            error = std::current_exception();
+            failed = true;
+            FPrintCancelled = true;
+            FPublisher->CancelDevices();
+        }
+    }
+    if (IsNotScreenDevice()) {
+        Fire(AfterPrint);
+        if (!failed) Fire(OnPrintingComplete);
+        PrintingDone();
+    }
+    if (error) std::rethrow_exception(error);
+}
+
+void TrpProducer::PrintingDone() {
+    if (FCancelDialog) {
+        FCancelDialog->Close();
+        Fire(OnCancelDialogClose, evCancelDialogClose);
+        if (FPrinterDevice) FPrinterDevice->CancelDialog = nullptr;
+    }
+    if (FResetEngineAfterPrinting) {
+        FProducing = false;
+        FPublisher->ClearPages();
+        Reset();
+    }
+    if (!SavePrinterSetup && FSavedPrinterSetup) FPrinterSetup->Assign(*FSavedPrinterSetup);
+    FPrintDialog.reset();
+    FSavedPrinterSetup.reset();
+    FPrinterDevice.reset();
+    FProducing = false;
+    FResetEngineAfterPrinting = false;
+    Notify(evPrintingDone);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The part of a report that gets its pages out: the device type the pages go to, the print
+// and cancel dialogs, the printer and its set-up, and the publisher through which generated
+// pages reach the devices. A report derives from it and generates the pages a request asks
+// for (HandlePageRequest), publishing each through Publisher().
+//
+// Print to the printer: the print dialog (when ShowPrintDialog), the printer device
+// attached, the cancel dialog (when ShowCancelDialog) running the job; every device starts its
+// job, the devices' requests are served, the devices end their jobs; OnPrintingComplete, and
+// notification 89 when the print is done. A failure of the job cancels the devices (nothing
+// is left at the target), fires no OnPrintingComplete and raises EPrintError.
+//
+// Notifications to the producer's listeners: 2 cancel, 3/4 cancel dialog made/closed, 5/6
+// preview made/closed, 7/8 print dialog made/closed, 89 print done, 105 preview settings.
+
+#include "Page.h"
+#include "PrinterDevice.h"
+#include "ProducerSettings.h"
+#include "Publisher.h"
+#include "ReportForms.h"
+#include "ReportLanguage.h"
+
+#include <functional>
+#include <memory>
+
+enum TrpProducerEvent : int {
+    evProducerCancel = 2,
+    evCancelDialogCreate = 3,
+    evCancelDialogClose = 4,
+    evPreviewFormCreate = 5,
+    evPreviewFormClose = 6,
+    evPrintDialogCreate = 7,
+    evPrintDialogClose = 8,
+    evPrintingDone = 89,
+    evAssignPreviewFormSettings = 105,
+};
+
+class TrpProducer : public TrpRelative, public IReportLanguageTarget {
+public:
+    // printers: the system's printers (must outlive the producer).
+    explicit TrpProducer(const TrpPrinterList& printers, TrpOwner* owner = nullptr);
+    ~TrpProducer() override;
+
+    QString ClassName() const override { return QStringLiteral("TrpProducer"); }
+
+    // ---- Settings ----
+    const QString& DeviceType() const { return FDeviceType; }
+    // A name no device class is registered under keeps the former one (except while read).
+    void SetDeviceType(const QString& name);
+    // 0 "Printer", 1 "Screen", 2 "TextFile", 3 "ArchiveFile"; others change nothing.
+    void SetDevice(int index);
+    TrpLanguageType Language() const { return FLanguage; }
+    // Ignored while printing; a language the engine has no texts for keeps the former one.
+    void SetLanguage(TrpLanguageType language) override;
+    int LanguageIndex = 0;
+    bool ShowPrintDialog = true;
+    bool ShowCancelDialog = true;
+    bool ModalCancelDialog = true;
+    bool ModalPreview = true;
+    bool SavePrinterSetup = false;
+    int CurrentPage = 1;
+    TrpPrinterSetup& PrinterSetup() { return *FPrinterSetup; }
+    TrpPublisher& Publisher() { return *FPublisher; }
+    TrpPreviewFormSettings PreviewFormSettings;
+    TrpTextSearchSettings TextSearchSettings;
+
+    // ---- State ----
+    // Pages are being generated (set by the generating report).
+    bool Printing = false;
+    bool Producing() const { return FProducing; }
+    bool PrintCancelled() const { return FPrintCancelled; }
+    TrpPrinterDevice* PrinterDevice() const { return FPrinterDevice.get(); }
+    TrpCustomPrintDialog* PrintDialog() const { return FPrintDialog.get(); }
+    TrpCustomCancelDialog* CancelDialog() const { return FCancelDialog.get(); }
+
+    // ---- Events ----
+    std::function<void(TrpProducer*)> BeforePrint, AfterPrint, OnCancel, OnCancelDialogCreate, OnCancelDialogClose,
+        OnPrintDialogCreate, OnPrintDialogClose, OnPrintingComplete, OnPreviewFormCreate, OnPreviewFormClose,
+        OnAssignPreviewFormSettings;
+    std::function<void(TrpProducer*, TrpPageRequest&)> OnPageRequest;
+
+    // Prints to DeviceType: "Screen" (exactly) previews, any other registered device prints.
+    void Print();
+    // Cancels the running print: the waiting devices are cancelled.
+    void Cancel();
+    // Outside printing: the next run starts afresh.
+    void Reset();
+    // The printer the report prints with: the running print's, else the producer's own,
+    // set up with PrinterSetup.
+    TrpPrinter* GetPrinter();
+
+protected:
+    // Generates the pages of the request and publishes them; the base only fires
+    // OnPageRequest.
+    virtual void HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request);
+    // The printer a print uses (tests give one that records).
+    virtual std::unique_ptr<TrpPrinter> CreatePrinter();
+    const TrpPrinterList& Printers() const { return FPrinters; }
+
+private:
+    void PrintToScreen();
+    void PrintToPrinter();
+    void PrintToDevices();
+    void StartPrintJob();
+    void EndPrintJob(bool failed);
+    void PrintingDone();
+    bool IsNotScreenDevice() const;
+    void Notify(int eventId);
+    void Fire(const std::function<void(TrpProducer*)>& event, int eventId = -1);
+
+    const TrpPrinterList& FPrinters;
+    QString FDeviceType = QStringLiteral("Screen");
+    TrpLanguageType FLanguage = lgDefault;
+    std::unique_ptr<TrpPrinterSetup> FPrinterSetup;
+    std::unique_ptr<TrpPublisher> FPublisher;
+    std::unique_ptr<TrpPrinter> FPrinter;
+    std::unique_ptr<TrpPrinterDevice> FPrinterDevice;
+    std::unique_ptr<TrpCustomPrintDialog> FPrintDialog;
+    std::unique_ptr<TrpCustomCancelDialog> FCancelDialog;
+    std::unique_ptr<TrpCustomPreviewer> FPreviewForm;
+    std::unique_ptr<TrpPrinterSetup> FSavedPrinterSetup;
+    bool FProducing = false;
+    bool FInitialized = false;
+    bool FPrintCancelled = false;
+    bool FResetEngineAfterPrinting = false;
+};

@@ -1,0 +1,26 @@
+#include "ReportForms.h"
+
+#include <map>
+
+namespace {
+
+std::map<TrpFormKind, TrpFormFactory>& Forms() {
+    static std::map<TrpFormKind, TrpFormFactory> forms;
+    return forms;
+}
+
+} // namespace
+
+void RegisterFormClass(TrpFormKind kind, TrpFormFactory factory) {
+    if (factory) Forms()[kind] = std::move(factory);
+    else Forms().erase(kind);
+}
+
+void UnregisterFormClass(TrpFormKind kind) {
+    Forms().erase(kind);
+}
+
+TrpFormFactory GetFormClass(TrpFormKind kind) {
+    const auto it = Forms().find(kind);
+    return it == Forms().end() ? TrpFormFactory() : it->second;
+}

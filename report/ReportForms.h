@@ -1,0 +1,87 @@
+#pragma once
+// The engine's forms by kind: the engine asks the registry for the form that implements a
+// kind (preview, print dialog, cancel dialog, no-data dialog) and never names a concrete
+// form. The Qt forms (report/view) register themselves through RegisterReportForms; tests
+// register scripted forms. A later registration of a kind replaces the earlier one; a kind
+// nobody registered gives no form.
+
+#include "CancelDialog.h"
+#include "Page.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TrpPrinter;
+class TrpProducer;
+
+enum class TrpFormKind { Previewer, PrintDialog, CancelDialog, NoDataDialog };
+
+// Modal results of the engine's forms.
+constexpr int rpModalOk = 1;
+constexpr int rpModalCancel = 2;
+
+class TrpForm {
+public:
+    virtual ~TrpForm() = default;
+    int LanguageIndex = 0;
+    TrpProducer* Report = nullptr; // the report the form works for (not owned)
+    // The form's cancel handler (the producer cancels the report).
+    std::function<void()> OnCancelHandler;
+    void DoCancel() {
+        if (OnCancelHandler) OnCancelHandler();
+    }
+    void SetLanguage(int index) {
+        LanguageIndex = index;
+        LanguageChanged();
+    }
+    virtual void LanguageChanged() {}
+};
+
+// The print dialog's contract: it works on the printer's set-up (printer, copies,
+// collation) and on the page request; OK leaves the choices there.
+class TrpCustomPrintDialog : public TrpForm {
+public:
+    TrpPrinter* Printer = nullptr;             // not owned
+    TrpPageRequest* PageRequest = nullptr;     // not owned
+    int RequestedPage = 1;                     // the current page, for "Current Page"
+    QString DeviceType;
+    bool PrinterChanged = false;
+    // Shows the dialog; rpModalOk or rpModalCancel.
+    virtual int ShowModal() = 0;
+};
+
+// The cancel dialog's contract: the progress model, shown modally with a start handler that
+// runs the print from within the dialog, or shown and left open while the print runs.
+class TrpCustomCancelDialog : public TrpForm, public TrpCancelDialog {
+public:
+    // Shows the dialog and runs start from within it; returns when the dialog closes.
+    virtual void ShowModalAndStart(std::function<void()> start) = 0;
+    virtual void Show() = 0;
+    virtual void Close() = 0;
+};
+
+// The preview's contract (the previewer forms come with the preview).
+class TrpCustomPreviewer : public TrpForm {
+public:
+    virtual void ShowModalAndStart(std::function<void()> start) = 0;
+    virtual void Show() = 0;
+};
+
+using TrpFormFactory = std::function<std::unique_ptr<TrpForm>()>;
+void RegisterFormClass(TrpFormKind kind, TrpFormFactory factory);
+void UnregisterFormClass(TrpFormKind kind);
+// The factory of the kind; empty when none is registered.
+TrpFormFactory GetFormClass(TrpFormKind kind);
+// A new form of the kind when one is registered and of the class T; nullptr otherwise.
+template <class T>
+std::unique_ptr<T> CreateReportForm(TrpFormKind kind) {
+    const TrpFormFactory factory = GetFormClass(kind);
+    if (!factory) return nullptr;
+    std::unique_ptr<TrpForm> form = factory();
+    if (auto* typed = dynamic_cast<T*>(form.get())) {
+        form.release();
+        return std::unique_ptr<T>(typed);
+    }
+    return nullptr;
+}

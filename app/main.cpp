@@ -12,6 +12,7 @@
 #include "FmMain.h"
 #include "FormRegistry.h"
 #include "Globals.h"
+#include "Qmcad1.h"
 #include "QtUIServices.h"
 #include "RegisterForms.h"
 #include "UIServices.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
                        line.File.isEmpty() || !nameProblem.isEmpty() ? QString()
                                                                      : QFileInfo(QFile::decodeName(rawName)).absoluteFilePath());
     if (!nameProblem.isEmpty()) startup.FileArgumentProblem = QStringLiteral("The file name ") + nameProblem;
+    TQmcConverter schemaConverter;
+    startup.SchemaConverter = &schemaConverter;
 
     int status = 1;
     if (window->Start(startup)) {

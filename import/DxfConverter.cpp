@@ -662,11 +662,10 @@ void TdiDXFConverter::ViewportStep(bool atEnd) {
             earlier = i;
             break;
         }
+    // None: nothing moves, and the viewport is no viewport processed (a drawing with the sheet's
+    // own viewport alone keeps its entities as they are). The placeholder goes again.
     if (earlier < 0) {
-        if (fromEnd)
-            list.pop_back();
-        else
-            LastViewport = v;
+        if (fromEnd) list.pop_back();
         return;
     }
     // What the last viewport shows, kept before the entities after the earlier one go.

@@ -246,3 +246,52 @@ TEST(DxfModel, ChildrenThatAreNotKeptLeaveNothingBehind) {
     EXPECT_NE(dynamic_cast<TdiDXFLine*>(c.Entity(0)), nullptr);
     EXPECT_NE(dynamic_cast<TdiDXFPolyline*>(c.Entity(1)), nullptr);
 }
+
+// Paper space seen through viewports: the entities between a viewport and the next one (or the
+// end) become a block inserted through the later viewport's view: turned by its twist, scaled by
+// its view height over its paper height, placed at its view centre less the scaled centre.
+TEST(DxfModel, PaperSpaceBecomesBlocksInsertedThroughTheViewports) {
+    TdiDXFConverter c;
+    c.LoadFromFile(QStringLiteral(ONDA_DXF_FIXTURES "/viewports-r2000.dxf"));
+    ASSERT_EQ(c.EntityCount(), 2);
+    ASSERT_EQ(c.BlockCount(), 2);
+    const struct {
+        std::vector<QString> Children;
+    } blocks[] = {{{QStringLiteral("LINE"), QStringLiteral("CIRCLE")}}, {{QStringLiteral("LINE")}}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& insert = EntityAs<TdiDXFInsert>(c, i);
+        ASSERT_NE(insert.Block, nullptr) << i;
+        std::vector<QString> children;
+        for (const auto& child : insert.Block->Children) children.push_back(child->TypeName);
+        EXPECT_EQ(children, blocks[i].Children) << i;
+        // The turned viewport: 30 degrees, a view of 100 over a paper height of 50, its view
+        // centre (500, 400) less twice its centre (100, 80).
+        EXPECT_DOUBLE_EQ(insert.Rotation, 30) << i;
+        EXPECT_NEAR(insert.Sin, 0.5, 1e-9) << i;
+        EXPECT_NEAR(insert.Cos, std::sqrt(3.0) / 2, 1e-9) << i;
+        EXPECT_EQ(insert.Scale, (TDxfVec{2, 2, 1})) << i;
+        EXPECT_EQ(insert.Point, (TDxfVec{300, 240, 0})) << i;
+    }
+    // The first block's line from (10, 10) to (50, 10), scaled, turned and placed, lies in the
+    // insert's box (single precision: within a thousandth).
+    const TDxfBox box = EntityAs<TdiDXFInsert>(c, 0).GetBox();
+    const double cosine = std::sqrt(3.0) / 2;
+    for (const double x : {10.0, 50.0}) {
+        const double px = 300 + 2 * (x * cosine - 10 * 0.5), py = 240 + 2 * (x * 0.5 + 10 * cosine);
+        EXPECT_TRUE(std::min(box.X1, box.X2) - 1e-3 <= px && px <= std::max(box.X1, box.X2) + 1e-3) << px;
+        EXPECT_TRUE(std::min(box.Y1, box.Y2) - 1e-3 <= py && py <= std::max(box.Y1, box.Y2) + 1e-3) << py;
+    }
+}
+
+// A drawing with only the sheet's own viewport keeps its entities as they are.
+TEST(DxfModel, OneViewportAloneChangesNothing) {
+    const auto c = Load([](TDxfBuilder& b) {
+        b.Pair(0, "VIEWPORT").Pair(8, "0").Pair(10, 148.5).Pair(20, 105.0).Pair(41, 210.0).Pair(12, 148.5);
+        b.Pair(22, 105.0).Pair(45, 420.0);
+        b.Line("0", 0, 0, 10, 0);
+    });
+    ASSERT_EQ(c->EntityCount(), 2);
+    EXPECT_TRUE(dynamic_cast<const TdiDXFViewport*>(c->Entity(0)));
+    EXPECT_EQ(c->Entity(1)->TypeName, QStringLiteral("LINE"));
+    EXPECT_EQ(c->BlockCount(), 0);
+}

@@ -1,5 +1,6 @@
 #include "Canali.h"
 
+#include "DamagedRecord.h"
 #include "Normativa.h"
 #include "OndaError.h"
 #include "StreamUtil.h"
@@ -200,6 +201,9 @@ TCanaleTV TCanaleTV::ReadFromStream(TStream& stream) {
     info.ModulationType = StreamUtil::ReadTaggedInt(11, stream, 4);
     if (!IsKnownCode(info.ModulationType)) throw EStreamError();
     c.Level = StreamUtil::ReadTaggedDouble(12, stream);
+    // A level is a number the user gave a source: not a number, or an infinite one, is damage.
+    if (!std::isfinite(c.Level))
+        throw EDamagedRecord(QStringLiteral("The level of channel \"%1\" is not a finite number").arg(info.Name));
     info.CalcFrequency = StreamUtil::ReadTaggedDouble(13, stream);
     c.Noise = StreamUtil::ReadTaggedDouble(14, stream);
     StreamUtil::ReadTaggedString(15, stream, info.PlanName);

@@ -7,6 +7,7 @@
 #include "BufferedStream.h"
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
+#include "DamagedRecord.h"
 #include "DateTime.h"
 #include "DialoghiProgetto.h"
 #include "FileAccess.h"
@@ -154,6 +155,11 @@ std::unique_ptr<TProgettoFile> TProgettoFile::LoadFromStream(const TProjectEnvir
         } else {
             read = project->ReadProject(stream);
         }
+    } catch (const EDamagedRecord& e) {
+        // A damaged record that names its fault.
+        project->FCorrespondences.reset();
+        ErrorBox(MessageText(8) + LineBreak + e.Reason());
+        read = false;
     } catch (const std::exception&) {
         // A damaged record, an item that cannot be rebuilt, a count the memory cannot hold.
         project->FCorrespondences.reset();

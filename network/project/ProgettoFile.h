@@ -172,12 +172,13 @@ public:
     // The correspondence records of the file being read; nullptr otherwise.
     const std::vector<TDispositivoCorrispondente>* Correspondences() const { return FCorrespondences.get(); }
 
+    // The item into the project library's group (the library made when there is none).
+    void KeepInProjectLibrary(std::unique_ptr<TDispositivoLibreria> item, TProjectLibraryGroup group);
+    void KeepInProjectLibrary(std::unique_ptr<TCavoLibreria> item, TProjectLibraryGroup group);
+
 private:
     // Reads the project after the class header check; the steps of LoadFromStream.
     bool ReadProject(TStream& stream);
-    // The item into the project library's group.
-    void KeepInProjectLibrary(std::unique_ptr<TDispositivoLibreria> item, TProjectLibraryGroup group);
-    void KeepInProjectLibrary(std::unique_ptr<TCavoLibreria> item, TProjectLibraryGroup group);
 
     TFileLock FHeldFile;
     bool FOpenedReadOnly = false;

@@ -7,8 +7,11 @@
 #include "DialoghiProgetto.h"
 #include "GruppoFogli.h"
 #include "Localizzazione.h"
+#include "Sorgenti.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,6 +176,33 @@ TEST_F(OpenFileTest, AMissingOrDamagedFileOpensNothingAndHoldsNothing) {
     EXPECT_EQ(Open(damaged), nullptr);
     EXPECT_EQ(MessagesShown(F.UI()), QStringList({MessageText(8)}));
     EXPECT_TRUE(TFileLock::CanLockExclusively(damaged)) << "nothing is left open";
+}
+
+// A source's channel level that is no finite number is damage: the message names the channel.
+TEST_F(OpenFileTest, ASourceLevelThatIsNoFiniteNumberIsDamageNamingTheChannel) {
+    for (const double level : {std::nan(""), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), 97.5}) {
+        std::unique_ptr<TProgettoFile> project = F.FilledProject();
+        auto& source = dynamic_cast<TSorgenteSegnale&>(project->Groups().Item(0).Sheets().Item(0).Devices().Item(0));
+        TCanaleTV channel;
+        channel.SetName(QStringLiteral("C21"));
+        channel.Level = level;
+        source.SourceChannels->Add(std::move(channel));
+        const QString path = F.Path(QStringLiteral("level.qmx"));
+        ASSERT_TRUE(WriteFile(path, RecordOf(*project)));
+        project.reset();
+        F.UI().Clear();
+        const std::unique_ptr<TProgettoFile> opened = Open(path);
+        if (std::isfinite(level)) {
+            EXPECT_TRUE(opened);
+            continue;
+        }
+        EXPECT_EQ(opened, nullptr) << level;
+        EXPECT_EQ(MessagesShown(F.UI()),
+                  QStringList{MessageText(8) + LineBreak +
+                              QStringLiteral("The level of channel \"C21\" is not a finite number")})
+            << level;
+    }
 }
 
 TEST_F(OpenFileTest, TheDrawingAreaIsHiddenWhileAProjectOpensAndShownAgainAsItWas) {

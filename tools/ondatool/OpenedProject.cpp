@@ -13,11 +13,12 @@ bool OpenProjectFile(const QString& command, const QString& path, TOpenedProject
             << '\n';
         return false;
     }
-    opened.Conversion = std::move(startup.ConversionLibrary);
+    if (!opened.Conversion) opened.Conversion = std::move(startup.ConversionLibrary);
     const size_t before = messages.Shown().size();
     opened.Project = TProgettoFile::OpenFile({.Libraries = &opened.Libraries,
                                               .ConversionLibrary = opened.Conversion.get(),
                                               .Host = drawn ? &opened.Host : nullptr,
+                                              .Converter = opened.Converter,
                                               .ReadingOnly = true},
                                              path);
     if (!opened.Project) {

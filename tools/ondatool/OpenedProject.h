@@ -14,7 +14,10 @@
 struct TOpenedProject {
     THeadlessEnvironment Environment;
     TListLibrerie Libraries;
+    // The conversion library: the data folder's, unless one is set before the opening.
     std::unique_ptr<TLibreria> Conversion;
+    // The converter of older schemas (".qmc"); nullptr: they cannot be opened. Not owned.
+    ISchemaConverter* Converter = nullptr;
     // Gives the sheets their drawings when the project is opened drawn.
     TDrawnSheetsHost Host;
     std::unique_ptr<TProgettoFile> Project;

@@ -5,7 +5,9 @@
 // symbols, checks every item and the role of each library (its identity, the main catalogue's
 // mark, the tools' tool items), and only when both pass writes OUTDIR/QMLib2.dat and
 // OUTDIR/QMTools.dat, each replaced in one piece. Each file is then read back and checked
-// again.
+// again. A SRCDIR/QMLib1.json is built into OUTDIR/QMLib1.dat the same way, as a conversion
+// library of older schemas (its identity and the mark conversionLibrary); none is shipped, the
+// tests build their own. A SRCDIR with QMLib1.json and no QMLib2.json builds that one alone.
 //
 // lib dump [--json] FILE.dat prints a library file: its header and its group trees in walk
 // order, one line an item; with --json the whole library with every item whole.
@@ -28,7 +30,11 @@ struct TShippedLibrary {
     QString Guid;
     bool MainCatalogue;
     bool Tools;
+    bool Conversion = false;
 };
+
+// The conversion library of older schemas, built when its source data is there.
+const TShippedLibrary ConversionLibraryRole{QStringLiteral("QMLib1"), LibraryIds::Conversion, false, false, true};
 
 const std::vector<TShippedLibrary>& ShippedLibraries() {
     static const std::vector<TShippedLibrary> libraries{
@@ -54,7 +60,9 @@ void CheckRole(const TLibreria& library, const TShippedLibrary& role, const QStr
     if (library.IsMainCatalogue != role.MainCatalogue)
         fail(role.MainCatalogue ? QStringLiteral("the main catalogue lacks its mark (mainCatalogue)")
                                 : QStringLiteral("only the main catalogue carries the mark mainCatalogue"));
-    if (library.IsConversionLibrary) fail(QStringLiteral("a shipped library is no conversion library"));
+    if (library.IsConversionLibrary != role.Conversion)
+        fail(role.Conversion ? QStringLiteral("the conversion library lacks its mark (conversionLibrary)")
+                             : QStringLiteral("a shipped library is no conversion library"));
     if (library.HasToolItems() != role.Tools)
         fail(role.Tools ? QStringLiteral("the graphic tools have no tool items")
                         : QStringLiteral("the main catalogue holds tool items"));
@@ -72,8 +80,13 @@ QString Summary(const TLibreria& library) {
 int Build(const QString& sourceDir, const QString& outputDir, QTextStream& out) {
     // A hidden sheet drawing lends its figures to the symbols.
     TJCad drawing(nullptr, nullptr, nullptr, nullptr);
+    std::vector<TShippedLibrary> roles;
+    const QDir folder(sourceDir);
+    const bool conversion = folder.exists(ConversionLibraryRole.Name + QStringLiteral(".json"));
+    if (!conversion || folder.exists(ShippedLibraries()[0].Name + QStringLiteral(".json"))) roles = ShippedLibraries();
+    if (conversion) roles.push_back(ConversionLibraryRole);
     std::vector<std::unique_ptr<TLibreria>> libraries;
-    for (const TShippedLibrary& role : ShippedLibraries()) {
+    for (const TShippedLibrary& role : roles) {
         const QString source = role.Name + QStringLiteral(".json");
         std::unique_ptr<TLibreria> library =
             ReadCatalogueSourceFile(QDir(sourceDir).filePath(source), drawing);
@@ -83,7 +96,7 @@ int Build(const QString& sourceDir, const QString& outputDir, QTextStream& out) 
     if (!QDir().mkpath(outputDir))
         throw EOndaError(QStringLiteral("cannot create the folder %1").arg(outputDir));
     for (size_t i = 0; i < libraries.size(); ++i) {
-        const QString name = ShippedLibraries()[i].Name + QStringLiteral(".dat");
+        const QString name = roles[i].Name + QStringLiteral(".dat");
         const QString path = QDir(outputDir).filePath(name);
         libraries[i]->SaveToFile(path);
         // What the program will read: the file whole, every item keeping the rules.
@@ -91,7 +104,7 @@ int Build(const QString& sourceDir, const QString& outputDir, QTextStream& out) 
         if (!read.IsComplete())
             throw EOndaError(QStringLiteral("%1 does not read back whole: %2").arg(path, read.Error));
         CheckCatalogue(*read.Library, name);
-        CheckRole(*read.Library, ShippedLibraries()[i], name);
+        CheckRole(*read.Library, roles[i], name);
         if (read.Library->CountDevices() != libraries[i]->CountDevices() ||
             read.Library->CountCables() != libraries[i]->CountCables())
             throw EOndaError(QStringLiteral("%1 reads back with other item counts").arg(path));

@@ -106,6 +106,7 @@ bool TMainLogic::Start(const TMainStartup& startup) {
     FFileArgument = startup.FileArgument;
     FFileArgumentProblem = startup.FileArgumentProblem;
     FUpdateCheck = startup.UpdateCheck;
+    FSchemaConverter = startup.SchemaConverter;
     if (startup.LoadLibraries) {
         TStartupLibraries loaded = startup.LoadLibraries(*FLibraries, this);
         if (loaded.Terminate) return false;
@@ -244,6 +245,7 @@ void TMainLogic::OpenProjectFile(const QString& fileName) {
     environment.ConversionLibrary = FConversionLibrary.get();
     environment.Host = FHost;
     environment.Progress = this;
+    environment.Converter = FSchemaConverter;
     // A file that is not there is only named in the project's message: no progress window
     // stands behind it.
     if (QFileInfo::exists(fileName)) FView_.BeginWork(QStringLiteral("Loading..."));

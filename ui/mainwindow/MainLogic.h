@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class ISchemaConverter;
 class TDispositivoLibreria;
 class TJCad;
 class TPCDrawBox;
@@ -135,6 +136,9 @@ struct TMainStartup {
     QString FileArgumentProblem;
     // The update check; nullptr: none starts. Not owned.
     IUpdateCheck* UpdateCheck = nullptr;
+    // The converter of the older product's schemas (".qmc"); nullptr: they cannot be opened.
+    // Not owned.
+    ISchemaConverter* SchemaConverter = nullptr;
 };
 
 // The start-up of the program's data folder: the libraries there loaded and checked against
@@ -418,6 +422,7 @@ private:
     QString FFileArgument;
     QString FFileArgumentProblem;
     IUpdateCheck* FUpdateCheck = nullptr;
+    ISchemaConverter* FSchemaConverter = nullptr;
     bool FUpdateStarted = false;
     int FUpdateId = 0;
     QString FCaption;

@@ -414,7 +414,7 @@ TEST_F(RefusalTest, AProjectHoldingAPositionBeyondTheDrawingIsDamaged) {
     }
 }
 
-TEST_F(RefusalTest, AnInfiniteResultPrintsAs9999999AndOneThatIsNoNumberFailsTheCommand) {
+TEST_F(RefusalTest, ASourceLevelThatIsNoFiniteNumberIsADamagedFileNamingTheChannel) {
     // The level of the head end's first channel as the project holds it: field 12, a real of
     // 82 dBuV right after its tag.
     const QByteArray bytes = Bytes(Project);
@@ -433,23 +433,18 @@ TEST_F(RefusalTest, AnInfiniteResultPrintsAs9999999AndOneThatIsNoNumberFailsTheC
         return path;
     };
 
-    const QString infinite = withLevel("infinite.qmx", std::numeric_limits<double>::infinity());
-    const TToolRun text = Tool({"project", "calc", infinite});
-    EXPECT_EQ(text.ExitCode, 0) << Text(text.Err);
-    EXPECT_TRUE(text.Out.contains("58.72-9999999.00")) << Text(text.Out);
-    EXPECT_FALSE(text.Out.contains("inf")) << Text(text.Out);
-    const TToolRun json = Tool({"project", "calc", infinite, "--json"});
-    EXPECT_EQ(json.ExitCode, 0) << Text(json.Err);
-    EXPECT_TRUE(json.Out.contains("\"level\": 9999999")) << Text(json.Out);
-    EXPECT_FALSE(json.Out.contains("\"level\": null")) << Text(json.Out);
-
-    const QString noNumber = withLevel("no-number.qmx", std::numeric_limits<double>::quiet_NaN());
-    for (const QStringList& args :
-         {QStringList{"project", "calc", noNumber}, QStringList{"project", "calc", noNumber, "--json"}}) {
-        const TToolRun run = Tool(args);
-        EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
-        EXPECT_TRUE(
-            run.Err.contains("project calc: " + noNumber + ": 36 values of the results are not numbers"))
-            << Text(run.Err);
+    // Not a number, or infinite: the file is not valid, and the reason names the channel.
+    for (const double level : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        const QString path = withLevel(QStringLiteral("level.qmx"), level);
+        for (const QStringList& args : {QStringList{"project", "dump", path}, QStringList{"project", "calc", path},
+                                        QStringList{"project", "calc", path, "--json"}}) {
+            SCOPED_TRACE(args.join(u' ').toStdString());
+            const TToolRun run = Tool(args);
+            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+            EXPECT_TRUE(run.Err.contains(path + QStringLiteral(" cannot be opened: Formato del file non valido The "
+                                                               "level of channel \"E5\" is not a finite number")))
+                << Text(run.Err);
+            EXPECT_TRUE(run.Out.isEmpty()) << Text(run.Out);
+        }
     }
 }

@@ -1279,3 +1279,36 @@ TEST_F(MainTreeTest, ASheetClickShowsItsDrawingAndCaption) {
 }
 
 } // namespace
+
+// The converter the program hands in is the one an older schema (".qmc") reaches.
+TEST_F(MainLogicTest, AnOlderSchemaGoesToTheConverterTheProgramHandsIn) {
+    TLibreria conversion;
+    conversion.IsConversionLibrary = true;
+    conversion.SaveToFile(Folders.ProgramData() + QStringLiteral("QMLib1.dat"));
+    const QString schema = Path(QStringLiteral("old.qmc"));
+    QFile file(schema);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Aggiunta");
+    file.close();
+    struct TRecordingConverter : ISchemaConverter {
+        bool Convert(TProgettoFile& project, TLibreria& library, TStream&) override {
+            ++Calls;
+            Library = library.Guid;
+            project.AddSheet(project.AddSheetGroup(project.Groups()));
+            return true;
+        }
+        int Calls = 0;
+        QString Library;
+    } converter;
+    Logic = std::make_unique<TMainLogic>(View, &Host);
+    TMainStartup startup = Startup();
+    startup.SchemaConverter = &converter;
+    ASSERT_TRUE(Logic->Start(startup));
+    UI.Clear();
+    Logic->OpenProjectFile(schema);
+    EXPECT_EQ(converter.Calls, 1);
+    EXPECT_EQ(converter.Library, LibraryIds::Conversion);
+    ASSERT_NE(Logic->Project(), nullptr);
+    EXPECT_TRUE(Logic->Project()->FileName.isEmpty());
+    EXPECT_TRUE(UI.Requests().isEmpty());
+}

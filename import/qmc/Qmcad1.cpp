@@ -1,0 +1,624 @@
+#include "Qmcad1.h"
+
+#include "Amplificatori.h"
+#include "CatalogoCavi.h"
+#include "CatalogoDispositivi.h"
+#include "CavoEdit.h"
+#include "Foglio.h"
+#include "GruppoFogli.h"
+#include "Impostazioni.h"
+#include "JCad.h"
+#include "Libreria.h"
+#include "Localizzazione.h"
+#include "PCFreeFigures.h"
+#include "Sorgenti.h"
+#include "Stadi.h"
+#include "Utils.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// A failure of the conversion whose message, if any, was shown already.
+class EQmcFailure : public EOndaError {
+public:
+    explicit EQmcFailure(int message) : EOndaError(MessageText(message)) {}
+};
+
+// A warning with an OK button.
+void Warn(const QString& text) {
+    UIServices().MessageBox(TMsgKind::Warning, QString(), text, TMsgButtons::Ok);
+}
+
+// The warning with "<ARTICOLO>" replaced by the code, and the end of the conversion.
+[[noreturn]] void FailWithCode(int message, const QString& code) {
+    Warn(ReplaceAllText(MessageText(message), QStringLiteral("<ARTICOLO>"), code));
+    throw EQmcFailure(message);
+}
+
+// The frequencies (MHz) of a source's channel slots, pieces 1 to 12 of its parameters.
+constexpr std::array<double, 12> SlotFrequencies{10, 47, 68, 174, 230, 470, 600, 862, 950, 1350, 1750, 2150};
+
+// The most segments a cable path may run through.
+constexpr int MaxPathSteps = 200;
+
+// The older product's turns 0, 1, 2, 3 counted the other way.
+uint8_t QuarterTurnsOf(int32_t rotation) {
+    return uint8_t((4 - rotation) % 4);
+}
+uint8_t MirrorOf(const QString& mirror) {
+    return mirror == QLatin1String("tr") ? 4 : 0;
+}
+
+// The font of a text record: its name and size, black, the older product's style bits (4 bold,
+// 2 italic, 1 underline) as ours.
+TFontSpec FontOf(const TTextQmcad1& text) {
+    TFontSpec font;
+    font.Name = text.FontName;
+    font.Size = text.FontSize;
+    font.Color = 0;
+    font.Style = ((text.Style & 4) ? TFontSpec::Bold : 0) | ((text.Style & 2) ? TFontSpec::Italic : 0) |
+                 ((text.Style & 1) ? TFontSpec::Underline : 0);
+    return font;
+}
+
+// Moves the figure so that the top-left corner of its extent comes to (x, y).
+void MoveTopLeftTo(TFigure& figure, int32_t x, int32_t y) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    figure.MoveBy(x - minX, y - minY);
+}
+
+// The centre of the figure's extent, each half rounded to the nearest integer.
+TPoint CentreOf(TFigure& figure) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    return {minX + int32_t(std::nearbyint((double(maxX) - minX) / 2)),
+            minY + int32_t(std::nearbyint((double(maxY) - minY) / 2))};
+}
+
+std::array<int, 8> CountKinds(const TListPC& points) {
+    std::array<int, 8> counts{};
+    for (int i = 0; i < points.Count(); ++i)
+        if (points.Item(i).Kind < counts.size()) ++counts[points.Item(i).Kind];
+    return counts;
+}
+
+bool IsPassiveItem(const TDispositivoLibreria& item) {
+    return dynamic_cast<const TDerivatoreLibreria*>(&item) || dynamic_cast<const TPartitoreLibreria*>(&item) ||
+           dynamic_cast<const TTerminatoreLibreria*>(&item);
+}
+
+// The point kinds of the catalogue's ports.
+enum : uint8_t { pkIngresso = 1, pkUscita = 2, pkUscitaUtente = 3, pkInOut = 7 };
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Matching
+
+bool QmcSamePortShape(const TDispositivoLibreria& c, const TDispositivoLibreria& m) {
+    const std::array<int, 8> kc = CountKinds(*c.PointDefs);
+    const std::array<int, 8> km = CountKinds(*m.PointDefs);
+    if (c.PointDefs->Count() == 0 && m.PointDefs->Count() == 0) return true;
+    for (int kind : {0, 1, 4, 5, 6})
+        if (kc[kind] != km[kind]) return false;
+    if (kc[2] + kc[3] != km[2] + km[3]) return false;
+    if (kc[5] != 0 || kc[7] != 0 || km[7] != 0) return false;
+    if (kc[1] != 1 || kc[2] + kc[3] < 1) return false;
+    if (const auto* tap = dynamic_cast<const TDerivatoreLibreria*>(&m); tap && tap->IsOutlet) return true;
+    return c.PointDefs->SameLayout(c.Symbol->Width(), c.Symbol->Height(), *m.PointDefs, m.Symbol->Width(),
+                                   m.Symbol->Height());
+}
+
+int QmcMapPortIndex(int p, const TDispositivoLibreria& c, const TDispositivoLibreria& m) {
+    const TListPC& cPoints = *c.PointDefs;
+    const TListPC& mPoints = *m.PointDefs;
+    if (p < 0 || p >= cPoints.Count()) return -1;
+    const TPuntoContatto& point = cPoints.Item(p);
+    const bool passive = IsPassiveItem(c) && IsPassiveItem(m);
+    // The only input, then the only user outlet, of both.
+    const std::array<int, 8> kc = CountKinds(cPoints);
+    const std::array<int, 8> km = CountKinds(mPoints);
+    for (uint8_t kind : {pkIngresso, pkUscitaUtente}) {
+        if (point.Kind != kind || kc[kind] != 1 || km[kind] != 1) continue;
+        for (int i = 0; i < mPoints.Count(); ++i)
+            if (mPoints.Item(i).Kind == kind) return i;
+    }
+    // Otherwise side by side, the points of each side in step.
+    auto compatible = [passive](uint8_t a, uint8_t b) {
+        if (a == b) return true;
+        if (!passive) return false;
+        const bool outA = a == pkUscita || a == pkUscitaUtente, outB = b == pkUscita || b == pkUscitaUtente;
+        const bool inA = a == pkIngresso || a == pkInOut, inB = b == pkIngresso || b == pkInOut;
+        return (outA && outB) || (inA && inB);
+    };
+    for (int side = sdTop; side <= sdRight; ++side) {
+        const std::vector<TPuntoContatto*> cs = cPoints.GetSidePoints(c.Symbol->Width(), c.Symbol->Height(), side);
+        const std::vector<TPuntoContatto*> ms = mPoints.GetSidePoints(m.Symbol->Width(), m.Symbol->Height(), side);
+        if (cs.size() != ms.size()) return -1;
+        for (size_t i = 0; i < cs.size(); ++i) {
+            if (cs[i] == &point) return mPoints.IndexOf(ms[i]);
+            if (!compatible(cs[i]->Kind, ms[i]->Kind)) return -1;
+        }
+    }
+    return -1;
+}
+
+TQmcMatch<TDispositivoLibreria> QmcMatchDeviceItem(const QString& code, const TLibreria* conversion,
+                                                   const TLibreria* main) {
+    TDispositivoLibreria* c = conversion ? conversion->FindDevice(code) : nullptr;
+    TDispositivoLibreria* m = main ? main->FindDevice(code) : nullptr;
+    if (!c) return {0, nullptr};
+    if (!m) return {1, c};
+    const uint8_t kc = c->Kind, km = m->Kind;
+    bool replaceable = false;
+    if (kc == dkDerivatore && (km == dkDerivatore || km == dkPartitore))
+        replaceable = QmcSamePortShape(*c, *m);
+    else if (kc == dkDerivatore && km == dkTerminatore)
+        replaceable = c->PointDefs->Count() == m->PointDefs->Count();
+    else if (kc == km)
+        replaceable = QmcSamePortShape(*c, *m);
+    return replaceable ? TQmcMatch<TDispositivoLibreria>{2, m} : TQmcMatch<TDispositivoLibreria>{3, c};
+}
+
+TQmcMatch<TCavoLibreria> QmcMatchCableItem(const QString& code, const TLibreria* conversion,
+                                           const TLibreria* main) {
+    TCavoLibreria* c = conversion ? conversion->FindCable(code) : nullptr;
+    TCavoLibreria* m = main ? main->FindCable(code) : nullptr;
+    if (!c) return {0, nullptr};
+    if (!m) return {1, c};
+    return c->Kind == m->Kind ? TQmcMatch<TCavoLibreria>{2, m} : TQmcMatch<TCavoLibreria>{3, c};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The conversion
+
+TQmcad1::TQmcad1(TProgettoFile& project, TLibreria& conversionLibrary, TStream& stream)
+    : FProject(project), FConversion(conversionLibrary), FStream(stream) {
+    if (TListLibrerie* libraries = project.Libraries()) FMain = libraries->GetMainLibrary();
+}
+
+TQmcad1::~TQmcad1() = default;
+
+bool TQmcad1::Convert() {
+    TConversionPageForm first;
+    first.Page = 0;
+    UIServices().ShowForm(first);
+    if (first.Cancelled) return false;
+    FStream.SetPosition(0);
+    try {
+        FProject.ResetDates();
+        FGroup = &FProject.AddSheetGroup(FProject.Groups());
+        FSheet = &FProject.AddSheet(*FGroup);
+        FCad = dynamic_cast<TJCad*>(FSheet->SheetDrawing());
+        // The cable paths are figures: a sheet without its drawing cannot take them.
+        if (!FCad) throw EStreamError();
+        FSheet->Paper = spA4;
+        FSheet->Orientation = 0;
+        FSheet->CustomWidth = 2700;
+        FSheet->CustomHeight = 1800;
+        FSheet->LeftMargin = FSheet->RightMargin = 135;
+        FSheet->TopMargin = FSheet->BottomMargin = 150;
+        FSheet->ApplyPageSetup();
+
+        TQmcReader reader(FStream);
+        ReadBill(reader);
+        FProject.Description = reader.ReadShort(100);
+        ReadDeviceTypes(reader);
+        ReadCableTypes(reader);
+        ReadPlacements(reader);
+        ReadLinks(reader, true);
+        ReadLinks(reader, false);
+        CreateDevices();
+        CreateNodes();
+        CreateSegments();
+        CreateCables();
+        CheckArticles();
+        CreateTexts();
+    } catch (const std::exception&) {
+        Warn(MessageText(129));
+        if (FSheet) FProject.DeleteSheet(*FSheet, *FGroup);
+        return false;
+    }
+    FProject.MarkChanged(true, true);
+    FProject.FileName.clear();
+    TConversionPageForm last;
+    last.Page = 1;
+    UIServices().ShowForm(last);
+    return !last.Cancelled;
+}
+
+// ---- reading
+
+void TQmcad1::ReadBill(TQmcReader& reader) {
+    FBill = QmcRead::ReadBill(reader);
+    FProject.BeginProgress(int(FBill.Articles.size()), MessageText(221));
+    for (const TQmcCustomProduct& product : FBill.CustomProducts) {
+        auto made = std::make_unique<TProdottoAggiuntivo>();
+        made->Description = made->ShortDescription = product.Name;
+        made->ListPrice = QString::number(product.Price, 'g', 15);
+        const QString identity = made->Identity;
+        FProject.CustomProducts().AdditionalProducts.Add(std::move(made));
+        FProject.Materials().AddCustomProduct(identity, bkAdditionalProduct, product.Quantity);
+    }
+    for (const TQmcArticle& article : FBill.Articles) {
+        const double quantity = ParseQmcNumber(article.Quantity);
+        if (FConversion.FindDevice(article.Code)) {
+            FProject.Materials().AddLibraryArticle(article.Code, FConversion.Guid, bkDeviceArticle, quantity);
+        } else if (FConversion.FindCable(article.Code)) {
+            FProject.Materials().AddLibraryArticle(article.Code, FConversion.Guid, bkCableArticle, quantity);
+        } else {
+            Warn(ReplaceAllText(MessageText(124), QStringLiteral("<CODICE>"), article.Code));
+        }
+        FProject.StepProgress();
+    }
+}
+
+namespace {
+
+// A conversion library's item goes into the project library's group for its match (result 1
+// group 0, result 3 group 1), once.
+template <class TItem, class TFind>
+void KeepItem(TProgettoFile& project, const TLibreria& conversion, const TQmcMatch<TItem>& match, TFind find) {
+    if (match.Item->LibraryId != conversion.Guid) return;
+    if (TLibreria* own = project.ProjectLibrary())
+        if (TItem* kept = (own->*find)(match.Item->Code); kept && kept->LibraryId == conversion.Guid) return;
+    std::unique_ptr<TItem> clone = match.Item->Clone();
+    clone->LibraryId = conversion.Guid;
+    project.KeepInProjectLibrary(std::move(clone), match.Result == 3 ? plgModified : plgMissing);
+}
+
+} // namespace
+
+void TQmcad1::KeepDeviceItem(const TQmcMatch<TDispositivoLibreria>& match) {
+    KeepItem(FProject, FConversion, match, &TLibreria::FindDevice);
+}
+
+void TQmcad1::KeepCableItem(const TQmcMatch<TCavoLibreria>& match) {
+    KeepItem(FProject, FConversion, match, &TLibreria::FindCable);
+}
+
+namespace {
+
+// Reads count type records and maps each code; a code no item stands for shows the warning with
+// the old code and ends the conversion.
+template <class TItem, class TRead, class TMatch, class TTake>
+void ReadTypes(TProgettoFile& project, TQmcReader& reader, int64_t minBytes, int caption, int warning,
+               TRead read, TMatch match, TTake take) {
+    const int32_t count = reader.ReadCount(minBytes);
+    project.BeginProgress(count, MessageText(caption));
+    for (int32_t i = 0; i < count; ++i) {
+        const TQmcType type = read(reader);
+        const TQmcMatch<TItem> found = match(type.CatalogueCode);
+        if (!found.Item) FailWithCode(warning, type.OldCode);
+        take(found);
+        project.StepProgress();
+    }
+}
+
+} // namespace
+
+void TQmcad1::ReadDeviceTypes(TQmcReader& reader) {
+    ReadTypes<TDispositivoLibreria>(
+        FProject, reader, QmcRead::MinDeviceTypeBytes, 219, 127, QmcRead::ReadDeviceType,
+        [this](const QString& code) { return QmcMatchDeviceItem(code, &FConversion, FMain); },
+        [this](const TQmcMatch<TDispositivoLibreria>& match) {
+            FDeviceTypes.push_back(match.Item);
+            KeepDeviceItem(match);
+        });
+}
+
+void TQmcad1::ReadCableTypes(TQmcReader& reader) {
+    ReadTypes<TCavoLibreria>(
+        FProject, reader, QmcRead::MinCableTypeBytes, 220, 128, QmcRead::ReadCableType,
+        [this](const QString& code) { return QmcMatchCableItem(code, &FConversion, FMain); },
+        [this](const TQmcMatch<TCavoLibreria>& match) {
+            FCableTypes.push_back(match.Item);
+            KeepCableItem(match);
+        });
+}
+
+void TQmcad1::ReadPlacements(TQmcReader& reader) {
+    const int32_t count = reader.ReadCount(QmcRead::MinPlacementBytes);
+    FProject.BeginProgress(count, MessageText(218));
+    for (int32_t i = 0; i < count; ++i) {
+        TQmcObject object = QmcRead::ReadPlacement(reader);
+        if (object.Device || object.Node || object.Text) FObjects.push_back(std::move(object));
+        FProject.StepProgress();
+    }
+}
+
+void TQmcad1::ReadLinks(TQmcReader& reader, bool segments) {
+    const int32_t count = reader.ReadCount(QmcRead::MinLinkBytes);
+    FProject.BeginProgress(count, MessageText(segments ? 217 : 216));
+    for (int32_t i = 0; i < count; ++i) {
+        if (segments) {
+            TCollegamentoQmcad1 link;
+            QmcRead::ReadLink(reader, link);
+            FSegments.push_back(link);
+        } else {
+            TCavoQmcad1 link;
+            QmcRead::ReadLink(reader, link);
+            FCables.push_back(link);
+        }
+        FProject.StepProgress();
+    }
+}
+
+// ---- building
+
+TDispositivoLibreria* TQmcad1::FindDeviceType(const QString& code) const {
+    for (TDispositivoLibreria* item : FDeviceTypes)
+        if (item->Code == code) return item;
+    return nullptr;
+}
+
+TCavoLibreria* TQmcad1::FindCableType(const QString& code) const {
+    for (TCavoLibreria* item : FCableTypes)
+        if (item->Code == code) return item;
+    return nullptr;
+}
+
+void TQmcad1::CreateDevices() {
+    FProject.BeginProgress(int(FObjects.size()), MessageText(215));
+    for (size_t index = 0; index < FObjects.size(); ++index) {
+        FProject.StepProgress();
+        TDispositivoQmcad1* record = FObjects[index].Device.get();
+        if (!record) continue;
+        record->Placed = true;
+        TDispositivoLibreria* item = FindDeviceType(record->CatalogueCode);
+        if (!item) {
+            Warn(MessageText(126));
+            throw EQmcFailure(126);
+        }
+        const TLibreria* library = item->LibraryId == FConversion.Guid ? &FConversion : FMain;
+        std::unique_ptr<TDispositivo> device = FSheet->CreateDeviceFromItem(*item, library, record->X, record->Y);
+        if (!device) throw EQmcFailure(208);
+        record->Device = device.get();
+        const QStringList pieces = record->Parameters.split(QLatin1Char('#'));
+        if (auto* amplifier = dynamic_cast<TAmplificatore*>(device.get())) {
+            if (pieces.size() < 5 || amplifier->Stages->IsEmpty()) throw EQmcFailure(208);
+            TStadioAmplificatore& stage = amplifier->Stages->Item(0);
+            stage.GainSet = ParseQmcNumber(pieces[1]);
+            stage.TiltSet = ParseQmcNumber(pieces[4]);
+        } else if (auto* source = dynamic_cast<TSorgenteSegnale*>(device.get())) {
+            if (pieces.size() < 13) throw EQmcFailure(208);
+            for (int slot = 1; slot <= 12; ++slot) {
+                if (pieces[slot] == QLatin1String("0")) continue;
+                const double frequency = SlotFrequencies[size_t(slot - 1)];
+                const QString name = QString::number(frequency) + QStringLiteral("MHz");
+                TCanaleTV channel;
+                channel.SetName(name);
+                channel.SetLabel(name);
+                channel.SetLowerEdge(frequency);
+                channel.SetUpperEdge(frequency);
+                channel.SetVisionCarrier(frequency);
+                channel.SetCalcFrequency(frequency);
+                channel.Level = ParseQmcNumber(pieces[slot]);
+                const bool satellite = frequency >= 950;
+                channel.SetModulationType(Impostazioni ? (satellite ? Impostazioni->DefaultSatModulation
+                                                                    : Impostazioni->DefaultTerrModulation)
+                                                       : (satellite ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL));
+                channel.Active = true;
+                source->SourceChannels->Add(std::move(channel));
+            }
+        }
+        device->QuarterTurns = QuarterTurnsOf(record->Rotation);
+        device->Mirror = MirrorOf(record->Mirror);
+        device->ApplyOrientation();
+        FSheet->Devices().Add(std::move(device));
+        PlaceDeviceLabel(*record, int(index));
+    }
+}
+
+TTextQmcad1* TQmcad1::TakeOwnedText(const QString& owner) {
+    for (TQmcObject& object : FObjects) {
+        TTextQmcad1* text = object.Text.get();
+        if (text && !text->Placed && text->Owner == owner) {
+            text->Placed = true;
+            return text;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// A label just made (its text figure) takes the text record's place, orientation and text.
+void TakeTextRecord(TLabelFigure* figure, TEtichetta* label, const TTextQmcad1& text) {
+    if (!figure || !label) return;
+    MoveTopLeftTo(figure->Figure(), text.X, text.Y);
+    label->QuarterTurns = QuarterTurnsOf(text.Rotation);
+    label->Mirror = MirrorOf(text.Mirror);
+    label->ApplyOrientation();
+    label->SetText(text.Text);
+}
+
+} // namespace
+
+void TQmcad1::PlaceDeviceLabel(TDispositivoQmcad1& record, int index) {
+    TTextQmcad1* text = TakeOwnedText(QStringLiteral("o%1").arg(index));
+    if (!text) return;
+    TDispositivo& device = *record.Device;
+    TLabelFigure* figure = device.CreateLabel(FontOf(*text), slText, *FCad);
+    TakeTextRecord(figure, device.DeviceLabel.get(), *text);
+}
+
+void TQmcad1::PlaceCableLabel(TCavo& cable, int index) {
+    TTextQmcad1* text = TakeOwnedText(QStringLiteral("p%1").arg(index));
+    if (!text) return;
+    TLabelFigure* figure = CavoEdit::CreateLengthLabel(cable, FontOf(*text), slText, *FCad);
+    TakeTextRecord(figure, cable.Label.get(), *text);
+}
+
+void TQmcad1::CreateNodes() {
+    FProject.BeginProgress(int(FObjects.size()), MessageText(212));
+    for (TQmcObject& object : FObjects) {
+        FProject.StepProgress();
+        if (!object.Node) continue;
+        object.Node->Placed = true;
+        object.Node->Node = FCad->NewCableNode(object.Node->X, object.Node->Y);
+    }
+}
+
+TFigure& TQmcad1::ResolveEnd(int32_t objectIndex, int32_t pointIndex) const {
+    if (objectIndex < 0 || size_t(objectIndex) >= FObjects.size()) throw EQmcFailure(208);
+    const TQmcObject& object = FObjects[size_t(objectIndex)];
+    if (object.Device) {
+        TDispositivo* device = object.Device->Device;
+        if (!device || pointIndex < 0 || pointIndex >= device->Points->Count()) throw EQmcFailure(208);
+        int point = pointIndex;
+        if (device->LibraryId != FConversion.Guid) {
+            // Made from the main catalogue's item: the old port numbering is the conversion
+            // library's item's.
+            const TDispositivoLibreria* c = FConversion.FindDevice(device->Code);
+            const TDispositivoLibreria* m = FindDeviceType(device->Code);
+            point = c && m ? QmcMapPortIndex(pointIndex, *c, *m) : -1;
+            if (point < 0 || point >= device->Points->Count()) throw EQmcFailure(208);
+        }
+        TPortFigure* circle = device->Points->Item(point).Figure;
+        if (!circle) throw EQmcFailure(208);
+        return circle->Figure();
+    }
+    if (object.Node) {
+        if (pointIndex != 0 || !object.Node->Node) throw EQmcFailure(208);
+        return object.Node->Node->Figure();
+    }
+    throw EQmcFailure(208);
+}
+
+void TQmcad1::CreateSegments() {
+    FProject.BeginProgress(int(FSegments.size()), MessageText(213));
+    for (TCollegamentoQmcad1& record : FSegments) {
+        FProject.StepProgress();
+        record.Built = true;
+        // An unconnected link has no figures.
+        if (record.StartObject == -1) continue;
+        TFigure& from = ResolveEnd(record.StartObject, record.StartPoint);
+        TFigure& to = ResolveEnd(record.EndObject, record.EndPoint);
+        TSegmentFigure* segment = FCad->NewCableSegment(CentreOf(from), CentreOf(to));
+        segment->JoinStartTo(&from);
+        segment->JoinEndTo(&to);
+        record.Segment = segment;
+    }
+}
+
+TFigure* TQmcad1::NextSegmentAtNode(TFigure& node, TFigure* previous) const {
+    std::vector<TFigure*>& lines = node.JoinedLines;
+    TFigure* s0 = lines.size() > 0 ? lines[0] : nullptr;
+    TFigure* s1 = lines.size() > 1 ? lines[1] : nullptr;
+    auto isSegment = [](TFigure* figure) { return dynamic_cast<TSegmentFigure*>(figure) != nullptr; };
+    if (!s0) throw EQmcFailure(209);
+    if (!previous && isSegment(s0) && !s1) return s0;
+    if (s0 == previous) {
+        if (s1 && !isSegment(s1)) throw EQmcFailure(209);
+        return s1;
+    }
+    if (s1 != previous || !isSegment(s0)) throw EQmcFailure(209);
+    // The way in first, the way out second.
+    lines.erase(lines.begin(), lines.begin() + 2);
+    lines.push_back(s1);
+    lines.push_back(s0);
+    return s0;
+}
+
+void TQmcad1::BuildCable(TCavoQmcad1& record, int index) {
+    record.Built = true;
+    if (record.StartObject == -1) return;
+    TCavoLibreria* item = FindCableType(record.Code);
+    if (!item) FailWithCode(125, record.Code);
+    TFigure& start = ResolveEnd(record.StartObject, record.StartPoint);
+    TFigure& end = ResolveEnd(record.EndObject, record.EndPoint);
+    std::unique_ptr<TCavo> made = item->CreateCable(&FSheet->Cables());
+    made->Length = record.Length;
+    made->LibraryId = item->LibraryId;
+    // In the sheet's list from the start, so that the figures the walk gives it never outlive it.
+    TCavo& cable = FSheet->Cables().Add(std::move(made));
+    TFigure* figure = &start;
+    TFigure* previous = nullptr;
+    int steps = 1;
+    while (true) {
+        TFigure* next = nullptr;
+        if (auto* port = dynamic_cast<TPortFigure*>(figure)) {
+            port->SetCable(&cable);
+            TSegmentFigure* joined = port->GetJoinedSegment(0);
+            next = joined ? &joined->Figure() : nullptr;
+        } else if (auto* node = dynamic_cast<TNodeFigure*>(figure)) {
+            node->SetCable(&cable);
+            next = NextSegmentAtNode(*figure, previous);
+        } else {
+            throw EQmcFailure(211);
+        }
+        cable.Path.push_back(figure);
+        if (figure == &end) break;
+        auto* segment = dynamic_cast<TSegmentFigure*>(next);
+        if (!segment) throw EQmcFailure(208);
+        segment->SetCable(&cable);
+        cable.Path.push_back(next);
+        if (segment->StartFigure() == figure)
+            figure = segment->EndFigure();
+        else if (segment->EndFigure() == figure)
+            figure = segment->StartFigure();
+        else
+            throw EQmcFailure(210);
+        if (!figure) throw EQmcFailure(210);
+        previous = next;
+        if (++steps > MaxPathSteps) throw EQmcFailure(211);
+    }
+    if (CavoEdit::EndsAtPorts(cable)) cable.SetValid();
+    PlaceCableLabel(cable, index);
+    FSheet->ColourCableNodes(cable, FSheet->GetColourConnectedNodes());
+}
+
+void TQmcad1::CreateCables() {
+    FProject.BeginProgress(int(FCables.size()), MessageText(207));
+    for (size_t i = 0; i < FCables.size(); ++i) {
+        FProject.StepProgress();
+        BuildCable(FCables[i], int(i));
+    }
+}
+
+void TQmcad1::CheckArticles() {
+    for (const auto& article : FProject.Materials().LibraryArticles()) {
+        if (article->Kind == bkDeviceArticle) {
+            if (TDispositivoLibreria* type = FindDeviceType(article->Code)) {
+                article->LibraryId = type->LibraryId;
+                continue;
+            }
+            const TQmcMatch<TDispositivoLibreria> match = QmcMatchDeviceItem(article->Code, &FConversion, FMain);
+            if (!match.Item) FailWithCode(127, article->Code);
+            article->LibraryId = match.Item->LibraryId;
+            KeepDeviceItem(match);
+        } else {
+            const TQmcMatch<TCavoLibreria> match = QmcMatchCableItem(article->Code, &FConversion, FMain);
+            if (!match.Item) FailWithCode(128, article->Code);
+            article->LibraryId = match.Item->LibraryId;
+            FCableTypes.push_back(match.Item);
+            KeepCableItem(match);
+        }
+    }
+}
+
+void TQmcad1::CreateTexts() {
+    FProject.BeginProgress(int(FObjects.size()), MessageText(214));
+    for (TQmcObject& object : FObjects) {
+        FProject.StepProgress();
+        TTextQmcad1* text = object.Text.get();
+        if (!text || text->Placed || text->Owner != QLatin1String("no")) continue;
+        TFontSpec font = FontOf(*text);
+        font.Size = FontSizeToTextHeight(text->FontSize);
+        TPCMultiLineDraw* figure = FCad->AddFigure(std::make_unique<TPCMultiLineDraw>(
+            text->X, text->Y, text->Text, font, FCad->LayerAt(slTextDraw), true, FCad));
+        if (text->Rotation != 0) FCad->TransformFreeFigure(*figure, 4 - text->Rotation);
+        if (MirrorOf(text->Mirror)) FCad->TransformFreeFigure(*figure, stMirrorHorizontal);
+        text->Placed = true;
+    }
+}
+
+bool TQmcConverter::Convert(TProgettoFile& project, TLibreria& conversionLibrary, TStream& stream) {
+    TQmcad1 converter(project, conversionLibrary, stream);
+    if (!converter.ValidateFile()) throw EStreamError();
+    return converter.Convert();
+}

@@ -1,0 +1,65 @@
+// "ondatool convert" run as a process over the shipped catalogue and the tests' conversion
+// library, on the older schemas the converter's tests committed: the basic schema converted,
+// saved and opened again, damaged ones refused with their messages, wrong arguments.
+
+#include "ToolRun.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
+const QString Schemas = QStringLiteral(ONDA_QMC_DATA "/");
+const QString Library = QStringLiteral(ONDA_QMC_LIBRARY);
+
+TToolRun Convert(const QStringList& args) {
+    return RunOndatool(QStringList{QStringLiteral("convert")} + args, DataDir);
+}
+
+} // namespace
+
+TEST(ConvertToolTest, TheBasicSchemaIsConvertedSavedAndOpensAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("b.qmx"));
+    const TToolRun run =
+        Convert({Schemas + QStringLiteral("basic.qmc"), target, QStringLiteral("--conversion-library"), Library});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QStringLiteral("1 sheets, 4 devices, 1 nodes, 2 segments, 1 of 1 cables valid, 2 texts, "
+                                      "3 bill entries, 1 custom products\n"));
+    const TToolRun dump = RunOndatool({QStringLiteral("project"), QStringLiteral("dump"), target}, DataDir);
+    EXPECT_EQ(dump.ExitCode, 0) << dump.Err.toStdString();
+    EXPECT_TRUE(dump.Out.contains(QStringLiteral("description 'Condominio Verdi'"))) << dump.Out.toStdString();
+    EXPECT_TRUE(dump.Out.contains(QStringLiteral("device #1 SRC 'Sorgente QMCad1' (TSorgenteSegnale) at 300,300, "
+                                                 "label 'Sorgente'")))
+        << dump.Out.toStdString();
+    EXPECT_TRUE(dump.Out.contains(QStringLiteral("12.5 m, label 'Linea 1'"))) << dump.Out.toStdString();
+}
+
+TEST(ConvertToolTest, RefusalsPrintTheirMessagesWithNumbers) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("x.qmx"));
+    const struct {
+        const char* Schema;
+        bool WithLibrary;
+        const char* Message;
+    } cases[] = {{"basic.qmc", false, "convert: message 123: "},
+                 {"index-past-end.qmc", true, "convert: message 129: "},
+                 {"nan-level.qmc", true, "convert: message 129: "},
+                 {"cut-short.qmc", true, "convert: message 129: "}};
+    for (const auto& c : cases) {
+        QStringList args{Schemas + QString::fromLatin1(c.Schema), target};
+        if (c.WithLibrary) args << QStringLiteral("--conversion-library") << Library;
+        const TToolRun run = Convert(args);
+        EXPECT_EQ(run.ExitCode, 1) << c.Schema;
+        EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message))) << c.Schema << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.isEmpty()) << c.Schema;
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(Convert({Schemas + QStringLiteral("basic.qmc")}).ExitCode, 2);
+    EXPECT_EQ(Convert({Schemas + QStringLiteral("basic.qmc"), target, QStringLiteral("--conversion-library")}).ExitCode,
+              2);
+}

@@ -127,6 +127,17 @@ public:
     // The text's extent in pixels with DrawText's font set-up.
     void MeasureTextDevice(const QString& text, const TCanvasFont& font, int32_t height, double widthFactor,
                            int32_t angle, int32_t& width, int32_t& textHeight);
+    // The graph of a function of x (the parser's expression) inside the frame (two opposite
+    // corners, world), through the origin (world), unit world units per 1 on both axes: one
+    // sample per device column, clipped to the frame; a value that cannot be computed keeps
+    // the previous one (initially 0), an expression that does not compile draws flat at 0.
+    // Then ticks every unit along both axes and their numbers (every numberStep-th tick, never
+    // at the origin) in the scale colour; in pi scale the x axis has a tick every pi/2 and a
+    // number every pi. A frame of no width or a unit below one device pixel draws nothing.
+    // Only the columns and ticks on the canvas are drawn. Leaves no clip.
+    void DrawFunctionPlot(TPoint corner1, TPoint corner2, TPoint origin, int32_t unit, const QString& expression,
+                          int32_t penStyle, int32_t penWidth, TColor penColor, TColor scaleColor,
+                          int32_t numberStep, bool polarScale, bool ticks, bool numbers);
     // One grip: style 0 filled square, 1 filled circle, 2 plus sign, 3 diagonal cross.
     void DrawGrip(int32_t x, int32_t y, TColor color, int32_t size, int32_t style);
     // The graphic's pixels stretched into the device box (copy), for printers.

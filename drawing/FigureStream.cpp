@@ -255,6 +255,7 @@ TFigureClassRegistry& FigureClasses() {
 #include "Ellipses.h"
 #include "Groups.h"
 #include "Lines.h"
+#include "MathGraph.h"
 #include "PictureFigures.h"
 #include "Polylines.h"
 #include "Rectangles.h"
@@ -280,4 +281,5 @@ void RegisterStandardFigureClasses() {
     registry.Add(MakeFigureClass<TMirror>(QStringLiteral("TMirror")));
     registry.Add(MakeFigureClass<TArrayPol>(QStringLiteral("TArrayPol")));
     registry.Add(MakeFigureClass<TArrayRect>(QStringLiteral("TArrayRect")));
+    registry.Add(MakeFigureClass<TMathGraph>(QStringLiteral("TMathGraph")));
 }

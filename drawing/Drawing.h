@@ -127,7 +127,7 @@ public:
     int32_t DefaultRowStyle() const { return FDefaultRowStyle; }
     void SetDefaultRowStyle(int32_t value);
     // Drawing units per real-world unit of the command line; setting it repaints.
-    int32_t MapScale() const { return FMapScale; }
+    int32_t MapScale() const override { return FMapScale; }
     void SetMapScale(int32_t value);
     int GetLayerCount() const { return LayerCount(); }
 

@@ -252,6 +252,7 @@ TFigureClassRegistry& FigureClasses() {
 // ---- Standard classes --------------------------------------------------------------------
 
 #include "EditTools.h"
+#include "DimLines.h"
 #include "Ellipses.h"
 #include "Groups.h"
 #include "Lines.h"
@@ -282,4 +283,7 @@ void RegisterStandardFigureClasses() {
     registry.Add(MakeFigureClass<TArrayPol>(QStringLiteral("TArrayPol")));
     registry.Add(MakeFigureClass<TArrayRect>(QStringLiteral("TArrayRect")));
     registry.Add(MakeFigureClass<TMathGraph>(QStringLiteral("TMathGraph")));
+    registry.Add(MakeFigureClass<THDimLine>(QStringLiteral("THDimLine")));
+    registry.Add(MakeFigureClass<TVDimLine>(QStringLiteral("TVDimLine")));
+    registry.Add(MakeFigureClass<TADimLine>(QStringLiteral("TADimLine")));
 }

@@ -38,6 +38,22 @@ constexpr int32_t ArrowHalfWidth = 5;
 // Most outline points of a rotated ellipse.
 constexpr int32_t MaxEllipsePoints = 1000;
 
+// What a dimension figure hands to the engine's dimension routines.
+struct TDimensionStyle {
+    int32_t EndType = 1;      // 0 no ends, 1 filled arrowheads, 2 dots, 3 slanted ticks
+    int32_t TextLocation = 1; // 0 on the line (over opaque white), 1 above it, 2 below it
+    // 0 inside; 1 and 2 on a leader beyond the first or the second end; 3 to 6 on a second
+    // leader turning at a right angle (first end then up, down; second end then up, down).
+    int32_t Labeling = 0;
+    int32_t LabelHeight = 40; // world units
+    TColor Color = 0;
+    bool Bold = false;
+    bool Italic = false;
+    QString FontName;
+    QString Label; // empty: no label
+    bool AlwaysHorizontal = false; // aligned dimensions: the label stays horizontal
+};
+
 class TPCDrawEngine {
 public:
     // Creates the engine's own canvas (a small image) and its scratch image.
@@ -127,6 +143,28 @@ public:
     // The text's extent in pixels with DrawText's font set-up.
     void MeasureTextDevice(const QString& text, const TCanvasFont& font, int32_t height, double widthFactor,
                            int32_t angle, int32_t& width, int32_t& textHeight);
+    // The graph of a function of x (the parser's expression) inside the frame (two opposite
+    // corners, world), through the origin (world), unit world units per 1 on both axes: one
+    // sample per device column, clipped to the frame; a value that cannot be computed keeps
+    // the previous one (initially 0), an expression that does not compile draws flat at 0.
+    // Then ticks every unit along both axes and their numbers (every numberStep-th tick, never
+    // at the origin) in the scale colour; in pi scale the x axis has a tick every pi/2 and a
+    // number every pi. A frame of no width or a unit below one device pixel draws nothing.
+    // Only the columns and ticks on the canvas are drawn. Leaves no clip.
+    void DrawFunctionPlot(TPoint corner1, TPoint corner2, TPoint origin, int32_t unit, const QString& expression,
+                          int32_t penStyle, int32_t penWidth, TColor penColor, TColor scaleColor,
+                          int32_t numberStep, bool polarScale, bool ticks, bool numbers);
+    // Dimensions between the measured points p1 and p2, the dimension line placed by p3:
+    // horizontal (the x distance, the line at p3's y), vertical (the y distance, the line at
+    // p3's x) and aligned (along p1-p2, the line through p3). Each draws the extension lines,
+    // the dimension line with its ends and leaders, and the label, with a 1-pixel solid pen,
+    // and builds the hit region from bands around what it draws when region is empty.
+    void DrawHDimLine(TPoint p1, TPoint p2, TPoint p3, std::unique_ptr<TRegion>& region,
+                      const TDimensionStyle& style);
+    void DrawVDimLine(TPoint p1, TPoint p2, TPoint p3, std::unique_ptr<TRegion>& region,
+                      const TDimensionStyle& style);
+    void DrawADimLine(TPoint p1, TPoint p2, TPoint p3, std::unique_ptr<TRegion>& region,
+                      const TDimensionStyle& style);
     // One grip: style 0 filled square, 1 filled circle, 2 plus sign, 3 diagonal cross.
     void DrawGrip(int32_t x, int32_t y, TColor color, int32_t size, int32_t style);
     // The graphic's pixels stretched into the device box (copy), for printers.
@@ -144,6 +182,7 @@ public:
     static QImage RotateImage(const QImage& source, double angle, bool transparent);
 
 private:
+    friend class TDimensionPainter;
     void SetupPen(TColor color, int32_t width, int32_t penStyle);
     void SetupBrush(int32_t brushStyle, TColor brushColor);
     void DrawLineEnds(TPoint p1, TPoint p2, bool deviceInput, int32_t rowStyle);

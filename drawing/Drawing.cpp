@@ -1,5 +1,7 @@
 #include "Drawing.h"
 
+#include "ScriptHook.h"
+
 #include "Clipboard.h"
 #include "Groups.h"
 #include "Lines.h"
@@ -61,10 +63,14 @@ TPCDrawing::TPCDrawing(QObject* parent) : TPCDrawBox(parent) {
     base->BuildInspector();
     FLayers.push_back(std::move(base));
     FigureClipboardFormat = RegisterClipboardFormat(QStringLiteral("ZazivUza Figure"));
+    ScriptComponent = CreateScriptComponent();
+    SetScriptDrawing(this);
 }
 
 TPCDrawing::~TPCDrawing() {
     FDestroying = true;
+    if (ScriptDrawing() == this) SetScriptDrawing(nullptr);
+    ScriptComponent.reset();
     FPropertyWindow->SetActiveObject(nullptr);
     FSelection.clear();
     ToolFigure.reset();

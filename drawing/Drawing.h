@@ -25,6 +25,7 @@
 #include "FigureHost.h"
 #include "Layers.h"
 #include "PropertyWindow.h"
+#include "ScriptHook.h"
 
 #include <QString>
 #include <QStringList>
@@ -127,7 +128,7 @@ public:
     int32_t DefaultRowStyle() const { return FDefaultRowStyle; }
     void SetDefaultRowStyle(int32_t value);
     // Drawing units per real-world unit of the command line; setting it repaints.
-    int32_t MapScale() const { return FMapScale; }
+    int32_t MapScale() const override { return FMapScale; }
     void SetMapScale(int32_t value);
     int GetLayerCount() const { return LayerCount(); }
 
@@ -135,6 +136,24 @@ public:
     QString PluginDirectory;
     // The command line and the sheet editor select new figures when set.
     bool AutoSelect = false;
+
+    // ---- command line and macros (DrawingCommands.cpp) --------------------------------------
+    // Interprets one command line ("LINE 0,0,10,10"): a command word and at most
+    // MaxSplitParts parameters, numbers converted to drawing units (x 100, or in real mode
+    // x 100 / MapScale), ">" and "<" adding to and subtracting from the last point. Wrong
+    // parameter counts are told through a message and make nothing; then Refresh. An empty
+    // line does nothing.
+    void ExecuteCommand(const QString& line);
+    // Runs the lines as a script of the script component, with "Self" bound to it. Without a
+    // script engine (no component) it raises EOndaError and runs nothing; compile and run
+    // errors reach the caller.
+    void RunMacro(const QStringList& lines);
+    // The last point a command line gave (drawing units).
+    TPoint LastCommandPoint;
+    // Numbers of the command line are real-world measures at 1 : MapScale when set.
+    bool RealMode = false;
+    // Made through the script engine's factory; nullptr while none is installed.
+    std::unique_ptr<TPCComp> ScriptComponent;
     bool KeyCommands = true;
     TDrawingFont Font;
 

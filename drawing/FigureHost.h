@@ -69,6 +69,8 @@ public:
     virtual int32_t VerticalZero() const = 0;
     virtual int32_t HorizontalZero() const = 0;
     virtual TFigureDefaults Defaults() const = 0;
+    // Drawing units per real-world unit, as dimension labels count them.
+    virtual int32_t MapScale() const { return 1; }
 
     // Makes a grip in the drawing's grip list (which owns it) and returns it.
     virtual TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t style, TColor colour, int32_t size,

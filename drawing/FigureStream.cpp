@@ -252,9 +252,11 @@ TFigureClassRegistry& FigureClasses() {
 // ---- Standard classes --------------------------------------------------------------------
 
 #include "EditTools.h"
+#include "DimLines.h"
 #include "Ellipses.h"
 #include "Groups.h"
 #include "Lines.h"
+#include "MathGraph.h"
 #include "PictureFigures.h"
 #include "Polylines.h"
 #include "Rectangles.h"
@@ -280,4 +282,8 @@ void RegisterStandardFigureClasses() {
     registry.Add(MakeFigureClass<TMirror>(QStringLiteral("TMirror")));
     registry.Add(MakeFigureClass<TArrayPol>(QStringLiteral("TArrayPol")));
     registry.Add(MakeFigureClass<TArrayRect>(QStringLiteral("TArrayRect")));
+    registry.Add(MakeFigureClass<TMathGraph>(QStringLiteral("TMathGraph")));
+    registry.Add(MakeFigureClass<THDimLine>(QStringLiteral("THDimLine")));
+    registry.Add(MakeFigureClass<TVDimLine>(QStringLiteral("TVDimLine")));
+    registry.Add(MakeFigureClass<TADimLine>(QStringLiteral("TADimLine")));
 }

@@ -15,8 +15,10 @@ double SaneFactor(double factor) {
     return std::isfinite(factor) && factor > 0 ? factor : 1.0;
 }
 
-// The installed font families, asked of Qt once per application (a drawing of many texts made
-// each text ask for the whole list) and again after the font database changes.
+} // namespace
+
+// Asked of Qt once per application (a drawing of many texts made each text ask for the whole
+// list) and again after the font database changes.
 QStringList ScreenFonts() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) return {};
@@ -34,8 +36,6 @@ QStringList ScreenFonts() {
     }
     return families;
 }
-
-} // namespace
 
 TText::TText(int32_t x, int32_t y, int32_t height, double widthFactor, const QString& text,
              const QString& fontName, int32_t charset, TLayer* layer, bool finished, TDrawingHost* drawing)

@@ -7,6 +7,10 @@
 
 #include <QStringList>
 
+// The installed font families (empty without a GUI application): the choices of the font
+// properties.
+QStringList ScreenFonts();
+
 class TText : public TFigure {
 public:
     TText(int32_t x, int32_t y, int32_t height, double widthFactor, const QString& text,

@@ -51,6 +51,7 @@ public:
     int32_t VerticalZero() const override { return VZero; }
     int32_t HorizontalZero() const override { return HZero; }
     TFigureDefaults Defaults() const override { return DefaultStyle; }
+    int32_t MapScale() const override { return MapScaleValue; }
     TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t style, TColor colour, int32_t size,
                            int32_t x, int32_t y, int32_t index) override;
     void FreeModPoint(TModPoint* grip) override;
@@ -70,6 +71,7 @@ public:
     std::vector<std::unique_ptr<TModPoint>> GripList;
     std::vector<std::unique_ptr<TFigure>> Figures;
     TFigureDefaults DefaultStyle;
+    int32_t MapScaleValue = 1;
     int32_t VZero = 1; // y grows downward, as on the device
     int32_t HZero = 0;
     struct TChange {

@@ -1,6 +1,9 @@
 // ondatool drawing: the drawing component's files without a window.
 //
 //   drawing new OUT.pwd                        a new, empty drawing file
+//   drawing cmd OUT.pwd LINE...                command lines ("LINE 0,0,10,10") run on a new
+//                                              drawing: the figures each made and the messages
+//                                              it showed, then the drawing saved
 //   drawing dump FILE.pwd                      the document values, guides, layers, figures
 //                                              (group members indented; a record of a class
 //                                              no drawing makes by that class) and bindings
@@ -20,6 +23,7 @@
 #include "OndaError.h"
 #include "PdfPrintJob.h"
 #include "Polylines.h"
+#include "UIServices.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -27,7 +31,7 @@
 namespace {
 
 const char* const Usage =
-    "new OUT.pwd | dump FILE.pwd | print FILE.pwd OUT.pdf [--tiles WxH] | export-bmp FILE.pwd OUT.bmp "
+    "new OUT.pwd | cmd OUT.pwd LINE... | dump FILE.pwd | print FILE.pwd OUT.pdf [--tiles WxH] | export-bmp FILE.pwd OUT.bmp "
     "| export-wmf FILE.pwd OUT.wmf";
 // The resolution of printed PDF files.
 constexpr int PrintPixelsPerInch = 300;
@@ -51,6 +55,7 @@ void DumpFigure(const TPCDrawing& drawing, TFigure& f, const QString& indent, QT
         << " pen " << f.PenWidth << '/' << f.PenStyle << '/' << Colour(f.PenColor) << " brush "
         << f.BrushStyle << '/' << Colour(f.BrushColor);
     if (f.RotationAngle != 0) out << " turned " << f.RotationAngle;
+    if (f.ShapeKind() == skCentreRadius) out << " radius " << f.Radius;
     out << " points";
     for (int k = 1; k <= f.PointCount; ++k)
         out << " (" << f.GetPoint(k).X << ',' << f.GetPoint(k).Y << ')';
@@ -115,6 +120,27 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (args.size() != 2) return usage();
         drawing.SaveToFile(args[1]);
         out << "wrote " << args[1] << " (" << QFileInfo(args[1]).size() << " bytes)\n";
+        return 0;
+    }
+    if (verb == QLatin1String("cmd")) {
+        if (args.size() < 3) return usage();
+        TScriptedUIServices messages;
+        SetUIServices(&messages);
+        const struct TRestore {
+            ~TRestore() { SetUIServices(nullptr); }
+        } restore;
+        for (qsizetype i = 2; i < args.size(); ++i) {
+            const int made = drawing.FigureCount();
+            const qsizetype asked = messages.Requests().size();
+            drawing.ExecuteCommand(args[i]);
+            out << "> " << args[i] << '\n';
+            for (int k = made; k < drawing.FigureCount(); ++k)
+                DumpFigure(drawing, *drawing.Figures()[size_t(k)], QStringLiteral("  made "), out);
+            for (qsizetype k = asked; k < messages.Requests().size(); ++k)
+                out << "  message: " << messages.Requests()[k].Text << '\n';
+        }
+        drawing.SaveToFile(args[1]);
+        out << "wrote " << args[1] << " (" << drawing.FigureCount() << " figures)\n";
         return 0;
     }
     if (args.size() < 2) return usage();

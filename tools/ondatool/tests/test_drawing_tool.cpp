@@ -32,6 +32,26 @@ TEST_F(OndatoolDrawing, ANewDrawingFile) {
     EXPECT_EQ(bytes.left(11), QByteArray("\x7B\x7D\xD4\xEA\x4C\x41\xA9\xD6\x19\x00\x04", 11));
 }
 
+TEST_F(OndatoolDrawing, CommandLinesOnANewDrawing) {
+    const TToolRun run = Run({"cmd", Path("cmd.pwd"), "LINE 0,0,10,10", "LINE 20,0", "LINE >10,>0",
+                              "CIRCLE 1,5,2,1", "REALMODE 100", "CIRCLE 0,0,200"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains("> CIRCLE 1,5,2,1\n  message: Expected 3 parameters in CIRCLE command\n"));
+    const TToolRun dump = Run({"dump", Path("cmd.pwd")});
+    ASSERT_EQ(dump.ExitCode, 0) << dump.Err.toStdString();
+    const QRegularExpression figure(QStringLiteral("^  (T\\w+) .*? (radius \\d+ )?points (.*)$"),
+                                    QRegularExpression::MultilineOption);
+    QStringList figures;
+    for (auto it = figure.globalMatch(dump.Out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        figures << m.captured(1) + ' ' + m.captured(2) + m.captured(3);
+    }
+    EXPECT_EQ(figures, (QStringList{"TLine (0,0) (1000,1000)", "TLine (1000,1000) (2000,0)",
+                                    "TLine (2000,0) (3000,0)", "TCircle radius 200 (0,0)"}));
+    EXPECT_TRUE(dump.Out.contains("map scale 100"));
+    EXPECT_EQ(Run({"cmd", Path("x.pwd")}).ExitCode, 2);
+}
+
 TEST_F(OndatoolDrawing, TheDumpOfTheGoldenDrawing) {
     const TToolRun run = Run({"dump", Golden});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();

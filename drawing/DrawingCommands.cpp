@@ -1,0 +1,172 @@
+// The drawing component's text command line and its macro hook.
+
+#include "Drawing.h"
+#include "OndaError.h"
+#include "UIServices.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A number as the user typed it: in the user's format, then with "." read as the decimal
+// comma; nullopt when neither reads.
+std::optional<double> ReadNumber(const QString& text) {
+    const QLocale locale;
+    bool ok = false;
+    double value = locale.toDouble(text, &ok);
+    if (!ok) {
+        QString comma = text;
+        comma.replace(QLatin1Char('.'), QLatin1Char(','));
+        value = locale.toDouble(comma, &ok);
+    }
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+int32_t ClampCoordinate(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, -MaxCoordinate, MaxCoordinate));
+}
+
+void Say(const char* message) {
+    UIServices().ShowMessage(QString::fromLatin1(message));
+}
+
+} // namespace
+
+void TPCDrawing::ExecuteCommand(const QString& line) {
+    QStringList words;
+    const int count = ParseCommandLine(line, words);
+    if (count < 0) {
+        if (!line.isEmpty()) UIServices().ShowMessage(QStringLiteral("More than %1 parameters in the command line").arg(MaxSplitParts));
+        return;
+    }
+    const TPoint before = LastCommandPoint;
+    // The parameters' texts without their prefixes, and their values in drawing units.
+    QStringList texts;
+    std::vector<int32_t> v;
+    int relative = 0; // +1 adding, -1 subtracting
+    for (int k = 1; k <= count; ++k) {
+        QString text = words[k];
+        if (text.startsWith(QLatin1Char('>')) || text.startsWith(QLatin1Char('<'))) {
+            relative = text.startsWith(QLatin1Char('>')) ? 1 : -1;
+            text.remove(0, 1);
+        }
+        texts << text;
+        const double number = ReadNumber(text).value_or(0);
+        const double units = RealMode ? number / MapScale() * 100 : number * 100;
+        int32_t value = ClampCoordinate(RoundToInt(units));
+        int32_t& coordinate = k % 2 == 1 ? LastCommandPoint.X : LastCommandPoint.Y;
+        if (relative != 0) value = ClampCoordinate(int64_t(coordinate) + relative * int64_t(value));
+        coordinate = value;
+        v.push_back(value);
+    }
+    // A real angle in degrees from a parameter's text; fallback when it does not read.
+    auto degrees = [&](int k, double fallback) {
+        const std::optional<double> angle = ReadNumber(texts[k - 1]);
+        if (!angle) {
+            Say("Nonvalid parameter entered");
+            return fallback;
+        }
+        return *angle;
+    };
+    auto at = [&](int k) { return v[size_t(k - 1)]; };
+    const int layer = ActiveLayer();
+    const QString command = words[0].toUpper();
+    if (command == QLatin1String("LINE")) {
+        if (count == 4)
+            Line(layer, at(1), at(2), at(3), at(4), DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
+                 DefaultRowStyle(), AutoSelect);
+        else if (count == 2)
+            Line(layer, before.X, before.Y, at(1), at(2), DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
+                 DefaultRowStyle(), AutoSelect);
+        else
+            Say("Expected 2 or 4 parameters in LINE command");
+    } else if (command == QLatin1String("RECTANGLE") || command == QLatin1String("RECT")) {
+        if (count == 4)
+            Rectangle(layer, at(1), at(2), at(3), at(4), DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
+                      DefaultBrushStyle(), DefaultBrushColor(), AutoSelect);
+        else
+            Say("Expected 4 parameters in RECT command");
+    } else if (command == QLatin1String("POLYLINE") || command == QLatin1String("POLYGON")) {
+        const bool closed = command == QLatin1String("POLYGON");
+        if (count == 1) {
+            Say(closed ? "Expected at least 2 parameters or even number of parameters in POLYGON command"
+                       : "Expected at least 2 parameters or even number of parameters in POLYLINE command");
+        } else if (count >= 2) {
+            std::vector<TPoint> points;
+            for (int k = 1; k + 1 <= count; k += 2)
+                points.push_back(TPoint{at(k), at(k + 1)});
+            if (closed)
+                PolyLine(layer, points, int(points.size()), DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
+                         0, DefaultBrushStyle(), DefaultBrushColor(), true, AutoSelect);
+            else
+                PolyLine(layer, points, int(points.size()), DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
+                         DefaultRowStyle(), 0, 0, false, AutoSelect);
+        }
+    } else if (command == QLatin1String("CIRCLE") || command == QLatin1String("CIRC")) {
+        if (count == 3)
+            Circle(layer, at(1), at(2), at(3), DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
+                   DefaultBrushStyle(), DefaultBrushColor(), AutoSelect);
+        else
+            Say("Expected 3 parameters in CIRCLE command");
+    } else if (command == QLatin1String("ELLIPSE") || command == QLatin1String("ELP")) {
+        if (count == 4)
+            Ellipse(layer, at(1), at(2), at(3), at(4), 0, DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
+                    DefaultBrushStyle(), DefaultBrushColor(), AutoSelect);
+        else
+            Say("Expected 4 parameters in ELLIPSE command");
+    } else if (command == QLatin1String("ARC")) {
+        if (count == 4 || count == 5) {
+            const int32_t a1 = count == 5 ? RoundToInt(degrees(4, 0)) : 0;
+            const int32_t a2 = RoundToInt(degrees(count, 0));
+            Arc(layer, at(1), at(2), at(3), a1, a2, DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
+                DefaultBrushStyle(), DefaultBrushColor(), 0, AutoSelect);
+        } else {
+            Say("Expected 4 or 5 parameters in ARC command");
+        }
+    } else if (command == QLatin1String("ROTATE")) {
+        if (count == 1) {
+            const double angle = degrees(1, at(1));
+            TRect extent;
+            GetSelectionExtent(extent);
+            RotateSelection(RoundToInt(angle * 10),
+                            TPoint{RoundToInt((double(extent.Left) + extent.Right) / 2),
+                                   RoundToInt((double(extent.Top) + extent.Bottom) / 2)});
+        } else {
+            Say("Expected 1 parameter in ROTATE command");
+        }
+    } else if (command == QLatin1String("MOVE")) {
+        if (count == 2)
+            MoveSelection(at(1), at(2));
+        else
+            Say("Expected 2 parameter in MOVE command");
+    } else if (command == QLatin1String("SELECTALL")) {
+        if (count == 0)
+            SelectAll(layer);
+        else
+            Say("No parameter expected in SELECTALL command");
+    } else if (command == QLatin1String("DRWMODE")) {
+        RealMode = false;
+    } else if (command == QLatin1String("REALMODE")) {
+        if (count <= 1) {
+            RealMode = true;
+            if (count == 1) SetMapScale(RoundToInt(ReadNumber(texts[0]).value_or(0)));
+        } else {
+            Say("Expected 0 or 1 parameter in REALSCALE command");
+        }
+    }
+    Refresh();
+}
+
+void TPCDrawing::RunMacro(const QStringList& lines) {
+    if (!ScriptComponent) ScriptComponent = CreateScriptComponent();
+    if (!ScriptComponent)
+        throw EOndaError(QStringLiteral("No script engine is installed: the macro cannot run"));
+    SetScriptDrawing(this);
+    ScriptComponent->SetScript(lines);
+    ScriptComponent->Compile(QStringLiteral("Self"), ScriptComponent.get());
+    ScriptComponent->Run();
+}

@@ -42,7 +42,7 @@ function(onda_test name)
     # (ui/models) are model code without widgets and belong to them, and so is the report
     # engine's base (report/base).
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(folder MATCHES "^(platform|foundation|drawing|network|schematic|import|ui/models|report/base)(/|$)"
+    if(folder MATCHES "^(platform|foundation|drawing|network|schematic|import|script|ui/models|report/base)(/|$)"
        AND NOT folder MATCHES "^drawing/view")
         set_tests_properties(${name} PROPERTIES LABELS model)
         set_property(GLOBAL APPEND PROPERTY ONDA_MODEL_TESTS ${name})

@@ -1,5 +1,7 @@
 #include "Formatting.h"
 
+#include "OndaError.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -444,6 +446,30 @@ QString FormatFloat(const QString& picture, double value, const TFormatSettings&
     return WritePicture(parsed, number, index == 0 && value < 0, settings);
 }
 
+QString FloatToStr(double value) {
+    return FloatToStr(value, CurrentFormatSettings());
+}
+
+QString FloatToStr(double value, const TFormatSettings& settings) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    QString text = QString::fromLatin1(buffer);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        // "1.5e-07" -> "1.5E-7", "1e+20" -> "1E20"
+        QString mantissa = text.left(e);
+        QString exponent = text.mid(e + 1);
+        const bool negative = exponent.startsWith(QLatin1Char('-'));
+        exponent.remove(0, 1);
+        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+        text = mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    text.replace(QLatin1Char('.'), DecimalSeparatorOf(settings));
+    return text;
+}
+
 bool TryParseNumber(const QString& text, double& value) {
     const QString s = text.trimmed();
     const qsizetype n = s.size();
@@ -762,4 +788,154 @@ QString FormatMaskText(const QString& mask, const QString& text) {
     }
     result.prepend(QStringView(text).left(at));
     return result;
+}
+
+namespace {
+
+bool IsIntegerArg(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+        return true;
+    default: return false;
+    }
+}
+
+bool IsRealArg(const QVariant& v) {
+    return IsIntegerArg(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+// Scientific notation as the format writes it: "1.50000000000000E+003" for precision 15.
+QString Scientific(double value, int precision, QChar decimal) {
+    if (std::isnan(value) || std::isinf(value)) return FloatToStr(value);
+    precision = std::clamp(precision, 1, 18);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*E", precision - 1, value);
+    QString text = QString::fromLatin1(buffer);
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    QString exponent = text.mid(e + 2);
+    while (exponent.size() < 3) exponent.prepend(QLatin1Char('0'));
+    text = text.left(e + 2) + exponent;
+    text.replace(QLatin1Char('.'), decimal);
+    return text;
+}
+
+} // namespace
+
+QString FormatText(const QString& format, const QList<QVariant>& args) {
+    const TFormatSettings& settings = CurrentFormatSettings();
+    const auto invalid = [&]() -> EOndaError {
+        return EOndaError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+    };
+    QString out;
+    qsizetype next = 0; // the next argument
+    const qsizetype n = format.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = format[i];
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        if (++i >= n) throw invalid();
+        if (format[i] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            continue;
+        }
+        // A number, or "*" taken from the arguments.
+        const auto number = [&](int& value) -> bool {
+            if (i < n && format[i] == QLatin1Char('*')) {
+                if (next >= args.size() || !IsIntegerArg(args[next])) throw invalid();
+                value = args[next++].toInt();
+                ++i;
+                return true;
+            }
+            const qsizetype start = i;
+            qint64 v = 0;
+            while (i < n && IsAsciiDigit(format[i])) {
+                v = std::min<qint64>(v * 10 + format[i].digitValue(), 1 << 20);
+                ++i;
+            }
+            value = static_cast<int>(v);
+            return i > start;
+        };
+        int index = -1;
+        const qsizetype save = i;
+        if (int value = 0; number(value) && i < n && format[i] == QLatin1Char(':')) {
+            index = value;
+            ++i;
+        } else {
+            i = save;
+        }
+        bool left = false;
+        if (i < n && format[i] == QLatin1Char('-')) {
+            left = true;
+            ++i;
+        }
+        int width = 0;
+        number(width);
+        int precision = -1;
+        if (i < n && format[i] == QLatin1Char('.')) {
+            ++i;
+            precision = 0;
+            number(precision);
+        }
+        if (i >= n) throw invalid();
+        const QChar type = format[i].toLower();
+        if (index >= 0) next = index;
+        if (next >= args.size()) throw invalid();
+        const QVariant& arg = args[next++];
+        QString text;
+        switch (type.unicode()) {
+        case 'd':
+        case 'u':
+        case 'x': {
+            if (!IsIntegerArg(arg)) throw invalid();
+            const qlonglong v = arg.toLongLong();
+            if (type == QLatin1Char('x'))
+                text = QString::number(static_cast<quint32>(v), 16).toUpper();
+            else if (type == QLatin1Char('u'))
+                text = QString::number(static_cast<quint32>(v));
+            else
+                text = QString::number(v < 0 ? -v : v);
+            if (precision > 0 && text.size() < std::min(precision, 1 << 10))
+                text = QString(std::min(precision, 1 << 10) - text.size(), QLatin1Char('0')) + text;
+            if (type == QLatin1Char('d') && v < 0) text.prepend(QLatin1Char('-'));
+            break;
+        }
+        case 'e':
+        case 'f':
+        case 'g':
+        case 'n':
+        case 'm': {
+            if (!IsRealArg(arg)) throw invalid();
+            const double v = arg.toDouble();
+            const int decimals = std::min(precision < 0 ? 2 : precision, 18);
+            if (type == QLatin1Char('e')) {
+                text = Scientific(v, precision < 0 ? 15 : precision, DecimalSeparatorOf(settings));
+            } else if (type == QLatin1Char('g')) {
+                text = FloatToStr(v, settings);
+            } else if (type == QLatin1Char('m')) {
+                text = FormatCurrency(v, precision < 0 ? settings.CurrencyDecimals : decimals, settings);
+            } else {
+                QString picture = type == QLatin1Char('n') ? QStringLiteral("#,##0") : QStringLiteral("0");
+                if (decimals > 0) picture += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+                text = FormatFloat(picture, v, settings);
+            }
+            break;
+        }
+        case 's':
+            if (arg.typeId() != QMetaType::QString) throw invalid();
+            text = arg.toString();
+            if (precision >= 0) text = text.left(precision);
+            break;
+        default: throw invalid();
+        }
+        width = std::min(width, 1 << 10);
+        if (text.size() < width) {
+            const QString pad(width - text.size(), QLatin1Char(' '));
+            text = left ? text + pad : pad + text;
+        }
+        out += text;
+    }
+    return out;
 }

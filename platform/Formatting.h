@@ -23,6 +23,8 @@
 #include <QChar>
 #include <QDate>
 #include <QLocale>
+#include <QList>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -66,6 +68,21 @@ void SetCurrentFormatSettings(const TFormatSettings& settings);
 QString FormatFloat(const QString& picture, double value);
 // Formats value with picture under the given settings.
 QString FormatFloat(const QString& picture, double value, const TFormatSettings& settings);
+
+// A real in the general form of 15 significant digits: fixed notation without trailing zeros,
+// scientific ("1E20", "1.5E-7") below 1E-4 and from 1E15; the current settings' decimal
+// separator; NaN "NAN", infinities "INF"/"-INF".
+QString FloatToStr(double value);
+QString FloatToStr(double value, const TFormatSettings& settings);
+
+// A text formatted with arguments: "%" [index ":"] ["-"] [width] ["." precision] type, width
+// and precision also "*" (taken from the arguments); "%%" writes "%". Types: d (integer;
+// precision: least digits), u (unsigned), x (hexadecimal), e (scientific, precision the
+// significant digits, 15 by default), f (fixed, precision decimals, 2 by default), g (general,
+// 15 significant digits), n (as f with thousands separators), m (currency), s (text; precision:
+// most characters). Integers are accepted by the real types. A missing argument or one of the
+// wrong type raises EOndaError "Format '...' invalid or incompatible with argument".
+QString FormatText(const QString& format, const QList<QVariant>& args);
 
 // Reads a real typed or stored with "," or "." as decimal separator (blanks around allowed,
 // thousands separators only where unambiguous, optional sign and exponent); false on anything else.

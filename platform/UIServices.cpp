@@ -44,7 +44,69 @@ private:
 
 TUIServices* InstalledServices = nullptr;
 
+bool OffersResult(unsigned buttons, int result) {
+    for (int button : DialogButtons(buttons))
+        if (DialogButtonResult(button) == result) return true;
+    return false;
+}
+
 } // namespace
+
+int DialogButtonResult(int button) {
+    switch (button) {
+    case dbYes: return 6;
+    case dbNo: return 7;
+    case dbOK: return 1;
+    case dbCancel: return 2;
+    case dbAbort: return 3;
+    case dbRetry: return 4;
+    case dbIgnore: return 5;
+    case dbAll: return 8;
+    default: return 0;
+    }
+}
+
+QList<int> DialogButtons(unsigned buttons) {
+    QList<int> list;
+    for (int button : {dbYes, dbNo, dbOK, dbCancel, dbAbort, dbRetry, dbIgnore, dbAll, dbHelp})
+        if (buttons & (1u << button)) list << button;
+    return list;
+}
+
+int TUIServices::MessageDialog(const TMessageDialog& dialog) {
+    ShowMessage(dialog.Text);
+    for (int wanted : {2, 7, 1})
+        if (OffersResult(dialog.Buttons, wanted)) return wanted;
+    const QList<int> buttons = DialogButtons(dialog.Buttons);
+    return buttons.isEmpty() ? 0 : DialogButtonResult(buttons.first());
+}
+
+int TScriptedUIServices::MessageDialog(const TMessageDialog& dialog) {
+    TUIRequest request;
+    request.Kind = TUIRequest::TKind::MessageDialog;
+    request.Text = dialog.Text;
+    request.Dialog = dialog;
+    TUIAnswer answer;
+    int result = 0;
+    if (TakeAnswer(TUIAnswer::TKind::Dialog, answer)) {
+        if (!OffersResult(dialog.Buttons, answer.ModalResult))
+            throw std::logic_error("TScriptedUIServices: the scripted button is not offered by the dialog");
+        result = answer.ModalResult;
+    } else {
+        const QList<int> buttons = DialogButtons(dialog.Buttons);
+        result = buttons.isEmpty() ? 0 : DialogButtonResult(buttons.first());
+        request.Defaulted = true;
+    }
+    FRequests.append(request);
+    return result;
+}
+
+void TScriptedUIServices::AnswerDialog(int modalResult) {
+    TUIAnswer answer;
+    answer.Kind = TUIAnswer::TKind::Dialog;
+    answer.ModalResult = modalResult;
+    FAnswers.push_back(answer);
+}
 
 TUIServices& UIServices() {
     static TUnattendedUIServices fallback;

@@ -64,6 +64,27 @@ struct TFileRequest {
     bool TemplatePreview = false;
 };
 
+// The buttons of a free message dialog, by their number; a dialog offers a set of them (bit n
+// for button n).
+enum TDialogButton { dbYes = 0, dbNo = 1, dbOK = 2, dbCancel = 3, dbAbort = 4, dbRetry = 5, dbIgnore = 6, dbAll = 7,
+                     dbHelp = 10 };
+// The modal result of a button: Yes 6, No 7, OK 1, Cancel 2, Abort 3, Retry 4, Ignore 5, All 8;
+// Help 0 (it closes nothing of its own).
+int DialogButtonResult(int button);
+// The buttons of a set in their order of display.
+QList<int> DialogButtons(unsigned buttons);
+
+// A message dialog with any set of buttons: kind 0 warning, 1 error, 2 information,
+// 3 confirmation, 4 custom (no icon); an optional position on the screen.
+struct TMessageDialog {
+    QString Text;
+    int DialogType = 2;
+    unsigned Buttons = 1u << dbOK;
+    bool HasPosition = false;
+    int X = 0;
+    int Y = 0;
+};
+
 class TUIServices {
 public:
     virtual ~TUIServices() = default;
@@ -72,6 +93,10 @@ public:
                                   TMsgButtons buttons) = 0;
     // Shows a plain message with an OK button.
     virtual void ShowMessage(const QString& text) = 0;
+    // Shows a message dialog with its set of buttons; returns the modal result of the button
+    // pressed (DialogButtonResult). Without a dialog of their own, services answer as a
+    // cautious user would: Cancel when offered, else No, else OK, else the first button.
+    virtual int MessageDialog(const TMessageDialog& dialog);
     // Asks for a text, value giving the proposal and taking the answer; false when cancelled
     // (value then unchanged).
     virtual bool InputBox(const QString& caption, const QString& prompt, QString& value) = 0;
@@ -97,7 +122,7 @@ void SetUIServices(TUIServices* services);
 
 // One request as TScriptedUIServices saw it.
 struct TUIRequest {
-    enum class TKind { MessageBox, ShowMessage, InputBox, ModalForm, OpenFile, SaveFile, ShellOpen };
+    enum class TKind { MessageBox, ShowMessage, InputBox, ModalForm, OpenFile, SaveFile, ShellOpen, MessageDialog };
     TKind Kind = TKind::MessageBox;
     TMsgKind MsgKind = TMsgKind::Information; // message boxes
     TMsgButtons Buttons = TMsgButtons::Ok;    // message boxes; Ok for plain messages
@@ -107,6 +132,7 @@ struct TUIRequest {
     QString Value;                            // the proposed input value
     std::shared_ptr<const TFormData> Form;    // forms: a copy of the contract as it was handed in
     TFileRequest File;                        // file dialogs: the request as it was handed in
+    TMessageDialog Dialog;                    // message dialogs: the dialog as it was asked for
     bool Defaulted = false;                   // answered by default: no scripted answer was left
 
     // The contract handed to the form as a T; std::logic_error when the request is no form of
@@ -120,13 +146,13 @@ struct TUIRequest {
 
 // One scripted answer.
 struct TUIAnswer {
-    enum class TKind { Message, Input, Form, File, ShellOpen };
+    enum class TKind { Message, Input, Form, File, ShellOpen, Dialog };
     TKind Kind = TKind::Message;
     TMsgResult Result = TMsgResult::Ok; // message boxes
     bool Accepted = false;              // input boxes and file dialogs
     QString Value;                      // input boxes; file dialogs: the chosen file
                                         // (Accepted: shell opens, whether the desktop opened it)
-    int ModalResult = ModalResultOk;    // forms
+    int ModalResult = ModalResultOk;    // forms; message dialogs: the button's result
     // Forms: writes the answer into the contract; false when the contract is not of the type
     // the answer was scripted for.
     std::function<bool(TFormData&)> Fill;
@@ -147,6 +173,8 @@ public:
     void AnswerInput(bool accepted, const QString& value = QString());
     // Queues the answer of the next open- or save-file dialog: the file chosen, or a cancel.
     void AnswerFile(bool accepted, const QString& fileName = QString());
+    // Queues the modal result of the next message dialog (a button it must offer).
+    void AnswerDialog(int modalResult);
     // Queues whether the next shell open succeeds (with no answer left it does).
     void AnswerShellOpen(bool opened);
     // Queues the result of the next form, whose contract must be a T; fill, when given, writes
@@ -175,6 +203,8 @@ public:
     TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text,
                           TMsgButtons buttons) override;
     void ShowMessage(const QString& text) override;
+    // Takes the next dialog answer; with none left, the first button offered.
+    int MessageDialog(const TMessageDialog& dialog) override;
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
     int ShowForm(TFormData& form) override;
     bool OpenFileDialog(TFileRequest& request) override;

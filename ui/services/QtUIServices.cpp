@@ -14,6 +14,12 @@
 #include <QUrl>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -114,6 +120,47 @@ TMsgResult TQtUIServices::MessageBox(TMsgKind kind, const QString& caption, cons
                : buttons == TMsgButtons::Ok  ? TMsgResult::Ok
                                              : TMsgResult::Cancel;
     }
+}
+
+int TQtUIServices::MessageDialog(const TMessageDialog& request) {
+    static const char* const names[] = {"mbYes", "mbNo", "mbOK", "mbCancel", "mbAbort", "mbRetry", "mbIgnore", "mbAll",
+                                        "", "", "mbHelp"};
+    static const char* const texts[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "", "", "Help"};
+    QDialog dialog(FParent);
+    dialog.setObjectName(QStringLiteral("MessageDialog"));
+    dialog.setWindowTitle(Title(QString()));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* top = new QHBoxLayout;
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
+                                            QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxQuestion};
+    if (request.DialogType >= 0 && request.DialogType <= 3) {
+        auto* picture = new QLabel(&dialog);
+        const int size = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        picture->setPixmap(dialog.style()->standardIcon(icons[request.DialogType]).pixmap(size, size));
+        top->addWidget(picture, 0, Qt::AlignTop);
+    }
+    auto* text = new QLabel(request.Text, &dialog);
+    text->setObjectName(QStringLiteral("Message"));
+    top->addWidget(text, 1);
+    layout->addLayout(top);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (int button : DialogButtons(request.Buttons)) {
+        QString caption = QString::fromLatin1(texts[button]);
+        if (button == dbOK && Locale) caption = Locale->OkLabel();
+        if (button == dbCancel && Locale) caption = Locale->CancelLabel();
+        auto* push = new QPushButton(caption, &dialog);
+        push->setObjectName(QString::fromLatin1(names[button]));
+        const int result = DialogButtonResult(button);
+        QObject::connect(push, &QPushButton::clicked, &dialog, [&dialog, result] { dialog.done(result); });
+        row->addWidget(push);
+    }
+    layout->addLayout(row);
+    if (request.HasPosition) dialog.move(request.X, request.Y);
+    const int result = dialog.exec();
+    // Closed by the title bar: Cancel where it is offered, else no result.
+    if (result == QDialog::Rejected) return request.Buttons & (1u << dbCancel) ? DialogButtonResult(dbCancel) : 0;
+    return result;
 }
 
 void TQtUIServices::ShowMessage(const QString& text) {

@@ -18,6 +18,9 @@ public:
     TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text,
                           TMsgButtons buttons) override;
     void ShowMessage(const QString& text) override;
+    // A dialog with the buttons in their fixed order (objects named "mbYes" ... "mbHelp"),
+    // at the position asked for, if any.
+    int MessageDialog(const TMessageDialog& dialog) override;
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
     // The registered form of the contract's name, filled from it; a name without a form (a
     // form not built yet) shows an error and is cancelled.

@@ -1,0 +1,21 @@
+#pragma once
+// The standard script units: "System" (macros, printing, strings, variants, dialogs and the
+// constants of forms, dialogs, colours and cursors) and "SysUtils" (number and date conversions
+// and formatting), and the hooks through which the host receives what scripts print.
+
+#include <QString>
+#include <functional>
+
+// Registers the standard units ("SYSTEM", "SYSUTILS", "TPCCOMP") and initialises them.
+void RegisterStandardUnits();
+void InitSystemUnit();
+void InitSysUtilsUnit();
+
+// What "Print" and "PrintError" write reaches these hooks when the host has set them.
+struct TPrintHooks {
+    std::function<void(const QString&)> Print;
+    std::function<void(const QString&)> PrintError;
+    // Set by every "PrintError".
+    bool ErrorFlag = false;
+};
+TPrintHooks& PrintHooks();

@@ -1,0 +1,250 @@
+// The standard units, the script component and macro files.
+
+#include "ScriptTestKit.h"
+
+#include "DateTime.h"
+#include "Formatting.h"
+#include "UIServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Installs scripted UI services for one test.
+struct TScriptedUI {
+    TScriptedUIServices Services;
+    TScriptedUI() { SetUIServices(&Services); }
+    ~TScriptedUI() { SetUIServices(nullptr); }
+};
+
+// Runs with fixed number and date conventions.
+struct TFixedFormats {
+    TFormatSettings Saved = CurrentFormatSettings();
+    TFixedFormats() { SetCurrentFormatSettings(TFormatSettings()); }
+    ~TFixedFormats() { SetCurrentFormatSettings(Saved); }
+};
+
+} // namespace
+
+TEST(ScriptLibraries, RoutinesGiveTheirResults) {
+    TFixedFormats formats;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Length('abcd')", "4"},
+        {"Pos('z', 'abc')", "0"},
+        {"Pos('c', 'abc')", "3"},
+        {"Copy('abcdef', 5, 10)", "ef"},
+        {"Copy('abc', 7, 1)", ""},
+        {"UpCase('xy')", "X"},
+        {"UpCase('')", ""},
+        {"VarType(x)", "0"},
+        {"VarType(1)", "3"},
+        {"VarType(1.5)", "5"},
+        {"VarType(True)", "11"},
+        {"VarType('s')", "256"},
+        {"VarType([1])", "8204"},
+        {"VarType(EncodeDate(2020, 1, 2))", "7"},
+        {"IOResult", "0"},
+        {"VarToStr(2.5)", "2.5"},
+        {"VarIsEmpty(x)", "True"},
+        {"VarAsType('12', 3) + 1", "13"},
+        {"IntToHex(255, 4)", "00FF"},
+        {"IntToStr(-12)", "-12"},
+        {"Format('%d-%s-%.2f', [5, 'a', 1.125])", "5-a-1.13"},
+        {"Format('%5d|%-3s|', [42, 'x'])", "   42|x  |"},
+        {"AnsiUpperCase('àb')", "ÀB"},
+        {"Trim('  a b \t')", "a b"},
+        {"TrimLeft('  a ')", "a "},
+        {"FloatToStr(1/3)", "0.333333333333333"},
+        {"FloatToStr(100000000000.0 * 1000000000.0)", "1E20"},
+        {"StrToInt(' 12 ')", "12"},
+        {"StrToFloat('2.5') * 2", "5"},
+        {"FormatFloat('#,##0.00', 1234.5)", "1,234.50"},
+        {"DateToStr(EncodeDate(2024, 2, 29))", "29/02/2024"},
+        {"FormatDateTime('yyyy-mm-dd', '03/04/2021')", "2021-04-03"},
+        {"AnsiCompareText('abc', 'ABC')", "0"},
+    };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        const TScriptRun run = RunText(QStringLiteral("var x: Variant;\nbegin\nResult := %1;\nend.").arg(QString::fromUtf8(expression)));
+        EXPECT_EQ(run.Error, QString());
+        EXPECT_EQ(run.Result.ToString(), QString::fromUtf8(expected));
+    }
+}
+
+TEST(ScriptLibraries, VarArgumentsAreWrittenBack) {
+    TFixedFormats formats;
+    const std::pair<const char*, const char*> cases[] = {
+        {"s := 'abc'; SetLength(s, 5); Result := s + '|'", "abc  |"},
+        {"s := 'abc'; SetLength(s, 1); Result := s", "a"},
+        {"s := 'ad'; Insert('bc', s, 2); Result := s", "abcd"},
+        {"Val('12a4', a, b); Result := IntToStr(a) + '/' + IntToStr(b)", "0/3"},
+        {"Val('123', a, b); Result := IntToStr(a) + '/' + IntToStr(b)", "123/0"},
+        {"DecodeDate(EncodeDate(2001, 9, 8), a, b, c); Result := Format('%d %d %d', [a, b, c])", "2001 9 8"},
+        {"s := 'x'; Move(42, s, 4); Result := s", "42"},
+        {"s := 'x'; VarClear(s); Result := VarIsEmpty(s)", "True"},
+        {"VarCopy(s, 'y'); Result := s", "y"},
+        {"Str(5, s); Result := s", "5"},
+    };
+    for (const auto& [body, expected] : cases) {
+        SCOPED_TRACE(body);
+        const TScriptRun run = RunText(QStringLiteral("var s, a, b, c: Variant;\nbegin\n%1;\nend.").arg(QString::fromUtf8(body)));
+        EXPECT_EQ(run.Error, QString());
+        EXPECT_EQ(run.Result.ToString(), QString::fromUtf8(expected));
+    }
+}
+
+TEST(ScriptLibraries, ConversionErrorsEndTheRun) {
+    for (const char* expression : {"StrToInt('12x')", "StrToFloat('x')", "StrToDate('not a date')", "Format('%d', ['a'])",
+                                   "Format('%d %d', [1])", "EncodeDate(2021, 2, 30)"}) {
+        SCOPED_TRACE(expression);
+        EXPECT_FALSE(Evaluate(QString::fromUtf8(expression)).Error.isEmpty());
+    }
+}
+
+TEST(ScriptLibraries, PrintJoinsItsValuesAsText) {
+    TFixedFormats formats;
+    const TScriptRun run = RunText(QStringLiteral("var e: Variant; begin Print('n=', 5); Print(1.5, True, e); Print('only'); end."));
+    EXPECT_EQ(run.Error, QString());
+    EXPECT_EQ(run.Printed, (QStringList{"n=5", "1.5True", "only"}));
+    // With no hook set, printing does nothing visible; PrintError still raises its flag.
+    PrintHooks().ErrorFlag = false;
+    TPCComp comp;
+    comp.SetScript({QStringLiteral("begin PrintError('bad'); end.")});
+    comp.GetResult();
+    EXPECT_TRUE(PrintHooks().ErrorFlag);
+}
+
+TEST(ScriptLibraries, DialogsAskTheUIServicesAndGiveModalResults) {
+    TScriptedUI ui;
+    ui.Services.AnswerDialog(8);
+    const TScriptRun run = Evaluate(QStringLiteral("MessageDlg('Continue?', mtConfirmation, [mbYes, mbNo, mbAll], 0)"));
+    EXPECT_EQ(run.Result.ToString(), QStringLiteral("8"));
+    ASSERT_EQ(ui.Services.Requests().size(), 1);
+    const TUIRequest& request = ui.Services.Requests()[0];
+    EXPECT_EQ(request.Dialog.DialogType, 3);
+    EXPECT_EQ(DialogButtons(request.Dialog.Buttons), (QList<int>{dbYes, dbNo, dbAll}));
+    EXPECT_FALSE(request.Dialog.HasPosition);
+
+    // Unanswered: the first button; with a position.
+    EXPECT_EQ(Evaluate(QStringLiteral("MessageDlgPos('?', mtWarning, [mbNo, mbYes], 0, 10, 20)")).Result.ToString(),
+              QStringLiteral("6"));
+    EXPECT_TRUE(ui.Services.Requests().last().Dialog.HasPosition);
+    EXPECT_EQ(ui.Services.Requests().last().Dialog.Y, 20);
+
+    ui.Services.AnswerInput(true, QStringLiteral("typed"));
+    EXPECT_EQ(Evaluate(QStringLiteral("InputBox('c', 'p', 'def')")).Result.ToString(), QStringLiteral("typed"));
+    ui.Services.AnswerInput(false);
+    EXPECT_EQ(Evaluate(QStringLiteral("InputBox('c', 'p', 'def')")).Result.ToString(), QStringLiteral("def"));
+    ui.Services.AnswerInput(true, QStringLiteral("v"));
+    const TScriptRun query = RunText(QStringLiteral("var s: Variant; begin s := 'old'; if InputQuery('c', 'p', s) then Result := s; end."));
+    EXPECT_EQ(query.Result.ToString(), QStringLiteral("v"));
+}
+
+TEST(ScriptLibraries, ComponentEvaluatesExpressionsAndCompilesOnce) {
+    TPCComp comp;
+    comp.SetExpression(QStringLiteral("20 + 22"));
+    EXPECT_EQ(comp.GetResult().ToString(), QStringLiteral("42"));
+    TPCRuner* runner = comp.Runner();
+    EXPECT_EQ(comp.GetResult().ToString(), QStringLiteral("42"));
+    EXPECT_EQ(comp.Runner(), runner); // not compiled again
+    comp.SetExpression(QStringLiteral("1;"));
+    EXPECT_EQ(comp.Script()[1], QStringLiteral("Result:=1;"));
+    EXPECT_EQ(comp.GetResult().ToString(), QStringLiteral("1"));
+
+    TPCComp fresh;
+    EXPECT_THROW(fresh.Run(), EOndaError); // message 57
+    try {
+        fresh.Run();
+    } catch (const EOndaError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Compile before run"));
+    }
+}
+
+TEST(ScriptLibraries, ParametersAreSubstitutedFromTheirCharacterToTheEndOfTheName) {
+    TPCComp comp;
+    comp.SetOptions(1u << pouseparams);
+    comp.SetScript({QStringLiteral("begin"), QStringLiteral("Result := @X * 2 + @ y;"), QStringLiteral("end.")});
+    ASSERT_EQ(comp.Params().size(), 2u);
+    EXPECT_EQ(comp.Params()[0].Name, QStringLiteral("X"));
+    comp.SetParam(QStringLiteral("x"), TScriptValue(5));
+    comp.SetParam(QStringLiteral("Y"), TScriptValue(1));
+    EXPECT_EQ(comp.ChangedScript()[1], QStringLiteral("Result := 5 * 2 + 1;"));
+    EXPECT_EQ(comp.GetResult().ToString(), QStringLiteral("11"));
+    // The text loses parameters it no longer names.
+    comp.SetScript({QStringLiteral("begin Result := @Z; end.")});
+    ASSERT_EQ(comp.Params().size(), 1u);
+    EXPECT_EQ(comp.Params()[0].Name, QStringLiteral("Z"));
+
+    try {
+        comp.SetParamChar(QLatin1Char('q'));
+        ADD_FAILURE();
+    } catch (const EOndaError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("q - invalid ParamChar value"));
+    }
+    comp.SetParamChar(QLatin1Char(':'));
+    EXPECT_EQ(comp.ParamChar(), QLatin1Char(':'));
+}
+
+TEST(ScriptLibraries, ScriptsReachTheirComponentAndNamedObjects) {
+    QObject form;
+    auto* comp = new TPCComp(&form);
+    comp->setObjectName(QStringLiteral("Script1"));
+    comp->SetScript({QStringLiteral("var c: TPCComp; begin Script1.Expression := '6*7'; c := TPCComp.Create(nil); "
+                                    "c.Expression := '1+1'; Result := c.Result; end.")});
+    EXPECT_EQ(comp->GetResult().ToString(), QStringLiteral("2"));
+    EXPECT_EQ(comp->Expression(), QStringLiteral("6*7"));
+    // The component made without an owner belongs to the running one.
+    EXPECT_EQ(comp->findChildren<TPCComp*>().size(), 1);
+}
+
+TEST(ScriptLibraries, ScopedDynamicVariablesAreSeenOnlyByTheirComponent) {
+    QObject owner;
+    int stored = 0;
+    auto* comp = new TPCComp(&owner);
+    comp->VarNameToId = [](const QString& name) { return name == QLatin1String("SPEED") ? 1 : -1; };
+    comp->GetVar = [&stored](int) { return TScriptValue(stored); };
+    comp->SetVar = [&stored](int, const TScriptValue& v) { stored = v.ToInt(); };
+    comp->Loaded();
+    comp->SetScript({QStringLiteral("begin Speed := Speed + 5; end.")});
+    stored = 10;
+    comp->GetResult();
+    EXPECT_EQ(stored, 15);
+    TPCComp other;
+    other.SetScript({QStringLiteral("begin Speed := 1; end.")});
+    EXPECT_THROW(other.GetResult(), ECompilerError);
+}
+
+TEST(ScriptLibraries, MacroFilesRunAsUtf8OrCp1252AndAMissingOneIsSaid) {
+    TScriptedUI ui;
+    QTemporaryDir dir;
+    const QString utf8 = dir.filePath(QStringLiteral("utf8.mac"));
+    const QString latin = dir.filePath(QStringLiteral("latin.mac"));
+    QFile f1(utf8);
+    ASSERT_TRUE(f1.open(QIODevice::WriteOnly));
+    f1.write("begin Result := 'caf\xc3\xa9'; end.");
+    f1.close();
+    QFile f2(latin);
+    ASSERT_TRUE(f2.open(QIODevice::WriteOnly));
+    f2.write("begin Result := 'caf\xe9'; end.");
+    f2.close();
+    EXPECT_EQ(RunMacroFile(utf8, nullptr).ToString(), QStringLiteral("café"));
+    EXPECT_EQ(Evaluate(QStringLiteral("RunMacro('%1')").arg(latin)).Result.ToString(), QStringLiteral("café"));
+    const QString missing = dir.filePath(QStringLiteral("none.mac"));
+    EXPECT_TRUE(RunMacroFile(missing, nullptr).IsEmpty());
+    ASSERT_EQ(ui.Services.Requests().size(), 1);
+    EXPECT_EQ(ui.Services.Requests()[0].Text, QStringLiteral("File %1 not found").arg(missing));
+}
+
+TEST(ScriptLibraries, RegistriesRefuseDuplicatesWhereTheyMust) {
+    try {
+        FunList().Register(QStringLiteral("Print"), {pkOpenArray}, true, {});
+        ADD_FAILURE();
+    } catch (const EOndaError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Function Print already defined"));
+    }
+    ResConstList().Add(QStringLiteral("mrOk"), TScriptValue(99));
+    EXPECT_EQ(Evaluate(QStringLiteral("mrOk")).Result.ToString(), QStringLiteral("1"));
+    EXPECT_THROW(UnitList().Register(QStringLiteral("system"), nullptr), EOndaError);
+}

@@ -1,0 +1,169 @@
+// Running programs: statements, routines, labels, limits, the stop, and the program reader's
+// checks of untrusted bytes.
+
+#include "ScriptTestKit.h"
+
+#include <QThread>
+#include <QtEndian>
+#include <thread>
+
+namespace {
+
+struct TRunCase {
+    const char* Text;
+    const char* Result;
+};
+
+QByteArray Program(std::initializer_list<TInstruction> code, std::initializer_list<int32_t> labels = {},
+                   std::vector<TScriptValue> constants = {}) {
+    TProgramImage image;
+    image.Constants = std::move(constants);
+    image.Labels = labels;
+    image.Code = code;
+    return WriteProgram(image);
+}
+
+} // namespace
+
+TEST(ScriptRuntime, StatementsAndRoutinesComputeTheirResults) {
+    const TRunCase cases[] = {
+        // "for" leaves the variable one past its limit, and evaluates the limit on every pass.
+        {"var i: Integer; begin for i := 1 to 3 do begin end; Result := i; end.", "4"},
+        {"var i: Integer; begin for i := 3 downto 1 do begin end; Result := i; end.", "0"},
+        {"var i, n, s: Integer; begin n := 3; for i := 1 to n do begin s := s + i; n := 5 end; Result := s; end.", "15"},
+        {"var i, s: Integer; begin s := 0; for i := 5 to 1 do s := s + 1; Result := s; end.", "0"},
+        {"var i: Integer; begin i := 0; while i < 10 do i := i + 3; Result := i; end.", "12"},
+        {"var i: Integer; begin i := 0; repeat i := i + 1 until i >= 4; Result := i; end.", "4"},
+        {"label L; var i: Integer; begin i := 0; L: i := i + 1; if i < 5 then goto L; Result := i; end.", "5"},
+        // A function returns through its own Result; reading it inside reads its own.
+        {"function Twice(a: Integer): Integer; begin Result := a * 2; Result := Result + 1; end;\n"
+         "begin Result := Twice(20); end.",
+         "41"},
+        // Var parameters are written back.
+        {"var x: Integer; procedure Inc2(var v: Integer); begin v := v + 2; end; begin x := 1; Inc2(x); Result := x; end.", "3"},
+        // Recursion: each call pushes its return; the calls share the routine's slots, so after
+        // the inner calls n holds the innermost argument.
+        {"var depth: Integer; procedure P; begin depth := depth + 1; if depth < 10 then P; end; "
+         "begin depth := 0; P; Result := depth; end.",
+         "10"},
+        {"function Fact(n: Integer): Integer; var r: Integer; begin if n <= 1 then Result := 1 else begin "
+         "r := Fact(n - 1); Result := n * r; end; end; begin Result := Fact(3); end.",
+         "1"},
+        {"var s: String; begin s := 'abc'; Delete(s, 2, 1); Result := s; end.", "ac"},
+        {"begin SetHalParam('k', 42); Result := GetHalParam('k'); end.", "42"},
+        {"begin Result := GetHalParam('never'); end.", ""},
+        {"type TFoo = class x: Integer; procedure Bump; end; procedure TFoo.Bump; begin x := x + 1; end; "
+         "begin Bump; Bump; Result := x; end.",
+         "2"},
+    };
+    for (const TRunCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TScriptRun run = RunText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(run.Error, QString());
+        EXPECT_EQ(run.Result.ToString(), QString::fromUtf8(c.Result));
+    }
+}
+
+TEST(ScriptRuntime, ClearHalParamsKeepsTheInternalResult) {
+    const TScriptRun run = RunText(QStringLiteral("begin SetHalParam('a', 1); Result := 7; ClearHalParams; end."));
+    EXPECT_EQ(run.Result.ToString(), QStringLiteral("7"));
+    EXPECT_TRUE(InternalVar().Get(QStringLiteral("a")).IsEmpty());
+}
+
+TEST(ScriptRuntime, EndlessScriptsStopUnderABudgetOrAStopAndRecursionOverflows) {
+    const QString endless = QStringLiteral("begin while True do begin end end.");
+    EXPECT_EQ(RunText(endless, 1000000).Error, QStringLiteral("Script stopped"));
+
+    TPCComp comp;
+    comp.SetScript({endless});
+    comp.Compile(QString(), nullptr);
+    std::thread stopper([&comp] {
+        QThread::msleep(100);
+        comp.Stop();
+    });
+    QString error;
+    try {
+        comp.Run();
+    } catch (const ECompilerError& e) {
+        error = e.Message();
+    }
+    stopper.join();
+    EXPECT_EQ(error, QStringLiteral("Script stopped"));
+
+    const TScriptRun deep = RunText(QStringLiteral("procedure P; begin P; end; begin P; end."));
+    EXPECT_EQ(deep.Error, QStringLiteral("Stack overflow"));
+    // The depth starts again at 0: a program that failed deep inside runs again from the top.
+    TPCComp again;
+    again.SetScript({QStringLiteral("var n: Integer; procedure P; begin n := n + 1; if n < 1500 then P; end; begin n := 0; P; end.")});
+    again.Compile(QString(), nullptr);
+    EXPECT_THROW(again.Run(), ECompilerError);
+    EXPECT_THROW(again.Run(), ECompilerError);
+    EXPECT_EQ(again.Runner()->Program()->Slot(0).ToInt(), 1001);
+}
+
+TEST(ScriptRuntime, RunFromARoutineEndsAtItsReturn) {
+    TPCRuner runner(QStringLiteral("var x: Integer; procedure P; begin x := x + 10; end; begin x := 1; end."));
+    runner.SetKeepIdentifiers(true);
+    runner.Execute();
+    TBinProg& program = *runner.Program();
+    EXPECT_EQ(program.Slot(0).ToInt(), 1);
+    const TIdentListItem* routine = runner.Identifiers().Find(QStringLiteral("P"));
+    ASSERT_NE(routine, nullptr);
+    program.RunFrom(program.Image().Labels[routine->Value]);
+    EXPECT_EQ(program.Slot(0).ToInt(), 11);
+}
+
+TEST(ScriptRuntime, RunnerCompilesOnceAndNamedObjectsAreHandles) {
+    QObject button;
+    button.setObjectName(QStringLiteral("Button1"));
+    TPCRuner runner(QStringLiteral("var o: Variant; begin o := Button1; end."));
+    runner.AddObject(QStringLiteral("Button1"), &button);
+    runner.Execute();
+    const QByteArray first = runner.CompiledBytes();
+    // The handle of the first named object, never an address.
+    EXPECT_EQ(runner.Program()->Slot(0).Kind(), TValueKind::Int);
+    EXPECT_EQ(runner.Program()->Slot(0).IntValue(), 1);
+    runner.Execute();
+    EXPECT_EQ(runner.CompiledBytes(), first);
+}
+
+TEST(ScriptRuntime, ReaderRefusesDamagedPrograms) {
+    const TInstruction stop{0, 0, opStop};
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Error;
+    } cases[] = {
+        {"header", QByteArrayLiteral("\x05KS1.1"), "Bad header"},
+        {"empty", QByteArray(), "Bad header"},
+        {"constant kind", QByteArray("\x05KS1.0\x01\x00\x00\x00\x09\x00", 12), "Unknown reader type"},
+        {"huge count", QByteArray("\x05KS1.0\xff\xff\xff\x7f", 10), "Bad program"},
+        {"truncated", Program({stop}).left(20), "Bad program"},
+        {"no instructions", Program({}), "Bad program"},
+        {"no stop last", Program({{0, 0, opMove}}), "Bad program"},
+        {"slot out of range", Program({{1000, 0, opMove}, stop}), "Bad program"},
+        {"label out of range", Program({{3, 0, opJump}, stop}, {0}), "Bad program"},
+        {"label address outside", Program({stop}, {5}), "Bad program"},
+        {"constant out of range", Program({{0, 0, opLoadConst}, stop}), "Bad program"},
+        {"unknown operation", Program({{0, 0, 21}, stop}), "Bad program"},
+        {"missing carrier", Program({{0, 0, opReadDyna}}), "Bad program"},
+        {"missing arguments", Program({{0, FunList().Find(QStringLiteral("MESSAGEDLG")), opCallHost}, stop}), "Bad program"},
+        {"label on a carrier", Program({{0, 0, opNewArray}, {0, 0, opStoreElement}, {0, 0, 0}, stop}, {2}), "Bad program"},
+        {"routine out of range", Program({{0, 100000, opCallHost}, stop}), "Bad program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            TBinProg program(c.Bytes);
+            ADD_FAILURE() << "read";
+        } catch (const ECompilerError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Error));
+        }
+    }
+}
+
+TEST(ScriptRuntime, StoreIntoSomethingNotAnArrayFailsCleanly) {
+    // A hand-made program that stores an element into an integer slot.
+    TBinProg program(Program({{0, 0, opLoadConst}, {0, 0, opStoreElement}, {0, 0, 0}, {0, 0, opStop}}, {}, {TScriptValue(5)}));
+    EXPECT_THROW(program.Run(), EVariantError);
+}

@@ -1,0 +1,116 @@
+// Values and operators as scripts see them: expressions evaluated through the whole engine.
+
+#include "ScriptTestKit.h"
+
+static ::testing::Environment* const ScriptEnv = ::testing::AddGlobalTestEnvironment(new TScriptEnvironment);
+
+namespace {
+
+struct TExprCase {
+    const char* Expression;
+    TValueKind Kind;
+    const char* Text; // the value as text, or the error's text
+};
+
+} // namespace
+
+TEST(ScriptValues, ExpressionsGiveValuesOfTheirKind) {
+    const TExprCase cases[] = {
+        {"2+3", TValueKind::Int, "5"},
+        {"0x1F", TValueKind::Int, "31"},
+        {"$0FF", TValueKind::Int, "255"},
+        {"5--3", TValueKind::Int, "5"}, // "--" starts a comment
+        {"7 div 2", TValueKind::Int, "3"},
+        {"-7 mod 3", TValueKind::Int, "-1"},
+        {"7 / 2", TValueKind::Double, "3.5"},
+        {"1.5 * 2", TValueKind::Double, "3"},
+        {"2147483647 + 1", TValueKind::Double, "2147483648"},
+        {"-2147483647 - 2", TValueKind::Double, "-2147483649"},
+        {"65536 * 65536", TValueKind::Double, "4294967296"},
+        {"1 shl 4", TValueKind::Int, "16"},
+        {"-1 shr 28", TValueKind::Int, "15"},
+        {"not 5 = -6", TValueKind::Bool, "True"},
+        {"not True", TValueKind::Bool, "False"},
+        {"6 and 3", TValueKind::Int, "2"},
+        {"6 xor 3", TValueKind::Int, "5"},
+        {"True or False", TValueKind::Bool, "True"},
+        {"1 = 1.0", TValueKind::Bool, "False"},
+        {"1 <> 1.0", TValueKind::Bool, "True"},
+        {"1 <= 1.0", TValueKind::Bool, "True"},
+        {"'1' = 1", TValueKind::Bool, "False"},
+        {"'10' > 9", TValueKind::Bool, "True"},
+        {"'abc' < 'abd'", TValueKind::Bool, "True"},
+        {"'ab' + 'cd'", TValueKind::String, "abcd"},
+        {"'2' + 3", TValueKind::Int, "5"},
+        {"'It''s'", TValueKind::String, "Its"},
+        {"'a'#66#67'd'", TValueKind::String, "aBCd"},
+        {"#65", TValueKind::String, "A"},
+        {"(1 + 2) * 3", TValueKind::Int, "9"},
+        {"1 + 2 * 3", TValueKind::Int, "7"},
+        {"Nil", TValueKind::Int, "0"},
+        {"pi > 3.14", TValueKind::Bool, "True"},
+        {"mrAll", TValueKind::Int, "8"},
+        {"clBlue", TValueKind::Int, "16711680"},
+        {"[1, 'a']", TValueKind::Array, ""},
+    };
+    for (const TExprCase& c : cases) {
+        SCOPED_TRACE(c.Expression);
+        const TScriptRun run = Evaluate(QString::fromUtf8(c.Expression));
+        ASSERT_EQ(run.Error, QString());
+        EXPECT_EQ(run.Result.Kind(), c.Kind);
+        if (c.Kind != TValueKind::Array) {
+            EXPECT_EQ(run.Result.ToString(), QString::fromUtf8(c.Text));
+        }
+    }
+}
+
+TEST(ScriptValues, FailedOperationsEndTheRunWithTheirError) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1 div 0", "Division by zero"},
+        {"1 mod 0", "Division by zero"},
+        {"1 / 0", "Division by zero"},
+        {"'abc' + 1", "Could not convert variant of type (String) into type (Double)"},
+        {"'x' < 1", "Could not convert variant of type (String) into type (Double)"},
+        {"[1] + 1", "Invalid variant operation"},
+    };
+    for (const auto& [expression, error] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(Evaluate(QString::fromUtf8(expression)).Error, QString::fromUtf8(error));
+    }
+}
+
+TEST(ScriptValues, ConditionsFollowTheTruthOfTheirValue) {
+    // Each condition picks 1 (true) or 2 (false); "error" marks a value no condition takes.
+    const std::pair<const char*, const char*> cases[] = {
+        {"True", "1"},   {"False", "2"}, {"0", "2"},      {"0.0", "2"},      {"-3", "1"},
+        {"0.5", "1"},    {"'true'", "1"}, {"'FALSE'", "2"}, {"'0'", "2"},      {"'2.5'", "1"},
+        {"x", "2"}, // a variable never written is empty
+        {"'maybe'", "error"},
+        {"[1]", "error"},
+    };
+    for (const auto& [condition, expected] : cases) {
+        SCOPED_TRACE(condition);
+        const TScriptRun run = RunText(QStringLiteral("var x: Variant;\nbegin\nif %1 then Result := 1 else Result := 2;\nend.")
+                                           .arg(QString::fromUtf8(condition)));
+        if (QString::fromUtf8(expected) == QLatin1String("error")) {
+            EXPECT_FALSE(run.Error.isEmpty());
+        } else {
+            EXPECT_EQ(run.Result.ToString(), QString::fromUtf8(expected)) << run.Error.toStdString();
+        }
+    }
+}
+
+TEST(ScriptValues, ArraysCopyOnWriteAndObjectsReadNilOnceFreed) {
+    TScriptValue a = TScriptValue::NewArray(2);
+    a.MutableElements()[1] = TScriptValue(5);
+    TScriptValue b = a;
+    b.MutableElements()[1] = TScriptValue(7);
+    EXPECT_EQ(a.Elements()[1].IntValue(), 5);
+    EXPECT_EQ(b.Elements()[1].IntValue(), 7);
+
+    auto* object = new QObject;
+    const TScriptValue ref = TScriptValue::Object(object);
+    EXPECT_EQ(ref.ObjectValue(), object);
+    delete object;
+    EXPECT_EQ(ref.ObjectValue(), nullptr);
+}

@@ -97,8 +97,10 @@ QString ExtractKeyValue(const QString& text, const QString& name) {
     const qsizetype pos = text.indexOf(key, 0, Qt::CaseSensitive);
     if (pos < 0) return QString();
     const qsizetype start = pos + key.size();
-    const qsizetype end = text.indexOf(QStringLiteral("\r\n"), start, Qt::CaseSensitive);
-    if (end < 0) return QString();
+    // A line ends in CR LF, in LF alone or at the end of the text.
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = text.size();
+    if (end > start && text.at(end - 1) == QLatin1Char('\r')) --end;
     return text.mid(start, end - start);
 }
 

@@ -23,9 +23,9 @@ void SplitAtSeparator(const QString& separator, const QString& text, QString& le
 // SplitAtSeparator("|||", key, first, second).
 void SplitPairKey(const QString& key, QString& first, QString& second);
 
-// The value of the line "name=value" in a text whose lines end in CR LF: the text after the
-// first occurrence of name + "=" up to the next CR LF. Empty when name + "=" does not occur or
-// no CR LF follows it.
+// The value of the line "name=value" in a text whose lines end in CR LF, in LF alone or at the
+// end of the text: the text after the first occurrence of name + "=" up to the end of its line.
+// Empty when name + "=" does not occur.
 QString ExtractKeyValue(const QString& text, const QString& name);
 
 // The folder for temporary files, ending in a path separator.

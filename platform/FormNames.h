@@ -51,5 +51,7 @@ inline constexpr QLatin1String StampaTestPoint{"Tfm_stampa_testpoint"};
 // The program
 inline constexpr QLatin1String About{"Tfm_about"};
 inline constexpr QLatin1String FontDialog{"Tfm_fontdialog"};
+// The online update
+inline constexpr QLatin1String UpgradeOndaschema{"Tfm_upgrade_ondaschema"};
 
 } // namespace FormNames

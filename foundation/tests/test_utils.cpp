@@ -93,7 +93,7 @@ TEST(SplitAtSeparator, AnySeparatorAndAliasedOutputs) {
     EXPECT_EQ(key, "123");
 }
 
-TEST(ExtractKeyValue, ValueUpToTheNextCrLf) {
+TEST(ExtractKeyValue, ValueUpToTheEndOfItsLine) {
     const QString answer = "NewLibVersion=12\r\nkey=7\r\n";
     struct TCase {
         QString Text;
@@ -105,9 +105,12 @@ TEST(ExtractKeyValue, ValueUpToTheNextCrLf) {
         {answer, "key", "7"},
         {answer, "missing", ""},
         {answer, "Key", ""}, // case-sensitive
-        {"X=5", "X", ""},    // no CR LF after the value
-        {"X=5\n", "X", ""},  // a bare LF does not end a line
-        {"a=1\nb=2\r\n", "a", "1\nb=2"},
+        {"X=5", "X", "5"},   // the end of the text ends the last line
+        {"X=5\n", "X", "5"}, // so does a bare LF
+        {"a=1\nb=2\r\n", "a", "1"},
+        {"a=1\nb=2\r\n", "b", "2"},
+        {"a=1\r", "a", "1"},
+        {"a=1\rb=2\r\n", "a", "1\rb=2"}, // a CR alone ends nothing
         {"a=\r\n", "a", ""},
         {"a=1\r\na=2\r\n", "a", "1"},
         // The first occurrence of name + "=" counts, even inside a longer name.

@@ -1,0 +1,81 @@
+#include "UpdateProtocol.h"
+
+#include "Utils.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString DefaultUpdatePage() {
+    return QStringLiteral("https://update.veltrano.example/vidadovevo/update.html");
+}
+
+QString EffectiveUpdatePage(const QString& configured) {
+    const QString overridden = qEnvironmentVariable("ONDASCHEMA_UPDATE_PAGE");
+    if (!overridden.isEmpty()) return overridden;
+    return configured.isEmpty() ? DefaultUpdatePage() : configured;
+}
+
+QUrl UpdateRequestUrl(const QString& page, TUpdateAction action, const QString& nation, int libraryVersion) {
+    static const char* const actions[] = {"checkversion", "getnote", "getlib", "getqmd"};
+    const QString query = QStringLiteral("azione=%1&type=%2&nation=%3&version=%4&build=%5&libraryType=%6&libVersion=%7")
+                              .arg(QLatin1String(actions[static_cast<int>(action)]), UpdateIdentity::ProductType,
+                                   nation, UpdateIdentity::ProgramVersion, UpdateIdentity::ProgramBuild,
+                                   UpdateIdentity::LibraryType)
+                              .arg(libraryVersion);
+    return QUrl(page + QLatin1Char('?') + query, QUrl::TolerantMode);
+}
+
+std::optional<TUpdateOffer> ParseCheckVersion(const QByteArray& answer) {
+    if (answer.isEmpty()) return std::nullopt;
+    const QString text = QString::fromLatin1(answer);
+    TUpdateOffer offer;
+    bool ok = false;
+    const int library = ExtractKeyValue(text, QStringLiteral("NewLibVersion")).trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+    offer.LibraryVersion = library == 0 ? -1 : library;
+    const QString version = ExtractKeyValue(text, QStringLiteral("NewQMDVersion"));
+    if (version.isEmpty()) return std::nullopt;
+    offer.Version = version == QLatin1String("0.0") ? UpdateIdentity::None : version;
+    const QString build = ExtractKeyValue(text, QStringLiteral("NewQMDBuild"));
+    if (build.isEmpty()) return std::nullopt;
+    offer.Build = build == QLatin1String("000") ? UpdateIdentity::None : build;
+    return offer;
+}
+
+namespace {
+
+struct TProgramNumber {
+    int Major = 0;
+    int Minor = 0;
+    int Build = 0;
+};
+
+std::optional<TProgramNumber> Decode(const QString& version, const QString& build) {
+    const qsizetype dot = version.indexOf(QLatin1Char('.'));
+    if (dot < 0) return std::nullopt;
+    TProgramNumber number;
+    bool major = false, minor = false, decoded = false;
+    number.Major = version.left(dot).toInt(&major);
+    number.Minor = version.mid(dot + 1).toInt(&minor);
+    number.Build = build.toInt(&decoded);
+    if (!major || !minor || !decoded) return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+bool IsNewerProgram(const QString& installedVersion, const QString& installedBuild, const QString& offeredVersion,
+                    const QString& offeredBuild) {
+    const auto installed = Decode(installedVersion, installedBuild);
+    const auto offered = Decode(offeredVersion, offeredBuild);
+    if (!installed || !offered) return installedVersion != offeredVersion || installedBuild != offeredBuild;
+    if (installed->Major != offered->Major) return installed->Major < offered->Major;
+    if (installed->Minor != offered->Minor) return installed->Minor < offered->Minor;
+    return installed->Build < offered->Build;
+}
+
+QString DownloadFolder() {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QDir(downloads).exists()) return downloads;
+    return QDir::homePath();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// What the program says to the update page and how it reads the answers: the running
+// program's identity, the request address of each action, the "checkversion" answer and the
+// one rule that decides whether an offered program is newer than the running one.
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace UpdateIdentity {
+inline const QString ProgramVersion = QStringLiteral("1.0");
+inline const QString ProgramBuild = QStringLiteral("060");
+inline const QString ProductType = QStringLiteral("QMDXKT");
+inline const QString LibraryType = QStringLiteral("QMLIBXKT");
+// The texts that stand for "nothing offered".
+inline const QString None = QStringLiteral("none");
+} // namespace UpdateIdentity
+
+// The most each answer may hold.
+inline constexpr qint64 MaxAnswerBytes = 64 * 1024;
+inline constexpr qint64 MaxNoteBytes = 1024 * 1024;
+inline constexpr qint64 MaxInstallerBytes = qint64(1) << 30;
+
+enum class TUpdateAction { CheckVersion, GetNote, GetLib, GetQmd };
+
+// The update page asked when nothing else is said; the environment variable
+// ONDASCHEMA_UPDATE_PAGE, when set, replaces it and the page of the settings.
+QString DefaultUpdatePage();
+QString EffectiveUpdatePage(const QString& configured);
+
+// The page followed by "?azione=...&type=...&nation=...&version=...&build=...&libraryType=...
+// &libVersion=N", the values as they stand.
+QUrl UpdateRequestUrl(const QString& page, TUpdateAction action, const QString& nation, int libraryVersion);
+
+// What a "checkversion" answer offers: -1 and "none" for nothing.
+struct TUpdateOffer {
+    int LibraryVersion = -1;
+    QString Version = UpdateIdentity::None;
+    QString Build = UpdateIdentity::None;
+    friend bool operator==(const TUpdateOffer&, const TUpdateOffer&) = default;
+};
+
+// Reads a "checkversion" answer (lines of name=value ending in CR LF, LF or the end of the
+// text): nullopt when it is empty, "NewLibVersion" is not an integer, or "NewQMDVersion" or
+// "NewQMDBuild" is empty. "0", "0.0" and "000" mean nothing offered.
+std::optional<TUpdateOffer> ParseCheckVersion(const QByteArray& answer);
+
+// Whether the offered program (version "major.minor", build) is newer than installed: the
+// build and the two parts of the version compared as integers, major first, then minor, then
+// build; when any of these does not decode, newer when the version texts or the build texts
+// differ.
+bool IsNewerProgram(const QString& installedVersion, const QString& installedBuild, const QString& offeredVersion,
+                    const QString& offeredBuild);
+
+// Where downloaded installers go: the user's download folder, else the home folder.
+QString DownloadFolder();

@@ -1,0 +1,345 @@
+// The update wizard's model against the fake update page: its walks, the versions it shows,
+// the progress line, and what becomes of the downloads.
+
+#include "FakeUpdateServer.h"
+#include "Localizzazione.h"
+#include "UpgradeForm.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class UpgradeWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetUIServices(&UI);
+        ASSERT_TRUE(Downloads.isValid());
+    }
+    void TearDown() override { SetUIServices(nullptr); }
+
+    // The fake page, listening.
+    void Serve(const TUpdateScript& script) {
+        Server = std::make_unique<TFakeHttpServer>(UpdatePageHandler(script));
+        ASSERT_TRUE(Server->Listen());
+    }
+
+    TUpgradeForm Form(int timeoutMs = 5000) const {
+        TUpgradeForm form;
+        form.LibraryVersion = 7;
+        form.Settings.Page = Server->Address("/vidadovevo/update.html");
+        form.Settings.Nation = "ITA";
+        form.Settings.Http.TimeoutMs = timeoutMs;
+        form.DownloadFolder = Downloads.path();
+        return form;
+    }
+
+    std::unique_ptr<TUpgradeWizard> Open(const TUpgradeForm& form) {
+        return MakeUpgradeWizard(form, [this](const QString& file) {
+            Launched.append(file);
+            return UI.ShellOpen(file);
+        });
+    }
+
+    // Runs the event loop until the wizard's request has ended.
+    static void Settle(TUpgradeWizard& wizard) {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!wizard.Working()) loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        ASSERT_FALSE(wizard.Working());
+    }
+
+    // Presses "Avanti >" and waits for what it started.
+    static void Next(TUpgradeWizard& wizard) {
+        wizard.AvantiButtonClick();
+        Settle(wizard);
+    }
+
+    QStringList DownloadedFiles() const {
+        return QDir(Downloads.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QStringList Messages() const {
+        QStringList texts;
+        for (const TUIRequest& request : UI.Requests())
+            if (request.Kind == TUIRequest::TKind::MessageBox) texts.append(request.Text);
+        return texts;
+    }
+
+    TScriptedUIServices UI;
+    QTemporaryDir Downloads;
+    std::unique_ptr<TFakeHttpServer> Server;
+    QStringList Launched;
+};
+
+TUpdateScript BothOffered() {
+    TUpdateScript script;
+    script.CheckAnswer = TUpdateScript::Offer(8, "1.0", "061");
+    return script;
+}
+
+} // namespace
+
+// The walk from the menu: 0 start, 1 check (the versions), 2 downloads, 3 confirm, 4 install:
+// both files to the desktop, the library first, then the wizard closes and asks to quit.
+TEST_F(UpgradeWizardTest, TheWalkFromTheMenuInstallsBothLibraryFirst) {
+    const TUpdateScript script = BothOffered();
+    Serve(script);
+    auto wizard = Open(Form());
+    EXPECT_EQ(TUpgradeWizard::Caption(), "Ondaschema 1.0");
+    struct TStep {
+        int Page;
+        int Title;
+        bool Indietro;
+        bool Versions;
+        QString Avanti;
+    };
+    const QString avanti = CaptionText(179) + " >";
+    const TStep steps[] = {
+        {0, 246, false, false, avanti},
+        {1, 247, true, true, avanti},
+        {3, 249, false, false, CaptionText(251)},
+    };
+    for (const TStep& step : steps) {
+        if (step.Page != 0) Next(*wizard);
+        EXPECT_EQ(wizard->Page(), step.Page);
+        const TUpgradeView& view = wizard->View();
+        EXPECT_EQ(view.Title, CaptionText(step.Title)) << step.Page;
+        EXPECT_EQ(view.IndietroEnabled, step.Indietro) << step.Page;
+        EXPECT_EQ(view.VersioniPanelVisible, step.Versions) << step.Page;
+        EXPECT_EQ(view.DownloadPanelVisible, !step.Versions) << step.Page;
+        EXPECT_EQ(view.AvantiText, step.Avanti) << step.Page;
+        EXPECT_TRUE(view.AvantiEnabled && view.AnnullaEnabled && view.OpzioniEnabled) << step.Page;
+        EXPECT_FALSE(view.StatusVisible || view.ProgressVisible) << step.Page;
+        if (step.Page == 1) {
+            EXPECT_TRUE(view.LibreriaTicked && view.OndaschemaTicked);
+            EXPECT_TRUE(view.ReleaseVisible);
+            wizard->ReleaseButtonClick();
+            ASSERT_EQ(Launched.size(), 1);
+            EXPECT_TRUE(Launched[0].endsWith("note.txt"));
+            Launched.clear();
+        }
+        if (step.Page == 3) {
+            EXPECT_EQ(view.Text, FillPlaceholders(CaptionText(250)));
+        }
+    }
+    // Page 2 went by: the installers are in the download folder under the default names.
+    EXPECT_EQ(DownloadedFiles(), (QStringList{"ondaschema-1.0-061", "ondaschema-library-8"}));
+    QStringList actions;
+    for (const TFakeRequest& request : Server->Requests())
+        actions.append(QString::fromLatin1(request.QueryValue("azione")));
+    EXPECT_EQ(actions, (QStringList{"checkversion", "getnote", "getlib", "getqmd"}));
+
+    wizard->AvantiButtonClick();
+    EXPECT_EQ(Launched, (QStringList{Downloads.filePath("ondaschema-library-8"), Downloads.filePath("ondaschema-1.0-061")}));
+    EXPECT_TRUE(wizard->Closed());
+    EXPECT_TRUE(wizard->QuitRequested());
+    EXPECT_FALSE(wizard->Cancelled());
+    wizard.reset();
+    EXPECT_EQ(DownloadedFiles().size(), 2) << "files handed to the desktop stay";
+}
+
+// The walk of the background check's offer: 5, 6 (its versions, no new request), 2, 3, 4.
+TEST_F(UpgradeWizardTest, TheWalkOfTheBackgroundOfferAsksNothingAgain) {
+    TUpdateScript script;
+    script.CheckAnswer = TUpdateScript::Offer(0, "1.0", "061");
+    Serve(script);
+    TUpgradeForm form = Form();
+    form.State = std::make_shared<TStatoUpgrade>(7);
+    ASSERT_TRUE(RunUpdateCheck(*form.State, form.Settings));
+    const qsizetype asked = Server->Requests().size();
+    auto wizard = Open(form);
+    EXPECT_EQ(wizard->Page(), 5);
+    EXPECT_EQ(wizard->View().Title, CaptionText(732));
+    EXPECT_EQ(wizard->View().Text, CaptionText(733));
+    Next(*wizard);
+    EXPECT_EQ(wizard->Page(), 6);
+    EXPECT_EQ(Server->Requests().size(), asked);
+    EXPECT_TRUE(wizard->View().VersioniPanelVisible);
+    EXPECT_FALSE(wizard->View().LibreriaEnabled);
+    EXPECT_TRUE(wizard->View().OndaschemaTicked);
+    Next(*wizard);
+    EXPECT_EQ(wizard->Page(), 3);
+    EXPECT_EQ(DownloadedFiles(), QStringList{"ondaschema-1.0-061"});
+    wizard->AvantiButtonClick();
+    EXPECT_EQ(Launched, QStringList{Downloads.filePath("ondaschema-1.0-061")});
+    EXPECT_TRUE(wizard->QuitRequested());
+}
+
+TEST_F(UpgradeWizardTest, NothingTickedLeadsToFineWhichClosesWithoutStartingAnything) {
+    TUpdateScript script;
+    script.CheckAnswer = TUpdateScript::Offer(0, "1.0", "059");
+    Serve(script);
+    auto wizard = Open(Form());
+    Next(*wizard);
+    ASSERT_EQ(wizard->Page(), 1);
+    EXPECT_FALSE(wizard->View().OndaschemaTicked);
+    Next(*wizard);
+    EXPECT_EQ(wizard->Page(), 3);
+    EXPECT_EQ(wizard->View().Title, CaptionText(252));
+    EXPECT_EQ(wizard->View().AvantiText, CaptionText(254));
+    wizard->AvantiButtonClick();
+    EXPECT_TRUE(wizard->Closed());
+    EXPECT_FALSE(wizard->QuitRequested());
+    EXPECT_TRUE(Launched.isEmpty());
+    EXPECT_TRUE(DownloadedFiles().isEmpty());
+    // Back from the versions goes to the start without asking again.
+    auto again = Open(Form());
+    Next(*again);
+    const qsizetype asked = Server->Requests().size();
+    again->IndietroButtonClick();
+    EXPECT_EQ(again->Page(), 0);
+    EXPECT_FALSE(again->View().VersioniPanelVisible);
+    EXPECT_EQ(Server->Requests().size(), asked);
+}
+
+TEST_F(UpgradeWizardTest, TheVersionsPageShowsEachOfferAndTicksOnlyWhatIsNewer) {
+    struct TCase {
+        QByteArray Answer;
+        QString LibraryNew;
+        int LibraryStatus;
+        bool LibraryTicked;
+        bool LibraryEnabled;
+        QString ProgramNew;
+        int ProgramStatus;
+        bool ProgramTicked;
+        bool ProgramEnabled;
+    };
+    const TCase cases[] = {
+        {TUpdateScript::Offer(0, "1.10", "001"), "--", 728, false, false, "1.10 001", 234, true, true},
+        {TUpdateScript::Offer(8, "1.0", "059"), "8", 232, true, true, "1.0 059", 235, false, true},
+        {TUpdateScript::Offer(7, "0.0", "000"), "7", 233, false, true, "--", 729, false, false},
+        {TUpdateScript::Offer(3, "beta", "060"), "3", 233, false, true, "beta 060", 234, true, true},
+    };
+    for (const TCase& c : cases) {
+        TUpdateScript script;
+        script.CheckAnswer = c.Answer;
+        Serve(script);
+        auto wizard = Open(Form());
+        Next(*wizard);
+        ASSERT_EQ(wizard->Page(), 1);
+        const TUpgradeView& view = wizard->View();
+        EXPECT_EQ(view.LibreriaAttuale, "7");
+        EXPECT_EQ(view.LibreriaNuova, c.LibraryNew) << c.Answer.toStdString();
+        EXPECT_EQ(view.StatoLibreria, CaptionText(c.LibraryStatus)) << c.Answer.toStdString();
+        EXPECT_EQ(view.LibreriaTicked, c.LibraryTicked) << c.Answer.toStdString();
+        EXPECT_EQ(view.LibreriaEnabled, c.LibraryEnabled) << c.Answer.toStdString();
+        EXPECT_EQ(view.OndaschemaAttuale, "1.0 060");
+        EXPECT_EQ(view.OndaschemaNuovo, c.ProgramNew) << c.Answer.toStdString();
+        EXPECT_EQ(view.StatoOndaschema, CaptionText(c.ProgramStatus)) << c.Answer.toStdString();
+        EXPECT_EQ(view.OndaschemaTicked, c.ProgramTicked) << c.Answer.toStdString();
+        EXPECT_EQ(view.OndaschemaEnabled, c.ProgramEnabled) << c.Answer.toStdString();
+        EXPECT_EQ(view.ReleaseVisible, c.ProgramNew != "--");
+        // A disabled box cannot be ticked.
+        wizard->SetLibraryTicked(true);
+        EXPECT_EQ(wizard->View().LibreriaTicked, c.LibraryEnabled);
+    }
+}
+
+TEST_F(UpgradeWizardTest, TheProgressLineInKilobytes) {
+    EXPECT_EQ(TUpgradeWizard::ProgressText(51200, 204800), "Ricevuti 51.2 di 204.8 Kb");
+    EXPECT_EQ(TUpgradeWizard::ProgressText(0, 1), "Ricevuti 0.0 di 0.0 Kb");
+    EXPECT_EQ(TUpgradeWizard::ProgressText(1234567, -1), "Ricevuti 1234.6 di ? Kb");
+}
+
+// A failed check: message 78, then page 3 with only "Annulla" usable.
+TEST_F(UpgradeWizardTest, ACheckWithoutAnAnswerEndsOnMessage78) {
+    TUpdateScript script;
+    TFakeAnswer silent;
+    silent.Silent = true;
+    script.Overrides.emplaceBack("checkversion", silent);
+    Serve(script);
+    auto wizard = Open(Form(300));
+    Next(*wizard);
+    EXPECT_EQ(Messages(), QStringList{MessageText(78)});
+    EXPECT_EQ(wizard->Page(), 3);
+    EXPECT_FALSE(wizard->View().AvantiEnabled);
+    EXPECT_FALSE(wizard->View().OpzioniEnabled);
+    EXPECT_TRUE(wizard->View().AnnullaEnabled);
+    wizard->AvantiButtonClick();
+    EXPECT_EQ(wizard->Page(), 3) << "a disabled button does nothing";
+}
+
+// A failed download: message 77 as a message and as the page text; nothing stays.
+TEST_F(UpgradeWizardTest, AFailedDownloadEndsOnMessage77AndLeavesNoFile) {
+    for (const TFakeAnswer& failure : {TFakeAnswer::Error(404, "Not Found"), [] {
+             TFakeAnswer cut = TFakeAnswer::Ok(QByteArray(1000, 'P'));
+             cut.AnnouncedLength = 5000;
+             return cut;
+         }()}) {
+        UI.Clear();
+        TUpdateScript script = BothOffered();
+        script.Overrides.emplaceBack("getqmd", failure);
+        Serve(script);
+        auto wizard = Open(Form());
+        Next(*wizard);
+        Next(*wizard);
+        EXPECT_EQ(wizard->Page(), 2);
+        EXPECT_EQ(Messages(), QStringList{MessageText(77)});
+        EXPECT_EQ(wizard->View().Text, MessageText(77));
+        EXPECT_FALSE(wizard->View().AvantiEnabled);
+        EXPECT_TRUE(wizard->View().AnnullaEnabled);
+        EXPECT_EQ(DownloadedFiles(), QStringList{"ondaschema-library-8"});
+        wizard->AnnullaButtonClick();
+        EXPECT_TRUE(wizard->Cancelled());
+        EXPECT_TRUE(DownloadedFiles().isEmpty()) << "a cancelled wizard removes its downloads";
+    }
+}
+
+TEST_F(UpgradeWizardTest, AnnullaDuringADownloadLeavesNoFile) {
+    TUpdateScript script = BothOffered();
+    TFakeAnswer slow = TFakeAnswer::Ok(QByteArray(4096, 'P'));
+    slow.DelayMs = 10000;
+    script.Overrides.emplaceBack("getqmd", slow);
+    Serve(script);
+    auto wizard = Open(Form());
+    Next(*wizard);
+    wizard->AvantiButtonClick();
+    // Wait for the library, then cancel while the program is on its way.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!wizard->State().LibraryInstaller.isEmpty()) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(wizard->Working());
+    EXPECT_TRUE(wizard->View().AnnullaEnabled);
+    EXPECT_FALSE(wizard->View().AvantiEnabled);
+    wizard->AnnullaButtonClick();
+    EXPECT_TRUE(wizard->Closed());
+    EXPECT_FALSE(wizard->Working());
+    EXPECT_TRUE(DownloadedFiles().isEmpty());
+}
+
+// The desktop refusing a file: a message, the wizard stays on its confirm page and keeps the
+// files; "Installa" again hands over only what is left.
+TEST_F(UpgradeWizardTest, AFileTheDesktopRefusesKeepsTheWizardOpen) {
+    Serve(BothOffered());
+    auto wizard = Open(Form());
+    Next(*wizard);
+    Next(*wizard);
+    ASSERT_EQ(wizard->Page(), 3);
+    UI.AnswerShellOpen(true);
+    UI.AnswerShellOpen(false);
+    wizard->AvantiButtonClick();
+    EXPECT_FALSE(wizard->Closed());
+    EXPECT_EQ(wizard->Page(), 3);
+    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].endsWith(Downloads.filePath("ondaschema-1.0-061")));
+    EXPECT_EQ(DownloadedFiles().size(), 2);
+    Launched.clear();
+    wizard->AvantiButtonClick();
+    EXPECT_EQ(Launched, QStringList{Downloads.filePath("ondaschema-1.0-061")});
+    EXPECT_TRUE(wizard->QuitRequested());
+}

@@ -343,3 +343,30 @@ TEST(QmcConversionTest, DamagedFilesGiveMessage8Or129AndNoProject) {
         EXPECT_EQ(f.Messages(), QStringList{MessageText(c.Message)}) << int(c.Spoil) << " " << c.Cut;
     }
 }
+
+TEST(QmcConversionTest, ASecondTextOfADeviceIsAFreeTextAndATextOfNoOwnerIsDropped) {
+    TQmcFixture f;
+    f.GoOnBothPages();
+    TQmcWriter w;
+    w.Tag(QStringLiteral("x"));
+    w.Description(QString());
+    w.Int(1);
+    w.DeviceType(QStringLiteral("S"), QStringLiteral("END"), false);
+    w.Int(0);
+    w.Int(5);
+    w.Device(QStringLiteral("END"), 100, 100, 0, QStringLiteral("fa"), QString());
+    w.Text(10, 10, QStringLiteral("Etichetta"), QStringLiteral("Arial"), 8, 0, QStringLiteral("o0"));
+    w.Text(10, 40, QStringLiteral("Seconda"), QStringLiteral("Arial"), 8, 0, QStringLiteral("o0"));
+    w.Text(10, 70, QStringLiteral("Di nessuno"), QStringLiteral("Arial"), 8, 0, QStringLiteral("o9"));
+    w.Text(10, 90, QStringLiteral("Di un cavo mancante"), QStringLiteral("Arial"), 8, 0, QStringLiteral("p0"));
+    w.Int(0);
+    w.Int(0);
+    const std::unique_ptr<TProgettoFile> p = f.Load(w.Bytes);
+    ASSERT_TRUE(p);
+    TFoglio& sheet = p->Groups().Item(0).Sheets().Item(0);
+    EXPECT_EQ(sheet.Devices().Item(0).DeviceLabel->GetText(), QStringLiteral("Etichetta"));
+    QStringList free;
+    for (TFigure* figure : sheet.SheetDrawing()->FiguresOfLayer(slTextDraw))
+        free.append(dynamic_cast<TPCMultiLineDraw&>(*figure).Lines());
+    EXPECT_EQ(free, QStringList{QStringLiteral("Seconda")});
+}

@@ -38,8 +38,7 @@ QStringList FormPages(const TScriptedUIServices& ui) {
 // segments in all, the first node joined to extraAtFirstNode more segments of no cable.
 QByteArray ChainSchema(int segments, bool cableStartsAtNode = false) {
     TQmcWriter w;
-    w.Tag(QStringLiteral("QMCad1"));
-    w.Description(QStringLiteral("Catena"));
+    w.PlainHead(QStringLiteral("Catena"));
     w.Int(2);
     w.DeviceType(QStringLiteral("S"), QStringLiteral("SRC"), false);
     w.DeviceType(QStringLiteral("T"), QStringLiteral("END"), false);
@@ -280,8 +279,7 @@ TEST(QmcConversionTest, WarningsAndPagesEndTheConversionAsTheUserSeesThem) {
         TQmcFixture f;
         f.GoOnBothPages();
         TQmcWriter w;
-        w.Tag(QStringLiteral("x"));
-        w.Description(QString());
+        w.PlainHead();
         w.Int(1);
         w.DeviceType(QStringLiteral("OLD <ARTICOLO>"), QStringLiteral("NONE"), false);
         EXPECT_FALSE(f.Load(w.Bytes));
@@ -348,8 +346,7 @@ TEST(QmcConversionTest, ASecondTextOfADeviceIsAFreeTextAndATextOfNoOwnerIsDroppe
     TQmcFixture f;
     f.GoOnBothPages();
     TQmcWriter w;
-    w.Tag(QStringLiteral("x"));
-    w.Description(QString());
+    w.PlainHead();
     w.Int(1);
     w.DeviceType(QStringLiteral("S"), QStringLiteral("END"), false);
     w.Int(0);

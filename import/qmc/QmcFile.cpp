@@ -81,7 +81,7 @@ int32_t TQmcReader::ReadCount(int64_t minRecordBytes) {
 
 QString TQmcReader::ReadLongText() {
     const int32_t pieces = ReadCount(11);
-    if (pieces >= BytesLeft() / 11 + 1) throw EStreamError();
+    if (int64_t(pieces) + 1 > BytesLeft() / 11) throw EStreamError();
     QString text;
     for (int32_t i = 0; i <= pieces; ++i) text += ReadShort(10);
     return text;

@@ -5,6 +5,7 @@
 #include "CatalogoDispositivi.h"
 #include "CavoEdit.h"
 #include "Foglio.h"
+#include "Formatting.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
 #include "JCad.h"
@@ -536,6 +537,7 @@ void TQmcad1::BuildCable(TCavoQmcad1& record, int index) {
     made->LibraryId = item->LibraryId;
     // In the sheet's list from the start, so that the figures the walk gives it never outlive it.
     TCavo& cable = FSheet->Cables().Add(std::move(made));
+    FMadeCables.insert(index);
     TFigure* figure = &start;
     TFigure* previous = nullptr;
     int steps = 1;
@@ -601,12 +603,24 @@ void TQmcad1::CheckArticles() {
     }
 }
 
+bool TQmcad1::OwnerExists(const QString& owner) const {
+    int index = -1;
+    if (owner.size() < 2 || !TryParseInt(owner.mid(1), index) || index < 0) return false;
+    if (owner.front() == QLatin1Char('o'))
+        return size_t(index) < FObjects.size() && FObjects[size_t(index)].Device &&
+               FObjects[size_t(index)].Device->Device;
+    if (owner.front() == QLatin1Char('p')) return FMadeCables.count(index) > 0;
+    return false;
+}
+
 void TQmcad1::CreateTexts() {
     FProject.BeginProgress(int(FObjects.size()), MessageText(214));
     for (TQmcObject& object : FObjects) {
         FProject.StepProgress();
         TTextQmcad1* text = object.Text.get();
-        if (!text || text->Placed || text->Owner != QLatin1String("no")) continue;
+        // A free text, or a second text of a device or cable that has its label already; a text
+        // of an owner that is not there is dropped.
+        if (!text || text->Placed || (text->Owner != QLatin1String("no") && !OwnerExists(text->Owner))) continue;
         TFontSpec font = FontOf(*text);
         font.Size = FontSizeToTextHeight(text->FontSize);
         TPCMultiLineDraw* figure = FCad->AddFigure(std::make_unique<TPCMultiLineDraw>(

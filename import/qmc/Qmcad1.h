@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TCavoLibreria;
@@ -86,6 +87,8 @@ private:
     void PlaceDeviceLabel(TDispositivoQmcad1& device, int index);
     void PlaceCableLabel(TCavo& cable, int index);
     TTextQmcad1* TakeOwnedText(const QString& owner);
+    // Whether an owner reference names a device or a cable the conversion made.
+    bool OwnerExists(const QString& owner) const;
 
     TProgettoFile& FProject;
     TLibreria& FConversion;
@@ -99,6 +102,8 @@ private:
     std::vector<TQmcObject> FObjects;
     std::vector<TCollegamentoQmcad1> FSegments;
     std::vector<TCavoQmcad1> FCables;
+    // The indices of the cable records that became cables.
+    std::set<int> FMadeCables;
     TQmcBill FBill;
     int32_t FDeviceTypeCount = 0;
 };

@@ -66,6 +66,11 @@ public:
         }
     }
     void Description(const QString& text) { Short(text, 100); }
+    // A head without bill of materials or note, then the description.
+    void PlainHead(const QString& description = QString()) {
+        Tag(QStringLiteral("x"));
+        Description(description);
+    }
 
     // ---- types
     // A device type, with a picture (a small BMP the reader skips) or without; offsetShift moves

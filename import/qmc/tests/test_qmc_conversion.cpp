@@ -38,8 +38,7 @@ QStringList FormPages(const TScriptedUIServices& ui) {
 // segments in all, the first node joined to extraAtFirstNode more segments of no cable.
 QByteArray ChainSchema(int segments, bool cableStartsAtNode = false) {
     TQmcWriter w;
-    w.Tag(QStringLiteral("QMCad1"));
-    w.Description(QStringLiteral("Catena"));
+    w.PlainHead(QStringLiteral("Catena"));
     w.Int(2);
     w.DeviceType(QStringLiteral("S"), QStringLiteral("SRC"), false);
     w.DeviceType(QStringLiteral("T"), QStringLiteral("END"), false);
@@ -280,8 +279,7 @@ TEST(QmcConversionTest, WarningsAndPagesEndTheConversionAsTheUserSeesThem) {
         TQmcFixture f;
         f.GoOnBothPages();
         TQmcWriter w;
-        w.Tag(QStringLiteral("x"));
-        w.Description(QString());
+        w.PlainHead();
         w.Int(1);
         w.DeviceType(QStringLiteral("OLD <ARTICOLO>"), QStringLiteral("NONE"), false);
         EXPECT_FALSE(f.Load(w.Bytes));
@@ -342,4 +340,30 @@ TEST(QmcConversionTest, DamagedFilesGiveMessage8Or129AndNoProject) {
         EXPECT_FALSE(f.Load(bytes)) << int(c.Spoil) << " " << c.Cut;
         EXPECT_EQ(f.Messages(), QStringList{MessageText(c.Message)}) << int(c.Spoil) << " " << c.Cut;
     }
+}
+
+TEST(QmcConversionTest, ASecondTextOfADeviceIsAFreeTextAndATextOfNoOwnerIsDropped) {
+    TQmcFixture f;
+    f.GoOnBothPages();
+    TQmcWriter w;
+    w.PlainHead();
+    w.Int(1);
+    w.DeviceType(QStringLiteral("S"), QStringLiteral("END"), false);
+    w.Int(0);
+    w.Int(5);
+    w.Device(QStringLiteral("END"), 100, 100, 0, QStringLiteral("fa"), QString());
+    w.Text(10, 10, QStringLiteral("Etichetta"), QStringLiteral("Arial"), 8, 0, QStringLiteral("o0"));
+    w.Text(10, 40, QStringLiteral("Seconda"), QStringLiteral("Arial"), 8, 0, QStringLiteral("o0"));
+    w.Text(10, 70, QStringLiteral("Di nessuno"), QStringLiteral("Arial"), 8, 0, QStringLiteral("o9"));
+    w.Text(10, 90, QStringLiteral("Di un cavo mancante"), QStringLiteral("Arial"), 8, 0, QStringLiteral("p0"));
+    w.Int(0);
+    w.Int(0);
+    const std::unique_ptr<TProgettoFile> p = f.Load(w.Bytes);
+    ASSERT_TRUE(p);
+    TFoglio& sheet = p->Groups().Item(0).Sheets().Item(0);
+    EXPECT_EQ(sheet.Devices().Item(0).DeviceLabel->GetText(), QStringLiteral("Etichetta"));
+    QStringList free;
+    for (TFigure* figure : sheet.SheetDrawing()->FiguresOfLayer(slTextDraw))
+        free.append(dynamic_cast<TPCMultiLineDraw&>(*figure).Lines());
+    EXPECT_EQ(free, QStringList{QStringLiteral("Seconda")});
 }

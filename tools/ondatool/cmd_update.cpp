@@ -169,7 +169,7 @@ int Shot(const QStringList& args, QTextStream& out, QTextStream& err) {
     };
     shoot();
     // Pages 0, 1 (the versions), 2 and 3; "Installa" is not pressed.
-    for (int step = 0; step < 3 && !wizard.Closed() && wizard.View().AvantiEnabled; ++step) {
+    while (wizard.Page() != 3 && !wizard.Closed() && wizard.View().AvantiEnabled) {
         wizard.AvantiButtonClick();
         QEventLoop loop;
         QTimer poll;

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc && !line.File.isEmpty(); ++i)
         if (QString::fromLocal8Bit(argv[i]) == line.File) rawName = QByteArray(argv[i]);
     const QString nameProblem = line.File.isEmpty() ? QString() : UnrepresentableName(rawName);
+    TUpgradeThreadCheck updateCheck;
     TMainStartup startup =
         ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations,
                        line.File.isEmpty() || !nameProblem.isEmpty() ? QString()
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     if (!nameProblem.isEmpty()) startup.FileArgumentProblem = QStringLiteral("The file name ") + nameProblem;
     TQmcConverter schemaConverter;
     startup.SchemaConverter = &schemaConverter;
+    startup.UpdateCheck = &updateCheck;
 
     int status = 1;
     if (window->Start(startup)) {

@@ -90,6 +90,8 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes) {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", Accept);
     request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent);
+    // The body as sent: its length is the one announced, and the caps count what arrives.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(MaxRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -206,6 +206,7 @@ public:
     void StyleChosen(TStyleCombo, int) override {}
     void FontChosen(const QString&, const QString&) override {}
     void Help() override {}
+    void OnlineUpdate() override {}
     void About() override {}
 
 private:

@@ -127,5 +127,6 @@ public:
 
     // ---- help
     virtual void Help() = 0;
+    virtual void OnlineUpdate() = 0;
     virtual void About() = 0;
 };

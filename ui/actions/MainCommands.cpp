@@ -332,9 +332,9 @@ std::vector<TCommandDef> BuildTable() {
                                    QStringLiteral("Help"), Call(&T::Help), QStringLiteral("F1"));
     helpItem.TextFrom = TCommandText::Fixed;
     helpItem.FixedText = QStringLiteral("Ondaschema Help");
-    // The online update comes with its own form.
-    TCommandDef& update =
-        t.ToCome(QStringLiteral("AggiornamentoOndaschema1"), help, -1, diNone, QStringLiteral("Update"));
+    TCommandDef& update = t.Item(QStringLiteral("AggiornamentoOndaschema1"), help, -1, diNone,
+                                 QStringLiteral("Update"), Call(&T::OnlineUpdate));
+    update.Form = FormNames::UpgradeOndaschema;
     update.TextFrom = TCommandText::Fixed;
     update.FixedText = QStringLiteral("Ondaschema Update");
     t.Item(QStringLiteral("About1"), help, 55, diNone, QStringLiteral("About"), Call(&T::About)).Form =

@@ -154,7 +154,8 @@ Tfm_upgrade_ondaschema::Tfm_upgrade_ondaschema(TUpgradeModel& model, QWidget* pa
     FinishForm(TFormKeys::NoButtonKeys);
     FStatoLibreriaText = FStatoLibreria->text();
     FStatoOndaschemaText = FStatoOndaschema->text();
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // No border icons: the wizard closes through its own buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(480, 360);
     Refresh();
 }

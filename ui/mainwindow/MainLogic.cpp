@@ -14,6 +14,8 @@
 #include "ProgettoFile.h"
 #include "SymbolImage.h"
 #include "UIServices.h"
+#include "UpdateSettings.h"
+#include "UpgradeForm.h"
 #include "ValuteNazioni.h"
 
 #include <QFileInfo>
@@ -149,15 +151,47 @@ void TMainLogic::StartUpdateCheck() {
     FView_.SetStatusText(4, QStringLiteral("  ") + MessageText(288) + QStringLiteral(" ..."));
     FUpdateStarted = true;
     const TLibreria* main = FLibraries->GetMainLibrary();
-    FUpdateId = FUpdateCheck->Start(main ? main->Version : 0,
-                                    [this](int id, bool available) { UpdateCheckFinished(id, available); });
+    FUpgradeState = std::make_shared<TStatoUpgrade>(main ? main->Version : 0);
+    FUpdateId = FUpdateCheck->Start(FUpgradeState, UpdateSettingsOf(*Impostazioni, main ? main->Nation : QString()),
+                                    [this](int id) { UpdateCheckFinished(id); });
 }
 
-void TMainLogic::UpdateCheckFinished(int id, bool updateAvailable) {
-    if (!FUpdateStarted || id != FUpdateId) return;
+void TMainLogic::UpdateCheckFinished(int id) {
+    if (!FUpdateStarted || id != FUpdateId || !FUpgradeState) return;
     FView_.SetStatusText(4, QString());
-    // The update wizard that offers an available update comes with the online update.
-    (void)updateAvailable;
+    std::shared_ptr<TStatoUpgrade> state = std::move(FUpgradeState);
+    if (state->UpdateAvailable()) ShowUpgradeWizard(std::move(state));
+}
+
+int TUpgradeThreadCheck::Start(std::shared_ptr<TStatoUpgrade> state, const TUpdateSettings& settings,
+                               std::function<void(int id)> done) {
+    TUpgradeThread* thread = TUpgradeThread::Launch(std::move(state), settings);
+    QObject::connect(thread, &TUpgradeThread::Ended, thread, std::move(done));
+    return thread->Id();
+}
+
+void TMainLogic::OnlineUpdate() {
+    if (QuerySaveChanges()) ShowUpgradeWizard(nullptr);
+}
+
+void TMainLogic::ShowUpgradeWizard(std::shared_ptr<TStatoUpgrade> state) {
+    const TLibreria* main = FLibraries->GetMainLibrary();
+    TUpgradeForm form;
+    form.State = std::move(state);
+    form.LibraryVersion = main ? main->Version : 0;
+    if (Impostazioni) {
+        form.Settings = UpdateSettingsOf(*Impostazioni, main ? main->Nation : QString());
+        form.EditOptions = []() -> std::optional<THttpSettings> {
+            if (!Impostazioni || !Impostazioni->EditUpdateOptions()) return std::nullopt;
+            return HttpSettingsOf(*Impostazioni);
+        };
+    } else {
+        form.Settings.Page = EffectiveUpdatePage(QString());
+    }
+    UIServices().ShowForm(form);
+    // Installers were handed to the desktop: the program ends through its normal close, which
+    // asks to save.
+    if (form.QuitRequested) FView_.CloseWindow();
 }
 
 bool TMainLogic::QuerySaveChanges() {

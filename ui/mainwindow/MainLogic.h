@@ -13,6 +13,7 @@
 
 #include "Canvas.h"
 #include "Libreria.h"
+#include "UpgradeThread.h"
 
 #include <QImage>
 #include <QSet>
@@ -109,13 +110,21 @@ public:
     virtual void StepProgress() {}
 };
 
-// The background check for a newer program (the online update provides it). Started at most
-// once a run; its end comes back on the main thread, queued, with the id Start gave.
+// The background check for a newer program or library. Started at most once a run; it fills
+// the state it is given, and its end comes back on the main thread, queued, with the id Start
+// gave.
 class IUpdateCheck {
 public:
     virtual ~IUpdateCheck() = default;
-    // Starts the check for the main catalogue's library version; done(id, available) follows.
-    virtual int Start(int libraryVersion, std::function<void(int id, bool available)> done) = 0;
+    virtual int Start(std::shared_ptr<TStatoUpgrade> state, const TUpdateSettings& settings,
+                      std::function<void(int id)> done) = 0;
+};
+
+// The check on its own thread (TUpgradeThread).
+class TUpgradeThreadCheck : public IUpdateCheck {
+public:
+    int Start(std::shared_ptr<TStatoUpgrade> state, const TUpdateSettings& settings,
+              std::function<void(int id)> done) override;
 };
 
 // What the program hands the window at start.
@@ -179,8 +188,9 @@ public:
     // then the update check when one is given, enabled in the settings and due.
     void StartupTimer();
     void StartUpdateCheck();
-    // The check's end: ignored unless it is the check started; the status panel cleared.
-    void UpdateCheckFinished(int id, bool updateAvailable);
+    // The check's end: ignored unless it is the check started; the status panel cleared, then
+    // the update wizard on the check's offer when it found an update.
+    void UpdateCheckFinished(int id);
     // True when the caller may discard the project: not modified, or saved (Yes) or discarded
     // (No) at message 2.
     bool QuerySaveChanges();
@@ -204,6 +214,9 @@ public:
     // The help in the data folder through the desktop; a file that cannot be opened is named
     // in message 271.
     void OpenHelp();
+    // The update wizard: on the background check's offer (state), or from its start page
+    // (nullptr); installers handed to the desktop close the window.
+    void ShowUpgradeWizard(std::shared_ptr<TStatoUpgrade> state);
     void CreateFrozenCopyCommand(TTreeNode& sheetNode);
     void DuplicateSheetCommand(TTreeNode& sheetNode);
 
@@ -267,6 +280,7 @@ public:
     void ListTool() override;
     void StyleChosen(TStyleCombo combo, int itemOrColour) override;
     void Help() override { OpenHelp(); }
+    void OnlineUpdate() override;
     void About() override;
 
     // ---- modes and editing
@@ -425,6 +439,7 @@ private:
     ISchemaConverter* FSchemaConverter = nullptr;
     bool FUpdateStarted = false;
     int FUpdateId = 0;
+    std::shared_ptr<TStatoUpgrade> FUpgradeState;
     QString FCaption;
     int FCurrentTool = 0;
     bool FCanUndo = false;

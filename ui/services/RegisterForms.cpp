@@ -20,6 +20,7 @@
 #include "FmRangeCalcolo.h"
 #include "FmRicercaAvanzata.h"
 #include "FmSchedaDispositivo.h"
+#include "FmUpgradeOndaschema.h"
 #include "FormNames.h"
 #include "FormRegistry.h"
 #include "StandardTV.h"
@@ -57,6 +58,7 @@ void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans) 
 }
 
 void RegisterApplicationForms(TFormRegistry& registry) {
+    registry.Register<TUpgradeForm, TUpgradeModel, Tfm_upgrade_ondaschema>(FormNames::UpgradeOndaschema);
     registry.Register<TSheetParamsForm, TParamsFoglioModel, Tfm_params_foglio>(FormNames::ParamsFoglio);
     registry.Register<TSheetScaleForm, TImpostaScalaModel, Tfm_imposta_scala>(FormNames::ImpostaScala);
     registry.Register<TFindForm, TFindModel, Tfm_find>(FormNames::Find);

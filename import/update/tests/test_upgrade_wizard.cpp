@@ -343,3 +343,39 @@ TEST_F(UpgradeWizardTest, AFileTheDesktopRefusesKeepsTheWizardOpen) {
     EXPECT_EQ(Launched, QStringList{Downloads.filePath("ondaschema-1.0-061")});
     EXPECT_TRUE(wizard->QuitRequested());
 }
+
+// "Opzioni ..." takes the options' proxy for the next requests: a page on a made-up host is
+// reached through the fake server as proxy only after the options named it.
+TEST_F(UpgradeWizardTest, TheOptionsProxyServesTheNextRequests) {
+    Serve(BothOffered());
+    TUpgradeForm form = Form(2000);
+    form.Settings.Page = "http://update.ondaschema.invalid/vidadovevo/update.html";
+    int asked = 0;
+    const quint16 port = Server->Port();
+    form.EditOptions = [&]() -> std::optional<THttpSettings> {
+        ++asked;
+        return THttpSettings{true, "127.0.0.1", port, {}, {}, 2000};
+    };
+    auto wizard = Open(form);
+    wizard->OpzioniButtonClick();
+    EXPECT_EQ(asked, 1);
+    Next(*wizard);
+    EXPECT_EQ(wizard->Page(), 1);
+    EXPECT_TRUE(wizard->View().VersioniPanelVisible);
+    ASSERT_FALSE(Server->Requests().isEmpty());
+    EXPECT_TRUE(Server->Requests()[0].IsProxyForm());
+    EXPECT_TRUE(Messages().isEmpty());
+    // Options cancelled keep what is in force (here the proxy the wizard began with).
+    form.Settings.Http = THttpSettings{true, "127.0.0.1", port, {}, {}, 2000};
+    form.EditOptions = [&]() -> std::optional<THttpSettings> {
+        ++asked;
+        return std::nullopt;
+    };
+    auto again = Open(form);
+    again->OpzioniButtonClick();
+    EXPECT_EQ(asked, 2);
+    Next(*again);
+    EXPECT_TRUE(again->View().VersioniPanelVisible);
+    EXPECT_TRUE(Server->Requests().last().IsProxyForm());
+    EXPECT_TRUE(Messages().isEmpty());
+}

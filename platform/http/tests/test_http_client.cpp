@@ -84,6 +84,7 @@ TEST(HttpClient, SendsItsHeadersAndTakesOnlyAWhole200Answer) {
         EXPECT_EQ(request.Target, "/vidadovevo/update.html?azione=checkversion");
         EXPECT_EQ(request.Header("Accept"), "text/html, */*");
         EXPECT_EQ(request.Header("User-Agent"), "Mozilla/3.0 (compatible; Ondaschema Updater)");
+        EXPECT_EQ(request.Header("Accept-Encoding"), "identity");
         EXPECT_FALSE(request.HasHeader("Authorization"));
         EXPECT_FALSE(client.Busy());
     }

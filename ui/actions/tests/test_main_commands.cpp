@@ -254,6 +254,7 @@ public:
         Record("FontChosen", -1, name + u'/' + sizeText);
     }
     void Help() override { Record("Help"); }
+    void OnlineUpdate() override { Record("OnlineUpdate"); }
     void About() override { Record("About"); }
 
 private:

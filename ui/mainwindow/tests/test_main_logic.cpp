@@ -15,6 +15,7 @@
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "ProgettoFile.h"
+#include "UpgradeForm.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -288,16 +289,24 @@ TEST_F(MainLogicTest, ANameThatCannotBeRepresentedIsSaidSoAtTheFirstTimerEvent) 
     EXPECT_EQ(UI.Requests().size(), before + 1);
 }
 
-// An update check that records its starts; the test ends it.
+// An update check that records its starts and fills the state with the offer given; the test
+// ends it.
 class TFakeUpdateCheck : public IUpdateCheck {
 public:
-    int Start(int libraryVersion, std::function<void(int, bool)> done) override {
-        Versions.append(libraryVersion);
+    int Start(std::shared_ptr<TStatoUpgrade> state, const TUpdateSettings& settings,
+              std::function<void(int)> done) override {
+        Versions.append(state->InstalledLibraryVersion);
+        Settings = settings;
+        State = state;
+        state->TakeOffer(Offer);
         Done = std::move(done);
         return 77;
     }
+    TUpdateOffer Offer;
     QList<int> Versions;
-    std::function<void(int, bool)> Done;
+    TUpdateSettings Settings;
+    std::shared_ptr<TStatoUpgrade> State;
+    std::function<void(int)> Done;
 };
 
 TEST_F(MainLogicTest, TheUpdateCheckStartsOnceWhenDueAndEndsByItsId) {
@@ -328,11 +337,72 @@ TEST_F(MainLogicTest, TheUpdateCheckStartsOnceWhenDueAndEndsByItsId) {
     Impostazioni->AutoUpdateNext = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0));
     Logic->StartUpdateCheck();
     EXPECT_EQ(check.Versions.size(), 1);
-    // Another id changes nothing; its own clears the panel.
-    check.Done(5, false);
+    // The page, the nation and the proxy go with the check.
+    EXPECT_TRUE(check.Settings.Page.endsWith("/vidadovevo/update.html"));
+    EXPECT_EQ(check.Settings.Nation, Logic->Libraries().GetMainLibrary()->Nation);
+    EXPECT_EQ(check.Settings.Http.TimeoutMs, Impostazioni->HttpTimeout);
+    // Another id changes nothing; its own clears the panel. Nothing offered: no wizard.
+    check.Done(5);
     EXPECT_FALSE(View.Status.value(4).isEmpty());
-    check.Done(77, false);
+    check.Done(77);
     EXPECT_TRUE(View.Status.value(4).isEmpty());
+    EXPECT_TRUE(UI.Requests().isEmpty());
+}
+
+// A check that found a newer program opens the wizard on its offer, with the filled state; an
+// older build offered opens nothing.
+TEST_F(MainLogicTest, ACheckEndingWithAnOfferOpensTheWizardOnIt) {
+    for (const auto& [build, opens] : {std::pair{"061", true}, {"059", false}}) {
+        TFakeUpdateCheck check;
+        check.Offer = TUpdateOffer{-1, "1.0", build};
+        Logic.reset();
+        UI.Clear();
+        ASSERT_TRUE(Start(QString(), false, &check));
+        Impostazioni->AutoUpdateEnabled = true;
+        Impostazioni->AutoUpdateNext = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0));
+        Logic->StartupTimer();
+        ASSERT_TRUE(check.Done);
+        UI.AnswerForm<TUpgradeForm>(ModalResultCancel);
+        check.Done(76);
+        EXPECT_EQ(UI.Requests().size(), 0) << "another id changes nothing";
+        check.Done(77);
+        ASSERT_EQ(UI.Requests().size(), opens ? 1 : 0) << build;
+        if (opens) {
+            const TUpgradeForm& form = UI.FormRequest<TUpgradeForm>();
+            EXPECT_EQ(form.FormName(), "Tfm_upgrade_ondaschema");
+            EXPECT_EQ(form.State, check.State);
+            EXPECT_EQ(View.Closes, 0);
+        } else {
+            EXPECT_EQ(UI.PendingAnswers(), 1);
+            UI.Clear();
+        }
+    }
+}
+
+// Help - "Ondaschema Update": asks to save a modified project, then the wizard from its start;
+// installers handed over close the window (which asks to save as it always does).
+TEST_F(MainLogicTest, TheUpdateCommandOpensTheWizardAndAnInstallClosesTheWindow) {
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(View.Enabled.contains(QStringLiteral("AggiornamentoOndaschema1")));
+    UI.AnswerForm<TUpgradeForm>(ModalResultCancel);
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("AggiornamentoOndaschema1")));
+    ASSERT_EQ(UI.Requests().size(), 1);
+    const TUpgradeForm& form = UI.FormRequest<TUpgradeForm>();
+    EXPECT_EQ(form.State, nullptr);
+    EXPECT_EQ(form.LibraryVersion, Logic->Libraries().GetMainLibrary()->Version);
+    EXPECT_EQ(View.Closes, 0);
+
+    UI.AnswerForm<TUpgradeForm>(ModalResultOk, [](TUpgradeForm& answer) { answer.QuitRequested = true; });
+    Logic->Trigger(QStringLiteral("AggiornamentoOndaschema1"));
+    EXPECT_EQ(View.Closes, 1);
+
+    // A modified project: Cancel at the question opens nothing.
+    Logic->Project()->SetModified(true);
+    UI.Clear();
+    UI.AnswerMessage(TMsgResult::Cancel);
+    Logic->Trigger(QStringLiteral("AggiornamentoOndaschema1"));
+    ASSERT_EQ(UI.Requests().size(), 1);
+    EXPECT_EQ(UI.Requests()[0].Kind, TUIRequest::TKind::MessageBox);
 }
 
 TEST_F(MainLogicTest, ACommandThatRaisesShowsOneErrorMessage) {

@@ -18,6 +18,7 @@
 #include "StandardTV.h"
 #include "TestPoint.h"
 #include "UIServices.h"
+#include "UpgradeForm.h"
 #include "WidgetEnvironment.h"
 
 #include <QApplication>
@@ -77,6 +78,8 @@ std::map<QString, TFormCase> FormCases() {
         {FormNames::EditText,
          {Blank<TEditTextForm>([](TEditTextForm& f) { f.Text = "Testo"; }), TFormKeys::FieldsFocusOK}},
         {FormNames::FontDialog, {Blank<TFontDialogForm>(), TFormKeys::Dialog}},
+        // The update wizard: its own buttons only (no border icons, neither key presses one).
+        {FormNames::UpgradeOndaschema, {Blank<TUpgradeForm>(), TFormKeys::NoButtonKeys}},
     };
 }
 

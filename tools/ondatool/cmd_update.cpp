@@ -1,0 +1,195 @@
+// ondatool update-server, update-check, update-shot: the online update against a local server.
+//   update-server --port N [--offer LIB:VERSION:BUILD] [--lf] [--silent] [--delay-ms N]
+//                 [--redirects N] [--huge N] [--cut]
+//       the fake update page on 127.0.0.1:N ("/vidadovevo/update.html"); each request is printed
+//       with its headers. --offer: what "checkversion" offers (default 0:1.0:061); --lf: its
+//       lines end in LF alone; --silent: it never answers; --delay-ms: answers wait; --redirects:
+//       every request is first sent round that many redirects; --huge N: "checkversion"
+//       answers N bytes; --cut: the installers end short of their announced length.
+//   update-check --update-page URL [--library N] [--nation CODE]
+//       the background check on its own thread, then the state it filled (the page may come
+//       from ONDASCHEMA_UPDATE_PAGE instead).
+//   update-shot URL DIR
+//       the wizard walked against the page URL, a PNG of each page it shows into DIR.
+
+#include "Commands.h"
+
+#include "FakeUpdateServer.h"
+#include "FormRegistry.h"
+#include "FmUpgradeOndaschema.h"
+#include "Localizzazione.h"
+#include "UIServices.h"
+#include "UpgradeThread.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+const char* const ServerUsage = "--port N [--offer LIB:VERSION:BUILD] [--lf] [--silent] [--delay-ms N] "
+                                "[--redirects N] [--huge N] [--cut]";
+const char* const CheckUsage = "--update-page URL [--library N] [--nation CODE]";
+
+QString Option(const QStringList& args, const QString& name, const QString& fallback = QString()) {
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+}
+
+int Server(const QStringList& args, QTextStream& out, QTextStream& err) {
+    bool ok = false;
+    const int port = Option(args, "--port").toInt(&ok);
+    if (!ok || port <= 0 || port > 65535) {
+        err << "usage: ondatool update-server " << ServerUsage << '\n';
+        return 2;
+    }
+    const QStringList offer = Option(args, "--offer", "0:1.0:061").split(':');
+    if (offer.size() != 3) {
+        err << "update-server: --offer LIB:VERSION:BUILD\n";
+        return 2;
+    }
+    TUpdateScript script;
+    script.CheckAnswer = TUpdateScript::Offer(offer[0].toInt(), offer[1].toLatin1(), offer[2].toLatin1());
+    if (args.contains("--lf")) script.CheckAnswer.replace("\r\n", "\n");
+    if (const qint64 huge = Option(args, "--huge").toLongLong(); huge > 0)
+        script.CheckAnswer = QByteArray(std::min<qint64>(huge, 256 << 20), 'x');
+    if (args.contains("--silent")) {
+        TFakeAnswer silent;
+        silent.Silent = true;
+        script.Overrides.emplaceBack("checkversion", silent);
+    }
+    if (args.contains("--cut"))
+        for (const QByteArray& action : {QByteArray("getlib"), QByteArray("getqmd")}) {
+            TFakeAnswer cut = TFakeAnswer::Ok(QByteArray(1000, 'I'), "application/octet-stream");
+            cut.AnnouncedLength = 100000;
+            script.Overrides.emplaceBack(action, cut);
+        }
+    const int delay = Option(args, "--delay-ms").toInt();
+    const int redirects = Option(args, "--redirects").toInt();
+    const TFakeHandler page = UpdatePageHandler(script);
+    TFakeHttpServer server([=](const TFakeRequest& request) {
+        // A redirect chain: /hop/N/<target> sends on to /hop/N-1/<target>, /hop/0/ to the target.
+        if (request.Path.startsWith("/hop/")) {
+            const QByteArray rest = request.Path.mid(5);
+            const qsizetype slash = rest.indexOf('/');
+            const int left = rest.left(slash).toInt();
+            const QByteArray target = rest.mid(slash) + (request.Query.isEmpty() ? "" : "?" + request.Query);
+            return TFakeAnswer::Redirect(left <= 1 ? target : "/hop/" + QByteArray::number(left - 1) + target);
+        }
+        if (redirects > 0)
+            return TFakeAnswer::Redirect("/hop/" + QByteArray::number(redirects) + request.Path + "?" + request.Query);
+        TFakeAnswer answer = page(request);
+        answer.DelayMs = delay;
+        return answer;
+    });
+    if (!server.Listen(static_cast<quint16>(port))) {
+        err << "update-server: cannot listen on 127.0.0.1:" << port << '\n';
+        return 1;
+    }
+    QObject::connect(&server, &TFakeHttpServer::RequestSeen, [&out](const TFakeRequest& request) {
+        out << request.Describe() << '\n';
+        out.flush();
+    });
+    out << "update page on " << server.Address("/vidadovevo/update.html") << '\n';
+    out.flush();
+    return QCoreApplication::exec();
+}
+
+int Check(const QStringList& args, QTextStream& out, QTextStream& err) {
+    // Only a page named here or in the environment is asked: the tool never reaches out alone.
+    TUpdateSettings settings;
+    settings.Page = Option(args, "--update-page", qEnvironmentVariable("ONDASCHEMA_UPDATE_PAGE"));
+    if (settings.Page.isEmpty()) {
+        err << "usage: ondatool update-check " << CheckUsage << '\n';
+        return 2;
+    }
+    settings.Nation = Option(args, "--nation", "ITA");
+    const auto state = std::make_shared<TStatoUpgrade>(Option(args, "--library", "0").toInt());
+    QEventLoop loop;
+    TUpgradeThread* thread = TUpgradeThread::Launch(state, settings);
+    QObject::connect(thread, &TUpgradeThread::Ended, &loop, &QEventLoop::quit);
+    loop.exec();
+    out << "lib=" << state->OfferedLibraryVersion << " version=" << state->OfferedVersion
+        << " build=" << state->OfferedBuild << " note=" << (state->NoteAvailable ? 1 : 0)
+        << " available=" << (state->UpdateAvailable() ? 1 : 0) << '\n';
+    return 0;
+}
+
+// Answers every message box with OK, writing it to the error stream.
+class TShotUIServices : public TUIServices {
+public:
+    explicit TShotUIServices(QTextStream& err) : FErr(err) {}
+    TMsgResult MessageBox(TMsgKind, const QString&, const QString& text, TMsgButtons) override {
+        FErr << "message: " << text << '\n';
+        return TMsgResult::Ok;
+    }
+    void ShowMessage(const QString& text) override { FErr << "message: " << text << '\n'; }
+    bool InputBox(const QString&, const QString&, QString&) override { return false; }
+    int ShowForm(TFormData&) override { return ModalResultCancel; }
+    bool ShellOpen(const QString& document) override {
+        FErr << "desktop: " << document << '\n';
+        return true;
+    }
+
+private:
+    QTextStream& FErr;
+};
+
+int Shot(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 2) {
+        err << "usage: ondatool update-shot URL DIR\n";
+        return 2;
+    }
+    const QString folder = args[1];
+    if (!QDir().mkpath(folder)) {
+        err << "update-shot: cannot make '" << folder << "'\n";
+        return 1;
+    }
+    TShotUIServices services(err);
+    SetUIServices(&services);
+    QTemporaryDir downloads;
+    TUpgradeForm form;
+    form.Settings.Page = args[0];
+    form.Settings.Nation = QStringLiteral("ITA");
+    form.Settings.Http.TimeoutMs = 10000;
+    form.DownloadFolder = downloads.path();
+    TUpgradeModel model(form);
+    Tfm_upgrade_ondaschema dialog(model);
+    dialog.show();
+    TUpgradeWizard& wizard = model.Wizard();
+    int shots = 0;
+    const auto shoot = [&] {
+        QCoreApplication::processEvents();
+        const QString file = QDir(folder).filePath(QStringLiteral("page-%1-%2.png").arg(shots++).arg(wizard.Page()));
+        dialog.grab().save(file);
+        out << file << '\n';
+    };
+    shoot();
+    // Pages 0, 1 (the versions), 2 and 3; "Installa" is not pressed.
+    while (wizard.Page() != 3 && !wizard.Closed() && wizard.View().AvantiEnabled) {
+        wizard.AvantiButtonClick();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!wizard.Working()) loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
+        shoot();
+    }
+    wizard.AnnullaButtonClick();
+    SetUIServices(nullptr);
+    return 0;
+}
+
+const TCommandRegistrar ServerRegistrar("update-server", ServerUsage,
+                                        "the fake update page on 127.0.0.1, printing each request", Server);
+const TCommandRegistrar CheckRegistrar("update-check", CheckUsage,
+                                       "the background update check and the state it filled", Check);
+const TCommandRegistrar ShotRegistrar("update-shot", "URL DIR", "a PNG of each page of the update wizard",
+                                      Shot, TCommandNeeds::Widgets);
+
+} // namespace

@@ -1,0 +1,75 @@
+// The update wizard's dialog over its model: named controls with their texts, the panels and
+// buttons following the pages, the tick boxes feeding the model, and a close that cancels.
+
+#include "FormDriver.h"
+#include "WidgetEnvironment.h"
+
+#include "Localizzazione.h"
+#include "UpgradeForm.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace formtests;
+
+TEST(UpgradeDialog, FollowsTheWizardsPagesAndClosesCancelled) {
+    TScriptedScope scope;
+    TFormRegistry registry;
+    RegisterApplicationForms(registry);
+    TUpgradeForm form;
+    form.LibraryVersion = 7;
+    // Nothing is asked of the page on this walk (the background check's offer, then its versions).
+    form.Settings.Page = QStringLiteral("http://127.0.0.1:9/vidadovevo/update.html");
+    form.State = std::make_shared<TStatoUpgrade>(7);
+    form.State->TakeOffer(TUpdateOffer{9, "1.0", "061"});
+    const auto session = registry.Open(form);
+    ASSERT_NE(session, nullptr);
+    TFormDialog& dialog = session->Dialog();
+    dialog.show();
+    const auto label = [&](const char* name) { return dialog.findChild<QLabel*>(QLatin1String(name))->text(); };
+    const auto button = [&](const char* name) { return dialog.findChild<QPushButton*>(QLatin1String(name)); };
+    const auto tick = [&](const char* name) { return dialog.findChild<QCheckBox*>(QLatin1String(name)); };
+
+    EXPECT_EQ(dialog.objectName(), "Tfm_upgrade_ondaschema");
+    EXPECT_EQ(dialog.windowTitle(), "Ondaschema 1.0");
+    EXPECT_EQ(label("lbAggiornamento"), CaptionText(178));
+    EXPECT_EQ(label("lbTitolo"), CaptionText(732));
+    EXPECT_EQ(label("lbDescrizione"), CaptionText(733));
+    EXPECT_EQ(button("AvantiButton")->text(), CaptionText(179) + " >");
+    EXPECT_EQ(button("IndietroButton")->text(), "< " + CaptionText(737));
+    EXPECT_EQ(button("OpzioniButton")->text(), CaptionText(716));
+    EXPECT_EQ(button("AnnullaButton")->text(), "Annulla");
+    EXPECT_FALSE(button("OKButton")->isVisible());
+    EXPECT_FALSE(button("IndietroButton")->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QWidget*>("DownloadPanel")->isVisible());
+    EXPECT_FALSE(dialog.findChild<QWidget*>("VersioniPanel")->isVisible());
+
+    button("AvantiButton")->click();
+    EXPECT_FALSE(dialog.findChild<QWidget*>("DownloadPanel")->isVisible());
+    EXPECT_TRUE(dialog.findChild<QWidget*>("VersioniPanel")->isVisible());
+    EXPECT_EQ(label("lbLibreriaAttuale"), "7");
+    EXPECT_EQ(label("lbLibreriaNuova"), "9");
+    EXPECT_EQ(label("lbStatoLibreria"), CaptionText(232));
+    EXPECT_EQ(label("lbOndaschemaAttuale"), "1.0 060");
+    EXPECT_EQ(label("lbOndaschemaNuovo"), "1.0 061");
+    EXPECT_EQ(label("lbStatoOndaschema"), CaptionText(234));
+    EXPECT_EQ(tick("ckAggiornaLibreria")->text(), "Aggiornamento Libreria");
+    EXPECT_TRUE(tick("ckAggiornaLibreria")->isChecked());
+    EXPECT_TRUE(tick("ckAggiornaOndaschema")->isChecked());
+    EXPECT_FALSE(button("ReleaseButton")->isVisible()) << "no note was fetched";
+
+    // Both boxes cleared: the next page is the closing one, "Fine".
+    tick("ckAggiornaLibreria")->click();
+    tick("ckAggiornaOndaschema")->click();
+    button("AvantiButton")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(label("lbTitolo"), CaptionText(252));
+    EXPECT_EQ(button("AvantiButton")->text(), CaptionText(254));
+
+    button("AnnullaButton")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    session->WriteAnswer();
+    EXPECT_FALSE(form.QuitRequested);
+}

@@ -46,8 +46,10 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
 
     auto* printerBox = Named(new QGroupBox(GetEngineMessage(25)), "bvlPrinter");
     auto* printerRow = new QHBoxLayout(printerBox);
-    printerRow->addWidget(Named(new QLabel(Colon(1010)), "lblPrinterName"));
+    auto* printerLabel = Named(new QLabel(Colon(1010)), "lblPrinterName");
+    printerRow->addWidget(printerLabel);
     auto* printers = Named(new QComboBox, "cbxPrinters");
+    printerLabel->setBuddy(printers); // "&Name:" underlines its key
     printers->addItems(FModel.PrinterNames);
     printers->setCurrentText(FModel.PrinterName);
     printerRow->addWidget(printers, 1);
@@ -83,8 +85,10 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
 
     auto* copiesBox = Named(new QGroupBox(GetEngineMessage(7)), "bvlCopies");
     auto* copiesGrid = new QGridLayout(copiesBox);
-    copiesGrid->addWidget(Named(new QLabel(Colon(1014)), "lblNumberOfCopies"), 0, 0);
+    auto* copiesLabel = Named(new QLabel(Colon(1014)), "lblNumberOfCopies");
+    copiesGrid->addWidget(copiesLabel, 0, 0);
     auto* copies = Named(new QSpinBox, "edtCopies");
+    copiesLabel->setBuddy(copies);
     copies->setRange(1, 999);
     copies->setValue(FModel.Copies);
     copiesGrid->addWidget(copies, 0, 1);
@@ -95,8 +99,10 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     layout->addLayout(middle);
 
     auto* whatRow = new QHBoxLayout;
-    whatRow->addWidget(Named(new QLabel(GetEngineMessage(1016)), "lblPrintWhat"));
+    auto* printWhatLabel = Named(new QLabel(GetEngineMessage(1016)), "lblPrintWhat");
+    whatRow->addWidget(printWhatLabel);
     auto* printWhat = Named(new QComboBox, "cbxPrintWhat");
+    printWhatLabel->setBuddy(printWhat);
     printWhat->addItems({GetEngineMessage(1017), GetEngineMessage(1018), GetEngineMessage(1019)});
     printWhat->setCurrentIndex(int(FModel.PrintWhat));
     whatRow->addWidget(printWhat);

@@ -197,3 +197,11 @@ TShutDownReport ShutDown(const std::function<void()>& freeMainWindow, bool skipS
     ReleaseGlobals();
     return report;
 }
+
+bool RunPrinterSetup() {
+    if (!GlobalsExist() || !Globals().Printer) return false;
+    TGlobals& g = Globals();
+    if (!g.Printer->ExecutePropertiesDialog()) return false;
+    g.DefaultPrinterSetup = g.Printer->GetDevModeCopy();
+    return true;
+}

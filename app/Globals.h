@@ -110,6 +110,10 @@ private:
 // Makes the global objects. Never fails for want of a printer, a settings file or a price
 // file. Raises std::logic_error when they already exist.
 void InitializeGlobals(const TStartupOptions& options = {});
+// The report printer's properties dialog (the printer set-up command): on OK the printer's
+// device mode becomes DefaultPrinterSetup. False when cancelled, without a dialog or without
+// the globals.
+bool RunPrinterSetup();
 // True between InitializeGlobals and ReleaseGlobals.
 bool GlobalsExist();
 // The global objects; raises std::logic_error when they do not exist.

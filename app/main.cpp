@@ -15,6 +15,7 @@
 #include "Qmcad1.h"
 #include "QtUIServices.h"
 #include "RegisterForms.h"
+#include "ReportDialogs.h"
 #include "UIServices.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     RegisterDeviceForms(forms, *Globals().ChannelPlans);
     RegisterApplicationForms(forms);
     RegisterSettingsForms(forms);
+    RegisterReportForms(); // the report engine's print, cancel and printer set-up dialogs
     TQtUIServices services(forms, nullptr, Globals().Settings.get());
     SetUIServices(&services);
 

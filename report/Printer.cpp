@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <algorithm>
 #include <cstdlib>
 #include <QPrinterInfo>
 
@@ -280,6 +281,54 @@ void ConfigureQPrinter(QPrinter& printer, const TrpDevMode& mode) {
                       : mode.Duplex == TrpDuplexType::dpVertical ? QPrinter::DuplexLongSide
                                                                    : QPrinter::DuplexNone);
     printer.setCopyCount(1);
+}
+
+TrpDevMode DevModeOfQPrinter(const QPrinter& printer) {
+    TrpDevMode mode;
+    mode.PrinterName = printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
+    const QPageLayout layout = printer.pageLayout();
+    const QPageSize size = layout.pageSize();
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    mode.Paper = TrpPaper{size.id() == QPageSize::Custom ? QStringLiteral("Custom") : size.name(),
+                          qRound(mm.width() * 10), qRound(mm.height() * 10)};
+    mode.Orientation = layout.orientation() == QPageLayout::Landscape ? TPrinterOrientation::poLandscape
+                                                                      : TPrinterOrientation::poPortrait;
+    mode.Duplex = printer.duplex() == QPrinter::DuplexShortSide ? TrpDuplexType::dpHorizontal
+                  : printer.duplex() == QPrinter::DuplexLongSide ? TrpDuplexType::dpVertical
+                                                                  : TrpDuplexType::dpNone;
+    mode.Copies = std::max(1, printer.copyCount());
+    mode.Collate = printer.collateCopies();
+    return mode;
+}
+
+std::function<bool(QPrinter&)>& TrpCustomPrinter::PropertiesDialog() {
+    static std::function<bool(QPrinter&)> dialog;
+    return dialog;
+}
+
+bool TrpCustomPrinter::ExecutePropertiesDialog() {
+    const std::optional<TrpDevMode> current = JobMode();
+    if (!current || !PropertiesDialog()) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    ConfigureQPrinter(printer, *current);
+    if (current->PrinterName.isEmpty() || !OutputFileName.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(OutputFileName);
+    }
+    printer.setCopyCount(current->Copies);
+    printer.setCollateCopies(current->Collate);
+    if (!PropertiesDialog()(printer)) return false;
+    TrpDevMode chosen = DevModeOfQPrinter(printer);
+    if (chosen.PrinterName.isEmpty()) {
+        chosen.PrinterName = current->PrinterName; // a file: the printer stays
+        OutputFileName = printer.outputFileName();
+    } else {
+        OutputFileName.clear();
+    }
+    chosen.Bin = current->Bin;
+    SetDevMode(chosen);
+    if (OnDevModeChange) OnDevModeChange();
+    return true;
 }
 
 namespace {

@@ -210,6 +210,15 @@ public:
     // while one is open, else the screen's.
     virtual QPoint GetPixelsPerInch() const;
 
+    // Shows the printer's properties (Qt's print dialog over a printer set up from the device
+    // mode, or the set-up's paper without a printer); on OK the choices become the device mode
+    // and OnDevModeChange is raised. False without a dialog to show (none installed).
+    bool ExecutePropertiesDialog();
+    std::function<void()> OnDevModeChange;
+    // The dialog ExecutePropertiesDialog shows: true on OK, the printer then holding the
+    // choices. The view installs Qt's print dialog; tests script it.
+    static std::function<bool(QPrinter&)>& PropertiesDialog();
+
     // ---- The print job ----
     // The job's name; a file the job writes (a PDF) instead of printing, when not empty.
     QString DocumentName;
@@ -264,6 +273,9 @@ QSizeF DevModePaperMM(const TrpDevMode& mode);
 // custom page size), orientation, duplex, full page. Copies are made by the report printer
 // itself, so the printer makes one of each page.
 void ConfigureQPrinter(QPrinter& printer, const TrpDevMode& mode);
+// The device mode Qt's printer is set up with (the reverse of ConfigureQPrinter; copies and
+// collation as the printer makes them).
+TrpDevMode DevModeOfQPrinter(const QPrinter& printer);
 
 // The resolution of PDF jobs.
 constexpr int PdfPixelsPerInch = 600;

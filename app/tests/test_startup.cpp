@@ -13,6 +13,10 @@
 #include "Undo.h"
 #include "ValuteNazioni.h"
 
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPrinter>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -142,6 +146,40 @@ TEST_F(StartupTest, ChoosesTheFirstPaperNamedA4) {
         EXPECT_EQ(g.DefaultPrinterSetup->Paper.Name, c.Chosen);
         EXPECT_EQ(g.DefaultPrinterSetup->PrinterName, "Office");
         EXPECT_EQ(g.Printer->GetPrinterSetup().PaperName(), c.Chosen);
+        ShutDown(nullptr, true);
+    }
+}
+
+TEST_F(StartupTest, PrinterSetupKeepsThePaperChosen) {
+    int argc = 1;
+    char name[] = "app_startup_tests";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    for (const bool printers : {true, false}) {
+        const TFakePrinterList none;
+        if (printers) StartUp();
+        else InitializeGlobals(TStartupOptions{&none});
+        std::function<bool(QPrinter&)>& dialog = TrpCustomPrinter::PropertiesDialog();
+        dialog = [](QPrinter& printer) {
+            printer.setPageSize(QPageSize(QPageSize::A3));
+            printer.setPageOrientation(QPageLayout::Landscape);
+            return true;
+        };
+        EXPECT_TRUE(RunPrinterSetup());
+        ASSERT_TRUE(Globals().DefaultPrinterSetup);
+        EXPECT_EQ(Globals().DefaultPrinterSetup->Paper.Name, "A3");
+        EXPECT_EQ(Globals().DefaultPrinterSetup->Orientation, TPrinterOrientation::poLandscape);
+        // Shown again it starts from that choice; cancelled, it changes nothing.
+        dialog = [](QPrinter& printer) {
+            EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A3);
+            EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+            printer.setPageSize(QPageSize(QPageSize::A5));
+            return false;
+        };
+        EXPECT_FALSE(RunPrinterSetup());
+        EXPECT_EQ(Globals().DefaultPrinterSetup->Paper.Name, "A3");
+        dialog = nullptr;
+        EXPECT_FALSE(RunPrinterSetup()); // no dialog installed
         ShutDown(nullptr, true);
     }
 }

@@ -41,8 +41,8 @@ public:
     // no file, a printer job is withdrawn). Nothing when no document is begun.
     void Abort();
     // The paper (width x height in millimetres, portrait) and orientation of the pages that
-    // BeginDoc or NewPage open from then on.
-    virtual void SetPageLayout(QSizeF paperMM, bool landscape) = 0;
+    // BeginDoc or NewPage open from then on; a job of one fixed page size ignores it.
+    virtual void SetPageLayout(QSizeF paperMM, bool landscape) {}
     bool Printing() const { return FPrinting; }
     // The pages of the document begun last (so far).
     int PageCount() const { return FPages; }
@@ -59,7 +59,9 @@ protected:
     virtual void DoBegin() = 0;
     virtual void DoNewPage() = 0;
     virtual void DoEnd() = 0;
-    virtual void DoAbort() = 0;
+    // Drops what the document holds; a job that hands nothing on before its end has nothing
+    // to drop.
+    virtual void DoAbort() {}
 
 private:
     QString FTitle;

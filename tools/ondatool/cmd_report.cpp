@@ -6,6 +6,7 @@
 // those of the locale named by --locale (it_IT, en_US...).
 
 #include "Commands.h"
+#include "ReportPrintCommand.h"
 
 #include "DateTime.h"
 #include "DisplayFormat.h"
@@ -58,6 +59,8 @@ bool ReadValue(const QString& text, TrpDataType type, TrpVariant& value) {
 }
 
 int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (!args.isEmpty() && (args[0] == QLatin1String("print") || args[0] == QLatin1String("dump")))
+        return ReportPrintCommand(args[0], args.mid(1), out, err);
     QStringList rest = args;
     QString localeName;
     const qsizetype at = rest.indexOf(QStringLiteral("--locale"));
@@ -87,9 +90,12 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-const TCommandRegistrar reg("report", "format FORMAT TYPE VALUE|--null [--locale NAME]",
+const TCommandRegistrar reg("report",
+                            "format FORMAT TYPE VALUE|--null [--locale NAME] | print|dump REPORT.json [--pdf F] "
+                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog]",
                             "one value as a report prints it: a display format, a data type name "
-                            "(dtDouble, dtDate...) and a value, under the system's or the named locale",
-                            &ReportCommand);
+                            "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "
+                            "pages of a JSON page description printed (to a printer or a PDF file) or dumped as text",
+                            &ReportCommand, TCommandNeeds::ShownWidgets);
 
 } // namespace

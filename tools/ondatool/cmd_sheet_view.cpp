@@ -182,6 +182,7 @@ public:
     void SaveAs() override {}
     void SaveTemplate() override {}
     void InsertTemplate() override {}
+    void PrinterSetup() override {}
     void PrintQuote() override {}
     void PrintSchema() override {}
     void PrintTestPoints() override {}

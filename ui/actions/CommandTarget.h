@@ -71,6 +71,7 @@ public:
     virtual void SaveImage() = 0;
     virtual void SaveTemplate() = 0;
     virtual void InsertTemplate() = 0;
+    virtual void PrinterSetup() = 0;
     virtual void PrintQuote() = 0;
     virtual void PrintSchema() = 0;
     virtual void PrintTestPoints() = 0;

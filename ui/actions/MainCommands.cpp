@@ -136,8 +136,8 @@ std::vector<TCommandDef> BuildTable() {
     t.Item(QStringLiteral("CaricaTemplate1"), file, 7, L | C | F, QStringLiteral("InsertTemplate"),
            Call(&T::InsertTemplate));
     t.Separator(file);
-    // The printer set-up belongs to the report output, still to come.
-    t.ToCome(QStringLiteral("Impostastampante1"), file, 8, L | C, QStringLiteral("PrinterSetup"));
+    t.Item(QStringLiteral("Impostastampante1"), file, 8, L | C, QStringLiteral("PrinterSetup"),
+           Call(&T::PrinterSetup));
     t.Item(QStringLiteral("ListaMateriali1"), file, 45, L | C, QStringLiteral("PrintBOM"),
            Call(&T::PrintQuote))
         .Form = FormNames::StampaPreventivi;

@@ -411,6 +411,10 @@ void TMainLogic::SaveImage() {
     if (TJCad* cad = CurrentCad()) cad->SaveSheetAsBitmap();
 }
 
+void TMainLogic::PrinterSetup() {
+    if (FPrinterSetupCommand) FPrinterSetupCommand();
+}
+
 void TMainLogic::PrintQuote() {
     if (FProject) FProject->PrintQuote();
 }

@@ -236,6 +236,9 @@ public:
     void SaveImage() override;
     void SaveTemplate() override { SaveSelectionAsTemplate(); }
     void InsertTemplate() override { InsertTemplateFile(); }
+    // The printer set-up: what the program gives (the report printer's properties).
+    void PrinterSetup() override;
+    void SetPrinterSetupCommand(std::function<void()> command) { FPrinterSetupCommand = std::move(command); }
     void PrintQuote() override;
     void PrintSchema() override;
     void PrintTestPoints() override;
@@ -391,6 +394,7 @@ public:
     void LibrariesChanged() override;
 
 private:
+    std::function<void()> FPrinterSetupCommand; // what PrinterSetup runs
     void UpdateCaption();
     void UpdateRecentFilesMenu();
     // The open project replaced: the old one freed first, its library node and the list view

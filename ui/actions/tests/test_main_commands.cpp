@@ -203,6 +203,7 @@ public:
     void SaveImage() override { Record("SaveImage"); }
     void SaveTemplate() override { Record("SaveTemplate"); }
     void InsertTemplate() override { Record("InsertTemplate"); }
+    void PrinterSetup() override { Record("PrinterSetup"); }
     void PrintQuote() override { Record("PrintQuote"); }
     void PrintSchema() override { Record("PrintSchema"); }
     void PrintTestPoints() override { Record("PrintTestPoints"); }

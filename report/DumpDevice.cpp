@@ -1,0 +1,87 @@
+#include "DumpDevice.h"
+
+#include "DrawCommand.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString Mm(int thousandths) {
+    return QString::number(thousandths / 1000.0, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString Colour(TColor color) {
+    return QStringLiteral("#%1%2%3")
+        .arg(color & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((color >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((color >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString Quoted(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'\n', QStringLiteral("\\n"));
+    return u'"' + text + u'"';
+}
+
+QString Pen(const TCanvasPen& pen) {
+    return QStringLiteral("pen %1 %2").arg(Colour(pen.Color)).arg(pen.Width);
+}
+
+QString Place(const TrpDrawCommand& command) {
+    return QStringLiteral("%1,%2 %3x%4").arg(Mm(command.Left), Mm(command.Top), Mm(command.Width), Mm(command.Height));
+}
+
+} // namespace
+
+void TrpDumpDevice::ReceivePage(TrpPage& page) {
+    TrpDevice::ReceivePage(page);
+    if (!IsRequestedPage() || IsMessagePage()) return;
+    const TrpPageDef def = page.PageDef();
+    const bool landscape = page.PrinterSetup().Orientation() == TPrinterOrientation::poLandscape;
+    FText += QStringLiteral("page %1 of %2 %3 %4x%5 mm %6, margins %7 %8 %9 %10\n")
+                 .arg(page.AbsolutePageNo)
+                 .arg(page.AbsolutePageCount)
+                 .arg(Quoted(page.DocumentName), Mm(def.mmWidth), Mm(def.mmHeight),
+                      landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"), Mm(def.mmMarginLeft),
+                      Mm(def.mmMarginTop), Mm(def.mmMarginRight))
+                 .arg(Mm(def.mmMarginBottom));
+    DrawPage(page);
+}
+
+bool TrpDumpDevice::DrawCommand(TrpDrawCommand& command) {
+    QString line;
+    if (const auto* text = dynamic_cast<const TrpDrawText*>(&command)) {
+        static const char* const alignments[] = {"left", "right", "center", "justify"};
+        const QString shown = text->WordWrap ? text->WrappedText.join(u'\n') : text->Text;
+        line = QStringLiteral("%1 %2 %3 %4 %5%6%7 %8")
+                   .arg(text->IsMemo ? QStringLiteral("memo") : QStringLiteral("text"), Place(*text), Quoted(shown),
+                        text->Font.Name)
+                   .arg(text->Font.Size)
+                   .arg(text->Font.Bold ? QStringLiteral(" bold") : QString(),
+                        text->Font.Italic ? QStringLiteral(" italic") : QString(),
+                        QLatin1String(alignments[text->TextAlignment()]));
+    } else if (const auto* shape = dynamic_cast<const TrpDrawShape*>(&command)) {
+        static const char* const shapes[] = {"rectangle", "square", "roundrect", "roundsquare", "ellipse", "circle"};
+        line = QStringLiteral("shape %1 %2 %3 brush %4 %5")
+                   .arg(QLatin1String(shapes[shape->ShapeType]), Place(*shape), Pen(shape->Pen), Colour(shape->Brush.Color),
+                        shape->Brush.Style == bsClear ? QStringLiteral("clear") : QStringLiteral("solid"));
+    } else if (const auto* rule = dynamic_cast<const TrpDrawLine*>(&command)) {
+        static const char* const positions[] = {"top", "bottom", "left", "right"};
+        line = QStringLiteral("line %1 %2 weight %3 %4 %5")
+                   .arg(QLatin1String(positions[rule->LinePosition]), Place(*rule))
+                   .arg(double(rule->Weight))
+                   .arg(rule->LineStyle == lsDouble ? QStringLiteral("double") : QStringLiteral("single"), Pen(rule->Pen));
+    } else if (const auto* image = dynamic_cast<const TrpDrawImage*>(&command)) {
+        line = QStringLiteral("image %1 %2 %3x%4%5%6%7")
+                   .arg(Place(*image), Quoted(image->ImageName))
+                   .arg(image->Picture.width())
+                   .arg(image->Picture.height())
+                   .arg(image->Stretch ? QStringLiteral(" stretch") : QString(),
+                        image->MaintainAspectRatio ? QStringLiteral(" aspect") : QString(),
+                        image->Center ? QStringLiteral(" center") : QString());
+    } else {
+        return false;
+    }
+    FText += QStringLiteral("  ") + line + u'\n';
+    return true;
+}

@@ -1,0 +1,113 @@
+// The speed of report output: pages of 200 commands published to a device (target: under 1 ms
+// a page), and one such page drawn by the printer device at 600 pixels an inch into a PDF job
+// (target: under 20 ms a page).
+#include "PrinterDevice.h"
+#include "Publisher.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+// A list with one printer, so that a printer device can be made.
+class TOnePrinter : public TrpPrinterList {
+public:
+    QStringList PrinterNames() const override { return {QStringLiteral("Bench")}; }
+    QString DefaultPrinterName() const override { return QStringLiteral("Bench"); }
+    std::vector<TrpPaper> Papers(const QString&) const override { return {TrpPaper{"A4", 2100, 2970}}; }
+    std::optional<TrpPaper> DefaultPaper(const QString&) const override { return TrpPaper{"A4", 2100, 2970}; }
+};
+
+// 200 commands: texts, shapes and lines in a grid over an A4 page.
+std::unique_ptr<TrpPage> MakePage() {
+    auto page = std::make_unique<TrpPage>();
+    page->PrinterSetup().SetPaperSizeTenths(2100, 2970);
+    page->Final = true;
+    for (int i = 0; i < 200; ++i) {
+        const int left = 10000 + (i % 10) * 19000;
+        const int top = 10000 + (i / 10) * 13000;
+        std::unique_ptr<TrpDrawCommand> command;
+        switch (i % 4) {
+        case 0:
+        case 1: {
+            auto text = std::make_unique<TrpDrawText>();
+            text->Text = QStringLiteral("Text %1").arg(i);
+            text->Transparent = i % 2 == 0;
+            command = std::move(text);
+            break;
+        }
+        case 2: {
+            auto shape = std::make_unique<TrpDrawShape>();
+            shape->ShapeType = i % 8 == 2 ? stRectangle : stEllipse;
+            command = std::move(shape);
+            break;
+        }
+        default: {
+            auto line = std::make_unique<TrpDrawLine>();
+            line->Weight = 1;
+            command = std::move(line);
+            break;
+        }
+        }
+        command->Left = left;
+        command->Top = top;
+        command->Width = 17000;
+        command->Height = 10000;
+        command->SetPage(page.get());
+        command.release();
+    }
+    return page;
+}
+
+// Publishes the page once an iteration, numbered on.
+void PublishEachIteration(benchmark::State& state, TrpPublisher& publisher, TrpPage& page) {
+    publisher.StartJob();
+    int number = 0;
+    for (auto _ : state) {
+        page.AbsolutePageNo = ++number;
+        publisher.PublishPage(page);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+class TCountingDevice : public TrpDevice {
+public:
+    void ReceivePage(TrpPage& page) override {
+        TrpDevice::ReceivePage(page);
+        Commands += page.GetDrawCommandCount();
+    }
+    int64_t Commands = 0;
+};
+
+void BM_PublishPageOf200Commands(benchmark::State& state) {
+    const std::unique_ptr<TrpPage> page = MakePage();
+    TrpPublisher publisher;
+    TCountingDevice device;
+    device.SetPublisher(&publisher);
+    PublishEachIteration(state, publisher, *page);
+    if (device.Commands != 200 * int64_t(state.iterations())) state.SkipWithError("pages lost");
+}
+BENCHMARK(BM_PublishPageOf200Commands)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawPageOf200CommandsAt600Ppi(benchmark::State& state) {
+    int argc = 1;
+    char name[] = "report_output_bench";
+    char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const TOnePrinter printers;
+    const std::unique_ptr<TrpPage> page = MakePage();
+    TrpPublisher publisher;
+    TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
+    device.Printer().OutputFileName = dir.filePath(QStringLiteral("bench.pdf"));
+    device.SetPublisher(&publisher);
+    PublishEachIteration(state, publisher, *page);
+    if (device.Printer().PageCount() != int(state.iterations())) state.SkipWithError("pages not printed");
+    device.Printer().AbortDoc();
+}
+BENCHMARK(BM_DrawPageOf200CommandsAt600Ppi)->Unit(benchmark::kMillisecond);
+
+} // namespace

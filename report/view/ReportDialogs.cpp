@@ -1,0 +1,201 @@
+#include "ReportDialogs.h"
+
+#include "EngineTexts.h"
+#include "UIServices.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QString Colon(int text) {
+    return GetEngineMessage(text) + u':';
+}
+
+} // namespace
+
+// ---- Print dialog
+
+std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
+    FModel.Load(*Printer, *PageRequest, RequestedPage);
+    auto dialog = std::make_unique<QDialog>();
+    QDialog* d = dialog.get();
+    d->setObjectName(QStringLiteral("TrpPrintDialog"));
+    d->setWindowTitle(GetEngineMessage(22));
+    auto* layout = new QVBoxLayout(d);
+
+    auto* printerBox = Named(new QGroupBox(GetEngineMessage(25)), "bvlPrinter");
+    auto* printerRow = new QHBoxLayout(printerBox);
+    auto* printerLabel = Named(new QLabel(Colon(1010)), "lblPrinterName");
+    printerRow->addWidget(printerLabel);
+    auto* printers = Named(new QComboBox, "cbxPrinters");
+    printerLabel->setBuddy(printers); // "&Name:" underlines its key
+    printers->addItems(FModel.PrinterNames);
+    printers->setCurrentText(FModel.PrinterName);
+    printerRow->addWidget(printers, 1);
+    auto* properties = Named(new QPushButton(GetEngineMessage(1013)), "btnPrinterProperties");
+    printerRow->addWidget(properties);
+    auto* noPrinters = Named(new QLabel(GetEngineMessage(8)), "lblNoPrintersInstalled");
+    printerRow->addWidget(noPrinters);
+    const bool havePrinters = !FModel.PrinterNames.isEmpty();
+    printers->setVisible(havePrinters);
+    properties->setVisible(havePrinters);
+    noPrinters->setVisible(!havePrinters);
+    layout->addWidget(printerBox);
+
+    auto* middle = new QHBoxLayout;
+    auto* rangeBox = Named(new QGroupBox(GetEngineMessage(19)), "bvlPageRange");
+    auto* range = new QGridLayout(rangeBox);
+    auto* all = Named(new QRadioButton(GetEngineMessage(3)), "rdbAll");
+    auto* current = Named(new QRadioButton(GetEngineMessage(9)), "rdbCurrentPage");
+    auto* pages = Named(new QRadioButton(GetEngineMessage(20)), "rdbPages");
+    auto* pageText = Named(new QLineEdit(FModel.PageText), "edtPageRange");
+    auto* description = Named(new QLabel(GetEngineMessage(11)), "lblPageRangeDescription");
+    description->setWordWrap(true);
+    (FModel.PageChoice == TrpPrintDialogModel::pcPages     ? pages
+     : FModel.PageChoice == TrpPrintDialogModel::pcCurrentPage ? current
+                                                                : all)
+        ->setChecked(true);
+    range->addWidget(all, 0, 0, 1, 2);
+    range->addWidget(current, 1, 0, 1, 2);
+    range->addWidget(pages, 2, 0);
+    range->addWidget(pageText, 2, 1);
+    range->addWidget(description, 3, 0, 1, 2);
+    middle->addWidget(rangeBox, 1);
+
+    auto* copiesBox = Named(new QGroupBox(GetEngineMessage(7)), "bvlCopies");
+    auto* copiesGrid = new QGridLayout(copiesBox);
+    auto* copiesLabel = Named(new QLabel(Colon(1014)), "lblNumberOfCopies");
+    copiesGrid->addWidget(copiesLabel, 0, 0);
+    auto* copies = Named(new QSpinBox, "edtCopies");
+    copiesLabel->setBuddy(copies);
+    copies->setRange(1, 999);
+    copies->setValue(FModel.Copies);
+    copiesGrid->addWidget(copies, 0, 1);
+    auto* collate = Named(new QCheckBox(GetEngineMessage(1015)), "cbxCollate");
+    collate->setChecked(FModel.Collate);
+    copiesGrid->addWidget(collate, 1, 0, 1, 2);
+    middle->addWidget(copiesBox);
+    layout->addLayout(middle);
+
+    auto* whatRow = new QHBoxLayout;
+    auto* printWhatLabel = Named(new QLabel(GetEngineMessage(1016)), "lblPrintWhat");
+    whatRow->addWidget(printWhatLabel);
+    auto* printWhat = Named(new QComboBox, "cbxPrintWhat");
+    printWhatLabel->setBuddy(printWhat);
+    printWhat->addItems({GetEngineMessage(1017), GetEngineMessage(1018), GetEngineMessage(1019)});
+    printWhat->setCurrentIndex(int(FModel.PrintWhat));
+    whatRow->addWidget(printWhat);
+    whatRow->addStretch(1);
+    layout->addLayout(whatRow);
+
+    auto* buttons = new QDialogButtonBox;
+    auto* ok = Named(buttons->addButton(GetEngineMessage(17), QDialogButtonBox::AcceptRole), "btnOK");
+    ok->setDefault(true);
+    Named(buttons->addButton(GetEngineMessage(5), QDialogButtonBox::RejectRole), "btnCancel");
+    layout->addWidget(buttons);
+
+    QObject::connect(pageText, &QLineEdit::textEdited, pages, [pages] { pages->setChecked(true); });
+    for (QRadioButton* other : {all, current})
+        QObject::connect(other, &QRadioButton::clicked, pageText, [pageText] { pageText->clear(); });
+    QObject::connect(properties, &QPushButton::clicked, d, [this, printers] {
+        Printer->GetPrinterSetup().SetPrinterName(printers->currentText());
+        if (Printer->ExecutePropertiesDialog()) PrinterChanged = true;
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, d, [=, this] {
+        FModel.PrinterName = printers->currentText();
+        FModel.PageChoice = pages->isChecked()     ? TrpPrintDialogModel::pcPages
+                            : current->isChecked() ? TrpPrintDialogModel::pcCurrentPage
+                                                   : TrpPrintDialogModel::pcAll;
+        FModel.PageText = pageText->text();
+        FModel.PrintWhat = TrpPageRangeType(printWhat->currentIndex());
+        FModel.Copies = copies->value();
+        FModel.Collate = collate->isChecked();
+        if (const int refusal = FModel.Accept(*Printer, *PageRequest)) {
+            UIServices().MessageBox(TMsgKind::Warning, GetEngineMessage(22), GetEngineMessage(refusal), TMsgButtons::Ok);
+            return;
+        }
+        d->done(rpModalOk);
+    });
+    return dialog;
+}
+
+int TrpPrintDialog::ShowModal() {
+    const std::unique_ptr<QDialog> dialog = CreateDialog();
+    return dialog->exec() == rpModalOk ? rpModalOk : rpModalCancel;
+}
+
+// ---- Cancel dialog
+
+TrpCancelDialogForm::TrpCancelDialogForm() : FDialog(std::make_unique<QDialog>()) {
+    QDialog* d = FDialog.get();
+    d->setObjectName(QStringLiteral("TrpCancelDialog"));
+    d->setWindowTitle(GetEngineMessage(24));
+    d->setCursor(Qt::WaitCursor);
+    auto* layout = new QVBoxLayout(d);
+    auto* message = Named(new QLabel, "memMessage");
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setMinimumSize(187, 75);
+    layout->addWidget(message);
+    auto* cancel = Named(new QPushButton(GetEngineMessage(5)), "btnCancel");
+    cancel->setEnabled(AllowCancel);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    OnStatusTextChanged = [this, message] { message->setText(StatusText()); };
+    QObject::connect(cancel, &QPushButton::clicked, d, [this] {
+        Cancel();
+        DoCancel();
+        Close();
+    });
+}
+
+TrpCancelDialogForm::~TrpCancelDialogForm() = default;
+
+void TrpCancelDialogForm::ShowModalAndStart(std::function<void()> start) {
+    if (QPushButton* cancel = FDialog->findChild<QPushButton*>(QStringLiteral("btnCancel")))
+        cancel->setEnabled(AllowCancel);
+    QTimer::singleShot(10, FDialog.get(), [start = std::move(start)] { start(); });
+    FDialog->exec();
+}
+
+void TrpCancelDialogForm::Show() {
+    FDialog->show();
+}
+
+void TrpCancelDialogForm::Close() {
+    if (FDialog->isModal() && FDialog->isVisible()) FDialog->done(rpModalOk);
+    else FDialog->close();
+}
+
+// ---- Registration
+
+void RegisterReportForms() {
+    RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TrpPrintDialog>(); });
+    RegisterFormClass(TrpFormKind::CancelDialog, [] { return std::make_unique<TrpCancelDialogForm>(); });
+    TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
+        QPrintDialog dialog(&printer);
+        dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+        return dialog.exec() == QDialog::Accepted;
+    };
+}

@@ -1,0 +1,162 @@
+// ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N]
+// [--collate] [--dialog]: publishes the pages a JSON page description holds (report/
+// PageDescription.h) to a printer, a PDF file (--pdf) or, dumped, as text on standard output.
+// Without --dialog the tool's own print dialog takes the pages, copies and collation from the
+// arguments; with it the program's print and cancel dialogs are shown.
+
+#include "Commands.h"
+#include "ReportPrintCommand.h"
+
+#include "DumpDevice.h"
+#include "OndaError.h"
+#include "PageDescription.h"
+#include "ReportDialogs.h"
+#include "ReportUtils.h"
+#include "UIServices.h"
+
+#include <QFileInfo>
+#include <optional>
+
+namespace {
+
+struct TPrintArgs {
+    QString File;
+    QString Pdf;
+    QString Printer;
+    QString Pages;
+    int Copies = 1;
+    bool Collate = false;
+    bool Dialog = false;
+};
+
+// The print dialog of the tool: the arguments are its choices.
+class TArgumentPrintDialog : public TrpCustomPrintDialog {
+public:
+    int ShowModal() override {
+        const TPrintArgs& args = *Args;
+        TrpPrinterSetup& setup = Printer->GetPrinterSetup();
+        setup.SetCopies(args.Copies);
+        setup.SetCollation(args.Collate);
+        if (!args.Pages.isEmpty()) {
+            PageRequest->PageList = ParsePageRangeText(args.Pages, true);
+            PageRequest->PageSetting = psPageList;
+        }
+        return rpModalOk;
+    }
+    static inline const TPrintArgs* Args = nullptr;
+};
+
+std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
+    TPrintArgs parsed;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const auto value = [&](QString& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (arg == QLatin1String("--pdf")) {
+            if (!value(parsed.Pdf)) return std::nullopt;
+        } else if (arg == QLatin1String("--printer")) {
+            if (!value(parsed.Printer)) return std::nullopt;
+        } else if (arg == QLatin1String("--pages")) {
+            if (!value(parsed.Pages)) return std::nullopt;
+            if (ParsePageRangeText(parsed.Pages, true).isEmpty()) {
+                err << "ondatool: report: --pages '" << parsed.Pages << "' names no page\n";
+                return std::nullopt;
+            }
+        } else if (arg == QLatin1String("--copies")) {
+            QString text;
+            bool ok = false;
+            if (!value(text)) return std::nullopt;
+            parsed.Copies = text.toInt(&ok);
+            if (!ok || parsed.Copies < 1 || parsed.Copies > 999) {
+                err << "ondatool: report: --copies takes 1 to 999\n";
+                return std::nullopt;
+            }
+        } else if (arg == QLatin1String("--collate")) {
+            parsed.Collate = true;
+        } else if (arg == QLatin1String("--dialog")) {
+            parsed.Dialog = true;
+        } else if (!arg.startsWith(QLatin1String("--")) && parsed.File.isEmpty()) {
+            parsed.File = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (parsed.File.isEmpty()) return std::nullopt;
+    return parsed;
+}
+
+int Usage(QTextStream& err) {
+    err << "usage: ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N] "
+           "[--collate] [--dialog]\n";
+    return 2;
+}
+
+} // namespace
+
+int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream& out, QTextStream& err) {
+    const std::optional<TPrintArgs> parsed = ParseArgs(args, err);
+    if (!parsed) return Usage(err);
+    const TrpSystemPrinterList printers;
+    TrpPageListProducer producer(printers);
+    try {
+        producer.SetPages(ReadPageDescriptionFile(parsed->File));
+    } catch (const EOndaError& error) {
+        err << "ondatool: report: " << parsed->File << ": " << error.Message() << '\n';
+        return 1;
+    }
+    if (producer.DocumentName.isEmpty()) producer.DocumentName = QFileInfo(parsed->File).completeBaseName();
+
+    if (mode == QLatin1String("dump")) {
+        TrpDumpDevice device;
+        if (!parsed->Pages.isEmpty()) {
+            device.PageRequest().PageList = ParsePageRangeText(parsed->Pages, true);
+            device.PageRequest().PageSetting = psPageList;
+        }
+        device.SetPublisher(&producer.Publisher());
+        device.RequestPages();
+        out << device.Text();
+        return 0;
+    }
+
+    TrpPrinterSetup& setup = producer.PrinterSetup();
+    if (!parsed->Printer.isEmpty()) {
+        setup.SetPrinterName(parsed->Printer);
+        if (setup.PrinterName() != parsed->Printer) {
+            err << "ondatool: report: no printer '" << parsed->Printer << "'\n";
+            return 1;
+        }
+    }
+    if (!parsed->Pdf.isEmpty()) setup.SetOutputFileName(QFileInfo(parsed->Pdf).absoluteFilePath());
+    setup.SetCopies(parsed->Copies);
+    setup.SetCollation(parsed->Collate);
+    producer.SetDeviceType(QStringLiteral("Printer"));
+    TArgumentPrintDialog::Args = &*parsed;
+    if (parsed->Dialog) {
+        RegisterToolReportForms();
+    } else {
+        RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TArgumentPrintDialog>(); });
+        UnregisterFormClass(TrpFormKind::CancelDialog);
+    }
+    int completed = 0;
+    producer.OnPrintingComplete = [&](TrpProducer*) { ++completed; };
+    try {
+        producer.Print();
+    } catch (const EOndaError& error) {
+        err << "ondatool: report: " << error.Message() << '\n';
+        return 1;
+    }
+    if (!completed) {
+        err << "ondatool: report: nothing was printed\n";
+        return 1;
+    }
+    out << "printed " << producer.PageCount() << " page(s) x " << parsed->Copies << " to "
+        << (parsed->Pdf.isEmpty() ? setup.PrinterName() : parsed->Pdf) << '\n';
+    return 0;
+}
+
+void RegisterToolReportForms() {
+    RegisterReportForms();
+}

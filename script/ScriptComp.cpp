@@ -153,8 +153,7 @@ QStringList TParComp::ChangedScript() {
 void TParComp::Loaded() {
     if (!HasOption(poautoload) || FPath.isEmpty()) return;
     const QString path = PathHook()(FPath);
-    const QByteArray bytes = ReadWholeFile(path, MaxMacroBytes);
-    SetScript(QString::fromUtf8(bytes).split(QLatin1Char('\n')));
+    SetScript(ScriptTextFromBytes(ReadWholeFile(path, MaxMacroBytes)).split(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------- TPCComp
@@ -271,17 +270,19 @@ void BindNotifyEvent(QObject* component, const QString& event, TPCComp* script) 
     }
 }
 
+QString ScriptTextFromBytes(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? Cp1252::Decode(bytes) : text;
+}
+
 TScriptValue RunMacroFile(const QString& fileName, QObject* owner) {
     if (!QFileInfo(fileName).isFile()) {
         UIServices().ShowMessage(ScriptMessage(56, fileName));
         return TScriptValue();
     }
-    const QByteArray bytes = ReadWholeFile(fileName, MaxMacroBytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) text = Cp1252::Decode(bytes);
     TPCComp comp(owner);
-    comp.SetScript(text.split(QLatin1Char('\n')));
+    comp.SetScript(ScriptTextFromBytes(ReadWholeFile(fileName, MaxMacroBytes)).split(QLatin1Char('\n')));
     comp.SetScriptChanged(true);
     InternalVar().SetResult(TScriptValue());
     return comp.GetResult();

@@ -144,6 +144,9 @@ private:
 // when the component has no such signal.
 void BindNotifyEvent(QObject* component, const QString& event, TPCComp* script);
 
+// A script file's text: UTF-8 when the bytes are valid UTF-8, else cp1252.
+QString ScriptTextFromBytes(const QByteArray& bytes);
+
 // Runs a macro file (UTF-8 when valid, else cp1252) and gives its internal "Result"; a missing
 // file shows message 56 and gives empty.
 TScriptValue RunMacroFile(const QString& fileName, QObject* owner);

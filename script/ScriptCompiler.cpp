@@ -357,7 +357,9 @@ QString TPCCompiler::RoutineHeader() {
         name += QLatin1Char('.') + token.Text;
     }
     QString key;
-    const bool known = Lookup(name, &key) != nullptr;
+    const TIdentListItem* existing = Lookup(name, &key);
+    if (existing && !existing->Routine) Fail(ScriptMessage(44, name));
+    const bool known = existing != nullptr;
     std::vector<bool> varFlags;
     QStringList paramNames;
     if (!known) {

@@ -383,7 +383,10 @@ void TBinProg::Execute() {
             ++FPc;
             if (!array.IsArray() || in.First >= static_cast<int>(array.Elements().size()))
                 throw EVariantError(QStringLiteral("Variant array index out of bounds"));
-            array.MutableElements()[in.First] = s[in.Second];
+            // The value first: an array stored into itself keeps its former elements, never a
+            // reference to itself.
+            const TScriptValue value = s[in.Second];
+            array.MutableElements()[in.First] = value;
             break;
         }
         default: throw ECompilerError(QStringLiteral("Invalid opcode"));

@@ -141,6 +141,10 @@ int RoundToInt(double d, TValueKind from) {
 
 } // namespace
 
+void CheckStringLength(qsizetype length) {
+    if (length > MaxScriptStringLength) throw EVariantError(QStringLiteral("Out of memory"));
+}
+
 void RaiseConversion(TValueKind from, TValueKind to) {
     throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
                             .arg(TScriptValue::KindName(from), TScriptValue::KindName(to)));
@@ -277,6 +281,7 @@ void ValueAdd(TScriptValue& a, const TScriptValue& b) {
     }
     if (NullOrBad(a, b)) return;
     if (a.IsString() && (b.IsString() || b.IsEmpty())) {
+        CheckStringLength(a.StringValue().size() + b.StringValue().size());
         a = TScriptValue(a.StringValue() + b.StringValue());
         return;
     }

@@ -100,6 +100,12 @@ private:
     QPointer<QObject> FObject;
 };
 
+// The longest text a script may make (16 Mi characters): a longer one is EVariantError
+// "Out of memory", so that a loop that doubles a text ends in an error, not in an exhausted
+// machine.
+constexpr qsizetype MaxScriptStringLength = 16 * 1024 * 1024;
+void CheckStringLength(qsizetype length);
+
 // The conversion error of a value into a kind.
 [[noreturn]] void RaiseConversion(TValueKind from, TValueKind to);
 

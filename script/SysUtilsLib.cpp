@@ -6,6 +6,7 @@
 #include "DateTime.h"
 #include "Formatting.h"
 
+#include <QCollator>
 #include <QVariant>
 #include <cmath>
 
@@ -17,6 +18,25 @@ void Fn(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
 
 void Proc(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
     FunList().Register(QString::fromLatin1(name), kinds, true, std::move(entry));
+}
+
+// The user's collation, made once per case rule.
+const QCollator& Collator(Qt::CaseSensitivity sensitivity) {
+    static const QCollator sensitive = [] {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseSensitive);
+        return collator;
+    }();
+    static const QCollator insensitive = [] {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        return collator;
+    }();
+    return sensitivity == Qt::CaseSensitive ? sensitive : insensitive;
+}
+
+int Sign(int value) {
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
 }
 
 [[noreturn]] void NotA(const QString& text, const char* what) {
@@ -103,10 +123,10 @@ void RegisterRoutines() {
     Fn("AnsiLowerCase", {pkValue}, [](QObject*, TScriptValue* a, int, TScriptValue& r) { r = a[0].ToString().toLower(); });
     Fn("FloatToStr", {pkValue}, [](QObject*, TScriptValue* a, int, TScriptValue& r) { r = FloatToStr(a[0].ToDouble()); });
     Fn("AnsiCompareStr", {pkValue, pkValue}, [](QObject*, TScriptValue* a, int, TScriptValue& r) {
-        r = QString::localeAwareCompare(a[0].ToString(), a[1].ToString());
+        r = Sign(Collator(Qt::CaseSensitive).compare(a[0].ToString(), a[1].ToString()));
     });
     Fn("AnsiCompareText", {pkValue, pkValue}, [](QObject*, TScriptValue* a, int, TScriptValue& r) {
-        r = QString::localeAwareCompare(a[0].ToString().toLower(), a[1].ToString().toLower());
+        r = Sign(Collator(Qt::CaseInsensitive).compare(a[0].ToString(), a[1].ToString()));
     });
     const auto trimmed = [](const QString& text, bool front, bool back) {
         qsizetype start = 0;

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Longest text SetLength makes.
-constexpr int MaxTextLength = 16 * 1024 * 1024;
-
 void Fn(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
     FunList().Register(QString::fromLatin1(name), kinds, false, std::move(entry));
 }
@@ -27,7 +24,10 @@ void Proc(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
 // The values of an array argument joined as text.
 QString JoinedText(const TScriptValue& array) {
     QString text;
-    for (const TScriptValue& value : ArrayArgument(array)) text += value.ToString();
+    for (const TScriptValue& value : ArrayArgument(array)) {
+        text += value.ToString();
+        CheckStringLength(text.size());
+    }
     return text;
 }
 
@@ -122,7 +122,7 @@ void RegisterRoutines() {
     });
     Proc("SetLength", {pkVariable, pkValue}, [](QObject*, TScriptValue* a, int, TScriptValue&) {
         const int length = a[1].ToInt();
-        if (length > MaxTextLength) throw EVariantError(QStringLiteral("Length out of range"));
+        CheckStringLength(length);
         QString text = a[0].ToString();
         const int wanted = length < 0 ? 0 : length;
         text = text.size() >= wanted ? text.left(wanted) : text + QString(wanted - text.size(), QLatin1Char(' '));
@@ -134,7 +134,9 @@ void RegisterRoutines() {
     Proc("Insert", {pkValue, pkVariable, pkValue}, [](QObject*, TScriptValue* a, int, TScriptValue&) {
         QString text = a[1].ToString();
         const int index = Clamp(a[2].ToInt(), 1, static_cast<int>(text.size()) + 1);
-        text.insert(index - 1, a[0].ToString());
+        const QString source = a[0].ToString();
+        CheckStringLength(text.size() + source.size());
+        text.insert(index - 1, source);
         a[1] = text;
     });
     Fn("Pos", {pkValue, pkValue}, [](QObject*, TScriptValue* a, int, TScriptValue& r) {

@@ -56,6 +56,8 @@ TEST(ScriptCompiler, ErrorsNameTheirLineAndMessage) {
         {"var x: Integer; begin x(1); end.", 1, "Variable Result not found for X"},
         {"var x: Integer; begin x := Format('%d', 1); end.", 1, "[ expected but 1 found"},
         {"program; begin end.", 1, "Program name expected"},
+        {"var s: Integer;\nfunction s(a: Integer): Integer; begin Result := a; end;\nbegin end.", 2,
+         "Variable <S> already defined"},
         {"begin ; end.", 1, "Unknown identifier: ;"},
     };
     for (const TErrorCase& c : cases) {

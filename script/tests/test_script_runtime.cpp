@@ -162,6 +162,16 @@ TEST(ScriptRuntime, ReaderRefusesDamagedPrograms) {
     }
 }
 
+TEST(ScriptRuntime, AnArrayStoredIntoItselfKeepsItsFormerElements) {
+    // new array in slot 0 with one element; element 1 := slot 0 itself.
+    TBinProg program(Program({{0, 1, opNewArray}, {1, 0, opStoreElement}, {0, 0, 0}, {0, 0, opStop}}));
+    program.Run();
+    const TScriptArray& outer = program.Slot(0).Elements();
+    ASSERT_EQ(outer.size(), 2u);
+    ASSERT_TRUE(outer[1].IsArray());
+    EXPECT_TRUE(outer[1].Elements()[1].IsEmpty());
+}
+
 TEST(ScriptRuntime, StoreIntoSomethingNotAnArrayFailsCleanly) {
     // A hand-made program that stores an element into an integer slot.
     TBinProg program(Program({{0, 0, opLoadConst}, {0, 0, opStoreElement}, {0, 0, 0}, {0, 0, opStop}}, {}, {TScriptValue(5)}));

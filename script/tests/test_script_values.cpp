@@ -65,6 +65,7 @@ TEST(ScriptValues, ExpressionsGiveValuesOfTheirKind) {
 }
 
 TEST(ScriptValues, FailedOperationsEndTheRunWithTheirError) {
+    // Evaluated as "Result:=" the text, with the variable s declared.
     const std::pair<const char*, const char*> cases[] = {
         {"1 div 0", "Division by zero"},
         {"1 mod 0", "Division by zero"},
@@ -72,10 +73,13 @@ TEST(ScriptValues, FailedOperationsEndTheRunWithTheirError) {
         {"'abc' + 1", "Could not convert variant of type (String) into type (Double)"},
         {"'x' < 1", "Could not convert variant of type (String) into type (Double)"},
         {"[1] + 1", "Invalid variant operation"},
+        {"0; s := 'ab'; while True do s := s + s", "Out of memory"},
     };
     for (const auto& [expression, error] : cases) {
         SCOPED_TRACE(expression);
-        EXPECT_EQ(Evaluate(QString::fromUtf8(expression)).Error, QString::fromUtf8(error));
+        const TScriptRun run =
+            RunText(QStringLiteral("var s: Variant;\nbegin\nResult:=%1;\nend.").arg(QString::fromUtf8(expression)));
+        EXPECT_EQ(run.Error, QString::fromUtf8(error));
     }
 }
 

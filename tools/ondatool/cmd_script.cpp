@@ -7,7 +7,6 @@
 
 #include "Commands.h"
 
-#include "Cp1252.h"
 #include "FileAccess.h"
 #include "FormRegistry.h"
 #include "QtUIServices.h"
@@ -17,7 +16,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace {
 
@@ -34,12 +32,6 @@ struct TScriptSession {
         ScriptShutdown();
     }
 };
-
-QString ScriptText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    return utf8.hasError() ? Cp1252::Decode(bytes) : text;
-}
 
 bool IsProgram(const QByteArray& bytes) {
     return bytes.startsWith(QByteArrayLiteral("\x05KS1.0"));
@@ -66,7 +58,7 @@ int Compile(const QStringList& args, QTextStream& out) {
         output = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".bin");
     }
     TScriptSession session;
-    TPCCompiler compiler(ScriptText(ReadWholeFile(input, MaxScriptBytes)));
+    TPCCompiler compiler(ScriptTextFromBytes(ReadWholeFile(input, MaxScriptBytes)));
     const QByteArray program = compiler.Compile();
     WriteWholeFile(output, program);
     out << program.size() << " bytes written to " << output << '\n';
@@ -128,7 +120,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (hasExpression)
                 comp.SetExpression(expression);
             else
-                comp.SetScript(ScriptText(bytes).split(QLatin1Char('\n')));
+                comp.SetScript(ScriptTextFromBytes(bytes).split(QLatin1Char('\n')));
             result = comp.GetResult();
         }
         out << "Result = " << (result.IsArray() ? QStringLiteral("(array)") : result.ToString()) << '\n';

@@ -1,5 +1,6 @@
 #include "TextFigure.h"
 
+#include "DxfText.h"
 #include "UIServices.h"
 
 #include <QFontDatabase>
@@ -41,7 +42,7 @@ TText::TText(int32_t x, int32_t y, int32_t height, double widthFactor, const QSt
              const QString& fontName, int32_t charset, TLayer* layer, bool finished, TDrawingHost* drawing)
     : TFigure(layer, finished, drawing) {
     TText::InitDefaults();
-    Text = text;
+    Text = DiameterToCp1252(text);
     Charset = charset;
     Font.Height = height;
     Font.Name = fontName;
@@ -156,7 +157,7 @@ bool TText::EditContent() {
     QString answer = Text;
     if (!UIServices().InputBox(QStringLiteral("Text Tool"), QStringLiteral("Enter New Text"), answer))
         return false;
-    Text = answer;
+    Text = DiameterToCp1252(answer);
     Dirty = true;
     return true;
 }
@@ -239,7 +240,7 @@ void TText::RotateBy(int32_t angle, TPoint centre) {
 bool TText::SetTextAttribute(int32_t kind, int32_t value, TFontStyle style, const QString& text) {
     switch (kind) {
     case taText:
-        Text = text;
+        Text = DiameterToCp1252(text);
         break;
     case taFontName:
         Font.Name = text;

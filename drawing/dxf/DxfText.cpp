@@ -287,25 +287,24 @@ QString TDxfText::ResolveUnicodeEscapes(const QString& text) {
     return out;
 }
 
+QString DiameterToCp1252(QString text) {
+    for (QChar& c : text)
+        if (c == QChar(0x2300) || c == QChar(0x2205)) c = QChar(0x00D8);
+    return text;
+}
+
 QString DecodeDxfSpecialCharacters(const QString& text) {
-    // The diameter as the slashed O of Windows-1252: our files hold their texts in that code
-    // page, where the sign of its own (U+2300) would be saved as '?'.
-    constexpr QChar DiameterSign(0x00D8);
-    if (!text.contains(QLatin1String("%%")) && !text.contains(QChar(0x2205))) return text;
+    if (!text.contains(QLatin1String("%%"))) return DiameterToCp1252(text);
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c == QChar(0x2205)) {
-            out += DiameterSign;
-            continue;
-        }
         if (c == QLatin1Char('%') && i + 2 < n && text[i + 1] == QLatin1Char('%')) {
             const QChar k = text[i + 2].toLower();
             QChar r;
             if (k == QLatin1Char('c'))
-                r = DiameterSign;
+                r = QChar(0x00D8);
             else if (k == QLatin1Char('d'))
                 r = QChar(0x00B0);
             else if (k == QLatin1Char('p'))
@@ -320,7 +319,7 @@ QString DecodeDxfSpecialCharacters(const QString& text) {
         }
         out += c;
     }
-    return out;
+    return DiameterToCp1252(out);
 }
 
 int DxfHexDigit(QChar c) {

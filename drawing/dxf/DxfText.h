@@ -122,9 +122,14 @@ private:
     bool FPushedBack = false;
 };
 
-// The special characters of DXF texts: "%%c" and U+2205 become the diameter as U+00D8 (the
-// slashed O, which Windows-1252 holds, so that saving keeps it), "%%d" the degree sign, "%%p"
-// the plus-minus sign and "%%%" a percent sign (letters in either case).
+// The diameter signs U+2300 and U+2205 as U+00D8, the slashed O, which Windows-1252 holds: the
+// texts of figures are stored in that code page, where the signs of their own would be saved as
+// "?".
+QString DiameterToCp1252(QString text);
+
+// The special characters of DXF texts: "%%c" and the diameter signs become the diameter as
+// U+00D8 (DiameterToCp1252), "%%d" the degree sign, "%%p" the plus-minus sign and "%%%" a
+// percent sign (letters in either case).
 QString DecodeDxfSpecialCharacters(const QString& text);
 
 // The value of a hexadecimal digit, -1 for another character.

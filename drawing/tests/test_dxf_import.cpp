@@ -291,6 +291,22 @@ TEST_F(DxfImport, EntitiesBecomeTheirFigures) {
     EXPECT_EQ(Report.Figures, 6);
 }
 
+// Every spelling of the diameter becomes the slashed O that our files' code page holds.
+TEST_F(DxfImport, DiameterSignsSurviveTheCodePage) {
+    const char* spellings[] = {"%%c25", "%%C25", "\\U+230025", "\\U+220525", "\\U+00D825"};
+    const auto figures = Import(Entities([&](TDxfBuilder& b) {
+        for (const char* spelling : spellings)
+            b.Pair(0, "TEXT").Pair(8, "0").Pair(10, 1.0).Pair(20, 2.0).Pair(40, 2.0).Pair(1, spelling);
+    }));
+    ASSERT_EQ(figures.size(), std::size(spellings));
+    for (size_t i = 0; i < figures.size(); ++i) {
+        auto* text = dynamic_cast<TText*>(figures[i]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Text, QStringLiteral("\u00D825")) << spellings[i];
+        EXPECT_EQ(Cp1252::Decode(Cp1252::Encode(text->Text)), text->Text) << spellings[i];
+    }
+}
+
 TEST_F(DxfImport, PointsBecomeVerticesWhenAsked) {
     const auto figures =
         Import(Entities([](TDxfBuilder& b) { b.Pair(0, "POINT").Pair(8, "0").Pair(10, 3.0).Pair(20, 3.0); }),

@@ -52,6 +52,16 @@ TEST_F(TTextTest, ToolAsksForTheTextAndACancelMakesNothing) {
     EXPECT_EQ(text->Text, QStringLiteral("Amp 2"));
 }
 
+TEST_F(TTextTest, DiameterSignsBecomeTheSlashedO) {
+    TText text(5, 6, 20, 1.0, QStringLiteral("\u2300 5"), QStringLiteral("DejaVu Sans"), 0, nullptr, true, nullptr);
+    EXPECT_EQ(text.Text, QStringLiteral("\u00D8 5"));
+    text.SetTextAttribute(taText, 0, {}, QStringLiteral("\u2205 7 \u00D8"));
+    EXPECT_EQ(text.Text, QStringLiteral("\u00D8 7 \u00D8"));
+    UI.AnswerInput(true, QStringLiteral("\u2300"));
+    EXPECT_TRUE(text.EditContent());
+    EXPECT_EQ(text.Text, QStringLiteral("\u00D8"));
+}
+
 TEST_F(TTextTest, WithoutADrawingTheFrameIsDegenerate) {
     TText text(5, 6, 20, 1.0, QStringLiteral("abc"), QStringLiteral("DejaVu Sans"), 0, nullptr, true,
                nullptr);

@@ -1,15 +1,18 @@
 // ondatool render-figures: one page with a figure of every kind, drawn through the drawing
 // engine into a PNG, with no window: lines with each line end, a polyline of straight,
 // curved and arc segments, ellipses, circles, the three arc styles, hatched rectangles, a
-// group, a block, texts at three angles, the two picture figures and one XOR rubber band.
+// group, a block, texts at three angles, the two picture figures, one XOR rubber band, a
+// function plot and dimension lines of the three kinds with each end type.
 
 #include "Commands.h"
 #include "ToolFiles.h"
 
+#include "DimLines.h"
 #include "DrawEngine.h"
 #include "Ellipses.h"
 #include "Groups.h"
 #include "Lines.h"
+#include "MathGraph.h"
 #include "MetafileCanvas.h"
 #include "PictureFigures.h"
 #include "Polylines.h"
@@ -23,7 +26,7 @@
 namespace {
 
 constexpr int PageWidth = 1200;
-constexpr int PageHeight = 860;
+constexpr int PageHeight = 1160;
 const QString FontName = QStringLiteral("DejaVu Sans");
 
 // The page as a drawing: one layer, world units are pixels, y grows downward.
@@ -205,6 +208,45 @@ void AddPictures(TPage& page) {
     page.Add(std::move(metafile));
 }
 
+// A function plot and dimension lines: horizontal, vertical and aligned, each end type once.
+void AddPlotAndDimensions(TPage& page) {
+    TLayer* layer = page.Layer();
+    Caption(page, 20, 860, QStringLiteral("Function plot: Sin(x)*2+X/4, numbered axes"));
+    auto* plot = page.Add(std::make_unique<TMathGraph>(20, 890, 420, 1140, 2, psSolid, 0x0000FF, bsSolid,
+                                                       0xF8F8F8, layer, true, &page));
+    plot->Source = QStringLiteral("Sin(x)*2+X/4");
+    plot->UnitSize = 40;
+    plot->AxisColor = 0x808080;
+
+    Caption(page, 460, 860, QStringLiteral("Dimensions: no ends, arrows, dots, ticks; label on the line"));
+    auto dimension = [&](std::unique_ptr<TDimLine> d, TPoint p1, TPoint p2, TPoint p3, uint8_t endType) {
+        d->SetPoint(1, p1);
+        d->SetPoint(2, p2);
+        d->SetPoint(3, p3);
+        d->EndType = endType;
+        d->LabelFont = FontName;
+        d->LabelHeight = 14;
+        d->LPrefix = QStringLiteral("L ");
+        d->PenColor = 0x800000;
+        return page.Add(std::move(d));
+    };
+    dimension(std::make_unique<THDimLine>(layer, &page, true), {480, 960}, {680, 960}, {580, 910},
+              TDimLine::etClearEnd);
+    dimension(std::make_unique<THDimLine>(layer, &page, true), {700, 960}, {860, 990}, {780, 920},
+              TDimLine::etRowEnd)
+        ->TextLocation = TDimLine::tlOnLine;
+    auto* leader = dimension(std::make_unique<THDimLine>(layer, &page, true), {1000, 960}, {1060, 960},
+                             {1030, 920}, TDimLine::etRowEnd);
+    leader->Labeling = 2; // on a leader to the right
+    dimension(std::make_unique<TVDimLine>(layer, &page, true), {520, 1000}, {520, 1130}, {480, 1065},
+              TDimLine::etDotEnd);
+    dimension(std::make_unique<TADimLine>(layer, &page, true), {620, 1130}, {900, 1020}, {740, 1030},
+              TDimLine::etNickEnd);
+    auto* level = dimension(std::make_unique<TADimLine>(layer, &page, true), {960, 1130}, {1150, 1040},
+                            {1040, 1060}, TDimLine::etRowEnd);
+    level->AlwaysHorizontal = true;
+}
+
 // The rubber band of a rectangle being drawn with the mouse: a tool figure in XOR.
 void DrawRubberBand(TPage& page) {
     auto tool = TRectangle::RubberForPoint(60, 680);
@@ -225,6 +267,7 @@ int RenderFigures(const QStringList& args, QTextStream& out, QTextStream& err) {
     TPage page;
     BuildPage(page);
     AddPictures(page);
+    AddPlotAndDimensions(page);
     // Texts were drawn once while the page was built, to measure them: start on a clean page.
     TImageCanvas clean(PageWidth, PageHeight, clWhite);
     page.Engine()->SetCanvas(&clean);

@@ -23,6 +23,7 @@
 #include "OndaError.h"
 #include "PdfPrintJob.h"
 #include "Polylines.h"
+#include "TextFigure.h"
 #include "UIServices.h"
 
 #include <QFileInfo>
@@ -56,6 +57,7 @@ void DumpFigure(const TPCDrawing& drawing, TFigure& f, const QString& indent, QT
         << f.BrushStyle << '/' << Colour(f.BrushColor);
     if (f.RotationAngle != 0) out << " turned " << f.RotationAngle;
     if (f.ShapeKind() == skCentreRadius) out << " radius " << f.Radius;
+    if (const auto* text = dynamic_cast<const TText*>(&f)) out << " text " << Quoted(text->Text);
     out << " points";
     for (int k = 1; k <= f.PointCount; ++k)
         out << " (" << f.GetPoint(k).X << ',' << f.GetPoint(k).Y << ')';

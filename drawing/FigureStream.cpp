@@ -265,17 +265,16 @@ TFigureClassRegistry& FigureClasses() {
 void RegisterStandardFigureClasses() {
     TFigureClassRegistry& registry = FigureClasses();
     registry.Add(MakeFigureClass<TLine>(QStringLiteral("TLine")));
-    registry.Add(MakeFigureClass<TVertex>(QStringLiteral("TVertex")));
-    registry.Add(MakeFigureClass<TRectangle>(QStringLiteral("TRectangle")));
-    registry.Add(MakeFigureClass<TEllipse>(QStringLiteral("TEllipse")));
-    registry.Add(MakeFigureClass<TCircle>(QStringLiteral("TCircle")));
-    registry.Add(MakeFigureClass<TArc>(QStringLiteral("TArc")));
     registry.Add(MakeFigureClass<TPolyline>(QStringLiteral("TPolyline")));
+    registry.Add(MakeFigureClass<TEllipse>(QStringLiteral("TEllipse")));
+    registry.Add(MakeFigureClass<TArc>(QStringLiteral("TArc")));
+    registry.Add(MakeFigureClass<TCircle>(QStringLiteral("TCircle")));
+    registry.Add(MakeFigureClass<TRectangle>(QStringLiteral("TRectangle")));
+    registry.Add(MakeFigureClass<TVertex>(QStringLiteral("TVertex")));
+    registry.Add(MakeFigureClass<TBMPObject>(QStringLiteral("TBMPObject")));
     registry.Add(MakeFigureClass<TText>(QStringLiteral("TText")));
     registry.Add(MakeFigureClass<TFigureGrp>(QStringLiteral("TFigureGrp")));
     registry.Add(MakeFigureClass<TBlock>(QStringLiteral("TBlock")));
-    registry.Add(MakeFigureClass<TBMPObject>(QStringLiteral("TBMPObject")));
-    registry.Add(MakeFigureClass<TWMFObject>(QStringLiteral("TWMFObject")));
     registry.Add(MakeFigureClass<TRotate>(QStringLiteral("TRotate")));
     registry.Add(MakeFigureClass<TMove>(QStringLiteral("TMove")));
     registry.Add(MakeFigureClass<TDuplicate>(QStringLiteral("TDuplicate")));
@@ -283,6 +282,7 @@ void RegisterStandardFigureClasses() {
     registry.Add(MakeFigureClass<TArrayPol>(QStringLiteral("TArrayPol")));
     registry.Add(MakeFigureClass<TArrayRect>(QStringLiteral("TArrayRect")));
     registry.Add(MakeFigureClass<TMathGraph>(QStringLiteral("TMathGraph")));
+    registry.Add(MakeFigureClass<TWMFObject>(QStringLiteral("TWMFObject")));
     registry.Add(MakeFigureClass<THDimLine>(QStringLiteral("THDimLine")));
     registry.Add(MakeFigureClass<TVDimLine>(QStringLiteral("TVDimLine")));
     registry.Add(MakeFigureClass<TADimLine>(QStringLiteral("TADimLine")));

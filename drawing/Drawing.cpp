@@ -752,8 +752,8 @@ void TPCDrawing::RefreshSelection() {
     CollectSelectedFigures(&FSelection);
     if (FPropertyWindow->Visible()) {
         TMyObject* object = FDrawingObject.get();
-        if (!FSelection.empty() && FSelection.back()->InspectorObject)
-            object = FSelection.back()->InspectorObject.get();
+        if (!FSelection.empty())
+            if (TMyObject* inspected = FSelection.back()->EnsureInspector()) object = inspected;
         FPropertyWindow->SetActiveObject(object);
     }
 }

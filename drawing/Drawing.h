@@ -389,7 +389,7 @@ public:
 
     // ---- figure creators (DrawingCreate.cpp) ------------------------------------------------
     // Each adds one finished figure on top of the drawing, on the layer of the number (layer 0
-    // for a number outside the list), builds its inspector object, selects it when select is
+    // for a number outside the list), selects it when select is
     // set, fires OnObjectInserted and returns its handle. Only InsertBitmap and InsertWMF
     // repaint. Angles are tenths of a degree unless stated.
     int32_t Line(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWidth,
@@ -605,7 +605,7 @@ private:
     // Figures freed elsewhere leave every record.
     void ForgetInRecords(const std::vector<const TFigure*>& freed);
     std::vector<TFigure*> SelectedFigures() const;
-    // A copy of the figure with its inspector object; nullptr when it cannot be copied.
+    // A copy of the figure; nullptr when it cannot be copied.
     std::unique_ptr<TFigure> CopyOf(const TFigure& figure);
     // How an output maps drawing units to device pixels: a point is flipped to the work
     // area's top-left corner, moved by minus the tile offset (drawing units), scaled and moved

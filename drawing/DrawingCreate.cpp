@@ -22,7 +22,6 @@ TLayer* TPCDrawing::CreatorLayer(int n) const {
 
 int32_t TPCDrawing::AddCreated(std::unique_ptr<TFigure> figure, bool select) {
     TFigure* raw = figure.get();
-    raw->BuildInspector();
     AppendFigure(std::move(figure));
     if (select) {
         raw->Select();
@@ -213,7 +212,6 @@ int32_t TPCDrawing::MakeSelectedLinesPolyline() {
     const std::unordered_set<const TFigure*> joined(lines.begin(), lines.end());
     FreeFiguresWhere([&joined](const TFigure& f) { return joined.count(&f) != 0; });
     TPolyline* raw = polyline.get();
-    raw->BuildInspector();
     AppendFigure(std::move(polyline));
     raw->Select();
     if (OnObjectInserted) OnObjectInserted(this);
@@ -273,7 +271,6 @@ void TPCDrawing::UnclipSelectedBitmaps() {
         if (!clip) return;
         TFigure* raw = clip.get();
         raw->Deselect();
-        raw->BuildInspector();
         AppendFigure(std::move(clip));
         raw->Select();
         record->Add(&picture, 0, 0, raw);

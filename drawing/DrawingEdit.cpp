@@ -98,9 +98,7 @@ void TPCDrawing::FreeDetached(std::vector<std::unique_ptr<TFigure>> figures) {
 }
 
 std::unique_ptr<TFigure> TPCDrawing::CopyOf(const TFigure& figure) {
-    std::unique_ptr<TFigure> copy = figure.Clone();
-    if (copy) copy->BuildInspector();
-    return copy;
+    return figure.Clone();
 }
 
 // ---- Transformations ---------------------------------------------------------------------
@@ -250,7 +248,6 @@ int32_t TPCDrawing::GroupSelection() {
     for (auto& member : members)
         group->AddFigure(std::move(member));
     group->Layer = layer;
-    group->BuildInspector();
     group->Select();
     TFigureGrp* raw = group.get();
     AppendFigure(std::move(group));

@@ -286,10 +286,8 @@ void TPCDrawing::TakeDocument(TLoadedDocument& document) {
             AddGuide(guide.IsHorizontal, guide.Position);
     }
     FFigures.reserve(FFigures.size() + document.Figures.size());
-    for (auto& figure : document.Figures) {
-        figure->BuildInspector();
+    for (auto& figure : document.Figures)
         AppendFigure(std::move(figure));
-    }
     document.Figures.clear();
     ZeroChanged();
 
@@ -479,7 +477,6 @@ TFigure* TPCDrawing::InsertBlockFromStream(int layer, TStream& stream, int32_t x
     // A block is named after its block name, anything else as a new figure of its class.
     figure->MakeDefaultName();
     TFigure* raw = figure.get();
-    raw->BuildInspector();
     AppendFigure(std::move(figure));
     raw->Select();
     HasSelection = true;
@@ -584,7 +581,6 @@ void TPCDrawing::PasteFromClipBoard() {
         for (auto& figure : pasted) {
             TFigure* raw = figure.get();
             raw->MakeDefaultName();
-            raw->BuildInspector();
             AppendFigure(std::move(figure));
             raw->Select();
             record->Add(raw);

@@ -567,6 +567,14 @@ void TFigure::GripDragEnd(TDrawingHost* drawing, const TModPoint& grip, TFigure*
 
 // ---- Inspector helpers -------------------------------------------------------------------
 
+TMyObject* TFigure::EnsureInspector() {
+    if (!InspectorObject) {
+        BuildInspector();
+        RefreshInspector();
+    }
+    return InspectorObject.get();
+}
+
 TMyObject* TFigure::BeginInspector(const QString& typeName) {
     if (!Drawing || !Drawing->Inspector()) return nullptr;
     InspectorObject = Drawing->Inspector()->CreateObject(Name, typeName, this);

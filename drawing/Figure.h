@@ -111,6 +111,10 @@ public:
     virtual bool EditContent() { return false; }
     virtual void RefreshInspector() {}
     virtual void BuildInspector() {}
+    // The figure's inspector object. A figure is made without one (most are never inspected):
+    // it is built with the figure's current values the first time it is asked for. nullptr
+    // for a figure without a drawing or whose drawing has no inspector.
+    TMyObject* EnsureInspector();
     virtual void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) {}
     virtual void GetExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY);
     virtual void GetRegionExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY);

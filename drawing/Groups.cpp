@@ -70,7 +70,6 @@ void TFigureGrp::Explode() {
         TFigure* figure = member.get();
         figure->Select();
         Drawing->AppendFigure(std::move(member));
-        figure->BuildInspector();
     }
 }
 

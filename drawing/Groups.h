@@ -20,7 +20,7 @@ public:
     // Gives the members up (the group keeps none), for callers that hand them elsewhere.
     std::vector<std::unique_ptr<TFigure>> ReleaseMembers();
     // Hands the members to the drawing: the group is deselected, then every member in order is
-    // selected, appended to the drawing's figures and builds its inspector object. Nothing
+    // selected and appended to the drawing's figures. Nothing
     // happens without a drawing.
     void Explode();
     const std::vector<std::unique_ptr<TFigure>>& Members() const { return FMembers; }

@@ -200,7 +200,6 @@ TFigure* PlaceSymbolBlock(TMSImmagine& image, int layerNumber, TPCDrawing& drawi
     if (!figure) return nullptr;
     TFigure* placed = drawing.AddFigure(std::move(figure));
     placed->Name = PlacedName(*placed);
-    placed->BuildInspector();
     MoveTopLeftTo(*placed, x, y);
     drawing.DeSelectAll(layerNumber);
     return placed;

@@ -51,7 +51,7 @@ public:
     int StoreFigure(bool storeUIDs, TFigure& figure, TPCDrawing& drawing);
 
     // Re-creates the stored figures in the drawing: appended to its figure list in stored
-    // order, each with its inspector object, none selected. A figure record names its own
+    // order, none selected. A figure record names its own
     // layer; the layer number (layer 0 when it is not a layer of the drawing) serves the
     // records whose layer is not one of the drawing. A record whose class the drawing cannot
     // make is kept whole in its place, on the block's layer (TKeptFigure), so that storing the
@@ -74,7 +74,7 @@ private:
 
 // Reads the image's figure onto the layer (layer 0 when the number is not a layer of the
 // drawing; a record naming a layer of the drawing keeps it), appends it to the drawing,
-// names it after its block name and its handle, builds its inspector object, moves it so
+// names it after its block name and its handle, moves it so
 // that its extent's left is x and its top (least y) is y, and clears the selection of that
 // layer. nullptr for an empty image or an unknown figure class. Damaged bytes raise
 // EStreamError with the drawing unchanged.

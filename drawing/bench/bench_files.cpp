@@ -1,8 +1,9 @@
 // Drawing-file and metafile-import benchmarks: a drawing file of 20,000 mixed figures loaded
-// and saved, a 100 MB drawing file of lines read from disk with the peak memory it takes, and
-// an enhanced metafile of 50,000 records imported into figures. Run by hand; without a display
-// they work off screen.
+// (again and again, and as the first load in a process) and saved, the largest drawing file
+// accepted (lines) read from disk with the peak memory it takes, and an enhanced metafile of
+// 50,000 records imported into figures. Run by hand; without a display they work off screen.
 
+#include "BenchKit.h"
 #include "Drawing.h"
 #include "Ellipses.h"
 #include "FigureTestHost.h"
@@ -19,6 +20,8 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -104,6 +107,28 @@ void BM_LoadDrawingFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDrawingFile)->Unit(benchmark::kMillisecond);
 
+// The same file's first load in a process: a new drawing each time, the memory of the one
+// before given back to the system (a program that has just started holds none), so that the
+// pages the figures take are touched for the first time.
+void BM_LoadDrawingFileCold(benchmark::State& state) {
+    const QByteArray& file = File();
+    std::unique_ptr<TPCDrawing> drawing;
+    for (auto _ : state) {
+        state.PauseTiming();
+        drawing.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+        drawing = std::make_unique<TPCDrawing>();
+        drawing->SetPaintDeferred(true);
+        TMemoryStream in(file);
+        drawing->LoadFromStream(in);
+        benchmark::DoNotOptimize(drawing->FigureCount());
+    }
+    state.counters["figures"] = drawing ? drawing->FigureCount() : 0;
+    BenchKit::ReportPeakMemory(state);
+}
+BENCHMARK(BM_LoadDrawingFileCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_SaveDrawingFile(benchmark::State& state) {
     TPCDrawing drawing;
     drawing.SetPaintDeferred(true);
@@ -131,7 +156,8 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A drawing file of about 100 MB: lines, each a record of its own, as a large plan holds them.
+// A drawing file just within the size a drawing reads (TPCDrawing::MaxFileBytes): lines, each a
+// record of its own, as a large plan holds them.
 // Written record by record from one drawing's file, with only one line made as a figure.
 QString LargeDrawingFile(const QString& folder) {
     EnsureGuiApplication();
@@ -163,8 +189,10 @@ QString LargeDrawingFile(const QString& folder) {
         at = nameEnd + 1 + length;
     }
     const QByteArray record = figures.mid(4); // the length and the record of the one line
-    constexpr int64_t Target = int64_t(100) << 20;
-    const uint32_t count = uint32_t(Target / record.size());
+    // The Figures section's own bytes: its length, its name and NUL, the figure count.
+    const int64_t sectionHead = 4 + 8 + 4;
+    const int64_t room = TPCDrawing::MaxFileBytes - head.size() - tail.size() - sectionHead;
+    const uint32_t count = uint32_t(room / record.size());
     const QString path = folder + QStringLiteral("/large.pwd");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return QString();
@@ -181,7 +209,7 @@ QString LargeDrawingFile(const QString& folder) {
     return path;
 }
 
-// A 100 MB drawing file read whole: the time, and the peak memory the reading took as a
+// The largest drawing file read whole: the time, and the peak memory the reading took as a
 // multiple of the file's size.
 void BM_LoadLargeDrawingFile(benchmark::State& state) {
     QTemporaryDir folder;

@@ -88,7 +88,9 @@ TEST_F(DrawingCreate, CreatorsPutTheirFigureOnTheLayerAndSelectIt) {
                 EXPECT_EQ(f->Layer, Drawing->LayerAt(expectedLayer));
                 EXPECT_EQ(f->Selected, select);
                 EXPECT_EQ(Drawing->HasSelection, select);
-                EXPECT_NE(f->InspectorObject, nullptr);
+                // The inspector object comes when the figure is first shown.
+                EXPECT_EQ(f->InspectorObject, nullptr);
+                EXPECT_NE(f->EnsureInspector(), nullptr);
                 EXPECT_TRUE(f->Finished);
                 EXPECT_EQ(Inserted, before + 1);
             }

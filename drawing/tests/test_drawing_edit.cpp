@@ -135,7 +135,7 @@ TEST_F(TDrawingTest, DuplicateSelectionSelectsTheCopiesAndRecordsThem) {
     EXPECT_FALSE(c->Selected);
     EXPECT_EQ(Drawing->Selection(), (std::vector<TFigure*>{copyA, copyC}));
     EXPECT_EQ(Drawing->GripCount(), 16);
-    EXPECT_NE(copyA->InspectorObject, nullptr);
+    EXPECT_NE(copyA->EnsureInspector(), nullptr);
     EXPECT_EQ(inserted, 2);
     ASSERT_EQ(Drawing->UndoRecords().size(), 1u);
     const TUndoAction& record = *Drawing->UndoRecords().front();
@@ -255,7 +255,7 @@ TEST_F(TDrawingTest, UngroupingHandsTheMembersBackSelectedAndKeepsTheEmptyGroupI
     EXPECT_EQ(Raw(*Drawing), (std::vector<TFigure*>{c, a, b}));
     EXPECT_TRUE(a->Selected);
     EXPECT_TRUE(b->Selected);
-    EXPECT_NE(a->InspectorObject, nullptr);
+    EXPECT_NE(a->EnsureInspector(), nullptr);
     const TUndoAction& record = *Drawing->UndoRecords().front();
     EXPECT_EQ(record.Kind, 5);
     ASSERT_EQ(record.Count(), 1);

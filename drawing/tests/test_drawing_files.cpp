@@ -239,6 +239,43 @@ TEST_F(DrawingFiles, TheGoldenDrawingReadsBackEqual) {
     EXPECT_EQ(link->GetPoint(2), (TPoint{1450, 670}));
 }
 
+// The figures of a file are read without inspector objects: each figure's is built when it is
+// first shown, from its values at that moment, and an edit in the window reaches the figure.
+TEST_F(DrawingFiles, AFigureReadFromAFileGetsItsInspectorWhenFirstShown) {
+    TPCDrawing built;
+    built.SetPaintDeferred(true);
+    BuildGolden(built);
+    TMemoryStream in(Saved(built));
+    Drawing->LoadFromStream(in);
+    for (const auto& f : Drawing->Figures())
+        EXPECT_EQ(f->InspectorObject, nullptr) << f->ClassName().toStdString();
+
+    Drawing->ShowPropertyWindow();
+    auto& window = static_cast<THeadlessPropertyWindow&>(Drawing->PropertyWindow());
+    for (const auto& f : Drawing->Figures()) {
+        SCOPED_TRACE(f->ClassName().toStdString());
+        for (const auto& other : Drawing->Figures())
+            other->Deselect();
+        f->Name = f->Name + QStringLiteral("_now");
+        Select({f.get()});
+        ASSERT_NE(f->InspectorObject, nullptr);
+        EXPECT_EQ(window.ActiveObject(), f->InspectorObject.get());
+        EXPECT_EQ(f->InspectorObject->Find(QStringLiteral("Name"))->Value->StrValue, f->Name);
+        EXPECT_EQ(f->InspectorObject->Find(QStringLiteral("Handle"))->Value->IntValue, f->Handle());
+    }
+
+    auto* box = Drawing->FindFigureByName("Box_now");
+    ASSERT_NE(box, nullptr);
+    box->InspectorObject.reset();
+    box->PenColor = 0x00FF00;
+    for (const auto& other : Drawing->Figures())
+        other->Deselect();
+    Select({box});
+    EXPECT_EQ(box->InspectorObject->Find(QStringLiteral("PenColor"))->Value->IntValue, 0x00FF00);
+    EXPECT_TRUE(window.EditProperty(QStringLiteral("PenColor"), QStringLiteral("255")));
+    EXPECT_EQ(box->PenColor, 255u);
+}
+
 // A fifth section of an unknown name is skipped; a wrong magic, a cut file, a count past the
 // end or a damaged record leave the drawing as it was and say why.
 TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {

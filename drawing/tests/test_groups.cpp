@@ -314,7 +314,7 @@ TEST(Groups, UngroupFromThePopupLeavesTheMembersSelectedInTheDrawing) {
     EXPECT_EQ(drawing.Figures[1].get(), line);
     EXPECT_TRUE(box->Selected);
     EXPECT_TRUE(line->Selected);
-    EXPECT_NE(box->InspectorObject, nullptr);
+    EXPECT_EQ(box->InspectorObject, nullptr); // made when first shown
     EXPECT_EQ(drawing.GripList.size(), box->Grips.size() + line->Grips.size());
 }
 

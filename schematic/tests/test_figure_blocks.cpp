@@ -139,7 +139,7 @@ TEST_F(FigureBlocksTest, StoredWithUIDsTheFiguresComeBackWithThem) {
         EXPECT_TRUE(figure->Grips.empty());
         EXPECT_EQ(figure->Layer, Target->LayerAt(slDraw));
         EXPECT_EQ(figure->Drawing, Target.get());
-        EXPECT_NE(figure->InspectorObject, nullptr);
+        EXPECT_EQ(figure->InspectorObject, nullptr); // made when first shown
     }
     EXPECT_EQ(Target->GripCount(), 0);
 }
@@ -381,7 +381,9 @@ TEST_F(FigureBlocksTest, PlacedSymbolsTakeTheirTopLeftFromThePoint) {
         EXPECT_EQ(placed->Layer, drawing.LayerAt(c.ExpectedLayer)) << c.Layer;
         EXPECT_EQ(drawing.FigureAt(drawing.FigureCount() - 1), placed);
         EXPECT_EQ(placed->Name, QStringLiteral("Amp") + QString::number(placed->Handle()));
-        EXPECT_NE(placed->InspectorObject, nullptr);
+        EXPECT_EQ(placed->InspectorObject, nullptr); // made when first shown
+        ASSERT_NE(placed->EnsureInspector(), nullptr);
+        EXPECT_EQ(placed->InspectorObject->Find(QStringLiteral("Name"))->Value->StrValue, placed->Name);
         EXPECT_FALSE(placed->Selected);
         EXPECT_FALSE(other->Selected) << c.Layer; // the layer's selection was cleared
         EXPECT_EQ(image.Position(), 0);

@@ -232,6 +232,46 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
     EXPECT_TRUE(nowhere.Err.contains("there is no folder '" + Path("none") + "'")) << Text(nowhere.Err);
 }
 
+// The library builder writes a folder of files: each of them, standing as something that is
+// no regular file or is read-only, is refused by name and left as it was, with nothing written
+// beside it.
+TEST_F(RefusalTest, LibraryBuildRefusesALibraryFileThatIsNoRegularFileOrIsReadOnly) {
+    const struct {
+        const char* Kind;
+        std::function<bool(const QString&)> Make;
+        const char* Reason;
+    } cases[] = {
+        {"FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; },
+         "is a FIFO (named pipe), not a regular file"},
+        {"folder", [](const QString& p) { return QDir().mkdir(p); }, "is a folder, not a regular file"},
+        {"read-only file",
+         [](const QString& p) {
+             Write(p, "kept");
+             return ::chmod(QFile::encodeName(p).constData(), 0444) == 0;
+         },
+         "is read-only"},
+    };
+    int made = 0;
+    for (const QString& name : {QStringLiteral("QMLib2.dat"), QStringLiteral("QMTools.dat")})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Text(name) + " as a " + c.Kind);
+            const QString folder = Path(QStringLiteral("lib%1").arg(++made));
+            ASSERT_TRUE(QDir().mkdir(folder));
+            const QString target = QDir(folder).filePath(name);
+            ASSERT_TRUE(c.Make(target));
+            const mode_t mode = ModeOf(target);
+            const TToolRun run = Tool({"lib", "build", QStringLiteral(ONDA_CATALOGUE_DIR), folder});
+            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+            EXPECT_TRUE(run.Err.contains("'" + target + "' " + c.Reason)) << Text(run.Err);
+            EXPECT_EQ(ModeOf(target), mode);
+            // The other library may be written; nothing else is left in the folder.
+            QStringList expected = {name};
+            if (name == QLatin1String("QMTools.dat")) expected.prepend(QStringLiteral("QMLib2.dat"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      expected);
+        }
+}
+
 TEST_F(RefusalTest, EveryReaderRefusesAFifoADeviceOrAFileLargerThanAnyOfItsKindBeforeReadingIt) {
     const QString fifo = Path("fifo.in");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);

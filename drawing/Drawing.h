@@ -509,10 +509,11 @@ public:
     // layers gets a "Base Layer". A figure record of a class the drawing cannot make is kept
     // whole in its place (TKeptFigure) and written back as it was read. No repaint.
     void LoadFromStream(TStream& stream);
-    // The largest drawing or block file read. Read, a file takes about 21 times its size in
-    // memory (its figures, each with its inspector object; the file's bytes are not copied), so
-    // that the largest file accepted stays within 2 GB (1.4 GB).
-    static constexpr int64_t MaxFileBytes = int64_t(64) << 20;
+    // The largest drawing or block file read. Read, a file takes about 5 times its size in
+    // memory (its figures; a figure's inspector object is made only when it is first shown, and
+    // the file's bytes are not copied), so that the largest file accepted stays within 2 GB
+    // (about 1.3 GB).
+    static constexpr int64_t MaxFileBytes = int64_t(256) << 20;
     // The same from a file (a regular file of at most MaxFileBytes), then a repaint.
     void LoadFromFile(const QString& fileName);
     // Inserts the figure of a block file (one that begins with "TBlock") centred on (x, y);

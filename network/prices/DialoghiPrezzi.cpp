@@ -3,6 +3,7 @@
 
 #include "DialoghiPrezzi.h"
 
+#include "FormFields.h"
 #include "Impostazioni.h"
 
 void CustomProductsToForm(const TListProdottiPersonalizzati& list, TCustomProductsForm& form) {
@@ -55,4 +56,49 @@ bool TImpostazioniGenerali::EditCustomProducts(TListProdottiPersonalizzati* proj
     SetCustomProducts(CustomProductsFromForm(form));
     SaveCustomProducts(TPriceFileSave::Confirmed);
     return true;
+}
+
+// ---- the fields the forms offer
+
+namespace {
+
+void VisitProductFields(TFormFields& f, TProdottoAggiuntivo& p) {
+    f.Field("Identity", p.Identity);
+    f.Field("Code", p.Code);
+    f.Field("Article", p.Article);
+    f.Field("Description", p.Description);
+    f.Field("ShortDescription", p.ShortDescription);
+    f.Field("Maker", p.Maker);
+    f.Field("ListPrice", p.ListPrice);
+    f.Field("NetPurchasePrice", p.NetPurchasePrice);
+    f.Field("NetSellingPrice", p.NetSellingPrice);
+    f.Field("Margin", p.Margin);
+    f.Field("ListDiscount", p.ListDiscount);
+}
+
+void VisitLabourFields(TFormFields& f, TManodopera& l) {
+    f.Field("Identity", l.Identity);
+    f.Field("Description", l.Description);
+    f.Field("ShortDescription", l.ShortDescription);
+    f.Field("HourlyRate", l.HourlyRate);
+    f.Field("Margin", l.Margin);
+}
+
+} // namespace
+
+void TCustomProductsForm::VisitFields(TFormFields& f) {
+    f.Field("ServesGeneral", ServesGeneral);
+    f.Field("OtherIdentities", OtherIdentities);
+    VisitRecords(f, "Products", Products, &VisitProductFields);
+    VisitRecords(f, "Labour", Labour, &VisitLabourFields);
+    VisitRecords(f, "CopiedProducts", CopiedProducts, &VisitProductFields);
+    VisitRecords(f, "CopiedLabour", CopiedLabour, &VisitLabourFields);
+}
+
+void TAdditionalProductForm::VisitFields(TFormFields& f) {
+    VisitObject(f, "Product", Product, &VisitProductFields);
+}
+
+void TLabourForm::VisitFields(TFormFields& f) {
+    VisitObject(f, "Labour", Labour, &VisitLabourFields);
 }

@@ -3,18 +3,29 @@
 // the custom products (additional products and labour items) and the one-item forms the list
 // editor opens. The lists travel as their records.
 
-#include "FormNames.h"
 #include "Prezzi.h"
 #include "UIServices.h"
 
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
+class TFormFields;
+
+namespace FormNames {
+inline constexpr QLatin1String PrezziProdotto{"Tfm_prezzi_prodotto"};
+inline constexpr QLatin1String CercaProdotti{"Tfm_cerca_prodotti"};
+inline constexpr QLatin1String ProdottiPersonalizzati{"Tfm_prodotti_personalizzati"};
+inline constexpr QLatin1String ProdottoAggiuntivo{"Tfm_prodottoAggiuntivo"};
+inline constexpr QLatin1String Manodopera{"Tfm_manodopera"};
+} // namespace FormNames
+
 // The custom-products editor over a copy of one list (the project's or the general one).
 struct TCustomProductsForm : TFormContract<TCustomProductsForm> {
     QString FormName() const override { return FormNames::ProdottiPersonalizzati; }
+    void VisitFields(TFormFields& fields) override;
     // Shown: whether the editor serves the general list (its "Copia" then copies into the
     // project's), and the identities the other list holds (a copy skips them).
     bool ServesGeneral = false;
@@ -31,12 +42,14 @@ struct TCustomProductsForm : TFormContract<TCustomProductsForm> {
 // One additional product: shown as it stands (a new one with a fresh identity), edited.
 struct TAdditionalProductForm : TFormContract<TAdditionalProductForm> {
     QString FormName() const override { return FormNames::ProdottoAggiuntivo; }
+    void VisitFields(TFormFields& fields) override;
     TProdottoAggiuntivo Product;
 };
 
 // One labour item.
 struct TLabourForm : TFormContract<TLabourForm> {
     QString FormName() const override { return FormNames::Manodopera; }
+    void VisitFields(TFormFields& fields) override;
     TManodopera Labour;
 };
 

@@ -4,6 +4,8 @@
 #include "CavoEdit.h"
 #include "DataFolders.h"
 #include "DeviceSettings.h"
+#include "DialoghiImpostazioni.h"
+#include "DialoghiProgetto.h"
 #include "Dispositivi.h"
 #include "Figure.h"
 #include "Foglio.h"

@@ -1,6 +1,11 @@
 #include "MainCommands.h"
 
-#include "FormNames.h"
+#include "AppForms.h"
+#include "CriteriRicerca.h"
+#include "DialoghiImpostazioni.h"
+#include "DialoghiPrezzi.h"
+#include "DialoghiProgetto.h"
+#include "SheetForms.h"
 #include "Localizzazione.h"
 
 #include <QHash>

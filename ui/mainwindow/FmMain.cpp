@@ -7,7 +7,7 @@
 #include "FmFrameListaMateriali.h"
 #include "FmSplash.h"
 #include "Foglio.h"
-#include "FormNames.h"
+#include "DialoghiImpostazioni.h"
 #include "FormPlacement.h"
 #include "HelpWindow.h"
 #include "FormRegistry.h"

@@ -1,6 +1,6 @@
 #include "MainCommands.h"
 
-#include "FormNames.h"
+#include "SheetForms.h"
 #include "Localizzazione.h"
 
 #include <QMap>

@@ -562,6 +562,14 @@ void TMainLogic::CustomProducts(TProductsScope scope) {
                                      [project] { project->SetModified(true); });
 }
 
+void TMainLogic::PriceList(TProductsScope scope) {
+    if (scope == TProductsScope::Project) {
+        if (FProject) FProject->EditPriceList();
+    } else if (Impostazioni) {
+        Impostazioni->EditPriceList(FLibraries.get());
+    }
+}
+
 void TMainLogic::ListTool() {
     if (FCurrentTool != 5) SetWorkMode(5);
 }

@@ -260,6 +260,7 @@ public:
     void ProjectFinancialParameters() override;
     void GeneralFinancialParameters() override;
     void CustomProducts(TProductsScope scope) override;
+    void PriceList(TProductsScope scope) override;
     void ListTool() override;
     void StyleChosen(TStyleCombo combo, int itemOrColour) override;
     void Help() override { OpenHelp(); }

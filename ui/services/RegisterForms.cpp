@@ -16,6 +16,7 @@
 #include "FmParamsOndaschema.h"
 #include "FmParamsProgetto.h"
 #include "FmParamsTestPoint.h"
+#include "FmPrezziProdotto.h"
 #include "FmProdottiPersonalizzati.h"
 #include "FmRangeCalcolo.h"
 #include "FmRicercaAvanzata.h"
@@ -87,4 +88,6 @@ void RegisterSettingsForms(TFormRegistry& registry) {
     registry.Register<TAdditionalProductForm, TProdottoAggiuntivoModel, Tfm_prodottoAggiuntivo>(
         FormNames::ProdottoAggiuntivo);
     registry.Register<TLabourForm, TManodoperaModel, Tfm_manodopera>(FormNames::Manodopera);
+    registry.Register<TProductPricesForm, TPrezziProdottoModel, Tfm_prezzi_prodotto>(FormNames::PrezziProdotto);
+    registry.Register<TProductSearchForm, TCercaProdottiModel, Tfm_cerca_prodotti>(FormNames::CercaProdotti);
 }

@@ -237,6 +237,8 @@ const std::map<QString, TFormEntry>& Entries() {
         {FormNames::ProdottiPersonalizzati, Entry<TCustomProductsForm>()},
         {FormNames::ProdottoAggiuntivo, Entry<TAdditionalProductForm>()},
         {FormNames::Manodopera, Entry<TLabourForm>()},
+        {FormNames::PrezziProdotto, Entry<TProductPricesForm>()},
+        {FormNames::CercaProdotti, Entry<TProductSearchForm>()},
         {FormNames::About, Entry<TAboutForm>()},
         {FormNames::ParamsLinkTo, Entry<TLinkToForm>()},
         {FormNames::ParamsLinkFrom, Entry<TLinkFromForm>()},

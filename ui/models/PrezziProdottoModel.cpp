@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int MessageApply = 467;
+// The question of "Applica" (a caption of the form, not a message).
+constexpr int CaptionApply = 467;
 
 // The four edits and the override values they set.
 struct TPriceEdit {
@@ -102,7 +103,7 @@ TCheck TPrezziProdottoModel::ImpostaButtonClick() {
     if (FSelected.empty()) return std::nullopt;
     for (const QString& edit : ExitChecked())
         if (TCheck refusal = ExitCheck(edit)) return refusal;
-    if (UIServices().MessageBox(TMsgKind::Information, QString(), MessageText(MessageApply), TMsgButtons::YesNo) !=
+    if (UIServices().MessageBox(TMsgKind::Information, QString(), CaptionText(CaptionApply), TMsgButtons::YesNo) !=
         TMsgResult::Yes)
         return std::nullopt;
     for (int row : FSelected) {

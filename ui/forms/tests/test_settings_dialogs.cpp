@@ -268,7 +268,8 @@ TEST(SettingsDialogs, ThePriceFormAppliesAPurchasePriceToTheSelectedRows) {
     form.Type(QStringLiteral("edPrezzoAcquisto"), QStringLiteral("7,5"));
     ui.UI.AnswerMessage(TMsgResult::Yes);
     form.Click(QStringLiteral("ImpostaButton"));
-    EXPECT_EQ(ui.Messages(), QStringList{MessageText(467)});
+    EXPECT_EQ(ui.Messages(), QStringList{CaptionText(467)});
+    EXPECT_FALSE(ui.Messages().front().isEmpty());
     EXPECT_EQ(grid->item(1, 5)->text(), FormatFloat(QStringLiteral(",0.00"), 7.5));
     ASSERT_TRUE(form.Confirm());
     ASSERT_EQ(contract.Prices.size(), 2u);

@@ -264,7 +264,7 @@ TEST(PriceForm, ApplicaSetsTheSelectedRowsAndEmptyEditsClearOverrides) {
     model.TextEdited(QStringLiteral("edPrezzoAcquisto"), QStringLiteral("10"));
     ui.UI.AnswerMessage(TMsgResult::Yes);
     EXPECT_FALSE(model.ImpostaButtonClick());
-    EXPECT_EQ(ui.UI.Requests().back().Text, MessageText(467));
+    EXPECT_EQ(ui.UI.Requests().back().Text, QStringLiteral("Impostare i valori finanziari nei prodotti selezionati ?"));
     EXPECT_EQ(model.Cells(0)[5], Amount(10));
     EXPECT_EQ(model.Cells(1)[5], Amount(10));
     TProductPricesForm answer;

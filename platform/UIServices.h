@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+class TFormFields;
+
 enum class TMsgKind { Information, Warning, Error, Confirmation };
 enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class TMsgResult { Ok, Cancel, Yes, No };
@@ -27,10 +29,13 @@ constexpr int ModalResultCancel = 2;
 class TFormData {
 public:
     virtual ~TFormData() = default;
-    // The class name of the form (FormNames.h).
+    // The class name of the form (a FormNames constant, beside the contract).
     virtual QString FormName() const = 0;
     // A copy of the contract as it stands.
     virtual std::unique_ptr<TFormData> Clone() const = 0;
+    // Offers each field of the contract to the visitor, by name (FormFields.h). A contract
+    // whose form takes no data has none.
+    virtual void VisitFields(TFormFields& fields) {}
 
 protected:
     TFormData() = default;

@@ -9,7 +9,7 @@
 // the frame's corners, and at drawing time the characters are widened or narrowed to the
 // frame's width at the current zoom.
 
-#include "FormNames.h"
+#include "TextForms.h"
 #include "Groups.h"
 #include "Impostazioni.h"
 #include "SchematicLinks.h"
@@ -161,17 +161,6 @@ public:
     QStringList Lines() const;
 
     void AddGripHandles(std::vector<TModPoint*>& list) override {}
-};
-
-// The text editor form: one line or several, in a font.
-struct TEditTextForm : TFormContract<TEditTextForm> {
-    QString FormName() const override { return FormNames::EditText; }
-    bool MultiLine = false; // shown: the lines are edited, else the one text
-    bool CancelAllowed = true;
-    // Edited: the text (one line) or the lines, and the font.
-    QString Text;
-    QStringList Lines;
-    TFontSpec Font;
 };
 
 // The text editor form as the texts use it: one line or several, in a font, with or without

@@ -3,9 +3,12 @@
 // update; the wizard opens on its offer page) or with none (a fresh state for the installed
 // library version; the wizard opens on its start page).
 
-#include "FormNames.h"
 #include "UIServices.h"
 #include "UpgradeWizard.h"
+
+namespace FormNames {
+inline constexpr QLatin1String UpgradeOndaschema{"Tfm_upgrade_ondaschema"};
+} // namespace FormNames
 
 struct TUpgradeForm : TFormContract<TUpgradeForm> {
     QString FormName() const override { return FormNames::UpgradeOndaschema; }

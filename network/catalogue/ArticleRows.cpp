@@ -1,5 +1,6 @@
 #include "ArticleRows.h"
 
+#include "FormFields.h"
 #include "Libreria.h"
 #include "Localizzazione.h"
 #include "Prezzi.h"
@@ -140,4 +141,34 @@ bool JoinCableNeeds(const TCableNeed& start, const TCableNeed& end, TCableNeed& 
 bool CableRowFits(const TArticleRow& row, const TCableNeed& need) {
     return need.CableClass == ConnectorAny ||
            (row.CableClass == need.CableClass && row.ConductorCount == need.ConductorCount);
+}
+
+void VisitArticleRowFields(TFormFields& f, TArticleRow& r) {
+    f.Field("RowKind", r.RowKind);
+    f.Field("Code", r.Code);
+    f.Field("LibraryId", r.LibraryId);
+    f.Field("Identity", r.Identity);
+    f.Field("Article", r.Article);
+    f.Field("Description", r.Description);
+    f.Field("ShortDescription", r.ShortDescription);
+    f.Field("Maker", r.Maker);
+    f.Field("Library", r.Library);
+    f.Field("LibraryName", r.LibraryName);
+    f.Field("Text", r.Text);
+    f.Field("DeviceKind", r.DeviceKind);
+    f.Field("Connector", r.Connector);
+    f.Field("CableClass", r.CableClass);
+    f.Field("ConductorCount", r.ConductorCount);
+    f.Field("DefaultWidth", r.DefaultWidth);
+    f.Field("Superseded", r.Superseded);
+}
+
+void VisitLibraryRowFields(TFormFields& f, TLibraryRow& l) {
+    f.Field("Guid", l.Guid);
+    f.Field("Name", l.Name);
+}
+
+void VisitCableNeedFields(TFormFields& f, TCableNeed& n) {
+    f.Field("CableClass", n.CableClass);
+    f.Field("ConductorCount", n.ConductorCount);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class TFormFields;
 class TLibreria;
 class TListLibrerie;
 class TListProdottiPersonalizzati;
@@ -80,3 +81,8 @@ struct TCableNeed {
 bool JoinCableNeeds(const TCableNeed& start, const TCableNeed& end, TCableNeed& joined);
 // The cable row fits the need: any class, or the row's class and conductor count.
 bool CableRowFits(const TArticleRow& row, const TCableNeed& need);
+
+// The fields of a row, a library row and a cable need, as the forms that carry them offer them.
+void VisitArticleRowFields(TFormFields& fields, TArticleRow& row);
+void VisitLibraryRowFields(TFormFields& fields, TLibraryRow& row);
+void VisitCableNeedFields(TFormFields& fields, TCableNeed& need);

@@ -23,16 +23,6 @@
 
 #include <memory>
 
-// The amplifier parameter form: the working values of the device's stages.
-struct TAmplifierParamsForm : TFormContract<TAmplifierParamsForm> {
-    QString FormName() const override { return FormNames::ParamsAmplificatore; }
-    bool CancelAllowed = true;
-    bool ReadOnly = false; // a read-only sheet: the form only shows the values
-    // A copy of the device's stages, each working value inside its window; the form sets the
-    // working values and nothing else.
-    TCopyOf<TListStadiAmplificatore> Stages;
-};
-
 // The snapshot of an active device: its stages, whose working values the receiving device
 // takes when its own stages are the same.
 class TParamStadi : public TParamDispositivo {

@@ -27,41 +27,6 @@
 #include <memory>
 #include <vector>
 
-// What both link forms show and edit.
-struct TLinkForm : TFormData {
-    bool CancelAllowed = true;
-    bool ReadOnly = false; // a read-only sheet: the form only shows the values
-    // Edited: the link's name, not empty and free in the project unless unchanged.
-    QString LinkName;
-    // Whether no other link of the project carries the name.
-    std::function<bool(const QString&)> NameIsFree;
-};
-
-// The link-to form: the name.
-struct TLinkToForm : TFormContract<TLinkToForm, TLinkForm> {
-    QString FormName() const override { return FormNames::ParamsLinkTo; }
-};
-
-// The link-from form: the name and the starting link.
-struct TLinkFromForm : TFormContract<TLinkFromForm, TLinkForm> {
-    QString FormName() const override { return FormNames::ParamsLinkFrom; }
-    // Shown: the link-to devices that no link-from uses.
-    QStringList LinkToNames;
-    // Edited: the starting link, empty for none; the current one or one of LinkToNames.
-    QString PartnerName;
-};
-
-// The comb form, at insertion: the number of single cables and the direction.
-struct TCombParamsForm : TFormContract<TCombParamsForm> {
-    QString FormName() const override { return FormNames::ParamsPettine; }
-    bool CancelAllowed = true;
-    bool ReadOnly = false;
-    int32_t CountMin = 2; // shown: the bounds of the count
-    int32_t CountMax = 20;
-    int32_t ConductorCount = 4; // edited, within the bounds
-    bool SinglesToMulti = true;
-};
-
 class TLinkFrom;
 class TLinkTo;
 

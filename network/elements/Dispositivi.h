@@ -11,7 +11,7 @@
 
 #include "ClassRegistry.h"
 #include "Etichette.h"
-#include "FormNames.h"
+#include "ElementForms.h"
 #include "ModelLinks.h"
 #include "PuntiContatto.h"
 #include "SchematicLinks.h"
@@ -28,23 +28,6 @@
 #include <vector>
 
 class TListDispositivi;
-
-// The data sheet of an article (a device's or a cable's catalogue article, a catalogue item,
-// an additional product, a labour item): shown only. SchedaArticolo.h builds it.
-struct TDataSheetForm : TFormContract<TDataSheetForm> {
-    QString FormName() const override { return FormNames::SchedaDispositivo; }
-    QString Code;
-    QString LibraryId;
-    QString Article; // the article's name; empty when the catalogue has no such article
-    QString KindText;
-    QString ShortDescription;
-    QString Description;
-    QString Maker;
-    QString Price;         // the list price after the current currency's symbol
-    QString TechnicalText; // the article's technical text, where the article has one
-    // A labour item: it has no article, code nor maker.
-    bool Labour = false;
-};
 
 // Result codes of CheckConnections and Calculate.
 enum TCalcResult : int { crError = 0, crNotReady = 1, crDone = 2 };

@@ -8,18 +8,6 @@
 
 #include <QByteArray>
 
-// The direction form of a mixer or a splitter that may be reversed, at insertion.
-struct TDirectionForm : TFormContract<TDirectionForm> {
-    // The form of the device's class: FormNames::ParamsMiscelatore or ParamsPartitore.
-    QString Form;
-    QString FormName() const override { return Form; }
-    bool CancelAllowed = true;
-    bool ReadOnly = false;
-    QByteArray Symbol; // shown: the article's picture record
-    // Edited: the direction the article is sold for (mixer: mixing; splitter: splitting).
-    bool NormalDirection = true;
-};
-
 class TTerminatore : public TDispositivo {
 public:
     explicit TTerminatore(TListDispositivi* owner = nullptr) : TDispositivo(owner) {}

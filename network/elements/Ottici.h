@@ -36,18 +36,6 @@ public:
     std::unique_ptr<TParamDispositivo> GetParams() const override;
 };
 
-// The optical receiver's form: its three quality figures in dB (TCanaleTV::Infinite: infinite).
-// The receiver admits no parameter form: its class never asks for it.
-struct TRxOpticalParamsForm : TFormContract<TRxOpticalParamsForm> {
-    QString FormName() const override { return FormNames::ParamsRxOttico; }
-    bool CancelAllowed = true;
-    bool ReadOnly = false;
-    // Edited: each above 0, or infinite.
-    double Cso = TCanaleTV::Infinite;
-    double Ctb = TCanaleTV::Infinite;
-    double CN = TCanaleTV::Infinite;
-};
-
 class TRxOttico : public TDispositivo {
 public:
     explicit TRxOttico(TListDispositivi* owner = nullptr) : TDispositivo(owner) {}

@@ -17,38 +17,6 @@
 #include <cstdint>
 #include <memory>
 
-// The source form: the channels a signal source delivers.
-struct TSourceParamsForm : TFormContract<TSourceParamsForm> {
-    QString FormName() const override { return FormNames::ParamsSorgente; }
-    bool Reset = false;        // the source was just inserted
-    bool ReadOnly = false;     // a read-only sheet: the form only shows the values
-    TCopyOf<TListBande> Bands; // shown: the bands the source can deliver
-    // Edited: a copy of the channels with the list's CSO and CTB figures.
-    TCopyOf<TListCanaliTV> Channels;
-};
-
-// The modulator form: the input channel, the output channel and the working value of the mode.
-struct TModulatorParamsForm : TFormContract<TModulatorParamsForm> {
-    QString FormName() const override { return FormNames::ParamsModulatore; }
-    // ---- shown: the article (MHz) and the flags
-    int Mode = 0; // TModulatore::TMode
-    QString InputType;
-    QString OutputType;
-    double InputFreqMin = 0;
-    double InputFreqMax = 0;
-    double OutputFreqMin = 0;
-    double OutputFreqMax = 0;
-    bool CancelAllowed = true;
-    bool ReadOnly = false;
-    // The window of the working value: ValueMin <= Value <= ValueMax when ValueMin < ValueMax.
-    double ValueMin = 0;
-    double ValueMax = 0;
-    // ---- edited
-    double Value = 0;                // the gain (mode 0) or the output level (modes 1, 2)
-    TCopyOf<TCanaleTV> InputChannel; // modes 0 and 1
-    TCopyOf<TCanaleTV> OutputChannel;
-};
-
 class TSorgenteSegnale : public TDispositivo {
 public:
     explicit TSorgenteSegnale(TListDispositivi* owner = nullptr);

@@ -8,7 +8,7 @@
 // TParamTestPoint is a test point as its record stores it, kept until the sheet can rebuild
 // the test point on its port (loading a sheet, undoing a deletion).
 
-#include "FormNames.h"
+#include "ElementForms.h"
 #include "Impostazioni.h"
 #include "SchematicLinks.h"
 #include "Stream.h"
@@ -24,18 +24,6 @@
 
 class TPuntoContatto;
 class TSheetLink;
-
-// The test-point form: the name and whether the calculated values are shown.
-struct TTestPointForm : TFormContract<TTestPointForm> {
-    QString FormName() const override { return FormNames::ParamsTestPoint; }
-    bool CancelAllowed = true;
-    // Edited: the name, not empty and, unless unchanged, carried by no test point of the
-    // project.
-    QString Name;
-    bool ShowValues = false;
-    // Shown: the names of the project's test points (letter case counts), this one's included.
-    QStringList UsedNames;
-};
 
 class TParamTestPoint {
 public:

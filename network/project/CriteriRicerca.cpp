@@ -9,6 +9,7 @@
 #include "Etichette.h"
 #include "Figure.h"
 #include "Foglio.h"
+#include "FormFields.h"
 #include "Libreria.h"
 #include "Progetto.h"
 #include "UIServices.h"
@@ -204,4 +205,15 @@ TCriteriRicerca::TStep TCriteriRicerca::FindNext(TProgetto& project) {
     }
     step.Result = continuation ? frEndReached : frNotFound;
     return step;
+}
+
+void TFindForm::VisitFields(TFormFields& f) {
+    f.Field("Libraries", Libraries);
+    f.Field("Codes", Codes);
+    f.Field("Articles", Articles);
+    f.Field("Library", Library);
+    f.Field("Code", Code);
+    f.Field("Article", Article);
+    f.Field("DeviceNumber", DeviceNumber);
+    f.Field("Scope", Scope);
 }

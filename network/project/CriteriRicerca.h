@@ -10,11 +10,17 @@
 // come by the left edge of their symbol, then by its top edge; the cables by the point at half
 // their drawn length, by its y, then by its x. All devices are searched before any cable.
 
-#include "FormNames.h"
 #include "UIServices.h"
 
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
+
+class TFormFields;
+
+namespace FormNames {
+inline constexpr QLatin1String Find{"Tfm_find"};
+} // namespace FormNames
 
 class TCavo;
 class TDispositivo;
@@ -25,6 +31,7 @@ class TProgetto;
 // devices and cables.
 struct TFindForm : TFormContract<TFindForm> {
     QString FormName() const override { return FormNames::Find; }
+    void VisitFields(TFormFields& fields) override;
     // ---- shown: each sorted without regard to letter case, each text once
     QStringList Libraries;
     QStringList Codes;

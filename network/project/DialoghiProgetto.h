@@ -7,15 +7,28 @@
 #include "ArticleRows.h"
 #include "ArticoliStampa.h"
 #include "DialogoFinanziario.h"
-#include "FormNames.h"
 #include "Impostazioni.h"
 #include "Progetto.h"
 #include "UIServices.h"
 
+#include <QLatin1String>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class TFormFields;
+
+namespace FormNames {
+inline constexpr QLatin1String ParamsProgetto{"Tfm_params_progetto"};
+inline constexpr QLatin1String SostituzioneDispositivo{"Tfm_SostituzioneDispositivo"};
+inline constexpr QLatin1String SostituzioneCavo{"Tfm_sostituzionecavo"};
+inline constexpr QLatin1String ProdottiExtra{"Tfm_prodotti_extra"};
+inline constexpr QLatin1String UpgradeNazione{"Tfm_upgrade_nazione"};
+inline constexpr QLatin1String StampaPreventivi{"Tfm_stampa_preventivi"};
+inline constexpr QLatin1String StampaSchema{"Tfm_stampa_schema"};
+inline constexpr QLatin1String StampaTestPoint{"Tfm_stampa_testpoint"};
+} // namespace FormNames
 
 class TBillHolder;
 
@@ -31,6 +44,7 @@ struct TActivityRow {
 // The project form: its texts, dates, customer, installer and diary.
 struct TProjectParamsForm : TFormContract<TProjectParamsForm> {
     QString FormName() const override { return FormNames::ParamsProgetto; }
+    void VisitFields(TFormFields& fields) override;
     // ---- shown
     double CreationDate = 0;
     double SaveDate = 0;

@@ -166,6 +166,14 @@ std::array<TPuntoContatto*, 2> CableEnds(const TFoglio& sheet, const TCavo& cabl
 // ---------------------------------------------------------------------------------------------
 // The articles in use
 
+std::vector<TArticleKey> UsedArticleKeys(const TProgetto& project, bool cables) {
+    std::vector<TArticleKey> keys;
+    UsedArticles(project, cables ? bkCableArticle : bkDeviceArticle).ForEach([&](const TArticleKeys::TArticle& article) {
+        keys.push_back({article.Code, article.LibraryId});
+    });
+    return keys;
+}
+
 TUsedDeviceItems TProgettoFile::CollectUsedDeviceItems() const {
     TUsedDeviceItems items;
     UsedArticles(*this, bkDeviceArticle).ForEach([&](const TArticleKeys::TArticle& article) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 class TCavoLibreria;
+class TProgetto;
 class TDispositivoLibreria;
 
 // The ports of one installed device item as the project's copy placed them.
@@ -44,6 +45,15 @@ template <class TItem> struct TUsedItem {
 };
 using TUsedDeviceItems = std::vector<TUsedItem<TDispositivoLibreria>>;
 using TUsedCableItems = std::vector<TUsedItem<TCavoLibreria>>;
+
+// The articles the project uses (code and library identity), each once, in key order: the
+// devices' (the connectors of their ports included) or the cables', on its sheets and in its
+// bills of materials.
+struct TArticleKey {
+    QString Code;
+    QString LibraryId;
+};
+std::vector<TArticleKey> UsedArticleKeys(const TProgetto& project, bool cables);
 
 // The groups of the project library, by index in its device and cable group lists.
 enum TProjectLibraryGroup : int {

@@ -544,6 +544,10 @@ public:
     // the general file written, however the editor closed; confirmed, the project's list is
     // replaced and the project modified.
     bool EditCustomProducts();
+    // The price form over the project's price overrides (TProductPricesForm, DialoghiPrezzi.h),
+    // the project's articles in use offered apart. Confirmed, the project's list is replaced by
+    // the answer (overrides without a value left out) and the project modified; true.
+    bool EditPriceList();
 
     // ---- frozen copies and duplicates
     // A copy of the sheet in its group, with fresh device numbers, test point names (or

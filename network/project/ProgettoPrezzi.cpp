@@ -9,6 +9,7 @@
 #include "CatalogoDispositivi.h"
 #include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
+#include "ElementiIncorporati.h"
 #include "Foglio.h"
 #include "SchedaArticolo.h"
 #include "UIServices.h"
@@ -239,6 +240,34 @@ bool TProgetto::EditCustomProducts() {
         Impostazioni->SaveCustomProducts(TPriceFileSave::Confirmed);
     if (!confirmed) return false;
     SetCustomProducts(CustomProductsFromForm(form));
+    SetModified(true);
+    return true;
+}
+
+bool TProgetto::EditPriceList() {
+    TProductPricesForm form;
+    if (FLibraries) {
+        FillPriceArticles(*FLibraries, form);
+        // The project's articles: its catalogue items in use, the project's own items first.
+        for (const TArticleKey& key : UsedArticleKeys(*this, false))
+            if (TDispositivoLibreria* item = FindDeviceItem(key.Code, key.LibraryId))
+                form.ProjectArticles.push_back({DeviceArticleRows({item}, *FLibraries).front(), item->ListPrice, {}});
+        for (const TArticleKey& key : UsedArticleKeys(*this, true))
+            if (TCavoLibreria* item = FindCableItem(key.Code, key.LibraryId))
+                form.ProjectArticles.push_back({CableArticleRows({item}, *FLibraries).front(), item->ListPrice, {}});
+        std::stable_sort(form.ProjectArticles.begin(), form.ProjectArticles.end(),
+                         [](const TPriceArticleRow& a, const TPriceArticleRow& b) {
+                             return a.Article.Article < b.Article.Article;
+                         });
+    }
+    const TListValuta currencies;
+    const TValuta& currency = CatalogueCurrency(FLibraries, currencies);
+    form.CurrencySymbol = currency.Symbol;
+    form.DisplayPattern = currency.DisplayPattern;
+    form.Prices = PriceListToForm(*FPriceList);
+    if (UIServices().ShowForm(form) != ModalResultOk) return false;
+    SetPriceList(PriceListFromForm(form.Prices));
+    // The change is the project's: it is saved with it (and asked about on close).
     SetModified(true);
     return true;
 }

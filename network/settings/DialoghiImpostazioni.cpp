@@ -10,6 +10,7 @@
 #include "DialogoFinanziario.h"
 
 #include "CatalogoArticolo.h"
+#include "FormFields.h"
 #include "CatalogoCavi.h"
 #include "Libreria.h"
 #include "Localizzazione.h"
@@ -256,4 +257,131 @@ bool TImpostazioniGenerali::EditFinancialParameters(const TListLibrerie* librari
     UseDefaultCurrency = form.UseDefaultCurrency;
     SaveSettings();
     return true;
+}
+
+// ---- the fields the forms offer
+
+namespace {
+
+void VisitLimitsFields(TFormFields& f, TNormativa& limits) {
+    // The names the settings store gives the values.
+    static const std::vector<QByteArray> names = [] {
+        std::vector<QByteArray> list;
+        for (int i = 0; i < TNormativa::ValueCount; ++i)
+            list.push_back(TImpostazioniGenerali::LimitValueName(i).toLatin1());
+        return list;
+    }();
+    for (int i = 0; i < TNormativa::ValueCount; ++i) {
+        double value = limits.ValueAt(i);
+        f.Field(names[size_t(i)].constData(), value);
+        if (f.Reading()) limits.SetValueAt(i, value);
+    }
+}
+
+void VisitFinancialFields(TFormFields& f, TFinancialDefaults& d) {
+    f.Field("ProfitMargin", d.ProfitMargin);
+    f.Field("ListDiscount", d.ListDiscount);
+    f.Field("VatRate1", d.VatRate1);
+    f.Field("VatRate2", d.VatRate2);
+    f.Field("ExtraCostProject", d.ExtraCostProject);
+    f.Field("ExtraCostProducts", d.ExtraCostProducts);
+    f.Field("ExtraCostLabour", d.ExtraCostLabour);
+}
+
+void VisitFontFields(TFormFields& f, TFontSpec& font) {
+    f.Field("Name", font.Name);
+    f.Field("Charset", font.Charset);
+    f.Field("Color", font.Color);
+    f.Field("Size", font.Size);
+    f.Field("Style", font.Style);
+}
+
+void VisitEditorFields(TFormFields& f, TEditorOptions& e) {
+    f.Field("ConfirmDelete", e.ConfirmDelete);
+    f.Field("AutomaticaLength", e.AutomaticaLength);
+    f.Field("InsertLabelDevice", e.InsertLabelDevice);
+    f.Field("InsertLabelCable", e.InsertLabelCable);
+    f.Field("BeepOnConnect", e.BeepOnConnect);
+    VisitObject(f, "FontLabelDispositivi", e.FontLabelDispositivi, &VisitFontFields);
+    VisitObject(f, "FontLabelCable", e.FontLabelCable, &VisitFontFields);
+    VisitObject(f, "FontTestPoint", e.FontTestPoint, &VisitFontFields);
+    VisitObject(f, "FontDeviceNumber", e.FontDeviceNumber, &VisitFontFields);
+    VisitObject(f, "FontPointNumber", e.FontPointNumber, &VisitFontFields);
+}
+
+void VisitUserDataFields(TFormFields& f, TUserDataOptions& u) {
+    f.Field("Imprise", u.Imprise);
+    f.Field("Address", u.Address);
+    f.Field("VATCode", u.VATCode);
+    f.Field("Contact1", u.Contact1);
+    f.Field("Contact2", u.Contact2);
+    f.Field("Contact3", u.Contact3);
+    f.Field("Contact4", u.Contact4);
+    f.Field("PathLogo", u.PathLogo);
+}
+
+void VisitCableChoiceFields(TFormFields& f, TDefaultCableChoice& c) {
+    VisitRecords(f, "Rows", c.Rows, &VisitArticleRowFields);
+    VisitObject(f, "Chosen", c.Chosen, [](TFormFields& chosen, TDefaultCableRef& r) {
+        chosen.Field("Code", r.Code);
+        chosen.Field("Library", r.Library);
+    });
+}
+
+void VisitCablesFields(TFormFields& f, TCableOptions& c) {
+    VisitObject(f, "Coassial", c.Coassial, &VisitCableChoiceFields);
+    VisitObject(f, "Fiber", c.Fiber, &VisitCableChoiceFields);
+    VisitObject(f, "Grafic", c.Grafic, &VisitCableChoiceFields);
+}
+
+void VisitUpdateFields(TFormFields& f, TUpdateOptions& u) {
+    f.Field("HttpUsaProxy", u.HttpUsaProxy);
+    f.Field("HttpProxy", u.HttpProxy);
+    f.Field("HttpProxyPort", u.HttpProxyPort);
+    f.Field("HttpProxyUser", u.HttpProxyUser);
+    f.Field("HttpProxyPass", u.HttpProxyPass);
+    f.Field("AutoUpdateEnabled", u.AutoUpdateEnabled);
+    f.Field("AutoUpdate", u.AutoUpdate);
+}
+
+// A page of the options form that may be left out: read when the source holds it, written
+// when the form has it.
+template <class T, class TVisit>
+void VisitPage(TFormFields& f, const char* name, std::optional<T>& page, TVisit fields) {
+    if (f.Reading()) {
+        if (!f.Has(name)) return;
+        if (!page) page.emplace();
+    }
+    if (page) VisitObject(f, name, *page, fields);
+}
+
+} // namespace
+
+void TOptionsForm::VisitFields(TFormFields& f) {
+    f.Field("Pages", Pages);
+    f.Field("StartPage", StartPage);
+    VisitPage(f, "Editor", Editor, &VisitEditorFields);
+    VisitPage(f, "UserData", UserData, &VisitUserDataFields);
+    VisitPage(f, "Cables", Cables, &VisitCablesFields);
+    VisitObject(f, "Update", Update, &VisitUpdateFields);
+}
+
+void TCalculationRangeForm::VisitFields(TFormFields& f) {
+    VisitObject(f, "StandardLimits", StandardLimits, &VisitLimitsFields);
+    VisitObject(f, "MakerLimits", MakerLimits, &VisitLimitsFields);
+    VisitObject(f, "CustomLimits", CustomLimits, &VisitLimitsFields);
+    f.Field("SelectedLimits", SelectedLimits);
+    f.Field("OnlyOutlet", OnlyOutlet);
+    f.Field("ColorateQuality", ColorateQuality);
+}
+
+void TFinancialParamsForm::VisitFields(TFormFields& f) {
+    f.Field("CurrentCurrency", CurrentCurrency);
+    f.Field("ConnectorCalculation", ConnectorCalculation);
+    f.Field("CurrencyCode", CurrencyCode);
+    f.Field("CurrencySymbol", CurrencySymbol);
+    f.Field("CurrencyDecimals", CurrencyDecimals);
+    f.Field("ConversionFactor", ConversionFactor);
+    f.Field("UseDefaultCurrency", UseDefaultCurrency);
+    VisitObject(f, "Financial", Financial, &VisitFinancialFields);
 }

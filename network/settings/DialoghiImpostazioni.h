@@ -4,15 +4,22 @@
 // alone) and the limits form (EditCalculationRange).
 
 #include "ArticleRows.h"
-#include "FormNames.h"
 #include "Impostazioni.h"
 #include "Normativa.h"
 #include "UIServices.h"
 
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
+
+class TFormFields;
+
+namespace FormNames {
+inline constexpr QLatin1String ParamsOndaschema{"Tfm_params_ondaschema"};
+inline constexpr QLatin1String RangeCalcolo{"Tfm_rangecalcolo"};
+} // namespace FormNames
 
 // The default cable of one kind: the cables offered (the single-conductor cables of the kind)
 // and the one chosen; a chosen code that is empty means none.
@@ -70,6 +77,7 @@ struct TUpdateOptions {
 // The options form. A page the form does not show has no values.
 struct TOptionsForm : TFormContract<TOptionsForm> {
     QString FormName() const override { return FormNames::ParamsOndaschema; }
+    void VisitFields(TFormFields& fields) override;
     // The pages shown, by name ("tbEditor", "tbDatiUtente", "tbCavi", "tbAggiornamento").
     QStringList Pages;
     // The page to open on; empty: the form's first.
@@ -83,6 +91,7 @@ struct TOptionsForm : TFormContract<TOptionsForm> {
 // The limits form: the three sets of limits, which set is current, and two display choices.
 struct TCalculationRangeForm : TFormContract<TCalculationRangeForm> {
     QString FormName() const override { return FormNames::RangeCalcolo; }
+    void VisitFields(TFormFields& fields) override;
     TNormativa StandardLimits; // shown
     TNormativa MakerLimits;    // shown
     // Edited: every value a finite number, no minimum level above its maximum; otherwise the

@@ -2,16 +2,23 @@
 // The contract of the financial form, which the project and the settings show for their own
 // financial parameters.
 
-#include "FormNames.h"
 #include "Impostazioni.h"
 #include "UIServices.h"
 
+#include <QLatin1String>
 #include <QString>
+
+class TFormFields;
+
+namespace FormNames {
+inline constexpr QLatin1String ParamsFinanziari{"Tfm_params_finanziari"};
+} // namespace FormNames
 
 // The financial form: the percentages, the connector count and the currency of the bill of
 // materials.
 struct TFinancialParamsForm : TFormContract<TFinancialParamsForm> {
     QString FormName() const override { return FormNames::ParamsFinanziari; }
+    void VisitFields(TFormFields& fields) override;
     // Shown: the code of the current currency (the main catalogue's), which the custom one is
     // converted to and which the list of currencies leaves out.
     QString CurrentCurrency;

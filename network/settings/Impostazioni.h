@@ -238,6 +238,9 @@ public:
     // list (when a project is open) is appended there at once, projectChanged then called.
     // Confirmed, the general list is replaced and its file written.
     bool EditCustomProducts(TListProdottiPersonalizzati* projectList, const std::function<void()>& projectChanged);
+    // The price form over the general price list, with the articles of the libraries.
+    // Confirmed, the list is replaced by the answer and its file written.
+    bool EditPriceList(const TListLibrerie* libraries);
 
     // ---- update schedule
     // Days of a period 0..4; -1 for any other value.

@@ -8,7 +8,7 @@
 // end at a port circle): they drop its label instead.
 
 #include "ArticleRows.h"
-#include "FormNames.h"
+#include "SheetForms.h"
 #include "Impostazioni.h"
 #include "UIServices.h"
 
@@ -21,41 +21,6 @@ class TCavo;
 class TFoglio;
 class TLabelFigure;
 class TSchematicDrawing;
-
-// The cable form: a cable's length, article and line style.
-struct TCableParamsForm : TFormContract<TCableParamsForm> {
-    QString FormName() const override { return FormNames::ParamsCavo; }
-
-    // ---- shown
-    int Mode = 0;          // 0 a cable just drawn (it cannot be cancelled), 1 an existing cable
-    bool ReadOnly = false; // a frozen or read-only sheet: the form only shows the values
-    // Every cable article of the loaded libraries and of the project's own library, the
-    // superseded ones marked, and the libraries the search offers.
-    std::vector<TArticleRow> CableArticles;
-    std::vector<TLibraryRow> Libraries;
-    // What the ports at the cable's two ends need.
-    TCableNeed Start;
-    TCableNeed End;
-
-    // ---- edited
-    // The article: code and library identity; the cable's own, or one of CableArticles that
-    // fits both ends and is not superseded.
-    QString Code;
-    QString LibraryId;
-    double Length = 0; // metres, at least 0; a length never entered is offered as 0
-    int32_t PenColor = 0;
-    int32_t PenWidth = 1;
-    int32_t PenStyle = 0;
-    // The style is asked for on every cable of the article.
-    bool ApplyStyleToEqual = false;
-};
-
-// The sheet-scale form: the new N of the scale 1:N.
-struct TSheetScaleForm : TFormContract<TSheetScaleForm> {
-    QString FormName() const override { return FormNames::ImpostaScala; }
-    int32_t CurrentScale = 100; // shown
-    int32_t Scale = 100;        // edited: at least 1
-};
 
 namespace CavoEdit {
 

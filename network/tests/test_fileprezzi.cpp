@@ -1,3 +1,4 @@
+#include "DialoghiPrezzi.h"
 #include "FilePrezzi.h"
 #include "Formatting.h"
 #include "Impostazioni.h"
@@ -323,4 +324,25 @@ TEST_F(FilePrezziTest, MoneyTextsKeepTheUsersFormatAndReadEitherWay) {
     EXPECT_EQ(ParseUserNumberText(read->NetPurchasePrice), 1234.5);
     EXPECT_EQ(ParseUserNumberText(read->Margin), 12.5);
     EXPECT_EQ(ParseUserNumberText(read->ListDiscount), std::nullopt);
+}
+
+// The settings' price command: cancelled, the list and its file stay; confirmed, the answer
+// (overrides without a value left out) replaces the list and is written at once.
+TEST_F(FilePrezziTest, ThePriceFormReplacesTheGeneralListAndWritesItsFile) {
+    auto settings = StartUp();
+    settings->PriceList().AddPrice(Price("A", "1"));
+    UI.AnswerForm<TProductPricesForm>(ModalResultCancel, [](TProductPricesForm& f) { f.Prices.clear(); });
+    EXPECT_FALSE(settings->EditPriceList(nullptr));
+    EXPECT_EQ(settings->PriceList().Count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(UserFolder() + "QMPrProd.dat"));
+    ASSERT_EQ(UI.FormRequest<TProductPricesForm>().Prices.size(), 1u);
+
+    UI.AnswerForm<TProductPricesForm>(ModalResultOk, [](TProductPricesForm& f) {
+        f.Prices[0].NetPurchasePrice.clear();
+        f.Prices.push_back(*Price("B", "2"));
+    });
+    EXPECT_TRUE(settings->EditPriceList(nullptr));
+    ASSERT_EQ(settings->PriceList().Count(), 1);
+    EXPECT_EQ(settings->PriceList().Item(0).Code, QStringLiteral("B"));
+    EXPECT_EQ(ReadAll(UserFolder() + "QMPrProd.dat"), Bytes(settings->PriceList()));
 }

@@ -1,8 +1,10 @@
 // The six price kinds of catalogue items, additional products and labour items; the prices a
-// frozen copy keeps; the financial dialog and the currency.
+// frozen copy keeps; the financial dialog and the currency; the price form over the project's
+// overrides.
 
 #include "ProjectKit.h"
 
+#include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
 #include "DispositiviPassivi.h"
 #include "Formatting.h"
@@ -227,6 +229,53 @@ TEST_F(PriceTest, TheFinancialDialogTakesItsValuesOnlyWhenConfirmed) {
     EXPECT_EQ(P().ConversionFactor, 1.1);
     EXPECT_FALSE(P().UseDefaultCurrency);
     EXPECT_TRUE(P().IsModified());
+}
+
+TEST_F(PriceTest, ThePriceFormOffersTheArticlesAndReplacesTheListOnlyWhenConfirmed) {
+    // A tools library beside the kit: its articles are left out, and it is no search library.
+    auto tools = sheetkit::MakeLibrary();
+    tools->ShortDescription = QStringLiteral("Strumenti");
+    tools->SetLibraryId(LibraryIds::Tools, true);
+    F.Catalogue.Catalogue.Add(std::move(tools));
+    F.Place(*F.Sheet, QStringLiteral("TAP"));
+    F.Place(*F.Sheet, QStringLiteral("SPL"));
+    Override("", "5", "", "", "");
+    P().SetModified(false);
+
+    F.Env.UI.UI.AnswerForm<TProductPricesForm>(ModalResultCancel);
+    EXPECT_FALSE(P().EditPriceList());
+    EXPECT_FALSE(P().IsModified());
+    const TProductPricesForm& shown = F.Env.UI.UI.FormRequest<TProductPricesForm>();
+    EXPECT_EQ(F.Env.UI.UI.Requests().back().Text, QStringLiteral("Tfm_prezzi_prodotto"));
+    QStringList codes;
+    for (const TPriceArticleRow& row : shown.Articles) {
+        EXPECT_EQ(row.Article.LibraryId, sheetkit::LibraryGuid);
+        codes.append(row.Article.Code + QLatin1Char('/') + row.Category);
+    }
+    // The kit's devices (its link group's too), then its cables, each with its top-level group.
+    EXPECT_EQ(codes, QStringList({"SRC/Kit", "TAP/Kit", "SPL/Kit", "END/Kit", "LTO/Link", "LFROM/Link", "RG6/Cavi",
+                                  "RG11/Cavi", "LINE/Cavi"}));
+    // The project's articles in use, by article name.
+    ASSERT_EQ(shown.ProjectArticles.size(), 2u);
+    EXPECT_LE(shown.ProjectArticles[0].Article.Article, shown.ProjectArticles[1].Article.Article);
+    ASSERT_EQ(shown.Prices.size(), 1u);
+    EXPECT_EQ(shown.Prices[0].NetPurchasePrice, QStringLiteral("5"));
+
+    F.Env.UI.UI.AnswerForm<TProductPricesForm>(ModalResultOk, [](TProductPricesForm& f) {
+        TPrezziProdotto added;
+        added.Code = QStringLiteral("SPL");
+        added.Library = sheetkit::LibraryGuid;
+        added.NetSellingPrice = QStringLiteral("9");
+        f.Prices.push_back(added);
+        f.Prices.push_back(TPrezziProdotto()); // no value: left out
+        f.Prices[0].NetPurchasePrice.clear();  // emptied: left out
+    });
+    EXPECT_TRUE(P().EditPriceList());
+    EXPECT_TRUE(P().IsModified());
+    ASSERT_EQ(P().PriceList().Count(), 1);
+    EXPECT_EQ(P().PriceList().Item(0).Code, QStringLiteral("SPL"));
+    // The override of the kit's tap went with its value: the tap is priced from its list again.
+    EXPECT_NEAR(P().GetItemPrice(nullptr, Item, pkNetPurchase), 90, 1e-9);
 }
 
 } // namespace

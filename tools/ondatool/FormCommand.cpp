@@ -4,6 +4,9 @@
 #include "CavoEdit.h"
 #include "DataFolders.h"
 #include "DeviceSettings.h"
+#include "DialoghiImpostazioni.h"
+#include "DialoghiPrezzi.h"
+#include "DialoghiProgetto.h"
 #include "Dispositivi.h"
 #include "Figure.h"
 #include "Foglio.h"
@@ -243,6 +246,8 @@ const std::map<QString, std::function<bool(TProgetto&)>>& ProjectCommands() {
     static const std::map<QString, std::function<bool(TProgetto&)>> commands = {
         {FormNames::ParamsProgetto, [](TProgetto& p) { return p.EditProperties(); }},
         {FormNames::ParamsFinanziari, [](TProgetto& p) { return p.EditFinancialParameters(); }},
+        {FormNames::PrezziProdotto, [](TProgetto& p) { return p.EditPriceList(); }},
+        {FormNames::ProdottiPersonalizzati, [](TProgetto& p) { return p.EditCustomProducts(); }},
     };
     return commands;
 }
@@ -277,6 +282,10 @@ const std::map<QString, std::function<bool(TImpostazioniGenerali&, const TListLi
         {FormNames::RangeCalcolo, [](TImpostazioniGenerali& s, const TListLibrerie&) { return s.EditCalculationRange(); }},
         {FormNames::ParamsFinanziari,
          [](TImpostazioniGenerali& s, const TListLibrerie& l) { return s.EditFinancialParameters(&l); }},
+        {FormNames::PrezziProdotto,
+         [](TImpostazioniGenerali& s, const TListLibrerie& l) { return s.EditPriceList(&l); }},
+        {FormNames::ProdottiPersonalizzati,
+         [](TImpostazioniGenerali& s, const TListLibrerie&) { return s.EditCustomProducts(nullptr, {}); }},
     };
     return commands;
 }

@@ -203,6 +203,7 @@ public:
     void ProjectFinancialParameters() override {}
     void GeneralFinancialParameters() override {}
     void CustomProducts(TProductsScope) override {}
+    void PriceList(TProductsScope) override {}
     void ListTool() override {}
     void StyleChosen(TStyleCombo, int) override {}
     void FontChosen(const QString&, const QString&) override {}

@@ -118,6 +118,7 @@ public:
     virtual void ProjectFinancialParameters() = 0;
     virtual void GeneralFinancialParameters() = 0;
     virtual void CustomProducts(TProductsScope scope) = 0;
+    virtual void PriceList(TProductsScope scope) = 0;
     // The bill-of-materials view.
     virtual void ListTool() = 0;
 

@@ -1,6 +1,11 @@
 #include "MainCommands.h"
 
-#include "FormNames.h"
+#include "AppForms.h"
+#include "CriteriRicerca.h"
+#include "DialoghiImpostazioni.h"
+#include "DialoghiPrezzi.h"
+#include "DialoghiProgetto.h"
+#include "SheetForms.h"
 #include "Localizzazione.h"
 
 #include <QHash>
@@ -308,8 +313,9 @@ std::vector<TCommandDef> BuildTable() {
     t.Menu(other, QString(), 124, L | C);
     const QString general = QStringLiteral("Proprietfinanziariegenerale1");
     t.Menu(general, other, 125);
-    // The price form is still to come.
-    t.ToCome(QStringLiteral("prezzigenerale1"), general, 127, diNone, QStringLiteral("GeneralPrices"));
+    t.Item(QStringLiteral("prezzigenerale1"), general, 127, diNone, QStringLiteral("GeneralPrices"),
+           Call(&T::PriceList, TProductsScope::General))
+        .Form = FormNames::PrezziProdotto;
     t.Item(QStringLiteral("prodottigenerale1"), general, 128, diNone, QStringLiteral("GeneralProducts"),
            Call(&T::CustomProducts, TProductsScope::General))
         .Form = FormNames::ProdottiPersonalizzati;
@@ -318,7 +324,9 @@ std::vector<TCommandDef> BuildTable() {
         .Form = FormNames::ParamsFinanziari;
     const QString projectMenu = QStringLiteral("Proprietfinanziarieprogetto1");
     t.Menu(projectMenu, other, 126);
-    t.ToCome(QStringLiteral("prezziprogetto1"), projectMenu, 127, diNone, QStringLiteral("ProjectPrices"));
+    t.Item(QStringLiteral("prezziprogetto1"), projectMenu, 127, diNone, QStringLiteral("ProjectPrices"),
+           Call(&T::PriceList, TProductsScope::Project))
+        .Form = FormNames::PrezziProdotto;
     t.Item(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone, QStringLiteral("ProjectProducts"),
            Call(&T::CustomProducts, TProductsScope::Project))
         .Form = FormNames::ProdottiPersonalizzati;

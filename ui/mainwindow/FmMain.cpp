@@ -9,7 +9,7 @@
 #include "FmFrameListaMateriali.h"
 #include "FmSplash.h"
 #include "Foglio.h"
-#include "FormNames.h"
+#include "DialoghiImpostazioni.h"
 #include "FormPlacement.h"
 #include "HelpWindow.h"
 #include "FormRegistry.h"
@@ -757,8 +757,8 @@ void Tfm_main::CloseWindow() {
 void Tfm_main::LibraryItemClicked(QTreeWidgetItem* item) {
     FLibraryList->clear();
     TTreeNode* node = NodeOf(item);
-    FLogic->RunGuarded([&] { FLogic->LibraryNodeClicked(); });
-    if (!node) return;
+    FLogic->RunGuarded([&] { FLogic->LibraryNodeClicked(node); });
+    if (!node || FLogic->CurrentTool() == 5) return;
     // The devices the logic offers, each with its symbol's icon on the list's colour.
     FLibraryList->setViewMode(QListView::IconMode);
     const int side = TMainLogic::LibraryIconSide;

@@ -1,16 +1,20 @@
 #include "MainLogic.h"
 
 #include "AppForms.h"
+#include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
 #include "Foglio.h"
 #include "FontDialogModel.h"
-#include "FormNames.h"
+#include "DialoghiProgetto.h"
+#include "SheetForms.h"
 #include "Formatting.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
 #include "JCad.h"
+#include "Libreria.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
+#include "Prezzi.h"
 #include "ProgettoFile.h"
 #include "SymbolImage.h"
 #include "UIServices.h"
@@ -20,6 +24,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -601,6 +606,14 @@ void TMainLogic::CustomProducts(TProductsScope scope) {
                                      [project] { project->SetModified(true); });
 }
 
+void TMainLogic::PriceList(TProductsScope scope) {
+    if (scope == TProductsScope::Project) {
+        if (FProject) FProject->EditPriceList();
+    } else if (Impostazioni) {
+        Impostazioni->EditPriceList(FLibraries.get());
+    }
+}
+
 void TMainLogic::ListTool() {
     if (FCurrentTool != 5) SetWorkMode(5);
 }
@@ -761,7 +774,10 @@ void TMainLogic::ShowSheetWorkMode(int sheetMode) {
 }
 
 void TMainLogic::ShowTool(int tool) {
+    const bool wasList = FCurrentTool == 5;
     FCurrentTool = tool;
+    // Into or out of the bill-of-materials view: the library tree takes the view's form.
+    if ((tool == 5) != wasList && FLibraries) BuildLibraryTree();
     // The drawing tools start with the pen of the default style and show the draw layer.
     ShowStyleControls(tool == 3 ? 1 : 0, FDefaultStyle);
     if (FProject) FProject->SetShowDrawLayer(tool == 3 || FView.Draw);
@@ -936,9 +952,55 @@ std::unique_ptr<TTreeNode> TMainLogic::LibraryNode(TLibreria& library) const {
     return node;
 }
 
-void TMainLogic::LibraryNodeClicked() {
+void TMainLogic::LibraryNodeClicked(const TTreeNode* node) {
+    if (FCurrentTool == 5) {
+        if (!FProject || !node) return;
+        if (node->Device) FProject->ListSelectDeviceItem(*node->Device);
+        if (node->Cable) FProject->ListSelectCableItem(*node->Cable);
+        if (node->Product) FProject->ListSelectExtraProduct(*node->Product);
+        if (node->Labour) FProject->ListSelectLabour(*node->Labour);
+        return;
+    }
     if (FProject) FProject->SetInsertDeviceItem(nullptr, nullptr);
     SelectButtonClick();
+}
+
+std::unique_ptr<TTreeNode> TMainLogic::MaterialsLibraryNode(TLibreria& library) const {
+    if (library.CountDevices() == 0 && library.CountCables() == 0) return nullptr;
+    auto node = std::make_unique<TTreeNode>(TNodeKind::Library, library.ShortDescription,
+                                            library.IsMainCatalogue ? tiMainCatalogue : tiLibrary);
+    node->Library = &library;
+    // A group's sub-groups, then its articles (the devices the project supersedes left out).
+    std::function<std::unique_ptr<TTreeNode>(TGruppoLibreria&, bool)> group = [&](TGruppoLibreria& g, bool cables) {
+        auto groupNode = std::make_unique<TTreeNode>(cables ? TNodeKind::CableGroup : TNodeKind::DeviceGroup, g.Name, tiGroup);
+        groupNode->LibraryGroup = &g;
+        if (g.SubGroups)
+            for (const auto& sub : *g.SubGroups) groupNode->Add(group(*sub, cables));
+        if (auto* devices = dynamic_cast<TGruppoDispositivi*>(&g); devices && devices->Items)
+            for (int i = 0; i < devices->Items->Count(); ++i) {
+                TDispositivoLibreria& item = devices->Items->Item(i);
+                if (FProject && FProject->IsSupersededItem(&item)) continue;
+                auto article = std::make_unique<TTreeNode>(TNodeKind::Article, item.Article, tiItem);
+                article->Device = &item;
+                groupNode->Add(std::move(article));
+            }
+        if (auto* cableGroup = dynamic_cast<TGruppoCavi*>(&g); cableGroup && cableGroup->Items)
+            for (int i = 0; i < cableGroup->Items->Count(); ++i) {
+                TCavoLibreria& item = cableGroup->Items->Item(i);
+                auto article = std::make_unique<TTreeNode>(TNodeKind::Article, item.Article, tiCable);
+                article->Cable = &item;
+                groupNode->Add(std::move(article));
+            }
+        return groupNode;
+    };
+    const auto heading = [&](int caption, TListGruppiLibreria* groups, bool cables) {
+        TTreeNode& under = node->Add(std::make_unique<TTreeNode>(TNodeKind::Heading, CaptionText(caption), tiGroup));
+        if (groups)
+            for (const auto& g : *groups) under.Add(group(*g, cables));
+    };
+    if (library.CountDevices() > 0) heading(345, library.DeviceGroups.get(), false);
+    if (library.CountCables() > 0) heading(346, library.CableGroups.get(), true);
+    return node;
 }
 
 std::vector<TLibraryListRow> TMainLogic::LibraryListRows(const TTreeNode& node, TColor background) const {
@@ -964,6 +1026,38 @@ std::vector<TLibraryListRow> TMainLogic::LibraryListRows(const TTreeNode& node, 
 void TMainLogic::BuildLibraryTree() {
     FLibraryRoot = std::make_unique<TTreeNode>(TNodeKind::LibrariesRoot, CaptionText(344), tiLibrariesRoot);
     FProjectLibraryNode = nullptr;
+    if (FCurrentTool == 5 && FProject) {
+        TListProdottiPersonalizzati& custom = FProject->CustomProducts();
+        if (custom.AdditionalProducts.Count() > 0 || custom.Labour.Count() > 0) {
+            TTreeNode& products =
+                FLibraryRoot->Add(std::make_unique<TTreeNode>(TNodeKind::Heading, MessageText(232), tiLibrary));
+            if (custom.AdditionalProducts.Count() > 0) {
+                TTreeNode& under =
+                    products.Add(std::make_unique<TTreeNode>(TNodeKind::Heading, MessageText(233), tiGroup));
+                for (const auto& product : custom.AdditionalProducts) {
+                    auto article = std::make_unique<TTreeNode>(TNodeKind::Article, product->Article, tiItem);
+                    article->Product = product.get();
+                    under.Add(std::move(article));
+                }
+            }
+            if (custom.Labour.Count() > 0) {
+                TTreeNode& under =
+                    products.Add(std::make_unique<TTreeNode>(TNodeKind::Heading, MessageText(234), tiGroup));
+                for (const auto& labour : custom.Labour) {
+                    auto article = std::make_unique<TTreeNode>(TNodeKind::Article, labour->ShortDescription, tiItem);
+                    article->Labour = labour.get();
+                    under.Add(std::move(article));
+                }
+            }
+        }
+        for (int i = 0; i < FLibraries->Count(); ++i)
+            if (!FLibraries->Item(i).HasToolItems())
+                if (auto node = MaterialsLibraryNode(FLibraries->Item(i))) FLibraryRoot->Add(std::move(node));
+        if (TLibreria* own = FProject->ProjectLibrary())
+            if (auto node = MaterialsLibraryNode(*own)) FProjectLibraryNode = &FLibraryRoot->Add(std::move(node));
+        FView_.ShowLibraryTree(*FLibraryRoot);
+        return;
+    }
     for (int i = 0; i < FLibraries->Count(); ++i)
         if (auto node = LibraryNode(FLibraries->Item(i))) FLibraryRoot->Add(std::move(node));
     if (TLibreria* own = FProject ? FProject->ProjectLibrary() : nullptr)

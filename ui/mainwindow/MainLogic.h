@@ -280,6 +280,7 @@ public:
     void ProjectFinancialParameters() override;
     void GeneralFinancialParameters() override;
     void CustomProducts(TProductsScope scope) override;
+    void PriceList(TProductsScope scope) override;
     void ListTool() override;
     void StyleChosen(TStyleCombo combo, int itemOrColour) override;
     void Help() override { OpenHelp(); }
@@ -344,9 +345,10 @@ public:
     void FontChosen(const QString& name, const QString& sizeText) override;
 
     // ---- trees
-    // A library tree node clicked: no device is chosen for insertion any longer and the
-    // selection tool is on.
-    void LibraryNodeClicked();
+    // A library tree node clicked. In the bill-of-materials view an article node's article goes
+    // to the frame's add fields (through the project) and the view stays. Otherwise no device is
+    // chosen for insertion any longer and the selection tool is on.
+    void LibraryNodeClicked(const TTreeNode* node = nullptr);
     // The side of the library list's icons, in pixels.
     static constexpr int LibraryIconSide = 32;
     // What the library list shows for a library tree node: the devices of a device group that
@@ -355,6 +357,9 @@ public:
     std::vector<TLibraryListRow> LibraryListRows(const TTreeNode& node, TColor background) const;
     TTreeNode* LibraryRoot() const { return FLibraryRoot.get(); }
     TTreeNode* ProjectRoot() const { return FProjectRoot.get(); }
+    // The library tree: in the bill-of-materials view the materials form (the custom products,
+    // then every library without tool items with its devices and cables down to the articles),
+    // else the editing form (the device groups).
     void BuildLibraryTree();
     void BuildProjectTree();
     // A click on a project tree node.
@@ -413,6 +418,7 @@ private:
     bool Ask(int message, const QString& placeholder = QString(), const QString& value = QString());
     void Error(int message);
     std::unique_ptr<TTreeNode> LibraryNode(TLibreria& library) const;
+    std::unique_ptr<TTreeNode> MaterialsLibraryNode(TLibreria& library) const;
     std::unique_ptr<TTreeNode> GroupNode(TGruppoFogli& group) const;
     TJCad* CurrentCad() const;
     // The current sheet when there is a project and it has one; nullptr otherwise.

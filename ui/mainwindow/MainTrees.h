@@ -8,10 +8,14 @@
 #include <memory>
 #include <vector>
 
+class TCavoLibreria;
+class TDispositivoLibreria;
 class TFoglio;
 class TGruppoFogli;
 class TGruppoLibreria;
 class TLibreria;
+class TManodopera;
+class TProdottoAggiuntivo;
 
 // Tree node images.
 enum TTreeImage : int {
@@ -28,7 +32,9 @@ enum TTreeImage : int {
     tiFrozenSheet = 11
 };
 
-enum class TNodeKind { LibrariesRoot, Library, DeviceGroup, ProjectRoot, SheetGroup, Sheet };
+// Heading: a caption over nodes of one sort (the custom products, a library's devices or
+// cables); Article: a catalogue item or a custom product (the bill-of-materials view's tree).
+enum class TNodeKind { LibrariesRoot, Library, DeviceGroup, CableGroup, Heading, Article, ProjectRoot, SheetGroup, Sheet };
 
 class TTreeNode {
 public:
@@ -41,6 +47,11 @@ public:
     TGruppoLibreria* LibraryGroup = nullptr;
     TGruppoFogli* Group = nullptr;
     TFoglio* Sheet = nullptr;
+    // An article node: the one it stands for.
+    TDispositivoLibreria* Device = nullptr;
+    TCavoLibreria* Cable = nullptr;
+    TProdottoAggiuntivo* Product = nullptr;
+    TManodopera* Labour = nullptr;
 
     TTreeNode* Parent() const { return FParent; }
     const std::vector<std::unique_ptr<TTreeNode>>& Children() const { return FChildren; }

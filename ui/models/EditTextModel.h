@@ -6,7 +6,7 @@
 
 #include "AppForms.h"
 #include "FormModel.h"
-#include "PCText.h"
+#include "TextForms.h"
 
 class TEditTextModel : public TFormModel {
 public:

@@ -45,3 +45,14 @@ QString ShortestText(double value) {
 QString TwoDecimals(double value) {
     return FormatFloat(QStringLiteral("0.##"), value);
 }
+
+bool IsAmountText(const QString& text) {
+    const std::optional<double> value = ParseUserNumberText(text);
+    return value && *value >= 0;
+}
+
+QString StoredNumberText(const QString& text) {
+    if (text.trimmed().isEmpty()) return QString();
+    const std::optional<double> value = ParseUserNumberText(text);
+    return value ? FormatUserNumberText(*value) : text;
+}

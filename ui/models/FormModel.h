@@ -115,5 +115,10 @@ private:
 std::optional<double> FieldNumber(const QString& text);
 // The shortest text that reads back as the value, in the user's decimal separator.
 QString ShortestText(double value);
+// A typed amount (a price, a percentage): a number of at least 0 in the user's number format.
+bool IsAmountText(const QString& text);
+// An amount as it is kept: empty for a blank text, a number as the program writes numbers,
+// any other text as typed.
+QString StoredNumberText(const QString& text);
 // A number with at most two decimals, no thousands separator (the grids' frequencies and levels).
 QString TwoDecimals(double value);

@@ -15,7 +15,7 @@
 // the stage keeps its value. The plug-in pads of a group (gain, equalisation) are down one at
 // most.
 
-#include "Amplificatori.h"
+#include "ElementForms.h"
 #include "FormModel.h"
 
 #include <array>

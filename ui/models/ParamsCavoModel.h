@@ -12,7 +12,7 @@
 // article. OK refuses a length that is no number (message 38) or negative (message 39).
 // "..." opens the cable search for the articles that fit.
 
-#include "CavoEdit.h"
+#include "SheetForms.h"
 #include "FormModel.h"
 #include "RicercaAvanzataModel.h"
 

@@ -3,7 +3,7 @@
 // article is sold for (item 0: mixer, splitter) or reversed (item 1: demixer, coupler), with a
 // preview of the article's symbol turned by half a turn when reversed.
 
-#include "DispositiviPassivi.h"
+#include "ElementForms.h"
 #include "FormModel.h"
 
 #include <QByteArray>

@@ -10,7 +10,6 @@
 // 40 and the previous choice returns. A text that is no number, a negative margin, a scale
 // below 1 and an empty name keep the focus on their edit.
 
-#include "CavoEdit.h"
 #include "SheetForms.h"
 #include "FormModel.h"
 

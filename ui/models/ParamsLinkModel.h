@@ -5,7 +5,7 @@
 // The link-from's list (ComboLink) offers the empty choice, then the link-to devices no
 // link-from uses, sorted, with the current starting link among them.
 
-#include "Collegamenti.h"
+#include "ElementForms.h"
 #include "FormModel.h"
 
 class TParamsLinkModel : public TFormModel {

@@ -14,7 +14,7 @@
 
 #include "ChannelPicker.h"
 #include "FormModel.h"
-#include "Sorgenti.h"
+#include "ElementForms.h"
 
 #include <array>
 

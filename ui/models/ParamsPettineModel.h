@@ -2,7 +2,7 @@
 // The comb form, at insertion: the number of single connections (from the allowed minimum to
 // maximum: the arrows stop there) and the side of the multi-conductor port.
 
-#include "Collegamenti.h"
+#include "ElementForms.h"
 #include "FormModel.h"
 
 class TParamsPettineModel : public TFormModel {

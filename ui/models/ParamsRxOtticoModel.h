@@ -4,7 +4,7 @@
 // the figure's message (169, 170, 244) and the focus goes back to it.
 
 #include "FormModel.h"
-#include "Ottici.h"
+#include "ElementForms.h"
 
 #include <array>
 

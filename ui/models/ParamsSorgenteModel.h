@@ -15,7 +15,7 @@
 
 #include "ChannelPicker.h"
 #include "FormModel.h"
-#include "Sorgenti.h"
+#include "ElementForms.h"
 
 #include <set>
 #include <vector>

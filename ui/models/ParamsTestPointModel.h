@@ -4,7 +4,7 @@
 // point of the project carries (message 68); the focus goes to EditNome.
 
 #include "FormModel.h"
-#include "TestPoint.h"
+#include "ElementForms.h"
 
 class TParamsTestPointModel : public TFormModel {
 public:

@@ -7,12 +7,6 @@ namespace {
 
 constexpr int MessageDone = 270;
 
-// The number of a number field: at least 0.
-bool IsAmount(const QString& text) {
-    const std::optional<double> value = ParseUserNumberText(text);
-    return value && *value >= 0;
-}
-
 // A text of a record by its edit.
 template <class T> struct TRecordText {
     const char* Edit;
@@ -73,7 +67,7 @@ TCheck TCustomItemModel::ExitCheck(const QString& control) {
     for (const TField& field : FFields) {
         if (control != QLatin1String(field.Edit) || !field.Number) continue;
         const QString text = Text(control);
-        if ((field.Required || !text.trimmed().isEmpty()) && !IsAmount(text)) return RefuseFocus(control);
+        if ((field.Required || !text.trimmed().isEmpty()) && !IsAmountText(text)) return RefuseFocus(control);
     }
     return std::nullopt;
 }
@@ -88,11 +82,7 @@ TCheck TCustomItemModel::CheckOK() {
 QString TCustomItemModel::Stored(const QString& edit) const {
     const QString text = Text(edit);
     for (const TField& field : FFields)
-        if (edit == QLatin1String(field.Edit) && field.Number) {
-            if (text.trimmed().isEmpty()) return QString();
-            const std::optional<double> value = ParseUserNumberText(text);
-            return value ? FormatUserNumberText(*value) : text;
-        }
+        if (edit == QLatin1String(field.Edit) && field.Number) return StoredNumberText(text);
     return text;
 }
 

@@ -1,22 +1,10 @@
 #include "RicercaAvanzataModel.h"
 
 #include "CatalogoDispositivi.h"
-#include "FormNames.h"
 #include "Libreria.h"
 #include "PuntiContatto.h"
 
 #include <algorithm>
-
-QString TAdvancedSearchForm::FormName() const {
-    switch (Kind) {
-    case skDevice:
-        return FormNames::RicercaAvanzataDispositivo;
-    case skCable:
-        return FormNames::RicercaAvanzataCavo;
-    default:
-        return FormNames::RicercaAvanzataArticolo;
-    }
-}
 
 TRicercaAvanzataModel::TRicercaAvanzataModel(const TAdvancedSearchForm& form) : FForm(form) {
     if (FForm.Cable.CableClass.isEmpty()) FForm.Cable.CableClass = ConnectorAny;

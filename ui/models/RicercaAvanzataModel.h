@@ -12,24 +12,10 @@
 // occurs in the field, ignoring the case of A-Z: the code, the article, either description,
 // the maker (labour items: the description filter only, in either description).
 
-#include "ArticleRows.h"
 #include "FormModel.h"
+#include "SearchForms.h"
 
 #include <vector>
-
-// The search form a caller shows (the cable form, the article and device search forms).
-struct TAdvancedSearchForm : TFormContract<TAdvancedSearchForm> {
-    enum TKind : int { skArticle = 0, skDevice = 1, skCable = 2 };
-    int Kind = skArticle;
-    QString FormName() const override;
-    // Shown: what may be found and the libraries offered (an empty row first stands for all).
-    std::vector<TArticleRow> Articles;
-    std::vector<TLibraryRow> Libraries;
-    // The cable search: the class and conductor count allowed (ConnectorAny: any cable).
-    TCableNeed Cable;
-    // Edited: the row of Articles chosen; -1 for none.
-    int Chosen = -1;
-};
 
 class TRicercaAvanzataModel : public TFormModel {
 public:

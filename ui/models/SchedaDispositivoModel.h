@@ -4,7 +4,7 @@
 // are hidden); the technical page its technical text, and is hidden when there is none. Only
 // OK closes it.
 
-#include "Dispositivi.h"
+#include "ElementForms.h"
 #include "FormModel.h"
 
 class TSchedaDispositivoModel : public TFormModel {

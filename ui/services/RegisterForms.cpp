@@ -16,12 +16,22 @@
 #include "FmParamsOndaschema.h"
 #include "FmParamsProgetto.h"
 #include "FmParamsTestPoint.h"
+#include "FmPrezziProdotto.h"
 #include "FmProdottiPersonalizzati.h"
 #include "FmRangeCalcolo.h"
 #include "FmRicercaAvanzata.h"
 #include "FmSchedaDispositivo.h"
 #include "FmUpgradeOndaschema.h"
-#include "FormNames.h"
+#include "AppForms.h"
+#include "CriteriRicerca.h"
+#include "DialoghiImpostazioni.h"
+#include "DialoghiPrezzi.h"
+#include "DialoghiProgetto.h"
+#include "DialogoFinanziario.h"
+#include "ElementForms.h"
+#include "SearchForms.h"
+#include "SheetForms.h"
+#include "TextForms.h"
 #include "FormRegistry.h"
 #include "StandardTV.h"
 
@@ -80,4 +90,6 @@ void RegisterSettingsForms(TFormRegistry& registry) {
     registry.Register<TAdditionalProductForm, TProdottoAggiuntivoModel, Tfm_prodottoAggiuntivo>(
         FormNames::ProdottoAggiuntivo);
     registry.Register<TLabourForm, TManodoperaModel, Tfm_manodopera>(FormNames::Manodopera);
+    registry.Register<TProductPricesForm, TPrezziProdottoModel, Tfm_prezzi_prodotto>(FormNames::PrezziProdotto);
+    registry.Register<TProductSearchForm, TCercaProdottiModel, Tfm_cerca_prodotti>(FormNames::CercaProdotti);
 }

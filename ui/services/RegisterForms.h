@@ -13,5 +13,6 @@ void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans);
 // the text of a text figure and the font picker.
 void RegisterApplicationForms(TFormRegistry& registry);
 // The forms of the settings and of the project's data: the options and limits, the financial
-// parameters, the project's properties and activities.
+// parameters, the project's properties and activities, the custom products and the price
+// overrides with their product search.
 void RegisterSettingsForms(TFormRegistry& registry);

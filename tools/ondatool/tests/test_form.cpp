@@ -9,6 +9,7 @@
 #include "ToolRun.h"
 #include "WidgetEnvironment.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,10 +17,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <map>
 
@@ -201,6 +205,48 @@ TEST_F(FormToolTest, TheProjectsOwnFormsRunItsCommandsAndTheSettingsTheirs) {
         EXPECT_EQ(run.ExitCode, c.Exit) << c.Says << ": " << run.Err.toStdString();
         EXPECT_TRUE(run.Err.contains(QLatin1String(c.Says))) << c.Says << ": " << run.Err.toStdString();
     }
+}
+
+TEST_F(FormToolTest, AnOverrideAppliedInThePriceFormIsSavedWithTheProject) {
+    const QString riser = Saved("riser.json");
+    const QString edited = Path("riser-prices.qmx");
+    // The project's articles in use, the first one selected, purchase price 12 applied.
+    const auto apply = [](TFormSession& session) {
+        TFormDialog& dialog = session.Dialog();
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* projectOnly = qobject_cast<QCheckBox*>(dialog.Control(QStringLiteral("ckArticoliProgetto")));
+        EXPECT_TRUE(projectOnly && projectOnly->isEnabled());
+        if (projectOnly) projectOnly->setChecked(true);
+        auto* grid = qobject_cast<QTableWidget*>(dialog.Control(QStringLiteral("sgPrezzi")));
+        if (!grid || grid->rowCount() < 1) return ModalResultCancel;
+        grid->selectRow(0);
+        auto* edit = qobject_cast<QLineEdit*>(dialog.Control(QStringLiteral("edPrezzoAcquisto")));
+        if (!edit) return ModalResultCancel;
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("12"));
+        // The question of "Applica", answered Yes once its box is up.
+        std::function<void()> answerYes;
+        answerYes = [&answerYes] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(10, answerYes);
+                return;
+            }
+            box->button(QMessageBox::Yes)->click();
+        };
+        QTimer::singleShot(0, answerYes);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Control(QStringLiteral("ImpostaButton"))), Qt::LeftButton);
+        QTest::mouseClick(dialog.OKButton(), Qt::LeftButton);
+        session.WriteAnswer();
+        return dialog.result() == QDialog::Accepted ? ModalResultOk : ModalResultCancel;
+    };
+    QString out, err;
+    ASSERT_EQ(Run({"Tfm_prezzi_prodotto", riser, "project", "--save", edited}, apply, out, err), 0)
+        << err.toStdString() << out.toStdString();
+    const TToolRun dump = RunOndatool({QStringLiteral("project"), QStringLiteral("dump"), edited}, DataDir);
+    EXPECT_TRUE(dump.Out.contains(QStringLiteral("price overrides:"))) << dump.Out.toStdString();
+    EXPECT_TRUE(dump.Out.contains(QStringLiteral("purchase '12'"))) << dump.Out.toStdString();
 }
 
 TEST_F(FormToolTest, DataFillsTheContractAndTheAnswerComesBackAsJson) {

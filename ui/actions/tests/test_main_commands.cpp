@@ -1,6 +1,6 @@
 #include "MainCommands.h"
 
-#include "FormNames.h"
+#include "SheetForms.h"
 #include "Localizzazione.h"
 
 #include <QMap>
@@ -247,6 +247,7 @@ public:
     void ProjectFinancialParameters() override { Record("ProjectFinancialParameters"); }
     void GeneralFinancialParameters() override { Record("GeneralFinancialParameters"); }
     void CustomProducts(TProductsScope scope) override { Record("CustomProducts", static_cast<int>(scope)); }
+    void PriceList(TProductsScope scope) override { Record("PriceList", static_cast<int>(scope)); }
     void ListTool() override { Record("ListTool"); }
     void StyleChosen(TStyleCombo combo, int itemOrColour) override {
         Record("StyleChosen", int(combo), QString::number(itemOrColour));

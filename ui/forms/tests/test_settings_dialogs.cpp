@@ -2,7 +2,8 @@
 // contract, its title and a caption by number, an edit confirmed into the answer; the limits
 // form's refusal when the custom set is left, the update-only options page, the currency row
 // picked, the diary's activity added through the activity form, the installation memo's
-// third line; the custom products' editor, its copy and its item forms.
+// third line; the custom products' editor, its copy and its item forms; the price form's
+// "Applica" and the product search.
 
 #include "FormDriver.h"
 
@@ -10,6 +11,7 @@
 #include "DialoghiImpostazioni.h"
 #include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
+#include "Formatting.h"
 #include "Localizzazione.h"
 
 #include <QComboBox>
@@ -237,6 +239,60 @@ TEST(SettingsDialogs, TheCustomProductsEditorAddsAProductAndCopiesIt) {
     form.WriteAnswer();
     ASSERT_EQ(contract.CopiedProducts.size(), 1u);
     EXPECT_EQ(contract.CopiedProducts[0].Code, QStringLiteral("ST1"));
+}
+
+TEST(SettingsDialogs, ThePriceFormAppliesAPurchasePriceToTheSelectedRows) {
+    TScriptedScope ui;
+    TProductPricesForm contract;
+    for (const char* code : {"A1", "D1"}) {
+        TPriceArticleRow row;
+        row.Article.Code = QLatin1String(code);
+        row.Article.LibraryId = QStringLiteral("{L}");
+        row.Article.Article = QStringLiteral("Articolo ") + QLatin1String(code);
+        row.ListPrice = 10;
+        contract.Articles.push_back(row);
+    }
+    contract.DisplayPattern = QStringLiteral(",0.00");
+    TDrivenForm form(contract);
+    ASSERT_TRUE(form.Opened());
+    EXPECT_EQ(form.Dialog().objectName(), QStringLiteral("Tfm_prezzi_prodotto"));
+    EXPECT_EQ(form.Control<QPushButton>(QStringLiteral("ImpostaButton"))->text(), Caption(458));
+    EXPECT_FALSE(form.Control(QStringLiteral("ImpostaButton"))->isEnabled());
+    EXPECT_FALSE(form.Control(QStringLiteral("ckArticoliProgetto"))->isEnabled());
+    auto* grid = form.Control<QTableWidget>(QStringLiteral("sgPrezzi"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), Caption(459));
+    ASSERT_EQ(grid->rowCount(), 2);
+    grid->selectAll();
+    EXPECT_TRUE(form.Control(QStringLiteral("ImpostaButton"))->isEnabled());
+    form.Type(QStringLiteral("edPrezzoAcquisto"), QStringLiteral("7,5"));
+    ui.UI.AnswerMessage(TMsgResult::Yes);
+    form.Click(QStringLiteral("ImpostaButton"));
+    EXPECT_EQ(ui.Messages(), QStringList{CaptionText(467)});
+    EXPECT_FALSE(ui.Messages().front().isEmpty());
+    EXPECT_EQ(grid->item(1, 5)->text(), FormatFloat(QStringLiteral(",0.00"), 7.5));
+    ASSERT_TRUE(form.Confirm());
+    ASSERT_EQ(contract.Prices.size(), 2u);
+    EXPECT_EQ(contract.Prices[1].Code, QStringLiteral("D1"));
+    EXPECT_EQ(contract.Prices[1].NetPurchasePrice, FormatUserNumberText(7.5));
+}
+
+TEST(SettingsDialogs, TheProductSearchTakesItsCriteria) {
+    TScriptedScope ui;
+    TProductSearchForm contract;
+    contract.Libraries = {{QStringLiteral("{L}"), QStringLiteral("Catalogo")}};
+    contract.Categories = {QStringLiteral("Amplificatori")};
+    TDrivenForm form(contract);
+    ASSERT_TRUE(form.Opened());
+    EXPECT_EQ(form.Dialog().objectName(), QStringLiteral("Tfm_cerca_prodotti"));
+    EXPECT_EQ(form.Control<QPushButton>(QStringLiteral("OKButton"))->text(), Caption(28));
+    form.Control<QComboBox>(QStringLiteral("cbLibreria"))->setCurrentIndex(1);
+    form.Type(QStringLiteral("edCodice"), QStringLiteral("A"));
+    form.Control<QComboBox>(QStringLiteral("cbCategorie"))->setCurrentIndex(1);
+    ASSERT_TRUE(form.Confirm());
+    EXPECT_EQ(contract.Library, QStringLiteral("Catalogo"));
+    EXPECT_EQ(contract.Code, QStringLiteral("A"));
+    EXPECT_EQ(contract.Category, QStringLiteral("Amplificatori"));
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 #include "FigureStream.h"
 #include "FileAccess.h"
 #include "Foglio.h"
-#include "FormNames.h"
+#include "DialoghiProgetto.h"
+#include "SheetForms.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
 #include "JCad.h"
+#include "Libreria.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
+#include "Prezzi.h"
 #include "ProgettoFile.h"
 #include "UpgradeForm.h"
 
@@ -134,6 +137,55 @@ TEST_F(MainLogicTest, TheLibraryListOffersTheGroupsDevicesWithTheirSymbols) {
     Logic->LibraryNodeClicked();
     EXPECT_EQ(Logic->Project()->GetInsertDeviceItem(), nullptr);
     EXPECT_EQ(Logic->CurrentTool(), 0);
+}
+
+// The bill-of-materials view's library tree: the custom products, then each library without
+// tool items with its devices and cables down to the articles; a click on an article keeps the
+// view (its article goes to the frame's add fields); leaving the view brings the editing tree
+// back.
+TEST_F(MainLogicTest, TheListViewsLibraryTreeReachesTheArticlesAndKeepsTheView) {
+    ASSERT_TRUE(Start());
+    TProgettoFile& project = *Logic->Project();
+    auto product = std::make_unique<TProdottoAggiuntivo>();
+    product->Article = QStringLiteral("Staffa");
+    project.CustomProducts().AdditionalProducts.Add(std::move(product));
+    const TTreeNode* editing = View.LibraryRoot;
+    Logic->ListTool();
+    ASSERT_EQ(Logic->CurrentTool(), 5);
+    ASSERT_NE(View.LibraryRoot, nullptr);
+    const TTreeNode& root = *View.LibraryRoot;
+    ASSERT_GE(root.ChildCount(), 2);
+    EXPECT_EQ(root.Child(0).Text, MessageText(232));
+    ASSERT_EQ(root.Child(0).ChildCount(), 1); // no labour: no labour heading
+    EXPECT_EQ(root.Child(0).Child(0).Child(0).Product, project.CustomProducts().AdditionalProducts.begin()->get());
+    // The tools library is left out; the main catalogue has its devices and cables.
+    std::function<const TTreeNode*(const TTreeNode&, const QString&)> find = [&](const TTreeNode& node,
+                                                                                const QString& code) -> const TTreeNode* {
+        if ((node.Device && node.Device->Code == code) || (node.Cable && node.Cable->Code == code)) return &node;
+        for (const auto& child : node.Children())
+            if (const TTreeNode* found = find(*child, code)) return found;
+        return nullptr;
+    };
+    for (int i = 1; i < root.ChildCount(); ++i) EXPECT_FALSE(root.Child(i).Library->HasToolItems());
+    const TTreeNode& main = root.Child(1);
+    ASSERT_EQ(main.Library, Logic->Libraries().GetMainLibrary());
+    ASSERT_EQ(main.ChildCount(), 2);
+    EXPECT_EQ(main.Child(0).Text, CaptionText(345));
+    EXPECT_EQ(main.Child(1).Text, CaptionText(346));
+    const TTreeNode* tap = find(main.Child(0), QStringLiteral("DER-214"));
+    ASSERT_NE(tap, nullptr);
+    EXPECT_EQ(tap->Kind, TNodeKind::Article);
+    EXPECT_NE(find(main.Child(1), QStringLiteral("CAV-5")), nullptr);
+    EXPECT_EQ(find(main.Child(1), QStringLiteral("DER-214")), nullptr);
+
+    Logic->LibraryNodeClicked(tap);
+    EXPECT_EQ(Logic->CurrentTool(), 5);
+    Logic->SelectButtonClick();
+    EXPECT_EQ(Logic->CurrentTool(), 0);
+    ASSERT_NE(View.LibraryRoot, nullptr);
+    EXPECT_NE(View.LibraryRoot, editing);
+    EXPECT_EQ(View.LibraryRoot->Child(0).Library, Logic->Libraries().GetMainLibrary());
+    EXPECT_EQ(find(*View.LibraryRoot, QStringLiteral("DER-214")), nullptr); // no articles in the editing tree
 }
 
 // ---- caption

@@ -1,7 +1,9 @@
 // The registry of the forms: every form of the device editing has its dialog, made over the
 // contract of its type only; the Qt UI services showing a form modally.
 
-#include "FormNames.h"
+#include "ElementForms.h"
+#include "SearchForms.h"
+#include "SheetForms.h"
 #include "FormRegistry.h"
 #include "NextModal.h"
 #include "QtUIServices.h"

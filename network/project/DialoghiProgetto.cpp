@@ -1,0 +1,49 @@
+#include "DialoghiProgetto.h"
+
+#include "FormFields.h"
+
+namespace {
+
+void VisitCompanyFields(TFormFields& f, TCompanyTexts& t) {
+    f.Field("Company", t.Company);
+    f.Field("Address", t.Address);
+    f.Field("VATNumber", t.VATNumber);
+    f.Field("Phone1", t.Phone1);
+    f.Field("Phone2", t.Phone2);
+    f.Field("Fax", t.Fax);
+    f.Field("EMail", t.EMail);
+}
+
+void VisitCustomerFields(TFormFields& f, TCustomerTexts& t) {
+    VisitCompanyFields(f, t);
+    f.Field("Reference1", t.Reference1);
+    f.Field("Reference1Phone", t.Reference1Phone);
+    f.Field("Reference1EMail", t.Reference1EMail);
+    f.Field("Reference2", t.Reference2);
+    f.Field("Reference2Phone", t.Reference2Phone);
+    f.Field("Reference2EMail", t.Reference2EMail);
+}
+
+} // namespace
+
+void TProjectParamsForm::VisitFields(TFormFields& f) {
+    f.Field("CreationDate", CreationDate);
+    f.Field("SaveDate", SaveDate);
+    f.Field("CreationDateText", CreationDateText);
+    f.Field("SaveDateText", SaveDateText);
+    f.Field("Name", Name);
+    f.Field("Author", Author);
+    f.Field("Description", Description);
+    f.Field("Release", Release);
+    f.Field("OfferNumber", OfferNumber);
+    f.Field("OfferDate", OfferDate);
+    f.Field("OrderNumber", OrderNumber);
+    f.Field("OrderDate", OrderDate);
+    f.Field("Installation", Installation);
+    VisitObject(f, "Customer", Customer, &VisitCustomerFields);
+    VisitObject(f, "Installer", Installer, &VisitCompanyFields);
+    VisitRecords(f, "Activities", Activities, [](TFormFields& activity, TActivityRow& a) {
+        activity.Field("DateTime", a.DateTime);
+        activity.Field("Description", a.Description);
+    });
+}

@@ -6,6 +6,7 @@
 #include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
 #include "SheetForms.h"
+#include "UpgradeForm.h"
 #include "Localizzazione.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 // ondatool project: project files (".qmx") opened as the program opens them, over the libraries
-// of the program's data folder (without drawings, but for the calculation).
+// of the program's data folder (without drawings, but for the dump and the calculation).
 //
 //   project dump FILE.qmx               the project: its fields, the tree of groups and sheets
 //                                       with devices, cables, labels and test points, every
@@ -59,14 +59,26 @@ QString DeviceName(const TDispositivo& device) {
     return QLatin1Char('#') + QString::number(device.DeviceNumber) + QLatin1Char(' ') + device.Code;
 }
 
-QString EndName(const TFoglio& sheet, const TParamCavo* record) {
-    const auto* end = dynamic_cast<const TParamPuntoContatto*>(record);
+// A port as "#device.port" (the port counted from 1); "?" for none.
+QString PortName(const TPuntoContatto* port) {
+    const TDispositivo* device = port ? port->GetDevice() : nullptr;
+    if (!device) return QStringLiteral("?");
+    return QLatin1Char('#') + QString::number(device->DeviceNumber) + QLatin1Char('.') +
+           QString::number(device->Points->IndexOf(port) + 1);
+}
+
+// A cable end: the port its drawn path reaches; for a cable without drawing, the port of the
+// device its path record names at the record's place (a turned device without its drawing keeps
+// its ports where the library has them, so its ends are only known from the drawing).
+QString EndName(const TFoglio& sheet, const TCavo& cable, bool first) {
+    if (!cable.Path.empty()) return PortName(first ? cable.FirstPort() : cable.LastPort());
+    const auto* end = dynamic_cast<const TParamPuntoContatto*>(
+        (first ? cable.PathRecords.front() : cable.PathRecords.back()).get());
     if (!end || end->DeviceIndex < 0 || end->DeviceIndex >= sheet.Devices().Count())
         return QStringLiteral("?");
     const TDispositivo& device = sheet.Devices().Item(end->DeviceIndex);
     const TPuntoContatto* port = end->Point() ? device.Points->FindByPositionAndKind(*end->Point()) : nullptr;
-    return QLatin1Char('#') + QString::number(device.DeviceNumber) + QLatin1Char('.') +
-           (port ? QString::number(device.Points->IndexOf(port) + 1) : QStringLiteral("?"));
+    return port ? PortName(port) : QLatin1Char('#') + QString::number(device.DeviceNumber) + QStringLiteral(".?");
 }
 
 void DumpBill(const TListaMateriali& bill, const QString& indent, QTextStream& out) {
@@ -98,11 +110,10 @@ void DumpSheet(const TFoglio& sheet, const QString& indent, QTextStream& out) {
     }
     for (const auto& cable : sheet.Cables()) {
         out << indent << "  cable " << cable->Code << " (" << cable->ClassName() << ") ";
-        if (cable->PathRecords.empty())
+        if (cable->Path.empty() && cable->PathRecords.empty())
             out << "without path";
         else
-            out << EndName(sheet, cable->PathRecords.front().get()) << " - "
-                << EndName(sheet, cable->PathRecords.back().get());
+            out << EndName(sheet, *cable, true) << " - " << EndName(sheet, *cable, false);
         out << ", "
             << (cable->Length == TCavo::LengthNotEntered
                     ? QStringLiteral("length not entered")
@@ -112,10 +123,8 @@ void DumpSheet(const TFoglio& sheet, const QString& indent, QTextStream& out) {
         out << '\n';
     }
     for (const TTestPoint* point : sheet.GetTestPoints()) {
-        const TDispositivo* device = point->Point->GetDevice();
-        out << indent << "  test point " << Quoted(point->Name) << " on #" << device->DeviceNumber << '.'
-            << device->Points->IndexOf(point->Point) + 1 << (point->ShowValues ? ", showing values" : "")
-            << '\n';
+        out << indent << "  test point " << Quoted(point->Name) << " on " << PortName(point->Point)
+            << (point->ShowValues ? ", showing values" : "") << '\n';
     }
     DumpBill(sheet.Materials(), indent + QStringLiteral("  "), out);
 }
@@ -163,7 +172,7 @@ void DumpEmbedded(const TProgettoFile& project, const char* kind, const TItems& 
 
 int Dump(const QString& path, QTextStream& out, QTextStream& err) {
     TOpenedProject opened;
-    if (!Open(QStringLiteral("dump"), path, opened, err)) return 1;
+    if (!Open(QStringLiteral("dump"), path, opened, err, true)) return 1;
     const TProgettoFile& p = *opened.Project;
     out << "project " << Quoted(p.Name) << ", release " << Quoted(p.Release) << ", author "
         << Quoted(p.Author) << '\n'

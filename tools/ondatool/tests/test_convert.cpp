@@ -35,7 +35,9 @@ TEST(ConvertToolTest, TheBasicSchemaIsConvertedSavedAndOpensAgain) {
     EXPECT_TRUE(dump.Out.contains(QStringLiteral("device #1 SRC 'Sorgente QMCad1' (TSorgenteSegnale) at 300,300, "
                                                  "label 'Sorgente'")))
         << dump.Out.toStdString();
-    EXPECT_TRUE(dump.Out.contains(QStringLiteral("12.5 m, label 'Linea 1'"))) << dump.Out.toStdString();
+    // The cable's far end on the turned tap's input, as the reopened drawing joins it.
+    EXPECT_TRUE(dump.Out.contains(QStringLiteral("cable RG6 (TCavoCoassiale) #1.1 - #2.1, 12.5 m, label 'Linea 1'")))
+        << dump.Out.toStdString();
 }
 
 TEST(ConvertToolTest, RefusalsPrintTheirMessagesWithNumbers) {

@@ -175,7 +175,10 @@ void THttpClient::ReplyFinished() {
         result.Error = reply->errorString();
     } else if (result.Status != 200) {
         result.Error = QStringLiteral("no HTTP answer");
-    } else if (known && length != FReceived) {
+    } else if (known && FReceived < length) {
+        // Fewer bytes than announced: cut short. (Qt never hands on more than the final answer
+        // announced, and after redirects its length can still read as a redirect's, so only a
+        // shortfall counts.)
         result.Error = QStringLiteral("the answer ended after %1 of the %2 bytes announced").arg(FReceived).arg(length);
     }
     const QByteArray disposition = reply->rawHeader("Content-Disposition");

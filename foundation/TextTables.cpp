@@ -1,5 +1,7 @@
 #include "TextTables.h"
 
+#include "TextLines.h"
+
 #include <QFile>
 
 #include <utility>
@@ -15,26 +17,9 @@ QByteArray ReadResource(const QString& path, QStringList& errors) {
     return file.readAll();
 }
 
-// The data lines of a file with their line numbers: comments ('#') and empty lines left out,
-// a CR before the LF dropped.
+// The data lines of a file with their line numbers (UTF-8).
 std::vector<std::pair<int, QString>> DataLines(const QByteArray& data) {
-    std::vector<std::pair<int, QString>> lines;
-    const QString text = QString::fromUtf8(data);
-    int number = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        ++number;
-        if (line.endsWith(u'\r')) line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'#')) continue;
-        lines.emplace_back(number, line.toString());
-    }
-    return lines;
-}
-
-// The text between the enclosing double quotes of a field; false when it has none.
-bool Unquote(const QString& field, QString& out) {
-    if (field.size() < 2 || !field.startsWith(u'"') || !field.endsWith(u'"')) return false;
-    out = field.mid(1, field.size() - 2);
-    return true;
+    return TextDataLines(QString::fromUtf8(data));
 }
 
 bool ParseNumber(const QString& field, int& out) {
@@ -175,7 +160,7 @@ void TBuiltInTexts::ParseTable(TTextTable table, const QByteArray& data, const c
             FErrors << where + QStringLiteral("number '%1' out of the table").arg(fields[1]);
             continue;
         }
-        if (!Unquote(fields[2], entry.Section) || !Unquote(fields[3], entry.Text)) {
+        if (!UnquoteField(fields[2], entry.Section) || !UnquoteField(fields[3], entry.Text)) {
             FErrors << where + QStringLiteral("section and text must stand in double quotes");
             continue;
         }
@@ -203,7 +188,7 @@ void TBuiltInTexts::ParseMisc(const QByteArray& data) {
             continue;
         }
         TMiscEntry entry;
-        if (!Unquote(fields[2], entry.Key) || !Unquote(fields[3], entry.Default)) {
+        if (!UnquoteField(fields[2], entry.Key) || !UnquoteField(fields[3], entry.Default)) {
             FErrors << where + QStringLiteral("key and default must stand in double quotes");
             continue;
         }
@@ -276,7 +261,7 @@ void TBuiltInTexts::ParseForms(const QByteArray& data) {
             continue;
         }
         QString text;
-        if (!Unquote(fields[4], text)) {
+        if (!UnquoteField(fields[4], text)) {
             FErrors << where + QStringLiteral("text must stand in double quotes");
             continue;
         }

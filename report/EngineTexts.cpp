@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "FileAccess.h"
 #include "OndaError.h"
+#include "TextLines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,13 +27,9 @@ constexpr int MaxTextNumber = 1 << 20;
 
 TrpTextTable TrpTextTable::Parse(const QByteArray& bytes, QStringList* errors) {
     TrpTextTable table;
-    const QString text = Cp1252::Decode(bytes);
-    int lineNumber = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        ++lineNumber;
-        if (line.endsWith(u'\r')) line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'#')) continue;
-        const auto fail = [&](const QString& why) {
+    for (const auto& [lineNumber, text] : TextDataLines(Cp1252::Decode(bytes))) {
+        const QStringView line(text);
+        const auto fail = [&, lineNumber = lineNumber](const QString& why) {
             if (errors) *errors << QStringLiteral("line %1: %2").arg(lineNumber).arg(why);
         };
         const qsizetype tab1 = line.indexOf(u'\t');
@@ -51,12 +48,12 @@ TrpTextTable TrpTextTable::Parse(const QByteArray& bytes, QStringList* errors) {
             fail(QStringLiteral("no text number"));
             continue;
         }
-        const QStringView quoted = line.mid(tab2 + 1);
-        if (quoted.size() < 2 || !quoted.startsWith(u'"') || !quoted.endsWith(u'"')) {
+        QString entry;
+        if (!UnquoteField(line.mid(tab2 + 1), entry)) {
             fail(QStringLiteral("the text must stand in double quotes"));
             continue;
         }
-        table.FTexts[number] = quoted.mid(1, quoted.size() - 2).toString();
+        table.FTexts[number] = std::move(entry);
     }
     return table;
 }

@@ -4,6 +4,7 @@
 #include "Amplificatori.h"
 #include "AppForms.h"
 #include "CavoEdit.h"
+#include "ConversionPageForm.h"
 #include "Collegamenti.h"
 #include "CriteriRicerca.h"
 #include "DispositiviPassivi.h"
@@ -83,6 +84,8 @@ std::map<QString, TFormCase> FormCases() {
         {FormNames::FontDialog, {Blank<TFontDialogForm>(), TFormKeys::Dialog}},
         // The update wizard: its own buttons only (no border icons, neither key presses one).
         {FormNames::UpgradeOndaschema, {Blank<TUpgradeForm>(), TFormKeys::NoButtonKeys}},
+        // The pages and wizards of opening and converting a project: likewise.
+        {FormNames::ConversioneQmcad1, {Blank<TConversionPageForm>(), TFormKeys::NoButtonKeys}},
     };
 }
 

@@ -3,9 +3,9 @@
 // white header with its heading, title and picture, the description, "Avanti >" and "Annulla".
 
 #include "ConversioneModel.h"
-#include "FormDialog.h"
+#include "WizardDialog.h"
 
-class Tfm_conversione_qmcad1 : public TFormDialog {
+class Tfm_conversione_qmcad1 : public TWizardDialog {
     Q_OBJECT
 public:
     Tfm_conversione_qmcad1(TConversioneModel& model, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "ConversionPageForm.h"
 #include "Collegamenti.h"
 #include "CriteriRicerca.h"
+#include "DialoghiProgetto.h"
 #include "DispositiviPassivi.h"
 #include "Foglio.h"
 #include "ElementForms.h"
@@ -86,6 +87,10 @@ std::map<QString, TFormCase> FormCases() {
         {FormNames::UpgradeOndaschema, {Blank<TUpgradeForm>(), TFormKeys::NoButtonKeys}},
         // The pages and wizards of opening and converting a project: likewise.
         {FormNames::ConversioneQmcad1, {Blank<TConversionPageForm>(), TFormKeys::NoButtonKeys}},
+        {FormNames::UpgradeProdottiExtra, {Blank<TObsoleteProductsForm>(), TFormKeys::NoButtonKeys}},
+        {FormNames::UpgradeNazione, {Blank<TNationUpgradeForm>(), TFormKeys::NoButtonKeys}},
+        // The notice of modified articles is a plain dialog with its OK.
+        {FormNames::ProdottiExtra, {Blank<TModifiedArticlesForm>(), TFormKeys::Dialog}},
     };
 }
 

@@ -39,9 +39,8 @@ QTreeWidget* NewArticleList(QWidget* parent, const std::vector<TModifiedArticleR
 
 Tfm_prodotti_extra::Tfm_prodotti_extra(TProdottiExtraModel& model, QWidget* parent) : TFormDialog(model, parent) {
     auto* outer = new QVBoxLayout(this);
-    QLabel* message = NewLabel(this, "lbMessaggio");
-    message->setWordWrap(true);
-    outer->addWidget(message);
+    // The message keeps its own line breaks.
+    outer->addWidget(NewLabel(this, "lbMessaggio"));
     outer->addWidget(NewArticleList(this, model.Rows(), false), 1);
     outer->addWidget(ButtonPanel());
     AnnullaButton()->hide();

@@ -7,6 +7,8 @@
 #include <QLatin1String>
 #include <QString>
 
+class TFormFields;
+
 namespace FormNames {
 inline constexpr QLatin1String ConversioneQmcad1{"Tfm_conversione_qmcad1"};
 } // namespace FormNames
@@ -15,6 +17,7 @@ inline constexpr QLatin1String ConversioneQmcad1{"Tfm_conversione_qmcad1"};
 // "Avanti" goes on; "Annulla" sets Cancelled. A page closed by its title bar goes on.
 struct TConversionPageForm : TFormContract<TConversionPageForm> {
     QString FormName() const override { return FormNames::ConversioneQmcad1; }
+    void VisitFields(TFormFields& fields) override;
     // ---- shown
     int Page = 0;
     // ---- answered

@@ -1,5 +1,7 @@
 #include "DialoghiProgetto.h"
 
+#include "ConversionPageForm.h"
+
 #include "FormFields.h"
 
 namespace {
@@ -46,4 +48,47 @@ void TProjectParamsForm::VisitFields(TFormFields& f) {
         activity.Field("DateTime", a.DateTime);
         activity.Field("Description", a.Description);
     });
+}
+
+namespace {
+
+void VisitModifiedRow(TFormFields& f, TModifiedArticleRow& row) {
+    f.Field("Code", row.Code);
+    f.Field("Article", row.Article);
+    f.Field("Description", row.Description);
+    f.Field("Library", row.Library);
+    f.Field("Cable", row.Cable);
+}
+
+void VisitNationRow(TFormFields& f, TNationPriceRow& row) {
+    f.Field("Code", row.Code);
+    f.Field("Article", row.Article);
+    f.Field("Description", row.Description);
+    f.Field("Library", row.Library);
+    f.Field("OldPrice", row.OldPrice);
+    f.Field("NewPrice", row.NewPrice);
+}
+
+} // namespace
+
+void TModifiedArticlesForm::VisitFields(TFormFields& f) {
+    VisitRecords(f, "Articles", Articles, &VisitModifiedRow);
+}
+
+void TObsoleteProductsForm::VisitFields(TFormFields& f) {
+    VisitRecords(f, "Articles", Articles, &VisitModifiedRow);
+    VisitRecords(f, "Removed", Removed, [](TFormFields& row, int& index) { row.Field("Row", index); });
+}
+
+void TNationUpgradeForm::VisitFields(TFormFields& f) {
+    f.Field("InstallationCurrency", InstallationCurrency);
+    f.Field("InstallationNation", InstallationNation);
+    VisitRecords(f, "KeptPrices", KeptPrices, &VisitNationRow);
+    VisitRecords(f, "OwnArticles", OwnArticles, &VisitNationRow);
+    VisitRecords(f, "CustomProducts", CustomProducts, &VisitNationRow);
+}
+
+void TConversionPageForm::VisitFields(TFormFields& f) {
+    f.Field("Page", Page);
+    f.Field("Cancelled", Cancelled);
 }

@@ -25,6 +25,7 @@ inline constexpr QLatin1String SostituzioneDispositivo{"Tfm_SostituzioneDisposit
 inline constexpr QLatin1String SostituzioneCavo{"Tfm_sostituzionecavo"};
 inline constexpr QLatin1String ProdottiExtra{"Tfm_prodotti_extra"};
 inline constexpr QLatin1String UpgradeNazione{"Tfm_upgrade_nazione"};
+inline constexpr QLatin1String UpgradeProdottiExtra{"Tfm_upgrade_prodotti_extra"};
 inline constexpr QLatin1String StampaPreventivi{"Tfm_stampa_preventivi"};
 inline constexpr QLatin1String StampaSchema{"Tfm_stampa_schema"};
 inline constexpr QLatin1String StampaTestPoint{"Tfm_stampa_testpoint"};
@@ -94,21 +95,54 @@ struct TModifiedArticleRow {
     QString Article;
     QString Description;
     QString Library; // the loaded library the article comes from; empty when none is loaded
+    bool Cable = false; // a cable article, else a device article
     friend bool operator==(const TModifiedArticleRow&, const TModifiedArticleRow&) = default;
 };
 
-// The list of the modified articles of a project just opened: shown only.
+// The list of the modified articles of a project just opened: shown only. Devices first, then
+// cables.
 struct TModifiedArticlesForm : TFormContract<TModifiedArticlesForm> {
     QString FormName() const override { return FormNames::ProdottiExtra; }
+    void VisitFields(TFormFields& fields) override;
     std::vector<TModifiedArticleRow> Articles;
 };
 
-// The nation-change wizard of a project made with another nation or currency: confirmed, the
-// project takes the current ones.
+// The wizard that removes modified articles from the project: the rows as the notice shows
+// them; answered, when it ended with "Fine", the rows ticked and confirmed for removal (in row
+// order; empty when nothing was ticked or the removal was declined).
+struct TObsoleteProductsForm : TFormContract<TObsoleteProductsForm> {
+    QString FormName() const override { return FormNames::UpgradeProdottiExtra; }
+    void VisitFields(TFormFields& fields) override;
+    std::vector<TModifiedArticleRow> Articles; // shown
+    std::vector<int> Removed;                  // answered
+};
+
+// One row of a page of the nation wizard: an article and its list price before and after.
+struct TNationPriceRow {
+    QString Code;
+    QString Article;
+    QString Description;
+    QString Library;
+    QString OldPrice;
+    QString NewPrice;
+    friend bool operator==(const TNationPriceRow&, const TNationPriceRow&) = default;
+};
+
+// The nation-change wizard of a project made with another nation or currency: it shows the
+// rows of its three listing pages, computed when the project asked for it; ended with "Fine",
+// the project applies the changes and takes the current nation and currency.
 struct TNationUpgradeForm : TFormContract<TNationUpgradeForm> {
     QString FormName() const override { return FormNames::UpgradeNazione; }
+    void VisitFields(TFormFields& fields) override;
     QString InstallationCurrency; // shown: the project's codes
     QString InstallationNation;
+    // The price overrides whose kept list price is dropped (old: the kept price, new: the
+    // article's list price).
+    std::vector<TNationPriceRow> KeptPrices;
+    // The articles of the project's own library, whose list price becomes 0.
+    std::vector<TNationPriceRow> OwnArticles;
+    // The additional products, then the labour items, whose list price or rate becomes "0".
+    std::vector<TNationPriceRow> CustomProducts;
 };
 
 // ---- printing

@@ -44,33 +44,6 @@ std::unique_ptr<TProgettoFile> ReadFile(const TProjectEnvironment& environment, 
     return nullptr;
 }
 
-// The rows of the form that lists the project's modified articles: code, article, description
-// and the name of the loaded library the article comes from (empty when none is loaded).
-std::vector<TModifiedArticleRow> ModifiedArticleRows(const TProgettoFile& project) {
-    std::vector<TModifiedArticleRow> rows;
-    const TLibreria* own = project.ProjectLibrary();
-    if (!own) return rows;
-    auto row = [&](const TArticoloLibreria& item) {
-        QString libraryName;
-        if (const TListLibrerie* libraries = project.Libraries())
-            for (int i = 0; i < libraries->Count(); ++i)
-                if (libraries->Item(i).Guid == item.LibraryId) {
-                    libraryName = libraries->Item(i).ShortDescription;
-                    break;
-                }
-        rows.push_back({item.Code, item.Article, item.Description, libraryName});
-    };
-    if (own->DeviceGroups->Count() > plgModified)
-        if (auto* group = dynamic_cast<const TGruppoDispositivi*>(&own->DeviceGroups->Item(plgModified)))
-            for (const auto& item : *group->Items)
-                row(*item);
-    if (own->CableGroups->Count() > plgModified)
-        if (auto* group = dynamic_cast<const TGruppoCavi*>(&own->CableGroups->Item(plgModified)))
-            for (const auto& item : *group->Items)
-                row(*item);
-    return rows;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -152,7 +125,7 @@ std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(const TProjectEnvironment
         project->BuildSupersededList();
         if (const auto* superseded = project->GetSupersededItems(); superseded && !superseded->empty()) {
             TModifiedArticlesForm form;
-            form.Articles = ModifiedArticleRows(*project);
+            form.Articles = project->ModifiedArticleRows();
             UIServices().ShowForm(form);
         }
     }

@@ -241,11 +241,3 @@ bool TProgettoFile::ReadProject(TStream& stream) {
     return true;
 }
 
-bool TProgettoFile::RunNationWizard() {
-    TNationUpgradeForm form;
-    form.InstallationCurrency = InstallationCurrency;
-    form.InstallationNation = InstallationNation;
-    if (UIServices().ShowForm(form) != ModalResultOk) return false;
-    SetModified(true);
-    return true;
-}

@@ -30,6 +30,7 @@
 #include <vector>
 
 class IProgressSink;
+struct TModifiedArticleRow;
 class TArticoloLibreria;
 class TLibreria;
 class TListLibrerie;
@@ -44,6 +45,14 @@ public:
     // the items of the conversion library. Raises when the stream holds no such schema; false
     // when the conversion fails.
     virtual bool Convert(TProgettoFile& project, TLibreria& conversionLibrary, TStream& stream) = 0;
+};
+
+// How the obsolete products wizard ended: whether it ran, whether it ended with "Fine" (the
+// caller then shows the project library anew) and whether any article left the project.
+struct TObsoleteProductsOutcome {
+    bool Shown = false;
+    bool Finished = false;
+    bool Removed = false;
 };
 
 // What opening and new projects take from the program, not owned: the loaded libraries, the
@@ -128,8 +137,21 @@ public:
     // project then.
     static std::unique_ptr<TProgettoFile> LoadFromStream(const TProjectEnvironment& environment,
                                                          const QString& fileType, TStream& stream);
-    // The nation wizard (TNationUpgradeForm); when completed the project is marked modified.
+    // ---- the wizards of opening and updating a project (ProgettoAggiornamenti.cpp)
+    // The nation wizard (TNationUpgradeForm) with the rows of its pages. Ended with "Fine", the
+    // project drops the list prices kept from the old nation, its own articles' list prices
+    // become 0, its additional products' list prices and labour rates "0", its price list is
+    // emptied and the prices kept by its frozen sheets become "0"; it is marked modified and
+    // true returned. A cancel at any page changes nothing and returns false.
     bool RunNationWizard();
+    // The rows of the modified articles of the project library: its devices, then its cables,
+    // in group order; items (when given) receives each row's article.
+    std::vector<TModifiedArticleRow> ModifiedArticleRows(std::vector<TArticoloLibreria*>* items = nullptr) const;
+    // The obsolete products wizard (TObsoleteProductsForm), run only while the project library
+    // supersedes installed items. Ended with "Fine", the articles of the rows ticked and
+    // confirmed leave the project: every unfrozen sheet deletes the devices and cables made
+    // from them, then they leave the project library (DeleteProjectArticles).
+    TObsoleteProductsOutcome RemoveObsoleteProducts();
 
     // ---- embedded items (ElementiIncorporati.cpp)
     // The project library with its four groups, made when there is none.

@@ -5,6 +5,9 @@
 #include "ProjectFileKit.h"
 
 #include "Cavi.h"
+#include "DialoghiProgetto.h"
+#include "Foglio.h"
+#include "Impostazioni.h"
 #include "GruppoFogli.h"
 #include "Localizzazione.h"
 
@@ -389,4 +392,147 @@ TEST(EmbeddedItemsTest, ConnectorsThatNoLongerFitTheirPortAreDropped) {
     EXPECT_TRUE(fitted[0]->ConnectorLibrary.isEmpty());
     EXPECT_EQ(fitted[1]->ConnectorCode, QStringLiteral("CONN"));
     EXPECT_EQ(fitted[2]->ConnectorCode, QStringLiteral("CONN"));
+}
+
+// ---- the wizards that bring a project up to date --------------------------------------------
+
+namespace {
+
+// A project of one sheet with the kit's chain (SRC, TAP, END; RG6, RG11), saved and read back
+// against libraries where TAP and RG6 changed their article: both become modified articles.
+struct TModifiedProject {
+    TFileFixture F;
+    std::unique_ptr<TListLibrerie> Libraries = Installed([](TLibreria& l) {
+        l.FindDevice(QStringLiteral("TAP"))->Article = QStringLiteral("NEW");
+        l.FindCable(QStringLiteral("RG6"))->Article = QStringLiteral("NEW");
+    });
+    std::unique_ptr<TProgettoFile> Project;
+
+    TModifiedProject() {
+        const std::unique_ptr<TProgettoFile> made = F.NewProject();
+        F.DrawChain(made->Groups().Item(0).Sheets().Item(0), QStringLiteral("TP1"));
+        Project = F.Read(RecordOf(*made), Libraries.get());
+        Libraries->SetProjectLibrary(Project->ProjectLibrary());
+        Project->BuildSupersededList();
+        F.UI().Clear();
+    }
+};
+
+} // namespace
+
+TEST(ProjectWizardsTest, TheRowsOfModifiedArticlesAreDevicesThenCablesWithTheirLibrary) {
+    TModifiedProject m;
+    ASSERT_TRUE(m.Project);
+    const auto shown = [&m] {
+        QStringList rows;
+        for (const TModifiedArticleRow& row : m.Project->ModifiedArticleRows())
+            rows.append(QStringLiteral("%1 %2 %3 %4").arg(row.Code, row.Article, row.Library).arg(row.Cable));
+        return rows;
+    };
+    EXPECT_EQ(shown(), (QStringList{"TAP ART TAP Kit 0", "RG6 CAVO RG6 Kit 1"}));
+    // An article whose library is not loaded has no library name.
+    m.Project->ProjectLibrary()->FindCable(QStringLiteral("RG6"))->LibraryId = QStringLiteral("{00000000-0000-0000-0000-000000000009}");
+    EXPECT_EQ(shown(), (QStringList{"TAP ART TAP Kit 0", "RG6 CAVO RG6  1"}));
+}
+
+namespace {
+
+// A project of another nation: an override of TAP, whose list price changed in the installed
+// catalogue (so its old price is kept), END missing from it (an article of the project's own),
+// an additional product and two labour items, and a frozen copy of its sheet.
+QByteArray ForeignProject(TFileFixture& f) {
+    const std::unique_ptr<TProgettoFile> p = f.NewProject();
+    TFoglio& sheet = p->Groups().Item(0).Sheets().Item(0);
+    f.DrawChain(sheet, QStringLiteral("TP1"));
+    auto override = std::make_unique<TPrezziProdotto>();
+    override->Code = QStringLiteral("TAP");
+    override->Library = sheetkit::LibraryGuid;
+    override->ListDiscount = QStringLiteral("30");
+    p->PriceList().AddPrice(std::move(override));
+    auto product = std::make_unique<TProdottoAggiuntivo>();
+    product->Code = QStringLiteral("PALO");
+    product->Article = QStringLiteral("Palo");
+    product->ShortDescription = QStringLiteral("Palo 3 m");
+    product->ListPrice = QStringLiteral("40");
+    p->CustomProducts().AdditionalProducts.Add(std::move(product));
+    for (const auto& [text, rate] : {std::pair{"Posa", "25"}, std::pair{"Collaudo", "30,5"}}) {
+        auto labour = std::make_unique<TManodopera>();
+        labour->ShortDescription = QLatin1String(text);
+        labour->HourlyRate = QLatin1String(rate);
+        p->CustomProducts().Labour.Add(std::move(labour));
+    }
+    p->CreateFrozenCopy(sheet, QDate(2026, 3, 1));
+    p->InstallationNation = QStringLiteral("FRA");
+    return RecordOf(*p);
+}
+
+} // namespace
+
+TEST(ProjectWizardsTest, TheNationWizardListsItsPagesAndChangesThePricesOnlyAfterFine) {
+    TFileFixture f;
+    const QByteArray saved = ForeignProject(f);
+    const std::unique_ptr<TListLibrerie> installed = Installed([](TLibreria& l) {
+        l.FindDevice(QStringLiteral("TAP"))->ListPrice = 14.75;
+        Remove(l, QStringLiteral("END"));
+    });
+
+    // Cancelled: message 242, no project.
+    f.UI().AnswerForm<TNationUpgradeForm>(ModalResultCancel);
+    EXPECT_EQ(f.Read(saved, installed.get()), nullptr);
+    EXPECT_EQ(MessagesShown(f.UI()), QStringList{MessageText(242)});
+
+    f.UI().Clear();
+    f.UI().AnswerForm<TNationUpgradeForm>(ModalResultOk);
+    const std::unique_ptr<TProgettoFile> p = f.Read(saved, installed.get());
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(MessagesShown(f.UI()).isEmpty());
+    const TNationUpgradeForm& form = f.UI().FormRequest<TNationUpgradeForm>();
+    EXPECT_EQ(form.InstallationNation, "FRA");
+    ASSERT_EQ(form.KeptPrices.size(), 1u);
+    const TNationPriceRow& kept = form.KeptPrices[0];
+    EXPECT_EQ(kept.Code, "TAP");
+    EXPECT_EQ(kept.Library, "Kit");
+    EXPECT_EQ(kept.OldPrice, FormatUserNumberText(12.5));
+    EXPECT_EQ(kept.NewPrice, FormatUserNumberText(14.75));
+    ASSERT_EQ(form.OwnArticles.size(), 1u);
+    EXPECT_EQ(form.OwnArticles[0].Code, "END");
+    EXPECT_TRUE(form.OwnArticles[0].Library.isEmpty());
+    EXPECT_EQ(form.OwnArticles[0].NewPrice, "0");
+    // The additional product, then each labour item on a row of its own.
+    ASSERT_EQ(form.CustomProducts.size(), 3u);
+    EXPECT_EQ(form.CustomProducts[0], (TNationPriceRow{"PALO", "Palo", "Palo 3 m", "", "40", "0"}));
+    EXPECT_EQ(form.CustomProducts[1], (TNationPriceRow{"", "", "Posa", "", "25", "0"}));
+    EXPECT_EQ(form.CustomProducts[2], (TNationPriceRow{"", "", "Collaudo", "", "30,5", "0"}));
+
+    // After "Fine": the current nation, modified, every price the pages named cleared.
+    EXPECT_NE(p->InstallationNation, "FRA");
+    EXPECT_TRUE(p->IsModified());
+    EXPECT_EQ(p->PriceList().Count(), 0);
+    ASSERT_NE(p->ProjectLibrary(), nullptr);
+    EXPECT_EQ(p->ProjectLibrary()->FindDevice(QStringLiteral("END"))->ListPrice, 0);
+    EXPECT_EQ(p->CustomProducts().AdditionalProducts.Item(0).ListPrice, "0");
+    EXPECT_EQ(p->CustomProducts().Labour.Item(0).HourlyRate, "0");
+    EXPECT_EQ(p->CustomProducts().Labour.Item(1).HourlyRate, "0");
+    const std::vector<TFoglio*> frozen = p->GetFrozenSheets();
+    ASSERT_EQ(frozen.size(), 1u);
+    const TListPrezziProdotto& frozenPrices = frozen[0]->Prices();
+    ASSERT_GT(frozenPrices.Count(), 0);
+    for (int i = 0; i < frozenPrices.Count(); ++i) {
+        const TPrezziProdotto& price = frozenPrices.Item(i);
+        for (const QString& value : {price.KeptListPrice, price.NetPurchasePrice, price.NetSellingPrice,
+                                     price.Margin, price.ListDiscount})
+            EXPECT_TRUE(value.isEmpty() || value == "0") << price.Code.toStdString() << " " << value.toStdString();
+    }
+}
+
+TEST(ProjectWizardsTest, WithoutOverridesTheFirstListIsEmpty) {
+    TFileFixture f;
+    const std::unique_ptr<TProgettoFile> p = f.NewProject();
+    p->InstallationCurrency = QStringLiteral("USD");
+    f.UI().AnswerForm<TNationUpgradeForm>(ModalResultOk);
+    ASSERT_TRUE(f.Read(RecordOf(*p)));
+    const TNationUpgradeForm& form = f.UI().FormRequest<TNationUpgradeForm>();
+    EXPECT_TRUE(form.KeptPrices.empty());
+    EXPECT_TRUE(form.OwnArticles.empty());
+    EXPECT_TRUE(form.CustomProducts.empty());
 }

@@ -53,6 +53,14 @@ struct TFormArgs {
     bool Settings = false;
 };
 
+// The forms shown without a target: those of opening a project, and the obsolete products
+// wizard (the project's own command).
+const QStringList& OpeningForms() {
+    static const QStringList forms = {FormNames::UpgradeNazione, FormNames::ProdottiExtra,
+                                      FormNames::UpgradeProdottiExtra};
+    return forms;
+}
+
 bool ParseArgs(const QStringList& args, TFormArgs& parsed) {
     QStringList plain;
     for (int i = 0; i < args.size(); ++i) {
@@ -79,6 +87,12 @@ bool ParseArgs(const QStringList& args, TFormArgs& parsed) {
     parsed.Form = plain.takeFirst();
     if (!parsed.Data.isEmpty()) return plain.isEmpty() && !parsed.New && parsed.Save.isEmpty() && !parsed.Settings;
     if (parsed.Settings) return plain.isEmpty() && !parsed.New && parsed.Save.isEmpty();
+    // The forms a project shows while it opens, and its obsolete products wizard, take the file
+    // alone.
+    if (plain.size() == 1 && !parsed.New && OpeningForms().contains(parsed.Form)) {
+        parsed.File = plain[0];
+        return true;
+    }
     if (plain.size() != 2) return false;
     parsed.File = plain[0];
     parsed.Target = plain[1];
@@ -242,12 +256,14 @@ int Ended(const TFormArgs& a, const TFormToolServices& services, const QString& 
 }
 
 // The project's own commands, by the form they show.
-const std::map<QString, std::function<bool(TProgetto&)>>& ProjectCommands() {
-    static const std::map<QString, std::function<bool(TProgetto&)>> commands = {
-        {FormNames::ParamsProgetto, [](TProgetto& p) { return p.EditProperties(); }},
-        {FormNames::ParamsFinanziari, [](TProgetto& p) { return p.EditFinancialParameters(); }},
-        {FormNames::PrezziProdotto, [](TProgetto& p) { return p.EditPriceList(); }},
-        {FormNames::ProdottiPersonalizzati, [](TProgetto& p) { return p.EditCustomProducts(); }},
+const std::map<QString, std::function<bool(TProgettoFile&)>>& ProjectCommands() {
+    static const std::map<QString, std::function<bool(TProgettoFile&)>> commands = {
+        {FormNames::ParamsProgetto, [](TProgettoFile& p) { return p.EditProperties(); }},
+        {FormNames::ParamsFinanziari, [](TProgettoFile& p) { return p.EditFinancialParameters(); }},
+        {FormNames::PrezziProdotto, [](TProgettoFile& p) { return p.EditPriceList(); }},
+        {FormNames::ProdottiPersonalizzati, [](TProgettoFile& p) { return p.EditCustomProducts(); }},
+        // Ended with "Fine": the ticked and confirmed articles are gone (perhaps none).
+        {FormNames::UpgradeProdottiExtra, [](TProgettoFile& p) { return p.RemoveObsoleteProducts().Finished; }},
     };
     return commands;
 }
@@ -317,12 +333,41 @@ int RunOnSettings(const TFormArgs& a, const TFormRegistry& forms, QTextStream& o
     return taken ? 0 : 1;
 }
 
+// Opens the project file with the command's services, for a form the opening shows (the nation
+// wizard, the notice of modified articles); opened, the project is written where --save says.
+int RunOnOpening(const TFormArgs& a, const TFormRegistry& forms, QTextStream& out, QTextStream& err,
+                 const TFormShower& show) {
+    TOpenedProject opened;
+    TFormToolServices services(forms, a.Form, a.Shot, show);
+    bool isOpen = false;
+    {
+        TServicesScope scope(services);
+        isOpen = OpenProjectFile(QStringLiteral("form"), a.File, opened, err, true);
+    }
+    if (services.Asked().isEmpty() && !isOpen) return 1;
+    if (const int ended = Ended(a, services, QStringLiteral("opening ") + a.File, out, err);
+        ended >= 0 && (ended != ExitCancelled || a.Form == FormNames::UpgradeNazione))
+        return ended;
+    if (!isOpen) return 1;
+    out << "opened " << a.File << '\n';
+    if (!a.Save.isEmpty()) {
+        if (!opened.Project->SaveToFile(a.Save)) {
+            err << "form: " << a.Save << " cannot be written\n";
+            return 1;
+        }
+        out << "wrote " << a.Save << '\n';
+    }
+    return 0;
+}
+
 int RunOnProject(const TFormArgs& a, const TFormRegistry& forms, QTextStream& out, QTextStream& err,
                  const TFormShower& show) {
+    if (a.Target.isEmpty() && a.Form != FormNames::UpgradeProdottiExtra) return RunOnOpening(a, forms, out, err, show);
     TOpenedProject opened;
     if (!OpenProjectFile(QStringLiteral("form"), a.File, opened, err, true)) return 1;
     TProgettoFile& project = *opened.Project;
-    if (a.Target == QLatin1String("project")) return RunProjectCommand(a, forms, project, out, err, show);
+    if (a.Target == QLatin1String("project") || a.Target.isEmpty())
+        return RunProjectCommand(a, forms, project, out, err, show);
     const TFound found = FindTarget(project, a.Target);
     const bool isCable = a.Form == FormNames::ParamsCavo;
     const bool isSheet = a.Form == FormNames::SchedaDispositivo;
@@ -549,6 +594,8 @@ int RunFormCommand(const QStringList& args, QTextStream& out, QTextStream& err, 
     if (!ParseArgs(args, parsed)) {
         err << "usage: ondatool form NAME FILE.qmx TARGET [--new] [--save OUT.qmx] [--shot OUT.png]\n"
                "       ondatool form NAME FILE.qmx project [--save OUT.qmx] [--shot OUT.png]\n"
+               "       ondatool form NAME FILE.qmx [--save OUT.qmx] [--shot OUT.png] (the forms of opening a project, "
+               "the obsolete products wizard)\n"
                "       ondatool form NAME --settings [--shot OUT.png]\n"
                "       ondatool form NAME --data IN.json [--shot OUT.png]\n";
         return 2;

@@ -1,6 +1,7 @@
 #include "FormData.h"
 
 #include "AppForms.h"
+#include "ConversionPageForm.h"
 #include "CriteriRicerca.h"
 #include "DialoghiImpostazioni.h"
 #include "DialoghiPrezzi.h"
@@ -224,6 +225,10 @@ const std::map<QString, TFormEntry>& Entries() {
     static const std::map<QString, TFormEntry> entries = {
         {FormNames::ParamsAmplificatore, Entry<TAmplifierParamsForm>()},
         {FormNames::ParamsCavo, Entry<TCableParamsForm>()},
+        {FormNames::ConversioneQmcad1, Entry<TConversionPageForm>()},
+        {FormNames::ProdottiExtra, Entry<TModifiedArticlesForm>()},
+        {FormNames::UpgradeProdottiExtra, Entry<TObsoleteProductsForm>()},
+        {FormNames::UpgradeNazione, Entry<TNationUpgradeForm>()},
         {FormNames::ParamsFoglio, Entry<TSheetParamsForm>()},
         {FormNames::ImpostaScala, Entry<TSheetScaleForm>()},
         {FormNames::EditText, Entry<TEditTextForm>()},

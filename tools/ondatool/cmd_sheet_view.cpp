@@ -197,6 +197,7 @@ public:
     void ShowToolbar(const QString&, bool) override {}
     void ZoomText(const QString&) override {}
     void RecalculateCableLengths() override {}
+    void ObsoleteProducts() override {}
     void SheetProperties() override {}
     void ProjectProperties() override {}
     void Options() override {}

@@ -112,6 +112,8 @@ public:
     virtual void DrawingTool(TDrawingTool tool) = 0;
     virtual void CalculationTool() = 0;
     virtual void RecalculateCableLengths() = 0;
+    // The wizard that removes the project's modified articles.
+    virtual void ObsoleteProducts() = 0;
     virtual void SheetProperties() = 0;
     virtual void ProjectProperties() = 0;
     virtual void Options() = 0;

@@ -286,8 +286,8 @@ std::vector<TCommandDef> BuildTable() {
     t.Menu(tools, QString(), 32, L | C);
     t.Item(QStringLiteral("Ricalcololunghezzecavi1"), tools, 137, diNone,
            QStringLiteral("RecalculateCableLengths"), Call(&T::RecalculateCableLengths));
-    // The obsolete-products wizard is still to come.
-    t.ToCome(QStringLiteral("EliminaProdotti1"), tools, 138, diNone, QStringLiteral("ObsoleteProducts"))
+    t.Item(QStringLiteral("EliminaProdotti1"), tools, 138, diNone, QStringLiteral("ObsoleteProducts"),
+           Call(&T::ObsoleteProducts))
         .Enabled = [](const TCommandState& state) { return state.HasSupersededItems; };
     t.Separator(tools);
     t.CaptionItem(QStringLiteral("InserimentoCollegamenti1"), tools, 8, diNone, QStringLiteral("ToolConnect"),

@@ -70,27 +70,9 @@ Tfm_upgrade_ondaschema::Tfm_upgrade_ondaschema(TUpgradeModel& model, QWidget* pa
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
 
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("Panel1"));
-    top->setAutoFillBackground(true);
-    QPalette white = top->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    top->setPalette(white);
-    top->setFixedHeight(56);
-    auto* topRow = new QHBoxLayout(top);
-    auto* titles = new QVBoxLayout;
-    QLabel* heading = NewLabel(top, "lbAggiornamento");
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    titles->addWidget(heading);
-    FTitolo = NewLabel(top, "lbTitolo");
-    titles->addWidget(FTitolo);
-    topRow->addLayout(titles, 1);
-    QLabel* picture = NewLabel(top, "Image1");
-    picture->setPixmap(style()->standardIcon(QStyle::SP_ArrowDown).pixmap(32, 32));
-    topRow->addWidget(picture);
+    QLabel* heading = nullptr;
+    QWidget* top =
+        NewWizardHeader(this, style()->standardIcon(QStyle::SP_ArrowDown).pixmap(32, 32), heading, FTitolo);
     outer->addWidget(top);
 
     auto* body = new QVBoxLayout;

@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -80,4 +82,36 @@ void SetGridRow(QTableWidget& grid, int row, const QStringList& cells) {
         }
         item->setText(cells[column]);
     }
+}
+
+QWidget* NewWizardHeader(QWidget* form, const QPixmap& picture, QLabel*& heading, QLabel*& title) {
+    auto* top = Named(new QWidget(form), "Panel1");
+    top->setAutoFillBackground(true);
+    QPalette white = top->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    top->setPalette(white);
+    top->setFixedHeight(56);
+    auto* row = new QHBoxLayout(top);
+    auto* titles = new QVBoxLayout;
+    heading = NewLabel(top, "lbAggiornamento");
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    titles->addWidget(heading);
+    title = NewLabel(top, "lbTitolo");
+    titles->addWidget(title);
+    row->addLayout(titles, 1);
+    NewLabel(top, "Image1")->setPixmap(picture);
+    row->addWidget(top->findChild<QLabel*>(QStringLiteral("Image1")));
+    return top;
+}
+
+QPushButton* NewAvantiButton(QWidget* buttonPanel, QPushButton* okButton) {
+    auto* avanti = Named(new QPushButton(buttonPanel), "AvantiButton");
+    auto* row = static_cast<QHBoxLayout*>(buttonPanel->layout());
+    row->insertWidget(row->indexOf(okButton), avanti);
+    okButton->hide();
+    okButton->setEnabled(false);
+    return avanti;
 }

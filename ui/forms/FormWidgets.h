@@ -31,3 +31,13 @@ class QTableWidget;
 QTableWidget* NewGrid(QWidget* parent, const char* name, const std::vector<int>& widths);
 // Puts the cells of a row, which it adds when needed.
 void SetGridRow(QTableWidget& grid, int row, const QStringList& cells);
+
+class QPixmap;
+// The white header panel of the wizards ("Panel1"): the bold heading "lbAggiornamento" above
+// the title "lbTitolo" at the left, the picture "Image1" at the right. The two labels are
+// handed back.
+QWidget* NewWizardHeader(QWidget* form, const QPixmap& picture, QLabel*& heading, QLabel*& title);
+class QPushButton;
+// The wizards' "AvantiButton", put in the button panel before its "AnnullaButton"; the panel's
+// OK button, which a wizard has no place for, is hidden and disabled.
+QPushButton* NewAvantiButton(QWidget* buttonPanel, QPushButton* okButton);

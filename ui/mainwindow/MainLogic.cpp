@@ -564,6 +564,19 @@ void TMainLogic::RecalculateCableLengths() {
     if (sheet && Ask(274)) sheet->RecalculateCableLengths();
 }
 
+void TMainLogic::ObsoleteProducts() {
+    if (!FProject || !FProject->RemoveObsoleteProducts().Finished) return;
+    // The removed articles are gone: the library list and tree take the project library as it
+    // is now (none when it was left empty), and the command stays on only while superseded
+    // items remain.
+    if (TLibreria* own = FProject->ProjectLibrary())
+        FLibraries->SetProjectLibrary(own);
+    else
+        FLibraries->ClearProjectLibrary();
+    BuildLibraryTree();
+    UpdateCommands();
+}
+
 void TMainLogic::SheetProperties() {
     if (TFoglio* sheet = CurrentSheet()) EditSheetProperties(*sheet);
 }

@@ -273,6 +273,7 @@ public:
     void DrawingTool(TDrawingTool tool) override;
     void CalculationTool() override;
     void RecalculateCableLengths() override;
+    void ObsoleteProducts() override;
     // The current sheet's properties; its node takes the new name.
     void SheetProperties() override;
     void ProjectProperties() override;

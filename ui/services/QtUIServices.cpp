@@ -177,9 +177,14 @@ bool TQtUIServices::InputBox(const QString& caption, const QString& prompt, QStr
 
 int TQtUIServices::ShowForm(TFormData& form) {
     std::unique_ptr<TFormSession> session = FForms.Open(form, FParent);
-    // A form whose dialog has not been registered (its commands are off) answers Cancel:
-    // nothing changes.
-    if (!session) return ModalResultCancel;
+    // A form without a dialog, or asked for with a contract its dialog does not take, answers
+    // Cancel: nothing changes. Either is a fault of the program, named on the error output.
+    if (!session) {
+        const QString name = form.FormName();
+        qWarning("%s", qUtf8Printable(FForms.Has(name) ? UnshownFormWarning(name, TUnshownForm::OtherContract)
+                                                        : UnshownFormWarning(name, TUnshownForm::NoDialog)));
+        return ModalResultCancel;
+    }
     TFormDialog& dialog = session->Dialog();
     // A form refused before it shows has no place to keep.
     if (dialog.Model().OpeningRefusal()) return session->Exec();
@@ -198,6 +203,12 @@ int TQtUIServices::ShowForm(TFormData& form) {
         }
     }
     return result;
+}
+
+QString UnshownFormWarning(const QString& form, TUnshownForm why) {
+    return QStringLiteral("Form \"%1\" %2: the request is cancelled")
+        .arg(form, why == TUnshownForm::NoDialog ? QStringLiteral("has no dialog")
+                                                 : QStringLiteral("was asked for with a contract of another type"));
 }
 
 bool TQtUIServices::OpenFileDialog(TFileRequest& request) {

@@ -22,8 +22,9 @@ public:
     // at the position asked for, if any.
     int MessageDialog(const TMessageDialog& dialog) override;
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
-    // The registered form of the contract's name, filled from it; a name without a form (a
-    // form not built yet) shows an error and is cancelled.
+    // The registered form of the contract's name, filled from it. A name without a dialog, or a
+    // contract of another type than the dialog's, shows nothing and is cancelled, with a
+    // warning naming the form on the error output (UnshownFormWarning).
     int ShowForm(TFormData& form) override;
     // The platform's file dialogs over the parent window, with the request's title, filter,
     // folder, default extension and overwrite question.
@@ -39,3 +40,8 @@ private:
     QWidget* FParent;
     TImpostazioniGenerali* FPlacements;
 };
+
+// Why a form was not shown.
+enum class TUnshownForm { NoDialog, OtherContract };
+// The warning the services write when they cannot show a form: it begins with Form "<name>".
+QString UnshownFormWarning(const QString& form, TUnshownForm why);

@@ -4,6 +4,9 @@
 #include "FmParamsCavo.h"
 #include "FmParamsDirezione.h"
 #include "FmAbout.h"
+#include "FmConversione.h"
+#include "FmProdottiExtra.h"
+#include "FmUpgradeNazione.h"
 #include "FmFind.h"
 #include "FmFontDialog.h"
 #include "FmParamsFoglio.h"
@@ -69,6 +72,11 @@ void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans) 
 
 void RegisterApplicationForms(TFormRegistry& registry) {
     registry.Register<TUpgradeForm, TUpgradeModel, Tfm_upgrade_ondaschema>(FormNames::UpgradeOndaschema);
+    registry.Register<TConversionPageForm, TConversioneModel, Tfm_conversione_qmcad1>(FormNames::ConversioneQmcad1);
+    registry.Register<TModifiedArticlesForm, TProdottiExtraModel, Tfm_prodotti_extra>(FormNames::ProdottiExtra);
+    registry.Register<TObsoleteProductsForm, TUpgradeProdottiExtraModel, Tfm_upgrade_prodotti_extra>(
+        FormNames::UpgradeProdottiExtra);
+    registry.Register<TNationUpgradeForm, TUpgradeNazioneModel, Tfm_upgrade_nazione>(FormNames::UpgradeNazione);
     registry.Register<TSheetParamsForm, TParamsFoglioModel, Tfm_params_foglio>(FormNames::ParamsFoglio);
     registry.Register<TSheetScaleForm, TImpostaScalaModel, Tfm_imposta_scala>(FormNames::ImpostaScala);
     registry.Register<TFindForm, TFindModel, Tfm_find>(FormNames::Find);

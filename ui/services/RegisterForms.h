@@ -10,7 +10,9 @@ class TListStandardTV;
 // which the source and modulator forms pick channels from (read only).
 void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans);
 // The forms of the main window's commands: the sheet and its scale, the find criteria, the about box,
-// the text of a text figure and the font picker.
+// the text of a text figure and the font picker; the pages and wizards of opening a project: the
+// older-schema conversion page, the notice of modified articles, the obsolete products wizard
+// and the nation wizard.
 void RegisterApplicationForms(TFormRegistry& registry);
 // The forms of the settings and of the project's data: the options and limits, the financial
 // parameters, the project's properties and activities, the custom products and the price

@@ -6,11 +6,19 @@
 #include "FormCommand.h"
 #include "FormDialog.h"
 #include "FormRegistry.h"
+#include "Foglio.h"
+#include "GruppoFogli.h"
+#include "OpenedProject.h"
+#include "Prezzi.h"
 #include "ToolRun.h"
 #include "WidgetEnvironment.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -335,3 +343,152 @@ TEST_F(FormToolTest, ShotRendersTheFilledForm) {
 }
 
 } // namespace
+
+// ---- the wizards of opening and updating a project
+
+namespace {
+
+// Clicks the button of the dialog as a user would.
+void ClickButton(QWidget& dialog, const char* name) {
+    auto* button = dialog.findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Answers Yes to the message box that opens next.
+void YesToNextMessage() {
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+        else
+            YesToNextMessage();
+    });
+}
+
+// The devices and cables of the project file as "project dump" counts them.
+QString DumpOf(const QString& file) {
+    const TToolRun run = RunOndatool({QStringLiteral("project"), QStringLiteral("dump"), file}, DataDir);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    return run.Out;
+}
+
+} // namespace
+
+// The fixtures: the house's project saved after its tap and splitter items changed their article
+// in memory (MODIFIED.qmx: both are modified articles against the shipped catalogue); and saved
+// as a project of another nation (FOREIGN.qmx) whose splitter had another list price (a kept
+// price), whose terminator is an article of its own, with an additional product, two labour items
+// and a frozen copy of its sheet. With ONDA_KEEP_FIXTURES naming a folder they are copied there.
+TEST_F(FormToolTest, TheWizardsOfOpeningAndUpdatingAProjectRunOnTheirFixtures) {
+    const QString house = Saved("house.json");
+    const QString modified = Path("MODIFIED.qmx");
+    const QString foreign = Path("FOREIGN.qmx");
+    {
+        TOpenedProject opened;
+        QString text;
+        QTextStream errors(&text);
+        ASSERT_TRUE(OpenProjectFile(QStringLiteral("test"), house, opened, errors, true)) << text.toStdString();
+        TLibreria& main = *opened.Libraries.GetMainLibrary();
+        for (const char* code : {"DER-210", "PAR-2"})
+            main.FindDevice(QLatin1String(code))->Article += QStringLiteral(" (2019)");
+        ASSERT_TRUE(opened.Project->SaveToFile(modified));
+        for (const char* code : {"DER-210", "PAR-2"})
+            main.FindDevice(QLatin1String(code))->Article.chop(7);
+
+        TProgettoFile& p = *opened.Project;
+        main.FindDevice(QStringLiteral("PAR-2"))->ListPrice += 5;
+        main.FindDevice(QStringLiteral("TER-75"))->Code = QStringLiteral("TER-75-OLD");
+        for (TDispositivo* device : p.GetUnfrozenDevices())
+            if (device->Code == QLatin1String("TER-75")) device->Code = QStringLiteral("TER-75-OLD");
+        auto override = std::make_unique<TPrezziProdotto>();
+        override->Code = QStringLiteral("PAR-2");
+        override->Library = main.Guid;
+        override->ListDiscount = QStringLiteral("10");
+        p.PriceList().AddPrice(std::move(override));
+        auto product = std::make_unique<TProdottoAggiuntivo>();
+        product->Code = QStringLiteral("PALO");
+        product->Article = QStringLiteral("Palo 3 m");
+        product->ShortDescription = QStringLiteral("Palo zincato 3 m");
+        product->ListPrice = QStringLiteral("40");
+        p.CustomProducts().AdditionalProducts.Add(std::move(product));
+        for (const char* labour : {"Posa", "Collaudo"}) {
+            auto item = std::make_unique<TManodopera>();
+            item->ShortDescription = QLatin1String(labour);
+            item->HourlyRate = QStringLiteral("28");
+            p.CustomProducts().Labour.Add(std::move(item));
+        }
+        p.CreateFrozenCopy(p.Groups().Item(0).Sheets().Item(0), QDate(2025, 6, 1));
+        p.InstallationNation = QStringLiteral("FR");
+        ASSERT_TRUE(p.SaveToFile(foreign));
+    }
+    if (const QString keep = qEnvironmentVariable("ONDA_KEEP_FIXTURES"); !keep.isEmpty())
+        for (const QString& file : {modified, foreign}) {
+            const QString target = QDir(keep).filePath(QFileInfo(file).fileName());
+            QFile::remove(target);
+            QFile::copy(file, target);
+        }
+
+    // The nation wizard of opening FOREIGN.qmx, walked to "Fine": the prices of the other nation
+    // gone from the saved project.
+    QString out, err;
+    QStringList pages;
+    const auto walk = [&pages](TFormSession& session) {
+        TFormDialog& dialog = session.Dialog();
+        dialog.show();
+        for (int step = 0; step < 7 && dialog.isVisible(); ++step) {
+            pages.append(dialog.findChild<QLabel*>(QStringLiteral("lbDescrizione"))->text());
+            ClickButton(dialog, "AvantiButton");
+        }
+        session.WriteAnswer();
+        return dialog.result() == QDialog::Accepted ? ModalResultOk : ModalResultCancel;
+    };
+    const QString updated = Path("updated.qmx");
+    ASSERT_EQ(Run({"Tfm_upgrade_nazione", foreign, "--save", updated}, walk, out, err), 0) << err.toStdString();
+    EXPECT_EQ(pages.size(), 7);
+    EXPECT_TRUE(out.contains(QStringLiteral("wrote ") + updated)) << out.toStdString();
+    {
+        TOpenedProject opened;
+        QString text;
+        QTextStream errors(&text);
+        ASSERT_TRUE(OpenProjectFile(QStringLiteral("test"), updated, opened, errors)) << text.toStdString();
+        const TProgettoFile& p = *opened.Project;
+        EXPECT_NE(p.InstallationNation, QStringLiteral("FR"));
+        EXPECT_EQ(p.PriceList().Count(), 0);
+        EXPECT_EQ(p.CustomProducts().AdditionalProducts.Item(0).ListPrice, QStringLiteral("0"));
+        EXPECT_EQ(p.CustomProducts().Labour.Item(1).HourlyRate, QStringLiteral("0"));
+        ASSERT_NE(p.ProjectLibrary(), nullptr);
+        EXPECT_EQ(p.ProjectLibrary()->FindDevice(QStringLiteral("TER-75-OLD"))->ListPrice, 0);
+    }
+
+    // The notice of opening MODIFIED.qmx lists its two modified articles.
+    int rows = -1;
+    const auto notice = [&rows](TFormSession& session) {
+        if (auto* list = session.Dialog().findChild<QTreeWidget*>(QStringLiteral("ListProdotti")))
+            rows = list->topLevelItemCount();
+        return ModalResultOk;
+    };
+    ASSERT_EQ(Run({"Tfm_prodotti_extra", modified}, notice, out, err), 0) << err.toStdString();
+    EXPECT_EQ(rows, 2);
+
+    // The obsolete products wizard on MODIFIED.qmx: the tap ticked and confirmed leaves the sheet.
+    const auto removeTap = [](TFormSession& session) {
+        TFormDialog& dialog = session.Dialog();
+        dialog.show();
+        ClickButton(dialog, "AvantiButton");
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ListProdotti"));
+        for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+            if (list->topLevelItem(row)->text(1) == QLatin1String("DER-210"))
+                list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+        YesToNextMessage();
+        ClickButton(dialog, "AvantiButton");
+        ClickButton(dialog, "AvantiButton");
+        session.WriteAnswer();
+        return dialog.result() == QDialog::Accepted ? ModalResultOk : ModalResultCancel;
+    };
+    const QString cleaned = Path("cleaned.qmx");
+    ASSERT_EQ(Run({"Tfm_upgrade_prodotti_extra", modified, "--save", cleaned}, removeTap, out, err), 0)
+        << err.toStdString();
+    EXPECT_TRUE(DumpOf(modified).contains(QStringLiteral("DER-210")));
+    EXPECT_FALSE(DumpOf(cleaned).contains(QStringLiteral("DER-210"))) << DumpOf(cleaned).toStdString();
+    EXPECT_TRUE(DumpOf(cleaned).contains(QStringLiteral("PAR-2")));
+}

@@ -241,6 +241,7 @@ public:
     void DrawingTool(TDrawingTool tool) override { Record("DrawingTool", int(tool)); }
     void CalculationTool() override { Record("CalculationTool"); }
     void RecalculateCableLengths() override { Record("RecalculateCableLengths"); }
+    void ObsoleteProducts() override { Record("ObsoleteProducts"); }
     void SheetProperties() override { Record("SheetProperties"); }
     void ProjectProperties() override { Record("ProjectProperties"); }
     void Options() override { Record("Options"); }

@@ -1115,6 +1115,11 @@ TEST_F(MainDrawingTest, EveryAvailableCommandReachesItsHandler) {
             EXPECT_FALSE(Logic->Trigger(def.Id)) << id;
             continue;
         }
+        // Without modified articles in the project there is nothing to remove.
+        if (def.Id == QLatin1String("EliminaProdotti1")) {
+            EXPECT_FALSE(Logic->Trigger(def.Id)) << id;
+            continue;
+        }
         // The selection tool on, undo and redo possible, the style controls of the combo's kind.
         Logic->SelectButtonClick();
         Logic->UndoRedoChanged(true, true, QString(), QString());

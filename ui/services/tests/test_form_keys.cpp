@@ -4,8 +4,10 @@
 #include "Amplificatori.h"
 #include "AppForms.h"
 #include "CavoEdit.h"
+#include "ConversionPageForm.h"
 #include "Collegamenti.h"
 #include "CriteriRicerca.h"
+#include "DialoghiProgetto.h"
 #include "DispositiviPassivi.h"
 #include "Foglio.h"
 #include "ElementForms.h"
@@ -83,6 +85,12 @@ std::map<QString, TFormCase> FormCases() {
         {FormNames::FontDialog, {Blank<TFontDialogForm>(), TFormKeys::Dialog}},
         // The update wizard: its own buttons only (no border icons, neither key presses one).
         {FormNames::UpgradeOndaschema, {Blank<TUpgradeForm>(), TFormKeys::NoButtonKeys}},
+        // The pages and wizards of opening and converting a project: likewise.
+        {FormNames::ConversioneQmcad1, {Blank<TConversionPageForm>(), TFormKeys::NoButtonKeys}},
+        {FormNames::UpgradeProdottiExtra, {Blank<TObsoleteProductsForm>(), TFormKeys::NoButtonKeys}},
+        {FormNames::UpgradeNazione, {Blank<TNationUpgradeForm>(), TFormKeys::NoButtonKeys}},
+        // The notice of modified articles is a plain dialog with its OK.
+        {FormNames::ProdottiExtra, {Blank<TModifiedArticlesForm>(), TFormKeys::Dialog}},
     };
 }
 

@@ -1,7 +1,9 @@
-// The registry of the forms: every form of the device editing has its dialog, made over the
-// contract of its type only; the Qt UI services showing a form modally.
+// The registry of the forms: every form of the program has its dialog, made over the contract of
+// its type only; the Qt UI services showing a form modally, and naming a form they cannot show.
 
 #include "ElementForms.h"
+#include "FormWarnings.h"
+#include "TextTables.h"
 #include "SearchForms.h"
 #include "SheetForms.h"
 #include "FormRegistry.h"
@@ -44,6 +46,27 @@ TEST(FormRegistry, EveryDeviceFormHasItsDialog) {
                                    FormNames::RicercaAvanzataCavo};
     for (const QLatin1String& name : forms)
         EXPECT_TRUE(registry.Has(name)) << name.data();
+}
+
+// Every form the program has texts for is registered: the dialogs, not the main window and its
+// frames, and not the print forms, which the printing brings.
+TEST(FormRegistry, EveryFormOfTheProgramHasItsDialog) {
+    const TListStandardTV plans;
+    TFormRegistry registry;
+    RegisterDeviceForms(registry, plans);
+    RegisterApplicationForms(registry);
+    RegisterSettingsForms(registry);
+    const QStringList notDialogs = {"Tfm_main", "Tfm_framecalcolo", "Tfm_framelistamateriali"};
+    const QStringList printForms = {"Tfm_stampa", "Tfm_stampa_preventivi", "Tfm_stampa_schema", "Tfm_stampa_testpoint"};
+    // Still to come with the searches, the library data sheet and the substitution forms.
+    const QStringList toCome = {"Tfm_CercaArticoloLibreria", "Tfm_CercaDispositivoLibreria", "Tfm_scheda_libreria",
+                                "Tfm_sostituzionecavo", "Tfm_SostituzioneDispositivo"};
+    const QStringList forms = TBuiltInTexts::Get().FormClasses();
+    ASSERT_GT(forms.size(), 30);
+    for (const QString& form : forms)
+        if (!notDialogs.contains(form) && !printForms.contains(form) && !toCome.contains(form)) {
+            EXPECT_TRUE(registry.Has(form)) << form.toStdString();
+        }
 }
 
 TEST(FormRegistry, AFormIsMadeOverItsOwnContractOnly) {
@@ -108,9 +131,19 @@ TEST(QtUIServices, AFormShownModallyAnswersItsContractAnUnknownOneIsRefused) {
         }
     });
     watch.start();
+    formwarnings::TExpectedFormWarnings warnings;
     EXPECT_EQ(services.ShowForm(unknown), ModalResultCancel);
+    // Nor does a contract of another type than its dialog's; both are named on the error output.
+    struct TImpostor : TFormContract<TImpostor> {
+        QString FormName() const override { return FormNames::ParamsTestPoint; }
+    } impostor;
+    EXPECT_EQ(services.ShowForm(impostor), ModalResultCancel);
     watch.stop();
     EXPECT_FALSE(shown);
+    EXPECT_EQ(warnings.Warnings,
+              (QStringList{UnshownFormWarning("Tfm_nessuno", TUnshownForm::NoDialog),
+                           UnshownFormWarning("Tfm_params_testpoint", TUnshownForm::OtherContract)}));
+    EXPECT_TRUE(warnings.Warnings[0].startsWith(QLatin1String("Form \"Tfm_nessuno\" has no dialog")));
 }
 
 TEST(QtUIServices, AMessageBoxNamesOkAndCancelAsTheProgramsTextsDo) {

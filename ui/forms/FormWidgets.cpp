@@ -1,6 +1,7 @@
 #include "FormWidgets.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,16 @@ QLineEdit* NewEdit(QWidget* parent, const char* name) {
 QComboBox* NewCombo(QWidget* parent, const char* name) {
     auto* combo = Named(new QComboBox(parent), name);
     combo->setMaxVisibleItems(10);
+    return combo;
+}
+
+QComboBox* NewArticleCombo(QWidget* parent, const QString& name) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setMaxVisibleItems(10);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (QCompleter* completer = combo->completer()) completer->setCompletionMode(QCompleter::PopupCompletion);
     return combo;
 }
 

@@ -20,6 +20,8 @@
 #include "OpenedProject.h"
 #include "QtUIServices.h"
 #include "RegisterForms.h"
+#include "SchedaLibreria.h"
+#include "SearchForms.h"
 #include "SheetEdits.h"
 #include "StandardTV.h"
 #include "TestPoint.h"
@@ -79,6 +81,8 @@ bool ParseArgs(const QStringList& args, TFormArgs& parsed) {
     parsed.Form = plain.takeFirst();
     if (!parsed.Data.isEmpty()) return plain.isEmpty() && !parsed.New && parsed.Save.isEmpty() && !parsed.Settings;
     if (parsed.Settings) return plain.isEmpty() && !parsed.New && parsed.Save.isEmpty();
+    // A file alone: the project's own command of the form.
+    if (plain.size() == 1) plain.append(QStringLiteral("project"));
     if (plain.size() != 2) return false;
     parsed.File = plain[0];
     parsed.Target = plain[1];
@@ -241,13 +245,54 @@ int Ended(const TFormArgs& a, const TFormToolServices& services, const QString& 
     return -1;
 }
 
-// The project's own commands, by the form they show.
-const std::map<QString, std::function<bool(TProgetto&)>>& ProjectCommands() {
-    static const std::map<QString, std::function<bool(TProgetto&)>> commands = {
-        {FormNames::ParamsProgetto, [](TProgetto& p) { return p.EditProperties(); }},
-        {FormNames::ParamsFinanziari, [](TProgetto& p) { return p.EditFinancialParameters(); }},
-        {FormNames::PrezziProdotto, [](TProgetto& p) { return p.EditPriceList(); }},
-        {FormNames::ProdottiPersonalizzati, [](TProgetto& p) { return p.EditCustomProducts(); }},
+// What a quick search found, as one line.
+bool ReportFound(const TQuickSearchResult& found, QTextStream& out) {
+    const QString library = found.Library ? found.Library->ShortDescription : QString();
+    if (found.Device)
+        out << "chosen: device " << found.Device->Code << " '" << found.Device->Article << "' of '" << library << "'";
+    else if (found.Cable)
+        out << "chosen: cable " << found.Cable->Code << " '" << found.Cable->Article << "' of '" << library << "'";
+    else if (found.Product)
+        out << "chosen: additional product '" << found.Product->Article << "'";
+    else if (found.Labour)
+        out << "chosen: labour '" << found.Labour->ShortDescription << "'";
+    else
+        out << "chosen: nothing";
+    out << ", row " << found.Index << '\n';
+    return found.Found();
+}
+
+// A substitution on the first sheet, as the window shows it after an opening: taken when it
+// changed the project.
+bool Substituted(TProgetto& p, void (TProgetto::*substitute)(const std::vector<TArticoloLibreria*>*)) {
+    if (!p.CurrentSheet() && !p.GetAllSheets().empty()) p.SetCurrentSheet(p.GetAllSheets().front(), false);
+    p.SetModified(false);
+    (p.*substitute)(p.GetSupersededItems());
+    return p.IsModified();
+}
+
+// The project's own commands, by the form they show; what they found goes to out.
+using TProjectCommand = std::function<bool(TProgetto&, QTextStream&)>;
+const std::map<QString, TProjectCommand>& ProjectCommands() {
+    static const std::map<QString, TProjectCommand> commands = {
+        {FormNames::ParamsProgetto, [](TProgetto& p, QTextStream&) { return p.EditProperties(); }},
+        {FormNames::ParamsFinanziari, [](TProgetto& p, QTextStream&) { return p.EditFinancialParameters(); }},
+        {FormNames::PrezziProdotto, [](TProgetto& p, QTextStream&) { return p.EditPriceList(); }},
+        {FormNames::ProdottiPersonalizzati, [](TProgetto& p, QTextStream&) { return p.EditCustomProducts(); }},
+        {FormNames::SostituzioneCavo,
+         [](TProgetto& p, QTextStream&) { return Substituted(p, &TProgetto::SubstituteCables); }},
+        {FormNames::SostituzioneDispositivo,
+         [](TProgetto& p, QTextStream&) { return Substituted(p, &TProgetto::SubstituteDevices); }},
+        {FormNames::CercaDispositivoLibreria,
+         [](TProgetto& p, QTextStream& out) {
+             return p.Libraries() && ReportFound(SearchLibraryDevice(*p.Libraries(), p.GetSupersededItems(), 0), out);
+         }},
+        {FormNames::CercaArticoloLibreria,
+         [](TProgetto& p, QTextStream& out) {
+             return p.Libraries() && ReportFound(SearchLibraryArticle(&p.CustomProducts(), *p.Libraries(),
+                                                                      p.GetSupersededItems(), 0),
+                                                 out);
+         }},
     };
     return commands;
 }
@@ -261,8 +306,12 @@ int RunProjectCommand(const TFormArgs& a, const TFormRegistry& forms, TProgettoF
     }
     TFormToolServices services(forms, a.Form, a.Shot, show);
     TServicesScope scope(services);
-    const bool taken = command->second(project);
+    QString found;
+    QTextStream foundStream(&found);
+    const bool taken = command->second(project, foundStream);
     if (const int ended = Ended(a, services, QStringLiteral("the project"), out, err); ended >= 0) return ended;
+    foundStream.flush();
+    out << found;
     out << (taken ? "taken" : "confirmed, but the answer was refused: nothing changed") << '\n';
     if (!a.Save.isEmpty()) {
         if (!project.SaveToFile(a.Save)) {
@@ -317,12 +366,37 @@ int RunOnSettings(const TFormArgs& a, const TFormRegistry& forms, QTextStream& o
     return taken ? 0 : 1;
 }
 
+// The data sheet of a library the project sees (the program's, the conversion library, the
+// project's own) by its GUID.
+int RunLibrarySheet(const TFormArgs& a, const TFormRegistry& forms, TOpenedProject& opened, QTextStream& out,
+                    QTextStream& err, const TFormShower& show) {
+    std::vector<const TLibreria*> libraries;
+    for (int i = 0; i < opened.Libraries.Count(); ++i)
+        libraries.push_back(&opened.Libraries.Item(i));
+    if (opened.Conversion) libraries.push_back(opened.Conversion.get());
+    if (const TLibreria* own = opened.Libraries.GetProjectLibrary()) libraries.push_back(own);
+    const auto found = std::find_if(libraries.begin(), libraries.end(), [&a](const TLibreria* library) {
+        return library->Guid.compare(a.Target, Qt::CaseInsensitive) == 0;
+    });
+    if (found == libraries.end()) {
+        err << "form: " << a.File << " sees no library " << a.Target << '\n';
+        return 1;
+    }
+    out << "library '" << (*found)->ShortDescription << "' " << (*found)->Guid << '\n';
+    TFormToolServices services(forms, a.Form, a.Shot, show);
+    TServicesScope scope(services);
+    LibrarySheet::Show(**found);
+    if (const int ended = Ended(a, services, QStringLiteral("the library"), out, err); ended >= 0) return ended;
+    return 0;
+}
+
 int RunOnProject(const TFormArgs& a, const TFormRegistry& forms, QTextStream& out, QTextStream& err,
                  const TFormShower& show) {
     TOpenedProject opened;
     if (!OpenProjectFile(QStringLiteral("form"), a.File, opened, err, true)) return 1;
     TProgettoFile& project = *opened.Project;
     if (a.Target == QLatin1String("project")) return RunProjectCommand(a, forms, project, out, err, show);
+    if (a.Form == FormNames::SchedaLibreria) return RunLibrarySheet(a, forms, opened, out, err, show);
     const TFound found = FindTarget(project, a.Target);
     const bool isCable = a.Form == FormNames::ParamsCavo;
     const bool isSheet = a.Form == FormNames::SchedaDispositivo;
@@ -548,7 +622,8 @@ int RunFormCommand(const QStringList& args, QTextStream& out, QTextStream& err, 
     TFormArgs parsed;
     if (!ParseArgs(args, parsed)) {
         err << "usage: ondatool form NAME FILE.qmx TARGET [--new] [--save OUT.qmx] [--shot OUT.png]\n"
-               "       ondatool form NAME FILE.qmx project [--save OUT.qmx] [--shot OUT.png]\n"
+               "       ondatool form NAME FILE.qmx [project] [--save OUT.qmx] [--shot OUT.png]\n"
+               "       ondatool form Tfm_scheda_libreria FILE.qmx {LIBRARY-GUID} [--shot OUT.png]\n"
                "       ondatool form NAME --settings [--shot OUT.png]\n"
                "       ondatool form NAME --data IN.json [--shot OUT.png]\n";
         return 2;

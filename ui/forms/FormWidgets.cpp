@@ -1,7 +1,6 @@
 #include "FormWidgets.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,7 +40,7 @@ QComboBox* NewArticleCombo(QWidget* parent, const QString& name) {
     combo->setMaxVisibleItems(10);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    if (QCompleter* completer = combo->completer()) completer->setCompletionMode(QCompleter::PopupCompletion);
+    // Typing completes the text to the first row it begins, as the combo's own completer does.
     return combo;
 }
 

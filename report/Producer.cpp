@@ -150,6 +150,10 @@ void TrpProducer::PrintToPrinter() {
         FPrintDialog->PageRequest = &FPrinterDevice->PageRequest();
         FPrintDialog->RequestedPage = CurrentPage;
         FPrintDialog->DeviceType = FDeviceType;
+        FPrintDialog->AllowPrintToFile = AllowPrintToFile;
+        FPrintDialog->AllowPrintToArchive = AllowPrintToArchive;
+        FPrintDialog->TextFileName = TextFileName;
+        FPrintDialog->ArchiveFileName = ArchiveFileName;
         FPrintDialog->SetLanguage(LanguageIndex);
         Fire(OnPrintDialogCreate, evPrintDialogCreate);
         const int result = FPrintDialog->ShowModal();
@@ -159,6 +163,7 @@ void TrpProducer::PrintToPrinter() {
             return;
         }
     }
+    ChooseFileOutput(printer);
     if (!printer.CanPrint()) {
         UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(1020), TMsgButtons::Ok);
         PrintingDone();
@@ -203,6 +208,23 @@ void TrpProducer::PrintToPrinter() {
     }
     FCancelDialog.reset();
     if (error) std::rethrow_exception(error);
+}
+
+void TrpProducer::ChooseFileOutput(TrpPrinter& printer) {
+    // With a dialog its choice decides; without one the device class does.
+    const QString deviceType = FPrintDialog ? FPrintDialog->DeviceType : FDeviceType;
+    const TrpDeviceClassInfo info = rpGetDeviceClassInfo(deviceType);
+    const bool toFile = FPrintDialog ? FPrintDialog->PrintToFile : info.Kind == TrpDeviceKind::File;
+    const QString fileName = FPrintDialog ? FPrintDialog->TextFileName : TextFileName;
+    TrpPrinterSetup& setup = printer.GetPrinterSetup();
+    if (toFile && info.PrinterWrites && !fileName.isEmpty()) {
+        setup.SetOutputFileName(fileName);
+        printer.OutputFileName = fileName;
+    } else if (FPrintDialog && (FPrintDialog->AllowPrintToFile || FPrintDialog->AllowPrintToArchive)) {
+        // The printer was chosen over a file.
+        setup.SetOutputFileName(QString());
+        printer.OutputFileName.clear();
+    }
 }
 
 void TrpProducer::PrintToDevices() {

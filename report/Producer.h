@@ -58,6 +58,12 @@ public:
     bool ModalCancelDialog = true;
     bool ModalPreview = true;
     bool SavePrinterSetup = false;
+    // Whether the print dialog offers output to a file or an archive, and the files a print to
+    // a file device (a DeviceType of that kind, or the dialog's choice) writes.
+    bool AllowPrintToFile = false;
+    bool AllowPrintToArchive = false;
+    QString TextFileName;
+    QString ArchiveFileName;
     int CurrentPage = 1;
     TrpPrinterSetup& PrinterSetup() { return *FPrinterSetup; }
     TrpPublisher& Publisher() { return *FPublisher; }
@@ -103,6 +109,8 @@ private:
     void PrintToDevices();
     void StartPrintJob();
     void EndPrintJob(bool failed);
+    // A file the printer device writes instead of printing, as the dialog or DeviceType says.
+    void ChooseFileOutput(TrpPrinter& printer);
     void PrintingDone();
     bool IsNotScreenDevice() const;
     void Notify(int eventId);

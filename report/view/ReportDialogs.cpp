@@ -1,8 +1,11 @@
 #include "ReportDialogs.h"
 
 #include "EngineTexts.h"
+#include "MetaBitmap.h"
+#include "Publisher.h"
 #include "UIServices.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +14,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -38,6 +43,13 @@ QString Colon(int text) {
 
 std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     FModel.Load(*Printer, *PageRequest, RequestedPage);
+    FModel.LoadFileOutput(*this);
+    FModel.ConfirmReplace = [](const QString& fileName) {
+        QApplication::beep();
+        return UIServices().MessageBox(TMsgKind::Warning, QString(),
+                                       fileName + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                       TMsgButtons::YesNo) == TMsgResult::Yes;
+    };
     auto dialog = std::make_unique<QDialog>();
     QDialog* d = dialog.get();
     d->setObjectName(QStringLiteral("TrpPrintDialog"));
@@ -50,7 +62,14 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     printerRow->addWidget(printerLabel);
     auto* printers = Named(new QComboBox, "cbxPrinters");
     printerLabel->setBuddy(printers); // "&Name:" underlines its key
-    printers->addItems(FModel.PrinterNames);
+    // Each printer with the picture of its type: of this machine or of the network.
+    const QIcon localIcon(QPixmap::fromImage(CreateIconBitmap<TrpLocalPrinterIcon>()));
+    const QIcon networkIcon(QPixmap::fromImage(CreateIconBitmap<TrpNetworkPrinterIcon>()));
+    const TrpPrinterList* printerList = Printer->GetPrinterSetup().Printers();
+    for (const QString& name : FModel.PrinterNames) {
+        const TrpPrinterInfo* entry = printerList ? printerList->Find(name) : nullptr;
+        printers->addItem(entry && !entry->IsLocal ? networkIcon : localIcon, name);
+    }
     printers->setCurrentText(FModel.PrinterName);
     printerRow->addWidget(printers, 1);
     auto* properties = Named(new QPushButton(GetEngineMessage(1013)), "btnPrinterProperties");
@@ -95,6 +114,13 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     auto* collate = Named(new QCheckBox(GetEngineMessage(1015)), "cbxCollate");
     collate->setChecked(FModel.Collate);
     copiesGrid->addWidget(collate, 1, 0, 1, 2);
+    auto* collateImage = Named(new QLabel, "imgCollate");
+    const QPixmap collatedPicture = QPixmap::fromImage(CreateIconBitmap<TrpCollationBitmap>());
+    const QPixmap uncollatedPicture = QPixmap::fromImage(CreateIconBitmap<TrpNonCollationBitmap>());
+    const auto showCollateImage = [=] { collateImage->setPixmap(collate->isChecked() ? collatedPicture : uncollatedPicture); };
+    showCollateImage();
+    QObject::connect(collate, &QCheckBox::toggled, collateImage, showCollateImage);
+    copiesGrid->addWidget(collateImage, 2, 0, 1, 2);
     middle->addWidget(copiesBox);
     layout->addLayout(middle);
 
@@ -108,6 +134,51 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     whatRow->addWidget(printWhat);
     whatRow->addStretch(1);
     layout->addLayout(whatRow);
+
+    // Output to a file instead of the printer.
+    auto* filePanel = Named(new QWidget, "pnlPrintToFile");
+    auto* fileBox = Named(new QGroupBox, "bvlPrintToFile");
+    (new QVBoxLayout(filePanel))->addWidget(fileBox);
+    filePanel->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* fileGrid = new QGridLayout(fileBox);
+    auto* toFile = Named(new QCheckBox(GetEngineMessage(26)), "cbxPrintToFile");
+    toFile->setChecked(FModel.PrintToFile);
+    fileGrid->addWidget(toFile, 0, 0, 1, 3);
+    auto* typeLabel = Named(new QLabel(Colon(1011)), "lblPrintToFileType");
+    fileGrid->addWidget(typeLabel, 1, 0);
+    auto* fileTypes = Named(new QComboBox, "cbxPrintToFileTypes");
+    typeLabel->setBuddy(fileTypes);
+    fileTypes->addItems(FModel.FileTypeDescriptions);
+    fileTypes->setCurrentIndex(FModel.FileType);
+    fileGrid->addWidget(fileTypes, 1, 1, 1, 2);
+    auto* whereLabel = Named(new QLabel(Colon(1012)), "lblPrintToFileWhere");
+    fileGrid->addWidget(whereLabel, 2, 0);
+    auto* fileName = Named(new QLineEdit(FModel.FileName), "edtPrintToFileName");
+    whereLabel->setBuddy(fileName);
+    fileGrid->addWidget(fileName, 2, 1);
+    auto* browse = Named(new QPushButton(QStringLiteral("...")), "spbPrintToFile");
+    fileGrid->addWidget(browse, 2, 2);
+    fileGrid->setColumnStretch(1, 1);
+    filePanel->setVisible(FModel.ShowPrintToFile);
+    layout->addWidget(filePanel);
+    const auto updatePrintToFile = [=] {
+        for (QWidget* w : std::initializer_list<QWidget*>{fileTypes, fileName, browse}) w->setEnabled(toFile->isChecked());
+    };
+    updatePrintToFile();
+    QObject::connect(toFile, &QCheckBox::toggled, d, updatePrintToFile);
+    QObject::connect(fileTypes, &QComboBox::currentIndexChanged, d, [this, fileName](int index) {
+        FModel.FileType = index;
+        fileName->setText(FModel.FileNameForType(*this));
+    });
+    QObject::connect(browse, &QPushButton::clicked, d, [this, fileName] {
+        if (FModel.FileType < 0) return;
+        const TrpDeviceClassInfo info = rpGetDeviceClassInfo(FModel.FileTypeNames[FModel.FileType]);
+        TFileRequest request;
+        request.Filter = info.Filter;
+        request.DefaultExt = info.DefaultExtension;
+        request.FileName = fileName->text();
+        if (UIServices().SaveFileDialog(request)) fileName->setText(request.FileName);
+    });
 
     auto* buttons = new QDialogButtonBox;
     auto* ok = Named(buttons->addButton(GetEngineMessage(17), QDialogButtonBox::AcceptRole), "btnOK");
@@ -132,8 +203,12 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
         FModel.PrintWhat = TrpPageRangeType(printWhat->currentIndex());
         FModel.Copies = copies->value();
         FModel.Collate = collate->isChecked();
-        if (const int refusal = FModel.Accept(*Printer, *PageRequest)) {
-            UIServices().MessageBox(TMsgKind::Warning, GetEngineMessage(22), GetEngineMessage(refusal), TMsgButtons::Ok);
+        FModel.PrintToFile = toFile->isChecked();
+        FModel.FileType = fileTypes->currentIndex();
+        FModel.FileName = fileName->text();
+        if (const int refusal = FModel.Accept(*this)) {
+            if (refusal != TrpPrintDialogModel::RefusedByUser)
+                UIServices().MessageBox(TMsgKind::Warning, GetEngineMessage(22), GetEngineMessage(refusal), TMsgButtons::Ok);
             return;
         }
         d->done(rpModalOk);

@@ -37,6 +37,7 @@ void TrpProducer::SetDevice(int index) {
 
 void TrpProducer::SetLanguage(TrpLanguageType language) {
     if (Printing) return;
+    const TrpLanguageType before = FLanguage;
     if (TrpResourceManager::Get().SetLanguage(language)) {
         FLanguage = language;
     } else if (IsReading()) {
@@ -44,6 +45,15 @@ void TrpProducer::SetLanguage(TrpLanguageType language) {
         FLanguage = lgDefault;
     }
     LanguageIndex = 0;
+    if (FLanguage != before) LanguageChanged();
+}
+
+void TrpProducer::LanguageChanged() {
+    // The forms still open (a preview shown without waiting) take the new texts.
+    for (TrpForm* form : std::initializer_list<TrpForm*>{FPreviewForm.get(), FPrintDialog.get(), FCancelDialog.get()})
+        if (form) form->SetLanguage(LanguageIndex);
+    if (FPrinterDevice) FPrinterDevice->LanguageIndex = LanguageIndex;
+    NotifyAll(opLanguageChange);
 }
 
 void TrpProducer::Notify(int eventId) {

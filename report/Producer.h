@@ -51,7 +51,13 @@ public:
     void SetDevice(int index);
     TrpLanguageType Language() const { return FLanguage; }
     // Ignored while printing; a language the engine has no texts for keeps the former one.
+    // Ignored while printing; a language without its modules is refused (lgDefault while the
+    // report is read). A change reaches the open forms and the linked objects
+    // (opLanguageChange).
     void SetLanguage(TrpLanguageType language) override;
+    // Passes a change of language on: the open forms take their texts anew, the linked
+    // objects are told.
+    virtual void LanguageChanged();
     int LanguageIndex = 0;
     bool ShowPrintDialog = true;
     bool ShowCancelDialog = true;

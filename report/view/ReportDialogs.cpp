@@ -5,6 +5,7 @@
 #include "Publisher.h"
 #include "UIServices.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,8 +34,43 @@ T* Named(T* widget, const char* name) {
     return widget;
 }
 
-QString Colon(int text) {
-    return GetEngineMessage(text) + u':';
+// A widget's engine text, with ":" after it where the widget labels a field.
+struct TWidgetText {
+    const char* Name;
+    int Text;
+    bool Colon = false;
+};
+
+// Sets the texts of the widgets of a form (group titles, labels, buttons) in the current
+// language.
+void ApplyTexts(QWidget& form, int caption, std::initializer_list<TWidgetText> texts) {
+    form.setWindowTitle(GetEngineMessage(caption));
+    for (const TWidgetText& entry : texts) {
+        QWidget* widget = form.findChild<QWidget*>(QLatin1String(entry.Name));
+        if (!widget) continue;
+        const QString text = GetEngineMessage(entry.Text) + (entry.Colon ? QStringLiteral(":") : QString());
+        if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(text);
+        else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+    }
+}
+
+void ApplyPrintDialogTexts(QDialog& dialog) {
+    ApplyTexts(dialog, 22,
+               {{"bvlPrinter", 25}, {"lblPrinterName", 1010, true}, {"btnPrinterProperties", 1013},
+                {"lblNoPrintersInstalled", 8}, {"bvlPageRange", 19}, {"rdbAll", 3}, {"rdbCurrentPage", 9},
+                {"rdbPages", 20}, {"lblPageRangeDescription", 11}, {"bvlCopies", 7}, {"lblNumberOfCopies", 1014, true},
+                {"cbxCollate", 1015}, {"lblPrintWhat", 1016}, {"cbxPrintToFile", 26}, {"lblPrintToFileType", 1011, true},
+                {"lblPrintToFileWhere", 1012, true}, {"btnOK", 17}, {"btnCancel", 5}});
+    if (auto* printWhat = dialog.findChild<QComboBox*>(QStringLiteral("cbxPrintWhat")))
+        for (int i = 0; i < printWhat->count() && i < 3; ++i) printWhat->setItemText(i, GetEngineMessage(1017 + i));
+}
+
+void ApplyCancelDialogTexts(QDialog& dialog) {
+    ApplyTexts(dialog, 24, {{"btnCancel", 5}});
+    // The button as wide as its text and a margin; the layout keeps it centred.
+    if (auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("btnCancel")))
+        cancel->setFixedWidth(cancel->fontMetrics().horizontalAdvance(cancel->text()) + 30);
 }
 
 } // namespace
@@ -53,12 +89,11 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     auto dialog = std::make_unique<QDialog>();
     QDialog* d = dialog.get();
     d->setObjectName(QStringLiteral("TrpPrintDialog"));
-    d->setWindowTitle(GetEngineMessage(22));
     auto* layout = new QVBoxLayout(d);
 
-    auto* printerBox = Named(new QGroupBox(GetEngineMessage(25)), "bvlPrinter");
+    auto* printerBox = Named(new QGroupBox, "bvlPrinter");
     auto* printerRow = new QHBoxLayout(printerBox);
-    auto* printerLabel = Named(new QLabel(Colon(1010)), "lblPrinterName");
+    auto* printerLabel = Named(new QLabel, "lblPrinterName");
     printerRow->addWidget(printerLabel);
     auto* printers = Named(new QComboBox, "cbxPrinters");
     printerLabel->setBuddy(printers); // "&Name:" underlines its key
@@ -72,9 +107,9 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     }
     printers->setCurrentText(FModel.PrinterName);
     printerRow->addWidget(printers, 1);
-    auto* properties = Named(new QPushButton(GetEngineMessage(1013)), "btnPrinterProperties");
+    auto* properties = Named(new QPushButton, "btnPrinterProperties");
     printerRow->addWidget(properties);
-    auto* noPrinters = Named(new QLabel(GetEngineMessage(8)), "lblNoPrintersInstalled");
+    auto* noPrinters = Named(new QLabel, "lblNoPrintersInstalled");
     printerRow->addWidget(noPrinters);
     const bool havePrinters = !FModel.PrinterNames.isEmpty();
     printers->setVisible(havePrinters);
@@ -83,13 +118,13 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     layout->addWidget(printerBox);
 
     auto* middle = new QHBoxLayout;
-    auto* rangeBox = Named(new QGroupBox(GetEngineMessage(19)), "bvlPageRange");
+    auto* rangeBox = Named(new QGroupBox, "bvlPageRange");
     auto* range = new QGridLayout(rangeBox);
-    auto* all = Named(new QRadioButton(GetEngineMessage(3)), "rdbAll");
-    auto* current = Named(new QRadioButton(GetEngineMessage(9)), "rdbCurrentPage");
-    auto* pages = Named(new QRadioButton(GetEngineMessage(20)), "rdbPages");
+    auto* all = Named(new QRadioButton, "rdbAll");
+    auto* current = Named(new QRadioButton, "rdbCurrentPage");
+    auto* pages = Named(new QRadioButton, "rdbPages");
     auto* pageText = Named(new QLineEdit(FModel.PageText), "edtPageRange");
-    auto* description = Named(new QLabel(GetEngineMessage(11)), "lblPageRangeDescription");
+    auto* description = Named(new QLabel, "lblPageRangeDescription");
     description->setWordWrap(true);
     (FModel.PageChoice == TrpPrintDialogModel::pcPages     ? pages
      : FModel.PageChoice == TrpPrintDialogModel::pcCurrentPage ? current
@@ -102,16 +137,16 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     range->addWidget(description, 3, 0, 1, 2);
     middle->addWidget(rangeBox, 1);
 
-    auto* copiesBox = Named(new QGroupBox(GetEngineMessage(7)), "bvlCopies");
+    auto* copiesBox = Named(new QGroupBox, "bvlCopies");
     auto* copiesGrid = new QGridLayout(copiesBox);
-    auto* copiesLabel = Named(new QLabel(Colon(1014)), "lblNumberOfCopies");
+    auto* copiesLabel = Named(new QLabel, "lblNumberOfCopies");
     copiesGrid->addWidget(copiesLabel, 0, 0);
     auto* copies = Named(new QSpinBox, "edtCopies");
     copiesLabel->setBuddy(copies);
     copies->setRange(1, 999);
     copies->setValue(FModel.Copies);
     copiesGrid->addWidget(copies, 0, 1);
-    auto* collate = Named(new QCheckBox(GetEngineMessage(1015)), "cbxCollate");
+    auto* collate = Named(new QCheckBox, "cbxCollate");
     collate->setChecked(FModel.Collate);
     copiesGrid->addWidget(collate, 1, 0, 1, 2);
     auto* collateImage = Named(new QLabel, "imgCollate");
@@ -125,11 +160,11 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     layout->addLayout(middle);
 
     auto* whatRow = new QHBoxLayout;
-    auto* printWhatLabel = Named(new QLabel(GetEngineMessage(1016)), "lblPrintWhat");
+    auto* printWhatLabel = Named(new QLabel, "lblPrintWhat");
     whatRow->addWidget(printWhatLabel);
     auto* printWhat = Named(new QComboBox, "cbxPrintWhat");
     printWhatLabel->setBuddy(printWhat);
-    printWhat->addItems({GetEngineMessage(1017), GetEngineMessage(1018), GetEngineMessage(1019)});
+    printWhat->addItems({QString(), QString(), QString()});
     printWhat->setCurrentIndex(int(FModel.PrintWhat));
     whatRow->addWidget(printWhat);
     whatRow->addStretch(1);
@@ -141,17 +176,17 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     (new QVBoxLayout(filePanel))->addWidget(fileBox);
     filePanel->layout()->setContentsMargins(0, 0, 0, 0);
     auto* fileGrid = new QGridLayout(fileBox);
-    auto* toFile = Named(new QCheckBox(GetEngineMessage(26)), "cbxPrintToFile");
+    auto* toFile = Named(new QCheckBox, "cbxPrintToFile");
     toFile->setChecked(FModel.PrintToFile);
     fileGrid->addWidget(toFile, 0, 0, 1, 3);
-    auto* typeLabel = Named(new QLabel(Colon(1011)), "lblPrintToFileType");
+    auto* typeLabel = Named(new QLabel, "lblPrintToFileType");
     fileGrid->addWidget(typeLabel, 1, 0);
     auto* fileTypes = Named(new QComboBox, "cbxPrintToFileTypes");
     typeLabel->setBuddy(fileTypes);
     fileTypes->addItems(FModel.FileTypeDescriptions);
     fileTypes->setCurrentIndex(FModel.FileType);
     fileGrid->addWidget(fileTypes, 1, 1, 1, 2);
-    auto* whereLabel = Named(new QLabel(Colon(1012)), "lblPrintToFileWhere");
+    auto* whereLabel = Named(new QLabel, "lblPrintToFileWhere");
     fileGrid->addWidget(whereLabel, 2, 0);
     auto* fileName = Named(new QLineEdit(FModel.FileName), "edtPrintToFileName");
     whereLabel->setBuddy(fileName);
@@ -181,9 +216,9 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     });
 
     auto* buttons = new QDialogButtonBox;
-    auto* ok = Named(buttons->addButton(GetEngineMessage(17), QDialogButtonBox::AcceptRole), "btnOK");
+    auto* ok = Named(buttons->addButton(QString(), QDialogButtonBox::AcceptRole), "btnOK");
     ok->setDefault(true);
-    Named(buttons->addButton(GetEngineMessage(5), QDialogButtonBox::RejectRole), "btnCancel");
+    Named(buttons->addButton(QString(), QDialogButtonBox::RejectRole), "btnCancel");
     layout->addWidget(buttons);
 
     QObject::connect(pageText, &QLineEdit::textEdited, pages, [pages] { pages->setChecked(true); });
@@ -213,7 +248,13 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
         }
         d->done(rpModalOk);
     });
+    ApplyPrintDialogTexts(*d);
+    FDialog = d;
     return dialog;
+}
+
+void TrpPrintDialog::LanguageChanged() {
+    if (FDialog) ApplyPrintDialogTexts(*FDialog);
 }
 
 int TrpPrintDialog::ShowModal() {
@@ -226,7 +267,6 @@ int TrpPrintDialog::ShowModal() {
 TrpCancelDialogForm::TrpCancelDialogForm() : FDialog(std::make_unique<QDialog>()) {
     QDialog* d = FDialog.get();
     d->setObjectName(QStringLiteral("TrpCancelDialog"));
-    d->setWindowTitle(GetEngineMessage(24));
     d->setCursor(Qt::WaitCursor);
     auto* layout = new QVBoxLayout(d);
     auto* message = Named(new QLabel, "memMessage");
@@ -234,9 +274,10 @@ TrpCancelDialogForm::TrpCancelDialogForm() : FDialog(std::make_unique<QDialog>()
     message->setWordWrap(true);
     message->setMinimumSize(187, 75);
     layout->addWidget(message);
-    auto* cancel = Named(new QPushButton(GetEngineMessage(5)), "btnCancel");
+    auto* cancel = Named(new QPushButton, "btnCancel");
     cancel->setEnabled(AllowCancel);
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    ApplyCancelDialogTexts(*d);
     OnStatusTextChanged = [this, message] { message->setText(StatusText()); };
     QObject::connect(cancel, &QPushButton::clicked, d, [this] {
         Cancel();
@@ -246,6 +287,10 @@ TrpCancelDialogForm::TrpCancelDialogForm() : FDialog(std::make_unique<QDialog>()
 }
 
 TrpCancelDialogForm::~TrpCancelDialogForm() = default;
+
+void TrpCancelDialogForm::LanguageChanged() {
+    ApplyCancelDialogTexts(*FDialog);
+}
 
 void TrpCancelDialogForm::ShowModalAndStart(std::function<void()> start) {
     if (QPushButton* cancel = FDialog->findChild<QPushButton*>(QStringLiteral("btnCancel")))

@@ -1,6 +1,7 @@
 // The report engine's Qt dialogs on real widgets: the print dialog's page range, its refusal,
 // and the cancel dialog's text and button.
 
+#include "EngineTexts.h"
 #include "FakePrinterList.h"
 #include "PrinterDevice.h"
 #include "ReportDialogs.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QDialog>
@@ -207,6 +209,44 @@ TEST(CancelDialog, ShowsProgressAndCancels) {
         locked.Close();
     });
     EXPECT_TRUE(ran);
+}
+
+TEST_F(PrintDialogTest, TextsFollowTheLanguage) {
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    const QTemporaryDir folder;
+    QFile module(QDir(folder.path()).filePath("rpPrint.ita"));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("engine\t22\t\"Stampa\"\nengine\t1010\t\"&Nome\"\nengine\t17\t\"Conferma\"\n"
+                 "engine\t5\t\"Annulla la stampa adesso, subito\"\n");
+    module.close();
+    manager.SetModuleFolder(folder.path());
+    manager.AddModule(EngineModuleName());
+
+    TrpPrintDialog form;
+    form.Printer = &Printer;
+    form.PageRequest = &Request;
+    const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    TrpCancelDialogForm cancel;
+    auto* cancelButton = Child<QPushButton>(*cancel.Dialog(), "btnCancel");
+    const int narrow = cancelButton->width();
+    EXPECT_EQ(dialog->windowTitle(), "Print");
+    EXPECT_EQ(Child<QLabel>(*dialog, "lblPrinterName")->text(), "&Name:");
+
+    ASSERT_TRUE(manager.SetLanguage(lgItalian));
+    form.SetLanguage(0);
+    cancel.SetLanguage(0);
+    EXPECT_EQ(dialog->windowTitle(), "Stampa");
+    EXPECT_EQ(Child<QLabel>(*dialog, "lblPrinterName")->text(), "&Nome:");
+    EXPECT_EQ(Child<QPushButton>(*dialog, "btnOK")->text(), "Conferma");
+    EXPECT_EQ(Child<QRadioButton>(*dialog, "rdbAll")->text(), "&All"); // untranslated: the program's own
+    EXPECT_EQ(cancel.Dialog()->windowTitle(), "Printing");
+    EXPECT_EQ(cancelButton->text(), "Annulla la stampa adesso, subito");
+    EXPECT_EQ(cancelButton->width(), cancelButton->fontMetrics().horizontalAdvance(cancelButton->text()) + 30);
+    EXPECT_GT(cancelButton->width(), narrow); // a long text widens the button
+
+    manager.SetLanguage(lgDefault);
+    manager.SetModuleFolder(folderBefore);
 }
 
 } // namespace

@@ -253,20 +253,35 @@ std::optional<TrpPaper> TrpSystemPrinterList::DefaultPaper(const QString& printe
 
 TrpPrinterSetup::TrpPrinterSetup(const TrpPrinterList* printers) : FPrinters(printers) {}
 
+std::vector<TrpPaper> TrpPrinterSetup::Papers() const {
+    std::vector<TrpPaper> papers;
+    if (!FPrinters) return papers;
+    const QString installed = FPrinters->Resolve(FPrinterName);
+    if (!installed.isEmpty()) return FPrinters->Papers(installed);
+    // No installed printer: the papers of the entry the name stands for (the screen's).
+    if (const TrpPrinterInfo* entry = FPrinters->Find(FPrinterName)) {
+        const TrpPrinterCapabilities& capabilities = entry->GetCapabilities();
+        for (qsizetype i = 0; i < capabilities.PaperNames.size(); ++i)
+            papers.push_back(TrpPaper{capabilities.PaperNames[i], capabilities.PaperWidths.value(i).toInt(),
+                                      capabilities.PaperHeights.value(i).toInt()});
+    }
+    return papers;
+}
+
 QStringList TrpPrinterSetup::GetPaperNames() const {
     QStringList names;
-    if (!FPrinters) return names;
-    for (const TrpPaper& paper : FPrinters->Papers(FPrinters->Resolve(FPrinterName)))
-        names.append(paper.Name);
+    for (const TrpPaper& paper : Papers()) names.append(paper.Name);
     return names;
 }
 
 void TrpPrinterSetup::SetPaperName(const QString& name) {
-    if (name != QLatin1String("Custom") && FPrinters) {
-        if (const auto paper = FPrinters->FindPaper(FPrinters->Resolve(FPrinterName), name)) {
-            FPaperWidth = paper->WidthTenths;
-            FPaperHeight = paper->HeightTenths;
-        }
+    if (name != QLatin1String("Custom")) {
+        for (const TrpPaper& paper : Papers())
+            if (paper.Name == name && paper.WidthTenths > 0 && paper.HeightTenths > 0) {
+                FPaperWidth = paper.WidthTenths;
+                FPaperHeight = paper.HeightTenths;
+                break;
+            }
     }
     FPaperName = name;
     SignalSettingsChange();
@@ -341,10 +356,9 @@ void TrpPrinterSetup::SetMargins(int left, int top, int right, int bottom) {
 }
 
 QString TrpPrinterSetup::FindPaperNameForSize(int width, int height) const {
-    if (FPrinters)
-        for (const TrpPaper& paper : FPrinters->Papers(FPrinters->Resolve(FPrinterName)))
-            if (std::abs(paper.WidthTenths - width) <= 10 && std::abs(paper.HeightTenths - height) <= 10)
-                return paper.Name;
+    for (const TrpPaper& paper : Papers())
+        if (std::abs(paper.WidthTenths - width) <= 10 && std::abs(paper.HeightTenths - height) <= 10)
+            return paper.Name;
     return QStringLiteral("Custom");
 }
 

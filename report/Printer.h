@@ -232,8 +232,9 @@ public:
     TPrinterOrientation Orientation() const { return FOrientation; }
     int Copies() const { return FCopies; }
 
-    // The names of the papers the set-up's printer offers, in the printer's order; empty when
-    // there is no printer.
+    // The names of the papers the set-up's printer offers, in the printer's order; without an
+    // installed printer those of the entry its name stands for ("Default" then stands for the
+    // screen, with the engine's own papers).
     QStringList GetPaperNames() const;
     // A paper the printer offers becomes the set-up's paper with the size the printer lists
     // for it; a name it does not offer is stored and the size stays; "Custom" is only stored.
@@ -253,6 +254,8 @@ private:
     void SignalPageDefChange();
     // The printer's paper within a millimetre of the size (tenths, portrait), else "Custom".
     QString FindPaperNameForSize(int width, int height) const;
+    // The papers GetPaperNames names, with their sizes.
+    std::vector<TrpPaper> Papers() const;
 
     const TrpPrinterList* FPrinters;
     QString FPrinterName = TrpPrinterList::DefaultName();

@@ -73,10 +73,18 @@ TEST(Printer, NoPrinterInstalled) {
     EXPECT_EQ(printer.GetPrinterName(), QString());
     EXPECT_FALSE(printer.GetDevModeCopy());
     TrpPrinterSetup& setup = printer.GetPrinterSetup();
-    EXPECT_TRUE(setup.GetPaperNames().isEmpty());
-    setup.SetPaperName("A4");
+    // "Default" stands for the screen: its papers, the custom one first and A3 twice.
+    const QStringList names = setup.GetPaperNames();
+    ASSERT_EQ(names.size(), 14);
+    EXPECT_EQ(names.front(), "Custom");
+    setup.SetPaperName("A3 297 x 420 mm");
+    EXPECT_EQ(setup.PaperWidthTenths(), 2970);
+    EXPECT_EQ(setup.PaperHeightTenths(), 4200);
+    setup.SetPaperName("A4");    // no such paper: the name is kept, the size stays
     EXPECT_EQ(setup.PaperName(), "A4");
-    EXPECT_EQ(setup.PaperWidthTenths(), 2100);
+    EXPECT_EQ(setup.PaperWidthTenths(), 2970);
+    setup.SetPaperSizeTenths(2100, 2971); // the screen's paper of that size
+    EXPECT_EQ(setup.PaperName(), "A4 210 x 297 mm");
     EXPECT_FALSE(printer.GetDevModeCopy());
 
     // A set-up with no printer list at all offers no paper either.

@@ -114,6 +114,10 @@ TrpPrinterList::~TrpPrinterList() = default;
 
 void TrpPrinterList::Refresh() {
     const std::lock_guard lock(FLock);
+    BuildEntries();
+}
+
+void TrpPrinterList::BuildEntries() const {
     FEntries.clear();
     FEntries.push_back(std::make_unique<TrpPrinterInfo>(*this, DefaultName(), true, QString(), QString(), QString()));
     FEntries.push_back(std::make_unique<TrpScreenPrinterInfo>(*this));
@@ -123,7 +127,7 @@ void TrpPrinterList::Refresh() {
 }
 
 void TrpPrinterList::EnsureEntries() const {
-    if (!FEntriesBuilt) const_cast<TrpPrinterList*>(this)->Refresh();
+    if (!FEntriesBuilt) BuildEntries();
 }
 
 int TrpPrinterList::Count() const {

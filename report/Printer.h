@@ -138,6 +138,8 @@ public:
     static QStringList SplitPortList(const QString& text);
 
 private:
+    // Both under the lock: the entries built anew, or once.
+    void BuildEntries() const;
     void EnsureEntries() const;
     const TrpPrinterInfo* EntryNamed(const QString& name) const;
 

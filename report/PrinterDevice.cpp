@@ -374,8 +374,18 @@ void TrpPrinterDevice::DrawImage(TrpDrawImage& command) {
 }
 
 void RegisterPrinterDeviceClass() {
-    rpRegisterDeviceClass(QStringLiteral("Printer"), [] {
+    const auto factory = [] {
         static const TrpSystemPrinterList printers;
         return std::make_unique<TrpPrinterDevice>(std::make_unique<TrpPrinter>(printers));
-    });
+    };
+    rpRegisterDeviceClass(QStringLiteral("Printer"), factory);
+    // A PDF file is the printer device's job written to a file.
+    rpRegisterDeviceClass(PdfFileDeviceName(), factory);
+    TrpDeviceClassInfo pdf;
+    pdf.Kind = TrpDeviceKind::File;
+    pdf.Description = QStringLiteral("PDF File");
+    pdf.DefaultExtension = QStringLiteral("pdf");
+    pdf.Filter = QStringLiteral("PDF files|*.pdf|All files|*.*");
+    pdf.PrinterWrites = true;
+    rpSetDeviceClassInfo(PdfFileDeviceName(), pdf);
 }

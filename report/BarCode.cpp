@@ -264,16 +264,18 @@ void TrpDrawBarCode::DrawText(TCanvas& canvas, const TLayout& layout) {
         const int width = canvas.TextExtent(text).width();
         canvas.TextOut(q + from * m + ((to - from) * m - width) / 2, y, text);
     };
-    // The first and the check digit of UPC: smaller and half a font height lower, the check
-    // digit ending two widths of "0" after the module.
+    // The first and the check digit of UPC: smaller and lower, down to the text band's
+    // bottom (half a font height lower would leave the code), the check digit ending two
+    // widths of "0" after the module.
     auto outer = [&](const QString& first, const QString& check, int afterModule) {
         const TCanvasFont regular = canvas.Font();
         canvas.SetFont(CanvasFont(layout.ResAcross, -2));
         canvas.SetBrushStyle(bsClear);
-        const int lower = y + layout.TextHeight / 2;
+        const int lower = std::max(y, BarHeight - TextHeight(canvas));
         canvas.TextOut(0, lower, first);
         const int zero = canvas.TextExtent(QStringLiteral("0")).width();
-        canvas.TextOut(q + afterModule * m + 2 * zero - canvas.TextExtent(check).width(), lower, check);
+        const int width = canvas.TextExtent(check).width();
+        canvas.TextOut(std::min(q + afterModule * m + 2 * zero, Length) - width, lower, check);
         canvas.SetFont(regular);
     };
     const QString& d = Data;

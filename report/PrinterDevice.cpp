@@ -202,15 +202,7 @@ bool TrpPrinterDevice::DrawCommand(TrpDrawCommand& command) {
 void TrpPrinterDevice::DrawText(TrpDrawText& command) {
     TCanvas& canvas = *FCanvas;
     const QPoint ppi = FPrinter->GetPixelsPerInch();
-    TCanvasFont font;
-    font.Name = command.Font.Name;
-    font.Height = std::max(1, RoundEven(command.Font.Size * ppi.y() / 72.0));
-    font.Bold = command.Font.Bold;
-    font.Italic = command.Font.Italic;
-    font.Underline = command.Font.Underline;
-    font.StrikeOut = command.Font.StrikeOut;
-    font.Color = command.Font.Color;
-    canvas.SetFont(font);
+    canvas.SetFont(CanvasFontOf(command.Font, ppi.y()));
 
     std::optional<TTabs> tabs;
     if (command.IsMemo) {

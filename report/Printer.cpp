@@ -471,10 +471,12 @@ void ConfigureQPrinter(QPrinter& printer, const TrpDevMode& mode) {
     printer.setFullPage(true);
     const QSizeF paper = DevModePaperMM(mode);
     if (paper.width() > 0 && paper.height() > 0) {
+        // A standard paper goes as Qt's own size of it (its print dialog finds that one in its
+        // list); the custom paper and papers of no standard size as custom sizes.
         const bool custom = mode.Paper.Name == QLatin1String("Custom");
-        const QPageSize size = custom ? QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::ExactMatch)
-                                      : QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::FuzzyMatch);
-        printer.setPageSize(size);
+        const QPageSize::PageSizeId id = custom ? QPageSize::Custom : QPageSize::id(paper, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+        printer.setPageSize(id != QPageSize::Custom ? QPageSize(id)
+                                                     : QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::ExactMatch));
     }
     printer.setPageOrientation(mode.Orientation == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
                                                                                    : QPageLayout::Portrait);

@@ -250,7 +250,7 @@ TEST(Printer, PropertiesWithoutPrinterShowTheSetupsPaper) {
     const TFakePrinterList none;
     TrpPrinter printer(none);
     TrpPrinterSetup& setup = printer.GetPrinterSetup();
-    setup.SetPaperSizeTenths(2970, 4200);
+    setup.SetPaperName("A3 297 x 420 mm"); // the screen's A3
     setup.SetOrientation(TPrinterOrientation::poLandscape);
     std::optional<QPageLayout> shown;
     QPrinter::OutputFormat format = QPrinter::NativeFormat;
@@ -265,8 +265,8 @@ TEST(Printer, PropertiesWithoutPrinterShowTheSetupsPaper) {
     TrpCustomPrinter::PropertiesDialog() = nullptr;
     ASSERT_TRUE(shown);
     EXPECT_EQ(format, QPrinter::PdfFormat); // the PDF printer stands in for the missing one
-    EXPECT_NEAR(shown->pageSize().size(QPageSize::Millimeter).width(), 297, 0.5);
-    EXPECT_NEAR(shown->pageSize().size(QPageSize::Millimeter).height(), 420, 0.5);
+    // Qt's own A3, which its print dialog finds in its list of sizes.
+    EXPECT_EQ(shown->pageSize(), QPageSize(QPageSize::A3));
     EXPECT_EQ(shown->orientation(), QPageLayout::Landscape);
     EXPECT_EQ(printer.OutputFileName, "chosen.pdf");
     // The choice is the printer's set-up from now on.

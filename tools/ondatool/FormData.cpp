@@ -22,6 +22,7 @@
 #include "ParamsSorgenteModel.h"
 #include "ParamsTestPointModel.h"
 #include "RicercaAvanzataModel.h"
+#include "RichTextForms.h"
 #include "SearchForms.h"
 #include "SheetForms.h"
 #include "StandardTV.h"
@@ -228,6 +229,7 @@ const std::map<QString, TFormEntry>& Entries() {
         {FormNames::ImpostaScala, Entry<TSheetScaleForm>()},
         {FormNames::EditText, Entry<TEditTextForm>()},
         {FormNames::FontDialog, Entry<TFontDialogForm>()},
+        {FormNames::RichEdit, Entry<TRichEditForm>()},
         {FormNames::Find, Entry<TFindForm>()},
         {FormNames::ParamsOndaschema, Entry<TOptionsForm>()},
         {FormNames::RangeCalcolo, Entry<TCalculationRangeForm>()},

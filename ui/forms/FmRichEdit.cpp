@@ -3,6 +3,7 @@
 #include "RichTextFormat.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QMenu>
@@ -87,6 +88,8 @@ TfrmRichEdit::TfrmRichEdit(TRichEditModel& model, QWidget* parent) : TFormDialog
     FToolBar->setObjectName(QStringLiteral("ToolBar1"));
     FToolBar->setFixedHeight(24 + 4);
     FToolBar->setIconSize(QSize(16, 16));
+    FToolBar->layout()->setSpacing(0);
+    FToolBar->layout()->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FToolBar);
 
     FToolBar->addSeparator();
@@ -123,6 +126,7 @@ TfrmRichEdit::TfrmRichEdit(TRichEditModel& model, QWidget* parent) : TFormDialog
     FSizeSpin->setFont(QFont(QStringLiteral("Verdana")));
     FSizeSpin->setRange(0, 1638);
     FSizeSpin->setSingleStep(2);
+    FSizeSpin->setFixedWidth(52);
     FSizeSpin->setValue(model.SizeText().toInt());
     FToolBar->addWidget(FSizeSpin);
 
@@ -178,7 +182,9 @@ TfrmRichEdit::TfrmRichEdit(TRichEditModel& model, QWidget* parent) : TFormDialog
         if (!FShowing) FModel.FontSizeChanged(text);
     });
     FinishForm(TFormKeys::FieldsFocusOK);
+    // The drawing component's own forms speak English, as its messages do.
     setWindowTitle(QStringLiteral("Rich Text Editor") + model.TitleSuffix());
+    OKButton()->setText(QStringLiteral("OK"));
     FView->setFocus();
 }
 

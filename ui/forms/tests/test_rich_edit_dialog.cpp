@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTextEdit>
 
 using namespace formtests;
@@ -32,6 +33,10 @@ TEST(RichEditDialog, DoubleClickBoldAndOK) {
     TDrivenForm driven(form);
     ASSERT_TRUE(driven.Opened());
     EXPECT_EQ(driven.Dialog().windowTitle(), QStringLiteral("Rich Text Editor"));
+    EXPECT_EQ(driven.Control<QPushButton>(QStringLiteral("OKButton"))->text(), QStringLiteral("OK"));
+    // Every control of the tool bar fits the window.
+    for (const char* name : {"BoldButton", "NoNumberingButton", "FontCombo", "SizeSpin"})
+        EXPECT_TRUE(driven.Control(QLatin1String(name))->isVisible()) << name;
     auto* editor = driven.Control<QTextEdit>(QStringLiteral("RichEdit1"));
     ASSERT_NE(editor, nullptr);
     QTest::mouseDClick(editor->viewport(), Qt::LeftButton, {}, PointOf(editor, 5));

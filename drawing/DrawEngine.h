@@ -54,6 +54,8 @@ struct TDimensionStyle {
     bool AlwaysHorizontal = false; // aligned dimensions: the label stays horizontal
 };
 
+class QTextDocument;
+
 class TPCDrawEngine {
 public:
     // Creates the engine's own canvas (a small image) and its scratch image.
@@ -165,6 +167,13 @@ public:
                       const TDimensionStyle& style);
     void DrawADimLine(TPoint p1, TPoint p2, TPoint p3, std::unique_ptr<TRegion>& region,
                       const TDimensionStyle& style);
+    // The document's formatted text into the rectangle of the picture (the picture's logical
+    // pixels; world units converted to device ones when convert is set), laid out at the
+    // picture's resolution and drawn at its device pixel ratio, over what the picture holds.
+    void RenderRichText(const QTextDocument* document, TRect rect, bool convert, QImage& picture);
+    // The view of an embedded object into the rectangle of the picture: this system shows no
+    // object's own view, so a grey crossed box with "Embedded object".
+    void RenderOleObject(const QByteArray* object, TRect rect, bool convert, QImage& picture);
     // One grip: style 0 filled square, 1 filled circle, 2 plus sign, 3 diagonal cross.
     void DrawGrip(int32_t x, int32_t y, TColor color, int32_t size, int32_t style);
     // The graphic's pixels stretched into the device box (copy), for printers.

@@ -260,6 +260,7 @@ TFigureClassRegistry& FigureClasses() {
 #include "PictureFigures.h"
 #include "Polylines.h"
 #include "Rectangles.h"
+#include "RichTextFigures.h"
 #include "TextFigure.h"
 
 void RegisterStandardFigureClasses() {
@@ -281,6 +282,8 @@ void RegisterStandardFigureClasses() {
     registry.Add(MakeFigureClass<TMirror>(QStringLiteral("TMirror")));
     registry.Add(MakeFigureClass<TArrayPol>(QStringLiteral("TArrayPol")));
     registry.Add(MakeFigureClass<TArrayRect>(QStringLiteral("TArrayRect")));
+    registry.Add(MakeFigureClass<TRichText>(QStringLiteral("TRichText")));
+    registry.Add(MakeFigureClass<TOLEObject>(QStringLiteral("TOLEObject")));
     registry.Add(MakeFigureClass<TMathGraph>(QStringLiteral("TMathGraph")));
     registry.Add(MakeFigureClass<TWMFObject>(QStringLiteral("TWMFObject")));
     registry.Add(MakeFigureClass<THDimLine>(QStringLiteral("THDimLine")));

@@ -367,15 +367,19 @@ std::vector<uint32_t> EditorLocaleIds() {
 }
 
 uint32_t UserDefaultLocaleId() {
-    const QLocale system = QLocale::system();
-    const TLocaleEntry* sameLanguage = nullptr;
-    for (const TLocaleEntry& e : LocaleTable) {
-        const QLocale locale(QString::fromLatin1(e.Name));
-        if (locale.language() != system.language()) continue;
-        if (locale.territory() == system.territory()) return e.Id;
-        if (!sameLanguage) sameLanguage = &e;
-    }
-    return sameLanguage ? sameLanguage->Id : 0x409;
+    // The user's locale does not change while the program runs: looked up once.
+    static const uint32_t id = [] {
+        const QLocale system = QLocale::system();
+        const TLocaleEntry* sameLanguage = nullptr;
+        for (const TLocaleEntry& e : LocaleTable) {
+            const QLocale locale(QString::fromLatin1(e.Name));
+            if (locale.language() != system.language()) continue;
+            if (locale.territory() == system.territory()) return e.Id;
+            if (!sameLanguage) sameLanguage = &e;
+        }
+        return sameLanguage ? sameLanguage->Id : uint32_t(0x409);
+    }();
+    return id;
 }
 
 QString LocaleLanguageName(uint32_t localeId) {

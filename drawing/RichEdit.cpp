@@ -363,21 +363,16 @@ void TTextAttributes98::SetLink(bool value) {
     });
 }
 
-int TTextAttributes98::Style() const {
-    int style = 0;
-    if (Bold()) style |= fsBold;
-    if (Italic()) style |= fsItalic;
-    if (UnderlineType() != 0) style |= fsUnderline;
-    if (StrikeOut()) style |= fsStrikeOut;
-    return style;
+TFontStyle TTextAttributes98::Style() const {
+    return TFontStyle{Bold(), Italic(), UnderlineType() != 0, StrikeOut()};
 }
 
-void TTextAttributes98::SetStyle(int value) {
+void TTextAttributes98::SetStyle(const TFontStyle& value) {
     Modify([value](QTextCharFormat& f) {
-        f.setFontWeight((value & fsBold) ? QFont::Bold : QFont::Normal);
-        f.setFontItalic((value & fsItalic) != 0);
-        f.setFontStrikeOut((value & fsStrikeOut) != 0);
-        ::SetUnderlineType(f, (value & fsUnderline) ? 1 : 0);
+        f.setFontWeight(value.Bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(value.Italic);
+        f.setFontStrikeOut(value.StrikeOut);
+        ::SetUnderlineType(f, value.Underline ? 1 : 0);
     });
 }
 
@@ -579,11 +574,11 @@ void TRichEditStrings98::LoadFromStream(TStream& stream) {
         if (FEditor.OnLoadProgress) FEditor.OnLoadProgress(start + done, size);
     }
     bytes.resize(qsizetype(done));
-    FEditor.LoadBytes(bytes, FEditor.InputFormat);
+    FEditor.LoadBytes(bytes, FEditor.InputFormat, FEditor.SelectedInOut);
 }
 
 void TRichEditStrings98::SaveToStream(TStream& stream) const {
-    const QByteArray bytes = FEditor.SaveBytes(FEditor.OutputFormat);
+    const QByteArray bytes = FEditor.SaveBytes(FEditor.OutputFormat, FEditor.SelectedInOut);
     constexpr qsizetype block = 64 * 1024;
     for (qsizetype at = 0; at < bytes.size(); at += block) {
         const qsizetype n = std::min(block, bytes.size() - at);
@@ -593,11 +588,11 @@ void TRichEditStrings98::SaveToStream(TStream& stream) const {
 }
 
 void TRichEditStrings98::LoadFromFile(const QString& path) {
-    FEditor.LoadBytes(ReadWholeFile(path, RtfLimits::MaxBytes), FEditor.InputFormat);
+    FEditor.LoadBytes(ReadWholeFile(path, RtfLimits::MaxBytes), FEditor.InputFormat, FEditor.SelectedInOut);
 }
 
 void TRichEditStrings98::SaveToFile(const QString& path) const {
-    WriteWholeFile(path, FEditor.SaveBytes(FEditor.OutputFormat));
+    WriteWholeFile(path, FEditor.SaveBytes(FEditor.OutputFormat, FEditor.SelectedInOut));
 }
 
 // ---- The editor -------------------------------------------------------------------------------
@@ -607,7 +602,10 @@ TRichEditEx::TRichEditEx()
       FSelAttributes(*this, TTextAttributes98::TScope::Selection),
       FDefAttributes(*this, TTextAttributes98::TScope::Default), FParagraph(*this), FLines(*this), FWideLines(*this),
       FLanguage(uint16_t(UserDefaultLocaleId())) {
-    QObject::connect(FDocument.get(), &QTextDocument::contentsChanged, FDocument.get(), [this] { ContentChanged(); });
+    QObject::connect(FDocument.get(), &QTextDocument::contentsChanged, FDocument.get(), [this] {
+        ++FRevision;
+        ContentChanged();
+    });
 }
 
 TRichEditEx::~TRichEditEx() {
@@ -706,7 +704,8 @@ void TRichEditEx::ModifyDefaultFormat(const std::function<void(QTextCharFormat&)
     FDocument->setDefaultFont(font);
 }
 
-void TRichEditEx::LoadBytes(const QByteArray& bytes, TInputFormat format) {
+void TRichEditEx::LoadBytes(const QByteArray& bytes, TInputFormat format, bool selection) {
+    if (bytes.size() > RtfLimits::MaxBytes) throw EOndaError(QStringLiteral("The text is too long"));
     QTextDocument loaded;
     loaded.setDefaultFont(FDocument->defaultFont());
     bool rich = false;
@@ -727,7 +726,7 @@ void TRichEditEx::LoadBytes(const QByteArray& bytes, TInputFormat format) {
     }
     {
         TQuiet quiet(FQuiet);
-        if (SelectedInOut) {
+        if (selection) {
             FCursor.insertFragment(QTextDocumentFragment(&loaded));
         } else {
             FDocument->clear();
@@ -743,13 +742,13 @@ void TRichEditEx::LoadBytes(const QByteArray& bytes, TInputFormat format) {
     if (AutoURLDetect == adExtended) DetectURLs();
 }
 
-QByteArray TRichEditEx::SaveBytes(TOutputFormat format) const {
-    QTextDocument selection;
+QByteArray TRichEditEx::SaveBytes(TOutputFormat format, bool selection) const {
+    QTextDocument selectionDocument;
     const QTextDocument* source = FDocument.get();
-    if (SelectedInOut) {
-        selection.setDefaultFont(FDocument->defaultFont());
-        QTextCursor(&selection).insertFragment(FCursor.selection());
-        source = &selection;
+    if (selection) {
+        selectionDocument.setDefaultFont(FDocument->defaultFont());
+        QTextCursor(&selectionDocument).insertFragment(FCursor.selection());
+        source = &selectionDocument;
     }
     switch (format) {
     case ofRTF:
@@ -783,10 +782,16 @@ QByteArray TRichEditEx::Rtf() const {
 }
 
 void TRichEditEx::SetRtf(const QByteArray& rtf) {
-    const bool selected = SelectedInOut;
-    SelectedInOut = false;
-    LoadBytes(rtf, ifRTF);
-    SelectedInOut = selected;
+    LoadBytes(rtf, ifRTF, false);
+    ContentChanged();
+}
+
+QByteArray TRichEditEx::SelectionRtf() const {
+    return SaveBytes(ofRTF, true);
+}
+
+void TRichEditEx::InsertRtf(const QByteArray& rtf) {
+    LoadBytes(rtf, ifRTF, true);
     ContentChanged();
 }
 
@@ -801,10 +806,7 @@ void TRichEditEx::ReadRtfProperty(const QByteArray& value) {
     TQuiet quiet(FQuiet);
     QByteArray rtf = value;
     if (rtf.endsWith('\0')) rtf.chop(1);
-    const bool selected = SelectedInOut;
-    SelectedInOut = false;
-    LoadBytes(rtf, ifRTF);
-    SelectedInOut = selected;
+    LoadBytes(rtf, ifRTF, false);
 }
 
 void TRichEditEx::InsertObject() {

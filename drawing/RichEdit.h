@@ -5,6 +5,7 @@
 // No window: the editor form shows the same document in a widget, and the rich-text figure
 // renders it into its frame.
 
+#include "Figure.h"
 #include "Geometry.h"
 #include "WideStrings.h"
 
@@ -28,8 +29,6 @@ enum TAutoURLDetect { adNone, adDefault, adExtended };
 enum TInputFormat { ifText, ifRTF, ifUnicode };
 enum TOutputFormat { ofText, ofRTF, ofRTFNoObjs, ofTextized, ofUnicode };
 enum TLangOption : int { loAutoKeyboard = 1, loAutoFont = 2, loIMECancelComplete = 4, loIMEAlwaysSendNotify = 8 };
-// The members of Style.
-enum TFontStyle : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 // Pitch: fpDefault, fpVariable, fpFixed.
 enum TFontPitch : int { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
 
@@ -118,9 +117,9 @@ public:
     void SetImprint(bool value);
     bool Link() const;
     void SetLink(bool value);
-    // A set of TFontStyle.
-    int Style() const;
-    void SetStyle(int value);
+    // Bold, italic, underline (any type) and strike-out; underline is written as type 1 or 0.
+    TFontStyle Style() const;
+    void SetStyle(const TFontStyle& value);
     // Every attribute but Style.
     void Assign(const TTextAttributes98& source);
 
@@ -236,6 +235,10 @@ public:
     // The content as RTF, and RTF (or plain text when it is not RTF) as the content.
     QByteArray Rtf() const;
     void SetRtf(const QByteArray& rtf);
+    // The selection as RTF (the clipboard's "Rich Text Format"), and RTF (or text) put in place
+    // of the selection.
+    QByteArray SelectionRtf() const;
+    void InsertRtf(const QByteArray& rtf);
     // The form-resource property "RTF": the RTF with a closing zero byte, empty when the editor
     // holds no text; reading it loads the RTF without change or selection events.
     QByteArray RtfProperty() const;
@@ -256,6 +259,9 @@ public:
     // Extended detection over the whole text (runs after every change when AutoURLDetect is
     // adExtended).
     void DetectURLs();
+
+    // Counts every change of the content or its formatting.
+    quint64 Revision() const { return FRevision; }
 
     uint16_t Language() const { return FLanguage; }
     void SetLanguage(uint16_t value) { FLanguage = value; }
@@ -296,9 +302,10 @@ private:
     QTextCharFormat DefAttributesFormat() const;
     void ModifyDefaultFormat(const std::function<void(QTextCharFormat&)>& change);
     void ContentChanged();
-    // The content replaced by the bytes in the format, or only the selection.
-    void LoadBytes(const QByteArray& bytes, TInputFormat format);
-    QByteArray SaveBytes(TOutputFormat format) const;
+    // The content (or only the selection) replaced by the bytes in the format.
+    void LoadBytes(const QByteArray& bytes, TInputFormat format, bool selection);
+    // The content (or only the selection) in the format.
+    QByteArray SaveBytes(TOutputFormat format, bool selection) const;
     void SetPlainText(const QString& text);
 
     std::unique_ptr<QTextDocument> FDocument;
@@ -312,4 +319,5 @@ private:
     QTextCharFormat FDefaultFormat;
     int FQuiet = 0;
     bool FDetecting = false;
+    quint64 FRevision = 0;
 };

@@ -34,6 +34,8 @@ struct TGroupState {
     int Uc = 1;
     QString Href;
     qsizetype GroupStart = 0;
+    // Nothing but \* read in the group yet.
+    bool Fresh = true;
 };
 
 struct TFontEntry {
@@ -85,6 +87,7 @@ public:
                     throw ERtfError(QStringLiteral("The RTF groups are nested too deeply"));
                 TGroupState state = FStack.empty() ? TGroupState() : FStack.back();
                 state.GroupStart = FPos;
+                state.Fresh = true;
                 FStack.push_back(state);
                 FStar = false;
                 FSkip = 0;
@@ -223,12 +226,15 @@ private:
         if (Skipping()) return;
         const bool star = FStar;
         FStar = false;
+        const bool fresh = std::exchange(top.Fresh, false);
         if (word == "rtf") {
             FSawRtf = true;
             return;
         }
         if (word == "object" || word == "pict") {
-            CaptureGroup();
+            // Kept whole when it opens its group; elsewhere its group is no text.
+            if (fresh) CaptureGroup();
+            else top.Dest = TDest::Skip;
             return;
         }
         if (IsSkippedDestination(word) || (star && !IsKnownStarDestination(word))) {
@@ -457,6 +463,7 @@ private:
 
     // An 8-bit character, decoded with those next to it in the font's code page.
     void Byte(uint8_t byte) {
+        Top().Fresh = false;
         if (Skipping()) return;
         FBytes.append(char(byte));
     }
@@ -473,6 +480,7 @@ private:
     }
 
     void Char(QChar c) {
+        Top().Fresh = false;
         if (Skipping()) return;
         Text(QString(c));
     }

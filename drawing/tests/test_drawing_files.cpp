@@ -11,6 +11,7 @@
 #include "MetafileCanvas.h"
 #include "OndaError.h"
 #include "PictureFigures.h"
+#include "RichTextFigures.h"
 #include "TextFigure.h"
 
 #include <QFile>
@@ -517,3 +518,41 @@ TEST_F(DrawingFiles, FiguresTravelThroughTheClipboard) {
 }
 
 } // namespace
+
+// Rich text and an embedded object, among the other classes, come back from a drawing file: the
+// formatted content and the object's bytes unchanged.
+TEST_F(DrawingFiles, RichTextAndObjectsComeBackFromTheFile) {
+    TPCDrawing d;
+    d.SetPaintDeferred(true);
+    TLayer* base = d.LayerAt(0);
+    auto* text = static_cast<TRichText*>(
+        d.AddFigure(std::make_unique<TRichText>(100, 100, 900, 500, 1, psSolid, 0, bsClear, 0, base, true, &d)));
+    text->Editor->SetRtf("{\\rtf1\\pard\\qc{\\b grassetto} \\u8364? caff\\'e8\\par\\pard{\\*\\pn\\pnlvlblt}punto}");
+    const QByteArray bytes("\x00\x01\xff{\\object}", 13);
+    auto* object = static_cast<TOLEObject*>(
+        d.AddFigure(std::make_unique<TOLEObject>(1000, 100, 1500, 500, 1, psSolid, 0, bsClear, 0, base, true, &d)));
+    object->ObjectData = bytes;
+    d.AddFigure(std::make_unique<TOLEObject>(1000, 600, 1500, 900, 1, psSolid, 0, bsClear, 0, base, true, &d));
+    const QByteArray file = Saved(d);
+
+    TPCDrawing back;
+    back.SetPaintDeferred(true);
+    TMemoryStream in(file);
+    back.LoadFromStream(in);
+    ASSERT_EQ(back.Figures().size(), 3u);
+    auto* readText = dynamic_cast<TRichText*>(back.Figures()[0].get());
+    auto* readObject = dynamic_cast<TOLEObject*>(back.Figures()[1].get());
+    auto* emptyObject = dynamic_cast<TOLEObject*>(back.Figures()[2].get());
+    ASSERT_TRUE(readText && readObject && emptyObject);
+    EXPECT_EQ(readText->Editor->Text(), QStringLiteral("grassetto \u20ac caff\u00e8\r\npunto"));
+    EXPECT_EQ(readText->Editor->Rtf(), text->Editor->Rtf());
+    EXPECT_EQ(readObject->ObjectData, bytes);
+    EXPECT_TRUE(emptyObject->ObjectData.isEmpty());
+    // The brush is not read back (it keeps its creation value): from then on the file stays.
+    const QByteArray again = Saved(back);
+    TPCDrawing third;
+    third.SetPaintDeferred(true);
+    TMemoryStream in2(again);
+    third.LoadFromStream(in2);
+    EXPECT_EQ(Saved(third), again);
+}

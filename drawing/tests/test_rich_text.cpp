@@ -61,7 +61,7 @@ TEST(Rtf, ReadsEveryAttributeOfTheSubset) {
     EXPECT_EQ(select("bold")->BackColor(), clNoColor);
     EXPECT_TRUE(select("italic")->Italic());
     EXPECT_EQ(select("under")->UnderlineType(), 1);
-    EXPECT_EQ(select("under")->Style(), fsUnderline);
+    EXPECT_EQ(select("under")->Style(), (TFontStyle{false, false, true, false}));
     EXPECT_EQ(select("double")->UnderlineType(), 3);
     EXPECT_TRUE(select("strike")->StrikeOut());
     EXPECT_EQ(select("red")->Color(), 0x0000FFu);
@@ -146,6 +146,8 @@ TEST(Rtf, CharactersAndSkippedContent) {
         {"{\\rtf1\\ansicpg1251 \\'c6}", QStringLiteral("\u0416")},
         {"{\\rtf1 \\'93q\\'94}", QStringLiteral("\u201cq\u201d")},
         {"{\\rtf1 a\r\nb}", QStringLiteral("ab")},
+        // An object word inside a group it does not open: the rest of that group is no text.
+        {"{\\rtf1 {\\x a\\object zz}b}", QStringLiteral("ab")},
         // Missing closing braces are forgiven; what follows the last one is not read.
         {"{\\rtf1 {\\b a", QStringLiteral("a")},
         {"{\\rtf1 a} b", QStringLiteral("a")},

@@ -24,6 +24,7 @@
 #include "ParamsTestPointModel.h"
 #include "RicercaAvanzataModel.h"
 #include "SchedaLibreria.h"
+#include "RichTextForms.h"
 #include "SearchForms.h"
 #include "SheetForms.h"
 #include "StandardTV.h"
@@ -234,6 +235,7 @@ const std::map<QString, TFormEntry>& Entries() {
         {FormNames::ImpostaScala, Entry<TSheetScaleForm>()},
         {FormNames::EditText, Entry<TEditTextForm>()},
         {FormNames::FontDialog, Entry<TFontDialogForm>()},
+        {FormNames::RichEdit, Entry<TRichEditForm>()},
         {FormNames::Find, Entry<TFindForm>()},
         {FormNames::ParamsOndaschema, Entry<TOptionsForm>()},
         {FormNames::RangeCalcolo, Entry<TCalculationRangeForm>()},

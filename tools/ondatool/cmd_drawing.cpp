@@ -17,6 +17,7 @@
 #include "PictureFigures.h"
 #include "Polylines.h"
 #include "Rectangles.h"
+#include "RichTextFigures.h"
 #include "TextFigure.h"
 
 #include <QBuffer>
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int PageWidth = 1200;
-constexpr int PageHeight = 1160;
+constexpr int PageHeight = 1400;
 const QString FontName = QStringLiteral("DejaVu Sans");
 
 // The page as a drawing: one layer, world units are pixels, y grows downward.
@@ -247,6 +248,23 @@ void AddPlotAndDimensions(TPage& page) {
     level->AlwaysHorizontal = true;
 }
 
+// A rich-text frame (with its outline) and the placeholder of an embedded object.
+void AddRichContent(TPage& page) {
+    TLayer* layer = page.Layer();
+    Caption(page, 20, 1180, QStringLiteral("Rich text (bold, colour, centred, bullets, numbered from 5)"));
+    auto* text = page.Add(std::make_unique<TRichText>(20, 1210, 560, 1390, 1, psSolid, 0, bsClear, clWhite, layer,
+                                                      true, &page));
+    text->Editor->SetRtf("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}{\\colortbl ;\\red200\\green0\\blue0;}"
+                         "\\pard\\qc{\\f0\\fs28\\b Ondaschema }{\\f0\\fs28\\cf1 rich text}\\par"
+                         "\\pard{\\*\\pn\\pnlvlblt}{\\f0\\fs20 a bullet}\\par"
+                         "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart5}{\\f0\\fs20\\i item five}\\par"
+                         "{\\f0\\fs20 item six \\u8364?}}");
+    Caption(page, 620, 1180, QStringLiteral("Embedded object"));
+    auto* object = page.Add(std::make_unique<TOLEObject>(620, 1210, 900, 1390, 1, psSolid, 0, bsClear, clWhite,
+                                                         layer, true, &page));
+    object->ObjectData = QByteArray("object bytes");
+}
+
 // The rubber band of a rectangle being drawn with the mouse: a tool figure in XOR.
 void DrawRubberBand(TPage& page) {
     auto tool = TRectangle::RubberForPoint(60, 680);
@@ -268,6 +286,7 @@ int RenderFigures(const QStringList& args, QTextStream& out, QTextStream& err) {
     BuildPage(page);
     AddPictures(page);
     AddPlotAndDimensions(page);
+    AddRichContent(page);
     // Texts were drawn once while the page was built, to measure them: start on a clean page.
     TImageCanvas clean(PageWidth, PageHeight, clWhite);
     page.Engine()->SetCanvas(&clean);
@@ -277,6 +296,8 @@ int RenderFigures(const QStringList& args, QTextStream& out, QTextStream& err) {
     canvas.SetPen(TCanvasPen{0x404040, 1, psSolid, pmCopy});
     canvas.FillRect(40, 700, 520, 800); // something for the rubber band to invert
     DrawRubberBand(page);
+    for (const auto& figure : page.Figures)
+        figure->DrawJoinMarks(*page.Engine());
 
     if (!WritePngFile(QStringLiteral("render-figures"), args[0], clean.Image(), err)) return 1;
     out << "wrote " << args[0] << " (" << PageWidth << "x" << PageHeight << ", " << page.Figures.size()

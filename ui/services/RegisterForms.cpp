@@ -26,6 +26,7 @@
 #include "FmProdottiPersonalizzati.h"
 #include "FmRangeCalcolo.h"
 #include "FmRicercaAvanzata.h"
+#include "FmRichEdit.h"
 #include "FmSchedaDispositivo.h"
 #include "FmUpgradeOndaschema.h"
 #include "AppForms.h"
@@ -96,6 +97,8 @@ void RegisterApplicationForms(TFormRegistry& registry) {
     registry.Register<TEditTextForm, TEditTextModel, TFm_EditText>(FormNames::EditText);
     registry.Register<TFontDialogForm, TFontDialogModel, Tfm_fontdialog>(
         FormNames::FontDialog, std::shared_ptr<const IFontSource>(std::make_shared<TQtFontSource>()));
+    registry.Register<TRichEditForm, TRichEditModel, TfrmRichEdit>(
+        FormNames::RichEdit, std::shared_ptr<const IFontSource>(std::make_shared<TQtFontSource>()));
 }
 
 void RegisterSettingsForms(TFormRegistry& registry) {

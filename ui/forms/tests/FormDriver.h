@@ -44,6 +44,7 @@ public:
     explicit TDrivenForm(TFormData& contract) {
         RegisterDeviceForms(FRegistry, FPlans);
         RegisterSettingsForms(FRegistry);
+        RegisterApplicationForms(FRegistry);
         FSession = FRegistry.Open(contract);
         if (!FSession) return;
         TFormDialog& dialog = FSession->Dialog();

@@ -25,6 +25,7 @@
 #include "StandardTV.h"
 #include "TestPoint.h"
 #include "UIServices.h"
+#include "RichTextForms.h"
 #include "UpgradeForm.h"
 #include "WidgetEnvironment.h"
 
@@ -41,6 +42,8 @@ namespace {
 struct TFormCase {
     std::function<std::unique_ptr<TFormData>()> Make;
     TFormKeys Keys;
+    // The form closes only with OK (Escape too); Enter belongs to its text editor.
+    bool CloseIsOK = false;
 };
 
 template <class T> std::function<std::unique_ptr<TFormData>()> Blank(std::function<void(T&)> fill = {}) {
@@ -105,6 +108,8 @@ std::map<QString, TFormCase> FormCases() {
         {FormNames::UpgradeNazione, {Blank<TNationUpgradeForm>(), TFormKeys::NoButtonKeys}},
         // The notice of modified articles is a plain dialog with its OK.
         {FormNames::ProdottiExtra, {Blank<TModifiedArticlesForm>(), TFormKeys::Dialog}},
+        // The rich text editor: whichever way it closes, it closes with OK.
+        {FormNames::RichEdit, {Blank<TRichEditForm>(), TFormKeys::FieldsFocusOK, true}},
     };
 }
 
@@ -167,6 +172,12 @@ TEST_F(FormKeysTest, EscapeCancelsAndEnterPressesOKExceptOnTheDeviceForms) {
     for (const auto& [name, c] : cases) {
         const std::string form = name.toStdString();
         const TOutcome escape = Run(c, key(Qt::Key_Escape));
+        if (c.CloseIsOK) {
+            EXPECT_FALSE(escape.Visible) << form;
+            EXPECT_EQ(escape.Result, QDialog::Accepted) << form;
+            EXPECT_TRUE(Run(c, key(Qt::Key_Return)).Visible) << form;
+            continue;
+        }
         const TOutcome enter = Run(c, [&](TFormDialog& dialog) {
             key(Qt::Key_Return)(dialog);
             if (c.Keys != TFormKeys::FieldsFocusOK) return;

@@ -1,0 +1,58 @@
+// The engine's rendering of figure content into a picture: rich text and the placeholder of
+// an embedded object.
+
+#include "DrawEngine.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextDocument>
+#include <memory>
+
+namespace {
+
+TRect PictureRect(const TPCDrawEngine& engine, TRect rect, bool convert) {
+    if (convert) {
+        const TPoint a = engine.ToDevice(TPoint{rect.Left, rect.Top});
+        const TPoint b = engine.ToDevice(TPoint{rect.Right, rect.Bottom});
+        rect = TRect{a.X, a.Y, b.X, b.Y};
+    }
+    return rect.Normalized();
+}
+
+} // namespace
+
+void TPCDrawEngine::RenderRichText(const QTextDocument* document, TRect rect, bool convert, QImage& picture) {
+    rect = PictureRect(*this, rect, convert);
+    if (!document || picture.isNull() || rect.Width() <= 0 || rect.Height() <= 0) return;
+    // A copy laid out for the picture, so that a view of the document keeps its own layout.
+    std::unique_ptr<QTextDocument> copy(document->clone());
+    copy->documentLayout()->setPaintDevice(&picture);
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(double(rect.Width()));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(rect.Left, rect.Top);
+    copy->drawContents(&painter, QRectF(0, 0, double(rect.Width()), double(rect.Height())));
+}
+
+void TPCDrawEngine::RenderOleObject(const QByteArray* object, TRect rect, bool convert, QImage& picture) {
+    rect = PictureRect(*this, rect, convert);
+    if (picture.isNull() || rect.Width() <= 0 || rect.Height() <= 0) return;
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect.Left, rect.Top, double(rect.Width()), double(rect.Height()));
+    painter.fillRect(box, QColor(0xE0, 0xE0, 0xE0));
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    painter.drawRect(box);
+    painter.drawLine(box.topLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomLeft());
+    QFont font = painter.font();
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QString caption = QStringLiteral("Embedded object");
+    const QRectF textBox = painter.boundingRect(box, Qt::AlignCenter, caption);
+    painter.fillRect(textBox.adjusted(-2, -1, 2, 1), QColor(0xE0, 0xE0, 0xE0));
+    painter.drawText(box, Qt::AlignCenter, caption);
+}

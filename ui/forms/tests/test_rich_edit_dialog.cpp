@@ -1,0 +1,99 @@
+// The rich text editor on real widgets: a word double-clicked and made bold comes back in the
+// RTF; closing unchanged hands back the content as it was; the clipboard carries RTF.
+
+#include "FormDriver.h"
+#include "WidgetEnvironment.h"
+
+#include "FmRichEdit.h"
+#include "RichEdit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextEdit>
+
+using namespace formtests;
+
+namespace {
+
+const QByteArray Content = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard{\\f0\\fs24 uno due tre}}";
+
+// The centre of the character at a position of the editor, in viewport coordinates.
+QPoint PointOf(QTextEdit* editor, int position) {
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(position);
+    return editor->cursorRect(cursor).center() + QPoint(3, 0);
+}
+
+TEST(RichEditDialog, DoubleClickBoldAndOK) {
+    TScriptedScope ui;
+    TRichEditForm form;
+    form.Content = Content;
+    TDrivenForm driven(form);
+    ASSERT_TRUE(driven.Opened());
+    EXPECT_EQ(driven.Dialog().windowTitle(), QStringLiteral("Rich Text Editor"));
+    EXPECT_EQ(driven.Control<QPushButton>(QStringLiteral("OKButton"))->text(), QStringLiteral("OK"));
+    // Every control of the tool bar fits the window.
+    for (const char* name : {"BoldButton", "NoNumberingButton", "FontCombo", "SizeSpin"})
+        EXPECT_TRUE(driven.Control(QLatin1String(name))->isVisible()) << name;
+    auto* editor = driven.Control<QTextEdit>(QStringLiteral("RichEdit1"));
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseDClick(editor->viewport(), Qt::LeftButton, {}, PointOf(editor, 5));
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("due"));
+    driven.Click(QStringLiteral("BoldButton"));
+    ASSERT_TRUE(driven.Confirm());
+
+    TRichEditEx back;
+    back.SetRtf(form.Content);
+    EXPECT_EQ(back.Text(), QStringLiteral("uno due tre"));
+    back.SetSelection(4, 3);
+    EXPECT_TRUE(back.SelAttributes().Bold());
+    back.SetSelection(0, 3);
+    EXPECT_FALSE(back.SelAttributes().Bold());
+}
+
+TEST(RichEditDialog, ClosingUnchangedGivesTheContentBack) {
+    TScriptedScope ui;
+    TRichEditForm form;
+    form.Content = Content;
+    TDrivenForm driven(form);
+    ASSERT_TRUE(driven.Opened());
+    // The close box closes with OK.
+    driven.Dialog().reject();
+    EXPECT_FALSE(driven.Dialog().isVisible());
+    EXPECT_EQ(driven.Dialog().result(), QDialog::Accepted);
+    driven.WriteAnswer();
+    EXPECT_EQ(form.Content, Content);
+}
+
+TEST(RichEditDialog, ClipboardCarriesRtf) {
+    TScriptedScope ui;
+    TRichEditForm form;
+    form.Content = "{\\rtf1 {\\i uno} due}";
+    TDrivenForm driven(form);
+    ASSERT_TRUE(driven.Opened());
+    auto* editor = driven.Control<QTextEdit>(QStringLiteral("RichEdit1"));
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    editor->copy();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasFormat(QStringLiteral("text/rtf")));
+    EXPECT_EQ(data->text(), QStringLiteral("uno"));
+    EXPECT_TRUE(data->data(QStringLiteral("text/rtf")).contains("\\i"));
+    cursor.movePosition(QTextCursor::End);
+    editor->setTextCursor(cursor);
+    editor->paste();
+    driven.Click(QStringLiteral("OKButton"));
+    driven.WriteAnswer();
+    TRichEditEx back;
+    back.SetRtf(form.Content);
+    EXPECT_EQ(back.Text(), QStringLiteral("uno dueuno"));
+    back.SetSelection(7, 3);
+    EXPECT_TRUE(back.SelAttributes().Italic());
+}
+
+} // namespace

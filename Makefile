@@ -9,13 +9,14 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 FUZZ_CHECK_BUILD ?= build-fuzz-check
 # The fuzz build's options, shared by the build and by CI's configure-only check of it.
 FUZZ_CMAKE_OPTIONS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_FUZZ=ON -DONDA_TESTS=OFF -DONDA_BENCH=OFF
 
 PACKAGES = cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev \
            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
-           qt6-translations-l10n
+           qt6-translations-l10n zbar-tools poppler-utils
 FUZZ_PACKAGES = clang libclang-rt-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -69,16 +70,13 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target onda_model_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L model
 
-# Builds every fuzz target with clang and runs each for FUZZ_SECONDS, starting from its corpus in
-# the build folder and the seed inputs of its source folder (fuzz/seeds/TARGET), when it has any.
+# Builds every fuzz target with clang and runs each for FUZZ_SECONDS, FUZZ_JOBS at once, starting
+# from its corpus in the build folder and the seed inputs of its source folder
+# (fuzz/seeds/TARGET), when it has any; ends with a table of executions and findings per target.
 fuzz: fuzz-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(FUZZ_CMAKE_OPTIONS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@for f in $$(find $(FUZZ_BUILD) -type f -name 'fuzz_*' -perm -u+x); do \
-		echo "== $$f"; mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
-		seeds=$$(find . -path ./$(FUZZ_BUILD) -prune -o -type d -path "*/fuzz/seeds/$$(basename $$f)" -print | head -n 1); \
-		$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 $(FUZZ_BUILD)/corpus/$$(basename $$f) $$seeds || exit 1; \
-	done
+	tools/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The fuzz build configured (not built) with the compiler at hand, in seconds: CI runs it so that
 # the fuzz build's configuration cannot break unseen. Needs no clang.

@@ -359,6 +359,25 @@ QLocale LocaleFromId(uint32_t localeId) {
     return e ? QLocale(QString::fromLatin1(e->Name)) : QLocale::c();
 }
 
+std::vector<uint32_t> EditorLocaleIds() {
+    std::vector<uint32_t> ids;
+    for (const TLocaleEntry& e : LocaleTable)
+        ids.push_back(e.Id);
+    return ids;
+}
+
+uint32_t UserDefaultLocaleId() {
+    const QLocale system = QLocale::system();
+    const TLocaleEntry* sameLanguage = nullptr;
+    for (const TLocaleEntry& e : LocaleTable) {
+        const QLocale locale(QString::fromLatin1(e.Name));
+        if (locale.language() != system.language()) continue;
+        if (locale.territory() == system.territory()) return e.Id;
+        if (!sameLanguage) sameLanguage = &e;
+    }
+    return sameLanguage ? sameLanguage->Id : 0x409;
+}
+
 QString LocaleLanguageName(uint32_t localeId) {
     const TLocaleEntry* e = FindLocale(localeId);
     if (!e) return QString();

@@ -194,6 +194,11 @@ void ResetTransform(TCanvas& canvas);
 // The locale of a Windows-style locale identifier (for instance 0x410 Italian); the C locale
 // for identifiers we do not know.
 QLocale LocaleFromId(uint32_t localeId);
+// The locale identifiers the rich-text editor offers, in its order.
+std::vector<uint32_t> EditorLocaleIds();
+// The identifier of the user's locale (by language and territory, else by language alone);
+// 0x409 (English, United States) when none of EditorLocaleIds matches.
+uint32_t UserDefaultLocaleId();
 // The language name of a locale identifier ("Italian (Italy)"); empty for unknown ones.
 QString LocaleLanguageName(uint32_t localeId);
 // The locale's ANSI code page (1250 Central European, 1251 Cyrillic, 1252 Western, ...);

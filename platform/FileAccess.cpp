@@ -172,3 +172,10 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes) {
     file.WriteBuffer(bytes.constData(), bytes.size());
     file.Commit();
 }
+
+void WriteWholeFile(const QString& path, const QByteArray& bytes, unsigned permissions) {
+    TFileStream file(path, TFileStream::TMode::Create);
+    file.SetPermissions(permissions);
+    file.WriteBuffer(bytes.constData(), bytes.size());
+    file.Commit();
+}

@@ -42,3 +42,6 @@ QByteArray ReadWholeFile(const QString& path, int64_t maxBytes);
 // Writes the bytes as the file, through a temporary file that takes its place only when
 // whole (TFileStream); raises EOndaError with the reason when it cannot.
 void WriteWholeFile(const QString& path, const QByteArray& bytes);
+// The same, the file taking exactly these permission bits (0600: readable by the user only)
+// whatever those of the file it replaces.
+void WriteWholeFile(const QString& path, const QByteArray& bytes, unsigned permissions);

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -367,20 +366,10 @@ void TSettingsStore::Flush() {
         QDir().mkpath(QFileInfo(folder).absolutePath());
         QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    if (const QString problem = WriteProblem(FFilePath); !problem.isEmpty()) throw EOndaError(problem);
-    QSaveFile file(FFilePath);
-    const auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        throw EOndaError(FFilePath + QStringLiteral(": ") + reason);
-    };
-    if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) fail(file.errorString());
     QJsonObject document;
     document.insert(QStringLiteral("format"), FileFormatName);
     document.insert(QStringLiteral("version"), FileFormatVersion);
     document.insert(QStringLiteral("root"), NodeToJson(*FRoot));
-    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) fail(file.errorString());
-    if (!file.commit()) fail(file.errorString());
+    WriteWholeFile(FFilePath, QJsonDocument(document).toJson(QJsonDocument::Indented), 0600);
     FModified = false;
 }

@@ -149,6 +149,12 @@ int64_t TFileStream::Size() {
     return FFile->size();
 }
 
+void TFileStream::SetPermissions(unsigned permissions) {
+    if (FMode != TMode::Create) return;
+    if (::fchmod(FFile->handle(), permissions & 07777) != 0)
+        throw EOndaError(FPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 void TFileStream::Commit() {
     if (FMode != TMode::Create) return;
     auto* file = static_cast<QSaveFile*>(FFile.get());

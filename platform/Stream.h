@@ -96,6 +96,10 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() override;
 
+    // Gives a file opened with TMode::Create exactly these permission bits (0600 for a file only
+    // the user may read) instead of those of the file it replaces; raises EOndaError when the
+    // system refuses.
+    void SetPermissions(unsigned permissions);
     // Finishes a file opened with TMode::Create; raises EOndaError when it cannot be written.
     void Commit();
     const QString& FileName() const { return FPath; }

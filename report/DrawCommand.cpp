@@ -5,6 +5,20 @@
 #include "ReportErrors.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+TCanvasFont CanvasFontOf(const TrpFont& font, int pixelsPerInch) {
+    TCanvasFont result;
+    result.Name = font.Name;
+    result.Height = std::max(1, int(std::nearbyint(font.Size * pixelsPerInch / 72.0)));
+    result.Bold = font.Bold;
+    result.Italic = font.Italic;
+    result.Underline = font.Underline;
+    result.StrikeOut = font.StrikeOut;
+    result.Color = font.Color;
+    return result;
+}
 
 // ---- TrpDrawCommand
 

@@ -3,6 +3,7 @@
 // thousandths of a millimetre from the paper's top-left corner. The page owns them. A command
 // does not draw itself: it asks the device, which draws the families it knows (Draw).
 
+#include "DataPipeline.h"
 #include "DisplayFormat.h"
 #include "Relative.h"
 #include "ReportUtils.h"
@@ -85,7 +86,12 @@ struct TrpFont {
     friend bool operator==(const TrpFont&, const TrpFont&) = default;
 };
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// The canvas font of a report font on a surface of that many pixels an inch (the height is
+// the size in points taken to the nearest pixel, at least 1).
+TCanvasFont CanvasFontOf(const TrpFont& font, int pixelsPerInch);
+
+// The horizontal alignment (taLeftJustify, taRightJustify, taCenter) is the pipelines' one.
+using TAlignment = TrpAlignment;
 enum TrpTextAlignment { taLeftJustified, taRightJustified, taCentered, taFullJustified };
 
 // The two characters the text wrapper puts at the end of the last line of a paragraph of

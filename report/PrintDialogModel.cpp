@@ -1,6 +1,10 @@
 #include "PrintDialogModel.h"
 
+#include "Publisher.h"
+#include "ReportForms.h"
 #include "ReportUtils.h"
+
+#include <QFileInfo>
 
 void TrpPrintDialogModel::Load(TrpPrinter& printer, const TrpPageRequest& request, int currentPage) {
     TrpPrinterSetup& setup = printer.GetPrinterSetup();
@@ -29,16 +33,78 @@ int TrpPrintDialogModel::CopiesFromText(const QString& text) {
     return ok ? value : 1;
 }
 
+void TrpPrintDialogModel::LoadFileOutput(const TrpCustomPrintDialog& dialog) {
+    FileTypeNames.clear();
+    FileTypeDescriptions.clear();
+    FileType = -1;
+    PrintToFile = false;
+    ShowPrintToFile = dialog.AllowPrintToFile || dialog.AllowPrintToArchive;
+    if (!ShowPrintToFile) return;
+    for (const QString& name : rpGetDeviceClassList()) {
+        const TrpDeviceClassInfo info = rpGetDeviceClassInfo(name);
+        if ((info.Kind == TrpDeviceKind::Archive && dialog.AllowPrintToArchive) ||
+            (info.Kind == TrpDeviceKind::File && dialog.AllowPrintToFile)) {
+            FileTypeNames.append(name);
+            FileTypeDescriptions.append(info.Description);
+        }
+    }
+    for (qsizetype i = 0; i < FileTypeNames.size(); ++i)
+        if (FileTypeNames[i].compare(dialog.DeviceType, Qt::CaseInsensitive) == 0) {
+            FileType = int(i);
+            PrintToFile = true;
+        }
+    if (FileType < 0 && !FileTypeNames.isEmpty()) FileType = 0;
+    FileName = FileNameForType(dialog);
+}
+
+QString TrpPrintDialogModel::FileNameForType(const TrpCustomPrintDialog& dialog) const {
+    if (FileType < 0) return QString();
+    return rpGetDeviceClassInfo(FileTypeNames[FileType]).Kind == TrpDeviceKind::Archive ? dialog.ArchiveFileName
+                                                                                         : dialog.TextFileName;
+}
+
+QString TrpPrintDialogModel::WithExtension(const QString& fileName, const QString& extension) {
+    if (fileName.isEmpty() || extension.isEmpty() || !QFileInfo(fileName).suffix().isEmpty()) return fileName;
+    return fileName.endsWith(u'.') ? fileName + extension : fileName + u'.' + extension;
+}
+
+int TrpPrintDialogModel::Accept(TrpCustomPrintDialog& dialog) const {
+    const bool toFile = ShowPrintToFile && PrintToFile && FileType >= 0;
+    QString fileName;
+    TrpDeviceClassInfo info;
+    if (toFile) {
+        if (PageChoice == pcPages && ParsePageRangeText(PageText, true).isEmpty()) return 32;
+        info = rpGetDeviceClassInfo(FileTypeNames[FileType]);
+        fileName = WithExtension(FileName.trimmed(), info.DefaultExtension);
+        if (fileName.isEmpty()) return 33;
+        if (QFileInfo::exists(fileName) && !(ConfirmReplace && ConfirmReplace(fileName))) return RefusedByUser;
+    }
+    if (const int refusal = Accept(*dialog.Printer, *dialog.PageRequest, toFile)) return refusal;
+    dialog.PrintToFile = toFile && info.Kind == TrpDeviceKind::File;
+    dialog.PrintToArchive = toFile && info.Kind == TrpDeviceKind::Archive;
+    if (toFile) {
+        dialog.DeviceType = FileTypeNames[FileType];
+        (dialog.PrintToArchive ? dialog.ArchiveFileName : dialog.TextFileName) = fileName;
+        dialog.DeviceFileExtension = info.DefaultExtension;
+        dialog.DeviceFileFilter = info.Filter;
+    }
+    return 0;
+}
+
 int TrpPrintDialogModel::Accept(TrpPrinter& printer, TrpPageRequest& request) const {
+    return Accept(printer, request, false);
+}
+
+int TrpPrintDialogModel::Accept(TrpPrinter& printer, TrpPageRequest& request, bool toFile) const {
     QStringList pages;
     if (PageChoice == pcPages) {
         pages = ParsePageRangeText(PageText, true);
         if (pages.isEmpty()) return 32;
     }
-    if (PrinterNames.isEmpty() && !printer.CanPrint()) return 8;
+    if (!toFile && PrinterNames.isEmpty() && !printer.CanPrint()) return 8;
     TrpPrinterSetup& setup = printer.GetPrinterSetup();
     if (!PrinterNames.isEmpty()) setup.SetPrinterName(PrinterName);
-    if (!printer.CanPrint()) return 1020;
+    if (!toFile && !printer.CanPrint()) return 1020;
     setup.SetCopies(Copies);
     setup.SetCollation(Collate);
     switch (PageChoice) {

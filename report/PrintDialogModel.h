@@ -7,6 +7,10 @@
 #include "Page.h"
 #include "Printer.h"
 
+#include <functional>
+
+class TrpCustomPrintDialog;
+
 #include <QString>
 #include <QStringList>
 
@@ -26,11 +30,40 @@ public:
     bool Collate = true;
     int CurrentPage = 1;
 
+    // ---- Output to a file, offered when the dialog allows a file or an archive
+    bool ShowPrintToFile = false;
+    // The file device classes offered: their descriptions and their names.
+    QStringList FileTypeNames;
+    QStringList FileTypeDescriptions;
+    int FileType = -1; // the chosen one; -1 none
+    bool PrintToFile = false;
+    QString FileName;
+    // Fills the file output from the dialog's fields (after Load): the registered file
+    // classes (with AllowPrintToFile) and archive classes (with AllowPrintToArchive); the class
+    // of DeviceType chosen and checked when it is one of them.
+    void LoadFileOutput(const TrpCustomPrintDialog& dialog);
+    // The file the chosen type's class wrote last (the dialog's text or archive file name).
+    QString FileNameForType(const TrpCustomPrintDialog& dialog) const;
+    // Asked whether an existing output file may be replaced; without it, it may not.
+    std::function<bool(const QString& fileName)> ConfirmReplace;
+
     // The copies an edit's text gives: its integer value, 1 when it holds none.
     static int CopiesFromText(const QString& text);
+    // The name with the extension added when it has none ("out." gives "out.pdf").
+    static QString WithExtension(const QString& fileName, const QString& extension);
+    // Accept's answer when the user refused to replace a file: the dialog stays, no message.
+    static constexpr int RefusedByUser = -1;
 
     // 0 when the choices are taken (written into the printer's set-up and the request);
     // otherwise the engine text that refuses them (32 no pages, 8 no printer, 1020 a printer
     // that cannot print) and nothing is written.
     int Accept(TrpPrinter& printer, TrpPageRequest& request) const;
+    // The same with the file output: a missing file name refuses with text 33, an existing
+    // file asks ConfirmReplace (RefusedByUser on no); taken, the dialog's PrintToFile,
+    // PrintToArchive, DeviceType and file names say where the pages go. A file output needs no
+    // usable printer.
+    int Accept(TrpCustomPrintDialog& dialog) const;
+
+private:
+    int Accept(TrpPrinter& printer, TrpPageRequest& request, bool toFile) const;
 };

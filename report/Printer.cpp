@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 // ---- TrpPrinterList
 
@@ -26,6 +27,166 @@ std::optional<TrpPaper> TrpPrinterList::FindPaper(const QString& printerName,
     return std::nullopt;
 }
 
+namespace {
+
+// The standard code of a page size; 0 for a size without one.
+int StandardCode(const QPageSize& size) {
+    if (!size.isValid() || size.id() == QPageSize::Custom) return 0;
+    const int code = size.windowsId();
+    return code == rpCustomPaperCode ? 0 : code;
+}
+
+// The capabilities lists of papers, each paper of no standard size numbered from 257 on.
+void AddPapers(TrpPrinterCapabilities& capabilities, const std::vector<std::pair<TrpPaper, int>>& papers) {
+    int nextCode = rpCustomPaperCode + 1;
+    for (const auto& [paper, standardCode] : papers) {
+        const int code = standardCode > 0 ? standardCode : nextCode++;
+        capabilities.PaperNames.append(paper.Name);
+        capabilities.PaperNumbers.append(QString::number(code));
+        capabilities.PaperWidths.append(QString::number(paper.WidthTenths));
+        capabilities.PaperHeights.append(QString::number(paper.HeightTenths));
+    }
+}
+
+} // namespace
+
+TrpPrinterCapabilities TrpPrinterList::DriverCapabilities(const QString& printerName) const {
+    TrpPrinterCapabilities capabilities;
+    capabilities.PrinterName = printerName;
+    std::vector<std::pair<TrpPaper, int>> papers;
+    for (const TrpPaper& paper : Papers(printerName)) {
+        const QPageSize size(QSizeF(paper.WidthTenths / 10.0, paper.HeightTenths / 10.0), QPageSize::Millimeter,
+                             QString(), QPageSize::FuzzyMatch);
+        papers.emplace_back(paper, StandardCode(size));
+    }
+    AddPapers(capabilities, papers);
+    return capabilities;
+}
+
+bool TrpPrinterList::IsLocal(const QString&) const {
+    return true;
+}
+
+QString TrpPrinterList::Port(const QString&) const {
+    return QString();
+}
+
+QString TrpPrinterList::Driver(const QString&) const {
+    return QString();
+}
+
+// ---- Entries
+
+TrpPrinterInfo::TrpPrinterInfo(const TrpPrinterList& list, const QString& name, bool isLocal, const QString& port,
+                               const QString& device, const QString& driver)
+    : Name(name), Device(device), Port(port), Driver(driver), IsLocal(isLocal), FList(list) {}
+
+TrpPrinterInfo::~TrpPrinterInfo() = default;
+
+const TrpPrinterCapabilities& TrpPrinterInfo::GetCapabilities() const {
+    const std::lock_guard lock(FLock);
+    if (!FCapabilities) {
+        auto capabilities = std::make_unique<TrpPrinterCapabilities>(FList.DriverCapabilities(Device));
+        capabilities->PrinterName = Name;
+        capabilities->NormalizePapers();
+        capabilities->NormalizeBins();
+        FCapabilities = std::move(capabilities);
+    }
+    return *FCapabilities;
+}
+
+QString TrpPrinterInfo::Description() const {
+    if (Device.isEmpty() || Port.isEmpty()) return QString();
+    return QStringLiteral("%1 on %2").arg(Device, Port);
+}
+
+TrpScreenPrinterInfo::TrpScreenPrinterInfo(const TrpPrinterList& list)
+    : TrpPrinterInfo(list, TrpPrinterList::ScreenName(), true, QString(), TrpPrinterList::ScreenName(), QString()) {}
+
+const TrpPrinterCapabilities& TrpScreenPrinterInfo::GetCapabilities() const {
+    const std::lock_guard lock(FLock);
+    if (!FCapabilities) FCapabilities = std::make_unique<TrpPrinterCapabilities>(ScreenCapabilities());
+    return *FCapabilities;
+}
+
+TrpPrinterList::TrpPrinterList() = default;
+TrpPrinterList::~TrpPrinterList() = default;
+
+void TrpPrinterList::Refresh() {
+    const std::lock_guard lock(FLock);
+    BuildEntries();
+}
+
+void TrpPrinterList::BuildEntries() const {
+    FEntries.clear();
+    FEntries.push_back(std::make_unique<TrpPrinterInfo>(*this, DefaultName(), true, QString(), QString(), QString()));
+    FEntries.push_back(std::make_unique<TrpScreenPrinterInfo>(*this));
+    for (const QString& name : PrinterNames())
+        FEntries.push_back(std::make_unique<TrpPrinterInfo>(*this, name, IsLocal(name), Port(name), name, Driver(name)));
+    FEntriesBuilt = true;
+}
+
+void TrpPrinterList::EnsureEntries() const {
+    if (!FEntriesBuilt) BuildEntries();
+}
+
+int TrpPrinterList::Count() const {
+    const std::lock_guard lock(FLock);
+    EnsureEntries();
+    return int(FEntries.size());
+}
+
+QStringList TrpPrinterList::EntryNames() const {
+    const std::lock_guard lock(FLock);
+    EnsureEntries();
+    QStringList names;
+    for (const auto& entry : FEntries) names.append(entry->Name);
+    return names;
+}
+
+const TrpPrinterInfo* TrpPrinterList::Entry(int index) const {
+    const std::lock_guard lock(FLock);
+    EnsureEntries();
+    return index >= 0 && index < int(FEntries.size()) ? FEntries[std::size_t(index)].get() : nullptr;
+}
+
+const TrpPrinterInfo* TrpPrinterList::EntryNamed(const QString& name) const {
+    for (const auto& entry : FEntries)
+        if (entry->Name == name) return entry.get();
+    return nullptr;
+}
+
+QString TrpPrinterList::NameForDevice(const QString& deviceName) const {
+    const std::lock_guard lock(FLock);
+    EnsureEntries();
+    for (const auto& entry : FEntries)
+        if (entry->Device == deviceName) return entry->Name;
+    return QString();
+}
+
+QString TrpPrinterList::DefaultEntryName() const {
+    const QString device = DefaultPrinterName();
+    return NameForDevice(device.isEmpty() ? ScreenName() : device);
+}
+
+const TrpPrinterInfo* TrpPrinterList::Find(const QString& name) const {
+    const std::lock_guard lock(FLock);
+    EnsureEntries();
+    const QString defaultName = DefaultEntryName();
+    if (const TrpPrinterInfo* entry = EntryNamed(name == DefaultName() ? defaultName : name)) return entry;
+    if (const qsizetype on = name.indexOf(QLatin1String(" on")); on >= 0)
+        if (const TrpPrinterInfo* entry = EntryNamed(NameForDevice(name.left(on)))) return entry;
+    return EntryNamed(defaultName);
+}
+
+QStringList TrpPrinterList::SplitPortList(const QString& text) {
+    QStringList items;
+    for (const QString& item : text.split(u','))
+        if (const QString trimmed = QString(item).remove(QRegularExpression(QStringLiteral("^ +"))); !trimmed.isEmpty())
+            items.append(trimmed);
+    return items;
+}
+
 // ---- TrpSystemPrinterList
 
 namespace {
@@ -36,6 +197,32 @@ TrpPaper PaperOf(const QPageSize& size) {
 }
 
 } // namespace
+
+TrpPrinterCapabilities TrpSystemPrinterList::DriverCapabilities(const QString& printerName) const {
+    TrpPrinterCapabilities capabilities;
+    capabilities.PrinterName = printerName;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    if (info.isNull()) return capabilities;
+    std::vector<std::pair<TrpPaper, int>> papers;
+    for (const QPageSize& size : info.supportedPageSizes())
+        if (size.isValid()) papers.emplace_back(PaperOf(size), StandardCode(size));
+    AddPapers(capabilities, papers);
+    const QPrinter printer(info);
+    capabilities.CopiesSupported = printer.supportsMultipleCopies();
+    return capabilities;
+}
+
+bool TrpSystemPrinterList::IsLocal(const QString& printerName) const {
+    return !QPrinterInfo::printerInfo(printerName).isRemote();
+}
+
+QString TrpSystemPrinterList::Port(const QString& printerName) const {
+    return QPrinterInfo::printerInfo(printerName).location();
+}
+
+QString TrpSystemPrinterList::Driver(const QString& printerName) const {
+    return QPrinterInfo::printerInfo(printerName).makeAndModel();
+}
 
 QStringList TrpSystemPrinterList::PrinterNames() const {
     return QPrinterInfo::availablePrinterNames();
@@ -70,20 +257,35 @@ std::optional<TrpPaper> TrpSystemPrinterList::DefaultPaper(const QString& printe
 
 TrpPrinterSetup::TrpPrinterSetup(const TrpPrinterList* printers) : FPrinters(printers) {}
 
+std::vector<TrpPaper> TrpPrinterSetup::Papers() const {
+    std::vector<TrpPaper> papers;
+    if (!FPrinters) return papers;
+    const QString installed = FPrinters->Resolve(FPrinterName);
+    if (!installed.isEmpty()) return FPrinters->Papers(installed);
+    // No installed printer: the papers of the entry the name stands for (the screen's).
+    if (const TrpPrinterInfo* entry = FPrinters->Find(FPrinterName)) {
+        const TrpPrinterCapabilities& capabilities = entry->GetCapabilities();
+        for (qsizetype i = 0; i < capabilities.PaperNames.size(); ++i)
+            papers.push_back(TrpPaper{capabilities.PaperNames[i], capabilities.PaperWidths.value(i).toInt(),
+                                      capabilities.PaperHeights.value(i).toInt()});
+    }
+    return papers;
+}
+
 QStringList TrpPrinterSetup::GetPaperNames() const {
     QStringList names;
-    if (!FPrinters) return names;
-    for (const TrpPaper& paper : FPrinters->Papers(FPrinters->Resolve(FPrinterName)))
-        names.append(paper.Name);
+    for (const TrpPaper& paper : Papers()) names.append(paper.Name);
     return names;
 }
 
 void TrpPrinterSetup::SetPaperName(const QString& name) {
-    if (name != QLatin1String("Custom") && FPrinters) {
-        if (const auto paper = FPrinters->FindPaper(FPrinters->Resolve(FPrinterName), name)) {
-            FPaperWidth = paper->WidthTenths;
-            FPaperHeight = paper->HeightTenths;
-        }
+    if (name != QLatin1String("Custom")) {
+        for (const TrpPaper& paper : Papers())
+            if (paper.Name == name && paper.WidthTenths > 0 && paper.HeightTenths > 0) {
+                FPaperWidth = paper.WidthTenths;
+                FPaperHeight = paper.HeightTenths;
+                break;
+            }
     }
     FPaperName = name;
     SignalSettingsChange();
@@ -158,10 +360,9 @@ void TrpPrinterSetup::SetMargins(int left, int top, int right, int bottom) {
 }
 
 QString TrpPrinterSetup::FindPaperNameForSize(int width, int height) const {
-    if (FPrinters)
-        for (const TrpPaper& paper : FPrinters->Papers(FPrinters->Resolve(FPrinterName)))
-            if (std::abs(paper.WidthTenths - width) <= 10 && std::abs(paper.HeightTenths - height) <= 10)
-                return paper.Name;
+    for (const TrpPaper& paper : Papers())
+        if (std::abs(paper.WidthTenths - width) <= 10 && std::abs(paper.HeightTenths - height) <= 10)
+            return paper.Name;
     return QStringLiteral("Custom");
 }
 
@@ -270,10 +471,12 @@ void ConfigureQPrinter(QPrinter& printer, const TrpDevMode& mode) {
     printer.setFullPage(true);
     const QSizeF paper = DevModePaperMM(mode);
     if (paper.width() > 0 && paper.height() > 0) {
+        // A standard paper goes as Qt's own size of it (its print dialog finds that one in its
+        // list); the custom paper and papers of no standard size as custom sizes.
         const bool custom = mode.Paper.Name == QLatin1String("Custom");
-        const QPageSize size = custom ? QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::ExactMatch)
-                                      : QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::FuzzyMatch);
-        printer.setPageSize(size);
+        const QPageSize::PageSizeId id = custom ? QPageSize::Custom : QPageSize::id(paper, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+        printer.setPageSize(id != QPageSize::Custom ? QPageSize(id)
+                                                     : QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::ExactMatch));
     }
     printer.setPageOrientation(mode.Orientation == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
                                                                                    : QPageLayout::Portrait);

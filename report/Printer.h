@@ -12,6 +12,7 @@
 // them. A printer name "Default" stands for the system's default printer. With no printer
 // installed nothing fails: the paper list is empty and there is no device mode.
 
+#include "PrinterCapabilities.h"
 #include "Units.h"
 
 #include <QSizeF>
@@ -21,6 +22,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -38,13 +40,59 @@ class TPrintJob;
 enum class TPrinterOrientation { poPortrait, poLandscape };
 enum class TrpDuplexType { dpNone, dpHorizontal, dpVertical };
 
+class TrpPrinterList;
+
+// One entry of the printer list: a printer with the strings that name it to the system and,
+// built on the first request, its capabilities.
+class TrpPrinterInfo {
+public:
+    // list: the list that asks the system for the capabilities (it owns the entry).
+    TrpPrinterInfo(const TrpPrinterList& list, const QString& name, bool isLocal, const QString& port,
+                   const QString& device, const QString& driver);
+    virtual ~TrpPrinterInfo();
+    TrpPrinterInfo(const TrpPrinterInfo&) = delete;
+    TrpPrinterInfo& operator=(const TrpPrinterInfo&) = delete;
+
+    const QString Name;
+    const QString Device;
+    const QString Port;   // where the printer is
+    const QString Driver; // its make and model
+    const bool IsLocal;
+
+    // The printer's capabilities, completed (PrinterCapabilities.h); built once.
+    virtual const TrpPrinterCapabilities& GetCapabilities() const;
+    // "DEVICE on PORT" when both are known, else empty.
+    QString Description() const;
+
+protected:
+    mutable std::recursive_mutex FLock;
+    mutable std::unique_ptr<TrpPrinterCapabilities> FCapabilities;
+
+private:
+    const TrpPrinterList& FList;
+};
+
+// The pseudo printer "Screen" with the engine's own papers.
+class TrpScreenPrinterInfo : public TrpPrinterInfo {
+public:
+    explicit TrpScreenPrinterInfo(const TrpPrinterList& list);
+    const TrpPrinterCapabilities& GetCapabilities() const override;
+};
+
 // The printers of the system and their papers. The program uses TrpSystemPrinterList; tests
 // give a list of their own.
+//
+// Its entries (TrpPrinterInfo) are "Default", "Screen" and then the installed printers in the
+// system's order; they are built on first use and again by Refresh.
 class TrpPrinterList {
 public:
     static QString DefaultName() { return QStringLiteral("Default"); }
+    static QString ScreenName() { return QStringLiteral("Screen"); }
 
-    virtual ~TrpPrinterList() = default;
+    TrpPrinterList();
+    virtual ~TrpPrinterList();
+    TrpPrinterList(const TrpPrinterList&) = delete;
+    TrpPrinterList& operator=(const TrpPrinterList&) = delete;
     // The installed printers, in the system's order.
     virtual QStringList PrinterNames() const = 0;
     // The system's default printer; empty when it has none.
@@ -60,6 +108,44 @@ public:
     QString Resolve(const QString& printerName) const;
     // The paper of that name among the printer's papers (exact comparison).
     std::optional<TrpPaper> FindPaper(const QString& printerName, const QString& paperName) const;
+
+    // What the system tells of an installed printer before the engine completes it: its papers
+    // (codes from the sizes; a paper of no standard size gets 257, 258, ...), no bins, no
+    // copies of its own.
+    virtual TrpPrinterCapabilities DriverCapabilities(const QString& printerName) const;
+    // Whether the printer is attached to this machine (not a network printer).
+    virtual bool IsLocal(const QString& printerName) const;
+    // Where the printer is and its make and model, as far as the system tells.
+    virtual QString Port(const QString& printerName) const;
+    virtual QString Driver(const QString& printerName) const;
+
+    // ---- Entries
+    // Builds the entries anew from the system.
+    void Refresh();
+    int Count() const;
+    QStringList EntryNames() const;
+    // The entry at index; nullptr outside the list.
+    const TrpPrinterInfo* Entry(int index) const;
+    // The entry a name stands for: "Default" is the default printer's entry; a text
+    // "DEVICE on PORT" the entry of that device; a name found nowhere the default printer's
+    // entry (nullptr when even that is missing).
+    const TrpPrinterInfo* Find(const QString& name) const;
+    // The name of the first entry of that device; empty when none.
+    QString NameForDevice(const QString& deviceName) const;
+    // The entry name of the system's default printer; "Screen" when the system has none.
+    QString DefaultEntryName() const;
+    // A comma-separated list, each item without its leading blanks.
+    static QStringList SplitPortList(const QString& text);
+
+private:
+    // Both under the lock: the entries built anew, or once.
+    void BuildEntries() const;
+    void EnsureEntries() const;
+    const TrpPrinterInfo* EntryNamed(const QString& name) const;
+
+    mutable std::recursive_mutex FLock;
+    mutable std::vector<std::unique_ptr<TrpPrinterInfo>> FEntries;
+    mutable bool FEntriesBuilt = false;
 };
 
 // The printers that Qt's print support finds on this system (over QPrinterInfo).
@@ -69,6 +155,10 @@ public:
     QString DefaultPrinterName() const override;
     std::vector<TrpPaper> Papers(const QString& printerName) const override;
     std::optional<TrpPaper> DefaultPaper(const QString& printerName) const override;
+    TrpPrinterCapabilities DriverCapabilities(const QString& printerName) const override;
+    bool IsLocal(const QString& printerName) const override;
+    QString Port(const QString& printerName) const override;
+    QString Driver(const QString& printerName) const override;
 };
 
 // What a printer is set to print with: the printer, the paper with its size, orientation,
@@ -144,8 +234,9 @@ public:
     TPrinterOrientation Orientation() const { return FOrientation; }
     int Copies() const { return FCopies; }
 
-    // The names of the papers the set-up's printer offers, in the printer's order; empty when
-    // there is no printer.
+    // The names of the papers the set-up's printer offers, in the printer's order; without an
+    // installed printer those of the entry its name stands for ("Default" then stands for the
+    // screen, with the engine's own papers).
     QStringList GetPaperNames() const;
     // A paper the printer offers becomes the set-up's paper with the size the printer lists
     // for it; a name it does not offer is stored and the size stays; "Custom" is only stored.
@@ -165,6 +256,8 @@ private:
     void SignalPageDefChange();
     // The printer's paper within a millimetre of the size (tenths, portrait), else "Custom".
     QString FindPaperNameForSize(int width, int height) const;
+    // The papers GetPaperNames names, with their sizes.
+    std::vector<TrpPaper> Papers() const;
 
     const TrpPrinterList* FPrinters;
     QString FPrinterName = TrpPrinterList::DefaultName();

@@ -202,15 +202,7 @@ bool TrpPrinterDevice::DrawCommand(TrpDrawCommand& command) {
 void TrpPrinterDevice::DrawText(TrpDrawText& command) {
     TCanvas& canvas = *FCanvas;
     const QPoint ppi = FPrinter->GetPixelsPerInch();
-    TCanvasFont font;
-    font.Name = command.Font.Name;
-    font.Height = std::max(1, RoundEven(command.Font.Size * ppi.y() / 72.0));
-    font.Bold = command.Font.Bold;
-    font.Italic = command.Font.Italic;
-    font.Underline = command.Font.Underline;
-    font.StrikeOut = command.Font.StrikeOut;
-    font.Color = command.Font.Color;
-    canvas.SetFont(font);
+    canvas.SetFont(CanvasFontOf(command.Font, ppi.y()));
 
     std::optional<TTabs> tabs;
     if (command.IsMemo) {
@@ -374,8 +366,18 @@ void TrpPrinterDevice::DrawImage(TrpDrawImage& command) {
 }
 
 void RegisterPrinterDeviceClass() {
-    rpRegisterDeviceClass(QStringLiteral("Printer"), [] {
+    const auto factory = [] {
         static const TrpSystemPrinterList printers;
         return std::make_unique<TrpPrinterDevice>(std::make_unique<TrpPrinter>(printers));
-    });
+    };
+    rpRegisterDeviceClass(QStringLiteral("Printer"), factory);
+    // A PDF file is the printer device's job written to a file.
+    rpRegisterDeviceClass(PdfFileDeviceName(), factory);
+    TrpDeviceClassInfo pdf;
+    pdf.Kind = TrpDeviceKind::File;
+    pdf.Description = QStringLiteral("PDF File");
+    pdf.DefaultExtension = QStringLiteral("pdf");
+    pdf.Filter = QStringLiteral("PDF files|*.pdf|All files|*.*");
+    pdf.PrinterWrites = true;
+    rpSetDeviceClassInfo(PdfFileDeviceName(), pdf);
 }

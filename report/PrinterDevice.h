@@ -67,5 +67,6 @@ std::vector<int> JustifiedWordPositions(const QStringList& words, const std::vec
                                         int spaceWidth, int left, int width);
 
 // Registers the printer device under "Printer" in the device classes (once), printing on the
-// system's printers.
+// system's printers, and under PdfFileDeviceName as the file device that writes a PDF file.
 void RegisterPrinterDeviceClass();
+inline QString PdfFileDeviceName() { return QStringLiteral("PDFFile"); }

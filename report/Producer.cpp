@@ -37,6 +37,7 @@ void TrpProducer::SetDevice(int index) {
 
 void TrpProducer::SetLanguage(TrpLanguageType language) {
     if (Printing) return;
+    const TrpLanguageType before = FLanguage;
     if (TrpResourceManager::Get().SetLanguage(language)) {
         FLanguage = language;
     } else if (IsReading()) {
@@ -44,6 +45,15 @@ void TrpProducer::SetLanguage(TrpLanguageType language) {
         FLanguage = lgDefault;
     }
     LanguageIndex = 0;
+    if (FLanguage != before) LanguageChanged();
+}
+
+void TrpProducer::LanguageChanged() {
+    // The forms still open (a preview shown without waiting) take the new texts.
+    for (TrpForm* form : std::initializer_list<TrpForm*>{FPreviewForm.get(), FPrintDialog.get(), FCancelDialog.get()})
+        if (form) form->SetLanguage(LanguageIndex);
+    if (FPrinterDevice) FPrinterDevice->LanguageIndex = LanguageIndex;
+    NotifyAll(opLanguageChange);
 }
 
 void TrpProducer::Notify(int eventId) {
@@ -150,6 +160,10 @@ void TrpProducer::PrintToPrinter() {
         FPrintDialog->PageRequest = &FPrinterDevice->PageRequest();
         FPrintDialog->RequestedPage = CurrentPage;
         FPrintDialog->DeviceType = FDeviceType;
+        FPrintDialog->AllowPrintToFile = AllowPrintToFile;
+        FPrintDialog->AllowPrintToArchive = AllowPrintToArchive;
+        FPrintDialog->TextFileName = TextFileName;
+        FPrintDialog->ArchiveFileName = ArchiveFileName;
         FPrintDialog->SetLanguage(LanguageIndex);
         Fire(OnPrintDialogCreate, evPrintDialogCreate);
         const int result = FPrintDialog->ShowModal();
@@ -159,6 +173,7 @@ void TrpProducer::PrintToPrinter() {
             return;
         }
     }
+    ChooseFileOutput(printer);
     if (!printer.CanPrint()) {
         UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(1020), TMsgButtons::Ok);
         PrintingDone();
@@ -203,6 +218,23 @@ void TrpProducer::PrintToPrinter() {
     }
     FCancelDialog.reset();
     if (error) std::rethrow_exception(error);
+}
+
+void TrpProducer::ChooseFileOutput(TrpPrinter& printer) {
+    // With a dialog its choice decides; without one the device class does.
+    const QString deviceType = FPrintDialog ? FPrintDialog->DeviceType : FDeviceType;
+    const TrpDeviceClassInfo info = rpGetDeviceClassInfo(deviceType);
+    const bool toFile = FPrintDialog ? FPrintDialog->PrintToFile : info.Kind == TrpDeviceKind::File;
+    const QString fileName = FPrintDialog ? FPrintDialog->TextFileName : TextFileName;
+    TrpPrinterSetup& setup = printer.GetPrinterSetup();
+    if (toFile && info.PrinterWrites && !fileName.isEmpty()) {
+        setup.SetOutputFileName(fileName);
+        printer.OutputFileName = fileName;
+    } else if (FPrintDialog && (FPrintDialog->AllowPrintToFile || FPrintDialog->AllowPrintToArchive)) {
+        // The printer was chosen over a file.
+        setup.SetOutputFileName(QString());
+        printer.OutputFileName.clear();
+    }
 }
 
 void TrpProducer::PrintToDevices() {

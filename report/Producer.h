@@ -51,13 +51,25 @@ public:
     void SetDevice(int index);
     TrpLanguageType Language() const { return FLanguage; }
     // Ignored while printing; a language the engine has no texts for keeps the former one.
+    // Ignored while printing; a language without its modules is refused (lgDefault while the
+    // report is read). A change reaches the open forms and the linked objects
+    // (opLanguageChange).
     void SetLanguage(TrpLanguageType language) override;
+    // Passes a change of language on: the open forms take their texts anew, the linked
+    // objects are told.
+    virtual void LanguageChanged();
     int LanguageIndex = 0;
     bool ShowPrintDialog = true;
     bool ShowCancelDialog = true;
     bool ModalCancelDialog = true;
     bool ModalPreview = true;
     bool SavePrinterSetup = false;
+    // Whether the print dialog offers output to a file or an archive, and the files a print to
+    // a file device (a DeviceType of that kind, or the dialog's choice) writes.
+    bool AllowPrintToFile = false;
+    bool AllowPrintToArchive = false;
+    QString TextFileName;
+    QString ArchiveFileName;
     int CurrentPage = 1;
     TrpPrinterSetup& PrinterSetup() { return *FPrinterSetup; }
     TrpPublisher& Publisher() { return *FPublisher; }
@@ -103,6 +115,8 @@ private:
     void PrintToDevices();
     void StartPrintJob();
     void EndPrintJob(bool failed);
+    // A file the printer device writes instead of printing, as the dialog or DeviceType says.
+    void ChooseFileOutput(TrpPrinter& printer);
     void PrintingDone();
     bool IsNotScreenDevice() const;
     void Notify(int eventId);

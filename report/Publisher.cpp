@@ -368,6 +368,24 @@ TrpDeviceFactory rpGetDeviceClass(const QString& deviceName) {
     return {};
 }
 
+namespace {
+
+std::map<QString, TrpDeviceClassInfo>& DeviceClassInfos() {
+    static std::map<QString, TrpDeviceClassInfo> infos; // by upper-case name
+    return infos;
+}
+
+} // namespace
+
+void rpSetDeviceClassInfo(const QString& deviceName, const TrpDeviceClassInfo& info) {
+    DeviceClassInfos()[deviceName.toUpper()] = info;
+}
+
+TrpDeviceClassInfo rpGetDeviceClassInfo(const QString& deviceName) {
+    const auto it = DeviceClassInfos().find(deviceName.toUpper());
+    return it == DeviceClassInfos().end() ? TrpDeviceClassInfo() : it->second;
+}
+
 QString TrpDeviceSubstitutions::SubstituteFont(const QString& fontName) {
     if (fontName == QLatin1String("Courier") || fontName == QLatin1String("MS Serif")) return QStringLiteral("Courier New");
     static const char* const rasterFaces[] = {"Fixedsys", "Modern", "MS Sans Serif", "Small Fonts", "System", "Terminal"};

@@ -179,6 +179,23 @@ QStringList rpGetDeviceClassList();
 // The factory of the name (without regard to case); empty for a name not registered.
 TrpDeviceFactory rpGetDeviceClass(const QString& deviceName);
 
+// What the print dialog tells of a device class: whether it writes a file (and which), an
+// archive, or neither (the printer, the screen).
+enum class TrpDeviceKind { Output, File, Archive };
+struct TrpDeviceClassInfo {
+    TrpDeviceKind Kind = TrpDeviceKind::Output;
+    QString Description;      // shown in the print dialog's list of file types
+    QString DefaultExtension; // without the dot
+    QString Filter;           // the save dialog's filter ("PDF files|*.pdf")
+    // The file is written by the printer device, through the printer's output file name.
+    bool PrinterWrites = false;
+};
+// Describes a registered class (replacing an earlier description).
+void rpSetDeviceClassInfo(const QString& deviceName, const TrpDeviceClassInfo& info);
+// The description of the class (without regard to case); an output device's for a class
+// without one.
+TrpDeviceClassInfo rpGetDeviceClassInfo(const QString& deviceName);
+
 // The face a scaling device uses instead of a raster font (exact names).
 struct TrpDeviceSubstitutions {
     static QString SubstituteFont(const QString& fontName);

@@ -47,6 +47,16 @@ public:
     int RequestedPage = 1;                     // the current page, for "Current Page"
     QString DeviceType;
     bool PrinterChanged = false;
+    // File output: whether the dialog offers it, and what was chosen (the class in DeviceType,
+    // the file in TextFileName or ArchiveFileName).
+    bool AllowPrintToFile = false;
+    bool AllowPrintToArchive = false;
+    bool PrintToFile = false;
+    bool PrintToArchive = false;
+    QString TextFileName;
+    QString ArchiveFileName;
+    QString DeviceFileExtension;
+    QString DeviceFileFilter;
     // Shows the dialog; rpModalOk or rpModalCancel.
     virtual int ShowModal() = 0;
 };

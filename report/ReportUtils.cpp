@@ -2,7 +2,10 @@
 
 #include "EngineTexts.h"
 
+#include <QFile>
+#include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -127,4 +130,14 @@ int GetLowestFreeNumber(const QStringList& numbers) {
     for (size_t i = 0; i < values.size(); ++i)
         if (values[i] != static_cast<long long>(i + 1)) return int(i + 1);
     return int(values.size() + 1);
+}
+
+QImage LoadBitmapFromModules(const QString& name) {
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    if (!valid.match(name).hasMatch()) return QImage();
+    for (const char* format : {"xpm", "png"}) {
+        const QString path = QStringLiteral(":/onda/report/bitmaps/%1.%2").arg(name, QLatin1String(format));
+        if (QFile::exists(path)) return QImage(path, format);
+    }
+    return QImage();
 }

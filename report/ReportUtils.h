@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
+
 // System variables a text can show.
 enum TrpVarType {
     vtDate,
@@ -61,3 +63,7 @@ QString PadText(const QString& text, int length, int alignment);
 // by value, each value once, the first position i (from 1) whose entry is not i, else the
 // count + 1.
 int GetLowestFreeNumber(const QStringList& numbers);
+
+// One of the program's own pictures by its resource name ("RPNOREPORTBITMAP"); a null image
+// when there is none of that name (a name is letters, digits and "_" only).
+QImage LoadBitmapFromModules(const QString& name);

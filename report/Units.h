@@ -11,11 +11,13 @@
 // vertical resolutions may differ.
 
 #include <QRect>
+#include <cstdint>
 #include <QStringList>
 
 class TrpCustomPrinter;
 
-enum TrpUnitType { utScreenPixels, utInches, utMillimeters, utPrinterPixels, utMMThousandths };
+// 8-bit, as stored: a value beyond the five names converts to 0 both ways.
+enum TrpUnitType : uint8_t { utScreenPixels, utInches, utMillimeters, utPrinterPixels, utMMThousandths };
 
 // The screen's pixels per inch, as the program's drawings use them.
 constexpr int ScreenPixelsPerInch = 96;

@@ -188,10 +188,10 @@ void TJCad::PopupMenuClick(int32_t tag) {
         }
         break;
     case ctSubstituteCable:
-        if (progetto) progetto->SubstituteCables();
+        if (progetto) progetto->SubstituteCables(progetto->GetSupersededItems());
         break;
     case ctSubstituteDevice:
-        if (progetto) progetto->SubstituteDevices();
+        if (progetto) progetto->SubstituteDevices(progetto->GetSupersededItems());
         break;
     default:
         if (tag >= ctAlignFirst && tag < ctAlignFirst + 8) {

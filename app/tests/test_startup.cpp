@@ -190,7 +190,8 @@ TEST_F(StartupTest, StartsWithoutAPrinter) {
     const TGlobals& g = Globals();
     EXPECT_FALSE(g.DefaultPrinterSetup);
     ASSERT_TRUE(g.Printer);
-    EXPECT_TRUE(g.Printer->GetPrinterSetup().GetPaperNames().isEmpty());
+    // The set-up offers the screen's papers and takes its A4.
+    EXPECT_EQ(g.Printer->GetPrinterSetup().PaperName(), "A4 210 x 297 mm");
     EXPECT_TRUE(g.Settings);
     const TShutDownReport report = ShutDown(nullptr, false);
     EXPECT_TRUE(report.SettingsWritten);

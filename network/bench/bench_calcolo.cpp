@@ -13,6 +13,13 @@ std::unique_ptr<TKitNetwork> PlainTree(int deviceCount) {
     return BuildTree(deviceCount);
 }
 
+// The first calculation of the process: its channel arrays take memory the process never held
+// before, where the later cold iterations reuse what the network before them freed. Registered
+// first, so that it is the first calculation also when every benchmark of the program runs.
+void BM_CalculateTreeFirst(benchmark::State& state) {
+    CalculateCold(state, &PlainTree);
+}
+
 // The first calculation of a freshly built network.
 void BM_CalculateTreeCold(benchmark::State& state) {
     CalculateCold(state, &PlainTree);
@@ -25,5 +32,6 @@ void BM_CalculateTreeWarm(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_CalculateTreeFirst)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculateTreeCold)->Arg(20000)->Arg(40000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculateTreeWarm)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);

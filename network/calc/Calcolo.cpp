@@ -9,6 +9,8 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -69,6 +71,50 @@ struct TCalcoloDistribuzione::TPending {
     bool Contains(const TDispositivo* device) const { return Members.count(device) != 0; }
 };
 
+// ---- the set of devices done
+
+void TCalcoloDistribuzione::TDeviceSet::Clear(size_t expected) {
+    size_t size = 16;
+    while (size < 2 * expected)
+        size *= 2;
+    FSlots.assign(size, nullptr);
+    FCount = 0;
+}
+
+size_t TCalcoloDistribuzione::TDeviceSet::Home(const TDispositivo* device) const {
+    // Fibonacci hashing of the address; its low bits are alignment and carry nothing.
+    const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(device) >> 4);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (FSlots.size() - 1);
+}
+
+bool TCalcoloDistribuzione::TDeviceSet::Contains(const TDispositivo* device) const {
+    if (FSlots.empty()) return false;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = Home(device); FSlots[i]; i = (i + 1) & mask)
+        if (FSlots[i] == device) return true;
+    return false;
+}
+
+void TCalcoloDistribuzione::TDeviceSet::Insert(const TDispositivo* device) {
+    if (2 * (FCount + 1) > FSlots.size()) Grow();
+    const size_t mask = FSlots.size() - 1;
+    size_t i = Home(device);
+    for (; FSlots[i]; i = (i + 1) & mask)
+        if (FSlots[i] == device) return;
+    FSlots[i] = device;
+    ++FCount;
+}
+
+void TCalcoloDistribuzione::TDeviceSet::Grow() {
+    std::vector<const TDispositivo*> held;
+    held.reserve(FCount);
+    for (const TDispositivo* device : FSlots)
+        if (device) held.push_back(device);
+    Clear(std::max<size_t>(2 * held.size() + 2, FSlots.size()));
+    for (const TDispositivo* device : held)
+        Insert(device);
+}
+
 TCalcoloDistribuzione::TCalcoloDistribuzione(TCalculationProject& project) : FProject(project) {}
 
 bool TCalcoloDistribuzione::Calculate() {
@@ -98,7 +144,7 @@ bool TCalcoloDistribuzione::Calculate() {
 }
 
 void TCalcoloDistribuzione::FinishCalculation(bool showProgress) {
-    FDone.clear();
+    FDone.Clear(0);
     for (TDispositivo* device : FDevices)
         for (const auto& port : *device->Points)
             if (port->Channels) port->Channels->FreeSpareChannels();
@@ -158,8 +204,7 @@ std::vector<TDispositivo*> TCalcoloDistribuzione::GetStartDevices() const {
 }
 
 bool TCalcoloDistribuzione::RunPass(bool checkPass) {
-    FDone.clear();
-    FDone.reserve(FDevices.size());
+    FDone.Clear(FDevices.size());
     if (FInteractive && FProgress)
         FProgress->BeginProgress(static_cast<int>(FDevices.size()), MessageText(checkPass ? 61 : 60));
     const int pass = checkPass ? 1 : 2;
@@ -218,7 +263,7 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, TPending& next,
     }
     // A device is done once per pass: a later visit (a pending entry of this sweep reached by
     // another branch first) would append its channels twice.
-    if (FDone.count(device)) {
+    if (FDone.Contains(device)) {
         next.Remove(device);
         return nullptr;
     }
@@ -231,7 +276,7 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, TPending& next,
     if (result != crDone) return nullptr;
     if (FInteractive && FProgress) FProgress->StepProgress();
     next.Remove(device);
-    FDone.insert(device);
+    FDone.Insert(device);
     stack.push_back({device, 0});
     return nullptr;
 }

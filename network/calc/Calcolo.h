@@ -115,6 +115,22 @@ public:
 
 private:
     struct TPending;
+    // A set of devices held in one array (open addressing): adding a device allocates nothing
+    // once the set has its size, and a look-up reads one or two slots.
+    class TDeviceSet {
+    public:
+        // Empties the set and sizes it for about expected devices.
+        void Clear(size_t expected);
+        bool Contains(const TDispositivo* device) const;
+        void Insert(const TDispositivo* device);
+
+    private:
+        size_t Home(const TDispositivo* device) const;
+        void Grow();
+        // nullptr marks a free slot; the size is a power of two, at least twice the count.
+        std::vector<const TDispositivo*> FSlots;
+        size_t FCount = 0;
+    };
     struct TFrame {
         TDispositivo* Device;
         int NextPort;
@@ -147,7 +163,7 @@ private:
     std::vector<TDispositivo*> FDevices;
     TProgressDisplay* FProgress = nullptr;
     // The devices done in the current pass.
-    std::unordered_set<const TDispositivo*> FDone;
+    TDeviceSet FDone;
     std::optional<TFailure> FFailure;
     const TDispositivo* FAtWork = nullptr;
 };

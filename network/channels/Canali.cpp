@@ -6,6 +6,9 @@
 #include "StreamUtil.h"
 
 #include <cmath>
+#include <mutex>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -25,7 +28,97 @@ bool IsKnownCode(int code) {
 
 } // namespace
 
-TCanaleTV::TCanaleTV() : FInfo(new TCanaleTVInfo) {}
+// ---- the shared parts
+
+namespace ChannelInfoStore {
+
+// Constant-initialised and trivially destroyed: channels made or freed by other static objects,
+// before main or after it, still find the store in place. The blocks live as long as the
+// process.
+std::atomic<TSlot*> Blocks[MaxBlocks];
+
+namespace {
+
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+std::mutex StoreLock;
+uint32_t SlotsMade = 0;        // slots handed out at least once
+uint32_t FirstFree = NoInfo;   // the chain of freed slots
+uint32_t InUse = 0;
+std::atomic<uint32_t> EmptyPart{NoInfo};
+
+// A slot for a new part, its use count 0; under StoreLock.
+uint32_t TakeSlot() {
+    if (FirstFree != NoInfo) {
+        const uint32_t index = FirstFree;
+        FirstFree = Slot(index).NextFree;
+        ++InUse;
+        return index;
+    }
+    if (SlotsMade == MaxBlocks * BlockSize) throw std::bad_alloc();
+    const uint32_t index = SlotsMade;
+    if ((index & (BlockSize - 1)) == 0)
+        Blocks[index >> BlockBits].store(new TSlot[BlockSize], std::memory_order_release);
+    ++SlotsMade;
+    ++InUse;
+    return index;
+}
+
+} // namespace
+
+uint32_t Empty() {
+    uint32_t index = EmptyPart.load(std::memory_order_acquire);
+    if (index != NoInfo) return index;
+    const std::lock_guard lock(StoreLock);
+    index = EmptyPart.load(std::memory_order_relaxed);
+    if (index == NoInfo) {
+        index = TakeSlot();
+        // The store's own use: the empty part is never freed.
+        Slot(index).Uses.store(1, std::memory_order_relaxed);
+        EmptyPart.store(index, std::memory_order_release);
+    }
+    return index;
+}
+
+uint32_t Take(const TCanaleTVInfo& info) {
+    // Copied before the lock: info may be a part that the copy lets go of.
+    TCanaleTVInfo copy(info);
+    uint32_t index;
+    {
+        const std::lock_guard lock(StoreLock);
+        index = TakeSlot();
+    }
+    TSlot& slot = Slot(index);
+    slot.Info = std::move(copy);
+    slot.Uses.store(1, std::memory_order_release);
+    return index;
+}
+
+void Free(uint32_t index) {
+    TSlot& slot = Slot(index);
+    // The texts go now, not when the slot is taken again.
+    slot.Info = TCanaleTVInfo();
+    const std::lock_guard lock(StoreLock);
+    slot.NextFree = FirstFree;
+    FirstFree = index;
+    --InUse;
+}
+
+uint32_t PartsInUse() {
+    const std::lock_guard lock(StoreLock);
+    return InUse;
+}
+
+} // namespace ChannelInfoStore
+
+TCanaleTVInfo& TCanaleTV::OwnInfo() {
+    ChannelInfoStore::TSlot& slot = ChannelInfoStore::Slot(FInfo);
+    if (slot.Uses.load(std::memory_order_acquire) == 1) return slot.Info;
+    const uint32_t own = ChannelInfoStore::Take(slot.Info);
+    ChannelInfoStore::DropUse(std::exchange(FInfo, own));
+    return ChannelInfoStore::Slot(FInfo).Info;
+}
+
+// ---- the channel
 
 std::unique_ptr<TCanaleTV> TCanaleTV::Clone() const {
     auto c = std::make_unique<TCanaleTV>(*this);
@@ -34,15 +127,15 @@ std::unique_ptr<TCanaleTV> TCanaleTV::Clone() const {
 }
 
 bool TCanaleTV::SameAs(const TCanaleTV& other) const {
-    const TCanaleTVInfo& a = *FInfo;
-    const TCanaleTVInfo& b = *other.FInfo;
+    const TCanaleTVInfo& a = Info();
+    const TCanaleTVInfo& b = other.Info();
     return a.Name == b.Name && a.Band == b.Band && a.LowerEdge == b.LowerEdge && a.UpperEdge == b.UpperEdge &&
            a.VisionCarrier == b.VisionCarrier && a.SoundCarrier == b.SoundCarrier;
 }
 
 bool TCanaleTV::SameFrequencies(const TCanaleTV& other) const {
-    const TCanaleTVInfo& a = *FInfo;
-    const TCanaleTVInfo& b = *other.FInfo;
+    const TCanaleTVInfo& a = Info();
+    const TCanaleTVInfo& b = other.Info();
     return a.LowerEdge == b.LowerEdge && a.UpperEdge == b.UpperEdge && a.CalcFrequency == b.CalcFrequency;
 }
 
@@ -169,7 +262,7 @@ int TCanaleTV::CNColor() const {
 }
 
 void TCanaleTV::SaveToStream(TStream& stream) const {
-    const TCanaleTVInfo& info = *FInfo;
+    const TCanaleTVInfo& info = Info();
     StreamUtil::WriteHeader(stream, ClassName());
     StreamUtil::WriteTaggedString(3, stream, info.Name);
     StreamUtil::WriteTaggedString(4, stream, info.Label);
@@ -189,7 +282,7 @@ void TCanaleTV::SaveToStream(TStream& stream) const {
 TCanaleTV TCanaleTV::ReadFromStream(TStream& stream) {
     StreamUtil::ReadHeader(stream, ClassName());
     TCanaleTV c;
-    TCanaleTVInfo& info = *c.FInfo;
+    TCanaleTVInfo& info = c.OwnInfo();
     StreamUtil::ReadTaggedString(3, stream, info.Name);
     StreamUtil::ReadTaggedString(4, stream, info.Label);
     StreamUtil::ReadTaggedString(5, stream, info.Band);
@@ -226,3 +319,6 @@ int CompareChannelsByFrequency(const TCanaleTV& a, const TCanaleTV& b) {
     if (ga == 2 || fa == fb) return 0;
     return fa < fb ? -1 : 1;
 }
+
+// The size the channel arrays of every port are measured in.
+static_assert(sizeof(TCanaleTV) <= 40, "a channel copy must stay small");

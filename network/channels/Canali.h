@@ -4,14 +4,16 @@
 // Devices and cables never change their input's channels: they clone them and apply their
 // gain or loss to the clones. A clone shares what does not change along the network (name,
 // band, frequencies, modulation) with the channel it came from and keeps only the values the
-// calculation changes, so that the copies at every port of a large network stay small.
+// calculation changes, so that the copies at every port of a large network stay small: a
+// channel is 40 bytes, the shared part is named by a 32-bit number instead of a pointer.
 
 #include "Stream.h"
 
-#include <QSharedData>
-#include <QSharedDataPointer>
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 class TNormativa;
 
@@ -28,7 +30,7 @@ inline constexpr int White = 16777215;    // absent or inactive channel
 
 // What a channel keeps unchanged along the network: its identity, its frequencies and its
 // modulation. Every copy of a channel shares one of these until one of them changes it.
-struct TCanaleTVInfo : QSharedData {
+struct TCanaleTVInfo {
     QString Name;
     QString Label;
     QString Band;
@@ -40,6 +42,45 @@ struct TCanaleTVInfo : QSharedData {
     double CalcFrequency = 0;
     int ModulationType = 0;
 };
+
+// The shared parts of all channels, numbered. A part lives in a slot of fixed-size blocks that
+// never move, counts the channels using it and returns to the free slots with the last of
+// them. Slot 0 is the empty part, never freed: new channels start there. Counting is atomic
+// and taking or freeing a slot is locked, as the shared pointer it replaces was safe to copy
+// across threads.
+namespace ChannelInfoStore {
+inline constexpr uint32_t BlockBits = 12;
+inline constexpr uint32_t BlockSize = 1u << BlockBits;
+inline constexpr uint32_t MaxBlocks = 1u << 14;
+// The number of no part: a channel whose part was moved away.
+inline constexpr uint32_t NoInfo = UINT32_MAX;
+
+struct TSlot {
+    TCanaleTVInfo Info;
+    std::atomic<uint32_t> Uses{0};
+    uint32_t NextFree = NoInfo;
+};
+
+extern std::atomic<TSlot*> Blocks[MaxBlocks];
+
+inline TSlot& Slot(uint32_t index) {
+    return Blocks[index >> BlockBits].load(std::memory_order_acquire)[index & (BlockSize - 1)];
+}
+// The number of the empty part, made on first use.
+uint32_t Empty();
+// A new part with one user, a copy of info; raises std::bad_alloc when every slot is taken.
+uint32_t Take(const TCanaleTVInfo& info);
+inline void AddUse(uint32_t index) {
+    if (index != NoInfo) Slot(index).Uses.fetch_add(1, std::memory_order_relaxed);
+}
+// Frees the part with its last user.
+void Free(uint32_t index);
+inline void DropUse(uint32_t index) {
+    if (index != NoInfo && Slot(index).Uses.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(index);
+}
+// How many parts are in use (the empty one included); for tests.
+uint32_t PartsInUse();
+} // namespace ChannelInfoStore
 
 class TCanaleTV {
 public:
@@ -71,38 +112,57 @@ public:
     bool Active = false;
 
     // The empty channel: empty texts, numbers 0, inactive, type 0, CN infinite.
-    TCanaleTV();
+    TCanaleTV() : FInfo(ChannelInfoStore::Empty()) { ChannelInfoStore::AddUse(FInfo); }
     // A copy shares the unchanging part with its original; a copy is a small value.
-    TCanaleTV(const TCanaleTV&) = default;
-    TCanaleTV(TCanaleTV&&) noexcept = default;
-    TCanaleTV& operator=(const TCanaleTV&) = default;
-    TCanaleTV& operator=(TCanaleTV&&) noexcept = default;
-    ~TCanaleTV() = default;
+    TCanaleTV(const TCanaleTV& other)
+        : Level(other.Level), Noise(other.Noise), CN(other.CN), StageLevel(other.StageLevel),
+          Active(other.Active), FInfo(other.FInfo) {
+        ChannelInfoStore::AddUse(FInfo);
+    }
+    TCanaleTV(TCanaleTV&& other) noexcept
+        : Level(other.Level), Noise(other.Noise), CN(other.CN), StageLevel(other.StageLevel),
+          Active(other.Active), FInfo(std::exchange(other.FInfo, ChannelInfoStore::NoInfo)) {}
+    TCanaleTV& operator=(const TCanaleTV& other) {
+        if (FInfo != other.FInfo) {
+            ChannelInfoStore::AddUse(other.FInfo);
+            ChannelInfoStore::DropUse(std::exchange(FInfo, other.FInfo));
+        }
+        CopyValues(other);
+        return *this;
+    }
+    TCanaleTV& operator=(TCanaleTV&& other) noexcept {
+        if (this != &other) {
+            ChannelInfoStore::DropUse(std::exchange(FInfo, std::exchange(other.FInfo, ChannelInfoStore::NoInfo)));
+            CopyValues(other);
+        }
+        return *this;
+    }
+    ~TCanaleTV() { ChannelInfoStore::DropUse(FInfo); }
 
     static QString ClassName() { return QStringLiteral("TCanaleTV"); }
     static QString GetVersion() { return QStringLiteral("1.0"); }
 
     // ---- the unchanging part (a setter gives this channel a part of its own first)
-    const QString& Name() const { return FInfo->Name; }
-    const QString& Label() const { return FInfo->Label; }
-    const QString& Band() const { return FInfo->Band; }
-    const QString& PlanName() const { return FInfo->PlanName; }
-    double LowerEdge() const { return FInfo->LowerEdge; }
-    double UpperEdge() const { return FInfo->UpperEdge; }
-    double VisionCarrier() const { return FInfo->VisionCarrier; }
-    double SoundCarrier() const { return FInfo->SoundCarrier; }
-    double CalcFrequency() const { return FInfo->CalcFrequency; }
-    int ModulationType() const { return FInfo->ModulationType; }
-    void SetName(const QString& value) { FInfo->Name = value; }
-    void SetLabel(const QString& value) { FInfo->Label = value; }
-    void SetBand(const QString& value) { FInfo->Band = value; }
-    void SetPlanName(const QString& value) { FInfo->PlanName = value; }
-    void SetLowerEdge(double value) { FInfo->LowerEdge = value; }
-    void SetUpperEdge(double value) { FInfo->UpperEdge = value; }
-    void SetVisionCarrier(double value) { FInfo->VisionCarrier = value; }
-    void SetSoundCarrier(double value) { FInfo->SoundCarrier = value; }
-    void SetCalcFrequency(double value) { FInfo->CalcFrequency = value; }
-    void SetModulationType(int value) { FInfo->ModulationType = value; }
+    const QString& Name() const { return Info().Name; }
+    const QString& Label() const { return Info().Label; }
+    const QString& Band() const { return Info().Band; }
+    const QString& PlanName() const { return Info().PlanName; }
+    double LowerEdge() const { return Info().LowerEdge; }
+    double UpperEdge() const { return Info().UpperEdge; }
+    double VisionCarrier() const { return Info().VisionCarrier; }
+    double SoundCarrier() const { return Info().SoundCarrier; }
+    double CalcFrequency() const { return Info().CalcFrequency; }
+    int ModulationType() const { return Info().ModulationType; }
+    void SetName(const QString& value) { OwnInfo().Name = value; }
+    void SetLabel(const QString& value) { OwnInfo().Label = value; }
+    void SetBand(const QString& value) { OwnInfo().Band = value; }
+    void SetPlanName(const QString& value) { OwnInfo().PlanName = value; }
+    void SetLowerEdge(double value) { OwnInfo().LowerEdge = value; }
+    void SetUpperEdge(double value) { OwnInfo().UpperEdge = value; }
+    void SetVisionCarrier(double value) { OwnInfo().VisionCarrier = value; }
+    void SetSoundCarrier(double value) { OwnInfo().SoundCarrier = value; }
+    void SetCalcFrequency(double value) { OwnInfo().CalcFrequency = value; }
+    void SetModulationType(int value) { OwnInfo().ModulationType = value; }
     // Whether this channel and other share their unchanging part.
     bool SharesInfoWith(const TCanaleTV& other) const { return FInfo == other.FInfo; }
 
@@ -167,7 +227,18 @@ public:
     static TCanaleTV ReadFromStream(TStream& stream);
 
 private:
-    QSharedDataPointer<TCanaleTVInfo> FInfo;
+    const TCanaleTVInfo& Info() const { return ChannelInfoStore::Slot(FInfo).Info; }
+    // The part of this channel alone, copied first when another channel shares it.
+    TCanaleTVInfo& OwnInfo();
+    void CopyValues(const TCanaleTV& other) {
+        Level = other.Level;
+        Noise = other.Noise;
+        CN = other.CN;
+        StageLevel = other.StageLevel;
+        Active = other.Active;
+    }
+
+    uint32_t FInfo;
 };
 
 // Sort order of channel lists: channels at or above 41 MHz first, each group by ascending

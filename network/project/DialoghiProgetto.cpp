@@ -28,6 +28,16 @@ void VisitCustomerFields(TFormFields& f, TCustomerTexts& t) {
 
 } // namespace
 
+void TSubstitutionForm::VisitFields(TFormFields& f) {
+    VisitRecords(f, "Articles", Articles, [](TFormFields& row, TSubstitutionRow& article) {
+        VisitObject(row, "Article", article.Article, &VisitArticleRowFields);
+        VisitRecords(row, "Replacements", article.Replacements, &VisitArticleRowFields);
+    });
+    f.Field("Article", Article);
+    f.Field("Replacement", Replacement);
+    f.Field("Scope", Scope);
+}
+
 void TProjectParamsForm::VisitFields(TFormFields& f) {
     f.Field("CreationDate", CreationDate);
     f.Field("SaveDate", SaveDate);

@@ -79,6 +79,7 @@ struct TSubstitutionForm : TFormContract<TSubstitutionForm> {
     // FormNames::SostituzioneDispositivo or FormNames::SostituzioneCavo.
     QString Form;
     QString FormName() const override { return Form; }
+    void VisitFields(TFormFields& fields) override;
     std::vector<TSubstitutionRow> Articles; // shown
     // Edited: the row of the article to replace and the row of its replacement (-1: none),
     // and where: 0 the selection, 1 the current sheet, 2 every sheet.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 std::unique_ptr<TCanaleTV> Channel470() {
@@ -259,6 +261,48 @@ TEST(CanaleTV, CloneSameAsAndSameFrequencies) {
         EXPECT_EQ(a->SameAs(*c), k.SameAs) << k.Name;
         EXPECT_EQ(a->SameFrequencies(*c), k.SameFrequencies) << k.Name;
     }
+}
+
+// Copies share one part until one of them changes it; the last channel using a part frees
+// it; copies, moves and assignments in every order leave the count of parts as it was.
+TEST(CanaleTV, SharedPartsAreCountedAndFreed) {
+    const uint32_t before = ChannelInfoStore::PartsInUse();
+    {
+        TCanaleTV a;
+        a.SetName(QStringLiteral("E21"));
+        a.SetCalcFrequency(474);
+        EXPECT_EQ(ChannelInfoStore::PartsInUse(), before + 1);
+        std::vector<TCanaleTV> copies(50, a);
+        copies.resize(200, a); // the array moves its channels
+        EXPECT_EQ(ChannelInfoStore::PartsInUse(), before + 1);
+        EXPECT_TRUE(copies.back().SharesInfoWith(a));
+
+        TCanaleTV changed = copies[7];
+        changed.SetName(QStringLiteral("E22"));
+        EXPECT_EQ(ChannelInfoStore::PartsInUse(), before + 2);
+        EXPECT_EQ(a.Name(), QStringLiteral("E21"));
+        EXPECT_EQ(copies[7].Name(), QStringLiteral("E21"));
+        EXPECT_EQ(changed.CalcFrequency(), 474);
+
+        TCanaleTV moved = std::move(changed);
+        EXPECT_EQ(moved.Name(), QStringLiteral("E22"));
+        changed = a; // a moved-from channel takes a value again
+        EXPECT_TRUE(changed.SharesInfoWith(a));
+        TCanaleTV& self = moved;
+        moved = self;
+        moved = std::move(self);
+        EXPECT_EQ(moved.Name(), QStringLiteral("E22"));
+        moved = a; // the last use of "E22" goes
+        EXPECT_EQ(ChannelInfoStore::PartsInUse(), before + 1);
+        copies.clear();
+        EXPECT_EQ(a.Name(), QStringLiteral("E21"));
+    }
+    EXPECT_EQ(ChannelInfoStore::PartsInUse(), before);
+    // A freed part's slot serves a new channel with nothing of the old one.
+    TCanaleTV fresh;
+    fresh.SetLabel(QStringLiteral("x"));
+    EXPECT_EQ(fresh.Name(), QString());
+    EXPECT_EQ(fresh.CalcFrequency(), 0);
 }
 
 TEST(CanaleTV, CompareByFrequency) {

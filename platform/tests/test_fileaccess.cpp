@@ -116,6 +116,27 @@ TEST_F(FileAccessTest, AReplacedFileKeepsItsPermissionBitsExactly) {
     }
 }
 
+TEST_F(FileAccessTest, AFileWrittenWithGivenPermissionsTakesExactlyThem) {
+    // Whatever the replaced file allowed (or the umask would give a new one), a file written for
+    // the user only is readable by the user only from its first byte on.
+    const QString fresh = Path("fresh");
+    WriteWholeFile(fresh, "one", 0600);
+    EXPECT_EQ(ModeOf(fresh) & 07777, mode_t(0600));
+    const QString wide = Path("wide");
+    Write(wide, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(wide).constData(), 0666), 0);
+    WriteWholeFile(wide, "two", 0600);
+    EXPECT_EQ(ModeOf(wide) & 07777, mode_t(0600));
+    EXPECT_EQ(ReadWholeFile(wide, 100), QByteArray("two"));
+    // A read-only file is refused as by the plain write, and stays as it was.
+    const QString readOnly = Path("read-only");
+    Write(readOnly, "kept");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    EXPECT_THROW(WriteWholeFile(readOnly, "lost", 0600), EOndaError);
+    EXPECT_EQ(ModeOf(readOnly) & 07777, mode_t(0444));
+    EXPECT_EQ(ReadWholeFile(readOnly, 100), QByteArray("kept"));
+}
+
 TEST_F(FileAccessTest, ASourceThatIsNoRegularFileOrTooLargeIsRefusedBeforeItIsRead) {
     const QString fifo = Path("fifo");
     MakeFifo(fifo);

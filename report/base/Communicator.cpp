@@ -159,9 +159,13 @@ void TrpCommunicator::SetUserName(const QString& name) {
     }
     if (taken == FUserName) return;
     FUserName = taken;
+    NotifyAll(opUserNameChange);
+}
+
+void TrpCommunicator::NotifyAll(int operation) {
     const std::vector<TrpCommunicator*> linked = FNotifyList;
     for (TrpCommunicator* other : linked)
-        if (Contains(FNotifyList, other)) other->Notify(this, opUserNameChange);
+        if (Contains(FNotifyList, other)) other->Notify(this, operation);
 }
 
 void TrpCommunicator::SetOwnerComponent(TrpOwner* owner) {

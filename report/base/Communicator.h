@@ -126,6 +126,8 @@ public:
     virtual QString GetEventOrderKey() const { return QString(); }
     virtual TrpCommunicator* GetCommunicatorParent() const { return nullptr; }
 
+    // Tells every linked object of the operation (those unlinked meanwhile are skipped).
+    void NotifyAll(int operation);
     int AddNotifyTarget(TrpCommunicator* other);
     // Unlinks both ways, ending a subscription of either to the other.
     void RemoveNotifyTarget(TrpCommunicator* other);

@@ -1,6 +1,8 @@
 // The speed of report output: pages of 200 commands published to a device (target: under 1 ms
-// a page), and one such page drawn by the printer device at 600 pixels an inch into a PDF job
-// (target: under 20 ms a page).
+// a page), one such page drawn by the printer device at 600 pixels an inch into a PDF job
+// (target: under 20 ms a page), and 1,000 Code 128 bar codes encoded and drawn at 600 pixels
+// an inch (target: under 200 ms).
+#include "BarCode.h"
 #include "PrinterDevice.h"
 #include "Publisher.h"
 
@@ -109,5 +111,35 @@ void BM_DrawPageOf200CommandsAt600Ppi(benchmark::State& state) {
     device.Printer().AbortDoc();
 }
 BENCHMARK(BM_DrawPageOf200CommandsAt600Ppi)->Unit(benchmark::kMillisecond);
+
+void BM_Draw1000Code128At600Ppi(benchmark::State& state) {
+    if (!QGuiApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "report_output_bench";
+        static char* argv[] = {name, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication app(argc, argv);
+    }
+    // Codes of 12 characters with a module of 0.01 inch: about 1,000 x 180 pixels each.
+    TImageCanvas canvas(1200, 400);
+    std::vector<std::unique_ptr<TrpDrawBarCode>> codes;
+    for (int i = 0; i < 1000; ++i) {
+        auto code = std::make_unique<TrpDrawBarCode>();
+        code->BarCodeType = bcCode128;
+        code->AutoEncode = true;
+        code->BarWidth = 254;
+        code->Color = clWhite;
+        code->Data = QStringLiteral("ITEM-%1").arg(100000 + i);
+        codes.push_back(std::move(code));
+    }
+    for (auto _ : state)
+        for (const std::unique_ptr<TrpDrawBarCode>& code : codes) {
+            code->Font.Size = 10; // the fitting starts over every time
+            code->DrawBarCode(canvas, 0, 0, QPoint(600, 600), true);
+        }
+    for (const std::unique_ptr<TrpDrawBarCode>& code : codes)
+        if (!code->CodeOK) state.SkipWithError("a code was refused");
+}
+BENCHMARK(BM_Draw1000Code128At600Ppi)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,8 @@ public:
         FPapers[name] = std::move(papers);
     }
     void SetDefaultPrinter(const QString& name) { FDefault = name; }
+    // A printer of the network at a place.
+    void SetRemote(const QString& name, const QString& port) { FRemote[name] = port; }
 
     QStringList PrinterNames() const override { return FNames; }
     QString DefaultPrinterName() const override { return FDefault; }
@@ -27,7 +29,14 @@ public:
         return papers.front();
     }
 
+    bool IsLocal(const QString& printerName) const override { return !FRemote.contains(printerName); }
+    QString Port(const QString& printerName) const override {
+        const auto it = FRemote.find(printerName);
+        return it == FRemote.end() ? QString() : it->second;
+    }
+
 private:
+    std::map<QString, QString> FRemote;
     QStringList FNames;
     QString FDefault;
     std::map<QString, std::vector<TrpPaper>> FPapers;

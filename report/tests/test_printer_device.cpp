@@ -10,9 +10,11 @@
 #include "ReportEvents.h"
 #include "ReportOutputKit.h"
 
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -242,6 +244,35 @@ TEST(Printer, NoPrinterNoJob) {
     }
     printer.OutputFileName = "out.pdf"; // a file needs no printer
     EXPECT_TRUE(printer.CanPrint());
+}
+
+TEST(Printer, PropertiesWithoutPrinterShowTheSetupsPaper) {
+    const TFakePrinterList none;
+    TrpPrinter printer(none);
+    TrpPrinterSetup& setup = printer.GetPrinterSetup();
+    setup.SetPaperName("A3 297 x 420 mm"); // the screen's A3
+    setup.SetOrientation(TPrinterOrientation::poLandscape);
+    std::optional<QPageLayout> shown;
+    QPrinter::OutputFormat format = QPrinter::NativeFormat;
+    TrpCustomPrinter::PropertiesDialog() = [&](QPrinter& qprinter) {
+        shown = qprinter.pageLayout();
+        format = qprinter.outputFormat();
+        qprinter.setOutputFileName("chosen.pdf");
+        qprinter.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    };
+    EXPECT_TRUE(printer.ExecutePropertiesDialog());
+    TrpCustomPrinter::PropertiesDialog() = nullptr;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(format, QPrinter::PdfFormat); // the PDF printer stands in for the missing one
+    // Qt's own A3, which its print dialog finds in its list of sizes.
+    EXPECT_EQ(shown->pageSize(), QPageSize(QPageSize::A3));
+    EXPECT_EQ(shown->orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.OutputFileName, "chosen.pdf");
+    // The choice is the printer's set-up from now on.
+    EXPECT_EQ(printer.GetPrinterSetup().Orientation(), TPrinterOrientation::poPortrait);
+    EXPECT_EQ(printer.GetPrinterSetup().PaperWidthTenths(), 2970);
+    EXPECT_EQ(printer.GetPrinterSetup().PaperHeightTenths(), 4200);
 }
 
 } // namespace

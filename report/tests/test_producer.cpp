@@ -4,10 +4,13 @@
 #include "FakePrinterList.h"
 #include "PageDescription.h"
 #include "PrintRecorder.h"
+#include "PrinterDevice.h"
 #include "ReportErrors.h"
 #include "UIServices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -259,6 +262,73 @@ TEST(PageDescription, ReadsPaperAndCommands) {
     const auto* line = dynamic_cast<const TrpDrawLine*>(first.GetDrawCommand(2));
     EXPECT_EQ(line->LineStyle, lsDouble);
     EXPECT_EQ(description.Pages[1]->GetDrawCommandCount(), 0);
+}
+
+TEST_F(ProducerTest, PrintsToTheFileTheDialogChose) {
+    const auto printers = OnePrinter({PaperA4});
+    const QTemporaryDir folder;
+    const QString pdf = folder.filePath("chosen.pdf");
+    for (const bool toFile : {true, false}) {
+        TPrintLog log;
+        TTestProducer producer(*printers, log);
+        producer.RecordJobs = !toFile; // the file is a real PDF, the printer a recording one
+        producer.AllowPrintToFile = true;
+        producer.TextFileName = pdf;
+        TScriptedPrintDialog::Choose = [&](TScriptedPrintDialog& dialog) {
+            EXPECT_TRUE(dialog.AllowPrintToFile);
+            EXPECT_EQ(dialog.TextFileName, pdf);
+            dialog.PrintToFile = toFile;
+            dialog.DeviceType = toFile ? PdfFileDeviceName() : QStringLiteral("Printer");
+        };
+        int completed = 0;
+        producer.OnPrintingComplete = [&](TrpProducer*) { ++completed; };
+        producer.Print();
+        EXPECT_EQ(completed, 1) << toFile;
+        EXPECT_EQ(QFileInfo(pdf).size() > 0, toFile) << toFile;
+        EXPECT_EQ(log.Jobs, toFile ? 0 : 1) << toFile;
+        QFile::remove(pdf);
+    }
+}
+
+// Records the operations it is told of.
+struct TLinked : TrpCommunicator {
+    void Notify(TrpCommunicator* sender, int operation) override {
+        Operations.push_back(operation);
+        TrpCommunicator::Notify(sender, operation);
+    }
+    std::vector<int> Operations;
+};
+
+TEST_F(ProducerTest, LanguageChangeReachesTextsAndLinkedObjects) {
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    const QTemporaryDir folder;
+    QFile module(QDir(folder.path()).filePath("rpPrint.ita"));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("engine\t22\t\"Stampa\"\n");
+    module.close();
+    manager.SetModuleFolder(folder.path());
+    manager.AddModule(EngineModuleName());
+
+    const auto printers = OnePrinter({PaperA4});
+    TPrintLog log;
+    TTestProducer producer(*printers, log);
+    TLinked linked;
+    producer.AddNotifyTarget(&linked);
+    producer.SetLanguage(lgFrench); // no module: refused, nobody told
+    EXPECT_EQ(producer.Language(), lgDefault);
+    EXPECT_TRUE(linked.Operations.empty());
+    producer.SetLanguage(lgItalian);
+    EXPECT_EQ(producer.Language(), lgItalian);
+    EXPECT_EQ(linked.Operations, std::vector<int>{opLanguageChange});
+    EXPECT_EQ(GetEngineMessage(22), "Stampa");
+    producer.SetLanguage(lgItalian); // no change, nobody told
+    EXPECT_EQ(linked.Operations.size(), 1u);
+
+    producer.SetLanguage(lgDefault);
+    EXPECT_EQ(GetEngineMessage(22), "Print");
+    producer.RemoveNotifyTarget(&linked);
+    manager.SetModuleFolder(folderBefore);
 }
 
 } // namespace

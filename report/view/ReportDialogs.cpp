@@ -1,8 +1,12 @@
 #include "ReportDialogs.h"
 
 #include "EngineTexts.h"
+#include "MetaBitmap.h"
+#include "Publisher.h"
 #include "UIServices.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +15,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -28,8 +34,43 @@ T* Named(T* widget, const char* name) {
     return widget;
 }
 
-QString Colon(int text) {
-    return GetEngineMessage(text) + u':';
+// A widget's engine text, with ":" after it where the widget labels a field.
+struct TWidgetText {
+    const char* Name;
+    int Text;
+    bool Colon = false;
+};
+
+// Sets the texts of the widgets of a form (group titles, labels, buttons) in the current
+// language.
+void ApplyTexts(QWidget& form, int caption, std::initializer_list<TWidgetText> texts) {
+    form.setWindowTitle(GetEngineMessage(caption));
+    for (const TWidgetText& entry : texts) {
+        QWidget* widget = form.findChild<QWidget*>(QLatin1String(entry.Name));
+        if (!widget) continue;
+        const QString text = GetEngineMessage(entry.Text) + (entry.Colon ? QStringLiteral(":") : QString());
+        if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(text);
+        else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+    }
+}
+
+void ApplyPrintDialogTexts(QDialog& dialog) {
+    ApplyTexts(dialog, 22,
+               {{"bvlPrinter", 25}, {"lblPrinterName", 1010, true}, {"btnPrinterProperties", 1013},
+                {"lblNoPrintersInstalled", 8}, {"bvlPageRange", 19}, {"rdbAll", 3}, {"rdbCurrentPage", 9},
+                {"rdbPages", 20}, {"lblPageRangeDescription", 11}, {"bvlCopies", 7}, {"lblNumberOfCopies", 1014, true},
+                {"cbxCollate", 1015}, {"lblPrintWhat", 1016}, {"cbxPrintToFile", 26}, {"lblPrintToFileType", 1011, true},
+                {"lblPrintToFileWhere", 1012, true}, {"btnOK", 17}, {"btnCancel", 5}});
+    if (auto* printWhat = dialog.findChild<QComboBox*>(QStringLiteral("cbxPrintWhat")))
+        for (int i = 0; i < printWhat->count() && i < 3; ++i) printWhat->setItemText(i, GetEngineMessage(1017 + i));
+}
+
+void ApplyCancelDialogTexts(QDialog& dialog) {
+    ApplyTexts(dialog, 24, {{"btnCancel", 5}});
+    // The button as wide as its text and a margin; the layout keeps it centred.
+    if (auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("btnCancel")))
+        cancel->setFixedWidth(cancel->fontMetrics().horizontalAdvance(cancel->text()) + 30);
 }
 
 } // namespace
@@ -38,24 +79,37 @@ QString Colon(int text) {
 
 std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     FModel.Load(*Printer, *PageRequest, RequestedPage);
+    FModel.LoadFileOutput(*this);
+    FModel.ConfirmReplace = [](const QString& fileName) {
+        QApplication::beep();
+        return UIServices().MessageBox(TMsgKind::Warning, QString(),
+                                       fileName + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                       TMsgButtons::YesNo) == TMsgResult::Yes;
+    };
     auto dialog = std::make_unique<QDialog>();
     QDialog* d = dialog.get();
     d->setObjectName(QStringLiteral("TrpPrintDialog"));
-    d->setWindowTitle(GetEngineMessage(22));
     auto* layout = new QVBoxLayout(d);
 
-    auto* printerBox = Named(new QGroupBox(GetEngineMessage(25)), "bvlPrinter");
+    auto* printerBox = Named(new QGroupBox, "bvlPrinter");
     auto* printerRow = new QHBoxLayout(printerBox);
-    auto* printerLabel = Named(new QLabel(Colon(1010)), "lblPrinterName");
+    auto* printerLabel = Named(new QLabel, "lblPrinterName");
     printerRow->addWidget(printerLabel);
     auto* printers = Named(new QComboBox, "cbxPrinters");
     printerLabel->setBuddy(printers); // "&Name:" underlines its key
-    printers->addItems(FModel.PrinterNames);
+    // Each printer with the picture of its type: of this machine or of the network.
+    const QIcon localIcon(QPixmap::fromImage(CreateIconBitmap<TrpLocalPrinterIcon>()));
+    const QIcon networkIcon(QPixmap::fromImage(CreateIconBitmap<TrpNetworkPrinterIcon>()));
+    const TrpPrinterList* printerList = Printer->GetPrinterSetup().Printers();
+    for (const QString& name : FModel.PrinterNames) {
+        const TrpPrinterInfo* entry = printerList ? printerList->Find(name) : nullptr;
+        printers->addItem(entry && !entry->IsLocal ? networkIcon : localIcon, name);
+    }
     printers->setCurrentText(FModel.PrinterName);
     printerRow->addWidget(printers, 1);
-    auto* properties = Named(new QPushButton(GetEngineMessage(1013)), "btnPrinterProperties");
+    auto* properties = Named(new QPushButton, "btnPrinterProperties");
     printerRow->addWidget(properties);
-    auto* noPrinters = Named(new QLabel(GetEngineMessage(8)), "lblNoPrintersInstalled");
+    auto* noPrinters = Named(new QLabel, "lblNoPrintersInstalled");
     printerRow->addWidget(noPrinters);
     const bool havePrinters = !FModel.PrinterNames.isEmpty();
     printers->setVisible(havePrinters);
@@ -64,13 +118,13 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     layout->addWidget(printerBox);
 
     auto* middle = new QHBoxLayout;
-    auto* rangeBox = Named(new QGroupBox(GetEngineMessage(19)), "bvlPageRange");
+    auto* rangeBox = Named(new QGroupBox, "bvlPageRange");
     auto* range = new QGridLayout(rangeBox);
-    auto* all = Named(new QRadioButton(GetEngineMessage(3)), "rdbAll");
-    auto* current = Named(new QRadioButton(GetEngineMessage(9)), "rdbCurrentPage");
-    auto* pages = Named(new QRadioButton(GetEngineMessage(20)), "rdbPages");
+    auto* all = Named(new QRadioButton, "rdbAll");
+    auto* current = Named(new QRadioButton, "rdbCurrentPage");
+    auto* pages = Named(new QRadioButton, "rdbPages");
     auto* pageText = Named(new QLineEdit(FModel.PageText), "edtPageRange");
-    auto* description = Named(new QLabel(GetEngineMessage(11)), "lblPageRangeDescription");
+    auto* description = Named(new QLabel, "lblPageRangeDescription");
     description->setWordWrap(true);
     (FModel.PageChoice == TrpPrintDialogModel::pcPages     ? pages
      : FModel.PageChoice == TrpPrintDialogModel::pcCurrentPage ? current
@@ -83,36 +137,88 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     range->addWidget(description, 3, 0, 1, 2);
     middle->addWidget(rangeBox, 1);
 
-    auto* copiesBox = Named(new QGroupBox(GetEngineMessage(7)), "bvlCopies");
+    auto* copiesBox = Named(new QGroupBox, "bvlCopies");
     auto* copiesGrid = new QGridLayout(copiesBox);
-    auto* copiesLabel = Named(new QLabel(Colon(1014)), "lblNumberOfCopies");
+    auto* copiesLabel = Named(new QLabel, "lblNumberOfCopies");
     copiesGrid->addWidget(copiesLabel, 0, 0);
     auto* copies = Named(new QSpinBox, "edtCopies");
     copiesLabel->setBuddy(copies);
     copies->setRange(1, 999);
     copies->setValue(FModel.Copies);
     copiesGrid->addWidget(copies, 0, 1);
-    auto* collate = Named(new QCheckBox(GetEngineMessage(1015)), "cbxCollate");
+    auto* collate = Named(new QCheckBox, "cbxCollate");
     collate->setChecked(FModel.Collate);
     copiesGrid->addWidget(collate, 1, 0, 1, 2);
+    auto* collateImage = Named(new QLabel, "imgCollate");
+    const QPixmap collatedPicture = QPixmap::fromImage(CreateIconBitmap<TrpCollationBitmap>());
+    const QPixmap uncollatedPicture = QPixmap::fromImage(CreateIconBitmap<TrpNonCollationBitmap>());
+    const auto showCollateImage = [=] { collateImage->setPixmap(collate->isChecked() ? collatedPicture : uncollatedPicture); };
+    showCollateImage();
+    QObject::connect(collate, &QCheckBox::toggled, collateImage, showCollateImage);
+    copiesGrid->addWidget(collateImage, 2, 0, 1, 2);
     middle->addWidget(copiesBox);
     layout->addLayout(middle);
 
     auto* whatRow = new QHBoxLayout;
-    auto* printWhatLabel = Named(new QLabel(GetEngineMessage(1016)), "lblPrintWhat");
+    auto* printWhatLabel = Named(new QLabel, "lblPrintWhat");
     whatRow->addWidget(printWhatLabel);
     auto* printWhat = Named(new QComboBox, "cbxPrintWhat");
     printWhatLabel->setBuddy(printWhat);
-    printWhat->addItems({GetEngineMessage(1017), GetEngineMessage(1018), GetEngineMessage(1019)});
+    printWhat->addItems({QString(), QString(), QString()});
     printWhat->setCurrentIndex(int(FModel.PrintWhat));
     whatRow->addWidget(printWhat);
     whatRow->addStretch(1);
     layout->addLayout(whatRow);
 
+    // Output to a file instead of the printer.
+    auto* filePanel = Named(new QWidget, "pnlPrintToFile");
+    auto* fileBox = Named(new QGroupBox, "bvlPrintToFile");
+    (new QVBoxLayout(filePanel))->addWidget(fileBox);
+    filePanel->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* fileGrid = new QGridLayout(fileBox);
+    auto* toFile = Named(new QCheckBox, "cbxPrintToFile");
+    toFile->setChecked(FModel.PrintToFile);
+    fileGrid->addWidget(toFile, 0, 0, 1, 3);
+    auto* typeLabel = Named(new QLabel, "lblPrintToFileType");
+    fileGrid->addWidget(typeLabel, 1, 0);
+    auto* fileTypes = Named(new QComboBox, "cbxPrintToFileTypes");
+    typeLabel->setBuddy(fileTypes);
+    fileTypes->addItems(FModel.FileTypeDescriptions);
+    fileTypes->setCurrentIndex(FModel.FileType);
+    fileGrid->addWidget(fileTypes, 1, 1, 1, 2);
+    auto* whereLabel = Named(new QLabel, "lblPrintToFileWhere");
+    fileGrid->addWidget(whereLabel, 2, 0);
+    auto* fileName = Named(new QLineEdit(FModel.FileName), "edtPrintToFileName");
+    whereLabel->setBuddy(fileName);
+    fileGrid->addWidget(fileName, 2, 1);
+    auto* browse = Named(new QPushButton(QStringLiteral("...")), "spbPrintToFile");
+    fileGrid->addWidget(browse, 2, 2);
+    fileGrid->setColumnStretch(1, 1);
+    filePanel->setVisible(FModel.ShowPrintToFile);
+    layout->addWidget(filePanel);
+    const auto updatePrintToFile = [=] {
+        for (QWidget* w : std::initializer_list<QWidget*>{fileTypes, fileName, browse}) w->setEnabled(toFile->isChecked());
+    };
+    updatePrintToFile();
+    QObject::connect(toFile, &QCheckBox::toggled, d, updatePrintToFile);
+    QObject::connect(fileTypes, &QComboBox::currentIndexChanged, d, [this, fileName](int index) {
+        FModel.FileType = index;
+        fileName->setText(FModel.FileNameForType(*this));
+    });
+    QObject::connect(browse, &QPushButton::clicked, d, [this, fileName] {
+        if (FModel.FileType < 0) return;
+        const TrpDeviceClassInfo info = rpGetDeviceClassInfo(FModel.FileTypeNames[FModel.FileType]);
+        TFileRequest request;
+        request.Filter = info.Filter;
+        request.DefaultExt = info.DefaultExtension;
+        request.FileName = fileName->text();
+        if (UIServices().SaveFileDialog(request)) fileName->setText(request.FileName);
+    });
+
     auto* buttons = new QDialogButtonBox;
-    auto* ok = Named(buttons->addButton(GetEngineMessage(17), QDialogButtonBox::AcceptRole), "btnOK");
+    auto* ok = Named(buttons->addButton(QString(), QDialogButtonBox::AcceptRole), "btnOK");
     ok->setDefault(true);
-    Named(buttons->addButton(GetEngineMessage(5), QDialogButtonBox::RejectRole), "btnCancel");
+    Named(buttons->addButton(QString(), QDialogButtonBox::RejectRole), "btnCancel");
     layout->addWidget(buttons);
 
     QObject::connect(pageText, &QLineEdit::textEdited, pages, [pages] { pages->setChecked(true); });
@@ -132,13 +238,23 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
         FModel.PrintWhat = TrpPageRangeType(printWhat->currentIndex());
         FModel.Copies = copies->value();
         FModel.Collate = collate->isChecked();
-        if (const int refusal = FModel.Accept(*Printer, *PageRequest)) {
-            UIServices().MessageBox(TMsgKind::Warning, GetEngineMessage(22), GetEngineMessage(refusal), TMsgButtons::Ok);
+        FModel.PrintToFile = toFile->isChecked();
+        FModel.FileType = fileTypes->currentIndex();
+        FModel.FileName = fileName->text();
+        if (const int refusal = FModel.Accept(*this)) {
+            if (refusal != TrpPrintDialogModel::RefusedByUser)
+                UIServices().MessageBox(TMsgKind::Warning, GetEngineMessage(22), GetEngineMessage(refusal), TMsgButtons::Ok);
             return;
         }
         d->done(rpModalOk);
     });
+    ApplyPrintDialogTexts(*d);
+    FDialog = d;
     return dialog;
+}
+
+void TrpPrintDialog::LanguageChanged() {
+    if (FDialog) ApplyPrintDialogTexts(*FDialog);
 }
 
 int TrpPrintDialog::ShowModal() {
@@ -151,7 +267,6 @@ int TrpPrintDialog::ShowModal() {
 TrpCancelDialogForm::TrpCancelDialogForm() : FDialog(std::make_unique<QDialog>()) {
     QDialog* d = FDialog.get();
     d->setObjectName(QStringLiteral("TrpCancelDialog"));
-    d->setWindowTitle(GetEngineMessage(24));
     d->setCursor(Qt::WaitCursor);
     auto* layout = new QVBoxLayout(d);
     auto* message = Named(new QLabel, "memMessage");
@@ -159,9 +274,10 @@ TrpCancelDialogForm::TrpCancelDialogForm() : FDialog(std::make_unique<QDialog>()
     message->setWordWrap(true);
     message->setMinimumSize(187, 75);
     layout->addWidget(message);
-    auto* cancel = Named(new QPushButton(GetEngineMessage(5)), "btnCancel");
+    auto* cancel = Named(new QPushButton, "btnCancel");
     cancel->setEnabled(AllowCancel);
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    ApplyCancelDialogTexts(*d);
     OnStatusTextChanged = [this, message] { message->setText(StatusText()); };
     QObject::connect(cancel, &QPushButton::clicked, d, [this] {
         Cancel();
@@ -171,6 +287,10 @@ TrpCancelDialogForm::TrpCancelDialogForm() : FDialog(std::make_unique<QDialog>()
 }
 
 TrpCancelDialogForm::~TrpCancelDialogForm() = default;
+
+void TrpCancelDialogForm::LanguageChanged() {
+    ApplyCancelDialogTexts(*FDialog);
+}
 
 void TrpCancelDialogForm::ShowModalAndStart(std::function<void()> start) {
     if (QPushButton* cancel = FDialog->findChild<QPushButton*>(QStringLiteral("btnCancel")))

@@ -18,9 +18,12 @@ public:
     // (a refusal shows its message and keeps the dialog open).
     std::unique_ptr<QDialog> CreateDialog();
     int ShowModal() override;
+    // The dialog's texts in the current language.
+    void LanguageChanged() override;
 
 private:
     TrpPrintDialogModel FModel;
+    QPointer<QDialog> FDialog;
 };
 
 class TrpCancelDialogForm : public TrpCustomCancelDialog {
@@ -30,6 +33,7 @@ public:
     void ShowModalAndStart(std::function<void()> start) override;
     void Show() override;
     void Close() override;
+    void LanguageChanged() override;
     QDialog* Dialog() const { return FDialog.get(); }
 
 private:

@@ -20,6 +20,8 @@
 #include "OpenedProject.h"
 #include "QtUIServices.h"
 #include "RegisterForms.h"
+#include "SchedaLibreria.h"
+#include "SearchForms.h"
 #include "SheetEdits.h"
 #include "StandardTV.h"
 #include "TestPoint.h"
@@ -93,6 +95,8 @@ bool ParseArgs(const QStringList& args, TFormArgs& parsed) {
         parsed.File = plain[0];
         return true;
     }
+    // A file alone: the project's own command of the form.
+    if (plain.size() == 1) plain.append(QStringLiteral("project"));
     if (plain.size() != 2) return false;
     parsed.File = plain[0];
     parsed.Target = plain[1];
@@ -255,15 +259,57 @@ int Ended(const TFormArgs& a, const TFormToolServices& services, const QString& 
     return -1;
 }
 
-// The project's own commands, by the form they show.
-const std::map<QString, std::function<bool(TProgettoFile&)>>& ProjectCommands() {
-    static const std::map<QString, std::function<bool(TProgettoFile&)>> commands = {
-        {FormNames::ParamsProgetto, [](TProgettoFile& p) { return p.EditProperties(); }},
-        {FormNames::ParamsFinanziari, [](TProgettoFile& p) { return p.EditFinancialParameters(); }},
-        {FormNames::PrezziProdotto, [](TProgettoFile& p) { return p.EditPriceList(); }},
-        {FormNames::ProdottiPersonalizzati, [](TProgettoFile& p) { return p.EditCustomProducts(); }},
+// What a quick search found, as one line.
+bool ReportFound(const TQuickSearchResult& found, QTextStream& out) {
+    const QString library = found.Library ? found.Library->ShortDescription : QString();
+    if (found.Device)
+        out << "chosen: device " << found.Device->Code << " '" << found.Device->Article << "' of '" << library << "'";
+    else if (found.Cable)
+        out << "chosen: cable " << found.Cable->Code << " '" << found.Cable->Article << "' of '" << library << "'";
+    else if (found.Product)
+        out << "chosen: additional product '" << found.Product->Article << "'";
+    else if (found.Labour)
+        out << "chosen: labour '" << found.Labour->ShortDescription << "'";
+    else
+        out << "chosen: nothing";
+    out << ", row " << found.Index << '\n';
+    return found.Found();
+}
+
+// A substitution on the first sheet, as the window shows it after an opening: taken when it
+// changed the project.
+bool Substituted(TProgetto& p, void (TProgetto::*substitute)(const std::vector<TArticoloLibreria*>*)) {
+    if (!p.CurrentSheet() && !p.GetAllSheets().empty()) p.SetCurrentSheet(p.GetAllSheets().front(), false);
+    p.SetModified(false);
+    (p.*substitute)(p.GetSupersededItems());
+    return p.IsModified();
+}
+
+// The project's own commands, by the form they show; what they found goes to out.
+using TProjectCommand = std::function<bool(TProgettoFile&, QTextStream&)>;
+const std::map<QString, TProjectCommand>& ProjectCommands() {
+    static const std::map<QString, TProjectCommand> commands = {
+        {FormNames::ParamsProgetto, [](TProgettoFile& p, QTextStream&) { return p.EditProperties(); }},
+        {FormNames::ParamsFinanziari, [](TProgettoFile& p, QTextStream&) { return p.EditFinancialParameters(); }},
+        {FormNames::PrezziProdotto, [](TProgettoFile& p, QTextStream&) { return p.EditPriceList(); }},
+        {FormNames::ProdottiPersonalizzati, [](TProgettoFile& p, QTextStream&) { return p.EditCustomProducts(); }},
+        {FormNames::SostituzioneCavo,
+         [](TProgettoFile& p, QTextStream&) { return Substituted(p, &TProgetto::SubstituteCables); }},
+        {FormNames::SostituzioneDispositivo,
+         [](TProgettoFile& p, QTextStream&) { return Substituted(p, &TProgetto::SubstituteDevices); }},
+        {FormNames::CercaDispositivoLibreria,
+         [](TProgettoFile& p, QTextStream& out) {
+             return p.Libraries() && ReportFound(SearchLibraryDevice(*p.Libraries(), p.GetSupersededItems(), 0), out);
+         }},
+        {FormNames::CercaArticoloLibreria,
+         [](TProgettoFile& p, QTextStream& out) {
+             return p.Libraries() && ReportFound(SearchLibraryArticle(&p.CustomProducts(), *p.Libraries(),
+                                                                      p.GetSupersededItems(), 0),
+                                                 out);
+         }},
         // Ended with "Fine": the ticked and confirmed articles are gone (perhaps none).
-        {FormNames::UpgradeProdottiExtra, [](TProgettoFile& p) { return p.RemoveObsoleteProducts().Finished; }},
+        {FormNames::UpgradeProdottiExtra,
+         [](TProgettoFile& p, QTextStream&) { return p.RemoveObsoleteProducts().Finished; }},
     };
     return commands;
 }
@@ -277,8 +323,12 @@ int RunProjectCommand(const TFormArgs& a, const TFormRegistry& forms, TProgettoF
     }
     TFormToolServices services(forms, a.Form, a.Shot, show);
     TServicesScope scope(services);
-    const bool taken = command->second(project);
+    QString found;
+    QTextStream foundStream(&found);
+    const bool taken = command->second(project, foundStream);
     if (const int ended = Ended(a, services, QStringLiteral("the project"), out, err); ended >= 0) return ended;
+    foundStream.flush();
+    out << found;
     out << (taken ? "taken" : "confirmed, but the answer was refused: nothing changed") << '\n';
     if (!a.Save.isEmpty()) {
         if (!project.SaveToFile(a.Save)) {
@@ -360,6 +410,30 @@ int RunOnOpening(const TFormArgs& a, const TFormRegistry& forms, QTextStream& ou
     return 0;
 }
 
+// The data sheet of a library the project sees (the program's, the conversion library, the
+// project's own) by its GUID.
+int RunLibrarySheet(const TFormArgs& a, const TFormRegistry& forms, TOpenedProject& opened, QTextStream& out,
+                    QTextStream& err, const TFormShower& show) {
+    std::vector<const TLibreria*> libraries;
+    for (int i = 0; i < opened.Libraries.Count(); ++i)
+        libraries.push_back(&opened.Libraries.Item(i));
+    if (opened.Conversion) libraries.push_back(opened.Conversion.get());
+    if (const TLibreria* own = opened.Libraries.GetProjectLibrary()) libraries.push_back(own);
+    const auto found = std::find_if(libraries.begin(), libraries.end(), [&a](const TLibreria* library) {
+        return library->Guid.compare(a.Target, Qt::CaseInsensitive) == 0;
+    });
+    if (found == libraries.end()) {
+        err << "form: " << a.File << " sees no library " << a.Target << '\n';
+        return 1;
+    }
+    out << "library '" << (*found)->ShortDescription << "' " << (*found)->Guid << '\n';
+    TFormToolServices services(forms, a.Form, a.Shot, show);
+    TServicesScope scope(services);
+    LibrarySheet::Show(**found);
+    if (const int ended = Ended(a, services, QStringLiteral("the library"), out, err); ended >= 0) return ended;
+    return 0;
+}
+
 int RunOnProject(const TFormArgs& a, const TFormRegistry& forms, QTextStream& out, QTextStream& err,
                  const TFormShower& show) {
     if (a.Target.isEmpty() && a.Form != FormNames::UpgradeProdottiExtra) return RunOnOpening(a, forms, out, err, show);
@@ -368,6 +442,7 @@ int RunOnProject(const TFormArgs& a, const TFormRegistry& forms, QTextStream& ou
     TProgettoFile& project = *opened.Project;
     if (a.Target == QLatin1String("project") || a.Target.isEmpty())
         return RunProjectCommand(a, forms, project, out, err, show);
+    if (a.Form == FormNames::SchedaLibreria) return RunLibrarySheet(a, forms, opened, out, err, show);
     const TFound found = FindTarget(project, a.Target);
     const bool isCable = a.Form == FormNames::ParamsCavo;
     const bool isSheet = a.Form == FormNames::SchedaDispositivo;
@@ -596,6 +671,7 @@ int RunFormCommand(const QStringList& args, QTextStream& out, QTextStream& err, 
                "       ondatool form NAME FILE.qmx project [--save OUT.qmx] [--shot OUT.png]\n"
                "       ondatool form NAME FILE.qmx [--save OUT.qmx] [--shot OUT.png] (the forms of opening a project, "
                "the obsolete products wizard)\n"
+               "       ondatool form Tfm_scheda_libreria FILE.qmx {LIBRARY-GUID} [--shot OUT.png]\n"
                "       ondatool form NAME --settings [--shot OUT.png]\n"
                "       ondatool form NAME --data IN.json [--shot OUT.png]\n";
         return 2;

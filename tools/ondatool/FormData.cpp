@@ -23,6 +23,7 @@
 #include "ParamsSorgenteModel.h"
 #include "ParamsTestPointModel.h"
 #include "RicercaAvanzataModel.h"
+#include "SchedaLibreria.h"
 #include "SearchForms.h"
 #include "SheetForms.h"
 #include "StandardTV.h"
@@ -263,6 +264,15 @@ const std::map<QString, TFormEntry>& Entries() {
              c.Kind = TAdvancedSearchForm::skCable;
              c.Cable.CableClass = ConnectorAny;
          })},
+        {FormNames::CercaArticoloLibreria,
+         Entry<TQuickSearchForm>([](TQuickSearchForm& c) { c.Kind = TQuickSearchForm::qsArticle; })},
+        {FormNames::CercaDispositivoLibreria,
+         Entry<TQuickSearchForm>([](TQuickSearchForm& c) { c.Kind = TQuickSearchForm::qsDevice; })},
+        {FormNames::SchedaLibreria, Entry<TLibrarySheetForm>()},
+        {FormNames::SostituzioneCavo,
+         Entry<TSubstitutionForm>([](TSubstitutionForm& c) { c.Form = FormNames::SostituzioneCavo; })},
+        {FormNames::SostituzioneDispositivo,
+         Entry<TSubstitutionForm>([](TSubstitutionForm& c) { c.Form = FormNames::SostituzioneDispositivo; })},
     };
     return entries;
 }

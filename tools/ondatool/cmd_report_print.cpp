@@ -10,6 +10,7 @@
 #include "DumpDevice.h"
 #include "OndaError.h"
 #include "PageDescription.h"
+#include "PrinterDevice.h"
 #include "ReportDialogs.h"
 #include "ReportUtils.h"
 #include "UIServices.h"
@@ -129,10 +130,20 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
             return 1;
         }
     }
-    if (!parsed->Pdf.isEmpty()) setup.SetOutputFileName(QFileInfo(parsed->Pdf).absoluteFilePath());
     setup.SetCopies(parsed->Copies);
     setup.SetCollation(parsed->Collate);
     producer.SetDeviceType(QStringLiteral("Printer"));
+    if (!parsed->Pdf.isEmpty()) {
+        // The print dialog offers the file and lets the user choose the printer instead.
+        const QString pdf = QFileInfo(parsed->Pdf).absoluteFilePath();
+        if (parsed->Dialog) {
+            producer.SetDeviceType(PdfFileDeviceName());
+            producer.TextFileName = pdf;
+        } else {
+            setup.SetOutputFileName(pdf);
+        }
+    }
+    producer.AllowPrintToFile = parsed->Dialog;
     TArgumentPrintDialog::Args = &*parsed;
     if (parsed->Dialog) {
         RegisterToolReportForms();

@@ -191,6 +191,7 @@ public:
     void Align(TSheetAlignment) override {}
     void SubstituteDevices() override {}
     void SubstituteCables() override {}
+    void SearchLibrary() override {}
     void Find() override {}
     void FindNext() override {}
     void SetViewChoice(TViewChoice, bool) override {}

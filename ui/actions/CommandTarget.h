@@ -88,6 +88,8 @@ public:
     virtual void Order(TSheetOrder order) = 0;
     virtual void Align(TSheetAlignment alignment) = 0;
     virtual void Transform(TSheetTransform transform) = 0;
+    // F3: the article search in the bill-of-materials view, the device search elsewhere.
+    virtual void SearchLibrary() = 0;
     virtual void SubstituteDevices() = 0;
     virtual void SubstituteCables() = 0;
     virtual void Find() = 0;

@@ -5,6 +5,7 @@
 #include "DialoghiImpostazioni.h"
 #include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
+#include "SearchForms.h"
 #include "SheetForms.h"
 #include "UpgradeForm.h"
 #include "Localizzazione.h"
@@ -220,9 +221,9 @@ std::vector<TCommandDef> BuildTable() {
     t.Item(QStringLiteral("MirrorVerticale1"), edit, 37, L | F, QStringLiteral("Transform5"),
            Call(&T::Transform, stMirrorVertical), QStringLiteral("F5"));
     t.Separator(edit);
-    // The library searches' forms are still to come.
-    t.ToCome(QStringLiteral("CercaArticoloinLibreria1"), edit, 38, F, QStringLiteral("SearchLibrary"),
-             QStringLiteral("F3"));
+    t.Item(QStringLiteral("CercaArticoloinLibreria1"), edit, 38, F, QStringLiteral("SearchLibrary"),
+           Call(&T::SearchLibrary), QStringLiteral("F3"))
+        .Form = FormNames::CercaDispositivoLibreria;
     t.Item(QStringLiteral("SostituzioneArticolo1"), edit, 39, L | F, QStringLiteral("SubstituteDevices"),
            Call(&T::SubstituteDevices), QStringLiteral("F2"))
         .Form = FormNames::SostituzioneDispositivo;

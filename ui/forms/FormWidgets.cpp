@@ -36,6 +36,16 @@ QComboBox* NewCombo(QWidget* parent, const char* name) {
     return combo;
 }
 
+QComboBox* NewArticleCombo(QWidget* parent, const QString& name) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setMaxVisibleItems(10);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    // Typing completes the text to the first row it begins, as the combo's own completer does.
+    return combo;
+}
+
 QGroupBox* NewGroup(QWidget* parent, const char* name) {
     return Named(new QGroupBox(parent), name);
 }

@@ -16,6 +16,9 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QStrin
 QLineEdit* NewEdit(QWidget* parent, const char* name);
 QComboBox* NewCombo(QWidget* parent, const char* name);
 QGroupBox* NewGroup(QWidget* parent, const char* name);
+// A combo box of articles with a text field: 10 rows dropped down, what is typed never added as
+// a row and completed to the first row it begins.
+QComboBox* NewArticleCombo(QWidget* parent, const QString& name);
 // Selects the index of the combo without telling its listeners.
 void SetComboIndexQuietly(QComboBox& combo, int index);
 

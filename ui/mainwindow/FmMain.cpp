@@ -594,6 +594,11 @@ void Tfm_main::BuildPanels() {
         if (!FLibraryChangedByPress) LibraryItemClicked(item);
         FLibraryChangedByPress = false;
     });
+    FLibraryTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FLibraryTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { LibraryPopup(pos); });
+    FLibraryList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FLibraryList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { LibraryListPopup(pos); });
     connect(FLibraryList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         auto* device = reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>());
         auto* owner = reinterpret_cast<TLibreria*>(item->data(Qt::UserRole + 1).value<quintptr>());
@@ -754,11 +759,42 @@ void Tfm_main::CloseWindow() {
     close();
 }
 
+void Tfm_main::LibraryPopup(const QPoint& pos) {
+    QTreeWidgetItem* item = FLibraryTree->itemAt(pos);
+    const TTreeNode* node = NodeOf(item);
+    if (!node) return;
+    // The node clicked stays selected; the popup acts on it.
+    FBuilding = true;
+    FLibraryTree->setCurrentItem(item);
+    FBuilding = false;
+    const TPopupMenu items = FLogic->LibraryTreePopup(*node);
+    if (items.empty()) return;
+    QMenu menu(this);
+    FillPopupMenu(menu, items);
+    if (const QAction* chosen = menu.exec(FLibraryTree->viewport()->mapToGlobal(pos)))
+        FLogic->LibraryPopupCommand(*node, static_cast<TLibraryCommand>(chosen->data().toInt()));
+}
+
+void Tfm_main::LibraryListPopup(const QPoint& pos) {
+    QListWidgetItem* item = FLibraryList->itemAt(pos);
+    const TDispositivoLibreria* device =
+        item ? reinterpret_cast<TDispositivoLibreria*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    const TPopupMenu items = FLogic->LibraryListPopup(device);
+    if (items.empty() || !device) return;
+    QMenu menu(this);
+    FillPopupMenu(menu, items);
+    if (menu.exec(FLibraryList->viewport()->mapToGlobal(pos))) FLogic->LibraryListCommand(*device);
+}
+
 void Tfm_main::LibraryItemClicked(QTreeWidgetItem* item) {
     FLibraryList->clear();
     TTreeNode* node = NodeOf(item);
     FLogic->RunGuarded([&] { FLogic->LibraryNodeClicked(node); });
     if (!node || FLogic->CurrentTool() == 5) return;
+    FillLibraryList(*node);
+}
+
+void Tfm_main::FillLibraryList(const TTreeNode& node) {
     // The devices the logic offers, each with its symbol's icon on the list's colour.
     FLibraryList->setViewMode(QListView::IconMode);
     const int side = TMainLogic::LibraryIconSide;
@@ -766,7 +802,7 @@ void Tfm_main::LibraryItemClicked(QTreeWidgetItem* item) {
     FLibraryList->setResizeMode(QListView::Adjust);
     FLibraryList->setWordWrap(true);
     const TColor background = QColorToColor(FLibraryList->palette().color(QPalette::Base));
-    for (const TLibraryListRow& row : FLogic->LibraryListRows(*node, background)) {
+    for (const TLibraryListRow& row : FLogic->LibraryListRows(node, background)) {
         auto* entry = new QListWidgetItem(QIcon(QPixmap::fromImage(row.Icon)), row.Article, FLibraryList);
         entry->setToolTip(row.Description);
         entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(row.Device)));
@@ -889,6 +925,32 @@ void Tfm_main::ShowLibraryTree(const TTreeNode& root) {
         const int total = std::max(sizes[0] + sizes[1], wanted + 1);
         FSplitter->setSizes({wanted, total - wanted});
     }
+}
+
+void Tfm_main::SelectLibraryNode(const TTreeNode* node) {
+    QTreeWidgetItem* item = FindItem(FLibraryTree->topLevelItem(0), node);
+    if (!item) return;
+    FBuilding = true;
+    for (QTreeWidgetItem* up = item; up; up = up->parent())
+        up->setExpanded(true);
+    FLibraryTree->setCurrentItem(item);
+    FLibraryTree->scrollToItem(item);
+    FBuilding = false;
+    FLibraryList->clear();
+    if (FLogic->CurrentTool() != 5) FillLibraryList(*node);
+}
+
+bool Tfm_main::SelectLibraryDevice(const TDispositivoLibreria* device) {
+    for (int i = 0; i < FLibraryList->count(); ++i) {
+        QListWidgetItem* entry = FLibraryList->item(i);
+        if (reinterpret_cast<const TDispositivoLibreria*>(entry->data(Qt::UserRole).value<quintptr>()) != device)
+            continue;
+        FLibraryList->setCurrentItem(entry);
+        FLibraryList->scrollToItem(entry);
+        FLibraryList->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void Tfm_main::ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) {

@@ -68,6 +68,8 @@ public:
     void SetCommandText(const QString& id, const QString& text) override;
     void SetRecentFiles(const QStringList& captions) override;
     void ShowLibraryTree(const TTreeNode& root) override;
+    void SelectLibraryNode(const TTreeNode* node) override;
+    bool SelectLibraryDevice(const TDispositivoLibreria* device) override;
     void ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) override;
     void SelectProjectNode(const TTreeNode* node) override;
     void ShowTool(int tool) override;
@@ -127,6 +129,10 @@ private:
     QComboBox* StyleCombo(const char* id) const { return FStyleCombos.value(QLatin1String(id)); }
     void ProjectPopup(const QPoint& pos);
     void LibraryItemClicked(QTreeWidgetItem* item);
+    // The library list shows what the logic offers for the node.
+    void FillLibraryList(const TTreeNode& node);
+    void LibraryPopup(const QPoint& pos);
+    void LibraryListPopup(const QPoint& pos);
     TTreeNode* NodeOf(QTreeWidgetItem* item) const;
     void UpdateFloatingToolbars();
     void ShowLimitsSummary();

@@ -5,7 +5,12 @@
 #include "CatalogoDispositivi.h"
 #include "Foglio.h"
 #include "FontDialogModel.h"
+#include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
+#include "ElementForms.h"
+#include "SchedaArticolo.h"
+#include "SchedaLibreria.h"
+#include "SearchForms.h"
 #include "SheetForms.h"
 #include "Formatting.h"
 #include "GruppoFogli.h"
@@ -483,6 +488,67 @@ void TMainLogic::Transform(TSheetTransform transform) {
         cad->TransformSelection(transform);
     else if (sheet->GetWorkMode() == swmDevice)
         cad->TransformGhost(transform);
+}
+
+namespace {
+
+// The first node in depth-first order (this one included) that passes.
+const TTreeNode* FindNode(const TTreeNode* node, const std::function<bool(const TTreeNode&)>& passes) {
+    if (!node) return nullptr;
+    if (passes(*node)) return node;
+    for (const auto& child : node->Children())
+        if (const TTreeNode* found = FindNode(child.get(), passes)) return found;
+    return nullptr;
+}
+
+// The device group node whose own items hold the device.
+bool HoldsDevice(const TTreeNode& node, const TDispositivoLibreria* device) {
+    const auto* group = node.Kind == TNodeKind::DeviceGroup ? dynamic_cast<TGruppoDispositivi*>(node.LibraryGroup)
+                                                             : nullptr;
+    if (!group || !group->Items) return false;
+    for (int i = 0; i < group->Items->Count(); ++i)
+        if (&group->Items->Item(i) == device) return true;
+    return false;
+}
+
+} // namespace
+
+void TMainLogic::SearchLibrary() {
+    if (FCurrentTool == 5)
+        SearchMaterialsItem();
+    else
+        SearchLibraryDevice();
+}
+
+void TMainLogic::SearchLibraryDevice() {
+    if (!FProject) return;
+    const TQuickSearchResult found =
+        ::SearchLibraryDevice(*FLibraries, FProject->GetSupersededItems(), FDeviceSearchState);
+    FDeviceSearchState = found.Index;
+    if (!found.Device) return;
+    const TTreeNode* node =
+        FindNode(FLibraryRoot.get(), [&found](const TTreeNode& n) { return HoldsDevice(n, found.Device); });
+    if (!node) return;
+    LibraryNodeClicked(node);
+    FView_.SelectLibraryNode(node);
+    if (FView_.SelectLibraryDevice(found.Device)) InsertionTool();
+}
+
+void TMainLogic::SearchMaterialsItem() {
+    if (!FProject) return;
+    const TQuickSearchResult found = SearchLibraryArticle(&FProject->CustomProducts(), *FLibraries,
+                                                          FProject->GetSupersededItems(), FArticleSearchState);
+    FArticleSearchState = found.Index;
+    if (!found.Found()) return;
+    const TTreeNode* node = FindNode(FLibraryRoot.get(), [&found](const TTreeNode& n) {
+        return n.Kind == TNodeKind::Article && ((found.Device && n.Device == found.Device) ||
+                                                (found.Cable && n.Cable == found.Cable) ||
+                                                (found.Product && n.Product == found.Product) ||
+                                                (found.Labour && n.Labour == found.Labour));
+    });
+    if (!node) return;
+    LibraryNodeClicked(node);
+    FView_.SelectLibraryNode(node);
 }
 
 void TMainLogic::SubstituteDevices() {
@@ -1185,6 +1251,81 @@ TPopupMenu TMainLogic::ProjectTreePopup(const TTreeNode& node) const {
         break;
     }
     return menu;
+}
+
+TPopupMenu TMainLogic::LibraryTreePopup(const TTreeNode& node) const {
+    const auto formAvailable = [this](QLatin1String form) { return !FFormAvailable || FFormAvailable(form); };
+    TPopupMenu menu;
+    const auto add = [&menu](const QString& text, TLibraryCommand command, bool enabled) {
+        menu.emplace_back(text, static_cast<int32_t>(command));
+        menu.back().Enabled = enabled;
+    };
+    const bool listView = FCurrentTool == 5;
+    const bool levelOne = node.Parent() && node.Parent() == FLibraryRoot.get();
+    const bool library = node.Kind == TNodeKind::Library && node.Library;
+    if (levelOne && (!listView || library))
+        add(CaptionText(357), TLibraryCommand::LibrarySheet, formAvailable(FormNames::SchedaLibreria));
+    if (!listView || node.Kind != TNodeKind::Article) return menu;
+    const bool sheet = formAvailable(FormNames::SchedaDispositivo);
+    if (node.Device) add(MenuText(67), TLibraryCommand::DeviceSheet, sheet);
+    if (node.Cable) add(MenuText(67), TLibraryCommand::CableSheet, sheet);
+    if (node.Product) add(MenuText(67), TLibraryCommand::ProductSheet, sheet);
+    if (node.Labour) add(MenuText(67), TLibraryCommand::LabourSheet, sheet);
+    if (node.Product || node.Labour)
+        add(MessageText(235), TLibraryCommand::CustomProducts, formAvailable(FormNames::ProdottiPersonalizzati));
+    return menu;
+}
+
+void TMainLogic::LibraryPopupCommand(const TTreeNode& node, TLibraryCommand command) {
+    RunGuarded([&] {
+        TDataSheetForm sheet;
+        switch (command) {
+        case TLibraryCommand::LibrarySheet:
+            if (node.Kind == TNodeKind::Library && node.Library) LibrarySheet::Show(*node.Library);
+            return;
+        case TLibraryCommand::CustomProducts:
+            if (!FProject || (!node.Product && !node.Labour)) return;
+            FProject->EditCustomProducts();
+            // The tree drops the nodes of products the editor removed.
+            BuildLibraryTree();
+            return;
+        case TLibraryCommand::DeviceSheet:
+            if (!FProject || !node.Device) return;
+            sheet = DataSheet::OfDeviceItem(FProject.get(), nullptr, FLibraries.get(), *node.Device);
+            break;
+        case TLibraryCommand::CableSheet:
+            if (!FProject || !node.Cable) return;
+            sheet = DataSheet::OfCableItem(FProject.get(), nullptr, FLibraries.get(), *node.Cable);
+            break;
+        case TLibraryCommand::ProductSheet:
+            if (!FProject || !node.Product) return;
+            sheet = DataSheet::OfAdditionalProduct(FProject.get(), FLibraries.get(), *node.Product);
+            break;
+        case TLibraryCommand::LabourSheet:
+            if (!FProject || !node.Labour) return;
+            sheet = DataSheet::OfLabour(FProject.get(), FLibraries.get(), *node.Labour);
+            break;
+        default:
+            return;
+        }
+        UIServices().ShowForm(sheet);
+    });
+}
+
+TPopupMenu TMainLogic::LibraryListPopup(const TDispositivoLibreria* device) const {
+    TPopupMenu menu;
+    if (!device || !FProject || FProject->GetViewMode() != TProgetto::vmEditing) return menu;
+    menu.emplace_back(MenuText(67), 0);
+    menu.back().Enabled = !FFormAvailable || FFormAvailable(FormNames::SchedaDispositivo);
+    return menu;
+}
+
+void TMainLogic::LibraryListCommand(const TDispositivoLibreria& device) {
+    if (!FProject) return;
+    RunGuarded([&] {
+        TDataSheetForm sheet = DataSheet::OfDeviceItem(FProject.get(), nullptr, FLibraries.get(), device);
+        UIServices().ShowForm(sheet);
+    });
 }
 
 void TMainLogic::ProjectTreeCommand(TTreeNode& node, TTreeCommand command) {

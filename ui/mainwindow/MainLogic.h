@@ -70,6 +70,12 @@ public:
     // The recent-file items: item n shown with captions[n - 1] while there is one.
     virtual void SetRecentFiles(const QStringList& captions) {}
     virtual void ShowLibraryTree(const TTreeNode& root) {}
+    // A library tree node selected, expanded and scrolled into view, the library list showing
+    // what a click on it shows (the devices of a device group); nullptr: nothing changes.
+    virtual void SelectLibraryNode(const TTreeNode* node) {}
+    // The library list's entry of the device selected, focused and scrolled into view; false
+    // when the list has none.
+    virtual bool SelectLibraryDevice(const TDispositivoLibreria* device) { return false; }
     // The project tree is rebuilt from root (a new project, a group or sheet added, moved or
     // removed, a node renamed), with that node selected.
     virtual void ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) {}
@@ -154,6 +160,16 @@ struct TMainStartup {
 // the built-in currencies and nations (both must outlive the start-up).
 TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies, const TListNazione& nations,
                             const QString& fileArgument = QString());
+
+// The library tree's popup commands (the tags of its entries).
+enum class TLibraryCommand : int {
+    LibrarySheet = 1,
+    DeviceSheet = 2,
+    CableSheet = 3,
+    ProductSheet = 4,
+    LabourSheet = 5,
+    CustomProducts = 6
+};
 
 // The project tree's popup commands.
 enum class TTreeCommand {
@@ -253,6 +269,15 @@ public:
     void Order(TSheetOrder order) override;
     void Align(TSheetAlignment alignment) override;
     void Transform(TSheetTransform transform) override;
+    void SearchLibrary() override;
+    // The device search: the device found is selected in its group's list and inserted.
+    void SearchLibraryDevice();
+    // The article search of the bill-of-materials view: the article's node selected and the
+    // article handed to the frame's add fields.
+    void SearchMaterialsItem();
+    // The rows the two searches select first (what they answered last time).
+    int DeviceSearchState() const { return FDeviceSearchState; }
+    int ArticleSearchState() const { return FArticleSearchState; }
     void SubstituteDevices() override;
     void SubstituteCables() override;
     void Find() override;
@@ -373,6 +398,16 @@ public:
     TPopupMenu ProjectTreePopup(const TTreeNode& node) const;
     // A popup command on a node.
     void ProjectTreeCommand(TTreeNode& node, TTreeCommand command);
+    // The library tree's popup on a node: "Informazioni sulla libreria" on a library's node
+    // (in the bill-of-materials view on the libraries' own nodes only), and there the data
+    // sheets of the articles, with the custom-products editor on the custom products; each
+    // item's Command a TLibraryCommand.
+    TPopupMenu LibraryTreePopup(const TTreeNode& node) const;
+    void LibraryPopupCommand(const TTreeNode& node, TLibraryCommand command);
+    // The library list's popup on the device under the mouse (nullptr: none): its data sheet,
+    // in the editing view only. Its one item's Command is 0.
+    TPopupMenu LibraryListPopup(const TDispositivoLibreria* device) const;
+    void LibraryListCommand(const TDispositivoLibreria& device);
     // A node's text edited: root, group or sheet take it as their name (an empty text keeps
     // the name); the project is marked modified.
     void ProjectTreeRenamed(TTreeNode& node, const QString& text);
@@ -460,4 +495,6 @@ private:
     TFigureStyle FDefaultStyle = InitialFigureStyle();
     int FStyleKind = 0;
     std::function<bool(const QString&)> FFormAvailable;
+    int FDeviceSearchState = 0;
+    int FArticleSearchState = 0;
 };

@@ -7,6 +7,9 @@
 #include "FmConversione.h"
 #include "FmProdottiExtra.h"
 #include "FmUpgradeNazione.h"
+#include "FmCercaLibreria.h"
+#include "FmSchedaLibreria.h"
+#include "FmSostituzione.h"
 #include "FmFind.h"
 #include "FmFontDialog.h"
 #include "FmParamsFoglio.h"
@@ -36,6 +39,7 @@
 #include "SheetForms.h"
 #include "TextForms.h"
 #include "FormRegistry.h"
+#include "SchedaLibreria.h"
 #include "StandardTV.h"
 
 #include <functional>
@@ -63,6 +67,14 @@ void RegisterDeviceForms(TFormRegistry& registry, const TListStandardTV& plans) 
         FormNames::RicercaAvanzataDispositivo);
     registry.Register<TAdvancedSearchForm, TRicercaAvanzataModel, Tfm_ricercaavanzata_cavo>(
         FormNames::RicercaAvanzataCavo);
+    registry.Register<TQuickSearchForm, TCercaLibreriaModel, Tfm_CercaArticoloLibreria>(
+        FormNames::CercaArticoloLibreria);
+    registry.Register<TQuickSearchForm, TCercaLibreriaModel, Tfm_CercaDispositivoLibreria>(
+        FormNames::CercaDispositivoLibreria);
+    registry.Register<TLibrarySheetForm, TSchedaLibreriaModel, Tfm_scheda_libreria>(FormNames::SchedaLibreria);
+    registry.Register<TSubstitutionForm, TSostituzioneModel, Tfm_sostituzionecavo>(FormNames::SostituzioneCavo);
+    registry.Register<TSubstitutionForm, TSostituzioneModel, Tfm_SostituzioneDispositivo>(
+        FormNames::SostituzioneDispositivo);
     // The source and modulator forms pick from the plans, which outlive the registry.
     registry.Register<TSourceParamsForm, TParamsSorgenteModel, Tfm_params_sorgente>(FormNames::ParamsSorgente,
                                                                                     std::cref(plans));

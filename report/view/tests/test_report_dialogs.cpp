@@ -1,12 +1,18 @@
 // The report engine's Qt dialogs on real widgets: the print dialog's page range, its refusal,
 // and the cancel dialog's text and button.
 
+#include "EngineTexts.h"
 #include "FakePrinterList.h"
+#include "PrinterDevice.h"
 #include "ReportDialogs.h"
 #include "UIServices.h"
 #include "WidgetEnvironment.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +20,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -88,6 +95,101 @@ TEST_F(PrintDialogTest, ShowsTheRequestAndTheSetup) {
     EXPECT_EQ(Request.PageSetting, psAll);
 }
 
+TEST_F(PrintDialogTest, PrintToFile) {
+    RegisterPrinterDeviceClass(); // with the PDF file among the file types
+    {
+        TrpPrintDialog form; // no file output allowed: no panel
+        form.Printer = &Printer;
+        form.PageRequest = &Request;
+        const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+        EXPECT_TRUE(Child<QWidget>(*dialog, "pnlPrintToFile")->isHidden());
+    }
+    const QTemporaryDir folder;
+    const QString existing = folder.filePath("old.pdf");
+    QFile(existing).open(QIODevice::WriteOnly);
+    struct Case {
+        const char* What;
+        QString Name;
+        const char* Pages; // empty: all pages
+        std::optional<TMsgResult> Answer; // to the question whether to replace
+        QString Message;                  // the refusal shown; empty when none
+        QString Written;                  // the file taken; empty: the dialog stays
+    };
+    const Case cases[] = {
+        {"no name", "", "", {}, "Please specify file name before continuing.", ""},
+        {"no pages", folder.filePath("a.pdf"), "abc", {}, "No pages entered.", ""},
+        {"existing, kept", existing, "", TMsgResult::No, existing + " already exists.\nDo you want to replace it?", ""},
+        {"existing, replaced", existing, "", TMsgResult::Yes, existing + " already exists.\nDo you want to replace it?",
+         existing},
+        {"extension added", folder.filePath("new"), "2-3", {}, "", folder.filePath("new.pdf")},
+        {"trailing dot", folder.filePath("new."), "", {}, "", folder.filePath("new.pdf")},
+    };
+    for (const Case& c : cases) {
+        Services.Clear();
+        if (c.Answer) Services.AnswerMessage(*c.Answer);
+        Request.Reset();
+        TrpPrintDialog form;
+        form.Printer = &Printer;
+        form.PageRequest = &Request;
+        form.AllowPrintToFile = true;
+        const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+        auto* toFile = Child<QCheckBox>(*dialog, "cbxPrintToFile");
+        auto* name = Child<QLineEdit>(*dialog, "edtPrintToFileName");
+        EXPECT_FALSE(Child<QWidget>(*dialog, "pnlPrintToFile")->isHidden());
+        EXPECT_EQ(Child<QComboBox>(*dialog, "cbxPrintToFileTypes")->currentText(), "PDF File");
+        EXPECT_FALSE(toFile->isChecked()); // the report prints to the printer
+        EXPECT_FALSE(name->isEnabled());
+        toFile->click();
+        EXPECT_TRUE(name->isEnabled());
+        name->setText(c.Name);
+        if (*c.Pages) QTest::keyClicks(Child<QLineEdit>(*dialog, "edtPageRange"), c.Pages);
+        Child<QPushButton>(*dialog, "btnOK")->click();
+        if (c.Message.isEmpty()) {
+            EXPECT_TRUE(Services.Requests().isEmpty()) << c.What;
+        } else {
+            ASSERT_EQ(Services.Requests().size(), 1) << c.What;
+            EXPECT_EQ(Services.Requests()[0].Text, c.Message) << c.What;
+        }
+        EXPECT_EQ(dialog->result(), c.Written.isEmpty() ? 0 : rpModalOk) << c.What;
+        EXPECT_EQ(form.PrintToFile, !c.Written.isEmpty()) << c.What;
+        EXPECT_EQ(form.TextFileName, c.Written) << c.What;
+        EXPECT_EQ(form.DeviceType, c.Written.isEmpty() ? QString() : QStringLiteral("PDFFile")) << c.What;
+    }
+}
+
+TEST(PrintDialogWithoutPrinters, PrintsToAFile) {
+    TScriptedUIServices services;
+    SetUIServices(&services);
+    RegisterPrinterDeviceClass();
+    TFakePrinterList none;
+    TrpPrinter printer(none);
+    TrpPageRequest request;
+    TrpPrintDialog form;
+    form.Printer = &printer;
+    form.PageRequest = &request;
+    form.AllowPrintToFile = true;
+    form.DeviceType = "pdffile"; // the report's device is the file: chosen and checked
+    const QTemporaryDir folder;
+    form.TextFileName = folder.filePath("report.pdf");
+    const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    EXPECT_FALSE(Child<QLabel>(*dialog, "lblNoPrintersInstalled")->isHidden());
+    EXPECT_TRUE(Child<QCheckBox>(*dialog, "cbxPrintToFile")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(*dialog, "edtPrintToFileName")->text(), form.TextFileName);
+    Child<QPushButton>(*dialog, "btnOK")->click();
+    EXPECT_EQ(dialog->result(), rpModalOk);
+    EXPECT_TRUE(services.Requests().isEmpty());
+    EXPECT_TRUE(form.PrintToFile);
+
+    // Not to the file: no printer to print on.
+    const std::unique_ptr<QDialog> again = form.CreateDialog();
+    Child<QCheckBox>(*again, "cbxPrintToFile")->click();
+    Child<QPushButton>(*again, "btnOK")->click();
+    EXPECT_EQ(again->result(), 0);
+    ASSERT_EQ(services.Requests().size(), 1);
+    EXPECT_EQ(services.Requests()[0].Text, "There are no printers connected to your computer.");
+    SetUIServices(nullptr);
+}
+
 TEST(CancelDialog, ShowsProgressAndCancels) {
     TrpCancelDialogForm form;
     int cancels = 0;
@@ -107,6 +209,44 @@ TEST(CancelDialog, ShowsProgressAndCancels) {
         locked.Close();
     });
     EXPECT_TRUE(ran);
+}
+
+TEST_F(PrintDialogTest, TextsFollowTheLanguage) {
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    const QTemporaryDir folder;
+    QFile module(QDir(folder.path()).filePath("rpPrint.ita"));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("engine\t22\t\"Stampa\"\nengine\t1010\t\"&Nome\"\nengine\t17\t\"Conferma\"\n"
+                 "engine\t5\t\"Annulla la stampa adesso, subito\"\n");
+    module.close();
+    manager.SetModuleFolder(folder.path());
+    manager.AddModule(EngineModuleName());
+
+    TrpPrintDialog form;
+    form.Printer = &Printer;
+    form.PageRequest = &Request;
+    const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    TrpCancelDialogForm cancel;
+    auto* cancelButton = Child<QPushButton>(*cancel.Dialog(), "btnCancel");
+    const int narrow = cancelButton->width();
+    EXPECT_EQ(dialog->windowTitle(), "Print");
+    EXPECT_EQ(Child<QLabel>(*dialog, "lblPrinterName")->text(), "&Name:");
+
+    ASSERT_TRUE(manager.SetLanguage(lgItalian));
+    form.SetLanguage(0);
+    cancel.SetLanguage(0);
+    EXPECT_EQ(dialog->windowTitle(), "Stampa");
+    EXPECT_EQ(Child<QLabel>(*dialog, "lblPrinterName")->text(), "&Nome:");
+    EXPECT_EQ(Child<QPushButton>(*dialog, "btnOK")->text(), "Conferma");
+    EXPECT_EQ(Child<QRadioButton>(*dialog, "rdbAll")->text(), "&All"); // untranslated: the program's own
+    EXPECT_EQ(cancel.Dialog()->windowTitle(), "Printing");
+    EXPECT_EQ(cancelButton->text(), "Annulla la stampa adesso, subito");
+    EXPECT_EQ(cancelButton->width(), cancelButton->fontMetrics().horizontalAdvance(cancelButton->text()) + 30);
+    EXPECT_GT(cancelButton->width(), narrow); // a long text widens the button
+
+    manager.SetLanguage(lgDefault);
+    manager.SetModuleFolder(folderBefore);
 }
 
 } // namespace

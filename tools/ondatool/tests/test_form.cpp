@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -78,26 +80,36 @@ protected:
     QTemporaryDir Dir;
 };
 
-// Shows the form, types each value into its field, presses OK (or Annulla) and tells what
-// closed it; the answer is written.
+// Shows the form, lets fill do its part, presses OK (or Annulla) and tells what closed it; the
+// answer is written.
+int Drive(TFormSession& session, const std::function<void(TFormDialog&)>& fill, bool ok) {
+    TFormDialog& dialog = session.Dialog();
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    fill(dialog);
+    QTest::mouseClick(ok ? dialog.OKButton() : dialog.AnnullaButton(), Qt::LeftButton);
+    session.WriteAnswer();
+    const bool confirmed = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
+    return confirmed ? ModalResultOk : ModalResultCancel;
+}
+
+// Types each value into its field, then OK (or Annulla).
 std::function<int(TFormSession&)> Answer(std::map<QString, QString> fields, bool ok = true) {
     return [fields, ok](TFormSession& session) {
-        TFormDialog& dialog = session.Dialog();
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        for (const auto& [name, text] : fields) {
-            auto* edit = qobject_cast<QLineEdit*>(dialog.Control(name));
-            EXPECT_NE(edit, nullptr) << name.toStdString();
-            if (!edit) continue;
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, text);
-        }
-        QTest::mouseClick(ok ? dialog.OKButton() : dialog.AnnullaButton(), Qt::LeftButton);
-        session.WriteAnswer();
-        const bool confirmed = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
-        return confirmed ? ModalResultOk : ModalResultCancel;
+        return Drive(
+            session,
+            [&fields](TFormDialog& dialog) {
+                for (const auto& [name, text] : fields) {
+                    auto* edit = qobject_cast<QLineEdit*>(dialog.Control(name));
+                    EXPECT_NE(edit, nullptr) << name.toStdString();
+                    if (!edit) continue;
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClick(edit, Qt::Key_Delete);
+                    QTest::keyClicks(edit, text);
+                }
+            },
+            ok);
     };
 }
 
@@ -257,6 +269,113 @@ TEST_F(FormToolTest, AnOverrideAppliedInThePriceFormIsSavedWithTheProject) {
     EXPECT_TRUE(dump.Out.contains(QStringLiteral("purchase '12'"))) << dump.Out.toStdString();
 }
 
+// Chooses in each combo the first row that starts with the text (or, for a text after "=",
+// types that text), lets more do its part, then OK (or Annulla).
+std::function<int(TFormSession&)> Choose(std::vector<std::pair<QString, QString>> combos,
+                                         std::function<void(TFormDialog&)> more = {}, bool ok = true) {
+    return [combos, more, ok](TFormSession& session) {
+        return Drive(
+            session,
+            [&](TFormDialog& dialog) {
+                for (const auto& [name, text] : combos) {
+                    auto* combo = qobject_cast<QComboBox*>(dialog.Control(name));
+                    EXPECT_NE(combo, nullptr) << name.toStdString();
+                    if (!combo) continue;
+                    if (text.startsWith(QLatin1Char('='))) {
+                        combo->lineEdit()->clear();
+                        QTest::keyClicks(combo->lineEdit(), text.mid(1));
+                        continue;
+                    }
+                    int row = -1;
+                    for (int i = 0; i < combo->count() && row < 0; ++i)
+                        if (combo->itemText(i).startsWith(text)) row = i;
+                    EXPECT_GE(row, 0) << text.toStdString();
+                    combo->setCurrentIndex(row);
+                }
+                if (more) more(dialog);
+            },
+            ok);
+    };
+}
+
+// The cables of the project's dump by article code.
+std::map<QString, int> CableCodes(const QString& file) {
+    const TToolRun dump = RunOndatool({QStringLiteral("project"), QStringLiteral("dump"), file}, DataDir);
+    EXPECT_EQ(dump.ExitCode, 0) << dump.Err.toStdString();
+    std::map<QString, int> codes;
+    for (const QString& line : dump.Out.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QLatin1String("cable ")) && line.contains(QLatin1String("(TCavo")))
+            ++codes[line.trimmed().section(QLatin1Char(' '), 1, 1)];
+    return codes;
+}
+
+TEST_F(FormToolTest, TheCableSubstitutionReplacesAnArticleOnTheFirstSheet) {
+    const QString riser = Saved("riser.json");
+    const QString edited = Path("riser-cx10.qmx");
+    QString out, err;
+    const auto onSheet = [](TFormDialog& dialog) {
+        auto* sheet = qobject_cast<QAbstractButton*>(dialog.Control(QStringLiteral("TipoSostituzione1")));
+        ASSERT_NE(sheet, nullptr);
+        sheet->setChecked(true);
+    };
+    ASSERT_EQ(Run({"Tfm_sostituzionecavo", riser, "--save", edited},
+                  Choose({{"ComboCavi", "Cavo coassiale CX 5 "}, {"ComboSostituti", "Cavo coassiale CX 10 "}},
+                         onSheet),
+                  out, err),
+              0)
+        << err.toStdString() << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("taken"))) << out.toStdString();
+    EXPECT_EQ(CableCodes(riser), (std::map<QString, int>{{"CAV-10", 5}, {"CAV-5", 7}}));
+    EXPECT_EQ(CableCodes(edited), (std::map<QString, int>{{"CAV-10", 12}}));
+
+    // A text that is no row replaces nothing; Annulla neither.
+    EXPECT_EQ(Run({"Tfm_sostituzionecavo", riser}, Choose({{"ComboCavi", "=CX 5"}}, onSheet), out, err), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("the answer was refused: nothing changed"))) << out.toStdString();
+    const QString kept = Path("kept.qmx");
+    EXPECT_EQ(Run({"Tfm_sostituzionecavo", riser, "--save", kept}, Choose({}, {}, false), out, err), 3);
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
+TEST_F(FormToolTest, TheSearchesPrintTheArticleChosenAndTheLibrarySheetOpensByGuid) {
+    const QString riser = Saved("riser.json");
+    QString out, err;
+    ASSERT_EQ(Run({"Tfm_CercaDispositivoLibreria", riser},
+                  Choose({{"ComboDispositivi", "Derivatore DR 214 "}}), out, err),
+              0)
+        << err.toStdString();
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("chosen: device DER-214 'Derivatore DR 214' of 'Catalogo Veltrano'")))
+        << out.toStdString();
+    out.clear();
+    ASSERT_EQ(Run({"Tfm_CercaArticoloLibreria", riser}, Choose({{"ComboArticoli", "=CX 68"}}), out, err), 1)
+        << "a text that is no row chooses nothing";
+    EXPECT_TRUE(out.contains(QStringLiteral("chosen: nothing, row -1"))) << out.toStdString();
+    out.clear();
+    ASSERT_EQ(Run({"Tfm_CercaArticoloLibreria", riser}, Choose({{"ComboArticoli", "Cavo coassiale CX 68 "}}),
+                  out, err),
+              0);
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("chosen: cable CAV-68 'Cavo coassiale CX 68' of 'Catalogo Veltrano'")))
+        << out.toStdString();
+
+    out.clear();
+    QString currency;
+    const auto look = [&currency](TFormSession& session) {
+        if (auto* label = qobject_cast<QLabel*>(session.Dialog().Control(QStringLiteral("Valuta"))))
+            currency = label->text();
+        return Choose({})(session);
+    };
+    ASSERT_EQ(Run({"Tfm_scheda_libreria", riser, "{C3A79CD0-38BD-4CFD-9A26-A2D143D0E3A4}"}, look, out, err),
+              0)
+        << err.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("library 'Catalogo Veltrano' {C3A79CD0"))) << out.toStdString();
+    EXPECT_EQ(currency, QStringLiteral("EUR (Euro)"));
+    const TToolRun unknown = RunOndatool(
+        {"form", "Tfm_scheda_libreria", riser, "{00000000-0000-0000-0000-000000000000}"}, DataDir);
+    EXPECT_EQ(unknown.ExitCode, 1);
+    EXPECT_TRUE(unknown.Err.contains(QStringLiteral("sees no library"))) << unknown.Err.toStdString();
+}
+
 TEST_F(FormToolTest, DataFillsTheContractAndTheAnswerComesBackAsJson) {
     const QString data = WriteJson("rx.json", {{"Cso", 60}, {"CancelAllowed", true}});
     QString out, err;
@@ -275,7 +394,8 @@ TEST_F(FormToolTest, RefusalsSayWhatIsWrong) {
         const char* Says;
     } cases[] = {
         {{"Tfm_params_nessuno", riser, "D2"}, 2, "no form Tfm_params_nessuno"},
-        {{"Tfm_params_amplificatore", riser}, 2, "usage"},
+        // A file alone names the project's own command of the form.
+        {{"Tfm_params_amplificatore", riser}, 1, "the project shows no Tfm_params_amplificatore of its own"},
         {{"Tfm_params_amplificatore", riser, "D99"}, 1, "has no device D99"},
         {{"Tfm_params_amplificatore", riser, "D3"}, 1, "D3 asks for no form when edited"},
         {{"Tfm_params_sorgente", riser, "D2"},
@@ -297,7 +417,8 @@ TEST_F(FormToolTest, RefusalsSayWhatIsWrong) {
          1,
          "Tfm_params_rxottico: the form refuses the value of edCSO"},
         // Texts no field holds, symbols that are no picture.
-        {{"Tfm_params_testpoint", "--data", WriteJson("long.json", {{"Name", QString(40000, QLatin1Char('x'))}})},
+        {{"Tfm_params_testpoint", "--data",
+          WriteJson("long.json", {{"Name", QString(40000, QLatin1Char('x'))}})},
          1,
          "\"Name\" must be a text of at most 32767 characters"},
         {{"Tfm_params_miscelatore", "--data", WriteJson("nobase64.json", {{"Symbol", "*not base64*"}})},

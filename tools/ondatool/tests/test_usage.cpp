@@ -42,7 +42,8 @@ TEST(OndatoolUsage, EveryCommandWithoutItsArgumentsPrintsItsUsage) {
     ASSERT_FALSE(names.isEmpty());
     for (const QString& name : names) {
         // A command that takes no arguments is given one too many.
-        const bool takesNone = name == QLatin1String("demo") || name == QLatin1String("plans");
+        const bool takesNone =
+            name == QLatin1String("demo") || name == QLatin1String("plans") || name == QLatin1String("printers");
         const TToolRun run = RunOndatool(takesNone ? QStringList{name, "surplus"} : QStringList{name}, DataDir);
         EXPECT_EQ(run.ExitCode, 2) << name.toStdString();
         EXPECT_TRUE(run.Err.startsWith("usage: ondatool " + name)) << name.toStdString() << ": " << run.Err.toStdString();

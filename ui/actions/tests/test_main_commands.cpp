@@ -63,8 +63,7 @@ TEST(MainCommands, EnabledOverModesAndFrozenSheets) {
         {"InserimentoTesto1", /*  */ "111111110000"},
         {"ZoomSelButton", /*      */ "111111111100"},
         {"ListaButton", /*        */ "111111110011"},
-        // Still to come: never enabled.
-        {"CercaArticoloinLibreria1", "000000000000"},
+        {"CercaArticoloinLibreria1", "101010100011"},
         // No style controls shown: the style combos are off in every mode.
         {"cbColorePen", /*        */ "000000000000"},
         {"cbFontSize", /*         */ "000000000000"},
@@ -220,6 +219,7 @@ public:
     void Transform(TSheetTransform transform) override { Record("Transform", transform); }
     void SubstituteDevices() override { Record("SubstituteDevices"); }
     void SubstituteCables() override { Record("SubstituteCables"); }
+    void SearchLibrary() override { Record("SearchLibrary"); }
     void Find() override { Record("Find"); }
     void FindNext() override { Record("FindNext"); }
     void SetViewChoice(TViewChoice choice, bool checked) override {

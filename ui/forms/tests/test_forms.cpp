@@ -19,6 +19,9 @@
 #include "PCDispositivo.h"
 #include "Rectangles.h"
 #include "RicercaAvanzataModel.h"
+#include "SchedaLibreria.h"
+#include "SearchForms.h"
+#include "DialoghiProgetto.h"
 #include "Sorgenti.h"
 #include "TestPoint.h"
 
@@ -26,6 +29,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -220,6 +225,23 @@ std::unique_ptr<TFormData> DeviceSearch(int kind) {
     f->Kind = kind;
     f->Articles = {DeviceRow("TAP", 0), DeviceRow("AMP", 1), CableRow("RG6")};
     f->Libraries = {{QStringLiteral("{L}"), QStringLiteral("Catalogo")}};
+    return f;
+}
+
+std::unique_ptr<TFormData> QuickSearch(int kind) {
+    auto f = std::make_unique<TQuickSearchForm>();
+    f->Kind = kind;
+    f->Articles = {DeviceRow("TAP", 0), DeviceRow("AMP", 1), CableRow("RG6")};
+    f->Libraries = {{QStringLiteral("{L}"), QStringLiteral("Catalogo")}};
+    f->Index = 2;
+    return f;
+}
+
+// RG11 and RG6 in use; RG11 may become RG6, RG6 either RG59 or RG11.
+std::unique_ptr<TFormData> Substitution(QLatin1String name) {
+    auto f = std::make_unique<TSubstitutionForm>();
+    f->Form = name;
+    f->Articles = {{CableRow("RG6"), {CableRow("RG59"), CableRow("RG11")}}, {CableRow("RG11"), {CableRow("RG6")}}};
     return f;
 }
 
@@ -483,6 +505,85 @@ const std::vector<TSmoke>& Smokes() {
          SearchAndPick("", 2),
          [](const TFormData& data) { EXPECT_EQ(dynamic_cast<const TAdvancedSearchForm&>(data).Chosen, 1); },
          false, false},
+        {"Tfm_CercaArticoloLibreria", [](bool, bool) { return QuickSearch(TQuickSearchForm::qsArticle); },
+         "OKButton", QStringLiteral("OK"),
+         [](const TDrivenForm& form) {
+             auto* combo = form.Control<QComboBox>(QStringLiteral("ComboArticoli"));
+             ASSERT_NE(combo, nullptr);
+             EXPECT_EQ(combo->currentText(), QStringLiteral("Cavo RG6 - Catalogo")); // the remembered row
+             // The exact text of a row chooses it, highlighted or not.
+             combo->lineEdit()->clear();
+             QTest::keyClicks(combo->lineEdit(), QStringLiteral("Cavo TAP - Catalogo"));
+         },
+         [](const TFormData& data) { EXPECT_EQ(dynamic_cast<const TQuickSearchForm&>(data).Index, 0); }, false,
+         false},
+        {"Tfm_CercaDispositivoLibreria", [](bool, bool) { return QuickSearch(TQuickSearchForm::qsDevice); },
+         "AnnullaButton", QStringLiteral("Annulla"),
+         [](const TDrivenForm& form) {
+             auto* combo = form.Control<QComboBox>(QStringLiteral("ComboDispositivi"));
+             ASSERT_NE(combo, nullptr);
+             EXPECT_EQ(combo->itemText(0), QStringLiteral("Cavo AMP - Catalogo")); // sorted
+             combo->setCurrentIndex(0);
+         },
+         [](const TFormData& data) { EXPECT_EQ(dynamic_cast<const TQuickSearchForm&>(data).Index, 1); }, false,
+         false},
+        {"Tfm_sostituzionecavo", [](bool, bool) { return Substitution(FormNames::SostituzioneCavo); },
+         "TipoSostituzione", CaptionText(147),
+         [](const TDrivenForm& form) {
+             auto* articles = form.Control<QComboBox>(QStringLiteral("ComboCavi"));
+             auto* replacements = form.Control<QComboBox>(QStringLiteral("ComboSostituti"));
+             ASSERT_TRUE(articles && replacements);
+             EXPECT_EQ(ShownText(form, QStringLiteral("TipoSostituzione2")), CaptionText(150));
+             EXPECT_EQ(replacements->count(), 1); // RG11's: RG6 only
+             articles->setCurrentIndex(1);          // RG6
+             ASSERT_EQ(replacements->count(), 2);
+             EXPECT_EQ(replacements->itemText(0), QStringLiteral("Cavo RG11 - Catalogo"));
+             replacements->setCurrentIndex(1); // RG59
+             form.Control<QAbstractButton>(QStringLiteral("TipoSostituzione2"))->setChecked(true);
+         },
+         [](const TFormData& data) {
+             const auto& f = dynamic_cast<const TSubstitutionForm&>(data);
+             EXPECT_EQ(f.Article, 0);
+             EXPECT_EQ(f.Replacement, 0);
+             EXPECT_EQ(f.Scope, 2);
+         },
+         false, false},
+        {"Tfm_SostituzioneDispositivo", [](bool, bool) { return Substitution(FormNames::SostituzioneDispositivo); },
+         "OKButton", CaptionText(156),
+         [](const TDrivenForm& form) {
+             auto* articles = form.Control<QComboBox>(QStringLiteral("ComboDispositivi"));
+             ASSERT_NE(articles, nullptr);
+             // A text that is no row: no article, no candidates.
+             articles->lineEdit()->clear();
+             QTest::keyClicks(articles->lineEdit(), QStringLiteral("RG"));
+             EXPECT_EQ(form.Control<QComboBox>(QStringLiteral("ComboSostituti"))->count(), 0);
+         },
+         [](const TFormData& data) {
+             const auto& f = dynamic_cast<const TSubstitutionForm&>(data);
+             EXPECT_EQ(f.Article, -1);
+             EXPECT_EQ(f.Replacement, -1);
+         },
+         false, false},
+        {"Tfm_scheda_libreria",
+         [](bool, bool) {
+             TLibrarySheetForm f;
+             f.Guid = QStringLiteral("{5466BABE-6356-4311-B71A-7716BAB8F6C5}");
+             f.Currency = QStringLiteral("EUR (Euro)");
+             f.ShowNation = false;
+             f.DeviceCount = 12;
+             return Made(std::move(f));
+         },
+         "tbStatistiche", CaptionText(359),
+         [](const TDrivenForm& form) {
+             EXPECT_EQ(ShownText(form, QStringLiteral("lbGUID")), QStringLiteral("{5466BABE-6356-4311-B71A-7716BAB8F6C5}"));
+             EXPECT_EQ(ShownText(form, QStringLiteral("lbNome")), QStringLiteral("GUID"));
+             EXPECT_EQ(ShownText(form, QStringLiteral("lbValuta")), CaptionText(360));
+             EXPECT_EQ(ShownText(form, QStringLiteral("NumeroDispositivi")), QStringLiteral("12"));
+             EXPECT_TRUE(form.Control(QStringLiteral("Valuta"))->isVisibleTo(&form.Dialog()));
+             EXPECT_FALSE(form.Control(QStringLiteral("Nazione"))->isVisibleTo(&form.Dialog()));
+             EXPECT_FALSE(form.Control(QStringLiteral("AnnullaButton"))->isVisible());
+         },
+         [](const TFormData&) {}, false, false},
     };
     return smokes;
 }

@@ -23,6 +23,16 @@ public:
     void SetCommandText(const QString& id, const QString& text) override { Texts[id] = text; }
     void SetRecentFiles(const QStringList& captions) override { Recent = captions; }
     void ShowLibraryTree(const TTreeNode& root) override { LibraryRoot = &root; }
+    void SelectLibraryNode(const TTreeNode* node) override { LibrarySelected = node; }
+    // The list holds the devices of the selected group (the test names the library they are of).
+    bool SelectLibraryDevice(const TDispositivoLibreria* device) override {
+        ListDevice = const_cast<TDispositivoLibreria*>(device);
+        return true;
+    }
+    TDispositivoLibreria* ChosenDevice(TLibreria** library) const override {
+        if (library) *library = ChosenLibrary;
+        return ListDevice;
+    }
     void ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) override {
         ProjectRoot = &root;
         Selected = selected;
@@ -49,6 +59,9 @@ public:
     QMap<QString, QString> Texts;
     QStringList Recent;
     const TTreeNode* LibraryRoot = nullptr;
+    const TTreeNode* LibrarySelected = nullptr;
+    TDispositivoLibreria* ListDevice = nullptr;
+    TLibreria* ChosenLibrary = nullptr;
     const TTreeNode* ProjectRoot = nullptr;
     const TTreeNode* Selected = nullptr;
     int ProjectTreeShows = 0;

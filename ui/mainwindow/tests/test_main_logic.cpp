@@ -8,7 +8,11 @@
 #include "FigureStream.h"
 #include "FileAccess.h"
 #include "Foglio.h"
+#include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
+#include "ElementForms.h"
+#include "SchedaLibreria.h"
+#include "SearchForms.h"
 #include "SheetForms.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
@@ -186,6 +190,138 @@ TEST_F(MainLogicTest, TheListViewsLibraryTreeReachesTheArticlesAndKeepsTheView) 
     EXPECT_NE(View.LibraryRoot, editing);
     EXPECT_EQ(View.LibraryRoot->Child(0).Library, Logic->Libraries().GetMainLibrary());
     EXPECT_EQ(find(*View.LibraryRoot, QStringLiteral("DER-214")), nullptr); // no articles in the editing tree
+}
+
+// ---- the library searches and popups
+
+namespace {
+
+// The row of the code among the search's rows; -1 when none.
+int RowOf(const TQuickSearchForm& form, const QString& code) {
+    for (size_t i = 0; i < form.Articles.size(); ++i)
+        if (form.Articles[i].Code == code) return static_cast<int>(i);
+    return -1;
+}
+
+const TTreeNode* FindArticleNode(const TTreeNode& node, const QString& code) {
+    if ((node.Device && node.Device->Code == code) || (node.Cable && node.Cable->Code == code)) return &node;
+    for (const auto& child : node.Children())
+        if (const TTreeNode* found = FindArticleNode(*child, code)) return found;
+    return nullptr;
+}
+
+QStringList Captions(const TPopupMenu& menu) {
+    QStringList captions;
+    for (const TPopupItem& item : menu)
+        captions.append(item.Caption + QLatin1Char('=') + QString::number(item.Command));
+    return captions;
+}
+
+} // namespace
+
+// F3 outside the bill of materials: the device search; the device found selected in its
+// group's list and made the device to insert; the row kept for the next search.
+TEST_F(MainLogicTest, TheDeviceSearchSelectsTheDeviceInItsGroupAndInsertsIt) {
+    ASSERT_TRUE(Start());
+    TLibreria* main = Logic->Libraries().GetMainLibrary();
+    TDispositivoLibreria* tap = main->FindDevice(QStringLiteral("DER-214"));
+    ASSERT_NE(tap, nullptr);
+    View.ChosenLibrary = main;
+    int row = -1;
+    UI.AnswerForm<TQuickSearchForm>(ModalResultOk, [&row](TQuickSearchForm& form) {
+        form.Index = row = RowOf(form, QStringLiteral("DER-214"));
+    });
+    ASSERT_TRUE(Logic->Trigger(QStringLiteral("CercaArticoloinLibreria1")));
+    const TQuickSearchForm& asked = UI.FormRequest<TQuickSearchForm>();
+    EXPECT_EQ(asked.FormName(), QLatin1String(FormNames::CercaDispositivoLibreria));
+    EXPECT_EQ(asked.Index, 0);
+    for (const TArticleRow& article : asked.Articles) EXPECT_FALSE(article.Connector) << article.Code.toStdString();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Logic->DeviceSearchState(), row);
+    ASSERT_NE(View.LibrarySelected, nullptr);
+    EXPECT_EQ(View.LibrarySelected->Kind, TNodeKind::DeviceGroup);
+    auto* group = dynamic_cast<TGruppoDispositivi*>(View.LibrarySelected->LibraryGroup);
+    ASSERT_NE(group, nullptr);
+    bool holds = false;
+    for (int i = 0; i < group->Items->Count(); ++i) holds = holds || &group->Items->Item(i) == tap;
+    EXPECT_TRUE(holds);
+    EXPECT_EQ(View.ListDevice, tap);
+    EXPECT_EQ(Logic->CurrentTool(), 1);
+    EXPECT_EQ(Logic->Project()->GetInsertDeviceItem(), tap);
+
+    // The next search starts on that row; a cancel forgets it and changes nothing.
+    View.LibrarySelected = nullptr;
+    UI.AnswerForm<TQuickSearchForm>(ModalResultCancel);
+    ASSERT_TRUE(Logic->Trigger(QStringLiteral("CercaArticoloinLibreria1")));
+    EXPECT_EQ(UI.FormRequest<TQuickSearchForm>().Index, row);
+    EXPECT_EQ(Logic->DeviceSearchState(), -1);
+    EXPECT_EQ(View.LibrarySelected, nullptr);
+    EXPECT_EQ(Logic->CurrentTool(), 1);
+}
+
+// In the bill of materials F3 is the article search, whose article's node is selected; the
+// library tree's popup offers the library sheet on libraries and the data sheets on articles.
+TEST_F(MainLogicTest, TheArticleSearchAndTheLibraryPopupsOfTheListView) {
+    ASSERT_TRUE(Start());
+    TProgettoFile& project = *Logic->Project();
+    auto labour = std::make_unique<TManodopera>();
+    labour->ShortDescription = QStringLiteral("Posa");
+    project.CustomProducts().Labour.Add(std::move(labour));
+
+    // The editing view: the library sheet on the level-1 nodes only; the list's data sheet.
+    const TTreeNode& editingMain = View.LibraryRoot->Child(0);
+    EXPECT_EQ(Captions(Logic->LibraryTreePopup(editingMain)), QStringList{CaptionText(357) + QStringLiteral("=1")});
+    ASSERT_GT(editingMain.ChildCount(), 0);
+    EXPECT_TRUE(Logic->LibraryTreePopup(editingMain.Child(0)).empty());
+    Logic->LibraryPopupCommand(editingMain, TLibraryCommand::LibrarySheet);
+    EXPECT_EQ(UI.FormRequest<TLibrarySheetForm>().Guid, editingMain.Library->Guid);
+    EXPECT_TRUE(UI.FormRequest<TLibrarySheetForm>().ShowNation);
+    TLibreria* main = Logic->Libraries().GetMainLibrary();
+    TDispositivoLibreria* tap = main->FindDevice(QStringLiteral("DER-214"));
+    EXPECT_EQ(Captions(Logic->LibraryListPopup(tap)), QStringList{MenuText(67) + QStringLiteral("=0")});
+    EXPECT_TRUE(Logic->LibraryListPopup(nullptr).empty());
+    Logic->LibraryListCommand(*tap);
+    EXPECT_EQ(UI.FormRequest<TDataSheetForm>().Code, QStringLiteral("DER-214"));
+
+    Logic->ListTool();
+    ASSERT_EQ(Logic->CurrentTool(), 5);
+    EXPECT_TRUE(Logic->LibraryListPopup(tap).empty());
+    UI.AnswerForm<TQuickSearchForm>(ModalResultOk, [](TQuickSearchForm& form) {
+        form.Index = RowOf(form, QStringLiteral("CAV-5"));
+    });
+    ASSERT_TRUE(Logic->Trigger(QStringLiteral("CercaArticoloinLibreria1")));
+    const TQuickSearchForm& asked = UI.FormRequest<TQuickSearchForm>();
+    EXPECT_EQ(asked.FormName(), QLatin1String(FormNames::CercaArticoloLibreria));
+    ASSERT_FALSE(asked.Articles.empty());
+    EXPECT_TRUE(asked.Articles.back().Text.endsWith(QStringLiteral(" - ") + CaptionText(476)));
+    EXPECT_TRUE(asked.Articles.back().Text.startsWith(QStringLiteral("Posa ")));
+    ASSERT_NE(View.LibrarySelected, nullptr);
+    ASSERT_NE(View.LibrarySelected->Cable, nullptr);
+    EXPECT_EQ(View.LibrarySelected->Cable->Code, QStringLiteral("CAV-5"));
+    EXPECT_EQ(Logic->CurrentTool(), 5);
+
+    const TTreeNode& root = *View.LibraryRoot;
+    const TTreeNode& custom = root.Child(0);
+    const TTreeNode& labourNode = custom.Child(0).Child(0);
+    ASSERT_NE(labourNode.Labour, nullptr);
+    EXPECT_TRUE(Logic->LibraryTreePopup(custom).empty()); // a level-1 node that is no library
+    EXPECT_EQ(Captions(Logic->LibraryTreePopup(root.Child(1))), QStringList{CaptionText(357) + QStringLiteral("=1")});
+    EXPECT_EQ(Captions(Logic->LibraryTreePopup(labourNode)),
+              QStringList({MenuText(67) + QStringLiteral("=5"), MessageText(235) + QStringLiteral("=6")}));
+    const TTreeNode* cable = FindArticleNode(root, QStringLiteral("CAV-5"));
+    ASSERT_NE(cable, nullptr);
+    EXPECT_EQ(Captions(Logic->LibraryTreePopup(*cable)), QStringList{MenuText(67) + QStringLiteral("=3")});
+    Logic->LibraryPopupCommand(*cable, TLibraryCommand::CableSheet);
+    EXPECT_EQ(UI.FormRequest<TDataSheetForm>().Code, QStringLiteral("CAV-5"));
+    Logic->LibraryPopupCommand(labourNode, TLibraryCommand::LabourSheet);
+    EXPECT_EQ(UI.FormRequest<TDataSheetForm>().ShortDescription, QStringLiteral("Posa"));
+
+    // The custom products edited from the popup: the tree is built again, the labour item gone.
+    UI.AnswerForm<TCustomProductsForm>(ModalResultOk, [](TCustomProductsForm& form) { form.Labour.clear(); });
+    Logic->LibraryPopupCommand(labourNode, TLibraryCommand::CustomProducts);
+    ASSERT_NE(View.LibraryRoot, &root);
+    EXPECT_EQ(project.CustomProducts().Labour.Count(), 0);
+    EXPECT_NE(View.LibraryRoot->Child(0).Text, MessageText(232));
 }
 
 // ---- caption

@@ -18,6 +18,7 @@
 #include "ParamsCavoModel.h"
 #include "ProgettoFile.h"
 #include "RegisterForms.h"
+#include "SearchForms.h"
 #include "TlbDock.h"
 #include "TlbForm.h"
 #include "TlbToolbar.h"
@@ -263,6 +264,31 @@ TEST_F(MainWindowTest, TheDeviceListFollowsTheCurrentLibraryItem) {
     EXPECT_GT(Window->LibraryList().count(), 0);
     QTest::keyClick(&tree, Qt::Key_Up);
     EXPECT_NE(tree.currentItem(), group);
+}
+
+// F3 finds a device: its group opens and is selected in the tree, the device in the list, and it
+// is the device to insert.
+TEST_F(MainWindowTest, F3SelectsTheDeviceFoundInTheTreeAndTheList) {
+    ASSERT_TRUE(Open());
+    UI.AnswerForm<TQuickSearchForm>(ModalResultOk, [](TQuickSearchForm& form) {
+        for (size_t i = 0; i < form.Articles.size(); ++i)
+            if (form.Articles[i].Code == QLatin1String("DER-214")) form.Index = static_cast<int>(i);
+    });
+    QTest::keyClick(Window.get(), Qt::Key_F3);
+    QApplication::processEvents();
+    EXPECT_EQ(UI.FormRequest<TQuickSearchForm>().FormName(), QLatin1String(FormNames::CercaDispositivoLibreria));
+    QTreeWidgetItem* current = Window->LibraryTree().currentItem();
+    ASSERT_NE(current, nullptr);
+    for (QTreeWidgetItem* up = current->parent(); up; up = up->parent()) EXPECT_TRUE(up->isExpanded());
+    const auto* node = reinterpret_cast<const TTreeNode*>(current->data(0, Qt::UserRole).value<quintptr>());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Kind, TNodeKind::DeviceGroup);
+    QListWidgetItem* device = Window->LibraryList().currentItem();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->text(), QStringLiteral("Derivatore DR 214"));
+    ASSERT_NE(Window->Logic().Project()->GetInsertDeviceItem(), nullptr);
+    EXPECT_EQ(Window->Logic().Project()->GetInsertDeviceItem()->Code, QStringLiteral("DER-214"));
+    EXPECT_TRUE(Window->Action("InsertButton")->isChecked());
 }
 
 TEST_F(MainWindowTest, AFloatingToolbarFloatsAgainAfterARestart) {

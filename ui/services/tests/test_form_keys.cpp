@@ -11,6 +11,8 @@
 #include "DispositiviPassivi.h"
 #include "Foglio.h"
 #include "ElementForms.h"
+#include "DialoghiProgetto.h"
+#include "SchedaLibreria.h"
 #include "SearchForms.h"
 #include "SheetForms.h"
 #include "TextForms.h"
@@ -83,6 +85,18 @@ std::map<QString, TFormCase> FormCases() {
         {FormNames::EditText,
          {Blank<TEditTextForm>([](TEditTextForm& f) { f.Text = "Testo"; }), TFormKeys::FieldsFocusOK}},
         {FormNames::FontDialog, {Blank<TFontDialogForm>(), TFormKeys::Dialog}},
+        {FormNames::SchedaLibreria, {Blank<TLibrarySheetForm>(), TFormKeys::Dialog}},
+        // The combos of the quick searches and of the substitutions pass Enter to OK.
+        {FormNames::CercaArticoloLibreria,
+         {Blank<TQuickSearchForm>([](TQuickSearchForm& f) { f.Kind = TQuickSearchForm::qsArticle; }),
+          TFormKeys::FieldsFocusOK}},
+        {FormNames::CercaDispositivoLibreria, {Blank<TQuickSearchForm>(), TFormKeys::FieldsFocusOK}},
+        {FormNames::SostituzioneCavo,
+         {Blank<TSubstitutionForm>([](TSubstitutionForm& f) { f.Form = FormNames::SostituzioneCavo; }),
+          TFormKeys::FieldsFocusOK}},
+        {FormNames::SostituzioneDispositivo,
+         {Blank<TSubstitutionForm>([](TSubstitutionForm& f) { f.Form = FormNames::SostituzioneDispositivo; }),
+          TFormKeys::FieldsFocusOK}},
         // The update wizard: its own buttons only (no border icons, neither key presses one).
         {FormNames::UpgradeOndaschema, {Blank<TUpgradeForm>(), TFormKeys::NoButtonKeys}},
         // The pages and wizards of opening and converting a project: likewise.

@@ -1,0 +1,125 @@
+#include "RichTextFormat.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+void SetUnderlineType(QTextCharFormat& format, int type) {
+    if (type <= 0) {
+        format.setProperty(RichProp::UnderlineType, 0);
+        format.setUnderlineStyle(QTextCharFormat::NoUnderline);
+        return;
+    }
+    format.setProperty(RichProp::UnderlineType, type);
+    switch (type) {
+    case 4:
+        format.setUnderlineStyle(QTextCharFormat::DotLine);
+        break;
+    case 5:
+        format.setUnderlineStyle(QTextCharFormat::DashUnderline);
+        break;
+    case 6:
+        format.setUnderlineStyle(QTextCharFormat::DashDotLine);
+        break;
+    case 7:
+        format.setUnderlineStyle(QTextCharFormat::DashDotDotLine);
+        break;
+    case 8:
+        format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        break;
+    default:
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        break;
+    }
+}
+
+int UnderlineTypeOf(const QTextCharFormat& format) {
+    if (format.hasProperty(RichProp::UnderlineType)) return format.intProperty(RichProp::UnderlineType);
+    return format.fontUnderline() ? 1 : 0;
+}
+
+namespace {
+
+QTextListFormat::Style ListStyle(int numbering) {
+    switch (numbering) {
+    case nbBullets:
+        return QTextListFormat::ListDisc;
+    case nbLowerCase:
+        return QTextListFormat::ListLowerAlpha;
+    case nbUpperCase:
+        return QTextListFormat::ListUpperAlpha;
+    default:
+        return QTextListFormat::ListDecimal;
+    }
+}
+
+} // namespace
+
+void RefreshLists(QTextDocument& document) {
+    QTextList* current = nullptr;
+    int currentKind = 0, currentStart = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        const int kind = format.intProperty(RichProp::Numbering);
+        const int start = format.hasProperty(RichProp::NumberingStart) ? format.intProperty(RichProp::NumberingStart) : 1;
+        QTextList* list = block.textList();
+        if (kind == nbNone) {
+            if (list) list->remove(block);
+            current = nullptr;
+            continue;
+        }
+        if (current && kind == currentKind && start == currentStart) {
+            if (list != current) {
+                if (list) list->remove(block);
+                current->add(block);
+            }
+            continue;
+        }
+        if (list && list->count() > 0 && list->item(0) == block && list->format().style() == ListStyle(kind)) {
+            current = list;
+        } else {
+            if (list) list->remove(block);
+            QTextListFormat listFormat;
+            listFormat.setStyle(ListStyle(kind));
+            listFormat.setIndent(1);
+            QTextCursor cursor(block);
+            current = cursor.createList(listFormat);
+        }
+        currentKind = kind;
+        currentStart = start;
+    }
+}
+
+int CodePageOfCharset(int charset) {
+    switch (charset) {
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,393 @@
+// Rich text: our RTF reader and writer (attributes, paragraphs, characters, skipped and opaque
+// groups, bounds) and the rich-edit model over it (selection attributes, lines, streams, URL
+// detection).
+
+#include "RichEdit.h"
+#include "RichTextFormat.h"
+#include "Rtf.h"
+#include "Stream.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every character attribute of the subset, a centred paragraph, bullets, a list numbered
+// from 5, \u characters and cp1252 bytes.
+const QByteArray FullRtf =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fmodern\\fprq1\\fcharset0 "
+    "Courier New;}{\\f2\\fcharset204 Times;}}\n"
+    "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\n"
+    "{\\*\\generator Some writer;}\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 "
+    "{\\b bold}{\\i  italic}{\\ul  under}{\\uldb  double}{\\strike  strike}{\\cf1  red}{\\highlight2  back}"
+    "{\\f1\\fs30  mono}{\\super  sup}{\\sub  sub}{\\up6  up}{\\expndtw40  wide}{\\kerning24  kern}"
+    "{\\lang1040  it}{\\scaps  small}{\\caps  caps}{\\v  hidden}{\\outl  outl}{\\shad  shad}{\\embo  embo}"
+    "{\\impr  impr}{\\animtext3  anim}\\par\n"
+    "\\pard{\\pntext\\f0\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}bullet\\par\n"
+    "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart5\\pnindent0{\\pntxta.}}five\\par six\\par\n"
+    "\\pard\\qj euro \\u8364?, caff\\'e8, {\\f2 \\'c6}\\par\n"
+    "}\n";
+
+// The format of the character at a position.
+QTextCharFormat FormatAt(const QTextDocument& document, const QString& word) {
+    const int at = document.toPlainText().indexOf(word);
+    EXPECT_GE(at, 0) << word.toStdString();
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.setPosition(at + 1);
+    return cursor.charFormat();
+}
+
+TEST(Rtf, ReadsEveryAttributeOfTheSubset) {
+    TRichEditEx editor;
+    editor.SetRtf(FullRtf);
+    const QTextDocument& d = editor.Document();
+    ASSERT_EQ(editor.WideLines().Strings(),
+              (QStringList{"bold italic under double strike red back mono sup sub up wide kern it small caps hidden outl "
+                           "shad embo impr anim",
+                           "bullet", "five", "six", QStringLiteral("euro \u20ac, caff\u00e8, \u0416")}));
+
+    auto select = [&](const QString& word) {
+        const int at = int(d.toPlainText().indexOf(QRegularExpression(QStringLiteral("\\b%1\\b").arg(word))));
+        editor.SetSelection(at, int(word.size()));
+        return &editor.SelAttributes();
+    };
+    EXPECT_TRUE(select("bold")->Bold());
+    EXPECT_EQ(select("bold")->Weight(), 700);
+    EXPECT_EQ(select("bold")->Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(select("bold")->Size(), 10);
+    EXPECT_EQ(select("bold")->Color(), clWindowText);
+    EXPECT_EQ(select("bold")->BackColor(), clNoColor);
+    EXPECT_TRUE(select("italic")->Italic());
+    EXPECT_EQ(select("under")->UnderlineType(), 1);
+    EXPECT_EQ(select("under")->Style(), fsUnderline);
+    EXPECT_EQ(select("double")->UnderlineType(), 3);
+    EXPECT_TRUE(select("strike")->StrikeOut());
+    EXPECT_EQ(select("red")->Color(), 0x0000FFu);
+    EXPECT_EQ(select("back")->BackColor(), 0xFF0000u);
+    EXPECT_EQ(select("mono")->Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(select("mono")->Pitch(), fpFixed);
+    EXPECT_EQ(select("mono")->Size(), 15);
+    EXPECT_EQ(select("sup")->SubscriptStyle(), 2);
+    EXPECT_EQ(select("sub")->SubscriptStyle(), 1);
+    EXPECT_DOUBLE_EQ(select("up")->Offset(), 3.0);
+    EXPECT_DOUBLE_EQ(select("wide")->Spacing(), 2.0);
+    EXPECT_DOUBLE_EQ(select("kern")->Kerning(), 12.0);
+    EXPECT_EQ(select("it")->Language(), 1040);
+    EXPECT_TRUE(select("small")->SmallCaps());
+    EXPECT_TRUE(select("caps")->AllCaps());
+    EXPECT_TRUE(select("hidden")->Hidden());
+    EXPECT_TRUE(select("outl")->Outline());
+    EXPECT_TRUE(select("shad")->Shadow());
+    EXPECT_TRUE(select("embo")->Emboss());
+    EXPECT_TRUE(select("impr")->Imprint());
+    EXPECT_EQ(select("anim")->Animation(), 3);
+    EXPECT_FALSE(select("anim")->Bold());
+
+    const struct {
+        int Block, Alignment, Numbering, Start;
+    } paragraphs[] = {{0, 2, nbNone, 1}, {1, 0, nbBullets, 1}, {2, 0, nbNumbers, 5}, {3, 0, nbNumbers, 5}, {4, 3, nbNone, 1}};
+    for (const auto& p : paragraphs) {
+        editor.SetSelection(d.findBlockByNumber(p.Block).position(), 0);
+        EXPECT_EQ(editor.Paragraph().Alignment(), p.Alignment) << p.Block;
+        EXPECT_EQ(editor.Paragraph().Numbering(), p.Numbering) << p.Block;
+        EXPECT_EQ(editor.Paragraph().NumberingStart(), p.Start) << p.Block;
+    }
+    // "five" and "six" form one list that Qt shows, the bullet another.
+    ASSERT_NE(d.findBlockByNumber(2).textList(), nullptr);
+    EXPECT_EQ(d.findBlockByNumber(2).textList(), d.findBlockByNumber(3).textList());
+    EXPECT_NE(d.findBlockByNumber(1).textList(), d.findBlockByNumber(2).textList());
+    EXPECT_EQ(d.findBlockByNumber(4).textList(), nullptr);
+}
+
+TEST(Rtf, WrittenContentReadsBackEqual) {
+    TRichEditEx editor;
+    editor.SetRtf(FullRtf);
+    const QByteArray written = editor.Rtf();
+    TRichEditEx back;
+    back.SetRtf(written);
+    EXPECT_EQ(back.Text(), editor.Text());
+    EXPECT_EQ(back.Rtf(), written);
+    // Every fragment keeps its format, every paragraph its own.
+    QTextBlock a = editor.Document().begin(), b = back.Document().begin();
+    for (; a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+        EXPECT_EQ(a.blockFormat().alignment(), b.blockFormat().alignment());
+        EXPECT_EQ(a.blockFormat().intProperty(RichProp::Numbering), b.blockFormat().intProperty(RichProp::Numbering));
+        EXPECT_EQ(a.blockFormat().intProperty(RichProp::NumberingStart),
+                  b.blockFormat().intProperty(RichProp::NumberingStart));
+        auto fa = a.begin(), fb = b.begin();
+        for (; !fa.atEnd() && !fb.atEnd(); ++fa, ++fb) {
+            EXPECT_EQ(fa.fragment().text(), fb.fragment().text());
+            // Equal properties (the formats' own comparison also asks for the same order).
+            EXPECT_EQ(fa.fragment().charFormat().properties(), fb.fragment().charFormat().properties())
+                << fa.fragment().text().toStdString();
+        }
+        EXPECT_TRUE(fa.atEnd() && fb.atEnd());
+    }
+    EXPECT_FALSE(a.isValid() || b.isValid());
+    // 8-bit characters of the Western fonts as \'hh, others as \u.
+    EXPECT_TRUE(written.contains("caff\\'e8")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\\'80"));
+    EXPECT_TRUE(written.contains("\\u1046?"));
+}
+
+TEST(Rtf, CharactersAndSkippedContent) {
+    const struct {
+        const char* Rtf;
+        QString Text;
+    } cases[] = {
+        {"{\\rtf1 a\\u8364?b}", QStringLiteral("a\u20acb")},
+        {"{\\rtf1\\uc2 a\\u-4064\\'3f\\'3fb}", QStringLiteral("a\uf020b")},
+        {"{\\rtf1\\uc0 a\\u233 b}", QStringLiteral("a\u00e9b")},
+        {"{\\rtf1 {\\*\\unknown skip me}a\\unknownword12 b}", QStringLiteral("ab")},
+        {"{\\rtf1 {\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}x}", QStringLiteral("x")},
+        {"{\\rtf1 a\\tab b\\line c\\~d\\{\\}\\\\}", QStringLiteral("a\tb\u2028c\u00a0d{}\\")},
+        {"{\\rtf1\\ansicpg1251 \\'c6}", QStringLiteral("\u0416")},
+        {"{\\rtf1 \\'93q\\'94}", QStringLiteral("\u201cq\u201d")},
+        {"{\\rtf1 a\r\nb}", QStringLiteral("ab")},
+        // Missing closing braces are forgiven; what follows the last one is not read.
+        {"{\\rtf1 {\\b a", QStringLiteral("a")},
+        {"{\\rtf1 a} b", QStringLiteral("a")},
+    };
+    for (const auto& c : cases) {
+        TRichEditEx editor;
+        ReadRtf(QByteArray(c.Rtf), editor.Document());
+        EXPECT_EQ(editor.Text(), c.Text) << c.Rtf;
+    }
+}
+
+TEST(Rtf, ObjectsAndPicturesStayOpaqueGroups) {
+    const QByteArray object = "{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102\\bin2 {}}{\\result x}}";
+    const QByteArray picture = "{\\pict\\pngblip 89504e47}";
+    QTextDocument d;
+    ReadRtf("{\\rtf1 a" + object + "b{\\*\\shppict" + picture + "}{\\nonshppict{\\pict\\wmetafile8 00}}c}", d);
+    EXPECT_EQ(d.toPlainText(), QStringLiteral("a\ufffcb\ufffcc"));
+    const QByteArray written = WriteRtf(d);
+    EXPECT_TRUE(written.contains(object)) << written.toStdString();
+    EXPECT_TRUE(written.contains(picture));
+    TRtfWriteOptions noObjects;
+    noObjects.WithObjects = false;
+    EXPECT_FALSE(WriteRtf(d, noObjects).contains("\\object"));
+}
+
+TEST(Rtf, HyperlinkFieldsBecomeLinks) {
+    TRichEditEx editor;
+    editor.SetRtf("{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"http://example.org/a\"}}{\\fldrslt{\\ul here}}} now}");
+    EXPECT_EQ(editor.Text(), QStringLiteral("see here now"));
+    QStringList clicked;
+    editor.OnURLClick = [&](const QString& url) { clicked << url; };
+    editor.ClickAt(5);
+    editor.ClickAt(1);
+    EXPECT_EQ(clicked, QStringList{"here"});
+    const QTextCharFormat f = FormatAt(editor.Document(), QStringLiteral("here"));
+    EXPECT_EQ(f.anchorHref(), QStringLiteral("http://example.org/a"));
+    EXPECT_TRUE(editor.Rtf().contains("HYPERLINK \"http://example.org/a\""));
+}
+
+TEST(Rtf, BadRtfRaisesAndLeavesTheDocument) {
+    const QByteArray deep = "{\\rtf1 " + QByteArray(RtfLimits::MaxDepth, '{') + "x}";
+    QByteArray fonts = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i <= RtfLimits::MaxFonts; ++i)
+        fonts += "{\\f" + QByteArray::number(i) + " F;}";
+    const QByteArray colors = "{\\rtf1{\\colortbl" + QByteArray(RtfLimits::MaxColors + 1, ';') + "}}";
+    const struct {
+        QByteArray Rtf;
+        const char* Error;
+    } cases[] = {
+        {"plain text", "The text is not RTF"},
+        {"{\\pard x}", "The text is not RTF"},
+        {deep, "The RTF groups are nested too deeply"},
+        {fonts, "The RTF font table has too many fonts"},
+        {colors, "The RTF colour table has too many colours"},
+        {QByteArray(RtfLimits::MaxBytes + 1, ' '), "The RTF text is too long"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument d;
+        d.setPlainText(QStringLiteral("kept"));
+        try {
+            ReadRtf(c.Rtf, d);
+            ADD_FAILURE() << c.Error;
+        } catch (const ERtfError& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Error));
+        }
+        EXPECT_EQ(d.toPlainText(), QStringLiteral("kept"));
+    }
+    // One group less than the limit reads.
+    QTextDocument d;
+    ReadRtf("{\\rtf1 " + QByteArray(RtfLimits::MaxDepth - 2, '{') + "x}", d);
+    EXPECT_EQ(d.toPlainText(), QStringLiteral("x"));
+}
+
+TEST(RichEdit, StreamsInEachFormat) {
+    TRichEditEx editor;
+    TMemoryStream plain;
+    plain.WriteBuffer("uno\r\ndue caff\xe8", 14);
+    plain.SetPosition(0);
+    std::vector<int64_t> progress;
+    editor.OnLoadProgress = [&](int64_t position, int64_t size) {
+        progress.push_back(position);
+        EXPECT_EQ(size, 14);
+    };
+    // Text that is not RTF loads as text.
+    editor.Lines().LoadFromStream(plain);
+    EXPECT_EQ(editor.WideLines().Strings(), (QStringList{"uno", QStringLiteral("due caff\u00e8")}));
+    EXPECT_EQ(progress, std::vector<int64_t>{14});
+
+    const struct {
+        TOutputFormat Format;
+        QByteArray Bytes;
+    } outputs[] = {
+        {ofText, "uno\r\ndue caff\xe8"},
+        {ofUnicode, QByteArray("u\0n\0o\0\r\0\n\0d\0u\0e\0 \0c\0a\0f\0f\0\xe8\0", 28)},
+    };
+    for (const auto& o : outputs) {
+        editor.OutputFormat = o.Format;
+        TMemoryStream out;
+        editor.Lines().SaveToStream(out);
+        EXPECT_EQ(*out.HeldBytes(), o.Bytes) << o.Format;
+    }
+    editor.OutputFormat = ofRTF;
+    TMemoryStream rtf;
+    editor.Lines().SaveToStream(rtf);
+    rtf.SetPosition(0);
+    TRichEditEx back;
+    back.Lines().LoadFromStream(rtf);
+    EXPECT_EQ(back.Text(), editor.Text());
+
+    // Only the selection is replaced.
+    back.SelectedInOut = true;
+    back.SetSelection(0, 3);
+    TMemoryStream part;
+    part.WriteBuffer("{\\rtf1 {\\b ONE}}", 16);
+    part.SetPosition(0);
+    back.Lines().LoadFromStream(part);
+    EXPECT_EQ(back.WideLines().Get(0), QStringLiteral("ONE"));
+    EXPECT_EQ(back.WideLines().Count(), 2);
+}
+
+TEST(RichEdit, LinesAreTheParagraphs) {
+    TRichEditEx editor;
+    EXPECT_EQ(editor.WideLines().Count(), 0);
+    editor.WideLines().Add(QStringLiteral("a"));
+    editor.WideLines().Add(QStringLiteral("b"));
+    EXPECT_EQ(editor.Text(), QStringLiteral("a\r\nb\r\n"));
+    EXPECT_EQ(editor.WideLines().Count(), 2);
+    editor.WideLines().Insert(1, QStringLiteral("x"));
+    EXPECT_EQ(editor.WideLines().Strings(), (QStringList{"a", "x", "b"}));
+    editor.WideLines().Put(1, QStringLiteral("y"));
+    EXPECT_EQ(editor.WideLines().Strings(), (QStringList{"a", "y", "b"}));
+    // Deleting the last line takes the text up to its end.
+    editor.SetText(QStringLiteral("a\r\nb"));
+    editor.WideLines().Delete(1);
+    EXPECT_EQ(editor.Text(), QStringLiteral("a\r\n"));
+    EXPECT_THROW(editor.WideLines().Delete(5), EOndaError);
+
+    editor.SetText(QString(9000, QLatin1Char('w')));
+    EXPECT_EQ(editor.WideLines().Get(0).size(), TWideRichEditStrings98::MaxLineUnits);
+
+    // 8-bit lines in the code page of the language.
+    editor.SetLanguage(0x419);
+    editor.Lines().SetText("\xc6\r\nb");
+    EXPECT_EQ(editor.WideLines().Get(0), QStringLiteral("\u0416"));
+    EXPECT_EQ(editor.Lines().Get(0), QByteArray("\xc6"));
+    EXPECT_EQ(editor.Lines().Count(), 2);
+}
+
+TEST(RichEdit, FormattingAnEmptySelectionTakesTheWord) {
+    TRichEditEx editor;
+    editor.SetText(QStringLiteral("one two three"));
+    editor.SetSelection(5, 0);
+    editor.SelAttributes().SetBold(true);
+    editor.SetSelection(4, 3);
+    EXPECT_TRUE(editor.SelAttributes().Bold());
+    editor.SetSelection(0, 3);
+    EXPECT_FALSE(editor.SelAttributes().Bold());
+    editor.WordFormatting = false;
+    editor.SetSelection(1, 0);
+    editor.SelAttributes().SetItalic(true);
+    editor.SetSelection(0, 3);
+    EXPECT_FALSE(editor.SelAttributes().Italic());
+
+    // Colours: the automatic colour clears the text's own.
+    editor.SelAttributes().SetColor(0x00FF00);
+    EXPECT_EQ(editor.SelAttributes().Color(), 0x00FF00u);
+    editor.SelAttributes().SetColor(clWindowText);
+    EXPECT_EQ(editor.SelAttributes().Color(), clWindowText);
+    // Sizes of 0 change nothing.
+    editor.SelAttributes().SetSize(14);
+    editor.SelAttributes().SetSize(0);
+    EXPECT_EQ(editor.SelAttributes().Size(), 14);
+}
+
+TEST(RichEdit, ExtendedDetectionMarksUrls) {
+    const struct {
+        const char* Text;
+        const char* Word;
+        bool Link;
+    } cases[] = {
+        {"go to HTTP://x.org now", "HTTP://x.org", true},
+        {"go to http: now", "http:", false},
+        {"mail a@b.c now", "a@b.c", true},
+        {"mail @b.c now", "@b.c", false},
+        {"mail a@bc now", "a@bc", false},
+        {"mail a@.c now", "a@.c", false},
+        {"name e-mail:x now", "mail:x", false},
+        {"see ftp://a-b now", "ftp://a", true},
+        {"see ftp://a-b now", "b", false},
+    };
+    for (const auto& c : cases) {
+        TRichEditEx editor;
+        editor.AutoURLDetect = adExtended;
+        editor.SetText(QString::fromLatin1(c.Text));
+        const QTextCharFormat f = FormatAt(editor.Document(), QString::fromLatin1(c.Word));
+        EXPECT_EQ(f.isAnchor(), c.Link) << c.Text;
+        if (c.Link) {
+            EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255)) << c.Text;
+            EXPECT_TRUE(f.fontUnderline());
+        }
+    }
+    // A link that stops being one loses the link's look; a user's colour elsewhere stays.
+    TRichEditEx editor;
+    editor.AutoURLDetect = adExtended;
+    editor.SetText(QStringLiteral("x http://a.b y"));
+    editor.SetSelection(0, 1);
+    editor.SelAttributes().SetColor(0x00FF00);
+    editor.SetSelection(2, 5);
+    editor.SetSelText(QStringLiteral("zz"));
+    EXPECT_FALSE(FormatAt(editor.Document(), QStringLiteral("zz")).isAnchor());
+    EXPECT_EQ(FormatAt(editor.Document(), QStringLiteral("x")).foreground().color(), QColor(0, 255, 0));
+}
+
+TEST(RichEdit, UrlKinds) {
+    TURLCollection urls = TURLCollection::Defaults();
+    EXPECT_EQ(urls.Count(), 12);
+    urls.Add({QStringLiteral("http"), 0x0000FF, 5, false});
+    EXPECT_EQ(urls.Count(), 12);
+    EXPECT_EQ(urls[1].Color, 0x0000FFu);
+    urls.Add({QStringLiteral("sip")});
+    EXPECT_EQ(urls.KindOfWord(QStringLiteral("SIP:123")), 12);
+    EXPECT_EQ(urls.KindOfLink(QStringLiteral("Http://x")), 1);
+    EXPECT_EQ(urls.KindOfLink(QStringLiteral("a@b")), 0);
+    urls.Assign({});
+    EXPECT_EQ(urls.KindOfWord(QStringLiteral("a@b.c")), -1);
+}
+
+TEST(RichEdit, FormPropertyAndObjects) {
+    TRichEditEx editor;
+    EXPECT_TRUE(editor.RtfProperty().isEmpty());
+    editor.SetRtf("{\\rtf1 {\\b x}}");
+    const QByteArray property = editor.RtfProperty();
+    EXPECT_TRUE(property.endsWith('\0'));
+    int changes = 0;
+    TRichEditEx back;
+    back.OnChange = [&] { ++changes; };
+    back.ReadRtfProperty(property);
+    EXPECT_EQ(changes, 0);
+    back.SetSelection(0, 1);
+    EXPECT_TRUE(back.SelAttributes().Bold());
+    EXPECT_THROW(editor.InsertObject(), EOndaError);
+    EXPECT_THROW(editor.DoVerb(0), EOndaError);
+}
+
+} // namespace

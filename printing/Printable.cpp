@@ -1,0 +1,471 @@
+#include "Printable.h"
+
+#include "Canvas.h"
+#include "EngineTexts.h"
+#include "Page.h"
+
+#include <algorithm>
+#include <cmath>
+
+TrpPrintable::TrpPrintable(TrpOwner* owner) : TrpCacheable(owner) {
+    // A new component is 65 x 17 pixels of the screen.
+    FmmWidth = UnitsToMMThousandths(utScreenPixels, 0, nullptr, 65);
+    FmmHeight = UnitsToMMThousandths(utScreenPixels, 1, nullptr, 17);
+}
+
+TrpPrintable::~TrpPrintable() = default;
+
+// ---- Geometry
+
+float TrpPrintable::ToUnits(int value, int axis) const {
+    return MMThousandthsToUnits(value, FUnits, axis, GetPrinter());
+}
+
+int TrpPrintable::ToScreenPixels(int value, int axis) const {
+    return int(MMThousandthsToUnits(value, utScreenPixels, axis, nullptr));
+}
+
+int TrpPrintable::FromUnits(double value, int axis) const {
+    // While read from a stream the value is taken as it stands.
+    if (IsReading()) return int(std::trunc(std::clamp(value, -2147483648.0, 2147483647.0)));
+    return UnitsToMMThousandths(FUnits, axis, GetPrinter(), value);
+}
+
+void TrpPrintable::SetLeft(double value) {
+    if (IsReading()) FmmLeft = FromUnits(value, 0);
+    else SetmmLeft(FromUnits(value, 0));
+}
+
+void TrpPrintable::SetTop(double value) {
+    if (IsReading()) FmmTop = FromUnits(value, 1);
+    else SetmmTop(FromUnits(value, 1));
+}
+
+void TrpPrintable::SetWidth(double value) {
+    if (IsReading()) FmmWidth = FromUnits(value, 0);
+    else SetmmWidth(FromUnits(value, 0));
+}
+
+void TrpPrintable::SetHeight(double value) {
+    if (IsReading()) FmmHeight = FromUnits(value, 1);
+    else SetmmHeight(FromUnits(value, 1));
+}
+
+void TrpPrintable::SetmmLeft(int value) {
+    FmmLeft = value;
+    BoundsChanged();
+    NotifyBandOfChange();
+}
+
+void TrpPrintable::SetmmTop(int value) {
+    FmmTop = value;
+    BoundsChanged();
+    NotifyBandOfChange();
+}
+
+void TrpPrintable::SetmmWidth(int value) {
+    FmmWidth = value;
+    BoundsChanged();
+    NotifyBandOfChange();
+}
+
+void TrpPrintable::SetmmHeight(int value) {
+    FmmHeight = value;
+    BoundsChanged();
+    NotifyBandOfChange();
+}
+
+void TrpPrintable::SetBounds(int left, int top, int width, int height) {
+    FmmLeft = left;
+    FmmTop = top;
+    FmmWidth = width;
+    FmmHeight = height;
+    BoundsChanged();
+    NotifyBandOfChange();
+}
+
+QRect TrpPrintable::GetScreenRect() const {
+    return QRect(QPoint(spLeft(), spTop()),
+                 QPoint(ToScreenPixels(FmmLeft + FmmWidth, 0), ToScreenPixels(FmmTop + FmmHeight, 1)));
+}
+
+QRect TrpPrintable::GetDesignClientRect() const {
+    return QRect(QPoint(0, 0), QPoint(spWidth(), spHeight()));
+}
+
+// ---- Appearance
+
+void TrpPrintable::SetAlignment(TAlignment value) {
+    if (value == FAlignment) return;
+    FAlignment = value;
+    FTextAlignment = value == taRightJustify ? taRightJustified : value == taCenter ? taCentered : taLeftJustified;
+    InvalidateDesignControl();
+    Changed();
+}
+
+void TrpPrintable::SetTextAlignment(TrpTextAlignment value) {
+    if (value == FTextAlignment) return;
+    if (value == taFullJustified && !CanFullJustify()) return;
+    FTextAlignment = value;
+    FAlignment = value == taRightJustified ? taRightJustify : value == taCentered ? taCenter : taLeftJustify;
+    InvalidateDesignControl();
+    Changed();
+}
+
+void TrpPrintable::SetAutoSize(bool value) {
+    if (value == FAutoSize) return;
+    FAutoSize = value;
+    AdjustBounds();
+    Changed();
+}
+
+void TrpPrintable::SetWordWrap(bool value) {
+    if (value == FWordWrap) return;
+    FWordWrap = value;
+    AdjustBounds();
+    Changed();
+    NotifyBandOfChange();
+}
+
+QString TrpPrintable::Caption() {
+    if (FCaption.isEmpty() && (DesignState() & dsDesigning) && !IsPrinting()) {
+        FCaption = GetText();
+        if (IsDataAware() && !IsDataAvailable()) {
+            auto* pipeline = dynamic_cast<TrpCustomDataPipeline*>(FDataPipeline);
+            FCaption = pipeline ? pipeline->GetFieldAlias(FDataField) : FDataField;
+        }
+    }
+    return FCaption;
+}
+
+void TrpPrintable::SetCaption(const QString& value) {
+    const bool differs = value != FCaption;
+    FCaption = value;
+    FText = value;
+    if (FAutoSize && differs) AdjustBounds();
+    InvalidateDesignControl();
+    if (!IsDataAware()) Changed();
+}
+
+void TrpPrintable::SetColor(TColor value) {
+    if (!HasColor() || value == FColor) return;
+    FColor = value;
+    InvalidateDesignControl();
+    Changed();
+    NotifyBandOfChange();
+}
+
+void TrpPrintable::SetTransparent(bool value) {
+    if (value == FTransparent) return;
+    FTransparent = value;
+    InvalidateDesignControl();
+    Changed();
+    NotifyBandOfChange();
+}
+
+void TrpPrintable::SetVisible(bool value) {
+    if (value == FVisible) return;
+    FVisible = value;
+    Changed();
+    NotifyBandOfChange();
+}
+
+void TrpPrintable::SetFont(const TrpFont& font) {
+    if (font == FFont) return;
+    FFont = font;
+    FontChanged();
+    Changed();
+}
+
+void TrpPrintable::SetForceJustifyLastLine(bool value) {
+    if (value == FForceJustifyLastLine) return;
+    FForceJustifyLastLine = value;
+    InvalidateDesignControl();
+    Changed();
+}
+
+void TrpPrintable::SetText(const QString& text) {
+    FText = text;
+    if (!IsDataAware()) Changed();
+}
+
+// ---- Layout flags
+
+void TrpPrintable::SetReprintOnOverFlow(bool value) {
+    if (value == FReprintOnOverFlow) return;
+    FReprintOnOverFlow = value;
+    Changed();
+    NotifyBandOfChange();
+}
+
+void TrpPrintable::SetShiftWithParent(bool value) {
+    if (value == FShiftWithParent) return;
+    Changed();
+    NotifyBandOfChange();
+    FShiftWithParent = value;
+    if (value) FStretchWithParent = false;
+}
+
+void TrpPrintable::SetStretchWithParent(bool value) {
+    if (value == FStretchWithParent) return;
+    Changed();
+    NotifyBandOfChange();
+    FStretchWithParent = value;
+    if (value) FShiftWithParent = false;
+}
+
+// ---- Data
+
+void TrpPrintable::SetDataPipeline(TrpDataPipeline* pipeline) {
+    if (FDataPipeline) RemoveNotifyTarget(FDataPipeline);
+    FDataPipeline = pipeline;
+    if (pipeline) AddNotifyTarget(pipeline);
+    Notify(pipeline, opDataChange);
+    if (IsLoading()) return;
+    SendDesignerMessage(dmPipelineChanged, false);
+    NotifyBandOfChange();
+}
+
+void TrpPrintable::SetDataField(const QString& field) {
+    FDataField = field;
+    if (!IsDataAware()) return;
+    if (field.isEmpty()) {
+        SetCaption(Name());
+    } else if (!IsDataAvailable()) {
+        auto* pipeline = dynamic_cast<TrpCustomDataPipeline*>(FDataPipeline);
+        SetCaption(pipeline ? pipeline->GetFieldAlias(field) : field);
+    }
+    NotifyBandOfChange();
+    if (!IsLoading()) SendDesignerMessage(dmComponentChanged, true);
+}
+
+bool TrpPrintable::IsDataAvailable() {
+    if (!IsDataAware() || FDataField.isEmpty() || !FDataPipeline) return false;
+    try {
+        if (!FDataPipeline->GetActive()) return false;
+        return !(DesignState() & dsDesigning) || (DesignState() & dsDisplayData) || IsPrinting();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString TrpPrintable::GetDefaultPropHint() const {
+    if (IsDataAware()) return GetEngineMessage(203);
+    if (DefaultPropName == QLatin1String("Caption")) return GetEngineMessage(154);
+    return QString();
+}
+
+void TrpPrintable::FollowFieldRename(TrpDataPipeline* pipeline, const QString& oldName, const QString& newName) {
+    if (IsDataAware() && pipeline && pipeline == FDataPipeline &&
+        FDataField.compare(oldName, Qt::CaseInsensitive) == 0)
+        SetDataField(newName);
+}
+
+void TrpPrintable::ReplaceDataPipeline(TrpDataPipeline* pipeline, const QString& oldUserName) {
+    if (IsDataAware() && FDataPipeline && FDataPipeline->UserName() == oldUserName) SetDataPipeline(pipeline);
+}
+
+void TrpPrintable::AddDataPipelines(std::vector<TrpDataPipeline*>& list) const {
+    if (IsDataAware() && FDataPipeline && std::find(list.begin(), list.end(), FDataPipeline) == list.end())
+        list.push_back(FDataPipeline);
+}
+
+void TrpPrintable::ResolveDataPipelineName(const std::vector<TrpDataPipeline*>& pipelines) {
+    if (!IsDataAware() || FDataPipeline || DataPipelineName.isEmpty()) return;
+    for (TrpDataPipeline* pipeline : pipelines)
+        if (pipeline && pipeline->Name().compare(DataPipelineName, Qt::CaseInsensitive) == 0) {
+            SetDataPipeline(pipeline);
+            return;
+        }
+}
+
+void TrpPrintable::Notify(TrpCommunicator* sender, int operation) {
+    if (operation == opFreeing && sender && sender == FDataPipeline) {
+        FDataPipeline = nullptr;
+        NotifyBandOfChange();
+    }
+    TrpCacheable::Notify(sender, operation);
+}
+
+// ---- Page layout
+
+void TrpPrintable::AdjustBounds() {
+    InvalidateDesignControl();
+}
+
+void TrpPrintable::BoundsChanged() {
+    if (!(DesignState() & dsDesigning) || IsPrinting() || !HasDesignControl()) return;
+    UpdateDesignControlBounds();
+    Changed();
+    if (FmmHeight != SaveHeight || FmmWidth != SaveWidth) {
+        SaveHeight = FmmHeight;
+        SaveWidth = FmmWidth;
+        InvalidateDesignControl();
+    }
+}
+
+void TrpPrintable::FontChanged() {
+    AdjustBounds();
+    InvalidateDesignControl();
+}
+
+void TrpPrintable::MarkForDrawing() {
+    if (FVisible) DrawComponent = true;
+}
+
+void TrpPrintable::UpdateDrawState() {
+    if (GenerationComplete) DrawComponent = false;
+}
+
+void TrpPrintable::Init() {
+    GenerationComplete = false;
+    FSpaceUsed = 0;
+    OutOfSpace = false;
+}
+
+void TrpPrintable::Reset() {
+    OverFlow = false;
+    if (TracksPriorValue()) ResetValue();
+}
+
+void TrpPrintable::DoOnPrint() {
+    if (OnPrint) OnPrint(this);
+    SendEventNotify(this, evComponentPrint, nullptr);
+}
+
+// ---- Drawing
+
+TrpDrawCommand* TrpPrintable::CreateDrawCommand(TrpPage& page) {
+    if (!DrawCommandClass) return nullptr;
+    std::unique_ptr<TrpDrawCommand> command = DrawCommandClass();
+    if (!command) return nullptr;
+    PropertiesToDrawCommand(*command);
+    command->Clickable = bool(OnDrawCommandClick) || HasEventSubscriber(evDrawCommandClick);
+    if (command->Clickable) command->OnClick = [this](TrpDrawCommand* clicked) { DrawCommandClick(clicked); };
+    command->ClipRect = page.PageDef().GetPrintableRect();
+    if (OnDrawCommandCreate) OnDrawCommandCreate(this, command.get());
+    command->SetPage(&page);
+    TrpDrawCommand* placed = command.release();
+    TrpParamList params;
+    params.AddObject(QStringLiteral("aDrawCommand"), placed);
+    SendEventNotify(this, evDrawCommandCreate, &params);
+    return placed;
+}
+
+void TrpPrintable::PropertiesToDrawCommand(TrpDrawCommand& command) {
+    command.Tag = Tag;
+    if (IsDataAvailable()) command.DataType = FDataPipeline->GetFieldDataType(FDataField);
+}
+
+void TrpPrintable::DrawToPage(TrpPage& page) {
+    if (DrawComponent && FVisible) CreateDrawCommand(page);
+}
+
+void TrpPrintable::DrawCommandClick(TrpCommunicator* command) {
+    auto* drawCommand = dynamic_cast<TrpDrawCommand*>(command);
+    if (!drawCommand) return;
+    if (OnDrawCommandClick) OnDrawCommandClick(this, drawCommand);
+    TrpParamList params;
+    params.AddObject(QStringLiteral("aDrawCommand"), drawCommand);
+    SendEventNotify(this, evDrawCommandClick, &params);
+}
+
+void TrpPrintable::GetBackgroundColor(TColor& color, bool& transparent) const {
+    if (HasColor()) {
+        color = FColor;
+        transparent = FTransparent;
+    } else {
+        transparent = true;
+    }
+}
+
+void TrpPrintable::GetForegroundColor(TColor& color, bool& transparent) const {
+    if (HasFont()) {
+        color = FFont.Color;
+        transparent = FTransparent;
+    } else {
+        transparent = true;
+    }
+}
+
+void TrpPrintable::SetBackgroundColor(TColor color, bool transparent) {
+    SetTransparent(transparent);
+    if (!transparent) SetColor(color);
+}
+
+void TrpPrintable::SetForegroundColor(TColor color, bool transparent) {
+    if (!HasFont()) return;
+    TrpFont font = FFont;
+    font.Color = color;
+    SetFont(font);
+}
+
+// ---- Design
+
+void TrpPrintable::CreateDesignControl() {
+    if (IsPrinting() || HasDesignControl()) return;
+    AddDesignState(dsDesigning);
+    SendDesignerMessage(dmCreateDesignControl, false);
+    if (IsDataAware()) Notify(FDataPipeline, opDataChange);
+    BoundsChanged();
+    NotifyBandOfChange();
+    InvalidateDesignControl();
+}
+
+void TrpPrintable::DestroyDesignControl() {
+    RemoveDesignState(dsDesigning | dsDisplayData);
+    ValidImage = false;
+}
+
+void TrpPrintable::InvalidateDesignControl() {
+    if (HasDesignControl() && (DesignState() & dsDesigning) && !IsPrinting()) ValidImage = false;
+}
+
+void TrpPrintable::PaintDesignControl(TCanvas& canvas) {
+    const QRect client = GetDesignClientRect();
+    const TCanvasBrush saved = canvas.Brush();
+    if (!FTransparent) {
+        canvas.SetBrush(TCanvasBrush{FColor, bsSolid});
+        canvas.FillRect(client.left(), client.top(), client.right(), client.bottom());
+    }
+    canvas.SetFont(CanvasFontOf(FFont, canvas.PixelsPerInch()));
+    const TRegion clip = TRegion::FromRect(client.left(), client.top(), client.right(), client.bottom());
+    canvas.SetClipRegion(&clip);
+    canvas.TextOut(client.left(), client.top(), Caption());
+    canvas.SetClipRegion(nullptr);
+    canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
+    canvas.SetBrushStyle(bsClear);
+    canvas.Rectangle(client.left(), client.top(), client.right(), client.bottom());
+    canvas.SetBrush(saved);
+}
+
+// ---- Reading and reporting
+
+void TrpPrintable::ConvertLegacyValues(int version) {
+    if (version < 1270) SetDataField(ReportField);
+    if (version < 2097) {
+        FmmLeft = UnitsToMMThousandths(utScreenPixels, 0, nullptr, FmmLeft);
+        FmmWidth = UnitsToMMThousandths(utScreenPixels, 0, nullptr, FmmWidth);
+        FmmTop = UnitsToMMThousandths(utScreenPixels, 1, nullptr, FmmTop);
+        FmmHeight = UnitsToMMThousandths(utScreenPixels, 1, nullptr, FmmHeight);
+    }
+    if (version < 3530 && !Name().isEmpty()) SetUserName(Name());
+}
+
+void TrpPrintable::SendDesignerMessage(int message, bool posted) {
+    if (TrpDesigner* designer = GetDesigner()) designer->DesignerMessage(message, this, posted);
+}
+
+void TrpPrintable::Changed() {
+    if (!IsPrinting() && !IsLoading() && !(DesignState() & dsDesignLocked))
+        SendDesignerMessage(dmComponentChanged, false);
+    TrpCacheable::Changed();
+}
+
+void TrpPrintable::SetUserName(const QString& name) {
+    const QString before = UserName();
+    TrpCacheable::SetUserName(name);
+    if (UserName() == before) return;
+    InvalidateDesignControl();
+    SendDesignerMessage(dmNameChanged, true);
+}

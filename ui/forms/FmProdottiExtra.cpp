@@ -45,7 +45,7 @@ Tfm_prodotti_extra::Tfm_prodotti_extra(TProdottiExtraModel& model, QWidget* pare
     outer->addWidget(ButtonPanel());
     AnnullaButton()->hide();
     FinishForm();
-    resize(520, 360);
+    setMinimumSize(520, 360);
 }
 
 Tfm_upgrade_prodotti_extra::Tfm_upgrade_prodotti_extra(TUpgradeProdottiExtraModel& model, QWidget* parent)
@@ -65,7 +65,7 @@ Tfm_upgrade_prodotti_extra::Tfm_upgrade_prodotti_extra(TUpgradeProdottiExtraMode
     });
     connect(AvantiButton(), &QPushButton::clicked, this, [this] { Advanced(FWizard.AvantiButtonClick()); });
     FinishWizard();
-    resize(520, 380);
+    setMinimumSize(520, 380);
 }
 
 void Tfm_upgrade_prodotti_extra::Refresh() {

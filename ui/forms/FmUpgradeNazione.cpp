@@ -29,7 +29,7 @@ Tfm_upgrade_nazione::Tfm_upgrade_nazione(TUpgradeNazioneModel& model, QWidget* p
     Body()->addLayout(grid, 1);
     connect(AvantiButton(), &QPushButton::clicked, this, [this] { Advanced(FWizard.AvantiButtonClick()); });
     FinishWizard();
-    resize(700, 420);
+    setMinimumSize(700, 420);
 }
 
 void Tfm_upgrade_nazione::Refresh() {

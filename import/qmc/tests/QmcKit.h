@@ -206,6 +206,28 @@ inline QByteArray BasicSchema(TSpoil spoil = TSpoil::None) {
     return w.Bytes;
 }
 
+// A schema of codes the shipped catalogue knows too: a tap DER-110 of the catalogue's port shape
+// (taken from the catalogue), a splitter PAR-2 of another (kept from the conversion library), and
+// 10 m of CAV-5, a coaxial cable in both, from the tap's through output to the splitter's input.
+inline QByteArray CatalogueCodesSchema() {
+    qmcw::TQmcWriter w;
+    w.PlainHead(QStringLiteral("Codici del catalogo"));
+    w.Int(2);
+    w.DeviceType(QStringLiteral("DER-OLD"), QStringLiteral("DER-110"), false);
+    w.DeviceType(QStringLiteral("PAR-OLD"), QStringLiteral("PAR-2"), false);
+    w.Int(1);
+    w.CableType(QStringLiteral("CAV-OLD"), QStringLiteral("CAV-5"));
+    w.Int(2);
+    w.Device(QStringLiteral("DER-110"), 100, 100, 0, QStringLiteral("fa"), QString());
+    w.Device(QStringLiteral("PAR-2"), 400, 100, 0, QStringLiteral("fa"), QString());
+    // The segment, then the cable over it.
+    w.Int(1);
+    w.Link(QStringLiteral("CAV-5"), QStringLiteral("0"), 0, 1, 1, 0);
+    w.Int(1);
+    w.Link(QStringLiteral("CAV-5"), QStringLiteral("10"), 0, 1, 1, 0);
+    return w.Bytes;
+}
+
 // The committed fixtures: file name and the bytes the writer makes for it. The damaged ones are
 // the basic schema cut short or with one field spoiled.
 inline QList<std::pair<QString, QByteArray>> Fixtures() {
@@ -216,7 +238,8 @@ inline QList<std::pair<QString, QByteArray>> Fixtures() {
             {QStringLiteral("backward-picture.qmc"), BasicSchema(TSpoil::BackwardPicture)},
             {QStringLiteral("index-past-end.qmc"), BasicSchema(TSpoil::IndexPastEnd)},
             {QStringLiteral("missing-coordinate.qmc"), BasicSchema(TSpoil::MissingCoordinate)},
-            {QStringLiteral("nan-level.qmc"), BasicSchema(TSpoil::NanLevel)}};
+            {QStringLiteral("nan-level.qmc"), BasicSchema(TSpoil::NanLevel)},
+            {QStringLiteral("catalogue-codes.qmc"), CatalogueCodesSchema()}};
 }
 
 } // namespace qmckit

@@ -1,6 +1,7 @@
 // "ondatool convert" run as a process over the shipped catalogue and the tests' conversion
 // library, on the older schemas the converter's tests committed: the basic schema converted,
-// saved and opened again, damaged ones refused with their messages, wrong arguments.
+// saved and opened again; codes the shipped catalogue knows too, taken from it or kept; damaged
+// ones refused with their messages, wrong arguments.
 
 #include "ToolRun.h"
 
@@ -38,6 +39,30 @@ TEST(ConvertToolTest, TheBasicSchemaIsConvertedSavedAndOpensAgain) {
     // The cable's far end on the turned tap's input, as the reopened drawing joins it.
     EXPECT_TRUE(dump.Out.contains(QStringLiteral("cable RG6 (TCavoCoassiale) #1.1 - #2.1, 12.5 m, label 'Linea 1'")))
         << dump.Out.toStdString();
+}
+
+// DER-110 has the catalogue's port shape and is taken from it (match 2), as is the coaxial CAV-5;
+// the catalogue's PAR-2 has other ports, so the conversion library's is kept in the project
+// library (match 3).
+TEST(ConvertToolTest, CodesTheCatalogueKnowsAreTakenFromItUnlessTheirPortsDiffer) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("c.qmx"));
+    const TToolRun run = Convert(
+        {Schemas + QStringLiteral("catalogue-codes.qmc"), target, QStringLiteral("--conversion-library"), Library});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("2 devices, 0 nodes, 1 segments, 1 of 1 cables valid")))
+        << run.Out.toStdString();
+    const TToolRun dump = RunOndatool({QStringLiteral("project"), QStringLiteral("dump"), target}, DataDir);
+    EXPECT_EQ(dump.ExitCode, 0) << dump.Err.toStdString();
+    for (const char* line :
+         {"cable CAV-5 (TCavoCoassiale) #1.2 - #2.1, 10 m",
+          "device DER-110 {C3A79CD0-38BD-4CFD-9A26-A2D143D0E3A4} TDerivatoreLibreria 'Derivatore DR 110', installed in "
+          "'Catalogo Veltrano'",
+          "device PAR-2 {E4A2A460-0800-46E0-9473-50CEA39DD46F} TPartitoreLibreria 'Partitore PT 2 (QMCad1)', project "
+          "library",
+          "cable CAV-5 {C3A79CD0-38BD-4CFD-9A26-A2D143D0E3A4} TCavoCoassialeLibreria"})
+        EXPECT_TRUE(dump.Out.contains(QLatin1String(line))) << line << "\n" << dump.Out.toStdString();
 }
 
 TEST(ConvertToolTest, RefusalsPrintTheirMessagesWithNumbers) {

@@ -58,13 +58,10 @@ TEST(FormRegistry, EveryFormOfTheProgramHasItsDialog) {
     RegisterSettingsForms(registry);
     const QStringList notDialogs = {"Tfm_main", "Tfm_framecalcolo", "Tfm_framelistamateriali"};
     const QStringList printForms = {"Tfm_stampa", "Tfm_stampa_preventivi", "Tfm_stampa_schema", "Tfm_stampa_testpoint"};
-    // Still to come with the searches, the library data sheet and the substitution forms.
-    const QStringList toCome = {"Tfm_CercaArticoloLibreria", "Tfm_CercaDispositivoLibreria", "Tfm_scheda_libreria",
-                                "Tfm_sostituzionecavo", "Tfm_SostituzioneDispositivo"};
     const QStringList forms = TBuiltInTexts::Get().FormClasses();
     ASSERT_GT(forms.size(), 30);
     for (const QString& form : forms)
-        if (!notDialogs.contains(form) && !printForms.contains(form) && !toCome.contains(form)) {
+        if (!notDialogs.contains(form) && !printForms.contains(form)) {
             EXPECT_TRUE(registry.Has(form)) << form.toStdString();
         }
 }

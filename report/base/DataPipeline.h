@@ -332,7 +332,7 @@ public:
     QString ClassName() const override { return QStringLiteral("TrpCustomDataPipeline"); }
 
     // The name space of fields and links: the pipeline's owner, else the pipeline.
-    TrpOwner* ChildOwner() { return Owner() ? Owner() : this; }
+    virtual TrpOwner* ChildOwner() { return Owner() ? Owner() : this; }
 
     bool AutoCreateFields() const { return FAutoCreateFields; }
     void SetAutoCreateFields(bool value);

@@ -69,14 +69,36 @@ function(onda_bench name)
     onda_warnings(${name})
 endfunction()
 
-# onda_fuzz(NAME SOURCES... DEPENDS libs...): a libFuzzer target, built only with ONDA_FUZZ.
+# onda_fuzz(NAME SOURCES... DEPENDS libs...): a libFuzzer target with ONDA_FUZZ. In the ordinary
+# build with tests, the same sources are linked with a main that replays inputs
+# (tools/fuzz/ReplayMain.cpp), and a test replays the target's seeds (fuzz/seeds/NAME, or a few
+# small inputs when it has none): the fuzz targets compile with everything else, warnings
+# included, and their seeds stay accepted without a crash.
 function(onda_fuzz name)
-    if(NOT ONDA_FUZZ)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+    if(ONDA_FUZZ)
+        add_executable(${name} ${A_SOURCES})
+        target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        onda_warnings(${name})
         return()
     endif()
-    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+    if(NOT ONDA_TESTS)
+        return()
+    endif()
+    if(NOT TARGET onda_fuzz_replay)
+        add_library(onda_fuzz_replay STATIC ${PROJECT_SOURCE_DIR}/tools/fuzz/ReplayMain.cpp)
+        onda_warnings(onda_fuzz_replay)
+    endif()
     add_executable(${name} ${A_SOURCES})
-    target_link_libraries(${name} PRIVATE ${A_DEPENDS})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} onda_fuzz_replay)
     onda_warnings(${name})
+    set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
+    if(IS_DIRECTORY ${seeds})
+        add_test(NAME ${name}_seeds COMMAND ${name} ${seeds})
+    else()
+        add_test(NAME ${name}_seeds COMMAND ${name})
+    endif()
+    set_tests_properties(${name}_seeds PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS fuzzseeds)
 endfunction()

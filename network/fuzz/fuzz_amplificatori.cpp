@@ -35,7 +35,7 @@ void ExerciseStage(const TStadioAmplificatore& stage) {
     input.Add(Channel(1550, 75));
     TListCanaliTV output;
     for (const auto& channel : input) {
-        TCanaleTV& c = output.Add(channel->Clone());
+        TCanaleTV& c = output.AddClone(channel);
         for (uint8_t kind : {skAmplifier, skOutput, skInterstage})
             (void)stage.ApplyRule(kind, c);
     }

@@ -4,6 +4,7 @@
 // 30 dB brings every outlet channel down by 3 dB in the saved project.
 
 #include "FormCommand.h"
+#include "FormData.h"
 #include "FormDialog.h"
 #include "FormRegistry.h"
 #include "Foglio.h"
@@ -374,6 +375,26 @@ TEST_F(FormToolTest, TheSearchesPrintTheArticleChosenAndTheLibrarySheetOpensByGu
         {"form", "Tfm_scheda_libreria", riser, "{00000000-0000-0000-0000-000000000000}"}, DataDir);
     EXPECT_EQ(unknown.ExitCode, 1);
     EXPECT_TRUE(unknown.Err.contains(QStringLiteral("sees no library"))) << unknown.Err.toStdString();
+}
+
+// The fuzz target of form data picks a seed's form by its first byte, the index of the form
+// among the forms with data: a form added moves the others, and each seed must still pick the
+// form its file is named after (NAME.bin or NAME_N.seed).
+TEST(FormDataSeeds, EachSeedPicksTheFormItIsNamedAfter) {
+    const QStringList forms = FormsWithData();
+    const QDir seeds(QStringLiteral(ONDA_FORM_SEEDS_DIR));
+    const QStringList files = seeds.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        QString form = file.section(QLatin1Char('.'), 0, 0);
+        if (file.endsWith(QLatin1String(".seed"))) form = form.section(QLatin1Char('_'), 0, -2);
+        QFile seed(seeds.filePath(file));
+        ASSERT_TRUE(seed.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray bytes = seed.read(1);
+        ASSERT_EQ(bytes.size(), 1) << file.toStdString();
+        const int index = static_cast<unsigned char>(bytes[0]) % static_cast<int>(forms.size());
+        EXPECT_EQ(forms[index], form) << file.toStdString() << ": its first byte should be " << forms.indexOf(form);
+    }
 }
 
 TEST_F(FormToolTest, DataFillsTheContractAndTheAnswerComesBackAsJson) {

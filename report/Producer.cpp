@@ -56,13 +56,13 @@ void TrpProducer::LanguageChanged() {
     NotifyAll(opLanguageChange);
 }
 
-void TrpProducer::Notify(int eventId) {
+void TrpProducer::NotifyEvent(int eventId) {
     SendEventNotify(this, eventId, nullptr);
 }
 
 void TrpProducer::Fire(const std::function<void(TrpProducer*)>& event, int eventId) {
     if (event) event(this);
-    if (eventId >= 0) Notify(eventId);
+    if (eventId >= 0) NotifyEvent(eventId);
 }
 
 std::unique_ptr<TrpPrinter> TrpProducer::CreatePrinter() {
@@ -299,5 +299,5 @@ void TrpProducer::PrintingDone() {
     FPrinterDevice.reset();
     FProducing = false;
     FResetEngineAfterPrinting = false;
-    Notify(evPrintingDone);
+    NotifyEvent(evPrintingDone);
 }

@@ -119,7 +119,7 @@ private:
     void ChooseFileOutput(TrpPrinter& printer);
     void PrintingDone();
     bool IsNotScreenDevice() const;
-    void Notify(int eventId);
+    void NotifyEvent(int eventId);
     void Fire(const std::function<void(TrpProducer*)>& event, int eventId = -1);
 
     const TrpPrinterList& FPrinters;

@@ -7,10 +7,20 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// The list's columns side by side, with its frame and a vertical scroll bar.
+int ListWidth(const QTreeWidget* list) {
+    int width = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    for (int column = 0; column < list->columnCount(); ++column) width += list->columnWidth(column);
+    return width;
+}
 
 // "ListProdotti": article, code, library and kind of each row, the kind's picture beside the
 // article; with tick boxes when asked.
@@ -20,8 +30,6 @@ QTreeWidget* NewArticleList(QWidget* parent, const std::vector<TModifiedArticleR
     list->setColumnCount(4);
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int column = 0; column < 4; ++column)
-        list->header()->resizeSection(column, 100);
     const QIcon device(QStringLiteral(":/forms/images/device.svg"));
     const QIcon cable(QStringLiteral(":/forms/images/cable.svg"));
     for (const TModifiedArticleRow& row : rows) {
@@ -32,6 +40,14 @@ QTreeWidget* NewArticleList(QWidget* parent, const std::vector<TModifiedArticleR
             item->setCheckState(0, Qt::Unchecked);
         }
     }
+    // Each column as wide as its longest entry (never narrower than 100 px), so that article
+    // names and library names are read whole; the last column takes the rest.
+    for (int column = 0; column < 3; ++column) {
+        list->resizeColumnToContents(column);
+        list->setColumnWidth(column, std::max(100, list->columnWidth(column) + 12));
+    }
+    // Wide enough for the whole list, up to a width any screen shows.
+    list->setMinimumWidth(std::min(860, ListWidth(list)));
     return list;
 }
 
@@ -45,7 +61,8 @@ Tfm_prodotti_extra::Tfm_prodotti_extra(TProdottiExtraModel& model, QWidget* pare
     outer->addWidget(ButtonPanel());
     AnnullaButton()->hide();
     FinishForm();
-    setMinimumSize(520, 360);
+    // Never narrower than the message's longest line.
+    setMinimumSize(std::max(520, outer->totalMinimumSize().width()), 360);
 }
 
 Tfm_upgrade_prodotti_extra::Tfm_upgrade_prodotti_extra(TUpgradeProdottiExtraModel& model, QWidget* parent)
@@ -65,7 +82,8 @@ Tfm_upgrade_prodotti_extra::Tfm_upgrade_prodotti_extra(TUpgradeProdottiExtraMode
     });
     connect(AvantiButton(), &QPushButton::clicked, this, [this] { Advanced(FWizard.AvantiButtonClick()); });
     FinishWizard();
-    setMinimumSize(520, 380);
+    // The list of the second page whole.
+    setMinimumSize(std::max(520, FList->minimumWidth() + 40), 380);
 }
 
 void Tfm_upgrade_prodotti_extra::Refresh() {

@@ -2,6 +2,7 @@
 
 #include "CancelDialog.h"
 #include "EngineTexts.h"
+#include "PlainText.h"
 
 #include "Canvas.h"
 
@@ -12,39 +13,6 @@ namespace {
 
 int RoundEven(double x) {
     return int(std::nearbyint(x));
-}
-
-// Tab stops in pixels from the line's start, in order; beyond them every eight average
-// characters.
-struct TTabs {
-    std::vector<int> Stops;
-    int Default = 64;
-    int Next(int offset) const {
-        for (int stop : Stops)
-            if (stop > offset) return stop;
-        return Default > 0 ? (offset / Default + 1) * Default : offset;
-    }
-};
-
-int TabbedWidth(TCanvas& canvas, const QString& line, const TTabs* tabs) {
-    if (!tabs) return canvas.TextExtent(line).width();
-    int x = 0;
-    const QStringList pieces = line.split(u'\t');
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0) x = tabs->Next(x);
-        x += canvas.TextExtent(pieces[i]).width();
-    }
-    return x;
-}
-
-void TabbedTextOut(TCanvas& canvas, int x, int y, const QString& line, const TTabs& tabs) {
-    int offset = 0;
-    const QStringList pieces = line.split(u'\t');
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0) offset = tabs.Next(offset);
-        if (!pieces[i].isEmpty()) canvas.TextOut(x + offset, y, pieces[i]);
-        offset += canvas.TextExtent(pieces[i]).width();
-    }
 }
 
 } // namespace
@@ -204,11 +172,12 @@ void TrpPrinterDevice::DrawText(TrpDrawText& command) {
     const QPoint ppi = FPrinter->GetPixelsPerInch();
     canvas.SetFont(CanvasFontOf(command.Font, ppi.y()));
 
-    std::optional<TTabs> tabs;
+    std::optional<TrpTabStops> tabs;
     if (command.IsMemo) {
         tabs.emplace();
         tabs->Default = 8 * std::max(1, canvas.AverageCharWidth());
         for (const QString& entry : command.TabStopPositions) {
+            if (int(tabs->Stops.size()) >= MaxTabStops) break;
             bool ok = false;
             const int stop = entry.trimmed().toInt(&ok);
             if (ok) tabs->Stops.push_back(ToPixels(stop, 0));
@@ -230,7 +199,7 @@ void TrpPrinterDevice::DrawText(TrpDrawText& command) {
         for (const QString& line : lines) {
             QString shown = line;
             shown.remove(marker);
-            widest = std::max(widest, TabbedWidth(canvas, shown, tabs ? &*tabs : nullptr));
+            widest = std::max(widest, TrpPlainText::TabbedWidth(canvas, shown, tabs ? &*tabs : nullptr));
         }
         switch (command.Alignment()) {
         case taLeftJustify: right = left + widest; break;
@@ -253,7 +222,7 @@ void TrpPrinterDevice::DrawText(TrpDrawText& command) {
         const bool paragraphEnd = lines[i].contains(marker);
         QString line = lines[i];
         line.remove(marker);
-        const int lineWidth = TabbedWidth(canvas, line, tabs ? &*tabs : nullptr);
+        const int lineWidth = TrpPlainText::TabbedWidth(canvas, line, tabs ? &*tabs : nullptr);
         int x = left;
         switch (command.TextAlignment()) {
         case taLeftJustified:
@@ -265,7 +234,7 @@ void TrpPrinterDevice::DrawText(TrpDrawText& command) {
         const bool stretch = command.TextAlignment() == taFullJustified && words.size() > 1 &&
                              (!paragraphEnd || command.ForceJustifyLastLine);
         if (tabs) {
-            TabbedTextOut(canvas, x, y, line, *tabs);
+            TrpPlainText::TabbedTextOut(canvas, x, y, line, *tabs);
             continue;
         }
         const TRegion clip = TRegion::FromRect(left, y, right, std::max(bottom, y + lineHeight));

@@ -1,8 +1,10 @@
 // The speed of report output: pages of 200 commands published to a device (target: under 1 ms
 // a page), one such page drawn by the printer device at 600 pixels an inch into a PDF job
 // (target: under 20 ms a page), and 1,000 Code 128 bar codes encoded and drawn at 600 pixels
-// an inch (target: under 200 ms).
+// an inch (target: under 200 ms), and a memo of 100 KB wrapped page after page in Arial 10 on
+// a printable width of A4 (target: under 50 ms).
 #include "BarCode.h"
+#include "PlainText.h"
 #include "PrinterDevice.h"
 #include "Publisher.h"
 
@@ -112,14 +114,18 @@ void BM_DrawPageOf200CommandsAt600Ppi(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPageOf200CommandsAt600Ppi)->Unit(benchmark::kMillisecond);
 
+// Fonts need an application; the one made here lives as long as the process.
+void EnsureGuiApplication() {
+    if (QGuiApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "report_output_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+}
+
 void BM_Draw1000Code128At600Ppi(benchmark::State& state) {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "report_output_bench";
-        static char* argv[] = {name, nullptr};
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication app(argc, argv);
-    }
+    EnsureGuiApplication();
     // Codes of 12 characters with a module of 0.01 inch: about 1,000 x 180 pixels each.
     TImageCanvas canvas(1200, 400);
     std::vector<std::unique_ptr<TrpDrawBarCode>> codes;
@@ -141,5 +147,32 @@ void BM_Draw1000Code128At600Ppi(benchmark::State& state) {
         if (!code->CodeOK) state.SkipWithError("a code was refused");
 }
 BENCHMARK(BM_Draw1000Code128At600Ppi)->Unit(benchmark::kMillisecond);
+
+void BM_Wrap100KBMemoAcrossPages(benchmark::State& state) {
+    EnsureGuiApplication();
+    QString text;
+    for (int word = 0; text.size() < 100 * 1024; ++word) {
+        text += QStringLiteral("word%1").arg(word * 7919 % 100000);
+        text += word % 97 == 96 ? QStringLiteral("\r\n") : QStringLiteral(" ");
+    }
+    TrpWrapRequest request;
+    request.Text = text;
+    request.Font.Name = QStringLiteral("Arial");
+    request.Font.Size = 10;
+    request.Rect = QRect(QPoint(6350, 26350), QPoint(203650, 280000));
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        QStringList lines;
+        for (int start = 0; start < text.size(); ++pages) {
+            lines.clear();
+            TrpPlainText::Wrap(request, lines, start);
+            if (lines.isEmpty()) break;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_Wrap100KBMemoAcrossPages)->Unit(benchmark::kMillisecond);
 
 } // namespace

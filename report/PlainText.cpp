@@ -1,0 +1,381 @@
+#include "PlainText.h"
+
+#include "Printer.h"
+#include "Units.h"
+
+#include "Canvas.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+// ---- TrpPlainTextParser
+
+void TrpPlainTextParser::SetText(const QString& text) {
+    FText = text;
+    FLength = int(text.size());
+    FPosition = 0;
+    FTokenStart = 0;
+    FEndOfText = false;
+}
+
+void TrpPlainTextParser::SetPosition(int position) {
+    FPosition = std::max(0, position);
+    FEndOfText = FPosition >= FLength;
+}
+
+QString TrpPlainTextParser::NextToken() {
+    QString word;
+    FTokenStart = FPosition;
+    while (true) {
+        if (FPosition >= FLength || FText[FPosition] == TrpTextMarkups::EndOfText) {
+            // A character 0 ends the text where it stands.
+            FPosition = FLength;
+            FEndOfText = true;
+            return word;
+        }
+        const char16_t c = FText[FPosition].unicode();
+        const bool separator = c == TrpTextMarkups::WordSeparator || c == TrpTextMarkups::Tab ||
+                               c == TrpTextMarkups::CarriageReturn || c == TrpTextMarkups::LineFeed;
+        const bool paragraphEnd = c == u'$' && FPosition + 1 < FLength && FText[FPosition + 1] == u'\u00b6';
+        if (separator || paragraphEnd) {
+            if (!word.isEmpty()) return word; // the separator is the next call's
+            if (paragraphEnd) {
+                FPosition += 2;
+                return TrpTextMarkups::LineBreak();
+            }
+            ++FPosition;
+            if (c == TrpTextMarkups::CarriageReturn) {
+                if (FPosition < FLength && FText[FPosition] == TrpTextMarkups::LineFeed) ++FPosition;
+                return TrpTextMarkups::LineBreak();
+            }
+            if (c == TrpTextMarkups::LineFeed) return TrpTextMarkups::LineBreak();
+            return QString(QChar(c));
+        }
+        word += QChar(c);
+        ++FPosition;
+    }
+}
+
+// ---- Tabs
+
+int TrpTabStops::Next(int offset) const {
+    for (int stop : Stops)
+        if (stop > offset) return stop;
+    return Default > 0 ? (offset / Default + 1) * Default : offset;
+}
+
+TrpTabStops TrpPlainText::TabStopPixels(TCanvas& canvas, const QStringList& stops, const TrpCustomPrinter* printer) {
+    TrpTabStops tabs;
+    tabs.Default = 8 * std::max(1, canvas.AverageCharWidth());
+    const TrpUnitType unit = printer ? utPrinterPixels : utScreenPixels;
+    for (const QString& entry : stops) {
+        if (int(tabs.Stops.size()) >= MaxTabStops) break;
+        bool ok = false;
+        const int stop = entry.trimmed().toInt(&ok);
+        if (!ok) continue;
+        tabs.Stops.push_back(int(MMThousandthsToUnits(stop, unit, 0, printer)));
+    }
+    return tabs;
+}
+
+int TrpPlainText::TabbedWidth(TCanvas& canvas, const QString& line, const TrpTabStops* tabs) {
+    if (!tabs || !line.contains(u'\t')) return canvas.TextExtent(line).width();
+    int x = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype tab = line.indexOf(u'\t', from);
+        x += canvas.TextExtent(line.mid(from, tab < 0 ? -1 : tab - from)).width();
+        if (tab < 0) return x;
+        x = tabs->Next(x);
+        from = tab + 1;
+    }
+}
+
+void TrpPlainText::TabbedTextOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs) {
+    int offset = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype tab = line.indexOf(u'\t', from);
+        const QString piece = line.mid(from, tab < 0 ? -1 : tab - from);
+        if (!piece.isEmpty()) canvas.TextOut(x + offset, y, piece);
+        offset += canvas.TextExtent(piece).width();
+        if (tab < 0) return;
+        offset = tabs.Next(offset);
+        from = tab + 1;
+    }
+}
+
+// ---- Measuring
+
+TrpPlainText::TMeasuringCanvasFactory& TrpPlainText::MeasuringCanvasFactory() {
+    static TMeasuringCanvasFactory factory;
+    return factory;
+}
+
+std::unique_ptr<TCanvas> TrpPlainText::NewMeasuringCanvas() {
+    if (const TMeasuringCanvasFactory& factory = MeasuringCanvasFactory()) return factory();
+    return std::make_unique<TImageCanvas>(1, 1);
+}
+
+namespace {
+
+// The canvas a text is measured on, with the font at the resolution of the measure, and the
+// conversions of its pixels into thousandths.
+struct TMeasure {
+    const TrpCustomPrinter* Printer;
+    std::unique_ptr<TCanvas> Canvas;
+
+    TMeasure(const TrpFont& font, const TrpCustomPrinter* printer)
+        : Printer(printer), Canvas(TrpPlainText::NewMeasuringCanvas()) {
+        const int ppi = printer ? printer->GetPixelsPerInch().y() : ScreenPixelsPerInch;
+        Canvas->SetFont(CanvasFontOf(font, ppi));
+    }
+    TrpUnitType Unit() const { return Printer ? utPrinterPixels : utScreenPixels; }
+    int ToThousandths(int pixels, int axis) const { return UnitsToMMThousandths(Unit(), axis, Printer, pixels); }
+    int ToPixels(int thousandths, int axis) const {
+        return int(MMThousandthsToUnits(thousandths, Unit(), axis, Printer));
+    }
+};
+
+bool IsBlankOrControl(QChar c) {
+    return c.unicode() <= u' ';
+}
+
+} // namespace
+
+int TrpPlainText::LineHeight(const TrpFont& font, int leading, const TrpCustomPrinter* printer, int availableHeight,
+                             int* linesThatFit) {
+    const TMeasure measure(font, printer);
+    int height = measure.Canvas->TextExtent(QStringLiteral("W")).height();
+    if (leading != 0) height += measure.ToPixels(leading, 1);
+    height = std::max(1, height);
+    if (linesThatFit) *linesThatFit = std::max(0, measure.ToPixels(availableHeight, 1)) / height;
+    return measure.ToThousandths(height, 1);
+}
+
+// ---- The wrapper
+
+namespace {
+
+class TTextWrapper {
+public:
+    TTextWrapper(const TrpWrapRequest& request, QStringList& lines)
+        : FRequest(request), FLines(lines), FMeasure(request.Font, request.Printer) {
+        FTabs = TrpPlainText::TabStopPixels(*FMeasure.Canvas, request.TabStops ? *request.TabStops : QStringList(),
+                                            request.Printer);
+        const int height = FMeasure.Canvas->TextExtent(QStringLiteral("W")).height();
+        FLineHeight = std::max(1, FMeasure.ToThousandths(height, 1) + request.Leading);
+        FJoinError = 2 + std::max(0, height) / 4;
+        int allowance = 0;
+        if (request.AutoSize)
+            allowance = int(std::lround(0.3 * FMeasure.ToThousandths(FMeasure.Canvas->TextExtent(QStringLiteral(" ")).width(), 0)));
+        FAvailable = qint64(allowance) + request.Rect.right() - request.Rect.left();
+    }
+
+    void Run(int& start) {
+        const QRect& rect = FRequest.Rect;
+        if (qint64(rect.top()) + FLineHeight >= rect.bottom()) return;
+        FParser.SetText(FRequest.Text);
+        FParser.SetPosition(start);
+        FDropping = start != 0;
+        const bool fullJustify = FRequest.Alignment == taFullJustified;
+        const int firstLine = int(FLines.size());
+
+        QString line;
+        QString token = FParser.NextToken();
+        int tokenStart = FParser.TokenStart();
+        while (!token.isEmpty() && !Full(firstLine)) {
+            // The token the next line starts with, when this one is finished by it.
+            QString carry;
+            int carryStart = 0;
+            bool finished = false;
+            // CR and LF are separators, so no word holds them: this is a line break.
+            if (token == TrpTextMarkups::LineBreak()) {
+                AddLine(line);
+                if (fullJustify) FLines.last() += TrpTextMarkups::ParagraphEnd();
+                start = FParser.Position();
+                ClearLine(line);
+                FDropping = false;
+                finished = true;
+            } else {
+                if (FDropping) {
+                    if (token == QLatin1String(" ")) {
+                        if (++FSpaces == 3) FDropping = false;
+                    } else {
+                        line.remove(0, std::min<qsizetype>(FSpaces, line.size()));
+                        FLineKnown = false;
+                        FDropping = false;
+                    }
+                }
+                if (!Fits(line, token)) {
+                    BreakLine(line, token, tokenStart, carry, carryStart, start);
+                    finished = true;
+                } else {
+                    line += token;
+                }
+            }
+            if (finished && Full(firstLine)) {
+                if (!carry.isEmpty()) start = carryStart;
+                return;
+            }
+            if (!carry.isEmpty()) {
+                token = carry;
+                tokenStart = carryStart;
+            } else {
+                token = FParser.NextToken();
+                tokenStart = FParser.TokenStart();
+            }
+        }
+        if (token.isEmpty()) {
+            if (!line.isEmpty()) {
+                AddLine(line);
+                if (fullJustify) FLines.last() += TrpTextMarkups::ParagraphEnd();
+            }
+            start = FParser.Position();
+        }
+        if (int(FLines.size()) == firstLine) start = FParser.Position();
+    }
+
+private:
+    bool Full(int firstLine) const {
+        return qint64(FRequest.Rect.top()) + qint64(FLines.size() - firstLine + 1) * FLineHeight > FRequest.Rect.bottom();
+    }
+    int PixelWidth(const QString& text) const {
+        return text.contains(u'\t') ? TrpPlainText::TabbedWidth(*FMeasure.Canvas, text, &FTabs)
+                                    : FMeasure.Canvas->TextExtent(text).width();
+    }
+    qint64 Width(const QString& text) const { return FMeasure.ToThousandths(PixelWidth(text), 0); }
+
+    // Whether line and token together fit the width, as measuring them together says. Shaping
+    // a growing line again for every word is slow; so the line's width is carried along as the
+    // sum of its words' widths with a bound on how far that sum can be from the line measured
+    // whole (kerning and rounding where two words meet, FJoinError pixels at most each time),
+    // and only a decision within that bound is measured whole. Tabs are always measured whole
+    // (their width depends on where they stand). The result is the whole measure's every time.
+    bool Fits(const QString& line, const QString& token) {
+        if (!line.isEmpty() && FLineKnown && !token.contains(u'\t') && !line.contains(u'\t')) {
+            const qint64 estimate = FLinePixels + PixelWidth(token);
+            const qint64 error = FLineError + FJoinError;
+            if (FMeasure.ToThousandths(int(std::min<qint64>(estimate + error, INT_MAX)), 0) <= FAvailable) {
+                FLinePixels = estimate;
+                FLineError = error;
+                return true;
+            }
+            if (FMeasure.ToThousandths(int(std::max<qint64>(estimate - error, 0)), 0) > FAvailable) return false;
+        }
+        const int exact = PixelWidth(line + token);
+        if (FMeasure.ToThousandths(exact, 0) > FAvailable) return false;
+        FLinePixels = exact;
+        FLineError = 0;
+        FLineKnown = true;
+        return true;
+    }
+    void ClearLine(QString& line) {
+        line.clear();
+        FLinePixels = 0;
+        FLineError = 0;
+        FLineKnown = true;
+    }
+    void AddLine(QString line) {
+        if (!line.isEmpty() && line.back() == u' ') {
+            qsizetype end = line.size();
+            while (end > 0 && IsBlankOrControl(line[end - 1])) --end;
+            line.truncate(end);
+        }
+        FLines.append(line);
+        FDropping = true;
+        FSpaces = 0;
+    }
+    // The token does not fit on the line: the line ends, whole before the token or with as much
+    // of the token as fits; what is left of the token starts the next line.
+    void BreakLine(QString& line, const QString& token, int tokenStart, QString& carry, int& carryStart, int& start) {
+        if (!FRequest.CharWrap && !line.isEmpty() && Width(token) <= FAvailable) {
+            AddLine(line);
+            ClearLine(line);
+            carry = token;
+            carryStart = tokenStart;
+            start = tokenStart;
+            return;
+        }
+        // The longest beginning of the token that still fits (widths grow with the length).
+        qsizetype low = 0, high = token.size();
+        while (low < high) {
+            const qsizetype middle = (low + high + 1) / 2;
+            if (Width(line + token.left(middle)) <= FAvailable) low = middle;
+            else high = middle - 1;
+        }
+        qsizetype fits = low;
+        if (fits == 0 && line.isEmpty()) fits = 1;
+        line += token.left(fits);
+        carry = token.mid(fits);
+        carryStart = tokenStart + int(fits);
+        start = carry.isEmpty() ? FParser.Position() : carryStart;
+        AddLine(line);
+        ClearLine(line);
+    }
+
+    const TrpWrapRequest& FRequest;
+    QStringList& FLines;
+    TMeasure FMeasure;
+    TrpTabStops FTabs;
+    TrpPlainTextParser FParser;
+    qint64 FLineHeight = 1;
+    qint64 FAvailable = 0;
+    // The current line's width in pixels as far as it is known, and how far off it may be.
+    qint64 FLinePixels = 0;
+    qint64 FLineError = 0;
+    bool FLineKnown = true;
+    int FJoinError = 2;
+    bool FDropping = false;
+    int FSpaces = 0;
+};
+
+} // namespace
+
+void TrpPlainText::Wrap(const TrpWrapRequest& request, QStringList& lines, int& start) {
+    TTextWrapper(request, lines).Run(start);
+}
+
+// ---- Justification
+
+TrpPlainText::TJustified TrpPlainText::JustifyLine(TCanvas& canvas, int width, const TrpTabStops* tabs,
+                                                   const QString& line) {
+    TJustified result;
+    result.Text = line;
+    if (line.isEmpty()) return result;
+    qsizetype first = 0, last = line.size() - 1;
+    while (first <= last && line[first] == u' ') ++first;
+    while (last >= first && line[last] == u' ') --last;
+    if (first > last) return result;
+    const auto innerSpaces = [&] {
+        return int(std::count(result.Text.begin() + first, result.Text.begin() + last + 1, u' '));
+    };
+    result.Spaces = innerSpaces();
+    if (result.Spaces == 0 && last > first) {
+        QString spread = line.left(first);
+        for (qsizetype i = first; i <= last; ++i) {
+            if (i > first) spread += u' ';
+            spread += line[i];
+        }
+        spread += line.mid(last + 1);
+        result.Text = spread;
+        last = first + 2 * (last - first);
+        result.Spaces = innerSpaces();
+    }
+    if (result.Spaces == 0) return result;
+    const int used = TabbedWidth(canvas, result.Text.mid(first, last - first + 1), tabs);
+    // Spread evenly, the remainder one pixel each to the first spaces (a line wider than the
+    // rectangle closes up the same way).
+    const int extra = width - used;
+    result.Extra = int(std::floor(double(extra) / result.Spaces));
+    result.Remainder = extra - result.Extra * result.Spaces;
+    return result;
+}
+
+QString TrpPlainText::RemoveText(const QString& text, const QString& what) {
+    if (what.isEmpty()) return text;
+    QString result = text;
+    result.remove(what);
+    return result;
+}

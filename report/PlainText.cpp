@@ -92,15 +92,16 @@ int TrpPlainText::TabbedWidth(TCanvas& canvas, const QString& line, const TrpTab
     }
 }
 
-void TrpPlainText::TabbedTextOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs) {
-    int offset = 0;
+int TrpPlainText::TabbedTextOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs,
+                                int offset) {
+    const int start = offset;
     qsizetype from = 0;
     while (true) {
         const qsizetype tab = line.indexOf(u'\t', from);
         const QString piece = line.mid(from, tab < 0 ? -1 : tab - from);
-        if (!piece.isEmpty()) canvas.TextOut(x + offset, y, piece);
+        if (!piece.isEmpty()) canvas.TextOut(x + offset - start, y, piece);
         offset += canvas.TextExtent(piece).width();
-        if (tab < 0) return;
+        if (tab < 0) return offset;
         offset = tabs.Next(offset);
         from = tab + 1;
     }
@@ -371,6 +372,33 @@ TrpPlainText::TJustified TrpPlainText::JustifyLine(TCanvas& canvas, int width, c
     result.Extra = int(std::floor(double(extra) / result.Spaces));
     result.Remainder = extra - result.Extra * result.Spaces;
     return result;
+}
+
+void TrpPlainText::DrawJustifiedLine(TCanvas& canvas, int left, int y, const TJustified& line, const TrpTabStops* tabs) {
+    const QString& text = line.Text;
+    qsizetype first = 0, last = text.size() - 1;
+    while (first <= last && text[first] == u' ') ++first;
+    while (last >= first && text[last] == u' ') --last;
+    const int spaceWidth = canvas.TextExtent(QStringLiteral(" ")).width();
+    int offset = 0;
+    int space = 0;
+    for (qsizetype i = first; i <= last;) {
+        if (text[i] == u' ') {
+            offset += spaceWidth + line.Extra + (space++ < line.Remainder ? 1 : 0);
+            ++i;
+            continue;
+        }
+        qsizetype end = text.indexOf(u' ', i);
+        if (end < 0 || end > last) end = last + 1;
+        const QString run = text.mid(i, end - i);
+        if (tabs) {
+            offset = TabbedTextOut(canvas, left + offset, y, run, *tabs, offset);
+        } else {
+            canvas.TextOut(left + offset, y, run);
+            offset += canvas.TextExtent(run).width();
+        }
+        i = end;
+    }
 }
 
 QString TrpPlainText::RemoveText(const QString& text, const QString& what) {

@@ -94,8 +94,10 @@ public:
     static TrpTabStops TabStopPixels(TCanvas& canvas, const QStringList& stops, const TrpCustomPrinter* printer);
     // The width in pixels of a line with tabs on the canvas's font.
     static int TabbedWidth(TCanvas& canvas, const QString& line, const TrpTabStops* tabs);
-    // Draws a line with tabs, its cell's top-left corner at (x, y).
-    static void TabbedTextOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs);
+    // Draws a line with tabs, its cell's top-left corner at (x, y); offset is how far from the
+    // line's start x lies (tab stops count from the start). Answers the offset after the line.
+    static int TabbedTextOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs,
+                             int offset = 0);
 
     // A full-justified line: the text to draw (a line without inner spaces gets one between
     // every two characters) and the pixels to add at each of its inner spaces, as many as
@@ -107,6 +109,10 @@ public:
         int Remainder = 0;
     };
     static TJustified JustifyLine(TCanvas& canvas, int width, const TrpTabStops* tabs, const QString& line);
+    // Draws a justified line from its first visible character at left: every inner space
+    // widened as JustifyLine says, so that the last visible character ends at the width given
+    // there.
+    static void DrawJustifiedLine(TCanvas& canvas, int left, int y, const TJustified& line, const TrpTabStops* tabs);
 
     // The text without any occurrence of what.
     static QString RemoveText(const QString& text, const QString& what);

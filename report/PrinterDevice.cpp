@@ -23,21 +23,6 @@ QStringList TextLinesOf(const TrpDrawText& command) {
     return {};
 }
 
-std::vector<int> JustifiedWordPositions(const QStringList& words, const std::vector<int>& wordWidths,
-                                        int spaceWidth, int left, int width) {
-    std::vector<int> positions;
-    const int gaps = int(words.size()) - 1;
-    int used = 0;
-    for (int w : wordWidths) used += w;
-    const int free = std::max(width - used, gaps * spaceWidth);
-    int x = left;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        positions.push_back(x);
-        if (i < gaps) x += wordWidths[size_t(i)] + free / gaps + (i < free % gaps ? 1 : 0);
-    }
-    return positions;
-}
-
 TrpPrinterDevice::TrpPrinterDevice(std::unique_ptr<TrpPrinter> printer) : FPrinter(std::move(printer)) {}
 
 TrpPrinterDevice::~TrpPrinterDevice() {
@@ -230,24 +215,22 @@ void TrpPrinterDevice::DrawText(TrpDrawText& command) {
         case taRightJustified: x = right - lineWidth; break;
         case taCentered: x = left + RoundEven((width - lineWidth) / 2.0 - 0.5); break;
         }
-        const QStringList words = line.trimmed().split(u' ', Qt::SkipEmptyParts);
-        const bool stretch = command.TextAlignment() == taFullJustified && words.size() > 1 &&
-                             (!paragraphEnd || command.ForceJustifyLastLine);
+        // A full-justified line spreads over the width, but the last line of a paragraph only
+        // when forced.
+        const bool stretch =
+            command.TextAlignment() == taFullJustified && (!paragraphEnd || command.ForceJustifyLastLine);
+        if (stretch) {
+            const TrpTabStops* stops = tabs ? &*tabs : nullptr;
+            TrpPlainText::DrawJustifiedLine(canvas, left, y, TrpPlainText::JustifyLine(canvas, width, stops, line), stops);
+            continue;
+        }
         if (tabs) {
             TrpPlainText::TabbedTextOut(canvas, x, y, line, *tabs);
             continue;
         }
         const TRegion clip = TRegion::FromRect(left, y, right, std::max(bottom, y + lineHeight));
         canvas.SetClipRegion(&clip);
-        if (stretch) {
-            std::vector<int> widths;
-            for (const QString& word : words) widths.push_back(canvas.TextExtent(word).width());
-            const std::vector<int> xs =
-                JustifiedWordPositions(words, widths, canvas.TextExtent(QStringLiteral(" ")).width(), left, width);
-            for (qsizetype w = 0; w < words.size(); ++w) canvas.TextOut(xs[size_t(w)], y, words[w]);
-        } else {
-            canvas.TextOut(x, y, line);
-        }
+        canvas.TextOut(x, y, line);
         canvas.SetClipRegion(nullptr);
     }
     if (command.AutoSize) {

@@ -62,9 +62,6 @@ private:
 // Drawing of a text's lines, shared by the devices that draw texts: the lines the command
 // shows, wrapped or not.
 QStringList TextLinesOf(const TrpDrawText& command);
-// Spreads the free width of a line over its inner blanks: the x of each word, from left.
-std::vector<int> JustifiedWordPositions(const QStringList& words, const std::vector<int>& wordWidths,
-                                        int spaceWidth, int left, int width);
 
 // Registers the printer device under "Printer" in the device classes (once), printing on the
 // system's printers, and under PdfFileDeviceName as the file device that writes a PDF file.

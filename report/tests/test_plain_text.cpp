@@ -253,4 +253,43 @@ TEST_F(PlainText, JustifiedLinesSpreadOverTheirInnerSpaces) {
     EXPECT_EQ(TrpPlainText::RemoveText(QStringLiteral("a$\u00b6b$\u00b6"), ParagraphEndMarker()), QStringLiteral("ab"));
 }
 
+// Where each run of a justified line is drawn.
+class TRecordingCanvas : public TFixedCanvas {
+public:
+    std::vector<std::pair<int, QString>> Drawn;
+    void TextOut(int x, int, const QString& text) override { Drawn.emplace_back(x, text); }
+};
+
+TEST_F(PlainText, JustifiedLinesEndAtTheRightEdge) {
+    using TDrawn = std::vector<std::pair<int, QString>>;
+    struct TCase {
+        QString Line;
+        int Width;
+        TDrawn Drawn;
+    };
+    const TCase cases[] = {
+        // 40 pixels of text and one space in 101: the space takes 61.
+        {QStringLiteral("ab cd"), 101, {{100, "ab"}, {181, "cd"}}},
+        // Two spaces share 51 more: 26 and 25.
+        {QStringLiteral("a bb c"), 111, {{100, "a"}, {146, "bb"}, {201, "c"}}},
+        // Leading blanks are not drawn; the first visible character stands at the left.
+        {QStringLiteral("  a b"), 50, {{100, "a"}, {140, "b"}}},
+        // One word: its letters spread.
+        {QStringLiteral("abc"), 50, {{100, "a"}, {120, "b"}, {140, "c"}}},
+    };
+    for (const TCase& c : cases) {
+        TRecordingCanvas canvas;
+        TrpPlainText::DrawJustifiedLine(canvas, 100, 0, TrpPlainText::JustifyLine(canvas, c.Width, nullptr, c.Line), nullptr);
+        EXPECT_EQ(canvas.Drawn, c.Drawn) << c.Line.toStdString();
+        // The last character ends at the right edge.
+        const auto& [x, text] = canvas.Drawn.back();
+        EXPECT_EQ(x + 10 * text.size() - 100, c.Width) << c.Line.toStdString();
+    }
+    // A tab keeps its stop counted from the line's start.
+    TRecordingCanvas canvas;
+    const TrpTabStops tabs{{48}, 80};
+    TrpPlainText::DrawJustifiedLine(canvas, 0, 0, TrpPlainText::JustifyLine(canvas, 100, &tabs, QStringLiteral("a\tb c")), &tabs);
+    EXPECT_EQ(canvas.Drawn, (TDrawn{{0, "a"}, {48, "b"}, {90, "c"}}));
+}
+
 } // namespace

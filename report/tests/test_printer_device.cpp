@@ -209,12 +209,6 @@ TEST(PrinterDevice, AutoSizedTexts) {
     (void)drawnOn;
 }
 
-TEST(Justification, FreeWidthGoesToTheInnerBlanks) {
-    const QStringList words{"a", "bb", "c"};
-    EXPECT_EQ(JustifiedWordPositions(words, {10, 20, 10}, 5, 100, 101), (std::vector<int>{100, 141, 191}));
-    EXPECT_EQ(JustifiedWordPositions({"one"}, {30}, 5, 0, 100), (std::vector<int>{0}));
-}
-
 TEST(Printer, CustomPaperReachesQtAsCustomPageSize) {
     QPrinter printer(QPrinter::HighResolution);
     TrpDevMode mode;

@@ -11,16 +11,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-TDxfPoint Cross(const TDxfPoint& a, const TDxfPoint& b) {
-    return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-}
-
-TDxfPoint Unit(const TDxfPoint& v) {
-    const double len = std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
-    if (!(len > 0) || !std::isfinite(len)) return {0, 0, 1};
-    return {v.X / len, v.Y / len, v.Z / len};
-}
-
 // The drawing's figure attributes every entity uses.
 constexpr int32_t PenWidth = 1;
 constexpr int32_t PenStyle = 0;
@@ -80,11 +70,9 @@ TDxfOptMatrix CombineMatrices(const TDxfOptMatrix& own, const TDxfOptMatrix& inc
 }
 
 TDxfOptMatrix DxfOcsMatrix(const TDxfPoint& extrusion) {
-    const TDxfPoint n = Unit(extrusion);
+    TDxfPoint ax, ay, n;
+    DxfObjectAxes(extrusion, ax, ay, n);
     if (n == TDxfPoint{0, 0, 1}) return std::nullopt;
-    const TDxfPoint ax = Unit(std::fabs(n.X) < 1.0 / 64 && std::fabs(n.Y) < 1.0 / 64 ? Cross({0, 1, 0}, n)
-                                                                                     : Cross({0, 0, 1}, n));
-    const TDxfPoint ay = Unit(Cross(n, ax));
     TDxfMatrix m = DxfIdentity();
     m[0] = {ax.X, ax.Y, ax.Z, 0};
     m[1] = {ay.X, ay.Y, ay.Z, 0};
@@ -134,7 +122,7 @@ void TDxfConversion::Warn(const QString& text) {
 // ---- entities ------------------------------------------------------------------------------------
 
 void DXF_Entity::SetExtrusion(const TDxfPoint& extrusion) {
-    Extrusion = Unit(extrusion);
+    Extrusion = DxfUnitOrZ(extrusion);
     OcsMatrix = DxfOcsMatrix(Extrusion);
 }
 
@@ -206,6 +194,23 @@ void Text_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& in
     }
 }
 
+MText_::MText_(const TDxfPoint& p, double height, const QString& text, const TDxfPoint& extrusion,
+               int32_t colour)
+    : Text_(p, p, height, text, 0, extrusion, colour), Lines(DxfMTextLines(DecodeDxfFormattedText(text))) {}
+
+void MText_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
+    const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
+    const auto h = run.Height(Height * 1.5 * 10);
+    if (!h) return;
+    for (qsizetype i = 0; i < Lines.size(); ++i) {
+        if (Lines[i].trimmed().isEmpty()) continue;
+        const auto p = run.Point({Point1.X, Point1.Y - 1.6 * Height * double(i), Point1.Z}, m);
+        if (!p) return;
+        run.Drawing.TextOut(layer, p->X, p->Y, 0, *h, 1.0, Lines[i], QStringLiteral("Arial"), 0, false);
+        ++run.Figures;
+    }
+}
+
 Attrib_::Attrib_(const TDxfPoint& p, const TDxfPoint& align, double height, int justification, int flags,
                  const QString& value, const QString& tag, const TDxfPoint& extrusion, int32_t colour)
     : Text_(p, align, height, tag, justification, extrusion, colour), AttribValue(value),
@@ -230,7 +235,7 @@ Insert_::Insert_(const TDxfPoint& p, const QString& blockName, std::vector<std::
 }
 
 void Insert_::SetExtrusion(const TDxfPoint& extrusion) {
-    Extrusion = Unit(extrusion);
+    Extrusion = DxfUnitOrZ(extrusion);
     const double c = std::cos(Rotation);
     const double s = std::sin(Rotation);
     TDxfMatrix r = DxfIdentity();

@@ -3,10 +3,13 @@
 // layers holding lists of typed entities and the block definitions, and the conversion of the
 // entities into figures of a drawing component (ImportDxfIntoDrawing, TPCDrawing::ImportDXF).
 //
-// Entities read: POINT, LINE, CIRCLE, ARC, TEXT, ATTRIB, ATTDEF, 3DFACE, SOLID, POLYLINE (plain,
-// polygon mesh, polyface mesh) and INSERT with its attributes; every other type is passed over
-// and listed in the skip list. Coordinates are DXF units; figures get a tenth of a unit.
+// Entities read: POINT, LINE, CIRCLE, ARC, TEXT, MTEXT, ATTRIB, ATTDEF, 3DFACE, SOLID, POLYLINE
+// (plain with its bulge arcs, polygon mesh, polyface mesh), LWPOLYLINE (with its bulge arcs),
+// ELLIPSE and SPLINE (as polylines through the points the DXF picture draws them with), INSERT
+// with its attributes and DIMENSION (as the insert of its block); every other type is passed over and listed
+// in the skip list. Coordinates are DXF units; figures get a tenth of a unit.
 
+#include "DxfCurves.h"
 #include "DxfText.h"
 #include "Geometry.h"
 #include "OndaError.h"
@@ -27,13 +30,6 @@ class DXF_Object;
 class DXF_Layer;
 class Entity_List;
 class Block_;
-
-struct TDxfPoint {
-    double X = 0;
-    double Y = 0;
-    double Z = 0;
-    friend bool operator==(const TDxfPoint&, const TDxfPoint&) = default;
-};
 
 // 4 x 4, used with row vectors: (x, y, z, 1) * M; the fourth row holds the translation.
 using TDxfMatrix = std::array<std::array<double, 4>, 4>;
@@ -160,6 +156,17 @@ public:
     QString Text;
     TDxfPoint AlignPoint;
     int Justification = 0;
+};
+
+// A multi-line text: one text figure per line, the lines stacked downwards from the insertion
+// point 1.6 heights apart.
+class MText_ : public Text_ {
+public:
+    MText_(const TDxfPoint& p, double height, const QString& text, const TDxfPoint& extrusion,
+           int32_t colour);
+    QString ClassName() const override { return QStringLiteral("MText_"); }
+    void AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const override;
+    QStringList Lines;
 };
 
 class Attrib_ : public Text_ {
@@ -349,7 +356,10 @@ private:
     DXF_Layer* ReadEntityHeader(abstract_entity& fields);
     std::unique_ptr<DXF_Entity> ReadSimpleEntity(const QString& name, DXF_Layer*& layer, bool& ok);
     std::unique_ptr<DXF_Entity> ReadPolylineVertices(DXF_Layer*& layer, bool& ok);
-    std::unique_ptr<DXF_Entity> ReadInsert(DXF_Layer*& layer, bool& ok, bool resolveNow);
+    // LWPOLYLINE, SPLINE, ELLIPSE and MTEXT, whose codes repeat or mean other things.
+    std::unique_ptr<DXF_Entity> ReadCurveEntity(const QString& name, DXF_Layer*& layer, bool& ok);
+    // INSERT, or DIMENSION as the insert of its block.
+    std::unique_ptr<DXF_Entity> ReadInsert(DXF_Layer*& layer, bool& ok, bool resolveNow, bool dimension);
     DXF_Layer* FindLayer(const QString& name);
     Entity_List* FindBlockList();
     void SkipToSeqend();

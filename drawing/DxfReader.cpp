@@ -7,10 +7,15 @@
 #include <QFileInfo>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
 constexpr int MaxPolylineVertices = 8192;
+
+QString TooManyVerticesText() {
+    return QStringLiteral("Polyline contained more than %1 vertices").arg(MaxPolylineVertices);
+}
 
 QString EntityError(const QString& name) {
     return QStringLiteral("Error reading %1 entity").arg(name);
@@ -19,12 +24,6 @@ QString EntityError(const QString& name) {
 QString UndefinedBlockText() {
     return QStringLiteral(
         "Cannot reference an undefined BLOCK\r\n\r\n(File may not have been saved with BLOCKs)\r\n");
-}
-
-TDxfPoint UnitOrZ(const TDxfPoint& v) {
-    const double len = std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
-    if (!(len > 0) || !std::isfinite(len)) return {0, 0, 1};
-    return {v.X / len, v.Y / len, v.Z / len};
 }
 
 } // namespace
@@ -330,8 +329,11 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadEntity(const QString& name, bool inB
         e = ReadSimpleEntity(name, layer, ok);
     else if (name == QLatin1String("POLYLINE"))
         e = ReadPolylineVertices(layer, ok);
-    else if (name == QLatin1String("INSERT"))
-        e = ReadInsert(layer, ok, !inBlock);
+    else if (name == QLatin1String("INSERT") || name == QLatin1String("DIMENSION"))
+        e = ReadInsert(layer, ok, !inBlock, name == QLatin1String("DIMENSION"));
+    else if (name == QLatin1String("LWPOLYLINE") || name == QLatin1String("SPLINE") ||
+             name == QLatin1String("ELLIPSE") || name == QLatin1String("MTEXT"))
+        e = ReadCurveEntity(name, layer, ok);
     else
         Skip(name);
     if (!ok) throw DXF_read_exception(EntityError(name), line);
@@ -344,7 +346,7 @@ bool DXF_Reader::ReadEntityFields(abstract_entity& f) {
         switch (code) {
         case 0:
             FText.PushBack();
-            f.Extrusion = UnitOrZ(f.Extrusion);
+            f.Extrusion = DxfUnitOrZ(f.Extrusion);
             return true;
         case 1:
             f.Text = FText.Text();
@@ -486,13 +488,13 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadPolylineVertices(DXF_Layer*& layer, 
     if (!layer) return nullptr;
     enum { Plain, Mesh, Polyface } kind = (h.Flags & 16) ? Mesh : (h.Flags & 64) ? Polyface : Plain;
     std::vector<TDxfPoint> vertices;
+    std::vector<double> bulges;
     std::vector<std::array<int, 4>> faces;
     auto addVertex = [&](const TDxfPoint& p, int line) {
         if (vertices.size() >= size_t(MaxPolylineVertices)) {
             SkipToSeqend();
             ok = true;
-            throw DXF_read_exception(
-                QStringLiteral("Polyline contained more than %1 vertices").arg(MaxPolylineVertices), line);
+            throw DXF_read_exception(TooManyVerticesText(), line);
         }
         vertices.push_back(p);
     };
@@ -504,6 +506,7 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadPolylineVertices(DXF_Layer*& layer, 
             if (!ReadEntityFields(v)) return nullptr;
             if (kind == Plain) {
                 addVertex(v.P[0], line);
+                bulges.push_back(v.Scale.Y); // code 42
             } else if (kind == Mesh) {
                 if (!(v.Flags & 64)) return nullptr;
                 addVertex(v.P[0], line);
@@ -522,8 +525,14 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadPolylineVertices(DXF_Layer*& layer, 
             if (!ReadEntityFields(rest)) return nullptr;
             ok = true;
             if (vertices.empty()) return nullptr; // a polyline without vertices makes nothing
-            if (kind == Plain)
-                return std::make_unique<Polyline_>(std::move(vertices), h.Flags & 1, h.Colour, h.Extrusion);
+            if (kind == Plain) {
+                std::vector<TDxfBulgeVertex> withBulges;
+                withBulges.reserve(vertices.size());
+                for (size_t i = 0; i < vertices.size(); ++i)
+                    withBulges.push_back({vertices[i], bulges[i]});
+                return std::make_unique<Polyline_>(DxfBulgePoints(withBulges, h.Flags & 1), h.Flags & 1,
+                                                   h.Colour, h.Extrusion);
+            }
             if (kind == Mesh) {
                 if (int64_t(h.Counts[0]) * h.Counts[1] != int64_t(vertices.size())) return nullptr;
                 return std::make_unique<Polygon_mesh_>(std::move(vertices), h.Counts[0], h.Counts[1], h.Flags,
@@ -537,11 +546,166 @@ std::unique_ptr<DXF_Entity> DXF_Reader::ReadPolylineVertices(DXF_Layer*& layer, 
     return nullptr;
 }
 
-std::unique_ptr<DXF_Entity> DXF_Reader::ReadInsert(DXF_Layer*& layer, bool& ok, bool resolveNow) {
+std::unique_ptr<DXF_Entity> DXF_Reader::ReadCurveEntity(const QString& name, DXF_Layer*& layer, bool& ok) {
+    const bool lw = name == QLatin1String("LWPOLYLINE");
+    const bool spline = name == QLatin1String("SPLINE");
+    const bool ellipse = name == QLatin1String("ELLIPSE");
+    const int line = FText.Line();
+    QString layerName;
+    QString text;
+    int32_t colour = 0;
+    int32_t flags = 0;
+    double elevation = 0;
+    double height = 0;
+    double ratio = 1;
+    double startParameter = 0;
+    double endParameter = 2 * std::numbers::pi;
+    TDxfPoint point;
+    TDxfPoint majorAxis;
+    TDxfPoint extrusion{0, 0, 1};
+    // LWPOLYLINE vertices with their bulges; a spline's control points (10) and fit points (11).
+    std::vector<TDxfBulgeVertex> vertices;
+    std::vector<TDxfPoint> control;
+    std::vector<TDxfPoint> fit;
+    bool tooMany = false;
+    auto append = [&](auto& list) {
+        if (list.size() >= size_t(MaxPolylineVertices))
+            tooMany = true;
+        else
+            list.push_back({});
+    };
+    ok = false;
+    while (NextPair()) {
+        const int code = FText.Code();
+        if (code == 0) {
+            FText.PushBack();
+            ok = true;
+            break;
+        }
+        switch (code) {
+        case 1:
+        case 3:
+            // An MTEXT's text comes in pieces of 250 characters (3), the last one 1.
+            if (name == QLatin1String("MTEXT")) text += FText.Text();
+            break;
+        case 8:
+            layerName = FText.Text().trimmed();
+            break;
+        case 10:
+        case 20:
+        case 30: {
+            const double v = ValueAsFloat();
+            if (lw || spline) {
+                if (code == 10) {
+                    if (lw)
+                        append(vertices);
+                    else
+                        append(control);
+                }
+                if (tooMany) break;
+                TDxfPoint* p = lw ? (vertices.empty() ? nullptr : &vertices.back().Point)
+                                  : (control.empty() ? nullptr : &control.back());
+                if (p) (code == 10 ? p->X : code == 20 ? p->Y : p->Z) = v;
+            } else {
+                (code == 10 ? point.X : code == 20 ? point.Y : point.Z) = v;
+            }
+            break;
+        }
+        case 11:
+        case 21:
+        case 31: {
+            const double v = ValueAsFloat();
+            if (spline) {
+                if (code == 11) append(fit);
+                if (!tooMany && !fit.empty())
+                    (code == 11 ? fit.back().X : code == 21 ? fit.back().Y : fit.back().Z) = v;
+            } else if (ellipse) {
+                (code == 11 ? majorAxis.X : code == 21 ? majorAxis.Y : majorAxis.Z) = v;
+            }
+            break;
+        }
+        case 38:
+            elevation = ValueAsFloat();
+            break;
+        case 40:
+            if (ellipse)
+                ratio = ValueAsFloat();
+            else if (!spline)
+                height = ValueAsFloat();
+            break;
+        case 41:
+            if (ellipse) startParameter = ValueAsFloat();
+            break;
+        case 42:
+            if (ellipse)
+                endParameter = ValueAsFloat();
+            else if (lw && !tooMany && !vertices.empty())
+                vertices.back().Bulge = ValueAsFloat();
+            break;
+        case 62:
+            colour = ValueAsInteger();
+            break;
+        case 70:
+            flags = ValueAsInteger();
+            break;
+        case 210:
+            extrusion.X = ValueAsFloat();
+            break;
+        case 220:
+            extrusion.Y = ValueAsFloat();
+            break;
+        case 230:
+            extrusion.Z = ValueAsFloat();
+            break;
+        default:
+            break;
+        }
+    }
+    if (!ok) return nullptr;
+    layer = FindLayer(layerName.isEmpty() ? QStringLiteral("0") : layerName);
+    if (tooMany) throw DXF_read_exception(TooManyVerticesText(), line);
+    if (lw) {
+        if (vertices.empty()) return nullptr;
+        // The vertices lie in the plane of the elevation, arc points too.
+        std::vector<TDxfPoint> points = DxfBulgePoints(vertices, flags & 1);
+        for (TDxfPoint& p : points)
+            p.Z = elevation;
+        return std::make_unique<Polyline_>(std::move(points), flags & 1, colour, extrusion);
+    }
+    if (spline) {
+        std::vector<TDxfPoint> points = DxfSplinePoints(std::move(fit), std::move(control));
+        if (points.empty()) return nullptr;
+        return std::make_unique<Polyline_>(std::move(points), flags & 1, colour, TDxfPoint{0, 0, 1});
+    }
+    if (ellipse) {
+        // Centre and major axis are world coordinates: the curve is made in the plane of the
+        // extrusion, where it runs counter-clockwise, and goes back through its matrix.
+        const TDxfPoint centre = DxfWorldToObject(point, extrusion);
+        const TDxfPoint axis = DxfWorldToObject(majorAxis, extrusion);
+        constexpr double degreesPerRadian = 180 / std::numbers::pi;
+        std::vector<TDxfPoint> points = DxfCurvePoints(
+            DxfEllipseParams(axis, ratio, startParameter * degreesPerRadian, endParameter * degreesPerRadian),
+            centre);
+        return std::make_unique<Polyline_>(std::move(points), false, colour, extrusion);
+    }
+    return std::make_unique<MText_>(point, height, text, extrusion, colour);
+}
+
+std::unique_ptr<DXF_Entity> DXF_Reader::ReadInsert(DXF_Layer*& layer, bool& ok, bool resolveNow,
+                                                   bool dimension) {
     abstract_entity f;
     layer = ReadEntityHeader(f);
     ok = false;
     if (!layer) return nullptr;
+    if (dimension) {
+        // A dimension draws as its block (lines, arrows and text in world coordinates) placed
+        // at the point of codes 12, 22, 32, unturned and unscaled.
+        f.P[0] = f.P[2];
+        f.Angle1 = 0;
+        f.Scale = {1, 1, 1};
+        f.Extrusion = {0, 0, 1};
+        f.AttribsFollow = 0;
+    }
     const int line = FText.Line();
     std::vector<std::unique_ptr<Attrib_>> attribs;
     bool tooMany = false;

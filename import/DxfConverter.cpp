@@ -14,28 +14,6 @@ constexpr double Pi = std::numbers::pi;
 // How deep children and block inserts may nest.
 constexpr int MaxNesting = 32;
 
-double Length(const TDxfVec& v) {
-    return std::sqrt(double(v.X) * v.X + double(v.Y) * v.Y + double(v.Z) * v.Z);
-}
-
-TDxfVec CrossV(const TDxfVec& a, const TDxfVec& b) {
-    return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-}
-
-TDxfVec Normalised(const TDxfVec& v) {
-    const double l = Length(v);
-    if (!(l > 0) || !std::isfinite(l)) return {0, 0, 1};
-    return {float(v.X / l), float(v.Y / l), float(v.Z / l)};
-}
-
-void Axes(const TDxfVec& extrusion, TDxfVec& ax, TDxfVec& ay, TDxfVec& n) {
-    n = Normalised(extrusion);
-    const TDxfVec w =
-        (std::fabs(n.X) >= 1.0f / 64 || std::fabs(n.Y) >= 1.0f / 64) ? TDxfVec{0, 0, 1} : TDxfVec{0, 1, 0};
-    ax = Normalised(CrossV(w, n));
-    ay = Normalised(CrossV(n, ax));
-}
-
 } // namespace
 
 // ---- colours, coordinates, boxes -----------------------------------------------------------------
@@ -73,18 +51,20 @@ bool IsDefaultExtrusion(const TDxfVec& e) {
     return e.X == 0 && e.Y == 0 && e.Z == 1;
 }
 
+TDxfPoint DxfPointOf(const TDxfVec& v) {
+    return {v.X, v.Y, v.Z};
+}
+
+TDxfVec DxfVecOf(const TDxfPoint& p) {
+    return {float(p.X), float(p.Y), float(p.Z)};
+}
+
 TDxfVec ObjectToWorld(const TDxfVec& p, const TDxfVec& extrusion) {
-    TDxfVec ax, ay, n;
-    Axes(extrusion, ax, ay, n);
-    return {p.X * ax.X + p.Y * ay.X + p.Z * n.X, p.X * ax.Y + p.Y * ay.Y + p.Z * n.Y,
-            p.X * ax.Z + p.Y * ay.Z + p.Z * n.Z};
+    return DxfVecOf(DxfObjectToWorld(DxfPointOf(p), DxfPointOf(extrusion)));
 }
 
 TDxfVec WorldToObject(const TDxfVec& p, const TDxfVec& extrusion) {
-    TDxfVec ax, ay, n;
-    Axes(extrusion, ax, ay, n);
-    return {p.X * ax.X + p.Y * ax.Y + p.Z * ax.Z, p.X * ay.X + p.Y * ay.Y + p.Z * ay.Z,
-            p.X * n.X + p.Y * n.Y + p.Z * n.Z};
+    return DxfVecOf(DxfWorldToObject(DxfPointOf(p), DxfPointOf(extrusion)));
 }
 
 void TDxfBox::Add(const TDxfVec& p) {

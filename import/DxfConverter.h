@@ -10,6 +10,7 @@
 // Every other type is read, kept and listed (Skipped), never drawn.
 
 #include "Canvas.h"
+#include "DxfCurves.h"
 #include "DxfFile.h"
 
 #include <QString>
@@ -36,6 +37,10 @@ struct TDxfVec {
     float Z = 0;
     friend bool operator==(const TDxfVec&, const TDxfVec&) = default;
 };
+
+// The model's single-precision points and the curves' double ones.
+TDxfPoint DxfPointOf(const TDxfVec& v);
+TDxfVec DxfVecOf(const TDxfPoint& p);
 
 // The arbitrary axis algorithm: object coordinates of an extrusion direction <-> world.
 TDxfVec ObjectToWorld(const TDxfVec& p, const TDxfVec& extrusion);
@@ -243,7 +248,7 @@ public:
 
 protected:
     // The vertices as read, with their bulges.
-    std::vector<std::pair<TDxfVec, float>> FVertices;
+    std::vector<TDxfBulgeVertex> FVertices;
     void Finish();
 };
 
@@ -259,11 +264,8 @@ public:
     void Loaded(TdiDXFConverter& converter) override;
 
 private:
-    std::vector<std::pair<TDxfVec, float>> FControl;
-};
-
-struct TDxfArcParams {
-    double RadiusX, RadiusY, Cos, Sin, End, Start;
+    std::vector<TDxfPoint> FFit;
+    std::vector<TDxfPoint> FControl;
 };
 
 class TdiDXFCircle : public TdiDXFPolyline {
@@ -272,7 +274,7 @@ public:
     double Radius = 0;
     void ReadProperty(TdiDXFConverter& converter) override;
     void Loaded(TdiDXFConverter& converter) override;
-    virtual TDxfArcParams GetArcParams() const { return {Radius, Radius, 1, 0, 360, 0}; }
+    virtual TDxfArcParams GetArcParams() const { return DxfCircleParams(Radius); }
 };
 
 class TdiDXFArc : public TdiDXFCircle {
@@ -360,7 +362,6 @@ public:
 protected:
     QString FRaw;
     void MakeBox(double h, double w);
-    void ApplyFormatCode(const QString& code);
 };
 
 class TdiDXFMText : public TdiDXFText {

@@ -11,12 +11,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-double Direction(double x, double y) {
-    double a = std::atan2(y, x);
-    if (a < 0) a += 2 * Pi;
-    return a;
-}
-
 } // namespace
 
 // ---- pen lines, lines, solids ----------------------------------------------------------------------
@@ -73,7 +67,7 @@ void TdiDXFSolid::Loaded(TdiDXFConverter&) {
 bool TdiDXFPolyline::AddEntity(std::unique_ptr<TdiDXFEntity>& child) {
     auto* v = dynamic_cast<TdiDXFVertex*>(child.get());
     if (!v || v->FaceRecord()) return false;
-    FVertices.push_back({v->Point, v->Bulge});
+    FVertices.push_back({DxfPointOf(v->Point), v->Bulge});
     return false; // its point is kept, the object is not needed
 }
 
@@ -109,29 +103,10 @@ void TdiDXFPolyline::Loaded(TdiDXFConverter&) {
 
 void TdiDXFPolyline::Finish() {
     Points.clear();
-    const size_t n = FVertices.size();
-    Points.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const auto& [p1, b] = FVertices[i];
-        Points.push_back(p1);
-        // A bulge arcs to the next vertex; the last one of a closed polyline to the first.
-        if (b == 0 || !std::isfinite(b) || (i + 1 == n && !Closed) || n < 2) continue;
-        const TDxfVec& p2 = FVertices[(i + 1) % n].first;
-        const double mx = (double(p1.X) + p2.X) / 2;
-        const double my = (double(p1.Y) + p2.Y) / 2;
-        const double f = (1 - double(b) * b) / (2 * double(b));
-        const double cx = mx + (p1.Y - my) * f;
-        const double cy = my - (p1.X - mx) * f;
-        const double r = std::hypot(cx - (mx - (p1.Y - my) * b), cy - (my + (p1.X - mx) * b));
-        double a1 = Direction(p1.X - cx, p1.Y - cy);
-        double a2 = Direction(p2.X - cx, p2.Y - cy);
-        if (b > 0 && a1 > a2) a1 -= 2 * Pi;
-        if (b < 0 && a1 < a2) a2 -= 2 * Pi;
-        for (int k = 15; k >= 1; --k) {
-            const double t = a2 + k * (a1 - a2) / 16;
-            Points.push_back({float(cx + r * std::cos(t)), float(cy + r * std::sin(t)), 0});
-        }
-    }
+    const std::vector<TDxfPoint> points = DxfBulgePoints(FVertices, Closed);
+    Points.reserve(points.size());
+    for (const TDxfPoint& p : points)
+        Points.push_back(DxfVecOf(p));
     Layer = PenLine.Layer;
     for (TDxfVec& p : Points)
         p = PenLine.ToWorld(p);
@@ -152,13 +127,13 @@ void TdiDXFLWPolyline::ReadProperty(TdiDXFConverter& c) {
         FVertices.push_back({{c.Float(), 0, 0}, 0});
         break;
     case 20:
-        if (!FVertices.empty()) FVertices.back().first.Y = c.Float();
+        if (!FVertices.empty()) FVertices.back().Point.Y = c.Float();
         break;
     case 30:
-        if (!FVertices.empty()) FVertices.back().first.Z = c.Float();
+        if (!FVertices.empty()) FVertices.back().Point.Z = c.Float();
         break;
     case 42:
-        if (!FVertices.empty()) FVertices.back().second = c.Float();
+        if (!FVertices.empty()) FVertices.back().Bulge = c.Float();
         break;
     default:
         TdiDXFPolyline::ReadProperty(c);
@@ -170,22 +145,22 @@ void TdiDXFSpline::ReadProperty(TdiDXFConverter& c) {
     // spline has them.
     switch (c.Code()) {
     case 10:
-        FControl.push_back({{c.Float(), 0, 0}, 0});
+        FControl.push_back({c.Float(), 0, 0});
         break;
     case 20:
-        if (!FControl.empty()) FControl.back().first.Y = c.Float();
+        if (!FControl.empty()) FControl.back().Y = c.Float();
         break;
     case 30:
-        if (!FControl.empty()) FControl.back().first.Z = c.Float();
+        if (!FControl.empty()) FControl.back().Z = c.Float();
         break;
     case 11:
-        FVertices.push_back({{c.Float(), 0, 0}, 0});
+        FFit.push_back({c.Float(), 0, 0});
         break;
     case 21:
-        if (!FVertices.empty()) FVertices.back().first.Y = c.Float();
+        if (!FFit.empty()) FFit.back().Y = c.Float();
         break;
     case 31:
-        if (!FVertices.empty()) FVertices.back().first.Z = c.Float();
+        if (!FFit.empty()) FFit.back().Z = c.Float();
         break;
     case 40:
     case 41:
@@ -203,7 +178,10 @@ void TdiDXFSpline::ReadProperty(TdiDXFConverter& c) {
 
 void TdiDXFSpline::Loaded(TdiDXFConverter& c) {
     PenLine.Extrusion = {0, 0, 1};
-    if (FVertices.empty()) FVertices = std::move(FControl);
+    FVertices.clear();
+    for (const TDxfPoint& p : DxfSplinePoints(std::move(FFit), std::move(FControl)))
+        FVertices.push_back({p, 0});
+    FFit.clear();
     FControl.clear();
     TdiDXFPolyline::Loaded(c);
 }
@@ -218,19 +196,9 @@ void TdiDXFCircle::ReadProperty(TdiDXFConverter& c) {
 }
 
 void TdiDXFCircle::Loaded(TdiDXFConverter& c) {
-    const TDxfArcParams a = GetArcParams();
-    const double span = a.End - a.Start;
-    const int n = std::max(4, int(std::nearbyint(span / 180 * 16)));
-    const TDxfVec& centre = PenLine.Point1;
     FVertices.clear();
-    for (int k = 0; k < n; ++k) {
-        const double t = (a.Start + k * span / (n - 1)) / 180 * Pi;
-        const double x = a.RadiusX * std::cos(t);
-        const double y = a.RadiusY * std::sin(t);
-        FVertices.push_back(
-            {{float(centre.X + x * a.Cos - y * a.Sin), float(centre.Y + x * a.Sin + y * a.Cos), centre.Z},
-             0});
-    }
+    for (const TDxfPoint& p : DxfCurvePoints(GetArcParams(), DxfPointOf(PenLine.Point1)))
+        FVertices.push_back({DxfPointOf(DxfVecOf(p)), 0});
     TdiDXFPolyline::Loaded(c);
 }
 
@@ -248,14 +216,7 @@ void TdiDXFArc::ReadProperty(TdiDXFConverter& c) {
 }
 
 TDxfArcParams TdiDXFArc::GetArcParams() const {
-    // The start within half a turn of 0, the end after it by at most a turn; equal angles (to
-    // the precision of the file's numbers) make a whole turn.
-    const double start = StartAngle - 360 * std::nearbyint(StartAngle / 360);
-    double span = std::fmod(EndAngle - StartAngle, 360.0);
-    if (!std::isfinite(span)) span = 360;
-    if (span < 0) span += 360;
-    if (span < 1e-6 || span > 360 - 1e-6) span = 360;
-    return {Radius, Radius, 1, 0, start + span, start};
+    return DxfArcParams(Radius, StartAngle, EndAngle);
 }
 
 void TdiDXFEllipse::ReadProperty(TdiDXFConverter& c) {
@@ -288,13 +249,7 @@ void TdiDXFEllipse::Loaded(TdiDXFConverter& c) {
 }
 
 TDxfArcParams TdiDXFEllipse::GetArcParams() const {
-    TDxfArcParams a = TdiDXFArc::GetArcParams();
-    a.RadiusY = a.RadiusX * Ratio;
-    if (Radius > 0) {
-        a.Cos = MajorAxis.X / Radius;
-        a.Sin = MajorAxis.Y / Radius;
-    }
-    return a;
+    return DxfEllipseParams(DxfPointOf(MajorAxis), Ratio, StartAngle, EndAngle);
 }
 
 // ---- fonts ----------------------------------------------------------------------------------------------
@@ -377,119 +332,16 @@ void TdiDXFText::ReadProperty(TdiDXFConverter& c) {
     }
 }
 
-void TdiDXFText::ApplyFormatCode(const QString& code) {
-    // Only the font code counts: "\fName|b1|i1|...;".
-    if (!code.startsWith(QLatin1String("\\f")) && !code.startsWith(QLatin1String("\\F"))) return;
-    const QStringList fields = code.mid(2).split(QLatin1Char('|'));
-    const QString name = fields.value(0).trimmed();
-    if (!name.isEmpty()) {
-        Font.Name = name;
+void TdiDXFText::Decode(const QString& raw) {
+    TDxfTextFormat format;
+    Text = DecodeDxfFormattedText(raw, &format);
+    if (!format.FontName.isEmpty()) {
+        Font.Name = format.FontName;
         FontChosen = true;
     }
-    for (const QString& field : fields.mid(1)) {
-        const QString f = field.trimmed();
-        if (f == QLatin1String("b1")) Font.SetFlag(fmBold, true);
-        if (f == QLatin1String("i1")) Font.SetFlag(fmItalic, true);
-    }
-}
-
-void TdiDXFText::Decode(const QString& raw) {
-    QString out;
-    out.reserve(raw.size());
-    const qsizetype n = raw.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = raw[i];
-        if (c == QLatin1Char('{') || c == QLatin1Char('}')) {
-            ++i;
-            continue;
-        }
-        if (c != QLatin1Char('\\') || i + 1 >= n) {
-            out += c;
-            ++i;
-            continue;
-        }
-        const QChar k = raw[i + 1];
-        switch (k.unicode()) {
-        case 'P':
-            out += QLatin1String("\r\n");
-            i += 2;
-            break;
-        case 'L':
-            Font.SetFlag(fmUnderline, true);
-            i += 2;
-            break;
-        case 'l':
-        case 'O':
-        case 'o':
-        case 'K':
-        case 'k':
-            i += 2;
-            break;
-        case '~':
-            out += QLatin1Char(' ');
-            i += 2;
-            break;
-        case '\\':
-        case '{':
-        case '}':
-            out += k;
-            i += 2;
-            break;
-        case 'M':
-            // "\M+n" and four hexadecimal digits: two bytes of the code page.
-            if (i + 8 < n && raw[i + 2] == QLatin1Char('+')) {
-                bool ok = true;
-                int bytes[2] = {0, 0};
-                for (int d = 0; d < 4 && ok; ++d) {
-                    const int h = DxfHexDigit(raw[i + 4 + d]);
-                    ok = h >= 0;
-                    bytes[d / 2] = bytes[d / 2] * 16 + h;
-                }
-                if (ok) {
-                    for (int b : bytes)
-                        if (b) out += Cp1252::ToUnicode(uchar(b));
-                    i += 8;
-                    break;
-                }
-            }
-            out += c;
-            ++i;
-            break;
-        case 'f':
-        case 'F':
-        case 'H':
-        case 'W':
-        case 'Q':
-        case 'T':
-        case 'A':
-        case 'C':
-        case 'c':
-        case 'p':
-        case 'S': {
-            const qsizetype semi = raw.indexOf(QLatin1Char(';'), i + 2);
-            if (semi < 0) {
-                out += c;
-                ++i;
-                break;
-            }
-            const QString code = raw.mid(i, semi - i);
-            if (k == QLatin1Char('S')) {
-                // A stacked fraction shows as "a/b".
-                QString s = code.mid(2);
-                s.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('#'), QLatin1Char('/'));
-                out += s;
-            } else {
-                ApplyFormatCode(code);
-            }
-            i = semi + 1;
-            break;
-        }
-        default:
-            out += c;
-            ++i;
-        }
-    }
-    Text = DecodeDxfSpecialCharacters(out);
+    if (format.Bold) Font.SetFlag(fmBold, true);
+    if (format.Italic) Font.SetFlag(fmItalic, true);
+    if (format.Underline) Font.SetFlag(fmUnderline, true);
 }
 
 void TdiDXFText::GetAlignment(double h, double w, TDxfVec& base, double& dx, double& dy) const {
@@ -559,17 +411,14 @@ void TdiDXFMText::Loaded(TdiDXFConverter&) {
     }
     if (!(AlignPoint.X == AlignNotSet && AlignPoint.Y == AlignNotSet))
         Rotation = std::atan2(double(AlignPoint.Y), double(AlignPoint.X)) / Pi * 180;
-    if (Text.startsWith(QLatin1Char('\\'))) {
-        const qsizetype semi = Text.indexOf(QLatin1Char(';'));
-        if (semi >= 0) Text = Text.mid(semi + 1);
-    }
+    const QStringList lines = DxfMTextLines(Text);
+    Text = lines.join(QLatin1String("\r\n"));
     // The widest line decides the width.
     qsizetype longest = 0;
-    for (const QString& line : Text.split(QLatin1String("\r\n")))
+    for (const QString& line : lines)
         longest = std::max(longest, line.size());
-    const double lines = Text.count(QLatin1String("\r\n")) + 1;
     const double w = std::max(ReferenceWidth, longest * Height * WidthFactor);
-    const double h = std::max(MinimumHeight, 1.6 * Height * lines);
+    const double h = std::max(MinimumHeight, 1.6 * Height * double(lines.size()));
     MakeBox(h, w);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringList>
 #include <charconv>
 #include <cmath>
 
@@ -328,4 +329,131 @@ int DxfHexDigit(QChar c) {
     if (u >= 'a' && u <= 'f') return u - 'a' + 10;
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
     return -1;
+}
+
+namespace {
+
+// Of the format codes only the font code counts: "\fName|b1|i1|...;".
+void ApplyFontCode(const QString& code, TDxfTextFormat& format) {
+    if (!code.startsWith(QLatin1String("\\f")) && !code.startsWith(QLatin1String("\\F"))) return;
+    const QStringList fields = code.mid(2).split(QLatin1Char('|'));
+    const QString name = fields.value(0).trimmed();
+    if (!name.isEmpty()) format.FontName = name;
+    for (const QString& field : fields.mid(1)) {
+        const QString f = field.trimmed();
+        if (f == QLatin1String("b1")) format.Bold = true;
+        if (f == QLatin1String("i1")) format.Italic = true;
+    }
+}
+
+} // namespace
+
+QString DecodeDxfFormattedText(const QString& raw, TDxfTextFormat* format) {
+    TDxfTextFormat ignored;
+    TDxfTextFormat& f = format ? *format : ignored;
+    QString out;
+    out.reserve(raw.size());
+    const qsizetype n = raw.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = raw[i];
+        if (c == QLatin1Char('{') || c == QLatin1Char('}')) {
+            ++i;
+            continue;
+        }
+        if (c != QLatin1Char('\\') || i + 1 >= n) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const QChar k = raw[i + 1];
+        switch (k.unicode()) {
+        case 'P':
+            out += QLatin1String("\r\n");
+            i += 2;
+            break;
+        case 'L':
+            f.Underline = true;
+            i += 2;
+            break;
+        case 'l':
+        case 'O':
+        case 'o':
+        case 'K':
+        case 'k':
+            i += 2;
+            break;
+        case '~':
+            out += QLatin1Char(' ');
+            i += 2;
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            out += k;
+            i += 2;
+            break;
+        case 'M':
+            // "\M+n" and four hexadecimal digits: two bytes of the code page.
+            if (i + 8 <= n && raw[i + 2] == QLatin1Char('+')) {
+                bool ok = true;
+                int bytes[2] = {0, 0};
+                for (int d = 0; d < 4 && ok; ++d) {
+                    const int h = DxfHexDigit(raw[i + 4 + d]);
+                    ok = h >= 0;
+                    bytes[d / 2] = bytes[d / 2] * 16 + h;
+                }
+                if (ok) {
+                    for (int b : bytes)
+                        if (b) out += Cp1252::ToUnicode(uchar(b));
+                    i += 8;
+                    break;
+                }
+            }
+            out += c;
+            ++i;
+            break;
+        case 'f':
+        case 'F':
+        case 'H':
+        case 'W':
+        case 'Q':
+        case 'T':
+        case 'A':
+        case 'C':
+        case 'c':
+        case 'p':
+        case 'S': {
+            const qsizetype semi = raw.indexOf(QLatin1Char(';'), i + 2);
+            if (semi < 0) {
+                out += c;
+                ++i;
+                break;
+            }
+            const QString code = raw.mid(i, semi - i);
+            if (k == QLatin1Char('S')) {
+                // A stacked fraction shows as "a/b".
+                QString s = code.mid(2);
+                s.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('#'), QLatin1Char('/'));
+                out += s;
+            } else {
+                ApplyFontCode(code, f);
+            }
+            i = semi + 1;
+            break;
+        }
+        default:
+            out += c;
+            ++i;
+        }
+    }
+    return DecodeDxfSpecialCharacters(out);
+}
+
+QStringList DxfMTextLines(const QString& decoded) {
+    QString text = decoded;
+    if (text.startsWith(QLatin1Char('\\'))) {
+        const qsizetype semi = text.indexOf(QLatin1Char(';'));
+        if (semi >= 0) text = text.mid(semi + 1);
+    }
+    return text.split(QLatin1String("\r\n"));
 }

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -131,6 +132,25 @@ QString DiameterToCp1252(QString text);
 // U+00D8 (DiameterToCp1252), "%%d" the degree sign, "%%p" the plus-minus sign and "%%%" a
 // percent sign (letters in either case).
 QString DecodeDxfSpecialCharacters(const QString& text);
+
+// What the format codes of a DXF text chose: the font code's name, bold and italic fields, and
+// the underline code.
+struct TDxfTextFormat {
+    QString FontName;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+};
+
+// A TEXT or MTEXT value as shown: braces dropped, format codes applied (the font code) or
+// removed, "\P" a line break (CR LF), "\~" a space, "\\", "\{" and "\}" the character, "\S" a
+// stacked fraction as "a/b", "\M+" and four hexadecimal digits the code page's characters, then
+// the special characters (DecodeDxfSpecialCharacters). format may be nullptr.
+QString DecodeDxfFormattedText(const QString& raw, TDxfTextFormat* format = nullptr);
+
+// The lines of a decoded MTEXT: a leading format code the decoding left (up to its ";") is
+// dropped, the rest split at its line breaks.
+QStringList DxfMTextLines(const QString& decoded);
 
 // The value of a hexadecimal digit, -1 for another character.
 int DxfHexDigit(QChar c);

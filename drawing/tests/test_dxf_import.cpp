@@ -6,6 +6,7 @@
 #include "DxfBuilder.h"
 #include "DxfModel.h"
 #include "Ellipses.h"
+#include "Polylines.h"
 #include "TextFigure.h"
 
 #include <QFile>
@@ -227,6 +228,22 @@ TEST_F(DxfImport, EntitiesBeyondTheRangeArePassedOverAndTheRestKept) {
         {"text", Entities([](TDxfBuilder& b) {
              b.Line("0", 0, 0, 100, 50)
                  .Pairs({{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "1e300"}, {1, "Presa"}});
+         })},
+        {"multi-line text", Entities([](TDxfBuilder& b) {
+             b.Line("0", 0, 0, 100, 50)
+                 .Pairs({{0, "MTEXT"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "1e300"}, {1, "a\\Pb"}});
+         })},
+        {"ellipse", Entities([](TDxfBuilder& b) {
+             b.Line("0", 0, 0, 100, 50)
+                 .Pairs({{0, "ELLIPSE"}, {8, "0"}, {10, "5"}, {20, "5"}, {11, "1e300"}, {21, "0"}, {40, "0.5"}});
+         })},
+        {"bulge arc", Entities([](TDxfBuilder& b) {
+             b.Line("0", 0, 0, 100, 50)
+                 .Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "1e300"}, {20, "0"}});
+         })},
+        {"spline", Entities([](TDxfBuilder& b) {
+             b.Line("0", 0, 0, 100, 50)
+                 .Pairs({{0, "SPLINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {10, "1e300"}, {20, "0"}});
          })},
     };
     for (const auto& h : huge) {
@@ -493,19 +510,30 @@ TEST_F(DxfImport, ThePolylineVertexLimitWarnsAndReadingGoesOn) {
             b.Pair(0, "VERTEX").Pair(8, "0").Pair(10, double(i % 100)).Pair(20, double(i / 100));
         b.Pair(0, "SEQEND");
     };
+    // A lightweight polyline's or a spline's vertices come in one entity.
+    auto lightweight = [](TDxfBuilder& b, const char* type, int code, int count) {
+        b.Pair(0, type).Pair(8, "0").Pair(90, count);
+        for (int i = 0; i < count; ++i)
+            b.Pair(code, double(i % 100)).Pair(code + 10, double(i / 100));
+    };
     auto figures = Import(Entities([&](TDxfBuilder& b) {
         polyline(b, 8192);
         polyline(b, 8193);
+        lightweight(b, "LWPOLYLINE", 10, 8193);
+        lightweight(b, "SPLINE", 11, 8193);
+        lightweight(b, "LWPOLYLINE", 10, 3);
         b.Line("0", 0, 0, 1, 1);
     }));
-    ASSERT_EQ(UI.Requests().size(), 1);
-    EXPECT_EQ(UI.Requests()[0].Caption, QStringLiteral("DXF read error warning"));
-    EXPECT_TRUE(
-        UI.Requests()[0].Text.startsWith(QStringLiteral("Polyline contained more than 8192 vertices\r\n"
-                                                        "Error occured at or near line number ")));
-    ASSERT_EQ(figures.size(), 2u);
+    ASSERT_EQ(UI.Requests().size(), 3);
+    for (const auto& request : UI.Requests()) {
+        EXPECT_EQ(request.Caption, QStringLiteral("DXF read error warning"));
+        EXPECT_TRUE(request.Text.startsWith(QStringLiteral("Polyline contained more than 8192 vertices\r\n"
+                                                           "Error occured at or near line number ")));
+    }
+    ASSERT_EQ(figures.size(), 3u);
     EXPECT_EQ(figures[0]->PointCount, 8192);
-    EXPECT_EQ(figures[1]->ClassName(), QStringLiteral("TLine"));
+    EXPECT_EQ(figures[1]->PointCount, 3);
+    EXPECT_EQ(figures[2]->ClassName(), QStringLiteral("TLine"));
 }
 
 // Read errors inside the entities: OK goes on, Cancel ends the reading and keeps what was read;
@@ -578,7 +606,7 @@ TEST_F(DxfImport, UnreadableFilesAreRefused) {
 }
 
 // R2000 files: CLASSES and OBJECTS sections, sections in any order, handles and subclass
-// markers, a viewport table without "*ACTIVE", and types the import passes over.
+// markers, a viewport table without "*ACTIVE", and sections the import passes over.
 TEST_F(DxfImport, FilesOfLaterVersionsRead) {
     TDxfBuilder b("\n", false);
     b.Section("CLASSES").Pair(0, "CLASS").Pair(1, "ACDBDICTIONARYWDFLT").EndSection();
@@ -599,9 +627,97 @@ TEST_F(DxfImport, FilesOfLaterVersionsRead) {
     b.Section("OBJECTS").Pair(0, "DICTIONARY").Pair(5, "C").EndSection().Eof();
     const auto figures = Import(b.Bytes());
     EXPECT_TRUE(UI.Requests().isEmpty());
-    ASSERT_EQ(figures.size(), 2u);
+    ASSERT_EQ(figures.size(), 3u);
     // Extents (0, 0)-(4, 4): offsets (-103, -146), so (0, 0) is at (1030, 1460).
     EXPECT_EQ(Points(*figures[0]), (std::vector<TPoint>{{1030, 1460}, {1070, 1460}}));
     EXPECT_EQ(figures[0]->GetPoint(2).X - figures[0]->GetPoint(1).X, 40);
-    EXPECT_EQ(Report.Skipped, (QStringList{"CLASSES", "OBJECTS", "LWPOLYLINE"}));
+    EXPECT_EQ(Points(*figures[1]), (std::vector<TPoint>{{1030, 1460}, {1040, 1470}}));
+    EXPECT_EQ(Report.Skipped, (QStringList{"CLASSES", "OBJECTS"}));
+}
+
+// What a file of the 2000 format draws with: lightweight polylines with bulge arcs, ellipses
+// (also turned over by their extrusion), splines, multi-line texts and dimensions become the
+// polylines, texts and lines the DXF picture draws; what neither draws (HATCH) is passed over.
+// Extents (-10, -10)-(110, 60): DXF (x, y) lands on (10 x + 550, 10 y + 1240).
+TEST_F(DxfImport, LaterEntitiesBecomePolylinesAndTexts) {
+    TDxfBuilder b;
+    b.Header("AC1015", -10, -10, 110, 60);
+    b.Section("BLOCKS").Raw(BlockOfLine("*D1")).EndSection();
+    b.Section("ENTITIES");
+    b.Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {100, "AcDbPolyline"}, {90, "3"}, {70, "0"}});
+    b.Pairs({{10, "0"}, {20, "0"}, {42, "1"}, {10, "2"}, {20, "0"}, {10, "2"}, {20, "2"}, {42, "1"}});
+    b.Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "4"}, {70, "1"}, {10, "0"}, {20, "0"}, {10, "4"}, {20, "0"}});
+    b.Pairs({{10, "4"}, {20, "4"}, {10, "0"}, {20, "4"}, {42, "1"}});
+    b.Pairs({{0, "ELLIPSE"}, {8, "0"}, {10, "10"}, {20, "10"}, {11, "4"}, {21, "0"}, {40, "0.5"}});
+    b.Pairs({{41, "0"}, {42, "6.283185307179586"}});
+    b.Pairs({{0, "ELLIPSE"}, {8, "0"}, {10, "20"}, {20, "10"}, {11, "4"}, {21, "0"}, {40, "0.5"}});
+    b.Pairs({{41, "0"}, {42, "1.5707963267948966"}, {210, "0"}, {220, "0"}, {230, "-1"}});
+    b.Pairs({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {10, "0"}, {20, "20"}, {10, "3"}, {20, "30"}});
+    b.Pairs({{10, "7"}, {20, "30"}, {10, "10"}, {20, "20"}, {11, "0"}, {21, "20"}, {11, "5"}, {21, "25"}});
+    b.Pairs({{11, "10"}, {21, "20"}});
+    b.Pairs({{0, "SPLINE"}, {8, "0"}, {70, "1"}, {10, "0"}, {20, "40"}, {10, "5"}, {20, "45"}, {10, "10"}});
+    b.Pairs({{20, "40"}});
+    b.Pairs({{0, "MTEXT"}, {8, "0"}, {10, "30"}, {20, "30"}, {40, "2"}, {71, "1"}});
+    b.Pairs({{3, "{\\fArial|b1;Gar"}, {1, "den} plan\\P\\U+2300 north"}});
+    b.Pairs({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "5"}, {20, "5"}, {70, "0"}});
+    b.Pairs({{0, "HATCH"}, {8, "0"}, {2, "SOLID"}});
+    const auto figures = Import(b.EndSection().Eof().Bytes());
+    EXPECT_TRUE(UI.Requests().isEmpty());
+    ASSERT_EQ(figures.size(), 9u);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(figures[size_t(i)]->ClassName(), QStringLiteral("TPolyline")) << i;
+    const auto& open = *static_cast<TPolyline*>(figures[0]);
+    // Each bulge adds 15 points on its arc; the last vertex's bulge of an open polyline none.
+    ASSERT_EQ(open.PointCount, 18);
+    EXPECT_FALSE(open.Closed);
+    EXPECT_EQ(open.GetPoint(1), (TPoint{550, 1240}));
+    EXPECT_EQ(open.GetPoint(9), (TPoint{560, 1230})); // bulge 1: a half circle below, counter-clockwise
+    EXPECT_EQ(open.GetPoint(17), (TPoint{570, 1240}));
+    EXPECT_EQ(open.GetPoint(18), (TPoint{570, 1260}));
+    const auto& closed = *static_cast<TPolyline*>(figures[1]);
+    // The closed polyline's last vertex arcs back to the first, round the outside of the square.
+    ASSERT_EQ(closed.PointCount, 19);
+    EXPECT_TRUE(closed.Closed);
+    EXPECT_EQ(closed.GetPoint(12), (TPoint{530, 1260}));
+    // The whole ellipse: 32 points from the end of its major axis round to it again.
+    const auto& ellipse = *figures[2];
+    ASSERT_EQ(ellipse.PointCount, 32);
+    EXPECT_EQ(ellipse.GetPoint(1), (TPoint{690, 1340}));
+    EXPECT_EQ(ellipse.GetPoint(32), (TPoint{690, 1340}));
+    int top = 0;
+    for (const TPoint& p : Points(ellipse))
+        top = std::max(top, p.Y);
+    EXPECT_EQ(top, 1360); // the minor axis is half the major
+    // Extrusion (0, 0, -1): the quarter from the major axis runs clockwise seen from above, the
+    // centre staying where the file puts it in the world.
+    const auto quarter = Points(*figures[3]);
+    ASSERT_EQ(quarter.size(), 8u);
+    EXPECT_EQ(quarter.front(), (TPoint{790, 1340}));
+    EXPECT_EQ(quarter.back(), (TPoint{750, 1320}));
+    // A spline runs through its fit points when it has them, else through its control points.
+    EXPECT_EQ(Points(*figures[4]), (std::vector<TPoint>{{550, 1440}, {600, 1490}, {650, 1440}}));
+    EXPECT_FALSE(static_cast<TPolyline*>(figures[4])->Closed);
+    EXPECT_EQ(Points(*figures[5]), (std::vector<TPoint>{{550, 1640}, {600, 1690}, {650, 1640}}));
+    EXPECT_TRUE(static_cast<TPolyline*>(figures[5])->Closed);
+    // The multi-line text: one text a line, its pieces joined and its format codes applied.
+    auto* line1 = dynamic_cast<TText*>(figures[6]);
+    auto* line2 = dynamic_cast<TText*>(figures[7]);
+    ASSERT_TRUE(line1 && line2);
+    EXPECT_EQ(line1->Text, QStringLiteral("Garden plan"));
+    EXPECT_EQ(line2->Text, QStringLiteral("\u00D8 north"));
+    EXPECT_EQ(line1->Height, 30);
+    EXPECT_EQ(line1->GetPoint(1), (TPoint{850, 1540}));
+    EXPECT_EQ(line2->GetPoint(1).Y - line1->GetPoint(1).Y, -32);
+    // The dimension draws its block.
+    EXPECT_EQ(Points(*figures[8]), (std::vector<TPoint>{{550, 1240}, {560, 1240}}));
+    EXPECT_EQ(Report.Skipped, QStringList{QStringLiteral("HATCH")});
+    EXPECT_EQ(Report.Figures, 9);
+    // What was imported is saved and read back.
+    TMemoryStream saved;
+    Drawing->SaveToStream(saved);
+    saved.Seek(0, TSeekOrigin::Beginning);
+    TPCDrawing back;
+    back.SetPaintDeferred(true);
+    back.LoadFromStream(saved);
+    EXPECT_EQ(back.FigureCount(), 9);
 }

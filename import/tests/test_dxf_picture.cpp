@@ -140,18 +140,21 @@ TEST_F(DxfPicture, ColoursLayersAndBlocks) {
 
 // Our fixtures: R12 and the later layout (CLASSES, OBJECTS, handles, LWPOLYLINE, MTEXT,
 // DIMENSION, HATCH) open both ways; LF and CR LF read alike; the UTF-8 file of the 2007 format
-// gives the texts of the cp1252 file.
+// gives the texts of the cp1252 file. The drawing's import takes every entity the picture draws
+// (the later files' polylines, ellipse, spline, multi-line text and dimension too): it passes
+// over only what neither draws (HATCH) and the tables and sections it has no use for.
 TEST_F(DxfPicture, FixturesOpenBothWays) {
     struct TCase {
         const char* File;
         int Figures;  // the drawing's import
         int Entities; // the picture's
         const char* Skipped;
+        const char* DrawingSkipped;
     };
     const TCase cases[] = {
-        {"r12.dxf", 40, 26, "3DFACE|POINT|ATTRIB"},
-        {"r2000.dxf", 4, 10, "HATCH"},
-        {"r2007-utf8.dxf", 4, 10, "HATCH"},
+        {"r12.dxf", 40, 26, "3DFACE|POINT|ATTRIB", "LTYPE|STYLE"},
+        {"r2000.dxf", 16, 10, "HATCH", "CLASSES|OBJECTS|LTYPE|STYLE|BLOCK_RECORD|HATCH"},
+        {"r2007-utf8.dxf", 16, 10, "HATCH", "CLASSES|OBJECTS|LTYPE|STYLE|BLOCK_RECORD|HATCH"},
     };
     QTemporaryDir dir;
     for (const TCase& c : cases) {
@@ -178,6 +181,7 @@ TEST_F(DxfPicture, FixturesOpenBothWays) {
             EXPECT_TRUE(drawing.ImportDXF(path, false, false, &report)) << c.File;
             SetUIServices(nullptr);
             EXPECT_EQ(report.Figures, c.Figures) << c.File;
+            EXPECT_EQ(report.Skipped.join('|'), QLatin1String(c.DrawingSkipped)) << c.File;
             EXPECT_TRUE(ui.Requests().isEmpty()) << c.File;
         }
     }

@@ -296,14 +296,11 @@ void TrpCustomReport::SetColumnWidth(double value) {
     const int printable = GetPrintableWidth();
     int width = UnitsToMMThousandths(FUnits, 0, FUnits == utPrinterPixels ? GetPrinter() : nullptr, value);
     width = std::min(width, printable);
+    // No width leaves no columns; when they may not go, the width stays.
     if (width <= 0 && FColumns >= 2) {
-        FmmColumnWidth = 0;
+        width = 0;
         SetColumns(1);
-        if (FColumns != 1) {
-            FmmColumnWidth = oldWidth;
-            return;
-        }
-        return;
+        if (FColumns != 1) return;
     }
     FmmColumnWidth = width;
     bool accepted = true;
@@ -633,6 +630,22 @@ TrpCommunicator* TrpCustomReport::FindUserName(const QString& name) const {
         return component;
     }
     return nullptr;
+}
+
+bool TrpCustomReport::SetName(const QString& name) {
+    const QString oldName = Name();
+    if (!TrpProducer::SetName(name)) return false;
+    if (name == oldName) return true;
+    if ((DesignState() & dsDesigning) && !oldName.isEmpty()) {
+        auto follow = [&](TrpCommunicator* object) {
+            if (object->Name().startsWith(oldName)) object->SetName(name + object->Name().mid(oldName.size()));
+        };
+        for (TrpGroup* group : FGroups) follow(group);
+        for (TrpBand* band : FBands)
+            for (int i = 0; i < band->ObjectCount(); ++i) follow(band->Objects(i));
+    }
+    SendDesignerMessage(dmNameChanged, this);
+    return true;
 }
 
 void TrpCustomReport::SetOwnerComponent(TrpOwner* owner) {

@@ -280,6 +280,9 @@ public:
     // Without regard to case: the report, each band and its objects, the groups, then the
     // owner's components that are not another report's bands, objects or groups.
     TrpCommunicator* FindUserName(const QString& name) const override;
+    // At design time the groups and band objects whose component names begin with the old
+    // report name take the new one in its place; the designer is told (1124).
+    bool SetName(const QString& name) override;
     void SetOwnerComponent(TrpOwner* owner) override;
     void AddDesignState(uint16_t flags) override;
     void RemoveDesignState(uint16_t flags) override;

@@ -866,6 +866,21 @@ TEST_F(ReportModel, ColumnsAreAtLeastOneAndShareThePrintableWidth) {
         EXPECT_EQ(report.Columns(), c.Columns);
         EXPECT_EQ(report.mmColumnWidth(), c.Width);
     }
+
+    // A column width that three columns no longer fit leaves two; none leaves one column.
+    report.SetUnits(utMillimeters);
+    report.SetColumns(3);
+    report.SetColumnWidth(80);
+    EXPECT_EQ(report.mmColumnWidth(), 80000);
+    EXPECT_EQ(report.Columns(), 2);
+    EXPECT_FLOAT_EQ(report.ColumnWidth(), 80.0f);
+    report.SetColumnWidth(500); // capped at the printable width
+    EXPECT_EQ(report.mmColumnWidth(), 200000);
+    EXPECT_EQ(report.Columns(), 1);
+    report.SetColumns(2);
+    report.SetColumnWidth(0);
+    EXPECT_EQ(report.Columns(), 1);
+    EXPECT_EQ(report.mmColumnWidth(), 0);
 }
 
 TEST_F(ReportModel, ColumnsAddColumnBandsToAReportWithBands) {
@@ -1307,6 +1322,130 @@ TEST_F(ReportModel, NarrowerPageAsksBeforeObjectsBeyondItAreFreed) {
     report.PrinterSetup().SetMargins(1000, 1000, 1000, 1000);
     EXPECT_EQ(designer.Find(dmColumnsChanged).size(), 1u);
     report.SetReportDesigner(nullptr);
+}
+
+} // namespace
+
+// ---- Outline, owner and design state
+
+namespace {
+
+TEST_F(ReportModel, GroupsOutlineEachOtherBelowTheReport) {
+    TTestReport report(*Printers, &Form);
+    AddBand<TrpDetailBand>(report);
+    TrpGroup* outer = AddGroup(report);
+    TrpGroup* inner = AddGroup(report);
+    std::vector<TrpCommunicator*> children;
+    report.GetOutlineChildren(children);
+    EXPECT_EQ(children, std::vector<TrpCommunicator*>({outer}));
+    children.clear();
+    outer->GetOutlineChildren(children);
+    EXPECT_EQ(children, std::vector<TrpCommunicator*>({inner}));
+    children.clear();
+    inner->GetOutlineChildren(children);
+    EXPECT_TRUE(children.empty());
+    EXPECT_EQ(outer->GetOutlineParent(), &report);
+    EXPECT_EQ(inner->GetOutlineParent(), outer);
+    EXPECT_EQ(inner->GetNodeCreatorClassName(), "TrpOutlineGroupNodeCreator");
+    TFakeEngine* engine = report.UseFakeEngine();
+    const int resets = engine->Resets;
+    inner->GetOutlineSettings().CreateNode = false;
+    inner->OutlineChanged();
+    EXPECT_EQ(engine->Resets, resets + 1);
+}
+
+TEST_F(ReportModel, OwnerAndDesignStateReachEveryPart) {
+    TTestReport report(*Printers, &Form);
+    TFakeEngine* engine = report.UseFakeEngine();
+    auto* detail = AddBand<TrpDetailBand>(report);
+    TrpComponent* label = Place(detail);
+    TrpGroup* group = AddGroup(report);
+    TrpComponent* inGroup = Place(group->FooterBand());
+
+    report.AddDesignState(dsDisplayData);
+    for (TrpCommunicator* part : std::initializer_list<TrpCommunicator*>{detail, label, group, group->HeaderBand(),
+                                                                         group->FooterBand(), inGroup, engine})
+        EXPECT_TRUE(part->DesignState() & dsDisplayData) << part->ClassName().toStdString();
+    report.RemoveDesignState(dsDisplayData);
+    EXPECT_FALSE(inGroup->DesignState() & dsDisplayData);
+    // A band given to the report takes its show-data state.
+    report.AddDesignState(dsDisplayData);
+    auto* header = AddBand<TrpHeaderBand>(report);
+    EXPECT_TRUE(header->DesignState() & dsDisplayData);
+
+    TrpOwner other;
+    report.SetOwnerComponent(&other);
+    for (TrpCommunicator* part : std::initializer_list<TrpCommunicator*>{&report, detail, label, group, header,
+                                                                         group->HeaderBand(), group->FooterBand(), inGroup})
+        EXPECT_EQ(part->Owner(), &other) << part->ClassName().toStdString();
+    EXPECT_EQ(Form.ComponentCount(), 0);
+    report.SetOwnerComponent(&Form);
+}
+
+} // namespace
+
+// ---- Names and pipelines by name
+
+namespace {
+
+TEST_F(ReportModel, RenamedReportRenamesItsObjectsAtDesignTime) {
+    TRecordingDesigner designer;
+    TTestReport report(*Printers, &Form);
+    report.SetName("rpSales");
+    auto* detail = AddBand<TrpDetailBand>(report);
+    TrpComponent* own = Place(detail);
+    own->SetName("rpSalesTotal");
+    TrpComponent* other = Place(detail);
+    other->SetName("rpTotal");
+    TrpGroup* group = AddGroup(report);
+    group->SetName("rpSalesGroup1");
+
+    report.SetName("rpOrders"); // outside design time only the report changes
+    EXPECT_EQ(own->Name(), "rpSalesTotal");
+    report.SetReportDesigner(&designer);
+    report.AddDesignState(dsDesigning);
+    report.SetName("rpSales");
+    EXPECT_EQ(own->Name(), "rpSalesTotal"); // did not begin with "rpOrders"
+    report.SetName("rpStock");
+    EXPECT_EQ(own->Name(), "rpStockTotal");
+    EXPECT_EQ(group->Name(), "rpStockGroup1");
+    EXPECT_EQ(other->Name(), "rpTotal");
+    EXPECT_EQ(designer.Find(dmNameChanged).size(), 2u);
+    report.SetReportDesigner(nullptr);
+}
+
+TEST_F(ReportModel, PipelinesFoundByNameAndRenamedFields) {
+    TNameRows customers({"a"}), orders({"b"});
+    customers.Pipeline.SetName("plCustomers");
+    customers.Pipeline.SetUserName("Customers");
+    orders.Pipeline.SetName("plOrders");
+    TTestReport report(*Printers, &Form);
+    auto* detail = AddBand<TrpDetailBand>(report);
+    TrpGroup* group = AddGroup(report, "City");
+    report.DataPipelineName = "PLCUSTOMERS";
+    group->DataPipelineName = "plOrders";
+    // As after loading: the report's new pipeline is not handed on.
+    report.SetReading(true);
+    report.ResolveDataPipelines({&orders.Pipeline, &customers.Pipeline});
+    report.SetReading(false);
+    EXPECT_EQ(report.DataPipeline(), &customers.Pipeline);
+    EXPECT_EQ(group->DataPipeline(), &orders.Pipeline);
+
+    detail->SetDataPipeline(&orders.Pipeline);
+    std::vector<TrpDataPipeline*> reachable;
+    report.GetDataPipelines(reachable);
+    EXPECT_EQ(reachable, std::vector<TrpDataPipeline*>({&customers.Pipeline, &orders.Pipeline}));
+
+    // A field renamed in another pipeline leaves the groups alone; in the report's, they follow.
+    report.ChangeDataFieldName(&orders.Pipeline, "city", "Town");
+    EXPECT_EQ(group->BreakName(), "City");
+    report.ChangeDataFieldName(&customers.Pipeline, "city", "Town");
+    EXPECT_EQ(group->BreakName(), "Town");
+
+    // A pipeline replaced by user name.
+    TNameRows replacement({"c"});
+    report.ReplaceDataPipeline(&replacement.Pipeline, "Customers");
+    EXPECT_EQ(report.DataPipeline(), &replacement.Pipeline);
 }
 
 } // namespace

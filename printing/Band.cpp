@@ -11,7 +11,9 @@
 
 namespace {
 
-QString RankText(int number) { return QString::asprintf("%8d", number); }
+QString RankText(int number) {
+    return QString::asprintf("%8d", number);
+}
 
 } // namespace
 
@@ -20,7 +22,8 @@ TrpBand::TrpBand(TrpOwner* owner) : TrpCacheable(owner) {}
 TrpBand::~TrpBand() {
     LeaveReport();
     // The objects go last to first; each leaves the band as it goes.
-    while (!FObjects.empty()) delete FObjects.back();
+    while (!FObjects.empty())
+        delete FObjects.back();
 }
 
 void TrpBand::LeaveReport() {
@@ -52,8 +55,10 @@ void TrpBand::SetReport(TrpCustomReport* report) {
     SetCaption(GetCaptionText());
     SetUnits(report->Units());
     if (report->DesignState() & dsDesigning) CreateDesignControl();
-    if (report->DesignState() & dsDisplayData) AddDesignState(dsDisplayData);
-    else RemoveDesignState(dsDisplayData);
+    if (report->DesignState() & dsDisplayData)
+        AddDesignState(dsDisplayData);
+    else
+        RemoveDesignState(dsDisplayData);
     report->SetModified(true);
 }
 
@@ -85,8 +90,10 @@ TrpDesigner* TrpBand::GetDesigner() const {
 
 void TrpBand::SendDesigner(int message, bool posted) {
     if (!FReport) return;
-    if (posted) FReport->PostDesignerMessage(message, this);
-    else FReport->SendDesignerMessage(message, this);
+    if (posted)
+        FReport->PostDesignerMessage(message, this);
+    else
+        FReport->SendDesignerMessage(message, this);
 }
 
 // ---- Objects
@@ -129,7 +136,8 @@ void TrpBand::MoveObject(int from, int to) {
     TrpComponent* moved = FObjects[size_t(from)];
     FObjects.erase(FObjects.begin() + from);
     FObjects.insert(FObjects.begin() + to, moved);
-    if (FReport && (DesignState() & dsDesigning) && !IsPrinting()) FReport->PostDesignerMessage(dmZOrderChanged, moved);
+    if (FReport && (DesignState() & dsDesigning) && !IsPrinting())
+        FReport->PostDesignerMessage(dmZOrderChanged, moved);
 }
 
 void TrpBand::BringObjectToFront(TrpComponent* component) {
@@ -159,14 +167,16 @@ bool TrpBand::SetmmHeight(int value) {
     const bool designing = (DesignState() & dsDesigning) && !IsPrinting();
     if (value <= 0 && !FObjects.empty() && FReport) {
         if (designing)
-            UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(txBandHeightWithObjects), TMsgButtons::Ok);
+            UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(txBandHeightWithObjects),
+                                    TMsgButtons::Ok);
         return false;
     }
     if (FReport && value != FmmHeight && FPrintHeight == phStatic) {
         const int printable = FReport->GetPrintableHeight();
         if (printable > 0 && value > printable) {
             if (designing)
-                UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(txBandHeightAbovePage), TMsgButtons::Ok);
+                UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(txBandHeightAbovePage),
+                                        TMsgButtons::Ok);
             return false;
         }
     }
@@ -228,7 +238,8 @@ int TrpBand::spHeight() const {
 
 void TrpBand::SetUnits(TrpUnitType units) {
     FUnits = units;
-    for (TrpComponent* object : FObjects) object->SetUnits(units);
+    for (TrpComponent* object : FObjects)
+        object->SetUnits(units);
 }
 
 // ---- Settings
@@ -272,40 +283,49 @@ void TrpBand::SetPrintCount(int count) {
 
 void TrpBand::InitGeneration() {
     if (!FPrintTimesSet) FPrintTimes = GetDefaultPrintTimes();
-    for (TrpComponent* object : FObjects) object->Init();
+    for (TrpComponent* object : FObjects)
+        object->Init();
 }
 
 void TrpBand::StartGeneration() {
-    for (TrpComponent* object : FObjects) object->ReportStarting();
+    for (TrpComponent* object : FObjects)
+        object->ReportStarting();
 }
 
 void TrpBand::EndGeneration() {
-    for (TrpComponent* object : FObjects) object->ReportEnded();
+    for (TrpComponent* object : FObjects)
+        object->ReportEnded();
 }
 
 void TrpBand::ResetLookAheads() {
-    for (TrpComponent* object : FObjects) object->ResetValue();
+    for (TrpComponent* object : FObjects)
+        object->ResetValue();
 }
 
 void TrpBand::ResetRepeatedValues() {
-    for (TrpComponent* object : FObjects) object->Reset();
+    for (TrpComponent* object : FObjects)
+        object->Reset();
 }
 
 void TrpBand::LanguageChanged() {
     SetCaption(GetCaptionText());
-    for (TrpComponent* object : FObjects) object->LanguageChanged();
+    for (TrpComponent* object : FObjects)
+        object->LanguageChanged();
 }
 
 void TrpBand::ReplaceDataPipeline(TrpDataPipeline* pipeline, const QString& userName) {
-    for (TrpComponent* object : FObjects) object->ReplaceDataPipeline(pipeline, userName);
+    for (TrpComponent* object : FObjects)
+        object->ReplaceDataPipeline(pipeline, userName);
 }
 
 void TrpBand::ResolveDataPipelines(const std::vector<TrpDataPipeline*>& pipelines) {
-    for (TrpComponent* object : FObjects) object->ResolveDataPipelineName(pipelines);
+    for (TrpComponent* object : FObjects)
+        object->ResolveDataPipelineName(pipelines);
 }
 
 void TrpBand::ChangeDataFieldName(TrpDataPipeline* pipeline, const QString& oldName, const QString& newName) {
-    for (TrpComponent* object : FObjects) object->FollowFieldRename(pipeline, oldName, newName);
+    for (TrpComponent* object : FObjects)
+        object->FollowFieldRename(pipeline, oldName, newName);
 }
 
 void TrpBand::RefreshDesignWidth() {
@@ -319,10 +339,12 @@ void TrpBand::FitObjectsToParent() {
 
 void TrpBand::Convert(int version) {
     if (version <= 2096 && FReport) FmmHeight = UnitsToMMThousandths(utScreenPixels, 1, nullptr, FmmHeight);
-    for (TrpComponent* object : FObjects) object->ConvertLegacyValues(version);
+    for (TrpComponent* object : FObjects)
+        object->ConvertLegacyValues(version);
     if (version < 3000 && FReport && FPrintHeight == phDynamic) {
         int lowest = 0;
-        for (const TrpComponent* object : FObjects) lowest = std::max(lowest, object->mmTop() + object->mmHeight());
+        for (const TrpComponent* object : FObjects)
+            lowest = std::max(lowest, object->mmTop() + object->mmHeight());
         if (lowest > 0) FmmBottomOffset = FmmHeight - lowest;
     }
 }
@@ -420,21 +442,25 @@ TrpCommunicator* TrpBand::GetCommunicatorParent() const {
 }
 
 void TrpBand::Changed() {
-    if (FReport && !FReport->IsPrinting() && (DesignState() & dsDesigning)) SendDesigner(dmBandChanged, false);
+    if (FReport && !FReport->IsPrinting() && (DesignState() & dsDesigning))
+        SendDesigner(dmBandChanged, false);
 }
 
 void TrpBand::SetOwnerComponent(TrpOwner* owner) {
     TrpCacheable::SetOwnerComponent(owner);
-    for (TrpComponent* object : FObjects) object->SetOwnerComponent(owner);
+    for (TrpComponent* object : FObjects)
+        object->SetOwnerComponent(owner);
 }
 
 void TrpBand::AddDesignState(uint16_t flags) {
     TrpCacheable::AddDesignState(flags);
-    for (TrpComponent* object : FObjects) object->AddDesignState(flags);
+    for (TrpComponent* object : FObjects)
+        object->AddDesignState(flags);
 }
 
 void TrpBand::RemoveDesignState(uint16_t flags) {
-    for (TrpComponent* object : FObjects) object->RemoveDesignState(flags);
+    for (TrpComponent* object : FObjects)
+        object->RemoveDesignState(flags);
     TrpCacheable::RemoveDesignState(flags);
 }
 
@@ -444,13 +470,17 @@ QString TrpBasicBand::GetCaptionText() const {
     return GetEngineMessage(CaptionIndex());
 }
 
-#define ONDA_BASIC_BAND_BODY(Class, RankNo, CaptionNo, Name)        \
-    Class::Class(TrpOwner* owner) : TrpBasicBand(owner) {            \
-        SetCaptionIndex(CaptionNo);                                  \
-        SetUserName(QStringLiteral(Name));                           \
-    }                                                                \
-    Class::~Class() { LeaveReport(); }                               \
-    QString Class::Rank() const { return RankText(RankNo); }
+#define ONDA_BASIC_BAND_BODY(Class, RankNo, CaptionNo, Name)                                                 \
+    Class::Class(TrpOwner* owner) : TrpBasicBand(owner) {                                                    \
+        SetCaptionIndex(CaptionNo);                                                                          \
+        SetUserName(QStringLiteral(Name));                                                                   \
+    }                                                                                                        \
+    Class::~Class() {                                                                                        \
+        LeaveReport();                                                                                       \
+    }                                                                                                        \
+    QString Class::Rank() const {                                                                            \
+        return RankText(RankNo);                                                                             \
+    }
 
 ONDA_BASIC_BAND_BODY(TrpTitleBand, 1, 195, "Title")
 ONDA_BASIC_BAND_BODY(TrpHeaderBand, 2, 193, "Header")
@@ -529,7 +559,8 @@ QString TrpGroupHeaderBand::Rank() const {
 uint16_t TrpGroupHeaderBand::GetPrintOnConditions() const {
     uint16_t conditions = pcGroupStart;
     if (FGroup && FGroup->ReprintOnSubsequentPage()) conditions |= pcPageStart;
-    if (FGroup && Report() && Report()->Columns() > 1 && FGroup->ReprintOnSubsequentColumn()) conditions |= pcColumnStart;
+    if (FGroup && Report() && Report()->Columns() > 1 && FGroup->ReprintOnSubsequentColumn())
+        conditions |= pcColumnStart;
     return conditions;
 }
 
@@ -548,16 +579,27 @@ QString TrpGroupFooterBand::Rank() const {
 
 std::unique_ptr<TrpBand> CreateBandOfType(int kind, TrpOwner* owner) {
     switch (kind) {
-    case btHeader: return std::make_unique<TrpHeaderBand>(owner);
-    case btTitle: return std::make_unique<TrpTitleBand>(owner);
-    case btColumnHeader: return std::make_unique<TrpColumnHeaderBand>(owner);
-    case btGroupHeader: return std::make_unique<TrpGroupHeaderBand>(owner);
-    case btDetail: return std::make_unique<TrpDetailBand>(owner);
-    case btGroupFooter: return std::make_unique<TrpGroupFooterBand>(owner);
-    case btColumnFooter: return std::make_unique<TrpColumnFooterBand>(owner);
-    case btSummary: return std::make_unique<TrpSummaryBand>(owner);
-    case btFooter: return std::make_unique<TrpFooterBand>(owner);
-    case btPageStyle: return std::make_unique<TrpPageStyle>(owner);
-    default: return nullptr;
+    case btHeader:
+        return std::make_unique<TrpHeaderBand>(owner);
+    case btTitle:
+        return std::make_unique<TrpTitleBand>(owner);
+    case btColumnHeader:
+        return std::make_unique<TrpColumnHeaderBand>(owner);
+    case btGroupHeader:
+        return std::make_unique<TrpGroupHeaderBand>(owner);
+    case btDetail:
+        return std::make_unique<TrpDetailBand>(owner);
+    case btGroupFooter:
+        return std::make_unique<TrpGroupFooterBand>(owner);
+    case btColumnFooter:
+        return std::make_unique<TrpColumnFooterBand>(owner);
+    case btSummary:
+        return std::make_unique<TrpSummaryBand>(owner);
+    case btFooter:
+        return std::make_unique<TrpFooterBand>(owner);
+    case btPageStyle:
+        return std::make_unique<TrpPageStyle>(owner);
+    default:
+        return nullptr;
     }
 }

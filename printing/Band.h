@@ -52,8 +52,7 @@ enum TrpBandEvent : int {
 };
 
 // Takes the item out of a list of the model's objects; false when it was not in it.
-template <class T>
-bool EraseFromList(std::vector<T*>& list, const T* item) {
+template <class T> bool EraseFromList(std::vector<T*>& list, const T* item) {
     const auto it = std::find(list.begin(), list.end(), item);
     if (it == list.end()) return false;
     list.erase(it);
@@ -246,16 +245,16 @@ public:
     QString GetCaptionText() const override;
 };
 
-#define ONDA_BASIC_BAND(Class, Kind, Conditions, Column)                      \
-    class Class : public TrpBasicBand {                                                               \
-    public:                                                                                           \
-        explicit Class(TrpOwner* owner = nullptr);                                                    \
-        ~Class() override;                                                                            \
-        QString ClassName() const override { return QStringLiteral(#Class); }                         \
-        TrpBandType BandType() const override { return Kind; }                                        \
-        QString Rank() const override;                                                                \
-        uint16_t GetPrintOnConditions() const override { return Conditions; }                         \
-        bool IsColumnBand() const override { return Column; }                                         \
+#define ONDA_BASIC_BAND(Class, Kind, Conditions, Column)                                                     \
+    class Class : public TrpBasicBand {                                                                      \
+    public:                                                                                                  \
+        explicit Class(TrpOwner* owner = nullptr);                                                           \
+        ~Class() override;                                                                                   \
+        QString ClassName() const override { return QStringLiteral(#Class); }                                \
+        TrpBandType BandType() const override { return Kind; }                                               \
+        QString Rank() const override;                                                                       \
+        uint16_t GetPrintOnConditions() const override { return Conditions; }                                \
+        bool IsColumnBand() const override { return Column; }                                                \
     };
 
 ONDA_BASIC_BAND(TrpTitleBand, btTitle, 1, false)

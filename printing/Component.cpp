@@ -30,8 +30,10 @@ void TrpComponent::SetBand(TrpBand* band) {
         SetUnits(band->Units());
         band->AddObject(this);
         FitToParent();
-        if (band->DesignState() & dsDisplayData) AddDesignState(dsDisplayData);
-        else RemoveDesignState(dsDisplayData);
+        if (band->DesignState() & dsDisplayData)
+            AddDesignState(dsDisplayData);
+        else
+            RemoveDesignState(dsDisplayData);
         FBandType = band->BandType();
         TrpGroup* group = band->Group();
         FGroupNo = group ? group->IndexOfGroup() : -1;
@@ -74,9 +76,12 @@ void TrpComponent::FitToParent() {
     const QRect parent = GetParentBounds();
     const int parentWidth = parent.right() - parent.left();
     const int parentHeight = parent.bottom() - parent.top();
-    if (ParentWidth() && ParentHeight()) TrpPrintable::SetBounds(parent.left(), parent.top(), parentWidth, parentHeight);
-    else if (ParentWidth()) TrpPrintable::SetBounds(parent.left(), mmTop(), parentWidth, mmHeight());
-    else TrpPrintable::SetBounds(mmLeft(), parent.top(), mmWidth(), parentHeight);
+    if (ParentWidth() && ParentHeight())
+        TrpPrintable::SetBounds(parent.left(), parent.top(), parentWidth, parentHeight);
+    else if (ParentWidth())
+        TrpPrintable::SetBounds(parent.left(), mmTop(), parentWidth, mmHeight());
+    else
+        TrpPrintable::SetBounds(mmLeft(), parent.top(), mmWidth(), parentHeight);
 }
 
 void TrpComponent::BringToFront() {
@@ -121,7 +126,8 @@ void TrpComponent::SetResetGroup(TrpGroup* group) {
 // ---- Design
 
 void TrpComponent::ShowPositionDialog() {
-    std::unique_ptr<TrpCustomPositionDialog> dialog = CreateReportForm<TrpCustomPositionDialog>(TrpFormKind::PositionDialog);
+    std::unique_ptr<TrpCustomPositionDialog> dialog =
+        CreateReportForm<TrpCustomPositionDialog>(TrpFormKind::PositionDialog);
     if (!dialog) return;
     TrpCustomReport* report = GetReport();
     if (report) dialog->SetLanguage(report->LanguageIndex);
@@ -224,7 +230,8 @@ TrpDesigner* TrpComponent::GetDesigner() const {
 
 void TrpComponent::SendStraightToDesigner(int message) {
     if (!FBand || !FBand->Report()) return;
-    if (TrpDesigner* designer = FBand->Report()->ReportDesigner()) designer->DesignerMessage(message, this, false);
+    if (TrpDesigner* designer = FBand->Report()->ReportDesigner())
+        designer->DesignerMessage(message, this, false);
 }
 
 void TrpComponent::NotifyBandOfChange() {

@@ -120,8 +120,8 @@ public:
     TrpGroup* KeepTogetherGroup = nullptr;
     // Kept for the concrete engine.
     bool RecordStepPending = false, AllDataTraversed = false, CalcsOutOfStep = false, CheckingBreaks = false;
-    bool FirstDetailPrinted = false, FirstPassCompleted = false, DonePrinting = false, GenerationStarted = false,
-         LastBandGenerated = false;
+    bool FirstDetailPrinted = false, FirstPassCompleted = false, DonePrinting = false,
+         GenerationStarted = false, LastBandGenerated = false;
 
     // ---- Callbacks and their triggers (each does nothing while its handler is not set) ----
     TEngineHandler AfterSendPage, BeforeSendPage;

@@ -16,7 +16,8 @@ void AddUnique(std::vector<TrpDataPipeline*>& list, TrpDataPipeline* pipeline) {
 
 } // namespace
 
-TrpCustomReport::TrpCustomReport(const TrpPrinterList& printers, TrpOwner* owner) : TrpProducer(printers, owner) {
+TrpCustomReport::TrpCustomReport(const TrpPrinterList& printers, TrpOwner* owner)
+    : TrpProducer(printers, owner) {
     AcceptEvent(evPipelineClosing);
     PrinterSetup().SetDocumentName(UserName());
     PrinterSetup().OnPageDefChange = [this] { PageDefChanged(); };
@@ -31,7 +32,8 @@ TrpCustomReport::~TrpCustomReport() {
     FreeBandsAndGroups();
     FreeEngine();
     // The cache managers that are left belong to others; they forget the report as it goes.
-    for (TrpCacheManager* manager : std::vector<TrpCacheManager*>(FCacheManagers)) RemoveCacheManager(manager);
+    for (TrpCacheManager* manager : std::vector<TrpCacheManager*>(FCacheManagers))
+        RemoveCacheManager(manager);
 }
 
 void TrpCustomReport::FreeEngine() {
@@ -76,7 +78,8 @@ void TrpCustomReport::RemoveBand(TrpBand* band) {
     if (!EraseFromList(FBands, band)) return;
     if (band->Report() == this) band->StoreReport(nullptr);
     SortBands();
-    if ((DesignState() & dsDesigning) && !IsReading() && !FDestroying) SendDesignerMessage(dmBandRemoved, band);
+    if ((DesignState() & dsDesigning) && !IsReading() && !FDestroying)
+        SendDesignerMessage(dmBandRemoved, band);
     Reset();
 }
 
@@ -89,10 +92,12 @@ void TrpCustomReport::AddGroup(TrpGroup* group) {
 
 void TrpCustomReport::RemoveGroup(TrpGroup* group) {
     if (!EraseFromList(FGroups, group)) return;
-    for (TrpGroup* remaining : FGroups) remaining->RefreshBandCaptions();
+    for (TrpGroup* remaining : FGroups)
+        remaining->RefreshBandCaptions();
     SortBands();
     for (TrpGroup* remaining : FGroups)
-        for (TrpBand* band : {static_cast<TrpBand*>(remaining->HeaderBand()), static_cast<TrpBand*>(remaining->FooterBand())})
+        for (TrpBand* band :
+             {static_cast<TrpBand*>(remaining->HeaderBand()), static_cast<TrpBand*>(remaining->FooterBand())})
             if (band) SendDesignerMessage(dmZOrderChanged, band);
     Reset();
 }
@@ -101,8 +106,10 @@ void TrpCustomReport::CreateDefaultBands() {
     if (!FBands.empty()) return;
     BeginDesignUpdate();
     const uint16_t columnBands = (1u << btColumnHeader) | (1u << btColumnFooter);
-    if (FColumns < 2) DefaultBands &= uint16_t(~columnBands);
-    else DefaultBands |= columnBands;
+    if (FColumns < 2)
+        DefaultBands &= uint16_t(~columnBands);
+    else
+        DefaultBands |= columnBands;
     try {
         for (int kind = 0; kind < BandTypeCount; ++kind) {
             if (!(DefaultBands & (1u << kind)) || GetBand(kind)) continue;
@@ -131,16 +138,19 @@ void TrpCustomReport::FreeBandsAndGroups() {
             delete band;
         }
     }
-    while (!FGroups.empty()) delete FGroups.back();
+    while (!FGroups.empty())
+        delete FGroups.back();
 }
 
 void TrpCustomReport::SortBands() {
     std::vector<std::pair<QString, TrpBand*>> ranked;
     ranked.reserve(FBands.size());
-    for (TrpBand* band : FBands) ranked.emplace_back(band->Rank(), band);
+    for (TrpBand* band : FBands)
+        ranked.emplace_back(band->Rank(), band);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < ranked.size(); ++i) FBands[i] = ranked[i].second;
+    for (size_t i = 0; i < ranked.size(); ++i)
+        FBands[i] = ranked[i].second;
 }
 
 bool TrpCustomReport::FindObjectByName(const QString& name, int& bandIndex, int& objectIndex) const {
@@ -185,7 +195,8 @@ void TrpCustomReport::PropagateDataPipeline(TrpDataPipeline* newPipeline, TrpDat
             if (!object->IsDataAware() || !object->ParentDataPipeline()) continue;
             if (object->DataPipeline()) {
                 if (object->DataPipeline() == oldPipeline) object->SetDataPipeline(newPipeline);
-            } else if (newPipeline && (object->DataField().isEmpty() || hasField(newPipeline, object->DataField()))) {
+            } else if (newPipeline &&
+                       (object->DataField().isEmpty() || hasField(newPipeline, object->DataField()))) {
                 object->SetDataPipeline(newPipeline);
             }
         }
@@ -205,20 +216,26 @@ void TrpCustomReport::GetDataPipelines(std::vector<TrpDataPipeline*>& list) cons
         for (int i = 0; i < band->ObjectCount(); ++i) {
             std::vector<TrpDataPipeline*> objectPipelines;
             band->Objects(i)->AddDataPipelines(objectPipelines);
-            for (TrpDataPipeline* pipeline : objectPipelines) AddUnique(list, pipeline);
+            for (TrpDataPipeline* pipeline : objectPipelines)
+                AddUnique(list, pipeline);
         }
 }
 
-void TrpCustomReport::ChangeDataFieldName(TrpDataPipeline* pipeline, const QString& oldName, const QString& newName) {
-    for (TrpBand* band : FBands) band->ChangeDataFieldName(pipeline, oldName, newName);
+void TrpCustomReport::ChangeDataFieldName(TrpDataPipeline* pipeline, const QString& oldName,
+                                          const QString& newName) {
+    for (TrpBand* band : FBands)
+        band->ChangeDataFieldName(pipeline, oldName, newName);
     if (pipeline != FDataPipeline) return;
-    for (TrpGroup* group : FGroups) group->ChangeDataFieldName(oldName, newName);
+    for (TrpGroup* group : FGroups)
+        group->ChangeDataFieldName(oldName, newName);
 }
 
 void TrpCustomReport::ReplaceDataPipeline(TrpDataPipeline* pipeline, const QString& userName) {
     if (FDataPipeline && FDataPipeline->UserName() == userName) SetDataPipeline(pipeline);
-    for (TrpBand* band : FBands) band->ReplaceDataPipeline(pipeline, userName);
-    for (TrpGroup* group : FGroups) group->ReplaceDataPipeline(pipeline, userName);
+    for (TrpBand* band : FBands)
+        band->ReplaceDataPipeline(pipeline, userName);
+    for (TrpGroup* group : FGroups)
+        group->ReplaceDataPipeline(pipeline, userName);
 }
 
 void TrpCustomReport::ResolveDataPipelines(const std::vector<TrpDataPipeline*>& pipelines) {
@@ -228,8 +245,10 @@ void TrpCustomReport::ResolveDataPipelines(const std::vector<TrpDataPipeline*>& 
                 SetDataPipeline(pipeline);
                 break;
             }
-    for (TrpBand* band : FBands) band->ResolveDataPipelines(pipelines);
-    for (TrpGroup* group : FGroups) group->ResolveDataPipeline(pipelines);
+    for (TrpBand* band : FBands)
+        band->ResolveDataPipelines(pipelines);
+    for (TrpGroup* group : FGroups)
+        group->ResolveDataPipeline(pipelines);
 }
 
 // ---- Layout
@@ -265,9 +284,10 @@ void TrpCustomReport::SetColumns(int value) {
         TrpBand* header = GetBand(btColumnHeader);
         TrpBand* footer = GetBand(btColumnFooter);
         if (oldColumns > 1 && header && footer && (header->ObjectCount() > 0 || footer->ObjectCount() > 0)) {
-            const int message = header->ObjectCount() > 0 && footer->ObjectCount() > 0 ? txColumnBandsBothHoldObjects
-                                : header->ObjectCount() > 0                            ? txColumnHeaderHoldsObjects
-                                                                                       : txColumnFooterHoldsObjects;
+            const int message = header->ObjectCount() > 0 && footer->ObjectCount() > 0
+                                    ? txColumnBandsBothHoldObjects
+                                : header->ObjectCount() > 0 ? txColumnHeaderHoldsObjects
+                                                            : txColumnFooterHoldsObjects;
             accepted = UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(message),
                                                TMsgButtons::OkCancel) == TMsgResult::Ok;
         }
@@ -308,8 +328,10 @@ void TrpCustomReport::SetColumnWidth(double value) {
         accepted = ConfirmObjectsBeyondWidth(printable, txObjectsBeyondWidth);
         if (accepted && width > 0 && printable / width < FColumns) FColumns = printable / width;
     }
-    if (accepted) ColumnsChanged();
-    else FmmColumnWidth = oldWidth;
+    if (accepted)
+        ColumnsChanged();
+    else
+        FmmColumnWidth = oldWidth;
 }
 
 int TrpCustomReport::spColumnWidth() const {
@@ -331,8 +353,10 @@ void TrpCustomReport::SetColumnPositions(const QStringList& lines) {
 }
 
 void TrpCustomReport::SetNoDataBehaviors(TrpNoDataBehaviors value) {
-    if ((FNoDataBehaviors & NoData(ndBlankPage)) && (value & NoData(ndBlankReport))) value &= ~NoData(ndBlankPage);
-    if ((FNoDataBehaviors & NoData(ndBlankReport)) && (value & NoData(ndBlankPage))) value &= ~NoData(ndBlankReport);
+    if ((FNoDataBehaviors & NoData(ndBlankPage)) && (value & NoData(ndBlankReport)))
+        value &= ~NoData(ndBlankPage);
+    if ((FNoDataBehaviors & NoData(ndBlankReport)) && (value & NoData(ndBlankPage)))
+        value &= ~NoData(ndBlankReport);
     if (!(value & (NoData(ndBlankPage) | NoData(ndBlankReport)))) value |= NoData(ndBlankPage);
     if ((value & NoData(ndBlankPage)) && (value & NoData(ndMessageOnPage))) value &= ~NoData(ndMessageOnPage);
     FNoDataBehaviors = value;
@@ -352,13 +376,16 @@ void TrpCustomReport::SetPassSetting(TrpPassSettingType value) {
 
 void TrpCustomReport::SetUnits(TrpUnitType value) {
     FUnits = value;
-    for (TrpGroup* group : FGroups) group->SetUnits(value);
-    for (TrpBand* band : FBands) band->SetUnits(value);
+    for (TrpGroup* group : FGroups)
+        group->SetUnits(value);
+    for (TrpBand* band : FBands)
+        band->SetUnits(value);
     if (!IsReading()) SendDesignerMessage(dmUnitsChanged, this);
 }
 
 void TrpCustomReport::ColumnsChanged() {
-    for (TrpBand* band : FBands) band->RefreshDesignWidth();
+    for (TrpBand* band : FBands)
+        band->RefreshDesignWidth();
     PostDesignerMessage(dmColumnsChanged, nullptr);
     Reset();
 }
@@ -385,8 +412,8 @@ bool TrpCustomReport::CheckObjectsBeyondWidth(bool freeThem, int width) {
 bool TrpCustomReport::ConfirmObjectsBeyondWidth(int width, int messageNo) {
     if (!FDesigner) return true;
     if (!CheckObjectsBeyondWidth(false, width)) return true;
-    if (UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(messageNo), TMsgButtons::OkCancel) !=
-        TMsgResult::Ok)
+    if (UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(messageNo),
+                                TMsgButtons::OkCancel) != TMsgResult::Ok)
         return false;
     CheckObjectsBeyondWidth(true, width);
     return true;
@@ -411,7 +438,8 @@ void TrpCustomReport::PageLimitReached() {
 
 TrpCustomReport* TrpCustomReport::TopReport() {
     TrpCustomReport* report = this;
-    while (report->FParentReport) report = report->FParentReport;
+    while (report->FParentReport)
+        report = report->FParentReport;
     return report;
 }
 
@@ -430,21 +458,27 @@ void TrpCustomReport::NotifyGenerationStart() {
 }
 
 void TrpCustomReport::NotifyBandsPageEnd() {
-    for (TrpBand* band : FBands) band->PageEnd();
+    for (TrpBand* band : FBands)
+        band->PageEnd();
 }
 
 void TrpCustomReport::PrepareGeneration() {
-    for (TrpBand* band : FBands) band->StartGeneration();
-    for (TrpGroup* group : FGroups) group->PrepareKeepTogether();
+    for (TrpBand* band : FBands)
+        band->StartGeneration();
+    for (TrpGroup* group : FGroups)
+        group->PrepareKeepTogether();
 }
 
 void TrpCustomReport::EndGeneration() {
-    for (TrpBand* band : FBands) band->EndGeneration();
-    for (TrpGroup* group : FGroups) group->EndGeneration();
+    for (TrpBand* band : FBands)
+        band->EndGeneration();
+    for (TrpGroup* group : FGroups)
+        group->EndGeneration();
 }
 
 void TrpCustomReport::ResetLookAheads() {
-    for (TrpBand* band : FBands) band->ResetLookAheads();
+    for (TrpBand* band : FBands)
+        band->ResetLookAheads();
 }
 
 void TrpCustomReport::HandlePrintException(const std::exception& error) {
@@ -467,10 +501,10 @@ void TrpCustomReport::Reset() {
 
 // ---- Events
 
-#define ONDA_REPORT_EVENT(Method, Handler, Event) \
-    void TrpCustomReport::Method() {              \
-        if (Handler) Handler(this);               \
-        SendEventNotify(this, Event, nullptr);    \
+#define ONDA_REPORT_EVENT(Method, Handler, Event)                                                            \
+    void TrpCustomReport::Method() {                                                                         \
+        if (Handler) Handler(this);                                                                          \
+        SendEventNotify(this, Event, nullptr);                                                               \
     }
 
 ONDA_REPORT_EVENT(DoEndColumn, OnEndColumn, evEndColumn)
@@ -483,7 +517,8 @@ ONDA_REPORT_EVENT(DoStartPage, OnStartPage, evStartPage)
 ONDA_REPORT_EVENT(DoStartSecondPass, OnStartSecondPass, evStartSecondPass)
 #undef ONDA_REPORT_EVENT
 
-void TrpCustomReport::DoNoData(void* dialog, bool& showDialog, void* drawCommand, bool& addDrawCommand) {
+void TrpCustomReport::DoNoData(TrpForm* dialog, bool& showDialog, TrpDrawCommand* drawCommand,
+                               bool& addDrawCommand) {
     if (OnNoData) OnNoData(this, dialog, showDialog, drawCommand, addDrawCommand);
     TrpVariant show(showDialog);
     TrpVariant add(addDrawCommand);
@@ -500,7 +535,8 @@ void TrpCustomReport::DoNoData(void* dialog, bool& showDialog, void* drawCommand
 // ---- Caches
 
 void TrpCustomReport::AddCacheManager(TrpCacheManager* manager) {
-    if (!manager || std::find(FCacheManagers.begin(), FCacheManagers.end(), manager) != FCacheManagers.end()) return;
+    if (!manager || std::find(FCacheManagers.begin(), FCacheManagers.end(), manager) != FCacheManagers.end())
+        return;
     FCacheManagers.push_back(manager);
     AddNotifyTarget(manager);
 }
@@ -520,10 +556,12 @@ void TrpCustomReport::ClearCaches() {
 
 void TrpCustomReport::AddCacheables(std::vector<TrpCacheable*>& list) {
     if (FEngine) list.push_back(FEngine.get());
-    for (TrpGroup* group : FGroups) list.push_back(group);
+    for (TrpGroup* group : FGroups)
+        list.push_back(group);
     for (TrpBand* band : FBands) {
         list.push_back(band);
-        for (int i = 0; i < band->ObjectCount(); ++i) list.push_back(band->Objects(i));
+        for (int i = 0; i < band->ObjectCount(); ++i)
+            list.push_back(band->Objects(i));
     }
 }
 
@@ -574,9 +612,12 @@ void TrpCustomReport::GetOutlineChildren(std::vector<TrpCommunicator*>& children
 
 TrpCommunicator* TrpCustomReport::FindOutlineParent(TrpCommunicator* start, TrpCommunicator* object) {
     std::vector<TrpCommunicator*> children;
-    if (auto* report = dynamic_cast<TrpCustomReport*>(start)) report->GetOutlineChildren(children);
-    else if (auto* source = dynamic_cast<IrpOutlineSource*>(start)) source->GetOutlineChildren(children);
-    else return nullptr;
+    if (auto* report = dynamic_cast<TrpCustomReport*>(start))
+        report->GetOutlineChildren(children);
+    else if (auto* source = dynamic_cast<IrpOutlineSource*>(start))
+        source->GetOutlineChildren(children);
+    else
+        return nullptr;
     if (std::find(children.begin(), children.end(), object) != children.end()) return start;
     for (TrpCommunicator* child : children)
         if (TrpCommunicator* found = FindOutlineParent(child, object)) return found;
@@ -638,11 +679,14 @@ bool TrpCustomReport::SetName(const QString& name) {
     if (name == oldName) return true;
     if ((DesignState() & dsDesigning) && !oldName.isEmpty()) {
         auto follow = [&](TrpCommunicator* object) {
-            if (object->Name().startsWith(oldName)) object->SetName(name + object->Name().mid(oldName.size()));
+            if (object->Name().startsWith(oldName))
+                object->SetName(name + object->Name().mid(oldName.size()));
         };
-        for (TrpGroup* group : FGroups) follow(group);
+        for (TrpGroup* group : FGroups)
+            follow(group);
         for (TrpBand* band : FBands)
-            for (int i = 0; i < band->ObjectCount(); ++i) follow(band->Objects(i));
+            for (int i = 0; i < band->ObjectCount(); ++i)
+                follow(band->Objects(i));
     }
     SendDesignerMessage(dmNameChanged, this);
     return true;
@@ -651,7 +695,8 @@ bool TrpCustomReport::SetName(const QString& name) {
 void TrpCustomReport::SetOwnerComponent(TrpOwner* owner) {
     if (owner == Owner()) return;
     TrpProducer::SetOwnerComponent(owner);
-    for (TrpGroup* group : FGroups) group->SetOwnerComponent(owner);
+    for (TrpGroup* group : FGroups)
+        group->SetOwnerComponent(owner);
     for (TrpBand* band : FBands)
         if (!band->Group()) band->SetOwnerComponent(owner);
 }
@@ -660,7 +705,8 @@ void TrpCustomReport::AddDesignState(uint16_t flags) {
     TrpProducer::AddDesignState(flags);
     for (TrpBand* band : FBands)
         if (!band->Group()) band->AddDesignState(flags);
-    for (TrpGroup* group : FGroups) group->AddDesignState(flags);
+    for (TrpGroup* group : FGroups)
+        group->AddDesignState(flags);
     if (FEngine) FEngine->AddDesignState(flags);
 }
 
@@ -668,7 +714,8 @@ void TrpCustomReport::RemoveDesignState(uint16_t flags) {
     TrpProducer::RemoveDesignState(flags);
     for (TrpBand* band : FBands)
         if (!band->Group()) band->RemoveDesignState(flags);
-    for (TrpGroup* group : FGroups) group->RemoveDesignState(flags);
+    for (TrpGroup* group : FGroups)
+        group->RemoveDesignState(flags);
     if (FEngine) FEngine->RemoveDesignState(flags);
 }
 
@@ -709,7 +756,8 @@ void TrpCustomReport::TakeOver(TrpRelative* other) {
             }
             band->SetReport(this);
         }
-        while (!source->FGroups.empty()) source->FGroups.front()->SetReport(this);
+        while (!source->FGroups.empty())
+            source->FGroups.front()->SetReport(this);
     } catch (...) {
         FDesigner = designer;
         Reset();
@@ -742,7 +790,8 @@ void TrpCustomReport::Notify(TrpCommunicator* sender, int operation) {
     }
     if (operation != opFreeing) return;
     if (sender == FParentReport) FParentReport = nullptr;
-    if (auto* manager = dynamic_cast<TrpCacheManager*>(sender)) EraseFromList(FCacheManagers, static_cast<const TrpCacheManager*>(manager));
+    if (auto* manager = dynamic_cast<TrpCacheManager*>(sender))
+        EraseFromList(FCacheManagers, static_cast<const TrpCacheManager*>(manager));
 }
 
 void TrpCustomReport::EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
@@ -752,6 +801,7 @@ void TrpCustomReport::EventNotify(TrpCommunicator* sender, int eventId, TrpParam
 
 void TrpCustomReport::LanguageChanged() {
     TrpProducer::LanguageChanged();
-    for (TrpBand* band : FBands) band->LanguageChanged();
+    for (TrpBand* band : FBands)
+        band->LanguageChanged();
     SendDesignerMessage(dmLanguageChanged, nullptr);
 }

@@ -36,7 +36,9 @@ class TrpDataPipeline;
 enum TrpNoDataBehaviorType : uint8_t { ndMessageDialog, ndMessageOnPage, ndBlankPage, ndBlankReport };
 // A set of TrpNoDataBehaviorType: bit 1 << value.
 using TrpNoDataBehaviors = uint8_t;
-constexpr TrpNoDataBehaviors NoData(TrpNoDataBehaviorType type) { return TrpNoDataBehaviors(1u << type); }
+constexpr TrpNoDataBehaviors NoData(TrpNoDataBehaviorType type) {
+    return TrpNoDataBehaviors(1u << type);
+}
 
 enum TrpReportEvent : int {
     evEndColumn = 15,
@@ -223,9 +225,10 @@ public:
     void Reset() override;
 
     // ---- Events ----
-    std::function<void(TrpCustomReport*)> OnEndColumn, OnEndFirstPass, OnEndPage, OnEndSecondPass, OnStartColumn,
-        OnStartFirstPass, OnStartPage, OnStartSecondPass;
-    std::function<void(TrpCustomReport*, void* dialog, bool& showDialog, void* drawCommand, bool& addDrawCommand)>
+    std::function<void(TrpCustomReport*)> OnEndColumn, OnEndFirstPass, OnEndPage, OnEndSecondPass,
+        OnStartColumn, OnStartFirstPass, OnStartPage, OnStartSecondPass;
+    std::function<void(TrpCustomReport*, TrpForm* dialog, bool& showDialog, TrpDrawCommand* drawCommand,
+                       bool& addDrawCommand)>
         OnNoData;
     void DoEndColumn();
     void DoEndFirstPass();
@@ -236,7 +239,7 @@ public:
     void DoStartPage();
     void DoStartSecondPass();
     // OnNoData, then event 87, whose subscribers may change the two flags.
-    void DoNoData(void* dialog, bool& showDialog, void* drawCommand, bool& addDrawCommand);
+    void DoNoData(TrpForm* dialog, bool& showDialog, TrpDrawCommand* drawCommand, bool& addDrawCommand);
 
     // ---- Caches ----
     void AddCacheManager(TrpCacheManager* manager);
@@ -303,8 +306,8 @@ private:
     // being destroyed.
     TrpCustomReport* TopReport();
 
-    std::vector<TrpBand*> FBands;      // sorted; owned except the group bands
-    std::vector<TrpGroup*> FGroups;    // owned
+    std::vector<TrpBand*> FBands;   // sorted; owned except the group bands
+    std::vector<TrpGroup*> FGroups; // owned
     std::vector<TrpCacheManager*> FCacheManagers;
     int FColumns = 1;
     int FmmColumnWidth = 0;

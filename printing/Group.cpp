@@ -142,7 +142,8 @@ TrpComponent* TrpGroup::GetBreakComponent() {
 
 QString TrpGroup::GetCurrentBreakValue() {
     QString value = FBreakValue;
-    if (FBreakType == btDataField && FDataPipeline) value = FDataPipeline->GetFieldAsString(FBreakName);
+    if (FBreakType == btDataField && FDataPipeline)
+        value = FDataPipeline->GetFieldAsString(FBreakName);
     else if (FBreakType == btCustomField) {
         if (TrpComponent* component = GetBreakComponent()) value = component->GetText();
     }
@@ -157,8 +158,10 @@ QString TrpGroup::GetCurrentBreakValue() {
 QString TrpGroup::GetDescription() {
     QString text;
     if (FBreakType == btDataField && FDataPipeline) {
-        if (auto* custom = dynamic_cast<TrpCustomDataPipeline*>(FDataPipeline)) text = custom->GetFieldAlias(FBreakName);
-        else text = FBreakName;
+        if (auto* custom = dynamic_cast<TrpCustomDataPipeline*>(FDataPipeline))
+            text = custom->GetFieldAlias(FBreakName);
+        else
+            text = FBreakName;
     } else if (FBreakType == btCustomField) {
         if (TrpComponent* component = GetBreakComponent()) text = component->UserName();
     }
@@ -344,7 +347,8 @@ void TrpGroup::SaveKeepTogether() {
 
 void TrpGroup::RestoreKeepTogether() {
     TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr;
-    if (!engine || engine->KeepTogetherGroup != this || !FKeepTogether || FKeptTogether || !FCacheManager || !FSavedPage)
+    if (!engine || engine->KeepTogetherGroup != this || !FKeepTogether || FKeptTogether || !FCacheManager ||
+        !FSavedPage)
         return;
     FCacheManager->RestorePage(0);
     FCacheManager->SetDumpNotification(false);
@@ -381,7 +385,8 @@ void TrpGroup::UpdateCachedPageRange() {
     // The records are whole: plain integer division finds the last one (a rounded quotient
     // could name a record past the end of the stream).
     int lastPage = -1;
-    if (CacheRecordSize > 0 && CacheCount > 0) lastPage = int(CacheStream->size() / CacheRecordSize / CacheCount) - 1;
+    if (CacheRecordSize > 0 && CacheCount > 0)
+        lastPage = int(CacheStream->size() / CacheRecordSize / CacheCount) - 1;
     QByteArray record(RecordSize, '\0');
     // From the last record back, the records of the current instance learn its page range.
     for (int page = lastPage; page >= 0; --page) {

@@ -18,8 +18,12 @@ public:
     QString ClassName() const override { return QStringLiteral("TFakeEngine"); }
 
     bool IsNextUncachedPage() override { return LastPageCached + 1 == AbsolutePageNo; }
-    bool GetColumnFinished(int column) override { return column < int(Finished.size()) && Finished[size_t(column)]; }
-    bool GetColumnStarted(int column) override { return column < int(Started.size()) && Started[size_t(column)]; }
+    bool GetColumnFinished(int column) override {
+        return column < int(Finished.size()) && Finished[size_t(column)];
+    }
+    bool GetColumnStarted(int column) override {
+        return column < int(Started.size()) && Started[size_t(column)];
+    }
     void SetColumnFinished(int column, bool flag) override { Flag(Finished, column) = flag; }
     void SetColumnStarted(int column, bool flag) override { Flag(Started, column) = flag; }
     TrpBand* GetCurrentBand() override { return nullptr; }
@@ -78,7 +82,8 @@ private:
 // on the engine, default bands when it has none.
 class TTestReport : public TrpCustomReport {
 public:
-    TTestReport(const TrpPrinterList& printers, TrpOwner* owner = nullptr) : TrpCustomReport(printers, owner) {}
+    TTestReport(const TrpPrinterList& printers, TrpOwner* owner = nullptr)
+        : TrpCustomReport(printers, owner) {}
     ~TTestReport() override { FreeEngine(); }
     QString ClassName() const override { return QStringLiteral("TTestReport"); }
 
@@ -184,8 +189,7 @@ inline TrpGroup* AddGroup(TrpCustomReport& report, const QString& breakName = QS
 }
 
 // A band of the kind handed to the report.
-template <class T>
-T* AddBand(TrpCustomReport& report) {
+template <class T> T* AddBand(TrpCustomReport& report) {
     auto* band = new T(report.Owner());
     band->SetReport(&report);
     return band;

@@ -19,7 +19,8 @@ namespace {
 
 QStringList BandClasses(const TrpCustomReport& report) {
     QStringList classes;
-    for (int i = 0; i < report.BandCount(); ++i) classes.append(report.Bands(i)->ClassName());
+    for (int i = 0; i < report.BandCount(); ++i)
+        classes.append(report.Bands(i)->ClassName());
     return classes;
 }
 
@@ -54,7 +55,8 @@ TEST_F(ReportModel, DefaultBandsComeInRankOrder) {
     };
     const TCase cases[] = {
         {1, {"TrpHeaderBand", "TrpDetailBand", "TrpFooterBand"}},
-        {2, {"TrpHeaderBand", "TrpColumnHeaderBand", "TrpDetailBand", "TrpColumnFooterBand", "TrpFooterBand"}},
+        {2,
+         {"TrpHeaderBand", "TrpColumnHeaderBand", "TrpDetailBand", "TrpColumnFooterBand", "TrpFooterBand"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Columns);
@@ -66,7 +68,8 @@ TEST_F(ReportModel, DefaultBandsComeInRankOrder) {
         // A second call finds bands and adds none.
         report.CreateDefaultBands();
         EXPECT_EQ(report.BandCount(), c.Bands.size());
-        for (int i = 0; i < report.BandCount(); ++i) EXPECT_EQ(report.Bands(i)->Owner(), &Form);
+        for (int i = 0; i < report.BandCount(); ++i)
+            EXPECT_EQ(report.Bands(i)->Owner(), &Form);
     }
 }
 
@@ -84,10 +87,12 @@ TEST_F(ReportModel, EveryKindSortsIntoItsPlace) {
     AddBand<TrpHeaderBand>(report);
     AddBand<TrpColumnHeaderBand>(report);
 
-    QStringList expected = {"Title", "Header", "ColumnHeader", "GroupHeader", "GroupHeader", "Detail",
-                            "GroupFooter", "GroupFooter", "ColumnFooter", "Footer", "Summary", "PageStyle"};
+    QStringList expected = {"Title",        "Header", "ColumnHeader", "GroupHeader",
+                            "GroupHeader",  "Detail", "GroupFooter",  "GroupFooter",
+                            "ColumnFooter", "Footer", "Summary",      "PageStyle"};
     QStringList names;
-    for (int i = 0; i < report.BandCount(); ++i) names.append(report.Bands(i)->UserName());
+    for (int i = 0; i < report.BandCount(); ++i)
+        names.append(report.Bands(i)->UserName());
     EXPECT_EQ(names, expected);
     // Group headers from the outermost group in, footers from the innermost out.
     EXPECT_EQ(report.Bands(3), outer->HeaderBand());
@@ -107,10 +112,14 @@ TEST_F(ReportModel, EveryKindSortsIntoItsPlace) {
         TrpBand* Band;
     };
     const TLookUp lookUps[] = {
-        {btGroupHeader, 1, inner->HeaderBand()}, {btGroupFooter, 0, outer->FooterBand()},
-        {btGroupHeader, 2, nullptr},             {btGroupFooter, -1, nullptr},
-        {btDetail, 0, report.Bands(5)},          {btTitle, 7, report.Bands(0)},
-        {10, 0, nullptr},                        {-1, 0, nullptr},
+        {btGroupHeader, 1, inner->HeaderBand()},
+        {btGroupFooter, 0, outer->FooterBand()},
+        {btGroupHeader, 2, nullptr},
+        {btGroupFooter, -1, nullptr},
+        {btDetail, 0, report.Bands(5)},
+        {btTitle, 7, report.Bands(0)},
+        {10, 0, nullptr},
+        {-1, 0, nullptr},
     };
     for (const TLookUp& l : lookUps) {
         SCOPED_TRACE(l.Kind);
@@ -157,8 +166,8 @@ TEST_F(ReportModel, BandHeights) {
 
     auto* detail = AddBand<TrpDetailBand>(report);
     ASSERT_TRUE(detail->SetmmHeight(20000));
-    TrpComponent* low = Place(detail, 0, 12000, 10000, 6000);   // ends at 18000
-    TrpComponent* tall = Place(detail, 0, 1000, 10000, 16000);  // ends at 17000
+    TrpComponent* low = Place(detail, 0, 12000, 10000, 6000);  // ends at 18000
+    TrpComponent* tall = Place(detail, 0, 1000, 10000, 16000); // ends at 17000
     TrpComponent* high = Place(detail, 0, 0, 10000, 4000);     // ends at 4000
 
     struct TCase {
@@ -169,10 +178,10 @@ TEST_F(ReportModel, BandHeights) {
     };
     const int pageHeight = report.GetPrintableHeight();
     const TCase cases[] = {
-        {0, false, 20000, 12000, 1000, 0},           // refused with objects
+        {0, false, 20000, 12000, 1000, 0}, // refused with objects
         {-5, false, 20000, 12000, 1000, 0},
         {pageHeight + 1, false, 20000, 12000, 1000, 0}, // a static band above the page
-        {15000, true, 15000, 9000, 0, 0},            // shrinking moves objects up; the tall one to 0
+        {15000, true, 15000, 9000, 0, 0},               // shrinking moves objects up; the tall one to 0
         {pageHeight, true, pageHeight, 9000, 0, 0},
     };
     for (const TCase& c : cases) {
@@ -235,7 +244,6 @@ TEST_F(ReportModel, OlderCalculatedTextsAreReplacedWhenLoadingEnds) {
     EXPECT_EQ(detail->Objects(1), variable);
 }
 
-
 // ---- Groups
 
 TEST_F(ReportModel, PageRulesExcludeEachOther) {
@@ -264,7 +272,8 @@ TEST_F(ReportModel, PageRulesExcludeEachOther) {
 // Counts the numbered events of an object it listens to.
 struct TEventCounter : TrpCommunicator {
     explicit TEventCounter(TrpCommunicator& source, std::initializer_list<int> events) {
-        for (int e : events) AcceptEvent(e);
+        for (int e : events)
+            AcceptEvent(e);
         source.AddEventNotify(this);
         OnEventNotify = [this](TrpCommunicator*, int eventId, TrpParamList*) { Seen.push_back(eventId); };
     }
@@ -308,7 +317,8 @@ TEST_F(ReportModel, EmptyPipelineBreaksOnEveryCheck) {
     ASSERT_TRUE(rows.Pipeline.HasState(psNoRecords));
     group->InitBreaks();
     TEventCounter counter(*group, {evGroupBreakStateChange});
-    for (int i = 0; i < 3; ++i) group->CheckForBreak();
+    for (int i = 0; i < 3; ++i)
+        group->CheckForBreak();
     EXPECT_EQ(counter.Count(evGroupBreakStateChange), 3);
 }
 
@@ -380,7 +390,8 @@ TEST_F(ReportModel, CachedPageRangeStopsAtTheLastWholeRecord) {
     group->InitBreaks();
     engine->AbsolutePageNo = 2;
     group->HeaderStarting(false);
-    for (int page = 0; page < 3; ++page) group->SaveToCache(page);
+    for (int page = 0; page < 3; ++page)
+        group->SaveToCache(page);
     QByteArray other(TrpGroup::RecordSize, '\x7f');
     buffer.seek(6 * TrpGroup::RecordSize);
     buffer.write(other);
@@ -507,14 +518,19 @@ TEST_F(ReportModel, ComponentGeometryStaysInItsBand) {
         {"negative left", false, [](TrpComponent& c) { c.SetmmLeft(-1); }, 0, 0, 5000, 5000},
         {"negative size", false, [](TrpComponent& c) { c.SetmmWidth(-1), c.SetmmHeight(-1); }, 0, 0, 0, 0},
         {"left beyond the band", false, [](TrpComponent& c) { c.SetmmLeft(999999); }, bandWidth, 0, 0, 0},
-        {"top below the band while printing", false, [](TrpComponent& c) { c.SetmmTop(30000); }, bandWidth, 30000, 0, 0},
-        {"top below the band at design time", true, [](TrpComponent& c) { c.SetmmTop(30000); }, bandWidth, 20000, 0, 0},
-        {"bounds at design time", true, [](TrpComponent& c) { c.SetBounds(-3, 25000, 100, 200); }, 0, 20000, 100, 200},
+        {"top below the band while printing", false, [](TrpComponent& c) { c.SetmmTop(30000); }, bandWidth,
+         30000, 0, 0},
+        {"top below the band at design time", true, [](TrpComponent& c) { c.SetmmTop(30000); }, bandWidth,
+         20000, 0, 0},
+        {"bounds at design time", true, [](TrpComponent& c) { c.SetBounds(-3, 25000, 100, 200); }, 0, 20000,
+         100, 200},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        if (c.Designing) report.AddDesignState(dsDesigning);
-        else report.RemoveDesignState(dsDesigning);
+        if (c.Designing)
+            report.AddDesignState(dsDesigning);
+        else
+            report.RemoveDesignState(dsDesigning);
         c.Set(*label);
         EXPECT_EQ(label->mmLeft(), c.Left);
         EXPECT_EQ(label->mmTop(), c.Top);
@@ -696,15 +712,16 @@ TEST_F(ReportModel, TakeOverMovesEverythingAndLeavesTheSourceEmpty) {
     target.TakeOver(&source);
     EXPECT_EQ(source.BandCount(), 0);
     EXPECT_EQ(source.GroupCount(), 0);
-    EXPECT_EQ(BandClasses(target), QStringList({"TrpHeaderBand", "TrpGroupHeaderBand", "TrpDetailBand", "TrpGroupFooterBand"}));
+    EXPECT_EQ(BandClasses(target),
+              QStringList({"TrpHeaderBand", "TrpGroupHeaderBand", "TrpDetailBand", "TrpGroupFooterBand"}));
     EXPECT_EQ(target.GroupCount(), 1);
     EXPECT_EQ(target.Groups(0), group);
     EXPECT_EQ(group->Report(), &target);
     EXPECT_EQ(title->Band(), header);
     EXPECT_EQ(row->Band(), detail);
     EXPECT_EQ(total->Band(), group->FooterBand());
-    for (TrpCommunicator* moved : std::initializer_list<TrpCommunicator*>{header, detail, group, group->HeaderBand(),
-                                                                          group->FooterBand(), title, row, total})
+    for (TrpCommunicator* moved : std::initializer_list<TrpCommunicator*>{
+             header, detail, group, group->HeaderBand(), group->FooterBand(), title, row, total})
         EXPECT_EQ(moved->Owner(), &Form);
     EXPECT_EQ(templateForm.ComponentCount(), 1); // only the source report is left there
     // Component and user names stay unique under the new owner.
@@ -712,7 +729,8 @@ TEST_F(ReportModel, TakeOverMovesEverythingAndLeavesTheSourceEmpty) {
     for (int i = 0; i < Form.ComponentCount(); ++i) {
         TrpCommunicator* c = Form.Component(i);
         if (!c->Name().isEmpty()) names.append(c->Name().toLower());
-        if (!c->UserName().isEmpty() && !dynamic_cast<TrpCustomReport*>(c) && !dynamic_cast<TrpBand*>(c)) userNames.append(c->UserName().toLower());
+        if (!c->UserName().isEmpty() && !dynamic_cast<TrpCustomReport*>(c) && !dynamic_cast<TrpBand*>(c))
+            userNames.append(c->UserName().toLower());
     }
     EXPECT_EQ(names.removeDuplicates(), 0) << names.join(",").toStdString();
     EXPECT_EQ(userNames.removeDuplicates(), 0) << userNames.join(",").toStdString();
@@ -801,31 +819,43 @@ TEST_F(ReportModel, DesignerHearsOfObjectsAndReportChanges) {
 // ---- Freeing in any order
 
 TEST_F(ReportModel, FreeingBandGroupAndPipelineInAnyOrderLeavesNoLink) {
-    std::array<int, 3> order = {0, 1, 2};
+    // 0 the detail band, 1 the group's header band (holding the group's break component), 2 the
+    // group, 3 the pipeline; a group freed first takes its header band with it.
+    std::array<int, 4> order = {0, 1, 2, 3};
     do {
-        SCOPED_TRACE(QString("%1%2%3").arg(order[0]).arg(order[1]).arg(order[2]).toStdString());
+        SCOPED_TRACE(QString("%1%2%3%4").arg(order[0]).arg(order[1]).arg(order[2]).arg(order[3]).toStdString());
         auto report = std::make_unique<TTestReport>(*Printers, &Form);
         report->UseFakeEngine();
         auto* rows = new TNameRows({"a", "b"});
         auto* detail = AddBand<TrpDetailBand>(*report);
-        TrpGroup* group = AddGroup(*report, "Name");
+        TrpGroup* group = AddGroup(*report);
+        TrpBand* groupHeader = group->HeaderBand();
         auto* text = Place<TTestDBText>(detail);
-        auto* groupText = Place<TTestDBText>(group->HeaderBand());
+        auto* groupText = Place<TTestDBText>(groupHeader);
+        groupText->SetName("rpCityText");
         report->SetDataPipeline(&rows->Pipeline);
         detail->SetDataPipeline(&rows->Pipeline);
         text->SetResetGroup(group);
         group->SetBreakType(btCustomField);
-        group->SetBreakName(groupText->Name());
-        group->SetBreakType(btDataField);
-        group->SetBreakName("Name");
+        group->SetBreakName("rpCityText");
+        ASSERT_EQ(group->GetBreakComponent(), groupText);
         group->SetDataPipeline(&rows->Pipeline);
         group->SetKeepTogether(true);
         report->PrepareGeneration();
 
+        bool groupGone = false;
         for (int which : order) {
             if (which == 0) delete detail;
-            if (which == 1) delete group;
-            if (which == 2) delete rows;
+            if (which == 1 && !groupGone) {
+                delete groupHeader;
+                EXPECT_EQ(group->HeaderBand(), nullptr);
+                EXPECT_EQ(group->GetBreakComponent(), nullptr);
+            }
+            if (which == 2) {
+                delete group;
+                groupGone = true;
+            }
+            if (which == 3) delete rows;
         }
         EXPECT_EQ(report->BandCount(), 0);
         EXPECT_EQ(report->GroupCount(), 0);
@@ -921,7 +951,8 @@ TEST_F(ReportModel, ObjectsBeyondANarrowerWidthAreFreedOnlyWhenConfirmed) {
     auto* header = AddBand<TrpHeaderBand>(report);
     Place(header, 1000);
     Place(header, 150000);
-    EXPECT_TRUE(report.ConfirmObjectsBeyondWidth(100000, txObjectsBeyondPageWidth)); // no designer: nothing asked
+    EXPECT_TRUE(
+        report.ConfirmObjectsBeyondWidth(100000, txObjectsBeyondPageWidth)); // no designer: nothing asked
     EXPECT_EQ(header->ObjectCount(), 2);
     report.SetReportDesigner(&designer);
     Services.AnswerMessage(TMsgResult::Cancel);
@@ -931,7 +962,8 @@ TEST_F(ReportModel, ObjectsBeyondANarrowerWidthAreFreedOnlyWhenConfirmed) {
     EXPECT_TRUE(report.ConfirmObjectsBeyondWidth(100000, txObjectsBeyondPageWidth));
     EXPECT_EQ(header->ObjectCount(), 1);
     EXPECT_EQ(Services.Requests()[0].Text, GetEngineMessage(328));
-    EXPECT_TRUE(report.ConfirmObjectsBeyondWidth(100000, txObjectsBeyondPageWidth)); // nothing beyond: nothing asked
+    EXPECT_TRUE(
+        report.ConfirmObjectsBeyondWidth(100000, txObjectsBeyondPageWidth)); // nothing beyond: nothing asked
     EXPECT_EQ(Services.Requests().size(), 2);
 }
 
@@ -1037,7 +1069,9 @@ TEST_F(ReportModel, PageLimitStopsAfterTheEndOfItsPage) {
         TFakeEngine* engine = report.UseFakeEngine();
         report.SetPageLimit(c.Limit);
         std::vector<QString> log;
-        report.OnEndPage = [&](TrpCustomReport* r) { log.push_back(QString("end %1").arg(r->AbsolutePageNo())); };
+        report.OnEndPage = [&](TrpCustomReport* r) {
+            log.push_back(QString("end %1").arg(r->AbsolutePageNo()));
+        };
         TEventCounter counter(report, {evEndPage, evStartPage});
         engine->GeneratePages(TrpPageRequest());
         EXPECT_EQ(int(log.size()), c.Pages);
@@ -1053,7 +1087,9 @@ TEST_F(ReportModel, PageLimitStopsAfterTheEndOfItsPage) {
 TEST_F(ReportModel, NoDataSubscribersMayChangeTheAnswer) {
     TTestReport report(*Printers, &Form);
     bool handlerSaw = false;
-    report.OnNoData = [&](TrpCustomReport*, void*, bool& show, void*, bool&) { handlerSaw = show; };
+    report.OnNoData = [&](TrpCustomReport*, TrpForm*, bool& show, TrpDrawCommand*, bool&) {
+        handlerSaw = show;
+    };
     TrpCommunicator subscriber;
     subscriber.AcceptEvent(evNoData);
     subscriber.OnEventNotify = [](TrpCommunicator*, int, TrpParamList* params) {
@@ -1119,7 +1155,8 @@ TEST_F(ReportModel, PositionDialogsApplyThroughTheModel) {
     label->ShowPositionDialog();
     EXPECT_EQ(detail->mmHeight(), 13229);
 
-    RegisterFormClass(TrpFormKind::BandPositionDialog, [] { return std::make_unique<TFakeBandPositionDialog>(); });
+    RegisterFormClass(TrpFormKind::BandPositionDialog,
+                      [] { return std::make_unique<TFakeBandPositionDialog>(); });
     RegisterFormClass(TrpFormKind::PositionDialog, [] { return std::make_unique<TFakePositionDialog>(); });
     detail->ShowPositionDialog();
     label->ShowPositionDialog();
@@ -1226,7 +1263,8 @@ TEST_F(ReportModel, GenerationHooksReachEveryObjectAndGroup) {
     report.PrepareGeneration();
     report.ResetLookAheads();
     report.EndGeneration();
-    for (TRecordingText* text : {inDetail, inGroup}) EXPECT_EQ(text->Log, QStringList({"start", "look-ahead", "end"}));
+    for (TRecordingText* text : {inDetail, inGroup})
+        EXPECT_EQ(text->Log, QStringList({"start", "look-ahead", "end"}));
     EXPECT_EQ(counter.Count(evGenerationStart), 1);
     // The kept-together group has its cache, which the report clears with its own.
     ASSERT_NE(group->CacheManager(), nullptr);
@@ -1363,8 +1401,8 @@ TEST_F(ReportModel, OwnerAndDesignStateReachEveryPart) {
     TrpComponent* inGroup = Place(group->FooterBand());
 
     report.AddDesignState(dsDisplayData);
-    for (TrpCommunicator* part : std::initializer_list<TrpCommunicator*>{detail, label, group, group->HeaderBand(),
-                                                                         group->FooterBand(), inGroup, engine})
+    for (TrpCommunicator* part : std::initializer_list<TrpCommunicator*>{
+             detail, label, group, group->HeaderBand(), group->FooterBand(), inGroup, engine})
         EXPECT_TRUE(part->DesignState() & dsDisplayData) << part->ClassName().toStdString();
     report.RemoveDesignState(dsDisplayData);
     EXPECT_FALSE(inGroup->DesignState() & dsDisplayData);
@@ -1375,8 +1413,8 @@ TEST_F(ReportModel, OwnerAndDesignStateReachEveryPart) {
 
     TrpOwner other;
     report.SetOwnerComponent(&other);
-    for (TrpCommunicator* part : std::initializer_list<TrpCommunicator*>{&report, detail, label, group, header,
-                                                                         group->HeaderBand(), group->FooterBand(), inGroup})
+    for (TrpCommunicator* part : std::initializer_list<TrpCommunicator*>{
+             &report, detail, label, group, header, group->HeaderBand(), group->FooterBand(), inGroup})
         EXPECT_EQ(part->Owner(), &other) << part->ClassName().toStdString();
     EXPECT_EQ(Form.ComponentCount(), 0);
     report.SetOwnerComponent(&Form);
@@ -1446,6 +1484,79 @@ TEST_F(ReportModel, PipelinesFoundByNameAndRenamedFields) {
     TNameRows replacement({"c"});
     report.ReplaceDataPipeline(&replacement.Pipeline, "Customers");
     EXPECT_EQ(report.DataPipeline(), &replacement.Pipeline);
+}
+
+} // namespace
+
+// ---- Z-order and the calculation-order dialog
+
+namespace {
+
+QStringList ObjectNames(const TrpBand& band) {
+    QStringList names;
+    for (int i = 0; i < band.ObjectCount(); ++i)
+        names.append(band.Objects(i)->UserName());
+    return names;
+}
+
+TEST_F(ReportModel, ObjectsRestackInTheirBand) {
+    TRecordingDesigner designer;
+    TTestReport report(*Printers, &Form);
+    auto* detail = AddBand<TrpDetailBand>(report);
+    TrpComponent* a = Place(detail);
+    TrpComponent* b = Place(detail);
+    TrpComponent* c = Place(detail);
+    ASSERT_EQ(ObjectNames(*detail), QStringList({"Label1", "Label2", "Label3"}));
+    EXPECT_EQ(a->GetNextSibling(), b);
+    EXPECT_EQ(c->GetNextSibling(), nullptr);
+    report.SetReportDesigner(&designer);
+
+    a->BringToFront();
+    EXPECT_EQ(ObjectNames(*detail), QStringList({"Label2", "Label3", "Label1"}));
+    c->SendToBack();
+    EXPECT_EQ(ObjectNames(*detail), QStringList({"Label3", "Label2", "Label1"}));
+    EXPECT_EQ(designer.Find(dmZOrderChanged).size(), 2u);
+    detail->MoveObject(0, 99); // the target is kept within the list
+    EXPECT_EQ(ObjectNames(*detail), QStringList({"Label2", "Label1", "Label3"}));
+    EXPECT_EQ(c->IndexInBand(), 2);
+    b->SetName("rpB");
+    int bandIndex = -1, objectIndex = -1;
+    EXPECT_TRUE(report.FindObjectByName("rpB", bandIndex, objectIndex));
+    EXPECT_EQ(bandIndex, 0);
+    EXPECT_EQ(objectIndex, 0);
+    EXPECT_FALSE(report.FindObjectByName("rpb", bandIndex, objectIndex)); // exact names only
+    EXPECT_EQ(bandIndex, 0);
+    EXPECT_EQ(objectIndex, 0);
+    report.SetReportDesigner(nullptr);
+}
+
+class TFakeCalcOrderDialog : public TrpCustomCalcOrderDialog {
+public:
+    int ShowModal() override {
+        ShownFor = Band;
+        if (auto* band = dynamic_cast<TrpBand*>(Band)) band->MoveVariable(1, 0);
+        return rpModalOk;
+    }
+    static inline TrpCommunicator* ShownFor = nullptr;
+};
+
+TEST_F(ReportModel, CalcOrderDialogReordersTheVariables) {
+    TTestReport report(*Printers, &Form);
+    auto* detail = AddBand<TrpDetailBand>(report);
+    TrpComponent* first = Place<TTestVariable>(detail);
+    Place(detail);
+    TrpComponent* second = Place<TTestVariable>(detail);
+    ASSERT_EQ(detail->VariableCount(), 2);
+    detail->ShowCalcOrderDialog(); // none registered
+    EXPECT_EQ(detail->Variables(0), first);
+    RegisterFormClass(TrpFormKind::CalcOrderDialog, [] { return std::make_unique<TFakeCalcOrderDialog>(); });
+    detail->ShowCalcOrderDialog();
+    UnregisterFormClass(TrpFormKind::CalcOrderDialog);
+    EXPECT_EQ(TFakeCalcOrderDialog::ShownFor, detail);
+    EXPECT_EQ(detail->Variables(0), second);
+    EXPECT_EQ(detail->Variables(1), first);
+    delete second;
+    EXPECT_EQ(detail->VariableCount(), 1);
 }
 
 } // namespace

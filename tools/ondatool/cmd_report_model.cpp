@@ -83,7 +83,8 @@ T* Put(TrpBand* band, double left, double top, double width, double height, cons
 }
 
 // A field of the band's pipeline.
-TDemoDBText* PutField(TrpBand* band, double left, double top, double width, double height, const QString& field) {
+TDemoDBText* PutField(TrpBand* band, double left, double top, double width, double height,
+                      const QString& field) {
     TDemoDBText* text = Put<TDemoDBText>(band, left, top, width, height);
     text->SetDataField(field);
     text->SetParentDataPipeline(true);
@@ -92,15 +93,17 @@ TDemoDBText* PutField(TrpBand* band, double left, double top, double width, doub
 
 void DescribeBand(const TrpBand& band, int index, QTextStream& out) {
     out << "  " << index << ' ' << band.ClassName() << ' ' << band.UserName() << " rank \"" << band.Rank()
-        << "\" height " << Mm(band.mmHeight()) << " mm " << (band.PrintHeight() == phStatic ? "static" : "dynamic");
+        << "\" height " << Mm(band.mmHeight()) << " mm "
+        << (band.PrintHeight() == phStatic ? "static" : "dynamic");
     if (band.Group()) out << " of group " << band.Group()->IndexOfGroup();
     out << '\n';
     for (int i = 0; i < band.ObjectCount(); ++i) {
         const TrpComponent* c = band.Objects(i);
-        out << "    " << c->ClassName() << ' ' << c->UserName() << " at " << Mm(c->mmLeft()) << ", " << Mm(c->mmTop())
-            << " size " << Mm(c->mmWidth()) << " x " << Mm(c->mmHeight()) << " mm";
+        out << "    " << c->ClassName() << ' ' << c->UserName() << " at " << Mm(c->mmLeft()) << ", "
+            << Mm(c->mmTop()) << " size " << Mm(c->mmWidth()) << " x " << Mm(c->mmHeight()) << " mm";
         if (c->IsDataAware())
-            out << " field " << c->DataField() << " of " << (c->DataPipeline() ? c->DataPipeline()->UserName() : "-");
+            out << " field " << c->DataField() << " of "
+                << (c->DataPipeline() ? c->DataPipeline()->UserName() : "-");
         else if (!c->Text().isEmpty())
             out << " text \"" << c->Text() << '"';
         out << '\n';
@@ -121,9 +124,12 @@ int ReportModelDemo(QTextStream& out) {
     pipeline.SetRecordCount(int(rows.size()));
     pipeline.OnGetFieldValue = [&](const QString& field, TrpVariant& value) {
         const TDemoRow& row = rows.at(size_t(pipeline.CurrentIndex()));
-        if (field == QLatin1String("City")) value = row.City;
-        else if (field == QLatin1String("Port")) value = row.Port;
-        else if (field == QLatin1String("Level")) value = row.Level;
+        if (field == QLatin1String("City"))
+            value = row.City;
+        else if (field == QLatin1String("Port"))
+            value = row.Port;
+        else if (field == QLatin1String("Level"))
+            value = row.Level;
     };
 
     TDemoReport report(printers, &form);
@@ -165,12 +171,14 @@ int ReportModelDemo(QTextStream& out) {
     line->SetParentWidth(true);
     Put<TDemoLabel>(footer, 150, 2, 40, 6, QStringLiteral("Page"));
 
-    out << "report " << report.UserName() << " (" << report.ClassName() << "): units mm, columns " << report.Columns()
-        << ", printable " << Mm(report.GetPrintableWidth()) << " x " << Mm(report.GetPrintableHeight()) << " mm\n";
-    out << "pipeline " << pipeline.UserName() << " (" << pipeline.ClassName() << "): " << pipeline.RecordCount()
-        << " records\n";
+    out << "report " << report.UserName() << " (" << report.ClassName() << "): units mm, columns "
+        << report.Columns() << ", printable " << Mm(report.GetPrintableWidth()) << " x "
+        << Mm(report.GetPrintableHeight()) << " mm\n";
+    out << "pipeline " << pipeline.UserName() << " (" << pipeline.ClassName()
+        << "): " << pipeline.RecordCount() << " records\n";
     out << "bands in rank order:\n";
-    for (int i = 0; i < report.BandCount(); ++i) DescribeBand(*report.Bands(i), i, out);
+    for (int i = 0; i < report.BandCount(); ++i)
+        DescribeBand(*report.Bands(i), i, out);
 
     out << "groups:\n";
     for (int i = 0; i < report.GroupCount(); ++i) {

@@ -82,7 +82,6 @@ public:
     virtual bool IsStretching() const { return false; }
 
     // ---- Design ----
-    bool ClassMarker() const { return false; }
     // Shows the position dialog registered with the report forms; nothing when none is.
     void ShowPositionDialog();
     // Takes the dialog's values (in Units).

@@ -46,12 +46,13 @@ enum TrpDesignerMessage : int {
     dmCreateDesignControl = 1136,
 };
 
-// The designer a component reports to (none while the program prints).
+// The designer a report and its bands and components report to: a message number and the
+// object concerned (none while the program prints; the program attaches no designer).
 class TrpDesigner {
 public:
     virtual ~TrpDesigner() = default;
     // posted: the message is queued rather than handled at once.
-    virtual void DesignerMessage(int message, TrpPrintable* component, bool posted) = 0;
+    virtual void DesignerMessage(int message, TrpCommunicator* object, bool posted) = 0;
 };
 
 // How a designer edits the default property.

@@ -96,7 +96,7 @@ public:
     // Cancels the running print: the waiting devices are cancelled.
     void Cancel();
     // Outside printing: the next run starts afresh.
-    void Reset();
+    virtual void Reset();
     // The printer the report prints with: the running print's, else the producer's own,
     // set up with PrinterSetup.
     TrpPrinter* GetPrinter();

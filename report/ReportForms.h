@@ -7,6 +7,7 @@
 
 #include "CancelDialog.h"
 #include "Page.h"
+#include "Units.h"
 
 #include <QString>
 #include <functional>
@@ -15,7 +16,8 @@
 class TrpPrinter;
 class TrpProducer;
 
-enum class TrpFormKind { Previewer, PrintDialog, CancelDialog, NoDataDialog };
+enum class TrpFormKind { Previewer, PrintDialog, CancelDialog, NoDataDialog, PositionDialog, BandPositionDialog,
+                         CalcOrderDialog };
 
 // Modal results of the engine's forms.
 constexpr int rpModalOk = 1;
@@ -76,6 +78,37 @@ class TrpCustomPreviewer : public TrpForm {
 public:
     virtual void ShowModalAndStart(std::function<void()> start) = 0;
     virtual void Show() = 0;
+};
+
+// The position dialog of a report component: it edits the values in Units and applies them
+// through OnApply (the model's operation), never the component itself.
+class TrpCustomPositionDialog : public TrpForm {
+public:
+    TrpCommunicator* Component = nullptr; // not owned
+    TrpUnitType Units = utInches;
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    bool ParentWidth = false, ParentHeight = false;
+    std::function<void(TrpCustomPositionDialog&)> OnApply;
+    virtual int ShowModal() = 0;
+};
+
+// The position dialog of a band: height, bottom offset and print position in Units, and the
+// print count.
+class TrpCustomBandPositionDialog : public TrpForm {
+public:
+    TrpCommunicator* Band = nullptr; // not owned
+    TrpUnitType Units = utInches;
+    double Height = 0, BottomOffset = 0, PrintPosition = 0;
+    int PrintCount = 0;
+    std::function<void(TrpCustomBandPositionDialog&)> OnApply;
+    virtual int ShowModal() = 0;
+};
+
+// The calculation-order dialog of a band's variables.
+class TrpCustomCalcOrderDialog : public TrpForm {
+public:
+    TrpCommunicator* Band = nullptr; // not owned
+    virtual int ShowModal() = 0;
 };
 
 using TrpFormFactory = std::function<std::unique_ptr<TrpForm>()>;

@@ -38,7 +38,7 @@ public:
 
 class TRecordingDesigner : public TrpDesigner {
 public:
-    void DesignerMessage(int message, TrpPrintable*, bool) override { Messages.push_back(message); }
+    void DesignerMessage(int message, TrpCommunicator*, bool) override { Messages.push_back(message); }
     std::vector<int> Messages;
 };
 

@@ -87,7 +87,7 @@ public:
     QString Name() const { return FName; }
     // Renames the component (see the rename rule in the source); false when the name is no
     // identifier or another component of the owner bears it.
-    bool SetName(const QString& name);
+    virtual bool SetName(const QString& name);
     // While the object is read from a stream, names and positions are only stored.
     bool IsReading() const { return FReading; }
     void SetReading(bool reading) { FReading = reading; }

@@ -8,6 +8,7 @@
 // code sets automatically.
 
 #include "Commands.h"
+#include "NoPrinters.h"
 
 #include "BarCode.h"
 #include "OndaError.h"
@@ -22,15 +23,6 @@ int Usage(QTextStream& err) {
     err << "usage: ondatool barcode TYPE DATA OUT [--ppi N] [--pdf]\n";
     return 2;
 }
-
-// No installed printer is needed to print into a file.
-class TNoPrinters : public TrpPrinterList {
-public:
-    QStringList PrinterNames() const override { return {}; }
-    QString DefaultPrinterName() const override { return QString(); }
-    std::vector<TrpPaper> Papers(const QString&) const override { return {}; }
-    std::optional<TrpPaper> DefaultPaper(const QString&) const override { return std::nullopt; }
-};
 
 bool PrintToPdf(const TrpDrawBarCode& code, const QString& file, QTextStream& err) {
     const TNoPrinters printers;

@@ -4,8 +4,10 @@
 // ("yyyy-MM-dd" or "yyyy-MM-ddTHH:mm:ss") or a date-time number for the date types, a text
 // otherwise; "--null" stands for the null value. The settings are the system locale's, or
 // those of the locale named by --locale (it_IT, en_US...).
+// ondatool report model-demo: a report model built in code and described (cmd_report_model.cpp).
 
 #include "Commands.h"
+#include "ReportModelCommand.h"
 #include "ReportPrintCommand.h"
 
 #include "DateTime.h"
@@ -17,7 +19,7 @@
 namespace {
 
 int Usage(QTextStream& err) {
-    err << "usage: ondatool report format FORMAT TYPE VALUE|--null [--locale NAME]\n";
+    err << "usage: ondatool report format FORMAT TYPE VALUE|--null [--locale NAME] | model-demo\n";
     return 2;
 }
 
@@ -61,6 +63,10 @@ bool ReadValue(const QString& text, TrpDataType type, TrpVariant& value) {
 int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!args.isEmpty() && (args[0] == QLatin1String("print") || args[0] == QLatin1String("dump")))
         return ReportPrintCommand(args[0], args.mid(1), out, err);
+    if (!args.isEmpty() && args[0] == QLatin1String("model-demo")) {
+        if (args.size() != 1) return Usage(err);
+        return ReportModelDemo(out);
+    }
     QStringList rest = args;
     QString localeName;
     const qsizetype at = rest.indexOf(QStringLiteral("--locale"));
@@ -92,10 +98,11 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 const TCommandRegistrar reg("report",
                             "format FORMAT TYPE VALUE|--null [--locale NAME] | print|dump REPORT.json [--pdf F] "
-                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog]",
+                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] | model-demo",
                             "one value as a report prints it: a display format, a data type name "
                             "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "
-                            "pages of a JSON page description printed (to a printer or a PDF file) or dumped as text",
+                            "pages of a JSON page description printed (to a printer or a PDF file) or dumped as text; or "
+                            "a report model built in code described band by band",
                             &ReportCommand, TCommandNeeds::ShownWidgets);
 
 } // namespace

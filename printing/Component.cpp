@@ -1,0 +1,255 @@
+#include "Component.h"
+
+#include "CustomReport.h"
+#include "Group.h"
+#include "ReportForms.h"
+
+#include <algorithm>
+
+TrpComponent::TrpComponent(TrpOwner* owner) : TrpPrintable(owner) {}
+
+TrpComponent::~TrpComponent() {
+    SendStraightToDesigner(dmComponentDestroying);
+    SetBand(nullptr);
+}
+
+// ---- Band
+
+void TrpComponent::SetBand(TrpBand* band) {
+    if (FBand == band) return;
+    if (FBand) {
+        TrpBand* old = FBand;
+        FBand = nullptr;
+        old->RemoveObject(this);
+    }
+    FBand = band;
+    if (!band) {
+        DestroyDesignControl();
+    } else {
+        if (band->DesignState() & dsDesigning) CreateDesignControl();
+        SetUnits(band->Units());
+        band->AddObject(this);
+        FitToParent();
+        if (band->DesignState() & dsDisplayData)
+            AddDesignState(dsDisplayData);
+        else
+            RemoveDesignState(dsDisplayData);
+        FBandType = band->BandType();
+        TrpGroup* group = band->Group();
+        FGroupNo = group ? group->IndexOfGroup() : -1;
+    }
+    Changed();
+    InvalidateDesignControl();
+    ResetReport();
+}
+
+int TrpComponent::IndexInBand() const {
+    return FBand ? FBand->IndexOfObject(this) : -1;
+}
+
+TrpComponent* TrpComponent::GetNextSibling() const {
+    const int index = IndexInBand();
+    if (index < 0 || index + 1 >= FBand->ObjectCount()) return nullptr;
+    return FBand->Objects(index + 1);
+}
+
+TrpCustomReport* TrpComponent::GetReport() const {
+    return FBand ? FBand->Report() : nullptr;
+}
+
+TrpCustomReport* TrpComponent::GetMainReport() const {
+    TrpCustomReport* report = GetReport();
+    return report ? report->MainReport() : nullptr;
+}
+
+bool TrpComponent::IsNextUncachedPage() const {
+    return !FBand || FBand->IsNextUncachedPage();
+}
+
+QRect TrpComponent::GetParentBounds() const {
+    if (FBand) return QRect(QPoint(0, 0), QPoint(FBand->GetWidth(), FBand->mmHeight()));
+    return QRect(QPoint(mmLeft(), mmTop()), QPoint(mmLeft() + mmWidth(), mmTop() + mmHeight()));
+}
+
+void TrpComponent::FitToParent() {
+    if (IsReading() || (!ParentWidth() && !ParentHeight())) return;
+    const QRect parent = GetParentBounds();
+    const int parentWidth = parent.right() - parent.left();
+    const int parentHeight = parent.bottom() - parent.top();
+    if (ParentWidth() && ParentHeight())
+        TrpPrintable::SetBounds(parent.left(), parent.top(), parentWidth, parentHeight);
+    else if (ParentWidth())
+        TrpPrintable::SetBounds(parent.left(), mmTop(), parentWidth, mmHeight());
+    else
+        TrpPrintable::SetBounds(mmLeft(), parent.top(), mmWidth(), parentHeight);
+}
+
+void TrpComponent::BringToFront() {
+    if (FBand) FBand->BringObjectToFront(this);
+}
+
+void TrpComponent::SendToBack() {
+    if (FBand) FBand->SendObjectToBack(this);
+    Changed();
+}
+
+// ---- Data
+
+void TrpComponent::SetParentDataPipeline(bool value) {
+    FParentDataPipeline = value;
+    if (!FBand || !value) return;
+    TrpDataPipeline* bandPipeline = FBand->GetDataPipeline();
+    if (DataPipeline() != bandPipeline) TrpPrintable::SetDataPipeline(bandPipeline);
+}
+
+void TrpComponent::SetDataPipeline(TrpDataPipeline* pipeline) {
+    TrpPrintable::SetDataPipeline(pipeline);
+    if (IsReading() || (DesignState() & dsLoadingTemplate) || !FBand || !FParentDataPipeline) return;
+    if (pipeline != FBand->GetDataPipeline()) FParentDataPipeline = false;
+}
+
+void TrpComponent::SetResetGroup(TrpGroup* group) {
+    if (group == FResetGroup) return;
+    if (FResetGroup) {
+        FResetGroup->RemoveEventNotify(this);
+        AcceptEvent(evAfterGroupBreak, false);
+    }
+    FResetGroup = group;
+    if (group) {
+        group->AddEventNotify(this);
+        AcceptEvent(evAfterGroupBreak, true);
+    }
+    Changed();
+    ResetReport();
+}
+
+// ---- Design
+
+void TrpComponent::ShowPositionDialog() {
+    std::unique_ptr<TrpCustomPositionDialog> dialog =
+        CreateReportForm<TrpCustomPositionDialog>(TrpFormKind::PositionDialog);
+    if (!dialog) return;
+    TrpCustomReport* report = GetReport();
+    if (report) dialog->SetLanguage(report->LanguageIndex);
+    dialog->Report = report;
+    dialog->Component = this;
+    dialog->Units = report ? report->Units() : Units();
+    dialog->Left = Left();
+    dialog->Top = Top();
+    dialog->Width = Width();
+    dialog->Height = Height();
+    dialog->ParentWidth = ParentWidth();
+    dialog->ParentHeight = ParentHeight();
+    dialog->OnApply = [this](TrpCustomPositionDialog& values) {
+        ApplyPositionDialog(values.Left, values.Top, values.Width, values.Height);
+    };
+    dialog->ShowModal();
+}
+
+void TrpComponent::ApplyPositionDialog(double left, double top, double width, double height) {
+    const TrpUnitType unit = Units();
+    const TrpCustomPrinter* printer = GetPrinter();
+    SetmmLeft(UnitsToMMThousandths(unit, 0, printer, left));
+    SetmmTop(UnitsToMMThousandths(unit, 1, printer, top));
+    SetmmWidth(UnitsToMMThousandths(unit, 0, printer, width));
+    SetmmHeight(UnitsToMMThousandths(unit, 1, printer, height));
+}
+
+bool TrpComponent::IsDesigning() const {
+    return (DesignState() & dsDesigning) && !IsPrinting();
+}
+
+// ---- Geometry
+
+void TrpComponent::SetmmLeft(int value) {
+    if (ParentWidth()) return;
+    value = std::max(value, 0);
+    if (FBand) value = std::min(value, FBand->GetWidth());
+    if (value != mmLeft()) TrpPrintable::SetmmLeft(value);
+}
+
+void TrpComponent::SetmmTop(int value) {
+    if (ParentHeight()) return;
+    value = std::max(value, 0);
+    if (FBand && IsDesigning()) value = std::min(value, FBand->mmHeight());
+    if (value != mmTop()) TrpPrintable::SetmmTop(value);
+}
+
+void TrpComponent::SetmmWidth(int value) {
+    if (ParentWidth()) return;
+    value = std::max(value, 0);
+    if (value != mmWidth()) TrpPrintable::SetmmWidth(value);
+}
+
+void TrpComponent::SetmmHeight(int value) {
+    if (ParentHeight()) return;
+    value = std::max(value, 0);
+    if (value != mmHeight()) TrpPrintable::SetmmHeight(value);
+}
+
+void TrpComponent::SetBounds(int left, int top, int width, int height) {
+    if (FBand && IsDesigning()) {
+        top = std::clamp(top, 0, std::max(FBand->mmHeight(), 0));
+        left = std::clamp(left, 0, std::max(FBand->GetWidth(), 0));
+    }
+    TrpPrintable::SetBounds(left, top, width, height);
+}
+
+void TrpComponent::SetParentWidth(bool value) {
+    TrpPrintable::SetParentWidth(value);
+    if (value) FitToParent();
+    if (HasDesignControl()) SendStraightToDesigner(dmParentSizeChanged);
+}
+
+void TrpComponent::SetParentHeight(bool value) {
+    TrpPrintable::SetParentHeight(value);
+    if (value) FitToParent();
+    if (HasDesignControl()) SendStraightToDesigner(dmParentSizeChanged);
+}
+
+// ---- Printable
+
+bool TrpComponent::IsPrinting() const {
+    return FBand && FBand->IsPrinting();
+}
+
+const TrpCustomPrinter* TrpComponent::GetPrinter() const {
+    return FBand ? FBand->GetPrinter() : nullptr;
+}
+
+int TrpComponent::GetLanguageIndex() const {
+    const TrpCustomReport* report = GetReport();
+    return report ? report->LanguageIndex : 0;
+}
+
+TrpDesigner* TrpComponent::GetDesigner() const {
+    TrpCustomReport* report = GetReport();
+    if (!report || report->IsPrinting()) return nullptr;
+    return report->ReportDesigner();
+}
+
+void TrpComponent::SendStraightToDesigner(int message) {
+    if (!FBand || !FBand->Report()) return;
+    if (TrpDesigner* designer = FBand->Report()->ReportDesigner())
+        designer->DesignerMessage(message, this, false);
+}
+
+void TrpComponent::NotifyBandOfChange() {
+    ResetReport();
+}
+
+void TrpComponent::ResetReport() {
+    if (FBand) FBand->ResetReport();
+}
+
+void TrpComponent::Notify(TrpCommunicator* sender, int operation) {
+    TrpPrintable::Notify(sender, operation);
+    if (operation == opFreeing && sender && sender == FResetGroup) {
+        FResetGroup = nullptr;
+        AcceptEvent(evAfterGroupBreak, false);
+    }
+}
+
+TrpCommunicator* TrpComponent::GetCommunicatorParent() const {
+    return FBand;
+}

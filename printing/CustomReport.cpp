@@ -1,0 +1,807 @@
+#include "CustomReport.h"
+
+#include "Component.h"
+#include "EngineTexts.h"
+#include "ReportErrors.h"
+#include "ReportUtils.h"
+#include "UIServices.h"
+
+#include <algorithm>
+
+namespace {
+
+void AddUnique(std::vector<TrpDataPipeline*>& list, TrpDataPipeline* pipeline) {
+    if (pipeline && std::find(list.begin(), list.end(), pipeline) == list.end()) list.push_back(pipeline);
+}
+
+} // namespace
+
+TrpCustomReport::TrpCustomReport(const TrpPrinterList& printers, TrpOwner* owner)
+    : TrpProducer(printers, owner) {
+    AcceptEvent(evPipelineClosing);
+    PrinterSetup().SetDocumentName(UserName());
+    PrinterSetup().OnPageDefChange = [this] { PageDefChanged(); };
+}
+
+TrpCustomReport::~TrpCustomReport() {
+    FDestroying = true;
+    PrinterSetup().OnPageDefChange = nullptr;
+    ClearCaches();
+    SendDesignerMessage(dmReportDestroying, this);
+    if (FEngine) FEngine->SetStopPrinting(true);
+    FreeBandsAndGroups();
+    FreeEngine();
+    // The cache managers that are left belong to others; they forget the report as it goes.
+    for (TrpCacheManager* manager : std::vector<TrpCacheManager*>(FCacheManagers))
+        RemoveCacheManager(manager);
+}
+
+void TrpCustomReport::FreeEngine() {
+    FEngine.reset();
+}
+
+// ---- Bands and groups
+
+int TrpCustomReport::IndexOfBand(const TrpBand* band) const {
+    const auto it = std::find(FBands.begin(), FBands.end(), band);
+    return it == FBands.end() ? -1 : int(it - FBands.begin());
+}
+
+int TrpCustomReport::IndexOfGroup(const TrpGroup* group) const {
+    const auto it = std::find(FGroups.begin(), FGroups.end(), group);
+    return it == FGroups.end() ? -1 : int(it - FGroups.begin());
+}
+
+TrpBand* TrpCustomReport::GetBand(int kind, int groupIndex) const {
+    if (kind == btGroupHeader || kind == btGroupFooter) {
+        if (groupIndex < 0 || groupIndex >= GroupCount()) return nullptr;
+        TrpGroup* group = FGroups[size_t(groupIndex)];
+        return kind == btGroupHeader ? static_cast<TrpBand*>(group->HeaderBand()) : group->FooterBand();
+    }
+    if (kind < 0 || kind >= BandTypeCount) return nullptr;
+    for (TrpBand* band : FBands)
+        if (band->BandType() == kind) return band;
+    return nullptr;
+}
+
+void TrpCustomReport::AddBand(TrpBand* band) {
+    if (!band || IndexOfBand(band) >= 0) return;
+    FBands.push_back(band);
+    band->StoreReport(this);
+    if (band->Owner() != Owner()) band->SetOwnerComponent(Owner());
+    SortBands();
+    if ((DesignState() & dsDesigning) && !IsReading()) PostDesignerMessage(dmBandAdded, band);
+    Reset();
+}
+
+void TrpCustomReport::RemoveBand(TrpBand* band) {
+    if (!EraseFromList(FBands, band)) return;
+    if (band->Report() == this) band->StoreReport(nullptr);
+    SortBands();
+    if ((DesignState() & dsDesigning) && !IsReading() && !FDestroying)
+        SendDesignerMessage(dmBandRemoved, band);
+    Reset();
+}
+
+void TrpCustomReport::AddGroup(TrpGroup* group) {
+    if (!group || IndexOfGroup(group) >= 0) return;
+    FGroups.push_back(group);
+    if (group->Owner() != Owner()) group->SetOwnerComponent(Owner());
+    Reset();
+}
+
+void TrpCustomReport::RemoveGroup(TrpGroup* group) {
+    if (!EraseFromList(FGroups, group)) return;
+    for (TrpGroup* remaining : FGroups)
+        remaining->RefreshBandCaptions();
+    SortBands();
+    for (TrpGroup* remaining : FGroups)
+        for (TrpBand* band :
+             {static_cast<TrpBand*>(remaining->HeaderBand()), static_cast<TrpBand*>(remaining->FooterBand())})
+            if (band) SendDesignerMessage(dmZOrderChanged, band);
+    Reset();
+}
+
+void TrpCustomReport::CreateDefaultBands() {
+    if (!FBands.empty()) return;
+    BeginDesignUpdate();
+    const uint16_t columnBands = (1u << btColumnHeader) | (1u << btColumnFooter);
+    if (FColumns < 2)
+        DefaultBands &= uint16_t(~columnBands);
+    else
+        DefaultBands |= columnBands;
+    try {
+        for (int kind = 0; kind < BandTypeCount; ++kind) {
+            if (!(DefaultBands & (1u << kind)) || GetBand(kind)) continue;
+            std::unique_ptr<TrpBand> band = CreateBandOfType(kind, Owner());
+            if (!band) continue;
+            band->SetName(MakeComponentName(band.get()));
+            band.release()->SetReport(this);
+        }
+    } catch (...) {
+        EndDesignUpdate();
+        SetModified(true);
+        throw;
+    }
+    EndDesignUpdate();
+    SetModified(true);
+}
+
+void TrpCustomReport::FreeBandsAndGroups() {
+    while (!FBands.empty()) {
+        TrpBand* band = FBands.back();
+        // A group band goes with its group.
+        if (band->Group()) {
+            FBands.pop_back();
+            band->StoreReport(nullptr);
+        } else {
+            delete band;
+        }
+    }
+    while (!FGroups.empty())
+        delete FGroups.back();
+}
+
+void TrpCustomReport::SortBands() {
+    std::vector<std::pair<QString, TrpBand*>> ranked;
+    ranked.reserve(FBands.size());
+    for (TrpBand* band : FBands)
+        ranked.emplace_back(band->Rank(), band);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < ranked.size(); ++i)
+        FBands[i] = ranked[i].second;
+}
+
+bool TrpCustomReport::FindObjectByName(const QString& name, int& bandIndex, int& objectIndex) const {
+    for (int b = 0; b < BandCount(); ++b) {
+        const int o = FBands[size_t(b)]->FindObjectByName(name);
+        if (o >= 0) {
+            bandIndex = b;
+            objectIndex = o;
+            return true;
+        }
+    }
+    bandIndex = objectIndex = 0;
+    return false;
+}
+
+// ---- Pipelines
+
+void TrpCustomReport::SetDataPipeline(TrpDataPipeline* pipeline) {
+    if (pipeline == FDataPipeline) return;
+    TrpDataPipeline* old = FDataPipeline;
+    if (old) RemoveNotifyTarget(old);
+    FDataPipeline = pipeline;
+    if (pipeline) pipeline->AddEventNotify(this);
+    Notify(pipeline, opDataChange);
+    if (FDesigner) NotifyAll(opDataChange);
+    if (IsReading() || (DesignState() & dsLoadingTemplate)) return;
+    PropagateDataPipeline(pipeline, old);
+    AutoStop = pipeline == nullptr;
+    Reset();
+    SendDesignerMessage(dmReportPipelineChanged, this);
+}
+
+void TrpCustomReport::PropagateDataPipeline(TrpDataPipeline* newPipeline, TrpDataPipeline* oldPipeline) {
+    auto hasField = [](TrpDataPipeline* pipeline, const QString& field) {
+        return pipeline && pipeline->PositionOfFieldName(field) >= 0;
+    };
+    for (TrpBand* band : FBands) {
+        auto* detail = dynamic_cast<TrpDetailBand*>(band);
+        if (detail && detail->DataPipeline()) continue;
+        for (int i = 0; i < band->ObjectCount(); ++i) {
+            TrpComponent* object = band->Objects(i);
+            if (!object->IsDataAware() || !object->ParentDataPipeline()) continue;
+            if (object->DataPipeline()) {
+                if (object->DataPipeline() == oldPipeline) object->SetDataPipeline(newPipeline);
+            } else if (newPipeline &&
+                       (object->DataField().isEmpty() || hasField(newPipeline, object->DataField()))) {
+                object->SetDataPipeline(newPipeline);
+            }
+        }
+    }
+    for (TrpGroup* group : FGroups) {
+        if (group->BreakType() != btDataField) continue;
+        if (group->DataPipeline() == oldPipeline ||
+            (newPipeline && (group->BreakName().isEmpty() || hasField(newPipeline, group->BreakName()))))
+            group->SetDataPipeline(newPipeline);
+    }
+}
+
+void TrpCustomReport::GetDataPipelines(std::vector<TrpDataPipeline*>& list) const {
+    AddUnique(list, FDataPipeline);
+    if (auto* detail = dynamic_cast<TrpDetailBand*>(GetDetailBand())) AddUnique(list, detail->DataPipeline());
+    for (TrpBand* band : FBands)
+        for (int i = 0; i < band->ObjectCount(); ++i) {
+            std::vector<TrpDataPipeline*> objectPipelines;
+            band->Objects(i)->AddDataPipelines(objectPipelines);
+            for (TrpDataPipeline* pipeline : objectPipelines)
+                AddUnique(list, pipeline);
+        }
+}
+
+void TrpCustomReport::ChangeDataFieldName(TrpDataPipeline* pipeline, const QString& oldName,
+                                          const QString& newName) {
+    for (TrpBand* band : FBands)
+        band->ChangeDataFieldName(pipeline, oldName, newName);
+    if (pipeline != FDataPipeline) return;
+    for (TrpGroup* group : FGroups)
+        group->ChangeDataFieldName(oldName, newName);
+}
+
+void TrpCustomReport::ReplaceDataPipeline(TrpDataPipeline* pipeline, const QString& userName) {
+    if (FDataPipeline && FDataPipeline->UserName() == userName) SetDataPipeline(pipeline);
+    for (TrpBand* band : FBands)
+        band->ReplaceDataPipeline(pipeline, userName);
+    for (TrpGroup* group : FGroups)
+        group->ReplaceDataPipeline(pipeline, userName);
+}
+
+void TrpCustomReport::ResolveDataPipelines(const std::vector<TrpDataPipeline*>& pipelines) {
+    if (!FDataPipeline && !DataPipelineName.isEmpty())
+        for (TrpDataPipeline* pipeline : pipelines)
+            if (pipeline && pipeline->Name().compare(DataPipelineName, Qt::CaseInsensitive) == 0) {
+                SetDataPipeline(pipeline);
+                break;
+            }
+    for (TrpBand* band : FBands)
+        band->ResolveDataPipelines(pipelines);
+    for (TrpGroup* group : FGroups)
+        group->ResolveDataPipeline(pipelines);
+}
+
+// ---- Layout
+
+int TrpCustomReport::GetPrintableWidth() {
+    return PrinterSetup().PageDef().GetPrintableWidth();
+}
+
+int TrpCustomReport::GetPrintableHeight() {
+    return PrinterSetup().PageDef().GetPrintableHeight();
+}
+
+void TrpCustomReport::SetColumns(int value) {
+    const int oldColumns = FColumns;
+    const int oldWidth = FmmColumnWidth;
+    FColumns = value > 0 ? value : 1;
+    if (IsReading()) return;
+    bool accepted = true;
+    const int printable = GetPrintableWidth();
+    if (FColumns >= 2) {
+        FmmColumnWidth = printable / FColumns;
+        accepted = ConfirmObjectsBeyondWidth(printable, txObjectsBeyondWidth);
+        if (accepted && !(DesignState() & dsDesigning) && oldColumns == 1 && !FBands.empty()) {
+            for (int kind : {int(btColumnHeader), int(btColumnFooter)}) {
+                if (GetBand(kind)) continue;
+                std::unique_ptr<TrpBand> band = CreateBandOfType(kind, nullptr);
+                band->SetName(MakeComponentName(band.get()));
+                band.release()->SetReport(this);
+            }
+        }
+    } else if (FDesigner) {
+        FmmColumnWidth = printable;
+        TrpBand* header = GetBand(btColumnHeader);
+        TrpBand* footer = GetBand(btColumnFooter);
+        if (oldColumns > 1 && header && footer && (header->ObjectCount() > 0 || footer->ObjectCount() > 0)) {
+            const int message = header->ObjectCount() > 0 && footer->ObjectCount() > 0
+                                    ? txColumnBandsBothHoldObjects
+                                : header->ObjectCount() > 0 ? txColumnHeaderHoldsObjects
+                                                            : txColumnFooterHoldsObjects;
+            accepted = UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(message),
+                                               TMsgButtons::OkCancel) == TMsgResult::Ok;
+        }
+        if (accepted && !(DesignState() & dsDesigning) && header && footer) {
+            delete header;
+            delete footer;
+        }
+    }
+    if (accepted) {
+        ColumnsChanged();
+    } else {
+        FColumns = oldColumns;
+        FmmColumnWidth = oldWidth;
+    }
+}
+
+float TrpCustomReport::ColumnWidth() const {
+    const TrpCustomPrinter* printer =
+        FUnits == utPrinterPixels ? const_cast<TrpCustomReport*>(this)->GetPrinter() : nullptr;
+    return MMThousandthsToUnits(FmmColumnWidth, FUnits, 0, printer);
+}
+
+void TrpCustomReport::SetColumnWidth(double value) {
+    if (IsReading()) return;
+    const int oldWidth = FmmColumnWidth;
+    const int printable = GetPrintableWidth();
+    int width = UnitsToMMThousandths(FUnits, 0, FUnits == utPrinterPixels ? GetPrinter() : nullptr, value);
+    width = std::min(width, printable);
+    // No width leaves no columns; when they may not go, the width stays.
+    if (width <= 0 && FColumns >= 2) {
+        width = 0;
+        SetColumns(1);
+        if (FColumns != 1) return;
+    }
+    FmmColumnWidth = width;
+    bool accepted = true;
+    if (FColumns > 1) {
+        accepted = ConfirmObjectsBeyondWidth(printable, txObjectsBeyondWidth);
+        if (accepted && width > 0 && printable / width < FColumns) FColumns = printable / width;
+    }
+    if (accepted)
+        ColumnsChanged();
+    else
+        FmmColumnWidth = oldWidth;
+}
+
+int TrpCustomReport::spColumnWidth() const {
+    return int(MMThousandthsToUnits(FmmColumnWidth, utScreenPixels, 0, nullptr));
+}
+
+QStringList TrpCustomReport::ColumnPositions() const {
+    QStringList lines = FmmColumnPositions;
+    if (IsReading()) return lines;
+    MMThousandthsListToUnits(lines, FUnits, 0, nullptr);
+    return lines;
+}
+
+void TrpCustomReport::SetColumnPositions(const QStringList& lines) {
+    FmmColumnPositions = lines;
+    if (IsReading()) return;
+    UnitsListToMMThousandths(FmmColumnPositions, FUnits, 0, nullptr);
+    Reset();
+}
+
+void TrpCustomReport::SetNoDataBehaviors(TrpNoDataBehaviors value) {
+    if ((FNoDataBehaviors & NoData(ndBlankPage)) && (value & NoData(ndBlankReport)))
+        value &= ~NoData(ndBlankPage);
+    if ((FNoDataBehaviors & NoData(ndBlankReport)) && (value & NoData(ndBlankPage)))
+        value &= ~NoData(ndBlankReport);
+    if (!(value & (NoData(ndBlankPage) | NoData(ndBlankReport)))) value |= NoData(ndBlankPage);
+    if ((value & NoData(ndBlankPage)) && (value & NoData(ndMessageOnPage))) value &= ~NoData(ndMessageOnPage);
+    FNoDataBehaviors = value;
+    Reset();
+}
+
+void TrpCustomReport::SetPageLimit(int value) {
+    FPageLimit = value;
+    Reset();
+}
+
+void TrpCustomReport::SetPassSetting(TrpPassSettingType value) {
+    FPassSetting = value;
+    SetModified(true);
+    Reset();
+}
+
+void TrpCustomReport::SetUnits(TrpUnitType value) {
+    FUnits = value;
+    for (TrpGroup* group : FGroups)
+        group->SetUnits(value);
+    for (TrpBand* band : FBands)
+        band->SetUnits(value);
+    if (!IsReading()) SendDesignerMessage(dmUnitsChanged, this);
+}
+
+void TrpCustomReport::ColumnsChanged() {
+    for (TrpBand* band : FBands)
+        band->RefreshDesignWidth();
+    PostDesignerMessage(dmColumnsChanged, nullptr);
+    Reset();
+}
+
+bool TrpCustomReport::CheckPageDefChange(const TrpPageDef& newPageDef) {
+    const int width = newPageDef.GetPrintableWidth();
+    if (width == GetPrintableWidth()) return true;
+    return ConfirmObjectsBeyondWidth(width, txObjectsBeyondPageWidth);
+}
+
+bool TrpCustomReport::CheckObjectsBeyondWidth(bool freeThem, int width) {
+    for (TrpBand* band : std::vector<TrpBand*>(FBands)) {
+        const int limit = band->IsColumnBand() && FColumns > 1 ? FmmColumnWidth : width;
+        for (int i = band->ObjectCount() - 1; i >= 0; --i) {
+            TrpComponent* object = band->Objects(i);
+            if (object->mmLeft() <= limit) continue;
+            if (!freeThem) return true;
+            delete object;
+        }
+    }
+    return false;
+}
+
+bool TrpCustomReport::ConfirmObjectsBeyondWidth(int width, int messageNo) {
+    if (!FDesigner) return true;
+    if (!CheckObjectsBeyondWidth(false, width)) return true;
+    if (UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(messageNo),
+                                TMsgButtons::OkCancel) != TMsgResult::Ok)
+        return false;
+    CheckObjectsBeyondWidth(true, width);
+    return true;
+}
+
+// ---- Engine and run
+
+void TrpCustomReport::SetEngine(std::unique_ptr<TrpCustomEngine> engine) {
+    FEngine = std::move(engine);
+    if (!FEngine) return;
+    FEngine->OnEndPage = [this](TrpCustomEngine*) { EngineEndPage(); };
+    FEngine->OnPageReady = [this](TrpCustomEngine*) { EngineSendPage(); };
+}
+
+void TrpCustomReport::Stop() {
+    if (FEngine) FEngine->Stop();
+}
+
+void TrpCustomReport::PageLimitReached() {
+    if (FEngine) FEngine->PageLimitReached();
+}
+
+TrpCustomReport* TrpCustomReport::TopReport() {
+    TrpCustomReport* report = this;
+    while (report->FParentReport)
+        report = report->FParentReport;
+    return report;
+}
+
+bool TrpCustomReport::IsNextUncachedPage() {
+    TrpCustomEngine* engine = TopReport()->Engine();
+    return !engine || engine->IsNextUncachedPage();
+}
+
+void TrpCustomReport::EngineEndPage() {
+    DoEndPage();
+    if (FPageLimit > 0 && AbsolutePageNo() >= FPageLimit) PageLimitReached();
+}
+
+void TrpCustomReport::NotifyGenerationStart() {
+    SendEventNotify(this, evGenerationStart, nullptr);
+}
+
+void TrpCustomReport::NotifyBandsPageEnd() {
+    for (TrpBand* band : FBands)
+        band->PageEnd();
+}
+
+void TrpCustomReport::PrepareGeneration() {
+    for (TrpBand* band : FBands)
+        band->StartGeneration();
+    for (TrpGroup* group : FGroups)
+        group->PrepareKeepTogether();
+}
+
+void TrpCustomReport::EndGeneration() {
+    for (TrpBand* band : FBands)
+        band->EndGeneration();
+    for (TrpGroup* group : FGroups)
+        group->EndGeneration();
+}
+
+void TrpCustomReport::ResetLookAheads() {
+    for (TrpBand* band : FBands)
+        band->ResetLookAheads();
+}
+
+void TrpCustomReport::HandlePrintException(const std::exception& error) {
+    Publisher().CancelDevices();
+    if (FEngine) FEngine->SetStopPrinting(true);
+    if (FEngine && FEngine->SilentExceptions) return;
+    const auto* known = dynamic_cast<const EOndaError*>(&error);
+    const QString text = known ? known->Message() : QString::fromUtf8(error.what());
+    throw EPrintError(GetEngineMessage(1023) + QStringLiteral("\r\n\r\n") + text);
+}
+
+bool TrpCustomReport::IsPrinting() {
+    return TopReport()->Printing;
+}
+
+void TrpCustomReport::Reset() {
+    TrpProducer::Reset();
+    if (!IsReading() && !Producing() && FEngine) FEngine->Reset();
+}
+
+// ---- Events
+
+#define ONDA_REPORT_EVENT(Method, Handler, Event)                                                            \
+    void TrpCustomReport::Method() {                                                                         \
+        if (Handler) Handler(this);                                                                          \
+        SendEventNotify(this, Event, nullptr);                                                               \
+    }
+
+ONDA_REPORT_EVENT(DoEndColumn, OnEndColumn, evEndColumn)
+ONDA_REPORT_EVENT(DoEndFirstPass, OnEndFirstPass, evEndFirstPass)
+ONDA_REPORT_EVENT(DoEndPage, OnEndPage, evEndPage)
+ONDA_REPORT_EVENT(DoEndSecondPass, OnEndSecondPass, evEndSecondPass)
+ONDA_REPORT_EVENT(DoStartColumn, OnStartColumn, evStartColumn)
+ONDA_REPORT_EVENT(DoStartFirstPass, OnStartFirstPass, evStartFirstPass)
+ONDA_REPORT_EVENT(DoStartPage, OnStartPage, evStartPage)
+ONDA_REPORT_EVENT(DoStartSecondPass, OnStartSecondPass, evStartSecondPass)
+#undef ONDA_REPORT_EVENT
+
+void TrpCustomReport::DoNoData(TrpForm* dialog, bool& showDialog, TrpDrawCommand* drawCommand,
+                               bool& addDrawCommand) {
+    if (OnNoData) OnNoData(this, dialog, showDialog, drawCommand, addDrawCommand);
+    TrpVariant show(showDialog);
+    TrpVariant add(addDrawCommand);
+    TrpParamList params;
+    params.AddObject(QStringLiteral("aDialog"), dialog);
+    params.AddReference(QStringLiteral("aShowDialog"), &show);
+    params.AddObject(QStringLiteral("aDrawCommand"), drawCommand);
+    params.AddReference(QStringLiteral("aAddDrawCommand"), &add);
+    SendEventNotify(this, evNoData, &params);
+    showDialog = show.AsBoolean();
+    addDrawCommand = add.AsBoolean();
+}
+
+// ---- Caches
+
+void TrpCustomReport::AddCacheManager(TrpCacheManager* manager) {
+    if (!manager || std::find(FCacheManagers.begin(), FCacheManagers.end(), manager) != FCacheManagers.end())
+        return;
+    FCacheManagers.push_back(manager);
+    AddNotifyTarget(manager);
+}
+
+void TrpCustomReport::RemoveCacheManager(TrpCacheManager* manager) {
+    if (!EraseFromList(FCacheManagers, manager)) return;
+    RemoveNotifyTarget(manager);
+}
+
+void TrpCustomReport::ClearCaches() {
+    if (FParentReport) FParentReport->ClearCaches();
+    for (TrpCacheManager* manager : FCacheManagers) {
+        manager->SetDumpNotification(true);
+        manager->ClearCache();
+    }
+}
+
+void TrpCustomReport::AddCacheables(std::vector<TrpCacheable*>& list) {
+    if (FEngine) list.push_back(FEngine.get());
+    for (TrpGroup* group : FGroups)
+        list.push_back(group);
+    for (TrpBand* band : FBands) {
+        list.push_back(band);
+        for (int i = 0; i < band->ObjectCount(); ++i)
+            list.push_back(band->Objects(i));
+    }
+}
+
+// ---- Subreports
+
+void TrpCustomReport::SetParentReport(TrpCustomReport* report) {
+    if (report == FParentReport) return;
+    if (FParentReport) RemoveNotifyTarget(FParentReport);
+    FParentReport = report;
+    if (!report) return;
+    AddNotifyTarget(report);
+    SetReportDesigner(report->ReportDesigner());
+}
+
+// ---- Designer
+
+void TrpCustomReport::SetReportDesigner(TrpDesigner* designer) {
+    if (designer == FDesigner) return;
+    SendDesignerMessage(dmDesignerChanging, this);
+    FDesigner = designer;
+    SendDesignerMessage(dmDesignerChanged, this);
+}
+
+void TrpCustomReport::SendDesignerMessage(int message, TrpCommunicator* object) {
+    if (FDesigner && !IsPrinting()) FDesigner->DesignerMessage(message, object, false);
+}
+
+void TrpCustomReport::PostDesignerMessage(int message, TrpCommunicator* object) {
+    if (FDesigner && !IsPrinting()) FDesigner->DesignerMessage(message, object, true);
+}
+
+void TrpCustomReport::BeginDesignUpdate() {
+    AddDesignState(dsDesignUpdate);
+    SendDesignerMessage(dmBeginDesignUpdate, this);
+}
+
+void TrpCustomReport::EndDesignUpdate() {
+    RemoveDesignState(dsDesignUpdate);
+    SendDesignerMessage(dmEndDesignUpdate, this);
+}
+
+// ---- Outline
+
+void TrpCustomReport::GetOutlineChildren(std::vector<TrpCommunicator*>& children) {
+    // Subreport components come with the subreports; until then the bands add none.
+    if (!FGroups.empty()) children.push_back(FGroups.front());
+}
+
+TrpCommunicator* TrpCustomReport::FindOutlineParent(TrpCommunicator* start, TrpCommunicator* object) {
+    std::vector<TrpCommunicator*> children;
+    if (auto* report = dynamic_cast<TrpCustomReport*>(start))
+        report->GetOutlineChildren(children);
+    else if (auto* source = dynamic_cast<IrpOutlineSource*>(start))
+        source->GetOutlineChildren(children);
+    else
+        return nullptr;
+    if (std::find(children.begin(), children.end(), object) != children.end()) return start;
+    for (TrpCommunicator* child : children)
+        if (TrpCommunicator* found = FindOutlineParent(child, object)) return found;
+    return nullptr;
+}
+
+// ---- Names, owner, copying
+
+QString TrpCustomReport::MakeUniqueUserName(const TrpCommunicator* object) const {
+    if (dynamic_cast<const TrpBand*>(object)) return object->UserName();
+    const QString base = object->UserNameBase();
+    QStringList numbers;
+    for (const TrpBand* band : FBands)
+        for (int i = 0; i < band->ObjectCount(); ++i) {
+            const TrpComponent* other = band->Objects(i);
+            if (other == object || other->ClassName() != object->ClassName()) continue;
+            const QString name = other->UserName();
+            if (!name.startsWith(base, Qt::CaseInsensitive)) continue;
+            bool isNumber = false;
+            const int number = name.mid(base.size()).toInt(&isNumber);
+            if (isNumber && number > 0 && !name.mid(base.size()).startsWith(QLatin1Char('+')))
+                numbers.append(QString::number(number));
+        }
+    // A number whose name another object of the report holds already is passed over.
+    for (;;) {
+        const QString name = base + QString::number(GetLowestFreeNumber(numbers));
+        const TrpCommunicator* holder = FindUserName(name);
+        if (!holder || holder == object) return name;
+        numbers.append(QString::number(GetLowestFreeNumber(numbers)));
+    }
+}
+
+TrpCommunicator* TrpCustomReport::FindUserName(const QString& name) const {
+    auto same = [&name](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; };
+    if (same(UserName())) return const_cast<TrpCustomReport*>(this);
+    for (TrpBand* band : FBands) {
+        if (same(band->UserName())) return band;
+        for (int i = 0; i < band->ObjectCount(); ++i)
+            if (same(band->Objects(i)->UserName())) return band->Objects(i);
+    }
+    for (TrpGroup* group : FGroups)
+        if (same(group->UserName())) return group;
+    if (!Owner()) return nullptr;
+    for (int i = 0; i < Owner()->ComponentCount(); ++i) {
+        TrpCommunicator* component = Owner()->Component(i);
+        if (!same(component->UserName())) continue;
+        // Bands, band objects and groups count only in their own report.
+        if (dynamic_cast<TrpBand*>(component) || dynamic_cast<TrpComponent*>(component) ||
+            dynamic_cast<TrpGroup*>(component))
+            continue;
+        return component;
+    }
+    return nullptr;
+}
+
+bool TrpCustomReport::SetName(const QString& name) {
+    const QString oldName = Name();
+    if (!TrpProducer::SetName(name)) return false;
+    if (name == oldName) return true;
+    if ((DesignState() & dsDesigning) && !oldName.isEmpty()) {
+        auto follow = [&](TrpCommunicator* object) {
+            if (object->Name().startsWith(oldName))
+                object->SetName(name + object->Name().mid(oldName.size()));
+        };
+        for (TrpGroup* group : FGroups)
+            follow(group);
+        for (TrpBand* band : FBands)
+            for (int i = 0; i < band->ObjectCount(); ++i)
+                follow(band->Objects(i));
+    }
+    SendDesignerMessage(dmNameChanged, this);
+    return true;
+}
+
+void TrpCustomReport::SetOwnerComponent(TrpOwner* owner) {
+    if (owner == Owner()) return;
+    TrpProducer::SetOwnerComponent(owner);
+    for (TrpGroup* group : FGroups)
+        group->SetOwnerComponent(owner);
+    for (TrpBand* band : FBands)
+        if (!band->Group()) band->SetOwnerComponent(owner);
+}
+
+void TrpCustomReport::AddDesignState(uint16_t flags) {
+    TrpProducer::AddDesignState(flags);
+    for (TrpBand* band : FBands)
+        if (!band->Group()) band->AddDesignState(flags);
+    for (TrpGroup* group : FGroups)
+        group->AddDesignState(flags);
+    if (FEngine) FEngine->AddDesignState(flags);
+}
+
+void TrpCustomReport::RemoveDesignState(uint16_t flags) {
+    TrpProducer::RemoveDesignState(flags);
+    for (TrpBand* band : FBands)
+        if (!band->Group()) band->RemoveDesignState(flags);
+    for (TrpGroup* group : FGroups)
+        group->RemoveDesignState(flags);
+    if (FEngine) FEngine->RemoveDesignState(flags);
+}
+
+void TrpCustomReport::TakeOver(TrpRelative* other) {
+    auto* source = dynamic_cast<TrpCustomReport*>(other);
+    if (!source || source == this) return;
+    TrpDesigner* designer = FDesigner;
+    FDesigner = nullptr;
+    try {
+        FColumns = source->FColumns;
+        FmmColumnPositions = source->FmmColumnPositions;
+        FmmColumnWidth = source->FmmColumnWidth;
+        SetDataPipeline(source->FDataPipeline);
+        AutoStop = source->AutoStop;
+        FModified = source->FModified;
+        FNoDataBehaviors = source->FNoDataBehaviors;
+        FPageLimit = source->FPageLimit;
+        FPassSetting = source->FPassSetting;
+        SaveAsTemplate = source->SaveAsTemplate;
+        FUnits = source->FUnits;
+        OnEndColumn = source->OnEndColumn;
+        OnEndFirstPass = source->OnEndFirstPass;
+        OnEndPage = source->OnEndPage;
+        OnEndSecondPass = source->OnEndSecondPass;
+        OnNoData = source->OnNoData;
+        OnStartColumn = source->OnStartColumn;
+        OnStartFirstPass = source->OnStartFirstPass;
+        OnStartPage = source->OnStartPage;
+        OnStartSecondPass = source->OnStartSecondPass;
+        FreeBandsAndGroups();
+        // The bands, last to first; a group band moves with its group.
+        while (!source->FBands.empty()) {
+            TrpBand* band = source->FBands.back();
+            if (band->Group()) {
+                source->FBands.pop_back();
+                band->StoreReport(nullptr);
+                continue;
+            }
+            band->SetReport(this);
+        }
+        while (!source->FGroups.empty())
+            source->FGroups.front()->SetReport(this);
+    } catch (...) {
+        FDesigner = designer;
+        Reset();
+        throw;
+    }
+    FDesigner = designer;
+    Reset();
+}
+
+void TrpCustomReport::NotifyClearing() {
+    NotifyAll(opReportClear);
+}
+
+void TrpCustomReport::Notify(TrpCommunicator* sender, int operation) {
+    TrpProducer::Notify(sender, operation);
+    if (!sender) return;
+    if (sender == FDataPipeline) {
+        if (operation == opFreeing) {
+            ClearCaches();
+            FDataPipeline = nullptr;
+            AutoStop = true;
+            Reset();
+            SendDesignerMessage(dmReportPipelineChanged, this);
+        } else if (operation == opDataChange) {
+            Reset();
+        } else if (operation == opUserNameChange) {
+            SendDesignerMessage(dmReportPipelineChanged, this);
+        }
+        return;
+    }
+    if (operation != opFreeing) return;
+    if (sender == FParentReport) FParentReport = nullptr;
+    if (auto* manager = dynamic_cast<TrpCacheManager*>(sender))
+        EraseFromList(FCacheManagers, static_cast<const TrpCacheManager*>(manager));
+}
+
+void TrpCustomReport::EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
+    TrpProducer::EventNotify(sender, eventId, params);
+    if (eventId == evPipelineClosing && sender && sender == FDataPipeline && !IsPrinting()) ClearCaches();
+}
+
+void TrpCustomReport::LanguageChanged() {
+    TrpProducer::LanguageChanged();
+    for (TrpBand* band : FBands)
+        band->LanguageChanged();
+    SendDesignerMessage(dmLanguageChanged, nullptr);
+}

@@ -1,0 +1,481 @@
+#include "Group.h"
+
+#include "Band.h"
+#include "Component.h"
+#include "CustomReport.h"
+#include "EngineTexts.h"
+#include "Page.h"
+
+#include <QtEndian>
+
+TrpGroup::TrpGroup(TrpOwner* owner) : TrpCacheable(owner) {
+    CacheRecordSize = RecordSize;
+}
+
+TrpGroup::~TrpGroup() {
+    FCacheManager.reset();
+    FSavedPage.reset();
+    SetReport(nullptr);
+    // The bands go without their group: each leaves it as it is freed.
+    delete FHeaderBand;
+    delete FFooterBand;
+}
+
+// ---- Report and bands
+
+void TrpGroup::SetReport(TrpCustomReport* report) {
+    if (report == FReport) return;
+    if (FReport) {
+        TrpCustomReport* old = FReport;
+        // The keep-together cache served that report.
+        FCacheManager.reset();
+        for (TrpGroupBand* band : {FHeaderBand, FFooterBand})
+            if (band) band->SetReport(nullptr);
+        FReport = nullptr;
+        old->RemoveGroup(this);
+    }
+    FReport = report;
+    if (!report) return;
+    report->AddGroup(this);
+    for (TrpGroupBand* band : {FHeaderBand, FFooterBand})
+        if (band) band->SetReport(report);
+    FUnits = report->Units();
+    RefreshBandCaptions();
+}
+
+std::unique_ptr<TrpGroupBand> TrpGroup::ReplaceBand(TrpGroupBand*& slot, std::unique_ptr<TrpGroupBand> band) {
+    std::unique_ptr<TrpGroupBand> old(slot);
+    if (old) {
+        old->SetReport(nullptr);
+        old->FGroup = nullptr;
+    }
+    slot = band.release();
+    if (slot) {
+        if (slot->FGroup && slot->FGroup != this) slot->FGroup->BandGone(slot);
+        slot->FGroup = this;
+        if (FReport) slot->SetReport(FReport);
+        slot->RefreshCaption();
+    }
+    return old;
+}
+
+std::unique_ptr<TrpGroupBand> TrpGroup::SetHeaderBand(std::unique_ptr<TrpGroupBand> band) {
+    return ReplaceBand(FHeaderBand, std::move(band));
+}
+
+std::unique_ptr<TrpGroupBand> TrpGroup::SetFooterBand(std::unique_ptr<TrpGroupBand> band) {
+    return ReplaceBand(FFooterBand, std::move(band));
+}
+
+void TrpGroup::BandGone(TrpGroupBand* band) {
+    if (FHeaderBand == band) FHeaderBand = nullptr;
+    if (FFooterBand == band) FFooterBand = nullptr;
+    band->FGroup = nullptr;
+}
+
+int TrpGroup::IndexOfGroup() const {
+    return FReport ? FReport->IndexOfGroup(this) : -1;
+}
+
+void TrpGroup::RefreshBandCaptions() {
+    for (TrpGroupBand* band : {FHeaderBand, FFooterBand})
+        if (band) band->RefreshCaption();
+}
+
+void TrpGroup::ResetReport() {
+    if (FReport) FReport->Reset();
+}
+
+// ---- Break
+
+void TrpGroup::SetBreakType(TrpBreakType value) {
+    if (!FReport || FReport->IsPrinting() || value == FBreakType) return;
+    FBreakType = value;
+    FBreakComponentLookup = true;
+}
+
+void TrpGroup::SetBreakName(const QString& name) {
+    if (name == FBreakName) return;
+    if (IsReading() || FBreakType == btDataField) {
+        FBreakName = name;
+    } else {
+        FBreakName = name;
+        FBreakComponentLookup = true;
+        // A custom break names a component of the report; any other name is cleared.
+        if (!GetBreakComponent()) FBreakName.clear();
+    }
+    FBreakComponentLookup = true;
+    ResetReport();
+    RefreshBandCaptions();
+}
+
+void TrpGroup::SetDataPipeline(TrpDataPipeline* pipeline) {
+    if (pipeline == FDataPipeline) return;
+    if (FDataPipeline) RemoveNotifyTarget(FDataPipeline);
+    FDataPipeline = pipeline;
+    if (pipeline) pipeline->AddEventNotify(this);
+    Notify(pipeline, opDataChange);
+    ResetReport();
+}
+
+TrpComponent* TrpGroup::GetBreakComponent() {
+    if (FBreakType == btDataField) {
+        if (FBreakComponent) RemoveNotifyTarget(FBreakComponent);
+        FBreakComponent = nullptr;
+        return nullptr;
+    }
+    if ((FBreakComponentLookup || !FBreakComponent) && !IsReading() && FReport) {
+        int bandIndex = 0, objectIndex = 0;
+        TrpComponent* found = FReport->FindObjectByName(FBreakName, bandIndex, objectIndex)
+                                  ? FReport->Bands(bandIndex)->Objects(objectIndex)
+                                  : nullptr;
+        // Linked, so that a freed component is forgotten.
+        if (found != FBreakComponent) {
+            if (FBreakComponent) RemoveNotifyTarget(FBreakComponent);
+            FBreakComponent = found;
+            if (found) AddNotifyTarget(found);
+        }
+        FBreakComponentLookup = false;
+    }
+    return FBreakComponent;
+}
+
+QString TrpGroup::GetCurrentBreakValue() {
+    QString value = FBreakValue;
+    if (FBreakType == btDataField && FDataPipeline)
+        value = FDataPipeline->GetFieldAsString(FBreakName);
+    else if (FBreakType == btCustomField) {
+        if (TrpComponent* component = GetBreakComponent()) value = component->GetText();
+    }
+    if (OnGetBreakValue) OnGetBreakValue(this, value);
+    TrpVariant shared(value);
+    TrpParamList params;
+    params.AddReference(QStringLiteral("BreakValue"), &shared);
+    SendEventNotify(this, evGroupBreakValue, &params);
+    return shared.AsString();
+}
+
+QString TrpGroup::GetDescription() {
+    QString text;
+    if (FBreakType == btDataField && FDataPipeline) {
+        if (auto* custom = dynamic_cast<TrpCustomDataPipeline*>(FDataPipeline))
+            text = custom->GetFieldAlias(FBreakName);
+        else
+            text = FBreakName;
+    } else if (FBreakType == btCustomField) {
+        if (TrpComponent* component = GetBreakComponent()) text = component->UserName();
+    }
+    if (!FReport) return text;
+    return GetEngineMessage(txGroup) + QStringLiteral(" [%1]: ").arg(IndexOfGroup()) + text;
+}
+
+void TrpGroup::ChangeBreakName(const QString& oldName, const QString& newName) {
+    if (FBreakType != btCustomField || FBreakName != oldName) return;
+    FBreakName = newName;
+    RefreshBandCaptions();
+}
+
+void TrpGroup::ChangeDataFieldName(const QString& oldName, const QString& newName) {
+    if (FBreakName.compare(oldName, Qt::CaseInsensitive) == 0) FBreakName = newName;
+}
+
+void TrpGroup::ResolveDataPipeline(const std::vector<TrpDataPipeline*>& pipelines) {
+    if (FBreakType != btDataField || FDataPipeline || DataPipelineName.isEmpty()) return;
+    for (TrpDataPipeline* pipeline : pipelines)
+        if (pipeline && pipeline->Name().compare(DataPipelineName, Qt::CaseInsensitive) == 0) {
+            SetDataPipeline(pipeline);
+            return;
+        }
+}
+
+void TrpGroup::ReplaceDataPipeline(TrpDataPipeline* pipeline, const QString& userName) {
+    if (FDataPipeline && FDataPipeline->UserName() == userName) SetDataPipeline(pipeline);
+}
+
+// ---- Page rules
+
+void TrpGroup::SetKeepTogether(bool value) {
+    FKeepTogether = value;
+    if (value) {
+        SetNewPage(false);
+        SetNewColumn(false);
+        FKeepTogether = true;
+    }
+    ResetReport();
+}
+
+void TrpGroup::SetNewPage(bool value) {
+    FNewPage = value;
+    if (value) FKeepTogether = false;
+    if (!IsReading()) ResetReport();
+}
+
+void TrpGroup::SetNewColumn(bool value) {
+    FNewColumn = value;
+    if (value) FKeepTogether = false;
+    ResetReport();
+}
+
+void TrpGroup::SetHeaderForOrphanedFooter(bool value) {
+    FHeaderForOrphanedFooter = value;
+    ResetReport();
+}
+
+void TrpGroup::SetReprintOnSubsequentPage(bool value) {
+    FReprintOnSubsequentPage = value;
+    ResetReport();
+}
+
+void TrpGroup::SetReprintOnSubsequentColumn(bool value) {
+    FReprintOnSubsequentColumn = value;
+    ResetReport();
+}
+
+float TrpGroup::NewPageThreshold() const {
+    return MMThousandthsToUnits(FmmNewPageThreshold, FUnits, 1, nullptr);
+}
+
+float TrpGroup::NewColumnThreshold() const {
+    return MMThousandthsToUnits(FmmNewColumnThreshold, FUnits, 1, nullptr);
+}
+
+void TrpGroup::SetNewPageThreshold(double value) {
+    FmmNewPageThreshold = UnitsToMMThousandths(FUnits, 1, FReport ? FReport->GetPrinter() : nullptr, value);
+    ResetReport();
+}
+
+void TrpGroup::SetNewColumnThreshold(double value) {
+    FmmNewColumnThreshold = UnitsToMMThousandths(FUnits, 1, FReport ? FReport->GetPrinter() : nullptr, value);
+    ResetReport();
+}
+
+// ---- Run
+
+void TrpGroup::SendGroupEvent(int eventId) {
+    SendEventNotify(this, eventId, nullptr);
+}
+
+void TrpGroup::InitBreaks() {
+    FBreakNo = 0;
+    FirstPageNo = LastPageNo = FirstColumn = 1;
+    FBreakValue = GetCurrentBreakValue();
+    FPriorValue = FBreakValue;
+    FBreaking = false;
+    SendGroupEvent(evGroupBreakStateChange);
+}
+
+void TrpGroup::InitBreakValue() {
+    FPriorValue = GetCurrentBreakValue();
+    FBreakValue = FPriorValue;
+}
+
+void TrpGroup::ResetBreakState() {
+    FirstPageNo = LastPageNo = FirstColumn = 1;
+    FBreakValue.clear();
+    FPriorValue.clear();
+}
+
+void TrpGroup::CheckForBreak() {
+    FPriorValue = FBreakValue;
+    FBreakValue = GetCurrentBreakValue();
+    const bool empty = FDataPipeline && FDataPipeline->HasState(psNoRecords);
+    if (FBreakValue != FPriorValue || empty) StartBreak();
+}
+
+void TrpGroup::StartBreak() {
+    FBreaking = true;
+    for (TrpGroupBand* band : {FHeaderBand, FFooterBand})
+        if (band) band->Regenerate = true;
+    SendGroupEvent(evGroupBreakStateChange);
+}
+
+void TrpGroup::HeaderStarting(bool continuing) {
+    if (FHeaderBand && FHeaderBand->Regenerate && !continuing) DoBeforeGroupBreak();
+    if (TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr) {
+        FirstPageNo = engine->AbsolutePageNo;
+        FirstColumn = engine->CurrentColumn;
+    }
+}
+
+void TrpGroup::DoBeforeHeader() {
+    SendGroupEvent(evGroupBeforeHeader);
+}
+
+void TrpGroup::DoBeforeFooter() {
+    SendGroupEvent(evGroupBeforeFooter);
+}
+
+void TrpGroup::FooterDone() {
+    DoAfterGroupBreak();
+    TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr;
+    if (engine && engine->KeepTogetherGroup == this) FKeptTogether = false;
+    ++FBreakNo;
+}
+
+void TrpGroup::DoAfterGroupBreak() {
+    if (AfterGroupBreak) AfterGroupBreak(this);
+    SendGroupEvent(evGroupAfterBreak);
+}
+
+void TrpGroup::DoBeforeGroupBreak() {
+    if (BeforeGroupBreak) BeforeGroupBreak(this);
+    SendGroupEvent(evGroupBeforeBreak);
+}
+
+// ---- Keep together
+
+void TrpGroup::PrepareKeepTogether() {
+    if (!FKeepTogether || !FReport) return;
+    if (!FCacheManager) {
+        FCacheManager = std::make_unique<TrpCacheManager>(FReport);
+        AddNotifyTarget(FCacheManager.get());
+    }
+    if (!FSavedPage) FSavedPage = std::make_unique<TrpPage>();
+    ResetKeepTogetherCache();
+}
+
+void TrpGroup::SaveKeepTogether() {
+    TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr;
+    if (!engine || engine->KeepTogetherGroup != this) return;
+    if (!engine->GetPageStarted()) FKeptTogether = true;
+    if (!FKeepTogether || FKeptTogether || !FCacheManager || !FSavedPage) return;
+    FCacheManager->Reset();
+    FCacheManager->SavePage(0);
+    FCacheManager->SetDumpNotification(true);
+    FSavedPage->Assign(engine->Page());
+}
+
+void TrpGroup::RestoreKeepTogether() {
+    TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr;
+    if (!engine || engine->KeepTogetherGroup != this || !FKeepTogether || FKeptTogether || !FCacheManager ||
+        !FSavedPage)
+        return;
+    FCacheManager->RestorePage(0);
+    FCacheManager->SetDumpNotification(false);
+    engine->RestorePipelineStates();
+    FKeptTogether = true;
+    engine->Page().Assign(*FSavedPage);
+}
+
+void TrpGroup::ResetKeepTogetherCache() {
+    if (FResettingCache || !FCacheManager) return;
+    FResettingCache = true;
+    FCacheManager->Reset();
+    FResettingCache = false;
+    FKeptTogether = false;
+}
+
+// ---- Page numbers
+
+bool TrpGroup::IsFirstPage() const {
+    return FReport && FReport->AbsolutePageNo() == FirstPageNo;
+}
+
+int TrpGroup::GetPageNo() const {
+    return (FReport ? FReport->AbsolutePageNo() : 0) - FirstPageNo + 1;
+}
+
+void TrpGroup::UpdateGroupPageCount() {
+    if (FReport) LastPageNo = FReport->AbsolutePageNo();
+    UpdateCachedPageRange();
+}
+
+void TrpGroup::UpdateCachedPageRange() {
+    if (!CacheStream) return;
+    // The records are whole: plain integer division finds the last one (a rounded quotient
+    // could name a record past the end of the stream).
+    int lastPage = -1;
+    if (CacheRecordSize > 0 && CacheCount > 0)
+        lastPage = int(CacheStream->size() / CacheRecordSize / CacheCount) - 1;
+    QByteArray record(RecordSize, '\0');
+    // From the last record back, the records of the current instance learn its page range.
+    for (int page = lastPage; page >= 0; --page) {
+        if (!ReadRecord(page, record)) break;
+        if (qFromLittleEndian<int32_t>(record.constData() + 12) != FBreakNo) break;
+        qToLittleEndian<int32_t>(FirstPageNo, record.data());
+        qToLittleEndian<int32_t>(LastPageNo, record.data() + 4);
+        WriteRecord(page, record);
+    }
+}
+
+// ---- Cache
+
+void TrpGroup::RestoreFromCache(int page) {
+    QByteArray record(RecordSize, '\0');
+    if (!ReadRecord(page, record)) return;
+    const char* data = record.constData();
+    FirstPageNo = qFromLittleEndian<int32_t>(data);
+    LastPageNo = qFromLittleEndian<int32_t>(data + 4);
+    FBreaking = data[8] != 0;
+    FBreakNo = qFromLittleEndian<int32_t>(data + 12);
+    FirstColumn = qFromLittleEndian<int32_t>(data + 16);
+    FKeptTogether = data[21] != 0;
+}
+
+void TrpGroup::SaveToCache(int page) {
+    QByteArray record(RecordSize, '\0');
+    char* data = record.data();
+    qToLittleEndian<int32_t>(FirstPageNo, data);
+    qToLittleEndian<int32_t>(LastPageNo, data + 4);
+    data[8] = FBreaking ? 1 : 0;
+    qToLittleEndian<int32_t>(FBreakNo, data + 12);
+    qToLittleEndian<int32_t>(FirstColumn, data + 16);
+    data[21] = FKeptTogether ? 1 : 0;
+    WriteRecord(page, record);
+}
+
+void TrpGroup::ResetCacheState() {
+    FKeptTogether = false;
+}
+
+// ---- Outline
+
+void TrpGroup::GetOutlineChildren(std::vector<TrpCommunicator*>& children) {
+    if (!FReport) return;
+    const int index = IndexOfGroup();
+    if (index + 1 < FReport->GroupCount()) children.push_back(FReport->Groups(index + 1));
+}
+
+TrpCommunicator* TrpGroup::GetOutlineParent() {
+    if (!FReport) return nullptr;
+    return TrpCustomReport::FindOutlineParent(FReport->MainReport(), this);
+}
+
+void TrpGroup::OutlineChanged() {
+    ResetReport();
+}
+
+// ---- Communicator
+
+TrpCommunicator* TrpGroup::GetCommunicatorParent() const {
+    return FReport;
+}
+
+void TrpGroup::Notify(TrpCommunicator* sender, int operation) {
+    TrpCacheable::Notify(sender, operation);
+    if (operation != opFreeing || !sender) return;
+    if (sender == FDataPipeline) {
+        FDataPipeline = nullptr;
+        ResetReport();
+    }
+    if (FCacheManager && sender == FCacheManager.get()) FCacheManager.release();
+    if (sender == FBreakComponent) FBreakComponent = nullptr;
+}
+
+void TrpGroup::SetOwnerComponent(TrpOwner* owner) {
+    TrpCacheable::SetOwnerComponent(owner);
+    for (TrpGroupBand* band : {FHeaderBand, FFooterBand})
+        if (band) band->SetOwnerComponent(owner);
+}
+
+void TrpGroup::AddDesignState(uint16_t flags) {
+    TrpCacheable::AddDesignState(flags);
+    for (TrpGroupBand* band : {FHeaderBand, FFooterBand})
+        if (band) band->AddDesignState(flags);
+}
+
+void TrpGroup::RemoveDesignState(uint16_t flags) {
+    for (TrpGroupBand* band : {FHeaderBand, FFooterBand})
+        if (band) band->RemoveDesignState(flags);
+    TrpCacheable::RemoveDesignState(flags);
+}

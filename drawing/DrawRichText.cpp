@@ -1,7 +1,8 @@
-// The engine's rendering of figure content into a picture: rich text and the placeholder of
-// an embedded object.
+// The engine's rendering of figure content into a picture: rich text (its hidden text left
+// out) and the placeholder of an embedded object.
 
 #include "DrawEngine.h"
+#include "RichTextFormat.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -26,6 +27,7 @@ void TPCDrawEngine::RenderRichText(const QTextDocument* document, TRect rect, bo
     if (!document || picture.isNull() || rect.Width() <= 0 || rect.Height() <= 0) return;
     // A copy laid out for the picture, so that a view of the document keeps its own layout.
     std::unique_ptr<QTextDocument> copy(document->clone());
+    RemoveHiddenText(*copy);
     copy->documentLayout()->setPaintDevice(&picture);
     copy->setDocumentMargin(0);
     copy->setTextWidth(double(rect.Width()));

@@ -202,6 +202,9 @@ void MText_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& i
     const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
     const auto h = run.Height(Height * 1.5 * 10);
     if (!h) return;
+    // Inside blocks each line counts as an entity placed, so that a text of many lines
+    // inserted many times stays within the bound of the expansion.
+    if (run.Depth > 0) run.Expanded += Lines.size() - 1;
     for (qsizetype i = 0; i < Lines.size(); ++i) {
         if (Lines[i].trimmed().isEmpty()) continue;
         const auto p = run.Point({Point1.X, Point1.Y - 1.6 * Height * double(i), Point1.Z}, m);

@@ -154,6 +154,11 @@ constexpr TKindSet AnyCall = Bit(12) | Bit(13); // the two calls
 TExpressionBuilder::TClass TExpressionBuilder::ClassifyFresh(int begin, int end) {
     if (begin >= end)
         return {tkInvalid, 0};
+    // No term ends in an operator, a comma or an opening bracket, nor starts with a binary
+    // operator (but a sign), a comma or a closing bracket: such pieces, most of those a long
+    // text offers, are refused without a search for their splits.
+    if (QStringView(u"+-*/^,(").contains(FText[end - 1]) || QStringView(u"*/^,)").contains(FText[begin]))
+        return {tkInvalid, 0};
     if (end - begin >= 2 && FText[begin] == u'(' && FText[end - 1] == u')' &&
         Classify(begin + 1, end - 1).Kind != tkInvalid)
         return {tkBracketed, 0};

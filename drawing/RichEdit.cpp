@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -608,6 +609,11 @@ TRichEditEx::TRichEditEx()
     });
 }
 
+int TRichEditEx::Room(int replaced) const {
+    if (MaxLength <= 0) return std::numeric_limits<int>::max();
+    return std::max(0, MaxLength - (FDocument->characterCount() - 1 - std::max(0, replaced)));
+}
+
 TRichEditEx::~TRichEditEx() {
     QObject::disconnect(FDocument.get(), nullptr, nullptr, nullptr);
 }
@@ -656,7 +662,7 @@ QString TRichEditEx::SelText() const {
 void TRichEditEx::SetSelText(const QString& text) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    FCursor.insertText(t);
+    FCursor.insertText(t.left(Room(SelLength())));
 }
 
 QString TRichEditEx::Text() const {
@@ -791,7 +797,20 @@ QByteArray TRichEditEx::SelectionRtf() const {
 }
 
 void TRichEditEx::InsertRtf(const QByteArray& rtf) {
+    const int start = SelStart();
+    const int kept = FDocument->characterCount() - 1 - SelLength();
+    const int room = Room(SelLength());
+    // One undo step: the insertion and the end of it beyond MaxLength dropped.
+    QTextCursor block(FDocument.get());
+    block.beginEditBlock();
     LoadBytes(rtf, ifRTF, true);
+    const int added = FDocument->characterCount() - 1 - kept;
+    if (added > room) {
+        block.setPosition(start + room);
+        block.setPosition(start + added, QTextCursor::KeepAnchor);
+        block.removeSelectedText();
+    }
+    block.endEditBlock();
     ContentChanged();
 }
 

@@ -283,7 +283,13 @@ public:
     bool IncludeOLE = false;
     bool AllowInPlace = false;
     bool ReadOnly = false;
+    // The most characters the content holds (each paragraph end counts one); 0 for no limit.
+    // What typing, SetSelText or InsertRtf would add beyond it is left out; loading whole
+    // content is never cut (a file's text would be lost), and content already longer when the
+    // limit is set stays.
     int MaxLength = 0;
+    // How many characters an insertion in place of that many selected ones may add.
+    int Room(int replaced) const;
 
     std::function<void(const QString&)> OnURLClick;
     std::function<void(const QString&)> OnURLMove;

@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <utility>
+#include <vector>
 
 void SetUnderlineType(QTextCharFormat& format, int type) {
     if (type <= 0) {
@@ -55,6 +57,26 @@ QTextListFormat::Style ListStyle(int numbering) {
 }
 
 } // namespace
+
+void RemoveHiddenText(QTextDocument& document) {
+    // The ranges first, then removed from the last to the first so the earlier stay valid.
+    std::vector<std::pair<int, int>> ranges;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().boolProperty(RichProp::Hidden)) continue;
+            if (!ranges.empty() && ranges.back().first + ranges.back().second == fragment.position())
+                ranges.back().second += fragment.length();
+            else
+                ranges.emplace_back(fragment.position(), fragment.length());
+        }
+    QTextCursor cursor(&document);
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
 
 void RefreshLists(QTextDocument& document) {
     QTextList* current = nullptr;

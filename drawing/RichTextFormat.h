@@ -40,5 +40,9 @@ int UnderlineTypeOf(const QTextCharFormat& format);
 // same numbering kind and start become one list each.
 void RefreshLists(QTextDocument& document);
 
+// Removes the text marked hidden (RTF \v), as a view of the content shows it: the rendering
+// of a rich-text figure works on a copy of its document with this done.
+void RemoveHiddenText(QTextDocument& document);
+
 // The code page of a font character set (0 when the set has none: the document's own).
 int CodePageOfCharset(int charset);

@@ -1,6 +1,6 @@
 // The function plot's costs: evaluating a compiled expression of 15 operations a million
 // times (target: under 100 ms), and one plot 2,000 device columns wide with its scale
-// (target: under 5 ms).
+// (target: under 5 ms); compiling the longest texts an expression may have.
 
 #include "ExprParser.h"
 #include "FigureTestHost.h"
@@ -35,6 +35,26 @@ void BM_EvaluateMillionTimes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EvaluateMillionTimes)->Unit(benchmark::kMillisecond);
+
+// Texts of the most characters an expression takes: a chain of signs (refused) and a chain of
+// differences (compiled), the worst the classification of pieces meets.
+void BM_CompileLongestTexts(benchmark::State& state) {
+    const QString signs = QString(MaxExpressionLength - 1, u'-') + u'A';
+    QString differences = QStringLiteral("A");
+    while (differences.size() + 2 <= MaxExpressionLength)
+        differences += QStringLiteral("-A");
+    for (auto _ : state) {
+        for (const QString& text : {signs, differences}) {
+            TParser parser;
+            try {
+                parser.SetExpression(text);
+            } catch (const EMathParserError&) {
+            }
+            benchmark::DoNotOptimize(parser.Operations().size());
+        }
+    }
+}
+BENCHMARK(BM_CompileLongestTexts)->Unit(benchmark::kMillisecond);
 
 void BM_PlotTwoThousandColumns(benchmark::State& state) {
     EnsureGuiApplication();

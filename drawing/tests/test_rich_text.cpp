@@ -392,4 +392,55 @@ TEST(RichEdit, FormPropertyAndObjects) {
     EXPECT_THROW(editor.DoVerb(0), EOndaError);
 }
 
+// MaxLength leaves out what an insertion would add beyond it, as one undo step with the
+// insertion; 0 is no limit; whole content loads are never cut, and text already longer stays.
+TEST(RichEdit, MaxLengthLeavesOutWhatGoesBeyond) {
+    TRichEditEx editor;
+    editor.SetText(QStringLiteral("abc"));
+    editor.MaxLength = 5;
+    editor.SetSelection(3, 0);
+    editor.SetSelText(QStringLiteral("defgh"));
+    EXPECT_EQ(editor.Text(), QStringLiteral("abcde"));
+    EXPECT_EQ(editor.SelStart(), 5);
+    editor.Document().undo();
+    EXPECT_EQ(editor.Text(), QStringLiteral("abc"));
+    // In the middle: the end of the insertion goes, the text after it stays.
+    editor.SetSelection(1, 0);
+    editor.SetSelText(QStringLiteral("XYZ"));
+    EXPECT_EQ(editor.Text(), QStringLiteral("aXYbc"));
+    // Replacing within the limit is whole; pasted RTF is cut alike, in one undo step.
+    editor.SetSelection(0, 5);
+    editor.SetSelText(QStringLiteral("12345"));
+    EXPECT_EQ(editor.Text(), QStringLiteral("12345"));
+    editor.SetSelection(1, 2);
+    editor.InsertRtf("{\\rtf1 {\\b bold}}");
+    EXPECT_EQ(editor.Text(), QStringLiteral("1bo45"));
+    editor.SetSelection(1, 2);
+    EXPECT_TRUE(editor.SelAttributes().Bold());
+    editor.Document().undo();
+    EXPECT_EQ(editor.Text(), QStringLiteral("12345"));
+    EXPECT_EQ(editor.Room(0), 0);
+    EXPECT_EQ(editor.Room(2), 2);
+    // Loading keeps everything; a later insertion is left out whole.
+    editor.SetRtf("{\\rtf1 {\\b bold} and more}");
+    EXPECT_EQ(editor.Text(), QStringLiteral("bold and more"));
+    editor.SetSelection(0, 0);
+    editor.SetSelText(QStringLiteral("+"));
+    EXPECT_EQ(editor.Text(), QStringLiteral("bold and more"));
+    editor.MaxLength = 0;
+    editor.SetSelText(QStringLiteral("+"));
+    EXPECT_EQ(editor.Text(), QStringLiteral("+bold and more"));
+}
+
+// Hidden text (\v) is kept in the content but left out where the content is shown.
+TEST(RichEdit, HiddenTextIsLeftOutOfTheView) {
+    TRichEditEx editor;
+    editor.SetRtf("{\\rtf1 shown{\\v  hidden} text\\par {\\v all hidden}\\par last}");
+    EXPECT_TRUE(editor.Text().contains(QStringLiteral("hidden")));
+    std::unique_ptr<QTextDocument> view(editor.Document().clone());
+    RemoveHiddenText(*view);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("shown text\n\nlast"));
+    EXPECT_TRUE(editor.Rtf().contains("\\v"));
+}
+
 } // namespace

@@ -603,10 +603,16 @@ TEST_F(SheetMouseTest, TheToolbarCommandsRunOnlyThoseThatKeepTheModelWhole) {
         300, 500, 400, 600, 1, psSolid, 0, bsClear, 0, Cad().LayerAt(slDraw), true, &Cad()));
     Cad().SelectFigure(Tap->SymbolFigure->Figure());
     const std::string before = Dump();
-    // New drawing, clear, cut, paste, group, ungroup, order, align, insert a block: refused.
-    for (int32_t code : {1, 23, 25, 27, 38, 39, 40, 41, 42, 43, 58, 60, 63})
+    // New drawing, clear, cut, paste, group, ungroup, order, align, insert a block, and the
+    // insert tools (a line, a picture, a rich text, an embedded object, a plot would be figures
+    // without model objects, saved with no sheet): refused.
+    const uint8_t mode = Cad().MouseMode();
+    const QString tool = Cad().ToolClassName;
+    for (int32_t code : {1, 23, 25, 27, 38, 39, 40, 41, 42, 43, 58, 60, 63, 13, 20, 57, 85, 86, 87})
         Cad().ExecuteTBCommand(code);
     EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Cad().MouseMode(), mode);
+    EXPECT_EQ(Cad().ToolClassName, tool);
     EXPECT_EQ(Cad().IndexOfFigure(box), Cad().FigureCount() - 1);
     Cad().ExecuteTBCommand(79); // scale 200
     EXPECT_EQ(Cad().Scale(), 200);

@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -54,7 +55,8 @@ void TRichTextView::insertFromMimeData(const QMimeData* source) {
     const QString format = source->hasFormat(RtfMime) ? RtfMime : source->hasFormat(RtfWindowsMime) ? RtfWindowsMime
                                                                                                     : QString();
     if (format.isEmpty()) {
-        insertPlainText(source->text());
+        const QTextCursor cursor = textCursor();
+        insertPlainText(source->text().left(FEditor.Room(cursor.selectionEnd() - cursor.selectionStart())));
         return;
     }
     const QTextCursor cursor = textCursor();
@@ -64,6 +66,21 @@ void TRichTextView::insertFromMimeData(const QMimeData* source) {
     } catch (const EOndaError& e) {
         UIServices().MessageBox(TMsgKind::Error, QStringLiteral("Error"), e.Message(), TMsgButtons::Ok);
     }
+}
+
+void TRichTextView::keyPressEvent(QKeyEvent* event) {
+    // A character typed where the content is full is refused (a line break is one too).
+    const QString text = event->text();
+    const bool typing = !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\r' || text.at(0) == u'\t') &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typing && !isReadOnly()) {
+        const QTextCursor cursor = textCursor();
+        if (FEditor.Room(cursor.selectionEnd() - cursor.selectionStart()) < text.size()) {
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 void TRichTextView::mouseReleaseEvent(QMouseEvent* event) {

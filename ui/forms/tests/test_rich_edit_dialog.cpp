@@ -97,3 +97,21 @@ TEST(RichEditDialog, ClipboardCarriesRtf) {
 }
 
 } // namespace
+
+// Typing and pasting text stop where the content reaches MaxLength.
+TEST(RichEditDialog, TypingStopsAtMaxLength) {
+    TRichEditEx model;
+    model.MaxLength = 4;
+    TRichTextView view(model, nullptr);
+    view.show();
+    QTest::keyClicks(&view, QStringLiteral("abcdef"));
+    EXPECT_EQ(model.Text(), QStringLiteral("abcd"));
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(model.Text(), QStringLiteral("abc\r\n"));
+    model.SetText(QStringLiteral("ab"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+    view.moveCursor(QTextCursor::End);
+    view.paste();
+    EXPECT_EQ(model.Text(), QStringLiteral("abxy"));
+}

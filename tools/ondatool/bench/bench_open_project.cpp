@@ -6,6 +6,7 @@
 // terminator.
 
 #include "BenchKit.h"
+#include "ChannelArrays.h"
 #include "HeadlessRun.h"
 #include "Libreria.h"
 #include "NetworkDescription.h"
@@ -178,6 +179,7 @@ void BM_OpenCalculatedProject(benchmark::State& state) {
         state.PauseTiming();
         project.reset();
         malloc_trim(0);
+        ChannelArrays::ReleaseUnused();
         state.ResumeTiming();
         project = TProgettoFile::OpenFile({.Libraries = &world.Libraries, .Host = &host, .ReadingOnly = true}, path);
         if (!project) state.SkipWithError("the project did not open");

@@ -29,6 +29,8 @@ constexpr bool FromHeap = false;
 // A block is aligned to its own size, so that the block of an array is found by masking its
 // address; its first granule is this header.
 constexpr std::size_t BlockSize = std::size_t{32} << 20;
+// The size of a large page: the unit in which a block's memory is made present.
+constexpr std::size_t PageRun = std::size_t{2} << 20;
 
 struct TBlock {
     std::size_t Live = 0; // bytes of the arrays handed out and not yet returned
@@ -48,6 +50,7 @@ TFreeArray* FreeArrays[SizeClasses];
 TBlock* Blocks = nullptr;
 char* BumpAt = nullptr;
 char* BumpEnd = nullptr;
+char* PresentEnd = nullptr; // the block's memory up to here has been made present
 std::size_t InUse = 0;
 std::size_t Held = 0;
 
@@ -77,6 +80,19 @@ TBlock* NewBlock() {
     return block;
 }
 
+// Makes the current block's memory present up to at least end, a large page at a time, in one
+// call each instead of one fault per small page (where large pages cannot be had, the small
+// ones still come without a fault each); under PoolLock. A system without the call leaves the
+// pages to their first touch.
+void MakePresent(const char* end) {
+    while (PresentEnd < end) {
+#ifdef MADV_POPULATE_WRITE
+        madvise(PresentEnd, PageRun, MADV_POPULATE_WRITE);
+#endif
+        PresentEnd += PageRun;
+    }
+}
+
 } // namespace
 
 void* Allocate(std::size_t bytes) {
@@ -93,9 +109,11 @@ void* Allocate(std::size_t bytes) {
             TBlock* block = NewBlock();
             BumpAt = reinterpret_cast<char*>(block) + Granule;
             BumpEnd = reinterpret_cast<char*>(block) + BlockSize;
+            PresentEnd = reinterpret_cast<char*>(block);
         }
         memory = BumpAt;
         BumpAt += size;
+        MakePresent(BumpAt);
     }
     BlockOf(memory).Live += size;
     InUse += size;
@@ -143,7 +161,7 @@ std::size_t ReleaseUnused() {
             continue;
         }
         *link = block->Next;
-        if (BumpEnd && &BlockOf(BumpEnd - 1) == block) BumpAt = BumpEnd = nullptr;
+        if (BumpEnd && &BlockOf(BumpEnd - 1) == block) BumpAt = BumpEnd = PresentEnd = nullptr;
         munmap(block, BlockSize);
         released += BlockSize;
     }

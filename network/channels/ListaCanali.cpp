@@ -13,6 +13,13 @@
 #include <stdexcept>
 #include <string>
 
+namespace {
+
+// The channels a list read from a stream makes room for before reading them.
+constexpr int32_t MaxReservedOnLoad = 1024;
+
+} // namespace
+
 // ---- the channels
 
 void TListCanaliTV::ThrowNoChannel(const QString& text) {
@@ -63,9 +70,9 @@ std::unique_ptr<TCanaleTV> TListCanaliTV::Extract(int index) {
     return channel;
 }
 
-std::vector<TCanaleTV> TListCanaliTV::ReleaseAll() {
+TChannelArray TListCanaliTV::ReleaseAll() {
     DropSpares();
-    std::vector<TCanaleTV> channels = std::move(FItems);
+    TChannelArray channels = std::move(FItems);
     FItems.clear();
     FCount = 0;
     return channels;
@@ -486,6 +493,8 @@ std::unique_ptr<TListCanaliTV> TListCanaliTV::LoadFromStream(TStream& stream) {
     const int32_t count = StreamUtil::ReadTaggedInt(3, stream, 4);
     if (count < 0) throw EStreamError();
     auto list = std::make_unique<TListCanaliTV>();
+    // The whole list in one array; room for a damaged count is not taken ahead.
+    list->Reserve(std::min(count, MaxReservedOnLoad));
     for (int32_t i = 0; i < count; ++i)
         list->Add(TCanaleTV::ReadFromStream(stream));
     list->CsoTV = StreamUtil::ReadTaggedDouble(4, stream);

@@ -5,6 +5,7 @@
 // better; 9999999 = nothing added).
 
 #include "Canali.h"
+#include "ChannelArrays.h"
 #include "Stream.h"
 
 #include <QString>
@@ -14,6 +15,9 @@
 
 class TListBande;
 class TNormativa;
+
+// The channels of a list, one after the other.
+using TChannelArray = std::vector<TCanaleTV, TChannelAllocator<TCanaleTV>>;
 
 class TListCanaliTV {
 public:
@@ -71,7 +75,7 @@ public:
         FCount = 0;
     }
     // Hands every channel over, in list order (the list keeps none).
-    std::vector<TCanaleTV> ReleaseAll();
+    TChannelArray ReleaseAll();
     int IndexOf(const TCanaleTV* channel) const;
     // Room for count channels without growing again.
     void Reserve(int count);
@@ -190,6 +194,6 @@ private:
     double MaxLimitOver(const TNormativa& limits, bool satellite, bool cso) const;
 
     // The channels are the first FCount; those after them are spares whose values mean nothing.
-    std::vector<TCanaleTV> FItems;
+    TChannelArray FItems;
     size_t FCount = 0;
 };

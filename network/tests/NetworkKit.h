@@ -22,6 +22,7 @@ struct TKitChannel {
     double Frequency = 0;
     double Level = 0;
     bool Active = true;
+    bool operator==(const TKitChannel&) const = default;
 };
 
 inline std::unique_ptr<TCanaleTV> MakeChannel(const TKitChannel& c) {
@@ -58,15 +59,25 @@ public:
         MarkAllConnected();
         return crDone;
     }
+    // As the real source does, the output takes clones of channels made once (made again only
+    // when Channels changed), so that a recalculation finds the parts its ports already share.
     int Calculate(bool interactive) override {
+        if (!FMade || FMadeFrom != Channels) {
+            FMade = MakeChannels(Channels);
+            FMadeFrom = Channels;
+        }
         TPuntoContatto& output = Points->Item(0);
-        for (const TKitChannel& c : Channels)
-            output.Channels->Add(MakeChannel(c));
+        for (const TCanaleTV& c : *FMade)
+            output.Channels->AddClone(c);
         output.Channels->UpdatePresence();
         output.Calculated = true;
         return crDone;
     }
     std::vector<TKitChannel> Channels;
+
+private:
+    std::unique_ptr<TListCanaliTV> FMade;
+    std::vector<TKitChannel> FMadeFrom;
 };
 
 // A device that is not ready the first time each pass asks it, then passes what its inputs

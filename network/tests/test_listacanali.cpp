@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -604,4 +606,70 @@ TEST(ListCanaliTV, RecordRoundTripsByteForByte) {
     ExpectEveryTruncationFails(out.Bytes(), [](TStream& s) { TListCanaliTV::LoadFromStream(s); });
     TMemoryStream negative(TRecordBytes().Text(1, "TListCanaliTV").Text(2, "1.0").Int(3, -1).Bytes());
     EXPECT_THROW(TListCanaliTV::LoadFromStream(negative), EStreamError);
+}
+
+// The arrays of lists of many sizes live side by side without touching each other; the
+// largest come from the heap.
+TEST(ChannelArrays, ListsOfEverySizeKeepTheirChannels) {
+    const std::vector<int> sizes{1, 2, 7, 100, 101, 1638, 2000};
+    std::vector<std::unique_ptr<TListCanaliTV>> lists;
+    for (const int size : sizes) {
+        auto& list = *lists.emplace_back(std::make_unique<TListCanaliTV>());
+        list.Reserve(size);
+        for (int i = 0; i < size; ++i)
+            AddChannel(list, 100 + i, size + i / 1000.0);
+    }
+    for (size_t n = 0; n < sizes.size(); ++n) {
+        const TListCanaliTV& list = *lists[n];
+        ASSERT_EQ(list.Count(), sizes[n]);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&list.Item(0)) % alignof(TCanaleTV), 0u);
+        for (int i = 0; i < sizes[n]; ++i) {
+            ASSERT_EQ(list.Item(i).CalcFrequency(), 100 + i) << sizes[n];
+            ASSERT_EQ(list.Item(i).Level, sizes[n] + i / 1000.0) << sizes[n];
+        }
+    }
+}
+
+// A freed array serves the next of its size; blocks whose arrays are all freed go back to the
+// system, and what stays works on. (Built with the address sanitizer, arrays come from the heap
+// and there is no pool to look at.)
+TEST(ChannelArrays, FreedArraysAreReusedAndEmptyBlocksGoBack) {
+    const std::size_t before = ChannelArrays::PooledBytesInUse();
+    void* first = ChannelArrays::Allocate(4000);
+    if (ChannelArrays::PooledBytesInUse() == before) {
+        ChannelArrays::Free(first, 4000);
+        GTEST_SKIP() << "arrays come from the heap in this build";
+    }
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % ChannelArrays::Granule, 0u);
+    EXPECT_EQ(ChannelArrays::PooledBytesInUse(), before + 4032);
+    ChannelArrays::Free(first, 4000);
+    EXPECT_EQ(ChannelArrays::PooledBytesInUse(), before);
+    // Any size that rounds to the same steps takes the freed array.
+    void* again = ChannelArrays::Allocate(3970);
+    EXPECT_EQ(again, first);
+    ChannelArrays::Free(again, 3970);
+
+    // More than one block's worth, then all of it freed: at least one whole block goes back.
+    const std::size_t blocksBefore = ChannelArrays::BlockBytes();
+    std::vector<void*> arrays;
+    for (int i = 0; i < 20000; ++i) {
+        arrays.push_back(ChannelArrays::Allocate(4000));
+        static_cast<char*>(arrays.back())[3999] = 1;
+    }
+    EXPECT_GT(ChannelArrays::BlockBytes(), blocksBefore);
+    for (void* array : arrays)
+        ChannelArrays::Free(array, 4000);
+    EXPECT_EQ(ChannelArrays::PooledBytesInUse(), before);
+    EXPECT_GT(ChannelArrays::ReleaseUnused(), 0u);
+    EXPECT_EQ(ChannelArrays::ReleaseUnused(), 0u);
+    // The free lists hold nothing of the blocks that went: new arrays are all usable.
+    arrays.clear();
+    for (int i = 0; i < 20000; ++i) {
+        arrays.push_back(ChannelArrays::Allocate(4000));
+        static_cast<char*>(arrays.back())[0] = 1;
+        static_cast<char*>(arrays.back())[3999] = 1;
+    }
+    for (void* array : arrays)
+        ChannelArrays::Free(array, 4000);
+    EXPECT_EQ(ChannelArrays::PooledBytesInUse(), before);
 }

@@ -6,98 +6,23 @@
 // terminator.
 
 #include "BenchKit.h"
+#include "ChannelArrays.h"
+#include "GeneratedBuilding.h"
 #include "HeadlessRun.h"
 #include "Libreria.h"
-#include "NetworkDescription.h"
 #include "ProgettoFile.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <malloc.h>
 #include <map>
 #include <string>
 #include <memory>
 
 namespace {
-
-constexpr int DevicesPerSheet = 400;
-
-QJsonObject Device(const QString& id, const QString& code, int x, int y) {
-    return {{"id", id}, {"code", code}, {"at", QJsonArray{x, y}}};
-}
-
-QJsonObject Cable(const QString& from, const QString& to, const QString& code, double length) {
-    return {{"from", from}, {"to", to}, {"code", code}, {"length", length}};
-}
-
-// The 99 channels of the European plan from E2 to E69, falling from 100 to 90 dBuV.
-QJsonArray SourceChannels() {
-    QJsonArray channels;
-    auto add = [&channels](const QString& prefix, int first, int last) {
-        for (int n = first; n <= last; ++n) {
-            const double level = 100.0 - 0.1 * channels.size();
-            channels.append(QJsonObject{{"PlanName", "Standard B + G Europe"},
-                                        {"Name", prefix + QString::number(n)},
-                                        {"ModulationType", n >= 21 && prefix == QLatin1String("E") ? "COFDM" : "PAL"},
-                                        {"Level", level},
-                                        {"CN", 45}});
-        }
-    };
-    add(QStringLiteral("E"), 2, 4);
-    add(QStringLiteral("S"), 3, 10);
-    add(QStringLiteral("E"), 5, 12);
-    add(QStringLiteral("S"), 11, 37);
-    add(QStringLiteral("E"), 21, 69);
-    return channels;
-}
-
-// One sheet of about deviceCount devices: the source, taps each with two outlets, a terminator;
-// laid out row by row in cells of 120 x 100 on the A4 landscape page.
-QJsonObject Sheet(int number, int deviceCount) {
-    QJsonArray devices;
-    QJsonArray cables;
-    auto place = [&devices](const QString& id, const QString& code) {
-        const int cell = static_cast<int>(devices.size());
-        QJsonObject device = Device(id, code, 20 + 120 * (cell % 24), 20 + 100 * (cell / 24));
-        devices.append(device);
-        return device;
-    };
-    QJsonObject source = place(QStringLiteral("S%1").arg(number), QStringLiteral("SRC-T01"));
-    source.insert(QStringLiteral("settings"),
-                  QJsonObject{{"SourceChannels", QJsonObject{{"CsoTV", 66}, {"CtbTV", 64}, {"Channels", SourceChannels()}}}});
-    devices.replace(0, source);
-    QString previous = QStringLiteral("S%1.1").arg(number);
-    const int taps = std::max(1, (deviceCount - 2) / 3);
-    for (int t = 0; t < taps; ++t) {
-        const QString tap = QStringLiteral("T%1_%2").arg(number).arg(t);
-        place(tap, QStringLiteral("DER-214"));
-        cables.append(Cable(previous, tap + QStringLiteral(".1"), QStringLiteral("CAV-10"), 3));
-        for (int way = 0; way < 2; ++way) {
-            const QString outlet = QStringLiteral("O%1_%2_%3").arg(number).arg(t).arg(way);
-            place(outlet, QStringLiteral("PRS-T"));
-            cables.append(Cable(tap + QStringLiteral(".%1").arg(3 + way), outlet + QStringLiteral(".1"),
-                                QStringLiteral("CAV-5"), 6));
-        }
-        previous = tap + QStringLiteral(".2");
-    }
-    const QString end = QStringLiteral("E%1").arg(number);
-    place(end, QStringLiteral("TER-75"));
-    cables.append(Cable(previous, end + QStringLiteral(".1"), QStringLiteral("CAV-10"), 1));
-    return {{"name", QStringLiteral("Scala %1").arg(number)}, {"devices", devices}, {"cables", cables}};
-}
-
-QJsonObject Description(int deviceCount) {
-    QJsonArray sheets;
-    for (int s = 0; s * DevicesPerSheet < deviceCount; ++s)
-        sheets.append(Sheet(s + 1, std::min(DevicesPerSheet, deviceCount - s * DevicesPerSheet)));
-    return {{"name", QStringLiteral("Edificio")}, {"sheets", sheets}};
-}
 
 // The surroundings of the program, the shipped libraries and the saved projects by size.
 struct TWorld {
@@ -111,23 +36,9 @@ struct TWorld {
     // be made.
     QString ProjectFile(int deviceCount, QString& error) {
         if (const auto at = Files.find(deviceCount); at != Files.end()) return at->second;
-        TDrawnSheetsHost host;
-        const std::unique_ptr<TProgettoFile> project = NewDrawnProject(Libraries, host);
-        try {
-            BuildNetwork(*project, Environment.Settings(), Description(deviceCount));
-        } catch (const EOndaError& e) {
-            error = e.Message();
-            return {};
-        }
-        if (!CalculateProject(*project, Environment.Messages)) {
-            error = QStringLiteral("the calculation failed") + Environment.Messages.LastShown();
-            return {};
-        }
         const QString path = Folder.filePath(QStringLiteral("building%1.qmx").arg(deviceCount));
-        if (!project->SaveToFile(path)) {
-            error = QStringLiteral("the project could not be saved");
-            return {};
-        }
+        error = building::SaveCalculatedBuilding(Libraries, Environment.Settings(), Environment.Messages, deviceCount, path);
+        if (!error.isEmpty()) return {};
         Files.emplace(deviceCount, path);
         return path;
     }
@@ -178,6 +89,7 @@ void BM_OpenCalculatedProject(benchmark::State& state) {
         state.PauseTiming();
         project.reset();
         malloc_trim(0);
+        ChannelArrays::ReleaseUnused();
         state.ResumeTiming();
         project = TProgettoFile::OpenFile({.Libraries = &world.Libraries, .Host = &host, .ReadingOnly = true}, path);
         if (!project) state.SkipWithError("the project did not open");

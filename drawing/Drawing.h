@@ -509,15 +509,19 @@ public:
     // layers gets a "Base Layer". A figure record of a class the drawing cannot make is kept
     // whole in its place (TKeptFigure) and written back as it was read. No repaint.
     void LoadFromStream(TStream& stream);
-    // The largest drawing or block file read. Read, a file takes about 5 times its size in
-    // memory (its figures; a figure's inspector object is made only when it is first shown, and
-    // the file's bytes are not copied), so that the largest file accepted stays within 2 GB
-    // (about 1.3 GB).
-    static constexpr int64_t MaxFileBytes = int64_t(256) << 20;
+    // The largest drawing file read. Read, a file takes at most about 3.7 times its size in
+    // memory (its figures, each of its own name: the file is read as its figures are made, not
+    // held whole, and a figure's inspector object is made only when it is first shown), so that
+    // the largest file accepted stays within 2 GB.
+    static constexpr int64_t MaxFileBytes = int64_t(512) << 20;
+    // The largest block file read: it is read whole, and its members are copied once more while
+    // they are read, which takes twice its size beside what a drawing file of that size takes.
+    static constexpr int64_t MaxBlockFileBytes = int64_t(256) << 20;
     // The same from a file (a regular file of at most MaxFileBytes), then a repaint.
     void LoadFromFile(const QString& fileName);
-    // Inserts the figure of a block file (one that begins with "TBlock") centred on (x, y);
-    // the figure, or nullptr for another file. Repaints in either case.
+    // Inserts the figure of a block file (one that begins with "TBlock", of at most
+    // MaxBlockFileBytes) centred on (x, y); the figure, or nullptr for another file. Repaints
+    // in either case.
     TFigure* InsertBlockwithFileName(int layer, const QString& fileName, int32_t x, int32_t y);
     // Reads one figure record (to the stream's end) onto the layer (layer 0 for a number
     // outside the list), moves the middle of its extent to (x, y), names it after its block

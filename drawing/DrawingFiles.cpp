@@ -5,8 +5,9 @@
 // settings and the guide lines as tagged fields), "Layers" (a count and length-prefixed layer
 // records), "Figures" (a count and length-prefixed figure records, in drawing order) and
 // "Joins" (the bindings of line ends, each a tag and "line name,figure name"). A section of
-// another name is skipped. A file is read whole before it takes the drawing's place: a wrong
-// magic, a damaged section or a count past the end of its bytes leave the drawing as it was.
+// another name is skipped. A file is read to its end before it takes the drawing's place: a
+// wrong magic, a damaged section or a count past the end of its bytes leave the drawing as it
+// was. It is read as its figures are made, never held whole beside them.
 //
 // A block file holds one figure record of class TBlock. The clipboard carries a count and
 // length-prefixed figure records under "ZazivUza Figure", with the selection's picture as an
@@ -30,6 +31,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -69,19 +72,82 @@ uint32_t ReadCount(TStream& stream, int64_t itemBytes, const char* what) {
     return n;
 }
 
-// The next count bytes of the stream as a stream of their own. Over the stream's own bytes
-// where it holds them (not copied: the part lives only while the stream's bytes do, and what
-// is kept of it must be copied); else copied. The caller has checked that they are there.
-TMemoryStream NextPart(TStream& stream, uint32_t count) {
+// The next count bytes of the stream. Over the stream's own bytes where it holds them (not
+// copied: the part lives only while the stream's bytes do, and what is kept of it must be
+// copied); else copied. The caller has checked that they are there.
+QByteArray PartBytes(TStream& stream, uint32_t count) {
     if (const QByteArray* held = stream.HeldBytes()) {
         const int64_t at = stream.Position();
         stream.Seek(count, TSeekOrigin::Current);
-        return TMemoryStream(QByteArray::fromRawData(held->constData() + at, qsizetype(count)));
+        return QByteArray::fromRawData(held->constData() + at, qsizetype(count));
     }
     QByteArray bytes(qsizetype(count), Qt::Uninitialized);
     stream.ReadBuffer(bytes.data(), count);
-    return TMemoryStream(std::move(bytes));
+    return bytes;
 }
+
+// The same as a stream of its own.
+TMemoryStream NextPart(TStream& stream, uint32_t count) {
+    return TMemoryStream(PartBytes(stream, count));
+}
+
+// The next length bytes of another stream, read from it as they are wanted: positions count from
+// the part's start, and nothing past its end is read. A file is read through one, section by
+// section and record by record, so that it is never held whole.
+class TStreamPart : public TStream {
+public:
+    TStreamPart(TStream& base, int64_t length) : FBase(base), FStart(base.Position()), FLength(length) {}
+
+    int64_t Read(void* buffer, int64_t count) override {
+        const int64_t n = FBase.Read(buffer, std::clamp<int64_t>(count, 0, FLength - FPosition));
+        FPosition += n;
+        return n;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; } // read only
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        const int64_t base = origin == TSeekOrigin::Beginning ? 0
+                             : origin == TSeekOrigin::Current ? FPosition
+                                                              : FLength;
+        const int64_t target = std::clamp<int64_t>(base + offset, 0, FLength);
+        if (target != FPosition) FBase.SetPosition(FStart + target);
+        FPosition = target;
+        return target;
+    }
+    int64_t Size() override { return FLength; }
+
+private:
+    TStream& FBase;
+    const int64_t FStart;
+    const int64_t FLength;
+    int64_t FPosition = 0;
+};
+
+// The next length bytes of a stream as a stream of their own (Data): read from the stream as
+// they are wanted (TStreamPart) where asked and the stream does not hold its bytes, else as
+// NextPart gives them. Leave puts the stream past them, however much of them was read.
+class TNextBytes {
+public:
+    TNextBytes(TStream& stream, uint32_t length, bool readFromStream)
+        : FStream(stream), FEnd(stream.Position() + length) {
+        if (readFromStream && !stream.HeldBytes())
+            FPart.emplace(stream, length);
+        else
+            FBytes.emplace(PartBytes(stream, length));
+    }
+    TStream& Data() { return FBytes ? static_cast<TStream&>(*FBytes) : *FPart; }
+    void Leave() { FStream.SetPosition(FEnd); }
+
+private:
+    TStream& FStream;
+    const int64_t FEnd;
+    std::optional<TMemoryStream> FBytes;
+    std::optional<TStreamPart> FPart;
+};
+
+// A figure record at least this large, of a stream that does not hold its bytes (a file), is
+// read from the stream in place: copied, a group holding a whole plan would be held whole
+// beside the figures made of it.
+constexpr uint32_t LargeRecordBytes = 1 << 16;
 
 // The next length-prefixed record of a list, as a stream of its own (NextPart).
 TMemoryStream NextRecord(TStream& stream, const char* what) {
@@ -176,6 +242,10 @@ void TPCDrawing::ReadFiguresSection(TStream& data, TLoadedDocument& document) {
     if (document.Layers.empty())
         document.Layers.push_back(std::make_unique<TLayer>(QStringLiteral("Base Layer"), &FInspectorLink));
     const uint32_t count = ReadCount(data, 4, "the figure list");
+    // Room for the figures the count gives, as far as the bytes left can hold them (a figure's
+    // record and its length take more than 16 bytes): the list does not grow in steps to twice
+    // what it needs.
+    document.Figures.reserve(size_t(std::min<int64_t>(count, Left(data) / 16)));
     // The figures are made on this drawing and find their layers among the file's: the
     // drawing's layers stand aside while they are read.
     std::swap(FLayers, document.Layers);
@@ -186,20 +256,29 @@ void TPCDrawing::ReadFiguresSection(TStream& data, TLoadedDocument& document) {
     } swapBack{FLayers, document.Layers};
     for (uint32_t i = 0; i < count; ++i) {
         document.AtRecord(i, data);
-        TMemoryStream record = NextRecord(data, "a figure");
-        std::unique_ptr<TFigure> figure = TFigure::ReadFigure(record, nullptr, this, true);
+        const uint32_t length = ReadCount(data, 1, "a figure");
+        const int64_t at = data.Position();
+        TNextBytes record(data, length, length >= LargeRecordBytes);
+        std::unique_ptr<TFigure> figure = TFigure::ReadFigure(record.Data(), nullptr, this, true);
         // A record of a class this drawing cannot make is kept whole in its place, on the layer
         // it names, and written back as it was read.
-        if (!figure)
+        if (!figure) {
+            data.SetPosition(at);
+            const QByteArray bytes = PartBytes(data, length);
             // Kept whole: a copy of its own, not the part of the file's bytes it was read from.
-            figure = TKeptFigure::Read(QByteArray(record.Bytes().constData(), record.Bytes().size()), nullptr, this);
+            figure = TKeptFigure::Read(QByteArray(bytes.constData(), bytes.size()), nullptr, this);
+        }
+        record.Leave();
         document.Figures.push_back(std::move(figure));
     }
 }
 
 void TPCDrawing::ReadJoinsSection(TStream& data, TLoadedDocument& document) {
-    uint8_t tag = 0;
-    while (data.Read(&tag, 1) == 1) {
+    // Each binding is a record of its own for the refusal of a damaged one.
+    for (uint32_t i = 0;; ++i) {
+        document.AtRecord(i, data);
+        uint8_t tag = 0;
+        if (data.Read(&tag, 1) != 1) break;
         QString text;
         if (!ReadZString(data, text)) Damaged(QStringLiteral("a binding has no end"));
         document.Joins.emplace_back(tag, text);
@@ -224,7 +303,10 @@ void TPCDrawing::LoadFromStream(TStream& stream) {
             Damaged(QStringLiteral("the section \"%1\" runs past the end").arg(name));
         document.SectionOffset = stream.Position();
         document.Record = 0;
-        TMemoryStream data = NextPart(stream, length);
+        // The figures of a stream that does not hold its bytes (a file) are read from it record
+        // by record, never copied whole: they are most of a large file.
+        TNextBytes section(stream, length, name == FiguresSection);
+        TStream& data = section.Data();
         try {
             if (name == DocumentSection)
                 ReadDocumentSection(data, document);
@@ -250,6 +332,7 @@ void TPCDrawing::LoadFromStream(TStream& stream) {
             Damaged(cause.isEmpty() ? where + QStringLiteral(" is damaged")
                                     : where + QStringLiteral(" is damaged (") + cause + QLatin1Char(')'));
         }
+        section.Leave();
     }
     if (document.Layers.empty())
         document.Layers.push_back(std::make_unique<TLayer>(QStringLiteral("Base Layer"), &FInspectorLink));
@@ -285,22 +368,39 @@ void TPCDrawing::TakeDocument(TLoadedDocument& document) {
         for (const TGuideLine& guide : document.Guides)
             AddGuide(guide.IsHorizontal, guide.Position);
     }
-    FFigures.reserve(FFigures.size() + document.Figures.size());
-    for (auto& figure : document.Figures)
-        AppendFigure(std::move(figure));
+    // The list read takes the place of the drawing's, now empty (not copied, which would hold
+    // both lists at once).
+    std::erase_if(document.Figures, [](const std::unique_ptr<TFigure>& f) { return !f; });
+    if (FFigures.empty())
+        FFigures.swap(document.Figures);
+    else
+        FFigures.insert(FFigures.end(), std::make_move_iterator(document.Figures.begin()),
+                        std::make_move_iterator(document.Figures.end()));
     document.Figures.clear();
     ZeroChanged();
 
-    // A binding names the first figure of each name.
-    QHash<QString, TFigure*> byName;
-    byName.reserve(qsizetype(FFigures.size()));
-    for (const auto& figure : FFigures)
-        if (!byName.contains(figure->Name)) byName.insert(figure->Name, figure.get());
+    // A binding names the first figure of each name, found among the figures sorted by a
+    // hash of their names (8 bytes a figure: a large drawing's names are not copied).
+    std::vector<uint64_t> byHash;
+    const auto hashOf = [](const QString& name) { return uint64_t(uint32_t(qHash(name))) << 32; };
+    const auto byName = [&](const QString& name) -> TFigure* {
+        const uint64_t hash = hashOf(name);
+        for (auto it = std::lower_bound(byHash.begin(), byHash.end(), hash);
+             it != byHash.end() && (*it & ~0xFFFFFFFFull) == hash; ++it)
+            if (TFigure* figure = FFigures[*it & 0xFFFFFFFF].get(); figure->Name == name) return figure;
+        return nullptr;
+    };
+    if (!document.Joins.empty()) {
+        byHash.reserve(FFigures.size());
+        for (size_t i = 0; i < FFigures.size(); ++i)
+            byHash.push_back(hashOf(FFigures[i]->Name) | i);
+        std::sort(byHash.begin(), byHash.end());
+    }
     for (const auto& [tag, text] : document.Joins) {
         const QStringList names = text.split(QLatin1Char(','));
         if (tag < LineStartJoin || tag > PolylineEndJoin || names.size() != 2) continue;
-        TFigure* line = byName.value(names[0]);
-        TFigure* figure = byName.value(names[1]);
+        TFigure* line = byName(names[0]);
+        TFigure* figure = byName(names[1]);
         if (!line || !figure || line == figure) continue;
         if (auto* l = dynamic_cast<TLine*>(line); l && tag == LineStartJoin) l->JoinStartTo(figure);
         if (auto* l = dynamic_cast<TLine*>(line); l && tag == LineEndJoin) l->JoinEndTo(figure);
@@ -357,7 +457,11 @@ void TPCDrawing::ApplyDocumentValue(uint8_t tag, int32_t value) {
 }
 
 void TPCDrawing::LoadFromFile(const QString& fileName) {
-    TMemoryStream stream(ReadWholeFile(fileName, TPCDrawing::MaxFileBytes));
+    // Read as the figures are made, not whole first: the file's bytes are not held beside
+    // the figures made of them. What is read ends at the size the file had when opened, so
+    // that a file growing meanwhile stays within the limit.
+    TFileStream file(fileName, TFileStream::TMode::Read, TPCDrawing::MaxFileBytes);
+    TStreamPart stream(file, std::min(file.Size(), TPCDrawing::MaxFileBytes));
     LoadFromStream(stream);
     Refresh();
 }
@@ -487,10 +591,12 @@ TFigure* TPCDrawing::InsertBlockFromStream(int layer, TStream& stream, int32_t x
 TFigure* TPCDrawing::InsertBlockwithFileName(int layer, const QString& fileName, int32_t x, int32_t y) {
     TFigure* inserted = nullptr;
     {
-        TFileStream file(fileName, TFileStream::TMode::Read, TPCDrawing::MaxFileBytes);
+        TFileStream file(fileName, TFileStream::TMode::Read, TPCDrawing::MaxBlockFileBytes);
         char head[6] = {};
         if (file.Read(head, 6) == 6 && std::memcmp(head, "TBlock", 6) == 0) {
-            QByteArray bytes(qsizetype(file.Size()), Qt::Uninitialized);
+            // No more than the limit, even of a file that grows meanwhile.
+            QByteArray bytes(qsizetype(std::min(file.Size(), TPCDrawing::MaxBlockFileBytes)),
+                             Qt::Uninitialized);
             file.Seek(0, TSeekOrigin::Beginning);
             file.ReadBuffer(bytes.data(), bytes.size());
             TMemoryStream record(std::move(bytes));

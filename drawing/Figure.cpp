@@ -169,15 +169,28 @@ std::unique_ptr<TFigure> TFigure::RubberForShapeKind(int kind, int32_t x, int32_
 
 // ---- Points ------------------------------------------------------------------------------
 
-TPoint TFigure::Get(const std::vector<TPoint>& list, int k) {
-    if (k < 1 || k > static_cast<int>(list.size())) return TPoint{};
-    return list[static_cast<size_t>(k - 1)];
+void TPointList::resize(size_t count) {
+    if (count <= FCount) return;
+    if (count > FCapacity) {
+        // The room doubles, as a vector's does.
+        const size_t capacity = std::max<size_t>(count, size_t(FCapacity) * 2);
+        auto* heap = new TPoint[capacity];
+        std::copy(begin(), end(), heap);
+        if (OnHeap()) delete[] FStore.Heap;
+        FStore.Heap = heap;
+        FCapacity = uint32_t(capacity);
+    }
+    std::fill(data() + FCount, data() + count, TPoint{});
+    FCount = uint32_t(count);
 }
 
-void TFigure::Set(std::vector<TPoint>& list, int k, TPoint p) {
-    if (k < 1) return;
-    if (k > static_cast<int>(list.size())) list.resize(static_cast<size_t>(k));
-    list[static_cast<size_t>(k - 1)] = p;
+TFigure::TMorePoints& TFigure::MorePoints() {
+    if (!FMorePoints) FMorePoints = std::make_unique<TMorePoints>();
+    return *FMorePoints;
+}
+
+std::span<TPoint> TFigure::ExtraPoints() {
+    return FMorePoints ? std::span<TPoint>(FMorePoints->Extra) : std::span<TPoint>();
 }
 
 void TFigure::SetPoint(int k, TPoint p) {
@@ -359,7 +372,7 @@ void TFigure::MoveBy(int32_t dx, int32_t dy) {
         if (k <= RefPointCount()) SetRefPoint(k, OffsetPoint(GetRefPoint(k), dx, dy));
         SetPoint(k, OffsetPoint(GetPoint(k), dx, dy));
     }
-    for (TPoint& p : FExtraPoints)
+    for (TPoint& p : ExtraPoints())
         p = OffsetPoint(p, dx, dy);
     DropRegion();
     std::vector<TFigure*> seen;
@@ -389,7 +402,7 @@ void TFigure::RotateBy(int32_t angle, TPoint centre) {
     RotationAngle = WrapAngleSum(RotationAngle, angle);
     for (int k = 1; k <= PointCount; ++k)
         SetPoint(k, RotatePoint(RotationAngle, centre, GetRefPoint(k)));
-    for (TPoint& p : FExtraPoints)
+    for (TPoint& p : ExtraPoints())
         p = RotatePoint(angle, centre, p);
     DropRegion();
 }
@@ -399,7 +412,7 @@ void TFigure::MirrorAbout(TPoint p1, TPoint p2) {
         SetPoint(k, MirrorPoint(GetPoint(k), p1, p2));
         if (k <= RefPointCount()) SetRefPoint(k, MirrorPoint(GetRefPoint(k), p1, p2));
     }
-    for (TPoint& p : FExtraPoints)
+    for (TPoint& p : ExtraPoints())
         p = MirrorPoint(p, p1, p2);
     RotationAngle = RotationAngle == INT32_MIN ? INT32_MAX : -RotationAngle;
     DropRegion();
@@ -435,7 +448,7 @@ void TFigure::ScaleBy(int32_t percentX, int32_t percentY, TPoint origin) {
         SetPoint(k, ScalePoint(percentX, percentY, origin, GetPoint(k)));
         if (k <= RefPointCount()) SetRefPoint(k, ScalePoint(percentX, percentY, origin, GetRefPoint(k)));
     }
-    for (TPoint& p : FExtraPoints)
+    for (TPoint& p : ExtraPoints())
         p = ScalePoint(percentX, percentY, origin, p);
     Radius = RoundToInt(double(percentX) / 100.0 * Radius);
     DropRegion();
@@ -662,7 +675,7 @@ void TFigure::SaveToStream(TStream& stream) const {
     WriteTagBlock(150, stream, points.constData(), static_cast<uint32_t>(points.size()));
     if (extra > 0) {
         QByteArray extras;
-        for (const TPoint& p : FExtraPoints) {
+        for (const TPoint& p : FMorePoints->Extra) {
             PutI32(extras, p.X);
             PutI32(extras, p.Y);
         }

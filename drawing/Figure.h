@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 // A colour field's "not set" (-1 as the stored int32).
@@ -46,6 +47,46 @@ enum TTextAttribute : int32_t {
     taCharset = 9,
     taColor = 10,
     taStyle = 11
+};
+
+// The points of a figure: up to two held in place (a line's ends, a circle's centre, a text's
+// place), more on the heap, so that most figures of a large drawing need no allocation of
+// their own for them. It only grows (clear keeps the room).
+class TPointList {
+public:
+    TPointList() = default;
+    ~TPointList() {
+        if (OnHeap()) delete[] FStore.Heap;
+    }
+    TPointList(const TPointList&) = delete;
+    TPointList& operator=(const TPointList&) = delete;
+
+    size_t size() const { return FCount; }
+    TPoint& operator[](size_t i) { return data()[i]; }
+    const TPoint& operator[](size_t i) const { return data()[i]; }
+    TPoint* begin() { return data(); }
+    TPoint* end() { return data() + FCount; }
+    // Appends (0, 0) points up to count points; never shrinks.
+    void resize(size_t count);
+    void push_back(TPoint p) {
+        resize(size_t(FCount) + 1);
+        data()[FCount - 1] = p;
+    }
+    void clear() { FCount = 0; }
+
+private:
+    static constexpr uint32_t InPlace = 2;
+    bool OnHeap() const { return FCapacity > InPlace; }
+    TPoint* data() { return OnHeap() ? FStore.Heap : FStore.Points; }
+    const TPoint* data() const { return OnHeap() ? FStore.Heap : FStore.Points; }
+
+    union TStore {
+        TPoint Points[InPlace];
+        TPoint* Heap;
+        TStore() : Points{} {}
+    } FStore;
+    uint32_t FCount = 0;
+    uint32_t FCapacity = InPlace;
 };
 
 struct TFontStyle {
@@ -85,15 +126,21 @@ public:
     TPoint GetPoint(int k) const { return Get(FPoints, k); }
     // Calls PointAdded once for every point it appends, after appending it.
     void SetPoint(int k, TPoint p);
-    TPoint GetRefPoint(int k) const { return Get(FRefPoints, k); }
-    void SetRefPoint(int k, TPoint p) { Set(FRefPoints, k, p); }
-    TPoint GetExtraPoint(int k) const { return Get(FExtraPoints, k); }
-    void SetExtraPoint(int k, TPoint p) { Set(FExtraPoints, k, p); }
+    TPoint GetRefPoint(int k) const { return FMorePoints ? Get(FMorePoints->Ref, k) : TPoint{}; }
+    void SetRefPoint(int k, TPoint p) {
+        if (k >= 1) Set(MorePoints().Ref, k, p);
+    }
+    TPoint GetExtraPoint(int k) const { return FMorePoints ? Get(FMorePoints->Extra, k) : TPoint{}; }
+    void SetExtraPoint(int k, TPoint p) {
+        if (k >= 1) Set(MorePoints().Extra, k, p);
+    }
     static void AssignPoint(TPoint& dest, TPoint source) { dest = source; }
     int StoredPointCount() const { return static_cast<int>(FPoints.size()); }
-    int RefPointCount() const { return static_cast<int>(FRefPoints.size()); }
-    int ExtraPointCount() const { return static_cast<int>(FExtraPoints.size()); }
-    void ClearExtraPoints() { FExtraPoints.clear(); }
+    int RefPointCount() const { return FMorePoints ? static_cast<int>(FMorePoints->Ref.size()) : 0; }
+    int ExtraPointCount() const { return FMorePoints ? static_cast<int>(FMorePoints->Extra.size()) : 0; }
+    void ClearExtraPoints() {
+        if (FMorePoints) FMorePoints->Extra.clear();
+    }
 
     // The world point converted to device units lies in the cached region; false without a
     // drawing or a region.
@@ -182,9 +229,9 @@ protected:
 public:
     // ---- Fields ----------------------------------------------------------------------------
     QString Name;
+    // (The fields are laid out so that they leave few gaps: a large drawing holds millions.)
     TLayer* Layer = nullptr;
     TDrawingHost* Drawing = nullptr;
-    bool Finished = false;
     int32_t VerticalZero = 0;
     int32_t HorizontalZero = 0;
     int32_t PointCount = 0;
@@ -205,6 +252,7 @@ public:
     // Lines and polylines whose ends are bound to this figure, once per bound end; not owned.
     std::vector<TFigure*> JoinedLines;
     std::unique_ptr<TMyObject> InspectorObject;
+    bool Finished = false;
     bool Selected = false;
     bool Anchor = false;
     bool BoundsGrips = false;
@@ -249,14 +297,23 @@ protected:
     bool LoadBrushField(const TFigureField& field);
 
 private:
-    static TPoint Get(const std::vector<TPoint>& list, int k);
-    static void Set(std::vector<TPoint>& list, int k, TPoint p);
+    // The reference points (from which a series of rotations computes the shape) and the
+    // extra points (of polylines): most figures have neither, and a figure read from a file
+    // none of the first, so they take room only once there are some.
+    struct TMorePoints {
+        std::vector<TPoint> Ref;
+        std::vector<TPoint> Extra;
+    };
+    TMorePoints& MorePoints();
+    // The extra points, none without TMorePoints.
+    std::span<TPoint> ExtraPoints();
+    template <class TList> static TPoint Get(const TList& list, int k);
+    template <class TList> static void Set(TList& list, int k, TPoint p);
     void ReadBaseFields(TStream& stream, int32_t& layerNumber);
     void ReadClassFields(TStream& stream);
 
-    std::vector<TPoint> FPoints;
-    std::vector<TPoint> FRefPoints;
-    std::vector<TPoint> FExtraPoints;
+    TPointList FPoints;
+    std::unique_ptr<TMorePoints> FMorePoints;
     int32_t FHandle = 0;
 
     // Handles are unique among live figures. They come from a counter; only once it has
@@ -266,6 +323,17 @@ private:
     TFigure* FPreviousLive = nullptr;
     TFigure* FNextLive = nullptr;
 };
+
+template <class TList> TPoint TFigure::Get(const TList& list, int k) {
+    if (k < 1 || k > static_cast<int>(list.size())) return TPoint{};
+    return list[static_cast<size_t>(k - 1)];
+}
+
+template <class TList> void TFigure::Set(TList& list, int k, TPoint p) {
+    if (k < 1) return;
+    if (k > static_cast<int>(list.size())) list.resize(static_cast<size_t>(k));
+    list[static_cast<size_t>(k - 1)] = p;
+}
 
 // The counter of figure handles.
 class TFigureHandles {

@@ -157,13 +157,16 @@ void ResetPeak() {
 }
 
 // A drawing file just within the size a drawing reads (TPCDrawing::MaxFileBytes): lines, each a
-// record of its own, as a large plan holds them.
+// record of its own, as a large plan holds them. Named as the program names them, each its own
+// name ("Line" and seven digits), or all of the same name (texts read alike share their
+// characters, so this is the lighter case).
 // Written record by record from one drawing's file, with only one line made as a figure.
-QString LargeDrawingFile(const QString& folder) {
+QString LargeDrawingFile(const QString& folder, bool ownNames) {
     EnsureGuiApplication();
     TPCDrawing d;
     d.SetPaintDeferred(true);
-    d.AddFigure(std::make_unique<TLine>(100, 100, 400, 100, 1, psSolid, 0, rsNone, d.LayerAt(0), true, &d));
+    d.AddFigure(std::make_unique<TLine>(100, 100, 400, 100, 1, psSolid, 0, rsNone, d.LayerAt(0), true, &d))->Name =
+        QStringLiteral("Line0000000");
     TMemoryStream one;
     d.SaveToStream(one);
     // The file's sections: "Document", "Layers", "Figures" (a count and one record), "Joins".
@@ -188,7 +191,8 @@ QString LargeDrawingFile(const QString& folder) {
         else tail += whole;
         at = nameEnd + 1 + length;
     }
-    const QByteArray record = figures.mid(4); // the length and the record of the one line
+    QByteArray record = figures.mid(4); // the length and the record of the one line
+    const qsizetype digits = record.indexOf("Line0000000") + 4;
     // The Figures section's own bytes: its length, its name and NUL, the figure count.
     const int64_t sectionHead = 4 + 8 + 4;
     const int64_t room = TPCDrawing::MaxFileBytes - head.size() - tail.size() - sectionHead;
@@ -203,17 +207,21 @@ QString LargeDrawingFile(const QString& folder) {
     section += '\0';
     put32(section, count);
     file.write(section);
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
+        if (ownNames)
+            for (uint32_t n = i + 1, k = 7; k-- > 0; n /= 10)
+                record[digits + k] = char('0' + n % 10);
         file.write(record);
+    }
     file.write(tail);
     return path;
 }
 
 // The largest drawing file read whole: the time, and the peak memory the reading took as a
-// multiple of the file's size.
+// multiple of the file's size. Argument 1: every line its own name; 0: all of one name.
 void BM_LoadLargeDrawingFile(benchmark::State& state) {
     QTemporaryDir folder;
-    const QString path = LargeDrawingFile(folder.path());
+    const QString path = LargeDrawingFile(folder.path(), state.range(0) != 0);
     const int64_t fileBytes = QFile(path).size();
     double peak = 0;
     int64_t figures = 0;
@@ -227,6 +235,7 @@ void BM_LoadLargeDrawingFile(benchmark::State& state) {
         figures = drawing->FigureCount();
         state.PauseTiming();
         drawing.reset();
+        malloc_trim(0); // the next run starts from the memory it would find in a new process
         state.ResumeTiming();
     }
     state.counters["figures"] = double(figures);
@@ -234,7 +243,7 @@ void BM_LoadLargeDrawingFile(benchmark::State& state) {
     state.counters["peak_MB"] = peak / 1e6;
     state.counters["peak_per_file_byte"] = peak / double(fileBytes);
 }
-BENCHMARK(BM_LoadLargeDrawingFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadLargeDrawingFile)->ArgName("own_names")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // An enhanced metafile of 50,000 records: pens made and selected, lines, rectangles,
 // ellipses and polylines, as a drawing's picture holds them.

@@ -169,6 +169,24 @@ protected:
     }
 
     QByteArray Golden() const { return ReadFile(QStringLiteral(ONDA_TEST_DATA "/golden.pwd")); }
+    // The bytes written as a file of the folder; its path.
+    QString WrittenFile(const QByteArray& bytes) const {
+        const QString path = Dir.filePath(QStringLiteral("written.pwd"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
+        return path;
+    }
+    // A drawing is read from a stream that holds its bytes and from a file, which is read as
+    // its records are: both ways alike.
+    enum TWay { FromMemory, FromFile };
+    void Load(TPCDrawing& drawing, const QByteArray& bytes, TWay way) const {
+        if (way == FromFile) {
+            drawing.LoadFromFile(WrittenFile(bytes));
+            return;
+        }
+        TMemoryStream in(bytes);
+        drawing.LoadFromStream(in);
+    }
     QTemporaryDir Dir;
 };
 
@@ -228,11 +246,12 @@ TEST_F(DrawingFiles, TheGoldenDrawingReadsBackEqual) {
     EXPECT_EQ(static_cast<TBMPObject*>(Drawing->FindFigureByName("Dot"))->FlipHorizontal, true);
     EXPECT_TRUE(Drawing->UndoRecords().empty());
 
-    TPCDrawing again;
-    again.SetPaintDeferred(true);
-    TMemoryStream second(golden);
-    again.LoadFromStream(second);
-    EXPECT_EQ(Saved(again), golden);
+    for (const TWay way : {FromMemory, FromFile}) {
+        TPCDrawing again;
+        again.SetPaintDeferred(true);
+        Load(again, golden, way);
+        EXPECT_EQ(Saved(again), golden) << way;
+    }
 
     Select({box});
     Drawing->MoveSelection(50, -30);
@@ -287,13 +306,24 @@ TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {
     fifth += QByteArray("\x03\x00\x00\x00"
                         "Extra\0abc",
                         13);
-    TPCDrawing reader;
-    reader.SetPaintDeferred(true);
-    TMemoryStream withFifth(fifth);
-    reader.LoadFromStream(withFifth);
-    EXPECT_EQ(Saved(reader), golden);
-
     const qsizetype figuresAt = golden.indexOf(QByteArray("Figures\0", 8));
+    // A figure list that counts one figure less than its section holds: the last record is
+    // passed over, and the bindings after it are read.
+    QByteArray oneLess = golden;
+    oneLess[figuresAt + 8] = char(uint8_t(golden[figuresAt + 8]) - 1);
+    for (const TWay way : {FromMemory, FromFile}) {
+        SCOPED_TRACE(way == FromFile ? "from a file" : "from memory");
+        TPCDrawing reader;
+        reader.SetPaintDeferred(true);
+        Load(reader, fifth, way);
+        EXPECT_EQ(Saved(reader), golden);
+        Load(reader, oneLess, way);
+        ASSERT_EQ(reader.FigureCount(), 11);
+        EXPECT_EQ(reader.FigureAt(10)->Name, "Dot");
+        EXPECT_EQ(static_cast<TLine*>(reader.FindFigureByName("Link"))->StartFigure(),
+                  reader.FindFigureByName("Box"));
+    }
+
     QByteArray wrongMagic = golden;
     wrongMagic[3] = 0;
     QByteArray countPastEnd = golden;
@@ -302,6 +332,14 @@ TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {
     recordPastEnd[figuresAt + 12 + 1] = char(0x7F); // the first figure's length
     QByteArray sectionPastEnd = golden;
     sectionPastEnd[11 + 2] = char(0x7F); // the first section's length
+    // The last binding (the file's last bytes, after its tag) without the zero that ends it.
+    ASSERT_TRUE(golden.endsWith(QByteArray("Link,Box\0", 9)));
+    QByteArray bindingWithoutEnd = golden;
+    bindingWithoutEnd[golden.size() - 1] = 'x';
+    const QString secondBinding =
+        QStringLiteral(
+            "record 2 of the section \"Joins\", at byte %1 of the file, is damaged (a binding has no end)")
+            .arg(golden.size() - 10);
     QByteArray damagedRecord = golden;
     damagedRecord.replace(QByteArray("BaseEnd"), QByteArray("BaseEnX")); // no figure ends its base
     struct TCase {
@@ -321,6 +359,7 @@ TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {
         {"record past the end", recordPastEnd, "", firstFigure + " (a figure counts"},
         {"section past the end", sectionPastEnd, ""},
         {"damaged record", damagedRecord, "The drawing file is damaged: " + firstFigure + "."},
+        {"binding without an end", bindingWithoutEnd, "The drawing file is damaged: " + secondBinding + "."},
         {"empty", QByteArray(), "Not a Valid Stram Format"},
     };
     for (const TCase& c : cases) {
@@ -332,16 +371,18 @@ TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {
         BuildGolden(*Drawing);
         const QStringList before = DumpAll(*Drawing);
         BeforeDelete.clear();
-        TMemoryStream in(c.Bytes);
-        try {
-            Drawing->LoadFromStream(in);
-            ADD_FAILURE() << "no error";
-        } catch (const EOndaError& e) {
-            if (!c.Message.isEmpty()) {
-                EXPECT_EQ(e.Message(), c.Message);
+        for (const TWay way : {FromMemory, FromFile}) {
+            SCOPED_TRACE(way == FromFile ? "from a file" : "from memory");
+            try {
+                Load(*Drawing, c.Bytes, way);
+                ADD_FAILURE() << "no error";
+            } catch (const EOndaError& e) {
+                if (!c.Message.isEmpty()) {
+                    EXPECT_EQ(e.Message(), c.Message);
+                }
+                EXPECT_TRUE(e.Message().contains(c.Names)) << e.Message().toStdString();
+                EXPECT_FALSE(e.Message().isEmpty());
             }
-            EXPECT_TRUE(e.Message().contains(c.Names)) << e.Message().toStdString();
-            EXPECT_FALSE(e.Message().isEmpty());
         }
         EXPECT_EQ(DumpAll(*Drawing), before);
         EXPECT_EQ(Drawing->LayerCount(), 2);
@@ -421,6 +462,47 @@ TEST_F(DrawingFiles, RecordsOfUnknownClassesAreKeptInTheirPlace) {
     const std::unique_ptr<TPCDrawing> again = Loaded(renamed);
     ExpectLineBindsTheFirstTwo(*again);
     EXPECT_NE(dynamic_cast<TKeptFigure*>(again->FigureAt(1)), nullptr);
+}
+
+// Large records of a file (a group of two thousand lines, and one of a class the drawing cannot
+// make) are read from the file in place: both come back as they were, with what follows them.
+TEST_F(DrawingFiles, LargeRecordsOfAFileComeBackWhole) {
+    const auto addGroup = [this](const char* name) {
+        auto group = std::make_unique<TFigureGrp>(Drawing->LayerAt(0), Drawing.get());
+        for (int i = 0; i < 2000; ++i)
+            group->AddFigure(std::make_unique<TLine>(i, 0, i, 100, 1, psSolid, 0, rsNone, Drawing->LayerAt(0),
+                                                     true, Drawing.get()));
+        group->Name = name;
+        Drawing->AddFigure(std::move(group));
+    };
+    addGroup("Plan");
+    addGroup("Odd");
+    TRectangle* box = Rect(0, 0, 100, 100);
+    TLine* link = Line(100, 100, 500, 500);
+    box->Name = "Box";
+    link->Name = "Link";
+    link->JoinStartTo(box);
+    QByteArray file = Saved(*Drawing);
+    const QByteArray known("TFigureGrp\0Odd\0", 15), unknown("TFigureGrq\0Odd\0", 15);
+    ASSERT_EQ(file.count(known), 1);
+    file.replace(known, unknown);
+
+    for (const TWay way : {FromMemory, FromFile}) {
+        SCOPED_TRACE(way == FromFile ? "from a file" : "from memory");
+        TPCDrawing reader;
+        reader.SetPaintDeferred(true);
+        Load(reader, file, way);
+        ASSERT_EQ(reader.FigureCount(), 4);
+        const auto* plan = dynamic_cast<const TFigureGrp*>(reader.FigureAt(0));
+        ASSERT_NE(plan, nullptr);
+        EXPECT_EQ(plan->MemberCount(), 2000);
+        const auto* kept = dynamic_cast<const TKeptFigure*>(reader.FigureAt(1));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_GT(kept->Record().size(), 1 << 16);
+        EXPECT_EQ(static_cast<TLine*>(reader.FindFigureByName("Link"))->StartFigure(),
+                  reader.FindFigureByName("Box"));
+        EXPECT_EQ(Saved(reader), file);
+    }
 }
 
 // A block written from the selected group is inserted centred on the point and named after its

@@ -47,6 +47,18 @@ TEST(FigurePoints, ListsGrowOnDemandWithOriginPoints) {
     EXPECT_EQ(f.GetPoint(5), (TPoint{9, 9}));
     f.SetPoint(2, {3, 3}); // no growth, no call
     EXPECT_EQ(f.Added, 5);
+    // Points kept as the list outgrows the room it first had (two points), and again.
+    f.PointCount = 5;
+    EXPECT_EQ(Points(f), (std::vector<TPoint>{{1, 1}, {3, 3}, {0, 0}, {0, 0}, {9, 9}}));
+    f.SetPoint(12, {7, 7});
+    f.PointCount = 12;
+    EXPECT_EQ(Points(f)[4], (TPoint{9, 9}));
+    EXPECT_EQ(Points(f)[11], (TPoint{7, 7}));
+    EXPECT_EQ(f.StoredPointCount(), 12);
+    EXPECT_EQ(f.RefPointCount(), 0);
+    EXPECT_EQ(f.ExtraPointCount(), 0);
+    f.SetRefPoint(0, {4, 4}); // no such point: nothing
+    EXPECT_EQ(f.RefPointCount(), 0);
     f.SetRefPoint(3, {4, 4});
     EXPECT_EQ(f.RefPointCount(), 3);
     EXPECT_EQ(f.GetRefPoint(1), (TPoint{0, 0}));

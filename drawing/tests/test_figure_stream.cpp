@@ -363,6 +363,18 @@ TEST_F(FigureStreamTest, EveryClassRoundTripsThroughItsRecord) {
         EXPECT_EQ(back->ClassName(), figure->ClassName());
         EXPECT_EQ(RecordOf(*back), first) << figure->ClassName().toStdString();
     }
+    // And every registered class as its record reader makes it: read once (which gives it its
+    // defaults), it goes out and back the same.
+    for (int i = 0; i < FigureClasses().Count(); ++i) {
+        const TFigureClass& figureClass = FigureClasses().At(i);
+        SCOPED_TRACE(figureClass.Name.toStdString());
+        const auto made = ReadRecord(RecordOf(*figureClass.Create(layer, &Drawing, true)), &Drawing);
+        ASSERT_NE(made, nullptr);
+        const QByteArray first = RecordOf(*made);
+        const auto back = ReadRecord(first, &Drawing);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(RecordOf(*back), first);
+    }
 }
 
 TEST(FigureRegistry, ExactNamesForRecordsAndAnyCaseForTools) {

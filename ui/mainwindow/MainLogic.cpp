@@ -3,6 +3,7 @@
 #include "AppForms.h"
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
+#include "ChannelArrays.h"
 #include "Foglio.h"
 #include "FontDialogModel.h"
 #include "DialoghiPrezzi.h"
@@ -229,6 +230,9 @@ void TMainLogic::DropProject() {
     FSelectedProjectNode = nullptr;
     FProjectRoot.reset();
     FProject.reset();
+    // The channel arrays of a large project live in blocks of their own: give them back to the
+    // system with the project, not when the process ends.
+    ChannelArrays::ReleaseUnused();
 }
 
 void TMainLogic::AdoptProject(bool opened, const QString& fileName) {

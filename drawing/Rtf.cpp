@@ -752,24 +752,46 @@ private:
             out += numbering == nbLowerCase ? "\\pnlcltr" : numbering == nbUpperCase ? "\\pnucltr" : "\\pndec";
             out += "\\pnstart" + QByteArray::number(start) + "\\pnindent0{\\pntxta.}}";
         }
+        // Neighbouring pieces of text that write alike are written as one run: the document
+        // may hold them apart for what RTF does not carry, and read back they would be one, so
+        // that a document written, read and written again would not write the same.
+        QByteArray runAttributes;
+        QString runText;
+        int runCharset = 0;
+        const auto flush = [&] {
+            if (runAttributes.isEmpty()) return;
+            out += '{' + runAttributes + ' ' + Escape(runText, runCharset) + '}';
+            runAttributes.clear();
+            runText.clear();
+        };
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat f = fragment.charFormat();
             if (f.hasProperty(RichProp::ObjectGroup)) {
+                flush();
                 if (FOptions.WithObjects)
                     for (qsizetype k = 0; k < fragment.text().size(); ++k)
                         out += f.property(RichProp::ObjectGroup).toByteArray();
                 continue;
             }
-            const QByteArray run = '{' + Attributes(f) + ' ' + Escape(fragment.text(), f.intProperty(RichProp::Charset)) + '}';
+            const int charset = f.intProperty(RichProp::Charset);
             if (f.isAnchor() && !f.anchorHref().isEmpty() && !FOptions.PlainText) {
+                flush();
+                const QByteArray run = '{' + Attributes(f) + ' ' + Escape(fragment.text(), charset) + '}';
                 QString href = f.anchorHref();
                 href.remove(QLatin1Char('"'));
                 out += "{\\field{\\*\\fldinst{HYPERLINK \"" + Escape(href, 0) + "\"}}{\\fldrslt" + run + "}}";
-            } else {
-                out += run;
+                continue;
             }
+            const QByteArray attributes = Attributes(f);
+            if (attributes != runAttributes || charset != runCharset) {
+                flush();
+                runAttributes = attributes;
+                runCharset = charset;
+            }
+            runText += fragment.text();
         }
+        flush();
     }
 
     QByteArray Attributes(const QTextCharFormat& f) {

@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,24 @@ TEST(Rtf, WrittenContentReadsBackEqual) {
     EXPECT_TRUE(written.contains("caff\\'e8")) << written.toStdString();
     EXPECT_TRUE(written.contains("\\'80"));
     EXPECT_TRUE(written.contains("\\u1046?"));
+}
+
+TEST(Rtf, NeighboursThatWriteAlikeAreOneRun) {
+    // Two pieces of text apart only in what RTF does not carry: written as one run, so that
+    // written, read and written again the bytes are the same.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat first;
+    first.setFontPointSize(8);
+    QTextCharFormat second = first;
+    second.setProperty(QTextFormat::UserProperty + 7, 1);
+    cursor.insertText(QStringLiteral("epar"), first);
+    cursor.insertText(QStringLiteral("bullet"), second);
+    const QByteArray written = WriteRtf(document);
+    EXPECT_TRUE(written.contains(" eparbullet}")) << written.toStdString();
+    QTextDocument back;
+    ReadRtf(written, back);
+    EXPECT_EQ(WriteRtf(back), written);
 }
 
 TEST(Rtf, CharactersAndSkippedContent) {

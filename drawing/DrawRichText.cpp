@@ -24,7 +24,8 @@ TRect PictureRect(const TPCDrawEngine& engine, TRect rect, bool convert) {
 
 void TPCDrawEngine::RenderRichText(const QTextDocument* document, TRect rect, bool convert, QImage& picture) {
     rect = PictureRect(*this, rect, convert);
-    if (!document || picture.isNull() || rect.Width() <= 0 || rect.Height() <= 0) return;
+    // An empty document draws nothing (and Qt cannot copy one whose only paragraph is in a list).
+    if (!document || document->isEmpty() || picture.isNull() || rect.Width() <= 0 || rect.Height() <= 0) return;
     // A copy laid out for the picture, so that a view of the document keeps its own layout.
     std::unique_ptr<QTextDocument> copy(document->clone());
     RemoveHiddenText(*copy);

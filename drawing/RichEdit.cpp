@@ -738,9 +738,13 @@ void TRichEditEx::LoadBytes(const QByteArray& bytes, TInputFormat format, bool s
             FDocument->clear();
             QTextCursor cursor(FDocument.get());
             cursor.insertFragment(QTextDocumentFragment(&loaded));
-            // A fragment does not carry the first paragraph's format into an empty document.
+            // A fragment does not carry the first paragraph's format into an empty document. Its
+            // list belongs to the other document: the lists are made again below from the
+            // paragraphs' numbering.
+            QTextBlockFormat first = loaded.begin().blockFormat();
+            first.clearProperty(QTextFormat::ObjectIndex);
             cursor.setPosition(0);
-            cursor.setBlockFormat(loaded.begin().blockFormat());
+            cursor.setBlockFormat(first);
             FCursor = QTextCursor(FDocument.get());
         }
         RefreshLists(*FDocument);

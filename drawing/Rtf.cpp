@@ -67,6 +67,11 @@ bool IsSkippedDestination(const QByteArray& word) {
     return false;
 }
 
+// Destinations whose text goes into the document.
+bool IsDocumentText(TDest dest) {
+    return dest == TDest::Text || dest == TDest::Field || dest == TDest::FieldResult;
+}
+
 // Destinations after \* that we read.
 bool IsKnownStarDestination(const QByteArray& word) {
     return word == "fldinst" || word == "pn" || word == "shppict";
@@ -85,6 +90,8 @@ public:
                 FlushBytes();
                 if (int(FStack.size()) >= RtfLimits::MaxDepth)
                     throw ERtfError(QStringLiteral("The RTF groups are nested too deeply"));
+                // A group inside ends the freshness of the one around it.
+                if (!FStack.empty()) Top().Fresh = false;
                 TGroupState state = FStack.empty() ? TGroupState() : FStack.back();
                 state.GroupStart = FPos;
                 state.Fresh = true;
@@ -507,12 +514,10 @@ private:
         case TDest::FieldInst:
             if (FFieldInst.size() < 4096) FFieldInst += text;
             return;
-        case TDest::Skip:
-        case TDest::ListProps:
-            return;
         default:
             break;
         }
+        if (!IsDocumentText(top.Dest)) return;
         // Control characters (but the tab) and stray object characters are no text.
         QString kept = text;
         kept.removeIf([](QChar c) {
@@ -577,7 +582,7 @@ private:
         FPos = i;
         FStar = false;
         FSkip = 0;
-        if (FStack.empty() || Top().Dest == TDest::Skip || FOptions.PlainText) return;
+        if (FStack.empty() || !IsDocumentText(Top().Dest) || FOptions.PlainText) return;
         QTextCharFormat format = Top().Format;
         format.setProperty(RichProp::ObjectGroup, group);
         FParagraph.Runs.push_back({QString(QChar(QChar::ObjectReplacementCharacter)), format});

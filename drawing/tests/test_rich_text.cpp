@@ -167,6 +167,10 @@ TEST(Rtf, CharactersAndSkippedContent) {
         {"{\\rtf1 a\r\nb}", QStringLiteral("ab")},
         // An object word inside a group it does not open: the rest of that group is no text.
         {"{\\rtf1 {\\x a\\object zz}b}", QStringLiteral("ab")},
+        // Nor is one after a group inside it: that group's text is read, the rest skipped.
+        {"{\\rtf1 {{c}\\object zz}b}", QStringLiteral("cb")},
+        // An object inside the font or colour table is not a character of the text.
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;{\\object zz}}}{\\colortbl;{\\pict 00}}b}", QStringLiteral("b")},
         // Missing closing braces are forgiven; what follows the last one is not read.
         {"{\\rtf1 {\\b a", QStringLiteral("a")},
         {"{\\rtf1 a} b", QStringLiteral("a")},

@@ -260,12 +260,22 @@ void TdiDXFImage::ComputeExtents() {
     PictureScale = longer > MaxPictureSide ? MaxPictureSide / longer : 1;
 }
 
+namespace {
+
+// Pixels of a side of the picture: at least one, however thin the other side makes it.
+int PictureSide(double side) {
+    const double pixels = std::nearbyint(side + 0.5);
+    return pixels >= 1 ? int(std::min(pixels, MaxPictureSide + 1)) : 1;
+}
+
+} // namespace
+
 int TdiDXFImage::Width() const {
-    return int(std::min(std::nearbyint((ExtRight - ExtLeft) * PictureScale + 0.5), MaxPictureSide + 1));
+    return PictureSide((ExtRight - ExtLeft) * PictureScale);
 }
 
 int TdiDXFImage::Height() const {
-    return int(std::min(std::nearbyint((ExtTop - ExtBottom) * PictureScale + 0.5), MaxPictureSide + 1));
+    return PictureSide((ExtTop - ExtBottom) * PictureScale);
 }
 
 bool TdiDXFImage::Empty() const {

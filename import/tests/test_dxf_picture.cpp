@@ -63,11 +63,14 @@ TEST_F(DxfPicture, MetafileSizeFollowsTheAspect) {
     struct TCase {
         double W, H;
     };
-    const TCase cases[] = {{400, 100}, {100, 300}, {100, 0}, {0, 50}};
+    // The last is so thin that its height scales to under half a pixel: it is still a pixel high.
+    const TCase cases[] = {{400, 100}, {100, 300}, {100, 0}, {0, 50}, {1e25, 50}};
     for (const TCase& c : cases) {
         TdiDXFImage image;
         image.LoadFromBytes(Lines([&](TDxfBuilder& b) { b.Line("0", 0, 0, c.W, c.H); }));
         ASSERT_FALSE(image.Empty());
+        ASSERT_GE(image.Width(), 1) << c.W;
+        ASSERT_GE(image.Height(), 1) << c.W;
         const double aspect = double(image.Width()) / image.Height();
         const auto m = image.ToMetafile(500000);
         if (aspect >= 1) {

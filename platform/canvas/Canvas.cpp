@@ -1096,7 +1096,7 @@ void TQtCanvas::DrawDevicePath(const QPainterPath& path, bool withPen, bool with
             const QPainterPath::Element& e = path.elementAt(i);
             whole = e.x == std::trunc(e.x) && e.y == std::trunc(e.y) && std::fabs(e.x) < RegionLimit &&
                     std::fabs(e.y) < RegionLimit;
-            points.append(QPoint(int(e.x), int(e.y)));
+            if (whole) points.append(QPoint(int(e.x), int(e.y))); // only coordinates that fit an int
         }
         if (whole && DrawCachedShape(TShape::Path, points, withPen, withBrush, &path)) return;
     }

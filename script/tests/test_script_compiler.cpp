@@ -207,7 +207,7 @@ TEST(ScriptCompiler, NestingDeeperThanTheBoundIsACompileError) {
                 failures << QStringLiteral("%1: depth %2: %3").arg(QString::fromLatin1(c.Name)).arg(depth).arg(error);
         }
     });
-    thread->setStackSize(512 * 1024);
+    thread->setStackSize(1024 * 1024); // an eighth of the usual main-thread stack; enough also under ASan at -O0
     thread->start();
     thread->wait();
     delete thread;

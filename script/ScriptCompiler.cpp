@@ -25,6 +25,23 @@ constexpr int ObjectPrefixDepth = 64; // type aliases followed before giving up
 
 } // namespace
 
+// Bounds the recursion of the parser: every cycle of it passes through a statement, a factor or a
+// routine body, and each of these holds one level while it is parsed. The bound keeps the deepest
+// source well inside a small thread stack even with a sanitizer's larger frames.
+class TNestingGuard {
+public:
+    explicit TNestingGuard(TPCCompiler& compiler) : FCompiler(compiler) {
+        if (FCompiler.FNesting >= TPCCompiler::MaxNesting) FCompiler.Fail(QStringLiteral("Stack overflow"));
+        ++FCompiler.FNesting;
+    }
+    ~TNestingGuard() { --FCompiler.FNesting; }
+    TNestingGuard(const TNestingGuard&) = delete;
+    TNestingGuard& operator=(const TNestingGuard&) = delete;
+
+private:
+    TPCCompiler& FCompiler;
+};
+
 TPCCompiler::TPCCompiler(QString source) : FSource(std::move(source)) {}
 
 // ---------------------------------------------------------------- lexer
@@ -430,6 +447,7 @@ QString TPCCompiler::RoutineHeader() {
 }
 
 void TPCCompiler::RoutineBody(const QString& key) {
+    const TNestingGuard nesting(*this);
     if (Peek().Kind == kwForward) {
         Read();
         Require(';', 5);
@@ -473,6 +491,7 @@ void TPCCompiler::Statements() {
 }
 
 bool TPCCompiler::Statement() {
+    const TNestingGuard nesting(*this);
     const int saved = FNextFree;
     const TToken token = Read();
     switch (token.Kind) {
@@ -697,6 +716,7 @@ int TPCCompiler::Term() {
 }
 
 int TPCCompiler::Factor() {
+    const TNestingGuard nesting(*this);
     const TToken token = Read();
     switch (token.Kind) {
     case tkNumber: {

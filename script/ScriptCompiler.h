@@ -67,6 +67,9 @@ struct TToken {
 
 class TPCCompiler {
 public:
+    // Statements, factors and routine bodies open at once beyond this fail with "Stack overflow".
+    static constexpr int MaxNesting = 128;
+
     explicit TPCCompiler(QString source);
     virtual ~TPCCompiler() = default;
 
@@ -159,4 +162,6 @@ private:
     enum class TObjectContext { None, Reference, Slot } FObjectKind = TObjectContext::None;
     int FObjectValue = 0;
     QString FLastClassParent;
+    int FNesting = 0; // statements, factors and routines open now (see TNestingGuard)
+    friend class TNestingGuard;
 };

@@ -75,10 +75,11 @@ QList<qreal> DashPattern(TPenStyle style) {
 // The Qt pen of a canvas pen (not psClear) in the colour given, under the transform: thin pens
 // draw their dashes with flat ends and square ends otherwise; wide pens draw solid with round
 // ends and joins. A pen the transform would make thinner than a pixel draws one pixel, as the
-// platform's graphics did: a picture played smaller than it was recorded keeps its lines.
+// platform's graphics did: a picture played smaller than it was recorded keeps its lines. Qt
+// refuses widths from 32768 on (and would draw one pixel), so wider pens draw at its widest.
 QPen MakeQPen(const TCanvasPen& pen, const QColor& color, const QTransform& transform = QTransform()) {
     QPen qpen(color);
-    const int width = std::max(1, pen.Width);
+    const int width = std::clamp(pen.Width, 1, 32767);
     if (width * std::sqrt(std::abs(transform.determinant())) < 1) {
         qpen.setWidth(1);
         qpen.setCosmetic(true);
@@ -1096,7 +1097,7 @@ void TQtCanvas::DrawDevicePath(const QPainterPath& path, bool withPen, bool with
             const QPainterPath::Element& e = path.elementAt(i);
             whole = e.x == std::trunc(e.x) && e.y == std::trunc(e.y) && std::fabs(e.x) < RegionLimit &&
                     std::fabs(e.y) < RegionLimit;
-            points.append(QPoint(int(e.x), int(e.y)));
+            if (whole) points.append(QPoint(int(e.x), int(e.y))); // only coordinates that fit an int
         }
         if (whole && DrawCachedShape(TShape::Path, points, withPen, withBrush, &path)) return;
     }

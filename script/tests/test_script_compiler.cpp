@@ -2,6 +2,11 @@
 
 #include "ScriptTestKit.h"
 
+#include <QThread>
+
+#include <functional>
+#include <vector>
+
 namespace {
 
 struct TErrorCase {
@@ -162,4 +167,49 @@ TEST(ScriptCompiler, LimitsOfSlotsAndArrayElementsAreCompileErrors) {
     EXPECT_TRUE(CompileError(longArray).endsWith(QStringLiteral("Too many array elements.")));
     elements.removeLast();
     EXPECT_EQ(CompileError(QStringLiteral("var a: Variant; begin a := [%1]; end.").arg(elements.join(QLatin1Char(',')))), QString());
+}
+
+// Deep nesting of every recursive form ends in a clear error before the parser's recursion can
+// overflow: the whole range up to the bound compiles on a thread with a small stack (also with a
+// sanitizer's larger frames), and the first level past it fails with "Stack overflow".
+TEST(ScriptCompiler, NestingDeeperThanTheBoundIsACompileError) {
+    struct TNestCase {
+        const char* Name;
+        std::function<QString(int)> Text;
+    };
+    const auto repeat = [](const char* part, int n) { return QString::fromLatin1(part).repeated(n); };
+    const std::vector<TNestCase> cases = {
+        {"brackets", [&](int n) { return QStringLiteral("var x: Variant; begin x := %1 1 %2; end.").arg(repeat("(", n), repeat(")", n)); }},
+        {"signs", [&](int n) { return QStringLiteral("var x: Variant; begin x := %1 1; end.").arg(repeat("-+", n)); }},
+        {"arguments", [&](int n) { return QStringLiteral("var x: Variant; begin x := %1 1 %2; end.").arg(repeat("IntToStr(", n), repeat(")", n)); }},
+        {"arrays", [&](int n) { return QStringLiteral("var x: Variant; begin x := %1 1 %2; end.").arg(repeat("[", n), repeat("]", n)); }},
+        {"blocks", [&](int n) { return QStringLiteral("begin %1 %2 end.").arg(repeat("begin ", n), repeat("end ", n)); }},
+        {"conditions", [&](int n) { return QStringLiteral("var x: Variant; begin %1 x := 1; end.").arg(repeat("if x = 1 then ", n)); }},
+        {"routines", [&](int n) {
+             QString text;
+             for (int i = 0; i < n; ++i) text += QStringLiteral("procedure P%1; ").arg(i);
+             return text + repeat("begin end; ", n) + QStringLiteral("begin end.");
+         }},
+    };
+    const QString overflow = SyntaxError(1, QStringLiteral("Stack overflow"));
+    QStringList failures;
+    QThread* thread = QThread::create([&] {
+        for (const TNestCase& c : cases) {
+            int depth = 1;
+            QString error;
+            for (; depth <= TPCCompiler::MaxNesting + 1; ++depth) {
+                error = CompileError(c.Text(depth));
+                if (!error.isEmpty()) break;
+            }
+            // Each form takes at least one level per nesting, and a program of a realistic depth
+            // still compiles.
+            if (error != overflow || depth <= 16)
+                failures << QStringLiteral("%1: depth %2: %3").arg(QString::fromLatin1(c.Name)).arg(depth).arg(error);
+        }
+    });
+    thread->setStackSize(1024 * 1024); // an eighth of the usual main-thread stack; enough also under ASan at -O0
+    thread->start();
+    thread->wait();
+    delete thread;
+    EXPECT_EQ(failures, QStringList());
 }

@@ -122,6 +122,15 @@ TEST(CanvasPen, WidePensDrawSolidWhateverTheStyle) {
     }
 }
 
+// A pen wider than the widest Qt takes draws at that width, not as a hairline.
+TEST(CanvasPen, HugePenWidthsDrawAtTheWidestWidth) {
+    TImageCanvas c(60, 60);
+    c.SetPen(TCanvasPen{clBlack, 2000000000, psSolid, pmCopy});
+    c.Line(30, 30, 31, 30);
+    EXPECT_EQ(c.Pixel(0, 0), clBlack);
+    EXPECT_EQ(c.Pixel(59, 59), clBlack);
+}
+
 TEST(CanvasPen, InsideFrameKeepsTheOutlineInsideTheBox) {
     TImageCanvas solid(60, 60), inside(60, 60);
     for (TImageCanvas* c : {&solid, &inside}) {

@@ -4,6 +4,7 @@
 #include "Drawing.h"
 #include "DxfModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -115,6 +116,11 @@ std::optional<int32_t> TDxfConversion::Height(double height) {
     return RoundToInt(h);
 }
 
+int64_t DxfExpansionLimit(int64_t entitiesHeld) {
+    const int64_t held = std::max<int64_t>(entitiesHeld, 0);
+    return std::min(MaxDxfExpandedEntities, DxfExpansionBase + DxfExpansionPerEntity * held);
+}
+
 void TDxfConversion::Warn(const QString& text) {
     if (Warnings && !Warnings->contains(text)) Warnings->append(text);
 }
@@ -156,10 +162,10 @@ void Block_::ResolveBlocks(Entity_List& blocks) {
 void Block_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
     const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
     for (const auto& e : Entities) {
-        if (++run.Expanded > MaxDxfExpandedEntities) {
+        if (++run.Expanded > run.ExpansionLimit) {
             run.Warn(QStringLiteral(
                          "The drawing places more than %1 entities through its blocks; the rest is left out")
-                         .arg(MaxDxfExpandedEntities));
+                         .arg(run.ExpansionLimit));
             return;
         }
         e->AddToDrawing(run, layer, m);
@@ -276,6 +282,8 @@ void Insert_::ResolveBlocks(Entity_List& blocks) {
 
 void Insert_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
     const TDxfOptMatrix m = CombineMatrices(OcsMatrix, incoming);
+    // Inside blocks each attribute counts as an entity placed, as the lines of a text do.
+    if (run.Depth > 0) run.Expanded += int64_t(Attribs.size());
     for (const auto& a : Attribs)
         a->AddToDrawing(run, layer, m);
     if (BlockName.isEmpty() || !Block) return;

@@ -109,6 +109,7 @@ int64_t ImportDxfIntoDrawing(DXF_Object& document, TPCDrawing& drawing, bool one
     document.OffsetY = RoundToInt(e.Y / 2 + m.Y / 2 - drawing.WorkHeight() / 20.0);
     document.OffsetX = RoundToInt(e.X / 2 + m.X / 2 - drawing.WorkWidth() / 20.0);
     TDxfConversion run{drawing, document, pointsAsVertices};
+    run.ExpansionLimit = DxfExpansionLimit(document.EntitiesHeld());
     run.Warnings = report ? &report->Warnings : nullptr;
     int layer = 0;
     int nextLayer = 0;

@@ -48,9 +48,14 @@ TDxfOptMatrix DxfOcsMatrix(const TDxfPoint& extrusion);
 TColor DxfColourOfNumber(int32_t number);
 
 // How deep inserts may nest (a block that inserts itself stops here), and the most entities one
-// conversion draws through inserts.
+// conversion draws through inserts: a few thousand plus a multiple of the entities the file
+// holds, so that a small file that nests its inserts cannot make a huge drawing, and never more
+// than MaxDxfExpandedEntities.
 constexpr int MaxDxfNesting = 32;
 constexpr int64_t MaxDxfExpandedEntities = 100000;
+constexpr int64_t DxfExpansionBase = 4096;
+constexpr int64_t DxfExpansionPerEntity = 32;
+int64_t DxfExpansionLimit(int64_t entitiesHeld);
 
 // A read error: the message and, for a line number of 0 or more, the line it happened at.
 class DXF_read_exception : public EOndaError {
@@ -86,6 +91,7 @@ struct TDxfConversion {
     bool PointsAsVertices = false;
     int Depth = 0;
     int64_t Expanded = 0;
+    int64_t ExpansionLimit = MaxDxfExpandedEntities;
     int64_t Figures = 0;
     QStringList* Warnings = nullptr;
     // Set when the entity being converted reached beyond the drawing's coordinate range (and
@@ -387,6 +393,8 @@ public:
     int32_t OffsetY = 0;
     int32_t OffsetX = 0;
     bool ReadComplete = true;
+    // The entities the file holds, those inside blocks included.
+    int64_t EntitiesHeld() const;
     TDxfPoint GetExtMin() const { return ExtMin; }
     TDxfPoint GetExtMax() const { return ExtMax; }
     // (X - OffsetX) * 10, (Y - OffsetY) * 10, rounded halves to even, after the matrix; none

@@ -69,6 +69,16 @@ int DXF_Layer::EntityCount() const {
     return n;
 }
 
+int64_t DXF_Object::EntitiesHeld() const {
+    int64_t n = EntityCount();
+    for (const auto& layer : Layers)
+        for (const auto& list : layer->Lists)
+            if (list->Name == QLatin1String("Block_"))
+                for (const auto& e : list->Entities)
+                    n += int64_t(static_cast<const Block_*>(e.get())->Entities.size());
+    return n;
+}
+
 // ---- the reader ---------------------------------------------------------------------------------
 
 bool DXF_Reader::NextPair() {

@@ -274,6 +274,15 @@ QString TScriptValue::ToString() const {
     }
 }
 
+void TScriptValue::AppendString(const QString& tail) {
+    if (&tail == &FString) {
+        const QString copy = tail;
+        FString.append(copy);
+    } else {
+        FString.append(tail);
+    }
+}
+
 void ValueAdd(TScriptValue& a, const TScriptValue& b) {
     if (a.Kind() == TValueKind::Int && b.Kind() == TValueKind::Int) {
         a = FromInt64(static_cast<int64_t>(a.IntValue()) + b.IntValue());
@@ -282,7 +291,7 @@ void ValueAdd(TScriptValue& a, const TScriptValue& b) {
     if (NullOrBad(a, b)) return;
     if (a.IsString() && (b.IsString() || b.IsEmpty())) {
         CheckStringLength(a.StringValue().size() + b.StringValue().size());
-        a = TScriptValue(a.StringValue() + b.StringValue());
+        a.AppendString(b.StringValue());
         return;
     }
     if (a.IsEmpty() && b.IsString()) {

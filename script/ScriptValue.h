@@ -65,6 +65,9 @@ public:
     double DoubleValue() const { return FNum.D; }
     bool BoolValue() const { return FNum.B; }
     const QString& StringValue() const { return FString; }
+    // Appends to a string value in place, so that a loop that adds to a text grows it in
+    // amortised linear time rather than copying it whole on every pass.
+    void AppendString(const QString& tail);
     // The elements of an array value (empty for other kinds).
     const TScriptArray& Elements() const;
     // The elements for writing: shared elements are copied first.

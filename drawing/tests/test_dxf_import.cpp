@@ -392,7 +392,8 @@ TEST_F(DxfImport, InsertsPlaceTheirBlocks) {
 }
 
 // A block that inserts itself stops at the nesting limit with a warning; one that inserts itself
-// twice stops at the most entities a conversion places.
+// twice stops at the most entities a conversion of so small a file places (a few thousand, not
+// the 2^32 its nesting asks for). A file of many entities may place more through its blocks.
 TEST_F(DxfImport, SelfInsertingBlocksStop) {
     auto selfBlock = [](int inserts) {
         TDxfBuilder b;
@@ -411,13 +412,33 @@ TEST_F(DxfImport, SelfInsertingBlocksStop) {
     Drawing->Clear(0);
     Report = TDxfImportReport();
     figures = Import(Entities(placing, selfBlock(2).constData()));
+    // The file holds 5 entities: the block, its line and two inserts, and the insert placing it.
+    const int64_t limit = DxfExpansionBase + 5 * DxfExpansionPerEntity;
     EXPECT_GT(figures.size(), 1000u);
-    EXPECT_LE(int64_t(figures.size()), MaxDxfExpandedEntities);
+    EXPECT_LE(int64_t(figures.size()), limit);
     EXPECT_TRUE(Report.Warnings.contains(
         QStringLiteral("The drawing places more than %1 entities through its blocks; "
                        "the rest is left out")
-            .arg(MaxDxfExpandedEntities)))
+            .arg(limit)))
         << Report.Warnings.join('|').toStdString();
+
+    // 300 inserts of a block of 30 lines: 9000 lines placed, all of them, from 331 entities.
+    Drawing->Clear(0);
+    Report = TDxfImportReport();
+    TDxfBuilder block;
+    block.Pair(0, "BLOCK").Pair(8, "0").Pair(2, "ROW").Pair(10, 0.0).Pair(20, 0.0);
+    for (int i = 0; i < 30; ++i)
+        block.Line("0", 0, i, 1, i);
+    block.Pair(0, "ENDBLK");
+    figures = Import(Entities(
+        [](TDxfBuilder& b) {
+            for (int i = 0; i < 300; ++i)
+                b.Pair(0, "INSERT").Pair(8, "0").Pair(2, "ROW").Pair(10, double(i)).Pair(20, 0.0);
+        },
+        block.Bytes().constData()));
+    EXPECT_EQ(figures.size(), 9000u);
+    EXPECT_TRUE(Report.Warnings.isEmpty()) << Report.Warnings.join('|').toStdString();
+    EXPECT_EQ(DxfExpansionLimit(1000000), MaxDxfExpandedEntities);
 }
 
 // Layers: one drawing layer per DXF layer (layer "0" too) without a group, or everything on

@@ -83,6 +83,18 @@ TEST(ScriptValues, FailedOperationsEndTheRunWithTheirError) {
     }
 }
 
+// Texts grow in place when added to; a copy taken before (another variable) keeps
+// its value, a text added to itself doubles, and a long loop of additions ends with every piece.
+TEST(ScriptValues, AddingToATextLeavesItsCopiesAlone) {
+    const TScriptRun run = RunText(QStringLiteral(
+        "var s, t, kept, i, long: Variant;\nbegin\n"
+        "s := 'ab'; t := s; s := s + 'c'; s := s + s; kept := s; s := s + 'x';\n"
+        "long := ''; for i := 1 to 20000 do long := long + 'xyz';\n"
+        "Result := t + '|' + s + '|' + kept + '|' + IntToStr(Length(long)) + Copy(long, 59998, 3);\nend."));
+    EXPECT_EQ(run.Error, QString());
+    EXPECT_EQ(run.Result.ToString(), QStringLiteral("ab|abcabcx|abcabc|60000xyz"));
+}
+
 TEST(ScriptValues, ConditionsFollowTheTruthOfTheirValue) {
     // Each condition picks 1 (true) or 2 (false); "error" marks a value no condition takes.
     const std::pair<const char*, const char*> cases[] = {

@@ -765,7 +765,9 @@ private:
         int runCharset = 0;
         const auto flush = [&] {
             if (runAttributes.isEmpty()) return;
-            out += '{' + runAttributes + ' ' + Escape(runText, runCharset) + '}';
+            // Text of which RTF keeps nothing writes no run (read back, there would be none).
+            const QByteArray text = Escape(runText, runCharset);
+            if (!text.isEmpty()) out += '{' + runAttributes + ' ' + text + '}';
             runAttributes.clear();
             runText.clear();
         };

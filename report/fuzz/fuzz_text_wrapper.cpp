@@ -50,8 +50,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 || size > 20000) return 0;
-    if (!TrpPlainText::MeasuringCanvasFactory())
-        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFuzzCanvas>(); };
     TrpWrapRequest request;
     const int width = UnitsToMMThousandths(utScreenPixels, 0, nullptr, data[0] * 14 / 16);
     const int lines = 1 + data[1] % 6;

@@ -206,7 +206,8 @@ private:
         }
         Font(object, where, component.Font);
         component.Alignment = TrpTextAlignment(Choice(object, QStringLiteral("alignment"), where, alignments));
-        component.AutoSize = Flag(object, QStringLiteral("autoSize"), where);
+        if (object.contains(QStringLiteral("autoSize")))
+            component.AutoSize = Flag(object, QStringLiteral("autoSize"), where);
         component.WordWrap = Flag(object, QStringLiteral("wordWrap"), where);
         component.Stretch = Flag(object, QStringLiteral("stretch"), where);
         component.BlankWhenZero = Flag(object, QStringLiteral("blankWhenZero"), where);

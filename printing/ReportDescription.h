@@ -40,6 +40,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TrpPrinterSetup;
@@ -69,7 +70,8 @@ struct TrpComponentDescription {
     QStringList TabStops; // in millimetres, as written
     TrpFont Font;
     TrpTextAlignment Alignment = taLeftJustified;
-    bool AutoSize = false, WordWrap = false, Stretch = false, BlankWhenZero = false,
+    std::optional<bool> AutoSize; // absent: the class's own default
+    bool WordWrap = false, Stretch = false, BlankWhenZero = false,
          SuppressRepeatedValues = false, ShiftWithParent = false, StretchWithParent = false;
     int ResetGroup = -1; // index into the groups
     QString ShiftRelativeTo;

@@ -557,10 +557,10 @@ QString TrpGroupHeaderBand::Rank() const {
 }
 
 uint16_t TrpGroupHeaderBand::GetPrintOnConditions() const {
-    uint16_t conditions = pcGroupStart;
-    if (FGroup && FGroup->ReprintOnSubsequentPage()) conditions |= pcPageStart;
+    uint16_t conditions = bkGroupHeader;
+    if (FGroup && FGroup->ReprintOnSubsequentPage()) conditions |= bkPageHeader;
     if (FGroup && Report() && Report()->Columns() > 1 && FGroup->ReprintOnSubsequentColumn())
-        conditions |= pcColumnStart;
+        conditions |= bkColumnHeader;
     return conditions;
 }
 

@@ -1021,8 +1021,8 @@ TEST_F(ReportModel, NewEngineAndItsTriggers) {
     EXPECT_EQ(engine->Report(), &report);
     EXPECT_EQ(engine->AbsolutePageNo, 0);
     EXPECT_EQ(engine->AbsolutePageCount, 0);
-    EXPECT_EQ(engine->EngineState(), 0);
-    EXPECT_EQ(engine->PrintConditions(), 0);
+    EXPECT_EQ(engine->GenerationState(), 0);
+    EXPECT_EQ(engine->PrintableKinds(), 0);
 
     // Triggers without handler do nothing; a flag not set stays unset.
     engine->OnEndPage = nullptr;
@@ -1032,13 +1032,13 @@ TEST_F(ReportModel, NewEngineAndItsTriggers) {
     engine->DoRestoreCache();
     engine->DoSaveCache();
     engine->NotifyPageSending();
-    engine->ExcludeEngineState(esSecondPass);
-    EXPECT_EQ(engine->EngineState(), 0);
-    report.IncludeEngineState(esFirstPass);
+    engine->RemoveGenerationState(gsSecondPass);
+    EXPECT_EQ(engine->GenerationState(), 0);
+    report.IncludeEngineState(gsFirstPass);
     EXPECT_TRUE(report.FirstPass());
     EXPECT_FALSE(report.SecondPass());
-    engine->ExcludeEngineState(esSecondPass);
-    EXPECT_EQ(engine->EngineState(), esFirstPass);
+    engine->RemoveGenerationState(gsSecondPass);
+    EXPECT_EQ(engine->GenerationState(), gsFirstPass);
 
     TEventCounter counter(*engine, {evPageSent});
     int sent = 0;

@@ -14,9 +14,8 @@
 #include "ReportTestKit.h"
 #include "Stretchable.h"
 #include "TextComponents.h"
-#include "UIServices.h"
 
-#include "Canvas.h"
+#include "FixedMetricsCanvas.h"
 #include "EngineTexts.h"
 #include "Formatting.h"
 
@@ -24,13 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TFixedCanvas : public TImageCanvas {
-public:
-    TFixedCanvas() : TImageCanvas(1, 1) {}
-    QSize TextExtent(const QString& text) override { return {10 * int(text.size()), 20}; }
-    int AverageCharWidth() override { return 10; }
-};
 
 // A detail band that offers the layout values the test sets.
 class TLayoutBand : public TrpDetailBand, public TrpLayoutParent {
@@ -59,7 +51,7 @@ protected:
     static constexpr int AreaTop = 26350;
 
     void SetUp() override {
-        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedCanvas>(); };
+        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
         Band = std::make_unique<TLayoutBand>(&Form);
         SetPage(AreaTop, 280000);
     }

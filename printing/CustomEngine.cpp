@@ -15,8 +15,8 @@ void TrpCustomEngine::ResetState() {
     FPage->Clear();
     AbsolutePageNo = 0;
     AbsolutePageCount = 0;
-    FEngineState = 0;
-    FPrintConditions = 0;
+    FGenerationState = 0;
+    FPrintableKinds = 0;
     FirstDetailPrinted = FirstPassCompleted = DonePrinting = GenerationStarted = LastBandGenerated = false;
 }
 

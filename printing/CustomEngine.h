@@ -23,25 +23,21 @@ class TrpPageRequest;
 
 enum TrpEngineEvent : int { evPageSent = 90 };
 
-// Engine state flags.
-enum TrpEngineState : uint16_t {
-    esFirstPass = 2,
-    esSecondPass = 4,
-    esSummary = 32, // the summary band is being printed
+// The generation state bits.
+enum TrpGenerationState : uint16_t {
+    gsInitialized = 1,
+    gsFirstPass = 2,
+    gsSecondPass = 4,
+    gsNoData = 8,
+    gsTitle = 16,   // the title band is being printed
+    gsSummary = 32, // the summary band is being printed
+    gsSectionStart = 64,
+    gsSectionGenerate = 128,
+    gsSectionEnd = 256,
 };
 
-// The band kinds now due (the print conditions); the bands declare the flags they print on.
-enum TrpPrintCondition : uint16_t {
-    pcReportStart = 1,
-    pcReportEnd = 2,
-    pcPageStart = 4,
-    pcPageEnd = 8,
-    pcColumnStart = 16,
-    pcColumnEnd = 32,
-    pcGroupStart = 64,
-    pcGroupEnd = 128,
-    pcRecord = 256,
-};
+// The printable kinds (the band kinds now allowed to print) use the bits of TrpBandKind
+// (Band.h): a band whose kind shares no bit with them does not print.
 
 class TrpCustomEngine : public TrpCacheable {
 public:
@@ -74,8 +70,10 @@ public:
     // conditions and the pass flags.
     virtual void Reset() = 0;
     virtual void SetPageCount(int count) = 0;
-    virtual void MoveToNextRecord() = 0;
-    virtual void RecordPrinted() = 0;
+    // Moves the data on after a record's detail bands printed (reading one record ahead).
+    virtual void NextRecord() = 0;
+    // Announces a pending record move before a band prints.
+    virtual void SyncData() = 0;
 
     // ---- With a base answer ----
     virtual int PageCount() const { return AbsolutePageCount; }
@@ -90,12 +88,12 @@ public:
     TrpCustomReport* Report() const { return FReport; }
     TrpPage& Page() const { return *FPage; }
     TrpPage* GetPage() const { return FPage.get(); }
-    uint16_t EngineState() const { return FEngineState; }
-    void IncludeEngineState(uint16_t flags) { FEngineState |= flags; }
-    void ExcludeEngineState(uint16_t flags) { FEngineState &= uint16_t(~flags); }
-    uint16_t PrintConditions() const { return FPrintConditions; }
-    void IncludePrintCondition(uint16_t flags) { FPrintConditions |= flags; }
-    void ExcludePrintCondition(uint16_t flags) { FPrintConditions &= uint16_t(~flags); }
+    uint16_t GenerationState() const { return FGenerationState; }
+    void IncludeGenerationState(uint16_t flags) { FGenerationState |= flags; }
+    void ExcludeGenerationState(uint16_t flags) { FGenerationState &= uint16_t(~flags); }
+    uint16_t PrintableKinds() const { return FPrintableKinds; }
+    void IncludePrintableKinds(uint16_t kinds) { FPrintableKinds |= kinds; }
+    void ExcludePrintableKinds(uint16_t kinds) { FPrintableKinds &= uint16_t(~kinds); }
     bool StopPrinting() const { return FStopPrinting; }
     void SetStopPrinting(bool flag) { FStopPrinting = flag; }
     // The print position (left, top, right, bottom, mm).
@@ -119,6 +117,8 @@ public:
     TrpGroup* ControlGroup = nullptr;
     TrpGroup* KeepTogetherGroup = nullptr;
     // Kept for the concrete engine.
+    // The pipeline must move to the next record before the next band.
+    bool AdvanceRecord = false;
     bool RecordStepPending = false, AllDataTraversed = false, CalcsOutOfStep = false, CheckingBreaks = false;
     bool FirstDetailPrinted = false, FirstPassCompleted = false, DonePrinting = false,
          GenerationStarted = false, LastBandGenerated = false;
@@ -144,8 +144,8 @@ protected:
 private:
     TrpCustomReport* FReport;
     std::unique_ptr<TrpPage> FPage;
-    uint16_t FEngineState = 0;
-    uint16_t FPrintConditions = 0;
+    uint16_t FGenerationState = 0;
+    uint16_t FPrintableKinds = 0;
     bool FStopPrinting = false;
     QRect FPrintPosRect;
 };

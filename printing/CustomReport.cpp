@@ -146,7 +146,7 @@ void TrpCustomReport::SortBands() {
     std::vector<std::pair<QString, TrpBand*>> ranked;
     ranked.reserve(FBands.size());
     for (TrpBand* band : FBands)
-        ranked.emplace_back(band->Rank(), band);
+        ranked.emplace_back(band->GetSortKey(), band);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < ranked.size(); ++i)
@@ -398,7 +398,7 @@ bool TrpCustomReport::CheckPageDefChange(const TrpPageDef& newPageDef) {
 
 bool TrpCustomReport::CheckObjectsBeyondWidth(bool freeThem, int width) {
     for (TrpBand* band : std::vector<TrpBand*>(FBands)) {
-        const int limit = band->IsColumnBand() && FColumns > 1 ? FmmColumnWidth : width;
+        const int limit = band->IsInColumn() && FColumns > 1 ? FmmColumnWidth : width;
         for (int i = band->ObjectCount() - 1; i >= 0; --i) {
             TrpComponent* object = band->Objects(i);
             if (object->mmLeft() <= limit) continue;

@@ -200,8 +200,8 @@ public:
     int PageBandCount() const { return FEngine ? FEngine->PageBandCount : 0; }
     int ReportBandCount() const { return FEngine ? FEngine->ReportBandCount : 0; }
     QDateTime PrintDateTime() const { return FEngine ? FEngine->PrintDateTime : QDateTime(); }
-    bool FirstPass() const { return FEngine && (FEngine->EngineState() & esFirstPass); }
-    bool SecondPass() const { return FEngine && (FEngine->EngineState() & esSecondPass); }
+    bool FirstPass() const { return FEngine && (FEngine->GenerationState() & gsFirstPass); }
+    bool SecondPass() const { return FEngine && (FEngine->GenerationState() & gsSecondPass); }
     bool DonePrinting() const { return FEngine && FEngine->DonePrinting; }
     void Stop();
     void PageLimitReached();

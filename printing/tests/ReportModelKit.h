@@ -53,8 +53,8 @@ public:
         ResetState();
     }
     void SetPageCount(int count) override { AbsolutePageCount = count; }
-    void MoveToNextRecord() override {}
-    void RecordPrinted() override {}
+    void NextRecord() override {}
+    void SyncData() override {}
     void Stop() override {
         ++Stops;
         AllDataTraversed = true;
@@ -90,10 +90,10 @@ public:
     QString GetDescription() const override { return QStringLiteral("Test report"); }
     TrpCustomReport* MainReport() override { return ParentReport() ? ParentReport()->MainReport() : this; }
     void IncludeEngineState(uint16_t flags) override {
-        if (Engine()) Engine()->IncludeEngineState(flags);
+        if (Engine()) Engine()->IncludeGenerationState(flags);
     }
     void ExcludeEngineState(uint16_t flags) override {
-        if (Engine()) Engine()->ExcludeEngineState(flags);
+        if (Engine()) Engine()->ExcludeGenerationState(flags);
     }
     QString GetSubReportKey() const override { return QString(); }
     QString GetStatus() override { return Status; }

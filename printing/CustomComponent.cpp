@@ -3,8 +3,20 @@
 #include "Stretchable.h"
 
 TrpParentLayout GetParentLayout(const TrpComponent& component) {
-    if (const auto* parent = dynamic_cast<const TrpLayoutParent*>(component.Band())) return parent->LayoutValues();
-    return TrpParentLayout();
+    TrpParentLayout layout;
+    const auto* band = dynamic_cast<const TrpCustomBand*>(component.Band());
+    if (!band) return layout;
+    layout.Area = band->PrintPosRect();
+    layout.CurrentPosition = band->CurrentPosition();
+    layout.PageBottom = band->PageBottom();
+    layout.PartialGeneration = band->PartialGeneration();
+    layout.PartialAdjustment = band->PartialAdjustment();
+    layout.OverFlow = band->OverFlow();
+    layout.SpaceUsed = band->SpaceUsed();
+    layout.DesignHeight = band->mmHeight();
+    layout.Dynamic = band->PrintHeight() == phDynamic;
+    layout.MaxStretchable = band->MaxStretchable();
+    return layout;
 }
 
 int ShiftedTop(const TrpComponent& component, const TrpParentLayout& parent, int base) {

@@ -941,7 +941,7 @@ void TrpPageStyle::AfterPrintCycle() {
         SetGenerationComplete(true);
         if (FTraverseData && FDataPipeline) {
             FDataPipeline->Next();
-            if (FDataPipeline->AtEOF() && Report()) Report()->Stop();
+            if (FDataPipeline->AtEOF() && Report()) Report()->EndOfData();
         }
     }
     if (!engine) return;

@@ -4,6 +4,7 @@
 #include "CustomReport.h"
 #include "EngineTexts.h"
 #include "Group.h"
+#include "ReportUtils.h"
 #include "ReportForms.h"
 #include "UIServices.h"
 
@@ -38,7 +39,7 @@ void TrpBand::LeaveReport() {
 
 // ---- The report
 
-TrpDataPipeline* TrpBand::GetDataPipeline() const {
+TrpDataPipeline* TrpBand::BandDataPipeline() const {
     return FReport ? FReport->DataPipeline() : nullptr;
 }
 
@@ -52,7 +53,7 @@ void TrpBand::SetReport(TrpCustomReport* report) {
     if (!report) return;
     FReport = report;
     report->AddBand(this);
-    SetCaption(GetCaptionText());
+    SetCaption(GetBandCaption());
     SetUnits(report->Units());
     if (report->DesignState() & dsDesigning) CreateDesignControl();
     if (report->DesignState() & dsDisplayData)
@@ -228,7 +229,7 @@ void TrpBand::SetPrintPosition(double value) {
 
 int TrpBand::GetWidth() const {
     if (!FReport) return 0;
-    if (FReport->Columns() > 1 && IsColumnBand()) return FReport->mmColumnWidth();
+    if (FReport->Columns() > 1 && IsInColumn()) return FReport->mmColumnWidth();
     return FReport->GetPrintableWidth();
 }
 
@@ -272,8 +273,8 @@ void TrpBand::SetPrintHeight(TrpPrintHeightType value) {
 
 void TrpBand::SetPrintCount(int count) {
     FPrintCount = count;
-    FPrintTimes = count != 0 ? ptCount : GetDefaultPrintTimes();
-    FPrintTimesSet = true;
+    FPrintRepeat = count != 0 ? prCount : GetDefaultPrintRepeat();
+    FPrintRepeatSet = true;
     if (IsReading()) return;
     Changed();
     ResetReport();
@@ -282,7 +283,6 @@ void TrpBand::SetPrintCount(int count) {
 // ---- Broadcasts
 
 void TrpBand::InitGeneration() {
-    if (!FPrintTimesSet) FPrintTimes = GetDefaultPrintTimes();
     for (TrpComponent* object : FObjects)
         object->Init();
 }
@@ -308,7 +308,7 @@ void TrpBand::ResetRepeatedValues() {
 }
 
 void TrpBand::LanguageChanged() {
-    SetCaption(GetCaptionText());
+    SetCaption(GetBandCaption());
     for (TrpComponent* object : FObjects)
         object->LanguageChanged();
 }
@@ -464,44 +464,344 @@ void TrpBand::RemoveDesignState(uint16_t flags) {
     TrpCacheable::RemoveDesignState(flags);
 }
 
+// ---- The generation state and steps
+
+TrpCustomBand::TrpCustomBand(TrpOwner* owner) : TrpBand(owner) {
+    CacheRecordSize = CustomBandRecordSize;
+    SetBandEngine(std::make_unique<TrpCustomBandEngine>());
+}
+
+TrpCustomBand::~TrpCustomBand() = default;
+
+void TrpCustomBand::SetBandEngine(std::unique_ptr<TrpBandEngine> engine) {
+    FBandEngine = std::move(engine);
+    if (!FBandEngine) return;
+    FBandEngine->SetBand(this);
+    FBandEngine->OnBeforePrint = [this] { DoBeforePrint(); };
+    FBandEngine->OnAfterPrint = [this] { DoAfterPrint(); };
+    FBandEngine->OnBeforeGenerate = [this] { DoBeforeGenerate(); };
+    FBandEngine->OnAfterGenerate = [this] { DoAfterGenerate(); };
+}
+
+TrpCustomEngine* TrpCustomBand::Engine() const {
+    return Report() ? Report()->Engine() : nullptr;
+}
+
+bool TrpCustomBand::KindAllowed(uint16_t kinds) const {
+    const TrpCustomEngine* engine = Engine();
+    return engine && (engine->PrintableKinds() & kinds) != 0;
+}
+
+int TrpCustomBand::Generate() {
+    return FBandEngine ? FBandEngine->Generate() : 0;
+}
+
+void TrpCustomBand::StartRun() {
+    if (FBandEngine) FBandEngine->StartRun();
+}
+
+void TrpCustomBand::PageEnd() {
+    if (FBandEngine) FBandEngine->PageEnd();
+}
+
+TrpComponent* TrpCustomBand::CurrentObject() const {
+    return FBandEngine && IsPrinting() ? FBandEngine->CurrentObject() : nullptr;
+}
+
+// The defaults are the band engine's own steps (the band's engine calls back into these).
+void TrpCustomBand::CheckPrintPosition() {
+    FBandEngine->TrpBandEngine::CheckPrintPosition();
+}
+
+int TrpCustomBand::FinishGenerate() {
+    return FBandEngine->TrpBandEngine::FinishGenerate();
+}
+
+void TrpCustomBand::AfterPrintCycle() {
+    FBandEngine->TrpBandEngine::AfterPrintCycle();
+}
+
+void TrpCustomBand::AfterGenerateCycle() {
+    FBandEngine->TrpBandEngine::AfterGenerateCycle();
+}
+
+void TrpCustomBand::StartGenerate() {
+    FBandEngine->TrpBandEngine::StartGenerate();
+}
+
+void TrpCustomBand::BeforeGenerateCycle() {
+    FBandEngine->TrpBandEngine::BeforeGenerateCycle();
+}
+
+void TrpCustomBand::BeforePrintCycle() {
+    FBandEngine->TrpBandEngine::BeforePrintCycle();
+}
+
+void TrpCustomBand::PlaceBand() {
+    FBandEngine->TrpBandEngine::PlaceBand();
+}
+
+void TrpCustomBand::BeforeDraw(TrpPage& page) {
+    FBandEngine->TrpBandEngine::BeforeDraw(page);
+}
+
+void TrpCustomBand::AdvancePrintPosition() {
+    FBandEngine->TrpBandEngine::AdvancePrintPosition();
+}
+
+void TrpCustomBand::SaveToCache(int page) {
+    TrpCacheRecord record(CacheRecordSize);
+    record.PutInteger(ObjectListIndex());
+    record.PutInteger(ObjectIndex());
+    record.PutBoolean(OverFlow());
+    record.PutBoolean(PartialGeneration());
+    record.PutBoolean(false);
+    record.PutBoolean(false);
+    record.PutInteger(PartialAdjustment());
+    record.PutBoolean(PrintPositionBreak());
+    record.PutBoolean(PrintingSection());
+    WriteExtra(record);
+    WriteRecord(page, record.Data());
+}
+
+void TrpCustomBand::RestoreFromCache(int page) {
+    TrpCacheRecord record(CacheRecordSize);
+    if (!ReadRecord(page, record.Data())) return;
+    SetObjectListIndex(record.GetInteger());
+    SetObjectIndex(record.GetInteger());
+    SetOverFlow(record.GetBoolean());
+    SetPartialGeneration(record.GetBoolean());
+    record.GetBoolean();
+    record.GetBoolean();
+    SetPartialAdjustment(record.GetInteger());
+    SetPrintPositionBreak(record.GetBoolean());
+    SetPrintingSection(record.GetBoolean());
+    ReadExtra(record);
+}
+
+void TrpCustomBand::WriteExtra(TrpCacheRecord&) const {}
+
+void TrpCustomBand::ReadExtra(TrpCacheRecord&) {}
+
 // ---- Basic bands
 
-QString TrpBasicBand::GetCaptionText() const {
+QString TrpBasicBand::GetBandCaption() const {
     return GetEngineMessage(CaptionIndex());
 }
 
-#define ONDA_BASIC_BAND_BODY(Class, RankNo, CaptionNo, Name)                                                 \
-    Class::Class(TrpOwner* owner) : TrpBasicBand(owner) {                                                    \
+#define ONDA_BASIC_BAND_BODY(Class, Base, SortKey, CaptionNo, Name)                                          \
+    Class::Class(TrpOwner* owner) : Base(owner) {                                                            \
         SetCaptionIndex(CaptionNo);                                                                          \
         SetUserName(QStringLiteral(Name));                                                                   \
     }                                                                                                        \
     Class::~Class() {                                                                                        \
         LeaveReport();                                                                                       \
     }                                                                                                        \
-    QString Class::Rank() const {                                                                            \
-        return RankText(RankNo);                                                                             \
+    QString Class::GetSortKey() const {                                                                      \
+        return RankText(SortKey);                                                                            \
     }
 
-ONDA_BASIC_BAND_BODY(TrpTitleBand, 1, 195, "Title")
-ONDA_BASIC_BAND_BODY(TrpHeaderBand, 2, 193, "Header")
-ONDA_BASIC_BAND_BODY(TrpColumnHeaderBand, 3, 188, "ColumnHeader")
-ONDA_BASIC_BAND_BODY(TrpColumnFooterBand, 7, 187, "ColumnFooter")
-ONDA_BASIC_BAND_BODY(TrpFooterBand, 8, 190, "Footer")
-ONDA_BASIC_BAND_BODY(TrpSummaryBand, 9, 194, "Summary")
-ONDA_BASIC_BAND_BODY(TrpDetailBand, 5, 189, "Detail")
+ONDA_BASIC_BAND_BODY(TrpTitleBand, TrpReportBand, 1, 195, "Title")
+ONDA_BASIC_BAND_BODY(TrpHeaderBand, TrpPageBand, 2, 193, "Header")
+ONDA_BASIC_BAND_BODY(TrpColumnHeaderBand, TrpBasicBand, 3, 188, "ColumnHeader")
+ONDA_BASIC_BAND_BODY(TrpColumnFooterBand, TrpBasicBand, 7, 187, "ColumnFooter")
+ONDA_BASIC_BAND_BODY(TrpFooterBand, TrpPageBand, 8, 190, "Footer")
+ONDA_BASIC_BAND_BODY(TrpSummaryBand, TrpReportBand, 9, 194, "Summary")
 #undef ONDA_BASIC_BAND_BODY
 
-TrpDataPipeline* TrpDetailBand::GetDataPipeline() const {
-    return FDataPipeline ? FDataPipeline : TrpBasicBand::GetDataPipeline();
+// ---- Page bands
+
+void TrpPageBand::SetPrintOnFirstPage(bool value) {
+    if (!Report() || value == FPrintOnFirstPage) return;
+    FPrintOnFirstPage = value;
+    Changed();
+    ResetReport();
+}
+
+void TrpPageBand::SetPrintOnLastPage(bool value) {
+    if (!Report() || value == FPrintOnLastPage) return;
+    FPrintOnLastPage = value;
+    Changed();
+    ResetReport();
+}
+
+void TrpPageBand::StartGenerate() {
+    TrpBasicBand::StartGenerate();
+    const TrpCustomEngine* engine = Engine();
+    bool skip = !engine;
+    if (engine && !FPrintOnFirstPage && engine->AbsolutePageNo == 1) skip = true;
+    if (engine && !FPrintOnLastPage) {
+        if (engine->GenerationState() & gsFirstPass)
+            skip = skip || engine->LastBandGenerated || (engine->GenerationState() & gsSummary);
+        else if (engine->GenerationState() & gsSecondPass)
+            skip = skip || engine->AbsolutePageNo == engine->AbsolutePageCount;
+    }
+    if (skip) SetGenerationComplete(true);
+}
+
+void TrpFooterBand::PlaceBand() {
+    const TrpCustomEngine* engine = Engine();
+    if (!engine) return;
+    const TrpPageDef pageDef = engine->Page().PageDef();
+    const int bottom = pageDef.mmHeight - pageDef.mmMarginBottom;
+    const int top = bottom - mmHeight();
+    BandEngine()->PlaceAt(bottom, top, engine->PrintPosRect().left(), engine->PrintPosRect().right(), top + mmHeight());
+}
+
+// ---- Report bands
+
+void TrpReportBand::SetNewPage(bool value) {
+    if (!Report() || value == FNewPage) return;
+    FNewPage = value;
+    Changed();
+    ResetReport();
+}
+
+void TrpReportBand::StartRun() {
+    TrpBasicBand::StartRun();
+    FAlreadyPageBreak = false;
+}
+
+void TrpReportBand::WriteExtra(TrpCacheRecord& record) const {
+    record.PutBoolean(FAlreadyPageBreak);
+}
+
+void TrpReportBand::ReadExtra(TrpCacheRecord& record) {
+    FAlreadyPageBreak = record.GetBoolean();
+}
+
+void TrpTitleBand::StartGenerate() {
+    TrpReportBand::StartGenerate();
+    TrpCustomEngine* engine = Engine();
+    if (!engine) return;
+    if (NewPage() && FAlreadyPageBreak) {
+        SetGenerationComplete(true);
+        engine->ExcludeGenerationState(gsTitle);
+    } else {
+        engine->IncludeGenerationState(gsTitle);
+    }
+}
+
+int TrpTitleBand::FinishGenerate() {
+    const int result = TrpReportBand::FinishGenerate();
+    TrpCustomEngine* engine = Engine();
+    if (!NewPage() || FAlreadyPageBreak) {
+        if (engine) engine->ExcludeGenerationState(gsTitle);
+    } else {
+        FAlreadyPageBreak = true;
+        if (Visible()) SetOutOfSpace(true);
+    }
+    return result;
+}
+
+void TrpSummaryBand::PlaceBand() {
+    TrpCustomEngine* engine = Engine();
+    if (NewPage() && !FAlreadyPageBreak) {
+        FAlreadyPageBreak = true;
+        if (Visible()) {
+            SetOutOfSpace(true);
+            return;
+        }
+    }
+    // Columns left to right lay out like top-to-bottom ones for now: a column other than the
+    // first waits for a new page.
+    if (engine && Report()->Columns() != 1 && engine->PrintPosRect().left() != engine->Page().PageDef().mmMarginLeft) {
+        SetOutOfSpace(true);
+        return;
+    }
+    TrpReportBand::PlaceBand();
+}
+
+void TrpSummaryBand::StartGenerate() {
+    TrpReportBand::StartGenerate();
+    TrpCustomEngine* engine = Engine();
+    if (!engine) return;
+    engine->IncludeGenerationState(gsSummary);
+    const bool pageBreakCycle = NewPage() && !FAlreadyPageBreak && Visible();
+    if (!pageBreakCycle && engine->ControlGroup && !OverFlow() && !PartialGeneration())
+        engine->ControlGroup->LowerBreakNo();
+}
+
+void TrpSummaryBand::PageEnd() {
+    TrpReportBand::PageEnd();
+    if (TrpCustomEngine* engine = Engine()) engine->ExcludeGenerationState(gsSummary);
+}
+
+void TrpColumnFooterBand::PlaceBand() {
+    TrpCustomEngine* engine = Engine();
+    if (!engine) return;
+    const TrpPageDef pageDef = engine->Page().PageDef();
+    const int top = engine->GetPageBottom();
+    BandEngine()->PlaceAt(pageDef.mmHeight - pageDef.mmMarginBottom, top, engine->PrintPosRect().left(),
+                          engine->PrintPosRect().right(), top + mmHeight());
+}
+
+void TrpColumnFooterBand::AfterGenerateCycle() {
+    const TrpCustomEngine* engine = Engine();
+    if (engine && SpaceUsed() == 0 && (Report()->ParentReport() || Report()->PrintingAsSubReport))
+        SetPrintPosRect(engine->PrintPosRect());
+    TrpBasicBand::AfterGenerateCycle();
+}
+
+// ---- Detail band
+
+TrpDetailBand::TrpDetailBand(TrpOwner* owner) : TrpBasicBand(owner) {
+    CacheRecordSize = DetailBandRecordSize;
+    SetCaptionIndex(189);
+    SetUserName(QStringLiteral("Detail"));
+    // The band engine comes with the first run.
+    SetBandEngine(nullptr);
+}
+
+TrpDetailBand::~TrpDetailBand() {
+    LeaveReport();
+    SetBandEngine(nullptr);
+}
+
+QString TrpDetailBand::GetSortKey() const {
+    return RankText(5);
+}
+
+TrpDataPipeline* TrpDetailBand::BandDataPipeline() const {
+    return FDataPipeline ? FDataPipeline : TrpBasicBand::BandDataPipeline();
 }
 
 void TrpDetailBand::SetDataPipeline(TrpDataPipeline* pipeline) {
     if (pipeline == FDataPipeline) return;
+    if (pipeline && Report() && pipeline == Report()->DataPipeline()) return;
     if (FDataPipeline) RemoveNotifyTarget(FDataPipeline);
     FDataPipeline = pipeline;
     if (pipeline) AddNotifyTarget(pipeline);
     Notify(pipeline, opDataChange);
     ResetReport();
+}
+
+void TrpDetailBand::SetPrintHeight(TrpPrintHeightType value) {
+    if (value == phDynamic && FColumnTraversal == ctLeftToRight) return;
+    TrpBasicBand::SetPrintHeight(value);
+}
+
+void TrpDetailBand::SetColumnTraversal(TrpColumnTraversalType value) {
+    FColumnTraversal = value;
+    ResetReport();
+    if (value == ctLeftToRight && PrintHeight() == phDynamic) TrpBasicBand::SetPrintHeight(phStatic);
+}
+
+void TrpDetailBand::SetBandsPerRecord(int value) {
+    FBandsPerRecord = std::max(value, 1);
+    ResetReport();
+}
+
+int TrpDetailBand::BandsPerRecordCount() const {
+    const auto* engine = dynamic_cast<const TrpDetailBandEngine*>(BandEngine());
+    return engine ? engine->BandsPerRecordCount : 0;
+}
+
+void TrpDetailBand::StartRun() {
+    // Left-to-right columns use the vertical engine too until they lay out side by side.
+    SetBandEngine(nullptr);
+    SetBandEngine(std::make_unique<TrpVerticalBandEngine>());
+    BandEngine()->StartRun();
 }
 
 void TrpDetailBand::Notify(TrpCommunicator* sender, int operation) {
@@ -512,6 +812,21 @@ void TrpDetailBand::Notify(TrpCommunicator* sender, int operation) {
     }
 }
 
+void TrpDetailBand::WriteExtra(TrpCacheRecord& record) const {
+    record.PutBoolean(false);
+    record.PutBoolean(false);
+    record.PutInteger(BandsPerRecordCount());
+}
+
+void TrpDetailBand::ReadExtra(TrpCacheRecord& record) {
+    record.GetBoolean();
+    record.GetBoolean();
+    const int count = record.GetInteger();
+    if (auto* engine = dynamic_cast<TrpDetailBandEngine*>(BandEngine())) engine->BandsPerRecordCount = count;
+}
+
+// ---- Page style
+
 TrpPageStyle::TrpPageStyle(TrpOwner* owner) : TrpBasicBand(owner) {
     SetCaptionIndex(691);
     SetUserName(QStringLiteral("PageStyle"));
@@ -521,11 +836,132 @@ TrpPageStyle::~TrpPageStyle() {
     LeaveReport();
 }
 
-QString TrpPageStyle::Rank() const {
+QString TrpPageStyle::GetSortKey() const {
     return RankText(Report() && Report()->IsPrinting() ? 0 : 10);
 }
 
+bool TrpPageStyle::Printing() const {
+    return IsPrinting();
+}
+
+template <class T> void TrpPageStyle::StoreSetting(T& field, const T& value) {
+    if (Printing() || value == field) return;
+    field = value;
+    Changed();
+    ResetReport();
+}
+
+void TrpPageStyle::SetDataPipeline(TrpDataPipeline* pipeline) {
+    if (Printing() || pipeline == FDataPipeline) return;
+    if (FDataPipeline) RemoveNotifyTarget(FDataPipeline);
+    FDataPipeline = pipeline;
+    if (pipeline) AddNotifyTarget(pipeline);
+    Changed();
+    ResetReport();
+}
+
+void TrpPageStyle::SetPageSetting(TrpPageSettingType value) {
+    StoreSetting(FPageSetting, value);
+}
+
+void TrpPageStyle::SetStartPage(int value) {
+    StoreSetting(FStartPage, value);
+}
+
+void TrpPageStyle::SetEndPage(int value) {
+    StoreSetting(FEndPage, value);
+}
+
+void TrpPageStyle::SetSinglePage(int value) {
+    StoreSetting(FSinglePage, value);
+}
+
+void TrpPageStyle::SetPageList(const QStringList& pages) {
+    StoreSetting(FPageList, pages);
+}
+
+void TrpPageStyle::SetValidPages(const QString& pages) {
+    if (Printing() || pages == FValidPages) return;
+    FValidPages = pages;
+    FPageList = ParsePageRangeText(pages, true);
+    FPageSetting = psPageList;
+    Changed();
+    ResetReport();
+}
+
+bool TrpPageStyle::OnPage(int pageNo) const {
+    switch (FPageSetting) {
+    case psAll:
+        return true;
+    case psPageList:
+        return FPageList.contains(RankText(pageNo));
+    case psSinglePage:
+        return pageNo == FSinglePage;
+    case psFirstPage:
+        return pageNo == 1;
+    case psLastPage: {
+        TrpCustomReport* main = Report() ? Report()->MainReport() : nullptr;
+        const TrpCustomEngine* engine = main ? main->Engine() : nullptr;
+        return engine && engine->FirstPassCompleted && pageNo == engine->AbsolutePageCount;
+    }
+    case psPageRange:
+        // The range from StartPage to EndPage, both included.
+        return FStartPage <= pageNo && pageNo <= FEndPage;
+    }
+    return false;
+}
+
+void TrpPageStyle::StartRun() {
+    TrpBasicBand::StartRun();
+    FTraverseData = FDataPipeline && Report() && !Report()->DataPipeline();
+    FVisibleAsSet = Visible();
+}
+
+void TrpPageStyle::BeforePrintCycle() {
+    TrpCustomReport* main = Report() ? Report()->MainReport() : nullptr;
+    const int pageNo = main ? main->AbsolutePageNo() : 0;
+    StoreVisible(FVisibleAsSet && OnPage(pageNo));
+    TrpBasicBand::BeforePrintCycle();
+}
+
+void TrpPageStyle::PlaceBand() {
+    TrpCustomEngine* engine = Engine();
+    if (!engine) return;
+    FSavedPrintPos = engine->PrintPosRect();
+    const TrpPageDef pageDef = engine->Page().PageDef();
+    const int top = pageDef.mmMarginTop;
+    BandEngine()->PlaceAt(pageDef.mmHeight - pageDef.mmMarginBottom, top, FSavedPrintPos.left(), FSavedPrintPos.right(),
+                          top + mmHeight());
+}
+
+void TrpPageStyle::AfterPrintCycle() {
+    TrpBasicBand::AfterPrintCycle();
+    TrpCustomEngine* engine = Engine();
+    if (!OverFlow()) {
+        SetGenerationComplete(true);
+        if (FTraverseData && FDataPipeline) {
+            FDataPipeline->Next();
+            if (FDataPipeline->AtEOF() && Report()) Report()->EndOfData();
+        }
+    }
+    if (!engine) return;
+    engine->SpaceUsed = PrintPosRect().bottom();
+    engine->SetPrintPosRect(FSavedPrintPos.left(), FSavedPrintPos.top(), FSavedPrintPos.right(), FSavedPrintPos.top());
+}
+
+void TrpPageStyle::Notify(TrpCommunicator* sender, int operation) {
+    TrpBasicBand::Notify(sender, operation);
+    if (operation == opFreeing && sender && sender == FDataPipeline) {
+        FDataPipeline = nullptr;
+        ResetReport();
+    }
+}
+
 // ---- Group bands
+
+TrpGroupBand::TrpGroupBand(TrpOwner* owner) : TrpCustomBand(owner) {
+    CacheRecordSize = GroupBandRecordSize;
+}
 
 int TrpGroupBand::GroupIndex() const {
     return FGroup ? std::max(FGroup->IndexOfGroup(), 0) : 0;
@@ -536,14 +972,28 @@ TrpCommunicator* TrpGroupBand::GetCommunicatorParent() const {
     return FGroup;
 }
 
-QString TrpGroupBand::GetCaptionText() const {
+QString TrpGroupBand::GetBandCaption() const {
     QString text = GetEngineMessage(CaptionIndex());
     if (!FGroup) return text;
     text += QStringLiteral(" [%1]: ").arg(GroupIndex());
     return text + FGroup->BreakName();
 }
 
+void TrpGroupBand::StartRun() {
+    TrpCustomBand::StartRun();
+    Generation = SaveGeneration = false;
+}
+
+void TrpGroupBand::WriteExtra(TrpCacheRecord& record) const {
+    record.PutBoolean(Generation);
+}
+
+void TrpGroupBand::ReadExtra(TrpCacheRecord& record) {
+    Generation = record.GetBoolean();
+}
+
 TrpGroupHeaderBand::TrpGroupHeaderBand(TrpOwner* owner) : TrpGroupBand(owner) {
+    CacheRecordSize = GroupHeaderBandRecordSize;
     SetCaptionIndex(192);
     SetUserName(QStringLiteral("GroupHeader"));
 }
@@ -552,16 +1002,106 @@ TrpGroupHeaderBand::~TrpGroupHeaderBand() {
     LeaveReport();
 }
 
-QString TrpGroupHeaderBand::Rank() const {
+QString TrpGroupHeaderBand::GetSortKey() const {
     return RankText(4) + RankText(GroupIndex());
 }
 
-uint16_t TrpGroupHeaderBand::GetPrintOnConditions() const {
-    uint16_t conditions = pcGroupStart;
-    if (FGroup && FGroup->ReprintOnSubsequentPage()) conditions |= pcPageStart;
-    if (FGroup && Report() && Report()->Columns() > 1 && FGroup->ReprintOnSubsequentColumn())
-        conditions |= pcColumnStart;
-    return conditions;
+uint16_t TrpGroupHeaderBand::GetBandKind() const {
+    uint16_t kind = bkGroupHeader;
+    if (FGroup && FGroup->ReprintOnSubsequentPage()) kind |= bkPageHeader;
+    if (FGroup && Report() && Report()->Columns() > 1 && FGroup->ReprintOnSubsequentColumn()) kind |= bkColumnHeader;
+    return kind;
+}
+
+void TrpGroupHeaderBand::WriteExtra(TrpCacheRecord& record) const {
+    TrpGroupBand::WriteExtra(record);
+    record.PutBoolean(FAlreadyColumnBreak);
+    record.PutBoolean(FAlreadyPageBreak);
+}
+
+void TrpGroupHeaderBand::ReadExtra(TrpCacheRecord& record) {
+    TrpGroupBand::ReadExtra(record);
+    FAlreadyColumnBreak = record.GetBoolean();
+    FAlreadyPageBreak = record.GetBoolean();
+}
+
+void TrpGroupHeaderBand::StartRun() {
+    TrpGroupBand::StartRun();
+    const TrpCustomEngine* engine = Engine();
+    FAlreadyPageBreak = !(engine && engine->GetPageStarted());
+    FAlreadyColumnBreak = true;
+    Generation = SaveGeneration = true;
+}
+
+void TrpGroupHeaderBand::StartGenerate() {
+    TrpGroupBand::StartGenerate();
+    TrpCustomEngine* engine = Engine();
+    if (!engine || !FGroup) {
+        SetGenerationComplete(true);
+        return;
+    }
+    // A keep-together group remembers this moment so that the engine can roll back to it.
+    if (Generation) FGroup->SaveKeepTogether();
+
+    const uint16_t state = engine->GenerationState();
+    const bool columns = Report()->Columns() > 1;
+    bool prints = true;
+    if (!Generation && KindAllowed(bkPageHeader) && FGroup->ReprintOnSubsequentPage() &&
+        engine->AbsolutePageNo >= FGroup->FirstPageNo)
+        prints = true;
+    else if (!Generation && KindAllowed(bkColumnHeader) && FGroup->ReprintOnSubsequentColumn() &&
+             (FGroup->FirstPageNo < engine->AbsolutePageNo ||
+              (FGroup->FirstPageNo == engine->AbsolutePageNo && FGroup->FirstColumn < engine->CurrentColumn)))
+        prints = true;
+    else if (state & (gsTitle | gsSummary))
+        prints = false;
+    else if (!Generation && !OverFlow())
+        prints = false;
+    if (!prints) {
+        SetGenerationComplete(true);
+        return;
+    }
+
+    PlaceBand();
+    const int room = PageBottom() - StartingPosition();
+    if (!FAlreadyPageBreak && (!columns || !FAlreadyColumnBreak)) {
+        if (columns && Generation && FGroup->NewColumn()) {
+            FAlreadyColumnBreak = true;
+            SetOutOfSpace(true);
+        } else if (Generation && FGroup->NewPage()) {
+            FAlreadyPageBreak = true;
+            SetOutOfSpace(true);
+        } else if (columns && room < FGroup->mmNewColumnThreshold()) {
+            FAlreadyColumnBreak = true;
+            SetOutOfSpace(true);
+        } else if (room < FGroup->mmNewPageThreshold()) {
+            FAlreadyPageBreak = true;
+            SetOutOfSpace(true);
+        }
+    }
+    if (!OutOfSpace() && !OverFlow() && (Generation || KindAllowed(bkTitle))) {
+        FGroup->MarkFirstPage();
+        engine->SyncData();
+    }
+}
+
+void TrpGroupHeaderBand::BeforePrintCycle() {
+    if (FGroup && Generation && !OverFlow() && !PartialGeneration()) FGroup->DoBeforeGroupBreak();
+    TrpGroupBand::BeforePrintCycle();
+}
+
+void TrpGroupHeaderBand::BeforeGenerateCycle() {
+    if (FGroup && !OverFlow() && !PartialGeneration()) FGroup->DoBeforeHeader();
+    TrpGroupBand::BeforeGenerateCycle();
+}
+
+void TrpGroupHeaderBand::AfterPrintCycle() {
+    TrpGroupBand::AfterPrintCycle();
+    if (Generation && !OverFlow() && !OutOfSpace()) {
+        Generation = false;
+        if (FGroup) FGroup->EndBreaking();
+        FAlreadyPageBreak = FAlreadyColumnBreak = false;
+    }
 }
 
 TrpGroupFooterBand::TrpGroupFooterBand(TrpOwner* owner) : TrpGroupBand(owner) {
@@ -573,8 +1113,38 @@ TrpGroupFooterBand::~TrpGroupFooterBand() {
     LeaveReport();
 }
 
-QString TrpGroupFooterBand::Rank() const {
+QString TrpGroupFooterBand::GetSortKey() const {
     return RankText(6) + RankText(99999998 - GroupIndex());
+}
+
+void TrpGroupFooterBand::StartGenerate() {
+    TrpGroupBand::StartGenerate();
+    // At the end of the data every footer closes its last run.
+    if (!Generation && KindAllowed(bkSummary)) return;
+    if (!Generation && !OverFlow()) SetGenerationComplete(true);
+}
+
+void TrpGroupFooterBand::BeforeGenerateCycle() {
+    if (FGroup && !OverFlow() && !PartialGeneration()) FGroup->DoBeforeFooter();
+    TrpGroupBand::BeforeGenerateCycle();
+}
+
+void TrpGroupFooterBand::AfterPrintCycle() {
+    TrpGroupBand::AfterPrintCycle();
+    if (Generation && !OverFlow() && !OutOfSpace()) {
+        Generation = false;
+        if (FGroup) FGroup->FooterDone();
+    }
+}
+
+int TrpGroupFooterBand::FinishGenerate() {
+    const int result = TrpGroupBand::FinishGenerate();
+    TrpCustomEngine* engine = Engine();
+    // The outermost footer (printed last) lets the next SyncData move to the new run.
+    if (engine && FGroup && FGroup->IndexOfGroup() == 0 && !OutOfSpace() && !engine->AllDataTraversed &&
+        KindAllowed(bkGroupFooter))
+        engine->AdvanceRecord = true;
+    return result;
 }
 
 std::unique_ptr<TrpBand> CreateBandOfType(int kind, TrpOwner* owner) {

@@ -10,22 +10,34 @@
 // freed directly leaves its report (and its group) first.
 //
 // Events: 23 after print, 24 before print, 25 after generate, 26 before generate.
+//
+// Class tree: TrpBand > TrpCustomBand (the generation state and steps) > TrpBasicBand >
+// {TrpDetailBand, TrpPageBand > {TrpHeaderBand, TrpFooterBand}, TrpReportBand > {TrpTitleBand,
+// TrpSummaryBand}, TrpColumnHeaderBand, TrpColumnFooterBand, TrpPageStyle}, and TrpCustomBand >
+// TrpGroupBand > {TrpGroupHeaderBand, TrpGroupFooterBand}.
 
+#include "BandEngine.h"
+#include "Page.h"
 #include "PageCache.h"
 
 #include "Units.h"
 
+#include <QRect>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TrpComponent;
+class TrpCustomEngine;
 class TrpCustomPrinter;
 class TrpCustomReport;
 class TrpDataPipeline;
 class TrpDesigner;
 class TrpGroup;
+class TrpStretchable;
 
 // The kinds of band, as components store them.
 enum TrpBandType : uint8_t {
@@ -44,6 +56,21 @@ constexpr int BandTypeCount = 10;
 
 enum TrpPrintHeightType : uint8_t { phStatic, phDynamic };
 
+// The kinds a band reports as bits (GetBandKind); the engine allows kinds with the same bits.
+enum TrpBandKind : uint16_t {
+    bkTitle = 1,
+    bkSummary = 2,
+    bkPageHeader = 4,
+    bkPageFooter = 8,
+    bkColumnHeader = 16,
+    bkColumnFooter = 32,
+    bkGroupHeader = 64,
+    bkGroupFooter = 128,
+    bkDetail = 256,
+};
+
+enum TrpColumnTraversalType : uint8_t { ctTopToBottom, ctLeftToRight };
+
 enum TrpBandEvent : int {
     evBandAfterPrint = 23,
     evBandBeforePrint = 24,
@@ -59,8 +86,9 @@ template <class T> bool EraseFromList(std::vector<T*>& list, const T* item) {
     return true;
 }
 
-// How often a band repeats: once, twice (the detail band), or PrintCount times.
-enum TrpPrintTimes : uint8_t { ptOnce = 1, ptWhileAllowed = 2, ptCount = 3 };
+// How often a band repeats in one Generate call: once, while its kind stays allowed (the
+// detail band), or PrintCount times.
+enum TrpPrintRepeat : uint8_t { prOnce = 1, prWhileAllowed = 2, prCount = 3 };
 
 class TrpBand : public TrpCacheable {
 public:
@@ -74,16 +102,17 @@ public:
     // ---- What each kind of band answers ----
     virtual TrpBandType BandType() const = 0;
     // The sort text: right-aligned "%8d" numbers (see SortBands of the report).
-    virtual QString Rank() const = 0;
-    // The print conditions (TrpPrintCondition) on which the band prints.
-    virtual uint16_t GetPrintOnConditions() const = 0;
-    virtual QString GetCaptionText() const = 0;
-    // Whether the band lays out in the report's columns.
-    virtual bool IsColumnBand() const { return true; }
-    virtual TrpPrintTimes GetDefaultPrintTimes() const { return ptOnce; }
-    virtual bool IsDetailLike() const { return false; }
+    virtual QString GetSortKey() const = 0;
+    // The kind bits (TrpBandKind).
+    virtual uint16_t GetBandKind() const = 0;
+    virtual QString GetBandCaption() const = 0;
+    // Whether the band's design width is the report's column width (with 2 or more columns).
+    virtual bool IsInColumn() const { return true; }
+    virtual TrpPrintRepeat GetDefaultPrintRepeat() const { return prOnce; }
+    // Whether the band has data of its own (the detail band and the page style).
+    virtual bool IsDataBand() const { return false; }
     // The report's pipeline (the detail band: its own when set).
-    virtual TrpDataPipeline* GetDataPipeline() const;
+    virtual TrpDataPipeline* BandDataPipeline() const;
     // The group of a group band.
     virtual TrpGroup* Group() const { return nullptr; }
 
@@ -154,7 +183,7 @@ public:
     virtual void SetPrintHeight(TrpPrintHeightType value);
     int PrintCount() const { return FPrintCount; }
     void SetPrintCount(int count);
-    TrpPrintTimes PrintTimes() const { return FPrintTimes; }
+    TrpPrintRepeat PrintRepeat() const { return FPrintRepeatSet ? FPrintRepeat : GetDefaultPrintRepeat(); }
     bool DrawPage = false;
     bool LastBand = false;
 
@@ -211,6 +240,8 @@ protected:
     // Stores the report without any list work (the report's and the group's own bookkeeping).
     void StoreReport(TrpCustomReport* report) { FReport = report; }
     void SetCaptionIndex(int index) { FCaptionIndex = index; }
+    // Stores Visible without reporting a change (set per page while printing).
+    void StoreVisible(bool value) { FVisible = value; }
     void SendDesigner(int message, bool posted);
     // Tells the designer, then leaves the group and the report. Each concrete band's destructor
     // calls it first, while the band still answers as its kind.
@@ -227,95 +258,351 @@ private:
     int FPrintCount = 0;
     TrpPrintHeightType FPrintHeight = phStatic;
     int FmmPrintPosition = 0;
-    TrpPrintTimes FPrintTimes = ptOnce;
+    TrpPrintRepeat FPrintRepeat = prOnce;
     TrpCustomReport* FReport = nullptr;
     bool FSave = false;
     std::vector<TrpComponent*> FSaves;
     TrpUnitType FUnits = utInches;
     std::vector<TrpComponent*> FVariables;
     bool FVisible = true;
-    bool FPrintTimesSet = false;
+    bool FPrintRepeatSet = false;
+};
+
+// The generation state and steps every band prints with. The state lives in the band's band
+// engine (BandEngine): an ordinary band's own engine runs the steps below, which the band
+// classes override; the detail band's engine has steps of its own. Without an engine the state
+// reads 0, False or null.
+class TrpCustomBand : public TrpBand {
+public:
+    static constexpr int CustomBandRecordSize = 20;
+
+    explicit TrpCustomBand(TrpOwner* owner = nullptr);
+    ~TrpCustomBand() override;
+    QString ClassName() const override { return QStringLiteral("TrpCustomBand"); }
+
+    // ---- Generation ----
+    // Prints the band (as often as its repeat allows); the result of FinishGenerate.
+    virtual int Generate();
+    // The start of every run: components reset, resume points cleared, lists rebuilt.
+    virtual void StartRun();
+    void PageEnd() override;
+    TrpBandEngine* BandEngine() const { return FBandEngine.get(); }
+
+    // ---- The steps (see TrpBandEngine); the defaults are the band engine's ----
+    virtual void CheckPrintPosition();
+    // The band's result of Generate: 0.
+    virtual int FinishGenerate();
+    virtual void AfterPrintCycle();
+    virtual void AfterGenerateCycle();
+    // Before the generation loop: where band classes decide not to print (GenerationComplete).
+    virtual void StartGenerate();
+    virtual void BeforeGenerateCycle();
+    virtual void BeforePrintCycle();
+    virtual void PlaceBand();
+    virtual void BeforeDraw(TrpPage& page);
+    // Whether the band calls the engine's SyncData before each cycle.
+    virtual bool SyncsBeforePrint() const { return false; }
+    virtual void AdvancePrintPosition();
+
+    // ---- State (read from and written to the band engine) ----
+#define ONDA_BAND_STATE(Type, Name)                                                                          \
+    Type Name() const { return FBandEngine ? FBandEngine->Name : decltype(FBandEngine->Name){}; }                                 \
+    void Set##Name(Type value) {                                                                             \
+        if (FBandEngine) FBandEngine->Name = value;                                                          \
+    }
+    ONDA_BAND_STATE(bool, AllObjectsPrinted)
+    ONDA_BAND_STATE(int, Count)
+    ONDA_BAND_STATE(int, CurrentPosition)
+    ONDA_BAND_STATE(int, CumulativeCurrentPosition)
+    ONDA_BAND_STATE(bool, Generating)
+    ONDA_BAND_STATE(bool, GenerationComplete)
+    ONDA_BAND_STATE(TrpStretchable*, MaxStretchable)
+    ONDA_BAND_STATE(int, ObjectListIndex)
+    ONDA_BAND_STATE(int, ObjectIndex)
+    ONDA_BAND_STATE(bool, OutOfSpace)
+    ONDA_BAND_STATE(bool, OverFlow)
+    ONDA_BAND_STATE(int, PageBottom)
+    ONDA_BAND_STATE(bool, PartialGeneration)
+    ONDA_BAND_STATE(int, PartialAdjustment)
+    ONDA_BAND_STATE(bool, PrintingSection)
+    ONDA_BAND_STATE(bool, PrintPositionBreak)
+    ONDA_BAND_STATE(QRect, PrintPosRect)
+    ONDA_BAND_STATE(int, SpaceUsed)
+    ONDA_BAND_STATE(int, StartingPosition)
+#undef ONDA_BAND_STATE
+    // The component at which the band resumes; null while the report is not printing.
+    TrpComponent* CurrentObject() const;
+
+    // ---- Page cache: object list index, object index, OverFlow, PartialGeneration,
+    // PartialAdjustment, PrintPositionBreak, PrintingSection ----
+    void SaveToCache(int page) override;
+    void RestoreFromCache(int page) override;
+
+protected:
+    // Replaces the band engine (the detail band's at every run); null frees it.
+    void SetBandEngine(std::unique_ptr<TrpBandEngine> engine);
+    // The report's engine; null without report or engine.
+    TrpCustomEngine* Engine() const;
+    // Whether the engine allows one of the kinds now.
+    bool KindAllowed(uint16_t kinds) const;
+    // The band's record: the fields above, then what a class adds (extra bytes, filled by
+    // WriteExtra and read by ReadExtra in order).
+    virtual void WriteExtra(TrpCacheRecord& record) const;
+    virtual void ReadExtra(TrpCacheRecord& record);
+
+private:
+    std::unique_ptr<TrpBandEngine> FBandEngine;
 };
 
 // A band printed once for its kind; its caption is the engine text of its caption index.
-class TrpBasicBand : public TrpBand {
+class TrpBasicBand : public TrpCustomBand {
 public:
-    using TrpBand::TrpBand;
+    using TrpCustomBand::TrpCustomBand;
     QString ClassName() const override { return QStringLiteral("TrpBasicBand"); }
-    QString GetCaptionText() const override;
+    QString GetBandCaption() const override;
 };
 
-#define ONDA_BASIC_BAND(Class, Kind, Conditions, Column)                                                     \
-    class Class : public TrpBasicBand {                                                                      \
-    public:                                                                                                  \
-        explicit Class(TrpOwner* owner = nullptr);                                                           \
-        ~Class() override;                                                                                   \
-        QString ClassName() const override { return QStringLiteral(#Class); }                                \
-        TrpBandType BandType() const override { return Kind; }                                               \
-        QString Rank() const override;                                                                       \
-        uint16_t GetPrintOnConditions() const override { return Conditions; }                                \
-        bool IsColumnBand() const override { return Column; }                                                \
-    };
+// Page header and footer: they may leave out the first or the last page.
+class TrpPageBand : public TrpBasicBand {
+public:
+    using TrpBasicBand::TrpBasicBand;
+    QString ClassName() const override { return QStringLiteral("TrpPageBand"); }
+    bool IsInColumn() const override { return false; }
+    bool PrintOnFirstPage() const { return FPrintOnFirstPage; }
+    bool PrintOnLastPage() const { return FPrintOnLastPage; }
+    // Only with a report and a changed value.
+    void SetPrintOnFirstPage(bool value);
+    void SetPrintOnLastPage(bool value);
+    // Not on page 1 without PrintOnFirstPage, not on the last page without PrintOnLastPage.
+    void StartGenerate() override;
 
-ONDA_BASIC_BAND(TrpTitleBand, btTitle, 1, false)
-ONDA_BASIC_BAND(TrpHeaderBand, btHeader, 4, false)
-ONDA_BASIC_BAND(TrpColumnHeaderBand, btColumnHeader, 16, true)
-ONDA_BASIC_BAND(TrpColumnFooterBand, btColumnFooter, 32, true)
-ONDA_BASIC_BAND(TrpFooterBand, btFooter, 8, false)
-ONDA_BASIC_BAND(TrpSummaryBand, btSummary, 2, false)
-#undef ONDA_BASIC_BAND
+private:
+    bool FPrintOnFirstPage = true;
+    bool FPrintOnLastPage = true;
+};
 
-// The band printed for every record; it may follow a pipeline of its own.
+class TrpHeaderBand : public TrpPageBand {
+public:
+    explicit TrpHeaderBand(TrpOwner* owner = nullptr);
+    ~TrpHeaderBand() override;
+    QString ClassName() const override { return QStringLiteral("TrpHeaderBand"); }
+    TrpBandType BandType() const override { return btHeader; }
+    QString GetSortKey() const override;
+    uint16_t GetBandKind() const override { return bkPageHeader; }
+    bool SyncsBeforePrint() const override { return true; }
+};
+
+// Printed at the foot of the page whatever the body used; always static.
+class TrpFooterBand : public TrpPageBand {
+public:
+    explicit TrpFooterBand(TrpOwner* owner = nullptr);
+    ~TrpFooterBand() override;
+    QString ClassName() const override { return QStringLiteral("TrpFooterBand"); }
+    TrpBandType BandType() const override { return btFooter; }
+    QString GetSortKey() const override;
+    uint16_t GetBandKind() const override { return bkPageFooter; }
+    void SetPrintHeight(TrpPrintHeightType) override {}
+    void PlaceBand() override;
+};
+
+// Title and summary: once per report, optionally on a page of their own.
+class TrpReportBand : public TrpBasicBand {
+public:
+    using TrpBasicBand::TrpBasicBand;
+    QString ClassName() const override { return QStringLiteral("TrpReportBand"); }
+    bool IsInColumn() const override { return false; }
+    bool NewPage() const { return FNewPage; }
+    // Only with a report and a changed value.
+    void SetNewPage(bool value);
+    bool AlreadyPageBreak() const { return FAlreadyPageBreak; }
+    void StartRun() override;
+
+protected:
+    void WriteExtra(TrpCacheRecord& record) const override;
+    void ReadExtra(TrpCacheRecord& record) override;
+    bool FAlreadyPageBreak = false;
+
+private:
+    bool FNewPage = false;
+};
+
+class TrpTitleBand : public TrpReportBand {
+public:
+    explicit TrpTitleBand(TrpOwner* owner = nullptr);
+    ~TrpTitleBand() override;
+    QString ClassName() const override { return QStringLiteral("TrpTitleBand"); }
+    TrpBandType BandType() const override { return btTitle; }
+    QString GetSortKey() const override;
+    uint16_t GetBandKind() const override { return bkTitle; }
+    bool SyncsBeforePrint() const override { return true; }
+    void StartGenerate() override;
+    int FinishGenerate() override;
+};
+
+class TrpSummaryBand : public TrpReportBand {
+public:
+    explicit TrpSummaryBand(TrpOwner* owner = nullptr);
+    ~TrpSummaryBand() override;
+    QString ClassName() const override { return QStringLiteral("TrpSummaryBand"); }
+    TrpBandType BandType() const override { return btSummary; }
+    QString GetSortKey() const override;
+    uint16_t GetBandKind() const override { return bkSummary; }
+    void PlaceBand() override;
+    void StartGenerate() override;
+    void PageEnd() override;
+};
+
+class TrpColumnHeaderBand : public TrpBasicBand {
+public:
+    explicit TrpColumnHeaderBand(TrpOwner* owner = nullptr);
+    ~TrpColumnHeaderBand() override;
+    QString ClassName() const override { return QStringLiteral("TrpColumnHeaderBand"); }
+    TrpBandType BandType() const override { return btColumnHeader; }
+    QString GetSortKey() const override;
+    uint16_t GetBandKind() const override { return bkColumnHeader; }
+    bool SyncsBeforePrint() const override { return true; }
+};
+
+// Sits below the body, above the page footer; always static.
+class TrpColumnFooterBand : public TrpBasicBand {
+public:
+    explicit TrpColumnFooterBand(TrpOwner* owner = nullptr);
+    ~TrpColumnFooterBand() override;
+    QString ClassName() const override { return QStringLiteral("TrpColumnFooterBand"); }
+    TrpBandType BandType() const override { return btColumnFooter; }
+    QString GetSortKey() const override;
+    uint16_t GetBandKind() const override { return bkColumnFooter; }
+    void SetPrintHeight(TrpPrintHeightType) override {}
+    void PlaceBand() override;
+    void AfterGenerateCycle() override;
+};
+
+// The band printed for every record; it may follow a pipeline of its own. Its band engine is
+// made anew at every start of run.
 class TrpDetailBand : public TrpBasicBand {
 public:
+    static constexpr int DetailBandRecordSize = 24;
+
     explicit TrpDetailBand(TrpOwner* owner = nullptr);
     ~TrpDetailBand() override;
     QString ClassName() const override { return QStringLiteral("TrpDetailBand"); }
     TrpBandType BandType() const override { return btDetail; }
-    QString Rank() const override;
-    uint16_t GetPrintOnConditions() const override { return 256; }
-    TrpPrintTimes GetDefaultPrintTimes() const override { return ptWhileAllowed; }
-    bool IsDetailLike() const override { return true; }
-    TrpDataPipeline* GetDataPipeline() const override;
+    QString GetSortKey() const override;
+    uint16_t GetBandKind() const override { return bkDetail; }
+    TrpPrintRepeat GetDefaultPrintRepeat() const override { return prWhileAllowed; }
+    bool IsDataBand() const override { return true; }
+    TrpDataPipeline* BandDataPipeline() const override;
     // The band's own pipeline (null: the report's).
     TrpDataPipeline* DataPipeline() const { return FDataPipeline; }
+    // The report's own pipeline is refused.
     void SetDataPipeline(TrpDataPipeline* pipeline);
+    // phDynamic is refused while the traversal is left to right.
+    void SetPrintHeight(TrpPrintHeightType value) override;
+    TrpColumnTraversalType ColumnTraversal() const { return FColumnTraversal; }
+    // Left to right makes a dynamic band static.
+    void SetColumnTraversal(TrpColumnTraversalType value);
+    int BandsPerRecord() const { return FBandsPerRecord; }
+    // Values below 1 become 1.
+    void SetBandsPerRecord(int value);
+    // How often the current record has printed; 0 without band engine.
+    int BandsPerRecordCount() const;
+    // A new vertical band engine, started.
+    void StartRun() override;
     void Notify(TrpCommunicator* sender, int operation) override;
+
+protected:
+    void WriteExtra(TrpCacheRecord& record) const override;
+    void ReadExtra(TrpCacheRecord& record) override;
 
 private:
     TrpDataPipeline* FDataPipeline = nullptr;
+    TrpColumnTraversalType FColumnTraversal = ctTopToBottom;
+    int FBandsPerRecord = 1;
 };
 
-// The page style: printed first on every page while the report prints.
+// The page style: a band drawn behind the body of selected pages (first of all bands while the
+// report prints), placed from the top margin, taking no room from the body.
 class TrpPageStyle : public TrpBasicBand {
 public:
     explicit TrpPageStyle(TrpOwner* owner = nullptr);
     ~TrpPageStyle() override;
     QString ClassName() const override { return QStringLiteral("TrpPageStyle"); }
     TrpBandType BandType() const override { return btPageStyle; }
-    QString Rank() const override;
-    uint16_t GetPrintOnConditions() const override { return 4; }
-    bool IsColumnBand() const override { return false; }
-    bool IsDetailLike() const override { return true; }
+    QString GetSortKey() const override;
+    uint16_t GetBandKind() const override { return bkPageHeader; }
+    bool IsInColumn() const override { return false; }
+    bool IsDataBand() const override { return true; }
+    bool SyncsBeforePrint() const override { return true; }
+    TrpDataPipeline* BandDataPipeline() const override { return FDataPipeline; }
+
+    // ---- Settings (ignored while the report prints) ----
+    TrpDataPipeline* DataPipeline() const { return FDataPipeline; }
+    void SetDataPipeline(TrpDataPipeline* pipeline);
+    TrpPageSettingType PageSetting() const { return FPageSetting; }
+    void SetPageSetting(TrpPageSettingType value);
+    int StartPage() const { return FStartPage; }
+    void SetStartPage(int value);
+    int EndPage() const { return FEndPage; }
+    void SetEndPage(int value);
+    int SinglePage() const { return FSinglePage; }
+    void SetSinglePage(int value);
+    // The pages as "%8d" texts, each once.
+    const QStringList& PageList() const { return FPageList; }
+    void SetPageList(const QStringList& pages);
+    const QString& ValidPages() const { return FValidPages; }
+    // Parsed into the page list ("1,3,5-12"); the setting becomes psPageList.
+    void SetValidPages(const QString& pages);
+    // Whether the page style belongs on that page by its setting (Visible aside).
+    bool OnPage(int pageNo) const;
+
+    // ---- Generation ----
+    void StartRun() override;
+    void BeforePrintCycle() override;
+    void PlaceBand() override;
+    void AfterPrintCycle() override;
+    void Notify(TrpCommunicator* sender, int operation) override;
+
+private:
+    bool Printing() const;
+    // Stores a changed setting outside printing and tells band and report.
+    template <class T> void StoreSetting(T& field, const T& value);
+
+    TrpDataPipeline* FDataPipeline = nullptr;
+    int FEndPage = 0;
+    QStringList FPageList;
+    TrpPageSettingType FPageSetting = psAll;
+    QRect FSavedPrintPos;
+    int FSinglePage = 0;
+    int FStartPage = 0;
+    bool FTraverseData = false;
+    bool FVisibleAsSet = true;
+    QString FValidPages;
 };
 
-// A group's header or footer band; reached through its group.
-class TrpGroupBand : public TrpBand {
+// A group's header or footer band; reached through its group. Generation is set while the band
+// has to print for the run that ends or begins.
+class TrpGroupBand : public TrpCustomBand {
 public:
-    using TrpBand::TrpBand;
+    static constexpr int GroupBandRecordSize = 20;
+
+    explicit TrpGroupBand(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpGroupBand"); }
     TrpGroup* Group() const override { return FGroup; }
     // The report, else the group (names are looked up there while the group moves).
     TrpCommunicator* GetCommunicatorParent() const override;
     // "<caption> [<group index>]: <break>".
-    QString GetCaptionText() const override;
+    QString GetBandCaption() const override;
     // The caption is built anew from the group's break.
-    void RefreshCaption() { SetCaption(GetCaptionText()); }
+    void RefreshCaption() { SetCaption(GetBandCaption()); }
+    void StartRun() override;
     // Set when the group breaks: the band starts a new group instance.
-    bool Regenerate = false;
+    bool Generation = false;
+    bool SaveGeneration = false;
 
 protected:
     friend class TrpGroup;
+    void WriteExtra(TrpCacheRecord& record) const override;
+    void ReadExtra(TrpCacheRecord& record) override;
     // The group's index, 0 without group or report.
     int GroupIndex() const;
     TrpGroup* FGroup = nullptr;
@@ -323,14 +610,34 @@ protected:
 
 class TrpGroupHeaderBand : public TrpGroupBand {
 public:
+    static constexpr int GroupHeaderBandRecordSize = 24;
+
     explicit TrpGroupHeaderBand(TrpOwner* owner = nullptr);
     ~TrpGroupHeaderBand() override;
     QString ClassName() const override { return QStringLiteral("TrpGroupHeaderBand"); }
     TrpBandType BandType() const override { return btGroupHeader; }
-    QString Rank() const override;
-    // Group start, plus page start when the group reprints on following pages, plus column
-    // start when the report has columns and the group reprints on following columns.
-    uint16_t GetPrintOnConditions() const override;
+    QString GetSortKey() const override;
+    // Group header, plus page header when the group reprints on following pages, plus column
+    // header when the report has columns and the group reprints on following columns.
+    uint16_t GetBandKind() const override;
+    bool AlreadyColumnBreak() const { return FAlreadyColumnBreak; }
+    bool AlreadyPageBreak() const { return FAlreadyPageBreak; }
+    // The engine marks the header of a group breaking with an outer NewPage group.
+    void SetAlreadyPageBreak(bool value) { FAlreadyPageBreak = value; }
+
+    void StartRun() override;
+    void StartGenerate() override;
+    void BeforePrintCycle() override;
+    void BeforeGenerateCycle() override;
+    void AfterPrintCycle() override;
+
+protected:
+    void WriteExtra(TrpCacheRecord& record) const override;
+    void ReadExtra(TrpCacheRecord& record) override;
+
+private:
+    bool FAlreadyColumnBreak = false;
+    bool FAlreadyPageBreak = false;
 };
 
 class TrpGroupFooterBand : public TrpGroupBand {
@@ -339,8 +646,13 @@ public:
     ~TrpGroupFooterBand() override;
     QString ClassName() const override { return QStringLiteral("TrpGroupFooterBand"); }
     TrpBandType BandType() const override { return btGroupFooter; }
-    QString Rank() const override;
-    uint16_t GetPrintOnConditions() const override { return 128; }
+    QString GetSortKey() const override;
+    uint16_t GetBandKind() const override { return bkGroupFooter; }
+
+    void StartGenerate() override;
+    void BeforeGenerateCycle() override;
+    void AfterPrintCycle() override;
+    int FinishGenerate() override;
 };
 
 // A new band of a kind (btGroupHeader and btGroupFooter included); null outside the kinds.

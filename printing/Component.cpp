@@ -98,14 +98,14 @@ void TrpComponent::SendToBack() {
 void TrpComponent::SetParentDataPipeline(bool value) {
     FParentDataPipeline = value;
     if (!FBand || !value) return;
-    TrpDataPipeline* bandPipeline = FBand->GetDataPipeline();
+    TrpDataPipeline* bandPipeline = FBand->BandDataPipeline();
     if (DataPipeline() != bandPipeline) TrpPrintable::SetDataPipeline(bandPipeline);
 }
 
 void TrpComponent::SetDataPipeline(TrpDataPipeline* pipeline) {
     TrpPrintable::SetDataPipeline(pipeline);
     if (IsReading() || (DesignState() & dsLoadingTemplate) || !FBand || !FParentDataPipeline) return;
-    if (pipeline != FBand->GetDataPipeline()) FParentDataPipeline = false;
+    if (pipeline != FBand->BandDataPipeline()) FParentDataPipeline = false;
 }
 
 void TrpComponent::SetResetGroup(TrpGroup* group) {

@@ -146,7 +146,7 @@ void TrpCustomReport::SortBands() {
     std::vector<std::pair<QString, TrpBand*>> ranked;
     ranked.reserve(FBands.size());
     for (TrpBand* band : FBands)
-        ranked.emplace_back(band->Rank(), band);
+        ranked.emplace_back(band->GetSortKey(), band);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < ranked.size(); ++i)
@@ -398,7 +398,7 @@ bool TrpCustomReport::CheckPageDefChange(const TrpPageDef& newPageDef) {
 
 bool TrpCustomReport::CheckObjectsBeyondWidth(bool freeThem, int width) {
     for (TrpBand* band : std::vector<TrpBand*>(FBands)) {
-        const int limit = band->IsColumnBand() && FColumns > 1 ? FmmColumnWidth : width;
+        const int limit = band->IsInColumn() && FColumns > 1 ? FmmColumnWidth : width;
         for (int i = band->ObjectCount() - 1; i >= 0; --i) {
             TrpComponent* object = band->Objects(i);
             if (object->mmLeft() <= limit) continue;
@@ -428,12 +428,16 @@ void TrpCustomReport::SetEngine(std::unique_ptr<TrpCustomEngine> engine) {
     FEngine->OnPageReady = [this](TrpCustomEngine*) { EngineSendPage(); };
 }
 
-void TrpCustomReport::Stop() {
-    if (FEngine) FEngine->Stop();
+void TrpCustomReport::EndOfData() {
+    if (FEngine) FEngine->EndOfData();
 }
 
-void TrpCustomReport::PageLimitReached() {
-    if (FEngine) FEngine->PageLimitReached();
+void TrpCustomReport::EndOfReport() {
+    if (FEngine) FEngine->EndOfReport();
+}
+
+void TrpCustomReport::StopEngine() {
+    if (FEngine) FEngine->SetStopPrinting(true);
 }
 
 TrpCustomReport* TrpCustomReport::TopReport() {
@@ -450,7 +454,7 @@ bool TrpCustomReport::IsNextUncachedPage() {
 
 void TrpCustomReport::EngineEndPage() {
     DoEndPage();
-    if (FPageLimit > 0 && AbsolutePageNo() >= FPageLimit) PageLimitReached();
+    if (FPageLimit > 0 && AbsolutePageNo() >= FPageLimit) EndOfReport();
 }
 
 void TrpCustomReport::NotifyGenerationStart() {
@@ -467,6 +471,13 @@ void TrpCustomReport::PrepareGeneration() {
         band->StartGeneration();
     for (TrpGroup* group : FGroups)
         group->PrepareKeepTogether();
+}
+
+void TrpCustomReport::InitializeData() {
+    for (TrpBand* band : FBands)
+        band->InitGeneration();
+    for (TrpGroup* group : FGroups)
+        group->InitBreaks();
 }
 
 void TrpCustomReport::EndGeneration() {

@@ -285,12 +285,16 @@ void TrpGroup::CheckForBreak() {
 void TrpGroup::StartBreak() {
     FBreaking = true;
     for (TrpGroupBand* band : {FHeaderBand, FFooterBand})
-        if (band) band->Regenerate = true;
+        if (band) band->Generation = true;
     SendGroupEvent(evGroupBreakStateChange);
 }
 
 void TrpGroup::HeaderStarting(bool continuing) {
-    if (FHeaderBand && FHeaderBand->Regenerate && !continuing) DoBeforeGroupBreak();
+    if (FHeaderBand && FHeaderBand->Generation && !continuing) DoBeforeGroupBreak();
+    MarkFirstPage();
+}
+
+void TrpGroup::MarkFirstPage() {
     if (TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr) {
         FirstPageNo = engine->AbsolutePageNo;
         FirstColumn = engine->CurrentColumn;
@@ -352,7 +356,7 @@ void TrpGroup::RestoreKeepTogether() {
         return;
     FCacheManager->RestorePage(0);
     FCacheManager->SetDumpNotification(false);
-    engine->RestorePipelineStates();
+    engine->RestorePipelinePositions();
     FKeptTogether = true;
     engine->Page().Assign(*FSavedPage);
 }

@@ -122,6 +122,12 @@ public:
     void StartBreak();
     // The band hooks.
     void HeaderStarting(bool continuing);
+    // The header prints for a new run: the run's first page and column are the current ones.
+    void MarkFirstPage();
+    // The header printed: the group no longer breaks.
+    void EndBreaking() { FBreaking = false; }
+    // The summary's page counts with the last run.
+    void LowerBreakNo() { --FBreakNo; }
     void DoBeforeHeader();
     void DoBeforeFooter();
     void FooterDone();

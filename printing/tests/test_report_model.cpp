@@ -144,17 +144,17 @@ TEST_F(ReportModel, NewBandAndItsPrintTimes) {
 
     struct TCase {
         int Count;
-        TrpPrintTimes Header;
-        TrpPrintTimes Detail;
+        TrpPrintRepeat Header;
+        TrpPrintRepeat Detail;
     };
-    const TCase cases[] = {{2, ptCount, ptCount}, {0, ptOnce, ptWhileAllowed}, {-1, ptCount, ptCount}};
+    const TCase cases[] = {{2, prCount, prCount}, {0, prOnce, prWhileAllowed}, {-1, prCount, prCount}};
     TrpDetailBand detail(&Form);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Count);
         header.SetPrintCount(c.Count);
         detail.SetPrintCount(c.Count);
-        EXPECT_EQ(header.PrintTimes(), c.Header);
-        EXPECT_EQ(detail.PrintTimes(), c.Detail);
+        EXPECT_EQ(header.PrintRepeat(), c.Header);
+        EXPECT_EQ(detail.PrintRepeat(), c.Detail);
     }
 }
 
@@ -304,8 +304,8 @@ TEST_F(ReportModel, BreaksOnEveryChangeOfValue) {
         EXPECT_EQ(group->PriorValue(), rows.Names[i]);
     }
     EXPECT_TRUE(group->Breaking());
-    EXPECT_TRUE(group->HeaderBand()->Regenerate);
-    EXPECT_TRUE(group->FooterBand()->Regenerate);
+    EXPECT_TRUE(group->HeaderBand()->Generation);
+    EXPECT_TRUE(group->FooterBand()->Generation);
 }
 
 TEST_F(ReportModel, EmptyPipelineBreaksOnEveryCheck) {
@@ -1021,8 +1021,8 @@ TEST_F(ReportModel, NewEngineAndItsTriggers) {
     EXPECT_EQ(engine->Report(), &report);
     EXPECT_EQ(engine->AbsolutePageNo, 0);
     EXPECT_EQ(engine->AbsolutePageCount, 0);
-    EXPECT_EQ(engine->EngineState(), 0);
-    EXPECT_EQ(engine->PrintConditions(), 0);
+    EXPECT_EQ(engine->GenerationState(), 0);
+    EXPECT_EQ(engine->PrintableKinds(), 0);
 
     // Triggers without handler do nothing; a flag not set stays unset.
     engine->OnEndPage = nullptr;
@@ -1032,13 +1032,13 @@ TEST_F(ReportModel, NewEngineAndItsTriggers) {
     engine->DoRestoreCache();
     engine->DoSaveCache();
     engine->NotifyPageSending();
-    engine->ExcludeEngineState(esSecondPass);
-    EXPECT_EQ(engine->EngineState(), 0);
-    report.IncludeEngineState(esFirstPass);
+    engine->ExcludeGenerationState(gsSecondPass);
+    EXPECT_EQ(engine->GenerationState(), 0);
+    report.IncludeEngineState(gsFirstPass);
     EXPECT_TRUE(report.FirstPass());
     EXPECT_FALSE(report.SecondPass());
-    engine->ExcludeEngineState(esSecondPass);
-    EXPECT_EQ(engine->EngineState(), esFirstPass);
+    engine->ExcludeGenerationState(gsSecondPass);
+    EXPECT_EQ(engine->GenerationState(), gsFirstPass);
 
     TEventCounter counter(*engine, {evPageSent});
     int sent = 0;
@@ -1164,7 +1164,7 @@ TEST_F(ReportModel, PositionDialogsApplyThroughTheModel) {
     UnregisterFormClass(TrpFormKind::PositionDialog);
     EXPECT_TRUE(TFakeBandPositionDialog::Shown);
     EXPECT_EQ(detail->mmHeight(), 25400); // one inch
-    EXPECT_EQ(detail->PrintTimes(), ptCount);
+    EXPECT_EQ(detail->PrintRepeat(), prCount);
     EXPECT_DOUBLE_EQ(TFakePositionDialog::SeenLeft, 1.0);
     EXPECT_EQ(label->mmLeft(), 12700);
     EXPECT_EQ(label->mmWidth(), 50800);

@@ -92,7 +92,7 @@ TDemoDBText* PutField(TrpBand* band, double left, double top, double width, doub
 }
 
 void DescribeBand(const TrpBand& band, int index, QTextStream& out) {
-    out << "  " << index << ' ' << band.ClassName() << ' ' << band.UserName() << " rank \"" << band.Rank()
+    out << "  " << index << ' ' << band.ClassName() << ' ' << band.UserName() << " rank \"" << band.GetSortKey()
         << "\" height " << Mm(band.mmHeight()) << " mm "
         << (band.PrintHeight() == phStatic ? "static" : "dynamic");
     if (band.Group()) out << " of group " << band.Group()->IndexOfGroup();

@@ -1,16 +1,20 @@
 // ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N]
 // [--collate] [--dialog]: publishes the pages a JSON page description holds (report/
-// PageDescription.h) to a printer, a PDF file (--pdf) or, dumped, as text on standard output.
+// PageDescription.h), or those a described report generates (printing/ReportDescription.h), to
+// a printer, a PDF file (--pdf) or, dumped, as text on standard output.
 // Without --dialog the tool's own print dialog takes the pages, copies and collation from the
 // arguments; with it the program's print and cancel dialogs are shown.
 
 #include "Commands.h"
 #include "ReportPrintCommand.h"
 
+#include "DescribedReport.h"
 #include "DumpDevice.h"
+#include "FileAccess.h"
 #include "OndaError.h"
 #include "PageDescription.h"
 #include "PrinterDevice.h"
+#include "Report.h"
 #include "ReportDialogs.h"
 #include "ReportUtils.h"
 #include "UIServices.h"
@@ -101,14 +105,26 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     const std::optional<TPrintArgs> parsed = ParseArgs(args, err);
     if (!parsed) return Usage(err);
     const TrpSystemPrinterList printers;
-    TrpPageListProducer producer(printers);
+    // A page description's pages, or a described report that generates its own.
+    std::unique_ptr<TrpPageListProducer> pageList;
+    std::unique_ptr<TrpDescribedReport> described;
     try {
-        producer.SetPages(ReadPageDescriptionFile(parsed->File));
+        const QByteArray json = ReadWholeFile(parsed->File, MaxReportDescriptionBytes);
+        if (IsReportDescription(json)) {
+            described = std::make_unique<TrpDescribedReport>(ReadReportDescription(json), printers);
+        } else {
+            pageList = std::make_unique<TrpPageListProducer>(printers);
+            pageList->SetPages(ReadPageDescription(json, QFileInfo(parsed->File).absolutePath()));
+        }
     } catch (const EOndaError& error) {
         err << "ondatool: report: " << parsed->File << ": " << error.Message() << '\n';
         return 1;
     }
-    if (producer.DocumentName.isEmpty()) producer.DocumentName = QFileInfo(parsed->File).completeBaseName();
+    TrpProducer& producer = described ? static_cast<TrpProducer&>(described->Report()) : *pageList;
+    if (pageList && pageList->DocumentName.isEmpty())
+        pageList->DocumentName = QFileInfo(parsed->File).completeBaseName();
+    if (described && producer.PrinterSetup().DocumentName().isEmpty())
+        producer.PrinterSetup().SetDocumentName(QFileInfo(parsed->File).completeBaseName());
 
     if (mode == QLatin1String("dump")) {
         TrpDumpDevice device;
@@ -117,7 +133,12 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
             device.PageRequest().PageSetting = psPageList;
         }
         device.SetPublisher(&producer.Publisher());
-        device.RequestPages();
+        try {
+            device.RequestPages();
+        } catch (const EOndaError& error) {
+            err << "ondatool: report: " << error.Message() << '\n';
+            return 1;
+        }
         out << device.Text();
         return 0;
     }
@@ -163,7 +184,8 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
         err << "ondatool: report: nothing was printed\n";
         return 1;
     }
-    out << "printed " << producer.PageCount() << " page(s) x " << parsed->Copies << " to "
+    const int pages = described ? described->Report().AbsolutePageCount() : pageList->PageCount();
+    out << "printed " << pages << " page(s) x " << parsed->Copies << " to "
         << (parsed->Pdf.isEmpty() ? setup.PrinterName() : parsed->Pdf) << '\n';
     return 0;
 }

@@ -1,0 +1,37 @@
+#pragma once
+// A report built from its JSON description (ReportDescription.h): the form that owns its
+// components, the just-in-time pipeline that serves the described rows, and the report with its
+// groups, bands and components, set up as the print forms set theirs (millimetres, the
+// described paper, passes, page limit and no-data behaviour).
+
+#include "ReportDescription.h"
+
+#include <memory>
+
+class TrpJITPipeline;
+class TrpOwner;
+class TrpPrinterList;
+class TrpReport;
+
+class TrpDescribedReport {
+public:
+    // EOndaError when the description names what the report cannot take.
+    TrpDescribedReport(TrpReportDescription description, const TrpPrinterList& printers);
+    ~TrpDescribedReport();
+    TrpDescribedReport(const TrpDescribedReport&) = delete;
+    TrpDescribedReport& operator=(const TrpDescribedReport&) = delete;
+
+    TrpReport& Report() const { return *FReport; }
+    // Null when the description has no data.
+    TrpJITPipeline* Pipeline() const { return FPipeline.get(); }
+    const TrpReportDescription& Description() const { return FDescription; }
+
+private:
+    void BuildBand(const TrpBandDescription& band);
+    qsizetype FieldIndex(const QString& field) const;
+
+    TrpReportDescription FDescription;
+    std::unique_ptr<TrpOwner> FForm;
+    std::unique_ptr<TrpJITPipeline> FPipeline;
+    std::unique_ptr<TrpReport> FReport; // freed first: it refers to the pipeline
+};

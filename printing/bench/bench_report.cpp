@@ -1,0 +1,179 @@
+// The speed of report generation with real fonts: a 5,000-row report (a group every 20 rows with
+// header and footer, four database texts a row, two passes) printed into a PDF file (target:
+// under 1 s); page 400 of a 500-page report made again from the page cache once the first pass
+// is done (target: under 20 ms); a memo of 100 KB wrapped across the pages of a stretching band
+// (target: under 50 ms).
+#include "DescribedReport.h"
+#include "Printer.h"
+#include "PrinterDevice.h"
+#include "Publisher.h"
+#include "Report.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+class TOnePrinter : public TrpPrinterList {
+public:
+    QStringList PrinterNames() const override { return {QStringLiteral("Bench")}; }
+    QString DefaultPrinterName() const override { return QStringLiteral("Bench"); }
+    std::vector<TrpPaper> Papers(const QString&) const override { return {TrpPaper{"A4", 2100, 2970}}; }
+    std::optional<TrpPaper> DefaultPaper(const QString&) const override { return TrpPaper{"A4", 2100, 2970}; }
+};
+
+// Fonts need an application; the one made here lives as long as the process.
+void EnsureGuiApplication() {
+    if (QGuiApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "printing_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+}
+
+// Counts the pages that reach it.
+class TCountingDevice : public TrpDevice {
+public:
+    void ReceivePage(TrpPage& page) override {
+        TrpDevice::ReceivePage(page);
+        ++Pages;
+        Commands += page.GetDrawCommandCount();
+    }
+    int Pages = 0;
+    int64_t Commands = 0;
+};
+
+TrpComponentDescription Text(TrpDescribedComponentClass kind, const QString& fieldOrCaption, int left, int width) {
+    TrpComponentDescription text;
+    text.Class = kind;
+    (kind == dccLabel ? text.Caption : text.Field) = fieldOrCaption;
+    text.Left = left;
+    text.Top = 500;
+    text.Width = width;
+    text.Height = 5000;
+    text.Font.Name = QStringLiteral("Arial");
+    return text;
+}
+
+TrpBandDescription Band(TrpDescribedBandKind kind, int height, std::vector<TrpComponentDescription> components) {
+    TrpBandDescription band;
+    band.Kind = kind;
+    band.Height = height;
+    band.Components = std::move(components);
+    return band;
+}
+
+TrpReportDescription A4() {
+    TrpReportDescription report;
+    report.Setup = std::make_unique<TrpPrinterSetup>(nullptr);
+    report.Setup->SetPaperSizeTenths(2100, 2970);
+    report.Setup->SetMargins(6350, 6350, 6350, 6350);
+    report.TwoPass = true;
+    report.HasData = true;
+    return report;
+}
+
+// rows rows of four fields; a group every groupEvery rows (0: no group).
+TrpReportDescription PriceList(int rows, int groupEvery) {
+    TrpReportDescription report = A4();
+    report.Fields = {QStringLiteral("GRP"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("QTY"),
+                     QStringLiteral("PRICE")};
+    report.FieldTypes = {dtString, dtString, dtString, dtInteger, dtCurrency};
+    for (int i = 0; i < rows; ++i)
+        report.Rows.push_back({TrpVariant(QStringLiteral("G%1").arg(groupEvery ? i / groupEvery : 0)),
+                               TrpVariant(QStringLiteral("C-%1").arg(i)),
+                               TrpVariant(QStringLiteral("Article number %1").arg(i)), TrpVariant(int64_t(i % 97)),
+                               TrpVariant::OfCurrency(i * 1.25)});
+    report.Bands.push_back(Band(dbkHeader, 20000, {Text(dccLabel, QStringLiteral("Price list"), 10000, 100000)}));
+    if (groupEvery) {
+        report.Groups.push_back(TrpGroupDescription{QStringLiteral("GRP")});
+        report.Bands.push_back(Band(dbkGroupHeader, 8000, {Text(dccDBText, QStringLiteral("GRP"), 10000, 50000)}));
+        report.Bands.push_back(Band(dbkGroupFooter, 8000, {Text(dccLabel, QStringLiteral("End of group"), 10000, 50000)}));
+    }
+    std::vector<TrpComponentDescription> detail{Text(dccDBText, QStringLiteral("CODE"), 10000, 30000),
+                                                Text(dccDBText, QStringLiteral("NAME"), 45000, 80000),
+                                                Text(dccDBText, QStringLiteral("QTY"), 130000, 20000),
+                                                Text(dccDBText, QStringLiteral("PRICE"), 155000, 35000)};
+    detail[3].DisplayFormat = QStringLiteral("#,0.00");
+    report.Bands.push_back(Band(dbkDetail, 10000, std::move(detail)));
+    report.Bands.push_back(Band(dbkFooter, 10000, {Text(dccLabel, QStringLiteral("Footer"), 10000, 100000)}));
+    return report;
+}
+
+void BM_Report5000RowsToPdf(benchmark::State& state) {
+    EnsureGuiApplication();
+    QTemporaryDir dir;
+    const TOnePrinter printers;
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TrpDescribedReport report(PriceList(5000, 20), printers);
+        TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
+        device.Printer().OutputFileName = dir.filePath(QStringLiteral("bench.pdf"));
+        device.SetPublisher(&report.Report().Publisher());
+        state.ResumeTiming();
+        device.RequestPages();
+        pages = device.Printer().PageCount();
+        device.Printer().EndDoc();
+    }
+    state.counters["pages"] = pages;
+    if (pages < 200) state.SkipWithError("too few pages printed");
+}
+BENCHMARK(BM_Report5000RowsToPdf)->Unit(benchmark::kMillisecond);
+
+void BM_Page400Of500FromCache(benchmark::State& state) {
+    EnsureGuiApplication();
+    const TOnePrinter printers;
+    TrpDescribedReport report(PriceList(500 * 25, 0), printers);
+    TCountingDevice device;
+    device.SetPublisher(&report.Report().Publisher());
+    device.RequestPages(); // both passes: the cache knows every page
+    if (device.Pages != 500) {
+        state.SkipWithError("the report does not have 500 pages");
+        return;
+    }
+    for (auto _ : state) {
+        device.Pages = 0;
+        device.PageRequest().PageSetting = psSinglePage;
+        device.PageRequest().PageRequested = 400;
+        device.RequestPages();
+    }
+    if (device.Pages != 1) state.SkipWithError("page 400 was not delivered once");
+}
+BENCHMARK(BM_Page400Of500FromCache)->Unit(benchmark::kMillisecond);
+
+void BM_Memo100KBAcrossPages(benchmark::State& state) {
+    EnsureGuiApplication();
+    const TOnePrinter printers;
+    QString text;
+    for (int i = 0; text.size() < 100 * 1024; ++i)
+        text += QStringLiteral("word%1 signal level carrier noise amplifier%2 ").arg(i % 100).arg(i % 7);
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TrpReportDescription description = A4();
+        description.TwoPass = false;
+        description.Fields = {QStringLiteral("NOTES")};
+        description.FieldTypes = {dtMemo};
+        description.Rows = {{TrpVariant(text)}};
+        TrpComponentDescription memo = Text(dccDBMemo, QStringLiteral("NOTES"), 10000, 190000);
+        memo.Stretch = true;
+        TrpBandDescription detail = Band(dbkDetail, 10000, {memo});
+        detail.Dynamic = true;
+        description.Bands.push_back(std::move(detail));
+        TrpDescribedReport report(std::move(description), printers);
+        TCountingDevice device;
+        device.SetPublisher(&report.Report().Publisher());
+        state.ResumeTiming();
+        device.RequestPages();
+        pages = device.Pages;
+    }
+    state.counters["pages"] = pages;
+    if (pages < 10) state.SkipWithError("the memo did not go over pages");
+}
+BENCHMARK(BM_Memo100KBAcrossPages)->Unit(benchmark::kMillisecond);
+
+} // namespace

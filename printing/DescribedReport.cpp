@@ -10,13 +10,13 @@
 
 namespace {
 
-// The described geometry, font and flags every component takes.
+// The described alignment, font, geometry and flags every component takes, before its text: an
+// auto-sized text then keeps the side of the described box its alignment anchors.
 void Place(TrpComponent& component, const TrpComponentDescription& described) {
-    component.SetBounds(described.Left, described.Top, described.Width, described.Height);
-    component.SetFont(described.Font);
     component.SetTextAlignment(described.Alignment);
-    if (described.AutoSize) component.SetAutoSize(*described.AutoSize);
+    component.SetFont(described.Font);
     component.SetWordWrap(described.WordWrap);
+    component.SetBounds(described.Left, described.Top, described.Width, described.Height);
     component.SetShiftWithParent(described.ShiftWithParent);
     component.SetStretchWithParent(described.StretchWithParent);
     if (!described.Name.isEmpty()) component.SetUserName(described.Name);
@@ -112,6 +112,7 @@ void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
         case dccLabel: {
             auto* label = new TrpLabel(FForm.get());
             label->SetBand(band);
+            Place(*label, c);
             label->SetCaption(c.Caption);
             component = label;
             break;
@@ -119,6 +120,7 @@ void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
         case dccDBText: {
             auto* text = new TrpDBText(FForm.get());
             text->SetBand(band);
+            Place(*text, c);
             text->SetDataPipeline(FPipeline.get());
             text->SetDataField(c.Field);
             text->SetDisplayFormat(c.DisplayFormat);
@@ -133,11 +135,13 @@ void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
             if (c.Class == dccMemo) {
                 auto* plain = new TrpMemo(FForm.get());
                 plain->SetBand(band);
+                Place(*plain, c);
                 plain->SetLines(c.Lines);
                 memo = plain;
             } else {
                 auto* data = new TrpDBMemo(FForm.get());
                 data->SetBand(band);
+                Place(*data, c);
                 data->SetDataPipeline(FPipeline.get());
                 data->SetDataField(c.Field);
                 memo = data;
@@ -149,7 +153,7 @@ void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
             break;
         }
         }
-        Place(*component, c);
+        if (c.AutoSize) component->SetAutoSize(*c.AutoSize);
         if (c.ResetGroup >= 0) component->SetResetGroup(report.Groups(c.ResetGroup));
     }
     for (const auto& [memo, target] : shifts) {

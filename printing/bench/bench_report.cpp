@@ -34,11 +34,12 @@ void EnsureGuiApplication() {
     static QGuiApplication app(argc, argv);
 }
 
-// Counts the pages that reach it.
+// Counts the finished pages it asked for.
 class TCountingDevice : public TrpDevice {
 public:
     void ReceivePage(TrpPage& page) override {
         TrpDevice::ReceivePage(page);
+        if (!IsRequestedPage() || IsMessagePage()) return;
         ++Pages;
         Commands += page.GetDrawCommandCount();
     }
@@ -114,13 +115,15 @@ void BM_Report5000RowsToPdf(benchmark::State& state) {
         TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
         device.Printer().OutputFileName = dir.filePath(QStringLiteral("bench.pdf"));
         device.SetPublisher(&report.Report().Publisher());
+        pages = 0;
+        device.OnPageReceive = [&pages](TrpDevice* receiver, TrpPage&) {
+            if (receiver->IsRequestedPage() && !receiver->IsMessagePage()) ++pages;
+        };
         state.ResumeTiming();
         device.RequestPages();
-        pages = device.Printer().PageCount();
-        device.Printer().EndDoc();
     }
     state.counters["pages"] = pages;
-    if (pages < 200) state.SkipWithError("too few pages printed");
+    if (pages < 200) state.SkipWithError(QStringLiteral("%1 pages printed").arg(pages).toStdString().c_str());
 }
 BENCHMARK(BM_Report5000RowsToPdf)->Unit(benchmark::kMillisecond);
 
@@ -132,7 +135,7 @@ void BM_Page400Of500FromCache(benchmark::State& state) {
     device.SetPublisher(&report.Report().Publisher());
     device.RequestPages(); // both passes: the cache knows every page
     if (device.Pages != 500) {
-        state.SkipWithError("the report does not have 500 pages");
+        state.SkipWithError(QStringLiteral("%1 pages, not 500").arg(device.Pages).toStdString().c_str());
         return;
     }
     for (auto _ : state) {

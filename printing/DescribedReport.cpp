@@ -16,6 +16,7 @@ void Place(TrpComponent& component, const TrpComponentDescription& described) {
     component.SetTextAlignment(described.Alignment);
     component.SetFont(described.Font);
     component.SetWordWrap(described.WordWrap);
+    if (described.AutoSize) component.SetAutoSize(*described.AutoSize);
     component.SetBounds(described.Left, described.Top, described.Width, described.Height);
     component.SetShiftWithParent(described.ShiftWithParent);
     component.SetStretchWithParent(described.StretchWithParent);
@@ -153,7 +154,6 @@ void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
             break;
         }
         }
-        if (c.AutoSize) component->SetAutoSize(*c.AutoSize);
         if (c.ResetGroup >= 0) component->SetResetGroup(report.Groups(c.ResetGroup));
     }
     for (const auto& [memo, target] : shifts) {

@@ -45,6 +45,8 @@ void TrpDumpDevice::ReceivePage(TrpPage& page) {
                       landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"), Mm(def.mmMarginLeft),
                       Mm(def.mmMarginTop), Mm(def.mmMarginRight))
                  .arg(Mm(def.mmMarginBottom));
+    if (page.PageNo != page.AbsolutePageNo || page.PageCount != page.AbsolutePageCount)
+        FText += QStringLiteral("  numbered %1 of %2\n").arg(page.PageNo).arg(page.PageCount);
     DrawPage(page);
 }
 

@@ -98,7 +98,7 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 const TCommandRegistrar reg("report",
                             "format FORMAT TYPE VALUE|--null [--locale NAME] | print|dump REPORT.json [--pdf F] "
-                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] | model-demo",
+                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] | model-demo",
                             "one value as a report prints it: a display format, a data type name "
                             "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "
                             "pages of a JSON page description printed (to a printer or a PDF file) or dumped as text; or "

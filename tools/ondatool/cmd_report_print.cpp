@@ -3,15 +3,20 @@
 // PageDescription.h), or those a described report generates (printing/ReportDescription.h), to
 // a printer, a PDF file (--pdf) or, dumped, as text on standard output.
 // Without --dialog the tool's own print dialog takes the pages, copies and collation from the
-// arguments; with it the program's print and cancel dialogs are shown.
+// arguments; with it the program's print and cancel dialogs are shown. --fixed-metrics (dump)
+// measures every character 10 pixels wide and every line 20 high, without printers, so that a
+// dump does not depend on the fonts installed (the goldens of the report tests).
 
 #include "Commands.h"
+#include "Canvas.h"
 #include "ReportPrintCommand.h"
 
 #include "DescribedReport.h"
 #include "DumpDevice.h"
 #include "FileAccess.h"
+#include "NoPrinters.h"
 #include "OndaError.h"
+#include "PlainText.h"
 #include "PageDescription.h"
 #include "PrinterDevice.h"
 #include "Report.h"
@@ -32,6 +37,14 @@ struct TPrintArgs {
     int Copies = 1;
     bool Collate = false;
     bool Dialog = false;
+    bool FixedMetrics = false;
+};
+
+class TFixedMetricsCanvas : public TImageCanvas {
+public:
+    TFixedMetricsCanvas() : TImageCanvas(1, 1) {}
+    QSize TextExtent(const QString& text) override { return {10 * int(text.size()), 20}; }
+    int AverageCharWidth() override { return 10; }
 };
 
 // The print dialog of the tool: the arguments are its choices.
@@ -83,6 +96,8 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
             parsed.Collate = true;
         } else if (arg == QLatin1String("--dialog")) {
             parsed.Dialog = true;
+        } else if (arg == QLatin1String("--fixed-metrics")) {
+            parsed.FixedMetrics = true;
         } else if (!arg.startsWith(QLatin1String("--")) && parsed.File.isEmpty()) {
             parsed.File = arg;
         } else {
@@ -95,7 +110,7 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
 
 int Usage(QTextStream& err) {
     err << "usage: ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N] "
-           "[--collate] [--dialog]\n";
+           "[--collate] [--dialog] [--fixed-metrics]\n";
     return 2;
 }
 
@@ -104,7 +119,13 @@ int Usage(QTextStream& err) {
 int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream& out, QTextStream& err) {
     const std::optional<TPrintArgs> parsed = ParseArgs(args, err);
     if (!parsed) return Usage(err);
-    const TrpSystemPrinterList printers;
+    const TrpSystemPrinterList systemPrinters;
+    const TNoPrinters noPrinters;
+    if (parsed->FixedMetrics) {
+        if (mode != QLatin1String("dump")) return Usage(err);
+        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
+    }
+    const TrpPrinterList& printers = parsed->FixedMetrics ? static_cast<const TrpPrinterList&>(noPrinters) : systemPrinters;
     // A page description's pages, or a described report that generates its own.
     std::unique_ptr<TrpPageListProducer> pageList;
     std::unique_ptr<TrpDescribedReport> described;

@@ -676,9 +676,9 @@ void TrpTitleBand::StartGenerate() {
     if (!engine) return;
     if (NewPage() && FAlreadyPageBreak) {
         SetGenerationComplete(true);
-        engine->ExcludeGenerationState(gsTitle);
+        engine->RemoveGenerationState(gsTitle);
     } else {
-        engine->IncludeGenerationState(gsTitle);
+        engine->AddGenerationState(gsTitle);
     }
 }
 
@@ -686,7 +686,7 @@ int TrpTitleBand::FinishGenerate() {
     const int result = TrpReportBand::FinishGenerate();
     TrpCustomEngine* engine = Engine();
     if (!NewPage() || FAlreadyPageBreak) {
-        if (engine) engine->ExcludeGenerationState(gsTitle);
+        if (engine) engine->RemoveGenerationState(gsTitle);
     } else {
         FAlreadyPageBreak = true;
         if (Visible()) SetOutOfSpace(true);
@@ -716,7 +716,7 @@ void TrpSummaryBand::StartGenerate() {
     TrpReportBand::StartGenerate();
     TrpCustomEngine* engine = Engine();
     if (!engine) return;
-    engine->IncludeGenerationState(gsSummary);
+    engine->AddGenerationState(gsSummary);
     const bool pageBreakCycle = NewPage() && !FAlreadyPageBreak && Visible();
     if (!pageBreakCycle && engine->ControlGroup && !OverFlow() && !PartialGeneration())
         engine->ControlGroup->LowerBreakNo();
@@ -724,7 +724,7 @@ void TrpSummaryBand::StartGenerate() {
 
 void TrpSummaryBand::PageEnd() {
     TrpReportBand::PageEnd();
-    if (TrpCustomEngine* engine = Engine()) engine->ExcludeGenerationState(gsSummary);
+    if (TrpCustomEngine* engine = Engine()) engine->RemoveGenerationState(gsSummary);
 }
 
 void TrpColumnFooterBand::PlaceBand() {
@@ -941,7 +941,7 @@ void TrpPageStyle::AfterPrintCycle() {
         SetGenerationComplete(true);
         if (FTraverseData && FDataPipeline) {
             FDataPipeline->Next();
-            if (FDataPipeline->AtEOF() && Report()) Report()->Stop();
+            if (FDataPipeline->AtEOF() && engine) engine->EndOfData();
         }
     }
     if (!engine) return;
@@ -1027,7 +1027,7 @@ void TrpGroupHeaderBand::ReadExtra(TrpCacheRecord& record) {
 
 void TrpGroupHeaderBand::StartRun() {
     TrpGroupBand::StartRun();
-    const TrpCustomEngine* engine = Engine();
+    TrpCustomEngine* engine = Engine();
     FAlreadyPageBreak = !(engine && engine->GetPageStarted());
     FAlreadyColumnBreak = true;
     Generation = SaveGeneration = true;

@@ -150,7 +150,7 @@ void TrpBandEngine::Cycle() {
     TrpCustomEngine* engine = Engine();
     if (FBand->Visible()) {
         if (!OutOfSpace) {
-            if (!OverFlow && !PartialGeneration) ++engine->ReportBandCount;
+            if (!OverFlow && !PartialGeneration) ++engine->RecordCount;
             ++engine->PageBandCount;
             ++Count;
             BeforeGenerateCycle();
@@ -468,7 +468,7 @@ void TrpDetailBandEngine::AfterPrintCycle() {
     if (Report()->AutoStop && Count == 1) {
         // Nothing overflows here: the report ends after its first detail band.
         GenerationComplete = true;
-        Report()->Stop();
+        engine->EndOfData();
     } else if (Band()->PrintRepeat() == prCount && Count == Band()->PrintCount()) {
         // PrintCount is the number of detail bands per page.
         OutOfSpace = true;

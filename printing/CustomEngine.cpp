@@ -1,6 +1,8 @@
 #include "CustomEngine.h"
 
+#include "Band.h"
 #include "CustomReport.h"
+#include "Group.h"
 #include "Page.h"
 
 TrpCustomEngine::TrpCustomEngine(TrpCustomReport* report)
@@ -17,7 +19,43 @@ void TrpCustomEngine::ResetState() {
     AbsolutePageCount = 0;
     FGenerationState = 0;
     FPrintableKinds = 0;
-    FirstDetailPrinted = FirstPassCompleted = DonePrinting = GenerationStarted = LastBandGenerated = false;
+    FirstPassCompleted = false;
+}
+
+TrpCustomEngine* TrpCustomEngine::ParentEngine() const {
+    TrpCustomReport* parent = FReport ? FReport->ParentReport() : nullptr;
+    return parent ? parent->Engine() : nullptr;
+}
+
+bool TrpCustomEngine::GetPageStarted() {
+    if (PageStarted) return true;
+    TrpCustomEngine* parent = ParentEngine();
+    return parent && parent->GetPageStarted();
+}
+
+void TrpCustomEngine::SetPageStarted(bool flag) {
+    PageStarted = flag;
+    if (!flag) return;
+    TrpCustomEngine* parent = ParentEngine();
+    if (!parent) return;
+    const int list = parent->GetBandListIndex();
+    if (list >= 1 && list <= 3) return;
+    if (list == 4) {
+        TrpBand* band = parent->GetCurrentBand();
+        TrpGroup* group = band ? band->Group() : nullptr;
+        if (group && group->ReprintOnSubsequentPage()) return;
+    }
+    parent->SetPageStarted(true);
+}
+
+void TrpCustomEngine::EndOfData() {
+    AllDataTraversed = true;
+    AddPrintableKinds(bkSummary | bkGroupFooter);
+}
+
+void TrpCustomEngine::EndOfReport() {
+    EndOfData();
+    LastBandGenerated = true;
 }
 
 void TrpCustomEngine::SetPrintPosRect(int left, int top, int right, int bottom) {

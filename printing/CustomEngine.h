@@ -1,10 +1,12 @@
 #pragma once
 // The base of the page generation engine: the state that the report, its groups, its bands and
 // the devices read while pages are made (page number and count, column, pass flags, the band
-// kinds now due, the print position, the page under construction, the print time), and the
-// callbacks through which the engine tells its report that a page ended or is ready and asks
-// for the page cache. The concrete engine walks the data and the bands; it implements the
-// abstract operations. Main thread only.
+// kinds now allowed to print, the print position, the page under construction, the print
+// time), and the hooks through which the engine tells its report that a page ended or is ready
+// and asks for the page cache. The concrete engine walks the data and the bands; it implements
+// the abstract operations. Main thread only.
+//
+// All positions are thousandths of a millimetre from the top and left edges of the paper.
 //
 // Events: 90 after a page was sent.
 
@@ -21,29 +23,44 @@ class TrpGroup;
 class TrpPage;
 class TrpPageRequest;
 
-enum TrpEngineEvent : int { evPageSent = 90 };
+enum TrpEngineEvent : int {
+    evReportBegin = 13,
+    evReportEnd = 14,
+    evPageSent = 90,
+};
 
-// The generation state bits.
+// The generation state (a set of bits).
 enum TrpGenerationState : uint16_t {
     gsInitialized = 1,
     gsFirstPass = 2,
     gsSecondPass = 4,
     gsNoData = 8,
-    gsTitle = 16,   // the title band is being printed
-    gsSummary = 32, // the summary band is being printed
+    gsTitle = 16,   // the title band is printing
+    gsSummary = 32, // the summary band is printing
     gsSectionStart = 64,
     gsSectionGenerate = 128,
     gsSectionEnd = 256,
 };
 
-// The printable kinds (the band kinds now allowed to print) use the bits of TrpBandKind
-// (Band.h): a band whose kind shares no bit with them does not print.
+// The band kinds (a set of bits): what a band is, and what the engine allows to print now. A
+// band whose kind shares no bit with the allowed kinds does not print.
+enum TrpBandKind : uint16_t {
+    bkTitle = 1,
+    bkSummary = 2,
+    bkPageHeader = 4,
+    bkPageFooter = 8,
+    bkColumnHeader = 16,
+    bkColumnFooter = 32,
+    bkGroupHeader = 64,
+    bkGroupFooter = 128,
+    bkDetail = 256,
+};
 
 class TrpCustomEngine : public TrpCacheable {
 public:
     using TEngineHandler = std::function<void(TrpCustomEngine*)>;
 
-    // The owner's report, when the owner is one, is the engine's report.
+    // The report owns the engine.
     explicit TrpCustomEngine(TrpCustomReport* report);
     ~TrpCustomEngine() override;
 
@@ -58,45 +75,57 @@ public:
     virtual void SetColumnStarted(int column, bool flag) = 0;
     virtual TrpBand* GetCurrentBand() = 0;
     virtual int GetBandListIndex() = 0;
-    // Page height minus bottom margin minus the visible column and page footers, in mm.
+    // Paper height minus bottom margin minus the visible column and page footers.
     virtual int GetPageBottom() = 0;
-    // False when the page number is not 0 and the cache already holds the page.
-    virtual bool IsPageUncached() = 0;
-    virtual void FreePipelineStates() = 0;
-    virtual void RestorePipelineStates() = 0;
-    virtual void InitGeneration() = 0;
+    // True when the page number is 0 or beyond the last page the cache holds.
+    virtual bool PageNeedsGeneration() = 0;
+    // Closes the pipelines the engine opened and forgets them.
+    virtual void ClosePipelines() = 0;
+    // Prepares a run (first GeneratePages after Reset).
+    virtual void StartRun() = 0;
     virtual void GeneratePages(const TrpPageRequest& request) = 0;
-    // Unless printing: clears the page, the page numbers, the engine state, the print
-    // conditions and the pass flags.
+    // Unless printing: clears the page, the page numbers, the state, the allowed kinds and the
+    // pass flags.
     virtual void Reset() = 0;
-    virtual void SetPageCount(int count) = 0;
-    // Moves the data on after a record's detail bands printed (reading one record ahead).
-    virtual void NextRecord() = 0;
-    // Announces a pending record move before a band prints.
+    // A count other than 0 becomes the page count; 0 starts the numbering afresh.
+    virtual void ResetPages(int count) = 0;
+    // Moves the pipelines to the positions read from the page cache.
+    virtual void RestorePipelinePositions() = 0;
+    // Announces a record the bands are about to print (see the engine).
     virtual void SyncData() = 0;
+    // Called after the last detail band of a record: the pipeline moves on.
+    virtual void NextRecord() = 0;
 
     // ---- With a base answer ----
-    virtual int PageCount() const { return AbsolutePageCount; }
-    virtual int PageNo() const { return AbsolutePageNo; }
-    virtual bool GetPageStarted() const { return PageStarted; }
-    virtual void SetPageStarted(bool flag) { PageStarted = flag; }
-    // Empty here: the concrete engine ends the data.
-    virtual void Stop() {}
-    virtual void PageLimitReached() {}
+    virtual int GetPageCount() { return AbsolutePageCount; }
+    virtual int GetPageNo() { return AbsolutePageNo; }
+    // The flag; when False, a report inside a parent report asks the parent's engine.
+    virtual bool GetPageStarted();
+    // Stores the flag; True reaches the parent report's engine unless the parent is printing a
+    // page header, title or column header band, or the header of a group that reprints on
+    // subsequent pages.
+    virtual void SetPageStarted(bool flag);
+    // All data traversed; the summary and group footers may print.
+    virtual void EndOfData();
+    // As EndOfData, and the last band counts as generated.
+    virtual void EndOfReport();
 
     // ---- State ----
     TrpCustomReport* Report() const { return FReport; }
     TrpPage& Page() const { return *FPage; }
     TrpPage* GetPage() const { return FPage.get(); }
     uint16_t GenerationState() const { return FGenerationState; }
-    void IncludeGenerationState(uint16_t flags) { FGenerationState |= flags; }
-    void ExcludeGenerationState(uint16_t flags) { FGenerationState &= uint16_t(~flags); }
+    void AddGenerationState(uint16_t bits) { FGenerationState |= bits; }
+    void RemoveGenerationState(uint16_t bits) { FGenerationState &= uint16_t(~bits); }
+    void SetGenerationState(uint16_t bits) { FGenerationState = bits; }
     uint16_t PrintableKinds() const { return FPrintableKinds; }
-    void IncludePrintableKinds(uint16_t kinds) { FPrintableKinds |= kinds; }
-    void ExcludePrintableKinds(uint16_t kinds) { FPrintableKinds &= uint16_t(~kinds); }
+    void AddPrintableKinds(uint16_t bits) { FPrintableKinds |= bits; }
+    void RemovePrintableKinds(uint16_t bits) { FPrintableKinds &= uint16_t(~bits); }
+    void SetPrintableKinds(uint16_t bits) { FPrintableKinds = bits; }
     bool StopPrinting() const { return FStopPrinting; }
     void SetStopPrinting(bool flag) { FStopPrinting = flag; }
-    // The print position (left, top, right, bottom, mm).
+    // The print position: the free area (left, top, right, bottom). At page start top and
+    // bottom are the top margin; right is the paper width minus the right margin.
     const QRect& PrintPosRect() const { return FPrintPosRect; }
     void SetPrintPosRect(int left, int top, int right, int bottom);
     // The left of the print position becomes the page's left margin.
@@ -104,28 +133,36 @@ public:
 
     int AbsolutePageNo = 0;
     int AbsolutePageCount = 0;
+    bool AdvanceRecord = false;
+    bool AllDataTraversed = false;
+    bool CalcsOutOfSync = false;
+    bool CheckForGroupBreaks = false;
+    // The first group with NewPage and ResetPageNo: page numbers count within it.
+    TrpGroup* ControlGroup = nullptr;
+    // The innermost group with KeepTogether and without NewPage.
+    TrpGroup* KeepTogetherGroup = nullptr;
     int CurrentColumn = 0;
     bool DrawPage = false;
+    bool FirstDetailPrinted = false;
+    bool FirstPassCompleted = false;
+    bool GenerateCompleted = false;
+    bool GenerateStarted = false;
+    bool LastBandGenerated = false;
     int LastPageCached = 0;
-    bool Printing = false;
     QDateTime PrintDateTime;
+    bool Printing = false;
     int PageBandCount = 0;
-    int ReportBandCount = 0;
     bool PageStarted = false;
+    // Bands printed completely (no overflow, no partial generation).
+    int RecordCount = 0;
     bool SilentExceptions = false;
     int SpaceUsed = 0;
-    TrpGroup* ControlGroup = nullptr;
-    TrpGroup* KeepTogetherGroup = nullptr;
-    // Kept for the concrete engine.
-    // The pipeline must move to the next record before the next band.
-    bool AdvanceRecord = false;
-    bool RecordStepPending = false, AllDataTraversed = false, CalcsOutOfStep = false, CheckingBreaks = false;
-    bool FirstDetailPrinted = false, FirstPassCompleted = false, DonePrinting = false,
-         GenerationStarted = false, LastBandGenerated = false;
 
-    // ---- Callbacks and their triggers (each does nothing while its handler is not set) ----
+    // ---- Hooks and their triggers (each does nothing while its handler is not set) ----
     TEngineHandler AfterSendPage, BeforeSendPage;
     std::function<void(TrpCustomEngine*, int& lastPageCached)> OnGetCachedPageCount;
+    // Page ended, page data set (the report sends the page), init (the page cache is emptied),
+    // page start (the state of the previous page is restored), save page state.
     TEngineHandler OnEndPage, OnPageReady, OnResetCache, OnRestoreCache, OnSaveCache;
     void NotifyPageSending();
     // The after-send-page handler, then event 90.
@@ -140,6 +177,8 @@ public:
 protected:
     // Clears what Reset clears; for the concrete engine's Reset.
     void ResetState();
+    // The engine of the report's parent report, null without one.
+    TrpCustomEngine* ParentEngine() const;
 
 private:
     TrpCustomReport* FReport;

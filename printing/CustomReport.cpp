@@ -428,12 +428,16 @@ void TrpCustomReport::SetEngine(std::unique_ptr<TrpCustomEngine> engine) {
     FEngine->OnPageReady = [this](TrpCustomEngine*) { EngineSendPage(); };
 }
 
-void TrpCustomReport::Stop() {
-    if (FEngine) FEngine->Stop();
+void TrpCustomReport::EndOfData() {
+    if (FEngine) FEngine->EndOfData();
 }
 
-void TrpCustomReport::PageLimitReached() {
-    if (FEngine) FEngine->PageLimitReached();
+void TrpCustomReport::EndOfReport() {
+    if (FEngine) FEngine->EndOfReport();
+}
+
+void TrpCustomReport::StopEngine() {
+    if (FEngine) FEngine->SetStopPrinting(true);
 }
 
 TrpCustomReport* TrpCustomReport::TopReport() {
@@ -450,7 +454,7 @@ bool TrpCustomReport::IsNextUncachedPage() {
 
 void TrpCustomReport::EngineEndPage() {
     DoEndPage();
-    if (FPageLimit > 0 && AbsolutePageNo() >= FPageLimit) PageLimitReached();
+    if (FPageLimit > 0 && AbsolutePageNo() >= FPageLimit) EndOfReport();
 }
 
 void TrpCustomReport::NotifyGenerationStart() {
@@ -467,6 +471,13 @@ void TrpCustomReport::PrepareGeneration() {
         band->StartGeneration();
     for (TrpGroup* group : FGroups)
         group->PrepareKeepTogether();
+}
+
+void TrpCustomReport::InitializeData() {
+    for (TrpBand* band : FBands)
+        band->InitGeneration();
+    for (TrpGroup* group : FGroups)
+        group->InitBreaks();
 }
 
 void TrpCustomReport::EndGeneration() {

@@ -194,17 +194,19 @@ public:
     void SetEngine(std::unique_ptr<TrpCustomEngine> engine);
     int AbsolutePageNo() const { return FEngine ? FEngine->AbsolutePageNo : 0; }
     int AbsolutePageCount() const { return FEngine ? FEngine->AbsolutePageCount : 0; }
-    int PageNo() const { return FEngine ? FEngine->PageNo() : 0; }
-    int PageCount() const { return FEngine ? FEngine->PageCount() : 0; }
+    int PageNo() const { return FEngine ? FEngine->GetPageNo() : 0; }
+    int PageCount() const { return FEngine ? FEngine->GetPageCount() : 0; }
     int CurrentColumn() const { return FEngine ? FEngine->CurrentColumn : 0; }
     int PageBandCount() const { return FEngine ? FEngine->PageBandCount : 0; }
-    int ReportBandCount() const { return FEngine ? FEngine->ReportBandCount : 0; }
+    int RecordCount() const { return FEngine ? FEngine->RecordCount : 0; }
     QDateTime PrintDateTime() const { return FEngine ? FEngine->PrintDateTime : QDateTime(); }
     bool FirstPass() const { return FEngine && (FEngine->GenerationState() & gsFirstPass); }
     bool SecondPass() const { return FEngine && (FEngine->GenerationState() & gsSecondPass); }
-    bool DonePrinting() const { return FEngine && FEngine->DonePrinting; }
-    void Stop();
-    void PageLimitReached();
+    bool DonePrinting() const { return FEngine && FEngine->GenerateCompleted; }
+    // The data end (AutoStop, the end of a page style's data): the engine's EndOfData.
+    void EndOfData();
+    // The page limit was reached: the engine's EndOfReport.
+    void EndOfReport();
     bool IsNextUncachedPage();
     // The engine's callbacks: the end of a page (DoEndPage, then the page limit) and a page
     // ready (nothing here: the main report publishes it).
@@ -213,6 +215,8 @@ public:
     void NotifyGenerationStart();
     void NotifyBandsPageEnd();
     virtual void PrepareGeneration();
+    // Data initialisation: every band's and group's start of run.
+    virtual void InitializeData();
     virtual void EndGeneration();
     void ResetLookAheads();
     // A failure while pages were made: the waiting devices are cancelled and the generation
@@ -249,7 +253,7 @@ public:
     void CacheManagerCreated(TrpCacheManager* manager) override { AddCacheManager(manager); }
     void CacheManagerFreed(TrpCacheManager* manager) override { RemoveCacheManager(manager); }
     bool EnginePrinting() const override { return FEngine && FEngine->Printing; }
-    void StopEngine() override { Stop(); }
+    void StopEngine() override;
 
     // ---- Subreports ----
     TrpCustomReport* ParentReport() const { return FParentReport; }

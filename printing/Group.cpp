@@ -356,7 +356,7 @@ void TrpGroup::RestoreKeepTogether() {
         return;
     FCacheManager->RestorePage(0);
     FCacheManager->SetDumpNotification(false);
-    engine->RestorePipelineStates();
+    engine->RestorePipelinePositions();
     FKeptTogether = true;
     engine->Page().Assign(*FSavedPage);
 }

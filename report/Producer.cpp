@@ -76,6 +76,18 @@ TrpPrinter* TrpProducer::GetPrinter() {
     return FPrinter.get();
 }
 
+void TrpProducer::ProcessMessages() {
+    if (FProcessingMessages || !ProcessMessagesHook) return;
+    FProcessingMessages = true;
+    try {
+        ProcessMessagesHook();
+    } catch (...) {
+        FProcessingMessages = false;
+        throw;
+    }
+    FProcessingMessages = false;
+}
+
 void TrpProducer::HandlePageRequest(TrpPublisher*, TrpPageRequest& request) {
     if (OnPageRequest) OnPageRequest(this, request);
 }

@@ -94,12 +94,16 @@ public:
     // Prints to DeviceType: "Screen" (exactly) previews, any other registered device prints.
     void Print();
     // Cancels the running print: the waiting devices are cancelled.
-    void Cancel();
+    virtual void Cancel();
     // Outside printing: the next run starts afresh.
     virtual void Reset();
     // The printer the report prints with: the running print's, else the producer's own,
     // set up with PrinterSetup.
     TrpPrinter* GetPrinter();
+    // Lets the application handle its pending events while pages are made (a cancel button
+    // may stop the run): calls ProcessMessagesHook, never re-entered while it runs.
+    void ProcessMessages();
+    std::function<void()> ProcessMessagesHook;
 
 protected:
     // Generates the pages of the request and publishes them; the base only fires
@@ -108,12 +112,14 @@ protected:
     // The printer a print uses (tests give one that records).
     virtual std::unique_ptr<TrpPrinter> CreatePrinter();
     const TrpPrinterList& Printers() const { return FPrinters; }
+    // Starts the devices' jobs, serves their requests and ends the jobs.
+    virtual void PrintToDevices();
+    // Before the devices ask for pages: BeforePrint, the publisher started.
+    virtual void StartPrintJob();
 
 private:
     void PrintToScreen();
     void PrintToPrinter();
-    void PrintToDevices();
-    void StartPrintJob();
     void EndPrintJob(bool failed);
     // A file the printer device writes instead of printing, as the dialog or DeviceType says.
     void ChooseFileOutput(TrpPrinter& printer);
@@ -137,4 +143,5 @@ private:
     bool FInitialized = false;
     bool FPrintCancelled = false;
     bool FResetEngineAfterPrinting = false;
+    bool FProcessingMessages = false;
 };

@@ -111,6 +111,12 @@ public:
     virtual int ShowModal() = 0;
 };
 
+// The dialog that tells the user that a report found no data.
+class TrpCustomNoDataDialog : public TrpForm {
+public:
+    virtual int ShowModal() = 0;
+};
+
 using TrpFormFactory = std::function<std::unique_ptr<TrpForm>()>;
 void RegisterFormClass(TrpFormKind kind, TrpFormFactory factory);
 void UnregisterFormClass(TrpFormKind kind);

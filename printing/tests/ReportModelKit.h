@@ -29,13 +29,13 @@ public:
     TrpBand* GetCurrentBand() override { return nullptr; }
     int GetBandListIndex() override { return -1; }
     int GetPageBottom() override { return Page().PageDef().mmHeight - Page().PageDef().mmMarginBottom; }
-    bool IsPageUncached() override {
+    bool PageNeedsGeneration() override {
         DoGetCachedPageCount();
         return AbsolutePageNo == 0 || AbsolutePageNo > LastPageCached;
     }
-    void FreePipelineStates() override {}
-    void RestorePipelineStates() override { ++PipelineRestores; }
-    void InitGeneration() override {}
+    void ClosePipelines() override {}
+    void RestorePipelinePositions() override { ++PipelineRestores; }
+    void StartRun() override {}
     void GeneratePages(const TrpPageRequest&) override {
         Printing = true;
         for (int page = 1; page <= PagesToMake && !AllDataTraversed && !StopPrinting(); ++page) {
@@ -52,14 +52,14 @@ public:
         ++Resets;
         ResetState();
     }
-    void SetPageCount(int count) override { AbsolutePageCount = count; }
-    void NextRecord() override {}
+    void ResetPages(int count) override { AbsolutePageCount = count; }
     void SyncData() override {}
-    void Stop() override {
+    void NextRecord() override {}
+    void EndOfData() override {
         ++Stops;
         AllDataTraversed = true;
     }
-    void PageLimitReached() override {
+    void EndOfReport() override {
         LimitReachedOnPage = AbsolutePageNo;
         AllDataTraversed = true;
     }
@@ -90,10 +90,10 @@ public:
     QString GetDescription() const override { return QStringLiteral("Test report"); }
     TrpCustomReport* MainReport() override { return ParentReport() ? ParentReport()->MainReport() : this; }
     void IncludeEngineState(uint16_t flags) override {
-        if (Engine()) Engine()->IncludeGenerationState(flags);
+        if (Engine()) Engine()->AddGenerationState(flags);
     }
     void ExcludeEngineState(uint16_t flags) override {
-        if (Engine()) Engine()->ExcludeGenerationState(flags);
+        if (Engine()) Engine()->RemoveGenerationState(flags);
     }
     QString GetSubReportKey() const override { return QString(); }
     QString GetStatus() override { return Status; }

@@ -134,7 +134,7 @@ TEST_F(ReportModel, EveryKindSortsIntoItsPlace) {
     EXPECT_EQ(report.BandCount(), 10);
 }
 
-TEST_F(ReportModel, NewBandAndItsPrintTimes) {
+TEST_F(ReportModel, NewBandAndItsPrintRepeat) {
     TrpHeaderBand header(&Form);
     EXPECT_EQ(header.mmHeight(), 13229);
     EXPECT_TRUE(header.Visible());
@@ -1032,12 +1032,12 @@ TEST_F(ReportModel, NewEngineAndItsTriggers) {
     engine->DoRestoreCache();
     engine->DoSaveCache();
     engine->NotifyPageSending();
-    engine->ExcludeGenerationState(gsSecondPass);
+    engine->RemoveGenerationState(gsSecondPass);
     EXPECT_EQ(engine->GenerationState(), 0);
     report.IncludeEngineState(gsFirstPass);
     EXPECT_TRUE(report.FirstPass());
     EXPECT_FALSE(report.SecondPass());
-    engine->ExcludeGenerationState(gsSecondPass);
+    engine->RemoveGenerationState(gsSecondPass);
     EXPECT_EQ(engine->GenerationState(), gsFirstPass);
 
     TEventCounter counter(*engine, {evPageSent});

@@ -5,23 +5,16 @@
 #include "PlainText.h"
 #include "Units.h"
 
-#include "Canvas.h"
+#include "FixedMetricsCanvas.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TFixedCanvas : public TImageCanvas {
-public:
-    TFixedCanvas() : TImageCanvas(1, 1) {}
-    QSize TextExtent(const QString& text) override { return {10 * int(text.size()), 20}; }
-    int AverageCharWidth() override { return 10; }
-};
-
 class PlainText : public ::testing::Test {
 protected:
     void SetUp() override {
-        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedCanvas>(); };
+        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
     }
     void TearDown() override { TrpPlainText::MeasuringCanvasFactory() = nullptr; }
 
@@ -139,7 +132,7 @@ TEST_F(PlainText, FullPagesResumeWhereTheyStopped) {
 // Where a space meets "x" the pair is 3 pixels narrower, where it meets "y" 3 wider: a line's
 // width is then not the sum of its words', and the wrapper must decide as the whole line
 // measures.
-class TKernedCanvas : public TFixedCanvas {
+class TKernedCanvas : public TFixedMetricsCanvas {
 public:
     QSize TextExtent(const QString& text) override {
         return {10 * int(text.size()) - 3 * int(text.count(QStringLiteral(" x"))) +
@@ -199,7 +192,7 @@ TEST_F(PlainText, LineHeightsAndTabStops) {
     EXPECT_EQ(TrpPlainText::LineHeight(TrpFont{}, Lines(1), nullptr, Lines(10), &fit), Lines(2));
     EXPECT_EQ(fit, 5);
 
-    TFixedCanvas canvas;
+    TFixedMetricsCanvas canvas;
     // 12.7 and 25.4 mm are 48 and 96 screen pixels; entries that are not integers are skipped.
     const TrpTabStops tabs =
         TrpPlainText::TabStopPixels(canvas, {QStringLiteral("12700"), QStringLiteral("x"), QStringLiteral("25400")}, nullptr);
@@ -226,7 +219,7 @@ TEST_F(PlainText, LineHeightsAndTabStops) {
 }
 
 TEST_F(PlainText, JustifiedLinesSpreadOverTheirInnerSpaces) {
-    TFixedCanvas canvas;
+    TFixedMetricsCanvas canvas;
     struct TCase {
         QString Line;
         int Width;
@@ -254,7 +247,7 @@ TEST_F(PlainText, JustifiedLinesSpreadOverTheirInnerSpaces) {
 }
 
 // Where each run of a justified line is drawn.
-class TRecordingCanvas : public TFixedCanvas {
+class TRecordingCanvas : public TFixedMetricsCanvas {
 public:
     std::vector<std::pair<int, QString>> Drawn;
     void TextOut(int x, int, const QString& text) override { Drawn.emplace_back(x, text); }

@@ -1,0 +1,39 @@
+#pragma once
+// Small services over reports, bands and components: making a component for a parent, reading
+// the number of a numbered user name, the lists of a band's drill-down candidates and shift
+// targets, and the localisation of memo tab stops.
+
+#include "Component.h"
+
+#include <QStringList>
+#include <memory>
+
+class TrpCustomReport;
+class TrpStretchable;
+
+// A new component made by make (given no owner), put into the parent's name space (the
+// parent's owner, or the parent itself when it has none) with a component name and a user
+// name the parent gives. The caller owns it (a band takes it with SetBand).
+std::unique_ptr<TrpCommunicator> CreateComponentForParent(
+    TrpCommunicator* parent, const std::function<std::unique_ptr<TrpCommunicator>()>& make);
+
+template <class T> std::unique_ptr<T> CreateComponentForParent(TrpCommunicator* parent) {
+    std::unique_ptr<TrpCommunicator> made =
+        CreateComponentForParent(parent, [] { return std::make_unique<T>(); });
+    return std::unique_ptr<T>(static_cast<T*>(made.release()));
+}
+
+// True when the object's user name is the prefix followed by an integer above 0 (given back).
+bool GetUserNameNumber(const QString& prefix, const TrpCommunicator* object, int& number);
+
+// The other components of the component's band that are drill-down candidates, by
+// description (or by component name).
+void ListDrillDownCandidates(const TrpComponent* component, QStringList& list, bool byDescription = true);
+// The stretchables of the component's band it may shift relative to (for a component that is
+// no stretchable, every stretchable of the band), by description (or by component name).
+void ListShiftTargets(const TrpComponent* component, QStringList& list, bool byDescription = true);
+// None is acceptable; a candidate whose ShiftRelativeTo chain reaches the component is not.
+bool IsAcceptableShiftTarget(const TrpComponent* component, const TrpStretchable* candidate);
+
+// Replaces the first "." of every tab stop of every memo of the report by the separator.
+void LocalizeMemoTabStops(TrpCustomReport& report, QChar decimalSeparator);

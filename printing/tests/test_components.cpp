@@ -1,0 +1,743 @@
+// Report components on a page: where a component prints in its band (shifting with the band's
+// growth, stretching with it, out of space at the page bottom), stretchables and their
+// ShiftRelativeTo chains, memos wrapped over pages, labels and database texts (auto size,
+// blank when zero, repeated values), and the component utilities. Text is measured on a
+// canvas of fixed metrics (every character 10 pixels wide, 20 high) unless a test says
+// otherwise.
+
+#include "ComponentUtils.h"
+#include "CustomComponent.h"
+#include "Memo.h"
+#include "PlainText.h"
+#include "ReportErrors.h"
+#include "ReportModelKit.h"
+#include "ReportTestKit.h"
+#include "Stretchable.h"
+#include "TextComponents.h"
+
+#include "FixedMetricsCanvas.h"
+#include "EngineTexts.h"
+#include "Formatting.h"
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A detail band that offers the layout values the test sets.
+class TLayoutBand : public TrpDetailBand, public TrpLayoutParent {
+public:
+    using TrpDetailBand::TrpDetailBand;
+    TrpParentLayout LayoutValues() const override { return Layout; }
+    TrpParentLayout Layout;
+};
+
+// Thousandths of so many characters across / lines down (screen pixels, no printer).
+int Chars(int n) {
+    return UnitsToMMThousandths(utScreenPixels, 0, nullptr, 10 * n);
+}
+int Lines(int n) {
+    return UnitsToMMThousandths(utScreenPixels, 1, nullptr, 20 * n);
+}
+
+QStringList Numbered(const QString& prefix, int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) lines << prefix + QString::number(i);
+    return lines;
+}
+
+class Components : public ::testing::Test {
+protected:
+    static constexpr int AreaTop = 26350;
+
+    void SetUp() override {
+        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
+        Band = std::make_unique<TLayoutBand>(&Form);
+        SetPage(AreaTop, 280000);
+    }
+    void TearDown() override {
+        Band.reset();
+        TrpPlainText::MeasuringCanvasFactory() = nullptr;
+    }
+
+    // A new page (or cycle) of the band: its area from top down to the page bottom, nothing used.
+    void SetPage(int top, int pageBottom) {
+        TrpParentLayout& layout = Band->Layout;
+        layout = TrpParentLayout();
+        layout.Area = QRect(QPoint(6350, top), QPoint(203650, pageBottom));
+        layout.CurrentPosition = top;
+        layout.PageBottom = pageBottom;
+        layout.Dynamic = Band->PrintHeight() == phDynamic;
+        layout.DesignHeight = Band->mmHeight();
+    }
+
+    // One band pass over the component, as the band engine makes it.
+    static void Pass(TrpComponent* component) {
+        component->Init();
+        if (!component->OverFlow) component->DrawComponent = true;
+        component->Generate();
+    }
+    static void EndPass(TrpComponent* component) { component->UpdateDrawState(); }
+
+    // A label of that size: without auto size the caption does not resize it.
+    TrpLabel* FixedLabel(int left = 0, int top = 0, int width = 10000, int height = 5000) {
+        auto* label = Place<TrpLabel>(Band.get());
+        label->SetAutoSize(false);
+        label->SetBounds(left, top, width, height);
+        return label;
+    }
+
+    TrpMemo* StretchingMemo(const QStringList& lines, int widthChars = 10) {
+        auto* memo = Place<TrpMemo>(Band.get(), 0, 0, Chars(widthChars), Lines(1));
+        memo->SetStretch(true);
+        memo->SetLines(lines);
+        SetPage(AreaTop, Band->Layout.PageBottom);
+        return memo;
+    }
+
+    TrpOwner Form;
+    std::unique_ptr<TLayoutBand> Band;
+};
+
+// ---- Where a component prints
+
+TEST_F(Components, CustomComponentTakesItsPlaceInTheBand) {
+    auto* label = FixedLabel(2000, 3000, 10000, 5000);
+    Pass(label);
+    EXPECT_TRUE(label->GenerationComplete);
+    EXPECT_EQ(label->PrintPosRect, QRect(QPoint(8350, AreaTop + 3000), QPoint(18350, AreaTop + 8000)));
+    EXPECT_EQ(label->SpaceUsed(), 5000);
+
+    // On a continuation page the band's partial adjustment moves it up.
+    Band->Layout.PartialGeneration = true;
+    Band->Layout.PartialAdjustment = 3000;
+    Pass(label);
+    EXPECT_EQ(label->PrintPosRect.top(), AreaTop);
+}
+
+TEST_F(Components, OutOfSpaceOnlyBelowThePageBottomOfADynamicBand) {
+    struct TCase {
+        int Beyond; // how far the component's bottom lies below the page bottom
+        bool Dynamic;
+        bool OutOfSpace;
+    };
+    const TCase cases[] = {{0, true, false}, {1, true, false}, {2, true, true}, {5000, false, false}};
+    for (const TCase& c : cases) {
+        Band->SetPrintHeight(c.Dynamic ? phDynamic : phStatic);
+        const int pageBottom = 100000;
+        auto* label = FixedLabel(0, pageBottom - AreaTop - 5000 + c.Beyond, 10000, 5000);
+        SetPage(AreaTop, pageBottom);
+        Pass(label);
+        EXPECT_EQ(label->OutOfSpace, c.OutOfSpace) << c.Beyond;
+        EXPECT_EQ(label->GenerationComplete, !c.OutOfSpace) << c.Beyond;
+        delete label;
+    }
+}
+
+TEST_F(Components, ShiftWithParentKeepsItsDistanceBelowTheStretchingComponent) {
+    Band->SetPrintHeight(phDynamic);
+    Band->SetmmHeight(15000);
+    auto* tall = StretchingMemo(Numbered("t", 2));
+    tall->SetmmTop(0);
+    tall->SetmmHeight(10000);
+    tall->PrintPosRect = QRect(QPoint(6350, 30000), QPoint(56350, 70000));
+    tall->SetSpaceUsed(40000);
+    auto* label = FixedLabel(0, 13000, 10000, 5000);
+    label->SetShiftWithParent(true);
+    auto* memo = Place<TrpMemo>(Band.get(), 0, 13000, 10000, 5000);
+    memo->SetShiftWithParent(true);
+
+    struct TCase {
+        TrpStretchable* Reference;
+        int Top;
+    };
+    // Without a stretching reference the band's growth (40000 used of 15000) moves it.
+    const TCase cases[] = {{tall, 30000 + 40000 + 3000}, {nullptr, AreaTop + 13000 + 25000}};
+    for (const TCase& c : cases) {
+        for (TrpComponent* component : {static_cast<TrpComponent*>(label), static_cast<TrpComponent*>(memo)}) {
+            SetPage(AreaTop, 280000);
+            Band->Layout.SpaceUsed = 40000;
+            Band->Layout.MaxStretchable = c.Reference;
+            Pass(component);
+            EXPECT_EQ(component->PrintPosRect.top(), c.Top) << component->ClassName().toStdString();
+        }
+    }
+}
+
+TEST_F(Components, StretchWithParentReachesTheBandsBottomButNotBeyondThePage) {
+    auto* label = FixedLabel(0, 1000, 10000, 2000);
+    label->SetStretchWithParent(true);
+    Band->Layout.CurrentPosition = AreaTop + 9000;
+    Pass(label);
+    EXPECT_EQ(label->SpaceUsed(), 8000);
+    Band->Layout.CurrentPosition = AreaTop + 90000;
+    Band->Layout.PageBottom = AreaTop + 21000;
+    Pass(label);
+    EXPECT_EQ(label->SpaceUsed(), 20000);
+}
+
+TEST_F(Components, OnPrintMayShowAComponentAndReprintOnOverFlowMarksIt) {
+    auto* label = FixedLabel();
+    label->SetVisible(false);
+    label->OnPrint = [](TrpPrintable* printable) { printable->SetVisible(true); };
+    label->Init();
+    label->DrawComponent = false;
+    label->Generate();
+    EXPECT_TRUE(label->DrawComponent);
+    EXPECT_EQ(label->SpaceUsed(), 5000);
+
+    auto* again = FixedLabel();
+    again->SetReprintOnOverFlow(true);
+    Band->Layout.OverFlow = true;
+    again->Init();
+    again->DrawComponent = false;
+    again->Generate();
+    EXPECT_TRUE(again->DrawComponent);
+}
+
+// ---- Stretchables
+
+TEST_F(Components, ShiftRelativeToChainsNeverClose) {
+    auto* a = Place<TrpMemo>(Band.get());
+    auto* b = Place<TrpMemo>(Band.get());
+    auto* c = Place<TrpMemo>(Band.get());
+    a->SetShiftRelativeTo(b);
+    EXPECT_TRUE(b->Stretch());
+    EXPECT_EQ(b->ShifterCount(), 1);
+    try {
+        b->SetShiftRelativeTo(a);
+        FAIL() << "a closing link was accepted";
+    } catch (const EInvalidPropertyError& error) {
+        EXPECT_EQ(error.Message(), GetEngineMessage(342));
+        EXPECT_FALSE(error.Message().isEmpty());
+    }
+    EXPECT_EQ(b->ShiftRelativeTo(), nullptr);
+    b->SetShiftRelativeTo(c);
+    EXPECT_THROW(c->SetShiftRelativeTo(a), EInvalidPropertyError);
+    EXPECT_THROW(c->SetShiftRelativeTo(c), EInvalidPropertyError);
+    EXPECT_EQ(c->ShiftRelativeTo(), nullptr);
+
+    QStringList targets;
+    ListShiftTargets(c, targets);
+    EXPECT_TRUE(targets.isEmpty()) << targets.join(',').toStdString();
+    targets.clear();
+    ListShiftTargets(a, targets);
+    EXPECT_EQ(targets, QStringList({b->UserName(), c->UserName()}));
+    auto* label = Place<TrpLabel>(Band.get());
+    targets.clear();
+    ListShiftTargets(label, targets);
+    EXPECT_EQ(targets, QStringList({a->UserName(), b->UserName(), c->UserName()}));
+
+    // Freeing the target clears the link; a target that left the band is dropped.
+    delete b;
+    EXPECT_EQ(a->ShiftRelativeTo(), nullptr);
+    a->SetShiftRelativeTo(c);
+    c->SetBand(nullptr);
+    EXPECT_EQ(a->ShiftRelativeTo(), nullptr);
+    EXPECT_EQ(c->ShifterCount(), 0);
+    delete c;
+}
+
+TEST_F(Components, StretchSwitchesTheBandAndTheOtherLayoutFlags) {
+    auto* memo = Place<TrpMemo>(Band.get());
+    memo->SetShiftWithParent(true);
+    ASSERT_EQ(Band->PrintHeight(), phStatic);
+    memo->SetStretch(true);
+    EXPECT_EQ(Band->PrintHeight(), phDynamic);
+    EXPECT_FALSE(memo->ShiftWithParent());
+
+    auto* shifter = Place<TrpMemo>(Band.get());
+    shifter->SetShiftRelativeTo(memo);
+    memo->SetStretch(false);
+    EXPECT_TRUE(memo->Stretch()) << "a component with shifters keeps stretching";
+
+    shifter->SetStretchWithParent(true);
+    EXPECT_EQ(shifter->ShiftRelativeTo(), nullptr);
+    EXPECT_EQ(memo->ShifterCount(), 0);
+    memo->SetStretch(false);
+    EXPECT_FALSE(memo->Stretch());
+}
+
+TEST_F(Components, StopPositionInUnitsDecidesStretching) {
+    auto* memo = Place<TrpMemo>(Band.get());
+    memo->SetmmStopPosition(1);
+    memo->SetUnits(utInches);
+    EXPECT_FALSE(memo->IsStretchingNow());
+    memo->SetUnits(utMillimeters);
+    EXPECT_FLOAT_EQ(memo->StopPosition(), 0.001f);
+    EXPECT_TRUE(memo->IsStretchingNow());
+}
+
+// A memo that records the page bottom it lays out against.
+class TBottomMemo : public TrpMemo {
+public:
+    using TrpMemo::TrpMemo;
+    void LayoutContent() override {
+        SeenPageBottom = PageBottom;
+        TrpMemo::LayoutContent();
+    }
+    int SeenPageBottom = 0;
+};
+
+TEST_F(Components, BottomOffsetAddsBelowAndLowersThePageBottom) {
+    auto* memo = Place<TBottomMemo>(Band.get(), 0, 0, Chars(10), 10000);
+    memo->SetmmBottomOffset(2000);
+    memo->SetLines({"x"});
+    Pass(memo);
+    EXPECT_EQ(memo->SpaceUsed(), 12000);
+    EXPECT_EQ(memo->SeenPageBottom, 280000 - 2000);
+}
+
+TEST_F(Components, ContinuationStartsBelowTheBandOrItsTarget) {
+    auto* first = StretchingMemo(Numbered("a", 2));
+    auto* memo = Place<TrpMemo>(Band.get(), 0, 0, Chars(10), Lines(1));
+    memo->SetStretch(true);
+    memo->SetLines(Numbered("b", 2));
+    memo->SetmmOverFlowOffset(5000);
+    SetPage(AreaTop, 280000);
+    Band->Layout.CurrentPosition = 50000;
+    memo->OverFlow = true;
+    Pass(memo);
+    EXPECT_EQ(memo->PrintPosRect.top(), 55000);
+
+    // Relative to a target the continuation starts right below it, the offset not added.
+    memo->SetShiftRelativeTo(first);
+    memo->OverFlow = true;
+    Pass(first);
+    EXPECT_EQ(memo->PrintPosRect.top(), AreaTop + 2 * Lines(1));
+}
+
+// ---- Memos
+
+TEST_F(Components, StretchingMemoContinuesOnTheNextPageWhereItStopped) {
+    auto* memo = StretchingMemo(Numbered("line", 10));
+    SetPage(AreaTop, AreaTop + Lines(4) + 10);
+    Pass(memo);
+    EXPECT_EQ(memo->GetPrintLines(), Numbered("line", 4));
+    EXPECT_TRUE(memo->OverFlow);
+    EXPECT_FALSE(memo->GenerationComplete);
+    EXPECT_EQ(memo->SpaceUsed(), 4 * Lines(1));
+    EndPass(memo);
+
+    SetPage(20000, 280000);
+    Pass(memo);
+    EXPECT_EQ(memo->GetPrintLines(), Numbered("line", 10).mid(4));
+    EXPECT_EQ(memo->PrintPosRect.top(), 20000);
+    EXPECT_FALSE(memo->OverFlow);
+    EXPECT_TRUE(memo->GenerationComplete);
+    EXPECT_EQ(memo->CharPos, 0);
+}
+
+TEST_F(Components, KeepTogetherMovesTheMemoWholeOnce) {
+    auto* memo = StretchingMemo(Numbered("line", 10));
+    memo->SetKeepTogether(true);
+    SetPage(AreaTop, AreaTop + Lines(4) + 10);
+    Band->Layout.SpaceUsed = 5000; // something printed above it on this page
+    Pass(memo);
+    EXPECT_TRUE(memo->GetPrintLines().isEmpty());
+    EXPECT_EQ(memo->SpaceUsed(), 0);
+    EXPECT_TRUE(memo->KeptTogether);
+    EndPass(memo);
+
+    SetPage(AreaTop, 280000);
+    Pass(memo);
+    EXPECT_EQ(memo->GetPrintLines(), Numbered("line", 10));
+    EXPECT_TRUE(memo->GenerationComplete);
+}
+
+TEST_F(Components, LeftOverTextWithNoLinePlacedKeepsItsPosition) {
+    auto* memo = StretchingMemo(Numbered("line", 10));
+    SetPage(AreaTop, AreaTop + Lines(4) + 10);
+    Pass(memo);
+    const int resume = memo->CharPos;
+    ASSERT_GT(resume, 0);
+    EndPass(memo);
+    // A page with room for less than one line (a rectangle one line high gets none either).
+    for (int room : {Lines(1) / 2, Lines(1)}) {
+        SetPage(AreaTop, AreaTop + room);
+        Pass(memo);
+        EXPECT_TRUE(memo->GetPrintLines().isEmpty()) << room;
+        EXPECT_TRUE(memo->OverFlow);
+        EXPECT_EQ(memo->CharPos, resume) << "the beginning would print twice";
+        EndPass(memo);
+    }
+    SetPage(AreaTop, 280000);
+    Pass(memo);
+    EXPECT_EQ(memo->GetPrintLines().first(), QStringLiteral("line4"));
+}
+
+TEST_F(Components, MemoWrapsWordsAndParagraphs) {
+    struct TCase {
+        QString Text;
+        int WidthChars;
+        QStringList Lines;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("one two"), 4, {"one", "two"}},
+        {QStringLiteral("a$\u00b6b"), 10, {"a", "b"}},
+        {QStringLiteral("a\r\nb"), 10, {"a", "b"}},
+    };
+    for (const TCase& c : cases) {
+        auto* memo = StretchingMemo({}, c.WidthChars);
+        memo->SetText(c.Text);
+        Pass(memo);
+        EXPECT_EQ(memo->GetPrintLines(), c.Lines) << c.Text.toStdString();
+        EXPECT_EQ(memo->SpaceUsed(), int(c.Lines.size()) * Lines(1));
+        delete memo;
+    }
+    // Lines end with CR LF in the memo's text.
+    auto* memo = Place<TrpMemo>(Band.get());
+    memo->SetLines({"a", "b"});
+    EXPECT_EQ(memo->GetText(), QStringLiteral("a\r\nb\r\n"));
+    EXPECT_EQ(memo->GetMemoStream(), QByteArray("a\r\nb"));
+    memo->SetText(QStringLiteral("x\r\ny\r\n"));
+    EXPECT_EQ(memo->Lines(), QStringList({"x", "y"}));
+}
+
+TEST_F(Components, FixedHeightMemoPrintsWhatFitsAndTakesItsHeight) {
+    auto* memo = Place<TrpMemo>(Band.get(), 0, 0, Chars(10), 3 * Lines(1));
+    memo->SetLines(Numbered("line", 10));
+    Pass(memo);
+    EXPECT_EQ(memo->GetPrintLines(), Numbered("line", 3));
+    EXPECT_EQ(memo->SpaceUsed(), 3 * Lines(1));
+    EXPECT_FALSE(memo->OverFlow);
+    EXPECT_TRUE(memo->GenerationComplete);
+}
+
+TEST_F(Components, ShiftersFollowTheirTargetOverPages) {
+    auto* first = StretchingMemo(Numbered("a", 2));
+    auto* second = Place<TrpMemo>(Band.get(), 0, Lines(1), Chars(10), Lines(1));
+    second->SetLines(Numbered("b", 10));
+    second->SetShiftRelativeTo(first);
+    second->SetStretch(true);
+    SetPage(AreaTop, AreaTop + Lines(6) + 10);
+    first->Init();
+    second->Init();
+    first->DrawComponent = true;
+    first->Generate();
+    EXPECT_EQ(first->GetPrintLines(), Numbered("a", 2));
+    EXPECT_EQ(second->PrintPosRect.top(), AreaTop + 2 * Lines(1));
+    EXPECT_EQ(second->GetPrintLines(), Numbered("b", 4));
+    EXPECT_EQ(first->SpaceUsed(), 6 * Lines(1));
+    EXPECT_TRUE(first->OverFlow);
+    EXPECT_FALSE(first->GenerationComplete);
+    first->UpdateDrawState();
+    second->UpdateDrawState();
+
+    SetPage(AreaTop, 280000);
+    first->Init();
+    second->Init();
+    first->Generate();
+    EXPECT_FALSE(first->DrawComponent) << "the target does not print again";
+    EXPECT_EQ(second->GetPrintLines(), Numbered("b", 10).mid(4));
+    EXPECT_EQ(second->PrintPosRect.top(), AreaTop);
+    EXPECT_TRUE(first->GenerationComplete);
+}
+
+TEST_F(Components, TabStopsReadInTheMemosUnits) {
+    auto* memo = Place<TrpMemo>(Band.get());
+    memo->SetUnits(utMillimeters);
+    memo->SetTabStopPositions({"12.7", "25.4"});
+    EXPECT_EQ(memo->StoredTabStopPositions(), QStringList({"12700", "25400"}));
+    EXPECT_EQ(memo->TabStopPositions(), QStringList({"12.7", "25.4"}));
+    memo->SetUnits(utInches);
+    EXPECT_EQ(memo->TabStopPositions(), QStringList({"0.5", "1"}));
+
+    // Entered with the locale's separator; a stop that reads as no number counts as 0.
+    const TFormatSettings saved = CurrentFormatSettings();
+    TFormatSettings comma = saved;
+    comma.DecimalSeparator = u',';
+    SetCurrentFormatSettings(comma);
+    memo->SetUnits(utMillimeters);
+    memo->SetTabStopPositions({"12,7", "abc"});
+    SetCurrentFormatSettings(saved);
+    EXPECT_EQ(memo->StoredTabStopPositions(), QStringList({"12700", "0"}));
+}
+
+TEST_F(Components, MemoTabStopsAreLocalisedForTheWholeReport) {
+    auto printers = OnePrinter({PaperA4});
+    TTestReport report(*printers, &Form);
+    Band->SetReport(&report);
+    auto* memo = Place<TrpMemo>(Band.get());
+    memo->SetReading(true);
+    memo->SetTabStopPositions({"12.5", "7", "1.2.3"});
+    memo->SetReading(false);
+    LocalizeMemoTabStops(report, u',');
+    EXPECT_EQ(memo->StoredTabStopPositions(), QStringList({"12,5", "7", "1,2.3"}));
+    Band->SetReport(nullptr);
+}
+
+TEST_F(Components, DatabaseMemoCacheRecordHoldsAllItsFields) {
+    TrpOwner owner;
+    auto* memo = Place<TrpDBMemo>(Band.get());
+    memo->DrawComponent = true;
+    memo->ShiftersStarted = true;
+    memo->KeptTogether = true;
+    memo->FirstIncompleteShifter = 7;
+    memo->OverFlow = true;
+    memo->PartialGeneration = true;
+    memo->AlreadyPrinted = true;
+    memo->CharPos = 123456;
+    memo->PriorValueSame = true;
+    memo->SetResetOnCompute(true);
+    TrpCacheManager manager(nullptr);
+    manager.BuildFromList({memo});
+    manager.SavePage(1);
+
+    memo->DrawComponent = memo->ShiftersStarted = memo->KeptTogether = false;
+    memo->FirstIncompleteShifter = 0;
+    memo->OverFlow = memo->PartialGeneration = memo->AlreadyPrinted = memo->PriorValueSame = false;
+    memo->CharPos = 0;
+    memo->SetResetOnCompute(false);
+    manager.RestorePage(1);
+    EXPECT_TRUE(memo->DrawComponent);
+    EXPECT_TRUE(memo->ShiftersStarted);
+    EXPECT_TRUE(memo->KeptTogether);
+    EXPECT_EQ(memo->FirstIncompleteShifter, 7);
+    EXPECT_TRUE(memo->OverFlow);
+    EXPECT_TRUE(memo->PartialGeneration);
+    EXPECT_TRUE(memo->AlreadyPrinted);
+    EXPECT_EQ(memo->CharPos, 123456);
+    EXPECT_TRUE(memo->PriorValueSame);
+    EXPECT_TRUE(memo->ResetOnCompute());
+}
+
+// ---- Labels and database texts
+
+TEST_F(Components, AutoSizeKeepsTheAnchoredEdge) {
+    struct TCase {
+        TAlignment Alignment;
+        int Left; // after the caption shrank from 10 to 4 characters
+    };
+    const int wide = Chars(10), narrow = Chars(4);
+    const TCase cases[] = {
+        {taLeftJustify, 5000},
+        {taRightJustify, 5000 + wide - narrow},
+        {taCenter, 5000 + (wide - narrow) / 2},
+    };
+    for (const TCase& c : cases) {
+        auto* label = Place<TrpLabel>(Band.get());
+        label->SetCaption(QStringLiteral("0123456789"));
+        label->SetBounds(5000, 0, wide, Lines(1));
+        label->SetAlignment(c.Alignment);
+        label->SetCaption(QStringLiteral("0123"));
+        EXPECT_EQ(label->mmLeft(), c.Left) << int(c.Alignment);
+        EXPECT_EQ(label->mmWidth(), narrow);
+        EXPECT_EQ(label->mmHeight(), Lines(1));
+        delete label;
+    }
+}
+
+TEST_F(Components, WithoutAutoSizeOnlyTheHeightFollowsTheFont) {
+    auto* label = FixedLabel(0, 0, 30000, 1000);
+    label->SetCaption(QStringLiteral("x"));
+    label->AdjustBounds();
+    EXPECT_EQ(label->mmWidth(), 30000);
+    EXPECT_EQ(label->mmHeight(), Lines(1));
+    label->SetWordWrap(true);
+    label->SetmmHeight(1000);
+    label->SetCaption(QStringLiteral("a longer caption than the width holds"));
+    label->AdjustBounds();
+    EXPECT_EQ(label->mmHeight(), 1000) << "word-wrapped without auto size keeps its size";
+
+    label->SetTextAlignment(taFullJustified);
+    EXPECT_EQ(label->TextAlignment(), taLeftJustified);
+}
+
+TEST_F(Components, LabelCaptionFollowsTheUserNameOnlyWhileItShowsIt) {
+    auto* shown = Place<TrpLabel>(Band.get());
+    shown->SetUserName(QStringLiteral("Title"));
+    shown->SetCaption(QStringLiteral("Title"));
+    shown->SetUserName(QStringLiteral("Heading"));
+    EXPECT_EQ(shown->Caption(), QStringLiteral("Heading"));
+    auto* own = Place<TrpLabel>(Band.get());
+    own->SetCaption(QStringLiteral("Pagina"));
+    own->SetUserName(QStringLiteral("PageCaption"));
+    EXPECT_EQ(own->Caption(), QStringLiteral("Pagina"));
+}
+
+TEST_F(Components, WordWrappedTextFillsTheDrawCommandsLines) {
+    auto* label = FixedLabel(0, 0, Chars(7), Lines(3) + 10);
+    label->SetWordWrap(true);
+    label->SetCaption(QStringLiteral("one two three"));
+    Pass(label);
+    TrpDrawText command;
+    label->PropertiesToDrawCommand(command);
+    EXPECT_EQ(command.Text, QStringLiteral("one two three"));
+    EXPECT_EQ(command.WrappedText, QStringList({"one two", "three"}));
+    EXPECT_EQ(command.Top, AreaTop);
+    EXPECT_EQ(command.Height, Lines(3) + 10);
+}
+
+class DatabaseTexts : public Components {
+protected:
+    TrpDBText* Bound(TrpTestPipeline& pipeline) {
+        pipeline.Open();
+        auto* text = Place<TrpDBText>(Band.get());
+        text->SetDataPipeline(&pipeline);
+        text->SetDataField(QStringLiteral("V"));
+        return text;
+    }
+};
+
+TEST_F(DatabaseTexts, BlankWhenZeroBlanksNumbersAndDatesButNotTexts) {
+    struct TCase {
+        TrpVariant Value;
+        TrpDataType Type;
+        QString Blank;  // with BlankWhenZero
+        QString Plain;  // without
+    };
+    const TCase cases[] = {
+        {TrpVariant(0), dtInteger, "", "0"},
+        {TrpVariant(0.0), dtDouble, "", "0"},
+        {TrpVariant::OfCurrency(0), dtCurrency, "", QString()},
+        {TrpVariant::OfDate(0), dtDate, "", QString()},
+        {TrpVariant("0"), dtString, "0", "0"},
+        {TrpVariant(5), dtInteger, "5", "5"},
+        {TrpVariant(""), dtString, "", ""},
+        {TrpVariant::Null(), dtDate, "", ""},
+    };
+    for (const TCase& c : cases) {
+        TrpTestPipeline pipeline(&Form, {"V"}, {{c.Value}});
+        pipeline.FieldTypes = {c.Type};
+        auto* text = Bound(pipeline);
+        bool formatted = false;
+        text->SetBlankWhenZero(true);
+        EXPECT_EQ(text->GetText(), c.Blank) << c.Value.AsString().toStdString() << " " << int(c.Type);
+        text->SetBlankWhenZero(false);
+        if (!c.Plain.isNull()) {
+            EXPECT_EQ(text->GetText(), c.Plain) << int(c.Type);
+        }
+        // A date that is Null never reaches the formatting hook.
+        text->OnFormat = [&](TrpCustomText*, const QString&, TrpDataType, const TrpVariant&, QString&) {
+            formatted = true;
+        };
+        text->GetText();
+        EXPECT_EQ(formatted, !(c.Type == dtDate && c.Value.IsNull()) && !(c.Type == dtString && c.Plain.isEmpty()))
+            << int(c.Type);
+        delete text;
+    }
+}
+
+TEST_F(DatabaseTexts, DisplayFormatAndOnFormatShapeTheText) {
+    TrpTestPipeline pipeline(&Form, {"V"}, {{TrpVariant(1234.5)}});
+    pipeline.FieldTypes = {dtDouble};
+    auto* text = Bound(pipeline);
+    text->SetDisplayFormat(QStringLiteral("0.00"));
+    EXPECT_EQ(text->GetText(), QStringLiteral("1234.50"));
+    text->OnFormat = [](TrpCustomText*, const QString& format, TrpDataType, const TrpVariant& value, QString& out) {
+        out = format + QLatin1Char('|') + value.AsString();
+    };
+    EXPECT_EQ(text->GetText(), QStringLiteral("0.00|1234.5")) << "the hook formats the raw value";
+    text->OnGetText = [](TrpCustomText*, QString& out) { out += QLatin1Char('!'); };
+    EXPECT_EQ(text->GetText(), QStringLiteral("0.00|1234.5!"));
+}
+
+TEST_F(DatabaseTexts, RepeatedValuesAreBlankUntilTheResetGroupBreaks) {
+    auto printers = OnePrinter({PaperA4});
+    TTestReport report(*printers, &Form);
+    TFakeEngine* engine = report.UseFakeEngine();
+    Band->SetReport(&report);
+    TrpGroup* group = AddGroup(report);
+    TrpTestPipeline pipeline(&Form, {"V"}, {{"A"}, {"A"}, {"B"}, {"B"}, {"B"}, {"B"}});
+    auto* text = Bound(pipeline);
+    text->SetSuppressRepeatedValues(true);
+    text->SetResetGroup(group);
+    text->Reset();
+
+    // Row 5 comes after a break of the reset group.
+    const bool drawn[] = {true, false, true, false, true, false};
+    pipeline.First();
+    for (int row = 0; row < 6; ++row) {
+        if (row > 0) pipeline.Next();
+        if (row == 4) group->DoAfterGroupBreak();
+        engine->SendEventNotify(engine, evRecordsTraversed, nullptr);
+        Pass(text);
+        EXPECT_EQ(text->DrawComponent, drawn[row]) << "row " << row;
+        EXPECT_EQ(text->SpaceUsed() > 0, drawn[row]) << "row " << row;
+        text->UpdateDrawState();
+    }
+    text->SetResetGroup(nullptr);
+    Band->SetReport(nullptr);
+}
+
+// ---- Utilities
+
+TEST_F(Components, NumberedUserNames) {
+    struct TCase {
+        QString UserName;
+        bool Numbered;
+        int Number;
+    };
+    const TCase cases[] = {
+        {"Label12", true, 12}, {"Label0", false, 0}, {"Label-3", false, 0}, {"Label", false, 0},
+        {"Memo1", false, 0},   {"Label1x", false, 0},
+    };
+    TrpLabel label(&Form);
+    for (const TCase& c : cases) {
+        label.SetUserName(c.UserName);
+        int number = 0;
+        EXPECT_EQ(GetUserNameNumber(QStringLiteral("Label"), &label, number), c.Numbered) << c.UserName.toStdString();
+        EXPECT_EQ(number, c.Number);
+    }
+}
+
+TEST_F(Components, ComponentsMadeForAParentGetNamesAndJoinItsNameSpace) {
+    auto printers = OnePrinter({PaperA4});
+    TTestReport report(*printers, &Form);
+    Band->SetReport(&report);
+    std::unique_ptr<TrpLabel> first = CreateComponentForParent<TrpLabel>(&report);
+    first->SetBand(Band.get());
+    TrpLabel* placed = first.release();
+    std::unique_ptr<TrpLabel> second = CreateComponentForParent<TrpLabel>(&report);
+    EXPECT_EQ(placed->Owner(), &Form);
+    EXPECT_EQ(second->Owner(), &Form);
+    EXPECT_FALSE(placed->Name().isEmpty());
+    EXPECT_NE(placed->Name(), second->Name());
+    EXPECT_NE(placed->UserName(), second->UserName());
+    EXPECT_EQ(Form.FindComponent(second->Name()), second.get());
+
+    QStringList candidates;
+    auto* memo = Place<TrpMemo>(Band.get());
+    ListDrillDownCandidates(memo, candidates, false);
+    EXPECT_EQ(candidates, QStringList({placed->Name()}));
+    Band->SetReport(nullptr);
+}
+
+// ---- Real fonts
+
+TEST(ComponentFonts, LabelsAndMemosMeasureWithRealFonts) {
+    static int argc = 1;
+    static char name[] = "printing_tests";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> app;
+    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+    TrpPlainText::MeasuringCanvasFactory() = nullptr;
+    TrpOwner form;
+    TLayoutBand band(&form);
+    TrpFont font;
+    font.Name = QStringLiteral("Arial");
+    font.Size = 10;
+    auto* label = Place<TrpLabel>(&band);
+    label->SetFont(font);
+    label->SetCaption(QStringLiteral("Ondaschema"));
+    const int width = label->mmWidth();
+    label->SetCaption(QStringLiteral("Ondaschema Ondaschema"));
+    EXPECT_GT(label->mmWidth(), 2 * width - 1000);
+    EXPECT_GT(label->mmHeight(), 3000); // a 10-point line is about 4 mm high
+    EXPECT_LT(label->mmHeight(), 7000);
+
+    auto* memo = Place<TrpMemo>(&band, 0, 0, 30000, 100000);
+    memo->SetFont(font);
+    memo->SetStretch(true);
+    memo->SetLines({QStringLiteral("The quick brown fox jumps over the lazy dog again and again.")});
+    band.Layout.Area = QRect(QPoint(0, 0), QPoint(200000, 280000));
+    band.Layout.PageBottom = 280000;
+    memo->Init();
+    memo->DrawComponent = true;
+    memo->Generate();
+    EXPECT_GT(memo->GetPrintLines().size(), 1);
+    EXPECT_EQ(memo->GetPrintLines().join(' '), memo->Lines().first());
+}
+
+} // namespace

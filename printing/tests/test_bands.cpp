@@ -4,7 +4,10 @@
 // stands in for the page engine: it moves records and keeps the page's print position.
 
 #include "BandEngine.h"
+#include "FixedMetricsCanvas.h"
 #include "JITPipeline.h"
+#include "Memo.h"
+#include "PlainText.h"
 #include "ReportModelKit.h"
 
 #include "ReportErrors.h"
@@ -377,6 +380,49 @@ TEST_F(Bands, DetailEngineServesOnlyDetailBands) {
     } catch (const EZovovuZadaruvError& error) {
         EXPECT_EQ(error.Message(), "TrpDetailBandEngine.SetBand: Band must be a TrpDetailBand.");
     }
+}
+
+// ---- A memo overflowing its band
+
+TEST_F(Bands, OverflowingMemoContinuesBelowTheRepeatedStaticsAndCountsOnce) {
+    TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
+    const int line = UnitsToMMThousandths(utScreenPixels, 1, nullptr, 20);
+    auto* band = AddBand<TrpDetailBand>(*Report);
+    band->SetmmHeight(5000 + line);
+    band->DrawPage = true;
+    TBlock* caption = Place<TBlock>(band, 0, 0, 10000, 5000);
+    auto* memo = Place<TrpMemo>(band, 0, 5000, 100000, line);
+    memo->SetStretch(true);
+    QStringList lines;
+    for (int i = 0; i < 10; ++i)
+        lines << QStringLiteral("line%1").arg(i);
+    memo->SetLines(lines);
+    ASSERT_EQ(band->PrintHeight(), phDynamic);
+    Engine->Records = 1;
+    band->StartRun();
+
+    QStringList printed;
+    StartPage();
+    LeaveRoom(5000 + 4 * line + line / 2);
+    band->Generate();
+    EXPECT_TRUE(band->OverFlow());
+    EXPECT_TRUE(band->OutOfSpace());
+    EXPECT_EQ(memo->GetPrintLines().size(), 4);
+    printed << memo->GetPrintLines();
+    EXPECT_EQ(Engine->NextRecords, 0);
+
+    StartPage();
+    band->Generate();
+    EXPECT_FALSE(band->OverFlow());
+    printed << memo->GetPrintLines();
+    EXPECT_EQ(printed, lines);
+    // The caption printed again at the top of the continuation, the memo below it.
+    ASSERT_EQ(caption->Prints.size(), 2u);
+    EXPECT_EQ(caption->Prints[1].Top, Def.mmMarginTop);
+    EXPECT_EQ(memo->PrintPosRect.top(), Def.mmMarginTop + 5000);
+    EXPECT_EQ(Engine->RecordCount, 1);
+    EXPECT_EQ(Engine->NextRecords, 1);
+    TrpPlainText::MeasuringCanvasFactory() = nullptr;
 }
 
 } // namespace

@@ -883,7 +883,7 @@ void TrpPageStyle::SetPageList(const QStringList& pages) {
 void TrpPageStyle::SetValidPages(const QString& pages) {
     if (Printing() || pages == FValidPages) return;
     FValidPages = pages;
-    FPageList = ParsePageRangeText(pages, true);
+    FPageList = ParsePageRangeText(pages, false);
     FPageSetting = psPageList;
     Changed();
     ResetReport();

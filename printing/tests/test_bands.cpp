@@ -355,14 +355,22 @@ TEST_F(Bands, DetailBandSettings) {
     band->SetPrintHeight(phDynamic);
     EXPECT_EQ(band->PrintHeight(), phStatic);
 
-    TrpJITPipeline own, reports;
+    TrpJITPipeline own, other, reports;
     Report->SetDataPipeline(&reports);
     band->SetDataPipeline(&reports);
     EXPECT_EQ(band->DataPipeline(), nullptr);
     EXPECT_EQ(band->BandDataPipeline(), &reports);
+    // Components following the band's pipeline move over; one bound elsewhere stays.
+    auto* following = Place<TTestDBText>(band);
+    auto* elsewhere = Place<TTestDBText>(band);
+    elsewhere->SetDataPipeline(&other);
     band->SetDataPipeline(&own);
     EXPECT_EQ(band->BandDataPipeline(), &own);
+    EXPECT_EQ(following->DataPipeline(), &own);
+    EXPECT_EQ(elsewhere->DataPipeline(), &other);
     band->SetDataPipeline(nullptr);
+    delete following;
+    delete elsewhere;
     Report->SetDataPipeline(nullptr);
 
     // Without a run there is no band engine and the state reads empty.
@@ -556,6 +564,15 @@ protected:
     TBlock* HeaderBlock = nullptr;
     TBlock* FooterBlock = nullptr;
 };
+
+TEST_F(GroupBands, CaptionNamesTheGroupAndItsBreak) {
+    const QString prefix = GetEngineMessage(192) + QStringLiteral(" [0]: ");
+    EXPECT_EQ(Header->GetBandCaption(), prefix + QStringLiteral("CODICE"));
+    Group->SetBreakName(QString());
+    EXPECT_EQ(Header->GetBandCaption(), prefix + GetEngineMessage(301));
+    Group->SetBreakType(btCustomField);
+    EXPECT_EQ(Header->GetBandCaption(), prefix + GetEngineMessage(300));
+}
 
 TEST_F(GroupBands, NewPageBreaksBeforeEveryRunButTheFirst) {
     Group->SetNewPage(true);

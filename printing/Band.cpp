@@ -676,9 +676,9 @@ void TrpTitleBand::StartGenerate() {
     if (!engine) return;
     if (NewPage() && FAlreadyPageBreak) {
         SetGenerationComplete(true);
-        engine->RemoveGenerationState(gsTitle);
+        engine->ExcludeGenerationState(gsTitle);
     } else {
-        engine->AddGenerationState(gsTitle);
+        engine->IncludeGenerationState(gsTitle);
     }
 }
 
@@ -686,7 +686,7 @@ int TrpTitleBand::FinishGenerate() {
     const int result = TrpReportBand::FinishGenerate();
     TrpCustomEngine* engine = Engine();
     if (!NewPage() || FAlreadyPageBreak) {
-        if (engine) engine->RemoveGenerationState(gsTitle);
+        if (engine) engine->ExcludeGenerationState(gsTitle);
     } else {
         FAlreadyPageBreak = true;
         if (Visible()) SetOutOfSpace(true);
@@ -716,7 +716,7 @@ void TrpSummaryBand::StartGenerate() {
     TrpReportBand::StartGenerate();
     TrpCustomEngine* engine = Engine();
     if (!engine) return;
-    engine->AddGenerationState(gsSummary);
+    engine->IncludeGenerationState(gsSummary);
     const bool pageBreakCycle = NewPage() && !FAlreadyPageBreak && Visible();
     if (!pageBreakCycle && engine->ControlGroup && !OverFlow() && !PartialGeneration())
         engine->ControlGroup->LowerBreakNo();
@@ -724,7 +724,7 @@ void TrpSummaryBand::StartGenerate() {
 
 void TrpSummaryBand::PageEnd() {
     TrpReportBand::PageEnd();
-    if (TrpCustomEngine* engine = Engine()) engine->RemoveGenerationState(gsSummary);
+    if (TrpCustomEngine* engine = Engine()) engine->ExcludeGenerationState(gsSummary);
 }
 
 void TrpColumnFooterBand::PlaceBand() {
@@ -961,7 +961,7 @@ void TrpPageStyle::AfterPrintCycle() {
         SetGenerationComplete(true);
         if (FTraverseData && FDataPipeline) {
             FDataPipeline->Next();
-            if (FDataPipeline->AtEOF() && engine) engine->EndOfData();
+            if (FDataPipeline->AtEOF() && Report()) Report()->EndOfData();
         }
     }
     if (!engine) return;

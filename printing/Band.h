@@ -17,7 +17,6 @@
 // TrpGroupBand > {TrpGroupHeaderBand, TrpGroupFooterBand}.
 
 #include "BandEngine.h"
-#include "CustomEngine.h"
 #include "Page.h"
 #include "PageCache.h"
 
@@ -56,6 +55,19 @@ enum TrpBandType : uint8_t {
 constexpr int BandTypeCount = 10;
 
 enum TrpPrintHeightType : uint8_t { phStatic, phDynamic };
+
+// The kinds a band reports as bits (GetBandKind); the engine allows kinds with the same bits.
+enum TrpBandKind : uint16_t {
+    bkTitle = 1,
+    bkSummary = 2,
+    bkPageHeader = 4,
+    bkPageFooter = 8,
+    bkColumnHeader = 16,
+    bkColumnFooter = 32,
+    bkGroupHeader = 64,
+    bkGroupFooter = 128,
+    bkDetail = 256,
+};
 
 enum TrpColumnTraversalType : uint8_t { ctTopToBottom, ctLeftToRight };
 

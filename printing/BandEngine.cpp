@@ -459,7 +459,7 @@ void TrpDetailBandEngine::AfterPrintCycle() {
     if (Report()->AutoStop && Count == 1) {
         // Nothing overflows here: the report ends after its first detail band.
         GenerationComplete = true;
-        engine->EndOfData();
+        Report()->EndOfData();
     } else if (Band()->PrintRepeat() == prCount && Count == Band()->PrintCount()) {
         // PrintCount is the number of detail bands per page.
         OutOfSpace = true;

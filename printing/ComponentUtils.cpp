@@ -56,12 +56,9 @@ void ListShiftTargets(const TrpComponent* component, QStringList& list, bool byD
 
 bool IsAcceptableShiftTarget(const TrpComponent* component, const TrpStretchable* candidate) {
     // Following the chain from the candidate: a chain that reaches the component would close.
-    // The links already made never close, so the walk ends; the step bound guards the rest.
-    int steps = 0;
-    for (const TrpStretchable* link = candidate; link; link = const_cast<TrpStretchable*>(link)->ShiftRelativeTo()) {
+    // The links already made never close (this test guards every one), so the walk ends.
+    for (const TrpStretchable* link = candidate; link; link = link->ShiftTarget())
         if (link == component) return false;
-        if (++steps > 100000) return false;
-    }
     return true;
 }
 

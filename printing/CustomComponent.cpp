@@ -3,7 +3,6 @@
 #include "Stretchable.h"
 
 TrpParentLayout GetParentLayout(const TrpComponent& component) {
-    if (const auto* parent = dynamic_cast<const TrpLayoutParent*>(component.Band())) return parent->LayoutValues();
     TrpParentLayout layout;
     const auto* band = dynamic_cast<const TrpCustomBand*>(component.Band());
     if (!band) return layout;

@@ -7,7 +7,8 @@
 //
 // The band's layout values (its area on the page, the bottom reached so far, the page bottom,
 // the continuation adjustment, its growth and its lowest stretching component) are read
-// through TrpParentLayout; the stretchables use the same values.
+// through TrpParentLayout (a region holding components would offer the same); the
+// stretchables use the same values.
 //
 // Cache record: 1 byte, DrawComponent.
 
@@ -35,14 +36,7 @@ struct TrpParentLayout {
     int Growth() const { return HasGrowth() ? SpaceUsed - DesignHeight : 0; }
 };
 
-// The band side of the layout values (the band implements it while it generates).
-class TrpLayoutParent {
-public:
-    virtual ~TrpLayoutParent() = default;
-    virtual TrpParentLayout LayoutValues() const = 0;
-};
-
-// The layout values of the component's band; all zero without a band that lays out.
+// The layout values of the component's band; all zero without a band.
 TrpParentLayout GetParentLayout(const TrpComponent& component);
 
 // The top of a ShiftWithParent component whose unshifted top is base: its designed distance

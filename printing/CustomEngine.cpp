@@ -27,7 +27,7 @@ TrpCustomEngine* TrpCustomEngine::ParentEngine() const {
     return parent ? parent->Engine() : nullptr;
 }
 
-bool TrpCustomEngine::GetPageStarted() {
+bool TrpCustomEngine::GetPageStarted() const {
     if (PageStarted) return true;
     TrpCustomEngine* parent = ParentEngine();
     return parent && parent->GetPageStarted();
@@ -50,7 +50,7 @@ void TrpCustomEngine::SetPageStarted(bool flag) {
 
 void TrpCustomEngine::EndOfData() {
     AllDataTraversed = true;
-    AddPrintableKinds(bkSummary | bkGroupFooter);
+    IncludePrintableKinds(bkSummary | bkGroupFooter);
 }
 
 void TrpCustomEngine::EndOfReport() {

@@ -42,19 +42,8 @@ enum TrpGenerationState : uint16_t {
     gsSectionEnd = 256,
 };
 
-// The band kinds (a set of bits): what a band is, and what the engine allows to print now. A
-// band whose kind shares no bit with the allowed kinds does not print.
-enum TrpBandKind : uint16_t {
-    bkTitle = 1,
-    bkSummary = 2,
-    bkPageHeader = 4,
-    bkPageFooter = 8,
-    bkColumnHeader = 16,
-    bkColumnFooter = 32,
-    bkGroupHeader = 64,
-    bkGroupFooter = 128,
-    bkDetail = 256,
-};
+// The band kinds allowed to print (PrintableKinds) use the bits of TrpBandKind (Band.h): a band
+// whose kind shares no bit with them does not print.
 
 class TrpCustomEngine : public TrpCacheable {
 public:
@@ -100,7 +89,7 @@ public:
     virtual int GetPageCount() { return AbsolutePageCount; }
     virtual int GetPageNo() { return AbsolutePageNo; }
     // The flag; when False, a report inside a parent report asks the parent's engine.
-    virtual bool GetPageStarted();
+    virtual bool GetPageStarted() const;
     // Stores the flag; True reaches the parent report's engine unless the parent is printing a
     // page header, title or column header band, or the header of a group that reprints on
     // subsequent pages.
@@ -115,12 +104,12 @@ public:
     TrpPage& Page() const { return *FPage; }
     TrpPage* GetPage() const { return FPage.get(); }
     uint16_t GenerationState() const { return FGenerationState; }
-    void AddGenerationState(uint16_t bits) { FGenerationState |= bits; }
-    void RemoveGenerationState(uint16_t bits) { FGenerationState &= uint16_t(~bits); }
+    void IncludeGenerationState(uint16_t bits) { FGenerationState |= bits; }
+    void ExcludeGenerationState(uint16_t bits) { FGenerationState &= uint16_t(~bits); }
     void SetGenerationState(uint16_t bits) { FGenerationState = bits; }
     uint16_t PrintableKinds() const { return FPrintableKinds; }
-    void AddPrintableKinds(uint16_t bits) { FPrintableKinds |= bits; }
-    void RemovePrintableKinds(uint16_t bits) { FPrintableKinds &= uint16_t(~bits); }
+    void IncludePrintableKinds(uint16_t bits) { FPrintableKinds |= bits; }
+    void ExcludePrintableKinds(uint16_t bits) { FPrintableKinds &= uint16_t(~bits); }
     void SetPrintableKinds(uint16_t bits) { FPrintableKinds = bits; }
     bool StopPrinting() const { return FStopPrinting; }
     void SetStopPrinting(bool flag) { FStopPrinting = flag; }

@@ -1,44 +1,170 @@
 #include "Engine.h"
 
 #include "Band.h"
+#include "Component.h"
 #include "CustomReport.h"
 #include "DrawCommand.h"
+#include "EngineTexts.h"
+#include "Group.h"
 #include "ReportErrors.h"
 #include "ReportForms.h"
 
-#include <stdexcept>
+#include <QBuffer>
+#include <algorithm>
 
 TrpEngine::TrpEngine(TrpCustomReport* report) : TrpCustomEngine(report) {
     CacheRecordSize = RecordSize;
+    AcceptEvent(evClose);
     Reset();
 }
 
-TrpEngine::~TrpEngine() = default;
+TrpEngine::~TrpEngine() {
+    // The pipelines are left as they are (not closed): the engine only forgets them.
+    if (FMasterPipeline) FMasterPipeline->RemoveEventNotify(this);
+    for (TrpDataPipeline* pipeline : FLookupPipelines)
+        RemoveNotifyTarget(pipeline);
+}
+
+// ---- Communicator
 
 void TrpEngine::Notify(TrpCommunicator* sender, int operation) {
     TrpCustomEngine::Notify(sender, operation);
+    if (operation != opFreeing || !sender) return;
+    if (sender == FMasterPipeline) {
+        // The pipeline is going: its bookmarks go with it.
+        FSavedMasterPosition = TrpPipelinePosition();
+        FRestoreMasterPosition = TrpPipelinePosition();
+        FPositionsSaved = FPositionsRead = false;
+        FMasterPipeline = nullptr;
+        return;
+    }
+    const auto it = std::find(FLookupPipelines.begin(), FLookupPipelines.end(), sender);
+    if (it != FLookupPipelines.end()) FLookupPipelines.erase(it);
 }
 
 void TrpEngine::EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
     TrpCustomEngine::EventNotify(sender, eventId, params);
+    if (eventId == evClose && sender && sender == FMasterPipeline) {
+        FreeSavedBookmarks();
+        FreeRestoreBookmarks();
+    }
 }
 
-void TrpEngine::DumpCache(int) {
-    throw std::logic_error("not built yet");
+// ---- Page cache
+
+namespace {
+
+void PutPosition(TrpCacheRecord& record, const TrpPipelinePosition& position) {
+    record.PutBoolean(position.NoRecords);
+    record.PutBoolean(position.LastRecord);
+    record.PutBoolean(position.FirstRecord);
+    record.PutBoolean(position.Bookmarked);
+    // Bookmarks are record indexes: the record keeps 32 bits of them.
+    record.PutInteger(int32_t(position.Bookmark));
+    record.PutInteger(position.TraversalCount);
+    record.PutInteger(position.RecordNo);
 }
 
-void TrpEngine::RestoreFromCache(int) {
-    throw std::logic_error("not built yet");
+TrpPipelinePosition GetPosition(TrpCacheRecord& record) {
+    TrpPipelinePosition position;
+    position.NoRecords = record.GetBoolean();
+    position.LastRecord = record.GetBoolean();
+    position.FirstRecord = record.GetBoolean();
+    position.Bookmarked = record.GetBoolean();
+    position.Bookmark = record.GetInteger();
+    position.TraversalCount = record.GetInteger();
+    position.RecordNo = record.GetInteger();
+    return position;
 }
 
-void TrpEngine::SaveToCache(int) {
-    throw std::logic_error("not built yet");
+// The printable kinds in the order of the record's bytes 24 to 32.
+constexpr uint16_t RecordKinds[] = {bkTitle,       bkPageHeader,   bkColumnHeader, bkGroupHeader, bkDetail,
+                                    bkGroupFooter, bkColumnFooter, bkPageFooter,   bkSummary};
+// The state bits in the order of the record's bytes 16 to 23 (0: reserved).
+constexpr uint16_t RecordStates[] = {gsInitialized, 0, gsNoData, gsSummary, gsTitle, gsSectionStart, gsSectionGenerate, 0};
+
+} // namespace
+
+void TrpEngine::SaveToCache(int page) {
+    TrpPipelinePosition master;
+    if (FPositionsSaved) {
+        // The cache takes the positions (and their bookmarks) over.
+        master = FSavedMasterPosition;
+        FPositionsSaved = false;
+    } else {
+        StorePosition(FMasterPipeline, master);
+    }
+    TrpCacheRecord record(RecordSize);
+    record.PutBoolean(AdvanceRecord);
+    record.PutBoolean(FAllColumnsStarted);
+    record.PutBoolean(AllDataTraversed);
+    record.PutBoolean(false);
+    record.PutInteger(FBandIndex);
+    record.PutInteger(FBandListIndex);
+    record.PutInteger(RecordCount);
+    for (uint16_t bit : RecordStates)
+        record.PutBoolean(bit != 0 && (GenerationState() & bit));
+    for (uint16_t kind : RecordKinds)
+        record.PutBoolean(PrintableKinds() & kind);
+    record.PutBoolean(FTraversedMaster);
+    record.PutBoolean(false); // traversed detail: no detail pipeline
+    record.PutBoolean(CalcsOutOfSync);
+    PutPosition(record, master);
+    PutPosition(record, TrpPipelinePosition());
+    WriteRecord(page, record.Data());
 }
+
+void TrpEngine::RestoreFromCache(int page) {
+    TrpCacheRecord record(RecordSize);
+    if (!ReadRecord(page, record.Data())) return;
+    AdvanceRecord = record.GetBoolean();
+    FAllColumnsStarted = record.GetBoolean();
+    AllDataTraversed = record.GetBoolean();
+    record.GetBoolean();
+    FBandIndex = record.GetInteger();
+    FBandListIndex = std::clamp(record.GetInteger(), 0, BandListCount - 1);
+    RecordCount = record.GetInteger();
+    for (uint16_t bit : RecordStates) {
+        const bool set = record.GetBoolean();
+        if (bit == 0) continue;
+        if (set)
+            IncludeGenerationState(bit);
+        else
+            ExcludeGenerationState(bit);
+    }
+    SetPrintableKinds(0);
+    for (uint16_t kind : RecordKinds)
+        if (record.GetBoolean()) IncludePrintableKinds(kind);
+    FTraversedMaster = record.GetBoolean();
+    record.GetBoolean();
+    CalcsOutOfSync = record.GetBoolean();
+    FreeSavedBookmarks();
+    FSavedMasterPosition = GetPosition(record);
+    FPositionsRead = true;
+}
+
+void TrpEngine::DumpCache(int page) {
+    FreeSavedBookmarks();
+    if (!CacheStream || !FMasterPipeline) return;
+    if (FHasCurrentBookmark) FMasterPipeline->FreeBookmark(FCurrentBookmark);
+    FHasCurrentBookmark = false;
+    TrpCacheRecord record(RecordSize);
+    for (int p = std::max(page, 0); ReadRecord(p, record.Data()); ++p) {
+        record.Rewind();
+        for (int i = 0; i < 36; ++i)
+            record.GetBoolean();
+        const TrpPipelinePosition master = GetPosition(record);
+        if (master.Bookmarked) FMasterPipeline->FreeBookmark(master.Bookmark);
+    }
+}
+
+// ---- Answers
 
 bool TrpEngine::IsNextUncachedPage() {
     return LastPageCached + 1 == AbsolutePageNo;
 }
 
+// One column: no column is started or finished.
 bool TrpEngine::GetColumnFinished(int) {
     return false;
 }
@@ -52,19 +178,17 @@ void TrpEngine::SetColumnFinished(int, bool) {}
 void TrpEngine::SetColumnStarted(int, bool) {}
 
 TrpBand* TrpEngine::GetCurrentBand() {
-    throw std::logic_error("not built yet");
+    return FCurrentBand;
 }
 
 int TrpEngine::GetPageBottom() {
-    throw std::logic_error("not built yet");
-}
-
-int TrpEngine::GetPageCount() {
-    throw std::logic_error("not built yet");
-}
-
-int TrpEngine::GetPageNo() {
-    throw std::logic_error("not built yet");
+    if (!Report()) throw EPrintError(QStringLiteral("TrpEngine.GetPageBottom: No Report assigned to this engine."));
+    const TrpPageDef pageDef = Page().PageDef();
+    int bottom = pageDef.mmHeight - pageDef.mmMarginBottom;
+    for (int list : {int(blColumnFooter), int(blPageFooter)})
+        for (TrpCustomBand* band : FBandLists[size_t(list)])
+            if (band->Visible()) bottom -= band->mmHeight();
+    return bottom;
 }
 
 bool TrpEngine::PageNeedsGeneration() {
@@ -72,17 +196,7 @@ bool TrpEngine::PageNeedsGeneration() {
     return AbsolutePageNo == 0 || AbsolutePageNo > LastPageCached;
 }
 
-void TrpEngine::ClosePipelines() {
-    throw std::logic_error("not built yet");
-}
-
-void TrpEngine::StartRun() {
-    throw std::logic_error("not built yet");
-}
-
-void TrpEngine::GeneratePages(const TrpPageRequest&) {
-    throw std::logic_error("not built yet");
-}
+// ---- Reset
 
 void TrpEngine::Reset() {
     if (Printing) return;
@@ -90,20 +204,515 @@ void TrpEngine::Reset() {
     FMainReportStarted = false;
     FFirstPassEndAnnounced = false;
     FSecondPassStarted = false;
+    FSecondPassEndAnnounced = false;
+    TrpCustomReport* report = Report();
+    if (report && !report->ParentReport() && !report->PrintingAsSubReport) report->ResetLookAheads();
 }
 
-void TrpEngine::ResetPages(int) {
-    throw std::logic_error("not built yet");
+void TrpEngine::ResetPages(int count) {
+    if (count != 0) {
+        AbsolutePageCount = count;
+    } else {
+        AbsolutePageNo = AbsolutePageCount = 0;
+        SetGenerationState(0);
+        SetPrintableKinds(0);
+    }
+    Page().Clear();
+    FirstPassCompleted = false;
+    FFirstPassEndAnnounced = false;
+    FSecondPassStarted = false;
+    FSecondPassEndAnnounced = false;
 }
 
-void TrpEngine::RestorePipelinePositions() {
-    throw std::logic_error("not built yet");
+void TrpEngine::ProcessMessages() {
+    if (TrpCustomReport* report = Report()) report->ProcessMessages();
 }
 
-void TrpEngine::SyncData() {
-    throw std::logic_error("not built yet");
+// ---- Generating pages
+
+void TrpEngine::GeneratePages(const TrpPageRequest& request) {
+    if (Printing) return;
+    Printing = true;
+    FPageRequest = request;
+    // A page range has no end of its own: it runs and completes as all pages.
+    if (FPageRequest.PageSetting == psPageRange) FPageRequest.PageSetting = psAll;
+    try {
+        StorePosition(Report()->DataPipeline(), FRestoreMasterPosition);
+        const bool child = Report()->ParentReport() != nullptr;
+        if (Report()->PassSetting() == psTwoPass && !child &&
+            !((GenerationState() & gsInitialized) && FirstPassCompleted)) {
+            // The first pass counts the pages; the second draws the requested ones.
+            const TrpPageSettingType setting = FPageRequest.PageSetting;
+            FPageRequest.PageSetting = psAll;
+            GenerationLoop();
+            FPageRequest.PageSetting = setting;
+            // A run without data has nothing for a second pass.
+            if (!StopPrinting() && !(GenerationState() & gsNoData && AbsolutePageCount == 0)) GenerationLoop();
+        } else {
+            GenerationLoop();
+        }
+        RestorePosition(Report()->DataPipeline(), FRestoreMasterPosition, true);
+    } catch (...) {
+        FreeRestoreBookmarks();
+        Printing = false;
+        throw;
+    }
+    FreeRestoreBookmarks();
+    Printing = false;
 }
 
-void TrpEngine::NextRecord() {
-    throw std::logic_error("not built yet");
+void TrpEngine::GenerationLoop() {
+    GenerateCompleted = false;
+    SetStopPrinting(false);
+    LastBandGenerated = false;
+    StartRun();
+    Report()->NotifyGenerationStart();
+    InitPageNo();
+    while (!GenerateCompleted && !StopPrinting()) {
+        SpaceUsed = 0;
+        StartPass();
+        GeneratePage();
+        EndPass();
+        AdvancePageNo();
+        ProcessMessages();
+    }
+}
+
+void TrpEngine::StartPass() {
+    ExcludeGenerationState(gsFirstPass | gsSecondPass);
+    if (Report()->PassSetting() == psTwoPass && FirstPassCompleted)
+        IncludeGenerationState(gsSecondPass);
+    else
+        IncludeGenerationState(gsFirstPass);
+    if (AbsolutePageNo < 1) return;
+    if ((GenerationState() & gsFirstPass) && !FFirstPassStarted) {
+        FFirstPassStarted = true;
+        Report()->DoStartFirstPass();
+    } else if ((GenerationState() & gsSecondPass) && !FSecondPassStarted) {
+        FSecondPassStarted = true;
+        Report()->DoStartSecondPass();
+    }
+}
+
+void TrpEngine::EndPass() {
+    if (!FirstPassCompleted || AbsolutePageNo != AbsolutePageCount) return;
+    if ((GenerationState() & gsFirstPass) && !FFirstPassEndAnnounced) {
+        FFirstPassEndAnnounced = true;
+        Report()->DoEndFirstPass();
+        ExcludeGenerationState(gsFirstPass);
+    } else if ((GenerationState() & gsSecondPass) && !FSecondPassEndAnnounced) {
+        FSecondPassEndAnnounced = true;
+        Report()->DoEndSecondPass();
+        ExcludeGenerationState(gsSecondPass);
+    }
+}
+
+void TrpEngine::StartRun() {
+    TrpCustomReport* report = Report();
+    if (GenerationState() & gsInitialized) {
+        if (!HasData()) BlankPageHandling();
+        return;
+    }
+    const bool child = report->ParentReport() != nullptr || report->PrintingAsSubReport;
+    if (!child && !FMainReportStarted) report->PrepareGeneration();
+    OpenPipelines();
+    if (StopPrinting() && FMasterPipeline) FMasterPipeline->SetTraversalState(psNoRecords, 0, 0);
+    if (!child && !FMainReportStarted) {
+        report->InitializeData();
+        FMainReportStarted = true;
+    }
+    const bool noData = !HasData();
+    SetPrintableKinds(0);
+    SetGenerationState(noData ? gsNoData : 0);
+    DoResetCache();
+    FCurrentBookmark = FNewCurrentBookmark;
+    FHasCurrentBookmark = FHasNewCurrentBookmark;
+    FHasNewCurrentBookmark = false;
+    FFirstPassStarted = FirstPassCompleted = FFirstPassEndAnnounced = FSecondPassStarted = false;
+    FSecondPassEndAnnounced = false;
+    SpaceUsed = 0;
+    AllDataTraversed = AdvanceRecord = CalcsOutOfSync = FAllColumnsStarted = false;
+    FTraversedMaster = false;
+    FNoDataText.reset();
+    if (noData) BlankPageHandling();
+    CalcsOutOfSync = true;
+    FTraversedMaster = FMasterPipeline != nullptr;
+    SetPageStarted(false);
+    InitGroups();
+    BuildBandLists();
+    for (int i = 0; i < report->BandCount(); ++i)
+        if (auto* band = dynamic_cast<TrpCustomBand*>(report->Bands(i))) band->StartRun();
+    IncludePrintableKinds(bkGroupHeader);
+    TrpCustomReport* main = report->MainReport();
+    PrintDateTime = child && main && main->Engine() ? main->Engine()->PrintDateTime : QDateTime::currentDateTime();
+    IncludeGenerationState(gsInitialized | gsFirstPass);
+    RecordCount = PageBandCount = AbsolutePageNo = AbsolutePageCount = 0;
+    IncludePrintableKinds(bkTitle);
+    FBandListIndex = blTitle;
+    FBandIndex = 0;
+    SavePipelinePositions();
+    FLastPageGenerated = 0;
+    StartPass();
+}
+
+void TrpEngine::InitGroups() {
+    TrpCustomReport* report = Report();
+    ControlGroup = KeepTogetherGroup = nullptr;
+    for (int i = 0; i < report->GroupCount(); ++i) {
+        TrpGroup* group = report->Groups(i);
+        group->InitBreaks();
+        if (!ControlGroup && group->NewPage() && group->ResetPageNo) ControlGroup = group;
+    }
+    int highestNewPage = -1;
+    for (int i = report->GroupCount() - 1; i >= 0; --i) {
+        TrpGroup* group = report->Groups(i);
+        if (!KeepTogetherGroup && group->KeepTogether() && !group->NewPage()) KeepTogetherGroup = group;
+        if (group->NewPage()) highestNewPage = std::max(highestNewPage, i);
+    }
+    if (KeepTogetherGroup && report->IndexOfGroup(KeepTogetherGroup) < highestNewPage) KeepTogetherGroup = nullptr;
+}
+
+void TrpEngine::BuildBandLists() {
+    TrpCustomReport* report = Report();
+    if (report->BandCount() == 0) report->CreateDefaultBands();
+    for (auto& list : FBandLists)
+        list.clear();
+    std::vector<std::pair<QString, TrpCustomBand*>> sorted;
+    for (int i = 0; i < report->BandCount(); ++i)
+        if (auto* band = dynamic_cast<TrpCustomBand*>(report->Bands(i))) sorted.emplace_back(band->GetSortKey(), band);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, band] : sorted) {
+        const uint16_t kind = band->GetBandKind();
+        int list = -1;
+        if (kind & bkTitle) list = blTitle;
+        else if (kind & bkGroupHeader) list = blGroupHeader;
+        else if ((kind & bkPageHeader) && dynamic_cast<TrpPageStyle*>(band)) list = blPageStyle;
+        else if ((kind & bkPageHeader) && dynamic_cast<TrpPageBand*>(band)) list = blPageHeader;
+        else if (kind & bkColumnHeader) list = blColumnHeader;
+        else if (kind & bkDetail) list = blDetail;
+        else if (kind & bkGroupFooter) list = blGroupFooter;
+        else if (kind & bkColumnFooter) list = blColumnFooter;
+        else if (kind & bkPageFooter) list = blPageFooter;
+        else if (kind & bkSummary) list = blSummary;
+        if (list >= 0) FBandLists[size_t(list)].push_back(band);
+    }
+    FLastBand = nullptr;
+    for (int list : {int(blSummary), int(blGroupFooter), int(blDetail)})
+        if (!FBandLists[size_t(list)].empty()) {
+            FLastBand = FBandLists[size_t(list)].back();
+            break;
+        }
+}
+
+int TrpEngine::ListOf(const TrpCustomBand* band) const {
+    for (int list = 0; list < BandListCount; ++list) {
+        const auto& bands = FBandLists[size_t(list)];
+        if (std::find(bands.begin(), bands.end(), band) != bands.end()) return list;
+    }
+    return -1;
+}
+
+// ---- One page
+
+void TrpEngine::GeneratePage() {
+    DoRestoreCache();
+    RestorePipelinePositions();
+    if (GenerationState() & (gsSectionStart | gsSectionGenerate)) {
+        StartNewPage();
+        SetPageStarted(false);
+    } else {
+        BeginPage();
+        if (FBandListIndex != blGroupFooter) {
+            SyncData();
+            for (int i = 0; i < Report()->GroupCount(); ++i)
+                Report()->Groups(i)->InitBreakValue();
+        }
+        if (FBandListIndex == blPageHeader || FBandListIndex == blTitle || FBandListIndex == blColumnHeader ||
+            FBandListIndex == blDetail || FBandListIndex == blGroupHeader) {
+            FBandListIndex = blGroupHeader;
+            FBandIndex = 0;
+        } else if (FBandListIndex == blGroupFooter && !FPageComplete) {
+            PrintPendingGroupFooters();
+        }
+    }
+    BandListLoop();
+    CheckPageProgress();
+}
+
+void TrpEngine::BeginPage() {
+    SetPageStarted(false);
+    const int listIndex = FBandListIndex;
+    const int bandIndex = FBandIndex;
+    StartNewPage();
+    FPageStartState = CaptureState(listIndex, bandIndex);
+    if (!FPageComplete) {
+        IncludePrintableKinds(bkPageHeader);
+        GenerateBandList(blPageStyle, 0, false);
+        ExcludePrintableKinds(bkPageHeader);
+    }
+    if (PrintableKinds() & bkTitle) {
+        FBandListIndex = blTitle;
+        GenerateBandList(blTitle, 0, false);
+        if (!FPageComplete) ExcludePrintableKinds(bkTitle);
+    }
+    if (!FPageComplete) {
+        IncludePrintableKinds(bkPageHeader);
+        FBandListIndex = blPageHeader;
+        GenerateBandList(blPageHeader, 0, false);
+        FBandListIndex = listIndex;
+        FBandIndex = bandIndex;
+    }
+}
+
+void TrpEngine::StartNewPage() {
+    TrpCustomReport* report = Report();
+    for (TrpCustomBand* band : FBandLists[blDetail])
+        band->SetCount(0);
+    if (AbsolutePageNo == 1) SendEventNotify(this, evReportBegin, nullptr);
+    report->DoStartPage();
+    if (AbsolutePageNo == 1) IncludePrintableKinds(bkDetail);
+    const TrpPageDef pageDef = Page().PageDef();
+    SetPrintPosRect(pageDef.mmMarginLeft, pageDef.mmMarginTop, pageDef.mmWidth - pageDef.mmMarginRight,
+                    pageDef.mmMarginTop);
+    FirstDetailPrinted = FAllColumnsStarted = FPageComplete = false;
+    CurrentColumn = FColumnStartPosition = 0;
+    PageBandCount = 1;
+    if (!FirstPassCompleted && AbsolutePageCount < AbsolutePageNo) {
+        AbsolutePageCount = AbsolutePageNo;
+        UpdateGroupPageNumbers();
+    }
+    Page().Clear();
+    DrawPage = false;
+    SetPageData();
+    DecideDrawPage();
+    for (int i = 0; i < report->BandCount(); ++i) {
+        TrpBand* band = report->Bands(i);
+        band->DrawPage = DrawPage;
+        for (int o = 0; o < band->ObjectCount(); ++o)
+            band->Objects(o)->NewPageStarted();
+    }
+}
+
+void TrpEngine::BandListLoop() {
+    // A pass through group headers, detail and group footers that moves nothing on would come
+    // round again for ever (a report whose detail list is empty): the data end there.
+    int cycleMark = -1;
+    while (FBandListIndex <= blGroupFooter && !FPageComplete && !StopPrinting()) {
+        if (FBandListIndex == blGroupHeader && FBandIndex == 0) {
+            const int mark = RecordCount + PageBandCount + (FMasterPipeline ? FMasterPipeline->TraversalCount() : 0);
+            if (mark == cycleMark) EndOfData();
+            cycleMark = mark;
+        }
+        GenerateBandList(FBandListIndex, FBandIndex, true);
+        if (!FPageComplete && !StopPrinting()) {
+            if (FBandListIndex == blGroupFooter)
+                FBandListIndex = AllDataTraversed ? blSummary : blGroupHeader;
+            else
+                ++FBandListIndex;
+            FBandIndex = 0;
+        }
+        ProcessMessages();
+        if (GenerationState() & gsSectionStart) break;
+    }
+    if (!FPageComplete && !StopPrinting() && AllDataTraversed) {
+        if (FBandListIndex != blSummary) {
+            FBandListIndex = blSummary;
+            FBandIndex = 0;
+        }
+        GenerateBandList(blSummary, FBandIndex, true);
+    }
+    if (!FPageComplete && !StopPrinting()) EndPage();
+}
+
+bool TrpEngine::GenerateBandList(int listIndex, int start, bool keepIndex) {
+    return GenerateBands(FBandLists[size_t(listIndex)], start, keepIndex, listIndex == blGroupHeader);
+}
+
+bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start, bool keepIndex,
+                              bool groupHeaders) {
+    int index = std::max(start, 0);
+    bool outOfSpace = false;
+    while (index < int(list.size()) && !StopPrinting()) {
+        TrpCustomBand* band = list[size_t(index)];
+        FCurrentBand = band;
+        band->Generate();
+        // A band left because printing stopped stays the current band.
+        if (StopPrinting()) return false;
+        if (BandStartsPage(band)) SetPageStarted(true);
+        if (PrintPosRect().bottom() > SpaceUsed) SpaceUsed = PrintPosRect().bottom();
+        outOfSpace = band->OutOfSpace();
+        if (outOfSpace) CheckKeepTogether(band);
+        if (AllDataTraversed && band == FLastBand && !outOfSpace) LastBandGenerated = true;
+        ProcessMessages();
+        if (outOfSpace) break;
+        ++index;
+    }
+    if (groupHeaders && !outOfSpace) ExcludePrintableKinds(bkTitle | bkPageHeader | bkColumnHeader);
+    if (keepIndex) FBandIndex = std::clamp(index, 0, std::max(int(list.size()) - 1, 0));
+    if (outOfSpace && !(PrintableKinds() & bkPageFooter) && !StopPrinting()) EndPage();
+    FCurrentBand = nullptr;
+    return outOfSpace;
+}
+
+bool TrpEngine::BandStartsPage(TrpCustomBand* band) {
+    if (GetPageStarted()) return true;
+    if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(band))
+        if (header->Group() && header->Group()->ReprintOnSubsequentPage()) return false;
+    // Page headers, titles and column headers never start the page; nor does the page style,
+    // which takes no room from the body.
+    const int list = ListOf(band);
+    if (list >= blPageStyle && list <= blColumnHeader) return false;
+    return band->SpaceUsed() > 0;
+}
+
+void TrpEngine::CheckKeepTogether(TrpCustomBand* band) {
+    if (!KeepTogetherGroup) return;
+    bool member = dynamic_cast<TrpDetailBand*>(band) != nullptr;
+    if (!member && dynamic_cast<TrpGroupBand*>(band) && band->Group())
+        member = Report()->IndexOfGroup(band->Group()) >= Report()->IndexOfGroup(KeepTogetherGroup);
+    if (member) KeepTogetherGroup->RestoreKeepTogether();
+}
+
+void TrpEngine::PrintPendingGroupFooters() {
+    TrpCustomReport* report = Report();
+    const auto& footers = FBandLists[blGroupFooter];
+    if (footers.empty()) return;
+    const int footerIndex = std::clamp(FBandIndex, 0, int(footers.size()) - 1);
+    TrpGroup* firstGroup = footers[size_t(footerIndex)]->Group();
+    // The headers of the enclosing groups print again (those that reprint on subsequent pages).
+    std::vector<TrpGroupHeaderBand*> headers;
+    for (TrpCustomBand* band : FBandLists[blGroupHeader])
+        if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(band)) headers.push_back(header);
+    for (TrpGroupHeaderBand* header : headers) {
+        header->SaveGeneration = header->Generation;
+        header->Generation = false;
+    }
+    int lastGroup = firstGroup ? report->IndexOfGroup(firstGroup) : -1;
+    if (firstGroup && !firstGroup->HeaderForOrphanedFooter()) --lastGroup;
+    std::vector<TrpCustomBand*> reprinted;
+    for (int i = 0; i <= lastGroup; ++i)
+        if (auto* header = dynamic_cast<TrpCustomBand*>(report->Groups(i)->HeaderBand())) reprinted.push_back(header);
+    GenerateBands(reprinted, 0, false, false);
+    ExcludePrintableKinds(bkTitle | bkPageHeader | bkColumnHeader);
+    for (TrpGroupHeaderBand* header : headers)
+        header->Generation = header->SaveGeneration;
+    if (FPageComplete || StopPrinting()) return;
+    FBandListIndex = blGroupFooter;
+    FBandIndex = footerIndex;
+    if (GenerateBandList(blGroupFooter, footerIndex, true) || FPageComplete || StopPrinting()) return;
+    FBandListIndex = AllDataTraversed ? blSummary : blGroupHeader;
+    FBandIndex = 0;
+    for (int i = 0; i < report->GroupCount(); ++i)
+        report->Groups(i)->InitBreakValue();
+    if (!firstGroup || !firstGroup->NewPage()) SyncData();
+}
+
+void TrpEngine::EndPage() {
+    TrpCustomReport* report = Report();
+    FPageComplete = true;
+    SavePipelinePositions();
+    FLastPageGenerated = AbsolutePageNo;
+    if (CalcsOutOfSync) StepBack();
+    report->NotifyBandsPageEnd();
+    if (!(PrintableKinds() & bkPageFooter) && !(GenerationState() & (gsSectionGenerate | gsSectionEnd))) {
+        IncludePrintableKinds(bkPageFooter);
+        GenerateBandList(blPageFooter, 0, false);
+    }
+    DoEndPage();
+    const bool child = report->ParentReport() != nullptr || report->PrintingAsSubReport;
+    if (!FirstPassCompleted && AllDataTraversed && LastBandGenerated) {
+        FirstPassCompleted = true;
+        SendEventNotify(this, evReportEnd, nullptr);
+        if (!child && FMainReportStarted) report->EndGeneration();
+    }
+    if (FirstPassCompleted && AbsolutePageNo == AbsolutePageCount && DrawPage) RemoveLastPageBands();
+    if ((GenerationState() & gsNoData) && SpaceUsed != 0) NoDataMessage();
+    NotifyPageSending();
+    SetPageData();
+    if (RequestComplete()) GenerateCompleted = true;
+    NotifyPageSent();
+    ExcludePrintableKinds(bkPageFooter);
+}
+
+void TrpEngine::RemoveLastPageBands() {
+    TrpPage& page = Page();
+    auto commandsOf = [&page](const TrpCustomBand* band) {
+        std::vector<TrpDrawCommand*> commands;
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            if (page.GetDrawCommand(i)->Band == band) commands.push_back(page.GetDrawCommand(i));
+        return commands;
+    };
+    auto removeCommands = [&](const TrpCustomBand* band) {
+        for (TrpDrawCommand* command : commandsOf(band)) {
+            page.RemoveDrawCommand(command);
+            delete command;
+        }
+    };
+    auto kindOf = [](const TrpDrawCommand* command) -> uint16_t {
+        const auto* band = dynamic_cast<const TrpBand*>(command->Band);
+        return band ? band->GetBandKind() : 0;
+    };
+    int a = 0;
+    for (TrpCustomBand* band : FBandLists[blPageHeader]) {
+        a = std::max(a, band->SpaceUsed());
+        auto* pageBand = dynamic_cast<TrpPageBand*>(band);
+        if (!pageBand || pageBand->PrintOnLastPage()) continue;
+        removeCommands(band);
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i) {
+            TrpDrawCommand* command = page.GetDrawCommand(i);
+            if (!(kindOf(command) & (bkTitle | bkPageFooter | bkColumnFooter))) command->Top -= a;
+        }
+    }
+    int b = 0;
+    for (TrpCustomBand* band : FBandLists[blPageFooter]) {
+        b = band->SpaceUsed() > b ? band->SpaceUsed() : band->mmHeight();
+        auto* pageBand = dynamic_cast<TrpPageBand*>(band);
+        if (!pageBand || pageBand->PrintOnLastPage()) continue;
+        removeCommands(band);
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i) {
+            TrpDrawCommand* command = page.GetDrawCommand(i);
+            if (kindOf(command) & bkColumnFooter) command->Top += b;
+        }
+    }
+}
+
+// ---- Pages that could never end
+
+QByteArray TrpEngine::CaptureState(int listIndex, int bandIndex) {
+    QByteArray state;
+    const auto putInt = [&state](qint64 value) { state.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    putInt(listIndex);
+    putInt(bandIndex);
+    putInt(AllDataTraversed);
+    putInt(LastBandGenerated);
+    putInt(FMasterPipeline ? FMasterPipeline->TraversalCount() : 0);
+    putInt(FMasterPipeline ? FMasterPipeline->RecordNo() : 0);
+    // Every band's, group's and component's page state, as the page cache would keep it.
+    std::vector<TrpCacheable*> cacheables;
+    Report()->AddCacheables(cacheables);
+    for (TrpCacheable* object : cacheables) {
+        if (object == this || object->CacheRecordSize <= 0) continue;
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QIODevice* stream = object->CacheStream;
+        const int count = object->CacheCount, position = object->CachePosition;
+        object->CacheStream = &buffer;
+        object->CacheCount = 1;
+        object->CachePosition = 0;
+        object->SaveToCache(0);
+        object->CacheStream = stream;
+        object->CacheCount = count;
+        object->CachePosition = position;
+        state.append(buffer.data());
+    }
+    return state;
+}
+
+void TrpEngine::CheckPageProgress() {
+    const QByteArray start = FPageStartState;
+    FPageStartState.clear();
+    if (!FPageComplete || StopPrinting() || start.isEmpty()) return;
+    // The next page would begin where this one began and end where it ended, for ever.
+    if (CaptureState(FBandListIndex, FBandIndex) != start) return;
+    Report()->HandlePrintException(EPrintError(GetEngineMessage(44)));
 }

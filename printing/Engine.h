@@ -27,7 +27,7 @@
 class TrpCustomBand;
 class TrpDataPipeline;
 class TrpDrawText;
-class TrpForm;
+class TrpCustomNoDataDialog;
 
 // Where a pipeline stood, as the engine keeps it across pages and page requests.
 struct TrpPipelinePosition {
@@ -116,31 +116,28 @@ private:
     void EndPass();
     void InitGroups();
     void BuildBandLists();
+    // The list that holds the band, -1 for none.
+    int ListOf(const TrpCustomBand* band) const;
     void GeneratePage();
     void BeginPage();
     void StartNewPage();
     void BandListLoop();
-    // Generates the list from the start index; with keepIndex the band index follows.
-    void GenerateBandList(const std::vector<TrpCustomBand*>& list, int start, bool keepIndex);
+    // Generates the list from the start index; with keepIndex the band index follows. True
+    // when a band ran out of space (the page has then ended, unless the page footer printed).
+    bool GenerateBandList(int listIndex, int start, bool keepIndex);
+    bool GenerateBands(const std::vector<TrpCustomBand*>& list, int start, bool keepIndex, bool groupHeaders);
     bool BandStartsPage(TrpCustomBand* band);
     void CheckKeepTogether(TrpCustomBand* band);
     void PrintPendingGroupFooters();
     void EndPage();
     void RemoveLastPageBands();
     void ProcessMessages();
-    // The state a page began with: a page that ends in it again could never end.
-    struct TPageStart {
-        int BandListIndex = 0;
-        int BandIndex = 0;
-        int RecordNo = 0;
-        int TraversalCount = 0;
-        int ResumeIndex = 0;
-        int ResumeListIndex = 0;
-        int PartialAdjustment = 0;
-        bool AllDataTraversed = false;
-    };
-    TPageStart CapturePageState() const;
-    void CheckPageProgress(const TPageStart& start);
+    // The generation state of the report: band list and index, data position, and the page
+    // state of every band, group and component (their cache records).
+    QByteArray CaptureState(int listIndex, int bandIndex);
+    // A page that ends in the state it began with would repeat for ever: generation stops
+    // through the report's print-error handling (text 44).
+    void CheckPageProgress();
 
     // ---- Page requests and numbering (EnginePages.cpp) ----
     void InitPageNo();
@@ -151,6 +148,8 @@ private:
     void DecideDrawPage();
     void SetPageData();
     void UpdateGroupPageNumbers();
+    // The report's title band starts a page of its own.
+    bool TitleBreaksPage() const;
 
     // ---- Data (EngineData.cpp) ----
     void OpenPipelines();
@@ -169,7 +168,7 @@ private:
     void AnnounceTraversal();
     void BlankPageHandling();
     void NoDataMessage();
-    std::unique_ptr<TrpForm> CreateNoDataDialog();
+    std::unique_ptr<TrpCustomNoDataDialog> CreateNoDataDialog();
 
     // Fields, in the order the engine keeps them.
     bool FAllColumnsStarted = false;
@@ -200,4 +199,5 @@ private:
     TrpPipelinePosition FSavedMasterPosition, FRestoreMasterPosition;
     bool FPositionsRead = false, FPositionsSaved = false;
     std::array<std::vector<TrpCustomBand*>, BandListCount> FBandLists;
+    QByteArray FPageStartState;
 };

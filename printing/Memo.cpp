@@ -5,6 +5,7 @@
 #include "PlainText.h"
 #include "Printer.h"
 
+#include "Cp1252.h"
 #include "Formatting.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ const QByteArray& TrpCustomMemo::GetMemoStream() {
 }
 
 void TrpCustomMemo::RefreshMemo() {
-    FMemoStream = FLines.join(TrpTextMarkups::LineBreak()).toUtf8();
+    FMemoStream = Cp1252::Encode(FLines.join(TrpTextMarkups::LineBreak()));
     InvalidateDesignControl();
 }
 

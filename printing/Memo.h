@@ -34,7 +34,7 @@ public:
     // Refreshed first (a database memo reads its field).
     virtual const QStringList& Lines();
     virtual void SetLines(const QStringList& lines);
-    // The text of Lines as one block, lines joined by CR LF.
+    // The text of Lines as one block in Windows-1252, lines joined by CR LF.
     const QByteArray& GetMemoStream();
     virtual const QStringList& GetPrintLines() const { return FPrintLines; }
     // Rewrites the memo stream from Lines.

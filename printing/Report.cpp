@@ -91,11 +91,11 @@ TrpCustomReport* TrpReport::MainReport() {
 }
 
 void TrpReport::IncludeEngineState(uint16_t flags) {
-    if (Engine()) Engine()->AddGenerationState(flags);
+    if (Engine()) Engine()->IncludeGenerationState(flags);
 }
 
 void TrpReport::ExcludeEngineState(uint16_t flags) {
-    if (Engine()) Engine()->RemoveGenerationState(flags);
+    if (Engine()) Engine()->ExcludeGenerationState(flags);
 }
 
 QString TrpReport::GetStatus() {

@@ -50,6 +50,8 @@ public:
 
     // The component this one prints below; a target that has left the band is dropped.
     TrpStretchable* ShiftRelativeTo();
+    // The link as it stands, without that check.
+    TrpStretchable* ShiftTarget() const { return FShiftRelativeTo; }
     // Raises EInvalidPropertyError (engine text 342) for a target whose chain leads back here.
     virtual void SetShiftRelativeTo(TrpStretchable* target);
     virtual void AddShifter(TrpStretchable* shifter);

@@ -90,10 +90,10 @@ public:
     QString GetDescription() const override { return QStringLiteral("Test report"); }
     TrpCustomReport* MainReport() override { return ParentReport() ? ParentReport()->MainReport() : this; }
     void IncludeEngineState(uint16_t flags) override {
-        if (Engine()) Engine()->AddGenerationState(flags);
+        if (Engine()) Engine()->IncludeGenerationState(flags);
     }
     void ExcludeEngineState(uint16_t flags) override {
-        if (Engine()) Engine()->RemoveGenerationState(flags);
+        if (Engine()) Engine()->ExcludeGenerationState(flags);
     }
     QString GetSubReportKey() const override { return QString(); }
     QString GetStatus() override { return Status; }

@@ -32,7 +32,7 @@ public:
         ++Record;
         if (Record >= Records) {
             AllDataTraversed = true;
-            AddPrintableKinds(bkSummary | bkGroupFooter);
+            IncludePrintableKinds(bkSummary | bkGroupFooter);
         }
     }
     int Record = 0;
@@ -124,7 +124,7 @@ protected:
         Engine->SetPageStarted(false);
         Engine->FirstDetailPrinted = false;
         Engine->PageBandCount = 1;
-        Engine->AddPrintableKinds(bkDetail);
+        Engine->IncludePrintableKinds(bkDetail);
     }
     // Leaves room of that height above the page bottom.
     void LeaveRoom(int room) {
@@ -468,7 +468,7 @@ TEST_F(Bands, PageBandsLeaveOutTheFirstOrLastPage) {
         Engine->AbsolutePageCount = c.Count;
         Engine->SetGenerationState(c.State);
         Engine->LastBandGenerated = c.LastBandGenerated;
-        Engine->AddPrintableKinds(bkPageHeader);
+        Engine->IncludePrintableKinds(bkPageHeader);
         header->Generate();
         EXPECT_EQ(block->Prints.size(), c.Prints ? 1u : 0u);
         EXPECT_EQ(PrintTop(), Def.mmMarginTop + (c.Prints ? 20000 : 0));
@@ -486,7 +486,7 @@ TEST_F(Bands, FooterPrintsAtTheFootOfEveryPage) {
     for (const int room : {200000, 30000}) {
         StartPage();
         LeaveRoom(room);
-        Engine->AddPrintableKinds(bkPageFooter);
+        Engine->IncludePrintableKinds(bkPageFooter);
         footer->Generate();
     }
     ASSERT_EQ(block->Prints.size(), 2u);
@@ -500,7 +500,7 @@ TEST_F(Bands, TitleWithNewPageStandsAloneOnTheFirstPage) {
     title->SetNewPage(true);
     TBlock* block = Place<TBlock>(title, 0, 0, 10000, 30000);
     title->StartRun();
-    Engine->AddPrintableKinds(bkTitle);
+    Engine->IncludePrintableKinds(bkTitle);
     StartPage();
     title->Generate();
     EXPECT_TRUE(title->OutOfSpace());
@@ -521,7 +521,7 @@ TEST_F(Bands, SummaryWithNewPageStartsAPageOfItsOwn) {
     summary->SetNewPage(true);
     TBlock* block = Place<TBlock>(summary, 0, 0, 10000, 10000);
     summary->StartRun();
-    Engine->AddPrintableKinds(bkSummary);
+    Engine->IncludePrintableKinds(bkSummary);
     StartPage();
     LeaveRoom(100000);
     summary->Generate();
@@ -579,7 +579,7 @@ TEST_F(GroupBands, NewPageBreaksBeforeEveryRunButTheFirst) {
     StartPage();
     Header->StartRun();
     EXPECT_TRUE(Header->AlreadyPageBreak());
-    Engine->AddPrintableKinds(bkGroupHeader);
+    Engine->IncludePrintableKinds(bkGroupHeader);
     Header->Generate();
     EXPECT_FALSE(Header->OutOfSpace());
     EXPECT_EQ(HeaderBlock->Prints.size(), 1u);
@@ -610,7 +610,7 @@ TEST_F(GroupBands, NewPageThresholdMovesAHeaderWithTooLittleRoom) {
         StartedPage(room);
         Header->StartRun();
         Header->SetAlreadyPageBreak(false);
-        Engine->AddPrintableKinds(bkGroupHeader);
+        Engine->IncludePrintableKinds(bkGroupHeader);
         Header->Generate();
         EXPECT_EQ(Header->OutOfSpace(), room < 30000);
     }
@@ -622,17 +622,17 @@ TEST_F(GroupBands, HeaderReprintsOnContinuationPagesOnlyWhenAsked) {
         Group->SetReprintOnSubsequentPage(reprint);
         StartPage();
         Header->StartRun();
-        Engine->AddPrintableKinds(bkGroupHeader);
+        Engine->IncludePrintableKinds(bkGroupHeader);
         Header->Generate();
         const size_t printed = HeaderBlock->Prints.size();
         // A continuation page of the same run: the page header kinds are allowed.
         StartPage();
-        Engine->RemovePrintableKinds(bkGroupHeader);
-        Engine->AddPrintableKinds(bkPageHeader);
+        Engine->ExcludePrintableKinds(bkGroupHeader);
+        Engine->IncludePrintableKinds(bkPageHeader);
         EXPECT_EQ((Header->GetBandKind() & bkPageHeader) != 0, reprint);
         Header->Generate();
         EXPECT_EQ(HeaderBlock->Prints.size(), printed + (reprint ? 1 : 0));
-        Engine->RemovePrintableKinds(bkPageHeader);
+        Engine->ExcludePrintableKinds(bkPageHeader);
     }
 }
 
@@ -640,7 +640,7 @@ TEST_F(GroupBands, FooterClosesTheRunAndLetsTheRecordMoveOn) {
     StartPage();
     Footer->StartRun();
     // Without a break the footer does not print.
-    Engine->AddPrintableKinds(bkGroupFooter);
+    Engine->IncludePrintableKinds(bkGroupFooter);
     Footer->Generate();
     EXPECT_TRUE(FooterBlock->Prints.empty());
     EXPECT_TRUE(Engine->AdvanceRecord);
@@ -657,7 +657,7 @@ TEST_F(GroupBands, FooterClosesTheRunAndLetsTheRecordMoveOn) {
     // At the end of the data every footer closes its last run, and no record moves.
     Engine->AdvanceRecord = false;
     Engine->EndOfData();
-    Engine->AddPrintableKinds(bkSummary | bkGroupFooter);
+    Engine->IncludePrintableKinds(bkSummary | bkGroupFooter);
     Footer->Generate();
     EXPECT_EQ(FooterBlock->Prints.size(), 2u);
     EXPECT_FALSE(Engine->AdvanceRecord);
@@ -670,7 +670,7 @@ TEST_F(GroupBands, KeepTogetherRollsBackOnlyOnce) {
     Report->PrepareGeneration();
     StartedPage(50000);
     Header->StartRun();
-    Engine->AddPrintableKinds(bkGroupHeader);
+    Engine->IncludePrintableKinds(bkGroupHeader);
     Engine->Page().AbsolutePageNo = 7;
     Header->Generate();
     EXPECT_FALSE(Group->KeptTogether());
@@ -739,7 +739,7 @@ TEST_F(Bands, PageStylePrintsBehindTheBodyOfItsPages) {
         StartPage();
         LeaveRoom(100000);
         const QRect before = Engine->PrintPosRect();
-        Engine->AddPrintableKinds(bkPageHeader);
+        Engine->IncludePrintableKinds(bkPageHeader);
         style->Generate();
         EXPECT_EQ(Engine->PrintPosRect(), before);
         EXPECT_TRUE(style->Visible() == (page == 2));

@@ -24,13 +24,25 @@
 
 namespace {
 
-// A detail band that offers the layout values the test sets.
-class TLayoutBand : public TrpDetailBand, public TrpLayoutParent {
-public:
-    using TrpDetailBand::TrpDetailBand;
-    TrpParentLayout LayoutValues() const override { return Layout; }
-    TrpParentLayout Layout;
-};
+// A detail band ready to generate: its band engine holds the layout values the tests set.
+std::unique_ptr<TrpDetailBand> NewBand(TrpOwner* owner) {
+    auto band = std::make_unique<TrpDetailBand>(owner);
+    band->StartRun();
+    return band;
+}
+
+// The band's state on a new page (or cycle): its area from top down to the page bottom,
+// nothing used yet.
+void SetBandPage(TrpCustomBand& band, int top, int pageBottom) {
+    band.SetPrintPosRect(QRect(QPoint(6350, top), QPoint(203650, pageBottom)));
+    band.SetCurrentPosition(top);
+    band.SetPageBottom(pageBottom);
+    band.SetSpaceUsed(0);
+    band.SetOverFlow(false);
+    band.SetPartialGeneration(false);
+    band.SetPartialAdjustment(0);
+    band.SetMaxStretchable(nullptr);
+}
 
 // Thousandths of so many characters across / lines down (screen pixels, no printer).
 int Chars(int n) {
@@ -52,7 +64,7 @@ protected:
 
     void SetUp() override {
         TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
-        Band = std::make_unique<TLayoutBand>(&Form);
+        Band = NewBand(&Form);
         SetPage(AreaTop, 280000);
     }
     void TearDown() override {
@@ -60,16 +72,7 @@ protected:
         TrpPlainText::MeasuringCanvasFactory() = nullptr;
     }
 
-    // A new page (or cycle) of the band: its area from top down to the page bottom, nothing used.
-    void SetPage(int top, int pageBottom) {
-        TrpParentLayout& layout = Band->Layout;
-        layout = TrpParentLayout();
-        layout.Area = QRect(QPoint(6350, top), QPoint(203650, pageBottom));
-        layout.CurrentPosition = top;
-        layout.PageBottom = pageBottom;
-        layout.Dynamic = Band->PrintHeight() == phDynamic;
-        layout.DesignHeight = Band->mmHeight();
-    }
+    void SetPage(int top, int pageBottom) { SetBandPage(*Band, top, pageBottom); }
 
     // One band pass over the component, as the band engine makes it.
     static void Pass(TrpComponent* component) {
@@ -91,12 +94,12 @@ protected:
         auto* memo = Place<TrpMemo>(Band.get(), 0, 0, Chars(widthChars), Lines(1));
         memo->SetStretch(true);
         memo->SetLines(lines);
-        SetPage(AreaTop, Band->Layout.PageBottom);
+        SetPage(AreaTop, Band->PageBottom());
         return memo;
     }
 
     TrpOwner Form;
-    std::unique_ptr<TLayoutBand> Band;
+    std::unique_ptr<TrpDetailBand> Band;
 };
 
 // ---- Where a component prints
@@ -109,8 +112,8 @@ TEST_F(Components, CustomComponentTakesItsPlaceInTheBand) {
     EXPECT_EQ(label->SpaceUsed(), 5000);
 
     // On a continuation page the band's partial adjustment moves it up.
-    Band->Layout.PartialGeneration = true;
-    Band->Layout.PartialAdjustment = 3000;
+    Band->SetPartialGeneration(true);
+    Band->SetPartialAdjustment(3000);
     Pass(label);
     EXPECT_EQ(label->PrintPosRect.top(), AreaTop);
 }
@@ -156,8 +159,8 @@ TEST_F(Components, ShiftWithParentKeepsItsDistanceBelowTheStretchingComponent) {
     for (const TCase& c : cases) {
         for (TrpComponent* component : {static_cast<TrpComponent*>(label), static_cast<TrpComponent*>(memo)}) {
             SetPage(AreaTop, 280000);
-            Band->Layout.SpaceUsed = 40000;
-            Band->Layout.MaxStretchable = c.Reference;
+            Band->SetSpaceUsed(40000);
+            Band->SetMaxStretchable(c.Reference);
             Pass(component);
             EXPECT_EQ(component->PrintPosRect.top(), c.Top) << component->ClassName().toStdString();
         }
@@ -167,11 +170,11 @@ TEST_F(Components, ShiftWithParentKeepsItsDistanceBelowTheStretchingComponent) {
 TEST_F(Components, StretchWithParentReachesTheBandsBottomButNotBeyondThePage) {
     auto* label = FixedLabel(0, 1000, 10000, 2000);
     label->SetStretchWithParent(true);
-    Band->Layout.CurrentPosition = AreaTop + 9000;
+    Band->SetCurrentPosition(AreaTop + 9000);
     Pass(label);
     EXPECT_EQ(label->SpaceUsed(), 8000);
-    Band->Layout.CurrentPosition = AreaTop + 90000;
-    Band->Layout.PageBottom = AreaTop + 21000;
+    Band->SetCurrentPosition(AreaTop + 90000);
+    Band->SetPageBottom(AreaTop + 21000);
     Pass(label);
     EXPECT_EQ(label->SpaceUsed(), 20000);
 }
@@ -188,7 +191,7 @@ TEST_F(Components, OnPrintMayShowAComponentAndReprintOnOverFlowMarksIt) {
 
     auto* again = FixedLabel();
     again->SetReprintOnOverFlow(true);
-    Band->Layout.OverFlow = true;
+    Band->SetOverFlow(true);
     again->Init();
     again->DrawComponent = false;
     again->Generate();
@@ -295,7 +298,7 @@ TEST_F(Components, ContinuationStartsBelowTheBandOrItsTarget) {
     memo->SetLines(Numbered("b", 2));
     memo->SetmmOverFlowOffset(5000);
     SetPage(AreaTop, 280000);
-    Band->Layout.CurrentPosition = 50000;
+    Band->SetCurrentPosition(50000);
     memo->OverFlow = true;
     Pass(memo);
     EXPECT_EQ(memo->PrintPosRect.top(), 55000);
@@ -332,7 +335,7 @@ TEST_F(Components, KeepTogetherMovesTheMemoWholeOnce) {
     auto* memo = StretchingMemo(Numbered("line", 10));
     memo->SetKeepTogether(true);
     SetPage(AreaTop, AreaTop + Lines(4) + 10);
-    Band->Layout.SpaceUsed = 5000; // something printed above it on this page
+    Band->SetSpaceUsed(5000); // something printed above it on this page
     Pass(memo);
     EXPECT_TRUE(memo->GetPrintLines().isEmpty());
     EXPECT_EQ(memo->SpaceUsed(), 0);
@@ -390,6 +393,9 @@ TEST_F(Components, MemoWrapsWordsAndParagraphs) {
     memo->SetLines({"a", "b"});
     EXPECT_EQ(memo->GetText(), QStringLiteral("a\r\nb\r\n"));
     EXPECT_EQ(memo->GetMemoStream(), QByteArray("a\r\nb"));
+    memo->SetLines({QStringLiteral("a$\u00b6b")});
+    EXPECT_EQ(memo->GetMemoStream(), QByteArray("a$\xb6" "b"));
+    EXPECT_EQ(QByteArray(memo->GetMemoBuffer().get()), QByteArray("a$\xb6" "b"));
     memo->SetText(QStringLiteral("x\r\ny\r\n"));
     EXPECT_EQ(memo->Lines(), QStringList({"x", "y"}));
 }
@@ -714,7 +720,8 @@ TEST(ComponentFonts, LabelsAndMemosMeasureWithRealFonts) {
     if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
     TrpPlainText::MeasuringCanvasFactory() = nullptr;
     TrpOwner form;
-    TLayoutBand band(&form);
+    std::unique_ptr<TrpDetailBand> owned = NewBand(&form);
+    TrpDetailBand& band = *owned;
     TrpFont font;
     font.Name = QStringLiteral("Arial");
     font.Size = 10;
@@ -731,8 +738,7 @@ TEST(ComponentFonts, LabelsAndMemosMeasureWithRealFonts) {
     memo->SetFont(font);
     memo->SetStretch(true);
     memo->SetLines({QStringLiteral("The quick brown fox jumps over the lazy dog again and again.")});
-    band.Layout.Area = QRect(QPoint(0, 0), QPoint(200000, 280000));
-    band.Layout.PageBottom = 280000;
+    SetBandPage(band, 0, 280000);
     memo->Init();
     memo->DrawComponent = true;
     memo->Generate();

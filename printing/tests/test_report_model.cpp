@@ -134,7 +134,7 @@ TEST_F(ReportModel, EveryKindSortsIntoItsPlace) {
     EXPECT_EQ(report.BandCount(), 10);
 }
 
-TEST_F(ReportModel, NewBandAndItsPrintRepeat) {
+TEST_F(ReportModel, NewBandAndItsPrintTimes) {
     TrpHeaderBand header(&Form);
     EXPECT_EQ(header.mmHeight(), 13229);
     EXPECT_TRUE(header.Visible());
@@ -1032,12 +1032,12 @@ TEST_F(ReportModel, NewEngineAndItsTriggers) {
     engine->DoRestoreCache();
     engine->DoSaveCache();
     engine->NotifyPageSending();
-    engine->RemoveGenerationState(gsSecondPass);
+    engine->ExcludeGenerationState(gsSecondPass);
     EXPECT_EQ(engine->GenerationState(), 0);
     report.IncludeEngineState(gsFirstPass);
     EXPECT_TRUE(report.FirstPass());
     EXPECT_FALSE(report.SecondPass());
-    engine->RemoveGenerationState(gsSecondPass);
+    engine->ExcludeGenerationState(gsSecondPass);
     EXPECT_EQ(engine->GenerationState(), gsFirstPass);
 
     TEventCounter counter(*engine, {evPageSent});

@@ -295,6 +295,13 @@ void TrpDataPipeline::StepBackward() {
     FRecordNo += TraverseBy(-1);
 }
 
+void TrpDataPipeline::SetTraversalState(unsigned state, int traversalCount, int recordNo) {
+    FState = state & (psFirstRecord | psLastRecord | psNoRecords);
+    FTraversalCount = traversalCount;
+    FRecordNo = recordNo;
+    FDataTraversed = traversalCount > 0;
+}
+
 void TrpDataPipeline::Traversed() {
     Fire(OnTraversal, evTraversal);
 }

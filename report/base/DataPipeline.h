@@ -166,6 +166,9 @@ public:
     int TraversalCount() const { return FTraversalCount; }
     int RecordNo() const { return FRecordNo; }
     bool Active() const { return GetActive(); }
+    // Takes back a traversal state kept earlier (the page engine's positions across pages):
+    // the state flags, the traversal count and the record number; the data set does not move.
+    void SetTraversalState(unsigned state, int traversalCount, int recordNo);
 
     // ---- Master ----
     TrpDataPipeline* MasterDataPipeline() const { return FMasterDataPipeline; }

@@ -1,0 +1,325 @@
+// The data side of the page engine: opening the pipelines, moving the master pipeline one
+// record ahead of the bands, group breaks, the pipeline positions kept across pages and page
+// requests, and a report without data.
+
+#include "Engine.h"
+
+#include "Band.h"
+#include "Component.h"
+#include "CustomReport.h"
+#include "DrawCommand.h"
+#include "EngineTexts.h"
+#include "Group.h"
+#include "ReportErrors.h"
+#include "ReportForms.h"
+
+#include <algorithm>
+
+// ---- Opening and closing
+
+void TrpEngine::OpenPipeline(TrpDataPipeline* pipeline) {
+    try {
+        pipeline->Open();
+    } catch (const EDataError&) {
+        Report()->HandlePrintException(
+            EPrintError(GetEngineMessage(40) + QStringLiteral(": ") + pipeline->UserName()));
+        return;
+    }
+    if (!pipeline->Active())
+        Report()->HandlePrintException(
+            EPrintError(GetEngineMessage(40) + QStringLiteral(": ") + pipeline->UserName()));
+}
+
+void TrpEngine::OpenPipelines() {
+    FPositionsRead = false;
+    TrpDataPipeline* master = Report()->DataPipeline();
+    if (master != FMasterPipeline) {
+        if (FMasterPipeline) FMasterPipeline->RemoveEventNotify(this);
+        FMasterPipeline = master;
+    }
+    if (FMasterPipeline) {
+        FMasterPipeline->AddEventNotify(this);
+        OpenPipeline(FMasterPipeline);
+        if (Report()->ParentReport() || Report()->PrintingAsSubReport) {
+            FHasNewCurrentBookmark = false;
+        } else if (FMasterPipeline->Active()) {
+            FNewCurrentBookmark = FMasterPipeline->GetBookmark();
+            FHasNewCurrentBookmark = true;
+        }
+        FMasterPipeline->First();
+        FTraversedMaster = true;
+    }
+    if (HasData())
+        ExcludeGenerationState(gsNoData);
+    else
+        IncludeGenerationState(gsNoData);
+    // Components bound to another pipeline read it as a lookup.
+    for (int b = 0; b < Report()->BandCount(); ++b) {
+        TrpBand* band = Report()->Bands(b);
+        for (int i = 0; i < band->ObjectCount(); ++i) {
+            TrpComponent* component = band->Objects(i);
+            TrpDataPipeline* pipeline = component->IsDataAware() ? component->DataPipeline() : nullptr;
+            component->LookupPipeline = pipeline && pipeline != FMasterPipeline;
+            if (!component->LookupPipeline) continue;
+            if (std::find(FLookupPipelines.begin(), FLookupPipelines.end(), pipeline) != FLookupPipelines.end())
+                continue;
+            OpenPipeline(pipeline);
+            AddNotifyTarget(pipeline);
+            FLookupPipelines.push_back(pipeline);
+        }
+    }
+}
+
+void TrpEngine::ClosePipelines() {
+    if (FMasterPipeline) {
+        FreeSavedBookmarks();
+        FreeRestoreBookmarks();
+        FMasterPipeline->RemoveEventNotify(this);
+        TrpDataPipeline* master = FMasterPipeline;
+        FMasterPipeline = nullptr;
+        master->Close();
+    }
+    while (!FLookupPipelines.empty()) {
+        TrpDataPipeline* pipeline = FLookupPipelines.back();
+        FLookupPipelines.pop_back();
+        RemoveNotifyTarget(pipeline);
+        pipeline->Close();
+    }
+}
+
+bool TrpEngine::HasData() const {
+    if (StopPrinting()) return false;
+    if (!FMasterPipeline) return true;
+    if (FMasterPipeline->HasState(psNoRecords)) return false;
+    return !(FMasterPipeline->HasState(psFirstRecord) && FMasterPipeline->HasState(psLastRecord));
+}
+
+// ---- Positions
+
+void TrpEngine::StorePosition(TrpDataPipeline* pipeline, TrpPipelinePosition& position) {
+    position = TrpPipelinePosition();
+    if (!pipeline) return;
+    position.NoRecords = pipeline->HasState(psNoRecords);
+    position.LastRecord = pipeline->HasState(psLastRecord);
+    position.FirstRecord = pipeline->HasState(psFirstRecord);
+    position.TraversalCount = pipeline->TraversalCount();
+    if (position.LastRecord) position.RecordNo = pipeline->RecordNo();
+    if (pipeline->Active()) {
+        position.Bookmarked = true;
+        position.Bookmark = pipeline->GetBookmark();
+        position.RecordNo = pipeline->RecordNo();
+    }
+}
+
+void TrpEngine::RestorePosition(TrpDataPipeline* pipeline, TrpPipelinePosition& position, bool release) {
+    if (!pipeline) return;
+    unsigned state = 0;
+    if (position.FirstRecord) state |= psFirstRecord;
+    if (position.LastRecord) state |= psLastRecord;
+    if (position.NoRecords) state |= psNoRecords;
+    pipeline->SetTraversalState(state, position.TraversalCount, pipeline->RecordNo());
+    if (position.FirstRecord) {
+        pipeline->First();
+    } else if (position.LastRecord) {
+        pipeline->Last();
+        pipeline->SetTraversalState(pipeline->State(), position.TraversalCount, position.RecordNo);
+    } else if (position.Bookmarked && pipeline->Active()) {
+        pipeline->GotoBookmark(position.Bookmark);
+        pipeline->SetTraversalState(state, position.TraversalCount, position.RecordNo);
+    }
+    if (release) FreeBookmark(pipeline, position);
+}
+
+void TrpEngine::FreeBookmark(TrpDataPipeline* pipeline, TrpPipelinePosition& position) {
+    if (position.Bookmarked && pipeline) pipeline->FreeBookmark(position.Bookmark);
+    position.Bookmarked = false;
+    position.Bookmark = 0;
+}
+
+void TrpEngine::FreeSavedBookmarks() {
+    // Bookmarks handed to the page cache, or read from it, belong to the cache.
+    if (FPositionsSaved) FreeBookmark(FMasterPipeline, FSavedMasterPosition);
+    FPositionsSaved = false;
+}
+
+void TrpEngine::FreeRestoreBookmarks() {
+    FreeBookmark(FMasterPipeline, FRestoreMasterPosition);
+}
+
+void TrpEngine::SavePipelinePositions() {
+    TrpCustomReport* main = Report()->MainReport();
+    TrpCustomEngine* mainEngine = main ? main->Engine() : this;
+    if (!Report()->ParentReport() && !Report()->PrintingAsSubReport &&
+        (FirstPassCompleted || (mainEngine && mainEngine->FirstPassCompleted)))
+        return;
+    FreeSavedBookmarks();
+    FPositionsSaved = true;
+    StorePosition(FMasterPipeline, FSavedMasterPosition);
+    if (!mainEngine || mainEngine->PageNeedsGeneration()) DoSaveCache();
+}
+
+void TrpEngine::RestorePipelinePositions() {
+    if (!FPositionsRead) return;
+    RestorePosition(FMasterPipeline, FSavedMasterPosition, false);
+    FPositionsRead = false;
+}
+
+// ---- Record movement
+
+void TrpEngine::NextRecord() {
+    CheckForGroupBreaks = true;
+    if (PrintableKinds() & bkTitle) GenerateStarted = true;
+    ExcludePrintableKinds(bkGroupHeader | bkColumnHeader | bkPageHeader);
+    IncludePrintableKinds(bkDetail);
+    if (AllDataTraversed) return;
+    TraverseToNextRecord();
+    if (FMasterPipeline && FMasterPipeline->HasState(psLastRecord)) {
+        AllDataTraversed = true;
+        IncludePrintableKinds(bkSummary | bkGroupFooter);
+        StepBack();
+    } else if (PrintableKinds() & bkGroupFooter) {
+        StepBack();
+    } else {
+        CalcsOutOfSync = true;
+    }
+}
+
+void TrpEngine::SyncData() {
+    if (!AdvanceRecord && !CalcsOutOfSync) return;
+    CheckForGroupBreaks = false;
+    if (AdvanceRecord) {
+        AdvanceRecord = false;
+        CalcsOutOfSync = false;
+        TraverseToNextRecord();
+        AnnounceTraversal();
+        if (!(PrintableKinds() & bkSummary)) ExcludePrintableKinds(bkGroupFooter);
+        IncludePrintableKinds(bkDetail | bkGroupHeader);
+    } else {
+        CalcsOutOfSync = false;
+        AnnounceTraversal();
+    }
+    for (int i = 0; i < Report()->GroupCount(); ++i)
+        Report()->Groups(i)->InitBreakValue();
+}
+
+void TrpEngine::TraverseToNextRecord() {
+    const int groups = Report()->GroupCount();
+    FMinimumGroupNumber = groups;
+    if (FMasterPipeline) {
+        FMasterPipeline->Next();
+        FTraversedMaster = true;
+        CheckGroups(FMasterPipeline);
+    }
+    if (FMinimumGroupNumber != groups) {
+        StartBreaks();
+        IncludePrintableKinds(bkGroupHeader | bkGroupFooter);
+    }
+}
+
+void TrpEngine::CheckGroups(TrpDataPipeline* moved) {
+    if (!CheckForGroupBreaks) return;
+    for (int i = Report()->GroupCount() - 1; i >= 0; --i) {
+        TrpGroup* group = Report()->Groups(i);
+        bool breaks;
+        if (group->DataPipeline() && group->DataPipeline() == moved && moved->HasState(psLastRecord)) {
+            breaks = true;
+        } else {
+            group->CheckForBreak();
+            breaks = group->BreakValue() != group->PriorValue() ||
+                     (group->DataPipeline() && group->DataPipeline()->HasState(psNoRecords));
+        }
+        if (breaks) FMinimumGroupNumber = i;
+    }
+}
+
+void TrpEngine::StartBreaks() {
+    if (!CheckForGroupBreaks) return;
+    bool pageBreakTaken = false;
+    for (int i = FMinimumGroupNumber; i < Report()->GroupCount(); ++i) {
+        TrpGroup* group = Report()->Groups(i);
+        if (!group->Breaking()) group->StartBreak();
+        if (!group->NewPage()) continue;
+        // Only the first new-page group of a break breaks the page.
+        if (pageBreakTaken) {
+            if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(group->HeaderBand())) header->SetAlreadyPageBreak(true);
+        }
+        pageBreakTaken = true;
+    }
+}
+
+void TrpEngine::StepBack() {
+    if (!FMasterPipeline || FMasterPipeline->HasState(psNoRecords) || FMasterPipeline->HasState(psFirstRecord))
+        return;
+    if (FMasterPipeline->HasState(psLastRecord))
+        FMasterPipeline->Last();
+    else
+        FMasterPipeline->Prior();
+}
+
+void TrpEngine::AnnounceTraversal() {
+    if (FMasterPipeline && FTraversedMaster) FMasterPipeline->Traversed();
+    SendEventNotify(this, evRecordsTraversed, nullptr);
+}
+
+// ---- No data
+
+std::unique_ptr<TrpCustomNoDataDialog> TrpEngine::CreateNoDataDialog() {
+    std::unique_ptr<TrpCustomNoDataDialog> dialog =
+        CreateReportForm<TrpCustomNoDataDialog>(TrpFormKind::NoDataDialog);
+    if (!dialog) return nullptr;
+    dialog->Report = Report();
+    dialog->SetLanguage(Report()->LanguageIndex);
+    return dialog;
+}
+
+void TrpEngine::BlankPageHandling() {
+    if (!(Report()->NoDataBehaviors() & NoData(ndBlankPage))) return;
+    GenerateCompleted = true;
+    LastBandGenerated = true;
+    FMainReportStarted = false;
+    std::unique_ptr<TrpCustomNoDataDialog> dialog;
+    if (Report()->NoDataBehaviors() & NoData(ndMessageDialog)) dialog = CreateNoDataDialog();
+    bool show = !FSecondPassStarted;
+    bool add = false;
+    Report()->DoNoData(dialog.get(), show, nullptr, add);
+    if (dialog && show) dialog->ShowModal();
+    dialog.reset();
+    if (Report()->PassSetting() == psTwoPass) FSecondPassStarted = true;
+}
+
+void TrpEngine::NoDataMessage() {
+    FNoDataText.reset();
+    const TrpNoDataBehaviors behaviors = Report()->NoDataBehaviors();
+    if (!(behaviors & NoData(ndBlankReport))) return;
+    bool addToPage = false;
+    if (behaviors & NoData(ndMessageOnPage)) {
+        FNoDataText = std::make_unique<TrpDrawText>();
+        TrpDrawText& text = *FNoDataText;
+        text.AutoSize = true;
+        text.Font.Name = QStringLiteral("Arial");
+        text.Font.Size = 12;
+        text.Font.Color = 0;
+        text.IsMemo = false;
+        text.Text = GetEngineMessage(1034);
+        text.Transparent = true;
+        text.WordWrap = false;
+        text.Height = UnitsToMMThousandths(utScreenPixels, 1, nullptr, 18);
+        text.Width = UnitsToMMThousandths(utScreenPixels, 0, nullptr, 110);
+        const TrpPageDef pageDef = Page().PageDef();
+        // Centred in the printable width, from the left margin.
+        text.Left = pageDef.mmMarginLeft + (pageDef.GetPrintableWidth() - text.Width) / 2;
+        text.Top = (SpaceUsed - text.Height) / 2;
+        addToPage = true;
+    }
+    std::unique_ptr<TrpCustomNoDataDialog> dialog;
+    bool show = false;
+    if (behaviors & NoData(ndMessageDialog)) {
+        dialog = CreateNoDataDialog();
+        show = !FSecondPassStarted;
+    }
+    Report()->DoNoData(dialog.get(), show, FNoDataText.get(), addToPage);
+    if (dialog && show) dialog->ShowModal();
+    dialog.reset();
+    if (FNoDataText && addToPage) Page().AddDrawCommand(FNoDataText.release());
+    FNoDataText.reset();
+}

@@ -173,8 +173,15 @@ void TrpCacheManager::Build() {
 void TrpCacheManager::BuildFromList(const std::vector<TrpCacheable*>& objects) {
     for (TrpCacheable* object : objects)
         AddCacheable(object);
+    // Every record size needs a stream of this manager: an object's stream may be another
+    // manager's (a keep-together group caches the report's objects in a manager of its own).
     for (TrpCacheable* object : FObjects)
-        if (!object->CacheStream) AllocateStream(object);
+        if (!FindStream(object->CacheRecordSize)) AllocateStream(object);
+    for (TStream& stream : FStreams) {
+        stream.LastPosition = -1;
+        for (const TrpCacheable* object : FObjects)
+            if (object->CacheRecordSize == stream.RecordSize) ++stream.LastPosition;
+    }
     for (TrpCacheable* object : FObjects)
         GiveStreamInfo(object);
 }

@@ -172,7 +172,7 @@ TEST_F(Bands, StaticDetailFillsThePageThenRunsOutOfSpace) {
     EXPECT_TRUE(band->OutOfSpace());
     EXPECT_EQ(Engine->Record, 2);
     EXPECT_EQ(PrintTop(), start + 20000);
-    EXPECT_EQ(Engine->ReportBandCount, 2);
+    EXPECT_EQ(Engine->RecordCount, 2);
     EXPECT_EQ(Engine->SpaceUsed, 20000);
 
     StartPage();
@@ -256,7 +256,7 @@ TEST_F(Bands, InvisibleDetailPrintsNothingButMovesTheRecord) {
     EXPECT_TRUE(block->Prints.empty());
     EXPECT_EQ(block->Drawn, 0);
     EXPECT_EQ(PrintTop(), start);
-    EXPECT_EQ(Engine->ReportBandCount, 0);
+    EXPECT_EQ(Engine->RecordCount, 0);
     // Without the generate step the record's traversal is announced before each band.
     EXPECT_EQ(Engine->Syncs, 4);
 }
@@ -332,7 +332,7 @@ TEST_F(Bands, PartlyPrintedBandContinuesOnTheNextPageAndCountsOnce) {
     // The rest at the top of the band; the caption printed once, before the break.
     EXPECT_EQ(text->Parts, std::vector<int>({20000, 10000}));
     EXPECT_EQ(caption->Prints.size(), 1u);
-    EXPECT_EQ(Engine->ReportBandCount, 1);
+    EXPECT_EQ(Engine->RecordCount, 1);
     EXPECT_EQ(Engine->NextRecords, 1);
     EXPECT_EQ(PrintTop(), Def.mmMarginTop + 10000);
     EXPECT_EQ(band->PartialAdjustment(), band->mmHeight());

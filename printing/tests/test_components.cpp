@@ -667,6 +667,122 @@ TEST_F(DatabaseTexts, RepeatedValuesAreBlankUntilTheResetGroupBreaks) {
     Band->SetReport(nullptr);
 }
 
+TEST_F(DatabaseTexts, RepeatedValueReprintsOnceOnEachFollowingPage) {
+    auto printers = OnePrinter({PaperA4});
+    TTestReport report(*printers, &Form);
+    TFakeEngine* engine = report.UseFakeEngine();
+    Band->SetReport(&report);
+    TrpTestPipeline pipeline(&Form, {"V"}, {{"A"}, {"A"}, {"A"}, {"A"}, {"A"}});
+    auto* text = Bound(pipeline);
+    text->SetSuppressRepeatedValues(true);
+    text->SetReprintOnSubsequent(true);
+    text->Reset();
+
+    struct TRow {
+        int Page;
+        bool Drawn;
+    };
+    const TRow rows[] = {{1, true}, {1, false}, {2, true}, {2, false}, {3, true}};
+    pipeline.First();
+    int page = 0;
+    for (int row = 0; row < 5; ++row) {
+        if (row > 0) pipeline.Next();
+        if (rows[row].Page != page) {
+            page = rows[row].Page;
+            engine->AbsolutePageNo = page;
+            text->NewPageStarted();
+        }
+        engine->SendEventNotify(engine, evRecordsTraversed, nullptr);
+        Pass(text);
+        EXPECT_EQ(text->DrawComponent, rows[row].Drawn) << "row " << row;
+        text->UpdateDrawState();
+    }
+    Band->SetReport(nullptr);
+}
+
+TEST_F(DatabaseTexts, CacheRecordLayoutAndTheRestoredRepeat) {
+    auto printers = OnePrinter({PaperA4});
+    TTestReport report(*printers, &Form);
+    report.UseFakeEngine();
+    Band->SetReport(&report);
+    TrpGroup* group = AddGroup(report);
+    TrpTestPipeline pipeline(&Form, {"V"}, {{"A"}});
+    auto* text = Bound(pipeline);
+    text->SetSuppressRepeatedValues(true);
+    text->SetResetGroup(group);
+    text->DrawComponent = true;
+    text->AlreadyPrinted = true;
+    text->FirstPage = 0x01020304;
+    text->PriorValueSame = true;
+    text->SetResetOnCompute(true);
+    TrpCacheManager manager(nullptr);
+    manager.BuildFromList({text});
+    manager.SavePage(0);
+    QByteArray record(TrpDBText::CacheSize, '\0');
+    ASSERT_TRUE(text->ReadRecord(0, record));
+    // DrawComponent, AlreadyPrinted, padding, FirstPage (little-endian), PriorValueSame,
+    // ResetOnCompute, padding.
+    EXPECT_EQ(record.toHex(), QByteArray("010100000403020101010000"));
+
+    text->PriorValue = QStringLiteral("A");
+    text->DrawComponent = text->AlreadyPrinted = text->PriorValueSame = false;
+    text->FirstPage = -1;
+    manager.RestorePage(0);
+    EXPECT_TRUE(text->AlreadyPrinted);
+    EXPECT_EQ(text->FirstPage, 0x01020304);
+    EXPECT_TRUE(text->ResetOnCompute());
+    // The first value after a restored page counts as repeated, whatever it is.
+    EXPECT_EQ(text->PriorValue, QStringLiteral("Ignore"));
+    text->SetResetOnCompute(false);
+    text->Compute();
+    EXPECT_TRUE(text->PriorValueSame);
+    text->SetResetGroup(nullptr);
+    Band->SetReport(nullptr);
+}
+
+TEST_F(DatabaseTexts, DatabaseMemoLeavesARepeatedTextBlankButPrintsOnTheFirstRecord) {
+    auto printers = OnePrinter({PaperA4});
+    TTestReport report(*printers, &Form);
+    TFakeEngine* engine = report.UseFakeEngine();
+    Band->SetReport(&report);
+    TrpTestPipeline pipeline(&Form, {"V"}, {{"same"}, {"same"}, {"other"}});
+    pipeline.Open();
+    auto* memo = Place<TrpDBMemo>(Band.get(), 0, 0, Chars(10), Lines(1) + 10);
+    memo->SetDataPipeline(&pipeline);
+    memo->SetDataField(QStringLiteral("V"));
+    memo->SetSuppressRepeatedValues(true);
+    memo->Reset();
+    const bool drawn[] = {true, false, true};
+    pipeline.First();
+    for (int row = 0; row < 3; ++row) {
+        if (row > 0) pipeline.Next();
+        engine->SendEventNotify(engine, evRecordsTraversed, nullptr);
+        Pass(memo);
+        EXPECT_EQ(memo->DrawComponent, drawn[row]) << "row " << row;
+        EXPECT_EQ(memo->SpaceUsed() > 0, drawn[row]) << "row " << row;
+        memo->UpdateDrawState();
+    }
+    // Back on the first record the text prints again although it repeats.
+    memo->AlreadyPrinted = false;
+    pipeline.First();
+    memo->PriorValue = QStringLiteral("same");
+    memo->PriorValueSame = true;
+    Pass(memo);
+    EXPECT_TRUE(memo->DrawComponent);
+    Band->SetReport(nullptr);
+}
+
+TEST_F(Components, UnknownAlignmentIsADesignError) {
+    auto* label = Place<TrpLabel>(Band.get());
+    label->SetAlignment(TAlignment(7));
+    try {
+        label->AdjustBounds();
+        FAIL() << "no error";
+    } catch (const EDesignError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("TrpCustomText.AdjustBounds: Unknown alignment type."));
+    }
+}
+
 // ---- Utilities
 
 TEST_F(Components, NumberedUserNames) {

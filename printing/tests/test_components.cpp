@@ -68,8 +68,19 @@ protected:
         SetPage(AreaTop, 280000);
     }
     void TearDown() override {
+        // The band goes back from the report before either is freed.
+        if (Report) Band->SetReport(nullptr);
         Band.reset();
+        Report.reset();
         TrpPlainText::MeasuringCanvasFactory() = nullptr;
+    }
+
+    // Puts the band into a report with a fake engine (the engine its texts follow).
+    TFakeEngine* UseReport() {
+        Report = std::make_unique<TTestReport>(*Printers, &Form);
+        TFakeEngine* engine = Report->UseFakeEngine();
+        Band->SetReport(Report.get());
+        return engine;
     }
 
     void SetPage(int top, int pageBottom) { SetBandPage(*Band, top, pageBottom); }
@@ -99,6 +110,8 @@ protected:
     }
 
     TrpOwner Form;
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+    std::unique_ptr<TTestReport> Report;
     std::unique_ptr<TrpDetailBand> Band;
 };
 
@@ -461,16 +474,13 @@ TEST_F(Components, TabStopsReadInTheMemosUnits) {
 }
 
 TEST_F(Components, MemoTabStopsAreLocalisedForTheWholeReport) {
-    auto printers = OnePrinter({PaperA4});
-    TTestReport report(*printers, &Form);
-    Band->SetReport(&report);
+    UseReport();
     auto* memo = Place<TrpMemo>(Band.get());
     memo->SetReading(true);
     memo->SetTabStopPositions({"12.5", "7", "1.2.3"});
     memo->SetReading(false);
-    LocalizeMemoTabStops(report, u',');
+    LocalizeMemoTabStops(*Report, u',');
     EXPECT_EQ(memo->StoredTabStopPositions(), QStringList({"12,5", "7", "1,2.3"}));
-    Band->SetReport(nullptr);
 }
 
 TEST_F(Components, DatabaseMemoCacheRecordHoldsAllItsFields) {
@@ -640,11 +650,8 @@ TEST_F(DatabaseTexts, DisplayFormatAndOnFormatShapeTheText) {
 }
 
 TEST_F(DatabaseTexts, RepeatedValuesAreBlankUntilTheResetGroupBreaks) {
-    auto printers = OnePrinter({PaperA4});
-    TTestReport report(*printers, &Form);
-    TFakeEngine* engine = report.UseFakeEngine();
-    Band->SetReport(&report);
-    TrpGroup* group = AddGroup(report);
+    TFakeEngine* engine = UseReport();
+    TrpGroup* group = AddGroup(*Report);
     TrpTestPipeline pipeline(&Form, {"V"}, {{"A"}, {"A"}, {"B"}, {"B"}, {"B"}, {"B"}});
     auto* text = Bound(pipeline);
     text->SetSuppressRepeatedValues(true);
@@ -664,14 +671,10 @@ TEST_F(DatabaseTexts, RepeatedValuesAreBlankUntilTheResetGroupBreaks) {
         text->UpdateDrawState();
     }
     text->SetResetGroup(nullptr);
-    Band->SetReport(nullptr);
 }
 
 TEST_F(DatabaseTexts, RepeatedValueReprintsOnceOnEachFollowingPage) {
-    auto printers = OnePrinter({PaperA4});
-    TTestReport report(*printers, &Form);
-    TFakeEngine* engine = report.UseFakeEngine();
-    Band->SetReport(&report);
+    TFakeEngine* engine = UseReport();
     TrpTestPipeline pipeline(&Form, {"V"}, {{"A"}, {"A"}, {"A"}, {"A"}, {"A"}});
     auto* text = Bound(pipeline);
     text->SetSuppressRepeatedValues(true);
@@ -697,15 +700,11 @@ TEST_F(DatabaseTexts, RepeatedValueReprintsOnceOnEachFollowingPage) {
         EXPECT_EQ(text->DrawComponent, rows[row].Drawn) << "row " << row;
         text->UpdateDrawState();
     }
-    Band->SetReport(nullptr);
 }
 
 TEST_F(DatabaseTexts, CacheRecordLayoutAndTheRestoredRepeat) {
-    auto printers = OnePrinter({PaperA4});
-    TTestReport report(*printers, &Form);
-    report.UseFakeEngine();
-    Band->SetReport(&report);
-    TrpGroup* group = AddGroup(report);
+    UseReport();
+    TrpGroup* group = AddGroup(*Report);
     TrpTestPipeline pipeline(&Form, {"V"}, {{"A"}});
     auto* text = Bound(pipeline);
     text->SetSuppressRepeatedValues(true);
@@ -737,14 +736,10 @@ TEST_F(DatabaseTexts, CacheRecordLayoutAndTheRestoredRepeat) {
     text->Compute();
     EXPECT_TRUE(text->PriorValueSame);
     text->SetResetGroup(nullptr);
-    Band->SetReport(nullptr);
 }
 
 TEST_F(DatabaseTexts, DatabaseMemoLeavesARepeatedTextBlankButPrintsOnTheFirstRecord) {
-    auto printers = OnePrinter({PaperA4});
-    TTestReport report(*printers, &Form);
-    TFakeEngine* engine = report.UseFakeEngine();
-    Band->SetReport(&report);
+    TFakeEngine* engine = UseReport();
     TrpTestPipeline pipeline(&Form, {"V"}, {{"same"}, {"same"}, {"other"}});
     pipeline.Open();
     auto* memo = Place<TrpDBMemo>(Band.get(), 0, 0, Chars(10), Lines(1) + 10);
@@ -769,7 +764,6 @@ TEST_F(DatabaseTexts, DatabaseMemoLeavesARepeatedTextBlankButPrintsOnTheFirstRec
     memo->PriorValueSame = true;
     Pass(memo);
     EXPECT_TRUE(memo->DrawComponent);
-    Band->SetReport(nullptr);
 }
 
 TEST_F(Components, UnknownAlignmentIsADesignError) {
@@ -805,13 +799,11 @@ TEST_F(Components, NumberedUserNames) {
 }
 
 TEST_F(Components, ComponentsMadeForAParentGetNamesAndJoinItsNameSpace) {
-    auto printers = OnePrinter({PaperA4});
-    TTestReport report(*printers, &Form);
-    Band->SetReport(&report);
-    std::unique_ptr<TrpLabel> first = CreateComponentForParent<TrpLabel>(&report);
+    UseReport();
+    std::unique_ptr<TrpLabel> first = CreateComponentForParent<TrpLabel>(Report.get());
     first->SetBand(Band.get());
     TrpLabel* placed = first.release();
-    std::unique_ptr<TrpLabel> second = CreateComponentForParent<TrpLabel>(&report);
+    std::unique_ptr<TrpLabel> second = CreateComponentForParent<TrpLabel>(Report.get());
     EXPECT_EQ(placed->Owner(), &Form);
     EXPECT_EQ(second->Owner(), &Form);
     EXPECT_FALSE(placed->Name().isEmpty());
@@ -823,7 +815,6 @@ TEST_F(Components, ComponentsMadeForAParentGetNamesAndJoinItsNameSpace) {
     auto* memo = Place<TrpMemo>(Band.get());
     ListDrillDownCandidates(memo, candidates, false);
     EXPECT_EQ(candidates, QStringList({placed->Name()}));
-    Band->SetReport(nullptr);
 }
 
 // ---- Real fonts

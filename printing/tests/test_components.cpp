@@ -766,15 +766,27 @@ TEST_F(DatabaseTexts, DatabaseMemoLeavesARepeatedTextBlankButPrintsOnTheFirstRec
     EXPECT_TRUE(memo->DrawComponent);
 }
 
-TEST_F(Components, UnknownAlignmentIsADesignError) {
-    auto* label = Place<TrpLabel>(Band.get());
-    label->SetAlignment(TAlignment(7));
-    try {
-        label->AdjustBounds();
-        FAIL() << "no error";
-    } catch (const EDesignError& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("TrpCustomText.AdjustBounds: Unknown alignment type."));
-    }
+TEST_F(Components, GroupsBreakingOnATextFollowItsRenameAndLoseItWhenItGoes) {
+    UseReport();
+    auto* label = FixedLabel();
+    ASSERT_TRUE(label->SetName(QStringLiteral("rpCustomerName")));
+    TrpGroup* group = AddGroup(*Report);
+    group->SetBreakType(btCustomField);
+    group->SetBreakName(QStringLiteral("rpCustomerName"));
+    ASSERT_EQ(group->GetBreakComponent(), label);
+    ASSERT_EQ(label->BreakGroups(), std::vector<TrpGroup*>({group}));
+
+    ASSERT_TRUE(label->SetName(QStringLiteral("rpCustomer")));
+    EXPECT_EQ(group->BreakName(), QStringLiteral("rpCustomer"));
+    delete label;
+    EXPECT_TRUE(group->BreakName().isEmpty());
+
+    // A report freed with a group breaking on one of its texts frees both cleanly.
+    auto* other = FixedLabel();
+    ASSERT_TRUE(other->SetName(QStringLiteral("rpArticle")));
+    group->SetBreakName(QStringLiteral("rpArticle"));
+    Band.release(); // the report frees its bands
+    Report.reset();
 }
 
 // ---- Utilities

@@ -198,7 +198,7 @@ public:
     int PageCount() const { return FEngine ? FEngine->GetPageCount() : 0; }
     int CurrentColumn() const { return FEngine ? FEngine->CurrentColumn : 0; }
     int PageBandCount() const { return FEngine ? FEngine->PageBandCount : 0; }
-    int RecordCount() const { return FEngine ? FEngine->RecordCount : 0; }
+    int ReportBandCount() const { return FEngine ? FEngine->RecordCount : 0; }
     QDateTime PrintDateTime() const { return FEngine ? FEngine->PrintDateTime : QDateTime(); }
     bool FirstPass() const { return FEngine && (FEngine->GenerationState() & gsFirstPass); }
     bool SecondPass() const { return FEngine && (FEngine->GenerationState() & gsSecondPass); }

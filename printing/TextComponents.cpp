@@ -212,7 +212,7 @@ void TrpCustomText::PropertiesToDrawCommand(TrpDrawCommand& command) {
     }
     if (const TrpBand* band = Band()) text->BandSave = band->Save();
     const TrpCustomReport* report = GetReport();
-    text->BandSaveNo = report ? report->RecordCount() : 0;
+    text->BandSaveNo = report ? report->ReportBandCount() : 0;
     text->TextComponent = this;
     text->ComponentSave = FSave;
     text->ComponentSaveNo = SaveOrder();

@@ -852,6 +852,17 @@ TEST(ComponentFonts, LabelsAndMemosMeasureWithRealFonts) {
     EXPECT_GT(label->mmWidth(), 2 * width - 1000);
     EXPECT_GT(label->mmHeight(), 3000); // a 10-point line is about 4 mm high
     EXPECT_LT(label->mmHeight(), 7000);
+    // Arial and Courier New measure as their metric twins.
+    for (const auto& [name, twin] : {std::pair{"Arial", "Liberation Sans"}, std::pair{"Courier New", "Liberation Mono"}}) {
+        TrpFont asked = font, metric = font;
+        asked.Name = QLatin1String(name);
+        metric.Name = QLatin1String(twin);
+        label->SetFont(asked);
+        const int askedWidth = label->mmWidth();
+        label->SetFont(metric);
+        EXPECT_EQ(askedWidth, label->mmWidth()) << name;
+    }
+    label->SetFont(font);
 
     auto* memo = Place<TrpMemo>(&band, 0, 0, 30000, 100000);
     memo->SetFont(font);

@@ -253,3 +253,8 @@ void TrpComponent::Notify(TrpCommunicator* sender, int operation) {
 TrpCommunicator* TrpComponent::GetCommunicatorParent() const {
     return FBand;
 }
+
+void TrpComponent::PropertiesToDrawCommand(TrpDrawCommand& command) {
+    TrpPrintable::PropertiesToDrawCommand(command);
+    command.Band = FBand;
+}

@@ -101,6 +101,8 @@ public:
     int GetLanguageIndex() const override;
     TrpDesigner* GetDesigner() const override;
     void NotifyBandOfChange() override;
+    // The printable's values, and the command belongs to the component's band.
+    void PropertiesToDrawCommand(TrpDrawCommand& command) override;
     void Notify(TrpCommunicator* sender, int operation) override;
     TrpCommunicator* GetCommunicatorParent() const override;
 

@@ -532,6 +532,7 @@ bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start
                               bool groupHeaders) {
     int index = std::max(start, 0);
     bool outOfSpace = false;
+    bool rolledBack = false;
     while (index < int(list.size()) && !StopPrinting()) {
         TrpCustomBand* band = list[size_t(index)];
         FCurrentBand = band;
@@ -541,14 +542,15 @@ bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start
         if (BandStartsPage(band)) SetPageStarted(true);
         if (PrintPosRect().bottom() > SpaceUsed) SpaceUsed = PrintPosRect().bottom();
         outOfSpace = band->OutOfSpace();
-        if (outOfSpace) CheckKeepTogether(band);
+        if (outOfSpace) rolledBack = CheckKeepTogether(band);
         if (AllDataTraversed && band == FLastBand && !outOfSpace) LastBandGenerated = true;
         ProcessMessages();
         if (outOfSpace) break;
         ++index;
     }
     if (groupHeaders && !outOfSpace) ExcludePrintableKinds(bkTitle | bkPageHeader | bkColumnHeader);
-    if (keepIndex) FBandIndex = std::clamp(index, 0, std::max(int(list.size()) - 1, 0));
+    // A rolled-back page took its band list and index back from the moment the group began.
+    if (keepIndex && !rolledBack) FBandIndex = std::clamp(index, 0, std::max(int(list.size()) - 1, 0));
     if (outOfSpace && !(PrintableKinds() & bkPageFooter) && !StopPrinting()) EndPage();
     FCurrentBand = nullptr;
     return outOfSpace;
@@ -565,12 +567,14 @@ bool TrpEngine::BandStartsPage(TrpCustomBand* band) {
     return band->SpaceUsed() > 0;
 }
 
-void TrpEngine::CheckKeepTogether(TrpCustomBand* band) {
-    if (!KeepTogetherGroup) return;
+bool TrpEngine::CheckKeepTogether(TrpCustomBand* band) {
+    if (!KeepTogetherGroup) return false;
     bool member = dynamic_cast<TrpDetailBand*>(band) != nullptr;
     if (!member && dynamic_cast<TrpGroupBand*>(band) && band->Group())
         member = Report()->IndexOfGroup(band->Group()) >= Report()->IndexOfGroup(KeepTogetherGroup);
-    if (member) KeepTogetherGroup->RestoreKeepTogether();
+    if (!member || KeepTogetherGroup->KeptTogether()) return false;
+    KeepTogetherGroup->RestoreKeepTogether();
+    return KeepTogetherGroup->KeptTogether();
 }
 
 void TrpEngine::PrintPendingGroupFooters() {

@@ -127,7 +127,8 @@ private:
     bool GenerateBandList(int listIndex, int start, bool keepIndex);
     bool GenerateBands(const std::vector<TrpCustomBand*>& list, int start, bool keepIndex, bool groupHeaders);
     bool BandStartsPage(TrpCustomBand* band);
-    void CheckKeepTogether(TrpCustomBand* band);
+    // True when the keep-together group rolled the page back.
+    bool CheckKeepTogether(TrpCustomBand* band);
     void PrintPendingGroupFooters();
     void EndPage();
     void RemoveLastPageBands();

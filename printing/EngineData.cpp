@@ -173,7 +173,7 @@ void TrpEngine::NextRecord() {
     IncludePrintableKinds(bkDetail);
     if (AllDataTraversed) return;
     TraverseToNextRecord();
-    if (FMasterPipeline && FMasterPipeline->HasState(psLastRecord)) {
+    if (FMasterPipeline && (FMasterPipeline->HasState(psLastRecord) || FMasterPipeline->HasState(psNoRecords))) {
         AllDataTraversed = true;
         IncludePrintableKinds(bkSummary | bkGroupFooter);
         StepBack();

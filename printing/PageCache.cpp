@@ -173,8 +173,19 @@ void TrpCacheManager::Build() {
 void TrpCacheManager::BuildFromList(const std::vector<TrpCacheable*>& objects) {
     for (TrpCacheable* object : objects)
         AddCacheable(object);
+    // One stream of this manager per record size, its positions counted here: an object may
+    // also be cached by another manager (a keep-together group's), whose stream it holds now.
     for (TrpCacheable* object : FObjects)
-        if (!object->CacheStream) AllocateStream(object);
+        if (!FindStream(object->CacheRecordSize)) {
+            TStream stream;
+            stream.RecordSize = object->CacheRecordSize;
+            stream.Device = NewStream();
+            FStreams.push_back(std::move(stream));
+        }
+    for (TStream& stream : FStreams)
+        stream.LastPosition = int(std::count_if(FObjects.begin(), FObjects.end(), [&stream](const TrpCacheable* o) {
+                                  return o->CacheRecordSize == stream.RecordSize;
+                              })) - 1;
     for (TrpCacheable* object : FObjects)
         GiveStreamInfo(object);
 }
@@ -214,20 +225,6 @@ std::unique_ptr<QIODevice> TrpCacheManager::NewStream() {
     if (!file) RaiseCacheError();
     FTempFiles << name;
     return file;
-}
-
-void TrpCacheManager::AllocateStream(TrpCacheable* object) {
-    if (TStream* stream = FindStream(object->CacheRecordSize)) {
-        object->CachePosition = ++stream->LastPosition;
-        object->CacheStream = stream->Device.get();
-        return;
-    }
-    TStream stream;
-    stream.RecordSize = object->CacheRecordSize;
-    stream.Device = NewStream();
-    object->CachePosition = 0;
-    object->CacheStream = stream.Device.get();
-    FStreams.push_back(std::move(stream));
 }
 
 void TrpCacheManager::GiveStreamInfo(TrpCacheable* object) {

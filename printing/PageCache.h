@@ -166,7 +166,6 @@ private:
     };
     TStream* FindStream(int recordSize);
     std::unique_ptr<QIODevice> NewStream();
-    void AllocateStream(TrpCacheable* object);
     void GiveStreamInfo(TrpCacheable* object);
     void SwitchToFiles();
     void RemoveTempFiles();

@@ -157,7 +157,10 @@ void TrpReport::HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request)
     TrpPage& page = engine->Page();
     // Another paper or orientation than the page was laid out for: everything is made anew.
     if (!page.PrinterSetup().IsSamePage(PrinterSetup())) {
+        // The request is the publisher's own: it outlives the publisher's reset.
+        const TrpPageRequest wanted = request;
         Publisher().Reset();
+        request = wanted;
         engine->Reset();
     }
     page.SetPrinterSetup(&PrinterSetup());

@@ -54,7 +54,7 @@ public:
     QString ClassName() const override { return QStringLiteral("TPageRecorder"); }
     void ReceivePage(TrpPage& page) override {
         TrpDevice::ReceivePage(page);
-        ++Received;
+        Receipts.push_back({page.AbsolutePageNo, page.Calculation});
         if (!IsRequestedPage() || IsMessagePage()) return;
         TPageCopy copy{page.AbsolutePageNo, page.AbsolutePageCount, page.PageNo, page.PageCount, {}};
         for (int i = 0; i < page.GetDrawCommandCount(); ++i)
@@ -63,7 +63,9 @@ public:
         Pages.push_back(copy);
     }
     std::vector<TPageCopy> Pages;
-    int Received = 0;
+    // Every page received (each page comes as a calculation when it starts): number and
+    // whether it was only calculated.
+    std::vector<std::pair<int, bool>> Receipts;
 };
 
 // Rows of a name and a group key ("A1" of group "A").
@@ -146,7 +148,7 @@ protected:
         TrpBand* header = report.CreateBand(btGroupHeader, index);
         header->SetmmHeight(10000);
         Label(header, QStringLiteral("Head"));
-        Field(header, rows, field, 5000)->SetCaption(QString());
+        Field(header, rows, field, 5000);
         TrpBand* footer = report.CreateBand(btGroupFooter, index);
         footer->SetmmHeight(10000);
         Label(footer, QStringLiteral("Foot"));
@@ -155,13 +157,28 @@ protected:
     }
 
     // The pages a device asking for the request receives.
-    static std::vector<TPageCopy> Run(TrpReport& report, const TrpPageRequest& request = TrpPageRequest()) {
-        TPageRecorder device;
+    static std::vector<TPageCopy> Run(TrpReport& report, const TrpPageRequest& request = TrpPageRequest(),
+                                      TPageRecorder* recorder = nullptr) {
+        TPageRecorder own;
+        TPageRecorder& device = recorder ? *recorder : own;
         device.SetPageRequest(request);
         device.SetPublisher(&report.Publisher());
         device.RequestPages();
         device.SetPublisher(nullptr);
         return device.Pages;
+    }
+    static TrpPageRequest Single(int page) {
+        TrpPageRequest request;
+        request.PageSetting = psSinglePage;
+        request.PageRequested = page;
+        return request;
+    }
+    // The texts of the page between the page header and the footer.
+    static QStringList Body(const TPageCopy& page) {
+        QStringList lines = page.Lines();
+        lines.removeAll(QStringLiteral("Header"));
+        lines.removeAll(QStringLiteral("Footer"));
+        return lines;
     }
 
     std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4, PaperA3});
@@ -201,6 +218,363 @@ TEST_F(Engine, SixtyRowsFillTwoPagesAndAThird) {
             EXPECT_EQ(pages[p].AbsolutePageNo, int(p) + 1);
         }
     }
+}
+
+
+TEST_F(Engine, TwoPassesAnnounceEachPassOnceAndNumberEveryPage) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows);
+    std::vector<int> events;
+    report->OnStartFirstPass = [&](TrpCustomReport*) { events.push_back(20); };
+    report->OnEndFirstPass = [&](TrpCustomReport*) { events.push_back(16); };
+    report->OnStartSecondPass = [&](TrpCustomReport*) { events.push_back(22); };
+    report->OnEndSecondPass = [&](TrpCustomReport*) { events.push_back(18); };
+
+    report->SetPassSetting(psTwoPass);
+    std::vector<TPageCopy> pages = Run(*report);
+    EXPECT_EQ(events, (std::vector<int>{20, 16, 22, 18}));
+    ASSERT_EQ(pages.size(), 3u);
+    for (const TPageCopy& page : pages) {
+        EXPECT_EQ(page.AbsolutePageCount, 3);
+        EXPECT_EQ(page.PageCount, 3);
+        EXPECT_EQ(page.PageNo, page.AbsolutePageNo);
+    }
+
+    // One pass knows only the pages made so far.
+    events.clear();
+    report->SetPassSetting(psOnePass);
+    pages = Run(*report);
+    EXPECT_EQ(events, (std::vector<int>{20, 16}));
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].AbsolutePageCount, 1);
+    EXPECT_EQ(pages[2].AbsolutePageCount, 3);
+}
+
+// ---- Groups
+
+TEST_F(Engine, NewPageGroupsStartPagesAndMayCountTheirOwn) {
+    TRows rows({"A1", "A2", "B1", "C1", "C2"}, {"A", "A", "B", "C", "C"});
+    auto report = NewReport(rows);
+    report->SetPassSetting(psTwoPass);
+    TrpGroup* group = AddGroup(*report, rows, QStringLiteral("GROUP"));
+    group->SetNewPage(true);
+    const QStringList bodies[] = {{"Head", "A", "A1", "A2", "Foot", "A"},
+                                  {"Head", "B", "B1", "Foot", "B"},
+                                  {"Head", "C", "C1", "C2", "Foot", "C"}};
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset);
+        group->ResetPageNo = reset;
+        report->Reset();
+        const std::vector<TPageCopy> pages = Run(*report);
+        ASSERT_EQ(pages.size(), 3u);
+        for (size_t p = 0; p < 3; ++p) {
+            EXPECT_EQ(Body(pages[p]), bodies[p]);
+            EXPECT_EQ(pages[p].PageNo, reset ? 1 : int(p) + 1);
+            EXPECT_EQ(pages[p].PageCount, reset ? 1 : 3);
+        }
+    }
+}
+
+TEST_F(Engine, NestedGroupsCloseWithTheOldRowAndOpenWithTheNew) {
+    // The inner group breaks alone at the second row; both break at the third.
+    TRows rows({"A1", "A2", "B1", "B2"}, {"A", "A", "B", "B"}, {"x", "w", "y", "y"});
+    auto report = NewReport(rows);
+    AddGroup(*report, rows, QStringLiteral("GROUP"));
+    AddGroup(*report, rows, QStringLiteral("SUB"));
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Body(pages[0]), QStringList({"Head", "A", "Head", "x", "A1", "Foot", "x", "Head", "w", "A2",
+                                           "Foot", "w", "Foot", "A", "Head", "B", "Head", "y", "B1", "B2",
+                                           "Foot", "y", "Foot", "B"}));
+}
+
+TEST_F(Engine, KeepTogetherGroupMovesOnceAndALongOneFlows) {
+    // Units of 10 mm: 25 fit below the page header. A takes 22, B 12 (moves to page 2), C 42
+    // (moves to page 3 once, then flows on to page 4).
+    QStringList names, groups;
+    for (const auto& [key, count] : std::vector<std::pair<QString, int>>{{"A", 20}, {"B", 10}, {"C", 40}})
+        for (int i = 1; i <= count; ++i) {
+            names << key + QString::number(i);
+            groups << key;
+        }
+    TRows rows(names, groups);
+    auto report = NewReport(rows);
+    AddGroup(*report, rows, QStringLiteral("GROUP"))->SetKeepTogether(true);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(Body(pages[0]).mid(0, 3), QStringList({"Head", "A", "A1"}));
+    EXPECT_EQ(Body(pages[0]).mid(Body(pages[0]).size() - 2), QStringList({"Foot", "A"}));
+    EXPECT_EQ(Body(pages[1]).mid(0, 3), QStringList({"Head", "B", "B1"}));
+    EXPECT_EQ(Body(pages[1]).mid(Body(pages[1]).size() - 2), QStringList({"Foot", "B"}));
+    EXPECT_EQ(Body(pages[2]).mid(0, 3), QStringList({"Head", "C", "C1"}));
+    // Every row once, in order.
+    QStringList printed;
+    for (const TPageCopy& page : pages)
+        for (const QString& line : Body(page))
+            if (line.size() > 1 && line[1].isDigit()) printed << line;
+    EXPECT_EQ(printed, names);
+}
+
+// ---- Page bands and limits
+
+TEST_F(Engine, PageBandsLeaveTheLastPageWhenAsked) {
+    TRows rows(Numbered("Row", 30));
+    auto report = NewReport(rows);
+    static_cast<TrpPageBand*>(Header)->SetPrintOnLastPage(false);
+    static_cast<TrpPageBand*>(Footer)->SetPrintOnLastPage(false);
+    for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+        SCOPED_TRACE(pass);
+        report->SetPassSetting(pass);
+        const std::vector<TPageCopy> pages = Run(*report);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0].Starting("Header").size(), 1u);
+        EXPECT_EQ(pages[0].Starting("Footer").size(), 1u);
+        EXPECT_TRUE(pages[1].Starting("Header").empty());
+        EXPECT_TRUE(pages[1].Starting("Footer").empty());
+        // The body moves up into the header's place.
+        ASSERT_EQ(pages[1].Starting("Row").size(), 5u);
+        EXPECT_EQ(pages[1].Starting("Row").front().Top, 6350);
+    }
+}
+
+TEST_F(Engine, PageLimitBandsPerRecordAndPrintCount) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TrpReport&, TrpDetailBand&)> Setup;
+        int Rows;
+        std::vector<QStringList> Pages;
+    };
+    const TCase cases[] = {
+        {"page limit", [](TrpReport& r, TrpDetailBand&) { r.SetPageLimit(3); }, 200, {}},
+        {"bands per record", [](TrpReport&, TrpDetailBand& d) { d.SetBandsPerRecord(2); }, 3,
+         {{"Row1", "Row1", "Row2", "Row2", "Row3", "Row3"}}},
+        {"print count", [](TrpReport&, TrpDetailBand& d) { d.SetPrintCount(3); }, 7,
+         {{"Row1", "Row2", "Row3"}, {"Row4", "Row5", "Row6"}, {"Row7"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRows rows(Numbered("Row", c.Rows));
+        auto report = NewReport(rows);
+        report->SetPassSetting(psTwoPass);
+        c.Setup(*report, *static_cast<TrpDetailBand*>(Detail));
+        report->Reset();
+        const std::vector<TPageCopy> pages = Run(*report);
+        if (c.Pages.empty()) {
+            ASSERT_EQ(pages.size(), 3u);
+            EXPECT_EQ(pages[2].AbsolutePageCount, 3);
+            EXPECT_EQ(pages[2].Starting("Row").back().Text, QStringLiteral("Row75"));
+            continue;
+        }
+        ASSERT_EQ(pages.size(), c.Pages.size());
+        for (size_t p = 0; p < pages.size(); ++p)
+            EXPECT_EQ(Body(pages[p]), c.Pages[p]);
+    }
+}
+
+// ---- Page requests
+
+TEST_F(Engine, APageAheadIsReachedThroughCalculatedPages) {
+    TRows rows(Numbered("Row", 200));
+    auto report = NewReport(rows);
+    TPageRecorder first;
+    Run(*report, Single(2), &first);
+    TPageRecorder second;
+    const std::vector<TPageCopy> pages = Run(*report, Single(5), &second);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].AbsolutePageNo, 5);
+    EXPECT_EQ(pages[0].Starting("Row").front().Text, QStringLiteral("Row101"));
+    // Pages 1 and 2 come from the cache; 3 and 4 are only calculated.
+    std::map<int, bool> calculated;
+    for (const auto& [page, calculation] : second.Receipts)
+        calculated[page] = calculation;
+    EXPECT_EQ(calculated, (std::map<int, bool>{{3, true}, {4, true}, {5, false}}));
+}
+
+TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows);
+    TrpPageRequest list;
+    list.PageSetting = psPageList;
+    list.PageList = QStringList({"1", "9"});
+    TrpPageRequest range;
+    range.PageSetting = psPageRange;
+    TrpPageRequest last;
+    last.PageSetting = psLastPage;
+    struct TCase {
+        const char* Name;
+        TrpPageRequest Request;
+        TrpPassSettingType Pass;
+        std::vector<int> Drawn;
+    };
+    const TCase cases[] = {
+        {"list 1,9", list, psOnePass, {1}},
+        {"list 1,9 two passes", list, psTwoPass, {1}},
+        {"range", range, psOnePass, {}},
+        {"last page", last, psTwoPass, {3}},
+        {"beyond the last", Single(7), psTwoPass, {3}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        report->SetPassSetting(c.Pass);
+        report->Reset();
+        TPageRecorder device;
+        const std::vector<TPageCopy> pages = Run(*report, c.Request, &device);
+        std::vector<int> drawn;
+        for (const TPageCopy& page : pages) drawn.push_back(page.AbsolutePageNo);
+        EXPECT_EQ(drawn, c.Drawn);
+        // The run ended: every page of the report was made.
+        EXPECT_EQ(report->AbsolutePageCount(), 3);
+    }
+}
+
+// ---- No data
+
+TEST_F(Engine, NoDataMakesNoPageAndTellsOnce) {
+    TRows rows({});
+    auto report = NewReport(rows);
+    for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+        SCOPED_TRACE(pass);
+        report->SetPassSetting(pass);
+        int told = 0;
+        report->OnNoData = [&](TrpCustomReport*, TrpForm*, bool&, TrpDrawCommand*, bool&) { ++told; };
+        TPageRecorder device;
+        EXPECT_TRUE(Run(*report, TrpPageRequest(), &device).empty());
+        EXPECT_TRUE(device.Receipts.empty());
+        EXPECT_EQ(told, 1);
+    }
+}
+
+TEST_F(Engine, NoDataMessageStandsCentredInThePrintableWidth) {
+    TRows rows({});
+    auto report = NewReport(rows);
+    report->SetNoDataBehaviors(NoData(ndBlankReport) | NoData(ndMessageOnPage));
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<TText> message = pages[0].Starting("No Data Found");
+    ASSERT_EQ(message.size(), 1u);
+    EXPECT_EQ(message[0].Left, 90448);
+    EXPECT_EQ(message[0].Width, 29104);
+    EXPECT_EQ(message[0].Height, 4763);
+    // Half way down the space the page used, to the bottom of its footer.
+    EXPECT_EQ(message[0].Top, (290650 - 4763) / 2);
+}
+
+// ---- Faults
+
+TEST_F(Engine, ABandHigherThanThePageStopsTheReport) {
+    TRows rows(Numbered("Row", 5));
+    auto report = NewReport(rows);
+    ASSERT_TRUE(Detail->SetmmHeight(270000));
+    TPageRecorder device;
+    try {
+        Run(*report, TrpPageRequest(), &device);
+        FAIL() << "no error";
+    } catch (const EPrintError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Cannot generate report.\r\n\r\nBand height cannot exceed page height."));
+    }
+    int pagesMade = 0;
+    for (const auto& [page, calculation] : device.Receipts)
+        pagesMade = std::max(pagesMade, page);
+    EXPECT_LE(pagesMade, 2);
+    EXPECT_FALSE(report->GetEngine()->Printing);
+    EXPECT_FALSE(report->Printing);
+
+    // With a band that fits the report prints again.
+    ASSERT_TRUE(Detail->SetmmHeight(10000));
+    EXPECT_EQ(Run(*report).size(), 1u);
+}
+
+TEST_F(Engine, AnotherPaperBetweenTwoRequestsMakesThePagesAnew) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows);
+    report->SetPassSetting(psTwoPass);
+    ASSERT_EQ(Run(*report).size(), 3u);
+    // The set-up changes without telling the report: the page request finds it out.
+    report->PrinterSetup().ChangeSignalsEnabled = false;
+    report->PrinterSetup().SetPrinterName(QStringLiteral("Office"));
+    report->PrinterSetup().SetPaperName(QStringLiteral("A3"));
+    report->PrinterSetup().ChangeSignalsEnabled = true;
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].Starting("Row").size(), 37u);
+    EXPECT_EQ(pages[0].Starting("Footer").front().Top, 420000 - 6350 - 10000);
+    EXPECT_EQ(pages[1].AbsolutePageCount, 2);
+}
+
+} // namespace
+
+// ---- Group bands through the engine
+
+namespace {
+
+// The rows' numbers ("Row7" gives 7) and the other texts of a page, in page order.
+QStringList Summary(const TPageCopy& page) {
+    QStringList items;
+    for (const TText& text : page.Texts)
+        items << (text.Text.startsWith(QLatin1String("Row")) ? text.Text.mid(3) : text.Text);
+    return items;
+}
+
+// The group keys of 60 rows: A (5 rows), B (45 rows, longer than a page), C (10 rows).
+QStringList ThreeGroups() {
+    QStringList keys;
+    for (int i = 0; i < 60; ++i) keys << (i < 5 ? "A" : i < 50 ? "B" : "C");
+    return keys;
+}
+
+QStringList Range(int from, int to) {
+    QStringList numbers;
+    for (int i = from; i <= to; ++i) numbers << QString::number(i);
+    return numbers;
+}
+
+TEST_F(Engine, KeepTogetherGroupsMoveOnceAndLongOnesFlow) {
+    TRows rows(Numbered("Row", 60), ThreeGroups());
+    auto report = NewReport(rows);
+    TrpGroup* group = AddGroup(*report, rows, "GROUP");
+    group->SetReprintOnSubsequentPage(false);
+    group->SetKeepTogether(true);
+    const QStringList expected[] = {
+        QStringList{"Header", "Head", "A"} + Range(1, 5) + QStringList{"Foot", "A", "Footer"},
+        QStringList{"Header", "Head", "B"} + Range(6, 29) + QStringList{"Footer"},
+        QStringList{"Header"} + Range(30, 50) + QStringList{"Foot", "B", "Footer"},
+        QStringList{"Header", "Head", "C"} + Range(51, 60) + QStringList{"Foot", "C", "Footer"},
+    };
+    for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+        SCOPED_TRACE(pass);
+        report->SetPassSetting(pass);
+        const std::vector<TPageCopy> pages = Run(*report);
+        ASSERT_EQ(pages.size(), 4u);
+        for (size_t p = 0; p < 4; ++p)
+            EXPECT_EQ(Summary(pages[p]), expected[p]) << "page " << p + 1;
+    }
+}
+
+TEST_F(Engine, GroupHeaderRepeatsOnContinuationPagesAndPageStyleKeepsToItsRange) {
+    TRows rows(Numbered("Row", 60), ThreeGroups());
+    auto report = NewReport(rows);
+    TrpGroup* group = AddGroup(*report, rows, "GROUP");
+    group->SetReprintOnSubsequentPage(true);
+    auto* style = static_cast<TrpPageStyle*>(report->CreateBand(btPageStyle));
+    style->SetmmHeight(5000);
+    Label(style, QStringLiteral("Style"));
+    style->SetStartPage(2);
+    style->SetEndPage(3);
+    style->SetPageSetting(psPageRange);
+    report->SetPassSetting(psTwoPass);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    // The page style is drawn first, from the top margin, without moving the body.
+    EXPECT_EQ(pages[0].Starting("Style").size(), 0u);
+    for (size_t p = 1; p < 3; ++p) {
+        ASSERT_FALSE(pages[p].Texts.empty());
+        EXPECT_EQ(pages[p].Texts.front().Text, QStringLiteral("Style"));
+        EXPECT_EQ(pages[p].Texts.front().Top, 6350);
+        EXPECT_EQ(pages[p].Starting("Header").front().Top, 6350);
+    }
+    // Run B continues on pages 2 and 3 under its header again.
+    EXPECT_EQ(Summary(pages[1]).mid(1, 4), (QStringList{"Header", "Head", "B", "23"}));
+    EXPECT_EQ(Summary(pages[2]).mid(1, 4), (QStringList{"Header", "Head", "B", "47"}));
 }
 
 } // namespace

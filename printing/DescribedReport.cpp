@@ -20,6 +20,7 @@ void Place(TrpComponent& component, const TrpComponentDescription& described) {
     component.SetBounds(described.Left, described.Top, described.Width, described.Height);
     component.SetShiftWithParent(described.ShiftWithParent);
     component.SetStretchWithParent(described.StretchWithParent);
+    component.SetReprintOnOverFlow(described.ReprintOnOverFlow);
     if (!described.Name.isEmpty()) component.SetUserName(described.Name);
 }
 

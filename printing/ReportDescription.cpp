@@ -214,6 +214,7 @@ private:
         component.SuppressRepeatedValues = Flag(object, QStringLiteral("suppressRepeatedValues"), where);
         component.ShiftWithParent = Flag(object, QStringLiteral("shiftWithParent"), where);
         component.StretchWithParent = Flag(object, QStringLiteral("stretchWithParent"), where);
+        component.ReprintOnOverFlow = Flag(object, QStringLiteral("reprintOnOverFlow"), where);
         component.ResetGroup = Integer(object, QStringLiteral("resetGroup"), where, -1, -1, MaxDescribedGroups);
         if (component.ResetGroup >= int(report.Groups.size()))
             Fail(where + QStringLiteral(".resetGroup"), QStringLiteral("there is no group %1").arg(component.ResetGroup));

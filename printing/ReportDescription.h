@@ -24,6 +24,7 @@
 //                  "alignment": "left|right|center|justify", "autoSize": false, "wordWrap": false,
 //                  "stretch": false, "blankWhenZero": false, "suppressRepeatedValues": false,
 //                  "resetGroup": -1, "shiftWithParent": false, "stretchWithParent": false,
+//                  "reprintOnOverFlow": false,
 //                  "shiftRelativeTo": "Memo1"}]}]}
 //
 // Rows hold one value per field: a number, a text, true or false, or null; a date field takes
@@ -72,7 +73,8 @@ struct TrpComponentDescription {
     TrpTextAlignment Alignment = taLeftJustified;
     std::optional<bool> AutoSize; // absent: the class's own default
     bool WordWrap = false, Stretch = false, BlankWhenZero = false,
-         SuppressRepeatedValues = false, ShiftWithParent = false, StretchWithParent = false;
+         SuppressRepeatedValues = false, ShiftWithParent = false, StretchWithParent = false,
+         ReprintOnOverFlow = false;
     int ResetGroup = -1; // index into the groups
     QString ShiftRelativeTo;
 };

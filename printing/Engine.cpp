@@ -247,7 +247,7 @@ void TrpEngine::GeneratePages(const TrpPageRequest& request) {
             GenerationLoop();
             FPageRequest.PageSetting = setting;
             // A run without data has nothing for a second pass.
-            if (!StopPrinting() && !(GenerationState() & gsNoData && AbsolutePageCount == 0)) GenerationLoop();
+            if (!StopPrinting() && !((GenerationState() & gsNoData) && AbsolutePageCount == 0)) GenerationLoop();
         } else {
             GenerationLoop();
         }

@@ -11,10 +11,13 @@
 #include "TextComponents.h"
 
 #include "DrawCommand.h"
+#include "DumpDevice.h"
 #include "EngineTexts.h"
+#include "ReportForms.h"
 #include "ReportErrors.h"
 #include "UIServices.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -91,6 +94,13 @@ QStringList Numbered(const QString& prefix, int count) {
     QStringList names;
     for (int i = 1; i <= count; ++i) names << prefix + QString::number(i);
     return names;
+}
+
+// The group keys of rows named by key and number ("A1" is in group "A").
+QStringList FirstLetters(const QStringList& names) {
+    QStringList keys;
+    for (const QString& name : names) keys << name.left(1);
+    return keys;
 }
 
 class Engine : public ::testing::Test {
@@ -217,6 +227,8 @@ TEST_F(Engine, SixtyRowsFillTwoPagesAndAThird) {
             EXPECT_EQ(pages[p].Starting("Footer").front().Top, 280650);
             EXPECT_EQ(pages[p].AbsolutePageNo, int(p) + 1);
         }
+        // The free area reaches the right margin.
+        EXPECT_EQ(report->GetEngine()->PrintPosRect().right(), 210000 - 6350);
     }
 }
 
@@ -291,13 +303,8 @@ TEST_F(Engine, NestedGroupsCloseWithTheOldRowAndOpenWithTheNew) {
 TEST_F(Engine, KeepTogetherGroupMovesOnceAndALongOneFlows) {
     // Units of 10 mm: 25 fit below the page header. A takes 22, B 12 (moves to page 2), C 42
     // (moves to page 3 once, then flows on to page 4).
-    QStringList names, groups;
-    for (const auto& [key, count] : std::vector<std::pair<QString, int>>{{"A", 20}, {"B", 10}, {"C", 40}})
-        for (int i = 1; i <= count; ++i) {
-            names << key + QString::number(i);
-            groups << key;
-        }
-    TRows rows(names, groups);
+    const QStringList names = Numbered("A", 20) + Numbered("B", 10) + Numbered("C", 40);
+    TRows rows(names, FirstLetters(names));
     auto report = NewReport(rows);
     AddGroup(*report, rows, QStringLiteral("GROUP"))->SetKeepTogether(true);
     const std::vector<TPageCopy> pages = Run(*report);
@@ -499,6 +506,152 @@ TEST_F(Engine, AnotherPaperBetweenTwoRequestsMakesThePagesAnew) {
     EXPECT_EQ(pages[0].Starting("Row").size(), 37u);
     EXPECT_EQ(pages[0].Starting("Footer").front().Top, 420000 - 6350 - 10000);
     EXPECT_EQ(pages[1].AbsolutePageCount, 2);
+}
+
+TEST_F(Engine, GroupPagesCountWithinTheGroupAcrossPages) {
+    QStringList names = Numbered("A", 40) + Numbered("B", 5);
+    TRows rows(names, FirstLetters(names));
+    auto report = NewReport(rows);
+    report->SetPassSetting(psTwoPass);
+    TrpGroup* group = AddGroup(*report, rows, QStringLiteral("GROUP"));
+    group->SetNewPage(true);
+    group->ResetPageNo = true;
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    const std::pair<int, int> numbers[] = {{1, 2}, {2, 2}, {1, 1}};
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(pages[p].PageNo, numbers[p].first) << p;
+        EXPECT_EQ(pages[p].PageCount, numbers[p].second) << p;
+    }
+}
+
+TEST_F(Engine, GroupsBreakingTogetherBreakThePageOnce) {
+    // Both groups start pages; at the third row both break.
+    TRows rows({"A1", "A2", "B1"}, {"A", "A", "B"}, {"x", "y", "z"});
+    auto report = NewReport(rows);
+    AddGroup(*report, rows, QStringLiteral("GROUP"))->SetNewPage(true);
+    AddGroup(*report, rows, QStringLiteral("SUB"))->SetNewPage(true);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(Body(pages[0]), QStringList({"Head", "A", "Head", "x", "A1", "Foot", "x"}));
+    // The outer group's header reprints on its continuation page.
+    EXPECT_EQ(Body(pages[1]), QStringList({"Head", "A", "Head", "y", "A2", "Foot", "y", "Foot", "A"}));
+    EXPECT_EQ(Body(pages[2]), QStringList({"Head", "B", "Head", "z", "B1", "Foot", "z", "Foot", "B"}));
+}
+
+TEST_F(Engine, AFooterWithoutRoomGoesOnBehindItsGroupsHeader) {
+    // Page header 2 units, group header 1 and 24 rows fill the page: the footer moves on.
+    QStringList names = Numbered("A", 24) + Numbered("B", 1);
+    TRows rows(names, FirstLetters(names));
+    auto report = NewReport(rows);
+    AddGroup(*report, rows, QStringLiteral("GROUP"));
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Body(pages[0]).last(), QStringLiteral("A24"));
+    EXPECT_EQ(Body(pages[1]), QStringList({"Head", "A", "Foot", "A", "Head", "B", "B1", "Foot", "B"}));
+}
+
+// ---- The report
+
+TEST_F(Engine, BandedReportCreatesOnlyMissingBands) {
+    TrpReport report(*Printers, &Form);
+    TrpBand* detail = report.GetDetailBand();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(report.CreateBand(btDetail), nullptr);
+    EXPECT_EQ(report.GetDetailBand(), detail);
+    EXPECT_EQ(report.CreateBand(btGroupHeader, 0), nullptr); // no such group
+    EXPECT_EQ(report.CreateBand(BandTypeCount), nullptr);
+
+    TrpReport grouped(*Printers, &Form);
+    for (int i = 0; i < 2; ++i) (new TrpGroup(&Form))->SetReport(&grouped);
+    grouped.EnsureBands();
+    QStringList classes;
+    for (int i = 0; i < grouped.BandCount(); ++i) classes << grouped.Bands(i)->ClassName();
+    EXPECT_EQ(classes, QStringList({"TrpHeaderBand", "TrpGroupHeaderBand", "TrpGroupHeaderBand", "TrpDetailBand",
+                                    "TrpGroupFooterBand", "TrpGroupFooterBand", "TrpFooterBand"}));
+    EXPECT_NE(grouped.GetGroupHeaderBand(1), nullptr);
+    EXPECT_NE(grouped.GetGroupFooterBand(1), nullptr);
+}
+
+TEST_F(Engine, ReportDescriptionAndCachePagesSetting) {
+    TRows rows(Numbered("Row", 3));
+    TrpReport report(*Printers, &Form);
+    EXPECT_EQ(report.GetDescription(), QStringLiteral("Report: No Data Pipeline Assigned"));
+    report.SetDataPipeline(&rows.Pipeline);
+    EXPECT_EQ(report.GetDescription(), QStringLiteral("Report: Rows"));
+
+    report.Printing = true;
+    report.SetCachePages(true);
+    EXPECT_FALSE(report.CachePages());
+    report.Printing = false;
+    report.SetModified(false);
+    report.SetCachePages(true);
+    EXPECT_TRUE(report.CachePages());
+    EXPECT_TRUE(report.Modified());
+}
+
+TEST_F(Engine, TheDumpDeviceTakesThePages) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows);
+    report->SetPassSetting(psTwoPass);
+    TrpDumpDevice device;
+    device.SetPublisher(&report->Publisher());
+    device.RequestPages();
+    device.SetPublisher(nullptr);
+    const QString text = device.Text();
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("^page \\d of 3 "), QRegularExpression::MultilineOption)), 3);
+    EXPECT_EQ(text.count(QStringLiteral("\"Row")), 60);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Row60\"")));
+}
+
+TEST_F(Engine, ACancelFromTheMessageLoopStopsTheRun) {
+    TRows rows(Numbered("Row", 200));
+    auto report = NewReport(rows);
+    int calls = 0;
+    report->ProcessMessagesHook = [&] {
+        ++calls;
+        report->ProcessMessages(); // not entered again
+        // Part way down page 2.
+        if (report->ReportBandCount() >= 30) report->Cancel();
+    };
+    TPageRecorder device;
+    Run(*report, TrpPageRequest(), &device);
+    EXPECT_GT(calls, 0);
+    int last = 0;
+    for (const auto& [page, calculation] : device.Receipts) last = std::max(last, page);
+    EXPECT_EQ(last, 2);
+    EXPECT_FALSE(report->GetEngine()->Printing);
+}
+
+// A no-data dialog that counts how often it was shown.
+class TCountingNoDataDialog : public TrpCustomNoDataDialog {
+public:
+    int ShowModal() override {
+        ++Shown;
+        return rpModalOk;
+    }
+    static inline int Shown = 0;
+};
+
+TEST_F(Engine, NoDataDialogIsTheRegisteredForm) {
+    RegisterFormClass(TrpFormKind::NoDataDialog, [] { return std::make_unique<TCountingNoDataDialog>(); });
+    TRows rows({});
+    auto report = NewReport(rows);
+    report->SetNoDataBehaviors(NoData(ndBlankPage) | NoData(ndMessageDialog));
+    for (bool show : {true, false}) {
+        SCOPED_TRACE(show);
+        TCountingNoDataDialog::Shown = 0;
+        TrpForm* given = nullptr;
+        report->OnNoData = [&](TrpCustomReport*, TrpForm* dialog, bool& showDialog, TrpDrawCommand*, bool&) {
+            given = dialog;
+            if (!show) showDialog = false;
+        };
+        report->Reset();
+        EXPECT_TRUE(Run(*report).empty());
+        EXPECT_NE(given, nullptr);
+        EXPECT_EQ(TCountingNoDataDialog::Shown, show ? 1 : 0);
+    }
+    UnregisterFormClass(TrpFormKind::NoDataDialog);
 }
 
 } // namespace

@@ -528,7 +528,7 @@ QStringList Range(int from, int to) {
     return numbers;
 }
 
-TEST_F(Engine, KeepTogetherGroupsMoveOnceAndLongOnesFlow) {
+TEST_F(Engine, KeepTogetherPagesComeOutAlikeInOneAndTwoPasses) {
     TRows rows(Numbered("Row", 60), ThreeGroups());
     auto report = NewReport(rows);
     TrpGroup* group = AddGroup(*report, rows, "GROUP");

@@ -243,13 +243,6 @@ void TrpBandEngine::DrawPrintQueue() {
     }
 }
 
-std::vector<TrpComponent*> TrpBandEngine::PrintQueue() const {
-    std::vector<TrpComponent*> queue = FPrintQueue;
-    std::stable_sort(queue.begin(), queue.end(),
-                     [](const TrpComponent* a, const TrpComponent* b) { return a->ZOrder < b->ZOrder; });
-    return queue;
-}
-
 TrpComponent* TrpBandEngine::CurrentObject() const {
     if (ObjectListIndex < 0 || ObjectListIndex >= int(FObjectLists.size())) return nullptr;
     const std::vector<TrpComponent*>& objects = FObjectLists[size_t(ObjectListIndex)].Objects;

@@ -307,6 +307,7 @@ TEST_F(Bands, PrintPositionBelowThePageBottomIsAPrintError) {
         EXPECT_FALSE(GetEngineMessage(415).isEmpty());
     }
     EXPECT_TRUE(Engine->StopPrinting());
+    EXPECT_FALSE(band->Generating());
 }
 
 TEST_F(Bands, PartlyPrintedBandContinuesOnTheNextPageAndCountsOnce) {

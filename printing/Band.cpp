@@ -754,6 +754,7 @@ TrpDetailBand::TrpDetailBand(TrpOwner* owner) : TrpBasicBand(owner) {
 }
 
 TrpDetailBand::~TrpDetailBand() {
+    if (FDataPipeline && Report()) Report()->ClearCaches();
     LeaveReport();
     SetBandEngine(nullptr);
 }
@@ -769,11 +770,25 @@ TrpDataPipeline* TrpDetailBand::BandDataPipeline() const {
 void TrpDetailBand::SetDataPipeline(TrpDataPipeline* pipeline) {
     if (pipeline == FDataPipeline) return;
     if (pipeline && Report() && pipeline == Report()->DataPipeline()) return;
+    // The components compare with the pipeline they followed, the report's without an own one.
+    TrpDataPipeline* old = BandDataPipeline();
     if (FDataPipeline) RemoveNotifyTarget(FDataPipeline);
     FDataPipeline = pipeline;
     if (pipeline) AddNotifyTarget(pipeline);
     Notify(pipeline, opDataChange);
+    if (IsReading() || (DesignState() & dsDesignUpdate)) return;
+    DataPipelineName = pipeline ? pipeline->UserName() : QString();
     ResetReport();
+    // The components that follow the band's pipeline follow it to the new one.
+    auto* fields = dynamic_cast<TrpCustomDataPipeline*>(pipeline);
+    for (int i = 0; i < ObjectCount(); ++i) {
+        TrpComponent* object = Objects(i);
+        if (!object->IsDataAware() || !object->ParentDataPipeline()) continue;
+        TrpDataPipeline* bound = object->DataPipeline();
+        const bool takes = (bound && bound == old) ||
+                           (!bound && (object->DataField().isEmpty() || (fields && fields->FindFieldByName(object->DataField()))));
+        if (takes) object->SetDataPipeline(pipeline);
+    }
 }
 
 void TrpDetailBand::SetPrintHeight(TrpPrintHeightType value) {
@@ -806,8 +821,12 @@ void TrpDetailBand::StartRun() {
 
 void TrpDetailBand::Notify(TrpCommunicator* sender, int operation) {
     TrpBasicBand::Notify(sender, operation);
-    if (operation == opFreeing && sender && sender == FDataPipeline) {
+    if (!sender || sender != FDataPipeline) return;
+    if (operation == opFreeing) {
+        if (Report()) Report()->ClearCaches();
         FDataPipeline = nullptr;
+        ResetReport();
+    } else if (operation == opDataChange) {
         ResetReport();
     }
 }
@@ -883,7 +902,7 @@ void TrpPageStyle::SetPageList(const QStringList& pages) {
 void TrpPageStyle::SetValidPages(const QString& pages) {
     if (Printing() || pages == FValidPages) return;
     FValidPages = pages;
-    FPageList = ParsePageRangeText(pages, true);
+    FPageList = ParsePageRangeText(pages, false);
     FPageSetting = psPageList;
     Changed();
     ResetReport();
@@ -914,13 +933,14 @@ bool TrpPageStyle::OnPage(int pageNo) const {
 void TrpPageStyle::StartRun() {
     TrpBasicBand::StartRun();
     FTraverseData = FDataPipeline && Report() && !Report()->DataPipeline();
-    FVisibleAsSet = Visible();
 }
 
 void TrpPageStyle::BeforePrintCycle() {
-    TrpCustomReport* main = Report() ? Report()->MainReport() : nullptr;
-    const int pageNo = main ? main->AbsolutePageNo() : 0;
-    StoreVisible(FVisibleAsSet && OnPage(pageNo));
+    // With psAll the style keeps Visible as set; otherwise its setting decides per page.
+    if (FPageSetting != psAll) {
+        TrpCustomReport* main = Report() ? Report()->MainReport() : nullptr;
+        StoreVisible(OnPage(main ? main->AbsolutePageNo() : 0));
+    }
     TrpBasicBand::BeforePrintCycle();
 }
 
@@ -976,7 +996,12 @@ QString TrpGroupBand::GetBandCaption() const {
     QString text = GetEngineMessage(CaptionIndex());
     if (!FGroup) return text;
     text += QStringLiteral(" [%1]: ").arg(GroupIndex());
-    return text + FGroup->BreakName();
+    const QString& breakName = FGroup->BreakName();
+    if (breakName.isEmpty())
+        return text + GetEngineMessage(FGroup->BreakType() == btCustomField ? 300 : 301);
+    if (auto* pipeline = dynamic_cast<TrpCustomDataPipeline*>(FGroup->DataPipeline()))
+        return text + pipeline->GetFieldAlias(breakName);
+    return text + breakName;
 }
 
 void TrpGroupBand::StartRun() {
@@ -1027,7 +1052,7 @@ void TrpGroupHeaderBand::ReadExtra(TrpCacheRecord& record) {
 
 void TrpGroupHeaderBand::StartRun() {
     TrpGroupBand::StartRun();
-    const TrpCustomEngine* engine = Engine();
+    TrpCustomEngine* engine = Engine();
     FAlreadyPageBreak = !(engine && engine->GetPageStarted());
     FAlreadyColumnBreak = true;
     Generation = SaveGeneration = true;

@@ -494,8 +494,12 @@ public:
     TrpDataPipeline* BandDataPipeline() const override;
     // The band's own pipeline (null: the report's).
     TrpDataPipeline* DataPipeline() const { return FDataPipeline; }
-    // The report's own pipeline is refused.
+    // The report's own pipeline is refused. The band's components that follow its pipeline
+    // move over: those bound to the old one, and unbound ones without a field or with a field
+    // the new pipeline has.
     void SetDataPipeline(TrpDataPipeline* pipeline);
+    // The pipeline's name as stored (cleared without pipeline).
+    QString DataPipelineName;
     // phDynamic is refused while the traversal is left to right.
     void SetPrintHeight(TrpPrintHeightType value) override;
     TrpColumnTraversalType ColumnTraversal() const { return FColumnTraversal; }
@@ -575,7 +579,6 @@ private:
     int FSinglePage = 0;
     int FStartPage = 0;
     bool FTraverseData = false;
-    bool FVisibleAsSet = true;
     QString FValidPages;
 };
 

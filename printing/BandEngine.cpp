@@ -6,6 +6,7 @@
 #include "CustomReport.h"
 #include "EngineTexts.h"
 #include "ReportErrors.h"
+#include "Stretchable.h"
 
 #include <algorithm>
 
@@ -17,20 +18,10 @@ const QString StretchablesKey = QStringLiteral("2");
 const QString StretchWithParentKey = QStringLiteral("3");
 const QString ShiftWithParentKey = QStringLiteral("4");
 
-// Until stretchable components exist none of these is reached.
-bool ShiftsRelative(TrpStretchable*) {
-    return false;
-}
-bool Stretches(TrpStretchable*) {
-    return false;
-}
-
 } // namespace
 
 TrpStretchable* AsStretchable(TrpComponent* component) {
-    // No stretchable component class exists yet.
-    (void)component;
-    return nullptr;
+    return dynamic_cast<TrpStretchable*>(component);
 }
 
 TrpBandEngine::TrpBandEngine(TrpOwner* owner) : TrpCommunicator(owner) {}
@@ -59,7 +50,7 @@ void TrpBandEngine::Notify(TrpCommunicator* sender, int operation) {
 }
 
 void TrpBandEngine::ProcessMessages() {
-    // The report's producer offers no message hook yet: generation runs without pauses.
+    if (FReport) FReport->ProcessMessages();
 }
 
 // ---- Start of run
@@ -91,9 +82,9 @@ void TrpBandEngine::BuildObjectLists() {
         object->ZOrder = i;
         // Regions are not built yet, so no component sits inside one.
         TrpStretchable* stretchable = AsStretchable(object);
-        if (stretchable && ShiftsRelative(stretchable)) continue; // its anchor generates it
+        if (stretchable && stretchable->ShiftRelativeTo()) continue; // its anchor generates it
         QString key = StaticsKey;
-        if (stretchable && Stretches(stretchable))
+        if (stretchable && stretchable->Stretch())
             key = StretchablesKey;
         else if (object->StretchWithParent())
             key = StretchWithParentKey;
@@ -123,6 +114,11 @@ bool TrpBandEngine::Done() const {
 }
 
 int TrpBandEngine::Generate() {
+    // A print error leaves the loop by exception: the band is no longer generating then either.
+    struct TGenerating {
+        bool& Flag;
+        ~TGenerating() { Flag = false; }
+    } generating{Generating};
     Generating = true;
     GenerationComplete = OutOfSpace = false;
     Count = 0;
@@ -130,9 +126,7 @@ int TrpBandEngine::Generate() {
     SpaceUsed = 0;
     while (!Done())
         Cycle();
-    const int result = FinishGenerate();
-    Generating = false;
-    return result;
+    return FinishGenerate();
 }
 
 void TrpBandEngine::Cycle() {
@@ -195,6 +189,7 @@ void TrpBandEngine::GenerateList(int listIndex, int objectIndex) {
     const std::vector<TrpComponent*>& objects = FObjectLists[size_t(listIndex)].Objects;
     const bool enteredPartial = PartialGeneration;
     const bool enteredAllPrinted = AllObjectsPrinted;
+    const bool savedBefore = ObjectSaved;
     CumulativeCurrentPosition = CurrentPosition;
     const int startPosition = CumulativeCurrentPosition;
     const bool dynamic = FBand->PrintHeight() == phDynamic;
@@ -207,7 +202,7 @@ void TrpBandEngine::GenerateList(int listIndex, int objectIndex) {
                 ObjectIndex = c;
                 ObjectSaved = true;
                 TrpStretchable* stretchable = AsStretchable(object);
-                ObjectOverFlow = stretchable && Stretches(stretchable);
+                ObjectOverFlow = stretchable && stretchable->Stretch();
                 AllObjectsPrinted = false;
             }
             if (CurrentPartialAdjustment == 0) CurrentPartialAdjustment = FBand->mmHeight();
@@ -233,8 +228,7 @@ void TrpBandEngine::GenerateList(int listIndex, int objectIndex) {
     }
     // A band continuing a partial print whose pending component is in this list resumes at
     // that component's top.
-    if (enteredPartial && enteredAllPrinted && !AllObjectsPrinted && ObjectListIndex == listIndex && ObjectSaved &&
-        ObjectIndex < int(objects.size()))
+    if (enteredPartial && enteredAllPrinted && !savedBefore && ObjectSaved && ObjectIndex < int(objects.size()))
         CurrentPartialAdjustment = objects[size_t(ObjectIndex)]->mmTop();
 }
 
@@ -250,13 +244,6 @@ void TrpBandEngine::DrawPrintQueue() {
         object->DrawToPage(page);
         ProcessMessages();
     }
-}
-
-std::vector<TrpComponent*> TrpBandEngine::PrintQueue() const {
-    std::vector<TrpComponent*> queue = FPrintQueue;
-    std::stable_sort(queue.begin(), queue.end(),
-                     [](const TrpComponent* a, const TrpComponent* b) { return a->ZOrder < b->ZOrder; });
-    return queue;
 }
 
 TrpComponent* TrpBandEngine::CurrentObject() const {

@@ -32,11 +32,16 @@ void TrpCustomMemo::SetLines(const QStringList& lines) {
 
 const QByteArray& TrpCustomMemo::GetMemoStream() {
     RefreshMemo();
+    // Written when asked for: every reading of Lines refreshes, and most never need the block.
+    if (!FMemoStreamValid) {
+        FMemoStream = Cp1252::Encode(FLines.join(TrpTextMarkups::LineBreak()));
+        FMemoStreamValid = true;
+    }
     return FMemoStream;
 }
 
 void TrpCustomMemo::RefreshMemo() {
-    FMemoStream = Cp1252::Encode(FLines.join(TrpTextMarkups::LineBreak()));
+    FMemoStreamValid = false;
     InvalidateDesignControl();
 }
 

@@ -83,6 +83,7 @@ private:
     bool FCharWrap = false;
     int FmmLeading = 0;
     QByteArray FMemoStream;
+    bool FMemoStreamValid = false;
     QStringList FPrintLines;
     QStringList FTabStopPositions;
 };

@@ -6,7 +6,6 @@
 #include "CustomReport.h"
 #include "EngineTexts.h"
 #include "ReportErrors.h"
-#include "ReportEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,11 @@ namespace {
 
 QString ZOrderKey(int zOrder) {
     return QStringLiteral("%1").arg(zOrder, 8);
+}
+
+// Lets the application handle pending events (a cancel) between components.
+void ProcessMessages(TrpComponent& component) {
+    if (TrpCustomReport* report = component.GetReport()) report->ProcessMessages();
 }
 
 } // namespace
@@ -300,7 +304,7 @@ void TrpStretchable::GenerateShifters(int from) {
             AllShiftersComplete = false;
         }
         lowest = std::max(lowest, shifter->PrintPosRect.top() + shifter->SpaceUsed());
-        ProcessReportEvents();
+        ProcessMessages(*this);
     }
     if (lowest > CurrentPosition) {
         CurrentPosition = lowest;
@@ -314,7 +318,7 @@ void TrpStretchable::DrawToPage(TrpPage& page) {
     TrpComponent::DrawToPage(page);
     for (const auto& [key, shifter] : FDrawList) {
         shifter->DrawToPage(page);
-        ProcessReportEvents();
+        ProcessMessages(*this);
     }
 }
 

@@ -68,8 +68,19 @@ protected:
         SetPage(AreaTop, 280000);
     }
     void TearDown() override {
+        // The band goes back from the report before either is freed.
+        if (Report) Band->SetReport(nullptr);
         Band.reset();
+        Report.reset();
         TrpPlainText::MeasuringCanvasFactory() = nullptr;
+    }
+
+    // Puts the band into a report with a fake engine (the engine its texts follow).
+    TFakeEngine* UseReport() {
+        Report = std::make_unique<TTestReport>(*Printers, &Form);
+        TFakeEngine* engine = Report->UseFakeEngine();
+        Band->SetReport(Report.get());
+        return engine;
     }
 
     void SetPage(int top, int pageBottom) { SetBandPage(*Band, top, pageBottom); }
@@ -99,6 +110,8 @@ protected:
     }
 
     TrpOwner Form;
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+    std::unique_ptr<TTestReport> Report;
     std::unique_ptr<TrpDetailBand> Band;
 };
 
@@ -461,16 +474,13 @@ TEST_F(Components, TabStopsReadInTheMemosUnits) {
 }
 
 TEST_F(Components, MemoTabStopsAreLocalisedForTheWholeReport) {
-    auto printers = OnePrinter({PaperA4});
-    TTestReport report(*printers, &Form);
-    Band->SetReport(&report);
+    UseReport();
     auto* memo = Place<TrpMemo>(Band.get());
     memo->SetReading(true);
     memo->SetTabStopPositions({"12.5", "7", "1.2.3"});
     memo->SetReading(false);
-    LocalizeMemoTabStops(report, u',');
+    LocalizeMemoTabStops(*Report, u',');
     EXPECT_EQ(memo->StoredTabStopPositions(), QStringList({"12,5", "7", "1,2.3"}));
-    Band->SetReport(nullptr);
 }
 
 TEST_F(Components, DatabaseMemoCacheRecordHoldsAllItsFields) {
@@ -640,11 +650,8 @@ TEST_F(DatabaseTexts, DisplayFormatAndOnFormatShapeTheText) {
 }
 
 TEST_F(DatabaseTexts, RepeatedValuesAreBlankUntilTheResetGroupBreaks) {
-    auto printers = OnePrinter({PaperA4});
-    TTestReport report(*printers, &Form);
-    TFakeEngine* engine = report.UseFakeEngine();
-    Band->SetReport(&report);
-    TrpGroup* group = AddGroup(report);
+    TFakeEngine* engine = UseReport();
+    TrpGroup* group = AddGroup(*Report);
     TrpTestPipeline pipeline(&Form, {"V"}, {{"A"}, {"A"}, {"B"}, {"B"}, {"B"}, {"B"}});
     auto* text = Bound(pipeline);
     text->SetSuppressRepeatedValues(true);
@@ -664,7 +671,122 @@ TEST_F(DatabaseTexts, RepeatedValuesAreBlankUntilTheResetGroupBreaks) {
         text->UpdateDrawState();
     }
     text->SetResetGroup(nullptr);
-    Band->SetReport(nullptr);
+}
+
+TEST_F(DatabaseTexts, RepeatedValueReprintsOnceOnEachFollowingPage) {
+    TFakeEngine* engine = UseReport();
+    TrpTestPipeline pipeline(&Form, {"V"}, {{"A"}, {"A"}, {"A"}, {"A"}, {"A"}});
+    auto* text = Bound(pipeline);
+    text->SetSuppressRepeatedValues(true);
+    text->SetReprintOnSubsequent(true);
+    text->Reset();
+
+    struct TRow {
+        int Page;
+        bool Drawn;
+    };
+    const TRow rows[] = {{1, true}, {1, false}, {2, true}, {2, false}, {3, true}};
+    pipeline.First();
+    int page = 0;
+    for (int row = 0; row < 5; ++row) {
+        if (row > 0) pipeline.Next();
+        if (rows[row].Page != page) {
+            page = rows[row].Page;
+            engine->AbsolutePageNo = page;
+            text->NewPageStarted();
+        }
+        engine->SendEventNotify(engine, evRecordsTraversed, nullptr);
+        Pass(text);
+        EXPECT_EQ(text->DrawComponent, rows[row].Drawn) << "row " << row;
+        text->UpdateDrawState();
+    }
+}
+
+TEST_F(DatabaseTexts, CacheRecordLayoutAndTheRestoredRepeat) {
+    UseReport();
+    TrpGroup* group = AddGroup(*Report);
+    TrpTestPipeline pipeline(&Form, {"V"}, {{"A"}});
+    auto* text = Bound(pipeline);
+    text->SetSuppressRepeatedValues(true);
+    text->SetResetGroup(group);
+    text->DrawComponent = true;
+    text->AlreadyPrinted = true;
+    text->FirstPage = 0x01020304;
+    text->PriorValueSame = true;
+    text->SetResetOnCompute(true);
+    TrpCacheManager manager(nullptr);
+    manager.BuildFromList({text});
+    manager.SavePage(0);
+    QByteArray record(TrpDBText::CacheSize, '\0');
+    ASSERT_TRUE(text->ReadRecord(0, record));
+    // DrawComponent, AlreadyPrinted, padding, FirstPage (little-endian), PriorValueSame,
+    // ResetOnCompute, padding.
+    EXPECT_EQ(record.toHex(), QByteArray("010100000403020101010000"));
+
+    text->PriorValue = QStringLiteral("A");
+    text->DrawComponent = text->AlreadyPrinted = text->PriorValueSame = false;
+    text->FirstPage = -1;
+    manager.RestorePage(0);
+    EXPECT_TRUE(text->AlreadyPrinted);
+    EXPECT_EQ(text->FirstPage, 0x01020304);
+    EXPECT_TRUE(text->ResetOnCompute());
+    // The first value after a restored page counts as repeated, whatever it is.
+    EXPECT_EQ(text->PriorValue, QStringLiteral("Ignore"));
+    text->SetResetOnCompute(false);
+    text->Compute();
+    EXPECT_TRUE(text->PriorValueSame);
+    text->SetResetGroup(nullptr);
+}
+
+TEST_F(DatabaseTexts, DatabaseMemoLeavesARepeatedTextBlankButPrintsOnTheFirstRecord) {
+    TFakeEngine* engine = UseReport();
+    TrpTestPipeline pipeline(&Form, {"V"}, {{"same"}, {"same"}, {"other"}});
+    pipeline.Open();
+    auto* memo = Place<TrpDBMemo>(Band.get(), 0, 0, Chars(10), Lines(1) + 10);
+    memo->SetDataPipeline(&pipeline);
+    memo->SetDataField(QStringLiteral("V"));
+    memo->SetSuppressRepeatedValues(true);
+    memo->Reset();
+    const bool drawn[] = {true, false, true};
+    pipeline.First();
+    for (int row = 0; row < 3; ++row) {
+        if (row > 0) pipeline.Next();
+        engine->SendEventNotify(engine, evRecordsTraversed, nullptr);
+        Pass(memo);
+        EXPECT_EQ(memo->DrawComponent, drawn[row]) << "row " << row;
+        EXPECT_EQ(memo->SpaceUsed() > 0, drawn[row]) << "row " << row;
+        memo->UpdateDrawState();
+    }
+    // Back on the first record the text prints again although it repeats.
+    memo->AlreadyPrinted = false;
+    pipeline.First();
+    memo->PriorValue = QStringLiteral("same");
+    memo->PriorValueSame = true;
+    Pass(memo);
+    EXPECT_TRUE(memo->DrawComponent);
+}
+
+TEST_F(Components, GroupsBreakingOnATextFollowItsRenameAndLoseItWhenItGoes) {
+    UseReport();
+    auto* label = FixedLabel();
+    ASSERT_TRUE(label->SetName(QStringLiteral("rpCustomerName")));
+    TrpGroup* group = AddGroup(*Report);
+    group->SetBreakType(btCustomField);
+    group->SetBreakName(QStringLiteral("rpCustomerName"));
+    ASSERT_EQ(group->GetBreakComponent(), label);
+    ASSERT_EQ(label->BreakGroups(), std::vector<TrpGroup*>({group}));
+
+    ASSERT_TRUE(label->SetName(QStringLiteral("rpCustomer")));
+    EXPECT_EQ(group->BreakName(), QStringLiteral("rpCustomer"));
+    delete label;
+    EXPECT_TRUE(group->BreakName().isEmpty());
+
+    // A report freed with a group breaking on one of its texts frees both cleanly.
+    auto* other = FixedLabel();
+    ASSERT_TRUE(other->SetName(QStringLiteral("rpArticle")));
+    group->SetBreakName(QStringLiteral("rpArticle"));
+    Band.release(); // the report frees its bands
+    Report.reset();
 }
 
 // ---- Utilities
@@ -689,13 +811,11 @@ TEST_F(Components, NumberedUserNames) {
 }
 
 TEST_F(Components, ComponentsMadeForAParentGetNamesAndJoinItsNameSpace) {
-    auto printers = OnePrinter({PaperA4});
-    TTestReport report(*printers, &Form);
-    Band->SetReport(&report);
-    std::unique_ptr<TrpLabel> first = CreateComponentForParent<TrpLabel>(&report);
+    UseReport();
+    std::unique_ptr<TrpLabel> first = CreateComponentForParent<TrpLabel>(Report.get());
     first->SetBand(Band.get());
     TrpLabel* placed = first.release();
-    std::unique_ptr<TrpLabel> second = CreateComponentForParent<TrpLabel>(&report);
+    std::unique_ptr<TrpLabel> second = CreateComponentForParent<TrpLabel>(Report.get());
     EXPECT_EQ(placed->Owner(), &Form);
     EXPECT_EQ(second->Owner(), &Form);
     EXPECT_FALSE(placed->Name().isEmpty());
@@ -707,7 +827,6 @@ TEST_F(Components, ComponentsMadeForAParentGetNamesAndJoinItsNameSpace) {
     auto* memo = Place<TrpMemo>(Band.get());
     ListDrillDownCandidates(memo, candidates, false);
     EXPECT_EQ(candidates, QStringList({placed->Name()}));
-    Band->SetReport(nullptr);
 }
 
 // ---- Real fonts
@@ -733,6 +852,17 @@ TEST(ComponentFonts, LabelsAndMemosMeasureWithRealFonts) {
     EXPECT_GT(label->mmWidth(), 2 * width - 1000);
     EXPECT_GT(label->mmHeight(), 3000); // a 10-point line is about 4 mm high
     EXPECT_LT(label->mmHeight(), 7000);
+    // Arial and Courier New measure as their metric twins.
+    for (const auto& [name, twin] : {std::pair{"Arial", "Liberation Sans"}, std::pair{"Courier New", "Liberation Mono"}}) {
+        TrpFont asked = font, metric = font;
+        asked.Name = QLatin1String(name);
+        metric.Name = QLatin1String(twin);
+        label->SetFont(asked);
+        const int askedWidth = label->mmWidth();
+        label->SetFont(metric);
+        EXPECT_EQ(askedWidth, label->mmWidth()) << name;
+    }
+    label->SetFont(font);
 
     auto* memo = Place<TrpMemo>(&band, 0, 0, 30000, 100000);
     memo->SetFont(font);

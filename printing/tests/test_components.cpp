@@ -22,6 +22,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 // A detail band ready to generate: its band engine holds the layout values the tests set.
@@ -583,6 +585,34 @@ TEST_F(Components, WordWrappedTextFillsTheDrawCommandsLines) {
     EXPECT_EQ(command.WrappedText, QStringList({"one two", "three"}));
     EXPECT_EQ(command.Top, AreaTop);
     EXPECT_EQ(command.Height, Lines(3) + 10);
+}
+
+TEST_F(Components, SavedTextsKeepTheirExportOrder) {
+    TrpLabel* labels[] = {FixedLabel(), FixedLabel(), FixedLabel()};
+    for (TrpLabel* label : labels) label->SetSave(true);
+    EXPECT_EQ(labels[2]->SaveOrder(), 2);
+    struct TStep {
+        int Label;
+        int Order;
+        std::array<int, 3> Orders; // of the three labels afterwards
+    };
+    const TStep steps[] = {
+        {2, 0, {1, 2, 0}},
+        {2, 99, {0, 1, 2}},          // beyond the end: the last place
+        {2, -1, {1, 2, 0}},          // negative: the first place
+        {1, 0x10000 - 2, {2, 0, 1}}, // negative in the low 16 bits: the first place too
+    };
+    for (const TStep& step : steps) {
+        labels[step.Label]->SetSaveOrder(step.Order);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(labels[i]->SaveOrder(), step.Orders[size_t(i)]) << step.Order << " " << i;
+    }
+    labels[0]->SetSave(false);
+    EXPECT_EQ(labels[0]->SaveOrder(), -1);
+    EXPECT_EQ(Band->SaveCount(), 2);
+    TrpDrawText command;
+    labels[2]->PropertiesToDrawCommand(command);
+    EXPECT_TRUE(command.ComponentSave);
+    EXPECT_EQ(command.ComponentSaveNo, labels[2]->SaveOrder());
 }
 
 class DatabaseTexts : public Components {

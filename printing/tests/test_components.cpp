@@ -411,8 +411,21 @@ TEST_F(Components, MemoWrapsWordsAndParagraphs) {
     memo->SetLines({QStringLiteral("a$\u00b6b")});
     EXPECT_EQ(memo->GetMemoStream(), QByteArray("a$\xb6" "b"));
     EXPECT_EQ(QByteArray(memo->GetMemoBuffer().get()), QByteArray("a$\xb6" "b"));
-    memo->SetText(QStringLiteral("x\r\ny\r\n"));
-    EXPECT_EQ(memo->Lines(), QStringList({"x", "y"}));
+    struct TSplit {
+        QString Text;
+        QStringList Lines;
+    };
+    const TSplit splits[] = {
+        {QStringLiteral("x\r\ny\r\n"), {"x", "y"}},
+        {QStringLiteral("x\ny\rz"), {"x", "y", "z"}},
+        {QStringLiteral("x\r\n\r\ny"), {"x", "", "y"}},
+        {QStringLiteral("\r\n"), {""}},
+        {QString(), {}},
+    };
+    for (const TSplit& split : splits) {
+        memo->SetText(split.Text);
+        EXPECT_EQ(memo->Lines(), split.Lines) << split.Text.toStdString();
+    }
 }
 
 TEST_F(Components, FixedHeightMemoPrintsWhatFitsAndTakesItsHeight) {

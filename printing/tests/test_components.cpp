@@ -809,6 +809,30 @@ TEST_F(DatabaseTexts, DatabaseMemoLeavesARepeatedTextBlankButPrintsOnTheFirstRec
     EXPECT_TRUE(memo->DrawComponent);
 }
 
+TEST_F(DatabaseTexts, DatabaseMemoTakesItsLinesFromTheFieldOrItsHandlerWhilePrinting) {
+    UseReport();
+    TrpTestPipeline pipeline(&Form, {"V"}, {{"first line\r\nsecond line"}});
+    pipeline.Open();
+    auto* memo = Place<TrpDBMemo>(Band.get());
+    memo->SetDataPipeline(&pipeline);
+    memo->SetDataField(QStringLiteral("V"));
+    EXPECT_EQ(memo->Lines(), QStringList({"first line", "second line"}));
+
+    // A handler or a subscriber of event 86 fills the lines, and only while printing.
+    memo->OnGetMemo = [](TrpDBMemo*, QStringList& lines) { lines << QStringLiteral("handler"); };
+    TrpCommunicator subscriber(&Form);
+    subscriber.AcceptEvent(evGetMemo);
+    subscriber.OnEventNotify = [](TrpCommunicator*, int, TrpParamList* params) {
+        if (auto* lines = params->Object<QStringList>(QStringLiteral("Lines"))) *lines << QStringLiteral("event");
+    };
+    memo->AddEventNotify(&subscriber);
+    EXPECT_TRUE(memo->Lines().isEmpty());
+    Report->Printing = true;
+    EXPECT_EQ(memo->Lines(), QStringList({"handler", "event"}));
+    Report->Printing = false;
+    memo->RemoveEventNotify(&subscriber);
+}
+
 TEST_F(Components, GroupsBreakingOnATextFollowItsRenameAndLoseItWhenItGoes) {
     UseReport();
     auto* label = FixedLabel();

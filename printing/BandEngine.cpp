@@ -186,6 +186,7 @@ void TrpBandEngine::GenerateList(int listIndex, int objectIndex) {
     const std::vector<TrpComponent*>& objects = FObjectLists[size_t(listIndex)].Objects;
     const bool enteredPartial = PartialGeneration;
     const bool enteredAllPrinted = AllObjectsPrinted;
+    const bool savedBefore = ObjectSaved;
     CumulativeCurrentPosition = CurrentPosition;
     const int startPosition = CumulativeCurrentPosition;
     const bool dynamic = FBand->PrintHeight() == phDynamic;
@@ -224,8 +225,7 @@ void TrpBandEngine::GenerateList(int listIndex, int objectIndex) {
     }
     // A band continuing a partial print whose pending component is in this list resumes at
     // that component's top.
-    if (enteredPartial && enteredAllPrinted && !AllObjectsPrinted && ObjectListIndex == listIndex && ObjectSaved &&
-        ObjectIndex < int(objects.size()))
+    if (enteredPartial && enteredAllPrinted && !savedBefore && ObjectSaved && ObjectIndex < int(objects.size()))
         CurrentPartialAdjustment = objects[size_t(ObjectIndex)]->mmTop();
 }
 

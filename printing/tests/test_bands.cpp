@@ -667,6 +667,10 @@ TEST_F(GroupBands, KeepTogetherRollsBackOnlyOnce) {
     Detail(10000);
     Group->SetKeepTogether(true);
     Engine->KeepTogetherGroup = Group;
+    // The report keeps its page cache beside the group's.
+    TrpCacheManager reportCache(Report.get());
+    reportCache.Reset();
+    reportCache.SavePage(0);
     Report->PrepareGeneration();
     StartedPage(50000);
     Header->StartRun();
@@ -674,9 +678,14 @@ TEST_F(GroupBands, KeepTogetherRollsBackOnlyOnce) {
     Engine->Page().AbsolutePageNo = 7;
     Header->Generate();
     EXPECT_FALSE(Group->KeptTogether());
-    // The group does not fit: the engine rolls back to the moment the header began.
+    // The group does not fit: the engine rolls back to the moment the header began, with the
+    // band states of that moment.
     Engine->Page().AbsolutePageNo = 8;
+    Header->SetAlreadyPageBreak(true);
+    Header->SetPartialAdjustment(1234);
     Group->RestoreKeepTogether();
+    EXPECT_FALSE(Header->AlreadyPageBreak());
+    EXPECT_EQ(Header->PartialAdjustment(), Header->mmHeight());
     EXPECT_TRUE(Group->KeptTogether());
     EXPECT_EQ(Engine->Page().AbsolutePageNo, 7);
     EXPECT_EQ(Engine->PipelineRestores, 1);

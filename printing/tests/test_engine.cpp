@@ -502,3 +502,79 @@ TEST_F(Engine, AnotherPaperBetweenTwoRequestsMakesThePagesAnew) {
 }
 
 } // namespace
+
+// ---- Group bands through the engine
+
+namespace {
+
+// The rows' numbers ("Row7" gives 7) and the other texts of a page, in page order.
+QStringList Summary(const TPageCopy& page) {
+    QStringList items;
+    for (const TText& text : page.Texts)
+        items << (text.Text.startsWith(QLatin1String("Row")) ? text.Text.mid(3) : text.Text);
+    return items;
+}
+
+// The group keys of 60 rows: A (5 rows), B (45 rows, longer than a page), C (10 rows).
+QStringList ThreeGroups() {
+    QStringList keys;
+    for (int i = 0; i < 60; ++i) keys << (i < 5 ? "A" : i < 50 ? "B" : "C");
+    return keys;
+}
+
+QStringList Range(int from, int to) {
+    QStringList numbers;
+    for (int i = from; i <= to; ++i) numbers << QString::number(i);
+    return numbers;
+}
+
+TEST_F(Engine, KeepTogetherPagesComeOutAlikeInOneAndTwoPasses) {
+    TRows rows(Numbered("Row", 60), ThreeGroups());
+    auto report = NewReport(rows);
+    TrpGroup* group = AddGroup(*report, rows, "GROUP");
+    group->SetReprintOnSubsequentPage(false);
+    group->SetKeepTogether(true);
+    const QStringList expected[] = {
+        QStringList{"Header", "Head", "A"} + Range(1, 5) + QStringList{"Foot", "A", "Footer"},
+        QStringList{"Header", "Head", "B"} + Range(6, 29) + QStringList{"Footer"},
+        QStringList{"Header"} + Range(30, 50) + QStringList{"Foot", "B", "Footer"},
+        QStringList{"Header", "Head", "C"} + Range(51, 60) + QStringList{"Foot", "C", "Footer"},
+    };
+    for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+        SCOPED_TRACE(pass);
+        report->SetPassSetting(pass);
+        const std::vector<TPageCopy> pages = Run(*report);
+        ASSERT_EQ(pages.size(), 4u);
+        for (size_t p = 0; p < 4; ++p)
+            EXPECT_EQ(Summary(pages[p]), expected[p]) << "page " << p + 1;
+    }
+}
+
+TEST_F(Engine, GroupHeaderRepeatsOnContinuationPagesAndPageStyleKeepsToItsRange) {
+    TRows rows(Numbered("Row", 60), ThreeGroups());
+    auto report = NewReport(rows);
+    TrpGroup* group = AddGroup(*report, rows, "GROUP");
+    group->SetReprintOnSubsequentPage(true);
+    auto* style = static_cast<TrpPageStyle*>(report->CreateBand(btPageStyle));
+    style->SetmmHeight(5000);
+    Label(style, QStringLiteral("Style"));
+    style->SetStartPage(2);
+    style->SetEndPage(3);
+    style->SetPageSetting(psPageRange);
+    report->SetPassSetting(psTwoPass);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    // The page style is drawn first, from the top margin, without moving the body.
+    EXPECT_EQ(pages[0].Starting("Style").size(), 0u);
+    for (size_t p = 1; p < 3; ++p) {
+        ASSERT_FALSE(pages[p].Texts.empty());
+        EXPECT_EQ(pages[p].Texts.front().Text, QStringLiteral("Style"));
+        EXPECT_EQ(pages[p].Texts.front().Top, 6350);
+        EXPECT_EQ(pages[p].Starting("Header").front().Top, 6350);
+    }
+    // Run B continues on pages 2 and 3 under its header again.
+    EXPECT_EQ(Summary(pages[1]).mid(1, 4), (QStringList{"Header", "Head", "B", "23"}));
+    EXPECT_EQ(Summary(pages[2]).mid(1, 4), (QStringList{"Header", "Head", "B", "47"}));
+}
+
+} // namespace

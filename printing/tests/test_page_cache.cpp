@@ -154,6 +154,31 @@ TEST_F(TCacheFixture, ObjectsOfOneSizeShareAStreamAndRecordsLieWherePageAndPosit
     EXPECT_EQ(C.Bookmark, (int64_t(1) << 40) + 1);
 }
 
+// A keep-together group keeps its own cache of the same objects beside the report's: each
+// manager saves and restores its pages whichever was built first.
+TEST_F(TCacheFixture, TwoManagersOfTheSameObjectsKeepTheirOwnRecords) {
+    TrpCacheManager second(&Report);
+    second.Reset();
+    Manager->Reset();
+    for (TrpCacheManager* first : {Manager.get(), &second}) {
+        TrpCacheManager* other = first == Manager.get() ? &second : Manager.get();
+        first->Reset();
+        A.Value = 1;
+        B.Value = 2;
+        first->SavePage(0);
+        A.Value = 10;
+        B.Value = 20;
+        other->SavePage(0);
+        A.Value = B.Value = 0;
+        first->RestorePage(0);
+        EXPECT_EQ(A.Value, 1);
+        EXPECT_EQ(B.Value, 2);
+        other->RestorePage(0);
+        EXPECT_EQ(A.Value, 10);
+        EXPECT_EQ(B.Value, 20);
+    }
+}
+
 TEST_F(TCacheFixture, DumpCutsStreamsAndLaterPagesLeaveObjectsUnchanged) {
     SavePages(0, 4);
     Manager->Dump(2);

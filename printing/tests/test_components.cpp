@@ -468,6 +468,29 @@ TEST_F(Components, ShiftersFollowTheirTargetOverPages) {
     EXPECT_TRUE(first->GenerationComplete);
 }
 
+TEST_F(Components, ATargetDrawsItselfThenItsShiftersByZOrder) {
+    auto* target = StretchingMemo({"target"});
+    auto* late = Place<TrpMemo>(Band.get(), 0, 0, Chars(10), Lines(1) + 10);
+    auto* early = Place<TrpMemo>(Band.get(), 0, 0, Chars(10), Lines(1) + 10);
+    late->SetLines({"late"});
+    early->SetLines({"early"});
+    late->SetShiftRelativeTo(target);
+    early->SetShiftRelativeTo(target);
+    late->ZOrder = 5;
+    early->ZOrder = 2;
+    for (TrpComponent* component : {static_cast<TrpComponent*>(target), static_cast<TrpComponent*>(late),
+                                    static_cast<TrpComponent*>(early)})
+        component->Init();
+    target->DrawComponent = true;
+    target->Generate();
+    TrpPage page;
+    target->DrawToPage(page);
+    QStringList drawn;
+    for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+        if (auto* text = dynamic_cast<TrpDrawText*>(page.GetDrawCommand(i))) drawn << text->WrappedText.join('|');
+    EXPECT_EQ(drawn, QStringList({"target", "early", "late"}));
+}
+
 TEST_F(Components, TabStopsReadInTheMemosUnits) {
     auto* memo = Place<TrpMemo>(Band.get());
     memo->SetUnits(utMillimeters);

@@ -715,6 +715,30 @@ TEST_F(DatabaseTexts, DisplayFormatAndOnFormatShapeTheText) {
     EXPECT_EQ(text->GetText(), QStringLiteral("0.00|1234.5!"));
 }
 
+// A pipeline whose field cannot be read.
+class TFailingPipeline : public TrpTestPipeline {
+public:
+    using TrpTestPipeline::TrpTestPipeline;
+    TrpVariant GetFieldValue(const QString&) override { throw EDataError(QStringLiteral("field unreadable")); }
+};
+
+TEST_F(DatabaseTexts, AnUnreadableFieldPrintsEmptyAndStopsTheRunOnlyWhereItIsRead) {
+    TFakeEngine* engine = UseReport();
+    TFailingPipeline pipeline(&Form, {"V"}, {{TrpVariant(1)}});
+    auto* text = Bound(pipeline);
+    EXPECT_EQ(text->GetText(), QString()) << "the text prints empty";
+    EXPECT_EQ(text->GetFieldValue(), TrpVariant(0)) << "outside a run the error is swallowed";
+    engine->Printing = true;
+    try {
+        text->GetFieldValue();
+        FAIL() << "no error while printing";
+    } catch (const EPrintError& error) {
+        EXPECT_EQ(error.Message(), GetEngineMessage(1023) + QStringLiteral("\r\n\r\nfield unreadable"));
+    }
+    EXPECT_TRUE(engine->StopPrinting());
+    engine->Printing = false;
+}
+
 TEST_F(DatabaseTexts, RepeatedValuesAreBlankUntilTheResetGroupBreaks) {
     TFakeEngine* engine = UseReport();
     TrpGroup* group = AddGroup(*Report);

@@ -397,6 +397,23 @@ TEST_F(Engine, APageAheadIsReachedThroughCalculatedPages) {
     EXPECT_EQ(calculated, (std::map<int, bool>{{3, true}, {4, true}, {5, false}}));
 }
 
+TEST_F(Engine, DiscardedPagesAreMadeAgainFromTheCache) {
+    TRows rows(Numbered("Row", 100));
+    auto report = NewReport(rows);
+    ASSERT_EQ(Run(*report).size(), 4u);
+    report->DiscardPagesFrom(2);
+    EXPECT_EQ(report->AbsolutePageCount(), 2);
+    TPageRecorder device;
+    const std::vector<TPageCopy> pages = Run(*report, Single(3), &device);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Starting("Row").front().Text, QStringLiteral("Row51"));
+    // Page 1 stays cached; page 2 is made again on the way.
+    std::map<int, bool> calculated;
+    for (const auto& [page, calculation] : device.Receipts)
+        calculated[page] = calculation;
+    EXPECT_EQ(calculated, (std::map<int, bool>{{2, true}, {3, false}}));
+}
+
 TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {
     TRows rows(Numbered("Row", 60));
     auto report = NewReport(rows);

@@ -53,7 +53,10 @@ void TrpEngine::OpenPipelines() {
         ExcludeGenerationState(gsNoData);
     else
         IncludeGenerationState(gsNoData);
-    // Components bound to another pipeline read it as a lookup.
+    // Components bound to another pipeline read it as a lookup; a run looks at them afresh.
+    for (TrpDataPipeline* pipeline : FLookupPipelines)
+        RemoveNotifyTarget(pipeline);
+    FLookupPipelines.clear();
     for (int b = 0; b < Report()->BandCount(); ++b) {
         TrpBand* band = Report()->Bands(b);
         for (int i = 0; i < band->ObjectCount(); ++i) {

@@ -508,6 +508,31 @@ TEST_F(Engine, ABandHigherThanThePageStopsTheReport) {
     EXPECT_EQ(Run(*report).size(), 1u);
 }
 
+TEST_F(Engine, LookupPipelinesOpenAndPipelinesThatCannotStopTheReport) {
+    TRows rows(Numbered("Row", 3));
+    TRows lookup({"Note"});
+    lookup.Pipeline.SetName(QStringLiteral("Notes"));
+    auto report = NewReport(rows);
+    Field(Detail, lookup, QStringLiteral("NAME"), 5000);
+    std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Starting("Note").size(), 3u);
+    EXPECT_TRUE(lookup.Pipeline.Active());
+    EXPECT_EQ(report->GetEngine()->LookupPipelines(), std::vector<TrpDataPipeline*>{&lookup.Pipeline});
+
+    // A pipeline that does not open ends the report with the engine's text.
+    lookup.Pipeline.Close();
+    lookup.Pipeline.OnGetActive = [] { return false; };
+    report->Reset();
+    try {
+        Run(*report);
+        FAIL() << "no error";
+    } catch (const EPrintError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Cannot generate report.\r\n\r\nCould not open DataSet.: Notes"));
+    }
+    EXPECT_FALSE(report->GetEngine()->Printing);
+}
+
 TEST_F(Engine, AnotherPaperBetweenTwoRequestsMakesThePagesAnew) {
     TRows rows(Numbered("Row", 60));
     auto report = NewReport(rows);

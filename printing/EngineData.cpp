@@ -64,7 +64,8 @@ void TrpEngine::OpenPipelines() {
             TrpDataPipeline* pipeline = component->IsDataAware() ? component->DataPipeline() : nullptr;
             component->LookupPipeline = pipeline && pipeline != FMasterPipeline;
             if (!component->LookupPipeline) continue;
-            if (std::find(FLookupPipelines.begin(), FLookupPipelines.end(), pipeline) != FLookupPipelines.end())
+            if (std::find(FLookupPipelines.begin(), FLookupPipelines.end(), pipeline) !=
+                FLookupPipelines.end())
                 continue;
             OpenPipeline(pipeline);
             AddNotifyTarget(pipeline);
@@ -176,7 +177,8 @@ void TrpEngine::NextRecord() {
     IncludePrintableKinds(bkDetail);
     if (AllDataTraversed) return;
     TraverseToNextRecord();
-    if (FMasterPipeline && (FMasterPipeline->HasState(psLastRecord) || FMasterPipeline->HasState(psNoRecords))) {
+    if (FMasterPipeline &&
+        (FMasterPipeline->HasState(psLastRecord) || FMasterPipeline->HasState(psNoRecords))) {
         AllDataTraversed = true;
         IncludePrintableKinds(bkSummary | bkGroupFooter);
         StepBack();
@@ -244,14 +246,16 @@ void TrpEngine::StartBreaks() {
         if (!group->NewPage()) continue;
         // Only the first new-page group of a break breaks the page.
         if (pageBreakTaken) {
-            if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(group->HeaderBand())) header->SetAlreadyPageBreak(true);
+            if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(group->HeaderBand()))
+                header->SetAlreadyPageBreak(true);
         }
         pageBreakTaken = true;
     }
 }
 
 void TrpEngine::StepBack() {
-    if (!FMasterPipeline || FMasterPipeline->HasState(psNoRecords) || FMasterPipeline->HasState(psFirstRecord))
+    if (!FMasterPipeline || FMasterPipeline->HasState(psNoRecords) ||
+        FMasterPipeline->HasState(psFirstRecord))
         return;
     if (FMasterPipeline->HasState(psLastRecord))
         FMasterPipeline->Last();

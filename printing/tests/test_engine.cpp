@@ -13,11 +13,12 @@
 #include "DrawCommand.h"
 #include "DumpDevice.h"
 #include "EngineTexts.h"
-#include "ReportForms.h"
 #include "ReportErrors.h"
+#include "ReportForms.h"
 #include "UIServices.h"
 
 #include <QRegularExpression>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -46,7 +47,8 @@ struct TPageCopy {
     }
     QStringList Lines() const {
         QStringList lines;
-        for (const TText& text : Texts) lines << text.Text;
+        for (const TText& text : Texts)
+            lines << text.Text;
         return lines;
     }
 };
@@ -81,9 +83,12 @@ struct TRows {
             Pipeline.DefineField(QLatin1String(field), dtString, 20);
         Pipeline.OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
             const int row = Pipeline.CurrentIndex();
-            if (field == QLatin1String("NAME")) value = Names.value(row);
-            else if (field == QLatin1String("GROUP")) value = Groups.value(row);
-            else if (field == QLatin1String("SUB")) value = Subgroups.value(row);
+            if (field == QLatin1String("NAME"))
+                value = Names.value(row);
+            else if (field == QLatin1String("GROUP"))
+                value = Groups.value(row);
+            else if (field == QLatin1String("SUB"))
+                value = Subgroups.value(row);
         };
     }
     QStringList Names, Groups, Subgroups;
@@ -92,14 +97,16 @@ struct TRows {
 
 QStringList Numbered(const QString& prefix, int count) {
     QStringList names;
-    for (int i = 1; i <= count; ++i) names << prefix + QString::number(i);
+    for (int i = 1; i <= count; ++i)
+        names << prefix + QString::number(i);
     return names;
 }
 
 // The group keys of rows named by key and number ("A1" is in group "A").
 QStringList FirstLetters(const QStringList& names) {
     QStringList keys;
-    for (const QString& name : names) keys << name.left(1);
+    for (const QString& name : names)
+        keys << name.left(1);
     return keys;
 }
 
@@ -232,6 +239,27 @@ TEST_F(Engine, SixtyRowsFillTwoPagesAndAThird) {
     }
 }
 
+TEST_F(Engine, ThePageCacheKeepsTheEnginesStateInSixtyEightBytes) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows);
+    ASSERT_EQ(Run(*report).size(), 3u);
+    QByteArray record;
+    ASSERT_TRUE(report->GetEngine()->ReadRecord(1, record));
+    ASSERT_EQ(record.size(), 68);
+    const auto integer = [&record](int offset) {
+        return qFromLittleEndian<int32_t>(record.constData() + offset);
+    };
+    // Page 1 ended in the detail list, the header and 25 rows printed, row 26 next.
+    EXPECT_EQ(integer(8), 5);
+    EXPECT_EQ(integer(12), 26);
+    EXPECT_EQ(record[16], 1);   // initialised
+    EXPECT_EQ(record[28], 1);   // detail bands allowed
+    EXPECT_EQ(record[33], 1);   // master traversed
+    EXPECT_EQ(record[35], 1);   // the next record's traversal not yet announced
+    EXPECT_EQ(record[39], 1);   // master position bookmarked ...
+    EXPECT_EQ(integer(40), 25); // ... at row 26
+    EXPECT_EQ(integer(44), 25); // 25 moves on
+}
 
 TEST_F(Engine, TwoPassesAnnounceEachPassOnceAndNumberEveryPage) {
     TRows rows(Numbered("Row", 60));
@@ -295,9 +323,9 @@ TEST_F(Engine, NestedGroupsCloseWithTheOldRowAndOpenWithTheNew) {
     AddGroup(*report, rows, QStringLiteral("SUB"));
     const std::vector<TPageCopy> pages = Run(*report);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(Body(pages[0]), QStringList({"Head", "A", "Head", "x", "A1", "Foot", "x", "Head", "w", "A2",
-                                           "Foot", "w", "Foot", "A", "Head", "B", "Head", "y", "B1", "B2",
-                                           "Foot", "y", "Foot", "B"}));
+    EXPECT_EQ(Body(pages[0]), QStringList({"Head", "A",  "Head", "x",  "A1",   "Foot", "x",    "Head",
+                                           "w",    "A2", "Foot", "w",  "Foot", "A",    "Head", "B",
+                                           "Head", "y",  "B1",   "B2", "Foot", "y",    "Foot", "B"}));
 }
 
 TEST_F(Engine, KeepTogetherGroupMovesOnceAndALongOneFlows) {
@@ -353,9 +381,13 @@ TEST_F(Engine, PageLimitBandsPerRecordAndPrintCount) {
     };
     const TCase cases[] = {
         {"page limit", [](TrpReport& r, TrpDetailBand&) { r.SetPageLimit(3); }, 200, {}},
-        {"bands per record", [](TrpReport&, TrpDetailBand& d) { d.SetBandsPerRecord(2); }, 3,
+        {"bands per record",
+         [](TrpReport&, TrpDetailBand& d) { d.SetBandsPerRecord(2); },
+         3,
          {{"Row1", "Row1", "Row2", "Row2", "Row3", "Row3"}}},
-        {"print count", [](TrpReport&, TrpDetailBand& d) { d.SetPrintCount(3); }, 7,
+        {"print count",
+         [](TrpReport&, TrpDetailBand& d) { d.SetPrintCount(3); },
+         7,
          {{"Row1", "Row2", "Row3"}, {"Row4", "Row5", "Row6"}, {"Row7"}}},
     };
     for (const TCase& c : cases) {
@@ -444,7 +476,8 @@ TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {
         TPageRecorder device;
         const std::vector<TPageCopy> pages = Run(*report, c.Request, &device);
         std::vector<int> drawn;
-        for (const TPageCopy& page : pages) drawn.push_back(page.AbsolutePageNo);
+        for (const TPageCopy& page : pages)
+            drawn.push_back(page.AbsolutePageNo);
         EXPECT_EQ(drawn, c.Drawn);
         // The run ended: every page of the report was made.
         EXPECT_EQ(report->AbsolutePageCount(), 3);
@@ -494,7 +527,8 @@ TEST_F(Engine, ABandHigherThanThePageStopsTheReport) {
         Run(*report, TrpPageRequest(), &device);
         FAIL() << "no error";
     } catch (const EPrintError& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("Cannot generate report.\r\n\r\nBand height cannot exceed page height."));
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Cannot generate report.\r\n\r\nBand height cannot exceed page height."));
     }
     int pagesMade = 0;
     for (const auto& [page, calculation] : device.Receipts)
@@ -528,7 +562,8 @@ TEST_F(Engine, LookupPipelinesOpenAndPipelinesThatCannotStopTheReport) {
         Run(*report);
         FAIL() << "no error";
     } catch (const EPrintError& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("Cannot generate report.\r\n\r\nCould not open DataSet.: Notes"));
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Cannot generate report.\r\n\r\nCould not open DataSet.: Notes"));
     }
     EXPECT_FALSE(report->GetEngine()->Printing);
 }
@@ -605,12 +640,15 @@ TEST_F(Engine, BandedReportCreatesOnlyMissingBands) {
     EXPECT_EQ(report.CreateBand(BandTypeCount), nullptr);
 
     TrpReport grouped(*Printers, &Form);
-    for (int i = 0; i < 2; ++i) (new TrpGroup(&Form))->SetReport(&grouped);
+    for (int i = 0; i < 2; ++i)
+        (new TrpGroup(&Form))->SetReport(&grouped);
     grouped.EnsureBands();
     QStringList classes;
-    for (int i = 0; i < grouped.BandCount(); ++i) classes << grouped.Bands(i)->ClassName();
-    EXPECT_EQ(classes, QStringList({"TrpHeaderBand", "TrpGroupHeaderBand", "TrpGroupHeaderBand", "TrpDetailBand",
-                                    "TrpGroupFooterBand", "TrpGroupFooterBand", "TrpFooterBand"}));
+    for (int i = 0; i < grouped.BandCount(); ++i)
+        classes << grouped.Bands(i)->ClassName();
+    EXPECT_EQ(classes,
+              QStringList({"TrpHeaderBand", "TrpGroupHeaderBand", "TrpGroupHeaderBand", "TrpDetailBand",
+                           "TrpGroupFooterBand", "TrpGroupFooterBand", "TrpFooterBand"}));
     EXPECT_NE(grouped.GetGroupHeaderBand(1), nullptr);
     EXPECT_NE(grouped.GetGroupFooterBand(1), nullptr);
 }
@@ -641,7 +679,9 @@ TEST_F(Engine, TheDumpDeviceTakesThePages) {
     device.RequestPages();
     device.SetPublisher(nullptr);
     const QString text = device.Text();
-    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("^page \\d of 3 "), QRegularExpression::MultilineOption)), 3);
+    EXPECT_EQ(text.count(
+                  QRegularExpression(QStringLiteral("^page \\d of 3 "), QRegularExpression::MultilineOption)),
+              3);
     EXPECT_EQ(text.count(QStringLiteral("\"Row")), 60);
     EXPECT_TRUE(text.contains(QStringLiteral("\"Row60\"")));
 }
@@ -660,7 +700,8 @@ TEST_F(Engine, ACancelFromTheMessageLoopStopsTheRun) {
     Run(*report, TrpPageRequest(), &device);
     EXPECT_GT(calls, 0);
     int last = 0;
-    for (const auto& [page, calculation] : device.Receipts) last = std::max(last, page);
+    for (const auto& [page, calculation] : device.Receipts)
+        last = std::max(last, page);
     EXPECT_EQ(last, 2);
     EXPECT_FALSE(report->GetEngine()->Printing);
 }
@@ -713,13 +754,15 @@ QStringList Summary(const TPageCopy& page) {
 // The group keys of 60 rows: A (5 rows), B (45 rows, longer than a page), C (10 rows).
 QStringList ThreeGroups() {
     QStringList keys;
-    for (int i = 0; i < 60; ++i) keys << (i < 5 ? "A" : i < 50 ? "B" : "C");
+    for (int i = 0; i < 60; ++i)
+        keys << (i < 5 ? "A" : i < 50 ? "B" : "C");
     return keys;
 }
 
 QStringList Range(int from, int to) {
     QStringList numbers;
-    for (int i = from; i <= to; ++i) numbers << QString::number(i);
+    for (int i = from; i <= to; ++i)
+        numbers << QString::number(i);
     return numbers;
 }
 

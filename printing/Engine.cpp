@@ -377,6 +377,27 @@ void TrpEngine::InitGroups() {
         KeepTogetherGroup = nullptr;
 }
 
+namespace {
+
+// The first list whose test the band's kind passes.
+int ListForBand(const TrpCustomBand* band) {
+    const uint16_t kind = band->GetBandKind();
+    if (kind & bkTitle) return blTitle;
+    if (kind & bkGroupHeader) return blGroupHeader;
+    if (kind & bkPageHeader) {
+        if (dynamic_cast<const TrpPageStyle*>(band)) return blPageStyle;
+        if (dynamic_cast<const TrpPageBand*>(band)) return blPageHeader;
+    }
+    static constexpr std::pair<uint16_t, int> Others[] = {
+        {bkColumnHeader, blColumnHeader}, {bkDetail, blDetail},         {bkGroupFooter, blGroupFooter},
+        {bkColumnFooter, blColumnFooter}, {bkPageFooter, blPageFooter}, {bkSummary, blSummary}};
+    for (const auto& [bit, list] : Others)
+        if (kind & bit) return list;
+    return -1;
+}
+
+} // namespace
+
 void TrpEngine::BuildBandLists() {
     TrpCustomReport* report = Report();
     if (report->BandCount() == 0) report->CreateDefaultBands();
@@ -389,28 +410,7 @@ void TrpEngine::BuildBandLists() {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, band] : sorted) {
-        const uint16_t kind = band->GetBandKind();
-        int list = -1;
-        if (kind & bkTitle)
-            list = blTitle;
-        else if (kind & bkGroupHeader)
-            list = blGroupHeader;
-        else if ((kind & bkPageHeader) && dynamic_cast<TrpPageStyle*>(band))
-            list = blPageStyle;
-        else if ((kind & bkPageHeader) && dynamic_cast<TrpPageBand*>(band))
-            list = blPageHeader;
-        else if (kind & bkColumnHeader)
-            list = blColumnHeader;
-        else if (kind & bkDetail)
-            list = blDetail;
-        else if (kind & bkGroupFooter)
-            list = blGroupFooter;
-        else if (kind & bkColumnFooter)
-            list = blColumnFooter;
-        else if (kind & bkPageFooter)
-            list = blPageFooter;
-        else if (kind & bkSummary)
-            list = blSummary;
+        const int list = ListForBand(band);
         if (list >= 0) FBandLists[size_t(list)].push_back(band);
     }
     FLastBand = nullptr;

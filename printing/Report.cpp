@@ -142,6 +142,14 @@ void TrpReport::DiscardPagesFrom(int page) {
     if (Engine()) Engine()->ResetPages(page);
 }
 
+void TrpReport::TakeOver(TrpRelative* other) {
+    TrpBandedReport::TakeOver(other);
+    auto* source = dynamic_cast<TrpReport*>(other);
+    if (!source || source == this) return;
+    FCacheManager->ClearCache();
+    FCachePages = source->FCachePages;
+}
+
 void TrpReport::PrintToDevices() {
     TrpCustomEngine* engine = Engine();
     if (engine && !(engine->GenerationState() & gsInitialized) && !engine->StopPrinting()) {

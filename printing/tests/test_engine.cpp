@@ -668,6 +668,12 @@ TEST_F(Engine, ReportDescriptionAndCachePagesSetting) {
     report.SetCachePages(true);
     EXPECT_TRUE(report.CachePages());
     EXPECT_TRUE(report.Modified());
+
+    // Another report takes the setting over with the bands.
+    TrpReport copy(*Printers, &Form);
+    copy.TakeOver(&report);
+    EXPECT_TRUE(copy.CachePages());
+    EXPECT_EQ(copy.DataPipeline(), &rows.Pipeline);
 }
 
 TEST_F(Engine, TheDumpDeviceTakesThePages) {

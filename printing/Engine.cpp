@@ -538,6 +538,8 @@ void TrpEngine::BandListLoop() {
             FBandIndex = 0;
         }
         GenerateBandList(blSummary, FBandIndex, true);
+        // A report without detail, group footer or summary band has printed all it has.
+        if (!FLastBand && !StopPrinting()) LastBandGenerated = true;
     }
     if (!FPageComplete && !StopPrinting()) EndPage();
 }

@@ -261,6 +261,19 @@ TEST_F(Engine, ThePageCacheKeepsTheEnginesStateInSixtyEightBytes) {
     EXPECT_EQ(integer(44), 25); // 25 moves on
 }
 
+TEST_F(Engine, AReportWithoutBodyBandsMakesOnePage) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows);
+    delete Detail;
+    for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+        SCOPED_TRACE(pass);
+        report->SetPassSetting(pass);
+        const std::vector<TPageCopy> pages = Run(*report);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].Lines(), QStringList({"Header", "Footer"}));
+    }
+}
+
 TEST_F(Engine, TwoPassesAnnounceEachPassOnceAndNumberEveryPage) {
     TRows rows(Numbered("Row", 60));
     auto report = NewReport(rows);
@@ -456,6 +469,9 @@ TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {
     range.PageSetting = psPageRange;
     TrpPageRequest last;
     last.PageSetting = psLastPage;
+    TrpPageRequest garbage;
+    garbage.PageSetting = psPageList;
+    garbage.PageList = QStringList({"x", "-3", "0"});
     struct TCase {
         const char* Name;
         TrpPageRequest Request;
@@ -468,6 +484,9 @@ TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {
         {"range", range, psOnePass, {}},
         {"last page", last, psTwoPass, {3}},
         {"beyond the last", Single(7), psTwoPass, {3}},
+        {"far beyond, one pass", Single(1000000000), psOnePass, {3}},
+        {"below the first", Single(-5), psTwoPass, {1}},
+        {"list without a page", garbage, psTwoPass, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

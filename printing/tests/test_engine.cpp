@@ -328,6 +328,30 @@ TEST_F(Engine, NewPageGroupsStartPagesAndMayCountTheirOwn) {
     }
 }
 
+TEST_F(Engine, ATitleOnAPageOfItsOwnCountsAsPageOne) {
+    TRows rows({"A1", "A2", "B1"}, {"A", "A", "B"});
+    auto report = NewReport(rows);
+    report->SetPassSetting(psTwoPass);
+    auto* title = static_cast<TrpReportBand*>(report->CreateBand(btTitle));
+    title->SetmmHeight(30000);
+    title->SetNewPage(true);
+    Label(title, QStringLiteral("Title"));
+    TrpGroup* group = AddGroup(*report, rows, QStringLiteral("GROUP"));
+    group->SetNewPage(true);
+    group->ResetPageNo = true;
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    // The title ends its page before the page header's turn.
+    EXPECT_EQ(pages[0].Lines(), QStringList({"Title", "Footer"}));
+    EXPECT_EQ(Body(pages[1]), QStringList({"Head", "A", "A1", "A2", "Foot", "A"}));
+    EXPECT_EQ(Body(pages[2]), QStringList({"Head", "B", "B1", "Foot", "B"}));
+    const std::pair<int, int> numbers[] = {{1, 1}, {1, 1}, {1, 1}};
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(pages[p].PageNo, numbers[p].first) << p;
+        EXPECT_EQ(pages[p].PageCount, numbers[p].second) << p;
+    }
+}
+
 TEST_F(Engine, NestedGroupsCloseWithTheOldRowAndOpenWithTheNew) {
     // The inner group breaks alone at the second row; both break at the third.
     TRows rows({"A1", "A2", "B1", "B2"}, {"A", "A", "B", "B"}, {"x", "w", "y", "y"});
@@ -533,6 +557,16 @@ TEST_F(Engine, NoDataMessageStandsCentredInThePrintableWidth) {
     EXPECT_EQ(message[0].Height, 4763);
     // Half way down the space the page used, to the bottom of its footer.
     EXPECT_EQ(message[0].Top, (290650 - 4763) / 2);
+
+    // A handler that keeps the message off the page.
+    report->OnNoData = [](TrpCustomReport*, TrpForm*, bool&, TrpDrawCommand* message, bool& add) {
+        EXPECT_NE(message, nullptr);
+        add = false;
+    };
+    report->Reset();
+    const std::vector<TPageCopy> without = Run(*report);
+    ASSERT_EQ(without.size(), 1u);
+    EXPECT_TRUE(without[0].Starting("No Data Found").empty());
 }
 
 // ---- Faults

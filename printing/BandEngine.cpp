@@ -114,6 +114,11 @@ bool TrpBandEngine::Done() const {
 }
 
 int TrpBandEngine::Generate() {
+    // A print error leaves the loop by exception: the band is no longer generating then either.
+    struct TGenerating {
+        bool& Flag;
+        ~TGenerating() { Flag = false; }
+    } generating{Generating};
     Generating = true;
     GenerationComplete = OutOfSpace = false;
     Count = 0;
@@ -121,9 +126,7 @@ int TrpBandEngine::Generate() {
     SpaceUsed = 0;
     while (!Done())
         Cycle();
-    const int result = FinishGenerate();
-    Generating = false;
-    return result;
+    return FinishGenerate();
 }
 
 void TrpBandEngine::Cycle() {
@@ -241,13 +244,6 @@ void TrpBandEngine::DrawPrintQueue() {
         object->DrawToPage(page);
         ProcessMessages();
     }
-}
-
-std::vector<TrpComponent*> TrpBandEngine::PrintQueue() const {
-    std::vector<TrpComponent*> queue = FPrintQueue;
-    std::stable_sort(queue.begin(), queue.end(),
-                     [](const TrpComponent* a, const TrpComponent* b) { return a->ZOrder < b->ZOrder; });
-    return queue;
 }
 
 TrpComponent* TrpBandEngine::CurrentObject() const {

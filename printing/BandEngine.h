@@ -85,8 +85,6 @@ public:
     int ObjectListCount() const { return int(FObjectLists.size()); }
     const QString& ObjectListKey(int index) const { return FObjectLists.at(size_t(index)).Key; }
     const std::vector<TrpComponent*>& ObjectList(int index) const { return FObjectLists.at(size_t(index)).Objects; }
-    // The components that produced output in this cycle, in z-order.
-    std::vector<TrpComponent*> PrintQueue() const;
     // The component at which the band resumes; null outside the lists.
     TrpComponent* CurrentObject() const;
     // Lets the application process messages (the report's producer, when it offers it).

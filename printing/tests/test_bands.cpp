@@ -307,6 +307,7 @@ TEST_F(Bands, PrintPositionBelowThePageBottomIsAPrintError) {
         EXPECT_FALSE(GetEngineMessage(415).isEmpty());
     }
     EXPECT_TRUE(Engine->StopPrinting());
+    EXPECT_FALSE(band->Generating());
 }
 
 TEST_F(Bands, PartlyPrintedBandContinuesOnTheNextPageAndCountsOnce) {
@@ -389,6 +390,30 @@ TEST_F(Bands, DetailEngineServesOnlyDetailBands) {
     } catch (const EZovovuZadaruvError& error) {
         EXPECT_EQ(error.Message(), "TrpDetailBandEngine.SetBand: Band must be a TrpDetailBand.");
     }
+}
+
+TEST_F(Bands, ComponentsGoIntoListsStaticsFirst) {
+    auto* band = AddBand<TrpDetailBand>(*Report);
+    auto* shifting = Place<TBlock>(band);
+    shifting->SetShiftWithParent(true);
+    auto* memo = Place<TrpMemo>(band);
+    memo->SetStretch(true);
+    auto* anchored = Place<TrpMemo>(band);
+    anchored->SetShiftRelativeTo(memo);
+    auto* stretching = Place<TBlock>(band);
+    stretching->SetStretchWithParent(true);
+    auto* plain = Place<TBlock>(band);
+    auto* plainMemo = Place<TrpMemo>(band);
+    band->StartRun();
+    const TrpBandEngine* engine = band->BandEngine();
+    std::map<QString, std::vector<TrpComponent*>> lists;
+    for (int i = 0; i < engine->ObjectListCount(); ++i)
+        lists[engine->ObjectListKey(i)] = engine->ObjectList(i);
+    const std::map<QString, std::vector<TrpComponent*>> expected = {
+        {"1", {plain, plainMemo}}, {"2", {memo}}, {"3", {stretching}}, {"4", {shifting}}};
+    EXPECT_EQ(lists, expected);
+    EXPECT_EQ(engine->ObjectListKey(0), "1");
+    EXPECT_EQ(plainMemo->ZOrder, 5);
 }
 
 // ---- A memo overflowing its band

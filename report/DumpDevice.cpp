@@ -2,12 +2,18 @@
 
 #include "DrawCommand.h"
 
-#include <QRegularExpression>
-
 namespace {
 
+// Millimetres with as many decimals as they need (at most 3).
 QString Mm(int thousandths) {
-    return QString::number(thousandths / 1000.0, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    const qint64 magnitude = qAbs(qint64(thousandths));
+    QString text = QString::number(magnitude / 1000);
+    if (const int fraction = int(magnitude % 1000)) {
+        QString decimals = QString::number(fraction).rightJustified(3, u'0');
+        while (decimals.endsWith(u'0')) decimals.chop(1);
+        text += u'.' + decimals;
+    }
+    return thousandths < 0 ? u'-' + text : text;
 }
 
 QString Colour(TColor color) {

@@ -2,89 +2,25 @@
 
 #include "DrawCommand.h"
 #include "FileAccess.h"
+#include "JsonFields.h"
 #include "OndaError.h"
 
 #include <QBuffer>
-#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 
 namespace {
 
-class TReader {
+class TReader : public TJsonFields {
 public:
-    explicit TReader(QString imageFolder) : FImageFolder(std::move(imageFolder)) {}
+    explicit TReader(QString imageFolder)
+        : TJsonFields(QStringLiteral("The page description")), FImageFolder(std::move(imageFolder)) {}
 
-    [[noreturn]] static void Fail(const QString& where, const QString& what) {
-        throw EOndaError(QStringLiteral("The page description cannot be read: %1: %2").arg(where, what));
-    }
-
-    static QJsonObject Object(const QJsonValue& value, const QString& where) {
-        if (!value.isObject()) Fail(where, QStringLiteral("an object is expected"));
-        return value.toObject();
-    }
-
-    static double Number(const QJsonObject& object, const QString& key, const QString& where, double fallback,
-                         double low, double high) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined()) return fallback;
-        if (!value.isDouble() || !std::isfinite(value.toDouble()))
-            Fail(where + u'.' + key, QStringLiteral("a number is expected"));
-        const double number = value.toDouble();
-        if (number < low || number > high)
-            Fail(where + u'.' + key, QStringLiteral("%1 lies outside %2 .. %3").arg(number).arg(low).arg(high));
-        return number;
-    }
-
-    static int Thousandths(const QJsonObject& object, const QString& key, const QString& where, double fallback = 0) {
-        return int(std::lround(Number(object, key, where, fallback, -MaxMillimetres, MaxMillimetres) * 1000));
-    }
-
-    static QString Text(const QJsonObject& object, const QString& key, const QString& where, const QString& fallback = {}) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined()) return fallback;
-        if (!value.isString()) Fail(where + u'.' + key, QStringLiteral("a text is expected"));
-        return value.toString();
-    }
-
-    static bool Flag(const QJsonObject& object, const QString& key, const QString& where, bool fallback = false) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined()) return fallback;
-        if (!value.isBool()) Fail(where + u'.' + key, QStringLiteral("true or false is expected"));
-        return value.toBool();
-    }
-
-    // One of the names, by position.
-    static int Choice(const QJsonObject& object, const QString& key, const QString& where, const QStringList& names) {
-        const QString text = Text(object, key, where, names.front());
-        const int index = int(names.indexOf(text));
-        if (index < 0) Fail(where + u'.' + key, QStringLiteral("one of %1 is expected").arg(names.join(u", ")));
-        return index;
-    }
-
-    static TColor Color(const QJsonObject& object, const QString& key, const QString& where, TColor fallback) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined()) return fallback;
-        const QString text = value.toString();
-        if (!value.isString() || text.size() != 7 || !text.startsWith(u'#') || !QColor::isValidColorName(text))
-            Fail(where + u'.' + key, QStringLiteral("a colour \"#RRGGBB\" is expected"));
-        return QColorToColor(QColor::fromString(text));
-    }
-
-    static TCanvasPen Pen(const QJsonObject& command, const QString& where) {
-        TCanvasPen pen;
-        if (!command.contains(QStringLiteral("pen"))) return pen;
-        const QString at = where + QStringLiteral(".pen");
-        const QJsonObject object = Object(command.value(QStringLiteral("pen")), at);
-        pen.Color = Color(object, QStringLiteral("color"), at, clBlack);
-        pen.Width = int(Number(object, QStringLiteral("width"), at, 1, 0, 100));
-        return pen;
-    }
+    using TJsonFields::Text;
 
     void Place(TrpDrawCommand& command, const QJsonObject& object, const QString& where) const {
         command.Left = Thousandths(object, QStringLiteral("left"), where);
@@ -109,16 +45,7 @@ public:
             if (text->WrappedText.isEmpty() && !text->Text.isEmpty()) text->WrappedText = text->Text.split(u'\n');
             text->Leading = Thousandths(object, QStringLiteral("leading"), where);
         }
-        if (object.contains(QStringLiteral("font"))) {
-            const QString at = where + QStringLiteral(".font");
-            const QJsonObject font = Object(object.value(QStringLiteral("font")), at);
-            text->Font.Name = Text(font, QStringLiteral("name"), at, text->Font.Name);
-            text->Font.Size = int(Number(font, QStringLiteral("size"), at, 10, 1, 500));
-            text->Font.Bold = Flag(font, QStringLiteral("bold"), at);
-            text->Font.Italic = Flag(font, QStringLiteral("italic"), at);
-            text->Font.Underline = Flag(font, QStringLiteral("underline"), at);
-            text->Font.Color = Color(font, QStringLiteral("color"), at, clBlack);
-        }
+        Font(object, where, text->Font);
         static const QStringList alignments{"left", "right", "center", "justify"};
         text->SetTextAlignment(TrpTextAlignment(Choice(object, QStringLiteral("alignment"), where, alignments)));
         text->Color = Color(object, QStringLiteral("color"), where, clWhite);
@@ -197,28 +124,11 @@ public:
     }
 
     TrpPageDescription Read(const QByteArray& json) const {
-        if (json.size() > MaxDescriptionBytes) Fail(QStringLiteral("the file"), QStringLiteral("it is too large"));
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-        if (document.isNull())
-            Fail(QStringLiteral("offset %1").arg(parseError.offset), parseError.errorString());
-        if (!document.isObject()) Fail(QStringLiteral("the description"), QStringLiteral("an object is expected"));
-        const QJsonObject root = document.object();
+        const QJsonObject root = Document(json, MaxDescriptionBytes);
         TrpPageDescription description;
         description.Name = Text(root, QStringLiteral("name"), QStringLiteral("name"));
         description.Setup = std::make_unique<TrpPrinterSetup>(nullptr);
-        if (root.contains(QStringLiteral("paper"))) {
-            const QString at = QStringLiteral("paper");
-            const QJsonObject paper = Object(root.value(at), at);
-            const double width = Number(paper, QStringLiteral("width"), at, 210, 10, 5000);
-            const double height = Number(paper, QStringLiteral("height"), at, 297, 10, 5000);
-            description.Setup->SetPaperSizeTenths(int(std::lround(width * 10)), int(std::lround(height * 10)));
-            static const QStringList orientations{"portrait", "landscape"};
-            if (Choice(paper, QStringLiteral("orientation"), at, orientations) == 1)
-                description.Setup->SetOrientation(TPrinterOrientation::poLandscape);
-            const int margin = int(std::lround(Number(paper, QStringLiteral("margins"), at, 6.35, 0, 1000) * 1000));
-            description.Setup->SetMargins(margin, margin, margin, margin);
-        }
+        Paper(root, *description.Setup);
         const QJsonValue pages = root.value(QStringLiteral("pages"));
         if (!pages.isArray()) Fail(QStringLiteral("pages"), QStringLiteral("a list of pages is expected"));
         const QJsonArray list = pages.toArray();

@@ -31,7 +31,6 @@
 constexpr qint64 MaxDescriptionBytes = 16 << 20;
 constexpr int MaxDescribedPages = 10000;
 constexpr int MaxCommandsPerPage = 10000;
-constexpr double MaxMillimetres = 10000;
 constexpr qint64 MaxDescribedImageBytes = 32 << 20;
 
 struct TrpPageDescription {

@@ -1,0 +1,260 @@
+#include "ReportDescription.h"
+
+#include "DateTime.h"
+#include "JsonFields.h"
+#include "OndaError.h"
+#include "Printer.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <cmath>
+
+TrpReportDescription::TrpReportDescription() = default;
+TrpReportDescription::~TrpReportDescription() = default;
+TrpReportDescription::TrpReportDescription(TrpReportDescription&&) noexcept = default;
+TrpReportDescription& TrpReportDescription::operator=(TrpReportDescription&&) noexcept = default;
+
+namespace {
+
+class TReader : public TJsonFields {
+public:
+    TReader() : TJsonFields(QStringLiteral("The report description")) {}
+
+    TrpReportDescription Read(const QByteArray& json) const {
+        const QJsonObject root = Document(json, MaxReportDescriptionBytes);
+        TrpReportDescription report;
+        report.Name = Text(root, QStringLiteral("name"), QStringLiteral("name"));
+        report.Setup = std::make_unique<TrpPrinterSetup>(nullptr);
+        Paper(root, *report.Setup);
+        const QString top = QStringLiteral("report");
+        report.TwoPass = Integer(root, QStringLiteral("passes"), top, 1, 1, 2) == 2;
+        report.PageLimit = Integer(root, QStringLiteral("pageLimit"), top, 0, 0, 1000000);
+        report.AutoStop = Flag(root, QStringLiteral("autoStop"), top);
+        ReadNoData(root, report);
+        ReadData(root, report);
+        const QJsonArray groups = List(root, QStringLiteral("groups"), top, MaxDescribedGroups);
+        for (qsizetype g = 0; g < groups.size(); ++g)
+            report.Groups.push_back(ReadGroup(groups[g], QStringLiteral("groups[%1]").arg(g), report));
+        if (!root.value(QStringLiteral("bands")).isArray())
+            Fail(QStringLiteral("bands"), QStringLiteral("a list of bands is expected"));
+        const QJsonArray bands = List(root, QStringLiteral("bands"), top, MaxDescribedBands);
+        for (qsizetype b = 0; b < bands.size(); ++b)
+            report.Bands.push_back(ReadBand(bands[b], QStringLiteral("bands[%1]").arg(b), report));
+        CheckBands(report);
+        return report;
+    }
+
+private:
+    void ReadNoData(const QJsonObject& root, TrpReportDescription& report) const {
+        static const QStringList names{"blankPage", "blankReport", "messageOnPage", "messageDialog"};
+        const QString where = QStringLiteral("noData");
+        const QJsonArray list = List(root, where, QStringLiteral("report"), names.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const int index = int(names.indexOf(list[i].toString()));
+            if (!list[i].isString() || index < 0)
+                Fail(where + QStringLiteral("[%1]").arg(i), QStringLiteral("one of %1 is expected").arg(names.join(u", ")));
+            if (index == 1) report.BlankReport = true;
+            if (index == 2) report.MessageOnPage = true;
+            if (index == 3) report.MessageDialog = true;
+        }
+    }
+
+    void ReadData(const QJsonObject& root, TrpReportDescription& report) const {
+        if (!root.contains(QStringLiteral("data"))) return;
+        const QString where = QStringLiteral("data");
+        const QJsonObject data = Object(root.value(where), where);
+        report.HasData = true;
+        const QJsonArray fields = List(data, QStringLiteral("fields"), where, MaxDescribedFields);
+        for (qsizetype f = 0; f < fields.size(); ++f) {
+            const QString at = where + QStringLiteral(".fields[%1]").arg(f);
+            const QJsonObject field = Object(fields[f], at);
+            const QString name = Text(field, QStringLiteral("name"), at);
+            if (name.isEmpty()) Fail(at + QStringLiteral(".name"), QStringLiteral("a field needs a name"));
+            if (report.Fields.contains(name, Qt::CaseInsensitive))
+                Fail(at + QStringLiteral(".name"), QStringLiteral("the field \"%1\" stands twice").arg(name));
+            TrpDataType type = dtString;
+            const QString typeName = Text(field, QStringLiteral("type"), at, QStringLiteral("dtString"));
+            if (!DataTypeFromName(typeName, type))
+                Fail(at + QStringLiteral(".type"), QStringLiteral("\"%1\" is no data type").arg(typeName));
+            report.Fields << name;
+            report.FieldTypes.push_back(type);
+        }
+        const QJsonArray rows = List(data, QStringLiteral("rows"), where, MaxDescribedRows);
+        report.Rows.reserve(size_t(rows.size()));
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QString at = where + QStringLiteral(".rows[%1]").arg(r);
+            if (!rows[r].isArray()) Fail(at, QStringLiteral("a list of values is expected"));
+            const QJsonArray values = rows[r].toArray();
+            if (values.size() != report.Fields.size())
+                Fail(at, QStringLiteral("%1 values for %2 fields").arg(values.size()).arg(report.Fields.size()));
+            std::vector<TrpVariant> row;
+            row.reserve(size_t(values.size()));
+            for (qsizetype v = 0; v < values.size(); ++v)
+                row.push_back(Value(values[v], report.FieldTypes[size_t(v)], at + QStringLiteral("[%1]").arg(v)));
+            report.Rows.push_back(std::move(row));
+        }
+    }
+
+    TrpVariant Value(const QJsonValue& value, TrpDataType type, const QString& where) const {
+        if (value.isNull()) return TrpVariant::Null();
+        switch (type) {
+        case dtBoolean:
+            if (!value.isBool()) Fail(where, QStringLiteral("true, false or null is expected"));
+            return TrpVariant(value.toBool());
+        case dtDate:
+        case dtTime:
+        case dtDateTime:
+            if (value.isString()) {
+                const QDateTime iso = QDateTime::fromString(value.toString(), Qt::ISODate);
+                if (!iso.isValid()) Fail(where, QStringLiteral("an ISO date is expected"));
+                return TrpVariant::OfDate(DateTimeToNumber(iso));
+            }
+            if (!value.isDouble() || !std::isfinite(value.toDouble()))
+                Fail(where, QStringLiteral("a date is expected"));
+            return TrpVariant::OfDate(value.toDouble());
+        default:
+            break;
+        }
+        if (!IsNumberDataType(type)) {
+            if (!value.isString()) Fail(where, QStringLiteral("a text or null is expected"));
+            return TrpVariant(value.toString());
+        }
+        if (!value.isDouble() || !std::isfinite(value.toDouble())) Fail(where, QStringLiteral("a number or null is expected"));
+        const double number = value.toDouble();
+        if (type == dtCurrency) return TrpVariant::OfCurrency(number);
+        if (number == std::trunc(number) && std::fabs(number) < 9e15) return TrpVariant(int64_t(number));
+        return TrpVariant(number);
+    }
+
+    TrpGroupDescription ReadGroup(const QJsonValue& value, const QString& where, const TrpReportDescription& report) const {
+        const QJsonObject object = Object(value, where);
+        TrpGroupDescription group;
+        group.Field = Text(object, QStringLiteral("field"), where);
+        if (!report.Fields.contains(group.Field, Qt::CaseInsensitive))
+            Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(group.Field));
+        group.NewPage = Flag(object, QStringLiteral("newPage"), where);
+        group.ResetPageNo = Flag(object, QStringLiteral("resetPageNo"), where);
+        group.KeepTogether = Flag(object, QStringLiteral("keepTogether"), where);
+        group.ReprintOnSubsequentPage = Flag(object, QStringLiteral("reprintOnSubsequentPage"), where);
+        group.HeaderForOrphanedFooter = Flag(object, QStringLiteral("headerForOrphanedFooter"), where, true);
+        return group;
+    }
+
+    TrpBandDescription ReadBand(const QJsonValue& value, const QString& where, const TrpReportDescription& report) const {
+        static const QStringList kinds{"header",      "title",        "columnHeader", "groupHeader", "detail",
+                                       "groupFooter", "columnFooter", "summary",      "footer",      "pageStyle"};
+        const QJsonObject object = Object(value, where);
+        TrpBandDescription band;
+        if (!object.contains(QStringLiteral("kind")))
+            Fail(where + QStringLiteral(".kind"), QStringLiteral("a band needs its kind"));
+        band.Kind = TrpDescribedBandKind(Choice(object, QStringLiteral("kind"), where, kinds));
+        if (band.Kind == dbkGroupHeader || band.Kind == dbkGroupFooter) {
+            band.Group = Integer(object, QStringLiteral("group"), where, 0, 0, MaxDescribedGroups);
+            if (band.Group >= int(report.Groups.size()))
+                Fail(where + QStringLiteral(".group"), QStringLiteral("there is no group %1").arg(band.Group));
+        }
+        band.Height = Thousandths(object, QStringLiteral("height"), where, 13.229);
+        if (band.Height < 0) Fail(where + QStringLiteral(".height"), QStringLiteral("a height is not negative"));
+        band.Dynamic = Flag(object, QStringLiteral("dynamic"), where);
+        band.Visible = Flag(object, QStringLiteral("visible"), where, true);
+        band.PrintOnFirstPage = Flag(object, QStringLiteral("printOnFirstPage"), where, true);
+        band.PrintOnLastPage = Flag(object, QStringLiteral("printOnLastPage"), where, true);
+        band.PrintCount = Integer(object, QStringLiteral("printCount"), where, 0, 0, 100000);
+        band.BandsPerRecord = Integer(object, QStringLiteral("bandsPerRecord"), where, 1, 1, 1000);
+        band.PrintPosition = Thousandths(object, QStringLiteral("printPosition"), where);
+        band.BottomOffset = Thousandths(object, QStringLiteral("bottomOffset"), where);
+        if (band.PrintPosition < 0 || band.BottomOffset < 0)
+            Fail(where, QStringLiteral("a print position or bottom offset is not negative"));
+        const QJsonArray components = List(object, QStringLiteral("components"), where, MaxDescribedComponents);
+        for (qsizetype c = 0; c < components.size(); ++c)
+            band.Components.push_back(
+                ReadComponent(components[c], where + QStringLiteral(".components[%1]").arg(c), report));
+        return band;
+    }
+
+    TrpComponentDescription ReadComponent(const QJsonValue& value, const QString& where,
+                                          const TrpReportDescription& report) const {
+        static const QStringList classes{"label", "dbText", "memo", "dbMemo"};
+        static const QStringList alignments{"left", "right", "center", "justify"};
+        const QJsonObject object = Object(value, where);
+        TrpComponentDescription component;
+        if (!object.contains(QStringLiteral("class")))
+            Fail(where + QStringLiteral(".class"), QStringLiteral("a component needs its class"));
+        component.Class = TrpDescribedComponentClass(Choice(object, QStringLiteral("class"), where, classes));
+        component.Name = Text(object, QStringLiteral("name"), where);
+        component.Left = Thousandths(object, QStringLiteral("left"), where);
+        component.Top = Thousandths(object, QStringLiteral("top"), where);
+        component.Width = Thousandths(object, QStringLiteral("width"), where);
+        component.Height = Thousandths(object, QStringLiteral("height"), where);
+        component.Caption = Text(object, QStringLiteral("caption"), where);
+        component.Field = Text(object, QStringLiteral("field"), where);
+        const bool dataAware = component.Class == dccDBText || component.Class == dccDBMemo;
+        if (dataAware && !report.Fields.contains(component.Field, Qt::CaseInsensitive))
+            Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(component.Field));
+        component.DisplayFormat = Text(object, QStringLiteral("displayFormat"), where);
+        const QJsonArray lines = List(object, QStringLiteral("lines"), where, 100000);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines[i].isString()) Fail(where + QStringLiteral(".lines[%1]").arg(i), QStringLiteral("a text is expected"));
+            component.Lines << lines[i].toString();
+        }
+        const QJsonArray stops = List(object, QStringLiteral("tabStops"), where, 64);
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            const double stop = stops[i].toDouble(-1);
+            if (!stops[i].isDouble() || stop < 0 || stop > MaxMillimetres)
+                Fail(where + QStringLiteral(".tabStops[%1]").arg(i), QStringLiteral("a length in millimetres is expected"));
+            component.TabStops << QString::number(stop, 'g', 10);
+        }
+        Font(object, where, component.Font);
+        component.Alignment = TrpTextAlignment(Choice(object, QStringLiteral("alignment"), where, alignments));
+        if (object.contains(QStringLiteral("autoSize")))
+            component.AutoSize = Flag(object, QStringLiteral("autoSize"), where);
+        component.WordWrap = Flag(object, QStringLiteral("wordWrap"), where);
+        component.Stretch = Flag(object, QStringLiteral("stretch"), where);
+        component.BlankWhenZero = Flag(object, QStringLiteral("blankWhenZero"), where);
+        component.SuppressRepeatedValues = Flag(object, QStringLiteral("suppressRepeatedValues"), where);
+        component.ShiftWithParent = Flag(object, QStringLiteral("shiftWithParent"), where);
+        component.StretchWithParent = Flag(object, QStringLiteral("stretchWithParent"), where);
+        component.ResetGroup = Integer(object, QStringLiteral("resetGroup"), where, -1, -1, MaxDescribedGroups);
+        if (component.ResetGroup >= int(report.Groups.size()))
+            Fail(where + QStringLiteral(".resetGroup"), QStringLiteral("there is no group %1").arg(component.ResetGroup));
+        component.ShiftRelativeTo = Text(object, QStringLiteral("shiftRelativeTo"), where);
+        return component;
+    }
+
+    // Names are unique and a shift reference names a stretching component (memo) of the same band.
+    void CheckBands(const TrpReportDescription& report) const {
+        QStringList names;
+        for (size_t b = 0; b < report.Bands.size(); ++b) {
+            const TrpBandDescription& band = report.Bands[b];
+            for (size_t c = 0; c < band.Components.size(); ++c) {
+                const QString& name = band.Components[c].Name;
+                if (name.isEmpty()) continue;
+                if (names.contains(name, Qt::CaseInsensitive))
+                    Fail(QStringLiteral("bands[%1].components[%2].name").arg(b).arg(c),
+                         QStringLiteral("the name \"%1\" stands twice").arg(name));
+                names << name;
+            }
+            for (size_t c = 0; c < band.Components.size(); ++c) {
+                const QString& target = band.Components[c].ShiftRelativeTo;
+                if (target.isEmpty()) continue;
+                const auto found = std::find_if(band.Components.begin(), band.Components.end(), [&](const auto& other) {
+                    return other.Name.compare(target, Qt::CaseInsensitive) == 0;
+                });
+                if (found == band.Components.end() || (found->Class != dccMemo && found->Class != dccDBMemo))
+                    Fail(QStringLiteral("bands[%1].components[%2].shiftRelativeTo").arg(b).arg(c),
+                         QStringLiteral("\"%1\" is no memo of the band").arg(target));
+            }
+        }
+    }
+};
+
+} // namespace
+
+bool IsReportDescription(const QByteArray& json) {
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    return document.isObject() && document.object().contains(QStringLiteral("bands"));
+}
+
+TrpReportDescription ReadReportDescription(const QByteArray& json) {
+    return TReader().Read(json);
+}

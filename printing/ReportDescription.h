@@ -1,0 +1,118 @@
+#pragma once
+// Whole reports described in JSON, for the developer tool, the tests and the benchmarks: the
+// paper, the passes and the page limit, the no-data behaviour, the rows a just-in-time pipeline
+// serves, the groups and the bands with their components. Lengths are millimetres.
+//
+//   {"name": "Demo", "paper": {"width": 210, "height": 297, "margins": 6.35},
+//    "passes": 2, "pageLimit": 0, "autoStop": false,
+//    "noData": ["blankPage" | "blankReport", "messageOnPage", "messageDialog"],
+//    "data": {"fields": [{"name": "CODE", "type": "dtString"}, {"name": "QTY", "type": "dtInteger"}],
+//             "rows": [["A", 1], ["B", null]]},
+//    "groups": [{"field": "CODE", "newPage": false, "resetPageNo": false, "keepTogether": false,
+//                "reprintOnSubsequentPage": false, "headerForOrphanedFooter": true}],
+//    "bands": [{"kind": "header|title|columnHeader|groupHeader|detail|groupFooter|columnFooter|
+//                        summary|footer|pageStyle",
+//               "group": 0, "height": 20, "dynamic": false, "visible": true, "printCount": 0,
+//               "bandsPerRecord": 1, "printOnFirstPage": true, "printOnLastPage": true,
+//               "printPosition": 0, "bottomOffset": 0,
+//               "components": [
+//                 {"class": "label|dbText|memo|dbMemo", "name": "Label1",
+//                  "left": 0, "top": 0, "width": 50, "height": 5,
+//                  "caption": "text of a label", "field": "CODE", "displayFormat": "#,0.00",
+//                  "lines": ["memo line", "..."], "tabStops": [12.7, 25.4],
+//                  "font": {"name": "Arial", "size": 10, "bold": false},
+//                  "alignment": "left|right|center|justify", "autoSize": false, "wordWrap": false,
+//                  "stretch": false, "blankWhenZero": false, "suppressRepeatedValues": false,
+//                  "resetGroup": -1, "shiftWithParent": false, "stretchWithParent": false,
+//                  "shiftRelativeTo": "Memo1"}]}]}
+//
+// Rows hold one value per field: a number, a text, true or false, or null; a date field takes
+// an ISO date ("2026-12-13", "2026-12-13T10:30:00") or a date-time number.
+//
+// A description that is no JSON or holds a value of the wrong kind is refused with a clear
+// error (EOndaError naming the place); sizes are bounded (the limits below).
+
+#include "DisplayFormat.h"
+#include "DrawCommand.h"
+#include "ReportVariant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TrpPrinterSetup;
+
+constexpr qint64 MaxReportDescriptionBytes = 32 << 20;
+constexpr int MaxDescribedFields = 256;
+constexpr int MaxDescribedRows = 1000000;
+constexpr int MaxDescribedGroups = 32;
+constexpr int MaxDescribedBands = 64;
+constexpr int MaxDescribedComponents = 1000; // per band
+
+enum TrpDescribedBandKind : uint8_t {
+    dbkHeader, dbkTitle, dbkColumnHeader, dbkGroupHeader, dbkDetail,
+    dbkGroupFooter, dbkColumnFooter, dbkSummary, dbkFooter, dbkPageStyle
+};
+
+enum TrpDescribedComponentClass : uint8_t { dccLabel, dccDBText, dccMemo, dccDBMemo };
+
+struct TrpComponentDescription {
+    TrpDescribedComponentClass Class = dccLabel;
+    QString Name;
+    int Left = 0, Top = 0, Width = 0, Height = 0; // thousandths of a millimetre
+    QString Caption;                               // a label's text
+    QString Field;                                 // the field of a database text or memo
+    QString DisplayFormat;
+    QStringList Lines;    // a memo's lines
+    QStringList TabStops; // in millimetres, as written
+    TrpFont Font;
+    TrpTextAlignment Alignment = taLeftJustified;
+    std::optional<bool> AutoSize; // absent: the class's own default
+    bool WordWrap = false, Stretch = false, BlankWhenZero = false,
+         SuppressRepeatedValues = false, ShiftWithParent = false, StretchWithParent = false;
+    int ResetGroup = -1; // index into the groups
+    QString ShiftRelativeTo;
+};
+
+struct TrpBandDescription {
+    TrpDescribedBandKind Kind = dbkDetail;
+    int Group = 0; // group bands: index into the groups
+    int Height = 0;
+    bool Dynamic = false, Visible = true, PrintOnFirstPage = true, PrintOnLastPage = true;
+    int PrintCount = 0, BandsPerRecord = 1;
+    int PrintPosition = 0, BottomOffset = 0;
+    std::vector<TrpComponentDescription> Components;
+};
+
+struct TrpGroupDescription {
+    QString Field;
+    bool NewPage = false, ResetPageNo = false, KeepTogether = false, ReprintOnSubsequentPage = false,
+         HeaderForOrphanedFooter = true;
+};
+
+struct TrpReportDescription {
+    TrpReportDescription();
+    ~TrpReportDescription();
+    TrpReportDescription(TrpReportDescription&&) noexcept;
+    TrpReportDescription& operator=(TrpReportDescription&&) noexcept;
+
+    QString Name;
+    std::unique_ptr<TrpPrinterSetup> Setup; // paper, orientation and margins (no printer list)
+    bool TwoPass = false, AutoStop = false;
+    int PageLimit = 0;
+    bool BlankReport = false, MessageOnPage = false, MessageDialog = false;
+    bool HasData = false; // a pipeline serves the rows
+    QStringList Fields;
+    std::vector<TrpDataType> FieldTypes;
+    std::vector<std::vector<TrpVariant>> Rows;
+    std::vector<TrpGroupDescription> Groups;
+    std::vector<TrpBandDescription> Bands;
+};
+
+// Whether the JSON's root object describes a report (it holds "bands") rather than pages.
+bool IsReportDescription(const QByteArray& json);
+// EOndaError on a description it cannot take.
+TrpReportDescription ReadReportDescription(const QByteArray& json);

@@ -1,0 +1,108 @@
+#include "ReportDescription.h"
+
+#include "OndaError.h"
+#include "Printer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const Demo = R"({
+  "name": "Groups", "paper": {"width": 210, "height": 297, "margins": 6.35}, "passes": 2,
+  "noData": ["blankReport", "messageOnPage"],
+  "data": {"fields": [{"name": "CODE"}, {"name": "QTY", "type": "dtInteger"}, {"name": "DAY", "type": "dtDate"},
+                      {"name": "PRICE", "type": "dtCurrency"}],
+           "rows": [["A", 1, "2026-12-13", 2.5], ["B", null, 46000, null]]},
+  "groups": [{"field": "CODE", "newPage": true, "keepTogether": true}],
+  "bands": [
+    {"kind": "header", "height": 20, "components": [{"class": "label", "caption": "Title", "left": 10, "width": 50,
+       "height": 5, "font": {"name": "Arial", "size": 14, "bold": true}, "alignment": "center"}]},
+    {"kind": "groupHeader", "group": 0, "height": 8},
+    {"kind": "detail", "height": 10, "dynamic": true, "bandsPerRecord": 2, "components": [
+      {"class": "dbText", "field": "qty", "displayFormat": "#,0", "blankWhenZero": true, "resetGroup": 0},
+      {"class": "memo", "name": "Memo1", "lines": ["one", "two"], "tabStops": [12.7, 25.4], "stretch": true},
+      {"class": "dbMemo", "name": "Notes", "field": "CODE", "shiftRelativeTo": "Memo1"}]},
+    {"kind": "footer", "height": 10, "printOnLastPage": false}]})";
+
+TEST(ReportDescription, ReadsAWholeReport) {
+    ASSERT_TRUE(IsReportDescription(Demo));
+    const TrpReportDescription report = ReadReportDescription(Demo);
+    EXPECT_EQ(report.Name, "Groups");
+    EXPECT_TRUE(report.TwoPass);
+    EXPECT_TRUE(report.BlankReport);
+    EXPECT_TRUE(report.MessageOnPage);
+    EXPECT_FALSE(report.MessageDialog);
+    EXPECT_EQ(report.Setup->PageDef().mmMarginLeft, 6350);
+    EXPECT_EQ(report.Setup->PageDef().mmHeight, 297000);
+    ASSERT_EQ(report.Fields, QStringList({"CODE", "QTY", "DAY", "PRICE"}));
+    ASSERT_EQ(report.Rows.size(), 2u);
+    EXPECT_EQ(report.Rows[0][1], TrpVariant(int64_t(1)));
+    EXPECT_TRUE(report.Rows[1][1].IsNull());
+    EXPECT_DOUBLE_EQ(report.Rows[1][2].AsDateTime(), 46000);
+    ASSERT_EQ(report.Groups.size(), 1u);
+    EXPECT_TRUE(report.Groups[0].NewPage && report.Groups[0].KeepTogether && report.Groups[0].HeaderForOrphanedFooter);
+    ASSERT_EQ(report.Bands.size(), 4u);
+    EXPECT_EQ(report.Bands[0].Height, 20000);
+    EXPECT_EQ(report.Bands[0].Components[0].Font.Name, "Arial");
+    EXPECT_EQ(report.Bands[0].Components[0].Alignment, taCentered);
+    EXPECT_EQ(report.Bands[1].Kind, dbkGroupHeader);
+    const TrpBandDescription& detail = report.Bands[2];
+    EXPECT_TRUE(detail.Dynamic);
+    EXPECT_EQ(detail.BandsPerRecord, 2);
+    EXPECT_EQ(detail.Components[0].ResetGroup, 0);
+    EXPECT_EQ(detail.Components[1].Lines, QStringList({"one", "two"}));
+    EXPECT_EQ(detail.Components[1].TabStops, QStringList({"12.7", "25.4"}));
+    EXPECT_EQ(detail.Components[2].ShiftRelativeTo, "Memo1");
+    EXPECT_FALSE(report.Bands[3].PrintOnLastPage);
+}
+
+TEST(ReportDescription, PagesAreNoReport) {
+    EXPECT_FALSE(IsReportDescription(R"({"pages": []})"));
+    EXPECT_FALSE(IsReportDescription("not json"));
+}
+
+// Each damaged description is refused with the place of the fault in the message.
+TEST(ReportDescription, RefusesWhatItCannotTake) {
+    const struct {
+        const char* Json;
+        const char* Place;
+    } cases[] = {
+        {"[1]", "the description"},
+        {"{\"bands\": 3}", "bands"},
+        {"{\"bands\": [{}]}", "bands[0].kind"},
+        {"{\"bands\": [{\"kind\": \"middle\"}]}", "bands[0].kind"},
+        {"{\"bands\": [{\"kind\": \"groupHeader\", \"group\": 0}]}", "bands[0].group"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"height\": -1}]}", "bands[0].height"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"dbText\", \"field\": \"X\"}]}]}",
+         "bands[0].components[0].field"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"label\", \"left\": 1e9}]}]}",
+         "bands[0].components[0].left"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"memo\", \"name\": \"A\"}, "
+         "{\"class\": \"label\", \"name\": \"a\"}]}]}",
+         "bands[0].components[1].name"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"label\", \"name\": \"L\"}, "
+         "{\"class\": \"memo\", \"shiftRelativeTo\": \"L\"}]}]}",
+         "bands[0].components[1].shiftRelativeTo"},
+        {"{\"data\": {\"fields\": [{\"name\": \"A\"}], \"rows\": [[1]]}, \"bands\": []}", "data.rows[0][0]"},
+        {"{\"data\": {\"fields\": [{\"name\": \"A\"}], \"rows\": [[\"x\", \"y\"]]}, \"bands\": []}", "data.rows[0]"},
+        {"{\"data\": {\"fields\": [{\"name\": \"D\", \"type\": \"dtDate\"}], \"rows\": [[\"soon\"]]}, \"bands\": []}",
+         "data.rows[0][0]"},
+        {"{\"data\": {\"fields\": [{\"name\": \"A\"}, {\"name\": \"a\"}]}, \"bands\": []}", "data.fields[1].name"},
+        {"{\"data\": {\"fields\": [{\"name\": \"A\", \"type\": \"dtNothing\"}]}, \"bands\": []}", "data.fields[0].type"},
+        {"{\"groups\": [{\"field\": \"NONE\"}], \"bands\": []}", "groups[0].field"},
+        {"{\"passes\": 3, \"bands\": []}", "report.passes"},
+        {"{\"noData\": [\"shout\"], \"bands\": []}", "noData[0]"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadReportDescription(c.Json);
+            ADD_FAILURE() << c.Json << " was taken";
+        } catch (const EOndaError& error) {
+            EXPECT_TRUE(error.Message().startsWith(QStringLiteral("The report description cannot be read: ") +
+                                                   QLatin1String(c.Place) + u':'))
+                << c.Json << " -> " << error.Message().toStdString();
+        }
+    }
+}
+
+} // namespace

@@ -162,6 +162,19 @@ void TrpBand::MoveVariable(int from, int to) {
     FVariables.insert(FVariables.begin() + to, moved);
 }
 
+void TrpBand::SetObjectSaved(TrpComponent* component, bool saved) {
+    if (IndexOfObject(component) < 0) return;
+    const bool listed = std::find(FSaves.begin(), FSaves.end(), component) != FSaves.end();
+    if (saved && !listed) FSaves.push_back(component);
+    if (!saved) EraseFromList(FSaves, component);
+}
+
+void TrpBand::MoveSave(TrpComponent* component, int index) {
+    if (!EraseFromList(FSaves, component)) return;
+    index = std::clamp(index, 0, int(FSaves.size()));
+    FSaves.insert(FSaves.begin() + index, component);
+}
+
 // ---- Geometry
 
 bool TrpBand::SetmmHeight(int value) {

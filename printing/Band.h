@@ -146,6 +146,10 @@ public:
     // order.
     int SaveCount() const { return int(FSaves.size()); }
     TrpComponent* Saves(int index) const { return FSaves.at(size_t(index)); }
+    // An object of the band joins the saved texts at the end (saved) or leaves them.
+    void SetObjectSaved(TrpComponent* component, bool saved);
+    // Puts a saved text at that place in the save order.
+    void MoveSave(TrpComponent* component, int index);
     int VariableCount() const { return int(FVariables.size()); }
     TrpComponent* Variables(int index) const { return FVariables.at(size_t(index)); }
     void MoveVariable(int from, int to);

@@ -64,10 +64,6 @@ public:
     void SaveToCache(int page) override;
     void RestoreFromCache(int page) override;
 
-    // Legacy stream entries "ShiftWithBand" and "StretchWithBand".
-    void ReadShiftWithBand(bool value) { SetShiftWithParent(value); }
-    void ReadStretchWithBand(bool value) { SetStretchWithParent(value); }
-
 protected:
     // Places PrintPosRect below the band's growth; sets OutOfSpace when it does not fit.
     void CalcPrintPosition();

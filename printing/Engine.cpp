@@ -81,7 +81,8 @@ TrpPipelinePosition GetPosition(TrpCacheRecord& record) {
 constexpr uint16_t RecordKinds[] = {bkTitle,       bkPageHeader,   bkColumnHeader, bkGroupHeader, bkDetail,
                                     bkGroupFooter, bkColumnFooter, bkPageFooter,   bkSummary};
 // The state bits in the order of the record's bytes 16 to 23 (0: reserved).
-constexpr uint16_t RecordStates[] = {gsInitialized, 0, gsNoData, gsSummary, gsTitle, gsSectionStart, gsSectionGenerate, 0};
+constexpr uint16_t RecordStates[] = {gsInitialized,     0, gsNoData, gsSummary, gsTitle, gsSectionStart,
+                                     gsSectionGenerate, 0};
 
 } // namespace
 
@@ -182,7 +183,8 @@ TrpBand* TrpEngine::GetCurrentBand() {
 }
 
 int TrpEngine::GetPageBottom() {
-    if (!Report()) throw EPrintError(QStringLiteral("TrpEngine.GetPageBottom: No Report assigned to this engine."));
+    if (!Report())
+        throw EPrintError(QStringLiteral("TrpEngine.GetPageBottom: No Report assigned to this engine."));
     const TrpPageDef pageDef = Page().PageDef();
     int bottom = pageDef.mmHeight - pageDef.mmMarginBottom;
     for (int list : {int(blColumnFooter), int(blPageFooter)})
@@ -247,7 +249,8 @@ void TrpEngine::GeneratePages(const TrpPageRequest& request) {
             GenerationLoop();
             FPageRequest.PageSetting = setting;
             // A run without data has nothing for a second pass.
-            if (!StopPrinting() && !(GenerationState() & gsNoData && AbsolutePageCount == 0)) GenerationLoop();
+            if (!StopPrinting() && !((GenerationState() & gsNoData) && AbsolutePageCount == 0))
+                GenerationLoop();
         } else {
             GenerationLoop();
         }
@@ -344,7 +347,8 @@ void TrpEngine::StartRun() {
         if (auto* band = dynamic_cast<TrpCustomBand*>(report->Bands(i))) band->StartRun();
     IncludePrintableKinds(bkGroupHeader);
     TrpCustomReport* main = report->MainReport();
-    PrintDateTime = child && main && main->Engine() ? main->Engine()->PrintDateTime : QDateTime::currentDateTime();
+    PrintDateTime =
+        child && main && main->Engine() ? main->Engine()->PrintDateTime : QDateTime::currentDateTime();
     IncludeGenerationState(gsInitialized | gsFirstPass);
     RecordCount = PageBandCount = AbsolutePageNo = AbsolutePageCount = 0;
     IncludePrintableKinds(bkTitle);
@@ -369,8 +373,30 @@ void TrpEngine::InitGroups() {
         if (!KeepTogetherGroup && group->KeepTogether() && !group->NewPage()) KeepTogetherGroup = group;
         if (group->NewPage()) highestNewPage = std::max(highestNewPage, i);
     }
-    if (KeepTogetherGroup && report->IndexOfGroup(KeepTogetherGroup) < highestNewPage) KeepTogetherGroup = nullptr;
+    if (KeepTogetherGroup && report->IndexOfGroup(KeepTogetherGroup) < highestNewPage)
+        KeepTogetherGroup = nullptr;
 }
+
+namespace {
+
+// The first list whose test the band's kind passes.
+int ListForBand(const TrpCustomBand* band) {
+    const uint16_t kind = band->GetBandKind();
+    if (kind & bkTitle) return blTitle;
+    if (kind & bkGroupHeader) return blGroupHeader;
+    if (kind & bkPageHeader) {
+        if (dynamic_cast<const TrpPageStyle*>(band)) return blPageStyle;
+        if (dynamic_cast<const TrpPageBand*>(band)) return blPageHeader;
+    }
+    static constexpr std::pair<uint16_t, int> Others[] = {
+        {bkColumnHeader, blColumnHeader}, {bkDetail, blDetail},         {bkGroupFooter, blGroupFooter},
+        {bkColumnFooter, blColumnFooter}, {bkPageFooter, blPageFooter}, {bkSummary, blSummary}};
+    for (const auto& [bit, list] : Others)
+        if (kind & bit) return list;
+    return -1;
+}
+
+} // namespace
 
 void TrpEngine::BuildBandLists() {
     TrpCustomReport* report = Report();
@@ -379,21 +405,12 @@ void TrpEngine::BuildBandLists() {
         list.clear();
     std::vector<std::pair<QString, TrpCustomBand*>> sorted;
     for (int i = 0; i < report->BandCount(); ++i)
-        if (auto* band = dynamic_cast<TrpCustomBand*>(report->Bands(i))) sorted.emplace_back(band->GetSortKey(), band);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (auto* band = dynamic_cast<TrpCustomBand*>(report->Bands(i)))
+            sorted.emplace_back(band->GetSortKey(), band);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, band] : sorted) {
-        const uint16_t kind = band->GetBandKind();
-        int list = -1;
-        if (kind & bkTitle) list = blTitle;
-        else if (kind & bkGroupHeader) list = blGroupHeader;
-        else if ((kind & bkPageHeader) && dynamic_cast<TrpPageStyle*>(band)) list = blPageStyle;
-        else if ((kind & bkPageHeader) && dynamic_cast<TrpPageBand*>(band)) list = blPageHeader;
-        else if (kind & bkColumnHeader) list = blColumnHeader;
-        else if (kind & bkDetail) list = blDetail;
-        else if (kind & bkGroupFooter) list = blGroupFooter;
-        else if (kind & bkColumnFooter) list = blColumnFooter;
-        else if (kind & bkPageFooter) list = blPageFooter;
-        else if (kind & bkSummary) list = blSummary;
+        const int list = ListForBand(band);
         if (list >= 0) FBandLists[size_t(list)].push_back(band);
     }
     FLastBand = nullptr;
@@ -499,7 +516,8 @@ void TrpEngine::BandListLoop() {
     int cycleMark = -1;
     while (FBandListIndex <= blGroupFooter && !FPageComplete && !StopPrinting()) {
         if (FBandListIndex == blGroupHeader && FBandIndex == 0) {
-            const int mark = RecordCount + PageBandCount + (FMasterPipeline ? FMasterPipeline->TraversalCount() : 0);
+            const int mark =
+                RecordCount + PageBandCount + (FMasterPipeline ? FMasterPipeline->TraversalCount() : 0);
             if (mark == cycleMark) EndOfData();
             cycleMark = mark;
         }
@@ -520,6 +538,8 @@ void TrpEngine::BandListLoop() {
             FBandIndex = 0;
         }
         GenerateBandList(blSummary, FBandIndex, true);
+        // A report without detail, group footer or summary band has printed all it has.
+        if (!FLastBand && !StopPrinting()) LastBandGenerated = true;
     }
     if (!FPageComplete && !StopPrinting()) EndPage();
 }
@@ -595,7 +615,8 @@ void TrpEngine::PrintPendingGroupFooters() {
     if (firstGroup && !firstGroup->HeaderForOrphanedFooter()) --lastGroup;
     std::vector<TrpCustomBand*> reprinted;
     for (int i = 0; i <= lastGroup; ++i)
-        if (auto* header = dynamic_cast<TrpCustomBand*>(report->Groups(i)->HeaderBand())) reprinted.push_back(header);
+        if (auto* header = dynamic_cast<TrpCustomBand*>(report->Groups(i)->HeaderBand()))
+            reprinted.push_back(header);
     GenerateBands(reprinted, 0, false, false);
     ExcludePrintableKinds(bkTitle | bkPageHeader | bkColumnHeader);
     for (TrpGroupHeaderBand* header : headers)
@@ -684,7 +705,9 @@ void TrpEngine::RemoveLastPageBands() {
 
 QByteArray TrpEngine::CaptureState(int listIndex, int bandIndex) {
     QByteArray state;
-    const auto putInt = [&state](qint64 value) { state.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    const auto putInt = [&state](qint64 value) {
+        state.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
     putInt(listIndex);
     putInt(bandIndex);
     putInt(AllDataTraversed);

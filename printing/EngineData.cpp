@@ -53,7 +53,10 @@ void TrpEngine::OpenPipelines() {
         ExcludeGenerationState(gsNoData);
     else
         IncludeGenerationState(gsNoData);
-    // Components bound to another pipeline read it as a lookup.
+    // Components bound to another pipeline read it as a lookup; a run looks at them afresh.
+    for (TrpDataPipeline* pipeline : FLookupPipelines)
+        RemoveNotifyTarget(pipeline);
+    FLookupPipelines.clear();
     for (int b = 0; b < Report()->BandCount(); ++b) {
         TrpBand* band = Report()->Bands(b);
         for (int i = 0; i < band->ObjectCount(); ++i) {
@@ -61,7 +64,8 @@ void TrpEngine::OpenPipelines() {
             TrpDataPipeline* pipeline = component->IsDataAware() ? component->DataPipeline() : nullptr;
             component->LookupPipeline = pipeline && pipeline != FMasterPipeline;
             if (!component->LookupPipeline) continue;
-            if (std::find(FLookupPipelines.begin(), FLookupPipelines.end(), pipeline) != FLookupPipelines.end())
+            if (std::find(FLookupPipelines.begin(), FLookupPipelines.end(), pipeline) !=
+                FLookupPipelines.end())
                 continue;
             OpenPipeline(pipeline);
             AddNotifyTarget(pipeline);
@@ -173,7 +177,8 @@ void TrpEngine::NextRecord() {
     IncludePrintableKinds(bkDetail);
     if (AllDataTraversed) return;
     TraverseToNextRecord();
-    if (FMasterPipeline && (FMasterPipeline->HasState(psLastRecord) || FMasterPipeline->HasState(psNoRecords))) {
+    if (FMasterPipeline &&
+        (FMasterPipeline->HasState(psLastRecord) || FMasterPipeline->HasState(psNoRecords))) {
         AllDataTraversed = true;
         IncludePrintableKinds(bkSummary | bkGroupFooter);
         StepBack();
@@ -241,14 +246,16 @@ void TrpEngine::StartBreaks() {
         if (!group->NewPage()) continue;
         // Only the first new-page group of a break breaks the page.
         if (pageBreakTaken) {
-            if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(group->HeaderBand())) header->SetAlreadyPageBreak(true);
+            if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(group->HeaderBand()))
+                header->SetAlreadyPageBreak(true);
         }
         pageBreakTaken = true;
     }
 }
 
 void TrpEngine::StepBack() {
-    if (!FMasterPipeline || FMasterPipeline->HasState(psNoRecords) || FMasterPipeline->HasState(psFirstRecord))
+    if (!FMasterPipeline || FMasterPipeline->HasState(psNoRecords) ||
+        FMasterPipeline->HasState(psFirstRecord))
         return;
     if (FMasterPipeline->HasState(psLastRecord))
         FMasterPipeline->Last();

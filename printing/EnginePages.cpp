@@ -13,7 +13,9 @@ void TrpEngine::InitPageNo() {
     switch (FPageRequest.PageSetting) {
     case psAll:
     case psFirstPage:
-    case psPageRange: AbsolutePageNo = 1; break;
+    case psPageRange:
+        AbsolutePageNo = 1;
+        break;
     case psPageList:
         FPageListIndex = 0;
         if (NextPageListPage())
@@ -28,7 +30,9 @@ void TrpEngine::InitPageNo() {
             FPageRequest.PageRequested = 1;
         AbsolutePageNo = FPageRequest.PageRequested;
         break;
-    case psLastPage: AbsolutePageNo = FirstPassCompleted ? AbsolutePageCount : LastPageCached + 1; break;
+    case psLastPage:
+        AbsolutePageNo = FirstPassCompleted ? AbsolutePageCount : LastPageCached + 1;
+        break;
     }
     // Generation resumes at the first page the cache lacks; the pages up to the requested
     // one are generated without being drawn.
@@ -62,7 +66,9 @@ void TrpEngine::AdvancePageNo() {
             AbsolutePageNo = FPageRequest.PageRequested;
         }
         break;
-    case psFirstPage: GenerateCompleted = AbsolutePageNo > 0; break;
+    case psFirstPage:
+        GenerateCompleted = AbsolutePageNo > 0;
+        break;
     case psLastPage:
         if (LastBandGenerated)
             GenerateCompleted = DrawPage;
@@ -71,7 +77,8 @@ void TrpEngine::AdvancePageNo() {
         break;
     }
     DoGetCachedPageCount();
-    if (AbsolutePageNo > LastPageCached + 1) AbsolutePageNo = FirstPassCompleted ? LastPageCached : LastPageCached + 1;
+    if (AbsolutePageNo > LastPageCached + 1)
+        AbsolutePageNo = FirstPassCompleted ? LastPageCached : LastPageCached + 1;
     if (AbsolutePageNo < 1) AbsolutePageNo = 1;
 }
 
@@ -108,11 +115,14 @@ bool TrpEngine::RequestComplete() {
         FPageRequest.PageRequested = requested;
         return !valid;
     }
-    case psSinglePage: return AbsolutePageNo >= FPageRequest.PageRequested && DrawPage;
-    case psFirstPage: return AbsolutePageNo > 0 && DrawPage;
+    case psSinglePage:
+        return AbsolutePageNo >= FPageRequest.PageRequested && DrawPage;
+    case psFirstPage:
+        return AbsolutePageNo > 0 && DrawPage;
     case psAll:
     case psLastPage:
-    case psPageRange: return LastBandGenerated && DrawPage && AbsolutePageNo == AbsolutePageCount;
+    case psPageRange:
+        return LastBandGenerated && DrawPage && AbsolutePageNo == AbsolutePageCount;
     }
     return false;
 }
@@ -125,15 +135,23 @@ void TrpEngine::DecideDrawPage() {
     if (pass == psTwoPass && (state & gsFirstPass))
         DrawPage = FPageRequest.PageRequested == AbsolutePageNo;
     else
-        DrawPage = ((state & gsFirstPass) && pass == psOnePass) || ((state & gsSecondPass) && pass == psTwoPass);
+        DrawPage =
+            ((state & gsFirstPass) && pass == psOnePass) || ((state & gsSecondPass) && pass == psTwoPass);
     if (DrawPage && main->Publisher().CachePages()) return;
     switch (FPageRequest.PageSetting) {
     case psPageList:
-    case psSinglePage: DrawPage = FPageRequest.PageRequested == AbsolutePageNo; break;
-    case psFirstPage: DrawPage = AbsolutePageNo == 1; break;
-    case psLastPage: DrawPage = FirstPassCompleted && AbsolutePageNo == AbsolutePageCount; break;
+    case psSinglePage:
+        DrawPage = FPageRequest.PageRequested == AbsolutePageNo;
+        break;
+    case psFirstPage:
+        DrawPage = AbsolutePageNo == 1;
+        break;
+    case psLastPage:
+        DrawPage = FirstPassCompleted && AbsolutePageNo == AbsolutePageCount;
+        break;
     case psAll:
-    case psPageRange: break;
+    case psPageRange:
+        break;
     }
 }
 

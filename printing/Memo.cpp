@@ -11,6 +11,19 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// The lines of a text: each ends at CR LF, CR or LF; a break at the very end starts no line.
+QStringList SplitLines(const QString& text) {
+    if (text.isEmpty()) return QStringList();
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (unified.endsWith(u'\n')) unified.chop(1);
+    return unified.split(u'\n');
+}
+
+} // namespace
+
 // ---- TrpCustomMemo
 
 TrpCustomMemo::TrpCustomMemo(TrpOwner* owner) : TrpStretchable(owner) {
@@ -63,9 +76,7 @@ QString TrpCustomMemo::GetText() const {
 }
 
 void TrpCustomMemo::SetText(const QString& text) {
-    QString body = text;
-    if (body.endsWith(TrpTextMarkups::LineBreak())) body.chop(2);
-    FLines = body.isEmpty() && text.isEmpty() ? QStringList() : body.split(TrpTextMarkups::LineBreak());
+    FLines = SplitLines(text);
     RefreshMemo();
     Changed();
 }
@@ -285,7 +296,7 @@ void TrpDBMemo::RefreshMemo() {
         }
     } else if (IsDataAvailable()) {
         const QString text = DataPipeline()->GetFieldAsString(DataField());
-        FLines = text.isEmpty() ? QStringList() : QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+        FLines = SplitLines(text);
     }
     TrpCustomMemo::RefreshMemo();
 }

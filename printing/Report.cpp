@@ -65,7 +65,9 @@ TrpReport::TrpReport(const TrpPrinterList& printers, TrpOwner* owner)
     // The page cache follows the engine: emptied when a run starts, the state of the page
     // before restored when a page is made, the state of a page saved when it ends.
     engine->OnResetCache = [this](TrpCustomEngine*) { FCacheManager->Reset(); };
-    engine->OnRestoreCache = [this](TrpCustomEngine* e) { FCacheManager->RestorePage(e->AbsolutePageNo - 1); };
+    engine->OnRestoreCache = [this](TrpCustomEngine* e) {
+        FCacheManager->RestorePage(e->AbsolutePageNo - 1);
+    };
     engine->OnSaveCache = [this](TrpCustomEngine* e) { FCacheManager->SavePage(e->AbsolutePageNo); };
     engine->OnGetCachedPageCount = [this](TrpCustomEngine*, int& last) { last = FCacheManager->PageCount(); };
 }
@@ -140,6 +142,14 @@ void TrpReport::DiscardPagesFrom(int page) {
     if (Engine()) Engine()->ResetPages(page);
 }
 
+void TrpReport::TakeOver(TrpRelative* other) {
+    TrpBandedReport::TakeOver(other);
+    auto* source = dynamic_cast<TrpReport*>(other);
+    if (!source || source == this) return;
+    FCacheManager->ClearCache();
+    FCachePages = source->FCachePages;
+}
+
 void TrpReport::PrintToDevices() {
     TrpCustomEngine* engine = Engine();
     if (engine && !(engine->GenerationState() & gsInitialized) && !engine->StopPrinting()) {
@@ -175,7 +185,8 @@ void TrpReport::HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request)
     }
     Printing = false;
     if (engine->StopPrinting()) engine->Reset();
-    if (engine->GenerateCompleted && engine->AbsolutePageCount == 0 && (NoDataBehaviors() & NoData(ndBlankPage))) {
+    if (engine->GenerateCompleted && engine->AbsolutePageCount == 0 &&
+        (NoDataBehaviors() & NoData(ndBlankPage))) {
         Cancel();
         Reset();
     }

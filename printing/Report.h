@@ -85,6 +85,9 @@ public:
     void SetCachePages(bool value);
     // The page cache forgets the pages from this one on; the engine's page count becomes page.
     void DiscardPagesFrom(int page);
+    // The report base's take-over; from another TrpReport the page cache is cleared and
+    // CachePages taken.
+    void TakeOver(TrpRelative* other) override;
 
 protected:
     void PrintToDevices() override;

@@ -60,6 +60,7 @@ void TrpCustomText::SetCharWrap(bool value) {
 void TrpCustomText::SetSave(bool value) {
     if (value == FSave) return;
     FSave = value;
+    if (!IsReading() && Band()) Band()->SetObjectSaved(this, value);
     if (DesignState() & dsDesigning) Changed();
     NotifyBandOfChange();
 }
@@ -77,6 +78,12 @@ void TrpCustomText::SetSaveOrder(int value) {
         FStoredSaveOrder = value;
         return;
     }
+    TrpBand* band = Band();
+    if (!FSave || !band) return;
+    // Only the low 16 bits are an order; a negative one is the first place.
+    int order = int16_t(value & 0xFFFF) < 0 ? 0 : value;
+    if (order >= band->SaveCount()) order = band->SaveCount() - 1;
+    if (order != SaveOrder()) band->MoveSave(this, order);
     NotifyBandOfChange();
 }
 

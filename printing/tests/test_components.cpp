@@ -22,6 +22,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 // A detail band ready to generate: its band engine holds the layout values the tests set.
@@ -409,8 +411,21 @@ TEST_F(Components, MemoWrapsWordsAndParagraphs) {
     memo->SetLines({QStringLiteral("a$\u00b6b")});
     EXPECT_EQ(memo->GetMemoStream(), QByteArray("a$\xb6" "b"));
     EXPECT_EQ(QByteArray(memo->GetMemoBuffer().get()), QByteArray("a$\xb6" "b"));
-    memo->SetText(QStringLiteral("x\r\ny\r\n"));
-    EXPECT_EQ(memo->Lines(), QStringList({"x", "y"}));
+    struct TSplit {
+        QString Text;
+        QStringList Lines;
+    };
+    const TSplit splits[] = {
+        {QStringLiteral("x\r\ny\r\n"), {"x", "y"}},
+        {QStringLiteral("x\ny\rz"), {"x", "y", "z"}},
+        {QStringLiteral("x\r\n\r\ny"), {"x", "", "y"}},
+        {QStringLiteral("\r\n"), {""}},
+        {QString(), {}},
+    };
+    for (const TSplit& split : splits) {
+        memo->SetText(split.Text);
+        EXPECT_EQ(memo->Lines(), split.Lines) << split.Text.toStdString();
+    }
 }
 
 TEST_F(Components, FixedHeightMemoPrintsWhatFitsAndTakesItsHeight) {
@@ -451,6 +466,29 @@ TEST_F(Components, ShiftersFollowTheirTargetOverPages) {
     EXPECT_EQ(second->GetPrintLines(), Numbered("b", 10).mid(4));
     EXPECT_EQ(second->PrintPosRect.top(), AreaTop);
     EXPECT_TRUE(first->GenerationComplete);
+}
+
+TEST_F(Components, ATargetDrawsItselfThenItsShiftersByZOrder) {
+    auto* target = StretchingMemo({"target"});
+    auto* late = Place<TrpMemo>(Band.get(), 0, 0, Chars(10), Lines(1) + 10);
+    auto* early = Place<TrpMemo>(Band.get(), 0, 0, Chars(10), Lines(1) + 10);
+    late->SetLines({"late"});
+    early->SetLines({"early"});
+    late->SetShiftRelativeTo(target);
+    early->SetShiftRelativeTo(target);
+    late->ZOrder = 5;
+    early->ZOrder = 2;
+    for (TrpComponent* component : {static_cast<TrpComponent*>(target), static_cast<TrpComponent*>(late),
+                                    static_cast<TrpComponent*>(early)})
+        component->Init();
+    target->DrawComponent = true;
+    target->Generate();
+    TrpPage page;
+    target->DrawToPage(page);
+    QStringList drawn;
+    for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+        if (auto* text = dynamic_cast<TrpDrawText*>(page.GetDrawCommand(i))) drawn << text->WrappedText.join('|');
+    EXPECT_EQ(drawn, QStringList({"target", "early", "late"}));
 }
 
 TEST_F(Components, TabStopsReadInTheMemosUnits) {
@@ -585,6 +623,34 @@ TEST_F(Components, WordWrappedTextFillsTheDrawCommandsLines) {
     EXPECT_EQ(command.Height, Lines(3) + 10);
 }
 
+TEST_F(Components, SavedTextsKeepTheirExportOrder) {
+    TrpLabel* labels[] = {FixedLabel(), FixedLabel(), FixedLabel()};
+    for (TrpLabel* label : labels) label->SetSave(true);
+    EXPECT_EQ(labels[2]->SaveOrder(), 2);
+    struct TStep {
+        int Label;
+        int Order;
+        std::array<int, 3> Orders; // of the three labels afterwards
+    };
+    const TStep steps[] = {
+        {2, 0, {1, 2, 0}},
+        {2, 99, {0, 1, 2}},          // beyond the end: the last place
+        {2, -1, {1, 2, 0}},          // negative: the first place
+        {1, 0x10000 - 2, {2, 0, 1}}, // negative in the low 16 bits: the first place too
+    };
+    for (const TStep& step : steps) {
+        labels[step.Label]->SetSaveOrder(step.Order);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(labels[i]->SaveOrder(), step.Orders[size_t(i)]) << step.Order << " " << i;
+    }
+    labels[0]->SetSave(false);
+    EXPECT_EQ(labels[0]->SaveOrder(), -1);
+    EXPECT_EQ(Band->SaveCount(), 2);
+    TrpDrawText command;
+    labels[2]->PropertiesToDrawCommand(command);
+    EXPECT_TRUE(command.ComponentSave);
+    EXPECT_EQ(command.ComponentSaveNo, labels[2]->SaveOrder());
+}
+
 class DatabaseTexts : public Components {
 protected:
     TrpDBText* Bound(TrpTestPipeline& pipeline) {
@@ -647,6 +713,30 @@ TEST_F(DatabaseTexts, DisplayFormatAndOnFormatShapeTheText) {
     EXPECT_EQ(text->GetText(), QStringLiteral("0.00|1234.5")) << "the hook formats the raw value";
     text->OnGetText = [](TrpCustomText*, QString& out) { out += QLatin1Char('!'); };
     EXPECT_EQ(text->GetText(), QStringLiteral("0.00|1234.5!"));
+}
+
+// A pipeline whose field cannot be read.
+class TFailingPipeline : public TrpTestPipeline {
+public:
+    using TrpTestPipeline::TrpTestPipeline;
+    TrpVariant GetFieldValue(const QString&) override { throw EDataError(QStringLiteral("field unreadable")); }
+};
+
+TEST_F(DatabaseTexts, AnUnreadableFieldPrintsEmptyAndStopsTheRunOnlyWhereItIsRead) {
+    TFakeEngine* engine = UseReport();
+    TFailingPipeline pipeline(&Form, {"V"}, {{TrpVariant(1)}});
+    auto* text = Bound(pipeline);
+    EXPECT_EQ(text->GetText(), QString()) << "the text prints empty";
+    EXPECT_EQ(text->GetFieldValue(), TrpVariant(0)) << "outside a run the error is swallowed";
+    engine->Printing = true;
+    try {
+        text->GetFieldValue();
+        FAIL() << "no error while printing";
+    } catch (const EPrintError& error) {
+        EXPECT_EQ(error.Message(), GetEngineMessage(1023) + QStringLiteral("\r\n\r\nfield unreadable"));
+    }
+    EXPECT_TRUE(engine->StopPrinting());
+    engine->Printing = false;
 }
 
 TEST_F(DatabaseTexts, RepeatedValuesAreBlankUntilTheResetGroupBreaks) {
@@ -764,6 +854,30 @@ TEST_F(DatabaseTexts, DatabaseMemoLeavesARepeatedTextBlankButPrintsOnTheFirstRec
     memo->PriorValueSame = true;
     Pass(memo);
     EXPECT_TRUE(memo->DrawComponent);
+}
+
+TEST_F(DatabaseTexts, DatabaseMemoTakesItsLinesFromTheFieldOrItsHandlerWhilePrinting) {
+    UseReport();
+    TrpTestPipeline pipeline(&Form, {"V"}, {{"first line\r\nsecond line"}});
+    pipeline.Open();
+    auto* memo = Place<TrpDBMemo>(Band.get());
+    memo->SetDataPipeline(&pipeline);
+    memo->SetDataField(QStringLiteral("V"));
+    EXPECT_EQ(memo->Lines(), QStringList({"first line", "second line"}));
+
+    // A handler or a subscriber of event 86 fills the lines, and only while printing.
+    memo->OnGetMemo = [](TrpDBMemo*, QStringList& lines) { lines << QStringLiteral("handler"); };
+    TrpCommunicator subscriber(&Form);
+    subscriber.AcceptEvent(evGetMemo);
+    subscriber.OnEventNotify = [](TrpCommunicator*, int, TrpParamList* params) {
+        if (auto* lines = params->Object<QStringList>(QStringLiteral("Lines"))) *lines << QStringLiteral("event");
+    };
+    memo->AddEventNotify(&subscriber);
+    EXPECT_TRUE(memo->Lines().isEmpty());
+    Report->Printing = true;
+    EXPECT_EQ(memo->Lines(), QStringList({"handler", "event"}));
+    Report->Printing = false;
+    memo->RemoveEventNotify(&subscriber);
 }
 
 TEST_F(Components, GroupsBreakingOnATextFollowItsRenameAndLoseItWhenItGoes) {

@@ -11,10 +11,14 @@
 #include "TextComponents.h"
 
 #include "DrawCommand.h"
+#include "DumpDevice.h"
 #include "EngineTexts.h"
 #include "ReportErrors.h"
+#include "ReportForms.h"
 #include "UIServices.h"
 
+#include <QRegularExpression>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -43,7 +47,8 @@ struct TPageCopy {
     }
     QStringList Lines() const {
         QStringList lines;
-        for (const TText& text : Texts) lines << text.Text;
+        for (const TText& text : Texts)
+            lines << text.Text;
         return lines;
     }
 };
@@ -78,9 +83,12 @@ struct TRows {
             Pipeline.DefineField(QLatin1String(field), dtString, 20);
         Pipeline.OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
             const int row = Pipeline.CurrentIndex();
-            if (field == QLatin1String("NAME")) value = Names.value(row);
-            else if (field == QLatin1String("GROUP")) value = Groups.value(row);
-            else if (field == QLatin1String("SUB")) value = Subgroups.value(row);
+            if (field == QLatin1String("NAME"))
+                value = Names.value(row);
+            else if (field == QLatin1String("GROUP"))
+                value = Groups.value(row);
+            else if (field == QLatin1String("SUB"))
+                value = Subgroups.value(row);
         };
     }
     QStringList Names, Groups, Subgroups;
@@ -89,8 +97,17 @@ struct TRows {
 
 QStringList Numbered(const QString& prefix, int count) {
     QStringList names;
-    for (int i = 1; i <= count; ++i) names << prefix + QString::number(i);
+    for (int i = 1; i <= count; ++i)
+        names << prefix + QString::number(i);
     return names;
+}
+
+// The group keys of rows named by key and number ("A1" is in group "A").
+QStringList FirstLetters(const QStringList& names) {
+    QStringList keys;
+    for (const QString& name : names)
+        keys << name.left(1);
+    return keys;
 }
 
 class Engine : public ::testing::Test {
@@ -217,9 +234,45 @@ TEST_F(Engine, SixtyRowsFillTwoPagesAndAThird) {
             EXPECT_EQ(pages[p].Starting("Footer").front().Top, 280650);
             EXPECT_EQ(pages[p].AbsolutePageNo, int(p) + 1);
         }
+        // The free area reaches the right margin.
+        EXPECT_EQ(report->GetEngine()->PrintPosRect().right(), 210000 - 6350);
     }
 }
 
+TEST_F(Engine, ThePageCacheKeepsTheEnginesStateInSixtyEightBytes) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows);
+    ASSERT_EQ(Run(*report).size(), 3u);
+    QByteArray record;
+    ASSERT_TRUE(report->GetEngine()->ReadRecord(1, record));
+    ASSERT_EQ(record.size(), 68);
+    const auto integer = [&record](int offset) {
+        return qFromLittleEndian<int32_t>(record.constData() + offset);
+    };
+    // Page 1 ended in the detail list, the header and 25 rows printed, row 26 next.
+    EXPECT_EQ(integer(8), 5);
+    EXPECT_EQ(integer(12), 26);
+    EXPECT_EQ(record[16], 1);   // initialised
+    EXPECT_EQ(record[28], 1);   // detail bands allowed
+    EXPECT_EQ(record[33], 1);   // master traversed
+    EXPECT_EQ(record[35], 1);   // the next record's traversal not yet announced
+    EXPECT_EQ(record[39], 1);   // master position bookmarked ...
+    EXPECT_EQ(integer(40), 25); // ... at row 26
+    EXPECT_EQ(integer(44), 25); // 25 moves on
+}
+
+TEST_F(Engine, AReportWithoutBodyBandsMakesOnePage) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows);
+    delete Detail;
+    for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+        SCOPED_TRACE(pass);
+        report->SetPassSetting(pass);
+        const std::vector<TPageCopy> pages = Run(*report);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].Lines(), QStringList({"Header", "Footer"}));
+    }
+}
 
 TEST_F(Engine, TwoPassesAnnounceEachPassOnceAndNumberEveryPage) {
     TRows rows(Numbered("Row", 60));
@@ -275,6 +328,30 @@ TEST_F(Engine, NewPageGroupsStartPagesAndMayCountTheirOwn) {
     }
 }
 
+TEST_F(Engine, ATitleOnAPageOfItsOwnCountsAsPageOne) {
+    TRows rows({"A1", "A2", "B1"}, {"A", "A", "B"});
+    auto report = NewReport(rows);
+    report->SetPassSetting(psTwoPass);
+    auto* title = static_cast<TrpReportBand*>(report->CreateBand(btTitle));
+    title->SetmmHeight(30000);
+    title->SetNewPage(true);
+    Label(title, QStringLiteral("Title"));
+    TrpGroup* group = AddGroup(*report, rows, QStringLiteral("GROUP"));
+    group->SetNewPage(true);
+    group->ResetPageNo = true;
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    // The title ends its page before the page header's turn.
+    EXPECT_EQ(pages[0].Lines(), QStringList({"Title", "Footer"}));
+    EXPECT_EQ(Body(pages[1]), QStringList({"Head", "A", "A1", "A2", "Foot", "A"}));
+    EXPECT_EQ(Body(pages[2]), QStringList({"Head", "B", "B1", "Foot", "B"}));
+    const std::pair<int, int> numbers[] = {{1, 1}, {1, 1}, {1, 1}};
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(pages[p].PageNo, numbers[p].first) << p;
+        EXPECT_EQ(pages[p].PageCount, numbers[p].second) << p;
+    }
+}
+
 TEST_F(Engine, NestedGroupsCloseWithTheOldRowAndOpenWithTheNew) {
     // The inner group breaks alone at the second row; both break at the third.
     TRows rows({"A1", "A2", "B1", "B2"}, {"A", "A", "B", "B"}, {"x", "w", "y", "y"});
@@ -283,21 +360,16 @@ TEST_F(Engine, NestedGroupsCloseWithTheOldRowAndOpenWithTheNew) {
     AddGroup(*report, rows, QStringLiteral("SUB"));
     const std::vector<TPageCopy> pages = Run(*report);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(Body(pages[0]), QStringList({"Head", "A", "Head", "x", "A1", "Foot", "x", "Head", "w", "A2",
-                                           "Foot", "w", "Foot", "A", "Head", "B", "Head", "y", "B1", "B2",
-                                           "Foot", "y", "Foot", "B"}));
+    EXPECT_EQ(Body(pages[0]), QStringList({"Head", "A",  "Head", "x",  "A1",   "Foot", "x",    "Head",
+                                           "w",    "A2", "Foot", "w",  "Foot", "A",    "Head", "B",
+                                           "Head", "y",  "B1",   "B2", "Foot", "y",    "Foot", "B"}));
 }
 
 TEST_F(Engine, KeepTogetherGroupMovesOnceAndALongOneFlows) {
     // Units of 10 mm: 25 fit below the page header. A takes 22, B 12 (moves to page 2), C 42
     // (moves to page 3 once, then flows on to page 4).
-    QStringList names, groups;
-    for (const auto& [key, count] : std::vector<std::pair<QString, int>>{{"A", 20}, {"B", 10}, {"C", 40}})
-        for (int i = 1; i <= count; ++i) {
-            names << key + QString::number(i);
-            groups << key;
-        }
-    TRows rows(names, groups);
+    const QStringList names = Numbered("A", 20) + Numbered("B", 10) + Numbered("C", 40);
+    TRows rows(names, FirstLetters(names));
     auto report = NewReport(rows);
     AddGroup(*report, rows, QStringLiteral("GROUP"))->SetKeepTogether(true);
     const std::vector<TPageCopy> pages = Run(*report);
@@ -346,9 +418,13 @@ TEST_F(Engine, PageLimitBandsPerRecordAndPrintCount) {
     };
     const TCase cases[] = {
         {"page limit", [](TrpReport& r, TrpDetailBand&) { r.SetPageLimit(3); }, 200, {}},
-        {"bands per record", [](TrpReport&, TrpDetailBand& d) { d.SetBandsPerRecord(2); }, 3,
+        {"bands per record",
+         [](TrpReport&, TrpDetailBand& d) { d.SetBandsPerRecord(2); },
+         3,
          {{"Row1", "Row1", "Row2", "Row2", "Row3", "Row3"}}},
-        {"print count", [](TrpReport&, TrpDetailBand& d) { d.SetPrintCount(3); }, 7,
+        {"print count",
+         [](TrpReport&, TrpDetailBand& d) { d.SetPrintCount(3); },
+         7,
          {{"Row1", "Row2", "Row3"}, {"Row4", "Row5", "Row6"}, {"Row7"}}},
     };
     for (const TCase& c : cases) {
@@ -390,6 +466,23 @@ TEST_F(Engine, APageAheadIsReachedThroughCalculatedPages) {
     EXPECT_EQ(calculated, (std::map<int, bool>{{3, true}, {4, true}, {5, false}}));
 }
 
+TEST_F(Engine, DiscardedPagesAreMadeAgainFromTheCache) {
+    TRows rows(Numbered("Row", 100));
+    auto report = NewReport(rows);
+    ASSERT_EQ(Run(*report).size(), 4u);
+    report->DiscardPagesFrom(2);
+    EXPECT_EQ(report->AbsolutePageCount(), 2);
+    TPageRecorder device;
+    const std::vector<TPageCopy> pages = Run(*report, Single(3), &device);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Starting("Row").front().Text, QStringLiteral("Row51"));
+    // Page 1 stays cached; page 2 is made again on the way.
+    std::map<int, bool> calculated;
+    for (const auto& [page, calculation] : device.Receipts)
+        calculated[page] = calculation;
+    EXPECT_EQ(calculated, (std::map<int, bool>{{2, true}, {3, false}}));
+}
+
 TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {
     TRows rows(Numbered("Row", 60));
     auto report = NewReport(rows);
@@ -400,6 +493,9 @@ TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {
     range.PageSetting = psPageRange;
     TrpPageRequest last;
     last.PageSetting = psLastPage;
+    TrpPageRequest garbage;
+    garbage.PageSetting = psPageList;
+    garbage.PageList = QStringList({"x", "-3", "0"});
     struct TCase {
         const char* Name;
         TrpPageRequest Request;
@@ -412,6 +508,9 @@ TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {
         {"range", range, psOnePass, {}},
         {"last page", last, psTwoPass, {3}},
         {"beyond the last", Single(7), psTwoPass, {3}},
+        {"far beyond, one pass", Single(1000000000), psOnePass, {3}},
+        {"below the first", Single(-5), psTwoPass, {1}},
+        {"list without a page", garbage, psTwoPass, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -420,7 +519,8 @@ TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {
         TPageRecorder device;
         const std::vector<TPageCopy> pages = Run(*report, c.Request, &device);
         std::vector<int> drawn;
-        for (const TPageCopy& page : pages) drawn.push_back(page.AbsolutePageNo);
+        for (const TPageCopy& page : pages)
+            drawn.push_back(page.AbsolutePageNo);
         EXPECT_EQ(drawn, c.Drawn);
         // The run ended: every page of the report was made.
         EXPECT_EQ(report->AbsolutePageCount(), 3);
@@ -457,6 +557,16 @@ TEST_F(Engine, NoDataMessageStandsCentredInThePrintableWidth) {
     EXPECT_EQ(message[0].Height, 4763);
     // Half way down the space the page used, to the bottom of its footer.
     EXPECT_EQ(message[0].Top, (290650 - 4763) / 2);
+
+    // A handler that keeps the message off the page.
+    report->OnNoData = [](TrpCustomReport*, TrpForm*, bool&, TrpDrawCommand* message, bool& add) {
+        EXPECT_NE(message, nullptr);
+        add = false;
+    };
+    report->Reset();
+    const std::vector<TPageCopy> without = Run(*report);
+    ASSERT_EQ(without.size(), 1u);
+    EXPECT_TRUE(without[0].Starting("No Data Found").empty());
 }
 
 // ---- Faults
@@ -470,7 +580,8 @@ TEST_F(Engine, ABandHigherThanThePageStopsTheReport) {
         Run(*report, TrpPageRequest(), &device);
         FAIL() << "no error";
     } catch (const EPrintError& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("Cannot generate report.\r\n\r\nBand height cannot exceed page height."));
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Cannot generate report.\r\n\r\nBand height cannot exceed page height."));
     }
     int pagesMade = 0;
     for (const auto& [page, calculation] : device.Receipts)
@@ -482,6 +593,32 @@ TEST_F(Engine, ABandHigherThanThePageStopsTheReport) {
     // With a band that fits the report prints again.
     ASSERT_TRUE(Detail->SetmmHeight(10000));
     EXPECT_EQ(Run(*report).size(), 1u);
+}
+
+TEST_F(Engine, LookupPipelinesOpenAndPipelinesThatCannotStopTheReport) {
+    TRows rows(Numbered("Row", 3));
+    TRows lookup({"Note"});
+    lookup.Pipeline.SetName(QStringLiteral("Notes"));
+    auto report = NewReport(rows);
+    Field(Detail, lookup, QStringLiteral("NAME"), 5000);
+    std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Starting("Note").size(), 3u);
+    EXPECT_TRUE(lookup.Pipeline.Active());
+    EXPECT_EQ(report->GetEngine()->LookupPipelines(), std::vector<TrpDataPipeline*>{&lookup.Pipeline});
+
+    // A pipeline that does not open ends the report with the engine's text.
+    lookup.Pipeline.Close();
+    lookup.Pipeline.OnGetActive = [] { return false; };
+    report->Reset();
+    try {
+        Run(*report);
+        FAIL() << "no error";
+    } catch (const EPrintError& error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Cannot generate report.\r\n\r\nCould not open DataSet.: Notes"));
+    }
+    EXPECT_FALSE(report->GetEngine()->Printing);
 }
 
 TEST_F(Engine, AnotherPaperBetweenTwoRequestsMakesThePagesAnew) {
@@ -501,6 +638,164 @@ TEST_F(Engine, AnotherPaperBetweenTwoRequestsMakesThePagesAnew) {
     EXPECT_EQ(pages[1].AbsolutePageCount, 2);
 }
 
+TEST_F(Engine, GroupPagesCountWithinTheGroupAcrossPages) {
+    QStringList names = Numbered("A", 40) + Numbered("B", 5);
+    TRows rows(names, FirstLetters(names));
+    auto report = NewReport(rows);
+    report->SetPassSetting(psTwoPass);
+    TrpGroup* group = AddGroup(*report, rows, QStringLiteral("GROUP"));
+    group->SetNewPage(true);
+    group->ResetPageNo = true;
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    const std::pair<int, int> numbers[] = {{1, 2}, {2, 2}, {1, 1}};
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(pages[p].PageNo, numbers[p].first) << p;
+        EXPECT_EQ(pages[p].PageCount, numbers[p].second) << p;
+    }
+}
+
+TEST_F(Engine, GroupsBreakingTogetherBreakThePageOnce) {
+    // Both groups start pages; at the third row both break.
+    TRows rows({"A1", "A2", "B1"}, {"A", "A", "B"}, {"x", "y", "z"});
+    auto report = NewReport(rows);
+    AddGroup(*report, rows, QStringLiteral("GROUP"))->SetNewPage(true);
+    AddGroup(*report, rows, QStringLiteral("SUB"))->SetNewPage(true);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(Body(pages[0]), QStringList({"Head", "A", "Head", "x", "A1", "Foot", "x"}));
+    // The outer group's header reprints on its continuation page.
+    EXPECT_EQ(Body(pages[1]), QStringList({"Head", "A", "Head", "y", "A2", "Foot", "y", "Foot", "A"}));
+    EXPECT_EQ(Body(pages[2]), QStringList({"Head", "B", "Head", "z", "B1", "Foot", "z", "Foot", "B"}));
+}
+
+TEST_F(Engine, AFooterWithoutRoomGoesOnBehindItsGroupsHeader) {
+    // Page header 2 units, group header 1 and 24 rows fill the page: the footer moves on.
+    QStringList names = Numbered("A", 24) + Numbered("B", 1);
+    TRows rows(names, FirstLetters(names));
+    auto report = NewReport(rows);
+    AddGroup(*report, rows, QStringLiteral("GROUP"));
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Body(pages[0]).last(), QStringLiteral("A24"));
+    EXPECT_EQ(Body(pages[1]), QStringList({"Head", "A", "Foot", "A", "Head", "B", "B1", "Foot", "B"}));
+}
+
+// ---- The report
+
+TEST_F(Engine, BandedReportCreatesOnlyMissingBands) {
+    TrpReport report(*Printers, &Form);
+    TrpBand* detail = report.GetDetailBand();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(report.CreateBand(btDetail), nullptr);
+    EXPECT_EQ(report.GetDetailBand(), detail);
+    EXPECT_EQ(report.CreateBand(btGroupHeader, 0), nullptr); // no such group
+    EXPECT_EQ(report.CreateBand(BandTypeCount), nullptr);
+
+    TrpReport grouped(*Printers, &Form);
+    for (int i = 0; i < 2; ++i)
+        (new TrpGroup(&Form))->SetReport(&grouped);
+    grouped.EnsureBands();
+    QStringList classes;
+    for (int i = 0; i < grouped.BandCount(); ++i)
+        classes << grouped.Bands(i)->ClassName();
+    EXPECT_EQ(classes,
+              QStringList({"TrpHeaderBand", "TrpGroupHeaderBand", "TrpGroupHeaderBand", "TrpDetailBand",
+                           "TrpGroupFooterBand", "TrpGroupFooterBand", "TrpFooterBand"}));
+    EXPECT_NE(grouped.GetGroupHeaderBand(1), nullptr);
+    EXPECT_NE(grouped.GetGroupFooterBand(1), nullptr);
+}
+
+TEST_F(Engine, ReportDescriptionAndCachePagesSetting) {
+    TRows rows(Numbered("Row", 3));
+    TrpReport report(*Printers, &Form);
+    EXPECT_EQ(report.GetDescription(), QStringLiteral("Report: No Data Pipeline Assigned"));
+    report.SetDataPipeline(&rows.Pipeline);
+    EXPECT_EQ(report.GetDescription(), QStringLiteral("Report: Rows"));
+
+    report.Printing = true;
+    report.SetCachePages(true);
+    EXPECT_FALSE(report.CachePages());
+    report.Printing = false;
+    report.SetModified(false);
+    report.SetCachePages(true);
+    EXPECT_TRUE(report.CachePages());
+    EXPECT_TRUE(report.Modified());
+
+    // Another report takes the setting over with the bands.
+    TrpReport copy(*Printers, &Form);
+    copy.TakeOver(&report);
+    EXPECT_TRUE(copy.CachePages());
+    EXPECT_EQ(copy.DataPipeline(), &rows.Pipeline);
+}
+
+TEST_F(Engine, TheDumpDeviceTakesThePages) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows);
+    report->SetPassSetting(psTwoPass);
+    TrpDumpDevice device;
+    device.SetPublisher(&report->Publisher());
+    device.RequestPages();
+    device.SetPublisher(nullptr);
+    const QString text = device.Text();
+    EXPECT_EQ(text.count(
+                  QRegularExpression(QStringLiteral("^page \\d of 3 "), QRegularExpression::MultilineOption)),
+              3);
+    EXPECT_EQ(text.count(QStringLiteral("\"Row")), 60);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Row60\"")));
+}
+
+TEST_F(Engine, ACancelFromTheMessageLoopStopsTheRun) {
+    TRows rows(Numbered("Row", 200));
+    auto report = NewReport(rows);
+    int calls = 0;
+    report->ProcessMessagesHook = [&] {
+        ++calls;
+        report->ProcessMessages(); // not entered again
+        // Part way down page 2.
+        if (report->ReportBandCount() >= 30) report->Cancel();
+    };
+    TPageRecorder device;
+    Run(*report, TrpPageRequest(), &device);
+    EXPECT_GT(calls, 0);
+    int last = 0;
+    for (const auto& [page, calculation] : device.Receipts)
+        last = std::max(last, page);
+    EXPECT_EQ(last, 2);
+    EXPECT_FALSE(report->GetEngine()->Printing);
+}
+
+// A no-data dialog that counts how often it was shown.
+class TCountingNoDataDialog : public TrpCustomNoDataDialog {
+public:
+    int ShowModal() override {
+        ++Shown;
+        return rpModalOk;
+    }
+    static inline int Shown = 0;
+};
+
+TEST_F(Engine, NoDataDialogIsTheRegisteredForm) {
+    RegisterFormClass(TrpFormKind::NoDataDialog, [] { return std::make_unique<TCountingNoDataDialog>(); });
+    TRows rows({});
+    auto report = NewReport(rows);
+    report->SetNoDataBehaviors(NoData(ndBlankPage) | NoData(ndMessageDialog));
+    for (bool show : {true, false}) {
+        SCOPED_TRACE(show);
+        TCountingNoDataDialog::Shown = 0;
+        TrpForm* given = nullptr;
+        report->OnNoData = [&](TrpCustomReport*, TrpForm* dialog, bool& showDialog, TrpDrawCommand*, bool&) {
+            given = dialog;
+            if (!show) showDialog = false;
+        };
+        report->Reset();
+        EXPECT_TRUE(Run(*report).empty());
+        EXPECT_NE(given, nullptr);
+        EXPECT_EQ(TCountingNoDataDialog::Shown, show ? 1 : 0);
+    }
+    UnregisterFormClass(TrpFormKind::NoDataDialog);
+}
+
 } // namespace
 
 // ---- Group bands through the engine
@@ -518,13 +813,15 @@ QStringList Summary(const TPageCopy& page) {
 // The group keys of 60 rows: A (5 rows), B (45 rows, longer than a page), C (10 rows).
 QStringList ThreeGroups() {
     QStringList keys;
-    for (int i = 0; i < 60; ++i) keys << (i < 5 ? "A" : i < 50 ? "B" : "C");
+    for (int i = 0; i < 60; ++i)
+        keys << (i < 5 ? "A" : i < 50 ? "B" : "C");
     return keys;
 }
 
 QStringList Range(int from, int to) {
     QStringList numbers;
-    for (int i = from; i <= to; ++i) numbers << QString::number(i);
+    for (int i = from; i <= to; ++i)
+        numbers << QString::number(i);
     return numbers;
 }
 

@@ -41,9 +41,11 @@ public:
         TrpDevice::ReceivePage(page);
         if (!IsRequestedPage() || IsMessagePage()) return;
         ++Pages;
+        LastPage = page.AbsolutePageNo;
         Commands += page.GetDrawCommandCount();
     }
     int Pages = 0;
+    int LastPage = 0;
     int64_t Commands = 0;
 };
 
@@ -140,11 +142,14 @@ void BM_Page400Of500FromCache(benchmark::State& state) {
     }
     for (auto _ : state) {
         device.Pages = 0;
+        device.Commands = 0;
         device.PageRequest().PageSetting = psSinglePage;
         device.PageRequest().PageRequested = 400;
         device.RequestPages();
     }
-    if (device.Pages != 1) state.SkipWithError("page 400 was not delivered once");
+    // Page 400 itself, whole: header, 25 rows of four texts, footer.
+    if (device.Pages != 1 || device.LastPage != 400 || device.Commands != 2 + 25 * 4)
+        state.SkipWithError("page 400 was not made again whole");
 }
 BENCHMARK(BM_Page400Of500FromCache)->Unit(benchmark::kMillisecond);
 

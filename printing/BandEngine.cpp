@@ -18,6 +18,18 @@ const QString StretchablesKey = QStringLiteral("2");
 const QString StretchWithParentKey = QStringLiteral("3");
 const QString ShiftWithParentKey = QStringLiteral("4");
 
+// Where the data stand: a record move or the end of the data changes it.
+struct TDataPosition {
+    int TraversalCount = 0, RecordNo = 0;
+    bool AllDataTraversed = false;
+    friend bool operator==(const TDataPosition&, const TDataPosition&) = default;
+};
+
+TDataPosition DataPosition(const TrpCustomEngine& engine) {
+    const TrpDataPipeline* master = engine.Report() ? engine.Report()->DataPipeline() : nullptr;
+    return {master ? master->TraversalCount() : 0, master ? master->RecordNo() : 0, engine.AllDataTraversed};
+}
+
 } // namespace
 
 TrpStretchable* AsStretchable(TrpComponent* component) {
@@ -124,8 +136,21 @@ int TrpBandEngine::Generate() {
     Count = 0;
     StartGenerate();
     SpaceUsed = 0;
-    while (!Done())
+    // A band that repeats while it is allowed (the detail band) but takes no room and moves no
+    // data would repeat for ever on the same page: once more cycles than a record prints bands
+    // have passed without either, the report stops as for a page that never ends.
+    const auto* detail = dynamic_cast<const TrpDetailBand*>(FBand);
+    const int stallLimit = (detail ? std::max(1, detail->BandsPerRecord()) : 1) + 1;
+    int stalled = 0;
+    while (!Done()) {
+        const TrpCustomEngine* engine = Engine();
+        const TDataPosition before = DataPosition(*engine);
         Cycle();
+        const bool progressed = SpaceUsed > 0 || OutOfSpace || GenerationComplete || !(DataPosition(*engine) == before);
+        stalled = progressed ? 0 : stalled + 1;
+        if (stalled > stallLimit && FBand->PrintRepeat() == prWhileAllowed && !Done())
+            FBand->Report()->HandlePrintException(EPrintError(GetEngineMessage(44)));
+    }
     return FinishGenerate();
 }
 

@@ -1,7 +1,15 @@
 #include "ReportDescription.h"
 
+#include "DescribedReport.h"
+#include "DumpDevice.h"
+#include "FakePrinterList.h"
+#include "FixedMetricsCanvas.h"
 #include "OndaError.h"
+#include "PlainText.h"
 #include "Printer.h"
+#include "Report.h"
+#include "ReportErrors.h"
+#include "UIServices.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +111,57 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
                 << c.Json << " -> " << error.Message().toStdString();
         }
     }
+}
+
+// Generates the described report into a dump device: the pages' first lines, or the error.
+class DescribedReports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetUIServices(&Services);
+        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
+    }
+    void TearDown() override {
+        TrpPlainText::MeasuringCanvasFactory() = nullptr;
+        SetUIServices(nullptr);
+    }
+
+    QString Generate(const QByteArray& json) {
+        TrpDescribedReport report(ReadReportDescription(json), *Printers);
+        TrpDumpDevice device;
+        device.SetPublisher(&report.Report().Publisher());
+        try {
+            device.RequestPages();
+        } catch (const EPrintError& error) {
+            return error.Message();
+        }
+        QStringList pages;
+        for (const QString& line : device.Text().split(u'\n'))
+            if (line.startsWith(QLatin1String("page "))) pages << line.section(u' ', 0, 3);
+        return pages.join(u'|');
+    }
+
+    TScriptedUIServices Services;
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+};
+
+// A detail band that takes no room ends with its data; without data to move it would repeat
+// for ever on one page, and the report stops as for a page that never ends.
+TEST_F(DescribedReports, ABandThatCannotProgressStops) {
+    const QString rows = QStringLiteral(R"("data": {"fields": [{"name": "A"}], "rows": [["1"], ["2"], ["3"]]},)");
+    const struct {
+        QString Json;
+        QString Pages;
+    } cases[] = {
+        {"{" + rows + R"("bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
+        {"{" + rows + R"("bands": [{"kind": "detail", "height": 0, "bandsPerRecord": 3}]})", "page 1 of 1"},
+        {"{" + rows + R"("bands": [{"kind": "detail", "height": 0, "dynamic": true}]})", "page 1 of 1"},
+        {R"({"bands": [{"kind": "detail", "height": 0}]})",
+         "Cannot generate report.\r\n\r\nBand height cannot exceed page height."},
+        {R"({"passes": 2, "bands": [{"kind": "detail", "height": 0, "dynamic": true, "bandsPerRecord": 2}]})",
+         "Cannot generate report.\r\n\r\nBand height cannot exceed page height."},
+        {R"({"autoStop": true, "bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Generate(c.Json.toUtf8()), c.Pages) << c.Json.toStdString();
 }
 
 } // namespace

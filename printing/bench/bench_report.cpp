@@ -4,6 +4,7 @@
 // is done (target: under 20 ms); a memo of 100 KB wrapped across the pages of a stretching band
 // (target: under 50 ms).
 #include "DescribedReport.h"
+#include "FakePrinterList.h"
 #include "Printer.h"
 #include "PrinterDevice.h"
 #include "Publisher.h"
@@ -15,14 +16,6 @@
 #include <memory>
 
 namespace {
-
-class TOnePrinter : public TrpPrinterList {
-public:
-    QStringList PrinterNames() const override { return {QStringLiteral("Bench")}; }
-    QString DefaultPrinterName() const override { return QStringLiteral("Bench"); }
-    std::vector<TrpPaper> Papers(const QString&) const override { return {TrpPaper{"A4", 2100, 2970}}; }
-    std::optional<TrpPaper> DefaultPaper(const QString&) const override { return TrpPaper{"A4", 2100, 2970}; }
-};
 
 // Fonts need an application; the one made here lives as long as the process.
 void EnsureGuiApplication() {
@@ -109,7 +102,8 @@ TrpReportDescription PriceList(int rows, int groupEvery) {
 void BM_Report5000RowsToPdf(benchmark::State& state) {
     EnsureGuiApplication();
     QTemporaryDir dir;
-    const TOnePrinter printers;
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const TrpPrinterList& printers = *printerList;
     int pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -131,7 +125,8 @@ BENCHMARK(BM_Report5000RowsToPdf)->Unit(benchmark::kMillisecond);
 
 void BM_Page400Of500FromCache(benchmark::State& state) {
     EnsureGuiApplication();
-    const TOnePrinter printers;
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const TrpPrinterList& printers = *printerList;
     TrpDescribedReport report(PriceList(500 * 25, 0), printers);
     TCountingDevice device;
     device.SetPublisher(&report.Report().Publisher());
@@ -155,7 +150,8 @@ BENCHMARK(BM_Page400Of500FromCache)->Unit(benchmark::kMillisecond);
 
 void BM_Memo100KBAcrossPages(benchmark::State& state) {
     EnsureGuiApplication();
-    const TOnePrinter printers;
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const TrpPrinterList& printers = *printerList;
     QString text;
     for (int i = 0; text.size() < 100 * 1024; ++i)
         text += QStringLiteral("word%1 signal level carrier noise amplifier%2 ").arg(i % 100).arg(i % 7);

@@ -63,9 +63,9 @@ QStringList Numbered(const QString& prefix, int count) {
 class Components : public ::testing::Test {
 protected:
     static constexpr int AreaTop = 26350;
+    TFixedMetricsMeasuring Measuring;
 
     void SetUp() override {
-        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
         Band = NewBand(&Form);
         SetPage(AreaTop, 280000);
     }
@@ -74,7 +74,6 @@ protected:
         if (Report) Band->SetReport(nullptr);
         Band.reset();
         Report.reset();
-        TrpPlainText::MeasuringCanvasFactory() = nullptr;
     }
 
     // Puts the band into a report with a fake engine (the engine its texts follow).

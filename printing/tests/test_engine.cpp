@@ -114,12 +114,9 @@ class Engine : public ::testing::Test {
 protected:
     void SetUp() override {
         SetUIServices(&Services);
-        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
     }
-    void TearDown() override {
-        TrpPlainText::MeasuringCanvasFactory() = nullptr;
-        SetUIServices(nullptr);
-    }
+    void TearDown() override { SetUIServices(nullptr); }
+    TFixedMetricsMeasuring Measuring;
 
     // A report over the rows: header 20 mm ("Header"), detail 10 mm (the row's name), footer
     // 10 mm ("Footer" and the page number), A4 with margins of 6.35 mm.

@@ -118,12 +118,9 @@ class DescribedReports : public ::testing::Test {
 protected:
     void SetUp() override {
         SetUIServices(&Services);
-        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
     }
-    void TearDown() override {
-        TrpPlainText::MeasuringCanvasFactory() = nullptr;
-        SetUIServices(nullptr);
-    }
+    void TearDown() override { SetUIServices(nullptr); }
+    TFixedMetricsMeasuring Measuring;
 
     QString Generate(const QByteArray& json) {
         TrpDescribedReport report(ReadReportDescription(json), *Printers);

@@ -13,10 +13,7 @@ namespace {
 
 class PlainText : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
-    }
-    void TearDown() override { TrpPlainText::MeasuringCanvasFactory() = nullptr; }
+    TFixedMetricsMeasuring Measuring;
 
     // Thousandths of so many characters across / lines down.
     static int Chars(int n) { return UnitsToMMThousandths(utScreenPixels, 0, nullptr, 10 * n); }

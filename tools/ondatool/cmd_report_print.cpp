@@ -8,7 +8,6 @@
 // dump does not depend on the fonts installed (the goldens of the report tests).
 
 #include "Commands.h"
-#include "Canvas.h"
 #include "ReportPrintCommand.h"
 
 #include "DescribedReport.h"
@@ -16,7 +15,7 @@
 #include "FileAccess.h"
 #include "NoPrinters.h"
 #include "OndaError.h"
-#include "PlainText.h"
+#include "FixedMetricsCanvas.h"
 #include "PageDescription.h"
 #include "PrinterDevice.h"
 #include "Report.h"
@@ -40,12 +39,6 @@ struct TPrintArgs {
     bool FixedMetrics = false;
 };
 
-class TFixedMetricsCanvas : public TImageCanvas {
-public:
-    TFixedMetricsCanvas() : TImageCanvas(1, 1) {}
-    QSize TextExtent(const QString& text) override { return {10 * int(text.size()), 20}; }
-    int AverageCharWidth() override { return 10; }
-};
 
 // The print dialog of the tool: the arguments are its choices.
 class TArgumentPrintDialog : public TrpCustomPrintDialog {

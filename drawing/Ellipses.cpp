@@ -177,6 +177,15 @@ bool TEllipse::HitTest(int32_t x, int32_t y) {
     return outline || PointInRegion(x, y);
 }
 
+std::unique_ptr<TFigure> TEllipse::Copy() const {
+    auto copy = BlankCopyOf(*this);
+    copy->RadiusX = RadiusX;
+    copy->RadiusY = RadiusY;
+    copy->DrawnBounds = DrawnBounds;
+    copy->HasBeenDrawn = HasBeenDrawn;
+    return copy;
+}
+
 std::unique_ptr<TFigure> TEllipse::Clone() const {
     // All current and reference points are copied, so that a turned ellipse clones whole.
     auto copy = CreateByPoints(GetPoint(1), GetPoint(2), GetPoint(3), PenWidth, PenStyle, PenColor,
@@ -297,6 +306,10 @@ void TCircle::RefreshInspector() {
 void TCircle::ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) {
     ApplyStyleProperty(propertyName, value);
     NotifyPropertyApplied(propertyName, value);
+}
+
+std::unique_ptr<TFigure> TCircle::Copy() const {
+    return BlankCopyOf(*this);
 }
 
 std::unique_ptr<TFigure> TCircle::Clone() const {
@@ -494,6 +507,14 @@ bool TArc::HitTest(int32_t x, int32_t y) {
     if ((ArcStyle != asPie && ArcStyle != asChord && AngleS != AngleF) || BrushStyle == bsClear)
         return outline;
     return outline || PointInRegion(x, y);
+}
+
+std::unique_ptr<TFigure> TArc::Copy() const {
+    auto copy = BlankCopyOf(*this);
+    copy->ArcStyle = ArcStyle;
+    copy->AngleS = AngleS;
+    copy->AngleF = AngleF;
+    return copy;
 }
 
 std::unique_ptr<TFigure> TArc::Clone() const {

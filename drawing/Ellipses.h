@@ -35,6 +35,7 @@ public:
     void GetExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY) override;
     bool HitTest(int32_t x, int32_t y) override;
     std::unique_ptr<TFigure> Clone() const override;
+    std::unique_ptr<TFigure> Copy() const override;
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     bool ToolClick(int click, int32_t x, int32_t y) override;
     void ToolMove(int click, int32_t x, int32_t y) override;
@@ -72,6 +73,7 @@ public:
     void BuildInspector() override;
     void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) override;
     std::unique_ptr<TFigure> Clone() const override;
+    std::unique_ptr<TFigure> Copy() const override;
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     void DrawJoinMarks(TPCDrawEngine& engine) override;
     // Complete at click 2, whose point gives the radius.
@@ -111,6 +113,7 @@ public:
     void MirrorAbout(TPoint p1, TPoint p2) override;
     bool HitTest(int32_t x, int32_t y) override;
     std::unique_ptr<TFigure> Clone() const override;
+    std::unique_ptr<TFigure> Copy() const override;
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     bool ToolClick(int click, int32_t x, int32_t y) override;
     void ToolMove(int click, int32_t x, int32_t y) override;

@@ -500,6 +500,39 @@ void TFigure::CopyBaseTo(TFigure& target) const {
         target.SetExtraPoint(k, GetExtraPoint(k));
 }
 
+void TFigure::CopyFieldsTo(TFigure& target) const {
+    target.Name = Name;
+    target.Layer = Layer;
+    target.VerticalZero = VerticalZero;
+    target.HorizontalZero = HorizontalZero;
+    target.PointCount = PointCount;
+    target.RotationAngle = RotationAngle;
+    target.RotationCentre = RotationCentre;
+    target.Angle = Angle;
+    target.PenWidth = PenWidth;
+    target.PenColor = PenColor;
+    target.PenStyle = PenStyle;
+    target.RowStyle = RowStyle;
+    target.BrushColor = BrushColor;
+    target.BrushStyle = BrushStyle;
+    target.Radius = Radius;
+    // The points are copied as they stand, without the PointAdded of SetPoint.
+    target.FPoints.clear();
+    target.FPoints.resize(FPoints.size());
+    std::copy(FPoints.begin(), FPoints.end(), target.FPoints.begin());
+    if (FMorePoints)
+        target.FMorePoints = std::make_unique<TMorePoints>(*FMorePoints);
+    else
+        target.FMorePoints.reset();
+    target.Anchor = Anchor;
+    target.BoundsGrips = BoundsGrips;
+    target.KeepAspect = KeepAspect;
+    target.Locked = Locked;
+    target.Dirty = Dirty;
+    target.PopupBase = PopupBase;
+    target.CurrentSegment = CurrentSegment;
+}
+
 // ---- Editing protocol --------------------------------------------------------------------
 
 void TFigure::SetToolStyle() {

@@ -66,6 +66,8 @@ public:
     const TPoint& operator[](size_t i) const { return data()[i]; }
     TPoint* begin() { return data(); }
     TPoint* end() { return data() + FCount; }
+    const TPoint* begin() const { return data(); }
+    const TPoint* end() const { return data() + FCount; }
     // Appends (0, 0) points up to count points; never shrinks.
     void resize(size_t count);
     void push_back(TPoint p) {
@@ -180,6 +182,11 @@ public:
     virtual bool HitTest(int32_t x, int32_t y);
     virtual bool OverlapsRect(const TRect& rect);
     virtual std::unique_ptr<TFigure> Clone() const { return nullptr; }
+    // An exact copy: a figure of the same class on the same layer and drawing holding every
+    // field this one holds (its record equals this one's), with a handle of its own and no
+    // selection, grips, bound lines or inspector. nullptr for a class that does not copy itself
+    // exactly (Clone makes an editing copy instead).
+    virtual std::unique_ptr<TFigure> Copy() const { return nullptr; }
     virtual void CopyBaseTo(TFigure& target) const;
     virtual void Draw(TPCDrawEngine& engine, bool greyed) {}
     // Draws the figure once on its drawing's picture as its layer shows it: greyed on a flue
@@ -214,6 +221,15 @@ public:
     void RemoveJoinedLine(TFigure* line);
 
 protected:
+    // The fields every figure holds, for Copy: name, layer, zeros, the three point lists,
+    // rotation, pen, brush, radius and the state flags.
+    void CopyFieldsTo(TFigure& target) const;
+    // A blank figure of the class (the record reader's constructor) with CopyFieldsTo done.
+    template <class T> static std::unique_ptr<T> BlankCopyOf(const T& figure) {
+        auto copy = std::make_unique<T>(figure.Layer, figure.Drawing, figure.Finished);
+        figure.CopyFieldsTo(*copy);
+        return copy;
+    }
     // ReadFigure with a step between making the blank figure and reading its fields, which may
     // refuse the figure by raising.
     static std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingHost* drawing,

@@ -185,6 +185,24 @@ std::unique_ptr<TFigure> TFigureGrp::Clone() const {
     return group;
 }
 
+std::unique_ptr<TFigure> TFigureGrp::Copy() const {
+    auto group = BlankCopyOf(*this);
+    return CopyGroupTo(*group) ? std::move(group) : nullptr;
+}
+
+bool TFigureGrp::CopyGroupTo(TFigureGrp& target) const {
+    target.FreeFigures();
+    target.FMembers.reserve(FMembers.size());
+    for (const auto& member : FMembers) {
+        std::unique_ptr<TFigure> copy = member->Copy();
+        if (!copy) return false;
+        target.FMembers.push_back(std::move(copy));
+    }
+    target.Combined = Combined;
+    target.FKeepsUnknownMembers = FKeepsUnknownMembers;
+    return true;
+}
+
 void TFigureGrp::Draw(TPCDrawEngine& engine, bool) {
     TCanvas& canvas = engine.Canvas();
     if (Combined) canvas.BeginPath();
@@ -345,6 +363,28 @@ TBlock::TBlock(TLayer* layer, TDrawingHost* drawing, bool finished) : TFigureGrp
 
 void TBlock::InitDefaults() {
     TFigureGrp::InitDefaults();
+}
+
+std::unique_ptr<TFigure> TBlock::Copy() const {
+    auto block = BlankCopyOf(*this);
+    return CopyBlockTo(*block) ? std::move(block) : nullptr;
+}
+
+bool TBlock::CopyBlockTo(TBlock& target) const {
+    if (!CopyGroupTo(target)) return false;
+    target.BlockName = BlockName;
+    auto copyOf = [](const std::unique_ptr<TProperty>& property) {
+        return property ? property->Clone() : nullptr;
+    };
+    target.FNameProperty = copyOf(FNameProperty);
+    target.FHandleProperty =
+        FHandleProperty ? std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), target.Handle(), true) : nullptr;
+    target.FCombinedProperty = copyOf(FCombinedProperty);
+    target.BlockProperties.clear();
+    target.BlockProperties.reserve(BlockProperties.size());
+    for (const auto& property : BlockProperties)
+        target.BlockProperties.push_back(copyOf(property));
+    return true;
 }
 
 QString TBlock::MakeDefaultName() {

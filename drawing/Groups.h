@@ -54,6 +54,7 @@ public:
     void ScaleBy(int32_t percentX, int32_t percentY, TPoint origin) override;
     bool HitTest(int32_t x, int32_t y) override;
     std::unique_ptr<TFigure> Clone() const override;
+    std::unique_ptr<TFigure> Copy() const override;
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     void DropRegion() override;
     std::unique_ptr<TFigure> MakeGhost() const override;
@@ -74,6 +75,9 @@ public:
 
 protected:
     void ApplyGroupChange(const QString& propertyName, const TPropertyValue& value);
+    // Copy's part of a group: the group's own fields and an exact copy of every member; false
+    // when a member cannot be copied exactly.
+    bool CopyGroupTo(TFigureGrp& target) const;
 
 private:
     std::vector<std::unique_ptr<TFigure>> FMembers;
@@ -96,6 +100,7 @@ public:
     int PropertyCount() const { return static_cast<int>(BlockProperties.size()); }
 
     void InitDefaults() override;
+    std::unique_ptr<TFigure> Copy() const override;
     // Name := BlockName followed by the decimal handle (no separator), then the members.
     QString MakeDefaultName() override;
     void RefreshInspector() override;
@@ -106,6 +111,11 @@ public:
 
     QString BlockName;
     std::vector<std::unique_ptr<TProperty>> BlockProperties;
+
+protected:
+    // Copy's part of a block: the group's, the block name and the bound properties (the
+    // handle's for the target's own handle); false as CopyGroupTo.
+    bool CopyBlockTo(TBlock& target) const;
 
 private:
     std::unique_ptr<TProperty> FNameProperty;

@@ -112,6 +112,11 @@ std::unique_ptr<TFigure> TLine::Clone() const {
     return line;
 }
 
+std::unique_ptr<TFigure> TLine::Copy() const {
+    // The bindings of the ends belong to the drawing's joins, not to the line.
+    return BlankCopyOf(*this);
+}
+
 void TLine::Draw(TPCDrawEngine& engine, bool greyed) {
     SetDrawMode(engine);
     const TPoint a = GetPoint(1), b = GetPoint(2);

@@ -35,6 +35,7 @@ public:
     void BuildInspector() override;
     void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) override;
     std::unique_ptr<TFigure> Clone() const override;
+    std::unique_ptr<TFigure> Copy() const override;
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     void DrawJoinMarks(TPCDrawEngine& engine) override;
     bool ToolClick(int click, int32_t x, int32_t y) override;

@@ -570,6 +570,15 @@ bool TPolyline::HitTest(int32_t x, int32_t y) {
     return false;
 }
 
+std::unique_ptr<TFigure> TPolyline::Copy() const {
+    // The bindings of the ends belong to the drawing's joins, not to the polyline.
+    auto copy = BlankCopyOf(*this);
+    copy->ShowHandles = ShowHandles;
+    copy->Closed = Closed;
+    copy->Segments = Segments;
+    return copy;
+}
+
 std::unique_ptr<TFigure> TPolyline::Clone() const {
     auto copy =
         std::make_unique<TPolyline>(std::span<const TPoint>{}, PenWidth, PenStyle, PenColor, BrushStyle,

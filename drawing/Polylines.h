@@ -94,6 +94,7 @@ public:
     void ScaleBy(int32_t percentX, int32_t percentY, TPoint origin) override;
     bool HitTest(int32_t x, int32_t y) override;
     std::unique_ptr<TFigure> Clone() const override;
+    std::unique_ptr<TFigure> Copy() const override;
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     void DrawGrips(TPCDrawEngine& engine, bool greyed) override;
     void DrawJoinMarks(TPCDrawEngine& engine) override;

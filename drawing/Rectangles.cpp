@@ -62,6 +62,10 @@ void TRectangle::ApplyInspectorChange(const QString& propertyName, const TProper
     NotifyPropertyApplied(propertyName, value);
 }
 
+std::unique_ptr<TFigure> TRectangle::Copy() const {
+    return BlankCopyOf(*this);
+}
+
 std::unique_ptr<TFigure> TRectangle::Clone() const {
     const TPoint a = GetRefPoint(1), c = GetRefPoint(3);
     auto copy = std::make_unique<TRectangle>(a.X, a.Y, c.X, c.Y, PenWidth, PenStyle, PenColor, BrushStyle,

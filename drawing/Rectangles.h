@@ -30,6 +30,7 @@ public:
     void BuildInspector() override;
     void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) override;
     std::unique_ptr<TFigure> Clone() const override;
+    std::unique_ptr<TFigure> Copy() const override;
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     // Complete at click 2, whose point is the opposite corner (whether or not a move reached
     // the tool before it).

@@ -195,9 +195,18 @@ std::unique_ptr<TMSBlock> TMSBlock::LoadFromTaggedStream(TStream& stream) {
 // ---- symbol placement -----------------------------------------------------------------------
 
 TFigure* PlaceSymbolBlock(TMSImmagine& image, int layerNumber, TPCDrawing& drawing, int32_t y, int32_t x) {
+    return PlaceSymbolFigure(ReadSymbolFigure(image, layerNumber, drawing), layerNumber, drawing, y, x);
+}
+
+std::unique_ptr<TFigure> ReadSymbolFigure(TMSImmagine& image, int layerNumber, TPCDrawing& drawing) {
     if (layerNumber < 0 || layerNumber >= drawing.LayerCount()) layerNumber = 0;
-    std::unique_ptr<TFigure> figure = ReadSymbol(image, drawing.LayerAt(layerNumber), drawing);
+    return ReadSymbol(image, drawing.LayerAt(layerNumber), drawing);
+}
+
+TFigure* PlaceSymbolFigure(std::unique_ptr<TFigure> figure, int layerNumber, TPCDrawing& drawing, int32_t y,
+                           int32_t x) {
     if (!figure) return nullptr;
+    if (layerNumber < 0 || layerNumber >= drawing.LayerCount()) layerNumber = 0;
     TFigure* placed = drawing.AddFigure(std::move(figure));
     placed->Name = PlacedName(*placed);
     MoveTopLeftTo(*placed, x, y);

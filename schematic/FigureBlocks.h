@@ -79,6 +79,12 @@ private:
 // layer. nullptr for an empty image or an unknown figure class. Damaged bytes raise
 // EStreamError with the drawing unchanged.
 TFigure* PlaceSymbolBlock(TMSImmagine& image, int layerNumber, TPCDrawing& drawing, int32_t y, int32_t x);
+// The two steps of PlaceSymbolBlock: the image's figure read onto the layer without adding
+// it to the drawing (nullptr as there), and a figure so read, or an exact copy of one, added
+// to the drawing, named, moved and the layer's selection cleared (the figure placed).
+std::unique_ptr<TFigure> ReadSymbolFigure(TMSImmagine& image, int layerNumber, TPCDrawing& drawing);
+TFigure* PlaceSymbolFigure(std::unique_ptr<TFigure> figure, int layerNumber, TPCDrawing& drawing, int32_t y,
+                           int32_t x);
 // PlaceSymbolBlock at the image's stored (Left, Top).
 TFigure* PlaceSymbolAtStoredOrigin(TMSImmagine& image, int layerNumber, TPCDrawing& drawing);
 // Reads the image's figure onto the layer without adding it to the drawing, moves its

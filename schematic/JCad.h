@@ -34,6 +34,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TSheetTool;
@@ -240,6 +242,7 @@ public:
     // figures become background figures; the others are left alone.
     void MarkBackgroundFigures(const std::vector<TFigure*>& figures) override;
     TDeviceSymbol* PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) override;
+    void ReuseReadSymbols(bool on) override;
     void BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,
                         const TSheetPortResolver& portFor) override;
     // OrderFigures of the selection (0 to the back of the foreground, 1 to the front).
@@ -508,6 +511,13 @@ private:
 
     // Takes the highlight style off the symbol that has it, when it is still one of the drawing's.
     void ClearHighlight();
+
+    // While symbols are reused: the figure read from each image, by the image's bytes (nullptr
+    // where it has no exact copy: that image is read for every placement).
+    struct TBytesHash {
+        size_t operator()(const QByteArray& bytes) const { return qHash(bytes); }
+    };
+    std::optional<std::unordered_map<QByteArray, std::unique_ptr<TFigure>, TBytesHash>> FReadSymbols;
 
     TSheetLink* FSheet = nullptr;
     // The device symbol selected with its frame highlighted; compared only, never followed

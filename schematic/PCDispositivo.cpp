@@ -92,6 +92,13 @@ TPCDispositivo::TPCDispositivo(TLayer* layer, TDrawingHost* drawing, bool finish
     MakeDefaultName();
 }
 
+std::unique_ptr<TFigure> TPCDispositivo::Copy() const {
+    auto symbol = BlankCopyOf(*this);
+    if (!CopyBlockTo(*symbol)) return nullptr;
+    symbol->Highlight = Highlight;
+    return symbol;
+}
+
 TPCDispositivo::~TPCDispositivo() {
     for (TPCPuntoContatto* circle : FContactPoints)
         circle->FDevice = nullptr;

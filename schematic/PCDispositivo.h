@@ -97,6 +97,10 @@ public:
     // must not be used after.
     void RemoveAndFree() override;
 
+    // An exact copy of the symbol as its record reads: members, block name and properties, the
+    // highlight; with a new UID, no device and no port circles.
+    std::unique_ptr<TFigure> Copy() const override;
+
     // A member is a text figure.
     bool HasTextMember() const;
     // The moving-end records of every port circle.

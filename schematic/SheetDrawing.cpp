@@ -61,11 +61,43 @@ std::vector<TFigure*> TJCad::LoadLayerBlock(int n, const QByteArray& bytes) {
 TDeviceSymbol* TJCad::PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) {
     // A copy is read, so that the catalogue's image keeps its position. The symbol comes with
     // a new UID of its own.
-    const std::unique_ptr<TMSImmagine> copy = image.Clone();
-    TFigure* figure = PlaceSymbolBlock(*copy, slBase, *this, y, x);
+    auto read = [&] {
+        const std::unique_ptr<TMSImmagine> copy = image.Clone();
+        return ReadSymbolFigure(*copy, slBase, *this);
+    };
+    std::unique_ptr<TFigure> placing;
+    bool wasRead = false;
+    if (FReadSymbols) {
+        const auto known = FReadSymbols->find(image.Bytes());
+        if (known != FReadSymbols->end()) {
+            if (known->second) placing = known->second->Copy();
+        } else {
+            // The figure read is kept for the next placements and a copy placed; an image without
+            // a figure, or whose figure has no exact copy, is read for every placement.
+            std::unique_ptr<TFigure> first = read();
+            wasRead = true;
+            std::unique_ptr<TFigure> copy = first ? first->Copy() : nullptr;
+            if (copy) {
+                FReadSymbols->emplace(image.Bytes(), std::move(first));
+                placing = std::move(copy);
+            } else {
+                FReadSymbols->emplace(image.Bytes(), nullptr);
+                placing = std::move(first);
+            }
+        }
+    }
+    if (!placing && !wasRead) placing = read();
+    TFigure* figure = PlaceSymbolFigure(std::move(placing), slBase, *this, y, x);
     if (auto* symbol = dynamic_cast<TPCDispositivo*>(figure)) return symbol;
     if (figure) ExtractFigure(figure); // another figure: taken out again and freed
     return nullptr;
+}
+
+void TJCad::ReuseReadSymbols(bool on) {
+    if (on && !FReadSymbols)
+        FReadSymbols.emplace();
+    else if (!on)
+        FReadSymbols.reset();
 }
 
 void TJCad::BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,

@@ -28,14 +28,31 @@ std::unique_ptr<TDBFrequenza> CloneFrequencyPoint(const TDBFrequenza& point) {
 
 // ---- TListFrequenze
 
+namespace {
+
+// The fewest bytes a stored point (four tagged fields) and a stored band (header, label, two
+// points) take.
+constexpr int64_t MinPointBytes = 8;
+constexpr int64_t MinBandBytes = 2 * MinPointBytes;
+
+// Room to reserve for count stored items of at least minBytes each: no more than the bytes
+// left in a stream held in memory can hold (a damaged count fails when the stream runs out,
+// never by reserving for it), a few for other streams.
+size_t RoomFor(TStream& stream, int32_t count, int64_t minBytes) {
+    int64_t room = 16;
+    if (const QByteArray* held = stream.HeldBytes()) room = (held->size() - stream.Position()) / minBytes;
+    return static_cast<size_t>(std::clamp<int64_t>(room, 0, count));
+}
+
+} // namespace
+
 TDBFrequenza& TListFrequenze::Add(std::unique_ptr<TDBFrequenza> point) {
     if (!point) throw EOndaError(QStringLiteral("No frequency point to add"));
-    FItems.push_back(std::move(point));
-    return *FItems.back();
+    return FItems.emplace_back(std::move(*point));
 }
 
 TDBFrequenza& TListFrequenze::Add(double frequency, double value, const QString& label, bool flag) {
-    return Add(std::make_unique<TDBFrequenza>(label, value, flag, frequency));
+    return FItems.emplace_back(label, value, flag, frequency);
 }
 
 void TListFrequenze::Delete(int index) {
@@ -67,15 +84,15 @@ double TListFrequenze::GetValueAt(double f) const {
     const TDBFrequenza* upper = nullptr;
     double lowerBound = 0.0;
     double upperBound = UpperLimit;
-    for (const auto& p : FItems) {
-        if (p->Frequency == f) return p->Value;
-        if (p->Frequency < f && p->Frequency > lowerBound) {
-            lower = p.get();
-            lowerBound = p->Frequency;
+    for (const TDBFrequenza& p : FItems) {
+        if (p.Frequency == f) return p.Value;
+        if (p.Frequency < f && p.Frequency > lowerBound) {
+            lower = &p;
+            lowerBound = p.Frequency;
         }
-        if (p->Frequency > f && p->Frequency < upperBound) {
-            upper = p.get();
-            upperBound = p->Frequency;
+        if (p.Frequency > f && p.Frequency < upperBound) {
+            upper = &p;
+            upperBound = p.Frequency;
         }
     }
     if (!lower || !upper) return 0.0;
@@ -123,19 +140,18 @@ double TFrequencyLookup::ValueAt(double f) const {
 
 std::unique_ptr<TListFrequenze> TListFrequenze::Clone() const {
     auto copy = std::make_unique<TListFrequenze>();
-    for (const auto& p : FItems)
-        copy->Add(CloneFrequencyPoint(*p));
+    copy->FItems = FItems;
     return copy;
 }
 
 void TListFrequenze::SaveToStream(TStream& stream) const {
     StreamUtil::WriteHeader(stream, ClassName());
     StreamUtil::WriteTaggedInt(3, stream, Count(), 4);
-    for (const auto& p : FItems) {
-        StreamUtil::WriteTaggedString(4, stream, p->Label);
-        StreamUtil::WriteTaggedDouble(5, stream, p->Frequency);
-        StreamUtil::WriteTaggedBool(6, stream, p->Flag);
-        StreamUtil::WriteTaggedDouble(7, stream, p->Value);
+    for (const TDBFrequenza& p : FItems) {
+        StreamUtil::WriteTaggedString(4, stream, p.Label);
+        StreamUtil::WriteTaggedDouble(5, stream, p.Frequency);
+        StreamUtil::WriteTaggedBool(6, stream, p.Flag);
+        StreamUtil::WriteTaggedDouble(7, stream, p.Value);
     }
 }
 
@@ -144,13 +160,13 @@ std::unique_ptr<TListFrequenze> TListFrequenze::LoadFromStream(TStream& stream) 
     const int32_t count = StreamUtil::ReadTaggedInt(3, stream, 4);
     if (count < 0) throw EStreamError();
     auto table = std::make_unique<TListFrequenze>();
+    table->FItems.reserve(RoomFor(stream, count, MinPointBytes));
     for (int32_t i = 0; i < count; ++i) {
-        auto p = std::make_unique<TDBFrequenza>();
-        StreamUtil::ReadTaggedString(4, stream, p->Label);
-        p->Frequency = StreamUtil::ReadTaggedDouble(5, stream);
-        p->Flag = StreamUtil::ReadTaggedBool(6, stream);
-        p->Value = StreamUtil::ReadTaggedDouble(7, stream);
-        table->Add(std::move(p));
+        TDBFrequenza& p = table->FItems.emplace_back();
+        StreamUtil::ReadTaggedString(4, stream, p.Label);
+        p.Frequency = StreamUtil::ReadTaggedDouble(5, stream);
+        p.Flag = StreamUtil::ReadTaggedBool(6, stream);
+        p.Value = StreamUtil::ReadTaggedDouble(7, stream);
     }
     return table;
 }
@@ -169,9 +185,13 @@ bool TBanda::SameAs(const TBanda& other) const {
 
 std::unique_ptr<TBanda> TBanda::Clone() const {
     auto copy = std::make_unique<TBanda>();
-    copy->Low = *CloneFrequencyPoint(Low);
-    copy->High = *CloneFrequencyPoint(High);
+    CopyEdgesTo(*copy);
     return copy;
+}
+
+void TBanda::CopyEdgesTo(TBanda& target) const {
+    target.Low = Low;
+    target.High = High;
 }
 
 namespace {
@@ -200,24 +220,27 @@ void TBanda::SaveToStream(TStream& stream) const {
 }
 
 std::unique_ptr<TBanda> TBanda::LoadFromStream(TStream& stream) {
-    StreamUtil::ReadHeader(stream, ClassName());
     auto band = std::make_unique<TBanda>();
-    StreamUtil::ReadTaggedString(3, stream, band->Label);
-    ReadPoint(stream, 4, band->Low);
-    ReadPoint(stream, 8, band->High);
+    band->ReadFields(stream);
     return band;
+}
+
+void TBanda::ReadFields(TStream& stream) {
+    StreamUtil::ReadHeader(stream, ClassName());
+    StreamUtil::ReadTaggedString(3, stream, Label);
+    ReadPoint(stream, 4, Low);
+    ReadPoint(stream, 8, High);
 }
 
 // ---- TListBande
 
 TBanda& TListBande::Add(std::unique_ptr<TBanda> band) {
     if (!band) throw EOndaError(QStringLiteral("No band to add"));
-    FItems.push_back(std::move(band));
-    return *FItems.back();
+    return FItems.emplace_back(std::move(*band));
 }
 
 TBanda& TListBande::Add(double low, double high) {
-    return Add(std::make_unique<TBanda>(low, high));
+    return FItems.emplace_back(low, high);
 }
 
 void TListBande::Delete(int index) {
@@ -228,8 +251,9 @@ void TListBande::Delete(int index) {
 
 std::unique_ptr<TListBande> TListBande::Clone() const {
     auto copy = std::make_unique<TListBande>();
-    for (const auto& b : FItems)
-        copy->Add(b->Clone());
+    copy->FItems.reserve(FItems.size());
+    for (const TBanda& b : FItems)
+        b.CopyEdgesTo(copy->FItems.emplace_back());
     return copy;
 }
 
@@ -239,8 +263,8 @@ bool TListBande::ContainsChannel(const TCanaleTV& channel) const {
 
 bool TListBande::ContainsRange(double lower, double upper) const {
     if (lower > upper) return false;
-    for (const auto& b : FItems)
-        if (b->Low.Frequency <= lower && upper <= b->High.Frequency) return true;
+    for (const TBanda& b : FItems)
+        if (b.Low.Frequency <= lower && upper <= b.High.Frequency) return true;
     return false;
 }
 
@@ -253,13 +277,13 @@ bool TListBande::ContainsAllChannels(const TListCanaliTV& channels) const {
 bool TListBande::CoversTable(const TListFrequenze& table) const {
     for (int i = 0; i < table.Count(); ++i)
         if (!ContainsFrequency(table.Item(i).Frequency)) return false;
-    for (const auto& b : FItems) {
+    for (const TBanda& b : FItems) {
         bool hasLow = false;
         bool hasHigh = false;
         for (int i = 0; i < table.Count(); ++i) {
             const double f = table.Item(i).Frequency;
-            hasLow = hasLow || f == b->Low.Frequency;
-            hasHigh = hasHigh || f == b->High.Frequency;
+            hasLow = hasLow || f == b.Low.Frequency;
+            hasHigh = hasHigh || f == b.High.Frequency;
         }
         if (!hasLow || !hasHigh) return false;
     }
@@ -267,16 +291,16 @@ bool TListBande::CoversTable(const TListFrequenze& table) const {
 }
 
 bool TListBande::HasTerrestrialBand() const {
-    for (const auto& b : FItems)
-        if (b->Low.Frequency < 950.0) return true;
+    for (const TBanda& b : FItems)
+        if (b.Low.Frequency < 950.0) return true;
     return false;
 }
 
 void TListBande::SaveToStream(TStream& stream) const {
     StreamUtil::WriteHeader(stream, ClassName());
     StreamUtil::WriteTaggedInt(3, stream, Count(), 4);
-    for (const auto& b : FItems)
-        b->SaveToStream(stream);
+    for (const TBanda& b : FItems)
+        b.SaveToStream(stream);
 }
 
 std::unique_ptr<TListBande> TListBande::LoadFromStream(TStream& stream) {
@@ -284,7 +308,8 @@ std::unique_ptr<TListBande> TListBande::LoadFromStream(TStream& stream) {
     const int32_t count = StreamUtil::ReadTaggedInt(3, stream, 4);
     if (count < 0) throw EStreamError();
     auto bands = std::make_unique<TListBande>();
+    bands->FItems.reserve(RoomFor(stream, count, MinBandBytes));
     for (int32_t i = 0; i < count; ++i)
-        bands->Add(TBanda::LoadFromStream(stream));
+        bands->FItems.emplace_back().ReadFields(stream);
     return bands;
 }

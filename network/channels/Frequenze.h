@@ -35,7 +35,9 @@ public:
 TDBFrequenza MakeEdgePoint(double f);
 std::unique_ptr<TDBFrequenza> CloneFrequencyPoint(const TDBFrequenza& point);
 
-// A table of points in any order; duplicates allowed. Owns its points.
+// A table of points in any order; duplicates allowed. The points lie in one block (a project
+// holds hundreds of thousands of them): a reference to a point holds until the next Add or
+// Delete.
 class TListFrequenze {
 public:
     TListFrequenze() = default;
@@ -45,8 +47,8 @@ public:
     static QString ClassName() { return QStringLiteral("TListFrequenze"); }
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    TDBFrequenza& Item(int index) { return *FItems.at(static_cast<size_t>(index)); }
-    const TDBFrequenza& Item(int index) const { return *FItems.at(static_cast<size_t>(index)); }
+    TDBFrequenza& Item(int index) { return FItems.at(static_cast<size_t>(index)); }
+    const TDBFrequenza& Item(int index) const { return FItems.at(static_cast<size_t>(index)); }
     TDBFrequenza& Add(std::unique_ptr<TDBFrequenza> point);
     TDBFrequenza& Add(double frequency, double value, const QString& label = QString(), bool flag = false);
     void Delete(int index);
@@ -64,7 +66,7 @@ public:
     static std::unique_ptr<TListFrequenze> LoadFromStream(TStream& stream);
 
 private:
-    std::vector<std::unique_ptr<TDBFrequenza>> FItems;
+    std::vector<TDBFrequenza> FItems;
 };
 
 // The values of one table at many frequencies (the channels of a list): GetValueAt's answers,
@@ -102,6 +104,8 @@ public:
     TBanda(double low, double high);
     TBanda(const TBanda&) = delete;
     TBanda& operator=(const TBanda&) = delete;
+    TBanda(TBanda&&) = default;
+    TBanda& operator=(TBanda&&) = default;
 
     static QString ClassName() { return QStringLiteral("TBanda"); }
 
@@ -110,13 +114,18 @@ public:
     bool SameAs(const TBanda& other) const;
     // Clones of both points; the clone's Label is empty.
     std::unique_ptr<TBanda> Clone() const;
+    // Both points copied into target; its label stays as it is.
+    void CopyEdgesTo(TBanda& target) const;
 
     // tag 1 "TBanda", 2 "1.0", 3 label, 4-7 the low point, 8-11 the high point.
     void SaveToStream(TStream& stream) const;
     static std::unique_ptr<TBanda> LoadFromStream(TStream& stream);
+    // LoadFromStream into this band.
+    void ReadFields(TStream& stream);
 };
 
-// The bands of a port, a cable or a catalogue item. Owns its bands.
+// The bands of a port, a cable or a catalogue item, in one block: a reference to a band holds
+// until the next Add or Delete.
 class TListBande {
 public:
     TListBande() = default;
@@ -126,8 +135,8 @@ public:
     static QString ClassName() { return QStringLiteral("TListBande"); }
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    TBanda& Item(int index) { return *FItems.at(static_cast<size_t>(index)); }
-    const TBanda& Item(int index) const { return *FItems.at(static_cast<size_t>(index)); }
+    TBanda& Item(int index) { return FItems.at(static_cast<size_t>(index)); }
+    const TBanda& Item(int index) const { return FItems.at(static_cast<size_t>(index)); }
     TBanda& Add(std::unique_ptr<TBanda> band);
     TBanda& Add(double low, double high);
     void Delete(int index);
@@ -136,8 +145,8 @@ public:
     std::unique_ptr<TListBande> Clone() const;
 
     bool ContainsFrequency(double f) const {
-        for (const auto& b : FItems)
-            if (b->Contains(f)) return true;
+        for (const TBanda& b : FItems)
+            if (b.Contains(f)) return true;
         return false;
     }
     // False for an inactive channel; else ContainsFrequency(CalcFrequency).
@@ -156,5 +165,5 @@ public:
     static std::unique_ptr<TListBande> LoadFromStream(TStream& stream);
 
 private:
-    std::vector<std::unique_ptr<TBanda>> FItems;
+    std::vector<TBanda> FItems;
 };

@@ -137,7 +137,7 @@ void TParamPuntoContatto::SaveToStream(TStream& stream) const {
     StreamUtil::WriteTaggedString(4, stream, PortClassName);
     StreamUtil::WriteTaggedString(5, stream, DeviceCode);
     if (!FSourcePoint) {
-        stream.WriteBuffer(FLoadedPointRecord.constData(), FLoadedPointRecord.size());
+        stream.WriteBuffer(FLoadedBytes.constData() + FLoadedStart, FLoadedLength);
         return;
     }
     point->SaveToStream(stream);
@@ -158,11 +158,14 @@ std::unique_ptr<TParamCavo> TParamPuntoContatto::LoadFromStream(TStream& stream)
         const int64_t start = stream.Position();
         record->FLoadedPoint = ports.Load(record->PortClassName, stream);
         const int64_t end = stream.Position();
-        record->FLoadedPointRecord = held->mid(qsizetype(start), qsizetype(end - start));
+        record->FLoadedBytes = *held;
+        record->FLoadedStart = qsizetype(start);
+        record->FLoadedLength = qsizetype(end - start);
     } else {
         TRecordingStream recording(stream);
         record->FLoadedPoint = ports.Load(record->PortClassName, recording);
-        record->FLoadedPointRecord = std::move(recording.Bytes);
+        record->FLoadedBytes = std::move(recording.Bytes);
+        record->FLoadedLength = record->FLoadedBytes.size();
     }
     // The port's own header names its class exactly; it must be the class tag 4 named.
     if (record->FLoadedPoint->ClassName() != ports.Names().at(kind)) throw EStreamError();

@@ -95,8 +95,12 @@ private:
     std::unique_ptr<TPuntoContatto> FLoadedPoint;
     // The port record exactly as it was read: a loaded port stands outside its device's list
     // and could not tell its partner again, so a record read and written back without being
-    // rebuilt (a model without a schematic) writes these bytes.
-    QByteArray FLoadedPointRecord;
+    // rebuilt (a model without a schematic) writes these bytes. They are FLoadedLength bytes
+    // from FLoadedStart of FLoadedBytes, the bytes of the stream read when it held them all
+    // (shared, not copied: a project holds tens of thousands of cable ends).
+    QByteArray FLoadedBytes;
+    qsizetype FLoadedStart = 0;
+    qsizetype FLoadedLength = 0;
 };
 
 // The cable-path class registry: TParamPuntoContatto, TParamSegmento, TParamNodo.

@@ -86,6 +86,9 @@ public:
     // appended to the figure list with a new UID and showing no device yet; nullptr when the
     // image holds no device symbol. Damaged bytes raise EStreamError with the drawing unchanged.
     virtual TDeviceSymbol* PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) = 0;
+    // While on, PlaceSymbol may read each image once and place exact copies of what it read
+    // (many devices of one article are being placed); off forgets what was read.
+    virtual void ReuseReadSymbols(bool on) {}
     // Builds cable.Path (empty before) from its stored path elements: port circles found by
     // portFor, new nodes and segments in the cable's line style, each segment joined to its
     // neighbours as stored. Every check comes before the drawing is touched: a path that does

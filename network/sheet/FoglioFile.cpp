@@ -241,6 +241,18 @@ std::vector<TFoglio::TLoadedDevice> TFoglio::LoadDevices(TStream& stream, bool r
                                                          bool keepDeviceNumbers) {
     const std::unique_ptr<TListDispositivi> holders = TListDispositivi::LoadFromStream(stream);
     std::vector<TLoadedDevice> loaded;
+    // Devices of one article share its symbol as it was read once.
+    struct TSymbolReuse {
+        TSheetDrawing* Drawing;
+        explicit TSymbolReuse(TSheetDrawing* drawing) : Drawing(drawing) {
+            if (Drawing) Drawing->ReuseReadSymbols(true);
+        }
+        ~TSymbolReuse() {
+            if (Drawing) Drawing->ReuseReadSymbols(false);
+        }
+        TSymbolReuse(const TSymbolReuse&) = delete;
+        TSymbolReuse& operator=(const TSymbolReuse&) = delete;
+    } reuse(FDrawing.get());
     try {
         for (const auto& holder : *holders) {
             TLibreria* library = nullptr;

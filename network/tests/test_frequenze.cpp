@@ -294,4 +294,7 @@ TEST(ListBande, RecordRoundTripsByteForByte) {
     ExpectEveryTruncationFails(expected, [](TStream& s) { TListBande::LoadFromStream(s); });
     TMemoryStream negative(TRecordBytes().Text(1, "TListBande").Text(2, "1.0").Int(3, -5).Bytes());
     EXPECT_THROW(TListBande::LoadFromStream(negative), EStreamError);
+    // A huge count fails at the end of the bytes, without reserving for it.
+    TMemoryStream huge(TRecordBytes().Text(1, "TListBande").Text(2, "1.0").Int(3, 0x7FFFFFFF).Bytes());
+    EXPECT_THROW(TListBande::LoadFromStream(huge), EStreamError);
 }

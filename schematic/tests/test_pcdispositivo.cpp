@@ -760,6 +760,50 @@ TEST_F(DeviceSymbolTest, AnImageOfADeviceSymbolPlacesADeviceSymbolAndADamagedOne
     }
 }
 
+// Devices of one article placed while the drawing reuses what it read: each symbol is an exact
+// copy of the one read (same record but for the name, which carries the handle), with its own
+// UID, handle and no device; the catalogue's image keeps its position; damaged bytes still
+// raise with the drawing unchanged, and the reuse ends with what was read forgotten.
+TEST_F(DeviceSymbolTest, SymbolsPlacedWhileReadSymbolsAreReusedEqualSymbolsReadEachTime) {
+    std::unique_ptr<TMSImmagine> image = MakeDeviceSymbol(*Cad, 80, 60, 500, 700);
+    image->SetPosition(5);
+    auto recordOf = [](TDeviceSymbol* symbol) {
+        EXPECT_NE(symbol, nullptr);
+        TFigure& figure = symbol->Figure();
+        const QString name = figure.Name;
+        figure.Name.clear();
+        const QByteArray bytes = RecordOf(figure);
+        figure.Name = name;
+        return bytes;
+    };
+    TDeviceSymbol* readOnce = Cad->PlaceSymbol(*image, 40, 120);
+    const QByteArray expected = recordOf(readOnce);
+
+    Cad->ReuseReadSymbols(true);
+    std::vector<TDeviceSymbol*> reused;
+    for (int32_t x : {40, 400, 40})
+        reused.push_back(Cad->PlaceSymbol(*image, x, 120));
+    EXPECT_EQ(image->Position(), 5);
+    reused[1]->Figure().MoveBy(-360, 0);
+    for (TDeviceSymbol* symbol : reused) {
+        EXPECT_EQ(recordOf(symbol).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+        EXPECT_EQ(symbol->Device(), nullptr);
+        EXPECT_EQ(symbol->Figure().Name,
+                  static_cast<TBlock&>(symbol->Figure()).BlockName + QString::number(symbol->Figure().Handle()));
+        EXPECT_NE(GetUID(symbol->Figure()), GetUID(readOnce->Figure()));
+    }
+    EXPECT_NE(GetUID(reused[0]->Figure()), GetUID(reused[2]->Figure()));
+    EXPECT_NE(reused[0]->Figure().Handle(), reused[2]->Figure().Handle());
+
+    const int figures = Cad->FigureCount();
+    TMSImmagine damaged;
+    damaged.Bytes() = image->Bytes().left(image->Bytes().size() / 2);
+    EXPECT_THROW(Cad->PlaceSymbol(damaged, 0, 0), EStreamError);
+    EXPECT_EQ(Cad->FigureCount(), figures);
+    Cad->ReuseReadSymbols(false);
+    EXPECT_EQ(recordOf(Cad->PlaceSymbol(*image, 40, 120)), expected);
+}
+
 // A sheet's device list written with its figures, read back and rebuilt on another drawing
 // (symbol placed at the stored corner, circles, UIDs, label), written again: the same bytes.
 TEST_F(DeviceSymbolTest, DeviceRecordsOfPlacedDevicesRoundTripByteForByte) {

@@ -73,6 +73,10 @@ void ApplyCancelDialogTexts(QDialog& dialog) {
         cancel->setFixedWidth(cancel->fontMetrics().horizontalAdvance(cancel->text()) + 30);
 }
 
+void ApplyNoDataDialogTexts(QDialog& dialog) {
+    ApplyTexts(dialog, 1034, {{"memMessage", 1035}, {"btnOK", 17}});
+}
+
 } // namespace
 
 // ---- Print dialog
@@ -310,9 +314,40 @@ void TrpCancelDialogForm::Close() {
 
 // ---- Registration
 
+// ---- No-data dialog
+
+TrpNoDataDialog::TrpNoDataDialog() : FDialog(std::make_unique<QDialog>()) {
+    QDialog* d = FDialog.get();
+    d->setObjectName(QStringLiteral("TrpNoDataDialog"));
+    auto* layout = new QVBoxLayout(d);
+    auto* message = Named(new QLabel, "memMessage");
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setMinimumSize(187, 41);
+    layout->addWidget(message);
+    auto* ok = Named(new QPushButton, "btnOK");
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    ApplyNoDataDialogTexts(*d);
+    QObject::connect(ok, &QPushButton::clicked, d, [d] { d->done(rpModalOk); });
+}
+
+TrpNoDataDialog::~TrpNoDataDialog() = default;
+
+void TrpNoDataDialog::LanguageChanged() {
+    ApplyNoDataDialogTexts(*FDialog);
+}
+
+int TrpNoDataDialog::ShowModal() {
+    // Escape closes it as OK does: it only informs.
+    return FDialog->exec() == QDialog::Rejected ? rpModalOk : FDialog->result();
+}
+
 void RegisterReportForms() {
     RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TrpPrintDialog>(); });
     RegisterFormClass(TrpFormKind::CancelDialog, [] { return std::make_unique<TrpCancelDialogForm>(); });
+    RegisterFormClass(TrpFormKind::NoDataDialog, [] { return std::make_unique<TrpNoDataDialog>(); });
     TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
         QPrintDialog dialog(&printer);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));

@@ -1,7 +1,7 @@
 #pragma once
 // The report engine's Qt dialogs: the print dialog ("TrpPrintDialog") over the print dialog
-// model, the cancel dialog ("TrpCancelDialog") over the cancel dialog model, and Qt's print
-// dialog as the printer's properties. RegisterReportForms registers them with the engine's
+// model, the cancel dialog ("TrpCancelDialog") over the cancel dialog model, the no-data
+// dialog ("TrpNoDataDialog"), and Qt's print dialog as the printer's properties. RegisterReportForms registers them with the engine's
 // form registry; start-up and the widget tests call it.
 
 #include "PrintDialogModel.h"
@@ -24,6 +24,19 @@ public:
 private:
     TrpPrintDialogModel FModel;
     QPointer<QDialog> FDialog;
+};
+
+// Tells the user that the report found no data; OK closes it.
+class TrpNoDataDialog : public TrpCustomNoDataDialog {
+public:
+    TrpNoDataDialog();
+    ~TrpNoDataDialog() override;
+    int ShowModal() override;
+    void LanguageChanged() override;
+    QDialog* Dialog() const { return FDialog.get(); }
+
+private:
+    std::unique_ptr<QDialog> FDialog;
 };
 
 class TrpCancelDialogForm : public TrpCustomCancelDialog {

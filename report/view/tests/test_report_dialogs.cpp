@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 namespace {
@@ -188,6 +189,26 @@ TEST(PrintDialogWithoutPrinters, PrintsToAFile) {
     ASSERT_EQ(services.Requests().size(), 1);
     EXPECT_EQ(services.Requests()[0].Text, "There are no printers connected to your computer.");
     SetUIServices(nullptr);
+}
+
+// The registered no-data dialog says so and closes with OK, by the button or by Escape.
+TEST(NoDataDialog, InformsAndClosesWithOk) {
+    RegisterReportForms();
+    const std::unique_ptr<TrpCustomNoDataDialog> registered =
+        CreateReportForm<TrpCustomNoDataDialog>(TrpFormKind::NoDataDialog);
+    auto* form = dynamic_cast<TrpNoDataDialog*>(registered.get());
+    ASSERT_NE(form, nullptr);
+    QDialog& dialog = *form->Dialog();
+    EXPECT_EQ(dialog.windowTitle(), "No Data Found");
+    EXPECT_EQ(Child<QLabel>(dialog, "memMessage")->text(), "No data found for this report.");
+    EXPECT_EQ(Child<QPushButton>(dialog, "btnOK")->text(), "OK");
+    for (const bool escape : {false, true}) {
+        QTimer::singleShot(0, &dialog, [&dialog, escape] {
+            if (escape) QTest::keyClick(&dialog, Qt::Key_Escape);
+            else Child<QPushButton>(dialog, "btnOK")->click();
+        });
+        EXPECT_EQ(form->ShowModal(), rpModalOk) << (escape ? "Escape" : "OK");
+    }
 }
 
 TEST(CancelDialog, ShowsProgressAndCancels) {

@@ -1,0 +1,235 @@
+#include "Graphics.h"
+
+#include "EngineTexts.h"
+#include "Units.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int ScreenToThousandths(int pixels, int axis) {
+    return UnitsToMMThousandths(utScreenPixels, axis, nullptr, pixels);
+}
+
+int ThousandthsToScreen(int value, int axis) {
+    return UnitsToScreenPixels(utMMThousandths, axis, nullptr, value);
+}
+
+// Points to screen pixels, to the nearest (halves to even).
+int PointsToPixels(double points) {
+    return int(std::lrint(points * ScreenPixelsPerInch / 72.0));
+}
+
+float PixelsToPoints(int pixels) {
+    return float(double(pixels) / ScreenPixelsPerInch * 72.0);
+}
+
+} // namespace
+
+// ---- TrpCustomGraphic
+
+TrpCustomGraphic::TrpCustomGraphic(TrpOwner* owner) : TrpCustomComponent(owner) {
+    SetmmWidth(ScreenToThousandths(50, 0));
+    SetmmHeight(ScreenToThousandths(50, 1));
+}
+
+TrpCustomGraphic::~TrpCustomGraphic() = default;
+
+void TrpCustomGraphic::SetBrush(const TCanvasBrush& brush) {
+    FBrush = brush;
+    GraphicChanged();
+}
+
+void TrpCustomGraphic::SetPen(const TCanvasPen& pen) {
+    FPen = pen;
+    GraphicChanged();
+}
+
+void TrpCustomGraphic::GraphicChanged() {
+    if (IsLoading()) return;
+    InvalidateDesignControl();
+    Changed();
+    NotifyBandOfChange();
+}
+
+void TrpCustomGraphic::GetBackgroundColor(TColor& color, bool& transparent) const {
+    color = FBrush.Color;
+    transparent = FBrush.Style == bsClear;
+}
+
+void TrpCustomGraphic::GetForegroundColor(TColor& color, bool& transparent) const {
+    color = FPen.Color;
+    transparent = FPen.Style == psClear;
+}
+
+void TrpCustomGraphic::SetBackgroundColor(TColor color, bool transparent) {
+    if (transparent) {
+        FBrush.Style = bsClear;
+    } else {
+        FBrush.Color = color;
+        if (FBrush.Style == bsClear) FBrush.Style = bsSolid;
+    }
+    GraphicChanged();
+}
+
+void TrpCustomGraphic::SetForegroundColor(TColor color, bool transparent) {
+    if (transparent) {
+        FPen.Style = psClear;
+    } else {
+        FPen.Color = color;
+        if (FPen.Style == psClear) FPen.Style = psSolid;
+    }
+    GraphicChanged();
+}
+
+void TrpCustomGraphic::SetPenWidth(int width) {
+    FPen.Width = width;
+    GraphicChanged();
+}
+
+// ---- Shape geometry
+
+TrpShapeGeometry ComputeShapeGeometry(TShapeType shape, int width, int height, int penWidth) {
+    const int inset = std::max(penWidth, 0) / 2;
+    TrpShapeGeometry geometry{inset, inset, width - inset, height - inset, 0};
+    if (shape == stSquare || shape == stRoundSquare || shape == stCircle) {
+        const int side = std::min(width, height);
+        const int dx = (width - side) / 2;
+        const int dy = (height - side) / 2;
+        geometry.Left += dx;
+        geometry.Right -= dx;
+        geometry.Top += dy;
+        geometry.Bottom -= dy;
+    }
+    geometry.CornerRound = std::min(width, height) / 4;
+    return geometry;
+}
+
+TShapeType DeviceShapeType(TShapeType shape) {
+    switch (shape) {
+    case stSquare: return stRectangle;
+    case stRoundSquare: return stRoundRect;
+    case stCircle: return stEllipse;
+    default: return shape;
+    }
+}
+
+// ---- TrpShape
+
+TrpShape::TrpShape(TrpOwner* owner) : TrpCustomGraphic(owner) {
+    DrawCommandClass = [] { return std::make_unique<TrpDrawShape>(); };
+    DefaultPropName = QStringLiteral("Shape");
+    DefaultPropEditType = TrpPropEditType(4);
+}
+
+void TrpShape::SetShape(TShapeType value) {
+    FShape = value;
+    GraphicChanged();
+}
+
+void TrpShape::GraphicChanged() {
+    TrpCustomGraphic::GraphicChanged();
+    const bool clear = Brush().Style == bsClear;
+    if (Transparent() != clear) SetTransparent(clear);
+}
+
+void TrpShape::PropertiesToDrawCommand(TrpDrawCommand& command) {
+    TrpCustomGraphic::PropertiesToDrawCommand(command);
+    auto* shape = dynamic_cast<TrpDrawShape*>(&command);
+    if (!shape) return;
+    const int width = ThousandthsToScreen(PrintPosRect.right() - PrintPosRect.left(), 0);
+    const int height = ThousandthsToScreen(PrintPosRect.bottom() - PrintPosRect.top(), 1);
+    const TrpShapeGeometry geometry = ComputeShapeGeometry(FShape, width, height, Pen().Width);
+    const int left = ScreenToThousandths(geometry.Left, 0);
+    const int top = ScreenToThousandths(geometry.Top, 1);
+    const int right = ScreenToThousandths(geometry.Right, 0);
+    const int bottom = ScreenToThousandths(geometry.Bottom, 1);
+    const int corner = ScreenToThousandths(geometry.CornerRound, 0);
+    shape->Brush = Brush();
+    shape->Pen = Pen();
+    shape->Left = PrintPosRect.left() + left;
+    shape->Top = PrintPosRect.top() + top;
+    shape->Height = bottom - top;
+    shape->Width = right - left;
+    shape->ShapeType = DeviceShapeType(FShape);
+    shape->XCornerRound = corner;
+    shape->YCornerRound = corner;
+}
+
+QString TrpShape::GetDefaultPropHint() const {
+    return GetEngineMessage(118);
+}
+
+void TrpShape::GetDesignChoices(QStringList& list) {
+    list.clear();
+    for (int n = 318; n <= 323; ++n) list << GetEngineMessage(n);
+}
+
+// ---- TrpLine
+
+TrpLine::TrpLine(TrpOwner* owner) : TrpCustomGraphic(owner) {
+    DrawCommandClass = [] { return std::make_unique<TrpDrawLine>(); };
+    SetmmWidth(ScreenToThousandths(50, 0));
+    SetmmHeight(ScreenToThousandths(15, 1));
+    SetTransparent(true);
+    DefaultPropName = QStringLiteral("Position");
+    DefaultPropEditType = TrpPropEditType(4);
+}
+
+void TrpLine::SetPosition(TrpLinePositionType value) {
+    FPosition = value;
+    GraphicChanged();
+}
+
+void TrpLine::SetStyle(TrpLineStyleType value) {
+    FStyle = value;
+    GraphicChanged();
+}
+
+void TrpLine::SetWeight(double value) {
+    FSettingWeight = true;
+    FWeight = float(value);
+    SetPenWidth(PointsToPixels(FWeight));
+    FLastPenWidth = Pen().Width;
+    FSettingWeight = false;
+}
+
+void TrpLine::GraphicChanged() {
+    TrpCustomGraphic::GraphicChanged();
+    if (FSettingWeight || Pen().Width == FLastPenWidth) return;
+    FLastPenWidth = Pen().Width;
+    FWeight = PixelsToPoints(Pen().Width);
+}
+
+void TrpLine::ConvertLegacyValues(int version) {
+    TrpCustomGraphic::ConvertLegacyValues(version);
+    if (version < 3000) FWeight = PixelsToPoints(Pen().Width);
+}
+
+bool TrpLine::UsesDesignImage() const {
+    return Pen().Color != TColor(0xFFFFFF);
+}
+
+void TrpLine::PropertiesToDrawCommand(TrpDrawCommand& command) {
+    TrpCustomGraphic::PropertiesToDrawCommand(command);
+    auto* line = dynamic_cast<TrpDrawLine*>(&command);
+    if (!line) return;
+    line->LineStyle = FStyle;
+    line->LinePosition = FPosition;
+    line->Left = PrintPosRect.left();
+    line->Top = PrintPosRect.top();
+    line->Width = PrintPosRect.right() - PrintPosRect.left();
+    line->Height = PrintPosRect.bottom() - PrintPosRect.top();
+    line->Pen = Pen();
+    line->Weight = FWeight;
+}
+
+QString TrpLine::GetDefaultPropHint() const {
+    return GetEngineMessage(117);
+}
+
+void TrpLine::GetDesignChoices(QStringList& list) {
+    list.clear();
+    for (int n : {182, 325, 181, 327}) list << GetEngineMessage(n);
+}

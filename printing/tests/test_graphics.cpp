@@ -1,0 +1,226 @@
+// Shapes and lines: the outline geometry inside the box (pen inset, square kinds centred,
+// corner rounding), the draw commands they put on a page from their band's layout, the
+// brush and pen colours with their transparency, and the line's weight kept in step with
+// its pen width.
+
+#include "Graphics.h"
+
+#include "Page.h"
+#include "ReportModelKit.h"
+#include "Units.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int PxX(int pixels) {
+    return UnitsToMMThousandths(utScreenPixels, 0, nullptr, pixels);
+}
+int PxY(int pixels) {
+    return UnitsToMMThousandths(utScreenPixels, 1, nullptr, pixels);
+}
+
+TEST(ShapeGeometry, InsetByHalfThePenAndSquaresCentred) {
+    struct Case {
+        TShapeType Shape;
+        int Width, Height, Pen;
+        TrpShapeGeometry Expected;
+    } cases[] = {
+        {stRectangle, 100, 40, 3, {1, 1, 99, 39, 10}},
+        {stRoundRect, 100, 40, 3, {1, 1, 99, 39, 10}},
+        {stEllipse, 100, 40, 3, {1, 1, 99, 39, 10}},
+        {stSquare, 100, 40, 3, {31, 1, 69, 39, 10}},
+        {stRoundSquare, 100, 40, 3, {31, 1, 69, 39, 10}},
+        {stCircle, 100, 40, 3, {31, 1, 69, 39, 10}},
+        // A tall box narrows vertically; an odd difference leaves the extra pixel below.
+        {stCircle, 40, 101, 1, {0, 30, 40, 71, 10}},
+        {stRectangle, 50, 50, 8, {4, 4, 46, 46, 12}},
+        // A pen of width 0 (drawn as 1) or below insets nothing.
+        {stRectangle, 50, 50, 0, {0, 0, 50, 50, 12}},
+        {stRectangle, 50, 50, -6, {0, 0, 50, 50, 12}},
+        {stSquare, 0, 0, 1, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const TrpShapeGeometry g = ComputeShapeGeometry(c.Shape, c.Width, c.Height, c.Pen);
+        SCOPED_TRACE(testing::Message() << "shape " << c.Shape << " " << c.Width << "x" << c.Height << " pen " << c.Pen);
+        EXPECT_EQ(g.Left, c.Expected.Left);
+        EXPECT_EQ(g.Top, c.Expected.Top);
+        EXPECT_EQ(g.Right, c.Expected.Right);
+        EXPECT_EQ(g.Bottom, c.Expected.Bottom);
+        EXPECT_EQ(g.CornerRound, c.Expected.CornerRound);
+    }
+}
+
+class Graphics : public ::testing::Test {
+protected:
+    static constexpr int AreaLeft = 6350, AreaTop = 26350;
+
+    void SetUp() override {
+        Band = std::make_unique<TrpDetailBand>(&Form);
+        Band->StartRun();
+        Band->SetPrintPosRect(QRect(QPoint(AreaLeft, AreaTop), QPoint(203650, 280000)));
+        Band->SetCurrentPosition(AreaTop);
+        Band->SetPageBottom(280000);
+    }
+
+    // One pass of the band over the component, then its command on a fresh page.
+    template <class TCommand> const TCommand* Draw(TrpComponent* component) {
+        component->Init();
+        component->DrawComponent = true;
+        component->Generate();
+        Page = std::make_unique<TrpPage>();
+        component->DrawToPage(*Page);
+        if (Page->GetDrawCommandCount() != 1) return nullptr;
+        return dynamic_cast<const TCommand*>(Page->GetDrawCommand(0));
+    }
+
+    TrpOwner Form;
+    std::unique_ptr<TrpDetailBand> Band;
+    std::unique_ptr<TrpPage> Page;
+};
+
+TEST_F(Graphics, ShapeCommandCarriesTheInsetGeometryInThousandths) {
+    struct Case {
+        TShapeType Shape;
+        TShapeType Sent;
+        int Left, Top, Right, Bottom;
+    } cases[] = {
+        {stRectangle, stRectangle, 1, 1, 99, 39},
+        {stSquare, stRectangle, 31, 1, 69, 39},
+        {stRoundSquare, stRoundRect, 31, 1, 69, 39},
+        {stCircle, stEllipse, 31, 1, 69, 39},
+        {stEllipse, stEllipse, 1, 1, 99, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << c.Shape);
+        auto* shape = Place<TrpShape>(Band.get(), 0, 0, PxX(100), PxY(40));
+        shape->SetPenWidth(3);
+        shape->SetShape(c.Shape);
+        TCanvasBrush brush;
+        brush.Color = 0x00C0C0C0;
+        shape->SetBrush(brush);
+        const auto* command = Draw<TrpDrawShape>(shape);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->ShapeType, c.Sent);
+        EXPECT_EQ(command->Left, AreaLeft + PxX(c.Left));
+        EXPECT_EQ(command->Top, AreaTop + PxY(c.Top));
+        EXPECT_EQ(command->Width, PxX(c.Right) - PxX(c.Left));
+        EXPECT_EQ(command->Height, PxY(c.Bottom) - PxY(c.Top));
+        EXPECT_EQ(command->XCornerRound, PxX(10));
+        EXPECT_EQ(command->YCornerRound, PxX(10));
+        EXPECT_EQ(command->Pen.Width, 3);
+        EXPECT_EQ(command->Brush.Color, 0x00C0C0C0u);
+        delete shape;
+    }
+}
+
+TEST_F(Graphics, ShapeStretchedWithItsBandDrawsToTheBandsBottom) {
+    auto* shape = Place<TrpShape>(Band.get(), 0, 0, PxX(100), PxY(40));
+    shape->SetStretchWithParent(true);
+    Band->SetCurrentPosition(AreaTop + PxY(80));
+    const auto* command = Draw<TrpDrawShape>(shape);
+    ASSERT_NE(command, nullptr);
+    // Pen 1 insets nothing: the outline spans the stretched box.
+    EXPECT_EQ(command->Top, AreaTop);
+    EXPECT_EQ(command->Height, PxY(80));
+}
+
+TEST_F(Graphics, ClearBrushMakesTheShapeTransparentAndSolidOpaque) {
+    TrpShape shape(&Form);
+    EXPECT_FALSE(shape.Transparent());
+    TCanvasBrush brush;
+    brush.Style = bsClear;
+    shape.SetBrush(brush);
+    EXPECT_TRUE(shape.Transparent());
+    brush.Style = bsCross;
+    shape.SetBrush(brush);
+    EXPECT_FALSE(shape.Transparent());
+
+    // The colour setters of the designer work on the brush and pen.
+    shape.SetBackgroundColor(clBlack, true);
+    EXPECT_TRUE(shape.Transparent());
+    shape.SetBackgroundColor(0x0000FF, false);
+    EXPECT_FALSE(shape.Transparent());
+    EXPECT_EQ(shape.Brush().Style, bsSolid);
+    EXPECT_EQ(shape.Brush().Color, 0x0000FFu);
+    // A patterned brush keeps its pattern when it only changes colour.
+    brush.Style = bsCross;
+    shape.SetBrush(brush);
+    shape.SetBackgroundColor(0x00FF00, false);
+    EXPECT_EQ(shape.Brush().Style, bsCross);
+
+    TColor color = 0;
+    bool transparent = false;
+    shape.SetForegroundColor(0x123456, true);
+    shape.GetForegroundColor(color, transparent);
+    EXPECT_TRUE(transparent);
+    EXPECT_EQ(shape.Pen().Style, psClear);
+    shape.SetForegroundColor(0x123456, false);
+    shape.GetForegroundColor(color, transparent);
+    EXPECT_FALSE(transparent);
+    EXPECT_EQ(color, 0x123456u);
+    EXPECT_EQ(shape.Pen().Style, psSolid);
+}
+
+TEST_F(Graphics, LineWeightAndPenWidthFollowEachOther) {
+    TrpLine line(&Form);
+    EXPECT_FLOAT_EQ(line.Weight(), 0.75f);
+    EXPECT_TRUE(line.Transparent());
+    struct Case {
+        double Weight;
+        int Pen;
+    } cases[] = {{1.5, 2}, {0.75, 1}, {0.375, 0}, {1.125, 2}, {1.875, 2}, {3, 4}};
+    for (const Case& c : cases) {
+        line.SetWeight(c.Weight);
+        EXPECT_EQ(line.Pen().Width, c.Pen) << c.Weight;
+        // The weight set in points survives its rounded pen.
+        EXPECT_FLOAT_EQ(line.Weight(), float(c.Weight));
+    }
+    // A pen width set directly defines the weight.
+    line.SetPenWidth(3);
+    EXPECT_FLOAT_EQ(line.Weight(), 2.25f);
+    TCanvasPen pen = line.Pen();
+    pen.Width = 8;
+    line.SetPen(pen);
+    EXPECT_FLOAT_EQ(line.Weight(), 6.0f);
+    // Other pen changes leave the weight alone.
+    line.SetWeight(1.5);
+    line.SetForegroundColor(0x0000FF, false);
+    line.SetStyle(lsDouble);
+    EXPECT_FLOAT_EQ(line.Weight(), 1.5f);
+}
+
+TEST_F(Graphics, LegacyLinesTakeTheirWeightFromThePen) {
+    for (int version : {2999, 3000}) {
+        TrpLine line(&Form);
+        line.SetWeight(1.2); // pen 2
+        line.ConvertLegacyValues(version);
+        EXPECT_FLOAT_EQ(line.Weight(), version < 3000 ? 1.5f : 1.2f) << version;
+    }
+}
+
+TEST_F(Graphics, LineCommandCarriesItsBoxStyleAndWeight) {
+    auto* line = Place<TrpLine>(Band.get(), 0, PxY(10), PxX(200), PxY(15));
+    line->SetPosition(lpRight);
+    line->SetStyle(lsDouble);
+    line->SetWeight(2.25);
+    const auto* command = Draw<TrpDrawLine>(line);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->LinePosition, lpRight);
+    EXPECT_EQ(command->LineStyle, lsDouble);
+    EXPECT_FLOAT_EQ(command->Weight, 2.25f);
+    EXPECT_EQ(command->Pen.Width, 3);
+    EXPECT_EQ(command->Left, AreaLeft);
+    EXPECT_EQ(command->Top, AreaTop + PxY(10));
+    EXPECT_EQ(command->Width, PxX(200));
+    EXPECT_EQ(command->Height, PxY(15));
+}
+
+TEST_F(Graphics, InvisibleGraphicsDrawNothing) {
+    auto* line = Place<TrpLine>(Band.get());
+    line->SetVisible(false);
+    EXPECT_EQ(Draw<TrpDrawLine>(line), nullptr);
+    EXPECT_EQ(Page->GetDrawCommandCount(), 0);
+}
+
+} // namespace

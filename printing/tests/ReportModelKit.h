@@ -169,6 +169,16 @@ public:
     std::vector<TMessage> Messages;
 };
 
+// A new test report with a fake engine, holding the band (which leaves it, SetReport(nullptr),
+// before the report is freed).
+inline std::unique_ptr<TTestReport> ReportWithFakeEngine(const TrpPrinterList& printers, TrpOwner* owner,
+                                                         TrpBand& band) {
+    auto report = std::make_unique<TTestReport>(printers, owner);
+    report->UseFakeEngine();
+    band.SetReport(report.get());
+    return report;
+}
+
 // A component placed in a band (the band owns it).
 template <class T = TTestLabel>
 T* Place(TrpBand* band, int left = 0, int top = 0, int width = 10000, int height = 5000) {

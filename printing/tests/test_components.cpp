@@ -78,10 +78,8 @@ protected:
 
     // Puts the band into a report with a fake engine (the engine its texts follow).
     TFakeEngine* UseReport() {
-        Report = std::make_unique<TTestReport>(*Printers, &Form);
-        TFakeEngine* engine = Report->UseFakeEngine();
-        Band->SetReport(Report.get());
-        return engine;
+        Report = ReportWithFakeEngine(*Printers, &Form, *Band);
+        return Report->FakeEngine();
     }
 
     void SetPage(int top, int pageBottom) { SetBandPage(*Band, top, pageBottom); }

@@ -1,12 +1,14 @@
-// Shapes and lines: the outline geometry inside the box (pen inset, square kinds centred,
-// corner rounding), the draw commands they put on a page from their band's layout, the
-// brush and pen colours with their transparency, and the line's weight kept in step with
-// its pen width.
+// Shapes, lines and images: the outline geometry inside the box (pen inset, square kinds
+// centred, corner rounding), the draw commands they put on a page from their band's layout,
+// the brush and pen colours with their transparency, the line's weight kept in step with its
+// pen width, an image taking its picture's size and numbering its pictures per run.
 
 #include "Graphics.h"
+#include "Image.h"
 
 #include "Page.h"
 #include "ReportModelKit.h"
+#include "ReportTestKit.h"
 #include "Units.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,23 @@ protected:
         Band->SetCurrentPosition(AreaTop);
         Band->SetPageBottom(280000);
     }
+    void TearDown() override {
+        if (Report) Band->SetReport(nullptr);
+        Band.reset();
+        Report.reset();
+    }
+
+    // Puts the band into a report with a fake engine.
+    TFakeEngine* UseReport() {
+        Report = ReportWithFakeEngine(*Printers, &Form, *Band);
+        return Report->FakeEngine();
+    }
+
+    static QImage Picture(int width, int height, QRgb colour = qRgb(200, 30, 30)) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture;
+    }
 
     // One pass of the band over the component, then its command on a fresh page.
     template <class TCommand> const TCommand* Draw(TrpComponent* component) {
@@ -75,6 +94,8 @@ protected:
     }
 
     TrpOwner Form;
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+    std::unique_ptr<TTestReport> Report;
     std::unique_ptr<TrpDetailBand> Band;
     std::unique_ptr<TrpPage> Page;
 };
@@ -221,6 +242,81 @@ TEST_F(Graphics, InvisibleGraphicsDrawNothing) {
     line->SetVisible(false);
     EXPECT_EQ(Draw<TrpDrawLine>(line), nullptr);
     EXPECT_EQ(Page->GetDrawCommandCount(), 0);
+}
+
+TEST_F(Graphics, AutoSizedImageTakesEachPicturesSize) {
+    auto* image = Place<TrpImage>(Band.get(), PxX(10), PxY(5), PxX(50), PxY(50));
+    image->SetPicture(Picture(120, 30));
+    EXPECT_EQ(image->mmWidth(), PxX(50)) << "no auto size yet";
+    image->SetAutoSize(true);
+    EXPECT_EQ(image->mmWidth(), PxX(120)) << "switching auto size on takes the picture's size";
+    EXPECT_EQ(image->mmHeight(), PxY(30));
+    image->SetPicture(Picture(16, 200));
+    EXPECT_EQ(image->mmWidth(), PxX(16));
+    EXPECT_EQ(image->mmHeight(), PxY(200));
+    EXPECT_EQ(image->mmLeft(), PxX(10)) << "it keeps its place";
+    EXPECT_EQ(image->mmTop(), PxY(5));
+    // An empty picture leaves the size as it was.
+    image->SetPicture(QImage());
+    EXPECT_EQ(image->mmWidth(), PxX(16));
+    // Nor does a picture read from a stream resize it.
+    image->SetReading(true);
+    image->SetPicture(Picture(300, 300));
+    image->SetReading(false);
+    EXPECT_EQ(image->mmWidth(), PxX(16));
+}
+
+TEST_F(Graphics, ImageCommandCarriesItsBoxSettingsAndNamedPicture) {
+    auto* image = Place<TrpImage>(Band.get(), PxX(20), PxY(4), PxX(100), PxY(50));
+    EXPECT_TRUE(image->Center());
+    EXPECT_FALSE(image->Transparent());
+    image->SetCenter(false);
+    image->SetStretch(true);
+    image->SetMaintainAspectRatio(true);
+    image->SetDirectDraw(true);
+    image->SetTransparent(true);
+    image->SetPicture(Picture(200, 50, qRgb(1, 2, 3)));
+    const int number = image->ImageNumber();
+    EXPECT_GT(number, 0);
+    const auto* command = Draw<TrpDrawImage>(image);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->Left, AreaLeft + PxX(20));
+    EXPECT_EQ(command->Top, AreaTop + PxY(4));
+    EXPECT_EQ(command->Width, PxX(100));
+    EXPECT_EQ(command->Height, PxY(50));
+    EXPECT_FALSE(command->Center);
+    EXPECT_TRUE(command->Stretch);
+    EXPECT_TRUE(command->MaintainAspectRatio);
+    EXPECT_TRUE(command->DirectDraw);
+    EXPECT_TRUE(command->Transparent);
+    EXPECT_EQ(command->Picture.size(), QSize(200, 50));
+    EXPECT_EQ(command->Picture.pixel(0, 0), qRgb(1, 2, 3));
+    // An unnamed component gets a name, and the picture's number follows it.
+    EXPECT_FALSE(image->Name().isEmpty());
+    EXPECT_EQ(command->ImageName, image->Name() + QString::number(number));
+}
+
+TEST_F(Graphics, PicturesAreNumberedOnFirstGenerationOnlyAndAnewEachRun) {
+    TFakeEngine* engine = UseReport();
+    auto* image = Place<TrpImage>(Band.get());
+    image->Reset();
+    EXPECT_EQ(image->ImageNumber(), 0);
+    engine->AbsolutePageNo = 1;
+    engine->LastPageCached = 0;
+    image->SetPicture(Picture(10, 10));
+    image->SetPicture(Picture(20, 10));
+    EXPECT_EQ(image->ImageNumber(), 2);
+    // Page 1 regenerated from the page cache: the same pictures keep their numbers.
+    engine->LastPageCached = 3;
+    image->SetPicture(Picture(10, 10));
+    image->SetStretch(true);
+    EXPECT_EQ(image->ImageNumber(), 2);
+    // The next page made for the first time.
+    engine->AbsolutePageNo = 4;
+    image->SetPicture(Picture(30, 10));
+    EXPECT_EQ(image->ImageNumber(), 3);
+    image->Reset();
+    EXPECT_EQ(image->ImageNumber(), 0);
 }
 
 } // namespace

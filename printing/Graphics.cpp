@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include "EngineTexts.h"
+#include "ReportErrors.h"
 #include "Units.h"
 
 #include <algorithm>
@@ -188,6 +189,10 @@ void TrpLine::SetStyle(TrpLineStyleType value) {
 }
 
 void TrpLine::SetWeight(double value) {
+    if (!(value >= 0 && value <= MaxWeight))
+        throw EInvalidPropertyError(QStringLiteral("TrpLine.SetWeight: a line weight is 0 to %1 points, not %2")
+                                        .arg(MaxWeight)
+                                        .arg(value));
     FSettingWeight = true;
     FWeight = float(value);
     SetPenWidth(PointsToPixels(FWeight));

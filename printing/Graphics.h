@@ -87,7 +87,11 @@ public:
     TrpLineStyleType Style() const { return FStyle; }
     void SetStyle(TrpLineStyleType value);
     float Weight() const { return FWeight; }
+    // The thickest line, in points (a third of a metre).
+    static constexpr int MaxWeight = 1000;
     // The pen width follows: weight in screen pixels, to the nearest (halves to even).
+    // EInvalidPropertyError for a weight below 0, above MaxWeight or no number; the line
+    // stays as it was.
     void SetWeight(double value);
 
     // A pen width set directly (not through the weight) defines the weight.

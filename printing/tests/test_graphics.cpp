@@ -7,11 +7,15 @@
 #include "Image.h"
 
 #include "Page.h"
+#include "ReportErrors.h"
 #include "ReportModelKit.h"
 #include "ReportTestKit.h"
 #include "Units.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -209,6 +213,20 @@ TEST_F(Graphics, LineWeightAndPenWidthFollowEachOther) {
     line.SetForegroundColor(0x0000FF, false);
     line.SetStyle(lsDouble);
     EXPECT_FLOAT_EQ(line.Weight(), 1.5f);
+}
+
+TEST_F(Graphics, ImpossibleLineWeightsAreRefused) {
+    TrpLine line(&Form);
+    line.SetWeight(1.5);
+    for (double weight : {-0.5, 1000.5, 1e30, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(line.SetWeight(weight), EInvalidPropertyError) << weight;
+        EXPECT_FLOAT_EQ(line.Weight(), 1.5f);
+        EXPECT_EQ(line.Pen().Width, 2);
+    }
+    line.SetWeight(1000);
+    EXPECT_EQ(line.Pen().Width, 1333);
+    line.SetWeight(0);
+    EXPECT_EQ(line.Pen().Width, 0);
 }
 
 TEST_F(Graphics, LegacyLinesTakeTheirWeightFromThePen) {

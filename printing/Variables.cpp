@@ -3,9 +3,14 @@
 #include "CustomReport.h"
 #include "DateTime.h"
 #include "EngineTexts.h"
+#include "Group.h"
 #include "ReportErrors.h"
 
+#include <QtEndian>
+
 #include <bit>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -121,6 +126,363 @@ void TrpSystemVariable::PropertiesToDrawCommand(TrpDrawCommand& command) {
         var->VarType = FVarType;
         var->DisplayFormat = DisplayFormat();
     }
+}
+
+// ---- TrpVariable
+
+int VarEventNumber(TrpVarEventType type) {
+    switch (type) {
+    case veTraversal: return evRecordsTraversed;
+    case veDataPipelineTraversal: return evTraversal;
+    case vePageStart: return evStartPage;
+    case vePageEnd: return evEndPage;
+    case veColumnStart: return evStartColumn;
+    case veColumnEnd: return evEndColumn;
+    case veReportStart: return evReportBegin;
+    case veReportEnd: return evReportEnd;
+    case veGroupStart: return evGroupBeforeBreak;
+    case veGroupEnd: return evGroupAfterBreak;
+    case veGroupBeforeHeader: return evGroupBeforeHeader;
+    case veGroupBeforeFooter: return evGroupBeforeFooter;
+    }
+    return evRecordsTraversed;
+}
+
+TrpVariable::TrpVariable(TrpOwner* owner) : TrpCustomVariable(owner), FAsDateTime(NowAsNumber()) {
+    CacheRecordSize = CacheSize;
+    DefaultPropName = QStringLiteral("DataType");
+    DefaultPropEditType = TrpPropEditType(4);
+    DrawCommandClass = [] { return std::make_unique<TrpDrawVariable>(); };
+    UpdateEvents();
+}
+
+TrpVariable::~TrpVariable() {
+    if (FCalcComponent) FCalcComponent->RemoveEventNotify(this);
+    if (FResetComponent) FResetComponent->RemoveEventNotify(this);
+}
+
+void TrpVariable::ValueChanged() {
+    Changed();
+    NotifyBandOfChange();
+}
+
+template <class T>
+void TrpVariable::Store(T& field, const T& value, TrpDataType type, bool notify) {
+    field = value;
+    FDataType = type;
+    if (notify) ValueChanged();
+}
+
+void TrpVariable::SetDataType(TrpDataType value) {
+    if (value <= dtString) FDataType = value;
+    ValueChanged();
+}
+
+void TrpVariable::SetAsBoolean(bool value) {
+    Store(FAsBoolean, value, dtBoolean);
+}
+
+void TrpVariable::SetAsChar(char value) {
+    Store(FAsChar, value, dtChar);
+}
+
+void TrpVariable::SetAsCurrency(int64_t value) {
+    Store(FAsCurrency, value, dtCurrency);
+}
+
+void TrpVariable::SetAsDateTime(double value) {
+    Store(FAsDateTime, value, dtDateTime);
+}
+
+void TrpVariable::SetAsDouble(double value) {
+    Store(FAsDouble, value, dtDouble);
+}
+
+void TrpVariable::SetAsExtended(TrpExtended value) {
+    Store(FAsExtended, value, dtExtended);
+}
+
+void TrpVariable::SetAsInteger(int value) {
+    Store(FAsInteger, value, dtInteger, !IsPrinting());
+}
+
+void TrpVariable::SetAsSingle(float value) {
+    Store(FAsSingle, value, dtSingle);
+}
+
+void TrpVariable::SetAsString(const QString& value) {
+    Store(FAsString, value, dtString);
+}
+
+TrpVariant TrpVariable::Value() const {
+    switch (FDataType) {
+    case dtBoolean: return TrpVariant(FAsBoolean);
+    case dtInteger: return TrpVariant(FAsInteger);
+    case dtSingle: return TrpVariant::OfSingle(FAsSingle);
+    case dtDouble: return TrpVariant(FAsDouble);
+    case dtExtended: return TrpVariant(double(FAsExtended));
+    case dtCurrency: return TrpVariant::OfCurrency(double(FAsCurrency) / 10000);
+    case dtChar: return TrpVariant(QString(QChar::fromLatin1(FAsChar)));
+    case dtString: return TrpVariant(FAsString);
+    case dtDate:
+    case dtTime:
+    case dtDateTime: return TrpVariant::OfDate(FAsDateTime);
+    default: return TrpVariant();
+    }
+}
+
+void TrpVariable::SetValue(const TrpVariant& value) {
+    if (value.IsEmpty()) return;
+    // Numbers round half to even, as variant conversions do.
+    auto integer = [&value] { return std::nearbyint(value.AsDouble()); };
+    switch (FDataType) {
+    case dtBoolean: FAsBoolean = value.AsBoolean(); break;
+    case dtInteger: {
+        const double number = integer();
+        if (!(number >= INT32_MIN && number <= INT32_MAX))
+            throw EConvertError(QStringLiteral("The value %1 is no integer.").arg(value.AsString()));
+        FAsInteger = int(number);
+        break;
+    }
+    case dtSingle: FAsSingle = float(value.AsDouble()); break;
+    case dtDouble: FAsDouble = value.AsDouble(); break;
+    case dtExtended: FAsExtended = TrpExtended(value.AsDouble()); break;
+    case dtCurrency: {
+        const double scaled = std::nearbyint(value.AsDouble() * 10000);
+        if (!(std::fabs(scaled) < 9.2e18))
+            throw EConvertError(QStringLiteral("The value %1 is no currency amount.").arg(value.AsString()));
+        FAsCurrency = int64_t(scaled);
+        break;
+    }
+    case dtChar: {
+        const QString text = value.AsString();
+        FAsChar = text.isEmpty() ? char(0) : text.at(0).toLatin1();
+        break;
+    }
+    case dtString: FAsString = value.AsString(); break;
+    case dtDate:
+    case dtTime:
+    case dtDateTime: FAsDateTime = value.AsDateTime(); break;
+    default: return;
+    }
+    ValueChanged();
+}
+
+void TrpVariable::SetText(const QString& text) {
+    SetAsString(text);
+    TrpCustomVariable::SetText(text);
+}
+
+void TrpVariable::UpdateEvents() {
+    AcceptEvent(FCalcEvent, false);
+    AcceptEvent(FResetEvent, false);
+    FCalcEvent = VarEventNumber(FCalcType);
+    FResetEvent = VarEventNumber(FResetType);
+    AcceptEvent(FCalcEvent, true);
+    AcceptEvent(FResetEvent, true);
+}
+
+void TrpVariable::SetCalcType(TrpVarEventType value) {
+    FCalcType = value;
+    UpdateEvents();
+    ValueChanged();
+}
+
+void TrpVariable::SetResetType(TrpVarEventType value) {
+    FResetType = value;
+    UpdateEvents();
+    ValueChanged();
+}
+
+void TrpVariable::SetCalcComponent(TrpCommunicator* component) {
+    if (FCalcComponent && FCalcComponent != FResetComponent) FCalcComponent->RemoveEventNotify(this);
+    FCalcComponent = component;
+    if (component) component->AddEventNotify(this);
+    ValueChanged();
+}
+
+void TrpVariable::SetResetComponent(TrpCommunicator* component) {
+    if (FResetComponent && FResetComponent != FCalcComponent) FResetComponent->RemoveEventNotify(this);
+    FResetComponent = component;
+    if (component) component->AddEventNotify(this);
+    ValueChanged();
+}
+
+int TrpVariable::CalcOrder() const {
+    const TrpBand* band = Band();
+    if (!band) return -1;
+    for (int index = 0; index < band->VariableCount(); ++index)
+        if (band->Variables(index) == this) return index;
+    return -1;
+}
+
+void TrpVariable::SetCalcOrder(int value) {
+    if (IsReading()) {
+        StoredCalcOrder = value;
+        return;
+    }
+    TrpBand* band = Band();
+    const int current = CalcOrder();
+    if (!band || current < 0) return;
+    // Only the low 16 bits are an order; a negative one is the first place.
+    int order = int16_t(value & 0xFFFF) < 0 ? 0 : value;
+    if (order >= band->VariableCount()) order = band->VariableCount() - 1;
+    if (order != current) band->MoveVariable(current, order);
+    ValueChanged();
+}
+
+QString TrpVariable::GetEventOrderKey() const {
+    const TrpBand* band = Band();
+    return (band ? band->GetSortKey() : QString()) + QStringLiteral("%1").arg(CalcOrder(), 8);
+}
+
+void TrpVariable::SetLookAhead(bool value) {
+    if (IsPrinting()) return;
+    FLookAhead = value;
+    if (!IsReading() && value)
+        if (TrpCustomReport* main = GetMainReport()) main->SetPassSetting(psTwoPass);
+    ValueChanged();
+}
+
+void TrpVariable::SetUserName(const QString& name) {
+    TrpCustomVariable::SetUserName(name);
+    SetCaption(UserName());
+}
+
+void TrpVariable::SetDisplayFormat(const QString& format) {
+    TrpCustomVariable::SetDisplayFormat(format);
+    if (IsDesigning()) SetCaption(GetText());
+}
+
+void TrpVariable::GetValueText(QString& text) const {
+    if (IsDesigning()) {
+        text = UserName();
+        return;
+    }
+    const TrpVariant value = FDataType > dtString ? TrpVariant(QString()) : Value();
+    text = FormattedText(OnFormat ? QString() : DisplayFormat(), FDataType, value);
+    if (OnFormat) OnFormat(const_cast<TrpVariable*>(this), DisplayFormat(), FDataType, value, text);
+}
+
+void TrpVariable::Notify(TrpCommunicator* sender, int operation) {
+    TrpCustomVariable::Notify(sender, operation);
+    if (operation != opFreeing) return;
+    // One object may be both: neither reference may outlive it.
+    if (sender == FCalcComponent) FCalcComponent = nullptr;
+    if (sender == FResetComponent) FResetComponent = nullptr;
+}
+
+void TrpVariable::EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
+    TrpCustomVariable::EventNotify(sender, eventId, params);
+    if (sender == FResetComponent && eventId == FResetEvent) ResetValue();
+    if (sender == FCalcComponent && eventId == FCalcEvent) Compute();
+}
+
+void TrpVariable::Retarget(TrpVarEventType type, bool calc) {
+    TrpCustomReport* report = GetReport();
+    TrpCommunicator* target = nullptr;
+    switch (type) {
+    case veTraversal:
+    case veReportStart:
+    case veReportEnd: target = report ? report->Engine() : nullptr; break;
+    case vePageStart:
+    case vePageEnd:
+    case veColumnStart:
+    case veColumnEnd: target = report; break;
+    default: return; // a pipeline or a group stays as chosen
+    }
+    if (calc && target != FCalcComponent) SetCalcComponent(target);
+    if (!calc && target != FResetComponent) SetResetComponent(target);
+}
+
+void TrpVariable::ClearValues() {
+    FAsBoolean = false;
+    FAsChar = 0;
+    FAsCurrency = 0;
+    FAsDateTime = NowAsNumber();
+    FAsDouble = 0;
+    FAsExtended = 0;
+    FAsInteger = 0;
+    FAsSingle = 0;
+    FAsString.clear();
+}
+
+void TrpVariable::Reset() {
+    TrpCustomVariable::Reset();
+    UpdateEvents();
+    Retarget(FCalcType, true);
+    Retarget(FResetType, false);
+    ClearValues();
+}
+
+void TrpVariable::RunHandler(const std::function<void(TrpVariable*, TrpVariant&)>& handler, int eventId,
+                             const QString& name) {
+    if (handler) {
+        TrpVariant current = Value();
+        const TrpVariant before = current;
+        handler(this, current);
+        if (!(current == before)) SetValue(current);
+    }
+    TrpVariant current = Value();
+    const TrpVariant before = current;
+    TrpParamList params;
+    params.AddReference(name, &current);
+    SendEventNotify(this, eventId, &params);
+    if (!(current == before)) SetValue(current);
+}
+
+void TrpVariable::SaveAfterPageEnd(TrpVarEventType type) {
+    if (!JustSaved || (type != vePageEnd && type != veColumnEnd)) return;
+    JustSaved = false;
+    if (TrpCustomReport* main = GetMainReport()) SaveToCache(main->AbsolutePageNo());
+}
+
+void TrpVariable::ResetValue() {
+    TrpCustomVariable::ResetValue();
+    ClearValues();
+    RunHandler(OnReset, evVariableReset, QStringLiteral("Value"));
+    SaveAfterPageEnd(FResetType);
+}
+
+void TrpVariable::Compute() {
+    if (!IsPrinting()) return;
+    if (!OnCalc && OldOnCalc) OldOnCalc(this);
+    RunHandler(OnCalc, evVariableCalc, QStringLiteral("Value"));
+    SaveAfterPageEnd(FCalcType);
+}
+
+void TrpVariable::SaveToCache(int page) {
+    QByteArray record(CacheSize, '\0');
+    char* data = record.data();
+    data[0] = DrawComponent ? 1 : 0;
+    data[1] = ResetOnCompute() ? 1 : 0;
+    data[2] = FAsBoolean ? 1 : 0;
+    data[3] = FAsChar;
+    qToLittleEndian(FAsCurrency, data + 8);
+    qToLittleEndian(int32_t(FAsInteger), data + 16);
+    qToLittleEndian(std::bit_cast<uint64_t>(FAsDateTime), data + 24);
+    qToLittleEndian(std::bit_cast<uint64_t>(FAsDouble), data + 32);
+    std::memcpy(data + 40, &FAsExtended, std::min<size_t>(10, sizeof FAsExtended));
+    qToLittleEndian(std::bit_cast<uint32_t>(FAsSingle), data + 52);
+    WriteRecord(page, record);
+    JustSaved = true;
+}
+
+void TrpVariable::RestoreFromCache(int page) {
+    QByteArray record(CacheSize, '\0');
+    if (!ReadRecord(page, record)) return;
+    const char* data = record.constData();
+    DrawComponent = data[0] != 0;
+    SetResetOnCompute(data[1] != 0);
+    FAsBoolean = data[2] != 0;
+    FAsChar = data[3];
+    FAsCurrency = qFromLittleEndian<int64_t>(data + 8);
+    FAsInteger = qFromLittleEndian<int32_t>(data + 16);
+    FAsDateTime = std::bit_cast<double>(qFromLittleEndian<uint64_t>(data + 24));
+    FAsDouble = std::bit_cast<double>(qFromLittleEndian<uint64_t>(data + 32));
+    FAsExtended = 0;
+    std::memcpy(&FAsExtended, data + 40, std::min<size_t>(10, sizeof FAsExtended));
+    FAsSingle = std::bit_cast<float>(qFromLittleEndian<uint32_t>(data + 52));
 }
 
 // ---- TrpCalc

@@ -283,4 +283,243 @@ TEST_F(Variables, CalcValuesSurviveThePageCache) {
     EXPECT_EQ(calc->AsDouble, 3.25);
 }
 
+// ---- Variables
+
+// Sets every "Value" it is sent to 7.
+class TSevenSetter : public TrpCommunicator {
+public:
+    void EventNotify(TrpCommunicator*, int, TrpParamList* params) override {
+        params->SetValue(QStringLiteral("Value"), TrpVariant(7));
+    }
+};
+
+// A variable that counts: OnCalc adds 1 to its integer value.
+TrpVariable* Counter(TrpBand* band) {
+    auto* variable = Place<TrpVariable>(band);
+    variable->SetDataType(dtInteger);
+    variable->OnCalc = [](TrpVariable*, TrpVariant& value) { value = TrpVariant(int(value.AsDouble()) + 1); };
+    return variable;
+}
+
+TEST_F(Variables, EachTimingTypeListensToItsOwnEventNumbers) {
+    const std::pair<TrpVarEventType, int> cases[] = {
+        {veTraversal, 35},   {veDataPipelineTraversal, 39}, {vePageStart, 21},      {vePageEnd, 17},
+        {veColumnStart, 19}, {veColumnEnd, 15},             {veReportStart, 13},    {veReportEnd, 14},
+        {veGroupStart, 28},  {veGroupEnd, 27},              {veGroupBeforeHeader, 29}, {veGroupBeforeFooter, 30},
+        {TrpVarEventType(12), 35},
+    };
+    auto* variable = Place<TrpVariable>(Band.get());
+    for (const auto& [type, number] : cases) {
+        variable->SetCalcType(type);
+        variable->SetResetType(veReportEnd);
+        EXPECT_EQ(variable->CalcEventNumber(), number) << int(type);
+        int accepted = 0;
+        for (int event = 0; event < 256; ++event) accepted += variable->AcceptsEvent(event) ? 1 : 0;
+        EXPECT_EQ(accepted, number == 14 ? 1 : 2) << "exactly the calc and reset events, " << int(type);
+        EXPECT_TRUE(variable->AcceptsEvent(number));
+        EXPECT_TRUE(variable->AcceptsEvent(14));
+    }
+}
+
+TEST_F(Variables, ACountPerRecordRestartsAfterEachBreakOfItsGroup) {
+    TrpGroup* group = AddGroup(*Report);
+    TrpVariable* count = Counter(Band.get());
+    count->SetResetType(veGroupEnd);
+    count->SetResetComponent(group);
+    count->Reset();
+    EXPECT_EQ(count->CalcComponent(), Engine) << "records are counted on the engine's event";
+    PrintingPage(1, 1);
+
+    // Groups A (2 rows), B (3 rows), C (1 row); the break comes before a group's first row.
+    const char* rows = "AABBBC";
+    QStringList shown;
+    for (int row = 0; rows[row]; ++row) {
+        if (row > 0 && rows[row] != rows[row - 1]) {
+            shown << count->GetText();
+            group->DoAfterGroupBreak();
+        }
+        Engine->SendEventNotify(Engine, evRecordsTraversed, nullptr);
+    }
+    shown << count->GetText();
+    EXPECT_EQ(shown, QStringList({"2", "3", "1"}));
+    EXPECT_EQ(count->DataType(), dtInteger);
+}
+
+TEST_F(Variables, OneEventForBothResetsBeforeItComputes) {
+    TrpVariable* count = Counter(Band.get());
+    count->SetResetType(veTraversal);
+    count->Reset();
+    PrintingPage(1, 1);
+    QStringList order;
+    count->OnReset = [&](TrpVariable*, TrpVariant&) { order << "reset"; };
+    auto calc = count->OnCalc;
+    count->OnCalc = [&](TrpVariable* self, TrpVariant& value) {
+        order << "calc";
+        calc(self, value);
+    };
+    for (int row = 0; row < 3; ++row) Engine->SendEventNotify(Engine, evRecordsTraversed, nullptr);
+    EXPECT_EQ(count->AsInteger(), 1);
+    EXPECT_EQ(order, QStringList({"reset", "calc", "reset", "calc", "reset", "calc"}));
+}
+
+TEST_F(Variables, HandlerValuesAreStoredInTheVariablesOwnType) {
+    auto* variable = Place<TrpVariable>(Band.get());
+    variable->SetDataType(dtInteger);
+    variable->Reset();
+    PrintingPage(1, 1);
+    struct Case {
+        TrpVariant Assigned;
+        int Stored;
+    };
+    for (const Case& c : {Case{TrpVariant("42"), 42}, Case{TrpVariant(2.5), 2}, Case{TrpVariant(3.5), 4},
+                          Case{TrpVariant(true), 1}, Case{TrpVariant::Null(), 1}}) {
+        variable->OnCalc = [&](TrpVariable*, TrpVariant& value) { value = c.Assigned; };
+        variable->Compute();
+        EXPECT_EQ(variable->AsInteger(), c.Stored) << c.Assigned.AsString().toStdString();
+        EXPECT_EQ(variable->DataType(), dtInteger);
+    }
+    // A value that is no number is refused with a conversion error, the value kept.
+    variable->OnCalc = [](TrpVariable*, TrpVariant& value) { value = TrpVariant("x"); };
+    EXPECT_THROW(variable->Compute(), EConvertError);
+    EXPECT_EQ(variable->AsInteger(), 1);
+
+    // Without OnCalc the legacy handler runs; subscribers of event 33 may change the value.
+    variable->OnCalc = nullptr;
+    int legacy = 0;
+    variable->OldOnCalc = [&](TrpVariable*) { ++legacy; };
+    TSevenSetter listener;
+    listener.AcceptEvent(evVariableCalc);
+    variable->AddEventNotify(&listener);
+    variable->Compute();
+    EXPECT_EQ(legacy, 1);
+    EXPECT_EQ(variable->AsInteger(), 7);
+    variable->RemoveEventNotify(&listener);
+}
+
+TEST_F(Variables, AccessorsSetTheirTypeAndUnknownTypesAreIgnored) {
+    auto* variable = Place<TrpVariable>(Band.get());
+    struct Case {
+        std::function<void(TrpVariable*)> Set;
+        TrpDataType Type;
+        QString Text;
+    };
+    const Case cases[] = {
+        {[](TrpVariable* v) { v->SetAsBoolean(true); }, dtBoolean, "True"},
+        {[](TrpVariable* v) { v->SetAsChar('x'); }, dtChar, "x"},
+        {[](TrpVariable* v) { v->SetAsCurrency(12345); }, dtCurrency, ""},
+        {[](TrpVariable* v) { v->SetAsDate(45351); }, dtDateTime, ""},
+        {[](TrpVariable* v) { v->SetAsTime(0.5); }, dtDateTime, ""},
+        {[](TrpVariable* v) { v->SetAsDateTime(45351.5); }, dtDateTime, ""},
+        {[](TrpVariable* v) { v->SetAsDouble(1.5); }, dtDouble, "1.5"},
+        {[](TrpVariable* v) { v->SetAsExtended(2.25); }, dtExtended, "2.25"},
+        {[](TrpVariable* v) { v->SetAsInteger(-7); }, dtInteger, "-7"},
+        {[](TrpVariable* v) { v->SetAsSingle(0.25f); }, dtSingle, "0.25"},
+        {[](TrpVariable* v) { v->SetText(QStringLiteral("abc")); }, dtString, "abc"},
+    };
+    const TFormatSettings saved = CurrentFormatSettings();
+    TFormatSettings dot = saved;
+    dot.DecimalSeparator = u'.';
+    SetCurrentFormatSettings(dot);
+    PrintingPage(1, 1);
+    for (const Case& c : cases) {
+        c.Set(variable);
+        EXPECT_EQ(variable->DataType(), c.Type) << c.Type;
+        if (!c.Text.isEmpty()) {
+            EXPECT_EQ(variable->GetText(), c.Text) << c.Type;
+        }
+        variable->SetDataType(dtNotKnown);
+        EXPECT_EQ(variable->DataType(), c.Type) << "a type beyond dtString is ignored";
+    }
+    SetCurrentFormatSettings(saved);
+    variable->SetValue(TrpVariant());
+    EXPECT_EQ(variable->AsString(), QStringLiteral("abc")) << "an empty value changes nothing";
+}
+
+TEST_F(Variables, VariablesOfABandComputeInCalcOrder) {
+    TrpVariable* first = Counter(Band.get());
+    auto* second = Place<TrpVariable>(Band.get());
+    second->SetDataType(dtInteger);
+    // The second copies the first: it sees the first's new value only when it computes later.
+    second->OnCalc = [first](TrpVariable*, TrpVariant& value) { value = TrpVariant(first->AsInteger()); };
+    EXPECT_EQ(first->CalcOrder(), 0);
+    EXPECT_EQ(second->CalcOrder(), 1);
+    second->SetCalcOrder(-5);
+    EXPECT_EQ(second->CalcOrder(), 0) << "a negative order is the first place";
+    EXPECT_EQ(first->CalcOrder(), 1);
+    first->Reset();
+    second->Reset();
+    PrintingPage(1, 1);
+    Engine->SendEventNotify(Engine, evRecordsTraversed, nullptr);
+    EXPECT_EQ(second->AsInteger(), 0) << "the copy ran before the count";
+    second->SetCalcOrder(99);
+    EXPECT_EQ(second->CalcOrder(), 1) << "an order past the end is the last place";
+}
+
+TEST_F(Variables, LookAheadSwitchesToTwoPassesOutsideARun) {
+    auto* variable = Place<TrpVariable>(Band.get());
+    PrintingPage(1, 1);
+    variable->SetLookAhead(true);
+    EXPECT_FALSE(variable->LookAhead()) << "ignored while printing";
+    EXPECT_EQ(Report->PassSetting(), psOnePass);
+    SetPrinting(false);
+    variable->ToggleLookAhead();
+    EXPECT_TRUE(variable->LookAhead());
+    EXPECT_EQ(Report->PassSetting(), psTwoPass);
+}
+
+TEST_F(Variables, AFreedComponentLeavesNoReferenceBehind) {
+    auto* group = AddGroup(*Report);
+    auto* variable = Place<TrpVariable>(Band.get());
+    variable->SetCalcType(veGroupEnd);
+    variable->SetResetType(veGroupEnd);
+    variable->SetCalcComponent(group);
+    variable->SetResetComponent(group);
+    group->SetReport(nullptr);
+    delete group;
+    EXPECT_EQ(variable->CalcComponent(), nullptr);
+    EXPECT_EQ(variable->ResetComponent(), nullptr);
+    variable->Reset(); // nothing left to reach
+}
+
+TEST_F(Variables, VariableValuesSurviveThePageCache) {
+    auto* variable = Place<TrpVariable>(Band.get());
+    variable->DrawComponent = true;
+    variable->SetResetOnCompute(true);
+    variable->SetAsBoolean(true);
+    variable->SetAsChar('Z');
+    variable->SetAsCurrency(-25000);
+    variable->SetAsInteger(0x01020304);
+    variable->SetAsDateTime(45351.5);
+    variable->SetAsDouble(3.25);
+    variable->SetAsExtended(1.5);
+    variable->SetAsSingle(0.75f);
+    TrpCacheManager manager(nullptr);
+    manager.BuildFromList({variable});
+    manager.SavePage(0);
+    EXPECT_TRUE(variable->JustSaved);
+
+    QByteArray record(TrpVariable::CacheSize, '\0');
+    ASSERT_TRUE(variable->ReadRecord(0, record));
+    auto bytesOf = [](auto value) { return QByteArray(reinterpret_cast<const char*>(&value), sizeof value); };
+    EXPECT_EQ(record.left(4), QByteArray("\x01\x01\x01Z", 4));
+    EXPECT_EQ(record.mid(8, 8), bytesOf(int64_t(-25000)));
+    EXPECT_EQ(record.mid(16, 4), QByteArray("\x04\x03\x02\x01", 4));
+    EXPECT_EQ(record.mid(24, 8), bytesOf(45351.5));
+    EXPECT_EQ(record.mid(32, 8), bytesOf(3.25));
+    EXPECT_EQ(record.mid(52, 4), bytesOf(0.75f));
+
+    variable->Reset();
+    variable->RestoreFromCache(0);
+    EXPECT_TRUE(variable->DrawComponent);
+    EXPECT_TRUE(variable->ResetOnCompute());
+    EXPECT_TRUE(variable->AsBoolean());
+    EXPECT_EQ(variable->AsChar(), 'Z');
+    EXPECT_EQ(variable->AsCurrency(), -25000);
+    EXPECT_EQ(variable->AsInteger(), 0x01020304);
+    EXPECT_EQ(variable->AsDateTime(), 45351.5);
+    EXPECT_EQ(variable->AsDouble(), 3.25);
+    EXPECT_EQ(variable->AsExtended(), TrpExtended(1.5));
+    EXPECT_EQ(variable->AsSingle(), 0.75f);
+}
+
 } // namespace

@@ -522,4 +522,24 @@ TEST_F(Variables, VariableValuesSurviveThePageCache) {
     EXPECT_EQ(variable->AsSingle(), 0.75f);
 }
 
+TEST_F(Variables, AResetAtPageEndAfterThePageWasCachedSavesItAgain) {
+    TrpVariable* count = Counter(Band.get());
+    count->SetResetType(vePageEnd);
+    count->Reset();
+    EXPECT_EQ(count->ResetComponent(), Report.get()) << "page events come from the report";
+    TrpCacheManager manager(nullptr);
+    manager.BuildFromList({count});
+    PrintingPage(2, 2);
+    for (int row = 0; row < 3; ++row) Engine->SendEventNotify(Engine, evRecordsTraversed, nullptr);
+    manager.SavePage(2);
+    QByteArray record(TrpVariable::CacheSize, '\0');
+    ASSERT_TRUE(count->ReadRecord(2, record));
+    EXPECT_EQ(record.mid(16, 4), QByteArray("\x03\0\0\0", 4));
+
+    Report->SendEventNotify(Report.get(), evEndPage, nullptr);
+    EXPECT_EQ(count->AsInteger(), 0);
+    ASSERT_TRUE(count->ReadRecord(2, record));
+    EXPECT_EQ(record.mid(16, 4), QByteArray(4, '\0')) << "the page's record holds the value after the reset";
+}
+
 } // namespace

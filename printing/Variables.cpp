@@ -364,6 +364,20 @@ void TrpVariable::GetValueText(QString& text) const {
     if (OnFormat) OnFormat(const_cast<TrpVariable*>(this), DisplayFormat(), FDataType, value, text);
 }
 
+void TrpVariable::ResolveDataPipelineName(const std::vector<TrpDataPipeline*>& pipelines) {
+    TrpCustomVariable::ResolveDataPipelineName(pipelines);
+    auto named = [&pipelines](const QString& name) -> TrpDataPipeline* {
+        if (name.isEmpty()) return nullptr;
+        for (TrpDataPipeline* pipeline : pipelines)
+            if (pipeline && pipeline->Name().compare(name, Qt::CaseInsensitive) == 0) return pipeline;
+        return nullptr;
+    };
+    if (!FCalcComponent)
+        if (TrpDataPipeline* pipeline = named(CalcDataPipelineName)) SetCalcComponent(pipeline);
+    if (!FResetComponent)
+        if (TrpDataPipeline* pipeline = named(ResetDataPipelineName)) SetResetComponent(pipeline);
+}
+
 void TrpVariable::Notify(TrpCommunicator* sender, int operation) {
     TrpCustomVariable::Notify(sender, operation);
     if (operation != opFreeing) return;

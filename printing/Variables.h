@@ -140,6 +140,10 @@ public:
     void SetLookAhead(bool value);
     void ToggleLookAhead() override { SetLookAhead(!FLookAhead); }
 
+    // After loading: the pipelines named for the calc and reset sides become their components
+    // where none is set.
+    void ResolveDataPipelineName(const std::vector<TrpDataPipeline*>& pipelines) override;
+
     // ---- Run ----
     bool IsVariable() const override { return true; }
     QString GetDescription() const override { return UserName(); }

@@ -522,6 +522,27 @@ TEST_F(Variables, VariableValuesSurviveThePageCache) {
     EXPECT_EQ(variable->AsSingle(), 0.75f);
 }
 
+TEST_F(Variables, APipelineNamedAfterLoadingCountsItsTraversals) {
+    TrpTestPipeline rows(&Form, {"V"}, {{1}, {2}, {3}});
+    rows.SetName(QStringLiteral("Rows"));
+    TrpTestPipeline other(&Form, {"V"}, {{1}});
+    other.SetName(QStringLiteral("Other"));
+    TrpVariable* count = Counter(Band.get());
+    count->SetCalcType(veDataPipelineTraversal);
+    count->CalcDataPipelineName = QStringLiteral("rows");
+    count->ResetDataPipelineName = QStringLiteral("Missing");
+    count->ResolveDataPipelineName({&other, &rows});
+    EXPECT_EQ(count->CalcComponent(), &rows);
+    EXPECT_EQ(count->ResetComponent(), nullptr) << "no pipeline of that name";
+    count->Reset();
+    EXPECT_EQ(count->CalcComponent(), &rows) << "a pipeline stays as chosen";
+    PrintingPage(1, 1);
+    rows.Traversed();
+    other.Traversed();
+    rows.Traversed();
+    EXPECT_EQ(count->AsInteger(), 2);
+}
+
 TEST_F(Variables, AResetAtPageEndAfterThePageWasCachedSavesItAgain) {
     TrpVariable* count = Counter(Band.get());
     count->SetResetType(vePageEnd);

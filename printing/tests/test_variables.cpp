@@ -5,6 +5,7 @@
 
 #include "DateTime.h"
 #include "EngineTexts.h"
+#include "Formatting.h"
 #include "ReportModelKit.h"
 #include "ReportTestKit.h"
 #include "Variables.h"
@@ -191,6 +192,16 @@ TEST_F(Variables, DrawCommandsCarryTheKindTypeAndText) {
     EXPECT_EQ(drawCalc->CalcType, ctPageSetDesc);
     EXPECT_EQ(drawCalc->DataType, dtString);
     EXPECT_EQ(drawCalc->Text, QStringLiteral("Page 3 of 10"));
+
+    auto* typed = Place<TrpVariable>(Band.get());
+    typed->SetAsDouble(2.5);
+    typed->SetDisplayFormat(QStringLiteral("0.00"));
+    command = typed->DrawCommandClass();
+    typed->PropertiesToDrawCommand(*command);
+    auto* drawVariable = dynamic_cast<TrpDrawVariable*>(command.get());
+    ASSERT_NE(drawVariable, nullptr);
+    EXPECT_EQ(drawVariable->DataType, dtDouble);
+    EXPECT_EQ(drawVariable->Text, FormatFloat(QStringLiteral("0.00"), 2.5));
 }
 
 TEST_F(Variables, CalcCustomTypeFollowsTheKindAndOnlyTheCustomKindTakesText) {

@@ -143,6 +143,7 @@ private:
     // ---- Page requests and numbering (EnginePages.cpp) ----
     void InitPageNo();
     void AdvancePageNo();
+    void ClampRequestedPage();
     bool NextPageListPage();
     bool IsValidPageListEntry(int index);
     bool RequestComplete();

@@ -24,10 +24,7 @@ void TrpEngine::InitPageNo() {
             GenerateCompleted = true;
         break;
     case psSinglePage:
-        if (FirstPassCompleted && AbsolutePageCount < FPageRequest.PageRequested)
-            FPageRequest.PageRequested = AbsolutePageCount;
-        else if (FPageRequest.PageRequested <= 0)
-            FPageRequest.PageRequested = 1;
+        ClampRequestedPage();
         AbsolutePageNo = FPageRequest.PageRequested;
         break;
     case psLastPage:
@@ -38,6 +35,15 @@ void TrpEngine::InitPageNo() {
     // one are generated without being drawn.
     if (AbsolutePageNo > LastPageCached + 1) AbsolutePageNo = LastPageCached + 1;
     if (AbsolutePageNo < 1) AbsolutePageNo = 1;
+}
+
+// A single page beyond the count, once the first pass knows it, is the last page; a page
+// below 1 is the first.
+void TrpEngine::ClampRequestedPage() {
+    if (FirstPassCompleted && AbsolutePageCount < FPageRequest.PageRequested)
+        FPageRequest.PageRequested = AbsolutePageCount;
+    else if (FPageRequest.PageRequested <= 0)
+        FPageRequest.PageRequested = 1;
 }
 
 void TrpEngine::AdvancePageNo() {
@@ -59,10 +65,7 @@ void TrpEngine::AdvancePageNo() {
     case psSinglePage:
         if (AbsolutePageNo >= FPageRequest.PageRequested) GenerateCompleted = DrawPage;
         if (!GenerateCompleted) {
-            if (FirstPassCompleted && AbsolutePageCount < FPageRequest.PageRequested)
-                FPageRequest.PageRequested = AbsolutePageCount;
-            else if (FPageRequest.PageRequested <= 0)
-                FPageRequest.PageRequested = 1;
+            ClampRequestedPage();
             AbsolutePageNo = FPageRequest.PageRequested;
         }
         break;

@@ -7,6 +7,8 @@
 #include "CustomReport.h"
 #include "FakePrinterList.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
@@ -178,6 +180,32 @@ inline std::unique_ptr<TTestReport> ReportWithFakeEngine(const TrpPrinterList& p
     band.SetReport(report.get());
     return report;
 }
+
+// Tests over a detail band at the start of a run, which a test may put into a report with a
+// fake engine (UseReport); the band leaves the report before either is freed.
+class TBandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Band = std::make_unique<TrpDetailBand>(&Form);
+        Band->StartRun();
+    }
+    void TearDown() override {
+        if (Report) Band->SetReport(nullptr);
+        Band.reset();
+        Report.reset();
+    }
+
+    // Puts the band into a report with a fake engine (the engine its texts follow).
+    TFakeEngine* UseReport() {
+        Report = ReportWithFakeEngine(*Printers, &Form, *Band);
+        return Report->FakeEngine();
+    }
+
+    TrpOwner Form;
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+    std::unique_ptr<TTestReport> Report;
+    std::unique_ptr<TrpDetailBand> Band;
+};
 
 // A component placed in a band (the band owns it).
 template <class T = TTestLabel>

@@ -60,26 +60,14 @@ QStringList Numbered(const QString& prefix, int count) {
     return lines;
 }
 
-class Components : public ::testing::Test {
+class Components : public TBandTest {
 protected:
     static constexpr int AreaTop = 26350;
     TFixedMetricsMeasuring Measuring;
 
     void SetUp() override {
-        Band = NewBand(&Form);
+        TBandTest::SetUp();
         SetPage(AreaTop, 280000);
-    }
-    void TearDown() override {
-        // The band goes back from the report before either is freed.
-        if (Report) Band->SetReport(nullptr);
-        Band.reset();
-        Report.reset();
-    }
-
-    // Puts the band into a report with a fake engine (the engine its texts follow).
-    TFakeEngine* UseReport() {
-        Report = ReportWithFakeEngine(*Printers, &Form, *Band);
-        return Report->FakeEngine();
     }
 
     void SetPage(int top, int pageBottom) { SetBandPage(*Band, top, pageBottom); }
@@ -107,11 +95,6 @@ protected:
         SetPage(AreaTop, Band->PageBottom());
         return memo;
     }
-
-    TrpOwner Form;
-    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
-    std::unique_ptr<TTestReport> Report;
-    std::unique_ptr<TrpDetailBand> Band;
 };
 
 // ---- Where a component prints

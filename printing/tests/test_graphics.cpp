@@ -57,29 +57,16 @@ TEST(ShapeGeometry, InsetByHalfThePenAndSquaresCentred) {
     }
 }
 
-class Graphics : public ::testing::Test {
+class Graphics : public TBandTest {
 protected:
     static constexpr int AreaLeft = 6350, AreaTop = 26350;
 
     void SetUp() override {
-        Band = std::make_unique<TrpDetailBand>(&Form);
-        Band->StartRun();
+        TBandTest::SetUp();
         Band->SetPrintPosRect(QRect(QPoint(AreaLeft, AreaTop), QPoint(203650, 280000)));
         Band->SetCurrentPosition(AreaTop);
         Band->SetPageBottom(280000);
     }
-    void TearDown() override {
-        if (Report) Band->SetReport(nullptr);
-        Band.reset();
-        Report.reset();
-    }
-
-    // Puts the band into a report with a fake engine.
-    TFakeEngine* UseReport() {
-        Report = ReportWithFakeEngine(*Printers, &Form, *Band);
-        return Report->FakeEngine();
-    }
-
     static QImage Picture(int width, int height, QRgb colour = qRgb(200, 30, 30)) {
         QImage picture(width, height, QImage::Format_RGB32);
         picture.fill(colour);
@@ -97,10 +84,6 @@ protected:
         return dynamic_cast<const TCommand*>(Page->GetDrawCommand(0));
     }
 
-    TrpOwner Form;
-    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
-    std::unique_ptr<TTestReport> Report;
-    std::unique_ptr<TrpDetailBand> Band;
     std::unique_ptr<TrpPage> Page;
 };
 

@@ -1,12 +1,14 @@
 #include "DescribedReport.h"
 
 #include "Band.h"
+#include "Graphics.h"
 #include "Group.h"
 #include "JITPipeline.h"
 #include "Memo.h"
 #include "OndaError.h"
 #include "Report.h"
 #include "TextComponents.h"
+#include "Variables.h"
 
 namespace {
 
@@ -22,6 +24,14 @@ void Place(TrpComponent& component, const TrpComponentDescription& described) {
     component.SetStretchWithParent(described.StretchWithParent);
     component.SetReprintOnOverFlow(described.ReprintOnOverFlow);
     if (!described.Name.isEmpty()) component.SetUserName(described.Name);
+    if (described.Color) component.SetColor(*described.Color);
+    if (described.Transparent) component.SetTransparent(*described.Transparent);
+}
+
+// A value as a number for the described sums: what cannot be read as one counts 0.
+double NumberOf(const TrpVariant& value) {
+    if (!value.IsNumeric()) return 0;
+    return value.AsDouble();
 }
 
 } // namespace
@@ -109,53 +119,10 @@ void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
 
     std::vector<std::pair<TrpCustomMemo*, QString>> shifts;
     for (const TrpComponentDescription& c : described.Components) {
-        TrpComponent* component = nullptr;
-        switch (c.Class) {
-        case dccLabel: {
-            auto* label = new TrpLabel(FForm.get());
-            label->SetBand(band);
-            Place(*label, c);
-            label->SetCaption(c.Caption);
-            component = label;
-            break;
-        }
-        case dccDBText: {
-            auto* text = new TrpDBText(FForm.get());
-            text->SetBand(band);
-            Place(*text, c);
-            text->SetDataPipeline(FPipeline.get());
-            text->SetDataField(c.Field);
-            text->SetDisplayFormat(c.DisplayFormat);
-            text->SetBlankWhenZero(c.BlankWhenZero);
-            text->SetSuppressRepeatedValues(c.SuppressRepeatedValues);
-            component = text;
-            break;
-        }
-        case dccMemo:
-        case dccDBMemo: {
-            TrpCustomMemo* memo = nullptr;
-            if (c.Class == dccMemo) {
-                auto* plain = new TrpMemo(FForm.get());
-                plain->SetBand(band);
-                Place(*plain, c);
-                plain->SetLines(c.Lines);
-                memo = plain;
-            } else {
-                auto* data = new TrpDBMemo(FForm.get());
-                data->SetBand(band);
-                Place(*data, c);
-                data->SetDataPipeline(FPipeline.get());
-                data->SetDataField(c.Field);
-                memo = data;
-            }
-            memo->SetStretch(c.Stretch);
-            memo->SetTabStopPositions(c.TabStops);
-            if (!c.ShiftRelativeTo.isEmpty()) shifts.emplace_back(memo, c.ShiftRelativeTo);
-            component = memo;
-            break;
-        }
-        }
-        if (c.ResetGroup >= 0) component->SetResetGroup(report.Groups(c.ResetGroup));
+        TrpComponent* component = BuildComponent(*band, c);
+        if (c.ResetGroup >= 0 && c.Class != dccVariable) component->SetResetGroup(report.Groups(c.ResetGroup));
+        auto* memo = dynamic_cast<TrpCustomMemo*>(component);
+        if (memo && !c.ShiftRelativeTo.isEmpty()) shifts.emplace_back(memo, c.ShiftRelativeTo);
     }
     for (const auto& [memo, target] : shifts) {
         for (int i = 0; i < band->ObjectCount(); ++i) {
@@ -164,4 +131,104 @@ void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
                 memo->SetShiftRelativeTo(candidate);
         }
     }
+}
+
+TrpComponent* TrpDescribedReport::BuildVariable(TrpBand& band, const TrpComponentDescription& c) {
+    TrpReport& report = *FReport;
+    auto* variable = Make<TrpVariable>(band, c);
+    variable->SetDataType(c.DataType);
+    if (!c.DisplayFormat.isEmpty()) variable->SetDisplayFormat(c.DisplayFormat);
+    variable->SetCalcType(c.CalcType);
+    if (c.CalcType >= veGroupStart) variable->SetCalcComponent(report.Groups(c.CalcGroup));
+    variable->SetResetType(c.ResetType);
+    if (c.ResetType >= veGroupStart) variable->SetResetComponent(report.Groups(c.ResetGroup));
+    if (c.CalcType == veDataPipelineTraversal) variable->SetCalcComponent(FPipeline.get());
+    if (c.ResetType == veDataPipelineTraversal) variable->SetResetComponent(FPipeline.get());
+    if (c.Compute == dvcCount) {
+        variable->OnCalc = [](TrpVariable*, TrpVariant& value) { value = TrpVariant(NumberOf(value) + 1); };
+    } else if (c.Compute == dvcSum) {
+        variable->OnCalc = [this, field = c.Field](TrpVariable*, TrpVariant& value) {
+            value = TrpVariant(NumberOf(value) + NumberOf(FPipeline->GetFieldValue(field)));
+        };
+    }
+    variable->SetLookAhead(c.LookAhead);
+    return variable;
+}
+
+template <class T>
+T* TrpDescribedReport::Make(TrpBand& band, const TrpComponentDescription& described) {
+    auto* component = new T(FForm.get());
+    component->SetBand(&band);
+    Place(*component, described);
+    return component;
+}
+
+TrpComponent* TrpDescribedReport::BuildComponent(TrpBand& band, const TrpComponentDescription& c) {
+    switch (c.Class) {
+    case dccLabel: {
+        auto* label = Make<TrpLabel>(band, c);
+        label->SetCaption(c.Caption);
+        return label;
+    }
+    case dccDBText: {
+        auto* text = Make<TrpDBText>(band, c);
+        text->SetDataPipeline(FPipeline.get());
+        text->SetDataField(c.Field);
+        text->SetDisplayFormat(c.DisplayFormat);
+        text->SetBlankWhenZero(c.BlankWhenZero);
+        text->SetSuppressRepeatedValues(c.SuppressRepeatedValues);
+        return text;
+    }
+    case dccMemo:
+    case dccDBMemo: {
+        TrpCustomMemo* memo = nullptr;
+        if (c.Class == dccMemo) {
+            auto* plain = Make<TrpMemo>(band, c);
+            plain->SetLines(c.Lines);
+            memo = plain;
+        } else {
+            auto* data = Make<TrpDBMemo>(band, c);
+            data->SetDataPipeline(FPipeline.get());
+            data->SetDataField(c.Field);
+            memo = data;
+        }
+        memo->SetStretch(c.Stretch);
+        memo->SetTabStopPositions(c.TabStops);
+        return memo;
+    }
+    case dccShape:
+    case dccLine: {
+        TrpCustomGraphic* graphic = nullptr;
+        if (c.Class == dccShape) {
+            auto* shape = Make<TrpShape>(band, c);
+            shape->SetShape(c.Shape);
+            graphic = shape;
+        } else {
+            auto* line = Make<TrpLine>(band, c);
+            line->SetPosition(c.LinePosition);
+            line->SetStyle(c.LineStyle);
+            graphic = line;
+        }
+        graphic->SetPen(c.Pen);
+        graphic->SetBrush(c.Brush);
+        if (c.Weight) static_cast<TrpLine*>(graphic)->SetWeight(*c.Weight);
+        return graphic;
+    }
+    case dccSystemVariable: {
+        auto* variable = Make<TrpSystemVariable>(band, c);
+        variable->SetVarType(c.VarType);
+        if (!c.DisplayFormat.isEmpty()) variable->SetDisplayFormat(c.DisplayFormat);
+        return variable;
+    }
+    case dccCalc: {
+        auto* calc = Make<TrpCalc>(band, c);
+        calc->SetCalcType(c.CalcKind);
+        if (!c.DisplayFormat.isEmpty()) calc->SetDisplayFormat(c.DisplayFormat);
+        return calc;
+    }
+    case dccVariable:
+        return BuildVariable(band, c);
+    }
+    throw EOndaError(QStringLiteral("The report description cannot be read: a component of class %1 cannot be made")
+                         .arg(int(c.Class)));
 }

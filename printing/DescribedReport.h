@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class TrpBand;
+class TrpComponent;
 class TrpJITPipeline;
 class TrpOwner;
 class TrpPrinterList;
@@ -28,6 +30,11 @@ public:
 
 private:
     void BuildBand(const TrpBandDescription& band);
+    TrpComponent* BuildComponent(TrpBand& band, const TrpComponentDescription& described);
+    TrpComponent* BuildVariable(TrpBand& band, const TrpComponentDescription& described);
+    // A new component of the form on the band, placed as described.
+    template <class T>
+    T* Make(TrpBand& band, const TrpComponentDescription& described);
     qsizetype FieldIndex(const QString& field) const;
 
     TrpReportDescription FDescription;

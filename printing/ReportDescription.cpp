@@ -174,7 +174,8 @@ private:
 
     TrpComponentDescription ReadComponent(const QJsonValue& value, const QString& where,
                                           const TrpReportDescription& report) const {
-        static const QStringList classes{"label", "dbText", "memo", "dbMemo"};
+        static const QStringList classes{"label", "dbText", "memo", "dbMemo", "shape", "line",
+                                         "systemVariable", "variable", "calc"};
         static const QStringList alignments{"left", "right", "center", "justify"};
         const QJsonObject object = Object(value, where);
         TrpComponentDescription component;
@@ -219,7 +220,75 @@ private:
         if (component.ResetGroup >= int(report.Groups.size()))
             Fail(where + QStringLiteral(".resetGroup"), QStringLiteral("there is no group %1").arg(component.ResetGroup));
         component.ShiftRelativeTo = Text(object, QStringLiteral("shiftRelativeTo"), where);
+        if (object.contains(QStringLiteral("color")))
+            component.Color = Color(object, QStringLiteral("color"), where, clWhite);
+        if (object.contains(QStringLiteral("transparent")))
+            component.Transparent = Flag(object, QStringLiteral("transparent"), where);
+        ReadGraphic(object, where, component);
+        ReadVariable(object, where, report, component);
         return component;
+    }
+
+    void ReadGraphic(const QJsonObject& object, const QString& where, TrpComponentDescription& component) const {
+        static const QStringList shapes{"rectangle", "square", "roundRect", "roundSquare", "ellipse", "circle"};
+        static const QStringList positions{"top", "bottom", "left", "right"};
+        static const QStringList styles{"single", "double"};
+        component.Pen = Pen(object, where);
+        component.Brush = Brush(object, where);
+        if (component.Class == dccShape)
+            component.Shape = TShapeType(Choice(object, QStringLiteral("shape"), where, shapes));
+        if (component.Class != dccLine) return;
+        component.LinePosition = TrpLinePositionType(Choice(object, QStringLiteral("position"), where, positions));
+        component.LineStyle = TrpLineStyleType(Choice(object, QStringLiteral("style"), where, styles));
+        if (object.contains(QStringLiteral("weight")))
+            component.Weight = Number(object, QStringLiteral("weight"), where, 0.75, 0, 72);
+    }
+
+    void ReadVariable(const QJsonObject& object, const QString& where, const TrpReportDescription& report,
+                      TrpComponentDescription& component) const {
+        static const QStringList varTypes{"vtDate",     "vtDateTime",    "vtDocumentName", "vtPrintDateTime",
+                                          "vtPageCount", "vtPageSet",    "vtPageSetDesc",  "vtPageNo",
+                                          "vtPageNoDesc", "vtTime"};
+        static const QStringList calcTypes{"ctDate",    "ctDateTime",    "ctPrintDateTime", "ctPageCount",
+                                           "ctPageSet", "ctPageSetDesc", "ctPageNo",        "ctPageNoDesc",
+                                           "ctTime",    "ctCustom"};
+        static const QStringList events{"veTraversal",  "veDataPipelineTraversal", "vePageStart",
+                                        "vePageEnd",    "veColumnStart",           "veColumnEnd",
+                                        "veReportStart", "veReportEnd",            "veGroupStart",
+                                        "veGroupEnd",   "veGroupBeforeHeader",     "veGroupBeforeFooter"};
+        static const QStringList computes{"none", "count", "sum"};
+        switch (component.Class) {
+        case dccSystemVariable:
+            component.VarType = TrpVarType(Choice(object, QStringLiteral("varType"), where, varTypes));
+            return;
+        case dccCalc:
+            component.CalcKind = TrpCalcType(Choice(object, QStringLiteral("calcType"), where, calcTypes));
+            return;
+        case dccVariable:
+            break;
+        default:
+            return;
+        }
+        const QString typeName = Text(object, QStringLiteral("dataType"), where, QStringLiteral("dtString"));
+        if (!DataTypeFromName(typeName, component.DataType) || component.DataType > dtString)
+            Fail(where + QStringLiteral(".dataType"), QStringLiteral("\"%1\" is no data type of a variable").arg(typeName));
+        component.CalcType = TrpVarEventType(Choice(object, QStringLiteral("calcType"), where, events));
+        const int resetIndex = events.indexOf(QStringLiteral("veReportEnd"));
+        component.ResetType = object.contains(QStringLiteral("resetType"))
+                                  ? TrpVarEventType(Choice(object, QStringLiteral("resetType"), where, events))
+                                  : TrpVarEventType(resetIndex);
+        component.CalcGroup = Integer(object, QStringLiteral("calcGroup"), where, -1, -1, MaxDescribedGroups);
+        const auto needsGroup = [&](TrpVarEventType type, int group, const QString& key) {
+            if (type < veGroupStart) return;
+            if (group < 0 || group >= int(report.Groups.size()))
+                Fail(where + u'.' + key, QStringLiteral("a group event needs one of the report's groups"));
+        };
+        needsGroup(component.CalcType, component.CalcGroup, QStringLiteral("calcGroup"));
+        needsGroup(component.ResetType, component.ResetGroup, QStringLiteral("resetGroup"));
+        component.Compute = TrpDescribedCompute(Choice(object, QStringLiteral("compute"), where, computes));
+        if (component.Compute == dvcSum && !report.Fields.contains(component.Field, Qt::CaseInsensitive))
+            Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(component.Field));
+        component.LookAhead = Flag(object, QStringLiteral("lookAhead"), where);
     }
 
     // Names are unique and a shift reference names a stretching component (memo) of the same band.

@@ -25,8 +25,21 @@
 //                  "stretch": false, "blankWhenZero": false, "suppressRepeatedValues": false,
 //                  "resetGroup": -1, "shiftWithParent": false, "stretchWithParent": false,
 //                  "reprintOnOverFlow": false,
-//                  "shiftRelativeTo": "Memo1"}]}]}
+//                  "shiftRelativeTo": "Memo1", "color": "#RRGGBB", "transparent": true}]}]}
 //
+// Besides texts and memos a band holds
+//   {"class": "shape", "shape": "rectangle|square|roundRect|roundSquare|ellipse|circle",
+//    "pen": {"color": "#000000", "width": 1, "style": "solid|clear"},
+//    "brush": {"color": "#FFFFFF", "style": "solid|clear"}}
+//   {"class": "line", "position": "top|bottom|left|right", "style": "single|double", "weight": 1.5}
+//   {"class": "systemVariable", "varType": "vtPageNo|vtPageSetDesc|...", "displayFormat": "..."}
+//   {"class": "calc", "calcType": "ctPageNo|ctPageSetDesc|..."}
+//   {"class": "variable", "dataType": "dtInteger", "calcType": "veTraversal|veGroupEnd|...",
+//    "calcGroup": 0, "resetType": "veReportEnd|veGroupEnd|...", "resetGroup": 0,
+//    "compute": "count|sum", "field": "QTY", "lookAhead": false}
+// A variable's computation stands for the report's code: "count" adds 1 at each calc event,
+// "sum" adds the field's value; group events take the group named by calcGroup or resetGroup.
+
 // Rows hold one value per field: a number, a text, true or false, or null; a date field takes
 // an ISO date ("2026-12-13", "2026-12-13T10:30:00") or a date-time number.
 //
@@ -35,7 +48,9 @@
 
 #include "DisplayFormat.h"
 #include "DrawCommand.h"
+#include "ReportUtils.h"
 #include "ReportVariant.h"
+#include "Variables.h"
 
 #include <QByteArray>
 #include <QString>
@@ -58,7 +73,12 @@ enum TrpDescribedBandKind : uint8_t {
     dbkGroupFooter, dbkColumnFooter, dbkSummary, dbkFooter, dbkPageStyle
 };
 
-enum TrpDescribedComponentClass : uint8_t { dccLabel, dccDBText, dccMemo, dccDBMemo };
+enum TrpDescribedComponentClass : uint8_t {
+    dccLabel, dccDBText, dccMemo, dccDBMemo, dccShape, dccLine, dccSystemVariable, dccVariable, dccCalc
+};
+
+// What a described variable does at its calc event (the report's code in a print form).
+enum TrpDescribedCompute : uint8_t { dvcNone, dvcCount, dvcSum };
 
 struct TrpComponentDescription {
     TrpDescribedComponentClass Class = dccLabel;
@@ -77,6 +97,23 @@ struct TrpComponentDescription {
          ReprintOnOverFlow = false;
     int ResetGroup = -1; // index into the groups
     QString ShiftRelativeTo;
+    std::optional<TColor> Color; // absent: the class's own background
+    std::optional<bool> Transparent;
+    // Shapes and lines.
+    TShapeType Shape = stRectangle;
+    TCanvasPen Pen;
+    TCanvasBrush Brush;
+    TrpLinePositionType LinePosition = lpTop;
+    TrpLineStyleType LineStyle = lsSingle;
+    std::optional<double> Weight; // points; absent: from the pen
+    // Variables and calculated texts.
+    TrpVarType VarType = vtDate;
+    TrpCalcType CalcKind = ctDate;
+    TrpDataType DataType = dtString;
+    TrpVarEventType CalcType = veTraversal, ResetType = veReportEnd;
+    int CalcGroup = -1;
+    TrpDescribedCompute Compute = dvcNone;
+    bool LookAhead = false;
 };
 
 struct TrpBandDescription {

@@ -98,7 +98,20 @@ TCanvasPen TJsonFields::Pen(const QJsonObject& object, const QString& where) con
     const QJsonObject penObject = Object(object.value(QStringLiteral("pen")), at);
     pen.Color = Color(penObject, QStringLiteral("color"), at, clBlack);
     pen.Width = int(Number(penObject, QStringLiteral("width"), at, 1, 0, 100));
+    static const QStringList styles{"solid", "clear"};
+    pen.Style = Choice(penObject, QStringLiteral("style"), at, styles) == 0 ? psSolid : psClear;
     return pen;
+}
+
+TCanvasBrush TJsonFields::Brush(const QJsonObject& object, const QString& where) const {
+    TCanvasBrush brush;
+    if (!object.contains(QStringLiteral("brush"))) return brush;
+    const QString at = where + QStringLiteral(".brush");
+    const QJsonObject brushObject = Object(object.value(QStringLiteral("brush")), at);
+    brush.Color = Color(brushObject, QStringLiteral("color"), at, clWhite);
+    static const QStringList styles{"solid", "clear"};
+    brush.Style = Choice(brushObject, QStringLiteral("style"), at, styles) == 0 ? bsSolid : bsClear;
+    return brush;
 }
 
 void TJsonFields::Font(const QJsonObject& object, const QString& where, TrpFont& font) const {

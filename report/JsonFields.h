@@ -40,8 +40,10 @@ public:
     // The index of one of the names; absent: the first.
     int Choice(const QJsonObject& object, const QString& key, const QString& where, const QStringList& names) const;
     TColor Color(const QJsonObject& object, const QString& key, const QString& where, TColor fallback) const;
-    // "pen": {"color", "width"}.
+    // "pen": {"color", "width", "style": "solid|clear"}.
     TCanvasPen Pen(const QJsonObject& object, const QString& where) const;
+    // "brush": {"color", "style": "solid|clear"}; absent: white and solid.
+    TCanvasBrush Brush(const QJsonObject& object, const QString& where) const;
     // "font": {"name", "size", "bold", "italic", "underline", "color"} over the given font.
     void Font(const QJsonObject& object, const QString& where, TrpFont& font) const;
     // "paper": {"width", "height", "orientation", "margins"} (mm) into the set-up.

@@ -62,13 +62,7 @@ public:
         shape->ShapeType = types[Choice(object, QStringLiteral("shape"), where, shapes)];
         shape->XCornerRound = shape->YCornerRound = Thousandths(object, QStringLiteral("corner"), where);
         shape->Pen = Pen(object, where);
-        if (object.contains(QStringLiteral("brush"))) {
-            const QString at = where + QStringLiteral(".brush");
-            const QJsonObject brush = Object(object.value(QStringLiteral("brush")), at);
-            shape->Brush.Color = Color(brush, QStringLiteral("color"), at, clWhite);
-            static const QStringList styles{"solid", "clear"};
-            shape->Brush.Style = Choice(brush, QStringLiteral("style"), at, styles) == 0 ? bsSolid : bsClear;
-        }
+        shape->Brush = Brush(object, where);
         return shape;
     }
 

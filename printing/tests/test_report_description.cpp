@@ -100,6 +100,21 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
         {"{\"groups\": [{\"field\": \"NONE\"}], \"bands\": []}", "groups[0].field"},
         {"{\"passes\": 3, \"bands\": []}", "report.passes"},
         {"{\"noData\": [\"shout\"], \"bands\": []}", "noData[0]"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"variable\", \"calcType\": "
+         "\"veGroupEnd\"}]}]}",
+         "bands[0].components[0].calcGroup"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"variable\", \"dataType\": "
+         "\"dtBLOB\"}]}]}",
+         "bands[0].components[0].dataType"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"variable\", \"compute\": "
+         "\"sum\", \"field\": \"X\"}]}]}",
+         "bands[0].components[0].field"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"shape\", \"brush\": "
+         "{\"style\": \"dotted\"}}]}]}",
+         "bands[0].components[0].brush.style"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"systemVariable\", "
+         "\"varType\": \"vtWeather\"}]}]}",
+         "bands[0].components[0].varType"},
     };
     for (const auto& c : cases) {
         try {

@@ -228,6 +228,8 @@ TrpComponent* TrpDescribedReport::BuildComponent(TrpBand& band, const TrpCompone
     }
     case dccVariable:
         return BuildVariable(band, c);
+    default: // TEMPORARY until the region, calculation and image classes are merged
+        break;
     }
     throw EOndaError(QStringLiteral("The report description cannot be read: a component of class %1 cannot be made")
                          .arg(int(c.Class)));

@@ -1,11 +1,14 @@
 #include "ReportDescription.h"
 
 #include "DateTime.h"
+#include "FileAccess.h"
 #include "JsonFields.h"
 #include "OndaError.h"
 #include "Printer.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <cmath>
 
@@ -18,7 +21,7 @@ namespace {
 
 class TReader : public TJsonFields {
 public:
-    TReader() : TJsonFields(QStringLiteral("The report description")) {}
+    explicit TReader(QString folder) : TJsonFields(QStringLiteral("The report description")), FFolder(std::move(folder)) {}
 
     TrpReportDescription Read(const QByteArray& json) const {
         const QJsonObject root = Document(json, MaxReportDescriptionBytes);
@@ -166,16 +169,19 @@ private:
         if (band.PrintPosition < 0 || band.BottomOffset < 0)
             Fail(where, QStringLiteral("a print position or bottom offset is not negative"));
         const QJsonArray components = List(object, QStringLiteral("components"), where, MaxDescribedComponents);
+        int budget = MaxDescribedComponents;
         for (qsizetype c = 0; c < components.size(); ++c)
             band.Components.push_back(
-                ReadComponent(components[c], where + QStringLiteral(".components[%1]").arg(c), report));
+                ReadComponent(components[c], where + QStringLiteral(".components[%1]").arg(c), report, budget));
         return band;
     }
 
     TrpComponentDescription ReadComponent(const QJsonValue& value, const QString& where,
-                                          const TrpReportDescription& report) const {
+                                          const TrpReportDescription& report, int& budget, bool inRegion = false) const {
+        if (--budget < 0) Fail(where, QStringLiteral("a band holds at most %1 components").arg(MaxDescribedComponents));
         static const QStringList classes{"label", "dbText", "memo", "dbMemo", "shape", "line",
-                                         "systemVariable", "variable", "calc"};
+                                         "systemVariable", "variable", "calc", "dbCalc", "region", "image",
+                                         "dbImage"};
         static const QStringList alignments{"left", "right", "center", "justify"};
         const QJsonObject object = Object(value, where);
         TrpComponentDescription component;
@@ -189,7 +195,8 @@ private:
         component.Height = Thousandths(object, QStringLiteral("height"), where);
         component.Caption = Text(object, QStringLiteral("caption"), where);
         component.Field = Text(object, QStringLiteral("field"), where);
-        const bool dataAware = component.Class == dccDBText || component.Class == dccDBMemo;
+        const bool dataAware = component.Class == dccDBText || component.Class == dccDBMemo ||
+                               component.Class == dccDBCalc || component.Class == dccDBImage;
         if (dataAware && !report.Fields.contains(component.Field, Qt::CaseInsensitive))
             Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(component.Field));
         component.DisplayFormat = Text(object, QStringLiteral("displayFormat"), where);
@@ -226,7 +233,50 @@ private:
             component.Transparent = Flag(object, QStringLiteral("transparent"), where);
         ReadGraphic(object, where, component);
         ReadVariable(object, where, report, component);
+        ReadImage(object, where, component);
+        if (component.Class == dccDBCalc) {
+            static const QStringList kinds{"dcCount", "dcSum", "dcMinimum", "dcMaximum", "dcAverage"};
+            component.DBCalcType = object.contains(QStringLiteral("dbCalcType"))
+                                       ? Choice(object, QStringLiteral("dbCalcType"), where, kinds)
+                                       : 1;
+            component.LookAhead = Flag(object, QStringLiteral("lookAhead"), where);
+        }
+        if (component.Class == dccRegion) {
+            if (inRegion) Fail(where + QStringLiteral(".class"), QStringLiteral("regions do not nest"));
+            component.KeepTogether = Flag(object, QStringLiteral("keepTogether"), where);
+            const QJsonArray children = List(object, QStringLiteral("components"), where, MaxDescribedComponents);
+            for (qsizetype c = 0; c < children.size(); ++c)
+                component.Children.push_back(ReadComponent(
+                    children[c], where + QStringLiteral(".components[%1]").arg(c), report, budget, true));
+        }
         return component;
+    }
+
+    void ReadImage(const QJsonObject& object, const QString& where, TrpComponentDescription& component) const {
+        if (component.Class != dccImage && component.Class != dccDBImage) return;
+        component.Center = Flag(object, QStringLiteral("center"), where, true);
+        component.MaintainAspectRatio = Flag(object, QStringLiteral("maintainAspectRatio"), where);
+        component.DirectDraw = Flag(object, QStringLiteral("directDraw"), where);
+        component.GraphicType = Text(object, QStringLiteral("graphicType"), where, component.GraphicType);
+        if (object.contains(QStringLiteral("data"))) {
+            const QString at = where + QStringLiteral(".data");
+            const QString text = Text(object, QStringLiteral("data"), where);
+            if (text.size() > MaxDescribedPictureBytes / 3 * 4 + 4) Fail(at, QStringLiteral("the picture is too large"));
+            auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded || text.contains(QChar(0xFFFD))) Fail(at, QStringLiteral("base64 data is expected"));
+            component.Picture = *decoded;
+        }
+        if (!object.contains(QStringLiteral("file"))) return;
+        const QString at = where + QStringLiteral(".file");
+        const QString name = Text(object, QStringLiteral("file"), where);
+        if (FFolder.isNull()) Fail(at, QStringLiteral("pictures from files need the description's folder"));
+        const QString path = QDir(FFolder).absoluteFilePath(name);
+        if (!QFileInfo(path).isFile()) Fail(at, QStringLiteral("\"%1\" is no file").arg(name));
+        try {
+            component.Picture = ReadWholeFile(path, MaxDescribedPictureBytes);
+        } catch (const EOndaError& error) {
+            Fail(at, error.Message());
+        }
     }
 
     void ReadGraphic(const QJsonObject& object, const QString& where, TrpComponentDescription& component) const {
@@ -291,31 +341,42 @@ private:
         component.LookAhead = Flag(object, QStringLiteral("lookAhead"), where);
     }
 
-    // Names are unique and a shift reference names a stretching component (memo) of the same band.
+    // Names are unique and a shift reference names a stretching component (a memo or a region) of
+    // the same band; a region's components count as the band's.
     void CheckBands(const TrpReportDescription& report) const {
         QStringList names;
         for (size_t b = 0; b < report.Bands.size(); ++b) {
-            const TrpBandDescription& band = report.Bands[b];
-            for (size_t c = 0; c < band.Components.size(); ++c) {
-                const QString& name = band.Components[c].Name;
-                if (name.isEmpty()) continue;
-                if (names.contains(name, Qt::CaseInsensitive))
-                    Fail(QStringLiteral("bands[%1].components[%2].name").arg(b).arg(c),
-                         QStringLiteral("the name \"%1\" stands twice").arg(name));
-                names << name;
+            std::vector<std::pair<const TrpComponentDescription*, QString>> all;
+            const QString band = QStringLiteral("bands[%1]").arg(b);
+            for (size_t c = 0; c < report.Bands[b].Components.size(); ++c) {
+                const TrpComponentDescription& component = report.Bands[b].Components[c];
+                const QString at = band + QStringLiteral(".components[%1]").arg(c);
+                all.emplace_back(&component, at);
+                for (size_t k = 0; k < component.Children.size(); ++k)
+                    all.emplace_back(&component.Children[k], at + QStringLiteral(".components[%1]").arg(k));
             }
-            for (size_t c = 0; c < band.Components.size(); ++c) {
-                const QString& target = band.Components[c].ShiftRelativeTo;
+            for (const auto& [component, at] : all) {
+                if (component->Name.isEmpty()) continue;
+                if (names.contains(component->Name, Qt::CaseInsensitive))
+                    Fail(at + QStringLiteral(".name"), QStringLiteral("the name \"%1\" stands twice").arg(component->Name));
+                names << component->Name;
+            }
+            for (const auto& [component, at] : all) {
+                const QString& target = component->ShiftRelativeTo;
                 if (target.isEmpty()) continue;
-                const auto found = std::find_if(band.Components.begin(), band.Components.end(), [&](const auto& other) {
-                    return other.Name.compare(target, Qt::CaseInsensitive) == 0;
+                const auto found = std::find_if(all.begin(), all.end(), [&](const auto& other) {
+                    return other.first->Name.compare(target, Qt::CaseInsensitive) == 0;
                 });
-                if (found == band.Components.end() || (found->Class != dccMemo && found->Class != dccDBMemo))
-                    Fail(QStringLiteral("bands[%1].components[%2].shiftRelativeTo").arg(b).arg(c),
-                         QStringLiteral("\"%1\" is no memo of the band").arg(target));
+                const bool stretching = found != all.end() && found->first != component &&
+                                        (found->first->Class == dccMemo || found->first->Class == dccDBMemo ||
+                                         found->first->Class == dccRegion);
+                if (!stretching)
+                    Fail(at + QStringLiteral(".shiftRelativeTo"), QStringLiteral("\"%1\" is no memo or region of the band").arg(target));
             }
         }
     }
+
+    QString FFolder;
 };
 
 } // namespace
@@ -325,6 +386,6 @@ bool IsReportDescription(const QByteArray& json) {
     return document.isObject() && document.object().contains(QStringLiteral("bands"));
 }
 
-TrpReportDescription ReadReportDescription(const QByteArray& json) {
-    return TReader().Read(json);
+TrpReportDescription ReadReportDescription(const QByteArray& json, const QString& folder) {
+    return TReader(folder).Read(json);
 }

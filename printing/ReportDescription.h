@@ -39,6 +39,15 @@
 //    "compute": "count|sum", "field": "QTY", "lookAhead": false}
 // A variable's computation stands for the report's code: "count" adds 1 at each calc event,
 // "sum" adds the field's value; group events take the group named by calcGroup or resetGroup.
+//   {"class": "dbCalc", "field": "PRICE", "dbCalcType": "dcSum|dcCount|dcMinimum|dcMaximum|dcAverage",
+//    "resetGroup": 0, "lookAhead": false, "displayFormat": "#,0.00", "blankWhenZero": false}
+//   {"class": "region", "pen": {...}, "brush": {...}, "keepTogether": false, "stretch": false,
+//    "components": [...]}  (its components in band coordinates; regions do not nest)
+//   {"class": "image", "file": "logo.bmp" | "data": "<base64>", "autoSize": false, "stretch": false,
+//    "center": true, "maintainAspectRatio": false, "directDraw": false}
+//   {"class": "dbImage", "field": "PHOTO", "graphicType": "Bitmap", ...the image's flags}
+// A picture's file name is taken relative to the description's folder; a description read
+// without a folder takes pictures inline only.
 
 // Rows hold one value per field: a number, a text, true or false, or null; a date field takes
 // an ISO date ("2026-12-13", "2026-12-13T10:30:00") or a date-time number.
@@ -66,7 +75,8 @@ constexpr int MaxDescribedFields = 256;
 constexpr int MaxDescribedRows = 1000000;
 constexpr int MaxDescribedGroups = 32;
 constexpr int MaxDescribedBands = 64;
-constexpr int MaxDescribedComponents = 1000; // per band
+constexpr int MaxDescribedComponents = 1000; // per band, a region's components included
+constexpr qint64 MaxDescribedPictureBytes = 16 << 20;
 
 enum TrpDescribedBandKind : uint8_t {
     dbkHeader, dbkTitle, dbkColumnHeader, dbkGroupHeader, dbkDetail,
@@ -74,7 +84,8 @@ enum TrpDescribedBandKind : uint8_t {
 };
 
 enum TrpDescribedComponentClass : uint8_t {
-    dccLabel, dccDBText, dccMemo, dccDBMemo, dccShape, dccLine, dccSystemVariable, dccVariable, dccCalc
+    dccLabel, dccDBText, dccMemo, dccDBMemo, dccShape, dccLine, dccSystemVariable, dccVariable, dccCalc,
+    dccDBCalc, dccRegion, dccImage, dccDBImage
 };
 
 // What a described variable does at its calc event (the report's code in a print form).
@@ -114,6 +125,15 @@ struct TrpComponentDescription {
     int CalcGroup = -1;
     TrpDescribedCompute Compute = dvcNone;
     bool LookAhead = false;
+    // Database calculations.
+    int DBCalcType = 1; // dcSum
+    // Regions.
+    bool KeepTogether = false;
+    std::vector<TrpComponentDescription> Children;
+    // Images.
+    QByteArray Picture; // the bytes of a picture file
+    QString GraphicType = QStringLiteral("Bitmap");
+    bool Center = true, MaintainAspectRatio = false, DirectDraw = false;
 };
 
 struct TrpBandDescription {
@@ -153,5 +173,6 @@ struct TrpReportDescription {
 
 // Whether the JSON's root object describes a report (it holds "bands") rather than pages.
 bool IsReportDescription(const QByteArray& json);
-// EOndaError on a description it cannot take.
-TrpReportDescription ReadReportDescription(const QByteArray& json);
+// EOndaError on a description it cannot take. Picture files are read from folder (none: no
+// picture files).
+TrpReportDescription ReadReportDescription(const QByteArray& json, const QString& folder = QString());

@@ -125,7 +125,8 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     try {
         const QByteArray json = ReadWholeFile(parsed->File, MaxReportDescriptionBytes);
         if (IsReportDescription(json)) {
-            described = std::make_unique<TrpDescribedReport>(ReadReportDescription(json), printers);
+            described = std::make_unique<TrpDescribedReport>(
+                ReadReportDescription(json, QFileInfo(parsed->File).absolutePath()), printers);
         } else {
             pageList = std::make_unique<TrpPageListProducer>(printers);
             pageList->SetPages(ReadPageDescription(json, QFileInfo(parsed->File).absolutePath()));

@@ -306,8 +306,11 @@ void TrpBand::StartGeneration() {
 }
 
 void TrpBand::EndGeneration() {
-    for (TrpComponent* object : FObjects)
+    // The first pass has generated the last band of all data: look-ahead values are final.
+    for (TrpComponent* object : FObjects) {
+        object->BandNotify();
         object->ReportEnded();
+    }
 }
 
 void TrpBand::ResetLookAheads() {

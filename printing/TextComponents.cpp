@@ -460,8 +460,7 @@ void TrpDBText::NewPageStarted() {
     if (FirstPage != -1) AlreadyPrinted = !FReprintOnSubsequent;
 }
 
-void TrpDBText::SaveToCache(int page) {
-    TrpCacheRecord record(CacheSize);
+void TrpDBText::PutTextState(TrpCacheRecord& record) const {
     record.PutBoolean(DrawComponent);
     record.PutBoolean(AlreadyPrinted);
     record.PutBoolean(false); // padding
@@ -469,12 +468,9 @@ void TrpDBText::SaveToCache(int page) {
     record.PutInteger(FirstPage);
     record.PutBoolean(PriorValueSame);
     record.PutBoolean(ResetOnCompute());
-    WriteRecord(page, record.Data());
 }
 
-void TrpDBText::RestoreFromCache(int page) {
-    TrpCacheRecord record(CacheSize);
-    if (!ReadRecord(page, record.Data())) return;
+void TrpDBText::GetTextState(TrpCacheRecord& record) {
     DrawComponent = record.GetBoolean();
     AlreadyPrinted = record.GetBoolean();
     record.GetBoolean();
@@ -483,4 +479,15 @@ void TrpDBText::RestoreFromCache(int page) {
     PriorValueSame = record.GetBoolean();
     SetResetOnCompute(record.GetBoolean());
     if (FSuppressRepeatedValues && !FReprintOnSubsequent && ResetGroup()) PriorValue = QStringLiteral("Ignore");
+}
+
+void TrpDBText::SaveToCache(int page) {
+    TrpCacheRecord record(CacheSize);
+    PutTextState(record);
+    WriteRecord(page, record.Data());
+}
+
+void TrpDBText::RestoreFromCache(int page) {
+    TrpCacheRecord record(CacheSize);
+    if (ReadRecord(page, record.Data())) GetTextState(record);
 }

@@ -25,6 +25,8 @@ class TrpGroup;
 
 // Engine event of a text component: the text may be changed ("Text" by reference).
 constexpr int evGetText = 53;
+// Engine event of a computing text (a calculation, a variable) after each computation.
+constexpr int evTextComputed = 33;
 
 class TrpCustomText : public TrpCustomComponent {
 public:
@@ -138,6 +140,11 @@ public:
     void RestoreFromCache(int page) override;
 
     static constexpr int CacheSize = 12;
+
+protected:
+    // The text's part of a cache record (its first 10 bytes), from the record's position.
+    void PutTextState(TrpCacheRecord& record) const;
+    void GetTextState(TrpCacheRecord& record);
 
 private:
     void UpdateValue();

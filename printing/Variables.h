@@ -73,7 +73,7 @@ int VarEventNumber(TrpVarEventType type);
 using TrpExtended = std::conditional_t<LDBL_MANT_DIG == 64, long double, double>;
 
 // Engine events a variable sends around its handlers ("Value" by reference).
-constexpr int evVariableCalc = 33;
+constexpr int evVariableCalc = evTextComputed;
 constexpr int evVariableReset = 34;
 
 // A typed value that the report's code computes in OnCalc whenever the calc event arrives and

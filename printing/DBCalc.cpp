@@ -1,0 +1,214 @@
+#include "DBCalc.h"
+
+#include "CustomReport.h"
+#include "EngineTexts.h"
+#include "Group.h"
+#include "ReportErrors.h"
+
+#include <QtEndian>
+
+#include <bit>
+
+TrpDBCalc::TrpDBCalc(TrpOwner* owner) : TrpDBText(owner) {
+    CacheRecordSize = CacheSize;
+    DrawCommandClass = [] { return std::make_unique<TrpDrawVariable>(); };
+}
+
+TrpDBCalc::~TrpDBCalc() = default;
+
+QString TrpDBCalc::KindName() const {
+    return GetEngineMessage(1028 + int(FDBCalcType));
+}
+
+void TrpDBCalc::SetDBCalcType(TrpDBCalcType value) {
+    FDBCalcType = value;
+    if (IsDesigning()) {
+        Notify(DataPipeline(), opDataChange);
+        Changed();
+    }
+    NotifyBandOfChange();
+}
+
+void TrpDBCalc::SetLookAhead(bool value) {
+    if (IsPrinting()) return;
+    FLookAhead.Wanted = value;
+    if (!IsReading()) {
+        if (value)
+            if (TrpCustomReport* main = GetMainReport()) main->SetPassSetting(psTwoPass);
+        Changed();
+        NotifyBandOfChange();
+    }
+}
+
+QString TrpDBCalc::GetDescription() const {
+    const QString field = DataField().isEmpty() ? (FDBCalcType == dcCount ? QStringLiteral("*") : QStringLiteral("?"))
+                                                : DataField();
+    return UserName() + QStringLiteral(": ") + KindName() + u'(' + field + u')';
+}
+
+void TrpDBCalc::SetBand(TrpBand* band) {
+    TrpDBText::SetBand(band);
+    if (IsReading() || !IsDesigning() || !band) return;
+    const bool groupBand = band->BandType() == btGroupHeader || band->BandType() == btGroupFooter;
+    SetResetGroup(groupBand ? band->Group() : nullptr);
+}
+
+// ---- Computing
+
+double TrpDBCalc::GetFieldAsDouble() {
+    if (ResetOnCompute() && OnGroupBreak) OnGroupBreak(this);
+    const TrpVariant value = GetFieldValue();
+    switch (value.Kind()) {
+    case TrpVariantKind::SmallInt:
+    case TrpVariantKind::Integer:
+    case TrpVariantKind::Single:
+    case TrpVariantKind::Double:
+    case TrpVariantKind::Currency:
+    case TrpVariantKind::ShortInt:
+    case TrpVariantKind::Int64:
+    case TrpVariantKind::Date:
+        return value.AsDouble();
+    default:
+        // Bytes, words, long words, booleans and texts add nothing.
+        return 0;
+    }
+}
+
+void TrpDBCalc::Compute() {
+    if (const TrpDataPipeline* pipeline = DataPipeline(); pipeline && pipeline->HasState(psNoRecords)) {
+        const TrpCustomReport* report = GetReport();
+        const TrpDataPipeline* main = report ? report->DataPipeline() : nullptr;
+        if (!main || main->HasState(psNoRecords)) Value = 0;
+        return;
+    }
+    const double x = GetFieldAsDouble();
+    Divisor += 1;
+    switch (FDBCalcType) {
+    case dcCount: Value = Divisor; break;
+    case dcSum:
+    case dcAverage: Value += x; break;
+    case dcMinimum:
+        if (ResetOnCompute() || x < Value) Value = x;
+        break;
+    case dcMaximum:
+        if (ResetOnCompute() || x > Value) Value = x;
+        break;
+    }
+    TrpDBText::Compute();
+    if (OnCalc) OnCalc(this);
+    SendEventNotify(this, evTextComputed, nullptr);
+    if (FLookAhead.IsRecording())
+        FLookAhead.List()->Record(GetLookAheadKey(), GetTraversalCount(), GetText());
+}
+
+void TrpDBCalc::ResetValue() {
+    TrpDBText::ResetValue();
+    Divisor = 0;
+    Value = 0;
+    if (JustSaved && (BandType() == btFooter || BandType() == btColumnFooter)) {
+        JustSaved = false;
+        if (const TrpCustomReport* main = GetMainReport()) SaveToCache(main->AbsolutePageNo());
+    }
+}
+
+// ---- Text
+
+void TrpDBCalc::GetValueText(QString& text) const {
+    text.clear();
+    TrpDataPipeline* pipeline = DataPipeline();
+    if (IsDesigning()) {
+        if (DataField().isEmpty()) {
+            text = KindName() + (FDBCalcType == dcCount ? QStringLiteral("(*)") : QStringLiteral("(?)"));
+            return;
+        }
+        auto* custom = dynamic_cast<TrpCustomDataPipeline*>(pipeline);
+        text = KindName() + u'(' + (custom ? custom->GetFieldAlias(DataField()) : DataField()) + u')';
+        return;
+    }
+    double v = Value;
+    if (FDBCalcType == dcAverage) v = Divisor != 0 ? Value / Divisor : 0;
+    if (BlankWhenZero() && v == 0) return;
+    TrpDataType type = dtDouble;
+    if (FDBCalcType == dcCount) {
+        type = dtInteger;
+    } else if (pipeline && !DataField().isEmpty()) {
+        try {
+            const TrpDataType fieldType = pipeline->GetFieldDataType(DataField());
+            if (fieldType == dtDate || fieldType == dtTime || fieldType == dtDateTime) type = dtDateTime;
+        } catch (const EOndaError&) {
+            type = dtDouble;
+        }
+    }
+    const TrpVariant value(v);
+    if (type == dtDateTime && v == 0) return;
+    try {
+        TrpDisplayFormat::FormatValue(DisplayFormat(), type, value, text);
+    } catch (const EConvertError&) {
+        text.clear();
+    }
+    if (OnFormat) OnFormat(const_cast<TrpDBCalc*>(this), DisplayFormat(), type, value, text);
+}
+
+// ---- Look-ahead
+
+QString TrpDBCalc::GetLookAheadKey() const {
+    const TrpCustomReport* report = GetReport();
+    if (const TrpGroup* group = ResetGroup()) return LookAheadKey(group->BreakNo(), 0);
+    int breakNo = 0, column = 0;
+    switch (BandType()) {
+    case btColumnHeader:
+    case btColumnFooter:
+        column = report ? report->CurrentColumn() : 0;
+        [[fallthrough]];
+    case btHeader:
+    case btFooter:
+        breakNo = report ? report->AbsolutePageNo() : 0;
+        break;
+    default:
+        break;
+    }
+    return LookAheadKey(breakNo, column);
+}
+
+int TrpDBCalc::GetTraversalCount() const {
+    if (const TrpDataPipeline* pipeline = DataPipeline()) return pipeline->TraversalCount();
+    if (const TrpGroup* group = ResetGroup())
+        if (const TrpDataPipeline* pipeline = group->DataPipeline()) return pipeline->TraversalCount();
+    return BandTraversalCount(*this);
+}
+
+void TrpDBCalc::ReportStarting() {
+    TrpDBText::ReportStarting();
+    FLookAhead.Start();
+}
+
+void TrpDBCalc::BandNotify() {
+    TrpDBText::BandNotify();
+    FLookAhead.Release();
+}
+
+void TrpDBCalc::PropertiesToDrawCommand(TrpDrawCommand& command) {
+    TrpDBText::PropertiesToDrawCommand(command);
+    if (FLookAhead.List()) FLookAhead.FillDrawCommand(command, GetLookAheadKey());
+}
+
+// ---- Page cache
+
+void TrpDBCalc::SaveToCache(int page) {
+    TrpCacheRecord record(CacheSize);
+    PutTextState(record);
+    char* data = record.Data().data();
+    qToLittleEndian(std::bit_cast<uint64_t>(Divisor), data + 16);
+    qToLittleEndian(std::bit_cast<uint64_t>(Value), data + 24);
+    WriteRecord(page, record.Data());
+    JustSaved = true;
+}
+
+void TrpDBCalc::RestoreFromCache(int page) {
+    TrpCacheRecord record(CacheSize);
+    if (!ReadRecord(page, record.Data())) return;
+    GetTextState(record);
+    const char* data = record.Data().constData();
+    Divisor = std::bit_cast<double>(qFromLittleEndian<uint64_t>(data + 16));
+    Value = std::bit_cast<double>(qFromLittleEndian<uint64_t>(data + 24));
+}

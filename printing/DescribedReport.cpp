@@ -1,6 +1,7 @@
 #include "DescribedReport.h"
 
 #include "Band.h"
+#include "DBCalc.h"
 #include "Graphics.h"
 #include "Group.h"
 #include "JITPipeline.h"
@@ -228,6 +229,16 @@ TrpComponent* TrpDescribedReport::BuildComponent(TrpBand& band, const TrpCompone
     }
     case dccVariable:
         return BuildVariable(band, c);
+    case dccDBCalc: {
+        auto* calc = Make<TrpDBCalc>(band, c);
+        calc->SetDataPipeline(FPipeline.get());
+        calc->SetDataField(c.Field);
+        calc->SetDisplayFormat(c.DisplayFormat);
+        calc->SetBlankWhenZero(c.BlankWhenZero);
+        calc->SetDBCalcType(TrpDBCalcType(c.DBCalcType));
+        calc->SetLookAhead(c.LookAhead);
+        return calc;
+    }
     default: // TEMPORARY until the region, calculation and image classes are merged
         break;
     }

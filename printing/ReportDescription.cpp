@@ -195,8 +195,11 @@ private:
         component.Height = Thousandths(object, QStringLiteral("height"), where);
         component.Caption = Text(object, QStringLiteral("caption"), where);
         component.Field = Text(object, QStringLiteral("field"), where);
+        // A count needs no field: it counts the records.
+        const bool counts = component.Class == dccDBCalc && component.Field.isEmpty() &&
+                            object.value(QStringLiteral("dbCalcType")).toString() == QLatin1String("dcCount");
         const bool dataAware = component.Class == dccDBText || component.Class == dccDBMemo ||
-                               component.Class == dccDBCalc || component.Class == dccDBImage;
+                               (component.Class == dccDBCalc && !counts) || component.Class == dccDBImage;
         if (dataAware && !report.Fields.contains(component.Field, Qt::CaseInsensitive))
             Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(component.Field));
         component.DisplayFormat = Text(object, QStringLiteral("displayFormat"), where);

@@ -2,8 +2,13 @@
 // header and footer, four database texts a row, two passes) printed into a PDF file (target:
 // under 1 s); page 400 of a 500-page report made again from the page cache once the first pass
 // is done (target: under 20 ms); a memo of 100 KB wrapped across the pages of a stretching band
-// (target: under 50 ms).
+// (target: under 50 ms); 10,000 rows with a sum per 20-row group and the page count in the footer,
+// two passes, to the dump device (target: under 1 s); the quote demo (a logo, regions stretching
+// with wrapped descriptions, subtotals ahead and behind, "Page n of m") into a PDF file (target:
+// under 300 ms).
 #include "DescribedReport.h"
+#include "DumpDevice.h"
+#include "FileAccess.h"
 #include "FakePrinterList.h"
 #include "Printer.h"
 #include "PrinterDevice.h"
@@ -179,5 +184,61 @@ void BM_Memo100KBAcrossPages(benchmark::State& state) {
     if (pages < 10) state.SkipWithError("the memo did not go over pages");
 }
 BENCHMARK(BM_Memo100KBAcrossPages)->Unit(benchmark::kMillisecond);
+
+void BM_Report10000RowsSumsAndPageCountToDump(benchmark::State& state) {
+    EnsureGuiApplication();
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const TrpPrinterList& printers = *printerList;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TrpReportDescription description = PriceList(10000, 20);
+        TrpComponentDescription sum = Text(dccDBCalc, QStringLiteral("PRICE"), 130000, 40000);
+        sum.DisplayFormat = QStringLiteral("#,0.00;-#,0.00");
+        sum.ResetGroup = 0;
+        for (TrpBandDescription& band : description.Bands) {
+            if (band.Kind == dbkGroupFooter) band.Components.push_back(sum);
+            if (band.Kind != dbkFooter) continue;
+            TrpComponentDescription pages = Text(dccSystemVariable, QString(), 130000, 50000);
+            pages.VarType = vtPageSetDesc;
+            band.Components.push_back(pages);
+        }
+        TrpDescribedReport report(std::move(description), printers);
+        TrpDumpDevice device;
+        device.SetPublisher(&report.Report().Publisher());
+        state.ResumeTiming();
+        device.RequestPages();
+        bytes = device.Text().size();
+    }
+    state.counters["dumpKB"] = double(bytes) / 1024;
+    if (bytes < 1000000) state.SkipWithError("the dump is too short for 10,000 rows");
+}
+BENCHMARK(BM_Report10000RowsSumsAndPageCountToDump)->Unit(benchmark::kMillisecond);
+
+void BM_QuoteDemoToPdf(benchmark::State& state) {
+    EnsureGuiApplication();
+    QTemporaryDir dir;
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const TrpPrinterList& printers = *printerList;
+    const QString folder = QStringLiteral(ONDA_REPORTS_DIR);
+    const QByteArray json = ReadWholeFile(folder + QStringLiteral("/quote-demo.json"), MaxReportDescriptionBytes);
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TrpDescribedReport report(ReadReportDescription(json, folder), printers);
+        TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
+        device.Printer().OutputFileName = dir.filePath(QStringLiteral("quote.pdf"));
+        device.SetPublisher(&report.Report().Publisher());
+        pages = 0;
+        device.OnPageReceive = [&pages](TrpDevice* receiver, TrpPage&) {
+            if (receiver->IsRequestedPage() && !receiver->IsMessagePage()) ++pages;
+        };
+        state.ResumeTiming();
+        device.RequestPages();
+    }
+    state.counters["pages"] = pages;
+    if (pages < 3) state.SkipWithError(QStringLiteral("%1 pages printed").arg(pages).toStdString().c_str());
+}
+BENCHMARK(BM_QuoteDemoToPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,6 +22,8 @@ TrpComponent::~TrpComponent() {
 
 void TrpComponent::SetBand(TrpBand* band) {
     if (FBand == band) return;
+    // Taken to another band than its region's, the component leaves the region.
+    if (FRegion && band != FRegion->Band()) SetRegion(nullptr);
     if (FBand) {
         TrpBand* old = FBand;
         FBand = nullptr;

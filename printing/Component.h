@@ -41,7 +41,8 @@ public:
     // ---- Band ----
     TrpBand* Band() const { return FBand; }
     // Leaves the old band, joins the new one (see the ownership note), takes its Units, fits
-    // itself to it, and remembers its kind and group number.
+    // itself to it, and remembers its kind and group number. A band other than its region's
+    // takes the component out of the region.
     virtual void SetBand(TrpBand* band);
     TrpBandType BandType() const { return FBandType; }
     int GroupNo() const { return FGroupNo; }

@@ -374,9 +374,10 @@ void TrpCustomRegion::TakeSnapshot() {
     if (!engine) return;
     if (!FSavedPage) FSavedPage = std::make_unique<TrpPage>();
     FSavedPage->Assign(engine->Page());
-    // A manager for the children alone: the report's own cache keeps its records apart.
+    // A manager for the children alone, kept apart from the report's own cache. It learns the
+    // children that joined since (those that left were taken out as they left) without being
+    // cleared: clearing would tell the children their records were discarded.
     if (!FCacheManager) FCacheManager = std::make_unique<TrpCacheManager>(nullptr);
-    FCacheManager->ClearCache();
     FCacheManager->BuildFromList(std::vector<TrpCacheable*>(FObjects.begin(), FObjects.end()));
     FCacheManager->SavePage(0);
 }

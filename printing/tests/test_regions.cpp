@@ -89,15 +89,19 @@ TEST_F(Regions, ChildrenJoinTheRegionsBandAndFollowItInTheBandsOrder) {
     EXPECT_EQ(second->Band(), &other);
     region->SetBand(Band.get());
 
-    // Leaving and being freed take the child out of the region.
+    // Leaving, going to another band and being freed take the child out of the region.
     second->SetRegion(nullptr);
+    EXPECT_EQ(region->IndexOfObject(second), -1);
+    second->SetRegion(region);
+    second->SetBand(&other);
+    EXPECT_EQ(second->Region(), nullptr);
     EXPECT_EQ(region->IndexOfObject(second), -1);
     delete first;
     EXPECT_EQ(region->ObjectCount(), 1);
     EXPECT_EQ(region->Objects(0), before);
     // Freeing the region frees the children it still holds.
     delete region;
-    EXPECT_EQ(BandOrder(), (std::vector<TrpComponent*>{after, second}));
+    EXPECT_EQ(BandOrder(), (std::vector<TrpComponent*>{after}));
 }
 
 TEST_F(Regions, ChildrenGoIntoTheLayoutListsStaticsFirst) {

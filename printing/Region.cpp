@@ -225,6 +225,11 @@ void TrpCustomRegion::BoundsChanged() {
     RecordGeometry();
 }
 
+void TrpCustomRegion::Loaded() {
+    TrpStretchable::Loaded();
+    RecordGeometry();
+}
+
 // ---- Layout
 
 TrpParentLayout TrpCustomRegion::ChildLayout() const {

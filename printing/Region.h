@@ -102,6 +102,8 @@ public:
     void BringToFront() override;
     void SendToBack() override;
     void BoundsChanged() override;
+    // The geometry read is where the children stand.
+    void Loaded() override;
     void SetTransparent(bool value) override;
     void SetBackgroundColor(TColor color, bool transparent) override;
     void SetForegroundColor(TColor color, bool transparent) override;

@@ -163,6 +163,15 @@ TEST_F(Regions, MovingTheRegionMovesItsChildrenAndResizingRefitsThem) {
     EXPECT_EQ(spanning->mmWidth(), 80000);
     EXPECT_EQ(label->mmWidth(), 10000);
     EXPECT_EQ(label->mmLeft(), 26000);
+
+    // Geometry read from a stream moves nothing, and counts as where the children stand.
+    region->SetReading(true);
+    region->SetLeft(4.0); // inches
+    region->SetReading(false);
+    region->Loaded();
+    EXPECT_EQ(label->mmLeft(), 26000);
+    region->SetmmLeft(region->mmLeft() + 1000);
+    EXPECT_EQ(label->mmLeft(), 27000);
 }
 
 TEST_F(Regions, TheFrameIsInsetByHalfThePenInThousandths) {

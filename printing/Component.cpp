@@ -2,6 +2,7 @@
 
 #include "CustomReport.h"
 #include "Group.h"
+#include "Region.h"
 #include "ReportForms.h"
 
 #include <algorithm>
@@ -10,6 +11,10 @@ TrpComponent::TrpComponent(TrpOwner* owner) : TrpPrintable(owner) {}
 
 TrpComponent::~TrpComponent() {
     SendStraightToDesigner(dmComponentDestroying);
+    if (TrpCustomRegion* region = FRegion) {
+        FRegion = nullptr;
+        region->RemoveObject(this, true);
+    }
     SetBand(nullptr);
 }
 
@@ -17,6 +22,8 @@ TrpComponent::~TrpComponent() {
 
 void TrpComponent::SetBand(TrpBand* band) {
     if (FBand == band) return;
+    // Taken to another band than its region's, the component leaves the region.
+    if (FRegion && band != FRegion->Band()) SetRegion(nullptr);
     if (FBand) {
         TrpBand* old = FBand;
         FBand = nullptr;
@@ -49,8 +56,10 @@ int TrpComponent::IndexInBand() const {
 
 TrpComponent* TrpComponent::GetNextSibling() const {
     const int index = IndexInBand();
-    if (index < 0 || index + 1 >= FBand->ObjectCount()) return nullptr;
-    return FBand->Objects(index + 1);
+    if (index < 0) return nullptr;
+    for (int next = index + 1; next < FBand->ObjectCount(); ++next)
+        if (FBand->Objects(next)->Region() == FRegion) return FBand->Objects(next);
+    return nullptr;
 }
 
 TrpCustomReport* TrpComponent::GetReport() const {
@@ -67,6 +76,9 @@ bool TrpComponent::IsNextUncachedPage() const {
 }
 
 QRect TrpComponent::GetParentBounds() const {
+    if (const TrpCustomRegion* region = FRegion)
+        return QRect(QPoint(region->mmLeft(), region->mmTop()),
+                     QPoint(region->mmLeft() + region->mmWidth(), region->mmTop() + region->mmHeight()));
     if (FBand) return QRect(QPoint(0, 0), QPoint(FBand->GetWidth(), FBand->mmHeight()));
     return QRect(QPoint(mmLeft(), mmTop()), QPoint(mmLeft() + mmWidth(), mmTop() + mmHeight()));
 }
@@ -85,12 +97,34 @@ void TrpComponent::FitToParent() {
 }
 
 void TrpComponent::BringToFront() {
-    if (FBand) FBand->BringObjectToFront(this);
+    if (FRegion)
+        FRegion->BringObjectToFront(this);
+    else if (FBand)
+        FBand->BringObjectToFront(this);
 }
 
 void TrpComponent::SendToBack() {
-    if (FBand) FBand->SendObjectToBack(this);
+    if (FRegion)
+        FRegion->SendObjectToBack(this);
+    else if (FBand)
+        FBand->SendObjectToBack(this);
     Changed();
+}
+
+// ---- Region
+
+void TrpComponent::SetRegion(TrpCustomRegion* region) {
+    if (region == FRegion) return;
+    if (TrpCustomRegion* old = FRegion) {
+        FRegion = nullptr;
+        old->RemoveObject(this);
+    }
+    FRegion = region;
+    if (region) region->AddObject(this);
+    if (ParentWidth() || ParentHeight()) FitToParent();
+    Changed();
+    InvalidateDesignControl();
+    ResetReport();
 }
 
 // ---- Data

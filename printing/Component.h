@@ -16,6 +16,7 @@
 #include <memory>
 
 class TrpCustomReport;
+class TrpCustomRegion;
 class TrpGroup;
 
 // Messages a band object sends to its designer.
@@ -40,26 +41,36 @@ public:
     // ---- Band ----
     TrpBand* Band() const { return FBand; }
     // Leaves the old band, joins the new one (see the ownership note), takes its Units, fits
-    // itself to it, and remembers its kind and group number.
+    // itself to it, and remembers its kind and group number. A band other than its region's
+    // takes the component out of the region.
     virtual void SetBand(TrpBand* band);
     TrpBandType BandType() const { return FBandType; }
     int GroupNo() const { return FGroupNo; }
     // The index in the band's objects, -1 without band.
     int IndexInBand() const;
     int GetParentIndex() const { return IndexInBand(); }
-    // The next object of the band, null at the end or without band.
+    // The next object of the band with the same parent (the same region, or none), null at the
+    // end or without band.
     TrpComponent* GetNextSibling() const;
     TrpCustomReport* GetReport() const;
     TrpCustomReport* GetMainReport() const;
     // The band's answer; true without band.
     bool IsNextUncachedPage() const;
-    // (0, 0, band width, band height) in a band, else the own rectangle; left, top, right,
-    // bottom in mm.
+    // The region's rectangle in a region, (0, 0, band width, band height) in a band, else the
+    // own rectangle; left, top, right, bottom in mm.
     virtual QRect GetParentBounds() const;
     // Takes the parent's left and width (ParentWidth) and top and height (ParentHeight).
     void FitToParent();
-    void BringToFront();
-    void SendToBack();
+    // In a region the region reorders its children, else the band its objects.
+    virtual void BringToFront();
+    virtual void SendToBack();
+
+    // ---- Region ----
+    // The region that holds the component and lays it out, none outside one.
+    TrpCustomRegion* Region() const { return FRegion; }
+    // Leaves the old region and joins the new one (which takes the component into its band),
+    // then takes the parent's width and height when ParentWidth or ParentHeight asks.
+    virtual void SetRegion(TrpCustomRegion* region);
 
     // ---- Data ----
     bool ParentDataPipeline() const { return FParentDataPipeline; }
@@ -115,6 +126,7 @@ private:
     void SendStraightToDesigner(int message);
 
     TrpBand* FBand = nullptr;
+    TrpCustomRegion* FRegion = nullptr;
     TrpBandType FBandType = btDetail;
     int FGroupNo = -1;
     bool FParentDataPipeline = true;

@@ -2,6 +2,7 @@
 
 #include "CustomReport.h"
 #include "Memo.h"
+#include "Region.h"
 #include "Stretchable.h"
 
 std::unique_ptr<TrpCommunicator> CreateComponentForParent(
@@ -55,11 +56,30 @@ void ListShiftTargets(const TrpComponent* component, QStringList& list, bool byD
 }
 
 bool IsAcceptableShiftTarget(const TrpComponent* component, const TrpStretchable* candidate) {
+    // A region lays out its children: it cannot print below one of them.
+    if (candidate && candidate->Region() == component) return false;
     // Following the chain from the candidate: a chain that reaches the component would close.
     // The links already made never close (this test guards every one), so the walk ends.
     for (const TrpStretchable* link = candidate; link; link = link->ShiftTarget())
         if (link == component) return false;
     return true;
+}
+
+QString LayoutListKey(TrpComponent* component) {
+    const auto* stretchable = dynamic_cast<TrpStretchable*>(component);
+    if (stretchable && stretchable->ShiftTarget()) return QString();
+    if (stretchable && stretchable->Stretch()) return QStringLiteral("2");
+    if (component->StretchWithParent()) return QStringLiteral("3");
+    if (component->ShiftWithParent()) return QStringLiteral("4");
+    return QStringLiteral("1");
+}
+
+QString ZOrderKey(int zOrder) {
+    return QStringLiteral("%1").arg(zOrder, 8);
+}
+
+void ProcessReportMessages(TrpComponent& component) {
+    if (TrpCustomReport* report = component.GetReport()) report->ProcessMessages();
 }
 
 void LocalizeMemoTabStops(TrpCustomReport& report, QChar decimalSeparator) {

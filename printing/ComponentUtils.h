@@ -32,8 +32,18 @@ void ListDrillDownCandidates(const TrpComponent* component, QStringList& list, b
 // The stretchables of the component's band it may shift relative to (for a component that is
 // no stretchable, every stretchable of the band), by description (or by component name).
 void ListShiftTargets(const TrpComponent* component, QStringList& list, bool byDescription = true);
-// None is acceptable; a candidate whose ShiftRelativeTo chain reaches the component is not.
+// None is acceptable; a candidate whose ShiftRelativeTo chain reaches the component is not, nor
+// a child of the region that the component is.
 bool IsAcceptableShiftTarget(const TrpComponent* component, const TrpStretchable* candidate);
+
+// The key of the layout list ("1" statics, "2" stretching, "3" stretching with the parent, "4"
+// shifting with the parent) a band or region puts the component into; empty for a stretchable
+// that shifts relative to another (the other lays it out).
+QString LayoutListKey(TrpComponent* component);
+// The key under which a band or region keeps a component it draws: its z-order as "%8d".
+QString ZOrderKey(int zOrder);
+// Lets the application handle pending events (a cancel) between components.
+void ProcessReportMessages(TrpComponent& component);
 
 // Replaces the first "." of every tab stop of every memo of the report by the separator.
 void LocalizeMemoTabStops(TrpCustomReport& report, QChar decimalSeparator);

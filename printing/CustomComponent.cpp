@@ -1,8 +1,9 @@
 #include "CustomComponent.h"
 
-#include "Stretchable.h"
+#include "Region.h"
 
 TrpParentLayout GetParentLayout(const TrpComponent& component) {
+    if (const TrpCustomRegion* region = component.Region()) return region->ChildLayout();
     TrpParentLayout layout;
     const auto* band = dynamic_cast<const TrpCustomBand*>(component.Band());
     if (!band) return layout;

@@ -7,8 +7,8 @@
 //
 // The band's layout values (its area on the page, the bottom reached so far, the page bottom,
 // the continuation adjustment, its growth and its lowest stretching component) are read
-// through TrpParentLayout (a region holding components would offer the same); the
-// stretchables use the same values.
+// through TrpParentLayout (a region offers the same for its children); the stretchables use
+// the same values.
 //
 // Cache record: 1 byte, DrawComponent.
 
@@ -20,7 +20,8 @@ class TrpStretchable;
 
 // What a component reads of the band it lays itself out in, all in thousandths on the page.
 struct TrpParentLayout {
-    QRect Area;                  // the band's print rectangle: left, top, right, bottom
+    QRect Area;                  // the band's print rectangle: left, top, right, bottom (for a
+                                 // region's children its top is moved up by the region's mmTop)
     int CurrentPosition = 0;     // the bottom its components reached so far
     int PageBottom = 0;          // the lowest position it may use
     bool PartialGeneration = false;
@@ -36,7 +37,7 @@ struct TrpParentLayout {
     int Growth() const { return HasGrowth() ? SpaceUsed - DesignHeight : 0; }
 };
 
-// The layout values of the component's band; all zero without a band.
+// The layout values of the component's region, else of its band; all zero without either.
 TrpParentLayout GetParentLayout(const TrpComponent& component);
 
 // The top of a ShiftWithParent component whose unshifted top is base: its designed distance

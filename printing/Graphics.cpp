@@ -54,33 +54,49 @@ void TrpCustomGraphic::GraphicChanged() {
     NotifyBandOfChange();
 }
 
+void GetBrushColor(const TCanvasBrush& brush, TColor& color, bool& transparent) {
+    color = brush.Color;
+    transparent = brush.Style == bsClear;
+}
+
+void GetPenColor(const TCanvasPen& pen, TColor& color, bool& transparent) {
+    color = pen.Color;
+    transparent = pen.Style == psClear;
+}
+
+void SetBrushColor(TCanvasBrush& brush, TColor color, bool transparent) {
+    if (transparent) {
+        brush.Style = bsClear;
+        return;
+    }
+    brush.Color = color;
+    if (brush.Style == bsClear) brush.Style = bsSolid;
+}
+
+void SetPenColor(TCanvasPen& pen, TColor color, bool transparent) {
+    if (transparent) {
+        pen.Style = psClear;
+        return;
+    }
+    pen.Color = color;
+    if (pen.Style == psClear) pen.Style = psSolid;
+}
+
 void TrpCustomGraphic::GetBackgroundColor(TColor& color, bool& transparent) const {
-    color = FBrush.Color;
-    transparent = FBrush.Style == bsClear;
+    GetBrushColor(FBrush, color, transparent);
 }
 
 void TrpCustomGraphic::GetForegroundColor(TColor& color, bool& transparent) const {
-    color = FPen.Color;
-    transparent = FPen.Style == psClear;
+    GetPenColor(FPen, color, transparent);
 }
 
 void TrpCustomGraphic::SetBackgroundColor(TColor color, bool transparent) {
-    if (transparent) {
-        FBrush.Style = bsClear;
-    } else {
-        FBrush.Color = color;
-        if (FBrush.Style == bsClear) FBrush.Style = bsSolid;
-    }
+    SetBrushColor(FBrush, color, transparent);
     GraphicChanged();
 }
 
 void TrpCustomGraphic::SetForegroundColor(TColor color, bool transparent) {
-    if (transparent) {
-        FPen.Style = psClear;
-    } else {
-        FPen.Color = color;
-        if (FPen.Style == psClear) FPen.Style = psSolid;
-    }
+    SetPenColor(FPen, color, transparent);
     GraphicChanged();
 }
 

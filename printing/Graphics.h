@@ -14,6 +14,14 @@
 
 #include <QRect>
 
+// The colour rules of a pen and a brush (shapes, lines and regions): the brush colour is
+// transparent with a bsClear brush, the pen colour with a psClear pen; setting transparent
+// clears the brush (pen), setting a colour takes it and makes a cleared brush (pen) solid.
+void GetBrushColor(const TCanvasBrush& brush, TColor& color, bool& transparent);
+void GetPenColor(const TCanvasPen& pen, TColor& color, bool& transparent);
+void SetBrushColor(TCanvasBrush& brush, TColor color, bool transparent);
+void SetPenColor(TCanvasPen& pen, TColor color, bool transparent);
+
 // Pen, brush and the common behaviour of shapes and lines.
 class TrpCustomGraphic : public TrpCustomComponent {
 public:

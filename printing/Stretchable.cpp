@@ -5,23 +5,11 @@
 #include "CustomEngine.h"
 #include "CustomReport.h"
 #include "EngineTexts.h"
+#include "Region.h"
 #include "ReportErrors.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-QString ZOrderKey(int zOrder) {
-    return QStringLiteral("%1").arg(zOrder, 8);
-}
-
-// Lets the application handle pending events (a cancel) between components.
-void ProcessMessages(TrpComponent& component) {
-    if (TrpCustomReport* report = component.GetReport()) report->ProcessMessages();
-}
-
-} // namespace
 
 TrpStretchable::TrpStretchable(TrpOwner* owner) : TrpComponent(owner) {
     CacheRecordSize = 8;
@@ -108,7 +96,10 @@ void TrpStretchable::SetStretch(bool value) {
         TrpComponent::SetReprintOnOverFlow(false);
         TrpComponent::SetShiftWithParent(false);
         TrpComponent::SetStretchWithParent(false);
-        if (Band() && Band()->PrintHeight() == phStatic) Band()->SetPrintHeight(phDynamic);
+        if (Region() && !Region()->Stretch())
+            Region()->SetStretch(true);
+        else if (Band() && Band()->PrintHeight() == phStatic)
+            Band()->SetPrintHeight(phDynamic);
     }
     NotifyBandOfChange();
     Changed();
@@ -174,6 +165,12 @@ void TrpStretchable::RemoveShifter(TrpStretchable* shifter) {
     RemoveNotifyTarget(shifter);
 }
 
+void TrpStretchable::SetRegion(TrpCustomRegion* region) {
+    TrpComponent::SetRegion(region);
+    SetShiftRelativeTo(nullptr);
+    if (region && region->ShiftTarget() == this) region->SetShiftRelativeTo(nullptr);
+}
+
 void TrpStretchable::Notify(TrpCommunicator* sender, int operation) {
     if (operation == opFreeing && sender) {
         if (sender == FShiftRelativeTo) FShiftRelativeTo = nullptr;
@@ -195,7 +192,7 @@ void TrpStretchable::SetUserName(const QString& name) {
 // ---- Layout
 
 bool TrpStretchable::ParentIsDynamic() const {
-    return Band() && Band()->PrintHeight() == phDynamic;
+    return GetParentLayout(*this).Dynamic;
 }
 
 bool TrpStretchable::IsStretchingNow() const {
@@ -293,7 +290,7 @@ void TrpStretchable::GenerateShifters(int from) {
     for (int index = std::max(from, 0); index < int(FShifters.size()); ++index) {
         TrpStretchable* shifter = FShifters[size_t(index)];
         shifter->Generate();
-        if (shifter->SpaceUsed() > 0) FDrawList.emplace(ZOrderKey(shifter->ZOrder), shifter);
+        if (shifter->SpaceUsed() > 0) DrawList.emplace(ZOrderKey(shifter->ZOrder), shifter);
         if (!shifter->GenerationComplete) {
             if (!IncompleteFound) {
                 IncompleteFound = true;
@@ -304,7 +301,7 @@ void TrpStretchable::GenerateShifters(int from) {
             AllShiftersComplete = false;
         }
         lowest = std::max(lowest, shifter->PrintPosRect.top() + shifter->SpaceUsed());
-        ProcessMessages(*this);
+        ProcessReportMessages(*this);
     }
     if (lowest > CurrentPosition) {
         CurrentPosition = lowest;
@@ -316,9 +313,9 @@ void TrpStretchable::GenerateShifters(int from) {
 
 void TrpStretchable::DrawToPage(TrpPage& page) {
     TrpComponent::DrawToPage(page);
-    for (const auto& [key, shifter] : FDrawList) {
-        shifter->DrawToPage(page);
-        ProcessMessages(*this);
+    for (const auto& [key, component] : DrawList) {
+        component->DrawToPage(page);
+        ProcessReportMessages(*this);
     }
 }
 
@@ -338,7 +335,7 @@ void TrpStretchable::Init() {
     IncompleteFound = false;
     ShifterOverFlow = false;
     PageBottom = 0;
-    FDrawList.clear();
+    DrawList.clear();
 }
 
 void TrpStretchable::UpdateDrawState() {

@@ -45,7 +45,7 @@ public:
     void SetKeepTogether(bool value);
     bool Stretch() const { return FStretch; }
     // Set: ReprintOnOverFlow, ShiftWithParent and StretchWithParent go off and a static band
-    // becomes dynamic. Cleared while shifters exist: stays set.
+    // becomes dynamic (inside a region that does not stretch, the region stretches instead). Cleared while shifters exist: stays set.
     virtual void SetStretch(bool value);
 
     // The component this one prints below; a target that has left the band is dropped.
@@ -71,7 +71,8 @@ public:
     bool ShifterOverFlow = false;
     bool IncompleteFound = false;
 
-    // Whether the band (or region) prints with dynamic height.
+    // Whether the band (or region) prints with dynamic height: a region when it stretches in a
+    // dynamic band.
     bool ParentIsDynamic() const;
     // Whether the height follows the content on this page: Stretch in a dynamic parent, or a
     // stop position.
@@ -96,9 +97,15 @@ public:
     void SetShiftWithParent(bool value) override;
     void SetStretchWithParent(bool value) override;
     void SetUserName(const QString& name) override;
+    // Inside a region the component shifts relative to nothing, nor the region to it.
+    void SetRegion(TrpCustomRegion* region) override;
     void Notify(TrpCommunicator* sender, int operation) override;
 
 protected:
+    // What prints after the component itself on this page, by "%8d" z-order: its shifters
+    // (a region adds its children). Emptied by Init.
+    std::multimap<QString, TrpComponent*> DrawList;
+
     // The cache record's leading fields, for subclasses that extend it.
     // The memo's record holds KeptTogether after the shifters-started flag.
     void WriteStretchableRecord(TrpCacheRecord& record, bool keptTogether) const;
@@ -121,6 +128,4 @@ private:
     bool FStretch = false;
     TrpStretchable* FShiftRelativeTo = nullptr;
     std::vector<TrpStretchable*> FShifters;
-    // Shifters that printed on this page, by "%8d" z-order.
-    std::multimap<QString, TrpStretchable*> FDrawList;
 };

@@ -2,8 +2,13 @@
 // header and footer, four database texts a row, two passes) printed into a PDF file (target:
 // under 1 s); page 400 of a 500-page report made again from the page cache once the first pass
 // is done (target: under 20 ms); a memo of 100 KB wrapped across the pages of a stretching band
-// (target: under 50 ms).
+// (target: under 50 ms); 10,000 rows with a sum per 20-row group in the group's footer and, ahead,
+// in its header, and a page count, two passes, to the dump device (target: under 1 s).
+#include "DBCalc.h"
 #include "DescribedReport.h"
+#include "DumpDevice.h"
+#include "JITPipeline.h"
+#include "Variables.h"
 #include "FakePrinterList.h"
 #include "Printer.h"
 #include "PrinterDevice.h"
@@ -179,5 +184,70 @@ void BM_Memo100KBAcrossPages(benchmark::State& state) {
     if (pages < 10) state.SkipWithError("the memo did not go over pages");
 }
 BENCHMARK(BM_Memo100KBAcrossPages)->Unit(benchmark::kMillisecond);
+
+// A component of the class in the band at the left, 5 mm high.
+template <class T> T* Place(TrpBand* band, int left, int width) {
+    auto* component = new T(band->Owner());
+    component->SetAutoSize(false);
+    component->SetBounds(left, 0, width, 5000);
+    component->SetBand(band);
+    return component;
+}
+
+void BM_GroupSums10000RowsToDump(benchmark::State& state) {
+    EnsureGuiApplication();
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    constexpr int rows = 10000;
+    int pages = 0, lastTotals = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TrpOwner form;
+        TrpJITPipeline pipeline;
+        pipeline.SetRecordCount(rows);
+        pipeline.DefineField(QStringLiteral("GRP"), dtString, 10);
+        pipeline.DefineField(QStringLiteral("AMOUNT"), dtDouble, 10);
+        pipeline.OnGetFieldValue = [&pipeline](const QString& field, TrpVariant& value) {
+            const int row = pipeline.CurrentIndex();
+            value = field == QLatin1String("GRP") ? TrpVariant(QString::number(row / 20)) : TrpVariant(row * 0.5);
+        };
+        TrpReport report(*printerList, &form);
+        report.SetDataPipeline(&pipeline);
+        TrpBand* detail = report.GetDetailBand();
+        detail->SetmmHeight(6000);
+        Place<TrpDBText>(detail, 10000, 40000)->SetDataField(QStringLiteral("AMOUNT"));
+        auto* group = new TrpGroup(&form);
+        group->SetReport(&report);
+        group->SetDataPipeline(&pipeline);
+        group->SetBreakName(QStringLiteral("GRP"));
+        TrpBand* header = report.CreateBand(btGroupHeader, 0);
+        TrpBand* footer = report.CreateBand(btGroupFooter, 0);
+        for (TrpBand* band : {header, footer}) {
+            band->SetmmHeight(6000);
+            auto* sum = Place<TrpDBCalc>(band, 10000, 40000);
+            sum->SetDataPipeline(&pipeline);
+            sum->SetDataField(QStringLiteral("AMOUNT"));
+            sum->SetDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
+            sum->SetResetGroup(group);
+            sum->SetLookAhead(band == header);
+        }
+        TrpBand* pageFooter = report.CreateBand(btFooter);
+        pageFooter->SetmmHeight(6000);
+        Place<TrpSystemVariable>(pageFooter, 10000, 40000)->SetVarType(vtPageCount);
+        report.SetPassSetting(psTwoPass);
+        TrpDumpDevice device;
+        device.SetPublisher(&report.Publisher());
+        state.ResumeTiming();
+        device.RequestPages();
+        state.PauseTiming();
+        pages = int(device.Text().count(QStringLiteral("\npage "))) + 1;
+        // The last group's total (rows 9980 to 9999) in its header and footer.
+        lastTotals = int(device.Text().count(QStringLiteral("\"99,895.00\"")));
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    if (pages < 100) state.SkipWithError(QStringLiteral("%1 pages printed").arg(pages).toStdString().c_str());
+    if (lastTotals < 2) state.SkipWithError("the last group's total is not in its header and footer");
+}
+BENCHMARK(BM_GroupSums10000RowsToDump)->Unit(benchmark::kMillisecond);
 
 } // namespace

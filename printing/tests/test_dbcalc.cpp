@@ -155,6 +155,15 @@ TEST_F(DBCalcs, ZeroAveragesAndDatesPrintAsTheyShould) {
     sum->SetBlankWhenZero(true);
     Traverse(numbers, 2);
     EXPECT_EQ(sum->GetText(), QString()) << "blank while the sum is 0";
+    // A handler gets the formatted text: the display format applies even with one.
+    TrpVariant handed;
+    sum->SetBlankWhenZero(false);
+    sum->OnFormat = [&](TrpCustomText*, const QString&, TrpDataType, const TrpVariant& value, QString& text) {
+        handed = value;
+        text += QStringLiteral(" EUR");
+    };
+    EXPECT_EQ(sum->GetText(), QStringLiteral("0,00 EUR"));
+    EXPECT_EQ(handed, TrpVariant(0.0));
 
     // A date field's aggregate is a date; one of 0 prints empty.
     TrpTestPipeline dates(&Form, {"V"}, {{TrpVariant::OfDate(45000)}, {TrpVariant::OfDate(45010)}});
@@ -194,6 +203,19 @@ TEST_F(DBCalcs, TheDescriptionAndTheDesignTextNameTheKindAndField) {
         EXPECT_EQ(calc->Caption(), c.Design) << "a new kind shows in the caption";
     }
     calc->RemoveDesignState(dsDesigning);
+}
+
+TEST_F(DBCalcs, PlacedInAGroupBandWhileDesigningItFollowsThatGroup) {
+    TrpGroup* group = AddGroup(*Report);
+    auto* calc = new TrpDBCalc(&Form);
+    calc->AddDesignState(dsDesigning);
+    calc->SetBand(group->FooterBand());
+    EXPECT_EQ(calc->ResetGroup(), group);
+    calc->SetBand(Band.get());
+    EXPECT_EQ(calc->ResetGroup(), nullptr);
+    calc->RemoveDesignState(dsDesigning);
+    calc->SetBand(group->HeaderBand());
+    EXPECT_EQ(calc->ResetGroup(), nullptr) << "only while designing";
 }
 
 TEST_F(DBCalcs, LookAheadSwitchesToTwoPassesButNotWhilePrinting) {

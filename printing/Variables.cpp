@@ -338,7 +338,7 @@ QString TrpVariable::GetEventOrderKey() const {
 
 void TrpVariable::SetLookAhead(bool value) {
     if (IsPrinting()) return;
-    FLookAhead = value;
+    FLookAhead.Wanted = value;
     if (!IsReading() && value)
         if (TrpCustomReport* main = GetMainReport()) main->SetPassSetting(psTwoPass);
     ValueChanged();
@@ -463,6 +463,57 @@ void TrpVariable::Compute() {
     if (!OnCalc && OldOnCalc) OldOnCalc(this);
     RunHandler(OnCalc, evVariableCalc, QStringLiteral("Value"));
     SaveAfterPageEnd(FCalcType);
+    if (FLookAhead.IsRecording())
+        FLookAhead.List()->Record(GetLookAheadKey(), GetTraversalCount(), GetText());
+}
+
+// ---- Look-ahead
+
+QString TrpVariable::GetLookAheadKey() const {
+    const TrpCustomReport* report = GetReport();
+    int breakNo = 0;
+    switch (FResetType) {
+    case veTraversal: breakNo = GetTraversalCount(); break;
+    case veDataPipelineTraversal:
+        if (const auto* pipeline = dynamic_cast<const TrpDataPipeline*>(FResetComponent))
+            breakNo = pipeline->TraversalCount();
+        break;
+    case vePageStart:
+    case vePageEnd:
+    case veColumnStart:
+    case veColumnEnd: breakNo = report ? report->AbsolutePageNo() : 0; break;
+    case veReportStart:
+    case veReportEnd: break;
+    case veGroupStart:
+    case veGroupEnd:
+    case veGroupBeforeHeader:
+    case veGroupBeforeFooter:
+        if (const auto* group = dynamic_cast<const TrpGroup*>(FResetComponent)) breakNo = group->BreakNo();
+        break;
+    }
+    const bool column = FResetType == veColumnStart || FResetType == veColumnEnd;
+    return LookAheadKey(breakNo, column && report ? report->CurrentColumn() : 0);
+}
+
+int TrpVariable::GetTraversalCount() const {
+    if (const auto* pipeline = dynamic_cast<const TrpDataPipeline*>(FCalcComponent)) return pipeline->TraversalCount();
+    return BandTraversalCount(*this);
+}
+
+void TrpVariable::ReportStarting() {
+    TrpCustomVariable::ReportStarting();
+    if (!FLookAhead.Start()) return;
+    if (TrpCustomReport* report = GetReport(); report && report->Engine()) report->Engine()->AddEventNotify(this);
+}
+
+void TrpVariable::BandNotify() {
+    TrpCustomVariable::BandNotify();
+    FLookAhead.Release();
+}
+
+void TrpVariable::PropertiesToDrawCommand(TrpDrawCommand& command) {
+    TrpCustomVariable::PropertiesToDrawCommand(command);
+    if (FLookAhead.List()) FLookAhead.FillDrawCommand(command, GetLookAheadKey());
 }
 
 void TrpVariable::SaveToCache(int page) {

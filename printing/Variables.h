@@ -8,6 +8,7 @@
 // group that restarts them); outside a run they are 1. Their draw commands are completed when
 // the page is final, so a page count prints the final count even in a one-pass report.
 
+#include "LookAhead.h"
 #include "ReportUtils.h"
 #include "TextComponents.h"
 
@@ -135,10 +136,16 @@ public:
     void SetCalcOrder(int value);
     // The band's sort key and CalcOrder ("%8d"): variables compute band by band in CalcOrder.
     QString GetEventOrderKey() const override;
-    bool LookAhead() const { return FLookAhead; }
+    bool LookAhead() const { return FLookAhead.Wanted; }
     // Ignored while printing; on switches the main report to two passes.
     void SetLookAhead(bool value);
-    void ToggleLookAhead() override { SetLookAhead(!FLookAhead); }
+    void ToggleLookAhead() override { SetLookAhead(!FLookAhead.Wanted); }
+    // The values of this run recorded for look-ahead; null when it is off.
+    TrpLookAheadList* LookAheadList() const { return FLookAhead.List(); }
+    // The reset break the current value belongs to (and the column for the column kinds).
+    QString GetLookAheadKey() const;
+    // The traversal count of the calc pipeline, else of the band's.
+    int GetTraversalCount() const;
 
     // After loading: the pipelines named for the calc and reset sides become their components
     // where none is set.
@@ -155,6 +162,9 @@ public:
     void Reset() override;
     void ResetValue() override;
     void Compute() override;
+    void ReportStarting() override;
+    void BandNotify() override;
+    void PropertiesToDrawCommand(TrpDrawCommand& command) override;
     void SaveToCache(int page) override;
     void RestoreFromCache(int page) override;
 
@@ -197,7 +207,7 @@ private:
     int FResetEvent = 14;
     TrpCommunicator* FCalcComponent = nullptr;
     TrpCommunicator* FResetComponent = nullptr;
-    bool FLookAhead = false;
+    TrpLookAhead FLookAhead{*this};
 };
 
 // The older form of the system variable; ctCustom shows a value set from code in OnCalc.

@@ -2,13 +2,16 @@
 // header and footer, four database texts a row, two passes) printed into a PDF file (target:
 // under 1 s); page 400 of a 500-page report made again from the page cache once the first pass
 // is done (target: under 20 ms); a memo of 100 KB wrapped across the pages of a stretching band
-// (target: under 50 ms); 10,000 rows with a sum per 20-row group and the page count in the footer,
-// two passes, to the dump device (target: under 1 s); the quote demo (a logo, regions stretching
-// with wrapped descriptions, subtotals ahead and behind, "Page n of m") into a PDF file (target:
-// under 300 ms).
+// (target: under 50 ms); 10,000 rows with a sum per 20-row group in the group's footer and, ahead,
+// in its header, and a page count, two passes, to the dump device (target: under 1 s); the quote
+// demo (a logo, regions stretching with wrapped descriptions, subtotals ahead and behind, "Page n
+// of m") into a PDF file (target: under 300 ms).
+#include "DBCalc.h"
 #include "DescribedReport.h"
 #include "DumpDevice.h"
 #include "FileAccess.h"
+#include "JITPipeline.h"
+#include "Variables.h"
 #include "FakePrinterList.h"
 #include "Printer.h"
 #include "PrinterDevice.h"
@@ -185,35 +188,70 @@ void BM_Memo100KBAcrossPages(benchmark::State& state) {
 }
 BENCHMARK(BM_Memo100KBAcrossPages)->Unit(benchmark::kMillisecond);
 
-void BM_Report10000RowsSumsAndPageCountToDump(benchmark::State& state) {
+// A component of the class in the band at the left, 5 mm high.
+template <class T> T* Place(TrpBand* band, int left, int width) {
+    auto* component = new T(band->Owner());
+    component->SetAutoSize(false);
+    component->SetBounds(left, 0, width, 5000);
+    component->SetBand(band);
+    return component;
+}
+
+void BM_GroupSums10000RowsToDump(benchmark::State& state) {
     EnsureGuiApplication();
     const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
-    const TrpPrinterList& printers = *printerList;
-    qsizetype bytes = 0;
+    constexpr int rows = 10000;
+    int pages = 0, lastTotals = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        TrpReportDescription description = PriceList(10000, 20);
-        TrpComponentDescription sum = Text(dccDBCalc, QStringLiteral("PRICE"), 130000, 40000);
-        sum.DisplayFormat = QStringLiteral("#,0.00;-#,0.00");
-        sum.ResetGroup = 0;
-        for (TrpBandDescription& band : description.Bands) {
-            if (band.Kind == dbkGroupFooter) band.Components.push_back(sum);
-            if (band.Kind != dbkFooter) continue;
-            TrpComponentDescription pages = Text(dccSystemVariable, QString(), 130000, 50000);
-            pages.VarType = vtPageSetDesc;
-            band.Components.push_back(pages);
+        TrpOwner form;
+        TrpJITPipeline pipeline;
+        pipeline.SetRecordCount(rows);
+        pipeline.DefineField(QStringLiteral("GRP"), dtString, 10);
+        pipeline.DefineField(QStringLiteral("AMOUNT"), dtDouble, 10);
+        pipeline.OnGetFieldValue = [&pipeline](const QString& field, TrpVariant& value) {
+            const int row = pipeline.CurrentIndex();
+            value = field == QLatin1String("GRP") ? TrpVariant(QString::number(row / 20)) : TrpVariant(row * 0.5);
+        };
+        TrpReport report(*printerList, &form);
+        report.SetDataPipeline(&pipeline);
+        TrpBand* detail = report.GetDetailBand();
+        detail->SetmmHeight(6000);
+        Place<TrpDBText>(detail, 10000, 40000)->SetDataField(QStringLiteral("AMOUNT"));
+        auto* group = new TrpGroup(&form);
+        group->SetReport(&report);
+        group->SetDataPipeline(&pipeline);
+        group->SetBreakName(QStringLiteral("GRP"));
+        TrpBand* header = report.CreateBand(btGroupHeader, 0);
+        TrpBand* footer = report.CreateBand(btGroupFooter, 0);
+        for (TrpBand* band : {header, footer}) {
+            band->SetmmHeight(6000);
+            auto* sum = Place<TrpDBCalc>(band, 10000, 40000);
+            sum->SetDataPipeline(&pipeline);
+            sum->SetDataField(QStringLiteral("AMOUNT"));
+            sum->SetDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
+            sum->SetResetGroup(group);
+            sum->SetLookAhead(band == header);
         }
-        TrpDescribedReport report(std::move(description), printers);
+        TrpBand* pageFooter = report.CreateBand(btFooter);
+        pageFooter->SetmmHeight(6000);
+        Place<TrpSystemVariable>(pageFooter, 10000, 40000)->SetVarType(vtPageCount);
+        report.SetPassSetting(psTwoPass);
         TrpDumpDevice device;
-        device.SetPublisher(&report.Report().Publisher());
+        device.SetPublisher(&report.Publisher());
         state.ResumeTiming();
         device.RequestPages();
-        bytes = device.Text().size();
+        state.PauseTiming();
+        pages = int(device.Text().count(QStringLiteral("\npage "))) + 1;
+        // The last group's total (rows 9980 to 9999) in its header and footer.
+        lastTotals = int(device.Text().count(QStringLiteral("\"99,895.00\"")));
+        state.ResumeTiming();
     }
-    state.counters["dumpKB"] = double(bytes) / 1024;
-    if (bytes < 1000000) state.SkipWithError("the dump is too short for 10,000 rows");
+    state.counters["pages"] = pages;
+    if (pages < 100) state.SkipWithError(QStringLiteral("%1 pages printed").arg(pages).toStdString().c_str());
+    if (lastTotals < 2) state.SkipWithError("the last group's total is not in its header and footer");
 }
-BENCHMARK(BM_Report10000RowsSumsAndPageCountToDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupSums10000RowsToDump)->Unit(benchmark::kMillisecond);
 
 void BM_QuoteDemoToPdf(benchmark::State& state) {
     EnsureGuiApplication();

@@ -1,7 +1,7 @@
 // Database calculations and look-ahead: counts, sums, minimums, maximums and averages over the
 // records a report traverses, restarted by their group, formatted as the user's locale writes
 // numbers; the values a two-pass report records in its first pass and prints ahead in its
-// second (a group total in the group's header).
+// second (a group total in the group's header), also for variables.
 
 #include "DBCalc.h"
 #include "Engine.h"
@@ -11,6 +11,7 @@
 #include "Report.h"
 #include "ReportModelKit.h"
 #include "ReportTestKit.h"
+#include "Variables.h"
 
 #include "FixedMetricsCanvas.h"
 #include "UIServices.h"
@@ -154,6 +155,15 @@ TEST_F(DBCalcs, ZeroAveragesAndDatesPrintAsTheyShould) {
     sum->SetBlankWhenZero(true);
     Traverse(numbers, 2);
     EXPECT_EQ(sum->GetText(), QString()) << "blank while the sum is 0";
+    // A handler gets the formatted text: the display format applies even with one.
+    TrpVariant handed;
+    sum->SetBlankWhenZero(false);
+    sum->OnFormat = [&](TrpCustomText*, const QString&, TrpDataType, const TrpVariant& value, QString& text) {
+        handed = value;
+        text += QStringLiteral(" EUR");
+    };
+    EXPECT_EQ(sum->GetText(), QStringLiteral("0,00 EUR"));
+    EXPECT_EQ(handed, TrpVariant(0.0));
 
     // A date field's aggregate is a date; one of 0 prints empty.
     TrpTestPipeline dates(&Form, {"V"}, {{TrpVariant::OfDate(45000)}, {TrpVariant::OfDate(45010)}});
@@ -193,6 +203,19 @@ TEST_F(DBCalcs, TheDescriptionAndTheDesignTextNameTheKindAndField) {
         EXPECT_EQ(calc->Caption(), c.Design) << "a new kind shows in the caption";
     }
     calc->RemoveDesignState(dsDesigning);
+}
+
+TEST_F(DBCalcs, PlacedInAGroupBandWhileDesigningItFollowsThatGroup) {
+    TrpGroup* group = AddGroup(*Report);
+    auto* calc = new TrpDBCalc(&Form);
+    calc->AddDesignState(dsDesigning);
+    calc->SetBand(group->FooterBand());
+    EXPECT_EQ(calc->ResetGroup(), group);
+    calc->SetBand(Band.get());
+    EXPECT_EQ(calc->ResetGroup(), nullptr);
+    calc->RemoveDesignState(dsDesigning);
+    calc->SetBand(group->HeaderBand());
+    EXPECT_EQ(calc->ResetGroup(), nullptr) << "only while designing";
 }
 
 TEST_F(DBCalcs, LookAheadSwitchesToTwoPassesButNotWhilePrinting) {
@@ -251,6 +274,75 @@ TEST_F(DBCalcs, TheCacheRecordHoldsTheAggregateAndAFooterResetSavesItAgain) {
     EXPECT_EQ(record.at(9), 1) << "the restart is on record";
 }
 
+TEST_F(DBCalcs, TheLookAheadKeyNamesTheBreakTheValueBelongsTo) {
+    TrpGroup* group = AddGroup(*Report);
+    Engine->CurrentColumn = 2;
+    group->FooterDone();
+    group->FooterDone();
+    struct TCase {
+        TrpBand* Band;
+        TrpGroup* ResetGroup;
+        QString Key;
+    };
+    const TCase cases[] = {
+        {Band.get(), group, LookAheadKey(2, 0)},
+        {group->HeaderBand(), group, LookAheadKey(2, 0)},
+        {AddBand<TrpHeaderBand>(*Report), nullptr, LookAheadKey(4, 0)},
+        {AddBand<TrpFooterBand>(*Report), nullptr, LookAheadKey(4, 0)},
+        {AddBand<TrpColumnHeaderBand>(*Report), nullptr, LookAheadKey(4, 2)},
+        {AddBand<TrpColumnFooterBand>(*Report), nullptr, LookAheadKey(4, 2)},
+        {Band.get(), nullptr, LookAheadKey(0, 0)},
+        {AddBand<TrpSummaryBand>(*Report), nullptr, LookAheadKey(0, 0)},
+    };
+    for (const TCase& c : cases) {
+        auto* calc = Place<TrpDBCalc>(c.Band);
+        calc->SetResetGroup(c.ResetGroup);
+        Engine->AbsolutePageNo = 4; // placing a component resets the report
+        EXPECT_EQ(calc->GetLookAheadKey(), c.Key) << c.Band->ClassName().toStdString();
+        calc->SetResetGroup(nullptr);
+    }
+}
+
+TEST_F(DBCalcs, AVariablesLookAheadKeyFollowsItsResetEvent) {
+    TrpGroup* group = AddGroup(*Report);
+    TrpTestPipeline rows(&Form, {"V"}, {{1}, {2}, {3}, {4}});
+    rows.Open();
+    rows.First();
+    rows.Next();
+    rows.Next();
+    ASSERT_EQ(rows.TraversalCount(), 2);
+    Report->SetDataPipeline(&rows);
+    Engine->CurrentColumn = 3;
+    group->FooterDone();
+    struct TCase {
+        TrpVarEventType ResetType;
+        TrpCommunicator* ResetComponent;
+        QString Key;
+    };
+    const TCase cases[] = {
+        {veGroupEnd, group, LookAheadKey(1, 0)},
+        {veGroupBeforeHeader, group, LookAheadKey(1, 0)},
+        {veGroupStart, &rows, LookAheadKey(0, 0)},
+        {vePageEnd, nullptr, LookAheadKey(7, 0)},
+        {vePageStart, nullptr, LookAheadKey(7, 0)},
+        {veColumnEnd, nullptr, LookAheadKey(7, 3)},
+        {veReportEnd, nullptr, LookAheadKey(0, 0)},
+        {veTraversal, nullptr, LookAheadKey(2, 0)},
+        {veDataPipelineTraversal, &rows, LookAheadKey(2, 0)},
+        {veDataPipelineTraversal, group, LookAheadKey(0, 0)},
+    };
+    for (const TCase& c : cases) {
+        auto* variable = Place<TrpVariable>(Band.get());
+        variable->SetResetType(c.ResetType);
+        variable->SetResetComponent(c.ResetComponent);
+        Engine->AbsolutePageNo = 7;
+        EXPECT_EQ(variable->GetLookAheadKey(), c.Key) << int(c.ResetType);
+        EXPECT_EQ(variable->GetTraversalCount(), 2) << "the report's pipeline";
+        delete variable;
+    }
+    Report->SetDataPipeline(nullptr);
+}
+
 // ---- The look-ahead list
 
 class LookAheadLists : public ::testing::Test {
@@ -270,6 +362,8 @@ TEST_F(LookAheadLists, AKeyFreezesOnceTheNextKeyIsRecorded) {
     List.Record(LookAheadKey(1, 0), 1, QStringLiteral("10"));
     auto header = Waiting(LookAheadKey(1, 0), QStringLiteral("0"));
     EXPECT_EQ(header->Text, QStringLiteral("10")) << "the value recorded so far";
+    List.Record(LookAheadKey(1, 0), 1, QStringLiteral("same count"));
+    EXPECT_EQ(header->Text, QStringLiteral("10")) << "only a newer traversal count replaces it";
     List.Record(LookAheadKey(1, 0), 2, QStringLiteral("30"));
     EXPECT_EQ(header->Text, QStringLiteral("30"));
     EXPECT_EQ(List.Entry(0).Text, QStringLiteral("30"));
@@ -419,11 +513,14 @@ protected:
 TEST_F(Totals, SumsPerCategoryAndTheirTotalsAheadInTheHeader) {
     Rows({{"A", 10}, {"A", 20}, {"B", 5}});
     Total(GroupFooter, FooterTag, false);
-    Total(GroupHeader, HeaderTag, true);
+    TrpDBCalc* ahead = Total(GroupHeader, HeaderTag, true);
     ASSERT_EQ(Report->PassSetting(), psTwoPass);
     const auto pages = Run();
     EXPECT_EQ(Texts(pages, FooterTag), QStringList({"30,00", "5,00"}));
     EXPECT_EQ(Texts(pages, HeaderTag), QStringList({"30,00", "5,00"})) << "each group's final total";
+    const TrpLookAheadList* list = ahead->LookAheadList();
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_FALSE(list->IsListening(1)) << "the end of the first pass made every value final";
 }
 
 TEST_F(Totals, WithoutTwoPassesTheHeaderShowsTheRunningValue) {
@@ -465,6 +562,20 @@ TEST_F(Totals, ARegeneratedPageKeepsTheTotalsAhead) {
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again.begin()->second, pages.at(headerPage)) << "made again from the cache";
     EXPECT_TRUE(Texts(again, HeaderTag).contains(QStringLiteral("80,00")));
+}
+
+TEST_F(Totals, AVariableLooksAheadToItsGroupsCount) {
+    Rows({{"A", 1}, {"A", 1}, {"A", 1}, {"B", 1}, {"B", 1}});
+    auto* count = Place<TrpVariable>(GroupHeader, HeaderTag);
+    count->SetDataType(dtInteger);
+    count->SetResetType(veGroupEnd);
+    count->SetResetComponent(Group);
+    count->OnCalc = [](TrpVariable*, TrpVariant& value) { value = TrpVariant(value.AsDouble() + 1); };
+    count->SetLookAhead(true);
+    ASSERT_EQ(Report->PassSetting(), psTwoPass);
+    const auto pages = Run();
+    EXPECT_EQ(Texts(pages, HeaderTag), QStringList({"3", "2"}));
+    EXPECT_NE(count->LookAheadList(), nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "JITPipeline.h"
 #include "Memo.h"
 #include "OndaError.h"
+#include "Region.h"
 #include "Report.h"
 #include "TextComponents.h"
 #include "Variables.h"
@@ -118,18 +119,13 @@ void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
     }
     if (auto* detail = dynamic_cast<TrpDetailBand*>(band)) detail->SetBandsPerRecord(described.BandsPerRecord);
 
-    std::vector<std::pair<TrpCustomMemo*, QString>> shifts;
-    for (const TrpComponentDescription& c : described.Components) {
-        TrpComponent* component = BuildComponent(*band, c);
-        if (c.ResetGroup >= 0 && c.Class != dccVariable) component->SetResetGroup(report.Groups(c.ResetGroup));
-        auto* memo = dynamic_cast<TrpCustomMemo*>(component);
-        if (memo && !c.ShiftRelativeTo.isEmpty()) shifts.emplace_back(memo, c.ShiftRelativeTo);
-    }
-    for (const auto& [memo, target] : shifts) {
+    std::vector<std::pair<TrpStretchable*, QString>> shifts;
+    for (const TrpComponentDescription& c : described.Components) BuildComponent(*band, c, shifts);
+    for (const auto& [stretchable, target] : shifts) {
         for (int i = 0; i < band->ObjectCount(); ++i) {
             auto* candidate = dynamic_cast<TrpStretchable*>(band->Objects(i));
             if (candidate && candidate->UserName().compare(target, Qt::CaseInsensitive) == 0)
-                memo->SetShiftRelativeTo(candidate);
+                stretchable->SetShiftRelativeTo(candidate);
         }
     }
 }
@@ -164,7 +160,17 @@ T* TrpDescribedReport::Make(TrpBand& band, const TrpComponentDescription& descri
     return component;
 }
 
-TrpComponent* TrpDescribedReport::BuildComponent(TrpBand& band, const TrpComponentDescription& c) {
+TrpComponent* TrpDescribedReport::BuildComponent(TrpBand& band, const TrpComponentDescription& c,
+                                                 std::vector<std::pair<TrpStretchable*, QString>>& shifts) {
+    TrpComponent* component = MakeComponent(band, c, shifts);
+    if (c.ResetGroup >= 0 && c.Class != dccVariable) component->SetResetGroup(FReport->Groups(c.ResetGroup));
+    auto* stretchable = dynamic_cast<TrpStretchable*>(component);
+    if (stretchable && !c.ShiftRelativeTo.isEmpty()) shifts.emplace_back(stretchable, c.ShiftRelativeTo);
+    return component;
+}
+
+TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponentDescription& c,
+                                                std::vector<std::pair<TrpStretchable*, QString>>& shifts) {
     switch (c.Class) {
     case dccLabel: {
         auto* label = Make<TrpLabel>(band, c);
@@ -239,7 +245,18 @@ TrpComponent* TrpDescribedReport::BuildComponent(TrpBand& band, const TrpCompone
         calc->SetLookAhead(c.LookAhead);
         return calc;
     }
-    default: // TEMPORARY until the region, calculation and image classes are merged
+    case dccRegion: {
+        auto* region = Make<TrpRegion>(band, c);
+        region->SetPen(c.Pen);
+        region->SetBrush(c.Brush);
+        if (c.Transparent) region->SetTransparent(*c.Transparent);
+        region->SetKeepTogether(c.KeepTogether);
+        for (const TrpComponentDescription& child : c.Children)
+            BuildComponent(band, child, shifts)->SetRegion(region);
+        region->SetStretch(c.Stretch);
+        return region;
+    }
+    default: // TEMPORARY until the image classes are merged
         break;
     }
     throw EOndaError(QStringLiteral("The report description cannot be read: a component of class %1 cannot be made")

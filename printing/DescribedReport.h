@@ -7,6 +7,8 @@
 #include "ReportDescription.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TrpBand;
 class TrpComponent;
@@ -14,6 +16,7 @@ class TrpJITPipeline;
 class TrpOwner;
 class TrpPrinterList;
 class TrpReport;
+class TrpStretchable;
 
 class TrpDescribedReport {
 public:
@@ -30,7 +33,12 @@ public:
 
 private:
     void BuildBand(const TrpBandDescription& band);
-    TrpComponent* BuildComponent(TrpBand& band, const TrpComponentDescription& described);
+    // Builds the component (a region with its children) on the band; a stretchable to shift
+    // relative to another is noted in shifts.
+    TrpComponent* BuildComponent(TrpBand& band, const TrpComponentDescription& described,
+                                 std::vector<std::pair<TrpStretchable*, QString>>& shifts);
+    TrpComponent* MakeComponent(TrpBand& band, const TrpComponentDescription& described,
+                                std::vector<std::pair<TrpStretchable*, QString>>& shifts);
     TrpComponent* BuildVariable(TrpBand& band, const TrpComponentDescription& described);
     // A new component of the form on the band, placed as described.
     template <class T>

@@ -367,16 +367,20 @@ private:
             for (const auto& [component, at] : all) {
                 const QString& target = component->ShiftRelativeTo;
                 if (target.isEmpty()) continue;
+                if (!IsStretching(*component))
+                    Fail(at + QStringLiteral(".shiftRelativeTo"), QStringLiteral("only memos and regions shift relative to another"));
                 const auto found = std::find_if(all.begin(), all.end(), [&](const auto& other) {
                     return other.first->Name.compare(target, Qt::CaseInsensitive) == 0;
                 });
-                const bool stretching = found != all.end() && found->first != component &&
-                                        (found->first->Class == dccMemo || found->first->Class == dccDBMemo ||
-                                         found->first->Class == dccRegion);
+                const bool stretching = found != all.end() && found->first != component && IsStretching(*found->first);
                 if (!stretching)
                     Fail(at + QStringLiteral(".shiftRelativeTo"), QStringLiteral("\"%1\" is no memo or region of the band").arg(target));
             }
         }
+    }
+
+    static bool IsStretching(const TrpComponentDescription& component) {
+        return component.Class == dccMemo || component.Class == dccDBMemo || component.Class == dccRegion;
     }
 
     QString FFolder;

@@ -50,6 +50,21 @@ public:
     int64_t Commands = 0;
 };
 
+// Prints the report into a PDF file, timed from the request of the pages (the timing is paused
+// when called); the number of pages printed.
+int PrintToPdf(benchmark::State& state, TrpReport& report, const TrpPrinterList& printers, const QString& file) {
+    TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
+    device.Printer().OutputFileName = file;
+    device.SetPublisher(&report.Publisher());
+    int pages = 0;
+    device.OnPageReceive = [&pages](TrpDevice* receiver, TrpPage&) {
+        if (receiver->IsRequestedPage() && !receiver->IsMessagePage()) ++pages;
+    };
+    state.ResumeTiming();
+    device.RequestPages();
+    return pages;
+}
+
 TrpComponentDescription Text(TrpDescribedComponentClass kind, const QString& fieldOrCaption, int left, int width) {
     TrpComponentDescription text;
     text.Class = kind;
@@ -116,15 +131,7 @@ void BM_Report5000RowsToPdf(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TrpDescribedReport report(PriceList(5000, 20), printers);
-        TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
-        device.Printer().OutputFileName = dir.filePath(QStringLiteral("bench.pdf"));
-        device.SetPublisher(&report.Report().Publisher());
-        pages = 0;
-        device.OnPageReceive = [&pages](TrpDevice* receiver, TrpPage&) {
-            if (receiver->IsRequestedPage() && !receiver->IsMessagePage()) ++pages;
-        };
-        state.ResumeTiming();
-        device.RequestPages();
+        pages = PrintToPdf(state, report.Report(), printers, dir.filePath(QStringLiteral("bench.pdf")));
     }
     state.counters["pages"] = pages;
     if (pages < 200) state.SkipWithError(QStringLiteral("%1 pages printed").arg(pages).toStdString().c_str());
@@ -264,15 +271,7 @@ void BM_QuoteDemoToPdf(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TrpDescribedReport report(ReadReportDescription(json, folder), printers);
-        TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
-        device.Printer().OutputFileName = dir.filePath(QStringLiteral("quote.pdf"));
-        device.SetPublisher(&report.Report().Publisher());
-        pages = 0;
-        device.OnPageReceive = [&pages](TrpDevice* receiver, TrpPage&) {
-            if (receiver->IsRequestedPage() && !receiver->IsMessagePage()) ++pages;
-        };
-        state.ResumeTiming();
-        device.RequestPages();
+        pages = PrintToPdf(state, report.Report(), printers, dir.filePath(QStringLiteral("quote.pdf")));
     }
     state.counters["pages"] = pages;
     if (pages < 3) state.SkipWithError(QStringLiteral("%1 pages printed").arg(pages).toStdString().c_str());

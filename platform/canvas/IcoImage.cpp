@@ -104,9 +104,9 @@ QImage DecodeDib(const TBytes& picture) {
     const int64_t coloursAt = headerSize + paletteSize * 4;
     const int64_t maskAt = coloursAt + colourRowBytes * height;
     // Every row is there before the pixels are allocated; a 32-bit picture may leave out its
-    // mask, its alpha channel carries the transparency.
+    // mask (or keep only part of it), its alpha channel carries the transparency.
     picture.At(coloursAt, colourRowBytes * height);
-    const bool hasMask = !(bitCount == 32 && maskAt == picture.Size());
+    const bool hasMask = bitCount != 32 || picture.Size() - maskAt >= maskRowBytes * height;
     if (hasMask) picture.At(maskAt, maskRowBytes * height);
 
     QRgb palette[256] = {};

@@ -121,9 +121,11 @@ TEST(IcoImage, BitmapPicturesOfEveryDepthDecodeWithTheirMask) {
 }
 
 TEST(IcoImage, AlphaOfA32BitPictureOverridesTheMask) {
-    QByteArray withoutMask = Dib(32, true);
-    withoutMask.chop(8); // a 32-bit picture may leave its mask out
-    for (const QByteArray& dib : {Dib(32, true), withoutMask}) {
+    // A 32-bit picture may leave its mask out, wholly or in part.
+    QByteArray withoutMask = Dib(32, true), partMask = Dib(32, true);
+    withoutMask.chop(8);
+    partMask.chop(3);
+    for (const QByteArray& dib : {Dib(32, true), withoutMask, partMask}) {
         const QImage image = Ico::Decode(Icon({{3, 2, 32, dib}}));
         EXPECT_EQ(qAlpha(image.pixel(1, 0)), 128);
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255);

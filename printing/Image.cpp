@@ -1,11 +1,17 @@
 #include "Image.h"
 
+#include "CustomReport.h"
+#include "DataPipeline.h"
+#include "EngineTexts.h"
+#include "OndaError.h"
+#include "ReportErrors.h"
 #include "Units.h"
 
 TrpCustomImage::TrpCustomImage(TrpOwner* owner) : TrpCustomComponent(owner) {
     DrawCommandClass = [] { return std::make_unique<TrpDrawImage>(); };
     SetmmWidth(UnitsToMMThousandths(utScreenPixels, 0, nullptr, 50));
     SetmmHeight(UnitsToMMThousandths(utScreenPixels, 1, nullptr, 50));
+    FPicture.OnChange = [this] { PictureChanged(); };
 }
 
 TrpCustomImage::~TrpCustomImage() = default;
@@ -36,20 +42,19 @@ void TrpCustomImage::SetDirectDraw(bool value) {
     Changed();
 }
 
-const QImage& TrpCustomImage::Picture() {
+TrpPicture& TrpCustomImage::Picture() {
     return FPicture;
 }
 
-void TrpCustomImage::SetPicture(const QImage& picture) {
-    FPicture = picture;
-    PictureChanged();
+void TrpCustomImage::SetPicture(const TrpPicture& picture) {
+    FPicture.Assign(picture);
 }
 
 void TrpCustomImage::PictureChanged() {
     if (IsLoading()) return;
-    if (AutoSize() && FPicture.width() > 0 && FPicture.height() > 0)
-        SetBounds(mmLeft(), mmTop(), UnitsToMMThousandths(utScreenPixels, 0, nullptr, FPicture.width()),
-                  UnitsToMMThousandths(utScreenPixels, 1, nullptr, FPicture.height()));
+    if (AutoSize() && FPicture.Width() > 0 && FPicture.Height() > 0)
+        SetBounds(mmLeft(), mmTop(), UnitsToMMThousandths(utScreenPixels, 0, nullptr, FPicture.Width()),
+                  UnitsToMMThousandths(utScreenPixels, 1, nullptr, FPicture.Height()));
     InvalidateDesignControl();
     Changed();
     if (IsNextUncachedPage()) ++FImageNumber;
@@ -64,6 +69,11 @@ void TrpCustomImage::SetTransparent(bool value) {
 void TrpCustomImage::Reset() {
     TrpCustomComponent::Reset();
     FImageNumber = 0;
+}
+
+void TrpCustomImage::ConvertLegacyValues(int version) {
+    TrpCustomComponent::ConvertLegacyValues(version);
+    if (version <= 4200 && !FPicture.Empty()) FDirectDraw = FPicture.IsMetafile();
 }
 
 void TrpCustomImage::PropertiesToDrawCommand(TrpDrawCommand& command) {
@@ -89,4 +99,109 @@ TrpImage::TrpImage(TrpOwner* owner) : TrpCustomImage(owner) {}
 void TrpImage::SetAutoSize(bool value) {
     TrpCustomImage::SetAutoSize(value);
     PictureChanged();
+}
+
+// ---- TrpDBImage
+
+TrpDBImage::TrpDBImage(TrpOwner* owner) : TrpCustomImage(owner) {}
+
+void TrpDBImage::SetAutoDisplay(bool value) {
+    if (value == FAutoDisplay) return;
+    FAutoDisplay = value;
+    if (value) LoadPicture();
+}
+
+void TrpDBImage::SetGraphicType(const QString& name) {
+    const QString registered = rpFindGraphicType(name);
+    if (registered.isEmpty()) return;
+    FGraphicType = registered;
+    if (IsReading() || IsLoading()) return;
+    SetDirectDraw(registered == QStringLiteral("MetaFile"));
+    Changed();
+    NotifyBandOfChange();
+}
+
+QString TrpDBImage::GetDescription() const {
+    if (DataField().isEmpty()) return UserName();
+    return UserName() + QStringLiteral(": ") + DataField();
+}
+
+void TrpDBImage::SetDataField(const QString& field) {
+    TrpCustomImage::SetDataField(field);
+    LoadPicture();
+}
+
+TrpPicture& TrpDBImage::Picture() {
+    LoadPicture();
+    return TrpCustomImage::Picture();
+}
+
+void TrpDBImage::PictureChanged() {
+    InvalidateDesignControl();
+}
+
+void TrpDBImage::Notify(TrpCommunicator* sender, int operation) {
+    TrpCustomImage::Notify(sender, operation);
+    if (IsDestroying()) return;
+    if ((operation == opFreeing || operation == opDataChange) && (DesignState() & dsDesigning) && !IsPrinting())
+        LoadPicture();
+}
+
+void TrpDBImage::PropertiesToDrawCommand(TrpDrawCommand& command) {
+    TrpCustomImage::PropertiesToDrawCommand(command);
+    auto* image = dynamic_cast<TrpDrawImage*>(&command);
+    if (!image || !DataPipeline()) return;
+    image->ImageName = Name() + DataPipeline()->Name() + DataField() + QString::number(DataPipeline()->RecordNo());
+}
+
+void TrpDBImage::LoadPicture() {
+    if (FLoadingPicture) return;
+    FLoadingPicture = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FLoadingPicture};
+    TrpPicture& picture = TrpCustomImage::Picture();
+    picture.Clear();
+    const bool handled = OnGetPicture || HasEventSubscriber(evGetPicture);
+    if (!FAutoDisplay && !handled) return;
+    if (handled) {
+        if (OnGetPicture) OnGetPicture(this, picture);
+        TrpParamList params;
+        params.AddObject(QStringLiteral("aPicture"), &picture);
+        SendEventNotify(this, evGetPicture, &params);
+    } else if (IsDataAvailable()) {
+        LoadFromField(picture);
+    }
+    InvalidateDesignControl();
+}
+
+void TrpDBImage::LoadFromField(TrpPicture& picture) {
+    TrpDataPipeline& pipeline = *DataPipeline();
+    TrpDataType type = dtNotKnown;
+    try {
+        type = pipeline.GetFieldDataType(DataField());
+    } catch (...) {
+    }
+    if (type == dtBLOB || type == dtMemo || type == dtGraphic) {
+        try {
+            const QByteArray bytes = pipeline.GetFieldAsPicture(DataField());
+            if (!bytes.isEmpty()) picture.SetGraphic(rpLoadGraphic(FGraphicType, bytes));
+        } catch (const std::exception& error) {
+            picture.Clear();
+            TrpCustomReport* report = GetReport();
+            if (!IsPrinting() || !report) return;
+            const auto* known = dynamic_cast<const EOndaError*>(&error);
+            report->HandlePrintException(EPrintError(GetEngineMessage(290) + QStringLiteral(": ") + DataField() +
+                                                     (known ? QStringLiteral(" (") + known->Message() + u')' : QString())));
+        }
+    } else if (type == dtString) {
+        const TrpVariant value = pipeline.GetFieldValue(DataField());
+        if (value.IsNull()) return;
+        // A missing file or one that is no picture leaves the picture empty.
+        try {
+            picture.LoadFromFile(value.AsString());
+        } catch (const EOndaError&) {
+        }
+    }
 }

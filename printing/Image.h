@@ -10,11 +10,20 @@
 // a device recognise a picture it already received. A page regenerated from the page cache
 // keeps the numbers it had.
 //
+// The DB image prints the picture of the current record: the bytes of a picture field read as
+// its GraphicType (an entry of the graphic type registry), a picture file named by a text
+// field, or what OnGetPicture and the subscribers of evGetPicture put in. It loads the picture
+// afresh each time the picture is asked for, so each draw command has its record's picture.
+//
 // Cache record: the component's 1 byte (DrawComponent).
 
 #include "CustomComponent.h"
+#include "Picture.h"
 
-#include <QImage>
+#include <functional>
+
+// The picture of a DB image is wanted (parameter "aPicture", the TrpPicture to fill).
+constexpr int evGetPicture = 69;
 
 class TrpCustomImage : public TrpCustomComponent {
 public:
@@ -34,9 +43,9 @@ public:
     void SetDirectDraw(bool value);
     int ImageNumber() const { return FImageNumber; }
 
-    virtual const QImage& Picture();
-    // Assigns, then PictureChanged.
-    virtual void SetPicture(const QImage& picture);
+    virtual TrpPicture& Picture();
+    // Assigns (the picture's change event calls PictureChanged).
+    virtual void SetPicture(const TrpPicture& picture);
     // With AutoSize the component takes the picture's size; a first generation of the page
     // numbers the picture anew. Nothing while reading.
     virtual void PictureChanged();
@@ -46,12 +55,14 @@ public:
     bool HasFont() const override { return false; }
     // A new run numbers its pictures from 0.
     void Reset() override;
+    // Up to version 4200 a stored metafile drew straight to the device.
+    void ConvertLegacyValues(int version) override;
     void PropertiesToDrawCommand(TrpDrawCommand& command) override;
 
 private:
     bool FCenter = true;
     bool FMaintainAspectRatio = false;
-    QImage FPicture;
+    TrpPicture FPicture;
     bool FStretch = false;
     bool FDirectDraw = false;
     int FImageNumber = 0;
@@ -63,4 +74,43 @@ public:
     QString ClassName() const override { return QStringLiteral("TrpImage"); }
     // Switched on, the component takes the picture's size at once.
     void SetAutoSize(bool value) override;
+};
+
+class TrpDBImage : public TrpCustomImage {
+public:
+    explicit TrpDBImage(TrpOwner* owner = nullptr);
+    QString ClassName() const override { return QStringLiteral("TrpDBImage"); }
+
+    bool AutoDisplay() const { return FAutoDisplay; }
+    // Switched on, the picture is loaded at once.
+    void SetAutoDisplay(bool value);
+    const QString& GraphicType() const { return FGraphicType; }
+    // Only a registered name is taken (in the registry's spelling); a metafile draws straight
+    // to the device.
+    void SetGraphicType(const QString& name);
+    // Fills the picture in place of the field.
+    std::function<void(TrpDBImage*, TrpPicture& picture)> OnGetPicture;
+
+    bool IsDataAware() const override { return true; }
+    QString GetDescription() const override;
+    void SetDataField(const QString& field) override;
+    // Loads the picture first.
+    TrpPicture& Picture() override;
+    // Only repaints: a record's picture neither resizes the image nor numbers it.
+    void PictureChanged() override;
+    void Notify(TrpCommunicator* sender, int operation) override;
+    // The image name tells the record: name, pipeline, field and record number.
+    void PropertiesToDrawCommand(TrpDrawCommand& command) override;
+
+    // Clears the picture and, with AutoDisplay or a handler, loads the current record's. A field
+    // that cannot be read stops a report being printed (engine text 290) and leaves the
+    // picture empty otherwise; a file that is missing or no picture leaves it empty.
+    void LoadPicture();
+
+private:
+    void LoadFromField(TrpPicture& picture);
+
+    bool FAutoDisplay = true;
+    QString FGraphicType = QStringLiteral("Bitmap");
+    bool FLoadingPicture = false;
 };

@@ -121,8 +121,8 @@ double TrpJITPipeline::GetFieldAsDouble(const QString& fieldName) {
     return OnGetFieldAsDouble ? OnGetFieldAsDouble(fieldName) : 0.0;
 }
 
-QImage TrpJITPipeline::GetFieldAsPicture(const QString& fieldName) {
-    return OnGetFieldAsPicture ? OnGetFieldAsPicture(fieldName) : QImage();
+QByteArray TrpJITPipeline::GetFieldAsPicture(const QString& fieldName) {
+    return OnGetFieldAsPicture ? OnGetFieldAsPicture(fieldName) : QByteArray();
 }
 
 QString TrpJITPipeline::GetFieldAsString(const QString& fieldName) {

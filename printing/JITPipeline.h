@@ -10,7 +10,6 @@
 
 #include "DataPipeline.h"
 
-#include <QImage>
 #include <functional>
 
 class TrpJITPipeline : public TrpCustomDataPipeline {
@@ -51,7 +50,7 @@ public:
     TrpVariant GetFieldValue(const QString& fieldName) override;
     double GetFieldAsDouble(const QString& fieldName) override;
     QString GetFieldAsString(const QString& fieldName) override;
-    QImage GetFieldAsPicture(const QString& fieldName);
+    QByteArray GetFieldAsPicture(const QString& fieldName) override;
     // Data may be asked for at design time.
     bool DesignTimeDataQuery() const { return true; }
 
@@ -64,7 +63,8 @@ public:
     std::function<TrpBookmark()> OnGetBookmark;
     std::function<void(QString& name)> OnGetDataSetName;
     std::function<double(const QString& fieldName)> OnGetFieldAsDouble;
-    std::function<QImage(const QString& fieldName)> OnGetFieldAsPicture;
+    // The bytes of a picture field (a picture file's content).
+    std::function<QByteArray(const QString& fieldName)> OnGetFieldAsPicture;
     std::function<QString(const QString& fieldName)> OnGetFieldAsString;
     std::function<void(const QString& fieldName, TrpVariant& value)> OnGetFieldValue;
     // Hides the base's notice of the same name, which still fires after the move.

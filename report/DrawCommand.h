@@ -9,6 +9,7 @@
 #include "ReportUtils.h"
 
 #include "Canvas.h"
+#include "Picture.h"
 
 #include <QImage>
 #include <QRect>
@@ -236,8 +237,8 @@ public:
 
     bool Center = false;
     bool MaintainAspectRatio = false;
-    // The picture (a raster image; images share their pixels until changed).
-    QImage Picture;
+    // The picture (copies share its graphic).
+    TrpPicture Picture;
     bool Scale = false;
     bool Stretch = false;
     // Combined with the page by AND instead of copied.

@@ -82,8 +82,8 @@ bool TrpDumpDevice::DrawCommand(TrpDrawCommand& command) {
     } else if (const auto* image = dynamic_cast<const TrpDrawImage*>(&command)) {
         line = QStringLiteral("image %1 %2 %3x%4%5%6%7")
                    .arg(Place(*image), Quoted(image->ImageName))
-                   .arg(image->Picture.width())
-                   .arg(image->Picture.height())
+                   .arg(image->Picture.Width())
+                   .arg(image->Picture.Height())
                    .arg(image->Stretch ? QStringLiteral(" stretch") : QString(),
                         image->MaintainAspectRatio ? QStringLiteral(" aspect") : QString(),
                         image->Center ? QStringLiteral(" center") : QString());

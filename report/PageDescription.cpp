@@ -94,8 +94,8 @@ public:
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAllocationLimit(256);
-        image->Picture = reader.read();
-        if (image->Picture.isNull())
+        image->Picture = TrpPicture::FromImage(reader.read());
+        if (image->Picture.Empty())
             Fail(where + QStringLiteral(".file"), QStringLiteral("\"%1\" is no picture (%2)").arg(file, reader.errorString()));
         image->ImageName = file;
         image->Stretch = Flag(object, QStringLiteral("stretch"), where);

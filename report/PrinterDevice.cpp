@@ -4,6 +4,7 @@
 #include "EngineTexts.h"
 #include "PlainText.h"
 
+#include "BmpImage.h"
 #include "Canvas.h"
 
 #include <QFileInfo>
@@ -287,11 +288,31 @@ void TrpPrinterDevice::DrawLine(TrpDrawLine& command) {
     if (command.LineStyle == lsDouble) drawLine(command.Pen.Width != 0 ? 2 * strokes : ScreenToPixels(2, across));
 }
 
+namespace {
+
+// The picture as a raster for a box of the size: a raster picture as it is (the canvas scales
+// it), any other played into a white raster of the box's size, at most Bmp::MaxPixels.
+QImage RasterOf(const TrpPicture& picture, QSize size) {
+    if (const auto* bitmap = dynamic_cast<const TBitmapGraphic*>(picture.Graphic())) return bitmap->Image;
+    const double pixels = double(std::max(size.width(), 1)) * std::max(size.height(), 1);
+    if (pixels > double(Bmp::MaxPixels)) size = (QSizeF(size) * std::sqrt(double(Bmp::MaxPixels) / pixels)).toSize();
+    QImage raster(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    raster.fill(Qt::white);
+    {
+        TQtCanvas canvas(raster);
+        picture.Draw(canvas, 0, 0, raster.width(), raster.height());
+    }
+    return raster;
+}
+
+} // namespace
+
 void TrpPrinterDevice::DrawImage(TrpDrawImage& command) {
-    if (command.Picture.isNull()) return;
+    const TrpPicture& picture = command.Picture;
+    if (picture.Empty()) return;
     TCanvas& canvas = *FCanvas;
-    const int w = ScreenToPixels(command.Picture.width(), 0);
-    const int h = ScreenToPixels(command.Picture.height(), 1);
+    const int w = ScreenToPixels(picture.Width(), 0);
+    const int h = ScreenToPixels(picture.Height(), 1);
     const int W = command.DrawRight - command.DrawLeft;
     const int H = command.DrawBottom - command.DrawTop;
     QRect place(command.DrawLeft, command.DrawTop, w, h);
@@ -310,10 +331,16 @@ void TrpPrinterDevice::DrawImage(TrpDrawImage& command) {
         const TRegion region = TRegion::FromRect(command.DrawLeft, command.DrawTop, command.DrawRight, command.DrawBottom);
         canvas.SetClipRegion(&region);
     }
-    // Combined with the page: white shows the page through.
-    const TColor white = clWhite;
-    canvas.DrawImage(place.left(), place.top(), place.left() + place.width(), place.top() + place.height(),
-                     command.Picture, command.Transparent ? &white : nullptr);
+    const int right = place.left() + place.width(), bottom = place.top() + place.height();
+    if (command.DirectDraw && picture.IsMetafile()) {
+        // Played as vectors straight onto the page.
+        picture.Draw(canvas, place.left(), place.top(), right, bottom);
+    } else {
+        // Combined with the page: white shows the page through.
+        const TColor white = clWhite;
+        canvas.DrawImage(place.left(), place.top(), right, bottom, RasterOf(picture, place.size()),
+                         command.Transparent ? &white : nullptr);
+    }
     if (clip) canvas.SetClipRegion(nullptr);
 }
 

@@ -46,7 +46,7 @@ void CheckHeader(const QByteArray& b) {
     }
     height = std::llabs(height);
     if (width <= 0 || height <= 0) Refuse(QStringLiteral("it has no pixels"));
-    if (width > MaxSide || height > MaxSide || width * height > MaxPixels)
+    if (!WithinLimits(width, height))
         Refuse(QStringLiteral("it is larger (%1 x %2 pixels) than a picture can be").arg(width).arg(height));
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         Refuse(QStringLiteral("it has %1 bits a pixel").arg(bitCount));

@@ -13,6 +13,10 @@ namespace Bmp {
 // The largest picture decoded: its sides and its number of pixels.
 constexpr int MaxSide = 1 << 15;
 constexpr qint64 MaxPixels = qint64(1) << 24;
+// Whether a picture of that many pixels (each side at least 1) is within the limits.
+constexpr bool WithinLimits(qint64 width, qint64 height) {
+    return width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
+}
 
 // The picture of a BMP file image; EOndaError with the reason when the bytes are no BMP
 // picture, a damaged one or one beyond the limits.

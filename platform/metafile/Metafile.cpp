@@ -415,6 +415,11 @@ void TMetafile::LoadFromBytes(const QByteArray& bytes) {
         Assign(bytes);
 }
 
+bool TMetafile::LooksLikeMetafile(const QByteArray& bytes) {
+    if (MetafileInternal::IsWindowsMetafile(bytes)) return true;
+    return bytes.size() >= 44 && GetU32(bytes.constData()) == EMR_HEADER && GetU32(bytes.constData() + 40) == HeaderSignature;
+}
+
 void TMetafile::LoadFromStream(TStream& stream) {
     char head[HeaderSizeBase];
     const int64_t got = stream.Read(head, HeaderSizeBase);

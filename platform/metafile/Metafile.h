@@ -95,6 +95,8 @@ public:
     // size).
     void LoadFromStream(TStream& stream);
     void LoadFromFile(const QString& path);
+    // Whether the bytes begin as an enhanced or a Windows metafile does (nothing more checked).
+    static bool LooksLikeMetafile(const QByteArray& bytes);
 
     const QByteArray& Bytes() const { return FBytes; }
     QByteArray SaveToBytes() const { return FBytes; }

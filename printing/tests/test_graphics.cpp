@@ -6,7 +6,11 @@
 #include "Graphics.h"
 #include "Image.h"
 
+#include "BmpImage.h"
+#include "EngineTexts.h"
+#include "JITPipeline.h"
 #include "Page.h"
+#include "PictureKit.h"
 #include "ReportErrors.h"
 #include "ReportModelKit.h"
 #include "ReportTestKit.h"
@@ -14,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <limits>
 
@@ -67,10 +73,10 @@ protected:
         Band->SetCurrentPosition(AreaTop);
         Band->SetPageBottom(280000);
     }
-    static QImage Picture(int width, int height, QRgb colour = qRgb(200, 30, 30)) {
+    static TrpPicture Picture(int width, int height, QRgb colour = qRgb(200, 30, 30)) {
         QImage picture(width, height, QImage::Format_RGB32);
         picture.fill(colour);
-        return picture;
+        return TrpPicture::FromImage(picture);
     }
 
     // One pass of the band over the component, then its command on a fresh page.
@@ -258,7 +264,7 @@ TEST_F(Graphics, AutoSizedImageTakesEachPicturesSize) {
     EXPECT_EQ(image->mmLeft(), PxX(10)) << "it keeps its place";
     EXPECT_EQ(image->mmTop(), PxY(5));
     // An empty picture leaves the size as it was.
-    image->SetPicture(QImage());
+    image->SetPicture(TrpPicture());
     EXPECT_EQ(image->mmWidth(), PxX(16));
     // Nor does a picture read from a stream resize it.
     image->SetReading(true);
@@ -290,11 +296,31 @@ TEST_F(Graphics, ImageCommandCarriesItsBoxSettingsAndNamedPicture) {
     EXPECT_TRUE(command->MaintainAspectRatio);
     EXPECT_TRUE(command->DirectDraw);
     EXPECT_TRUE(command->Transparent);
-    EXPECT_EQ(command->Picture.size(), QSize(200, 50));
-    EXPECT_EQ(command->Picture.pixel(0, 0), qRgb(1, 2, 3));
+    EXPECT_EQ(command->Picture.Graphic(), image->Picture().Graphic()) << "the command shares the picture";
+    EXPECT_EQ(QSize(command->Picture.Width(), command->Picture.Height()), QSize(200, 50));
     // An unnamed component gets a name, and the picture's number follows it.
     EXPECT_FALSE(image->Name().isEmpty());
     EXPECT_EQ(command->ImageName, image->Name() + QString::number(number));
+}
+
+TEST_F(Graphics, OldReportsDrawTheirMetafilesStraightToTheDevice) {
+    enum TKind { None, Raster, Vectors };
+    struct Case {
+        int version;
+        TKind picture;
+        bool before, after; // DirectDraw
+    };
+    const Case cases[] = {
+        {4200, Vectors, false, true}, {4200, Raster, true, false}, {4201, Vectors, false, false},
+        {3000, None, true, true}, // no picture: as it was
+    };
+    for (const Case& c : cases) {
+        auto* image = Place<TrpImage>(Band.get());
+        image->SetDirectDraw(c.before);
+        if (c.picture != None) image->SetPicture(c.picture == Vectors ? RuledMetafile(20, 10) : Picture(20, 10));
+        image->ConvertLegacyValues(c.version);
+        EXPECT_EQ(image->DirectDraw(), c.after) << c.version << " " << c.picture;
+    }
 }
 
 TEST_F(Graphics, PicturesAreNumberedOnFirstGenerationOnlyAndAnewEachRun) {
@@ -318,6 +344,138 @@ TEST_F(Graphics, PicturesAreNumberedOnFirstGenerationOnlyAndAnewEachRun) {
     EXPECT_EQ(image->ImageNumber(), 3);
     image->Reset();
     EXPECT_EQ(image->ImageNumber(), 0);
+}
+
+// A DB image bound to a pipeline of one picture field per record: the bytes of a picture file
+// ("Logo", a blob) and a file name ("Path", a text).
+class DatabaseImages : public Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        Pipeline.SetName(QStringLiteral("plItems"));
+        Pipeline.DefineField(QStringLiteral("Logo"), dtGraphic, 0);
+        Pipeline.DefineField(QStringLiteral("Path"), dtString, 0);
+        Pipeline.OnGetFieldAsPicture = [this](const QString&) { return Blobs.at(size_t(Pipeline.CurrentIndex())); };
+        Pipeline.OnGetFieldValue = [this](const QString&, TrpVariant& value) {
+            value = Paths.at(size_t(Pipeline.CurrentIndex()));
+        };
+    }
+    TrpDBImage* Bound(const QString& field) {
+        Pipeline.SetRecordCount(int(std::max(Blobs.size(), Paths.size())));
+        Pipeline.Open();
+        auto* image = Place<TrpDBImage>(Band.get());
+        image->SetDataPipeline(&Pipeline);
+        image->SetDataField(field);
+        return image;
+    }
+    static QByteArray Bitmap(int width, int height) {
+        return Bmp::Encode(QImage(width, height, QImage::Format_RGB32));
+    }
+
+    TrpJITPipeline Pipeline{&Form};
+    std::vector<QByteArray> Blobs;
+    std::vector<TrpVariant> Paths;
+};
+
+TEST_F(DatabaseImages, EachRecordsBlobIsReadAsTheGraphicType) {
+    const QByteArray metafile = RuledMetafileGraphic(40, 20)->Bytes();
+    Blobs = {Bitmap(10, 12), metafile, QByteArray(), Bitmap(3, 4)};
+    auto* image = Bound(QStringLiteral("Logo"));
+    image->SetAutoSize(true);
+    const int width = image->mmWidth();
+    EXPECT_EQ(image->GraphicType(), "Bitmap");
+    EXPECT_FALSE(image->DirectDraw());
+    struct Step {
+        const char* type;
+        QSize size; // 0 x 0: empty
+        bool metafile;
+    };
+    const Step steps[] = {
+        {"Bitmap", {10, 12}, false},
+        {"metafile", {40, 20}, true}, // the registry's spelling is kept
+        {"MetaFile", {0, 0}, false},  // no bytes: no picture
+        {"GIF", {0, 0}, false},       // an unknown kind is ignored: a bitmap read as a metafile
+    };
+    Pipeline.First();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.type);
+        image->SetGraphicType(QString::fromLatin1(step.type));
+        const auto* command = Draw<TrpDrawImage>(image);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(QSize(command->Picture.Width(), command->Picture.Height()), step.size);
+        EXPECT_EQ(command->Picture.IsMetafile(), step.metafile);
+        EXPECT_EQ(command->ImageName, image->Name() + "plItemsLogo" + QString::number(Pipeline.RecordNo()));
+        Pipeline.Next();
+    }
+    // A metafile type draws straight to the device; the picture never sizes or numbers the image.
+    EXPECT_EQ(image->GraphicType(), "MetaFile");
+    EXPECT_TRUE(image->DirectDraw());
+    EXPECT_EQ(image->mmWidth(), width);
+    EXPECT_EQ(image->ImageNumber(), 0);
+}
+
+TEST_F(DatabaseImages, AnUnreadableBlobStopsThePrintingAndIsEmptyOtherwise) {
+    UseReport();
+    Blobs = {"BM damaged", Bitmap(3, 4)};
+    auto* image = Bound(QStringLiteral("Logo"));
+    Pipeline.First();
+    EXPECT_TRUE(image->Picture().Empty());
+    Report->Printing = true;
+    try {
+        image->Picture();
+        ADD_FAILURE() << "no error";
+    } catch (const EPrintError& error) {
+        EXPECT_TRUE(error.Message().contains(GetEngineMessage(290) + ": Logo")) << error.Message().toStdString();
+    }
+    EXPECT_TRUE(Report->Engine()->StopPrinting());
+    Pipeline.Next();
+    EXPECT_EQ(image->Picture().Width(), 3) << "a readable blob prints";
+    Report->Printing = false;
+}
+
+TEST_F(DatabaseImages, ATextFieldNamesAPictureFile) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return dir.filePath(name);
+    };
+    Paths = {write("logo.bmp", Bitmap(7, 5)), write("sheet", RuledMetafileGraphic(30, 10)->Bytes()), dir.filePath("missing.bmp"),
+             write("notes.bmp", "no picture at all"), dir.path(), TrpVariant(), QString()};
+    const QSize sizes[] = {{7, 5}, {30, 10}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    auto* image = Bound(QStringLiteral("Path"));
+    Pipeline.First();
+    for (const QSize& size : sizes) {
+        const TrpPicture& picture = image->Picture();
+        EXPECT_EQ(QSize(picture.Width(), picture.Height()), size) << Pipeline.CurrentIndex();
+        Pipeline.Next();
+    }
+}
+
+TEST_F(DatabaseImages, AHandlerOrASubscriberGivesThePicture) {
+    Blobs = {Bitmap(10, 12)};
+    auto* image = Bound(QStringLiteral("Logo"));
+    Pipeline.First();
+    image->SetAutoDisplay(false);
+    EXPECT_TRUE(image->Picture().Empty()) << "without AutoDisplay nothing is loaded";
+
+    image->OnGetPicture = [](TrpDBImage*, TrpPicture& picture) { picture = RuledMetafile(8, 8); };
+    EXPECT_EQ(image->Picture().Width(), 8) << "the handler wins over the field";
+
+    TrpCommunicator subscriber(&Form);
+    subscriber.AcceptEvent(evGetPicture);
+    subscriber.OnEventNotify = [](TrpCommunicator*, int, TrpParamList* params) {
+        if (auto* picture = params->Object<TrpPicture>(QStringLiteral("aPicture")))
+            *picture = TrpPicture::FromImage(QImage(picture->Width() + 1, 2, QImage::Format_RGB32));
+    };
+    image->AddEventNotify(&subscriber);
+    EXPECT_EQ(image->Picture().Width(), 9) << "the handler first, then the subscribers";
+    image->OnGetPicture = nullptr;
+    EXPECT_EQ(image->Picture().Width(), 1);
+    image->RemoveEventNotify(&subscriber);
+    image->SetAutoDisplay(true);
+    EXPECT_EQ(image->Picture().Width(), 10);
 }
 
 } // namespace

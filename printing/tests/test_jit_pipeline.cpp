@@ -134,7 +134,7 @@ TEST(JITPipeline, DefaultRangeWithoutHandlerGivesEmptyValues) {
     }
     EXPECT_FALSE(pipeline.CheckEOF());
     EXPECT_EQ(pipeline.GetFieldAsDouble("Any"), 0.0);
-    EXPECT_TRUE(pipeline.GetFieldAsPicture("Any").isNull());
+    EXPECT_TRUE(pipeline.GetFieldAsPicture("Any").isEmpty());
 }
 
 TEST(JITPipeline, BookmarksAreIndexes) {

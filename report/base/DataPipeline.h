@@ -12,6 +12,7 @@
 #include "DisplayFormat.h"
 #include "Relative.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,8 @@ public:
     virtual TrpVariant GetFieldValue(const QString& fieldName) = 0;
     virtual double GetFieldAsDouble(const QString& fieldName);
     virtual QString GetFieldAsString(const QString& fieldName);
+    // The bytes of a picture field (a picture file's content); none unless a pipeline answers.
+    virtual QByteArray GetFieldAsPicture(const QString& fieldName) { return {}; }
     virtual TrpAlignment GetFieldAlignment(const QString& fieldName) const { return taLeftJustify; }
     virtual TrpDataType GetFieldDataType(const QString& fieldName) const { return dtString; }
     virtual int GetFieldDisplayWidth(const QString& fieldName) const { return 10; }

@@ -172,7 +172,7 @@ TEST(Page, AssignCopiesCommandsOfEveryFamily) {
     text->Text = "Hello";
     Put<TrpDrawShape>(source, 30, 40)->ShapeType = stEllipse;
     Put<TrpDrawLine>(source)->Weight = 2;
-    Put<TrpDrawImage>(source)->Picture = QImage(4, 3, QImage::Format_RGB32);
+    Put<TrpDrawImage>(source)->Picture = TrpPicture::FromImage(QImage(4, 3, QImage::Format_RGB32));
 
     TrpPage copy;
     Put<TrpDrawText>(copy);
@@ -239,12 +239,16 @@ TEST(DrawCommands, AssignLeavesThePage) {
 
     // A picture copied stays when the source goes.
     auto image = std::make_unique<TrpDrawImage>();
-    image->Picture = QImage(2, 2, QImage::Format_RGB32);
-    image->Picture.fill(Qt::red);
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    image->Picture = TrpPicture::FromImage(red);
     TrpDrawImage copy;
     copy.Assign(*image);
+    EXPECT_EQ(copy.Picture.Graphic(), image->Picture.Graphic()) << "the copy shares the graphic";
     image.reset();
-    EXPECT_EQ(copy.Picture.pixelColor(1, 1), QColor(Qt::red));
+    const auto* kept = dynamic_cast<const TBitmapGraphic*>(copy.Picture.Graphic());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Image.pixelColor(1, 1), QColor(Qt::red));
 }
 
 TEST(DrawCommands, TextAlignmentFollowsBothWays) {

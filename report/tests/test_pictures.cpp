@@ -1,8 +1,15 @@
 // The engine's drawn pictures and its pictures by name.
 
+#include "BmpImage.h"
 #include "MetaBitmap.h"
+#include "OndaError.h"
+#include "PictureKit.h"
 #include "ReportUtils.h"
+#include "WmfCanvas.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,3 +97,135 @@ TEST(Pictures, ByName) {
 }
 
 } // namespace
+
+// ---- The picture of components and draw commands
+
+namespace {
+
+QByteArray WmfBytes(int width, int height) {
+    TWmfCanvas canvas(width, height, 96);
+    canvas.Rectangle(0, 0, width, height);
+    return canvas.Finish();
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+TEST(ReportPicture, CopiesShareTheGraphicAndEveryChangeIsTold) {
+    TrpPicture picture;
+    int changes = 0;
+    picture.OnChange = [&] { ++changes; };
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(picture.Width(), 0);
+
+    const TrpPicture raster = TrpPicture::FromImage(QImage(30, 20, QImage::Format_RGB32));
+    picture.Assign(raster);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(picture.Graphic(), raster.Graphic());
+    EXPECT_EQ(QSize(picture.Width(), picture.Height()), QSize(30, 20));
+    EXPECT_FALSE(picture.IsMetafile());
+
+    // A copy takes the graphic, not the change event.
+    TrpPicture copy(picture);
+    EXPECT_FALSE(copy.OnChange);
+    EXPECT_EQ(copy.Graphic(), picture.Graphic());
+    picture = RuledMetafile(100, 50);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(picture.IsMetafile());
+    EXPECT_EQ(QSize(picture.Width(), picture.Height()), QSize(100, 50)) << "a metafile's size in screen pixels";
+    EXPECT_EQ(QSize(copy.Width(), copy.Height()), QSize(30, 20)) << "the copy keeps its own";
+
+    picture.Clear();
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_TRUE(TrpPicture::FromImage(QImage()).Empty());
+
+    // A picture that cannot be read leaves the picture and tells no change.
+    picture = copy;
+    EXPECT_THROW(picture.LoadFromBytes("BM but no bitmap"), EOndaError);
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(picture.Graphic(), copy.Graphic());
+}
+
+TEST(ReportPicture, FilesAreReadByTheirContent) {
+    QTemporaryDir dir;
+    QImage image(12, 7, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+        bool metafile;
+    };
+    // The names say nothing: the content decides.
+    const Case cases[] = {
+        {"bitmap.emf", Bmp::Encode(image), {12, 7}, false},
+        {"enhanced.bmp", RuledMetafileGraphic(40, 30)->Bytes(), {40, 30}, true},
+        {"windows", WmfBytes(64, 32), {64, 32}, true},
+    };
+    for (const Case& c : cases) {
+        TrpPicture picture;
+        picture.LoadFromFile(WriteFile(dir, c.name, c.bytes));
+        EXPECT_EQ(QSize(picture.Width(), picture.Height()), c.size) << c.name;
+        EXPECT_EQ(picture.IsMetafile(), c.metafile) << c.name;
+    }
+    TrpPicture read;
+    read.LoadFromBytes(Bmp::Encode(image));
+    const auto* bitmap = dynamic_cast<const TBitmapGraphic*>(read.Graphic());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Image.pixel(3, 3), qRgb(10, 200, 30));
+
+    // What is no picture, or cannot be read as a file, leaves the picture as it was.
+    const QByteArray bmp = Bmp::Encode(image);
+    const QString unreadable[] = {
+        WriteFile(dir, "empty", QByteArray()),
+        WriteFile(dir, "text", "just some words, no picture"),
+        WriteFile(dir, "cut", bmp.left(bmp.size() / 2)),
+        WriteFile(dir, "cut-metafile", RuledMetafileGraphic(40, 30)->Bytes().left(100)),
+        dir.filePath("missing"),
+        dir.path(),
+        QStringLiteral("/dev/zero"),
+    };
+    for (const QString& path : unreadable) {
+        TrpPicture picture = RuledMetafile(5, 5);
+        const TGraphic* before = picture.Graphic();
+        EXPECT_THROW(picture.LoadFromFile(path), EOndaError) << path.toStdString();
+        EXPECT_EQ(picture.Graphic(), before) << path.toStdString();
+    }
+}
+
+TEST(ReportPicture, TheGraphicTypeRegistry) {
+    EXPECT_EQ(rpFindGraphicType("metafile"), "MetaFile");
+    EXPECT_EQ(rpFindGraphicType("BITMAP"), "Bitmap");
+    EXPECT_EQ(rpFindGraphicType("GIF"), "") << "no GIF class";
+    EXPECT_THROW(rpLoadGraphic("GIF", Bmp::Encode(QImage(2, 2, QImage::Format_RGB32))), EOndaError);
+    // Each entry reads its own kind only.
+    EXPECT_THROW(rpLoadGraphic("MetaFile", Bmp::Encode(QImage(2, 2, QImage::Format_RGB32))), EOndaError);
+    EXPECT_EQ(rpLoadGraphic("bitmap", Bmp::Encode(QImage(2, 3, QImage::Format_RGB32)))->Height(), 3);
+
+    QStringList names = rpGraphicTypeNames();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    }));
+    for (const char* name : {"Bitmap", "MetaFile"}) EXPECT_TRUE(names.contains(name)) << name;
+
+    // A new name is added in its place; an existing one (in any case) gets the new class.
+    const auto sized = [](int side) {
+        return [side](const QByteArray&) -> std::shared_ptr<const TGraphic> {
+            return std::make_shared<const TBitmapGraphic>(QImage(side, side, QImage::Format_RGB32));
+        };
+    };
+    rpRegisterGraphicType("Aardvark", sized(1));
+    rpRegisterGraphicType("AARDVARK", sized(2));
+    const QStringList after = rpGraphicTypeNames();
+    EXPECT_EQ(after.size(), names.size() + 1);
+    EXPECT_EQ(after.first(), "Aardvark");
+    EXPECT_EQ(rpLoadGraphic("aardvark", "x")->Width(), 2);
+}

@@ -4,6 +4,7 @@
 
 #include "CancelDialog.h"
 #include "FakePrinterList.h"
+#include "PictureKit.h"
 #include "PrintRecorder.h"
 #include "PrinterDevice.h"
 #include "ReportErrors.h"
@@ -168,18 +169,53 @@ TEST(PrinterDevice, PicturePlacement) {
         {false, false, true, QRect(QPoint(50, 75), QPoint(150, 125))},
         {false, false, false, QRect(QPoint(0, 0), QPoint(100, 50))},
     };
+    // A metafile without DirectDraw goes as a raster to the same place.
+    const TrpPicture pictures[] = {TrpPicture::FromImage(QImage(100, 50, QImage::Format_RGB32)), RuledMetafile(100, 50)};
+    for (const TrpPicture& picture : pictures)
+        for (const Case& c : cases) {
+            TPrintRun run(1);
+            run.Log.PixelsPerInch = 96;
+            auto image = std::make_unique<TrpDrawImage>();
+            image->Width = image->Height = 52917;
+            image->Picture = picture;
+            image->Stretch = c.stretch;
+            image->MaintainAspectRatio = c.aspect;
+            image->Center = c.center;
+            DrawAlone(run, std::move(image));
+            ASSERT_EQ(run.Log.Images.size(), 1u);
+            EXPECT_EQ(run.Log.Images[0], c.expected) << c.stretch << c.aspect << c.center << picture.IsMetafile();
+            EXPECT_TRUE(run.Log.LineYs.empty());
+        }
+    // A picture twice as wide as its box (400 x 100 into 200 x 200) draws at half size.
+    TPrintRun run(1);
+    run.Log.PixelsPerInch = 96;
+    auto image = std::make_unique<TrpDrawImage>();
+    image->Width = image->Height = 52917;
+    image->Picture = TrpPicture::FromImage(QImage(400, 100, QImage::Format_RGB32));
+    image->Stretch = image->MaintainAspectRatio = true;
+    DrawAlone(run, std::move(image));
+    ASSERT_EQ(run.Log.Images.size(), 1u);
+    EXPECT_EQ(run.Log.Images[0], QRect(QPoint(0, 0), QPoint(200, 50)));
+}
+
+TEST(PrinterDevice, DirectDrawPlaysAMetafileAsVectors) {
+    struct Case {
+        bool metafile, directDraw;
+        bool vectors;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
     for (const Case& c : cases) {
         TPrintRun run(1);
         run.Log.PixelsPerInch = 96;
         auto image = std::make_unique<TrpDrawImage>();
-        image->Width = image->Height = 52917;
-        image->Picture = QImage(100, 50, QImage::Format_RGB32);
-        image->Stretch = c.stretch;
-        image->MaintainAspectRatio = c.aspect;
-        image->Center = c.center;
+        image->Width = 26458; // 100 pixels
+        image->Height = 13229;
+        image->Picture = c.metafile ? RuledMetafile(100, 50) : TrpPicture::FromImage(QImage(100, 50, QImage::Format_RGB32));
+        image->DirectDraw = c.directDraw;
         DrawAlone(run, std::move(image));
-        ASSERT_EQ(run.Log.Images.size(), 1u);
-        EXPECT_EQ(run.Log.Images[0], c.expected) << c.stretch << c.aspect << c.center;
+        EXPECT_EQ(run.Log.Images.empty(), c.vectors) << c.metafile << c.directDraw;
+        // The rule across the middle of the picture lands across the middle of the box.
+        EXPECT_EQ(run.Log.LineYs, c.vectors ? std::vector<int>{25} : std::vector<int>{}) << c.metafile << c.directDraw;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Band.h"
 #include "DBCalc.h"
 #include "Graphics.h"
+#include "Image.h"
 #include "Group.h"
 #include "JITPipeline.h"
 #include "Memo.h"
@@ -46,6 +47,11 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
         FPipeline->SetName(QStringLiteral("plRows"));
         FPipeline->SetUserName(QStringLiteral("Rows"));
         FPipeline->SetRecordCount(int(d.Rows.size()));
+        FPipeline->OnGetFieldAsPicture = [this](const QString& field) {
+            TrpVariant value;
+            FPipeline->OnGetFieldValue(field, value);
+            return value.IsString() ? QByteArray::fromBase64(value.AsString().toLatin1()) : QByteArray();
+        };
         FPipeline->OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
             const qsizetype column = FieldIndex(field);
             const int row = FPipeline->CurrentIndex();
@@ -256,8 +262,25 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
         region->SetStretch(c.Stretch);
         return region;
     }
-    default: // TEMPORARY until the image classes are merged
-        break;
+    case dccImage:
+    case dccDBImage: {
+        TrpCustomImage* image = nullptr;
+        if (c.Class == dccImage) {
+            image = Make<TrpImage>(band, c);
+            image->SetPicture(c.Picture);
+        } else {
+            auto* data = Make<TrpDBImage>(band, c);
+            data->SetDataPipeline(FPipeline.get());
+            data->SetGraphicType(c.GraphicType);
+            data->SetDataField(c.Field);
+            image = data;
+        }
+        image->SetCenter(c.Center);
+        image->SetMaintainAspectRatio(c.MaintainAspectRatio);
+        image->SetStretch(c.Stretch);
+        image->SetDirectDraw(c.DirectDraw);
+        return image;
+    }
     }
     throw EOndaError(QStringLiteral("The report description cannot be read: a component of class %1 cannot be made")
                          .arg(int(c.Class)));

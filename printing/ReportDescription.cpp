@@ -118,6 +118,10 @@ private:
         default:
             break;
         }
+        if (type == dtBLOB || type == dtGraphic) {
+            Base64(value, where); // checked here, decoded when the picture is wanted
+            return TrpVariant(value.toString());
+        }
         if (!IsNumberDataType(type)) {
             if (!value.isString()) Fail(where, QStringLiteral("a text or null is expected"));
             return TrpVariant(value.toString());
@@ -261,25 +265,45 @@ private:
         component.MaintainAspectRatio = Flag(object, QStringLiteral("maintainAspectRatio"), where);
         component.DirectDraw = Flag(object, QStringLiteral("directDraw"), where);
         component.GraphicType = Text(object, QStringLiteral("graphicType"), where, component.GraphicType);
-        if (object.contains(QStringLiteral("data"))) {
-            const QString at = where + QStringLiteral(".data");
-            const QString text = Text(object, QStringLiteral("data"), where);
-            if (text.size() > MaxDescribedPictureBytes / 3 * 4 + 4) Fail(at, QStringLiteral("the picture is too large"));
-            auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded || text.contains(QChar(0xFFFD))) Fail(at, QStringLiteral("base64 data is expected"));
-            component.Picture = *decoded;
+        if (component.Class == dccDBImage) {
+            const QString found = rpFindGraphicType(component.GraphicType);
+            if (found.isEmpty())
+                Fail(where + QStringLiteral(".graphicType"),
+                     QStringLiteral("one of %1 is expected").arg(rpGraphicTypeNames().join(u", ")));
+            component.GraphicType = found;
         }
-        if (!object.contains(QStringLiteral("file"))) return;
-        const QString at = where + QStringLiteral(".file");
-        const QString name = Text(object, QStringLiteral("file"), where);
-        if (FFolder.isNull()) Fail(at, QStringLiteral("pictures from files need the description's folder"));
-        const QString path = QDir(FFolder).absoluteFilePath(name);
-        if (!QFileInfo(path).isFile()) Fail(at, QStringLiteral("\"%1\" is no file").arg(name));
+        QByteArray bytes;
+        QString at = where + QStringLiteral(".data");
+        if (object.contains(QStringLiteral("data"))) {
+            bytes = Base64(object.value(QStringLiteral("data")), at);
+        } else if (object.contains(QStringLiteral("file"))) {
+            at = where + QStringLiteral(".file");
+            const QString name = Text(object, QStringLiteral("file"), where);
+            if (FFolder.isNull()) Fail(at, QStringLiteral("pictures from files need the description's folder"));
+            const QString path = QDir(FFolder).absoluteFilePath(name);
+            if (!QFileInfo(path).isFile()) Fail(at, QStringLiteral("\"%1\" is no file").arg(name));
+            try {
+                bytes = ReadWholeFile(path, MaxDescribedPictureBytes);
+            } catch (const EOndaError& error) {
+                Fail(at, error.Message());
+            }
+        }
+        if (bytes.isEmpty()) return;
         try {
-            component.Picture = ReadWholeFile(path, MaxDescribedPictureBytes);
+            component.Picture.LoadFromBytes(bytes);
         } catch (const EOndaError& error) {
             Fail(at, error.Message());
         }
+    }
+
+    // The bytes of a base64 text, at most MaxDescribedPictureBytes.
+    QByteArray Base64(const QJsonValue& value, const QString& where) const {
+        const QString text = value.toString();
+        if (!value.isString()) Fail(where, QStringLiteral("base64 data is expected"));
+        if (text.size() > MaxDescribedPictureBytes / 3 * 4 + 4) Fail(where, QStringLiteral("the picture is too large"));
+        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || text.toLatin1() != QString::fromLatin1(text.toLatin1())) Fail(where, QStringLiteral("base64 data is expected"));
+        return *decoded;
     }
 
     void ReadGraphic(const QJsonObject& object, const QString& where, TrpComponentDescription& component) const {

@@ -50,13 +50,15 @@
 // without a folder takes pictures inline only.
 
 // Rows hold one value per field: a number, a text, true or false, or null; a date field takes
-// an ISO date ("2026-12-13", "2026-12-13T10:30:00") or a date-time number.
+// an ISO date ("2026-12-13", "2026-12-13T10:30:00") or a date-time number, a dtBLOB or dtGraphic
+// field the base64 of its bytes (a DB image's picture).
 //
 // A description that is no JSON or holds a value of the wrong kind is refused with a clear
 // error (EOndaError naming the place); sizes are bounded (the limits below).
 
 #include "DisplayFormat.h"
 #include "DrawCommand.h"
+#include "Picture.h"
 #include "ReportUtils.h"
 #include "ReportVariant.h"
 #include "Variables.h"
@@ -131,7 +133,7 @@ struct TrpComponentDescription {
     bool KeepTogether = false;
     std::vector<TrpComponentDescription> Children;
     // Images.
-    QByteArray Picture; // the bytes of a picture file
+    TrpPicture Picture; // an image's picture
     QString GraphicType = QStringLiteral("Bitmap");
     bool Center = true, MaintainAspectRatio = false, DirectDraw = false;
 };

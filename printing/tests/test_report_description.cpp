@@ -1,6 +1,8 @@
 #include "ReportDescription.h"
 
+#include "BmpImage.h"
 #include "DescribedReport.h"
+#include "FileAccess.h"
 #include "DumpDevice.h"
 #include "FakePrinterList.h"
 #include "FixedMetricsCanvas.h"
@@ -11,6 +13,7 @@
 #include "ReportErrors.h"
 #include "UIServices.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +118,31 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
         {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"systemVariable\", "
          "\"varType\": \"vtWeather\"}]}]}",
          "bands[0].components[0].varType"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"region\", \"components\": "
+         "[{\"class\": \"region\"}]}]}]}",
+         "bands[0].components[0].components[0].class"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"region\", \"components\": "
+         "[{\"class\": \"label\", \"name\": \"A\"}]}, {\"class\": \"memo\", \"name\": \"a\"}]}]}",
+         "bands[0].components[1].name"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"image\", \"data\": \"@@\"}]}]}",
+         "bands[0].components[0].data"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"image\", \"data\": \"aGVsbG8=\"}]}]}",
+         "bands[0].components[0].data"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"image\", \"file\": \"logo.bmp\"}]}]}",
+         "bands[0].components[0].file"},
+        {"{\"data\": {\"fields\": [{\"name\": \"P\", \"type\": \"dtBLOB\"}], \"rows\": [[\"!\"]]}, "
+         "\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"dbImage\", \"field\": \"P\", "
+         "\"graphicType\": \"GIF\"}]}]}",
+         "data.rows[0][0]"},
+        {"{\"data\": {\"fields\": [{\"name\": \"P\", \"type\": \"dtBLOB\"}]}, "
+         "\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"dbImage\", \"field\": \"P\", "
+         "\"graphicType\": \"GIF\"}]}]}",
+         "bands[0].components[0].graphicType"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"dbCalc\", \"dbCalcType\": \"dcSum\"}]}]}",
+         "bands[0].components[0].field"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"label\", \"name\": \"L\"}, "
+         "{\"class\": \"region\", \"name\": \"R\"}, {\"class\": \"label\", \"shiftRelativeTo\": \"R\"}]}]}",
+         "bands[0].components[2].shiftRelativeTo"},
     };
     for (const auto& c : cases) {
         try {
@@ -155,6 +183,38 @@ protected:
     TScriptedUIServices Services;
     std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
 };
+
+// Pictures reach a described report inline, from a file beside the description, and per record
+// from a blob field; a count needs no field.
+TEST_F(DescribedReports, PicturesCountsAndRegions) {
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString bmp = QString::fromLatin1(Bmp::Encode(picture).toBase64());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    WriteWholeFile(folder.filePath(QStringLiteral("logo.bmp")), Bmp::Encode(picture.scaled(16, 8)));
+    const QString json = QStringLiteral(R"({"data": {"fields": [{"name": "PHOTO", "type": "dtBLOB"}], "rows": [["%1"], [null]]},
+      "bands": [{"kind": "header", "components": [
+                  {"class": "image", "data": "%1", "autoSize": true},
+                  {"class": "image", "file": "logo.bmp", "autoSize": true, "left": 50}]},
+                {"kind": "detail", "height": 20, "components": [
+                  {"class": "region", "name": "Box", "width": 100, "height": 15, "components": [
+                    {"class": "dbImage", "field": "PHOTO", "graphicType": "bitmap", "width": 10, "height": 10},
+                    {"class": "dbCalc", "dbCalcType": "dcCount", "left": 20, "width": 10, "height": 5}]}]}]})")
+                             .arg(bmp);
+    const TrpReportDescription description = ReadReportDescription(json.toUtf8(), folder.path());
+    EXPECT_EQ(description.Bands[0].Components[1].Picture.Width(), 16);
+    EXPECT_EQ(description.Bands[1].Components[0].Children[0].GraphicType, "Bitmap");
+    TrpDescribedReport report(ReadReportDescription(json.toUtf8(), folder.path()), *Printers);
+    TrpDumpDevice device;
+    device.SetPublisher(&report.Report().Publisher());
+    device.RequestPages();
+    const QString dump = device.Text();
+    EXPECT_EQ(dump.count(QStringLiteral(" 8x4 ")), 2) << dump.toStdString(); // the inline picture, the first record's
+    EXPECT_EQ(dump.count(QStringLiteral(" 16x8 ")), 1) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"1\"")) && dump.contains(QStringLiteral("\"2\""))) << dump.toStdString();
+    EXPECT_EQ(dump.count(QStringLiteral("shape rectangle")), 2) << dump.toStdString(); // the region, once a record
+}
 
 // A detail band that takes no room ends with its data; without data to move it would repeat
 // for ever on one page, and the report stops as for a page that never ends.

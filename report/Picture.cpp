@@ -2,6 +2,8 @@
 
 #include "BmpImage.h"
 #include "FileAccess.h"
+#include "IcoImage.h"
+#include "JpegImage.h"
 #include "Metafile.h"
 #include "OndaError.h"
 
@@ -53,6 +55,10 @@ void TrpPicture::Changed() {
     if (OnChange) OnChange();
 }
 
+TIconGraphic::TIconGraphic(const QByteArray& bytes) : TBitmapGraphic(Ico::Decode(bytes)) {}
+
+TJpegGraphic::TJpegGraphic(const QByteArray& bytes) : TBitmapGraphic(Jpeg::Decode(bytes)) {}
+
 // ---- The graphic type registry
 
 namespace {
@@ -89,6 +95,8 @@ TGraphicTypes& GraphicTypes() {
         auto* made = new TGraphicTypes;
         Insert(*made, QStringLiteral("Bitmap"), LoadBitmap);
         Insert(*made, QStringLiteral("MetaFile"), LoadMetafile);
+        Insert(*made, QStringLiteral("Icon"), [](const QByteArray& bytes) { return std::make_shared<const TIconGraphic>(bytes); });
+        Insert(*made, QStringLiteral("JPEG"), [](const QByteArray& bytes) { return std::make_shared<const TJpegGraphic>(bytes); });
         return made;
     }();
     return *types;

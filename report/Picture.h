@@ -65,6 +65,20 @@ private:
     std::shared_ptr<const TGraphic> FGraphic;
 };
 
+// The largest picture of an icon file, with its transparency.
+class TIconGraphic : public TBitmapGraphic {
+public:
+    // EOndaError when the bytes are no icon within the limits.
+    explicit TIconGraphic(const QByteArray& bytes);
+};
+
+// The picture of a JPEG file.
+class TJpegGraphic : public TBitmapGraphic {
+public:
+    // EOndaError when the bytes are no JPEG picture within the limits.
+    explicit TJpegGraphic(const QByteArray& bytes);
+};
+
 // Makes the graphic of a file's bytes; EOndaError when they are no picture of its kind.
 using TrpGraphicLoader = std::function<std::shared_ptr<const TGraphic>(const QByteArray& bytes)>;
 

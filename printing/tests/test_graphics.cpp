@@ -9,6 +9,7 @@
 #include "BmpImage.h"
 #include "EngineTexts.h"
 #include "JITPipeline.h"
+#include "JpegImage.h"
 #include "Page.h"
 #include "PictureKit.h"
 #include "ReportErrors.h"
@@ -379,7 +380,9 @@ protected:
 
 TEST_F(DatabaseImages, EachRecordsBlobIsReadAsTheGraphicType) {
     const QByteArray metafile = RuledMetafileGraphic(40, 20)->Bytes();
-    Blobs = {Bitmap(10, 12), metafile, QByteArray(), Bitmap(3, 4)};
+    const QByteArray photo = Jpeg::Encode(QImage(6, 5, QImage::Format_RGB32));
+    const QByteArray icon = PngIconBytes(QImage(16, 16, QImage::Format_ARGB32));
+    Blobs = {Bitmap(10, 12), metafile, QByteArray(), Bitmap(3, 4), photo, icon, photo};
     auto* image = Bound(QStringLiteral("Logo"));
     image->SetAutoSize(true);
     const int width = image->mmWidth();
@@ -387,19 +390,25 @@ TEST_F(DatabaseImages, EachRecordsBlobIsReadAsTheGraphicType) {
     EXPECT_FALSE(image->DirectDraw());
     struct Step {
         const char* type;
-        QSize size; // 0 x 0: empty
+        const char* kept; // the type the image then has
+        QSize size;       // 0 x 0: empty
         bool metafile;
     };
     const Step steps[] = {
-        {"Bitmap", {10, 12}, false},
-        {"metafile", {40, 20}, true}, // the registry's spelling is kept
-        {"MetaFile", {0, 0}, false},  // no bytes: no picture
-        {"GIF", {0, 0}, false},       // an unknown kind is ignored: a bitmap read as a metafile
+        {"Bitmap", "Bitmap", {10, 12}, false},
+        {"metafile", "MetaFile", {40, 20}, true}, // the registry's spelling
+        {"MetaFile", "MetaFile", {0, 0}, false},  // no bytes: no picture
+        {"GIF", "MetaFile", {0, 0}, false},       // an unknown kind is ignored: a bitmap read as a metafile
+        {"jpeg", "JPEG", {6, 5}, false},
+        {"Icon", "Icon", {16, 16}, false},
+        {"Bitmap", "Bitmap", {0, 0}, false}, // a JPEG is no bitmap
     };
     Pipeline.First();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.type);
         image->SetGraphicType(QString::fromLatin1(step.type));
+        EXPECT_EQ(image->GraphicType(), step.kept);
+        EXPECT_EQ(image->DirectDraw(), image->GraphicType() == "MetaFile") << "a metafile draws straight to the device";
         const auto* command = Draw<TrpDrawImage>(image);
         ASSERT_NE(command, nullptr);
         EXPECT_EQ(QSize(command->Picture.Width(), command->Picture.Height()), step.size);
@@ -407,9 +416,7 @@ TEST_F(DatabaseImages, EachRecordsBlobIsReadAsTheGraphicType) {
         EXPECT_EQ(command->ImageName, image->Name() + "plItemsLogo" + QString::number(Pipeline.RecordNo()));
         Pipeline.Next();
     }
-    // A metafile type draws straight to the device; the picture never sizes or numbers the image.
-    EXPECT_EQ(image->GraphicType(), "MetaFile");
-    EXPECT_TRUE(image->DirectDraw());
+    // The picture of a record never sizes or numbers the image.
     EXPECT_EQ(image->mmWidth(), width);
     EXPECT_EQ(image->ImageNumber(), 0);
 }

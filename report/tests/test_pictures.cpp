@@ -1,6 +1,7 @@
 // The engine's drawn pictures and its pictures by name.
 
 #include "BmpImage.h"
+#include "JpegImage.h"
 #include "MetaBitmap.h"
 #include "OndaError.h"
 #include "PictureKit.h"
@@ -169,6 +170,8 @@ TEST(ReportPicture, FilesAreReadByTheirContent) {
         {"bitmap.emf", Bmp::Encode(image), {12, 7}, false},
         {"enhanced.bmp", RuledMetafileGraphic(40, 30)->Bytes(), {40, 30}, true},
         {"windows", WmfBytes(64, 32), {64, 32}, true},
+        {"photo.bmp", Jpeg::Encode(image), {12, 7}, false},
+        {"icon.jpg", PngIconBytes(QImage(9, 11, QImage::Format_ARGB32)), {9, 11}, false},
     };
     for (const Case& c : cases) {
         TrpPicture picture;
@@ -184,7 +187,10 @@ TEST(ReportPicture, FilesAreReadByTheirContent) {
 
     // What is no picture, or cannot be read as a file, leaves the picture as it was.
     const QByteArray bmp = Bmp::Encode(image);
+    const QByteArray jpeg = Jpeg::Encode(image);
     const QString unreadable[] = {
+        WriteFile(dir, "cut-photo", jpeg.left(20)),
+        WriteFile(dir, "cut-icon", PngIconBytes(image).left(30)),
         WriteFile(dir, "empty", QByteArray()),
         WriteFile(dir, "text", "just some words, no picture"),
         WriteFile(dir, "cut", bmp.left(bmp.size() / 2)),
@@ -206,15 +212,29 @@ TEST(ReportPicture, TheGraphicTypeRegistry) {
     EXPECT_EQ(rpFindGraphicType("BITMAP"), "Bitmap");
     EXPECT_EQ(rpFindGraphicType("GIF"), "") << "no GIF class";
     EXPECT_THROW(rpLoadGraphic("GIF", Bmp::Encode(QImage(2, 2, QImage::Format_RGB32))), EOndaError);
-    // Each entry reads its own kind only.
-    EXPECT_THROW(rpLoadGraphic("MetaFile", Bmp::Encode(QImage(2, 2, QImage::Format_RGB32))), EOndaError);
-    EXPECT_EQ(rpLoadGraphic("bitmap", Bmp::Encode(QImage(2, 3, QImage::Format_RGB32)))->Height(), 3);
+    // Each entry reads its own kind only, whatever the case of its name.
+    const QImage image(2, 3, QImage::Format_RGB32);
+    const std::pair<const char*, QByteArray> kinds[] = {
+        {"bitmap", Bmp::Encode(image)},
+        {"ICON", PngIconBytes(image)},
+        {"jpeg", Jpeg::Encode(image)},
+        {"MetaFile", RuledMetafileGraphic(2, 3)->Bytes()},
+    };
+    for (const auto& [type, _] : kinds)
+        for (const auto& [kind, bytes] : kinds) {
+            if (type == kind) {
+                EXPECT_EQ(rpLoadGraphic(type, bytes)->Height(), 3) << type;
+                EXPECT_EQ(BytesGraphicType(bytes).toLower(), QString(type).toLower());
+            } else {
+                EXPECT_THROW(rpLoadGraphic(type, bytes), EOndaError) << type << " " << kind;
+            }
+        }
 
     QStringList names = rpGraphicTypeNames();
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     }));
-    for (const char* name : {"Bitmap", "MetaFile"}) EXPECT_TRUE(names.contains(name)) << name;
+    EXPECT_EQ(names, QStringList({"Bitmap", "Icon", "JPEG", "MetaFile"}));
 
     // A new name is added in its place; an existing one (in any case) gets the new class.
     const auto sized = [](int side) {

@@ -21,6 +21,24 @@ std::unique_ptr<TRichEditEx> LoadStream(const QByteArray& stream) {
     return richEdit;
 }
 
+// The model of the stream last drawn: the pages of one rich text carry the same stream, and
+// reading it costs more than drawing a page. Used under the engine's lock.
+struct TLastDrawn {
+    QByteArray Stream;
+    std::unique_ptr<TRichEditEx> RichEdit;
+    bool Loaded = false;
+};
+
+TRichEditEx* LoadForDrawing(const QByteArray& stream) {
+    static TLastDrawn last;
+    if (!last.Loaded || last.Stream != stream) {
+        last.RichEdit = LoadStream(stream);
+        last.Stream = stream;
+        last.Loaded = true;
+    }
+    return last.RichEdit.get();
+}
+
 } // namespace
 
 void TrpDrawRichText::Assign(const TrpDrawCommand& source) {
@@ -61,9 +79,9 @@ void TrpDrawRichText::DrawOnCanvas(TCanvas& canvas, QRect rect, QPoint resolutio
         canvas.FillRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
         canvas.SetBrush(saved);
     }
-    const std::unique_ptr<TRichEditEx> richEdit = LoadStream(RichTextStream);
-    if (!richEdit) return;
-    TrpRTFEngine::DrawRange(*richEdit, canvas, resolution, TrpCharRange{StartCharPos, EndCharPos}, rect);
+    std::lock_guard guard(TrpRTFEngine::Lock());
+    if (TRichEditEx* richEdit = LoadForDrawing(RichTextStream))
+        TrpRTFEngine::DrawRange(*richEdit, canvas, resolution, TrpCharRange{StartCharPos, EndCharPos}, rect);
 }
 
 QString TrpDrawRichText::PlainText() const {

@@ -89,6 +89,35 @@ TEST(RichTextLayout, MeasuringAnswersWhatFitsAndHowHigh) {
     EXPECT_LE(tallest, 26);
 }
 
+TEST(RichTextLayout, SearchHighlightGivesTheFormerBackground) {
+    struct TCase {
+        const char* body; // the word "found" at characters 9 to 13
+        TColor former;
+        bool autoColor;
+    };
+    const TCase cases[] = {
+        {"text and found here", clWhite, true},
+        {"text and {\\cf1 found} here", clWhite, false},           // red text
+        {"text and {\\cf3 found} here", clBlack, true},            // white text
+        {"text and {\\highlight2 found} here", 0x00FFFF, true},    // yellow behind it already
+    };
+    for (const TCase& c : cases) {
+        const std::unique_ptr<TRichEditEx> richEdit =
+            Loaded(MonoRtf(c.body).replace("\\blue0;}", "\\blue0;\\red255\\green255\\blue255;}"));
+        richEdit->SetSelection(9, 5);
+        ASSERT_EQ(richEdit->SelText(), QStringLiteral("found")) << c.body;
+        bool autoColor = false;
+        EXPECT_EQ(TrpRTFEngine::SetSelectionBackColor(*richEdit, 0xFF8000, autoColor), c.former) << c.body;
+        EXPECT_EQ(autoColor, c.autoColor) << c.body;
+        EXPECT_EQ(richEdit->SelAttributes().BackColor(), 0xFF8000u) << c.body;
+        // Erased with the former colour.
+        TrpRTFEngine::SetSelectionBackColor(*richEdit, c.former, autoColor);
+        EXPECT_EQ(richEdit->SelAttributes().BackColor(), c.former) << c.body;
+        richEdit->SetSelection(8, 1);
+        EXPECT_NE(richEdit->SelAttributes().BackColor(), 0xFF8000u) << "only the selection changes";
+    }
+}
+
 // Splits the whole text over pages of the rectangle as a stretching component does; answers
 // the ranges, one a page.
 std::vector<TrpCharRange> SplitOverPages(TRichEditEx& richEdit, QPoint resolution, QRect page) {

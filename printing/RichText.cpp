@@ -16,8 +16,8 @@
 
 namespace {
 
-// Loads text into a model: RTF, or plain text when it is not RTF; RTF the model cannot read
-// leaves it empty.
+// Loads RTF into a model (read as plain text when the reader refuses it); what the model
+// cannot read at all leaves it empty.
 void LoadText(TRichEditEx& richEdit, const QByteArray& bytes) {
     try {
         richEdit.SetRtf(bytes);
@@ -58,8 +58,14 @@ QString TrpCustomRichText::RichText() {
 }
 
 void TrpCustomRichText::SetRichText(const QString& text) {
-    FRTFStream = Cp1252::Encode(text);
-    LoadText(*FRichEdit, FRTFStream);
+    if (text.startsWith(QLatin1String("{\\rtf"))) {
+        FRTFStream = Cp1252::Encode(text);
+        LoadText(*FRichEdit, FRTFStream);
+        return;
+    }
+    // Plain text keeps every character (the code page would lose those it lacks).
+    FRichEdit->SetText(text);
+    FRTFStream = FRichEdit->Rtf();
 }
 
 void TrpCustomRichText::SetRichTextLines(const QStringList& lines) {

@@ -21,7 +21,7 @@ std::unique_ptr<TRichEditEx> LoadStream(const QByteArray& stream) {
     return richEdit;
 }
 
-// The model of the stream last drawn: the pages of one rich text carry the same stream, and
+// The model of the stream last drawn (or dumped): the pages of one rich text carry the same stream, and
 // reading it costs more than drawing a page. Used under the engine's lock.
 struct TLastDrawn {
     QByteArray Stream;
@@ -85,7 +85,8 @@ void TrpDrawRichText::DrawOnCanvas(TCanvas& canvas, QRect rect, QPoint resolutio
 }
 
 QString TrpDrawRichText::PlainText() const {
-    const std::unique_ptr<TRichEditEx> richEdit = LoadStream(RichTextStream);
+    std::lock_guard guard(TrpRTFEngine::Lock());
+    const TRichEditEx* richEdit = LoadForDrawing(RichTextStream);
     if (!richEdit || EndCharPos < StartCharPos) return {};
     QString text = richEdit->CharRange(StartCharPos, EndCharPos - StartCharPos + 1);
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');

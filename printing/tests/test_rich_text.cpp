@@ -172,6 +172,13 @@ TEST_F(RichTextComponents, DatabaseRichTextReadsItsFieldOrSaysItCannot) {
     rich->SetDataField(QStringLiteral("BODY"));
     rich->RichText();
     EXPECT_EQ(rich->PlainText(), QStringLiteral("from the field"));
+    // A field of plain text keeps characters that no code page holds.
+    TrpTestPipeline plain(&Form, {"BODY"}, {{QStringLiteral("Cost 5 \u20ac, \u0416")}});
+    plain.Open();
+    rich->SetDataPipeline(&plain);
+    rich->RichText();
+    EXPECT_EQ(rich->PlainText(), QStringLiteral("Cost 5 \u20ac, \u0416"));
+    rich->SetDataPipeline(&pipeline);
 
     // The event gives the text first.
     rich->OnGetRichText = [](TrpDBRichText*, QString& text) { text = QStringLiteral("given"); };

@@ -14,6 +14,7 @@
 #include "Stream.h"
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -322,6 +323,56 @@ TEST(RichTextDrawing, PrintedIntoAPdfInOrder) {
     const int last = int(out.indexOf(QStringLiteral("second")));
     EXPECT_TRUE(first >= 0 && first < pageBreak && pageBreak < second && second < last) << out.toStdString();
     EXPECT_EQ(out.count(QStringLiteral("eeee")), 1);
+}
+
+TEST(RichTextDrawing, PdfShowsColoursInItsRectangleOverTheGreyBehindIt) {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("colours.pdf");
+    TrpPublisher publisher;
+    TPagedReport report(publisher, 1);
+    const QRect place(40000, 50000, 100000, 30000); // thousandths of a millimetre
+    report.ExtraCommand = [&](TrpPage& page) {
+        auto grey = std::make_unique<TrpDrawShape>();
+        grey->Left = place.left();
+        grey->Top = place.top();
+        grey->Width = place.width();
+        grey->Height = place.height();
+        grey->Brush = TCanvasBrush{0x808080, bsSolid};
+        grey->Pen.Color = 0x808080;
+        grey.release()->SetPage(&page);
+        auto command = MakeCommand(MonoRtf("{\\fs48 black {\\cf1 red} {\\highlight2 yellow}}"), 0, 100);
+        command->Left = place.left();
+        command->Top = place.top();
+        command->Width = place.width();
+        command->Height = place.height();
+        command->Transparent = true;
+        command.release()->SetPage(&page);
+    };
+    PrintIntoPdf(publisher, pdf);
+    QProcess render;
+    render.start(pdftoppm, {"-r", "100", "-png", pdf, dir.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QStringList pages = QDir(dir.path()).entryList({"page*.png"});
+    ASSERT_EQ(pages.size(), 1);
+    const QImage image(dir.filePath(pages.front()));
+    const auto pixels = [](int thousandths) { return int(thousandths / 25400.0 * 100); };
+    const QRect box(QPoint(pixels(place.left()) + 1, pixels(place.top()) + 1),
+                    QPoint(pixels(place.right()) - 1, pixels(place.bottom()) - 1));
+    int red = 0, yellow = 0, grey = 0, white = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            yellow += c.red() > 200 && c.green() > 200 && c.blue() < 60;
+            grey += std::abs(c.red() - 128) < 8 && std::abs(c.green() - 128) < 8 && std::abs(c.blue() - 128) < 8;
+            white += c.red() > 245 && c.green() > 245 && c.blue() > 245;
+        }
+    EXPECT_GT(red, 10);
+    EXPECT_GT(yellow, 100);
+    EXPECT_GT(grey, box.width() * box.height() / 2) << "the grey stays between the letters";
+    EXPECT_EQ(white, 0);
 }
 
 TEST(RichTextDrawing, DumpLineShowsRangeAndText) {

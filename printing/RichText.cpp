@@ -13,6 +13,7 @@
 #include "OndaError.h"
 
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 
@@ -146,13 +147,18 @@ void TrpCustomRichText::LayoutContent() {
     };
     const QRect rect(QPoint(pixels(PrintPosRect.left(), 0), pixels(PrintPosRect.top(), 1)),
                      QPoint(pixels(PrintPosRect.right(), 0) - 1, pixels(PrintPosRect.bottom(), 1) - 1));
+    // Pixels back to thousandths may round beyond the room there is.
+    const auto usedSpace = [&](int usedPixels) {
+        return std::min(UnitsToMMThousandths(utPrinterPixels, 1, printer, usedPixels),
+                        PrintPosRect.bottom() - PrintPosRect.top());
+    };
     int lastChar = 0, usedHeight = 0;
     TrpRTFEngine::MeasureRange(richEdit, resolution, lastChar, usedHeight, rect, TrpCharRange{StartCharPos, EndCharPos});
     // A cut at a line break answers True as well: only a last character beyond the range
     // says that everything fitted.
     if (lastChar > EndCharPos) {
         OverFlow = false;
-        SetSpaceUsed(UnitsToMMThousandths(utPrinterPixels, 1, printer, usedHeight));
+        SetSpaceUsed(usedSpace(usedHeight));
         KeptTogether = false;
         return;
     }
@@ -165,7 +171,7 @@ void TrpCustomRichText::LayoutContent() {
         return;
     }
     EndCharPos = lastChar;
-    SetSpaceUsed(UnitsToMMThousandths(utPrinterPixels, 1, printer, usedHeight));
+    SetSpaceUsed(usedSpace(usedHeight));
     if (KeepTogetherTest()) {
         SetSpaceUsed(0);
         KeptTogether = true;

@@ -217,6 +217,15 @@ TEST(RichTextDrawing, ScreenAndPrinterBreakTheSameLines) {
     EXPECT_EQ(lines[0].back(), QStringLiteral("right"));
 }
 
+// Puts the command on the page at place (thousandths of a millimetre); the page owns it.
+void PutOnPage(std::unique_ptr<TrpDrawCommand> command, TrpPage& page, QRect place) {
+    command->Left = place.left();
+    command->Top = place.top();
+    command->Width = place.width();
+    command->Height = place.height();
+    command.release()->SetPage(&page);
+}
+
 int CountPixels(const TImageCanvas& canvas, QRect area, TColor colour) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -305,11 +314,7 @@ TEST(RichTextDrawing, PrintedIntoAPdfInOrder) {
         auto command = MakeCommand(FiveLines, 0, 200);
         command->StartCharPos = page.AbsolutePageNo == 1 ? 0 : 40;
         command->EndCharPos = page.AbsolutePageNo == 1 ? 39 : 105;
-        command->Left = 20000;
-        command->Top = 30000;
-        command->Width = 80000;
-        command->Height = 60000;
-        command.release()->SetPage(&page);
+        PutOnPage(std::move(command), page, QRect(20000, 30000, 80000, 60000));
     };
     PrintIntoPdf(publisher, pdf);
     ASSERT_TRUE(QFile::exists(pdf));
@@ -335,20 +340,12 @@ TEST(RichTextDrawing, PdfShowsColoursInItsRectangleOverTheGreyBehindIt) {
     const QRect place(40000, 50000, 100000, 30000); // thousandths of a millimetre
     report.ExtraCommand = [&](TrpPage& page) {
         auto grey = std::make_unique<TrpDrawShape>();
-        grey->Left = place.left();
-        grey->Top = place.top();
-        grey->Width = place.width();
-        grey->Height = place.height();
         grey->Brush = TCanvasBrush{0x808080, bsSolid};
         grey->Pen.Color = 0x808080;
-        grey.release()->SetPage(&page);
+        PutOnPage(std::move(grey), page, place);
         auto command = MakeCommand(MonoRtf("{\\fs48 black {\\cf1 red} {\\highlight2 yellow}}"), 0, 100);
-        command->Left = place.left();
-        command->Top = place.top();
-        command->Width = place.width();
-        command->Height = place.height();
         command->Transparent = true;
-        command.release()->SetPage(&page);
+        PutOnPage(std::move(command), page, place);
     };
     PrintIntoPdf(publisher, pdf);
     QProcess render;

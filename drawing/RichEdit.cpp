@@ -672,6 +672,40 @@ QString TRichEditEx::Text() const {
     return paragraphs.join(QStringLiteral("\r\n"));
 }
 
+int TRichEditEx::TextLength() const {
+    return FDocument->characterCount() - 1;
+}
+
+QString TRichEditEx::CharRange(int start, int count) const {
+    const int length = TextLength();
+    start = std::clamp(start, 0, length);
+    count = std::clamp(count, 0, length - start);
+    return FDocument->toRawText().mid(start, count);
+}
+
+namespace {
+
+bool IsWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+int TRichEditEx::FindText(const QString& searchStr, int startPos, int length, bool wholeWord, bool matchCase) const {
+    if (searchStr.isEmpty()) return -1;
+    const QString text = FDocument->toRawText().left(TextLength());
+    const int from = std::clamp(startPos, 0, int(text.size()));
+    const int to = length < 0 ? int(text.size()) : int(std::min<qint64>(text.size(), qint64(from) + length));
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int at = text.indexOf(searchStr, from, cs); at >= 0 && at + searchStr.size() <= to;
+         at = text.indexOf(searchStr, at + 1, cs)) {
+        if (!wholeWord) return at;
+        const int end = at + int(searchStr.size());
+        if ((at == 0 || !IsWordChar(text[at - 1])) && (end >= int(text.size()) || !IsWordChar(text[end]))) return at;
+    }
+    return -1;
+}
+
 void TRichEditEx::SetPlainText(const QString& text) {
     TQuiet quiet(FQuiet);
     QString t = text;

@@ -224,6 +224,15 @@ public:
     QString Text() const;
     void SetText(const QString& text);
     void Clear();
+    // How many characters the content holds (paragraph ends count one, the last has none).
+    int TextLength() const;
+    // The characters from start on, at most count of them, paragraph ends as U+2029 (one
+    // character each, so that positions stay those of the selection).
+    QString CharRange(int start, int count) const;
+    // The first place at or after startPos, within length characters (-1: to the end), where
+    // searchStr stands; with wholeWord only where neither neighbour is a letter, digit or "_";
+    // without matchCase letters match in either case. -1 when it stands nowhere (or is empty).
+    int FindText(const QString& searchStr, int startPos, int length, bool wholeWord, bool matchCase) const;
 
     TTextAttributes98& SelAttributes() { return FSelAttributes; }
     TTextAttributes98& DefAttributes() { return FDefAttributes; }

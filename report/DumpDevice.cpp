@@ -1,6 +1,7 @@
 #include "DumpDevice.h"
 
 #include "DrawCommand.h"
+#include "DrawRichText.h"
 
 namespace {
 
@@ -87,6 +88,13 @@ bool TrpDumpDevice::DrawCommand(TrpDrawCommand& command) {
                    .arg(image->Stretch ? QStringLiteral(" stretch") : QString(),
                         image->MaintainAspectRatio ? QStringLiteral(" aspect") : QString(),
                         image->Center ? QStringLiteral(" center") : QString());
+    } else if (const auto* rich = dynamic_cast<const TrpDrawRichText*>(&command)) {
+        line = QStringLiteral("richtext %1 chars %2-%3 %4 %5")
+                   .arg(Place(*rich))
+                   .arg(rich->StartCharPos)
+                   .arg(rich->EndCharPos)
+                   .arg(Quoted(rich->PlainText()),
+                        rich->Transparent ? QStringLiteral("transparent") : QStringLiteral("back ") + Colour(rich->Color));
     } else {
         return false;
     }

@@ -7,6 +7,7 @@
 //     shape rectangle 20,40 10x10 pen #000000 1 brush #FF0000 solid
 //     line top 20,60 100x0 weight 1 single pen #000000 1
 //     image 20,70 30x20 "logo.png" 64x32 stretch
+//     richtext 20,100 80x40 chars 0-11 "Dear Rossi," back #FFFFFF
 //
 // Lengths in millimetres with up to three decimals.
 

@@ -467,3 +467,55 @@ TEST(RichEdit, HiddenTextIsLeftOutOfTheView) {
 }
 
 } // namespace
+
+TEST(RichEdit, BackgroundOfARangeChangesOnlyThatRange) {
+    TRichEditEx editor;
+    editor.SetText(QStringLiteral("Twenty characters!!\r\nand a second line"));
+    ASSERT_EQ(editor.TextLength(), 19 + 1 + 17);
+    EXPECT_EQ(editor.CharRange(17, 5), QStringLiteral("!!\u2029an"));
+    const TColor yellow = 0x00FFFF;
+    editor.SetSelection(10, 5);
+    EXPECT_EQ(editor.SelText(), QStringLiteral("racte"));
+    const TColor former = editor.SelAttributes().BackColor();
+    editor.SelAttributes().SetBackColor(yellow);
+    for (int at = 0; at < editor.TextLength(); ++at) {
+        editor.SetSelection(at, 1);
+        EXPECT_EQ(editor.SelAttributes().BackColor(), at >= 10 && at < 15 ? yellow : former) << at;
+    }
+    // Erasing the highlight gives every character its former background.
+    editor.SetSelection(10, 5);
+    editor.SelAttributes().SetBackColor(former);
+    for (int at = 0; at < editor.TextLength(); ++at) {
+        editor.SetSelection(at, 1);
+        EXPECT_EQ(editor.SelAttributes().BackColor(), former) << at;
+    }
+}
+
+TEST(RichEdit, FindTextByWordAndCase) {
+    TRichEditEx editor;
+    editor.SetText(QStringLiteral("Amplifier amp AMP\r\namp_out Amp."));
+    struct TCase {
+        const char* search;
+        int start, length;
+        bool wholeWord, matchCase;
+        int expected;
+    };
+    const TCase cases[] = {
+        {"amp", 0, -1, false, false, 0},   // inside "Amplifier", either case
+        {"amp", 0, -1, false, true, 10},   // the first lower-case "amp"
+        {"amp", 0, -1, true, false, 10},   // "Amplifier" is no whole word
+        {"AMP", 0, -1, true, true, 14},
+        {"amp", 11, -1, true, false, 14},  // from inside the first word on
+        {"amp", 15, -1, true, true, -1},   // "amp_out": "_" belongs to the word; "Amp." differs in case
+        {"amp", 15, -1, true, false, 26},  // "Amp." ends at a full stop; the line end counts one
+        {"amp", 0, 12, false, true, -1},   // the match would reach beyond the range
+        {"amp", 0, 13, false, true, 10},
+        {"out", 0, -1, true, false, -1},
+        {"", 0, -1, false, false, -1},
+        {"r amp", 0, -1, false, true, 8},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(editor.FindText(QString::fromLatin1(c.search), c.start, c.length, c.wholeWord, c.matchCase), c.expected)
+            << c.search << " from " << c.start << " length " << c.length << (c.wholeWord ? " word" : "")
+            << (c.matchCase ? " case" : "");
+}

@@ -2,8 +2,14 @@
 // a page), one such page drawn by the printer device at 600 pixels an inch into a PDF job
 // (target: under 20 ms a page), and 1,000 Code 128 bar codes encoded and drawn at 600 pixels
 // an inch (target: under 200 ms), and a memo of 100 KB wrapped page after page in Arial 10 on
-// a printable width of A4 (target: under 50 ms).
+// a printable width of A4 (target: under 50 ms). Rich text: an RTF of 100 KB split over pages
+// of A4's printable area at 600 pixels an inch (target: under 200 ms), and a page of it drawn
+// by the printer device at 600 pixels an inch into a PDF job (target: under 30 ms a page; the
+// first page of a rich text reads its stream first).
 #include "BarCode.h"
+#include "DrawRichText.h"
+#include "RTFEngine.h"
+#include "RichEdit.h"
 #include "PlainText.h"
 #include "PrinterDevice.h"
 #include "Publisher.h"
@@ -11,6 +17,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -174,5 +181,103 @@ void BM_Wrap100KBMemoAcrossPages(benchmark::State& state) {
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_Wrap100KBMemoAcrossPages)->Unit(benchmark::kMillisecond);
+
+// About 100 KB of RTF: paragraphs of words, some bold, italic and coloured, some larger in
+// another face.
+QByteArray HundredKBRtf() {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}"
+                     "{\\colortbl ;\\red200\\green0\\blue0;}\\pard\\f0\\fs20 ";
+    for (int word = 0; rtf.size() < 100 * 1024; ++word) {
+        const QByteArray text = "word" + QByteArray::number(word * 7919 % 100000);
+        switch (word % 23) {
+        case 5: rtf += "{\\b " + text + "} "; break;
+        case 11: rtf += "{\\i\\cf1 " + text + "} "; break;
+        case 17: rtf += "{\\f1\\fs28 " + text + "} "; break;
+        default: rtf += text + " "; break;
+        }
+        if (word % 97 == 96) rtf += "\\par ";
+    }
+    return rtf + "}";
+}
+
+const QPoint Ppi600(600, 600);
+// A4's printable area (7.75 x 10.5 inches) at 600 pixels an inch.
+const QRect PrintableA4At600(0, 0, 4650, 6300);
+
+// The last character of the page that starts at start.
+int PageEnd(TRichEditEx& richEdit, int start) {
+    int lastChar = 0, used = 0;
+    const int last = richEdit.TextLength() - 1;
+    TrpRTFEngine::MeasureRange(richEdit, Ppi600, lastChar, used, PrintableA4At600, {start, last});
+    return std::min(lastChar, last);
+}
+
+void BM_Split100KBRichTextOverPages(benchmark::State& state) {
+    EnsureGuiApplication();
+    TRichEditEx richEdit;
+    richEdit.SetRtf(HundredKBRtf());
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        for (int start = 0; start < richEdit.TextLength(); ++pages) {
+            const int end = PageEnd(richEdit, start);
+            if (end < start) break;
+            start = end + 1;
+        }
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_Split100KBRichTextOverPages)->Unit(benchmark::kMillisecond);
+
+void BM_Read100KBRtf(benchmark::State& state) {
+    EnsureGuiApplication();
+    const QByteArray rtf = HundredKBRtf();
+    for (auto _ : state) {
+        TRichEditEx richEdit;
+        richEdit.SetRtf(rtf);
+    }
+}
+BENCHMARK(BM_Read100KBRtf)->Unit(benchmark::kMillisecond);
+
+// Argument 0: the pages after the first, whose stream was read for the page before; 1: the
+// first page of a rich text, its stream read first.
+void BM_DrawRichTextPageAt600Ppi(benchmark::State& state) {
+    EnsureGuiApplication();
+    const QByteArray rtf = HundredKBRtf();
+    // The same text, another stream.
+    const QByteArray other = QByteArray(rtf).insert(rtf.size() - 1, ' ');
+    TRichEditEx richEdit;
+    richEdit.SetRtf(rtf);
+    auto page = std::make_unique<TrpPage>();
+    page->PrinterSetup().SetPaperSizeTenths(2100, 2970);
+    page->Final = true;
+    auto owned = std::make_unique<TrpDrawRichText>();
+    TrpDrawRichText* command = owned.get();
+    command->RichTextStream = rtf;
+    command->StartCharPos = 0;
+    command->EndCharPos = PageEnd(richEdit, 0);
+    command->Left = 6350;
+    command->Top = 6350;
+    command->Width = 196850;
+    command->Height = 266700;
+    command->Color = clWhite;
+    owned.release()->SetPage(page.get());
+    QTemporaryDir dir;
+    const TOnePrinter printers;
+    TrpPublisher publisher;
+    TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
+    device.Printer().OutputFileName = dir.filePath(QStringLiteral("rich.pdf"));
+    device.SetPublisher(&publisher);
+    publisher.StartJob();
+    int number = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 1) command->RichTextStream = number % 2 ? rtf : other;
+        page->AbsolutePageNo = ++number;
+        publisher.PublishPage(*page);
+    }
+    if (device.Printer().PageCount() != int(state.iterations())) state.SkipWithError("pages not printed");
+    device.Printer().AbortDoc();
+}
+BENCHMARK(BM_DrawRichTextPageAt600Ppi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

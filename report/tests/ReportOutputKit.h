@@ -3,10 +3,13 @@
 // given number of pages that the publisher's page requests generate.
 
 #include "DrawCommand.h"
+#include "FakePrinterList.h"
+#include "PrinterDevice.h"
 #include "Publisher.h"
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Records the pages it receives (those of its request) and the commands drawn on it; draws
@@ -87,3 +90,13 @@ public:
     int Requests = 0;
     int Published = 0;
 };
+
+// Prints every page the publisher's requests generate into a PDF file, on a printer device
+// with no printer of the system.
+inline void PrintIntoPdf(TrpPublisher& publisher, const QString& pdf) {
+    const TFakePrinterList none;
+    auto device = std::make_unique<TrpPrinterDevice>(std::make_unique<TrpPrinter>(none));
+    device->Printer().OutputFileName = pdf;
+    device->SetPublisher(&publisher);
+    device->RequestPages();
+}

@@ -349,11 +349,7 @@ TEST(BarCodeReading, CodesPrintedIntoAPdfReadBack) {
             code.release()->SetPage(&page);
         }
     };
-    const TFakePrinterList none;
-    auto device = std::make_unique<TrpPrinterDevice>(std::make_unique<TrpPrinter>(none));
-    device->Printer().OutputFileName = pdf;
-    device->SetPublisher(&publisher);
-    device->RequestPages();
+    PrintIntoPdf(publisher, pdf);
     ASSERT_TRUE(QFile::exists(pdf));
 
     QProcess render;

@@ -1,0 +1,328 @@
+#include "RichText.h"
+
+#include "CustomReport.h"
+#include "DrawRichText.h"
+#include "EngineTexts.h"
+#include "PageCache.h"
+#include "Printer.h"
+#include "RTFEngine.h"
+#include "RichEdit.h"
+#include "Units.h"
+
+#include "Cp1252.h"
+#include "OndaError.h"
+
+#include <QTextDocument>
+#include <algorithm>
+
+namespace {
+
+// Loads RTF into a model (read as plain text when the reader refuses it); what the model
+// cannot read at all leaves it empty.
+void LoadText(TRichEditEx& richEdit, const QByteArray& bytes) {
+    try {
+        richEdit.SetRtf(bytes);
+    } catch (const EOndaError&) {
+        richEdit.Clear();
+    }
+}
+
+// The field a marker names: its name, or the name of the field whose alias it is; empty for
+// none.
+QString FieldOfMarker(TrpDataPipeline& pipeline, const QStringList& names, const QString& marker) {
+    for (const QString& name : names)
+        if (name.compare(marker, Qt::CaseInsensitive) == 0) return name;
+    if (auto* custom = dynamic_cast<TrpCustomDataPipeline*>(&pipeline))
+        if (TrpField* field = custom->FindFieldByAlias(marker)) return field->FieldName();
+    return QString();
+}
+
+} // namespace
+
+// ---- TrpCustomRichText
+
+TrpCustomRichText::TrpCustomRichText(TrpOwner* owner)
+    : TrpStretchable(owner), FRichEdit(CreateHiddenReportRichEdit()) {
+    SetAutoSize(false);
+    SetWordWrap(true);
+    SetmmWidth(UnitsToMMThousandths(utScreenPixels, 0, nullptr, 185));
+    SetmmHeight(UnitsToMMThousandths(utScreenPixels, 1, nullptr, 89));
+    CacheRecordSize = CacheSize;
+    DrawCommandClass = [] { return std::make_unique<TrpDrawRichText>(); };
+}
+
+TrpCustomRichText::~TrpCustomRichText() = default;
+
+QString TrpCustomRichText::RichText() {
+    const QByteArray& stream = GetRichTextStream();
+    return FRichEdit->TextLength() > 0 ? Cp1252::Decode(stream) : QString();
+}
+
+void TrpCustomRichText::SetRichText(const QString& text) {
+    if (text.startsWith(QLatin1String("{\\rtf"))) {
+        FRTFStream = Cp1252::Encode(text);
+        LoadText(*FRichEdit, FRTFStream);
+        return;
+    }
+    // Plain text keeps every character (the code page would lose those it lacks).
+    FRichEdit->SetText(text);
+    FRTFStream = FRichEdit->Rtf();
+}
+
+void TrpCustomRichText::SetRichTextLines(const QStringList& lines) {
+    if (IsReading()) return;
+    FRichEdit->WideLines().SetTextStr(lines.join(QStringLiteral("\r\n")));
+    RefreshRichText();
+}
+
+QString TrpCustomRichText::PlainText() const {
+    return FRichEdit->Text();
+}
+
+void TrpCustomRichText::PrepareMailMerge() {
+    if (!FMailMerge) return;
+    if (!FMergeEdit) FMergeEdit = CreateHiddenReportRichEdit();
+    FMergeEdit->SetRtf(FRichEdit->Rtf());
+}
+
+TRichEditEx& TrpCustomRichText::PrintedRichEdit() {
+    return FMailMerge && FMergeEdit ? *FMergeEdit : *FRichEdit;
+}
+
+void TrpCustomRichText::MergeFields(TRichEditEx& richEdit, TrpDataPipeline& pipeline) {
+    QStringList names;
+    pipeline.GetFieldNames(names);
+    // A copy of the characters, kept equal to the model's as markers are replaced.
+    QString text = richEdit.CharRange(0, richEdit.TextLength());
+    for (qsizetype from = 0;;) {
+        const qsizetype open = text.indexOf(u'<', from);
+        if (open < 0) break;
+        const qsizetype close = text.indexOf(u'>', from);
+        if (close >= 0 && close < open) {
+            from = close + 1;
+            continue;
+        }
+        const QString field = close < 0 ? QString() : FieldOfMarker(pipeline, names, text.mid(open + 1, close - open - 1));
+        if (field.isEmpty()) {
+            from = open + 1;
+            continue;
+        }
+        QString value = pipeline.GetFieldAsString(field);
+        value.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        richEdit.SetSelection(int(open), int(close - open + 1));
+        richEdit.SetSelText(value);
+        // Line breaks of the value are paragraph ends of the model, one character each.
+        value.replace(u'\n', QChar(QChar::ParagraphSeparator));
+        text.replace(open, close - open + 1, value);
+        from = open + value.size();
+    }
+}
+
+void TrpCustomRichText::LayoutContent() {
+    RichText();
+    PrepareMailMerge();
+    TRichEditEx& richEdit = PrintedRichEdit();
+    if (FMailMerge)
+        if (TrpCustomReport* report = GetReport())
+            if (TrpDataPipeline* pipeline = report->DataPipeline()) MergeFields(richEdit, *pipeline);
+    const int length = richEdit.TextLength();
+    if (!(Stretch() && ParentIsDynamic())) {
+        StartCharPos = 0;
+        EndCharPos = length;
+        SetSpaceUsed(mmHeight());
+        OverFlow = false;
+        return;
+    }
+    StartCharPos = OverFlow ? EndCharPos + 1 : 0;
+    EndCharPos = length - 1;
+    if (EndCharPos < StartCharPos) {
+        OverFlow = false;
+        KeptTogether = false;
+        return;
+    }
+    const TrpCustomPrinter* printer = GetPrinter();
+    const QPoint resolution = printer ? printer->GetPixelsPerInch() : QPoint(ScreenPixelsPerInch, ScreenPixelsPerInch);
+    const auto pixels = [&](int thousandths, int axis) {
+        return int(MMThousandthsToUnits(thousandths, utPrinterPixels, axis, printer));
+    };
+    const QRect rect(QPoint(pixels(PrintPosRect.left(), 0), pixels(PrintPosRect.top(), 1)),
+                     QPoint(pixels(PrintPosRect.right(), 0) - 1, pixels(PrintPosRect.bottom(), 1) - 1));
+    // Pixels back to thousandths may round beyond the room there is.
+    const auto usedSpace = [&](int usedPixels) {
+        return std::min(UnitsToMMThousandths(utPrinterPixels, 1, printer, usedPixels),
+                        PrintPosRect.bottom() - PrintPosRect.top());
+    };
+    int lastChar = 0, usedHeight = 0;
+    TrpRTFEngine::MeasureRange(richEdit, resolution, lastChar, usedHeight, rect, TrpCharRange{StartCharPos, EndCharPos});
+    // A cut at a line break answers True as well: only a last character beyond the range
+    // says that everything fitted.
+    if (lastChar > EndCharPos) {
+        OverFlow = false;
+        SetSpaceUsed(usedSpace(usedHeight));
+        KeptTogether = false;
+        return;
+    }
+    OverFlow = true;
+    if (lastChar < StartCharPos) {
+        // Not one line fits: the next page goes on from the same character (starting again
+        // from the beginning would print it twice).
+        EndCharPos = StartCharPos - 1;
+        SetSpaceUsed(0);
+        return;
+    }
+    EndCharPos = lastChar;
+    SetSpaceUsed(usedSpace(usedHeight));
+    if (KeepTogetherTest()) {
+        SetSpaceUsed(0);
+        KeptTogether = true;
+        // The next page starts the text (or its continuation) again from where it stood.
+        EndCharPos = StartCharPos - 1;
+        if (EndCharPos < 0) StartCharPos = -1;
+    }
+}
+
+void TrpCustomRichText::PropertiesToDrawCommand(TrpDrawCommand& command) {
+    TrpStretchable::PropertiesToDrawCommand(command);
+    auto* rich = dynamic_cast<TrpDrawRichText*>(&command);
+    if (!rich) return;
+    rich->Color = Color();
+    rich->Left = PrintPosRect.left();
+    rich->Top = PrintPosRect.top();
+    rich->Width = PrintPosRect.right() - PrintPosRect.left();
+    rich->Height = PrintPosRect.bottom() - PrintPosRect.top();
+    rich->StartCharPos = StartCharPos;
+    rich->EndCharPos = EndCharPos;
+    rich->Transparent = Transparent();
+    rich->RichTextStream = PrintedRichEdit().Rtf();
+}
+
+void TrpCustomRichText::ResetValue() {
+    TrpStretchable::ResetValue();
+    FRichEdit->Clear();
+}
+
+void TrpCustomRichText::Reset() {
+    TrpStretchable::Reset();
+    StartCharPos = EndCharPos = -1;
+}
+
+void TrpCustomRichText::SaveToCache(int page) {
+    TrpCacheRecord record(CacheRecordSize);
+    record.PutBoolean(DrawComponent);
+    record.PutBoolean(ShiftersStarted);
+    record.PutBoolean(KeptTogether);
+    record.PutBoolean(OverFlow);
+    record.PutInteger(FirstIncompleteShifter);
+    record.PutBoolean(PartialGeneration);
+    record.PutInteger(StartCharPos);
+    record.PutInteger(EndCharPos);
+    WriteRecord(page, record.Data());
+}
+
+void TrpCustomRichText::RestoreFromCache(int page) {
+    TrpCacheRecord record(CacheRecordSize);
+    if (!ReadRecord(page, record.Data())) return;
+    DrawComponent = record.GetBoolean();
+    ShiftersStarted = record.GetBoolean();
+    KeptTogether = record.GetBoolean();
+    OverFlow = record.GetBoolean();
+    FirstIncompleteShifter = record.GetInteger();
+    PartialGeneration = record.GetBoolean();
+    StartCharPos = record.GetInteger();
+    EndCharPos = record.GetInteger();
+}
+
+// ---- TrpRichText
+
+TrpRichText::TrpRichText(TrpOwner* owner) : TrpCustomRichText(owner) {
+    DefaultPropName = QStringLiteral("RichText");
+}
+
+const QByteArray& TrpRichText::GetRichTextStream() {
+    RefreshRichText();
+    return FRTFStream;
+}
+
+void TrpRichText::RefreshRichText() {
+    // Saved only when the model changed since it was last saved or loaded.
+    if (RichEdit().Revision() == FSavedRevision) return;
+    FRTFStream = RichEdit().Rtf();
+    FSavedRevision = RichEdit().Revision();
+    InvalidateDesignControl();
+}
+
+void TrpRichText::SetRichText(const QString& text) {
+    TrpCustomRichText::SetRichText(text);
+    FSavedRevision = RichEdit().Revision();
+    NotifyBandOfChange();
+    Changed();
+}
+
+void TrpRichText::SetRichTextLines(const QStringList& lines) {
+    TrpCustomRichText::SetRichTextLines(lines);
+    NotifyBandOfChange();
+    Changed();
+}
+
+void TrpRichText::SetMailMerge(bool value) {
+    TrpCustomRichText::SetMailMerge(value);
+    NotifyBandOfChange();
+}
+
+// ---- TrpDBRichText
+
+TrpDBRichText::TrpDBRichText(TrpOwner* owner) : TrpCustomRichText(owner) {}
+
+void TrpDBRichText::SetAutoDisplay(bool value) {
+    FAutoDisplay = value;
+    if (value) {
+        RefreshRichText();
+    } else {
+        FRTFStream.clear();
+        RichEdit().Clear();
+    }
+}
+
+const QByteArray& TrpDBRichText::GetRichTextStream() {
+    if (OnGetRichText) {
+        QString text;
+        OnGetRichText(this, text);
+        SetRichText(text);
+        return FRTFStream;
+    }
+    if (HasEventSubscriber(evGetRichText)) {
+        TrpVariant value{QString()};
+        TrpParamList params;
+        params.AddReference(QStringLiteral("Text"), &value);
+        SendEventNotify(this, evGetRichText, &params);
+        const QString text = value.AsString();
+        if (!text.isEmpty()) {
+            SetRichText(text);
+            return FRTFStream;
+        }
+    }
+    RefreshRichText();
+    return FRTFStream;
+}
+
+void TrpDBRichText::RefreshRichText() {
+    if (!FAutoDisplay || !IsDataAvailable()) return;
+    QString text;
+    try {
+        text = DataPipeline()->GetFieldAsString(DataField());
+    } catch (const EOndaError&) {
+        text = GetEngineMessage(414);
+    }
+    SetRichText(text);
+}
+
+void TrpDBRichText::SetDataField(const QString& field) {
+    TrpCustomRichText::SetDataField(field);
+    RefreshRichText();
+}
+
+void TrpDBRichText::Notify(TrpCommunicator* sender, int operation) {
+    TrpCustomRichText::Notify(sender, operation);
+    if (IsDestroying()) return;
+    if ((operation == opFreeing || operation == opDataChange) && (DesignState() & dsDesigning)) RefreshRichText();
+}

@@ -315,7 +315,7 @@ void TrpBand::EndGeneration() {
 
 void TrpBand::ResetLookAheads() {
     for (TrpComponent* object : FObjects)
-        object->ResetValue();
+        object->ResetLookAhead();
 }
 
 void TrpBand::ResetRepeatedValues() {

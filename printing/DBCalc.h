@@ -59,6 +59,7 @@ public:
     void GetValueText(QString& text) const override;
     void SetBand(TrpBand* band) override;
     void ResetValue() override;
+    void ResetLookAhead() override { FLookAhead.Drop(); }
     void Compute() override;
     void ReportStarting() override;
     void BandNotify() override;

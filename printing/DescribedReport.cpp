@@ -9,6 +9,7 @@
 #include "Memo.h"
 #include "OndaError.h"
 #include "Region.h"
+#include "RichText.h"
 #include "Report.h"
 #include "TextComponents.h"
 #include "Variables.h"
@@ -261,6 +262,20 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
             BuildComponent(band, child, shifts)->SetRegion(region);
         region->SetStretch(c.Stretch);
         return region;
+    }
+    case dccRichText: {
+        auto* rich = Make<TrpRichText>(band, c);
+        rich->SetRichText(c.RichText);
+        rich->SetMailMerge(c.MailMerge);
+        rich->SetStretch(c.Stretch);
+        return rich;
+    }
+    case dccDBRichText: {
+        auto* rich = Make<TrpDBRichText>(band, c);
+        rich->SetDataPipeline(FPipeline.get());
+        rich->SetDataField(c.Field);
+        rich->SetStretch(c.Stretch);
+        return rich;
     }
     case dccImage:
     case dccDBImage: {

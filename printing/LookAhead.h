@@ -68,6 +68,8 @@ public:
     bool Start();
     // At the end of the first pass: the values are final.
     void Release();
+    // The values recorded are dropped with the list.
+    void Drop() { FList.reset(); }
     // Whether computed values are recorded now (a list, in the first pass).
     bool IsRecording() const;
     // The command's text from the list (the value of the key, in the first pass also the later

@@ -166,6 +166,8 @@ public:
     virtual bool CanFullJustify() const { return false; }
     virtual void Init();
     virtual void ResetValue() { FResetOnCompute = true; }
+    // Drops the values recorded ahead for a later pass (the components that look ahead).
+    virtual void ResetLookAhead() {}
     virtual void Compute() {}
     virtual void BandNotify() {}
     // Lays the component out on the page (each concrete class).

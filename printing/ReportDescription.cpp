@@ -1,5 +1,6 @@
 #include "ReportDescription.h"
 
+#include "Cp1252.h"
 #include "DateTime.h"
 #include "FileAccess.h"
 #include "JsonFields.h"
@@ -185,7 +186,7 @@ private:
         if (--budget < 0) Fail(where, QStringLiteral("a band holds at most %1 components").arg(MaxDescribedComponents));
         static const QStringList classes{"label", "dbText", "memo", "dbMemo", "shape", "line",
                                          "systemVariable", "variable", "calc", "dbCalc", "region", "image",
-                                         "dbImage"};
+                                         "dbImage", "richText", "dbRichText"};
         static const QStringList alignments{"left", "right", "center", "justify"};
         const QJsonObject object = Object(value, where);
         TrpComponentDescription component;
@@ -203,7 +204,8 @@ private:
         const bool counts = component.Class == dccDBCalc && component.Field.isEmpty() &&
                             object.value(QStringLiteral("dbCalcType")).toString() == QLatin1String("dcCount");
         const bool dataAware = component.Class == dccDBText || component.Class == dccDBMemo ||
-                               (component.Class == dccDBCalc && !counts) || component.Class == dccDBImage;
+                               (component.Class == dccDBCalc && !counts) || component.Class == dccDBImage ||
+                               component.Class == dccDBRichText;
         if (dataAware && !report.Fields.contains(component.Field, Qt::CaseInsensitive))
             Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(component.Field));
         component.DisplayFormat = Text(object, QStringLiteral("displayFormat"), where);
@@ -241,6 +243,7 @@ private:
         ReadGraphic(object, where, component);
         ReadVariable(object, where, report, component);
         ReadImage(object, where, component);
+        ReadRichText(object, where, component);
         if (component.Class == dccDBCalc) {
             static const QStringList kinds{"dcCount", "dcSum", "dcMinimum", "dcMaximum", "dcAverage"};
             component.DBCalcType = object.contains(QStringLiteral("dbCalcType"))
@@ -278,19 +281,36 @@ private:
             bytes = Base64(object.value(QStringLiteral("data")), at);
         } else if (object.contains(QStringLiteral("file"))) {
             at = where + QStringLiteral(".file");
-            const QString name = Text(object, QStringLiteral("file"), where);
-            if (FFolder.isNull()) Fail(at, QStringLiteral("pictures from files need the description's folder"));
-            const QString path = QDir(FFolder).absoluteFilePath(name);
-            if (!QFileInfo(path).isFile()) Fail(at, QStringLiteral("\"%1\" is no file").arg(name));
-            try {
-                bytes = ReadWholeFile(path, MaxDescribedPictureBytes);
-            } catch (const EOndaError& error) {
-                Fail(at, error.Message());
-            }
+            bytes = FileBeside(object, where);
         }
         if (bytes.isEmpty()) return;
         try {
             component.Picture.LoadFromBytes(bytes);
+        } catch (const EOndaError& error) {
+            Fail(at, error.Message());
+        }
+    }
+
+    void ReadRichText(const QJsonObject& object, const QString& where, TrpComponentDescription& component) const {
+        if (component.Class != dccRichText) return;
+        component.MailMerge = Flag(object, QStringLiteral("mailMerge"), where);
+        if (object.contains(QStringLiteral("file")))
+            component.RichText = Cp1252::Decode(FileBeside(object, where));
+        else if (object.contains(QStringLiteral("rtf")))
+            component.RichText = Text(object, QStringLiteral("rtf"), where);
+        else
+            component.RichText = component.Lines.join(QStringLiteral("\r\n"));
+    }
+
+    // The bytes of the file that "file" names in the description's folder.
+    QByteArray FileBeside(const QJsonObject& object, const QString& where) const {
+        const QString at = where + QStringLiteral(".file");
+        const QString name = Text(object, QStringLiteral("file"), where);
+        if (FFolder.isNull()) Fail(at, QStringLiteral("files need the description's folder"));
+        const QString path = QDir(FFolder).absoluteFilePath(name);
+        if (!QFileInfo(path).isFile()) Fail(at, QStringLiteral("\"%1\" is no file").arg(name));
+        try {
+            return ReadWholeFile(path, MaxDescribedPictureBytes);
         } catch (const EOndaError& error) {
             Fail(at, error.Message());
         }
@@ -404,7 +424,8 @@ private:
     }
 
     static bool IsStretching(const TrpComponentDescription& component) {
-        return component.Class == dccMemo || component.Class == dccDBMemo || component.Class == dccRegion;
+        return component.Class == dccMemo || component.Class == dccDBMemo || component.Class == dccRegion ||
+               component.Class == dccRichText || component.Class == dccDBRichText;
     }
 
     QString FFolder;

@@ -46,7 +46,10 @@
 //   {"class": "image", "file": "logo.bmp" | "data": "<base64>", "autoSize": false, "stretch": false,
 //    "center": true, "maintainAspectRatio": false, "directDraw": false}
 //   {"class": "dbImage", "field": "PHOTO", "graphicType": "Bitmap", ...the image's flags}
-// A picture's file name is taken relative to the description's folder; a description read
+//   {"class": "richText", "rtf": "{\\rtf1 ...}" | "file": "letter.rtf" | "lines": [...],
+//    "mailMerge": false, "stretch": true}  (text that is no RTF prints as plain text)
+//   {"class": "dbRichText", "field": "NOTES", "stretch": true}
+// A picture's or a rich text's file name is taken relative to the description's folder; a description read
 // without a folder takes pictures inline only.
 
 // Rows hold one value per field: a number, a text, true or false, or null; a date field takes
@@ -78,7 +81,7 @@ constexpr int MaxDescribedRows = 1000000;
 constexpr int MaxDescribedGroups = 32;
 constexpr int MaxDescribedBands = 64;
 constexpr int MaxDescribedComponents = 1000; // per band, a region's components included
-constexpr qint64 MaxDescribedPictureBytes = 16 << 20;
+constexpr qint64 MaxDescribedPictureBytes = 16 << 20; // a picture or a rich text file
 
 enum TrpDescribedBandKind : uint8_t {
     dbkHeader, dbkTitle, dbkColumnHeader, dbkGroupHeader, dbkDetail,
@@ -87,7 +90,7 @@ enum TrpDescribedBandKind : uint8_t {
 
 enum TrpDescribedComponentClass : uint8_t {
     dccLabel, dccDBText, dccMemo, dccDBMemo, dccShape, dccLine, dccSystemVariable, dccVariable, dccCalc,
-    dccDBCalc, dccRegion, dccImage, dccDBImage
+    dccDBCalc, dccRegion, dccImage, dccDBImage, dccRichText, dccDBRichText
 };
 
 // What a described variable does at its calc event (the report's code in a print form).
@@ -136,6 +139,9 @@ struct TrpComponentDescription {
     TrpPicture Picture; // an image's picture
     QString GraphicType = QStringLiteral("Bitmap");
     bool Center = true, MaintainAspectRatio = false, DirectDraw = false;
+    // Rich texts.
+    QString RichText; // RTF or plain text
+    bool MailMerge = false;
 };
 
 struct TrpBandDescription {
@@ -175,6 +181,6 @@ struct TrpReportDescription {
 
 // Whether the JSON's root object describes a report (it holds "bands") rather than pages.
 bool IsReportDescription(const QByteArray& json);
-// EOndaError on a description it cannot take. Picture files are read from folder (none: no
-// picture files).
+// EOndaError on a description it cannot take. Picture and rich text files are read from folder
+// (none: no files).
 TrpReportDescription ReadReportDescription(const QByteArray& json, const QString& folder = QString());

@@ -161,6 +161,7 @@ public:
     void EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) override;
     void Reset() override;
     void ResetValue() override;
+    void ResetLookAhead() override { FLookAhead.Drop(); }
     void Compute() override;
     void ReportStarting() override;
     void BandNotify() override;

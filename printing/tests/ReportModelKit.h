@@ -7,6 +7,7 @@
 #include "CustomReport.h"
 #include "FakePrinterList.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,20 @@
 
 // An engine that "generates" PagesToMake pages: each page starts, ends (the report's end-of-page
 // callback) and is sent, until the page limit or a stop ends the data.
+// The application that real fonts need, for the life of a test (none when one exists).
+class TTestGuiApplication {
+public:
+    TTestGuiApplication() {
+        if (!QGuiApplication::instance()) FApp = std::make_unique<QGuiApplication>(FArgc, FArgv);
+    }
+
+private:
+    int FArgc = 1;
+    char FName[15] = "printing_tests";
+    char* FArgv[2] = {FName, nullptr};
+    std::unique_ptr<QGuiApplication> FApp;
+};
+
 class TFakeEngine : public TrpCustomEngine {
 public:
     using TrpCustomEngine::TrpCustomEngine;

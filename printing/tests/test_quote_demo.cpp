@@ -9,6 +9,7 @@
 #include "Printer.h"
 #include "PrinterDevice.h"
 #include "Report.h"
+#include "ReportModelKit.h"
 #include "UIServices.h"
 
 #include <QGuiApplication>
@@ -51,12 +52,7 @@ bool Near(QRgb pixel, TColor color) {
 }
 
 TEST(QuoteDemo, PdfShowsTheSubtotalsPageNumbersAndGreyWhereTheReportPutsThem) {
-    // Real fonts need an application.
-    int argc = 1;
-    char name[] = "printing_tests";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+    const TTestGuiApplication app;
     TScriptedUIServices services;
     SetUIServices(&services);
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include "Printer.h"
 #include "Report.h"
 #include "ReportErrors.h"
+#include "ReportModelKit.h"
 #include "UIServices.h"
 
 #include <QTemporaryDir>
@@ -214,6 +215,31 @@ TEST_F(DescribedReports, PicturesCountsAndRegions) {
     EXPECT_EQ(dump.count(QStringLiteral(" 16x8 ")), 1) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("\"1\"")) && dump.contains(QStringLiteral("\"2\""))) << dump.toStdString();
     EXPECT_EQ(dump.count(QStringLiteral("shape rectangle")), 2) << dump.toStdString(); // the region, once a record
+}
+
+// Rich texts of a description: their own RTF with the row's fields merged, plain lines, and a
+// field's text; a rich text inside a region shifts with the text above it.
+TEST_F(DescribedReports, RichTextsMergeTheirRowAndStretch) {
+    const TTestGuiApplication app; // rich text is laid out with real fonts
+    const QByteArray json = R"({"data": {"fields": [{"name": "NAME"}, {"name": "NOTE"}],
+                                         "rows": [["Rossi", "first <NAME>"], ["Bianchi", "second"]]},
+      "bands": [{"kind": "detail", "height": 30, "dynamic": true, "components": [
+        {"class": "richText", "name": "Letter", "rtf": "{\\rtf1\\ansi Dear {\\b <NAME>},\\par <NOFIELD>\\par}",
+         "mailMerge": true, "stretch": true, "width": 100, "height": 5},
+        {"class": "dbRichText", "field": "NOTE", "top": 10, "width": 100, "height": 5},
+        {"class": "region", "name": "Box", "top": 20, "width": 100, "height": 8, "shiftRelativeTo": "Letter",
+         "components": [{"class": "richText", "lines": ["in the box"], "top": 21, "width": 90, "height": 5}]}]}]})";
+    TrpDescribedReport report(ReadReportDescription(json), *Printers);
+    TrpDumpDevice device;
+    device.SetPublisher(&report.Report().Publisher());
+    device.RequestPages();
+    const QString dump = device.Text();
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"Dear Rossi,\\n<NOFIELD>\\n\"")) && dump.contains(QStringLiteral("\"Dear Bianchi,")))
+        << dump.toStdString();
+    // A field's value is no rich text template: its marker stays.
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"first <NAME>\"")) && dump.contains(QStringLiteral("\"second\"")))
+        << dump.toStdString();
+    EXPECT_EQ(dump.count(QStringLiteral("\"in the box\"")), 2) << dump.toStdString();
 }
 
 // A detail band that takes no room ends with its data; without data to move it would repeat

@@ -1245,7 +1245,7 @@ public:
     using TTestLabel::TTestLabel;
     void ReportStarting() override { Log.append("start"); }
     void ReportEnded() override { Log.append("end"); }
-    void ResetValue() override { Log.append("look-ahead"); }
+    void ResetLookAhead() override { Log.append("look-ahead"); }
     QStringList Log;
 };
 

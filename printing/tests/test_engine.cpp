@@ -8,6 +8,7 @@
 #include "JITPipeline.h"
 #include "PlainText.h"
 #include "Report.h"
+#include "Image.h"
 #include "TextComponents.h"
 
 #include "DrawCommand.h"
@@ -37,6 +38,7 @@ struct TText {
 struct TPageCopy {
     int AbsolutePageNo = 0, AbsolutePageCount = 0, PageNo = 0, PageCount = 0;
     std::vector<TText> Texts;
+    QStringList Images; // the image names of the pictures
 
     // The texts beginning with the prefix, in page order.
     std::vector<TText> Starting(const QString& prefix) const {
@@ -61,10 +63,12 @@ public:
         TrpDevice::ReceivePage(page);
         Receipts.push_back({page.AbsolutePageNo, page.Calculation});
         if (!IsRequestedPage() || IsMessagePage()) return;
-        TPageCopy copy{page.AbsolutePageNo, page.AbsolutePageCount, page.PageNo, page.PageCount, {}};
+        TPageCopy copy{page.AbsolutePageNo, page.AbsolutePageCount, page.PageNo, page.PageCount, {}, {}};
         for (int i = 0; i < page.GetDrawCommandCount(); ++i)
             if (auto* text = dynamic_cast<TrpDrawText*>(page.GetDrawCommand(i)))
                 copy.Texts.push_back({text->Text, text->Left, text->Top, text->Width, text->Height});
+            else if (auto* image = dynamic_cast<TrpDrawImage*>(page.GetDrawCommand(i)))
+                copy.Images << image->ImageName;
         Pages.push_back(copy);
     }
     std::vector<TPageCopy> Pages;
@@ -478,6 +482,28 @@ TEST_F(Engine, DiscardedPagesAreMadeAgainFromTheCache) {
     for (const auto& [page, calculation] : device.Receipts)
         calculated[page] = calculation;
     EXPECT_EQ(calculated, (std::map<int, bool>{{2, true}, {3, false}}));
+}
+
+TEST_F(Engine, PagesMadeAgainFromTheCacheNumberNoNewPictures) {
+    TRows rows(Numbered("Row", 100));
+    auto report = NewReport(rows);
+    auto* logo = new TrpImage(Header->Owner());
+    logo->SetName(QStringLiteral("Logo"));
+    logo->SetBand(Header);
+    // Each page header shows a picture of its own.
+    int made = 0;
+    Header->BeforePrint = [&](TrpBand*) {
+        ++made;
+        logo->SetPicture(TrpPicture::FromImage(QImage(made, 1, QImage::Format_RGB32)));
+    };
+    QStringList first;
+    for (const TPageCopy& page : Run(*report)) first << page.Images;
+    EXPECT_EQ(first, QStringList({"Logo1", "Logo2", "Logo3", "Logo4"}));
+    // Pages made again from the cache change the picture but keep the number it has.
+    QStringList again;
+    for (int page : {2, 4, 1}) again << Run(*report, Single(page)).at(0).Images;
+    EXPECT_EQ(made, 7);
+    EXPECT_EQ(again, QStringList({"Logo4", "Logo4", "Logo4"}));
 }
 
 TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {

@@ -4,6 +4,7 @@
 #include "DataPipeline.h"
 #include "EngineTexts.h"
 #include "OndaError.h"
+#include "PageCache.h"
 #include "ReportErrors.h"
 #include "Units.h"
 
@@ -12,6 +13,7 @@ TrpCustomImage::TrpCustomImage(TrpOwner* owner) : TrpCustomComponent(owner) {
     SetmmWidth(UnitsToMMThousandths(utScreenPixels, 0, nullptr, 50));
     SetmmHeight(UnitsToMMThousandths(utScreenPixels, 1, nullptr, 50));
     FPicture.OnChange = [this] { PictureChanged(); };
+    CacheRecordSize = CacheSize;
 }
 
 TrpCustomImage::~TrpCustomImage() = default;
@@ -57,7 +59,9 @@ void TrpCustomImage::PictureChanged() {
                   UnitsToMMThousandths(utScreenPixels, 1, nullptr, FPicture.Height()));
     InvalidateDesignControl();
     Changed();
-    if (IsNextUncachedPage()) ++FImageNumber;
+    // A page made again from the cache starts from the number the page before it ended with
+    // and counts its changes again: its pictures keep the names they had.
+    if (IsNextUncachedPage() || IsPrinting()) ++FImageNumber;
 }
 
 void TrpCustomImage::SetTransparent(bool value) {
@@ -69,6 +73,20 @@ void TrpCustomImage::SetTransparent(bool value) {
 void TrpCustomImage::Reset() {
     TrpCustomComponent::Reset();
     FImageNumber = 0;
+}
+
+void TrpCustomImage::SaveToCache(int page) {
+    TrpCacheRecord record(CacheRecordSize);
+    record.PutBoolean(DrawComponent);
+    record.PutInteger(FImageNumber);
+    WriteRecord(page, record.Data());
+}
+
+void TrpCustomImage::RestoreFromCache(int page) {
+    TrpCacheRecord record(CacheRecordSize);
+    if (!ReadRecord(page, record.Data())) return;
+    DrawComponent = record.GetBoolean();
+    FImageNumber = record.GetInteger();
 }
 
 void TrpCustomImage::ConvertLegacyValues(int version) {

@@ -15,7 +15,8 @@
 // field, or what OnGetPicture and the subscribers of evGetPicture put in. It loads the picture
 // afresh each time the picture is asked for, so each draw command has its record's picture.
 //
-// Cache record: the component's 1 byte (DrawComponent).
+// Cache record: the component's byte (DrawComponent) and the picture's number (32-bit), so that
+// a page made again from the cache names its pictures as it did the first time.
 
 #include "CustomComponent.h"
 #include "Picture.h"
@@ -55,6 +56,9 @@ public:
     bool HasFont() const override { return false; }
     // A new run numbers its pictures from 0.
     void Reset() override;
+    void SaveToCache(int page) override;
+    void RestoreFromCache(int page) override;
+    static constexpr int CacheSize = 5;
     // Up to version 4200 a stored metafile drew straight to the device.
     void ConvertLegacyValues(int version) override;
     void PropertiesToDrawCommand(TrpDrawCommand& command) override;

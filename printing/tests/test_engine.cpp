@@ -484,7 +484,7 @@ TEST_F(Engine, DiscardedPagesAreMadeAgainFromTheCache) {
     EXPECT_EQ(calculated, (std::map<int, bool>{{2, true}, {3, false}}));
 }
 
-TEST_F(Engine, PagesMadeAgainFromTheCacheNumberNoNewPictures) {
+TEST_F(Engine, PagesMadeAgainFromTheCacheKeepTheirPictureNumbers) {
     TRows rows(Numbered("Row", 100));
     auto report = NewReport(rows);
     auto* logo = new TrpImage(Header->Owner());
@@ -499,11 +499,11 @@ TEST_F(Engine, PagesMadeAgainFromTheCacheNumberNoNewPictures) {
     QStringList first;
     for (const TPageCopy& page : Run(*report)) first << page.Images;
     EXPECT_EQ(first, QStringList({"Logo1", "Logo2", "Logo3", "Logo4"}));
-    // Pages made again from the cache change the picture but keep the number it has.
+    // Pages made again from the cache name their pictures as they did the first time.
     QStringList again;
     for (int page : {2, 4, 1}) again << Run(*report, Single(page)).at(0).Images;
     EXPECT_EQ(made, 7);
-    EXPECT_EQ(again, QStringList({"Logo4", "Logo4", "Logo4"}));
+    EXPECT_EQ(again, QStringList({"Logo2", "Logo4", "Logo1"}));
 }
 
 TEST_F(Engine, PageRequestsEndAndDrawWhatTheyAskFor) {

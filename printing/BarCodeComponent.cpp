@@ -432,22 +432,29 @@ void TrpCustomBarCode::PaintDesignControl(TCanvas& canvas) {
     command.Height = mmHeight();
     const QRect client = GetDesignClientRect();
     QImage image;
-    try {
-        image = command.RenderImage(canvas.PixelsPerInch());
-    } catch (const EOndaError&) {
-        image = QImage();
+    if (command.CodeOK) {
+        command.CalcSize(GetPrinter()); // the encoder has the last word on the data
+        try {
+            if (command.CodeOK) image = command.RenderImage(canvas.PixelsPerInch());
+        } catch (const EOndaError&) {
+            image = QImage();
+        }
     }
-    if (!image.isNull())
+    const TCanvasPen savedPen = canvas.Pen();
+    const TCanvasBrush savedBrush = canvas.Brush();
+    if (!image.isNull()) {
         canvas.DrawImage(client.left(), client.top(), client.right(), client.bottom(), image);
-    if (!command.CodeOK && (DesignState() & dsDesigning)) {
-        const TCanvasPen saved = canvas.Pen();
-        const TCanvasBrush savedBrush = canvas.Brush();
+    } else if (!Transparent()) {
+        canvas.SetBrush(TCanvasBrush{Color(), bsSolid});
+        canvas.FillRect(client.left(), client.top(), client.right(), client.bottom());
+    }
+    if (image.isNull() && (DesignState() & dsDesigning)) {
         canvas.SetPen(TCanvasPen{clBlack, 1, psDash, pmCopy});
         canvas.SetBrushStyle(bsClear);
         canvas.Rectangle(client.left(), client.top(), client.right(), client.bottom());
-        canvas.SetPen(saved);
-        canvas.SetBrush(savedBrush);
     }
+    canvas.SetPen(savedPen);
+    canvas.SetBrush(savedBrush);
 }
 
 // ---- TrpBarCode

@@ -12,6 +12,8 @@
 #include "UIServices.h"
 #include "Units.h"
 
+#include "Canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -388,7 +390,63 @@ TEST_F(BarCodes, ADatabaseCodeReadsItsFieldOrShowsTheSample) {
     code.SetBarCodeType(bcInt2of5);
     code.SetDataField("NUMBER");
     EXPECT_EQ(code.Data(), "1201");
+    EXPECT_TRUE(Messages().isEmpty());
+
+    // A designer showing data checks a new field's value at once.
+    code.AddDesignState(dsDesigning | dsDisplayData);
+    pipeline.First();
+    code.SetDataField("CODE");
+    EXPECT_FALSE(code.CodeValid());
+    EXPECT_EQ(Messages(), QStringList{GetEngineMessage(434)});
+    code.SetDataField("NUMBER");
+    EXPECT_TRUE(code.CodeValid());
     pipeline.Close();
+}
+
+// How many pixels of the box are dark (below mid grey) and how many light.
+struct TInk {
+    int Dark = 0;  // pixels darker than mid grey
+    int Light = 0; // the others
+};
+TInk InkIn(const QImage& image, const QRect& box) {
+    TInk ink;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            (qGray(image.pixel(x, y)) < 128 ? ink.Dark : ink.Light)++;
+    return ink;
+}
+
+TEST_F(BarCodes, ADesignerSeesTheCodeOrADashedFrameForInvalidData) {
+    TrpBarCode code(&Form);
+    code.SetData("CODE39");
+    code.AddDesignState(dsDesigning);
+    const int width = code.spWidth(), height = code.spHeight();
+    ASSERT_GT(width, 20);
+    ASSERT_GT(height, 10);
+    {
+        TImageCanvas canvas(width + 10, height + 10, clWhite);
+        code.PaintDesignControl(canvas);
+        // Bars and spaces across the middle; nothing beyond the component.
+        const TInk middle = InkIn(canvas.Image(), QRect(0, height / 3, width, 1));
+        EXPECT_GT(middle.Dark, width / 4);
+        EXPECT_GT(middle.Light, width / 4);
+        EXPECT_EQ(InkIn(canvas.Image(), QRect(width + 2, 0, 8, height + 10)).Dark, 0);
+    }
+    code.SetData("CO*DE");
+    Messages();
+    TImageCanvas canvas(width + 10, height + 10, clWhite);
+    code.PaintDesignControl(canvas);
+    // A dashed frame (some of its edge inked, not all), no bars inside.
+    const TInk top = InkIn(canvas.Image(), QRect(0, 0, width, 1));
+    EXPECT_GT(top.Dark, 0);
+    EXPECT_GT(top.Light, 0);
+    EXPECT_EQ(InkIn(canvas.Image(), QRect(3, 3, width - 6, height - 6)).Dark, 0);
+
+    // Outside a designer the invalid code is only its background.
+    code.RemoveDesignState(dsDesigning);
+    TImageCanvas plain(width + 10, height + 10, clBlack);
+    code.PaintDesignControl(plain);
+    EXPECT_EQ(InkIn(plain.Image(), QRect(0, 0, width, height)).Dark, 0);
 }
 
 // ---- Bar codes on a real page

@@ -13,6 +13,12 @@
 #include "Units.h"
 
 #include "Canvas.h"
+#include "ReportOutputKit.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -515,6 +521,57 @@ TEST_F(BarCodes, AReportPrintsEachRecordsCodeAndMarksInvalidDataSilently) {
     }
     // A printing report shows no message for invalid data.
     EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(BarCodes, CodesOfAPrintedReportReadBackFromItsPdf) {
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (zbarimg.isEmpty() || pdftoppm.isEmpty()) GTEST_SKIP() << "zbarimg or pdftoppm is not installed";
+    struct Case {
+        TrpBarCodeType Type;
+        const char* Data;
+        TrpBarCodeOrientation Orientation;
+        const char* Read;
+    } cases[] = {
+        {bcEAN_13, "400638133393", orLeftToRight, "4006381333931"},
+        {bcCode39, "CODE-39", orLeftToRight, "CODE-39"},
+        {bcInt2of5, "12345670", orBottomToTop, "12345670"},
+        {bcCodabar, "A40156B", orLeftToRight, "A40156B"},
+        {bcEAN_8, "9638507", orTopToBottom, "96385074"},
+    };
+    TrpJITPipeline pipeline;
+    pipeline.SetRecordCount(1);
+    std::unique_ptr<TFakePrinterList> printers = OnePrinter({PaperA4});
+    TrpReport report(*printers, &Form);
+    report.SetDataPipeline(&pipeline);
+    TrpBand* detail = report.GetDetailBand();
+    detail->SetmmHeight(250000);
+    int top = 5000;
+    for (const Case& c : cases) {
+        auto* code = new TrpBarCode(&Form);
+        code->SetBand(detail);
+        code->SetBarCodeType(c.Type);
+        code->SetData(c.Data);
+        code->SetOrientation(c.Orientation);
+        code->SetBounds(20000, top, code->mmWidth(), code->mmHeight());
+        top += code->mmHeight() + 10000;
+    }
+    EXPECT_TRUE(Messages().isEmpty());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("codes.pdf");
+    PrintIntoPdf(report.Publisher(), pdf);
+    QProcess render;
+    render.start(pdftoppm, {"-r", "300", "-png", pdf, dir.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QStringList pages = QDir(dir.path()).entryList({"page*.png"});
+    ASSERT_EQ(pages.size(), 1);
+    QProcess zbar;
+    zbar.start(zbarimg, {"--raw", "-q", dir.filePath(pages.front())});
+    ASSERT_TRUE(zbar.waitForFinished(30000));
+    const QStringList read = QString::fromLatin1(zbar.readAllStandardOutput()).trimmed().split(u'\n');
+    for (const Case& c : cases)
+        EXPECT_TRUE(read.contains(QLatin1String(c.Read))) << c.Read << " not in: " << read.join(" | ").toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DescribedReport.h"
 
 #include "Band.h"
+#include "BarCodeComponent.h"
 #include "DBCalc.h"
 #include "Graphics.h"
 #include "Image.h"
@@ -276,6 +277,30 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
         rich->SetDataField(c.Field);
         rich->SetStretch(c.Stretch);
         return rich;
+    }
+    case dccBarCode:
+    case dccDBBarCode: {
+        TrpCustomBarCode* code = nullptr;
+        if (c.Class == dccBarCode) {
+            code = Make<TrpBarCode>(band, c);
+        } else {
+            auto* data = Make<TrpDBBarCode>(band, c);
+            data->SetDataPipeline(FPipeline.get());
+            data->SetDataField(c.Field);
+            code = data;
+        }
+        code->BeginUpdate();
+        code->SetBarCodeType(c.BarCodeType);
+        if (c.CalcCheckDigit) code->SetCalcCheckDigit(*c.CalcCheckDigit);
+        if (c.PrintHumanReadable) code->SetPrintHumanReadable(*c.PrintHumanReadable);
+        if (c.BearerBars) code->SetBearerBars(*c.BearerBars);
+        if (c.BarWidth) code->SetBarWidth(*c.BarWidth * 25.4); // the report counts in millimetres
+        if (c.WideBarRatio) code->SetWideBarRatio(*c.WideBarRatio);
+        code->SetOrientation(c.BarCodeOrientation);
+        if (!c.AddOnCode.isEmpty()) code->SetAddOnCode(c.AddOnCode);
+        if (c.Class == dccBarCode) code->SetData(c.BarCodeData);
+        code->EndUpdate();
+        return code;
     }
     case dccImage:
     case dccDBImage: {

@@ -1,5 +1,6 @@
 #include "ReportDescription.h"
 
+#include "BarCodeComponent.h"
 #include "Cp1252.h"
 #include "DateTime.h"
 #include "FileAccess.h"
@@ -186,7 +187,7 @@ private:
         if (--budget < 0) Fail(where, QStringLiteral("a band holds at most %1 components").arg(MaxDescribedComponents));
         static const QStringList classes{"label", "dbText", "memo", "dbMemo", "shape", "line",
                                          "systemVariable", "variable", "calc", "dbCalc", "region", "image",
-                                         "dbImage", "richText", "dbRichText"};
+                                         "dbImage", "richText", "dbRichText", "barCode", "dbBarCode"};
         static const QStringList alignments{"left", "right", "center", "justify"};
         const QJsonObject object = Object(value, where);
         TrpComponentDescription component;
@@ -205,7 +206,7 @@ private:
                             object.value(QStringLiteral("dbCalcType")).toString() == QLatin1String("dcCount");
         const bool dataAware = component.Class == dccDBText || component.Class == dccDBMemo ||
                                (component.Class == dccDBCalc && !counts) || component.Class == dccDBImage ||
-                               component.Class == dccDBRichText;
+                               component.Class == dccDBRichText || component.Class == dccDBBarCode;
         if (dataAware && !report.Fields.contains(component.Field, Qt::CaseInsensitive))
             Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(component.Field));
         component.DisplayFormat = Text(object, QStringLiteral("displayFormat"), where);
@@ -244,6 +245,7 @@ private:
         ReadVariable(object, where, report, component);
         ReadImage(object, where, component);
         ReadRichText(object, where, component);
+        ReadBarCode(object, where, component);
         if (component.Class == dccDBCalc) {
             static const QStringList kinds{"dcCount", "dcSum", "dcMinimum", "dcMaximum", "dcAverage"};
             component.DBCalcType = object.contains(QStringLiteral("dbCalcType"))
@@ -300,6 +302,33 @@ private:
             component.RichText = Text(object, QStringLiteral("rtf"), where);
         else
             component.RichText = component.Lines.join(QStringLiteral("\r\n"));
+    }
+
+    void ReadBarCode(const QJsonObject& object, const QString& where, TrpComponentDescription& component) const {
+        if (component.Class != dccBarCode && component.Class != dccDBBarCode) return;
+        const QString typeName = Text(object, QStringLiteral("barCodeType"), where, QStringLiteral("Code39"));
+        if (!BarCodeTypeOfName(typeName, component.BarCodeType))
+            Fail(where + QStringLiteral(".barCodeType"), QStringLiteral("\"%1\" is no bar code type").arg(typeName));
+        const auto flag = [&](const char* key, std::optional<bool>& value) {
+            if (object.contains(QLatin1String(key))) value = Flag(object, QLatin1String(key), where);
+        };
+        flag("calcCheckDigit", component.CalcCheckDigit);
+        flag("printHumanReadable", component.PrintHumanReadable);
+        flag("bearerBars", component.BearerBars);
+        if (object.contains(QStringLiteral("barWidth")))
+            component.BarWidth = Number(object, QStringLiteral("barWidth"), where, 0, 0.004, 0.1);
+        if (object.contains(QStringLiteral("wideBarRatio")))
+            component.WideBarRatio = Number(object, QStringLiteral("wideBarRatio"), where, 3, 1, 10);
+        static const QStringList orientations{"leftToRight", "rightToLeft", "topToBottom", "bottomToTop"};
+        component.BarCodeOrientation =
+            TrpBarCodeOrientation(Choice(object, QStringLiteral("orientation"), where, orientations));
+        component.AddOnCode = Text(object, QStringLiteral("addOnCode"), where);
+        if (component.Class == dccDBBarCode) return;
+        component.BarCodeData = Text(object, QStringLiteral("data"), where);
+        const TrpBarCodeCheck check = CheckBarCodeData(component.BarCodeType, component.BarCodeData,
+                                                       component.CalcCheckDigit.value_or(true));
+        if (!check.Valid)
+            Fail(where + QStringLiteral(".data"), check.Message.isEmpty() ? QStringLiteral("a bar code needs its data") : check.Message);
     }
 
     // The bytes of the file that "file" names in the description's folder.

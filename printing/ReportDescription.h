@@ -49,6 +49,11 @@
 //   {"class": "richText", "rtf": "{\\rtf1 ...}" | "file": "letter.rtf" | "lines": [...],
 //    "mailMerge": false, "stretch": true}  (text that is no RTF prints as plain text)
 //   {"class": "dbRichText", "field": "NOTES", "stretch": true}
+//   {"class": "barCode", "barCodeType": "EAN_13|UPC_A|Code39|Code128|Codabar|Int2of5|...",
+//    "data": "978020137962", "addOnCode": "12", "calcCheckDigit": true, "printHumanReadable": true,
+//    "barWidth": 0.013, "wideBarRatio": 3, "orientation": "leftToRight|rightToLeft|topToBottom|
+//    bottomToTop", "bearerBars": false}  (the bar width in inches)
+//   {"class": "dbBarCode", "field": "CODE", ...the bar code's settings but "data"}
 // A picture's or a rich text's file name is taken relative to the description's folder; a description read
 // without a folder takes pictures inline only.
 
@@ -60,6 +65,7 @@
 // error (EOndaError naming the place); sizes are bounded (the limits below).
 
 #include "DisplayFormat.h"
+#include "BarCode.h"
 #include "DrawCommand.h"
 #include "Picture.h"
 #include "ReportUtils.h"
@@ -90,7 +96,7 @@ enum TrpDescribedBandKind : uint8_t {
 
 enum TrpDescribedComponentClass : uint8_t {
     dccLabel, dccDBText, dccMemo, dccDBMemo, dccShape, dccLine, dccSystemVariable, dccVariable, dccCalc,
-    dccDBCalc, dccRegion, dccImage, dccDBImage, dccRichText, dccDBRichText
+    dccDBCalc, dccRegion, dccImage, dccDBImage, dccRichText, dccDBRichText, dccBarCode, dccDBBarCode
 };
 
 // What a described variable does at its calc event (the report's code in a print form).
@@ -142,6 +148,12 @@ struct TrpComponentDescription {
     // Rich texts.
     QString RichText; // RTF or plain text
     bool MailMerge = false;
+    // Bar codes: the settings given (absent: the type's own).
+    TrpBarCodeType BarCodeType = bcCode39;
+    QString BarCodeData, AddOnCode;
+    std::optional<bool> CalcCheckDigit, PrintHumanReadable, BearerBars;
+    std::optional<double> BarWidth, WideBarRatio; // inches; a ratio
+    TrpBarCodeOrientation BarCodeOrientation = orLeftToRight;
 };
 
 struct TrpBandDescription {

@@ -141,6 +141,14 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
          "bands[0].components[0].graphicType"},
         {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"dbCalc\", \"dbCalcType\": \"dcSum\"}]}]}",
          "bands[0].components[0].field"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"barCode\", \"barCodeType\": \"Code39\", "
+         "\"data\": \"A*B\"}]}]}",
+         "bands[0].components[0].data"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"barCode\", \"barCodeType\": \"QR\"}]}]}",
+         "bands[0].components[0].barCodeType"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"barCode\", \"data\": \"A\", "
+         "\"barWidth\": 0.003}]}]}",
+         "bands[0].components[0].barWidth"},
         {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"label\", \"name\": \"L\"}, "
          "{\"class\": \"region\", \"name\": \"R\"}, {\"class\": \"label\", \"shiftRelativeTo\": \"R\"}]}]}",
          "bands[0].components[2].shiftRelativeTo"},

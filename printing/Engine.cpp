@@ -165,19 +165,6 @@ bool TrpEngine::IsNextUncachedPage() {
     return LastPageCached + 1 == AbsolutePageNo;
 }
 
-// One column: no column is started or finished.
-bool TrpEngine::GetColumnFinished(int) {
-    return false;
-}
-
-bool TrpEngine::GetColumnStarted(int) {
-    return false;
-}
-
-void TrpEngine::SetColumnFinished(int, bool) {}
-
-void TrpEngine::SetColumnStarted(int, bool) {}
-
 TrpBand* TrpEngine::GetCurrentBand() {
     return FCurrentBand;
 }
@@ -343,6 +330,7 @@ void TrpEngine::StartRun() {
     SetPageStarted(false);
     InitGroups();
     BuildBandLists();
+    InitColumns();
     for (int i = 0; i < report->BandCount(); ++i)
         if (auto* band = dynamic_cast<TrpCustomBand*>(report->Bands(i))) band->StartRun();
     IncludePrintableKinds(bkGroupHeader);
@@ -448,7 +436,7 @@ void TrpEngine::GeneratePage() {
             FBandListIndex == blDetail || FBandListIndex == blGroupHeader) {
             FBandListIndex = blGroupHeader;
             FBandIndex = 0;
-        } else if (FBandListIndex == blGroupFooter && !FPageComplete) {
+        } else if (FBandListIndex == blGroupFooter && !FPageComplete && !FColumnar) {
             PrintPendingGroupFooters();
         }
     }
@@ -479,6 +467,8 @@ void TrpEngine::BeginPage() {
         FBandListIndex = listIndex;
         FBandIndex = bandIndex;
     }
+    std::fill(FColumnStarted.begin(), FColumnStarted.end(), false);
+    std::fill(FColumnFinished.begin(), FColumnFinished.end(), false);
 }
 
 void TrpEngine::StartNewPage() {
@@ -521,8 +511,15 @@ void TrpEngine::BandListLoop() {
             if (mark == cycleMark) EndOfData();
             cycleMark = mark;
         }
+        if (FColumnar && (FColumnComplete || CurrentColumn == 0)) {
+            FColumnComplete = false;
+            StartColumn();
+            if (!StopPrinting()) ResumeInColumn();
+            if (FPageComplete || StopPrinting()) break;
+            if (FColumnComplete) continue;
+        }
         GenerateBandList(FBandListIndex, FBandIndex, true);
-        if (!FPageComplete && !StopPrinting()) {
+        if (!FPageComplete && !StopPrinting() && !(FColumnar && FColumnComplete)) {
             if (FBandListIndex == blGroupFooter)
                 FBandListIndex = AllDataTraversed ? blSummary : blGroupHeader;
             else
@@ -541,7 +538,7 @@ void TrpEngine::BandListLoop() {
         // A report without detail, group footer or summary band has printed all it has.
         if (!FLastBand && !StopPrinting()) LastBandGenerated = true;
     }
-    if (!FPageComplete && !StopPrinting()) EndPage();
+    if (!FPageComplete && !StopPrinting()) EndPageOrColumn();
 }
 
 bool TrpEngine::GenerateBandList(int listIndex, int start, bool keepIndex) {
@@ -556,11 +553,18 @@ bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start
     while (index < int(list.size()) && !StopPrinting()) {
         TrpCustomBand* band = list[size_t(index)];
         FCurrentBand = band;
+        // A later column starts again at the column top: the space used stays the deepest.
+        const bool laterColumn = FColumnar && CurrentColumn > 1 && ListOf(band) == blDetail;
+        const int usedBefore = SpaceUsed;
+        if (laterColumn) SpaceUsed = 0;
         band->Generate();
         // A band left because printing stopped stays the current band.
         if (StopPrinting()) return false;
         if (BandStartsPage(band)) SetPageStarted(true);
-        if (PrintPosRect().bottom() > SpaceUsed) SpaceUsed = PrintPosRect().bottom();
+        if (laterColumn)
+            SpaceUsed = std::max(usedBefore, PrintPosRect().bottom());
+        else if (PrintPosRect().bottom() > SpaceUsed)
+            SpaceUsed = PrintPosRect().bottom();
         outOfSpace = band->OutOfSpace();
         if (outOfSpace) rolledBack = CheckKeepTogether(band);
         if (AllDataTraversed && band == FLastBand && !outOfSpace) LastBandGenerated = true;
@@ -571,7 +575,7 @@ bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start
     if (groupHeaders && !outOfSpace) ExcludePrintableKinds(bkTitle | bkPageHeader | bkColumnHeader);
     // A rolled-back page took its band list and index back from the moment the group began.
     if (keepIndex && !rolledBack) FBandIndex = std::clamp(index, 0, std::max(int(list.size()) - 1, 0));
-    if (outOfSpace && !(PrintableKinds() & bkPageFooter) && !StopPrinting()) EndPage();
+    if (outOfSpace && !(PrintableKinds() & bkPageFooter) && !StopPrinting()) EndPageOrColumn();
     FCurrentBand = nullptr;
     return outOfSpace;
 }
@@ -635,9 +639,9 @@ void TrpEngine::PrintPendingGroupFooters() {
 void TrpEngine::EndPage() {
     TrpCustomReport* report = Report();
     FPageComplete = true;
-    SavePipelinePositions();
+    if (!FColumnar) SavePipelinePositions();
     FLastPageGenerated = AbsolutePageNo;
-    if (CalcsOutOfSync) StepBack();
+    if (CalcsOutOfSync && !FColumnar) StepBack();
     report->NotifyBandsPageEnd();
     if (!(PrintableKinds() & bkPageFooter) && !(GenerationState() & (gsSectionGenerate | gsSectionEnd))) {
         IncludePrintableKinds(bkPageFooter);

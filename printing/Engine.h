@@ -6,7 +6,8 @@
 // hands each finished page to the report. One-pass and two-pass runs; page requests for all
 // pages, a page list, a single page, the first or the last page; keep-together groups; new-page
 // groups with page numbers per group; the no-data behaviours; any page again from the page
-// cache. One column: a report of two or more columns generates as one.
+// cache. Columns: top to bottom here (a column is filled, then the next one starts on the same
+// page); left to right in the detail band's horizontal band engine.
 //
 // Pages are never kept whole: only the current page exists; the page cache keeps the state of
 // every cacheable object per page (a 68-byte record for the engine), so that any page can be
@@ -77,7 +78,7 @@ public:
 
     // ---- Engine ----
     bool IsNextUncachedPage() override;
-    // Columns are laid out as one: no column is started or finished.
+    // The flags of left-to-right columns (0-based); False for any other column.
     bool GetColumnFinished(int column) override;
     bool GetColumnStarted(int column) override;
     void SetColumnFinished(int column, bool flag) override;
@@ -108,6 +109,8 @@ public:
     int MinimumGroupNumber() const { return FMinimumGroupNumber; }
     bool MainReportStarted() const { return FMainReportStarted; }
     const TrpPageRequest& PageRequest() const { return FPageRequest; }
+    // Columns run top to bottom: two or more columns and a detail band traversing top to bottom.
+    bool Columnar() const { return FColumnar; }
 
 private:
     // ---- Run and pages (Engine.cpp) ----
@@ -139,6 +142,20 @@ private:
     // A page that ends in the state it began with would repeat for ever: generation stops
     // through the report's print-error handling (text 44).
     void CheckPageProgress();
+
+    // ---- Top-to-bottom columns (EngineColumns.cpp) ----
+    void InitColumns();
+    void StartColumn();
+    // Ends the current column; when no further column starts on this page, ends the page.
+    void EndColumn();
+    // Moves the print position to the current column; False when the column does not fit (or
+    // its position is wrong: the report's print-error handling has it then).
+    bool SetColumnPosition();
+    // The band list starting a column continues at (pending footers, group headers).
+    void ResumeInColumn();
+    // The page ends (one column) or the column ends (columns top to bottom).
+    void EndPageOrColumn();
+    bool DetailPrintedNothing() const;
 
     // ---- Page requests and numbering (EnginePages.cpp) ----
     void InitPageNo();
@@ -201,5 +218,7 @@ private:
     TrpPipelinePosition FSavedMasterPosition, FRestoreMasterPosition;
     bool FPositionsRead = false, FPositionsSaved = false;
     std::array<std::vector<TrpCustomBand*>, BandListCount> FBandLists;
+    bool FColumnar = false;
+    std::vector<bool> FColumnStarted, FColumnFinished;
     QByteArray FPageStartState;
 };

@@ -19,14 +19,18 @@ const QString StretchablesKey = QStringLiteral("2");
 
 // Where the data stand: a record move or the end of the data changes it.
 struct TDataPosition {
-    int TraversalCount = 0, RecordNo = 0;
+    int TraversalCount = 0, RecordNo = 0, DetailRecordNo = 0;
     bool AllDataTraversed = false;
     friend bool operator==(const TDataPosition&, const TDataPosition&) = default;
 };
 
 TDataPosition DataPosition(const TrpCustomEngine& engine) {
-    const TrpDataPipeline* master = engine.Report() ? engine.Report()->DataPipeline() : nullptr;
-    return {master ? master->TraversalCount() : 0, master ? master->RecordNo() : 0, engine.AllDataTraversed};
+    const TrpCustomReport* report = engine.Report();
+    const TrpDataPipeline* master = report ? report->DataPipeline() : nullptr;
+    const auto* band = report ? dynamic_cast<const TrpDetailBand*>(report->GetDetailBand()) : nullptr;
+    const TrpDataPipeline* detail = band ? band->DataPipeline() : nullptr;
+    return {master ? master->TraversalCount() : 0, master ? master->RecordNo() : 0,
+            detail && detail != master ? detail->RecordNo() : 0, engine.AllDataTraversed};
 }
 
 } // namespace

@@ -21,6 +21,7 @@ TrpEngine::TrpEngine(TrpCustomReport* report) : TrpCustomEngine(report) {
 TrpEngine::~TrpEngine() {
     // The pipelines are left as they are (not closed): the engine only forgets them.
     if (FMasterPipeline) FMasterPipeline->RemoveEventNotify(this);
+    if (FDetailPipeline) FDetailPipeline->RemoveEventNotify(this);
     for (TrpDataPipeline* pipeline : FLookupPipelines)
         RemoveNotifyTarget(pipeline);
 }
@@ -38,13 +39,19 @@ void TrpEngine::Notify(TrpCommunicator* sender, int operation) {
         FMasterPipeline = nullptr;
         return;
     }
+    if (sender == FDetailPipeline) {
+        FSavedDetailPosition = TrpPipelinePosition();
+        FRestoreDetailPosition = TrpPipelinePosition();
+        FDetailPipeline = nullptr;
+        return;
+    }
     const auto it = std::find(FLookupPipelines.begin(), FLookupPipelines.end(), sender);
     if (it != FLookupPipelines.end()) FLookupPipelines.erase(it);
 }
 
 void TrpEngine::EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
     TrpCustomEngine::EventNotify(sender, eventId, params);
-    if (eventId == evClose && sender && sender == FMasterPipeline) {
+    if (eventId == evClose && sender && (sender == FMasterPipeline || sender == FDetailPipeline)) {
         FreeSavedBookmarks();
         FreeRestoreBookmarks();
     }
@@ -87,13 +94,15 @@ constexpr uint16_t RecordStates[] = {gsInitialized,     0, gsNoData, gsSummary, 
 } // namespace
 
 void TrpEngine::SaveToCache(int page) {
-    TrpPipelinePosition master;
+    TrpPipelinePosition master, detail;
     if (FPositionsSaved) {
         // The cache takes the positions (and their bookmarks) over.
         master = FSavedMasterPosition;
+        detail = FSavedDetailPosition;
         FPositionsSaved = false;
     } else {
         StorePosition(FMasterPipeline, master);
+        StorePosition(FDetailPipeline, detail);
     }
     TrpCacheRecord record(RecordSize);
     record.PutBoolean(AdvanceRecord);
@@ -108,10 +117,10 @@ void TrpEngine::SaveToCache(int page) {
     for (uint16_t kind : RecordKinds)
         record.PutBoolean(PrintableKinds() & kind);
     record.PutBoolean(FTraversedMaster);
-    record.PutBoolean(false); // traversed detail: no detail pipeline
+    record.PutBoolean(FTraversedDetail);
     record.PutBoolean(CalcsOutOfSync);
     PutPosition(record, master);
-    PutPosition(record, TrpPipelinePosition());
+    PutPosition(record, detail);
     WriteRecord(page, record.Data());
 }
 
@@ -137,10 +146,11 @@ void TrpEngine::RestoreFromCache(int page) {
     for (uint16_t kind : RecordKinds)
         if (record.GetBoolean()) IncludePrintableKinds(kind);
     FTraversedMaster = record.GetBoolean();
-    record.GetBoolean();
+    FTraversedDetail = record.GetBoolean();
     CalcsOutOfSync = record.GetBoolean();
     FreeSavedBookmarks();
     FSavedMasterPosition = GetPosition(record);
+    FSavedDetailPosition = GetPosition(record);
     FPositionsRead = true;
 }
 
@@ -156,6 +166,8 @@ void TrpEngine::DumpCache(int page) {
             record.GetBoolean();
         const TrpPipelinePosition master = GetPosition(record);
         if (master.Bookmarked) FMasterPipeline->FreeBookmark(master.Bookmark);
+        const TrpPipelinePosition detail = GetPosition(record);
+        if (detail.Bookmarked && FDetailPipeline) FDetailPipeline->FreeBookmark(detail.Bookmark);
     }
 }
 
@@ -227,6 +239,7 @@ void TrpEngine::GeneratePages(const TrpPageRequest& request) {
     if (FPageRequest.PageSetting == psPageRange) FPageRequest.PageSetting = psAll;
     try {
         StorePosition(Report()->DataPipeline(), FRestoreMasterPosition);
+        StorePosition(FDetailPipeline, FRestoreDetailPosition);
         const bool child = Report()->ParentReport() != nullptr;
         if (Report()->PassSetting() == psTwoPass && !child &&
             !((GenerationState() & gsInitialized) && FirstPassCompleted)) {
@@ -242,6 +255,7 @@ void TrpEngine::GeneratePages(const TrpPageRequest& request) {
             GenerationLoop();
         }
         RestorePosition(Report()->DataPipeline(), FRestoreMasterPosition, true);
+        RestorePosition(FDetailPipeline, FRestoreDetailPosition, true);
     } catch (...) {
         FreeRestoreBookmarks();
         Printing = false;
@@ -322,11 +336,12 @@ void TrpEngine::StartRun() {
     FSecondPassEndAnnounced = false;
     SpaceUsed = 0;
     AllDataTraversed = AdvanceRecord = CalcsOutOfSync = FAllColumnsStarted = false;
-    FTraversedMaster = false;
+    FTraversedMaster = FTraversedDetail = false;
     FNoDataText.reset();
     if (noData) BlankPageHandling();
     CalcsOutOfSync = true;
     FTraversedMaster = FMasterPipeline != nullptr;
+    FTraversedDetail = FDetailPipeline != nullptr;
     SetPageStarted(false);
     InitGroups();
     BuildBandLists();
@@ -507,7 +522,8 @@ void TrpEngine::BandListLoop() {
     while (FBandListIndex <= blGroupFooter && !FPageComplete && !StopPrinting()) {
         if (FBandListIndex == blGroupHeader && FBandIndex == 0) {
             const int mark =
-                RecordCount + PageBandCount + (FMasterPipeline ? FMasterPipeline->TraversalCount() : 0);
+                RecordCount + PageBandCount + (FMasterPipeline ? FMasterPipeline->TraversalCount() : 0) +
+                (FDetailPipeline ? FDetailPipeline->TraversalCount() : 0);
             if (mark == cycleMark) EndOfData();
             cycleMark = mark;
         }
@@ -718,6 +734,8 @@ QByteArray TrpEngine::CaptureState(int listIndex, int bandIndex) {
     putInt(LastBandGenerated);
     putInt(FMasterPipeline ? FMasterPipeline->TraversalCount() : 0);
     putInt(FMasterPipeline ? FMasterPipeline->RecordNo() : 0);
+    putInt(FDetailPipeline ? FDetailPipeline->TraversalCount() : 0);
+    putInt(FDetailPipeline ? FDetailPipeline->RecordNo() : 0);
     // Every band's, group's and component's page state, as the page cache would keep it.
     std::vector<TrpCacheable*> cacheables;
     Report()->AddCacheables(cacheables);

@@ -101,6 +101,9 @@ public:
 
     // ---- What tests and the report read ----
     TrpDataPipeline* MasterPipeline() const { return FMasterPipeline; }
+    // The detail band's pipeline when it is not the report's: the engine walks every master
+    // record's linked detail records before the next master record.
+    TrpDataPipeline* DetailPipeline() const { return FDetailPipeline; }
     const std::vector<TrpDataPipeline*>& LookupPipelines() const { return FLookupPipelines; }
     const std::vector<TrpCustomBand*>& BandList(int index) const { return FBandLists.at(size_t(index)); }
     TrpCustomBand* LastBand() const { return FLastBand; }
@@ -181,6 +184,8 @@ private:
     void FreeSavedBookmarks();
     void FreeRestoreBookmarks();
     void TraverseToNextRecord();
+    // Master-detail: the next detail record, else the next master record with its first detail.
+    void TraverseMasterDetail();
     void CheckGroups(TrpDataPipeline* moved);
     void StartBreaks();
     void StepBack();
@@ -215,7 +220,10 @@ private:
     bool FSecondPassStarted = false;
     bool FSecondPassEndAnnounced = false;
     bool FTraversedMaster = false;
+    TrpDataPipeline* FDetailPipeline = nullptr;
+    bool FTraversedDetail = false;
     TrpPipelinePosition FSavedMasterPosition, FRestoreMasterPosition;
+    TrpPipelinePosition FSavedDetailPosition, FRestoreDetailPosition;
     bool FPositionsRead = false, FPositionsSaved = false;
     std::array<std::vector<TrpCustomBand*>, BandListCount> FBandLists;
     bool FColumnar = false;

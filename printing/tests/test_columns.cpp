@@ -6,6 +6,8 @@
 #include "EngineTestKit.h"
 #include "FakePrinterList.h"
 #include "FixedMetricsCanvas.h"
+#include "Group.h"
+#include "ReportTestKit.h"
 #include "Report.h"
 #include "TextComponents.h"
 
@@ -205,6 +207,113 @@ TEST_F(Columns, AMissingColumnPositionStopsTheReportNamingTheColumn) {
     const std::vector<TPageCopy> pages = Run(*report);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(PlaceOf(pages[0], QStringLiteral("Row3")).first, 130000);
+}
+
+// ---- Master-detail
+
+// Masters "M1".."Mn" with keys 1..n and, for every master but those listed as empty, the given
+// number of details "D<master>-<k>" linked through the key.
+struct TMasterDetailRows {
+    TMasterDetailRows(TrpOwner& form, int masters, int details, std::vector<int> empty = {})
+        : Master(&form, {"Id", "Name"}, MasterRows(masters)), Detail(&form, {"MasterId", "Text"}, DetailRows(masters, details, empty)) {
+        Master.SetUserName(QStringLiteral("Masters"));
+        Detail.SetUserName(QStringLiteral("Details"));
+        Detail.SetMasterDataPipeline(&Master);
+        auto link = std::make_unique<TrpMasterFieldLink>(&form);
+        link->MasterFieldName = QStringLiteral("Id");
+        link->DetailFieldName = QStringLiteral("MasterId");
+        Detail.AddLink(std::move(link));
+    }
+    static std::vector<std::vector<TrpVariant>> MasterRows(int masters) {
+        std::vector<std::vector<TrpVariant>> rows;
+        for (int m = 1; m <= masters; ++m)
+            rows.push_back({TrpVariant(m), TrpVariant(QStringLiteral("M%1").arg(m))});
+        return rows;
+    }
+    static std::vector<std::vector<TrpVariant>> DetailRows(int masters, int details, const std::vector<int>& empty) {
+        std::vector<std::vector<TrpVariant>> rows;
+        for (int m = 1; m <= masters; ++m)
+            for (int k = 1; k <= details && std::find(empty.begin(), empty.end(), m) == empty.end(); ++k)
+                rows.push_back({TrpVariant(m), TrpVariant(QStringLiteral("D%1-%2").arg(m).arg(k))});
+        return rows;
+    }
+    TrpTestPipeline Master, Detail;
+};
+
+class MasterDetail : public Columns {
+protected:
+    // The report runs over the masters; a group on the master's name prints it in its header,
+    // the detail band (over the detail pipeline) each detail's text; both 10 mm.
+    std::unique_ptr<TrpReport> NewMasterDetailReport(TMasterDetailRows& data) {
+        auto report = std::make_unique<TrpReport>(*Printers, &Form);
+        report->SetDataPipeline(&data.Master);
+        auto* detail = static_cast<TrpDetailBand*>(report->GetDetailBand());
+        detail->SetDataPipeline(&data.Detail);
+        detail->SetmmHeight(RowHeight);
+        Text(detail, data.Detail, QStringLiteral("Text"));
+        auto* group = new TrpGroup(&Form);
+        group->SetReport(report.get());
+        group->SetDataPipeline(&data.Master);
+        group->SetBreakName(QStringLiteral("Name"));
+        TrpBand* header = report->CreateBand(btGroupHeader, report->IndexOfGroup(group));
+        header->SetmmHeight(RowHeight);
+        Text(header, data.Master, QStringLiteral("Name"));
+        report->CreateBand(btGroupFooter, report->IndexOfGroup(group))->SetmmHeight(0);
+        return report;
+    }
+    void Text(TrpBand* band, TrpDataPipeline& pipeline, const QString& field) {
+        auto* text = new TrpDBText(&Form);
+        text->SetAutoSize(false);
+        text->SetBounds(0, 0, 30000, 5000);
+        text->SetBand(band);
+        text->SetDataPipeline(&pipeline);
+        text->SetDataField(field);
+    }
+    static QStringList AllLines(const std::vector<TPageCopy>& pages) {
+        QStringList lines;
+        for (const TPageCopy& page : pages)
+            lines << page.Lines();
+        return lines;
+    }
+};
+
+TEST_F(MasterDetail, EachMasterPrintsItsLinkedDetails) {
+    struct TCase {
+        int Masters, Details;
+        std::vector<int> Empty;
+        QStringList Expected;
+    } const cases[] = {
+        {3, 2, {}, {"M1", "D1-1", "D1-2", "M2", "D2-1", "D2-2", "M3", "D3-1", "D3-2"}},
+        // A master without details is left out.
+        {3, 1, {2}, {"M1", "D1-1", "M3", "D3-1"}},
+        {2, 3, {}, {"M1", "D1-1", "D1-2", "D1-3", "M2", "D2-1", "D2-2", "D2-3"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected.join(QLatin1Char(' ')).toStdString());
+        TMasterDetailRows data(Form, c.Masters, c.Details, c.Empty);
+        auto report = NewMasterDetailReport(data);
+        for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+            report->SetPassSetting(pass);
+            EXPECT_EQ(AllLines(Run(*report)), c.Expected);
+        }
+    }
+}
+
+TEST_F(MasterDetail, PagesBreakInsideAMastersDetails) {
+    // 12 masters of 4 details: 60 rows of 10 mm; the master's header prints again above the
+    // rest of its details on the next page.
+    TMasterDetailRows data(Form, 12, 4);
+    auto report = NewMasterDetailReport(data);
+    report->SetPassSetting(psTwoPass);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].Lines().size(), 28);
+    EXPECT_EQ(pages[0].Lines().mid(25), (QStringList{"M6", "D6-1", "D6-2"}));
+    EXPECT_EQ(pages[1].Lines().mid(0, 3), (QStringList{"M6", "D6-3", "D6-4"}));
+    EXPECT_EQ(pages[2].Lines(), (QStringList{"M12", "D12-1", "D12-2", "D12-3", "D12-4"}));
+    const std::vector<TText> rows = pages[1].Starting("D6-3");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().Top, Margin + RowHeight);
 }
 
 } // namespace

@@ -719,9 +719,14 @@ void TrpSummaryBand::PlaceBand() {
             return;
         }
     }
-    // Columns left to right lay out like top-to-bottom ones for now: a column other than the
-    // first waits for a new page.
-    if (engine && Report()->Columns() != 1 && engine->PrintPosRect().left() != engine->Page().PageDef().mmMarginLeft) {
+    // After left-to-right columns the summary takes the full width again; with top-to-bottom
+    // columns it waits for a new page while a column other than the first is open.
+    const auto* detail = dynamic_cast<const TrpDetailBand*>(Report()->GetDetailBand());
+    const int leftMargin = engine ? engine->Page().PageDef().mmMarginLeft : 0;
+    if (engine && Report()->Columns() != 1 && detail && detail->ColumnTraversal() == ctLeftToRight) {
+        const QRect position = engine->PrintPosRect();
+        engine->SetPrintPosRect(leftMargin, position.top(), position.right(), position.bottom());
+    } else if (engine && Report()->Columns() != 1 && engine->PrintPosRect().left() != leftMargin) {
         SetOutOfSpace(true);
         return;
     }
@@ -829,9 +834,11 @@ int TrpDetailBand::BandsPerRecordCount() const {
 }
 
 void TrpDetailBand::StartRun() {
-    // Left-to-right columns use the vertical engine too until they lay out side by side.
     SetBandEngine(nullptr);
-    SetBandEngine(std::make_unique<TrpVerticalBandEngine>());
+    if (FColumnTraversal == ctLeftToRight && Report() && Report()->Columns() >= 2)
+        SetBandEngine(std::make_unique<TrpHorizontalBandEngine>());
+    else
+        SetBandEngine(std::make_unique<TrpVerticalBandEngine>());
     BandEngine()->StartRun();
 }
 

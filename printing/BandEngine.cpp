@@ -19,14 +19,18 @@ const QString StretchablesKey = QStringLiteral("2");
 
 // Where the data stand: a record move or the end of the data changes it.
 struct TDataPosition {
-    int TraversalCount = 0, RecordNo = 0;
+    int TraversalCount = 0, RecordNo = 0, DetailRecordNo = 0;
     bool AllDataTraversed = false;
     friend bool operator==(const TDataPosition&, const TDataPosition&) = default;
 };
 
 TDataPosition DataPosition(const TrpCustomEngine& engine) {
-    const TrpDataPipeline* master = engine.Report() ? engine.Report()->DataPipeline() : nullptr;
-    return {master ? master->TraversalCount() : 0, master ? master->RecordNo() : 0, engine.AllDataTraversed};
+    const TrpCustomReport* report = engine.Report();
+    const TrpDataPipeline* master = report ? report->DataPipeline() : nullptr;
+    const auto* band = report ? dynamic_cast<const TrpDetailBand*>(report->GetDetailBand()) : nullptr;
+    const TrpDataPipeline* detail = band ? band->DataPipeline() : nullptr;
+    return {master ? master->TraversalCount() : 0, master ? master->RecordNo() : 0,
+            detail && detail != master ? detail->RecordNo() : 0, engine.AllDataTraversed};
 }
 
 } // namespace
@@ -480,4 +484,114 @@ void TrpDetailBandEngine::AfterPrintCycle() {
         // PrintCount is the number of detail bands per page.
         OutOfSpace = true;
     }
+}
+
+// ---- Columns left to right
+
+bool TrpHorizontalBandEngine::CurrentColumnLeft(int& left) {
+    TrpCustomEngine* engine = Engine();
+    try {
+        left = ColumnLeft(*Report(), engine->Page().PageDef().mmMarginLeft, engine->CurrentColumn);
+    } catch (const EPrintError& error) {
+        Report()->HandlePrintException(error);
+        return false;
+    }
+    return true;
+}
+
+void TrpHorizontalBandEngine::StartGenerate() {
+    TrpDetailBandEngine::StartGenerate();
+    StartingLeft = Engine()->PrintPosRect().left();
+}
+
+int TrpHorizontalBandEngine::FinishGenerate() {
+    TrpCustomEngine* engine = Engine();
+    engine->SetPrintPosRect(StartingLeft, PrintPosRect.bottom(), PrintPosRect.right(), PrintPosRect.bottom());
+    return TrpDetailBandEngine::FinishGenerate();
+}
+
+void TrpHorizontalBandEngine::BeforePrintCycle() {
+    TrpDetailBandEngine::BeforePrintCycle();
+    TrpCustomEngine* engine = Engine();
+    if (!engine->FirstDetailPrinted) {
+        engine->CurrentColumn = 0;
+    } else if (++engine->CurrentColumn > Report()->Columns() - 1) {
+        engine->CurrentColumn = 0;
+        const int top = PrintPosRect.top() + Band()->mmHeight() + Band()->mmBottomOffset();
+        const QRect& position = engine->PrintPosRect();
+        engine->SetPrintPosRect(position.left(), top, position.right(), top);
+    }
+    if (!engine->GetColumnStarted(engine->CurrentColumn)) PrintColumnBand(true);
+}
+
+void TrpHorizontalBandEngine::PlaceBand() {
+    TrpCustomEngine* engine = Engine();
+    if (engine->StopPrinting()) {
+        OutOfSpace = true;
+        return;
+    }
+    const int pageBottom = engine->GetPageBottom() - Band()->mmBottomOffset();
+    int top = engine->PrintPosRect().top();
+    const auto* header = dynamic_cast<const TrpCustomBand*>(Report()->GetBand(btColumnHeader));
+    if (header && !engine->GetColumnStarted(engine->CurrentColumn)) top += header->SpaceUsed();
+    int left = 0;
+    if (!CurrentColumnLeft(left) || (Band()->Visible() && pageBottom < top + Band()->mmHeight())) {
+        PageBottom = pageBottom;
+        StartingPosition = top;
+        OutOfSpace = true;
+        return;
+    }
+    PlaceAt(pageBottom, top, left, engine->PrintPosRect().right(), top + Band()->mmHeight());
+}
+
+void TrpHorizontalBandEngine::AfterGenerateCycle() {
+    TrpCustomEngine* engine = Engine();
+    engine->SetColumnStarted(engine->CurrentColumn, true);
+    if (Band()->Visible() && PageBottom < Band()->mmHeight() + PrintPosRect.bottom()) PrintColumnBand(false);
+    TrpDetailBandEngine::AfterGenerateCycle();
+}
+
+void TrpHorizontalBandEngine::AdvancePrintPosition() {
+    TrpCustomEngine* engine = Engine();
+    if (engine->CurrentColumn != 0) {
+        SpaceUsed = 0;
+        return;
+    }
+    SpaceUsed = Band()->mmHeight() + Band()->mmBottomOffset();
+    engine->SpaceUsed += SpaceUsed;
+}
+
+// The column header (before the column's first record) or footer of the current column, printed
+// at the column's left edge; the engine's print position and space used stay as they were.
+void TrpHorizontalBandEngine::PrintColumnBand(bool header) {
+    auto* band = dynamic_cast<TrpCustomBand*>(Report()->GetBand(header ? btColumnHeader : btColumnFooter));
+    TrpCustomEngine* engine = Engine();
+    int left = 0;
+    if (!CurrentColumnLeft(left)) return;
+    const uint16_t kind = header ? bkColumnHeader : bkColumnFooter;
+    engine->IncludePrintableKinds(kind);
+    const QRect position = engine->PrintPosRect();
+    const int spaceUsed = engine->SpaceUsed;
+    engine->SetPrintPosRect(left, position.top(), position.right(), position.bottom());
+    if (header) Report()->DoStartColumn();
+    if (band) band->Generate();
+    if (!header) Report()->DoEndColumn();
+    engine->SetPrintPosRect(position.left(), position.top(), position.right(), position.bottom());
+    engine->SpaceUsed = spaceUsed;
+    engine->ExcludePrintableKinds(kind);
+    if (!header) engine->SetColumnFinished(engine->CurrentColumn, true);
+}
+
+void TrpHorizontalBandEngine::PageEnd() {
+    TrpDetailBandEngine::PageEnd();
+    TrpCustomEngine* engine = Engine();
+    if (!engine || engine->StopPrinting()) return;
+    if ((engine->GenerationState() & (gsTitle | gsSummary)) && Count == 0) return;
+    const int current = engine->CurrentColumn;
+    for (int column = 0; column < Report()->Columns() && !engine->StopPrinting(); ++column) {
+        if (engine->GetColumnFinished(column)) continue;
+        engine->CurrentColumn = column;
+        PrintColumnBand(false);
+    }
+    engine->CurrentColumn = current;
 }

@@ -8,8 +8,8 @@
 // Every band holds one band engine with this state and algorithm (TrpCustomBand::BandEngine):
 // an ordinary band a TrpCustomBandEngine, whose steps are the band's own overridable steps; the
 // detail band a TrpVerticalBandEngine made anew at every start of run, which adds records, bands
-// per record, PrintCount and AutoStop. Left-to-right columns lay out like top-to-bottom ones
-// for now: every detail band uses the vertical engine.
+// per record, PrintCount and AutoStop: the vertical one places records one below the other, the
+// horizontal one (left-to-right columns) side by side.
 //
 // Component lists: at the start of a run every component gets its z-order and goes into one of
 // the lists "1" (statics), "2" (stretching), "3" (stretching with the band), "4" (shifting with
@@ -34,6 +34,11 @@ class TrpCustomReport;
 class TrpDetailBand;
 class TrpPage;
 class TrpStretchable;
+
+// The left edge of column index (0-based): the left margin plus index column widths, or the
+// column's entry of the report's column positions. EPrintError (engine text 43) for a column
+// without entry, (42) for an entry that is no number.
+int ColumnLeft(const TrpCustomReport& report, int leftMargin, int index);
 
 // The component as a stretchable component; null for one that is not.
 TrpStretchable* AsStretchable(TrpComponent* component);
@@ -196,4 +201,30 @@ class TrpVerticalBandEngine : public TrpDetailBandEngine {
 public:
     using TrpDetailBandEngine::TrpDetailBandEngine;
     QString ClassName() const override { return QStringLiteral("TrpVerticalBandEngine"); }
+};
+
+// Places records side by side in the report's columns, left to right, then a new row below;
+// each column prints its column header before its first record of the page and its column
+// footer at the end of the page (or when the next row would not fit). The engine's current
+// column is the 0-based column of the band; the print position stays at the row's top while
+// the row fills.
+class TrpHorizontalBandEngine : public TrpDetailBandEngine {
+public:
+    using TrpDetailBandEngine::TrpDetailBandEngine;
+    QString ClassName() const override { return QStringLiteral("TrpHorizontalBandEngine"); }
+
+    void StartGenerate() override;
+    int FinishGenerate() override;
+    void BeforePrintCycle() override;
+    void PlaceBand() override;
+    void AfterGenerateCycle() override;
+    void AdvancePrintPosition() override;
+    void PageEnd() override;
+
+    int StartingLeft = 0;
+
+private:
+    // The left edge of the current column; the report's print-error handling has a wrong one.
+    bool CurrentColumnLeft(int& left);
+    void PrintColumnBand(bool header);
 };

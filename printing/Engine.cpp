@@ -21,6 +21,7 @@ TrpEngine::TrpEngine(TrpCustomReport* report) : TrpCustomEngine(report) {
 TrpEngine::~TrpEngine() {
     // The pipelines are left as they are (not closed): the engine only forgets them.
     if (FMasterPipeline) FMasterPipeline->RemoveEventNotify(this);
+    if (FDetailPipeline) FDetailPipeline->RemoveEventNotify(this);
     for (TrpDataPipeline* pipeline : FLookupPipelines)
         RemoveNotifyTarget(pipeline);
 }
@@ -38,13 +39,19 @@ void TrpEngine::Notify(TrpCommunicator* sender, int operation) {
         FMasterPipeline = nullptr;
         return;
     }
+    if (sender == FDetailPipeline) {
+        FSavedDetailPosition = TrpPipelinePosition();
+        FRestoreDetailPosition = TrpPipelinePosition();
+        FDetailPipeline = nullptr;
+        return;
+    }
     const auto it = std::find(FLookupPipelines.begin(), FLookupPipelines.end(), sender);
     if (it != FLookupPipelines.end()) FLookupPipelines.erase(it);
 }
 
 void TrpEngine::EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
     TrpCustomEngine::EventNotify(sender, eventId, params);
-    if (eventId == evClose && sender && sender == FMasterPipeline) {
+    if (eventId == evClose && sender && (sender == FMasterPipeline || sender == FDetailPipeline)) {
         FreeSavedBookmarks();
         FreeRestoreBookmarks();
     }
@@ -87,13 +94,15 @@ constexpr uint16_t RecordStates[] = {gsInitialized,     0, gsNoData, gsSummary, 
 } // namespace
 
 void TrpEngine::SaveToCache(int page) {
-    TrpPipelinePosition master;
+    TrpPipelinePosition master, detail;
     if (FPositionsSaved) {
         // The cache takes the positions (and their bookmarks) over.
         master = FSavedMasterPosition;
+        detail = FSavedDetailPosition;
         FPositionsSaved = false;
     } else {
         StorePosition(FMasterPipeline, master);
+        StorePosition(FDetailPipeline, detail);
     }
     TrpCacheRecord record(RecordSize);
     record.PutBoolean(AdvanceRecord);
@@ -108,10 +117,10 @@ void TrpEngine::SaveToCache(int page) {
     for (uint16_t kind : RecordKinds)
         record.PutBoolean(PrintableKinds() & kind);
     record.PutBoolean(FTraversedMaster);
-    record.PutBoolean(false); // traversed detail: no detail pipeline
+    record.PutBoolean(FTraversedDetail);
     record.PutBoolean(CalcsOutOfSync);
     PutPosition(record, master);
-    PutPosition(record, TrpPipelinePosition());
+    PutPosition(record, detail);
     WriteRecord(page, record.Data());
 }
 
@@ -137,10 +146,11 @@ void TrpEngine::RestoreFromCache(int page) {
     for (uint16_t kind : RecordKinds)
         if (record.GetBoolean()) IncludePrintableKinds(kind);
     FTraversedMaster = record.GetBoolean();
-    record.GetBoolean();
+    FTraversedDetail = record.GetBoolean();
     CalcsOutOfSync = record.GetBoolean();
     FreeSavedBookmarks();
     FSavedMasterPosition = GetPosition(record);
+    FSavedDetailPosition = GetPosition(record);
     FPositionsRead = true;
 }
 
@@ -156,6 +166,8 @@ void TrpEngine::DumpCache(int page) {
             record.GetBoolean();
         const TrpPipelinePosition master = GetPosition(record);
         if (master.Bookmarked) FMasterPipeline->FreeBookmark(master.Bookmark);
+        const TrpPipelinePosition detail = GetPosition(record);
+        if (detail.Bookmarked && FDetailPipeline) FDetailPipeline->FreeBookmark(detail.Bookmark);
     }
 }
 
@@ -164,19 +176,6 @@ void TrpEngine::DumpCache(int page) {
 bool TrpEngine::IsNextUncachedPage() {
     return LastPageCached + 1 == AbsolutePageNo;
 }
-
-// One column: no column is started or finished.
-bool TrpEngine::GetColumnFinished(int) {
-    return false;
-}
-
-bool TrpEngine::GetColumnStarted(int) {
-    return false;
-}
-
-void TrpEngine::SetColumnFinished(int, bool) {}
-
-void TrpEngine::SetColumnStarted(int, bool) {}
 
 TrpBand* TrpEngine::GetCurrentBand() {
     return FCurrentBand;
@@ -240,6 +239,7 @@ void TrpEngine::GeneratePages(const TrpPageRequest& request) {
     if (FPageRequest.PageSetting == psPageRange) FPageRequest.PageSetting = psAll;
     try {
         StorePosition(Report()->DataPipeline(), FRestoreMasterPosition);
+        StorePosition(FDetailPipeline, FRestoreDetailPosition);
         const bool child = Report()->ParentReport() != nullptr;
         if (Report()->PassSetting() == psTwoPass && !child &&
             !((GenerationState() & gsInitialized) && FirstPassCompleted)) {
@@ -255,6 +255,7 @@ void TrpEngine::GeneratePages(const TrpPageRequest& request) {
             GenerationLoop();
         }
         RestorePosition(Report()->DataPipeline(), FRestoreMasterPosition, true);
+        RestorePosition(FDetailPipeline, FRestoreDetailPosition, true);
     } catch (...) {
         FreeRestoreBookmarks();
         Printing = false;
@@ -335,14 +336,16 @@ void TrpEngine::StartRun() {
     FSecondPassEndAnnounced = false;
     SpaceUsed = 0;
     AllDataTraversed = AdvanceRecord = CalcsOutOfSync = FAllColumnsStarted = false;
-    FTraversedMaster = false;
+    FTraversedMaster = FTraversedDetail = false;
     FNoDataText.reset();
     if (noData) BlankPageHandling();
     CalcsOutOfSync = true;
     FTraversedMaster = FMasterPipeline != nullptr;
+    FTraversedDetail = FDetailPipeline != nullptr;
     SetPageStarted(false);
     InitGroups();
     BuildBandLists();
+    InitColumns();
     for (int i = 0; i < report->BandCount(); ++i)
         if (auto* band = dynamic_cast<TrpCustomBand*>(report->Bands(i))) band->StartRun();
     IncludePrintableKinds(bkGroupHeader);
@@ -448,7 +451,7 @@ void TrpEngine::GeneratePage() {
             FBandListIndex == blDetail || FBandListIndex == blGroupHeader) {
             FBandListIndex = blGroupHeader;
             FBandIndex = 0;
-        } else if (FBandListIndex == blGroupFooter && !FPageComplete) {
+        } else if (FBandListIndex == blGroupFooter && !FPageComplete && !FColumnar) {
             PrintPendingGroupFooters();
         }
     }
@@ -479,6 +482,8 @@ void TrpEngine::BeginPage() {
         FBandListIndex = listIndex;
         FBandIndex = bandIndex;
     }
+    std::fill(FColumnStarted.begin(), FColumnStarted.end(), false);
+    std::fill(FColumnFinished.begin(), FColumnFinished.end(), false);
 }
 
 void TrpEngine::StartNewPage() {
@@ -517,12 +522,20 @@ void TrpEngine::BandListLoop() {
     while (FBandListIndex <= blGroupFooter && !FPageComplete && !StopPrinting()) {
         if (FBandListIndex == blGroupHeader && FBandIndex == 0) {
             const int mark =
-                RecordCount + PageBandCount + (FMasterPipeline ? FMasterPipeline->TraversalCount() : 0);
+                RecordCount + PageBandCount + (FMasterPipeline ? FMasterPipeline->TraversalCount() : 0) +
+                (FDetailPipeline ? FDetailPipeline->TraversalCount() : 0);
             if (mark == cycleMark) EndOfData();
             cycleMark = mark;
         }
+        if (FColumnar && (FColumnComplete || CurrentColumn == 0)) {
+            FColumnComplete = false;
+            StartColumn();
+            if (!StopPrinting()) ResumeInColumn();
+            if (FPageComplete || StopPrinting()) break;
+            if (FColumnComplete) continue;
+        }
         GenerateBandList(FBandListIndex, FBandIndex, true);
-        if (!FPageComplete && !StopPrinting()) {
+        if (!FPageComplete && !StopPrinting() && !(FColumnar && FColumnComplete)) {
             if (FBandListIndex == blGroupFooter)
                 FBandListIndex = AllDataTraversed ? blSummary : blGroupHeader;
             else
@@ -541,7 +554,7 @@ void TrpEngine::BandListLoop() {
         // A report without detail, group footer or summary band has printed all it has.
         if (!FLastBand && !StopPrinting()) LastBandGenerated = true;
     }
-    if (!FPageComplete && !StopPrinting()) EndPage();
+    if (!FPageComplete && !StopPrinting()) EndPageOrColumn();
 }
 
 bool TrpEngine::GenerateBandList(int listIndex, int start, bool keepIndex) {
@@ -556,11 +569,18 @@ bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start
     while (index < int(list.size()) && !StopPrinting()) {
         TrpCustomBand* band = list[size_t(index)];
         FCurrentBand = band;
+        // A later column starts again at the column top: the space used stays the deepest.
+        const bool laterColumn = FColumnar && CurrentColumn > 1 && ListOf(band) == blDetail;
+        const int usedBefore = SpaceUsed;
+        if (laterColumn) SpaceUsed = 0;
         band->Generate();
         // A band left because printing stopped stays the current band.
         if (StopPrinting()) return false;
         if (BandStartsPage(band)) SetPageStarted(true);
-        if (PrintPosRect().bottom() > SpaceUsed) SpaceUsed = PrintPosRect().bottom();
+        if (laterColumn)
+            SpaceUsed = std::max(usedBefore, PrintPosRect().bottom());
+        else if (PrintPosRect().bottom() > SpaceUsed)
+            SpaceUsed = PrintPosRect().bottom();
         outOfSpace = band->OutOfSpace();
         if (outOfSpace) rolledBack = CheckKeepTogether(band);
         if (AllDataTraversed && band == FLastBand && !outOfSpace) LastBandGenerated = true;
@@ -571,7 +591,7 @@ bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start
     if (groupHeaders && !outOfSpace) ExcludePrintableKinds(bkTitle | bkPageHeader | bkColumnHeader);
     // A rolled-back page took its band list and index back from the moment the group began.
     if (keepIndex && !rolledBack) FBandIndex = std::clamp(index, 0, std::max(int(list.size()) - 1, 0));
-    if (outOfSpace && !(PrintableKinds() & bkPageFooter) && !StopPrinting()) EndPage();
+    if (outOfSpace && !(PrintableKinds() & bkPageFooter) && !StopPrinting()) EndPageOrColumn();
     FCurrentBand = nullptr;
     return outOfSpace;
 }
@@ -635,9 +655,9 @@ void TrpEngine::PrintPendingGroupFooters() {
 void TrpEngine::EndPage() {
     TrpCustomReport* report = Report();
     FPageComplete = true;
-    SavePipelinePositions();
+    if (!FColumnar) SavePipelinePositions();
     FLastPageGenerated = AbsolutePageNo;
-    if (CalcsOutOfSync) StepBack();
+    if (CalcsOutOfSync && !FColumnar) StepBack();
     report->NotifyBandsPageEnd();
     if (!(PrintableKinds() & bkPageFooter) && !(GenerationState() & (gsSectionGenerate | gsSectionEnd))) {
         IncludePrintableKinds(bkPageFooter);
@@ -714,6 +734,8 @@ QByteArray TrpEngine::CaptureState(int listIndex, int bandIndex) {
     putInt(LastBandGenerated);
     putInt(FMasterPipeline ? FMasterPipeline->TraversalCount() : 0);
     putInt(FMasterPipeline ? FMasterPipeline->RecordNo() : 0);
+    putInt(FDetailPipeline ? FDetailPipeline->TraversalCount() : 0);
+    putInt(FDetailPipeline ? FDetailPipeline->RecordNo() : 0);
     // Every band's, group's and component's page state, as the page cache would keep it.
     std::vector<TrpCacheable*> cacheables;
     Report()->AddCacheables(cacheables);

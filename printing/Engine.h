@@ -6,7 +6,8 @@
 // hands each finished page to the report. One-pass and two-pass runs; page requests for all
 // pages, a page list, a single page, the first or the last page; keep-together groups; new-page
 // groups with page numbers per group; the no-data behaviours; any page again from the page
-// cache. One column: a report of two or more columns generates as one.
+// cache. Columns: top to bottom here (a column is filled, then the next one starts on the same
+// page); left to right in the detail band's horizontal band engine.
 //
 // Pages are never kept whole: only the current page exists; the page cache keeps the state of
 // every cacheable object per page (a 68-byte record for the engine), so that any page can be
@@ -77,7 +78,7 @@ public:
 
     // ---- Engine ----
     bool IsNextUncachedPage() override;
-    // Columns are laid out as one: no column is started or finished.
+    // The flags of left-to-right columns (0-based); False for any other column.
     bool GetColumnFinished(int column) override;
     bool GetColumnStarted(int column) override;
     void SetColumnFinished(int column, bool flag) override;
@@ -100,6 +101,9 @@ public:
 
     // ---- What tests and the report read ----
     TrpDataPipeline* MasterPipeline() const { return FMasterPipeline; }
+    // The detail band's pipeline when it is not the report's: the engine walks every master
+    // record's linked detail records before the next master record.
+    TrpDataPipeline* DetailPipeline() const { return FDetailPipeline; }
     const std::vector<TrpDataPipeline*>& LookupPipelines() const { return FLookupPipelines; }
     const std::vector<TrpCustomBand*>& BandList(int index) const { return FBandLists.at(size_t(index)); }
     TrpCustomBand* LastBand() const { return FLastBand; }
@@ -108,6 +112,8 @@ public:
     int MinimumGroupNumber() const { return FMinimumGroupNumber; }
     bool MainReportStarted() const { return FMainReportStarted; }
     const TrpPageRequest& PageRequest() const { return FPageRequest; }
+    // Columns run top to bottom: two or more columns and a detail band traversing top to bottom.
+    bool Columnar() const { return FColumnar; }
 
 private:
     // ---- Run and pages (Engine.cpp) ----
@@ -140,6 +146,20 @@ private:
     // through the report's print-error handling (text 44).
     void CheckPageProgress();
 
+    // ---- Top-to-bottom columns (EngineColumns.cpp) ----
+    void InitColumns();
+    void StartColumn();
+    // Ends the current column; when no further column starts on this page, ends the page.
+    void EndColumn();
+    // Moves the print position to the current column; False when the column does not fit (or
+    // its position is wrong: the report's print-error handling has it then).
+    bool SetColumnPosition();
+    // The band list starting a column continues at (pending footers, group headers).
+    void ResumeInColumn();
+    // The page ends (one column) or the column ends (columns top to bottom).
+    void EndPageOrColumn();
+    bool DetailPrintedNothing() const;
+
     // ---- Page requests and numbering (EnginePages.cpp) ----
     void InitPageNo();
     void AdvancePageNo();
@@ -164,6 +184,8 @@ private:
     void FreeSavedBookmarks();
     void FreeRestoreBookmarks();
     void TraverseToNextRecord();
+    // Master-detail: the next detail record, else the next master record with its first detail.
+    void TraverseMasterDetail();
     void CheckGroups(TrpDataPipeline* moved);
     void StartBreaks();
     void StepBack();
@@ -198,8 +220,13 @@ private:
     bool FSecondPassStarted = false;
     bool FSecondPassEndAnnounced = false;
     bool FTraversedMaster = false;
+    TrpDataPipeline* FDetailPipeline = nullptr;
+    bool FTraversedDetail = false;
     TrpPipelinePosition FSavedMasterPosition, FRestoreMasterPosition;
+    TrpPipelinePosition FSavedDetailPosition, FRestoreDetailPosition;
     bool FPositionsRead = false, FPositionsSaved = false;
     std::array<std::vector<TrpCustomBand*>, BandListCount> FBandLists;
+    bool FColumnar = false;
+    std::vector<bool> FColumnStarted, FColumnFinished;
     QByteArray FPageStartState;
 };

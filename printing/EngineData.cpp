@@ -49,6 +49,19 @@ void TrpEngine::OpenPipelines() {
         FMasterPipeline->First();
         FTraversedMaster = true;
     }
+    const auto* detailBand = dynamic_cast<const TrpDetailBand*>(Report()->GetDetailBand());
+    TrpDataPipeline* detail = detailBand ? detailBand->DataPipeline() : nullptr;
+    if (detail == FMasterPipeline) detail = nullptr;
+    if (detail != FDetailPipeline) {
+        if (FDetailPipeline) FDetailPipeline->RemoveEventNotify(this);
+        FDetailPipeline = detail;
+    }
+    if (FDetailPipeline) {
+        FDetailPipeline->AddEventNotify(this);
+        OpenPipeline(FDetailPipeline);
+        FDetailPipeline->First();
+        FTraversedDetail = true;
+    }
     if (HasData())
         ExcludeGenerationState(gsNoData);
     else
@@ -62,7 +75,7 @@ void TrpEngine::OpenPipelines() {
         for (int i = 0; i < band->ObjectCount(); ++i) {
             TrpComponent* component = band->Objects(i);
             TrpDataPipeline* pipeline = component->IsDataAware() ? component->DataPipeline() : nullptr;
-            component->LookupPipeline = pipeline && pipeline != FMasterPipeline;
+            component->LookupPipeline = pipeline && pipeline != FMasterPipeline && pipeline != FDetailPipeline;
             if (!component->LookupPipeline) continue;
             if (std::find(FLookupPipelines.begin(), FLookupPipelines.end(), pipeline) !=
                 FLookupPipelines.end())
@@ -82,6 +95,12 @@ void TrpEngine::ClosePipelines() {
         TrpDataPipeline* master = FMasterPipeline;
         FMasterPipeline = nullptr;
         master->Close();
+    }
+    if (FDetailPipeline) {
+        FDetailPipeline->RemoveEventNotify(this);
+        TrpDataPipeline* detail = FDetailPipeline;
+        FDetailPipeline = nullptr;
+        detail->Close();
     }
     while (!FLookupPipelines.empty()) {
         TrpDataPipeline* pipeline = FLookupPipelines.back();
@@ -142,12 +161,16 @@ void TrpEngine::FreeBookmark(TrpDataPipeline* pipeline, TrpPipelinePosition& pos
 
 void TrpEngine::FreeSavedBookmarks() {
     // Bookmarks handed to the page cache, or read from it, belong to the cache.
-    if (FPositionsSaved) FreeBookmark(FMasterPipeline, FSavedMasterPosition);
+    if (FPositionsSaved) {
+        FreeBookmark(FMasterPipeline, FSavedMasterPosition);
+        FreeBookmark(FDetailPipeline, FSavedDetailPosition);
+    }
     FPositionsSaved = false;
 }
 
 void TrpEngine::FreeRestoreBookmarks() {
     FreeBookmark(FMasterPipeline, FRestoreMasterPosition);
+    FreeBookmark(FDetailPipeline, FRestoreDetailPosition);
 }
 
 void TrpEngine::SavePipelinePositions() {
@@ -159,12 +182,14 @@ void TrpEngine::SavePipelinePositions() {
     FreeSavedBookmarks();
     FPositionsSaved = true;
     StorePosition(FMasterPipeline, FSavedMasterPosition);
+    StorePosition(FDetailPipeline, FSavedDetailPosition);
     if (!mainEngine || mainEngine->PageNeedsGeneration()) DoSaveCache();
 }
 
 void TrpEngine::RestorePipelinePositions() {
     if (!FPositionsRead) return;
     RestorePosition(FMasterPipeline, FSavedMasterPosition, false);
+    RestorePosition(FDetailPipeline, FSavedDetailPosition, false);
     FPositionsRead = false;
 }
 
@@ -210,15 +235,39 @@ void TrpEngine::SyncData() {
 void TrpEngine::TraverseToNextRecord() {
     const int groups = Report()->GroupCount();
     FMinimumGroupNumber = groups;
-    if (FMasterPipeline) {
+    if (FMasterPipeline && FDetailPipeline) {
+        TraverseMasterDetail();
+    } else if (FMasterPipeline) {
         FMasterPipeline->Next();
         FTraversedMaster = true;
+        FTraversedDetail = FDetailPipeline != nullptr;
         CheckGroups(FMasterPipeline);
     }
     if (FMinimumGroupNumber != groups) {
         StartBreaks();
         IncludePrintableKinds(bkGroupHeader | bkGroupFooter);
     }
+}
+
+void TrpEngine::TraverseMasterDetail() {
+    const auto pastEnd = [](const TrpDataPipeline* pipeline) {
+        return pipeline->HasState(psNoRecords) || pipeline->HasState(psLastRecord);
+    };
+    if (!pastEnd(FDetailPipeline)) {
+        FDetailPipeline->Next();
+        FTraversedDetail = true;
+        FTraversedMaster = false;
+        CheckGroups(FDetailPipeline);
+        if (!pastEnd(FDetailPipeline)) return;
+        FTraversedDetail = false;
+    } else if (pastEnd(FMasterPipeline)) {
+        return;
+    }
+    FMasterPipeline->Next();
+    FTraversedMaster = true;
+    FDetailPipeline->First();
+    FTraversedDetail = true;
+    CheckGroups(FMasterPipeline);
 }
 
 void TrpEngine::CheckGroups(TrpDataPipeline* moved) {
@@ -254,6 +303,22 @@ void TrpEngine::StartBreaks() {
 }
 
 void TrpEngine::StepBack() {
+    if (FMasterPipeline && FDetailPipeline) {
+        if (!FDetailPipeline->HasState(psNoRecords) && !FDetailPipeline->HasState(psFirstRecord)) {
+            if (FDetailPipeline->HasState(psLastRecord))
+                FDetailPipeline->Last();
+            else
+                FDetailPipeline->Prior();
+            return;
+        }
+        if (FMasterPipeline->HasState(psNoRecords) || FMasterPipeline->HasState(psFirstRecord)) return;
+        if (FMasterPipeline->HasState(psLastRecord))
+            FMasterPipeline->Last();
+        else
+            FMasterPipeline->Prior();
+        FDetailPipeline->Last();
+        return;
+    }
     if (!FMasterPipeline || FMasterPipeline->HasState(psNoRecords) ||
         FMasterPipeline->HasState(psFirstRecord))
         return;
@@ -265,6 +330,7 @@ void TrpEngine::StepBack() {
 
 void TrpEngine::AnnounceTraversal() {
     if (FMasterPipeline && FTraversedMaster) FMasterPipeline->Traversed();
+    if (FDetailPipeline && FTraversedDetail) FDetailPipeline->Traversed();
     SendEventNotify(this, evRecordsTraversed, nullptr);
 }
 

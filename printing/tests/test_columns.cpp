@@ -1,0 +1,319 @@
+// Columns and master-detail reports on real pages: records in columns top to bottom and left to
+// right with their column headers and footers, wrong column positions, and a detail band whose
+// pipeline follows the report's pipeline.
+
+#include "Engine.h"
+#include "EngineTestKit.h"
+#include "FakePrinterList.h"
+#include "FixedMetricsCanvas.h"
+#include "Group.h"
+#include "ReportTestKit.h"
+#include "Report.h"
+#include "TextComponents.h"
+
+#include "EngineTexts.h"
+#include "ReportErrors.h"
+#include "UIServices.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int Margin = 6350;     // the report's margins on A4
+constexpr int PageWidth = 210000;
+constexpr int RowHeight = 10000;
+
+class Columns : public ::testing::Test {
+protected:
+    void SetUp() override { SetUIServices(&Services); }
+    void TearDown() override { SetUIServices(nullptr); }
+
+    // A report over the rows in millimetres: a detail band of 10 mm with the row's name, and
+    // column header and footer bands of 10 mm ("ColHead", "ColFoot").
+    std::unique_ptr<TrpReport> NewReport(TRows& rows, int columns, TrpColumnTraversalType traversal) {
+        auto report = std::make_unique<TrpReport>(*Printers, &Form);
+        report->SetUnits(utMillimeters);
+        report->SetDataPipeline(&rows.Pipeline);
+        auto* detail = static_cast<TrpDetailBand*>(report->GetDetailBand());
+        detail->SetmmHeight(RowHeight);
+        detail->SetColumnTraversal(traversal);
+        auto* name = new TrpDBText(&Form);
+        name->SetAutoSize(false);
+        name->SetBounds(0, 0, 30000, 5000);
+        name->SetBand(detail);
+        name->SetDataPipeline(&rows.Pipeline);
+        name->SetDataField(QStringLiteral("NAME"));
+        report->SetColumns(columns);
+        for (auto [type, caption] : {std::pair{btColumnHeader, "ColHead"}, std::pair{btColumnFooter, "ColFoot"}}) {
+            TrpBand* band = report->GetBand(type);
+            if (!band) band = report->CreateBand(type);
+            band->SetmmHeight(RowHeight);
+            auto* label = new TrpLabel(&Form);
+            label->SetAutoSize(false);
+            label->SetBounds(0, 0, 30000, 5000);
+            label->SetCaption(QString::fromLatin1(caption));
+            label->SetBand(band);
+        }
+        return report;
+    }
+
+    static std::vector<TPageCopy> Run(TrpReport& report) {
+        TPageRecorder device;
+        device.SetPublisher(&report.Publisher());
+        device.RequestPages();
+        device.SetPublisher(nullptr);
+        return device.Pages;
+    }
+
+    // The message the report stops with, empty when it prints.
+    static QString ErrorOf(TrpReport& report) {
+        try {
+            Run(report);
+        } catch (const EPrintError& error) {
+            return error.Message();
+        }
+        return {};
+    }
+
+    TFixedMetricsMeasuring Measuring;
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+    TrpOwner Form;
+    TScriptedUIServices Services;
+};
+
+// The place of the text on the page; (-1, -1) when the page lacks it.
+std::pair<int, int> PlaceOf(const TPageCopy& page, const QString& text) {
+    for (const TText& t : page.Texts)
+        if (t.Text == text) return {t.Left, t.Top};
+    return {-1, -1};
+}
+
+std::vector<int> LeftsOf(const std::vector<TText>& texts) {
+    std::vector<int> lefts;
+    for (const TText& text : texts)
+        lefts.push_back(text.Left);
+    return lefts;
+}
+
+// ---- Top to bottom
+
+TEST_F(Columns, TopToBottomFillsAColumnThenTheNextAtItsLeft) {
+    TRows rows(Numbered("Row", 60));
+    auto report = NewReport(rows, 2, ctTopToBottom);
+    const int width = report->mmColumnWidth();
+    ASSERT_EQ(width, (PageWidth - 2 * Margin) / 2);
+    // 297 mm less margins, column header and footer leave room for 26 rows a column.
+    for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+        SCOPED_TRACE(pass);
+        report->SetPassSetting(pass);
+        const std::vector<TPageCopy> pages = Run(*report);
+        ASSERT_EQ(pages.size(), 2u);
+        const int bodyTop = Margin + RowHeight;
+        struct TCase {
+            int Page;
+            const char* Row;
+            int Left, Top;
+        } const cases[] = {
+            {0, "Row1", Margin, bodyTop},
+            {0, "Row26", Margin, bodyTop + 25 * RowHeight},
+            {0, "Row27", Margin + width, bodyTop},
+            {0, "Row52", Margin + width, bodyTop + 25 * RowHeight},
+            {1, "Row53", Margin, bodyTop},
+            {1, "Row60", Margin, bodyTop + 7 * RowHeight},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Row);
+            EXPECT_EQ(PlaceOf(pages[size_t(c.Page)], QLatin1String(c.Row)), std::pair(c.Left, c.Top));
+        }
+        EXPECT_EQ(pages[0].Starting("Row").size(), 52u);
+        EXPECT_EQ(pages[1].Starting("Row").size(), 8u);
+        // Every column has its header at its top and its footer at the page bottom.
+        EXPECT_EQ(LeftsOf(pages[0].Starting("ColHead")), (std::vector{Margin, Margin + width}));
+        EXPECT_EQ(LeftsOf(pages[0].Starting("ColFoot")), (std::vector{Margin, Margin + width}));
+        EXPECT_EQ(LeftsOf(pages[1].Starting("ColHead")), std::vector{Margin});
+        EXPECT_EQ(LeftsOf(pages[1].Starting("ColFoot")), std::vector{Margin});
+        EXPECT_EQ(pages[0].Starting("ColHead").front().Top, Margin);
+        EXPECT_EQ(pages[0].Starting("ColFoot").back().Top, 297000 - Margin - RowHeight);
+    }
+}
+
+TEST_F(Columns, TopToBottomColumnsStandAtTheirPositions) {
+    TRows rows(Numbered("Row", 40));
+    auto report = NewReport(rows, 2, ctTopToBottom);
+    report->SetColumnWidth(50);
+    report->SetColumnPositions({QStringLiteral("20"), QStringLiteral("120")});
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(PlaceOf(pages[0], QStringLiteral("Row1")).first, 20000);
+    EXPECT_EQ(PlaceOf(pages[0], QStringLiteral("Row27")), std::pair(120000, Margin + RowHeight));
+    EXPECT_EQ(PlaceOf(pages[0], QStringLiteral("Row40")).first, 120000);
+}
+
+// ---- Left to right
+
+TEST_F(Columns, LeftToRightPrintsRecordsSideBySide) {
+    TRows rows(Numbered("Row", 7));
+    auto report = NewReport(rows, 3, ctLeftToRight);
+    const int width = report->mmColumnWidth();
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    const int top = Margin + RowHeight;
+    struct TCase {
+        const char* Row;
+        int Column, Line;
+    } const cases[] = {{"Row1", 0, 0}, {"Row2", 1, 0}, {"Row3", 2, 0}, {"Row4", 0, 1}, {"Row6", 2, 1}, {"Row7", 0, 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Row);
+        EXPECT_EQ(PlaceOf(pages[0], QLatin1String(c.Row)), std::pair(Margin + c.Column * width, top + c.Line * RowHeight));
+    }
+    // Each column's header above its first record; every column's footer at the page end.
+    const std::vector<int> lefts{Margin, Margin + width, Margin + 2 * width};
+    EXPECT_EQ(LeftsOf(pages[0].Starting("ColHead")), lefts);
+    for (const TText& header : pages[0].Starting("ColHead"))
+        EXPECT_EQ(header.Top, Margin);
+    std::vector<int> footers = LeftsOf(pages[0].Starting("ColFoot"));
+    std::sort(footers.begin(), footers.end());
+    EXPECT_EQ(footers, lefts);
+}
+
+TEST_F(Columns, LeftToRightRowsContinueOnTheNextPage) {
+    // 26 rows of three records fit a page: 78 records, then the next page.
+    TRows rows(Numbered("Row", 80));
+    auto report = NewReport(rows, 3, ctLeftToRight);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].Starting("Row").size(), 78u);
+    EXPECT_EQ(PlaceOf(pages[1], QStringLiteral("Row79")), std::pair(Margin, Margin + RowHeight));
+    EXPECT_EQ(pages[1].Starting("ColHead").size(), 2u);
+}
+
+// ---- Wrong column positions
+
+TEST_F(Columns, AMissingColumnPositionStopsTheReportNamingTheColumn) {
+    // Three columns left to right with positions for two: the third record has no place.
+    TRows rows(Numbered("Row", 10));
+    auto report = NewReport(rows, 3, ctLeftToRight);
+    report->SetColumnWidth(50);
+    report->SetColumnPositions({QStringLiteral("10"), QStringLiteral("70")});
+    const QString message = ErrorOf(*report);
+    EXPECT_EQ(message.toStdString(), (GetEngineMessage(1023) + QStringLiteral("\r\n\r\n") +
+                                      QStringLiteral("Unable to find position for column 3."))
+                                         .toStdString());
+    EXPECT_FALSE(report->GetEngine()->Printing);
+    // With positions for all three the same report prints.
+    report->SetColumnPositions({QStringLiteral("10"), QStringLiteral("70"), QStringLiteral("130")});
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(PlaceOf(pages[0], QStringLiteral("Row3")).first, 130000);
+}
+
+// ---- Master-detail
+
+// Masters "M1".."Mn" with keys 1..n and, for every master but those listed as empty, the given
+// number of details "D<master>-<k>" linked through the key.
+struct TMasterDetailRows {
+    TMasterDetailRows(TrpOwner& form, int masters, int details, std::vector<int> empty = {})
+        : Master(&form, {"Id", "Name"}, MasterRows(masters)), Detail(&form, {"MasterId", "Text"}, DetailRows(masters, details, empty)) {
+        Master.SetUserName(QStringLiteral("Masters"));
+        Detail.SetUserName(QStringLiteral("Details"));
+        Detail.SetMasterDataPipeline(&Master);
+        auto link = std::make_unique<TrpMasterFieldLink>(&form);
+        link->MasterFieldName = QStringLiteral("Id");
+        link->DetailFieldName = QStringLiteral("MasterId");
+        Detail.AddLink(std::move(link));
+    }
+    static std::vector<std::vector<TrpVariant>> MasterRows(int masters) {
+        std::vector<std::vector<TrpVariant>> rows;
+        for (int m = 1; m <= masters; ++m)
+            rows.push_back({TrpVariant(m), TrpVariant(QStringLiteral("M%1").arg(m))});
+        return rows;
+    }
+    static std::vector<std::vector<TrpVariant>> DetailRows(int masters, int details, const std::vector<int>& empty) {
+        std::vector<std::vector<TrpVariant>> rows;
+        for (int m = 1; m <= masters; ++m)
+            for (int k = 1; k <= details && std::find(empty.begin(), empty.end(), m) == empty.end(); ++k)
+                rows.push_back({TrpVariant(m), TrpVariant(QStringLiteral("D%1-%2").arg(m).arg(k))});
+        return rows;
+    }
+    TrpTestPipeline Master, Detail;
+};
+
+class MasterDetail : public Columns {
+protected:
+    // The report runs over the masters; a group on the master's name prints it in its header,
+    // the detail band (over the detail pipeline) each detail's text; both 10 mm.
+    std::unique_ptr<TrpReport> NewMasterDetailReport(TMasterDetailRows& data) {
+        auto report = std::make_unique<TrpReport>(*Printers, &Form);
+        report->SetDataPipeline(&data.Master);
+        auto* detail = static_cast<TrpDetailBand*>(report->GetDetailBand());
+        detail->SetDataPipeline(&data.Detail);
+        detail->SetmmHeight(RowHeight);
+        Text(detail, data.Detail, QStringLiteral("Text"));
+        auto* group = new TrpGroup(&Form);
+        group->SetReport(report.get());
+        group->SetDataPipeline(&data.Master);
+        group->SetBreakName(QStringLiteral("Name"));
+        TrpBand* header = report->CreateBand(btGroupHeader, report->IndexOfGroup(group));
+        header->SetmmHeight(RowHeight);
+        Text(header, data.Master, QStringLiteral("Name"));
+        report->CreateBand(btGroupFooter, report->IndexOfGroup(group))->SetmmHeight(0);
+        return report;
+    }
+    void Text(TrpBand* band, TrpDataPipeline& pipeline, const QString& field) {
+        auto* text = new TrpDBText(&Form);
+        text->SetAutoSize(false);
+        text->SetBounds(0, 0, 30000, 5000);
+        text->SetBand(band);
+        text->SetDataPipeline(&pipeline);
+        text->SetDataField(field);
+    }
+    static QStringList AllLines(const std::vector<TPageCopy>& pages) {
+        QStringList lines;
+        for (const TPageCopy& page : pages)
+            lines << page.Lines();
+        return lines;
+    }
+};
+
+TEST_F(MasterDetail, EachMasterPrintsItsLinkedDetails) {
+    struct TCase {
+        int Masters, Details;
+        std::vector<int> Empty;
+        QStringList Expected;
+    } const cases[] = {
+        {3, 2, {}, {"M1", "D1-1", "D1-2", "M2", "D2-1", "D2-2", "M3", "D3-1", "D3-2"}},
+        // A master without details is left out.
+        {3, 1, {2}, {"M1", "D1-1", "M3", "D3-1"}},
+        {2, 3, {}, {"M1", "D1-1", "D1-2", "D1-3", "M2", "D2-1", "D2-2", "D2-3"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected.join(QLatin1Char(' ')).toStdString());
+        TMasterDetailRows data(Form, c.Masters, c.Details, c.Empty);
+        auto report = NewMasterDetailReport(data);
+        for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+            report->SetPassSetting(pass);
+            EXPECT_EQ(AllLines(Run(*report)), c.Expected);
+        }
+    }
+}
+
+TEST_F(MasterDetail, PagesBreakInsideAMastersDetails) {
+    // 12 masters of 4 details: 60 rows of 10 mm; the master's header prints again above the
+    // rest of its details on the next page.
+    TMasterDetailRows data(Form, 12, 4);
+    auto report = NewMasterDetailReport(data);
+    report->SetPassSetting(psTwoPass);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].Lines().size(), 28);
+    EXPECT_EQ(pages[0].Lines().mid(25), (QStringList{"M6", "D6-1", "D6-2"}));
+    EXPECT_EQ(pages[1].Lines().mid(0, 3), (QStringList{"M6", "D6-3", "D6-4"}));
+    EXPECT_EQ(pages[2].Lines(), (QStringList{"M12", "D12-1", "D12-2", "D12-3", "D12-4"}));
+    const std::vector<TText> rows = pages[1].Starting("D6-3");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().Top, Margin + RowHeight);
+}
+
+} // namespace

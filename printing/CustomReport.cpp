@@ -4,6 +4,7 @@
 #include "EngineTexts.h"
 #include "ReportErrors.h"
 #include "ReportUtils.h"
+#include "SubReport.h"
 #include "UIServices.h"
 
 #include <algorithm>
@@ -574,6 +575,11 @@ void TrpCustomReport::AddCacheables(std::vector<TrpCacheable*>& list) {
         for (int i = 0; i < band->ObjectCount(); ++i)
             list.push_back(band->Objects(i));
     }
+    // The reports of the subreports keep their state with this report's pages.
+    for (TrpBand* band : FBands)
+        for (int i = 0; i < band->ObjectCount(); ++i)
+            if (auto* sub = dynamic_cast<TrpSubReport*>(band->Objects(i)); sub && sub->Report())
+                sub->Report()->AddCacheables(list);
 }
 
 // ---- Subreports

@@ -1,0 +1,266 @@
+// Subreports on real pages: a report over master rows whose detail band holds a subreport over
+// detail rows; the pages go to the dump device and the tests read its lines (texts with their
+// places in mm).
+
+#include "DumpDevice.h"
+#include "FakePrinterList.h"
+#include "FixedMetricsCanvas.h"
+#include "JITPipeline.h"
+#include "Region.h"
+#include "Report.h"
+#include "SubReport.h"
+#include "TextComponents.h"
+
+#include "DrawCommand.h"
+#include "Engine.h"
+#include "Page.h"
+#include "UIServices.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A text line of the dump: its text and its top in mm.
+struct TLine {
+    QString Text;
+    double Top = 0;
+};
+
+// The pages of a dump, each as its text lines in order.
+std::vector<std::vector<TLine>> Pages(const QString& dump) {
+    static const QRegularExpression text(QStringLiteral(R"re(^\s+text [-\d.]+,([-\d.]+) \S+ "([^"]*)")re"));
+    std::vector<std::vector<TLine>> pages;
+    for (const QString& line : dump.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("page "))) pages.emplace_back();
+        const QRegularExpressionMatch match = text.match(line);
+        if (match.hasMatch() && !pages.empty()) pages.back().push_back({match.captured(2), match.captured(1).toDouble()});
+    }
+    return pages;
+}
+
+QStringList Texts(const std::vector<TLine>& page) {
+    QStringList texts;
+    for (const TLine& line : page)
+        texts << line.Text;
+    return texts;
+}
+
+// Rows of one field "NAME" from a function of the row.
+class TRowSource {
+public:
+    TRowSource(const QString& name, int count, std::function<QString(int)> value) : FValue(std::move(value)) {
+        Pipeline.SetName(name);
+        Pipeline.SetRecordCount(count);
+        Pipeline.DefineField(QStringLiteral("NAME"), dtString, 20);
+        Pipeline.OnGetFieldValue = [this](const QString&, TrpVariant& result) {
+            result = FValue(Pipeline.CurrentIndex());
+        };
+    }
+    TrpJITPipeline Pipeline;
+
+private:
+    std::function<QString(int)> FValue;
+};
+
+class SubReports : public ::testing::Test {
+protected:
+    void SetUp() override { SetUIServices(&Services); }
+    void TearDown() override { SetUIServices(nullptr); }
+
+    // Masters "M1".. and, under each, its details "M1-1".. (linked: the detail rows follow
+    // the master's current row).
+    void MakeMasterDetail(int masters, int details) {
+        Masters = std::make_unique<TRowSource>(QStringLiteral("Masters"), masters,
+                                               [](int row) { return QStringLiteral("M%1").arg(row + 1); });
+        Details = std::make_unique<TRowSource>(QStringLiteral("Details"), details, [this](int row) {
+            return QStringLiteral("M%1-%2").arg(Masters->Pipeline.CurrentIndex() + 1).arg(row + 1);
+        });
+    }
+
+    // A report over the masters: its detail band (10 mm) holds the master's name and, below
+    // it, a subreport whose detail band (5 mm) prints the detail's name.
+    std::unique_ptr<TrpReport> NewReport(TrpPrintBehaviorType behavior = pbChild) {
+        auto report = std::make_unique<TrpReport>(*Printers, &Form);
+        report->SetDataPipeline(&Masters->Pipeline);
+        MasterBand = report->GetDetailBand();
+        MasterBand->SetmmHeight(10000);
+        Field(MasterBand, Masters->Pipeline, 0);
+        Sub = new TrpSubReport(&Form);
+        Sub->SetBounds(0, 5000, 100000, 5000);
+        Sub->SetBand(MasterBand);
+        Sub->SetPrintBehavior(behavior);
+        Sub->SetDataPipeline(&Details->Pipeline);
+        TrpBand* childDetail = Sub->Report()->GetDetailBand();
+        childDetail->SetmmHeight(5000);
+        Field(childDetail, Details->Pipeline, 0);
+        return report;
+    }
+    static TrpDBText* Field(TrpBand* band, TrpJITPipeline& pipeline, int top) {
+        auto* text = new TrpDBText(band->Owner());
+        text->SetAutoSize(false);
+        text->SetBounds(0, top, 50000, 5000);
+        text->SetBand(band);
+        text->SetDataPipeline(&pipeline);
+        text->SetDataField(QStringLiteral("NAME"));
+        return text;
+    }
+    static TrpLabel* Label(TrpBand* band, const QString& caption, int top = 0) {
+        auto* label = new TrpLabel(band->Owner());
+        label->SetAutoSize(false);
+        label->SetBounds(0, top, 30000, 5000);
+        label->SetCaption(caption);
+        label->SetBand(band);
+        return label;
+    }
+    static std::vector<std::vector<TLine>> Print(TrpReport& report) {
+        TrpDumpDevice device;
+        device.SetPublisher(&report.Publisher());
+        device.RequestPages();
+        device.SetPublisher(nullptr);
+        if (qEnvironmentVariableIsSet("SUB_DUMP")) qInfo().noquote() << device.Text();
+        return Pages(device.Text());
+    }
+
+    TFixedMetricsMeasuring Measuring;
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+    TrpOwner Form;
+    TScriptedUIServices Services;
+    std::unique_ptr<TRowSource> Masters, Details;
+    TrpBand* MasterBand = nullptr;
+    TrpSubReport* Sub = nullptr;
+};
+
+// ---- Child subreports
+
+TEST_F(SubReports, AChildSubreportPrintsTheLinkedDetailsUnderEachMaster) {
+    MakeMasterDetail(3, 2);
+    auto report = NewReport();
+    for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+        SCOPED_TRACE(pass);
+        report->SetPassSetting(pass);
+        const auto pages = Print(*report);
+        ASSERT_EQ(pages.size(), 1u);
+        const std::vector<TLine>& lines = pages[0];
+        EXPECT_EQ(Texts(lines), QStringList({"M1", "M1-1", "M1-2", "M2", "M2-1", "M2-2", "M3", "M3-1", "M3-2"}));
+        // Each detail under its master, 5 mm apart; the next master below the last detail.
+        ASSERT_EQ(lines.size(), 9u);
+        for (size_t m = 0; m < 3; ++m) {
+            const double top = lines[m * 3].Top;
+            EXPECT_DOUBLE_EQ(lines[m * 3 + 1].Top, top + 5);
+            EXPECT_DOUBLE_EQ(lines[m * 3 + 2].Top, top + 10);
+            if (m > 0) {
+                EXPECT_DOUBLE_EQ(top, lines[m * 3 - 1].Top + 5);
+            }
+        }
+        EXPECT_DOUBLE_EQ(lines[0].Top, 6.35);
+    }
+}
+
+TEST_F(SubReports, DetailsThatDoNotFitContinueOnTheNextPage) {
+    // 60 details of 5 mm under one master take a page and a half of the A4's 284.3 mm.
+    MakeMasterDetail(2, 60);
+    auto report = NewReport();
+    report->SetPassSetting(psTwoPass);
+    const auto pages = Print(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    QStringList all;
+    for (const auto& page : pages)
+        all << Texts(page);
+    QStringList expected;
+    for (int m = 1; m <= 2; ++m) {
+        expected << QStringLiteral("M%1").arg(m);
+        for (int d = 1; d <= 60; ++d)
+            expected << QStringLiteral("M%1-%2").arg(m).arg(d);
+    }
+    EXPECT_EQ(all, expected);
+    // The continuation starts at the top margin of the next page.
+    ASSERT_FALSE(pages[1].empty());
+    EXPECT_DOUBLE_EQ(pages[1].front().Top, 6.35);
+    // Every page lies within the paper.
+    for (const auto& page : pages)
+        for (const TLine& line : page)
+            EXPECT_LE(line.Top + 5, 297 - 6.35 + 0.001) << line.Text.toStdString();
+}
+
+// ---- Fixed subreports
+
+TEST_F(SubReports, AFixedSubreportShorterThanItsSpaceMovesOnWithoutGenerating) {
+    MakeMasterDetail(1, 10);
+    auto report = NewReport(pbFixed);
+    // The master's band stands 10 mm above the bottom margin: a fixed subreport of 20 mm
+    // there does not fit.
+    auto* title = report->CreateBand(btTitle);
+    title->SetmmHeight(297000 - 2 * 6350 - 10000);
+    Sub->SetmmHeight(20000);
+    int childPagesOnPageOne = -1;
+    report->OnEndPage = [&](TrpCustomReport* r) {
+        if (r->AbsolutePageNo() == 1) childPagesOnPageOne = Sub->Report()->AbsolutePageNo();
+    };
+    const auto pages = Print(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Texts(pages[0]), QStringList({"M1"}));
+    EXPECT_EQ(childPagesOnPageOne, 0) << "the child report generated on the page it did not fit";
+    // On the next page the fixed block shows what 20 mm hold: four details.
+    EXPECT_EQ(Texts(pages[1]), QStringList({"M1-1", "M1-2", "M1-3", "M1-4"}));
+}
+
+// ---- Settings
+
+TEST_F(SubReports, PrintBehaviorRules) {
+    MakeMasterDetail(1, 1);
+    auto report = NewReport();
+    // NewPrintJob makes a section; in a region a section is refused, and a section moved into
+    // a region becomes fixed.
+    Sub->SetNewPrintJob(true);
+    EXPECT_EQ(Sub->PrintBehavior(), pbSection);
+    EXPECT_TRUE(Sub->ParentWidth());
+    auto* region = new TrpRegion(&Form);
+    region->SetBounds(0, 0, 150000, 10000);
+    region->SetBand(MasterBand);
+    Sub->SetRegion(region);
+    EXPECT_EQ(Sub->PrintBehavior(), pbFixed);
+    EXPECT_FALSE(Sub->NewPrintJob());
+    Sub->SetPrintBehavior(pbSection);
+    EXPECT_EQ(Sub->PrintBehavior(), pbFixed);
+    Sub->SetNewPrintJob(true);
+    EXPECT_EQ(Sub->PrintBehavior(), pbFixed);
+    Sub->SetRegion(nullptr);
+
+    struct TCase {
+        TrpPrintBehaviorType Behavior;
+        bool Stretch;
+        uint16_t DefaultBands;
+    };
+    for (const TCase& c : {TCase{pbChild, true, 146}, TCase{pbFixed, false, 273}, TCase{pbSection, false, 273}}) {
+        SCOPED_TRACE(int(c.Behavior));
+        Sub->SetPrintBehavior(c.Behavior);
+        EXPECT_EQ(Sub->Stretch(), c.Stretch);
+        EXPECT_EQ(Sub->Report()->DefaultBands, c.DefaultBands);
+    }
+    // A drill-down component only for a child subreport.
+    TrpLabel* label = Label(MasterBand, QStringLiteral("More"));
+    Sub->SetDrillDownComponent(label);
+    EXPECT_EQ(Sub->DrillDownComponent(), nullptr);
+    Sub->SetPrintBehavior(pbChild);
+    Sub->SetDrillDownComponent(label);
+    EXPECT_EQ(Sub->DrillDownComponent(), label);
+    Sub->SetPrintBehavior(pbSection);
+    EXPECT_EQ(Sub->DrillDownComponent(), nullptr);
+}
+
+TEST_F(SubReports, CaptionsNameThePipeline) {
+    MakeMasterDetail(1, 1);
+    auto report = NewReport();
+    Sub->SetUserName(QStringLiteral("Orders"));
+    EXPECT_EQ(Sub->Caption(), QStringLiteral("Orders: Details"));
+    EXPECT_EQ(Sub->Report()->GetDescription(), QStringLiteral("Orders: Details"));
+    Sub->SetDataPipeline(nullptr);
+    EXPECT_EQ(Sub->Caption(), QStringLiteral("Orders: No Data Pipeline Assigned"));
+    EXPECT_EQ(Sub->Report()->DataPipeline(), nullptr);
+    EXPECT_EQ(Sub->Report()->MainReport(), report.get());
+}
+
+} // namespace

@@ -19,7 +19,14 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
+
+// Lists read as text in failure messages.
+static void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '"' << list.join(QStringLiteral("\", \"")).toStdString() << '"';
+}
 
 namespace {
 
@@ -41,7 +48,11 @@ std::vector<std::vector<TLine>> Pages(const QString& dump) {
     return pages;
 }
 
-QStringList Texts(const std::vector<TLine>& page) {
+// The texts from the top of the page down (texts at the same height by their text).
+QStringList Texts(std::vector<TLine> page) {
+    std::stable_sort(page.begin(), page.end(), [](const TLine& a, const TLine& b) {
+        return a.Top < b.Top || (a.Top == b.Top && a.Text < b.Text);
+    });
     QStringList texts;
     for (const TLine& line : page)
         texts << line.Text;
@@ -115,8 +126,15 @@ protected:
         label->SetBand(band);
         return label;
     }
-    static std::vector<std::vector<TLine>> Print(TrpReport& report) {
+    // The pages the dump device receives (all, or the one page asked for).
+    static std::vector<std::vector<TLine>> Print(TrpReport& report, int singlePage = 0) {
         TrpDumpDevice device;
+        if (singlePage > 0) {
+            TrpPageRequest request;
+            request.PageSetting = psSinglePage;
+            request.PageRequested = singlePage;
+            device.SetPageRequest(request);
+        }
         device.SetPublisher(&report.Publisher());
         device.RequestPages();
         device.SetPublisher(nullptr);
@@ -179,10 +197,64 @@ TEST_F(SubReports, DetailsThatDoNotFitContinueOnTheNextPage) {
     // The continuation starts at the top margin of the next page.
     ASSERT_FALSE(pages[1].empty());
     EXPECT_DOUBLE_EQ(pages[1].front().Top, 6.35);
+    // A page asked for again is made from the state the cache kept for the page before it.
+    for (int page : {2, 1, 3}) {
+        SCOPED_TRACE(page);
+        const auto again = Print(*report, page);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(Texts(again[0]), Texts(pages[size_t(page - 1)]));
+    }
     // Every page lies within the paper.
     for (const auto& page : pages)
         for (const TLine& line : page)
             EXPECT_LE(line.Top + 5, 297 - 6.35 + 0.001) << line.Text.toStdString();
+}
+
+// ---- Drill-down
+
+TEST_F(SubReports, AnUnexpandedDrillDownPrintsNothingAndAClickExpandsIt) {
+    for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+        SCOPED_TRACE(pass);
+        MakeMasterDetail(3, 2);
+        auto report = NewReport();
+        report->SetPassSetting(pass);
+        TrpLabel* more = Label(MasterBand, QStringLiteral("More"));
+        more->SetmmLeft(60000);
+        Sub->SetDrillDownComponent(more);
+        auto pages = Print(*report);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(Texts(pages[0]), QStringList({"M1", "More", "M2", "More", "M3", "More"}));
+
+        // The drill-down texts of the last page carry the key of their master's run; clicking
+        // the second expands the second master.
+        TrpPage& page = report->GetEngine()->Page();
+        std::vector<TrpDrawCommand*> clickable;
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            if (page.GetDrawCommand(i)->Clickable) clickable.push_back(page.GetDrawCommand(i));
+        ASSERT_EQ(clickable.size(), 3u);
+        EXPECT_EQ(clickable[1]->ExpansionKey, QStringLiteral("       1"));
+        clickable[1]->Click();
+        EXPECT_TRUE(clickable[1]->RedrawPage);
+        EXPECT_EQ(Sub->Expansions(), QStringList({"       1"}));
+        pages = Print(*report);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(Texts(pages[0]), QStringList({"M1", "More", "M2", "More", "M2-1", "M2-2", "M3", "More"}));
+
+        // A second click folds it again; ExpandAll shows every master's details.
+        for (int i = 0; i < report->GetEngine()->Page().GetDrawCommandCount(); ++i) {
+            TrpDrawCommand* command = report->GetEngine()->Page().GetDrawCommand(i);
+            if (command->Clickable && command->ExpansionKey == QStringLiteral("       1")) {
+                command->Click();
+                break;
+            }
+        }
+        EXPECT_TRUE(Sub->Expansions().isEmpty());
+        EXPECT_EQ(Texts(Print(*report)[0]), QStringList({"M1", "More", "M2", "More", "M3", "More"}));
+        Sub->SetExpandAll(true);
+        report->Reset();
+        EXPECT_EQ(Texts(Print(*report)[0]),
+                  QStringList({"M1", "More", "M1-1", "M1-2", "M2", "More", "M2-1", "M2-2", "M3", "More", "M3-1", "M3-2"}));
+    }
 }
 
 // ---- Fixed subreports

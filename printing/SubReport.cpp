@@ -3,6 +3,7 @@
 #include "DataPipeline.h"
 #include "Engine.h"
 #include "Page.h"
+#include "PrinterDevice.h"
 #include "ParamList.h"
 #include "Region.h"
 
@@ -88,6 +89,8 @@ TrpSubReport::TrpSubReport(TrpOwner* owner) : TrpStretchable(owner) {
 }
 
 TrpSubReport::~TrpSubReport() {
+    EndSectionPrintJob();
+    if (FSectionEngine) FSectionEngine->RemoveEventNotify(this);
     HookDrillDown(false);
     if (FDrillDownComponent) RemoveNotifyTarget(FDrillDownComponent);
     if (FReport) {
@@ -260,6 +263,10 @@ void TrpSubReport::DrillDownClick(TrpDrawCommand* command) {
 }
 
 void TrpSubReport::EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
+    if (eventId == evPageSent && sender == FSectionEngine) {
+        SectionPageSent();
+        return;
+    }
     if (sender == FDrillDownComponent && params && (eventId == evDrawCommandCreate || eventId == evDrawCommandClick)) {
         auto* command = params->Object<TrpDrawCommand>(QStringLiteral("aDrawCommand"));
         if (command && eventId == evDrawCommandCreate) command->ExpansionKey = ExpansionKey();
@@ -271,6 +278,7 @@ void TrpSubReport::EventNotify(TrpCommunicator* sender, int eventId, TrpParamLis
 
 void TrpSubReport::Notify(TrpCommunicator* sender, int operation) {
     if (operation == opFreeing && sender && sender == FDrillDownComponent) FDrillDownComponent = nullptr;
+    if (operation == opFreeing && sender && sender == FSectionEngine) FSectionEngine = nullptr;
     TrpStretchable::Notify(sender, operation);
 }
 
@@ -445,9 +453,107 @@ void TrpSubReport::GenerateFixed() {
 }
 
 void TrpSubReport::GenerateSection() {
-    // Sections print pages of their own, not in the parent's band: they take no space here.
+    TrpCustomReport* main = GetMainReport();
+    TrpCustomReport* holder = GetReport();
+    TrpCustomEngine* mainEngine = main ? main->Engine() : nullptr;
+    if (!mainEngine || !holder) return;
     SetSpaceUsed(0);
+    // The page the band began on ends first: the section's pages follow it.
+    if (!FAlreadyPageBreak) {
+        FAlreadyPageBreak = true;
+        OverFlow = true;
+        holder->IncludeEngineState(gsSectionStart);
+        return;
+    }
+    holder->ExcludeEngineState(gsSectionStart);
+    holder->IncludeEngineState(gsSectionGenerate);
+    FollowSectionPages(mainEngine);
+    TrpCustomEngine* engine = FReport->Engine();
+    TrpPage& childPage = engine->Page();
+    childPage.SetPrinterSetup(&FReport->PrinterSetup());
+    childPage.Producer = FReport.get();
+    if (!FStartReport) StartRun();
+    // Groups of the child report that start new pages do so on the section's pages.
+    engine->FirstPassCompleted = FFirstPassCompleted;
+    engine->AbsolutePageCount = std::max(engine->AbsolutePageCount, FReportAbsolutePageCount);
+    FLastPageCached = FReportPageNo - 1;
+    GenerateChildPage();
+    FReportAbsolutePageCount = engine->AbsolutePageCount;
+    FFirstPassCompleted = engine->AllDataTraversed && engine->LastBandGenerated;
+    FReportCompleted = engine->LastBandGenerated;
+    FLastPageCached = engine->AbsolutePageNo;
+    ++FReportPageNo;
+
+    // The main report's page becomes the child's page, numbered by the section or, without
+    // ResetPageNo, by the main report.
+    TrpPage& page = mainEngine->Page();
+    const int absoluteNo = page.AbsolutePageNo, absoluteCount = page.AbsolutePageCount;
+    page.Assign(childPage);
+    page.AbsolutePageNo = absoluteNo;
+    page.AbsolutePageCount = absoluteCount;
+    if (!FResetPageNo) {
+        page.PageNo = mainEngine->GetPageNo();
+        page.PageCount = mainEngine->GetPageCount();
+    }
+    if (FNewPrintJob && !FPrinterDevice && mainEngine->DrawPage && main->DeviceType() == QStringLiteral("Printer"))
+        StartSectionPrintJob(*main);
+
+    if (!FReportCompleted) {
+        OverFlow = true;
+        return;
+    }
+    // The section's last page: nothing else of the band prints on it.
+    holder->ExcludeEngineState(gsSectionGenerate);
+    holder->IncludeEngineState(gsSectionEnd);
     OverFlow = false;
+    SetSpaceUsed(std::max(PageBottom - PrintPosRect.top(), 0));
+    ++FCompletedRuns;
+    FStartReport = FAlreadyPageBreak = false;
+    FReportPageNo = 1;
+    FLastPageCached = 0;
+    FSectionEnded = true;
+}
+
+void TrpSubReport::FollowSectionPages(TrpCustomEngine* mainEngine) {
+    if (FSectionEngine == mainEngine) return;
+    if (FSectionEngine) FSectionEngine->RemoveEventNotify(this);
+    FSectionEngine = mainEngine;
+    mainEngine->AddEventNotify(this);
+}
+
+void TrpSubReport::StartSectionPrintJob(TrpCustomReport& main) {
+    auto printer = std::make_unique<TrpPrinter>(FReport->Printers());
+    printer->SetPrinterSetup(FReport->PrinterSetup());
+    FPrinterDevice = std::make_unique<TrpPrinterDevice>(std::move(printer));
+    FPrinterDevice->SetPublisher(&main.Publisher());
+    FPrinterDevice->StartJob();
+}
+
+void TrpSubReport::EndSectionPrintJob() {
+    if (!FPrinterDevice) return;
+    FPrinterDevice->EndJob();
+    FPrinterDevice->SetPublisher(nullptr);
+    FPrinterDevice.reset();
+}
+
+void TrpSubReport::SectionPageSent() {
+    TrpCustomReport* main = GetMainReport();
+    if (!FSectionEnded) return;
+    FSectionEnded = false;
+    if (main) main->ExcludeEngineState(gsSectionEnd);
+    EndSectionPrintJob();
+    if (FSectionEngine) {
+        FSectionEngine->RemoveEventNotify(this);
+        FSectionEngine = nullptr;
+    }
+    if (!main || !main->Engine()) return;
+    // The pages after the section are the main report's own again.
+    TrpPage& page = main->Engine()->Page();
+    page.SetPrinterSetup(&main->PrinterSetup());
+    page.Producer = main;
+    TrpCustomEngine* engine = FReport->Engine();
+    engine->Printing = false;
+    engine->Reset();
 }
 
 TrpDrawCommand* TrpSubReport::CreateDrawCommand(TrpPage& page) {

@@ -32,6 +32,7 @@
 #include <QStringList>
 #include <memory>
 
+class TrpCustomEngine;
 class TrpPrinterDevice;
 
 enum TrpPrintBehaviorType : uint8_t { pbChild, pbSection, pbFixed };
@@ -51,6 +52,8 @@ public:
     // ---- The child report ----
     // Null until the subreport is placed in a band of a report.
     TrpChildReport* Report() const { return FReport.get(); }
+    // The device of the running section's own print job (NewPrintJob), null otherwise.
+    TrpPrinterDevice* SectionPrintDevice() const { return FPrinterDevice.get(); }
     // Creates the child report once, when the band belongs to a report.
     void PlacedInReport() override;
     void SetBand(TrpBand* band) override;
@@ -117,7 +120,15 @@ private:
     void GenerateChildPage();
     void GenerateAsChild();
     void GenerateFixed();
+    // One page of a section: the child's page becomes the main report's page.
     void GenerateSection();
+    // The main engine tells the subreport when a page was sent (event 90).
+    void FollowSectionPages(TrpCustomEngine* mainEngine);
+    // The section's own print job: a printer device on the main report's publisher.
+    void StartSectionPrintJob(TrpCustomReport& main);
+    void EndSectionPrintJob();
+    // After a page was sent: a section that ended gives the main report its pages back.
+    void SectionPageSent();
     void StartRun();
     // The child page: the parent's printer setup, width x height, zero margins.
     void SizeChildPage(int width, int height);
@@ -146,4 +157,7 @@ private:
     int FReportAbsolutePageCount = 0;
     int FLastPageCached = 0;
     int FSavedStopPosition = 0;
+    bool FSectionEnded = false;
+    TrpCustomEngine* FSectionEngine = nullptr;
+    std::unique_ptr<TrpPrinterDevice> FPrinterDevice;
 };

@@ -49,6 +49,24 @@ std::vector<std::vector<TLine>> Pages(const QString& dump) {
 }
 
 // The texts from the top of the page down (texts at the same height by their text).
+// The numbers each page of a dump carries ("3/9": page 3 of 9).
+QStringList PageNumbers(const QString& dump) {
+    static const QRegularExpression page(QStringLiteral(R"re(^page (\d+) of (\d+))re"));
+    static const QRegularExpression numbered(QStringLiteral(R"re(^\s+numbered (\d+) of (\d+))re"));
+    QStringList numbers;
+    for (const QString& line : dump.split(QLatin1Char('\n'))) {
+        QRegularExpressionMatch match = page.match(line);
+        if (!match.hasMatch()) match = numbered.match(line);
+        if (!match.hasMatch()) continue;
+        const QString number = match.captured(1) + QLatin1Char('/') + match.captured(2);
+        if (line.startsWith(QStringLiteral("page ")))
+            numbers << number;
+        else if (!numbers.isEmpty())
+            numbers.last() = number;
+    }
+    return numbers;
+}
+
 QStringList Texts(std::vector<TLine> page) {
     std::stable_sort(page.begin(), page.end(), [](const TLine& a, const TLine& b) {
         return a.Top < b.Top || (a.Top == b.Top && a.Text < b.Text);
@@ -128,6 +146,9 @@ protected:
     }
     // The pages the dump device receives (all, or the one page asked for).
     static std::vector<std::vector<TLine>> Print(TrpReport& report, int singlePage = 0) {
+        return Pages(Dump(report, singlePage));
+    }
+    static QString Dump(TrpReport& report, int singlePage = 0) {
         TrpDumpDevice device;
         if (singlePage > 0) {
             TrpPageRequest request;
@@ -138,8 +159,7 @@ protected:
         device.SetPublisher(&report.Publisher());
         device.RequestPages();
         device.SetPublisher(nullptr);
-        if (qEnvironmentVariableIsSet("SUB_DUMP")) qInfo().noquote() << device.Text();
-        return Pages(device.Text());
+        return device.Text();
     }
 
     TFixedMetricsMeasuring Measuring;
@@ -277,6 +297,47 @@ TEST_F(SubReports, AFixedSubreportShorterThanItsSpaceMovesOnWithoutGenerating) {
     EXPECT_EQ(childPagesOnPageOne, 0) << "the child report generated on the page it did not fit";
     // On the next page the fixed block shows what 20 mm hold: four details.
     EXPECT_EQ(Texts(pages[1]), QStringList({"M1-1", "M1-2", "M1-3", "M1-4"}));
+}
+
+// ---- Sections
+
+TEST_F(SubReports, SectionPagesFollowTheirMasterAndRestartTheirNumbers) {
+    MakeMasterDetail(2, 60);
+    auto report = NewReport(pbSection);
+    report->SetPassSetting(psTwoPass);
+    Label(report->CreateBand(btHeader), QStringLiteral("Header"))->Band()->SetmmHeight(10000);
+    Label(report->CreateBand(btFooter), QStringLiteral("Footer"))->Band()->SetmmHeight(10000);
+    // A section page holds 56 details of 5 mm (284.3 mm between the margins).
+    struct TCase {
+        bool ResetPageNo;
+        QStringList Numbers;
+    };
+    for (const TCase& c : {TCase{true, {"1/6", "1/1", "2/2", "4/6", "1/1", "2/2"}},
+                           TCase{false, {"1/6", "2/6", "3/6", "4/6", "5/6", "6/6"}}}) {
+        SCOPED_TRACE(c.ResetPageNo);
+        Sub->SetResetPageNo(c.ResetPageNo);
+        report->Reset();
+        const QString dump = Dump(*report);
+        const auto pages = Pages(dump);
+        ASSERT_EQ(pages.size(), 6u);
+        EXPECT_EQ(PageNumbers(dump), c.Numbers);
+        for (int m = 0; m < 2; ++m) {
+            const QString master = QStringLiteral("M%1").arg(m + 1);
+            // The master's page, then the section's two pages without the main report's header
+            // and footer.
+            EXPECT_EQ(Texts(pages[size_t(m * 3)]), QStringList({"Header", master, "Footer"}));
+            const QStringList first = Texts(pages[size_t(m * 3 + 1)]);
+            ASSERT_EQ(first.size(), 56);
+            EXPECT_EQ(first.front(), master + QStringLiteral("-1"));
+            EXPECT_EQ(Texts(pages[size_t(m * 3 + 2)]),
+                      QStringList({master + "-57", master + "-58", master + "-59", master + "-60"}));
+        }
+        EXPECT_DOUBLE_EQ(pages[1].front().Top, 6.35);
+        // A section page made again from the cache.
+        const auto again = Pages(Dump(*report, 5));
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(Texts(again[0]), Texts(pages[4]));
+    }
 }
 
 // ---- Settings

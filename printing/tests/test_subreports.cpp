@@ -8,6 +8,7 @@
 #include "JITPipeline.h"
 #include "Region.h"
 #include "Report.h"
+#include "ReportModelKit.h"
 #include "SubReport.h"
 #include "TextComponents.h"
 
@@ -16,7 +17,9 @@
 #include "Page.h"
 #include "UIServices.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -338,6 +341,38 @@ TEST_F(SubReports, SectionPagesFollowTheirMasterAndRestartTheirNumbers) {
         ASSERT_EQ(again.size(), 1u);
         EXPECT_EQ(Texts(again[0]), Texts(pages[4]));
     }
+}
+
+TEST_F(SubReports, ANewPrintJobSectionPrintsItsPagesThroughItsOwnPrinterDevice) {
+    TTestGuiApplication app; // the printer draws with real fonts
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("section.pdf"));
+    MakeMasterDetail(1, 60);
+    auto report = NewReport();
+    Sub->SetNewPrintJob(true);
+    Sub->SetParentPrinterSetup(false);
+    Sub->Report()->PrinterSetup().SetOutputFileName(file);
+    Label(report->CreateBand(btHeader), QStringLiteral("Header"))->Band()->SetmmHeight(10000);
+    report->SetDeviceType(QStringLiteral("Printer"));
+    report->SetPassSetting(psTwoPass);
+    // Which pages of the second pass had the section's device on the publisher.
+    QList<int> withDevice;
+    report->OnEndPage = [&](TrpCustomReport* r) {
+        if (r->SecondPass() && Sub->SectionPrintDevice()) withDevice << r->AbsolutePageNo();
+    };
+    ASSERT_EQ(Print(*report).size(), 3u);
+    EXPECT_EQ(withDevice, QList<int>({2, 3}));
+    EXPECT_EQ(Sub->SectionPrintDevice(), nullptr);
+    EXPECT_EQ(report->Publisher().GetDeviceCount(), 0);
+    // The section's job holds the section's pages, not the master's.
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(20000)) << "pdftotext (poppler-utils) is needed";
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("M1-1\n"))) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("M1-60")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Header")));
 }
 
 // ---- Settings

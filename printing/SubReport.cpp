@@ -282,6 +282,27 @@ void TrpSubReport::Notify(TrpCommunicator* sender, int operation) {
     TrpStretchable::Notify(sender, operation);
 }
 
+// ---- Outline
+
+void AddSubReports(const TrpBand* band, std::vector<TrpCommunicator*>& list) {
+    if (!band) return;
+    for (int i = 0; i < band->ObjectCount(); ++i)
+        if (auto* sub = dynamic_cast<TrpSubReport*>(band->Objects(i))) list.push_back(sub);
+}
+
+void TrpSubReport::GetOutlineChildren(std::vector<TrpCommunicator*>& children) {
+    if (FReport) FReport->GetOutlineChildren(children);
+}
+
+TrpCommunicator* TrpSubReport::GetOutlineParent() {
+    TrpCustomReport* main = GetMainReport();
+    return main ? TrpCustomReport::FindOutlineParent(main, this) : nullptr;
+}
+
+void TrpSubReport::OutlineChanged() {
+    if (FReport) FReport->Reset();
+}
+
 // ---- Run
 
 void TrpSubReport::ReportStarting() {

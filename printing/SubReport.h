@@ -26,6 +26,7 @@
 // start report, last page cached (32-bit), report completed, report page number (32-bit),
 // report absolute page count (32-bit), first pass completed.
 
+#include "OutlineSource.h"
 #include "Report.h"
 #include "Stretchable.h"
 
@@ -37,7 +38,7 @@ class TrpPrinterDevice;
 
 enum TrpPrintBehaviorType : uint8_t { pbChild, pbSection, pbFixed };
 
-class TrpSubReport : public TrpStretchable {
+class TrpSubReport : public TrpStretchable, public IrpOutlineSource {
 public:
     static constexpr int RecordSize = 48;
     // Default band sets of the child report (a set of band kinds, bit 1 << kind).
@@ -88,6 +89,16 @@ public:
     void SetShiftRelativeTo(TrpStretchable* target) override;
     // Inside a region pbSection becomes pbFixed.
     void SetRegion(TrpCustomRegion* region) override;
+
+    // ---- Outline ----
+    // The outline children of the child report's body.
+    void GetOutlineChildren(std::vector<TrpCommunicator*>& children) override;
+    // The report object that holds the subreport (its report, group or subreport).
+    TrpCommunicator* GetOutlineParent() override;
+    QString GetNodeCreatorClassName() const override { return QStringLiteral("TrpOutlineReportNodeCreator"); }
+    TrpOutlineSettings& GetOutlineSettings() override { return FOutlineSettings; }
+    // The child report resets (which resets the main report).
+    void OutlineChanged() override;
 
     // ---- Run state ----
     int CompletedRuns() const { return FCompletedRuns; }
@@ -142,6 +153,7 @@ private:
     bool FExpandAll = false;
     TrpComponent* FDrillDownComponent = nullptr;
     QStringList FExpansions;
+    TrpOutlineSettings FOutlineSettings;
 
     // Run state.
     int FCompletedRuns = 0;
@@ -161,3 +173,6 @@ private:
     TrpCustomEngine* FSectionEngine = nullptr;
     std::unique_ptr<TrpPrinterDevice> FPrinterDevice;
 };
+
+// Adds the band's subreports, in the band's order.
+void AddSubReports(const TrpBand* band, std::vector<TrpCommunicator*>& list);

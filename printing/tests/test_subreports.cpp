@@ -375,6 +375,45 @@ TEST_F(SubReports, ANewPrintJobSectionPrintsItsPagesThroughItsOwnPrinterDevice) 
     EXPECT_FALSE(text.contains(QStringLiteral("Header")));
 }
 
+// ---- Outline
+
+TEST_F(SubReports, SubreportsTakeTheirPlaceInTheOutline) {
+    MakeMasterDetail(1, 1);
+    auto report = NewReport();
+    auto subreportIn = [this](TrpBand* band) {
+        auto* sub = new TrpSubReport(&Form);
+        sub->SetBand(band);
+        return sub;
+    };
+    TrpSubReport* inTitle = subreportIn(report->CreateBand(btTitle));
+    TrpSubReport* inSummary = subreportIn(report->CreateBand(btSummary));
+    std::vector<TrpCommunicator*> children;
+    report->GetOutlineChildren(children);
+    EXPECT_EQ(children, (std::vector<TrpCommunicator*>{inTitle, Sub, inSummary}));
+    EXPECT_EQ(Sub->GetOutlineParent(), report.get());
+
+    // With groups the detail band's subreports hang below the last group.
+    auto* outer = new TrpGroup(&Form);
+    outer->SetReport(report.get());
+    auto* inner = new TrpGroup(&Form);
+    inner->SetReport(report.get());
+    children.clear();
+    report->GetOutlineChildren(children);
+    EXPECT_EQ(children, (std::vector<TrpCommunicator*>{inTitle, outer, inSummary}));
+    children.clear();
+    inner->GetOutlineChildren(children);
+    EXPECT_EQ(children, (std::vector<TrpCommunicator*>{Sub}));
+    EXPECT_EQ(Sub->GetOutlineParent(), inner);
+    EXPECT_EQ(Sub->GetNodeCreatorClassName(), QStringLiteral("TrpOutlineReportNodeCreator"));
+
+    // A subreport's children are those of its report's body.
+    TrpSubReport* nested = subreportIn(Sub->Report()->GetDetailBand());
+    children.clear();
+    Sub->GetOutlineChildren(children);
+    EXPECT_EQ(children, (std::vector<TrpCommunicator*>{nested}));
+    EXPECT_EQ(nested->GetOutlineParent(), Sub);
+}
+
 // ---- Settings
 
 TEST_F(SubReports, PrintBehaviorRules) {

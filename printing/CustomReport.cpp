@@ -4,6 +4,7 @@
 #include "EngineTexts.h"
 #include "ReportErrors.h"
 #include "ReportUtils.h"
+#include "SubReport.h"
 #include "UIServices.h"
 
 #include <algorithm>
@@ -574,6 +575,11 @@ void TrpCustomReport::AddCacheables(std::vector<TrpCacheable*>& list) {
         for (int i = 0; i < band->ObjectCount(); ++i)
             list.push_back(band->Objects(i));
     }
+    // The reports of the subreports keep their state with this report's pages.
+    for (TrpBand* band : FBands)
+        for (int i = 0; i < band->ObjectCount(); ++i)
+            if (auto* sub = dynamic_cast<TrpSubReport*>(band->Objects(i)); sub && sub->Report())
+                sub->Report()->AddCacheables(list);
 }
 
 // ---- Subreports
@@ -617,8 +623,18 @@ void TrpCustomReport::EndDesignUpdate() {
 // ---- Outline
 
 void TrpCustomReport::GetOutlineChildren(std::vector<TrpCommunicator*>& children) {
-    // Subreport components come with the subreports; until then the bands add none.
-    if (!FGroups.empty()) children.push_back(FGroups.front());
+    const TrpBand* detail = GetDetailBand();
+    const auto detailAt = std::find(FBands.begin(), FBands.end(), detail);
+    for (auto band = FBands.begin(); band != detailAt; ++band)
+        AddSubReports(*band, children);
+    // With groups the detail band's subreports come below the last group.
+    if (!FGroups.empty())
+        children.push_back(FGroups.front());
+    else
+        AddSubReports(detail, children);
+    if (detailAt == FBands.end()) return;
+    for (auto band = detailAt + 1; band != FBands.end(); ++band)
+        AddSubReports(*band, children);
 }
 
 TrpCommunicator* TrpCustomReport::FindOutlineParent(TrpCommunicator* start, TrpCommunicator* object) {

@@ -5,6 +5,7 @@
 #include "CustomReport.h"
 #include "EngineTexts.h"
 #include "Page.h"
+#include "SubReport.h"
 
 #include <QtEndian>
 
@@ -437,7 +438,10 @@ void TrpGroup::ResetCacheState() {
 void TrpGroup::GetOutlineChildren(std::vector<TrpCommunicator*>& children) {
     if (!FReport) return;
     const int index = IndexOfGroup();
-    if (index + 1 < FReport->GroupCount()) children.push_back(FReport->Groups(index + 1));
+    if (index + 1 < FReport->GroupCount())
+        children.push_back(FReport->Groups(index + 1));
+    else
+        AddSubReports(FReport->GetDetailBand(), children);
 }
 
 TrpCommunicator* TrpGroup::GetOutlineParent() {

@@ -24,6 +24,8 @@ public:
     ~TrpBandedReport() override;
 
     QString ClassName() const override { return QStringLiteral("TrpBandedReport"); }
+    // The printers the report was made with (a subreport's report is made with them too).
+    using TrpCustomReport::Printers;
 
     // Null when a band of the kind (for group kinds: of that group) exists, or the kind or the
     // group index is out of range; otherwise a new band of the kind, a component of the report's
@@ -96,4 +98,40 @@ protected:
 private:
     std::unique_ptr<TrpCacheManager> FCacheManager;
     bool FCachePages = false;
+};
+
+class TrpSubReport;
+
+// The report a subreport prints: it owns its own engine and bands; most questions (status,
+// reset, the main report) go to the report that holds the subreport.
+class TrpChildReport : public TrpBandedReport {
+public:
+    explicit TrpChildReport(const TrpPrinterList& printers, TrpOwner* owner = nullptr);
+    ~TrpChildReport() override;
+
+    QString ClassName() const override { return QStringLiteral("TrpChildReport"); }
+
+    TrpEngine* GetEngine() const;
+    TrpSubReport* SubReport() const { return FSubReport; }
+    // Called by the subreport that takes (or drops) this report.
+    void SetSubReport(TrpSubReport* subReport) { FSubReport = subReport; }
+
+    // The subreport's caption; empty outside a subreport.
+    QString GetDescription() const override;
+    // The main report of the report that holds the subreport; null outside a subreport.
+    TrpCustomReport* MainReport() override;
+    // Its own engine, then the parent report.
+    void IncludeEngineState(uint16_t flags) override;
+    void ExcludeEngineState(uint16_t flags) override;
+    // The completed-run counts of the subreports from this one outwards, each "%8d" and "|".
+    QString GetSubReportKey() const override;
+    QString GetStatus() override;
+    void SetStatus(const QString& status) override;
+    // A child report never resets on its own: the main report resets.
+    void Reset() override;
+    // Its own engine stops; a parent that is a child report too is cancelled.
+    void Cancel() override;
+
+private:
+    TrpSubReport* FSubReport = nullptr;
 };

@@ -5,7 +5,8 @@
 // (target: under 50 ms); 10,000 rows with a sum per 20-row group in the group's footer and, ahead,
 // in its header, and a page count, two passes, to the dump device (target: under 1 s); the quote
 // demo (a logo, regions stretching with wrapped descriptions, subtotals ahead and behind, "Page n
-// of m") into a PDF file (target: under 300 ms).
+// of m") into a PDF file (target: under 300 ms); 1,000 masters of 10 details through a child
+// subreport to the dump device (target: under 1 s).
 #include "DBCalc.h"
 #include "DescribedReport.h"
 #include "DumpDevice.h"
@@ -17,6 +18,7 @@
 #include "PrinterDevice.h"
 #include "Publisher.h"
 #include "Report.h"
+#include "SubReport.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -279,3 +281,55 @@ void BM_QuoteDemoToPdf(benchmark::State& state) {
 BENCHMARK(BM_QuoteDemoToPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// 1,000 masters of 10 details each, the details printed by a child subreport under their
+// master, one pass, to the dump device.
+void BM_SubreportMasterDetailToDump(benchmark::State& state) {
+    EnsureGuiApplication();
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    constexpr int masters = 1000, details = 10;
+    int pages = 0, detailLines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TrpOwner form;
+        TrpJITPipeline masterPipeline, detailPipeline;
+        masterPipeline.SetRecordCount(masters);
+        masterPipeline.DefineField(QStringLiteral("NAME"), dtString, 10);
+        masterPipeline.OnGetFieldValue = [&masterPipeline](const QString&, TrpVariant& value) {
+            value = QStringLiteral("M%1").arg(masterPipeline.CurrentIndex() + 1);
+        };
+        detailPipeline.SetRecordCount(details);
+        detailPipeline.DefineField(QStringLiteral("NAME"), dtString, 10);
+        detailPipeline.OnGetFieldValue = [&](const QString&, TrpVariant& value) {
+            value = QStringLiteral("D%1-%2").arg(masterPipeline.CurrentIndex() + 1).arg(detailPipeline.CurrentIndex() + 1);
+        };
+        TrpReport report(*printerList, &form);
+        report.SetDataPipeline(&masterPipeline);
+        TrpBand* detail = report.GetDetailBand();
+        detail->SetmmHeight(10000);
+        auto* masterText = Place<TrpDBText>(detail, 0, 40000);
+        masterText->SetDataPipeline(&masterPipeline);
+        masterText->SetDataField(QStringLiteral("NAME"));
+        auto* sub = new TrpSubReport(&form);
+        sub->SetBounds(0, 5000, 100000, 5000);
+        sub->SetBand(detail);
+        sub->SetDataPipeline(&detailPipeline);
+        TrpBand* childDetail = sub->Report()->GetDetailBand();
+        childDetail->SetmmHeight(5000);
+        auto* detailText = Place<TrpDBText>(childDetail, 10000, 40000);
+        detailText->SetDataPipeline(&detailPipeline);
+        detailText->SetDataField(QStringLiteral("NAME"));
+        TrpDumpDevice device;
+        device.SetPublisher(&report.Publisher());
+        state.ResumeTiming();
+        device.RequestPages();
+        state.PauseTiming();
+        pages = int(device.Text().count(QStringLiteral("\npage "))) + 1;
+        detailLines = int(device.Text().count(QStringLiteral("\"D")));
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    if (detailLines != masters * details)
+        state.SkipWithError(QStringLiteral("%1 detail lines printed").arg(detailLines).toStdString().c_str());
+}
+BENCHMARK(BM_SubreportMasterDetailToDump)->Unit(benchmark::kMillisecond);

@@ -84,8 +84,9 @@ void TrpOutlineNode::Assign(const TrpTreeNode& source) {
 }
 
 void TrpOutlineNode::SetNodeCreator(TrpCommunicator* creator) {
+    // The link stays after the creator is cleared: the creator may still know the node in other
+    // ways and unlinks it once it forgets it.
     if (FNodeCreator == creator) return;
-    if (FNodeCreator) RemoveNotifyTarget(FNodeCreator);
     FNodeCreator = creator;
     if (FNodeCreator) AddNotifyTarget(FNodeCreator);
 }

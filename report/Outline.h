@@ -73,7 +73,7 @@ public:
     bool SameAs(const TrpOutlineNode& other) const;
 
     // The node's creator while it waits for a page node (linked both ways, so that either
-    // learns when the other goes); null otherwise.
+    // learns when the other goes; the creator unlinks); null otherwise.
     TrpCommunicator* NodeCreator() const { return FNodeCreator; }
     void SetNodeCreator(TrpCommunicator* creator);
     void Notify(TrpCommunicator* sender, int operation) override;

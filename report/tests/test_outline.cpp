@@ -1,52 +1,12 @@
 // The outline's tree: walking it, copying it for a page and comparing copies.
 
-#include "Outline.h"
+#include "OutlineKit.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Builds a tree from a line of nodes "type:caption@page" with depth shown by leading dots,
-// an "!" after the type marks an inactive node: "R:@-1 .r:Main@1 ..p:Page 1@1".
-std::unique_ptr<TrpOutlineNode> Tree(const QString& text) {
-    std::unique_ptr<TrpOutlineNode> root;
-    std::vector<TrpOutlineNode*> path;
-    for (QString item : text.split(QLatin1Char('|'))) {
-        item = item.trimmed();
-        int depth = 0;
-        while (item.startsWith(QLatin1Char('.'))) {
-            ++depth;
-            item.remove(0, 1);
-        }
-        auto node = std::make_unique<TrpOutlineNode>();
-        const QString kinds = QStringLiteral("Rrsgp-o");
-        node->NodeType = TrpOutlineNodeType(kinds.indexOf(item.at(0)));
-        int at = 1;
-        if (item.at(at) == QLatin1Char('!')) {
-            node->Active = false;
-            ++at;
-        }
-        const int page = item.lastIndexOf(QLatin1Char('@'));
-        node->Caption = item.mid(at + 1, page - at - 1);
-        node->PageReference = item.mid(page + 1).toInt();
-        path.resize(size_t(depth));
-        TrpOutlineNode* added = depth == 0 ? (root = std::move(node)).get()
-                                           : AdoptChild(path.back(), std::move(node));
-        path.push_back(added);
-    }
-    return root;
-}
-
-// The tree written back in the same form (without inactive marks).
-QString Text(const TrpOutlineNode* node, int depth = 0) {
-    if (!node) return QStringLiteral("(none)");
-    const QString kinds = QStringLiteral("Rrsgp-o");
-    QString text = QString(depth, QLatin1Char('.')) + kinds.at(node->NodeType) + QLatin1Char(':') + node->Caption +
-                   QLatin1Char('@') + QString::number(node->PageReference);
-    for (int i = 0; i < node->ChildCount(); ++i)
-        text += QStringLiteral("|") + Text(node->OutlineChild(i), depth + 1);
-    return text;
-}
+using namespace outline_kit;
 
 TEST(Outline, TreeNodeWalk) {
     auto root = Tree("R:@-1|.r:Main@1|..g:A@1|...p:Page 1@1|..g:B@2|.r:Other@3");

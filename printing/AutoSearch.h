@@ -9,27 +9,11 @@
 
 #include "DataPipeline.h"
 #include "DrawCommand.h"
+#include "SearchCriterion.h"
 
 #include <QStringList>
 #include <functional>
 #include <vector>
-
-enum TrpSearchOperatorType : uint8_t {
-    soEqual,
-    soNotEqual,
-    soLessThan,
-    soLessThanOrEqualTo,
-    soGreaterThan,
-    soGreaterThanOrEqualTo,
-    soLike,
-    soNotLike,
-    soBetween,
-    soNotBetween,
-    soInList,
-    soNotInList,
-    soBlank,
-    soNotBlank,
-};
 
 // An object that shows a field to a user and groups search fields: its description names the
 // group, its tab order orders the groups.

@@ -214,6 +214,9 @@ public:
     virtual void EngineSendPage() {}
     void NotifyGenerationStart();
     void NotifyBandsPageEnd();
+    // At the end of a page, after OnEndPage: the report's outline goes on the page (the main
+    // report's, when it builds one).
+    virtual void AddOutlineToPage(TrpPage& page) {}
     virtual void PrepareGeneration();
     // Data initialisation: every band's and group's start of run.
     virtual void InitializeData();

@@ -665,6 +665,7 @@ void TrpEngine::EndPage() {
     }
     DoEndPage();
     const bool child = report->ParentReport() != nullptr || report->PrintingAsSubReport;
+    if (!report->PrintingAsSubReport) report->AddOutlineToPage(Page());
     if (!FirstPassCompleted && AllDataTraversed && LastBandGenerated) {
         FirstPassCompleted = true;
         SendEventNotify(this, evReportEnd, nullptr);

@@ -5,6 +5,8 @@
 #include "Engine.h"
 #include "EngineTexts.h"
 #include "Group.h"
+#include "ParamList.h"
+#include "ReportForms.h"
 
 #include <exception>
 
@@ -70,9 +72,12 @@ TrpReport::TrpReport(const TrpPrinterList& printers, TrpOwner* owner)
     };
     engine->OnSaveCache = [this](TrpCustomEngine* e) { FCacheManager->SavePage(e->AbsolutePageNo); };
     engine->OnGetCachedPageCount = [this](TrpCustomEngine*, int& last) { last = FCacheManager->PageCount(); };
+    FOutlineSettings.Participant = this;
+    FOutlineSettings.ParticipantObject = this;
 }
 
 TrpReport::~TrpReport() {
+    FOutline.reset();
     // The engine goes first: it forgets the pipelines and the cache it worked with.
     FreeEngine();
     FCacheManager.reset();
@@ -115,6 +120,179 @@ void TrpReport::Cancel() {
 
 void TrpReport::Reset() {
     TrpBandedReport::Reset();
+    if (!Printing) FOutline.reset();
+}
+
+// ---- Auto-search
+
+TrpAutoSearchField* TrpReport::AutoSearchCriteriaByName(const QString& pipelineName, const QString& fieldName) const {
+    for (TrpAutoSearchField* field : FAutoSearchFields)
+        if (field->PipelineName().compare(pipelineName, Qt::CaseInsensitive) == 0 &&
+            field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return field;
+    return nullptr;
+}
+
+TrpAutoSearchField* TrpReport::CreateAutoSearchField(const QString& tableName, const QString& fieldName,
+                                                     bool mandatory, const QString& expression,
+                                                     TrpSearchOperatorType searchOperator, TrpDataType dataType,
+                                                     const QString& fieldAlias) {
+    auto made = std::make_unique<TrpAutoSearchField>(this);
+    made->SetName(MakeUniqueComponentName(this, made->ComponentNameBase(), made.get()));
+    made->SetPipelineName(tableName);
+    made->SetFieldName(fieldName);
+    made->SetDataType(dataType);
+    if (!fieldAlias.isEmpty()) made->FieldAlias = fieldAlias;
+    made->SetMandatory(mandatory);
+    made->SetSearchExpression(expression);
+    made->SetSearchOperator(searchOperator);
+    return AdoptChild(this, std::move(made));
+}
+
+TrpAutoSearchField* TrpReport::CreateAutoSearchCriteria(const QString& pipelineName, const QString& fieldName,
+                                                        TrpSearchOperatorType searchOperator,
+                                                        const QString& expression, bool mandatory) {
+    TrpAutoSearchField* field =
+        CreateAutoSearchField(pipelineName, fieldName, mandatory, expression, searchOperator, dtString, QString());
+    if (!field) return nullptr;
+    TrpParamList params;
+    params.AddObject(QStringLiteral("aAutoSearchField"), field);
+    SendEventNotify(this, evAutoSearchCriteriaCreate, &params);
+    return field;
+}
+
+QString TrpReport::GetAutoSearchDescription() const {
+    QStringList descriptions;
+    for (TrpAutoSearchField* field : FAutoSearchFields)
+        descriptions << field->Description();
+    return descriptions.join(QLatin1Char(' '));
+}
+
+void TrpReport::GetAutoSearchDescriptionLines(QStringList& lines) const {
+    lines.clear();
+    for (TrpAutoSearchField* field : FAutoSearchFields)
+        if (!field->SearchExpression().isEmpty()) lines << field->Description();
+}
+
+void TrpReport::FileCriterion(TrpRelative* child) {
+    auto* field = dynamic_cast<TrpAutoSearchField*>(child);
+    if (!field) return;
+    FAutoSearchFields.push_back(field);
+    AddNotifyTarget(field);
+    Reset();
+}
+
+void TrpReport::AddChild(TrpRelative* child) {
+    TrpBandedReport::AddChild(child);
+    FileCriterion(child);
+}
+
+void TrpReport::InsertChild(int index, TrpRelative* child) {
+    TrpBandedReport::InsertChild(index, child);
+    FileCriterion(child);
+}
+
+int TrpReport::RemoveChild(TrpRelative* child) {
+    const int index = TrpBandedReport::RemoveChild(child);
+    const auto it = std::find(FAutoSearchFields.begin(), FAutoSearchFields.end(), child);
+    if (it != FAutoSearchFields.end()) {
+        FAutoSearchFields.erase(it);
+        RemoveNotifyTarget(child);
+        if (!IsDestroying()) Reset();
+    }
+    return index;
+}
+
+void TrpReport::GetAutoSearchValues() {
+    if (OnGetAutoSearchValues) OnGetAutoSearchValues(this);
+    SendEventNotify(this, evGetAutoSearchValues, nullptr);
+}
+
+bool TrpReport::RunAutoSearchDialog() {
+    if (BeforeAutoSearchDialogCreate) BeforeAutoSearchDialogCreate(this);
+    SendEventNotify(this, evBeforeAutoSearchDialogCreate, nullptr);
+    if (!ShowAutoSearchDialog) return true;
+    std::unique_ptr<TrpCustomAutoSearchDialog> dialog =
+        CreateReportForm<TrpCustomAutoSearchDialog>(TrpFormKind::AutoSearchDialog);
+    if (!dialog) return true;
+    dialog->Report = this;
+    dialog->SetLanguage(LanguageIndex);
+    if (AfterAutoSearchDialogCreate) AfterAutoSearchDialogCreate(this);
+    SendEventNotify(this, evAutoSearchDialogCreate, nullptr);
+    if (FAutoSearchFields.empty()) return true;
+    // The dialog works on copies; the answers go back into the criteria on OK.
+    std::vector<TrpSearchCriterion> criteria;
+    for (TrpAutoSearchField* field : FAutoSearchFields) {
+        TrpSearchCriterion criterion;
+        criterion.SearchOperator = field->SearchOperator();
+        criterion.DataType = field->DataType();
+        criterion.Mandatory = field->Mandatory();
+        criterion.ShowAllValues = field->ShowAllValues();
+        criterion.FieldAlias = field->FieldAlias;
+        criterion.OperatorText = field->OperatorText();
+        criterion.SearchExpression = field->SearchExpression();
+        if (TrpAutoSearchDataView* view = field->DataView()) {
+            criterion.GroupDescription = view->Description;
+            criterion.GroupTabOrder = view->AutoSearchTabOrder;
+        }
+        criteria.push_back(criterion);
+    }
+    dialog->Model.SetCriteria(criteria);
+    const int result = dialog->ShowModal();
+    if (OnAutoSearchDialogClose) OnAutoSearchDialogClose(this, result);
+    SendEventNotify(this, evAutoSearchDialogClose, nullptr);
+    if (result != rpModalOk) return false;
+    for (size_t i = 0; i < criteria.size() && i < FAutoSearchFields.size(); ++i) {
+        FAutoSearchFields[i]->SetSearchExpression(criteria[i].SearchExpression);
+        FAutoSearchFields[i]->SetShowAllValues(criteria[i].ShowAllValues);
+    }
+    Reset();
+    if (Engine()) Engine()->Reset();
+    if (!FPrintCalled) GetAutoSearchValues();
+    return true;
+}
+
+void TrpReport::Print() {
+    FPrintCalled = true;
+    bool go = true;
+    try {
+        go = !ShowAutoSearchDialog || RunAutoSearchDialog();
+    } catch (...) {
+        FPrintCalled = false;
+        throw;
+    }
+    FPrintCalled = false;
+    if (go && !(Engine() && (Engine()->GenerationState() & gsInitialized)) && !FAutoSearchFields.empty())
+        GetAutoSearchValues();
+    if (go) TrpBandedReport::Print();
+}
+
+// ---- Outline
+
+TrpOutline& TrpReport::Outline() {
+    if (!FOutline) {
+        FOutline = std::make_unique<TrpOutline>(this);
+        FOutline->OnOutlineNodeCreate = [this](TrpCommunicator*, TrpOutlineNode* node, bool& accept) {
+            TrpVariant accepted(accept);
+            TrpParamList params;
+            params.AddObject(QStringLiteral("Node"), node);
+            params.AddReference(QStringLiteral("Accept"), &accepted);
+            SendEventNotify(this, evOutlineNodeCreate, &params);
+            accept = accepted.AsBoolean();
+            if (OnOutlineNodeCreate) OnOutlineNodeCreate(this, node, accept);
+        };
+    }
+    return *FOutline;
+}
+
+void TrpReport::AddOutlineToPage(TrpPage& page) {
+    if (PrintingAsSubReport || !FOutlineSettings.Enabled() || !FOutline) return;
+    FOutline->AddToPage(page);
+}
+
+void TrpReport::OutlineChanged() {
+    SetModified(true);
+    Reset();
 }
 
 void TrpReport::EngineSendPage() {
@@ -175,6 +353,9 @@ void TrpReport::HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request)
     }
     page.SetPrinterSetup(&PrinterSetup());
     page.Producer = this;
+    // A run that starts afresh builds its outline anew.
+    if (!(engine->GenerationState() & gsInitialized)) FOutline.reset();
+    if (FOutlineSettings.Enabled() && !FOutline) Outline().Initialize();
     try {
         engine->GeneratePages(request);
     } catch (...) {

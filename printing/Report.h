@@ -9,7 +9,9 @@
 // them (two passes when PassSetting says so: the first counts the pages, the second draws the
 // requested ones, made again from the page cache).
 
+#include "AutoSearch.h"
 #include "CustomReport.h"
+#include "ReportOutline.h"
 
 #include <memory>
 
@@ -50,7 +52,7 @@ protected:
     void StartPrintJob() override;
 };
 
-class TrpReport : public TrpBandedReport {
+class TrpReport : public TrpBandedReport, public IrpOutlineSource {
 public:
     explicit TrpReport(const TrpPrinterList& printers, TrpOwner* owner = nullptr);
     ~TrpReport() override;
@@ -91,12 +93,75 @@ public:
     // CachePages taken.
     void TakeOver(TrpRelative* other) override;
 
+    // ---- Outline ----
+    static constexpr int evOutlineNodeCreate = 88;
+    TrpOutlineReportSettings& OutlineSettings() { return FOutlineSettings; }
+    void SetOutlineSettings(const TrpOutlineReportSettings& settings) { FOutlineSettings.Assign(settings); }
+    // Created on first use; its new nodes go to OnOutlineNodeCreate after event 88 ("Node",
+    // "Accept" by reference).
+    TrpOutline& Outline();
+    bool HasOutline() const { return FOutline != nullptr; }
+    std::function<void(TrpReport*, TrpOutlineNode* node, bool& accept)> OnOutlineNodeCreate;
+    // When the outline is enabled and the report is not printing as a subreport, a copy of
+    // the outline goes on the page.
+    void AddOutlineToPage(TrpPage& page) override;
+    void GetOutlineChildren(std::vector<TrpCommunicator*>& children) override {
+        TrpCustomReport::GetOutlineChildren(children);
+    }
+    TrpCommunicator* GetOutlineParent() override { return nullptr; }
+    QString GetNodeCreatorClassName() const override { return QStringLiteral("TrpOutlineReportNodeCreator"); }
+    TrpOutlineSettings& GetOutlineSettings() override { return FOutlineSettings; }
+    // The report is marked modified and reset.
+    void OutlineChanged() override;
+
+    // ---- Auto-search ----
+    // Events: 10 the dialog was made, 11 it closed, 12 the values are wanted (OnGetAutoSearchValues),
+    // 66 a criterion was made ("aAutoSearchField"), 72 before the dialog is made.
+    static constexpr int evAutoSearchDialogCreate = 10, evAutoSearchDialogClose = 11,
+                         evGetAutoSearchValues = 12, evAutoSearchCriteriaCreate = 66,
+                         evBeforeAutoSearchDialogCreate = 72;
+    int AutoSearchFieldCount() const { return int(FAutoSearchFields.size()); }
+    TrpAutoSearchField* GetAutoSearchField(int index) const { return FAutoSearchFields.at(size_t(index)); }
+    // The first field of that pipeline and field name (without regard to case), or null.
+    TrpAutoSearchField* AutoSearchCriteriaByName(const QString& pipelineName, const QString& fieldName) const;
+    // A new criterion, a component and child of the report (which resets); event 66 tells of it.
+    TrpAutoSearchField* CreateAutoSearchCriteria(const QString& pipelineName, const QString& fieldName,
+                                                 TrpSearchOperatorType searchOperator, const QString& expression,
+                                                 bool mandatory);
+    // The same without the event, with the type and the alias.
+    TrpAutoSearchField* CreateAutoSearchField(const QString& tableName, const QString& fieldName, bool mandatory,
+                                              const QString& expression, TrpSearchOperatorType searchOperator,
+                                              TrpDataType dataType, const QString& fieldAlias);
+    // The descriptions of all criteria joined by a blank.
+    QString GetAutoSearchDescription() const;
+    // One line per criterion with a search expression (the lines are replaced).
+    void GetAutoSearchDescriptionLines(QStringList& lines) const;
+    // Asks for the values before printing (Print).
+    bool ShowAutoSearchDialog = false;
+    // The registered search dialog over the criteria; true when it closed with OK (or was not
+    // to be shown). On OK the criteria hold the answers and the report starts afresh.
+    bool RunAutoSearchDialog();
+    // The search step (when asked for), then the producer's print; nothing prints on Cancel.
+    void Print() override;
+    std::function<void(TrpReport*)> BeforeAutoSearchDialogCreate, AfterAutoSearchDialogCreate, OnGetAutoSearchValues;
+    std::function<void(TrpReport*, int modalResult)> OnAutoSearchDialogClose;
+    // Criteria are filed in the report's list of criteria as well.
+    void AddChild(TrpRelative* child) override;
+    void InsertChild(int index, TrpRelative* child) override;
+    int RemoveChild(TrpRelative* child) override;
+
 protected:
     void PrintToDevices() override;
     void HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request) override;
 
 private:
+    void FileCriterion(TrpRelative* child);
+    void GetAutoSearchValues();
+    std::vector<TrpAutoSearchField*> FAutoSearchFields;
+    bool FPrintCalled = false;
     std::unique_ptr<TrpCacheManager> FCacheManager;
+    TrpOutlineReportSettings FOutlineSettings;
+    std::unique_ptr<TrpOutline> FOutline;
     bool FCachePages = false;
 };
 

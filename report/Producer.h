@@ -92,7 +92,7 @@ public:
     std::function<void(TrpProducer*, TrpPageRequest&)> OnPageRequest;
 
     // Prints to DeviceType: "Screen" (exactly) previews, any other registered device prints.
-    void Print();
+    virtual void Print();
     // Cancels the running print: the waiting devices are cancelled.
     virtual void Cancel();
     // Outside printing: the next run starts afresh.

@@ -5,6 +5,7 @@
 // register scripted forms. A later registration of a kind replaces the earlier one; a kind
 // nobody registered gives no form.
 
+#include "AutoSearchDialogModel.h"
 #include "CancelDialog.h"
 #include "Page.h"
 #include "Units.h"
@@ -17,7 +18,7 @@ class TrpPrinter;
 class TrpProducer;
 
 enum class TrpFormKind { Previewer, PrintDialog, CancelDialog, NoDataDialog, PositionDialog, BandPositionDialog,
-                         CalcOrderDialog };
+                         CalcOrderDialog, AutoSearchDialog };
 
 // Modal results of the engine's forms.
 constexpr int rpModalOk = 1;
@@ -114,6 +115,15 @@ public:
 // The dialog that tells the user that a report found no data.
 class TrpCustomNoDataDialog : public TrpForm {
 public:
+    virtual int ShowModal() = 0;
+};
+
+// The search dialog: it asks for the values of the report's search criteria (its model holds
+// them) and writes them back on OK, which it allows only when every value is valid.
+class TrpCustomAutoSearchDialog : public TrpForm {
+public:
+    TrpAutoSearchDialogModel Model;
+    // Shows the dialog; rpModalOk or rpModalCancel.
     virtual int ShowModal() = 0;
 };
 

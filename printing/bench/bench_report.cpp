@@ -45,11 +45,16 @@ public:
         if (!IsRequestedPage() || IsMessagePage()) return;
         ++Pages;
         LastPage = page.AbsolutePageNo;
-        Commands += page.GetDrawCommandCount();
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            if (page.GetDrawCommand(i)->IsOutlineCommand())
+                ++Outlines;
+            else
+                ++Commands;
     }
     int Pages = 0;
     int LastPage = 0;
-    int64_t Commands = 0;
+    int64_t Commands = 0; // without the outline
+    int Outlines = 0;
 };
 
 // Prints the report into a PDF file, timed from the request of the pages (the timing is paused
@@ -164,6 +169,32 @@ void BM_Page400Of500FromCache(benchmark::State& state) {
         state.SkipWithError("page 400 was not made again whole");
 }
 BENCHMARK(BM_Page400Of500FromCache)->Unit(benchmark::kMillisecond);
+
+// 500 pages (a group every 50 rows), both passes, with the report's outline on (argument 1:
+// report, group and page nodes, a copy of the tree on every page) and off (argument 0). Target:
+// on under 10 % slower than off.
+void BM_Outline500Pages(benchmark::State& state) {
+    EnsureGuiApplication();
+    const bool outline = state.range(0) != 0;
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const TrpPrinterList& printers = *printerList;
+    int pages = 0, outlines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TrpDescribedReport report(PriceList(500 * 25 - 10 * 16, 50), printers);
+        report.Report().OutlineSettings().SetEnabled(outline);
+        TCountingDevice device;
+        device.SetPublisher(&report.Report().Publisher());
+        state.ResumeTiming();
+        device.RequestPages();
+        pages = device.Pages;
+        outlines = device.Outlines;
+    }
+    state.counters["pages"] = pages;
+    if (pages < 450 || outlines != (outline ? pages : 0))
+        state.SkipWithError(QStringLiteral("%1 pages, %2 outlines").arg(pages).arg(outlines).toStdString().c_str());
+}
+BENCHMARK(BM_Outline500Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Memo100KBAcrossPages(benchmark::State& state) {
     EnsureGuiApplication();

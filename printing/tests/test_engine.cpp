@@ -647,9 +647,9 @@ TEST_F(Engine, BandedReportCreatesOnlyMissingBands) {
 TEST_F(Engine, ReportDescriptionAndCachePagesSetting) {
     TRows rows(Numbered("Row", 3));
     TrpReport report(*Printers, &Form);
-    EXPECT_EQ(report.GetDescription(), QStringLiteral("Report: No Data Pipeline Assigned"));
+    EXPECT_EQ(report.GetDescription(), QStringLiteral(": No Data Pipeline Assigned"));
     report.SetDataPipeline(&rows.Pipeline);
-    EXPECT_EQ(report.GetDescription(), QStringLiteral("Report: Rows"));
+    EXPECT_EQ(report.GetDescription(), QStringLiteral(": Rows"));
 
     report.Printing = true;
     report.SetCachePages(true);

@@ -2,6 +2,7 @@
 
 #include "ReportOutputKit.h"
 
+#include "Outline.h"
 #include "ReportErrors.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,6 @@ std::unique_ptr<TrpPage> MakePage(int number, int count, bool last) {
     page->Final = true;
     return page;
 }
-
-// An outline command (the report's outline is one such command a page).
-class TOutlineCommand : public TrpDrawCommandOf<TOutlineCommand, TrpDrawCommand> {
-public:
-    bool IsOutlineCommand() const override { return true; }
-};
 
 template <class T>
 T* Put(TrpPage& page, int left = 0, int top = 0) {
@@ -111,8 +106,8 @@ TEST(PageRequest, Merge) {
 
 TEST(Page, OutlineClickableAndUpdateableLists) {
     TrpPage page;
-    Put<TOutlineCommand>(page);
-    auto second = std::make_unique<TOutlineCommand>();
+    Put<TrpOutlineDrawCommand>(page);
+    auto second = std::make_unique<TrpOutlineDrawCommand>();
     EXPECT_THROW(second->SetPage(&page), EOutlineError);
     EXPECT_EQ(page.GetDrawCommandCount(), 1);
     EXPECT_EQ(second->Page(), nullptr);

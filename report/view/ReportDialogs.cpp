@@ -1,5 +1,7 @@
 #include "ReportDialogs.h"
 
+#include "AutoSearchDialog.h"
+
 #include "EngineTexts.h"
 #include "MetaBitmap.h"
 #include "Publisher.h"
@@ -348,6 +350,7 @@ void RegisterReportForms() {
     RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TrpPrintDialog>(); });
     RegisterFormClass(TrpFormKind::CancelDialog, [] { return std::make_unique<TrpCancelDialogForm>(); });
     RegisterFormClass(TrpFormKind::NoDataDialog, [] { return std::make_unique<TrpNoDataDialog>(); });
+    RegisterFormClass(TrpFormKind::AutoSearchDialog, [] { return std::make_unique<TrpAutoSearchDialog>(); });
     TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
         QPrintDialog dialog(&printer);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));

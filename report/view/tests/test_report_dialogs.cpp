@@ -4,7 +4,9 @@
 #include "EngineTexts.h"
 #include "FakePrinterList.h"
 #include "PrinterDevice.h"
+#include "AutoSearchDialog.h"
 #include "ReportDialogs.h"
+#include "SearchCriterionKit.h"
 #include "UIServices.h"
 #include "WidgetEnvironment.h"
 
@@ -16,6 +18,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -268,6 +272,62 @@ TEST_F(PrintDialogTest, TextsFollowTheLanguage) {
 
     manager.SetLanguage(lgDefault);
     manager.SetModuleFolder(folderBefore);
+}
+
+// ---- Search dialog
+
+TEST(AutoSearchDialogView, OkWithAnInvalidDateKeepsTheDialogOpen) {
+    std::vector<TrpSearchCriterion> criteria{MakeSearchCriterion(soEqual, dtDate, true, QString(), QString())};
+    TrpAutoSearchDialog form;
+    form.Model.SetCriteria(criteria);
+    const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    dialog->show();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Search"));
+    EXPECT_TRUE(Child<QLabel>(*dialog, "lblMandatory")->isVisible());
+    EXPECT_FALSE(Child<QCheckBox>(*dialog, "chkShowAll")->isVisible()); // a required value
+    auto* edit = Child<QLineEdit>(*dialog, "edtValue");
+    auto* ok = Child<QPushButton>(*dialog, "btnOK");
+    QTest::keyClicks(edit, QStringLiteral("2026-13-45"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Child<QLabel>(*dialog, "lblError")->text(), QStringLiteral("2026-13-45 is not a valid date."));
+    EXPECT_TRUE(criteria[0].SearchExpression.isEmpty());
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("2026-03-01"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), rpModalOk);
+    EXPECT_EQ(criteria[0].SearchExpression, QStringLiteral("2026-03-01"));
+}
+
+TEST(AutoSearchDialogView, PanelsAndPages) {
+    std::vector<TrpSearchCriterion> criteria{MakeSearchCriterion(soBetween, dtInteger, false, QString(), QStringLiteral("Orders")),
+                                             MakeSearchCriterion(soInList, dtString, false, QString(), QStringLiteral("Customers"))};
+    TrpAutoSearchDialog form;
+    form.Model.SetCriteria(criteria);
+    const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    dialog->show();
+    auto* pages = Child<QTabWidget>(*dialog, "pgcGroups");
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->count(), 2);
+    EXPECT_FALSE(Child<QLabel>(*dialog, "lblMandatory")->isVisible());
+    auto* second = Child<QLineEdit>(*dialog, "edtValue2");
+    EXPECT_TRUE(second);
+    // The list: two entries added, OK writes them joined without blanks.
+    pages->setCurrentIndex(1);
+    auto* listPage = pages->widget(1);
+    auto* edit = listPage->findChild<QLineEdit*>(QStringLiteral("edtValue"));
+    ASSERT_TRUE(edit);
+    for (const char* value : {"A", "B"}) {
+        QTest::keyClicks(edit, QLatin1String(value));
+        QTest::mouseClick(listPage->findChild<QPushButton*>(QStringLiteral("btnAdd")), Qt::LeftButton);
+    }
+    EXPECT_EQ(listPage->findChild<QListWidget*>(QStringLiteral("lstValues"))->count(), 2);
+    QTest::mouseClick(Child<QPushButton>(*dialog, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), rpModalOk);
+    EXPECT_EQ(criteria[1].SearchExpression, QStringLiteral("A,B"));
+    // The between panel kept only its empty values: no expression.
+    EXPECT_EQ(criteria[0].SearchExpression, QString());
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// Small real reports for tests: rows of a name and a group key over a just-in-time pipeline,
+// a report of header, detail (the name) and footer with 25 rows a page, groups on the key, and
+// a run that hands the pages to a device.
+
+#include "FakePrinterList.h"
+#include "FixedMetricsCanvas.h"
+#include "JITPipeline.h"
+#include "Report.h"
+#include "TextComponents.h"
+#include "UIServices.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Rows of a name and a group key.
+struct TRows {
+    TRows(QStringList names, QStringList groups) : Names(std::move(names)), Groups(std::move(groups)) {
+        Pipeline.SetName(QStringLiteral("Rows"));
+        Pipeline.SetRecordCount(int(Names.size()));
+        Pipeline.DefineField(QStringLiteral("NAME"), dtString, 20);
+        Pipeline.DefineField(QStringLiteral("GROUP"), dtString, 20);
+        Pipeline.OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
+            const int row = Pipeline.CurrentIndex();
+            value = field == QLatin1String("NAME") ? Names.value(row) : Groups.value(row);
+        };
+    }
+    QStringList Names, Groups;
+    TrpJITPipeline Pipeline;
+};
+
+// n rows of group key k: "k1".."kn".
+inline void AddRows(QStringList& names, QStringList& groups, const QString& key, int count) {
+    for (int i = 1; i <= count; ++i) {
+        names << key + QString::number(i);
+        groups << key;
+    }
+}
+
+class TReportRun : public ::testing::Test {
+protected:
+    void SetUp() override { SetUIServices(&Services); }
+    void TearDown() override { SetUIServices(nullptr); }
+    TFixedMetricsMeasuring Measuring;
+
+    // Header 20 mm, detail 10 mm (the name), footer 10 mm: 25 rows a page.
+    std::unique_ptr<TrpReport> NewReport(TRows& rows) {
+        auto report = std::make_unique<TrpReport>(*Printers, &Form);
+        report->SetDataPipeline(&rows.Pipeline);
+        report->CreateBand(btHeader)->SetmmHeight(20000);
+        TrpBand* detail = report->GetDetailBand();
+        detail->SetmmHeight(10000);
+        auto* text = new TrpDBText(&Form);
+        text->SetBounds(0, 0, 50000, 5000);
+        text->SetBand(detail);
+        text->SetDataPipeline(&rows.Pipeline);
+        text->SetDataField(QStringLiteral("NAME"));
+        report->CreateBand(btFooter)->SetmmHeight(10000);
+        return report;
+    }
+    TrpGroup* AddGroup(TrpReport& report, TRows& rows, int headerHeight) {
+        auto* group = new TrpGroup(&Form);
+        group->SetReport(&report);
+        group->SetDataPipeline(&rows.Pipeline);
+        group->SetBreakName(QStringLiteral("GROUP"));
+        const int index = report.IndexOfGroup(group);
+        report.CreateBand(btGroupHeader, index)->SetmmHeight(headerHeight);
+        report.CreateBand(btGroupFooter, index)->SetmmHeight(10000);
+        return group;
+    }
+    // The device asks for the request's pages of the report.
+    static void Run(TrpReport& report, TrpDevice& device, const TrpPageRequest& request = TrpPageRequest()) {
+        device.SetPageRequest(request);
+        device.SetPublisher(&report.Publisher());
+        device.RequestPages();
+        device.SetPublisher(nullptr);
+    }
+
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+    TrpOwner Form;
+    TScriptedUIServices Services;
+};

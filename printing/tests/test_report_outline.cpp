@@ -1,0 +1,195 @@
+// The outline a report builds while it makes its pages: report, group and page nodes, the copy
+// that every page carries, and what pages made again leave alone.
+
+#include "ReportOutline.h"
+#include "ReportRunKit.h"
+
+#include "OutlineKit.h"
+#include "ParamList.h"
+#include "ReportErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using outline_kit::Text;
+
+// The outline of each drawn page: the tree and whether it was complete; none: "(none)".
+struct TOutlineCopy {
+    int Page = 0;
+    QString Tree;
+    bool Completed = false;
+    int Commands = 0; // outline commands on the page
+};
+
+class TOutlineRecorder : public TrpDevice {
+public:
+    QString ClassName() const override { return QStringLiteral("TOutlineRecorder"); }
+    void ReceivePage(TrpPage& page) override {
+        TrpDevice::ReceivePage(page);
+        if (!IsRequestedPage() || IsMessagePage()) return;
+        TOutlineCopy copy{page.AbsolutePageNo, QStringLiteral("(none)"), false, 0};
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            if (auto* outline = dynamic_cast<TrpOutlineDrawCommand*>(page.GetDrawCommand(i))) {
+                ++copy.Commands;
+                copy.Tree = Text(outline->RootNode());
+                copy.Completed = outline->Completed;
+            }
+        Pages.push_back(copy);
+    }
+    std::vector<TOutlineCopy> Pages;
+};
+
+class ReportOutline : public TReportRun {
+protected:
+    static std::vector<TOutlineCopy> Run(TrpReport& report, const TrpPageRequest& request = TrpPageRequest()) {
+        TOutlineRecorder device;
+        TReportRun::Run(report, device, request);
+        return device.Pages;
+    }
+};
+
+TEST_F(ReportOutline, ReportNodeWithAPageNodeAPage) {
+    QStringList names, groups;
+    AddRows(names, groups, QStringLiteral("Row"), 60);
+    TRows rows(names, groups);
+    auto report = NewReport(rows);
+    const QString whole = QStringLiteral("R:@-1|.r:Main@1|..p:Page 1@1|..p:Page 2@2|..p:Page 3@3");
+    // One pass: each page carries the tree as far as it stands, complete with the last band.
+    report->SetPassSetting(psOnePass);
+    std::vector<TOutlineCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].Tree, QStringLiteral("R:@-1|.r:Main@1|..p:Page 1@1"));
+    EXPECT_EQ(pages[1].Tree, QStringLiteral("R:@-1|.r:Main@1|..p:Page 1@1|..p:Page 2@2"));
+    EXPECT_EQ(pages[2].Tree, whole);
+    EXPECT_FALSE(pages[1].Completed);
+    EXPECT_TRUE(pages[2].Completed);
+    // Two passes: the pages drawn in the second carry the whole tree, made once.
+    report->SetPassSetting(psTwoPass);
+    report->Reset();
+    pages = Run(*report);
+    ASSERT_EQ(pages.size(), 3u);
+    for (const TOutlineCopy& page : pages) {
+        EXPECT_EQ(page.Commands, 1) << page.Page;
+        EXPECT_EQ(page.Tree, whole) << page.Page;
+        EXPECT_TRUE(page.Completed) << page.Page;
+    }
+    // A page asked for again is made again from the cache and adds nothing.
+    pages = Run(*report, [] {
+        TrpPageRequest request;
+        request.PageSetting = psSinglePage;
+        request.PageRequested = 2;
+        return request;
+    }());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Tree, whole);
+    EXPECT_EQ(Text(report->Outline().RootNode()), whole);
+}
+
+TEST_F(ReportOutline, GroupNodesAtEachBreak) {
+    struct Case {
+        const char* what;
+        int headerHeight;
+        bool pageNodes;
+        const char* tree;
+    };
+    // A: 3 rows, B: 30 rows (over pages 1 and 2), C: 2 rows.
+    const Case cases[] = {
+        {"headers", 10000, true,
+         "R:@-1|.r:Main@1|..g:A@1|...p:Page 1@1|..g:B@1|...p:Page 1@1|...p:Page 2@2|..g:C@2|...p:Page 2@2"},
+        {"headers of height 0: nodes at the first detail", 0, true,
+         "R:@-1|.r:Main@1|..g:A@1|...p:Page 1@1|..g:B@1|...p:Page 1@1|...p:Page 2@2|..g:C@2|...p:Page 2@2"},
+        {"no page nodes", 10000, false, "R:@-1|.r:Main@1|..g:A@1|..g:B@1|..g:C@2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList names, groups;
+        AddRows(names, groups, QStringLiteral("A"), 3);
+        AddRows(names, groups, QStringLiteral("B"), 30);
+        AddRows(names, groups, QStringLiteral("C"), 2);
+        TRows rows(names, groups);
+        auto report = NewReport(rows);
+        report->SetPassSetting(psTwoPass);
+        AddGroup(*report, rows, c.headerHeight);
+        report->OutlineSettings().SetCreatePageNodes(c.pageNodes);
+        const std::vector<TOutlineCopy> pages = Run(*report);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[1].Tree, QString::fromUtf8(c.tree));
+    }
+}
+
+TEST_F(ReportOutline, RefusedNodesLeaveTheirPagesToTheirParent) {
+    QStringList names, groups;
+    AddRows(names, groups, QStringLiteral("A"), 3);
+    AddRows(names, groups, QStringLiteral("B"), 30);
+    TRows rows(names, groups);
+    auto report = NewReport(rows);
+    report->SetPassSetting(psTwoPass);
+    AddGroup(*report, rows, 10000);
+    // Group B's node is refused through event 88; the handler sees every node.
+    QStringList offered;
+    TrpCommunicator listener;
+    listener.AcceptEvent(TrpReport::evOutlineNodeCreate);
+    listener.OnEventNotify = [](TrpCommunicator*, int, TrpParamList* params) {
+        auto* node = params->Object<TrpOutlineNode>(QStringLiteral("Node"));
+        if (node && node->Caption == QLatin1String("B")) params->SetValue(QStringLiteral("Accept"), false);
+    };
+    report->AddEventNotify(&listener);
+    report->OnOutlineNodeCreate = [&offered](TrpReport*, TrpOutlineNode* node, bool& accept) {
+        offered << node->Caption + (accept ? QString() : QStringLiteral("-"));
+    };
+    const std::vector<TOutlineCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].Tree, QStringLiteral("R:@-1|.r:Main@1|..g:A@1|...p:Page 1@1|..p:Page 1@1|..p:Page 2@2"));
+    EXPECT_EQ(offered, QStringList({"Main", "A", "B-", "Page 1", "Page 1", "Page 2"}));
+}
+
+TEST_F(ReportOutline, DisabledOutlineAddsNoCommand) {
+    QStringList names, groups;
+    AddRows(names, groups, QStringLiteral("Row"), 30);
+    TRows rows(names, groups);
+    auto report = NewReport(rows);
+    report->OutlineSettings().SetEnabled(false);
+    const std::vector<TOutlineCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const TOutlineCopy& page : pages)
+        EXPECT_EQ(page.Commands, 0);
+    EXPECT_FALSE(report->HasOutline());
+}
+
+TEST_F(ReportOutline, Settings) {
+    TrpOutlineReportSettings settings;
+    settings.SetEnabled(false);
+    EXPECT_FALSE(settings.Visible());
+    settings.SetVisible(true);
+    EXPECT_FALSE(settings.Visible()); // not while disabled
+    settings.SetEnabled(true);
+    settings.SetVisible(true);
+    EXPECT_TRUE(settings.Visible());
+
+    QStringList names, groups;
+    TRows rows(names, groups);
+    auto report = NewReport(rows);
+    report->SetModified(false);
+    TrpOutlineReportSettings other;
+    other.SetCreatePageNodes(false);
+    other.SetEnabled(false);
+    other.CreateNode = false;
+    report->SetOutlineSettings(other);
+    EXPECT_FALSE(report->OutlineSettings().CreatePageNodes());
+    EXPECT_FALSE(report->OutlineSettings().Enabled());
+    EXPECT_FALSE(report->OutlineSettings().CreateNode);
+    EXPECT_TRUE(report->Modified()); // the report is told
+    report->OutlineSettings().SetEnabled(true);
+    report->OutlineSettings().SetVisible(false);
+    report->SetOutlineSettings(settings);
+    EXPECT_FALSE(report->OutlineSettings().Visible()); // Visible is not copied
+
+    TrpOutline orphan(nullptr);
+    EXPECT_THROW(orphan.Initialize(), EOutlineError);
+}
+
+} // namespace

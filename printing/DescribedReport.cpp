@@ -84,6 +84,14 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
     if (d.MessageDialog) noData |= NoData(ndMessageDialog);
     report.SetNoDataBehaviors(noData);
     if (FPipeline) report.SetDataPipeline(FPipeline.get());
+    report.SetColumns(d.Columns);
+    if (d.ColumnWidth > 0) report.SetColumnWidth(d.ColumnWidth / 1000.0);
+    if (!d.ColumnPositions.isEmpty()) report.SetColumnPositions(d.ColumnPositions);
+    TrpOutlineReportSettings outline;
+    outline.SetEnabled(d.Outline);
+    outline.SetCreatePageNodes(d.OutlinePageNodes);
+    outline.SetVisible(d.OutlineVisible);
+    report.SetOutlineSettings(outline);
 
     for (const TrpGroupDescription& described : d.Groups) {
         auto* group = new TrpGroup(FForm.get());
@@ -99,6 +107,8 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
     }
     for (const TrpBandDescription& band : d.Bands) BuildBand(band);
     report.EnsureBands();
+    if (d.ColumnsLeftToRight)
+        if (auto* detail = dynamic_cast<TrpDetailBand*>(report.GetDetailBand())) detail->SetColumnTraversal(ctLeftToRight);
 }
 
 TrpDescribedReport::~TrpDescribedReport() = default;

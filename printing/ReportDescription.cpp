@@ -36,6 +36,14 @@ public:
         report.PageLimit = Integer(root, QStringLiteral("pageLimit"), top, 0, 0, 1000000);
         report.AutoStop = Flag(root, QStringLiteral("autoStop"), top);
         ReadNoData(root, report);
+        ReadColumns(root, report);
+        if (root.contains(QStringLiteral("outline"))) {
+            const QString at = QStringLiteral("outline");
+            const QJsonObject outline = Object(root.value(at), at);
+            report.Outline = Flag(outline, QStringLiteral("enabled"), at, true);
+            report.OutlinePageNodes = Flag(outline, QStringLiteral("pageNodes"), at, true);
+            report.OutlineVisible = Flag(outline, QStringLiteral("visible"), at, true);
+        }
         ReadData(root, report);
         const QJsonArray groups = List(root, QStringLiteral("groups"), top, MaxDescribedGroups);
         for (qsizetype g = 0; g < groups.size(); ++g)
@@ -62,6 +70,24 @@ private:
             if (index == 2) report.MessageOnPage = true;
             if (index == 3) report.MessageDialog = true;
         }
+    }
+
+    void ReadColumns(const QJsonObject& root, TrpReportDescription& report) const {
+        if (!root.contains(QStringLiteral("columns"))) return;
+        const QString at = QStringLiteral("columns");
+        const QJsonObject columns = Object(root.value(at), at);
+        report.Columns = Integer(columns, QStringLiteral("count"), at, 1, 1, 100);
+        report.ColumnWidth = Thousandths(columns, QStringLiteral("width"), at);
+        if (report.ColumnWidth < 0) Fail(at + QStringLiteral(".width"), QStringLiteral("a width is not negative"));
+        const QJsonArray positions = List(columns, QStringLiteral("positions"), at, 100);
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            const double position = positions[i].toDouble(-1);
+            if (!positions[i].isDouble() || position < 0 || position > MaxMillimetres)
+                Fail(at + QStringLiteral(".positions[%1]").arg(i), QStringLiteral("a length in millimetres is expected"));
+            report.ColumnPositions << QString::number(position, 'g', 10);
+        }
+        static const QStringList traversals{"topToBottom", "leftToRight"};
+        report.ColumnsLeftToRight = Choice(columns, QStringLiteral("traversal"), at, traversals) == 1;
     }
 
     void ReadData(const QJsonObject& root, TrpReportDescription& report) const {

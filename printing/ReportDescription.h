@@ -5,6 +5,8 @@
 //
 //   {"name": "Demo", "paper": {"width": 210, "height": 297, "margins": 6.35},
 //    "passes": 2, "pageLimit": 0, "autoStop": false,
+//    "columns": {"count": 2, "width": 90, "positions": [0, 100], "traversal": "topToBottom|leftToRight"},
+//    "outline": {"enabled": true, "pageNodes": true, "visible": true},
 //    "noData": ["blankPage" | "blankReport", "messageOnPage", "messageDialog"],
 //    "data": {"fields": [{"name": "CODE", "type": "dtString"}, {"name": "QTY", "type": "dtInteger"}],
 //             "rows": [["A", 1], ["B", null]]},
@@ -181,6 +183,14 @@ struct TrpReportDescription {
     QString Name;
     std::unique_ptr<TrpPrinterSetup> Setup; // paper, orientation and margins (no printer list)
     bool TwoPass = false, AutoStop = false;
+    // Columns: their number, width and left edges (thousandths; none: evenly), the order of the
+    // detail band's records.
+    int Columns = 1;
+    int ColumnWidth = 0;
+    QStringList ColumnPositions; // millimetres, as written
+    bool ColumnsLeftToRight = false;
+    // The outline of the pages.
+    bool Outline = true, OutlinePageNodes = true, OutlineVisible = true;
     int PageLimit = 0;
     bool BlankReport = false, MessageOnPage = false, MessageDialog = false;
     bool HasData = false; // a pipeline serves the rows

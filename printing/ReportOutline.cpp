@@ -133,6 +133,7 @@ void TrpOutlineNodeCreator::CreatePageNodes() {
             pageNode->PageReference = page;
             TrpOutlineNode* added = AdoptChild(node, std::move(pageNode));
             if (added && !AcceptNode(added)) delete added;
+            if (added && FOutline) FOutline->TreeChanged();
         }
         RemoveReceiver(node);
     }
@@ -163,6 +164,7 @@ TrpOutlineNode* TrpOutlineNodeCreator::MakeNode(const QString& caption, TrpOutli
     made->PageReference = page;
     TrpOutlineNode* node = AdoptChild(parent, std::move(made));
     if (!node) return nullptr;
+    if (FOutline) FOutline->TreeChanged();
     SetCurrentNode(node);
     if (node->Active) node->Active = AcceptNode(node);
     AddPageNodeReceiver(node);
@@ -265,6 +267,7 @@ void TrpOutlineGroupNodeCreator::DropEmptyNode() {
         return;
     TrpOutlineNode* previous = FPreviousNode;
     delete node; // the creator forgets it (ForgetNode)
+    if (Outline()) Outline()->TreeChanged();
     SetCurrentNode(previous);
     Hold(FPreviousNode, nullptr);
 }
@@ -303,6 +306,7 @@ void TrpOutline::Initialize() {
     FRootNode = std::make_unique<TrpOutlineNode>();
     FRootNode->NodeType = ntRoot;
     FRootNode->PageReference = -1;
+    FSnapshot.reset();
     FComplete = false;
     CreateNodeCreator(FReport, nullptr);
     FReport->AddEventNotify(this);
@@ -363,9 +367,11 @@ void TrpOutline::AddToPage(TrpPage& page) {
         page.RemoveDrawCommand(old);
         delete old;
     }
+    if (engine && !engine->DrawPage) return;
+    if (!FSnapshot) FSnapshot = TrpOutlineNode::CopyTree(FRootNode.get());
     auto command = std::make_unique<TrpOutlineDrawCommand>();
     command->Completed = FComplete;
-    command->SetRootNode(TrpOutlineNode::CopyTree(FRootNode.get()));
+    command->SetRootNode(FSnapshot);
     command->SetPage(&page);
     command.release();
 }

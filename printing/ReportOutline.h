@@ -154,9 +154,11 @@ public:
 
     // Starts a new tree; EOutlineError without report.
     void Initialize();
-    // A copy of the tree on the engine's page; complete once the last band was made or in the
-    // second pass.
+    // A copy of the tree on a drawn page (pages only calculated get none); complete once the
+    // last band was made or in the second pass. Pages share a copy while the tree stays the same.
     void AddToPage(TrpPage& page);
+    // The tree changed: the next page gets a new copy.
+    void TreeChanged() { FSnapshot.reset(); }
 
     TrpReport* Report() const { return FReport; }
     TrpOutlineNode* RootNode() const { return FRootNode.get(); }
@@ -182,4 +184,5 @@ private:
     TrpReport* FReport = nullptr;
     std::unique_ptr<TrpOutlineNodeCreator> FNodeCreator;
     std::unique_ptr<TrpOutlineNode> FRootNode;
+    std::shared_ptr<const TrpOutlineNode> FSnapshot;
 };

@@ -89,7 +89,7 @@ private:
 };
 
 // The outline on a page (at most one a page): a copy of the outline's tree as it stood when
-// the page ended.
+// the page ended. The copy is not changed once made, so that pages may share one copy.
 class TrpOutlineDrawCommand : public TrpDrawCommandOf<TrpOutlineDrawCommand, TrpDrawCommand> {
 public:
     using TrpDrawCommandOf::TrpDrawCommandOf;
@@ -100,13 +100,13 @@ public:
     // From another outline command: Completed and a copy of its tree.
     void Assign(const TrpDrawCommand& source) override;
 
-    TrpOutlineNode* RootNode() const { return FRootNode.get(); }
-    void SetRootNode(std::unique_ptr<TrpOutlineNode> node) { FRootNode = std::move(node); }
+    const TrpOutlineNode* RootNode() const { return FRootNode.get(); }
+    void SetRootNode(std::shared_ptr<const TrpOutlineNode> node) { FRootNode = std::move(node); }
     // An owner-less copy.
     static std::unique_ptr<TrpOutlineDrawCommand> Copy(const TrpOutlineDrawCommand& source);
 
     bool Completed = false;
 
 private:
-    std::unique_ptr<TrpOutlineNode> FRootNode;
+    std::shared_ptr<const TrpOutlineNode> FRootNode;
 };

@@ -103,7 +103,7 @@ TEST(Outline, DrawCommandCopiesAndCompares) {
     again->Completed = false;
     EXPECT_FALSE(again->IsEqual(*copy));
     again->Completed = true;
-    again->RootNode()->OutlineChild(0)->Caption = QStringLiteral("Other");
+    again->SetRootNode(Tree("R:@-1|.r:Other@1|..p:Page 1@1"));
     EXPECT_FALSE(again->IsEqual(*copy));
     // Another family is ignored.
     TrpDrawText text;

@@ -106,6 +106,9 @@ public:
         Refresh();
     }
 
+    // The first input that takes typing, for the focus when the dialog opens.
+    QWidget* FirstInput() const { return FEdit->isVisibleTo(parentWidget()) ? FEdit : nullptr; }
+
     void Refresh() {
         const QSignalBlocker block(FShowAll);
         FShowAll->setChecked(FModel.ShowAllChecked);
@@ -192,6 +195,9 @@ std::unique_ptr<QDialog> TrpAutoSearchDialog::CreateDialog() {
         if (valid) d->done(rpModalOk);
     });
     d->resize(std::clamp(d->sizeHint().width(), 438, 1000), std::min(d->sizeHint().height(), 500));
+    // The first panel (of the first page) has the focus when the dialog opens.
+    if (!panels->empty())
+        if (QWidget* input = panels->front()->FirstInput()) input->setFocus();
     return dialog;
 }
 

@@ -287,6 +287,7 @@ TEST(AutoSearchDialogView, OkWithAnInvalidDateKeepsTheDialogOpen) {
     EXPECT_FALSE(Child<QCheckBox>(*dialog, "chkShowAll")->isVisible()); // a required value
     auto* edit = Child<QLineEdit>(*dialog, "edtValue");
     auto* ok = Child<QPushButton>(*dialog, "btnOK");
+    EXPECT_EQ(dialog->focusWidget(), edit); // typing goes to the first value
     QTest::keyClicks(edit, QStringLiteral("2026-13-45"));
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_TRUE(dialog->isVisible());

@@ -363,7 +363,7 @@ void TrpCustomBarCode::AdjustBounds() {
     if (Reading() || FUpdateCount > 0) return;
     if (AutoSize()) {
         TrpDrawBarCode& command = SizingCommand();
-        FillCommand(command, true);
+        FillCommand(command);
         command.Left = 0;
         command.Top = 0;
         command.Width = mmWidth();
@@ -378,7 +378,7 @@ void TrpCustomBarCode::AdjustBounds() {
     InvalidateDesignControl();
 }
 
-void TrpCustomBarCode::FillCommand(TrpDrawBarCode& command, bool quiet) {
+void TrpCustomBarCode::FillCommand(TrpDrawBarCode& command) {
     command.Alignment = Alignment();
     command.AddOnCode = FAddOnCode;
     command.AutoEncode = FAutoEncode;
@@ -391,24 +391,23 @@ void TrpCustomBarCode::FillCommand(TrpDrawBarCode& command, bool quiet) {
     command.CalcCheckDigit = FCalcCheckDigit;
     command.Color = Color();
     command.Data = Data();
-    command.CodeOK = CheckData(command.Data, quiet);
+    command.CodeOK = CheckData(command.Data, true);
     command.Font = Font();
     command.Orientation = FOrientation;
     command.PrintHumanReadable = FPrintHumanReadable;
     command.Transparent = Transparent();
     command.WideBarRatio = WideBarRatio();
-    // The encoder's own faults are told only where the setters' would be.
-    command.NoMessages = quiet || Reading() || IsPrinting();
+    // The setters told the data's faults when it changed: the commands filled for sizing,
+    // painting and the page tell none.
+    command.NoMessages = true;
 }
 
 void TrpCustomBarCode::PropertiesToDrawCommand(TrpDrawCommand& command) {
     TrpCustomComponent::PropertiesToDrawCommand(command);
     auto* code = dynamic_cast<TrpDrawBarCode*>(&command);
     if (!code) return;
-    // The setters told the data's faults when it changed; here each record's data is checked
-    // again without a message.
-    FillCommand(*code, true);
-    code->NoMessages = true;
+    // Each record's data is checked again, without a message.
+    FillCommand(*code);
     code->Left = PrintPosRect.left();
     code->Top = PrintPosRect.top();
     code->Width = PrintPosRect.right() - PrintPosRect.left();
@@ -427,7 +426,7 @@ bool TrpCustomBarCode::UsesDesignImage() const {
 void TrpCustomBarCode::PaintDesignControl(TCanvas& canvas) {
     if (FUpdateCount > 0) return;
     TrpDrawBarCode& command = SizingCommand();
-    FillCommand(command, true);
+    FillCommand(command);
     command.Width = mmWidth();
     command.Height = mmHeight();
     const QRect client = GetDesignClientRect();

@@ -142,7 +142,7 @@ protected:
     bool Reading() const { return IsLoading(); }
 
 private:
-    void FillCommand(TrpDrawBarCode& command, bool quiet);
+    void FillCommand(TrpDrawBarCode& command);
     TrpDrawBarCode& SizingCommand();
 
     QString FAddOnCode;

@@ -15,6 +15,10 @@
 #include "TextComponents.h"
 #include "Variables.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 // The described alignment, font, geometry and flags every component takes, before its text: an
@@ -48,6 +52,8 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
         FPipeline = std::make_unique<TrpJITPipeline>(FForm.get());
         FPipeline->SetName(QStringLiteral("plRows"));
         FPipeline->SetUserName(QStringLiteral("Rows"));
+        FRows.resize(d.Rows.size());
+        std::iota(FRows.begin(), FRows.end(), size_t(0));
         FPipeline->SetRecordCount(int(d.Rows.size()));
         FPipeline->OnGetFieldAsPicture = [this](const QString& field) {
             TrpVariant value;
@@ -57,8 +63,8 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
         FPipeline->OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
             const qsizetype column = FieldIndex(field);
             const int row = FPipeline->CurrentIndex();
-            if (column < 0 || row < 0 || size_t(row) >= FDescription.Rows.size()) return;
-            value = FDescription.Rows[size_t(row)][size_t(column)];
+            if (column < 0 || row < 0 || size_t(row) >= FRows.size()) return;
+            value = FDescription.Rows[FRows[size_t(row)]][size_t(column)];
         };
         for (size_t i = 0; i < d.FieldTypes.size(); ++i) {
             auto* field = new TrpField(FForm.get());
@@ -105,6 +111,20 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
         group->SetReprintOnSubsequentPage(described.ReprintOnSubsequentPage);
         group->SetHeaderForOrphanedFooter(described.HeaderForOrphanedFooter);
     }
+    for (const TrpSearchDescription& criterion : d.Search) {
+        TrpAutoSearchField* field = report.CreateAutoSearchCriteria(
+            FPipeline->UserName(), criterion.Field, criterion.Operator, criterion.Value, criterion.Mandatory);
+        if (!field) continue;
+        field->SetDataType(d.FieldTypes[size_t(FieldIndex(criterion.Field))]);
+        field->SetShowAllValues(criterion.ShowAllValues && !criterion.Mandatory);
+    }
+    report.ShowAutoSearchDialog = d.ShowSearchDialog;
+    if (!d.Search.empty()) {
+        // The criteria as described filter the rows at once (a dump asks no dialog); the search
+        // step of printing asks for them again.
+        report.OnGetAutoSearchValues = [this](TrpReport*) { ApplySearch(); };
+        ApplySearch();
+    }
     for (const TrpBandDescription& band : d.Bands) BuildBand(band);
     report.EnsureBands();
     if (d.ColumnsLeftToRight)
@@ -112,6 +132,77 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
 }
 
 TrpDescribedReport::~TrpDescribedReport() = default;
+
+namespace {
+
+// Whether a row's value matches a criterion (see TrpSearchDescription); texts compare without
+// regard to case, numbers and dates by value.
+int CompareValues(const TrpVariant& value, const QString& text, TrpDataType type) {
+    if (IsNumberDataType(type) || type == dtDate || type == dtTime || type == dtDateTime) {
+        bool ok = false;
+        const double number = text.trimmed().toDouble(&ok);
+        const double own = value.IsEmpty() ? 0 : value.AsDouble();
+        if (ok) return own < number ? -1 : own > number ? 1 : 0;
+    }
+    return value.AsString().compare(text.trimmed(), Qt::CaseInsensitive);
+}
+
+bool Like(const QString& value, const QString& pattern) {
+    QString expression = QRegularExpression::escape(pattern.trimmed());
+    expression.replace(QStringLiteral("%"), QStringLiteral(".*")).replace(QStringLiteral("_"), QStringLiteral("."));
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression), QRegularExpression::CaseInsensitiveOption)
+        .match(value)
+        .hasMatch();
+}
+
+bool Matches(const TrpAutoSearchField& criterion, const TrpVariant& value) {
+    const QString text = criterion.SearchExpression();
+    const QStringList values = text.split(u',');
+    const TrpDataType type = criterion.DataType();
+    const auto inList = [&] {
+        return std::any_of(values.begin(), values.end(), [&](const QString& v) { return CompareValues(value, v, type) == 0; });
+    };
+    const auto between = [&] {
+        return values.size() == 2 && CompareValues(value, values[0], type) >= 0 && CompareValues(value, values[1], type) <= 0;
+    };
+    switch (criterion.SearchOperator()) {
+    case soEqual: return CompareValues(value, text, type) == 0;
+    case soNotEqual: return CompareValues(value, text, type) != 0;
+    case soLessThan: return CompareValues(value, text, type) < 0;
+    case soLessThanOrEqualTo: return CompareValues(value, text, type) <= 0;
+    case soGreaterThan: return CompareValues(value, text, type) > 0;
+    case soGreaterThanOrEqualTo: return CompareValues(value, text, type) >= 0;
+    case soLike: return Like(value.AsString(), text);
+    case soNotLike: return !Like(value.AsString(), text);
+    case soBetween: return between();
+    case soNotBetween: return !between();
+    case soInList: return inList();
+    case soNotInList: return !inList();
+    case soBlank: return value.IsEmpty() || value.AsString().isEmpty();
+    case soNotBlank: return !(value.IsEmpty() || value.AsString().isEmpty());
+    }
+    return true;
+}
+
+} // namespace
+
+void TrpDescribedReport::ApplySearch() {
+    TrpReport& report = *FReport;
+    FRows.clear();
+    for (size_t row = 0; row < FDescription.Rows.size(); ++row) {
+        bool keep = true;
+        for (int i = 0; keep && i < report.AutoSearchFieldCount(); ++i) {
+            const TrpAutoSearchField& criterion = *report.GetAutoSearchField(i);
+            const bool asks = criterion.SearchOperator() == soBlank || criterion.SearchOperator() == soNotBlank ||
+                              !criterion.SearchExpression().isEmpty();
+            if (criterion.ShowAllValues() || !asks) continue;
+            const qsizetype column = FieldIndex(criterion.FieldName());
+            if (column >= 0) keep = Matches(criterion, FDescription.Rows[row][size_t(column)]);
+        }
+        if (keep) FRows.push_back(row);
+    }
+    FPipeline->SetRecordCount(int(FRows.size()));
+}
 
 qsizetype TrpDescribedReport::FieldIndex(const QString& field) const {
     for (qsizetype i = 0; i < FDescription.Fields.size(); ++i)

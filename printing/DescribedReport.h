@@ -33,6 +33,8 @@ public:
 
 private:
     void BuildBand(const TrpBandDescription& band);
+    // The rows that match the search criteria become the pipeline's records.
+    void ApplySearch();
     // Builds the component (a region with its children) on the band; a stretchable to shift
     // relative to another is noted in shifts.
     TrpComponent* BuildComponent(TrpBand& band, const TrpComponentDescription& described,
@@ -48,5 +50,6 @@ private:
     TrpReportDescription FDescription;
     std::unique_ptr<TrpOwner> FForm;
     std::unique_ptr<TrpJITPipeline> FPipeline;
+    std::vector<size_t> FRows; // the rows the pipeline serves, in order
     std::unique_ptr<TrpReport> FReport; // freed first: it refers to the pipeline
 };

@@ -45,6 +45,7 @@ public:
             report.OutlineVisible = Flag(outline, QStringLiteral("visible"), at, true);
         }
         ReadData(root, report);
+        ReadSearch(root, report);
         const QJsonArray groups = List(root, QStringLiteral("groups"), top, MaxDescribedGroups);
         for (qsizetype g = 0; g < groups.size(); ++g)
             report.Groups.push_back(ReadGroup(groups[g], QStringLiteral("groups[%1]").arg(g), report));
@@ -69,6 +70,31 @@ private:
             if (index == 1) report.BlankReport = true;
             if (index == 2) report.MessageOnPage = true;
             if (index == 3) report.MessageDialog = true;
+        }
+    }
+
+    void ReadSearch(const QJsonObject& root, TrpReportDescription& report) const {
+        if (!root.contains(QStringLiteral("search"))) return;
+        static const QStringList operators{
+            "soEqual",   "soNotEqual",   "soLessThan", "soLessThanOrEqualTo", "soGreaterThan", "soGreaterThanOrEqualTo",
+            "soLike",    "soNotLike",    "soBetween",  "soNotBetween",        "soInList",      "soNotInList",
+            "soBlank",   "soNotBlank"};
+        const QString at = QStringLiteral("search");
+        const QJsonObject search = Object(root.value(at), at);
+        report.ShowSearchDialog = Flag(search, QStringLiteral("showDialog"), at);
+        const QJsonArray criteria = List(search, QStringLiteral("criteria"), at, MaxDescribedFields);
+        for (qsizetype i = 0; i < criteria.size(); ++i) {
+            const QString where = at + QStringLiteral(".criteria[%1]").arg(i);
+            const QJsonObject object = Object(criteria[i], where);
+            TrpSearchDescription criterion;
+            criterion.Field = Text(object, QStringLiteral("field"), where);
+            if (!report.Fields.contains(criterion.Field, Qt::CaseInsensitive))
+                Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(criterion.Field));
+            criterion.Operator = TrpSearchOperatorType(Choice(object, QStringLiteral("operator"), where, operators));
+            criterion.Value = Text(object, QStringLiteral("value"), where);
+            criterion.Mandatory = Flag(object, QStringLiteral("mandatory"), where);
+            criterion.ShowAllValues = Flag(object, QStringLiteral("showAllValues"), where, !criterion.Mandatory);
+            report.Search.push_back(criterion);
         }
     }
 

@@ -7,6 +7,8 @@
 //    "passes": 2, "pageLimit": 0, "autoStop": false,
 //    "columns": {"count": 2, "width": 90, "positions": [0, 100], "traversal": "topToBottom|leftToRight"},
 //    "outline": {"enabled": true, "pageNodes": true, "visible": true},
+//    "search": {"showDialog": true, "criteria": [{"field": "CATEGORY", "operator": "soEqual|soLike|
+//               soBetween|soInList|...", "value": "B", "mandatory": false, "showAllValues": true}]},
 //    "noData": ["blankPage" | "blankReport", "messageOnPage", "messageDialog"],
 //    "data": {"fields": [{"name": "CODE", "type": "dtString"}, {"name": "QTY", "type": "dtInteger"}],
 //             "rows": [["A", 1], ["B", null]]},
@@ -71,6 +73,7 @@
 #include "DrawCommand.h"
 #include "Picture.h"
 #include "ReportUtils.h"
+#include "SearchCriterion.h"
 #include "ReportVariant.h"
 #include "Variables.h"
 
@@ -174,6 +177,16 @@ struct TrpGroupDescription {
          HeaderForOrphanedFooter = true;
 };
 
+// A search criterion: the rows printed are those whose field matches every criterion that has a
+// value (or is mandatory); "like" takes % for any text and _ for one character; "between" and the
+// lists take their values separated by commas; texts compare without regard to case.
+struct TrpSearchDescription {
+    QString Field;
+    TrpSearchOperatorType Operator = soEqual;
+    QString Value;
+    bool Mandatory = false, ShowAllValues = true;
+};
+
 struct TrpReportDescription {
     TrpReportDescription();
     ~TrpReportDescription();
@@ -191,6 +204,9 @@ struct TrpReportDescription {
     bool ColumnsLeftToRight = false;
     // The outline of the pages.
     bool Outline = true, OutlinePageNodes = true, OutlineVisible = true;
+    // Search criteria, asked in a dialog before printing when ShowSearchDialog is set.
+    std::vector<TrpSearchDescription> Search;
+    bool ShowSearchDialog = false;
     int PageLimit = 0;
     bool BlankReport = false, MessageOnPage = false, MessageDialog = false;
     bool HasData = false; // a pipeline serves the rows

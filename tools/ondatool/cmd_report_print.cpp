@@ -24,6 +24,7 @@
 #include "UIServices.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <optional>
 
 namespace {
@@ -184,6 +185,11 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     if (parsed->Dialog) {
         RegisterToolReportForms();
     } else {
+        // A report's search dialog asks the person at the screen; headless, the criteria keep
+        // the values the description gives. The arguments answer the print dialog.
+        RegisterToolReportForms();
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            UnregisterFormClass(TrpFormKind::AutoSearchDialog);
         RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TArgumentPrintDialog>(); });
         UnregisterFormClass(TrpFormKind::CancelDialog);
     }

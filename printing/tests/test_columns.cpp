@@ -314,6 +314,21 @@ TEST_F(MasterDetail, PagesBreakInsideAMastersDetails) {
     const std::vector<TText> rows = pages[1].Starting("D6-3");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().Top, Margin + RowHeight);
+    // Each page made again on its own (from the positions kept at the end of the page before)
+    // is the page of the whole run.
+    for (int page : {3, 2, 1}) {
+        SCOPED_TRACE(page);
+        TPageRecorder device;
+        TrpPageRequest request;
+        request.PageSetting = psSinglePage;
+        request.PageRequested = page;
+        device.SetPageRequest(request);
+        device.SetPublisher(&report->Publisher());
+        device.RequestPages();
+        device.SetPublisher(nullptr);
+        ASSERT_EQ(device.Pages.size(), 1u);
+        EXPECT_EQ(device.Pages[0].Lines(), pages[size_t(page - 1)].Lines());
+    }
 }
 
 } // namespace

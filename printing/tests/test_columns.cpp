@@ -59,8 +59,9 @@ protected:
         return report;
     }
 
-    static std::vector<TPageCopy> Run(TrpReport& report) {
+    static std::vector<TPageCopy> Run(TrpReport& report, const TrpPageRequest& request = TrpPageRequest()) {
         TPageRecorder device;
+        device.SetPageRequest(request);
         device.SetPublisher(&report.Publisher());
         device.RequestPages();
         device.SetPublisher(nullptr);
@@ -318,16 +319,12 @@ TEST_F(MasterDetail, PagesBreakInsideAMastersDetails) {
     // is the page of the whole run.
     for (int page : {3, 2, 1}) {
         SCOPED_TRACE(page);
-        TPageRecorder device;
         TrpPageRequest request;
         request.PageSetting = psSinglePage;
         request.PageRequested = page;
-        device.SetPageRequest(request);
-        device.SetPublisher(&report->Publisher());
-        device.RequestPages();
-        device.SetPublisher(nullptr);
-        ASSERT_EQ(device.Pages.size(), 1u);
-        EXPECT_EQ(device.Pages[0].Lines(), pages[size_t(page - 1)].Lines());
+        const std::vector<TPageCopy> single = Run(*report, request);
+        ASSERT_EQ(single.size(), 1u);
+        EXPECT_EQ(single[0].Lines(), pages[size_t(page - 1)].Lines());
     }
 }
 

@@ -147,6 +147,8 @@ void TrpEngine::RestorePosition(TrpDataPipeline* pipeline, TrpPipelinePosition& 
         pipeline->Last();
         pipeline->SetTraversalState(pipeline->State(), position.TraversalCount, position.RecordNo);
     } else if (position.Bookmarked && pipeline->Active()) {
+        // The record number first: a linked detail pipeline finds its records by it.
+        pipeline->SetTraversalState(state, position.TraversalCount, position.RecordNo);
         pipeline->GotoBookmark(position.Bookmark);
         pipeline->SetTraversalState(state, position.TraversalCount, position.RecordNo);
     }

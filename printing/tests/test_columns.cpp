@@ -59,12 +59,20 @@ protected:
         return report;
     }
 
-    static std::vector<TPageCopy> Run(TrpReport& report) {
+    static std::vector<TPageCopy> Run(TrpReport& report, const TrpPageRequest& request = TrpPageRequest()) {
         TPageRecorder device;
+        device.SetPageRequest(request);
         device.SetPublisher(&report.Publisher());
         device.RequestPages();
         device.SetPublisher(nullptr);
         return device.Pages;
+    }
+
+    static TrpPageRequest Single(int page) {
+        TrpPageRequest request;
+        request.PageSetting = psSinglePage;
+        request.PageRequested = page;
+        return request;
     }
 
     // The message the report stops with, empty when it prints.
@@ -137,6 +145,10 @@ TEST_F(Columns, TopToBottomFillsAColumnThenTheNextAtItsLeft) {
         EXPECT_EQ(pages[0].Starting("ColHead").front().Top, Margin);
         EXPECT_EQ(pages[0].Starting("ColFoot").back().Top, 297000 - Margin - RowHeight);
     }
+    // The second page made again on its own starts its first column where the whole run did.
+    const std::vector<TPageCopy> second = Run(*report, Single(2));
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].Lines(), Run(*report)[1].Lines());
 }
 
 TEST_F(Columns, TopToBottomColumnsStandAtTheirPositions) {
@@ -187,6 +199,10 @@ TEST_F(Columns, LeftToRightRowsContinueOnTheNextPage) {
     EXPECT_EQ(pages[0].Starting("Row").size(), 78u);
     EXPECT_EQ(PlaceOf(pages[1], QStringLiteral("Row79")), std::pair(Margin, Margin + RowHeight));
     EXPECT_EQ(pages[1].Starting("ColHead").size(), 2u);
+    report->SetPassSetting(psTwoPass);
+    const std::vector<TPageCopy> second = Run(*report, Single(2));
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].Lines(), pages[1].Lines());
 }
 
 // ---- Wrong column positions
@@ -314,6 +330,14 @@ TEST_F(MasterDetail, PagesBreakInsideAMastersDetails) {
     const std::vector<TText> rows = pages[1].Starting("D6-3");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().Top, Margin + RowHeight);
+    // Each page made again on its own (from the positions kept at the end of the page before)
+    // is the page of the whole run.
+    for (int page : {3, 2, 1}) {
+        SCOPED_TRACE(page);
+        const std::vector<TPageCopy> single = Run(*report, Single(page));
+        ASSERT_EQ(single.size(), 1u);
+        EXPECT_EQ(single[0].Lines(), pages[size_t(page - 1)].Lines());
+    }
 }
 
 } // namespace

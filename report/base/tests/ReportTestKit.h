@@ -69,7 +69,11 @@ public:
         return bookmark >= 0 && bookmark < static_cast<TrpBookmark>(FRows.size());
     }
     void GotoBookmark(TrpBookmark bookmark) override {
-        if (IsValidBookmark(bookmark)) FIndex = static_cast<int>(bookmark);
+        // A record found by its bookmark is neither before the first nor past the last.
+        if (IsValidBookmark(bookmark)) {
+            FIndex = static_cast<int>(bookmark);
+            FBof = FEof = false;
+        }
         TrpCustomDataPipeline::GotoBookmark(bookmark);
     }
     QString GetDataSetName() const override { return QStringLiteral("rows"); }

@@ -148,8 +148,9 @@ int CompareValues(const TrpVariant& value, const QString& text, TrpDataType type
 }
 
 bool Like(const QString& value, const QString& pattern) {
-    QString expression = QRegularExpression::escape(pattern.trimmed());
-    expression.replace(QStringLiteral("%"), QStringLiteral(".*")).replace(QStringLiteral("_"), QStringLiteral("."));
+    QString expression;
+    for (const QChar c : pattern.trimmed())
+        expression += c == u'%' ? QStringLiteral(".*") : c == u'_' ? QStringLiteral(".") : QRegularExpression::escape(c);
     return QRegularExpression(QRegularExpression::anchoredPattern(expression), QRegularExpression::CaseInsensitiveOption)
         .match(value)
         .hasMatch();

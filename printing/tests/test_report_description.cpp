@@ -250,6 +250,41 @@ TEST_F(DescribedReports, RichTextsMergeTheirRowAndStretch) {
     EXPECT_EQ(dump.count(QStringLiteral("\"in the box\"")), 2) << dump.toStdString();
 }
 
+// Search criteria keep the rows that match every criterion with a value.
+TEST_F(DescribedReports, SearchCriteriaChooseTheRows) {
+    const struct {
+        const char* Criteria;
+        const char* Rows;
+    } cases[] = {
+        {R"([{"field": "CAT", "value": "b", "showAllValues": false}])", "B1 B2"},
+        {R"([{"field": "CAT", "value": "b", "showAllValues": true}])", "A1 B1 B2 C1 X"},
+        {R"([{"field": "CAT", "value": ""}])", "A1 B1 B2 C1 X"},
+        {R"([{"field": "CODE", "operator": "soLike", "value": "b%", "showAllValues": false}])", "B1 B2"},
+        {R"([{"field": "CODE", "operator": "soNotLike", "value": "_1", "showAllValues": false}])", "B2 X"},
+        {R"([{"field": "QTY", "operator": "soBetween", "value": "5,20", "showAllValues": false}])", "B1 B2"},
+        {R"([{"field": "QTY", "operator": "soGreaterThan", "value": "9", "showAllValues": false}])", "B2 C1"},
+        {R"([{"field": "CAT", "operator": "soInList", "value": "A,C", "showAllValues": false}])", "A1 C1"},
+        {R"([{"field": "CAT", "operator": "soBlank", "showAllValues": false}])", "X"},
+        {R"([{"field": "CAT", "operator": "soNotBlank", "showAllValues": false},
+             {"field": "QTY", "operator": "soLessThan", "value": "10", "showAllValues": false}])", "A1 B1"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = QByteArray(R"({"data": {"fields": [{"name": "CAT"}, {"name": "CODE"},
+              {"name": "QTY", "type": "dtInteger"}], "rows": [["A", "A1", 1], ["B", "B1", 5], ["B", "B2", 20],
+              ["C", "C1", 30], [null, "X", null]]}, "search": {"criteria": )") + c.Criteria + R"(},
+            "bands": [{"kind": "detail", "height": 6, "components": [{"class": "dbText", "field": "CODE", "width": 20,
+              "height": 5}]}]})";
+        TrpDescribedReport report(ReadReportDescription(json), *Printers);
+        TrpDumpDevice device;
+        device.SetPublisher(&report.Report().Publisher());
+        device.RequestPages();
+        QStringList printed;
+        for (const QString& line : device.Text().split(u'\n'))
+            if (line.contains(QLatin1String(" text "))) printed << line.section(u'"', 1, 1);
+        EXPECT_EQ(printed.join(u' '), QLatin1String(c.Rows)) << c.Criteria << device.Text().toStdString();
+    }
+}
+
 // A detail band that takes no room ends with its data; without data to move it would repeat
 // for ever on one page, and the report stops as for a page that never ends.
 TEST_F(DescribedReports, ABandThatCannotProgressStops) {

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -154,6 +155,11 @@ std::unique_ptr<QDialog> TrpAutoSearchDialog::CreateDialog() {
             stack->addWidget(panels->emplace_back(new TPanelView(Model.Panel(group, i))));
         stack->addStretch(1);
         area->setWidget(content);
+        // A scroll area asks for little room of its own: it gets its panels' width and up to 400
+        // pixels of their height, so that a few criteria show without scrolling.
+        const QSize wanted = content->sizeHint();
+        area->setMinimumWidth(wanted.width() + area->verticalScrollBar()->sizeHint().width());
+        area->setMinimumHeight(std::min(wanted.height(), 400));
         return area;
     };
     QTabWidget* pages = nullptr;

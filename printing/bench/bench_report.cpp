@@ -72,6 +72,17 @@ int PrintToPdf(benchmark::State& state, TrpReport& report, const TrpPrinterList&
     return pages;
 }
 
+// Dumps the report's pages, timed from the request of the pages to their end (the timing is
+// paused when called and when it returns); the dump's text.
+QString DumpTimed(benchmark::State& state, TrpReport& report) {
+    TrpDumpDevice device;
+    device.SetPublisher(&report.Publisher());
+    state.ResumeTiming();
+    device.RequestPages();
+    state.PauseTiming();
+    return device.Text();
+}
+
 TrpComponentDescription Text(TrpDescribedComponentClass kind, const QString& fieldOrCaption, int left, int width) {
     TrpComponentDescription text;
     text.Class = kind;
@@ -277,14 +288,10 @@ void BM_GroupSums10000RowsToDump(benchmark::State& state) {
         pageFooter->SetmmHeight(6000);
         Place<TrpSystemVariable>(pageFooter, 10000, 40000)->SetVarType(vtPageCount);
         report.SetPassSetting(psTwoPass);
-        TrpDumpDevice device;
-        device.SetPublisher(&report.Publisher());
-        state.ResumeTiming();
-        device.RequestPages();
-        state.PauseTiming();
-        pages = int(device.Text().count(QStringLiteral("\npage "))) + 1;
+        const QString dump = DumpTimed(state, report);
+        pages = int(dump.count(QStringLiteral("\npage "))) + 1;
         // The last group's total (rows 9980 to 9999) in its header and footer.
-        lastTotals = int(device.Text().count(QStringLiteral("\"99,895.00\"")));
+        lastTotals = int(dump.count(QStringLiteral("\"99,895.00\"")));
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
@@ -350,13 +357,9 @@ void BM_SubreportMasterDetailToDump(benchmark::State& state) {
         auto* detailText = Place<TrpDBText>(childDetail, 10000, 40000);
         detailText->SetDataPipeline(&detailPipeline);
         detailText->SetDataField(QStringLiteral("NAME"));
-        TrpDumpDevice device;
-        device.SetPublisher(&report.Publisher());
-        state.ResumeTiming();
-        device.RequestPages();
-        state.PauseTiming();
-        pages = int(device.Text().count(QStringLiteral("\npage "))) + 1;
-        detailLines = int(device.Text().count(QStringLiteral("\"D")));
+        const QString dump = DumpTimed(state, report);
+        pages = int(dump.count(QStringLiteral("\npage "))) + 1;
+        detailLines = int(dump.count(QStringLiteral("\"D")));
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;

@@ -6,6 +6,7 @@
 #include "Publisher.h"
 #include "JITPipeline.h"
 #include "Page.h"
+#include "Report.h"
 
 #include <QStringList>
 #include <vector>
@@ -80,6 +81,26 @@ struct TRows {
     QStringList Names, Groups, Subgroups;
     TrpJITPipeline Pipeline;
 };
+
+// The pages a device asking for the request receives (into the given recorder, or its own).
+inline std::vector<TPageCopy> RunPages(TrpReport& report, const TrpPageRequest& request = TrpPageRequest(),
+                                       TPageRecorder* recorder = nullptr) {
+    TPageRecorder own;
+    TPageRecorder& device = recorder ? *recorder : own;
+    device.SetPageRequest(request);
+    device.SetPublisher(&report.Publisher());
+    device.RequestPages();
+    device.SetPublisher(nullptr);
+    return device.Pages;
+}
+
+// A request of one page.
+inline TrpPageRequest SinglePage(int page) {
+    TrpPageRequest request;
+    request.PageSetting = psSinglePage;
+    request.PageRequested = page;
+    return request;
+}
 
 inline QStringList Numbered(const QString& prefix, int count) {
     QStringList names;

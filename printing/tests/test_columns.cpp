@@ -60,20 +60,9 @@ protected:
     }
 
     static std::vector<TPageCopy> Run(TrpReport& report, const TrpPageRequest& request = TrpPageRequest()) {
-        TPageRecorder device;
-        device.SetPageRequest(request);
-        device.SetPublisher(&report.Publisher());
-        device.RequestPages();
-        device.SetPublisher(nullptr);
-        return device.Pages;
+        return RunPages(report, request);
     }
-
-    static TrpPageRequest Single(int page) {
-        TrpPageRequest request;
-        request.PageSetting = psSinglePage;
-        request.PageRequested = page;
-        return request;
-    }
+    static TrpPageRequest Single(int page) { return SinglePage(page); }
 
     // The message the report stops with, empty when it prints.
     static QString ErrorOf(TrpReport& report) {

@@ -92,20 +92,9 @@ protected:
     // The pages a device asking for the request receives.
     static std::vector<TPageCopy> Run(TrpReport& report, const TrpPageRequest& request = TrpPageRequest(),
                                       TPageRecorder* recorder = nullptr) {
-        TPageRecorder own;
-        TPageRecorder& device = recorder ? *recorder : own;
-        device.SetPageRequest(request);
-        device.SetPublisher(&report.Publisher());
-        device.RequestPages();
-        device.SetPublisher(nullptr);
-        return device.Pages;
+        return RunPages(report, request, recorder);
     }
-    static TrpPageRequest Single(int page) {
-        TrpPageRequest request;
-        request.PageSetting = psSinglePage;
-        request.PageRequested = page;
-        return request;
-    }
+    static TrpPageRequest Single(int page) { return SinglePage(page); }
     // The texts of the page between the page header and the footer.
     static QStringList Body(const TPageCopy& page) {
         QStringList lines = page.Lines();

@@ -442,7 +442,8 @@ void TrpSubReport::GenerateAsChild() {
     }
     if (SpaceUsed() > 0) {
         if (OverFlow && KeepTogether() && FPrintBehavior != pbFixed && KeepTogetherTest()) {
-            FPageBreakPending = true;
+            // Once: on the next page it splits if it must.
+            FPageBreakPending = KeptTogether = true;
             SetSpaceUsed(0);
             FStartReport = false;
         } else if (OverFlow) {

@@ -233,6 +233,31 @@ TEST_F(SubReports, DetailsThatDoNotFitContinueOnTheNextPage) {
             EXPECT_LE(line.Top + 5, 297 - 6.35 + 0.001) << line.Text.toStdString();
 }
 
+TEST_F(SubReports, KeepTogetherMovesAChildRunThatDoesNotFitToTheNextPage) {
+    // Each master takes 5 mm and its 30 details 150 mm: the second master's details do not
+    // fit below it on the first page.
+    MakeMasterDetail(2, 30);
+    auto report = NewReport();
+    struct TCase {
+        bool KeepTogether;
+        int DetailsOfM2OnPageOne;
+    };
+    for (const TCase& c : {TCase{false, 24}, TCase{true, 0}}) {
+        SCOPED_TRACE(c.KeepTogether);
+        Sub->SetKeepTogether(c.KeepTogether);
+        report->Reset();
+        const auto pages = Print(*report);
+        ASSERT_EQ(pages.size(), 2u);
+        const QStringList first = Texts(pages[0]);
+        EXPECT_EQ(first.filter(QRegularExpression(QStringLiteral("^M2-"))).size(), c.DetailsOfM2OnPageOne);
+        EXPECT_TRUE(first.contains(QStringLiteral("M2")));
+        QStringList all = first + Texts(pages[1]);
+        EXPECT_EQ(all.size(), 62);
+        EXPECT_EQ(all.filter(QStringLiteral("M2-")).size(), 30);
+        EXPECT_EQ(Texts(pages[1]).last(), QStringLiteral("M2-30"));
+    }
+}
+
 // ---- Drill-down
 
 TEST_F(SubReports, AnUnexpandedDrillDownPrintsNothingAndAClickExpandsIt) {

@@ -273,9 +273,10 @@ TEST_F(SubReports, AnUnexpandedDrillDownPrintsNothingAndAClickExpandsIt) {
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(Texts(pages[0]), QStringList({"M1", "More", "M2", "More", "M3", "More"}));
 
-        // The drill-down texts of the last page carry the key of their master's run; clicking
-        // the second expands the second master.
-        TrpPage& page = report->GetEngine()->Page();
+        // The drill-down texts of the page carry the key of their master's run; clicking the
+        // second (on a copy of the page, as the preview shows it) expands the second master.
+        TrpPage page;
+        page.Assign(report->GetEngine()->Page());
         std::vector<TrpDrawCommand*> clickable;
         for (int i = 0; i < page.GetDrawCommandCount(); ++i)
             if (page.GetDrawCommand(i)->Clickable) clickable.push_back(page.GetDrawCommand(i));
@@ -289,8 +290,9 @@ TEST_F(SubReports, AnUnexpandedDrillDownPrintsNothingAndAClickExpandsIt) {
         EXPECT_EQ(Texts(pages[0]), QStringList({"M1", "More", "M2", "More", "M2-1", "M2-2", "M3", "More"}));
 
         // A second click folds it again; ExpandAll shows every master's details.
-        for (int i = 0; i < report->GetEngine()->Page().GetDrawCommandCount(); ++i) {
-            TrpDrawCommand* command = report->GetEngine()->Page().GetDrawCommand(i);
+        page.Assign(report->GetEngine()->Page());
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i) {
+            TrpDrawCommand* command = page.GetDrawCommand(i);
             if (command->Clickable && command->ExpansionKey == QStringLiteral("       1")) {
                 command->Click();
                 break;

@@ -91,7 +91,6 @@ TrpSubReport::TrpSubReport(TrpOwner* owner) : TrpStretchable(owner) {
 TrpSubReport::~TrpSubReport() {
     EndSectionPrintJob();
     if (FSectionEngine) FSectionEngine->RemoveEventNotify(this);
-    HookDrillDown(false);
     if (FDrillDownComponent) RemoveNotifyTarget(FDrillDownComponent);
     if (FReport) {
         FReport->SetSubReport(nullptr);
@@ -168,10 +167,7 @@ TrpComponent* TrpSubReport::DrillDownComponent() {
 void TrpSubReport::SetDrillDownComponent(TrpComponent* component) {
     if (component == FDrillDownComponent) return;
     if (component && FPrintBehavior != pbChild) return;
-    if (FDrillDownComponent) {
-        HookDrillDown(false);
-        RemoveNotifyTarget(FDrillDownComponent);
-    }
+    if (FDrillDownComponent) RemoveNotifyTarget(FDrillDownComponent);
     FDrillDownComponent = component;
     if (component) {
         AddNotifyTarget(component);
@@ -242,10 +238,14 @@ bool TrpSubReport::IsExpanded() const {
 
 void TrpSubReport::HookDrillDown(bool hook) {
     if (!FDrillDownComponent) return;
-    if (hook)
+    if (hook) {
         FDrillDownComponent->AddEventNotify(this);
-    else
+    } else {
+        // Ending the subscription ends the link too: the link stays while it is ours, so
+        // that its freeing is heard.
         FDrillDownComponent->RemoveEventNotify(this);
+        AddNotifyTarget(FDrillDownComponent);
+    }
 }
 
 void TrpSubReport::DrillDownClick(TrpDrawCommand* command) {
@@ -442,7 +442,8 @@ void TrpSubReport::GenerateAsChild() {
     }
     if (SpaceUsed() > 0) {
         if (OverFlow && KeepTogether() && FPrintBehavior != pbFixed && KeepTogetherTest()) {
-            FPageBreakPending = true;
+            // Once: on the next page it splits if it must.
+            FPageBreakPending = KeptTogether = true;
             SetSpaceUsed(0);
             FStartReport = false;
         } else if (OverFlow) {

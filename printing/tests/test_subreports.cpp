@@ -233,6 +233,31 @@ TEST_F(SubReports, DetailsThatDoNotFitContinueOnTheNextPage) {
             EXPECT_LE(line.Top + 5, 297 - 6.35 + 0.001) << line.Text.toStdString();
 }
 
+TEST_F(SubReports, KeepTogetherMovesAChildRunThatDoesNotFitToTheNextPage) {
+    // Each master takes 5 mm and its 30 details 150 mm: the second master's details do not
+    // fit below it on the first page.
+    MakeMasterDetail(2, 30);
+    auto report = NewReport();
+    struct TCase {
+        bool KeepTogether;
+        int DetailsOfM2OnPageOne;
+    };
+    for (const TCase& c : {TCase{false, 24}, TCase{true, 0}}) {
+        SCOPED_TRACE(c.KeepTogether);
+        Sub->SetKeepTogether(c.KeepTogether);
+        report->Reset();
+        const auto pages = Print(*report);
+        ASSERT_EQ(pages.size(), 2u);
+        const QStringList first = Texts(pages[0]);
+        EXPECT_EQ(first.filter(QRegularExpression(QStringLiteral("^M2-"))).size(), c.DetailsOfM2OnPageOne);
+        EXPECT_TRUE(first.contains(QStringLiteral("M2")));
+        QStringList all = first + Texts(pages[1]);
+        EXPECT_EQ(all.size(), 62);
+        EXPECT_EQ(all.filter(QStringLiteral("M2-")).size(), 30);
+        EXPECT_EQ(Texts(pages[1]).last(), QStringLiteral("M2-30"));
+    }
+}
+
 // ---- Drill-down
 
 TEST_F(SubReports, AnUnexpandedDrillDownPrintsNothingAndAClickExpandsIt) {
@@ -248,9 +273,10 @@ TEST_F(SubReports, AnUnexpandedDrillDownPrintsNothingAndAClickExpandsIt) {
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(Texts(pages[0]), QStringList({"M1", "More", "M2", "More", "M3", "More"}));
 
-        // The drill-down texts of the last page carry the key of their master's run; clicking
-        // the second expands the second master.
-        TrpPage& page = report->GetEngine()->Page();
+        // The drill-down texts of the page carry the key of their master's run; clicking the
+        // second (on a copy of the page, as the preview shows it) expands the second master.
+        TrpPage page;
+        page.Assign(report->GetEngine()->Page());
         std::vector<TrpDrawCommand*> clickable;
         for (int i = 0; i < page.GetDrawCommandCount(); ++i)
             if (page.GetDrawCommand(i)->Clickable) clickable.push_back(page.GetDrawCommand(i));
@@ -264,8 +290,9 @@ TEST_F(SubReports, AnUnexpandedDrillDownPrintsNothingAndAClickExpandsIt) {
         EXPECT_EQ(Texts(pages[0]), QStringList({"M1", "More", "M2", "More", "M2-1", "M2-2", "M3", "More"}));
 
         // A second click folds it again; ExpandAll shows every master's details.
-        for (int i = 0; i < report->GetEngine()->Page().GetDrawCommandCount(); ++i) {
-            TrpDrawCommand* command = report->GetEngine()->Page().GetDrawCommand(i);
+        page.Assign(report->GetEngine()->Page());
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i) {
+            TrpDrawCommand* command = page.GetDrawCommand(i);
             if (command->Clickable && command->ExpansionKey == QStringLiteral("       1")) {
                 command->Click();
                 break;

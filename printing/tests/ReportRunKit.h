@@ -1,8 +1,9 @@
 #pragma once
-// Small real reports for tests: rows of a name and a group key over a just-in-time pipeline,
-// a report of header, detail (the name) and footer with 25 rows a page, groups on the key, and
-// a run that hands the pages to a device.
+// Small real reports for tests over the engine tests' rows (EngineTestKit.h): a report of
+// header, detail (the name) and footer with 25 rows a page, groups on the key, and a run that
+// hands the pages to a device.
 
+#include "EngineTestKit.h"
 #include "FakePrinterList.h"
 #include "FixedMetricsCanvas.h"
 #include "JITPipeline.h"
@@ -13,22 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Rows of a name and a group key.
-struct TRows {
-    TRows(QStringList names, QStringList groups) : Names(std::move(names)), Groups(std::move(groups)) {
-        Pipeline.SetName(QStringLiteral("Rows"));
-        Pipeline.SetRecordCount(int(Names.size()));
-        Pipeline.DefineField(QStringLiteral("NAME"), dtString, 20);
-        Pipeline.DefineField(QStringLiteral("GROUP"), dtString, 20);
-        Pipeline.OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
-            const int row = Pipeline.CurrentIndex();
-            value = field == QLatin1String("NAME") ? Names.value(row) : Groups.value(row);
-        };
-    }
-    QStringList Names, Groups;
-    TrpJITPipeline Pipeline;
-};
 
 // n rows of group key k: "k1".."kn".
 inline void AddRows(QStringList& names, QStringList& groups, const QString& key, int count) {

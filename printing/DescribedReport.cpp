@@ -73,6 +73,32 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
             field->SetDataPipeline(FPipeline.get());
         }
     }
+    if (d.HasDetailData && FPipeline) {
+        // The details of the rows, linked through their key (both lists in key order).
+        FDetailPipeline = std::make_unique<TrpJITPipeline>(FForm.get());
+        FDetailPipeline->SetName(QStringLiteral("plDetails"));
+        FDetailPipeline->SetUserName(QStringLiteral("Details"));
+        FDetailPipeline->SetRecordCount(int(d.DetailRows.size()));
+        FDetailPipeline->OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
+            qsizetype column = -1;
+            for (qsizetype i = 0; i < FDescription.DetailFields.size() && column < 0; ++i)
+                if (FDescription.DetailFields[i].compare(field, Qt::CaseInsensitive) == 0) column = i;
+            const int row = FDetailPipeline->CurrentIndex();
+            if (column < 0 || row < 0 || size_t(row) >= FDescription.DetailRows.size()) return;
+            value = FDescription.DetailRows[size_t(row)][size_t(column)];
+        };
+        for (size_t i = 0; i < d.DetailFieldTypes.size(); ++i) {
+            auto* field = new TrpField(FForm.get());
+            field->SetFieldName(d.DetailFields[qsizetype(i)]);
+            field->SetDataType(d.DetailFieldTypes[i]);
+            field->SetDataPipeline(FDetailPipeline.get());
+        }
+        FDetailPipeline->SetMasterDataPipeline(FPipeline.get());
+        auto link = std::make_unique<TrpMasterFieldLink>(FForm.get());
+        link->MasterFieldName = d.MasterField;
+        link->DetailFieldName = d.DetailField;
+        FDetailPipeline->AddLink(std::move(link));
+    }
     FReport = std::make_unique<TrpReport>(printers, FForm.get());
     TrpReport& report = *FReport;
     report.SetName(QStringLiteral("rpDescribed"));
@@ -127,6 +153,9 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
     }
     for (const TrpBandDescription& band : d.Bands) BuildBand(band);
     report.EnsureBands();
+    if (FDetailPipeline)
+        if (auto* detail = dynamic_cast<TrpDetailBand*>(report.GetDetailBand()))
+            detail->SetDataPipeline(FDetailPipeline.get());
     if (d.ColumnsLeftToRight)
         if (auto* detail = dynamic_cast<TrpDetailBand*>(report.GetDetailBand())) detail->SetColumnTraversal(ctLeftToRight);
 }
@@ -203,6 +232,11 @@ void TrpDescribedReport::ApplySearch() {
         if (keep) FRows.push_back(row);
     }
     FPipeline->SetRecordCount(int(FRows.size()));
+}
+
+TrpJITPipeline* TrpDescribedReport::PipelineOf(const QString& field) const {
+    if (FDetailPipeline && FDescription.DetailFields.contains(field, Qt::CaseInsensitive)) return FDetailPipeline.get();
+    return FPipeline.get();
 }
 
 qsizetype TrpDescribedReport::FieldIndex(const QString& field) const {
@@ -289,7 +323,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
     }
     case dccDBText: {
         auto* text = Make<TrpDBText>(band, c);
-        text->SetDataPipeline(FPipeline.get());
+        text->SetDataPipeline(PipelineOf(c.Field));
         text->SetDataField(c.Field);
         text->SetDisplayFormat(c.DisplayFormat);
         text->SetBlankWhenZero(c.BlankWhenZero);
@@ -305,7 +339,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
             memo = plain;
         } else {
             auto* data = Make<TrpDBMemo>(band, c);
-            data->SetDataPipeline(FPipeline.get());
+            data->SetDataPipeline(PipelineOf(c.Field));
             data->SetDataField(c.Field);
             memo = data;
         }
@@ -347,7 +381,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
         return BuildVariable(band, c);
     case dccDBCalc: {
         auto* calc = Make<TrpDBCalc>(band, c);
-        calc->SetDataPipeline(FPipeline.get());
+        calc->SetDataPipeline(PipelineOf(c.Field));
         calc->SetDataField(c.Field);
         calc->SetDisplayFormat(c.DisplayFormat);
         calc->SetBlankWhenZero(c.BlankWhenZero);
@@ -375,7 +409,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
     }
     case dccDBRichText: {
         auto* rich = Make<TrpDBRichText>(band, c);
-        rich->SetDataPipeline(FPipeline.get());
+        rich->SetDataPipeline(PipelineOf(c.Field));
         rich->SetDataField(c.Field);
         rich->SetStretch(c.Stretch);
         return rich;
@@ -387,7 +421,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
             code = Make<TrpBarCode>(band, c);
         } else {
             auto* data = Make<TrpDBBarCode>(band, c);
-            data->SetDataPipeline(FPipeline.get());
+            data->SetDataPipeline(PipelineOf(c.Field));
             data->SetDataField(c.Field);
             code = data;
         }
@@ -412,7 +446,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
             image->SetPicture(c.Picture);
         } else {
             auto* data = Make<TrpDBImage>(band, c);
-            data->SetDataPipeline(FPipeline.get());
+            data->SetDataPipeline(PipelineOf(c.Field));
             data->SetGraphicType(c.GraphicType);
             data->SetDataField(c.Field);
             image = data;

@@ -46,10 +46,13 @@ private:
     template <class T>
     T* Make(TrpBand& band, const TrpComponentDescription& described);
     qsizetype FieldIndex(const QString& field) const;
+    // The pipeline that serves the field: the details' for a detail field, else the rows'.
+    TrpJITPipeline* PipelineOf(const QString& field) const;
 
     TrpReportDescription FDescription;
     std::unique_ptr<TrpOwner> FForm;
     std::unique_ptr<TrpJITPipeline> FPipeline;
+    std::unique_ptr<TrpJITPipeline> FDetailPipeline; // linked to FPipeline
     std::vector<size_t> FRows; // the rows the pipeline serves, in order
     std::unique_ptr<TrpReport> FReport; // freed first: it refers to the pipeline
 };

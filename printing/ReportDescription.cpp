@@ -119,36 +119,53 @@ private:
     void ReadData(const QJsonObject& root, TrpReportDescription& report) const {
         if (!root.contains(QStringLiteral("data"))) return;
         const QString where = QStringLiteral("data");
-        const QJsonObject data = Object(root.value(where), where);
         report.HasData = true;
+        ReadTable(Object(root.value(where), where), where, {}, report.Fields, report.FieldTypes, report.Rows);
+        if (!root.contains(QStringLiteral("detailData"))) return;
+        const QString at = QStringLiteral("detailData");
+        const QJsonObject detail = Object(root.value(at), at);
+        report.HasDetailData = true;
+        ReadTable(detail, at, report.Fields, report.DetailFields, report.DetailFieldTypes, report.DetailRows);
+        report.MasterField = Text(detail, QStringLiteral("masterField"), at);
+        report.DetailField = Text(detail, QStringLiteral("detailField"), at);
+        if (!report.Fields.contains(report.MasterField, Qt::CaseInsensitive))
+            Fail(at + QStringLiteral(".masterField"), QStringLiteral("\"%1\" is no field of the data").arg(report.MasterField));
+        if (!report.DetailFields.contains(report.DetailField, Qt::CaseInsensitive))
+            Fail(at + QStringLiteral(".detailField"),
+                 QStringLiteral("\"%1\" is no field of the detail data").arg(report.DetailField));
+    }
+
+    // Fields and rows of a table; a field's name may not stand among the taken names either.
+    void ReadTable(const QJsonObject& data, const QString& where, const QStringList& taken, QStringList& names,
+                   std::vector<TrpDataType>& types, std::vector<std::vector<TrpVariant>>& table) const {
         const QJsonArray fields = List(data, QStringLiteral("fields"), where, MaxDescribedFields);
         for (qsizetype f = 0; f < fields.size(); ++f) {
             const QString at = where + QStringLiteral(".fields[%1]").arg(f);
             const QJsonObject field = Object(fields[f], at);
             const QString name = Text(field, QStringLiteral("name"), at);
             if (name.isEmpty()) Fail(at + QStringLiteral(".name"), QStringLiteral("a field needs a name"));
-            if (report.Fields.contains(name, Qt::CaseInsensitive))
+            if (names.contains(name, Qt::CaseInsensitive) || taken.contains(name, Qt::CaseInsensitive))
                 Fail(at + QStringLiteral(".name"), QStringLiteral("the field \"%1\" stands twice").arg(name));
             TrpDataType type = dtString;
             const QString typeName = Text(field, QStringLiteral("type"), at, QStringLiteral("dtString"));
             if (!DataTypeFromName(typeName, type))
                 Fail(at + QStringLiteral(".type"), QStringLiteral("\"%1\" is no data type").arg(typeName));
-            report.Fields << name;
-            report.FieldTypes.push_back(type);
+            names << name;
+            types.push_back(type);
         }
         const QJsonArray rows = List(data, QStringLiteral("rows"), where, MaxDescribedRows);
-        report.Rows.reserve(size_t(rows.size()));
+        table.reserve(size_t(rows.size()));
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const QString at = where + QStringLiteral(".rows[%1]").arg(r);
             if (!rows[r].isArray()) Fail(at, QStringLiteral("a list of values is expected"));
             const QJsonArray values = rows[r].toArray();
-            if (values.size() != report.Fields.size())
-                Fail(at, QStringLiteral("%1 values for %2 fields").arg(values.size()).arg(report.Fields.size()));
+            if (values.size() != names.size())
+                Fail(at, QStringLiteral("%1 values for %2 fields").arg(values.size()).arg(names.size()));
             std::vector<TrpVariant> row;
             row.reserve(size_t(values.size()));
             for (qsizetype v = 0; v < values.size(); ++v)
-                row.push_back(Value(values[v], report.FieldTypes[size_t(v)], at + QStringLiteral("[%1]").arg(v)));
-            report.Rows.push_back(std::move(row));
+                row.push_back(Value(values[v], types[size_t(v)], at + QStringLiteral("[%1]").arg(v)));
+            table.push_back(std::move(row));
         }
     }
 
@@ -259,7 +276,8 @@ private:
         const bool dataAware = component.Class == dccDBText || component.Class == dccDBMemo ||
                                (component.Class == dccDBCalc && !counts) || component.Class == dccDBImage ||
                                component.Class == dccDBRichText || component.Class == dccDBBarCode;
-        if (dataAware && !report.Fields.contains(component.Field, Qt::CaseInsensitive))
+        if (dataAware && !report.Fields.contains(component.Field, Qt::CaseInsensitive) &&
+            !report.DetailFields.contains(component.Field, Qt::CaseInsensitive))
             Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(component.Field));
         component.DisplayFormat = Text(object, QStringLiteral("displayFormat"), where);
         const QJsonArray lines = List(object, QStringLiteral("lines"), where, 100000);

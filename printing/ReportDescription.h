@@ -12,6 +12,7 @@
 //    "noData": ["blankPage" | "blankReport", "messageOnPage", "messageDialog"],
 //    "data": {"fields": [{"name": "CODE", "type": "dtString"}, {"name": "QTY", "type": "dtInteger"}],
 //             "rows": [["A", 1], ["B", null]]},
+//    "detailData": {"fields": [...], "rows": [...], "masterField": "CODE", "detailField": "ORDER"},
 //    "groups": [{"field": "CODE", "newPage": false, "resetPageNo": false, "keepTogether": false,
 //                "reprintOnSubsequentPage": false, "headerForOrphanedFooter": true}],
 //    "bands": [{"kind": "header|title|columnHeader|groupHeader|detail|groupFooter|columnFooter|
@@ -213,6 +214,13 @@ struct TrpReportDescription {
     QStringList Fields;
     std::vector<TrpDataType> FieldTypes;
     std::vector<std::vector<TrpVariant>> Rows;
+    // Details of the rows (master-detail): the detail band runs over them, each master's details
+    // being those whose DetailField equals the master's MasterField.
+    bool HasDetailData = false;
+    QStringList DetailFields;
+    std::vector<TrpDataType> DetailFieldTypes;
+    std::vector<std::vector<TrpVariant>> DetailRows;
+    QString MasterField, DetailField;
     std::vector<TrpGroupDescription> Groups;
     std::vector<TrpBandDescription> Bands;
 };

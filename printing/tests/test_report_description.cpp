@@ -102,6 +102,12 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
         {"{\"data\": {\"fields\": [{\"name\": \"A\"}, {\"name\": \"a\"}]}, \"bands\": []}", "data.fields[1].name"},
         {"{\"data\": {\"fields\": [{\"name\": \"A\", \"type\": \"dtNothing\"}]}, \"bands\": []}", "data.fields[0].type"},
         {"{\"groups\": [{\"field\": \"NONE\"}], \"bands\": []}", "groups[0].field"},
+        {"{\"data\": {\"fields\": [{\"name\": \"ID\"}]}, \"detailData\": {\"fields\": [{\"name\": \"OF\"}], "
+         "\"masterField\": \"NONE\", \"detailField\": \"OF\"}, \"bands\": []}",
+         "detailData.masterField"},
+        {"{\"data\": {\"fields\": [{\"name\": \"ID\"}]}, \"detailData\": {\"fields\": [{\"name\": \"id\"}], "
+         "\"masterField\": \"ID\", \"detailField\": \"id\"}, \"bands\": []}",
+         "detailData.fields[0].name"},
         {"{\"passes\": 3, \"bands\": []}", "report.passes"},
         {"{\"noData\": [\"shout\"], \"bands\": []}", "noData[0]"},
         {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"variable\", \"calcType\": "

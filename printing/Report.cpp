@@ -338,6 +338,9 @@ void TrpReport::PrintToDevices() {
 }
 
 void TrpReport::HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request) {
+    // A group without its footer band would never close at a break (the footer moves the data
+    // on): pages asked for outside a print job get the bands a print job makes.
+    if (!Printing) EnsureBands();
     TrpBandedReport::HandlePageRequest(sender, request);
     TrpCustomEngine* engine = Engine();
     if (!engine) return;

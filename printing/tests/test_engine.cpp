@@ -802,3 +802,18 @@ TEST_F(Engine, GroupHeaderRepeatsOnContinuationPagesAndPageStyleKeepsToItsRange)
 }
 
 } // namespace
+
+// A group whose footer band is gone gets one when pages are asked for, as a print job makes it:
+// the report ends after both groups instead of repeating the first break for ever.
+TEST_F(Engine, AGroupWithoutFooterBandStillEndsItsGroups) {
+    TRows rows(Numbered("Row", 6), {"A", "A", "A", "B", "B", "B"});
+    auto report = NewReport(rows);
+    TrpGroup* group = AddGroup(*report, rows, QStringLiteral("GROUP"));
+    delete report->GetBand(btGroupFooter, report->IndexOfGroup(group));
+    ASSERT_EQ(report->GetBand(btGroupFooter, report->IndexOfGroup(group)), nullptr);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    const QStringList lines = pages[0].Lines();
+    EXPECT_EQ(lines.filter(QStringLiteral("Row")).size(), 6);
+    EXPECT_EQ(lines.count(QStringLiteral("Head")), 2);
+}

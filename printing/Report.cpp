@@ -47,6 +47,10 @@ TrpBand* TrpBandedReport::GetDetailBand() {
 void TrpBandedReport::EnsureBands() {
     if (BandCount() == 0) CreateDefaultBands();
     GetDetailBand();
+    EnsureGroupBands();
+}
+
+void TrpBandedReport::EnsureGroupBands() {
     for (int i = 0; i < GroupCount(); ++i) {
         CreateBand(btGroupHeader, i);
         CreateBand(btGroupFooter, i);
@@ -339,8 +343,8 @@ void TrpReport::PrintToDevices() {
 
 void TrpReport::HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request) {
     // A group without its footer band would never close at a break (the footer moves the data
-    // on): pages asked for outside a print job get the bands a print job makes.
-    if (!Printing) EnsureBands();
+    // on): pages asked for outside a print job get the group bands a print job makes.
+    if (!Printing) EnsureGroupBands();
     TrpBandedReport::HandlePageRequest(sender, request);
     TrpCustomEngine* engine = Engine();
     if (!engine) return;

@@ -46,6 +46,8 @@ public:
     // Without bands the default set; then the detail band, and a header and footer band for
     // every group, when missing.
     void EnsureBands() override;
+    // Every group gets its header and footer band (a footer closes its group at a break).
+    void EnsureGroupBands();
 
 protected:
     // The bands first, then the producer's start.

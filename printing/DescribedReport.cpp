@@ -61,7 +61,7 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
             return value.IsString() ? QByteArray::fromBase64(value.AsString().toLatin1()) : QByteArray();
         };
         FPipeline->OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
-            const qsizetype column = FieldIndex(field);
+            const qsizetype column = FieldIndex(FDescription.Fields, field);
             const int row = FPipeline->CurrentIndex();
             if (column < 0 || row < 0 || size_t(row) >= FRows.size()) return;
             value = FDescription.Rows[FRows[size_t(row)]][size_t(column)];
@@ -80,9 +80,7 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
         FDetailPipeline->SetUserName(QStringLiteral("Details"));
         FDetailPipeline->SetRecordCount(int(d.DetailRows.size()));
         FDetailPipeline->OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
-            qsizetype column = -1;
-            for (qsizetype i = 0; i < FDescription.DetailFields.size() && column < 0; ++i)
-                if (FDescription.DetailFields[i].compare(field, Qt::CaseInsensitive) == 0) column = i;
+            const qsizetype column = FieldIndex(FDescription.DetailFields, field);
             const int row = FDetailPipeline->CurrentIndex();
             if (column < 0 || row < 0 || size_t(row) >= FDescription.DetailRows.size()) return;
             value = FDescription.DetailRows[size_t(row)][size_t(column)];
@@ -141,7 +139,7 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
         TrpAutoSearchField* field = report.CreateAutoSearchCriteria(
             FPipeline->UserName(), criterion.Field, criterion.Operator, criterion.Value, criterion.Mandatory);
         if (!field) continue;
-        field->SetDataType(d.FieldTypes[size_t(FieldIndex(criterion.Field))]);
+        field->SetDataType(d.FieldTypes[size_t(FieldIndex(d.Fields, criterion.Field))]);
         field->SetShowAllValues(criterion.ShowAllValues && !criterion.Mandatory);
     }
     report.ShowAutoSearchDialog = d.ShowSearchDialog;
@@ -226,7 +224,7 @@ void TrpDescribedReport::ApplySearch() {
             const bool asks = criterion.SearchOperator() == soBlank || criterion.SearchOperator() == soNotBlank ||
                               !criterion.SearchExpression().isEmpty();
             if (criterion.ShowAllValues() || !asks) continue;
-            const qsizetype column = FieldIndex(criterion.FieldName());
+            const qsizetype column = FieldIndex(FDescription.Fields, criterion.FieldName());
             if (column >= 0) keep = Matches(criterion, FDescription.Rows[row][size_t(column)]);
         }
         if (keep) FRows.push_back(row);
@@ -239,9 +237,9 @@ TrpJITPipeline* TrpDescribedReport::PipelineOf(const QString& field) const {
     return FPipeline.get();
 }
 
-qsizetype TrpDescribedReport::FieldIndex(const QString& field) const {
-    for (qsizetype i = 0; i < FDescription.Fields.size(); ++i)
-        if (FDescription.Fields[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+qsizetype TrpDescribedReport::FieldIndex(const QStringList& fields, const QString& field) {
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(field, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 

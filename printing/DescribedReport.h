@@ -45,7 +45,8 @@ private:
     // A new component of the form on the band, placed as described.
     template <class T>
     T* Make(TrpBand& band, const TrpComponentDescription& described);
-    qsizetype FieldIndex(const QString& field) const;
+    // The field's place among the fields (without regard to case); -1 when it is none of them.
+    static qsizetype FieldIndex(const QStringList& fields, const QString& field);
     // The pipeline that serves the field: the details' for a detail field, else the rows'.
     TrpJITPipeline* PipelineOf(const QString& field) const;
 

@@ -24,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EOndaError&) {
         return 0;
     }
-    if (image.isNull() || image.width() > Bmp::MaxSide || image.height() > Bmp::MaxSide ||
-        int64_t(image.width()) * image.height() > Bmp::MaxPixels)
-        std::abort();
+    if (image.isNull() || !Bmp::WithinLimits(image.width(), image.height())) std::abort();
     const QImage again = Bmp::Decode(Bmp::Encode(image));
     if (again.size() != image.size()) std::abort();
     return 0;

@@ -234,7 +234,14 @@ void TrpScreenDevice::ComputeZoom() {
         break;
     }
     }
-    FBitmap = std::make_unique<TImageCanvas>(bitmapWidth, bitmapHeight, SurroundColor);
+    if (FBitmap->Size() == QSize(std::max(1, bitmapWidth), std::max(1, bitmapHeight))) {
+        // The same size: the image is filled anew instead of allocated again.
+        FBitmap->SetClipRegion(nullptr);
+        FBitmap->SetBrush(TCanvasBrush{SurroundColor, bsSolid});
+        FBitmap->FillRect(0, 0, bitmapWidth, bitmapHeight);
+    } else {
+        FBitmap = std::make_unique<TImageCanvas>(bitmapWidth, bitmapHeight, SurroundColor);
+    }
     FCalculatedZoom = Round(double(FPageHeight) / h100 * 100);
 }
 

@@ -25,9 +25,28 @@ public:
     }
     TPagedReport Pages;
     TPrintLog Log;
+    // The search step: its dialog's answer, and how often it was shown.
+    bool ShowSearch = false;
+    bool SearchConfirmed = false;
+    int Searches = 0;
+    bool ShowsAutoSearchDialog() const override { return ShowSearch; }
+    void SetShowsAutoSearchDialog(bool value) override { ShowSearch = value; }
+    bool ExecuteAutoSearchDialog() override {
+        ++Searches;
+        return SearchConfirmed;
+    }
 
 protected:
     std::unique_ptr<TrpPrinter> CreatePrinter() override { return std::make_unique<TRecordingPrinter>(Printers(), Log); }
+};
+
+class TScriptedPrintDialog : public TrpCustomPrintDialog {
+public:
+    int ShowModal() override {
+        if (Choose) Choose(*this);
+        return rpModalOk;
+    }
+    static inline std::function<void(TScriptedPrintDialog&)> Choose;
 };
 
 class ScreenViewerTest : public ::testing::Test {
@@ -316,15 +335,6 @@ TEST_F(ScreenViewerTest, AClickRunsTheClickableCommandAndAsksForThePageAgain) {
     EXPECT_EQ(static_cast<TrpDrawText*>(viewer.CurrentPage()->GetClickable(0))->Text, "expanded");
 }
 
-class TScriptedPrintDialog : public TrpCustomPrintDialog {
-public:
-    int ShowModal() override {
-        if (Choose) Choose(*this);
-        return rpModalOk;
-    }
-    static inline std::function<void(TScriptedPrintDialog&)> Choose;
-};
-
 TEST_F(ScreenViewerTest, PrintingFromThePreviewRebuildsThePageOnlyForAnotherPaper) {
     RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TScriptedPrintDialog>(); });
     for (const bool otherPaper : {false, true}) {
@@ -351,6 +361,48 @@ TEST_F(ScreenViewerTest, PrintingFromThePreviewRebuildsThePageOnlyForAnotherPape
     }
     TScriptedPrintDialog::Choose = nullptr;
     UnregisterFormClass(TrpFormKind::PrintDialog);
+}
+
+TEST_F(ScreenViewerTest, TheSearchStepAndRegenerationMakeThePagesAnew) {
+    TrpViewer viewer;
+    auto report = Open(viewer, 3);
+    std::vector<int> notices;
+    TrpCommunicator listener;
+    listener.AcceptEvent(evViewerReset);
+    listener.AcceptEvent(evViewerPageChange);
+    listener.OnEventNotify = [&](TrpCommunicator*, int id, TrpParamList*) { notices.push_back(id); };
+    viewer.AddEventNotify(&listener);
+    viewer.LastPage();
+    ASSERT_TRUE(report->Publisher().ReportCompleted());
+    struct TCase {
+        bool Confirmed;
+        bool Regenerated;
+    };
+    for (const TCase c : {TCase{false, false}, TCase{true, true}}) {
+        SCOPED_TRACE(c.Confirmed);
+        viewer.LastPage();
+        notices.clear();
+        const int requests = report->Pages.Requests;
+        report->SearchConfirmed = c.Confirmed;
+        viewer.RunAutoSearch();
+        EXPECT_EQ(report->Pages.Requests, requests + (c.Regenerated ? 1 : 0));
+        // Made anew from the first page, the report is no longer known to be complete.
+        EXPECT_EQ(viewer.AbsolutePageNo(), c.Regenerated ? 1 : 3);
+        EXPECT_EQ(report->Publisher().ReportCompleted(), !c.Regenerated);
+        EXPECT_EQ(notices, c.Regenerated ? std::vector<int>({evViewerReset, evViewerPageChange}) : std::vector<int>());
+    }
+    EXPECT_EQ(report->Searches, 2);
+    // Printing from the preview runs without the search step, which comes back afterwards.
+    RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TScriptedPrintDialog>(); });
+    report->ShowSearch = true;
+    bool searchDuringPrint = true;
+    report->BeforePrint = [&](TrpProducer* p) { searchDuringPrint = p->ShowsAutoSearchDialog(); };
+    viewer.Print();
+    UnregisterFormClass(TrpFormKind::PrintDialog);
+    EXPECT_FALSE(searchDuringPrint);
+    EXPECT_TRUE(report->ShowSearch);
+    EXPECT_EQ(report->Log.Jobs, 1);
+    viewer.RemoveEventNotify(&listener);
 }
 
 TEST_F(ScreenViewerTest, TheViewerLetsGoOfAReportThatIsFreed) {

@@ -85,6 +85,7 @@ void TrpScreenDevice::SetStatus(const QString& text) {
 }
 
 void TrpScreenDevice::StartJob() {
+    if (Busy()) return;
     TrpRasterDevice::StartJob();
     SetStatus(GetEngineMessage(2));
     FPage->Clear();

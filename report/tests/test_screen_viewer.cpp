@@ -256,6 +256,39 @@ TEST_F(ScreenViewerTest, StatusTextsWhilePagesAreMade) {
     EXPECT_EQ(viewer.AbsolutePageNo(), 2);
 }
 
+TEST_F(ScreenViewerTest, TheShownPageLearnsTheCountOfPagesMadeLater) {
+    TrpViewer viewer;
+    auto report = Open(viewer, 3);
+    // The page shown holds its page count ("1" while only the first page is known).
+    TrpPage& shown = *viewer.CurrentPage();
+    auto count = std::make_unique<TrpDrawVar>();
+    count->VarType = vtPageCount;
+    count->Left = count->Top = 20000;
+    count->Width = 20000;
+    count->Height = 8000;
+    count->Text = "1";
+    count->SetPage(&shown);
+    TrpDrawVar* var = count.release();
+    shown.AbsolutePageCount = shown.PageCount = 1;
+    std::vector<QRect> repainted;
+    viewer.OnInvalidate = [&](const QRect& rect) { repainted.push_back(rect); };
+    // Page 2 made on the way to page 3: the count grows, the number is drawn again in place.
+    viewer.ScreenDevice().PageRequest().PageSetting = psSinglePage;
+    viewer.ScreenDevice().PageRequest().PageRequested = 3;
+    TrpPage second;
+    second.AbsolutePageNo = second.PageNo = 2;
+    second.AbsolutePageCount = second.PageCount = 2;
+    second.Final = true;
+    viewer.ScreenDevice().ReceivePage(second);
+    EXPECT_EQ(shown.AbsolutePageCount, 2);
+    EXPECT_EQ(shown.PageCount, 2);
+    EXPECT_EQ(var->Text, "2");
+    ASSERT_EQ(repainted.size(), 1u);
+    EXPECT_EQ(repainted[0], var->GetDrawRect());
+    EXPECT_EQ(viewer.Status(), "Calculating page 2 for report ");
+    viewer.OnInvalidate = nullptr;
+}
+
 TEST_F(ScreenViewerTest, PagingAtTheEndsDoesNothing) {
     TrpViewer viewer;
     auto report = Open(viewer, 3);

@@ -305,7 +305,12 @@ TEST_F(ScreenViewerTest, PagingAtTheEndsDoesNothing) {
     EXPECT_TRUE(notices.empty());
     viewer.NextPage();
     EXPECT_EQ(viewer.AbsolutePageNo(), 2);
-    EXPECT_NE(std::find(notices.begin(), notices.end(), 94), notices.end());
+    // Busy (95), the status texts (96) of the start, of page 1 made on the way and of page 2,
+    // the page change (94), the end's status, idle again (95).
+    EXPECT_EQ(notices, std::vector<int>({95, 96, 96, 96, 94, 96, 95}));
+    notices.clear();
+    viewer.PaintBoxMouseDown();
+    EXPECT_EQ(notices, std::vector<int>({113}));
     viewer.LastPage();
     EXPECT_EQ(viewer.AbsolutePageNo(), 3);
     const int atLast = report->Pages.Requests;

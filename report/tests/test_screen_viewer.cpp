@@ -122,11 +122,30 @@ TEST_F(ScreenViewerTest, ZoomSizesOfAnA4PageInAScrollBoxOf800By600) {
     EXPECT_EQ(viewer.ScrollBox().VertPosition, 0);
 }
 
+TEST_F(ScreenViewerTest, APaperTooLargeForAnImageIsShownSmaller) {
+    TrpViewer viewer;
+    auto report = Open(viewer, 1);
+    viewer.ScreenDevice().Page().PrinterSetup().SetPaperSizeTenths(8410, 11890); // A0
+    viewer.SetZoomPercentage(250);
+    const QImage& image = viewer.ScreenDevice().Image();
+    EXPECT_LE(image.height(), MaxRenderSide);
+    EXPECT_LE(int64_t(image.width()) * image.height(), MaxRenderPixels);
+    EXPECT_LT(viewer.CalculatedZoom(), 250);
+    EXPECT_GT(viewer.CalculatedZoom(), 150);
+}
+
 TEST_F(ScreenViewerTest, WholePageInATinyScrollBoxKeepsItsFirstHeight) {
     TrpViewer viewer;
     auto report = Open(viewer, 1);
     viewer.Resize(40, 40); // no higher than half an inch: the page is not shrunk in the loop
     EXPECT_EQ(viewer.ScreenDevice().PageHeight(), 40 - 24);
+    // A box with no room for a page keeps one pixel of it in every mode.
+    viewer.Resize(10, 10);
+    for (const TrpZoomSettingType setting : {zsWholePage, zsPageWidth}) {
+        viewer.SetZoomSetting(setting);
+        EXPECT_EQ(viewer.ScreenDevice().PageHeight(), 1);
+        EXPECT_GE(viewer.ScreenDevice().PageWidth(), 1);
+    }
 }
 
 TEST_F(ScreenViewerTest, APageOfZeroWidthLeavesTheOldImage) {

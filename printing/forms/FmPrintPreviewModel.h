@@ -18,11 +18,11 @@
 class TImpostazioniGenerali;
 class TrpViewer;
 
-class TPrintPreviewModel {
+class TFmPrintPreviewModel {
 public:
     // Neither is owned; settings may be null (the zoom then starts on whole page and is not
     // kept).
-    TPrintPreviewModel(TrpViewer& viewer, TImpostazioniGenerali* settings);
+    TFmPrintPreviewModel(TrpViewer& viewer, TImpostazioniGenerali* settings);
 
     TrpViewer& Viewer() const { return FViewer; }
 

@@ -1,4 +1,4 @@
-#include "PrintPreviewModel.h"
+#include "FmPrintPreviewModel.h"
 
 #include "Impostazioni.h"
 #include "Localizzazione.h"
@@ -22,10 +22,10 @@ QString CancelCaption() {
 
 } // namespace
 
-TPrintPreviewModel::TPrintPreviewModel(TrpViewer& viewer, TImpostazioniGenerali* settings)
+TFmPrintPreviewModel::TFmPrintPreviewModel(TrpViewer& viewer, TImpostazioniGenerali* settings)
     : FViewer(viewer), FSettings(settings), FCloseCaption(CaptionText(CloseCaptionNo)) {}
 
-int TPrintPreviewModel::StatusOf(TrpZoomSettingType setting) {
+int TFmPrintPreviewModel::StatusOf(TrpZoomSettingType setting) {
     switch (setting) {
     case zsPageWidth: return 0;
     case zsWholePage: return 1;
@@ -35,7 +35,7 @@ int TPrintPreviewModel::StatusOf(TrpZoomSettingType setting) {
     return 1;
 }
 
-TrpZoomSettingType TPrintPreviewModel::SettingOf(int status) {
+TrpZoomSettingType TFmPrintPreviewModel::SettingOf(int status) {
     switch (status) {
     case 0: return zsPageWidth;
     case 2: return zs100Percent;
@@ -46,7 +46,7 @@ TrpZoomSettingType TPrintPreviewModel::SettingOf(int status) {
 
 // ---- showing and closing
 
-void TPrintPreviewModel::Show(bool showsAutoSearch) {
+void TFmPrintPreviewModel::Show(bool showsAutoSearch) {
     FSearchVisible = showsAutoSearch;
     if (FSettings) {
         const TrpZoomSettingType setting = SettingOf(FSettings->PrintPreviewStatus);
@@ -62,13 +62,13 @@ void TPrintPreviewModel::Show(bool showsAutoSearch) {
     ViewerPrintStateChange();
 }
 
-void TPrintPreviewModel::Closed() {
+void TFmPrintPreviewModel::Closed() {
     if (!FSettings) return;
     FSettings->PrintPreviewStatus = StatusOf(FViewer.ZoomSetting());
     FSettings->PrintPreviewZoom = FViewer.ZoomPercentage();
 }
 
-bool TPrintPreviewModel::CloseQuery() {
+bool TFmPrintPreviewModel::CloseQuery() {
     if (!FViewer.Busy()) return true;
     FCloseWhenIdle = true;
     // The viewer's cancel reports its state, which may ask to close again.
@@ -82,71 +82,71 @@ bool TPrintPreviewModel::CloseQuery() {
 
 // ---- the toolbar
 
-void TPrintPreviewModel::PrintButtonClick() {
+void TFmPrintPreviewModel::PrintButtonClick() {
     FViewer.Print();
 }
 
-void TPrintPreviewModel::SearchButtonClick() {
+void TFmPrintPreviewModel::SearchButtonClick() {
     FViewer.RunAutoSearch();
 }
 
-void TPrintPreviewModel::FirstClick() {
+void TFmPrintPreviewModel::FirstClick() {
     FViewer.FirstPage();
 }
 
-void TPrintPreviewModel::PriorClick() {
+void TFmPrintPreviewModel::PriorClick() {
     FViewer.PriorPage();
 }
 
-void TPrintPreviewModel::NextClick() {
+void TFmPrintPreviewModel::NextClick() {
     FViewer.NextPage();
 }
 
-void TPrintPreviewModel::LastClick() {
+void TFmPrintPreviewModel::LastClick() {
     FViewer.LastPage();
 }
 
-void TPrintPreviewModel::CloseButtonClick() {
+void TFmPrintPreviewModel::CloseButtonClick() {
     if (CloseQuery() && OnClose) OnClose();
 }
 
-void TPrintPreviewModel::PageEnter(const QString& text) {
+void TFmPrintPreviewModel::PageEnter(const QString& text) {
     bool ok = false;
     const int page = text.trimmed().toInt(&ok);
     if (!ok) return;
     FViewer.GotoPage(page);
 }
 
-void TPrintPreviewModel::ZoomButtonClick(TrpZoomSettingType setting) {
+void TFmPrintPreviewModel::ZoomButtonClick(TrpZoomSettingType setting) {
     FViewer.SetZoomSetting(setting);
     ShowZoomButtons();
     FPercentText = QString::number(FViewer.CalculatedZoom());
     Changed();
 }
 
-void TPrintPreviewModel::PercentEnter(const QString& text) {
+void TFmPrintPreviewModel::PercentEnter(const QString& text) {
     bool ok = false;
     int percent = text.trimmed().remove(QLatin1Char('%')).trimmed().toInt(&ok);
     if (!ok) percent = 100;
     ZoomPercentChanged(percent);
 }
 
-void TPrintPreviewModel::ZoomInClick() {
+void TFmPrintPreviewModel::ZoomInClick() {
     ZoomPercentChanged(static_cast<int>(std::lround(FViewer.CalculatedZoom() * 1.15)));
 }
 
-void TPrintPreviewModel::ZoomOutClick() {
+void TFmPrintPreviewModel::ZoomOutClick() {
     ZoomPercentChanged(static_cast<int>(std::lround(FViewer.CalculatedZoom() * 0.85)));
 }
 
-void TPrintPreviewModel::ZoomPercentChanged(int percent) {
+void TFmPrintPreviewModel::ZoomPercentChanged(int percent) {
     FViewer.SetZoomPercentage(percent);
     ShowZoomButtons();
     FPercentText = QString::number(FViewer.CalculatedZoom());
     Changed();
 }
 
-void TPrintPreviewModel::ShowZoomButtons() {
+void TFmPrintPreviewModel::ShowZoomButtons() {
     const TrpZoomSettingType setting = FViewer.ZoomSetting();
     FWholeDown = setting == zsWholePage;
     FWidthDown = setting == zsPageWidth;
@@ -155,31 +155,31 @@ void TPrintPreviewModel::ShowZoomButtons() {
 
 // ---- keys and wheel
 
-bool TPrintPreviewModel::OnFirstPage() const {
+bool TFmPrintPreviewModel::OnFirstPage() const {
     return FViewer.AbsolutePageNo() <= 1;
 }
 
-bool TPrintPreviewModel::OnLastPage() const {
+bool TFmPrintPreviewModel::OnLastPage() const {
     const TrpPage* page = FViewer.CurrentPage();
     return !page || page->LastPage;
 }
 
-void TPrintPreviewModel::SetVertPosition(int position) {
+void TFmPrintPreviewModel::SetVertPosition(int position) {
     FViewer.ScrollBox().SetVertPosition(position);
     if (FViewer.OnScrollBoxChange) FViewer.OnScrollBoxChange();
 }
 
-void TPrintPreviewModel::ScrollVertically(int delta) {
+void TFmPrintPreviewModel::ScrollVertically(int delta) {
     SetVertPosition(FViewer.ScrollBox().VertPosition + delta);
 }
 
-void TPrintPreviewModel::ScrollHorizontally(int delta) {
+void TFmPrintPreviewModel::ScrollHorizontally(int delta) {
     TrpScrollBoxState& box = FViewer.ScrollBox();
     box.SetHorzPosition(box.HorzPosition + delta);
     if (FViewer.OnScrollBoxChange) FViewer.OnScrollBoxChange();
 }
 
-void TPrintPreviewModel::StepDown(int step) {
+void TFmPrintPreviewModel::StepDown(int step) {
     const TrpScrollBoxState& box = FViewer.ScrollBox();
     if ((box.VertVisible && box.VertPosition < box.VertRange - box.Height) || OnLastPage()) {
         ScrollVertically(step);
@@ -189,7 +189,7 @@ void TPrintPreviewModel::StepDown(int step) {
     }
 }
 
-void TPrintPreviewModel::StepUp(int step) {
+void TFmPrintPreviewModel::StepUp(int step) {
     const TrpScrollBoxState& box = FViewer.ScrollBox();
     if ((box.VertVisible && box.VertPosition > 0) || OnFirstPage()) {
         ScrollVertically(-step);
@@ -199,15 +199,15 @@ void TPrintPreviewModel::StepUp(int step) {
     }
 }
 
-void TPrintPreviewModel::WheelDown() {
+void TFmPrintPreviewModel::WheelDown() {
     StepDown(LineStep);
 }
 
-void TPrintPreviewModel::WheelUp() {
+void TFmPrintPreviewModel::WheelUp() {
     StepUp(LineStep);
 }
 
-bool TPrintPreviewModel::KeyDown(int key, bool ctrl) {
+bool TFmPrintPreviewModel::KeyDown(int key, bool ctrl) {
     const TrpScrollBoxState& box = FViewer.ScrollBox();
     switch (key) {
     case Qt::Key_PageUp:
@@ -243,7 +243,7 @@ bool TPrintPreviewModel::KeyDown(int key, bool ctrl) {
 
 // ---- from the viewer
 
-void TPrintPreviewModel::ViewerPageChange() {
+void TFmPrintPreviewModel::ViewerPageChange() {
     FPageText = FViewer.AbsolutePageNo() > 0 ? QString::number(FViewer.AbsolutePageNo()) : QString();
     FPercentText = QString::number(FViewer.CalculatedZoom());
     if (!FBusy) {
@@ -253,12 +253,12 @@ void TPrintPreviewModel::ViewerPageChange() {
     Changed();
 }
 
-void TPrintPreviewModel::ViewerStatusChange() {
+void TFmPrintPreviewModel::ViewerStatusChange() {
     FStatusText = FViewer.Status();
     Changed();
 }
 
-void TPrintPreviewModel::ViewerPrintStateChange() {
+void TFmPrintPreviewModel::ViewerPrintStateChange() {
     FBusy = FViewer.Busy();
     if (FBusy) {
         FCloseCaption = CancelCaption();
@@ -274,6 +274,6 @@ void TPrintPreviewModel::ViewerPrintStateChange() {
     }
 }
 
-void TPrintPreviewModel::Changed() {
+void TFmPrintPreviewModel::Changed() {
     if (OnChange) OnChange();
 }

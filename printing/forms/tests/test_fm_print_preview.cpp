@@ -1,7 +1,7 @@
 // The program's preview window without widgets: its zoom kept between previews, the zoom
 // buttons and fields, paging by keys and wheel, and closing while pages are made.
 
-#include "PrintPreviewModel.h"
+#include "FmPrintPreviewModel.h"
 
 #include "FakePrinterList.h"
 #include "Impostazioni.h"
@@ -36,7 +36,7 @@ protected:
         FViewer->SetVisible(true);
         FViewer->Resize(width, height);
         FViewer->SetReport(FProducer.get());
-        FModel = std::make_unique<TPrintPreviewModel>(*FViewer, &FSettings);
+        FModel = std::make_unique<TFmPrintPreviewModel>(*FViewer, &FSettings);
         FViewer->OnPageChange = [this](TrpViewer*) { FModel->ViewerPageChange(); };
         FViewer->OnPrintStateChange = [this](TrpViewer*) { FModel->ViewerPrintStateChange(); };
         FViewer->FirstPage();
@@ -49,7 +49,7 @@ protected:
     TImpostazioniGenerali FSettings{FCurrencies};
     std::unique_ptr<TrpPageListProducer> FProducer;
     std::unique_ptr<TrpViewer> FViewer;
-    std::unique_ptr<TPrintPreviewModel> FModel;
+    std::unique_ptr<TFmPrintPreviewModel> FModel;
 };
 
 TEST_F(PrintPreview, TheZoomOfTheLastPreviewComesBack) {

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -195,6 +196,14 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     }
     int completed = 0;
     producer.OnPrintingComplete = [&](TrpProducer*) { ++completed; };
+    // The pages that reached the printer, each once whatever the copies: --pages may print
+    // fewer than the report has.
+    std::set<int> printedPages;
+    producer.OnPrintDialogCreate = [&](TrpProducer* report) {
+        report->PrinterDevice()->OnEndPage = [&](TrpPrinterDevice*, TrpPage& page) {
+            printedPages.insert(page.AbsolutePageNo);
+        };
+    };
     try {
         producer.Print();
     } catch (const EOndaError& error) {
@@ -205,8 +214,7 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
         err << "ondatool: report: nothing was printed\n";
         return 1;
     }
-    const int pages = described ? described->Report().AbsolutePageCount() : pageList->PageCount();
-    out << "printed " << pages << " page(s) x " << parsed->Copies << " to "
+    out << "printed " << printedPages.size() << " page(s) x " << parsed->Copies << " to "
         << (parsed->Pdf.isEmpty() ? setup.PrinterName() : parsed->Pdf) << '\n';
     return 0;
 }

@@ -3,6 +3,7 @@
 // header, detail (the name) and footer with 25 rows a page, groups on the key, and a run that
 // hands the pages to a device.
 
+#include "DumpDevice.h"
 #include "EngineTestKit.h"
 #include "FakePrinterList.h"
 #include "FixedMetricsCanvas.h"
@@ -21,6 +22,31 @@ inline void AddRows(QStringList& names, QStringList& groups, const QString& key,
         names << key + QString::number(i);
         groups << key;
     }
+}
+
+// The request for every page, or for the one page asked for.
+inline TrpPageRequest PagesRequested(int singlePage = 0) {
+    TrpPageRequest request;
+    if (singlePage > 0) {
+        request.PageSetting = psSinglePage;
+        request.PageRequested = singlePage;
+    }
+    return request;
+}
+
+// The device asks for the request's pages of the report.
+inline void RunReport(TrpReport& report, TrpDevice& device, const TrpPageRequest& request = TrpPageRequest()) {
+    device.SetPageRequest(request);
+    device.SetPublisher(&report.Publisher());
+    device.RequestPages();
+    device.SetPublisher(nullptr);
+}
+
+// The dump device's text of the report's pages: all, or the one page asked for.
+inline QString DumpReport(TrpReport& report, int singlePage = 0) {
+    TrpDumpDevice device;
+    RunReport(report, device, PagesRequested(singlePage));
+    return device.Text();
 }
 
 class TReportRun : public ::testing::Test {
@@ -56,10 +82,7 @@ protected:
     }
     // The device asks for the request's pages of the report.
     static void Run(TrpReport& report, TrpDevice& device, const TrpPageRequest& request = TrpPageRequest()) {
-        device.SetPageRequest(request);
-        device.SetPublisher(&report.Publisher());
-        device.RequestPages();
-        device.SetPublisher(nullptr);
+        RunReport(report, device, request);
     }
 
     std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});

@@ -9,6 +9,7 @@
 #include "Region.h"
 #include "Report.h"
 #include "ReportModelKit.h"
+#include "ReportRunKit.h"
 #include "SubReport.h"
 #include "TextComponents.h"
 
@@ -151,19 +152,7 @@ protected:
     static std::vector<std::vector<TLine>> Print(TrpReport& report, int singlePage = 0) {
         return Pages(Dump(report, singlePage));
     }
-    static QString Dump(TrpReport& report, int singlePage = 0) {
-        TrpDumpDevice device;
-        if (singlePage > 0) {
-            TrpPageRequest request;
-            request.PageSetting = psSinglePage;
-            request.PageRequested = singlePage;
-            device.SetPageRequest(request);
-        }
-        device.SetPublisher(&report.Publisher());
-        device.RequestPages();
-        device.SetPublisher(nullptr);
-        return device.Text();
-    }
+    static QString Dump(TrpReport& report, int singlePage = 0) { return DumpReport(report, singlePage); }
 
     TFixedMetricsMeasuring Measuring;
     std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});

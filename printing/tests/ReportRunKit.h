@@ -8,6 +8,7 @@
 #include "FakePrinterList.h"
 #include "FixedMetricsCanvas.h"
 #include "JITPipeline.h"
+#include "OutlineKit.h"
 #include "Report.h"
 #include "TextComponents.h"
 #include "UIServices.h"
@@ -48,6 +49,32 @@ inline QString DumpReport(TrpReport& report, int singlePage = 0) {
     RunReport(report, device, PagesRequested(singlePage));
     return device.Text();
 }
+
+// The outline of each drawn page: the tree and whether it was complete; none: "(none)".
+struct TOutlineCopy {
+    int Page = 0;
+    QString Tree;
+    bool Completed = false;
+    int Commands = 0; // outline commands on the page
+};
+
+class TOutlineRecorder : public TrpDevice {
+public:
+    QString ClassName() const override { return QStringLiteral("TOutlineRecorder"); }
+    void ReceivePage(TrpPage& page) override {
+        TrpDevice::ReceivePage(page);
+        if (!IsRequestedPage() || IsMessagePage()) return;
+        TOutlineCopy copy{page.AbsolutePageNo, QStringLiteral("(none)"), false, 0};
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            if (auto* outline = dynamic_cast<TrpOutlineDrawCommand*>(page.GetDrawCommand(i))) {
+                ++copy.Commands;
+                copy.Tree = outline_kit::Text(outline->RootNode());
+                copy.Completed = outline->Completed;
+            }
+        Pages.push_back(copy);
+    }
+    std::vector<TOutlineCopy> Pages;
+};
 
 class TReportRun : public ::testing::Test {
 protected:

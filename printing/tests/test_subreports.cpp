@@ -430,6 +430,49 @@ TEST_F(SubReports, SubreportsTakeTheirPlaceInTheOutline) {
     EXPECT_EQ(nested->GetOutlineParent(), Sub);
 }
 
+// A section's pages hang under a node of their own; child subreports make none; a drill-down
+// that folds its runs leaves the report without an outline.
+TEST_F(SubReports, SectionsAndDrillDownsInTheOutline) {
+    const auto outline = [](TrpReport& report) {
+        TOutlineRecorder device;
+        RunReport(report, device);
+        return device.Pages;
+    };
+    MakeMasterDetail(2, 60);
+    auto report = NewReport(pbSection);
+    report->SetPassSetting(psTwoPass);
+    Sub->SetUserName(QStringLiteral("Items"));
+    auto pages = outline(*report);
+    ASSERT_EQ(pages.size(), 6u);
+    EXPECT_EQ(pages.back().Tree, QStringLiteral("R:@-1|.r:Main@1|..p:Page 1@1|..s:Items@2|...p:Page 2@2|...p:Page 3@3|"
+                                                "..p:Page 4@4|..s:Items@5|...p:Page 5@5|...p:Page 6@6"));
+    // A page made again from the cache adds no node.
+    TOutlineRecorder again;
+    RunReport(*report, again, PagesRequested(3));
+    ASSERT_EQ(again.Pages.size(), 1u);
+    EXPECT_EQ(again.Pages[0].Tree, pages.back().Tree);
+
+    Sub->SetPrintBehavior(pbChild);
+    report->Reset();
+    pages = outline(*report);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.back().Tree, QStringLiteral("R:@-1|.r:Main@1|..p:Page 1@1|..p:Page 2@2|..p:Page 3@3"));
+
+    TrpLabel* more = Label(MasterBand, QStringLiteral("More"));
+    Sub->SetDrillDownComponent(more);
+    report->Reset();
+    pages = outline(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Tree, QStringLiteral("R:@-1|.-:NoOutline: DrillDown not supported@-1"));
+    EXPECT_TRUE(pages[0].Completed);
+    // Unfolded for good, the runs print and the outline is built.
+    Sub->SetExpandAll(true);
+    report->Reset();
+    pages = outline(*report);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(pages.back().Tree.startsWith(QStringLiteral("R:@-1|.r:Main@1|..p:Page 1@1|"))) << pages.back().Tree.toStdString();
+}
+
 // ---- Settings
 
 TEST_F(SubReports, PrintBehaviorRules) {

@@ -25,24 +25,6 @@ inline void AddRows(QStringList& names, QStringList& groups, const QString& key,
     }
 }
 
-// The request for every page, or for the one page asked for.
-inline TrpPageRequest PagesRequested(int singlePage = 0) {
-    TrpPageRequest request;
-    if (singlePage > 0) {
-        request.PageSetting = psSinglePage;
-        request.PageRequested = singlePage;
-    }
-    return request;
-}
-
-// The device asks for the request's pages of the report.
-inline void RunReport(TrpReport& report, TrpDevice& device, const TrpPageRequest& request = TrpPageRequest()) {
-    device.SetPageRequest(request);
-    device.SetPublisher(&report.Publisher());
-    device.RequestPages();
-    device.SetPublisher(nullptr);
-}
-
 // The dump device's text of the report's pages: all, or the one page asked for.
 inline QString DumpReport(TrpReport& report, int singlePage = 0) {
     TrpDumpDevice device;

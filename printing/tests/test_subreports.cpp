@@ -17,6 +17,10 @@
 #include "Engine.h"
 #include "Page.h"
 #include "UIServices.h"
+#include "EngineTexts.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -515,6 +519,106 @@ TEST_F(SubReports, PrintBehaviorRules) {
     EXPECT_EQ(Sub->DrillDownComponent(), label);
     Sub->SetPrintBehavior(pbSection);
     EXPECT_EQ(Sub->DrillDownComponent(), nullptr);
+}
+
+// What a child report forwards to the reports above it, and takes from them.
+TEST_F(SubReports, ChildReportsForwardToTheReportsAboveThem) {
+    MakeMasterDetail(1, 1);
+    const struct {
+        const char* Name;
+        std::function<void(TrpReport& main, TrpSubReport& sub, TrpChildReport& child)> Act;
+        bool MainModified, ParentPrinterSetup, ChildTemplate;
+    } cases[] = {
+        {"modified", [](TrpReport&, TrpSubReport&, TrpChildReport& child) { child.SetModified(true); }, true, true, false},
+        {"modified, a template",
+         [](TrpReport&, TrpSubReport&, TrpChildReport& child) {
+             child.SaveAsTemplate = true;
+             child.SetModified(true);
+         },
+         false, true, true},
+        {"margins of its own",
+         [](TrpReport&, TrpSubReport&, TrpChildReport& child) { child.PrinterSetup().SetMargins(1000, 1000, 1000, 1000); },
+         false, false, false},
+        {"the parent's margins again",
+         [](TrpReport&, TrpSubReport&, TrpChildReport& child) { child.PrinterSetup().SetMargins(6350, 6350, 6350, 6350); },
+         false, true, false},
+        {"copies of its own", [](TrpReport&, TrpSubReport&, TrpChildReport& child) { child.PrinterSetup().SetCopies(3); },
+         false, false, false},
+        {"the parent's setup without its own",
+         [](TrpReport&, TrpSubReport& sub, TrpChildReport& child) {
+             sub.SetParentPrinterSetup(false);
+             child.PrinterSetup().SetMargins(1000, 1000, 1000, 1000);
+             sub.SetParentPrinterSetup(true);
+         },
+         false, true, false},
+        {"taking over another report",
+         [this](TrpReport&, TrpSubReport&, TrpChildReport& child) {
+             TrpChildReport other(*Printers, &Form);
+             other.SaveAsTemplate = true;
+             child.SaveAsTemplate = true;
+             // A setup taken without a word: the check comes with the take-over.
+             TrpPrinterSetup landscape(nullptr);
+             landscape.Assign(child.PrinterSetup());
+             landscape.SetOrientation(TPrinterOrientation::poLandscape);
+             child.PrinterSetup().Assign(landscape);
+             child.TakeOver(&other);
+         },
+         false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto report = NewReport();
+        TrpChildReport& child = *Sub->Report();
+        ASSERT_TRUE(Sub->ParentPrinterSetup());
+        ASSERT_TRUE(child.PrinterSetup().IsEqual(report->PrinterSetup()));
+        report->SetModified(false);
+        c.Act(*report, *Sub, child);
+        EXPECT_EQ(report->Modified(), c.MainModified);
+        EXPECT_EQ(Sub->ParentPrinterSetup(), c.ParentPrinterSetup);
+        EXPECT_EQ(child.SaveAsTemplate, c.ChildTemplate);
+    }
+
+    // A subreport's user name is made by the main report, any other by the child report.
+    auto report = NewReport();
+    Sub->SetUserName(QStringLiteral("SubReport1"));
+    Label(MasterBand, QStringLiteral("In the master"))->SetUserName(QStringLiteral("Label1"));
+    TrpBand* childDetail = Sub->Report()->GetDetailBand();
+    auto* nested = new TrpSubReport(&Form);
+    nested->SetBand(childDetail);
+    TrpLabel* childLabel = Label(childDetail, QStringLiteral("In the child"));
+    EXPECT_EQ(Sub->Report()->MakeUniqueUserName(nested), QStringLiteral("SubReport2"));
+    EXPECT_EQ(report->MakeUniqueUserName(nested), QStringLiteral("SubReport2"));
+    EXPECT_EQ(Sub->Report()->MakeUniqueUserName(childLabel), QStringLiteral("Label1"));
+}
+
+// The child report speaks the language of the report that holds it.
+TEST_F(SubReports, ChildReportsTakeTheLanguageOfTheirReport) {
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    const QTemporaryDir folder;
+    QFile module(QDir(folder.path()).filePath(EngineModuleName() + QStringLiteral(".ita")));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("engine\t22\t\"Stampa\"\n");
+    module.close();
+    manager.SetModuleFolder(folder.path());
+    manager.AddModule(EngineModuleName());
+
+    MakeMasterDetail(1, 1);
+    auto report = NewReport();
+    TrpChildReport& child = *Sub->Report();
+    TrpSubReport* nested = new TrpSubReport(&Form);
+    nested->SetBand(child.GetDetailBand());
+    report->SetLanguage(lgItalian);
+    EXPECT_EQ(child.Language(), lgItalian);
+    EXPECT_EQ(nested->Report()->Language(), lgItalian);
+    // A subreport placed now takes it at once.
+    auto* later = new TrpSubReport(&Form);
+    later->SetBand(MasterBand);
+    EXPECT_EQ(later->Report()->Language(), lgItalian);
+    report->SetLanguage(lgDefault);
+    EXPECT_EQ(child.Language(), lgDefault);
+    EXPECT_EQ(nested->Report()->Language(), lgDefault);
+    manager.SetModuleFolder(folderBefore);
 }
 
 TEST_F(SubReports, CaptionsNameThePipeline) {

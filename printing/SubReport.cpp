@@ -348,6 +348,9 @@ void TrpSubReport::ReportStarting() {
     if (!FReport) return;
     FLastPageCached = 0;
     FReport->PrintingAsSubReport = true;
+    // The main report's setup may have changed since it was taken (the printer, its file).
+    if (FParentPrinterSetup)
+        if (TrpCustomReport* main = GetMainReport()) FReport->PrinterSetup().Assign(main->PrinterSetup());
     if (FReport->PassSetting() == psTwoPass) FReport->SetPassSetting(psOnePass);
     if (FPrintBehavior == pbChild) {
         if (TrpBand* header = FReport->GetHeaderBand()) header->SetVisible(false);

@@ -589,6 +589,15 @@ TEST_F(SubReports, ChildReportsForwardToTheReportsAboveThem) {
     EXPECT_EQ(Sub->Report()->MakeUniqueUserName(nested), QStringLiteral("SubReport2"));
     EXPECT_EQ(report->MakeUniqueUserName(nested), QStringLiteral("SubReport2"));
     EXPECT_EQ(Sub->Report()->MakeUniqueUserName(childLabel), QStringLiteral("Label1"));
+
+    // A main report's setup changed after the subreport took it reaches the child at the next
+    // run (a section's own print job would print on the old printer, into the old file).
+    report->PrinterSetup().SetOutputFileName(QStringLiteral("report.pdf"));
+    report->PrinterSetup().SetCopies(2);
+    EXPECT_FALSE(Sub->Report()->PrinterSetup().IsEqual(report->PrinterSetup()));
+    Print(*report);
+    EXPECT_TRUE(Sub->Report()->PrinterSetup().IsEqual(report->PrinterSetup()));
+    EXPECT_TRUE(Sub->ParentPrinterSetup());
 }
 
 // The child report speaks the language of the report that holds it.

@@ -182,7 +182,7 @@ public:
     // the objects beyond it may be freed (asked at design time only).
     bool CheckPageDefChange(const TrpPageDef& newPageDef);
     // After the page definition changed (the printer setup tells it): the bands refit.
-    void PageDefChanged() { ColumnsChanged(); }
+    virtual void PageDefChanged() { ColumnsChanged(); }
     // Whether objects beyond the width may be freed (asked at design time only).
     bool ConfirmObjectsBeyondWidth(int width, int messageNo);
     // "Check": whether an object's left lies beyond the limit; "Free": frees those.

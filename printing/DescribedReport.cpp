@@ -11,6 +11,7 @@
 #include "OndaError.h"
 #include "Region.h"
 #include "RichText.h"
+#include "SubReport.h"
 #include "Report.h"
 #include "TextComponents.h"
 #include "Variables.h"
@@ -48,57 +49,12 @@ double NumberOf(const TrpVariant& value) {
 TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const TrpPrinterList& printers)
     : FDescription(std::move(description)), FForm(std::make_unique<TrpOwner>()) {
     const TrpReportDescription& d = FDescription;
-    if (d.HasData) {
-        FPipeline = std::make_unique<TrpJITPipeline>(FForm.get());
-        FPipeline->SetName(QStringLiteral("plRows"));
-        FPipeline->SetUserName(QStringLiteral("Rows"));
-        FRows.resize(d.Rows.size());
-        std::iota(FRows.begin(), FRows.end(), size_t(0));
-        FPipeline->SetRecordCount(int(d.Rows.size()));
-        FPipeline->OnGetFieldAsPicture = [this](const QString& field) {
-            TrpVariant value;
-            FPipeline->OnGetFieldValue(field, value);
-            return value.IsString() ? QByteArray::fromBase64(value.AsString().toLatin1()) : QByteArray();
-        };
-        FPipeline->OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
-            const qsizetype column = FieldIndex(FDescription.Fields, field);
-            const int row = FPipeline->CurrentIndex();
-            if (column < 0 || row < 0 || size_t(row) >= FRows.size()) return;
-            value = FDescription.Rows[FRows[size_t(row)]][size_t(column)];
-        };
-        for (size_t i = 0; i < d.FieldTypes.size(); ++i) {
-            auto* field = new TrpField(FForm.get());
-            field->SetFieldName(d.Fields[qsizetype(i)]);
-            field->SetDataType(d.FieldTypes[i]);
-            field->SetDataPipeline(FPipeline.get());
-        }
-    }
-    if (d.HasDetailData && FPipeline) {
-        // The details of the rows, linked through their key (both lists in key order).
-        FDetailPipeline = std::make_unique<TrpJITPipeline>(FForm.get());
-        FDetailPipeline->SetName(QStringLiteral("plDetails"));
-        FDetailPipeline->SetUserName(QStringLiteral("Details"));
-        FDetailPipeline->SetRecordCount(int(d.DetailRows.size()));
-        FDetailPipeline->OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
-            const qsizetype column = FieldIndex(FDescription.DetailFields, field);
-            const int row = FDetailPipeline->CurrentIndex();
-            if (column < 0 || row < 0 || size_t(row) >= FDescription.DetailRows.size()) return;
-            value = FDescription.DetailRows[size_t(row)][size_t(column)];
-        };
-        for (size_t i = 0; i < d.DetailFieldTypes.size(); ++i) {
-            auto* field = new TrpField(FForm.get());
-            field->SetFieldName(d.DetailFields[qsizetype(i)]);
-            field->SetDataType(d.DetailFieldTypes[i]);
-            field->SetDataPipeline(FDetailPipeline.get());
-        }
-        FDetailPipeline->SetMasterDataPipeline(FPipeline.get());
-        auto link = std::make_unique<TrpMasterFieldLink>(FForm.get());
-        link->MasterFieldName = d.MasterField;
-        link->DetailFieldName = d.DetailField;
-        FDetailPipeline->AddLink(std::move(link));
-    }
+    TScope& main = *FScopes.emplace_back(std::make_unique<TScope>());
+    main.Description = &d;
+    MakePipelines(main, QStringLiteral("Rows"));
     FReport = std::make_unique<TrpReport>(printers, FForm.get());
     TrpReport& report = *FReport;
+    main.Report = &report;
     report.SetName(QStringLiteral("rpDescribed"));
     report.SetUnits(utMillimeters);
     const TrpPageDef page = d.Setup->PageDef();
@@ -113,31 +69,16 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
     if (d.MessageOnPage) noData |= NoData(ndMessageOnPage);
     if (d.MessageDialog) noData |= NoData(ndMessageDialog);
     report.SetNoDataBehaviors(noData);
-    if (FPipeline) report.SetDataPipeline(FPipeline.get());
-    report.SetColumns(d.Columns);
-    if (d.ColumnWidth > 0) report.SetColumnWidth(d.ColumnWidth / 1000.0);
-    if (!d.ColumnPositions.isEmpty()) report.SetColumnPositions(d.ColumnPositions);
+    if (main.Pipeline) report.SetDataPipeline(main.Pipeline.get());
     TrpOutlineReportSettings outline;
     outline.SetEnabled(d.Outline);
     outline.SetCreatePageNodes(d.OutlinePageNodes);
     outline.SetVisible(d.OutlineVisible);
     report.SetOutlineSettings(outline);
 
-    for (const TrpGroupDescription& described : d.Groups) {
-        auto* group = new TrpGroup(FForm.get());
-        group->SetReport(&report);
-        group->SetBreakType(btDataField);
-        group->SetDataPipeline(FPipeline.get());
-        group->SetBreakName(described.Field);
-        group->SetNewPage(described.NewPage);
-        group->ResetPageNo = described.ResetPageNo;
-        group->SetKeepTogether(described.KeepTogether);
-        group->SetReprintOnSubsequentPage(described.ReprintOnSubsequentPage);
-        group->SetHeaderForOrphanedFooter(described.HeaderForOrphanedFooter);
-    }
     for (const TrpSearchDescription& criterion : d.Search) {
         TrpAutoSearchField* field = report.CreateAutoSearchCriteria(
-            FPipeline->UserName(), criterion.Field, criterion.Operator, criterion.Value, criterion.Mandatory);
+            main.Pipeline->UserName(), criterion.Field, criterion.Operator, criterion.Value, criterion.Mandatory);
         if (!field) continue;
         field->SetDataType(d.FieldTypes[size_t(FieldIndex(d.Fields, criterion.Field))]);
         field->SetShowAllValues(criterion.ShowAllValues && !criterion.Mandatory);
@@ -149,16 +90,93 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
         report.OnGetAutoSearchValues = [this](TrpReport*) { ApplySearch(); };
         ApplySearch();
     }
-    for (const TrpBandDescription& band : d.Bands) BuildBand(band);
-    report.EnsureBands();
-    if (FDetailPipeline)
-        if (auto* detail = dynamic_cast<TrpDetailBand*>(report.GetDetailBand()))
-            detail->SetDataPipeline(FDetailPipeline.get());
-    if (d.ColumnsLeftToRight)
-        if (auto* detail = dynamic_cast<TrpDetailBand*>(report.GetDetailBand())) detail->SetColumnTraversal(ctLeftToRight);
+    BuildBody(main);
 }
 
-TrpDescribedReport::~TrpDescribedReport() = default;
+TrpDescribedReport::~TrpDescribedReport() {
+    // The reports go before the pipelines they read, subreports' pipelines before their masters.
+    FReport.reset();
+    while (!FScopes.empty()) FScopes.pop_back();
+}
+
+std::unique_ptr<TrpJITPipeline> TrpDescribedReport::MakePipeline(const QString& name, const QStringList& fields,
+                                                                 const std::vector<TrpDataType>& types,
+                                                                 const std::vector<std::vector<TrpVariant>>& rows,
+                                                                 const std::vector<size_t>* index) {
+    auto pipeline = std::make_unique<TrpJITPipeline>(FForm.get());
+    pipeline->SetName(QStringLiteral("pl") + name);
+    pipeline->SetUserName(name);
+    pipeline->SetRecordCount(int(index ? index->size() : rows.size()));
+    TrpJITPipeline* self = pipeline.get();
+    pipeline->OnGetFieldValue = [self, &fields, &rows, index](const QString& field, TrpVariant& value) {
+        const qsizetype column = FieldIndex(fields, field);
+        const int row = self->CurrentIndex();
+        if (column < 0 || row < 0 || size_t(row) >= (index ? index->size() : rows.size())) return;
+        value = rows[index ? (*index)[size_t(row)] : size_t(row)][size_t(column)];
+    };
+    pipeline->OnGetFieldAsPicture = [self](const QString& field) {
+        TrpVariant value;
+        self->OnGetFieldValue(field, value);
+        return value.IsString() ? QByteArray::fromBase64(value.AsString().toLatin1()) : QByteArray();
+    };
+    for (size_t i = 0; i < types.size(); ++i) {
+        auto* described = new TrpField(FForm.get());
+        described->SetFieldName(fields[qsizetype(i)]);
+        described->SetDataType(types[i]);
+        described->SetDataPipeline(pipeline.get());
+    }
+    return pipeline;
+}
+
+void TrpDescribedReport::Link(TrpJITPipeline& detail, TrpJITPipeline& master, const QString& masterField,
+                              const QString& detailField) {
+    detail.SetMasterDataPipeline(&master);
+    auto link = std::make_unique<TrpMasterFieldLink>(FForm.get());
+    link->MasterFieldName = masterField;
+    link->DetailFieldName = detailField;
+    detail.AddLink(std::move(link));
+}
+
+void TrpDescribedReport::MakePipelines(TScope& scope, const QString& name) {
+    const TrpReportDescription& d = *scope.Description;
+    if (!d.HasData) return;
+    scope.Rows.resize(d.Rows.size());
+    std::iota(scope.Rows.begin(), scope.Rows.end(), size_t(0));
+    scope.Pipeline = MakePipeline(name, d.Fields, d.FieldTypes, d.Rows, &scope.Rows);
+    if (scope.Holder && scope.Holder->Pipeline && !d.LinkField.isEmpty())
+        Link(*scope.Pipeline, *scope.Holder->Pipeline, d.LinkMasterField, d.LinkField);
+    if (!d.HasDetailData) return;
+    // The details of the rows, linked through their key (both lists in key order).
+    scope.DetailPipeline = MakePipeline(name == QLatin1String("Rows") ? QStringLiteral("Details") : name + QStringLiteral("Details"),
+                                        d.DetailFields, d.DetailFieldTypes, d.DetailRows, nullptr);
+    Link(*scope.DetailPipeline, *scope.Pipeline, d.MasterField, d.DetailField);
+}
+
+void TrpDescribedReport::BuildBody(TScope& scope) {
+    const TrpReportDescription& d = *scope.Description;
+    TrpBandedReport& report = *scope.Report;
+    report.SetColumns(d.Columns);
+    if (d.ColumnWidth > 0) report.SetColumnWidth(d.ColumnWidth / 1000.0);
+    if (!d.ColumnPositions.isEmpty()) report.SetColumnPositions(d.ColumnPositions);
+    for (const TrpGroupDescription& described : d.Groups) {
+        auto* group = new TrpGroup(FForm.get());
+        group->SetReport(&report);
+        group->SetBreakType(btDataField);
+        group->SetDataPipeline(scope.Pipeline.get());
+        group->SetBreakName(described.Field);
+        group->SetNewPage(described.NewPage);
+        group->ResetPageNo = described.ResetPageNo;
+        group->SetKeepTogether(described.KeepTogether);
+        group->SetReprintOnSubsequentPage(described.ReprintOnSubsequentPage);
+        group->SetHeaderForOrphanedFooter(described.HeaderForOrphanedFooter);
+    }
+    for (const TrpBandDescription& band : d.Bands) BuildBand(scope, band);
+    report.EnsureBands();
+    auto* detail = dynamic_cast<TrpDetailBand*>(report.GetDetailBand());
+    if (detail && scope.DetailPipeline) detail->SetDataPipeline(scope.DetailPipeline.get());
+    if (detail && d.ColumnsLeftToRight) detail->SetColumnTraversal(ctLeftToRight);
+}
+
 
 namespace {
 
@@ -216,7 +234,8 @@ bool Matches(const TrpAutoSearchField& criterion, const TrpVariant& value) {
 
 void TrpDescribedReport::ApplySearch() {
     TrpReport& report = *FReport;
-    FRows.clear();
+    TScope& main = *FScopes.front();
+    main.Rows.clear();
     for (size_t row = 0; row < FDescription.Rows.size(); ++row) {
         bool keep = true;
         for (int i = 0; keep && i < report.AutoSearchFieldCount(); ++i) {
@@ -227,14 +246,16 @@ void TrpDescribedReport::ApplySearch() {
             const qsizetype column = FieldIndex(FDescription.Fields, criterion.FieldName());
             if (column >= 0) keep = Matches(criterion, FDescription.Rows[row][size_t(column)]);
         }
-        if (keep) FRows.push_back(row);
+        if (keep) main.Rows.push_back(row);
     }
-    FPipeline->SetRecordCount(int(FRows.size()));
+    main.Pipeline->SetRecordCount(int(main.Rows.size()));
 }
 
-TrpJITPipeline* TrpDescribedReport::PipelineOf(const QString& field) const {
-    if (FDetailPipeline && FDescription.DetailFields.contains(field, Qt::CaseInsensitive)) return FDetailPipeline.get();
-    return FPipeline.get();
+TrpJITPipeline* TrpDescribedReport::PipelineOf(const TScope& scope, const QString& field) {
+    const TrpReportDescription& d = *scope.Description;
+    if (scope.DetailPipeline && d.DetailFields.contains(field, Qt::CaseInsensitive)) return scope.DetailPipeline.get();
+    if (scope.Holder && !d.Fields.contains(field, Qt::CaseInsensitive)) return PipelineOf(*scope.Holder, field);
+    return scope.Pipeline.get();
 }
 
 qsizetype TrpDescribedReport::FieldIndex(const QStringList& fields, const QString& field) {
@@ -243,8 +264,8 @@ qsizetype TrpDescribedReport::FieldIndex(const QStringList& fields, const QStrin
     return -1;
 }
 
-void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
-    TrpReport& report = *FReport;
+void TrpDescribedReport::BuildBand(TScope& scope, const TrpBandDescription& described) {
+    TrpBandedReport& report = *scope.Report;
     TrpBand* band = report.GetBand(described.Kind, described.Group);
     if (!band) band = report.CreateBand(described.Kind, described.Group);
     if (!band) throw EOndaError(QStringLiteral("The report description cannot be read: a band of kind %1 cannot be made")
@@ -261,19 +282,25 @@ void TrpDescribedReport::BuildBand(const TrpBandDescription& described) {
     }
     if (auto* detail = dynamic_cast<TrpDetailBand*>(band)) detail->SetBandsPerRecord(described.BandsPerRecord);
 
-    std::vector<std::pair<TrpStretchable*, QString>> shifts;
-    for (const TrpComponentDescription& c : described.Components) BuildComponent(*band, c, shifts);
-    for (const auto& [stretchable, target] : shifts) {
+    TBandLinks links;
+    for (const TrpComponentDescription& c : described.Components) BuildComponent(scope, *band, c, links);
+    const auto named = [band](const QString& name, const TrpComponent* besides) -> TrpComponent* {
         for (int i = 0; i < band->ObjectCount(); ++i) {
-            auto* candidate = dynamic_cast<TrpStretchable*>(band->Objects(i));
-            if (candidate && candidate->UserName().compare(target, Qt::CaseInsensitive) == 0)
-                stretchable->SetShiftRelativeTo(candidate);
+            auto* candidate = dynamic_cast<TrpComponent*>(band->Objects(i));
+            if (candidate && candidate != besides && candidate->UserName().compare(name, Qt::CaseInsensitive) == 0)
+                return candidate;
         }
-    }
+        return nullptr;
+    };
+    for (const auto& [stretchable, target] : links.Shifts)
+        if (auto* candidate = dynamic_cast<TrpStretchable*>(named(target, stretchable)))
+            stretchable->SetShiftRelativeTo(candidate);
+    for (const auto& [sub, target] : links.DrillDowns) sub->SetDrillDownComponent(named(target, sub));
 }
 
-TrpComponent* TrpDescribedReport::BuildVariable(TrpBand& band, const TrpComponentDescription& c) {
-    TrpReport& report = *FReport;
+TrpComponent* TrpDescribedReport::BuildVariable(TScope& scope, TrpBand& band, const TrpComponentDescription& c) {
+    TrpBandedReport& report = *scope.Report;
+    TrpJITPipeline* pipeline = scope.Pipeline.get();
     auto* variable = Make<TrpVariable>(band, c);
     variable->SetDataType(c.DataType);
     if (!c.DisplayFormat.isEmpty()) variable->SetDisplayFormat(c.DisplayFormat);
@@ -281,13 +308,13 @@ TrpComponent* TrpDescribedReport::BuildVariable(TrpBand& band, const TrpComponen
     if (c.CalcType >= veGroupStart) variable->SetCalcComponent(report.Groups(c.CalcGroup));
     variable->SetResetType(c.ResetType);
     if (c.ResetType >= veGroupStart) variable->SetResetComponent(report.Groups(c.ResetGroup));
-    if (c.CalcType == veDataPipelineTraversal) variable->SetCalcComponent(FPipeline.get());
-    if (c.ResetType == veDataPipelineTraversal) variable->SetResetComponent(FPipeline.get());
+    if (c.CalcType == veDataPipelineTraversal) variable->SetCalcComponent(pipeline);
+    if (c.ResetType == veDataPipelineTraversal) variable->SetResetComponent(pipeline);
     if (c.Compute == dvcCount) {
         variable->OnCalc = [](TrpVariable*, TrpVariant& value) { value = TrpVariant(NumberOf(value) + 1); };
     } else if (c.Compute == dvcSum) {
-        variable->OnCalc = [this, field = c.Field](TrpVariable*, TrpVariant& value) {
-            value = TrpVariant(NumberOf(value) + NumberOf(FPipeline->GetFieldValue(field)));
+        variable->OnCalc = [pipeline, field = c.Field](TrpVariable*, TrpVariant& value) {
+            value = TrpVariant(NumberOf(value) + NumberOf(pipeline->GetFieldValue(field)));
         };
     }
     variable->SetLookAhead(c.LookAhead);
@@ -302,17 +329,41 @@ T* TrpDescribedReport::Make(TrpBand& band, const TrpComponentDescription& descri
     return component;
 }
 
-TrpComponent* TrpDescribedReport::BuildComponent(TrpBand& band, const TrpComponentDescription& c,
-                                                 std::vector<std::pair<TrpStretchable*, QString>>& shifts) {
-    TrpComponent* component = MakeComponent(band, c, shifts);
-    if (c.ResetGroup >= 0 && c.Class != dccVariable) component->SetResetGroup(FReport->Groups(c.ResetGroup));
+TrpComponent* TrpDescribedReport::BuildComponent(TScope& scope, TrpBand& band, const TrpComponentDescription& c,
+                                                 TBandLinks& links) {
+    TrpComponent* component = MakeComponent(scope, band, c, links);
+    if (c.ResetGroup >= 0 && c.Class != dccVariable) component->SetResetGroup(scope.Report->Groups(c.ResetGroup));
     auto* stretchable = dynamic_cast<TrpStretchable*>(component);
-    if (stretchable && !c.ShiftRelativeTo.isEmpty()) shifts.emplace_back(stretchable, c.ShiftRelativeTo);
+    if (stretchable && !c.ShiftRelativeTo.isEmpty()) links.Shifts.emplace_back(stretchable, c.ShiftRelativeTo);
+    auto* sub = dynamic_cast<TrpSubReport*>(component);
+    if (sub && !c.DrillDown.isEmpty()) links.DrillDowns.emplace_back(sub, c.DrillDown);
     return component;
 }
 
-TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponentDescription& c,
-                                                std::vector<std::pair<TrpStretchable*, QString>>& shifts) {
+TrpComponent* TrpDescribedReport::BuildSubReport(TScope& scope, TrpBand& band, const TrpComponentDescription& c) {
+    auto* sub = Make<TrpSubReport>(band, c);
+    sub->SetPrintBehavior(TrpPrintBehaviorType(c.PrintBehavior));
+    sub->SetNewPrintJob(c.NewPrintJob);
+    sub->SetResetPageNo(c.ResetPageNo);
+    sub->SetParentPrinterSetup(c.ParentPrinterSetup);
+    sub->SetParentWidth(c.ParentWidth);
+    sub->SetKeepTogether(c.KeepTogether);
+    sub->SetTraverseAllData(c.TraverseAllData);
+    sub->SetExpandAll(c.ExpandAll);
+    sub->GetOutlineSettings().CreateNode = c.OutlineNode;
+    if (!sub->Report() || !c.SubReport) return sub;
+    TScope& child = *FScopes.emplace_back(std::make_unique<TScope>());
+    child.Description = c.SubReport.get();
+    child.Holder = &scope;
+    child.Report = sub->Report();
+    MakePipelines(child, c.Name.isEmpty() ? QStringLiteral("Rows%1").arg(FScopes.size()) : c.Name);
+    if (child.Pipeline) sub->SetDataPipeline(child.Pipeline.get());
+    BuildBody(child);
+    return sub;
+}
+
+TrpComponent* TrpDescribedReport::MakeComponent(TScope& scope, TrpBand& band, const TrpComponentDescription& c,
+                                                TBandLinks& links) {
     switch (c.Class) {
     case dccLabel: {
         auto* label = Make<TrpLabel>(band, c);
@@ -321,7 +372,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
     }
     case dccDBText: {
         auto* text = Make<TrpDBText>(band, c);
-        text->SetDataPipeline(PipelineOf(c.Field));
+        text->SetDataPipeline(PipelineOf(scope, c.Field));
         text->SetDataField(c.Field);
         text->SetDisplayFormat(c.DisplayFormat);
         text->SetBlankWhenZero(c.BlankWhenZero);
@@ -337,7 +388,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
             memo = plain;
         } else {
             auto* data = Make<TrpDBMemo>(band, c);
-            data->SetDataPipeline(PipelineOf(c.Field));
+            data->SetDataPipeline(PipelineOf(scope, c.Field));
             data->SetDataField(c.Field);
             memo = data;
         }
@@ -376,10 +427,10 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
         return calc;
     }
     case dccVariable:
-        return BuildVariable(band, c);
+        return BuildVariable(scope, band, c);
     case dccDBCalc: {
         auto* calc = Make<TrpDBCalc>(band, c);
-        calc->SetDataPipeline(PipelineOf(c.Field));
+        calc->SetDataPipeline(PipelineOf(scope, c.Field));
         calc->SetDataField(c.Field);
         calc->SetDisplayFormat(c.DisplayFormat);
         calc->SetBlankWhenZero(c.BlankWhenZero);
@@ -394,7 +445,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
         if (c.Transparent) region->SetTransparent(*c.Transparent);
         region->SetKeepTogether(c.KeepTogether);
         for (const TrpComponentDescription& child : c.Children)
-            BuildComponent(band, child, shifts)->SetRegion(region);
+            BuildComponent(scope, band, child, links)->SetRegion(region);
         region->SetStretch(c.Stretch);
         return region;
     }
@@ -407,7 +458,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
     }
     case dccDBRichText: {
         auto* rich = Make<TrpDBRichText>(band, c);
-        rich->SetDataPipeline(PipelineOf(c.Field));
+        rich->SetDataPipeline(PipelineOf(scope, c.Field));
         rich->SetDataField(c.Field);
         rich->SetStretch(c.Stretch);
         return rich;
@@ -419,7 +470,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
             code = Make<TrpBarCode>(band, c);
         } else {
             auto* data = Make<TrpDBBarCode>(band, c);
-            data->SetDataPipeline(PipelineOf(c.Field));
+            data->SetDataPipeline(PipelineOf(scope, c.Field));
             data->SetDataField(c.Field);
             code = data;
         }
@@ -436,6 +487,8 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
         code->EndUpdate();
         return code;
     }
+    case dccSubReport:
+        return BuildSubReport(scope, band, c);
     case dccImage:
     case dccDBImage: {
         TrpCustomImage* image = nullptr;
@@ -444,7 +497,7 @@ TrpComponent* TrpDescribedReport::MakeComponent(TrpBand& band, const TrpComponen
             image->SetPicture(c.Picture);
         } else {
             auto* data = Make<TrpDBImage>(band, c);
-            data->SetDataPipeline(PipelineOf(c.Field));
+            data->SetDataPipeline(PipelineOf(scope, c.Field));
             data->SetGraphicType(c.GraphicType);
             data->SetDataField(c.Field);
             image = data;

@@ -202,6 +202,17 @@ public:
     void Reset() override;
     // Its own engine stops; a parent that is a child report too is cancelled.
     void Cancel() override;
+    // The report base's take-over, then no template and the printer-setup check.
+    void TakeOver(TrpRelative* other) override;
+    // A subreport's user name is made by the main report.
+    QString MakeUniqueUserName(const TrpCommunicator* object) const override;
+    // Unless a template is saved, the parent report is marked too.
+    void SetModified(bool value) override;
+    // The bands refit, then the printer-setup check.
+    void PageDefChanged() override;
+    // In a subreport that takes the parent's printer setup, a setup of its own that differs from
+    // the parent report's ends that: the subreport's ParentPrinterSetup becomes False.
+    void CheckPrinterSetup();
 
 private:
     TrpSubReport* FSubReport = nullptr;

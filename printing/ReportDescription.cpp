@@ -36,7 +36,6 @@ public:
         report.PageLimit = Integer(root, QStringLiteral("pageLimit"), top, 0, 0, 1000000);
         report.AutoStop = Flag(root, QStringLiteral("autoStop"), top);
         ReadNoData(root, report);
-        ReadColumns(root, report);
         if (root.contains(QStringLiteral("outline"))) {
             const QString at = QStringLiteral("outline");
             const QJsonObject outline = Object(root.value(at), at);
@@ -44,21 +43,72 @@ public:
             report.OutlinePageNodes = Flag(outline, QStringLiteral("pageNodes"), at, true);
             report.OutlineVisible = Flag(outline, QStringLiteral("visible"), at, true);
         }
-        ReadData(root, report);
+        ReadBody(root, QString(), report);
         ReadSearch(root, report);
-        const QJsonArray groups = List(root, QStringLiteral("groups"), top, MaxDescribedGroups);
-        for (qsizetype g = 0; g < groups.size(); ++g)
-            report.Groups.push_back(ReadGroup(groups[g], QStringLiteral("groups[%1]").arg(g), report));
-        if (!root.value(QStringLiteral("bands")).isArray())
-            Fail(QStringLiteral("bands"), QStringLiteral("a list of bands is expected"));
-        const QJsonArray bands = List(root, QStringLiteral("bands"), top, MaxDescribedBands);
-        for (qsizetype b = 0; b < bands.size(); ++b)
-            report.Bands.push_back(ReadBand(bands[b], QStringLiteral("bands[%1]").arg(b), report));
-        CheckBands(report);
         return report;
     }
 
 private:
+    // What a report and a subreport's report hold alike: columns, data, search criteria, groups
+    // and bands; where names the object ("" for the description's root).
+    void ReadBody(const QJsonObject& root, const QString& where, TrpReportDescription& report) const {
+        const QString prefix = where.isEmpty() ? where : where + u'.';
+        const QString top = where.isEmpty() ? QStringLiteral("report") : where;
+        ReadColumns(root, prefix, report);
+        ReadData(root, prefix, report);
+        const QJsonArray groups = List(root, QStringLiteral("groups"), top, MaxDescribedGroups);
+        for (qsizetype g = 0; g < groups.size(); ++g)
+            report.Groups.push_back(ReadGroup(groups[g], prefix + QStringLiteral("groups[%1]").arg(g), report));
+        if (!root.value(QStringLiteral("bands")).isArray())
+            Fail(prefix + QStringLiteral("bands"), QStringLiteral("a list of bands is expected"));
+        const QJsonArray bands = List(root, QStringLiteral("bands"), top, MaxDescribedBands);
+        for (qsizetype b = 0; b < bands.size(); ++b)
+            report.Bands.push_back(ReadBand(bands[b], prefix + QStringLiteral("bands[%1]").arg(b), report));
+        CheckBands(report, prefix);
+    }
+
+    // A subreport's own report, read with the reports that hold it.
+    void ReadSubReport(const QJsonObject& object, const QString& where, const TrpReportDescription& holder,
+                       TrpComponentDescription& component) const {
+        static const QStringList behaviors{"child", "section", "fixed"};
+        component.PrintBehavior = Choice(object, QStringLiteral("printBehavior"), where, behaviors);
+        component.NewPrintJob = Flag(object, QStringLiteral("newPrintJob"), where);
+        component.ResetPageNo = Flag(object, QStringLiteral("resetPageNo"), where, true);
+        component.KeepTogether = Flag(object, QStringLiteral("keepTogether"), where);
+        component.ParentWidth = Flag(object, QStringLiteral("parentWidth"), where, true);
+        component.ParentPrinterSetup = Flag(object, QStringLiteral("parentPrinterSetup"), where, true);
+        component.TraverseAllData = Flag(object, QStringLiteral("traverseAllData"), where);
+        component.ExpandAll = Flag(object, QStringLiteral("expandAll"), where);
+        component.OutlineNode = Flag(object, QStringLiteral("outlineNode"), where, true);
+        component.DrillDown = Text(object, QStringLiteral("drillDown"), where);
+        if (!component.DrillDown.isEmpty() && (component.PrintBehavior != 0 || component.NewPrintJob))
+            Fail(where + QStringLiteral(".drillDown"), QStringLiteral("only a child subreport has a drill-down"));
+        const QString at = where + QStringLiteral(".report");
+        if (FHolders.size() >= size_t(MaxDescribedSubReportDepth))
+            Fail(at, QStringLiteral("subreports nest at most %1 deep").arg(MaxDescribedSubReportDepth));
+        const QJsonObject body = Object(object.value(QStringLiteral("report")), at);
+        auto report = std::make_shared<TrpReportDescription>();
+        FHolders.push_back(&holder);
+        try {
+            ReadBody(body, at, *report);
+        } catch (...) {
+            FHolders.pop_back();
+            throw;
+        }
+        FHolders.pop_back();
+        component.SubReport = std::move(report);
+    }
+
+    // Whether the field is one of the report's, or of a report that holds it.
+    bool KnowsField(const TrpReportDescription& report, const QString& field) const {
+        if (report.Fields.contains(field, Qt::CaseInsensitive) || report.DetailFields.contains(field, Qt::CaseInsensitive))
+            return true;
+        return std::any_of(FHolders.begin(), FHolders.end(), [&](const TrpReportDescription* holder) {
+            return holder->Fields.contains(field, Qt::CaseInsensitive) ||
+                   holder->DetailFields.contains(field, Qt::CaseInsensitive);
+        });
+    }
+
     void ReadNoData(const QJsonObject& root, TrpReportDescription& report) const {
         static const QStringList names{"blankPage", "blankReport", "messageOnPage", "messageDialog"};
         const QString where = QStringLiteral("noData");
@@ -98,10 +148,10 @@ private:
         }
     }
 
-    void ReadColumns(const QJsonObject& root, TrpReportDescription& report) const {
+    void ReadColumns(const QJsonObject& root, const QString& prefix, TrpReportDescription& report) const {
         if (!root.contains(QStringLiteral("columns"))) return;
-        const QString at = QStringLiteral("columns");
-        const QJsonObject columns = Object(root.value(at), at);
+        const QString at = prefix + QStringLiteral("columns");
+        const QJsonObject columns = Object(root.value(QStringLiteral("columns")), at);
         report.Columns = Integer(columns, QStringLiteral("count"), at, 1, 1, 100);
         report.ColumnWidth = Thousandths(columns, QStringLiteral("width"), at);
         if (report.ColumnWidth < 0) Fail(at + QStringLiteral(".width"), QStringLiteral("a width is not negative"));
@@ -116,14 +166,26 @@ private:
         report.ColumnsLeftToRight = Choice(columns, QStringLiteral("traversal"), at, traversals) == 1;
     }
 
-    void ReadData(const QJsonObject& root, TrpReportDescription& report) const {
+    void ReadData(const QJsonObject& root, const QString& prefix, TrpReportDescription& report) const {
         if (!root.contains(QStringLiteral("data"))) return;
-        const QString where = QStringLiteral("data");
+        const QString where = prefix + QStringLiteral("data");
         report.HasData = true;
-        ReadTable(Object(root.value(where), where), where, {}, report.Fields, report.FieldTypes, report.Rows);
+        const QJsonObject data = Object(root.value(QStringLiteral("data")), where);
+        ReadTable(data, where, {}, report.Fields, report.FieldTypes, report.Rows);
+        if (!FHolders.empty() && data.contains(QStringLiteral("masterField"))) {
+            // A subreport's rows linked to the rows of the report that holds it.
+            const TrpReportDescription& holder = *FHolders.back();
+            report.LinkMasterField = Text(data, QStringLiteral("masterField"), where);
+            report.LinkField = Text(data, QStringLiteral("detailField"), where);
+            if (!holder.Fields.contains(report.LinkMasterField, Qt::CaseInsensitive))
+                Fail(where + QStringLiteral(".masterField"),
+                     QStringLiteral("\"%1\" is no field of the holding report's data").arg(report.LinkMasterField));
+            if (!report.Fields.contains(report.LinkField, Qt::CaseInsensitive))
+                Fail(where + QStringLiteral(".detailField"), QStringLiteral("\"%1\" is no field of the data").arg(report.LinkField));
+        }
         if (!root.contains(QStringLiteral("detailData"))) return;
-        const QString at = QStringLiteral("detailData");
-        const QJsonObject detail = Object(root.value(at), at);
+        const QString at = prefix + QStringLiteral("detailData");
+        const QJsonObject detail = Object(root.value(QStringLiteral("detailData")), at);
         report.HasDetailData = true;
         ReadTable(detail, at, report.Fields, report.DetailFields, report.DetailFieldTypes, report.DetailRows);
         report.MasterField = Text(detail, QStringLiteral("masterField"), at);
@@ -256,7 +318,7 @@ private:
         if (--budget < 0) Fail(where, QStringLiteral("a band holds at most %1 components").arg(MaxDescribedComponents));
         static const QStringList classes{"label", "dbText", "memo", "dbMemo", "shape", "line",
                                          "systemVariable", "variable", "calc", "dbCalc", "region", "image",
-                                         "dbImage", "richText", "dbRichText", "barCode", "dbBarCode"};
+                                         "dbImage", "richText", "dbRichText", "barCode", "dbBarCode", "subReport"};
         static const QStringList alignments{"left", "right", "center", "justify"};
         const QJsonObject object = Object(value, where);
         TrpComponentDescription component;
@@ -276,8 +338,7 @@ private:
         const bool dataAware = component.Class == dccDBText || component.Class == dccDBMemo ||
                                (component.Class == dccDBCalc && !counts) || component.Class == dccDBImage ||
                                component.Class == dccDBRichText || component.Class == dccDBBarCode;
-        if (dataAware && !report.Fields.contains(component.Field, Qt::CaseInsensitive) &&
-            !report.DetailFields.contains(component.Field, Qt::CaseInsensitive))
+        if (dataAware && !KnowsField(report, component.Field))
             Fail(where + QStringLiteral(".field"), QStringLiteral("\"%1\" is no field of the data").arg(component.Field));
         component.DisplayFormat = Text(object, QStringLiteral("displayFormat"), where);
         const QJsonArray lines = List(object, QStringLiteral("lines"), where, 100000);
@@ -316,6 +377,7 @@ private:
         ReadImage(object, where, component);
         ReadRichText(object, where, component);
         ReadBarCode(object, where, component);
+        if (component.Class == dccSubReport) ReadSubReport(object, where, report, component);
         if (component.Class == dccDBCalc) {
             static const QStringList kinds{"dcCount", "dcSum", "dcMinimum", "dcMaximum", "dcAverage"};
             component.DBCalcType = object.contains(QStringLiteral("dbCalcType"))
@@ -489,11 +551,11 @@ private:
 
     // Names are unique and a shift reference names a stretching component (a memo or a region) of
     // the same band; a region's components count as the band's.
-    void CheckBands(const TrpReportDescription& report) const {
+    void CheckBands(const TrpReportDescription& report, const QString& prefix) const {
         QStringList names;
         for (size_t b = 0; b < report.Bands.size(); ++b) {
             std::vector<std::pair<const TrpComponentDescription*, QString>> all;
-            const QString band = QStringLiteral("bands[%1]").arg(b);
+            const QString band = prefix + QStringLiteral("bands[%1]").arg(b);
             for (size_t c = 0; c < report.Bands[b].Components.size(); ++c) {
                 const TrpComponentDescription& component = report.Bands[b].Components[c];
                 const QString at = band + QStringLiteral(".components[%1]").arg(c);
@@ -519,15 +581,27 @@ private:
                 if (!stretching)
                     Fail(at + QStringLiteral(".shiftRelativeTo"), QStringLiteral("\"%1\" is no memo or region of the band").arg(target));
             }
+            for (const auto& [component, at] : all) {
+                const QString& target = component->DrillDown;
+                if (target.isEmpty()) continue;
+                const auto found = std::find_if(all.begin(), all.end(), [&](const auto& other) {
+                    return other.first != component && other.first->Class != dccSubReport &&
+                           other.first->Name.compare(target, Qt::CaseInsensitive) == 0;
+                });
+                if (found == all.end())
+                    Fail(at + QStringLiteral(".drillDown"), QStringLiteral("\"%1\" is no other component of the band").arg(target));
+            }
         }
     }
 
     static bool IsStretching(const TrpComponentDescription& component) {
         return component.Class == dccMemo || component.Class == dccDBMemo || component.Class == dccRegion ||
-               component.Class == dccRichText || component.Class == dccDBRichText;
+               component.Class == dccRichText || component.Class == dccDBRichText || component.Class == dccSubReport;
     }
 
     QString FFolder;
+    // The reports that hold the subreport being read, outermost first.
+    mutable std::vector<const TrpReportDescription*> FHolders;
 };
 
 } // namespace

@@ -59,6 +59,19 @@
 //    "barWidth": 0.013, "wideBarRatio": 3, "orientation": "leftToRight|rightToLeft|topToBottom|
 //    bottomToTop", "bearerBars": false}  (the bar width in inches)
 //   {"class": "dbBarCode", "field": "CODE", ...the bar code's settings but "data"}
+//   {"class": "subReport", "name": "Items", "printBehavior": "child|section|fixed", "newPrintJob": false,
+//    "resetPageNo": true, "keepTogether": false, "parentWidth": true, "parentPrinterSetup": true,
+//    "traverseAllData": false, "drillDown": "More", "expandAll": false, "outlineNode": true,
+//    "report": {"data": {"fields": [...], "rows": [...], "masterField": "ORDER", "detailField": "ORDER_NO"},
+//               "detailData": {...}, "columns": {...}, "groups": [...], "bands": [...]}}
+// A subreport prints a report of its own (its "report", read as the main report's data, details,
+// columns, groups and bands) inside the band: "child" under each print of the band (a master's
+// row), "fixed" in its Width x Height, "section" on pages of its own that restart their numbers
+// unless resetPageNo is false (newPrintJob makes a section). Its rows may be linked to the rows of
+// the report that holds it: each run prints the rows whose detailField equals the holder's
+// masterField (both in key order). Its components take their fields from its own data, else from
+// the holders'. "drillDown" names a component of the same band (child subreports only) that
+// expands the subreport when clicked in the preview; expandAll prints every run expanded.
 // A picture's or a rich text's file name is taken relative to the description's folder; a description read
 // without a folder takes pictures inline only.
 
@@ -94,6 +107,7 @@ constexpr int MaxDescribedGroups = 32;
 constexpr int MaxDescribedBands = 64;
 constexpr int MaxDescribedComponents = 1000; // per band, a region's components included
 constexpr qint64 MaxDescribedPictureBytes = 16 << 20; // a picture or a rich text file
+constexpr int MaxDescribedSubReportDepth = 4;          // subreports within subreports
 
 enum TrpDescribedBandKind : uint8_t {
     dbkHeader, dbkTitle, dbkColumnHeader, dbkGroupHeader, dbkDetail,
@@ -102,11 +116,13 @@ enum TrpDescribedBandKind : uint8_t {
 
 enum TrpDescribedComponentClass : uint8_t {
     dccLabel, dccDBText, dccMemo, dccDBMemo, dccShape, dccLine, dccSystemVariable, dccVariable, dccCalc,
-    dccDBCalc, dccRegion, dccImage, dccDBImage, dccRichText, dccDBRichText, dccBarCode, dccDBBarCode
+    dccDBCalc, dccRegion, dccImage, dccDBImage, dccRichText, dccDBRichText, dccBarCode, dccDBBarCode, dccSubReport
 };
 
 // What a described variable does at its calc event (the report's code in a print form).
 enum TrpDescribedCompute : uint8_t { dvcNone, dvcCount, dvcSum };
+
+struct TrpReportDescription;
 
 struct TrpComponentDescription {
     TrpDescribedComponentClass Class = dccLabel;
@@ -160,6 +176,13 @@ struct TrpComponentDescription {
     std::optional<bool> CalcCheckDigit, PrintHumanReadable, BearerBars;
     std::optional<double> BarWidth, WideBarRatio; // inches; a ratio
     TrpBarCodeOrientation BarCodeOrientation = orLeftToRight;
+    // Subreports (KeepTogether above too): the behaviour as TrpPrintBehaviorType counts it
+    // (pbChild 0, pbSection 1, pbFixed 2), its settings and its own report.
+    int PrintBehavior = 0;
+    bool NewPrintJob = false, ResetPageNo = true, ParentWidth = true, ParentPrinterSetup = true,
+         TraverseAllData = false, ExpandAll = false, OutlineNode = true;
+    QString DrillDown; // the name of the band's component that expands it
+    std::shared_ptr<TrpReportDescription> SubReport;
 };
 
 struct TrpBandDescription {
@@ -195,7 +218,7 @@ struct TrpReportDescription {
     TrpReportDescription& operator=(TrpReportDescription&&) noexcept;
 
     QString Name;
-    std::unique_ptr<TrpPrinterSetup> Setup; // paper, orientation and margins (no printer list)
+    std::unique_ptr<TrpPrinterSetup> Setup; // paper, orientation and margins (no printer list); none in a subreport
     bool TwoPass = false, AutoStop = false;
     // Columns: their number, width and left edges (thousandths; none: evenly), the order of the
     // detail band's records.
@@ -221,6 +244,9 @@ struct TrpReportDescription {
     std::vector<TrpDataType> DetailFieldTypes;
     std::vector<std::vector<TrpVariant>> DetailRows;
     QString MasterField, DetailField;
+    // A subreport's rows linked to the rows of the report that holds it: those whose LinkField
+    // equals the holder's LinkMasterField.
+    QString LinkMasterField, LinkField;
     std::vector<TrpGroupDescription> Groups;
     std::vector<TrpBandDescription> Bands;
 };

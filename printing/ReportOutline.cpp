@@ -5,6 +5,7 @@
 #include "Group.h"
 #include "Report.h"
 #include "ReportErrors.h"
+#include "SubReport.h"
 
 #include <algorithm>
 
@@ -174,7 +175,8 @@ TrpOutlineNode* TrpOutlineNodeCreator::MakeNode(const QString& caption, TrpOutli
 // ---- Report node creator
 
 TrpCustomReport* TrpOutlineReportNodeCreator::Report() const {
-    return dynamic_cast<TrpCustomReport*>(Component);
+    if (auto* sub = dynamic_cast<TrpSubReport*>(Component)) return sub->Report();
+    return dynamic_cast<TrpReport*>(Component);
 }
 
 void TrpOutlineReportNodeCreator::SubscribeToEvents() {
@@ -188,12 +190,15 @@ void TrpOutlineReportNodeCreator::EventNotify(TrpCommunicator* sender, int event
     if (!Outline()) throw EOutlineError(QStringLiteral("TrpOutlineReportNodeCreator.EventNotify: Outline is nil"));
     if (!Component)
         throw EOutlineError(QStringLiteral("TrpOutlineReportNodeCreator.EventNotify: NodeCreatorComponent is nil"));
+    // Of the subreports only sections, whose pages are their own, get a node.
+    auto* sub = dynamic_cast<TrpSubReport*>(Component);
+    if (sub && sub->PrintBehavior() != pbSection) return;
     if (PageProcessed() || (CurrentNode() && CurrentNode()->Open)) return;
     QString caption = Report()->GetDescription();
     caption = caption.left(caption.indexOf(QLatin1Char(':')) < 0 ? caption.size() : caption.indexOf(QLatin1Char(':')));
     if (caption.isEmpty()) caption = GetEngineMessage(1040);
     const TrpOutlineSettings* settings = GetOutlineSettings();
-    MakeNode(caption, dynamic_cast<TrpReport*>(Component) ? ntReport : ntSubReport, std::max(MainPageNo(), 1),
+    MakeNode(caption, sub ? ntSubReport : ntReport, std::max(MainPageNo(), 1),
              !settings || settings->CreateNode);
 }
 
@@ -308,8 +313,33 @@ void TrpOutline::Initialize() {
     FRootNode->PageReference = -1;
     FSnapshot.reset();
     FComplete = false;
+    FReport->RemoveEventNotify(this);
+    if (HoldsFoldedDrillDown(*FReport)) {
+        // Pages that change when a drill-down unfolds have no outline to show.
+        auto node = std::make_unique<TrpOutlineNode>();
+        node->Open = node->Active = true;
+        node->Caption = QStringLiteral("NoOutline: DrillDown not supported");
+        node->NodeType = ntNoOutline;
+        node->PageReference = -1;
+        AdoptChild(FRootNode.get(), std::move(node));
+        FComplete = true;
+        return;
+    }
     CreateNodeCreator(FReport, nullptr);
     FReport->AddEventNotify(this);
+}
+
+bool TrpOutline::HoldsFoldedDrillDown(const TrpCustomReport& report) {
+    for (int b = 0; b < report.BandCount(); ++b) {
+        const TrpBand* band = report.Bands(b);
+        for (int i = 0; i < band->ObjectCount(); ++i) {
+            auto* sub = dynamic_cast<TrpSubReport*>(band->Objects(i));
+            if (!sub) continue;
+            if (sub->DrillDownComponent() && !sub->ExpandAll()) return true;
+            if (sub->Report() && HoldsFoldedDrillDown(*sub->Report())) return true;
+        }
+    }
+    return false;
 }
 
 void TrpOutline::CreateNodeCreator(TrpCommunicator* participant, TrpOutlineNodeCreator* parent) {

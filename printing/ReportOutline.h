@@ -152,7 +152,9 @@ public:
     ~TrpOutline() override;
     QString ClassName() const override { return QStringLiteral("TrpOutline"); }
 
-    // Starts a new tree; EOutlineError without report.
+    // Starts a new tree; EOutlineError without report. A report that holds a drill-down
+    // subreport that does not expand all (in its bands or its subreports' bands, at any depth)
+    // gets a complete tree of one "NoOutline" node and is not followed.
     void Initialize();
     // A copy of the tree on a drawn page (pages only calculated get none); complete once the
     // last band was made or in the second pass. Pages share a copy while the tree stays the same.
@@ -175,6 +177,7 @@ public:
 
 private:
     void CreateNodeCreator(TrpCommunicator* participant, TrpOutlineNodeCreator* parent);
+    static bool HoldsFoldedDrillDown(const TrpCustomReport& report);
     void PageEnd();
     template <class F>
     void ForEachCreator(TrpOutlineNodeCreator* creator, F&& action);

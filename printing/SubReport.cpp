@@ -23,6 +23,7 @@ QString PipelineCaption(const TrpDataPipeline* pipeline) {
 TrpChildReport::TrpChildReport(const TrpPrinterList& printers, TrpOwner* owner)
     : TrpBandedReport(printers, owner) {
     SetEngine(std::make_unique<TrpEngine>(this));
+    PrinterSetup().OnSettingsChange = [this] { CheckPrinterSetup(); };
 }
 
 TrpChildReport::~TrpChildReport() {
@@ -77,6 +78,33 @@ void TrpChildReport::Cancel() {
     if (auto* parent = dynamic_cast<TrpChildReport*>(ParentReport())) parent->Cancel();
 }
 
+void TrpChildReport::TakeOver(TrpRelative* other) {
+    TrpBandedReport::TakeOver(other);
+    SaveAsTemplate = false;
+    CheckPrinterSetup();
+}
+
+QString TrpChildReport::MakeUniqueUserName(const TrpCommunicator* object) const {
+    if (FSubReport && dynamic_cast<const TrpSubReport*>(object))
+        if (TrpCustomReport* main = FSubReport->GetMainReport()) return main->MakeUniqueUserName(object);
+    return TrpBandedReport::MakeUniqueUserName(object);
+}
+
+void TrpChildReport::SetModified(bool value) {
+    TrpBandedReport::SetModified(value);
+    if (!SaveAsTemplate && ParentReport()) ParentReport()->SetModified(value);
+}
+
+void TrpChildReport::PageDefChanged() {
+    TrpBandedReport::PageDefChanged();
+    CheckPrinterSetup();
+}
+
+void TrpChildReport::CheckPrinterSetup() {
+    if (!FSubReport || !FSubReport->ParentPrinterSetup() || !ParentReport()) return;
+    if (!PrinterSetup().IsEqual(ParentReport()->PrinterSetup())) FSubReport->SetParentPrinterSetup(false);
+}
+
 // ---- TrpSubReport
 
 TrpSubReport::TrpSubReport(TrpOwner* owner) : TrpStretchable(owner) {
@@ -113,6 +141,7 @@ void TrpSubReport::PlacedInReport() {
     FReport->SetUnits(main->Units());
     FReport->SetDataPipeline(DataPipeline());
     FReport->DefaultBands = FPrintBehavior == pbChild ? ChildBands : SectionBands;
+    if (!IsReading() && FReport->Language() != holder->Language()) FReport->SetLanguage(holder->Language());
     // The child engine asks the subreport which of its pages are made already.
     FReport->Engine()->OnGetCachedPageCount = [this](TrpCustomEngine*, int& last) { last = FLastPageCached; };
 }
@@ -217,6 +246,15 @@ void TrpSubReport::SetRegion(TrpCustomRegion* region) {
     }
 }
 
+void TrpSubReport::LanguageChanged() {
+    TrpCustomReport* holder = GetReport();
+    if (!FReport || !holder) return;
+    if (FReport->Language() != holder->Language())
+        FReport->SetLanguage(holder->Language()); // runs its language change
+    else
+        FReport->LanguageChanged();
+}
+
 void TrpSubReport::FollowFieldRename(TrpDataPipeline* pipeline, const QString& oldName, const QString& newName) {
     if (FReport) FReport->ChangeDataFieldName(pipeline, oldName, newName);
 }
@@ -310,6 +348,9 @@ void TrpSubReport::ReportStarting() {
     if (!FReport) return;
     FLastPageCached = 0;
     FReport->PrintingAsSubReport = true;
+    // The main report's setup may have changed since it was taken (the printer, its file).
+    if (FParentPrinterSetup)
+        if (TrpCustomReport* main = GetMainReport()) FReport->PrinterSetup().Assign(main->PrinterSetup());
     if (FReport->PassSetting() == psTwoPass) FReport->SetPassSetting(psOnePass);
     if (FPrintBehavior == pbChild) {
         if (TrpBand* header = FReport->GetHeaderBand()) header->SetVisible(false);

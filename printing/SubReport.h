@@ -123,6 +123,8 @@ public:
     bool HasColor() const override { return false; }
     bool HasFont() const override { return false; }
     bool IsDrillDownCandidate() const override { return false; }
+    // The child report takes the language of the band's report and runs its language change.
+    void LanguageChanged() override;
 
 private:
     bool IsExpanded() const;

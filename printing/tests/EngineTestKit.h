@@ -82,15 +82,20 @@ struct TRows {
     TrpJITPipeline Pipeline;
 };
 
+// The device asks for the request's pages of the report.
+inline void RunReport(TrpReport& report, TrpDevice& device, const TrpPageRequest& request = TrpPageRequest()) {
+    device.SetPageRequest(request);
+    device.SetPublisher(&report.Publisher());
+    device.RequestPages();
+    device.SetPublisher(nullptr);
+}
+
 // The pages a device asking for the request receives (into the given recorder, or its own).
 inline std::vector<TPageCopy> RunPages(TrpReport& report, const TrpPageRequest& request = TrpPageRequest(),
                                        TPageRecorder* recorder = nullptr) {
     TPageRecorder own;
     TPageRecorder& device = recorder ? *recorder : own;
-    device.SetPageRequest(request);
-    device.SetPublisher(&report.Publisher());
-    device.RequestPages();
-    device.SetPublisher(nullptr);
+    RunReport(report, device, request);
     return device.Pages;
 }
 
@@ -100,6 +105,11 @@ inline TrpPageRequest SinglePage(int page) {
     request.PageSetting = psSinglePage;
     request.PageRequested = page;
     return request;
+}
+
+// The request for every page, or for the one page asked for.
+inline TrpPageRequest PagesRequested(int singlePage = 0) {
+    return singlePage > 0 ? SinglePage(singlePage) : TrpPageRequest();
 }
 
 inline QStringList Numbered(const QString& prefix, int count) {

@@ -3,10 +3,12 @@
 // header, detail (the name) and footer with 25 rows a page, groups on the key, and a run that
 // hands the pages to a device.
 
+#include "DumpDevice.h"
 #include "EngineTestKit.h"
 #include "FakePrinterList.h"
 #include "FixedMetricsCanvas.h"
 #include "JITPipeline.h"
+#include "OutlineKit.h"
 #include "Report.h"
 #include "TextComponents.h"
 #include "UIServices.h"
@@ -22,6 +24,39 @@ inline void AddRows(QStringList& names, QStringList& groups, const QString& key,
         groups << key;
     }
 }
+
+// The dump device's text of the report's pages: all, or the one page asked for.
+inline QString DumpReport(TrpReport& report, int singlePage = 0) {
+    TrpDumpDevice device;
+    RunReport(report, device, PagesRequested(singlePage));
+    return device.Text();
+}
+
+// The outline of each drawn page: the tree and whether it was complete; none: "(none)".
+struct TOutlineCopy {
+    int Page = 0;
+    QString Tree;
+    bool Completed = false;
+    int Commands = 0; // outline commands on the page
+};
+
+class TOutlineRecorder : public TrpDevice {
+public:
+    QString ClassName() const override { return QStringLiteral("TOutlineRecorder"); }
+    void ReceivePage(TrpPage& page) override {
+        TrpDevice::ReceivePage(page);
+        if (!IsRequestedPage() || IsMessagePage()) return;
+        TOutlineCopy copy{page.AbsolutePageNo, QStringLiteral("(none)"), false, 0};
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            if (auto* outline = dynamic_cast<TrpOutlineDrawCommand*>(page.GetDrawCommand(i))) {
+                ++copy.Commands;
+                copy.Tree = outline_kit::Text(outline->RootNode());
+                copy.Completed = outline->Completed;
+            }
+        Pages.push_back(copy);
+    }
+    std::vector<TOutlineCopy> Pages;
+};
 
 class TReportRun : public ::testing::Test {
 protected:
@@ -56,10 +91,7 @@ protected:
     }
     // The device asks for the request's pages of the report.
     static void Run(TrpReport& report, TrpDevice& device, const TrpPageRequest& request = TrpPageRequest()) {
-        device.SetPageRequest(request);
-        device.SetPublisher(&report.Publisher());
-        device.RequestPages();
-        device.SetPublisher(nullptr);
+        RunReport(report, device, request);
     }
 
     std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});

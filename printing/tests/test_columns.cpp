@@ -1,6 +1,6 @@
 // Columns and master-detail reports on real pages: records in columns top to bottom and left to
-// right with their column headers and footers, wrong column positions, and a detail band whose
-// pipeline follows the report's pipeline.
+// right with their column headers and footers, group headers that break and repeat columns, wrong
+// column positions, and a detail band whose pipeline follows the report's pipeline.
 
 #include "Engine.h"
 #include "EngineTestKit.h"
@@ -25,6 +25,17 @@ constexpr int Margin = 6350;     // the report's margins on A4
 constexpr int PageWidth = 210000;
 constexpr int RowHeight = 10000;
 
+// A text of the field, 30 x 5 mm at the band's top left.
+TrpDBText* FieldText(TrpOwner& form, TrpBand* band, TrpDataPipeline& pipeline, const QString& field) {
+    auto* text = new TrpDBText(&form);
+    text->SetAutoSize(false);
+    text->SetBounds(0, 0, 30000, 5000);
+    text->SetBand(band);
+    text->SetDataPipeline(&pipeline);
+    text->SetDataField(field);
+    return text;
+}
+
 class Columns : public ::testing::Test {
 protected:
     void SetUp() override { SetUIServices(&Services); }
@@ -39,12 +50,7 @@ protected:
         auto* detail = static_cast<TrpDetailBand*>(report->GetDetailBand());
         detail->SetmmHeight(RowHeight);
         detail->SetColumnTraversal(traversal);
-        auto* name = new TrpDBText(&Form);
-        name->SetAutoSize(false);
-        name->SetBounds(0, 0, 30000, 5000);
-        name->SetBand(detail);
-        name->SetDataPipeline(&rows.Pipeline);
-        name->SetDataField(QStringLiteral("NAME"));
+        FieldText(Form, detail, rows.Pipeline, QStringLiteral("NAME"));
         report->SetColumns(columns);
         for (auto [type, caption] : {std::pair{btColumnHeader, "ColHead"}, std::pair{btColumnFooter, "ColFoot"}}) {
             TrpBand* band = report->GetBand(type);
@@ -194,6 +200,145 @@ TEST_F(Columns, LeftToRightRowsContinueOnTheNextPage) {
     EXPECT_EQ(second[0].Lines(), pages[1].Lines());
 }
 
+// ---- Group headers in columns
+
+// Rows "A1".. of group "A" and so on, counts by group.
+TRows GroupedRows(std::initializer_list<std::pair<const char*, int>> groups) {
+    QStringList names;
+    for (const auto& [key, count] : groups) names << Numbered(QLatin1String(key), count);
+    return TRows(names, FirstLetters(names));
+}
+
+// A group on the key whose header (10 mm) prints the key; the footer takes no room.
+TrpGroup* AddKeyGroup(TrpOwner& form, TrpReport& report, TRows& rows) {
+    auto* group = new TrpGroup(&form);
+    group->SetReport(&report);
+    group->SetDataPipeline(&rows.Pipeline);
+    group->SetBreakName(QStringLiteral("GROUP"));
+    const int index = report.IndexOfGroup(group);
+    TrpBand* header = report.CreateBand(btGroupHeader, index);
+    header->SetmmHeight(RowHeight);
+    FieldText(form, header, rows.Pipeline, QStringLiteral("GROUP"));
+    report.CreateBand(btGroupFooter, index)->SetmmHeight(0);
+    return group;
+}
+
+// Where a text stands: its page (1..), its column (1..) and its row in the column (0 at the top
+// of the body, below the column header); page 0 when no page holds it.
+struct TSpot {
+    int Page = 0, Column = 0, Row = 0;
+    bool operator==(const TSpot&) const = default;
+};
+void PrintTo(const TSpot& spot, std::ostream* os) {
+    *os << "page " << spot.Page << " column " << spot.Column << " row " << spot.Row;
+}
+TSpot SpotOf(const std::vector<TPageCopy>& pages, const QString& text, int columnWidth, int occurrence = 0) {
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const TText& t : pages[p].Texts)
+            if (t.Text == text && occurrence-- == 0)
+                return {int(p) + 1, (t.Left - Margin) / columnWidth + 1, (t.Top - Margin - RowHeight) / RowHeight};
+    return {};
+}
+
+// A group with NewColumn starts each run at the top of the next column (the first run where the
+// report starts); the column after the last of a page is the first of the next page. NewPage
+// alone breaks the page; with NewColumn the column break wins.
+TEST_F(Columns, GroupsWithNewColumnStartEachRunInANewColumn) {
+    const struct {
+        bool NewColumn, NewPage;
+        size_t Pages;
+        TSpot B, C;
+    } cases[] = {
+        {true, false, 2, {1, 2, 0}, {2, 1, 0}},
+        {false, true, 3, {2, 1, 0}, {3, 1, 0}},
+        {true, true, 2, {1, 2, 0}, {2, 1, 0}},
+        {false, false, 1, {1, 1, 4}, {1, 1, 8}},
+    };
+    for (const auto& c : cases)
+        for (TrpPassSettingType pass : {psOnePass, psTwoPass}) {
+            SCOPED_TRACE(testing::Message() << "new column " << c.NewColumn << " new page " << c.NewPage << " pass " << pass);
+            TRows rows = GroupedRows({{"A", 3}, {"B", 3}, {"C", 3}});
+            auto report = NewReport(rows, 2, ctTopToBottom);
+            TrpGroup* group = AddKeyGroup(Form, *report, rows);
+            group->SetNewColumn(c.NewColumn);
+            group->SetNewPage(c.NewPage);
+            report->SetPassSetting(pass);
+            const int width = report->mmColumnWidth();
+            const std::vector<TPageCopy> pages = Run(*report);
+            ASSERT_EQ(pages.size(), c.Pages);
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("A"), width), (TSpot{1, 1, 0}));
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("A3"), width), (TSpot{1, 1, 3}));
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("B"), width), c.B);
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("B1"), width), (TSpot{c.B.Page, c.B.Column, c.B.Row + 1}));
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("C"), width), c.C);
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("C3"), width), (TSpot{c.C.Page, c.C.Column, c.C.Row + 3}));
+        }
+}
+
+// A group header with less room left in its column than NewColumnThreshold moves to the next
+// column; a threshold the room still holds keeps it where it is. A header of 10 mm and 20 rows
+// leave 54.3 mm of the column's 264.3 mm.
+TEST_F(Columns, AGroupHeaderBelowItsThresholdMovesToTheNextColumn) {
+    const struct {
+        double Threshold; // mm
+        TSpot Header, FirstRow;
+    } cases[] = {
+        {0, {1, 1, 21}, {1, 1, 22}},
+        {50, {1, 1, 21}, {1, 1, 22}},
+        {60, {1, 2, 0}, {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Threshold);
+        TRows rows = GroupedRows({{"A", 20}, {"B", 3}});
+        auto report = NewReport(rows, 2, ctTopToBottom);
+        TrpGroup* group = AddKeyGroup(Form, *report, rows);
+        group->SetNewColumnThreshold(c.Threshold);
+        const std::vector<TPageCopy> pages = Run(*report);
+        const int width = report->mmColumnWidth();
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(SpotOf(pages, QStringLiteral("B"), width), c.Header);
+        EXPECT_EQ(SpotOf(pages, QStringLiteral("B1"), width), c.FirstRow);
+        EXPECT_EQ(SpotOf(pages, QStringLiteral("A20"), width), (TSpot{1, 1, 20}));
+    }
+}
+
+// A run longer than a column reprints its header at the top of every later column it reaches
+// (of this page and the next) with ReprintOnSubsequentColumn, and only then.
+TEST_F(Columns, ALongRunReprintsItsHeaderOnLaterColumns) {
+    // 25 rows under the header fill a column; A's 60 rows reach the first column of page 2.
+    for (auto [reprint, pass] : {std::pair{false, psOnePass}, std::pair{false, psTwoPass}, std::pair{true, psOnePass},
+                                 std::pair{true, psTwoPass}}) {
+        SCOPED_TRACE(testing::Message() << "reprint " << reprint << " pass " << pass);
+        TRows rows = GroupedRows({{"A", 60}, {"B", 2}});
+        auto report = NewReport(rows, 2, ctTopToBottom);
+        TrpGroup* group = AddKeyGroup(Form, *report, rows);
+        group->SetReprintOnSubsequentColumn(reprint);
+        group->SetReprintOnSubsequentPage(false); // the first column of page 2 is a later column too
+        report->SetPassSetting(pass);
+        const std::vector<TPageCopy> pages = Run(*report);
+        const int width = report->mmColumnWidth();
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(SpotOf(pages, QStringLiteral("A"), width), (TSpot{1, 1, 0}));
+        EXPECT_EQ(SpotOf(pages, QStringLiteral("A25"), width), (TSpot{1, 1, 25}));
+        if (reprint) {
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("A"), width, 1), (TSpot{1, 2, 0}));
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("A26"), width), (TSpot{1, 2, 1}));
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("A"), width, 2), (TSpot{2, 1, 0}));
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("A51"), width), (TSpot{2, 1, 1}));
+        } else {
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("A"), width, 1), TSpot{});
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("A26"), width), (TSpot{1, 2, 0}));
+            EXPECT_EQ(SpotOf(pages, QStringLiteral("A52"), width), (TSpot{2, 1, 0}));
+        }
+        // The next run's header prints once, where the run starts.
+        EXPECT_EQ(SpotOf(pages, QStringLiteral("B"), width, 1), TSpot{});
+        // A page made on its own is the page of the whole run.
+        const std::vector<TPageCopy> second = Run(*report, Single(2));
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_EQ(second[0].Lines(), pages[1].Lines());
+    }
+}
+
 // ---- Wrong column positions
 
 TEST_F(Columns, AMissingColumnPositionStopsTheReportNamingTheColumn) {
@@ -266,14 +411,7 @@ protected:
         report->CreateBand(btGroupFooter, report->IndexOfGroup(group))->SetmmHeight(0);
         return report;
     }
-    void Text(TrpBand* band, TrpDataPipeline& pipeline, const QString& field) {
-        auto* text = new TrpDBText(&Form);
-        text->SetAutoSize(false);
-        text->SetBounds(0, 0, 30000, 5000);
-        text->SetBand(band);
-        text->SetDataPipeline(&pipeline);
-        text->SetDataField(field);
-    }
+    void Text(TrpBand* band, TrpDataPipeline& pipeline, const QString& field) { FieldText(Form, band, pipeline, field); }
     static QStringList AllLines(const std::vector<TPageCopy>& pages) {
         QStringList lines;
         for (const TPageCopy& page : pages)

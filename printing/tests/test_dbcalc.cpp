@@ -10,6 +10,7 @@
 #include "LookAhead.h"
 #include "Report.h"
 #include "ReportModelKit.h"
+#include "ReportRunKit.h"
 #include "ReportTestKit.h"
 #include "Variables.h"
 
@@ -478,15 +479,7 @@ protected:
     // The pages of the run (all, or the one asked for).
     std::map<int, std::map<int, QStringList>> Run(int page = 0) {
         TTotalsRecorder device;
-        TrpPageRequest request;
-        if (page > 0) {
-            request.PageSetting = psSinglePage;
-            request.PageRequested = page;
-        }
-        device.SetPageRequest(request);
-        device.SetPublisher(&Report->Publisher());
-        device.RequestPages();
-        device.SetPublisher(nullptr);
+        RunReport(*Report, device, PagesRequested(page));
         return device.Pages;
     }
     // The texts of that tag over the pages, in page order.

@@ -10,10 +10,15 @@
 #include "PlainText.h"
 #include "Printer.h"
 #include "Report.h"
+#include "DrawCommand.h"
+#include "Engine.h"
+#include "Page.h"
 #include "ReportErrors.h"
 #include "ReportModelKit.h"
+#include "ReportRunKit.h"
 #include "UIServices.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -71,6 +76,38 @@ TEST(ReportDescription, ReadsAWholeReport) {
 TEST(ReportDescription, PagesAreNoReport) {
     EXPECT_FALSE(IsReportDescription(R"({"pages": []})"));
     EXPECT_FALSE(IsReportDescription("not json"));
+}
+
+// A subreport's own report: its rows linked to the holder's, its bands, and fields of the holder.
+TEST(ReportDescription, ReadsSubreports) {
+    const TrpReportDescription report = ReadReportDescription(R"({
+      "data": {"fields": [{"name": "ORDER", "type": "dtInteger"}, {"name": "CUSTOMER"}], "rows": [[1, "Rossi"]]},
+      "bands": [{"kind": "detail", "components": [
+        {"class": "label", "name": "More"},
+        {"class": "subReport", "name": "Items", "drillDown": "More", "keepTogether": true,
+         "report": {"data": {"fields": [{"name": "ORDER_NO", "type": "dtInteger"}, {"name": "CODE"}],
+                             "rows": [[1, "AMP"]], "masterField": "ORDER", "detailField": "ORDER_NO"},
+                    "bands": [{"kind": "title", "components": [{"class": "dbText", "field": "CUSTOMER"}]},
+                              {"kind": "detail", "components": [{"class": "dbText", "field": "CODE"}]}]}},
+        {"class": "subReport", "printBehavior": "section", "resetPageNo": false, "newPrintJob": true,
+         "report": {"bands": []}}]}]})");
+    const auto& components = report.Bands[0].Components;
+    ASSERT_EQ(components.size(), 3u);
+    const TrpComponentDescription& items = components[1];
+    EXPECT_EQ(items.Class, dccSubReport);
+    EXPECT_EQ(items.PrintBehavior, 0);
+    EXPECT_EQ(items.DrillDown, "More");
+    EXPECT_TRUE(items.KeepTogether && items.ResetPageNo && items.ParentWidth && !items.ExpandAll);
+    ASSERT_TRUE(items.SubReport);
+    EXPECT_EQ(items.SubReport->Fields, QStringList({"ORDER_NO", "CODE"}));
+    EXPECT_EQ(items.SubReport->LinkMasterField, "ORDER");
+    EXPECT_EQ(items.SubReport->LinkField, "ORDER_NO");
+    ASSERT_EQ(items.SubReport->Bands.size(), 2u);
+    EXPECT_EQ(items.SubReport->Bands[0].Components[0].Field, "CUSTOMER");
+    EXPECT_FALSE(items.SubReport->Setup);
+    EXPECT_EQ(components[2].PrintBehavior, 1);
+    EXPECT_TRUE(components[2].NewPrintJob);
+    EXPECT_FALSE(components[2].ResetPageNo);
 }
 
 // Each damaged description is refused with the place of the fault in the message.
@@ -158,6 +195,38 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
         {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"label\", \"name\": \"L\"}, "
          "{\"class\": \"region\", \"name\": \"R\"}, {\"class\": \"label\", \"shiftRelativeTo\": \"R\"}]}]}",
          "bands[0].components[2].shiftRelativeTo"},
+        // Subreports: their settings, their own report's data and components, the drill-down.
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"subReport\", \"printBehavior\": "
+         "\"float\", \"report\": {\"bands\": []}}]}]}",
+         "bands[0].components[0].printBehavior"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"subReport\"}]}]}",
+         "bands[0].components[0].report"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"subReport\", \"report\": "
+         "{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"dbText\", \"field\": \"X\"}]}]}}]}]}",
+         "bands[0].components[0].report.bands[0].components[0].field"},
+        {"{\"data\": {\"fields\": [{\"name\": \"ID\"}]}, \"bands\": [{\"kind\": \"detail\", \"components\": "
+         "[{\"class\": \"subReport\", \"report\": {\"data\": {\"fields\": [{\"name\": \"OF\"}], \"masterField\": "
+         "\"OF\", \"detailField\": \"OF\"}, \"bands\": []}}]}]}",
+         "bands[0].components[0].report.data.masterField"},
+        {"{\"data\": {\"fields\": [{\"name\": \"ID\"}]}, \"bands\": [{\"kind\": \"detail\", \"components\": "
+         "[{\"class\": \"subReport\", \"report\": {\"data\": {\"fields\": [{\"name\": \"OF\"}], \"masterField\": "
+         "\"ID\", \"detailField\": \"ID\"}, \"bands\": []}}]}]}",
+         "bands[0].components[0].report.data.detailField"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"label\", \"name\": \"More\"}, "
+         "{\"class\": \"subReport\", \"printBehavior\": \"section\", \"drillDown\": \"More\", \"report\": "
+         "{\"bands\": []}}]}]}",
+         "bands[0].components[1].drillDown"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"label\", \"name\": \"More\"}, "
+         "{\"class\": \"subReport\", \"drillDown\": \"Less\", \"report\": {\"bands\": []}}]}]}",
+         "bands[0].components[1].drillDown"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"subReport\", \"report\": {\"bands\": "
+         "[{\"kind\": \"detail\", \"components\": [{\"class\": \"subReport\", \"report\": {\"bands\": "
+         "[{\"kind\": \"detail\", \"components\": [{\"class\": \"subReport\", \"report\": {\"bands\": "
+         "[{\"kind\": \"detail\", \"components\": [{\"class\": \"subReport\", \"report\": {\"bands\": "
+         "[{\"kind\": \"detail\", \"components\": [{\"class\": \"subReport\", \"report\": {\"bands\": "
+         "[]}}]}]}}]}]}}]}]}}]}]}}]}]}",
+         "bands[0].components[0].report.bands[0].components[0].report.bands[0].components[0].report.bands[0]."
+         "components[0].report.bands[0].components[0].report"},
     };
     for (const auto& c : cases) {
         try {
@@ -309,6 +378,49 @@ TEST_F(DescribedReports, ABandThatCannotProgressStops) {
         {R"({"autoStop": true, "bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
     };
     for (const auto& c : cases) EXPECT_EQ(Generate(c.Json.toUtf8()), c.Pages) << c.Json.toStdString();
+}
+
+// The subreports example: each order's items under it, the notes folded until their drill-down
+// text is clicked, and the price list on pages of its own numbered afresh.
+TEST_F(DescribedReports, SubreportsPrintTheirOwnReports) {
+    const QString path = QStringLiteral(ONDA_REPORTS_DIR "/subreports.json");
+    TrpDescribedReport described(ReadReportDescription(ReadWholeFile(path, MaxReportDescriptionBytes)), *Printers);
+    TrpReport& report = described.Report();
+    const auto texts = [&](int page) {
+        QStringList printed;
+        for (const QString& line : DumpReport(report, page).split(u'\n'))
+            if (line.startsWith(QLatin1String("page ")) || line.contains(QLatin1String("numbered ")))
+                printed << line.trimmed().section(u' ', 0, 3);
+            else if (line.contains(QLatin1String(" text ")))
+                printed << line.section(u'"', 1, 1);
+        return printed;
+    };
+    const QStringList all = texts(0);
+    const QString first = all.mid(0, all.indexOf(QStringLiteral("page 2 of 3"))).join(u'|');
+    EXPECT_TRUE(first.contains(QStringLiteral("Order 2|Studio Rossi|Torino|MSW-508|1|OUT-201|8|Notes|Order 3")))
+        << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("Multiswitch in the office"))) << first.toStdString();
+    // The price list's two pages carry their own numbers.
+    EXPECT_EQ(all.filter(QRegularExpression(QStringLiteral("^(page|numbered|Page) "))),
+              QStringList({"page 1 of 3", "Page 1 of 3", "page 2 of 3", "numbered 1 of 1", "Page 1", "page 3 of 3",
+                           "numbered 2 of 2", "Page 2"}));
+    EXPECT_EQ(all.count(QStringLiteral("Price list")), 2); // its header, on each of its pages
+    EXPECT_TRUE(all.contains(QStringLiteral("MSW-159")));
+
+    // Clicking the second order's "Notes" (on a copy of page 1, as the preview shows it) unfolds
+    // that order's notes only.
+    texts(1);
+    TrpPage page;
+    page.Assign(report.GetEngine()->Page());
+    std::vector<TrpDrawCommand*> clickable;
+    for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+        if (page.GetDrawCommand(i)->Clickable) clickable.push_back(page.GetDrawCommand(i));
+    ASSERT_EQ(clickable.size(), 4u);
+    clickable[1]->Click();
+    const QString expanded = texts(1).join(u'|');
+    EXPECT_TRUE(expanded.contains(QStringLiteral("OUT-201|8|Multiswitch in the office's cabinet.|Notes|Order 3")))
+        << expanded.toStdString();
+    EXPECT_FALSE(expanded.contains(QStringLiteral("Riser in the stairwell"))) << expanded.toStdString();
 }
 
 } // namespace

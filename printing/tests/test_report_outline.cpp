@@ -17,32 +17,6 @@ namespace {
 
 using outline_kit::Text;
 
-// The outline of each drawn page: the tree and whether it was complete; none: "(none)".
-struct TOutlineCopy {
-    int Page = 0;
-    QString Tree;
-    bool Completed = false;
-    int Commands = 0; // outline commands on the page
-};
-
-class TOutlineRecorder : public TrpDevice {
-public:
-    QString ClassName() const override { return QStringLiteral("TOutlineRecorder"); }
-    void ReceivePage(TrpPage& page) override {
-        TrpDevice::ReceivePage(page);
-        if (!IsRequestedPage() || IsMessagePage()) return;
-        TOutlineCopy copy{page.AbsolutePageNo, QStringLiteral("(none)"), false, 0};
-        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
-            if (auto* outline = dynamic_cast<TrpOutlineDrawCommand*>(page.GetDrawCommand(i))) {
-                ++copy.Commands;
-                copy.Tree = Text(outline->RootNode());
-                copy.Completed = outline->Completed;
-            }
-        Pages.push_back(copy);
-    }
-    std::vector<TOutlineCopy> Pages;
-};
-
 class ReportOutline : public TReportRun {
 protected:
     static std::vector<TOutlineCopy> Run(TrpReport& report, const TrpPageRequest& request = TrpPageRequest()) {

@@ -9,6 +9,7 @@
 #include "Region.h"
 #include "Report.h"
 #include "ReportModelKit.h"
+#include "ReportRunKit.h"
 #include "SubReport.h"
 #include "TextComponents.h"
 
@@ -16,7 +17,11 @@
 #include "Engine.h"
 #include "Page.h"
 #include "UIServices.h"
+#include "EngineTexts.h"
 #include "Viewer.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -152,19 +157,7 @@ protected:
     static std::vector<std::vector<TLine>> Print(TrpReport& report, int singlePage = 0) {
         return Pages(Dump(report, singlePage));
     }
-    static QString Dump(TrpReport& report, int singlePage = 0) {
-        TrpDumpDevice device;
-        if (singlePage > 0) {
-            TrpPageRequest request;
-            request.PageSetting = psSinglePage;
-            request.PageRequested = singlePage;
-            device.SetPageRequest(request);
-        }
-        device.SetPublisher(&report.Publisher());
-        device.RequestPages();
-        device.SetPublisher(nullptr);
-        return device.Text();
-    }
+    static QString Dump(TrpReport& report, int singlePage = 0) { return DumpReport(report, singlePage); }
 
     TFixedMetricsMeasuring Measuring;
     std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
@@ -473,6 +466,49 @@ TEST_F(SubReports, SubreportsTakeTheirPlaceInTheOutline) {
     EXPECT_EQ(nested->GetOutlineParent(), Sub);
 }
 
+// A section's pages hang under a node of their own; child subreports make none; a drill-down
+// that folds its runs leaves the report without an outline.
+TEST_F(SubReports, SectionsAndDrillDownsInTheOutline) {
+    const auto outline = [](TrpReport& report) {
+        TOutlineRecorder device;
+        RunReport(report, device);
+        return device.Pages;
+    };
+    MakeMasterDetail(2, 60);
+    auto report = NewReport(pbSection);
+    report->SetPassSetting(psTwoPass);
+    Sub->SetUserName(QStringLiteral("Items"));
+    auto pages = outline(*report);
+    ASSERT_EQ(pages.size(), 6u);
+    EXPECT_EQ(pages.back().Tree, QStringLiteral("R:@-1|.r:Main@1|..p:Page 1@1|..s:Items@2|...p:Page 2@2|...p:Page 3@3|"
+                                                "..p:Page 4@4|..s:Items@5|...p:Page 5@5|...p:Page 6@6"));
+    // A page made again from the cache adds no node.
+    TOutlineRecorder again;
+    RunReport(*report, again, PagesRequested(3));
+    ASSERT_EQ(again.Pages.size(), 1u);
+    EXPECT_EQ(again.Pages[0].Tree, pages.back().Tree);
+
+    Sub->SetPrintBehavior(pbChild);
+    report->Reset();
+    pages = outline(*report);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.back().Tree, QStringLiteral("R:@-1|.r:Main@1|..p:Page 1@1|..p:Page 2@2|..p:Page 3@3"));
+
+    TrpLabel* more = Label(MasterBand, QStringLiteral("More"));
+    Sub->SetDrillDownComponent(more);
+    report->Reset();
+    pages = outline(*report);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Tree, QStringLiteral("R:@-1|.-:NoOutline: DrillDown not supported@-1"));
+    EXPECT_TRUE(pages[0].Completed);
+    // Unfolded for good, the runs print and the outline is built.
+    Sub->SetExpandAll(true);
+    report->Reset();
+    pages = outline(*report);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(pages.back().Tree.startsWith(QStringLiteral("R:@-1|.r:Main@1|..p:Page 1@1|"))) << pages.back().Tree.toStdString();
+}
+
 // ---- Settings
 
 TEST_F(SubReports, PrintBehaviorRules) {
@@ -515,6 +551,115 @@ TEST_F(SubReports, PrintBehaviorRules) {
     EXPECT_EQ(Sub->DrillDownComponent(), label);
     Sub->SetPrintBehavior(pbSection);
     EXPECT_EQ(Sub->DrillDownComponent(), nullptr);
+}
+
+// What a child report forwards to the reports above it, and takes from them.
+TEST_F(SubReports, ChildReportsForwardToTheReportsAboveThem) {
+    MakeMasterDetail(1, 1);
+    const struct {
+        const char* Name;
+        std::function<void(TrpReport& main, TrpSubReport& sub, TrpChildReport& child)> Act;
+        bool MainModified, ParentPrinterSetup, ChildTemplate;
+    } cases[] = {
+        {"modified", [](TrpReport&, TrpSubReport&, TrpChildReport& child) { child.SetModified(true); }, true, true, false},
+        {"modified, a template",
+         [](TrpReport&, TrpSubReport&, TrpChildReport& child) {
+             child.SaveAsTemplate = true;
+             child.SetModified(true);
+         },
+         false, true, true},
+        {"margins of its own",
+         [](TrpReport&, TrpSubReport&, TrpChildReport& child) { child.PrinterSetup().SetMargins(1000, 1000, 1000, 1000); },
+         false, false, false},
+        {"the parent's margins again",
+         [](TrpReport&, TrpSubReport&, TrpChildReport& child) { child.PrinterSetup().SetMargins(6350, 6350, 6350, 6350); },
+         false, true, false},
+        {"copies of its own", [](TrpReport&, TrpSubReport&, TrpChildReport& child) { child.PrinterSetup().SetCopies(3); },
+         false, false, false},
+        {"the parent's setup without its own",
+         [](TrpReport&, TrpSubReport& sub, TrpChildReport& child) {
+             sub.SetParentPrinterSetup(false);
+             child.PrinterSetup().SetMargins(1000, 1000, 1000, 1000);
+             sub.SetParentPrinterSetup(true);
+         },
+         false, true, false},
+        {"taking over another report",
+         [this](TrpReport&, TrpSubReport&, TrpChildReport& child) {
+             TrpChildReport other(*Printers, &Form);
+             other.SaveAsTemplate = true;
+             child.SaveAsTemplate = true;
+             // A setup taken without a word: the check comes with the take-over.
+             TrpPrinterSetup landscape(nullptr);
+             landscape.Assign(child.PrinterSetup());
+             landscape.SetOrientation(TPrinterOrientation::poLandscape);
+             child.PrinterSetup().Assign(landscape);
+             child.TakeOver(&other);
+         },
+         false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto report = NewReport();
+        TrpChildReport& child = *Sub->Report();
+        ASSERT_TRUE(Sub->ParentPrinterSetup());
+        ASSERT_TRUE(child.PrinterSetup().IsEqual(report->PrinterSetup()));
+        report->SetModified(false);
+        c.Act(*report, *Sub, child);
+        EXPECT_EQ(report->Modified(), c.MainModified);
+        EXPECT_EQ(Sub->ParentPrinterSetup(), c.ParentPrinterSetup);
+        EXPECT_EQ(child.SaveAsTemplate, c.ChildTemplate);
+    }
+
+    // A subreport's user name is made by the main report, any other by the child report.
+    auto report = NewReport();
+    Sub->SetUserName(QStringLiteral("SubReport1"));
+    Label(MasterBand, QStringLiteral("In the master"))->SetUserName(QStringLiteral("Label1"));
+    TrpBand* childDetail = Sub->Report()->GetDetailBand();
+    auto* nested = new TrpSubReport(&Form);
+    nested->SetBand(childDetail);
+    TrpLabel* childLabel = Label(childDetail, QStringLiteral("In the child"));
+    EXPECT_EQ(Sub->Report()->MakeUniqueUserName(nested), QStringLiteral("SubReport2"));
+    EXPECT_EQ(report->MakeUniqueUserName(nested), QStringLiteral("SubReport2"));
+    EXPECT_EQ(Sub->Report()->MakeUniqueUserName(childLabel), QStringLiteral("Label1"));
+
+    // A main report's setup changed after the subreport took it reaches the child at the next
+    // run (a section's own print job would print on the old printer, into the old file).
+    report->PrinterSetup().SetOutputFileName(QStringLiteral("report.pdf"));
+    report->PrinterSetup().SetCopies(2);
+    EXPECT_FALSE(Sub->Report()->PrinterSetup().IsEqual(report->PrinterSetup()));
+    Print(*report);
+    EXPECT_TRUE(Sub->Report()->PrinterSetup().IsEqual(report->PrinterSetup()));
+    EXPECT_TRUE(Sub->ParentPrinterSetup());
+}
+
+// The child report speaks the language of the report that holds it.
+TEST_F(SubReports, ChildReportsTakeTheLanguageOfTheirReport) {
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    const QTemporaryDir folder;
+    QFile module(QDir(folder.path()).filePath(EngineModuleName() + QStringLiteral(".ita")));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("engine\t22\t\"Stampa\"\n");
+    module.close();
+    manager.SetModuleFolder(folder.path());
+    manager.AddModule(EngineModuleName());
+
+    MakeMasterDetail(1, 1);
+    auto report = NewReport();
+    TrpChildReport& child = *Sub->Report();
+    TrpSubReport* nested = new TrpSubReport(&Form);
+    nested->SetBand(child.GetDetailBand());
+    report->SetLanguage(lgItalian);
+    EXPECT_EQ(child.Language(), lgItalian);
+    EXPECT_EQ(nested->Report()->Language(), lgItalian);
+    // A subreport placed now takes it at once.
+    auto* later = new TrpSubReport(&Form);
+    later->SetBand(MasterBand);
+    EXPECT_EQ(later->Report()->Language(), lgItalian);
+    report->SetLanguage(lgDefault);
+    EXPECT_EQ(child.Language(), lgDefault);
+    EXPECT_EQ(nested->Report()->Language(), lgDefault);
+    manager.SetModuleFolder(folderBefore);
 }
 
 TEST_F(SubReports, CaptionsNameThePipeline) {

@@ -44,10 +44,10 @@ void TrpPreviewPlugIn::UnRegister() {
     PreviewFactory() = nullptr;
 }
 
-std::unique_ptr<TrpCustomPreview> TrpPreviewPlugIn::CreatePreview() {
+std::unique_ptr<TrpCustomPreview> TrpPreviewPlugIn::CreatePreview(TrpViewer* viewer) {
     if (PreviewFactory())
-        if (std::unique_ptr<TrpCustomPreview> preview = PreviewFactory()()) return preview;
-    return std::make_unique<TrpPreview>();
+        if (std::unique_ptr<TrpCustomPreview> preview = PreviewFactory()(viewer)) return preview;
+    return std::make_unique<TrpPreview>(viewer);
 }
 
 void TrpPreviewPlugIn::RegisterSearchPreview(TrpSearchPreviewFactory factory) {
@@ -68,7 +68,8 @@ std::unique_ptr<TrpSearchPreviewBase> TrpPreviewPlugIn::CreateSearchPreview(TrpC
 
 // ---- The controller
 
-TrpCustomPreview::TrpCustomPreview() : FViewer(std::make_unique<TrpViewer>()) {
+TrpCustomPreview::TrpCustomPreview(TrpViewer* viewer)
+    : FOwnViewer(viewer ? nullptr : std::make_unique<TrpViewer>()), FViewer(viewer ? viewer : FOwnViewer.get()) {
     for (int id : std::initializer_list<int>{evViewerPageChange, evViewerPrintStateChange, evViewerStatusChange, evViewerReset,
                    evViewerMouseDown, evSearchToolbarChange, evSearchCommandDone})
         AcceptEvent(id);
@@ -90,7 +91,7 @@ void TrpCustomPreview::SetGlobalCancelled(bool value) {
 }
 
 void TrpCustomPreview::EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
-    if (sender == FViewer.get()) {
+    if (sender == FViewer) {
         switch (eventId) {
         case evViewerPageChange: PageChange(); break;
         case evViewerPrintStateChange: PrintStateChange(); break;
@@ -164,7 +165,7 @@ void TrpCustomPreview::BeforePreview() {
     FViewer->CreateControls();
     if (FReport && FReport->TextSearchSettings.Enabled) GetSearchPreview();
     if (FSearchPreview) {
-        FSearchPreview->SetViewer(FViewer.get());
+        FSearchPreview->SetViewer(FViewer);
         FSearchPreview->SetStatusBar(FStatusBar);
         if (FReport) FSearchPreview->AssignSettings(FReport->TextSearchSettings);
     }

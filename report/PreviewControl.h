@@ -92,15 +92,17 @@ public:
 
 // ---- The registry ----
 
-using TrpPreviewFactory = std::function<std::unique_ptr<TrpCustomPreview>()>;
+// viewer: the window's viewer the controller drives (nullptr: the controller makes its own).
+using TrpPreviewFactory = std::function<std::unique_ptr<TrpCustomPreview>(TrpViewer* viewer)>;
 using TrpSearchPreviewFactory = std::function<std::unique_ptr<TrpSearchPreviewBase>(TrpCustomPreview& controller)>;
 
 namespace TrpPreviewPlugIn {
 // The controller CreatePreview makes; a later registration replaces an earlier one.
 void Register(TrpPreviewFactory factory);
 void UnRegister();
-// A controller of the registered class; a TrpPreview when none is registered.
-std::unique_ptr<TrpCustomPreview> CreatePreview();
+// A controller of the registered class over the window's viewer; a TrpPreview when none is
+// registered.
+std::unique_ptr<TrpCustomPreview> CreatePreview(TrpViewer* viewer = nullptr);
 // The search preview of the text search; none by default.
 void RegisterSearchPreview(TrpSearchPreviewFactory factory);
 void UnRegisterSearchPreview();
@@ -129,7 +131,9 @@ enum TrpPreviewAction : int {
 
 class TrpCustomPreview : public TrpCommunicator {
 public:
-    TrpCustomPreview();
+    // viewer: the window's viewer (it outlives the controller); nullptr: the controller makes
+    // and owns one (a preview without a window).
+    explicit TrpCustomPreview(TrpViewer* viewer = nullptr);
     ~TrpCustomPreview() override;
 
     QString ClassName() const override { return QStringLiteral("TrpCustomPreview"); }
@@ -185,7 +189,8 @@ protected:
     static void SetGlobalCancelled(bool value);
 
 private:
-    std::unique_ptr<TrpViewer> FViewer;
+    std::unique_ptr<TrpViewer> FOwnViewer;
+    TrpViewer* FViewer;
     TrpProducer* FReport = nullptr;
     TrpStatusBar* FStatusBar = nullptr;
     std::unique_ptr<TrpSearchPreviewBase> FSearchPreview;

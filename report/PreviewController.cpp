@@ -21,7 +21,7 @@ bool IsEnter(int key) {
 
 } // namespace
 
-TrpPreview::TrpPreview() {
+TrpPreview::TrpPreview(TrpViewer* viewer) : TrpCustomPreview(viewer) {
     Buttons[paAutoSearch].Visible = false;
     Buttons[paWholePage].Down = true;
     CloseCaption = GetEngineMessage(5);

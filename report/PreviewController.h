@@ -25,7 +25,7 @@ struct TrpPreviewButton {
 
 class TrpPreview : public TrpCustomPreview {
 public:
-    TrpPreview();
+    explicit TrpPreview(TrpViewer* viewer = nullptr);
     ~TrpPreview() override;
 
     QString ClassName() const override { return QStringLiteral("TrpPreview"); }

@@ -3,9 +3,9 @@
 #include "EngineTexts.h"
 #include "Producer.h"
 
-TrpPrintPreviewModel::TrpPrintPreviewModel() {
+TrpPrintPreviewModel::TrpPrintPreviewModel(TrpViewer* viewer) {
     FStatusBar.Panels.push_back({QString(), 275, true});
-    FController = TrpPreviewPlugIn::CreatePreview();
+    FController = TrpPreviewPlugIn::CreatePreview(viewer);
     FController->SetStatusBar(&FStatusBar);
     FController->OnClose = [this](TrpCustomPreview*) {
         if (RequestClose() && OnCloseNow) OnCloseNow();

@@ -15,7 +15,8 @@ class TrpProducer;
 
 class TrpPrintPreviewModel : public TrpCommunicator {
 public:
-    TrpPrintPreviewModel();
+    // viewer: the window's viewer (nullptr: the controller makes its own).
+    explicit TrpPrintPreviewModel(TrpViewer* viewer = nullptr);
     ~TrpPrintPreviewModel() override;
 
     QString ClassName() const override { return QStringLiteral("TrpPrintPreviewModel"); }

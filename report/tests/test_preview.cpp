@@ -69,7 +69,7 @@ TEST_F(PreviewTest, TheRegistryGivesTheStandardControllerUnlessAnotherIsRegister
     struct TOther : TrpPreview {
         QString ClassName() const override { return QStringLiteral("TOther"); }
     };
-    TrpPreviewPlugIn::Register([] { return std::make_unique<TOther>(); });
+    TrpPreviewPlugIn::Register([](TrpViewer*) { return std::make_unique<TOther>(); });
     EXPECT_EQ(TrpPreviewPlugIn::CreatePreview()->ClassName(), "TOther");
     TrpPreviewPlugIn::UnRegister();
     EXPECT_EQ(TrpPreviewPlugIn::CreatePreview()->ClassName(), "TrpPreview");

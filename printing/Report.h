@@ -143,6 +143,10 @@ public:
     // The registered search dialog over the criteria; true when it closed with OK (or was not
     // to be shown). On OK the criteria hold the answers and the report starts afresh.
     bool RunAutoSearchDialog();
+    // The preview's search button and printing from the preview see the step through these.
+    bool ShowsAutoSearchDialog() const override { return ShowAutoSearchDialog; }
+    void SetShowsAutoSearchDialog(bool value) override { ShowAutoSearchDialog = value; }
+    bool ExecuteAutoSearchDialog() override { return ShowAutoSearchDialog && RunAutoSearchDialog(); }
     // The search step (when asked for), then the producer's print; nothing prints on Cancel.
     void Print() override;
     std::function<void(TrpReport*)> BeforeAutoSearchDialogCreate, AfterAutoSearchDialogCreate, OnGetAutoSearchValues;

@@ -100,6 +100,11 @@ public:
     // The printer the report prints with: the running print's, else the producer's own,
     // set up with PrinterSetup.
     TrpPrinter* GetPrinter();
+    // The report's search step (a report with search criteria has one): whether it asks for
+    // the values before printing, and the dialog itself (true when confirmed).
+    virtual bool ShowsAutoSearchDialog() const { return false; }
+    virtual void SetShowsAutoSearchDialog(bool) {}
+    virtual bool ExecuteAutoSearchDialog() { return false; }
     // Lets the application handle its pending events while pages are made (a cancel button
     // may stop the run): calls ProcessMessagesHook, never re-entered while it runs.
     void ProcessMessages();

@@ -10,6 +10,7 @@
 #include "Producer.h"
 #include "RichEdit.h"
 #include "RTFEngine.h"
+#include "SearchPreview.h"
 #include "TextSearchEngine.h"
 #include "Viewer.h"
 
@@ -128,5 +129,18 @@ struct TSearchFixture {
     TrpTextSearchSettings Settings;
     TrpTextSearchRichTextEngine Engine;
 };
+
+// Shows page 1 and starts the search preview over the viewer with its toolbar shown and a
+// status bar of one panel.
+inline void StartSearchPreview(TSearchFixture& f, TrpCustomSearchPreview& preview, TrpStatusBar& bar) {
+    bar.Panels.resize(1);
+    f.Show(1);
+    preview.SetViewer(&f.Viewer);
+    preview.SetStatusBar(&bar);
+    TrpTextSearchSettings settings;
+    settings.SetVisible(true);
+    preview.AssignSettings(settings);
+    preview.BeforePreview();
+}
 
 } // namespace text_search_kit

@@ -21,15 +21,8 @@ struct TPreviewFixture : TSearchFixture {
             for (int n : needles)
                 if (n == number) AddText(page, QStringLiteral("a needle"), 20000, top += 10000);
         };
-        Bar.Panels.resize(1);
-        Show(1);
-        Preview.SetViewer(&Viewer);
-        Preview.SetStatusBar(&Bar);
-        TrpTextSearchSettings settings;
-        settings.SetVisible(true);
-        Preview.AssignSettings(settings);
         Preview.OnError = [this](const QString& message) { Errors << message; };
-        Preview.BeforePreview();
+        StartSearchPreview(*this, Preview, Bar);
     }
     QString Panel2() const { return Bar.PanelText(1); }
     TrpStatusBar Bar;

@@ -1,4 +1,5 @@
 #include "ReportDialogs.h"
+#include "TextSearchViews.h"
 
 #include "AutoSearchDialog.h"
 
@@ -351,6 +352,7 @@ void RegisterReportForms() {
     RegisterFormClass(TrpFormKind::CancelDialog, [] { return std::make_unique<TrpCancelDialogForm>(); });
     RegisterFormClass(TrpFormKind::NoDataDialog, [] { return std::make_unique<TrpNoDataDialog>(); });
     RegisterFormClass(TrpFormKind::AutoSearchDialog, [] { return std::make_unique<TrpAutoSearchDialog>(); });
+    RegisterTextSearchForms();
     TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
         QPrintDialog dialog(&printer);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));

@@ -7,6 +7,7 @@
 // by the printer device at 600 pixels an inch into a PDF job (target: under 30 ms a page; the
 // first page of a rich text reads its stream first).
 #include "BarCode.h"
+#include "BenchApplication.h"
 #include "DrawRichText.h"
 #include "RTFEngine.h"
 #include "RichEdit.h"
@@ -121,15 +122,6 @@ void BM_DrawPageOf200CommandsAt600Ppi(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPageOf200CommandsAt600Ppi)->Unit(benchmark::kMillisecond);
 
-// Fonts need an application; the one made here lives as long as the process.
-void EnsureGuiApplication() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "report_output_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-}
 
 void BM_Draw1000Code128At600Ppi(benchmark::State& state) {
     EnsureGuiApplication();

@@ -123,6 +123,7 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
     outline.SetVisible(d.OutlineVisible);
     report.SetOutlineSettings(outline);
     report.TextSearchSettings.Enabled = d.TextSearch;
+    report.TextSearchSettings.SetVisible(d.FindToolbar);
     report.SetCachePages(d.CachePages);
 
     for (const TrpGroupDescription& described : d.Groups) {

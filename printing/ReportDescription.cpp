@@ -79,6 +79,7 @@ private:
         const QString at = QStringLiteral("preview");
         const QJsonObject preview = Object(root.value(at), at);
         report.TextSearch = Flag(preview, QStringLiteral("textSearch"), at, true);
+        report.FindToolbar = Flag(preview, QStringLiteral("findToolbar"), at);
         report.CachePages = Flag(preview, QStringLiteral("cachePages"), at);
     }
 

@@ -312,18 +312,21 @@ TEST_F(DescribedReports, ABandThatCannotProgressStops) {
     for (const auto& c : cases) EXPECT_EQ(Generate(c.Json.toUtf8()), c.Pages) << c.Json.toStdString();
 }
 
-// The preview's switches: text search (on unless switched off) and the page cache.
+// The preview's switches: text search (on unless switched off), its toolbar and the page cache.
 TEST_F(DescribedReports, PreviewSettingsReachTheReport) {
     for (const bool on : {false, true}) {
-        const QByteArray json = QStringLiteral(R"({"preview": {"textSearch": %1, "cachePages": %1}, "bands": []})")
+        const QByteArray json =
+            QStringLiteral(R"({"preview": {"textSearch": %1, "findToolbar": %1, "cachePages": %1}, "bands": []})")
                                     .arg(on ? "true" : "false")
                                     .toUtf8();
         TrpDescribedReport described(ReadReportDescription(json), *Printers);
         EXPECT_EQ(described.Report().TextSearchSettings.Enabled, on);
+        EXPECT_EQ(described.Report().TextSearchSettings.Visible(), on);
         EXPECT_EQ(described.Report().CachePages(), on);
     }
     TrpDescribedReport plain(ReadReportDescription(R"({"bands": []})"), *Printers);
     EXPECT_TRUE(plain.Report().TextSearchSettings.Enabled);
+    EXPECT_FALSE(plain.Report().TextSearchSettings.Visible());
     EXPECT_FALSE(plain.Report().CachePages());
 }
 

@@ -3,6 +3,7 @@
 #include "EngineTexts.h"
 #include "MetaBitmap.h"
 #include "PreviewController.h"
+#include "SearchIcons.h"
 #include "ViewerWidget.h"
 
 #include <QBitmap>
@@ -207,7 +208,7 @@ void TrpPrintPreview::BuildToolbar(QWidget* top) {
                                           "NextButton",      "LastButton"};
     const QIcon icons[10] = {PreviewIcon(TrpPrinterIcon()),
                              PreviewIcon(TrpAutoSearchIcon()),
-                             PreviewIcon(TrpAutoSearchIcon()),
+                             DoubleGlyphIcon(TrpTextSearchIcon()),
                              PreviewIcon(TrpZoomWholePageIcon()),
                              PreviewIcon(TrpZoomPageWidthIcon()),
                              PreviewIcon(TrpZoom100PercentIcon()),

@@ -97,7 +97,10 @@ void TrpPreview::BeforePreview() {
     TrpCustomPreview::BeforePreview();
 
     if (TrpSearchPreviewBase* search = SearchPreview()) {
-        if (!hadSearchPreview) FSearchPanelSized = false;
+        if (!hadSearchPreview) {
+            FSearchPanelSized = false;
+            search->SetKeyDownHandler([this](int key, bool ctrl) { return ControlKeyDown(key, ctrl); });
+        }
         ArrangeSearchPanel();
         try {
             search->BeforePreview();

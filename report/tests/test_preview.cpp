@@ -7,6 +7,7 @@
 #include "PreviewKit.h"
 #include "PrintPreviewModel.h"
 #include "ReportErrors.h"
+#include "SearchPreview.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,34 @@ TEST_F(PreviewTest, TheOutlineGrowsWithThePagesAndShowsTheirPages) {
         outline.WalkieTalkie().RemoveEventNotify(&listener);
     });
     EXPECT_EQ(visibility, std::vector<int>({0}));
+}
+
+// With the text search registered, a report that allows it gets the find toolbar in the side
+// panel; the text search button shows and hides it (and the side panel with it when there is
+// no outline).
+TEST_F(PreviewTest, TheFindToolbarSitsInTheSidePanel) {
+    RegisterSearchPreview();
+    TPreviewReport report(*FPrinters, 2);
+    report.HasOutlineSettings = false;
+    report.TextSearchSettings.SetVisible(true);
+    Preview(report, [](TScriptedPreviewer& form) {
+        TrpPreview& preview = form.Preview();
+        TrpSearchPreviewBase* search = preview.SearchPreview();
+        ASSERT_NE(search, nullptr);
+        EXPECT_TRUE(preview.Buttons[paTextSearch].Visible);
+        EXPECT_TRUE(search->ToolbarVisible());
+        EXPECT_TRUE(preview.SearchPanelInSidePanel);
+        EXPECT_TRUE(preview.SidePanelVisible);
+        EXPECT_GE(preview.SidePanelWidth, search->ToolbarWidth());
+        EXPECT_EQ(preview.Buttons[paTextSearch].Hint, GetEngineMessage(1055));
+
+        preview.ToolButtonClick(paTextSearch);
+        EXPECT_FALSE(search->ToolbarVisible());
+        EXPECT_FALSE(preview.SidePanelVisible);
+        EXPECT_EQ(preview.Buttons[paTextSearch].Hint, GetEngineMessage(1054));
+        preview.ToolButtonClick(paTextSearch);
+        EXPECT_TRUE(preview.SidePanelVisible);
+    });
 }
 
 } // namespace

@@ -75,6 +75,9 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
     outline.SetCreatePageNodes(d.OutlinePageNodes);
     outline.SetVisible(d.OutlineVisible);
     report.SetOutlineSettings(outline);
+    report.TextSearchSettings.Enabled = d.TextSearch;
+    report.TextSearchSettings.SetVisible(d.FindToolbar);
+    report.SetCachePages(d.CachePages);
 
     for (const TrpSearchDescription& criterion : d.Search) {
         TrpAutoSearchField* field = report.CreateAutoSearchCriteria(

@@ -45,6 +45,7 @@ public:
         }
         ReadBody(root, QString(), report);
         ReadSearch(root, report);
+        ReadPreview(root, report);
         return report;
     }
 
@@ -121,6 +122,15 @@ private:
             if (index == 2) report.MessageOnPage = true;
             if (index == 3) report.MessageDialog = true;
         }
+    }
+
+    void ReadPreview(const QJsonObject& root, TrpReportDescription& report) const {
+        if (!root.contains(QStringLiteral("preview"))) return;
+        const QString at = QStringLiteral("preview");
+        const QJsonObject preview = Object(root.value(at), at);
+        report.TextSearch = Flag(preview, QStringLiteral("textSearch"), at, true);
+        report.FindToolbar = Flag(preview, QStringLiteral("findToolbar"), at);
+        report.CachePages = Flag(preview, QStringLiteral("cachePages"), at);
     }
 
     void ReadSearch(const QJsonObject& root, TrpReportDescription& report) const {

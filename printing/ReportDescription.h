@@ -7,6 +7,7 @@
 //    "passes": 2, "pageLimit": 0, "autoStop": false,
 //    "columns": {"count": 2, "width": 90, "positions": [0, 100], "traversal": "topToBottom|leftToRight"},
 //    "outline": {"enabled": true, "pageNodes": true, "visible": true},
+//    "preview": {"textSearch": true, "findToolbar": false, "cachePages": false},
 //    "search": {"showDialog": true, "criteria": [{"field": "CATEGORY", "operator": "soEqual|soLike|
 //               soBetween|soInList|...", "value": "B", "mandatory": false, "showAllValues": true}]},
 //    "noData": ["blankPage" | "blankReport", "messageOnPage", "messageDialog"],
@@ -228,6 +229,9 @@ struct TrpReportDescription {
     bool ColumnsLeftToRight = false;
     // The outline of the pages.
     bool Outline = true, OutlinePageNodes = true, OutlineVisible = true;
+    // The preview: text search allowed, its find toolbar shown at once, pages kept in the page
+    // cache.
+    bool TextSearch = true, FindToolbar = false, CachePages = false;
     // Search criteria, asked in a dialog before printing when ShowSearchDialog is set.
     std::vector<TrpSearchDescription> Search;
     bool ShowSearchDialog = false;

@@ -47,12 +47,29 @@ private:
     int FZoomPercentage = 100;
 };
 
-struct TrpTextSearchSettings {
+// What a report offers in its preview's text search. Visible (the find toolbar shown) stays
+// False while Enabled is False, except that SearchOnPreview (search the default text as soon
+// as the first page arrives; never stored) shows the toolbar regardless.
+class TrpTextSearchSettings {
+public:
     bool CaseSensitive = false;
     QString DefaultString = GetEngineMessage(1069);
     bool Enabled = true;
-    bool ShowAll = false;
     bool SearchFromCurrentPage = false;
-    bool ShowFindTextToolbar = true;
+    bool ShowAll = false;
     bool WholeWord = false;
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value) { FVisible = value && Enabled; }
+    bool SearchOnPreview() const { return FSearchOnPreview; }
+    void SetSearchOnPreview(bool value) {
+        FSearchOnPreview = value;
+        if (value) FVisible = true;
+    }
+    // Copies all eight values, Visible as it stands in source.
+    void Assign(const TrpTextSearchSettings& source) { *this = source; }
+
+private:
+    bool FSearchOnPreview = false;
+    bool FVisible = false;
 };

@@ -18,7 +18,7 @@ class TrpPrinter;
 class TrpProducer;
 
 enum class TrpFormKind { Previewer, PrintDialog, CancelDialog, NoDataDialog, PositionDialog, BandPositionDialog,
-                         CalcOrderDialog, AutoSearchDialog };
+                         CalcOrderDialog, AutoSearchDialog, TextSearchSettingsDialog };
 
 // Modal results of the engine's forms.
 constexpr int rpModalOk = 1;

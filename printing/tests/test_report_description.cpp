@@ -118,6 +118,7 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
     } cases[] = {
         {"[1]", "the description"},
         {"{\"bands\": 3}", "bands"},
+        {"{\"preview\": {\"textSearch\": 1}, \"bands\": []}", "preview.textSearch"},
         {"{\"bands\": [{}]}", "bands[0].kind"},
         {"{\"bands\": [{\"kind\": \"middle\"}]}", "bands[0].kind"},
         {"{\"bands\": [{\"kind\": \"groupHeader\", \"group\": 0}]}", "bands[0].group"},
@@ -421,6 +422,24 @@ TEST_F(DescribedReports, SubreportsPrintTheirOwnReports) {
     EXPECT_TRUE(expanded.contains(QStringLiteral("OUT-201|8|Multiswitch in the office's cabinet.|Notes|Order 3")))
         << expanded.toStdString();
     EXPECT_FALSE(expanded.contains(QStringLiteral("Riser in the stairwell"))) << expanded.toStdString();
+}
+
+// The preview's switches: text search (on unless switched off), its toolbar and the page cache.
+TEST_F(DescribedReports, PreviewSettingsReachTheReport) {
+    for (const bool on : {false, true}) {
+        const QByteArray json =
+            QStringLiteral(R"({"preview": {"textSearch": %1, "findToolbar": %1, "cachePages": %1}, "bands": []})")
+                                    .arg(on ? "true" : "false")
+                                    .toUtf8();
+        TrpDescribedReport described(ReadReportDescription(json), *Printers);
+        EXPECT_EQ(described.Report().TextSearchSettings.Enabled, on);
+        EXPECT_EQ(described.Report().TextSearchSettings.Visible(), on);
+        EXPECT_EQ(described.Report().CachePages(), on);
+    }
+    TrpDescribedReport plain(ReadReportDescription(R"({"bands": []})"), *Printers);
+    EXPECT_TRUE(plain.Report().TextSearchSettings.Enabled);
+    EXPECT_FALSE(plain.Report().TextSearchSettings.Visible());
+    EXPECT_FALSE(plain.Report().CachePages());
 }
 
 } // namespace

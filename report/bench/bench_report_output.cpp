@@ -8,6 +8,7 @@
 // first page of a rich text reads its stream first). The screen device: a page of 500 texts
 // drawn into the preview's image at 100 % (target: under 15 ms).
 #include "BarCode.h"
+#include "BenchApplication.h"
 #include "DrawRichText.h"
 #include "RTFEngine.h"
 #include "RichEdit.h"
@@ -123,15 +124,6 @@ void BM_DrawPageOf200CommandsAt600Ppi(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPageOf200CommandsAt600Ppi)->Unit(benchmark::kMillisecond);
 
-// Fonts need an application; the one made here lives as long as the process.
-void EnsureGuiApplication() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "report_output_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-}
 
 void BM_Draw1000Code128At600Ppi(benchmark::State& state) {
     EnsureGuiApplication();

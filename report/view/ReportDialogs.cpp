@@ -1,6 +1,8 @@
 #include "ReportDialogs.h"
+#include "TextSearchViews.h"
 
 #include "AutoSearchDialog.h"
+#include "PrintPreview.h"
 
 #include "EngineTexts.h"
 #include "MetaBitmap.h"
@@ -351,6 +353,14 @@ void RegisterReportForms() {
     RegisterFormClass(TrpFormKind::CancelDialog, [] { return std::make_unique<TrpCancelDialogForm>(); });
     RegisterFormClass(TrpFormKind::NoDataDialog, [] { return std::make_unique<TrpNoDataDialog>(); });
     RegisterFormClass(TrpFormKind::AutoSearchDialog, [] { return std::make_unique<TrpAutoSearchDialog>(); });
+    RegisterFormClass(TrpFormKind::Previewer, [] { return std::make_unique<TrpPrintPreview>(); });
+    RegisterTextSearchForms();
+    // The preview's side panel stacks the find toolbar.
+    RegisterSearchToolbarView([](TrpSearchPreviewBase& search, QWidget* parent) -> QWidget* {
+        auto* toolbar = dynamic_cast<TrpTextSearchToolbar*>(CreateTextSearchToolbar(&search, parent));
+        if (toolbar) toolbar->SetVertical(true);
+        return toolbar;
+    });
     TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
         QPrintDialog dialog(&printer);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));

@@ -2,6 +2,7 @@
 #include "TextSearchViews.h"
 
 #include "AutoSearchDialog.h"
+#include "PrintPreview.h"
 
 #include "EngineTexts.h"
 #include "MetaBitmap.h"
@@ -352,6 +353,7 @@ void RegisterReportForms() {
     RegisterFormClass(TrpFormKind::CancelDialog, [] { return std::make_unique<TrpCancelDialogForm>(); });
     RegisterFormClass(TrpFormKind::NoDataDialog, [] { return std::make_unique<TrpNoDataDialog>(); });
     RegisterFormClass(TrpFormKind::AutoSearchDialog, [] { return std::make_unique<TrpAutoSearchDialog>(); });
+    RegisterFormClass(TrpFormKind::Previewer, [] { return std::make_unique<TrpPrintPreview>(); });
     RegisterTextSearchForms();
     TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
         QPrintDialog dialog(&printer);

@@ -85,6 +85,7 @@ void TrpScreenDevice::SetStatus(const QString& text) {
 }
 
 void TrpScreenDevice::StartJob() {
+    if (Busy()) return;
     TrpRasterDevice::StartJob();
     SetStatus(GetEngineMessage(2));
     FPage->Clear();
@@ -233,6 +234,17 @@ void TrpScreenDevice::ComputeZoom() {
         bitmapHeight = std::max(FPageHeight + margin, boxHeight);
         break;
     }
+    }
+    // A box too small for a page still shows a pixel of it.
+    FPageWidth = std::max(1, FPageWidth);
+    FPageHeight = std::max(1, FPageHeight);
+    // A page too large for an image at this zoom (a big paper at 250 %) is shown smaller.
+    const double fit = RenderScale(std::max(1, bitmapWidth), std::max(1, bitmapHeight));
+    if (fit < 1) {
+        FPageWidth = int(FPageWidth * fit);
+        FPageHeight = int(FPageHeight * fit);
+        bitmapWidth = int(bitmapWidth * fit);
+        bitmapHeight = int(bitmapHeight * fit);
     }
     if (FBitmap->Size() == QSize(std::max(1, bitmapWidth), std::max(1, bitmapHeight))) {
         // The same size: the image is filled anew instead of allocated again.

@@ -161,12 +161,18 @@ void TrpViewer::UpdateScrollRanges() {
 }
 
 void TrpViewer::ScrollBy(TrpScrollDirection direction) {
+    const int horizontal = FScrollBox.HorzPosition, vertical = FScrollBox.VertPosition;
     switch (direction) {
-    case sdUp: FScrollBox.SetVertPosition(FScrollBox.VertPosition - FScrollBox.Height); break;
-    case sdDown: FScrollBox.SetVertPosition(FScrollBox.VertPosition + FScrollBox.Height); break;
-    case sdLeft: FScrollBox.SetHorzPosition(FScrollBox.HorzPosition - FScrollBox.Width); break;
-    case sdRight: FScrollBox.SetHorzPosition(FScrollBox.HorzPosition + FScrollBox.Width); break;
+    case sdUp: SetScrollPosition(horizontal, vertical - FScrollBox.Height); break;
+    case sdDown: SetScrollPosition(horizontal, vertical + FScrollBox.Height); break;
+    case sdLeft: SetScrollPosition(horizontal - FScrollBox.Width, vertical); break;
+    case sdRight: SetScrollPosition(horizontal + FScrollBox.Width, vertical); break;
     }
+}
+
+void TrpViewer::SetScrollPosition(int horizontal, int vertical) {
+    FScrollBox.SetHorzPosition(horizontal);
+    FScrollBox.SetVertPosition(vertical);
     if (OnScrollBoxChange) OnScrollBoxChange();
 }
 

@@ -114,6 +114,8 @@ public:
     void FirstPage();
     void LastPage();
     void ScrollBy(TrpScrollDirection direction);
+    // Moves the scroll box's positions (kept within their ranges).
+    void SetScrollPosition(int horizontal, int vertical);
     void UpdateScrollRanges();
 
     // ---- The page area (image coordinates) ----

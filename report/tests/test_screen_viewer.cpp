@@ -122,11 +122,30 @@ TEST_F(ScreenViewerTest, ZoomSizesOfAnA4PageInAScrollBoxOf800By600) {
     EXPECT_EQ(viewer.ScrollBox().VertPosition, 0);
 }
 
+TEST_F(ScreenViewerTest, APaperTooLargeForAnImageIsShownSmaller) {
+    TrpViewer viewer;
+    auto report = Open(viewer, 1);
+    viewer.ScreenDevice().Page().PrinterSetup().SetPaperSizeTenths(8410, 11890); // A0
+    viewer.SetZoomPercentage(250);
+    const QImage& image = viewer.ScreenDevice().Image();
+    EXPECT_LE(image.height(), MaxRenderSide);
+    EXPECT_LE(int64_t(image.width()) * image.height(), MaxRenderPixels);
+    EXPECT_LT(viewer.CalculatedZoom(), 250);
+    EXPECT_GT(viewer.CalculatedZoom(), 150);
+}
+
 TEST_F(ScreenViewerTest, WholePageInATinyScrollBoxKeepsItsFirstHeight) {
     TrpViewer viewer;
     auto report = Open(viewer, 1);
     viewer.Resize(40, 40); // no higher than half an inch: the page is not shrunk in the loop
     EXPECT_EQ(viewer.ScreenDevice().PageHeight(), 40 - 24);
+    // A box with no room for a page keeps one pixel of it in every mode.
+    viewer.Resize(10, 10);
+    for (const TrpZoomSettingType setting : {zsWholePage, zsPageWidth}) {
+        viewer.SetZoomSetting(setting);
+        EXPECT_EQ(viewer.ScreenDevice().PageHeight(), 1);
+        EXPECT_GE(viewer.ScreenDevice().PageWidth(), 1);
+    }
 }
 
 TEST_F(ScreenViewerTest, APageOfZeroWidthLeavesTheOldImage) {
@@ -256,6 +275,39 @@ TEST_F(ScreenViewerTest, StatusTextsWhilePagesAreMade) {
     EXPECT_EQ(viewer.AbsolutePageNo(), 2);
 }
 
+TEST_F(ScreenViewerTest, TheShownPageLearnsTheCountOfPagesMadeLater) {
+    TrpViewer viewer;
+    auto report = Open(viewer, 3);
+    // The page shown holds its page count ("1" while only the first page is known).
+    TrpPage& shown = *viewer.CurrentPage();
+    auto count = std::make_unique<TrpDrawVar>();
+    count->VarType = vtPageCount;
+    count->Left = count->Top = 20000;
+    count->Width = 20000;
+    count->Height = 8000;
+    count->Text = "1";
+    count->SetPage(&shown);
+    TrpDrawVar* var = count.release();
+    shown.AbsolutePageCount = shown.PageCount = 1;
+    std::vector<QRect> repainted;
+    viewer.OnInvalidate = [&](const QRect& rect) { repainted.push_back(rect); };
+    // Page 2 made on the way to page 3: the count grows, the number is drawn again in place.
+    viewer.ScreenDevice().PageRequest().PageSetting = psSinglePage;
+    viewer.ScreenDevice().PageRequest().PageRequested = 3;
+    TrpPage second;
+    second.AbsolutePageNo = second.PageNo = 2;
+    second.AbsolutePageCount = second.PageCount = 2;
+    second.Final = true;
+    viewer.ScreenDevice().ReceivePage(second);
+    EXPECT_EQ(shown.AbsolutePageCount, 2);
+    EXPECT_EQ(shown.PageCount, 2);
+    EXPECT_EQ(var->Text, "2");
+    ASSERT_EQ(repainted.size(), 1u);
+    EXPECT_EQ(repainted[0], var->GetDrawRect());
+    EXPECT_EQ(viewer.Status(), "Calculating page 2 for report ");
+    viewer.OnInvalidate = nullptr;
+}
+
 TEST_F(ScreenViewerTest, PagingAtTheEndsDoesNothing) {
     TrpViewer viewer;
     auto report = Open(viewer, 3);
@@ -272,7 +324,12 @@ TEST_F(ScreenViewerTest, PagingAtTheEndsDoesNothing) {
     EXPECT_TRUE(notices.empty());
     viewer.NextPage();
     EXPECT_EQ(viewer.AbsolutePageNo(), 2);
-    EXPECT_NE(std::find(notices.begin(), notices.end(), 94), notices.end());
+    // Busy (95), the status texts (96) of the start, of page 1 made on the way and of page 2,
+    // the page change (94), the end's status, idle again (95).
+    EXPECT_EQ(notices, std::vector<int>({95, 96, 96, 96, 94, 96, 95}));
+    notices.clear();
+    viewer.PaintBoxMouseDown();
+    EXPECT_EQ(notices, std::vector<int>({113}));
     viewer.LastPage();
     EXPECT_EQ(viewer.AbsolutePageNo(), 3);
     const int atLast = report->Pages.Requests;

@@ -355,12 +355,6 @@ void RegisterReportForms() {
     RegisterFormClass(TrpFormKind::AutoSearchDialog, [] { return std::make_unique<TrpAutoSearchDialog>(); });
     RegisterFormClass(TrpFormKind::Previewer, [] { return std::make_unique<TrpPrintPreview>(); });
     RegisterTextSearchForms();
-    // The preview's side panel stacks the find toolbar.
-    RegisterSearchToolbarView([](TrpSearchPreviewBase& search, QWidget* parent) -> QWidget* {
-        auto* toolbar = dynamic_cast<TrpTextSearchToolbar*>(CreateTextSearchToolbar(&search, parent));
-        if (toolbar) toolbar->SetVertical(true);
-        return toolbar;
-    });
     TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
         QPrintDialog dialog(&printer);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));

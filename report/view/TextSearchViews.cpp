@@ -3,6 +3,7 @@
 #include "EngineTexts.h"
 #include "IniStorage.h"
 #include "OndaError.h"
+#include "PrintPreview.h"
 #include "Producer.h"
 #include "SearchIcons.h"
 
@@ -354,5 +355,11 @@ int TrpTextSearchSettingsDialog::ShowModal() {
 
 void RegisterTextSearchForms() {
     RegisterSearchPreview();
+    // The preview window puts the toolbar into its side panel, the controls stacked.
+    RegisterSearchToolbarView([](TrpSearchPreviewBase& search, QWidget* parent) -> QWidget* {
+        auto* toolbar = dynamic_cast<TrpTextSearchToolbar*>(CreateTextSearchToolbar(&search, parent));
+        if (toolbar) toolbar->SetVertical(true);
+        return toolbar;
+    });
     RegisterFormClass(TrpFormKind::TextSearchSettingsDialog, [] { return std::make_unique<TrpTextSearchSettingsDialog>(); });
 }

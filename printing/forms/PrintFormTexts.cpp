@@ -9,6 +9,7 @@
 #include "Progetto.h"
 #include "ReportBuilder.h"
 #include "TextComponents.h"
+#include "Utils.h"
 
 #include <QDateTime>
 
@@ -26,13 +27,9 @@ bool SetReportLogo(TrpImage& logo, const QString& fileName) {
         return false;
     }
     // The picture's natural size (96 pixels an inch) in millimetres.
-    double width = picture.Width() * 25.4 / 96.0;
-    double height = picture.Height() * 25.4 / 96.0;
-    if (width >= LogoMaxWidth || height >= LogoMaxHeight) {
-        const double scale = std::min(LogoMaxWidth / width, LogoMaxHeight / height);
-        width *= scale;
-        height *= scale;
-    }
+    float width = float(picture.Width() * 25.4 / 96.0);
+    float height = float(picture.Height() * 25.4 / 96.0);
+    ScaleSizeToFit(width, height, float(LogoMaxWidth), float(LogoMaxHeight));
     logo.SetAutoSize(false);
     logo.SetStretch(true);
     logo.SetPicture(picture);

@@ -70,16 +70,11 @@ QString TTestPointPrint::GetRowValue(const TValoriTestPoint& row, const QString&
 }
 
 TTestPointPrint::TTestPointPrint(TPrintEnvironment& environment)
-    : FEnvironment(environment), FBuilder(environment.Printers(), QStringLiteral("ReportTestPoint")) {
-    FEnvironment.SetPortraitAndSave();
+    : TPrintFormModel(environment, QStringLiteral("ReportTestPoint")) {
     BuildReport();
 }
 
 TTestPointPrint::~TTestPointPrint() = default;
-
-TrpReport& TTestPointPrint::Report() const {
-    return FBuilder.Report();
-}
 
 TrpJITPipeline& TTestPointPrint::Connessione() const {
     return *FBuilder.Pipeline();
@@ -182,10 +177,7 @@ void TTestPointPrint::BuildReport() {
     b.Report().GetGroupFooterBand(FPointGroup)->BeforePrint = [this](TrpBand*) {
         if (const TValoriTestPoint* row = CurrentRow()) FillFooter(*row);
     };
-    FEnvironment.Attach(b.Report());
-    b.Report().OnPrintingComplete = [this](TrpProducer*) {
-        if (OnClose) OnClose();
-    };
+    AttachReport();
 }
 
 const TValoriTestPoint* TTestPointPrint::CurrentRow() const {
@@ -328,12 +320,5 @@ bool TTestPointPrint::BuildRows() {
 }
 
 bool TTestPointPrint::PrintReport(int device) {
-    if (!BuildRows()) {
-        UIServices().MessageBox(TMsgKind::Information, QString(), MessageText(70), TMsgButtons::Ok);
-        return false;
-    }
-    TrpReport& report = FBuilder.Report();
-    report.SetDevice(device);
-    report.Print();
-    return true;
+    return PrintPrepared(BuildRows(), device, 70);
 }

@@ -15,7 +15,7 @@
 // first row: the engine reads the next row's break field before it prints the footer, so
 // filling them when "NOME" is read would show the next point's figures.
 
-#include "ReportBuilder.h"
+#include "PrintFormModel.h"
 
 #include <QString>
 #include <functional>
@@ -48,7 +48,7 @@ struct TValoriTestPoint {
     friend bool operator==(const TValoriTestPoint&, const TValoriTestPoint&) = default;
 };
 
-class TTestPointPrint {
+class TTestPointPrint : public TPrintFormModel {
 public:
     // The field names of the pipeline.
     static const QStringList& FieldNames();
@@ -80,19 +80,14 @@ public:
     // without rows message 70 and nothing prints. False when nothing was printed.
     bool PrintReport(int device);
     // The form closes when the report finished printing.
-    std::function<void()> OnClose;
 
-    TrpReport& Report() const;
     TrpJITPipeline& Connessione() const;
-    TrpReportBuilder& Builder() { return FBuilder; }
 
 private:
     void BuildReport();
     void FillFooter(const TValoriTestPoint& row);
     const TValoriTestPoint* CurrentRow() const;
 
-    TPrintEnvironment& FEnvironment;
-    TrpReportBuilder FBuilder;
     const TProgetto* FProject = nullptr;
     const TBillHolder* FSelected = nullptr;
     QString FSelectedName;

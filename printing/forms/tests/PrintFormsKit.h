@@ -1,0 +1,48 @@
+#pragma once
+// What the print forms' tests share: a report printer over a test printer list with its saved
+// device mode, and a project of the kit whose tree the tests shape.
+
+#include "FakePrinterList.h"
+#include "ProjectKit.h"
+
+#include "Foglio.h"
+#include "GruppoFogli.h"
+#include "Printer.h"
+
+#include <optional>
+
+namespace printkit {
+
+// The printer "Office" with A4 and A3 as the system's only and default printer.
+struct TPrinterKit {
+    TPrinterKit() : Printers(OnePrinter({PaperA4, PaperA3})), Printer(*Printers) {
+        Saved = Printer.GetDevModeCopy();
+    }
+    std::unique_ptr<TFakePrinterList> Printers;
+    TrpPrinter Printer;
+    std::optional<TrpDevMode> Saved;
+};
+
+// The project fixture (one group "Gruppo1" with the sheet "Foglio1") renamed for the tree.
+struct TProjectKit : projectkit::TProjectFixture {
+    TProjectKit() {
+        P().Name = QStringLiteral("Impianto");
+        P().Description = QStringLiteral("Condominio");
+        Group->Name = QStringLiteral("Gruppo1");
+        Group->SecondText = QStringLiteral("Scala A");
+        Sheet->Name = QStringLiteral("Foglio1");
+        Sheet->Description = QStringLiteral("Piano terra");
+    }
+    TFoglio& NewSheet(TGruppoFogli& group, const QString& name) {
+        TFoglio& sheet = P().AddSheet(group);
+        sheet.Name = name;
+        return sheet;
+    }
+    TGruppoFogli& NewGroup(TListGruppiFogli& parent, const QString& name) {
+        TGruppoFogli& group = P().AddSheetGroup(parent);
+        group.Name = name;
+        return group;
+    }
+};
+
+} // namespace printkit

@@ -179,6 +179,7 @@ void TrpProducer::PrintToPrinter() {
         FPrintDialog->SetLanguage(LanguageIndex);
         Fire(OnPrintDialogCreate, evPrintDialogCreate);
         const int result = FPrintDialog->ShowModal();
+        FPrintDialog->ModalResult = result;
         Fire(OnPrintDialogClose, evPrintDialogClose);
         if (result != rpModalOk) {
             PrintingDone();

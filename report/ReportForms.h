@@ -60,6 +60,8 @@ public:
     QString ArchiveFileName;
     QString DeviceFileExtension;
     QString DeviceFileFilter;
+    // What ShowModal answered, set before the producer's close event; 0 until then.
+    int ModalResult = 0;
     // Shows the dialog; rpModalOk or rpModalCancel.
     virtual int ShowModal() = 0;
 };

@@ -3,11 +3,10 @@
 #include "Foglio.h"
 #include "GruppoFogli.h"
 #include "Localizzazione.h"
-#include "Printer.h"
+#include "PrintEnvironment.h"
 #include "Progetto.h"
 
-TStampaModel::TStampaModel(TrpPrinter& printer, std::optional<TrpDevMode>& savedDevMode)
-    : FPrinter(printer), FSavedDevMode(savedDevMode) {
+TStampaModel::TStampaModel(TPrintEnvironment& environment) : FEnvironment(environment) {
     RefreshPrinterLabels();
 }
 
@@ -69,19 +68,23 @@ void TStampaModel::ShowObjectInfo(const TPrintObject& object) {
 }
 
 void TStampaModel::RefreshPrinterLabels() {
-    const TrpPrinterSetup& setup = FPrinter.GetPrinterSetup();
+    TrpPrinter* printer = FEnvironment.Printer();
+    if (!printer) return;
+    const TrpPrinterSetup& setup = printer->GetPrinterSetup();
     FPaperText = setup.PaperName();
-    FPrinterText = FPrinter.PrinterName();
+    FPrinterText = printer->PrinterName();
     if (FPrinterText == TrpPrinterList::DefaultName()) {
-        const QString resolved = FPrinter.GetPrinterName();
+        const QString resolved = printer->GetPrinterName();
         if (!resolved.isEmpty()) FPrinterText = resolved;
     }
     FLandscape = setup.Orientation() == TPrinterOrientation::poLandscape;
 }
 
 bool TStampaModel::ImpostaButtonClick() {
-    const bool confirmed = FPrinter.ExecutePropertiesDialog();
-    if (confirmed) FSavedDevMode = FPrinter.GetDevModeCopy();
+    TrpPrinter* printer = FEnvironment.Printer();
+    if (!printer) return false;
+    const bool confirmed = printer->ExecutePropertiesDialog();
+    if (confirmed) FEnvironment.SaveSetupOf(*printer);
     RefreshPrinterLabels();
     return confirmed;
 }

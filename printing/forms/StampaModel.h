@@ -7,21 +7,20 @@
 //
 // The project is only read. The report printer and the program's saved device mode (the one the
 // reports' printers are given) are the print environment's; the printer's properties dialog
-// replaces the saved device mode only when it is confirmed.
+// replaces the saved device mode only when it is confirmed. Without a report printer the
+// printer box stays empty and the set-up does nothing.
 
 #include "FormModel.h"
 
 #include <QString>
 #include <functional>
-#include <optional>
 #include <variant>
 #include <vector>
 
 class TFoglio;
 class TGruppoFogli;
+class TPrintEnvironment;
 class TProgetto;
-class TrpPrinter;
-struct TrpDevMode;
 
 // An object of the project's tree: the project, a sheet group or a sheet; none before a node is
 // shown.
@@ -36,8 +35,8 @@ struct TPrintTreeNode {
 
 class TStampaModel : public TFormModel {
 public:
-    // printer and savedDevMode outlive the model.
-    TStampaModel(TrpPrinter& printer, std::optional<TrpDevMode>& savedDevMode);
+    // The environment outlives the model.
+    explicit TStampaModel(TPrintEnvironment& environment);
     ~TStampaModel() override;
 
     QString FormClass() const override { return QStringLiteral("Tfm_stampa"); }
@@ -86,12 +85,10 @@ public:
     bool CloseRequested() const { return FCloseRequested; }
     std::function<void()> OnClose;
 
-    TrpPrinter& Printer() const { return FPrinter; }
-    std::optional<TrpDevMode>& SavedDevMode() const { return FSavedDevMode; }
+    TPrintEnvironment& Environment() const { return FEnvironment; }
 
 private:
-    TrpPrinter& FPrinter;
-    std::optional<TrpDevMode>& FSavedDevMode;
+    TPrintEnvironment& FEnvironment;
     const TProgetto* FProject = nullptr;
     std::vector<TPrintTreeNode> FTree;
     int FSelectedNode = -1;

@@ -7,13 +7,15 @@
 
 #include "Foglio.h"
 #include "GruppoFogli.h"
+#include "PrintEnvironment.h"
 #include "Printer.h"
 
 #include <optional>
 
 namespace printkit {
 
-// The printer "Office" with A4 and A3 as the system's only and default printer.
+// The printer "Office" with A4 and A3 as the system's only and default printer, the report
+// printer over it and its device mode saved, in a print environment.
 struct TPrinterKit {
     TPrinterKit() : Printers(OnePrinter({PaperA4, PaperA3})), Printer(*Printers) {
         Saved = Printer.GetDevModeCopy();
@@ -21,6 +23,7 @@ struct TPrinterKit {
     std::unique_ptr<TFakePrinterList> Printers;
     TrpPrinter Printer;
     std::optional<TrpDevMode> Saved;
+    TPrintEnvironment Environment{*Printers, &Printer, &Saved};
 };
 
 // The project fixture (one group "Gruppo1" with the sheet "Foglio1") renamed for the tree.

@@ -28,7 +28,7 @@ TEST(Stampa, TheTreeListsGroupsDepthFirstThenSheetsAndFrozenCopiesOnlyWhenAsked)
     frozen.SetFrozen(true, false);
     kit.NewGroup(kit.P().Groups(), QStringLiteral("Gruppo2"));
 
-    TStampaModel model(printer.Printer, printer.Saved);
+    TStampaModel model(printer.Environment);
     model.SetProject(&kit.P());
     EXPECT_EQ(TreeRows(model), QStringList({"Impianto", "  Gruppo1", "    Sotto", "      Foglio3", "    Foglio1",
                                             "    Copia", "  Gruppo2"}));
@@ -47,7 +47,7 @@ TEST(Stampa, AProjectWithoutGroupsHasItsRootOnlyShownInTheSelectionBox) {
     TProgetto empty(&kit.Catalogue.Catalogue, nullptr, nullptr);
     empty.Name = QStringLiteral("Vuoto");
     empty.Description = QStringLiteral("niente");
-    TStampaModel model(printer.Printer, printer.Saved);
+    TStampaModel model(printer.Environment);
     model.SetProject(&empty);
     EXPECT_EQ(TreeRows(model), QStringList({"Vuoto"}));
     EXPECT_EQ(model.SelectedNode(), 0);
@@ -64,7 +64,7 @@ TEST(Stampa, AProjectWithoutGroupsHasItsRootOnlyShownInTheSelectionBox) {
 TEST(Stampa, ANodeClickedShowsItsObject) {
     TPrinterKit printer;
     TProjectKit kit;
-    TStampaModel model(printer.Printer, printer.Saved);
+    TStampaModel model(printer.Environment);
     model.SetProject(&kit.P());
     struct TCase {
         int Node;
@@ -92,7 +92,7 @@ TEST(Stampa, ANodeClickedShowsItsObject) {
 
 TEST(Stampa, ThePrintersPropertiesConfirmedReplaceTheSavedModeCancelledKeepIt) {
     TPrinterKit printer;
-    TStampaModel model(printer.Printer, printer.Saved);
+    TStampaModel model(printer.Environment);
     EXPECT_EQ(model.PrinterText(), "Office"); // "Default" resolved
     EXPECT_EQ(model.PaperText(), "A4");
     EXPECT_FALSE(model.Landscape());
@@ -124,7 +124,7 @@ TEST(Stampa, ThePrintersPropertiesConfirmedReplaceTheSavedModeCancelledKeepIt) {
 
 TEST(Stampa, AFinishedPrintClosesTheForm) {
     TPrinterKit printer;
-    TStampaModel model(printer.Printer, printer.Saved);
+    TStampaModel model(printer.Environment);
     int closes = 0;
     model.OnClose = [&] { ++closes; };
     EXPECT_FALSE(model.CloseRequested());

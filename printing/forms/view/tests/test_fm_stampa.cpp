@@ -34,7 +34,7 @@ protected:
     FmStampa() { Model.SetProject(&Kit.P()); }
     TPrinterKit Printer;
     TProjectKit Kit;
-    TStampaModel Model{Printer.Printer, Printer.Saved};
+    TStampaModel Model{Printer.Environment};
 };
 
 TEST_F(FmStampa, ControlsCarryTheirNamesAndTexts) {
@@ -108,7 +108,7 @@ TEST_F(FmStampa, ChiudiAndAFinishedPrintCloseTheFormConfirmed) {
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(form.result(), QDialog::Accepted);
     }
-    TStampaModel second(Printer.Printer, Printer.Saved);
+    TStampaModel second(Printer.Environment);
     TPlainStampa form(second);
     form.show();
     second.RequestClose();

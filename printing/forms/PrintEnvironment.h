@@ -1,0 +1,61 @@
+#pragma once
+// What the print forms take from the program: the printers their reports are made with, the
+// application-wide report printer and the device mode saved at start-up (each form's report
+// prints with it, and a confirmed print dialog or printer set-up renews it), the user's company
+// data and logo. The program makes one from its globals; tests and the tool make their own.
+
+#include "Printer.h"
+
+#include <QString>
+#include <optional>
+
+class TImpostazioniGenerali;
+class TrpProducer;
+
+// The user data the reports' headers show.
+struct TPrintUserData {
+    QString Company;
+    QString Address; // may hold line breaks
+    QString Phone1;
+    QString Phone2;
+    QString Fax;
+    QString EMail;
+    QString LogoFile; // empty: no logo
+    friend bool operator==(const TPrintUserData&, const TPrintUserData&) = default;
+};
+
+// The settings' user data; empty without settings.
+TPrintUserData PrintUserDataOf(const TImpostazioniGenerali* settings);
+
+class TPrintEnvironment {
+public:
+    // printer and savedSetup may be null (no report printer: the reports keep their own
+    // set-up); none is owned, all must outlive the environment.
+    TPrintEnvironment(const TrpPrinterList& printers, TrpPrinter* printer, std::optional<TrpDevMode>* savedSetup);
+
+    const TrpPrinterList& Printers() const { return *FPrinters; }
+    TrpPrinter* Printer() const { return FPrinter; }
+    // The saved device mode; nothing when none was saved.
+    std::optional<TrpDevMode> SavedSetup() const;
+
+    // A print form's creation: the report printer's orientation becomes portrait and its
+    // device mode is saved.
+    void SetPortraitAndSave();
+    // The printer takes the saved device mode (nothing changes when none was saved).
+    void ApplySavedSetup(TrpCustomPrinter& printer) const;
+    // The printer's device mode becomes the saved one (nothing when it has none).
+    void SaveSetupOf(TrpCustomPrinter& printer);
+    // The report's print dialog works on the saved device mode, and a confirmed dialog renews
+    // it (the report's print dialog create and close events).
+    void Attach(TrpProducer& report);
+
+    TPrintUserData UserData;
+    // The settings' print values the forms read and write (the preview's zoom and state, the
+    // schematic's direct drawing); null: none.
+    TImpostazioniGenerali* Settings = nullptr;
+
+private:
+    const TrpPrinterList* FPrinters;
+    TrpPrinter* FPrinter;
+    std::optional<TrpDevMode>* FSavedSetup;
+};

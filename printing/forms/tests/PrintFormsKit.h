@@ -1,40 +1,69 @@
 #pragma once
-// A project for the print forms' tests (the network tests' kit: catalogue, settings with a
-// decimal comma, scripted UI) with one group and one sheet, a print environment over test
-// printers, texts measured with fixed metrics, and a dump of the pages a report makes.
+// What the print forms' tests share: a report printer over a test printer list with its saved
+// device mode, a project of the kit whose tree the tests shape, and the fixture of the report
+// forms' tests (texts of fixed metrics, the pages dumped).
 
 #include "DumpDevice.h"
 #include "FakePrinterList.h"
 #include "FixedMetricsCanvas.h"
-#include "NetworkKit.h"
-#include "PrintEnvironment.h"
 #include "ProjectKit.h"
+
+#include "Foglio.h"
+#include "GruppoFogli.h"
+#include "PrintEnvironment.h"
+#include "Printer.h"
 #include "Report.h"
-#include "TestPoint.h"
 
 #include <gtest/gtest.h>
 
-class PrintFormsTest : public ::testing::Test {
+#include <optional>
+
+namespace printkit {
+
+// The printer "Office" with A4 and A3 as the system's only and default printer, the report
+// printer over it and its device mode saved, in a print environment.
+struct TPrinterKit {
+    TPrinterKit() : Printers(OnePrinter({PaperA4, PaperA3})), Printer(*Printers) {
+        Saved = Printer.GetDevModeCopy();
+    }
+    std::unique_ptr<TFakePrinterList> Printers;
+    TrpPrinter Printer;
+    std::optional<TrpDevMode> Saved;
+    TPrintEnvironment Environment{*Printers, &Printer, &Saved};
+};
+
+// The project fixture (one group "Gruppo1" with the sheet "Foglio1") renamed for the tree.
+struct TProjectKit : projectkit::TProjectFixture {
+    TProjectKit() {
+        P().Name = QStringLiteral("Impianto");
+        P().Description = QStringLiteral("Condominio");
+        Group->Name = QStringLiteral("Gruppo1");
+        Group->SecondText = QStringLiteral("Scala A");
+        Sheet->Name = QStringLiteral("Foglio1");
+        Sheet->Description = QStringLiteral("Piano terra");
+    }
+    TFoglio& NewSheet(TGruppoFogli& group, const QString& name) {
+        TFoglio& sheet = P().AddSheet(group);
+        sheet.Name = name;
+        return sheet;
+    }
+    TGruppoFogli& NewGroup(TListGruppiFogli& parent, const QString& name) {
+        TGruppoFogli& group = P().AddSheetGroup(parent);
+        group.Name = name;
+        return group;
+    }
+};
+} // namespace printkit
+
+// The project fixture named "Condominio" without a release, the printer kit, texts measured with
+// fixed metrics, and a dump of the pages a report makes.
+class PrintFormsTest : public ::testing::Test, public projectkit::TProjectFixture {
 protected:
     PrintFormsTest() {
-        projectkit::AddLinkItems(Catalogue.Library());
-        Project = std::make_unique<TProgetto>(&Catalogue.Catalogue, nullptr, &Host);
-        Project->Name = QStringLiteral("Condominio");
-        Project->Release = QString();
-        Group = &Project->AddSheetGroup(Project->Groups());
-        Sheet = &Project->AddSheet(*Group);
-        Project->SetCurrentSheet(Sheet, true);
+        P().Name = QStringLiteral("Condominio");
+        P().Release = QString();
     }
-    TProgetto& P() { return *Project; }
     TScriptedUIServices& UI() { return Env.UI.UI; }
-    TDispositivo& Place(TFoglio& sheet, const QString& code, int32_t x = 100, int32_t y = 100) {
-        return sheetkit::Place(Catalogue, sheet, code, x, y, false);
-    }
-    static TTestPoint& AddTestPoint(TPuntoContatto& port, const QString& name) {
-        TParamTestPoint params;
-        params.Name = name;
-        return TTestPoint::Create(port, params);
-    }
     // The pages of the report as the dump device writes them.
     static QString Dump(TrpReport& report) {
         TrpDumpDevice device;
@@ -44,14 +73,7 @@ protected:
         return device.Text();
     }
 
-    sheetkit::TSheetEnvironment Env;
-    sheetkit::TSheetProject Catalogue;
-    projectkit::TKitHost Host;
-    std::unique_ptr<TProgetto> Project;
-    TGruppoFogli* Group = nullptr;
-    TFoglio* Sheet = nullptr;
     TFixedMetricsMeasuring Measuring;
-    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
-    std::optional<TrpDevMode> Saved;
-    TPrintEnvironment Environment{*Printers, nullptr, &Saved};
+    printkit::TPrinterKit Printing;
+    TPrintEnvironment& Environment = Printing.Environment;
 };

@@ -7,6 +7,7 @@
 #include "Dispositivi.h"
 #include "JITPipeline.h"
 #include "ListaCanali.h"
+#include "NetworkKit.h"
 #include "Localizzazione.h"
 #include "PuntiContatto.h"
 #include "TestPointPrint.h"

@@ -1,14 +1,20 @@
 #pragma once
 // What the print forms' tests share: a report printer over a test printer list with its saved
-// device mode, and a project of the kit whose tree the tests shape.
+// device mode, a project of the kit whose tree the tests shape, and the fixture of the report
+// forms' tests (texts of fixed metrics, the pages dumped).
 
+#include "DumpDevice.h"
 #include "FakePrinterList.h"
+#include "FixedMetricsCanvas.h"
 #include "ProjectKit.h"
 
 #include "Foglio.h"
 #include "GruppoFogli.h"
 #include "PrintEnvironment.h"
 #include "Printer.h"
+#include "Report.h"
+
+#include <gtest/gtest.h>
 
 #include <optional>
 
@@ -47,5 +53,27 @@ struct TProjectKit : projectkit::TProjectFixture {
         return group;
     }
 };
-
 } // namespace printkit
+
+// The project fixture named "Condominio" without a release, the printer kit, texts measured with
+// fixed metrics, and a dump of the pages a report makes.
+class PrintFormsTest : public ::testing::Test, public projectkit::TProjectFixture {
+protected:
+    PrintFormsTest() {
+        P().Name = QStringLiteral("Condominio");
+        P().Release = QString();
+    }
+    TScriptedUIServices& UI() { return Env.UI.UI; }
+    // The pages of the report as the dump device writes them.
+    static QString Dump(TrpReport& report) {
+        TrpDumpDevice device;
+        device.SetPublisher(&report.Publisher());
+        device.RequestPages();
+        device.SetPublisher(nullptr);
+        return device.Text();
+    }
+
+    TFixedMetricsMeasuring Measuring;
+    printkit::TPrinterKit Printing;
+    TPrintEnvironment& Environment = Printing.Environment;
+};

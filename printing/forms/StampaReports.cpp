@@ -19,8 +19,8 @@ TBillHolder* BillHolderOf(const TPrintObject& object) {
 
 // ---- test points
 
-TStampaTestPointModel::TStampaTestPointModel(TPrintForm& contract, TPrintEnvironment* environment)
-    : TStampaModel(*environment), FPrint(*environment) {
+TStampaTestPointModel::TStampaTestPointModel(TPrintForm& contract, TPrintEnvironment& environment)
+    : TStampaModel(environment), FPrint(environment) {
     FPrint.OnClose = [this] { RequestClose(); };
     SetProject(contract.Project);
 }
@@ -48,8 +48,8 @@ void TStampaTestPointModel::Preview() {
 
 // ---- bill of materials and quote
 
-TStampaPreventiviModel::TStampaPreventiviModel(TQuotePrintForm& contract, TPrintEnvironment* environment)
-    : TStampaModel(*environment), FPrint(*environment) {
+TStampaPreventiviModel::TStampaPreventiviModel(TQuotePrintForm& contract, TPrintEnvironment& environment)
+    : TStampaModel(environment), FPrint(environment) {
     FPrint.OnClose = [this] { RequestClose(); };
     FPrint.SetProject(contract.Project, contract.ArticleList, contract.Quote);
     SetProject(contract.Project);

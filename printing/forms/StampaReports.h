@@ -19,7 +19,7 @@ TBillHolder* BillHolderOf(const TPrintObject& object);
 
 class TStampaTestPointModel : public TStampaModel {
 public:
-    TStampaTestPointModel(TPrintForm& contract, TPrintEnvironment* environment);
+    TStampaTestPointModel(TPrintForm& contract, TPrintEnvironment& environment);
     ~TStampaTestPointModel() override;
     QString FormClass() const override { return QStringLiteral("Tfm_stampa_testpoint"); }
     void Answer(TPrintForm&) const {}
@@ -46,7 +46,7 @@ private:
 
 class TStampaPreventiviModel : public TStampaModel {
 public:
-    TStampaPreventiviModel(TQuotePrintForm& contract, TPrintEnvironment* environment);
+    TStampaPreventiviModel(TQuotePrintForm& contract, TPrintEnvironment& environment);
     ~TStampaPreventiviModel() override;
     QString FormClass() const override { return QStringLiteral("Tfm_stampa_preventivi"); }
     // The quote as the price options left it.

@@ -1,11 +1,18 @@
 // The print dialogs offscreen: the shared dialog's controls, texts, tree and printer box, its
-// printer set-up cancelled or confirmed, and its close.
+// printer set-up cancelled or confirmed, and its close; the schematic print's dialog and its
+// registration.
 
 #include "FmStampa.h"
+#include "FmStampaSchema.h"
+#include "FormRegistry.h"
 #include "PrintFormsKit.h"
+#include "RegisterPrintForms.h"
 #include "WidgetEnvironment.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QRadioButton>
+#include <QTimer>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -117,3 +124,53 @@ TEST_F(FmStampa, ChiudiAndAFinishedPrintCloseTheFormConfirmed) {
 }
 
 } // namespace
+
+// ---- the schematic print's dialog ----------------------------------------------------------
+
+TEST_F(FmStampa, TheSchematicDialogOffersFitAndRealSizeWithTitleAndValues) {
+    TPrintForm contract;
+    contract.Project = &Kit.P();
+    TStampaSchemaModel model(contract, Printer.Environment);
+    Tfm_stampa_schema form(model);
+    EXPECT_EQ(form.objectName(), "Tfm_stampa_schema");
+    EXPECT_EQ(LabelText(form, "lbTitolo"), "Stampa Foglio");
+    EXPECT_EQ(form.StampaButton()->text(), "Stampa...");
+    auto* fit = form.findChild<QRadioButton*>("TipoStampa0");
+    auto* real = form.findChild<QRadioButton*>("TipoStampa1");
+    ASSERT_TRUE(fit && real);
+    EXPECT_EQ(fit->text(), "Adatta alla pagina");
+    EXPECT_EQ(real->text(), "Dimensioni reali");
+    EXPECT_EQ(form.findChild<QGroupBox*>("TipoStampa")->findChildren<QRadioButton*>().size(), 2);
+    EXPECT_TRUE(fit->isChecked());
+    for (const char* shown : {"ckNodiCalcolo", "ckCartiglio"})
+        EXPECT_TRUE(form.findChild<QCheckBox*>(shown)->isVisibleTo(&form)) << shown;
+    for (const char* hidden : {"ckTestPoint", "ckEtichetta", "ckText", "ckGrafica", "ckSfondo", "ckProgressiveID"})
+        EXPECT_FALSE(form.findChild<QCheckBox*>(hidden)->isVisibleTo(&form)) << hidden;
+    EXPECT_FALSE(form.ProgettoTreeView()->isVisibleTo(&form));
+    EXPECT_FALSE(form.grSelezione()->isVisibleTo(&form));
+    EXPECT_TRUE(form.grStampante()->isVisibleTo(&form));
+    EXPECT_TRUE(form.findChild<QCheckBox*>("ckCartiglio")->isChecked());
+    EXPECT_EQ(form.findChild<QCheckBox*>("ckCartiglio")->text(), "Visualizza Dati");
+
+    real->click();
+    EXPECT_EQ(model.TipoStampa, 1);
+    form.findChild<QCheckBox*>("ckCartiglio")->click();
+    form.findChild<QCheckBox*>("ckNodiCalcolo")->click();
+    EXPECT_FALSE(model.ckCartiglio);
+    EXPECT_TRUE(model.ckNodiCalcolo);
+}
+
+TEST_F(FmStampa, TheSchematicPrintIsRegisteredOverItsContract) {
+    TFormRegistry registry;
+    RegisterPrintForms(registry, Printer.Environment);
+    EXPECT_TRUE(registry.Has(FormNames::StampaSchema));
+    TPrintForm contract;
+    contract.Form = FormNames::StampaSchema;
+    contract.Project = &Kit.P();
+    std::unique_ptr<TFormSession> session = registry.Open(contract);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->Dialog().objectName(), "Tfm_stampa_schema");
+    // Chiudi ends the showing confirmed; the project is only read.
+    QTimer::singleShot(0, [&] { session->Dialog().findChild<QPushButton*>("ChiudiButton")->click(); });
+    EXPECT_EQ(session->Exec(), ModalResultOk);
+}

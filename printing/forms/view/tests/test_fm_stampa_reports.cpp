@@ -2,6 +2,8 @@
 // panels, the tree without frozen copies, the scope buttons, the price options and the export.
 
 #include "FmStampaReports.h"
+#include "FormRegistry.h"
+#include "RegisterPrintForms.h"
 #include "NetworkKit.h"
 #include "PrintFormsKit.h"
 #include "WidgetEnvironment.h"
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -43,7 +46,7 @@ protected:
 
 TEST_F(FmStampaReports, TheTestPointDialogListsNoFrozenCopyAndKeepsItsScopeHidden) {
     ASSERT_NE(Kit.P().CreateFrozenCopy(*Kit.Sheet), nullptr);
-    TStampaTestPointModel model(TestPointForm, &Printer.Environment);
+    TStampaTestPointModel model(TestPointForm, Printer.Environment);
     Tfm_stampa_testpoint form(model);
     EXPECT_EQ(form.objectName(), "Tfm_stampa_testpoint");
     EXPECT_EQ(form.findChild<QLabel*>("lbTitolo")->text(), "Stampa Risultati Calcoli");
@@ -67,7 +70,7 @@ TEST_F(FmStampaReports, TheTestPointDialogListsNoFrozenCopyAndKeepsItsScopeHidde
 }
 
 TEST_F(FmStampaReports, TheQuoteDialogShowsThePrinterBoxAndItsOptionsFollowThePrices) {
-    TStampaPreventiviModel model(QuoteForm, &Printer.Environment);
+    TStampaPreventiviModel model(QuoteForm, Printer.Environment);
     Tfm_stampa_preventivi form(model);
     EXPECT_EQ(form.objectName(), "Tfm_stampa_preventivi");
     EXPECT_EQ(form.findChild<QLabel*>("lbTitolo")->text(), "Stampa Distinta Materiali");
@@ -92,7 +95,7 @@ TEST_F(FmStampaReports, TheQuoteDialogShowsThePrinterBoxAndItsOptionsFollowThePr
 }
 
 TEST_F(FmStampaReports, ExportWritesTheChosenFileWithTheCsvExtension) {
-    TStampaPreventiviModel model(QuoteForm, &Printer.Environment);
+    TStampaPreventiviModel model(QuoteForm, Printer.Environment);
     Tfm_stampa_preventivi form(model);
     QTemporaryDir folder;
     Kit.Env.UI.UI.AnswerFile(true, folder.filePath(QStringLiteral("distinta")));
@@ -104,6 +107,22 @@ TEST_F(FmStampaReports, ExportWritesTheChosenFileWithTheCsvExtension) {
     form.SalvaButton()->click();
     ASSERT_GT(Kit.Env.UI.UI.Requests().size(), before);
     EXPECT_EQ(Kit.Env.UI.UI.Requests().back().MsgKind, TMsgKind::Error);
+}
+
+TEST_F(FmStampaReports, BothPrintsAreRegisteredOverTheirContracts) {
+    TFormRegistry registry;
+    RegisterPrintForms(registry, Printer.Environment);
+    std::unique_ptr<TFormSession> testPoints = registry.Open(TestPointForm);
+    ASSERT_TRUE(testPoints);
+    EXPECT_EQ(testPoints->Dialog().objectName(), "Tfm_stampa_testpoint");
+    std::unique_ptr<TFormSession> quote = registry.Open(QuoteForm);
+    ASSERT_TRUE(quote);
+    EXPECT_EQ(quote->Dialog().objectName(), "Tfm_stampa_preventivi");
+    // Closed with Chiudi, the quote goes back as the options left it.
+    QuoteForm.Quote.ShowVat = true;
+    QTimer::singleShot(0, [&] { quote->Dialog().findChild<QPushButton*>("ChiudiButton")->click(); });
+    EXPECT_EQ(quote->Exec(), ModalResultOk);
+    EXPECT_EQ(QuoteForm.Quote, Kit.P().Quote);
 }
 
 } // namespace

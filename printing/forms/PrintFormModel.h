@@ -27,7 +27,7 @@ protected:
     // The report printer turns to portrait and its device mode is saved (the forms' creation).
     TPrintFormModel(TPrintEnvironment& environment, const QString& reportName);
     ~TPrintFormModel();
-    // The report's print dialog and its end, once the report is built.
+    // The report's language, its print dialog and its end, once the report is built.
     void AttachReport();
     // When prepared, the report prints on the device (true); otherwise the message (by number)
     // is shown as information and nothing prints.

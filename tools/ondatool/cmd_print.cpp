@@ -19,12 +19,14 @@
 #include "FileAccess.h"
 #include "FixedMetricsCanvas.h"
 #include "Impostazioni.h"
+#include "Libreria.h"
 #include "OndaError.h"
 #include "PlainText.h"
 #include "PrinterDevice.h"
 #include "Report.h"
 #include "ReportDialogs.h"
 #include "ReportForms.h"
+#include "ValuteNazioni.h"
 
 #include <QFileInfo>
 #include <map>
@@ -81,6 +83,8 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
     const TrpSystemPrinterList printers;
     TPrintEnvironment environment(printers, nullptr, nullptr);
     environment.UserData = PrintUserDataOf(&opened.Environment.Settings());
+    const TListNazione nations;
+    if (const TLibreria* main = opened.Libraries.GetMainLibrary()) environment.Nation = nations.FindByCode(main->Nation);
     TPrintJob job{request, opened, environment, out, err};
     return kind.Fn(job);
 }

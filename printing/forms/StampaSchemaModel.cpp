@@ -134,10 +134,13 @@ void TStampaSchemaModel::SetProject(const TProgetto* project) {
     ckGrafica = choices.Draw;
     ckSfondo = choices.Background;
     ckProgressiveID = choices.DeviceNumbers;
+    const TFoglio* sheet = project->CurrentSheet();
+    const TPrinterOrientation orientation =
+        sheet && sheet->Orientation == 1 ? TPrinterOrientation::poPortrait : TPrinterOrientation::poLandscape;
+    // The report's own set-up too, which prints when there is no report printer.
+    ReportSchema().PrinterSetup().SetOrientation(orientation);
     if (TrpPrinter* printer = Environment().Printer()) {
-        const TFoglio* sheet = project->CurrentSheet();
-        printer->GetPrinterSetup().SetOrientation(sheet && sheet->Orientation == 1 ? TPrinterOrientation::poPortrait
-                                                                                    : TPrinterOrientation::poLandscape);
+        printer->GetPrinterSetup().SetOrientation(orientation);
         printer->ApplySetupToDevMode();
         Environment().SaveSetupOf(*printer);
     }

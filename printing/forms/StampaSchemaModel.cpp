@@ -291,7 +291,9 @@ void TStampaSchemaModel::PlaceTitleBlock(const TFiguraSchema& figure) {
         designed.Component->SetmmTop(designed.Top + dy);
     }
     LoadLogo();
-    const TPrintUserData& user = Environment().UserData;
+    // The settings' user data as they are now; without settings the environment's own.
+    const TPrintUserData user =
+        Environment().Settings ? PrintUserDataOf(Environment().Settings) : Environment().UserData;
     const auto caption = [this](const char* name, const QString& text) {
         FBuilder.Get<TrpLabel>(QLatin1String(name)).SetCaption(text);
     };

@@ -14,6 +14,7 @@
 #include "Progetto.h"
 #include "Region.h"
 #include "Report.h"
+#include "ReportOutline.h"
 #include "SchemaLayout.h"
 #include "TextComponents.h"
 #include "Units.h"
@@ -102,6 +103,9 @@ void TStampaSchemaModel::BuildReport() {
     TrpReport& report = FBuilder.Report();
     report.SavePrinterSetup = true;
     report.TextSearchSettings.DefaultString = QStringLiteral("<TestoCercato>");
+    report.TextSearchSettings.Enabled = false;
+    report.OutlineSettings().SetEnabled(false);
+    report.PreviewFormSettings.SetZoomSetting(zsPageWidth);
     report.OnPrintingComplete = [this](TrpProducer*) { RequestClose(); };
     Environment().Attach(report);
     // A confirmed print dialog prepares the pieces for the printer it chose.

@@ -2,14 +2,18 @@
 // (PrintCommand.h).
 //
 //   print schematic FILE.qmx OUT.pdf [--real-size] [--tiled] [--no-title] [--calc-values]
+//                   [--dialog]
 //       every sheet that is not a frozen copy on a page of its own, fitted to the page (or at
 //       real size, or in tiles over as many pages as it takes), the title block under it unless
 //       --no-title; --calc-values shows the calculation's results on the ports. The paper is
-//       A4 in the orientation of the project's current sheet.
+//       A4 in the orientation of the project's current sheet. --dialog shows the print form
+//       itself with those choices: its Stampa prints into the file (the report's print dialog
+//       confirmed as it stands), closing it without printing prints nothing.
 
 #include "PrintCommand.h"
 
 #include "DialoghiProgetto.h"
+#include "FmStampaSchema.h"
 #include "JITPipeline.h"
 #include "Report.h"
 #include "StampaSchemaModel.h"
@@ -29,13 +33,20 @@ int Schematic(TPrintJob& job) {
     print.ckCartiglio = !job.Request.Has("--no-title");
     print.ckNodiCalcolo = job.Request.Has("--calc-values");
     TrpReport& report = print.ReportSchema();
-    // Without the print dialog: the model prepares the pieces for the report's printer.
-    report.ShowPrintDialog = false;
+    const bool dialog = job.Request.Has("--dialog");
+    // Without the print dialog: the model prepares the pieces for the report's printer. With
+    // it, the dialog prepares them when it is confirmed.
+    report.ShowPrintDialog = dialog;
     if (!job.Request.Dump.isEmpty()) {
         if (TrpPrinter* printer = report.GetPrinter()) print.PrepareSchema(*printer);
     }
     const int pages = PrintToPdf(job, report, [&] {
-        print.Print();
+        if (dialog) {
+            Tfm_stampa_schema form(print);
+            form.exec();
+        } else {
+            print.Print();
+        }
         return !print.Pieces().empty();
     });
     if (pages < 0) return 1;
@@ -43,6 +54,7 @@ int Schematic(TPrintJob& job) {
     return 0;
 }
 
-const TPrintKindRegistrar SchematicKind("schematic", "--real-size --tiled --no-title --calc-values", Schematic);
+const TPrintKindRegistrar SchematicKind("schematic", "--real-size --tiled --no-title --calc-values --dialog",
+                                        Schematic);
 
 } // namespace

@@ -173,8 +173,10 @@ void TStampaSchemaModel::Print() {
 
 void TStampaSchemaModel::Preview() {
     FBuilder.Get<TrpImage>(QStringLiteral("Immagine")).SetDirectDraw(true);
-    if (TrpPrinter* printer = Environment().Printer()) PrepareSchema(*printer);
     TrpReport& report = ReportSchema();
+    // Without a report printer, the report's own.
+    if (TrpPrinter* printer = Environment().Printer() ? Environment().Printer() : report.GetPrinter())
+        PrepareSchema(*printer);
     report.SetDevice(1);
     report.Print();
 }

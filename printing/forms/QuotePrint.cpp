@@ -150,6 +150,8 @@ void TQuotePrint::BuildReport() {
            {.Kind = rbPageCount, .Name = "rpPagineReport1", .Left = 185.5, .Top = 11.113, .Width = 7, .Height = 3.5,
             .Bold = true, .AutoSize = false}});
 
+    b.Band(btGroupHeader, 0, all);
+    b.Band(btGroupHeader, 0, totals);
     b.Add(b.Band(btGroupFooter, 8, all, true),
           {{.Kind = rbMemo, .Name = "lbDescrizioneProgettoReport1", .Left = 12, .Top = 2, .Width = 174, .Height = 5,
             .FontSize = 10, .AutoSize = false, .WordWrap = true, .Stretch = true}});

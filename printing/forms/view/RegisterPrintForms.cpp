@@ -1,6 +1,7 @@
 #include "RegisterPrintForms.h"
 
 #include "DialoghiProgetto.h"
+#include "FmStampaReports.h"
 #include "FmStampaSchema.h"
 #include "FormRegistry.h"
 
@@ -9,4 +10,8 @@
 void RegisterPrintForms(TFormRegistry& registry, TPrintEnvironment& environment) {
     registry.Register<TPrintForm, TStampaSchemaModel, Tfm_stampa_schema>(FormNames::StampaSchema,
                                                                          std::ref(environment));
+    registry.Register<TPrintForm, TStampaTestPointModel, Tfm_stampa_testpoint>(FormNames::StampaTestPoint,
+                                                                               std::ref(environment));
+    registry.Register<TQuotePrintForm, TStampaPreventiviModel, Tfm_stampa_preventivi>(FormNames::StampaPreventivi,
+                                                                                      std::ref(environment));
 }

@@ -74,7 +74,8 @@ public:
     // The report prints on the printer: the print dialog prepares the pieces when it is
     // confirmed; without the dialog they are prepared for the report's printer first.
     void Print() override;
-    // The pieces for the report printer, then the report on the screen.
+    // The pieces for the report printer (without one, the report's own), then the report on
+    // the screen.
     void Preview() override;
 
     // The report set up for the printer's set-up and the pieces made for its resolution.

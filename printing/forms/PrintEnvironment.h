@@ -51,7 +51,8 @@ public:
     void Attach(TrpProducer& report);
 
     TPrintUserData UserData;
-    // The nation of the main library: the reports speak its language (none: English).
+    // The nation of the main library: the reports speak its language (none: the reports keep
+    // their own).
     const TNazione* Nation = nullptr;
     // The settings' print values the forms read and write (the preview's zoom and state, the
     // schematic's direct drawing); null: none.

@@ -17,8 +17,8 @@ TrpReport& TPrintFormModel::Report() const {
 }
 
 void TPrintFormModel::AttachReport() {
-    // The report speaks the language of the main library's nation.
-    FBuilder.Report().SetLanguage(TLocale::ReportLanguageFor(FEnvironment.Nation));
+    // The report speaks the language of the main library's nation, when the program names it.
+    if (FEnvironment.Nation) FBuilder.Report().SetLanguage(TLocale::ReportLanguageFor(FEnvironment.Nation));
     FEnvironment.Attach(FBuilder.Report());
     FBuilder.Report().OnPrintingComplete = [this](TrpProducer*) {
         if (OnClose) OnClose();

@@ -10,6 +10,7 @@
 #include <optional>
 
 class TImpostazioniGenerali;
+class TNazione;
 class TrpProducer;
 
 // The user data the reports' headers show.
@@ -50,6 +51,9 @@ public:
     void Attach(TrpProducer& report);
 
     TPrintUserData UserData;
+    // The nation of the main library: the reports speak its language (none: the reports keep
+    // their own).
+    const TNazione* Nation = nullptr;
     // The settings' print values the forms read and write (the preview's zoom and state, the
     // schematic's direct drawing); null: none.
     TImpostazioniGenerali* Settings = nullptr;

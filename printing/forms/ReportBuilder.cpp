@@ -208,6 +208,7 @@ TrpComponent* TrpReportBuilder::Add(TrpBand& band, const TrbItem& item) {
         component->SetTextAlignment(item.Alignment);
         component->SetWordWrap(item.WordWrap);
         component->SetAutoSize(item.AutoSize);
+        component->SetTransparent(item.Transparent);
     }
     const QString name = item.Name.isEmpty() ? QStringLiteral("rbItem%1").arg(++FAnonymous) : item.Name;
     if (!component->SetName(name))

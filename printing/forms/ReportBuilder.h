@@ -54,6 +54,7 @@ struct TrbItem {
     bool WordWrap = false;
     bool Stretch = false; // memos and regions grow with their text
     bool Visible = true;
+    bool Transparent = true; // texts: the background shows through
     QString DisplayFormat;
     std::optional<TColor> Brush; // shapes and regions: filled with the colour, else clear
     bool Pen = true;             // shapes and regions: outlined

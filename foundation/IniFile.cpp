@@ -11,7 +11,7 @@ bool IsBlank(QChar c) {
     return u == u' ' || u == u'\t' || u == u'\v' || u == u'\f';
 }
 
-QStringView TrimBlanks(QStringView s) {
+QStringView Trim(QStringView s) {
     qsizetype begin = 0;
     qsizetype end = s.size();
     while (begin < end && IsBlank(s[begin]))
@@ -24,7 +24,7 @@ QStringView TrimBlanks(QStringView s) {
 QString CleanValue(QStringView raw) {
     const qsizetype nul = raw.indexOf(QChar(u'\0'));
     if (nul >= 0) raw = raw.first(nul);
-    raw = TrimBlanks(raw);
+    raw = Trim(raw);
     if (raw.size() >= 2) {
         const QChar first = raw.front();
         if ((first == u'"' || first == u'\'') && raw.back() == first) raw = raw.sliced(1, raw.size() - 2);
@@ -40,8 +40,12 @@ QString CleanValue(QStringView raw) {
 
 } // namespace
 
+QStringView TIniFile::TrimBlanks(QStringView line) {
+    return Trim(line);
+}
+
 QString TIniFile::NameKey(QStringView name) {
-    return TrimBlanks(name).toString().toCaseFolded();
+    return Trim(name).toString().toCaseFolded();
 }
 
 TIniFile TIniFile::FromBytes(const QByteArray& bytes) {

@@ -41,9 +41,13 @@ public:
     // Number of distinct sections read.
     qsizetype SectionCount() const { return FSections.size(); }
 
+    // The line without the blanks (space, tab, vertical tab, form feed) around it.
+    static QStringView TrimBlanks(QStringView line);
+    // What a section or key name is matched by.
+    static QString NameKey(QStringView name);
+
 private:
     void Parse(const QString& text);
-    static QString NameKey(QStringView name);
 
     // Section name key -> (key name key -> value).
     QHash<QString, QHash<QString, QString>> FSections;

@@ -122,6 +122,8 @@ TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const T
     outline.SetCreatePageNodes(d.OutlinePageNodes);
     outline.SetVisible(d.OutlineVisible);
     report.SetOutlineSettings(outline);
+    report.TextSearchSettings.Enabled = d.TextSearch;
+    report.SetCachePages(d.CachePages);
 
     for (const TrpGroupDescription& described : d.Groups) {
         auto* group = new TrpGroup(FForm.get());

@@ -11,6 +11,7 @@
 
 #include "AutoSearch.h"
 #include "CustomReport.h"
+#include "PreviewProperties.h"
 #include "ReportOutline.h"
 
 #include <memory>
@@ -54,7 +55,7 @@ protected:
     void StartPrintJob() override;
 };
 
-class TrpReport : public TrpBandedReport, public IrpOutlineSource {
+class TrpReport : public TrpBandedReport, public IrpOutlineSource, public IrpPreviewReportProperties {
 public:
     explicit TrpReport(const TrpPrinterList& printers, TrpOwner* owner = nullptr);
     ~TrpReport() override;
@@ -113,6 +114,13 @@ public:
     TrpCommunicator* GetOutlineParent() override { return nullptr; }
     QString GetNodeCreatorClassName() const override { return QStringLiteral("TrpOutlineReportNodeCreator"); }
     TrpOutlineSettings& GetOutlineSettings() override { return FOutlineSettings; }
+    // The preview asks for the outline by name: the report has "OutlineSettings".
+    bool HasPreviewProperty(const QString& name) const override { return name == QLatin1String("OutlineSettings"); }
+    bool PreviewBoolProperty(const QString& name) const override {
+        if (name == QLatin1String("OutlineSettings.Enabled")) return FOutlineSettings.Enabled();
+        if (name == QLatin1String("OutlineSettings.Visible")) return FOutlineSettings.Visible();
+        return false;
+    }
     // The report is marked modified and reset.
     void OutlineChanged() override;
 

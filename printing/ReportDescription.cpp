@@ -46,6 +46,7 @@ public:
         }
         ReadData(root, report);
         ReadSearch(root, report);
+        ReadPreview(root, report);
         const QJsonArray groups = List(root, QStringLiteral("groups"), top, MaxDescribedGroups);
         for (qsizetype g = 0; g < groups.size(); ++g)
             report.Groups.push_back(ReadGroup(groups[g], QStringLiteral("groups[%1]").arg(g), report));
@@ -71,6 +72,14 @@ private:
             if (index == 2) report.MessageOnPage = true;
             if (index == 3) report.MessageDialog = true;
         }
+    }
+
+    void ReadPreview(const QJsonObject& root, TrpReportDescription& report) const {
+        if (!root.contains(QStringLiteral("preview"))) return;
+        const QString at = QStringLiteral("preview");
+        const QJsonObject preview = Object(root.value(at), at);
+        report.TextSearch = Flag(preview, QStringLiteral("textSearch"), at, true);
+        report.CachePages = Flag(preview, QStringLiteral("cachePages"), at);
     }
 
     void ReadSearch(const QJsonObject& root, TrpReportDescription& report) const {

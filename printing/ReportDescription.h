@@ -7,6 +7,7 @@
 //    "passes": 2, "pageLimit": 0, "autoStop": false,
 //    "columns": {"count": 2, "width": 90, "positions": [0, 100], "traversal": "topToBottom|leftToRight"},
 //    "outline": {"enabled": true, "pageNodes": true, "visible": true},
+//    "preview": {"textSearch": true, "cachePages": false},
 //    "search": {"showDialog": true, "criteria": [{"field": "CATEGORY", "operator": "soEqual|soLike|
 //               soBetween|soInList|...", "value": "B", "mandatory": false, "showAllValues": true}]},
 //    "noData": ["blankPage" | "blankReport", "messageOnPage", "messageDialog"],
@@ -205,6 +206,8 @@ struct TrpReportDescription {
     bool ColumnsLeftToRight = false;
     // The outline of the pages.
     bool Outline = true, OutlinePageNodes = true, OutlineVisible = true;
+    // The preview: text search allowed, pages kept in the page cache.
+    bool TextSearch = true, CachePages = false;
     // Search criteria, asked in a dialog before printing when ShowSearchDialog is set.
     std::vector<TrpSearchDescription> Search;
     bool ShowSearchDialog = false;

@@ -24,6 +24,64 @@ QStringList TextLinesOf(const TrpDrawText& command) {
     return {};
 }
 
+void FitTextBox(TCanvas& canvas, const TrpDrawText& command, const QStringList& lines, const TrpTabStops* tabs, int& left,
+                int& right) {
+    const QString marker = ParagraphEndMarker();
+    int widest = 0;
+    for (const QString& line : lines) {
+        QString shown = line;
+        shown.remove(marker);
+        widest = std::max(widest, TrpPlainText::TabbedWidth(canvas, shown, tabs));
+    }
+    switch (command.Alignment()) {
+    case taLeftJustify: right = left + widest; break;
+    case taRightJustify: left = right - widest; break;
+    case taCenter:
+        left += RoundEven((right - left - widest) / 2.0);
+        right = left + widest;
+        break;
+    }
+}
+
+void DrawTextLines(TCanvas& canvas, const TrpDrawText& command, const QStringList& lines, qsizetype count,
+                   const QRect& box, int lineHeight, const TrpTabStops* tabs, bool clip) {
+    const QString marker = ParagraphEndMarker();
+    const int left = box.left(), right = box.right() + 1, bottom = box.bottom() + 1;
+    const int width = right - left;
+    for (qsizetype i = 0; i < std::min(count, lines.size()); ++i) {
+        const int y = box.top() + int(i) * lineHeight;
+        const bool paragraphEnd = lines[i].contains(marker);
+        QString line = lines[i];
+        line.remove(marker);
+        const int lineWidth = TrpPlainText::TabbedWidth(canvas, line, tabs);
+        int x = left;
+        switch (command.TextAlignment()) {
+        case taLeftJustified:
+        case taFullJustified: break;
+        case taRightJustified: x = right - lineWidth; break;
+        case taCentered: x = left + RoundEven((width - lineWidth) / 2.0 - 0.5); break;
+        }
+        // A full-justified line spreads over the width, but the last line of a paragraph only
+        // when forced.
+        if (command.TextAlignment() == taFullJustified && (!paragraphEnd || command.ForceJustifyLastLine)) {
+            TrpPlainText::DrawJustifiedLine(canvas, left, y, TrpPlainText::JustifyLine(canvas, width, tabs, line), tabs);
+            continue;
+        }
+        if (tabs) {
+            TrpPlainText::TabbedTextOut(canvas, x, y, line, *tabs);
+            continue;
+        }
+        if (!clip) {
+            canvas.TextOut(x, y, line);
+            continue;
+        }
+        const TRegion region = TRegion::FromRect(left, y, right, std::max(bottom, y + lineHeight));
+        canvas.SetClipRegion(&region);
+        canvas.TextOut(x, y, line);
+        canvas.SetClipRegion(nullptr);
+    }
+}
+
 TrpPrinterDevice::TrpPrinterDevice(std::unique_ptr<TrpPrinter> printer) : FPrinter(std::move(printer)) {}
 
 TrpPrinterDevice::~TrpPrinterDevice() {
@@ -178,62 +236,16 @@ void TrpPrinterDevice::DrawText(TrpDrawText& command) {
     int bottom = command.DrawBottom;
     if (command.AutoSize && !command.WordWrap && !command.Text.isEmpty()) bottom = std::max(bottom, rect.top() + lineHeight);
 
-    const QString marker = ParagraphEndMarker();
     QStringList lines = TextLinesOf(command);
-    if (command.AutoSize) {
-        int widest = 0;
-        for (const QString& line : lines) {
-            QString shown = line;
-            shown.remove(marker);
-            widest = std::max(widest, TrpPlainText::TabbedWidth(canvas, shown, tabs ? &*tabs : nullptr));
-        }
-        switch (command.Alignment()) {
-        case taLeftJustify: right = left + widest; break;
-        case taRightJustify: left = right - widest; break;
-        case taCenter:
-            left += RoundEven((right - left - widest) / 2.0);
-            right = left + widest;
-            break;
-        }
-    }
+    if (command.AutoSize) FitTextBox(canvas, command, lines, tabs ? &*tabs : nullptr, left, right);
     if (!command.Transparent) {
         canvas.SetBrush(TCanvasBrush{command.Color, bsSolid});
         canvas.FillRect(left, rect.top(), right, bottom);
     }
     canvas.SetBrushStyle(bsClear);
 
-    const int width = right - left;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const int y = rect.top() + int(i) * lineHeight;
-        const bool paragraphEnd = lines[i].contains(marker);
-        QString line = lines[i];
-        line.remove(marker);
-        const int lineWidth = TrpPlainText::TabbedWidth(canvas, line, tabs ? &*tabs : nullptr);
-        int x = left;
-        switch (command.TextAlignment()) {
-        case taLeftJustified:
-        case taFullJustified: break;
-        case taRightJustified: x = right - lineWidth; break;
-        case taCentered: x = left + RoundEven((width - lineWidth) / 2.0 - 0.5); break;
-        }
-        // A full-justified line spreads over the width, but the last line of a paragraph only
-        // when forced.
-        const bool stretch =
-            command.TextAlignment() == taFullJustified && (!paragraphEnd || command.ForceJustifyLastLine);
-        if (stretch) {
-            const TrpTabStops* stops = tabs ? &*tabs : nullptr;
-            TrpPlainText::DrawJustifiedLine(canvas, left, y, TrpPlainText::JustifyLine(canvas, width, stops, line), stops);
-            continue;
-        }
-        if (tabs) {
-            TrpPlainText::TabbedTextOut(canvas, x, y, line, *tabs);
-            continue;
-        }
-        const TRegion clip = TRegion::FromRect(left, y, right, std::max(bottom, y + lineHeight));
-        canvas.SetClipRegion(&clip);
-        canvas.TextOut(x, y, line);
-        canvas.SetClipRegion(nullptr);
-    }
+    DrawTextLines(canvas, command, lines, lines.size(), QRect(left, rect.top(), right - left, bottom - rect.top()), lineHeight,
+                  tabs ? &*tabs : nullptr, true);
     if (command.AutoSize) {
         command.DrawLeft = left;
         command.DrawRight = right;

@@ -8,6 +8,7 @@
 // screen pixels, line weights points.
 
 #include "DrawCommand.h"
+#include "PlainText.h"
 #include "Printer.h"
 #include "Publisher.h"
 
@@ -62,6 +63,15 @@ private:
 // Drawing of a text's lines, shared by the devices that draw texts: the lines the command
 // shows, wrapped or not.
 QStringList TextLinesOf(const TrpDrawText& command);
+// An auto-sized text's box: as wide as its widest line, placed by its alignment.
+void FitTextBox(TCanvas& canvas, const TrpDrawText& command, const QStringList& lines, const TrpTabStops* tabs, int& left,
+                int& right);
+// Draws the first count lines one under the other from the box's top, each placed in the box
+// by the command's alignment (full justification spreads every line but a paragraph's last,
+// unless forced); lines with tabs go through the tab stops, the others are clipped to the box
+// (a line reaching below it to its own bottom) when clip is set.
+void DrawTextLines(TCanvas& canvas, const TrpDrawText& command, const QStringList& lines, qsizetype count,
+                   const QRect& box, int lineHeight, const TrpTabStops* tabs, bool clip);
 
 // Registers the printer device under "Printer" in the device classes (once), printing on the
 // system's printers, and under PdfFileDeviceName as the file device that writes a PDF file.

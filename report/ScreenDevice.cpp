@@ -59,20 +59,12 @@ TrpScreenDevice::TrpScreenDevice(TrpViewer* viewer)
     PageRequest().PageSetting = psFirstPage;
     PageRequest().PageRequested = 1;
     AcceptEvent(evReportNoData);
-    OnSetPublisher = [this](TrpDevice*) { PublisherChanged(); };
 }
 
-TrpScreenDevice::~TrpScreenDevice() {
-    OnSetPublisher = nullptr;
-}
+TrpScreenDevice::~TrpScreenDevice() = default;
 
 const QImage& TrpScreenDevice::Image() const {
     return FBitmap->Image();
-}
-
-void TrpScreenDevice::PublisherChanged() {
-    // The report's publisher went away under the viewer: the viewer lets go of the report.
-    if (!Publisher() && !FDetaching && FViewer && FViewer->Report()) FViewer->ReportFreed();
 }
 
 QString TrpScreenDevice::FullPageStatus() const {
@@ -242,7 +234,14 @@ void TrpScreenDevice::ComputeZoom() {
         break;
     }
     }
-    FBitmap = std::make_unique<TImageCanvas>(bitmapWidth, bitmapHeight, SurroundColor);
+    if (FBitmap->Size() == QSize(std::max(1, bitmapWidth), std::max(1, bitmapHeight))) {
+        // The same size: the image is filled anew instead of allocated again.
+        FBitmap->SetClipRegion(nullptr);
+        FBitmap->SetBrush(TCanvasBrush{SurroundColor, bsSolid});
+        FBitmap->FillRect(0, 0, bitmapWidth, bitmapHeight);
+    } else {
+        FBitmap = std::make_unique<TImageCanvas>(bitmapWidth, bitmapHeight, SurroundColor);
+    }
     FCalculatedZoom = Round(double(FPageHeight) / h100 * 100);
 }
 
@@ -493,57 +492,16 @@ void TrpScreenDevice::DrawText(TrpDrawText& command) {
     lineHeight = std::max(1, lineHeight);
     if (fontHeight <= 1) tabs.reset();
 
-    if (command.AutoSize) {
-        int widest = 0;
-        for (const QString& line : lines) widest = std::max(widest, shownWidth(line));
-        switch (command.Alignment()) {
-        case taLeftJustify: right = left + widest; break;
-        case taRightJustify: left = right - widest; break;
-        case taCenter:
-            left += Round((right - left - widest) / 2.0);
-            right = left + widest;
-            break;
-        }
-    }
+    if (command.AutoSize) FitTextBox(canvas, command, lines, tabs ? &*tabs : nullptr, left, right);
     if (!command.Transparent) {
         canvas.SetBrush(TCanvasBrush{command.Color, bsSolid});
         canvas.FillRect(left, top, right, bottom);
     }
     canvas.SetBrushStyle(bsClear);
-
     const int width = right - left;
-    const bool unclipped = command.AutoSize && !command.IsMemo;
-    for (qsizetype i = 0; i < shownLines; ++i) {
-        const int y = top + int(i) * lineHeight;
-        const bool paragraphEnd = lines[i].contains(marker);
-        QString line = lines[i];
-        line.remove(marker);
-        const int lineWidth = TrpPlainText::TabbedWidth(canvas, line, tabs ? &*tabs : nullptr);
-        int x = left;
-        switch (command.TextAlignment()) {
-        case taLeftJustified:
-        case taFullJustified: break;
-        case taRightJustified: x = right - lineWidth; break;
-        case taCentered: x = left + Round((width - lineWidth) / 2.0 - 0.5); break;
-        }
-        if (command.TextAlignment() == taFullJustified && (!paragraphEnd || command.ForceJustifyLastLine)) {
-            const TrpTabStops* stops = tabs ? &*tabs : nullptr;
-            TrpPlainText::DrawJustifiedLine(canvas, left, y, TrpPlainText::JustifyLine(canvas, width, stops, line), stops);
-            continue;
-        }
-        if (tabs) {
-            TrpPlainText::TabbedTextOut(canvas, x, y, line, *tabs);
-            continue;
-        }
-        if (unclipped) {
-            canvas.TextOut(x, y, line);
-            continue;
-        }
-        const TRegion clip = TRegion::FromRect(left, top, right, std::max(bottom, top + 1));
-        canvas.SetClipRegion(&clip);
-        canvas.TextOut(x, y, line);
-        canvas.SetClipRegion(nullptr);
-    }
+    // An auto-sized line that is no memo is written unclipped.
+    DrawTextLines(canvas, command, lines, shownLines, QRect(left, top, width, bottom - top), lineHeight,
+                  tabs ? &*tabs : nullptr, !(command.AutoSize && !command.IsMemo));
     if (command.AutoSize) {
         command.DrawLeft = left;
         command.DrawRight = right;

@@ -105,7 +105,6 @@ private:
     void ComputeZoom();
     void CalcDrawRect(TrpDrawCommand& command) const;
     void RequestPage(TrpPageSettingType setting, int pageNo);
-    void PublisherChanged();
 
     TrpViewer* FViewer = nullptr;
     std::unique_ptr<TrpPage> FPage;
@@ -113,8 +112,6 @@ private:
     int FCalculatedZoom = 100;
     int FPageLeft = 0, FPageTop = 0, FPageWidth = 0, FPageHeight = 0;
     double FHorizontalScale = 1, FVerticalScale = 1;
-    // Set while the viewer itself takes the device off its publisher.
-    bool FDetaching = false;
 };
 
 // Registers the screen device under "Screen" in the device classes (once).

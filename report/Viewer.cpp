@@ -17,6 +17,7 @@ void TrpScrollBoxState::SetVertPosition(int value) {
 // ---- TrpViewer
 
 TrpViewer::TrpViewer(TrpOwner* owner) : TrpCommunicator(owner) {
+    RegisterScreenDeviceClass();
     FScreenDevice = std::make_unique<TrpScreenDevice>(this);
     FScreenDevice->OnStartJob = [this](TrpDevice*) {
         FPageReceived = true;
@@ -31,8 +32,8 @@ TrpViewer::~TrpViewer() {
     if (FReport) {
         FReport->RemoveEventNotify(this);
         FReport->RemoveEventNotify(FScreenDevice.get());
+        FReport->RemoveNotifyTarget(this);
     }
-    FScreenDevice->FDetaching = true;
     FScreenDevice.reset();
 }
 
@@ -40,12 +41,16 @@ void TrpViewer::SetReport(TrpProducer* report) {
     if (FReport) {
         FReport->RemoveEventNotify(FScreenDevice.get());
         FReport->RemoveEventNotify(this);
+        FReport->RemoveNotifyTarget(this);
     }
     FReport = report;
-    FScreenDevice->FDetaching = true;
     FScreenDevice->SetPublisher(report ? &report->Publisher() : nullptr);
-    FScreenDevice->FDetaching = false;
-    if (report) report->AddEventNotify(FScreenDevice.get());
+    if (report) {
+        report->AddEventNotify(FScreenDevice.get());
+        // Subscribed (89 while printing from the preview) and so linked: the viewer hears
+        // when the report (and its publisher) goes.
+        report->AddEventNotify(this);
+    }
     CopyPageSize();
 }
 
@@ -58,6 +63,11 @@ void TrpViewer::ReportFreed() {
 
 void TrpViewer::CopyPageSize() {
     if (FReport) FScreenDevice->Page().SetPrinterSetup(&FReport->PrinterSetup());
+}
+
+void TrpViewer::Notify(TrpCommunicator* sender, int operation) {
+    TrpCommunicator::Notify(sender, operation);
+    if (operation == opFreeing && sender == FReport) ReportFreed();
 }
 
 void TrpViewer::EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
@@ -249,15 +259,12 @@ void TrpViewer::RegenerateReport() {
 void TrpViewer::Print() {
     if (Busy() || !FReport || FPrinting) return;
     TrpProducer& report = *FReport;
-    FScreenDevice->FDetaching = true;
     FScreenDevice->SetPublisher(nullptr);
-    FScreenDevice->FDetaching = false;
     report.CurrentPage = AbsolutePageNo() > 0 ? AbsolutePageNo() : 1;
     FSavedDeviceType = report.DeviceType();
     FSavedPrinterSetup = std::make_unique<TrpPrinterSetup>(report.PrinterSetup().Printers());
     FSavedPrinterSetup->Assign(report.PrinterSetup());
     FSavedShowAutoSearch = report.ShowsAutoSearchDialog();
-    report.AddEventNotify(this);
     report.SetShowsAutoSearchDialog(false);
     report.SetDeviceType(QStringLiteral("Printer"));
     FPrinting = true;
@@ -276,12 +283,9 @@ void TrpViewer::PrintingDone() {
     FPrinting = false;
     TrpProducer* report = FReport;
     if (!report) return;
-    report->RemoveEventNotify(this);
     report->SetDeviceType(FSavedDeviceType);
     report->SetShowsAutoSearchDialog(FSavedShowAutoSearch);
-    FScreenDevice->FDetaching = true;
     FScreenDevice->SetPublisher(&report->Publisher());
-    FScreenDevice->FDetaching = false;
     const bool changed = FSavedPrinterSetup && !report->PrinterSetup().IsEqual(*FSavedPrinterSetup);
     FSavedPrinterSetup.reset();
     if (!changed) return;

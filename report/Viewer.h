@@ -54,6 +54,8 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TrpViewer"); }
     void EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) override;
+    // The report being freed: the viewer lets go of it.
+    void Notify(TrpCommunicator* sender, int operation) override;
 
     // ---- Settings ----
     TrpProducer* Report() const { return FReport; }

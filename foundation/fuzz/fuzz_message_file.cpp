@@ -1,7 +1,9 @@
-// libFuzzer target: arbitrary bytes as the message file. Reading must never crash, hang or
-// grow without bound, and every table keeps its fixed size.
+// libFuzzer target: arbitrary bytes as the message file, and as the report engine's settings
+// file (ZIreduvo.ini). Reading must never crash, hang or grow without bound, every table keeps
+// its fixed size, and a value written into the profile reads back.
 
 #include "IniFile.h"
+#include "IniFileWriter.h"
 #include "Localizzazione.h"
 
 #include <QByteArray>
@@ -24,5 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The texts as they are shown.
     (void)FillPlaceholders(locale.GetMessage(185), {{QStringLiteral("<NUMERO>"), QStringLiteral("100")}});
     (void)locale.PublishLibraryNames();
+
+    TIniFileWriter writer = TIniFileWriter::FromBytes(bytes);
+    const QString section = QStringLiteral("TextSearchSettingsDialog");
+    writer.WriteString(section, QStringLiteral("FormLeft"), QStringLiteral(" 120 "));
+    writer.EraseSection(QStringLiteral("Other"));
+    if (writer.Reader().ReadString(section, QStringLiteral("FormLeft"), QString()) != QStringLiteral(" 120 "))
+        std::abort();
     return 0;
 }

@@ -81,6 +81,7 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
     } cases[] = {
         {"[1]", "the description"},
         {"{\"bands\": 3}", "bands"},
+        {"{\"preview\": {\"textSearch\": 1}, \"bands\": []}", "preview.textSearch"},
         {"{\"bands\": [{}]}", "bands[0].kind"},
         {"{\"bands\": [{\"kind\": \"middle\"}]}", "bands[0].kind"},
         {"{\"bands\": [{\"kind\": \"groupHeader\", \"group\": 0}]}", "bands[0].group"},
@@ -309,6 +310,21 @@ TEST_F(DescribedReports, ABandThatCannotProgressStops) {
         {R"({"autoStop": true, "bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
     };
     for (const auto& c : cases) EXPECT_EQ(Generate(c.Json.toUtf8()), c.Pages) << c.Json.toStdString();
+}
+
+// The preview's switches: text search (on unless switched off) and the page cache.
+TEST_F(DescribedReports, PreviewSettingsReachTheReport) {
+    for (const bool on : {false, true}) {
+        const QByteArray json = QStringLiteral(R"({"preview": {"textSearch": %1, "cachePages": %1}, "bands": []})")
+                                    .arg(on ? "true" : "false")
+                                    .toUtf8();
+        TrpDescribedReport described(ReadReportDescription(json), *Printers);
+        EXPECT_EQ(described.Report().TextSearchSettings.Enabled, on);
+        EXPECT_EQ(described.Report().CachePages(), on);
+    }
+    TrpDescribedReport plain(ReadReportDescription(R"({"bands": []})"), *Printers);
+    EXPECT_TRUE(plain.Report().TextSearchSettings.Enabled);
+    EXPECT_FALSE(plain.Report().CachePages());
 }
 
 } // namespace

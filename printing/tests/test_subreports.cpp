@@ -16,6 +16,7 @@
 #include "Engine.h"
 #include "Page.h"
 #include "UIServices.h"
+#include "Viewer.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -305,6 +306,37 @@ TEST_F(SubReports, AnUnexpandedDrillDownPrintsNothingAndAClickExpandsIt) {
         EXPECT_EQ(Texts(Print(*report)[0]),
                   QStringList({"M1", "More", "M1-1", "M1-2", "M2", "More", "M2-1", "M2-2", "M3", "More", "M3-1", "M3-2"}));
     }
+}
+
+// The preview: the page shown is a copy; a click on its drill-down text expands the master
+// and the viewer has the page made again.
+TEST_F(SubReports, ADrillDownClickedInThePreviewExpandsAndThePageIsMadeAgain) {
+    const TTestGuiApplication app; // the screen draws with real fonts
+    MakeMasterDetail(3, 2);
+    auto report = NewReport();
+    TrpLabel* more = Label(MasterBand, QStringLiteral("More"));
+    more->SetmmLeft(60000);
+    Sub->SetDrillDownComponent(more);
+    TrpViewer viewer;
+    viewer.Resize(800, 600);
+    viewer.SetReport(report.get());
+    viewer.ScreenDevice().RequestPages();
+    ASSERT_EQ(viewer.AbsolutePageNo(), 1);
+    const auto shownTexts = [&] {
+        QStringList texts;
+        const TrpPage& page = *viewer.CurrentPage();
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            if (const auto* text = dynamic_cast<const TrpDrawText*>(page.GetDrawCommand(i))) texts << text->Text;
+        return texts;
+    };
+    EXPECT_EQ(shownTexts(), QStringList({"M1", "More", "M2", "More", "M3", "More"}));
+    ASSERT_EQ(viewer.CurrentPage()->GetClickableCount(), 3);
+    const QPoint second = viewer.CurrentPage()->GetClickable(1)->GetDrawRect().center();
+    viewer.PaintBoxClick(second.x(), second.y());
+    EXPECT_EQ(Sub->Expansions(), QStringList({"       1"}));
+    EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+    // In the order the page holds them: the details come before the master's drill-down text.
+    EXPECT_EQ(shownTexts(), QStringList({"M1", "More", "M2", "M2-1", "M2-2", "More", "M3", "More"}));
 }
 
 // ---- Fixed subreports

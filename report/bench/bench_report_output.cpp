@@ -5,7 +5,8 @@
 // a printable width of A4 (target: under 50 ms). Rich text: an RTF of 100 KB split over pages
 // of A4's printable area at 600 pixels an inch (target: under 200 ms), and a page of it drawn
 // by the printer device at 600 pixels an inch into a PDF job (target: under 30 ms a page; the
-// first page of a rich text reads its stream first).
+// first page of a rich text reads its stream first). The screen device: a page of 500 texts
+// drawn into the preview's image at 100 % (target: under 15 ms).
 #include "BarCode.h"
 #include "DrawRichText.h"
 #include "RTFEngine.h"
@@ -13,6 +14,7 @@
 #include "PlainText.h"
 #include "PrinterDevice.h"
 #include "Publisher.h"
+#include "ScreenDevice.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -281,3 +283,29 @@ void BM_DrawRichTextPageAt600Ppi(benchmark::State& state) {
 BENCHMARK(BM_DrawRichTextPageAt600Ppi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The screen device draws an A4 page of 500 texts (a grid of 10 x 50 in Liberation Sans 8)
+// into its image at 100 % and 96 pixels an inch.
+void BM_ScreenPageOf500TextsAt100Percent(benchmark::State& state) {
+    EnsureGuiApplication();
+    rpSetScreenPixelsPerInch(96);
+    TrpScreenDevice device;
+    TrpPage& page = device.Page();
+    page.PrinterSetup().SetPaperSizeTenths(2100, 2970);
+    for (int i = 0; i < 500; ++i) {
+        auto text = std::make_unique<TrpDrawText>();
+        text->Text = QStringLiteral("Text %1").arg(i);
+        text->Font.Size = 8;
+        text->Transparent = i % 2 == 0;
+        text->Left = 10000 + (i % 10) * 19000;
+        text->Top = 10000 + (i / 10) * 5500;
+        text->Width = 18000;
+        text->Height = 5000;
+        text->SetPage(&page);
+        text.release();
+    }
+    for (auto _ : state) device.RenderPage();
+    if (device.CalculatedZoom() != 100) state.SkipWithError("not drawn at 100 %");
+    rpSetScreenPixelsPerInch(0);
+}
+BENCHMARK(BM_ScreenPageOf500TextsAt100Percent)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,30 @@
 #pragma once
 // The print and dump modes of "ondatool report" (cmd_report_print.cpp).
 
+#include "DescribedReport.h"
+#include "PageDescription.h"
+#include "Report.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <memory>
+#include <optional>
 
 int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream& out, QTextStream& err);
 // Registers the program's Qt report forms (the print and cancel dialogs).
 void RegisterToolReportForms();
+
+// A report file of the tool: a page description's pages, or a described report that generates
+// its own. Its document name is the file's when it has none.
+struct TToolReport {
+    std::unique_ptr<TrpPageListProducer> PageList;
+    std::unique_ptr<TrpDescribedReport> Described;
+    TrpProducer& Producer() const {
+        return Described ? static_cast<TrpProducer&>(Described->Report()) : *PageList;
+    }
+};
+// Reads the file; nothing (after a message on err) when it cannot be read.
+std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err);
+// "ondatool report preview REPORT.json": the engine's preview window over the report.
+int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -63,6 +63,7 @@ bool ReadValue(const QString& text, TrpDataType type, TrpVariant& value) {
 int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!args.isEmpty() && (args[0] == QLatin1String("print") || args[0] == QLatin1String("dump")))
         return ReportPrintCommand(args[0], args.mid(1), out, err);
+    if (!args.isEmpty() && args[0] == QLatin1String("preview")) return ReportPreviewCommand(args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("model-demo")) {
         if (args.size() != 1) return Usage(err);
         return ReportModelDemo(out);
@@ -98,10 +99,12 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 const TCommandRegistrar reg("report",
                             "format FORMAT TYPE VALUE|--null [--locale NAME] | print|dump REPORT.json [--pdf F] "
-                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] | model-demo",
+                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] | preview REPORT.json | "
+                            "model-demo",
                             "one value as a report prints it: a display format, a data type name "
                             "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "
-                            "pages of a JSON page description printed (to a printer or a PDF file) or dumped as text; or "
+                            "pages of a JSON page description printed (to a printer or a PDF file), dumped as text or shown "
+                            "in the engine's preview window; or "
                             "a report model built in code described band by band",
                             &ReportCommand, TCommandNeeds::ShownWidgets);
 

@@ -121,27 +121,11 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
         TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
     }
     const TrpPrinterList& printers = parsed->FixedMetrics ? static_cast<const TrpPrinterList&>(noPrinters) : systemPrinters;
-    // A page description's pages, or a described report that generates its own.
-    std::unique_ptr<TrpPageListProducer> pageList;
-    std::unique_ptr<TrpDescribedReport> described;
-    try {
-        const QByteArray json = ReadWholeFile(parsed->File, MaxReportDescriptionBytes);
-        if (IsReportDescription(json)) {
-            described = std::make_unique<TrpDescribedReport>(
-                ReadReportDescription(json, QFileInfo(parsed->File).absolutePath()), printers);
-        } else {
-            pageList = std::make_unique<TrpPageListProducer>(printers);
-            pageList->SetPages(ReadPageDescription(json, QFileInfo(parsed->File).absolutePath()));
-        }
-    } catch (const EOndaError& error) {
-        err << "ondatool: report: " << parsed->File << ": " << error.Message() << '\n';
-        return 1;
-    }
-    TrpProducer& producer = described ? static_cast<TrpProducer&>(described->Report()) : *pageList;
-    if (pageList && pageList->DocumentName.isEmpty())
-        pageList->DocumentName = QFileInfo(parsed->File).completeBaseName();
-    if (described && producer.PrinterSetup().DocumentName().isEmpty())
-        producer.PrinterSetup().SetDocumentName(QFileInfo(parsed->File).completeBaseName());
+    std::optional<TToolReport> loaded = LoadToolReport(parsed->File, printers, err);
+    if (!loaded) return 1;
+    const std::unique_ptr<TrpPageListProducer>& pageList = loaded->PageList;
+    const std::unique_ptr<TrpDescribedReport>& described = loaded->Described;
+    TrpProducer& producer = loaded->Producer();
 
     if (mode == QLatin1String("dump")) {
         TrpDumpDevice device;
@@ -217,6 +201,29 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     out << "printed " << printedPages.size() << " page(s) x " << parsed->Copies << " to "
         << (parsed->Pdf.isEmpty() ? setup.PrinterName() : parsed->Pdf) << '\n';
     return 0;
+}
+
+std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err) {
+    TToolReport report;
+    try {
+        const QByteArray json = ReadWholeFile(file, MaxReportDescriptionBytes);
+        if (IsReportDescription(json)) {
+            report.Described =
+                std::make_unique<TrpDescribedReport>(ReadReportDescription(json, QFileInfo(file).absolutePath()), printers);
+        } else {
+            report.PageList = std::make_unique<TrpPageListProducer>(printers);
+            report.PageList->SetPages(ReadPageDescription(json, QFileInfo(file).absolutePath()));
+        }
+    } catch (const EOndaError& error) {
+        err << "ondatool: report: " << file << ": " << error.Message() << '\n';
+        return std::nullopt;
+    }
+    if (report.PageList && report.PageList->DocumentName.isEmpty())
+        report.PageList->DocumentName = QFileInfo(file).completeBaseName();
+    TrpProducer& producer = report.Producer();
+    if (report.Described && producer.PrinterSetup().DocumentName().isEmpty())
+        producer.PrinterSetup().SetDocumentName(QFileInfo(file).completeBaseName());
+    return report;
 }
 
 void RegisterToolReportForms() {

@@ -1,0 +1,360 @@
+// The preview's controller, its window model and the outline viewer, without widgets: a
+// report previewed through the form registry as the producer does it, driven by keys, edits,
+// buttons and the wheel, its controls' state read as tables.
+
+#include "EngineTexts.h"
+#include "PreviewController.h"
+#include "PreviewKit.h"
+#include "PrintPreviewModel.h"
+#include "ReportErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <Qt>
+
+namespace {
+
+// The engine's preview window as the Qt window runs it, with a script in place of the user.
+class TScriptedPreviewer : public TrpCustomPreviewer {
+public:
+    void ShowModalAndStart(std::function<void()> start) override {
+        Model.OnCloseNow = [this] { ++CloseRequests; };
+        Model.Controller().Viewer().Resize(800, 600);
+        Model.AttachReport(Report);
+        Model.Start(start);
+        if (Script) Script(*this);
+        Model.Finish();
+    }
+    void Show() override {}
+    TrpPreview& Preview() { return static_cast<TrpPreview&>(Model.Controller()); }
+
+    TrpPrintPreviewModel Model;
+    int CloseRequests = 0;
+    static inline std::function<void(TScriptedPreviewer&)> Script;
+};
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rpSetScreenPixelsPerInch(96);
+        RegisterScreenDeviceClass();
+        RegisterFormClass(TrpFormKind::Previewer, [] { return std::make_unique<TScriptedPreviewer>(); });
+    }
+    void TearDown() override {
+        TScriptedPreviewer::Script = nullptr;
+        UnregisterFormClass(TrpFormKind::Previewer);
+        TrpPreviewPlugIn::UnRegister();
+        TrpPreviewPlugIn::UnRegisterSearchPreview();
+        rpSetScreenPixelsPerInch(0);
+    }
+    // Previews a report of pageCount pages and runs the script while the preview is open.
+    void Preview(TPreviewReport& report, std::function<void(TScriptedPreviewer&)> script) {
+        TScriptedPreviewer::Script = std::move(script);
+        report.Print();
+    }
+    std::unique_ptr<TFakePrinterList> FPrinters = OnePrinter({PaperA4});
+};
+
+struct TButtons {
+    bool First, Prior, Next, Last;
+};
+
+TButtons PageButtons(const TrpPreview& preview) {
+    return {preview.Buttons[paFirstPage].Enabled, preview.Buttons[paPriorPage].Enabled,
+            preview.Buttons[paNextPage].Enabled, preview.Buttons[paLastPage].Enabled};
+}
+
+TEST_F(PreviewTest, TheRegistryGivesTheStandardControllerUnlessAnotherIsRegistered) {
+    EXPECT_NE(dynamic_cast<TrpPreview*>(TrpPreviewPlugIn::CreatePreview().get()), nullptr);
+    struct TOther : TrpPreview {
+        QString ClassName() const override { return QStringLiteral("TOther"); }
+    };
+    TrpPreviewPlugIn::Register([](TrpViewer*) { return std::make_unique<TOther>(); });
+    EXPECT_EQ(TrpPreviewPlugIn::CreatePreview()->ClassName(), "TOther");
+    TrpPreviewPlugIn::UnRegister();
+    EXPECT_EQ(TrpPreviewPlugIn::CreatePreview()->ClassName(), "TrpPreview");
+    // No search preview is registered: none is made, even for a report that allows search.
+    TrpPreview preview;
+    EXPECT_EQ(preview.GetSearchPreview(), nullptr);
+}
+
+TEST_F(PreviewTest, PagingKeysAndButtonsFollowThePageShown) {
+    TPreviewReport report(*FPrinters, 5);
+    Preview(report, [](TScriptedPreviewer& form) {
+        TrpPreview& preview = form.Preview();
+        TrpViewer& viewer = preview.Viewer();
+        ASSERT_EQ(viewer.AbsolutePageNo(), 1);
+        EXPECT_EQ(preview.PageEditText, "1");
+        EXPECT_EQ(PageButtons(preview).First, false);
+        EXPECT_EQ(PageButtons(preview).Next, true);
+
+        // Ctrl+End shows the last page; next on the last page does nothing.
+        EXPECT_TRUE(preview.ControlKeyDown(Qt::Key_End, true));
+        EXPECT_EQ(viewer.AbsolutePageNo(), 5);
+        EXPECT_EQ(preview.PageEditText, "5");
+        const TButtons last = PageButtons(preview);
+        EXPECT_TRUE(last.First && last.Prior && !last.Next && !last.Last);
+        preview.ToolButtonClick(paNextPage);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 5);
+
+        // End without Ctrl does nothing; Ctrl+Page Up is the prior page, Ctrl+Home the first.
+        EXPECT_FALSE(preview.ControlKeyDown(Qt::Key_End, false));
+        preview.ControlKeyDown(Qt::Key_PageUp, true);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 4);
+        preview.ControlKeyDown(Qt::Key_Home, true);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+        preview.ToolButtonClick(paPriorPage);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+    });
+}
+
+TEST_F(PreviewTest, PageAndZoomEdits) {
+    TPreviewReport report(*FPrinters, 5);
+    Preview(report, [](TScriptedPreviewer& form) {
+        TrpPreview& preview = form.Preview();
+        TrpViewer& viewer = preview.Viewer();
+        struct TCase {
+            const char* Typed;
+            int Page;
+        };
+        // An empty or non-numeric page number is ignored.
+        for (const TCase& c : {TCase{"3", 3}, TCase{"", 3}, TCase{"x2", 3}, TCase{" 4 ", 4}, TCase{"0", 4}}) {
+            preview.PageEditText = QString::fromUtf8(c.Typed);
+            preview.PageEditKeyPress(Qt::Key_Return);
+            EXPECT_EQ(viewer.AbsolutePageNo(), c.Page) << c.Typed;
+        }
+        // A key other than Enter does nothing.
+        preview.PageEditText = QStringLiteral("1");
+        preview.PageEditKeyPress(Qt::Key_1);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 4);
+
+        struct TZoom {
+            const char* Typed;
+            int Zoom;
+        };
+        for (const TZoom& z : {TZoom{"", 100}, TZoom{"300 %", 250}, TZoom{"10", 25}, TZoom{"abc", 100}, TZoom{"75 %", 75}}) {
+            preview.ZoomEditText = QString::fromUtf8(z.Typed);
+            preview.ZoomEditKeyPress(Qt::Key_Enter);
+            EXPECT_EQ(viewer.CalculatedZoom(), z.Zoom) << z.Typed;
+            EXPECT_EQ(preview.ZoomEditText, QStringLiteral("%1 %").arg(z.Zoom));
+        }
+        EXPECT_FALSE(preview.Buttons[paWholePage].Down);
+
+        preview.ToolButtonClick(pa100Percent);
+        EXPECT_TRUE(preview.Buttons[pa100Percent].Down);
+        EXPECT_FALSE(preview.Buttons[paWholePage].Down);
+        EXPECT_EQ(preview.ZoomEditText, "100 %");
+    });
+}
+
+TEST_F(PreviewTest, WheelAndScrollKeys) {
+    TPreviewReport report(*FPrinters, 2);
+    Preview(report, [](TScriptedPreviewer& form) {
+        TrpPreview& preview = form.Preview();
+        TrpViewer& viewer = preview.Viewer();
+        preview.ToolButtonClick(pa100Percent);
+        TrpScrollBoxState& box = viewer.ScrollBox();
+        ASSERT_GT(box.VertRange, box.Height);
+        // A notch of 120 scrolls 24 pixels whatever the zoom; up again at the top stays at 0.
+        preview.KeySinkMouseWheel(-120);
+        EXPECT_EQ(box.VertPosition, 24);
+        preview.KeySinkMouseWheel(-240);
+        EXPECT_EQ(box.VertPosition, 72);
+        preview.KeySinkMouseWheel(360);
+        EXPECT_EQ(box.VertPosition, 0);
+        // Page Down scrolls by the box's height; Down with Ctrl does nothing.
+        const int pageDown = std::min(box.Height, box.VertRange - box.Height);
+        preview.ControlKeyDown(Qt::Key_PageDown, false);
+        EXPECT_EQ(box.VertPosition, pageDown);
+        EXPECT_FALSE(preview.ControlKeyDown(Qt::Key_Down, true));
+        EXPECT_EQ(box.VertPosition, pageDown);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+        // Enter typed into the key sink is swallowed.
+        EXPECT_TRUE(preview.KeySinkKeyPress(Qt::Key_Return));
+        EXPECT_FALSE(preview.KeySinkKeyPress(Qt::Key_A));
+    });
+}
+
+TEST_F(PreviewTest, EscapeAndTheCloseButtonCloseWhenIdle) {
+    TPreviewReport report(*FPrinters, 2);
+    Preview(report, [](TScriptedPreviewer& form) {
+        TrpPreview& preview = form.Preview();
+        EXPECT_EQ(preview.CloseCaption, GetEngineMessage(6));
+        EXPECT_TRUE(preview.ControlKeyDown(Qt::Key_Escape, false));
+        EXPECT_EQ(form.CloseRequests, 1);
+        preview.ToolButtonClick(paCancel);
+        EXPECT_EQ(form.CloseRequests, 2);
+        EXPECT_TRUE(form.Model.MayCloseNow());
+    });
+}
+
+TEST_F(PreviewTest, WhilePagesAreMadeEveryCloseOnlyCancelsAndTheCloseFollows) {
+    TPreviewReport report(*FPrinters, 6);
+    struct TSeen {
+        QString Caption;
+        bool EditsEnabled = true;
+        bool MayClose = true;
+        int RequestsWhileBusy = -1;
+    } seen;
+    TScriptedPreviewer* open = nullptr;
+    report.WhileMaking = [&](int number) {
+        if (number != 4 || !open) return;
+        TScriptedPreviewer& form = *open;
+        TrpPreview& preview = form.Preview();
+        seen.Caption = preview.CloseCaption;
+        seen.EditsEnabled = preview.EditsEnabled;
+        // The close button, Escape and the window's close: each only cancels.
+        preview.ToolButtonClick(paCancel);
+        preview.ControlKeyDown(Qt::Key_Escape, false);
+        EXPECT_FALSE(form.Model.RequestClose());
+        seen.MayClose = form.Model.MayCloseNow();
+        seen.RequestsWhileBusy = form.CloseRequests;
+    };
+    Preview(report, [&](TScriptedPreviewer& form) {
+        open = &form;
+        TrpPreview& preview = form.Preview();
+        preview.ControlKeyDown(Qt::Key_End, true);
+        EXPECT_EQ(seen.Caption, GetEngineMessage(5));
+        EXPECT_FALSE(seen.EditsEnabled);
+        EXPECT_FALSE(seen.MayClose);
+        EXPECT_EQ(seen.RequestsWhileBusy, 0);
+        // The making stopped at page 4; once it unwound the window is asked to close.
+        EXPECT_TRUE(report.PrintCancelled());
+        EXPECT_EQ(report.PagesMade, 1 + 4);
+        EXPECT_TRUE(form.Model.ClosePending());
+        EXPECT_TRUE(form.Model.MayCloseNow());
+        EXPECT_FALSE(preview.Buttons[paNextPage].Enabled);
+        EXPECT_FALSE(preview.PageEditEnabled);
+        EXPECT_EQ(preview.CloseCaption, GetEngineMessage(6));
+        open = nullptr;
+    });
+}
+
+TEST_F(PreviewTest, StatusBarGetsItsSecondPanelAndASimpleBarIsRefused) {
+    TPreviewReport report(*FPrinters, 2);
+    report.TextSearchSettings.Enabled = false;
+    Preview(report, [](TScriptedPreviewer& form) {
+        const TrpStatusBar& bar = form.Model.StatusBar();
+        ASSERT_EQ(bar.PanelCount(), 2);
+        EXPECT_EQ(bar.Panels[0].Width, 275);
+        EXPECT_TRUE(bar.Panels[0].LeftAligned);
+        EXPECT_EQ(form.Preview().SearchPreview(), nullptr);
+        EXPECT_FALSE(form.Preview().Buttons[paTextSearch].Visible);
+    });
+
+    TrpPreview preview;
+    TrpStatusBar simple;
+    simple.SimplePanel = true;
+    preview.SetStatusBar(&simple);
+    try {
+        preview.StatusChange();
+        FAIL() << "no error";
+    } catch (const ESearchError& error) {
+        EXPECT_EQ(error.Message(), "TrpCustomPreview.StatusChangeEvent: Must have a non-SimplePanel status bar.");
+    }
+}
+
+TEST_F(PreviewTest, StatusTextsReachTheFirstPanelWhileBusy) {
+    TPreviewReport report(*FPrinters, 3);
+    QStringList texts;
+    TScriptedPreviewer* open = nullptr;
+    report.WhileMaking = [&](int) {
+        if (open) texts << open->Model.StatusBar().PanelText(0);
+    };
+    Preview(report, [&](TScriptedPreviewer& form) {
+        open = &form;
+        form.Preview().ToolButtonClick(paLastPage);
+        open = nullptr;
+    });
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_FALSE(texts.back().isEmpty());
+}
+
+// ---- The outline
+
+struct TOutlineCase {
+    const char* Name;
+    bool HasSettings, Enabled, Visible, MakeOutline;
+    bool SidePanel;
+};
+
+class PreviewOutlineTest : public PreviewTest, public testing::WithParamInterface<TOutlineCase> {};
+
+TEST_P(PreviewOutlineTest, TheSidePanelShowsWhenTheReportAsksForItsOutline) {
+    const TOutlineCase& c = GetParam();
+    TPreviewReport report(*FPrinters, 3);
+    report.HasOutlineSettings = c.HasSettings;
+    report.OutlineEnabled = c.Enabled;
+    report.OutlineVisible = c.Visible;
+    report.MakeOutline = c.MakeOutline;
+    bool sidePanel = !c.SidePanel;
+    Preview(report, [&](TScriptedPreviewer& form) { sidePanel = form.Preview().SidePanelVisible; });
+    EXPECT_EQ(sidePanel, c.SidePanel);
+}
+
+const TOutlineCase kOutlineCases[] = {
+    {"Wanted", true, true, true, true, true},
+    {"NoOutlineSettings", false, true, true, true, false},
+    {"NotEnabled", true, false, true, true, false},
+    {"NotVisible", true, true, false, true, false},
+    {"PagesWithoutOutline", true, true, true, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewOutlineTest, testing::ValuesIn(kOutlineCases),
+                         [](const testing::TestParamInfo<TOutlineCase>& info) { return info.param.Name; });
+
+QStringList Captions(const TrpOutlineViewer& outline) {
+    QStringList captions;
+    for (const TrpOutlineItem& item : outline.Items())
+        captions << (item.Parent < 0 ? QString() : QStringLiteral("  ")) + item.Caption;
+    return captions;
+}
+
+TEST_F(PreviewTest, TheOutlineGrowsWithThePagesAndShowsTheirPages) {
+    TPreviewReport report(*FPrinters, 3);
+    std::vector<int> visibility;
+    Preview(report, [&](TScriptedPreviewer& form) {
+        TrpPreview& preview = form.Preview();
+        TrpOutlineViewer& outline = preview.OutlineViewer();
+        ASSERT_TRUE(outline.OutlineVisible());
+        // The outline is not complete yet: an empty entry and "...more..." end it.
+        EXPECT_EQ(Captions(outline), QStringList({"Demo", "  Page 1", "", "...more..."}));
+        EXPECT_EQ(outline.SelectedItem(), 0);
+        ASSERT_EQ(outline.Menu().size(), 3u);
+        EXPECT_EQ(outline.Menu()[0].Caption, "Hide Outline");
+
+        preview.ToolButtonClick(paLastPage);
+        EXPECT_EQ(Captions(outline), QStringList({"Demo", "  Page 1", "  Page 2", "  Page 3"}));
+        EXPECT_TRUE(outline.OutlineComplete());
+        EXPECT_EQ(outline.Items()[size_t(outline.SelectedItem())].PageNo, 3);
+
+        // A click on an entry shows its page.
+        outline.ItemClicked(2);
+        EXPECT_EQ(preview.Viewer().AbsolutePageNo(), 2);
+        EXPECT_EQ(preview.PageEditText, "2");
+
+        // Collapse closes the children of the only top-level entry; Expand opens them.
+        outline.MenuItemChosen(2);
+        EXPECT_TRUE(outline.Items()[0].Expanded);
+        EXPECT_FALSE(outline.Items()[1].Expanded);
+        outline.MenuItemChosen(1);
+        EXPECT_TRUE(outline.Items()[1].Expanded);
+
+        // "Hide Outline" hides it and the side panel; the menu then offers "Show Outline".
+        TrpCommunicator listener;
+        listener.AcceptEvent(evOutlineVisibilityChange);
+        listener.OnEventNotify = [&](TrpCommunicator*, int, TrpParamList* params) {
+            visibility.push_back(params->Value(QStringLiteral("Visible")).AsBoolean() ? 1 : 0);
+        };
+        outline.WalkieTalkie().AddEventNotify(&listener);
+        outline.MenuItemChosen(0);
+        EXPECT_FALSE(outline.OutlineVisible());
+        EXPECT_FALSE(preview.SidePanelVisible);
+        EXPECT_EQ(outline.Menu()[0].Caption, "Show Outline");
+        EXPECT_FALSE(outline.Menu()[1].Enabled);
+        outline.WalkieTalkie().RemoveEventNotify(&listener);
+    });
+    EXPECT_EQ(visibility, std::vector<int>({0}));
+}
+
+} // namespace

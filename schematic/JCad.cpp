@@ -534,3 +534,7 @@ void TJCad::ResetAction() {
 std::unique_ptr<TMetafile> TJCad::GetSelectionMetafile() {
     return TPCDrawing::GetSelectionMetafile();
 }
+
+std::unique_ptr<TMetafile> TJCad::GetDrawingMetafileAtScale(double scale) {
+    return TPCDrawing::GetDrawingMetafileAtScale(scale);
+}

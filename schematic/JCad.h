@@ -262,6 +262,7 @@ public:
     // The drawing component's picture of the selection (hidden layers left out, 4 pixels a
     // millimetre), which the sheet's templates carry.
     std::unique_ptr<TMetafile> GetSelectionMetafile() override;
+    std::unique_ptr<TMetafile> GetDrawingMetafileAtScale(double scale) override;
 
     // ---- cable topology as its sheet asks for it (JCadTopologia.cpp) ------------------------
     // A TPCNodo on layer 2 / a TPCSegmento on layer 0, appended to the figure list.

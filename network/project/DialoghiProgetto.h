@@ -8,6 +8,7 @@
 #include "ArticoliStampa.h"
 #include "DialogoFinanziario.h"
 #include "Impostazioni.h"
+#include "Metafile.h"
 #include "Progetto.h"
 #include "UIServices.h"
 
@@ -148,6 +149,29 @@ struct TNationUpgradeForm : TFormContract<TNationUpgradeForm> {
 
 // ---- printing
 
+// What the schematic print shows on the sheets' pictures.
+struct TSheetPictureOptions {
+    bool CalculationValues = false; // the ports show the calculation's results
+    bool Texts = true;              // free texts
+    bool Labels = true;             // the devices' and cables' labels
+    bool DeviceNumbers = false;
+    bool TestPoints = false;
+    bool Graphics = true; // free drawing
+    bool Background = true;
+    friend bool operator==(const TSheetPictureOptions&, const TSheetPictureOptions&) = default;
+};
+
+// One sheet's picture to print: the whole work area (Width x Height tenths of a millimetre; the
+// picture's physical size is the work area), the sheet's left and top page margins (tenths).
+struct TSheetPicture {
+    QString Name;
+    std::unique_ptr<TMetafile> Picture;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t LeftMargin = 150;
+    int32_t TopMargin = 150;
+};
+
 // The schematic and the test-point print dialogs: they print the project, which they only
 // read.
 struct TPrintForm : TFormContract<TPrintForm> {
@@ -155,6 +179,11 @@ struct TPrintForm : TFormContract<TPrintForm> {
     QString Form;
     QString FormName() const override { return Form; }
     const TProgetto* Project = nullptr;
+    // The pictures of the project's unfrozen sheets in tree order, recorded at scale times the
+    // screen's resolution (TProgetto::SheetPictures).
+    using TSheetPicturesFunction =
+        std::function<std::vector<TSheetPicture>(const TSheetPictureOptions& options, double scale)>;
+    TSheetPicturesFunction SheetPictures;
 };
 
 // The quote print dialog: it prints the project's article list and edits the quote options.

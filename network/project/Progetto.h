@@ -66,6 +66,8 @@ class TPortFigure;
 class TProgetto;
 class TPuntoContatto;
 class TSheetDrawingFactory;
+struct TSheetPicture;
+struct TSheetPictureOptions;
 class TStatusPanel;
 class TTestPoint;
 class TValuta;
@@ -639,6 +641,14 @@ public:
     void PrintQuote();
     void PrintSchema();
     void PrintTestPoints();
+    // The schematic print's pictures of the unfrozen sheets in tree order, each made current
+    // with the options' layers shown (cable nodes hidden) and recorded at scale times the
+    // screen's resolution. With the calculation's values the project goes to the calculation
+    // view first, its messages off and the ports' pen widths 1; a calculation that fails shows
+    // message 71 and the pictures are made without values. The work mode, the current sheet,
+    // the layer choices, the pen widths and the calculation's messages come back as they were
+    // however it ends.
+    std::vector<TSheetPicture> SheetPictures(const TSheetPictureOptions& options, double scale);
     // Whether the calculation shows its messages and its progress.
     void SetCalculationInteractive(bool flag);
     // The port of the circle becomes the driver's navigation position and is shown

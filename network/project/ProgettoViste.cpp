@@ -216,7 +216,13 @@ void TProgetto::PrintQuote() {
 }
 
 void TProgetto::PrintSchema() {
-    ShowPrintDialog(FormNames::StampaSchema, *this);
+    TPrintForm form;
+    form.Form = FormNames::StampaSchema;
+    form.Project = this;
+    form.SheetPictures = [this](const TSheetPictureOptions& options, double scale) {
+        return SheetPictures(options, scale);
+    };
+    UIServices().ShowForm(form);
 }
 
 void TProgetto::PrintTestPoints() {
@@ -242,6 +248,94 @@ void TProgetto::PrintTestPoints() {
         }
     }
     ShowPrintDialog(FormNames::StampaTestPoint, *this);
+}
+
+namespace {
+
+// Puts back, when it ends however it ends, what the schematic print changes of the project's
+// view: the layer choices and the current sheet, the ports' pen widths, the calculation's
+// messages and the editing work mode.
+class TPrintViewState {
+public:
+    TPrintViewState(TProgetto& project, TCalcoloDistribuzione& calculation)
+        : FProject(project), FCalculation(calculation), FChoices(project.ViewChoices()),
+          FSheet(project.CurrentSheet()), FInteractive(calculation.GetInteractive()) {
+        if (Impostazioni) FPenWidths = {Impostazioni->PenWidthShown, Impostazioni->PenWidthResults};
+    }
+    ~TPrintViewState() {
+        FProject.SetViewChoices(FChoices);
+        if (FSheet) FProject.SetCurrentSheet(FSheet, true);
+        RestorePenWidths();
+        FCalculation.SetInteractive(FInteractive);
+        try {
+            FProject.SetWorkMode(swmSelection);
+        } catch (...) {
+            // Leaving the calculation view does not calculate; nothing is left to undo.
+        }
+    }
+    TPrintViewState(const TPrintViewState&) = delete;
+    TPrintViewState& operator=(const TPrintViewState&) = delete;
+
+    void RestorePenWidths() {
+        if (!Impostazioni) return;
+        Impostazioni->PenWidthShown = FPenWidths.first;
+        Impostazioni->PenWidthResults = FPenWidths.second;
+    }
+
+private:
+    TProgetto& FProject;
+    TCalcoloDistribuzione& FCalculation;
+    TViewChoices FChoices;
+    TFoglio* FSheet;
+    bool FInteractive;
+    std::pair<int, int> FPenWidths{2, 0};
+};
+
+} // namespace
+
+std::vector<TSheetPicture> TProgetto::SheetPictures(const TSheetPictureOptions& options, double scale) {
+    TPrintViewState state(*this, *FCalculation);
+    SetWorkMode(swmSelection);
+    if (options.CalculationValues) {
+        if (Impostazioni) {
+            Impostazioni->PenWidthShown = 1;
+            Impostazioni->PenWidthResults = 1;
+        }
+        FCalculation->SetInteractive(false);
+        if (!SetWorkMode(swmCalculation)) {
+            UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(71), TMsgButtons::Ok);
+            state.RestorePenWidths();
+            SetWorkMode(swmSelection);
+        }
+    }
+    TViewChoices choices = FView;
+    choices.Nodes = false;
+    choices.TextDraw = options.Texts;
+    choices.Labels = options.Labels;
+    choices.DeviceNumbers = options.DeviceNumbers;
+    choices.TestPoints = options.TestPoints;
+    choices.Draw = options.Graphics;
+    choices.Background = options.Background;
+    SetViewChoices(choices);
+    std::vector<TSheetPicture> pictures;
+    for (TFoglio* sheet : GetUnfrozenSheets()) {
+        SetCurrentSheet(sheet, true);
+        TSheetDrawing* drawing = sheet->SheetDrawing();
+        if (!drawing) continue;
+        // The calculation view shows every test point; the print shows them as asked.
+        drawing->SetLayerShown(slTestPoint, options.TestPoints);
+        TSheetPicture picture;
+        picture.Name = sheet->Name;
+        picture.Width = drawing->WorkAreaWidth();
+        picture.Height = drawing->WorkAreaHeight();
+        picture.LeftMargin = sheet->LeftMargin;
+        picture.TopMargin = sheet->TopMargin;
+        picture.Picture = drawing->GetDrawingMetafileAtScale(scale);
+        picture.Picture->SetMMWidth(picture.Width * 10);
+        picture.Picture->SetMMHeight(picture.Height * 10);
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
 }
 
 // ---------------------------------------------------------------------------------------------

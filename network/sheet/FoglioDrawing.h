@@ -155,6 +155,12 @@ public:
     // (the selection's top-left corner at the picture's origin); the caller owns it. An empty
     // selection gives an empty picture.
     virtual std::unique_ptr<TMetafile> GetSelectionMetafile() = 0;
+
+    // ---- printing --------------------------------------------------------------------------
+    // A new picture of the whole work area as the layers are shown now, recorded at scale times
+    // the screen's resolution (its physical size is the work area times scale); the caller owns
+    // it.
+    virtual std::unique_ptr<TMetafile> GetDrawingMetafileAtScale(double scale) = 0;
 };
 
 // What the project asks of a sheet's drawing beyond TSheetDrawing. The schematic's sheet

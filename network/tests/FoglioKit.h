@@ -13,6 +13,7 @@
 #include "ImmagineSimbolo.h"
 #include "Localizzazione.h"
 #include "Metafile.h"
+#include "MetafileCanvas.h"
 #include "PercorsoCavo.h"
 #include "Sorgenti.h"
 #include "TestPoint.h"
@@ -370,6 +371,26 @@ public:
     // ---- object templates
     // An empty picture: the kit draws nothing.
     std::unique_ptr<TMetafile> GetSelectionMetafile() override { return std::make_unique<TMetafile>(); }
+    // The work area's frame at scale times its size; the layers shown and the scale are
+    // remembered for each picture.
+    std::unique_ptr<TMetafile> GetDrawingMetafileAtScale(double scale) override {
+        auto picture = std::make_unique<TMetafile>();
+        {
+            TMetafileCanvas canvas(*picture, int(TMetafile::MMToPixels(Width * 10) * scale),
+                                   int(TMetafile::MMToPixels(Height * 10) * scale));
+            canvas.Rectangle(0, 0, int(TMetafile::MMToPixels(Width * 10) * scale),
+                             int(TMetafile::MMToPixels(Height * 10) * scale));
+        }
+        picture->SetMMWidth(int(Width * 10 * scale));
+        picture->SetMMHeight(int(Height * 10 * scale));
+        Pictures.push_back({scale, LayerShown});
+        return picture;
+    }
+    struct TPictureTaken {
+        double Scale;
+        std::map<int, bool> LayersShown;
+    };
+    std::vector<TPictureTaken> Pictures;
 
     // ---- making figures as the schematic would
     TFakeNode* AddNode(int32_t x, int32_t y) {

@@ -527,3 +527,72 @@ TEST_F(ViewsTest, TheCableStyleReachesTheArticlesCablesOnEveryUnfrozenSheet) {
 }
 
 } // namespace
+
+// ---- the schematic print's pictures ---------------------------------------------------------
+
+TEST_F(ViewsTest, TheSchematicPrintsPicturesOfItsLayersAndGivesTheViewBack) {
+    Network(*Sheet);
+    TFoglio& second = P().AddSheet(*Group);
+    second.Name = QStringLiteral("Secondo");
+    second.LeftMargin = 200;
+    TFoglio& frozen = P().AddSheet(*Group);
+    frozen.SetFrozen(true, false);
+    P().SetCurrentSheet(Sheet, true);
+    const TViewChoices choices = P().ViewChoices();
+    Impostazioni->PenWidthShown = 3;
+    Impostazioni->PenWidthResults = 4;
+    P().SetCalculationInteractive(true);
+
+    TSheetPictureOptions options;
+    options.CalculationValues = true;
+    options.Texts = false;
+    options.DeviceNumbers = true;
+    options.Background = false;
+    int penWidthWhileDrawn = 0;
+    const std::vector<TSheetPicture> pictures = P().SheetPictures(options, 6.25);
+    penWidthWhileDrawn = Impostazioni->PenWidthShown;
+
+    ASSERT_EQ(pictures.size(), 2u); // the frozen copy is left out
+    EXPECT_EQ(pictures[0].Name, Sheet->Name);
+    EXPECT_EQ(pictures[1].Name, "Secondo");
+    EXPECT_EQ(pictures[1].LeftMargin, 200);
+    EXPECT_EQ(pictures[0].Width, 2970);
+    EXPECT_EQ(pictures[0].Height, 2100);
+    // The physical size is the work area, whatever the resolution recorded.
+    EXPECT_EQ(pictures[0].Picture->MMWidth(), 29700);
+    EXPECT_EQ(pictures[0].Picture->MMHeight(), 21000);
+    for (TFoglio* sheet : {Sheet, &second}) {
+        ASSERT_EQ(DrawingOf(*sheet).Pictures.size(), 1u);
+        const auto& taken = DrawingOf(*sheet).Pictures.front();
+        EXPECT_EQ(taken.Scale, 6.25);
+        std::map<int, bool> layers = taken.LayersShown;
+        EXPECT_FALSE(layers[slNodi]);
+        EXPECT_FALSE(layers[slTextDraw]);
+        EXPECT_TRUE(layers[slText]);
+        EXPECT_TRUE(layers[slProgressiveID]);
+        EXPECT_FALSE(layers[slTestPoint]);
+        EXPECT_TRUE(layers[slDraw]);
+        EXPECT_FALSE(layers[slSfondo]);
+    }
+    EXPECT_TRUE(DrawingOf(frozen).Pictures.empty());
+    EXPECT_TRUE(UI().Requests().empty());
+    // Everything as it was.
+    EXPECT_EQ(penWidthWhileDrawn, 3);
+    EXPECT_EQ(P().ViewChoices(), choices);
+    EXPECT_EQ(P().CurrentSheet(), Sheet);
+    EXPECT_EQ(P().GetViewMode(), TProgetto::vmEditing);
+    EXPECT_EQ(Impostazioni->PenWidthResults, 4);
+    EXPECT_TRUE(P().Calculation().GetInteractive());
+}
+
+TEST_F(ViewsTest, AFailedCalculationForTheValuesShowsMessage71AndPrintsWithout) {
+    // An empty network does not calculate.
+    TSheetPictureOptions options;
+    options.CalculationValues = true;
+    const std::vector<TSheetPicture> pictures = P().SheetPictures(options, 1);
+    ASSERT_EQ(UI().Requests().size(), 1u);
+    EXPECT_EQ(UI().Requests().front().Text, MessageText(71));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(P().GetViewMode(), TProgetto::vmEditing);
+    EXPECT_EQ(P().CurrentSheet(), Sheet);
+}

@@ -1,0 +1,136 @@
+// The print dialog every print form shares: the project's tree with and without frozen copies,
+// the object shown for a node, and the printer box with the printer's properties confirmed or
+// cancelled.
+
+#include "PrintFormsKit.h"
+#include "StampaModel.h"
+
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+using namespace printkit;
+
+namespace {
+
+QStringList TreeRows(const TStampaModel& model) {
+    QStringList rows;
+    for (const TPrintTreeNode& node : model.Tree())
+        rows.append(QString(node.Level * 2, QLatin1Char(' ')) + node.Text);
+    return rows;
+}
+
+TEST(Stampa, TheTreeListsGroupsDepthFirstThenSheetsAndFrozenCopiesOnlyWhenAsked) {
+    TPrinterKit printer;
+    TProjectKit kit;
+    TGruppoFogli& sub = kit.NewGroup(kit.Group->SubGroups(), QStringLiteral("Sotto"));
+    kit.NewSheet(sub, QStringLiteral("Foglio3"));
+    TFoglio& frozen = kit.NewSheet(*kit.Group, QStringLiteral("Copia"));
+    frozen.SetFrozen(true, false);
+    kit.NewGroup(kit.P().Groups(), QStringLiteral("Gruppo2"));
+
+    TStampaModel model(printer.Environment);
+    model.SetProject(&kit.P());
+    EXPECT_EQ(TreeRows(model), QStringList({"Impianto", "  Gruppo1", "    Sotto", "      Foglio3", "    Foglio1",
+                                            "    Copia", "  Gruppo2"}));
+    EXPECT_EQ(model.SelectedNode(), 0);
+    EXPECT_EQ(std::get<const TProgetto*>(model.SelectedObject()), &kit.P());
+
+    model.FillProjectTree(false);
+    EXPECT_EQ(TreeRows(model),
+              QStringList({"Impianto", "  Gruppo1", "    Sotto", "      Foglio3", "    Foglio1", "  Gruppo2"}));
+}
+
+TEST(Stampa, AProjectWithoutGroupsHasItsRootOnlyShownInTheSelectionBox) {
+    TPrinterKit printer;
+    TProjectKit kit;
+    // A project of its own, without the fixture's group.
+    TProgetto empty(&kit.Catalogue.Catalogue, nullptr, nullptr);
+    empty.Name = QStringLiteral("Vuoto");
+    empty.Description = QStringLiteral("niente");
+    TStampaModel model(printer.Environment);
+    model.SetProject(&empty);
+    EXPECT_EQ(TreeRows(model), QStringList({"Vuoto"}));
+    EXPECT_EQ(model.SelectedNode(), 0);
+    EXPECT_EQ(model.CategoryText(), "Schema");
+    EXPECT_EQ(model.NameText(), "Vuoto");
+    EXPECT_EQ(model.DescriptionText(), "niente");
+
+    // Without a project: no tree, nothing selected.
+    model.SetProject(nullptr);
+    EXPECT_TRUE(model.Tree().empty());
+    EXPECT_EQ(model.SelectedNode(), -1);
+}
+
+TEST(Stampa, ANodeClickedShowsItsObject) {
+    TPrinterKit printer;
+    TProjectKit kit;
+    TStampaModel model(printer.Environment);
+    model.SetProject(&kit.P());
+    struct TCase {
+        int Node;
+        const char* Category;
+        const char* Name;
+        const char* Description;
+    };
+    const TCase cases[] = {{1, "Gruppo", "Gruppo1", "Scala A"},
+                           {2, "Foglio", "Foglio1", "Piano terra"},
+                           {0, "Schema", "Impianto", "Condominio"},
+                           {7, "Schema", "Impianto", "Condominio"}, // outside the tree: nothing
+                           {-1, "Schema", "Impianto", "Condominio"}};
+    for (const TCase& c : cases) {
+        model.ProgettoTreeViewClick(c.Node);
+        EXPECT_EQ(model.CategoryText(), c.Category) << c.Node;
+        EXPECT_EQ(model.NameText(), c.Name) << c.Node;
+        EXPECT_EQ(model.DescriptionText(), c.Description) << c.Node;
+    }
+    EXPECT_EQ(model.SelectedNode(), 0);
+    // Another kind of object only becomes the selected object.
+    model.ShowObjectInfo(TPrintObject{});
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(model.SelectedObject()));
+    EXPECT_EQ(model.NameText(), "Impianto");
+}
+
+TEST(Stampa, ThePrintersPropertiesConfirmedReplaceTheSavedModeCancelledKeepIt) {
+    TPrinterKit printer;
+    TStampaModel model(printer.Environment);
+    EXPECT_EQ(model.PrinterText(), "Office"); // "Default" resolved
+    EXPECT_EQ(model.PaperText(), "A4");
+    EXPECT_FALSE(model.Landscape());
+    const std::optional<TrpDevMode> before = printer.Saved;
+    ASSERT_TRUE(before);
+
+    std::function<bool(QPrinter&)>& dialog = TrpCustomPrinter::PropertiesDialog();
+    dialog = [](QPrinter& qprinter) {
+        qprinter.setPageOrientation(QPageLayout::Landscape);
+        return false;
+    };
+    EXPECT_FALSE(model.ImpostaButtonClick());
+    EXPECT_EQ(printer.Saved, before);
+    EXPECT_FALSE(model.Landscape());
+
+    dialog = [](QPrinter& qprinter) {
+        qprinter.setPageOrientation(QPageLayout::Landscape);
+        qprinter.setPageSize(QPageSize(QPageSize::A3));
+        return true;
+    };
+    EXPECT_TRUE(model.ImpostaButtonClick());
+    dialog = nullptr;
+    ASSERT_TRUE(printer.Saved);
+    EXPECT_EQ(printer.Saved->Orientation, TPrinterOrientation::poLandscape);
+    EXPECT_EQ(printer.Saved->Paper.Name, "A3");
+    EXPECT_TRUE(model.Landscape());
+    EXPECT_EQ(model.PaperText(), "A3");
+}
+
+TEST(Stampa, AFinishedPrintClosesTheForm) {
+    TPrinterKit printer;
+    TStampaModel model(printer.Environment);
+    int closes = 0;
+    model.OnClose = [&] { ++closes; };
+    EXPECT_FALSE(model.CloseRequested());
+    model.RequestClose();
+    EXPECT_TRUE(model.CloseRequested());
+    EXPECT_EQ(closes, 1);
+}
+
+} // namespace

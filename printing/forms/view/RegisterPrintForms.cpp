@@ -1,0 +1,12 @@
+#include "RegisterPrintForms.h"
+
+#include "DialoghiProgetto.h"
+#include "FmStampaSchema.h"
+#include "FormRegistry.h"
+
+#include <functional>
+
+void RegisterPrintForms(TFormRegistry& registry, TPrintEnvironment& environment) {
+    registry.Register<TPrintForm, TStampaSchemaModel, Tfm_stampa_schema>(FormNames::StampaSchema,
+                                                                         std::ref(environment));
+}

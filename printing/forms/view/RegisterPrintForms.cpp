@@ -1,6 +1,7 @@
 #include "RegisterPrintForms.h"
 
 #include "DialoghiProgetto.h"
+#include "FmPrintPreview.h"
 #include "FmStampaSchema.h"
 #include "FormRegistry.h"
 
@@ -9,4 +10,5 @@
 void RegisterPrintForms(TFormRegistry& registry, TPrintEnvironment& environment) {
     registry.Register<TPrintForm, TStampaSchemaModel, Tfm_stampa_schema>(FormNames::StampaSchema,
                                                                          std::ref(environment));
+    RegisterPrintPreview(environment);
 }

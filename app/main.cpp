@@ -12,9 +12,11 @@
 #include "FmMain.h"
 #include "FormRegistry.h"
 #include "Globals.h"
+#include "PrintEnvironment.h"
 #include "Qmcad1.h"
 #include "QtUIServices.h"
 #include "RegisterForms.h"
+#include "RegisterPrintForms.h"
 #include "ReportDialogs.h"
 #include "UIServices.h"
 
@@ -63,6 +65,11 @@ int main(int argc, char** argv) {
     RegisterApplicationForms(forms);
     RegisterSettingsForms(forms);
     RegisterReportForms(); // the report engine's print, cancel and printer set-up dialogs
+    // The print forms over the report printer and the device mode saved at start-up.
+    TPrintEnvironment printing(*Globals().Printers, Globals().Printer.get(), &Globals().DefaultPrinterSetup);
+    printing.Settings = Globals().Settings.get();
+    printing.UserData = PrintUserDataOf(printing.Settings);
+    RegisterPrintForms(forms, printing);
     TQtUIServices services(forms, nullptr, Globals().Settings.get());
     SetUIServices(&services);
 

@@ -14,6 +14,7 @@
 #include "Progetto.h"
 #include "Region.h"
 #include "Report.h"
+#include "ReportOutline.h"
 #include "SchemaLayout.h"
 #include "TextComponents.h"
 #include "Units.h"
@@ -102,6 +103,9 @@ void TStampaSchemaModel::BuildReport() {
     TrpReport& report = FBuilder.Report();
     report.SavePrinterSetup = true;
     report.TextSearchSettings.DefaultString = QStringLiteral("<TestoCercato>");
+    report.TextSearchSettings.Enabled = false;
+    report.OutlineSettings().SetEnabled(false);
+    report.PreviewFormSettings.SetZoomSetting(zsPageWidth);
     report.OnPrintingComplete = [this](TrpProducer*) { RequestClose(); };
     Environment().Attach(report);
     // A confirmed print dialog prepares the pieces for the printer it chose.
@@ -134,10 +138,13 @@ void TStampaSchemaModel::SetProject(const TProgetto* project) {
     ckGrafica = choices.Draw;
     ckSfondo = choices.Background;
     ckProgressiveID = choices.DeviceNumbers;
+    const TFoglio* sheet = project->CurrentSheet();
+    const TPrinterOrientation orientation =
+        sheet && sheet->Orientation == 1 ? TPrinterOrientation::poPortrait : TPrinterOrientation::poLandscape;
+    // The report's own set-up too, which prints when there is no report printer.
+    ReportSchema().PrinterSetup().SetOrientation(orientation);
     if (TrpPrinter* printer = Environment().Printer()) {
-        const TFoglio* sheet = project->CurrentSheet();
-        printer->GetPrinterSetup().SetOrientation(sheet && sheet->Orientation == 1 ? TPrinterOrientation::poPortrait
-                                                                                    : TPrinterOrientation::poLandscape);
+        printer->GetPrinterSetup().SetOrientation(orientation);
         printer->ApplySetupToDevMode();
         Environment().SaveSetupOf(*printer);
     }
@@ -288,7 +295,9 @@ void TStampaSchemaModel::PlaceTitleBlock(const TFiguraSchema& figure) {
         designed.Component->SetmmTop(designed.Top + dy);
     }
     LoadLogo();
-    const TPrintUserData& user = Environment().UserData;
+    // The settings' user data as they are now; without settings the environment's own.
+    const TPrintUserData user =
+        Environment().Settings ? PrintUserDataOf(Environment().Settings) : Environment().UserData;
     const auto caption = [this](const char* name, const QString& text) {
         FBuilder.Get<TrpLabel>(QLatin1String(name)).SetCaption(text);
     };

@@ -88,7 +88,7 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
 const TCommandRegistrar Registrar("print", "KIND FILE.qmx OUT.pdf [options] [--dump OUT.txt]",
                                   "a print form of the program run on a project into a PDF file: testpoints "
                                   "[--all-points], bom [--no-prices] [--long-descriptions]",
-                                  Print, TCommandNeeds::Gui);
+                                  Print, TCommandNeeds::ShownWidgets);
 
 } // namespace
 

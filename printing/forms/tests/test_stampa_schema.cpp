@@ -1,6 +1,6 @@
 // The schematic print's model: the options the project's choices give, the pieces of the
 // sheets in the three layouts, the title block and the logo, the pages the report makes (a
-// golden dump of the first page), and a print into a PDF file without the print dialog.
+// golden dump of the first page), and a print into a PDF file through the print dialog.
 
 #include "PrintFormsKit.h"
 #include "StampaSchemaModel.h"
@@ -11,6 +11,7 @@
 #include "JITPipeline.h"
 #include "MetafileCanvas.h"
 #include "Report.h"
+#include "ReportForms.h"
 #include "SchemaLayout.h"
 #include "TextComponents.h"
 
@@ -254,6 +255,55 @@ TEST_F(StampaSchema, EveryPieceIsAPageOfItsOwnAndTheFirstMatchesItsGoldenDump) {
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
     EXPECT_EQ(first, QString::fromUtf8(golden.readAll())) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QLatin1String("Stampa Foglio: Foglio2 (1/1)")));
+}
+
+} // namespace
+
+namespace {
+
+// The report's print dialog answered without a person: confirmed or cancelled.
+class TAnsweredPrintDialog : public TrpCustomPrintDialog {
+public:
+    static inline int Answer = rpModalOk;
+    int ShowModal() override { return Answer; }
+};
+
+// The print dialog's class for a test, the former one back afterwards.
+struct TPrintDialogScope {
+    TPrintDialogScope() {
+        RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TAnsweredPrintDialog>(); });
+        UnregisterFormClass(TrpFormKind::CancelDialog);
+    }
+    ~TPrintDialogScope() { UnregisterFormClass(TrpFormKind::PrintDialog); }
+};
+
+TEST_F(StampaSchema, TheConfirmedPrintDialogPreparesThePiecesForItsPrinterAndTheFormCloses) {
+    const TPrintDialogScope dialogs;
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("schema.pdf"));
+    Printer.Printer.GetPrinterSetup().SetOutputFileName(pdf);
+    TStampaSchemaModel& model = Model();
+    int closes = 0;
+    model.OnClose = [&] { ++closes; };
+
+    // Cancelled: nothing is prepared, nothing printed, the form stays.
+    TAnsweredPrintDialog::Answer = rpModalCancel;
+    model.Print();
+    EXPECT_EQ(model.Connessione().RecordCount(), 0);
+    EXPECT_TRUE(Sheets.Scales.empty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(closes, 0);
+
+    TAnsweredPrintDialog::Answer = rpModalOk;
+    model.Print();
+    EXPECT_EQ(model.Connessione().RecordCount(), 2);
+    // The pictures at the PDF's resolution.
+    ASSERT_EQ(Sheets.Scales.size(), 1u);
+    EXPECT_DOUBLE_EQ(Sheets.Scales.front(), 600.0 / 96);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(model.ReportSchema().AbsolutePageCount(), 2);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(model.CloseRequested());
 }
 
 } // namespace

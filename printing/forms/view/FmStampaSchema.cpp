@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -42,9 +43,12 @@ Tfm_stampa_schema::Tfm_stampa_schema(TStampaSchemaModel& model, QWidget* parent)
     options->addStretch();
     layout->addLayout(options);
 
+    // Only the printer box stays above the options, at the top.
     ProgettoTreeView()->hide();
     grSelezione()->hide();
     Splitter1()->setHandleWidth(0);
+    PanelSelezione()->setMinimumSize(0, 0);
+    Splitter1()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setSizeGripEnabled(false);
     FinishStampa();
     layout->activate();

@@ -1,4 +1,4 @@
-// "ondatool print testpoints|bom" run as a process on the two-sheet example network calculated
+// "ondatool print testpoints|bom|schematic" run as a process on the two-sheet example network calculated
 // and saved by the tool: the PDF and its page count, the first page of each report's dump
 // against its golden (the save date masked), each test point's footer against the
 // calculation's own figures, the bill's total against the CSV export's, the columns without
@@ -160,6 +160,29 @@ TEST_F(PrintToolTest, WithoutTestPointsNothingIsPrinted) {
     EXPECT_TRUE(run.Err.contains(QStringLiteral("Nessun Test-Point presente nella selezione"))) << run.Err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("t.pdf")));
     EXPECT_EQ(Tool({"print", "bom", Path("plain.qmx"), Path("t.pdf"), "--tiled"}).ExitCode, 2);
+}
+
+// Every sheet on a page of its own, 15 mm from the paper's left and top edges, fitted above the
+// title block or at real size; tiles of a sheet exactly one usable area large are one page.
+TEST_F(PrintToolTest, TheSchematicPrintsEachSheetOnAPageWithItsTitleBlock) {
+    const QByteArray before = ReadAll(Path("two.qmx"));
+    QString dump = Print({"schematic"}, 2);
+    dump.replace(QRegularExpression(QStringLiteral("Data: \\d\\d/\\d\\d/\\d{4}")), QStringLiteral("Data: <DATE>"));
+    ExpectGolden(dump, QStringLiteral("print-schematic.txt"));
+    EXPECT_EQ(dump.count(QLatin1String("  image 15,15 243.85x164.39 ")), 2);
+    const QStringList texts = Texts(dump);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Stampa Foglio: Centrale (1/1)")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Stampa Foglio: Scala B (1/1)")));
+    // The title block starts 177.09 mm below the top margin.
+    EXPECT_EQ(dump.count(QLatin1String("  shape rectangle 15,183.44 171.98x15.61 ")), 2);
+
+    dump = Print({"schematic", "--real-size"}, 2);
+    EXPECT_EQ(dump.count(QLatin1String("  image 15,15 267x164.39 ")), 2);
+    dump = Print({"schematic", "--tiled", "--no-title"}, 2);
+    EXPECT_EQ(dump.count(QLatin1String("  image 15,15 267x180 ")), 2);
+    EXPECT_FALSE(dump.contains(QLatin1String("Stampa Foglio")));
+    Print({"schematic", "--calc-values"}, 2);
+    EXPECT_EQ(ReadAll(Path("two.qmx")), before);
 }
 
 } // namespace

@@ -53,10 +53,13 @@ bool TrpPrintPreviewModel::Busy() const {
 
 bool TrpPrintPreviewModel::RequestClose() {
     if (!Busy()) return true;
+    const bool wasPending = FClosePending;
     FClosePending = true;
     FController->Cancel();
     // A report that was not making pages for the viewer still stops.
     if (FReport && FReport->Printing) FReport->Cancel();
+    // The window keeps asking from its event loop until the making has unwound.
+    if (!wasPending && OnCloseNow) OnCloseNow();
     return false;
 }
 

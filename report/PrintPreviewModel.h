@@ -46,8 +46,8 @@ public:
     // The window's caption: engine text 23 ("Print Preview").
     QString Caption() const;
 
-    // The window is asked to close: it does so from its event loop when MayCloseNow (and, while
-    // a close is pending, checks MayCloseNow again now and then).
+    // The window is asked to close: it does so from its event loop when MayCloseNow, and while
+    // the close is pending (the making still unwinding) it asks MayCloseNow again now and then.
     std::function<void()> OnCloseNow;
 
 private:

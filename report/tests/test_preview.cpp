@@ -209,6 +209,7 @@ TEST_F(PreviewTest, WhilePagesAreMadeEveryCloseOnlyCancelsAndTheCloseFollows) {
         EXPECT_FALSE(form.Model.RequestClose());
         seen.MayClose = form.Model.MayCloseNow();
         seen.RequestsWhileBusy = form.CloseRequests;
+        EXPECT_TRUE(form.Model.ClosePending());
     };
     Preview(report, [&](TScriptedPreviewer& form) {
         open = &form;
@@ -217,7 +218,8 @@ TEST_F(PreviewTest, WhilePagesAreMadeEveryCloseOnlyCancelsAndTheCloseFollows) {
         EXPECT_EQ(seen.Caption, GetEngineMessage(5));
         EXPECT_FALSE(seen.EditsEnabled);
         EXPECT_FALSE(seen.MayClose);
-        EXPECT_EQ(seen.RequestsWhileBusy, 0);
+        // The window was asked once to close when the making allows it.
+        EXPECT_EQ(seen.RequestsWhileBusy, 1);
         // The making stopped at page 4; once it unwound the window is asked to close.
         EXPECT_TRUE(report.PrintCancelled());
         EXPECT_EQ(report.PagesMade, 1 + 4);

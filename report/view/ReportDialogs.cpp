@@ -1,6 +1,7 @@
 #include "ReportDialogs.h"
 
 #include "AutoSearchDialog.h"
+#include "PrintPreview.h"
 
 #include "EngineTexts.h"
 #include "MetaBitmap.h"
@@ -351,6 +352,7 @@ void RegisterReportForms() {
     RegisterFormClass(TrpFormKind::CancelDialog, [] { return std::make_unique<TrpCancelDialogForm>(); });
     RegisterFormClass(TrpFormKind::NoDataDialog, [] { return std::make_unique<TrpNoDataDialog>(); });
     RegisterFormClass(TrpFormKind::AutoSearchDialog, [] { return std::make_unique<TrpAutoSearchDialog>(); });
+    RegisterFormClass(TrpFormKind::Previewer, [] { return std::make_unique<TrpPrintPreview>(); });
     TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
         QPrintDialog dialog(&printer);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));

@@ -1,7 +1,8 @@
 #pragma once
 // The report engine's Qt dialogs: the print dialog ("TrpPrintDialog") over the print dialog
 // model, the cancel dialog ("TrpCancelDialog") over the cancel dialog model, the no-data
-// dialog ("TrpNoDataDialog"), and Qt's print dialog as the printer's properties. RegisterReportForms registers them with the engine's
+// dialog ("TrpNoDataDialog"), the preview window ("TrpPrintPreview", PrintPreview.h), and Qt's print dialog as
+// the printer's properties. RegisterReportForms registers them with the engine's
 // form registry; start-up and the widget tests call it.
 
 #include "PrintDialogModel.h"

@@ -1,0 +1,127 @@
+// The engine's preview window on real widgets (offscreen), opened by the producer through the
+// form registry: Ctrl+End shows the last page, Escape closes, and while pages are made the
+// close button reads "Cancel" and every way to close only cancels, the window closing once the
+// making has unwound.
+
+#include "PreviewController.h"
+#include "PreviewKit.h"
+#include "PrintPreview.h"
+#include "ReportDialogs.h"
+#include "ViewerWidget.h"
+#include "WidgetEnvironment.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+QDialog* OpenPreview() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("PrintPreview") && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    return nullptr;
+}
+
+class PrintPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rpSetScreenPixelsPerInch(96);
+        RegisterReportForms();
+    }
+    void TearDown() override {
+        UnregisterFormClass(TrpFormKind::Previewer);
+        rpSetScreenPixelsPerInch(0);
+    }
+    // Previews the report; the script runs once the window shows its first page. A window
+    // still open 20 s later is closed, and the test fails.
+    void Preview(TPreviewReport& report, std::function<void(QDialog&)> script) {
+        bool scripted = false;
+        // Once the window shows its first page and nothing is being made.
+        QTimer ready;
+        QObject::connect(&ready, &QTimer::timeout, [&] {
+            QDialog* window = OpenPreview();
+            auto* viewer = window ? window->findChild<TrpViewerWidget*>(QStringLiteral("Viewer")) : nullptr;
+            if (scripted || !viewer || viewer->Viewer().AbsolutePageNo() < 1 || viewer->Viewer().Busy() || report.Printing)
+                return;
+            ready.stop();
+            scripted = true;
+            script(*window);
+        });
+        ready.start(20);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            ADD_FAILURE() << "the preview did not close";
+            if (QDialog* window = OpenPreview()) window->done(0);
+        });
+        watchdog.start(20000);
+        report.Print();
+        EXPECT_TRUE(scripted);
+        EXPECT_EQ(OpenPreview(), nullptr);
+    }
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+};
+
+TEST_F(PrintPreviewTest, CtrlEndShowsTheLastPageAndEscapeCloses) {
+    TPreviewReport report(*Printers, 5);
+    Preview(report, [](QDialog& window) {
+        QWidget* keySink = window.findChild<QWidget*>(QStringLiteral("KeySink"));
+        auto* pageEdit = window.findChild<QLineEdit*>(QStringLiteral("PageEdit"));
+        auto* viewer = window.findChild<TrpViewerWidget*>(QStringLiteral("Viewer"));
+        ASSERT_TRUE(keySink && pageEdit && viewer);
+        EXPECT_EQ(window.windowTitle(), "Print Preview");
+        EXPECT_EQ(pageEdit->text(), "1");
+        // The outline stands beside the pages; the status bar tells the page.
+        auto* outline = window.findChild<QTreeWidget*>(QStringLiteral("OutlineViewer"));
+        ASSERT_NE(outline, nullptr);
+        EXPECT_TRUE(outline->isVisible());
+        auto* panel = window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->width(), 275);
+
+        QTest::keyClick(keySink, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(viewer->Viewer().AbsolutePageNo(), 5);
+        EXPECT_EQ(pageEdit->text(), "5");
+        EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("NextButton"))->isEnabled());
+        EXPECT_EQ(outline->currentItem()->text(0), "Page 5");
+
+        QTest::keyClick(keySink, Qt::Key_Escape);
+    });
+}
+
+TEST_F(PrintPreviewTest, WhilePagesAreMadeEveryCloseOnlyCancels) {
+    TPreviewReport report(*Printers, 8);
+    QDialog* open = nullptr;
+    struct TSeen {
+        QString Caption;
+        bool StillOpen = false;
+    } seen;
+    report.WhileMaking = [&](int number) {
+        if (number != 4 || !open) return;
+        QDialog& window = *open;
+        auto* close = window.findChild<QPushButton*>(QStringLiteral("CloseButton"));
+        seen.Caption = close->text();
+        // The close button, Escape and the window's own close: each only cancels.
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTest::keyClick(window.findChild<QWidget*>(QStringLiteral("KeySink")), Qt::Key_Escape);
+        window.close();
+        seen.StillOpen = window.isVisible();
+    };
+    Preview(report, [&](QDialog& window) {
+        open = &window;
+        QTest::keyClick(window.findChild<QWidget*>(QStringLiteral("KeySink")), Qt::Key_End, Qt::ControlModifier);
+        open = nullptr;
+        // The making stopped at page 4 and unwound; the window closes from its event loop.
+    });
+    EXPECT_EQ(seen.Caption, "Cancel");
+    EXPECT_TRUE(seen.StillOpen);
+    EXPECT_TRUE(report.PrintCancelled());
+    EXPECT_EQ(report.PagesMade, 1 + 4);
+}
+
+} // namespace

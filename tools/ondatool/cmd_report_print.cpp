@@ -123,8 +123,6 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     const TrpPrinterList& printers = parsed->FixedMetrics ? static_cast<const TrpPrinterList&>(noPrinters) : systemPrinters;
     std::optional<TToolReport> loaded = LoadToolReport(parsed->File, printers, err);
     if (!loaded) return 1;
-    const std::unique_ptr<TrpPageListProducer>& pageList = loaded->PageList;
-    const std::unique_ptr<TrpDescribedReport>& described = loaded->Described;
     TrpProducer& producer = loaded->Producer();
 
     if (mode == QLatin1String("dump")) {

@@ -7,12 +7,12 @@
 #include "MetaBitmap.h"
 #include "OndaError.h"
 #include "PrintEnvironment.h"
+#include "PreviewGlyphs.h"
 #include "PrintPreviewPlugIn.h"
 #include "Producer.h"
 #include "ViewerWidget.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -61,28 +60,6 @@ public:
         canvas.FillBox(rpIconColors::Black, 5, 7, 10, 8);
     }
 };
-
-// A glyph's image with its background (the colour of its bottom left pixel) left out.
-QPixmap Transparent(const QImage& image) {
-    QPixmap pixmap = QPixmap::fromImage(image);
-    if (!image.isNull())
-        pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
-    return pixmap;
-}
-
-QIcon GlyphIcon(const TrpMetaBitmap& picture) {
-    return QIcon(Transparent(CreateIconBitmap(picture)));
-}
-
-// The navigation glyphs hold the enabled glyph on the left and the disabled one on the right.
-QIcon DoubleGlyphIcon(const TrpDoubleGlyphIcon& picture) {
-    const QImage image = CreateIconBitmap(picture);
-    const int half = image.width() / 2;
-    QIcon icon;
-    icon.addPixmap(Transparent(image.copy(0, 0, half, image.height())), QIcon::Normal);
-    icon.addPixmap(Transparent(image.copy(half, 0, half, image.height())), QIcon::Disabled);
-    return icon;
-}
 
 QToolButton* NewButton(QWidget* parent, const char* name, const QIcon& icon = QIcon()) {
     auto* button = new QToolButton(parent);
@@ -162,8 +139,8 @@ void Tfm_PrintPreview::BuildControls() {
     auto* bar = new QHBoxLayout(FBar);
     bar->setContentsMargins(4, 2, 4, 2);
     bar->setSpacing(2);
-    FPrint = NewButton(FBar, "PrintButton", GlyphIcon(TrpPrinterIcon()));
-    FSearch = NewButton(FBar, "SearchButton", GlyphIcon(TrpAutoSearchIcon()));
+    FPrint = NewButton(FBar, "PrintButton", PreviewIcon(TrpPrinterIcon()));
+    FSearch = NewButton(FBar, "SearchButton", PreviewIcon(TrpAutoSearchIcon()));
     bar->addWidget(FPrint);
     bar->addWidget(FSearch);
 
@@ -173,13 +150,13 @@ void Tfm_PrintPreview::BuildControls() {
     auto* standard = new QHBoxLayout(FStandardButtons);
     standard->setContentsMargins(0, 0, 0, 0);
     standard->setSpacing(2);
-    FWhole = NewButton(FStandardButtons, "WholeButton", GlyphIcon(TrpZoomWholePageIcon()));
-    FWidth = NewButton(FStandardButtons, "WidthButton", GlyphIcon(TrpZoomPageWidthIcon()));
-    FPercent = NewButton(FStandardButtons, "PercentButton", GlyphIcon(TrpZoom100PercentIcon()));
+    FWhole = NewButton(FStandardButtons, "WholeButton", PreviewIcon(TrpZoomWholePageIcon()));
+    FWidth = NewButton(FStandardButtons, "WidthButton", PreviewIcon(TrpZoomPageWidthIcon()));
+    FPercent = NewButton(FStandardButtons, "PercentButton", PreviewIcon(TrpZoom100PercentIcon()));
     for (QToolButton* zoom : {FWhole, FWidth, FPercent}) zoom->setCheckable(true);
     FPercentEdit = NewField(FStandardButtons, "mskPreviewPercentage", QStringLiteral("000 %; "));
-    FZoomIn = NewButton(FStandardButtons, "ZoomIn", GlyphIcon(TZoomInIcon()));
-    FZoomOut = NewButton(FStandardButtons, "ZoomOut", GlyphIcon(TZoomOutIcon()));
+    FZoomIn = NewButton(FStandardButtons, "ZoomIn", PreviewIcon(TZoomInIcon()));
+    FZoomOut = NewButton(FStandardButtons, "ZoomOut", PreviewIcon(TZoomOutIcon()));
     FFirst = NewButton(FStandardButtons, "spbPreviewFirst", DoubleGlyphIcon(TrpFirstIcon()));
     FPrior = NewButton(FStandardButtons, "spbPreviewPrior", DoubleGlyphIcon(TrpPriorIcon()));
     FPage = NewField(FStandardButtons, "mskPreviewPage", QStringLiteral("00000; "));

@@ -3,6 +3,7 @@
 #include "EngineTexts.h"
 #include "MetaBitmap.h"
 #include "PreviewController.h"
+#include "PreviewGlyphs.h"
 #include "SearchIcons.h"
 #include "ViewerWidget.h"
 
@@ -40,22 +41,6 @@ namespace {
 TrpSearchToolbarFactory& SearchToolbarFactory() {
     static TrpSearchToolbarFactory factory;
     return factory;
-}
-
-// The icon of a picture, its green background left transparent.
-QIcon PreviewIcon(const TrpMetaBitmap& picture) {
-    QPixmap pixmap = QPixmap::fromImage(CreateIconBitmap(picture));
-    pixmap.setMask(pixmap.createMaskFromColor(rpIconColors::Green));
-    return QIcon(pixmap);
-}
-
-// A two-glyph picture: the left glyph enabled, the right one disabled.
-QIcon DoubleGlyphIcon(const TrpDoubleGlyphIcon& picture) {
-    const QImage image = CreateIconBitmap(picture);
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, 16, 16)), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(image.copy(16, 0, 16, 16)), QIcon::Disabled);
-    return icon;
 }
 
 template <class T>

@@ -18,6 +18,7 @@
 #include "DumpDevice.h"
 #include "FileAccess.h"
 #include "FixedMetricsCanvas.h"
+#include "FmPrintPreview.h"
 #include "Impostazioni.h"
 #include "Libreria.h"
 #include "OndaError.h"
@@ -103,6 +104,8 @@ TPrintKindRegistrar::TPrintKindRegistrar(const char* kind, const char* flags, TP
 int PrintToPdf(TPrintJob& job, TrpReport& report, const std::function<bool()>& print) {
     const TPrintRequest& request = job.Request;
     RegisterReportForms();
+    // A preview from the print form (--dialog) is the program's own window.
+    RegisterPrintPreview(job.Environment);
     RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TConfirmedPrintDialog>(); });
     UnregisterFormClass(TrpFormKind::CancelDialog);
     if (!request.Dump.isEmpty()) {

@@ -99,12 +99,12 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 const TCommandRegistrar reg("report",
                             "format FORMAT TYPE VALUE|--null [--locale NAME] | print|dump REPORT.json [--pdf F] "
-                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] | preview REPORT.json | "
+                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] | preview REPORT.json [--program-preview] | "
                             "model-demo",
                             "one value as a report prints it: a display format, a data type name "
                             "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "
                             "pages of a JSON page description printed (to a printer or a PDF file), dumped as text or shown "
-                            "in the engine's preview window; or "
+                            "in the engine's preview window (or the program's own); or "
                             "a report model built in code described band by band",
                             &ReportCommand, TCommandNeeds::ShownWidgets);
 

@@ -1,26 +1,33 @@
 // ondatool report preview REPORT.json: the report engine's own preview window over a page
 // description's pages or a described report ("preview": text search, "outline", page cache).
 // The tool registers only the engine's forms, so the window is the engine's standard one, with
-// its toolbar, outline, find toolbar (when the text search is registered) and status bar. It
-// returns when the window is closed.
+// its toolbar, outline, find toolbar (when the text search is registered) and status bar. With
+// --program-preview the program's own preview window takes its place (its zoom and place are not
+// kept). It returns when the window is closed.
 
 #include "ReportPrintCommand.h"
 
+#include "FmPrintPreview.h"
 #include "OndaError.h"
+#include "PrintEnvironment.h"
 #include "Printer.h"
 #include "Producer.h"
 
 
 int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
-        err << "usage: ondatool report preview REPORT.json\n";
+    QStringList files = args;
+    const bool programPreview = files.removeAll(QStringLiteral("--program-preview")) > 0;
+    if (files.size() != 1 || files[0].startsWith(QLatin1String("--"))) {
+        err << "usage: ondatool report preview REPORT.json [--program-preview]\n";
         return 2;
     }
     const TrpSystemPrinterList printers;
-    std::optional<TToolReport> loaded = LoadToolReport(args[0], printers, err);
+    std::optional<TToolReport> loaded = LoadToolReport(files[0], printers, err);
     if (!loaded) return 1;
     TrpProducer& producer = loaded->Producer();
     RegisterToolReportForms();
+    TPrintEnvironment environment(printers, nullptr, nullptr);
+    if (programPreview) RegisterPrintPreview(environment);
     producer.SetDeviceType(QStringLiteral("Screen"));
     producer.ModalPreview = true;
     try {

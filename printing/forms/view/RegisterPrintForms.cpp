@@ -1,6 +1,7 @@
 #include "RegisterPrintForms.h"
 
 #include "DialoghiProgetto.h"
+#include "FmPrintPreview.h"
 #include "FmStampaReports.h"
 #include "FmStampaSchema.h"
 #include "FormRegistry.h"
@@ -14,4 +15,5 @@ void RegisterPrintForms(TFormRegistry& registry, TPrintEnvironment& environment)
                                                                                std::ref(environment));
     registry.Register<TQuotePrintForm, TStampaPreventiviModel, Tfm_stampa_preventivi>(FormNames::StampaPreventivi,
                                                                                       std::ref(environment));
+    RegisterPrintPreview(environment);
 }

@@ -2,6 +2,7 @@
 // printer set-up cancelled or confirmed, and its close; the schematic print's dialog and its
 // registration.
 
+#include "FmPrintPreview.h"
 #include "FmStampa.h"
 #include "FmStampaSchema.h"
 #include "FormRegistry.h"
@@ -173,4 +174,6 @@ TEST_F(FmStampa, TheSchematicPrintIsRegisteredOverItsContract) {
     // Chiudi ends the showing confirmed; the project is only read.
     QTimer::singleShot(0, [&] { session->Dialog().findChild<QPushButton*>("ChiudiButton")->click(); });
     EXPECT_EQ(session->Exec(), ModalResultOk);
+    // The previewer registered beside it goes with the environment.
+    UnregisterPrintPreview();
 }

@@ -1,0 +1,20 @@
+#include "PreviewGlyphs.h"
+
+#include "MetaBitmap.h"
+
+#include <QBitmap>
+#include <QPixmap>
+
+QIcon PreviewIcon(const TrpMetaBitmap& picture) {
+    QPixmap pixmap = QPixmap::fromImage(CreateIconBitmap(picture));
+    pixmap.setMask(pixmap.createMaskFromColor(rpIconColors::Green));
+    return QIcon(pixmap);
+}
+
+QIcon DoubleGlyphIcon(const TrpDoubleGlyphIcon& picture) {
+    const QImage image = CreateIconBitmap(picture);
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, 16, 16)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(image.copy(16, 0, 16, 16)), QIcon::Disabled);
+    return icon;
+}

@@ -365,6 +365,7 @@ void TrpCustomSearchPreview::GotoFirst() {
     if (FCancelled || !FEngine->FirstOccurrence()) return;
     ShowOccurrencePage(FEngine->CurrentPageNo());
     HighlightCurrentPage();
+    ScrollToCurrentOccurrence();
     FCurrentOccurrenceNo = 0;
 }
 
@@ -384,6 +385,7 @@ void TrpCustomSearchPreview::GotoNext() {
     if (FCancelled || !FEngine->NextOccurrence()) return;
     ShowOccurrencePage(FEngine->CurrentPageNo());
     HighlightCurrentPage();
+    ScrollToCurrentOccurrence();
     ++FCurrentOccurrenceNo;
 }
 
@@ -391,6 +393,7 @@ void TrpCustomSearchPreview::GotoPrior() {
     if (FCurrentOccurrenceNo <= 0 || FCancelled || !FEngine->PriorOccurrence()) return;
     ShowOccurrencePage(FEngine->CurrentPageNo());
     HighlightCurrentPage();
+    ScrollToCurrentOccurrence();
     --FCurrentOccurrenceNo;
 }
 
@@ -399,6 +402,7 @@ void TrpCustomSearchPreview::GotoLast() {
     if (FCancelled || FEngine->Cancelled() || FEngine->TotalOccurrences() == 0 || !FEngine->LastOccurrence()) return;
     ShowOccurrencePage(FEngine->CurrentPageNo());
     HighlightCurrentPage();
+    ScrollToCurrentOccurrence();
     FCurrentOccurrenceNo = FEngine->TotalOccurrences() - 1;
 }
 
@@ -421,6 +425,8 @@ void TrpCustomSearchPreview::HighlightCurrentPage() {
     if (!FEngine || FEngine->TotalOccurrences() == 0 || !FViewer) return;
     TPageHandlingOff off(*this);
     FEngine->ClearHighlights();
+    // The highlights drawn before are in the page's image: it is drawn again without them.
+    if (FHighlightedPageNo > 0 && FHighlightedPageNo == ShownPageNo()) FViewer->ScreenDevice().RenderPage();
     try {
         FEngine->HighlightPage(FViewer->CurrentPage());
     } catch (const ESearchEngineError& error) {
@@ -429,6 +435,32 @@ void TrpCustomSearchPreview::HighlightCurrentPage() {
     }
     FHighlightedPageNo = ShownPageNo();
     if (!FCancelled && FViewer->OnInvalidate) FViewer->OnInvalidate(QRect());
+}
+
+void TrpCustomSearchPreview::ScrollToCurrentOccurrence() {
+    auto* engine = dynamic_cast<TrpTextSearchEngine*>(FEngine.get());
+    TrpPage* page = FViewer ? FViewer->CurrentPage() : nullptr;
+    if (!engine || !page || FCancelled || engine->CurrentPageNo() != page->AbsolutePageNo) return;
+    // The highlight of the match; a rich text recoloured in place shows where its command is.
+    const TrpDrawCommand* shown = engine->CursorDrawCommand();
+    const TrpTextSearchOccurrence* occurrence = engine->SearchOccurrence();
+    if (!shown && occurrence && occurrence->DrawCommandIndex >= 0 &&
+        occurrence->DrawCommandIndex < page->GetDrawCommandCount())
+        shown = page->GetDrawCommand(occurrence->DrawCommandIndex);
+    if (!shown) return;
+    const QRect rect = shown->GetDrawRect();
+    TrpScrollBoxState& box = FViewer->ScrollBox();
+    bool moved = false;
+    if (box.VertVisible && (rect.top() < box.VertPosition || rect.bottom() > box.VertPosition + box.Height)) {
+        // A third of the box above the match keeps the lines before it in sight.
+        box.SetVertPosition(rect.top() - box.Height / 3);
+        moved = true;
+    }
+    if (box.HorzVisible && (rect.left() < box.HorzPosition || rect.right() > box.HorzPosition + box.Width)) {
+        box.SetHorzPosition(rect.left() - box.Width / 10);
+        moved = true;
+    }
+    if (moved && FViewer->OnScrollBoxChange) FViewer->OnScrollBoxChange();
 }
 
 void TrpCustomSearchPreview::RedrawPage() {

@@ -122,6 +122,8 @@ protected:
     void Refresh();
     void ShowOccurrencePage(int pageNo);
     void HighlightCurrentPage();
+    // Scrolls the viewer so that the match shown lies in its box (when it does not already).
+    void ScrollToCurrentOccurrence();
     void RedrawPage();
     void PageDrawn();
     void SearchAll();

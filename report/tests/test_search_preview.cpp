@@ -73,6 +73,66 @@ TEST(SearchPreview, EnterSearchesAndStepsThroughTheMatches) {
     EXPECT_TRUE(f.Errors.isEmpty());
 }
 
+// A match below or beside the part of the page in view is scrolled into the box; one in view
+// leaves the box where it is.
+TEST(SearchPreview, TheMatchShownIsScrolledIntoView) {
+    TSearchFixture f(3);
+    f.Report.Contents = [](TrpPage& page, int number) {
+        AddText(page, QStringLiteral("top needle"), 20000, 20000);
+        if (number == 2) AddText(page, QStringLiteral("low needle"), 150000, 250000);
+    };
+    TrpStatusBar bar;
+    TrpCustomSearchPreview preview;
+    StartSearchPreview(f, preview, bar);
+    const TrpScrollBoxState& box = f.Viewer.ScrollBox();
+    ASSERT_TRUE(box.VertVisible); // an A4 page at 100 % in a box of 800 x 600
+    const auto inView = [&](const TrpDrawCommand* command) {
+        const QRect rect = command->GetDrawRect();
+        return rect.top() >= box.VertPosition && rect.bottom() <= box.VertPosition + box.Height &&
+               rect.left() >= box.HorzPosition && rect.right() <= box.HorzPosition + box.Width;
+    };
+    preview.EditEnter(QStringLiteral("needle"));
+    EXPECT_EQ(f.Viewer.AbsolutePageNo(), 1);
+    EXPECT_EQ(box.VertPosition, 0); // the first match is in view already
+    preview.RunCommand(scNext);
+    preview.RunCommand(scNext);
+    ASSERT_EQ(f.Viewer.AbsolutePageNo(), 2);
+    ASSERT_EQ(preview.CurrentOccurrenceNo(), 2);
+    auto* engine = dynamic_cast<TrpTextSearchEngine*>(preview.Engine());
+    ASSERT_TRUE(engine && engine->CursorDrawCommand());
+    EXPECT_GT(box.VertPosition, 0);
+    EXPECT_TRUE(inView(engine->CursorDrawCommand()));
+    // Back to the match at the top: the box goes up to it.
+    preview.RunCommand(scPrior);
+    EXPECT_TRUE(inView(engine->CursorDrawCommand()));
+    EXPECT_LT(box.VertPosition, 100);
+}
+
+// Stepping from a match to the next on the same page leaves only the new one highlighted on
+// screen.
+TEST(SearchPreview, TheMatchLeftBehindLosesItsHighlight) {
+    TPreviewFixture f;
+    const auto highlighted = [&](const QRect& rect) {
+        const QImage& image = f.Viewer.ScreenDevice().Image();
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (image.valid(x, y) && image.pixelColor(x, y) == QColor(10, 36, 106)) ++count;
+        return count;
+    };
+    f.Preview.EditEnter(QStringLiteral("needle"));
+    f.Preview.RunCommand(scNext);
+    ASSERT_EQ(f.Viewer.AbsolutePageNo(), 3);
+    auto* engine = dynamic_cast<TrpTextSearchEngine*>(f.Preview.Engine());
+    ASSERT_TRUE(engine && engine->CursorDrawCommand());
+    const QRect first = engine->CursorDrawCommand()->GetDrawRect();
+    EXPECT_GT(highlighted(first), 0);
+    f.Preview.RunCommand(scNext);
+    ASSERT_EQ(f.Preview.CurrentOccurrenceNo(), 2);
+    EXPECT_EQ(highlighted(first), 0);
+    EXPECT_GT(highlighted(engine->CursorDrawCommand()->GetDrawRect()), 0);
+}
+
 TEST(SearchPreview, ShowAllSearchesTheWholeReportAndDisablesTheNavigation) {
     TPreviewFixture f;
     f.Preview.MenuClick(0);

@@ -3,7 +3,9 @@
 #include "MetaBitmap.h"
 
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QPixmap>
+#include <QWidget>
 
 QIcon PreviewIcon(const TrpMetaBitmap& picture) {
     QPixmap pixmap = QPixmap::fromImage(CreateIconBitmap(picture));
@@ -17,4 +19,8 @@ QIcon DoubleGlyphIcon(const TrpDoubleGlyphIcon& picture) {
     icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, 16, 16)), QIcon::Normal);
     icon.addPixmap(QPixmap::fromImage(image.copy(16, 0, 16, 16)), QIcon::Disabled);
     return icon;
+}
+
+int PreviewFieldWidth(const QWidget& field) {
+    return field.fontMetrics().horizontalAdvance(QStringLiteral("00000 %")) + 12;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The preview windows' button glyphs as icons, from the engine's pictures (MetaBitmap.h).
+// The preview windows' button glyphs as icons, from the engine's pictures (MetaBitmap.h), and
+// the size of their toolbar fields.
 
 #include <QIcon>
+
+class QWidget;
 
 class TrpMetaBitmap;
 class TrpDoubleGlyphIcon;
@@ -10,3 +13,7 @@ class TrpDoubleGlyphIcon;
 QIcon PreviewIcon(const TrpMetaBitmap& picture);
 // A two-glyph picture: the left glyph enabled, the right one disabled.
 QIcon DoubleGlyphIcon(const TrpDoubleGlyphIcon& picture);
+
+// The width of a toolbar field for a page number or a zoom: five digits and the percent sign in
+// the field's font, at any scale.
+int PreviewFieldWidth(const QWidget& field);

@@ -218,7 +218,7 @@ void TrpPrintPreview::BuildToolbar(QWidget* top) {
     };
     const auto edit = [&](const char* name, const QString& pattern, bool page) {
         auto* e = Named(new TrpEdit, name);
-        e->setFixedWidth(37);
+        e->setFixedWidth(PreviewFieldWidth(*e));
         e->setMaxLength(5);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
         e->setFocusPolicy(Qt::ClickFocus);

@@ -80,7 +80,7 @@ QLineEdit* NewField(QWidget* parent, const char* name, const QString& mask) {
     field->setMaxLength(5);
     // Not reached by Tab; a click gives it the focus.
     field->setFocusPolicy(Qt::ClickFocus);
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00000 %")) + 12);
+    field->setFixedWidth(PreviewFieldWidth(*field));
     return field;
 }
 

@@ -26,6 +26,8 @@ TrpReportBuilder::TrpReportBuilder(const TrpPrinterList& printers, const QString
     setup.SetDocumentName(QStringLiteral("Report"));
     report.SetPassSetting(psTwoPass);
     report.AutoStop = false;
+    // The print dialog also offers a PDF file: a desktop without a printer prints that way.
+    report.AllowPrintToFile = true;
     TrpOutlineReportSettings outline;
     outline.SetEnabled(false);
     report.SetOutlineSettings(outline);

@@ -31,10 +31,14 @@ TFormDialog::TFormDialog(TFormModel& model, QWidget* parent) : QDialog(parent), 
     buttons->addWidget(FAnnullaButton);
     connect(FOKButton, &QPushButton::clicked, this, &TFormDialog::OKButtonClick);
     connect(FAnnullaButton, &QPushButton::clicked, this, &TFormDialog::AnnullaButtonClick);
-    connect(qApp, &QApplication::focusChanged, this, &TFormDialog::FocusChanged);
+    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, &TFormDialog::FocusChanged);
 }
 
-TFormDialog::~TFormDialog() = default;
+TFormDialog::~TFormDialog() {
+    // The controls are freed after this part of the form: a focused one losing its focus then
+    // must not reach a form that is no longer one.
+    disconnect(FFocusConnection);
+}
 
 QWidget* TFormDialog::Control(const QString& name) const {
     QWidget* found = const_cast<TFormDialog*>(this);

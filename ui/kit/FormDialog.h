@@ -78,6 +78,7 @@ private:
     QString CheckedControlOf(QWidget* widget) const;
 
     TFormModel& FModel;
+    QMetaObject::Connection FFocusConnection;
     QWidget* FPanelButton = nullptr;
     QPushButton* FOKButton = nullptr;
     QPushButton* FAnnullaButton = nullptr;

@@ -88,7 +88,7 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
     TPrintEnvironment environment(printers, nullptr, nullptr);
     environment.UserData = PrintUserDataOf(&opened.Environment.Settings());
     const TListNazione nations;
-    if (const TLibreria* main = opened.Libraries.GetMainLibrary()) environment.Nation = nations.FindByCode(main->Nation);
+    environment.TakeNationOf(opened.Libraries, nations);
     TPrintJob job{request, opened, environment, out, err};
     return kind.Fn(job);
 }

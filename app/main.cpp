@@ -91,6 +91,14 @@ int main(int argc, char** argv) {
                        line.File.isEmpty() || !nameProblem.isEmpty() ? QString()
                                                                      : QFileInfo(QFile::decodeName(rawName)).absoluteFilePath());
     if (!nameProblem.isEmpty()) startup.FileArgumentProblem = QStringLiteral("The file name ") + nameProblem;
+    // The print forms' reports speak the language of the main library's nation, known once the
+    // libraries are loaded.
+    startup.LoadLibraries = [load = std::move(startup.LoadLibraries), &printing](TListLibrerie& libraries,
+                                                                                 IProgressSink* sink) {
+        TStartupLibraries loaded = load(libraries, sink);
+        printing.TakeNationOf(libraries, *Globals().Nations);
+        return loaded;
+    };
     TQmcConverter schemaConverter;
     startup.SchemaConverter = &schemaConverter;
     startup.UpdateCheck = &updateCheck;

@@ -1,8 +1,10 @@
 #include "PrintEnvironment.h"
 
 #include "Impostazioni.h"
+#include "Libreria.h"
 #include "Producer.h"
 #include "ReportForms.h"
+#include "ValuteNazioni.h"
 
 TPrintUserData PrintUserDataOf(const TImpostazioniGenerali* settings) {
     TPrintUserData data;
@@ -20,6 +22,11 @@ TPrintUserData PrintUserDataOf(const TImpostazioniGenerali* settings) {
 TPrintEnvironment::TPrintEnvironment(const TrpPrinterList& printers, TrpPrinter* printer,
                                      std::optional<TrpDevMode>* savedSetup)
     : FPrinters(&printers), FPrinter(printer), FSavedSetup(savedSetup) {}
+
+void TPrintEnvironment::TakeNationOf(const TListLibrerie& libraries, const TListNazione& nations) {
+    const TLibreria* main = libraries.GetMainLibrary();
+    Nation = main ? nations.FindByCode(main->Nation) : nullptr;
+}
 
 std::optional<TrpDevMode> TPrintEnvironment::SavedSetup() const {
     return FSavedSetup ? *FSavedSetup : std::nullopt;

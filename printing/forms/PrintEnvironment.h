@@ -10,6 +10,8 @@
 #include <optional>
 
 class TImpostazioniGenerali;
+class TListLibrerie;
+class TListNazione;
 class TNazione;
 class TrpProducer;
 
@@ -54,6 +56,9 @@ public:
     // The nation of the main library: the reports speak its language (none: the reports keep
     // their own).
     const TNazione* Nation = nullptr;
+    // Nation becomes the nation of the libraries' main library, found among nations by its
+    // code; none without a main library or with a code the list lacks.
+    void TakeNationOf(const TListLibrerie& libraries, const TListNazione& nations);
     // The settings' print values the forms read and write (the preview's zoom and state, the
     // schematic's direct drawing); null: none.
     TImpostazioniGenerali* Settings = nullptr;

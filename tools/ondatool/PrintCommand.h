@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 
+class QDialog;
 class TrpReport;
 
 // The arguments of a print.
@@ -49,3 +50,8 @@ struct TPrintKindRegistrar {
 // returns false when it printed nothing. The number of pages printed; -1 after a failure, told
 // on err.
 int PrintToPdf(TPrintJob& job, TrpReport& report, const std::function<bool()>& print);
+
+// --dialog: shows the print form (made over the model that prints report) where the screen is
+// (offscreen without a display) until it is closed; true when it printed the report into the
+// PDF. Closed without printing, or after a preview alone, nothing was printed.
+bool ShowPrintForm(TrpReport& report, QDialog& form);

@@ -4,6 +4,8 @@
 //       KIND testpoints  the calculation results of the test points (--all-points: of every
 //                        port of every device); the project is calculated first
 //       KIND bom         the bill of materials with prices (--no-prices, --long-descriptions)
+//       --dialog         the print form itself, shown with those options: its "Stampa..."
+//                        prints into the file, closed without printing nothing is written
 //       --dump OUT.txt   the report's pages as the dump device writes them, every text of the
 //                        run (the PDF's too) measured with fixed metrics (the goldens of the
 //                        tests)
@@ -29,6 +31,7 @@
 #include "ReportForms.h"
 #include "ValuteNazioni.h"
 
+#include <QDialog>
 #include <QFileInfo>
 #include <map>
 #include <optional>
@@ -85,7 +88,7 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
     TPrintEnvironment environment(printers, nullptr, nullptr);
     environment.UserData = PrintUserDataOf(&opened.Environment.Settings());
     const TListNazione nations;
-    if (const TLibreria* main = opened.Libraries.GetMainLibrary()) environment.Nation = nations.FindByCode(main->Nation);
+    environment.TakeNationOf(opened.Libraries, nations);
     TPrintJob job{request, opened, environment, out, err};
     return kind.Fn(job);
 }
@@ -152,4 +155,16 @@ int PrintToPdf(TPrintJob& job, TrpReport& report, const std::function<bool()>& p
         return -1;
     }
     return report.AbsolutePageCount();
+}
+
+bool ShowPrintForm(TrpReport& report, QDialog& form) {
+    bool printed = false;
+    const std::function<void(TrpProducer*)> previous = report.OnPrintingComplete;
+    report.OnPrintingComplete = [&printed, &previous](TrpProducer* producer) {
+        if (producer->DeviceType() != QLatin1String("Screen")) printed = true;
+        if (previous) previous(producer);
+    };
+    form.exec();
+    report.OnPrintingComplete = previous;
+    return printed;
 }

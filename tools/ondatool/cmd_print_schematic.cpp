@@ -43,10 +43,9 @@ int Schematic(TPrintJob& job) {
     const int pages = PrintToPdf(job, report, [&] {
         if (dialog) {
             Tfm_stampa_schema form(print);
-            form.exec();
-        } else {
-            print.Print();
+            return ShowPrintForm(report, form);
         }
+        print.Print();
         return !print.Pieces().empty();
     });
     if (pages < 0) return 1;

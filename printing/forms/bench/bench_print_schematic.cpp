@@ -1,90 +1,130 @@
-// The speed of the schematic print: 20 sheets, each a picture of 500 devices (a symbol, two
-// port circles, a label and the cable to the next one) recorded at the PDF's resolution, laid
-// out on their pages with the title block and printed into a PDF file (target: under 5 s).
+// The speed of the schematic print: a project of 20 sheets of 500 devices each, built over the
+// shipped catalogue from a network description as `ondatool calc` reads one (a terrestrial
+// source feeding a chain of 2-way taps with an outlet on each way, closed by a terminator), its
+// sheets drawn off-screen as the tool opens a project. Timed: the print as the tool runs it
+// without the print dialog - the model prepares its pieces for the report's printer, the
+// project records each sheet's picture at the PDF's resolution (symbols, port circles, labels,
+// cable paths) through SheetPictures, and the report prints them with the title block into a
+// PDF file (target: under 5 s). Arg 1: with the calculation's values on the ports, the project
+// calculated for the print.
+
 #include "BenchKit.h"
 #include "DialoghiProgetto.h"
 #include "FakePrinterList.h"
-#include "JITPipeline.h"
-#include "MetafileCanvas.h"
+#include "GeneratedBuilding.h"
+#include "HeadlessRun.h"
+#include "Libreria.h"
 #include "PrintEnvironment.h"
 #include "Printer.h"
-#include "PrinterDevice.h"
-#include "Publisher.h"
 #include "Report.h"
 #include "StampaSchemaModel.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
 #include <memory>
+#include <string>
 
 namespace {
 
-// A sheet of 297 x 210 mm with 500 devices in 20 rows, recorded at scale times 96 pixels an inch.
-std::unique_ptr<TMetafile> SheetOfDevices(double scale) {
-    const auto px = [scale](double mm) { return int(mm * scale * 96 / 25.4); };
-    auto picture = std::make_unique<TMetafile>();
-    {
-        TMetafileCanvas canvas(*picture, px(297), px(210));
-        for (int device = 0; device < 500; ++device) {
-            const double x = 8 + (device % 25) * 11.3, y = 8 + (device / 25) * 10;
-            canvas.Rectangle(px(x), px(y), px(x + 6), px(y + 5));
-            canvas.Ellipse(px(x - 1), px(y + 2), px(x + 1), px(y + 4));
-            canvas.Ellipse(px(x + 5), px(y + 2), px(x + 7), px(y + 4));
-            canvas.Line(px(x + 7), px(y + 3), px(x + 10.3), px(y + 3));
-            canvas.TextOut(px(x), px(y + 5.5), QStringLiteral("D%1").arg(device + 1));
+constexpr int Sheets = 20;
+constexpr int DevicesPerSheet = 500;
+
+// The surroundings of the program, the shipped libraries and the drawn project; error tells
+// what failed.
+struct TSchematicWorld {
+    TSchematicWorld() {
+        const TStartupLibraries loaded = LoadStartupLibraries(Libraries, QStringLiteral(ONDA_BENCH_DATA_DIR),
+                                                              Environment.Currencies(), nullptr);
+        if (loaded.Terminate) {
+            Error = "the shipped libraries cannot be loaded";
+            return;
+        }
+        Project = NewDrawnProject(Libraries, Host);
+        try {
+            BuildNetwork(*Project, Environment.Settings(),
+                         building::Description(Sheets * DevicesPerSheet, DevicesPerSheet));
+        } catch (const EOndaError& e) {
+            Error = e.Message().toStdString();
         }
     }
-    picture->SetMMWidth(29700);
-    picture->SetMMHeight(21000);
-    return picture;
+
+    THeadlessEnvironment Environment;
+    TListLibrerie Libraries;
+    TDrawnSheetsHost Host;
+    std::unique_ptr<TProgettoFile> Project;
+    std::string Error;
+};
+
+TSchematicWorld& World() {
+    static std::unique_ptr<QGuiApplication> application;
+    static std::unique_ptr<TSchematicWorld> world;
+    if (!world) {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "printforms_bench";
+            static char* argv[] = {name, nullptr};
+            application = std::make_unique<QGuiApplication>(argc, argv);
+        }
+        world = std::make_unique<TSchematicWorld>();
+        BenchKit::RunAtEnd([] {
+            world.reset();
+            application.reset();
+        });
+    }
+    return *world;
 }
 
 void BM_Schematic20SheetsOf500DevicesToPdf(benchmark::State& state) {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "printforms_bench";
-        static char* argv[] = {name, nullptr};
-        auto* app = new QGuiApplication(argc, argv);
-        BenchKit::RunAtEnd([app] { delete app; });
+    TSchematicWorld& world = World();
+    if (!world.Error.empty()) {
+        state.SkipWithError(world.Error.c_str());
+        return;
     }
+    TProgettoFile& project = *world.Project;
     const std::unique_ptr<TFakePrinterList> printers = OnePrinter({PaperA4});
     QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("schema.pdf"));
     TPrintForm contract;
-    contract.SheetPictures = [](const TSheetPictureOptions&, double scale) {
-        std::vector<TSheetPicture> sheets;
-        for (int sheet = 0; sheet < 20; ++sheet) {
-            TSheetPicture picture;
-            picture.Name = QStringLiteral("Foglio%1").arg(sheet + 1);
-            picture.Width = 2970;
-            picture.Height = 2100;
-            picture.Picture = SheetOfDevices(scale);
-            sheets.push_back(std::move(picture));
-        }
-        return sheets;
+    contract.Form = FormNames::StampaSchema;
+    contract.Project = &project;
+    contract.SheetPictures = [&project](const TSheetPictureOptions& options, double scale) {
+        return project.SheetPictures(options, scale);
     };
     int pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The project's results are stale again, so that every print with values calculates.
+        project.SetResultsInvalid(true);
         TPrintEnvironment environment(*printers, nullptr, nullptr);
-        TStampaSchemaModel print(contract, environment);
-        print.ReportSchema().PrinterSetup().SetOrientation(TPrinterOrientation::poLandscape);
-        TrpPrinterDevice device(std::make_unique<TrpPrinter>(*printers));
-        device.Printer().OutputFileName = dir.filePath(QStringLiteral("schema.pdf"));
-        pages = 0;
-        device.OnPageReceive = [&pages](TrpDevice* receiver, TrpPage&) {
-            if (receiver->IsRequestedPage() && !receiver->IsMessagePage()) ++pages;
-        };
+        auto print = std::make_unique<TStampaSchemaModel>(contract, environment);
+        print->ckNodiCalcolo = state.range(0) != 0;
+        TrpReport& report = print->ReportSchema();
+        report.ShowPrintDialog = false;
+        report.SetDeviceType(QStringLiteral("Printer"));
+        report.PrinterSetup().SetOutputFileName(pdf);
+        const size_t messages = world.Environment.Messages.Shown().size();
         state.ResumeTiming();
-        print.BuildPieces(double(PdfPixelsPerInch) / 96);
-        device.SetPublisher(&print.ReportSchema().Publisher());
-        device.RequestPages();
+        print->Print();
         state.PauseTiming();
-        device.SetPublisher(nullptr);
+        pages = report.AbsolutePageCount();
+        if (print->Pieces().size() != Sheets || !QFileInfo::exists(pdf))
+            state.SkipWithError("the sheets were not printed");
+        // A failed calculation would have printed the sheets without values after a message.
+        if (world.Environment.Messages.Shown().size() != messages)
+            state.SkipWithError("the print showed a message");
+        // Freeing the report and its pieces is not printing.
+        print.reset();
+        QFile::remove(pdf);
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
+    state.counters["devices"] = double(project.GetAllDevices().size());
+    state.counters["cables"] = double(project.GetAllCables().size());
+    BenchKit::ReportPeakMemory(state);
 }
-BENCHMARK(BM_Schematic20SheetsOf500DevicesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Schematic20SheetsOf500DevicesToPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

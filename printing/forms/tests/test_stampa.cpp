@@ -2,10 +2,17 @@
 // the object shown for a node, and the printer box with the printer's properties confirmed or
 // cancelled.
 
+#include "EngineTexts.h"
 #include "PrintFormsKit.h"
 #include "StampaModel.h"
+#include "TestPointPrint.h"
+#include "ValuteNazioni.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace printkit;
@@ -38,6 +45,54 @@ TEST(Stampa, TheTreeListsGroupsDepthFirstThenSheetsAndFrozenCopiesOnlyWhenAsked)
     model.FillProjectTree(false);
     EXPECT_EQ(TreeRows(model),
               QStringList({"Impianto", "  Gruppo1", "    Sotto", "      Foglio3", "    Foglio1", "  Gruppo2"}));
+}
+
+// The program and the tool take the nation of the main library; a form made afterwards prints
+// in its language (where the engine's texts of that language are installed). Without a main
+// library, or with a nation the list lacks, the reports keep their own language.
+TEST(Stampa, TheReportsSpeakTheLanguageOfTheMainLibrarysNation) {
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    const bool hadModule = manager.Modules().contains(EngineModuleName());
+    const QTemporaryDir folder;
+    for (const char* extension : {"ita", "fra", "esp", "eng"}) {
+        QFile module(QDir(folder.path()).filePath(EngineModuleName() + u'.' + QLatin1String(extension)));
+        ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+        module.write("engine\t22\t\"Stampa\"\n");
+    }
+    manager.SetModuleFolder(folder.path());
+    manager.AddModule(EngineModuleName());
+    const auto restore = qScopeGuard([&] {
+        manager.SetLanguage(lgDefault);
+        if (!hadModule) manager.RemoveModule(EngineModuleName());
+        manager.SetModuleFolder(folderBefore);
+    });
+
+    const TListNazione nations;
+    TPrinterKit printer;
+    const TrpLanguageType own = TTestPointPrint(printer.Environment).Report().Language();
+    struct TCase {
+        const char* Nation;
+        bool Main;
+        const char* Taken; // nullptr: none
+        TrpLanguageType Language;
+    };
+    for (const TCase& c : {TCase{"ITA", true, "ITA", lgItalian}, TCase{"FRA", true, "FRA", lgFrench},
+                           TCase{"ESP", true, "ESP", lgSpanish}, TCase{"DE", true, "DE", lgEnglish},
+                           TCase{"XX", true, nullptr, own}, TCase{"FRA", false, nullptr, own}}) {
+        TListLibrerie libraries;
+        auto library = std::make_unique<TLibreria>();
+        library->Nation = QLatin1String(c.Nation);
+        library->IsMainCatalogue = c.Main;
+        libraries.Add(std::move(library));
+        printer.Environment.Nation = nations.Item(0); // a nation taken before
+        printer.Environment.TakeNationOf(libraries, nations);
+        if (c.Taken)
+            EXPECT_EQ(printer.Environment.Nation ? printer.Environment.Nation->Code : QString(), QLatin1String(c.Taken));
+        else
+            EXPECT_EQ(printer.Environment.Nation, nullptr) << c.Nation;
+        EXPECT_EQ(TTestPointPrint(printer.Environment).Report().Language(), c.Language) << c.Nation;
+    }
 }
 
 TEST(Stampa, AProjectWithoutGroupsHasItsRootOnlyShownInTheSelectionBox) {

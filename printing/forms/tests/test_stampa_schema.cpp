@@ -283,6 +283,9 @@ TEST_F(StampaSchema, TheConfirmedPrintDialogPreparesThePiecesForItsPrinterAndThe
     const QString pdf = folder.filePath(QStringLiteral("schema.pdf"));
     Printer.Printer.GetPrinterSetup().SetOutputFileName(pdf);
     TStampaSchemaModel& model = Model();
+    // The printer writes the file, as the tool has it: a dialog offering a file of its own
+    // would send the confirmed print to the (test) printer.
+    model.ReportSchema().AllowPrintToFile = false;
     int closes = 0;
     model.OnClose = [&] { ++closes; };
 

@@ -49,13 +49,17 @@ inline QJsonArray SourceChannels() {
 }
 
 // One sheet of about deviceCount devices: the source, taps each with two outlets, a terminator;
-// laid out row by row in cells of 120 x 100 on the A4 landscape page.
+// laid out row by row in cells of 120 x 100 on the A4 landscape page, 24 to a row (the page
+// holds 20 rows: more than 480 devices go 25 to a row in cells 116 wide).
 inline QJsonObject Sheet(int number, int deviceCount) {
     QJsonArray devices;
     QJsonArray cables;
-    auto place = [&devices](const QString& id, const QString& code) {
+    const int columns = deviceCount > 480 ? 25 : 24;
+    const int cellWidth = deviceCount > 480 ? 116 : 120;
+    auto place = [&devices, columns, cellWidth](const QString& id, const QString& code) {
         const int cell = static_cast<int>(devices.size());
-        QJsonObject device = Device(id, code, 20 + 120 * (cell % 24), 20 + 100 * (cell / 24));
+        QJsonObject device =
+            Device(id, code, 20 + cellWidth * (cell % columns), 20 + 100 * (cell / columns));
         devices.append(device);
         return device;
     };
@@ -83,10 +87,11 @@ inline QJsonObject Sheet(int number, int deviceCount) {
     return {{"name", QStringLiteral("Scala %1").arg(number)}, {"devices", devices}, {"cables", cables}};
 }
 
-inline QJsonObject Description(int deviceCount) {
+// About deviceCount devices on sheets of up to perSheet devices each.
+inline QJsonObject Description(int deviceCount, int perSheet = DevicesPerSheet) {
     QJsonArray sheets;
-    for (int s = 0; s * DevicesPerSheet < deviceCount; ++s)
-        sheets.append(Sheet(s + 1, std::min(DevicesPerSheet, deviceCount - s * DevicesPerSheet)));
+    for (int s = 0; s * perSheet < deviceCount; ++s)
+        sheets.append(Sheet(s + 1, std::min(perSheet, deviceCount - s * perSheet)));
     return {{"name", QStringLiteral("Edificio")}, {"sheets", sheets}};
 }
 

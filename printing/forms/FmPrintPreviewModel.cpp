@@ -3,6 +3,7 @@
 #include "Impostazioni.h"
 #include "Localizzazione.h"
 #include "Page.h"
+#include "Producer.h"
 #include "Viewer.h"
 
 #include <QtGlobal>
@@ -68,8 +69,23 @@ void TFmPrintPreviewModel::Closed() {
     FSettings->PrintPreviewZoom = FViewer.ZoomPercentage();
 }
 
+void TFmPrintPreviewModel::Start(const std::function<void()>& start) {
+    if (!start) return;
+    ++FStartDepth;
+    struct TEnd {
+        int& Depth;
+        ~TEnd() { --Depth; }
+    } end{FStartDepth};
+    start();
+}
+
+bool TFmPrintPreviewModel::Making() const {
+    const TrpProducer* report = FViewer.Report();
+    return FStartDepth > 0 || FViewer.Busy() || (report && report->Printing);
+}
+
 bool TFmPrintPreviewModel::CloseQuery() {
-    if (!FViewer.Busy()) return true;
+    if (!Making()) return true;
     FCloseWhenIdle = true;
     // The viewer's cancel reports its state, which may ask to close again.
     if (FCancelling) return false;

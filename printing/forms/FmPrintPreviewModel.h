@@ -32,8 +32,13 @@ public:
     void Show(bool showsAutoSearch);
     // Keeps the zoom for the next preview.
     void Closed();
+    // Runs the making of the first pages (the producer's start), counted as making.
+    void Start(const std::function<void()>& start);
+    // Pages are being made: by the start, by the viewer, or by the viewer's report.
+    bool Making() const;
     // A close asked for (the close button, Escape, the title bar): false while pages are made,
-    // which are cancelled instead; the window closes when they have stopped (OnClose).
+    // which are cancelled instead; the window closes when they have stopped (OnClose, or the
+    // view asking again from its event loop).
     bool CloseQuery();
     std::function<void()> OnClose;
     // The form's cancel handler, run when a close cancels the pages being made.
@@ -115,4 +120,5 @@ private:
     bool FFirstEnabled = false, FLastEnabled = false;
     bool FCloseWhenIdle = false;
     bool FCancelling = false;
+    int FStartDepth = 0;
 };

@@ -262,14 +262,7 @@ void Tfm_PrintPreview::Show() {
 void Tfm_PrintPreview::ShowModalAndStart(std::function<void()> start) {
     setWindowModality(Qt::ApplicationModal);
     AttachReport();
-    if (start) {
-        ++FStartDepth;
-        struct TEnd {
-            int& Depth;
-            ~TEnd() { --Depth; }
-        } end{FStartDepth};
-        start();
-    }
+    FModel->Start(start);
     if (FOpen) {
         QEventLoop loop;
         FLoop = &loop;
@@ -281,20 +274,10 @@ void Tfm_PrintPreview::ShowModalAndStart(std::function<void()> start) {
 
 // ---- closing
 
-bool Tfm_PrintPreview::Making() const {
-    const TrpViewer& viewer = FViewerWidget->Viewer();
-    return FStartDepth > 0 || viewer.Busy() || (Report && Report->Printing);
-}
-
 void Tfm_PrintPreview::closeEvent(QCloseEvent* event) {
     if (!FCloseNow) {
         // Pages being made are cancelled; the window closes once they have stopped.
         if (!FModel->CloseQuery()) {
-            event->ignore();
-            return;
-        }
-        if (Making()) {
-            DoCancel();
             CloseFromEventLoop();
             event->ignore();
             return;
@@ -322,10 +305,10 @@ void Tfm_PrintPreview::FormClose() {
 void Tfm_PrintPreview::CloseFromEventLoop() {
     if (FCloseQueued) return;
     FCloseQueued = true;
-    QTimer::singleShot(Making() ? CloseRetryMs : 0, this, [this] {
+    QTimer::singleShot(FModel->Making() ? CloseRetryMs : 0, this, [this] {
         FCloseQueued = false;
         if (!FOpen) return;
-        if (Making()) {
+        if (FModel->Making()) {
             CloseFromEventLoop();
             return;
         }

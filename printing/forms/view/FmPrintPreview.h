@@ -62,7 +62,6 @@ private:
     // Asked by the model once closing may happen; runs from the event loop.
     void CloseFromEventLoop();
     // Whether pages are being made anywhere (the start, the viewer, the report).
-    bool Making() const;
     void ShowState();
     void WheelTurned(int delta);
 
@@ -89,7 +88,6 @@ private:
     QLabel* FStatus = nullptr;
     QString FShownPage, FShownPercent;
     QEventLoop* FLoop = nullptr;
-    int FStartDepth = 0;
     int FWheelDelta = 0;
     bool FOpen = false;
     bool FCloseNow = false;

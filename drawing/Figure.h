@@ -99,6 +99,10 @@ struct TFontStyle {
     friend bool operator==(const TFontStyle&, const TFontStyle&) = default;
 };
 
+// The part of a figure that a layer above the drawing core gives it (a schematic item of a
+// sheet); the core only hands it on.
+class TSchematicItem;
+
 class TFigure : public TOndaObject {
 public:
     TFigure(TLayer* layer, bool finished, TDrawingHost* drawing);
@@ -172,6 +176,10 @@ public:
     // False for a figure that has no place of its own and moves only with the figures its
     // ends are bound to (MoveBy then does nothing).
     virtual bool MovesByItself() const { return true; }
+    // The schematic item this figure also is, or nullptr: the way to it that needs no
+    // cross-cast, taken where the calculation walks every cable and port.
+    virtual TSchematicItem* SchematicItem() { return nullptr; }
+    const TSchematicItem* SchematicItem() const { return const_cast<TFigure*>(this)->SchematicItem(); }
     virtual void RotateBy(int32_t angle, TPoint centre);
     virtual void MirrorAbout(TPoint p1, TPoint p2);
     virtual void SetStyleValue(int32_t kind, int32_t value);

@@ -79,6 +79,7 @@ public:
 
     // ---- links
     TFigure& Figure() override { return *this; }
+    TSchematicItem* SchematicItem() override { return this; }
     void Redraw() override;
     TDispositivo* Device() const override { return FDevice; }
     void SetDevice(TDispositivo* device) override { FDevice = device; }
@@ -158,6 +159,7 @@ public:
 
     // ---- links
     TFigure& Figure() override { return *this; }
+    TSchematicItem* SchematicItem() override { return this; }
     void Redraw() override;
     TPuntoContatto* Port() const override { return FPort; }
     void SetPort(TPuntoContatto* port) override { FPort = port; }

@@ -93,6 +93,7 @@ public:
 
     // ---- TNodeFigure
     TFigure& Figure() override { return *this; }
+    TSchematicItem* SchematicItem() override { return this; }
     void Redraw() override;
     TCavo* Cable() const override { return FCable; }
     void SetCable(TCavo* cable) override { FCable = cable; }
@@ -167,6 +168,7 @@ public:
 
     // ---- TSegmentFigure
     TFigure& Figure() override { return *this; }
+    TSchematicItem* SchematicItem() override { return this; }
     void Redraw() override;
     TCavo* Cable() const override { return FCable; }
     void SetCable(TCavo* cable) override { FCable = cable; }

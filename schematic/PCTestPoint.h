@@ -50,6 +50,7 @@ public:
 
     // ---- as the test point sees it
     TFigure& Figure() override { return *this; }
+    TSchematicItem* SchematicItem() override { return this; }
     void Redraw() override;
     TTestPoint* TestPoint() const override { return FTestPoint; }
     void SetTestPoint(TTestPoint* testPoint) override { FTestPoint = testPoint; }

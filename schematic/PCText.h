@@ -70,6 +70,7 @@ public:
 
     // ---- as the label sees it
     TFigure& Figure() override { return *this; }
+    TSchematicItem* SchematicItem() override { return this; }
     void Redraw() override;
     TEtichetta* Label() const override { return FLabel; }
     void SetLabel(TEtichetta* label) override { FLabel = label; }

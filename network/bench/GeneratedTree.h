@@ -63,9 +63,11 @@ inline std::unique_ptr<TKitNetwork> BuildTree(int deviceCount, const TRiserInser
 }
 
 // The calculation benchmarks of a tree that build makes, two ways. Cold: every iteration
-// calculates a freshly built network once (the first Calculate of a project; building and
-// freeing it are not timed). Warm: one network recalculated again and again. Both report the
-// process's peak resident size so far; run one size alone (--benchmark_filter) for its own peak.
+// calculates a freshly built network once, as the first Calculate of a project in a fresh
+// process: the channel memory the network before it freed goes back to the system first, so
+// that every size pays its own first touch (building and freeing are not timed). Warm: one
+// network recalculated again and again. Both report the process's peak resident size so far;
+// run one size alone (--benchmark_filter) for its own peak.
 using TTreeBuilder = std::function<std::unique_ptr<TKitNetwork>(int deviceCount)>;
 
 inline void ReportTree(benchmark::State& state, const TKitNetwork& net) {
@@ -79,6 +81,7 @@ inline void CalculateCold(benchmark::State& state, const TTreeBuilder& build) {
     for (auto _ : state) {
         state.PauseTiming();
         net.reset();
+        ChannelArrays::ReleaseUnused();
         net = build(static_cast<int>(state.range(0)));
         TCalcoloDistribuzione driver(net->Project);
         driver.SetInteractive(false);

@@ -104,34 +104,43 @@ double TListFrequenze::GetValueAt(double f) const {
 // ---- TFrequencyLookup
 
 TFrequencyLookup::TFrequencyLookup(const TListFrequenze& table) {
-    FSteps.reserve(static_cast<size_t>(table.Count()));
+    const size_t points = static_cast<size_t>(std::max(table.Count(), 0));
+    TStep* steps = FInline;
+    if (points > InlineSteps) {
+        FLonger.resize(points);
+        steps = FLonger.data();
+    }
+    size_t count = 0;
     for (int i = 0; i < table.Count(); ++i) {
         const TDBFrequenza& p = table.Item(i);
-        if (!std::isnan(p.Frequency)) FSteps.push_back({p.Frequency, p.Value, 0.0, false});
+        if (!std::isnan(p.Frequency)) steps[count++] = {p.Frequency, p.Value, 0.0, false};
     }
     // Points of one frequency keep their table order; the first of them stands for them all.
     const auto below = [](const TStep& a, const TStep& b) { return a.Frequency < b.Frequency; };
-    if (!std::is_sorted(FSteps.begin(), FSteps.end(), below))
-        std::stable_sort(FSteps.begin(), FSteps.end(), below);
-    FSteps.erase(std::unique(FSteps.begin(), FSteps.end(),
-                             [](const TStep& a, const TStep& b) { return a.Frequency == b.Frequency; }),
-                 FSteps.end());
-    for (size_t i = 0; i + 1 < FSteps.size(); ++i) {
-        TStep& step = FSteps[i];
-        const TStep& next = FSteps[i + 1];
+    if (!std::is_sorted(steps, steps + count, below)) std::stable_sort(steps, steps + count, below);
+    count = static_cast<size_t>(
+        std::unique(steps, steps + count, [](const TStep& a, const TStep& b) { return a.Frequency == b.Frequency; }) -
+        steps);
+    for (size_t i = 0; i + 1 < count; ++i) {
+        TStep& step = steps[i];
+        const TStep& next = steps[i + 1];
         const std::optional<double> slope = Slope(step.Frequency, step.Value, next.Frequency, next.Value);
         step.Interpolates = slope.has_value();
         step.Slope = slope.value_or(0.0);
     }
+    FSteps = steps;
+    FCount = count;
 }
 
 double TFrequencyLookup::ValueAt(double f) const {
     if (std::isnan(f)) return 0.0;
-    // Tables hold a handful of points: a walk over them beats a binary search.
-    const size_t count = FSteps.size();
-    size_t above = 0;
+    // Tables hold a handful of points: a walk over them beats a binary search. It starts where
+    // the last answer was found when every step before that lies below f.
+    const size_t count = FCount;
+    size_t above = FLast > 0 && FSteps[FLast - 1].Frequency < f ? FLast : 0;
     while (above < count && FSteps[above].Frequency < f)
         ++above;
+    FLast = above;
     if (above < count && FSteps[above].Frequency == f) return FSteps[above].Value;
     if (above == 0 || above == count) return 0.0;
     const TStep& below = FSteps[above - 1];

@@ -75,7 +75,10 @@ private:
 class TFrequencyLookup {
 public:
     explicit TFrequencyLookup(const TListFrequenze& table);
-    // Equals table.GetValueAt(f).
+    TFrequencyLookup(const TFrequencyLookup&) = delete;
+    TFrequencyLookup& operator=(const TFrequencyLookup&) = delete;
+    // Equals table.GetValueAt(f). Frequencies asked in ascending order (a list's channels) are
+    // answered without walking the table from its start again.
     double ValueAt(double f) const;
 
 private:
@@ -88,7 +91,15 @@ private:
         double Slope;
         bool Interpolates;
     };
-    std::vector<TStep> FSteps;
+    // A table of a device or a cable holds a handful of points: they stay inside the lookup,
+    // made once per device and calculation, and only a longer table takes memory of its own.
+    static constexpr size_t InlineSteps = 24;
+    TStep FInline[InlineSteps];
+    std::vector<TStep> FLonger;
+    const TStep* FSteps = FInline;
+    size_t FCount = 0;
+    // Where the last answer was found: every step before it lies below the frequency asked.
+    mutable size_t FLast = 0;
 };
 
 // A pass band: Low.Frequency <= f <= High.Frequency.

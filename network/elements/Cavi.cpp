@@ -21,7 +21,7 @@ const QString LinkToClass = QStringLiteral("TLinkTo");
 const QString LinkFromClass = QStringLiteral("TLinkFrom");
 
 TPuntoContatto* PortOf(const TFigure* figure) {
-    const auto* circle = dynamic_cast<const TPortFigure*>(figure);
+    const auto* circle = PortFigureOf(figure);
     return circle ? circle->Port() : nullptr;
 }
 

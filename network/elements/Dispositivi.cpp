@@ -118,7 +118,7 @@ int TDispositivo::CheckConnections(bool interactive) {
             }
             if (IsPlainOutputKind(port->Kind)) {
                 const TFigure* otherEnd = first ? cable.Path.back() : cable.Path.front();
-                if (otherEnd == circle || !dynamic_cast<const TPortFigure*>(otherEnd)) {
+                if (otherEnd == circle || !PortFigureOf(otherEnd)) {
                     ShowWarning(13, interactive);
                     return crError;
                 }

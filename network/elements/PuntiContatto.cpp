@@ -146,7 +146,7 @@ TFarEndRole TPuntoContatto::FarEndRole() const {
         otherEnd = cable->Path.back();
     else if (cable->Path.back() == own)
         otherEnd = cable->Path.front();
-    const TPortFigure* portFigure = dynamic_cast<const TPortFigure*>(otherEnd);
+    const TPortFigure* portFigure = PortFigureOf(otherEnd);
     if (!portFigure || !portFigure->Port()) return TFarEndRole::Undetermined;
     return portFigure->Port()->KindRole();
 }

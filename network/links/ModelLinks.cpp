@@ -8,6 +8,16 @@
 
 TListPuntatori* ListaPuntatori = nullptr;
 
+TPortFigure* PortFigureOf(TFigure* figure) {
+    if (!figure) return nullptr;
+    if (TSchematicItem* item = figure->SchematicItem()) return item->AsPortFigure();
+    return dynamic_cast<TPortFigure*>(figure);
+}
+
+const TPortFigure* PortFigureOf(const TFigure* figure) {
+    return PortFigureOf(const_cast<TFigure*>(figure));
+}
+
 std::unique_ptr<TDispositivo> TProjectLink::CreateInsertDevice() {
     return nullptr;
 }

@@ -90,6 +90,7 @@ enum TSheetAlignment : int {
 // port circle, and a device substitution puts another circle in the path.
 using TCablePath = std::vector<TFigure*>;
 
+class TPortFigure;
 class TSegmentFigure;
 
 // Common part of every schematic item.
@@ -100,6 +101,8 @@ public:
     virtual TFigure& Figure() = 0;
     // Redraws the figure through its drawing's engine in the normal mode; nothing without one.
     virtual void Redraw() = 0;
+    // The item as a port circle; nullptr for every other item.
+    virtual TPortFigure* AsPortFigure() { return nullptr; }
 };
 
 // TPCDispositivo: the symbol of a device, a group figure whose members draw the article.
@@ -123,6 +126,7 @@ public:
 // TPCPuntoContatto: the circle of a port. Its pen and fill are Figure()'s style values.
 class TPortFigure : public TSchematicItem {
 public:
+    TPortFigure* AsPortFigure() final { return this; }
     virtual TPuntoContatto* Port() const = 0;
     virtual void SetPort(TPuntoContatto* port) = 0;
     // The symbol of the device that owns the port.
@@ -137,6 +141,11 @@ public:
     // The cable segment joined to the circle (index into its joined lines), nullptr when none.
     virtual TSegmentFigure* GetJoinedSegment(int index) const = 0;
 };
+
+// The port circle a figure is, or nullptr. A figure that names its schematic item answers
+// without a cross-cast; any other one is asked through dynamic_cast.
+TPortFigure* PortFigureOf(TFigure* figure);
+const TPortFigure* PortFigureOf(const TFigure* figure);
 
 // TPCSegmento: a straight piece of a cable. Its line style is Figure()'s pen.
 class TSegmentFigure : public TSchematicItem {

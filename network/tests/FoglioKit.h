@@ -31,6 +31,7 @@ namespace sheetkit {
 // block's stored corner.
 class TKitTestPointFigure : public TFakeItem<TRectangle>, public TTestPointFigure {
 public:
+    TSchematicItem* SchematicItem() override { return this; }
     TKitTestPointFigure(const TParamTestPoint& params)
         : TFakeItem<TRectangle>(params.Left, params.Top, params.Left, params.Top, 1, psSolid, 0, bsClear, 0,
                                 nullptr, true, nullptr),

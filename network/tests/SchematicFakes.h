@@ -35,6 +35,7 @@ public:
 
 class TFakePortFigure : public TFakeItem<TCircle>, public TPortFigure {
 public:
+    TSchematicItem* SchematicItem() override { return this; }
     TFakePortFigure(int32_t x, int32_t y)
         : TFakeItem<TCircle>(x, y, 10, 1, psSolid, 0, bsSolid, 0, nullptr, true, nullptr) {
         SetUID(*this, NewUID());
@@ -64,6 +65,7 @@ private:
 
 class TFakeSegment : public TFakeItem<TLine>, public TSegmentFigure {
 public:
+    TSchematicItem* SchematicItem() override { return this; }
     TFakeSegment(TPoint a, TPoint b)
         : TFakeItem<TLine>(a.X, a.Y, b.X, b.Y, 1, psSolid, 0, rsNone, nullptr, true, nullptr) {
         SetUID(*this, NewUID());
@@ -92,6 +94,7 @@ private:
 
 class TFakeNode : public TFakeItem<TCircle>, public TNodeFigure {
 public:
+    TSchematicItem* SchematicItem() override { return this; }
     TFakeNode(int32_t x, int32_t y)
         : TFakeItem<TCircle>(x, y, 10, 1, psSolid, 0xFF0000, bsSolid, 0xFF0000, nullptr, true, nullptr) {
         SetUID(*this, NewUID());
@@ -116,6 +119,7 @@ private:
 // A text figure: a box of 10 units a character by the font's text height.
 class TFakeLabelFigure : public TFakeItem<TRectangle>, public TLabelFigure {
 public:
+    TSchematicItem* SchematicItem() override { return this; }
     TFakeLabelFigure(int32_t x, int32_t y, const TFontSpec& font, const QString& text)
         : TFakeItem<TRectangle>(x, y, x, y, 1, psSolid, 0, bsClear, 0, nullptr, true, nullptr), FText(text),
           FHeight(FontSizeToTextHeight(font.Size)) {
@@ -165,6 +169,7 @@ private:
 // it follow, its label.
 class TFakeSymbol : public TFakeItem<TRectangle>, public TDeviceSymbol {
 public:
+    TSchematicItem* SchematicItem() override { return this; }
     TFakeSymbol(TFakeDrawing& drawing, int32_t left, int32_t top, int32_t width, int32_t height)
         : TFakeItem<TRectangle>(left, top, left + width, top + height, 1, psSolid, 0, bsClear, 0, nullptr,
                                 true, nullptr),

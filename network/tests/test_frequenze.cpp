@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -70,7 +71,7 @@ TEST(ListFrequenze, GetValueAt) {
 TEST(FrequencyLookup, AnswersExactlyAsGetValueAt) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::pair<const char*, std::vector<std::pair<double, double>>> tables[] = {
+    std::vector<std::pair<const char*, std::vector<std::pair<double, double>>>> tables = {
         {"empty", {}},
         {"single point", {{100, 5}}},
         {"two points", {{40, 0.5}, {2400, 3.25}}},
@@ -92,24 +93,34 @@ TEST(FrequencyLookup, AnswersExactlyAsGetValueAt) {
           {1750, 11.1},
           {600, 5.1},
           {1450, 9.9}}},
+        {"more points than the lookup keeps in itself", {}},
     };
     // The same bits; any NaN stands for any other.
     const auto same = [](double a, double b) {
         return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
     };
+    // Sixty points from 2150 MHz down, every seventh one a repeat of its frequency.
+    for (int i = 0; i < 60; ++i)
+        tables.back().second.push_back({2150.0 - 35.0 * (i - i / 7), 0.5 * i});
     for (const auto& [name, points] : tables) {
         TListFrequenze table;
         for (const auto& [f, v] : points)
             table.Add(f, v);
-        const TFrequencyLookup lookup(table);
-        // Every point, just beside it, half way to every other point, and the far ends.
+        // Every point, just beside it, half way to every other point, and the far ends: in that
+        // order, then ascending as a list's channels ask, then descending.
         std::vector<double> probes = {nan, -inf, inf, 0.0, -0.0, 1, 40, 99999998.5, 99999999, 1e300};
         for (const auto& [f, v] : points)
             for (const auto& [g, w] : points)
                 probes.insert(probes.end(), {f, f - 0.5, f + 0.5, f + (g - f) / 2});
-        for (const double f : probes)
-            EXPECT_TRUE(same(lookup.ValueAt(f), table.GetValueAt(f)))
-                << name << " at " << f << ": " << lookup.ValueAt(f) << " for " << table.GetValueAt(f);
+        std::vector<double> ascending = probes;
+        std::sort(ascending.begin(), ascending.end());
+        std::vector<double> descending(ascending.rbegin(), ascending.rend());
+        for (const std::vector<double>* order : {&probes, &ascending, &descending}) {
+            const TFrequencyLookup lookup(table);
+            for (const double f : *order)
+                EXPECT_TRUE(same(lookup.ValueAt(f), table.GetValueAt(f)))
+                    << name << " at " << f << ": " << lookup.ValueAt(f) << " for " << table.GetValueAt(f);
+        }
     }
 }
 

@@ -25,6 +25,7 @@ public:
 
 class TFuzzCircle : public TCircle, public TUIDCarrier, public TPortFigure {
 public:
+    TSchematicItem* SchematicItem() override { return this; }
     TFuzzCircle(int32_t x, int32_t y, TLayer* layer, TDrawingHost* drawing)
         : TCircle(x, y, 12, 1, psSolid, clFreePort, bsHorizontal, clFreePort, layer, true, drawing) {}
     QString ClassName() const override { return QStringLiteral("TFuzzCircle"); }

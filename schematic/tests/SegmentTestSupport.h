@@ -28,6 +28,7 @@ inline void EnsureSegmentTestApp() {
 // A port circle of radius 12 (red, hatched) on layer 1, linked both ways with its port.
 class TTestPortCircle : public TCircle, public TUIDCarrier, public TPortFigure {
 public:
+    TSchematicItem* SchematicItem() override { return this; }
     TTestPortCircle(int32_t x, int32_t y, TLayer* layer, TDrawingHost* drawing)
         : TCircle(x, y, 12, 1, psSolid, clFreePort, bsHorizontal, clFreePort, layer, true, drawing) {
         SetUID(*this, NewUID());

@@ -334,6 +334,7 @@ TEST_F(LabelTextTest, TheLabelPopupEditsAndRealignsButNotALinksLabel) {
 // A cable segment for the path: a line that joins its ends.
 class TTestSegment : public TLine, public TSegmentFigure {
 public:
+    TSchematicItem* SchematicItem() override { return this; }
     TTestSegment(TFigure& from, TFigure& to, TPCDrawing& drawing)
         : TLine(from.GetPoint(1).X, from.GetPoint(1).Y, to.GetPoint(1).X, to.GetPoint(1).Y, 1, psSolid, 0,
                 rsNone, drawing.LayerAt(0), true, &drawing) {

@@ -164,8 +164,18 @@ bool TListCanaliTV::HasActiveIn(double lower, double upper) const {
 }
 
 void TListCanaliTV::UpdatePresence() {
-    HasTV = HasTVChannels();
-    HasSat = HasSatChannels();
+    // HasTVChannels and HasSatChannels in one walk over the channels.
+    bool tv = false;
+    bool sat = false;
+    for (const TCanaleTV& c : *this) {
+        if (!c.Active) continue;
+        const double f = c.CalcFrequency();
+        tv = tv || (TVLow <= f && f <= TVHigh);
+        sat = sat || (SatLow <= f && f <= SatHigh);
+        if (tv && sat) break;
+    }
+    HasTV = tv;
+    HasSat = sat;
 }
 
 double TListCanaliTV::MinLevelIn(double lower, double upper) const {

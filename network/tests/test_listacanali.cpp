@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -190,6 +192,25 @@ TEST(ListCanaliTV, PresenceAndExtremeLevels) {
     only.HasTV = only.HasSat = true;
     only.UpdatePresence();
     EXPECT_FALSE(only.HasTV || only.HasSat);
+}
+
+// The flags UpdatePresence sets agree with the range tests over every choice of channels at
+// and beside the edges of both ranges, active or not.
+TEST(ListCanaliTV, UpdatePresenceAgreesWithTheRangeTests) {
+    const std::pair<double, bool> probes[] = {{40.9, true},  {41, true},    {862, true},    {862.5, true},
+                                              {949.9, true}, {950, true},   {3000, true},   {3000.5, true},
+                                              {500, false},  {1200, false}};
+    constexpr int count = static_cast<int>(std::size(probes));
+    for (int subset = 0; subset < (1 << count); ++subset) {
+        TListCanaliTV l;
+        for (int i = 0; i < count; ++i)
+            if (subset & (1 << i)) AddChannel(l, probes[i].first, 70, TCanaleTV::ModPAL, probes[i].second);
+        l.HasTV = !l.HasTVChannels();
+        l.HasSat = !l.HasSatChannels();
+        l.UpdatePresence();
+        EXPECT_EQ(l.HasTV, l.HasTVChannels()) << subset;
+        EXPECT_EQ(l.HasSat, l.HasSatChannels()) << subset;
+    }
 }
 
 TEST(ListCanaliTV, SortByFrequency) {

@@ -62,12 +62,14 @@ inline std::unique_ptr<TKitNetwork> BuildTree(int deviceCount, const TRiserInser
     return net;
 }
 
-// The calculation benchmarks of a tree that build makes, two ways. Cold: every iteration
-// calculates a freshly built network once, as the first Calculate of a project in a fresh
-// process: the channel memory the network before it freed goes back to the system first, so
-// that every size pays its own first touch (building and freeing are not timed). Warm: one
-// network recalculated again and again. Both report the process's peak resident size so far;
-// run one size alone (--benchmark_filter) for its own peak.
+// The calculation benchmarks of a tree that build makes, three ways. First: the first Calculate
+// of a fresh process, whose channel arrays take memory the process never held (one iteration,
+// run before anything else). Cold: every iteration calculates a freshly built network once, as
+// the first Calculate of a project opened after another one: the process already holds the
+// memory of a network of that size (an untimed calculation before the first iteration), so
+// that every size is measured alike. Warm: one network recalculated again and again. Building
+// and freeing are never timed. All report the process's peak resident size so far; run one
+// size alone (--benchmark_filter) for its own peak.
 using TTreeBuilder = std::function<std::unique_ptr<TKitNetwork>(int deviceCount)>;
 
 inline void ReportTree(benchmark::State& state, const TKitNetwork& net) {
@@ -76,12 +78,21 @@ inline void ReportTree(benchmark::State& state, const TKitNetwork& net) {
     BenchKit::ReportPeakMemory(state);
 }
 
-inline void CalculateCold(benchmark::State& state, const TTreeBuilder& build) {
+inline bool CalculateOnce(TKitNetwork& net) {
+    TCalcoloDistribuzione driver(net.Project);
+    driver.SetInteractive(false);
+    return driver.Calculate();
+}
+
+inline void CalculateFresh(benchmark::State& state, const TTreeBuilder& build, bool memoryHeld) {
     std::unique_ptr<TKitNetwork> net;
+    if (memoryHeld) {
+        net = build(static_cast<int>(state.range(0)));
+        if (!CalculateOnce(*net)) state.SkipWithError("the calculation failed");
+    }
     for (auto _ : state) {
         state.PauseTiming();
         net.reset();
-        ChannelArrays::ReleaseUnused();
         net = build(static_cast<int>(state.range(0)));
         TCalcoloDistribuzione driver(net->Project);
         driver.SetInteractive(false);
@@ -89,6 +100,14 @@ inline void CalculateCold(benchmark::State& state, const TTreeBuilder& build) {
         if (!driver.Calculate()) state.SkipWithError("the calculation failed");
     }
     ReportTree(state, *net);
+}
+
+inline void CalculateFirst(benchmark::State& state, const TTreeBuilder& build) {
+    CalculateFresh(state, build, false);
+}
+
+inline void CalculateCold(benchmark::State& state, const TTreeBuilder& build) {
+    CalculateFresh(state, build, true);
 }
 
 inline void CalculateWarm(benchmark::State& state, const TTreeBuilder& build) {

@@ -17,10 +17,10 @@ std::unique_ptr<TKitNetwork> PlainTree(int deviceCount) {
 // before, where the later cold iterations reuse what the network before them freed. Registered
 // first, so that it is the first calculation also when every benchmark of the program runs.
 void BM_CalculateTreeFirst(benchmark::State& state) {
-    CalculateCold(state, &PlainTree);
+    CalculateFirst(state, &PlainTree);
 }
 
-// The first calculation of a freshly built network.
+// The first calculation of a freshly built network, in a process that held one before.
 void BM_CalculateTreeCold(benchmark::State& state) {
     CalculateCold(state, &PlainTree);
 }

@@ -12,6 +12,7 @@
 #include "FmMain.h"
 #include "FormRegistry.h"
 #include "Globals.h"
+#include "ProcessHeap.h"
 #include "PrintEnvironment.h"
 #include "Qmcad1.h"
 #include "QtUIServices.h"
@@ -31,6 +32,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Before anything else: this may start the program again with the heap in large pages.
+    ProcessHeap::UseLargePages(argv);
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);

@@ -56,6 +56,10 @@ TStartPlan PlanStart(const char* tunables, const char* mark, bool largePagesAvai
     return plan;
 }
 
+bool UnderValgrind(const char* preload) {
+    return preload && std::strstr(preload, "vgpreload") != nullptr;
+}
+
 bool Applies() {
     return GlibcOnLinux && !SanitizerHeap;
 }
@@ -68,7 +72,7 @@ bool LargePagesAvailable() {
 }
 
 void UseLargePages(char** argv) {
-    if (!Applies() || !argv || !argv[0]) return;
+    if (!Applies() || !argv || !argv[0] || UnderValgrind(std::getenv("LD_PRELOAD"))) return;
     const char* mark = std::getenv(RestartMark);
     const TStartPlan plan = PlanStart(std::getenv(TunablesVariable), mark, mark || LargePagesAvailable());
     if (plan.Restored) {

@@ -7,8 +7,9 @@
 // so that nothing it launches inherits the setting.
 //
 // Nothing is done where it cannot help or was decided already: another C library or system,
-// large pages switched off in the system, a sanitizer's heap, a GLIBC_TUNABLES that names the
-// setting (glibc.malloc.hugetlb=0 keeps the ordinary heap).
+// large pages switched off in the system, a sanitizer's heap, a program running under
+// valgrind (which cannot start it again), a GLIBC_TUNABLES that names the setting
+// (glibc.malloc.hugetlb=0 keeps the ordinary heap).
 
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct TStartPlan {
     std::optional<std::string> OriginalTunables;
 };
 TStartPlan PlanStart(const char* tunables, const char* mark, bool largePagesAvailable);
+
+// Whether LD_PRELOAD (nullptr: unset) shows the program running under valgrind.
+bool UnderValgrind(const char* preload);
 
 // Whether this build starts again at all: the GNU C library on Linux, without a sanitizer.
 bool Applies();

@@ -45,6 +45,14 @@ TEST(ProcessHeap, PlanStart) {
     }
 }
 
+TEST(ProcessHeap, UnderValgrind) {
+    EXPECT_FALSE(ProcessHeap::UnderValgrind(nullptr));
+    EXPECT_FALSE(ProcessHeap::UnderValgrind(""));
+    EXPECT_FALSE(ProcessHeap::UnderValgrind("/usr/lib/x86_64-linux-gnu/libheaptrack_preload.so"));
+    EXPECT_TRUE(ProcessHeap::UnderValgrind("/usr/libexec/valgrind/vgpreload_core-amd64-linux.so:"
+                                           "/usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so"));
+}
+
 // The probe started as the application starts, with GLIBC_TUNABLES as given (nullptr: unset):
 // its lines of output.
 QStringList RunProbe(const char* tunables) {

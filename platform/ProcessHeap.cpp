@@ -1,10 +1,10 @@
 #include "ProcessHeap.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #if defined(__linux__)
+#include <link.h>
 #include <unistd.h>
 #endif
 
@@ -56,8 +56,27 @@ TStartPlan PlanStart(const char* tunables, const char* mark, bool largePagesAvai
     return plan;
 }
 
-bool UnderValgrind(const char* preload) {
-    return preload && std::strstr(preload, "vgpreload") != nullptr;
+bool WatchedByTool(const char* preload, const std::vector<std::string>& loaded) {
+    // Blanks and colons separate the names; nothing else is no library.
+    for (const char* c = preload; c && *c; ++c)
+        if (*c != ' ' && *c != ':') return true;
+    for (const std::string& name : loaded)
+        if (name.find("libheaptrack") != std::string::npos) return true;
+    return false;
+}
+
+std::vector<std::string> LoadedObjects() {
+    std::vector<std::string> names;
+#if defined(__linux__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+#endif
+    return names;
 }
 
 bool Applies() {
@@ -72,7 +91,7 @@ bool LargePagesAvailable() {
 }
 
 void UseLargePages(char** argv) {
-    if (!Applies() || !argv || !argv[0] || UnderValgrind(std::getenv("LD_PRELOAD"))) return;
+    if (!Applies() || !argv || !argv[0] || WatchedByTool(std::getenv("LD_PRELOAD"), LoadedObjects())) return;
     const char* mark = std::getenv(RestartMark);
     const TStartPlan plan = PlanStart(std::getenv(TunablesVariable), mark, mark || LargePagesAvailable());
     if (plan.Restored) {

@@ -7,12 +7,13 @@
 // so that nothing it launches inherits the setting.
 //
 // Nothing is done where it cannot help or was decided already: another C library or system,
-// large pages switched off in the system, a sanitizer's heap, a program running under
-// valgrind (which cannot start it again), a GLIBC_TUNABLES that names the setting
-// (glibc.malloc.hugetlb=0 keeps the ordinary heap).
+// large pages switched off in the system, a sanitizer's heap, a program started with
+// preloaded libraries (valgrind, heaptrack and other tools that watch the process would lose
+// it), a GLIBC_TUNABLES that names the setting (glibc.malloc.hugetlb=0 keeps the ordinary heap).
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ProcessHeap {
 
@@ -35,8 +36,11 @@ struct TStartPlan {
 };
 TStartPlan PlanStart(const char* tunables, const char* mark, bool largePagesAvailable);
 
-// Whether LD_PRELOAD (nullptr: unset) shows the program running under valgrind.
-bool UnderValgrind(const char* preload);
+// Whether a tool watches the process: LD_PRELOAD (nullptr: unset) names libraries, or one of
+// the loaded objects (their names) is a heap profiler's that took itself out of LD_PRELOAD.
+bool WatchedByTool(const char* preload, const std::vector<std::string>& loaded);
+// The names of the objects loaded into this process.
+std::vector<std::string> LoadedObjects();
 
 // Whether this build starts again at all: the GNU C library on Linux, without a sanitizer.
 bool Applies();

@@ -119,7 +119,8 @@ TFrequencyLookup::TFrequencyLookup(const TListFrequenze& table) {
     const auto below = [](const TStep& a, const TStep& b) { return a.Frequency < b.Frequency; };
     if (!std::is_sorted(steps, steps + count, below)) std::stable_sort(steps, steps + count, below);
     count = static_cast<size_t>(
-        std::unique(steps, steps + count, [](const TStep& a, const TStep& b) { return a.Frequency == b.Frequency; }) -
+        std::unique(steps, steps + count,
+                    [](const TStep& a, const TStep& b) { return a.Frequency == b.Frequency; }) -
         steps);
     for (size_t i = 0; i + 1 < count; ++i) {
         TStep& step = steps[i];

@@ -197,8 +197,8 @@ TEST(ListCanaliTV, PresenceAndExtremeLevels) {
 // The flags UpdatePresence sets agree with the range tests over every choice of channels at
 // and beside the edges of both ranges, active or not.
 TEST(ListCanaliTV, UpdatePresenceAgreesWithTheRangeTests) {
-    const std::pair<double, bool> probes[] = {{40.9, true},  {41, true},    {862, true},    {862.5, true},
-                                              {949.9, true}, {950, true},   {3000, true},   {3000.5, true},
+    const std::pair<double, bool> probes[] = {{40.9, true},  {41, true},   {862, true},  {862.5, true},
+                                              {949.9, true}, {950, true},  {3000, true}, {3000.5, true},
                                               {500, false},  {1200, false}};
     constexpr int count = static_cast<int>(std::size(probes));
     for (int subset = 0; subset < (1 << count); ++subset) {

@@ -35,8 +35,10 @@ bool HeapAsksForLargePages() {
     std::string line;
     bool inHeap = false;
     while (std::getline(maps, line)) {
-        if (line.find(" [heap]") != std::string::npos) inHeap = true;
-        else if (inHeap && line.compare(0, 8, "VmFlags:") == 0) return line.find(" hg") != std::string::npos;
+        if (line.find(" [heap]") != std::string::npos)
+            inHeap = true;
+        else if (inHeap && line.compare(0, 8, "VmFlags:") == 0)
+            return line.find(" hg") != std::string::npos;
     }
     return false;
 }
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 20000; ++i)
         blocks.push_back(std::make_unique<char[]>(200));
     std::printf("started %s\n", StartedWith(ProcessHeap::RestartMark).c_str());
-    std::printf("now %s %s\n", Now(ProcessHeap::TunablesVariable).c_str(), Now(ProcessHeap::RestartMark).c_str());
+    std::printf("now %s %s\n", Now(ProcessHeap::TunablesVariable).c_str(),
+                Now(ProcessHeap::RestartMark).c_str());
     std::printf("large pages %s\n", HeapAsksForLargePages() ? "yes" : "no");
     std::printf("args");
     for (int i = 1; i < argc; ++i)

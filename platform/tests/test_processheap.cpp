@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,9 +28,11 @@ TEST(ProcessHeap, PlanStart) {
     const Case cases[] = {
         {"nothing set", nullptr, nullptr, true, true, "glibc.malloc.hugetlb=1", "-", false, std::nullopt},
         {"other tunables kept", "glibc.malloc.tcache_count=7", nullptr, true, true,
-         "glibc.malloc.tcache_count=7:glibc.malloc.hugetlb=1", "=glibc.malloc.tcache_count=7", false, std::nullopt},
+         "glibc.malloc.tcache_count=7:glibc.malloc.hugetlb=1", "=glibc.malloc.tcache_count=7", false,
+         std::nullopt},
         {"set but empty", "", nullptr, true, true, "glibc.malloc.hugetlb=1", "=", false, std::nullopt},
-        {"the user's own choice", "glibc.malloc.hugetlb=0", nullptr, true, false, "", "", false, std::nullopt},
+        {"the user's own choice", "glibc.malloc.hugetlb=0", nullptr, true, false, "", "", false,
+         std::nullopt},
         {"large pages switched off", nullptr, nullptr, false, false, "", "", false, std::nullopt},
         {"restarted, had none", "glibc.malloc.hugetlb=1", "-", true, false, "", "", true, std::nullopt},
         {"restarted, had some", "a=1:glibc.malloc.hugetlb=1", "=a=1", true, false, "", "", true, "a=1"},
@@ -45,12 +48,21 @@ TEST(ProcessHeap, PlanStart) {
     }
 }
 
-TEST(ProcessHeap, UnderValgrind) {
-    EXPECT_FALSE(ProcessHeap::UnderValgrind(nullptr));
-    EXPECT_FALSE(ProcessHeap::UnderValgrind(""));
-    EXPECT_FALSE(ProcessHeap::UnderValgrind("/usr/lib/x86_64-linux-gnu/libheaptrack_preload.so"));
-    EXPECT_TRUE(ProcessHeap::UnderValgrind("/usr/libexec/valgrind/vgpreload_core-amd64-linux.so:"
-                                           "/usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so"));
+TEST(ProcessHeap, WatchedByTool) {
+    const std::vector<std::string> plain = {"/lib/x86_64-linux-gnu/libQt6Core.so.6",
+                                            "/lib64/ld-linux-x86-64.so.2"};
+    std::vector<std::string> profiled = plain;
+    profiled.insert(profiled.begin(), "/usr/lib/heaptrack/libheaptrack_preload.so");
+    EXPECT_FALSE(ProcessHeap::WatchedByTool(nullptr, plain));
+    EXPECT_FALSE(ProcessHeap::WatchedByTool("", plain));
+    EXPECT_FALSE(ProcessHeap::WatchedByTool(" : ", plain));
+    EXPECT_TRUE(ProcessHeap::WatchedByTool("/usr/libexec/valgrind/vgpreload_core-amd64-linux.so:"
+                                           "/usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so",
+                                           plain));
+    // The heap profiler takes itself out of LD_PRELOAD once loaded.
+    EXPECT_TRUE(ProcessHeap::WatchedByTool(nullptr, profiled));
+    // The objects of this process are found (its own program and libraries).
+    EXPECT_FALSE(ProcessHeap::LoadedObjects().empty());
 }
 
 // The probe started as the application starts, with GLIBC_TUNABLES as given (nullptr: unset):
@@ -59,7 +71,8 @@ QStringList RunProbe(const char* tunables) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QString::fromLatin1(ProcessHeap::TunablesVariable));
     environment.remove(QString::fromLatin1(ProcessHeap::RestartMark));
-    if (tunables) environment.insert(QString::fromLatin1(ProcessHeap::TunablesVariable), QString::fromLatin1(tunables));
+    if (tunables)
+        environment.insert(QString::fromLatin1(ProcessHeap::TunablesVariable), QString::fromLatin1(tunables));
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(ONDA_PROCESSHEAP_PROBE), {QStringLiteral("one"), QStringLiteral("two words")});

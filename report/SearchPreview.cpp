@@ -225,6 +225,7 @@ void TrpCustomSearchPreview::LanguageChanged() {
     FControls.DoneHint = GetEngineMessage(FBusy ? 5 : 1049);
     if (FControls.EditText == GetEngineMessage(1069) || FControls.EditText.isEmpty())
         FControls.EditText = FSettings.DefaultString;
+    if (OnLanguageChange) OnLanguageChange();
     UpdateStatus();
 }
 

@@ -99,6 +99,8 @@ public:
     bool HighlightAfterSearch = true;
     // The controls' or busy state changed (the toolbar shows it).
     std::function<void()> OnControlsChange;
+    // The language changed: the toolbar takes its texts again.
+    std::function<void()> OnLanguageChange;
     // Shows an error of a search command (the application's message box by default).
     std::function<void(const QString&)> OnError;
 

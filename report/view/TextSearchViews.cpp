@@ -112,12 +112,14 @@ TrpTextSearchToolbar::TrpTextSearchToolbar(TrpCustomSearchPreview& preview, QWid
     FLayout->setSpacing(0);
     SetVertical(false);
     FPreview.OnControlsChange = [this] { UpdateControls(); };
+    FPreview.OnLanguageChange = [this] { ApplyTexts(); };
     ApplyTexts();
     UpdateControls();
 }
 
 TrpTextSearchToolbar::~TrpTextSearchToolbar() {
     FPreview.OnControlsChange = nullptr;
+    FPreview.OnLanguageChange = nullptr;
 }
 
 void TrpTextSearchToolbar::SetVertical(bool vertical) {

@@ -1,6 +1,7 @@
 // The text search's widgets: the find toolbar over a search preview of a report shown in a
 // viewer, and the settings dialog with its place kept in the INI file.
 
+#include "EngineTexts.h"
 #include "IniStorage.h"
 #include "ReportDialogs.h"
 #include "ReportEvents.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,6 +68,35 @@ TEST(TextSearchToolbar, EnterInTheFindBoxSearches) {
     EXPECT_EQ(f.Viewer.AbsolutePageNo(), 3);
     EXPECT_TRUE(f.Bar.PanelText(1).startsWith(QStringLiteral("Found 2 of 2")));
     EXPECT_TRUE(f.Child<QToolButton>("btnPrior")->isEnabled());
+}
+
+TEST(TextSearchToolbar, TakesItsTextsAgainWhenTheLanguageChanges) {
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    const QTemporaryDir folder;
+    QFile module(QDir(folder.path()).filePath(QStringLiteral("rpPrint.ita")));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("engine\t1072\t\"Trova\"\nengine\t1058\t\"Prima\"\nengine\t1063\t\"Maiuscole\"\n");
+    module.close();
+    manager.SetModuleFolder(folder.path());
+    manager.AddModule(EngineModuleName());
+
+    TToolbarFixture f;
+    QAction* caseSensitive =
+        f.Toolbar->OptionsMenu()->findChild<QAction*>(QStringLiteral("mniCaseSensitive"));
+    ASSERT_TRUE(caseSensitive);
+    EXPECT_EQ(f.Child<QPushButton>("btnFind")->text(), QStringLiteral("Find Text"));
+    ASSERT_TRUE(manager.SetLanguage(lgItalian));
+    f.Preview.LanguageChanged(); // as the preview passes it on
+    EXPECT_EQ(f.Child<QPushButton>("btnFind")->text(), QStringLiteral("Trova"));
+    EXPECT_EQ(f.Child<QToolButton>("btnFirst")->toolTip(), QStringLiteral("Prima"));
+    EXPECT_EQ(caseSensitive->text(), QStringLiteral("Maiuscole"));
+
+    manager.SetLanguage(lgDefault);
+    f.Preview.LanguageChanged();
+    EXPECT_EQ(f.Child<QPushButton>("btnFind")->text(), QStringLiteral("Find Text"));
+    manager.RemoveModule(EngineModuleName());
+    manager.SetModuleFolder(folderBefore);
 }
 
 TEST(TextSearchToolbar, ShowAllDisablesTheNavigation) {

@@ -179,7 +179,6 @@ public:
     // The schematic item this figure also is, or nullptr: the way to it that needs no
     // cross-cast, taken where the calculation walks every cable and port.
     virtual TSchematicItem* SchematicItem() { return nullptr; }
-    const TSchematicItem* SchematicItem() const { return const_cast<TFigure*>(this)->SchematicItem(); }
     virtual void RotateBy(int32_t angle, TPoint centre);
     virtual void MirrorAbout(TPoint p1, TPoint p2);
     virtual void SetStyleValue(int32_t kind, int32_t value);

@@ -1,7 +1,12 @@
 #include "ProcessHeap.h"
 
+#include "FileAccess.h"
+#include "OndaError.h"
+
+#include <QByteArray>
+#include <QString>
+
 #include <cstdlib>
-#include <fstream>
 
 #if defined(__linux__)
 #include <link.h>
@@ -84,10 +89,14 @@ bool Applies() {
 }
 
 bool LargePagesAvailable() {
-    std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    if (!file || !std::getline(file, modes)) return false;
-    return modes.find("[never]") == std::string::npos;
+    // One line naming the modes, the chosen one in brackets: "always [madvise] never".
+    QByteArray modes;
+    try {
+        modes = ReadWholeFile(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"), 4096);
+    } catch (const EOndaError&) {
+        return false;
+    }
+    return !modes.isEmpty() && !modes.contains("[never]");
 }
 
 void UseLargePages(char** argv) {

@@ -2,43 +2,41 @@
 // environment this process image was started with, the GLIBC_TUNABLES and mark it goes on with,
 // whether the heap asks for large pages once it has grown, and its arguments.
 
+#include "FileAccess.h"
 #include "ProcessHeap.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+// A file of the process's own, through the program's bounded read.
+QByteArray ProcFile(const char* path) {
+    return ReadWholeFile(QString::fromLatin1(path), 64 << 20);
+}
+
 std::string StartedWith(const std::string& name) {
-    std::ifstream file("/proc/self/environ", std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::string key = name + "=";
-    size_t at = 0;
-    while (at < all.size()) {
-        const size_t end = all.find('\0', at);
-        const std::string entry = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (entry.compare(0, key.size(), key) == 0) return "[" + entry.substr(key.size()) + "]";
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
+    const QByteArray key = QByteArray::fromStdString(name + "=");
+    for (const QByteArray& entry : ProcFile("/proc/self/environ").split('\0'))
+        if (entry.startsWith(key)) return "[" + entry.mid(key.size()).toStdString() + "]";
     return "(unset)";
 }
 
 // Whether the heap's mapping carries the large-page advice ("hg" among its flags).
 bool HeapAsksForLargePages() {
-    std::ifstream maps("/proc/self/smaps");
-    std::string line;
     bool inHeap = false;
-    while (std::getline(maps, line)) {
-        if (line.find(" [heap]") != std::string::npos)
+    for (const QByteArray& line : ProcFile("/proc/self/smaps").split('\n')) {
+        if (line.contains(" [heap]"))
             inHeap = true;
-        else if (inHeap && line.compare(0, 8, "VmFlags:") == 0)
-            return line.find(" hg") != std::string::npos;
+        else if (inHeap && line.startsWith("VmFlags:"))
+            return line.contains(" hg");
     }
     return false;
 }

@@ -89,10 +89,8 @@ void TMemoryStream::Clear() {
 
 void TMemoryStream::SetSize(int64_t size) {
     size = std::max<int64_t>(0, size);
-    if (size > FData.size())
-        FData.append(size - FData.size(), '\0');
-    else
-        FData.resize(size);
+    if (size > FData.size()) FData.append(size - FData.size(), '\0');
+    else FData.resize(size);
     FPosition = std::min<int64_t>(FPosition, FData.size());
 }
 

@@ -121,8 +121,12 @@ bool TProgettoFile::SaveToFile(const QString& fileName) {
     try {
         file->WriteBuffer(record.Memory(), record.Size());
         file->Commit();
+    } catch (const EOndaError& e) {
+        // The file and the system's cause (a full disk). The temporary file is dropped with the
+        // stream; the old file was never touched.
+        file.reset();
+        return fail(SaveFailureText(fileName, e.Message()));
     } catch (const std::exception&) {
-        // The temporary file is dropped with the stream; the old file was never touched.
         file.reset();
         return fail(QStringLiteral("Internal Error"));
     }

@@ -114,6 +114,12 @@ const std::vector<TWriterCase>& Writers() {
              return Args({"drawing", "new", p.In("new.pwd")});
          },
          {"new.pwd"}},
+        {"drawing cmd",
+         "",
+         [](const TPlace& p) {
+             return Args({"drawing", "cmd", p.In("lines.pwd"), "LINE 0,0,10,10"});
+         },
+         {"lines.pwd"}},
         {"drawing print",
          "",
          [](const TPlace& p) {
@@ -262,10 +268,13 @@ const std::map<QString, const char*>& NonWriters() {
         {"script dump", "prints a program"},
         {"script run", "runs a script (its output printed)"},
         {"script -e", "runs an expression (its output printed)"},
-        {"sheet-view", "shows a sheet in a window"},
+        {"sheet-view", "shows a sheet in a window, whose image the user saves through the drawing's own "
+                       "export (drawing export-bmp)"},
         {"stream-dump", "prints a tagged-field file"},
-        {"text", "prints texts"},
-        {"text vari", "prints texts"},
+        {"text cap", "prints a caption"},
+        {"text menu", "prints a menu text"},
+        {"text msg", "prints a message"},
+        {"text vari", "prints the values of a section"},
         {"update-check", "keeps the note in a temporary folder of its own, which goes with the command"},
         {"update-server", "serves pages"},
     };

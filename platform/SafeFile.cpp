@@ -41,10 +41,11 @@ QByteArray FolderOf(const QString& path) {
     return QFile::encodeName(QFileInfo(path).path());
 }
 
-// A name for the temporary file beside the target that no file has yet.
+// A name for the temporary file beside the target that no file has yet (the target's own name
+// cut where it would make the name too long for the file system).
 QByteArray TempNameFor(const QString& target) {
     const QFileInfo info(target);
-    return QFile::encodeName(info.path()) + "/." + QFile::encodeName(info.fileName()) + '.' +
+    return QFile::encodeName(info.path()) + "/." + QFile::encodeName(info.fileName()).left(200) + '.' +
            QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36) + ".part";
 }
 

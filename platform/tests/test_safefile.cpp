@@ -213,6 +213,17 @@ TEST_F(SafeFileTest, AWriteThroughASymbolicLinkReplacesTheFileItLeadsToAndKeepsT
     EXPECT_EQ(Bytes(real), QByteArray("new"));
 }
 
+TEST_F(SafeFileTest, AFileOfTheLongestNameTheSystemTakesIsWrittenToo) {
+    // Its temporary file beside it takes a shorter name.
+    const QString name = QString(251, u'n') + QStringLiteral(".qmx");
+    for (const bool unnamed : {true, false}) {
+        SetUnnamedTemporaryFiles(unnamed);
+        WriteWholeFile(Path(name), unnamed ? "unnamed" : "named");
+        EXPECT_EQ(Bytes(Path(name)), QByteArray(unnamed ? "unnamed" : "named"));
+        EXPECT_EQ(Entries(), QStringList({name}));
+    }
+}
+
 namespace {
 
 // In a child process with a mount namespace of its own (a user namespace where the system offers

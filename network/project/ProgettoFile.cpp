@@ -116,6 +116,7 @@ bool TProgettoFile::SaveToFile(const QString& fileName) {
     try {
         file = std::make_unique<TFileStream>(fileName, TFileStream::TMode::Create);
     } catch (const EOndaError& e) {
+        writing.Release();
         return fail(e.Message());
     }
     try {
@@ -123,11 +124,14 @@ bool TProgettoFile::SaveToFile(const QString& fileName) {
         file->Commit();
     } catch (const EOndaError& e) {
         // The file and the system's cause (a full disk). The temporary file is dropped with the
-        // stream; the old file was never touched.
+        // stream; the old file was never touched, and the project holds it again once the
+        // writer lets go of it.
         file.reset();
+        writing.Release();
         return fail(SaveFailureText(fileName, e.Message()));
     } catch (const std::exception&) {
         file.reset();
+        writing.Release();
         return fail(QStringLiteral("Internal Error"));
     }
     file.reset();

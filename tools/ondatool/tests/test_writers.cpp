@@ -426,7 +426,7 @@ TEST_F(WriterTest, EveryWriterOnAFullDiskLeavesItsFilesByteForByteAndNamesTheFil
             old[target] = Bytes(place.In(target));
         }
         const QStringList before = Entries(place.Folder);
-        for (const QString fault : {QStringLiteral("last-write"), QStringLiteral("fsync")}) {
+        for (const QString& fault : {QStringLiteral("last-write"), QStringLiteral("fsync")}) {
             SCOPED_TRACE(Text(fault));
             const TToolRun run = Run(c, place, fault);
             EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);

@@ -268,8 +268,9 @@ const std::map<QString, const char*>& NonWriters() {
         {"script dump", "prints a program"},
         {"script run", "runs a script (its output printed)"},
         {"script -e", "runs an expression (its output printed)"},
-        {"sheet-view", "shows a sheet in a window, whose image the user saves through the drawing's own "
-                       "export (drawing export-bmp)"},
+        {"sheet-view",
+         "an interactive window: what the user saves there (Ctrl+S the project, B the image) goes "
+         "through the program's own writers, the project's save and the drawing's export"},
         {"stream-dump", "prints a tagged-field file"},
         {"text cap", "prints a caption"},
         {"text menu", "prints a menu text"},

@@ -75,8 +75,9 @@ void SaveUserFiles(TImpostazioniGenerali& settings, TShutDownReport& report) {
     } catch (const EOndaError& error) {
         report.SettingsError = error.Message();
     }
-    report.PriceListWritten = settings.SavePriceList(TPriceFileSave::AtExit);
-    report.CustomProductsWritten = settings.SaveCustomProducts(TPriceFileSave::AtExit);
+    report.PriceListWritten = settings.SavePriceList(TPriceFileSave::AtExit, &report.PriceListError);
+    report.CustomProductsWritten =
+        settings.SaveCustomProducts(TPriceFileSave::AtExit, &report.CustomProductsError);
 }
 
 // The model's pointer to an object of the globals goes with the object.

@@ -74,6 +74,10 @@ struct TShutDownReport {
     QString SettingsError;
     bool PriceListWritten = false;
     bool CustomProductsWritten = false;
+    // Why a file could not be written (its name and the cause); empty when it was written or
+    // left alone on purpose (a file kept because it could not be read).
+    QString PriceListError;
+    QString CustomProductsError;
 };
 
 class TGlobals {

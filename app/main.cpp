@@ -7,7 +7,6 @@
 
 #include "CommandLine.h"
 #include "DataFolders.h"
-#include "FileAccess.h"
 #include "DxfPictureSource.h"
 #include "FmMain.h"
 #include "FormRegistry.h"
@@ -87,13 +86,13 @@ int main(int argc, char** argv) {
     QByteArray rawName;
     for (int i = 1; i < argc && !line.File.isEmpty(); ++i)
         if (QString::fromLocal8Bit(argv[i]) == line.File) rawName = QByteArray(argv[i]);
-    const QString nameProblem = line.File.isEmpty() ? QString() : UnrepresentableName(rawName);
+    const QString nameProblem = line.File.isEmpty() ? QString() : FileArgumentProblemText(rawName);
     TUpgradeThreadCheck updateCheck;
     TMainStartup startup =
         ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations,
                        line.File.isEmpty() || !nameProblem.isEmpty() ? QString()
                                                                      : QFileInfo(QFile::decodeName(rawName)).absoluteFilePath());
-    if (!nameProblem.isEmpty()) startup.FileArgumentProblem = QStringLiteral("The file name ") + nameProblem;
+    startup.FileArgumentProblem = nameProblem;
     // The print forms' reports speak the language of the main library's nation, known once the
     // libraries are loaded.
     startup.LoadLibraries = [load = std::move(startup.LoadLibraries), &printing](TListLibrerie& libraries,

@@ -1,13 +1,11 @@
 #include "Stream.h"
 
 #include "FileAccess.h"
+#include "SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 std::optional<THeldText> HeldTextAt(TStream& stream) {
     const QByteArray* held = stream.HeldBytes();
@@ -99,7 +97,7 @@ void TMemoryStream::SetSize(int64_t size) {
 // ---- TFileStream
 
 TFileStream::TFileStream(const QString& path, TMode mode, int64_t maxBytes) : FPath(path), FMode(mode) {
-    // (A constructor that raises leaves nothing behind: an unfinished QSaveFile is discarded.)
+    // (A constructor that raises leaves nothing behind: an unfinished file is dropped.)
     const QString problem = mode == TMode::Read ? ReadProblem(path, maxBytes) : WriteProblem(path);
     if (!problem.isEmpty()) throw EOndaError(problem);
     if (mode == TMode::Read) {
@@ -109,35 +107,28 @@ TFileStream::TFileStream(const QString& path, TMode mode, int64_t maxBytes) : FP
         FFile = std::move(file);
         return;
     }
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
-        throw EOndaError(path + QStringLiteral(": ") + file->errorString());
-    // The new file takes the permission bits of the one it replaces, exactly (Qt would add the
-    // owner's write bit wherever the user may write anyway).
-    struct stat old {};
-    if (::stat(QFile::encodeName(path).constData(), &old) == 0 &&
-        ::fchmod(file->handle(), old.st_mode & 07777) != 0)
-        throw EOndaError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-    FFile = std::move(file);
+    FWriter = std::make_unique<TSafeFile>(path);
 }
 
-TFileStream::~TFileStream() {
-    if (FMode == TMode::Create && FFile) static_cast<QSaveFile*>(FFile.get())->cancelWriting();
-}
+TFileStream::~TFileStream() = default;
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {
-    if (count <= 0) return 0;
+    if (count <= 0 || !FFile) return 0;
     const qint64 n = FFile->read(static_cast<char*>(buffer), count);
     return n < 0 ? 0 : n;
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
-    if (count <= 0) return 0;
-    const qint64 n = FFile->write(static_cast<const char*>(buffer), count);
-    return n < 0 ? 0 : n;
+    if (count <= 0 || !FWriter) return 0;
+    FWriter->Write(static_cast<const char*>(buffer), count);
+    return count;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    if (FWriter) {
+        FWriter->Seek(SeekTarget(offset, origin, FWriter->Position(), FWriter->Size()));
+        return FWriter->Position();
+    }
     const int64_t target =
         SeekTarget(offset, origin, FFile->pos(), origin == TSeekOrigin::End ? FFile->size() : 0);
     if (target != FFile->pos() && !FFile->seek(target))
@@ -146,18 +137,15 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 int64_t TFileStream::Size() {
-    return FFile->size();
+    return FWriter ? FWriter->Size() : FFile->size();
 }
 
 void TFileStream::SetPermissions(unsigned permissions) {
-    if (FMode != TMode::Create) return;
-    if (::fchmod(FFile->handle(), permissions & 07777) != 0)
-        throw EOndaError(FPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (FWriter) FWriter->SetPermissions(permissions);
 }
 
 void TFileStream::Commit() {
-    if (FMode != TMode::Create) return;
-    auto* file = static_cast<QSaveFile*>(FFile.get());
-    if (!file->commit()) throw EOndaError(FPath + QStringLiteral(": ") + file->errorString());
-    FMode = TMode::Read; // nothing left to cancel
+    if (!FWriter) return;
+    FWriter->Commit();
+    FWriter.reset(); // nothing left to drop
 }

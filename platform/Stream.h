@@ -11,6 +11,7 @@
 #include <optional>
 
 class QFileDevice;
+class TSafeFile;
 
 enum class TSeekOrigin { Beginning, Current, End };
 
@@ -78,8 +79,10 @@ private:
 };
 
 // A stream over a file. Files opened for writing are written to a temporary file in the
-// same folder and take the place of the original only on Commit(): a failed or abandoned
-// save leaves the old file whole, and a file replaced keeps its permission bits.
+// same folder and take the place of the original only on Commit(), once every byte was
+// written and synced to the disk: a failed or abandoned save leaves the old file whole, byte
+// for byte, and nothing beside it; a file replaced keeps its permission bits (TSafeFile,
+// SafeFile.h).
 class TFileStream : public TStream {
 public:
     enum class TMode { Read, Create };
@@ -92,6 +95,8 @@ public:
     ~TFileStream() override;
 
     int64_t Read(void* buffer, int64_t count) override;
+    // Raises EOndaError naming the file and the system's cause ("No space left on device") when
+    // the bytes cannot be written.
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() override;
@@ -100,12 +105,15 @@ public:
     // the user may read) instead of those of the file it replaces; raises EOndaError when the
     // system refuses.
     void SetPermissions(unsigned permissions);
-    // Finishes a file opened with TMode::Create; raises EOndaError when it cannot be written.
+    // Finishes a file opened with TMode::Create: the last bytes written and synced to the disk,
+    // then the file put in place. Raises EOndaError naming the file and the system's cause when
+    // any step fails; the old file is then as it was and the temporary file gone.
     void Commit();
     const QString& FileName() const { return FPath; }
 
 private:
     QString FPath;
     TMode FMode;
-    std::unique_ptr<QFileDevice> FFile;
+    std::unique_ptr<QFileDevice> FFile; // read
+    std::unique_ptr<TSafeFile> FWriter; // created
 };

@@ -277,8 +277,10 @@ QString ScriptTextFromBytes(const QByteArray& bytes) {
 }
 
 TScriptValue RunMacroFile(const QString& fileName, QObject* owner) {
-    if (!QFileInfo(fileName).isFile()) {
-        UIServices().ShowMessage(ScriptMessage(56, fileName));
+    if (const QFileInfo info(fileName); !info.isFile()) {
+        // A name of nothing is not found; a device, a FIFO or a folder is said to be what it is.
+        UIServices().ShowMessage(info.exists() ? ReadProblem(fileName, MaxMacroBytes)
+                                               : ScriptMessage(56, fileName));
         return TScriptValue();
     }
     TPCComp comp(owner);

@@ -278,17 +278,32 @@ void ReadLink(TQmcReader& reader, TCavoQmcad1& link) {
 
 } // namespace QmcRead
 
-bool ValidateQmcFile(TStream& stream) {
-    bool valid = true;
+QString QmcRecordName(const QString& kind, int32_t index, int32_t count) {
+    return QStringLiteral("%1 %2 of %3").arg(kind).arg(index + 1).arg(count);
+}
+
+QString QmcHeadProblem(TStream& stream) {
+    QString problem;
     try {
         stream.SetPosition(0);
         TQmcReader reader(stream);
-        QmcRead::ReadBill(reader);
-        reader.SkipShort(100);
-        reader.ReadCount(QmcRead::MinDeviceTypeBytes);
+        ReadQmcPart(reader, QStringLiteral("The bill of materials"),
+                    [&] { return QmcRead::ReadBill(reader); });
+        ReadQmcPart(reader, QStringLiteral("The description"), [&] {
+            reader.SkipShort(100);
+            return 0;
+        });
+        ReadQmcPart(reader, QStringLiteral("The count of device types"),
+                    [&] { return reader.ReadCount(QmcRead::MinDeviceTypeBytes); });
+    } catch (const EDamagedRecord& e) {
+        problem = e.Reason();
     } catch (const EOndaError&) {
-        valid = false;
+        problem = QStringLiteral("The head of the file is damaged");
     }
     stream.SetPosition(0);
-    return valid;
+    return problem;
+}
+
+bool ValidateQmcFile(TStream& stream) {
+    return QmcHeadProblem(stream).isEmpty();
 }

@@ -16,6 +16,7 @@
 // Every read is bounded by the bytes the stream has left: a field, a count or a picture offset
 // the rest of the file cannot hold raises EStreamError before anything is allocated for it.
 
+#include "DamagedRecord.h"
 #include "Stream.h"
 
 #include <QString>
@@ -170,6 +171,25 @@ constexpr int64_t MinPlacementBytes = 11;
 constexpr int64_t MinLinkBytes = 25 + 11 + 4 * 5;
 } // namespace QmcRead
 
-// Whether the stream holds a readable head: the bill of materials, the note, the description
-// and the device-type count. The stream is at 0 before and after.
+// Reads one part of the file: a damaged part (EStreamError) raises EDamagedRecord naming it and
+// the byte it starts at ("Device type 3 of 12, at byte 1234 of the file, is damaged"); a part
+// that names its own fault passes it on.
+template <class TRead> auto ReadQmcPart(TQmcReader& reader, const QString& part, TRead read) {
+    const int64_t at = reader.Position();
+    try {
+        return read();
+    } catch (const EDamagedRecord&) {
+        throw;
+    } catch (const EStreamError&) {
+        throw EDamagedRecord(QStringLiteral("%1, at byte %2 of the file, is damaged").arg(part).arg(at));
+    }
+}
+// "Device type 3 of 12": a record's part name by its kind, number (from 1) and count.
+QString QmcRecordName(const QString& kind, int32_t index, int32_t count);
+
+// Why the stream holds no readable head (the bill of materials, the note, the description and
+// the device-type count), naming the part and its byte; empty when it does. The stream is at 0
+// before and after.
+QString QmcHeadProblem(TStream& stream);
+// Whether the stream holds a readable head.
 bool ValidateQmcFile(TStream& stream);

@@ -205,8 +205,12 @@ bool TQmcad1::Convert() {
         FSheet->ApplyPageSetup();
 
         TQmcReader reader(FStream);
-        ReadBill(reader);
-        FProject.Description = reader.ReadShort(100);
+        ReadQmcPart(reader, QStringLiteral("The bill of materials"), [&] {
+            ReadBill(reader);
+            return 0;
+        });
+        FProject.Description =
+            ReadQmcPart(reader, QStringLiteral("The description"), [&] { return reader.ReadShort(100); });
         ReadDeviceTypes(reader);
         ReadCableTypes(reader);
         ReadPlacements(reader);
@@ -218,6 +222,11 @@ bool TQmcad1::Convert() {
         CreateCables();
         CheckArticles();
         CreateTexts();
+    } catch (const EDamagedRecord& e) {
+        // A damaged part is named below the message.
+        Warn(MessageText(129) + LineBreak + e.Reason());
+        if (FSheet) FProject.DeleteSheet(*FSheet, *FGroup);
+        return false;
     } catch (const std::exception&) {
         Warn(MessageText(129));
         if (FSheet) FProject.DeleteSheet(*FSheet, *FGroup);
@@ -286,12 +295,14 @@ namespace {
 // Reads count type records and maps each code; a code no item stands for shows the warning with
 // the old code and ends the conversion.
 template <class TItem, class TRead, class TMatch, class TTake>
-void ReadTypes(TProgettoFile& project, TQmcReader& reader, int64_t minBytes, int caption, int warning,
-               TRead read, TMatch match, TTake take) {
-    const int32_t count = reader.ReadCount(minBytes);
+void ReadTypes(TProgettoFile& project, TQmcReader& reader, const QString& kind, int64_t minBytes, int caption,
+               int warning, TRead read, TMatch match, TTake take) {
+    const int32_t count = ReadQmcPart(reader, QStringLiteral("The count of %1s").arg(kind),
+                                      [&] { return reader.ReadCount(minBytes); });
     project.BeginProgress(count, MessageText(caption));
     for (int32_t i = 0; i < count; ++i) {
-        const TQmcType type = read(reader);
+        const TQmcType type = ReadQmcPart(reader, QmcRecordName(kind.at(0).toUpper() + kind.mid(1), i, count),
+                                          [&] { return read(reader); });
         const TQmcMatch<TItem> found = match(type.CatalogueCode);
         if (!found.Item) FailWithCode(warning, type.OldCode);
         take(found);
@@ -303,7 +314,8 @@ void ReadTypes(TProgettoFile& project, TQmcReader& reader, int64_t minBytes, int
 
 void TQmcad1::ReadDeviceTypes(TQmcReader& reader) {
     ReadTypes<TDispositivoLibreria>(
-        FProject, reader, QmcRead::MinDeviceTypeBytes, 219, 127, QmcRead::ReadDeviceType,
+        FProject, reader, QStringLiteral("device type"), QmcRead::MinDeviceTypeBytes, 219, 127,
+        QmcRead::ReadDeviceType,
         [this](const QString& code) { return QmcMatchDeviceItem(code, &FConversion, FMain); },
         [this](const TQmcMatch<TDispositivoLibreria>& match) {
             FDeviceTypes.push_back(match.Item);
@@ -313,7 +325,8 @@ void TQmcad1::ReadDeviceTypes(TQmcReader& reader) {
 
 void TQmcad1::ReadCableTypes(TQmcReader& reader) {
     ReadTypes<TCavoLibreria>(
-        FProject, reader, QmcRead::MinCableTypeBytes, 220, 128, QmcRead::ReadCableType,
+        FProject, reader, QStringLiteral("cable type"), QmcRead::MinCableTypeBytes, 220, 128,
+        QmcRead::ReadCableType,
         [this](const QString& code) { return QmcMatchCableItem(code, &FConversion, FMain); },
         [this](const TQmcMatch<TCavoLibreria>& match) {
             FCableTypes.push_back(match.Item);
@@ -322,26 +335,37 @@ void TQmcad1::ReadCableTypes(TQmcReader& reader) {
 }
 
 void TQmcad1::ReadPlacements(TQmcReader& reader) {
-    const int32_t count = reader.ReadCount(QmcRead::MinPlacementBytes);
+    const int32_t count = ReadQmcPart(reader, QStringLiteral("The count of placements"),
+                                      [&] { return reader.ReadCount(QmcRead::MinPlacementBytes); });
     FProject.BeginProgress(count, MessageText(218));
     for (int32_t i = 0; i < count; ++i) {
-        TQmcObject object = QmcRead::ReadPlacement(reader);
+        TQmcObject object = ReadQmcPart(reader, QmcRecordName(QStringLiteral("Placement"), i, count),
+                                        [&] { return QmcRead::ReadPlacement(reader); });
         if (object.Device || object.Node || object.Text) FObjects.push_back(std::move(object));
         FProject.StepProgress();
     }
 }
 
 void TQmcad1::ReadLinks(TQmcReader& reader, bool segments) {
-    const int32_t count = reader.ReadCount(QmcRead::MinLinkBytes);
+    const QString kind = segments ? QStringLiteral("segment link") : QStringLiteral("cable link");
+    const int32_t count = ReadQmcPart(reader, QStringLiteral("The count of %1s").arg(kind),
+                                      [&] { return reader.ReadCount(QmcRead::MinLinkBytes); });
     FProject.BeginProgress(count, MessageText(segments ? 217 : 216));
     for (int32_t i = 0; i < count; ++i) {
+        const QString part = QmcRecordName(kind.at(0).toUpper() + kind.mid(1), i, count);
         if (segments) {
             TCollegamentoQmcad1 link;
-            QmcRead::ReadLink(reader, link);
+            ReadQmcPart(reader, part, [&] {
+                QmcRead::ReadLink(reader, link);
+                return 0;
+            });
             FSegments.push_back(link);
         } else {
             TCavoQmcad1 link;
-            QmcRead::ReadLink(reader, link);
+            ReadQmcPart(reader, part, [&] {
+                QmcRead::ReadLink(reader, link);
+                return 0;
+            });
             FCables.push_back(link);
         }
         FProject.StepProgress();
@@ -633,6 +657,6 @@ void TQmcad1::CreateTexts() {
 
 bool TQmcConverter::Convert(TProgettoFile& project, TLibreria& conversionLibrary, TStream& stream) {
     TQmcad1 converter(project, conversionLibrary, stream);
-    if (!converter.ValidateFile()) throw EStreamError();
+    if (const QString problem = converter.HeadProblem(); !problem.isEmpty()) throw EDamagedRecord(problem);
     return converter.Convert();
 }

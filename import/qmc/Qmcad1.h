@@ -53,11 +53,13 @@ public:
     TQmcad1(const TQmcad1&) = delete;
     TQmcad1& operator=(const TQmcad1&) = delete;
 
-    // Whether the stream holds a readable head; the stream is at 0 before and after.
-    bool ValidateFile() { return ValidateQmcFile(FStream); }
+    // Why the stream holds no readable head, naming the damaged part and its byte; empty when
+    // it does. The stream is at 0 before and after.
+    QString HeadProblem() { return QmcHeadProblem(FStream); }
     // Page 0, the conversion, page 1. true when the project holds the converted schema and the
     // user went on past the last page; false when page 0 was cancelled (nothing changed), the
-    // conversion failed (message 129, the new sheet removed) or page 1 was cancelled.
+    // conversion failed (message 129, the new sheet removed; a damaged part of the file named
+    // below it) or page 1 was cancelled.
     bool Convert();
 
 private:
@@ -111,6 +113,7 @@ private:
 // The converter the program hands the project loader.
 class TQmcConverter : public ISchemaConverter {
 public:
-    // A stream whose head is not readable raises EStreamError (message 8 for the loader).
+    // A stream whose head is not readable raises EDamagedRecord naming the damaged part and its
+    // byte (message 8 for the loader, the reason below it).
     bool Convert(TProgettoFile& project, TLibreria& conversionLibrary, TStream& stream) override;
 };

@@ -2,13 +2,13 @@
 
 #include "BufferedStream.h"
 #include "DataFolders.h"
+#include "FileAccess.h"
 #include "Impostazioni.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "UIServices.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -56,9 +56,12 @@ TPriceFileLoad LoadSettingsFile(const QString& name, std::unique_ptr<L>& list, b
         break;
     case TPriceFileLoad::Damaged:
         if (IsInUserDataFolder(path)) {
-            const QString copy = path + DamagedFileSuffix;
-            QFile::remove(copy);
-            QFile::copy(path, copy);
+            // Through the one write path, as every file; the copy is a courtesy: the damaged file
+            // itself is kept whatever becomes of it.
+            try {
+                WriteWholeFile(path + DamagedFileSuffix, ReadWholeFile(path, MaxPriceFileBytes));
+            } catch (const EOndaError&) {
+            }
         }
         [[fallthrough]];
     case TPriceFileLoad::Unreadable:
@@ -69,7 +72,7 @@ TPriceFileLoad LoadSettingsFile(const QString& name, std::unique_ptr<L>& list, b
 }
 
 template <class L>
-bool SaveSettingsFile(const QString& name, const L& list, bool& keep, TPriceFileSave when) {
+bool SaveSettingsFile(const QString& name, const L& list, bool& keep, TPriceFileSave when, QString* failure) {
     if (when == TPriceFileSave::AtExit && keep) return false;
     const QString path = UserDataFolder() + name;
     try {
@@ -78,9 +81,10 @@ bool SaveSettingsFile(const QString& name, const L& list, bool& keep, TPriceFile
         keep = false;
         return true;
     } catch (const EOndaError& error) {
+        const QString text = SaveFailureText(path, error.Message());
+        if (failure) *failure = text;
         if (when == TPriceFileSave::Confirmed)
-            UIServices().MessageBox(TMsgKind::Error, QString(), SaveFailureText(path, error.Message()),
-                                    TMsgButtons::Ok);
+            UIServices().MessageBox(TMsgKind::Error, QString(), text, TMsgButtons::Ok);
         return false;
     }
 }
@@ -126,10 +130,10 @@ TPriceFileLoad TImpostazioniGenerali::LoadCustomProducts() {
     return LoadSettingsFile(CustomProductFileName, FCustomProducts, FKeepCustomProductFile);
 }
 
-bool TImpostazioniGenerali::SavePriceList(TPriceFileSave when) {
-    return SaveSettingsFile(PriceFileName, *FPriceList, FKeepPriceFile, when);
+bool TImpostazioniGenerali::SavePriceList(TPriceFileSave when, QString* failure) {
+    return SaveSettingsFile(PriceFileName, *FPriceList, FKeepPriceFile, when, failure);
 }
 
-bool TImpostazioniGenerali::SaveCustomProducts(TPriceFileSave when) {
-    return SaveSettingsFile(CustomProductFileName, *FCustomProducts, FKeepCustomProductFile, when);
+bool TImpostazioniGenerali::SaveCustomProducts(TPriceFileSave when, QString* failure) {
+    return SaveSettingsFile(CustomProductFileName, *FCustomProducts, FKeepCustomProductFile, when, failure);
 }

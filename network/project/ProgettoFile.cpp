@@ -116,14 +116,22 @@ bool TProgettoFile::SaveToFile(const QString& fileName) {
     try {
         file = std::make_unique<TFileStream>(fileName, TFileStream::TMode::Create);
     } catch (const EOndaError& e) {
+        writing.Release();
         return fail(e.Message());
     }
     try {
         file->WriteBuffer(record.Memory(), record.Size());
         file->Commit();
-    } catch (const std::exception&) {
-        // The temporary file is dropped with the stream; the old file was never touched.
+    } catch (const EOndaError& e) {
+        // The file and the system's cause (a full disk). The temporary file is dropped with the
+        // stream; the old file was never touched, and the project holds it again once the
+        // writer lets go of it.
         file.reset();
+        writing.Release();
+        return fail(SaveFailureText(fileName, e.Message()));
+    } catch (const std::exception&) {
+        file.reset();
+        writing.Release();
         return fail(QStringLiteral("Internal Error"));
     }
     file.reset();

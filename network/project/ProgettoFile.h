@@ -124,7 +124,8 @@ public:
     void SaveUsedCableItems(TStream& stream) const;
     // Builds the record in memory and writes it through a temporary file that replaces the
     // file in one piece. A file that another instance holds, or one that may not be written,
-    // shows message 191; a record that cannot be built or written shows "Internal Error".
+    // shows message 191; a record that cannot be built shows "Internal Error"; a file that
+    // cannot be written (a full disk) shows the reason naming the file and the system's cause.
     // Either way the file on disk is left as it was, the project keeps its file name, stays
     // modified and holds its old file again. On success the project takes the file name, is
     // not modified and holds the file. True on success.

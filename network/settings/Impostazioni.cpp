@@ -2,11 +2,14 @@
 
 #include "DateTime.h"
 #include "Formatting.h"
+#include "Localizzazione.h"
 #include "OndaError.h"
 #include "SettingsStore.h"
+#include "UIServices.h"
 
 #include <QLocale>
 #include <cmath>
+#include <functional>
 
 TImpostazioniGenerali* Impostazioni = nullptr;
 
@@ -344,13 +347,24 @@ void TImpostazioniGenerali::SaveSettings(TSettingsStore& store) const {
     SaveCustomRange(store);
 }
 
-void TImpostazioniGenerali::SaveSettings() const {
+namespace {
+
+// Writes what write puts into the user's store; a store that cannot be written is reported.
+void WriteUserStore(const std::function<void(TSettingsStore&)>& write) {
+    TSettingsStore store;
     try {
-        TSettingsStore store;
-        SaveSettings(store);
+        write(store);
         store.Flush();
-    } catch (const EOndaError&) {
+    } catch (const EOndaError& error) {
+        UIServices().MessageBox(TMsgKind::Error, QString(),
+                                SaveFailureText(store.FilePath(), error.Message()), TMsgButtons::Ok);
     }
+}
+
+} // namespace
+
+void TImpostazioniGenerali::SaveSettings() const {
+    WriteUserStore([this](TSettingsStore& store) { SaveSettings(store); });
 }
 
 void TImpostazioniGenerali::SaveDefaultCables(TSettingsStore& store) const {
@@ -362,12 +376,7 @@ void TImpostazioniGenerali::SaveCustomRange(TSettingsStore& store) const {
 }
 
 void TImpostazioniGenerali::SaveCustomRange() const {
-    try {
-        TSettingsStore store;
-        SaveCustomRange(store);
-        store.Flush();
-    } catch (const EOndaError&) {
-    }
+    WriteUserStore([this](TSettingsStore& store) { SaveCustomRange(store); });
 }
 
 void TImpostazioniGenerali::WriteDefaultCables(TSettingsKey& key) const {

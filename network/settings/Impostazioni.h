@@ -266,9 +266,11 @@ public:
     TPriceFileLoad LoadPriceList();
     TPriceFileLoad LoadCustomProducts();
     // Write the files into the user's data folder. At exit silently, and not over a kept file;
-    // after a confirmed dialog always, a failure being reported. True when the file was written.
-    bool SavePriceList(TPriceFileSave when = TPriceFileSave::AtExit);
-    bool SaveCustomProducts(TPriceFileSave when = TPriceFileSave::AtExit);
+    // after a confirmed dialog always, a failure being reported. True when the file was written;
+    // when it could not be, the file is as it was and failure (when given) receives the reason,
+    // naming the file and the cause.
+    bool SavePriceList(TPriceFileSave when = TPriceFileSave::AtExit, QString* failure = nullptr);
+    bool SaveCustomProducts(TPriceFileSave when = TPriceFileSave::AtExit, QString* failure = nullptr);
 
     // ---- the store
     QString SubKeyPath(const QString& subKey) const { return KeyPath + QLatin1Char('\\') + subKey; }
@@ -281,7 +283,9 @@ public:
     // Writes "\DefaultCable", "\UserData", "\General", "\RecentFile", "\Fonts", "\Http" and
     // "\CustomRange" into the store (in memory until the store is flushed). Never fails.
     void SaveSettings(TSettingsStore& store) const;
-    // Writes into the user's store and flushes it; failures are ignored.
+    // Writes into the user's store and flushes it, after a confirmed dialog: a store that cannot
+    // be written (a full disk) is reported with its file and cause, the file left as it was; the
+    // settings stay in memory and are written again at exit.
     void SaveSettings() const;
     void SaveDefaultCables(TSettingsStore& store) const;
     void SaveCustomRange(TSettingsStore& store) const;

@@ -5,9 +5,11 @@
 #include "DialoghiImpostazioni.h"
 #include "Impostazioni.h"
 #include "Localizzazione.h"
+#include "SafeFile.h"
 #include "SettingsStore.h"
 #include "UIServices.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -493,6 +495,51 @@ TEST_F(RecentFilesTest, CalculationRangeTakesTheChoiceAndCustomValues) {
                                           [](TCalculationRangeForm& f) { f.SelectedLimits = 2; });
     ASSERT_TRUE(s.EditCalculationRange());
     EXPECT_EQ(&s.CurrentLimits(), &s.CustomLimits()) << "the custom set itself becomes current";
+}
+
+TEST_F(RecentFilesTest, ConfirmedSettingsThatCannotBeWrittenAreReportedAndTheStoreKept) {
+    TImpostazioniGenerali s(FCurrencies);
+    FUI.AnswerForm<TOptionsForm>(ModalResultOk,
+                                 [](TOptionsForm& f) { f.Update.HttpProxy = QStringLiteral("one"); });
+    ASSERT_TRUE(s.EditUpdateOptions());
+    const QString store = TSettingsStore::DefaultFilePath();
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    const struct {
+        const char* What;
+        std::function<bool()> Edit;
+    } edits[] = {
+        {"update options",
+         [&] {
+             FUI.AnswerForm<TOptionsForm>(
+                 ModalResultOk, [](TOptionsForm& f) { f.Update.HttpProxy = QStringLiteral("two"); });
+             return s.EditUpdateOptions();
+         }},
+        {"calculation range",
+         [&] {
+             FUI.AnswerForm<TCalculationRangeForm>(ModalResultOk,
+                                                   [](TCalculationRangeForm& f) { f.OnlyOutlet = true; });
+             return s.EditCalculationRange();
+         }},
+    };
+    for (const auto& edit : edits)
+        for (const TWriteFault fault : {TWriteFault::LastWrite, TWriteFault::Sync}) {
+            SCOPED_TRACE(edit.What);
+            SetWriteFault(fault);
+            const bool taken = edit.Edit();
+            SetWriteFault(TWriteFault::None);
+            // Taken for this run, the disk's refusal said with the file and the cause.
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(FUI.Requests().last().Text.toStdString(),
+                      ("'" + store + "': No space left on device").toStdString());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), old);
+            file.close();
+        }
+    EXPECT_EQ(s.HttpProxy, QStringLiteral("two"));
+    EXPECT_TRUE(s.OnlyOutlet);
 }
 
 TEST_F(RecentFilesTest, CalculationRangeRefusesUnusableCustomValues) {

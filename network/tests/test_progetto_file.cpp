@@ -10,9 +10,11 @@
 #include "DialoghiProgetto.h"
 #include "GruppoFogli.h"
 #include "Localizzazione.h"
+#include "SafeFile.h"
 #include "ValuteNazioni.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -405,6 +407,27 @@ TEST_F(SaveToFileTest, AFileHeldElsewhereOrReadOnlyIsNotWrittenOver) {
     ExpectFailedSave(
         QStringLiteral("'%1' cannot be created: there is no folder '%2'")
             .arg(F.Path(QStringLiteral("no/such/folder.qmx")), F.Path(QStringLiteral("no/such"))));
+}
+
+TEST_F(SaveToFileTest, AFullDiskLeavesTheOldFileAndNamesTheFileAndTheCause) {
+    // The last write of the file refused as a full disk refuses it, or the sync to the disk.
+    const QDir folder = QFileInfo(Old).dir();
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const TWriteFault fault : {TWriteFault::LastWrite, TWriteFault::Sync}) {
+        SCOPED_TRACE(fault == TWriteFault::Sync ? "sync" : "last write");
+        SetWriteFault(fault);
+        const bool saved = Project->SaveToFile(Old);
+        SetWriteFault(TWriteFault::None);
+        EXPECT_FALSE(saved);
+        ExpectFailedSave("'" + Old + "': No space left on device");
+        EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries)
+            << "no temporary file left";
+        F.UI().Clear();
+    }
+    // Saved again once the disk has room.
+    EXPECT_TRUE(Project->SaveToFile(Old));
+    EXPECT_FALSE(Project->IsModified());
+    EXPECT_EQ(F.Read(ReadFile(Old))->Name, QStringLiteral("Edited"));
 }
 
 TEST_F(SaveToFileTest, AProgramKilledWhileItSavesLeavesTheOldFileReadable) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -235,6 +236,30 @@ TEST(ScriptLibraries, MacroFilesRunAsUtf8OrCp1252AndAMissingOneIsSaid) {
     EXPECT_TRUE(RunMacroFile(missing, nullptr).IsEmpty());
     ASSERT_EQ(ui.Services.Requests().size(), 1);
     EXPECT_EQ(ui.Services.Requests()[0].Text, QStringLiteral("File %1 not found").arg(missing));
+}
+
+TEST(ScriptLibraries, AMacroFileThatIsNoRegularFileIsSaidToBeWhatItIsAndNotRead) {
+    TScriptedUI ui;
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.mac"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const struct {
+        QString File;
+        QString Kind;
+    } cases[] = {{QStringLiteral("/dev/zero"), QStringLiteral("a device")},
+                 {fifo, QStringLiteral("a FIFO (named pipe)")},
+                 {dir.path(), QStringLiteral("a folder")}};
+    for (const auto& c : cases) {
+        ui.Services.Clear();
+        // Read, the device would never end and the FIFO would wait for a writer.
+        EXPECT_TRUE(Evaluate(QStringLiteral("RunMacro('%1')").arg(c.File)).Result.IsEmpty());
+        ASSERT_EQ(ui.Services.Requests().size(), 1);
+        EXPECT_EQ(
+            ui.Services.Requests()[0].Text.toStdString(),
+            ("'" + c.File + "' is " + c.Kind +
+             ", not a regular file (only a regular file of at most 16 MiB is read as a file of its kind)")
+                .toStdString());
+    }
 }
 
 TEST(ScriptLibraries, RegistriesRefuseDuplicatesWhereTheyMust) {

@@ -169,6 +169,19 @@ private:
     TUIServices* FSaved;
 };
 
+// Writes the project to file with the messages of the save recorded rather than shown (a modal
+// box would wait for a user the tool does not have); a failure is printed with its message.
+bool SaveProject(TProgettoFile& project, const QString& file, QTextStream& out, QTextStream& err) {
+    TRecordingUIServices messages;
+    TServicesScope scope(messages);
+    if (!project.SaveToFile(file)) {
+        err << "form: " << file << " cannot be written" << messages.LastShown() << '\n';
+        return false;
+    }
+    out << "wrote " << file << '\n';
+    return true;
+}
+
 QString Json(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -331,11 +344,7 @@ int RunProjectCommand(const TFormArgs& a, const TFormRegistry& forms, TProgettoF
     out << found;
     out << (taken ? "taken" : "confirmed, but the answer was refused: nothing changed") << '\n';
     if (!a.Save.isEmpty()) {
-        if (!project.SaveToFile(a.Save)) {
-            err << "form: " << a.Save << " cannot be written\n";
-            return 1;
-        }
-        out << "wrote " << a.Save << '\n';
+        if (!SaveProject(project, a.Save, out, err)) return 1;
     }
     return taken ? 0 : 1;
 }
@@ -401,11 +410,7 @@ int RunOnOpening(const TFormArgs& a, const TFormRegistry& forms, QTextStream& ou
     if (!isOpen) return 1;
     out << "opened " << a.File << '\n';
     if (!a.Save.isEmpty()) {
-        if (!opened.Project->SaveToFile(a.Save)) {
-            err << "form: " << a.Save << " cannot be written\n";
-            return 1;
-        }
-        out << "wrote " << a.Save << '\n';
+        if (!SaveProject(*opened.Project, a.Save, out, err)) return 1;
     }
     return 0;
 }
@@ -538,11 +543,7 @@ int RunOnProject(const TFormArgs& a, const TFormRegistry& forms, QTextStream& ou
         out << "placed as D" << placed.DeviceNumber << '\n';
     }
     if (!a.Save.isEmpty()) {
-        if (!project.SaveToFile(a.Save)) {
-            err << "form: " << a.Save << " cannot be written\n";
-            return 1;
-        }
-        out << "wrote " << a.Save << '\n';
+        if (!SaveProject(project, a.Save, out, err)) return 1;
     }
     return 0;
 }
@@ -626,10 +627,7 @@ int RunMaterialsFrame(const QStringList& args, const TFormRegistry& forms, QText
         window.show();
         QApplication::processEvents();
         const QPixmap picture = window.grab();
-        if (!picture.save(shot, "PNG")) {
-            err << "form: " << shot << " cannot be written\n";
-            return 1;
-        }
+        if (!WritePngFile(QStringLiteral("form"), shot, picture.toImage(), err)) return 1;
         out << "wrote " << shot << " (" << picture.width() << 'x' << picture.height() << ")\n";
         return 0;
     }
@@ -637,11 +635,7 @@ int RunMaterialsFrame(const QStringList& args, const TFormRegistry& forms, QText
     out << "total " << frame.Frame()->Model().TotalText() << " over " << frame.Frame()->Model().TotalRows().size()
         << " articles\n";
     if (!save.isEmpty()) {
-        if (!project.SaveToFile(save)) {
-            err << "form: " << save << " cannot be written\n";
-            return 1;
-        }
-        out << "wrote " << save << '\n';
+        if (!SaveProject(project, save, out, err)) return 1;
     }
     return 0;
 }

@@ -97,6 +97,8 @@ int MessageNumberOf(const QString& text) {
             number = p.Number;
             best = p.FixedLength;
         }
+    // A message shown with its reason below it (a damaged record named) is its first line.
+    if (number < 0 && text.contains(u'\n')) return MessageNumberOf(text.section(u'\n', 0, 0));
     return number;
 }
 

@@ -57,7 +57,8 @@ private:
 };
 
 // The number of the message whose text, with every placeholder ("<ARTICOLO>", ...) standing for
-// any text, gives text; the longest such text when several do; -1 when none does.
+// any text, gives text; the longest such text when several do; else that of its first line (a
+// message with its reason below it); -1 when none does.
 int MessageNumberOf(const QString& text);
 
 // What the start-up routine would have made, for the lifetime of the object: the settings of a

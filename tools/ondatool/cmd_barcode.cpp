@@ -4,6 +4,8 @@
 // elements three modules. Without --pdf OUT is a PNG picture of the code at N pixels an inch
 // (300 unless told) with a white margin of a quarter inch; with --pdf OUT is a PDF of one A4
 // page with the code printed through the printer device at 20 mm from the top-left corner.
+// Either is written through the one safe write path: a target that is no regular file or is
+// read-only is refused, and a file that cannot be written whole is left as it was.
 // Code 128 data that does not begin with a START character (U+00D0 to U+00D2) is given its
 // code sets automatically.
 
@@ -14,6 +16,7 @@
 #include "OndaError.h"
 #include "Printer.h"
 #include "PrinterDevice.h"
+#include "ToolFiles.h"
 
 #include <QPainter>
 
@@ -107,10 +110,7 @@ int BarCode(const QStringList& args, QTextStream& out, QTextStream& err) {
         QPainter painter(&page);
         painter.drawImage(ppi / 4, ppi / 4, image);
     }
-    if (!page.save(rest[2], "PNG")) {
-        err << "ondatool: barcode: cannot write " << rest[2] << '\n';
-        return 1;
-    }
+    if (!WritePngFile(QStringLiteral("barcode"), rest[2], page, err)) return 1;
     out << BarCodeTypeName(type) << ' ' << code.Data << ": " << image.width() << " x " << image.height()
         << " pixels at " << ppi << " ppi to " << rest[2] << '\n';
     return 0;

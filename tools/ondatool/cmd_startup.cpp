@@ -4,7 +4,9 @@
 // step.
 //   startup --exit [--skip-saving]   start up, load the libraries as the main window does, then
 //                                    shut down at once; --skip-saving leaves the store and the
-//                                    files as they are
+//                                    files as they are. A file that cannot be written (the
+//                                    settings store, the price files) is named with its cause on
+//                                    stderr and ends the run with exit code 1.
 
 #include "Commands.h"
 
@@ -93,6 +95,13 @@ void PrintLibraries(const TProgramLibraries& loaded, QTextStream& out) {
         out << "library: " << loaded.Startup.ConversionLibrary->FileName << " (conversion)\n";
 }
 
+// How writing a file at shut-down ended.
+QString WrittenText(bool written, const QString& error) {
+    if (written) return QStringLiteral("written");
+    return error.isEmpty() ? QStringLiteral("not written, the file is left as it was")
+                           : QStringLiteral("not written (%1), the file is left as it was").arg(error);
+}
+
 void PrintShutDown(const TShutDownReport& r, QTextStream& out) {
     if (!r.Saved) {
         out << "saving skipped: the settings store and the files are left as they were\n";
@@ -100,10 +109,20 @@ void PrintShutDown(const TShutDownReport& r, QTextStream& out) {
     }
     out << "settings: "
         << (r.SettingsWritten ? QStringLiteral("saved") : "not saved (" + r.SettingsError + ")") << '\n';
-    out << "price list: " << (r.PriceListWritten ? "written" : "not written, the file is left as it was")
-        << '\n';
-    out << "custom products: "
-        << (r.CustomProductsWritten ? "written" : "not written, the file is left as it was") << '\n';
+    out << "price list: " << WrittenText(r.PriceListWritten, r.PriceListError) << '\n';
+    out << "custom products: " << WrittenText(r.CustomProductsWritten, r.CustomProductsError) << '\n';
+}
+
+// The files that could not be written, each on a line of err; false when there was none.
+bool PrintWriteFailures(const TStartupReport& startup, const TShutDownReport& shutDown, QTextStream& err) {
+    bool failed = false;
+    for (const QString& error : {startup.ProductValuesError, shutDown.SettingsError, shutDown.PriceListError,
+                                 shutDown.CustomProductsError})
+        if (!error.isEmpty()) {
+            err << "ondatool: startup: " << error << '\n';
+            failed = true;
+        }
+    return failed;
 }
 
 int StartupCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -118,10 +137,14 @@ int StartupCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     const bool terminate = libraries->Startup.Terminate;
 
     out << "shut-down: the libraries are freed, then the global objects\n";
+    const TStartupReport started = Globals().Report;
     const TShutDownReport report = ShutDown([&libraries] { libraries.reset(); }, skipSaving);
     PrintShutDown(report, out);
     out << "done\n";
-    return terminate ? 1 : 0;
+    out.flush();
+    // A file that could not be written fails the run, as a required library that is missing does.
+    const bool failed = PrintWriteFailures(started, report, err);
+    return terminate || failed ? 1 : 0;
 }
 
 const TCommandRegistrar reg("startup", "--exit [--skip-saving]",

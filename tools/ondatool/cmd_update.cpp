@@ -15,9 +15,10 @@
 #include "Commands.h"
 
 #include "FakeUpdateServer.h"
-#include "FormRegistry.h"
 #include "FmUpgradeOndaschema.h"
+#include "FormRegistry.h"
 #include "Localizzazione.h"
+#include "ToolFiles.h"
 #include "UIServices.h"
 #include "UpgradeThread.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPixmap>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -109,9 +111,12 @@ int Check(const QStringList& args, QTextStream& out, QTextStream& err) {
     settings.Nation = Option(args, "--nation", "ITA");
     const auto state = std::make_shared<TStatoUpgrade>(Option(args, "--library", "0").toInt());
     QEventLoop loop;
-    TUpgradeThread* thread = TUpgradeThread::Launch(state, settings);
+    const QPointer<TUpgradeThread> thread = TUpgradeThread::Launch(state, settings);
     QObject::connect(thread, &TUpgradeThread::Ended, &loop, &QEventLoop::quit);
     loop.exec();
+    // The ended thread goes now with its share of the state, not at a later turn of the event
+    // loop that never comes: the state, and with it its note folder, goes when the command ends.
+    delete thread.data();
     out << "lib=" << state->OfferedLibraryVersion << " version=" << state->OfferedVersion
         << " build=" << state->OfferedBuild << " note=" << (state->NoteAvailable ? 1 : 0)
         << " available=" << (state->UpdateAvailable() ? 1 : 0) << '\n';
@@ -161,15 +166,16 @@ int Shot(const QStringList& args, QTextStream& out, QTextStream& err) {
     dialog.show();
     TUpgradeWizard& wizard = model.Wizard();
     int shots = 0;
+    bool written = true;
     const auto shoot = [&] {
         QCoreApplication::processEvents();
         const QString file = QDir(folder).filePath(QStringLiteral("page-%1-%2.png").arg(shots++).arg(wizard.Page()));
-        dialog.grab().save(file);
-        out << file << '\n';
+        written = WritePngFile(QStringLiteral("update-shot"), file, dialog.grab().toImage(), err);
+        if (written) out << file << '\n';
     };
     shoot();
     // Pages 0, 1 (the versions), 2 and 3; "Installa" is not pressed.
-    while (wizard.Page() != 3 && !wizard.Closed() && wizard.View().AvantiEnabled) {
+    while (written && wizard.Page() != 3 && !wizard.Closed() && wizard.View().AvantiEnabled) {
         wizard.AvantiButtonClick();
         QEventLoop loop;
         QTimer poll;
@@ -182,7 +188,7 @@ int Shot(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     wizard.AnnullaButtonClick();
     SetUIServices(nullptr);
-    return 0;
+    return written ? 0 : 1;
 }
 
 const TCommandRegistrar ServerRegistrar("update-server", ServerUsage,

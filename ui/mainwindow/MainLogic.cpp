@@ -4,15 +4,12 @@
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
 #include "ChannelArrays.h"
-#include "Foglio.h"
-#include "FontDialogModel.h"
 #include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
 #include "ElementForms.h"
-#include "SchedaArticolo.h"
-#include "SchedaLibreria.h"
-#include "SearchForms.h"
-#include "SheetForms.h"
+#include "FileAccess.h"
+#include "Foglio.h"
+#include "FontDialogModel.h"
 #include "Formatting.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
@@ -22,6 +19,10 @@
 #include "OndaError.h"
 #include "Prezzi.h"
 #include "ProgettoFile.h"
+#include "SchedaArticolo.h"
+#include "SchedaLibreria.h"
+#include "SearchForms.h"
+#include "SheetForms.h"
 #include "SymbolImage.h"
 #include "UIServices.h"
 #include "UpdateSettings.h"
@@ -78,6 +79,11 @@ std::unique_ptr<TTreeNode> DeviceGroupNode(TGruppoLibreria& group) {
 }
 
 } // namespace
+
+QString FileArgumentProblemText(const QByteArray& raw) {
+    if (IsRepresentableName(raw)) return {};
+    return MessageText(242) + LineBreak + QLatin1Char('\'') + EscapedName(raw) + QLatin1Char('\'');
+}
 
 TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies, const TListNazione& nations,
                             const QString& fileArgument) {

@@ -160,6 +160,10 @@ struct TMainStartup {
 // the built-in currencies and nations (both must outlive the start-up).
 TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies, const TListNazione& nations,
                             const QString& fileArgument = QString());
+// The message for the bytes of a name given on the command line that name no file (they are not
+// valid in the file system's encoding), in the program's language: message 242 and the name, its
+// bad bytes written \xHH; empty for a name that can be used.
+QString FileArgumentProblemText(const QByteArray& raw);
 
 // The library tree's popup commands (the tags of its entries).
 enum class TLibraryCommand : int {

@@ -320,17 +320,32 @@ TEST(QmcConversionTest, WarningsAndPagesEndTheConversionAsTheUserSeesThem) {
 }
 
 TEST(QmcConversionTest, DamagedFilesGiveMessage8Or129AndNoProject) {
+    // A part that cannot be read is named below the message, with the byte it starts at (its
+    // first field's length byte); a schema whose parts read but cannot be built has no part to
+    // name.
+    const QByteArray basic = BasicSchema();
+    const auto at = [](const QByteArray& bytes, const char* field) {
+        return QString::number(bytes.indexOf(field) - 1);
+    };
+    // Cut short, the file cannot hold the two cable links its count announces: the count (an
+    // integer field of 5 bytes before the first link) is what is damaged.
+    const QString cableCount =
+        QString::number(basic.indexOf("Tipo 2 (22.5dB a 2150MHz") - 1 - QmcRead::MinLinkBytes - 5);
     const struct {
         TSpoil Spoil;
         int Cut;
         int Message;
-    } cases[] = {{TSpoil::None, 30, 129},
-                 {TSpoil::BadInteger, 0, 129},
-                 {TSpoil::BackwardPicture, 0, 129},
-                 {TSpoil::IndexPastEnd, 0, 129},
-                 {TSpoil::MissingCoordinate, 0, 129},
-                 {TSpoil::NanLevel, 0, 129},
-                 {TSpoil::None, -40, 8}};
+        QString Part;
+    } cases[] = {{TSpoil::None, 30, 129, "The count of cable links, at byte " + cableCount},
+                 {TSpoil::BadInteger, 0, 129,
+                  "The count of placements, at byte " + at(BasicSchema(TSpoil::BadInteger), "1O")},
+                 {TSpoil::BackwardPicture, 0, 129,
+                  "Device type 3 of 4, at byte " + at(BasicSchema(TSpoil::BackwardPicture), "AMP-OLD")},
+                 {TSpoil::IndexPastEnd, 0, 129, QString()},
+                 {TSpoil::MissingCoordinate, 0, 129,
+                  "Placement 4 of 10, at byte " + at(BasicSchema(TSpoil::MissingCoordinate), "Nodo")},
+                 {TSpoil::NanLevel, 0, 129, QString()},
+                 {TSpoil::None, -40, 8, QStringLiteral("The bill of materials, at byte 0")}};
     for (const auto& c : cases) {
         TQmcFixture f;
         f.GoOnBothPages();
@@ -338,7 +353,10 @@ TEST(QmcConversionTest, DamagedFilesGiveMessage8Or129AndNoProject) {
         if (c.Cut > 0) bytes.chop(c.Cut);
         if (c.Cut < 0) bytes = bytes.left(-c.Cut);
         EXPECT_FALSE(f.Load(bytes)) << int(c.Spoil) << " " << c.Cut;
-        EXPECT_EQ(f.Messages(), QStringList{MessageText(c.Message)}) << int(c.Spoil) << " " << c.Cut;
+        const QString expected =
+            MessageText(c.Message) +
+            (c.Part.isEmpty() ? QString() : LineBreak + c.Part + " of the file, is damaged");
+        EXPECT_EQ(f.Messages(), QStringList{expected}) << int(c.Spoil) << " " << c.Cut;
     }
 }
 

@@ -262,6 +262,36 @@ TEST(QmcValidationTest, TheHeadMustBeReadableAndTheStreamIsRewound) {
     }
 }
 
+TEST(QmcValidationTest, AHeadThatCannotBeReadIsNamedByItsPartAndByte) {
+    const QByteArray basic = qmckit::BasicSchema();
+    const qsizetype description = basic.indexOf("Condominio") - 1;
+    TQmcWriter hugeCount;
+    hugeCount.Tag(QStringLiteral("x"));
+    hugeCount.Description(QString());
+    hugeCount.Int(9999);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Problem;
+    } cases[] = {
+        {"basic", basic, QString()},
+        {"empty", QByteArray(), "The bill of materials, at byte 0 of the file, is damaged"},
+        {"cut in the bill", basic.left(40), "The bill of materials, at byte 0 of the file, is damaged"},
+        {"cut in the description", basic.left(description + 50),
+         QStringLiteral("The description, at byte %1 of the file, is damaged").arg(description)},
+        {"types counted but cut off", basic.left(description + 101 + 5),
+         QStringLiteral("The count of device types, at byte %1 of the file, is damaged")
+             .arg(description + 101)},
+        {"more types than the file holds", hugeCount.Bytes,
+         "The count of device types, at byte 112 of the file, is damaged"},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<TMemoryStream> stream = StreamOf(c.Bytes);
+        EXPECT_EQ(QmcHeadProblem(*stream).toStdString(), c.Problem.toStdString()) << c.Name;
+        EXPECT_EQ(stream->Position(), 0) << c.Name;
+    }
+}
+
 TEST(QmcFixtureTest, TheCommittedFixturesAreWhatTheWriterMakes) {
     const QString folder = QStringLiteral(ONDA_TEST_DATA);
     const bool write = qEnvironmentVariableIsSet("ONDA_WRITE_QMC_FIXTURES");

@@ -73,16 +73,21 @@ TEST(ConvertToolTest, RefusalsPrintTheirMessagesWithNumbers) {
         const char* Schema;
         bool WithLibrary;
         const char* Message;
-    } cases[] = {{"basic.qmc", false, "convert: message 123: "},
-                 {"index-past-end.qmc", true, "convert: message 129: "},
-                 {"nan-level.qmc", true, "convert: message 129: "},
-                 {"cut-short.qmc", true, "convert: message 129: "}};
+        // The damaged part named below the message, where the file's parts do not read.
+        const char* Part = "";
+    } cases[] = {
+        {"basic.qmc", false, "convert: message 123: "},
+        {"index-past-end.qmc", true, "convert: message 129: "},
+        {"nan-level.qmc", true, "convert: message 129: "},
+        {"cut-short.qmc", true, "convert: message 129: ",
+         "Impossibile caricare il file The count of cable links, at byte 3271 of the file, is damaged"}};
     for (const auto& c : cases) {
         QStringList args{Schemas + QString::fromLatin1(c.Schema), target};
         if (c.WithLibrary) args << QStringLiteral("--conversion-library") << Library;
         const TToolRun run = Convert(args);
         EXPECT_EQ(run.ExitCode, 1) << c.Schema;
-        EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message))) << c.Schema << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message) + QString::fromLatin1(c.Part)))
+            << c.Schema << ": " << run.Err.toStdString();
         EXPECT_TRUE(run.Out.isEmpty()) << c.Schema;
     }
     EXPECT_FALSE(QFileInfo::exists(target));

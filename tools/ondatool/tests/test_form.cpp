@@ -3,14 +3,15 @@
 // dialog driven as a user would, for the edits end to end: the riser's amplifier set from 33 to
 // 30 dB brings every outlet channel down by 3 dB in the saved project.
 
+#include "Foglio.h"
 #include "FormCommand.h"
 #include "FormData.h"
 #include "FormDialog.h"
 #include "FormRegistry.h"
-#include "Foglio.h"
 #include "GruppoFogli.h"
 #include "OpenedProject.h"
 #include "Prezzi.h"
+#include "SafeFile.h"
 #include "ToolRun.h"
 #include "WidgetEnvironment.h"
 
@@ -153,6 +154,35 @@ TEST_F(FormToolTest, TheRiserAmplifierThreeDecibelsDownLowersEveryOutletChannelB
     for (const auto& [channel, level] : before) {
         ASSERT_TRUE(after.count(channel)) << channel.toStdString();
         EXPECT_NEAR(after.at(channel), level - 3.0, 1e-6) << channel.toStdString();
+    }
+}
+
+TEST_F(FormToolTest, AnEditSavedOnAFullDiskLeavesTheOldFileAndSaysSo) {
+    // The project's own form confirmed, its save refused as a full disk refuses the last write
+    // or the sync: the old file stays byte for byte, and the message names the file and the
+    // cause (a box of the program's would wait for a user the tool does not have).
+    const QString riser = Saved("riser.json");
+    const QString target = Path("riser-props.qmx");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old project");
+    old.close();
+    const QStringList before =
+        QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const TWriteFault fault : {TWriteFault::LastWrite, TWriteFault::Sync}) {
+        QString out, err;
+        SetWriteFault(fault);
+        const int code = Run({"Tfm_params_progetto", riser, "project", "--save", target},
+                             Answer({{QStringLiteral("EditAutore"), QStringLiteral("Io")}}), out, err);
+        SetWriteFault(TWriteFault::None);
+        EXPECT_EQ(code, 1) << out.toStdString();
+        EXPECT_EQ(err.toStdString(),
+                  ("form: " + target + " cannot be written: '" + target + "': No space left on device\n")
+                      .toStdString());
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("the old project"));
+        old.close();
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 }
 

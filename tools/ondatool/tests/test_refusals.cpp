@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
@@ -32,6 +33,10 @@ const QString House = QStringLiteral(ONDA_NETWORKS_DIR "/house.json");
 const QString SampleEmf = QStringLiteral(ONDA_SAMPLE_EMF);
 const QString GoldenDrawing = QStringLiteral(ONDA_DRAWING_GOLDEN);
 const QString SampleDxf = QStringLiteral(ONDA_DXF_FIXTURES "/r12.dxf");
+const QString Report = QStringLiteral(ONDA_REPORTS_DIR "/pages-demo.json");
+const QString Schema = QStringLiteral(ONDA_QMC_DATA "/basic.qmc");
+const QString ConversionLibrary = QStringLiteral(ONDA_QMC_LIBRARY);
+const QString Script = QStringLiteral(ONDA_SCRIPT_DIR "/empty.pas");
 
 TToolRun Tool(const QStringList& args) {
     return RunOndatool(args, DataDir);
@@ -101,6 +106,10 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
     const QStringList systemDevices = {QStringLiteral("/dev/null"), QStringLiteral("/dev/full")};
     for (const QString& d : systemDevices)
         targets.push_back({d, "is a device, not a regular file"});
+    // A link that leads to the device that swallows everything is the device.
+    const QString nullLink = Path("null-link.out");
+    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(nullLink).constData()), 0);
+    targets.push_back({nullLink, "is a device, not a regular file"});
     const auto devEntries = [] {
         return QDir(QStringLiteral("/dev")).entryList({"null*", "full*"}, QDir::AllEntries | QDir::System);
     };
@@ -183,6 +192,34 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          [&](const QString& t) {
              return QStringList{"form", "Tfm_params_rxottico", "--data", formData, "--shot", t};
          }},
+        {"barcode",
+         [&](const QString& t) {
+             return QStringList{"barcode", "EAN_13", "400638133393", t};
+         }},
+        {"barcode --pdf",
+         [&](const QString& t) {
+             return QStringList{"barcode", "Code128", "Onda", t, "--pdf"};
+         }},
+        {"convert",
+         [&](const QString& t) {
+             return QStringList{"convert", Schema, t, "--conversion-library", ConversionLibrary};
+         }},
+        {"drawing cmd",
+         [&](const QString& t) {
+             return QStringList{"drawing", "cmd", t, "LINE 0,0,10,10"};
+         }},
+        {"print testpoints",
+         [&](const QString& t) {
+             return QStringList{"print", "testpoints", Project, t};
+         }},
+        {"report print --pdf",
+         [&](const QString& t) {
+             return QStringList{"report", "print", Report, "--pdf", t};
+         }},
+        {"script compile",
+         [&](const QString& t) {
+             return QStringList{"script", "compile", Script, "-o", t};
+         }},
     };
     for (const auto& writer : writers)
         for (const TTarget& target : targets) {
@@ -213,6 +250,7 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
     if (ownDevice) {
         EXPECT_TRUE(S_ISCHR(ModeOf(device)));
     }
+    EXPECT_EQ(QFileInfo(nullLink).symLinkTarget(), QStringLiteral("/dev/null")) << "the link stays a link";
     for (const QString& d : systemDevices)
         EXPECT_TRUE(S_ISCHR(ModeOf(d))) << Text(d);
     EXPECT_EQ(devEntries(), devBefore) << "nothing left beside the devices";

@@ -463,14 +463,15 @@ TEST_F(MainLogicTest, AMissingCommandLineFileIsNamedAndNoWorkWindowShows) {
 TEST_F(MainLogicTest, ANameThatCannotBeRepresentedIsSaidSoAtTheFirstTimerEvent) {
     Logic = std::make_unique<TMainLogic>(View, nullptr);
     TMainStartup startup = Startup(QString());
-    startup.FileArgumentProblem = QStringLiteral("The file name ") + UnrepresentableName("p\xff.qmx");
+    EXPECT_TRUE(FileArgumentProblemText("citt\xc3\xa0.qmx").isEmpty()) << "valid UTF-8 names a file";
+    startup.FileArgumentProblem = FileArgumentProblemText("p\xff.qmx");
     ASSERT_TRUE(Logic->Start(startup));
     const qsizetype before = UI.Requests().size();
     Logic->StartupTimer();
     ASSERT_EQ(UI.Requests().size(), before + 1);
-    EXPECT_EQ(UI.Requests().last().Text,
-              "The file name 'p\\xff.qmx' is not valid UTF-8, the file system's encoding: as a file name it "
-              "would name another file");
+    // In the program's language, as every message of the program, the bad byte shown.
+    EXPECT_EQ(UI.Requests().last().Text, MessageText(242) + "\n'p\\xff.qmx'");
+    EXPECT_EQ(MessageText(242), QStringLiteral("Impossibile aprire lo schema !"));
     EXPECT_TRUE(Logic->Project()->FileName.isEmpty()) << "no other file looked for";
     // Said once only.
     Logic->StartupTimer();

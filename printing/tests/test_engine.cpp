@@ -318,8 +318,8 @@ TEST_F(Engine, AGroupKeptTogetherNeverLeavesItsHeaderOrFooterAloneAtAPageEnd) {
                     inner->SetDataPipeline(&rows.Pipeline);
                     inner->SetBreakName(QStringLiteral("SUB"));
                     inner->SetKeepTogether(true);
-                    report->CreateBand(btGroupHeader, 1);
-                    report->CreateBand(btGroupFooter, 1);
+                    report->CreateBand(btGroupHeader, 1)->SetmmHeight(0);
+                    report->CreateBand(btGroupFooter, 1)->SetmmHeight(0);
                 }
                 const std::vector<TPageCopy> pages = Run(*report);
                 QStringList printed;
@@ -330,9 +330,10 @@ TEST_F(Engine, AGroupKeptTogetherNeverLeavesItsHeaderOrFooterAloneAtAPageEnd) {
                     ASSERT_GE(body.size(), 2);
                     EXPECT_NE(body[body.size() - 2], QStringLiteral("Head"))
                         << "a header alone at the foot of page " << p + 1;
-                    if (nesting != OnlyInnerKept)
+                    if (nesting != OnlyInnerKept) {
                         EXPECT_NE(body[0], QStringLiteral("Foot"))
                             << "a footer alone at the top of page " << p + 1;
+                    }
                 }
                 EXPECT_EQ(printed, names); // every row once, in order
                 // Each group kept together prints on one page; the second starts a page when

@@ -80,7 +80,9 @@ TEST_F(PrintDialogModel, ThePdfPrinterIsListedWhereThePdfFileIsOfferedAndChosenW
         EXPECT_EQ(model.PrinterName, c.Chosen);
         EXPECT_EQ(model.PdfPrinterChosen(), c.Chosen == Pdf);
         EXPECT_EQ(model.PrintToFile, c.ToFile);
-        if (c.ToFile) EXPECT_EQ(model.FileName, Fields.TextFileName);
+        if (c.ToFile) {
+            EXPECT_EQ(model.FileName, Fields.TextFileName);
+        }
     }
 }
 

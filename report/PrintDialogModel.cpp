@@ -81,7 +81,8 @@ void TrpPrintDialogModel::ChoosePrinter(const QString& name) {
     PrinterName = name;
     if (PdfPrinterChosen()) {
         PrintToFile = true;
-        if (FileType != FPdfFileType) {
+        // The proposed file, unless a name for the PDF file stands already.
+        if (FileType != FPdfFileType || FileName.trimmed().isEmpty()) {
             FileType = FPdfFileType;
             FileName = FPdfFileName;
         }

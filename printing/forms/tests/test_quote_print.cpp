@@ -16,6 +16,7 @@
 #include "ValuteNazioni.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -235,7 +236,15 @@ TEST_F(QuotePrintTest, ThePrintDialogProposesTheProjectsPdfAndTakesTheSetUpsPdfC
     const auto unregister = qScopeGuard([] { UnregisterFormClass(TrpFormKind::PrintDialog); });
     P().FileName = QStringLiteral("/lavori/impianto.qmx");
     for (const bool setUpChosePdf : {false, true}) {
-        Printing.Printer.OutputFileName = setUpChosePdf ? QStringLiteral("/tmp/stampa.pdf") : QString();
+        // File > printer set-up: Qt's dialog, its PDF file chosen or the printer.
+        TrpCustomPrinter::PropertiesDialog() = [setUpChosePdf](QPrinter& printer) {
+            printer.setOutputFormat(setUpChosePdf ? QPrinter::PdfFormat : QPrinter::NativeFormat);
+            printer.setOutputFileName(setUpChosePdf ? QStringLiteral("/tmp/stampa.pdf") : QString());
+            if (!setUpChosePdf) printer.setPrinterName(QStringLiteral("Office"));
+            return true;
+        };
+        ASSERT_TRUE(Printing.Printer.ExecutePropertiesDialog());
+        TrpCustomPrinter::PropertiesDialog() = nullptr;
         auto print = NewPrint();
         TSeenPrintDialog::DeviceTypeSeen.clear();
         EXPECT_TRUE(print->PrintReport(0));

@@ -368,6 +368,7 @@ TEST_F(PrintDialogTest, TheShippedItalianTextsLeaveNothingInEnglish) {
         EXPECT_EQ(shown, text) << name;
     }
     EXPECT_EQ(Child<QComboBox>(*dialog, "cbxPrinters")->currentText(), "Stampa su file (PDF)");
+    EXPECT_EQ(Child<QComboBox>(*dialog, "cbxPrintToFileTypes")->currentText(), "File PDF");
     TrpCancelDialogForm cancel;
     cancel.SetLanguage(0);
     EXPECT_EQ(cancel.Dialog()->windowTitle(), "Stampa in corso");

@@ -6,6 +6,7 @@
 #include "Clipboard.h"
 #include "DataFolders.h"
 #include "Dispositivi.h"
+#include "EngineTexts.h"
 #include "Impostazioni.h"
 #include "Libreria.h"
 #include "ModelLinks.h"
@@ -96,6 +97,7 @@ void FreeRunObjects(TGlobals& globals) {
     globals.ChannelPlans.reset();
     globals.Printer.reset();
     globals.DefaultPrinterSetup.reset();
+    TrpResourceManager::Get().RemoveModule(EngineModuleName());
 }
 
 } // namespace
@@ -133,6 +135,9 @@ void InitializeGlobals(const TStartupOptions& options) {
     g.Printer = std::make_unique<TrpPrinter>(*g.Printers);
     ChooseA4Paper(*g.Printer);
     g.DefaultPrinterSetup = g.Printer->GetDevModeCopy();
+    // The report engine's texts: its language modules lie in the program's data folder.
+    TrpResourceManager::Get().SetModuleFolder(ProgramDataFolder());
+    TrpResourceManager::Get().AddModule(EngineModuleName());
 
     g.UIDRegistry = std::make_unique<TListPuntatori>();
     ListaPuntatori = g.UIDRegistry.get();

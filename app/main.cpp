@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
     // The print forms over the report printer and the device mode saved at start-up.
     TPrintEnvironment printing(*Globals().Printers, Globals().Printer.get(), &Globals().DefaultPrinterSetup);
     printing.Settings = Globals().Settings.get();
-    printing.UserData = PrintUserDataOf(printing.Settings);
     RegisterPrintForms(forms, printing);
     TQtUIServices services(forms, nullptr, Globals().Settings.get());
     SetUIServices(&services);

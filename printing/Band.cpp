@@ -1088,8 +1088,9 @@ void TrpGroupHeaderBand::StartGenerate() {
         SetGenerationComplete(true);
         return;
     }
-    // A keep-together group remembers this moment so that the engine can roll back to it.
-    if (Generation) FGroup->SaveKeepTogether();
+    // A keep-together group remembers this moment so that the engine can roll back to it,
+    // unless the engine took the moment where the break's headers began.
+    if (Generation && !engine->BreakMomentTaken) FGroup->SaveKeepTogether();
 
     const uint16_t state = engine->GenerationState();
     const bool columns = Report()->Columns() > 1;

@@ -5,6 +5,8 @@
 #include "Group.h"
 #include "Page.h"
 
+#include <algorithm>
+
 TrpCustomEngine::TrpCustomEngine(TrpCustomReport* report)
     : TrpCacheable(report), FReport(report), FPage(std::make_unique<TrpPage>()) {
     ResetState();
@@ -46,6 +48,12 @@ void TrpCustomEngine::SetPageStarted(bool flag) {
         if (group && group->ReprintOnSubsequentPage()) return;
     }
     parent->SetPageStarted(true);
+}
+
+bool TrpCustomEngine::KeepsTogether(const TrpGroup* group) const {
+    if (!group) return false;
+    return group == KeepTogetherGroup ||
+           std::find(KeepTogetherGroups.begin(), KeepTogetherGroups.end(), group) != KeepTogetherGroups.end();
 }
 
 void TrpCustomEngine::EndOfData() {

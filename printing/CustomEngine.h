@@ -16,6 +16,7 @@
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TrpBand;
 class TrpCustomReport;
@@ -130,6 +131,17 @@ public:
     TrpGroup* ControlGroup = nullptr;
     // The innermost group with KeepTogether and without NewPage.
     TrpGroup* KeepTogetherGroup = nullptr;
+    // Every group the engine keeps together, outermost first: those with KeepTogether and
+    // without NewPage that lie inside every NewPage group. A band that does not fit rolls the
+    // page back to the start of the outermost of them that holds the band and is not yet kept
+    // together, so that nested groups (a category and its articles) move as one.
+    std::vector<TrpGroup*> KeepTogetherGroups;
+    // Whether the engine keeps the group together: one of KeepTogetherGroups, or the
+    // KeepTogetherGroup itself.
+    bool KeepsTogether(const TrpGroup* group) const;
+    // Set while the group headers of a break generate after the engine took the break's moment
+    // for every kept-together group that breaks: their headers do not take it again.
+    bool BreakMomentTaken = false;
     int CurrentColumn = 0;
     bool DrawPage = false;
     bool FirstDetailPrinted = false;

@@ -10,6 +10,7 @@
 #include "ReportForms.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <algorithm>
 
 TrpEngine::TrpEngine(TrpCustomReport* report) : TrpCustomEngine(report) {
@@ -365,6 +366,7 @@ void TrpEngine::StartRun() {
 void TrpEngine::InitGroups() {
     TrpCustomReport* report = Report();
     ControlGroup = KeepTogetherGroup = nullptr;
+    KeepTogetherGroups.clear();
     for (int i = 0; i < report->GroupCount(); ++i) {
         TrpGroup* group = report->Groups(i);
         group->InitBreaks();
@@ -378,6 +380,10 @@ void TrpEngine::InitGroups() {
     }
     if (KeepTogetherGroup && report->IndexOfGroup(KeepTogetherGroup) < highestNewPage)
         KeepTogetherGroup = nullptr;
+    // A group outside a NewPage group cannot be kept together: the inner group breaks its pages.
+    for (int i = highestNewPage + 1; i < report->GroupCount(); ++i)
+        if (report->Groups(i)->KeepTogether() && !report->Groups(i)->NewPage())
+            KeepTogetherGroups.push_back(report->Groups(i));
 }
 
 namespace {
@@ -566,9 +572,18 @@ bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start
     int index = std::max(start, 0);
     bool outOfSpace = false;
     bool rolledBack = false;
+    // The headers of this list take no moment of their own once the break's is taken, and
+    // whatever generates inside them starts without it.
+    const bool outerMomentTaken = BreakMomentTaken;
+    BreakMomentTaken = false;
+    const auto restoreMoment = qScopeGuard([this, outerMomentTaken] { BreakMomentTaken = outerMomentTaken; });
     while (index < int(list.size()) && !StopPrinting()) {
         TrpCustomBand* band = list[size_t(index)];
         FCurrentBand = band;
+        if (groupHeaders && !BreakMomentTaken)
+            if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(band);
+                header && header->Generation && header->Group())
+                TakeBreakMoment(*header->Group());
         // A later column starts again at the column top: the space used stays the deepest.
         const bool laterColumn = FColumnar && CurrentColumn > 1 && ListOf(band) == blDetail;
         const int usedBefore = SpaceUsed;
@@ -607,14 +622,34 @@ bool TrpEngine::BandStartsPage(TrpCustomBand* band) {
     return band->SpaceUsed() > 0;
 }
 
+std::vector<TrpGroup*> TrpEngine::KeptTogetherGroups() const {
+    if (KeepTogetherGroups.empty() && KeepTogetherGroup) return {KeepTogetherGroup};
+    return KeepTogetherGroups;
+}
+
+void TrpEngine::TakeBreakMoment(TrpGroup& firstBreaking) {
+    // The groups that break here break from this header inwards: each kept-together one among
+    // them starts here, with the headers of the groups that break with it.
+    BreakMomentTaken = true;
+    const int first = firstBreaking.IndexOfGroup();
+    for (TrpGroup* group : KeptTogetherGroups())
+        if (group->IndexOfGroup() >= first && group->HeaderBand() && group->HeaderBand()->Generation)
+            group->SaveKeepTogether();
+}
+
 bool TrpEngine::CheckKeepTogether(TrpCustomBand* band) {
-    if (!KeepTogetherGroup) return false;
-    bool member = dynamic_cast<TrpDetailBand*>(band) != nullptr;
-    if (!member && dynamic_cast<TrpGroupBand*>(band) && band->Group())
-        member = Report()->IndexOfGroup(band->Group()) >= Report()->IndexOfGroup(KeepTogetherGroup);
-    if (!member || KeepTogetherGroup->KeptTogether()) return false;
-    KeepTogetherGroup->RestoreKeepTogether();
-    return KeepTogetherGroup->KeptTogether();
+    const std::vector<TrpGroup*> groups = KeptTogetherGroups();
+    const bool detail = dynamic_cast<TrpDetailBand*>(band) != nullptr;
+    const int bandGroup =
+        dynamic_cast<TrpGroupBand*>(band) && band->Group() ? Report()->IndexOfGroup(band->Group()) : -1;
+    // The outermost group that holds the band and has not moved yet goes to the next page whole.
+    for (TrpGroup* group : groups) {
+        const bool member = detail || (bandGroup >= 0 && bandGroup >= Report()->IndexOfGroup(group));
+        if (!member || group->KeptTogether()) continue;
+        group->RestoreKeepTogether();
+        return group->KeptTogether();
+    }
+    return false;
 }
 
 void TrpEngine::PrintPendingGroupFooters() {

@@ -133,7 +133,12 @@ private:
     bool GenerateBandList(int listIndex, int start, bool keepIndex);
     bool GenerateBands(const std::vector<TrpCustomBand*>& list, int start, bool keepIndex, bool groupHeaders);
     bool BandStartsPage(TrpCustomBand* band);
-    // True when the keep-together group rolled the page back.
+    // The groups kept together, outermost first (the one group a caller named, without a run).
+    std::vector<TrpGroup*> KeptTogetherGroups() const;
+    // A break's first header is about to generate: every kept-together group that breaks with
+    // it remembers this moment, before the headers of the enclosing groups that break too.
+    void TakeBreakMoment(TrpGroup& firstBreaking);
+    // True when a kept-together group rolled the page back.
     bool CheckKeepTogether(TrpCustomBand* band);
     void PrintPendingGroupFooters();
     void EndPage();

@@ -313,7 +313,7 @@ void TrpGroup::DoBeforeFooter() {
 void TrpGroup::FooterDone() {
     DoAfterGroupBreak();
     TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr;
-    if (engine && engine->KeepTogetherGroup == this) FKeptTogether = false;
+    if (engine && engine->KeepsTogether(this)) FKeptTogether = false;
     ++FBreakNo;
 }
 
@@ -341,7 +341,7 @@ void TrpGroup::PrepareKeepTogether() {
 
 void TrpGroup::SaveKeepTogether() {
     TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr;
-    if (!engine || engine->KeepTogetherGroup != this) return;
+    if (!engine || !engine->KeepsTogether(this)) return;
     if (!engine->GetPageStarted()) FKeptTogether = true;
     if (!FKeepTogether || FKeptTogether || !FCacheManager || !FSavedPage) return;
     FCacheManager->Reset();
@@ -352,7 +352,7 @@ void TrpGroup::SaveKeepTogether() {
 
 void TrpGroup::RestoreKeepTogether() {
     TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr;
-    if (!engine || engine->KeepTogetherGroup != this || !FKeepTogether || FKeptTogether || !FCacheManager ||
+    if (!engine || !engine->KeepsTogether(this) || !FKeepTogether || FKeptTogether || !FCacheManager ||
         !FSavedPage)
         return;
     FCacheManager->RestorePage(0);

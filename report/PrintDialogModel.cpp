@@ -1,5 +1,7 @@
 #include "PrintDialogModel.h"
 
+#include "EngineTexts.h"
+#include "PrinterDevice.h"
 #include "Publisher.h"
 #include "ReportForms.h"
 #include "ReportUtils.h"
@@ -9,6 +11,7 @@
 void TrpPrintDialogModel::Load(TrpPrinter& printer, const TrpPageRequest& request, int currentPage) {
     TrpPrinterSetup& setup = printer.GetPrinterSetup();
     PrinterNames.clear();
+    PdfPrinter = FPdfFileType = -1;
     if (const TrpPrinterList* printers = setup.Printers(); printers && !printers->PrinterNames().isEmpty())
         PrinterNames = QStringList{TrpPrinterList::DefaultName()} + printers->PrinterNames();
     PrinterName = PrinterNames.contains(setup.PrinterName()) || PrinterNames.isEmpty() ? setup.PrinterName()
@@ -45,7 +48,10 @@ void TrpPrintDialogModel::LoadFileOutput(const TrpCustomPrintDialog& dialog) {
         if ((info.Kind == TrpDeviceKind::Archive && dialog.AllowPrintToArchive) ||
             (info.Kind == TrpDeviceKind::File && dialog.AllowPrintToFile)) {
             FileTypeNames.append(name);
-            FileTypeDescriptions.append(info.Description);
+            // The PDF file is named in the report's language.
+            const bool pdf = name.compare(PdfFileDeviceName(), Qt::CaseInsensitive) == 0;
+            FileTypeDescriptions.append(pdf && !GetEngineMessage(1074).isEmpty() ? GetEngineMessage(1074)
+                                                                                 : info.Description);
         }
     }
     for (qsizetype i = 0; i < FileTypeNames.size(); ++i)
@@ -55,6 +61,37 @@ void TrpPrintDialogModel::LoadFileOutput(const TrpCustomPrintDialog& dialog) {
         }
     if (FileType < 0 && !FileTypeNames.isEmpty()) FileType = 0;
     FileName = FileNameForType(dialog);
+
+    FPdfFileType = -1;
+    for (qsizetype i = 0; i < FileTypeNames.size(); ++i)
+        if (FileTypeNames[i].compare(PdfFileDeviceName(), Qt::CaseInsensitive) == 0) FPdfFileType = int(i);
+    if (PdfPrinter >= 0 && PrinterNames.value(PdfPrinter) == PdfPrinterName())
+        PrinterNames.removeAt(PdfPrinter);
+    PdfPrinter = -1;
+    if (FPdfFileType < 0) return;
+    FPdfFileName = dialog.TextFileName;
+    PdfPrinter = int(PrinterNames.size());
+    PrinterNames.append(PdfPrinterName());
+    if (PdfPrinter == 0 || (PrintToFile && FileType == FPdfFileType)) ChoosePrinter(PdfPrinterName());
+}
+
+QString TrpPrintDialogModel::PdfPrinterName() {
+    return GetEngineMessage(26) + QStringLiteral(" (PDF)");
+}
+
+void TrpPrintDialogModel::ChoosePrinter(const QString& name) {
+    const bool wasPdf = PdfPrinterChosen();
+    PrinterName = name;
+    if (PdfPrinterChosen()) {
+        PrintToFile = true;
+        // The proposed file, unless a name for the PDF file stands already.
+        if (FileType != FPdfFileType || FileName.trimmed().isEmpty()) {
+            FileType = FPdfFileType;
+            FileName = FPdfFileName;
+        }
+    } else if (wasPdf) {
+        PrintToFile = false;
+    }
 }
 
 QString TrpPrintDialogModel::FileNameForType(const TrpCustomPrintDialog& dialog) const {
@@ -69,7 +106,7 @@ QString TrpPrintDialogModel::WithExtension(const QString& fileName, const QStrin
 }
 
 int TrpPrintDialogModel::Accept(TrpCustomPrintDialog& dialog) const {
-    const bool toFile = ShowPrintToFile && PrintToFile && FileType >= 0;
+    const bool toFile = ShowPrintToFile && (PrintToFile || PdfPrinterChosen()) && FileType >= 0;
     QString fileName;
     TrpDeviceClassInfo info;
     if (toFile) {
@@ -103,7 +140,7 @@ int TrpPrintDialogModel::Accept(TrpPrinter& printer, TrpPageRequest& request, bo
     }
     if (!toFile && PrinterNames.isEmpty() && !printer.CanPrint()) return 8;
     TrpPrinterSetup& setup = printer.GetPrinterSetup();
-    if (!PrinterNames.isEmpty()) setup.SetPrinterName(PrinterName);
+    if (!PrinterNames.isEmpty() && !PdfPrinterChosen()) setup.SetPrinterName(PrinterName);
     if (!toFile && !printer.CanPrint()) return 1020;
     setup.SetCopies(Copies);
     setup.SetCollation(Collate);

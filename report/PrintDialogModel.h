@@ -20,9 +20,19 @@ public:
 
     void Load(TrpPrinter& printer, const TrpPageRequest& request, int currentPage);
 
-    // "Default" first, then the installed printers; empty without printers.
+    // "Default" first, then the installed printers, then the PDF printer where the dialog
+    // offers the PDF file (LoadFileOutput); empty without any of them.
     QStringList PrinterNames;
     QString PrinterName;
+    // The printer that writes a PDF file ("Print to File (PDF)" in the report's language): the
+    // PDF file output offered as a printer, so that a desktop without printers prints to it.
+    static QString PdfPrinterName();
+    // Its place in PrinterNames; -1 when it is not offered.
+    int PdfPrinter = -1;
+    bool PdfPrinterChosen() const { return PdfPrinter >= 0 && PrinterName == PrinterNames.value(PdfPrinter); }
+    // A printer of the list chosen: the PDF printer chooses the PDF file (its type, checked);
+    // leaving it for another printer prints on that printer again.
+    void ChoosePrinter(const QString& name);
     TPageChoice PageChoice = pcAll;
     QString PageText;
     TrpPageRangeType PrintWhat = prAll;
@@ -40,7 +50,9 @@ public:
     QString FileName;
     // Fills the file output from the dialog's fields (after Load): the registered file
     // classes (with AllowPrintToFile) and archive classes (with AllowPrintToArchive); the class
-    // of DeviceType chosen and checked when it is one of them.
+    // of DeviceType chosen and checked when it is one of them. With the PDF file among them the
+    // PDF printer joins the printers, chosen when the PDF file is or when no other printer is
+    // installed.
     void LoadFileOutput(const TrpCustomPrintDialog& dialog);
     // The file the chosen type's class wrote last (the dialog's text or archive file name).
     QString FileNameForType(const TrpCustomPrintDialog& dialog) const;
@@ -61,9 +73,12 @@ public:
     // The same with the file output: a missing file name refuses with text 33, an existing
     // file asks ConfirmReplace (RefusedByUser on no); taken, the dialog's PrintToFile,
     // PrintToArchive, DeviceType and file names say where the pages go. A file output needs no
-    // usable printer.
+    // usable printer; the PDF printer always prints to its file.
     int Accept(TrpCustomPrintDialog& dialog) const;
 
 private:
+    // The PDF file's place among the file types; -1 when it is not offered.
+    int FPdfFileType = -1;
+    QString FPdfFileName; // the file the dialog proposed for it
     int Accept(TrpPrinter& printer, TrpPageRequest& request, bool toFile) const;
 };

@@ -530,6 +530,7 @@ bool TrpCustomPrinter::ExecutePropertiesDialog() {
     }
     chosen.Bin = current->Bin;
     SetDevMode(chosen);
+    PropertiesChosen();
     if (OnDevModeChange) OnDevModeChange();
     return true;
 }
@@ -652,6 +653,10 @@ TrpPrinterSetup& TrpPrinter::GetPrinterSetup() {
     setup.FBinName = mode->Bin;
     setup.ChangeSignalsEnabled = signalsEnabled;
     return setup;
+}
+
+void TrpPrinter::PropertiesChosen() {
+    FSetup->FOutputFileName = OutputFileName;
 }
 
 std::optional<TrpDevMode> TrpPrinter::JobMode() {

@@ -341,6 +341,8 @@ public:
     QPoint GetPageOffset() const;
 
 protected:
+    // The properties dialog's choice has become the device mode and the file target.
+    virtual void PropertiesChosen() {}
     // The job for the current device mode: a PDF job when OutputFileName is set, else a job
     // on the installed printer.
     virtual std::unique_ptr<TPrintJob> CreateJob();
@@ -389,6 +391,9 @@ public:
 protected:
     // Without a device mode (no printer installed, a file as target) the set-up's paper.
     std::optional<TrpDevMode> JobMode() override;
+    // The set-up keeps the file the dialog chose (a PDF file, or none), so that applying the
+    // set-up later (another orientation) keeps it too.
+    void PropertiesChosen() override;
 
 private:
     std::unique_ptr<TrpPrinterSetup> FSetup;

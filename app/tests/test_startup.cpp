@@ -3,6 +3,7 @@
 #include "CatalogoKit.h"
 #include "Clipboard.h"
 #include "DataFolders.h"
+#include "EngineTexts.h"
 #include "Impostazioni.h"
 #include "ModelLinks.h"
 #include "ProgramLibraries.h"
@@ -13,9 +14,12 @@
 #include "Undo.h"
 #include "ValuteNazioni.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <functional>
 #include <stdexcept>
 
@@ -65,6 +69,28 @@ TEST_F(StartupTest, MakesTheGlobalObjects) {
 
     EXPECT_THROW(InitializeGlobals(), std::logic_error);
     EXPECT_TRUE(UI.Requests().isEmpty());
+}
+
+// The report engine looks for its language modules in the program's data folder from start-up
+// on, and lets them go at shut-down.
+TEST_F(StartupTest, TheReportEngineFindsItsLanguageModuleInTheDataFolder) {
+    QFile module(QDir(Folders.ProgramData()).filePath(QStringLiteral("rpPrint.ita")));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("engine\t19\t\"Intervallo di pagine\"\n");
+    module.close();
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    const auto restore = qScopeGuard([&] {
+        manager.SetLanguage(lgDefault);
+        manager.SetModuleFolder(folderBefore);
+    });
+    StartUp();
+    EXPECT_TRUE(manager.Modules().contains(EngineModuleName()));
+    ASSERT_TRUE(manager.SetLanguage(lgItalian));
+    EXPECT_EQ(GetEngineMessage(19), "Intervallo di pagine");
+    ShutDown(nullptr, true);
+    EXPECT_FALSE(manager.Modules().contains(EngineModuleName()));
+    EXPECT_EQ(GetEngineMessage(19), "Page Range");
 }
 
 TEST_F(StartupTest, TwoEditsLeaveOneActionToUndo) {

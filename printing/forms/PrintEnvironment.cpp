@@ -2,9 +2,15 @@
 
 #include "Impostazioni.h"
 #include "Libreria.h"
+#include "Localizzazione.h"
+#include "PrinterDevice.h"
 #include "Producer.h"
+#include "Progetto.h"
 #include "ReportForms.h"
 #include "ValuteNazioni.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 TPrintUserData PrintUserDataOf(const TImpostazioniGenerali* settings) {
     TPrintUserData data;
@@ -19,9 +25,26 @@ TPrintUserData PrintUserDataOf(const TImpostazioniGenerali* settings) {
     return data;
 }
 
+QString ProposedPdfFile(const TProgetto* project) {
+    if (!project) return QString();
+    const QFileInfo file(project->FileName);
+    QString name = project->Name.trimmed();
+    if (name.isEmpty()) name = file.completeBaseName();
+    if (name.isEmpty()) name = QStringLiteral("Report");
+    for (QChar& c : name)
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) c = u'_';
+    if (name.startsWith(u'.')) name.prepend(u'_'); // neither hidden nor "." nor ".."
+    const QDir folder(project->FileName.isEmpty() ? QDir::homePath() : file.absolutePath());
+    return folder.filePath(name + QStringLiteral(".pdf"));
+}
+
 TPrintEnvironment::TPrintEnvironment(const TrpPrinterList& printers, TrpPrinter* printer,
                                      std::optional<TrpDevMode>* savedSetup)
     : FPrinters(&printers), FPrinter(printer), FSavedSetup(savedSetup) {}
+
+TPrintUserData TPrintEnvironment::CurrentUserData() const {
+    return Settings ? PrintUserDataOf(Settings) : UserData;
+}
 
 void TPrintEnvironment::TakeNationOf(const TListLibrerie& libraries, const TListNazione& nations) {
     const TLibreria* main = libraries.GetMainLibrary();
@@ -49,9 +72,13 @@ void TPrintEnvironment::SaveSetupOf(TrpCustomPrinter& printer) {
 }
 
 void TPrintEnvironment::Attach(TrpProducer& report) {
+    if (Nation) report.SetLanguage(TLocale::ReportLanguageFor(Nation));
     report.OnPrintDialogCreate = [this](TrpProducer* producer) {
-        if (TrpCustomPrintDialog* dialog = producer->PrintDialog(); dialog && dialog->Printer)
-            ApplySavedSetup(*dialog->Printer);
+        TrpCustomPrintDialog* dialog = producer->PrintDialog();
+        if (!dialog) return;
+        if (dialog->Printer) ApplySavedSetup(*dialog->Printer);
+        // The printer set-up chose the PDF file: the dialog chooses the PDF printer.
+        if (FPrinter && !FPrinter->OutputFileName.isEmpty()) dialog->DeviceType = PdfFileDeviceName();
     };
     report.OnPrintDialogClose = [this](TrpProducer* producer) {
         TrpCustomPrintDialog* dialog = producer->PrintDialog();

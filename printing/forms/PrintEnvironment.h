@@ -13,6 +13,7 @@ class TImpostazioniGenerali;
 class TListLibrerie;
 class TListNazione;
 class TNazione;
+class TProgetto;
 class TrpProducer;
 
 // The user data the reports' headers show.
@@ -29,6 +30,11 @@ struct TPrintUserData {
 
 // The settings' user data; empty without settings.
 TPrintUserData PrintUserDataOf(const TImpostazioniGenerali* settings);
+
+// The PDF file a print of the project proposes: the project's name (its file's name when it
+// has none) with ".pdf", in the project's folder (the home folder for a project without a
+// file). A character that would name another folder becomes "_". Empty without a project.
+QString ProposedPdfFile(const TProgetto* project);
 
 class TPrintEnvironment {
 public:
@@ -48,11 +54,17 @@ public:
     void ApplySavedSetup(TrpCustomPrinter& printer) const;
     // The printer's device mode becomes the saved one (nothing when it has none).
     void SaveSetupOf(TrpCustomPrinter& printer);
-    // The report's print dialog works on the saved device mode, and a confirmed dialog renews
-    // it (the report's print dialog create and close events).
+    // The report speaks the language of Nation (when there is one); its print dialog works on
+    // the saved device mode, offers the PDF printer chosen when the printer set-up chose a PDF
+    // file, and a confirmed dialog renews the saved device mode (the report's print dialog
+    // create and close events).
     void Attach(TrpProducer& report);
 
+    // The user data of an environment without settings (tests, the tool).
     TPrintUserData UserData;
+    // What a print shows as the user's data when it starts: the settings' as they are now (the
+    // options may have changed them since the program started), else UserData.
+    TPrintUserData CurrentUserData() const;
     // The nation of the main library: the reports speak its language (none: the reports keep
     // their own).
     const TNazione* Nation = nullptr;

@@ -17,20 +17,19 @@ TrpReport& TPrintFormModel::Report() const {
 }
 
 void TPrintFormModel::AttachReport() {
-    // The report speaks the language of the main library's nation, when the program names it.
-    if (FEnvironment.Nation) FBuilder.Report().SetLanguage(TLocale::ReportLanguageFor(FEnvironment.Nation));
     FEnvironment.Attach(FBuilder.Report());
     FBuilder.Report().OnPrintingComplete = [this](TrpProducer*) {
         if (OnClose) OnClose();
     };
 }
 
-bool TPrintFormModel::PrintPrepared(bool prepared, int device, int message) {
+bool TPrintFormModel::PrintPrepared(bool prepared, int device, int message, const TProgetto* project) {
     if (!prepared) {
         UIServices().MessageBox(TMsgKind::Information, QString(), MessageText(message), TMsgButtons::Ok);
         return false;
     }
     TrpReport& report = FBuilder.Report();
+    report.TextFileName = ProposedPdfFile(project);
     report.SetDevice(device);
     report.Print();
     return true;

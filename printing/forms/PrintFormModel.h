@@ -11,6 +11,7 @@
 #include <functional>
 
 class TPrintEnvironment;
+class TProgetto;
 class TrpReport;
 
 class TPrintFormModel {
@@ -29,9 +30,10 @@ protected:
     ~TPrintFormModel();
     // The report's language, its print dialog and its end, once the report is built.
     void AttachReport();
-    // When prepared, the report prints on the device (true); otherwise the message (by number)
-    // is shown as information and nothing prints.
-    bool PrintPrepared(bool prepared, int device, int message);
+    // When prepared, the report prints on the device (true), its print dialog proposing the
+    // project's PDF file; otherwise the message (by number) is shown as information and nothing
+    // prints.
+    bool PrintPrepared(bool prepared, int device, int message, const TProgetto* project);
 
     TPrintEnvironment& FEnvironment;
     TrpReportBuilder FBuilder;

@@ -326,8 +326,7 @@ double TQuotePrint::Total() const {
     return FArticles ? FArticles->GetTotal() : 0.0;
 }
 
-void TQuotePrint::PackContacts() {
-    const TPrintUserData& user = FEnvironment.UserData;
+void TQuotePrint::PackContacts(const TPrintUserData& user) {
     const QString values[] = {user.Phone1, user.Phone2, user.Fax, user.EMail};
     const double first = 27.781, step = 31.485 - 27.781;
     int line = 0;
@@ -368,9 +367,9 @@ bool TQuotePrint::PrepareReport() {
     if (!FProject) return false;
     const TProgetto& project = *FProject;
 
-    const TPrintUserData& user = FEnvironment.UserData;
+    const TPrintUserData user = FEnvironment.CurrentUserData();
     SetCompanyTexts(FBuilder, user, QStringLiteral("Contatto"));
-    PackContacts();
+    PackContacts(user);
     FBuilder.Get<TrpLabel>(QStringLiteral("lbNomeProgettoReport1")).SetCaption(project.Name);
     FBuilder.Get<TrpMemo>(QStringLiteral("lbDescrizioneProgettoReport1")).SetLines(project.Description.split(u'\n'));
     FBuilder.Get<TrpLabel>(QStringLiteral("lbDataReport1")).SetCaption(LastModifiedText(project));
@@ -413,7 +412,7 @@ void TQuotePrint::LayoutPrezzi(bool withPrices) {
 }
 
 bool TQuotePrint::PrintReport(int device) {
-    return PrintPrepared(PrepareReport(), device, 69);
+    return PrintPrepared(PrepareReport(), device, 69, FProject);
 }
 
 QString TQuotePrint::Export(const QString& fileName) {

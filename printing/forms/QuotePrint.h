@@ -19,6 +19,7 @@
 class TBillHolder;
 class TListArticoliStampa;
 class TPrintEnvironment;
+struct TPrintUserData;
 class TProgetto;
 class TrpJITPipeline;
 class TrpReport;
@@ -102,7 +103,7 @@ public:
 private:
     void BuildReport();
     void RebuildArticles();
-    void PackContacts();
+    void PackContacts(const TPrintUserData& user);
 
     const TProgetto* FProject = nullptr;
     TArticleListSource FArticleList;

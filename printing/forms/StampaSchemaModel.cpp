@@ -161,6 +161,7 @@ void TStampaSchemaModel::Print() {
     report.Reset();
     if (TrpPrinter* printer = Environment().Printer()) report.PrinterSetup().Assign(printer->GetPrinterSetup());
     if (Project()) report.PrinterSetup().SetDocumentName(Project()->Name);
+    report.TextFileName = ProposedPdfFile(Project());
     report.SetDevice(0);
     if (!report.ShowPrintDialog) {
         TrpPrinter* printer = report.GetPrinter();
@@ -296,10 +297,8 @@ void TStampaSchemaModel::PlaceTitleBlock(const TFiguraSchema& figure) {
         designed.Component->SetmmLeft(designed.Left + dx);
         designed.Component->SetmmTop(designed.Top + dy);
     }
-    LoadLogo();
-    // The settings' user data as they are now; without settings the environment's own.
-    const TPrintUserData user =
-        Environment().Settings ? PrintUserDataOf(Environment().Settings) : Environment().UserData;
+    const TPrintUserData user = Environment().CurrentUserData();
+    LoadLogo(user.LogoFile);
     const auto caption = [this](const char* name, const QString& text) {
         FBuilder.Get<TrpLabel>(QLatin1String(name)).SetCaption(text);
     };
@@ -318,9 +317,8 @@ void TStampaSchemaModel::PlaceTitleBlock(const TFiguraSchema& figure) {
                                         QLatin1Char('/') + QString::number(piece.Count) + QLatin1Char(')')));
 }
 
-void TStampaSchemaModel::LoadLogo() {
+void TStampaSchemaModel::LoadLogo(const QString& file) {
     auto& logo = FBuilder.Get<TrpImage>(QStringLiteral("logo"));
-    const QString file = Environment().UserData.LogoFile;
     logo.SetVisible(!file.isEmpty());
     if (file.isEmpty()) return;
     try {

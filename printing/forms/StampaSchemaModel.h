@@ -104,7 +104,8 @@ private:
     void BuildReport();
     void AddPieces(std::unique_ptr<TMetafile> picture, const TSheetPicture& sheet, double scale);
     void PlaceTitleBlock(const TFiguraSchema& piece);
-    void LoadLogo();
+    // The logo of the file in the title block; none, or one that cannot be read, leaves it out.
+    void LoadLogo(const QString& file);
 
     TPrintForm::TSheetPicturesFunction FSheetPictures;
     TrpReportBuilder FBuilder;

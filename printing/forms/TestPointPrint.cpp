@@ -308,7 +308,7 @@ bool TTestPointPrint::BuildRows() {
         }
     }
 
-    const TPrintUserData& user = FEnvironment.UserData;
+    const TPrintUserData user = FEnvironment.CurrentUserData();
     SetCompanyTexts(FBuilder, user, QStringLiteral("contatto"));
     FBuilder.Get<TrpMemo>(QStringLiteral("lbDescrizioneProgettoReport1")).SetLines(project.Description.split(u'\n'));
     FBuilder.Get<TrpLabel>(QStringLiteral("lbDataReport1")).SetCaption(LastModifiedText(project));
@@ -320,5 +320,5 @@ bool TTestPointPrint::BuildRows() {
 }
 
 bool TTestPointPrint::PrintReport(int device) {
-    return PrintPrepared(BuildRows(), device, 70);
+    return PrintPrepared(BuildRows(), device, 70, FProject);
 }

@@ -292,6 +292,63 @@ TEST_F(Engine, KeepTogetherGroupMovesOnceAndALongOneFlows) {
     EXPECT_EQ(printed, names);
 }
 
+// A group kept together meets the page end at every place: its header, rows and footer print
+// on one page, never a header alone at the foot of a page nor a footer alone at the top of the
+// next. The group of one, two or three rows follows a first group of 16 to 23 rows (units of 10
+// mm, 25 on a page). The groups are kept together alone, or each row is an inner group of its
+// own with bands of no height (a category and its articles: kept together too, or the category
+// plain), as the bill of materials groups its articles.
+TEST_F(Engine, AGroupKeptTogetherNeverLeavesItsHeaderOrFooterAloneAtAPageEnd) {
+    enum TNesting { Alone, InnerKept, OnlyInnerKept };
+    for (const TNesting nesting : {Alone, InnerKept, OnlyInnerKept}) {
+        for (int first = 16; first <= 23; ++first) {
+            for (int second = 1; second <= 3; ++second) {
+                SCOPED_TRACE(QStringLiteral("nesting %1, %2 rows then %3")
+                                 .arg(int(nesting))
+                                 .arg(first)
+                                 .arg(second)
+                                 .toStdString());
+                const QStringList names = Numbered("A", first) + Numbered("B", second);
+                TRows rows(names, FirstLetters(names), names);
+                auto report = NewReport(rows);
+                AddGroup(*report, rows, QStringLiteral("GROUP"))->SetKeepTogether(nesting != OnlyInnerKept);
+                if (nesting != Alone) {
+                    auto* inner = new TrpGroup(&Form);
+                    inner->SetReport(report.get());
+                    inner->SetDataPipeline(&rows.Pipeline);
+                    inner->SetBreakName(QStringLiteral("SUB"));
+                    inner->SetKeepTogether(true);
+                    report->CreateBand(btGroupHeader, 1)->SetmmHeight(0);
+                    report->CreateBand(btGroupFooter, 1)->SetmmHeight(0);
+                }
+                const std::vector<TPageCopy> pages = Run(*report);
+                QStringList printed;
+                for (size_t p = 0; p < pages.size(); ++p) {
+                    const QStringList body = Body(pages[p]);
+                    for (const QString& line : body)
+                        if (line.size() > 1 && line[1].isDigit()) printed << line;
+                    ASSERT_GE(body.size(), 2);
+                    EXPECT_NE(body[body.size() - 2], QStringLiteral("Head"))
+                        << "a header alone at the foot of page " << p + 1;
+                    if (nesting != OnlyInnerKept) {
+                        EXPECT_NE(body[0], QStringLiteral("Foot"))
+                            << "a footer alone at the top of page " << p + 1;
+                    }
+                }
+                EXPECT_EQ(printed, names); // every row once, in order
+                // Each group kept together prints on one page; the second starts a page when
+                // it does not fit after the first.
+                if (nesting == OnlyInnerKept) continue;
+                ASSERT_EQ(pages.size(), first + 2 + second + 2 <= 25 ? 1u : 2u);
+                const QStringList last = Body(pages.back());
+                const QStringList group =
+                    QStringList{"Head", "B"} + Numbered("B", second) + QStringList{"Foot", "B"};
+                EXPECT_EQ(last.mid(last.size() - group.size()), group);
+            }
+        }
+    }
+}
+
 // ---- Page bands and limits
 
 TEST_F(Engine, PageBandsLeaveTheLastPageWhenAsked) {

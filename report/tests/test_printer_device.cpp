@@ -305,4 +305,36 @@ TEST(Printer, PropertiesWithoutPrinterShowTheSetupsPaper) {
     EXPECT_EQ(printer.GetPrinterSetup().PaperHeightTenths(), 4200);
 }
 
+// A PDF file chosen in the printer's properties stays its target when the set-up changes
+// afterwards (a print form turns the printer to portrait), with a printer installed or none;
+// choosing a printer again drops it.
+TEST(Printer, APdfFileChosenInThePropertiesOutlivesLaterSetUpChanges) {
+    const TFakePrinterList none;
+    const auto office = OnePrinter({PaperA4});
+    const TrpPrinterList* const lists[] = {&none, office.get()};
+    for (const TrpPrinterList* printers : lists) {
+        TrpPrinter printer(*printers);
+        QString chosenFile = QStringLiteral("scelto.pdf");
+        TrpCustomPrinter::PropertiesDialog() = [&](QPrinter& qprinter) {
+            qprinter.setOutputFormat(chosenFile.isEmpty() ? QPrinter::NativeFormat : QPrinter::PdfFormat);
+            qprinter.setOutputFileName(chosenFile);
+            if (chosenFile.isEmpty()) qprinter.setPrinterName(QStringLiteral("Office"));
+            return true;
+        };
+        ASSERT_TRUE(printer.ExecutePropertiesDialog());
+        printer.GetPrinterSetup().SetOrientation(TPrinterOrientation::poLandscape);
+        printer.ApplySetupToDevMode();
+        EXPECT_EQ(printer.OutputFileName, "scelto.pdf");
+        EXPECT_EQ(printer.GetPrinterSetup().OutputFileName(), "scelto.pdf");
+        EXPECT_TRUE(printer.CanPrint());
+        if (printers == office.get()) {
+            chosenFile.clear();
+            ASSERT_TRUE(printer.ExecutePropertiesDialog());
+            printer.GetPrinterSetup().SetOrientation(TPrinterOrientation::poPortrait);
+            EXPECT_TRUE(printer.OutputFileName.isEmpty());
+        }
+        TrpCustomPrinter::PropertiesDialog() = nullptr;
+    }
+}
+
 } // namespace

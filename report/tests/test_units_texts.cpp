@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,47 @@ TEST_F(EngineTextsTest, ModuleOfTheLanguageWinsAndFallsBack) {
     FManager.RemoveModule(EngineModuleName());
     EXPECT_EQ(FManager.LoadedCount(), 0);
     EXPECT_EQ(FManager.LoadString(18), "Page");
+}
+
+// The Italian module the program ships: every text of the engine's table has its Italian
+// text, with the same placeholders and the same count of key letters, and the engine speaks it.
+TEST_F(EngineTextsTest, TheShippedItalianModuleCoversEveryTextOfTheEngine) {
+    const auto read = [](const QString& name) {
+        QFile file(QDir(QStringLiteral(ONDA_TEXTS_DIR)).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return file.readAll();
+    };
+    QStringList errors;
+    const TrpTextTable italian = TrpTextTable::Parse(read(QStringLiteral("rpPrint.ita")), &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const QByteArray english = read(QStringLiteral("engine.tsv"));
+    const TrpTextTable own = TrpTextTable::Parse(english);
+    static const QRegularExpression placeholder(QStringLiteral("<[a-z]+>"));
+    const auto placeholders = [](const QString& text) {
+        QStringList found;
+        for (const QRegularExpressionMatch& match : placeholder.globalMatch(text))
+            found << match.captured();
+        found.sort();
+        return found;
+    };
+    int checked = 0;
+    for (int n = 0; n < 2000; ++n) {
+        const QString text = own.Text(n);
+        if (text.isEmpty()) continue;
+        ++checked;
+        const QString translated = italian.Text(n);
+        EXPECT_FALSE(translated.isEmpty()) << "no Italian text " << n;
+        EXPECT_EQ(placeholders(translated), placeholders(text)) << n;
+        EXPECT_EQ(translated.count(u'&'), text.count(u'&')) << n;
+    }
+    EXPECT_EQ(checked, own.Count() - 1); // 374 is the empty text
+    EXPECT_EQ(italian.Count(), checked);
+
+    FManager.SetModuleFolder(QStringLiteral(ONDA_TEXTS_DIR));
+    ASSERT_TRUE(FManager.SetLanguage(lgItalian));
+    EXPECT_EQ(FManager.LoadString(8), QStringLiteral("Nessuna stampante \u00e8 collegata al computer."));
+    EXPECT_EQ(FManager.LoadString(19), "Intervallo di pagine");
+    EXPECT_EQ(FManager.LoadString(1012), "Dove");
 }
 
 TEST(EngineTexts, PlaceholdersFillByName) {

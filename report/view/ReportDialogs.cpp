@@ -26,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -109,8 +110,10 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     const QIcon localIcon(QPixmap::fromImage(CreateIconBitmap<TrpLocalPrinterIcon>()));
     const QIcon networkIcon(QPixmap::fromImage(CreateIconBitmap<TrpNetworkPrinterIcon>()));
     const TrpPrinterList* printerList = Printer->GetPrinterSetup().Printers();
-    for (const QString& name : FModel.PrinterNames) {
-        const TrpPrinterInfo* entry = printerList ? printerList->Find(name) : nullptr;
+    for (qsizetype i = 0; i < FModel.PrinterNames.size(); ++i) {
+        const QString& name = FModel.PrinterNames[i];
+        const TrpPrinterInfo* entry =
+            printerList && i != FModel.PdfPrinter ? printerList->Find(name) : nullptr;
         printers->addItem(entry && !entry->IsLocal ? networkIcon : localIcon, name);
     }
     printers->setCurrentText(FModel.PrinterName);
@@ -223,6 +226,25 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
         if (UIServices().SaveFileDialog(request)) fileName->setText(request.FileName);
     });
 
+    // The PDF printer prints to its file: choosing it checks the file output, which stays
+    // checked while it is the printer; another printer prints on paper again.
+    const auto showPrinterChoice = [=, this] {
+        const bool pdf = FModel.PdfPrinterChosen();
+        properties->setEnabled(!pdf);
+        toFile->setEnabled(!pdf);
+        toFile->setChecked(FModel.PrintToFile);
+        if (fileTypes->currentIndex() != FModel.FileType) fileTypes->setCurrentIndex(FModel.FileType);
+        if (pdf && fileName->text().isEmpty()) fileName->setText(FModel.FileName);
+        updatePrintToFile();
+    };
+    showPrinterChoice();
+    QObject::connect(printers, &QComboBox::currentTextChanged, d, [=, this](const QString& name) {
+        FModel.PrintToFile = toFile->isChecked();
+        FModel.FileName = fileName->text();
+        FModel.ChoosePrinter(name);
+        showPrinterChoice();
+    });
+
     auto* buttons = new QDialogButtonBox;
     auto* ok = Named(buttons->addButton(QString(), QDialogButtonBox::AcceptRole), "btnOK");
     ok->setDefault(true);
@@ -262,7 +284,16 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
 }
 
 void TrpPrintDialog::LanguageChanged() {
-    if (FDialog) ApplyPrintDialogTexts(*FDialog);
+    if (!FDialog) return;
+    ApplyPrintDialogTexts(*FDialog);
+    // The PDF printer's name is a text of the language too.
+    auto* printers = FDialog->findChild<QComboBox*>(QStringLiteral("cbxPrinters"));
+    if (!printers || FModel.PdfPrinter < 0 || FModel.PdfPrinter >= printers->count()) return;
+    const bool chosen = FModel.PdfPrinterChosen();
+    FModel.PrinterNames[FModel.PdfPrinter] = TrpPrintDialogModel::PdfPrinterName();
+    if (chosen) FModel.PrinterName = FModel.PrinterNames[FModel.PdfPrinter];
+    const QSignalBlocker quiet(printers);
+    printers->setItemText(FModel.PdfPrinter, FModel.PrinterNames[FModel.PdfPrinter]);
 }
 
 int TrpPrintDialog::ShowModal() {

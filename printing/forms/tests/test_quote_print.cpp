@@ -5,13 +5,19 @@
 
 #include "ArticoliStampa.h"
 #include "Band.h"
+#include "Impostazioni.h"
 #include "JITPipeline.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "QuotePrint.h"
+#include "ReportForms.h"
+#include "TestPointPrint.h"
 #include "TextComponents.h"
+#include "ValuteNazioni.h"
 
 #include <QFile>
+#include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -175,6 +181,77 @@ TEST_F(QuotePrintTest, EmptyContactsAreLeftOutOfTheHeader) {
     EXPECT_EQ(b.Find(QStringLiteral("Contatto3Report1")).mmTop(), 31485);
     EXPECT_FALSE(b.Find(QStringLiteral("lbImpiantoReport1")).Visible());
     EXPECT_EQ(b.Get<TrpLabel>(QStringLiteral("RagioneSocialeReport1")).Caption(), QStringLiteral("Antenne Srl"));
+}
+
+// The options change the company data while the program runs: every print after that shows
+// them, the bill of materials and the test points alike, without a restart.
+TEST_F(QuotePrintTest, EachPrintShowsTheCompanyDataTheOptionsHoldWhenItStarts) {
+    const TListValuta currencies;
+    TImpostazioniGenerali settings(currencies);
+    Environment.UserData.Company = QStringLiteral("Dati alla partenza"); // what start-up saw
+    Environment.Settings = &settings;
+    settings.Imprise = QStringLiteral("Antenne Srl");
+    auto print = NewPrint();
+    ASSERT_TRUE(print->PrepareReport());
+    EXPECT_TRUE(Dump(print->Report()).contains(QStringLiteral("\"Antenne Srl\"")));
+
+    settings.Imprise = QStringLiteral("Segnali Spa");
+    settings.Contact2 = QStringLiteral("010 22");
+    ASSERT_TRUE(print->PrepareReport());
+    const QString dump = Dump(print->Report());
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"Segnali Spa\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"010 22\"")));
+    EXPECT_FALSE(dump.contains(QStringLiteral("Antenne Srl")));
+    EXPECT_FALSE(dump.contains(QStringLiteral("Dati alla partenza")));
+    // The second contact is the only one: it takes the first line.
+    EXPECT_TRUE(print->Builder().Find(QStringLiteral("Contatto2Report1")).Visible());
+    EXPECT_FALSE(print->Builder().Find(QStringLiteral("Contatto1Report1")).Visible());
+
+    TTestPointPrint points(Environment);
+    points.SetProject(&P());
+    points.BuildRows(); // no test point: nothing to print, the header is filled all the same
+    EXPECT_EQ(points.Builder().Get<TrpLabel>(QStringLiteral("RagioneSocialeReport1")).Caption(),
+              "Segnali Spa");
+}
+
+namespace {
+
+// The print dialog as the report fills it, closed at once; what it was given is kept.
+class TSeenPrintDialog : public TrpCustomPrintDialog {
+public:
+    static inline QString DeviceTypeSeen, FileNameSeen;
+    int ShowModal() override {
+        DeviceTypeSeen = DeviceType;
+        FileNameSeen = TextFileName;
+        return rpModalCancel;
+    }
+};
+
+} // namespace
+
+// The print dialog proposes the project's PDF file, and chooses the PDF printer when the
+// printer set-up chose a PDF file.
+TEST_F(QuotePrintTest, ThePrintDialogProposesTheProjectsPdfAndTakesTheSetUpsPdfChoice) {
+    RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TSeenPrintDialog>(); });
+    const auto unregister = qScopeGuard([] { UnregisterFormClass(TrpFormKind::PrintDialog); });
+    P().FileName = QStringLiteral("/lavori/impianto.qmx");
+    for (const bool setUpChosePdf : {false, true}) {
+        // File > printer set-up: Qt's dialog, its PDF file chosen or the printer.
+        TrpCustomPrinter::PropertiesDialog() = [setUpChosePdf](QPrinter& printer) {
+            printer.setOutputFormat(setUpChosePdf ? QPrinter::PdfFormat : QPrinter::NativeFormat);
+            printer.setOutputFileName(setUpChosePdf ? QStringLiteral("/tmp/stampa.pdf") : QString());
+            if (!setUpChosePdf) printer.setPrinterName(QStringLiteral("Office"));
+            return true;
+        };
+        ASSERT_TRUE(Printing.Printer.ExecutePropertiesDialog());
+        TrpCustomPrinter::PropertiesDialog() = nullptr;
+        auto print = NewPrint();
+        TSeenPrintDialog::DeviceTypeSeen.clear();
+        EXPECT_TRUE(print->PrintReport(0));
+        EXPECT_EQ(TSeenPrintDialog::DeviceTypeSeen,
+                  setUpChosePdf ? QStringLiteral("PDFFile") : QStringLiteral("Printer"));
+        EXPECT_EQ(TSeenPrintDialog::FileNameSeen, QStringLiteral("/lavori/Condominio.pdf"));
+    }
 }
 
 TEST_F(QuotePrintTest, AnEmptyListShowsMessage69) {

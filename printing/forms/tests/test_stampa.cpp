@@ -4,7 +4,9 @@
 
 #include "EngineTexts.h"
 #include "PrintFormsKit.h"
+#include "QuotePrint.h"
 #include "StampaModel.h"
+#include "StampaSchemaModel.h"
 #include "TestPointPrint.h"
 #include "ValuteNazioni.h"
 
@@ -91,8 +93,37 @@ TEST(Stampa, TheReportsSpeakTheLanguageOfTheMainLibrarysNation) {
             EXPECT_EQ(printer.Environment.Nation ? printer.Environment.Nation->Code : QString(), QLatin1String(c.Taken));
         else
             EXPECT_EQ(printer.Environment.Nation, nullptr) << c.Nation;
+        // Every print form's report: the test points, the bill of materials, the schematic.
         EXPECT_EQ(TTestPointPrint(printer.Environment).Report().Language(), c.Language) << c.Nation;
+        EXPECT_EQ(TQuotePrint(printer.Environment).Report().Language(), c.Language) << c.Nation;
+        TPrintForm schematic;
+        EXPECT_EQ(TStampaSchemaModel(schematic, printer.Environment).ReportSchema().Language(), c.Language)
+            << c.Nation;
     }
+}
+
+// The PDF file a print proposes: the project's name in the project's folder.
+TEST(Stampa, ThePdfFileProposedIsTheProjectsNameInItsFolder) {
+    TProjectKit kit;
+    struct TCase {
+        const char* Name;
+        const char* FileName;
+        QString Proposed;
+    };
+    const TCase cases[] = {
+        {"Condominio Rossi", "/lavori/2026/impianto.qmx", "/lavori/2026/Condominio Rossi.pdf"},
+        {"  Scala A  ", "/lavori/impianto.qmx", "/lavori/Scala A.pdf"},
+        {"", "/lavori/impianto.qmx", "/lavori/impianto.pdf"},
+        {"Via Roma 1/3", "/lavori/impianto.qmx", "/lavori/Via Roma 1_3.pdf"},
+        {"../../etc/x", "/lavori/impianto.qmx", "/lavori/_.._.._etc_x.pdf"},
+        {"Nuovo", "", QDir::home().filePath("Nuovo.pdf")},
+    };
+    for (const TCase& c : cases) {
+        kit.P().Name = QString::fromUtf8(c.Name);
+        kit.P().FileName = QString::fromUtf8(c.FileName);
+        EXPECT_EQ(ProposedPdfFile(&kit.P()), c.Proposed) << c.Name;
+    }
+    EXPECT_EQ(ProposedPdfFile(nullptr), QString());
 }
 
 TEST(Stampa, AProjectWithoutGroupsHasItsRootOnlyShownInTheSelectionBox) {

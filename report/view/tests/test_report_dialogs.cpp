@@ -10,12 +10,14 @@
 #include "UIServices.h"
 #include "WidgetEnvironment.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -162,7 +164,9 @@ TEST_F(PrintDialogTest, PrintToFile) {
     }
 }
 
-TEST(PrintDialogWithoutPrinters, PrintsToAFile) {
+// Without printers the PDF printer is the dialog's printer: listed, chosen, writing the
+// proposed file; "no printer" shows only where no PDF file can be written either.
+TEST(PrintDialogWithoutPrinters, ChoosesThePdfPrinter) {
     TScriptedUIServices services;
     SetUIServices(&services);
     RegisterPrinterDeviceClass();
@@ -173,26 +177,74 @@ TEST(PrintDialogWithoutPrinters, PrintsToAFile) {
     form.Printer = &printer;
     form.PageRequest = &request;
     form.AllowPrintToFile = true;
-    form.DeviceType = "pdffile"; // the report's device is the file: chosen and checked
+    form.DeviceType = "Printer";
     const QTemporaryDir folder;
-    form.TextFileName = folder.filePath("report.pdf");
+    form.TextFileName = folder.filePath("Condominio.pdf");
     const std::unique_ptr<QDialog> dialog = form.CreateDialog();
-    EXPECT_FALSE(Child<QLabel>(*dialog, "lblNoPrintersInstalled")->isHidden());
-    EXPECT_TRUE(Child<QCheckBox>(*dialog, "cbxPrintToFile")->isChecked());
+    EXPECT_TRUE(Child<QLabel>(*dialog, "lblNoPrintersInstalled")->isHidden());
+    auto* printers = Child<QComboBox>(*dialog, "cbxPrinters");
+    EXPECT_FALSE(printers->isHidden());
+    ASSERT_EQ(printers->count(), 1);
+    EXPECT_EQ(printers->currentText(), "Print to File (PDF)");
+    EXPECT_FALSE(Child<QPushButton>(*dialog, "btnPrinterProperties")->isEnabled());
+    auto* toFile = Child<QCheckBox>(*dialog, "cbxPrintToFile");
+    EXPECT_TRUE(toFile->isChecked());
+    EXPECT_FALSE(toFile->isEnabled()); // the PDF printer only writes its file
     EXPECT_EQ(Child<QLineEdit>(*dialog, "edtPrintToFileName")->text(), form.TextFileName);
     Child<QPushButton>(*dialog, "btnOK")->click();
     EXPECT_EQ(dialog->result(), rpModalOk);
     EXPECT_TRUE(services.Requests().isEmpty());
     EXPECT_TRUE(form.PrintToFile);
+    EXPECT_EQ(form.DeviceType, "PDFFile");
 
-    // Not to the file: no printer to print on.
+    // No file output offered: no printer to print on.
+    form.AllowPrintToFile = false;
+    form.PrintToFile = false;
     const std::unique_ptr<QDialog> again = form.CreateDialog();
-    Child<QCheckBox>(*again, "cbxPrintToFile")->click();
+    EXPECT_FALSE(Child<QLabel>(*again, "lblNoPrintersInstalled")->isHidden());
     Child<QPushButton>(*again, "btnOK")->click();
     EXPECT_EQ(again->result(), 0);
     ASSERT_EQ(services.Requests().size(), 1);
     EXPECT_EQ(services.Requests()[0].Text, "There are no printers connected to your computer.");
+    EXPECT_FALSE(form.PrintToFile);
     SetUIServices(nullptr);
+}
+
+// Beside a printer, choosing the PDF printer checks the file output and another printer gives
+// the paper back.
+TEST_F(PrintDialogTest, ThePdfPrinterChoosesTheFileAndAnotherPrinterThePaper) {
+    RegisterPrinterDeviceClass();
+    TrpPrintDialog form;
+    form.Printer = &Printer;
+    form.PageRequest = &Request;
+    form.AllowPrintToFile = true;
+    const QTemporaryDir folder;
+    form.TextFileName = folder.filePath("Condominio.pdf");
+    const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    auto* printers = Child<QComboBox>(*dialog, "cbxPrinters");
+    auto* toFile = Child<QCheckBox>(*dialog, "cbxPrintToFile");
+    auto* name = Child<QLineEdit>(*dialog, "edtPrintToFileName");
+    auto* properties = Child<QPushButton>(*dialog, "btnPrinterProperties");
+    EXPECT_EQ(printers->currentText(), "Default");
+    EXPECT_EQ(printers->findText("Print to File (PDF)"), 2);
+    EXPECT_FALSE(toFile->isChecked());
+    printers->setCurrentIndex(2);
+    EXPECT_TRUE(toFile->isChecked());
+    EXPECT_FALSE(toFile->isEnabled());
+    EXPECT_TRUE(name->isEnabled());
+    EXPECT_EQ(name->text(), form.TextFileName);
+    EXPECT_FALSE(properties->isEnabled());
+    printers->setCurrentText("Office");
+    EXPECT_FALSE(toFile->isChecked());
+    EXPECT_TRUE(toFile->isEnabled());
+    EXPECT_FALSE(name->isEnabled());
+    EXPECT_TRUE(properties->isEnabled());
+    printers->setCurrentIndex(2);
+    name->setText(folder.filePath("altro"));
+    Child<QPushButton>(*dialog, "btnOK")->click();
+    EXPECT_EQ(dialog->result(), rpModalOk);
+    EXPECT_TRUE(form.PrintToFile);
+    EXPECT_EQ(form.TextFileName, folder.filePath("altro.pdf"));
 }
 
 // The registered no-data dialog says so and closes with OK, by the button or by Escape.
@@ -270,6 +322,56 @@ TEST_F(PrintDialogTest, TextsFollowTheLanguage) {
     EXPECT_EQ(cancelButton->width(), cancelButton->fontMetrics().horizontalAdvance(cancelButton->text()) + 30);
     EXPECT_GT(cancelButton->width(), narrow); // a long text widens the button
 
+    manager.SetLanguage(lgDefault);
+    manager.SetModuleFolder(folderBefore);
+}
+
+// The Italian module the program ships: the dialog, the PDF printer and the cancel dialog
+// speak Italian, nothing of them is left in English.
+TEST_F(PrintDialogTest, TheShippedItalianTextsLeaveNothingInEnglish) {
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    manager.SetModuleFolder(QStringLiteral(ONDA_TEXTS_DIR));
+    manager.AddModule(EngineModuleName());
+    ASSERT_TRUE(manager.SetLanguage(lgItalian));
+    RegisterPrinterDeviceClass();
+    TFakePrinterList none;
+    TrpPrinter printer(none);
+    TrpPrintDialog form;
+    form.Printer = &printer;
+    form.PageRequest = &Request;
+    form.AllowPrintToFile = true;
+    const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    EXPECT_EQ(dialog->windowTitle(), "Stampa");
+    const std::pair<const char*, QString> texts[] = {
+        {"bvlPrinter", "Stampante"},
+        {"bvlPageRange", "Intervallo di pagine"},
+        {"bvlCopies", "Copie"},
+        {"cbxPrintToFile", "Stampa su file"},
+        {"lblPrintToFileWhere", "Dove:"},
+        {"lblPrintToFileType", "Tipo:"},
+        {"rdbAll", "&Tutte"},
+        {"lblNumberOfCopies", "Numero di &copie:"},
+        {"btnCancel", "Annulla"},
+        {"lblNoPrintersInstalled", "Nessuna stampante \u00e8 collegata al computer."},
+    };
+    for (const auto& [name, text] : texts) {
+        QWidget* widget = dialog->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_TRUE(widget) << name;
+        QString shown;
+        if (auto* box = qobject_cast<QGroupBox*>(widget))
+            shown = box->title();
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            shown = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown = button->text();
+        EXPECT_EQ(shown, text) << name;
+    }
+    EXPECT_EQ(Child<QComboBox>(*dialog, "cbxPrinters")->currentText(), "Stampa su file (PDF)");
+    EXPECT_EQ(Child<QComboBox>(*dialog, "cbxPrintToFileTypes")->currentText(), "File PDF");
+    TrpCancelDialogForm cancel;
+    cancel.SetLanguage(0);
+    EXPECT_EQ(cancel.Dialog()->windowTitle(), "Stampa in corso");
     manager.SetLanguage(lgDefault);
     manager.SetModuleFolder(folderBefore);
 }

@@ -115,7 +115,8 @@ TEST_F(PrintToolTest, TestPointsPrintWithEachFooterShowingItsPointsFigures) {
 }
 
 TEST_F(PrintToolTest, TheBillsTotalIsTheExportsAndWithoutPricesTheQuantitiesMoveRight) {
-    const QString dump = Print({"bom"}, 2);
+    // Three pages: a category that does not fit below another goes to the next page whole.
+    const QString dump = Print({"bom"}, 3);
     ExpectGolden(dump, QStringLiteral("print-bom.txt"));
     const TToolRun csv = Tool({"csv", Path("two.qmx"), Path("c.csv"), "--prices"});
     const QString total = csv.Out.mid(csv.Out.indexOf(QLatin1String("total ")) + 6).trimmed();

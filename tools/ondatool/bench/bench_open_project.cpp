@@ -10,6 +10,7 @@
 #include "GeneratedBuilding.h"
 #include "HeadlessRun.h"
 #include "Libreria.h"
+#include "ProcessHeap.h"
 #include "ProgettoFile.h"
 
 #include <QFileInfo>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <memory>
@@ -88,7 +88,7 @@ void BM_OpenCalculatedProject(benchmark::State& state) {
         // time can be the first touch of the pages it takes.
         state.PauseTiming();
         project.reset();
-        malloc_trim(0);
+        ProcessHeap::ReleaseFreeMemory();
         ChannelArrays::ReleaseUnused();
         state.ResumeTiming();
         project = TProgettoFile::OpenFile({.Libraries = &world.Libraries, .Host = &host, .ReadingOnly = true}, path);

@@ -1,35 +1,139 @@
 #include "ProcessHeap.h"
 
-#if ONDA_HEAP_JEMALLOC
-#include <jemalloc/jemalloc.h>
-#define ONDA_TEXT(x) #x
-#define ONDA_NUMBER_TEXT(x) ONDA_TEXT(x)
+#if ONDA_HEAP_MIMALLOC
+#include <mimalloc.h>
 
-// The configuration the allocator reads before its first allocation, from the binary itself
-// (declared by the allocator's header; the library's link options keep this definition in every
-// program that links it). Large pages for the heap's mappings and for the allocator's records.
-const char* malloc_conf = "thp:always,metadata_thp:always";
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The allocator's large-page option as the binary's default. The allocator reads its options
+// from the environment when it starts, before any library's initialisation runs; what it finds
+// there decides over this default.
+void AskForLargePages(int, char**, char**) {
+    mi_option_set_default(mi_option_large_os_pages, 1);
+}
+
+void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
+    if (size == 0) size = 1;
+    // aligned_alloc takes whole multiples of the alignment.
+    if (alignment) size = (size + alignment - 1) / alignment * alignment;
+    for (;;) {
+        if (void* memory = alignment ? std::aligned_alloc(alignment, size) : std::malloc(size)) return memory;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* AllocateOrNull(std::size_t size, std::size_t alignment) noexcept {
+    try {
+        return AllocateOrThrow(size, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// Run by the dynamic loader before the initialisation of every library, the allocator's own and
+// its first allocation included (an executable's pre-initialisation array). The library's link
+// options keep this file in every program that links the library.
+extern "C" {
+__attribute__((section(".preinit_array"), used)) void (*onda_heap_preinit)(int, char**,
+                                                                           char**) = &AskForLargePages;
+}
+
+// The allocator's library brings operators new and delete of its own, which would reach it
+// without passing through malloc and free: tools that watch a program through them (heaptrack)
+// would miss every C++ allocation. The program's own operators, found before any library's,
+// pass through malloc and free.
+void* operator new(std::size_t size) {
+    return AllocateOrThrow(size, 0);
+}
+void* operator new[](std::size_t size) {
+    return AllocateOrThrow(size, 0);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, 0);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace ProcessHeap {
 
-std::string LargePageSetting() {
-#if ONDA_HEAP_JEMALLOC
-    const char* setting = nullptr;
-    std::size_t size = sizeof(setting);
-    if (mallctl("opt.thp", &setting, &size, nullptr, 0) == 0 && setting) return setting;
+bool AllocatorLinked() {
+#if ONDA_HEAP_MIMALLOC
+    return true;
+#else
+    return false;
 #endif
-    return {};
+}
+
+bool AsksForLargePages() {
+#if ONDA_HEAP_MIMALLOC
+    return mi_option_is_enabled(mi_option_large_os_pages);
+#else
+    return false;
+#endif
 }
 
 void ReleaseFreeMemory() {
-#if ONDA_HEAP_JEMALLOC
-    // The blocks this thread keeps for its next allocations first, then every arena's unused
-    // pages.
-    mallctl("thread.tcache.flush", nullptr, nullptr, nullptr, 0);
-    mallctl("arena." ONDA_NUMBER_TEXT(MALLCTL_ARENAS_ALL) ".purge", nullptr, nullptr, nullptr, 0);
+#if ONDA_HEAP_MIMALLOC
+    mi_collect(true);
 #elif defined(__GLIBC__)
     malloc_trim(0);
 #endif

@@ -1,12 +1,14 @@
 // Starts as the program does (linked with the process's heap) and prints one line each: its own
-// process name, the heap's large-page setting, whether the mapping that holds its small blocks
-// carries the large-page advice, the two variables that steer heaps as it goes on with them,
-// and its arguments.
+// process name, whether its heap asks for large pages, whether the mappings that hold a block
+// made before main and its small blocks carry the large-page advice, the two variables that
+// steer heaps as it goes on with them, the file that holds the operator new its allocations
+// reach, and its arguments.
 
 #include "FileAccess.h"
 #include "ProcessHeap.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -16,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -46,6 +50,17 @@ bool AdvisedForLargePages(const void* address) {
     return false;
 }
 
+// A block made while the libraries start, before main.
+const std::unique_ptr<char[]> EarlyBlock = std::make_unique<char[]>(200);
+
+// The file name of the object that holds the operator new a new expression reaches.
+std::string OperatorNewHolder() {
+    void* (*const allocate)(std::size_t) = &::operator new;
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(allocate), &info) || !info.dli_fname) return "(unknown)";
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName().toStdString();
+}
+
 std::string Now(const char* name) {
     const char* value = std::getenv(name);
     return value ? "[" + std::string(value) + "]" : "(unset)";
@@ -59,9 +74,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 20000; ++i)
         blocks.push_back(std::make_unique<char[]>(200));
     std::printf("name %s\n", ProcFile("/proc/self/comm").trimmed().constData());
-    std::printf("setting %s\n", ProcessHeap::LargePageSetting().c_str());
-    std::printf("advice %s\n", AdvisedForLargePages(blocks[blocks.size() / 2].get()) ? "yes" : "no");
-    std::printf("environment %s %s\n", Now("GLIBC_TUNABLES").c_str(), Now("MALLOC_CONF").c_str());
+    std::printf("asks %s\n", ProcessHeap::AsksForLargePages() ? "yes" : "no");
+    std::printf("advice %s %s\n", AdvisedForLargePages(EarlyBlock.get()) ? "yes" : "no",
+                AdvisedForLargePages(blocks[blocks.size() / 2].get()) ? "yes" : "no");
+    std::printf("environment %s %s\n", Now("GLIBC_TUNABLES").c_str(), Now("MIMALLOC_LARGE_OS_PAGES").c_str());
+    std::printf("new from %s\n", OperatorNewHolder().c_str());
     std::printf("args");
     for (int i = 1; i < argc; ++i)
         std::printf(" %s", argv[i]);

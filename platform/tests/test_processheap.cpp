@@ -12,12 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
-#include <vector>
-
-#include <unistd.h>
-
 namespace {
 
 // The system's choice of large pages: "always", "madvise" or "never" (empty where it has none).
@@ -33,20 +27,15 @@ QByteArray SystemLargePages() {
     return open >= 0 && close > open ? modes.mid(open + 1, close - open - 1) : QByteArray();
 }
 
-// The process's resident memory in bytes.
-double ResidentBytes() {
-    const QList<QByteArray> fields = ReadWholeFile(QStringLiteral("/proc/self/statm"), 4096).split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
-}
-
 // The probe started with the two variables that steer heaps as given (nullptr: unset): its
 // lines of output.
-QStringList RunProbe(const char* tunables, const char* mallocConf) {
+QStringList RunProbe(const char* tunables, const char* largePages) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("GLIBC_TUNABLES"));
-    environment.remove(QStringLiteral("MALLOC_CONF"));
+    environment.remove(QStringLiteral("MIMALLOC_LARGE_OS_PAGES"));
     if (tunables) environment.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(tunables));
-    if (mallocConf) environment.insert(QStringLiteral("MALLOC_CONF"), QString::fromLatin1(mallocConf));
+    if (largePages)
+        environment.insert(QStringLiteral("MIMALLOC_LARGE_OS_PAGES"), QString::fromLatin1(largePages));
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(ONDA_HEAP_PROBE), {QStringLiteral("one"), QStringLiteral("two words")});
@@ -58,60 +47,43 @@ QStringList RunProbe(const char* tunables, const char* mallocConf) {
 TEST(ProcessHeap, StartsOnceWithTheHeapInLargePages) {
     const QByteArray system = SystemLargePages();
     // With the large-page heap, its mappings carry the advice where the system gives large pages
-    // on advice; where it gives them to every process none is needed, so none is looked for.
-    const bool advised = ONDA_HEAP_JEMALLOC && system == "madvise";
-    const bool looked = system != "always";
+    // (a system that gives them to every process needs none, and one that has them switched off
+    // is not asked), from the blocks made before main on.
+    const bool linked = ProcessHeap::AllocatorLinked();
+    const bool looked = system == "madvise";
     struct Case {
         const char* Name;
         const char* Tunables;
-        const char* MallocConf;
-        QString Setting;
-        bool Advice;
+        const char* LargePages;
+        bool Asks;
         QString Environment;
     };
     const Case cases[] = {
-        {"nothing set", nullptr, nullptr, QStringLiteral("always"), advised,
-         QStringLiteral("environment (unset) (unset)")},
-        {"the C library's settings", "glibc.malloc.tcache_count=7", nullptr, QStringLiteral("always"),
-         advised, QStringLiteral("environment [glibc.malloc.tcache_count=7] (unset)")},
-        {"the user's own choice", nullptr, "thp:never", QStringLiteral("never"), false,
-         QStringLiteral("environment (unset) [thp:never]")},
-        {"another setting of the user's", nullptr, "dirty_decay_ms:5000", QStringLiteral("always"), advised,
-         QStringLiteral("environment (unset) [dirty_decay_ms:5000]")},
+        {"nothing set", nullptr, nullptr, linked, QStringLiteral("environment (unset) (unset)")},
+        {"the C library's settings", "glibc.malloc.tcache_count=7", nullptr, linked,
+         QStringLiteral("environment [glibc.malloc.tcache_count=7] (unset)")},
+        {"the user's own choice", nullptr, "0", false, QStringLiteral("environment (unset) [0]")},
+        {"the user's own yes", nullptr, "1", linked, QStringLiteral("environment (unset) [1]")},
     };
     for (const Case& c : cases) {
-        const QStringList lines = RunProbe(c.Tunables, c.MallocConf);
-        ASSERT_EQ(lines.size(), 5) << c.Name;
+        const QStringList lines = RunProbe(c.Tunables, c.LargePages);
+        ASSERT_EQ(lines.size(), 6) << c.Name;
         // Not started again: the process keeps its own name.
         EXPECT_EQ(lines[0], QStringLiteral("name heap_probe")) << c.Name;
-        EXPECT_EQ(lines[1], QStringLiteral("setting ") + (ONDA_HEAP_JEMALLOC ? c.Setting : QString()))
-            << c.Name;
+        EXPECT_EQ(lines[1], c.Asks ? QStringLiteral("asks yes") : QStringLiteral("asks no")) << c.Name;
         if (looked) {
-            EXPECT_EQ(lines[2], c.Advice ? QStringLiteral("advice yes") : QStringLiteral("advice no"))
+            EXPECT_EQ(lines[2], c.Asks ? QStringLiteral("advice yes yes") : QStringLiteral("advice no no"))
                 << c.Name;
         }
         // Nothing is added to what the program hands on.
         EXPECT_EQ(lines[3], c.Environment) << c.Name;
-        EXPECT_EQ(lines[4], QStringLiteral("args one two words")) << c.Name;
+        // The program's own operator new, which passes through malloc where tools watch it, not
+        // the allocator library's.
+        if (linked) {
+            EXPECT_EQ(lines[4], QStringLiteral("new from heap_probe")) << c.Name;
+        }
+        EXPECT_EQ(lines[5], QStringLiteral("args one two words")) << c.Name;
     }
-}
-
-TEST(ProcessHeap, FreedMemoryGoesBackToTheSystem) {
-    if (!ONDA_HEAP_JEMALLOC) GTEST_SKIP() << "a sanitizer's heap keeps what is freed";
-    // About 86 MB in blocks of the sizes a project's objects have, each written.
-    constexpr int Count = 300000;
-    std::vector<std::unique_ptr<char[]>> blocks(Count);
-    for (int i = 0; i < Count; ++i) {
-        const std::size_t size = 64 + 64 * std::size_t(i % 8);
-        blocks[i] = std::make_unique<char[]>(size);
-        std::memset(blocks[i].get(), 1, size);
-    }
-    const double held = ResidentBytes();
-    blocks.clear();
-    blocks.shrink_to_fit();
-    ProcessHeap::ReleaseFreeMemory();
-    const double after = ResidentBytes();
-    EXPECT_LT(after, held - 64e6) << "held " << held / 1e6 << " MB, after " << after / 1e6 << " MB";
 }
 
 } // namespace

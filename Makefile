@@ -14,7 +14,7 @@ FUZZ_CHECK_BUILD ?= build-fuzz-check
 # The fuzz build's options, shared by the build and by CI's configure-only check of it.
 FUZZ_CMAKE_OPTIONS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_FUZZ=ON -DONDA_TESTS=OFF -DONDA_BENCH=OFF
 
-PACKAGES = cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev \
+PACKAGES = cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libmimalloc-dev \
            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
            qt6-translations-l10n zbar-tools poppler-utils
 FUZZ_PACKAGES = clang libclang-rt-dev

@@ -12,7 +12,6 @@
 #include "FormRegistry.h"
 #include "Globals.h"
 #include "PrintEnvironment.h"
-#include "ProcessHeap.h"
 #include "Qmcad1.h"
 #include "QtUIServices.h"
 #include "RegisterForms.h"
@@ -31,8 +30,6 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    // Before anything else: this may start the program again with the heap in large pages.
-    ProcessHeap::UseLargePages(argv);
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);

@@ -1,123 +1,141 @@
 #include "ProcessHeap.h"
 
-#include "FileAccess.h"
-#include "OndaError.h"
-
-#include <QByteArray>
-#include <QString>
+#if ONDA_HEAP_MIMALLOC
+#include <mimalloc.h>
 
 #include <cstdlib>
-
-#if defined(__linux__)
-#include <link.h>
-#include <unistd.h>
-#endif
-
-namespace ProcessHeap {
+#include <new>
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SanitizerHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SanitizerHeap = true;
-#else
-constexpr bool SanitizerHeap = false;
-#endif
-#else
-constexpr bool SanitizerHeap = false;
-#endif
+// The allocator's large-page option as the binary's default. The allocator reads its options
+// from the environment when it starts, before any library's initialisation runs; what it finds
+// there decides over this default.
+void AskForLargePages(int, char**, char**) {
+    mi_option_set_default(mi_option_large_os_pages, 1);
+}
 
-#if defined(__linux__) && defined(__GLIBC__)
-constexpr bool GlibcOnLinux = true;
-#else
-constexpr bool GlibcOnLinux = false;
-#endif
+void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
+    if (size == 0) size = 1;
+    // aligned_alloc takes whole multiples of the alignment.
+    if (alignment) size = (size + alignment - 1) / alignment * alignment;
+    for (;;) {
+        if (void* memory = alignment ? std::aligned_alloc(alignment, size) : std::malloc(size)) return memory;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
 
-void SetOrUnset(const char* name, const std::optional<std::string>& value) {
-    if (value)
-        setenv(name, value->c_str(), 1);
-    else
-        unsetenv(name);
+void* AllocateOrNull(std::size_t size, std::size_t alignment) noexcept {
+    try {
+        return AllocateOrThrow(size, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 } // namespace
 
-TStartPlan PlanStart(const char* tunables, const char* mark, bool largePagesAvailable) {
-    TStartPlan plan;
-    if (mark) {
-        plan.Restored = true;
-        if (mark[0] == '=') plan.OriginalTunables = std::string(mark + 1);
-        return plan;
-    }
-    if (!largePagesAvailable) return plan;
-    const std::string given = tunables ? tunables : "";
-    if (given.find(LargePagesTunable) != std::string::npos) return plan;
-    plan.Restart = true;
-    const std::string setting = std::string(LargePagesTunable) + "=1";
-    plan.Tunables = given.empty() ? setting : given + ":" + setting;
-    plan.Mark = tunables ? "=" + given : "-";
-    return plan;
+// Run by the dynamic loader before the initialisation of every library, the allocator's own and
+// its first allocation included (an executable's pre-initialisation array). The library's link
+// options keep this file in every program that links the library.
+extern "C" {
+__attribute__((section(".preinit_array"), used)) void (*onda_heap_preinit)(int, char**,
+                                                                           char**) = &AskForLargePages;
 }
 
-bool WatchedByTool(const char* preload, const std::vector<std::string>& loaded) {
-    // Blanks and colons separate the names; nothing else is no library.
-    for (const char* c = preload; c && *c; ++c)
-        if (*c != ' ' && *c != ':') return true;
-    for (const std::string& name : loaded)
-        if (name.find("libheaptrack") != std::string::npos) return true;
-    return false;
+// The allocator's library brings operators new and delete of its own, which would reach it
+// without passing through malloc and free: tools that watch a program through them (heaptrack)
+// would miss every C++ allocation. The program's own operators, found before any library's,
+// pass through malloc and free.
+void* operator new(std::size_t size) {
+    return AllocateOrThrow(size, 0);
 }
-
-std::vector<std::string> LoadedObjects() {
-    std::vector<std::string> names;
-#if defined(__linux__)
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && *info->dlpi_name)
-                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &names);
+void* operator new[](std::size_t size) {
+    return AllocateOrThrow(size, 0);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, 0);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+#elif defined(__GLIBC__)
+#include <malloc.h>
 #endif
-    return names;
+
+namespace ProcessHeap {
+
+bool AllocatorLinked() {
+#if ONDA_HEAP_MIMALLOC
+    return true;
+#else
+    return false;
+#endif
 }
 
-bool Applies() {
-    return GlibcOnLinux && !SanitizerHeap;
+bool AsksForLargePages() {
+#if ONDA_HEAP_MIMALLOC
+    return mi_option_is_enabled(mi_option_large_os_pages);
+#else
+    return false;
+#endif
 }
 
-bool LargePagesAvailable() {
-    // One line naming the modes, the chosen one in brackets: "always [madvise] never".
-    QByteArray modes;
-    try {
-        modes = ReadWholeFile(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"), 4096);
-    } catch (const EOndaError&) {
-        return false;
-    }
-    return !modes.isEmpty() && !modes.contains("[never]");
-}
-
-void UseLargePages(char** argv) {
-    if (!Applies() || !argv || !argv[0] || WatchedByTool(std::getenv("LD_PRELOAD"), LoadedObjects())) return;
-    const char* mark = std::getenv(RestartMark);
-    const TStartPlan plan = PlanStart(std::getenv(TunablesVariable), mark, mark || LargePagesAvailable());
-    if (plan.Restored) {
-        SetOrUnset(TunablesVariable, plan.OriginalTunables);
-        unsetenv(RestartMark);
-        return;
-    }
-    if (!plan.Restart) return;
-#if defined(__linux__)
-    const char* const original = std::getenv(TunablesVariable);
-    const std::optional<std::string> before = original ? std::optional<std::string>(original) : std::nullopt;
-    setenv(TunablesVariable, plan.Tunables.c_str(), 1);
-    setenv(RestartMark, plan.Mark.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    // Not started again: this program goes on with the ordinary heap and its own environment.
-    SetOrUnset(TunablesVariable, before);
-    unsetenv(RestartMark);
+void ReleaseFreeMemory() {
+#if ONDA_HEAP_MIMALLOC
+    mi_collect(true);
+#elif defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 

@@ -1,57 +1,34 @@
 #pragma once
-// The C library's heap in 2 MiB pages. Opening a large project takes a few hundred megabytes
-// of small allocations; in 4 KiB pages every one of them is a page fault on its first touch,
-// which costs more than the opening's own work. The C library asks for large pages only when
-// told so at process start (its tunable glibc.malloc.hugetlb), so the program starts itself
-// again, once, with that setting; the restarted program puts the environment back as it was,
-// so that nothing it launches inherits the setting.
+// The process's heap in 2 MiB pages. Opening a large project takes a few hundred megabytes of
+// small allocations; in 4 KiB pages every one of them is a page fault on its first touch, which
+// costs more than the opening's own work. The program and the benchmarks link this library
+// (onda_process_heap): its allocator (mimalloc) serves malloc and new, and its large-page
+// option is set inside the binary before any library starts, so that the heap asks the system
+// for large pages on every mapping it makes (the advice "hg" of /proc/PID/smaps) from the first
+// allocation on. Nothing is changed in the environment, nothing the program launches inherits
+// it, and the process is not started again. The program's operators new and delete pass through
+// malloc and free, so that tools that preload a heap of their own (valgrind, heaptrack) see every
+// allocation, as with any program.
 //
-// Nothing is done where it cannot help or was decided already: another C library or system,
-// large pages switched off in the system, a sanitizer's heap, a program started with
-// preloaded libraries (valgrind, heaptrack and other tools that watch the process would lose
-// it), a GLIBC_TUNABLES that names the setting (glibc.malloc.hugetlb=0 keeps the ordinary heap).
-
-#include <optional>
-#include <string>
-#include <vector>
+// Where the system gives every process large pages ("always") the advice changes nothing, and
+// where it has them switched off ("never") it is not followed. A user's own
+// MIMALLOC_LARGE_OS_PAGES decides over the setting of the binary: 0 keeps the heap in small
+// pages. Memory in large pages that the heap has taken stays with it for reuse (a project opened
+// after another takes the pages the first one left). A sanitizer's build keeps the sanitizer's
+// heap (the library links no allocator there).
 
 namespace ProcessHeap {
 
-// The variable that carries the environment's own GLIBC_TUNABLES into the restarted program:
-// "-" when it had none, "=" followed by its value otherwise.
-inline constexpr const char* RestartMark = "ONDA_HEAP_RESTART";
-inline constexpr const char* TunablesVariable = "GLIBC_TUNABLES";
-inline constexpr const char* LargePagesTunable = "glibc.malloc.hugetlb";
+// Whether the process runs on the large-page heap's allocator (not on the C library's or a
+// sanitizer's heap).
+bool AllocatorLinked();
 
-// What the start decides from the environment (nullptr: the variable is not set).
-struct TStartPlan {
-    // Start again with these two variables set.
-    bool Restart = false;
-    std::string Tunables;
-    std::string Mark;
-    // This is the restarted program: GLIBC_TUNABLES goes back to this (nullopt: unset), the mark
-    // is removed.
-    bool Restored = false;
-    std::optional<std::string> OriginalTunables;
-};
-TStartPlan PlanStart(const char* tunables, const char* mark, bool largePagesAvailable);
+// Whether the heap asks the system for large pages: the allocator's option as it was set when
+// the process started.
+bool AsksForLargePages();
 
-// Whether a tool watches the process: LD_PRELOAD (nullptr: unset) names libraries, or one of
-// the loaded objects (their names) is a heap profiler's that took itself out of LD_PRELOAD.
-bool WatchedByTool(const char* preload, const std::vector<std::string>& loaded);
-// The names of the objects loaded into this process.
-std::vector<std::string> LoadedObjects();
-
-// Whether this build starts again at all: the GNU C library on Linux, without a sanitizer.
-bool Applies();
-
-// Whether the system hands out large pages to a process that asks (transparent huge pages not
-// switched off).
-bool LargePagesAvailable();
-
-// At the very start of main, before any thread or library object exists: starts the program
-// again as described above, or puts the environment back in the restarted one. Returns when the
-// program is to go on (also when starting again failed).
-void UseLargePages(char** argv);
+// Gives back to the system what the heap will of the memory that was freed and is held for reuse
+// (a benchmark of an opening does, between runs; the heap keeps some of its large pages).
+void ReleaseFreeMemory();
 
 } // namespace ProcessHeap

@@ -12,6 +12,7 @@
 #include "Metafile.h"
 #include "MetafileCanvas.h"
 #include "Polylines.h"
+#include "ProcessHeap.h"
 #include "Rectangles.h"
 #include "TextFigure.h"
 
@@ -20,7 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <fstream>
-#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -116,7 +116,7 @@ void BM_LoadDrawingFileCold(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         drawing.reset();
-        malloc_trim(0);
+        ProcessHeap::ReleaseFreeMemory();
         state.ResumeTiming();
         drawing = std::make_unique<TPCDrawing>();
         drawing->SetPaintDeferred(true);
@@ -235,7 +235,8 @@ void BM_LoadLargeDrawingFile(benchmark::State& state) {
         figures = drawing->FigureCount();
         state.PauseTiming();
         drawing.reset();
-        malloc_trim(0); // the next run starts from the memory it would find in a new process
+        // The next run starts from the memory it would find in a new process.
+        ProcessHeap::ReleaseFreeMemory();
         state.ResumeTiming();
     }
     state.counters["figures"] = double(figures);

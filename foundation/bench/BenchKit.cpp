@@ -1,7 +1,5 @@
 #include "BenchKit.h"
 
-#include "ProcessHeap.h"
-
 #include <QByteArray>
 #include <QtGlobal>
 #include <sys/resource.h>
@@ -38,10 +36,9 @@ void ReportPeakMemory(benchmark::State& state) {
 
 } // namespace BenchKit
 
-// Google Benchmark's own main, with the heap the program has (in large pages) and the platform
-// chosen before the first benchmark runs.
+// Google Benchmark's own main, with the platform chosen before the first benchmark runs. The
+// programs link the heap the program has (in large pages, platform/ProcessHeap.h).
 int main(int argc, char** argv) {
-    ProcessHeap::UseLargePages(argv);
     BenchKit::UseOffscreenPlatform();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -3,13 +3,16 @@
 // described as `ondatool calc` reads a network description, built over the catalogue,
 // calculated and saved, all before the timing: sheets of up to 400 devices, each a terrestrial
 // source of 99 channels feeding a chain of 2-way taps with an outlet on each way, closed by a
-// terminator.
+// terminator. With ONDA_BENCH_PROJECT naming a project file (`ondatool calc DESC.json --save`),
+// that file is opened once first, in a process that has made nothing before (the libraries
+// loaded, as the program loads them at its start).
 
 #include "BenchKit.h"
 #include "ChannelArrays.h"
 #include "GeneratedBuilding.h"
 #include "HeadlessRun.h"
 #include "Libreria.h"
+#include "ProcessHeap.h"
 #include "ProgettoFile.h"
 
 #include <QFileInfo>
@@ -17,7 +20,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <memory>
@@ -67,6 +69,51 @@ TWorld& World() {
     return *world;
 }
 
+// Opens the project file at path in every iteration.
+void OpenProject(benchmark::State& state, TWorld& world, const QString& path) {
+    TDrawnSheetsHost host;
+    std::unique_ptr<TProgettoFile> project;
+    for (auto _ : state) {
+        // Freeing the project opened before is not opening. The memory freed goes back to the
+        // system as far as the heap gives it back, as a program that has just started has none in
+        // hand: most of an opening's time can be the first touch of the pages it takes. The
+        // large-page heap keeps some of its pages for reuse (as the program does when it opens a
+        // project after another), and so it does of the project's making before the first
+        // iteration: BM_OpenGivenProjectFirst measures the opening in a process that holds no
+        // memory yet.
+        state.PauseTiming();
+        project.reset();
+        ProcessHeap::ReleaseFreeMemory();
+        ChannelArrays::ReleaseUnused();
+        state.ResumeTiming();
+        project = TProgettoFile::OpenFile({.Libraries = &world.Libraries, .Host = &host, .ReadingOnly = true}, path);
+        if (!project) state.SkipWithError("the project did not open");
+    }
+    if (project) {
+        state.counters["devices"] = double(project->GetAllDevices().size());
+        state.counters["cables"] = double(project->GetAllCables().size());
+    }
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+    BenchKit::ReportPeakMemory(state);
+}
+
+// The first opening of the process, of the file ONDA_BENCH_PROJECT names. Registered first, so
+// that it runs before anything else of the program.
+void BM_OpenGivenProjectFirst(benchmark::State& state) {
+    const QString path = qEnvironmentVariable("ONDA_BENCH_PROJECT");
+    if (path.isEmpty()) {
+        state.SkipWithError("ONDA_BENCH_PROJECT names no project file");
+        return;
+    }
+    TWorld& world = World();
+    if (!world.Ready) {
+        state.SkipWithError("the shipped libraries cannot be loaded");
+        return;
+    }
+    OpenProject(state, world, path);
+}
+BENCHMARK(BM_OpenGivenProjectFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_OpenCalculatedProject(benchmark::State& state) {
     TWorld& world = World();
     if (!world.Ready) {
@@ -80,26 +127,7 @@ void BM_OpenCalculatedProject(benchmark::State& state) {
         state.SkipWithError(message.c_str());
         return;
     }
-    TDrawnSheetsHost host;
-    std::unique_ptr<TProgettoFile> project;
-    for (auto _ : state) {
-        // Freeing the project opened before is not opening. The memory freed goes back to the
-        // system, as a program that has just started has none in hand: most of an opening's
-        // time can be the first touch of the pages it takes.
-        state.PauseTiming();
-        project.reset();
-        malloc_trim(0);
-        ChannelArrays::ReleaseUnused();
-        state.ResumeTiming();
-        project = TProgettoFile::OpenFile({.Libraries = &world.Libraries, .Host = &host, .ReadingOnly = true}, path);
-        if (!project) state.SkipWithError("the project did not open");
-    }
-    if (project) {
-        state.counters["devices"] = double(project->GetAllDevices().size());
-        state.counters["cables"] = double(project->GetAllCables().size());
-    }
-    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
-    BenchKit::ReportPeakMemory(state);
+    OpenProject(state, world, path);
 }
 BENCHMARK(BM_OpenCalculatedProject)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

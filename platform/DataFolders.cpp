@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/auxv.h>
+
 namespace {
 
 // The absolute, cleaned form of a folder, ending in "/".
@@ -15,7 +17,11 @@ QString AsFolder(const QString& path) {
 
 QString ExecutableFolder() {
     if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    // Without an application object: the file the program was started from, as the system
+    // handed its name to the program (relative names are taken from the current folder).
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (!started || !*started) return QDir::currentPath();
+    return QFileInfo(QFileInfo(QString::fromLocal8Bit(started)).canonicalFilePath()).absolutePath();
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 #   make run    install what is missing, build, start the program (FILE=x.qmx: open a project)
 #   make test   install what is missing, build, run every test
 # Also: make asan (the model's and readers' unit tests under AddressSanitizer and UBSan), make
-# fuzz (the fuzz targets, clang; make fuzz-configure only configures them, with any compiler), make bench (the benchmarks), make clean.
+# fuzz (the fuzz targets, clang; make fuzz-check only compiles them, without code generation),
+# make bench (the benchmarks), make clean.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -14,15 +15,16 @@ FUZZ_CHECK_BUILD ?= build-fuzz-check
 # The fuzz build's options, shared by the build and by CI's configure-only check of it.
 FUZZ_CMAKE_OPTIONS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_FUZZ=ON -DONDA_TESTS=OFF -DONDA_BENCH=OFF
 
-PACKAGES = cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libmimalloc-dev \
+PACKAGES = cmake ninja-build g++ mold pkg-config ccache qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libmimalloc-dev \
            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
            qt6-translations-l10n zbar-tools poppler-utils
 FUZZ_PACKAGES = clang libclang-rt-dev
+FUZZ_CHECK_PACKAGES = clang
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS ?=
 
-.PHONY: run examples test asan fuzz fuzz-configure bench deps fuzz-deps configure build clean
+.PHONY: run examples test asan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
 
 # Installs only the packages that are missing.
 define install_missing
@@ -39,6 +41,9 @@ deps:
 
 fuzz-deps: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
+
+fuzz-check-deps: deps
+	$(call install_missing,$(FUZZ_CHECK_PACKAGES))
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -78,13 +83,23 @@ fuzz: fuzz-deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tools/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-# The fuzz build configured (not built) with the compiler at hand, in seconds: CI runs it so that
-# the fuzz build's configuration cannot break unseen. Needs no clang.
+# The fuzz build configured (not built) with the compiler at hand, in seconds. Needs no clang.
 fuzz-configure: deps
 	rm -rf $(FUZZ_CHECK_BUILD) && mkdir -p $(FUZZ_CHECK_BUILD)
 	cmake -S . -B $(FUZZ_CHECK_BUILD) $(FUZZ_CMAKE_OPTIONS) -DONDA_FUZZ_CONFIGURE_ONLY=ON > $(FUZZ_CHECK_BUILD)/configure.log || \
 		{ cat $(FUZZ_CHECK_BUILD)/configure.log; exit 1; }
 	@echo "fuzz build configures"
+
+# Every source of the fuzz build (the fuzz targets and all they are built from) compiled by clang
+# as make fuzz compiles it, but without code generation or linking (tools/syntax_only.sh): CI
+# runs it so that a fuzz target that stops compiling with clang fails at once.
+fuzz-check: fuzz-check-deps
+	rm -rf $(FUZZ_CHECK_BUILD) && mkdir -p $(FUZZ_CHECK_BUILD)
+	CXX=clang++ cmake -S . -B $(FUZZ_CHECK_BUILD) $(FUZZ_CMAKE_OPTIONS) \
+		-DCMAKE_CXX_COMPILER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh > $(FUZZ_CHECK_BUILD)/configure.log || \
+		{ cat $(FUZZ_CHECK_BUILD)/configure.log; exit 1; }
+	ninja -C $(FUZZ_CHECK_BUILD) -j $(JOBS) $$(ninja -C $(FUZZ_CHECK_BUILD) -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
+	@echo "every fuzz target compiles with clang"
 
 bench: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_BENCH=ON $(CMAKE_FLAGS)

@@ -1,11 +1,45 @@
 # Helpers shared by every subsystem folder.
 
+# What makes the build fast. Nearly all of a file's compile time goes to the Qt and standard
+# headers that every file includes (about 150,000 lines after preprocessing, against a few
+# hundred of its own), so each target's sources are compiled in batches (a unity build): a
+# batch parses those headers once. Names local to a file (an anonymous namespace, a static
+# function) must therefore differ from those of the other files of its target; a file that
+# cannot take part is marked SKIP_UNITY_BUILD_INCLUSION where its target is declared.
+if(ONDA_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ONDA_UNITY_BATCH_SIZE})
+endif()
+# Linking dozens of test programs against the same large static libraries: mold (or lld) does
+# it several times faster than the system linker, used when installed.
+if(ONDA_FAST_LINKER)
+    find_program(ONDA_MOLD mold)
+    find_program(ONDA_LLD ld.lld)
+    if(ONDA_MOLD)
+        add_link_options(-fuse-ld=mold)
+    elseif(ONDA_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 # Warnings on for our own targets; errors with ONDA_WERROR (the CI build).
 function(onda_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    # In a unity batch a type in one file's anonymous namespace, used as the base of a test's
+    # class, reads to GCC as a header's type: the warning says nothing about the code then.
+    if(ONDA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     if(ONDA_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+endfunction()
+
+# The tests' own code (not the libraries they test) is compiled with light optimisation: the
+# optimiser's time on thousands of expectations is most of a test file's code generation, and
+# the code under test keeps the build's own flags.
+function(onda_test_code target)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
 endfunction()
 
 # onda_library(NAME SOURCES... [DEPENDS libs...])
@@ -35,6 +69,7 @@ function(onda_test name)
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE ONDA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
     onda_warnings(${name})
+    onda_test_code(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
     # The tests of the model and its file readers carry the label "model": the sanitizer pass
@@ -93,6 +128,7 @@ function(onda_fuzz name)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} onda_fuzz_replay)
     onda_warnings(${name})
+    onda_test_code(${name})
     set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
     if(IS_DIRECTORY ${seeds})
         add_test(NAME ${name}_seeds COMMAND ${name} ${seeds})

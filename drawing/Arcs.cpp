@@ -6,18 +6,18 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 
 } // namespace
 
 double NormalizeAngle(double angle) {
     if (!std::isfinite(angle)) return 0;
-    double f = std::fmod(angle / (2 * Pi), 1.0); // keeps the sign of the angle
+    double f = std::fmod(angle / (2 * pi), 1.0); // keeps the sign of the angle
     if (f < -0.5)
         f += 1;
     else if (f >= 0.5)
         f -= 1;
-    return f * 2 * Pi;
+    return f * 2 * pi;
 }
 
 void ArcToBezierPoints(TRealPointArray& points, double start, double end) {
@@ -25,13 +25,13 @@ void ArcToBezierPoints(TRealPointArray& points, double start, double end) {
     const double s = NormalizeAngle(start);
     const double e = NormalizeAngle(end);
     double half = (e - s) / 2;
-    if (half < 0) half += Pi;
+    if (half < 0) half += pi;
     // Directions that differ only by rounding (such as a and a + 2 pi) are equal: no points,
     // never a whole turn.
-    if (half > Pi - 1e-12) half = 0;
+    if (half > pi - 1e-12) half = 0;
     // Each segment spans at most a quarter turn. The small allowance keeps a sweep of exactly
     // k quarter turns from asking for an extra segment because of rounding.
-    const int n = std::max(0, int(std::ceil(half * 4 / Pi - 1e-9)));
+    const int n = std::max(0, int(std::ceil(half * 4 / pi - 1e-9)));
     const double g = n <= 1 ? half : half / n;
     if (g < 1e-12 || n == 0) return;
     const double c = std::cos(g), sn = std::sin(g);
@@ -159,7 +159,7 @@ TRect ArcBounds(TPoint centre, int32_t radius, double start, double end, int32_t
 
 TPoint ArcCentre(TPoint p1, TPoint p2, double sweep) {
     const TPoint m = MidPoint(p1, p2);
-    if (std::fabs(Pi - sweep) < 0.001 || p1 == m) return m;
+    if (std::fabs(pi - sweep) < 0.001 || p1 == m) return m;
     const double direction = LineAngle(p1, m);
     const double d = PointDistanceF(p1, m);
     const double t = std::tan(sweep / 2);

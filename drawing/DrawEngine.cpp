@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 
 QPolygon ToPolygon(std::span<const TPoint> points) {
     QPolygon polygon;
@@ -75,7 +75,7 @@ const std::vector<std::pair<double, double>>& UnitCircle(int32_t m) {
         }
         table.reserve(size_t(m) + 1);
         for (int32_t k = 0; k <= m; ++k) {
-            const double t = 2 * Pi * k / m;
+            const double t = 2 * pi * k / m;
             table.emplace_back(std::cos(t), std::sin(t));
         }
         tables.Points += table.size();
@@ -88,7 +88,7 @@ const std::vector<std::pair<double, double>>& UnitCircle(int32_t m) {
 template <class TAdd>
 void ForEachOutlinePoint(TPoint centre, int32_t radiusX, int32_t radiusY, int32_t angle, int32_t steps,
                          TAdd&& point) {
-    const double a = double(angle) * Pi / 1800.0;
+    const double a = double(angle) * pi / 1800.0;
     const double ca = std::cos(a), sa = std::sin(a);
     for (const auto& [ct, st] : UnitCircle(steps))
         point(RoundNear(centre.X - radiusX * ct * ca + radiusY * st * sa),
@@ -456,10 +456,10 @@ void TPCDrawEngine::DrawBitmap(const TFramePoints& frame, const TRegion* clipReg
         if (dy == 0)
             direction = 0;
         else if (dx == 0)
-            direction = Pi / 2;
+            direction = pi / 2;
         else {
             direction = std::atan2(-double(dy), double(dx));
-            if (direction < 0) direction += 2 * Pi;
+            if (direction < 0) direction += 2 * pi;
         }
         // The frame's size in pixels, scaled down where the picture or its turned copy would be
         // larger than a rendering may be. A prepared picture larger than twice the canvas would

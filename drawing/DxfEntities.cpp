@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 
 // The drawing's figure attributes every entity uses.
 constexpr int32_t PenWidth = 1;
@@ -239,7 +239,7 @@ void Attrib_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix&)
 Insert_::Insert_(const TDxfPoint& p, const QString& blockName, std::vector<std::unique_ptr<Attrib_>> attribs,
                  int32_t colour, double rotationDegrees, const TDxfPoint& scale, const TDxfPoint& extrusion)
     : Point_(p, {0, 0, 1}, colour), Attribs(std::move(attribs)), BlockName(blockName), Scale(scale),
-      Rotation(rotationDegrees / 180 * Pi) {
+      Rotation(rotationDegrees / 180 * pi) {
     SetExtrusion(extrusion);
 }
 
@@ -334,8 +334,8 @@ void Circle_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& 
 
 Arc_::Arc_(const TDxfPoint& centre, double radius, double startDegrees, double endDegrees,
            const TDxfPoint& extrusion, int32_t colour)
-    : Circle_(centre, radius, extrusion, colour), StartAngle(startDegrees / 180 * Pi),
-      EndAngle(endDegrees / 180 * Pi) {}
+    : Circle_(centre, radius, extrusion, colour), StartAngle(startDegrees / 180 * pi),
+      EndAngle(endDegrees / 180 * pi) {}
 
 void Arc_::GrowExtents(TDxfPoint& max, TDxfPoint& min) const {
     auto at = [&](double radians) {
@@ -345,7 +345,7 @@ void Arc_::GrowExtents(TDxfPoint& max, TDxfPoint& min) const {
     Grow(at(EndAngle), max, min);
     // The quadrant points the arc passes, with both angles first brought into one turn.
     auto whole = [](double radians) {
-        const double d = std::fmod(std::trunc(radians / Pi * 180), 360.0);
+        const double d = std::fmod(std::trunc(radians / pi * 180), 360.0);
         return std::isfinite(d) ? int(d < 0 ? d + 360 : d) : 0;
     };
     const int s = whole(StartAngle);
@@ -353,7 +353,7 @@ void Arc_::GrowExtents(TDxfPoint& max, TDxfPoint& min) const {
     if (e <= s) e += 360;
     const int stop = (e + 89) / 90 * 90;
     for (int a = (s / 90 + 1) * 90; a < stop; a += 90)
-        Grow(at((a % 360) / 180.0 * Pi), max, min);
+        Grow(at((a % 360) / 180.0 * pi), max, min);
 }
 
 void Arc_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& incoming) const {
@@ -368,13 +368,13 @@ void Arc_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& inc
     if (Mirrors(m)) std::swap(start, end);
     if (m) {
         // Whole turns of the file's angles are kept (an arc from 0 to 360 stays a full circle).
-        const double turns = std::floor((EndAngle - StartAngle) / (2 * Pi));
+        const double turns = std::floor((EndAngle - StartAngle) / (2 * pi));
         while (end < start)
-            end += 2 * Pi;
-        end += turns > 0 ? turns * 2 * Pi : 0;
+            end += 2 * pi;
+        end += turns > 0 ? turns * 2 * pi : 0;
     }
-    run.Drawing.Arc(layer, c->X, c->Y, *r, RoundToInt(start / Pi * 180),
-                    RoundToInt(end / Pi * 180), PenWidth, PenStyle, Colour, ClearBrush, BrushColour, 0,
+    run.Drawing.Arc(layer, c->X, c->Y, *r, RoundToInt(start / pi * 180),
+                    RoundToInt(end / pi * 180), PenWidth, PenStyle, Colour, ClearBrush, BrushColour, 0,
                     false);
     ++run.Figures;
 }

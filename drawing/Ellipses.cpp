@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr TColor clBlue = 0xFF0000;
-constexpr TColor clRed = 0x0000FF;
 // Outline steps of a turned ellipse: at most 500, fewer for an ellipse that is small on the
 // device (a step is then at most 4 pixels of outline long, and there are at least 16), so
 // that a page of small ellipses does not cost thousands of trigonometric points each.

@@ -126,7 +126,7 @@ double TCustomParser::Value() const {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 
 double Tan(double x) { return std::tan(x); }
 double Sin(double x) { return std::sin(x); }
@@ -143,8 +143,8 @@ double Sign(double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
 double Zero(double x) { return x == 0 ? 0 : 1; }
 // x wrapped into [-pi, pi].
 double Ph(double x) {
-    const double a = x / (2 * Pi);
-    return (a - std::nearbyint(a)) * 2 * Pi;
+    const double a = x / (2 * pi);
+    return (a - std::nearbyint(a)) * 2 * pi;
 }
 double Rnd(double x) { return std::trunc(x) * QRandomGenerator::global()->generateDouble(); }
 double Max(double a, double b) { return a >= b ? a : b; }

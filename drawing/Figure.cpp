@@ -1,4 +1,5 @@
 #include "Figure.h"
+#include "FigureStream.h"
 
 #include "Ellipses.h"
 #include "Lines.h"
@@ -38,12 +39,6 @@ struct TDepthGuard {
 
 int64_t Remaining(TStream& stream) {
     return stream.Size() - stream.Position();
-}
-
-uint32_t ReadU32(TStream& stream) {
-    uint8_t b[4];
-    stream.ReadBuffer(b, 4);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
 int32_t ReadI32(TStream& stream) {

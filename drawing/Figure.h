@@ -347,6 +347,13 @@ private:
     TFigure* FNextLive = nullptr;
 };
 
+// A figure's extent (GetExtent) as a rectangle.
+inline TRect ExtentOf(TFigure& figure) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    return TRect{minX, minY, maxX, maxY};
+}
+
 template <class TList> TPoint TFigure::Get(const TList& list, int k) {
     if (k < 1 || k > static_cast<int>(list.size())) return TPoint{};
     return list[static_cast<size_t>(k - 1)];

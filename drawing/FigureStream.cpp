@@ -140,13 +140,13 @@ void WriteU32(TStream& stream, uint32_t value) {
     stream.WriteBuffer(b, 4);
 }
 
+} // namespace
+
 uint32_t ReadU32(TStream& stream) {
     uint8_t b[4];
     stream.ReadBuffer(b, 4);
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
-
-} // namespace
 
 void WriteTagBlock(uint8_t tag, TStream& stream, const void* buffer, uint32_t count) {
     stream.WriteBuffer(&tag, 1);

@@ -48,6 +48,8 @@ struct TFigureField {
 
 // ---- Stream functions -------------------------------------------------------------------
 
+// A little-endian 32-bit value.
+uint32_t ReadU32(TStream& stream);
 // Reads bytes up to a NUL (consumed, not stored). A stream that ends first yields the bytes
 // read so far; the result tells whether the NUL was found.
 bool ReadZString(TStream& stream, QString& text);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 
 int32_t ClampToInt(int64_t value) {
     return int32_t(
@@ -68,22 +68,22 @@ TPoint RotatePoint(int32_t angle, TPoint centre, TPoint point) {
     const double dy = double(point.Y) - centre.Y;
     double phi;
     if (dy == 0)
-        phi = dx >= 0 ? 0.0 : Pi;
+        phi = dx >= 0 ? 0.0 : pi;
     else if (dx == 0)
-        phi = dy > 0 ? Pi / 2 : -Pi / 2;
+        phi = dy > 0 ? pi / 2 : -pi / 2;
     else {
         const double a = std::atan(std::fabs(dy) / std::fabs(dx));
         if (dx > 0 && dy > 0)
             phi = a;
         else if (dx < 0 && dy > 0)
-            phi = Pi - a;
+            phi = pi - a;
         else if (dx < 0)
-            phi = Pi + a;
+            phi = pi + a;
         else
-            phi = 2 * Pi - a;
+            phi = 2 * pi - a;
     }
     const double r = std::hypot(dx, dy);
-    const double t = phi - double(angle) * Pi / 1800.0;
+    const double t = phi - double(angle) * pi / 1800.0;
     return TPoint{RoundToInt(centre.X + r * std::cos(t)), RoundToInt(centre.Y + r * std::sin(t))};
 }
 
@@ -115,7 +115,7 @@ TPoint MirrorPoint(TPoint point, TPoint l1, TPoint l2) {
 double LineAngle(TPoint p, TPoint q) {
     if (p == q) return 0;
     double a = std::atan2(double(q.Y) - p.Y, double(q.X) - p.X);
-    if (a < 0) a += 2 * Pi;
+    if (a < 0) a += 2 * pi;
     return a;
 }
 
@@ -131,7 +131,7 @@ int32_t LineAngleTenths(TPoint p, TPoint q, int& quadrant) {
     else if (dx > 0 && dy < 0)
         quadrant = 4;
     // A direction a hair below a full turn rounds to 3600, which is 0.
-    const int32_t tenths = RoundToInt(LineAngle(p, q) * 1800.0 / Pi);
+    const int32_t tenths = RoundToInt(LineAngle(p, q) * 1800.0 / pi);
     return tenths >= 3600 ? tenths - 3600 : tenths;
 }
 

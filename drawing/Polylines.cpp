@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr TColor clBlue = 0xFF0000;
-constexpr TColor clRed = 0x0000FF;
-constexpr TColor clGreen = 0x008000;
 constexpr uint8_t gkVertex = 3;
 constexpr uint8_t gkHandle = 12;
 constexpr uint8_t gkArcCentre = 14;

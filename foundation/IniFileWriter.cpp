@@ -10,7 +10,7 @@ namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
 
-bool IsBlank(QChar c) {
+bool IsTrimmedBlank(QChar c) {
     return TIniFile::TrimBlanks(QStringView(&c, 1)).isEmpty();
 }
 
@@ -26,7 +26,7 @@ QString ValueText(const QString& value) {
     if (line.isEmpty()) return line;
     const QChar first = line.front();
     const QChar last = line.back();
-    const bool needsQuotes = IsBlank(first) || IsBlank(last) || first == u'"' || first == u'\'' ||
+    const bool needsQuotes = IsTrimmedBlank(first) || IsTrimmedBlank(last) || first == u'"' || first == u'\'' ||
                              last == u'"' || last == u'\'';
     // The reader takes one pair of enclosing marks away, whatever lies between them.
     return needsQuotes ? u'"' + line + u'"' : line;

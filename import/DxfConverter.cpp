@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 // How deep children and block inserts may nest.
 constexpr int MaxNesting = 32;
 
@@ -85,7 +85,7 @@ void TDxfBox::Unite(const TDxfBox& other) {
 
 void TDxfBox::Rotate(double degrees) {
     if (degrees == 0 || !Valid()) return;
-    const double a = degrees / 180 * Pi;
+    const double a = degrees / 180 * pi;
     const double c = std::cos(a);
     const double s = std::sin(a);
     TDxfBox r;
@@ -257,8 +257,8 @@ void TdiDXFVertex::ReadProperty(TdiDXFConverter& c) {
 
 void TdiDXFInsert::SetRotation(double degrees) {
     Rotation = degrees;
-    Sin = std::sin(degrees / 180 * Pi);
-    Cos = std::cos(degrees / 180 * Pi);
+    Sin = std::sin(degrees / 180 * pi);
+    Cos = std::cos(degrees / 180 * pi);
 }
 
 void TdiDXFInsert::ReadProperty(TdiDXFConverter& c) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 
 } // namespace
 
@@ -230,10 +230,10 @@ void TdiDXFEllipse::ReadProperty(TdiDXFConverter& c) {
         Ratio = c.Double();
         break;
     case 41:
-        StartAngle = c.Double() / Pi * 180;
+        StartAngle = c.Double() / pi * 180;
         break;
     case 42:
-        EndAngle = c.Double() / Pi * 180;
+        EndAngle = c.Double() / pi * 180;
         break;
     case 50:
     case 51:
@@ -355,7 +355,7 @@ void TdiDXFText::MakeBox(double h, double w) {
     double dx = 0;
     double dy = 0;
     GetAlignment(h, w, base, dx, dy);
-    const double a = Rotation / 180 * Pi;
+    const double a = Rotation / 180 * pi;
     const double c = std::cos(a);
     const double s = std::sin(a);
     Box = TDxfBox();
@@ -410,7 +410,7 @@ void TdiDXFMText::Loaded(TdiDXFConverter&) {
         return;
     }
     if (!(AlignPoint.X == AlignNotSet && AlignPoint.Y == AlignNotSet))
-        Rotation = std::atan2(double(AlignPoint.Y), double(AlignPoint.X)) / Pi * 180;
+        Rotation = std::atan2(double(AlignPoint.Y), double(AlignPoint.X)) / pi * 180;
     const QStringList lines = DxfMTextLines(Text);
     Text = lines.join(QLatin1String("\r\n"));
     // The widest line decides the width.

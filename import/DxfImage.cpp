@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 // Inserts nest at most this deep; one drawing draws at most this many entities through blocks.
 constexpr int MaxInsertNesting = 32;
 constexpr int64_t MaxDrawnThroughBlocks = 100000;
@@ -159,7 +159,7 @@ void TdiDXFInsert::Draw(TDxfPainter& p) const {
 
 void TdiDXFText::Draw(TDxfPainter& p) const {
     if (WidthFactor == 0 || Text.isEmpty()) return;
-    const double a = Rotation / 180 * Pi;
+    const double a = Rotation / 180 * pi;
     const QPointF along(std::cos(a), std::sin(a));
     const QPointF up(-std::sin(a), std::cos(a));
     // Pixels a drawing unit spans along the text's baseline and across it, and the baseline's

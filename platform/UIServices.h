@@ -228,3 +228,14 @@ private:
     QList<TUIRequest> FRequests;
     std::deque<TUIAnswer> FAnswers;
 };
+
+// Scripted UI services installed for the life of the object; the services installed before are
+// put back after.
+struct TScriptedUIScope {
+    TScriptedUIScope() : Saved(&UIServices()) { SetUIServices(&UI); }
+    ~TScriptedUIScope() { SetUIServices(Saved == &UI ? nullptr : Saved); }
+    TScriptedUIScope(const TScriptedUIScope&) = delete;
+    TScriptedUIScope& operator=(const TScriptedUIScope&) = delete;
+    TScriptedUIServices UI;
+    TUIServices* Saved;
+};

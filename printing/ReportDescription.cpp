@@ -594,7 +594,7 @@ private:
             for (const auto& [component, at] : all) {
                 const QString& target = component->DrillDown;
                 if (target.isEmpty()) continue;
-                const auto found = std::find_if(all.begin(), all.end(), [&](const auto& other) {
+                const auto found = std::find_if(all.begin(), all.end(), [&, component = component](const auto& other) {
                     return other.first != component && other.first->Class != dccSubReport &&
                            other.first->Name.compare(target, Qt::CaseInsensitive) == 0;
                 });

@@ -159,7 +159,7 @@ QString GetEngineMessage(int n) {
     return TrpResourceManager::Get().LoadString(n);
 }
 
-QString FillPlaceholders(QString text, std::initializer_list<std::pair<QString, QString>> values) {
+QString FillEnginePlaceholders(QString text, std::initializer_list<std::pair<QString, QString>> values) {
     // One pass from left to right, so that a value holding "<...>" is never filled again.
     QString result;
     qsizetype at = 0;
@@ -186,5 +186,5 @@ QString FillPlaceholders(QString text, std::initializer_list<std::pair<QString, 
 }
 
 QString FormatEngineMessage(int n, std::initializer_list<std::pair<QString, QString>> values) {
-    return FillPlaceholders(GetEngineMessage(n), values);
+    return FillEnginePlaceholders(GetEngineMessage(n), values);
 }

@@ -94,4 +94,4 @@ QString GetEngineMessage(int n);
 // {"page", "3"} fills every "<page>". A value is taken as it is ("%" included); a placeholder
 // without a value stays.
 QString FormatEngineMessage(int n, std::initializer_list<std::pair<QString, QString>> values);
-QString FillPlaceholders(QString text, std::initializer_list<std::pair<QString, QString>> values);
+QString FillEnginePlaceholders(QString text, std::initializer_list<std::pair<QString, QString>> values);

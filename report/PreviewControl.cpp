@@ -240,21 +240,21 @@ bool TrpCustomPreview::KeyDown(int key, bool ctrl) {
     switch (key) {
     case Qt::Key_PageUp:
         if (ctrl) FViewer->PriorPage();
-        else FViewer->ScrollBy(sdUp);
+        else FViewer->ScrollBy(scUp);
         return true;
     case Qt::Key_PageDown:
         if (ctrl) FViewer->NextPage();
-        else FViewer->ScrollBy(sdDown);
+        else FViewer->ScrollBy(scDown);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Right:
         if (ctrl) return false;
-        FViewer->ScrollBy(key == Qt::Key_Up     ? sdUp
-                          : key == Qt::Key_Down ? sdDown
-                          : key == Qt::Key_Left ? sdLeft
-                                                : sdRight);
+        FViewer->ScrollBy(key == Qt::Key_Up     ? scUp
+                          : key == Qt::Key_Down ? scDown
+                          : key == Qt::Key_Left ? scLeft
+                                                : scRight);
         return true;
     case Qt::Key_End:
         if (!ctrl) return false;

@@ -3,20 +3,13 @@
 #include "CancelDialog.h"
 #include "EngineTexts.h"
 #include "PlainText.h"
+#include "ReportUtils.h"
 
 #include "BmpImage.h"
 #include "Canvas.h"
 
 #include <QFileInfo>
 #include <cmath>
-
-namespace {
-
-int RoundEven(double x) {
-    return int(std::nearbyint(x));
-}
-
-} // namespace
 
 QStringList TextLinesOf(const TrpDrawText& command) {
     if (command.WordWrap) return command.WrappedText;

@@ -6,7 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
+
 class QImage;
+
+// A length or position rounded to whole units, halves to the even one.
+inline int RoundEven(double x) {
+    return int(std::nearbyint(x));
+}
 
 // System variables a text can show.
 enum TrpVarType {

@@ -6,6 +6,7 @@
 #include "PlainText.h"
 #include "PrinterDevice.h"
 #include "Producer.h"
+#include "ReportUtils.h"
 #include "Units.h"
 #include "Viewer.h"
 
@@ -22,14 +23,10 @@ int gPinnedPixelsPerInch = 0;
 // The surrounding of the page on screen (the buttons' shadow).
 constexpr TColor SurroundColor = 0x808080;
 
-int Round(double x) {
-    return int(std::nearbyint(x));
-}
-
 // Thousandths of a millimetre as screen pixels at 100 % on a screen of ppi pixels an inch.
 int ScreenPixels(int thousandths, int ppi) {
     if (ppi == ScreenPixelsPerInch) return int(MMThousandthsToUnits(thousandths, utScreenPixels, 0, nullptr));
-    return int(std::trunc(Round(double(MMThousandthsToUnits(thousandths, utInches, 0, nullptr)) * ppi)));
+    return int(std::trunc(RoundEven(double(MMThousandthsToUnits(thousandths, utInches, 0, nullptr)) * ppi)));
 }
 
 // Screen pixels at 100 % as thousandths of a millimetre.
@@ -43,7 +40,7 @@ int rpScreenPixelsPerInch() {
     if (gPinnedPixelsPerInch > 0) return gPinnedPixelsPerInch;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            return std::max(1, Round(screen->logicalDotsPerInchY()));
+            return std::max(1, RoundEven(screen->logicalDotsPerInchY()));
     return ScreenPixelsPerInch;
 }
 
@@ -200,9 +197,9 @@ void TrpScreenDevice::ComputeZoom() {
     case zs100Percent:
     case zsPercentage: {
         const int percent = setting == zs100Percent ? 100 : FViewer->ZoomPercentage();
-        FPageHeight = Round(h100 * percent / 100.0);
-        FPageWidth = Round(w100 * percent / 100.0);
-        const int border = 2 * Round(ppi / 4.0);
+        FPageHeight = RoundEven(h100 * percent / 100.0);
+        FPageWidth = RoundEven(w100 * percent / 100.0);
+        const int border = 2 * RoundEven(ppi / 4.0);
         if (FViewer) {
             bitmapHeight = std::max(boxHeight, FPageHeight + border);
             bitmapWidth = std::max(boxWidth, FPageWidth + border);
@@ -215,21 +212,21 @@ void TrpScreenDevice::ComputeZoom() {
     case zsWholePage: {
         bitmapWidth = boxWidth;
         bitmapHeight = boxHeight;
-        const int step = Round(ppi / 4.0);
+        const int step = RoundEven(ppi / 4.0);
         FPageHeight = boxHeight - step;
-        FPageWidth = Round(FPageHeight * double(w100) / h100);
-        const int least = Round(ppi / 2.0);
+        FPageWidth = RoundEven(FPageHeight * double(w100) / h100);
+        const int least = RoundEven(ppi / 2.0);
         if (bitmapWidth > least && bitmapHeight > least)
             while (FPageWidth >= bitmapWidth) {
                 FPageHeight -= step;
-                FPageWidth = Round(FPageHeight * double(w100) / h100);
+                FPageWidth = RoundEven(FPageHeight * double(w100) / h100);
             }
         break;
     }
     case zsPageWidth: {
-        const int margin = 2 * Round(ppi / 8.0);
-        FPageWidth = boxWidth - margin - Round(ppi * 0.1458); // room for the vertical scroll bar
-        FPageHeight = Round(FPageWidth / (double(w100) / h100));
+        const int margin = 2 * RoundEven(ppi / 8.0);
+        FPageWidth = boxWidth - margin - RoundEven(ppi * 0.1458); // room for the vertical scroll bar
+        FPageHeight = RoundEven(FPageWidth / (double(w100) / h100));
         bitmapWidth = FPageWidth + margin;
         bitmapHeight = std::max(FPageHeight + margin, boxHeight);
         break;
@@ -254,7 +251,7 @@ void TrpScreenDevice::ComputeZoom() {
     } else {
         FBitmap = std::make_unique<TImageCanvas>(bitmapWidth, bitmapHeight, SurroundColor);
     }
-    FCalculatedZoom = Round(double(FPageHeight) / h100 * 100);
+    FCalculatedZoom = RoundEven(double(FPageHeight) / h100 * 100);
 }
 
 void TrpScreenDevice::AllocateBitmap() {
@@ -304,16 +301,16 @@ void TrpScreenDevice::CalcDrawRect(TrpDrawCommand& command) const {
     const int t = ScreenPixels(command.Top, ppi);
     const int w = ScreenPixels(command.Width, ppi);
     const int h = ScreenPixels(command.Height, ppi);
-    command.DrawLeft = Round(l * FHorizontalScale) + FPageLeft;
-    command.DrawTop = Round(t * FVerticalScale) + FPageTop;
-    command.DrawRight = Round((l + w) * FHorizontalScale) + FPageLeft;
-    command.DrawBottom = Round((t + h) * FVerticalScale) + FPageTop;
+    command.DrawLeft = RoundEven(l * FHorizontalScale) + FPageLeft;
+    command.DrawTop = RoundEven(t * FVerticalScale) + FPageTop;
+    command.DrawRight = RoundEven((l + w) * FHorizontalScale) + FPageLeft;
+    command.DrawBottom = RoundEven((t + h) * FVerticalScale) + FPageTop;
 }
 
 bool TrpScreenDevice::DrawCommand(TrpDrawCommand& command) {
     CalcDrawRect(command);
-    const QPoint resolution(Round(rpScreenPixelsPerInch() * FHorizontalScale),
-                            Round(rpScreenPixelsPerInch() * FVerticalScale));
+    const QPoint resolution(RoundEven(rpScreenPixelsPerInch() * FHorizontalScale),
+                            RoundEven(rpScreenPixelsPerInch() * FVerticalScale));
     if (auto* text = dynamic_cast<TrpDrawText*>(&command)) {
         DrawText(*text);
     } else if (auto* richText = dynamic_cast<TrpDrawRichText*>(&command)) {
@@ -352,7 +349,7 @@ bool TrpScreenDevice::RedrawCommand(TrpDrawCommand& command) {
 void TrpScreenDevice::DrawShape(TrpDrawShape& command) {
     TCanvas& canvas = *FBitmap;
     TCanvasPen pen = command.Pen;
-    pen.Width = Round(command.Pen.Width * FHorizontalScale);
+    pen.Width = RoundEven(command.Pen.Width * FHorizontalScale);
     canvas.SetPen(pen);
     canvas.SetBrush(command.Brush);
     const int l = command.DrawLeft, t = command.DrawTop, r = command.DrawRight, b = command.DrawBottom;
@@ -360,8 +357,8 @@ void TrpScreenDevice::DrawShape(TrpDrawShape& command) {
     switch (command.ShapeType) {
     case stRectangle: canvas.Rectangle(l, t, r, b); break;
     case stRoundRect:
-        canvas.RoundRect(l, t, r, b, Round(ScreenPixels(command.XCornerRound, ppi) * FHorizontalScale),
-                         Round(ScreenPixels(command.YCornerRound, ppi) * FVerticalScale));
+        canvas.RoundRect(l, t, r, b, RoundEven(ScreenPixels(command.XCornerRound, ppi) * FHorizontalScale),
+                         RoundEven(ScreenPixels(command.YCornerRound, ppi) * FVerticalScale));
         break;
     case stEllipse: canvas.Ellipse(l, t, r, b); break;
     default: break; // squares and circles are not drawn on screen
@@ -371,7 +368,7 @@ void TrpScreenDevice::DrawShape(TrpDrawShape& command) {
 void TrpScreenDevice::DrawLine(TrpDrawLine& command) {
     TCanvas& canvas = *FBitmap;
     const int ppi = rpScreenPixelsPerInch();
-    const int strokes = std::max(1, Round(ppi * double(command.Weight) / 72 * FHorizontalScale));
+    const int strokes = std::max(1, RoundEven(ppi * double(command.Weight) / 72 * FHorizontalScale));
     TCanvasPen pen = command.Pen;
     pen.Width = 1;
     canvas.SetPen(pen);
@@ -418,8 +415,8 @@ void TrpScreenDevice::DrawImage(TrpDrawImage& command) {
         x = std::trunc((w - pw) / 2);
         y = std::trunc((h - ph) / 2);
     }
-    const int left = l + Round(x * FHorizontalScale), top = t + Round(y * FVerticalScale);
-    const int right = left + Round(sw * FHorizontalScale), bottom = top + Round(sh * FVerticalScale);
+    const int left = l + RoundEven(x * FHorizontalScale), top = t + RoundEven(y * FVerticalScale);
+    const int right = left + RoundEven(sw * FHorizontalScale), bottom = top + RoundEven(sh * FVerticalScale);
     const TRegion clip = TRegion::FromRect(l, t, r, b);
     canvas.SetClipRegion(&clip);
     if (command.Transparent || !(command.DirectDraw && picture.IsMetafile())) {
@@ -443,7 +440,7 @@ void TrpScreenDevice::DrawText(TrpDrawText& command) {
     const int ppi = rpScreenPixelsPerInch();
     TCanvasFont font = CanvasFontOf(command.Font, ppi);
     font.Name = TrpDeviceSubstitutions::SubstituteFont(font.Name);
-    int fontHeight = Round(font.Height * FVerticalScale);
+    int fontHeight = RoundEven(font.Height * FVerticalScale);
     if (fontHeight == 0) fontHeight = 1;
     font.Height = fontHeight;
     canvas.SetFont(font);
@@ -451,16 +448,16 @@ void TrpScreenDevice::DrawText(TrpDrawText& command) {
     std::optional<TrpTabStops> tabs;
     if (command.IsMemo && !command.TabStopPositions.isEmpty()) {
         tabs.emplace();
-        tabs->Default = std::max(1, Round(8 * std::max(1, canvas.AverageCharWidth()) * 1.0));
+        tabs->Default = std::max(1, RoundEven(8 * std::max(1, canvas.AverageCharWidth()) * 1.0));
         for (const QString& entry : command.TabStopPositions) {
             if (int(tabs->Stops.size()) >= MaxTabStops) break;
             bool ok = false;
             const int stop = entry.trimmed().toInt(&ok);
-            if (ok) tabs->Stops.push_back(Round(ScreenPixels(stop, ppi) * FHorizontalScale));
+            if (ok) tabs->Stops.push_back(RoundEven(ScreenPixels(stop, ppi) * FHorizontalScale));
         }
     }
     const auto textHeight = [&] { return canvas.TextExtent(QStringLiteral("Ag")).height(); };
-    int leading = command.IsMemo ? Round(ScreenPixels(command.Leading, ppi) * FVerticalScale) : 0;
+    int leading = command.IsMemo ? RoundEven(ScreenPixels(command.Leading, ppi) * FVerticalScale) : 0;
     int lineHeight = leading + textHeight();
 
     int left = command.DrawLeft, right = command.DrawRight;
@@ -485,7 +482,7 @@ void TrpScreenDevice::DrawText(TrpDrawText& command) {
             canvas.SetFont(font);
         }
         lineHeight = leading + textHeight();
-        const int evenHeight = Round(double(rectHeight) / lines.size());
+        const int evenHeight = RoundEven(double(rectHeight) / lines.size());
         if (std::abs(evenHeight - lineHeight) <= 0.1 * lineHeight) {
             lineHeight = evenHeight;
         } else {
@@ -498,7 +495,7 @@ void TrpScreenDevice::DrawText(TrpDrawText& command) {
                 }
                 lineHeight = leading + textHeight();
             }
-            if (evenHeight < lineHeight) shownLines = std::min(shownLines, qsizetype(Round(double(rectHeight) / lineHeight) + 1));
+            if (evenHeight < lineHeight) shownLines = std::min(shownLines, qsizetype(RoundEven(double(rectHeight) / lineHeight) + 1));
         }
     }
     lineHeight = std::max(1, lineHeight);

@@ -4,6 +4,7 @@
 #include "OndaError.h"
 #include "Publisher.h"
 #include "RTFEngine.h"
+#include "ReportUtils.h"
 #include "RichEdit.h"
 #include "ScreenDevice.h"
 #include "TextSearchToolbox.h"
@@ -12,10 +13,6 @@
 #include <cmath>
 
 namespace {
-
-int Round(double x) {
-    return int(std::nearbyint(x));
-}
 
 // Pixels of the canvas at the scale as thousandths of a millimetre of the page.
 int PageThousandths(double pixels, double scale) {
@@ -164,8 +161,8 @@ void TrpTextSearchHighlighter::ComputeLeft(int count, int length, const QString&
     double left = 0;
     switch (FDrawText->TextAlignment()) {
     case taLeftJustified: left = widthBefore; break;
-    case taRightJustified: left = Round(rectWidth) - widthMatch - widthAfter; break;
-    case taCentered: left = widthBefore + Round((rectWidth - widthBefore - widthMatch - widthAfter) / 2 - 0.5); break;
+    case taRightJustified: left = RoundEven(rectWidth) - widthMatch - widthAfter; break;
+    case taCentered: left = widthBefore + RoundEven((rectWidth - widthBefore - widthMatch - widthAfter) / 2 - 0.5); break;
     case taFullJustified: left = 0; break;
     }
     LeftPosition = PageThousandths(left, ScaleX);

@@ -163,10 +163,10 @@ void TrpViewer::UpdateScrollRanges() {
 void TrpViewer::ScrollBy(TrpScrollDirection direction) {
     const int horizontal = FScrollBox.HorzPosition, vertical = FScrollBox.VertPosition;
     switch (direction) {
-    case sdUp: SetScrollPosition(horizontal, vertical - FScrollBox.Height); break;
-    case sdDown: SetScrollPosition(horizontal, vertical + FScrollBox.Height); break;
-    case sdLeft: SetScrollPosition(horizontal - FScrollBox.Width, vertical); break;
-    case sdRight: SetScrollPosition(horizontal + FScrollBox.Width, vertical); break;
+    case scUp: SetScrollPosition(horizontal, vertical - FScrollBox.Height); break;
+    case scDown: SetScrollPosition(horizontal, vertical + FScrollBox.Height); break;
+    case scLeft: SetScrollPosition(horizontal - FScrollBox.Width, vertical); break;
+    case scRight: SetScrollPosition(horizontal + FScrollBox.Width, vertical); break;
     }
 }
 

@@ -45,7 +45,7 @@ struct TrpScrollBoxState {
 };
 
 // The direction of ScrollBy.
-enum TrpScrollDirection { sdUp, sdDown, sdLeft, sdRight };
+enum TrpScrollDirection { scUp, scDown, scLeft, scRight };
 
 class TrpViewer : public TrpCommunicator {
 public:

@@ -18,16 +18,6 @@
 
 namespace {
 
-bool UndoOn() {
-    return Impostazioni && Impostazioni->UndoEnabled;
-}
-
-TRect ExtentOf(TFigure& figure) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    return TRect{minX, minY, maxX, maxY};
-}
-
 // The colour of bounding-box grips.
 constexpr TColor BoundsGripColour = 0x008000;
 
@@ -271,7 +261,7 @@ void TPCDispositivo::PopupCommand(int32_t command) {
 void TPCDispositivo::LabelCommand() {
     TSheetLink* sheet = FDevice->Sheet();
     if (FDevice->DeviceLabel) {
-        if (sheet && UndoOn())
+        if (sheet && SettingsUndoEnabled())
             sheet->Project().RecordUndo(TUndoEdit::LabelMoved, *sheet, *FDevice->DeviceLabel);
         FDevice->RealignLabel();
     } else {
@@ -280,7 +270,7 @@ void TPCDispositivo::LabelCommand() {
         if (!drawing) return;
         const TFontSpec font = Impostazioni ? Impostazioni->FontLabelDispositivi : TFontSpec{};
         TLabelFigure* made = FDevice->CreateLabel(font, slText, *drawing);
-        if (made && sheet && UndoOn())
+        if (made && sheet && SettingsUndoEnabled())
             sheet->Project().RecordUndo(TUndoEdit::LabelInserted, *sheet, *FDevice);
     }
     if (sheet) sheet->Project().MarkChanged(true, false);
@@ -298,7 +288,7 @@ TPCDispositivo* TPCDispositivo::CompleteTool(TJCad& drawing, TFigure& tool) {
     std::unique_ptr<TParamDispositivo> snapshot = scratch->GetParams();
     scratch.reset();
 
-    const bool undo = UndoOn();
+    const bool undo = SettingsUndoEnabled();
     if (undo) project.BeginUndoGroup(MessageText(79), *sheet);
     const TPoint at = tool.GetPoint(1);
     TDispositivo* device = sheet->CreateDeviceAt(at.X, at.Y);

@@ -22,10 +22,6 @@ constexpr uint8_t BackgroundTag = 100;
 
 const QString PictureFilter = QStringLiteral("Image file (*.dxf;*.emf;*.wmf)|*.DXF;*.EMF;*.WMF");
 
-bool UndoOn() {
-    return Impostazioni && Impostazioni->UndoEnabled;
-}
-
 TJCad* SheetCad(TDrawingHost* drawing) {
     return dynamic_cast<TJCad*>(drawing);
 }
@@ -120,7 +116,7 @@ class TCompletion {
 public:
     explicit TCompletion(TDrawingHost* drawing) : Cad(SheetCad(drawing)) {
         FProject = Cad ? Cad->Project() : nullptr;
-        if (FProject && UndoOn()) {
+        if (FProject && SettingsUndoEnabled()) {
             FProject->BeginUndoGroup(MessageText(108), *Cad->Sheet());
             FOpen = true;
         }
@@ -140,7 +136,7 @@ public:
     std::unique_ptr<TFigure> Finish(std::unique_ptr<TFigure> figure) {
         if (figure && FProject) {
             FProject->SetModified(true);
-            if (UndoOn()) Cad->ToolContext().RecordFigureAdded(*figure);
+            if (SettingsUndoEnabled()) Cad->ToolContext().RecordFigureAdded(*figure);
         }
         if (FOpen) {
             FOpen = false;
@@ -615,7 +611,7 @@ bool TPCMultiLineDraw::EditContent() {
 
     TJCad* cad = SheetCad(Drawing);
     TProjectLink* project = cad ? cad->Project() : nullptr;
-    if (project && UndoOn()) cad->ToolContext().RecordFigureChange(*this);
+    if (project && SettingsUndoEnabled()) cad->ToolContext().RecordFigureChange(*this);
     SetFont(form.GetTextFont());
     SetLines(form.GetLines());
     if (project) project->SetModified(true);

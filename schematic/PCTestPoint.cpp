@@ -14,12 +14,6 @@
 
 namespace {
 
-TRect ExtentOf(TFigure& figure) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    return TRect{minX, minY, maxX, maxY};
-}
-
 // The rectangle `margin` units outside r on every side.
 TRect Grown(const TRect& r, int32_t margin) {
     return TRect{AddCoord(r.Left, -int64_t(margin)), AddCoord(r.Top, -int64_t(margin)),

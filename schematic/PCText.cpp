@@ -16,10 +16,6 @@
 
 namespace {
 
-bool UndoOn() {
-    return Impostazioni && Impostazioni->UndoEnabled;
-}
-
 bool LayerHidden(const TFigure& figure) {
     return figure.Layer && figure.Layer->ViewState == vsUnVisible;
 }
@@ -33,12 +29,6 @@ int32_t RaiseToGrid5(int32_t v) {
 // The owner of the label is a device that links two sheets.
 bool OwnedBySheetLink(const TEtichetta& label) {
     return dynamic_cast<TSheetLinkDevice*>(label.OwnerDevice()) != nullptr;
-}
-
-TRect ExtentOf(TFigure& figure) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    return TRect{minX, minY, maxX, maxY};
 }
 
 } // namespace
@@ -263,7 +253,7 @@ bool TPCText::EditContent() {
 
     if (FLabel) {
         TEtichetta* label = FLabel;
-        if (TSheetLink* sheet = LabelSheet(); sheet && UndoOn())
+        if (TSheetLink* sheet = LabelSheet(); sheet && SettingsUndoEnabled())
             sheet->Project().RecordUndo(TUndoEdit::LabelChanged, *sheet, *label);
         label->SetText(form.GetTextValue());
         label->SetFont(form.GetTextFont());
@@ -328,7 +318,7 @@ void TPCText::PopupCommand(int32_t command) {
     } else if (command == PopupBase + 1 && FLabel) {
         TEtichetta* label = FLabel;
         TSheetLink* sheet = LabelSheet();
-        if (sheet && UndoOn()) sheet->Project().RecordUndo(TUndoEdit::LabelMoved, *sheet, *label);
+        if (sheet && SettingsUndoEnabled()) sheet->Project().RecordUndo(TUndoEdit::LabelMoved, *sheet, *label);
         label->Realign();
         if (sheet) sheet->Project().MarkChanged(true, false);
     }

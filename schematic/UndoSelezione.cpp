@@ -26,12 +26,6 @@ QString FigureUID(const TFigure& figure) {
     return dynamic_cast<const TUIDCarrier*>(&figure) ? GetUID(figure) : QString();
 }
 
-TRect ExtentOf(TFigure& figure) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    return TRect{minX, minY, maxX, maxY};
-}
-
 // Gives the object the UID and points the registry's entry at it.
 void Rebind(TListPuntatori& registry, TOndaObject& object, const QString& uid) {
     if (uid.isEmpty()) return;

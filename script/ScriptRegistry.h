@@ -202,6 +202,16 @@ void ScriptShutdown();
 bool ScriptStarted();
 
 TFunList& FunList();
+
+// The standard units' shorthands for registering a function or a procedure in FunList().
+namespace ScriptUnits {
+inline void Fn(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
+    FunList().Register(QString::fromLatin1(name), kinds, false, std::move(entry));
+}
+inline void Proc(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
+    FunList().Register(QString::fromLatin1(name), kinds, true, std::move(entry));
+}
+} // namespace ScriptUnits
 TResConstList& ResConstList();
 TUnitList& UnitList();
 TObjectTypesList& ObjectTypesList();

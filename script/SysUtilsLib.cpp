@@ -12,13 +12,8 @@
 
 namespace {
 
-void Fn(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
-    FunList().Register(QString::fromLatin1(name), kinds, false, std::move(entry));
-}
-
-void Proc(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
-    FunList().Register(QString::fromLatin1(name), kinds, true, std::move(entry));
-}
+using ScriptUnits::Fn;
+using ScriptUnits::Proc;
 
 // The user's collation, made once per case rule.
 const QCollator& Collator(Qt::CaseSensitivity sensitivity) {
@@ -106,7 +101,7 @@ void ValOf(const QString& text, int& value, int& code) {
     value = base == 16 && negative ? -result : result;
 }
 
-void RegisterRoutines() {
+void RegisterSysUtilsRoutines() {
     Fn("IntToHex", {pkValue, pkValue}, [](QObject*, TScriptValue* a, int, TScriptValue& r) {
         QString text = QString::number(static_cast<uint32_t>(a[0].ToInt()), 16).toUpper();
         const int digits = std::min(a[1].ToInt(), 32);
@@ -208,5 +203,5 @@ void RegisterRoutines() {
 } // namespace
 
 void InitSysUtilsUnit() {
-    RegisterRoutines();
+    RegisterSysUtilsRoutines();
 }

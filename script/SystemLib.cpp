@@ -3,6 +3,7 @@
 
 #include "ScriptComp.h"
 #include "ScriptLibraries.h"
+#include "ScriptRegistry.h"
 
 #include "DateTime.h"
 #include "UIServices.h"
@@ -13,13 +14,8 @@
 
 namespace {
 
-void Fn(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
-    FunList().Register(QString::fromLatin1(name), kinds, false, std::move(entry));
-}
-
-void Proc(const char* name, std::vector<uint8_t> kinds, THostRoutine entry) {
-    FunList().Register(QString::fromLatin1(name), kinds, true, std::move(entry));
-}
+using ScriptUnits::Fn;
+using ScriptUnits::Proc;
 
 // The values of an array argument joined as text.
 QString JoinedText(const TScriptValue& array) {
@@ -110,7 +106,7 @@ QString ParamAt(int index) {
     return index >= 0 && index < args.size() ? args[index] : QString();
 }
 
-void RegisterRoutines() {
+void RegisterSystemRoutines() {
     Fn("RunMacro", {pkValue}, [](QObject*, TScriptValue* a, int, TScriptValue& r) { r = RunMacroFile(a[0].ToString(), nullptr); });
     Proc("Print", {pkOpenArray}, [](QObject*, TScriptValue* a, int, TScriptValue&) {
         const QString text = JoinedText(a[0]);
@@ -265,7 +261,7 @@ TPrintHooks& PrintHooks() {
 }
 
 void InitSystemUnit() {
-    RegisterRoutines();
+    RegisterSystemRoutines();
     RegisterConstants();
 }
 

@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 
 // The direction of (x, y) in [0, 2 pi).
 double Direction(double x, double y) {
     double a = std::atan2(y, x);
-    if (a < 0) a += 2 * Pi;
+    if (a < 0) a += 2 * pi;
     return a;
 }
 
@@ -59,8 +59,8 @@ std::vector<TDxfPoint> DxfBulgePoints(std::span<const TDxfBulgeVertex> vertices,
         const double r = std::hypot(cx - (mx - (p1.Y - my) * b), cy - (my + (p1.X - mx) * b));
         double a1 = Direction(p1.X - cx, p1.Y - cy);
         double a2 = Direction(p2.X - cx, p2.Y - cy);
-        if (b > 0 && a1 > a2) a1 -= 2 * Pi;
-        if (b < 0 && a1 < a2) a2 -= 2 * Pi;
+        if (b > 0 && a1 > a2) a1 -= 2 * pi;
+        if (b < 0 && a1 < a2) a2 -= 2 * pi;
         for (int k = DxfBulgeArcPoints; k >= 1; --k) {
             const double t = a2 + k * (a1 - a2) / (DxfBulgeArcPoints + 1);
             points.push_back({cx + r * std::cos(t), cy + r * std::sin(t), 0});
@@ -102,7 +102,7 @@ std::vector<TDxfPoint> DxfCurvePoints(const TDxfArcParams& a, const TDxfPoint& c
     std::vector<TDxfPoint> points;
     points.reserve(size_t(n));
     for (int k = 0; k < n; ++k) {
-        const double t = (a.Start + k * span / (n - 1)) / 180 * Pi;
+        const double t = (a.Start + k * span / (n - 1)) / 180 * pi;
         const double x = a.RadiusX * std::cos(t);
         const double y = a.RadiusY * std::sin(t);
         points.push_back({centre.X + x * a.Cos - y * a.Sin, centre.Y + x * a.Sin + y * a.Cos, centre.Z});

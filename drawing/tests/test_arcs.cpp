@@ -8,7 +8,7 @@
 #include <numbers>
 
 namespace {
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 }
 
 TEST(NormalizeAngle, IntoMinusPiToPi) {
@@ -17,15 +17,15 @@ TEST(NormalizeAngle, IntoMinusPiToPi) {
     };
     const TCase cases[] = {
         {0, 0},
-        {Pi / 2, Pi / 2},
-        {Pi, -Pi}, // pi itself is outside [-pi, pi)
-        {-Pi, -Pi},
-        {3 * Pi / 2, -Pi / 2},
-        {-3 * Pi / 2, Pi / 2},
-        {5 * Pi, -Pi},
-        {7 * Pi / 2, -Pi / 2},
-        {-7 * Pi / 2, Pi / 2},
-        {4 * Pi + 0.25, 0.25},
+        {pi / 2, pi / 2},
+        {pi, -pi}, // pi itself is outside [-pi, pi)
+        {-pi, -pi},
+        {3 * pi / 2, -pi / 2},
+        {-3 * pi / 2, pi / 2},
+        {5 * pi, -pi},
+        {7 * pi / 2, -pi / 2},
+        {-7 * pi / 2, pi / 2},
+        {4 * pi + 0.25, 0.25},
         {std::numeric_limits<double>::quiet_NaN(), 0},
         {std::numeric_limits<double>::infinity(), 0},
     };
@@ -39,17 +39,17 @@ TEST(ArcToBezierPoints, PointCounts) {
         size_t Points;
     };
     const TCase cases[] = {
-        {0, Pi / 2, 4},          // one segment
-        {0, 3 * Pi / 2, 10},     // three segments
-        {3 * Pi / 2, Pi / 2, 7}, // end below start: through 0, two segments
-        {0, Pi, 7},
+        {0, pi / 2, 4},          // one segment
+        {0, 3 * pi / 2, 10},     // three segments
+        {3 * pi / 2, pi / 2, 7}, // end below start: through 0, two segments
+        {0, pi, 7},
         {0, 0.1, 4},
-        {0, 2 * Pi - 0.01, 13}, // just short of a full turn: four segments
+        {0, 2 * pi - 0.01, 13}, // just short of a full turn: four segments
         {0, 0, 0},              // equal angles give no points
-        {1, 1 + 2 * Pi, 0},     // the same direction
-        {Pi / 2, 0, 10},        // three quarters the long way round
-        {0, 2 * Pi, 0},         // a whole turn is the same direction
-        {-Pi / 4, Pi / 4, 4},
+        {1, 1 + 2 * pi, 0},     // the same direction
+        {pi / 2, 0, 10},        // three quarters the long way round
+        {0, 2 * pi, 0},         // a whole turn is the same direction
+        {-pi / 4, pi / 4, 4},
     };
     for (const TCase& k : cases) {
         TRealPointArray points{{9, 9}};
@@ -60,7 +60,7 @@ TEST(ArcToBezierPoints, PointCounts) {
 
 TEST(ArcToBezierPoints, FollowsTheUnitCircleTowardIncreasingAngles) {
     TRealPointArray points;
-    ArcToBezierPoints(points, 0, Pi / 2);
+    ArcToBezierPoints(points, 0, pi / 2);
     ASSERT_EQ(points.size(), 4u);
     EXPECT_NEAR(points[0].X, 1, 1e-12);
     EXPECT_NEAR(points[0].Y, 0, 1e-12);
@@ -74,7 +74,7 @@ TEST(ArcToBezierPoints, FollowsTheUnitCircleTowardIncreasingAngles) {
 
     // Every segment of a long arc starts where the previous ends, and its samples stay on the
     // circle.
-    ArcToBezierPoints(points, 3 * Pi / 2, Pi / 2);
+    ArcToBezierPoints(points, 3 * pi / 2, pi / 2);
     ASSERT_EQ(points.size(), 7u);
     EXPECT_NEAR(points[0].Y, -1, 1e-12); // starts straight up (y toward -1)
     EXPECT_NEAR(points[3].X, 1, 1e-12);  // through 0
@@ -93,7 +93,7 @@ TEST(ArcToBezierPoints, FollowsTheUnitCircleTowardIncreasingAngles) {
 
 TEST(PointArrays, RotateScaleTranslateAndPlaceAnArc) {
     TRealPointArray a{{1, 0}, {0, 2}};
-    RotatePointArray(a, Pi / 2);
+    RotatePointArray(a, pi / 2);
     EXPECT_NEAR(a[0].X, 0, 1e-12);
     EXPECT_NEAR(a[0].Y, 1, 1e-12);
     EXPECT_NEAR(a[1].X, -2, 1e-12);
@@ -106,18 +106,18 @@ TEST(PointArrays, RotateScaleTranslateAndPlaceAnArc) {
     EXPECT_NEAR(a[1].Y, 20, 1e-12);
 
     TRealPointArray arc;
-    EllipseArcPoints(arc, 0, Pi / 2, 100, TRealPoint{50, 50});
+    EllipseArcPoints(arc, 0, pi / 2, 100, TRealPoint{50, 50});
     const TPointChain chain = RoundChain(arc);
     ASSERT_EQ(chain.size(), 4u);
     EXPECT_EQ(chain[0], (TPoint{150, 50}));
     EXPECT_EQ(chain[1], (TPoint{150, 105})); // 55.23 rounded
     EXPECT_EQ(chain[2], (TPoint{105, 150}));
     EXPECT_EQ(chain[3], (TPoint{50, 150}));
-    EXPECT_EQ(ArcChain({50, 50}, 100, 0, Pi / 2), chain);
+    EXPECT_EQ(ArcChain({50, 50}, 100, 0, pi / 2), chain);
 }
 
 TEST(ArcClosure, PieAndChordPoints) {
-    const TPointChain arc = ArcChain({0, 0}, 100, 0, Pi / 2);
+    const TPointChain arc = ArcChain({0, 0}, 100, 0, pi / 2);
     ASSERT_EQ(arc.size(), 4u);
     struct TCase {
         int32_t Style;
@@ -176,7 +176,7 @@ TEST(ArcHitTest, OutlinesOfArcPieAndChord) {
         {asChord, {0, 0}, false},
     };
     for (const TCase& k : cases)
-        EXPECT_EQ(ArcHitTest({0, 0}, 100, 0, Pi / 2, k.Style, k.Point), k.Hit)
+        EXPECT_EQ(ArcHitTest({0, 0}, 100, 0, pi / 2, k.Style, k.Point), k.Hit)
             << "style " << k.Style << " at " << k.Point.X << "," << k.Point.Y;
 }
 
@@ -190,9 +190,9 @@ TEST(BezierBounds, SegmentsChainsAndArcs) {
         TRect Bounds;
     };
     const TCase cases[] = {
-        {0, Pi / 2, asOpen, {0, 0, 100, 100}},          {0, Pi, asOpen, {-100, 0, 100, 100}},
-        {-Pi / 4, Pi / 4, asOpen, {71, -71, 100, 71}},  {-Pi / 4, Pi / 4, asPie, {0, -71, 100, 71}},
-        {-Pi / 4, Pi / 4, asChord, {71, -71, 100, 71}},
+        {0, pi / 2, asOpen, {0, 0, 100, 100}},          {0, pi, asOpen, {-100, 0, 100, 100}},
+        {-pi / 4, pi / 4, asOpen, {71, -71, 100, 71}},  {-pi / 4, pi / 4, asPie, {0, -71, 100, 71}},
+        {-pi / 4, pi / 4, asChord, {71, -71, 100, 71}},
     };
     for (const TCase& k : cases)
         EXPECT_EQ(ArcBounds({0, 0}, 100, k.Start, k.End, k.Style), k.Bounds) << k.Start << " -> " << k.End;
@@ -205,17 +205,17 @@ TEST(ArcCentre, CentresOfArcsThroughTwoPoints) {
         TPoint Centre;
     };
     const TCase cases[] = {
-        {{0, 0}, {100, 0}, Pi, {50, 0}},
-        {{0, 0}, {100, 0}, Pi + 0.0005, {50, 0}}, // within the tolerance of a half turn
-        {{0, 0}, {100, 0}, Pi / 2, {50, -50}},
-        {{0, 0}, {100, 0}, 3 * Pi / 2, {50, 50}},
-        {{0, 0}, {0, 100}, Pi / 2, {50, 50}},
-        {{10, 10}, {10, 10}, Pi / 2, {10, 10}},
+        {{0, 0}, {100, 0}, pi, {50, 0}},
+        {{0, 0}, {100, 0}, pi + 0.0005, {50, 0}}, // within the tolerance of a half turn
+        {{0, 0}, {100, 0}, pi / 2, {50, -50}},
+        {{0, 0}, {100, 0}, 3 * pi / 2, {50, 50}},
+        {{0, 0}, {0, 100}, pi / 2, {50, 50}},
+        {{10, 10}, {10, 10}, pi / 2, {10, 10}},
     };
     for (const TCase& k : cases)
         EXPECT_EQ(ArcCentre(k.P1, k.P2, k.Sweep), k.Centre) << k.Sweep;
     // Whatever the sweep, the centre is as far from both points.
-    for (double sweep : {Pi / 3, 2 * Pi / 3, 4 * Pi / 3, 0.2}) {
+    for (double sweep : {pi / 3, 2 * pi / 3, 4 * pi / 3, 0.2}) {
         const TPoint c = ArcCentre({-300, 120}, {500, 700}, sweep);
         EXPECT_NEAR(PointDistanceF(c, {-300, 120}), PointDistanceF(c, {500, 700}), 2.0) << sweep;
     }

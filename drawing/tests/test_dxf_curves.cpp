@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 
 void ExpectNear(const TDxfPoint& a, const TDxfPoint& b, const char* what) {
     EXPECT_NEAR(a.X, b.X, 1e-9) << what;
@@ -33,7 +33,7 @@ TEST(DxfCurves, BulgeArcs) {
         double Radius;
         TDxfPoint Middle; // the arc's middle point (index 8 after the first vertex)
     };
-    const double quarter = std::tan(Pi / 8);
+    const double quarter = std::tan(pi / 8);
     const TCase cases[] = {
         {"half circle below", {{{0, 0, 0}, 1}, {{2, 0, 0}, 0}}, false, 17, {1, 0, 0}, 1, {1, -1, 0}},
         {"half circle above", {{{0, 0, 0}, -1}, {{2, 0, 0}, 0}}, false, 17, {1, 0, 0}, 1, {1, 1, 0}},
@@ -43,14 +43,14 @@ TEST(DxfCurves, BulgeArcs) {
          17,
          {0, 0, 0},
          1,
-         {std::cos(Pi / 4), std::sin(Pi / 4), 0}},
+         {std::cos(pi / 4), std::sin(pi / 4), 0}},
         {"three-quarters the long way",
          {{{1, 0, 0}, -1 / quarter}, {{0, 1, 0}, 0}},
          false,
          17,
          {0, 0, 0},
          1,
-         {-std::cos(Pi / 4), -std::sin(Pi / 4), 0}},
+         {-std::cos(pi / 4), -std::sin(pi / 4), 0}},
         {"the last vertex of a closed polyline arcs to the first",
          {{{0, 0, 0}, 0}, {{2, 0, 0}, 1}},
          true,
@@ -105,8 +105,8 @@ TEST(DxfCurves, CirclesArcsAndEllipses) {
         {"arc over 0 degrees: -10 to 10, raised to 4 points",
          DxfArcParams(1, 350, 10),
          4,
-         {10 + std::cos(-Pi / 18), 20 + std::sin(-Pi / 18), 3},
-         {10 + std::cos(Pi / 18), 20 + std::sin(Pi / 18), 3}},
+         {10 + std::cos(-pi / 18), 20 + std::sin(-pi / 18), 3},
+         {10 + std::cos(pi / 18), 20 + std::sin(pi / 18), 3}},
         {"equal angles make a whole turn", DxfArcParams(1, 90, 90), 32, {10, 21, 3}, {10, 21, 3}},
         {"quarter arc", DxfArcParams(2, 0, 90), 8, {12, 20, 3}, {10, 22, 3}},
         {"whole ellipse", DxfEllipseParams({4, 0, 0}, 0.5, 0, 360), 32, {14, 20, 3}, {14, 20, 3}},

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 
 TEST(Ellipses, AxisAngleFromTheFirstSemiAxis) {
     struct TCase {
@@ -149,7 +149,7 @@ TEST(Circles, ToolTwoClicksRecordAndInspector) {
 
 TEST(Arcs, AnglesSurviveTheRecordBitForBit) {
     TTestDrawing drawing;
-    const double s = 0.1 + 0.2, f = Pi * 1.7;
+    const double s = 0.1 + 0.2, f = pi * 1.7;
     TArc arc(10, 20, 30, s, f, 1, 0, 0, bsSolid, 0, asChord, drawing.LayerAt(0), true, &drawing);
     const auto back = ReadRecord(RecordOf(arc), &drawing);
     auto* read = dynamic_cast<TArc*>(back.get());
@@ -166,8 +166,8 @@ TEST(Arcs, AnglesComeFromTheEndPointsWhenBothAreZero) {
     arc.SetPoint(2, {100, 150}); // direction pi/2
     arc.SetPoint(3, {50, 100});  // direction pi
     arc.Draw(*drawing.Engine(), false);
-    EXPECT_DOUBLE_EQ(arc.AngleS, Pi / 2);
-    EXPECT_DOUBLE_EQ(arc.AngleF, Pi);
+    EXPECT_DOUBLE_EQ(arc.AngleS, pi / 2);
+    EXPECT_DOUBLE_EQ(arc.AngleF, pi);
     EXPECT_EQ(arc.GetPoint(2), (TPoint{100, 150}));
     EXPECT_EQ(arc.GetPoint(3), (TPoint{50, 100}));
 }
@@ -189,7 +189,7 @@ TEST(Arcs, HitTestsByStyle) {
         {asChord, bsSolid, {110, 110}, false}, // the chord cuts this off
     };
     for (const TCase& c : cases) {
-        TArc arc(100, 100, 50, 0, Pi / 2, 1, psSolid, 0, c.Brush, 0xFF, c.Style, drawing.LayerAt(0), true,
+        TArc arc(100, 100, 50, 0, pi / 2, 1, psSolid, 0, c.Brush, 0xFF, c.Style, drawing.LayerAt(0), true,
                  &drawing);
         arc.Draw(*drawing.Engine(), false);
         EXPECT_EQ(arc.HitTest(c.Point.X, c.Point.Y), c.Hit)
@@ -233,19 +233,19 @@ TEST(Arcs, PopupStylesAndInvertTwiceIsIdentity) {
 TEST(Arcs, MirrorCoversTheMirrorImageOfTheSweep) {
     // From 0 to pi/2 (the quarter toward +x +y), mirrored about the y axis: the quarter
     // toward -x +y, which runs from pi/2 to pi.
-    TArc arc(0, 0, 100, 0, Pi / 2, 1, 0, 0, bsClear, 0, asOpen, nullptr, true, nullptr);
+    TArc arc(0, 0, 100, 0, pi / 2, 1, 0, 0, bsClear, 0, asOpen, nullptr, true, nullptr);
     arc.MirrorAbout({0, 0}, {0, 10});
-    EXPECT_NEAR(arc.AngleS, Pi / 2, 1e-9);
-    EXPECT_NEAR(arc.AngleF, Pi, 1e-9);
+    EXPECT_NEAR(arc.AngleS, pi / 2, 1e-9);
+    EXPECT_NEAR(arc.AngleF, pi, 1e-9);
     EXPECT_TRUE(arc.HitTest(-71, 71));
     EXPECT_FALSE(arc.HitTest(71, 71));
 }
 
 TEST(Arcs, TurningKeepsTheEndPointsAndAngles) {
-    TArc arc(0, 0, 100, 0, Pi / 2, 1, 0, 0, bsClear, 0, asOpen, nullptr, true, nullptr);
+    TArc arc(0, 0, 100, 0, pi / 2, 1, 0, 0, bsClear, 0, asOpen, nullptr, true, nullptr);
     arc.RotateBy(-900, {0, 0}); // a quarter toward +y
-    EXPECT_NEAR(arc.AngleS, Pi / 2, 1e-9);
-    EXPECT_NEAR(arc.AngleF, Pi, 1e-9);
+    EXPECT_NEAR(arc.AngleS, pi / 2, 1e-9);
+    EXPECT_NEAR(arc.AngleF, pi, 1e-9);
     EXPECT_TRUE(arc.HitTest(-71, 71));
 }
 
@@ -263,7 +263,7 @@ TEST(Arcs, ToolNeedsThreeClicksAndGripsReshape) {
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->Radius, 50);
     EXPECT_DOUBLE_EQ(arc->AngleS, 0);
-    EXPECT_DOUBLE_EQ(arc->AngleF, Pi);
+    EXPECT_DOUBLE_EQ(arc->AngleF, pi);
     EXPECT_EQ(arc->ArcStyle, asOpen);
 
     const auto ghost = arc->MakeGhost();
@@ -274,13 +274,13 @@ TEST(Arcs, ToolNeedsThreeClicksAndGripsReshape) {
     EXPECT_EQ(g->AngleF, g->AngleS); // the ghost shows the whole circle
     arc->GripDragEnd(&drawing, radius, ghost.get(), 0, 80, {});
     EXPECT_EQ(arc->Radius, 80);
-    EXPECT_DOUBLE_EQ(arc->AngleF, Pi); // no angle copied on the figure
+    EXPECT_DOUBLE_EQ(arc->AngleF, pi); // no angle copied on the figure
     TModPoint start(arc, 8, gsSquare, 0, 5, 80, 0, 2);
     arc->GripDragEnd(&drawing, start, ghost.get(), 0, -10, {});
-    EXPECT_DOUBLE_EQ(arc->AngleS, 3 * Pi / 2);
+    EXPECT_DOUBLE_EQ(arc->AngleS, 3 * pi / 2);
     TModPoint centre(arc, gkShape, gsPlus, 0, 5, 0, 0, 2); // the centre grip reshapes nothing
     arc->GripDragEnd(&drawing, centre, ghost.get(), 30, 30, {});
-    EXPECT_DOUBLE_EQ(arc->AngleS, 3 * Pi / 2);
+    EXPECT_DOUBLE_EQ(arc->AngleS, 3 * pi / 2);
 }
 
 } // namespace

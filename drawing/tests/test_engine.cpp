@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Blue = 0xFF0000;
 constexpr TColor Green = 0x00FF00;
@@ -243,7 +243,7 @@ TEST_F(EngineTest, ArcsPiesChordsAndFullCircles) {
     TImageCanvas open(400, 400);
     Engine.SetCanvas(&open);
     std::unique_ptr<TRegion> none;
-    Engine.DrawArc({200, 200}, 100, 0, Pi / 2, asOpen, start, end, none, bsSolid, Red, psSolid, 1, clBlack);
+    Engine.DrawArc({200, 200}, 100, 0, pi / 2, asOpen, start, end, none, bsSolid, Red, psSolid, 1, clBlack);
     EXPECT_EQ(start, (TPoint{300, 200}));
     EXPECT_EQ(end, (TPoint{200, 300}));
     EXPECT_GT(Ink(open, 269, 269, 272, 272), 0); // the arc passes (270.7, 270.7)
@@ -259,7 +259,7 @@ TEST_F(EngineTest, ArcsPiesChordsAndFullCircles) {
         TImageCanvas c(400, 400);
         Engine.SetCanvas(&c);
         std::unique_ptr<TRegion> shape;
-        Engine.DrawArc({200, 200}, 100, 0, Pi / 2, k.Style, start, end, shape, bsSolid, Red, psSolid, 1,
+        Engine.DrawArc({200, 200}, 100, 0, pi / 2, k.Style, start, end, shape, bsSolid, Red, psSolid, 1,
                        clBlack);
         EXPECT_EQ(end, (TPoint{200, 300})) << "style " << k.Style; // the arc's end, not the closure's
         ASSERT_TRUE(shape) << "style " << k.Style;
@@ -410,18 +410,18 @@ TEST(RotateImage, SizesAndCorners) {
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 2; ++y)
             source.setPixel(x, y, x < 2 ? qRgb(200, 0, 0) : qRgb(0, 0, 255));
-    const QImage quarter = TPCDrawEngine::RotateImage(source, Pi / 2, false);
+    const QImage quarter = TPCDrawEngine::RotateImage(source, pi / 2, false);
     EXPECT_EQ(quarter.size(), QSize(2, 4));
     // Counter-clockwise on screen: the right (blue) half goes up.
     EXPECT_EQ(QColor(quarter.pixel(0, 0)), QColor(0, 0, 255));
     EXPECT_EQ(QColor(quarter.pixel(1, 3)), QColor(200, 0, 0));
 
-    const QImage eighth = TPCDrawEngine::RotateImage(source, Pi / 4, false);
+    const QImage eighth = TPCDrawEngine::RotateImage(source, pi / 4, false);
     EXPECT_EQ(eighth.size(), QSize(4, 4)); // |2 sin| + |4 cos| = 4.24
     // Corners take the bottom-left pixel brightened by 100 a channel (capped), or the pixel
     // itself when transparent.
     EXPECT_EQ(QColor(eighth.pixel(0, 0)), QColor(255, 100, 100));
-    EXPECT_EQ(QColor(TPCDrawEngine::RotateImage(source, Pi / 4, true).pixel(0, 0)), QColor(200, 0, 0));
+    EXPECT_EQ(QColor(TPCDrawEngine::RotateImage(source, pi / 4, true).pixel(0, 0)), QColor(200, 0, 0));
     EXPECT_TRUE(TPCDrawEngine::RotateImage(QImage(), 1.0, false).isNull());
 }
 

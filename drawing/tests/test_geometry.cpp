@@ -8,7 +8,7 @@
 #include <numbers>
 
 namespace {
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
 }
 
 TEST(Rounding, HalvesGoToEvenAndNothingOverflows) {
@@ -60,11 +60,11 @@ TEST(RotatePoint, QuarterTurnsAndIdentity) {
 }
 
 TEST(RotatePoint, RadiansTurnTowardIncreasingAngles) {
-    EXPECT_EQ(RotatePointRad({0, 0}, {10, 0}, Pi / 2), (TPoint{0, 10}));
-    EXPECT_EQ(RotatePointRad({10, 10}, {20, 10}, Pi), (TPoint{0, 10}));
-    EXPECT_EQ(RotatePointRad({0, 0}, {10, 0}, Pi / 4), (TPoint{7, 7}));
+    EXPECT_EQ(RotatePointRad({0, 0}, {10, 0}, pi / 2), (TPoint{0, 10}));
+    EXPECT_EQ(RotatePointRad({10, 10}, {20, 10}, pi), (TPoint{0, 10}));
+    EXPECT_EQ(RotatePointRad({0, 0}, {10, 0}, pi / 4), (TPoint{7, 7}));
     // The tenths form turns the other way round.
-    EXPECT_EQ(RotatePointRad({0, 0}, {10, 0}, -Pi / 2), RotatePoint(900, {0, 0}, {10, 0}));
+    EXPECT_EQ(RotatePointRad({0, 0}, {10, 0}, -pi / 2), RotatePoint(900, {0, 0}, {10, 0}));
 }
 
 TEST(ScalePoint, PercentagesAboutAnOrigin) {
@@ -120,8 +120,8 @@ TEST(LineAngle, DirectionsAndQuadrants) {
         EXPECT_EQ(LineAngleTenths({0, 0}, k.Q, quadrant), k.Tenths) << k.Q.X << "," << k.Q.Y;
         EXPECT_EQ(quadrant, k.Quadrant) << k.Q.X << "," << k.Q.Y;
     }
-    EXPECT_DOUBLE_EQ(LineAngle({0, 0}, {0, 10}), Pi / 2);
-    EXPECT_DOUBLE_EQ(LineAngle({0, 0}, {0, -10}), 3 * Pi / 2);
+    EXPECT_DOUBLE_EQ(LineAngle({0, 0}, {0, 10}), pi / 2);
+    EXPECT_DOUBLE_EQ(LineAngle({0, 0}, {0, -10}), 3 * pi / 2);
     EXPECT_DOUBLE_EQ(LineAngle({5, 5}, {5, 5}), 0);
     EXPECT_DOUBLE_EQ(PointDistanceF({0, 0}, {3, 4}), 5);
 }
@@ -255,7 +255,7 @@ TEST(Regions, LineBandAndTurnedRectangle) {
     EXPECT_FALSE(upright.Contains(55, 25));
     // A quarter turn about the corner (toward increasing angles) lays the box to the left of
     // it: x from -10 to 10, y from 10 to 50.
-    const TRegion turned = RotatedRectRegion({10, 10}, 40, 20, Pi / 2);
+    const TRegion turned = RotatedRectRegion({10, 10}, 40, 20, pi / 2);
     EXPECT_TRUE(turned.Contains(0, 40));
     EXPECT_FALSE(turned.Contains(20, 40));
     EXPECT_FALSE(turned.Contains(0, 5));
@@ -263,7 +263,7 @@ TEST(Regions, LineBandAndTurnedRectangle) {
 
 TEST(Transforms, RotationAndReset) {
     TImageCanvas canvas(100, 100);
-    SetRotationTransform(canvas, Pi / 2);
+    SetRotationTransform(canvas, pi / 2);
     const QTransform t = canvas.WorldTransform();
     EXPECT_NEAR(t.m11(), 0, 1e-12);
     EXPECT_NEAR(t.m12(), 1, 1e-12);

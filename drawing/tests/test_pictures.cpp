@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<TPoint> Corners(const TFigure& f) {
+std::vector<TPoint> PictureCorners(const TFigure& f) {
     return {f.GetPoint(1), f.GetPoint(2), f.GetPoint(3), f.GetPoint(4)};
 }
 
@@ -116,7 +116,7 @@ TEST_F(PictureFiles, FramesTakeTheNaturalSizeByTheZeroCorner) {
         else
             picture =
                 std::make_unique<TWMFObject>(1000, &drawing, true, drawing.LayerAt(0), this->*c.File, 1000);
-        EXPECT_EQ(Corners(*picture), c.Expected);
+        EXPECT_EQ(PictureCorners(*picture), c.Expected);
         EXPECT_EQ(picture->PenWidth, 1);
     }
     TTestDrawing drawing;
@@ -195,9 +195,9 @@ TEST_F(PictureFiles, MirrorRulesOfBitmaps) {
         picture.MirrorAbout(c.A, c.B);
         EXPECT_EQ(picture.FlipVertical, c.Vertical);
         EXPECT_EQ(picture.FlipHorizontal, !c.Vertical);
-        const std::vector<TPoint> m = Corners(mirrored);
+        const std::vector<TPoint> m = PictureCorners(mirrored);
         const std::vector<TPoint> expected = c.Exchanged ? std::vector<TPoint>{m[1], m[0], m[3], m[2]} : m;
-        EXPECT_EQ(Corners(picture), expected);
+        EXPECT_EQ(PictureCorners(picture), expected);
     }
 }
 
@@ -245,12 +245,12 @@ TEST_F(PictureFiles, ClonesCopyThePictureFromMemory) {
     EXPECT_TRUE(b->Transparent);
     ASSERT_NE(b->ClipFigure(), nullptr);
     EXPECT_NE(b->ClipFigure(), bitmap.ClipFigure());
-    EXPECT_EQ(Corners(*b), Corners(bitmap));
+    EXPECT_EQ(PictureCorners(*b), PictureCorners(bitmap));
     const auto metafileCopy = metafile.Clone();
     const auto* m = dynamic_cast<const TWMFObject*>(metafileCopy.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Metafile->Bytes(), metafile.Metafile->Bytes());
-    EXPECT_EQ(Corners(*m), Corners(metafile));
+    EXPECT_EQ(PictureCorners(*m), PictureCorners(metafile));
     EXPECT_EQ(m->FileName, "picture.emf");
 }
 
@@ -335,7 +335,7 @@ TEST_F(PictureFiles, RecordsKeepThePicturesWhole) {
     EXPECT_EQ(m->BrushStyle, bsSolid);
     EXPECT_EQ(m->BrushColor, 0x123456u);
     EXPECT_EQ(m->FileName, "picture.wmf");
-    EXPECT_EQ(Corners(*m), Corners(metafile));
+    EXPECT_EQ(PictureCorners(*m), PictureCorners(metafile));
     EXPECT_EQ(m->RotationAngle, 450);
 
     TBMPObject bitmap(0, 0, Marked(3, 3), QStringLiteral("m.bmp"), drawing.LayerAt(0), true, &drawing);

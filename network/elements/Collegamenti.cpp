@@ -73,7 +73,7 @@ int CheckStart(TDispositivo& device, bool mustConnect, bool interactive) {
 }
 
 // The start of every calculation: the base operation, then the compute test of the inputs.
-int CalculatePattern(TDispositivo& device, bool mustConnect, bool interactive) {
+int CalculateLinkPattern(TDispositivo& device, bool mustConnect, bool interactive) {
     const int result = device.TDispositivo::Calculate(interactive);
     if (result != crDone) return result;
     return device.CheckInputsCalculated(mustConnect, interactive);
@@ -291,7 +291,7 @@ int TLinkTo::CheckConnections(bool interactive) {
 }
 
 int TLinkTo::Calculate(bool interactive) {
-    const int result = CalculatePattern(*this, true, interactive);
+    const int result = CalculateLinkPattern(*this, true, interactive);
     if (result != crDone) return result;
     for (const auto& port : *Points)
         port->Calculated = true;
@@ -350,7 +350,7 @@ int TLinkFrom::CheckConnections(bool interactive) {
 }
 
 int TLinkFrom::Calculate(bool interactive) {
-    const int result = CalculatePattern(*this, true, interactive);
+    const int result = CalculateLinkPattern(*this, true, interactive);
     if (result != crDone) return result;
     const auto* partner = dynamic_cast<const TLinkTo*>(FindLinkTo());
     if (!partner || !PairedPorts(*partner, *this)) return crError;
@@ -420,7 +420,7 @@ int TPettineCavoMultiplo::CheckConnections(bool interactive) {
 }
 
 int TPettineCavoMultiplo::Calculate(bool interactive) {
-    const int result = CalculatePattern(*this, !SinglesToMulti, interactive);
+    const int result = CalculateLinkPattern(*this, !SinglesToMulti, interactive);
     if (result != crDone) return result;
     // The ports must be the built layout: the N singles, then the multi-conductor port.
     const int n = ConductorCount;

@@ -17,7 +17,7 @@ int CheckPattern(TDispositivo& device, bool mustConnect, bool interactive) {
 }
 
 // The start of every calculation: the base operation, then the compute test of the inputs.
-int CalculatePattern(TDispositivo& device, bool mustConnect, bool interactive) {
+int CalculatePassivePattern(TDispositivo& device, bool mustConnect, bool interactive) {
     const int result = device.TDispositivo::Calculate(interactive);
     if (result != crDone) return result;
     return device.CheckInputsCalculated(mustConnect, interactive);
@@ -42,7 +42,7 @@ int TTerminatore::CheckConnections(bool interactive) {
 }
 
 int TTerminatore::Calculate(bool interactive) {
-    const int result = CalculatePattern(*this, true, interactive);
+    const int result = CalculatePassivePattern(*this, true, interactive);
     if (result != crDone) return result;
     for (const auto& port : *Points)
         port->Calculated = true;
@@ -75,7 +75,7 @@ int TDerivatore::CheckConnections(bool interactive) {
 }
 
 int TDerivatore::Calculate(bool interactive) {
-    const int result = CalculatePattern(*this, true, interactive);
+    const int result = CalculatePassivePattern(*this, true, interactive);
     if (result != crDone) return result;
     for (const auto& port : *Points) {
         const bool output =
@@ -135,7 +135,7 @@ int TDispositivoReversibile::CheckConnections(bool interactive) {
 }
 
 int TDispositivoReversibile::Calculate(bool interactive) {
-    const int result = CalculatePattern(*this, !Combines(), interactive);
+    const int result = CalculatePassivePattern(*this, !Combines(), interactive);
     if (result != crDone) return result;
     return Combines() ? Combine(interactive) : Split(interactive);
 }

@@ -27,7 +27,7 @@ int CheckEveryInput(TDispositivo& device, bool interactive) {
 }
 
 // The start of every calculation: the base operation, then the compute test of the inputs.
-int CalculatePattern(TDispositivo& device, bool mustConnect, bool interactive) {
+int CalculateOpticalPattern(TDispositivo& device, bool mustConnect, bool interactive) {
     const int result = device.TDispositivo::Calculate(interactive);
     if (result != crDone) return result;
     return device.CheckInputsCalculated(mustConnect, interactive);
@@ -39,7 +39,7 @@ int CalculatePattern(TDispositivo& device, bool mustConnect, bool interactive) {
 // stays), any other switched off, in its place. 0 without a message when I or O is missing.
 int RaiseInputOntoOutput(TDispositivo& device, double gain, bool interactive, TPuntoContatto*& input,
                          TPuntoContatto*& output) {
-    const int result = CalculatePattern(device, true, interactive);
+    const int result = CalculateOpticalPattern(device, true, interactive);
     if (result != crDone) return result;
     input = LastPortOfKind(*device.Points, cpIngresso);
     output = LastPortOfKind(*device.Points, cpUscitaSorgente);
@@ -182,7 +182,7 @@ std::unique_ptr<TParamDispositivo> TRxOttico::GetParams() const {
 // TSplitterOttico
 
 int TSplitterOttico::Calculate(bool interactive) {
-    const int result = CalculatePattern(*this, NormalDirection, interactive);
+    const int result = CalculateOpticalPattern(*this, NormalDirection, interactive);
     if (result != crDone) return result;
 
     if (NormalDirection) {

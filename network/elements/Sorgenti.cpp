@@ -27,7 +27,7 @@ template <class TOwnTest> int CheckPattern(TDispositivo& device, bool interactiv
 }
 
 // The start of every calculation: the base operation, then the compute test of the inputs.
-int CalculatePattern(TDispositivo& device, bool interactive) {
+int CalculateSourcePattern(TDispositivo& device, bool interactive) {
     const int result = device.TDispositivo::Calculate(interactive);
     if (result != crDone) return result;
     return device.CheckInputsCalculated(true, interactive);
@@ -65,7 +65,7 @@ int TSorgenteSegnale::CheckConnections(bool interactive) {
 }
 
 int TSorgenteSegnale::Calculate(bool interactive) {
-    const int result = CalculatePattern(*this, interactive);
+    const int result = CalculateSourcePattern(*this, interactive);
     if (result != crDone) return result;
     for (const auto& port : *Points) {
         if (port->Kind != cpUscitaSorgente) continue;
@@ -155,7 +155,7 @@ int TModulatore::CheckConnections(bool interactive) {
 }
 
 int TModulatore::Calculate(bool interactive) {
-    const int start = CalculatePattern(*this, interactive);
+    const int start = CalculateSourcePattern(*this, interactive);
     if (start != crDone) return start;
 
     TPuntoContatto* input = nullptr;

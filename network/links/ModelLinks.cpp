@@ -18,6 +18,10 @@ const TPortFigure* PortFigureOf(const TFigure* figure) {
     return PortFigureOf(const_cast<TFigure*>(figure));
 }
 
+TFigure* FigureOf(TSchematicItem* item) {
+    return item ? &item->Figure() : nullptr;
+}
+
 std::unique_ptr<TDispositivo> TProjectLink::CreateInsertDevice() {
     return nullptr;
 }

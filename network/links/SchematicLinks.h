@@ -146,6 +146,8 @@ public:
 // without a cross-cast; any other one is asked through dynamic_cast.
 TPortFigure* PortFigureOf(TFigure* figure);
 const TPortFigure* PortFigureOf(const TFigure* figure);
+// The figure a schematic item is, or nullptr.
+TFigure* FigureOf(TSchematicItem* item);
 
 // TPCSegmento: a straight piece of a cable. Its line style is Figure()'s pen.
 class TSegmentFigure : public TSchematicItem {

@@ -22,12 +22,6 @@
 
 namespace {
 
-// The drawing of a sheet as the project views it beyond TSheetDrawing; nullptr when the
-// sheet's drawing offers no such view (or the sheet has no drawing).
-TProjectDrawingView* ViewOf(const TFoglio& sheet) {
-    return dynamic_cast<TProjectDrawingView*>(sheet.SheetDrawing());
-}
-
 // Every port of every device of the sheets.
 template <class TVisit> void ForEachPort(const std::vector<TFoglio*>& sheets, TVisit&& visit) {
     for (const TFoglio* sheet : sheets)

@@ -21,10 +21,6 @@
 
 namespace {
 
-TProjectDrawingView* ViewOf(const TFoglio& sheet) {
-    return dynamic_cast<TProjectDrawingView*>(sheet.SheetDrawing());
-}
-
 // ---- the project dialog ------------------------------------------------------------------------
 
 // A date-time number as the dialog shows it: the long date and the time of day.

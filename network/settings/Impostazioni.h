@@ -331,6 +331,11 @@ private:
 // pointer; null before that (the checks then use the recommended limits).
 extern TImpostazioniGenerali* Impostazioni;
 
+// Whether edits record their undo: the settings' choice; without settings, no.
+inline bool SettingsUndoEnabled() {
+    return Impostazioni && Impostazioni->UndoEnabled;
+}
+
 // A number stored as text in the user's number format (money, percentages, limits): either
 // decimal separator, blanks around; nothing for an empty or unparsable text (not set).
 std::optional<double> ParseUserNumberText(const QString& text);

@@ -587,3 +587,7 @@ std::unique_ptr<TAzioneUndo> TUndoFactory::MakeFigureAdded(TFoglio&, TFigure&) {
 std::unique_ptr<TAzioneUndo> TUndoFactory::MakeFigureChanged(TFoglio&, TFigure&) {
     return nullptr;
 }
+
+TProjectDrawingView* ViewOf(const TFoglio& sheet) {
+    return dynamic_cast<TProjectDrawingView*>(sheet.SheetDrawing());
+}

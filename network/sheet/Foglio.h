@@ -550,6 +550,10 @@ private:
     bool FShowProgressiveIDs = false;
 };
 
+// The drawing of a sheet as the project views it beyond TSheetDrawing; nullptr when the
+// sheet's drawing offers no such view (or the sheet has no drawing).
+TProjectDrawingView* ViewOf(const TFoglio& sheet);
+
 // A list of sheets; owns them and frees them from the last to the first.
 class TListFogli {
 public:

@@ -82,11 +82,6 @@ template <class TList, class TElement> void PutAtIndex(TList& list, TElement& el
         list.Add(std::move(e));
 }
 
-// The figure a schematic item is, or nullptr.
-TFigure* FigureOf(TSchematicItem* item) {
-    return item ? &item->Figure() : nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -49,10 +49,6 @@ bool IsPort(const TFigure* figure) {
     return dynamic_cast<const TPortFigure*>(figure) != nullptr;
 }
 
-TFigure* FigureOf(TSchematicItem* item) {
-    return item ? &item->Figure() : nullptr;
-}
-
 // The number of figures of a figure block's content (its first field); 0 for none.
 int64_t BlockCount(const QByteArray& block) {
     if (block.isEmpty()) return 0;

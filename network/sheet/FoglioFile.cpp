@@ -47,11 +47,6 @@ int64_t BlockFigureCount(const QByteArray& block) {
     return count;
 }
 
-// The figure a model object shows, or nullptr.
-TFigure* FigureOf(TSchematicItem* item) {
-    return item ? &item->Figure() : nullptr;
-}
-
 TFigure* LabelFigureOf(const TEtichetta* label) {
     return label ? FigureOf(label->TextFigure) : nullptr;
 }

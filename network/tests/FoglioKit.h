@@ -92,12 +92,6 @@ private:
     QString FClassName;
 };
 
-inline TRect ExtentOf(TFigure& figure) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    return TRect{minX, minY, maxX, maxY};
-}
-
 // The sheet's drawing. Every figure it frees first lets go of the model object it shows, as
 // the schematic's figures do; and before that it reads the cable each figure of a cable's path
 // still names, so that a cable freed before the drawing is caught (by the address sanitizer).

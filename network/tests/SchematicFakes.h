@@ -10,6 +10,7 @@
 #include "Etichette.h"
 #include "Figure.h"
 #include "Lines.h"
+#include "Localizzazione.h"
 #include "ModelLinks.h"
 #include "PuntiContatto.h"
 #include "Rectangles.h"
@@ -375,4 +376,14 @@ inline TFakeSymbol* PlaceDevice(TFakeDrawing& drawing, TDispositivo& device, int
     device.SymbolFigure = symbol;
     symbol->CreateContactPointFigures(*device.Points);
     return symbol;
+}
+
+// The fake circle PlaceDevice gave a port.
+inline TFakePortFigure* Circle(TPuntoContatto& port) {
+    return static_cast<TFakePortFigure*>(port.Figure);
+}
+
+// A message text with the article filled in.
+inline QString Message(int n, const QString& article) {
+    return FillPlaceholders(MessageText(n), {{QStringLiteral("<ARTICOLO>"), article}});
 }

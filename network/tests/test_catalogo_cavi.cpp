@@ -23,7 +23,7 @@ QByteArray Record(const TCavoLibreria& item) {
     return out.Bytes();
 }
 
-std::unique_ptr<TCavoLibreria> ReadItem(const QString& className, const QByteArray& bytes) {
+std::unique_ptr<TCavoLibreria> ReadCableItem(const QString& className, const QByteArray& bytes) {
     TMemoryStream in(bytes);
     return CatalogueCableClasses().Load(className, QStringLiteral("{LIB}"), in);
 }
@@ -87,7 +87,7 @@ TEST(CableItemRecord, EveryKindRoundTripsAndCreatesItsCable) {
     for (const TKindCase& c : Kinds) {
         const auto item = FilledCable(c.Kind);
         const QByteArray bytes = Record(*item);
-        const auto back = ReadItem(item->ClassName(), bytes);
+        const auto back = ReadCableItem(item->ClassName(), bytes);
         EXPECT_EQ(Record(*back), bytes) << c.CableClass;
         EXPECT_EQ(back->LibraryId, QStringLiteral("{LIB}"));
         EXPECT_EQ(back->PenColor, 255);
@@ -159,7 +159,7 @@ TEST(CableItemRecord, FormerGraphicClassNamesReadAsGraphicItems) {
     }
     // A name of another kind is no graphic item.
     QByteArray coax = Record(*FilledCable(ckCavoCoassiale));
-    EXPECT_THROW(ReadItem(QStringLiteral("TCavoGraficoLibreria"), coax), EStreamError);
+    EXPECT_THROW(ReadCableItem(QStringLiteral("TCavoGraficoLibreria"), coax), EStreamError);
 }
 
 TEST(CableItemText, TechnicalTextOfEachKind) {

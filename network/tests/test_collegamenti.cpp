@@ -38,12 +38,6 @@ QByteArray DeviceRecord(const TDispositivo& device, bool withUIDs) {
     return out.Bytes();
 }
 
-TRect ExtentOf(TFigure& figure) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    return TRect{minX, minY, maxX, maxY};
-}
-
 // A project of several sheets as the links see it.
 class TLinksProject : public TFakeProject {
 public:

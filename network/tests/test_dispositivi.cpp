@@ -14,25 +14,11 @@
 
 namespace {
 
-TRect Extent(TFigure& figure) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    return TRect{minX, minY, maxX, maxY};
-}
-
 template <class T> TPuntoContatto& AddPort(TDispositivo& device, int32_t x, int32_t y) {
     TPuntoContatto& port = device.Points->Add(std::make_unique<T>());
     port.X = x;
     port.Y = y;
     return port;
-}
-
-TFakePortFigure* Circle(TPuntoContatto& port) {
-    return static_cast<TFakePortFigure*>(port.Figure);
-}
-
-QString Message(int n, const QString& article) {
-    return FillPlaceholders(MessageText(n), {{QStringLiteral("<ARTICOLO>"), article}});
 }
 
 // A sheet with a device list, the project knowing article "A1" as "TAP-410".
@@ -492,18 +478,18 @@ TEST(Dispositivo, ApplyOrientationKeepsTheLabelAndRejectsUnknownStates) {
     TLabelFigure* label = device.CreateLabel(font, slText, f.Drawing());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(static_cast<TFakeLabelFigure*>(label)->Text(), QStringLiteral("TAP-410"));
-    const TRect labelBefore = Extent(label->Figure());
+    const TRect labelBefore = ExtentOf(label->Figure());
     device.QuarterTurns = 1;
     device.ApplyOrientation();
-    EXPECT_EQ(Extent(label->Figure()), labelBefore) << "the label keeps its place";
+    EXPECT_EQ(ExtentOf(label->Figure()), labelBefore) << "the label keeps its place";
     EXPECT_TRUE(device.LabelFollows);
     EXPECT_EQ(symbol->Size(), (TPoint{20, 40}));
 
     device.Mirror = 2;
-    const TRect symbolBefore = Extent(*symbol);
+    const TRect symbolBefore = ExtentOf(*symbol);
     device.ApplyOrientation();
     EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral("accifenti")});
-    EXPECT_EQ(Extent(*symbol), symbolBefore);
+    EXPECT_EQ(ExtentOf(*symbol), symbolBefore);
     for (const auto& d : f.Devices)
         d->FreeLabel();
 }

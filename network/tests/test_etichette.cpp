@@ -17,12 +17,6 @@ TFontSpec Font(int size = 9) {
     return font;
 }
 
-TRect Extent(TFigure& figure) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    return TRect{minX, minY, maxX, maxY};
-}
-
 // A label shown on the drawing at (x, y) with the text.
 std::unique_ptr<TEtichetta> ShownLabel(TFakeDrawing& drawing, const QString& text, int32_t x, int32_t y) {
     auto label = std::make_unique<TEtichetta>();
@@ -103,7 +97,7 @@ TEST(Etichetta, SavedWhileDraggedLoadsAtTheDraggedPlace) {
     EXPECT_EQ(copy->X, 335);
     EXPECT_EQ(copy->Y, 380);
     copy->AttachFigure(slText, drawing);
-    EXPECT_EQ(Extent(copy->TextFigure->Figure()), Extent(label->TextFigure->Figure()));
+    EXPECT_EQ(ExtentOf(copy->TextFigure->Figure()), ExtentOf(label->TextFigure->Figure()));
 }
 
 TEST(Etichetta, TransformStateTable) {
@@ -147,8 +141,8 @@ TEST(Etichetta, OrientationIsRebuiltFromTheStoredState) {
         out.SetPosition(0);
         std::unique_ptr<TEtichetta> copy = TEtichetta::LoadFromStream(out);
         copy->AttachFigure(slText, drawing);
-        const TRect shown = Extent(label->TextFigure->Figure());
-        const TRect rebuilt = Extent(copy->TextFigure->Figure());
+        const TRect shown = ExtentOf(label->TextFigure->Figure());
+        const TRect rebuilt = ExtentOf(copy->TextFigure->Figure());
         EXPECT_EQ(rebuilt, shown) << "steps " << steps.size() << " first " << steps[0];
         // The same look: the text box's first corner (where the text starts) at the same place.
         EXPECT_EQ(copy->TextFigure->Figure().GetPoint(1), label->TextFigure->Figure().GetPoint(1))
@@ -167,7 +161,7 @@ TEST(Etichetta, UnknownOrientationShowsTheMessageAndLeavesTheFigure) {
     label.Y = 60;
     label.AttachFigure(slText, drawing);
     EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral("accifenti")});
-    EXPECT_EQ(Extent(label.TextFigure->Figure()).Left, 50);
+    EXPECT_EQ(ExtentOf(label.TextFigure->Figure()).Left, 50);
     EXPECT_EQ(label.TextFigure->Figure().GetPoint(1), (TPoint{50, 60}));
 }
 
@@ -176,10 +170,10 @@ TEST(Etichetta, DeviceLabelSitsAboveTheSymbol) {
     TDerivatore tap;
     TFakeSymbol* symbol = PlaceDevice(drawing, tap, 203, 507, 100, 40);
     // Text "TAP" of 30 units, height FontSizeToTextHeight(9) = 39.
-    tap.DeviceLabel = TEtichetta::CreateForDevice(&tap, drawing, slText, Extent(*symbol), Font(),
+    tap.DeviceLabel = TEtichetta::CreateForDevice(&tap, drawing, slText, ExtentOf(*symbol), Font(),
                                                   QStringLiteral("TAP"));
     ASSERT_NE(tap.DeviceLabel->TextFigure, nullptr);
-    const TRect e = Extent(tap.DeviceLabel->TextFigure->Figure());
+    const TRect e = ExtentOf(tap.DeviceLabel->TextFigure->Figure());
     // Created at the snapped corner (200, 505); dx = (200 - 200) - (15 - 51.5) = 36.5 -> 36,
     // snapped 35; dy = 505 - 544 - 15 = -54, snapped -50.
     EXPECT_EQ(e.Left, 235);
@@ -194,15 +188,15 @@ TEST(Etichetta, DeviceLabelSitsAboveTheSymbol) {
     // Near the top edge of the work area the label is kept inside it.
     TDerivatore high;
     TFakeSymbol* highSymbol = PlaceDevice(drawing, high, 400, 20, 100, 40);
-    high.DeviceLabel = TEtichetta::CreateForDevice(&high, drawing, slText, Extent(*highSymbol),
+    high.DeviceLabel = TEtichetta::CreateForDevice(&high, drawing, slText, ExtentOf(*highSymbol),
                                                    Font(), QStringLiteral("TAP"));
-    EXPECT_EQ(Extent(high.DeviceLabel->TextFigure->Figure()).Top, 0);
+    EXPECT_EQ(ExtentOf(high.DeviceLabel->TextFigure->Figure()).Top, 0);
 
     // Moved away, Realign puts it back above the symbol's own extent (not snapped first):
     // from (535, 755), dx = (203 - 535) - (15 - 50) = -297 -> -295, dy = 507 - 794 - 15 -> -300.
     tap.DeviceLabel->TextFigure->Figure().MoveBy(300, 300);
     tap.RealignLabel();
-    EXPECT_EQ(Extent(tap.DeviceLabel->TextFigure->Figure()), (TRect{240, 455, 270, 494}));
+    EXPECT_EQ(ExtentOf(tap.DeviceLabel->TextFigure->Figure()), (TRect{240, 455, 270, 494}));
 }
 
 TEST(Etichetta, FreeingRemovesTheTextFigure) {
@@ -268,14 +262,14 @@ TEST(Etichetta, CableLabelCentredOnTheAnchor) {
     const TPoint anchor = TEtichetta::GetCableAnchor(cable->Path);
     EXPECT_EQ(anchor, (TPoint{400, 1000}));
     cable->Label = TEtichetta::CreateForCable(cable.get(), drawing, slText, anchor, Font(), "20m");
-    const TRect e = Extent(cable->Label->TextFigure->Figure());
+    const TRect e = ExtentOf(cable->Label->TextFigure->Figure());
     // 30 x 39 centred on (400, 1000): left 385, top 980.5 -> 980 (even), then snapped down.
     EXPECT_EQ(e.Left, 385);
     EXPECT_EQ(e.Top, 980);
     EXPECT_EQ(cable->Label->OwnerCable(), cable.get());
     cable->Label->TextFigure->Figure().MoveBy(-80, 45);
     cable->Label->Realign();
-    EXPECT_EQ(Extent(cable->Label->TextFigure->Figure()), e);
+    EXPECT_EQ(ExtentOf(cable->Label->TextFigure->Figure()), e);
 }
 
 TEST(Etichetta, CloneDetachedAndFont) {
@@ -307,7 +301,7 @@ TEST(Etichetta, CloneDetachedAndFont) {
     EXPECT_EQ(label->GetFontCopy(), big);
     label->SetText(QStringLiteral("ABCDE"));
     EXPECT_EQ(text->Text(), QStringLiteral("ABCDE"));
-    EXPECT_EQ(Extent(*text).Width(), 50) << "the frame follows the text";
+    EXPECT_EQ(ExtentOf(*text).Width(), 50) << "the frame follows the text";
     label->SetFontName(QStringLiteral("Times"));
     EXPECT_EQ(text->FontName, QStringLiteral("Times"));
     EXPECT_EQ(label->GetFontName(), QStringLiteral("Times"));

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const Lib = "{C3A79CD0-38BD-4CFD-9A26-A2D143D0E3A4}";
+const char* const MainLibraryId = "{C3A79CD0-38BD-4CFD-9A26-A2D143D0E3A4}";
 
 // Points the program's and the user's data folders into a temporary folder, installs
 // scripted UI services and restores everything afterwards.
@@ -85,10 +85,10 @@ private:
     TListValuta FCurrencies;
 };
 
-std::unique_ptr<TPrezziProdotto> Price(const char* code, const char* purchase) {
+std::unique_ptr<TPrezziProdotto> LibraryPrice(const char* code, const char* purchase) {
     auto p = std::make_unique<TPrezziProdotto>();
     p->Code = QString::fromLatin1(code);
-    p->Library = QString::fromLatin1(Lib);
+    p->Library = QString::fromLatin1(MainLibraryId);
     p->NetPurchasePrice = QString::fromLatin1(purchase);
     return p;
 }
@@ -130,8 +130,8 @@ TEST_F(FilePrezziTest, NoFilesGiveEmptyListsAndShutDownWritesTheEmptyRecords) {
 
 TEST_F(FilePrezziTest, ListsRoundTripThroughTheirFiles) {
     auto settings = StartUp();
-    settings->PriceList().AddPrice(Price("B", "12,5"));
-    settings->PriceList().AddPrice(Price("a", "7"));
+    settings->PriceList().AddPrice(LibraryPrice("B", "12,5"));
+    settings->PriceList().AddPrice(LibraryPrice("a", "7"));
     settings->CustomProducts().AdditionalProducts.Add(Product("C1"));
     settings->CustomProducts().Labour.Add(std::make_unique<TManodopera>()).HourlyRate = QStringLiteral("40");
     ShutDown(*settings);
@@ -142,7 +142,7 @@ TEST_F(FilePrezziTest, ListsRoundTripThroughTheirFiles) {
 
     auto again = StartUp();
     ASSERT_EQ(again->PriceList().Count(), 2);
-    EXPECT_EQ(again->PriceList().FindPrice("B", Lib)->NetPurchasePrice, "12,5");
+    EXPECT_EQ(again->PriceList().FindPrice("B", MainLibraryId)->NetPurchasePrice, "12,5");
     EXPECT_EQ(again->CustomProducts().AdditionalProducts.Item(0).Identity,
               settings->CustomProducts().AdditionalProducts.Item(0).Identity);
     ShutDown(*again);
@@ -171,12 +171,12 @@ TEST_F(FilePrezziTest, OnlyTheCustomProductFile) {
 
 TEST_F(FilePrezziTest, TheProgramsFilesServeUntilTheUserHasOwn) {
     TListPrezziProdotto shipped;
-    shipped.AddPrice(Price("S", "5"));
+    shipped.AddPrice(LibraryPrice("S", "5"));
     WriteAll(ProgramFolder() + "QMPrProd.dat", Bytes(shipped));
     auto settings = StartUp();
-    ASSERT_NE(settings->PriceList().FindPrice("S", Lib), nullptr);
+    ASSERT_NE(settings->PriceList().FindPrice("S", MainLibraryId), nullptr);
 
-    settings->PriceList().AddPrice(Price("U", "6"));
+    settings->PriceList().AddPrice(LibraryPrice("U", "6"));
     ShutDown(*settings);
     // The user's copy holds both; the shipped file is untouched.
     EXPECT_EQ(ReadAll(ProgramFolder() + "QMPrProd.dat"), Bytes(shipped));
@@ -209,8 +209,8 @@ TEST_F(FilePrezziTest, AFileThatFailsToLoadIsKept) {
     // A price file of the user's cut short in the middle of an entry, a custom-product file of
     // another record: both fail to load, silently.
     TListPrezziProdotto prices;
-    prices.AddPrice(Price("A", "1"));
-    prices.AddPrice(Price("B", "2"));
+    prices.AddPrice(LibraryPrice("A", "1"));
+    prices.AddPrice(LibraryPrice("B", "2"));
     const QByteArray cut = Bytes(prices).chopped(7);
     const QByteArray foreign = Bytes(prices);
     WriteAll(UserFolder() + "QMPrProd.dat", cut);
@@ -234,12 +234,12 @@ TEST_F(FilePrezziTest, AFileThatFailsToLoadIsKept) {
     // A list the user confirmed replaces the file; the damaged copy stays; from then on the
     // shut-down save writes it too.
     auto confirmed = std::make_unique<TListPrezziProdotto>();
-    confirmed->AddPrice(Price("N", "3"));
+    confirmed->AddPrice(LibraryPrice("N", "3"));
     settings->SetPriceList(std::move(confirmed));
     EXPECT_TRUE(settings->SavePriceList(TPriceFileSave::Confirmed));
     EXPECT_EQ(ReadAll(UserFolder() + "QMPrProd.dat"), Bytes(settings->PriceList()));
     EXPECT_EQ(ReadAll(UserFolder() + "QMPrProd.dat.damaged"), cut);
-    settings->PriceList().AddPrice(Price("M", "4"));
+    settings->PriceList().AddPrice(LibraryPrice("M", "4"));
     EXPECT_TRUE(settings->SavePriceList());
     EXPECT_EQ(ReadAll(UserFolder() + "QMPrProd.dat"), Bytes(settings->PriceList()));
 
@@ -250,11 +250,11 @@ TEST_F(FilePrezziTest, AFileThatFailsToLoadIsKept) {
 
 TEST_F(FilePrezziTest, AFailedLoadKeepsTheListItHad) {
     auto settings = StartUp();
-    settings->PriceList().AddPrice(Price("A", "1"));
+    settings->PriceList().AddPrice(LibraryPrice("A", "1"));
     WriteAll(UserFolder() + "QMPrProd.dat", QByteArray("\x01TListPrezziProdotto", 20));
     settings->LoadPriceList();
     ASSERT_EQ(settings->PriceList().Count(), 1);
-    EXPECT_NE(settings->PriceList().FindPrice("A", Lib), nullptr);
+    EXPECT_NE(settings->PriceList().FindPrice("A", MainLibraryId), nullptr);
 
     // A damaged shipped file is not copied into the program's folder.
     QFile::remove(UserFolder() + "QMPrPer.dat");
@@ -292,7 +292,7 @@ TEST_F(FilePrezziTest, DuplicateEntriesOfAFileAreReportedOnce) {
     TRecordBytes bytes;
     bytes.Text(1, "TListPrezziProdotto").Text(2, "1.0").Int(3, 5);
     for (const char* code : {"A", "a", "B", "b", "C"})
-        bytes.Raw(Bytes(*Price(code, "1")));
+        bytes.Raw(Bytes(*LibraryPrice(code, "1")));
     WriteAll(UserFolder() + "QMPrProd.dat", bytes.Bytes());
     auto settings = StartUp();
     EXPECT_EQ(settings->PriceList().Count(), 3);
@@ -306,7 +306,7 @@ TEST_F(FilePrezziTest, MoneyTextsKeepTheUsersFormatAndReadEitherWay) {
     comma.ThousandSeparator = QLatin1Char('.');
     SetCurrentFormatSettings(comma);
     auto settings = StartUp();
-    TPrezziProdotto* entry = settings->PriceList().AddPrice(Price("A", ""));
+    TPrezziProdotto* entry = settings->PriceList().AddPrice(LibraryPrice("A", ""));
     entry->NetPurchasePrice = FormatUserNumberText(1234.5);
     entry->Margin = QStringLiteral(" 12.5 ");
     ShutDown(*settings);
@@ -317,7 +317,7 @@ TEST_F(FilePrezziTest, MoneyTextsKeepTheUsersFormatAndReadEitherWay) {
 
     SetCurrentFormatSettings(TFormatSettings());
     auto again = StartUp();
-    const TPrezziProdotto* read = again->PriceList().FindPrice("A", Lib);
+    const TPrezziProdotto* read = again->PriceList().FindPrice("A", MainLibraryId);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->NetPurchasePrice, "1234,5");
     EXPECT_EQ(read->Margin, " 12.5 ");
@@ -330,7 +330,7 @@ TEST_F(FilePrezziTest, MoneyTextsKeepTheUsersFormatAndReadEitherWay) {
 // (overrides without a value left out) replaces the list and is written at once.
 TEST_F(FilePrezziTest, ThePriceFormReplacesTheGeneralListAndWritesItsFile) {
     auto settings = StartUp();
-    settings->PriceList().AddPrice(Price("A", "1"));
+    settings->PriceList().AddPrice(LibraryPrice("A", "1"));
     UI.AnswerForm<TProductPricesForm>(ModalResultCancel, [](TProductPricesForm& f) { f.Prices.clear(); });
     EXPECT_FALSE(settings->EditPriceList(nullptr));
     EXPECT_EQ(settings->PriceList().Count(), 1);
@@ -339,7 +339,7 @@ TEST_F(FilePrezziTest, ThePriceFormReplacesTheGeneralListAndWritesItsFile) {
 
     UI.AnswerForm<TProductPricesForm>(ModalResultOk, [](TProductPricesForm& f) {
         f.Prices[0].NetPurchasePrice.clear();
-        f.Prices.push_back(*Price("B", "2"));
+        f.Prices.push_back(*LibraryPrice("B", "2"));
     });
     EXPECT_TRUE(settings->EditPriceList(nullptr));
     ASSERT_EQ(settings->PriceList().Count(), 1);

@@ -8,21 +8,13 @@
 
 namespace {
 
-QString Message(int n, const QString& article) {
-    return FillPlaceholders(MessageText(n), {{QStringLiteral("<ARTICOLO>"), article}});
-}
-
 template <class T>
-T& AddPort(TDispositivo& device, int32_t x, int32_t y, double low = 40, double high = 862) {
+T& AddBandedPort(TDispositivo& device, int32_t x, int32_t y, double low = 40, double high = 862) {
     auto& port = static_cast<T&>(device.Points->Add(std::make_unique<T>()));
     port.X = x;
     port.Y = y;
     port.Bands->Add(low, high);
     return port;
-}
-
-TFakePortFigure* Circle(TPuntoContatto& port) {
-    return static_cast<TFakePortFigure*>(port.Figure);
 }
 
 // A channel row at a calculation frequency, active at a level.
@@ -69,7 +61,7 @@ struct TNet {
     // A source device joined to the input, which has received the channels.
     void Feed(TPuntoContatto& input, const std::function<void(TListCanaliTV&)>& fill) {
         auto& source = NewDevice<TConnettore>(QStringLiteral("SRC"));
-        auto& out = AddPort<TPuntoContattoUscitaSorgente>(source, 40, 20);
+        auto& out = AddBandedPort<TPuntoContattoUscitaSorgente>(source, 40, 20);
         Place(source);
         Join(out, input);
         fill(*input.Channels);
@@ -79,7 +71,7 @@ struct TNet {
     // A device after the output, so that the output counts as joined.
     void Load(TPuntoContatto& output) {
         auto& sink = NewDevice<TTerminatore>(QStringLiteral("TERM"));
-        auto& in = AddPort<TPuntoContattoIngresso>(sink, 0, 20);
+        auto& in = AddBandedPort<TPuntoContattoIngresso>(sink, 0, 20);
         Place(sink);
         Join(output, in);
     }
@@ -96,9 +88,9 @@ struct TMixer {
 TMixer MakeMixer(TNet& net, double loss1, double loss2, bool dualUse = true) {
     auto& mixer = net.NewDevice<TMiscelatore>();
     mixer.DualUse = dualUse;
-    auto& in1 = AddPort<TPuntoContattoIngressoMiscelatore>(mixer, 0, 10);
-    auto& in2 = AddPort<TPuntoContattoIngressoMiscelatore>(mixer, 0, 30);
-    auto& out = AddPort<TPuntoContattoUscitaSorgente>(mixer, 40, 20);
+    auto& in1 = AddBandedPort<TPuntoContattoIngressoMiscelatore>(mixer, 0, 10);
+    auto& in2 = AddBandedPort<TPuntoContattoIngressoMiscelatore>(mixer, 0, 30);
+    auto& out = AddBandedPort<TPuntoContattoUscitaSorgente>(mixer, 40, 20);
     for (auto* in : {&in1, &in2}) {
         in->Partner = &out;
         in->PathTable->Add(40, in == &in1 ? loss1 : loss2);
@@ -113,9 +105,9 @@ TEST(Derivatore, OutletLevelFromThePathTable) {
     TUIScope ui;
     TNet net;
     auto& tap = net.NewDevice<TDerivatore>();
-    auto& in = AddPort<TPuntoContattoIngresso>(tap, 0, 20);
-    auto& through = AddPort<TPuntoContattoUscita>(tap, 40, 20);
-    auto& outlet = AddPort<TPuntoContattoUscitaUtente>(tap, 20, 40);
+    auto& in = AddBandedPort<TPuntoContattoIngresso>(tap, 0, 20);
+    auto& through = AddBandedPort<TPuntoContattoUscita>(tap, 40, 20);
+    auto& outlet = AddBandedPort<TPuntoContattoUscitaUtente>(tap, 20, 40);
     through.Partner = &in;
     through.PathTable->Add(40, 1);
     through.PathTable->Add(862, 2);
@@ -150,9 +142,9 @@ TEST(Derivatore, OutletLevelFromThePathTable) {
 TEST(Derivatore, InOutPortsFollowTheirDirection) {
     TNet net;
     auto& tap = net.NewDevice<TDerivatore>();
-    auto& in = AddPort<TPuntoContattoIngresso>(tap, 0, 20);
-    auto& sending = AddPort<TPuntoContattoInOut>(tap, 40, 10);
-    auto& alone = AddPort<TPuntoContattoInOut>(tap, 40, 30);
+    auto& in = AddBandedPort<TPuntoContattoIngresso>(tap, 0, 20);
+    auto& sending = AddBandedPort<TPuntoContattoInOut>(tap, 40, 10);
+    auto& alone = AddBandedPort<TPuntoContattoInOut>(tap, 40, 30);
     sending.Partner = &in;
     sending.PathTable->Add(40, 4);
     sending.PathTable->Add(862, 4);
@@ -253,16 +245,16 @@ TEST(Passivi, WhichInputsMustBeConnected) {
         TDispositivoReversibile* device = nullptr;
         if (c.Mixer) {
             TMixer m = MakeMixer(net, 1, 1);
-            AddPort<TPuntoContattoUscitaSorgente>(*m.Device, 40, 30); // a second input when reversed
+            AddBandedPort<TPuntoContattoUscitaSorgente>(*m.Device, 40, 30); // a second input when reversed
             device = m.Device;
         } else {
             auto& splitter = net.NewDevice<TPartitore>();
-            auto& in = AddPort<TPuntoContattoIngresso>(splitter, 0, 20);
+            auto& in = AddBandedPort<TPuntoContattoIngresso>(splitter, 0, 20);
             for (int32_t y : {10, 30}) {
-                auto& out = AddPort<TPuntoContattoUscita>(splitter, 40, y);
+                auto& out = AddBandedPort<TPuntoContattoUscita>(splitter, 40, y);
                 out.Partner = &in;
             }
-            AddPort<TPuntoContattoIngresso>(splitter, 20, 0);
+            AddBandedPort<TPuntoContattoIngresso>(splitter, 20, 0);
             for (int i = 1; i < 3; ++i)
                 static_cast<TPuntoContattoUscita&>(splitter.Points->Item(i)).Partner =
                     &splitter.Points->Item(3);
@@ -331,10 +323,10 @@ TEST(Passivi, ReversalOfMixerAndSplitter) {
     // A splitter reversed into a combiner; a port of another kind moves over as it is.
     TPartitore splitter;
     splitter.DualUse = true;
-    auto& in = AddPort<TPuntoContattoIngresso>(splitter, 0, 20);
-    auto& out = AddPort<TPuntoContattoUscita>(splitter, 40, 20);
+    auto& in = AddBandedPort<TPuntoContattoIngresso>(splitter, 0, 20);
+    auto& out = AddBandedPort<TPuntoContattoUscita>(splitter, 40, 20);
     out.Partner = &in;
-    TPuntoContatto& passive = AddPort<TPuntoContattoPassivo>(splitter, 20, 0);
+    TPuntoContatto& passive = AddBandedPort<TPuntoContattoPassivo>(splitter, 20, 0);
     auto splitSnapshot = splitter.GetParams();
     static_cast<TParamPartitore&>(*splitSnapshot).NormalDirection = false;
     splitter.SetParams(*splitSnapshot);
@@ -353,7 +345,7 @@ TEST(Passivi, DirectionStaysNormalWithoutDualUse) {
             device = std::make_unique<TMiscelatore>();
         else
             device = std::make_unique<TPartitore>();
-        AddPort<TPuntoContattoIngresso>(*device, 0, 0);
+        AddBandedPort<TPuntoContattoIngresso>(*device, 0, 0);
         auto snapshot = device->GetParams();
         static_cast<TParamDirezione&>(*snapshot).NormalDirection = false;
         device->SetParams(*snapshot);
@@ -365,7 +357,7 @@ TEST(Passivi, DirectionStaysNormalWithoutDualUse) {
 TEST(Passivi, TerminatorAndConnectorWriteNoChannels) {
     TNet net;
     auto& terminator = net.NewDevice<TTerminatore>();
-    auto& closed = AddPort<TPuntoContattoIngresso>(terminator, 0, 0);
+    auto& closed = AddBandedPort<TPuntoContattoIngresso>(terminator, 0, 0);
     net.Place(terminator);
     net.Feed(closed, [](TListCanaliTV& l) { AddChannel(l, "C21", 471.25, 70); });
     closed.Channels->Clear(); // what the driver left: the cable has not written yet
@@ -376,7 +368,7 @@ TEST(Passivi, TerminatorAndConnectorWriteNoChannels) {
 
     // A terminator as a start device: its only port an in/out port feeding an input.
     auto& start = net.NewDevice<TTerminatore>();
-    auto& inout = AddPort<TPuntoContattoInOut>(start, 0, 0);
+    auto& inout = AddBandedPort<TPuntoContattoInOut>(start, 0, 0);
     net.Place(start);
     net.Load(inout);
     EXPECT_EQ(start.CheckConnections(true), crDone);
@@ -385,8 +377,8 @@ TEST(Passivi, TerminatorAndConnectorWriteNoChannels) {
     EXPECT_EQ(inout.Channels->Count(), 0);
 
     TConnettore connector;
-    AddPort<TPuntoContattoIngresso>(connector, 0, 0); // no circle, no cable: nothing is checked
-    AddPort<TPuntoContattoUscita>(connector, 10, 0);
+    AddBandedPort<TPuntoContattoIngresso>(connector, 0, 0); // no circle, no cable: nothing is checked
+    AddBandedPort<TPuntoContattoUscita>(connector, 10, 0);
     EXPECT_EQ(connector.CheckConnections(true), crDone);
     EXPECT_EQ(connector.Calculate(true), crDone);
     for (const auto& port : *connector.Points) {

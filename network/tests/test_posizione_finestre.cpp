@@ -16,10 +16,10 @@ void PrintTo(const TWindowRect& r, std::ostream* out) {
 
 namespace {
 
-const QString Key = QStringLiteral("\\Software\\Veltrano\\Ondaschema");
+const QString ProductKey = QStringLiteral("\\Software\\Veltrano\\Ondaschema");
 
 QString Sub(const QString& name) {
-    return Key + QLatin1Char('\\') + name;
+    return ProductKey + QLatin1Char('\\') + name;
 }
 
 // Two screens side by side, the left one with a panel along its top.
@@ -308,7 +308,7 @@ TEST_F(PlacementTest, OtherForms) {
             << name;
     }
     EXPECT_FALSE(store.KeyExists(Sub(QStringLiteral("General"))));
-    EXPECT_FALSE(store.OpenKeyReadOnly(Key)->ValueExists(QStringLiteral("Maximized")));
+    EXPECT_FALSE(store.OpenKeyReadOnly(ProductKey)->ValueExists(QStringLiteral("Maximized")));
 }
 
 TEST_F(PlacementTest, UserStoreIsWrittenAndRead) {

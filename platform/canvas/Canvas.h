@@ -25,6 +25,9 @@ using TColor = uint32_t;
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clBlue = 0xFF0000;
 
 // $00BBGGRR -> Qt colour (opaque; the top byte is ignored).
 QColor ColorToQColor(TColor color);

@@ -8,17 +8,17 @@
 
 namespace {
 
-TFormatSettings Italian() {
+TFormatSettings ItalianLocale() {
     return FormatSettingsFor(QLocale(QLocale::Italian, QLocale::Italy));
 }
-TFormatSettings English() {
+TFormatSettings EnglishLocale() {
     return FormatSettingsFor(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 } // namespace
 
 TEST(FormatSettingsFor, TakesCurrencyTimeAndNamesFromTheLocale) {
-    const TFormatSettings it = Italian();
+    const TFormatSettings it = ItalianLocale();
     EXPECT_EQ(it.DecimalSeparator, QLatin1Char(','));
     EXPECT_EQ(it.ThousandSeparator, QLatin1Char('.'));
     EXPECT_EQ(it.CurrencyString, QString::fromUtf8("€"));
@@ -31,7 +31,7 @@ TEST(FormatSettingsFor, TakesCurrencyTimeAndNamesFromTheLocale) {
     EXPECT_EQ(it.LongDayNames[0], "domenica");
     EXPECT_EQ(it.ShortDayNames[6], "sab");
 
-    const TFormatSettings en = English();
+    const TFormatSettings en = EnglishLocale();
     EXPECT_EQ(en.DecimalSeparator, QLatin1Char('.'));
     EXPECT_EQ(en.CurrencyString, "$");
     EXPECT_EQ(en.CurrencyFormat, 0); // "$1"
@@ -67,30 +67,30 @@ TEST(FormatFloat, SectionsForPositiveNegativeAndZero) {
         {";Negative", 5, "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FormatFloat(c.Picture, c.Value, Italian()), QString::fromUtf8(c.Italian)) << c.Picture << " " << c.Value;
-        EXPECT_EQ(FormatFloat(c.Picture, c.Value, English()), QString::fromUtf8(c.English)) << c.Picture << " " << c.Value;
+        EXPECT_EQ(FormatFloat(c.Picture, c.Value, ItalianLocale()), QString::fromUtf8(c.Italian)) << c.Picture << " " << c.Value;
+        EXPECT_EQ(FormatFloat(c.Picture, c.Value, EnglishLocale()), QString::fromUtf8(c.English)) << c.Picture << " " << c.Value;
     }
 }
 
 TEST(FormatCurrency, SymbolPositionAndDecimalsOfTheLocale) {
-    EXPECT_EQ(FormatCurrency(1234.4, 2, Italian()), QString::fromUtf8("1.234,40 €"));
-    EXPECT_EQ(FormatCurrency(-1234.4, 2, Italian()), QString::fromUtf8("-1.234,40 €"));
-    EXPECT_EQ(FormatCurrency(1234.4, 0, Italian()), QString::fromUtf8("1.234 €"));
-    EXPECT_EQ(FormatCurrency(1234.4, 2, English()), "$1,234.40");
-    EXPECT_EQ(FormatCurrency(-1234.4, 2, English()), "($1,234.40)");
-    EXPECT_EQ(FormatCurrency(0.125, 2, English()), "$0.13");              // halves away from zero
-    EXPECT_EQ(FormatCurrency(0.1 + 0.2, 18, English()), "$0.300000000000000000");
-    EXPECT_EQ(FormatCurrency(-0.001, 2, English()), "$0.00"); // rounds to zero: no sign
+    EXPECT_EQ(FormatCurrency(1234.4, 2, ItalianLocale()), QString::fromUtf8("1.234,40 €"));
+    EXPECT_EQ(FormatCurrency(-1234.4, 2, ItalianLocale()), QString::fromUtf8("-1.234,40 €"));
+    EXPECT_EQ(FormatCurrency(1234.4, 0, ItalianLocale()), QString::fromUtf8("1.234 €"));
+    EXPECT_EQ(FormatCurrency(1234.4, 2, EnglishLocale()), "$1,234.40");
+    EXPECT_EQ(FormatCurrency(-1234.4, 2, EnglishLocale()), "($1,234.40)");
+    EXPECT_EQ(FormatCurrency(0.125, 2, EnglishLocale()), "$0.13");              // halves away from zero
+    EXPECT_EQ(FormatCurrency(0.1 + 0.2, 18, EnglishLocale()), "$0.300000000000000000");
+    EXPECT_EQ(FormatCurrency(-0.001, 2, EnglishLocale()), "$0.00"); // rounds to zero: no sign
     // Fifteen significant digits, the decimals kept within 0 to 18.
-    EXPECT_EQ(FormatCurrency(1234567890123456789.0, 0, English()), "$1,234,567,890,123,460,000");
-    EXPECT_EQ(FormatCurrency(1, 99, English()), "$1.000000000000000000");
-    EXPECT_EQ(FormatCurrency(1, -3, English()), "$1");
-    TFormatSettings parentheses = English();
+    EXPECT_EQ(FormatCurrency(1234567890123456789.0, 0, EnglishLocale()), "$1,234,567,890,123,460,000");
+    EXPECT_EQ(FormatCurrency(1, 99, EnglishLocale()), "$1.000000000000000000");
+    EXPECT_EQ(FormatCurrency(1, -3, EnglishLocale()), "$1");
+    TFormatSettings parentheses = EnglishLocale();
     parentheses.NegCurrFormat = 14;
     EXPECT_EQ(FormatCurrency(-5, 2, parentheses), "($ 5.00)");
     parentheses.NegCurrFormat = 99; // out of range: kept within the table
     EXPECT_FALSE(FormatCurrency(-5, 2, parentheses).isEmpty());
-    EXPECT_EQ(FormatCurrency(std::nan(""), 2, English()), "NAN");
+    EXPECT_EQ(FormatCurrency(std::nan(""), 2, EnglishLocale()), "NAN");
 }
 
 TEST(FormatDateTime, PatternLetters) {
@@ -121,8 +121,8 @@ TEST(FormatDateTime, PatternLetters) {
         {"dd 'open", afternoon, "04 open", "04 open"},                      // quote left open
         {"ddddd", afternoon, "sabato4", "Saturday4"},
     };
-    TFormatSettings it = Italian();
-    TFormatSettings en = English();
+    TFormatSettings it = ItalianLocale();
+    TFormatSettings en = EnglishLocale();
     en.ShortDateFormat = "MM/dd/yyyy"; // pinned: the system's own notation may vary
     it.ShortDateFormat = "dd/MM/yyyy";
     for (const auto& c : cases) {

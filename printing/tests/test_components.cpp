@@ -54,7 +54,7 @@ int Lines(int n) {
     return UnitsToMMThousandths(utScreenPixels, 1, nullptr, 20 * n);
 }
 
-QStringList Numbered(const QString& prefix, int count) {
+QStringList NumberedFromZero(const QString& prefix, int count) {
     QStringList lines;
     for (int i = 0; i < count; ++i) lines << prefix + QString::number(i);
     return lines;
@@ -135,7 +135,7 @@ TEST_F(Components, OutOfSpaceOnlyBelowThePageBottomOfADynamicBand) {
 TEST_F(Components, ShiftWithParentKeepsItsDistanceBelowTheStretchingComponent) {
     Band->SetPrintHeight(phDynamic);
     Band->SetmmHeight(15000);
-    auto* tall = StretchingMemo(Numbered("t", 2));
+    auto* tall = StretchingMemo(NumberedFromZero("t", 2));
     tall->SetmmTop(0);
     tall->SetmmHeight(10000);
     tall->PrintPosRect = QRect(QPoint(6350, 30000), QPoint(56350, 70000));
@@ -287,10 +287,10 @@ TEST_F(Components, BottomOffsetAddsBelowAndLowersThePageBottom) {
 }
 
 TEST_F(Components, ContinuationStartsBelowTheBandOrItsTarget) {
-    auto* first = StretchingMemo(Numbered("a", 2));
+    auto* first = StretchingMemo(NumberedFromZero("a", 2));
     auto* memo = Place<TrpMemo>(Band.get(), 0, 0, Chars(10), Lines(1));
     memo->SetStretch(true);
-    memo->SetLines(Numbered("b", 2));
+    memo->SetLines(NumberedFromZero("b", 2));
     memo->SetmmOverFlowOffset(5000);
     SetPage(AreaTop, 280000);
     Band->SetCurrentPosition(50000);
@@ -308,10 +308,10 @@ TEST_F(Components, ContinuationStartsBelowTheBandOrItsTarget) {
 // ---- Memos
 
 TEST_F(Components, StretchingMemoContinuesOnTheNextPageWhereItStopped) {
-    auto* memo = StretchingMemo(Numbered("line", 10));
+    auto* memo = StretchingMemo(NumberedFromZero("line", 10));
     SetPage(AreaTop, AreaTop + Lines(4) + 10);
     Pass(memo);
-    EXPECT_EQ(memo->GetPrintLines(), Numbered("line", 4));
+    EXPECT_EQ(memo->GetPrintLines(), NumberedFromZero("line", 4));
     EXPECT_TRUE(memo->OverFlow);
     EXPECT_FALSE(memo->GenerationComplete);
     EXPECT_EQ(memo->SpaceUsed(), 4 * Lines(1));
@@ -319,7 +319,7 @@ TEST_F(Components, StretchingMemoContinuesOnTheNextPageWhereItStopped) {
 
     SetPage(20000, 280000);
     Pass(memo);
-    EXPECT_EQ(memo->GetPrintLines(), Numbered("line", 10).mid(4));
+    EXPECT_EQ(memo->GetPrintLines(), NumberedFromZero("line", 10).mid(4));
     EXPECT_EQ(memo->PrintPosRect.top(), 20000);
     EXPECT_FALSE(memo->OverFlow);
     EXPECT_TRUE(memo->GenerationComplete);
@@ -327,7 +327,7 @@ TEST_F(Components, StretchingMemoContinuesOnTheNextPageWhereItStopped) {
 }
 
 TEST_F(Components, KeepTogetherMovesTheMemoWholeOnce) {
-    auto* memo = StretchingMemo(Numbered("line", 10));
+    auto* memo = StretchingMemo(NumberedFromZero("line", 10));
     memo->SetKeepTogether(true);
     SetPage(AreaTop, AreaTop + Lines(4) + 10);
     Band->SetSpaceUsed(5000); // something printed above it on this page
@@ -339,12 +339,12 @@ TEST_F(Components, KeepTogetherMovesTheMemoWholeOnce) {
 
     SetPage(AreaTop, 280000);
     Pass(memo);
-    EXPECT_EQ(memo->GetPrintLines(), Numbered("line", 10));
+    EXPECT_EQ(memo->GetPrintLines(), NumberedFromZero("line", 10));
     EXPECT_TRUE(memo->GenerationComplete);
 }
 
 TEST_F(Components, LeftOverTextWithNoLinePlacedKeepsItsPosition) {
-    auto* memo = StretchingMemo(Numbered("line", 10));
+    auto* memo = StretchingMemo(NumberedFromZero("line", 10));
     SetPage(AreaTop, AreaTop + Lines(4) + 10);
     Pass(memo);
     const int resume = memo->CharPos;
@@ -410,18 +410,18 @@ TEST_F(Components, MemoWrapsWordsAndParagraphs) {
 
 TEST_F(Components, FixedHeightMemoPrintsWhatFitsAndTakesItsHeight) {
     auto* memo = Place<TrpMemo>(Band.get(), 0, 0, Chars(10), 3 * Lines(1));
-    memo->SetLines(Numbered("line", 10));
+    memo->SetLines(NumberedFromZero("line", 10));
     Pass(memo);
-    EXPECT_EQ(memo->GetPrintLines(), Numbered("line", 3));
+    EXPECT_EQ(memo->GetPrintLines(), NumberedFromZero("line", 3));
     EXPECT_EQ(memo->SpaceUsed(), 3 * Lines(1));
     EXPECT_FALSE(memo->OverFlow);
     EXPECT_TRUE(memo->GenerationComplete);
 }
 
 TEST_F(Components, ShiftersFollowTheirTargetOverPages) {
-    auto* first = StretchingMemo(Numbered("a", 2));
+    auto* first = StretchingMemo(NumberedFromZero("a", 2));
     auto* second = Place<TrpMemo>(Band.get(), 0, Lines(1), Chars(10), Lines(1));
-    second->SetLines(Numbered("b", 10));
+    second->SetLines(NumberedFromZero("b", 10));
     second->SetShiftRelativeTo(first);
     second->SetStretch(true);
     SetPage(AreaTop, AreaTop + Lines(6) + 10);
@@ -429,9 +429,9 @@ TEST_F(Components, ShiftersFollowTheirTargetOverPages) {
     second->Init();
     first->DrawComponent = true;
     first->Generate();
-    EXPECT_EQ(first->GetPrintLines(), Numbered("a", 2));
+    EXPECT_EQ(first->GetPrintLines(), NumberedFromZero("a", 2));
     EXPECT_EQ(second->PrintPosRect.top(), AreaTop + 2 * Lines(1));
-    EXPECT_EQ(second->GetPrintLines(), Numbered("b", 4));
+    EXPECT_EQ(second->GetPrintLines(), NumberedFromZero("b", 4));
     EXPECT_EQ(first->SpaceUsed(), 6 * Lines(1));
     EXPECT_TRUE(first->OverFlow);
     EXPECT_FALSE(first->GenerationComplete);
@@ -443,7 +443,7 @@ TEST_F(Components, ShiftersFollowTheirTargetOverPages) {
     second->Init();
     first->Generate();
     EXPECT_FALSE(first->DrawComponent) << "the target does not print again";
-    EXPECT_EQ(second->GetPrintLines(), Numbered("b", 10).mid(4));
+    EXPECT_EQ(second->GetPrintLines(), NumberedFromZero("b", 10).mid(4));
     EXPECT_EQ(second->PrintPosRect.top(), AreaTop);
     EXPECT_TRUE(first->GenerationComplete);
 }
@@ -694,13 +694,6 @@ TEST_F(DatabaseTexts, DisplayFormatAndOnFormatShapeTheText) {
     text->OnGetText = [](TrpCustomText*, QString& out) { out += QLatin1Char('!'); };
     EXPECT_EQ(text->GetText(), QStringLiteral("0.00|1234.5!"));
 }
-
-// A pipeline whose field cannot be read.
-class TFailingPipeline : public TrpTestPipeline {
-public:
-    using TrpTestPipeline::TrpTestPipeline;
-    TrpVariant GetFieldValue(const QString&) override { throw EDataError(QStringLiteral("field unreadable")); }
-};
 
 TEST_F(DatabaseTexts, AnUnreadableFieldPrintsEmptyAndStopsTheRunOnlyWhereItIsRead) {
     TFakeEngine* engine = UseReport();

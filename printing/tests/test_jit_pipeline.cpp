@@ -8,7 +8,7 @@
 namespace {
 
 // A form's rows answered through the pipeline's field handler, as the print forms do it.
-struct TRows {
+struct TJitRows {
     std::vector<std::pair<QString, int>> Rows;
     int Reads = 0;
 
@@ -91,7 +91,7 @@ TEST(JITPipeline, PositionsWithinItsRange) {
 }
 
 TEST(JITPipeline, WalksAFormsRowsAndFormatsNonTexts) {
-    TRows rows{{{"amplifier", 2}, {"splitter", 14}, {"tap", 7}}};
+    TJitRows rows{{{"amplifier", 2}, {"splitter", 14}, {"tap", 7}}};
     TrpJITPipeline pipeline;
     rows.Attach(pipeline);
     EXPECT_EQ(Walk(pipeline, "Name"), QStringList({"amplifier", "splitter", "tap"}));
@@ -111,7 +111,7 @@ TEST(JITPipeline, WalksAFormsRowsAndFormatsNonTexts) {
 }
 
 TEST(JITPipeline, EmptyRangeReadsNoRows) {
-    TRows rows;
+    TJitRows rows;
     TrpJITPipeline pipeline;
     rows.Attach(pipeline);
     // The field value opens the pipeline itself; with no records the handler is never asked.
@@ -138,7 +138,7 @@ TEST(JITPipeline, DefaultRangeWithoutHandlerGivesEmptyValues) {
 }
 
 TEST(JITPipeline, BookmarksAreIndexes) {
-    TRows rows{{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}};
+    TJitRows rows{{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}};
     TrpJITPipeline pipeline;
     rows.Attach(pipeline);
     pipeline.Open();

@@ -71,7 +71,7 @@ public:
     }
 };
 
-class TTestReport : public TrpCacheReport {
+class TCacheTestReport : public TrpCacheReport {
 public:
     std::vector<TrpCacheable*> Objects;
     bool Printing = false;
@@ -106,7 +106,7 @@ struct TCacheFixture : ::testing::Test {
         }
     }
     QTemporaryDir Dir;
-    TTestReport Report;
+    TCacheTestReport Report;
     TTestCacheable A{20}, B{24}, C{20};
     TTestFactory* Factory = nullptr;
     std::unique_ptr<TrpCacheManager> Manager;

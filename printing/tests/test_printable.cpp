@@ -36,7 +36,7 @@ public:
     int BandNotices = 0;
 };
 
-class TRecordingDesigner : public TrpDesigner {
+class TMessageListDesigner : public TrpDesigner {
 public:
     void DesignerMessage(int message, TrpCommunicator*, bool) override { Messages.push_back(message); }
     std::vector<int> Messages;
@@ -235,7 +235,7 @@ TEST(Printable, PipelineBindingFollowsThePipelinesLife) {
 }
 
 TEST(Printable, DesignerHearsOfChangesOnlyWhenThereIsOne) {
-    TRecordingDesigner designer;
+    TMessageListDesigner designer;
     TDesignedComponent c;
     c.SetColor(0x123456); // no designer yet: nothing to tell
     c.Designer = &designer;

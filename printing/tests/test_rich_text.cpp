@@ -157,13 +157,6 @@ TEST_F(RichTextComponents, CacheRecordHoldsItsTwentyBytes) {
     EXPECT_EQ(rich->EndCharPos, 56789);
 }
 
-// A pipeline whose field cannot be read.
-class TFailingPipeline : public TrpTestPipeline {
-public:
-    using TrpTestPipeline::TrpTestPipeline;
-    TrpVariant GetFieldValue(const QString&) override { throw EDataError(QStringLiteral("field unreadable")); }
-};
-
 TEST_F(RichTextComponents, DatabaseRichTextReadsItsFieldOrSaysItCannot) {
     TrpTestPipeline pipeline(&Form, {"BODY"}, {{QString::fromLatin1(Rtf("{\\b from} the field"))}});
     pipeline.Open();

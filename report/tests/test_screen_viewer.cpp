@@ -40,13 +40,13 @@ protected:
     std::unique_ptr<TrpPrinter> CreatePrinter() override { return std::make_unique<TRecordingPrinter>(Printers(), Log); }
 };
 
-class TScriptedPrintDialog : public TrpCustomPrintDialog {
+class TViewerPrintDialog : public TrpCustomPrintDialog {
 public:
     int ShowModal() override {
         if (Choose) Choose(*this);
         return rpModalOk;
     }
-    static inline std::function<void(TScriptedPrintDialog&)> Choose;
+    static inline std::function<void(TViewerPrintDialog&)> Choose;
 };
 
 class ScreenViewerTest : public ::testing::Test {
@@ -116,9 +116,9 @@ TEST_F(ScreenViewerTest, ZoomSizesOfAnA4PageInAScrollBoxOf800By600) {
     EXPECT_TRUE(viewer.ScrollBox().VertVisible);
     EXPECT_FALSE(viewer.ScrollBox().HorzVisible);
     EXPECT_EQ(viewer.ScrollBox().VertRange, 1102);
-    viewer.ScrollBy(sdDown);
+    viewer.ScrollBy(scDown);
     EXPECT_EQ(viewer.ScrollBox().VertPosition, 502); // clamped to range - height
-    viewer.ScrollBy(sdUp);
+    viewer.ScrollBy(scUp);
     EXPECT_EQ(viewer.ScrollBox().VertPosition, 0);
 }
 
@@ -393,10 +393,10 @@ TEST_F(ScreenViewerTest, AClickRunsTheClickableCommandAndAsksForThePageAgain) {
 }
 
 TEST_F(ScreenViewerTest, PrintingFromThePreviewRebuildsThePageOnlyForAnotherPaper) {
-    RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TScriptedPrintDialog>(); });
+    RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TViewerPrintDialog>(); });
     for (const bool otherPaper : {false, true}) {
         SCOPED_TRACE(otherPaper);
-        TScriptedPrintDialog::Choose = [otherPaper](TScriptedPrintDialog& dialog) {
+        TViewerPrintDialog::Choose = [otherPaper](TViewerPrintDialog& dialog) {
             if (otherPaper) dialog.Printer->GetPrinterSetup().SetPaperName(PaperA3.Name);
         };
         TrpViewer viewer;
@@ -416,7 +416,7 @@ TEST_F(ScreenViewerTest, PrintingFromThePreviewRebuildsThePageOnlyForAnotherPape
         EXPECT_EQ(viewer.ScreenDevice().Page().PageDef().mmHeight > pageHeight, otherPaper);
         EXPECT_EQ(viewer.AbsolutePageNo(), 2);
     }
-    TScriptedPrintDialog::Choose = nullptr;
+    TViewerPrintDialog::Choose = nullptr;
     UnregisterFormClass(TrpFormKind::PrintDialog);
 }
 
@@ -450,7 +450,7 @@ TEST_F(ScreenViewerTest, TheSearchStepAndRegenerationMakeThePagesAnew) {
     }
     EXPECT_EQ(report->Searches, 2);
     // Printing from the preview runs without the search step, which comes back afterwards.
-    RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TScriptedPrintDialog>(); });
+    RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TViewerPrintDialog>(); });
     report->ShowSearch = true;
     bool searchDuringPrint = true;
     report->BeforePrint = [&](TrpProducer* p) { searchDuringPrint = p->ShowsAutoSearchDialog(); };

@@ -184,7 +184,7 @@ TEST(EngineTexts, PlaceholdersFillByName) {
     EXPECT_EQ(FormatEngineMessage(27, {{"page", "3"}, {"documentname", "Report"}, {"printername", "Laser"}}),
               "Printing page 3 for report Report on the Laser");
     // Values are taken as they are, and not filled again.
-    EXPECT_EQ(FillPlaceholders("<a> <b> <c> x<", {{"a", "100%s"}, {"b", "<a>"}}), "100%s <a> <c> x<");
+    EXPECT_EQ(FillEnginePlaceholders("<a> <b> <c> x<", {{"a", "100%s"}, {"b", "<a>"}}), "100%s <a> <c> x<");
 }
 
 TEST(PageRanges, ParseToSortedUniquePages) {

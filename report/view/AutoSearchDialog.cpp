@@ -1,6 +1,7 @@
 #include "AutoSearchDialog.h"
 
 #include "EngineTexts.h"
+#include "WidgetNames.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -21,12 +22,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QLabel* Mark(const QString& colour, const char* name) {
     auto* mark = Named(new QLabel(QStringLiteral("\u25cf")), name);

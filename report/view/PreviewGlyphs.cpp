@@ -16,8 +16,8 @@ QIcon PreviewIcon(const TrpMetaBitmap& picture) {
 QIcon DoubleGlyphIcon(const TrpDoubleGlyphIcon& picture) {
     const QImage image = CreateIconBitmap(picture);
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, 16, 16)), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(image.copy(16, 0, 16, 16)), QIcon::Disabled);
+    icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, 16, image.height())), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(image.copy(16, 0, 16, image.height())), QIcon::Disabled);
     return icon;
 }
 

@@ -6,6 +6,7 @@
 #include "PreviewGlyphs.h"
 #include "SearchIcons.h"
 #include "ViewerWidget.h"
+#include "WidgetNames.h"
 
 #include <QBitmap>
 #include <QHBoxLayout>
@@ -41,12 +42,6 @@ namespace {
 TrpSearchToolbarFactory& SearchToolbarFactory() {
     static TrpSearchToolbarFactory factory;
     return factory;
-}
-
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 bool IsEnter(int key) {

@@ -3,6 +3,7 @@
 
 #include "AutoSearchDialog.h"
 #include "PrintPreview.h"
+#include "WidgetNames.h"
 
 #include "EngineTexts.h"
 #include "MetaBitmap.h"
@@ -32,12 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // A widget's engine text, with ":" after it where the widget labels a field.
 struct TWidgetText {

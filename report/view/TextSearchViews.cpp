@@ -3,6 +3,7 @@
 #include "EngineTexts.h"
 #include "IniStorage.h"
 #include "OndaError.h"
+#include "PreviewGlyphs.h"
 #include "PrintPreview.h"
 #include "Producer.h"
 #include "SearchIcons.h"
@@ -26,15 +27,6 @@
 #include <QToolButton>
 
 namespace {
-
-// A two-glyph picture as an icon: the left glyph enabled, the right one disabled.
-QIcon DoubleGlyphIcon(const TrpDoubleGlyphIcon& picture) {
-    const QImage image = CreateIconBitmap(picture);
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, 16, image.height())), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(image.copy(16, 0, 16, image.height())), QIcon::Disabled);
-    return icon;
-}
 
 QToolButton* MakeButton(QWidget* parent, const char* name, const TrpDoubleGlyphIcon& picture) {
     auto* button = new QToolButton(parent);

@@ -50,7 +50,7 @@ void BM_Drag200DevicesWithCables(benchmark::State& state) {
     cad.SetShown(true);
     cad.SelectAllVisible();
     cad.Refresh();
-    const TRect box = sheetkit::ExtentOf(kit.Sheet->Devices().Item(0).SymbolFigure->Figure());
+    const TRect box = ExtentOf(kit.Sheet->Devices().Item(0).SymbolFigure->Figure());
     const int32_t x = box.Left + 20, y = box.Top + 20;
     cad.InputMouseDown(Qt::LeftButton, Qt::NoModifier, PanelPoint(cad, x, y));
     cad.InputMouseMove(Qt::NoModifier, PanelPoint(cad, x + 10, y + 10));

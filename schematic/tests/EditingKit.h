@@ -70,7 +70,7 @@ inline std::string FigureDump(const TSheetDrawing& drawing) {
     QStringList lines;
     for (int i = 0; i < drawing.FigureCount(); ++i) {
         TFigure& figure = *drawing.FigureAt(i);
-        const TRect box = sheetkit::ExtentOf(figure);
+        const TRect box = ExtentOf(figure);
         QString line = QStringLiteral("%1 %2,%3-%4,%5").arg(figure.ClassName()).arg(box.Left).arg(box.Top)
                            .arg(box.Right).arg(box.Bottom);
         if (dynamic_cast<TUIDCarrier*>(&figure)) line += QLatin1Char(' ') + GetUID(figure);

@@ -56,12 +56,6 @@ inline TMarkedRectangle* AddBox(TPCDrawing& drawing, int layer, int32_t x1, int3
         x1, y1, x2, y2, 1, psSolid, 0x00FF00, bsSolid, 0xFF0000, drawing.LayerAt(layer), true, &drawing));
 }
 
-inline TRect ExtentOf(TFigure& figure) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    return TRect{minX, minY, maxX, maxY};
-}
-
 // A project that records what it is told and hands out a chosen symbol and, through
 // MakeDevice, the scratch devices of its insertion item.
 class TFakeProject : public TProjectLink {

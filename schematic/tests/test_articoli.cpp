@@ -40,7 +40,7 @@ QStringList CableCodes(const TFoglio& sheet) {
 }
 
 TRect Extent(TSchematicItem* item) {
-    return sheetkit::ExtentOf(item->Figure());
+    return ExtentOf(item->Figure());
 }
 
 TPuntoContatto& Port(TDispositivo& device, int i) {

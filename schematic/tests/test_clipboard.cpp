@@ -35,7 +35,7 @@ protected:
     }
     ~ClipboardTest() override { SetClipboard(nullptr); }
 
-    static TRect Box(TFigure& figure) { return sheetkit::ExtentOf(figure); }
+    static TRect Box(TFigure& figure) { return ExtentOf(figure); }
     QByteArray ClipboardBytes() { return Board.Take(DevicesFormat()).value_or(QByteArray()); }
     QStringList Messages() { return Env.UI.Messages(); }
 

@@ -111,7 +111,7 @@ struct TNotingEngine {
 };
 
 TRect Box(TFigure& figure) {
-    return sheetkit::ExtentOf(figure);
+    return ExtentOf(figure);
 }
 
 std::vector<TPoint> PointsOf(const TFigure& figure, int count) {

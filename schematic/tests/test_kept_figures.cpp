@@ -121,7 +121,7 @@ TEST_F(KeptFiguresTest, ABlockKeepsTheRecordsItCannotReadInPlaceAndGivesUIDsByRe
         EXPECT_EQ(GetUID(*loaded[i]), GetUID(*figures[i])) << i;
         EXPECT_EQ(loaded[i]->Layer, target.LayerAt(slTextDraw)) << i;
     }
-    EXPECT_EQ(sheetkit::ExtentOf(*loaded[4]), sheetkit::ExtentOf(*figures[4]));
+    EXPECT_EQ(ExtentOf(*loaded[4]), ExtentOf(*figures[4]));
     // Only the figures the drawing made can be selected, and so copied.
     target.SelectAll(slTextDraw);
     EXPECT_EQ(target.SelectedFigures(), (std::vector<TFigure*>{loaded[1], loaded[4]}));
@@ -183,7 +183,7 @@ TEST_F(KeptFiguresTest, UndoAfterOpeningPutsBackTheFigureBesideAKeptRecord) {
     const int keptAt = Cad().IndexOfFigure(kept);
     const int afterAt = Cad().IndexOfFigure(texts[2]);
     const QString uid = GetUID(*texts[2]);
-    const TRect box = sheetkit::ExtentOf(*texts[2]);
+    const TRect box = ExtentOf(*texts[2]);
 
     Select({texts[2]});
     ExpectUndoRedo([&] { Sheet->DeleteSelection(false); });
@@ -191,7 +191,7 @@ TEST_F(KeptFiguresTest, UndoAfterOpeningPutsBackTheFigureBesideAKeptRecord) {
     EXPECT_EQ(Cad().IndexOfFigure(kept), keptAt);
     TFigure& back = *Cad().FigureAt(afterAt);
     EXPECT_EQ(GetUID(back), uid);
-    EXPECT_EQ(sheetkit::ExtentOf(back), box);
+    EXPECT_EQ(ExtentOf(back), box);
     EXPECT_EQ(dynamic_cast<TPCMultiLine&>(back).Lines(), QStringList{QStringLiteral("after")});
 }
 

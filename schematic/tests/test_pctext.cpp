@@ -262,16 +262,16 @@ TEST_F(LabelTextTest, EditingALabelGoesThroughTheTextEditorForm) {
 }
 
 // A sheet link device, whose label shows the link's name and is not edited.
-class TLinkDevice : public TTerminatore, public TSheetLinkDevice {
+class TLabelledLinkDevice : public TTerminatore, public TSheetLinkDevice {
 public:
-    explicit TLinkDevice(TListDispositivi* owner) : TTerminatore(owner) { Code = QStringLiteral("DER-1"); }
+    explicit TLabelledLinkDevice(TListDispositivi* owner) : TTerminatore(owner) { Code = QStringLiteral("DER-1"); }
     QString ClassName() const override { return QStringLiteral("TLinkFrom"); }
     QString LinkName() const override { return QStringLiteral("Link1"); }
     void ShowPartner() override {}
 };
 
-std::unique_ptr<TDispositivo> MakeLink(TListDispositivi* owner) {
-    return std::make_unique<TLinkDevice>(owner);
+std::unique_ptr<TDispositivo> MakeLabelledLink(TListDispositivi* owner) {
+    return std::make_unique<TLabelledLinkDevice>(owner);
 }
 
 TEST_F(LabelTextTest, TheLabelPopupEditsAndRealignsButNotALinksLabel) {
@@ -319,7 +319,7 @@ TEST_F(LabelTextTest, TheLabelPopupEditsAndRealignsButNotALinksLabel) {
               (std::vector<QString>{QStringLiteral("LabelMoved TEtichetta"), QStringLiteral("changed 1 0")}));
 
     // A link's label has no popup and is not edited.
-    TDispositivo& link = Place(MakeLink, 900, 400);
+    TDispositivo& link = Place(MakeLabelledLink, 900, 400);
     link.CreateLabel(LabelFont(), slText, *Cad);
     TPCText& linkText = TextOf(*link.DeviceLabel);
     TPopupMenu none;

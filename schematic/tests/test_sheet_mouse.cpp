@@ -61,7 +61,7 @@ public:
     static bool PortFree(const TFigure* port) {
         return TPCSegmento::IsFreeJunction(port) && port->PenColor == clFreePort;
     }
-    TRect Extent(const TDispositivo& device) const { return sheetkit::ExtentOf(device.SymbolFigure->Figure()); }
+    TRect Extent(const TDispositivo& device) const { return ExtentOf(device.SymbolFigure->Figure()); }
 
     TDispositivo* Src = nullptr;
     TDispositivo* Tap = nullptr;
@@ -535,7 +535,7 @@ TEST_F(SheetMouseTest, AligningLeftEdgesSnapsToTheGrid) {
     }
     Cad().SelectFigures(figures);
     Cad().PopupMenuClick(ctAlignFirst + 3); // "Allinea a Sinistra"
-    for (TFigure* figure : figures) EXPECT_EQ(sheetkit::ExtentOf(*figure).Left, 10);
+    for (TFigure* figure : figures) EXPECT_EQ(ExtentOf(*figure).Left, 10);
     EXPECT_EQ(UndoCount(), 1);
 }
 

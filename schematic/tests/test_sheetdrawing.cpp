@@ -26,7 +26,6 @@
 
 namespace {
 
-using sheetkit::ExtentOf;
 
 using editkit::EnsureApp;
 

@@ -38,7 +38,7 @@ using editkit::SheetDump;
 std::vector<std::string> Shapes(const std::vector<TFigure*>& figures, int32_t dx = 0, int32_t dy = 0) {
     std::vector<std::string> shapes;
     for (TFigure* figure : figures) {
-        const TRect box = sheetkit::ExtentOf(*figure);
+        const TRect box = ExtentOf(*figure);
         QString shape =
             QStringLiteral("%1 %2,%3").arg(figure->ClassName()).arg(box.Left - dx).arg(box.Top - dy);
         if (!dynamic_cast<TLabelFigure*>(figure))
@@ -282,7 +282,7 @@ TEST_F(TemplateTest, FreeTextsOnlyGiveEmptyListsAndOneBlock) {
 
     ASSERT_TRUE(Target->InsertTemplate(path));
     const std::vector<TFigure*> figures = AllFigures(CadOf(*Target));
-    const TRect was = sheetkit::ExtentOf(*Free7);
+    const TRect was = ExtentOf(*Free7);
     ASSERT_EQ(figures.size(), 1u);
     EXPECT_EQ(Shapes(figures), Shapes({Free7}, was.Left, was.Top));
     EXPECT_EQ(Target->Devices().Count(), 0);
@@ -315,10 +315,10 @@ TEST_F(TemplateTest, PreviewIsTheSelectionAtFourPixelsPerMillimetre) {
         return Shapes(figures);
     };
     const std::vector<std::string> figures = allButEllipse();
-    const TRect ellipseWas = sheetkit::ExtentOf(*ellipse);
+    const TRect ellipseWas = ExtentOf(*ellipse);
     const std::unique_ptr<TMetafile> picture = cad.GetSelectionMetafile();
     EXPECT_EQ(allButEllipse(), figures);
-    const TRect ellipseIs = sheetkit::ExtentOf(*ellipse);
+    const TRect ellipseIs = ExtentOf(*ellipse);
     for (const auto& [was, is] :
          {std::pair{ellipseWas.Left, ellipseIs.Left}, std::pair{ellipseWas.Top, ellipseIs.Top},
           std::pair{ellipseWas.Right, ellipseIs.Right}, std::pair{ellipseWas.Bottom, ellipseIs.Bottom}})

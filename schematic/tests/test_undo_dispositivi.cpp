@@ -143,7 +143,7 @@ TEST_F(DeviceUndoTest, UndoingAReplacementPutsBackTheOldDeviceWithItsUIDs) {
     tap.Transform(4, true);
     const QStringList oldUIDs = UIDsOf(tap);
     // An older edit that knows the label by its UID.
-    const TRect placed = sheetkit::ExtentOf(tap.DeviceLabel->TextFigure->Figure());
+    const TRect placed = ExtentOf(tap.DeviceLabel->TextFigure->Figure());
     P().RecordUndo(TUndoEdit::LabelMoved, S(), *tap.DeviceLabel);
     tap.DeviceLabel->TextFigure->Figure().MoveBy(40, 40);
     const std::string moved = SheetDump(S());
@@ -181,7 +181,7 @@ TEST_F(DeviceUndoTest, UndoingAReplacementPutsBackTheOldDeviceWithItsUIDs) {
 
     // The older label move finds the label put back (another object) by its UID.
     P().Undo();
-    EXPECT_EQ(sheetkit::ExtentOf(S().Devices().Item(1).DeviceLabel->TextFigure->Figure()), placed);
+    EXPECT_EQ(ExtentOf(S().Devices().Item(1).DeviceLabel->TextFigure->Figure()), placed);
     EXPECT_EQ(Undos().Count(), 0);
 }
 
@@ -228,7 +228,7 @@ TEST_F(DeviceUndoTest, RealigningALabelIsUndoneToItsExactPlace) {
     for (TEtichetta* label : {tap.DeviceLabel.get(), feed.Label.get()}) {
         TFigure& text = label->TextFigure->Figure();
         text.MoveBy(33, -17);
-        const TRect away = sheetkit::ExtentOf(text);
+        const TRect away = ExtentOf(text);
         const std::string before = SheetDump(S());
         F.Cad().SelectFigures({&text});
         S().ToggleLabelOfSelection();
@@ -237,13 +237,13 @@ TEST_F(DeviceUndoTest, RealigningALabelIsUndoneToItsExactPlace) {
         EXPECT_EQ(action->Caption, MessageText(82));
         EXPECT_EQ(action->OldLeft, away.Left);
         EXPECT_EQ(action->OldTop, away.Top);
-        const TRect realigned = sheetkit::ExtentOf(text);
+        const TRect realigned = ExtentOf(text);
         EXPECT_NE(realigned, away);
         const std::string after = SheetDump(S());
         P().Undo();
-        EXPECT_EQ(sheetkit::ExtentOf(text), away);
+        EXPECT_EQ(ExtentOf(text), away);
         P().Redo();
-        EXPECT_EQ(sheetkit::ExtentOf(text), realigned);
+        EXPECT_EQ(ExtentOf(text), realigned);
         ExpectUndoRedo(before, after);
     }
 }

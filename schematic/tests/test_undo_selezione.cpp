@@ -32,7 +32,7 @@ protected:
         font.Size = 30;
         return *Cad().AddFigure(std::make_unique<TPCMultiLine>(x, y, text, font, Cad().LayerAt(slTextDraw), true, &Cad()));
     }
-    static TRect Box(TFigure& figure) { return sheetkit::ExtentOf(figure); }
+    static TRect Box(TFigure& figure) { return ExtentOf(figure); }
 };
 
 TEST_F(UndoSelectionTest, UndoingAMoveMovesTheSelectionBackAndRedoMovesItAgain) {

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 // A network description (calc).
-constexpr int64_t MaxDescriptionBytes = int64_t(16) << 20;
+constexpr int64_t MaxNetworkDescriptionBytes = int64_t(16) << 20;
 // The JSON data that fills a form (form --data).
 constexpr int64_t MaxFormDataBytes = int64_t(1) << 20;
 // A tagged-field file dumped field by field (stream-dump).

@@ -22,7 +22,7 @@
 
 namespace {
 
-int Usage(QTextStream& err) {
+int BarcodeUsage(QTextStream& err) {
     err << "usage: ondatool barcode TYPE DATA OUT [--ppi N] [--pdf]\n";
     return 2;
 }
@@ -70,7 +70,7 @@ int BarCode(const QStringList& args, QTextStream& out, QTextStream& err) {
             rest << args[i];
         }
     }
-    if (rest.size() != 3) return Usage(err);
+    if (rest.size() != 3) return BarcodeUsage(err);
     TrpBarCodeType type = bcUPC_A;
     if (!BarCodeTypeOfName(rest[0], type)) {
         err << "ondatool: barcode: unknown type '" << rest[0] << "'\n";
@@ -116,7 +116,7 @@ int BarCode(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-const TCommandRegistrar reg("barcode", "TYPE DATA OUT [--ppi N] [--pdf]",
+const TCommandRegistrar BarcodeRegistrar("barcode", "TYPE DATA OUT [--ppi N] [--pdf]",
                             "one bar code (EAN_13, UPC_A, UPC_E, EAN_8, Int2of5, Code128, Code39, Postnet, FIM, "
                             "Codabar, MSI) drawn by the report engine into a PNG picture, or printed into a PDF",
                             &BarCode, TCommandNeeds::Gui);

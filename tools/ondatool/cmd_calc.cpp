@@ -48,7 +48,7 @@ int Calc(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 2;
     }
     QByteArray text;
-    if (!ReadToolFile(QStringLiteral("calc"), path, MaxDescriptionBytes, text, err)) return 1;
+    if (!ReadToolFile(QStringLiteral("calc"), path, MaxNetworkDescriptionBytes, text, err)) return 1;
 
     THeadlessEnvironment environment;
     TListLibrerie libraries;
@@ -100,7 +100,7 @@ int Calc(const QStringList& args, QTextStream& out, QTextStream& err) {
 }
 
 const TCommandRegistrar
-    Registrar("calc", "NETWORK.json [--json] [--save OUT.qmx]",
+    CalcRegistrar("calc", "NETWORK.json [--json] [--save OUT.qmx]",
               "the network of a description built from the catalogue of the data folder, "
               "calculated and printed: the outlets, every port with its channels, the test "
               "points and the messages (--json: every device and port whole; --save: also saved as a "

@@ -94,7 +94,7 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-const TCommandRegistrar Registrar("convert", "OLD.qmc OUT.qmx [--conversion-library FILE]",
+const TCommandRegistrar ConvertRegistrar("convert", "OLD.qmc OUT.qmx [--conversion-library FILE]",
                                   "an older schema converted as the program converts it, with the "
                                   "data folder's libraries (or the conversion library given), and "
                                   "saved as a project; prints the messages and a summary",

@@ -55,7 +55,7 @@ int Csv(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-const TCommandRegistrar Registrar("csv", "FILE.qmx OUT.csv [--prices]",
+const TCommandRegistrar CsvRegistrar("csv", "FILE.qmx OUT.csv [--prices]",
                                   "the project's bill of materials written as a CSV file, as the "
                                   "print dialog exports it; --prices adds prices, amounts and the total",
                                   Csv, TCommandNeeds::Gui);

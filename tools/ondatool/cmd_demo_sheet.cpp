@@ -43,7 +43,7 @@ namespace {
 
 constexpr TColor CableColor = 0x404040; // dark grey
 
-const QString FontName = QStringLiteral("DejaVu Sans");
+const QString SheetFontName = QStringLiteral("DejaVu Sans");
 
 // ---- the catalogue of the plain demonstration -------------------------------------------------
 
@@ -173,12 +173,12 @@ void AddLegend(TJCad& cad) {
     int32_t y = 1750;
     TLayer* layer = cad.LayerAt(slTextDraw);
     cad.AddFigure(std::make_unique<TJText>(250, y - 90, 45,
-                                           QStringLiteral("Ports by level (recommended limits):"), FontName,
+                                           QStringLiteral("Ports by level (recommended limits):"), SheetFontName,
                                            0, clBlack, layer, true, &cad));
     for (const TEntry& e : entries) {
         cad.AddFigure(std::make_unique<TRectangle>(260, y - 15, 290, y + 15, 1, psSolid, clBlack, bsSolid,
                                                    e.Colour, cad.LayerAt(slDraw), true, &cad));
-        cad.AddFigure(std::make_unique<TJText>(320, y - 22, 40, QString::fromLatin1(e.Text), FontName, 0,
+        cad.AddFigure(std::make_unique<TJText>(320, y - 22, 40, QString::fromLatin1(e.Text), SheetFontName, 0,
                                                clBlack, layer, true, &cad));
         y += 60;
     }
@@ -193,7 +193,7 @@ TJCad& CadOf(const TFoglio& sheet) {
 void BuildPlainNetwork(TProgetto& project, const TLibreria& library, TImpostazioniGenerali& settings) {
     TFoglio& sheet = *project.GetAllSheets().front();
     sheet.Name = QStringLiteral("Demo");
-    settings.FontLabelDispositivi.Name = FontName;
+    settings.FontLabelDispositivi.Name = SheetFontName;
     settings.FontLabelDispositivi.Size = 9;
     const auto place = [&](const char* code, int32_t x, int32_t y,
                            TParamDispositivo* snapshot = nullptr) -> auto& {
@@ -238,7 +238,7 @@ void BuildPlainNetwork(TProgetto& project, const TLibreria& library, TImpostazio
     TJCad& cad = CadOf(sheet);
     cad.AddFigure(std::make_unique<TJText>(250, 150, 60,
                                            QStringLiteral("Demo sheet: antenna, splitter, two outlet taps"),
-                                           FontName, 0, clBlack, cad.LayerAt(slTextDraw), true, &cad));
+                                           SheetFontName, 0, clBlack, cad.LayerAt(slTextDraw), true, &cad));
     AddLegend(cad);
 }
 
@@ -388,7 +388,7 @@ int DemoSheet(const QStringList& args, QTextStream& out, QTextStream& err) {
         QStringLiteral("Demo sheet (%1)").arg(kind), path, out, err);
 }
 
-const TCommandRegistrar Registrar(
+const TCommandRegistrar DemoSheetRegistrar(
     "demo-sheet", "[--kind amplified|optical] OUT.png",
     "a demonstration network calculated, printed port by port and rendered with the ports in their status "
     "colours: a source, a splitter and two outlet taps; with --kind amplified an amplifier, a modulator, "

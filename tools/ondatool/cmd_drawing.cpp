@@ -28,7 +28,7 @@ namespace {
 
 constexpr int PageWidth = 1200;
 constexpr int PageHeight = 1400;
-const QString FontName = QStringLiteral("DejaVu Sans");
+const QString FiguresFontName = QStringLiteral("DejaVu Sans");
 
 // The page as a drawing: one layer, world units are pixels, y grows downward.
 class TPage : public TDrawingHost {
@@ -87,7 +87,7 @@ private:
 };
 
 void Caption(TPage& page, int32_t x, int32_t y, const QString& text) {
-    page.Add(std::make_unique<TText>(x, y, 14, 1.0, text, FontName, 0, page.Layer(), true, &page));
+    page.Add(std::make_unique<TText>(x, y, 14, 1.0, text, FiguresFontName, 0, page.Layer(), true, &page));
 }
 
 void BuildPage(TPage& page) {
@@ -168,7 +168,7 @@ void BuildPage(TPage& page) {
     const int32_t angles[] = {0, 450, 900};
     for (int i = 0; i < 3; ++i) {
         auto text = std::make_unique<TText>(600 + i * 170, 700, 28, 1.0, QStringLiteral("Ondaschema"),
-                                            FontName, 0, layer, true, &page);
+                                            FiguresFontName, 0, layer, true, &page);
         text->Color = i == 0 ? black : (i == 1 ? red : blue);
         TText* raw = page.Add(std::move(text));
         raw->Draw(*page.Engine(), false); // measure the frame first, then turn it
@@ -225,7 +225,7 @@ void AddPlotAndDimensions(TPage& page) {
         d->SetPoint(2, p2);
         d->SetPoint(3, p3);
         d->EndType = endType;
-        d->LabelFont = FontName;
+        d->LabelFont = FiguresFontName;
         d->LabelHeight = 14;
         d->LPrefix = QStringLiteral("L ");
         d->PenColor = 0x800000;

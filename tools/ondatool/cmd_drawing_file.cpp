@@ -31,7 +31,7 @@
 
 namespace {
 
-const char* const Usage =
+const char* const DrawingFileUsage =
     "new OUT.pwd | cmd OUT.pwd LINE... | dump FILE.pwd | print FILE.pwd OUT.pdf [--tiles WxH] | export-bmp FILE.pwd OUT.bmp "
     "| export-wmf FILE.pwd OUT.wmf";
 // The resolution of printed PDF files.
@@ -41,23 +41,23 @@ QString Colour(TColor c) {
     return QStringLiteral("$%1").arg(qulonglong(c), 6, 16, QLatin1Char('0')).toUpper();
 }
 
-QString Quoted(const QString& text) {
+QString DoubleQuoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 void DumpFigure(const TPCDrawing& drawing, TFigure& f, const QString& indent, QTextStream& out) {
     if (const auto* kept = dynamic_cast<const TKeptFigure*>(&f)) {
         // A record of a class the drawing cannot make: its class and name, kept as read.
-        out << indent << kept->StoredClassName() << ' ' << Quoted(f.Name) << " layer "
+        out << indent << kept->StoredClassName() << ' ' << DoubleQuoted(f.Name) << " layer "
             << drawing.IndexOfLayer(f.Layer) << " kept as read (" << kept->Record().size() << " bytes)\n";
         return;
     }
-    out << indent << f.ClassName() << ' ' << Quoted(f.Name) << " layer " << drawing.IndexOfLayer(f.Layer)
+    out << indent << f.ClassName() << ' ' << DoubleQuoted(f.Name) << " layer " << drawing.IndexOfLayer(f.Layer)
         << " pen " << f.PenWidth << '/' << f.PenStyle << '/' << Colour(f.PenColor) << " brush "
         << f.BrushStyle << '/' << Colour(f.BrushColor);
     if (f.RotationAngle != 0) out << " turned " << f.RotationAngle;
     if (f.ShapeKind() == skCentreRadius) out << " radius " << f.Radius;
-    if (const auto* text = dynamic_cast<const TText*>(&f)) out << " text " << Quoted(text->Text);
+    if (const auto* text = dynamic_cast<const TText*>(&f)) out << " text " << DoubleQuoted(text->Text);
     out << " points";
     for (int k = 1; k <= f.PointCount; ++k)
         out << " (" << f.GetPoint(k).X << ',' << f.GetPoint(k).Y << ')';
@@ -83,7 +83,7 @@ void Dump(const TPCDrawing& drawing, QTextStream& out) {
     out << "layers: " << drawing.LayerCount() << '\n';
     for (int i = 0; i < drawing.LayerCount(); ++i) {
         const TLayer& layer = *drawing.LayerAt(i);
-        out << "  " << i << ' ' << Quoted(layer.Name()) << ' ' << states[std::min<int>(layer.ViewState, 2)]
+        out << "  " << i << ' ' << DoubleQuoted(layer.Name()) << ' ' << states[std::min<int>(layer.ViewState, 2)]
             << '\n';
     }
     out << "figures: " << drawing.FigureCount() << '\n';
@@ -94,7 +94,7 @@ void Dump(const TPCDrawing& drawing, QTextStream& out) {
         const auto bind = [&](const char* end, const TFigure* to) {
             if (to)
                 bindings << QStringLiteral("  %1 %2 -> %3")
-                                .arg(Quoted(f->Name), QLatin1String(end), Quoted(to->Name));
+                                .arg(DoubleQuoted(f->Name), QLatin1String(end), DoubleQuoted(to->Name));
         };
         if (const auto* l = dynamic_cast<const TLine*>(f.get())) {
             bind("start", l->StartFigure());
@@ -112,7 +112,7 @@ void Dump(const TPCDrawing& drawing, QTextStream& out) {
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     const QString verb = args.value(0);
     const auto usage = [&err] {
-        err << "usage: ondatool drawing " << Usage << '\n';
+        err << "usage: ondatool drawing " << DrawingFileUsage << '\n';
         return 2;
     };
     TPCDrawing drawing;
@@ -204,7 +204,7 @@ int DrawingCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     }
 }
 
-const TCommandRegistrar Registrar("drawing", Usage, "drawing files: a new one, a dump, printing and export",
+const TCommandRegistrar DrawingFileRegistrar("drawing", DrawingFileUsage, "drawing files: a new one, a dump, printing and export",
                                   DrawingCommand, TCommandNeeds::Gui);
 
 } // namespace

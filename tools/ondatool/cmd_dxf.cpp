@@ -24,7 +24,7 @@
 
 namespace {
 
-const char* const Usage = "dump FILE.dxf | import FILE.dxf OUT.pwd [--layers] [--points] | "
+const char* const DxfUsage = "dump FILE.dxf | import FILE.dxf OUT.pwd [--layers] [--points] | "
                           "picture FILE.dxf OUT.emf [SIZE] | render FILE.dxf OUT.png [WIDTH HEIGHT]";
 
 // Messages of the import written to the error stream; the per-entity question answered OK,
@@ -124,7 +124,7 @@ int Import(const QStringList& args, QTextStream& out, QTextStream& err) {
             files << a;
     }
     if (files.size() != 2) {
-        err << "usage: ondatool dxf " << Usage << '\n';
+        err << "usage: ondatool dxf " << DxfUsage << '\n';
         return 2;
     }
     TToolUIServices ui(err);
@@ -160,7 +160,7 @@ int Import(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int Picture(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.size() != 3 && args.size() != 4) {
-        err << "usage: ondatool dxf " << Usage << '\n';
+        err << "usage: ondatool dxf " << DxfUsage << '\n';
         return 2;
     }
     int size = 500000;
@@ -183,7 +183,7 @@ int Picture(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int Render(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.size() != 3 && args.size() != 5) {
-        err << "usage: ondatool dxf " << Usage << '\n';
+        err << "usage: ondatool dxf " << DxfUsage << '\n';
         return 2;
     }
     TdiDXFImage image;
@@ -228,11 +228,11 @@ int DxfCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (verb == QLatin1String("import")) return Import(args, out, err);
     if (verb == QLatin1String("picture")) return Picture(args, out, err);
     if (verb == QLatin1String("render")) return Render(args, out, err);
-    err << "usage: ondatool dxf " << Usage << '\n';
+    err << "usage: ondatool dxf " << DxfUsage << '\n';
     return 2;
 }
 
-const TCommandRegistrar Registrar("dxf", Usage,
+const TCommandRegistrar DxfRegistrar("dxf", DxfUsage,
                                   "DXF files: a dump, the drawing's import and the project's picture",
                                   DxfCommand, TCommandNeeds::Gui);
 

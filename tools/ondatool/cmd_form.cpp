@@ -9,7 +9,7 @@ int FormCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     return RunFormCommand(args, out, err);
 }
 
-const TCommandRegistrar Registrar(
+const TCommandRegistrar FormRegistrar(
     "form",
     "NAME FILE.qmx TARGET [--new] [--save OUT.qmx] [--shot OUT.png] | NAME --data IN.json [--shot OUT.png]",
     "runs the operation that shows the form NAME on a device D<n>, the cable at port D<n>.<p> or a test "

@@ -194,7 +194,7 @@ int Lib(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 2;
 }
 
-const TCommandRegistrar Registrar("lib", "build SRCDIR OUTDIR | dump [--json] FILE.dat",
+const TCommandRegistrar LibRegistrar("lib", "build SRCDIR OUTDIR | dump [--json] FILE.dat",
                                   "builds the shipped library files from their source data; prints a library "
                                   "file's header and group tree (--json: every item whole)",
                                   Lib);

@@ -54,7 +54,7 @@ public:
     int ShowModal() override { return rpModalOk; }
 };
 
-int Usage(QTextStream& err) {
+int PrintUsage(QTextStream& err) {
     err << "usage: ondatool print KIND FILE.qmx OUT.pdf [--dump OUT.txt] [options]; kinds and options:";
     for (const auto& [kind, entry] : Kinds()) err << ' ' << kind << (entry.Flags.isEmpty() ? "" : " [") << entry.Flags.join(QLatin1String("] [")) << (entry.Flags.isEmpty() ? "" : "]");
     err << '\n';
@@ -62,7 +62,7 @@ int Usage(QTextStream& err) {
 }
 
 int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (args.size() < 3 || !Kinds().count(args[0])) return Usage(err);
+    if (args.size() < 3 || !Kinds().count(args[0])) return PrintUsage(err);
     TPrintRequest request;
     request.Kind = args[0];
     request.Project = args[1];
@@ -75,7 +75,7 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
             request.Flags.insert(args[i]);
         } else {
             err << "print: " << request.Kind << " takes no " << args[i] << '\n';
-            return Usage(err);
+            return PrintUsage(err);
         }
     }
     // A dump does not depend on the fonts installed: the texts of the whole run, the forms'
@@ -93,7 +93,7 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
     return kind.Fn(job);
 }
 
-const TCommandRegistrar Registrar("print", "KIND FILE.qmx OUT.pdf [options] [--dump OUT.txt]",
+const TCommandRegistrar PrintRegistrar("print", "KIND FILE.qmx OUT.pdf [options] [--dump OUT.txt]",
                                   "a print form of the program run on a project into a PDF file: testpoints "
                                   "[--all-points], bom [--no-prices] [--long-descriptions]",
                                   Print, TCommandNeeds::ShownWidgets);

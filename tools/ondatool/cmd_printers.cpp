@@ -36,7 +36,7 @@ int PrintersCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-const TCommandRegistrar reg("printers", "",
+const TCommandRegistrar PrintersRegistrar("printers", "",
                             "the printers the report engine sees (\"Default\", \"Screen\" and the installed ones) "
                             "with their papers (code, name, size in tenths of a millimetre), bins and copies",
                             &PrintersCommand, TCommandNeeds::Gui);

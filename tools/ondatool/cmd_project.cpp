@@ -49,7 +49,7 @@ QString DateText(double number) {
                        : NumberToDateTime(number).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-QString Quoted(const QString& text) {
+QString QuotedOneLine(const QString& text) {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")) +
            QLatin1Char('\'');
 }
@@ -94,13 +94,13 @@ void DumpBill(const TListaMateriali& bill, const QString& indent, QTextStream& o
 }
 
 void DumpSheet(const TFoglio& sheet, const QString& indent, QTextStream& out) {
-    out << indent << "sheet " << Quoted(sheet.Name) << (sheet.IsFrozen() ? " (frozen)" : "") << ": "
+    out << indent << "sheet " << QuotedOneLine(sheet.Name) << (sheet.IsFrozen() ? " (frozen)" : "") << ": "
         << sheet.Devices().Count() << " devices, " << sheet.Cables().Count()
         << " cables, scale 1:" << sheet.Scale << ", quantities x" << sheet.QuantityMultiplier << '\n';
     for (const auto& device : sheet.Devices()) {
-        out << indent << "  device " << DeviceName(*device) << ' ' << Quoted(device->GetArticle()) << " ("
+        out << indent << "  device " << DeviceName(*device) << ' ' << QuotedOneLine(device->GetArticle()) << " ("
             << device->ClassName() << ") at " << device->X << ',' << device->Y;
-        if (device->DeviceLabel) out << ", label " << Quoted(device->DeviceLabel->GetText());
+        if (device->DeviceLabel) out << ", label " << QuotedOneLine(device->DeviceLabel->GetText());
         out << '\n';
         for (int i = 0; i < device->Points->Count(); ++i) {
             const TPuntoContatto& port = device->Points->Item(i);
@@ -119,18 +119,18 @@ void DumpSheet(const TFoglio& sheet, const QString& indent, QTextStream& out) {
                     ? QStringLiteral("length not entered")
                     : QString::number(cable->Length) + QStringLiteral(" m"));
         if (!cable->Valid) out << ", not valid";
-        if (cable->Label) out << ", label " << Quoted(cable->Label->GetText());
+        if (cable->Label) out << ", label " << QuotedOneLine(cable->Label->GetText());
         out << '\n';
     }
     for (const TTestPoint* point : sheet.GetTestPoints()) {
-        out << indent << "  test point " << Quoted(point->Name) << " on " << PortName(point->Point)
+        out << indent << "  test point " << QuotedOneLine(point->Name) << " on " << PortName(point->Point)
             << (point->ShowValues ? ", showing values" : "") << '\n';
     }
     DumpBill(sheet.Materials(), indent + QStringLiteral("  "), out);
 }
 
 void DumpGroup(const TGruppoFogli& group, const QString& indent, QTextStream& out) {
-    out << indent << "group " << Quoted(group.Name) << '\n';
+    out << indent << "group " << QuotedOneLine(group.Name) << '\n';
     for (const auto& sub : group.SubGroups())
         DumpGroup(*sub, indent + QStringLiteral("  "), out);
     for (const auto& sheet : group.Sheets())
@@ -158,7 +158,7 @@ QString SourceOf(const TProgettoFile& project, const TArticoloLibreria& item) {
     for (int i = 0; i < project.Libraries()->Count(); ++i) {
         const TLibreria& library = project.Libraries()->Item(i);
         if (library.FindDevice(item.Code) == &item || library.FindCable(item.Code) == &item)
-            return QStringLiteral("installed in ") + Quoted(library.ShortDescription);
+            return QStringLiteral("installed in ") + QuotedOneLine(library.ShortDescription);
     }
     return QStringLiteral("?");
 }
@@ -167,20 +167,20 @@ template <class TItems>
 void DumpEmbedded(const TProgettoFile& project, const char* kind, const TItems& items, QTextStream& out) {
     for (const auto& used : items)
         out << "  " << kind << ' ' << used.Code << ' ' << used.LibraryId << ' ' << used.Item->ClassName()
-            << ' ' << Quoted(used.Item->Article) << ", " << SourceOf(project, *used.Item) << '\n';
+            << ' ' << QuotedOneLine(used.Item->Article) << ", " << SourceOf(project, *used.Item) << '\n';
 }
 
 int Dump(const QString& path, QTextStream& out, QTextStream& err) {
     TOpenedProject opened;
     if (!Open(QStringLiteral("dump"), path, opened, err, true)) return 1;
     const TProgettoFile& p = *opened.Project;
-    out << "project " << Quoted(p.Name) << ", release " << Quoted(p.Release) << ", author "
-        << Quoted(p.Author) << '\n'
-        << "description " << Quoted(p.Description) << '\n'
+    out << "project " << QuotedOneLine(p.Name) << ", release " << QuotedOneLine(p.Release) << ", author "
+        << QuotedOneLine(p.Author) << '\n'
+        << "description " << QuotedOneLine(p.Description) << '\n'
         << "created " << DateText(p.CreationDate) << ", saved " << DateText(p.SaveDate) << '\n'
         << "currency " << p.Currency().Code << " (" << p.Currency().Decimals << " decimals), factor "
         << p.ConversionFactor << (p.UseDefaultCurrency ? ", the default currency" : "") << "; installation "
-        << Quoted(p.InstallationCurrency) << ' ' << Quoted(p.InstallationNation) << '\n'
+        << QuotedOneLine(p.InstallationCurrency) << ' ' << QuotedOneLine(p.InstallationNation) << '\n'
         << "device numbers up to " << p.DeviceNumberCounter()
         << (p.IsModified() ? "; modified on opening" : "") << "\n\n";
     out << "groups and sheets:\n";
@@ -190,10 +190,10 @@ int Dump(const QString& path, QTextStream& out, QTextStream& err) {
     if (p.PriceList().Count() > 0) out << "price overrides:\n";
     for (int i = 0; i < p.PriceList().Count(); ++i) {
         const TPrezziProdotto& price = p.PriceList().Item(i);
-        out << "  " << price.Code << ' ' << price.Library << ": list " << Quoted(price.KeptListPrice)
-            << ", purchase " << Quoted(price.NetPurchasePrice) << ", selling "
-            << Quoted(price.NetSellingPrice) << ", margin " << Quoted(price.Margin) << ", discount "
-            << Quoted(price.ListDiscount) << '\n';
+        out << "  " << price.Code << ' ' << price.Library << ": list " << QuotedOneLine(price.KeptListPrice)
+            << ", purchase " << QuotedOneLine(price.NetPurchasePrice) << ", selling "
+            << QuotedOneLine(price.NetSellingPrice) << ", margin " << QuotedOneLine(price.Margin) << ", discount "
+            << QuotedOneLine(price.ListDiscount) << '\n';
     }
     out << "custom products: " << p.CustomProducts().AdditionalProducts.Count() << " additional products, "
         << p.CustomProducts().Labour.Count() << " labour items; activities: " << p.Activities().Count()
@@ -300,7 +300,7 @@ int Project(const QStringList& args, QTextStream& out, QTextStream& err) {
 }
 
 const TCommandRegistrar
-    Registrar("project", "dump FILE.qmx | calc FILE.qmx [--json] | roundtrip FILE.qmx OUT.qmx",
+    ProjectRegistrar("project", "dump FILE.qmx | calc FILE.qmx [--json] | roundtrip FILE.qmx OUT.qmx",
               "a project file opened over the libraries of the data folder: dump prints its "
               "tree, bills of materials and embedded items; calc calculates its sheets and "
               "prints them as calc does; roundtrip saves it again and compares the two files",

@@ -18,7 +18,7 @@
 
 namespace {
 
-int Usage(QTextStream& err) {
+int ReportUsage(QTextStream& err) {
     err << "usage: ondatool report format FORMAT TYPE VALUE|--null [--locale NAME] | model-demo\n";
     return 2;
 }
@@ -65,22 +65,22 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         return ReportPrintCommand(args[0], args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("preview")) return ReportPreviewCommand(args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("model-demo")) {
-        if (args.size() != 1) return Usage(err);
+        if (args.size() != 1) return ReportUsage(err);
         return ReportModelDemo(out);
     }
     QStringList rest = args;
     QString localeName;
     const qsizetype at = rest.indexOf(QStringLiteral("--locale"));
     if (at >= 0) {
-        if (at + 1 >= rest.size()) return Usage(err);
+        if (at + 1 >= rest.size()) return ReportUsage(err);
         localeName = rest[at + 1];
         rest.remove(at, 2);
     }
-    if (rest.size() != 4 || rest[0] != QLatin1String("format")) return Usage(err);
+    if (rest.size() != 4 || rest[0] != QLatin1String("format")) return ReportUsage(err);
     TrpDataType type = dtString;
     if (!DataTypeFromName(rest[2], type)) {
         err << "ondatool: report: unknown data type '" << rest[2] << "'\n";
-        return Usage(err);
+        return ReportUsage(err);
     }
     TrpVariant value;
     if (!ReadValue(rest[3], type, value)) {
@@ -97,7 +97,7 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-const TCommandRegistrar reg("report",
+const TCommandRegistrar ReportRegistrar("report",
                             "format FORMAT TYPE VALUE|--null [--locale NAME] | print|dump REPORT.json [--pdf F] "
                             "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] | preview REPORT.json [--program-preview] | "
                             "model-demo",

@@ -103,7 +103,7 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
     return parsed;
 }
 
-int Usage(QTextStream& err) {
+int ReportPrintUsage(QTextStream& err) {
     err << "usage: ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N] "
            "[--collate] [--dialog] [--fixed-metrics]\n";
     return 2;
@@ -113,11 +113,11 @@ int Usage(QTextStream& err) {
 
 int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream& out, QTextStream& err) {
     const std::optional<TPrintArgs> parsed = ParseArgs(args, err);
-    if (!parsed) return Usage(err);
+    if (!parsed) return ReportPrintUsage(err);
     const TrpSystemPrinterList systemPrinters;
     const TNoPrinters noPrinters;
     if (parsed->FixedMetrics) {
-        if (mode != QLatin1String("dump")) return Usage(err);
+        if (mode != QLatin1String("dump")) return ReportPrintUsage(err);
         TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
     }
     const TrpPrinterList& printers = parsed->FixedMetrics ? static_cast<const TrpPrinterList&>(noPrinters) : systemPrinters;

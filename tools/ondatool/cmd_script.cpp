@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const Usage = "compile FILE [-o OUT] | run FILE | -e EXPR [--budget N] [--gui] | dump PROGRAM";
+const char* const ScriptUsage = "compile FILE [-o OUT] | run FILE | -e EXPR [--budget N] [--gui] | dump PROGRAM";
 
 // Scripts and programs larger than this are refused.
 constexpr int64_t MaxScriptBytes = 16 * 1024 * 1024;
@@ -141,7 +141,7 @@ int Dump(const QStringList& args, QTextStream& out) {
 
 int ScriptCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.isEmpty()) {
-        err << "usage: ondatool script " << Usage << '\n';
+        err << "usage: ondatool script " << ScriptUsage << '\n';
         return 2;
     }
     const QString verb = args[0];
@@ -158,11 +158,11 @@ int ScriptCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << OneLine(e.Message()) << '\n';
         return 1;
     }
-    if (code == 2) err << "usage: ondatool script " << Usage << '\n';
+    if (code == 2) err << "usage: ondatool script " << ScriptUsage << '\n';
     return code;
 }
 
-const TCommandRegistrar Registrar("script", Usage,
+const TCommandRegistrar ScriptRegistrar("script", ScriptUsage,
                                   "scripts compiled to programs, run (headless, or with --gui the program's "
                                   "dialogs) and their programs listed",
                                   &ScriptCommand, TCommandNeeds::ShownWidgets);

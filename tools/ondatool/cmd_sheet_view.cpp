@@ -369,7 +369,7 @@ int SheetView(const QStringList& args, QTextStream& out, QTextStream& err) {
     return code;
 }
 
-const TCommandRegistrar Registrar(
+const TCommandRegistrar SheetViewRegistrar(
     "sheet-view", "FILE.qmx [--sheet N] [--item CODE] [--positions]",
     "one sheet of a project in a window, edited with the mouse and keys, the main window's commands "
     "(S selection, C cable, D device of --item, free drawing L line, O circle, R rectangle, T text, "

@@ -21,7 +21,7 @@
 
 namespace {
 
-int Usage(QTextStream& err) {
+int StartupUsage(QTextStream& err) {
     err << "usage: ondatool startup --exit [--skip-saving]\n";
     return 2;
 }
@@ -126,9 +126,9 @@ bool PrintWriteFailures(const TStartupReport& startup, const TShutDownReport& sh
 }
 
 int StartupCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (args.isEmpty() || args[0] != QLatin1String("--exit") || args.size() > 2) return Usage(err);
+    if (args.isEmpty() || args[0] != QLatin1String("--exit") || args.size() > 2) return StartupUsage(err);
     const bool skipSaving = args.size() == 2;
-    if (skipSaving && args[1] != QLatin1String("--skip-saving")) return Usage(err);
+    if (skipSaving && args[1] != QLatin1String("--skip-saving")) return StartupUsage(err);
 
     InitializeGlobals();
     PrintStartup(Globals(), out);
@@ -147,7 +147,7 @@ int StartupCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     return terminate || failed ? 1 : 0;
 }
 
-const TCommandRegistrar reg("startup", "--exit [--skip-saving]",
+const TCommandRegistrar StartupRegistrar("startup", "--exit [--skip-saving]",
                             "run the program's start-up and shut-down against the folders of the environment "
                             "and print what each step did",
                             &StartupCommand, TCommandNeeds::Gui);

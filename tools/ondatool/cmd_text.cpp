@@ -11,7 +11,7 @@
 
 namespace {
 
-int Usage(QTextStream& err) {
+int TextUsage(QTextStream& err) {
     err << "usage: ondatool text msg|cap|menu N\n       ondatool text vari\n";
     return 2;
 }
@@ -23,15 +23,15 @@ int TextCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
             out << entry.Key << '=' << locale.MiscValue(entry) << '\n';
         return 0;
     }
-    if (args.size() != 2) return Usage(err);
+    if (args.size() != 2) return TextUsage(err);
     const QString& table = args[0];
     if (table != QLatin1String("msg") && table != QLatin1String("cap") && table != QLatin1String("menu"))
-        return Usage(err);
+        return TextUsage(err);
     // A number is a run of decimal digits; one too large for any table is beyond it.
     const QString& digits = args[1];
-    if (digits.isEmpty()) return Usage(err);
+    if (digits.isEmpty()) return TextUsage(err);
     for (QChar c : digits)
-        if (c < u'0' || c > u'9') return Usage(err);
+        if (c < u'0' || c > u'9') return TextUsage(err);
     bool ok = false;
     const qulonglong value = digits.toULongLong(&ok);
     const int n = ok && value <= static_cast<qulonglong>(INT_MAX) ? static_cast<int>(value) : INT_MAX;
@@ -44,7 +44,7 @@ int TextCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-const TCommandRegistrar reg("text", "msg|cap|menu N | vari",
+const TCommandRegistrar TextRegistrar("text", "msg|cap|menu N | vari",
                             "print localised text N of the messages, captions or menus, or the values of "
                             "section Vari (from QMMS.dat in the data folder, else the built-in default)",
                             &TextCommand);

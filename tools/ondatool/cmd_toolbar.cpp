@@ -107,7 +107,7 @@ int ToolbarShot(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-const TCommandRegistrar Registrar("toolbar-shot", "OUT.png",
+const TCommandRegistrar ToolbarRegistrar("toolbar-shot", "OUT.png",
                                   "the main window's docks and toolbars: one floating, a chevron popup open",
                                   ToolbarShot, TCommandNeeds::Widgets);
 

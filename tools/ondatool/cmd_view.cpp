@@ -99,7 +99,7 @@ int ViewShot(const QStringList& args, QTextStream& out, QTextStream& err) {
 }
 
 const TCommandRegistrar
-    Registrar("view-shot", "OUT.png",
+    ViewRegistrar("view-shot", "OUT.png",
               "a drawing in its view (rulers, grid, guides, selection with grips) at 100 % and 250 %",
               ViewShot, TCommandNeeds::Gui);
 

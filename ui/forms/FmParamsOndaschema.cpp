@@ -27,13 +27,6 @@
 namespace {
 
 
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& text = QString()) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 QLineEdit* Tfm_params_ondaschema::Edit(QWidget* parent, const char* name) {

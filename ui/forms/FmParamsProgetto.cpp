@@ -23,13 +23,6 @@
 
 namespace {
 
-QPushButton* NewButton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 QDateEdit* DatePicker(QWidget* parent, const char* name, double value, const std::function<void(double)>& changed) {
     auto* picker = new QDateEdit(parent);
     picker->setObjectName(QLatin1String(name));

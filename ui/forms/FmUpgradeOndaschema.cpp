@@ -15,7 +15,7 @@
 
 namespace {
 
-QPushButton* NewButton(QWidget* parent, const char* name) {
+QPushButton* NewWizardButton(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     return button;
@@ -104,7 +104,7 @@ Tfm_upgrade_ondaschema::Tfm_upgrade_ondaschema(TUpgradeModel& model, QWidget* pa
         VersionGroup(FVersioniPanel, "GroupOndaschema", FStatoOndaschema, "lbStatoOndaschema", "labOndaschemaAttuale",
                      FOndaschemaAttuale, "lbOndaschemaAttuale", "labOndaschemaNuovo", FOndaschemaNuovo,
                      "lbOndaschemaNuovo", FAggiornaOndaschema, "ckAggiornaOndaschema");
-    FRelease = NewButton(program, "ReleaseButton");
+    FRelease = NewWizardButton(program, "ReleaseButton");
     static_cast<QGridLayout*>(program->layout())->addWidget(FRelease, 3, 1, Qt::AlignRight);
     versions->addWidget(program);
     body->addWidget(FVersioniPanel);
@@ -113,9 +113,9 @@ Tfm_upgrade_ondaschema::Tfm_upgrade_ondaschema(TUpgradeModel& model, QWidget* pa
     // The buttons: "Opzioni ..." at the left, "< Indietro", "Avanti >" and "Annulla" at the right;
     // the dialog's OK has no place in a wizard.
     auto* buttons = static_cast<QHBoxLayout*>(ButtonPanel()->layout());
-    FOpzioni = NewButton(ButtonPanel(), "OpzioniButton");
-    FIndietro = NewButton(ButtonPanel(), "IndietroButton");
-    FAvanti = NewButton(ButtonPanel(), "AvantiButton");
+    FOpzioni = NewWizardButton(ButtonPanel(), "OpzioniButton");
+    FIndietro = NewWizardButton(ButtonPanel(), "IndietroButton");
+    FAvanti = NewWizardButton(ButtonPanel(), "AvantiButton");
     buttons->insertWidget(0, FOpzioni);
     buttons->insertWidget(2, FIndietro);
     buttons->insertWidget(3, FAvanti);

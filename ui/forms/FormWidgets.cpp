@@ -26,6 +26,12 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {
     return Named(new QLabel(text, parent), name);
 }
 
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = Named(new QPushButton(text, parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
 QLineEdit* NewEdit(QWidget* parent, const char* name) {
     return Named(new QLineEdit(parent), name);
 }

@@ -10,12 +10,15 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QString());
 QLineEdit* NewEdit(QWidget* parent, const char* name);
 QComboBox* NewCombo(QWidget* parent, const char* name);
 QGroupBox* NewGroup(QWidget* parent, const char* name);
+// A push button that is no default button of its dialog (Enter keeps to the dialog's own).
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& text = QString());
 // A combo box of articles with a text field: 10 rows dropped down, what is typed never added as
 // a row and completed to the first row it begins.
 QComboBox* NewArticleCombo(QWidget* parent, const QString& name);

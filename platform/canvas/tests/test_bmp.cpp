@@ -2,6 +2,7 @@
 // are refused before anything is decoded.
 
 #include "BmpImage.h"
+#include "CanvasTestBytes.h"
 #include "OndaError.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@ QImage Sample() {
     for (int i = 0; i < 6; ++i)
         image.setPixel(i % 3, i / 3, colours[i]);
     return image;
-}
-
-void Put32(QByteArray& b, int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
 } // namespace

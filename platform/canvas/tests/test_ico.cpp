@@ -1,6 +1,7 @@
 // Icon file images built byte by byte: bitmap pictures of every depth with their masks, PNG
 // pictures, the choice of the largest picture, and damaged files refused with EOndaError.
 
+#include "CanvasTestBytes.h"
 #include "IcoImage.h"
 #include "OndaError.h"
 
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-void Put16(QByteArray& b, int at, uint32_t v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
-}
-
-void Put32(QByteArray& b, int at, uint32_t v) {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
-}
 
 const QRgb Colours[6] = {qRgb(255, 0, 0),  qRgb(0, 255, 0),     qRgb(0, 0, 255),
                          qRgb(10, 20, 30), qRgb(255, 255, 255), qRgb(0, 0, 0)};

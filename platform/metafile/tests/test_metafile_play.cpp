@@ -3,6 +3,7 @@
 
 #include "EmfBuilder.h"
 #include "Metafile.h"
+#include "MetafileTestKit.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -16,9 +17,6 @@ using namespace Emf;
 
 namespace {
 
-constexpr TColor Red = 0x0000FF;
-constexpr TColor Green = 0x00C000;
-constexpr TColor Blue = 0xFF0000;
 constexpr TColor White = clWhite;
 constexpr TColor Black = clBlack;
 

@@ -3,6 +3,7 @@
 
 #include "Metafile.h"
 #include "MetafileCanvas.h"
+#include "MetafileTestKit.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@
 using namespace Emf;
 
 namespace {
-
-constexpr TColor Red = 0x0000FF;
-constexpr TColor Green = 0x00C000;
-constexpr TColor Blue = 0xFF0000;
 
 QImage TestImage(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -123,13 +120,6 @@ int CountDifferencesBeyondAPixel(const QImage& a, const QImage& b) {
             n += !found;
         }
     return n;
-}
-
-std::vector<uint32_t> Types(const TMetafile& m) {
-    std::vector<uint32_t> types;
-    for (const TMetafileRecord& r : m.Records())
-        types.push_back(r.Type);
-    return types;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "EmfFormat.h"
 #include "Metafile.h"
+#include "MetafileTestKit.h"
 #include "OndaError.h"
 #include "WmfCanvas.h"
 
@@ -79,13 +80,6 @@ private:
     QByteArray FRecords;
 };
 
-std::vector<uint32_t> Types(const TMetafile& m) {
-    std::vector<uint32_t> types;
-    for (const TMetafileRecord& r : m.Records())
-        types.push_back(r.Type);
-    return types;
-}
-
 bool Holds(const TMetafile& m, uint32_t type) {
     for (const TMetafileRecord& r : m.Records())
         if (r.Type == type) return true;
@@ -98,8 +92,6 @@ TColor PixelAt(const TMetafile& m, int width, int height, int x, int y) {
     image.Flush();
     return image.Pixel(x, y);
 }
-
-constexpr TColor Blue = 0xFF0000, Red = 0x0000FF;
 
 } // namespace
 

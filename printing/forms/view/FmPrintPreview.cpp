@@ -61,7 +61,7 @@ public:
     }
 };
 
-QToolButton* NewButton(QWidget* parent, const char* name, const QIcon& icon = QIcon()) {
+QToolButton* NewToolButton(QWidget* parent, const char* name, const QIcon& icon = QIcon()) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setAutoRaise(true);
@@ -139,8 +139,8 @@ void Tfm_PrintPreview::BuildControls() {
     auto* bar = new QHBoxLayout(FBar);
     bar->setContentsMargins(4, 2, 4, 2);
     bar->setSpacing(2);
-    FPrint = NewButton(FBar, "PrintButton", PreviewIcon(TrpPrinterIcon()));
-    FSearch = NewButton(FBar, "SearchButton", PreviewIcon(TrpAutoSearchIcon()));
+    FPrint = NewToolButton(FBar, "PrintButton", PreviewIcon(TrpPrinterIcon()));
+    FSearch = NewToolButton(FBar, "SearchButton", PreviewIcon(TrpAutoSearchIcon()));
     bar->addWidget(FPrint);
     bar->addWidget(FSearch);
 
@@ -150,24 +150,24 @@ void Tfm_PrintPreview::BuildControls() {
     auto* standard = new QHBoxLayout(FStandardButtons);
     standard->setContentsMargins(0, 0, 0, 0);
     standard->setSpacing(2);
-    FWhole = NewButton(FStandardButtons, "WholeButton", PreviewIcon(TrpZoomWholePageIcon()));
-    FWidth = NewButton(FStandardButtons, "WidthButton", PreviewIcon(TrpZoomPageWidthIcon()));
-    FPercent = NewButton(FStandardButtons, "PercentButton", PreviewIcon(TrpZoom100PercentIcon()));
+    FWhole = NewToolButton(FStandardButtons, "WholeButton", PreviewIcon(TrpZoomWholePageIcon()));
+    FWidth = NewToolButton(FStandardButtons, "WidthButton", PreviewIcon(TrpZoomPageWidthIcon()));
+    FPercent = NewToolButton(FStandardButtons, "PercentButton", PreviewIcon(TrpZoom100PercentIcon()));
     for (QToolButton* zoom : {FWhole, FWidth, FPercent}) zoom->setCheckable(true);
     FPercentEdit = NewField(FStandardButtons, "mskPreviewPercentage", QStringLiteral("000 %; "));
-    FZoomIn = NewButton(FStandardButtons, "ZoomIn", PreviewIcon(TZoomInIcon()));
-    FZoomOut = NewButton(FStandardButtons, "ZoomOut", PreviewIcon(TZoomOutIcon()));
-    FFirst = NewButton(FStandardButtons, "spbPreviewFirst", DoubleGlyphIcon(TrpFirstIcon()));
-    FPrior = NewButton(FStandardButtons, "spbPreviewPrior", DoubleGlyphIcon(TrpPriorIcon()));
+    FZoomIn = NewToolButton(FStandardButtons, "ZoomIn", PreviewIcon(TZoomInIcon()));
+    FZoomOut = NewToolButton(FStandardButtons, "ZoomOut", PreviewIcon(TZoomOutIcon()));
+    FFirst = NewToolButton(FStandardButtons, "spbPreviewFirst", DoubleGlyphIcon(TrpFirstIcon()));
+    FPrior = NewToolButton(FStandardButtons, "spbPreviewPrior", DoubleGlyphIcon(TrpPriorIcon()));
     FPage = NewField(FStandardButtons, "mskPreviewPage", QStringLiteral("00000; "));
-    FNext = NewButton(FStandardButtons, "spbPreviewNext", DoubleGlyphIcon(TrpNextIcon()));
-    FLast = NewButton(FStandardButtons, "spbPreviewLast", DoubleGlyphIcon(TrpLastIcon()));
+    FNext = NewToolButton(FStandardButtons, "spbPreviewNext", DoubleGlyphIcon(TrpNextIcon()));
+    FLast = NewToolButton(FStandardButtons, "spbPreviewLast", DoubleGlyphIcon(TrpLastIcon()));
     for (QWidget* control : std::initializer_list<QWidget*>{FWhole, FWidth, FPercent, FPercentEdit, FZoomIn, FZoomOut,
                                                             FFirst, FPrior, FPage, FNext, FLast})
         standard->addWidget(control);
     bar->addWidget(FStandardButtons);
     bar->addStretch(1);
-    FClose = NewButton(FBar, "CloseButton");
+    FClose = NewToolButton(FBar, "CloseButton");
     FClose->setToolButtonStyle(Qt::ToolButtonTextOnly);
     FClose->setCursor(Qt::ArrowCursor);
     bar->addWidget(FClose);

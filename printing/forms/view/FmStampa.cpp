@@ -43,7 +43,8 @@ QLabel* AddLabelRow(QGroupBox* box, QGridLayout* grid, int row, const char* capt
     return label;
 }
 
-QPushButton* NewButton(QWidget* parent, const char* name) {
+// A push button that Enter presses while it has the focus (the dialog's default otherwise).
+QPushButton* NewAutoDefaultButton(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     return button;
@@ -112,7 +113,7 @@ Tfm_stampa::Tfm_stampa(TStampaModel& model, QWidget* parent) : TFormDialog(model
     pictures->addWidget(FOrizzontale);
     pictures->addWidget(FVerticale);
     pictures->addStretch();
-    FImposta = NewButton(FStampante, "ImpostaButton");
+    FImposta = NewAutoDefaultButton(FStampante, "ImpostaButton");
     pictures->addWidget(FImposta);
     printerGrid->addLayout(pictures, 2, 0, 1, 2);
     printerGrid->setColumnStretch(1, 1);
@@ -138,9 +139,9 @@ Tfm_stampa::Tfm_stampa(TStampaModel& model, QWidget* parent) : TFormDialog(model
     buttons->setObjectName(QStringLiteral("Panel3"));
     auto* buttonsLayout = new QHBoxLayout(buttons);
     buttonsLayout->setContentsMargins(0, 0, 0, 0);
-    FStampa = NewButton(buttons, "StampaButton");
-    FAnteprima = NewButton(buttons, "AnteprimaButton");
-    FChiudi = NewButton(buttons, "ChiudiButton");
+    FStampa = NewAutoDefaultButton(buttons, "StampaButton");
+    FAnteprima = NewAutoDefaultButton(buttons, "AnteprimaButton");
+    FChiudi = NewAutoDefaultButton(buttons, "ChiudiButton");
     buttonsLayout->addWidget(FStampa);
     buttonsLayout->addWidget(FAnteprima);
     buttonsLayout->addWidget(FChiudi);

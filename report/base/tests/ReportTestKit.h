@@ -2,6 +2,7 @@
 // Report objects for the tests: a label-like relative and a pipeline over rows of values.
 
 #include "DataPipeline.h"
+#include "ReportErrors.h"
 
 #include <vector>
 
@@ -98,4 +99,11 @@ private:
     bool FOpen = false;
     bool FBof = true;
     bool FEof = true;
+};
+
+// A pipeline whose field cannot be read.
+class TFailingPipeline : public TrpTestPipeline {
+public:
+    using TrpTestPipeline::TrpTestPipeline;
+    TrpVariant GetFieldValue(const QString&) override { throw EDataError(QStringLiteral("field unreadable")); }
 };

@@ -69,7 +69,7 @@ TEST_F(ViewerWidgetTest, ZoomAndPagingReachTheWidgets) {
     EXPECT_EQ(Widget.PaintBox()->size(), QSize(800, 1102));
     EXPECT_EQ(Widget.ScrollBox()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(Widget.ScrollBox()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    viewer.ScrollBy(sdDown);
+    viewer.ScrollBy(scDown);
     EXPECT_EQ(Widget.ScrollBox()->verticalScrollBar()->value(), viewer.ScrollBox().VertPosition);
     EXPECT_GT(viewer.ScrollBox().VertPosition, 0);
     viewer.NextPage();

@@ -322,7 +322,7 @@ TEST_F(RefusalTest, EveryReaderRefusesAFifoADeviceOrAFileLargerThanAnyOfItsKindB
         std::function<QStringList(const QString&)> Command;
         int64_t Limit;
     } readers[] = {
-        {"calc", then({"calc"}), MaxDescriptionBytes},
+        {"calc", then({"calc"}), MaxNetworkDescriptionBytes},
         {"stream-dump", then({"stream-dump"}), MaxDumpedBytes},
         {"project dump", then({"project", "dump"}), TProgettoFile::MaxFileBytes},
         {"project calc", then({"project", "calc"}), TProgettoFile::MaxFileBytes},

@@ -26,10 +26,6 @@ using namespace formtests;
 
 namespace {
 
-QString Caption(int n) {
-    return CaptionText(n);
-}
-
 TCalculationRangeForm RangeForm() {
     TCalculationRangeForm form;
     form.StandardLimits = *CreateEn50083Preset();
@@ -46,7 +42,7 @@ TEST(SettingsDialogs, TheLimitsFormRefusesToLeaveAnEmptiedCustomCell) {
     ASSERT_TRUE(form.Opened());
     EXPECT_EQ(form.Dialog().objectName(), QStringLiteral("Tfm_rangecalcolo"));
     EXPECT_EQ(form.Dialog().windowTitle(), QStringLiteral("Ondaschema 1.0"));
-    EXPECT_EQ(form.Control<QRadioButton>(QStringLiteral("rbCustom"))->text(), Caption(562));
+    EXPECT_EQ(form.Control<QRadioButton>(QStringLiteral("rbCustom"))->text(), CaptionText(562));
     EXPECT_TRUE(form.Control(QStringLiteral("Edit1"))->isEnabled());
     form.Type(QStringLiteral("Edit8"), QString());
     form.Click(QStringLiteral("rbStandard"));
@@ -71,7 +67,7 @@ TEST(SettingsDialogs, TheUpdateOnlyOptionsShowOnePageAndTheProxyFollowsItsBox) {
     auto* pages = form.Control<QTabWidget>(QStringLiteral("PageControl1"));
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->count(), 1);
-    EXPECT_EQ(pages->tabText(0), Caption(96));
+    EXPECT_EQ(pages->tabText(0), CaptionText(96));
     EXPECT_FALSE(form.Control(QStringLiteral("edProxyHost"))->isEnabled());
     form.Click(QStringLiteral("ckProxy"));
     EXPECT_TRUE(form.Control(QStringLiteral("edProxyHost"))->isEnabled());
@@ -96,7 +92,7 @@ TEST(SettingsDialogs, TheFullOptionsPickAFontThroughThePicker) {
     TDrivenForm form(contract);
     ASSERT_TRUE(form.Opened());
     EXPECT_EQ(form.Control<QTabWidget>(QStringLiteral("PageControl1"))->count(), 4);
-    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbEtichettaCavo"))->text(), Caption(77));
+    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbEtichettaCavo"))->text(), CaptionText(77));
     ui.UI.AnswerForm<TFontDialogForm>(ModalResultOk, [](TFontDialogForm& f) {
         f.Name = QStringLiteral("Courier");
         f.Size = 14;
@@ -120,7 +116,7 @@ TEST(SettingsDialogs, TheFinancialFormTakesThePickedRowsCode) {
     TDrivenForm form(contract);
     ASSERT_TRUE(form.Opened());
     EXPECT_EQ(form.Dialog().objectName(), QStringLiteral("Tfm_params_finanziari"));
-    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbIVA1"))->text(), Caption(447));
+    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbIVA1"))->text(), CaptionText(447));
     EXPECT_FALSE(form.Control(QStringLiteral("cbValute"))->isEnabled());
     auto* pages = form.Control<QTabWidget>(QStringLiteral("PageControl1"));
     pages->setCurrentIndex(1);
@@ -152,7 +148,7 @@ TEST(SettingsDialogs, TheProjectFormAddsAnActivityAndKeepsThreeInstallationLines
     TDrivenForm form(contract);
     ASSERT_TRUE(form.Opened());
     EXPECT_EQ(form.Dialog().objectName(), QStringLiteral("Tfm_params_progetto"));
-    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbNome"))->text(), Caption(113));
+    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbNome"))->text(), CaptionText(113));
     auto* memo = form.Control<QPlainTextEdit>(QStringLiteral("MemoImpianto"));
     ASSERT_NE(memo, nullptr);
     form.Focus(QStringLiteral("MemoImpianto"));
@@ -166,7 +162,7 @@ TEST(SettingsDialogs, TheProjectFormAddsAnActivityAndKeepsThreeInstallationLines
     form.Control<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(3);
     auto* grid = form.Control<QTableWidget>(QStringLiteral("GridAttivita"));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), Caption(607));
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), CaptionText(607));
     EXPECT_EQ(grid->rowCount(), 1);
     ui.UI.AnswerForm<TActivityForm>(ModalResultOk, [](TActivityForm& f) {
         f.DateTime = 45000.5;
@@ -187,7 +183,7 @@ TEST(SettingsDialogs, TheActivityFormJoinsItsDateAndTime) {
     contract.DateTime = 45000.25;
     TDrivenForm form(contract);
     ASSERT_TRUE(form.Opened());
-    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbData"))->text(), Caption(606));
+    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbData"))->text(), CaptionText(606));
     auto* text = form.Control<QPlainTextEdit>(QStringLiteral("mmDescrizione"));
     ASSERT_NE(text, nullptr);
     text->setPlainText(QStringLiteral("Collaudo"));
@@ -202,7 +198,7 @@ TEST(SettingsDialogs, TheLabourFormMarksItsRequiredFieldsAndWritesTheRateAsANumb
     TDrivenForm form(contract);
     ASSERT_TRUE(form.Opened());
     EXPECT_EQ(form.Dialog().objectName(), QStringLiteral("Tfm_manodopera"));
-    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbTariffa"))->text(), Caption(440));
+    EXPECT_EQ(form.Control<QLabel>(QStringLiteral("lbTariffa"))->text(), CaptionText(440));
     EXPECT_FALSE(form.Confirm());
     form.Type(QStringLiteral("edDescSint"), QStringLiteral("Posa"));
     form.Control<QPlainTextEdit>(QStringLiteral("edDescrizione"))->setPlainText(QStringLiteral("Posa cavi"));
@@ -220,10 +216,10 @@ TEST(SettingsDialogs, TheCustomProductsEditorAddsAProductAndCopiesIt) {
     TDrivenForm form(contract);
     ASSERT_TRUE(form.Opened());
     EXPECT_EQ(form.Dialog().objectName(), QStringLiteral("Tfm_prodotti_personalizzati"));
-    EXPECT_EQ(form.Control<QPushButton>(QStringLiteral("AggiungiGeneraleButton"))->text(), Caption(592));
+    EXPECT_EQ(form.Control<QPushButton>(QStringLiteral("AggiungiGeneraleButton"))->text(), CaptionText(592));
     auto* grid = form.Control<QTableWidget>(QStringLiteral("sgProdottiAggiuntivi"));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), Caption(459));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), CaptionText(459));
     ui.UI.AnswerForm<TAdditionalProductForm>(ModalResultOk, [](TAdditionalProductForm& f) {
         f.Product.Code = QStringLiteral("ST1");
         f.Product.ListPrice = QStringLiteral("12");
@@ -256,12 +252,12 @@ TEST(SettingsDialogs, ThePriceFormAppliesAPurchasePriceToTheSelectedRows) {
     TDrivenForm form(contract);
     ASSERT_TRUE(form.Opened());
     EXPECT_EQ(form.Dialog().objectName(), QStringLiteral("Tfm_prezzi_prodotto"));
-    EXPECT_EQ(form.Control<QPushButton>(QStringLiteral("ImpostaButton"))->text(), Caption(458));
+    EXPECT_EQ(form.Control<QPushButton>(QStringLiteral("ImpostaButton"))->text(), CaptionText(458));
     EXPECT_FALSE(form.Control(QStringLiteral("ImpostaButton"))->isEnabled());
     EXPECT_FALSE(form.Control(QStringLiteral("ckArticoliProgetto"))->isEnabled());
     auto* grid = form.Control<QTableWidget>(QStringLiteral("sgPrezzi"));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), Caption(459));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), CaptionText(459));
     ASSERT_EQ(grid->rowCount(), 2);
     grid->selectAll();
     EXPECT_TRUE(form.Control(QStringLiteral("ImpostaButton"))->isEnabled());
@@ -285,7 +281,7 @@ TEST(SettingsDialogs, TheProductSearchTakesItsCriteria) {
     TDrivenForm form(contract);
     ASSERT_TRUE(form.Opened());
     EXPECT_EQ(form.Dialog().objectName(), QStringLiteral("Tfm_cerca_prodotti"));
-    EXPECT_EQ(form.Control<QPushButton>(QStringLiteral("OKButton"))->text(), Caption(28));
+    EXPECT_EQ(form.Control<QPushButton>(QStringLiteral("OKButton"))->text(), CaptionText(28));
     form.Control<QComboBox>(QStringLiteral("cbLibreria"))->setCurrentIndex(1);
     form.Type(QStringLiteral("edCodice"), QStringLiteral("A"));
     form.Control<QComboBox>(QStringLiteral("cbCategorie"))->setCurrentIndex(1);

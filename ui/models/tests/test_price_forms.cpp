@@ -12,12 +12,7 @@
 
 namespace {
 
-struct TScripted {
-    TScripted() : Saved(&UIServices()) { SetUIServices(&UI); }
-    ~TScripted() { SetUIServices(Saved == &UI ? nullptr : Saved); }
-    TScriptedUIServices UI;
-    TUIServices* Saved;
-};
+using TScripted = TScriptedUIScope;
 
 TEST(LabourForm, RequiredFieldsAndAmountsDecideOK) {
     const struct {

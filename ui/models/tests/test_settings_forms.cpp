@@ -204,12 +204,7 @@ TEST(FinancialForm, EditsAreRefusedByTheirRulesAlsoAtOK) {
 }
 
 // Scripted UI services for the life of the object.
-struct TScripted {
-    TScripted() : Saved(&UIServices()) { SetUIServices(&UI); }
-    ~TScripted() { SetUIServices(Saved == &UI ? nullptr : Saved); }
-    TScriptedUIServices UI;
-    TUIServices* Saved;
-};
+using TScripted = TScriptedUIScope;
 
 TProjectParamsForm ProjectForm() {
     TProjectParamsForm form;

@@ -1,7 +1,7 @@
 // ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N]
 // [--collate] [--dialog]: publishes the pages a JSON page description holds (report/
-// PageDescription.h), or those a described report generates (printing/ReportDescription.h), to
-// a printer, a PDF file (--pdf) or, dumped, as text on standard output.
+// description/PageDescription.h), or those a described report generates (report/description/
+// ReportDescription.h), to a printer, a PDF file (--pdf) or, dumped, as text on standard output.
 // Without --dialog the tool's own print dialog takes the pages, copies and collation from the
 // arguments; with it the program's print and cancel dialogs are shown. --fixed-metrics (dump)
 // measures every character 10 pixels wide and every line 20 high, without printers, so that a

@@ -358,7 +358,7 @@ void TrpPrinterDevice::DrawImage(TrpDrawImage& command) {
 
 void RegisterPrinterDeviceClass() {
     const auto factory = [] {
-        static const TrpSystemPrinterList printers;
+        static const TrpNoPrinterList printers;
         return std::make_unique<TrpPrinterDevice>(std::make_unique<TrpPrinter>(printers));
     };
     rpRegisterDeviceClass(QStringLiteral("Printer"), factory);

@@ -73,7 +73,9 @@ void FitTextBox(TCanvas& canvas, const TrpDrawText& command, const QStringList& 
 void DrawTextLines(TCanvas& canvas, const TrpDrawText& command, const QStringList& lines, qsizetype count,
                    const QRect& box, int lineHeight, const TrpTabStops* tabs, bool clip);
 
-// Registers the printer device under "Printer" in the device classes (once), printing on the
-// system's printers, and under PdfFileDeviceName as the file device that writes a PDF file.
+// Registers the printer device under "Printer" in the device classes (once), and under
+// PdfFileDeviceName as the file device that writes a PDF file. A device the registry makes has
+// a printer over no printers, which prints into the file it is given; a producer prints through
+// a printer device of its own, over its own printers.
 void RegisterPrinterDeviceClass();
 inline QString PdfFileDeviceName() { return QStringLiteral("PDFFile"); }

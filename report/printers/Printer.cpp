@@ -3,15 +3,11 @@
 #include "ReportErrors.h"
 
 #include "PdfPrintJob.h"
-#include "QtPrinterJob.h"
 
-#include <QPageLayout>
 #include <QPageSize>
-#include <QPrinter>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
-#include <QPrinterInfo>
-#include <QRegularExpression>
 
 // ---- TrpPrinterList
 
@@ -27,17 +23,16 @@ std::optional<TrpPaper> TrpPrinterList::FindPaper(const QString& printerName,
     return std::nullopt;
 }
 
-namespace {
-
-// The standard code of a page size; 0 for a size without one.
-int StandardCode(const QPageSize& size) {
+int TrpPrinterList::StandardPaperCode(const QPageSize& size) {
     if (!size.isValid() || size.id() == QPageSize::Custom) return 0;
     const int code = size.windowsId();
     return code == rpCustomPaperCode ? 0 : code;
 }
 
-// The capabilities lists of papers, each paper of no standard size numbered from 257 on.
-void AddPapers(TrpPrinterCapabilities& capabilities, const std::vector<std::pair<TrpPaper, int>>& papers) {
+TrpPrinterCapabilities TrpPrinterList::PaperCapabilities(const QString& printerName,
+                                                         const std::vector<std::pair<TrpPaper, int>>& papers) {
+    TrpPrinterCapabilities capabilities;
+    capabilities.PrinterName = printerName;
     int nextCode = rpCustomPaperCode + 1;
     for (const auto& [paper, standardCode] : papers) {
         const int code = standardCode > 0 ? standardCode : nextCode++;
@@ -46,21 +41,21 @@ void AddPapers(TrpPrinterCapabilities& capabilities, const std::vector<std::pair
         capabilities.PaperWidths.append(QString::number(paper.WidthTenths));
         capabilities.PaperHeights.append(QString::number(paper.HeightTenths));
     }
+    return capabilities;
 }
 
-} // namespace
-
 TrpPrinterCapabilities TrpPrinterList::DriverCapabilities(const QString& printerName) const {
-    TrpPrinterCapabilities capabilities;
-    capabilities.PrinterName = printerName;
     std::vector<std::pair<TrpPaper, int>> papers;
     for (const TrpPaper& paper : Papers(printerName)) {
         const QPageSize size(QSizeF(paper.WidthTenths / 10.0, paper.HeightTenths / 10.0), QPageSize::Millimeter,
                              QString(), QPageSize::FuzzyMatch);
-        papers.emplace_back(paper, StandardCode(size));
+        papers.emplace_back(paper, StandardPaperCode(size));
     }
-    AddPapers(capabilities, papers);
-    return capabilities;
+    return PaperCapabilities(printerName, papers);
+}
+
+std::unique_ptr<TPrintJob> TrpPrinterList::CreatePrinterJob(const TrpDevMode&) const {
+    return nullptr;
 }
 
 bool TrpPrinterList::IsLocal(const QString&) const {
@@ -185,72 +180,6 @@ QStringList TrpPrinterList::SplitPortList(const QString& text) {
         if (const QString trimmed = QString(item).remove(QRegularExpression(QStringLiteral("^ +"))); !trimmed.isEmpty())
             items.append(trimmed);
     return items;
-}
-
-// ---- TrpSystemPrinterList
-
-namespace {
-
-TrpPaper PaperOf(const QPageSize& size) {
-    const QSizeF mm = size.size(QPageSize::Millimeter);
-    return TrpPaper{size.name(), qRound(mm.width() * 10), qRound(mm.height() * 10)};
-}
-
-} // namespace
-
-TrpPrinterCapabilities TrpSystemPrinterList::DriverCapabilities(const QString& printerName) const {
-    TrpPrinterCapabilities capabilities;
-    capabilities.PrinterName = printerName;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
-    if (info.isNull()) return capabilities;
-    std::vector<std::pair<TrpPaper, int>> papers;
-    for (const QPageSize& size : info.supportedPageSizes())
-        if (size.isValid()) papers.emplace_back(PaperOf(size), StandardCode(size));
-    AddPapers(capabilities, papers);
-    const QPrinter printer(info);
-    capabilities.CopiesSupported = printer.supportsMultipleCopies();
-    return capabilities;
-}
-
-bool TrpSystemPrinterList::IsLocal(const QString& printerName) const {
-    return !QPrinterInfo::printerInfo(printerName).isRemote();
-}
-
-QString TrpSystemPrinterList::Port(const QString& printerName) const {
-    return QPrinterInfo::printerInfo(printerName).location();
-}
-
-QString TrpSystemPrinterList::Driver(const QString& printerName) const {
-    return QPrinterInfo::printerInfo(printerName).makeAndModel();
-}
-
-QStringList TrpSystemPrinterList::PrinterNames() const {
-    return QPrinterInfo::availablePrinterNames();
-}
-
-QString TrpSystemPrinterList::DefaultPrinterName() const {
-    return QPrinterInfo::defaultPrinterName();
-}
-
-std::vector<TrpPaper> TrpSystemPrinterList::Papers(const QString& printerName) const {
-    std::vector<TrpPaper> papers;
-    if (printerName.isEmpty()) return papers;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
-    if (info.isNull()) return papers;
-    for (const QPageSize& size : info.supportedPageSizes())
-        if (size.isValid()) papers.push_back(PaperOf(size));
-    return papers;
-}
-
-std::optional<TrpPaper> TrpSystemPrinterList::DefaultPaper(const QString& printerName) const {
-    if (printerName.isEmpty()) return std::nullopt;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
-    if (info.isNull()) return std::nullopt;
-    const QPageSize size = info.defaultPageSize();
-    if (size.isValid()) return PaperOf(size);
-    const std::vector<TrpPaper> papers = Papers(printerName);
-    if (papers.empty()) return std::nullopt;
-    return papers.front();
 }
 
 // ---- TrpPrinterSetup
@@ -466,88 +395,6 @@ QSizeF DevModePaperMM(const TrpDevMode& mode) {
     return QSizeF(mode.Paper.WidthTenths / 10.0, mode.Paper.HeightTenths / 10.0);
 }
 
-void ConfigureQPrinter(QPrinter& printer, const TrpDevMode& mode) {
-    printer.setPrinterName(mode.PrinterName);
-    printer.setFullPage(true);
-    const QSizeF paper = DevModePaperMM(mode);
-    if (paper.width() > 0 && paper.height() > 0) {
-        // A standard paper goes as Qt's own size of it (its print dialog finds that one in its
-        // list); the custom paper and papers of no standard size as custom sizes.
-        const bool custom = mode.Paper.Name == QLatin1String("Custom");
-        const QPageSize::PageSizeId id = custom ? QPageSize::Custom : QPageSize::id(paper, QPageSize::Millimeter, QPageSize::FuzzyMatch);
-        printer.setPageSize(id != QPageSize::Custom ? QPageSize(id)
-                                                     : QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::ExactMatch));
-    }
-    printer.setPageOrientation(mode.Orientation == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
-                                                                                   : QPageLayout::Portrait);
-    printer.setDuplex(mode.Duplex == TrpDuplexType::dpHorizontal ? QPrinter::DuplexShortSide
-                      : mode.Duplex == TrpDuplexType::dpVertical ? QPrinter::DuplexLongSide
-                                                                   : QPrinter::DuplexNone);
-    printer.setCopyCount(1);
-}
-
-TrpDevMode DevModeOfQPrinter(const QPrinter& printer) {
-    TrpDevMode mode;
-    mode.PrinterName = printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
-    const QPageLayout layout = printer.pageLayout();
-    const QPageSize size = layout.pageSize();
-    const QSizeF mm = size.size(QPageSize::Millimeter);
-    mode.Paper = TrpPaper{size.id() == QPageSize::Custom ? QStringLiteral("Custom") : size.name(),
-                          qRound(mm.width() * 10), qRound(mm.height() * 10)};
-    mode.Orientation = layout.orientation() == QPageLayout::Landscape ? TPrinterOrientation::poLandscape
-                                                                      : TPrinterOrientation::poPortrait;
-    mode.Duplex = printer.duplex() == QPrinter::DuplexShortSide ? TrpDuplexType::dpHorizontal
-                  : printer.duplex() == QPrinter::DuplexLongSide ? TrpDuplexType::dpVertical
-                                                                  : TrpDuplexType::dpNone;
-    mode.Copies = std::max(1, printer.copyCount());
-    mode.Collate = printer.collateCopies();
-    return mode;
-}
-
-std::function<bool(QPrinter&)>& TrpCustomPrinter::PropertiesDialog() {
-    static std::function<bool(QPrinter&)> dialog;
-    return dialog;
-}
-
-bool TrpCustomPrinter::ExecutePropertiesDialog() {
-    const std::optional<TrpDevMode> current = JobMode();
-    if (!current || !PropertiesDialog()) return false;
-    QPrinter printer(QPrinter::HighResolution);
-    ConfigureQPrinter(printer, *current);
-    if (current->PrinterName.isEmpty() || !OutputFileName.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(OutputFileName);
-    }
-    printer.setCopyCount(current->Copies);
-    printer.setCollateCopies(current->Collate);
-    if (!PropertiesDialog()(printer)) return false;
-    TrpDevMode chosen = DevModeOfQPrinter(printer);
-    if (chosen.PrinterName.isEmpty()) {
-        chosen.PrinterName = current->PrinterName; // a file: the printer stays
-        OutputFileName = printer.outputFileName();
-    } else {
-        OutputFileName.clear();
-    }
-    chosen.Bin = current->Bin;
-    SetDevMode(chosen);
-    if (OnDevModeChange) OnDevModeChange();
-    return true;
-}
-
-namespace {
-
-// Qt's printer, made before the job that prints on it.
-struct TQPrinterHolder {
-    QPrinter Printer{QPrinter::HighResolution};
-};
-
-class TSystemPrinterJob : private TQPrinterHolder, public TQtPrinterJob {
-public:
-    explicit TSystemPrinterJob(const TrpDevMode& mode) : TQtPrinterJob(Printer) { ConfigureQPrinter(Printer, mode); }
-};
-
-} // namespace
-
 std::unique_ptr<TPrintJob> TrpCustomPrinter::CreateJob() {
     const std::optional<TrpDevMode> mode = JobMode();
     if (!OutputFileName.isEmpty()) {
@@ -555,7 +402,31 @@ std::unique_ptr<TPrintJob> TrpCustomPrinter::CreateJob() {
         return std::make_unique<TPdfPrintJob>(OutputFileName, paper, PdfPixelsPerInch);
     }
     if (!mode || mode->PrinterName.isEmpty()) return nullptr;
-    return std::make_unique<TSystemPrinterJob>(*mode);
+    return FPrinters.CreatePrinterJob(*mode);
+}
+
+TrpCustomPrinter::TrpPropertiesEditor& TrpCustomPrinter::PropertiesEditor() {
+    static TrpPropertiesEditor editor = nullptr;
+    return editor;
+}
+
+bool TrpCustomPrinter::ExecutePropertiesDialog() {
+    const std::optional<TrpDevMode> current = JobMode();
+    const TrpPropertiesEditor editor = PropertiesEditor();
+    if (!current || !editor) return false;
+    TrpDevMode chosen = *current;
+    QString file = OutputFileName;
+    if (!editor(chosen, file)) return false;
+    if (chosen.PrinterName.isEmpty()) {
+        chosen.PrinterName = current->PrinterName; // a file: the printer stays
+        OutputFileName = file;
+    } else {
+        OutputFileName.clear();
+    }
+    chosen.Bin = current->Bin;
+    SetDevMode(chosen);
+    if (OnDevModeChange) OnDevModeChange();
+    return true;
 }
 
 void TrpCustomPrinter::BeginDoc() {

@@ -11,6 +11,9 @@
 // Paper sizes are tenths of a millimetre in the portrait orientation, as the printer lists
 // them. A printer name "Default" stands for the system's default printer. With no printer
 // installed nothing fails: the paper list is empty and there is no device mode.
+//
+// No Qt print support here: the printers the system has, the jobs on them and the properties
+// dialog over Qt's printer are the printers' Qt part (QtPrinters.h).
 
 #include "PrinterCapabilities.h"
 #include "Units.h"
@@ -33,9 +36,11 @@ struct TrpPaper {
     friend bool operator==(const TrpPaper&, const TrpPaper&) = default;
 };
 
+class QPageSize;
 class QPrinter;
 class TCanvas;
 class TPrintJob;
+struct TrpDevMode;
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
 enum class TrpDuplexType { dpNone, dpHorizontal, dpVertical };
@@ -79,8 +84,8 @@ public:
     const TrpPrinterCapabilities& GetCapabilities() const override;
 };
 
-// The printers of the system and their papers. The program uses TrpSystemPrinterList; tests
-// give a list of their own.
+// The printers of the system and their papers. The program uses TrpSystemPrinterList (the
+// printers' Qt part, QtPrinters.h); tests give a list of their own.
 //
 // Its entries (TrpPrinterInfo) are "Default", "Screen" and then the installed printers in the
 // system's order; they are built on first use and again by Refresh.
@@ -118,6 +123,9 @@ public:
     // Where the printer is and its make and model, as far as the system tells.
     virtual QString Port(const QString& printerName) const;
     virtual QString Driver(const QString& printerName) const;
+    // A job that prints on the installed printer the device mode names, set up from it;
+    // nullptr when the list cannot print (this one cannot: only the system's printers print).
+    virtual std::unique_ptr<TPrintJob> CreatePrinterJob(const TrpDevMode& mode) const;
 
     // ---- Entries
     // Builds the entries anew from the system.
@@ -137,6 +145,14 @@ public:
     // A comma-separated list, each item without its leading blanks.
     static QStringList SplitPortList(const QString& text);
 
+protected:
+    // The standard code of a page size; 0 for a size without one.
+    static int StandardPaperCode(const QPageSize& size);
+    // The capabilities of a printer offering the papers, each given with its standard code (0 for
+    // none: such papers are numbered from 257 on).
+    static TrpPrinterCapabilities PaperCapabilities(const QString& printerName,
+                                                    const std::vector<std::pair<TrpPaper, int>>& papers);
+
 private:
     // Both under the lock: the entries built anew, or once.
     void BuildEntries() const;
@@ -148,17 +164,14 @@ private:
     mutable bool FEntriesBuilt = false;
 };
 
-// The printers that Qt's print support finds on this system (over QPrinterInfo).
-class TrpSystemPrinterList : public TrpPrinterList {
+// A printer list without printers: what prints only into files, or only builds reports, needs
+// none installed.
+class TrpNoPrinterList : public TrpPrinterList {
 public:
-    QStringList PrinterNames() const override;
-    QString DefaultPrinterName() const override;
-    std::vector<TrpPaper> Papers(const QString& printerName) const override;
-    std::optional<TrpPaper> DefaultPaper(const QString& printerName) const override;
-    TrpPrinterCapabilities DriverCapabilities(const QString& printerName) const override;
-    bool IsLocal(const QString& printerName) const override;
-    QString Port(const QString& printerName) const override;
-    QString Driver(const QString& printerName) const override;
+    QStringList PrinterNames() const override { return {}; }
+    QString DefaultPrinterName() const override { return QString(); }
+    std::vector<TrpPaper> Papers(const QString&) const override { return {}; }
+    std::optional<TrpPaper> DefaultPaper(const QString&) const override { return std::nullopt; }
 };
 
 // What a printer is set to print with: the printer, the paper with its size, orientation,
@@ -309,7 +322,9 @@ public:
     bool ExecutePropertiesDialog();
     std::function<void()> OnDevModeChange;
     // The dialog ExecutePropertiesDialog shows: true on OK, the printer then holding the
-    // choices. The view installs Qt's print dialog; tests script it.
+    // choices. The view installs Qt's print dialog; tests script it. It is the printers' Qt
+    // part's (defined in QtPrinters.cpp, which sets Qt's printer up from the device mode and
+    // reads the choices back): only what links that part can set a dialog.
     static std::function<bool(QPrinter&)>& PropertiesDialog();
 
     // ---- The print job ----
@@ -341,8 +356,8 @@ public:
     QPoint GetPageOffset() const;
 
 protected:
-    // The job for the current device mode: a PDF job when OutputFileName is set, else a job
-    // on the installed printer.
+    // The job for the current device mode: a PDF job when OutputFileName is set, else the
+    // printer list's job on the installed printer.
     virtual std::unique_ptr<TPrintJob> CreateJob();
     // What the job's pages print on: the device mode; nothing without one.
     virtual std::optional<TrpDevMode> JobMode() { return GetDevModeCopy(); }
@@ -351,6 +366,13 @@ protected:
     TrpDevMode* DevMode();
 
 private:
+    // What shows the properties: it edits the device mode and the output file (empty: the
+    // printer; a mode without a printer name chose the file) and answers true on OK. The Qt
+    // part installs its dialog over Qt's printer here when PropertiesDialog is first asked for;
+    // none before that.
+    using TrpPropertiesEditor = bool (*)(TrpDevMode& mode, QString& outputFileName);
+    static TrpPropertiesEditor& PropertiesEditor();
+
     const TrpPrinterList& FPrinters;
     QString FPrinterName = TrpPrinterList::DefaultName();
     std::optional<TrpDevMode> FDevMode;
@@ -362,14 +384,6 @@ private:
 
 // The paper a device mode prints on, in millimetres (portrait) and its orientation.
 QSizeF DevModePaperMM(const TrpDevMode& mode);
-// Sets Qt's printer up from a device mode: printer, paper (a paper named "Custom" becomes a
-// custom page size), orientation, duplex, full page. Copies are made by the report printer
-// itself, so the printer makes one of each page.
-void ConfigureQPrinter(QPrinter& printer, const TrpDevMode& mode);
-// The device mode Qt's printer is set up with (the reverse of ConfigureQPrinter; copies and
-// collation as the printer makes them).
-TrpDevMode DevModeOfQPrinter(const QPrinter& printer);
-
 // The resolution of PDF jobs.
 constexpr int PdfPixelsPerInch = 600;
 

@@ -8,7 +8,6 @@
 // code sets automatically.
 
 #include "Commands.h"
-#include "NoPrinters.h"
 
 #include "BarCode.h"
 #include "OndaError.h"
@@ -25,7 +24,7 @@ int Usage(QTextStream& err) {
 }
 
 bool PrintToPdf(const TrpDrawBarCode& code, const QString& file, QTextStream& err) {
-    const TNoPrinters printers;
+    const TrpNoPrinterList printers;
     TrpPublisher publisher;
     TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
     device.Printer().OutputFileName = file;

@@ -26,6 +26,7 @@
 #include "OndaError.h"
 #include "PlainText.h"
 #include "PrinterDevice.h"
+#include "QtPrinters.h"
 #include "Report.h"
 #include "ReportDialogs.h"
 #include "ReportForms.h"

@@ -10,7 +10,7 @@
 #include "FmPrintPreview.h"
 #include "OndaError.h"
 #include "PrintEnvironment.h"
-#include "Printer.h"
+#include "QtPrinters.h"
 #include "Producer.h"
 
 

@@ -13,11 +13,12 @@
 #include "DescribedReport.h"
 #include "DumpDevice.h"
 #include "FileAccess.h"
-#include "NoPrinters.h"
+#include "Printer.h"
 #include "OndaError.h"
 #include "FixedMetricsCanvas.h"
 #include "PageDescription.h"
 #include "PrinterDevice.h"
+#include "QtPrinters.h"
 #include "Report.h"
 #include "ReportDialogs.h"
 #include "ReportUtils.h"
@@ -115,7 +116,7 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     const std::optional<TPrintArgs> parsed = ParseArgs(args, err);
     if (!parsed) return Usage(err);
     const TrpSystemPrinterList systemPrinters;
-    const TNoPrinters noPrinters;
+    const TrpNoPrinterList noPrinters;
     if (parsed->FixedMetrics) {
         if (mode != QLatin1String("dump")) return Usage(err);
         TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };

@@ -7,6 +7,7 @@
 #include "PictureKit.h"
 #include "PrintRecorder.h"
 #include "PrinterDevice.h"
+#include "QtPrinters.h"
 #include "ReportErrors.h"
 #include "ReportEvents.h"
 #include "ReportOutputKit.h"

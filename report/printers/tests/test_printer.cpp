@@ -1,4 +1,5 @@
 #include "FakePrinterList.h"
+#include "QtPrinters.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>

@@ -25,6 +25,7 @@ using TColor = uint32_t;
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clNoColor = 0x1FFFFFFF; // "no colour"
 
 // $00BBGGRR -> Qt colour (opaque; the top byte is ignored).
 QColor ColorToQColor(TColor color);
@@ -62,6 +63,15 @@ struct TCanvasPen {
 struct TCanvasBrush {
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
+};
+
+// The style of a font: bold, italic, underlined, struck out.
+struct TFontStyle {
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    friend bool operator==(const TFontStyle&, const TFontStyle&) = default;
 };
 
 struct TCanvasFont {

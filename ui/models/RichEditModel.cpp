@@ -1,5 +1,6 @@
 #include "RichEditModel.h"
 
+#include "CodePages.h"
 #include "RichTextFormat.h"
 
 TRichEditModel::TRichEditModel(const TRichEditForm& form, std::shared_ptr<const IFontSource> fonts) {

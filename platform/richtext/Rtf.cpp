@@ -1,7 +1,7 @@
 #include "Rtf.h"
 
 #include "Cp1252.h"
-#include "Geometry.h"
+#include "CodePages.h"
 #include "RichTextFormat.h"
 
 #include <QColor>

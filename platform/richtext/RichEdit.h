@@ -5,8 +5,7 @@
 // No window: the editor form shows the same document in a widget, and the rich-text figure
 // renders it into its frame.
 
-#include "Figure.h"
-#include "Geometry.h"
+#include "Canvas.h"
 #include "WideStrings.h"
 
 #include <QByteArray>

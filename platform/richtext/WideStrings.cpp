@@ -1,7 +1,7 @@
 #include "WideStrings.h"
 
 #include "FileAccess.h"
-#include "Geometry.h"
+#include "CodePages.h"
 #include "Stream.h"
 
 #include <QCollator>

@@ -1,5 +1,6 @@
 #include "RichEdit.h"
 
+#include "CodePages.h"
 #include "Cp1252.h"
 #include "FileAccess.h"
 #include "RichTextFormat.h"

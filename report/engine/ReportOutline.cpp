@@ -348,7 +348,7 @@ void TrpOutline::CreateNodeCreator(TrpCommunicator* participant, TrpOutlineNodeC
         throw EOutlineError(QStringLiteral("TrpOutline.CreateNodeCreator: The outline participant does not "
                                            "support the IrpOutlineParticipant interface."));
     std::unique_ptr<TrpOutlineNodeCreator> made;
-    if (source->GetNodeCreatorClassName() == QStringLiteral("TrpOutlineGroupNodeCreator"))
+    if (dynamic_cast<TrpGroup*>(participant))
         made = std::make_unique<TrpOutlineGroupNodeCreator>();
     else
         made = std::make_unique<TrpOutlineReportNodeCreator>();

@@ -558,7 +558,7 @@ void TrpSubReport::GenerateSection() {
         page.PageNo = mainEngine->GetPageNo();
         page.PageCount = mainEngine->GetPageCount();
     }
-    if (FNewPrintJob && !FPrinterDevice && mainEngine->DrawPage && main->DeviceType() == QStringLiteral("Printer"))
+    if (FNewPrintJob && !FPrinterDevice && mainEngine->DrawPage && main->DeviceIs(TrpDeviceChoice::Printer))
         StartSectionPrintJob(*main);
 
     if (!FReportCompleted) {

@@ -361,7 +361,7 @@ void RegisterPrinterDeviceClass() {
         static const TrpNoPrinterList printers;
         return std::make_unique<TrpPrinterDevice>(std::make_unique<TrpPrinter>(printers));
     };
-    rpRegisterDeviceClass(QStringLiteral("Printer"), factory);
+    rpRegisterDeviceClass(DeviceChoiceName(TrpDeviceChoice::Printer), factory);
     // A PDF file is the printer device's job written to a file.
     rpRegisterDeviceClass(PdfFileDeviceName(), factory);
     TrpDeviceClassInfo pdf;

@@ -21,7 +21,7 @@ public:
     ~TrpPrinterDevice() override;
 
     QString ClassName() const override { return QStringLiteral("TrpPrinterDevice"); }
-    QString DeviceName() const override { return QStringLiteral("Printer"); }
+    QString DeviceName() const override { return DeviceChoiceName(TrpDeviceChoice::Printer); }
 
     TrpPrinter& Printer() { return *FPrinter; }
 

@@ -26,13 +26,22 @@ TrpProducer::~TrpProducer() {
 }
 
 void TrpProducer::SetDeviceType(const QString& name) {
-    if (IsReading() || rpGetDeviceClass(name) || name.compare(QLatin1String("Screen"), Qt::CaseInsensitive) == 0)
+    if (IsReading() || rpGetDeviceClass(name) ||
+        name.compare(DeviceChoiceName(TrpDeviceChoice::Screen), Qt::CaseInsensitive) == 0)
         FDeviceType = name;
 }
 
+void TrpProducer::SetDevice(TrpDeviceChoice device) {
+    SetDeviceType(DeviceChoiceName(device));
+}
+
 void TrpProducer::SetDevice(int index) {
-    static const char* const names[] = {"Printer", "Screen", "TextFile", "ArchiveFile"};
-    if (index >= 0 && index < int(std::size(names))) SetDeviceType(QLatin1String(names[index]));
+    if (index >= int(TrpDeviceChoice::Printer) && index <= int(TrpDeviceChoice::ArchiveFile))
+        SetDevice(TrpDeviceChoice(index));
+}
+
+bool TrpProducer::DeviceIs(TrpDeviceChoice device) const {
+    return FDeviceType.compare(DeviceChoiceName(device), Qt::CaseInsensitive) == 0;
 }
 
 void TrpProducer::SetLanguage(TrpLanguageType language) {
@@ -104,12 +113,12 @@ void TrpProducer::Reset() {
 }
 
 bool TrpProducer::IsNotScreenDevice() const {
-    return FDeviceType.compare(QLatin1String("Screen"), Qt::CaseInsensitive) != 0;
+    return !DeviceIs(TrpDeviceChoice::Screen);
 }
 
 void TrpProducer::Print() {
     FProducing = true;
-    if (FDeviceType.compare(QLatin1String("Screen"), Qt::CaseInsensitive) == 0) PrintToScreen();
+    if (DeviceIs(TrpDeviceChoice::Screen)) PrintToScreen();
     else PrintToPrinter();
 }
 

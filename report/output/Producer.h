@@ -47,13 +47,17 @@ public:
     const QString& DeviceType() const { return FDeviceType; }
     // A name no device class is registered under keeps the former one (except while read).
     void SetDeviceType(const QString& name);
-    // 0 "Printer", 1 "Screen", 2 "TextFile", 3 "ArchiveFile"; others change nothing.
+    // The device type of the choice (DeviceChoiceName).
+    void SetDevice(TrpDeviceChoice device);
+    // A kept number: 0 to 3 as TrpDeviceChoice; others change nothing.
     void SetDevice(int index);
+    // Whether DeviceType names the device (without regard to case, as the device classes are
+    // named).
+    bool DeviceIs(TrpDeviceChoice device) const;
     TrpLanguageType Language() const { return FLanguage; }
-    // Ignored while printing; a language the engine has no texts for keeps the former one.
-    // Ignored while printing; a language without its modules is refused (lgDefault while the
-    // report is read). A change reaches the open forms and the linked objects
-    // (opLanguageChange).
+    // Ignored while printing. A language whose modules the engine does not find is refused: the
+    // former one stays (while the report is read, lgDefault takes its place). A change reaches
+    // the open forms and the linked objects (opLanguageChange).
     void SetLanguage(TrpLanguageType language) override;
     // Passes a change of language on: the open forms take their texts anew, the linked
     // objects are told.
@@ -91,7 +95,7 @@ public:
         OnAssignPreviewFormSettings;
     std::function<void(TrpProducer*, TrpPageRequest&)> OnPageRequest;
 
-    // Prints to DeviceType: "Screen" (exactly) previews, any other registered device prints.
+    // Prints to DeviceType: the screen previews (DeviceIs), any other registered device prints.
     virtual void Print();
     // Cancels the running print: the waiting devices are cancelled.
     virtual void Cancel();

@@ -342,6 +342,20 @@ std::vector<std::pair<QString, TrpDeviceFactory>>& DeviceClasses() {
 
 } // namespace
 
+QString DeviceChoiceName(TrpDeviceChoice device) {
+    switch (device) {
+    case TrpDeviceChoice::Printer:
+        return QStringLiteral("Printer");
+    case TrpDeviceChoice::Screen:
+        return QStringLiteral("Screen");
+    case TrpDeviceChoice::TextFile:
+        return QStringLiteral("TextFile");
+    case TrpDeviceChoice::ArchiveFile:
+        return QStringLiteral("ArchiveFile");
+    }
+    return QString();
+}
+
 void rpRegisterDeviceClass(const QString& deviceName, TrpDeviceFactory factory) {
     if (!factory || rpGetDeviceClass(deviceName)) return;
     DeviceClasses().emplace_back(deviceName, std::move(factory));

@@ -169,6 +169,12 @@ private:
     std::recursive_mutex FLock;
 };
 
+// The devices a report chooses among by number, as a report keeps its choice (the producer's
+// SetDevice): the printer, the screen (the preview), a text file, an archive file.
+enum class TrpDeviceChoice : int { Printer = 0, Screen = 1, TextFile = 2, ArchiveFile = 3 };
+// The device name of each: "Printer", "Screen", "TextFile", "ArchiveFile".
+QString DeviceChoiceName(TrpDeviceChoice device);
+
 // The registry of device classes by device name ("Printer", "Screen"...), process-wide.
 using TrpDeviceFactory = std::function<std::unique_ptr<TrpDevice>()>;
 // Registers a class under its name (once).

@@ -525,6 +525,7 @@ void TrpScreenDevice::DrawText(TrpDrawText& command) {
 }
 
 void RegisterScreenDeviceClass() {
-    if (rpGetDeviceClass(QStringLiteral("Screen"))) return;
-    rpRegisterDeviceClass(QStringLiteral("Screen"), [] { return std::make_unique<TrpScreenDevice>(); });
+    const QString name = DeviceChoiceName(TrpDeviceChoice::Screen);
+    if (rpGetDeviceClass(name)) return;
+    rpRegisterDeviceClass(name, [] { return std::make_unique<TrpScreenDevice>(); });
 }

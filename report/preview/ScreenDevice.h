@@ -40,7 +40,7 @@ public:
     ~TrpScreenDevice() override;
 
     QString ClassName() const override { return QStringLiteral("TrpScreenDevice"); }
-    QString DeviceName() const override { return QStringLiteral("Screen"); }
+    QString DeviceName() const override { return DeviceChoiceName(TrpDeviceChoice::Screen); }
 
     void SetStatus(const QString& text) override;
     void Cancel() override;

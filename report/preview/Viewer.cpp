@@ -272,7 +272,7 @@ void TrpViewer::Print() {
     FSavedPrinterSetup->Assign(report.PrinterSetup());
     FSavedShowAutoSearch = report.ShowsAutoSearchDialog();
     report.SetShowsAutoSearchDialog(false);
-    report.SetDeviceType(QStringLiteral("Printer"));
+    report.SetDevice(TrpDeviceChoice::Printer);
     FPrinting = true;
     try {
         report.Print();

@@ -28,7 +28,7 @@ int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream&
     RegisterToolReportForms();
     TPrintEnvironment environment(printers, nullptr, nullptr);
     if (programPreview) RegisterPrintPreview(environment);
-    producer.SetDeviceType(QStringLiteral("Screen"));
+    producer.SetDevice(TrpDeviceChoice::Screen);
     producer.ModalPreview = true;
     try {
         producer.Print();

@@ -27,7 +27,7 @@ Tfm_stampa_schema::Tfm_stampa_schema(TStampaSchemaModel& model, QWidget* parent)
         tipoGroup->addButton(FTipo[item], item);
         tipoLayout->addWidget(FTipo[item]);
     }
-    connect(tipoGroup, &QButtonGroup::idClicked, this, [this](int item) { FModel.TipoStampa = item; });
+    connect(tipoGroup, &QButtonGroup::idClicked, this, [this](int item) { FModel.TipoStampa = TTipoStampa(item); });
     layout->addWidget(tipo);
     auto* options = new QVBoxLayout;
     NewOption(panel, "ckCartiglio", &TStampaSchemaModel::ckCartiglio);
@@ -68,7 +68,7 @@ void Tfm_stampa_schema::Refresh() {
     Tfm_stampa::Refresh();
     for (int item = 0; item < 2; ++item) {
         const QSignalBlocker blocker(FTipo[item]);
-        FTipo[item]->setChecked(FModel.TipoStampa == item);
+        FTipo[item]->setChecked(FModel.TipoStampa == TTipoStampa(item));
     }
     for (const auto& [box, option] : FOptions) {
         const QSignalBlocker blocker(box);

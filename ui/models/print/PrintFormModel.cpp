@@ -25,7 +25,7 @@ void TPrintFormModel::AttachReport() {
     };
 }
 
-bool TPrintFormModel::PrintPrepared(bool prepared, int device, int message) {
+bool TPrintFormModel::PrintPrepared(bool prepared, TrpDeviceChoice device, int message) {
     if (!prepared) {
         UIServices().MessageBox(TMsgKind::Information, QString(), MessageText(message), TMsgButtons::Ok);
         return false;

@@ -1,10 +1,11 @@
 #pragma once
 // The base of the print forms' models: the print environment, the report built in code, and
-// the print path every form shares - the form's preparation, then the report on the printer
-// (device 0) or the screen (1), or the form's message when there is nothing to print. The
+// the print path every form shares - the form's preparation, then the report on the printer or
+// the screen, or the form's message when there is nothing to print. The
 // report's print dialog works on the environment's saved device mode, and the form closes
 // when the report finished printing.
 
+#include "Publisher.h"
 #include "ReportBuilder.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ protected:
     void AttachReport();
     // When prepared, the report prints on the device (true); otherwise the message (by number)
     // is shown as information and nothing prints.
-    bool PrintPrepared(bool prepared, int device, int message);
+    bool PrintPrepared(bool prepared, TrpDeviceChoice device, int message);
 
     TPrintEnvironment& FEnvironment;
     TrpReportBuilder FBuilder;

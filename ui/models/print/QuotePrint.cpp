@@ -412,7 +412,7 @@ void TQuotePrint::LayoutPrezzi(bool withPrices) {
     FLayoutWithPrices = withPrices;
 }
 
-bool TQuotePrint::PrintReport(int device) {
+bool TQuotePrint::PrintReport(TrpDeviceChoice device) {
     return PrintPrepared(PrepareReport(), device, 69);
 }
 

@@ -89,8 +89,9 @@ public:
     // The total of the list (Σ quantity x unit price) as PrepareReport wrote it.
     double Total() const;
 
-    // Print (device 0) and Preview (1); an empty list shows message 69 and prints nothing.
-    bool PrintReport(int device);
+    // Print (the printer) and Preview (the screen); an empty list shows message 69 and prints
+    // nothing.
+    bool PrintReport(TrpDeviceChoice device);
     // The export: the list rebuilt for the chosen object and written by the project's CSV
     // writer (".csv" added to a name without extension) with the prices and descriptions as
     // chosen and the checked discount. EOndaError when writing fails (the old file stays).

@@ -39,11 +39,11 @@ void TStampaTestPointModel::ShowObjectInfo(const TPrintObject& object) {
 }
 
 void TStampaTestPointModel::Print() {
-    FPrint.PrintReport(0);
+    FPrint.PrintReport(TrpDeviceChoice::Printer);
 }
 
 void TStampaTestPointModel::Preview() {
-    FPrint.PrintReport(1);
+    FPrint.PrintReport(TrpDeviceChoice::Screen);
 }
 
 // ---- bill of materials and quote
@@ -63,11 +63,11 @@ void TStampaPreventiviModel::ShowObjectInfo(const TPrintObject& object) {
 }
 
 void TStampaPreventiviModel::Print() {
-    FPrint.PrintReport(0);
+    FPrint.PrintReport(TrpDeviceChoice::Printer);
 }
 
 void TStampaPreventiviModel::Preview() {
-    FPrint.PrintReport(1);
+    FPrint.PrintReport(TrpDeviceChoice::Screen);
 }
 
 bool TStampaPreventiviModel::SalvaButtonClick(const QString& fileName) {

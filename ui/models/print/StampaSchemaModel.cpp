@@ -161,7 +161,7 @@ void TStampaSchemaModel::Print() {
     report.Reset();
     if (TrpPrinter* printer = Environment().Printer()) report.PrinterSetup().Assign(printer->GetPrinterSetup());
     if (Project()) report.PrinterSetup().SetDocumentName(Project()->Name);
-    report.SetDevice(0);
+    report.SetDevice(TrpDeviceChoice::Printer);
     if (!report.ShowPrintDialog) {
         TrpPrinter* printer = report.GetPrinter();
         if (!printer) return;
@@ -177,7 +177,7 @@ void TStampaSchemaModel::Preview() {
     // Without a report printer, the report's own.
     if (TrpPrinter* printer = Environment().Printer() ? Environment().Printer() : report.GetPrinter())
         PrepareSchema(*printer);
-    report.SetDevice(1);
+    report.SetDevice(TrpDeviceChoice::Screen);
     report.Print();
 }
 
@@ -224,10 +224,11 @@ void TStampaSchemaModel::AddPieces(std::unique_ptr<TMetafile> picture, const TSh
     paper.TitleHeight = ckCartiglio ? TitleBlockHeight : 0;
     const TSchemaSheet layout{sheet.Width, sheet.Height, sheet.LeftMargin, sheet.TopMargin};
     std::vector<TSchemaPiece> pieces;
-    if (TipoStampa == 2)
+    if (TipoStampa == TTipoStampa::Tiles)
         pieces = TileSchema(paper, layout);
     else
-        pieces.push_back(TipoStampa == 1 ? RealSizeSchema(paper, layout) : FitSchemaToPage(paper, layout));
+        pieces.push_back(TipoStampa == TTipoStampa::RealSize ? RealSizeSchema(paper, layout)
+                                                             : FitSchemaToPage(paper, layout));
 
     std::shared_ptr<TMetafile> whole(std::move(picture));
     for (const TSchemaPiece& piece : pieces) {
@@ -239,7 +240,7 @@ void TStampaSchemaModel::AddPieces(std::unique_ptr<TMetafile> picture, const TSh
             whole->SetMMWidth(int(piece.Width));
             whole->SetMMHeight(int(piece.Height));
             figure.Metafile = whole;
-        } else if (TipoStampa != 2) {
+        } else if (TipoStampa != TTipoStampa::Tiles) {
             // Real size: the whole sheet, cut by the image's box.
             figure.Metafile = whole;
         } else {

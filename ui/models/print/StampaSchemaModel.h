@@ -5,7 +5,7 @@
 //
 // Every sheet is recorded as a picture at the print's resolution through the contract's
 // SheetPictures (the project sets and restores its own view for it) and laid out by the
-// choice of TipoStampa (SchemaLayout.h): 0 fitted to the page, 1 at real size, 2 in tiles.
+// choice of TipoStampa (SchemaLayout.h): fitted to the page, at real size or in tiles.
 // Each piece is a record of the pipeline Connessione, whose field value handler puts the
 // picture, its frame and the title block on the page; the group rpGroup1 breaks on every
 // record, so that each piece starts a page of its own.
@@ -29,6 +29,10 @@ class TrpImage;
 class TrpJITPipeline;
 class TrpReport;
 class TrpVariant;
+
+// How the sheets lie on the pages; the numbers are the print dialog's items (the dialog offers
+// the first two).
+enum class TTipoStampa : int { FitToPage = 0, RealSize = 1, Tiles = 2 };
 
 // One printable piece of a sheet: its picture, its place and size on the page, its title
 // block's top and its number among its sheet's pieces (SchemaLayout.h).
@@ -57,7 +61,7 @@ public:
 
     // ---- the options (the dialog shows TipoStampa's first two items, ckNodiCalcolo and
     // ckCartiglio; the others take the project's remembered layer choices)
-    int TipoStampa = 0;
+    TTipoStampa TipoStampa = TTipoStampa::FitToPage;
     bool ckTestPoint = false;
     bool ckNodiCalcolo = false;
     bool ckEtichetta = true;

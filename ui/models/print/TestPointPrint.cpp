@@ -319,6 +319,6 @@ bool TTestPointPrint::BuildRows() {
     return !FRows.empty();
 }
 
-bool TTestPointPrint::PrintReport(int device) {
+bool TTestPointPrint::PrintReport(TrpDeviceChoice device) {
     return PrintPrepared(BuildRows(), device, 70);
 }

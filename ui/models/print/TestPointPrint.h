@@ -76,9 +76,9 @@ public:
     static void AddPortRows(const TPuntoContatto& port, const QString& name, const QString& article,
                             std::vector<TValoriTestPoint>& rows);
 
-    // Print (device 0, the printer) and Preview (1, the screen): the rows, then the report;
-    // without rows message 70 and nothing prints. False when nothing was printed.
-    bool PrintReport(int device);
+    // Print (the printer) and Preview (the screen): the rows, then the report; without rows
+    // message 70 and nothing prints. False when nothing was printed.
+    bool PrintReport(TrpDeviceChoice device);
     // The form closes when the report finished printing.
 
     TrpJITPipeline& Connessione() const;

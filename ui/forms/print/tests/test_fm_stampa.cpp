@@ -154,7 +154,7 @@ TEST_F(FmStampa, TheSchematicDialogOffersFitAndRealSizeWithTitleAndValues) {
     EXPECT_EQ(form.findChild<QCheckBox*>("ckCartiglio")->text(), "Visualizza Dati");
 
     real->click();
-    EXPECT_EQ(model.TipoStampa, 1);
+    EXPECT_EQ(model.TipoStampa, TTipoStampa::RealSize);
     form.findChild<QCheckBox*>("ckCartiglio")->click();
     form.findChild<QCheckBox*>("ckNodiCalcolo")->click();
     EXPECT_FALSE(model.ckCartiglio);

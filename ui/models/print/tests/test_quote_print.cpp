@@ -180,7 +180,7 @@ TEST_F(QuotePrintTest, EmptyContactsAreLeftOutOfTheHeader) {
 TEST_F(QuotePrintTest, AnEmptyListShowsMessage69) {
     Rows.clear();
     auto print = NewPrint();
-    EXPECT_FALSE(print->PrintReport(0));
+    EXPECT_FALSE(print->PrintReport(TrpDeviceChoice::Printer));
     ASSERT_EQ(UI().Requests().size(), 1u);
     EXPECT_EQ(UI().Requests().front().Text, MessageText(69));
 }

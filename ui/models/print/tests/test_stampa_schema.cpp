@@ -112,7 +112,7 @@ TEST_F(StampaSchema, TheHiddenOptionsTakeTheProjectsChoicesAndThePrinterTheSheet
     EXPECT_TRUE(model.ckProgressiveID);
     EXPECT_FALSE(model.ckNodiCalcolo);
     EXPECT_TRUE(model.ckCartiglio);
-    EXPECT_EQ(model.TipoStampa, 0);
+    EXPECT_EQ(model.TipoStampa, TTipoStampa::FitToPage);
     ASSERT_TRUE(Printer.Saved);
     EXPECT_EQ(Printer.Saved->Orientation, TPrinterOrientation::poPortrait);
     EXPECT_FALSE(model.Landscape());
@@ -144,35 +144,35 @@ TEST_F(StampaSchema, EachLayoutGivesItsPiecesOnTheReportsPaper) {
     TStampaSchemaModel& model = Model();
     model.ReportSchema().PrinterSetup().SetOrientation(TPrinterOrientation::poLandscape);
     struct TCase {
-        int Layout;
+        TTipoStampa Layout;
         bool Title;
         std::vector<std::vector<double>> Pieces; // width, height, number, count
     };
     const TCase cases[] = {
-        {0, true, {{24385, 16439, 1, 1}, {5918, 16439, 1, 1}}},
-        {0, false, {{26700, 18000, 1, 1}, {6480, 18000, 1, 1}}},
-        {1, true, {{26700, 16439, 1, 1}, {18000, 16439, 1, 1}}},
+        {TTipoStampa::FitToPage, true, {{24385, 16439, 1, 1}, {5918, 16439, 1, 1}}},
+        {TTipoStampa::FitToPage, false, {{26700, 18000, 1, 1}, {6480, 18000, 1, 1}}},
+        {TTipoStampa::RealSize, true, {{26700, 16439, 1, 1}, {18000, 16439, 1, 1}}},
         // Rows of 164.4 mm at most: the wide sheet in two columns and two rows, the tall one in
         // four rows.
-        {2, true, {{26700, 16440, 1, 4}, {4450, 16440, 2, 4}, {26700, 4560, 3, 4}, {4450, 4560, 4, 4},
+        {TTipoStampa::Tiles, true, {{26700, 16440, 1, 4}, {4450, 16440, 2, 4}, {26700, 4560, 3, 4}, {4450, 4560, 4, 4},
                    {18000, 16440, 1, 4}, {18000, 16440, 2, 4}, {18000, 16440, 3, 4}, {18000, 680, 4, 4}}},
     };
     for (const TCase& c : cases) {
         model.TipoStampa = c.Layout;
         model.ckCartiglio = c.Title;
         model.BuildPieces(1);
-        ASSERT_EQ(model.Pieces().size(), c.Pieces.size()) << c.Layout;
+        ASSERT_EQ(model.Pieces().size(), c.Pieces.size()) << int(c.Layout);
         EXPECT_EQ(model.Connessione().RecordCount(), int(c.Pieces.size()));
         for (size_t i = 0; i < c.Pieces.size(); ++i) {
             const TSchemaPiece& piece = model.Pieces()[i].Place;
-            EXPECT_DOUBLE_EQ(piece.Width, c.Pieces[i][0]) << c.Layout << " piece " << i;
-            EXPECT_DOUBLE_EQ(piece.Height, c.Pieces[i][1]) << c.Layout << " piece " << i;
-            EXPECT_EQ(piece.Number, int(c.Pieces[i][2])) << c.Layout << " piece " << i;
-            EXPECT_EQ(piece.Count, int(c.Pieces[i][3])) << c.Layout << " piece " << i;
+            EXPECT_DOUBLE_EQ(piece.Width, c.Pieces[i][0]) << int(c.Layout) << " piece " << i;
+            EXPECT_DOUBLE_EQ(piece.Height, c.Pieces[i][1]) << int(c.Layout) << " piece " << i;
+            EXPECT_EQ(piece.Number, int(c.Pieces[i][2])) << int(c.Layout) << " piece " << i;
+            EXPECT_EQ(piece.Count, int(c.Pieces[i][3])) << int(c.Layout) << " piece " << i;
             // Fitted and tiled pictures have the piece's size; a real size keeps the sheet's.
             if (c.Layout != 1) {
-                EXPECT_NEAR(model.Pieces()[i].Metafile->MMWidth(), piece.Width, 1) << c.Layout << " piece " << i;
-                EXPECT_NEAR(model.Pieces()[i].Metafile->MMHeight(), piece.Height, 1) << c.Layout << " piece " << i;
+                EXPECT_NEAR(model.Pieces()[i].Metafile->MMWidth(), piece.Width, 1) << int(c.Layout) << " piece " << i;
+                EXPECT_NEAR(model.Pieces()[i].Metafile->MMHeight(), piece.Height, 1) << int(c.Layout) << " piece " << i;
             }
         }
     }

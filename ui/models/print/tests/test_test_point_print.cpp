@@ -175,7 +175,7 @@ TEST_F(PrintFormsTest, NoTestPointShowsMessage70AndPrintsNothing) {
     print.SetProject(&P());
     bool closed = false;
     print.OnClose = [&] { closed = true; };
-    EXPECT_FALSE(print.PrintReport(0));
+    EXPECT_FALSE(print.PrintReport(TrpDeviceChoice::Printer));
     ASSERT_EQ(UI().Requests().size(), 1u);
     EXPECT_EQ(UI().Requests().front().Text, MessageText(70));
     EXPECT_EQ(UI().Requests().front().MsgKind, TMsgKind::Information);

@@ -157,10 +157,6 @@ TrpPageDescription ReadPageDescription(const QByteArray& json, const QString& im
     return TReader(imageFolder).Read(json);
 }
 
-TrpPageDescription ReadPageDescriptionFile(const QString& path) {
-    return ReadPageDescription(ReadWholeFile(path, MaxDescriptionBytes), QFileInfo(path).absolutePath());
-}
-
 void TrpPageListProducer::SetPages(TrpPageDescription description) {
     FPages = std::move(description.Pages);
     if (description.Setup) {

@@ -42,8 +42,6 @@ struct TrpPageDescription {
 // Reads a description; pictures named by file are read from imageFolder (none: a picture
 // by file is an error). EOndaError on a description it cannot take.
 TrpPageDescription ReadPageDescription(const QByteArray& json, const QString& imageFolder);
-// Reads the description file (at most MaxDescriptionBytes), its pictures beside it.
-TrpPageDescription ReadPageDescriptionFile(const QString& path);
 
 // Publishes a list of pages as a report's pages: numbered from 1, the last marked, each with
 // the producer's printer set-up and document name, until the request is served.

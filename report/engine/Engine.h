@@ -100,17 +100,11 @@ public:
     void NextRecord() override;
 
     // ---- What tests and the report read ----
-    TrpDataPipeline* MasterPipeline() const { return FMasterPipeline; }
     // The detail band's pipeline when it is not the report's: the engine walks every master
     // record's linked detail records before the next master record.
     TrpDataPipeline* DetailPipeline() const { return FDetailPipeline; }
     const std::vector<TrpDataPipeline*>& LookupPipelines() const { return FLookupPipelines; }
-    const std::vector<TrpCustomBand*>& BandList(int index) const { return FBandLists.at(size_t(index)); }
     TrpCustomBand* LastBand() const { return FLastBand; }
-    int BandIndex() const { return FBandIndex; }
-    int LastPageGenerated() const { return FLastPageGenerated; }
-    int MinimumGroupNumber() const { return FMinimumGroupNumber; }
-    bool MainReportStarted() const { return FMainReportStarted; }
     const TrpPageRequest& PageRequest() const { return FPageRequest; }
     // Columns run top to bottom: two or more columns and a detail band traversing top to bottom.
     bool Columnar() const { return FColumnar; }

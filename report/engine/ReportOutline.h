@@ -83,7 +83,6 @@ public:
     bool AcceptNode(TrpOutlineNode* node);
     // Every waiting node without a waiting child gets a page node for the current page.
     void CreatePageNodes();
-    int WaitingCount() const { return int(FReceivers.size()); }
 
     void Notify(TrpCommunicator* sender, int operation) override;
 
@@ -166,7 +165,6 @@ public:
     TrpOutlineNode* RootNode() const { return FRootNode.get(); }
     TrpOutlineNodeCreator* NodeCreator() const { return FNodeCreator.get(); }
     bool Complete() const { return FComplete; }
-    int HighestPageProcessed() const { return FHighestPage; }
     // The page was processed already (pages made again).
     bool PageProcessed(int absolutePageNo) const { return FHighestPage > 0 && FHighestPage >= absolutePageNo; }
     // Offers a new node: the component it is for, the node, the accept flag (True).

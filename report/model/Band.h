@@ -627,7 +627,6 @@ public:
     // Group header, plus page header when the group reprints on following pages, plus column
     // header when the report has columns and the group reprints on following columns.
     uint16_t GetBandKind() const override;
-    bool AlreadyColumnBreak() const { return FAlreadyColumnBreak; }
     bool AlreadyPageBreak() const { return FAlreadyPageBreak; }
     // The engine marks the header of a group breaking with an outer NewPage group.
     void SetAlreadyPageBreak(bool value) { FAlreadyPageBreak = value; }

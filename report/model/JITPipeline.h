@@ -51,8 +51,6 @@ public:
     double GetFieldAsDouble(const QString& fieldName) override;
     QString GetFieldAsString(const QString& fieldName) override;
     QByteArray GetFieldAsPicture(const QString& fieldName) override;
-    // Data may be asked for at design time.
-    bool DesignTimeDataQuery() const { return true; }
 
     // ---- Events (each answers or accompanies the data operation of the same name) ----
     std::function<bool()> OnCheckBOF;

@@ -147,7 +147,6 @@ public:
     // The highest page saved, -1 when nothing is.
     int PageCount() const { return FPageCount; }
     TrpCacheType CacheType() const { return FCacheType; }
-    bool DumpNotification() const { return FDumpNotification; }
     void SetDumpNotification(bool value) { FDumpNotification = value; }
     // Where temporary files are made; the system's temporary folder unless told otherwise.
     const QString& TempFolder() const { return FTempFolder; }

@@ -83,8 +83,6 @@ public:
     int ObjectListCount() const { return int(FObjectLists.size()); }
     const QString& ObjectListKey(int index) const { return FObjectLists.at(size_t(index)).Key; }
     const std::vector<TrpComponent*>& ObjectList(int index) const { return FObjectLists.at(size_t(index)).Objects; }
-    int ResumeListIndex() const { return FResumeList; }
-    int ResumePoint() const { return FResumePoint; }
 
     void LayoutContent() override;
     void Reset() override;

@@ -57,7 +57,6 @@ public:
     virtual void AddShifter(TrpStretchable* shifter);
     virtual void RemoveShifter(TrpStretchable* shifter);
     int ShifterCount() const { return int(FShifters.size()); }
-    TrpStretchable* Shifters(int index) const { return FShifters.at(size_t(index)); }
 
     // ---- Layout state ----
     bool KeptTogether = false;

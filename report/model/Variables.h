@@ -125,7 +125,6 @@ public:
     TrpVarEventType ResetType() const { return FResetType; }
     void SetResetType(TrpVarEventType value);
     int CalcEventNumber() const { return FCalcEvent; }
-    int ResetEventNumber() const { return FResetEvent; }
     // The objects whose events calculate and reset (not owned): the variable subscribes to them.
     TrpCommunicator* CalcComponent() const { return FCalcComponent; }
     void SetCalcComponent(TrpCommunicator* component);

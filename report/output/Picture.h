@@ -38,7 +38,6 @@ public:
     }
 
     const TGraphic* Graphic() const { return FGraphic.get(); }
-    const std::shared_ptr<const TGraphic>& SharedGraphic() const { return FGraphic; }
     void SetGraphic(std::shared_ptr<const TGraphic> graphic);
     // Takes the other picture's graphic (shared).
     void Assign(const TrpPicture& source);

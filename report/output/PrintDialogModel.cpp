@@ -27,12 +27,6 @@ void TrpPrintDialogModel::Load(TrpPrinter& printer, const TrpPageRequest& reques
     CurrentPage = currentPage;
 }
 
-int TrpPrintDialogModel::CopiesFromText(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 1;
-}
-
 void TrpPrintDialogModel::LoadFileOutput(const TrpCustomPrintDialog& dialog) {
     FileTypeNames.clear();
     FileTypeDescriptions.clear();

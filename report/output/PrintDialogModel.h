@@ -47,8 +47,6 @@ public:
     // Asked whether an existing output file may be replaced; without it, it may not.
     std::function<bool(const QString& fileName)> ConfirmReplace;
 
-    // The copies an edit's text gives: its integer value, 1 when it holds none.
-    static int CopiesFromText(const QString& text);
     // The name with the extension added when it has none ("out." gives "out.pdf").
     static QString WithExtension(const QString& fileName, const QString& extension);
     // Accept's answer when the user refused to replace a file: the dialog stays, no message.

@@ -58,10 +58,6 @@ void TrpPreviewPlugIn::UnRegisterSearchPreview() {
     SearchPreviewFactory() = nullptr;
 }
 
-bool TrpPreviewPlugIn::HasSearchPreview() {
-    return bool(SearchPreviewFactory());
-}
-
 std::unique_ptr<TrpSearchPreviewBase> TrpPreviewPlugIn::CreateSearchPreview(TrpCustomPreview& controller) {
     return SearchPreviewFactory() ? SearchPreviewFactory()(controller) : nullptr;
 }

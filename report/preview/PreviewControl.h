@@ -106,7 +106,6 @@ std::unique_ptr<TrpCustomPreview> CreatePreview(TrpViewer* viewer = nullptr);
 // The search preview of the text search; none by default.
 void RegisterSearchPreview(TrpSearchPreviewFactory factory);
 void UnRegisterSearchPreview();
-bool HasSearchPreview();
 // A search preview for the controller; nullptr when no factory is registered.
 std::unique_ptr<TrpSearchPreviewBase> CreateSearchPreview(TrpCustomPreview& controller);
 } // namespace TrpPreviewPlugIn

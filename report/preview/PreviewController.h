@@ -47,7 +47,6 @@ public:
     int SplitterMinSize = 125;
     TrpOutlineViewer& OutlineViewer() { return FOutlineViewer; }
     bool Preparing() const { return FPreparing; }
-    bool OutlineWanted() const { return FOutlineWanted; }
 
     // ---- Overrides of the controller ----
     void BeforePreview() override;

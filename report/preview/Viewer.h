@@ -81,7 +81,6 @@ public:
     void Resize(int width, int height);
     // Makes the scroll box and the page area (once).
     void CreateControls();
-    bool ControlsCreated() const { return FControlsCreated; }
     TrpScrollBoxState& ScrollBox() { return FScrollBox; }
     const TrpScrollBoxState& ScrollBox() const { return FScrollBox; }
     bool PaintBoxVisible() const { return FPaintBoxVisible; }

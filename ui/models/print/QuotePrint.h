@@ -81,7 +81,6 @@ public:
     bool PrepareReport();
     // Switches the columns with or without prices; nothing when that layout is in force.
     void LayoutPrezzi(bool withPrices);
-    bool WithPricesLayout() const { return FLayoutWithPrices; }
     double Shift() const { return FShift; }
     // The value of the field for the pipeline's current record (empty outside the list).
     TrpVariant GetFieldValue(const QString& field) const;

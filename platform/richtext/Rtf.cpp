@@ -1,7 +1,7 @@
 #include "Rtf.h"
 
-#include "Cp1252.h"
 #include "CodePages.h"
+#include "Cp1252.h"
 #include "RichTextFormat.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "WideStrings.h"
 
-#include "FileAccess.h"
 #include "CodePages.h"
+#include "FileAccess.h"
 #include "Stream.h"
 
 #include <QCollator>

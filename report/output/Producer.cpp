@@ -118,8 +118,10 @@ bool TrpProducer::IsNotScreenDevice() const {
 
 void TrpProducer::Print() {
     FProducing = true;
-    if (DeviceIs(TrpDeviceChoice::Screen)) PrintToScreen();
-    else PrintToPrinter();
+    if (DeviceIs(TrpDeviceChoice::Screen))
+        PrintToScreen();
+    else
+        PrintToPrinter();
 }
 
 void TrpProducer::PrintToScreen() {

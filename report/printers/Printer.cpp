@@ -29,8 +29,9 @@ int TrpPrinterList::StandardPaperCode(const QPageSize& size) {
     return code == rpCustomPaperCode ? 0 : code;
 }
 
-TrpPrinterCapabilities TrpPrinterList::PaperCapabilities(const QString& printerName,
-                                                         const std::vector<std::pair<TrpPaper, int>>& papers) {
+TrpPrinterCapabilities
+TrpPrinterList::PaperCapabilities(const QString& printerName,
+                                  const std::vector<std::pair<TrpPaper, int>>& papers) {
     TrpPrinterCapabilities capabilities;
     capabilities.PrinterName = printerName;
     int nextCode = rpCustomPaperCode + 1;

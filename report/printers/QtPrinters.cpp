@@ -81,7 +81,9 @@ struct TQPrinterHolder {
 
 class TSystemPrinterJob : private TQPrinterHolder, public TQtPrinterJob {
 public:
-    explicit TSystemPrinterJob(const TrpDevMode& mode) : TQtPrinterJob(Printer) { ConfigureQPrinter(Printer, mode); }
+    explicit TSystemPrinterJob(const TrpDevMode& mode) : TQtPrinterJob(Printer) {
+        ConfigureQPrinter(Printer, mode);
+    }
 };
 
 } // namespace
@@ -100,15 +102,17 @@ void ConfigureQPrinter(QPrinter& printer, const TrpDevMode& mode) {
         // A standard paper goes as Qt's own size of it (its print dialog finds that one in its
         // list); the custom paper and papers of no standard size as custom sizes.
         const bool custom = mode.Paper.Name == QLatin1String("Custom");
-        const QPageSize::PageSizeId id = custom ? QPageSize::Custom : QPageSize::id(paper, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+        const QPageSize::PageSizeId id =
+            custom ? QPageSize::Custom : QPageSize::id(paper, QPageSize::Millimeter, QPageSize::FuzzyMatch);
         printer.setPageSize(id != QPageSize::Custom ? QPageSize(id)
-                                                     : QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name, QPageSize::ExactMatch));
+                                                    : QPageSize(paper, QPageSize::Millimeter, mode.Paper.Name,
+                                                                QPageSize::ExactMatch));
     }
     printer.setPageOrientation(mode.Orientation == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
-                                                                                   : QPageLayout::Portrait);
+                                                                                    : QPageLayout::Portrait);
     printer.setDuplex(mode.Duplex == TrpDuplexType::dpHorizontal ? QPrinter::DuplexShortSide
                       : mode.Duplex == TrpDuplexType::dpVertical ? QPrinter::DuplexLongSide
-                                                                   : QPrinter::DuplexNone);
+                                                                 : QPrinter::DuplexNone);
     printer.setCopyCount(1);
 }
 
@@ -122,9 +126,9 @@ TrpDevMode DevModeOfQPrinter(const QPrinter& printer) {
                           qRound(mm.width() * 10), qRound(mm.height() * 10)};
     mode.Orientation = layout.orientation() == QPageLayout::Landscape ? TPrinterOrientation::poLandscape
                                                                       : TPrinterOrientation::poPortrait;
-    mode.Duplex = printer.duplex() == QPrinter::DuplexShortSide ? TrpDuplexType::dpHorizontal
+    mode.Duplex = printer.duplex() == QPrinter::DuplexShortSide  ? TrpDuplexType::dpHorizontal
                   : printer.duplex() == QPrinter::DuplexLongSide ? TrpDuplexType::dpVertical
-                                                                  : TrpDuplexType::dpNone;
+                                                                 : TrpDuplexType::dpNone;
     mode.Copies = std::max(1, printer.copyCount());
     mode.Collate = printer.collateCopies();
     return mode;

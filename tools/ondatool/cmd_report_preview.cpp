@@ -10,9 +10,8 @@
 #include "FmPrintPreview.h"
 #include "OndaError.h"
 #include "PrintEnvironment.h"
-#include "QtPrinters.h"
 #include "Producer.h"
-
+#include "QtPrinters.h"
 
 int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files = args;

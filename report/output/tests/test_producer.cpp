@@ -209,6 +209,39 @@ TEST_F(ProducerTest, DeviceTypes) {
     EXPECT_FALSE(producer.Producing());
 }
 
+TEST_F(ProducerTest, DevicesByTheirChoice) {
+    const auto printers = OnePrinter({PaperA4});
+    TPrintLog log;
+    TTestProducer producer(*printers, log);
+    // The kept numbers are the choices' numbers; the screen is known without a registered class.
+    struct TCase {
+        int Number;
+        TrpDeviceChoice Choice;
+        const char* Name;
+    };
+    const TCase cases[] = {{0, TrpDeviceChoice::Printer, "Printer"}, {1, TrpDeviceChoice::Screen, "Screen"}};
+    for (const TCase& c : cases) {
+        const TrpDeviceChoice other =
+            c.Choice == TrpDeviceChoice::Screen ? TrpDeviceChoice::Printer : TrpDeviceChoice::Screen;
+        producer.SetDevice(other);
+        EXPECT_FALSE(producer.DeviceIs(c.Choice)) << c.Name;
+        producer.SetDevice(c.Number);
+        EXPECT_EQ(producer.DeviceType(), c.Name);
+        EXPECT_TRUE(producer.DeviceIs(c.Choice)) << c.Name;
+        EXPECT_FALSE(producer.DeviceIs(other)) << c.Name;
+        producer.SetDevice(other);
+        producer.SetDevice(c.Choice);
+        EXPECT_EQ(producer.DeviceType(), c.Name);
+    }
+    // A device named in another case is the same device; an unregistered file device is refused.
+    producer.SetDeviceType("printer");
+    EXPECT_TRUE(producer.DeviceIs(TrpDeviceChoice::Printer));
+    producer.SetDevice(TrpDeviceChoice::TextFile);
+    EXPECT_EQ(producer.DeviceType(), "printer");
+    EXPECT_FALSE(producer.DeviceIs(TrpDeviceChoice::TextFile));
+    EXPECT_EQ(DeviceChoiceName(TrpDeviceChoice::ArchiveFile), "ArchiveFile");
+}
+
 TEST(PageDescription, RefusesWhatItCannotTake) {
     struct Case {
         const char* json;

@@ -27,7 +27,8 @@ Tfm_stampa_schema::Tfm_stampa_schema(TStampaSchemaModel& model, QWidget* parent)
         tipoGroup->addButton(FTipo[item], item);
         tipoLayout->addWidget(FTipo[item]);
     }
-    connect(tipoGroup, &QButtonGroup::idClicked, this, [this](int item) { FModel.TipoStampa = TTipoStampa(item); });
+    connect(tipoGroup, &QButtonGroup::idClicked, this,
+            [this](int item) { FModel.TipoStampa = TTipoStampa(item); });
     layout->addWidget(tipo);
     auto* options = new QVBoxLayout;
     NewOption(panel, "ckCartiglio", &TStampaSchemaModel::ckCartiglio);

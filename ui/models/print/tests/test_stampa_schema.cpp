@@ -154,8 +154,16 @@ TEST_F(StampaSchema, EachLayoutGivesItsPiecesOnTheReportsPaper) {
         {TTipoStampa::RealSize, true, {{26700, 16439, 1, 1}, {18000, 16439, 1, 1}}},
         // Rows of 164.4 mm at most: the wide sheet in two columns and two rows, the tall one in
         // four rows.
-        {TTipoStampa::Tiles, true, {{26700, 16440, 1, 4}, {4450, 16440, 2, 4}, {26700, 4560, 3, 4}, {4450, 4560, 4, 4},
-                   {18000, 16440, 1, 4}, {18000, 16440, 2, 4}, {18000, 16440, 3, 4}, {18000, 680, 4, 4}}},
+        {TTipoStampa::Tiles,
+         true,
+         {{26700, 16440, 1, 4},
+          {4450, 16440, 2, 4},
+          {26700, 4560, 3, 4},
+          {4450, 4560, 4, 4},
+          {18000, 16440, 1, 4},
+          {18000, 16440, 2, 4},
+          {18000, 16440, 3, 4},
+          {18000, 680, 4, 4}}},
     };
     for (const TCase& c : cases) {
         model.TipoStampa = c.Layout;
@@ -170,9 +178,11 @@ TEST_F(StampaSchema, EachLayoutGivesItsPiecesOnTheReportsPaper) {
             EXPECT_EQ(piece.Number, int(c.Pieces[i][2])) << int(c.Layout) << " piece " << i;
             EXPECT_EQ(piece.Count, int(c.Pieces[i][3])) << int(c.Layout) << " piece " << i;
             // Fitted and tiled pictures have the piece's size; a real size keeps the sheet's.
-            if (c.Layout != 1) {
-                EXPECT_NEAR(model.Pieces()[i].Metafile->MMWidth(), piece.Width, 1) << int(c.Layout) << " piece " << i;
-                EXPECT_NEAR(model.Pieces()[i].Metafile->MMHeight(), piece.Height, 1) << int(c.Layout) << " piece " << i;
+            if (c.Layout != TTipoStampa::RealSize) {
+                EXPECT_NEAR(model.Pieces()[i].Metafile->MMWidth(), piece.Width, 1)
+                    << int(c.Layout) << " piece " << i;
+                EXPECT_NEAR(model.Pieces()[i].Metafile->MMHeight(), piece.Height, 1)
+                    << int(c.Layout) << " piece " << i;
             }
         }
     }

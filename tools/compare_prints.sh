@@ -17,9 +17,16 @@ export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$
 differences=0
 compared=0
 
-# The page count a tool reports ("wrote F: N pages", "printed N page(s)"), else the exit code.
+# The page count a tool reports ("wrote F: N pages", "printed N page(s)"), or the pages a dump
+# lists ("page N of M ...").
 pages_of() {
-    sed -n -e 's/^wrote .*: \([0-9]*\) pages.*/\1/p' -e 's/^printed \([0-9]*\) page(s).*/\1/p' "$1" | head -n 1
+    local reported
+    reported=$(sed -n -e 's/^wrote .*: \([0-9]*\) pages.*/\1/p' -e 's/^printed \([0-9]*\) page(s).*/\1/p' "$1" | head -n 1)
+    if [ -n "$reported" ]; then
+        echo "$reported"
+    else
+        grep -c '^page [0-9]* of ' "$1"
+    fi
 }
 
 # Runs both tools with the arguments, OUT standing for each one's output file; compares.

@@ -13,6 +13,7 @@
 #include "OndaError.h"
 #include "PercorsoCavo.h"
 #include "PuntiContatto.h"
+#include "QtPrinters.h"
 #include "SettingsStore.h"
 #include "StandardTV.h"
 #include "UID.h"

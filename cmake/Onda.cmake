@@ -75,9 +75,9 @@ function(onda_test name)
     # The tests of the model and its file readers carry the label "model": the sanitizer pass
     # builds and runs only those (target onda_model_tests, ctest -L model). The forms' models
     # (ui/models) are model code without widgets and belong to them, and so are the report
-    # engine's base (report/base) and its report model (printing).
+    # engine's base, its report model and engine, and the report descriptions it reads.
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(folder MATCHES "^(platform|foundation|drawing|network|schematic|import|script|ui/models|report/base|printing)(/|$)"
+    if(folder MATCHES "^(platform|foundation|drawing|network|schematic|import|script|ui/models|report/base|report/model|report/engine|report/description)(/|$)"
        AND NOT folder MATCHES "^drawing/view")
         set_tests_properties(${name} PROPERTIES LABELS model)
         set_property(GLOBAL APPEND PROPERTY ONDA_MODEL_TESTS ${name})

@@ -91,14 +91,6 @@ private:
     uint32_t FCapacity = InPlace;
 };
 
-struct TFontStyle {
-    bool Bold = false;
-    bool Italic = false;
-    bool Underline = false;
-    bool StrikeOut = false;
-    friend bool operator==(const TFontStyle&, const TFontStyle&) = default;
-};
-
 // The part of a figure that a layer above the drawing core gives it (a schematic item of a
 // sheet); the core only hands it on.
 class TSchematicItem;

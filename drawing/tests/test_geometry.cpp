@@ -1,5 +1,6 @@
 // Point and line geometry, regions, rounding, code pages and text splitting.
 
+#include "CodePages.h"
 #include "Geometry.h"
 
 #include <cmath>

@@ -28,6 +28,7 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clGreen = 0x008000;
 constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clNoColor = 0x1FFFFFFF; // "no colour"
 
 // $00BBGGRR -> Qt colour (opaque; the top byte is ignored).
 QColor ColorToQColor(TColor color);
@@ -65,6 +66,15 @@ struct TCanvasPen {
 struct TCanvasBrush {
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
+};
+
+// The style of a font: bold, italic, underlined, struck out.
+struct TFontStyle {
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    friend bool operator==(const TFontStyle&, const TFontStyle&) = default;
 };
 
 struct TCanvasFont {

@@ -181,7 +181,6 @@ public:
     QString StoredMasterName() const { return FStoredMasterName; }
     void SetStoredMasterName(const QString& name) { FStoredMasterName = name; }
     QString RequestedUserName() const { return FRequestedUserName; }
-    const std::vector<TrpDataPipeline*>& DetailPipelines() const { return FDetails; }
 
     void Notify(TrpCommunicator* sender, int operation) override;
     void EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) override;

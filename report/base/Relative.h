@@ -58,7 +58,6 @@ public:
     // Outside reading: moves the object to the index (kept within the parent's children) and
     // reports the change; while reading: only stores it for Loaded.
     void SetPosition(int position);
-    int StoredPosition() const { return FStoredPosition; }
 
     int ChildType() const { return FChildType; }
     // Stores the kind code; with a parent, the object leaves and rejoins it so the parent can

@@ -1,5 +1,5 @@
 #pragma once
-// The viewer on screen: a widget over the viewer (TrpViewer, report/Viewer.h) that fills
+// The viewer on screen: a widget over the viewer (TrpViewer, report/preview/Viewer.h) that fills
 // itself with the engine's scroll box, which holds the page area showing the screen device's
 // image. The widget tells the viewer its size, shown state, clicks and mouse moves; the
 // viewer tells the widget when its image, scroll ranges or positions change.

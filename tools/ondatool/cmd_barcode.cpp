@@ -10,7 +10,6 @@
 // code sets automatically.
 
 #include "Commands.h"
-#include "NoPrinters.h"
 
 #include "BarCode.h"
 #include "OndaError.h"
@@ -28,7 +27,7 @@ int BarcodeUsage(QTextStream& err) {
 }
 
 bool PrintToPdf(const TrpDrawBarCode& code, const QString& file, QTextStream& err) {
-    const TNoPrinters printers;
+    const TrpNoPrinterList printers;
     TrpPublisher publisher;
     TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
     device.Printer().OutputFileName = file;

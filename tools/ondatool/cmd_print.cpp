@@ -26,6 +26,7 @@
 #include "OndaError.h"
 #include "PlainText.h"
 #include "PrinterDevice.h"
+#include "QtPrinters.h"
 #include "Report.h"
 #include "ReportDialogs.h"
 #include "ReportForms.h"
@@ -135,7 +136,7 @@ int PrintToPdf(TPrintJob& job, TrpReport& report, const std::function<bool()>& p
         }
     }
     // The printer writes the file: the dialog offers no other file or archive to choose.
-    report.SetDeviceType(QStringLiteral("Printer"));
+    report.SetDevice(TrpDeviceChoice::Printer);
     report.PrinterSetup().SetOutputFileName(request.Pdf);
     report.AllowPrintToFile = false;
     report.AllowPrintToArchive = false;
@@ -161,7 +162,7 @@ bool ShowPrintForm(TrpReport& report, QDialog& form) {
     bool printed = false;
     const std::function<void(TrpProducer*)> previous = report.OnPrintingComplete;
     report.OnPrintingComplete = [&printed, &previous](TrpProducer* producer) {
-        if (producer->DeviceType() != QLatin1String("Screen")) printed = true;
+        if (!producer->DeviceIs(TrpDeviceChoice::Screen)) printed = true;
         if (previous) previous(producer);
     };
     form.exec();

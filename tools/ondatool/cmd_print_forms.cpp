@@ -47,7 +47,7 @@ int TestPoints(TPrintJob& job) {
     }
     const size_t shown = job.Opened.Environment.Messages.Shown().size();
     const int pages = PrintToPdf(job, print.Report(), [&] {
-        if (!dialog) return print.PrintReport(0);
+        if (!dialog) return print.PrintReport(TrpDeviceChoice::Printer);
         Tfm_stampa_testpoint form(model);
         return ShowPrintForm(print.Report(), form);
     });
@@ -77,7 +77,7 @@ int Bom(TPrintJob& job) {
     }
     const size_t shown = job.Opened.Environment.Messages.Shown().size();
     const int pages = PrintToPdf(job, print.Report(), [&] {
-        if (!dialog) return print.PrintReport(0);
+        if (!dialog) return print.PrintReport(TrpDeviceChoice::Printer);
         Tfm_stampa_preventivi form(model);
         return ShowPrintForm(print.Report(), form);
     });

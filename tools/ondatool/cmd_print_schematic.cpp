@@ -29,7 +29,9 @@ int Schematic(TPrintJob& job) {
         return project.SheetPictures(options, scale);
     };
     TStampaSchemaModel print(contract, job.Environment);
-    print.TipoStampa = job.Request.Has("--tiled") ? 2 : job.Request.Has("--real-size") ? 1 : 0;
+    print.TipoStampa = job.Request.Has("--tiled")       ? TTipoStampa::Tiles
+                       : job.Request.Has("--real-size") ? TTipoStampa::RealSize
+                                                        : TTipoStampa::FitToPage;
     print.ckCartiglio = !job.Request.Has("--no-title");
     print.ckNodiCalcolo = job.Request.Has("--calc-values");
     TrpReport& report = print.ReportSchema();

@@ -3,7 +3,7 @@
 
 #include "Commands.h"
 
-#include "Printer.h"
+#include "QtPrinters.h"
 
 namespace {
 

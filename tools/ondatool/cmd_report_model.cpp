@@ -8,7 +8,7 @@
 #include "Component.h"
 #include "CustomReport.h"
 #include "JITPipeline.h"
-#include "NoPrinters.h"
+#include "Printer.h"
 
 #include <QLocale>
 #include <memory>
@@ -114,7 +114,7 @@ void DescribeBand(const TrpBand& band, int index, QTextStream& out) {
 
 int ReportModelDemo(QTextStream& out) {
     // No installed printer is needed: the report's paper is set by hand.
-    const TNoPrinters printers;
+    const TrpNoPrinterList printers;
     TrpOwner form;
     std::vector<TDemoRow> rows = DemoRows();
 

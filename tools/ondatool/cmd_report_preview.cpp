@@ -10,9 +10,8 @@
 #include "FmPrintPreview.h"
 #include "OndaError.h"
 #include "PrintEnvironment.h"
-#include "Printer.h"
 #include "Producer.h"
-
+#include "QtPrinters.h"
 
 int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files = args;
@@ -28,7 +27,7 @@ int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream&
     RegisterToolReportForms();
     TPrintEnvironment environment(printers, nullptr, nullptr);
     if (programPreview) RegisterPrintPreview(environment);
-    producer.SetDeviceType(QStringLiteral("Screen"));
+    producer.SetDevice(TrpDeviceChoice::Screen);
     producer.ModalPreview = true;
     try {
         producer.Print();

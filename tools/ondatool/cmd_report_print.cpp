@@ -1,7 +1,7 @@
 // ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N]
 // [--collate] [--dialog]: publishes the pages a JSON page description holds (report/
-// PageDescription.h), or those a described report generates (printing/ReportDescription.h), to
-// a printer, a PDF file (--pdf) or, dumped, as text on standard output.
+// description/PageDescription.h), or those a described report generates (report/description/
+// ReportDescription.h), to a printer, a PDF file (--pdf) or, dumped, as text on standard output.
 // Without --dialog the tool's own print dialog takes the pages, copies and collation from the
 // arguments; with it the program's print and cancel dialogs are shown. --fixed-metrics (dump)
 // measures every character 10 pixels wide and every line 20 high, without printers, so that a
@@ -13,11 +13,12 @@
 #include "DescribedReport.h"
 #include "DumpDevice.h"
 #include "FileAccess.h"
-#include "NoPrinters.h"
-#include "OndaError.h"
 #include "FixedMetricsCanvas.h"
+#include "OndaError.h"
 #include "PageDescription.h"
+#include "Printer.h"
 #include "PrinterDevice.h"
+#include "QtPrinters.h"
 #include "Report.h"
 #include "ReportDialogs.h"
 #include "ReportUtils.h"
@@ -115,7 +116,7 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     const std::optional<TPrintArgs> parsed = ParseArgs(args, err);
     if (!parsed) return ReportPrintUsage(err);
     const TrpSystemPrinterList systemPrinters;
-    const TNoPrinters noPrinters;
+    const TrpNoPrinterList noPrinters;
     if (parsed->FixedMetrics) {
         if (mode != QLatin1String("dump")) return ReportPrintUsage(err);
         TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };

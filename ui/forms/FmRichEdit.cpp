@@ -1,5 +1,6 @@
 #include "FmRichEdit.h"
 
+#include "OndaError.h"
 #include "RichTextFormat.h"
 
 #include <QAction>

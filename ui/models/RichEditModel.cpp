@@ -1,5 +1,7 @@
 #include "RichEditModel.h"
 
+#include "CodePages.h"
+#include "OndaError.h"
 #include "RichTextFormat.h"
 
 TRichEditModel::TRichEditModel(const TRichEditForm& form, std::shared_ptr<const IFontSource> fonts) {

@@ -1,0 +1,884 @@
+#include "Rtf.h"
+
+#include "CodePages.h"
+#include "Cp1252.h"
+#include "RichTextFormat.h"
+
+#include <QColor>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+bool LooksLikeRtf(const QByteArray& bytes) {
+    qsizetype i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return bytes.mid(i, 5) == "{\\rtf";
+}
+
+namespace {
+
+// ---- Reading -------------------------------------------------------------------------------
+
+enum class TDest { Text, Skip, FontTable, ColorTable, Field, FieldInst, FieldResult, ListProps };
+
+struct TGroupState {
+    TDest Dest = TDest::Text;
+    QTextCharFormat Format;
+    int Uc = 1;
+    QString Href;
+    qsizetype GroupStart = 0;
+    // Nothing but \* read in the group yet.
+    bool Fresh = true;
+};
+
+struct TFontEntry {
+    QString Name;
+    int Charset = 0;
+    int Pitch = 0;
+};
+
+struct TRun {
+    QString Text;
+    QTextCharFormat Format;
+};
+
+struct TParagraph {
+    QTextBlockFormat Format;
+    std::vector<TRun> Runs;
+};
+
+// Destinations whose content is never text of the document.
+bool IsSkippedDestination(const QByteArray& word) {
+    static const char* const names[] = {
+        "stylesheet", "info",      "listtext", "pntext",     "header",  "footer",     "headerl", "headerr",
+        "headerf",    "footerl",   "footerr",  "footerf",    "footnote", "xe",        "tc",      "rxe",
+        "private",    "themedata", "filetbl",  "revtbl",     "rsidtbl", "nonshppict", "pntxtb",  "pntxta",
+        "listtable",  "listoverridetable", "generator", "latentstyles", "datastore", "colorschememapping",
+        "fldinstresult"};
+    for (const char* n : names)
+        if (word == n) return true;
+    return false;
+}
+
+// Destinations whose text goes into the document.
+bool IsDocumentText(TDest dest) {
+    return dest == TDest::Text || dest == TDest::Field || dest == TDest::FieldResult;
+}
+
+// Destinations after \* that we read.
+bool IsKnownStarDestination(const QByteArray& word) {
+    return word == "fldinst" || word == "pn" || word == "shppict";
+}
+
+class TRtfReader {
+public:
+    TRtfReader(const QByteArray& in, const TRtfReadOptions& options) : FIn(in), FOptions(options) {}
+
+    std::vector<TParagraph> Read() {
+        if (FIn.size() > RtfLimits::MaxBytes) throw ERtfError(QStringLiteral("The RTF text is too long"));
+        if (!LooksLikeRtf(FIn)) throw ERtfError(QStringLiteral("The text is not RTF"));
+        while (FPos < FIn.size()) {
+            const char c = FIn[FPos];
+            if (c == '{') {
+                FlushBytes();
+                if (int(FStack.size()) >= RtfLimits::MaxDepth)
+                    throw ERtfError(QStringLiteral("The RTF groups are nested too deeply"));
+                // A group inside ends the freshness of the one around it.
+                if (!FStack.empty()) Top().Fresh = false;
+                TGroupState state = FStack.empty() ? TGroupState() : FStack.back();
+                state.GroupStart = FPos;
+                state.Fresh = true;
+                FStack.push_back(state);
+                FStar = false;
+                FSkip = 0;
+                ++FPos;
+            } else if (c == '}') {
+                FlushBytes();
+                ++FPos;
+                EndGroup();
+                if (FStack.empty()) break;
+            } else if (c == '\\') {
+                ++FPos;
+                Control();
+            } else if (c == '\r' || c == '\n' || c == 0) {
+                ++FPos;
+            } else {
+                ++FPos;
+                if (FStack.empty()) continue;
+                if (uint8_t(c) >= 0x80) {
+                    Byte(uint8_t(c));
+                } else {
+                    FlushBytes();
+                    Char(QChar(QLatin1Char(c)));
+                }
+            }
+        }
+        FlushBytes();
+        if (!FSawRtf) throw ERtfError(QStringLiteral("The text is not RTF"));
+        if (FStack.size() > 0 && FStack.back().Dest == TDest::FontTable) CommitFont();
+        EndParagraph();
+        return std::move(FParagraphs);
+    }
+
+private:
+    TGroupState& Top() { return FStack.back(); }
+
+    void EndGroup() {
+        if (FStack.empty()) return;
+        const TDest dest = Top().Dest;
+        if (dest == TDest::FontTable) CommitFont();
+        FStack.pop_back();
+        FStar = false;
+        FSkip = 0;
+        if (dest == TDest::ListProps && FListKind >= 0) FNumbering = FListKind;
+    }
+
+    // A control word or symbol; the backslash is read.
+    void Control() {
+        if (FPos >= FIn.size()) return;
+        const char c = FIn[FPos];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            const qsizetype start = FPos;
+            while (FPos < FIn.size() && FPos - start < 32 &&
+                   ((FIn[FPos] >= 'a' && FIn[FPos] <= 'z') || (FIn[FPos] >= 'A' && FIn[FPos] <= 'Z')))
+                ++FPos;
+            const QByteArray word = FIn.mid(start, FPos - start);
+            bool hasParam = false;
+            bool negative = false;
+            int64_t param = 0;
+            if (FPos < FIn.size() && FIn[FPos] == '-') {
+                negative = true;
+                ++FPos;
+            }
+            while (FPos < FIn.size() && FIn[FPos] >= '0' && FIn[FPos] <= '9') {
+                hasParam = true;
+                param = std::min<int64_t>(param * 10 + (FIn[FPos] - '0'), INT32_MAX);
+                ++FPos;
+            }
+            if (negative) param = -param;
+            if (FPos < FIn.size() && FIn[FPos] == ' ') ++FPos;
+            if (FStack.empty()) return;
+            if (word != "bin") FlushBytes();
+            Word(word, hasParam, int(param));
+            return;
+        }
+        ++FPos;
+        if (FStack.empty()) return;
+        if (c == '\'') {
+            int value = 0;
+            for (int k = 0; k < 2; ++k) {
+                const char h = FPos < FIn.size() ? FIn[FPos] : 0;
+                const int digit = (h >= '0' && h <= '9') ? h - '0'
+                                  : (h >= 'a' && h <= 'f') ? h - 'a' + 10
+                                  : (h >= 'A' && h <= 'F') ? h - 'A' + 10
+                                                           : -1;
+                if (digit < 0) break;
+                value = value * 16 + digit;
+                ++FPos;
+            }
+            Byte(uint8_t(value));
+            return;
+        }
+        FlushBytes();
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            Char(QChar(QLatin1Char(c)));
+            break;
+        case '~':
+            Char(QChar(0x00A0));
+            break;
+        case '-':
+            Char(QChar(0x00AD));
+            break;
+        case '_':
+            Char(QChar(0x2011));
+            break;
+        case '*':
+            FStar = true;
+            break;
+        case '\r':
+        case '\n':
+            Word("par", false, 0);
+            break;
+        default:
+            break;
+        }
+    }
+
+    bool Skipping() {
+        if (FSkip > 0) {
+            --FSkip;
+            return true;
+        }
+        return false;
+    }
+
+    void Word(const QByteArray& word, bool hasParam, int param) {
+        TGroupState& top = Top();
+        if (word == "bin") {
+            FlushBytes();
+            FPos = std::min<qsizetype>(FIn.size(), FPos + std::max(0, param));
+            return;
+        }
+        if (top.Dest == TDest::Skip) return;
+        if (Skipping()) return;
+        const bool star = FStar;
+        FStar = false;
+        const bool fresh = std::exchange(top.Fresh, false);
+        if (word == "rtf") {
+            FSawRtf = true;
+            return;
+        }
+        if (word == "object" || word == "pict") {
+            // Kept whole when it opens its group; elsewhere its group is no text.
+            if (fresh) CaptureGroup();
+            else top.Dest = TDest::Skip;
+            return;
+        }
+        if (IsSkippedDestination(word) || (star && !IsKnownStarDestination(word))) {
+            top.Dest = TDest::Skip;
+            return;
+        }
+        if (word == "fonttbl") {
+            top.Dest = TDest::FontTable;
+            FFontIndex = -1;
+            return;
+        }
+        if (word == "colortbl") {
+            top.Dest = TDest::ColorTable;
+            FColor = {};
+            return;
+        }
+        if (word == "field") {
+            top.Dest = TDest::Field;
+            FFieldInst.clear();
+            return;
+        }
+        if (word == "fldinst") {
+            top.Dest = TDest::FieldInst;
+            return;
+        }
+        if (word == "fldrslt") {
+            top.Dest = TDest::FieldResult;
+            static const QRegularExpression link(QStringLiteral("^\\s*HYPERLINK\\s+(?:\"([^\"]*)\"|(\\S+))"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = link.match(FFieldInst);
+            if (m.hasMatch()) top.Href = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+            return;
+        }
+        if (word == "pn") {
+            top.Dest = TDest::ListProps;
+            FListKind = -1;
+            return;
+        }
+        switch (top.Dest) {
+        case TDest::FontTable:
+            FontWord(word, param);
+            return;
+        case TDest::ColorTable:
+            if (word == "red") FColor.R = std::clamp(param, 0, 255);
+            else if (word == "green") FColor.G = std::clamp(param, 0, 255);
+            else if (word == "blue") FColor.B = std::clamp(param, 0, 255);
+            FColor.Set = true;
+            return;
+        case TDest::ListProps:
+            ListWord(word, param);
+            return;
+        default:
+            break;
+        }
+        if (word == "u") {
+            Char(QChar(char16_t(param & 0xFFFF)));
+            FSkip = top.Uc;
+            return;
+        }
+        if (word == "uc") {
+            top.Uc = std::clamp(param, 0, 16);
+            return;
+        }
+        if (word == "ansicpg") {
+            FAnsiCodePage = param;
+            return;
+        }
+        if (word == "deff") {
+            FDefaultFont = param;
+            return;
+        }
+        if (word == "par") {
+            EndParagraph();
+            return;
+        }
+        if (word == "pard") {
+            FAlignment = Qt::AlignLeft;
+            FNumbering = nbNone;
+            FNumberingStart = 1;
+            return;
+        }
+        if (word == "line") return Char(QChar(0x2028));
+        if (word == "tab") return Char(QLatin1Char('\t'));
+        if (word == "emdash") return Char(QChar(0x2014));
+        if (word == "endash") return Char(QChar(0x2013));
+        if (word == "bullet") return Char(QChar(0x2022));
+        if (word == "lquote") return Char(QChar(0x2018));
+        if (word == "rquote") return Char(QChar(0x2019));
+        if (word == "ldblquote") return Char(QChar(0x201C));
+        if (word == "rdblquote") return Char(QChar(0x201D));
+        if (word == "ql") FAlignment = Qt::AlignLeft;
+        else if (word == "qr") FAlignment = Qt::AlignRight;
+        else if (word == "qc") FAlignment = Qt::AlignHCenter;
+        else if (word == "qj") FAlignment = Qt::AlignJustify;
+        else if (!FOptions.PlainText) CharacterWord(word, hasParam, param);
+    }
+
+    void CharacterWord(const QByteArray& word, bool hasParam, int param) {
+        QTextCharFormat& f = Top().Format;
+        const bool on = !hasParam || param != 0;
+        if (word == "plain") {
+            f = QTextCharFormat();
+            SetFont(f, FDefaultFont);
+        } else if (word == "b") {
+            f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+        } else if (word == "i") {
+            f.setFontItalic(on);
+        } else if (word == "strike") {
+            f.setFontStrikeOut(on);
+        } else if (word == "ul") {
+            SetUnderlineType(f, on ? 1 : 0);
+        } else if (word == "ulnone") {
+            SetUnderlineType(f, 0);
+        } else if (word == "ulw") {
+            SetUnderlineType(f, 2);
+        } else if (word == "uldb") {
+            SetUnderlineType(f, 3);
+        } else if (word == "uld") {
+            SetUnderlineType(f, 4);
+        } else if (word == "uldash") {
+            SetUnderlineType(f, 5);
+        } else if (word == "uldashd") {
+            SetUnderlineType(f, 6);
+        } else if (word == "uldashdd") {
+            SetUnderlineType(f, 7);
+        } else if (word == "ulwave") {
+            SetUnderlineType(f, 8);
+        } else if (word == "ulth") {
+            SetUnderlineType(f, 9);
+        } else if (word == "cf") {
+            if (const std::optional<QColor> c = ColorAt(param)) f.setForeground(*c);
+            else f.clearForeground();
+        } else if (word == "cb" || word == "highlight") {
+            if (const std::optional<QColor> c = ColorAt(param)) f.setBackground(*c);
+            else f.clearBackground();
+        } else if (word == "f") {
+            SetFont(f, param);
+        } else if (word == "fs") {
+            if (param > 0) f.setFontPointSize(std::min(param, 3276) / 2.0);
+        } else if (word == "super") {
+            f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
+        } else if (word == "sub") {
+            f.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
+        } else if (word == "nosupersub") {
+            f.setVerticalAlignment(QTextCharFormat::AlignNormal);
+        } else if (word == "up") {
+            f.setProperty(RichProp::Offset, std::clamp(hasParam ? param : 6, -32768, 32767) / 2.0);
+        } else if (word == "dn") {
+            f.setProperty(RichProp::Offset, -std::clamp(hasParam ? param : 6, -32768, 32767) / 2.0);
+        } else if (word == "expndtw") {
+            f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            f.setFontLetterSpacing(std::clamp(param, -32768, 32767) / 20.0);
+        } else if (word == "expnd") {
+            f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            f.setFontLetterSpacing(std::clamp(param, -32768, 32767) / 4.0);
+        } else if (word == "kerning") {
+            f.setProperty(RichProp::Kerning, std::clamp(param, 0, 32767) / 2.0);
+            f.setFontKerning(param > 0);
+        } else if (word == "lang") {
+            f.setProperty(RichProp::Language, param & 0xFFFF);
+        } else if (word == "scaps") {
+            f.setFontCapitalization(on ? QFont::SmallCaps : QFont::MixedCase);
+        } else if (word == "caps") {
+            f.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
+        } else if (word == "v") {
+            f.setProperty(RichProp::Hidden, on);
+        } else if (word == "outl") {
+            f.setProperty(RichProp::Outline, on);
+        } else if (word == "shad") {
+            f.setProperty(RichProp::Shadow, on);
+        } else if (word == "embo") {
+            f.setProperty(RichProp::Emboss, on);
+        } else if (word == "impr") {
+            f.setProperty(RichProp::Imprint, on);
+        } else if (word == "animtext") {
+            f.setProperty(RichProp::Animation, std::clamp(param, 0, 255));
+        }
+    }
+
+    void FontWord(const QByteArray& word, int param) {
+        if (word == "f") {
+            CommitFont();
+            FFontIndex = param;
+            FFont = TFontEntry();
+        } else if (word == "fcharset") {
+            FFont.Charset = std::clamp(param, 0, 255);
+        } else if (word == "fprq") {
+            FFont.Pitch = std::clamp(param, 0, 2);
+        }
+    }
+
+    void ListWord(const QByteArray& word, int param) {
+        if (word == "pnlvlblt") FListKind = nbBullets;
+        else if (word == "pndec" || word == "pnlcrm" || word == "pnucrm") FListKind = nbNumbers;
+        else if (word == "pnlcltr") FListKind = nbLowerCase;
+        else if (word == "pnucltr") FListKind = nbUpperCase;
+        else if ((word == "pnlvlbody" || word == "pnlvlcont") && FListKind < 0) FListKind = nbNumbers;
+        else if (word == "pnstart") FNumberingStart = std::clamp(param, -32768, 32767);
+    }
+
+    void CommitFont() {
+        if (FFontIndex < 0) return;
+        QString name = FFont.Name.trimmed();
+        if (name.endsWith(QLatin1Char(';'))) name.chop(1);
+        FFont.Name = name;
+        if (!FFonts.contains(FFontIndex) && FFonts.size() >= RtfLimits::MaxFonts)
+            throw ERtfError(QStringLiteral("The RTF font table has too many fonts"));
+        FFonts.insert(FFontIndex, FFont);
+        FFontIndex = -1;
+    }
+
+    std::optional<QColor> ColorAt(int index) const {
+        if (index < 0 || index >= int(FColors.size())) return std::nullopt;
+        return FColors[index];
+    }
+
+    void SetFont(QTextCharFormat& f, int index) {
+        const auto it = FFonts.constFind(index);
+        if (it == FFonts.constEnd()) return;
+        if (!it->Name.isEmpty()) f.setFontFamilies(QStringList{it->Name});
+        f.setProperty(RichProp::Charset, it->Charset);
+        if (it->Pitch != 0) f.setProperty(RichProp::Pitch, it->Pitch);
+        else f.clearProperty(RichProp::Pitch);
+        f.setFontFixedPitch(it->Pitch == 1);
+    }
+
+    // An 8-bit character, decoded with those next to it in the font's code page.
+    void Byte(uint8_t byte) {
+        Top().Fresh = false;
+        if (Skipping()) return;
+        FBytes.append(char(byte));
+    }
+
+    void FlushBytes() {
+        if (FBytes.isEmpty() || FStack.empty()) {
+            FBytes.clear();
+            return;
+        }
+        int codePage = CodePageOfCharset(Top().Format.intProperty(RichProp::Charset));
+        if (codePage == 0) codePage = FAnsiCodePage;
+        const QByteArray bytes = std::exchange(FBytes, QByteArray());
+        Text(codePage == 1252 || codePage == 0 ? Cp1252::Decode(bytes) : StringToWideCP(bytes, codePage));
+    }
+
+    void Char(QChar c) {
+        Top().Fresh = false;
+        if (Skipping()) return;
+        Text(QString(c));
+    }
+
+    void Text(const QString& text) {
+        TGroupState& top = Top();
+        switch (top.Dest) {
+        case TDest::FontTable:
+            for (QChar c : text) {
+                if (c == QLatin1Char(';')) CommitFont();
+                else if (FFontIndex >= 0 && FFont.Name.size() < 256) FFont.Name += c;
+            }
+            return;
+        case TDest::ColorTable:
+            for (QChar c : text) {
+                if (c != QLatin1Char(';')) continue;
+                if (int(FColors.size()) >= RtfLimits::MaxColors)
+                    throw ERtfError(QStringLiteral("The RTF colour table has too many colours"));
+                FColors.push_back(FColor.Set ? std::optional<QColor>(QColor(FColor.R, FColor.G, FColor.B))
+                                             : std::nullopt);
+                FColor = {};
+            }
+            return;
+        case TDest::FieldInst:
+            if (FFieldInst.size() < 4096) FFieldInst += text;
+            return;
+        default:
+            break;
+        }
+        if (!IsDocumentText(top.Dest)) return;
+        // Control characters (but the tab) and stray object characters are no text.
+        QString kept = text;
+        kept.removeIf([](QChar c) {
+            return (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c == QChar::ObjectReplacementCharacter;
+        });
+        if (kept.isEmpty()) return;
+        QTextCharFormat format = top.Format;
+        if (!top.Href.isEmpty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(top.Href);
+        }
+        if (!FParagraph.Runs.empty() && FParagraph.Runs.back().Format == format) FParagraph.Runs.back().Text += kept;
+        else FParagraph.Runs.push_back({kept, format});
+    }
+
+    void EndParagraph() {
+        FParagraph.Format.setAlignment(FAlignment);
+        if (FNumbering != nbNone) FParagraph.Format.setProperty(RichProp::Numbering, FNumbering);
+        if (FNumbering != nbNone || FNumberingStart != 1)
+            FParagraph.Format.setProperty(RichProp::NumberingStart, FNumberingStart);
+        FParagraphs.push_back(std::move(FParagraph));
+        FParagraph = TParagraph();
+    }
+
+    // The group that began at the top state's brace is kept whole, as one object character.
+    void CaptureGroup() {
+        const qsizetype start = Top().GroupStart;
+        qsizetype i = start;
+        int depth = 0;
+        while (i < FIn.size()) {
+            const char c = FIn[i];
+            if (c == '{') {
+                ++depth;
+                ++i;
+            } else if (c == '}') {
+                ++i;
+                if (--depth == 0) break;
+            } else if (c == '\\') {
+                ++i;
+                const qsizetype wordStart = i;
+                while (i < FIn.size() && ((FIn[i] >= 'a' && FIn[i] <= 'z') || (FIn[i] >= 'A' && FIn[i] <= 'Z')))
+                    ++i;
+                if (i == wordStart) {
+                    ++i;
+                    continue;
+                }
+                const bool isBin = FIn.mid(wordStart, i - wordStart) == "bin";
+                int64_t param = 0;
+                if (i < FIn.size() && FIn[i] == '-') ++i;
+                while (i < FIn.size() && FIn[i] >= '0' && FIn[i] <= '9') {
+                    param = std::min<int64_t>(param * 10 + (FIn[i] - '0'), INT32_MAX);
+                    ++i;
+                }
+                if (i < FIn.size() && FIn[i] == ' ') ++i;
+                if (isBin) i = std::min<qsizetype>(FIn.size(), i + qsizetype(param));
+            } else {
+                ++i;
+            }
+        }
+        const QByteArray group = FIn.mid(start, i - start);
+        FStack.pop_back();
+        FPos = i;
+        FStar = false;
+        FSkip = 0;
+        if (FStack.empty() || !IsDocumentText(Top().Dest) || FOptions.PlainText) return;
+        QTextCharFormat format = Top().Format;
+        format.setProperty(RichProp::ObjectGroup, group);
+        FParagraph.Runs.push_back({QString(QChar(QChar::ObjectReplacementCharacter)), format});
+    }
+
+    const QByteArray& FIn;
+    const TRtfReadOptions FOptions;
+    qsizetype FPos = 0;
+    std::vector<TGroupState> FStack;
+    bool FSawRtf = false;
+    bool FStar = false;
+    int FSkip = 0;
+    QByteArray FBytes;
+    int FAnsiCodePage = 1252;
+    int FDefaultFont = 0;
+    QMap<int, TFontEntry> FFonts;
+    int FFontIndex = -1;
+    TFontEntry FFont;
+    struct {
+        int R = 0, G = 0, B = 0;
+        bool Set = false;
+    } FColor;
+    std::vector<std::optional<QColor>> FColors;
+    QString FFieldInst;
+    int FListKind = -1;
+    Qt::Alignment FAlignment = Qt::AlignLeft;
+    int FNumbering = nbNone;
+    int FNumberingStart = 1;
+    TParagraph FParagraph;
+    std::vector<TParagraph> FParagraphs;
+};
+
+} // namespace
+
+void ReadRtf(const QByteArray& rtf, QTextDocument& document, const TRtfReadOptions& options) {
+    TRtfReader reader(rtf, options);
+    const std::vector<TParagraph> paragraphs = reader.Read();
+    document.clear();
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    bool first = true;
+    for (const TParagraph& p : paragraphs) {
+        const QTextCharFormat start = p.Runs.empty() ? QTextCharFormat() : p.Runs.front().Format;
+        if (first) {
+            cursor.setBlockFormat(p.Format);
+            cursor.setBlockCharFormat(start);
+        } else {
+            cursor.insertBlock(p.Format, start);
+        }
+        first = false;
+        for (const TRun& run : p.Runs)
+            cursor.insertText(run.Text, run.Format);
+    }
+    cursor.endEditBlock();
+    RefreshLists(document);
+}
+
+// ---- Writing -------------------------------------------------------------------------------
+
+namespace {
+
+class TRtfWriter {
+public:
+    TRtfWriter(const QTextDocument& document, const TRtfWriteOptions& options)
+        : FDocument(document), FOptions(options) {}
+
+    QByteArray Write() {
+        CollectTables();
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+        for (int i = 0; i < int(FFonts.size()); ++i) {
+            const TFontKey& f = FFonts[i];
+            out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + QByteArray::number(f.Charset);
+            if (f.Pitch != 0) out += "\\fprq" + QByteArray::number(f.Pitch);
+            out += ' ';
+            out += Escape(f.Name, 0);
+            out += ";}";
+        }
+        out += '}';
+        if (!FColors.empty()) {
+            out += "{\\colortbl ;";
+            for (const QRgb c : FColors)
+                out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) + "\\blue" +
+                       QByteArray::number(qBlue(c)) + ';';
+            out += '}';
+        }
+        out += '\n';
+        for (QTextBlock block = FDocument.begin(); block.isValid(); block = block.next()) {
+            Paragraph(out, block);
+            if (block.next().isValid()) out += "\\par\n";
+        }
+        out += "}\n";
+        return out;
+    }
+
+private:
+    struct TFontKey {
+        QString Name;
+        int Charset = 0;
+        int Pitch = 0;
+        bool operator==(const TFontKey&) const = default;
+    };
+
+    TFontKey FontOf(const QTextCharFormat& f) const {
+        const QStringList families = f.fontFamilies().toStringList();
+        TFontKey key;
+        key.Name = families.isEmpty() ? FDocument.defaultFont().family() : families.front();
+        key.Charset = f.intProperty(RichProp::Charset);
+        key.Pitch = f.intProperty(RichProp::Pitch);
+        return key;
+    }
+
+    int FontIndex(const TFontKey& key) {
+        const auto it = std::find(FFonts.begin(), FFonts.end(), key);
+        if (it != FFonts.end()) return int(it - FFonts.begin());
+        FFonts.push_back(key);
+        return int(FFonts.size()) - 1;
+    }
+
+    int ColorIndex(const QColor& c) {
+        const QRgb rgb = c.rgb() | 0xFF000000u;
+        const auto it = std::find(FColors.begin(), FColors.end(), rgb);
+        if (it != FColors.end()) return int(it - FColors.begin()) + 1;
+        FColors.push_back(rgb);
+        return int(FColors.size());
+    }
+
+    void CollectTables() {
+        FontIndex(FontOf(QTextCharFormat()));
+        for (QTextBlock block = FDocument.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                FontIndex(FontOf(f));
+                if (f.hasProperty(QTextFormat::ForegroundBrush)) ColorIndex(f.foreground().color());
+                if (f.hasProperty(QTextFormat::BackgroundBrush)) ColorIndex(f.background().color());
+            }
+    }
+
+    static int NumberingOf(const QTextBlock& block) {
+        const QTextBlockFormat f = block.blockFormat();
+        if (f.hasProperty(RichProp::Numbering)) return f.intProperty(RichProp::Numbering);
+        if (const QTextList* list = block.textList()) {
+            switch (list->format().style()) {
+            case QTextListFormat::ListDisc:
+            case QTextListFormat::ListCircle:
+            case QTextListFormat::ListSquare:
+                return nbBullets;
+            case QTextListFormat::ListLowerAlpha:
+                return nbLowerCase;
+            case QTextListFormat::ListUpperAlpha:
+                return nbUpperCase;
+            default:
+                return nbNumbers;
+            }
+        }
+        return nbNone;
+    }
+
+    void Paragraph(QByteArray& out, const QTextBlock& block) {
+        out += "\\pard";
+        const QTextBlockFormat bf = block.blockFormat();
+        const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignHCenter) out += "\\qc";
+        else if (a & Qt::AlignJustify) out += "\\qj";
+        else if (a & Qt::AlignRight) out += "\\qr";
+        out += ' ';
+        const int numbering = NumberingOf(block);
+        if (numbering == nbBullets) {
+            out += "{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}";
+        } else if (numbering != nbNone) {
+            const int start = bf.hasProperty(RichProp::NumberingStart) ? bf.intProperty(RichProp::NumberingStart) : 1;
+            out += "{\\*\\pn\\pnlvlbody";
+            out += numbering == nbLowerCase ? "\\pnlcltr" : numbering == nbUpperCase ? "\\pnucltr" : "\\pndec";
+            out += "\\pnstart" + QByteArray::number(start) + "\\pnindent0{\\pntxta.}}";
+        }
+        // Neighbouring pieces of text that write alike are written as one run: the document
+        // may hold them apart for what RTF does not carry, and read back they would be one, so
+        // that a document written, read and written again would not write the same.
+        QByteArray runAttributes;
+        QString runText;
+        int runCharset = 0;
+        const auto flush = [&] {
+            if (runAttributes.isEmpty()) return;
+            // Text of which RTF keeps nothing writes no run (read back, there would be none).
+            const QByteArray text = Escape(runText, runCharset);
+            if (!text.isEmpty()) out += '{' + runAttributes + ' ' + text + '}';
+            runAttributes.clear();
+            runText.clear();
+        };
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat f = fragment.charFormat();
+            if (f.hasProperty(RichProp::ObjectGroup)) {
+                flush();
+                if (FOptions.WithObjects)
+                    for (qsizetype k = 0; k < fragment.text().size(); ++k)
+                        out += f.property(RichProp::ObjectGroup).toByteArray();
+                continue;
+            }
+            const int charset = f.intProperty(RichProp::Charset);
+            if (f.isAnchor() && !f.anchorHref().isEmpty() && !FOptions.PlainText) {
+                flush();
+                const QByteArray run = '{' + Attributes(f) + ' ' + Escape(fragment.text(), charset) + '}';
+                QString href = f.anchorHref();
+                href.remove(QLatin1Char('"'));
+                out += "{\\field{\\*\\fldinst{HYPERLINK \"" + Escape(href, 0) + "\"}}{\\fldrslt" + run + "}}";
+                continue;
+            }
+            const QByteArray attributes = Attributes(f);
+            if (attributes != runAttributes || charset != runCharset) {
+                flush();
+                runAttributes = attributes;
+                runCharset = charset;
+            }
+            runText += fragment.text();
+        }
+        flush();
+    }
+
+    QByteArray Attributes(const QTextCharFormat& f) {
+        QByteArray a = "\\f" + QByteArray::number(FontIndex(FontOf(f)));
+        if (FOptions.PlainText) return a;
+        const double size = f.fontPointSize() > 0 ? f.fontPointSize() : FDocument.defaultFont().pointSizeF();
+        if (size > 0) a += "\\fs" + QByteArray::number(qRound(size * 2));
+        if (f.fontWeight() >= QFont::DemiBold) a += "\\b";
+        if (f.fontItalic()) a += "\\i";
+        if (f.fontStrikeOut()) a += "\\strike";
+        static const char* const underlines[] = {"",     "\\ul",      "\\ulw",      "\\uldb",   "\\uld",
+                                                 "\\uldash", "\\uldashd", "\\uldashdd", "\\ulwave", "\\ulth"};
+        const int underline = UnderlineTypeOf(f);
+        if (underline > 0 && underline < 10) a += underlines[underline];
+        if (f.hasProperty(QTextFormat::ForegroundBrush)) a += "\\cf" + QByteArray::number(ColorIndex(f.foreground().color()));
+        if (f.hasProperty(QTextFormat::BackgroundBrush))
+            a += "\\highlight" + QByteArray::number(ColorIndex(f.background().color()));
+        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) a += "\\super";
+        else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) a += "\\sub";
+        const double offset = f.doubleProperty(RichProp::Offset);
+        if (offset > 0) a += "\\up" + QByteArray::number(qRound(offset * 2));
+        else if (offset < 0) a += "\\dn" + QByteArray::number(qRound(-offset * 2));
+        if (f.hasProperty(QTextFormat::FontLetterSpacing) && f.fontLetterSpacingType() == QFont::AbsoluteSpacing &&
+            f.fontLetterSpacing() != 0)
+            a += "\\expndtw" + QByteArray::number(qRound(f.fontLetterSpacing() * 20));
+        if (f.doubleProperty(RichProp::Kerning) > 0)
+            a += "\\kerning" + QByteArray::number(qRound(f.doubleProperty(RichProp::Kerning) * 2));
+        if (f.hasProperty(RichProp::Language)) a += "\\lang" + QByteArray::number(f.intProperty(RichProp::Language));
+        if (f.fontCapitalization() == QFont::SmallCaps) a += "\\scaps";
+        else if (f.fontCapitalization() == QFont::AllUppercase) a += "\\caps";
+        if (f.boolProperty(RichProp::Hidden)) a += "\\v";
+        if (f.boolProperty(RichProp::Outline)) a += "\\outl";
+        if (f.boolProperty(RichProp::Shadow)) a += "\\shad";
+        if (f.boolProperty(RichProp::Emboss)) a += "\\embo";
+        if (f.boolProperty(RichProp::Imprint)) a += "\\impr";
+        if (f.intProperty(RichProp::Animation) > 0)
+            a += "\\animtext" + QByteArray::number(f.intProperty(RichProp::Animation));
+        return a;
+    }
+
+    // Text for RTF: 8-bit characters of code page 1252 (fonts of the Western set) as \'hh, the
+    // rest as \u with "?" for readers without Unicode.
+    static QByteArray Escape(const QString& text, int charset) {
+        QByteArray out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == '\\' || u == '{' || u == '}') {
+                out += '\\';
+                out += char(u);
+            } else if (u == '\t') {
+                out += "\\tab ";
+            } else if (u == 0x2028 || u == 0x2029 || u == '\n' || u == '\r') {
+                out += "\\line ";
+            } else if (u == 0x00A0) {
+                out += "\\~";
+            } else if (u == 0x00AD) {
+                out += "\\-";
+            } else if (u == 0x2011) {
+                out += "\\_";
+            } else if (u == QChar::ObjectReplacementCharacter || u < 0x20) {
+            } else if (u < 0x80) {
+                out += char(u);
+            } else if (charset == 0 && Cp1252::FromUnicode(c) != '?') {
+                out += "\\'" + QByteArray::number(Cp1252::FromUnicode(c), 16).rightJustified(2, '0');
+            } else {
+                out += "\\u" + QByteArray::number(int(int16_t(u))) + '?';
+            }
+        }
+        return out;
+    }
+
+    const QTextDocument& FDocument;
+    const TRtfWriteOptions FOptions;
+    std::vector<TFontKey> FFonts;
+    std::vector<QRgb> FColors;
+};
+
+} // namespace
+
+QByteArray WriteRtf(const QTextDocument& document, const TRtfWriteOptions& options) {
+    return TRtfWriter(document, options).Write();
+}

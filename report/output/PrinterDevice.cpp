@@ -1,0 +1,367 @@
+#include "PrinterDevice.h"
+
+#include "CancelDialog.h"
+#include "EngineTexts.h"
+#include "PlainText.h"
+#include "ReportUtils.h"
+
+#include "BmpImage.h"
+#include "Canvas.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+QStringList TextLinesOf(const TrpDrawText& command) {
+    if (command.WordWrap) return command.WrappedText;
+    if (!command.Text.isEmpty()) return {command.Text};
+    return {};
+}
+
+void FitTextBox(TCanvas& canvas, const TrpDrawText& command, const QStringList& lines, const TrpTabStops* tabs, int& left,
+                int& right) {
+    const QString marker = ParagraphEndMarker();
+    int widest = 0;
+    for (const QString& line : lines) {
+        QString shown = line;
+        shown.remove(marker);
+        widest = std::max(widest, TrpPlainText::TabbedWidth(canvas, shown, tabs));
+    }
+    switch (command.Alignment()) {
+    case taLeftJustify: right = left + widest; break;
+    case taRightJustify: left = right - widest; break;
+    case taCenter:
+        left += RoundEven((right - left - widest) / 2.0);
+        right = left + widest;
+        break;
+    }
+}
+
+void DrawTextLines(TCanvas& canvas, const TrpDrawText& command, const QStringList& lines, qsizetype count,
+                   const QRect& box, int lineHeight, const TrpTabStops* tabs, bool clip) {
+    const QString marker = ParagraphEndMarker();
+    const int left = box.left(), right = box.right() + 1, bottom = box.bottom() + 1;
+    const int width = right - left;
+    for (qsizetype i = 0; i < std::min(count, lines.size()); ++i) {
+        const int y = box.top() + int(i) * lineHeight;
+        const bool paragraphEnd = lines[i].contains(marker);
+        QString line = lines[i];
+        line.remove(marker);
+        const int lineWidth = TrpPlainText::TabbedWidth(canvas, line, tabs);
+        int x = left;
+        switch (command.TextAlignment()) {
+        case taLeftJustified:
+        case taFullJustified: break;
+        case taRightJustified: x = right - lineWidth; break;
+        case taCentered: x = left + RoundEven((width - lineWidth) / 2.0 - 0.5); break;
+        }
+        // A full-justified line spreads over the width, but the last line of a paragraph only
+        // when forced.
+        if (command.TextAlignment() == taFullJustified && (!paragraphEnd || command.ForceJustifyLastLine)) {
+            TrpPlainText::DrawJustifiedLine(canvas, left, y, TrpPlainText::JustifyLine(canvas, width, tabs, line), tabs);
+            continue;
+        }
+        if (tabs) {
+            TrpPlainText::TabbedTextOut(canvas, x, y, line, *tabs);
+            continue;
+        }
+        if (!clip) {
+            canvas.TextOut(x, y, line);
+            continue;
+        }
+        const TRegion region = TRegion::FromRect(left, y, right, std::max(bottom, y + lineHeight));
+        canvas.SetClipRegion(&region);
+        canvas.TextOut(x, y, line);
+        canvas.SetClipRegion(nullptr);
+    }
+}
+
+TrpPrinterDevice::TrpPrinterDevice(std::unique_ptr<TrpPrinter> printer) : FPrinter(std::move(printer)) {}
+
+TrpPrinterDevice::~TrpPrinterDevice() {
+    FPrinter->AbortDoc();
+}
+
+void TrpPrinterDevice::StartJob() {
+    if (Busy()) return;
+    TrpRasterDevice::StartJob();
+    UpdateStatus(nullptr);
+    if (BeginDocument) FPrinter->BeginDoc();
+    FFirstPageOfJob = true;
+}
+
+void TrpPrinterDevice::EndJob() {
+    if (!Busy() || !IsLastCopyPass()) return;
+    FCanvas = nullptr;
+    if (!EndDocument) {
+        TrpRasterDevice::EndJob();
+        return;
+    }
+    try {
+        FPrinter->EndDoc();
+    } catch (...) {
+        TrpRasterDevice::EndJob();
+        throw;
+    }
+    TrpRasterDevice::EndJob();
+}
+
+void TrpPrinterDevice::Cancel() {
+    // A cancelled job leaves nothing behind: no half document reaches the printer or file.
+    if (EndDocument) FPrinter->AbortDoc();
+    FCanvas = nullptr;
+    FCopyPasses = 1;
+    TrpRasterDevice::Cancel();
+}
+
+bool TrpPrinterDevice::IsLastCopyPass() {
+    if (FCopyPasses <= 1) return true;
+    --FCopyPasses;
+    RequestPages();
+    return false;
+}
+
+void TrpPrinterDevice::ReceivePage(TrpPage& page) {
+    TrpRasterDevice::ReceivePage(page);
+    if (!Busy() || Cancelled() || !IsRequestedPage()) return;
+    UpdateStatus(&page);
+    if (IsMessagePage()) return;
+    const int copies = FPrinter->GetPrinterSetup().Collation() ? 1 : page.PrinterSetup().Copies();
+    for (int copy = 0; copy < copies && !Cancelled(); ++copy) {
+        StartPage(page);
+        DrawPage(page);
+        EndPage(page);
+    }
+}
+
+void TrpPrinterDevice::StartPage(TrpPage& page) {
+    if (FFirstPageOfJob) {
+        const TrpPrinterSetup& setup = FPrinter->GetPrinterSetup();
+        if (setup.Collation()) FCopyPasses = setup.Copies();
+        FFirstPageOfJob = false;
+    }
+    // The page's paper and orientation, keeping where the job goes.
+    const QString outputFile = FPrinter->OutputFileName;
+    FPrinter->SetPrinterSetup(page.PrinterSetup());
+    FPrinter->OutputFileName = outputFile;
+    FPrinter->NewPage();
+    FCanvas = FPrinter->GetCanvas();
+    FPageOffset = -FPrinter->GetPageOffset();
+    if (OnStartPage) OnStartPage(this, page);
+}
+
+void TrpPrinterDevice::EndPage(TrpPage& page) {
+    FPrinter->EndPage();
+    FCanvas = nullptr;
+    if (OnEndPage) OnEndPage(this, page);
+}
+
+void TrpPrinterDevice::UpdateStatus(const TrpPage* page) {
+    if (!CancelDialog) return;
+    if (!page) {
+        CancelDialog->SetStatusText(GetEngineMessage(2));
+        return;
+    }
+    const bool complete = !Publisher() || Publisher()->ReportCompleted();
+    if (IsMessagePage() && !complete) return;
+    const QString printerName = FPrinter->OutputFileName.isEmpty()
+                                    ? FPrinter->GetPrinterName()
+                                    : QFileInfo(FPrinter->OutputFileName).fileName();
+    CancelDialog->SetStatusText(FormatEngineMessage(complete ? 28 : 27,
+                                                    {{"page", QString::number(page->AbsolutePageNo)},
+                                                     {"pagecount", QString::number(page->AbsolutePageCount)},
+                                                     {"documentname", page->DocumentName},
+                                                     {"printername", printerName}}));
+}
+
+int TrpPrinterDevice::ToPixels(int thousandths, int axis) const {
+    return int(MMThousandthsToUnits(thousandths, utPrinterPixels, axis, FPrinter.get()));
+}
+
+int TrpPrinterDevice::ScreenToPixels(int screenPixels, int axis) const {
+    return ToPixels(UnitsToMMThousandths(utScreenPixels, axis, nullptr, screenPixels), axis);
+}
+
+void TrpPrinterDevice::CalcDrawRect(TrpDrawCommand& command) const {
+    command.DrawLeft = ToPixels(command.Left, 0) + FPageOffset.x();
+    command.DrawTop = ToPixels(command.Top, 1) + FPageOffset.y();
+    command.DrawRight = ToPixels(command.Left + command.Width, 0) + FPageOffset.x();
+    command.DrawBottom = ToPixels(command.Top + command.Height, 1) + FPageOffset.y();
+}
+
+bool TrpPrinterDevice::DrawCommand(TrpDrawCommand& command) {
+    CalcDrawRect(command);
+    if (auto* text = dynamic_cast<TrpDrawText*>(&command)) {
+        if (FCanvas) DrawText(*text);
+    } else if (auto* shape = dynamic_cast<TrpDrawShape*>(&command)) {
+        if (FCanvas) DrawShape(*shape);
+    } else if (auto* line = dynamic_cast<TrpDrawLine*>(&command)) {
+        if (FCanvas) DrawLine(*line);
+    } else if (auto* image = dynamic_cast<TrpDrawImage*>(&command)) {
+        if (FCanvas) DrawImage(*image);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TrpPrinterDevice::DrawText(TrpDrawText& command) {
+    TCanvas& canvas = *FCanvas;
+    const QPoint ppi = FPrinter->GetPixelsPerInch();
+    canvas.SetFont(CanvasFontOf(command.Font, ppi.y()));
+
+    std::optional<TrpTabStops> tabs;
+    if (command.IsMemo) {
+        tabs.emplace();
+        tabs->Default = 8 * std::max(1, canvas.AverageCharWidth());
+        for (const QString& entry : command.TabStopPositions) {
+            if (int(tabs->Stops.size()) >= MaxTabStops) break;
+            bool ok = false;
+            const int stop = entry.trimmed().toInt(&ok);
+            if (ok) tabs->Stops.push_back(ToPixels(stop, 0));
+        }
+    }
+    const int lineHeight =
+        std::max(1, canvas.TextExtent(QStringLiteral("Ag")).height() + (command.IsMemo ? ToPixels(command.Leading, 1) : 0));
+
+    QRect rect(QPoint(command.DrawLeft, command.DrawTop), QPoint(command.DrawRight, command.DrawBottom));
+    int right = command.DrawRight;
+    int left = command.DrawLeft;
+    int bottom = command.DrawBottom;
+    if (command.AutoSize && !command.WordWrap && !command.Text.isEmpty()) bottom = std::max(bottom, rect.top() + lineHeight);
+
+    QStringList lines = TextLinesOf(command);
+    if (command.AutoSize) FitTextBox(canvas, command, lines, tabs ? &*tabs : nullptr, left, right);
+    if (!command.Transparent) {
+        canvas.SetBrush(TCanvasBrush{command.Color, bsSolid});
+        canvas.FillRect(left, rect.top(), right, bottom);
+    }
+    canvas.SetBrushStyle(bsClear);
+
+    DrawTextLines(canvas, command, lines, lines.size(), QRect(left, rect.top(), right - left, bottom - rect.top()), lineHeight,
+                  tabs ? &*tabs : nullptr, true);
+    if (command.AutoSize) {
+        command.DrawLeft = left;
+        command.DrawRight = right;
+        command.DrawBottom = rect.top() + int(lines.size()) * lineHeight;
+    }
+}
+
+void TrpPrinterDevice::DrawShape(TrpDrawShape& command) {
+    TCanvas& canvas = *FCanvas;
+    TCanvasPen pen = command.Pen;
+    pen.Width = command.Pen.Width == 0 ? 1 : ScreenToPixels(command.Pen.Width, 0);
+    canvas.SetPen(pen);
+    canvas.SetBrush(command.Brush);
+    const int l = command.DrawLeft, t = command.DrawTop, r = command.DrawRight, b = command.DrawBottom;
+    switch (command.ShapeType) {
+    case stRectangle:
+        if (command.Brush.Style == bsClear) canvas.Polyline(QPolygon({{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}));
+        else canvas.Rectangle(l, t, r, b);
+        break;
+    case stRoundRect:
+        canvas.RoundRect(l, t, r, b, ToPixels(command.XCornerRound, 0), ToPixels(command.YCornerRound, 1));
+        break;
+    case stEllipse: canvas.Ellipse(l, t, r, b); break;
+    default: break;
+    }
+}
+
+void TrpPrinterDevice::DrawLine(TrpDrawLine& command) {
+    TCanvas& canvas = *FCanvas;
+    const bool vertical = command.LinePosition == lpLeft || command.LinePosition == lpRight;
+    const QPoint ppi = FPrinter->GetPixelsPerInch();
+    const int across = vertical ? 0 : 1; // the axis the strokes are stacked along
+    const int strokes = std::max(1, RoundEven(command.Weight * (vertical ? ppi.x() : ppi.y()) / 72.0));
+    TCanvasPen pen = command.Pen;
+    pen.Width = 1;
+    canvas.SetPen(pen);
+    const auto drawLine = [&](int e) {
+        for (int k = 0; k < strokes; ++k) {
+            switch (command.LinePosition) {
+            case lpTop: canvas.Line(command.DrawLeft, command.DrawTop + e + k, command.DrawRight, command.DrawTop + e + k); break;
+            case lpBottom:
+                canvas.Line(command.DrawLeft, command.DrawBottom - e - k, command.DrawRight, command.DrawBottom - e - k);
+                break;
+            case lpLeft: canvas.Line(command.DrawLeft + e + k, command.DrawTop, command.DrawLeft + e + k, command.DrawBottom); break;
+            case lpRight:
+                canvas.Line(command.DrawRight - e - k, command.DrawTop, command.DrawRight - e - k, command.DrawBottom);
+                break;
+            }
+        }
+    };
+    drawLine(0);
+    if (command.LineStyle == lsDouble) drawLine(command.Pen.Width != 0 ? 2 * strokes : ScreenToPixels(2, across));
+}
+
+namespace {
+
+// The picture as a raster for a box of the size: a raster picture as it is (the canvas scales
+// it), any other played into a white raster of the box's size, at most Bmp::MaxPixels.
+QImage RasterOf(const TrpPicture& picture, QSize size) {
+    if (const auto* bitmap = dynamic_cast<const TBitmapGraphic*>(picture.Graphic())) return bitmap->Image;
+    const double pixels = double(std::max(size.width(), 1)) * std::max(size.height(), 1);
+    if (pixels > double(Bmp::MaxPixels)) size = (QSizeF(size) * std::sqrt(double(Bmp::MaxPixels) / pixels)).toSize();
+    QImage raster(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    raster.fill(Qt::white);
+    {
+        TQtCanvas canvas(raster);
+        picture.Draw(canvas, 0, 0, raster.width(), raster.height());
+    }
+    return raster;
+}
+
+} // namespace
+
+void TrpPrinterDevice::DrawImage(TrpDrawImage& command) {
+    const TrpPicture& picture = command.Picture;
+    if (picture.Empty()) return;
+    TCanvas& canvas = *FCanvas;
+    const int w = ScreenToPixels(picture.Width(), 0);
+    const int h = ScreenToPixels(picture.Height(), 1);
+    const int W = command.DrawRight - command.DrawLeft;
+    const int H = command.DrawBottom - command.DrawTop;
+    QRect place(command.DrawLeft, command.DrawTop, w, h);
+    bool clip = false;
+    if (command.Stretch && command.MaintainAspectRatio) {
+        const double scale = (w > 0 && h > 0) ? std::min(double(W) / w, double(H) / h) : 0;
+        place.setSize(QSize(RoundEven(w * scale), RoundEven(h * scale)));
+    } else if (command.Stretch) {
+        place.setSize(QSize(W, H));
+    } else {
+        clip = true;
+    }
+    if (command.Center && !(command.Stretch && !command.MaintainAspectRatio))
+        place.translate((W - place.width()) / 2, (H - place.height()) / 2);
+    if (clip) {
+        const TRegion region = TRegion::FromRect(command.DrawLeft, command.DrawTop, command.DrawRight, command.DrawBottom);
+        canvas.SetClipRegion(&region);
+    }
+    const int right = place.left() + place.width(), bottom = place.top() + place.height();
+    if (command.DirectDraw && picture.IsMetafile()) {
+        // Played as vectors straight onto the page.
+        picture.Draw(canvas, place.left(), place.top(), right, bottom);
+    } else {
+        // Combined with the page: white shows the page through.
+        const TColor white = clWhite;
+        canvas.DrawImage(place.left(), place.top(), right, bottom, RasterOf(picture, place.size()),
+                         command.Transparent ? &white : nullptr);
+    }
+    if (clip) canvas.SetClipRegion(nullptr);
+}
+
+void RegisterPrinterDeviceClass() {
+    const auto factory = [] {
+        static const TrpNoPrinterList printers;
+        return std::make_unique<TrpPrinterDevice>(std::make_unique<TrpPrinter>(printers));
+    };
+    rpRegisterDeviceClass(DeviceChoiceName(TrpDeviceChoice::Printer), factory);
+    // A PDF file is the printer device's job written to a file.
+    rpRegisterDeviceClass(PdfFileDeviceName(), factory);
+    TrpDeviceClassInfo pdf;
+    pdf.Kind = TrpDeviceKind::File;
+    pdf.Description = QStringLiteral("PDF File");
+    pdf.DefaultExtension = QStringLiteral("pdf");
+    pdf.Filter = QStringLiteral("PDF files|*.pdf|All files|*.*");
+    pdf.PrinterWrites = true;
+    rpSetDeviceClassInfo(PdfFileDeviceName(), pdf);
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The part of a report that gets its pages out: the device type the pages go to, the print
+// and cancel dialogs, the printer and its set-up, and the publisher through which generated
+// pages reach the devices. A report derives from it and generates the pages a request asks
+// for (HandlePageRequest), publishing each through Publisher().
+//
+// Print to the printer: the print dialog (when ShowPrintDialog), the printer device
+// attached, the cancel dialog (when ShowCancelDialog) running the job; every device starts its
+// job, the devices' requests are served, the devices end their jobs; OnPrintingComplete, and
+// notification 89 when the print is done. A failure of the job cancels the devices (nothing
+// is left at the target), fires no OnPrintingComplete and raises EPrintError.
+//
+// Notifications to the producer's listeners: 2 cancel, 3/4 cancel dialog made/closed, 5/6
+// preview made/closed, 7/8 print dialog made/closed, 89 print done, 105 preview settings.
+
+#include "Page.h"
+#include "PrinterDevice.h"
+#include "ProducerSettings.h"
+#include "Publisher.h"
+#include "ReportForms.h"
+#include "ReportLanguage.h"
+
+#include <functional>
+#include <memory>
+
+enum TrpProducerEvent : int {
+    evProducerCancel = 2,
+    evCancelDialogCreate = 3,
+    evCancelDialogClose = 4,
+    evPreviewFormCreate = 5,
+    evPreviewFormClose = 6,
+    evPrintDialogCreate = 7,
+    evPrintDialogClose = 8,
+    evPrintingDone = 89,
+    evAssignPreviewFormSettings = 105,
+};
+
+class TrpProducer : public TrpRelative, public IReportLanguageTarget {
+public:
+    // printers: the system's printers (must outlive the producer).
+    explicit TrpProducer(const TrpPrinterList& printers, TrpOwner* owner = nullptr);
+    ~TrpProducer() override;
+
+    QString ClassName() const override { return QStringLiteral("TrpProducer"); }
+
+    // ---- Settings ----
+    const QString& DeviceType() const { return FDeviceType; }
+    // A name no device class is registered under keeps the former one (except while read).
+    void SetDeviceType(const QString& name);
+    // The device type of the choice (DeviceChoiceName).
+    void SetDevice(TrpDeviceChoice device);
+    // A kept number: 0 to 3 as TrpDeviceChoice; others change nothing.
+    void SetDevice(int index);
+    // Whether DeviceType names the device (without regard to case, as the device classes are
+    // named).
+    bool DeviceIs(TrpDeviceChoice device) const;
+    TrpLanguageType Language() const { return FLanguage; }
+    // Ignored while printing. A language whose modules the engine does not find is refused: the
+    // former one stays (while the report is read, lgDefault takes its place). A change reaches
+    // the open forms and the linked objects (opLanguageChange).
+    void SetLanguage(TrpLanguageType language) override;
+    // Passes a change of language on: the open forms take their texts anew, the linked
+    // objects are told.
+    virtual void LanguageChanged();
+    int LanguageIndex = 0;
+    bool ShowPrintDialog = true;
+    bool ShowCancelDialog = true;
+    bool ModalCancelDialog = true;
+    bool ModalPreview = true;
+    bool SavePrinterSetup = false;
+    // Whether the print dialog offers output to a file or an archive, and the files a print to
+    // a file device (a DeviceType of that kind, or the dialog's choice) writes.
+    bool AllowPrintToFile = false;
+    bool AllowPrintToArchive = false;
+    QString TextFileName;
+    QString ArchiveFileName;
+    int CurrentPage = 1;
+    TrpPrinterSetup& PrinterSetup() { return *FPrinterSetup; }
+    TrpPublisher& Publisher() { return *FPublisher; }
+    TrpPreviewFormSettings PreviewFormSettings;
+    TrpTextSearchSettings TextSearchSettings;
+
+    // ---- State ----
+    // Pages are being generated (set by the generating report).
+    bool Printing = false;
+    bool Producing() const { return FProducing; }
+    bool PrintCancelled() const { return FPrintCancelled; }
+    TrpPrinterDevice* PrinterDevice() const { return FPrinterDevice.get(); }
+    TrpCustomPrintDialog* PrintDialog() const { return FPrintDialog.get(); }
+    TrpCustomCancelDialog* CancelDialog() const { return FCancelDialog.get(); }
+
+    // ---- Events ----
+    std::function<void(TrpProducer*)> BeforePrint, AfterPrint, OnCancel, OnCancelDialogCreate, OnCancelDialogClose,
+        OnPrintDialogCreate, OnPrintDialogClose, OnPrintingComplete, OnPreviewFormCreate, OnPreviewFormClose,
+        OnAssignPreviewFormSettings;
+    std::function<void(TrpProducer*, TrpPageRequest&)> OnPageRequest;
+
+    // Prints to DeviceType: the screen previews (DeviceIs), any other registered device prints.
+    virtual void Print();
+    // Cancels the running print: the waiting devices are cancelled.
+    virtual void Cancel();
+    // Outside printing: the next run starts afresh.
+    virtual void Reset();
+    // The printer the report prints with: the running print's, else the producer's own,
+    // set up with PrinterSetup.
+    TrpPrinter* GetPrinter();
+    // The report's search step (a report with search criteria has one): whether it asks for
+    // the values before printing, and the dialog itself (true when confirmed).
+    virtual bool ShowsAutoSearchDialog() const { return false; }
+    virtual void SetShowsAutoSearchDialog(bool) {}
+    virtual bool ExecuteAutoSearchDialog() { return false; }
+    // Lets the application handle its pending events while pages are made (a cancel button
+    // may stop the run): calls ProcessMessagesHook, never re-entered while it runs.
+    void ProcessMessages();
+    std::function<void()> ProcessMessagesHook;
+
+protected:
+    // Generates the pages of the request and publishes them; the base only fires
+    // OnPageRequest.
+    virtual void HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request);
+    // The printer a print uses (tests give one that records).
+    virtual std::unique_ptr<TrpPrinter> CreatePrinter();
+    const TrpPrinterList& Printers() const { return FPrinters; }
+    // Starts the devices' jobs, serves their requests and ends the jobs.
+    virtual void PrintToDevices();
+    // Before the devices ask for pages: BeforePrint, the publisher started.
+    virtual void StartPrintJob();
+
+private:
+    void PrintToScreen();
+    void PrintToPrinter();
+    void EndPrintJob(bool failed);
+    // A file the printer device writes instead of printing, as the dialog or DeviceType says.
+    void ChooseFileOutput(TrpPrinter& printer);
+    void PrintingDone();
+    bool IsNotScreenDevice() const;
+    void NotifyEvent(int eventId);
+    void Fire(const std::function<void(TrpProducer*)>& event, int eventId = -1);
+
+    const TrpPrinterList& FPrinters;
+    QString FDeviceType = QStringLiteral("Screen");
+    TrpLanguageType FLanguage = lgDefault;
+    std::unique_ptr<TrpPrinterSetup> FPrinterSetup;
+    std::unique_ptr<TrpPublisher> FPublisher;
+    std::unique_ptr<TrpPrinter> FPrinter;
+    std::unique_ptr<TrpPrinterDevice> FPrinterDevice;
+    std::unique_ptr<TrpCustomPrintDialog> FPrintDialog;
+    std::unique_ptr<TrpCustomCancelDialog> FCancelDialog;
+    std::unique_ptr<TrpCustomPreviewer> FPreviewForm;
+    std::unique_ptr<TrpPrinterSetup> FSavedPrinterSetup;
+    bool FProducing = false;
+    bool FInitialized = false;
+    bool FPrintCancelled = false;
+    bool FResetEngineAfterPrinting = false;
+    bool FProcessingMessages = false;
+};

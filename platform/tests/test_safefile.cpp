@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string Text(const QString& text) {
+std::string StdText(const QString& text) {
     return text.toStdString();
 }
 
@@ -103,7 +103,7 @@ TEST_F(SafeFileTest, AFailedLastWriteOrSyncLeavesTheOldFileByteForByteAndNothing
                             writer.Write(target, Pattern(size));
                             ADD_FAILURE() << "written";
                         } catch (const EOndaError& e) {
-                            EXPECT_EQ(Text(e.Message()), Text("'" + target + "': No space left on device"));
+                            EXPECT_EQ(StdText(e.Message()), StdText("'" + target + "': No space left on device"));
                         }
                     }
                     SetWriteFault(TWriteFault::None);
@@ -138,7 +138,7 @@ TEST_F(SafeFileTest, AWriteFailureIsToldAtOnceAndEveryLaterStepFailsAlike) {
             ADD_FAILURE() << "committed into a folder that is gone";
         } catch (const EOndaError& e) {
             EXPECT_TRUE(e.Message().startsWith("'" + QDir(folder).filePath("b.bin") + "': "))
-                << Text(e.Message());
+                << StdText(e.Message());
         }
     }
     // A stream whose last write failed refuses the commit with the same cause.
@@ -151,7 +151,7 @@ TEST_F(SafeFileTest, AWriteFailureIsToldAtOnceAndEveryLaterStepFailsAlike) {
         file.Commit();
         ADD_FAILURE() << "a failed file committed";
     } catch (const EOndaError& e) {
-        EXPECT_EQ(Text(e.Message()), Text("'" + target + "': No space left on device"));
+        EXPECT_EQ(StdText(e.Message()), StdText("'" + target + "': No space left on device"));
     }
     EXPECT_EQ(Bytes(target), QByteArray("old"));
     EXPECT_EQ(Entries(), QStringList({"a.bin"}));
@@ -207,8 +207,8 @@ TEST_F(SafeFileTest, AWriteThroughASymbolicLinkReplacesTheFileItLeadsToAndKeepsT
         WriteWholeFile(link, "lost");
         ADD_FAILURE() << "written";
     } catch (const EOndaError& e) {
-        EXPECT_EQ(Text(e.Message()),
-                  Text("'" + QFileInfo(real).canonicalFilePath() + "': No space left on device"));
+        EXPECT_EQ(StdText(e.Message()),
+                  StdText("'" + QFileInfo(real).canonicalFilePath() + "': No space left on device"));
     }
     EXPECT_EQ(Bytes(real), QByteArray("new"));
 }

@@ -18,6 +18,14 @@ const TPortFigure* PortFigureOf(const TFigure* figure) {
     return PortFigureOf(const_cast<TFigure*>(figure));
 }
 
+QString TProjectLink::NextTestPointName() const {
+    // Finitely many names are taken: a free number comes.
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("TP") + QString::number(n);
+        if (IsTestPointNameFree(name)) return name;
+    }
+}
+
 std::unique_ptr<TDispositivo> TProjectLink::CreateInsertDevice() {
     return nullptr;
 }

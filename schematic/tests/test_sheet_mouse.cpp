@@ -159,6 +159,45 @@ TEST_F(SheetMouseTest, EachFreeToolMakesAFigureOfTheSizeTheMouseGaveIt) {
     }
 }
 
+// Pressed at one point, dragged and released at another, the two-point tools make the figure
+// the two clicks would, under the undo caption their button names; the drag shows the figure
+// as it grows.
+TEST_F(SheetMouseTest, TheTwoPointToolsDrawAFigureDraggedOut) {
+    const struct {
+        const char* Tool;
+        TPoint Press, Release;
+        int Caption; // caption text of the tool's button
+    } cases[] = {
+        {"TPCRectangle", {300, 600}, {420, 700}, 17},
+        {"TPCCircle", {400, 650}, {460, 650}, 16},
+        {"TPCLine", {300, 600}, {420, 700}, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tool);
+        Sheet->SetWorkMode(swmFreeLine);
+        Cad().SetDrawingTool(QLatin1String(c.Tool), slDraw);
+        const int figures = Cad().FigureCount();
+        Press(c.Press.X, c.Press.Y);
+        EXPECT_EQ(Cad().ToolFigure, nullptr) << "nothing begins before the drag";
+        Move(c.Press.X + 20, c.Press.Y + 10);
+        EXPECT_NE(Cad().ToolFigure, nullptr) << "the figure grows with the drag";
+        Move(c.Release.X, c.Release.Y);
+        Release(c.Release.X, c.Release.Y);
+        ASSERT_EQ(Cad().FigureCount(), figures + 1);
+        TFigure& made = *Cad().FigureAt(figures);
+        EXPECT_EQ(made.ClassName(), QLatin1String(c.Tool));
+        if (made.ShapeKind() == skCentreRadius) {
+            EXPECT_EQ(made.GetPoint(1), c.Press);
+            EXPECT_EQ(made.Radius, c.Release.X - c.Press.X);
+        } else {
+            EXPECT_EQ(sheetkit::ExtentOf(made), (TRect{c.Press.X, c.Press.Y, c.Release.X, c.Release.Y}));
+        }
+        EXPECT_EQ(TopCaption(), CaptionText(c.Caption));
+        EXPECT_EQ(Cad().GetWorkMode(), swmSelection);
+        Cad().DeselectAllLayers();
+    }
+}
+
 TEST_F(SheetMouseTest, DeviceModeWithoutAnInsertionItemDoesNothing) {
     Sheet->SetWorkMode(swmDevice);
     const std::string before = Dump();

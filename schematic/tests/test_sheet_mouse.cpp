@@ -487,6 +487,24 @@ TEST_F(SheetMouseTest, InTheCalculationViewAClickOnAPortShowsItsResults) {
     EXPECT_TRUE(Cad().SelectedFigures().empty());
 }
 
+// A double click on a device opens its form, which takes the mouse: the double click's own press
+// never reaches the drawing. The calculation view's first click on a port still shows that port.
+TEST_F(SheetMouseTest, AClickAfterADoubleClickWhosePressNeverCameIsNotSwallowed) {
+    for (const bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "the pointer left the sheet" : "the pointer moved on the sheet");
+        Sheet->SetWorkMode(swmSelection);
+        Cad().SurfaceDblClick(nullptr);
+        if (leaves) Cad().SurfaceLeave(nullptr);
+        Sheet->SetWorkMode(swmCalculation);
+        TPuntoContatto& port = Port(*Tap, leaves ? 1 : 2);
+        port.Calculated = true;
+        const TPoint centre = port.Figure->Figure().GetPoint(1);
+        if (!leaves) Move(centre.X + 5, centre.Y);
+        Click(centre.X, centre.Y);
+        EXPECT_EQ(P().ShownPoint(), &port);
+    }
+}
+
 TEST_F(SheetMouseTest, WithNothingSelectedAndDevicesOnTheClipboardOnlyPasteIsEnabled) {
     TMemoryClipboard clipboard;
     SetClipboard(&clipboard);

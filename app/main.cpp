@@ -8,9 +8,11 @@
 #include "CommandLine.h"
 #include "DataFolders.h"
 #include "DxfPictureSource.h"
+#include "FileAccess.h"
 #include "FmMain.h"
 #include "FormRegistry.h"
 #include "Globals.h"
+#include "NationLocale.h"
 #include "PrintEnvironment.h"
 #include "Qmcad1.h"
 #include "QtUIServices.h"
@@ -89,12 +91,13 @@ int main(int argc, char** argv) {
                        line.File.isEmpty() || !nameProblem.isEmpty() ? QString()
                                                                      : QFileInfo(QFile::decodeName(rawName)).absoluteFilePath());
     startup.FileArgumentProblem = nameProblem;
-    // The print forms' reports speak the language of the main library's nation, known once the
-    // libraries are loaded.
+    // The print forms' reports speak the language of the main library's nation, and the forms
+    // show dates and numbers as the nation writes them, known once the libraries are loaded.
     startup.LoadLibraries = [load = std::move(startup.LoadLibraries), &printing](TListLibrerie& libraries,
                                                                                  IProgressSink* sink) {
         TStartupLibraries loaded = load(libraries, sink);
         printing.TakeNationOf(libraries, *Globals().Nations);
+        ApplyNationLocale(printing.Nation);
         return loaded;
     };
     TQmcConverter schemaConverter;

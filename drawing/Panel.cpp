@@ -801,6 +801,10 @@ void TPCPanel::ReleaseMouseCapture() {
     FClicked = false;
 }
 
+void TPCPanel::InputButtonsHeld(Qt::MouseButtons held) {
+    if (FCaptured && !(held & FCapturedButton)) ReleaseMouseCapture();
+}
+
 void TPCPanel::InputMouseLeave() {
     if (FCaptured || FDragSource) return;
     SetHover(nullptr);

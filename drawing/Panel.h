@@ -322,6 +322,11 @@ public:
     // A modal loop (a popup menu) run from a press took the press's release: the control that
     // held the mouse lets it go, with no release of its own.
     void ReleaseMouseCapture();
+    // The buttons the platform says are held as a press comes (the press's own button left
+    // out): a control that still holds the mouse for a button no longer held lost that
+    // button's release to a window that took the mouse meanwhile (the form a double click
+    // opened) and lets it go, as ReleaseMouseCapture; the press then goes where it points.
+    void InputButtonsHeld(Qt::MouseButtons held);
     // True when the key was handled (HandleKeyDown, or a running drag cancelled by Escape).
     bool InputKeyDown(int key, Qt::KeyboardModifiers shift);
     void InputKeyUp(int key, Qt::KeyboardModifiers shift);

@@ -116,6 +116,15 @@ public:
     // Asks the desktop to open a document (a file path or an address) with its own program;
     // false when that could not be started. Services without a desktop refuse.
     virtual bool ShellOpen(const QString& document) { return false; }
+
+    // The folder a file dialog opens in when its request names none (no InitialDir, no proposed
+    // file with a folder of its own): the open project's, which the main window keeps here.
+    // Empty: the user's home folder.
+    void SetDocumentsFolder(const QString& folder) { FDocumentsFolder = folder; }
+    const QString& DocumentsFolder() const { return FDocumentsFolder; }
+
+private:
+    QString FDocumentsFolder;
 };
 
 // The installed UI services. Before any is installed (command-line tools), a fallback writes

@@ -382,8 +382,11 @@ public:
     // Drops a tool figure under construction, then ResetAction.
     void ResetTool();
     // The common items of the context menu (left out over a background figure with nothing
-    // selected), then the one selected figure's items from ctFirstFigureCommand.
+    // selected), then the one selected figure's items from ctFirstFigureCommand and, over a port
+    // of the one device selected, that port's items.
     TPopupMenu SheetMenu(int32_t x, int32_t y);
+    // The port circle under (x, y) of the one device selected; nullptr when there is none.
+    TPCPuntoContatto* SelectedDevicePortAt(int32_t x, int32_t y) const;
     // The undo group of an edit: opened when undo is on; cancelled when the edit leaves by an
     // exception, closed by Close().
     class TEditGroup {
@@ -402,9 +405,10 @@ public:
 
     // ---- menus, commands and zoom (JCadCommands.cpp) ---------------------------------------
     // The context menu at (x, y) as data, as the current tool builds it: SheetMenu, or in the
-    // calculation view only the one selected port's items. show is cleared when no menu is to
-    // be shown (the calculation view with a selection other than one port: the tool is reset
-    // and the project told to return to the selection tool).
+    // calculation view only the one selected port's or test point's items. show is cleared when
+    // no menu is to be shown (the calculation view with a selection other than one port or test
+    // point: the tool is reset and the project told to return to the selection tool). The point
+    // is kept for the command chosen (PopupMenuClick).
     TPopupMenu BuildContextMenu(int32_t x, int32_t y, bool& show);
     // Builds the menu at the point, has the host pop it up and runs the chosen command.
     void ShowContextMenu(int32_t x, int32_t y);
@@ -476,7 +480,8 @@ protected:
 
 private:
     // What the surface's events keep for the tools: a double click swallows the press that
-    // follows it; the last press (for the double click) and the last move (for auto-scroll).
+    // comes with it (any other event of the surface ends that); the last press (for the double
+    // click) and the last move (for auto-scroll).
     struct TSurfaceInput {
         bool SkipNextPress = false;
         TPoint LastPressPoint;

@@ -66,7 +66,17 @@ TCavo* ValidCableOf(TFigure* figure) {
 // ---- the context menu -------------------------------------------------------------------------
 
 TPopupMenu TJCad::BuildContextMenu(int32_t x, int32_t y, bool& show) {
+    FPopupPoint = {x, y};
     return FTool->ContextMenu(x, y, show);
+}
+
+TPCPuntoContatto* TJCad::SelectedDevicePortAt(int32_t x, int32_t y) const {
+    const std::vector<TFigure*> selected = SelectedFigures();
+    auto* device = selected.size() == 1 ? dynamic_cast<TPCDispositivo*>(selected.front()) : nullptr;
+    if (!device) return nullptr;
+    for (TPCPuntoContatto* port : device->ContactPoints())
+        if (port->Covers(x, y)) return port;
+    return nullptr;
 }
 
 TPopupMenu TJCad::SheetMenu(int32_t x, int32_t y) {
@@ -112,6 +122,15 @@ TPopupMenu TJCad::SheetMenu(int32_t x, int32_t y) {
     }
     int32_t next = ctFirstFigureCommand;
     if (selected.size() == 1) selected.front()->FillPopupMenu(menu, next);
+    // Over a port of the device selected, the port's own items follow the device's.
+    if (TPCPuntoContatto* port = SelectedDevicePortAt(x, y)) {
+        TPopupMenu portItems;
+        port->FillPopupMenu(portItems, next);
+        if (!portItems.empty()) {
+            menu.push_back(Separator());
+            menu.insert(menu.end(), portItems.begin(), portItems.end());
+        }
+    }
     return menu;
 }
 
@@ -197,7 +216,12 @@ void TJCad::PopupMenuClick(int32_t tag) {
         if (tag >= ctAlignFirst && tag < ctAlignFirst + 8) {
             if (sheet) sheet->AlignSelection(tag - ctAlignFirst + 1);
         } else if (tag >= ctFirstFigureCommand && !selected.empty()) {
-            selected.front()->PopupCommand(tag);
+            // The items of the port under the menu's point come after the device's.
+            TPCPuntoContatto* port = SelectedDevicePortAt(FPopupPoint.X, FPopupPoint.Y);
+            if (port && port->PopupBase > selected.front()->PopupBase && tag >= port->PopupBase)
+                port->PopupCommand(tag);
+            else
+                selected.front()->PopupCommand(tag);
         }
         break;
     }

@@ -91,12 +91,16 @@ void TJCad::SurfacePush(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers 
 }
 
 void TJCad::SurfaceTrace(QObject*, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+    // The press a double click swallows comes with it, before anything else: a double click
+    // whose press never came (its edit opened a form that took the mouse) swallows no later one.
+    FInput.SkipNextPress = false;
     if (!MouseCommands) return;
     SnapPointToGrid5(x, y);
     FTool->Move(shift, x, y);
 }
 
 void TJCad::SurfacePull(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+    FInput.SkipNextPress = false;
     if (!MouseCommands) return;
     SnapPointToGrid5(x, y);
     RedrawState = rdNormal;
@@ -129,6 +133,7 @@ void TJCad::SurfaceDblClick(QObject*) {
 }
 
 void TJCad::SurfaceLeave(QObject*) {
+    FInput.SkipNextPress = false;
     FTool->Leave();
     ClearPositionStatus();
 }

@@ -5,6 +5,7 @@
 #include "DispositiviPassivi.h"
 #include "Drawing.h"
 #include "Etichette.h"
+#include "Foglio.h"
 #include "Impostazioni.h"
 #include "JCad.h"
 #include "Localizzazione.h"
@@ -416,6 +417,30 @@ void TPCPuntoContatto::MoveBy(int32_t dx, int32_t dy) {
         FPort->TestPoint->Figure->FollowContactPoint(dx, dy);
 }
 
+bool TPCPuntoContatto::Covers(int32_t x, int32_t y) const {
+    const TPoint centre = GetPoint(1);
+    const double dx = double(x) - centre.X, dy = double(y) - centre.Y;
+    return dx * dx + dy * dy <= double(Radius) * Radius;
+}
+
+void TPCPuntoContatto::FillPopupMenu(TPopupMenu& menu, int32_t& next) {
+    PopupBase = next;
+    const auto* cad = dynamic_cast<const TJCad*>(Drawing);
+    if (!FPort || (cad && cad->IsReadOnly()) || !EditableSheetOf(FPort)) return;
+    menu.push_back(TPopupItem{MenuText(FPort->TestPoint ? 65 : 64), next});
+    ++next;
+}
+
+void TPCPuntoContatto::PopupCommand(int32_t command) {
+    if (command != PopupBase || !FPort) return;
+    TFoglio* sheet = EditableSheetOf(FPort);
+    if (!sheet) return;
+    if (FPort->TestPoint)
+        sheet->RemoveTestPoint(*FPort);
+    else
+        sheet->AddTestPoint(*FPort);
+}
+
 void TPCPuntoContatto::Draw(TPCDrawEngine& engine, bool greyed) {
     SetDrawMode(engine);
     const auto* sheet = dynamic_cast<const TJCad*>(Drawing);
@@ -423,6 +448,12 @@ void TPCPuntoContatto::Draw(TPCDrawEngine& engine, bool greyed) {
     const int32_t width = RoundToInt(double(scale) * PenWidth / 100.0);
     engine.DrawCircle(GetPoint(1), Radius, Region, BrushStyle, DrawColor(BrushColor, greyed), PenStyle, width,
                       DrawColor(PenColor, greyed));
+}
+
+TFoglio* EditableSheetOf(const TPuntoContatto* port) {
+    const TDispositivo* device = port ? port->GetDevice() : nullptr;
+    auto* sheet = device ? dynamic_cast<TFoglio*>(device->Sheet()) : nullptr;
+    return sheet && !sheet->IsFrozen() ? sheet : nullptr;
 }
 
 // ---- registry ---------------------------------------------------------------------------------

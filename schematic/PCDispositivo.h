@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class TFoglio;
 class TJCad;
 class TPCPuntoContatto;
 
@@ -195,8 +196,12 @@ public:
     // the sheet drawing's zoom.
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     void DrawJoinMarks(TPCDrawEngine& engine) override { SetDrawMode(engine); }
-    // Keeps the first free command number and adds nothing.
-    void FillPopupMenu(TPopupMenu& menu, int32_t& next) override { PopupBase = next; }
+    // The port's test-point command: "Aggiungi Test-Point" (menu 64) while the port has none,
+    // else "Elimina Test-Point" (65); nothing on a frozen sheet or without a port on a sheet.
+    void FillPopupMenu(TPopupMenu& menu, int32_t& next) override;
+    void PopupCommand(int32_t command) override;
+    // The point lies inside the circle, whether its device is selected or not.
+    bool Covers(int32_t x, int32_t y) const;
 
 private:
     friend class TPCDispositivo;
@@ -204,6 +209,9 @@ private:
     TCavo* FCable = nullptr;
     TPuntoContatto* FPort = nullptr;
 };
+
+// The sheet of the port's device when it may be edited (not frozen); nullptr otherwise.
+TFoglio* EditableSheetOf(const TPuntoContatto* port);
 
 // The device figure classes (TPCDispositivo, TPCPuntoContatto) in the figure-class registry.
 void RegisterDeviceFigureClasses();

@@ -109,15 +109,21 @@ template <class TDrawOutline> void DrawDoubleOutline(const TFigure& figure, TDra
     drawOutline(figure.PenColor, 1, psDot);
 }
 
-// One tool completion: the undo group of the sheet's project, opened when undo is on and
-// closed when the completion ends (by the guard when it ends by an exception); the figure made
-// marks the project modified and has its insertion recorded.
+// The undo caption of a completion names what the tool inserted, as the drawing tool's button
+// does: captions 15-18 "Inserimento Linea", "Cerchio", "Rettangolo", "Testo"; a picture's is
+// message 108 "Inserimento Immagine", the figure the tools have no button for "Aggiungi Figura"
+// (message 97).
+enum TInsertedCaption { icLine = 15, icCircle = 16, icRectangle = 17, icText = 18 };
+
+// One tool completion: the undo group of the sheet's project under the caption, opened when
+// undo is on and closed when the completion ends (by the guard when it ends by an exception);
+// the figure made marks the project modified and has its insertion recorded.
 class TCompletion {
 public:
-    explicit TCompletion(TDrawingHost* drawing) : Cad(SheetCad(drawing)) {
+    TCompletion(TDrawingHost* drawing, const QString& caption) : Cad(SheetCad(drawing)) {
         FProject = Cad ? Cad->Project() : nullptr;
         if (FProject && SettingsUndoEnabled()) {
-            FProject->BeginUndoGroup(MessageText(108), *Cad->Sheet());
+            FProject->BeginUndoGroup(caption, *Cad->Sheet());
             FOpen = true;
         }
     }
@@ -321,7 +327,7 @@ TPCImmagineWMF::TPCImmagineWMF(TLayer* layer, TDrawingHost* drawing, bool finish
 }
 
 std::unique_ptr<TFigure> TPCImmagineWMF::CompleteTool(TDrawingHost* drawing, TLayer* layer, TFigure& tool) {
-    TCompletion completion(drawing);
+    TCompletion completion(drawing, MessageText(108));
     // Titled like the command that asks for it ("Inserimento Immagine").
     const QString path = AskPictureFile(PictureFilter, CaptionText(19));
     if (path.isEmpty()) return completion.Finish(nullptr);
@@ -360,7 +366,7 @@ TPCLine::TPCLine(TLayer* layer, TDrawingHost* drawing, bool finished)
 }
 
 std::unique_ptr<TFigure> TPCLine::CompleteTool(TDrawingHost* drawing, TLayer* layer, TFigure& tool) {
-    TCompletion completion(drawing);
+    TCompletion completion(drawing, CaptionText(icLine));
     const TPoint a = ClampToolPoint(drawing, tool, 1);
     const TPoint b = ClampToolPoint(drawing, tool, 2);
     const TShapeStyle style = DefaultStyle(drawing);
@@ -394,7 +400,7 @@ TPCCircle::TPCCircle(TLayer* layer, TDrawingHost* drawing, bool finished)
 }
 
 std::unique_ptr<TFigure> TPCCircle::CompleteTool(TDrawingHost* drawing, TLayer* layer, TFigure& tool) {
-    TCompletion completion(drawing);
+    TCompletion completion(drawing, CaptionText(icCircle));
     const TPoint centre = tool.GetPoint(1);
     const int64_t radius = CutRadius(drawing, centre, tool.Radius == 0 ? 10 : tool.Radius);
     if (radius <= 0) return completion.Finish(nullptr);
@@ -437,7 +443,7 @@ TPCRectangle::TPCRectangle(TLayer* layer, TDrawingHost* drawing, bool finished)
 }
 
 std::unique_ptr<TFigure> TPCRectangle::CompleteTool(TDrawingHost* drawing, TLayer* layer, TFigure& tool) {
-    TCompletion completion(drawing);
+    TCompletion completion(drawing, CaptionText(icRectangle));
     const TPoint a = ClampToolPoint(drawing, tool, 1);
     const TPoint c = ClampToolPoint(drawing, tool, 3);
     const TShapeStyle style = DefaultStyle(drawing);
@@ -480,7 +486,7 @@ TPCEllipse::TPCEllipse(TLayer* layer, TDrawingHost* drawing, bool finished)
 }
 
 std::unique_ptr<TFigure> TPCEllipse::CompleteTool(TDrawingHost* drawing, TLayer* layer, TFigure& tool) {
-    TCompletion completion(drawing);
+    TCompletion completion(drawing, MessageText(97));
     const TPoint p1 = tool.GetPoint(1), p2 = tool.GetPoint(2), p3 = tool.GetPoint(3);
     const TShapeStyle style = DefaultStyle(drawing);
     return completion.Finish(std::make_unique<TPCEllipse>(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, style.PenWidth,
@@ -514,7 +520,7 @@ TPCMultiLineDraw::TPCMultiLineDraw(TLayer* layer, TDrawingHost* drawing, bool fi
 }
 
 std::unique_ptr<TFigure> TPCMultiLineDraw::CompleteTool(TDrawingHost* drawing, TLayer* layer, TFigure& tool) {
-    TCompletion completion(drawing);
+    TCompletion completion(drawing, CaptionText(icText));
     TFmEditText form;
     form.SetMultiLine(true);
     form.SetCancelAllowed(true);

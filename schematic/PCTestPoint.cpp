@@ -1,7 +1,9 @@
 #include "PCTestPoint.h"
 
+#include "Foglio.h"
 #include "JCad.h"
 #include "Lines.h"
+#include "Localizzazione.h"
 #include "PCDispositivo.h"
 #include "PCText.h"
 #include "PuntiContatto.h"
@@ -156,6 +158,21 @@ bool TPCTestPoint::EditContent() {
     if (!LayerShown() || !FTestPoint) return false;
     FTestPoint->EditProperties();
     return true;
+}
+
+void TPCTestPoint::FillPopupMenu(TPopupMenu& menu, int32_t& next) {
+    PopupBase = next;
+    const auto* sheet = dynamic_cast<const TSchematicDrawing*>(Drawing);
+    if (!FTestPoint || (sheet && sheet->IsReadOnly()) || !EditableSheetOf(FTestPoint->Point)) return;
+    menu.push_back(TPopupItem{MenuText(65), next});
+    ++next;
+}
+
+void TPCTestPoint::PopupCommand(int32_t command) {
+    if (command != PopupBase || !FTestPoint) return;
+    // The figure goes with its test point: nothing of it is used after.
+    if (TPuntoContatto* port = FTestPoint->Point)
+        if (TFoglio* sheet = EditableSheetOf(port)) sheet->RemoveTestPoint(*port);
 }
 
 void TPCTestPoint::GetExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY) {

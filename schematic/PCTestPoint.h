@@ -90,8 +90,10 @@ public:
     // A symbol-like group without layer or drawing holding the frame's ghost and, when the
     // port's device is selected too, the leader's.
     std::unique_ptr<TFigure> MakeGhost() const override;
-    void FillPopupMenu(TPopupMenu& menu, int32_t& next) override {}
-    void PopupCommand(int32_t command) override {}
+    // "Elimina Test-Point" (menu 65): the test point deleted with undo; nothing on a frozen
+    // sheet.
+    void FillPopupMenu(TPopupMenu& menu, int32_t& next) override;
+    void PopupCommand(int32_t command) override;
 
 private:
     // The leader's end goes to the frame corner nearest to its start (ties to the right and

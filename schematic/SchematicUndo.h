@@ -46,6 +46,7 @@ public:
     std::unique_ptr<TAzioneUndo> MakeSelectionTransformed(TFoglio& sheet, int code) override;
     std::unique_ptr<TAzioneUndo> MakeSelectionAligned(TFoglio& sheet, int first, int second) override;
     std::unique_ptr<TAzioneUndo> MakeTestPointDeleted(TFoglio& sheet, TTestPoint& testPoint) override;
+    std::unique_ptr<TAzioneUndo> MakeTestPointAdded(TFoglio& sheet, TTestPoint& testPoint) override;
     std::unique_ptr<TAzioneUndo> MakeSelectionMoved(TFoglio& sheet, int32_t top, int32_t left) override;
     std::unique_ptr<TAzioneUndo> MakeFigureAdded(TFoglio& sheet, TFigure& figure) override;
     std::unique_ptr<TAzioneUndo> MakeFigureChanged(TFoglio& sheet, TFigure& figure) override;

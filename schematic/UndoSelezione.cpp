@@ -618,6 +618,11 @@ std::unique_ptr<TAzioneUndo> TSchematicUndoFactory::MakeTestPointDeleted(TFoglio
     return std::make_unique<TRAggiungiTestPoint>(FRegistry, testPoint, &sheet);
 }
 
+std::unique_ptr<TAzioneUndo> TSchematicUndoFactory::MakeTestPointAdded(TFoglio& sheet,
+                                                                       TTestPoint& testPoint) {
+    return std::make_unique<TUAggiungiTestPoint>(FRegistry, testPoint, &sheet);
+}
+
 std::unique_ptr<TAzioneUndo> TSchematicUndoFactory::MakeSelectionMoved(TFoglio& sheet, int32_t top, int32_t left) {
     return std::make_unique<TUSpostaSelezione>(FRegistry, top, left, &sheet);
 }

@@ -241,11 +241,16 @@ void TDrawingView::resizeEvent(QResizeEvent* event) {
 }
 
 void TDrawingView::mousePressEvent(QMouseEvent* event) {
-    if (FBox) FBox->InputMouseDown(event->button(), event->modifiers(), event->position().toPoint(), false);
+    if (!FBox) return;
+    // A release another window took (a form opened by a double click) holds the mouse no longer.
+    FBox->InputButtonsHeld(event->buttons() & ~event->button());
+    FBox->InputMouseDown(event->button(), event->modifiers(), event->position().toPoint(), false);
 }
 
 void TDrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (FBox) FBox->InputMouseDown(event->button(), event->modifiers(), event->position().toPoint(), true);
+    if (!FBox) return;
+    FBox->InputButtonsHeld(event->buttons() & ~event->button());
+    FBox->InputMouseDown(event->button(), event->modifiers(), event->position().toPoint(), true);
 }
 
 void TDrawingView::mouseMoveEvent(QMouseEvent* event) {

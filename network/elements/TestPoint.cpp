@@ -8,6 +8,7 @@
 #include "OndaError.h"
 #include "PuntiContatto.h"
 #include "UIServices.h"
+#include "Utils.h"
 
 namespace {
 
@@ -24,6 +25,24 @@ void AddRangeLine(QStringList& lines, const QString& prefix, double minimum, dou
 }
 
 } // namespace
+
+TParamTestPoint NewTestPointParams(const TPuntoContatto& port, const QString& name, bool showValues,
+                                   std::optional<TPoint> at) {
+    TParamTestPoint params;
+    params.Name = name;
+    params.ShowValues = showValues;
+    if (!at) {
+        const TPoint centre = port.Figure ? port.Figure->Figure().GetPoint(1) : TPoint{};
+        at = TPoint{AddCoord(centre.X, 40), AddCoord(centre.Y, 40)};
+    }
+    params.Left = at->X;
+    params.Top = at->Y;
+    if (Impostazioni) {
+        params.Font = Impostazioni->FontTestPoint;
+        params.Font.Size = FontSizeToTextHeight(Impostazioni->FontTestPoint.Size);
+    }
+    return params;
+}
 
 TTestPoint::TTestPoint(TPuntoContatto& point, const TParamTestPoint& params)
     : Name(params.Name), Point(&point),
@@ -88,29 +107,32 @@ void TTestPoint::RefreshText() {
     Figure->SetLines(BuildText());
 }
 
+bool AcceptTestPointName(const QString& name, const QString& shown, const TProjectLink* project) {
+    const int refusal = name.isEmpty()                                                    ? 67
+                        : name != shown && project && !project->IsTestPointNameFree(name) ? 68
+                                                                                          : 0;
+    if (refusal == 0) return true;
+    UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(refusal), TMsgButtons::Ok);
+    return false;
+}
+
 bool TTestPoint::EditProperties() {
     TSheetLink* sheet = Sheet();
-    const auto nameIsFree = [sheet](const QString& name) {
-        return !sheet || sheet->Project().IsTestPointNameFree(name);
-    };
+    TProjectLink* project = sheet ? &sheet->Project() : nullptr;
     TTestPointForm form;
     form.CancelAllowed = true;
     form.Name = Name;
     form.ShowValues = ShowValues;
-    if (sheet) form.UsedNames = sheet->Project().TestPointNames();
+    if (project) form.UsedNames = project->TestPointNames();
     if (UIServices().ShowForm(form) != ModalResultOk) return false;
-    const QString& name = form.Name;
-    const int refusal = name.isEmpty() ? 67 : name != Name && !nameIsFree(name) ? 68 : 0;
-    if (refusal != 0) {
-        UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(refusal), TMsgButtons::Ok);
-        return false;
-    }
-    const bool showValues = form.ShowValues;
-    const bool changed = name != Name || showValues != ShowValues;
-    Name = name;
-    ShowValues = showValues;
+    if (!AcceptTestPointName(form.Name, Name, project)) return false;
+    const bool changed = form.Name != Name || form.ShowValues != ShowValues;
+    Name = form.Name;
+    ShowValues = form.ShowValues;
     RefreshText();
-    if (changed && sheet) sheet->Project().MarkChanged(true, false);
+    // Modified; the results stay as they are (a name changes no level, and stale results must
+    // not pass for current ones).
+    if (changed && project) project->SetModified(true);
     return true;
 }
 

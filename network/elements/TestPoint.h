@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class TProjectLink;
 class TPuntoContatto;
 class TSheetLink;
 
@@ -40,6 +42,17 @@ public:
     int32_t PointIndex = -1;
     int32_t DeviceIndex = -1;
 };
+
+// The parameters of a new test point of the port: its name and value display, the settings'
+// test-point font (its size as the text height) and the text block's top-left corner at `at`,
+// or 40 units right of and below the centre of the port's circle when none is given.
+TParamTestPoint NewTestPointParams(const TPuntoContatto& port, const QString& name, bool showValues,
+                                   std::optional<TPoint> at = std::nullopt);
+
+// The name the test-point form answered, checked as the model takes it: an empty name is refused
+// with message 67 and a name other than the one shown at opening that a test point of the
+// project carries with message 68 (warnings). True when the name may be taken.
+bool AcceptTestPointName(const QString& name, const QString& shown, const TProjectLink* project);
 
 class TTestPoint : public TOndaObject, public TUIDCarrier {
 public:
@@ -82,8 +95,8 @@ public:
     // The test-point form (TTestPointForm). On OK an empty name is refused with message 67 and
     // a new name that another test point of the project carries with message 68, changing
     // nothing (false); otherwise the name and the flag are taken back, the text is rebuilt
-    // and, when either changed, the project is marked modified (its results stay valid). True
-    // when confirmed and taken.
+    // and, when either changed, the project is marked modified (its results stay as they were,
+    // valid or not). True when confirmed and taken.
     bool EditProperties();
 
     // tag 1 "TTestPoint", 2 "1.0", 3 name, 4-7 the text block's extent (right, bottom, top,

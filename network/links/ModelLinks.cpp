@@ -22,6 +22,14 @@ TFigure* FigureOf(TSchematicItem* item) {
     return item ? &item->Figure() : nullptr;
 }
 
+QString TProjectLink::NextTestPointName() const {
+    // Finitely many names are taken: a free number comes.
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("TP") + QString::number(n);
+        if (IsTestPointNameFree(name)) return name;
+    }
+}
+
 std::unique_ptr<TDispositivo> TProjectLink::CreateInsertDevice() {
     return nullptr;
 }

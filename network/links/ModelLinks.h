@@ -68,6 +68,8 @@ public:
     virtual bool IsTestPointNameFree(const QString& name) const { return true; }
     // The names of every test point of the project; none by default.
     virtual QStringList TestPointNames() const { return {}; }
+    // The name a new test point is proposed: "TP1" when free, else "TP2", "TP3" ...
+    QString NextTestPointName() const;
 
     // ---- the editing road ---------------------------------------------------------------
     // The listeners (the main window) learn that a sheet's work mode changed.

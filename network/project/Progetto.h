@@ -481,7 +481,6 @@ public:
     bool IsSheetNameFree(const QString& name) const;
     QString NextGroupName() const;
     bool IsGroupNameFree(const QString& name) const;
-    QString NextTestPointName() const;
     bool IsTestPointNameFree(const QString& name) const override;
     QStringList TestPointNames() const override;
     QString NextLinkName();

@@ -46,6 +46,10 @@ std::unique_ptr<TProgettoFile> ReadFile(const TProjectEnvironment& environment, 
 
 } // namespace
 
+bool TProgettoFile::IsOlderSchemaFile(const QString& fileName) {
+    return FileTypeOf(fileName) == QLatin1String("qmc");
+}
+
 // ---------------------------------------------------------------------------------------------
 // New projects
 
@@ -115,7 +119,7 @@ std::unique_ptr<TProgettoFile> TProgettoFile::OpenFile(const TProjectEnvironment
     // (Held until the project holds the file itself.)
     std::unique_ptr<TProgettoFile> project = ReadFile(environment, fileName);
     // A converted older schema must be saved under a new name.
-    const bool keepsName = !readOnly && FileTypeOf(fileName) != QLatin1String("qmc");
+    const bool keepsName = !readOnly && !IsOlderSchemaFile(fileName);
     if (!project) return nullptr;
     project->FOpenedReadOnly = readOnly;
     if (keepsName) project->FileName = fileName;

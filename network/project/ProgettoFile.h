@@ -99,6 +99,9 @@ public:
     // keeps modified articles of its own, the form TModifiedArticlesForm lists them.
     static std::unique_ptr<TProgettoFile> OpenFile(const TProjectEnvironment& environment,
                                                    const QString& fileName);
+    // The file is opened as an older product's schema, through the converter and the conversion
+    // library (its extension begins with "qmc").
+    static bool IsOlderSchemaFile(const QString& fileName);
     // Holds the project's file (a shared lock); false when one is held already, the file name
     // names no existing file, or the file cannot be held.
     bool HoldProjectFile();

@@ -236,11 +236,6 @@ bool TProgetto::IsGroupNameFree(const QString& name) const {
     return true;
 }
 
-QString TProgetto::NextTestPointName() const {
-    return NumberedName(QStringLiteral("TP"),
-                        [this](const QString& name) { return IsTestPointNameFree(name); });
-}
-
 bool TProgetto::IsTestPointNameFree(const QString& name) const {
     for (const TTestPoint* point : GetAllTestPoints())
         if (point->Name == name) return false;

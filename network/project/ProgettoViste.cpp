@@ -23,11 +23,12 @@ namespace {
 
 // ---- the project dialog ------------------------------------------------------------------------
 
-// A date-time number as the dialog shows it: the long date and the time of day.
+// A date-time number as the dialog shows it: the long date, as the program's locale (its
+// nation's) writes it, and the time of day.
 QString LongDateTimeText(double number) {
     const QDateTime dateTime = NumberToDateTime(number);
     if (!dateTime.isValid()) return QString();
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     return locale.toString(dateTime.date(), QLocale::LongFormat) + QLatin1Char(' ') +
            dateTime.time().toString(QStringLiteral("HH:mm:ss"));
 }

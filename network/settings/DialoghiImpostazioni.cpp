@@ -108,12 +108,24 @@ const TCableKind CableKinds[] = {
     {"TCavoGrafico", &TCableOptions::Grafic, &TImpostazioniGenerali::DefaultGraphicCable},
 };
 
+bool Offered(const TDefaultCableChoice& choice, const TDefaultCableRef& cable) {
+    return std::any_of(choice.Rows.begin(), choice.Rows.end(), [&cable](const TArticleRow& row) {
+        return row.Code == cable.Code && row.LibraryId == cable.Library;
+    });
+}
+
+// Each kind shows the cable a new cable of the kind takes: the setting when it is one of the
+// rows offered, else the first of them, the kind's first cable in the libraries
+// (TCavo::ChooseDefaultCable).
 TCableOptions CableOptions(const TImpostazioniGenerali& settings, const TListLibrerie& libraries) {
     TCableOptions options;
     for (const TCableKind& kind : CableKinds) {
-        options.*kind.Choice = TDefaultCableChoice{
+        TDefaultCableChoice choice{
             CableArticleRows(libraries.GetCablesOfKind(QLatin1String(kind.ClassName), 1, false), libraries),
             settings.*kind.Field};
+        if (!Offered(choice, choice.Chosen) && !choice.Rows.empty())
+            choice.Chosen = TDefaultCableRef{choice.Rows.front().Code, choice.Rows.front().LibraryId};
+        options.*kind.Choice = std::move(choice);
     }
     return options;
 }
@@ -123,9 +135,7 @@ void TakeCables(const TCableOptions& options, TImpostazioniGenerali& settings) {
     for (const TCableKind& kind : CableKinds) {
         const TDefaultCableChoice& choice = options.*kind.Choice;
         const TDefaultCableRef& chosen = choice.Chosen;
-        const bool offered = std::any_of(choice.Rows.begin(), choice.Rows.end(), [&chosen](const auto& row) {
-            return row.Code == chosen.Code && row.LibraryId == chosen.Library;
-        });
+        const bool offered = Offered(choice, chosen);
         if (!chosen.IsSet())
             settings.*kind.Field = TDefaultCableRef{};
         else if (offered)

@@ -580,6 +580,10 @@ std::unique_ptr<TAzioneUndo> TUndoFactory::MakeSelectionMoved(TFoglio&, int32_t,
     return nullptr;
 }
 
+std::unique_ptr<TAzioneUndo> TUndoFactory::MakeTestPointAdded(TFoglio&, TTestPoint&) {
+    return nullptr;
+}
+
 std::unique_ptr<TAzioneUndo> TUndoFactory::MakeFigureAdded(TFoglio&, TFigure&) {
     return nullptr;
 }

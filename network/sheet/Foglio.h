@@ -317,6 +317,17 @@ public:
     // Frees the port's test point (nothing without one), recording its re-creation first when
     // the project records undo.
     void DeleteTestPoint(TPuntoContatto& port);
+    // The port's command "Aggiungi Test-Point": the test-point form (TTestPointForm) proposes
+    // the project's next free name with the values shown; OK makes the test point at the port
+    // (NewTestPointParams), records its undo (TUAggiungiTestPoint, caption 96) and marks the
+    // project modified, its results as they were. Nothing (nullptr) on a frozen sheet, for a
+    // port that is not on this sheet or has a test point, when the form is cancelled or its
+    // name is refused (AcceptTestPointName).
+    TTestPoint* AddTestPoint(TPuntoContatto& port);
+    // The command "Elimina Test-Point" of a port or of its test point: the test point deleted
+    // as one edit (undo caption: menu text 65) and the project marked modified. False (nothing
+    // done) on a frozen sheet or for a port of another sheet or without a test point.
+    bool RemoveTestPoint(TPuntoContatto& port);
     // The cables with a figure marked deleted, last first, as a cable list record with UIDs and
     // every label.
     void SaveAffectedCables(TStream& stream) const;
@@ -345,6 +356,8 @@ public:
     void CutAndDeleteSelection(const TDeletionHook& afterCut);
 
 private:
+    // The port belongs to a device of this sheet.
+    bool OwnsPort(const TPuntoContatto& port) const;
     // ---- clipboard, paste and delete
     struct TSelectionRecord;
     // Reads a whole selection record into detached objects; the sheet is not touched.

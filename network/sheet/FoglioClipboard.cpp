@@ -619,6 +619,41 @@ void TFoglio::DeleteTestPoint(TPuntoContatto& port) {
     port.DeleteTestPoint();
 }
 
+bool TFoglio::OwnsPort(const TPuntoContatto& port) const {
+    const TDispositivo* device = port.GetDevice();
+    return device && device->Sheet() == this;
+}
+
+TTestPoint* TFoglio::AddTestPoint(TPuntoContatto& port) {
+    if (FFrozen || port.TestPoint || !OwnsPort(port)) return nullptr;
+    TTestPointForm form;
+    form.CancelAllowed = true;
+    form.Name = FProject.NextTestPointName();
+    form.ShowValues = true;
+    form.UsedNames = FProject.TestPointNames();
+    if (UIServices().ShowForm(form) != ModalResultOk) return nullptr;
+    if (!AcceptTestPointName(form.Name, QString(), &FProject)) return nullptr;
+    TTestPoint& made = TTestPoint::Create(port, NewTestPointParams(port, form.Name, form.ShowValues));
+    if (TUndoFactory* undo = FProject.UndoRecorder()) FProject.AddUndo(undo->MakeTestPointAdded(*this, made));
+    // A test point changes no level: the results stay as they are, valid or not.
+    FProject.SetModified(true);
+    if (FDrawing) FDrawing->Refresh();
+    return &made;
+}
+
+bool TFoglio::RemoveTestPoint(TPuntoContatto& port) {
+    if (FFrozen || !port.TestPoint || !OwnsPort(port)) return false;
+    // The figure leaves the selection before it is freed.
+    if (port.TestPoint->Figure) port.TestPoint->Figure->Figure().Deselect();
+    const bool group = FProject.UndoRecorder() != nullptr;
+    if (group) FProject.BeginUndoGroup(MenuText(65), *this);
+    DeleteTestPoint(port);
+    if (group) FProject.EndUndoGroup();
+    FProject.SetModified(true);
+    if (FDrawing) FDrawing->Refresh();
+    return true;
+}
+
 void TFoglio::SaveAffectedCables(TStream& stream) const {
     std::vector<TCavo*> affected;
     for (int i = FCables->Count() - 1; i >= 0; --i) {

@@ -96,6 +96,8 @@ public:
     virtual std::unique_ptr<TAzioneUndo> MakeSelectionAligned(TFoglio& sheet, int first, int second) = 0;
     // The test point is about to be deleted (TRAggiungiTestPoint).
     virtual std::unique_ptr<TAzioneUndo> MakeTestPointDeleted(TFoglio& sheet, TTestPoint& testPoint) = 0;
+    // A test point just made on its port (TUAggiungiTestPoint); nothing by default.
+    virtual std::unique_ptr<TAzioneUndo> MakeTestPointAdded(TFoglio& sheet, TTestPoint& testPoint);
     // The selection, whose bounds' top-left corner is given, is about to be moved by the mouse
     // or the arrow keys (TUSpostaSelezione); nothing by default.
     virtual std::unique_ptr<TAzioneUndo> MakeSelectionMoved(TFoglio& sheet, int32_t top, int32_t left);

@@ -2,8 +2,10 @@
 // three dialogs that edit the settings (run through scripted UI services).
 
 #include "CatalogoKit.h"
+#include "Cavi.h"
 #include "DialoghiImpostazioni.h"
 #include "Impostazioni.h"
+#include "Libreria.h"
 #include "Localizzazione.h"
 #include "SafeFile.h"
 #include "SettingsStore.h"
@@ -271,6 +273,46 @@ TEST_F(RecentFilesTest, OptionsFormIsFilledFromTheSettings) {
     // cancelled: nothing changes and nothing is written
     EXPECT_EQ(s.Imprise, QStringLiteral("Impianti Rossi"));
     EXPECT_FALSE(StoreWritten());
+}
+
+// The cables page shows, for each kind, the cable a new cable of the kind takes: the setting, or
+// while none is set (or it names a cable no library offers) the kind's first cable of the
+// libraries, which is not the first the page's sorted rows would show. Confirmed, new cables
+// take what the page showed.
+TEST_F(RecentFilesTest, TheCablesPageShowsTheCableANewCableTakes) {
+    auto library = std::make_unique<TLibreria>();
+    library->ShortDescription = QStringLiteral("Catalogo");
+    auto& group = static_cast<TGruppoCavi&>(
+        library->CableGroups->Add(std::make_unique<TGruppoCavi>(QStringLiteral("Cavi"), QString())));
+    group.Items->Add(catkit::MakeCable<TCavoCoassialeLibreria>(QStringLiteral("CX5")));
+    group.Items->Add(catkit::MakeCable<TCavoCoassialeLibreria>(QStringLiteral("CX10")));
+    library->SetLibraryId(library->Guid, true);
+    TListLibrerie libraries;
+    const QString guid = libraries.Add(std::move(library)).Guid;
+    TImpostazioniGenerali s(FCurrencies);
+    TImpostazioniGenerali* const saved = Impostazioni;
+    Impostazioni = &s;
+    const struct {
+        const char* Name;
+        TDefaultCableRef Setting;
+        const char* Shown;
+    } cases[] = {
+        {"none set", {}, "CX5"},
+        {"set", {QStringLiteral("CX10"), guid}, "CX10"},
+        {"no library offers it", {QStringLiteral("CX99"), guid}, "CX5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        s.DefaultCoaxialCable = c.Setting;
+        EXPECT_EQ(TCavo::ChooseDefaultCable(libraries, nullptr).Code, QLatin1String(c.Shown));
+        FUI.AnswerForm<TOptionsForm>(ModalResultOk);
+        ASSERT_TRUE(s.EditOptions(libraries));
+        const TOptionsForm& data = FormData<TOptionsForm>();
+        ASSERT_TRUE(data.Cables);
+        EXPECT_EQ(data.Cables->Coassial.Chosen, (TDefaultCableRef{QLatin1String(c.Shown), guid}));
+        EXPECT_EQ(TCavo::ChooseDefaultCable(libraries, nullptr).Code, QLatin1String(c.Shown));
+    }
+    Impostazioni = saved;
 }
 
 TEST_F(RecentFilesTest, ConfirmedOptionsAreTakenRescheduledAndSaved) {

@@ -8,7 +8,9 @@
 #include "Localizzazione.h"
 #include "NetworkKit.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace projectkit;
 
@@ -126,6 +128,24 @@ bool Chosen(const TPuntoContatto& port) {
 }
 
 // ---- the project dialog -------------------------------------------------------------------------
+
+// The dialog's dates are written as the program's locale writes them (the nation's, set at
+// start), not as the machine's.
+TEST_F(ViewsTest, TheProjectDialogWritesItsDatesInTheProgramsLocale) {
+    P().CreationDate = 45000.5;
+    const QLocale saved;
+    for (const auto& [locale, date] :
+         {std::pair{QLocale(QLocale::Italian, QLocale::Italy), "15 marzo 2023"},
+          std::pair{QLocale(QLocale::French, QLocale::France), "15 mars 2023"}}) {
+        QLocale::setDefault(locale);
+        UI().AnswerForm<TProjectParamsForm>(ModalResultCancel);
+        EXPECT_FALSE(P().EditProperties());
+        const QString shown = UI().FormRequest<TProjectParamsForm>().CreationDateText;
+        EXPECT_TRUE(shown.contains(QLatin1String(date)) && shown.endsWith(QLatin1String("12:00:00")))
+            << shown.toStdString();
+    }
+    QLocale::setDefault(saved);
+}
 
 TEST_F(ViewsTest, TheProjectDialogShowsTheProjectAndTakesItsValuesOnlyWhenConfirmed) {
     P().Name = QStringLiteral("Impianto");

@@ -87,7 +87,10 @@ public:
     bool ResultsInvalid() const override { return Invalid; }
     void MarkChanged(bool modified, bool resultsInvalid) override {
         Changes.push_back({modified, resultsInvalid});
+        Invalid = resultsInvalid;
     }
+    // Modified alone: the results keep their state.
+    void SetModified(bool flag) override { Changes.push_back({flag, Invalid}); }
     bool IsTestPointNameFree(const QString& name) const override {
         return !UsedTestPointNames.contains(name);
     }
@@ -403,7 +406,13 @@ TEST_F(TestPointTest, TheFormRenamesAndSwitchesTheValuesAndMarksTheProjectModifi
             EXPECT_TRUE(modified) << c.Name;
             EXPECT_FALSE(resultsInvalid) << c.Name;
         }
-    }
+    } // Results out of date stay so: a renamed test point does not pass them for current ones.
+    Sheet.ProjectObject.Invalid = true;
+    UI.UI.AnswerForm<TTestPointForm>(ModalResultOk,
+                                     [](TTestPointForm& f) { f.Name = QStringLiteral("Presa 4"); });
+    EXPECT_TRUE(testPoint.EditProperties());
+    EXPECT_TRUE(Sheet.ProjectObject.Invalid);
+    EXPECT_EQ(Sheet.ProjectObject.Changes.back(), std::make_pair(true, true));
 }
 
 // ---- the record -----------------------------------------------------------------------------

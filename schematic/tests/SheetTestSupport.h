@@ -64,6 +64,8 @@ public:
     void MarkChanged(bool modified, bool resultsInvalid) override {
         Log.push_back(QStringLiteral("changed %1 %2").arg(int(modified)).arg(int(resultsInvalid)));
     }
+    // Modified alone, the results as they were.
+    void SetModified(bool flag) override { Log.push_back(QStringLiteral("modified %1").arg(int(flag))); }
     QString FindDeviceArticle(const QString& code, const QString&) override { return Articles.value(code); }
     QByteArray FindDeviceSymbol(const QString&, const QString&) override { return SymbolRecord(); }
     void NotifyWorkModeChanged() override { ++WorkModeNotices; }

@@ -287,7 +287,11 @@ TEST_F(FreeFiguresTest, LinesAndRectanglesAreClampedIntoTheWorkAreaEllipsesAreNo
         EXPECT_FALSE(GetUID(*made).isEmpty());
         EXPECT_TRUE(P().IsModified());
         EXPECT_EQ(UndoCount(), undo + 1);
-        EXPECT_EQ(Project->UndoList().Top()->Caption, MessageText(108));
+        // The undo names what the tool inserted, as its button does; the ellipse has no button.
+        const QString caption = className == QLatin1String("TPCLine")        ? CaptionText(15)
+                                : className == QLatin1String("TPCRectangle") ? CaptionText(17)
+                                                                             : MessageText(97);
+        EXPECT_EQ(Project->UndoList().Top()->Caption, caption);
         EXPECT_FALSE(P().UndoGroupOpen());
     }
 }
@@ -327,6 +331,7 @@ TEST_F(FreeFiguresTest, ACircleKeepsInsideTheWorkAreaAndOneCutToNothingIsNotMade
         EXPECT_EQ(made->Radius, *c.Made);
         EXPECT_EQ(made->BrushColor, 0x00FF00u);
         EXPECT_EQ(UndoCount(), undo + 1);
+        EXPECT_EQ(Project->UndoList().Top()->Caption, CaptionText(16));
     }
 }
 

@@ -248,8 +248,9 @@ TEST_F(TestPointFigureTest, EditingRenamesTheTestPointAndRefitsTheFrame) {
               (QStringList{QStringLiteral("Presa 12"), QStringLiteral("TV 65,50 dB\u00B5V")}));
     EXPECT_GT(ExtentOf(figure).Bottom, before.Bottom);
     ExpectFitted(figure, TPoint{380, 430}, "renamed");
-    EXPECT_EQ(Sheet.ProjectObject.Log.back(), QStringLiteral("changed 1 0"))
-        << "modified, results still valid";
+    ASSERT_FALSE(Sheet.ProjectObject.Log.empty());
+    EXPECT_EQ(Sheet.ProjectObject.Log.back(), QStringLiteral("modified 1"))
+        << "modified, the results as they were";
 }
 
 // ---- dragging -------------------------------------------------------------------------------

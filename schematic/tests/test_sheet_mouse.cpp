@@ -159,6 +159,45 @@ TEST_F(SheetMouseTest, EachFreeToolMakesAFigureOfTheSizeTheMouseGaveIt) {
     }
 }
 
+// Pressed at one point, dragged and released at another, the two-point tools make the figure
+// the two clicks would, under the undo caption their button names; the drag shows the figure
+// as it grows.
+TEST_F(SheetMouseTest, TheTwoPointToolsDrawAFigureDraggedOut) {
+    const struct {
+        const char* Tool;
+        TPoint Press, Release;
+        int Caption; // caption text of the tool's button
+    } cases[] = {
+        {"TPCRectangle", {300, 600}, {420, 700}, 17},
+        {"TPCCircle", {400, 650}, {460, 650}, 16},
+        {"TPCLine", {300, 600}, {420, 700}, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tool);
+        Sheet->SetWorkMode(swmFreeLine);
+        Cad().SetDrawingTool(QLatin1String(c.Tool), slDraw);
+        const int figures = Cad().FigureCount();
+        Press(c.Press.X, c.Press.Y);
+        EXPECT_EQ(Cad().ToolFigure, nullptr) << "nothing begins before the drag";
+        Move(c.Press.X + 20, c.Press.Y + 10);
+        EXPECT_NE(Cad().ToolFigure, nullptr) << "the figure grows with the drag";
+        Move(c.Release.X, c.Release.Y);
+        Release(c.Release.X, c.Release.Y);
+        ASSERT_EQ(Cad().FigureCount(), figures + 1);
+        TFigure& made = *Cad().FigureAt(figures);
+        EXPECT_EQ(made.ClassName(), QLatin1String(c.Tool));
+        if (made.ShapeKind() == skCentreRadius) {
+            EXPECT_EQ(made.GetPoint(1), c.Press);
+            EXPECT_EQ(made.Radius, c.Release.X - c.Press.X);
+        } else {
+            EXPECT_EQ(sheetkit::ExtentOf(made), (TRect{c.Press.X, c.Press.Y, c.Release.X, c.Release.Y}));
+        }
+        EXPECT_EQ(TopCaption(), CaptionText(c.Caption));
+        EXPECT_EQ(Cad().GetWorkMode(), swmSelection);
+        Cad().DeselectAllLayers();
+    }
+}
+
 TEST_F(SheetMouseTest, DeviceModeWithoutAnInsertionItemDoesNothing) {
     Sheet->SetWorkMode(swmDevice);
     const std::string before = Dump();
@@ -448,6 +487,24 @@ TEST_F(SheetMouseTest, InTheCalculationViewAClickOnAPortShowsItsResults) {
     EXPECT_TRUE(Cad().SelectedFigures().empty());
 }
 
+// A double click on a device opens its form, which takes the mouse: the double click's own press
+// never reaches the drawing. The calculation view's first click on a port still shows that port.
+TEST_F(SheetMouseTest, AClickAfterADoubleClickWhosePressNeverCameIsNotSwallowed) {
+    for (const bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "the pointer left the sheet" : "the pointer moved on the sheet");
+        Sheet->SetWorkMode(swmSelection);
+        Cad().SurfaceDblClick(nullptr);
+        if (leaves) Cad().SurfaceLeave(nullptr);
+        Sheet->SetWorkMode(swmCalculation);
+        TPuntoContatto& port = Port(*Tap, leaves ? 1 : 2);
+        port.Calculated = true;
+        const TPoint centre = port.Figure->Figure().GetPoint(1);
+        if (!leaves) Move(centre.X + 5, centre.Y);
+        Click(centre.X, centre.Y);
+        EXPECT_EQ(P().ShownPoint(), &port);
+    }
+}
+
 TEST_F(SheetMouseTest, WithNothingSelectedAndDevicesOnTheClipboardOnlyPasteIsEnabled) {
     TMemoryClipboard clipboard;
     SetClipboard(&clipboard);
@@ -537,6 +594,128 @@ TEST_F(SheetMouseTest, AligningLeftEdgesSnapsToTheGrid) {
     Cad().PopupMenuClick(ctAlignFirst + 3); // "Allinea a Sinistra"
     for (TFigure* figure : figures) EXPECT_EQ(ExtentOf(*figure).Left, 10);
     EXPECT_EQ(UndoCount(), 1);
+}
+
+// ---- test points from the popups ----------------------------------------------------------------
+
+// The command of the item whose caption is the menu text; -1 when the menu has none.
+int32_t CommandOf(const TPopupMenu& menu, int text) {
+    for (const TPopupItem& item : menu)
+        if (item.Caption == MenuText(text)) return item.Command;
+    return -1;
+}
+
+// A right click on a port of the editing view selects its device; the menu there ends with the
+// port's "Aggiungi Test-Point", which asks the test-point form with the next free name. Each
+// answer is taken as the model checks it; what is made is one undo entry.
+TEST_F(SheetMouseTest, APortsPopupAddsATestPointAsTheFormAnswers) {
+    TPuntoContatto& taken = Port(*Src, 0);
+    TTestPoint::Create(taken, NewTestPointParams(taken, QStringLiteral("TP1"), true));
+    const struct {
+        const char* Name;
+        int Result;
+        const char* Answer; // nullptr: the name proposed kept
+        const char* Made;   // nullptr: no test point
+        int Message;        // the refusal shown; 0 none
+    } cases[] = {
+        {"kept", ModalResultOk, nullptr, "TP2", 0},
+        {"renamed", ModalResultOk, "Presa 1", "Presa 1", 0},
+        {"taken name", ModalResultOk, "TP1", nullptr, 68},
+        {"empty name", ModalResultOk, "", nullptr, 67},
+        {"cancelled", ModalResultCancel, nullptr, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        P().SetModified(false);
+        Click(540, 155, Qt::RightButton); // the tap's outlet
+        ASSERT_EQ(Cad().SelectedFigures(), std::vector<TFigure*>{&Tap->SymbolFigure->Figure()});
+        const int32_t add = CommandOf(Cad().ContextMenu(), 64);
+        ASSERT_GE(add, ctFirstFigureCommand);
+        EXPECT_LT(CommandOf(Cad().ContextMenu(), 65), 0);
+        QString proposed;
+        Env.UI.UI.Clear();
+        Env.UI.UI.AnswerForm<TTestPointForm>(c.Result, [&](TTestPointForm& form) {
+            proposed = form.Name;
+            if (c.Answer) form.Name = QString::fromUtf8(c.Answer);
+        });
+        const std::string before = Dump();
+        const int undoCount = UndoCount();
+        Cad().PopupMenuClick(add);
+        EXPECT_EQ(proposed, QStringLiteral("TP2"));
+        const TTestPoint* made = Port(*Tap, 2).TestPoint.get();
+        const auto& requests = Env.UI.UI.Requests();
+        EXPECT_EQ(!requests.isEmpty() && requests.last().Kind == TUIRequest::TKind::MessageBox &&
+                      requests.last().Text == MessageText(c.Message),
+                  c.Message != 0);
+        if (!c.Made) {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(UndoCount(), undoCount);
+            EXPECT_FALSE(P().IsModified());
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->Name, QString::fromUtf8(c.Made));
+        EXPECT_TRUE(made->ShowValues);
+        ASSERT_NE(made->Figure, nullptr);
+        EXPECT_TRUE(P().IsModified());
+        // No calculation was made: the results stay out of date, the values grey.
+        EXPECT_TRUE(P().ResultsInvalid());
+        EXPECT_FALSE(made->ValuesCurrent);
+        EXPECT_EQ(TopCaption(), MessageText(96));
+        ExpectUndoRedo(before, Dump());
+        EXPECT_EQ(Port(*Tap, 2).TestPoint, nullptr);
+    }
+    // Away from the ports the device's menu has no test-point item.
+    Click(520, 105, Qt::RightButton);
+    EXPECT_LT(CommandOf(Cad().ContextMenu(), 64), 0);
+}
+
+// In the calculation view a port's menu adds its test point and the test point's own menu
+// deletes it (undone as "Elimina Test-Point"); a frozen sheet's popups offer neither.
+TEST_F(SheetMouseTest, InTheCalculationViewPortsAndTestPointsOfferTheirCommands) {
+    Sheet->SetWorkMode(swmCalculation);
+    Click(540, 155, Qt::RightButton);
+    const int32_t add = CommandOf(Cad().ContextMenu(), 64);
+    ASSERT_GE(add, ctFirstFigureCommand);
+    Env.UI.UI.AnswerForm<TTestPointForm>(ModalResultOk);
+    Cad().PopupMenuClick(add);
+    TTestPoint* made = Port(*Tap, 2).TestPoint.get();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Name, QStringLiteral("TP1"));
+
+    // The port now offers deleting it; so does the test point itself.
+    Click(540, 155, Qt::RightButton);
+    EXPECT_LT(CommandOf(Cad().ContextMenu(), 64), 0);
+    EXPECT_GE(CommandOf(Cad().ContextMenu(), 65), ctFirstFigureCommand);
+    const TRect frame = sheetkit::ExtentOf(made->Figure->Figure());
+    Click((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2, Qt::RightButton);
+    ASSERT_EQ(Cad().SelectedFigures(), std::vector<TFigure*>{&made->Figure->Figure()});
+    const int32_t remove = CommandOf(Cad().ContextMenu(), 65);
+    ASSERT_GE(remove, ctFirstFigureCommand);
+    const std::string before = Dump();
+    Cad().PopupMenuClick(remove);
+    EXPECT_EQ(Port(*Tap, 2).TestPoint, nullptr);
+    EXPECT_TRUE(Cad().SelectedFigures().empty());
+    EXPECT_EQ(TopCaption(), MenuText(65));
+    const std::string after = Dump();
+    P().Undo();
+    EXPECT_EQ(Dump(), before);
+    ASSERT_NE(Port(*Tap, 2).TestPoint, nullptr);
+    EXPECT_EQ(Port(*Tap, 2).TestPoint->Name, QStringLiteral("TP1"));
+    P().Redo();
+    EXPECT_EQ(Dump(), after);
+
+    // Frozen: nothing to add, nothing to delete.
+    TTestPoint::Create(Port(*Tap, 1), NewTestPointParams(Port(*Tap, 1), QStringLiteral("TP9"), true));
+    Sheet->SetFrozen(true, false);
+    Click(540, 155, Qt::RightButton);
+    EXPECT_LT(CommandOf(Cad().ContextMenu(), 64), 0);
+    Click(580, 125, Qt::RightButton);
+    EXPECT_LT(CommandOf(Cad().ContextMenu(), 65), 0);
+    const TRect kept = sheetkit::ExtentOf(Port(*Tap, 1).TestPoint->Figure->Figure());
+    Click((kept.Left + kept.Right) / 2, (kept.Top + kept.Bottom) / 2, Qt::RightButton);
+    EXPECT_LT(CommandOf(Cad().ContextMenu(), 65), 0);
 }
 
 // ---- zoom and the bitmap -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -104,6 +105,30 @@ TEST_F(SheetView, EveryRightClickOpensTheContextMenu) {
     closer.stop();
     EXPECT_EQ(menus, 3);
     EXPECT_TRUE(tap.SymbolFigure->Figure().Selected);
+}
+
+// A double click on a device opens its form, which takes the double click's release: the view
+// never sees it. The first click after that, on a port of the calculation view, is a click all
+// the same and shows the port's results.
+TEST_F(SheetView, TheFirstClickAfterADoubleClickWhoseReleaseAFormTookIsAClick) {
+    TDispositivo& tap = Place(QStringLiteral("TAP"), 500, 95);
+    const QPointF device = At(540, 110);
+    QTest::mouseMove(DrawingView, device.toPoint());
+    const auto send = [this, device](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, device, DrawingView->mapToGlobal(device), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(DrawingView, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton); // its release went to the form
+    Sheet->SetWorkMode(swmCalculation);
+    TPuntoContatto& port = tap.Points->Item(2);
+    port.Calculated = true;
+    const TPoint centre = port.Figure->Figure().GetPoint(1);
+    QTest::mouseMove(DrawingView, At(centre.X, centre.Y));
+    QTest::mouseClick(DrawingView, Qt::LeftButton, Qt::NoModifier, At(centre.X, centre.Y));
+    EXPECT_EQ(P().ShownPoint(), &port);
 }
 
 } // namespace

@@ -9,10 +9,12 @@ bool TCalculationTool::Picked(bool hit, Qt::MouseButton button, Qt::KeyboardModi
     const bool add = shift & (Qt::ShiftModifier | Qt::ControlModifier);
     if (!hit) hit = cad.SelectByPoint(slTestPoint, x, y, add) || cad.SelectByPoint(slBase, x, y, false);
     if (!hit) return false;
-    // Only a port or a device stays selected (for the menu); a left click clears it.
+    // Only a port, a test point or a device stays selected (for the menu); a left click clears
+    // it.
     const std::vector<TFigure*> selected = cad.SelectedFigures();
     auto* port = selected.size() == 1 ? dynamic_cast<TPortFigure*>(selected.front()) : nullptr;
-    const bool single = port || (selected.size() == 1 && dynamic_cast<TDeviceSymbol*>(selected.front()));
+    const bool single = port || (selected.size() == 1 && (dynamic_cast<TDeviceSymbol*>(selected.front()) ||
+                                                          dynamic_cast<TTestPointFigure*>(selected.front())));
     // A left click on a port shows its results.
     if (port && button == Qt::LeftButton) Context.ShowPortResults(*port);
     if (!single || button == Qt::LeftButton) cad.DeselectAllLayers();
@@ -27,7 +29,8 @@ TPopupMenu TCalculationTool::ContextMenu(int32_t, int32_t, bool& show) {
     TPopupMenu menu;
     show = true;
     const std::vector<TFigure*> selected = Cad().SelectedFigures();
-    if (selected.size() == 1 && dynamic_cast<TPortFigure*>(selected.front())) {
+    if (selected.size() == 1 &&
+        (dynamic_cast<TPortFigure*>(selected.front()) || dynamic_cast<TTestPointFigure*>(selected.front()))) {
         int32_t next = ctFirstFigureCommand;
         selected.front()->FillPopupMenu(menu, next);
         return menu;

@@ -1,9 +1,9 @@
 #pragma once
 // The calculation view: the selection tool whose picks look at the results instead of editing.
-// A press picks on the port layer, else a test point, else a device; only a single port or
-// device stays selected (for the context menu) and a left click on a port shows its results.
-// The context menu holds the port's own items only; without a single port selected the view
-// returns to the selection tool.
+// A press picks on the port layer, else a test point, else a device; only a single port, test
+// point or device stays selected (for the context menu) and a left click on a port shows its
+// results. The context menu holds the port's or the test point's own items only; without a
+// single one of them selected the view returns to the selection tool.
 
 #include "SelectionTool.h"
 

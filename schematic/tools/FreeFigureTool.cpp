@@ -17,6 +17,35 @@ bool TFreeFigureTool::Choose(const QString& figureClass, int layer) {
     return true;
 }
 
+void TFreeFigureTool::Press(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+    TPlacementTool::Press(button, shift, x, y);
+    const TFigureClass* c = FigureClass();
+    const bool severalPoints = c && !(c->SingleStepPlacement && c->SingleStepPlacement());
+    FPress.reset();
+    if (button == Qt::LeftButton && severalPoints && Cad().ClickCount == 0 && !Cad().IsReadOnly())
+        FPress = TPoint{x, y};
+}
+
+void TFreeFigureTool::Move(Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+    // Moved off the press point with the button down: the press was the figure's first click.
+    if (FPress && (x != FPress->X || y != FPress->Y)) {
+        const TPoint press = *FPress;
+        FPress.reset();
+        TPlacementTool::Release(Qt::LeftButton, shift, press.X, press.Y);
+    }
+    TPlacementTool::Move(shift, x, y);
+}
+
+void TFreeFigureTool::Release(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+    FPress.reset();
+    TPlacementTool::Release(button, shift, x, y);
+}
+
+void TFreeFigureTool::Cancel() {
+    FPress.reset();
+    TPlacementTool::Cancel();
+}
+
 TFigure* TFreeFigureTool::Make(TFigure& tool, std::unique_ptr<TFigure>& figure) {
     const TFigureClass* c = FigureClass();
     if (!c || !c->CompleteTool) return nullptr;

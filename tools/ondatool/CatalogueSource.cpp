@@ -13,6 +13,8 @@
 #include "SymbolMaker.h"
 #include "ValuteNazioni.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1054,15 +1056,50 @@ std::unique_ptr<TLibreria> ReadCatalogueSource(const QByteArray& text, const QSt
     return TSourceReader(fileName, drawing).Read(text);
 }
 
-std::unique_ptr<TLibreria> ReadCatalogueSourceFile(const QString& path, TPCDrawing& drawing) {
-    const QString name = path.section(QLatin1Char('/'), -1);
-    QByteArray text;
+namespace {
+
+QByteArray ReadSourceText(const QString& path) {
     try {
-        text = ReadWholeFile(path, MaxCatalogueSourceBytes);
+        return ReadWholeFile(path, MaxCatalogueSourceBytes);
     } catch (const EOndaError& e) {
         throw ECatalogueSource(QStringLiteral("%1: cannot be read: %2").arg(path, e.Message()));
     }
-    return ReadCatalogueSource(text, name, drawing);
+}
+
+// A source that takes the articles of another: that file's text with this file's header. Any
+// other text is returned as it is.
+QByteArray WithArticlesOf(const QByteArray& text, const QString& path) {
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    if (!document.isObject() || !document.object().contains(QStringLiteral("articlesOf"))) return text;
+    QJsonObject own = document.object();
+    const QJsonValue of = own.take(QStringLiteral("articlesOf"));
+    if (!of.isString() || of.toString().isEmpty())
+        throw ECatalogueSource(QStringLiteral("%1: articlesOf names no source file").arg(name));
+    for (const QString& key : own.keys())
+        if (key != QLatin1String("library"))
+            throw ECatalogueSource(
+                QStringLiteral("%1: a file with articlesOf gives its header alone, not '%2'").arg(name, key));
+    const QString otherPath = QFileInfo(path).dir().filePath(of.toString());
+    const QJsonDocument other = QJsonDocument::fromJson(ReadSourceText(otherPath));
+    if (!other.isObject())
+        throw ECatalogueSource(
+            QStringLiteral("%1: the articles' file %2 is not a JSON object").arg(name, otherPath));
+    QJsonObject merged = other.object();
+    if (merged.contains(QStringLiteral("articlesOf")))
+        throw ECatalogueSource(
+            QStringLiteral("%1: the articles' file %2 takes its articles from another").arg(name, otherPath));
+    if (!own.contains(QStringLiteral("library")))
+        throw ECatalogueSource(QStringLiteral("%1: the library's header (library) is missing").arg(name));
+    merged.insert(QStringLiteral("library"), own.value(QStringLiteral("library")));
+    return QJsonDocument(merged).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+std::unique_ptr<TLibreria> ReadCatalogueSourceFile(const QString& path, TPCDrawing& drawing) {
+    const QString name = path.section(QLatin1Char('/'), -1);
+    return ReadCatalogueSource(WithArticlesOf(ReadSourceText(path), path), name, drawing);
 }
 
 QString DeviceItemFault(const TDispositivoLibreria& item) {

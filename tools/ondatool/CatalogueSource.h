@@ -57,7 +57,9 @@ std::unique_ptr<TLibreria> ReadCatalogueSource(const QByteArray& text, const QSt
 // The largest source file read.
 constexpr int64_t MaxCatalogueSourceBytes = int64_t(16) << 20;
 // The same from a file; a file that cannot be read (or is larger than the above) raises
-// ECatalogueSource.
+// ECatalogueSource. A file whose top level holds "articlesOf" (a source file's path, from the
+// file's own folder) and otherwise only its "library" header is read as that source with this
+// header: the conversion library is the shipped catalogue's articles under its own identity.
 std::unique_ptr<TLibreria> ReadCatalogueSourceFile(const QString& path, TPCDrawing& drawing);
 
 // What an item breaks of the rules above (its own IsValid included); empty when it keeps them.

@@ -719,8 +719,8 @@ private:
         TPuntoContatto& port = Port(entry, "port", sheet);
         if (port.TestPoint)
             entry.Fail(QStringLiteral("the port %1 already has a test point").arg(entry.Text("port", true)));
-        const TPoint centre = port.Figure->Figure().GetPoint(1);
-        const TPoint at = entry.Has("at") ? entry.Point("at") : TPoint{centre.X + 40, centre.Y + 40};
+        const std::optional<TPoint> at =
+            entry.Has("at") ? std::optional<TPoint>(entry.Point("at")) : std::nullopt;
         ::AddTestPoint(port, name, at, entry.Flag("showValues", true));
     }
 

@@ -59,15 +59,7 @@ TCavo& DrawCable(TFoglio& sheet, const TCavoLibreria& item, const TLibreria& lib
     return *cable;
 }
 
-TTestPoint& AddTestPoint(TPuntoContatto& port, const QString& name, TPoint at, bool showValues) {
-    TParamTestPoint params;
-    params.Name = name;
-    params.Left = at.X;
-    params.Top = at.Y;
-    if (Impostazioni) {
-        params.Font = Impostazioni->FontTestPoint;
-        params.Font.Size = FontSizeToTextHeight(Impostazioni->FontTestPoint.Size);
-    }
-    params.ShowValues = showValues;
-    return TTestPoint::Create(port, params);
+TTestPoint& AddTestPoint(TPuntoContatto& port, const QString& name, std::optional<TPoint> at,
+                         bool showValues) {
+    return TTestPoint::Create(port, NewTestPointParams(port, name, showValues, at));
 }

@@ -7,6 +7,7 @@
 #include "Geometry.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 class TCavo;
@@ -38,6 +39,7 @@ TDispositivo& InsertDevice(TFoglio& sheet, const TDispositivoLibreria& item, con
 TCavo& DrawCable(TFoglio& sheet, const TCavoLibreria& item, const TLibreria& library, TPuntoContatto& from,
                  TPuntoContatto& to, double length, const std::vector<TPoint>& bends);
 
-// A test point on the port, its text block's top-left corner at at, in the settings'
-// test-point font.
-TTestPoint& AddTestPoint(TPuntoContatto& port, const QString& name, TPoint at, bool showValues);
+// A test point on the port, its text block's top-left corner at at (by default where the program
+// puts a new one, NewTestPointParams), in the settings' test-point font.
+TTestPoint& AddTestPoint(TPuntoContatto& port, const QString& name, std::optional<TPoint> at,
+                         bool showValues);

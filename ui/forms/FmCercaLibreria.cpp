@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,7 +28,27 @@ TQuickSearchDialog::TQuickSearchDialog(TCercaLibreriaModel& model, QWidget* pare
     connect(search, &QPushButton::clicked, this, &TQuickSearchDialog::SearchButtonClick);
     Refresh();
     FinishForm(TFormKeys::FieldsFocusOK);
+    // Installed after the form's own filter, so that it sees Enter first.
+    FCombo->installEventFilter(this);
+    if (FCombo->lineEdit()) FCombo->lineEdit()->installEventFilter(this);
     resize(520, sizeHint().height());
+}
+
+bool TQuickSearchDialog::eventFilter(QObject* watched, QEvent* event) {
+    const bool comboText = watched == FCombo || (FCombo->lineEdit() && watched == FCombo->lineEdit());
+    if (comboText && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The text as it stands, an inline completion included.
+            FModel.ComboTyped(FCombo->currentText());
+            auto* ok = findChild<QPushButton*>(QStringLiteral("OKButton"));
+            if (FModel.EnterChooses() && ok && ok->isEnabled()) {
+                ok->click();
+                return true;
+            }
+        }
+    }
+    return TFormDialog::eventFilter(watched, event);
 }
 
 void TQuickSearchDialog::Refresh() {

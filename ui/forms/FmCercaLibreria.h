@@ -1,6 +1,7 @@
 #pragma once
 // Tfm_CercaArticoloLibreria and Tfm_CercaDispositivoLibreria: the combo of the articles (typed
-// into or dropped down) and "..." for the advanced search.
+// into or dropped down, Enter confirming a text that chooses one) and "..." for the advanced
+// search.
 
 #include "CercaLibreriaModel.h"
 #include "FormDialog.h"
@@ -14,6 +15,9 @@ public:
 
 protected:
     void Refresh() override;
+    // Enter in the combo's text: OK at once when the text chooses a row (as typed, completed or
+    // by its code); otherwise the form's rule (the focus goes to OK).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SearchButtonClick();

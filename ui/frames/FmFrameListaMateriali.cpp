@@ -1,6 +1,7 @@
 #include "FmFrameListaMateriali.h"
 
 #include "Localizzazione.h"
+#include "UIServices.h"
 #include "WidgetTextApplier.h"
 
 #include <QFont>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -25,16 +27,24 @@ template <class T> T* Named(T* widget, const char* name) {
     return widget;
 }
 
+// The columns' least widths; the description (column 2) takes what the others leave.
+constexpr int ColumnWidths[] = {60, 60, 173, 50, 60, 60};
+constexpr int DescriptionColumn = 2;
+
 QTableWidget* Grid(QWidget* parent, const char* name) {
     auto* grid = Named(new QTableWidget(1, 6, parent), name);
-    const int widths[] = {60, 60, 173, 50, 60, 60};
-    for (int c = 0; c < 6; ++c) grid->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 6; ++c)
+        grid->setColumnWidth(c, ColumnWidths[c]);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(std::max(16, grid->fontMetrics().height() + 4));
-    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    // A selected row leaves the headings as they are (highlighted, they are drawn bold and wider).
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setMinimumSectionSize(ColumnWidths[3]);
+    grid->horizontalHeader()->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
     return grid;
 }
 
@@ -75,7 +85,9 @@ Tfm_framelistamateriali::Tfm_framelistamateriali(QWidget* parent, TProgetto& pro
     grid->addWidget(FArticleLabel = Named(new QLabel(fields), "lbArticolo"), 0, 0);
     grid->addWidget(FArticle = ReadOnlyEdit(fields, "edArticolo"), 1, 0);
     grid->addWidget(FCodeLabel = Named(new QLabel(fields), "lbCodice"), 0, 1);
-    grid->addWidget(FCode = ReadOnlyEdit(fields, "edCodice"), 1, 1);
+    // A code typed here finds its article.
+    grid->addWidget(FCode = Named(new QLineEdit(fields), "edCodice"), 1, 1);
+    connect(FCode, &QLineEdit::editingFinished, this, &Tfm_framelistamateriali::CodeEntered);
     grid->addWidget(Named(new QLabel(fields), "lbSintetica"), 0, 2);
     grid->addWidget(FShort = ReadOnlyEdit(fields, "edDescSint"), 1, 2);
     grid->addWidget(FQuantityLabel = Named(new QLabel(fields), "lbQuantita"), 0, 3);
@@ -152,6 +164,25 @@ void Tfm_framelistamateriali::ShowRows(QTableWidget& grid, const std::vector<TFr
             }
             item->setText(r < int(rows.size()) ? rows[size_t(r)].Cells.value(c) : QString());
         }
+    FitColumns(grid);
+}
+
+void Tfm_framelistamateriali::FitColumns(QTableWidget& grid) {
+    QHeaderView& header = *grid.horizontalHeader();
+    const QFontMetrics titles(header.font());
+    const QFontMetrics cells(grid.font());
+    // Room for the margins the style draws around a title or a cell's text.
+    const int margin = grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) * 2 + 12;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        if (c == DescriptionColumn) continue;
+        const QTableWidgetItem* title = grid.horizontalHeaderItem(c);
+        int width =
+            std::max(ColumnWidths[c], titles.horizontalAdvance(title ? title->text() : QString()) + margin);
+        for (int r = 0; r < grid.rowCount(); ++r)
+            if (const QTableWidgetItem* item = grid.item(r, c))
+                width = std::max(width, cells.horizontalAdvance(item->text()) + margin);
+        header.resizeSection(c, width);
+    }
 }
 
 void Tfm_framelistamateriali::Refresh() {
@@ -189,6 +220,22 @@ void Tfm_framelistamateriali::AddButtonClick() {
         return;
     }
     Refresh();
+}
+
+void Tfm_framelistamateriali::CodeEntered() {
+    // The message below takes the focus away, which ends the editing again: not a second entry.
+    if (FCodeEntering) return;
+    const QString code = FCode->text();
+    if (FModel.CodeEntered(code)) {
+        Refresh();
+        return;
+    }
+    FCodeEntering = true;
+    UIServices().MessageBox(TMsgKind::Warning, QString(), TFrameListaMaterialiModel::NotFoundText(code),
+                            TMsgButtons::Ok);
+    FCodeEntering = false;
+    FCode->setFocus();
+    FCode->selectAll();
 }
 
 void Tfm_framelistamateriali::DelButtonClick() {

@@ -31,9 +31,15 @@ public:
     void AddButtonClick();
     void DelButtonClick();
     void SchedaButtonClick();
+    // A code typed into edCodice confirmed (Enter, or the focus leaving it): its article waits
+    // to be added, or a message says no library has it and the field keeps the focus.
+    void CodeEntered();
 
 private:
     void ShowRows(QTableWidget& grid, const std::vector<TFrameListaMaterialiModel::TRow>& rows);
+    // The columns as wide as their Part's widths, their titles and their texts ask, the rest to
+    // the description.
+    void FitColumns(QTableWidget& grid);
 
     TFrameListaMaterialiModel FModel;
     QLabel* FNodeNames[3] = {};
@@ -50,6 +56,7 @@ private:
     QTableWidget* FList = nullptr;
     QTableWidget* FTotalGrid = nullptr;
     QStringList FHeadings;
+    bool FCodeEntering = false;
 };
 
 class TMaterialsPanelFrame : public TMaterialsFrame {

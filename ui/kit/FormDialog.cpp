@@ -63,8 +63,10 @@ void TFormDialog::FinishForm(TFormKeys keys) {
                                           new QTableWidgetItem(heading ? heading->text() : QString()));
         }
         grid->removeRow(0);
-        // A column is at least as wide as its heading.
+        // A column is at least as wide as its heading, which stays as it is when rows are
+        // selected (a highlighted heading is drawn bold, wider than its column).
         QHeaderView* header = grid->horizontalHeader();
+        header->setHighlightSections(false);
         for (int column = 0; column < grid->columnCount(); ++column) {
             const QTableWidgetItem* heading = grid->horizontalHeaderItem(column);
             const int wanted =

@@ -282,33 +282,71 @@ QChar MnemonicOf(const QString& text) {
     return {};
 }
 
-// The text with '&' before its first free letter or digit: the starts of words first, then
-// any other; when none is free, before its first letter (the key then goes round the entries
-// that share it).
-QString WithMnemonic(const QString& text, QSet<QChar>& used) {
-    std::vector<qsizetype> candidates;
-    for (const bool wordStart : {true, false})
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if (text[i].isLetterOrNumber() && (wordStart == (i == 0 || !text[i - 1].isLetterOrNumber())))
-                candidates.push_back(i);
-    for (const qsizetype i : candidates) {
-        const QChar letter = text[i].toUpper();
-        if (used.contains(letter)) continue;
-        used.insert(letter);
-        return text.left(i) + u'&' + text.mid(i);
+// What the window keeps of the mnemonic it gave an action: the text with its mark and without.
+const char* const MarkedTextProperty = "ondaMarkedText";
+const char* const PlainTextProperty = "ondaPlainText";
+
+// The place in the text of a letter or digit that is free, by the pass: 0 the text's first
+// one, 1 the start of a later word, 2 any other; -1 when the pass finds none.
+qsizetype FreeLetter(const QString& text, int pass, const QSet<QChar>& used) {
+    bool first = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isLetterOrNumber()) continue;
+        const bool wordStart = i == 0 || !text[i - 1].isLetterOrNumber();
+        const bool wanted = pass == 0 ? first : pass == 1 ? wordStart && !first : !wordStart;
+        first = false;
+        if (wanted && !used.contains(text[i].toUpper())) return i;
+        if (pass == 0) return -1;
     }
-    return candidates.empty() ? text : text.left(candidates.front()) + u'&' + text.mid(candidates.front());
+    return -1;
 }
 
-// The visible entries of one menu (or the menu bar), each with a letter none of the others has.
+// The visible entries of one menu (or the menu bar), each with a letter none of the others has:
+// the text tables' own marks are kept; the others are given again every time, the first letters
+// of the entries first (in their order), then the starts of their later words, then any letter;
+// an entry with no free letter marks its first one (the key then goes round the entries that
+// share it).
 void AssignMnemonicsTo(const QList<QAction*>& actions) {
     QSet<QChar> used;
-    for (const QAction* action : actions)
-        if (const QChar letter = MnemonicOf(action->text()); !letter.isNull() && action->isVisible())
+    std::vector<std::pair<QAction*, QString>> open; // the action and its plain text
+    for (QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const QString text = action->text();
+        if (action->property(MarkedTextProperty).toString() == text && !text.isEmpty()) {
+            open.emplace_back(action, action->property(PlainTextProperty).toString());
+        } else if (const QChar letter = MnemonicOf(text); !letter.isNull()) {
             used.insert(letter);
-    for (QAction* action : actions)
-        if (!action->isSeparator() && action->isVisible() && MnemonicOf(action->text()).isNull())
-            action->setText(WithMnemonic(action->text(), used));
+        } else {
+            open.emplace_back(action, text);
+        }
+    }
+    const auto mark = [](QAction* action, const QString& plain, qsizetype at) {
+        const QString marked = plain.left(at) + u'&' + plain.mid(at);
+        action->setProperty(PlainTextProperty, plain);
+        action->setProperty(MarkedTextProperty, marked);
+        action->setText(marked);
+    };
+    std::vector<bool> done(open.size(), false);
+    for (int pass = 0; pass < 3; ++pass)
+        for (size_t i = 0; i < open.size(); ++i) {
+            if (done[i]) continue;
+            const qsizetype at = FreeLetter(open[i].second, pass, used);
+            if (at < 0) continue;
+            used.insert(open[i].second[at].toUpper());
+            mark(open[i].first, open[i].second, at);
+            done[i] = true;
+        }
+    for (size_t i = 0; i < open.size(); ++i) {
+        if (done[i]) continue;
+        const QString& plain = open[i].second;
+        qsizetype at = 0;
+        while (at < plain.size() && !plain[at].isLetterOrNumber())
+            ++at;
+        if (at < plain.size())
+            mark(open[i].first, plain, at);
+        else
+            open[i].first->setText(plain);
+    }
 }
 
 } // namespace

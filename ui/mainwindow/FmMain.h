@@ -120,7 +120,8 @@ private:
     class TLabelPanel;
     void BuildCommands();
     // Every menu of the menu bar and every item of a menu takes a mnemonic letter of its own
-    // among its neighbours, the text tables' own '&' kept; F10 opens the first menu.
+    // among its neighbours, the text tables' own '&' kept, the items' first letters first;
+    // F10 opens the first menu.
     void AssignMnemonics();
     void BuildToolbars();
     void BuildPanels();

@@ -1,6 +1,7 @@
 #include "FmSplash.h"
 
 #include "Localizzazione.h"
+#include "QtUIServices.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,6 +20,7 @@ const QString BuildText = QStringLiteral("060");
 
 Tfm_splash::Tfm_splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Tfm_splash"));
+    MarkProgressWindow(*this);
     setFixedSize(339, 113);
     FLoad = new QLabel(QStringLiteral("Loading..."), this);
     FLoad->setObjectName(QStringLiteral("lbLoad"));
@@ -96,6 +98,7 @@ int Tfm_splash::Position() const {
 TFm_WorkInProgress::TFm_WorkInProgress(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("TFm_WorkInProgress"));
+    MarkProgressWindow(*this);
     setWindowTitle(QStringLiteral("Ondaschema"));
     auto* layout = new QVBoxLayout(this);
     FLoad = new QLabel(QStringLiteral("Loading..."), this);
@@ -121,6 +124,11 @@ void TFm_WorkInProgress::BeginProgress(int count, const QString& caption) {
 void TFm_WorkInProgress::StepProgress() {
     FBar->setValue(std::min(FBar->maximum(), FBar->value() + 1));
     FBar->repaint();
+}
+
+void TFm_WorkInProgress::Hide() {
+    EndProgressWindow(*this);
+    hide();
 }
 
 void TFm_WorkInProgress::Show() {

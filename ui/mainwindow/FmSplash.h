@@ -46,7 +46,8 @@ public:
     void BeginProgress(int count, const QString& caption) override;
     void StepProgress() override;
     void Show() override;
-    void Hide() override { hide(); }
+    // The work ended: hidden, and not shown again by a modal that hid it.
+    void Hide() override;
 
 private:
     QLabel* FLoad;

@@ -29,6 +29,7 @@
 #include "UpgradeForm.h"
 #include "ValuteNazioni.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
@@ -293,6 +294,15 @@ void TMainLogic::OpenRecentFile(int n) {
 }
 
 void TMainLogic::OpenProjectFile(const QString& fileName) {
+    // An older schema needs the conversion library: without it (missing, or refused at start)
+    // the message names the file expected and the open project stays as it is.
+    if (TProgettoFile::IsOlderSchemaFile(fileName) && !FConversionLibrary) {
+        const QString expected = QDir(FDataFolder).filePath(LibraryFiles::Conversion);
+        UIServices().MessageBox(TMsgKind::Error, QString(),
+                                MessageText(123) + LineBreak + QDir::toNativeSeparators(expected),
+                                TMsgButtons::Ok);
+        return;
+    }
     DropProject();
     TProjectEnvironment environment;
     environment.Libraries = FLibraries.get();
@@ -1011,6 +1021,13 @@ void TMainLogic::UpdateCaption() {
     }
     FCaption = caption;
     FView_.SetCaption(caption);
+    UIServices().SetDocumentsFolder(DocumentsFolder());
+}
+
+QString TMainLogic::DocumentsFolder() const {
+    if (FProject && !FProject->FileName.isEmpty()) return QFileInfo(FProject->FileName).absolutePath();
+    const QString last = Impostazioni ? Impostazioni->GetRecentFile(0, true) : QString();
+    return last.isEmpty() ? QString() : QFileInfo(last).absolutePath();
 }
 
 void TMainLogic::UpdateRecentFilesMenu() {

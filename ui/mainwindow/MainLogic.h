@@ -423,6 +423,9 @@ public:
     TListLibrerie& Libraries() { return *FLibraries; }
     TLibreria* ConversionLibrary() const { return FConversionLibrary.get(); }
     QString Caption() const { return FCaption; }
+    // Where the file dialogs open (TUIServices::DocumentsFolder, kept with the caption): the
+    // folder of the project's file, else of the file last opened; empty without either.
+    QString DocumentsFolder() const;
     const TFigureStyle& DefaultStyle() const { return FDefaultStyle; }
 
     // ---- IProgressSink

@@ -2,9 +2,13 @@
 
 TCercaLibreriaModel::TCercaLibreriaModel(const TQuickSearchForm& form) : FForm(form) {
     QStringList texts;
-    for (const TArticleRow& row : FForm.Articles)
+    std::vector<QStringList> keys;
+    for (const TArticleRow& row : FForm.Articles) {
         texts.append(row.Text);
+        keys.push_back({row.Code, row.Article});
+    }
     FChoice.SetTexts(texts);
+    FChoice.SetKeys(keys);
     FChoice.SelectData(FForm.Index);
 }
 

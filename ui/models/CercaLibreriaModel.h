@@ -3,7 +3,9 @@
 // materials takes) and Tfm_CercaDispositivoLibreria (the devices to insert). One combo
 // (ComboArticoli, ComboDispositivi) of the rows, sorted by text, the row remembered from the
 // last use selected first; "..." opens the matching advanced search over the same rows, whose
-// pick selects that row. OK answers the row chosen by the combo's rule, Annulla none.
+// pick selects that row. OK answers the row chosen by the combo's rule, a typed article code
+// or article naming its row too; Annulla none. Enter in the combo answers at once when the text
+// chooses a row (EnterChooses).
 
 #include "ComboChoice.h"
 #include "FormModel.h"
@@ -26,6 +28,8 @@ public:
     TAdvancedSearchForm SearchButtonClick() const;
     void SearchAnswered(const TAdvancedSearchForm& search);
 
+    // Enter in the combo confirms the form: its text (exact, completed, or a code) chooses a row.
+    bool EnterChooses() const { return FChoice.Chosen() >= 0; }
     // The row of the data chosen; -1 for none.
     int GetChosenIndex() const { return Cancelled() ? -1 : FChoice.Chosen(); }
     void Answer(TQuickSearchForm& form) const { form.Index = GetChosenIndex(); }

@@ -45,5 +45,14 @@ int TComboChoice::Chosen() const {
     int last = -1;
     for (int row = 0; row < Count(); ++row)
         if (FTexts[DataIndex(row)] == FText) last = DataIndex(row);
+    if (last >= 0) return last;
+    const QString typed = FText.trimmed();
+    if (typed.isEmpty()) return -1;
+    for (int row = 0; row < Count(); ++row) {
+        const int data = DataIndex(row);
+        if (size_t(data) >= FKeys.size()) continue;
+        for (const QString& key : FKeys[size_t(data)])
+            if (!key.isEmpty() && key.compare(typed, Qt::CaseInsensitive) == 0) last = data;
+    }
     return last;
 }

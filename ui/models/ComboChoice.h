@@ -12,6 +12,10 @@ public:
     // The rows' texts in data order. The combo shows them sorted (rows of equal text keep their
     // order), its first row selected; none when there is no row.
     void SetTexts(const QStringList& texts);
+    // Other names of the rows, in data order (a row's article code and article): a typed text
+    // that no row shows names the row whose key it is, letter case and the blanks around it
+    // ignored. Rows without keys are told by their texts alone.
+    void SetKeys(const std::vector<QStringList>& keys) { FKeys = keys; }
     int Count() const { return static_cast<int>(FOrder.size()); }
     // The texts in the combo's order.
     QStringList Items() const;
@@ -29,7 +33,8 @@ public:
     const QString& Text() const { return FText; }
 
     // The data row chosen: none without a current row; the current row when the field shows its
-    // text; otherwise the last row whose text is exactly the field's, none when no row is.
+    // text; otherwise the last row whose text is exactly the field's, else the last row with a
+    // key of the field's text (SetKeys), none when no row is.
     int Chosen() const;
 
 private:
@@ -37,4 +42,5 @@ private:
     std::vector<int> FOrder;   // combo row -> data row
     int FCurrent = -1;         // combo row
     QString FText;
+    std::vector<QStringList> FKeys; // data order
 };

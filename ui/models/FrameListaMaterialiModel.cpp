@@ -5,10 +5,14 @@
 #include "Foglio.h"
 #include "Formatting.h"
 #include "GruppoFogli.h"
+#include "Libreria.h"
+#include "Localizzazione.h"
 #include "Progetto.h"
 #include "SchedaArticolo.h"
 #include "UIServices.h"
 #include "ValuteNazioni.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -162,6 +166,40 @@ void TFrameListaMaterialiModel::SelectLabour(const TManodopera& labour) {
     FArticle.clear();
     FShortDescription = labour.ShortDescription;
     FQuantity = QStringLiteral("1");
+}
+
+bool TFrameListaMaterialiModel::CodeEntered(const QString& code) {
+    const QString typed = code.trimmed();
+    if (typed.isEmpty() || typed == FCode) return true;
+    const auto same = [&typed](const QString& other) {
+        return other.compare(typed, Qt::CaseInsensitive) == 0;
+    };
+    const std::vector<TArticoloLibreria*>* superseded = FProject.GetSupersededItems();
+    const auto current = [superseded](const TArticoloLibreria* item) {
+        return !superseded || std::find(superseded->begin(), superseded->end(), item) == superseded->end();
+    };
+    if (const TListLibrerie* libraries = FProject.Libraries()) {
+        for (TDispositivoLibreria* device : libraries->GetAllDevices(true, true))
+            if (same(device->Code) && current(device)) {
+                SelectLibraryDevice(*device);
+                return true;
+            }
+        for (TCavoLibreria* cable : libraries->GetAllCables(true))
+            if (same(cable->Code) && current(cable)) {
+                SelectLibraryCable(*cable);
+                return true;
+            }
+    }
+    for (const auto& product : FProject.GetCustomProducts().AdditionalProducts)
+        if (same(product->Code)) {
+            SelectAdditionalProduct(*product);
+            return true;
+        }
+    return false;
+}
+
+QString TFrameListaMaterialiModel::NotFoundText(const QString& code) {
+    return FillPlaceholders(MessageText(293), {{QStringLiteral("<CODICE>"), code.trimmed()}});
 }
 
 TCheck TFrameListaMaterialiModel::Add() {

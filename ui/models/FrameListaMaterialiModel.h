@@ -55,6 +55,14 @@ public:
     void SelectLibraryCable(const TCavoLibreria& item);
     void SelectAdditionalProduct(const TProdottoAggiuntivo& product);
     void SelectLabour(const TManodopera& labour);
+    // A code typed into edCodice and confirmed: the first device, else cable, of the libraries the
+    // project sees whose code it is (letter case and the blanks around it ignored; superseded
+    // articles left out), else the first additional product of that code, becomes the article
+    // waiting. False when none has it: the article waiting stays, and NotFoundText says why. An
+    // empty code, or the code already waiting, changes nothing (true).
+    bool CodeEntered(const QString& code);
+    // Message 293: "<code> : non presente in libreria".
+    static QString NotFoundText(const QString& code);
     int PendingKind() const { return FPendingKind; }
     // A labour item shows neither code nor article, and its quantity is in hours.
     bool PendingIsLabour() const { return FPendingKind == bkLabour; }

@@ -7,18 +7,20 @@
 #include "OndaError.h"
 #include "OpenTemplate.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
-#include <QUrl>
-#include <QAbstractButton>
-#include <QMessageBox>
-#include <QDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +46,7 @@ QStringList DialogFilters(const QString& filter) {
     return filters;
 }
 
-bool RunFileDialog(QWidget* parent, TFileRequest& request, bool save) {
+bool RunFileDialog(QWidget* parent, TFileRequest& request, bool save, const QString& documents) {
     const std::unique_ptr<QFileDialog> made =
         !save && request.TemplatePreview ? std::make_unique<TOpenTemplate>(parent, request.Title)
                                          : std::make_unique<QFileDialog>(parent, request.Title);
@@ -54,24 +56,63 @@ bool RunFileDialog(QWidget* parent, TFileRequest& request, bool save) {
     dialog.setNameFilters(DialogFilters(request.Filter));
     if (!request.DefaultExt.isEmpty()) dialog.setDefaultSuffix(request.DefaultExt);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    // The folder asked for, else the proposed file's own, else the documents' folder (never the
+    // working folder the program happened to start in).
     const QFileInfo proposed(request.FileName);
     if (!request.InitialDir.isEmpty())
         dialog.setDirectory(request.InitialDir);
-    else if (!request.FileName.isEmpty() && proposed.dir().exists())
+    else if (!request.FileName.isEmpty() && proposed.isAbsolute() && proposed.dir().exists())
         dialog.setDirectory(proposed.absolutePath());
+    else
+        dialog.setDirectory(!documents.isEmpty() && QFileInfo(documents).isDir() ? documents
+                                                                                 : QDir::homePath());
     if (!request.FileName.isEmpty()) dialog.selectFile(proposed.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     request.FileName = dialog.selectedFiles().constFirst();
     return true;
 }
 
+const char* const ProgressWindowProperty = "ondaProgressWindow";
+// Set on a progress window while a modal keeps it hidden.
+const char* const HiddenUnderModalProperty = "ondaHiddenUnderModal";
+
 } // namespace
+
+void MarkProgressWindow(QWidget& window) {
+    window.setProperty(ProgressWindowProperty, true);
+}
+
+bool IsProgressWindow(const QWidget& window) {
+    return window.property(ProgressWindowProperty).toBool();
+}
+
+void EndProgressWindow(QWidget& window) {
+    window.setProperty(HiddenUnderModalProperty, false);
+}
+
+TProgressWindowsHidden::TProgressWindowsHidden() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && IsProgressWindow(*window)) {
+            FHidden.emplace_back(window);
+            window->setProperty(HiddenUnderModalProperty, true);
+            window->hide();
+        }
+}
+
+TProgressWindowsHidden::~TProgressWindowsHidden() {
+    for (const QPointer<QWidget>& window : FHidden)
+        if (window && window->property(HiddenUnderModalProperty).toBool()) {
+            window->setProperty(HiddenUnderModalProperty, false);
+            window->show();
+        }
+}
 
 TQtUIServices::TQtUIServices(const TFormRegistry& forms, QWidget* parent, TImpostazioniGenerali* placements)
     : FForms(forms), FParent(parent), FPlacements(placements) {}
 
 TMsgResult TQtUIServices::MessageBox(TMsgKind kind, const QString& caption, const QString& text,
                                      TMsgButtons buttons) {
+    const TProgressWindowsHidden modal;
     QMessageBox box(FParent);
     box.setWindowTitle(Title(caption));
     box.setText(text);
@@ -126,6 +167,7 @@ int TQtUIServices::MessageDialog(const TMessageDialog& request) {
     static const char* const names[] = {"mbYes", "mbNo", "mbOK", "mbCancel", "mbAbort", "mbRetry", "mbIgnore", "mbAll",
                                         "", "", "mbHelp"};
     static const char* const texts[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "", "", "Help"};
+    const TProgressWindowsHidden modal;
     QDialog dialog(FParent);
     dialog.setObjectName(QStringLiteral("MessageDialog"));
     dialog.setWindowTitle(Title(QString()));
@@ -168,6 +210,7 @@ void TQtUIServices::ShowMessage(const QString& text) {
 }
 
 bool TQtUIServices::InputBox(const QString& caption, const QString& prompt, QString& value) {
+    const TProgressWindowsHidden modal;
     bool accepted = false;
     const QString answer =
         QInputDialog::getText(FParent, Title(caption), prompt, QLineEdit::Normal, value, &accepted);
@@ -176,6 +219,7 @@ bool TQtUIServices::InputBox(const QString& caption, const QString& prompt, QStr
 }
 
 int TQtUIServices::ShowForm(TFormData& form) {
+    const TProgressWindowsHidden modal;
     std::unique_ptr<TFormSession> session = FForms.Open(form, FParent);
     // A form without a dialog, or asked for with a contract its dialog does not take, answers
     // Cancel: nothing changes. Either is a fault of the program, named on the error output.
@@ -212,11 +256,13 @@ QString UnshownFormWarning(const QString& form, TUnshownForm why) {
 }
 
 bool TQtUIServices::OpenFileDialog(TFileRequest& request) {
-    return RunFileDialog(FParent, request, false);
+    const TProgressWindowsHidden modal;
+    return RunFileDialog(FParent, request, false, DocumentsFolder());
 }
 
 bool TQtUIServices::SaveFileDialog(TFileRequest& request) {
-    return RunFileDialog(FParent, request, true);
+    const TProgressWindowsHidden modal;
+    return RunFileDialog(FParent, request, true, DocumentsFolder());
 }
 
 bool TQtUIServices::ShellOpen(const QString& document) {

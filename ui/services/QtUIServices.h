@@ -1,11 +1,15 @@
 #pragma once
 // The program's UI services over Qt: message boxes, input boxes and the modal forms of the
 // registry. A form is shown over the parent window; with the settings given, each form comes
-// back where the user left it (its placement kept under its class name).
+// back where the user left it (its placement kept under its class name). No progress window
+// stands over anything they show.
 
 #include "UIServices.h"
 
-class QWidget;
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
 class TFormRegistry;
 class TImpostazioniGenerali;
 
@@ -39,6 +43,26 @@ private:
     const TFormRegistry& FForms;
     QWidget* FParent;
     TImpostazioniGenerali* FPlacements;
+};
+
+// A progress window (the work-in-progress form, the splash) is never seen over a modal form,
+// message or file dialog: the services hide every visible one while they show such a modal and
+// show them again when it closes.
+void MarkProgressWindow(QWidget& window);
+bool IsProgressWindow(const QWidget& window);
+// A progress window hides because its work ended: a modal that hid it does not show it again.
+void EndProgressWindow(QWidget& window);
+// The progress windows shown now are hidden while the guard lives, then shown again (those that
+// still exist and whose work goes on).
+class TProgressWindowsHidden {
+public:
+    TProgressWindowsHidden();
+    ~TProgressWindowsHidden();
+    TProgressWindowsHidden(const TProgressWindowsHidden&) = delete;
+    TProgressWindowsHidden& operator=(const TProgressWindowsHidden&) = delete;
+
+private:
+    std::vector<QPointer<QWidget>> FHidden;
 };
 
 // Why a form was not shown.

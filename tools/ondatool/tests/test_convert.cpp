@@ -65,6 +65,29 @@ TEST(ConvertToolTest, CodesTheCatalogueKnowsAreTakenFromItUnlessTheirPortsDiffer
         EXPECT_TRUE(dump.Out.contains(QLatin1String(line))) << line << "\n" << dump.Out.toStdString();
 }
 
+// With the conversion library the program ships (the catalogue's articles), a schema that uses
+// the catalogue's codes converts, every article taken from the catalogue.
+TEST(ConvertToolTest, TheShippedConversionLibraryConvertsASchemaOfTheCataloguesCodes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("c.qmx"));
+    const TToolRun run =
+        Convert({Schemas + QStringLiteral("catalogue-codes.qmc"), target,
+                 QStringLiteral("--conversion-library"), QStringLiteral(ONDA_SHIPPED_CONVERSION_LIBRARY)});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("2 devices, 0 nodes, 1 segments, 1 of 1 cables valid")))
+        << run.Out.toStdString();
+    const TToolRun dump = RunOndatool({QStringLiteral("project"), QStringLiteral("dump"), target}, DataDir);
+    EXPECT_EQ(dump.ExitCode, 0) << dump.Err.toStdString();
+    for (const char* line : {"device DER-110 {C3A79CD0-38BD-4CFD-9A26-A2D143D0E3A4} TDerivatoreLibreria "
+                             "'Derivatore DR 110', installed in "
+                             "'Catalogo Veltrano'",
+                             "cable CAV-5 {C3A79CD0-38BD-4CFD-9A26-A2D143D0E3A4} TCavoCoassialeLibreria"})
+        EXPECT_TRUE(dump.Out.contains(QLatin1String(line))) << line << "\n" << dump.Out.toStdString();
+    EXPECT_FALSE(dump.Out.contains(QLatin1String("{E4A2A460-0800-46E0-9473-50CEA39DD46F}")))
+        << dump.Out.toStdString();
+}
+
 TEST(ConvertToolTest, RefusalsPrintTheirMessagesWithNumbers) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -748,6 +748,79 @@ TEST(OndatoolLib, RefusesBrokenSourceAndLeavesTheFilesInPlace) {
     }
 }
 
+// The conversion library the program ships: the catalogue's articles under its own header,
+// built alone from its folder; the dump lists them as the conversion library's.
+TEST(OndatoolLib, BuildsTheConversionLibraryFromTheCataloguesArticles) {
+    QTemporaryDir out;
+    const TRun build = RunTool({QStringLiteral("lib"), QStringLiteral("build"),
+                                QDir(SourceDir).filePath(QStringLiteral("conversion")), out.path()});
+    ASSERT_EQ(build.ExitCode, 0) << build.Err.toStdString();
+    EXPECT_TRUE(build.Out.contains("QMLib1.dat: 'Libreria di conversione', ")) << build.Out.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("QMLib2.dat")));
+    const TRun main = RunTool({QStringLiteral("lib"), QStringLiteral("build"), SourceDir, out.path()});
+    ASSERT_EQ(main.ExitCode, 0) << main.Err.toStdString();
+    // As many articles as the catalogue, whose summary follows the name.
+    const auto counts = [](const QByteArray& out, const char* file) {
+        const QByteArray line = out.mid(out.indexOf(file));
+        return line.mid(line.indexOf("', ") + 3, line.indexOf('\n') - line.indexOf("', ") - 3);
+    };
+    EXPECT_EQ(counts(build.Out, "QMLib1.dat"), counts(main.Out, "QMLib2.dat"));
+
+    const TRun dump =
+        RunTool({QStringLiteral("lib"), QStringLiteral("dump"), QDir(out.path()).filePath("QMLib1.dat")});
+    ASSERT_EQ(dump.ExitCode, 0) << dump.Err.toStdString();
+    const QString text = QString::fromUtf8(dump.Out);
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("library: Libreria di conversione\nguid: {E4A2A460-0800-46E0-9473-50CEA39DD46F}\n")))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nmain catalogue: no\nconversion library: yes\n")))
+        << text.left(600).toStdString();
+    for (const char* item : {"DER-110 | Derivatore | Derivatore DR 110 | 4.90 | 3 ports",
+                             "CAV-5 | Cavo Coassiale | Cavo coassiale CX 5 | 0.38 | 1 conductors"})
+        EXPECT_TRUE(text.contains(QLatin1String(item))) << item;
+}
+
+// A source that takes another's articles gives its header alone, and the other gives its own.
+TEST(OndatoolLib, RefusesAnArticlesSourceThatIsNotOne) {
+    const QJsonObject header = SourceObject(QStringLiteral("conversion/QMLib1.json"));
+    const struct {
+        const char* Case;
+        std::function<void(QJsonObject&)> Change;
+        bool ChainedArticles;
+        QString Message;
+    } cases[] = {
+        {"no header", [](QJsonObject& o) { o.remove(QStringLiteral("library")); }, false,
+         QStringLiteral("lib build: QMLib1.json: the library's header (library) is missing\n")},
+        {"groups of its own", [](QJsonObject& o) { o.insert(QStringLiteral("deviceGroups"), QJsonArray()); },
+         false,
+         QStringLiteral(
+             "lib build: QMLib1.json: a file with articlesOf gives its header alone, not 'deviceGroups'\n")},
+        {"no file named", [](QJsonObject& o) { o.insert(QStringLiteral("articlesOf"), 3); }, false,
+         QStringLiteral("lib build: QMLib1.json: articlesOf names no source file\n")},
+        {"articles of articles", [](QJsonObject&) {}, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        QTemporaryDir root, out;
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("conversion")));
+        QJsonObject main = SourceObject(QStringLiteral("QMLib2.json"));
+        if (c.ChainedArticles) main.insert(QStringLiteral("articlesOf"), QStringLiteral("QMLib2.json"));
+        WriteFile(QDir(root.path()).filePath(QStringLiteral("QMLib2.json")), QJsonDocument(main).toJson());
+        QJsonObject own = header;
+        c.Change(own);
+        WriteFile(QDir(root.path()).filePath(QStringLiteral("conversion/QMLib1.json")),
+                  QJsonDocument(own).toJson());
+        const TRun run = RunTool({QStringLiteral("lib"), QStringLiteral("build"),
+                                  QDir(root.path()).filePath(QStringLiteral("conversion")), out.path()});
+        EXPECT_EQ(run.ExitCode, 1);
+        if (c.ChainedArticles)
+            EXPECT_TRUE(run.Err.contains("takes its articles from another")) << run.Err.toStdString();
+        else
+            EXPECT_EQ(QString::fromUtf8(run.Err), c.Message);
+        EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("QMLib1.dat")));
+    }
+}
+
 TEST(OndatoolLib, DumpRefusesWhatIsNoLibrary) {
     QTemporaryDir dir;
     const QString damaged = QDir(dir.path()).filePath("cut.dat");

@@ -671,6 +671,57 @@ TEST(DirectionForm, TheReversedChoiceTurnsThePreviewByHalfATurn) {
     EXPECT_EQ(image->pixmap().toImage(), turned);
 }
 
+// F3's quick search: Enter in the combo confirms at once a text that chooses an article (as
+// typed, completed inline, or by its code); another text leaves the form open, the focus on OK.
+TEST(QuickSearchForm, EnterConfirmsATextThatChoosesAnArticleAtOnce) {
+    const auto row = [](const char* code, const char* article) {
+        TArticleRow r;
+        r.Code = QLatin1String(code);
+        r.Article = QLatin1String(article);
+        r.Text = r.Article + QStringLiteral("   - Catalogo");
+        return r;
+    };
+    const struct {
+        const char* Name;
+        const char* Typed;
+        int Chosen; // data row; -1: the form stays open
+    } cases[] = {
+        {"a code", "DER-218", 1},
+        {"a code in small letters", "der-110", 0},
+        {"an article completed inline", "Derivatore DR 21", 1},
+        {"a whole row", "Partitore PT 2   - Catalogo", 2},
+        {"no article", "XYZ", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQuickSearchForm contract;
+        contract.Kind = TQuickSearchForm::qsDevice;
+        contract.Articles = {row("DER-110", "Derivatore DR 110"), row("DER-218", "Derivatore DR 218"),
+                             row("PAR-2", "Partitore PT 2")};
+        contract.Index = 2;
+        TDrivenForm form(contract);
+        ASSERT_TRUE(form.Opened());
+        auto* combo = form.Control<QComboBox>(QStringLiteral("ComboDispositivi"));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(combo->lineEdit(), nullptr);
+        form.Focus(QStringLiteral("ComboDispositivi"));
+        combo->lineEdit()->selectAll();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(combo->lineEdit(), QString::fromUtf8(c.Typed));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        if (c.Chosen < 0) {
+            EXPECT_TRUE(form.Dialog().isVisible());
+            EXPECT_EQ(form.FocusWidget(), form.Dialog().OKButton());
+            continue;
+        }
+        ASSERT_FALSE(form.Dialog().isVisible()) << "one Enter closes the form";
+        EXPECT_EQ(form.Dialog().result(), QDialog::Accepted);
+        form.WriteAnswer();
+        EXPECT_EQ(contract.Index, c.Chosen);
+    }
+}
+
 TEST(EveryForm, TitleTextsAnEditConfirmedTheRefusedCloseAndTheReadOnlyView) {
     for (const TSmoke& smoke : Smokes()) {
         SCOPED_TRACE(smoke.Form);

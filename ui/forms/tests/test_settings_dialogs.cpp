@@ -15,6 +15,7 @@
 #include "Localizzazione.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -261,6 +262,13 @@ TEST(SettingsDialogs, ThePriceFormAppliesAPurchasePriceToTheSelectedRows) {
     ASSERT_EQ(grid->rowCount(), 2);
     grid->selectAll();
     EXPECT_TRUE(form.Control(QStringLiteral("ImpostaButton"))->isEnabled());
+    // With every row selected each heading is drawn as before, whole in its column.
+    const QHeaderView* header = grid->horizontalHeader();
+    EXPECT_FALSE(header->highlightSections());
+    for (int c = 0; c < grid->columnCount(); ++c)
+        EXPECT_GT(header->sectionSize(c),
+                  header->fontMetrics().horizontalAdvance(grid->horizontalHeaderItem(c)->text()))
+            << c;
     form.Type(QStringLiteral("edPrezzoAcquisto"), QStringLiteral("7,5"));
     ui.UI.AnswerMessage(TMsgResult::Yes);
     form.Click(QStringLiteral("ImpostaButton"));

@@ -7,11 +7,15 @@
 
 #include "CatalogoDispositivi.h"
 #include "Foglio.h"
+#include "Localizzazione.h"
+#include "Prezzi.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace projectkit;
@@ -133,6 +137,92 @@ TEST_F(FrameModel, TheFrameShowsTheNodeAndAddsWithItsButtons) {
     EXPECT_FALSE(widget->findChild<QLineEdit*>(QStringLiteral("edTotale"))->text().isEmpty());
     frame.Release();
     EXPECT_EQ(grid->item(0, 0)->text(), QString());
+}
+
+// A code typed into the code field finds its article whatever its letter case: a device, a
+// cable or an additional product waits to be added; an unknown code changes nothing and is
+// said not to be in the libraries.
+TEST_F(FrameModel, ACodeTypedFindsItsArticleOrIsSaidNotToBeFound) {
+    auto product = std::make_unique<TProdottoAggiuntivo>();
+    product->Code = QStringLiteral("STAFFA");
+    product->Article = QStringLiteral("Staffa");
+    Fixture.P().CustomProducts().AdditionalProducts.Add(std::move(product));
+    TFrameListaMaterialiModel model(Fixture.P());
+    model.ShowNode(nullptr, Fixture.Sheet);
+    model.SetNodeMaterials(Fixture.Sheet->Materials());
+    const struct {
+        const char* Typed;
+        bool Found;
+        const char* Code; // waiting afterwards
+        int Kind;
+    } cases[] = {
+        {"TAP", true, "TAP", bkDeviceArticle},           {" rg6 ", true, "RG6", bkCableArticle},
+        {"staffa", true, "STAFFA", bkAdditionalProduct}, {"NOPE", false, "STAFFA", bkAdditionalProduct},
+        {"", true, "STAFFA", bkAdditionalProduct},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        EXPECT_EQ(model.CodeEntered(QString::fromLatin1(c.Typed)), c.Found);
+        EXPECT_EQ(model.Code(), QLatin1String(c.Code));
+        EXPECT_EQ(model.PendingKind(), c.Kind);
+    }
+    EXPECT_EQ(TFrameListaMaterialiModel::NotFoundText(QStringLiteral(" NOPE ")),
+              FillPlaceholders(MessageText(293), {{QStringLiteral("<CODICE>"), QStringLiteral("NOPE")}}));
+    // What waits is added as the library tree's choice would add it.
+    ASSERT_TRUE(model.CodeEntered(QStringLiteral("tap")));
+    ASSERT_FALSE(model.Add());
+    ASSERT_EQ(model.NodeRows().size(), 1u);
+    EXPECT_EQ(model.NodeRows()[0].Cells.value(0), QStringLiteral("TAP"));
+}
+
+// On screen: Enter in the code field shows the article found, or the message; the grids give
+// their titles and texts the room they need and the description the rest.
+TEST_F(FrameModel, TheCodeFieldAndTheGridColumnsOnScreen) {
+    QWidget panel;
+    panel.resize(900, 500);
+    TMaterialsPanelFrame frame(&panel, Fixture.P());
+    Tfm_framelistamateriali* widget = frame.Frame();
+    widget->resize(900, 500);
+    widget->show();
+    frame.ShowNode(nullptr, Fixture.Sheet);
+    frame.SetNodeMaterials(Fixture.Sheet->Materials());
+    auto* code = widget->findChild<QLineEdit*>(QStringLiteral("edCodice"));
+    ASSERT_NE(code, nullptr);
+    EXPECT_FALSE(code->isReadOnly());
+    code->setFocus();
+    code->setText(QStringLiteral("tap"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(widget->findChild<QLineEdit*>(QStringLiteral("edArticolo"))->text(), Tap().Article);
+    EXPECT_EQ(code->text(), QStringLiteral("TAP"));
+    EXPECT_TRUE(Fixture.Env.UI.Messages().isEmpty());
+    code->setText(QStringLiteral("NOPE"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(Fixture.Env.UI.Messages(),
+              QStringList{TFrameListaMaterialiModel::NotFoundText(QStringLiteral("NOPE"))});
+    EXPECT_EQ(widget->findChild<QLineEdit*>(QStringLiteral("edArticolo"))->text(), Tap().Article);
+
+    widget->AddButtonClick();
+    frame.ShowTotal({Fixture.Sheet}, {});
+    for (const char* name : {"ListaGrid", "GridTotale"}) {
+        SCOPED_TRACE(name);
+        auto* grid = widget->findChild<QTableWidget*>(QLatin1String(name));
+        ASSERT_NE(grid, nullptr);
+        QHeaderView* header = grid->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        const int least[] = {60, 60, 173, 50, 60, 60};
+        for (int c = 0; c < 6; ++c) {
+            EXPECT_GE(header->sectionSize(c), least[c]) << c;
+            EXPECT_GT(header->sectionSize(c),
+                      metrics.horizontalAdvance(grid->horizontalHeaderItem(c)->text()))
+                << c;
+        }
+        // The amount takes no more than it needs; the description has the rest.
+        EXPECT_LT(header->sectionSize(5), header->sectionSize(2));
+        EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Stretch);
+        EXPECT_FALSE(header->stretchLastSection());
+        // A selected row leaves the headings whole: they are not drawn bold.
+        EXPECT_FALSE(header->highlightSections());
+    }
 }
 
 } // namespace

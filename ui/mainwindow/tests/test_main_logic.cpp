@@ -3,17 +3,15 @@
 #include "WidgetEnvironment.h"
 
 #include "Cavi.h"
+#include "ConversionPageForm.h"
+#include "DialoghiPrezzi.h"
+#include "DialoghiProgetto.h"
 #include "DrawBox.h"
+#include "ElementForms.h"
 #include "Etichette.h"
 #include "FigureStream.h"
 #include "FileAccess.h"
 #include "Foglio.h"
-#include "DialoghiPrezzi.h"
-#include "DialoghiProgetto.h"
-#include "ElementForms.h"
-#include "SchedaLibreria.h"
-#include "SearchForms.h"
-#include "SheetForms.h"
 #include "GruppoFogli.h"
 #include "Impostazioni.h"
 #include "JCad.h"
@@ -22,6 +20,10 @@
 #include "OndaError.h"
 #include "Prezzi.h"
 #include "ProgettoFile.h"
+#include "Qmcad1.h"
+#include "SchedaLibreria.h"
+#include "SearchForms.h"
+#include "SheetForms.h"
 #include "UpgradeForm.h"
 
 #include <QFileInfo>
@@ -1575,4 +1577,91 @@ TEST_F(MainLogicTest, AnOlderSchemaGoesToTheConverterTheProgramHandsIn) {
     ASSERT_NE(Logic->Project(), nullptr);
     EXPECT_TRUE(Logic->Project()->FileName.isEmpty());
     EXPECT_TRUE(UI.Requests().isEmpty());
+}
+
+// Without the conversion library (none beside the program, or one the start refused) an older
+// schema is refused with the file expected named, before anything else happens: no progress,
+// and the project open before stays open as it was.
+TEST_F(MainLogicTest, AnOlderSchemaWithoutTheConversionLibraryLeavesTheOpenProjectAsItWas) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a damaged conversion library" : "no conversion library");
+        const QString library = Folders.ProgramData() + QStringLiteral("QMLib1.dat");
+        QFile::remove(library);
+        if (damaged) {
+            QFile file(library);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a library");
+        }
+        ASSERT_TRUE(Start(QString(), true));
+        ASSERT_EQ(Logic->ConversionLibrary(), nullptr);
+        const QString project = TwoSheetsCopy();
+        Logic->OpenProjectFile(project);
+        const TProgettoFile* open = Logic->Project();
+        ASSERT_NE(open, nullptr);
+        ASSERT_EQ(open->FileName, project);
+        const QString caption = View.Caption;
+        const int works = View.Works;
+        const QString schema = Path(QStringLiteral("old.qmc"));
+        QFile file(schema);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Aggiunta");
+        file.close();
+        UI.Clear();
+        Logic->OpenProjectFile(schema);
+        ASSERT_EQ(UI.Requests().size(), 1);
+        EXPECT_EQ(UI.Requests()[0].MsgKind, TMsgKind::Error);
+        EXPECT_TRUE(UI.Requests()[0].Text.startsWith(MessageText(123)))
+            << UI.Requests()[0].Text.toStdString();
+        EXPECT_TRUE(UI.Requests()[0].Text.contains(QDir::toNativeSeparators(library)))
+            << UI.Requests()[0].Text.toStdString();
+        EXPECT_EQ(View.Works, works);
+        EXPECT_EQ(Logic->Project(), open);
+        EXPECT_EQ(Logic->Project()->FileName, project);
+        EXPECT_EQ(View.Caption, caption);
+        Logic.reset();
+    }
+}
+
+// The file dialogs open in the open project's folder; a new project's, where the last file
+// opened lies; with none at all, wherever the services choose (the home folder).
+TEST_F(MainLogicTest, FileDialogsOpenInTheProjectsFolder) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(!Impostazioni || Impostazioni->RecentFiles().isEmpty());
+    EXPECT_TRUE(UI.DocumentsFolder().isEmpty());
+    const QString project = TwoSheetsCopy();
+    Logic->OpenProjectFile(project);
+    ASSERT_EQ(Logic->Project()->FileName, project);
+    EXPECT_EQ(UI.DocumentsFolder(), QFileInfo(project).absolutePath());
+    Logic->NewProject();
+    EXPECT_EQ(UI.DocumentsFolder(), QFileInfo(project).absolutePath());
+}
+
+// With the conversion library the program ships beside its catalogue, an older schema of the
+// catalogue's codes opens as the converted project in place of the one open, on its new sheet.
+TEST_F(MainLogicTest, TheShippedConversionLibraryOpensAnOlderSchemaOfTheCataloguesCodes) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDA_CONVERSION_LIBRARY),
+                            Folders.ProgramData() + QStringLiteral("QMLib1.dat")));
+    TQmcConverter converter;
+    Logic = std::make_unique<TMainLogic>(View, &Host);
+    TMainStartup startup = Startup();
+    startup.SchemaConverter = &converter;
+    ASSERT_TRUE(Logic->Start(startup));
+    ASSERT_NE(Logic->ConversionLibrary(), nullptr);
+    EXPECT_EQ(Logic->ConversionLibrary()->Guid, LibraryIds::Conversion);
+    Logic->OpenProjectFile(TwoSheetsCopy());
+    UI.Clear();
+    UI.AnswerForm<TConversionPageForm>(ModalResultOk);
+    UI.AnswerForm<TConversionPageForm>(ModalResultOk);
+    Logic->OpenProjectFile(QStringLiteral(ONDA_QMC_DATA "/catalogue-codes.qmc"));
+    for (const TUIRequest& request : UI.Requests())
+        EXPECT_NE(request.Kind, TUIRequest::TKind::MessageBox) << request.Text.toStdString();
+    TProgettoFile* project = Logic->Project();
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->FileName.isEmpty());
+    const std::vector<TFoglio*> sheets = project->GetAllSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(View.Shown, sheets.front());
+    ASSERT_EQ(sheets.front()->Devices().Count(), 2);
+    EXPECT_EQ(sheets.front()->Devices().Item(0).LibraryId, LibraryIds::MainCatalogue);
+    EXPECT_EQ(sheets.front()->Cables().Count(), 1);
 }

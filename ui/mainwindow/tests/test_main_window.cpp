@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 namespace {
 
@@ -115,8 +116,13 @@ TEST_F(MainWindowTest, MenusTakeMnemonicsAltOpensThemAndF10OpensTheFirst) {
             ASSERT_NE(menu, nullptr) << def.Id.toStdString();
             levels.push_back(menu->actions());
         }
-    // A letter two entries share is one that no other letter of the later entry could replace.
+    // A letter two entries share is one that no other letter of the later entry could replace:
+    // every letter of it is some entry's own (the first letters go first, so the entry that
+    // took one may come later).
     for (const QList<QAction*>& actions : levels) {
+        QSet<QChar> taken;
+        for (const QAction* action : actions)
+            if (!action->isSeparator() && action->isVisible()) taken.insert(mnemonic(action));
         QSet<QChar> seen;
         for (const QAction* action : actions) {
             if (action->isSeparator() || !action->isVisible()) continue;
@@ -125,13 +131,33 @@ TEST_F(MainWindowTest, MenusTakeMnemonicsAltOpensThemAndF10OpensTheFirst) {
             if (seen.contains(letter)) {
                 for (const QChar c : Plain(action->text())) {
                     if (c.isLetterOrNumber()) {
-                        EXPECT_TRUE(seen.contains(c.toUpper())) << action->text().toStdString();
+                        EXPECT_TRUE(taken.contains(c.toUpper())) << action->text().toStdString();
                     }
                 }
             }
             seen.insert(letter);
         }
     }
+    // An entry takes its first letter unless an entry before it starts with that letter: the
+    // printer set-up is "Imposta Stampante" by I, though "Salva Immagine Foglio" comes first.
+    for (const QList<QAction*>& actions : levels) {
+        QSet<QChar> firsts;
+        for (const QAction* action : actions) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            const QString plain = Plain(action->text());
+            const auto first =
+                std::find_if(plain.begin(), plain.end(), [](QChar c) { return c.isLetterOrNumber(); });
+            if (first == plain.end()) continue;
+            if (!firsts.contains(first->toUpper())) {
+                EXPECT_EQ(mnemonic(action), first->toUpper()) << plain.toStdString();
+            }
+            firsts.insert(first->toUpper());
+        }
+    }
+    EXPECT_EQ(mnemonic(Window->Action(QStringLiteral("Impostastampante1"))), QChar(u'I'));
+    // Texts given again (a language's, an undo caption) take their letters by the same rule.
+    Window->SetCommandText(QStringLiteral("Undo1"), QStringLiteral("Annulla Aggiungi Test-Point"));
+    EXPECT_EQ(mnemonic(Window->Action(QStringLiteral("Undo1"))), QChar(u'A'));
 
     QMenu* file = Window->findChild<QMenu*>("File1");
     ASSERT_NE(file, nullptr);

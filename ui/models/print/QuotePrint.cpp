@@ -240,6 +240,7 @@ void TQuotePrint::SetProject(const TProgetto* project, TArticleListSource articl
     FQuote = quote;
     FSelected = project ? const_cast<TProgetto*>(project) : nullptr;
     FSelectedName = project ? project->Name : QString();
+    if (project && !project->Name.isEmpty()) Report().PrinterSetup().SetDocumentName(project->Name);
     ++Updating;
     Controls.PriceIndex = std::max(0, quote.PriceKind - 1);
     Controls.Vat = quote.ShowVat;

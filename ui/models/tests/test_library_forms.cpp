@@ -14,9 +14,11 @@
 
 namespace {
 
+// A row whose text begins with the article's short name: code "RG6-01", article "Articolo RG6".
 TArticleRow Row(const char* text) {
     TArticleRow row;
-    row.Code = QLatin1String(text).left(3);
+    row.Code = QLatin1String(text).left(3) + QStringLiteral("-01");
+    row.Article = QStringLiteral("Articolo ") + QLatin1String(text).left(3);
     row.Text = QLatin1String(text);
     return row;
 }
@@ -62,6 +64,11 @@ TEST(QuickSearch, TheTextInTheFieldDecidesTheRow) {
         {"the text of two rows: the last", 2, -2, QStringLiteral("AMP - Cat"), 3},
         {"a text that is no row", 0, -2, QStringLiteral("FO1"), -1},
         {"a row picked, then its text typed again", 0, 4, QStringLiteral("TAP - Cat"), 2},
+        {"a code", 0, -2, QStringLiteral("TAP-01"), 2},
+        {"a code in other letters, with blanks", 0, -2, QStringLiteral(" fo1-01 "), 4},
+        {"an article", 0, -2, QStringLiteral("Articolo RG6"), 0},
+        {"the code of two rows: the last", 4, -2, QStringLiteral("AMP-01"), 3},
+        {"part of a code", 0, -2, QStringLiteral("TAP-0"), -1},
     };
     for (const auto& c : cases) {
         TCercaLibreriaModel model(Search(c.Remembered));

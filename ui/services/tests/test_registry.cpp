@@ -15,9 +15,12 @@
 #include "WidgetEnvironment.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -157,6 +160,103 @@ TEST(QtUIServices, AMessageBoxNamesOkAndCancelAsTheProgramsTextsDo) {
               TMsgResult::Cancel);
     EXPECT_TRUE(texts.contains(QStringLiteral("OK"))) << texts.join(u',').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Annulla"))) << texts.join(u',').toStdString();
+}
+
+// A progress window shown while the work goes on is hidden under every modal the services
+// show and comes back when it closes; any other window stays; a progress window that went
+// meanwhile is not brought back.
+TEST(QtUIServices, NoProgressWindowStandsOverAModal) {
+    const TListStandardTV plans;
+    TFormRegistry registry;
+    RegisterDeviceForms(registry, plans);
+    TQtUIServices services(registry);
+    TTestPointForm testPoint;
+    testPoint.Name = QStringLiteral("TP1");
+    QString text = QStringLiteral("x");
+    TFileRequest file;
+    const std::pair<const char*, std::function<void()>> modals[] = {
+        {"message box",
+         [&] { services.MessageBox(TMsgKind::Error, QString(), QStringLiteral("!"), TMsgButtons::Ok); }},
+        {"message dialog", [&] { services.MessageDialog(TMessageDialog{}); }},
+        {"input box", [&] { services.InputBox(QString(), QStringLiteral("?"), text); }},
+        {"form", [&] { services.ShowForm(testPoint); }},
+        {"file dialog", [&] { services.OpenFileDialog(file); }},
+    };
+    for (const auto& [name, show] : modals) {
+        SCOPED_TRACE(name);
+        QWidget other;
+        other.show();
+        auto progress = std::make_unique<QWidget>(nullptr, Qt::Tool);
+        MarkProgressWindow(*progress);
+        progress->show();
+        bool progressShown = true, otherShown = false, modalShown = false;
+        OnNextModal([&](QWidget& modal) {
+            modalShown = true;
+            progressShown = progress->isVisible();
+            otherShown = other.isVisible();
+            modal.close();
+        });
+        show();
+        EXPECT_TRUE(modalShown);
+        EXPECT_FALSE(progressShown);
+        EXPECT_TRUE(otherShown);
+        EXPECT_TRUE(progress->isVisible());
+
+        // The work ended under the modal: its window stays hidden, or gone.
+        OnNextModal([&](QWidget& modal) {
+            EndProgressWindow(*progress);
+            progress->hide();
+            modal.close();
+        });
+        show();
+        EXPECT_FALSE(progress->isVisible());
+        progress->show();
+        OnNextModal([&](QWidget& modal) {
+            progress.reset();
+            modal.close();
+        });
+        show();
+        EXPECT_EQ(progress, nullptr);
+    }
+}
+
+// A file dialog opens where the request says, else in the proposed file's folder, else in the
+// documents' folder (the open project's): never in the folder the program started in.
+TEST(QtUIServices, FileDialogsOpenInTheRequestsOrTheDocumentsFolder) {
+    TFormRegistry registry;
+    TQtUIServices services(registry);
+    QTemporaryDir documents, asked, other;
+    ASSERT_TRUE(documents.isValid() && asked.isValid() && other.isValid());
+    services.SetDocumentsFolder(documents.path());
+    const QString proposedElsewhere = QDir(other.path()).filePath(QStringLiteral("b.qmx"));
+    const struct {
+        const char* Name;
+        QString InitialDir;
+        QString FileName;
+        QString Expected;
+    } cases[] = {
+        {"nothing named", QString(), QString(), documents.path()},
+        {"a proposed name alone", QString(), QStringLiteral("Schema.qmx"), documents.path()},
+        {"a proposed file with its folder", QString(), proposedElsewhere, other.path()},
+        {"a folder asked for", asked.path(), proposedElsewhere, asked.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool save : {false, true}) {
+            TFileRequest request;
+            request.Filter = QStringLiteral("Ondaschema Schema (*.qmx)|*.qmx");
+            request.InitialDir = c.InitialDir;
+            request.FileName = c.FileName;
+            QString shown;
+            OnNextModal([&shown](QWidget& dialog) {
+                if (auto* files = qobject_cast<QFileDialog*>(&dialog))
+                    shown = files->directory().absolutePath();
+                dialog.close();
+            });
+            EXPECT_FALSE(save ? services.SaveFileDialog(request) : services.OpenFileDialog(request));
+            EXPECT_EQ(shown, QDir(c.Expected).absolutePath()) << (save ? "save" : "open");
+        }
+    }
 }
 
 } // namespace

@@ -26,6 +26,11 @@ int StatusOf(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// Why a request still running at its deadline ended.
+QString DeadlinePassed() {
+    return QStringLiteral("the answer did not end by its deadline");
+}
+
 } // namespace
 
 THttpClient::THttpClient(QObject* parent) : QObject(parent), FManager(std::make_unique<QNetworkAccessManager>()) {
@@ -35,7 +40,7 @@ THttpClient::THttpClient(QObject* parent) : QObject(parent), FManager(std::make_
             &THttpClient::OnProxyAuthentication);
     FDeadlineTimer.setSingleShot(true);
     connect(&FDeadlineTimer, &QTimer::timeout, this, [this] {
-        if (FBusy) Fail(QStringLiteral("the answer did not end by its deadline"), THttpFailure::Connection);
+        if (FBusy) Fail(DeadlinePassed(), THttpFailure::Connection);
     });
 }
 
@@ -97,6 +102,12 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal
     }
     if (!refusal.isEmpty()) {
         Refuse(refusal, THttpFailure::Other);
+        return;
+    }
+    // A deadline already past asks nothing (a timer of no time could lose the race against a
+    // quick answer).
+    if (!FDeadline.isForever() && FDeadline.hasExpired()) {
+        Refuse(DeadlinePassed(), THttpFailure::Connection);
         return;
     }
     QNetworkRequest request(url);

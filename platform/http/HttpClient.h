@@ -92,8 +92,9 @@ public:
     void SetSettings(const THttpSettings& settings);
     const THttpSettings& Settings() const { return FSettings; }
     // A request still running at the deadline ends as a failure, however steadily bytes arrive
-    // (the timeout only ends a silent one). Applies to the requests started afterwards, until
-    // set again; QDeadlineTimer::Forever (the default): none.
+    // (the timeout only ends a silent one); one started after it fails at once without asking.
+    // Applies to the requests started afterwards, until set again; QDeadlineTimer::Forever (the
+    // default): none.
     void SetDeadline(QDeadlineTimer deadline) { FDeadline = deadline; }
 
     // GET into memory, at most maxBytes of body.

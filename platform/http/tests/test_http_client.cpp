@@ -461,11 +461,15 @@ TEST(HttpClient, TheDeadlineEndsADrippingAnswer) {
     EXPECT_EQ(result.Failure, THttpFailure::Connection);
     EXPECT_GE(clock.elapsed(), 550);
     EXPECT_LT(clock.elapsed(), 6000) << "the drip would have taken 8 s";
-    // The deadline has passed: the next request ends at once, however quick its answer.
+    // The deadline has passed: the next request ends at once, however quick its answer, and
+    // asks nothing.
+    const qsizetype asked = server.Requests().size();
     client.Get(QUrl(server.Address("/quick")), 1000);
     result = Wait(client);
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Error, "the answer did not end by its deadline");
+    EXPECT_EQ(result.Failure, THttpFailure::Connection);
+    EXPECT_EQ(server.Requests().size(), asked);
     // None: the answer comes.
     client.SetDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     client.Get(QUrl(server.Address("/quick")), 1000);

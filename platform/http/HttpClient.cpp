@@ -39,8 +39,15 @@ THttpClient::THttpClient(QObject* parent) : QObject(parent), FManager(std::make_
     connect(FManager.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
             &THttpClient::OnProxyAuthentication);
     FDeadlineTimer.setSingleShot(true);
+    FDeadlineTimer.setTimerType(Qt::PreciseTimer);
     connect(&FDeadlineTimer, &QTimer::timeout, this, [this] {
-        if (FBusy) Fail(DeadlinePassed(), THttpFailure::Connection);
+        if (!FBusy) return;
+        // The timer only wakes us; the deadline decides (a timer may fire a little early).
+        if (!FRunningDeadline.hasExpired()) {
+            StartDeadlineTimer();
+            return;
+        }
+        Fail(DeadlinePassed(), THttpFailure::Connection);
     });
 }
 
@@ -134,8 +141,12 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal
     connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (FReply && StatusOf(*FReply) == 200) emit Progress(received, total > 0 ? total : -1);
     });
-    if (!FDeadline.isForever())
-        FDeadlineTimer.start(std::chrono::milliseconds(std::max<qint64>(0, FDeadline.remainingTime())));
+    FRunningDeadline = FDeadline;
+    if (!FRunningDeadline.isForever()) StartDeadlineTimer();
+}
+
+void THttpClient::StartDeadlineTimer() {
+    FDeadlineTimer.start(std::chrono::milliseconds(std::max<qint64>(1, FRunningDeadline.remainingTime())));
 }
 
 void THttpClient::Refuse(const QString& error, THttpFailure failure) {

@@ -133,6 +133,8 @@ private:
     // Ends the request before it went out, as a failure (reported later, never from inside the
     // call).
     void Refuse(const QString& error, THttpFailure failure);
+    // Wakes the client when the running request's deadline is due.
+    void StartDeadlineTimer();
     void ReadyRead();
     void MetaDataChanged();
     void ReplyFinished();
@@ -165,6 +167,8 @@ private:
     std::unique_ptr<TFileStream> FOut;
     QString FTarget;
     QDeadlineTimer FDeadline{QDeadlineTimer::Forever};
+    // The deadline of the request running, and the timer that wakes the client for it.
+    QDeadlineTimer FRunningDeadline{QDeadlineTimer::Forever};
     QTimer FDeadlineTimer;
     QString FFailure;
     THttpFailure FFailureKind = THttpFailure::None;

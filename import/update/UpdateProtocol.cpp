@@ -1,5 +1,6 @@
 #include "UpdateProtocol.h"
 
+#include "HttpClient.h"
 #include "Utils.h"
 
 #include <QDir>
@@ -78,4 +79,30 @@ QString DownloadFolder() {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty() && QDir(downloads).exists()) return downloads;
     return QDir::homePath();
+}
+
+QString LibraryInstallerName(int offeredLibraryVersion) {
+    return THttpClient::SafeFileName(QStringLiteral("ondaschema-library-%1").arg(offeredLibraryVersion),
+                                     DefaultLibraryInstaller);
+}
+
+QString ProgramInstallerName(const QString& offeredVersion, const QString& offeredBuild) {
+    return THttpClient::SafeFileName(QStringLiteral("ondaschema-%1-%2").arg(offeredVersion, offeredBuild),
+                                     DefaultProgramInstaller);
+}
+
+QString ShownText(const QString& received) {
+    // By characters, a pair of surrogates being one (a lone surrogate is not printable).
+    const QList<uint> codes = received.toUcs4();
+    const qsizetype kept = codes.size() > MaxShownChars ? MaxShownChars - 1 : codes.size();
+    QString shown;
+    for (qsizetype i = 0; i < kept; ++i) {
+        const char32_t code = codes[i];
+        if (QChar::isPrint(code))
+            shown += QString::fromUcs4(&code, 1);
+        else
+            shown += QChar(QChar::ReplacementCharacter);
+    }
+    if (kept < codes.size()) shown += QChar(0x2026);
+    return shown;
 }

@@ -55,3 +55,20 @@ bool IsNewerProgram(const QString& installedVersion, const QString& installedBui
 
 // Where downloaded installers go: the user's download folder, else the home folder.
 QString DownloadFolder();
+
+// The names the installers take in the download folder: made from the offer when that gives one
+// plain file name (THttpClient::SafeFileName: never a path, never ".."), else the fixed names.
+// The release note's name in the state's private folder, whatever the page calls it: the desktop
+// opens it as a text.
+inline const QString NoteFileName = QStringLiteral("note.txt");
+inline const QString DefaultLibraryInstaller = QStringLiteral("ondaschema-library");
+inline const QString DefaultProgramInstaller = QStringLiteral("ondaschema-program");
+QString LibraryInstallerName(int offeredLibraryVersion);
+QString ProgramInstallerName(const QString& offeredVersion, const QString& offeredBuild);
+
+// The most characters of a received text that are shown.
+inline constexpr qsizetype MaxShownChars = 16;
+// A text received from the update page as it may be shown (as plain text, never markup): every
+// character that is not printable (controls, direction overrides and other format characters)
+// as U+FFFD, and at most MaxShownChars characters, the last an ellipsis when it was cut.
+QString ShownText(const QString& received);

@@ -2,12 +2,18 @@
 
 #include <atomic>
 
+QDeadlineTimer CheckDeadline(const TUpdateSettings& settings) {
+    return settings.CheckDeadlineMs > 0 ? QDeadlineTimer(settings.CheckDeadlineMs)
+                                        : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
 bool RunUpdateCheck(TStatoUpgrade& state, const TUpdateSettings& settings) {
     state.ClearOffer();
-    const THttpResult answer = FetchBlocking(
-        settings.Http,
-        UpdateRequestUrl(settings.Page, TUpdateAction::CheckVersion, settings.Nation, state.InstalledLibraryVersion),
-        MaxAnswerBytes);
+    const QDeadlineTimer deadline = CheckDeadline(settings);
+    const THttpResult answer = FetchBlocking(settings.Http,
+                                             UpdateRequestUrl(settings.Page, TUpdateAction::CheckVersion,
+                                                              settings.Nation, state.InstalledLibraryVersion),
+                                             MaxAnswerBytes, deadline);
     if (!answer.Ok) return false;
     const auto offer = ParseCheckVersion(answer.Body);
     if (!offer) return false;
@@ -15,8 +21,9 @@ bool RunUpdateCheck(TStatoUpgrade& state, const TUpdateSettings& settings) {
     if (state.OfferedVersion != UpdateIdentity::None && !state.NoteFolder().isEmpty()) {
         const THttpResult note = FetchFileBlocking(
             settings.Http,
-            UpdateRequestUrl(settings.Page, TUpdateAction::GetNote, settings.Nation, state.InstalledLibraryVersion),
-            MaxNoteBytes, state.NoteFolder(), QStringLiteral("note.txt"));
+            UpdateRequestUrl(settings.Page, TUpdateAction::GetNote, settings.Nation,
+                             state.InstalledLibraryVersion),
+            MaxNoteBytes, state.NoteFolder(), NoteFileName, THttpClient::TNaming::DefaultOnly, deadline);
         if (note.Ok) {
             state.NoteFile = note.FileName;
             state.NoteAvailable = true;

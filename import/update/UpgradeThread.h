@@ -16,11 +16,18 @@ struct TUpdateSettings {
     QString Page;
     QString Nation;
     THttpSettings Http;
+    // The check (the versions, then the note) ends by this many milliseconds from its start,
+    // however steadily the server drips its answer (Http's timeout only ends a silent one); 0
+    // or less: no such limit.
+    int CheckDeadlineMs = 60000;
 };
 
-// The check: "checkversion" into the state, then the note when a program is offered. False
-// when the answer cannot be had or read: the state then offers nothing. Blocking: for worker
-// threads and tools.
+// The deadline of a check starting now.
+QDeadlineTimer CheckDeadline(const TUpdateSettings& settings);
+
+// The check: "checkversion" into the state, then the note when a program is offered, both by
+// the check's deadline. False when the answer cannot be had or read: the state then offers
+// nothing. Blocking: for worker threads and tools.
 bool RunUpdateCheck(TStatoUpgrade& state, const TUpdateSettings& settings);
 
 class TUpgradeThread : public QThread {

@@ -9,8 +9,8 @@ QString Kilo(qint64 bytes) {
     return QString::number(static_cast<double>(bytes) / 1000.0, 'f', 1);
 }
 
-void ShowError(int message) {
-    UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(message), TMsgButtons::Ok);
+void ShowError(const QString& text) {
+    UIServices().MessageBox(TMsgKind::Error, QString(), text, TMsgButtons::Ok);
 }
 
 } // namespace
@@ -101,7 +101,8 @@ void TUpgradeWizard::ShowVersions() {
     }
     FView.OndaschemaAttuale = s.Version + QLatin1Char(' ') + s.Build;
     if (s.ProgramOffered()) {
-        FView.OndaschemaNuovo = s.OfferedVersion + QLatin1Char(' ') + s.OfferedBuild;
+        // The page's own texts: cut, and shown as plain text.
+        FView.OndaschemaNuovo = ShownText(s.OfferedVersion) + QLatin1Char(' ') + ShownText(s.OfferedBuild);
         FView.OndaschemaEnabled = true;
         FView.OndaschemaTicked = s.ProgramNewer();
         FView.StatoOndaschema = CaptionText(s.ProgramNewer() ? 234 : 235);
@@ -200,7 +201,10 @@ void TUpgradeWizard::Request(TUpdateAction action, std::function<void(const THtt
     const QUrl url = UpdateRequestUrl(FEnv.Settings.Page, action, FEnv.Settings.Nation, FState->InstalledLibraryVersion);
     if (toFile) {
         const qint64 cap = action == TUpdateAction::GetNote ? MaxNoteBytes : MaxInstallerBytes;
-        FClient.GetToFile(url, cap, folder, name);
+        // The note is opened by the desktop: its name is ours whatever the page says.
+        FClient.GetToFile(url, cap, folder, name,
+                          action == TUpdateAction::GetNote ? THttpClient::TNaming::DefaultOnly
+                                                           : THttpClient::TNaming::ServerOrDefault);
     } else {
         FClient.Get(url, MaxAnswerBytes);
     }
@@ -226,14 +230,40 @@ void TUpgradeWizard::CheckVersions() {
     SetWorking(true);
     FView.AnnullaEnabled = false;
     FView.Status = CaptionText(240);
+    // The versions and the note by one deadline.
+    FClient.SetDeadline(CheckDeadline(FEnv.Settings));
     Request(TUpdateAction::CheckVersion, [this](const THttpResult& result) { CheckAnswered(result); });
+}
+
+int TUpgradeWizard::FailureMessage(THttpFailure failure) {
+    switch (failure) {
+    case THttpFailure::Authentication:
+        return 72;
+    case THttpFailure::Connection:
+        return 73;
+    case THttpFailure::Address:
+        return 75;
+    case THttpFailure::Unsupported:
+        return 76;
+    default:
+        return 74;
+    }
+}
+
+QString TUpgradeWizard::CheckFailureText(THttpFailure failure) {
+    return MessageText(78) + LineBreak + MessageText(FailureMessage(failure));
 }
 
 void TUpgradeWizard::CheckAnswered(const THttpResult& result) {
     FView.Status = CaptionText(241);
-    const auto offer = result.Ok ? ParseCheckVersion(result.Body) : std::nullopt;
+    if (!result.Ok) {
+        CheckFailed(result.Failure);
+        return;
+    }
+    const auto offer = ParseCheckVersion(result.Body);
     if (!offer) {
-        CheckFailed();
+        // An answer that says nothing the program can read.
+        CheckFailed(THttpFailure::Other);
         return;
     }
     FState->TakeOffer(*offer);
@@ -251,18 +281,23 @@ void TUpgradeWizard::CheckAnswered(const THttpResult& result) {
             }
             CheckSucceeded();
         },
-        true, FState->NoteFolder(), QStringLiteral("note.txt"));
+        true, FState->NoteFolder(), NoteFileName);
 }
 
-void TUpgradeWizard::CheckFailed() {
-    FView.AnnullaEnabled = true;
-    ShowError(78);
-    if (FClosed) return;
-    FPage = 3;
-    FView.OpzioniEnabled = false;
-    FView.AvantiEnabled = false;
-    FView.AnnullaEnabled = true;
+void TUpgradeWizard::CheckFailed(THttpFailure failure) {
+    // Back on the first page, which says what went wrong and why; nothing was checked, so
+    // nothing goes on: "Fine" greyed, only "Annulla".
+    const QString text = CheckFailureText(failure);
+    FPage = 0;
     RefreshPage();
+    FView.Text = text;
+    FView.AvantiText = CaptionText(254);
+    FView.AvantiEnabled = false;
+    FView.OpzioniEnabled = false;
+    FView.IndietroEnabled = false;
+    FView.AnnullaEnabled = true;
+    emit Changed();
+    ShowError(text);
 }
 
 void TUpgradeWizard::CheckSucceeded() {
@@ -278,14 +313,17 @@ void TUpgradeWizard::CheckSucceeded() {
 
 void TUpgradeWizard::NextDownload() {
     FView.Status.clear();
+    // An installer takes as long as it takes: the user may cancel it, the timeout ends a silent
+    // server.
+    FClient.SetDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     if (std::exchange(FLibraryPending, false)) {
         StartDownload(TUpdateAction::GetLib, 242, 243, &TStatoUpgrade::LibraryInstaller,
-                      QStringLiteral("ondaschema-library-%1").arg(FState->OfferedLibraryVersion));
+                      LibraryInstallerName(FState->OfferedLibraryVersion));
         return;
     }
     if (std::exchange(FProgramPending, false)) {
         StartDownload(TUpdateAction::GetQmd, 244, 245, &TStatoUpgrade::ProgramInstaller,
-                      QStringLiteral("ondaschema-%1-%2").arg(FState->OfferedVersion, FState->OfferedBuild));
+                      ProgramInstallerName(FState->OfferedVersion, FState->OfferedBuild));
         return;
     }
     SetWorking(false);
@@ -318,7 +356,7 @@ void TUpgradeWizard::DownloadFailed() {
     FView.ProgressVisible = false;
     FView.Text = MessageText(77);
     emit Changed();
-    ShowError(77);
+    ShowError(MessageText(77));
 }
 
 // ---- installing (page 4)

@@ -5,7 +5,13 @@
 //
 // Pages: 0 start, 1 version check, 2 downloads, 3 confirm ("Installa", or "Fine" when nothing
 // is ticked), 4 install and close, 5 offer of the background check, 6 its versions. The normal
-// walks are 0, 1, 2, 3, 4 and 5, 6, 2, 3, 4.
+// walks are 0, 1, 2, 3, 4 and 5, 6, 2, 3, 4. A check that fails says so and why (the address, the
+// connection, the credentials) and leaves the wizard on page 0 with "Fine" greyed: only
+// "Annulla" goes on.
+//
+// What the page sent is shown cut and as plain text (ShownText); the installers' names come
+// from it only when they make plain file names. The check (the versions and the note) ends by
+// its deadline; a download runs until it is whole, cancelled or silent too long.
 //
 // Nothing downloaded is executed here: "Installa" hands each downloaded file to the desktop
 // through the launcher, the library first; then the wizard closes and asks the program to quit
@@ -80,6 +86,11 @@ public:
     // The status line of a transfer: caption 255 with the kilobytes received and announced
     // ("?" when no total is known), one decimal.
     static QString ProgressText(qint64 received, qint64 total);
+    // The message (72-76) that says why a request failed.
+    static int FailureMessage(THttpFailure failure);
+    // What a failed check says, as a message and as the first page's text: message 78 and, on
+    // the next line, its cause.
+    static QString CheckFailureText(THttpFailure failure);
     bool Working() const { return FClient.Busy(); }
     bool Closed() const { return FClosed; }
     bool Cancelled() const { return FCancelled; }
@@ -105,7 +116,7 @@ private:
     void ShowVersions();
     void CheckVersions();
     void CheckAnswered(const THttpResult& result);
-    void CheckFailed();
+    void CheckFailed(THttpFailure failure);
     void CheckSucceeded();
     void NextDownload();
     // One installer into the download folder, the page showing title and text.

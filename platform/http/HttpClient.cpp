@@ -1,6 +1,10 @@
 #include "HttpClient.h"
 
+#include "OndaError.h"
+#include "Stream.h"
+
 #include <algorithm>
+#include <chrono>
 
 #include <QAuthenticator>
 #include <QDir>
@@ -12,7 +16,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 const QByteArray THttpClient::Accept = QByteArrayLiteral("text/html, */*");
 const QByteArray THttpClient::UserAgent = QByteArrayLiteral("Mozilla/3.0 (compatible; Ondaschema Updater)");
@@ -23,6 +26,11 @@ int StatusOf(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// Why a request still running at its deadline ended.
+QString DeadlinePassed() {
+    return QStringLiteral("the answer did not end by its deadline");
+}
+
 } // namespace
 
 THttpClient::THttpClient(QObject* parent) : QObject(parent), FManager(std::make_unique<QNetworkAccessManager>()) {
@@ -30,6 +38,17 @@ THttpClient::THttpClient(QObject* parent) : QObject(parent), FManager(std::make_
     connect(FManager.get(), &QNetworkAccessManager::authenticationRequired, this, &THttpClient::OnAuthentication);
     connect(FManager.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
             &THttpClient::OnProxyAuthentication);
+    FDeadlineTimer.setSingleShot(true);
+    FDeadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FDeadlineTimer, &QTimer::timeout, this, [this] {
+        if (!FBusy) return;
+        // The timer only wakes us; the deadline decides (a timer may fire a little early).
+        if (!FRunningDeadline.hasExpired()) {
+            StartDeadlineTimer();
+            return;
+        }
+        Fail(DeadlinePassed(), THttpFailure::Connection);
+    });
 }
 
 THttpClient::~THttpClient() {
@@ -50,41 +69,52 @@ void THttpClient::SetSettings(const THttpSettings& settings) {
 }
 
 void THttpClient::Get(const QUrl& url, qint64 maxBytes) {
-    FFile.reset();
+    FOut.reset();
+    FToFile = false;
     FFolder.clear();
     Start(url, maxBytes);
 }
 
-void THttpClient::GetToFile(const QUrl& url, qint64 maxBytes, const QString& folder, const QString& defaultName) {
-    FFile.reset();
+void THttpClient::GetToFile(const QUrl& url, qint64 maxBytes, const QString& folder,
+                            const QString& defaultName, TNaming naming) {
+    FOut.reset();
+    FToFile = true;
     FFolder = folder;
     FDefaultName = defaultName;
-    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral(".ondaschema-XXXXXX.part")));
-    if (!file->open()) {
-        FBusy = true;
-        FFailure = QStringLiteral("cannot create a file in '%1': %2").arg(folder, file->errorString());
-        QMetaObject::invokeMethod(this, [this] { Complete(THttpResult{false, 0, FFailure, {}, {}}); },
-                                  Qt::QueuedConnection);
-        return;
-    }
-    FFile = std::move(file);
-    Start(url, maxBytes);
+    FNaming = naming;
+    // What can be known before the answer is refused before the request goes out.
+    QString refusal;
+    if (SafeFileName(defaultName).isEmpty())
+        refusal = QStringLiteral("'%1' is no plain file name").arg(defaultName);
+    else if (!QFileInfo(folder).isDir())
+        refusal = QStringLiteral("there is no folder '%1'").arg(folder);
+    Start(url, maxBytes, refusal);
 }
 
-void THttpClient::Start(const QUrl& url, qint64 maxBytes) {
+void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal) {
     if (FBusy) Abort();
     FBusy = true;
     FMaxBytes = maxBytes;
     FReceived = 0;
     FBody.clear();
+    FTarget.clear();
     FFailure.clear();
+    FFailureKind = THttpFailure::None;
     FServerAsked = false;
     FProxyAsked = false;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        FFailure = QStringLiteral("'%1' is not an HTTP address").arg(url.toString());
-        QMetaObject::invokeMethod(this, [this] { Complete(THttpResult{false, 0, FFailure, {}, {}}); },
-                                  Qt::QueuedConnection);
+        Refuse(QStringLiteral("'%1' is not an HTTP address").arg(url.toString()), THttpFailure::Address);
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        Refuse(refusal, THttpFailure::Other);
+        return;
+    }
+    // A deadline already past asks nothing (a timer of no time could lose the race against a
+    // quick answer).
+    if (!FDeadline.isForever() && FDeadline.hasExpired()) {
+        Refuse(DeadlinePassed(), THttpFailure::Connection);
         return;
     }
     QNetworkRequest request(url);
@@ -102,12 +132,35 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes) {
     // No credentials go out before a challenge asks for them.
     FManager->clearAccessCache();
     FReply = FManager->get(request);
+    // The network stack reads no further ahead of us than this: it stops taking from the
+    // connection until we have taken what it holds.
+    FReply->setReadBufferSize(ReadBufferBytes);
     connect(FReply, &QNetworkReply::readyRead, this, &THttpClient::ReadyRead);
     connect(FReply, &QNetworkReply::metaDataChanged, this, &THttpClient::MetaDataChanged);
     connect(FReply, &QNetworkReply::finished, this, &THttpClient::ReplyFinished);
     connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (FReply && StatusOf(*FReply) == 200) emit Progress(received, total > 0 ? total : -1);
     });
+    FRunningDeadline = FDeadline;
+    if (!FRunningDeadline.isForever()) StartDeadlineTimer();
+}
+
+void THttpClient::StartDeadlineTimer() {
+    FDeadlineTimer.start(std::chrono::milliseconds(std::max<qint64>(1, FRunningDeadline.remainingTime())));
+}
+
+void THttpClient::Refuse(const QString& error, THttpFailure failure) {
+    FFailure = error;
+    FFailureKind = failure;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            THttpResult result;
+            result.Error = FFailure;
+            result.Failure = FFailureKind;
+            Complete(std::move(result));
+        },
+        Qt::QueuedConnection);
 }
 
 void THttpClient::Abort() {
@@ -116,11 +169,15 @@ void THttpClient::Abort() {
         Fail(QStringLiteral("aborted"));
     } else {
         FFailure = QStringLiteral("aborted");
+        FFailureKind = THttpFailure::Other;
     }
 }
 
-void THttpClient::Fail(const QString& error) {
-    if (FFailure.isEmpty()) FFailure = error;
+void THttpClient::Fail(const QString& error, THttpFailure failure) {
+    if (FFailure.isEmpty()) {
+        FFailure = error;
+        FFailureKind = failure;
+    }
     if (FReply && FReply->isRunning()) FReply->abort();
 }
 
@@ -134,6 +191,7 @@ void THttpClient::MetaDataChanged() {
 
 void THttpClient::ReadyRead() {
     if (!FReply) return;
+    // Never more than the read buffer holds.
     const QByteArray chunk = FReply->readAll();
     // Only the final answer's body counts: an error page is never taken for it.
     if (StatusOf(*FReply) != 200 || !FFailure.isEmpty()) return;
@@ -142,13 +200,96 @@ void THttpClient::ReadyRead() {
         Fail(QStringLiteral("the answer is longer than the %1 bytes allowed").arg(FMaxBytes));
         return;
     }
-    if (FFile) {
-        if (FFile->write(chunk) != chunk.size())
-            Fail(QStringLiteral("cannot write '%1': %2").arg(FFile->fileName(), FFile->errorString()));
-    } else {
+    if (FToFile)
+        WriteTarget(chunk);
+    else
         FBody.append(chunk);
+}
+
+bool THttpClient::OpenTarget() {
+    if (FOut) return true;
+    const QString name =
+        FReply && FNaming == TNaming::ServerOrDefault
+            ? SafeFileName(PlainFileName(FReply->rawHeader("Content-Disposition")), FDefaultName)
+            : FDefaultName;
+    const QString target = FreeName(FFolder, name);
+    if (target.isEmpty()) {
+        Fail(QStringLiteral("no free name for the download '%1'").arg(QDir(FFolder).filePath(name)));
+        return false;
+    }
+    try {
+        auto out = std::make_unique<TFileStream>(target, TFileStream::TMode::Create);
+        // The user's own until handed on.
+        out->SetPermissions(0600);
+        FOut = std::move(out);
+    } catch (const EOndaError& error) {
+        Fail(QStringLiteral("cannot write the download: %1").arg(error.Message()));
+        return false;
+    }
+    FTarget = target;
+    return true;
+}
+
+bool THttpClient::WriteTarget(const QByteArray& bytes) {
+    if (!OpenTarget()) return false;
+    try {
+        if (FOut->Write(bytes.constData(), bytes.size()) == bytes.size()) return true;
+        Fail(QStringLiteral("cannot write the download '%1'").arg(FTarget));
+    } catch (const EOndaError& error) {
+        Fail(QStringLiteral("cannot write the download: %1").arg(error.Message()));
+    }
+    return false;
+}
+
+QString THttpClient::CommitTarget() {
+    if (!OpenTarget()) return FFailure;
+    // The name was free when the download began; a file that came there meanwhile stays.
+    if (QFileInfo::exists(FTarget)) return QStringLiteral("'%1' appeared during the download").arg(FTarget);
+    try {
+        FOut->Commit();
+    } catch (const EOndaError& error) {
+        return QStringLiteral("cannot write the download: %1").arg(error.Message());
+    }
+    FOut.reset();
+    return {};
+}
+
+namespace {
+
+// What a failure of the network stack means to the user.
+THttpFailure FailureOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return THttpFailure::Address;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return THttpFailure::Connection;
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return THttpFailure::Authentication;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::InsecureRedirectError:
+        return THttpFailure::Unsupported;
+    default:
+        return THttpFailure::Other;
     }
 }
+
+} // namespace
 
 void THttpClient::ReplyFinished() {
     QNetworkReply* reply = FReply;
@@ -156,23 +297,29 @@ void THttpClient::ReplyFinished() {
     if (reply->bytesAvailable() > 0) ReadyRead();
     THttpResult result;
     result.Status = StatusOf(*reply);
+    result.Failure = THttpFailure::Other;
     bool known = false;
     const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (!FFailure.isEmpty()) {
         result.Error = FFailure;
+        result.Failure = FFailureKind;
     } else if (reply->error() == QNetworkReply::OperationCanceledError ||
                reply->error() == QNetworkReply::TimeoutError) {
         result.Error = QStringLiteral("no answer within %1 ms").arg(FSettings.TimeoutMs);
+        result.Failure = THttpFailure::Connection;
     } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
         result.Error = QStringLiteral("more than %1 redirects").arg(MaxRedirects);
     } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
         result.Error = QStringLiteral("a redirect from HTTPS to HTTP was refused");
+        result.Failure = THttpFailure::Unsupported;
     } else if (result.Status != 200 && result.Status != 0) {
         result.Error = QStringLiteral("the server answered %1 %2")
                            .arg(result.Status)
                            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        if (result.Status == 401 || result.Status == 407) result.Failure = THttpFailure::Authentication;
     } else if (reply->error() != QNetworkReply::NoError) {
         result.Error = reply->errorString();
+        result.Failure = FailureOf(reply->error());
     } else if (result.Status != 200) {
         result.Error = QStringLiteral("no HTTP answer");
     } else if (known && FReceived < length) {
@@ -180,37 +327,27 @@ void THttpClient::ReplyFinished() {
         // announced, and after redirects its length can still read as a redirect's, so only a
         // shortfall counts.)
         result.Error = QStringLiteral("the answer ended after %1 of the %2 bytes announced").arg(FReceived).arg(length);
+        result.Failure = THttpFailure::Connection;
     }
-    const QByteArray disposition = reply->rawHeader("Content-Disposition");
-    FReply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
-
     if (result.Error.isEmpty()) {
-        if (FFile) {
-            if (!FFile->flush()) {
-                result.Error = QStringLiteral("cannot write '%1': %2").arg(FFile->fileName(), FFile->errorString());
-            } else {
-                QString name = PlainFileName(disposition);
-                if (name.isEmpty()) name = FDefaultName;
-                const QString target = FreeName(FFolder, name);
-                if (target.isEmpty() || !FFile->rename(target))
-                    result.Error = QStringLiteral("cannot name the download '%1'").arg(QDir(FFolder).filePath(name));
-                else {
-                    FFile->setAutoRemove(false);
-                    result.FileName = target;
-                }
-            }
+        if (FToFile) {
+            result.Error = CommitTarget();
+            if (result.Error.isEmpty()) result.FileName = FTarget;
         } else {
             result.Body = FBody;
         }
     }
+    FReply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
     result.Ok = result.Error.isEmpty();
+    if (result.Ok) result.Failure = THttpFailure::None;
     Complete(std::move(result));
 }
 
 void THttpClient::Complete(THttpResult result) {
-    FFile.reset(); // removes a partial download
+    FDeadlineTimer.stop();
+    FOut.reset(); // an unfinished download leaves nothing
     FBody.clear();
     FBusy = false;
     emit Finished(result);
@@ -230,15 +367,20 @@ void THttpClient::OnProxyAuthentication(const QNetworkProxy&, QAuthenticator* au
     authenticator->setPassword(FSettings.Password);
 }
 
+QString THttpClient::SafeFileName(const QString& name, const QString& fallback) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_\\-][A-Za-z0-9._\\- ]{0,99}$"));
+    if (!plain.match(name).hasMatch() || name.endsWith(QLatin1Char(' ')) ||
+        name.contains(QLatin1String("..")))
+        return fallback;
+    return name;
+}
+
 QString THttpClient::PlainFileName(const QByteArray& contentDisposition) {
     static const QRegularExpression pattern(QStringLiteral("(?:^|;)\\s*filename\\s*=\\s*(\"([^\"]*)\"|[^;\\s]*)"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(contentDisposition));
     if (!match.hasMatch()) return QString();
-    QString name = match.captured(2).isNull() ? match.captured(1) : match.captured(2);
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_\\-][A-Za-z0-9._\\- ]{0,99}$"));
-    if (!plain.match(name).hasMatch() || name.endsWith(QLatin1Char(' '))) return QString();
-    return name;
+    return SafeFileName(match.captured(2).isNull() ? match.captured(1) : match.captured(2));
 }
 
 QString THttpClient::FreeName(const QString& folder, const QString& name) {
@@ -276,12 +418,19 @@ THttpResult RunBlocking(const THttpSettings& settings, const std::function<void(
 
 } // namespace
 
-THttpResult FetchBlocking(const THttpSettings& settings, const QUrl& url, qint64 maxBytes) {
-    return RunBlocking(settings, [&](THttpClient& client) { client.Get(url, maxBytes); });
+THttpResult FetchBlocking(const THttpSettings& settings, const QUrl& url, qint64 maxBytes,
+                          QDeadlineTimer deadline) {
+    return RunBlocking(settings, [&](THttpClient& client) {
+        client.SetDeadline(deadline);
+        client.Get(url, maxBytes);
+    });
 }
 
-THttpResult FetchFileBlocking(const THttpSettings& settings, const QUrl& url, qint64 maxBytes, const QString& folder,
-                              const QString& defaultName) {
-    return RunBlocking(settings,
-                       [&](THttpClient& client) { client.GetToFile(url, maxBytes, folder, defaultName); });
+THttpResult FetchFileBlocking(const THttpSettings& settings, const QUrl& url, qint64 maxBytes,
+                              const QString& folder, const QString& defaultName, THttpClient::TNaming naming,
+                              QDeadlineTimer deadline) {
+    return RunBlocking(settings, [&](THttpClient& client) {
+        client.SetDeadline(deadline);
+        client.GetToFile(url, maxBytes, folder, defaultName, naming);
+    });
 }

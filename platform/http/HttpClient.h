@@ -7,17 +7,24 @@
 // errors are never ignored.
 //
 // A request succeeds only with the final status 200 and a whole body: a body beyond its cap,
-// shorter than announced, cut by the timeout or aborted is a failure, and no partial file
-// remains (a download is written to a temporary file in its folder, renamed when complete,
-// never over an existing file).
+// shorter than announced, cut by the timeout or the deadline, or aborted is a failure, and no
+// partial file remains (a download goes through the safe writer, TFileStream, and is put in
+// place when complete, never over an existing file).
+//
+// The answer is taken as it arrives: the network stack holds at most ReadBufferBytes of it
+// ahead of the client, which appends it to the body or writes it to the file at once, so a
+// request never holds more than its cap (into memory) or that buffer (into a file), whatever
+// the server sends and however fast.
 //
 // The client lives on the thread that made it; requests run on that thread's event loop and
 // end with Finished, always queued (never from inside Get).
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -26,7 +33,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QAuthenticator;
 class QNetworkProxy;
-class QTemporaryFile;
+class TFileStream;
 
 struct THttpSettings {
     bool UseProxy = false;
@@ -39,6 +46,22 @@ struct THttpSettings {
     int TimeoutMs = 60000;
 };
 
+// Why a request failed, in the terms the program tells its user.
+enum class THttpFailure {
+    None,
+    // No HTTP address, a host that is not known, or no network to reach it.
+    Address,
+    // No connection, or it broke, went silent, or the answer did not end by its deadline.
+    Connection,
+    // The proxy or the server asked for credentials and refused those given (or there were none).
+    Authentication,
+    // A protocol or an operation the client does not support (a redirect from HTTPS to HTTP).
+    Unsupported,
+    // Anything else: an error status, an answer beyond its cap, a file that cannot be written,
+    // an abort.
+    Other,
+};
+
 struct THttpResult {
     bool Ok = false;
     // The final status; 0 when none arrived.
@@ -49,12 +72,16 @@ struct THttpResult {
     QByteArray Body;
     // A request into a file: the file written (empty on failure).
     QString FileName;
+    // Why it failed; None on success.
+    THttpFailure Failure = THttpFailure::None;
 };
 
 class THttpClient : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxRedirects = 10;
+    // The most of an answer the network stack holds before the client has taken it.
+    static constexpr qint64 ReadBufferBytes = 256 * 1024;
     static const QByteArray Accept;
     static const QByteArray UserAgent;
 
@@ -64,20 +91,32 @@ public:
     // Applies to the requests started afterwards.
     void SetSettings(const THttpSettings& settings);
     const THttpSettings& Settings() const { return FSettings; }
+    // A request still running at the deadline ends as a failure, however steadily bytes arrive
+    // (the timeout only ends a silent one); one started after it fails at once without asking.
+    // Applies to the requests started afterwards, until set again; QDeadlineTimer::Forever (the
+    // default): none.
+    void SetDeadline(QDeadlineTimer deadline) { FDeadline = deadline; }
 
     // GET into memory, at most maxBytes of body.
     void Get(const QUrl& url, qint64 maxBytes);
-    // GET into a new file of folder, at most maxBytes: named as the server names it (a plain name
-    // of its Content-Disposition), else defaultName; an existing file is never replaced, a
-    // numbered name ("name-2.ext") is taken instead.
-    void GetToFile(const QUrl& url, qint64 maxBytes, const QString& folder, const QString& defaultName);
+    // How a download is named: as the server names it (a plain name of its Content-Disposition)
+    // and else by the default name, or by the default name whatever the server says.
+    enum class TNaming { ServerOrDefault, DefaultOnly };
+    // GET into a new file of folder, at most maxBytes, named as naming says (the default name
+    // must be a plain name itself: otherwise the request fails); an existing file is never
+    // replaced, a numbered name ("name-2.ext") is taken instead.
+    void GetToFile(const QUrl& url, qint64 maxBytes, const QString& folder, const QString& defaultName,
+                   TNaming naming = TNaming::ServerOrDefault);
     // Ends the request in progress as a failure ("aborted"); nothing when idle.
     void Abort();
     bool Busy() const { return FBusy; }
 
-    // The file name a Content-Disposition header gives, when it is a plain name (letters, digits,
-    // ".", "_", "-", blanks; not beginning with "." or a blank; at most 100 characters); empty
-    // otherwise.
+    // name when it is one plain file name: letters, digits, ".", "_", "-" and blanks, not
+    // beginning with "." or a blank, not ending in a blank, without "..", at most 100
+    // characters; fallback otherwise. Every file name made from received text goes through it.
+    static QString SafeFileName(const QString& name, const QString& fallback = QString());
+    // The file name a Content-Disposition header gives, when it is a plain name (SafeFileName);
+    // empty otherwise.
     static QString PlainFileName(const QByteArray& contentDisposition);
     // name in folder, or the first of name-2, name-3 ... (before an extension: a short run of
     // letters and digits after the last dot, with a letter in it) that is free.
@@ -89,11 +128,25 @@ signals:
     void Finished(const THttpResult& result);
 
 private:
-    void Start(const QUrl& url, qint64 maxBytes);
+    // A refusal ends the request before it goes out.
+    void Start(const QUrl& url, qint64 maxBytes, const QString& refusal = QString());
+    // Ends the request before it went out, as a failure (reported later, never from inside the
+    // call).
+    void Refuse(const QString& error, THttpFailure failure);
+    // Wakes the client when the running request's deadline is due.
+    void StartDeadlineTimer();
     void ReadyRead();
     void MetaDataChanged();
     void ReplyFinished();
-    void Fail(const QString& error);
+    // Opens the download's file, named now that the final answer's headers are known; false
+    // (and the request failing) when it cannot be made.
+    bool OpenTarget();
+    // Writes what arrived to the download's file; false (and the request failing) when it
+    // cannot.
+    bool WriteTarget(const QByteArray& bytes);
+    // Puts the whole download in place; the failure's text, empty when it is there.
+    QString CommitTarget();
+    void Fail(const QString& error, THttpFailure failure = THttpFailure::Other);
     void Complete(THttpResult result);
     void OnAuthentication(QNetworkReply* reply, QAuthenticator* authenticator);
     void OnProxyAuthentication(const QNetworkProxy& proxy, QAuthenticator* authenticator);
@@ -105,16 +158,30 @@ private:
     qint64 FMaxBytes = 0;
     qint64 FReceived = 0;
     QByteArray FBody;
-    std::unique_ptr<QTemporaryFile> FFile;
+    // A download: the folder, the name when the server gives none, the file being written and
+    // the name it takes.
+    bool FToFile = false;
     QString FFolder;
     QString FDefaultName;
+    TNaming FNaming = TNaming::ServerOrDefault;
+    std::unique_ptr<TFileStream> FOut;
+    QString FTarget;
+    QDeadlineTimer FDeadline{QDeadlineTimer::Forever};
+    // The deadline of the request running, and the timer that wakes the client for it.
+    QDeadlineTimer FRunningDeadline{QDeadlineTimer::Forever};
+    QTimer FDeadlineTimer;
     QString FFailure;
+    THttpFailure FFailureKind = THttpFailure::None;
     bool FServerAsked = false;
     bool FProxyAsked = false;
 };
 
 // Runs one GET to its end on the calling thread's own event loop: for worker threads and
 // command-line tools, never for the main thread of the program.
-THttpResult FetchBlocking(const THttpSettings& settings, const QUrl& url, qint64 maxBytes);
-THttpResult FetchFileBlocking(const THttpSettings& settings, const QUrl& url, qint64 maxBytes, const QString& folder,
-                              const QString& defaultName);
+// A deadline ends the request as SetDeadline says.
+THttpResult FetchBlocking(const THttpSettings& settings, const QUrl& url, qint64 maxBytes,
+                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+THttpResult FetchFileBlocking(const THttpSettings& settings, const QUrl& url, qint64 maxBytes,
+                              const QString& folder, const QString& defaultName,
+                              THttpClient::TNaming naming = THttpClient::TNaming::ServerOrDefault,
+                              QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));

@@ -1,16 +1,21 @@
 // ondatool update-server, update-check, update-shot: the online update against a local server.
 //   update-server --port N [--offer LIB:VERSION:BUILD] [--lf] [--silent] [--delay-ms N]
-//                 [--redirects N] [--huge N] [--cut]
+//                 [--redirects N] [--huge N] [--cut] [--endless] [--drip-ms N]
 //       the fake update page on 127.0.0.1:N ("/vidadovevo/update.html"); each request is printed
-//       with its headers. --offer: what "checkversion" offers (default 0:1.0:061); --lf: its
-//       lines end in LF alone; --silent: it never answers; --delay-ms: answers wait; --redirects:
-//       every request is first sent round that many redirects; --huge N: "checkversion"
-//       answers N bytes; --cut: the installers end short of their announced length.
-//   update-check --update-page URL [--library N] [--nation CODE]
+//       with its headers. --offer: what "checkversion" offers (default 0:1.0:061; the version
+//       is what lies between the first and the last ":"); --lf: its lines end in LF alone;
+//       --silent: it never answers; --delay-ms: answers wait; --redirects: every request is
+//       first sent round that many redirects; --huge N: "checkversion" answers N bytes; --cut:
+//       the installers end short of their announced length; --endless: the installers come
+//       without a length and without end (as fast as they are taken, stopping after 4 GiB);
+//       --drip-ms N: every answer comes one byte every N ms.
+//   update-check --update-page URL [--library N] [--nation CODE] [--deadline-ms N]
 //       the background check on its own thread, then the state it filled (the page may come
-//       from ONDASCHEMA_UPDATE_PAGE instead).
+//       from ONDASCHEMA_UPDATE_PAGE instead); --deadline-ms: the check's deadline in place of
+//       60 s. The offered version and build are printed as the wizard shows them.
 //   update-shot URL DIR
-//       the wizard walked against the page URL, a PNG of each page it shows into DIR.
+//       the wizard walked against the page URL, a PNG of each page it shows into DIR, then the
+//       names the installers took in the (temporary) download folder.
 
 #include "Commands.h"
 
@@ -33,8 +38,11 @@
 namespace {
 
 const char* const ServerUsage = "--port N [--offer LIB:VERSION:BUILD] [--lf] [--silent] [--delay-ms N] "
-                                "[--redirects N] [--huge N] [--cut]";
-const char* const CheckUsage = "--update-page URL [--library N] [--nation CODE]";
+                                "[--redirects N] [--huge N] [--cut] [--endless] [--drip-ms N]";
+const char* const CheckUsage = "--update-page URL [--library N] [--nation CODE] [--deadline-ms N]";
+
+// The most an endless installer sends before it stops after all.
+constexpr qint64 EndlessBytes = qint64(4) << 30;
 
 QString Option(const QStringList& args, const QString& name, const QString& fallback = QString()) {
     const qsizetype at = args.indexOf(name);
@@ -48,13 +56,19 @@ int Server(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "usage: ondatool update-server " << ServerUsage << '\n';
         return 2;
     }
-    const QStringList offer = Option(args, "--offer", "0:1.0:061").split(':');
-    if (offer.size() != 3) {
+    // The version may hold ":" itself (a hostile page's text): it lies between the first and the
+    // last.
+    const QString offer = Option(args, "--offer", "0:1.0:061");
+    const qsizetype first = offer.indexOf(':');
+    const qsizetype last = offer.lastIndexOf(':');
+    if (first < 0 || last == first) {
         err << "update-server: --offer LIB:VERSION:BUILD\n";
         return 2;
     }
     TUpdateScript script;
-    script.CheckAnswer = TUpdateScript::Offer(offer[0].toInt(), offer[1].toLatin1(), offer[2].toLatin1());
+    script.CheckAnswer =
+        TUpdateScript::Offer(offer.left(first).toInt(), offer.mid(first + 1, last - first - 1).toUtf8(),
+                             offer.mid(last + 1).toUtf8());
     if (args.contains("--lf")) script.CheckAnswer.replace("\r\n", "\n");
     if (const qint64 huge = Option(args, "--huge").toLongLong(); huge > 0)
         script.CheckAnswer = QByteArray(std::min<qint64>(huge, 256 << 20), 'x');
@@ -69,7 +83,16 @@ int Server(const QStringList& args, QTextStream& out, QTextStream& err) {
             cut.AnnouncedLength = 100000;
             script.Overrides.emplaceBack(action, cut);
         }
+    if (args.contains("--endless"))
+        for (const QByteArray& action : {QByteArray("getlib"), QByteArray("getqmd")}) {
+            TFakeAnswer endless = TFakeAnswer::Ok(QByteArray(), "application/octet-stream");
+            endless.NoLength = true;
+            endless.StreamBytes = EndlessBytes;
+            endless.Fill = 'I';
+            script.Overrides.emplaceBack(action, endless);
+        }
     const int delay = Option(args, "--delay-ms").toInt();
+    const int drip = Option(args, "--drip-ms").toInt();
     const int redirects = Option(args, "--redirects").toInt();
     const TFakeHandler page = UpdatePageHandler(script);
     TFakeHttpServer server([=](const TFakeRequest& request) {
@@ -85,6 +108,7 @@ int Server(const QStringList& args, QTextStream& out, QTextStream& err) {
             return TFakeAnswer::Redirect("/hop/" + QByteArray::number(redirects) + request.Path + "?" + request.Query);
         TFakeAnswer answer = page(request);
         answer.DelayMs = delay;
+        answer.DripMs = drip;
         return answer;
     });
     if (!server.Listen(static_cast<quint16>(port))) {
@@ -109,6 +133,7 @@ int Check(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 2;
     }
     settings.Nation = Option(args, "--nation", "ITA");
+    if (args.contains("--deadline-ms")) settings.CheckDeadlineMs = Option(args, "--deadline-ms").toInt();
     const auto state = std::make_shared<TStatoUpgrade>(Option(args, "--library", "0").toInt());
     QEventLoop loop;
     const QPointer<TUpgradeThread> thread = TUpgradeThread::Launch(state, settings);
@@ -117,8 +142,8 @@ int Check(const QStringList& args, QTextStream& out, QTextStream& err) {
     // The ended thread goes now with its share of the state, not at a later turn of the event
     // loop that never comes: the state, and with it its note folder, goes when the command ends.
     delete thread.data();
-    out << "lib=" << state->OfferedLibraryVersion << " version=" << state->OfferedVersion
-        << " build=" << state->OfferedBuild << " note=" << (state->NoteAvailable ? 1 : 0)
+    out << "lib=" << state->OfferedLibraryVersion << " version=" << ShownText(state->OfferedVersion)
+        << " build=" << ShownText(state->OfferedBuild) << " note=" << (state->NoteAvailable ? 1 : 0)
         << " available=" << (state->UpdateAvailable() ? 1 : 0) << '\n';
     return 0;
 }
@@ -186,6 +211,9 @@ int Shot(const QStringList& args, QTextStream& out, QTextStream& err) {
         loop.exec();
         shoot();
     }
+    // Where the installers went, from the download folder.
+    for (const QString& file : {wizard.State().LibraryInstaller, wizard.State().ProgramInstaller})
+        if (!file.isEmpty()) out << "downloaded: " << QDir(downloads.path()).relativeFilePath(file) << '\n';
     wizard.AnnullaButtonClick();
     SetUIServices(nullptr);
     return written ? 0 : 1;

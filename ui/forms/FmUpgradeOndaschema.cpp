@@ -134,6 +134,10 @@ Tfm_upgrade_ondaschema::Tfm_upgrade_ondaschema(TUpgradeModel& model, QWidget* pa
     connect(&FWizard, &TUpgradeWizard::Closing, this, &Tfm_upgrade_ondaschema::WizardClosing);
 
     FinishForm(TFormKeys::NoButtonKeys);
+    // Texts the update page sent reach these labels: none of them is ever read as markup (an
+    // image or a link in it would be fetched or shown), and none needs any.
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     FStatoLibreriaText = FStatoLibreria->text();
     FStatoOndaschemaText = FStatoOndaschema->text();
     // No border icons: the wizard closes through its own buttons.

@@ -2,7 +2,7 @@
 // Tfm_upgrade_ondaschema: the update wizard's view. A white top panel with the title, the
 // download panel (status line, page text, progress bar) or the versions panel, and the
 // buttons "Avanti >", "Annulla", "Opzioni ..." and "< Indietro"; everything follows the
-// wizard's model.
+// wizard's model. Every label shows plain text.
 
 #include "FormDialog.h"
 #include "UpgradeModel.h"

@@ -92,6 +92,58 @@ TEST(UpdateProtocol, ALibraryIsAnUpdateOnlyWhenHigher) {
     }
 }
 
+// The installers' names come from the offer only when they make one plain file name.
+TEST(UpdateProtocol, InstallerNamesComeFromTheOfferOnlyWhenPlain) {
+    struct TCase {
+        QString Version;
+        QString Build;
+        QString Name;
+    };
+    const TCase cases[] = {
+        {"1.0", "061", "ondaschema-1.0-061"},
+        {"1.10", "001", "ondaschema-1.10-001"},
+        {"beta 2", "060", "ondaschema-beta 2-060"},
+        {"1.0/../../../../../x", "y", "ondaschema-program"},
+        {"1.0", "../../x", "ondaschema-program"},
+        {"..", "1", "ondaschema-program"},
+        {"1.0", "/etc/passwd", "ondaschema-program"},
+        {"<img src=\"file:///dev/zero\">1.1", "061", "ondaschema-program"},
+        {"1.0", "061\\..\\x", "ondaschema-program"},
+        {QString(90, '1'), "061", "ondaschema-program"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ProgramInstallerName(c.Version, c.Build), c.Name) << c.Version.toStdString();
+    EXPECT_EQ(LibraryInstallerName(8), "ondaschema-library-8");
+}
+
+// What the page sent, as it may be shown: printable, and cut with an ellipsis.
+TEST(UpdateProtocol, AReceivedTextIsShownPrintableAndCut) {
+    const QString replacement(QChar(QChar::ReplacementCharacter));
+    const QString ellipsis(QChar(0x2026));
+    struct TCase {
+        QString Received;
+        QString Shown;
+    };
+    const TCase cases[] = {
+        {"1.0", "1.0"},
+        {"", ""},
+        {"1234567890123456", "1234567890123456"},
+        {"12345678901234567", "123456789012345" + ellipsis},
+        {"<img src=\"file:///dev/zero\">1.1", "<img src=\"file:" + ellipsis},
+        {"\x1b[31mred", replacement + "[31mred"},
+        {"1.0\t061", "1.0" + replacement + "061"},
+        {QString("1.") + QChar(0x202E) + "0", "1." + replacement + "0"},
+        {QString("caff") + QChar(0xE8), QString("caff") + QChar(0xE8)},
+        {QString::fromLatin1("\x85\x9b"), replacement + replacement},
+        // A pair of surrogates is one character; a lone one is not printable.
+        {QString::fromUtf8("\xF0\x9F\x93\xA1") + "1.0", QString::fromUtf8("\xF0\x9F\x93\xA1") + "1.0"},
+        {QString(QChar(0xD800)) + "1", replacement + "1"},
+        {QString(100000, 'x'), QString(15, 'x') + ellipsis},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ShownText(c.Received), c.Shown) << c.Received.left(40).toStdString();
+}
+
 TEST(StatoUpgrade, KeepsItsNotePrivateAndRemovesWhatItDownloaded) {
     QString folder;
     const QString installer = QDir::temp().filePath("ondaschema-test-installer");
@@ -213,4 +265,40 @@ TEST(UpgradeThread, EndsOnTheLaunchingThreadWithItsIdentifier) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(a.isNull());
     EXPECT_TRUE(b.isNull());
+}
+
+// A page that drips its answer a byte at a time keeps the timeout of silence from ever ending
+// the check: its deadline does, over the versions and the note together.
+TEST(UpdateCheck, ADrippingPageEndsAtTheChecksDeadline) {
+    struct TCase {
+        const char* Name;
+        QByteArray Dripped;
+        bool Succeeds;
+    };
+    const TCase cases[] = {
+        {"the versions", "checkversion", false},
+        {"the note", "getnote", true},
+    };
+    for (const TCase& c : cases) {
+        TUpdateScript script;
+        script.CheckAnswer = TUpdateScript::Offer(0, "1.0", "061");
+        TFakeAnswer drip = TFakeAnswer::Ok(
+            c.Dripped == "checkversion" ? script.CheckAnswer + QByteArray(300, ' ') : QByteArray(400, 'n'));
+        drip.DripMs = 20;
+        script.Overrides.emplaceBack(c.Dripped, drip);
+        TFakeHttpServer server(UpdatePageHandler(script));
+        ASSERT_TRUE(server.Listen());
+        TUpdateSettings settings = SettingsFor(server, 400);
+        settings.CheckDeadlineMs = 800;
+        TStatoUpgrade state(7);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(RunUpdateCheck(state, settings), c.Succeeds) << c.Name;
+        EXPECT_GE(clock.elapsed(), 750) << c.Name;
+        EXPECT_LT(clock.elapsed(), 6000) << c.Name << ": the drip would have taken 8 s";
+        EXPECT_EQ(state.UpdateAvailable(), c.Succeeds) << c.Name;
+        EXPECT_FALSE(state.NoteAvailable) << c.Name;
+    }
+    // The deadline is 60 s unless set.
+    EXPECT_EQ(TUpdateSettings().CheckDeadlineMs, 60000);
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -251,22 +252,125 @@ TEST_F(UpgradeWizardTest, TheProgressLineInKilobytes) {
     EXPECT_EQ(TUpgradeWizard::ProgressText(1234567, -1), "Ricevuti 1234.6 di ? Kb");
 }
 
-// A failed check: message 78, then page 3 with only "Annulla" usable.
-TEST_F(UpgradeWizardTest, ACheckWithoutAnAnswerEndsOnMessage78) {
-    TUpdateScript script;
+// A failed check says so and why (message 78, its cause below it) as a message and as the text
+// of the first page, where the wizard stays with "Fine" greyed: only "Annulla" goes on.
+TEST_F(UpgradeWizardTest, AFailedCheckSaysWhyAndStaysOnTheFirstPage) {
     TFakeAnswer silent;
     silent.Silent = true;
-    script.Overrides.emplaceBack("checkversion", silent);
+    TFakeAnswer drip = TFakeAnswer::Ok(BothOffered().CheckAnswer + QByteArray(300, ' '));
+    drip.DripMs = 20;
+    struct TCase {
+        const char* Name;
+        QString Page; // empty: the fake page
+        TFakeAnswer Answer;
+        int Cause;
+    };
+    const TCase cases[] = {
+        {"no network, or no such host", "http://update.ondaschema.invalid/vidadovevo/update.html", {}, 75},
+        {"no HTTP address", "file:///etc/passwd", {}, 75},
+        {"a silent page", {}, silent, 73},
+        {"a dripping page", {}, drip, 73},
+        {"credentials asked", {}, TFakeAnswer::Challenge(false), 72},
+        {"an error page", {}, TFakeAnswer::Error(500, "Internal Server Error"), 74},
+        {"an answer without the versions", {}, TFakeAnswer::Ok("<html><body>maintenance</body></html>"), 74},
+    };
+    for (const TCase& c : cases) {
+        UI.Clear();
+        TUpdateScript script;
+        script.Overrides.emplaceBack("checkversion", c.Answer);
+        Serve(script);
+        TUpgradeForm form = Form(400);
+        form.Settings.CheckDeadlineMs = 800;
+        if (!c.Page.isEmpty()) form.Settings.Page = c.Page;
+        form.Settings.Http.TimeoutMs = c.Page.isEmpty() ? 400 : 5000;
+        auto wizard = Open(form);
+        Next(*wizard);
+        const QString text = MessageText(78) + "\n" + MessageText(c.Cause);
+        EXPECT_EQ(Messages(), QStringList{text}) << c.Name;
+        EXPECT_EQ(TUpgradeWizard::CheckFailureText(THttpFailure::Address),
+                  MessageText(78) + "\nIndirizzo non valido o Connessione non attiva.");
+        EXPECT_EQ(wizard->Page(), 0) << c.Name;
+        const TUpgradeView& view = wizard->View();
+        EXPECT_EQ(view.Title, CaptionText(246)) << c.Name;
+        EXPECT_EQ(view.Text, text) << c.Name;
+        EXPECT_EQ(view.AvantiText, CaptionText(254)) << c.Name;
+        EXPECT_FALSE(view.AvantiEnabled) << c.Name;
+        EXPECT_FALSE(view.OpzioniEnabled) << c.Name;
+        EXPECT_FALSE(view.IndietroEnabled) << c.Name;
+        EXPECT_TRUE(view.AnnullaEnabled) << c.Name;
+        EXPECT_TRUE(view.DownloadPanelVisible && !view.VersioniPanelVisible) << c.Name;
+        EXPECT_FALSE(view.StatusVisible || view.ProgressVisible) << c.Name;
+        // Greyed buttons do nothing.
+        wizard->AvantiButtonClick();
+        wizard->IndietroButtonClick();
+        EXPECT_EQ(wizard->Page(), 0) << c.Name;
+        EXPECT_FALSE(wizard->Working()) << c.Name;
+        wizard->AnnullaButtonClick();
+        EXPECT_TRUE(wizard->Closed()) << c.Name;
+        EXPECT_FALSE(wizard->QuitRequested()) << c.Name;
+    }
+}
+
+// What the page sends is never a path: a version or build that does not make a plain file name
+// gives the installer its fixed name in the download folder (a folder named after the first
+// part of the version is there, as the path would need), and the versions page shows the text
+// cut, as it stands.
+TEST_F(UpgradeWizardTest, AHostileVersionNamesNoPathAndShowsAsText) {
+    struct TCase {
+        QByteArray Version;
+        QByteArray Build;
+        QString Shown;
+        QString Installer;
+    };
+    const QString ellipsis(QChar(0x2026));
+    const TCase cases[] = {
+        {"1.0/../../escaped", "y", "1.0/../../escap" + ellipsis + " y", "ondaschema-program"},
+        {"1.0/x", "061", "1.0/x 061", "ondaschema-program"},
+        {"<img src=file:///dev/zero>1.1", "061", "<img src=file:/" + ellipsis + " 061", "ondaschema-program"},
+        {"1.1", "..", "1.1 ..", "ondaschema-program"},
+        {"1.1", "061", "1.1 061", "ondaschema-1.1-061"},
+    };
+    const QString downloads = Downloads.filePath("downloads");
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(downloads + "/ondaschema-1.0"));
+        TUpdateScript script;
+        script.CheckAnswer = TUpdateScript::Offer(8, c.Version, c.Build);
+        Serve(script);
+        TUpgradeForm form = Form();
+        form.DownloadFolder = downloads;
+        auto wizard = Open(form);
+        Next(*wizard);
+        ASSERT_EQ(wizard->Page(), 1) << c.Version.toStdString();
+        EXPECT_EQ(wizard->View().OndaschemaNuovo, c.Shown);
+        EXPECT_EQ(wizard->State().OfferedVersion, QString::fromLatin1(c.Version)) << "kept as received";
+        Next(*wizard);
+        ASSERT_EQ(wizard->Page(), 3) << c.Version.toStdString();
+        QStringList expected{c.Installer, "ondaschema-library-8"};
+        expected.sort();
+        EXPECT_EQ(QDir(downloads).entryList(QDir::Files | QDir::Hidden), expected) << c.Version.toStdString();
+        EXPECT_EQ(wizard->State().ProgramInstaller, QDir(downloads).filePath(c.Installer));
+        EXPECT_EQ(QDir(Downloads.path()).entryList(QDir::Files | QDir::Hidden), QStringList{})
+            << "nothing beside";
+        EXPECT_EQ(QDir(downloads + "/ondaschema-1.0").entryList(QDir::Files | QDir::Hidden), QStringList{});
+        wizard->AnnullaButtonClick();
+        EXPECT_EQ(QDir(downloads).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+}
+
+// The release note is named by the program, whatever the page calls it: the desktop opens it.
+TEST_F(UpgradeWizardTest, TheNoteKeepsItsOwnName) {
+    TUpdateScript script = BothOffered();
+    TFakeAnswer note = TFakeAnswer::Ok("a note");
+    note.Headers.emplaceBack("Content-Disposition", "attachment; filename=\"run-me.desktop\"");
+    script.Overrides.emplaceBack("getnote", note);
     Serve(script);
-    auto wizard = Open(Form(300));
+    auto wizard = Open(Form());
     Next(*wizard);
-    EXPECT_EQ(Messages(), QStringList{MessageText(78)});
-    EXPECT_EQ(wizard->Page(), 3);
-    EXPECT_FALSE(wizard->View().AvantiEnabled);
-    EXPECT_FALSE(wizard->View().OpzioniEnabled);
-    EXPECT_TRUE(wizard->View().AnnullaEnabled);
-    wizard->AvantiButtonClick();
-    EXPECT_EQ(wizard->Page(), 3) << "a disabled button does nothing";
+    ASSERT_TRUE(wizard->View().ReleaseVisible);
+    EXPECT_EQ(QFileInfo(wizard->State().NoteFile).fileName(), "note.txt");
+    TStatoUpgrade state(7);
+    ASSERT_TRUE(RunUpdateCheck(state, Form().Settings));
+    EXPECT_EQ(QFileInfo(state.NoteFile).fileName(), "note.txt");
 }
 
 // A failed download: message 77 as a message and as the page text; nothing stays.

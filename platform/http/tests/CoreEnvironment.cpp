@@ -23,3 +23,10 @@ private:
 const auto* const CoreEnvironment = ::testing::AddGlobalTestEnvironment(new TCoreEnvironment);
 
 } // namespace
+
+// For the leak check of the sanitizer build: the system's resolver keeps a few bytes in each of
+// Qt's host lookup threads (a name that does not exist is looked up), freed only when that
+// thread ends, which can come after the check at exit. Nothing of ours is passed over.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__res_context_send\n";
+}

@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -155,9 +157,68 @@ void TFakeHttpServer::Answer(QTcpSocket* socket, const TFakeAnswer& answer) {
         head += key + ": " + value + eol;
     if (!answer.NoLength)
         head += "Content-Length: " +
-                QByteArray::number(answer.AnnouncedLength >= 0 ? answer.AnnouncedLength : answer.Body.size()) + eol;
+                QByteArray::number(answer.AnnouncedLength >= 0 ? answer.AnnouncedLength
+                                                               : answer.Body.size() + answer.StreamBytes) +
+                eol;
     head += "Connection: close" + eol + eol;
     socket->write(head);
+    if (answer.StreamBytes > 0 || answer.DripMs > 0) {
+        Stream(socket, answer);
+        return;
+    }
     socket->write(answer.Body);
     socket->disconnectFromHost();
+}
+
+void TFakeHttpServer::Stream(QTcpSocket* socket, const TFakeAnswer& answer) {
+    struct TRest {
+        QByteArray Body;
+        qsizetype BodySent = 0;
+        qint64 FillLeft = 0;
+        QByteArray Fill;
+    };
+    auto rest = std::make_shared<TRest>();
+    rest->Body = answer.Body;
+    rest->FillLeft = answer.StreamBytes;
+    rest->Fill = QByteArray(64 * 1024, answer.Fill);
+    // The next piece of at most limit bytes; empty at the end.
+    const auto next = [rest](qint64 limit) {
+        if (rest->BodySent < rest->Body.size()) {
+            const QByteArray piece = rest->Body.mid(rest->BodySent, limit);
+            rest->BodySent += piece.size();
+            return piece;
+        }
+        const qint64 size = std::min<qint64>({limit, rest->FillLeft, rest->Fill.size()});
+        rest->FillLeft -= size;
+        return rest->Fill.left(size);
+    };
+    if (answer.DripMs > 0) {
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, next] {
+            const QByteArray piece = next(1);
+            if (piece.isEmpty()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            } else {
+                socket->write(piece);
+            }
+        });
+        timer->start(answer.DripMs);
+        return;
+    }
+    // Topped up whenever the socket has sent most of what it holds.
+    const auto topUp = [socket, next] {
+        constexpr qint64 Held = 256 * 1024;
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < Held) {
+            const QByteArray piece = next(Held);
+            if (piece.isEmpty()) {
+                // (Closing sends what the socket still holds first.)
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(piece);
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }

@@ -39,8 +39,8 @@ struct TFakeAnswer {
     QByteArray Reason = "OK";
     QList<QPair<QByteArray, QByteArray>> Headers;
     QByteArray Body;
-    // The Content-Length announced: -1 the body's own; more than the body: the connection closes
-    // after the body (a cut answer).
+    // The Content-Length announced: -1 the body's own (with StreamBytes); more than the body: the
+    // connection closes after the body (a cut answer).
     qint64 AnnouncedLength = -1;
     // No Content-Length at all: the body ends when the connection closes.
     bool NoLength = false;
@@ -50,6 +50,13 @@ struct TFakeAnswer {
     bool Silent = false;
     // Header lines end in LF alone.
     bool LfOnly = false;
+    // After the body, this many more bytes of Fill, sent only as fast as the client takes them
+    // (the server never holds more than a few hundred kilobytes of them): a long answer, or
+    // with NoLength one without end as far as the client can tell, yet bounded.
+    qint64 StreamBytes = 0;
+    char Fill = 'x';
+    // The body (and what StreamBytes adds) dripped one byte every DripMs; 0: at once.
+    int DripMs = 0;
 
     static TFakeAnswer Ok(const QByteArray& body, const QByteArray& contentType = "text/plain");
     static TFakeAnswer Redirect(const QByteArray& location, int status = 302);
@@ -84,6 +91,8 @@ private:
     void Accept();
     void Read(QTcpSocket* socket);
     void Answer(QTcpSocket* socket, const TFakeAnswer& answer);
+    // Sends the rest of a streamed or dripped answer as the client takes it, then closes.
+    void Stream(QTcpSocket* socket, const TFakeAnswer& answer);
 
     TFakeHandler FHandler;
     QTcpServer* FServer = nullptr;

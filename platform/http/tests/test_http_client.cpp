@@ -7,10 +7,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +42,80 @@ THttpResult Wait(THttpClient& client) {
 std::string FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name).join(' ').toStdString();
 }
+
+// The process's resident memory, sampled every two milliseconds on a thread of its own while
+// the object lives: the highest seen above what it was at the start.
+class TPeakRss {
+public:
+    TPeakRss() : FBase(Rss()), FPeak(FBase) {
+        FThread = std::thread([this] {
+            while (!FStop) {
+                const qint64 now = Rss();
+                if (now > FPeak) FPeak = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~TPeakRss() {
+        FStop = true;
+        FThread.join();
+    }
+    qint64 Rise() const { return FPeak - FBase; }
+
+    static qint64 Rss() {
+        std::ifstream statm("/proc/self/statm");
+        qint64 size = 0, resident = 0;
+        statm >> size >> resident;
+        return resident * sysconf(_SC_PAGESIZE);
+    }
+
+private:
+    const qint64 FBase;
+    std::atomic<qint64> FPeak;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+// Under AddressSanitizer freed memory stays quarantined (256 MB by default), so resident memory
+// says nothing of what the client holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MemoryIsMeasurable = false;
+#else
+constexpr bool MemoryIsMeasurable = true;
+#endif
+
+// The fake server on a thread of its own: it sends as fast as the connection takes its bytes,
+// whatever the client's thread is doing, as a server elsewhere would.
+class TServerThread {
+public:
+    explicit TServerThread(TFakeHandler handler) {
+        FThread.start();
+        FContext.moveToThread(&FThread);
+        QMetaObject::invokeMethod(
+            &FContext,
+            [&] {
+                FServer = new TFakeHttpServer(std::move(handler));
+                if (FServer->Listen()) FPort = FServer->Port();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~TServerThread() {
+        QMetaObject::invokeMethod(
+            &FContext, [&] { delete FServer; }, Qt::BlockingQueuedConnection);
+        FThread.quit();
+        FThread.wait();
+    }
+    quint16 Port() const { return FPort; }
+    QString Address(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path);
+    }
+
+private:
+    QThread FThread;
+    QObject FContext;
+    TFakeHttpServer* FServer = nullptr;
+    quint16 FPort = 0;
+};
 
 // The server side of a redirect chain: /hop/N sends on to /hop/N-1, /hop/0 answers.
 TFakeAnswer Hops(const TFakeRequest& request) {
@@ -176,6 +260,11 @@ TEST(HttpClient, DownloadsIntoAFreshFileAndLeavesNothingOnFailure) {
             answer.Headers.emplaceBack("Content-Disposition", "attachment; filename=\"../../.bashrc\"");
             return answer;
         }
+        if (request.Path == "/dots") {
+            TFakeAnswer answer = TFakeAnswer::Ok(installer, "application/octet-stream");
+            answer.Headers.emplaceBack("Content-Disposition", "attachment; filename=\"setup..exe\"");
+            return answer;
+        }
         if (request.Path == "/plain") return TFakeAnswer::Ok(installer, "application/octet-stream");
         if (request.Path == "/cut") {
             TFakeAnswer answer = TFakeAnswer::Ok(installer.left(1000));
@@ -198,6 +287,7 @@ TEST(HttpClient, DownloadsIntoAFreshFileAndLeavesNothingOnFailure) {
         {"/named", 1 << 20, "setup-1.0-061.exe"},
         {"/named", 1 << 20, "setup-1.0-061-2.exe"},
         {"/unsafe", 1 << 20, "ondaschema-1.0-061-3"},
+        {"/dots", 1 << 20, "ondaschema-1.0-061-4"},
         {"/plain", 1000, ""},
         {"/cut", 1 << 20, ""},
         {"/missing", 1 << 20, ""},
@@ -219,6 +309,21 @@ TEST(HttpClient, DownloadsIntoAFreshFileAndLeavesNothingOnFailure) {
         expected.sort();
         EXPECT_EQ(FilesIn(dir), expected.join(' ').toStdString()) << step.Path << ": no partial file";
     }
+    // The default name only, whatever the server says.
+    client.GetToFile(QUrl(server.Address("/named")), 1 << 20, dir, "note.txt",
+                     THttpClient::TNaming::DefaultOnly);
+    EXPECT_EQ(Wait(client).FileName, QDir(dir).filePath("note.txt"));
+    // What is known at once fails before anything is asked: a default name that is no plain
+    // name, a folder that is not there.
+    const qsizetype asked = server.Requests().size();
+    for (const auto& [in, name] : {std::pair{dir, QString("../x")}, {dir + "/missing", QString("x")}}) {
+        client.GetToFile(QUrl(server.Address("/plain")), 1 << 20, in, name);
+        const THttpResult result = Wait(client);
+        EXPECT_FALSE(result.Ok) << name.toStdString();
+        EXPECT_EQ(result.Failure, THttpFailure::Other);
+    }
+    EXPECT_EQ(server.Requests().size(), asked);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("../x")));
 }
 
 TEST(HttpClient, AbortEndsATransferAsAFailureWithoutAFile) {
@@ -241,4 +346,183 @@ TEST(HttpClient, AbortEndsATransferAsAFailureWithoutAFile) {
     client.Get(QUrl("file:///etc/passwd"), 1000);
     EXPECT_FALSE(reported);
     EXPECT_FALSE(Wait(client).Ok);
+}
+
+TEST(HttpClient, OnlyAPlainFileNameIsTaken) {
+    struct TCase {
+        QString Name;
+        bool Plain;
+    };
+    const TCase cases[] = {
+        {"ondaschema-1.0-061", true},
+        {"setup 1.0_2.exe", true},
+        {"_x", true},
+        {"ondaschema-1.0/../../../../../x-y", false},
+        {"../x", false},
+        {"..", false},
+        {"ondaschema-..-y", false},
+        {"a..b", false},
+        {"/etc/passwd", false},
+        {"a\\b", false},
+        {".bashrc", false},
+        {" lead", false},
+        {"trail ", false},
+        {"", false},
+        {"<img src=x>", false},
+        {"caff\u00e8", false},
+        {"a\tb", false},
+        {QString("a") + QChar(0) + "b", false},
+        {QString(100, 'x'), true},
+        {QString(101, 'x'), false},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(THttpClient::SafeFileName(c.Name), c.Plain ? c.Name : QString()) << c.Name.toStdString();
+        EXPECT_EQ(THttpClient::SafeFileName(c.Name, "fallback"), c.Plain ? c.Name : QString("fallback"))
+            << c.Name.toStdString();
+        // A Content-Disposition name goes through the same rule.
+        const QByteArray header = "attachment; filename=\"" + c.Name.toUtf8() + "\"";
+        if (!c.Name.contains(QChar(0)) && !c.Name.contains('"')) {
+            EXPECT_EQ(THttpClient::PlainFileName(header), c.Plain ? c.Name : QString())
+                << c.Name.toStdString();
+        }
+    }
+}
+
+// A download that never ends (no length, bytes as fast as they are taken) is written as it
+// arrives and stops at its cap with nothing left behind; one under its cap is written whole.
+// Either way the process holds no more than a small buffer of it.
+TEST(HttpClient, ALongAnswerIsWrittenAsItArrivesAndStopsAtItsCap) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    constexpr qint64 MiB = 1 << 20;
+    struct TCase {
+        const char* Name;
+        bool NoLength;
+        qint64 Sent;
+        qint64 Cap;
+        bool Ok;
+    };
+    const TCase cases[] = {
+        {"endless, stopped at the cap", true, 400 * MiB, 160 * MiB, false},
+        {"long, under the cap", false, 96 * MiB, 160 * MiB, true},
+    };
+    for (const TCase& c : cases) {
+        TFakeAnswer answer = TFakeAnswer::Ok(QByteArray(), "application/octet-stream");
+        answer.NoLength = c.NoLength;
+        answer.StreamBytes = c.Sent;
+        answer.Fill = 'I';
+        const TServerThread server([answer](const TFakeRequest&) { return answer; });
+        ASSERT_NE(server.Port(), 0);
+        THttpClient client;
+        THttpResult result;
+        qint64 rise = 0;
+        {
+            const TPeakRss peak;
+            client.GetToFile(QUrl(server.Address("/getqmd")), c.Cap, folder.path(), "ondaschema-program");
+            result = Wait(client);
+            rise = peak.Rise();
+        }
+        EXPECT_EQ(result.Ok, c.Ok) << c.Name << ": " << result.Error.toStdString();
+        if (c.Ok) {
+            EXPECT_EQ(QFileInfo(result.FileName).size(), c.Sent) << c.Name;
+            EXPECT_EQ(FilesIn(folder.path()), "ondaschema-program") << c.Name;
+            EXPECT_EQ(QFileInfo(result.FileName).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
+                << "the user's own";
+            QFile::remove(result.FileName);
+        } else {
+            EXPECT_EQ(result.Error, QString("the answer is longer than the %1 bytes allowed").arg(c.Cap));
+            EXPECT_EQ(FilesIn(folder.path()), "") << c.Name << ": no partial file";
+        }
+        if (MemoryIsMeasurable) {
+            EXPECT_LT(rise, 64 * MiB) << c.Name << ": peak resident memory rose by " << rise;
+        }
+        std::cout << c.Name << ": peak resident memory rose by " << rise / 1024 << " KiB\n";
+    }
+}
+
+// A server that drips its answer never lets the timeout (of silence) end it: the deadline does,
+// for the request running then and for those started after it.
+TEST(HttpClient, TheDeadlineEndsADrippingAnswer) {
+    TFakeAnswer drip = TFakeAnswer::Ok(QByteArray(400, 'd'));
+    drip.DripMs = 20;
+    TFakeHttpServer server([&](const TFakeRequest& request) {
+        return request.Path == "/drip" ? drip : TFakeAnswer::Ok("at once");
+    });
+    ASSERT_TRUE(server.Listen());
+    THttpClient client;
+    client.SetSettings(THttpSettings{false, {}, 0, {}, {}, 400});
+    client.SetDeadline(QDeadlineTimer(600));
+    QElapsedTimer clock;
+    clock.start();
+    client.Get(QUrl(server.Address("/drip")), 1000);
+    THttpResult result = Wait(client);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Error, "the answer did not end by its deadline");
+    EXPECT_EQ(result.Failure, THttpFailure::Connection);
+    EXPECT_GE(clock.elapsed(), 550);
+    EXPECT_LT(clock.elapsed(), 6000) << "the drip would have taken 8 s";
+    // The deadline has passed: the next request ends at once, however quick its answer, and
+    // asks nothing.
+    const qsizetype asked = server.Requests().size();
+    client.Get(QUrl(server.Address("/quick")), 1000);
+    result = Wait(client);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Error, "the answer did not end by its deadline");
+    EXPECT_EQ(result.Failure, THttpFailure::Connection);
+    EXPECT_EQ(server.Requests().size(), asked);
+    // None: the answer comes.
+    client.SetDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
+    client.Get(QUrl(server.Address("/quick")), 1000);
+    result = Wait(client);
+    EXPECT_TRUE(result.Ok) << result.Error.toStdString();
+    EXPECT_EQ(result.Body, "at once");
+}
+
+// What a failure means to the user: the address, the connection, the credentials, or else.
+TEST(HttpClient, EachFailureSaysWhatKindItIs) {
+    TFakeAnswer silent;
+    silent.Silent = true;
+    TFakeAnswer cut = TFakeAnswer::Ok("only part");
+    cut.AnnouncedLength = 500;
+    TFakeHttpServer server([&](const TFakeRequest& request) {
+        if (request.Path == "/silent") return silent;
+        if (request.Path == "/cut") return cut;
+        if (request.Path == "/challenge") return TFakeAnswer::Challenge(false);
+        if (request.Path == "/big") return TFakeAnswer::Ok(QByteArray(2000, 'b'));
+        if (request.Path == "/ok") return TFakeAnswer::Ok("fine");
+        return TFakeAnswer::Error(404, "Not Found");
+    });
+    ASSERT_TRUE(server.Listen());
+    // A port nobody listens on.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    struct TCase {
+        QString Url;
+        THttpFailure Failure;
+    };
+    const TCase cases[] = {
+        {server.Address("/ok"), THttpFailure::None},
+        {"file:///etc/passwd", THttpFailure::Address},
+        {"http://update.ondaschema.invalid/vidadovevo/update.html", THttpFailure::Address},
+        {QString("http://127.0.0.1:%1/x").arg(closedPort), THttpFailure::Connection},
+        {server.Address("/silent"), THttpFailure::Connection},
+        {server.Address("/cut"), THttpFailure::Connection},
+        {server.Address("/challenge"), THttpFailure::Authentication},
+        {server.Address("/missing"), THttpFailure::Other},
+        {server.Address("/big"), THttpFailure::Other},
+    };
+    THttpClient client;
+    client.SetSettings(THttpSettings{false, {}, 0, {}, {}, 3000});
+    for (const TCase& c : cases) {
+        if (c.Url.endsWith("/silent")) client.SetSettings(THttpSettings{false, {}, 0, {}, {}, 300});
+        client.Get(QUrl(c.Url), 1000);
+        const THttpResult result = Wait(client);
+        EXPECT_EQ(result.Ok, c.Failure == THttpFailure::None) << c.Url.toStdString();
+        EXPECT_EQ(result.Failure, c.Failure) << c.Url.toStdString() << ": " << result.Error.toStdString();
+        client.SetSettings(THttpSettings{false, {}, 0, {}, {}, 3000});
+    }
 }

@@ -8,21 +8,34 @@
 #include "UpgradeForm.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace formtests;
+
+namespace {
+
+// The wizard on the background check's offer: nothing is asked of the page on its walk (the
+// offer, then its versions).
+TUpgradeForm OfferForm(const TUpdateOffer& offer) {
+    TUpgradeForm form;
+    form.LibraryVersion = 7;
+    form.Settings.Page = QStringLiteral("http://127.0.0.1:9/vidadovevo/update.html");
+    form.State = std::make_shared<TStatoUpgrade>(7);
+    form.State->TakeOffer(offer);
+    return form;
+}
+
+} // namespace
 
 TEST(UpgradeDialog, FollowsTheWizardsPagesAndClosesCancelled) {
     TScriptedScope scope;
     TFormRegistry registry;
     RegisterApplicationForms(registry);
-    TUpgradeForm form;
-    form.LibraryVersion = 7;
-    // Nothing is asked of the page on this walk (the background check's offer, then its versions).
-    form.Settings.Page = QStringLiteral("http://127.0.0.1:9/vidadovevo/update.html");
-    form.State = std::make_shared<TStatoUpgrade>(7);
-    form.State->TakeOffer(TUpdateOffer{9, "1.0", "061"});
+    TUpgradeForm form = OfferForm(TUpdateOffer{9, "1.0", "061"});
     const auto session = registry.Open(form);
     ASSERT_NE(session, nullptr);
     TFormDialog& dialog = session->Dialog();
@@ -72,4 +85,41 @@ TEST(UpgradeDialog, FollowsTheWizardsPagesAndClosesCancelled) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     session->WriteAnswer();
     EXPECT_FALSE(form.QuitRequested);
+}
+
+// What the page sent shows as it stands: no label reads it as markup (an image in it would be
+// read from the file it names and drawn, here a red square in the working folder).
+TEST(UpgradeDialog, TheOfferShowsAsPlainText) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage red(120, 120, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath("p.png")));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    {
+        TScriptedScope scope;
+        TFormRegistry registry;
+        RegisterApplicationForms(registry);
+        TUpgradeForm form = OfferForm(TUpdateOffer{-1, "<img src=p.png>", "<b>1</b>"});
+        const auto session = registry.Open(form);
+        ASSERT_NE(session, nullptr);
+        TFormDialog& dialog = session->Dialog();
+        dialog.show();
+        dialog.findChild<QPushButton*>("AvantiButton")->click();
+        QApplication::processEvents();
+        const auto* offered = dialog.findChild<QLabel*>("lbOndaschemaNuovo");
+        ASSERT_TRUE(offered->isVisible());
+        EXPECT_EQ(offered->text(), "<img src=p.png> <b>1</b>");
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        const QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int redPixels = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                redPixels += shot.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_EQ(redPixels, 0) << "the image was drawn";
+        dialog.findChild<QPushButton*>("AnnullaButton")->click();
+    }
+    QDir::setCurrent(previous);
 }

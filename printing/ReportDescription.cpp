@@ -579,7 +579,11 @@ private:
                     Fail(at + QStringLiteral(".name"), QStringLiteral("the name \"%1\" stands twice").arg(component->Name));
                 names << component->Name;
             }
-            for (const auto& [component, at] : all) {
+            for (const auto& entry : all) {
+                // Named, not bound: a structured binding cannot be captured by the lambda below
+                // with every compiler the build takes.
+                const TrpComponentDescription* component = entry.first;
+                const QString& at = entry.second;
                 const QString& target = component->ShiftRelativeTo;
                 if (target.isEmpty()) continue;
                 if (!IsStretching(*component))
@@ -591,7 +595,9 @@ private:
                 if (!stretching)
                     Fail(at + QStringLiteral(".shiftRelativeTo"), QStringLiteral("\"%1\" is no memo or region of the band").arg(target));
             }
-            for (const auto& [component, at] : all) {
+            for (const auto& entry : all) {
+                const TrpComponentDescription* component = entry.first;
+                const QString& at = entry.second;
                 const QString& target = component->DrillDown;
                 if (target.isEmpty()) continue;
                 const auto found = std::find_if(all.begin(), all.end(), [&](const auto& other) {

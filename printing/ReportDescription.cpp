@@ -7,6 +7,7 @@
 #include "JsonFields.h"
 #include "OndaError.h"
 #include "Printer.h"
+#include "RichText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -444,6 +445,15 @@ private:
             component.RichText = Text(object, QStringLiteral("rtf"), where);
         else
             component.RichText = component.Lines.join(QStringLiteral("\r\n"));
+        // RTF the rich-text reader refuses is refused here with its reason (not printed as its
+        // source).
+        if (component.RichText.startsWith(QLatin1String("{\\rtf"))) {
+            const QString refusal = RtfRefusal(Cp1252::Encode(component.RichText));
+            if (!refusal.isEmpty())
+                Fail(where + (object.contains(QStringLiteral("file")) ? QStringLiteral(".file")
+                                                                      : QStringLiteral(".rtf")),
+                     refusal);
+        }
     }
 
     void ReadBarCode(const QJsonObject& object, const QString& where, TrpComponentDescription& component) const {
@@ -473,18 +483,12 @@ private:
             Fail(where + QStringLiteral(".data"), check.Message.isEmpty() ? QStringLiteral("a bar code needs its data") : check.Message);
     }
 
-    // The bytes of the file that "file" names in the description's folder.
+    // The bytes of the file that "file" names in the description's folder (and within it).
     QByteArray FileBeside(const QJsonObject& object, const QString& where) const {
         const QString at = where + QStringLiteral(".file");
         const QString name = Text(object, QStringLiteral("file"), where);
         if (FFolder.isNull()) Fail(at, QStringLiteral("files need the description's folder"));
-        const QString path = QDir(FFolder).absoluteFilePath(name);
-        if (!QFileInfo(path).isFile()) Fail(at, QStringLiteral("\"%1\" is no file").arg(name));
-        try {
-            return ReadWholeFile(path, MaxDescribedPictureBytes);
-        } catch (const EOndaError& error) {
-            Fail(at, error.Message());
-        }
+        return FileInFolder(FFolder, name, at, MaxDescribedPictureBytes);
     }
 
     // The bytes of a base64 text, at most MaxDescribedPictureBytes.

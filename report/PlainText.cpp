@@ -325,23 +325,18 @@ private:
             start = tokenStart;
             return 0;
         }
-        // The longest beginning of the token that still fits (widths grow with the length). A
-        // long token is bounded first by doubling beginnings, so that a line costs what it holds.
+        // The longest beginning of the token that still fits (widths grow with the length).
         qsizetype low = 0, high = token.size();
         if (token.size() > LongToken) {
-            for (qsizetype length = 1; length < token.size(); length *= 2) {
-                if (Width(Joined(line, token.left(length))) > FAvailable) {
-                    high = length - 1;
-                    break;
-                }
-                low = length;
+            low = LongestFittingBeginning(line, token);
+        } else {
+            while (low < high) {
+                const qsizetype middle = (low + high + 1) / 2;
+                if (Width(Joined(line, token.left(middle))) <= FAvailable)
+                    low = middle;
+                else
+                    high = middle - 1;
             }
-        }
-        while (low < high) {
-            const qsizetype middle = (low + high + 1) / 2;
-            if (Width(Joined(line, token.left(middle))) <= FAvailable)
-                low = middle;
-            else high = middle - 1;
         }
         qsizetype fits = low;
         if (fits == 0 && line.isEmpty()) fits = 1;
@@ -350,6 +345,41 @@ private:
         AddLine(line);
         ClearLine(line);
         return fits;
+    }
+
+    // The longest beginning of a long token that fits after the line, which the whole token
+    // does not: beginnings of LongToken characters and twice as many ... bound it, then the
+    // widths measured place the next guess between a length that fits and one that does not
+    // (halving instead when a guess did not halve the range), so that a line costs a few
+    // measures of what it holds.
+    qsizetype LongestFittingBeginning(const QString& line, QStringView token) const {
+        qsizetype low = 0, high = token.size(); // low fits, high does not
+        qint64 lowWidth = line.isEmpty() ? 0 : Width(line);
+        qint64 highWidth = -1; // not measured yet
+        bool halve = false;
+        while (high - low > 1) {
+            qsizetype guess = 0;
+            if (highWidth < 0)
+                guess = low == 0 ? LongToken : 2 * low;
+            else if (halve || highWidth <= lowWidth)
+                guess = low + (high - low) / 2;
+            else
+                guess = low + qsizetype(double(FAvailable - lowWidth) * double(high - low) /
+                                        double(highWidth - lowWidth));
+            guess = std::clamp(guess, low + 1, high - 1);
+            const qsizetype range = high - low;
+            const qint64 width = Width(Joined(line, token.left(guess)));
+            if (width <= FAvailable) {
+                low = guess;
+                lowWidth = width;
+            } else {
+                high = guess;
+                highWidth = width;
+            }
+            // A guess that left more than half of the range is followed by a halving.
+            halve = highWidth >= 0 && !halve && 2 * (high - low) > range;
+        }
+        return low;
     }
 
     // Tokens longer than this are measured by their beginnings first.

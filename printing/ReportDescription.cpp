@@ -446,14 +446,12 @@ private:
         else
             component.RichText = component.Lines.join(QStringLiteral("\r\n"));
         // RTF the rich-text reader refuses is refused here with its reason (not printed as its
-        // source).
-        if (component.RichText.startsWith(QLatin1String("{\\rtf"))) {
-            const QString refusal = RtfRefusal(Cp1252::Encode(component.RichText));
-            if (!refusal.isEmpty())
-                Fail(where + (object.contains(QStringLiteral("file")) ? QStringLiteral(".file")
-                                                                      : QStringLiteral(".rtf")),
-                     refusal);
-        }
+        // source); text that is no RTF passes.
+        const QString refusal = RtfRefusal(Cp1252::Encode(component.RichText));
+        if (!refusal.isEmpty())
+            Fail(where + (object.contains(QStringLiteral("file")) ? QStringLiteral(".file")
+                                                                  : QStringLiteral(".rtf")),
+                 refusal);
     }
 
     void ReadBarCode(const QJsonObject& object, const QString& where, TrpComponentDescription& component) const {

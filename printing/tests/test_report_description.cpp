@@ -331,6 +331,9 @@ TEST(ReportDescription, RtfBeyondTheReadersBoundsIsRefusedWithItsReason) {
          "rtf", "The RTF groups are nested too deeply"},
         {QStringLiteral(R"({"class": "richText", "file": "deep.rtf"})"), "file",
          "The RTF groups are nested too deeply"},
+        {QStringLiteral(R"({"class": "richText", "rtf": "  %1"})") // RTF after blanks is RTF too
+             .arg(QString::fromLatin1(deep).replace(u'\\', QStringLiteral("\\\\"))),
+         "rtf", "The RTF groups are nested too deeply"},
         {QStringLiteral(R"({"class": "richText", "rtf": "%1"})")
              .arg(QString::fromLatin1(colours).replace(u'\\', QStringLiteral("\\\\"))),
          "rtf", "The RTF colour table has too many colours"},

@@ -26,13 +26,23 @@ std::optional<double> ReadNumber(const QString& text) {
     return value;
 }
 
-int32_t ClampCoordinate(int64_t value) {
-    return int32_t(std::clamp<int64_t>(value, -MaxCoordinate, MaxCoordinate));
+// Whether a position lies in the drawing's coordinate range.
+bool InRange(double value) {
+    return std::fabs(value) <= MaxCoordinate;
+}
+
+// Whether the box of a round figure (a centre and its radii) lies in the drawing's coordinate
+// range.
+bool RoundFigureInRange(int32_t cx, int32_t cy, int32_t rx, int32_t ry) {
+    return InRange(std::fabs(double(cx)) + std::fabs(double(rx))) &&
+           InRange(std::fabs(double(cy)) + std::fabs(double(ry)));
 }
 
 void Say(const char* message) {
     UIServices().ShowMessage(QString::fromLatin1(message));
 }
+
+const char* const NonvalidParameter = "Nonvalid parameter entered";
 
 } // namespace
 
@@ -44,10 +54,18 @@ void TPCDrawing::ExecuteCommand(const QString& line) {
         return;
     }
     const TPoint before = LastCommandPoint;
-    // The parameters' texts without their prefixes, and their values in drawing units.
+    // A refused command makes nothing and leaves the last point where it stood.
+    auto refuse = [&] {
+        LastCommandPoint = before;
+        Say(NonvalidParameter);
+    };
+    // The parameters' texts without their prefixes, and their values in drawing units. A value
+    // outside the drawing's coordinate range (or one that real mode cannot convert, its scale
+    // not being positive) refuses the line.
     QStringList texts;
     std::vector<int32_t> v;
     int relative = 0; // +1 adding, -1 subtracting
+    const double scale = RealMode ? double(MapScale()) : 1.0;
     for (int k = 1; k <= count; ++k) {
         QString text = words[k];
         if (text.startsWith(QLatin1Char('>')) || text.startsWith(QLatin1Char('<'))) {
@@ -56,22 +74,16 @@ void TPCDrawing::ExecuteCommand(const QString& line) {
         }
         texts << text;
         const double number = ReadNumber(text).value_or(0);
-        const double units = RealMode ? number / MapScale() * 100 : number * 100;
-        int32_t value = ClampCoordinate(RoundToInt(units));
+        if (!(scale > 0)) return refuse();
+        double value = std::nearbyint(number / scale * 100);
         int32_t& coordinate = k % 2 == 1 ? LastCommandPoint.X : LastCommandPoint.Y;
-        if (relative != 0) value = ClampCoordinate(int64_t(coordinate) + relative * int64_t(value));
-        coordinate = value;
-        v.push_back(value);
+        if (relative != 0 && InRange(value)) value = double(coordinate) + relative * value;
+        if (!InRange(value)) return refuse();
+        coordinate = int32_t(value);
+        v.push_back(coordinate);
     }
-    // A real angle in degrees from a parameter's text; fallback when it does not read.
-    auto degrees = [&](int k, double fallback) {
-        const std::optional<double> angle = ReadNumber(texts[k - 1]);
-        if (!angle) {
-            Say("Nonvalid parameter entered");
-            return fallback;
-        }
-        return *angle;
-    };
+    // A real angle in degrees from a parameter's text; none when it does not read.
+    auto degrees = [&](int k) { return ReadNumber(texts[k - 1]); };
     auto at = [&](int k) { return v[size_t(k - 1)]; };
     const int layer = ActiveLayer();
     const QString command = words[0].toUpper();
@@ -107,12 +119,14 @@ void TPCDrawing::ExecuteCommand(const QString& line) {
                          DefaultRowStyle(), 0, 0, false, AutoSelect);
         }
     } else if (command == QLatin1String("CIRCLE") || command == QLatin1String("CIRC")) {
+        if (count == 3 && !RoundFigureInRange(at(1), at(2), at(3), at(3))) return refuse();
         if (count == 3)
             Circle(layer, at(1), at(2), at(3), DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
                    DefaultBrushStyle(), DefaultBrushColor(), AutoSelect);
         else
             Say("Expected 3 parameters in CIRCLE command");
     } else if (command == QLatin1String("ELLIPSE") || command == QLatin1String("ELP")) {
+        if (count == 4 && !RoundFigureInRange(at(1), at(2), at(3), at(4))) return refuse();
         if (count == 4)
             Ellipse(layer, at(1), at(2), at(3), at(4), 0, DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
                     DefaultBrushStyle(), DefaultBrushColor(), AutoSelect);
@@ -120,8 +134,11 @@ void TPCDrawing::ExecuteCommand(const QString& line) {
             Say("Expected 4 parameters in ELLIPSE command");
     } else if (command == QLatin1String("ARC")) {
         if (count == 4 || count == 5) {
-            const int32_t a1 = count == 5 ? RoundToInt(degrees(4, 0)) : 0;
-            const int32_t a2 = RoundToInt(degrees(count, 0));
+            const std::optional<double> first = count == 5 ? degrees(4) : std::optional<double>(0);
+            const std::optional<double> last = degrees(count);
+            if (!first || !last || !RoundFigureInRange(at(1), at(2), at(3), at(3))) return refuse();
+            const int32_t a1 = RoundToInt(*first);
+            const int32_t a2 = RoundToInt(*last);
             Arc(layer, at(1), at(2), at(3), a1, a2, DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
                 DefaultBrushStyle(), DefaultBrushColor(), 0, AutoSelect);
         } else {
@@ -129,7 +146,9 @@ void TPCDrawing::ExecuteCommand(const QString& line) {
         }
     } else if (command == QLatin1String("ROTATE")) {
         if (count == 1) {
-            const double angle = degrees(1, at(1));
+            const std::optional<double> read = degrees(1);
+            if (!read) return refuse();
+            const double angle = *read;
             TRect extent;
             GetSelectionExtent(extent);
             RotateSelection(RoundToInt(angle * 10),
@@ -139,6 +158,14 @@ void TPCDrawing::ExecuteCommand(const QString& line) {
             Say("Expected 1 parameter in ROTATE command");
         }
     } else if (command == QLatin1String("MOVE")) {
+        if (count == 2 && !SelectedFigures().empty()) {
+            // The selection moved stays in the drawing's coordinate range.
+            TRect extent;
+            GetSelectionExtent(extent);
+            if (!InRange(double(extent.Left) + at(1)) || !InRange(double(extent.Right) + at(1)) ||
+                !InRange(double(extent.Top) + at(2)) || !InRange(double(extent.Bottom) + at(2)))
+                return refuse();
+        }
         if (count == 2)
             MoveSelection(at(1), at(2));
         else
@@ -152,8 +179,11 @@ void TPCDrawing::ExecuteCommand(const QString& line) {
         RealMode = false;
     } else if (command == QLatin1String("REALMODE")) {
         if (count <= 1) {
+            // A scale is a whole number of at least 1: 1 : 0 converts nothing.
+            const int32_t mapScale = count == 1 ? RoundToInt(ReadNumber(texts[0]).value_or(0)) : MapScale();
+            if (mapScale < 1) return refuse();
             RealMode = true;
-            if (count == 1) SetMapScale(RoundToInt(ReadNumber(texts[0]).value_or(0)));
+            if (count == 1) SetMapScale(mapScale);
         } else {
             Say("Expected 0 or 1 parameter in REALSCALE command");
         }

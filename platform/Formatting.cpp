@@ -587,10 +587,12 @@ QString FormatCurrency(double value, int decimals, const TFormatSettings& settin
 
 namespace {
 
-// The number of times c repeats from position i (without regard to case).
+// The number of times c repeats from position i (without regard to case), counted up to 4: no
+// element of a pattern takes more, and counting a long run at each of its characters would make
+// a pattern of many equal letters take time growing with the square of its length.
 qsizetype RunLength(const QString& pattern, qsizetype i, QChar c) {
     qsizetype n = 0;
-    while (i + n < pattern.size() && pattern[i + n].toLower() == c)
+    while (n < 4 && i + n < pattern.size() && pattern[i + n].toLower() == c)
         ++n;
     return n;
 }

@@ -175,6 +175,7 @@ TPCComp* TPCComp::Running() {
 void TPCComp::Compile(const QString& name, QObject* object) {
     if (FChanged) {
         FChanged = false;
+        if (FRuns > 0 && FRunner) FRetired.push_back(std::move(FRunner));
         FRunner.reset();
     }
     if (!FRunner) {
@@ -200,15 +201,21 @@ void TPCComp::Run() {
     FRunner->SetHook(FHook);
     TPCComp* const previous = RunningComponent;
     RunningComponent = this;
-    try {
-        FRunner->Execute();
-    } catch (...) {
+    // The runner of this run, which a change of text during it keeps until the runs end.
+    TPCRuner* const runner = FRunner.get();
+    ++FRuns;
+    const auto ended = [&] {
         RunningComponent = previous;
-        FLastClassType = FRunner->LastClassParent();
+        FLastClassType = runner->LastClassParent();
+        if (--FRuns == 0) FRetired.clear();
+    };
+    try {
+        runner->Execute();
+    } catch (...) {
+        ended();
         throw;
     }
-    RunningComponent = previous;
-    FLastClassType = FRunner->LastClassParent();
+    ended();
 }
 
 void TPCComp::ExecuteWithSender(QObject* sender) {

@@ -138,6 +138,10 @@ private:
     QString FLastClassType;
     uint64_t FBudget = 0;
     std::function<void()> FHook;
+    // Runs in progress, and the runners a change of text replaced meanwhile: a script that
+    // changes and compiles its own component goes on in its program, freed when the runs end.
+    int FRuns = 0;
+    std::vector<std::unique_ptr<TPCRuner>> FRetired;
 };
 
 // Sets the event property (a signal) of the component to run the script component; nothing

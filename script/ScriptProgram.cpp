@@ -233,6 +233,31 @@ QString DumpProgram(const TProgramImage& image) {
 
 // ---------------------------------------------------------------- TBinProg
 
+namespace {
+
+// The calls open on this thread in the runs that are calling out of the script: a host routine
+// called at depth d runs what it runs at depth d + 1.
+thread_local int OpenCalls = 0;
+
+// The open calls while a run calls out of the script (a host routine, a dynamic variable, the
+// host's hook), back to what they were when the call returns or raises.
+class TCallingOut {
+public:
+    explicit TCallingOut(int depth) : FSaved(std::exchange(OpenCalls, depth)) {}
+    ~TCallingOut() { OpenCalls = FSaved; }
+    TCallingOut(const TCallingOut&) = delete;
+    TCallingOut& operator=(const TCallingOut&) = delete;
+
+private:
+    int FSaved;
+};
+
+} // namespace
+
+int TBinProg::ThreadCallDepth() {
+    return OpenCalls;
+}
+
 TBinProg::TBinProg(const QByteArray& bytes) : TBinProg(ReadProgram(bytes)) {}
 
 TBinProg::TBinProg(TProgramImage image)
@@ -258,15 +283,48 @@ void TBinProg::RunFrom(int instruction) {
         throw ECompilerError(QStringLiteral("Bad program"));
     if (FFunGeneration != FunList().Generation() || FImage.Code.empty())
         throw ECompilerError(QStringLiteral("Unknown user Function"));
+    // A run started from a host routine is one more nested call of the run that called it.
+    if (OpenCalls > ReturnStackSize) throw ECompilerError(QStringLiteral("Stack overflow"));
+    // A program run again while it runs gives its place back once the inner run ends.
+    struct TPlace {
+        int Pc = 0, Depth = 0, Base = 0;
+        uint64_t Executed = 0;
+        std::vector<int32_t> Returns;
+        std::vector<TScriptValue> Args;
+        QPointer<QObject> Current;
+    };
+    const bool nested = FRunning > 0;
+    TPlace place;
+    if (nested) place = TPlace{FPc, FDepth, FBase, FExecuted, FReturnStack, FArgs, FCurrent};
+    const auto restore = [&] {
+        --FRunning;
+        if (!nested) return;
+        FPc = place.Pc;
+        FDepth = place.Depth;
+        FBase = place.Base;
+        FExecuted += place.Executed;
+        FReturnStack = std::move(place.Returns);
+        FArgs = std::move(place.Args);
+        FCurrent = place.Current;
+    };
     FStop.store(false, std::memory_order_relaxed);
     FDepth = 0;
+    FBase = OpenCalls;
     FExecuted = 0;
     FPc = instruction;
-    Execute();
+    ++FRunning;
+    try {
+        Execute();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 void TBinProg::CallHost(int resultSlot, int routine) {
     const TFunListItem& item = FunList().At(routine);
+    const TCallingOut out(FBase + FDepth + 1);
     TScriptValue result;
     TScriptValue* args = FArgs.data();
     if (item.NoParamList) {
@@ -301,7 +359,10 @@ void TBinProg::Execute() {
     const uint64_t budget = FBudget ? FBudget : UINT64_MAX;
     for (;;) {
         const TInstruction& in = code[FPc++];
-        if ((++FExecuted & 0xFFFF) == 0 && FHook) FHook();
+        if ((++FExecuted & 0xFFFF) == 0 && FHook) {
+            const TCallingOut out(FBase + FDepth + 1);
+            FHook();
+        }
         switch (in.Op) {
         case opAdd: ValueAdd(s[in.First], s[in.Second]); break;
         case opSub: ValueSubtract(s[in.First], s[in.Second]); break;
@@ -357,19 +418,23 @@ void TBinProg::Execute() {
                            : nullptr;
             break;
         }
-        case opReadDyna:
+        case opReadDyna: {
+            const TCallingOut out(FBase + FDepth + 1);
             s[code[FPc].First] = DynaVars().Read(in.Second, in.First);
             ++FPc;
             break;
-        case opWriteDyna:
+        }
+        case opWriteDyna: {
+            const TCallingOut out(FBase + FDepth + 1);
             DynaVars().Write(in.Second, in.First, s[code[FPc].First]);
             ++FPc;
             break;
+        }
         case opSetObjectFromSlot: FCurrent = ObjectOfHandle(s[in.First]); break;
         case opMove: s[in.First] = s[in.Second]; break;
         case opCallScript:
             if (FStop.load(std::memory_order_relaxed) || FExecuted >= budget) Stopped();
-            if (FDepth >= ReturnStackSize) throw ECompilerError(QStringLiteral("Stack overflow"));
+            if (FBase + FDepth >= ReturnStackSize) throw ECompilerError(QStringLiteral("Stack overflow"));
             FReturnStack[FDepth++] = FPc;
             FPc = labels[in.First];
             break;

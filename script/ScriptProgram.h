@@ -44,6 +44,12 @@ public:
     // last return ends the run). The call depth starts at 0. ECompilerError "Script stopped"
     // after Stop or when the budget is spent, "Stack overflow" past 1001 nested calls; errors
     // of host routines and of values propagate. The slots keep their values across runs.
+    //
+    // Programs run from a host routine (a macro file, a script component run by a script) are
+    // nested calls of the run that called it: they share one count of nested calls with it,
+    // each nested run counting as one call, so that macros calling themselves or each other end
+    // with "Stack overflow" as a script's own recursion does. A program run again while it runs
+    // (a component running its own script) goes on where it stood once the inner run ends.
     void Run() { RunFrom(0); }
     void RunFrom(int instruction);
 
@@ -60,6 +66,8 @@ public:
     const TProgramImage& Image() const { return FImage; }
     uint64_t Executed() const { return FExecuted; }
     int CallDepth() const { return FDepth; }
+    // The nested calls open on this thread: those of every run in progress on it.
+    static int ThreadCallDepth();
 
 private:
     void Check();
@@ -74,6 +82,10 @@ private:
     std::vector<TScriptValue> FSlots;
     std::vector<int32_t> FReturnStack;
     int FDepth = 0;
+    // The calls open in the runs that called this one when it began (0 for an outermost run).
+    int FBase = 0;
+    // Runs of this program in progress (more than one when it runs again from inside).
+    int FRunning = 0;
     int FPc = 0;
     QPointer<QObject> FCurrent;
     const std::vector<QPointer<QObject>>* FObjects = nullptr;

@@ -1,7 +1,7 @@
 // Arbitrary bytes as command lines, one a line (at most 32): each runs on a drawing, makes at
 // most one figure (POLYLINE and POLYGON too: one polyline), and keeps the last point within
-// the drawing's coordinate range. Messages go to scripted UI services. No crash, hang or huge
-// allocation.
+// the drawing's coordinate range; a line refused as nonvalid makes nothing and leaves the last
+// point. Messages go to scripted UI services. No crash, hang or huge allocation.
 
 #include "Drawing.h"
 #include "DrawingFuzz.h"
@@ -21,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size)).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size() && i < 32; ++i) {
         const int before = drawing->FigureCount();
+        const TPoint last = drawing->LastCommandPoint;
         drawing->ExecuteCommand(lines[i]);
         if (drawing->FigureCount() > before + 1) std::abort();
+        for (const TUIRequest& request : messages.Requests())
+            if (request.Text == QLatin1String("Nonvalid parameter entered") &&
+                (drawing->FigureCount() != before || !(drawing->LastCommandPoint == last)))
+                std::abort();
         const TPoint p = drawing->LastCommandPoint;
         if (p.X < -MaxCoordinate || p.X > MaxCoordinate || p.Y < -MaxCoordinate || p.Y > MaxCoordinate)
             std::abort();

@@ -130,6 +130,57 @@ TEST_F(DrawingCommands, SelectionCommandsAndUnreadableNumbers) {
     EXPECT_EQ(Drawing->LastCommandPoint, (TPoint{0, 500}));
 }
 
+// A line with a number that does not convert where one is needed (an angle), or a value outside
+// the drawing's coordinate range (a point, a relative sum, the box of a round figure, a moved
+// selection), is refused with the message: no figure, no move, the last point where it stood.
+TEST_F(DrawingCommands, RefusedLinesMakeNothing) {
+    Run({"RECT 0,0,20,10", "SELECTALL"});
+    const TPoint rectCorner = Drawing->Figures()[0]->GetPoint(1);
+    struct TCase {
+        const char* Line;
+        TPoint Last; // the last point before the line
+    };
+    const TCase cases[] = {
+        {"ARC 0,0,10,nan,90", {5, 5}},
+        {"ARC 0,0,10,x", {5, 5}},
+        {"LINE 1e308,1e308,-1e308,-1e308", {5, 5}},
+        {"LINE 2684355,0", {5, 5}},
+        {"LINE >1000000,0", {200000000, 0}},
+        {"LINE <1000000,0", {-200000000, 0}},
+        {"CIRCLE 0,0,1e308", {5, 5}},
+        {"CIRCLE 2684354,0,1", {5, 5}},
+        {"CIRCLE 0,0,-2684355", {5, 5}},
+        {"ELP 0,0,1,2684355", {5, 5}},
+        {"ARC 0,-2684354,1,0,90", {5, 5}},
+        {"POLYGON 0,0,1e300,0", {5, 5}},
+        {"DRWMODE 3e6", {5, 5}},
+        {"MOVE 2684354,0", {5, 5}},
+        {"ROTATE x", {5, 5}},
+        {"REALMODE 0", {5, 5}},
+        {"REALMODE x", {5, 5}},
+    };
+    const size_t figures = Drawing->Figures().size();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        UI.Clear();
+        Drawing->RealMode = false;
+        Drawing->LastCommandPoint = c.Last;
+        Drawing->ExecuteCommand(QString::fromLatin1(c.Line));
+        EXPECT_EQ(Messages(), QStringList{QStringLiteral("Nonvalid parameter entered")});
+        EXPECT_EQ(Drawing->Figures().size(), figures);
+        EXPECT_EQ(Drawing->LastCommandPoint, c.Last);
+        EXPECT_FALSE(Drawing->RealMode);
+        EXPECT_EQ(Drawing->Figures()[0]->GetPoint(1), rectCorner);
+    }
+    // The range's edges themselves are taken.
+    UI.Clear();
+    Run({"MOVE 2684000,0", "LINE 2684354,0,-2684354,0", "CIRCLE 0,0,2684354", "ARC 0,2684353,1,0,90"});
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Drawing->Figures()[0]->GetPoint(1).X, rectCorner.X + 268400000);
+    EXPECT_EQ(Drawing->Figures().size(), figures + 3);
+    EXPECT_EQ(Drawing->Figures()[1]->GetPoint(1), (TPoint{268435400, 0}));
+}
+
 // A script component that records what it is asked, and fails where told.
 class TFakeScript : public TPCComp {
 public:

@@ -12,6 +12,7 @@
 #include "Libreria.h"
 #include "Localizzazione.h"
 #include "PCFreeFigures.h"
+#include "QuantityLimits.h"
 #include "Sorgenti.h"
 #include "Stadi.h"
 #include "Utils.h"
@@ -26,6 +27,20 @@ class EQmcFailure : public EOndaError {
 public:
     explicit EQmcFailure(int message) : EOndaError(MessageText(message)) {}
 };
+
+// A number of the schema that the program takes nowhere (a quantity or a length beyond what
+// the forms take): the conversion ends, the message naming the item and the field.
+class EQmcValue : public EOndaError {
+public:
+    EQmcValue(const QString& item, const QString& field, double value)
+        : EOndaError(QStringLiteral("%1: the %2 %3 is not one the program takes")
+                         .arg(item, field, QString::number(value, 'g', 6))) {}
+};
+
+// A quantity of the bill of materials, as the bill's form takes it.
+void CheckQuantity(const QString& item, double quantity) {
+    if (!IsBillQuantity(quantity)) throw EQmcValue(item, QStringLiteral("quantity"), quantity);
+}
 
 // A warning with an OK button.
 void Warn(const QString& text) {
@@ -227,8 +242,10 @@ bool TQmcad1::Convert() {
         Warn(MessageText(129) + LineBreak + e.Reason());
         if (FSheet) FProject.DeleteSheet(*FSheet, *FGroup);
         return false;
-    } catch (const std::exception&) {
-        Warn(MessageText(129));
+    } catch (const std::exception& error) {
+        // A number the program takes nowhere is named with its item and field.
+        const auto* value = dynamic_cast<const EQmcValue*>(&error);
+        Warn(value ? MessageText(129) + QLatin1Char(' ') + value->Message() : MessageText(129));
         if (FSheet) FProject.DeleteSheet(*FSheet, *FGroup);
         return false;
     }
@@ -245,6 +262,8 @@ bool TQmcad1::Convert() {
 void TQmcad1::ReadBill(TQmcReader& reader) {
     FBill = QmcRead::ReadBill(reader);
     FProject.BeginProgress(int(FBill.Articles.size()), MessageText(221));
+    for (const TQmcCustomProduct& product : FBill.CustomProducts)
+        CheckQuantity(QStringLiteral("custom product \"%1\"").arg(product.Name), product.Quantity);
     for (const TQmcCustomProduct& product : FBill.CustomProducts) {
         auto made = std::make_unique<TProdottoAggiuntivo>();
         made->Description = made->ShortDescription = product.Name;
@@ -255,6 +274,12 @@ void TQmcad1::ReadBill(TQmcReader& reader) {
     }
     for (const TQmcArticle& article : FBill.Articles) {
         const double quantity = ParseQmcNumber(article.Quantity);
+        // The article's quantity, and what its entry comes to when the code stood before.
+        const QString item = QStringLiteral("article \"%1\"").arg(article.Code);
+        CheckQuantity(item, quantity);
+        for (const auto& entry : FProject.Materials().LibraryArticles())
+            if (entry->Code == article.Code && entry->LibraryId == FConversion.Guid)
+                CheckQuantity(item, entry->Quantity + quantity);
         if (FConversion.FindDevice(article.Code)) {
             FProject.Materials().AddLibraryArticle(article.Code, FConversion.Guid, bkDeviceArticle, quantity);
         } else if (FConversion.FindCable(article.Code)) {
@@ -556,6 +581,9 @@ void TQmcad1::BuildCable(TCavoQmcad1& record, int index) {
     if (!item) FailWithCode(125, record.Code);
     TFigure& start = ResolveEnd(record.StartObject, record.StartPoint);
     TFigure& end = ResolveEnd(record.EndObject, record.EndPoint);
+    if (record.Length != TCavo::LengthNotEntered && !IsCableLength(record.Length))
+        throw EQmcValue(QStringLiteral("cable %1 (\"%2\")").arg(index + 1).arg(record.Code),
+                        QStringLiteral("length"), record.Length);
     std::unique_ptr<TCavo> made = item->CreateCable(&FSheet->Cables());
     made->Length = record.Length;
     made->LibraryId = item->LibraryId;

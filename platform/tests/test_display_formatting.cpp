@@ -107,19 +107,23 @@ TEST(FormatDateTime, PatternLetters) {
         {"d-mmm-yy", afternoon, "4-mar-95", "4-Mar-95"},
         {"mmmm d, yyyy", afternoon, "marzo 4, 1995", "March 4, 1995"},
         {"ddd dddd", afternoon, "sab sabato", "Sat Saturday"},
-        {"DD/MM/YYYY", afternoon, "04/03/1995", "04/03/1995"},             // letters in any case
+        {"DD/MM/YYYY", afternoon, "04/03/1995", "04/03/1995"}, // letters in any case
         {"h:nn AM/PM", afternoon, "1:30 PM", "1:30 PM"},
         {"h:nn am/pm", QTime(0, 5), "12:05 am", "12:05 am"},
         {"hh:nn:ss a/p", QTime(9, 7, 3), "09:07:03 a", "09:07:03 a"},
         {"h:nn:ss", afternoon, "13:30:55", "13:30:55"},
-        {"hh:mm", afternoon, "13:30", "13:30"},                            // m after an hour: minutes
+        {"hh:mm", afternoon, "13:30", "13:30"}, // m after an hour: minutes
         {"yyy y", afternoon, "1995 95", "1995 95"},
         {"c", afternoon, "04/03/1995 13:30:55", "03/04/1995 1:30:55 PM"},
-        {"c", QTime(0, 0), "04/03/1995", "03/04/1995"},                     // midnight: date only
+        {"c", QTime(0, 0), "04/03/1995", "03/04/1995"}, // midnight: date only
         {"", afternoon, "04/03/1995 13:30:55", "03/04/1995 1:30:55 PM"},
-        {"'d' \"m\" dd", afternoon, "d m 04", "d m 04"},                   // quoted text
-        {"dd 'open", afternoon, "04 open", "04 open"},                      // quote left open
+        {"'d' \"m\" dd", afternoon, "d m 04", "d m 04"}, // quoted text
+        {"dd 'open", afternoon, "04 open", "04 open"},   // quote left open
         {"ddddd", afternoon, "sabato4", "Saturday4"},
+        // Runs longer than any element: the element, then what is left of the run.
+        {"yyyyyy", afternoon, "199595", "199595"},
+        {"mmmmmm", afternoon, "marzo03", "March03"},
+        {"xxxxxxxx-", afternoon, "xxxxxxxx-", "xxxxxxxx-"},
     };
     TFormatSettings it = ItalianLocale();
     TFormatSettings en = EnglishLocale();

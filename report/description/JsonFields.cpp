@@ -1,9 +1,12 @@
 #include "JsonFields.h"
 
+#include "FileAccess.h"
 #include "OndaError.h"
 #include "Printer.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <cmath>
 
@@ -138,4 +141,24 @@ void TJsonFields::Paper(const QJsonObject& root, TrpPrinterSetup& setup) const {
         setup.SetOrientation(TPrinterOrientation::poLandscape);
     const int margin = int(std::lround(Number(paper, QStringLiteral("margins"), at, 6.35, 0, 1000) * 1000));
     setup.SetMargins(margin, margin, margin, margin);
+}
+
+QByteArray TJsonFields::FileInFolder(const QString& folder, const QString& name, const QString& where,
+                                     qint64 maxBytes) const {
+    if (name.isEmpty()) Fail(where, QStringLiteral("a file name is expected"));
+    if (QDir::isAbsolutePath(name))
+        Fail(where, QStringLiteral("\"%1\" is not a name in the description's folder").arg(name));
+    const QString home = QFileInfo(folder).canonicalFilePath();
+    if (home.isEmpty())
+        Fail(where, QStringLiteral("the description's folder \"%1\" does not exist").arg(folder));
+    // Where the name leads once "..", "." and every link on the way are resolved.
+    const QString path = QFileInfo(QDir(home).filePath(name)).canonicalFilePath();
+    if (path.isEmpty()) Fail(where, QStringLiteral("\"%1\" is no file").arg(name));
+    if (!path.startsWith(home + QLatin1Char('/')))
+        Fail(where, QStringLiteral("\"%1\" lies outside the description's folder").arg(name));
+    try {
+        return ReadWholeFile(path, maxBytes);
+    } catch (const EOndaError& error) {
+        Fail(where, error.Message());
+    }
 }

@@ -48,6 +48,12 @@ public:
     void Font(const QJsonObject& object, const QString& where, TrpFont& font) const;
     // "paper": {"width", "height", "orientation", "margins"} (mm) into the set-up.
     void Paper(const QJsonObject& root, TrpPrinterSetup& setup) const;
+    // The bytes of a file the description names: a name relative to the description's folder
+    // that stays inside it with every link resolved (a description is passed around like a
+    // document, and may not read the files beside it nor any other); at most maxBytes. where
+    // names the field.
+    QByteArray FileInFolder(const QString& folder, const QString& name, const QString& where,
+                            qint64 maxBytes) const;
 
 private:
     QString FDescription;

@@ -83,13 +83,8 @@ public:
         const QString file = Text(object, QStringLiteral("file"), where);
         if (file.isEmpty()) Fail(where + QStringLiteral(".file"), QStringLiteral("a picture file is expected"));
         if (FImageFolder.isEmpty()) Fail(where + QStringLiteral(".file"), QStringLiteral("pictures are not read here"));
-        const QString path = QDir(FImageFolder).filePath(file);
-        QByteArray bytes;
-        try {
-            bytes = ReadWholeFile(path, MaxDescribedImageBytes);
-        } catch (const EOndaError& error) {
-            Fail(where + QStringLiteral(".file"), error.Message());
-        }
+        QByteArray bytes =
+            FileInFolder(FImageFolder, file, where + QStringLiteral(".file"), MaxDescribedImageBytes);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);

@@ -39,8 +39,8 @@ struct TrpPageDescription {
     std::vector<std::unique_ptr<TrpPage>> Pages;
 };
 
-// Reads a description; pictures named by file are read from imageFolder (none: a picture
-// by file is an error). EOndaError on a description it cannot take.
+// Reads a description; pictures named by file are read from imageFolder and never from outside
+// it (none: a picture by file is an error). EOndaError on a description it cannot take.
 TrpPageDescription ReadPageDescription(const QByteArray& json, const QString& imageFolder);
 
 // Publishes a list of pages as a report's pages: numbered from 1, the last marked, each with

@@ -7,6 +7,7 @@
 #include "JsonFields.h"
 #include "OndaError.h"
 #include "Printer.h"
+#include "RichText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -444,6 +445,13 @@ private:
             component.RichText = Text(object, QStringLiteral("rtf"), where);
         else
             component.RichText = component.Lines.join(QStringLiteral("\r\n"));
+        // RTF the rich-text reader refuses is refused here with its reason (not printed as its
+        // source); text that is no RTF passes.
+        const QString refusal = RtfRefusal(Cp1252::Encode(component.RichText));
+        if (!refusal.isEmpty())
+            Fail(where + (object.contains(QStringLiteral("file")) ? QStringLiteral(".file")
+                                                                  : QStringLiteral(".rtf")),
+                 refusal);
     }
 
     void ReadBarCode(const QJsonObject& object, const QString& where, TrpComponentDescription& component) const {
@@ -473,18 +481,12 @@ private:
             Fail(where + QStringLiteral(".data"), check.Message.isEmpty() ? QStringLiteral("a bar code needs its data") : check.Message);
     }
 
-    // The bytes of the file that "file" names in the description's folder.
+    // The bytes of the file that "file" names in the description's folder (and within it).
     QByteArray FileBeside(const QJsonObject& object, const QString& where) const {
         const QString at = where + QStringLiteral(".file");
         const QString name = Text(object, QStringLiteral("file"), where);
         if (FFolder.isNull()) Fail(at, QStringLiteral("files need the description's folder"));
-        const QString path = QDir(FFolder).absoluteFilePath(name);
-        if (!QFileInfo(path).isFile()) Fail(at, QStringLiteral("\"%1\" is no file").arg(name));
-        try {
-            return ReadWholeFile(path, MaxDescribedPictureBytes);
-        } catch (const EOndaError& error) {
-            Fail(at, error.Message());
-        }
+        return FileInFolder(FFolder, name, at, MaxDescribedPictureBytes);
     }
 
     // The bytes of a base64 text, at most MaxDescribedPictureBytes.
@@ -579,7 +581,11 @@ private:
                     Fail(at + QStringLiteral(".name"), QStringLiteral("the name \"%1\" stands twice").arg(component->Name));
                 names << component->Name;
             }
-            for (const auto& [component, at] : all) {
+            for (const auto& entry : all) {
+                // Named, not bound: a structured binding cannot be captured by the lambda below
+                // with every compiler the build takes.
+                const TrpComponentDescription* component = entry.first;
+                const QString& at = entry.second;
                 const QString& target = component->ShiftRelativeTo;
                 if (target.isEmpty()) continue;
                 if (!IsStretching(*component))
@@ -591,7 +597,9 @@ private:
                 if (!stretching)
                     Fail(at + QStringLiteral(".shiftRelativeTo"), QStringLiteral("\"%1\" is no memo or region of the band").arg(target));
             }
-            for (const auto& [component, at] : all) {
+            for (const auto& entry : all) {
+                const TrpComponentDescription* component = entry.first;
+                const QString& at = entry.second;
                 const QString& target = component->DrillDown;
                 if (target.isEmpty()) continue;
                 const auto found = std::find_if(all.begin(), all.end(), [&, component = component](const auto& other) {

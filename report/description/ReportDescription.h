@@ -73,8 +73,10 @@
 // masterField (both in key order). Its components take their fields from its own data, else from
 // the holders'. "drillDown" names a component of the same band (child subreports only) that
 // expands the subreport when clicked in the preview; expandAll prints every run expanded.
-// A picture's or a rich text's file name is taken relative to the description's folder; a description read
-// without a folder takes pictures inline only.
+// A picture's or a rich text's file name is taken relative to the description's folder and may not
+// lead out of it (no absolute name, no ".." beyond it, no link pointing out); a description read
+// without a folder takes pictures inline only. RTF that the rich-text reader refuses (nested
+// deeper than its bound, too many colours or fonts) is refused with the reader's reason.
 
 // Rows hold one value per field: a number, a text, true or false, or null; a date field takes
 // an ISO date ("2026-12-13", "2026-12-13T10:30:00") or a date-time number, a dtBLOB or dtGraphic

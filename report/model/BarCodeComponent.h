@@ -23,13 +23,8 @@
 // own.
 constexpr uint16_t dsKeepBarCodeFont = 0x400;
 
-// What checking data against a symbology found: valid, or the message telling the rule broken
-// (empty data is invalid without a message).
-struct TrpBarCodeCheck {
-    bool Valid = true;
-    QString Message;
-};
-TrpBarCodeCheck CheckBarCodeData(TrpBarCodeType type, const QString& data, bool calcCheckDigit);
+// Data is checked against its symbology by CheckBarCodeData (BarCodeEncoder.h), shared with the
+// draw command and the tool.
 // The data a component shows after a change to the type (dataAware: a database bar code).
 QString BarCodeSampleData(TrpBarCodeType type, bool calcCheckDigit, bool dataAware = false);
 // The narrowest bar a type starts with, in inches.

@@ -7,6 +7,7 @@
 #include "Printer.h"
 #include "RTFEngine.h"
 #include "RichEdit.h"
+#include "Rtf.h"
 #include "Units.h"
 
 #include "Cp1252.h"
@@ -17,10 +18,14 @@
 
 namespace {
 
-// Loads RTF into a model (read as plain text when the reader refuses it); what the model
-// cannot read at all leaves it empty.
+// Loads RTF into a model (text that is no RTF as plain text); RTF the reader refuses, and what
+// the model cannot read at all, leave it empty.
 void LoadText(TRichEditEx& richEdit, const QByteArray& bytes) {
     try {
+        if (!RtfRefusal(bytes).isEmpty()) {
+            richEdit.Clear();
+            return;
+        }
         richEdit.SetRtf(bytes);
     } catch (const EOndaError&) {
         richEdit.Clear();
@@ -38,6 +43,17 @@ QString FieldOfMarker(TrpDataPipeline& pipeline, const QStringList& names, const
 }
 
 } // namespace
+
+QString RtfRefusal(const QByteArray& bytes) {
+    if (!LooksLikeRtf(bytes)) return QString();
+    try {
+        QTextDocument probe;
+        ReadRtf(bytes, probe);
+    } catch (const ERtfError& error) {
+        return error.Message();
+    }
+    return QString();
+}
 
 // ---- TrpCustomRichText
 

@@ -19,6 +19,11 @@
 class TRichEditEx;
 class TrpDataPipeline;
 
+// Why the rich-text reader refuses RTF (nested deeper than its bound, more colours or fonts than
+// it holds): its message; empty for RTF it reads and for text that is no RTF. Refused RTF is no
+// text to print: printed as its source it would fill pages with braces.
+QString RtfRefusal(const QByteArray& bytes);
+
 // Engine event of a database rich text: its text may be given ("Text").
 constexpr int evGetRichText = 53;
 

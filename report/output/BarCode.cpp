@@ -74,7 +74,14 @@ int TrpDrawBarCode::ModulePixels(int pixelsPerInch) const {
 void TrpDrawBarCode::BuildPatterns(int pixelsPerInch) {
     BarPattern.clear();
     AddOnPattern.clear();
-    if (Data.trimmed().isEmpty() || !CodeOK) return;
+    if (!CodeOK) return;
+    // Data the symbology cannot hold is no code (the encoder would build what it can of it).
+    if (const TrpBarCodeCheck check = CheckBarCodeData(BarCodeType, Data, CalcCheckDigit); !check.Valid) {
+        CodeOK = false;
+        if (!NoMessages && !check.Message.isEmpty())
+            UIServices().MessageBox(TMsgKind::Information, QString(), check.Message, TMsgButtons::Ok);
+        return;
+    }
     TrpBarCodeOptions options;
     options.Type = BarCodeType;
     options.CalcCheckDigit = CalcCheckDigit;

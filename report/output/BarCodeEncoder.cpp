@@ -1,5 +1,7 @@
 #include "BarCodeEncoder.h"
 
+#include "EngineTexts.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -588,4 +590,117 @@ TrpBarCodePatterns BuildBarCodePatterns(const QString& data, const TrpBarCodeOpt
         }
     }
     return result;
+}
+
+// ---- The data each symbology accepts
+
+namespace {
+namespace DataRules {
+
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool OnlyDigits(const QString& data) {
+    for (QChar c : data)
+        if (!IsDigit(c)) return false;
+    return true;
+}
+
+bool IsCode39Character(QChar c) {
+    if (IsDigit(c)) return true;
+    const QChar upper = c.toUpper();
+    if (upper >= QLatin1Char('A') && upper <= QLatin1Char('Z') && c.unicode() < 128) return true;
+    return QStringLiteral(" $%+-./").contains(c);
+}
+
+bool IsCodabarStartStop(QChar c) {
+    const char16_t u = c.toUpper().unicode();
+    return c.unicode() < 128 && u >= u'A' && u <= u'D';
+}
+
+bool IsCodabarCharacter(QChar c) {
+    return IsDigit(c) || IsCodabarStartStop(c) || QStringLiteral("$+-./:").contains(c);
+}
+
+TrpBarCodeCheck Broken(int message) {
+    return {false, GetEngineMessage(message)};
+}
+
+// UPC and EAN: a length with the check digit (full), one less only with CalcCheckDigit, digits
+// only; messages for the length, the short length without check digit, a non-digit.
+TrpBarCodeCheck CheckNumbered(const QString& data, bool calcCheckDigit, int full, int lengthMessage) {
+    if (data.size() != full && data.size() != full - 1) return Broken(lengthMessage);
+    if (data.size() == full - 1 && !calcCheckDigit) return Broken(lengthMessage + 1);
+    if (!OnlyDigits(data)) return Broken(lengthMessage + 2);
+    return {};
+}
+
+// POSTNET: a ZIP code of 5 digits, ZIP+4 of 9 or a delivery point of 11, a minus sign only
+// between two digits (12345-6789).
+bool IsPostnetData(const QString& data) {
+    qsizetype digits = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (IsDigit(data[i])) {
+            ++digits;
+        } else if (data[i] != QLatin1Char('-') || i == 0 || i + 1 == data.size() || !IsDigit(data[i - 1]) ||
+                   !IsDigit(data[i + 1])) {
+            return false;
+        }
+    }
+    return digits == 5 || digits == 9 || digits == 11;
+}
+
+} // namespace DataRules
+} // namespace
+
+QString TrpBarCodeCheck::Reason() const {
+    return Message.isEmpty() && !Valid ? QStringLiteral("A bar code needs its data.") : Message;
+}
+
+TrpBarCodeCheck CheckBarCodeData(TrpBarCodeType type, const QString& data, bool calcCheckDigit) {
+    using namespace DataRules;
+    // Blanks alone are no data: the code would be drawn without bars.
+    if (data.trimmed().isEmpty()) return {false, QString()};
+    switch (type) {
+    case bcUPC_A:
+        return CheckNumbered(data, calcCheckDigit, 12, 438);
+    case bcUPC_E:
+        return CheckNumbered(data, calcCheckDigit, 7, 648);
+    case bcEAN_13:
+        return CheckNumbered(data, calcCheckDigit, 13, 431);
+    case bcEAN_8:
+        return CheckNumbered(data, calcCheckDigit, 8, 645);
+    case bcInt2of5:
+        if (!OnlyDigits(data)) return Broken(434);
+        if (data.size() % 2 == 1 && !calcCheckDigit) return Broken(435);
+        return {};
+    case bcCode128:
+        return {};
+    case bcCode39: {
+        const auto endOk = [](QChar c) { return c == QLatin1Char('*') || IsCode39Character(c); };
+        if (!endOk(data.front()) || !endOk(data.back())) return Broken(430);
+        for (qsizetype i = 1; i + 1 < data.size(); ++i)
+            if (!IsCode39Character(data[i])) return Broken(430);
+        return {};
+    }
+    case bcPostnet:
+        if (!IsPostnetData(data)) return Broken(436);
+        return {};
+    case bcFIM:
+        if (data.size() != 1 || !QStringLiteral("ABCabc").contains(data.front())) return Broken(651);
+        return {};
+    case bcCodabar:
+        for (QChar c : data)
+            if (!IsCodabarCharacter(c)) return Broken(652);
+        if (!IsCodabarStartStop(data.front()) || !IsCodabarStartStop(data.back())) return Broken(653);
+        for (qsizetype i = 1; i + 1 < data.size(); ++i)
+            if (IsCodabarStartStop(data[i]))
+                return {false, GetEngineMessage(654) + QLatin1Char(' ') + GetEngineMessage(655)};
+        return {};
+    case bcMSI:
+        if (!OnlyDigits(data)) return {false, QStringLiteral("MSI Barcodes must be numeric")};
+        return {};
+    }
+    return {};
 }

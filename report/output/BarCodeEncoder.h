@@ -66,6 +66,18 @@ struct TrpBarCodePatterns {
     QString MessageCharacter;
 };
 
+// What checking data against a symbology found: valid, or the message telling what the
+// symbology accepts. Empty or blank data is invalid without a message (a designer is not told
+// while it has typed nothing); Reason then says that a bar code needs its data.
+struct TrpBarCodeCheck {
+    bool Valid = true;
+    QString Message;
+    QString Reason() const;
+};
+// The one check of the data for every symbology, made by the component, the draw command and
+// the tool before anything is encoded (the encoder below builds what it is given).
+TrpBarCodeCheck CheckBarCodeData(TrpBarCodeType type, const QString& data, bool calcCheckDigit);
+
 // modulePixels: the narrow module in device pixels along the code (not rounded).
 TrpBarCodePatterns BuildBarCodePatterns(const QString& data, const TrpBarCodeOptions& options, double modulePixels);
 

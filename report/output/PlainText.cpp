@@ -25,36 +25,41 @@ void TrpPlainTextParser::SetPosition(int position) {
 }
 
 QString TrpPlainTextParser::NextToken() {
-    QString word;
     FTokenStart = FPosition;
-    while (true) {
-        if (FPosition >= FLength || FText[FPosition] == TrpTextMarkups::EndOfText) {
-            // A character 0 ends the text where it stands.
-            FPosition = FLength;
-            FEndOfText = true;
-            return word;
-        }
-        const char16_t c = FText[FPosition].unicode();
+    // A word: every character up to a separator, a paragraph end, a character 0 or the end, taken
+    // in one piece.
+    int end = FPosition;
+    while (end < FLength) {
+        const char16_t c = FText[end].unicode();
         const bool separator = c == TrpTextMarkups::WordSeparator || c == TrpTextMarkups::Tab ||
                                c == TrpTextMarkups::CarriageReturn || c == TrpTextMarkups::LineFeed;
-        const bool paragraphEnd = c == u'$' && FPosition + 1 < FLength && FText[FPosition + 1] == u'\u00b6';
-        if (separator || paragraphEnd) {
-            if (!word.isEmpty()) return word; // the separator is the next call's
-            if (paragraphEnd) {
-                FPosition += 2;
-                return TrpTextMarkups::LineBreak();
-            }
-            ++FPosition;
-            if (c == TrpTextMarkups::CarriageReturn) {
-                if (FPosition < FLength && FText[FPosition] == TrpTextMarkups::LineFeed) ++FPosition;
-                return TrpTextMarkups::LineBreak();
-            }
-            if (c == TrpTextMarkups::LineFeed) return TrpTextMarkups::LineBreak();
-            return QString(QChar(c));
-        }
-        word += QChar(c);
-        ++FPosition;
+        const bool paragraphEnd = c == u'$' && end + 1 < FLength && FText[end + 1] == u'\u00b6';
+        if (c == TrpTextMarkups::EndOfText || separator || paragraphEnd) break;
+        ++end;
     }
+    QString word = FText.mid(FPosition, end - FPosition);
+    if (end >= FLength || FText[end] == TrpTextMarkups::EndOfText) {
+        // A character 0 ends the text where it stands.
+        FPosition = FLength;
+        FEndOfText = true;
+        return word;
+    }
+    if (!word.isEmpty()) {
+        FPosition = end; // the separator is the next call's
+        return word;
+    }
+    const char16_t c = FText[FPosition].unicode();
+    if (c == u'$') {
+        FPosition += 2;
+        return TrpTextMarkups::LineBreak();
+    }
+    ++FPosition;
+    if (c == TrpTextMarkups::CarriageReturn) {
+        if (FPosition < FLength && FText[FPosition] == TrpTextMarkups::LineFeed) ++FPosition;
+        return TrpTextMarkups::LineBreak();
+    }
+    if (c == TrpTextMarkups::LineFeed) return TrpTextMarkups::LineBreak();
+    return QString(QChar(c));
 }
 
 // ---- Tabs
@@ -186,10 +191,13 @@ public:
         QString line;
         QString token = FParser.NextToken();
         int tokenStart = FParser.TokenStart();
+        // How much of the token earlier lines took: a word broken over lines goes on from there
+        // (never copied again, so that breaking a long word stays linear).
+        qsizetype from = 0;
         while (!token.isEmpty() && !Full(firstLine)) {
-            // The token the next line starts with, when this one is finished by it.
-            QString carry;
-            int carryStart = 0;
+            const QStringView rest = QStringView(token).mid(from);
+            // Whether the token goes on to the next line, when this one is finished in it.
+            bool carried = false;
             bool finished = false;
             // CR and LF are separators, so no word holds them: this is a line break.
             if (token == TrpTextMarkups::LineBreak()) {
@@ -201,7 +209,7 @@ public:
                 finished = true;
             } else {
                 if (FDropping) {
-                    if (token == QLatin1String(" ")) {
+                    if (rest == QLatin1String(" ")) {
                         if (++FSpaces == 3) FDropping = false;
                     } else {
                         line.remove(0, std::min<qsizetype>(FSpaces, line.size()));
@@ -209,23 +217,23 @@ public:
                         FDropping = false;
                     }
                 }
-                if (!Fits(line, token)) {
-                    BreakLine(line, token, tokenStart, carry, carryStart, start);
+                if (!Fits(line, rest)) {
+                    const qsizetype placed = BreakLine(line, rest, tokenStart + int(from), start);
+                    carried = placed < rest.size();
+                    from += placed;
                     finished = true;
                 } else {
-                    line += token;
+                    line += rest;
                 }
             }
             if (finished && Full(firstLine)) {
-                if (!carry.isEmpty()) start = carryStart;
+                if (carried) start = tokenStart + int(from);
                 return;
             }
-            if (!carry.isEmpty()) {
-                token = carry;
-                tokenStart = carryStart;
-            } else {
+            if (!carried) {
                 token = FParser.NextToken();
                 tokenStart = FParser.TokenStart();
+                from = 0;
             }
         }
         if (token.isEmpty()) {
@@ -254,9 +262,12 @@ private:
     // whole (kerning and rounding where two words meet, FJoinError pixels at most each time),
     // and only a decision within that bound is measured whole. Tabs are always measured whole
     // (their width depends on where they stand). The result is the whole measure's every time.
-    bool Fits(const QString& line, const QString& token) {
+    // A long token is first measured by growing beginnings: one that is already too wide ends
+    // the question without measuring the whole (widths grow with the length).
+    bool Fits(const QString& line, QStringView token) {
+        if (token.size() > LongToken && BeginningOverflows(line, token)) return false;
         if (!line.isEmpty() && FLineKnown && !token.contains(u'\t') && !line.contains(u'\t')) {
-            const qint64 estimate = FLinePixels + PixelWidth(token);
+            const qint64 estimate = FLinePixels + PixelWidth(token.toString());
             const qint64 error = FLineError + FJoinError;
             if (FMeasure.ToThousandths(int(std::min<qint64>(estimate + error, INT_MAX)), 0) <= FAvailable) {
                 FLinePixels = estimate;
@@ -265,12 +276,26 @@ private:
             }
             if (FMeasure.ToThousandths(int(std::max<qint64>(estimate - error, 0)), 0) > FAvailable) return false;
         }
-        const int exact = PixelWidth(line + token);
+        const int exact = PixelWidth(Joined(line, token));
         if (FMeasure.ToThousandths(exact, 0) > FAvailable) return false;
         FLinePixels = exact;
         FLineError = 0;
         FLineKnown = true;
         return true;
+    }
+    static QString Joined(const QString& line, QStringView token) {
+        QString joined;
+        joined.reserve(line.size() + token.size());
+        joined += line;
+        joined += token;
+        return joined;
+    }
+    // Whether a beginning of the token (LongToken characters, then twice as many, ... short of
+    // the whole) already overflows the line.
+    bool BeginningOverflows(const QString& line, QStringView token) const {
+        for (qsizetype length = LongToken; length < token.size(); length *= 2)
+            if (Width(Joined(line, token.left(length))) > FAvailable) return true;
+        return false;
     }
     void ClearLine(QString& line) {
         line.clear();
@@ -289,32 +314,76 @@ private:
         FSpaces = 0;
     }
     // The token does not fit on the line: the line ends, whole before the token or with as much
-    // of the token as fits; what is left of the token starts the next line.
-    void BreakLine(QString& line, const QString& token, int tokenStart, QString& carry, int& carryStart, int& start) {
-        if (!FRequest.CharWrap && !line.isEmpty() && Width(token) <= FAvailable) {
+    // of the token as fits; what is left of the token starts the next line. Answers how many of
+    // the token's characters the line took; start comes back as where the next line begins.
+    qsizetype BreakLine(QString& line, QStringView token, int tokenStart, int& start) {
+        if (!FRequest.CharWrap && !line.isEmpty() &&
+            !(token.size() > LongToken && BeginningOverflows(QString(), token)) &&
+            Width(token.toString()) <= FAvailable) {
             AddLine(line);
             ClearLine(line);
-            carry = token;
-            carryStart = tokenStart;
             start = tokenStart;
-            return;
+            return 0;
         }
         // The longest beginning of the token that still fits (widths grow with the length).
         qsizetype low = 0, high = token.size();
-        while (low < high) {
-            const qsizetype middle = (low + high + 1) / 2;
-            if (Width(line + token.left(middle)) <= FAvailable) low = middle;
-            else high = middle - 1;
+        if (token.size() > LongToken) {
+            low = LongestFittingBeginning(line, token);
+        } else {
+            while (low < high) {
+                const qsizetype middle = (low + high + 1) / 2;
+                if (Width(Joined(line, token.left(middle))) <= FAvailable)
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
         }
         qsizetype fits = low;
         if (fits == 0 && line.isEmpty()) fits = 1;
         line += token.left(fits);
-        carry = token.mid(fits);
-        carryStart = tokenStart + int(fits);
-        start = carry.isEmpty() ? FParser.Position() : carryStart;
+        start = fits == token.size() ? FParser.Position() : tokenStart + int(fits);
         AddLine(line);
         ClearLine(line);
+        return fits;
     }
+
+    // The longest beginning of a long token that fits after the line, which the whole token
+    // does not: beginnings of LongToken characters and twice as many ... bound it, then the
+    // widths measured place the next guess between a length that fits and one that does not
+    // (halving instead when a guess did not halve the range), so that a line costs a few
+    // measures of what it holds.
+    qsizetype LongestFittingBeginning(const QString& line, QStringView token) const {
+        qsizetype low = 0, high = token.size(); // low fits, high does not
+        qint64 lowWidth = line.isEmpty() ? 0 : Width(line);
+        qint64 highWidth = -1; // not measured yet
+        bool halve = false;
+        while (high - low > 1) {
+            qsizetype guess = 0;
+            if (highWidth < 0)
+                guess = low == 0 ? LongToken : 2 * low;
+            else if (halve || highWidth <= lowWidth)
+                guess = low + (high - low) / 2;
+            else
+                guess = low + qsizetype(double(FAvailable - lowWidth) * double(high - low) /
+                                        double(highWidth - lowWidth));
+            guess = std::clamp(guess, low + 1, high - 1);
+            const qsizetype range = high - low;
+            const qint64 width = Width(Joined(line, token.left(guess)));
+            if (width <= FAvailable) {
+                low = guess;
+                lowWidth = width;
+            } else {
+                high = guess;
+                highWidth = width;
+            }
+            // A guess that left more than half of the range is followed by a halving.
+            halve = highWidth >= 0 && !halve && 2 * (high - low) > range;
+        }
+        return low;
+    }
+
+    // Tokens longer than this are measured by their beginnings first.
+    static constexpr qsizetype LongToken = 64;
 
     const TrpWrapRequest& FRequest;
     QStringList& FLines;

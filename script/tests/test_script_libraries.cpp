@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <QThread>
 
 namespace {
 
@@ -260,6 +261,99 @@ TEST(ScriptLibraries, AMacroFileThatIsNoRegularFileIsSaidToBeWhatItIsAndNotRead)
              ", not a regular file (only a regular file of at most 16 MiB is read as a file of its kind)")
                 .toStdString());
     }
+}
+
+// Macros run from scripts are nested calls of the run that started them: one count of nested
+// calls and one limit for the script's routines and the macros, so that a macro calling itself,
+// two calling each other and a component running its own script end with "Stack overflow" (the
+// native stack never runs out, also with a sanitizer's larger frames on a thread's stack).
+TEST(ScriptLibraries, NestedMacrosShareTheCallLimitWithTheScriptsRoutines) {
+    TScriptedUI ui;
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QString& text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return dir.filePath(name);
+    };
+    const QString self = dir.filePath(QStringLiteral("m.pas"));
+    write(QStringLiteral("m.pas"), QStringLiteral("begin Print('m'); RunMacro('%1') end.").arg(self));
+    const QString a = dir.filePath(QStringLiteral("a.pas"));
+    const QString b = dir.filePath(QStringLiteral("b.pas"));
+    write(QStringLiteral("a.pas"), QStringLiteral("begin Print('a'); RunMacroFriend('%1', nil) end.").arg(b));
+    write(QStringLiteral("b.pas"), QStringLiteral("begin Print('b'); RunMacro('%1') end.").arg(a));
+    const QString leaf = write(QStringLiteral("leaf.pas"),
+                               QStringLiteral("procedure Q; begin end; begin Q; Result := 'leaf'; end."));
+    // Calls of P open before the macro runs: the macro's run is call n + 1, its Q call n + 2.
+    const QString deep =
+        QStringLiteral("var n: Integer; procedure P; begin n := n + 1; if n < %1 then P else "
+                       "RunMacro('%2'); end; begin n := 0; P; Result := Result + ' ' + IntToStr(n); end.");
+
+    struct TCase {
+        const char* Name;
+        QString Text;
+        QString Error;
+        int Printed; // lines printed by the macros before the limit
+        QString Result;
+    };
+    const TCase cases[] = {
+        {"a macro that runs itself",
+         QStringLiteral("begin RunMacro('%1') end.").arg(self),
+         QStringLiteral("Stack overflow"),
+         1001,
+         {}},
+        {"two macros calling each other",
+         QStringLiteral("begin RunMacro('%1') end.").arg(a),
+         QStringLiteral("Stack overflow"),
+         1001,
+         {}},
+        {"a macro within the limit", deep.arg(999).arg(leaf), QString(), 0, QStringLiteral("leaf 999")},
+        {"a macro whose routine passes it",
+         deep.arg(1000).arg(leaf),
+         QStringLiteral("Stack overflow"),
+         0,
+         {}},
+        {"a macro started past it", deep.arg(1001).arg(leaf), QStringLiteral("Stack overflow"), 0, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptRun run;
+        QThread* thread = QThread::create([&] { run = RunText(c.Text); });
+        thread->setStackSize(8 * 1024 * 1024); // the main thread's usual stack
+        thread->start();
+        thread->wait();
+        delete thread;
+        EXPECT_EQ(run.Error, c.Error);
+        EXPECT_EQ(run.Printed.size(), c.Printed);
+        if (c.Error.isEmpty()) {
+            EXPECT_EQ(run.Result.ToString(), c.Result);
+        }
+        EXPECT_EQ(TBinProg::ThreadCallDepth(), 0);
+    }
+
+    // A component running its own script goes on where it stood when the inner run ends, and
+    // one that does so without end overflows.
+    TPCComp comp;
+    comp.SetScript(
+        {QStringLiteral("var n: Integer; begin n := n + 1; if n < 5 then Me.Run; Print(IntToStr(n)); end.")});
+    comp.Compile(QStringLiteral("Me"), &comp);
+    QStringList printed;
+    PrintHooks().Print = [&](const QString& line) { printed << line; };
+    comp.Run();
+    EXPECT_EQ(printed, QStringList({"5", "5", "5", "5", "5"}));
+    TPCComp endless;
+    endless.SetScript({QStringLiteral("begin Me.Run; end.")});
+    endless.Compile(QStringLiteral("Me"), &endless);
+    EXPECT_THROW(endless.Run(), ECompilerError);
+    // A script that changes its own component's text and runs it keeps running its own program.
+    TPCComp changing;
+    changing.SetScript({QStringLiteral("begin Me.Script := 'begin Print(IntToStr(7)); end.'; "
+                                       "Me.Compile('Me', Me); Me.Run; Print('old'); end.")});
+    changing.Compile(QStringLiteral("Me"), &changing);
+    printed.clear();
+    changing.Run();
+    PrintHooks().Print = nullptr;
+    EXPECT_EQ(printed, QStringList({"7", "old"}));
 }
 
 TEST(ScriptLibraries, RegistriesRefuseDuplicatesWhereTheyMust) {

@@ -75,6 +75,12 @@ int BarCode(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "ondatool: barcode: unknown type '" << rest[0] << "'\n";
         return 2;
     }
+    // The symbology's own check, as the component and the draw command make it.
+    if (const TrpBarCodeCheck check = CheckBarCodeData(type, rest[1], true); !check.Valid) {
+        err << "ondatool: barcode: '" << rest[1] << "' cannot be encoded as " << BarCodeTypeName(type) << ": "
+            << check.Reason() << '\n';
+        return 1;
+    }
     TrpDrawBarCode code;
     code.BarCodeType = type;
     code.Data = rest[1];

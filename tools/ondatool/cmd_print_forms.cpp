@@ -72,7 +72,7 @@ int Bom(TPrintJob& job) {
     print.Controls.LongDescriptions = job.Request.Has("--long-descriptions");
     const bool dialog = job.Request.Has("--dialog");
     if (!dialog && !print.PrepareReport()) {
-        job.Err << "print: " << MessageText(69) << '\n';
+        job.Err << "print: " << (print.Refusal().isEmpty() ? MessageText(69) : print.Refusal()) << '\n';
         return 1;
     }
     const size_t shown = job.Opened.Environment.Messages.Shown().size();

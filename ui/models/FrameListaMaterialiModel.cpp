@@ -8,6 +8,7 @@
 #include "Libreria.h"
 #include "Localizzazione.h"
 #include "Progetto.h"
+#include "QuantityLimits.h"
 #include "SchedaArticolo.h"
 #include "UIServices.h"
 #include "ValuteNazioni.h"
@@ -205,7 +206,7 @@ QString TFrameListaMaterialiModel::NotFoundText(const QString& code) {
 TCheck TFrameListaMaterialiModel::Add() {
     if (!FMaterials || !CanEdit() || FPendingKind == 0) return std::nullopt;
     const std::optional<double> quantity = FieldNumber(FQuantity);
-    if (!quantity || !(*quantity > 0)) return RefuseFocus(QuantityEdit);
+    if (!quantity || !(*quantity > 0) || !IsBillQuantity(*quantity)) return RefuseFocus(QuantityEdit);
     const TListProdottiPersonalizzati& custom = FProject.GetCustomProducts();
     bool found = false;
     switch (FPendingKind) {
@@ -216,6 +217,17 @@ TCheck TFrameListaMaterialiModel::Add() {
     default: break;
     }
     if (!found) return std::nullopt;
+    // An equal entry grows: the sum too must be a quantity the bill holds.
+    double held = 0;
+    if (FPendingKind == bkDeviceArticle || FPendingKind == bkCableArticle) {
+        for (const auto& article : FMaterials->LibraryArticles())
+            if (article->Code == FPendingCode && article->LibraryId == FPendingLibrary)
+                held = article->Quantity;
+    } else {
+        for (const auto& product : FMaterials->CustomProducts())
+            if (product->Identity == FPendingIdentity) held = product->Quantity;
+    }
+    if (!IsBillQuantity(held + *quantity)) return RefuseFocus(QuantityEdit);
     const auto kind = static_cast<uint8_t>(FPendingKind);
     if (FPendingKind == bkDeviceArticle || FPendingKind == bkCableArticle)
         FMaterials->AddLibraryArticle(FPendingCode, FPendingLibrary, kind, *quantity);

@@ -1,5 +1,7 @@
 #include "ParamsCavoModel.h"
 
+#include "QuantityLimits.h"
+
 #include <algorithm>
 
 TParamsCavoModel::TParamsCavoModel(const TCableParamsForm& form) {
@@ -96,6 +98,8 @@ TCheck TParamsCavoModel::CheckOK() {
     const std::optional<double> length = FieldNumber(FLengthText);
     if (!length) return Refuse(38, QStringLiteral("Lunghezza"));
     if (*length < 0) return Refuse(39, QStringLiteral("Lunghezza"));
+    // A length the model cannot hold (too long, or nearer 0 than a hundredth) is a wrong length.
+    if (!IsCableLength(*length)) return Refuse(38, QStringLiteral("Lunghezza"));
     FLength = *length;
     return std::nullopt;
 }

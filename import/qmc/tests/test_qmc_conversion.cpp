@@ -9,6 +9,7 @@
 #include "Sorgenti.h"
 #include "Stadi.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qmckit;
@@ -36,7 +37,8 @@ QStringList FormPages(const TScriptedUIServices& ui) {
 
 // A schema of a source, a tap and a cable between them through a chain of nodes: segments
 // segments in all, the first node joined to extraAtFirstNode more segments of no cable.
-QByteArray ChainSchema(int segments, bool cableStartsAtNode = false) {
+QByteArray ChainSchema(int segments, bool cableStartsAtNode = false,
+                       const QString& cableLength = QStringLiteral("4")) {
     TQmcWriter w;
     w.PlainHead(QStringLiteral("Catena"));
     w.Int(2);
@@ -57,9 +59,9 @@ QByteArray ChainSchema(int segments, bool cableStartsAtNode = false) {
     }
     w.Int(1);
     if (cableStartsAtNode)
-        w.Link(QStringLiteral("RG6"), QStringLiteral("4"), 2, 0, 1, 0);
+        w.Link(QStringLiteral("RG6"), cableLength, 2, 0, 1, 0);
     else
-        w.Link(QStringLiteral("RG6"), QStringLiteral("4"), 0, 0, 1, 0);
+        w.Link(QStringLiteral("RG6"), cableLength, 0, 0, 1, 0);
     return w.Bytes;
 }
 
@@ -316,6 +318,76 @@ TEST(QmcConversionTest, WarningsAndPagesEndTheConversionAsTheUserSeesThem) {
         EXPECT_FALSE(f.Load(BasicSchema()));
         EXPECT_EQ(FormPages(f.UI()).size(), 2);
         EXPECT_TRUE(f.Messages().isEmpty());
+    }
+}
+
+// Quantities and cable lengths that no form takes (too large, negative, nearer 0 than the finest
+// step shown) end the conversion with message 129 naming the item and the field; no project.
+TEST(QmcConversionTest, NumbersNoFormTakesEndTheConversionNamingTheItemAndField) {
+    const auto bill = [](const std::function<void(TQmcWriter&)>& head) {
+        TQmcWriter w;
+        head(w);
+        w.Tag(QStringLiteral("x"));
+        w.Description(QString());
+        for (int i = 0; i < 5; ++i)
+            w.Int(0);
+        return w.Bytes;
+    };
+    const auto product = [&](const QString& quantity) {
+        return bill([&](TQmcWriter& w) {
+            w.OneCustomProduct(QStringLiteral("Extra"), quantity, QStringLiteral("5"));
+        });
+    };
+    const auto products = [&](const QString& quantity) {
+        return bill([&](TQmcWriter& w) {
+            w.Additions({}, {{QStringLiteral("Posa"), quantity, QStringLiteral("1")}});
+        });
+    };
+    const auto articles = [&](const QList<QStringList>& list) {
+        return bill([&](TQmcWriter& w) { w.Additions(list, {}); });
+    };
+    const struct {
+        const char* Name;
+        QByteArray Schema;
+        QString Says; // after message 129
+    } cases[] = {
+        {"a custom product of 1e308", product(QStringLiteral("1e308")),
+         QStringLiteral("custom product \"Extra\": the quantity 1e+308")},
+        {"a custom product of -1e308", products(QStringLiteral("-1e308")),
+         QStringLiteral("custom product \"Posa\": the quantity -1e+308")},
+        {"a custom product of 1e-320", products(QStringLiteral("1e-320")),
+         QStringLiteral("custom product \"Posa\": the quantity 9.99989e-321")},
+        {"an article of 1e308", articles({{QStringLiteral("ART"), QStringLiteral("1e308")}}),
+         QStringLiteral("article \"ART\": the quantity 1e+308")},
+        {"an article of 1e-320", articles({{QStringLiteral("ART"), QStringLiteral("1e-320")}}),
+         QStringLiteral("article \"ART\": the quantity 9.99989e-321")},
+        {"an article growing past the largest quantity",
+         articles({{QStringLiteral("RG6"), QStringLiteral("60000")},
+                   {QStringLiteral("RG6"), QStringLiteral("50000")}}),
+         QStringLiteral("article \"RG6\": the quantity 110000")},
+        {"a cable of 1e308 metres", ChainSchema(1, false, QStringLiteral("1e308")),
+         QStringLiteral("cable 1 (\"RG6\"): the length 1e+308")},
+        {"a cable of -1e308 metres", ChainSchema(1, false, QStringLiteral("-1e308")),
+         QStringLiteral("cable 1 (\"RG6\"): the length -1e+308")},
+        {"a cable of 1e-320 metres", ChainSchema(1, false, QStringLiteral("1e-320")),
+         QStringLiteral("cable 1 (\"RG6\"): the length 9.99989e-321")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQmcFixture f;
+        f.GoOnBothPages();
+        EXPECT_FALSE(f.Load(c.Schema));
+        ASSERT_EQ(f.Messages().size(), 1);
+        EXPECT_EQ(f.Messages()[0], MessageText(129) + QLatin1Char(' ') + c.Says +
+                                       QStringLiteral(" is not one the program takes"));
+    }
+    // The largest quantity and length, and the finest step, are taken.
+    for (const QByteArray& schema :
+         {product(QStringLiteral("100000")), products(QStringLiteral("0,01")),
+          ChainSchema(1, false, QStringLiteral("100000")), ChainSchema(1, false, QStringLiteral("0"))}) {
+        TQmcFixture f;
+        f.GoOnBothPages();
+        EXPECT_TRUE(f.Load(schema)) << f.Messages().join(u'|').toStdString();
     }
 }
 

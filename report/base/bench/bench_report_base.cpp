@@ -1,5 +1,5 @@
-// The speed of the report engine's base: numbered events to many subscribers, and values
-// through a display format.
+// The speed of the report engine's base: numbered events to many subscribers, values through a
+// display format, and a date through a display format of many literal letters.
 #include "Communicator.h"
 #include "DisplayFormat.h"
 
@@ -50,5 +50,20 @@ void BM_FormatValue100000Doubles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_FormatValue100000Doubles)->Unit(benchmark::kMillisecond);
+
+// A date through a display format of 100,000 literal letters (no element of a date pattern).
+// Target: under 50 ms; each letter is looked at a bounded number of times.
+void BM_DateFormatOf100000Literals(benchmark::State& state) {
+    const TFormatSettings italian = FormatSettingsFor(QLocale(QLocale::Italian, QLocale::Italy));
+    const QString format(100000, u'x');
+    const TrpVariant date = TrpVariant::OfDate(46000.5);
+    qsizetype length = 0;
+    for (auto _ : state) {
+        length = TrpDisplayFormat::FormatValue(format, dtDate, date, italian).size();
+        benchmark::DoNotOptimize(length);
+    }
+    if (length != format.size()) state.SkipWithError("the literals were not written");
+}
+BENCHMARK(BM_DateFormatOf100000Literals)->Unit(benchmark::kMillisecond);
 
 } // namespace

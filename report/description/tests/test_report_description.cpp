@@ -2,22 +2,25 @@
 
 #include "BmpImage.h"
 #include "DescribedReport.h"
-#include "FileAccess.h"
+#include "DrawCommand.h"
 #include "DumpDevice.h"
+#include "Engine.h"
 #include "FakePrinterList.h"
+#include "FileAccess.h"
 #include "FixedMetricsCanvas.h"
 #include "OndaError.h"
+#include "Page.h"
 #include "PlainText.h"
 #include "Printer.h"
 #include "Report.h"
-#include "DrawCommand.h"
-#include "Engine.h"
-#include "Page.h"
 #include "ReportErrors.h"
 #include "ReportModelKit.h"
 #include "ReportRunKit.h"
+#include "RichText.h"
 #include "UIServices.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -239,6 +242,123 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
                 << c.Json << " -> " << error.Message().toStdString();
         }
     }
+}
+
+// A description's files are read from its folder and never from outside it: not by an absolute
+// name, not up through "..", not through a link that leads out (of a file or of a folder).
+TEST(ReportDescription, FilesStayInTheDescriptionsFolder) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath(QStringLiteral("desc/sub"));
+    const QString folder = root.filePath(QStringLiteral("desc"));
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    WriteWholeFile(folder + QStringLiteral("/logo.bmp"), Bmp::Encode(picture));
+    WriteWholeFile(folder + QStringLiteral("/sub/letter.rtf"), "{\\rtf1 inside\\par}");
+    const QString secret = root.filePath(QStringLiteral("secret.rtf"));
+    WriteWholeFile(secret, "{\\rtf1 outside\\par}");
+    ASSERT_TRUE(QFile::link(secret, folder + QStringLiteral("/link.rtf")));
+    ASSERT_TRUE(QFile::link(root.path(), folder + QStringLiteral("/up")));
+    const auto read = [&](const QString& component) {
+        const QString json =
+            QStringLiteral(R"({"bands": [{"kind": "detail", "components": [%1]}]})").arg(component);
+        return ReadReportDescription(json.toUtf8(), folder);
+    };
+    const auto richText = [](const QString& file) {
+        return QStringLiteral(R"({"class": "richText", "file": "%1"})").arg(file);
+    };
+    EXPECT_EQ(read(QStringLiteral(R"({"class": "image", "file": "sub/../logo.bmp"})"))
+                  .Bands[0]
+                  .Components[0]
+                  .Picture.Width(),
+              4);
+    EXPECT_TRUE(read(richText(QStringLiteral("sub/letter.rtf")))
+                    .Bands[0]
+                    .Components[0]
+                    .RichText.contains(QStringLiteral("inside")));
+
+    const struct {
+        QString File;
+        QString Says;
+    } refused[] = {
+        {QStringLiteral("../secret.rtf"),
+         QStringLiteral("\"../secret.rtf\" lies outside the description's folder")},
+        {QStringLiteral("sub/../../secret.rtf"), QStringLiteral("lies outside the description's folder")},
+        {secret, QStringLiteral("is not a name in the description's folder")},
+        {QStringLiteral("/etc/passwd"),
+         QStringLiteral("\"/etc/passwd\" is not a name in the description's folder")},
+        {QStringLiteral("link.rtf"), QStringLiteral("\"link.rtf\" lies outside the description's folder")},
+        {QStringLiteral("up/secret.rtf"), QStringLiteral("lies outside the description's folder")},
+        {QStringLiteral("none.rtf"), QStringLiteral("\"none.rtf\" is no file")},
+        {QStringLiteral("sub"), QStringLiteral("is a folder, not a regular file")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.File.toStdString());
+        for (const QString& component :
+             {richText(c.File), QStringLiteral(R"({"class": "image", "file": "%1"})").arg(c.File)}) {
+            try {
+                read(component);
+                ADD_FAILURE() << "taken";
+            } catch (const EOndaError& error) {
+                EXPECT_TRUE(error.Message().startsWith(
+                    QStringLiteral("The report description cannot be read: bands[0].components[0].file: ")))
+                    << error.Message().toStdString();
+                EXPECT_TRUE(error.Message().contains(c.Says)) << error.Message().toStdString();
+            }
+        }
+    }
+}
+
+// RTF the rich-text reader refuses (nested deeper than its bound, a colour table larger than it
+// holds) is refused with the reader's reason, inline or from a file; a component given it prints
+// nothing rather than its source.
+TEST(ReportDescription, RtfBeyondTheReadersBoundsIsRefusedWithItsReason) {
+    const TTestGuiApplication app; // the rich-edit model lays its text out with fonts
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray deep =
+        "{\\rtf1 " + QByteArray("{").repeated(300) + "x" + QByteArray("}").repeated(300) + "}";
+    const QByteArray colours =
+        "{\\rtf1{\\colortbl ;" + QByteArray("\\red1\\green2\\blue3;").repeated(100000) + "}x}";
+    WriteWholeFile(folder.filePath(QStringLiteral("deep.rtf")), deep);
+    const struct {
+        QString Component;
+        const char* Place;
+        const char* Reason;
+    } cases[] = {
+        {QStringLiteral(R"({"class": "richText", "rtf": "%1"})")
+             .arg(QString::fromLatin1(deep).replace(u'\\', QStringLiteral("\\\\"))),
+         "rtf", "The RTF groups are nested too deeply"},
+        {QStringLiteral(R"({"class": "richText", "file": "deep.rtf"})"), "file",
+         "The RTF groups are nested too deeply"},
+        {QStringLiteral(R"({"class": "richText", "rtf": "  %1"})") // RTF after blanks is RTF too
+             .arg(QString::fromLatin1(deep).replace(u'\\', QStringLiteral("\\\\"))),
+         "rtf", "The RTF groups are nested too deeply"},
+        {QStringLiteral(R"({"class": "richText", "rtf": "%1"})")
+             .arg(QString::fromLatin1(colours).replace(u'\\', QStringLiteral("\\\\"))),
+         "rtf", "The RTF colour table has too many colours"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        const QString json =
+            QStringLiteral(R"({"bands": [{"kind": "detail", "components": [%1]}]})").arg(c.Component);
+        try {
+            ReadReportDescription(json.toUtf8(), folder.path());
+            ADD_FAILURE() << "taken";
+        } catch (const EOndaError& error) {
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("The report description cannot be read: bands[0].components[0].%1: %2")
+                          .arg(QLatin1String(c.Place), QLatin1String(c.Reason)));
+        }
+    }
+    EXPECT_EQ(RtfRefusal(deep), QStringLiteral("The RTF groups are nested too deeply"));
+    EXPECT_EQ(RtfRefusal("{\\rtf1 fine\\par}"), QString());
+    EXPECT_EQ(RtfRefusal("plain text"), QString());
+    TrpRichText component;
+    component.SetRichText(QString::fromLatin1(deep));
+    EXPECT_EQ(component.PlainText(), QString());
+    component.SetRichText(QStringLiteral("{\\rtf1 fine\\par}"));
+    EXPECT_TRUE(component.PlainText().startsWith(QStringLiteral("fine")));
 }
 
 // Generates the described report into a dump device: the pages' first lines, or the error.

@@ -6,7 +6,8 @@
 // in its header, and a page count, two passes, to the dump device (target: under 1 s); the quote
 // demo (a logo, regions stretching with wrapped descriptions, subtotals ahead and behind, "Page n
 // of m") into a PDF file (target: under 300 ms); 1,000 masters of 10 details through a child
-// subreport to the dump device (target: under 1 s).
+// subreport to the dump device (target: under 1 s); one word of 200,000 letters in a word-wrapped
+// label and in a memo (targets: under 100 ms each).
 #include "DBCalc.h"
 #include "DescribedReport.h"
 #include "DumpDevice.h"
@@ -207,13 +208,12 @@ void BM_Outline500Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_Outline500Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_Memo100KBAcrossPages(benchmark::State& state) {
+// Prints the text as a database memo stretching over the pages of a dynamic band, timed from the
+// request of the pages; the pages of the last print.
+void MemoAcrossPages(benchmark::State& state, const QString& text) {
     EnsureGuiApplication();
     const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
     const TrpPrinterList& printers = *printerList;
-    QString text;
-    for (int i = 0; text.size() < 100 * 1024; ++i)
-        text += QStringLiteral("word%1 signal level carrier noise amplifier%2 ").arg(i % 100).arg(i % 7);
     int pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -237,7 +237,59 @@ void BM_Memo100KBAcrossPages(benchmark::State& state) {
     state.counters["pages"] = pages;
     if (pages < 10) state.SkipWithError("the memo did not go over pages");
 }
+
+void BM_Memo100KBAcrossPages(benchmark::State& state) {
+    QString text;
+    for (int i = 0; text.size() < 100 * 1024; ++i)
+        text += QStringLiteral("word%1 signal level carrier noise amplifier%2 ").arg(i % 100).arg(i % 7);
+    MemoAcrossPages(state, text);
+}
 BENCHMARK(BM_Memo100KBAcrossPages)->Unit(benchmark::kMillisecond);
+
+// One word of 200,000 letters, broken where the lines are full: in a word-wrapped label 195 mm
+// tall (target: under 100 ms), and in a memo stretching over the pages of a
+// dynamic band (target: under 100 ms). Breaking a word measures beginnings of it, never the
+// whole rest, so the time grows with the letters and not with their square.
+QString LongWord() {
+    QString word;
+    word.reserve(200000);
+    for (int i = 0; i < 200000; ++i)
+        word += QChar(u'a' + i % 26);
+    return word;
+}
+
+void BM_WordOf200000LettersInAWrappedLabel(benchmark::State& state) {
+    EnsureGuiApplication();
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const QString word = LongWord();
+    int64_t commands = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TrpReportDescription description = A4();
+        description.TwoPass = false;
+        description.Fields = {QStringLiteral("ROW")};
+        description.FieldTypes = {dtString};
+        description.Rows = {{TrpVariant(QStringLiteral("1"))}};
+        TrpComponentDescription label = Text(dccLabel, word, 10000, 50000);
+        label.WordWrap = true;
+        label.AutoSize = false;
+        label.Height = 195000;
+        description.Bands.push_back(Band(dbkDetail, 200000, {label}));
+        TrpDescribedReport report(std::move(description), *printerList);
+        TCountingDevice device;
+        device.SetPublisher(&report.Report().Publisher());
+        state.ResumeTiming();
+        device.RequestPages();
+        commands = device.Commands;
+    }
+    if (commands < 1) state.SkipWithError("the label was not printed");
+}
+BENCHMARK(BM_WordOf200000LettersInAWrappedLabel)->Unit(benchmark::kMillisecond);
+
+void BM_WordOf200000LettersInAMemo(benchmark::State& state) {
+    MemoAcrossPages(state, LongWord());
+}
+BENCHMARK(BM_WordOf200000LettersInAMemo)->Unit(benchmark::kMillisecond);
 
 // A component of the class in the band at the left, 5 mm high.
 template <class T> T* Place(TrpBand* band, int left, int width) {

@@ -248,6 +248,84 @@ TEST(BarCode, FaultsAreToldUnlessPrintingAndDrawNoBars) {
     SetUIServices(nullptr);
 }
 
+// The draw command checks the data as the component does before encoding: data the symbology
+// cannot hold (none at all, blanks, a FIM that is more than its letter, POSTNET that is no ZIP
+// code) draws no bars and is told with what the symbology accepts; data it holds draws its bars.
+TEST(BarCode, DataTheSymbologyCannotHoldDrawsNoBars) {
+    TScriptedUIServices ui;
+    SetUIServices(&ui);
+    const std::pair<TrpBarCodeType, const char*> holds[] = {
+        {bcUPC_A, "01234567890"},
+        {bcUPC_E, "012345"},
+        {bcEAN_13, "400638133393"},
+        {bcEAN_8, "9638507"},
+        {bcInt2of5, "123456"},
+        {bcCode128, "\xd1"
+                    "Ab1"},
+        {bcCode39, "CODE 39"},
+        {bcPostnet, "12345-6789"},
+        {bcFIM, "b"},
+        {bcCodabar, "A123B"},
+        {bcMSI, "1234567"},
+    };
+    struct TCase {
+        TrpBarCodeType Type;
+        QString Data;
+        int Message;       // the engine text telling what the symbology accepts; 0 none
+        bool Held = false; // data the symbology holds after all
+    };
+    std::vector<TCase> cases;
+    for (const auto& [type, data] : holds) {
+        cases.push_back({type, QString(), 0});
+        cases.push_back({type, QStringLiteral("   "), 0});
+    }
+    cases.push_back({bcFIM, QStringLiteral("ABCxyz"), 651});
+    cases.push_back({bcFIM, QStringLiteral(" A"), 651});
+    cases.push_back({bcPostnet, QStringLiteral("-123"), 436});
+    cases.push_back({bcPostnet, QStringLiteral("123"), 436});
+    cases.push_back({bcPostnet, QStringLiteral("12345-"), 436});
+    cases.push_back({bcPostnet, QStringLiteral("1234-56789"), 0, true}); // 9 digits
+    cases.push_back({bcPostnet, QStringLiteral("12345--6789"), 436});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << BarCodeTypeName(c.Type).toStdString() << " \"" << c.Data.toStdString() << '"');
+        ui.Clear();
+        TrpDrawBarCode code;
+        code.BarCodeType = c.Type;
+        code.BarWidth = 254;
+        code.Color = clWhite;
+        code.Data = c.Data;
+        const int bars = BarPixels(code.RenderImage(96));
+        if (c.Held) {
+            EXPECT_TRUE(code.CodeOK);
+            EXPECT_GT(bars, 0);
+            continue;
+        }
+        EXPECT_FALSE(code.CodeOK);
+        EXPECT_EQ(bars, 0);
+        EXPECT_EQ(CheckBarCodeData(c.Type, c.Data, true).Valid, false);
+        if (c.Message == 0) {
+            EXPECT_TRUE(ui.Requests().empty());
+            EXPECT_EQ(CheckBarCodeData(c.Type, c.Data, true).Reason(),
+                      QStringLiteral("A bar code needs its data."));
+        } else {
+            ASSERT_EQ(ui.Requests().size(), 1);
+            EXPECT_EQ(ui.Requests()[0].Text, GetEngineMessage(c.Message));
+        }
+    }
+    for (const auto& [type, data] : holds) {
+        SCOPED_TRACE(BarCodeTypeName(type).toStdString());
+        TrpDrawBarCode code;
+        code.BarCodeType = type;
+        code.BarWidth = 254;
+        code.Color = clWhite;
+        code.Data = QString::fromLatin1(data);
+        EXPECT_GT(BarPixels(code.RenderImage(96)), 0);
+        EXPECT_TRUE(code.CodeOK);
+    }
+    SetUIServices(nullptr);
+}
+
 TEST(BarCode, BearerBarsCrossTheWholeCodeInsideTheBarArea) {
     TrpDrawBarCode code;
     code.BarCodeType = bcInt2of5;

@@ -157,6 +157,51 @@ TEST_F(PlainText, LinesAreMeasuredWholeWhereWordsMeet) {
               QStringList({"a x x x x x x x", "y y"}));
 }
 
+// A canvas of fixed metrics that counts the characters it measures.
+class TCountingCanvas : public TFixedMetricsCanvas {
+public:
+    static inline int64_t Measured = 0;
+    QSize TextExtent(const QString& text) override {
+        Measured += text.size();
+        return TFixedMetricsCanvas::TextExtent(text);
+    }
+};
+
+// A word far longer than a line is broken measuring beginnings of it, never the whole rest at
+// each line: the characters measured stay within a small multiple of those placed, page after
+// page, with character wrap too (measuring the rest at every line made printing a word of
+// 200,000 letters take half a minute).
+TEST_F(PlainText, ALongWordIsBrokenMeasuringOnlyWhatItsLinesHold) {
+    TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TCountingCanvas>(); };
+    QString word;
+    for (int i = 0; i < 200000; ++i)
+        word += QChar(u'a' + i % 26);
+    for (const bool charWrap : {false, true}) {
+        SCOPED_TRACE(charWrap ? "character wrap" : "word wrap");
+        const QString text = QStringLiteral("start ") + word + QStringLiteral(" end");
+        int start = 0;
+        QStringList all;
+        for (int page = 0; page < 3; ++page) {
+            TCountingCanvas::Measured = 0;
+            const TResult result = Wrap(text, 30, 60, start, charWrap);
+            ASSERT_GE(result.Lines.size(), 50); // as many as the page holds
+            qsizetype placed = 0;
+            for (const QString& line : result.Lines)
+                placed += line.size();
+            EXPECT_LT(TCountingCanvas::Measured, 100 * placed) << "page " << page;
+            all += result.Lines;
+            start = result.Start;
+        }
+        // A word too wide for any line starts where the line stands; the pages go on at the
+        // letter where the last one stopped.
+        EXPECT_EQ(all[0], QStringLiteral("start ") + word.left(24));
+        const qsizetype skipped = 24;
+        for (int i = 1; i < all.size(); ++i)
+            ASSERT_EQ(all[i], word.mid(skipped + (i - 1) * 30, 30)) << i;
+        EXPECT_EQ(start, 6 + skipped + (all.size() - 1) * 30);
+    }
+}
+
 TEST_F(PlainText, ContinuationsDropOneOrTwoLeadingSpacesOnly) {
     EXPECT_EQ(Wrap(QStringLiteral("one two"), 10, 3, 3).Lines, QStringList({"two"}));
     EXPECT_EQ(Wrap(QStringLiteral("one  two"), 10, 3, 3).Lines, QStringList({"two"}));

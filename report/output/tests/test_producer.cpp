@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -240,6 +241,40 @@ TEST_F(ProducerTest, DevicesByTheirChoice) {
     EXPECT_EQ(producer.DeviceType(), "printer");
     EXPECT_FALSE(producer.DeviceIs(TrpDeviceChoice::TextFile));
     EXPECT_EQ(DeviceChoiceName(TrpDeviceChoice::ArchiveFile), "ArchiveFile");
+}
+
+// A page description's pictures come from its folder only: a name leading out of it, directly,
+// by "..", or through a link, is refused with the place and the reason; one inside is read.
+TEST(PageDescription, PicturesStayInTheDescriptionsFolder) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("desc")));
+    const QString folder = root.filePath(QStringLiteral("desc"));
+    QImage picture(3, 3, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(root.filePath(QStringLiteral("outside.png"))));
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/inside.png")));
+    ASSERT_TRUE(
+        QFile::link(root.filePath(QStringLiteral("outside.png")), folder + QStringLiteral("/link.png")));
+    const auto json = [](const QString& file) {
+        return QStringLiteral(R"({"pages": [{"commands": [{"type": "image", "file": "%1"}]}]})")
+            .arg(file)
+            .toUtf8();
+    };
+    EXPECT_EQ(ReadPageDescription(json(QStringLiteral("inside.png")), folder).Pages.size(), 1u);
+    for (const QString& file : {QStringLiteral("../outside.png"),
+                                root.filePath(QStringLiteral("outside.png")), QStringLiteral("link.png")}) {
+        try {
+            ReadPageDescription(json(file), folder);
+            ADD_FAILURE() << file.toStdString();
+        } catch (const EOndaError& error) {
+            EXPECT_TRUE(
+                error.Message().contains(QStringLiteral("pages[0].commands[0].file: \"%1\" ").arg(file)))
+                << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("the description's folder")))
+                << error.Message().toStdString();
+        }
+    }
 }
 
 TEST(PageDescription, RefusesWhatItCannotTake) {

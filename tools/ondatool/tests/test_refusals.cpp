@@ -526,3 +526,32 @@ TEST_F(RefusalTest, ASourceLevelThatIsNoFiniteNumberIsADamagedFileNamingTheChann
         }
     }
 }
+
+// Bar code data the symbology cannot hold is refused by the symbology's own check, with what it
+// accepts, and no picture is written.
+TEST(BarCodeTool, DataTheSymbologyCannotHoldIsRefusedWithWhatItAccepts) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("code.png"));
+    struct TCase {
+        const char* Type;
+        QString Data;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        {"FIM", QStringLiteral("ABCxyz"), "A FIM bar code is one of the letters A, B or C."},
+        {"Postnet", QStringLiteral("-123"), "A POSTNET bar code holds 5, 9 or 11 digits"},
+        {"EAN_13", QString(), "A bar code needs its data."},
+        {"Code39", QStringLiteral("  "), "A bar code needs its data."},
+        {"MSI", QStringLiteral("12a"), "MSI Barcodes must be numeric"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Type);
+        const TToolRun run = Tool({"barcode", QString::fromLatin1(c.Type), c.Data, out});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Says))) << Text(run.Err);
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    const TToolRun made = Tool({"barcode", "FIM", "c", out});
+    EXPECT_EQ(made.ExitCode, 0) << Text(made.Err);
+    EXPECT_TRUE(QFile::exists(out));
+}

@@ -41,7 +41,7 @@ TEST_F(FrameModel, OneArticleAddedTwiceIsOneSummedEntryAndBadQuantitiesAddNothin
     model.SelectLibraryDevice(Tap());
     EXPECT_EQ(model.QuantityText(), QStringLiteral("1"));
     EXPECT_EQ(model.Code(), QStringLiteral("TAP"));
-    for (const char* bad : {"0", "-1", "x", ""}) {
+    for (const char* bad : {"0", "-1", "x", "", "1e308", "-1e308", "1e-320", "0,001", "100000,01"}) {
         model.QuantityEdited(QLatin1String(bad));
         EXPECT_EQ(model.Add(), RefuseFocus(QStringLiteral("edQuantita"))) << bad;
     }
@@ -56,6 +56,12 @@ TEST_F(FrameModel, OneArticleAddedTwiceIsOneSummedEntryAndBadQuantitiesAddNothin
     const QStringList cells = model.NodeRows()[0].Cells;
     EXPECT_EQ(cells.mid(0, 3), (QStringList{QStringLiteral("TAP"), QStringLiteral("ART TAP"), QStringLiteral("Short TAP")}));
     EXPECT_EQ(cells[3], QStringLiteral("3,5"));
+    // The entry may not grow beyond what a bill holds.
+    model.QuantityEdited(QStringLiteral("99997"));
+    EXPECT_EQ(model.Add(), RefuseFocus(QStringLiteral("edQuantita")));
+    model.QuantityEdited(QStringLiteral("99996,5"));
+    ASSERT_FALSE(model.Add());
+    EXPECT_EQ(model.NodeRows()[0].Cells[3], QStringLiteral("100000"));
     ASSERT_EQ(model.TotalRows().size(), 1u);
     EXPECT_FALSE(model.TotalText().isEmpty());
     // Deleting with no row changes nothing; the only row goes.

@@ -9,6 +9,7 @@
 #include "Localizzazione.h"
 #include "Memo.h"
 #include "OndaError.h"
+#include "PlainText.h"
 #include "PrintEnvironment.h"
 #include "PrintFormTexts.h"
 #include "Progetto.h"
@@ -17,6 +18,7 @@
 #include "SchedaArticolo.h"
 #include "TextComponents.h"
 #include "UIServices.h"
+#include "Units.h"
 #include "ValuteNazioni.h"
 
 namespace {
@@ -24,6 +26,17 @@ namespace {
 constexpr TColor Silver = 0xC0C0C0;
 constexpr TColor LightGrey = 0xE0E0E0;
 const QString QuantityFormat = QStringLiteral("#,0.##;-#,0.##");
+
+// The width of the text in the component's font, in thousandths, measured as the report measures
+// the texts it prints (at its printer's resolution when it has one).
+int TextWidth(const TrpComponent& component, const QString& text) {
+    const TrpCustomPrinter* printer = component.GetPrinter();
+    std::unique_ptr<TCanvas> canvas = TrpPlainText::NewMeasuringCanvas();
+    canvas->SetFont(
+        CanvasFontOf(component.Font(), printer ? printer->GetPixelsPerInch().y() : ScreenPixelsPerInch));
+    return UnitsToMMThousandths(printer ? utPrinterPixels : utScreenPixels, 0, printer,
+                                canvas->TextExtent(text).width());
+}
 
 QString CurrencySymbol(const TProgetto& project) {
     const TListValuta currencies;
@@ -363,9 +376,12 @@ bool TQuotePrint::PrepareReport() {
     FBuilder.Find(QStringLiteral("rpDBTextCategoriaReport1")).SetmmLeft(category.mmLeft() + category.mmWidth() + rbMM(2));
 
     RebuildArticles();
+    FRefusal.clear();
     Connessione1().SetInitialIndex(0);
     Connessione1().SetRecordCount(FArticles->Count());
     if (!FProject) return false;
+    FRefusal = NumberThatDoesNotFit(money);
+    if (!FRefusal.isEmpty()) return false;
     const TProgetto& project = *FProject;
 
     const TPrintUserData user = FEnvironment.CurrentUserData();
@@ -412,8 +428,62 @@ void TQuotePrint::LayoutPrezzi(bool withPrices) {
     FLayoutWithPrices = withPrices;
 }
 
+QString TQuotePrint::NumberThatDoesNotFit(const QString& money) const {
+    const auto check = [&](const char* name, const QString& text, const QString& what) {
+        const TrpComponent& column = FBuilder.Find(QLatin1String(name));
+        if (TextWidth(column, text) <= column.mmWidth()) return QString();
+        return QStringLiteral("%1 (%2) does not fit its column: the bill of materials is not printed")
+            .arg(what, text);
+    };
+    const auto number = [&](const char* name, double value) {
+        const auto& text = dynamic_cast<const TrpDBText&>(FBuilder.Find(QLatin1String(name)));
+        return TrpDisplayFormat::FormatValue(text.DisplayFormat(), dtDouble, TrpVariant(value),
+                                             CurrentFormatSettings());
+    };
+    double subtotal = 0;
+    for (int i = 0; i < FArticles->Count(); ++i) {
+        const TArticoloStampa& a = FArticles->Item(i);
+        const QString of = QStringLiteral(" of \"%1\"").arg(a.Code);
+        const std::pair<const char*, double> quantities[] = {{"rpDBTextQuantitaSchema", a.SheetQuantity},
+                                                             {"rpDBTextQuantitaAdd", a.AddedQuantity},
+                                                             {"rpDBTextQuantita", a.TotalQuantity}};
+        for (const auto& [name, value] : quantities)
+            if (QString why = check(name, number(name, value), QStringLiteral("The quantity") + of);
+                !why.isEmpty())
+                return why;
+        if (!Controls.Prices) continue;
+        const double amount = a.TotalQuantity * a.UnitPrice;
+        if (QString why = check("rpDBTextPrezzo", number("rpDBTextPrezzo", a.UnitPrice),
+                                QStringLiteral("The price") + of);
+            !why.isEmpty())
+            return why;
+        if (QString why = check("rpDBTextImporto", number("rpDBTextImporto", amount),
+                                QStringLiteral("The amount") + of);
+            !why.isEmpty())
+            return why;
+        // The subtotal of the category, which ends where the next row starts another.
+        subtotal += amount;
+        const bool last = i + 1 == FArticles->Count() || FArticles->Item(i + 1).Group != a.Group ||
+                          FArticles->Item(i + 1).LibraryLabel != a.LibraryLabel;
+        if (!last) continue;
+        if (QString why = check("rpDBCalcTotaleCategoria", FormatFloat(money, subtotal),
+                                QStringLiteral("The subtotal of \"%1\"").arg(a.LibraryLabel));
+            !why.isEmpty())
+            return why;
+        subtotal = 0;
+    }
+    if (Controls.Prices)
+        return check("rpTotaleIVAes", FormatFloat(money, FArticles->GetTotal()), QStringLiteral("The total"));
+    return QString();
+}
+
 bool TQuotePrint::PrintReport(TrpDeviceChoice device) {
-    return PrintPrepared(PrepareReport(), device, 69, FProject);
+    const bool prepared = PrepareReport();
+    if (!FRefusal.isEmpty()) {
+        UIServices().MessageBox(TMsgKind::Warning, QString(), FRefusal, TMsgButtons::Ok);
+        return false;
+    }
+    return PrintPrepared(prepared, device, 69, FProject);
 }
 
 QString TQuotePrint::Export(const QString& fileName) {

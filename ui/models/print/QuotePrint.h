@@ -78,8 +78,12 @@ public:
     double DiscountValue() const { return FDiscountValue; }
 
     // Rebuilds the list, fills the header, the footer, the totals and the layout; false when
-    // the list is empty.
+    // the list is empty, or when a number would not fit its column (Refusal then says which:
+    // the print never shows a number cut).
     bool PrepareReport();
+    // Why the last PrepareReport refused to print: the article, the field and its text; empty
+    // when it did not.
+    const QString& Refusal() const { return FRefusal; }
     // Switches the columns with or without prices; nothing when that layout is in force.
     void LayoutPrezzi(bool withPrices);
     double Shift() const { return FShift; }
@@ -89,8 +93,8 @@ public:
     // The total of the list (Σ quantity x unit price) as PrepareReport wrote it.
     double Total() const;
 
-    // Print (the printer) and Preview (the screen); an empty list shows message 69 and prints
-    // nothing.
+    // Print (the printer) and Preview (the screen); an empty list shows message 69, a number that
+    // does not fit its column the refusal, and prints nothing.
     bool PrintReport(TrpDeviceChoice device);
     // The export: the list rebuilt for the chosen object and written by the project's CSV
     // writer (".csv" added to a name without extension) with the prices and descriptions as
@@ -104,6 +108,9 @@ private:
     void BuildReport();
     void RebuildArticles();
     void PackContacts(const TPrintUserData& user);
+    // Why a number of the list would not fit its column (quantities, and with prices the unit
+    // price, the amount, the subtotals and the total); empty when every one fits.
+    QString NumberThatDoesNotFit(const QString& money) const;
 
     const TProgetto* FProject = nullptr;
     TArticleListSource FArticleList;
@@ -117,4 +124,5 @@ private:
     std::unique_ptr<TListArticoliStampa> FArticles;
     int FCategoryGroup = 0; // rpGroup5
     int FTitlesGroup = 0;   // rpGroup7
+    QString FRefusal;
 };

@@ -105,8 +105,20 @@ TEST(CableModel, TheLengthIsANumberOfZeroOrMore) {
         const char* Text;
         int Message;
         double Length;
-    } cases[] = {{"0", -1, 0},  {"12,5", -1, 12.5}, {"12.5", -1, 12.5},
-                 {"-1", 39, 0}, {"abc", 38, 0},     {"", 38, 0}};
+    } cases[] = {{"0", -1, 0},
+                 {"12,5", -1, 12.5},
+                 {"12.5", -1, 12.5},
+                 {"-1", 39, 0},
+                 {"abc", 38, 0},
+                 {"", 38, 0},
+                 // Lengths the model cannot hold, as an older schema may bring them.
+                 {"1e308", 38, 0},
+                 {"-1e308", 39, 0},
+                 {"1e-320", 38, 0},
+                 {"100000,01", 38, 0},
+                 {"0,001", 38, 0},
+                 {"100000", -1, 100000},
+                 {"0,01", -1, 0.01}};
     for (const auto& c : cases) {
         TCableParamsForm form = CableForm(Any, Any);
         TParamsCavoModel model(form);

@@ -262,6 +262,58 @@ TEST_F(QuotePrintTest, AnEmptyListShowsMessage69) {
     EXPECT_EQ(UI().Requests().front().Text, MessageText(69));
 }
 
+// A number that would not fit its column (a quantity, a price, an amount or a subtotal; a
+// quantity of 1e308 as an older schema brought one) refuses the print naming the article and
+// the field, and nothing reaches the printer; without prices the prices are not asked. Texts
+// measure 10 pixels a character here: the columns of 16.5 mm take 6, those of 20 mm 7.
+TEST_F(QuotePrintTest, ANumberThatDoesNotFitItsColumnRefusesThePrint) {
+    const struct {
+        const char* Name;
+        std::vector<TRow> Added;
+        bool Prices;
+        const char* Says;
+    } cases[] = {
+        {"a quantity of 1e308", {{prgMaker, "Prese", "HUGE", 1e308, 1}}, false, "The quantity of \"HUGE\" ("},
+        {"a quantity of 7 characters",
+         {{prgMaker, "Prese", "LONG", 100000, 1}},
+         false,
+         "The quantity of \"LONG\" ("},
+        {"a price", {{prgMaker, "Prese", "DEAR", 1, 1e308}}, true, "The price of \"DEAR\" ("},
+        {"an amount", {{prgMaker, "Prese", "MANY", 99999, 999}}, true, "The amount of \"MANY\" ("},
+        {"a subtotal",
+         {{prgMaker, "Cavi", "X1", 999, 1}, {prgMaker, "Cavi", "X2", 999, 1}},
+         true,
+         "The subtotal of \"Cavi\" ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<TRow> kept = Rows;
+        Rows.insert(Rows.end(), c.Added.begin(), c.Added.end());
+        auto print = NewPrint();
+        print->Controls.Prices = c.Prices;
+        UI().Clear();
+        EXPECT_FALSE(print->PrepareReport());
+        EXPECT_TRUE(print->Refusal().startsWith(QLatin1String(c.Says))) << print->Refusal().toStdString();
+        EXPECT_TRUE(print->Refusal().endsWith(
+            QStringLiteral(") does not fit its column: the bill of materials is not printed")));
+        EXPECT_FALSE(print->PrintReport(0));
+        ASSERT_EQ(UI().Requests().size(), 1u);
+        EXPECT_EQ(UI().Requests().front().Text, print->Refusal());
+        Rows = kept;
+    }
+    // Without prices a price of 1e308 is not printed and refuses nothing, and a quantity of six
+    // characters fits; the list as it stands prints.
+    Rows.push_back({prgMaker, "Prese", "DEAR", 99999, 1e308});
+    auto print = NewPrint();
+    print->Controls.Prices = false;
+    EXPECT_TRUE(print->PrepareReport());
+    EXPECT_TRUE(print->Refusal().isEmpty());
+    Rows.pop_back();
+    print->Controls.Prices = true;
+    EXPECT_TRUE(print->PrepareReport());
+    EXPECT_TRUE(print->Refusal().isEmpty());
+}
+
 TEST_F(QuotePrintTest, ThePriceOptionsEnableTheirControlsAndSetTheQuote) {
     auto print = NewPrint();
     TQuotePriceControls& c = print->Controls;

@@ -1575,3 +1575,21 @@ TEST_F(MainLogicTest, AnOlderSchemaGoesToTheConverterTheProgramHandsIn) {
     EXPECT_TRUE(Logic->Project()->FileName.isEmpty());
     EXPECT_TRUE(UI.Requests().isEmpty());
 }
+
+// The File menu's printer set-up runs what the program hands in at start, once a command; a
+// start without one leaves the command doing nothing.
+TEST_F(MainLogicTest, ThePrinterSetupIsTheCommandTheProgramHandsIn) {
+    int runs = 0;
+    Logic = std::make_unique<TMainLogic>(View, &Host);
+    TMainStartup startup = Startup();
+    startup.PrinterSetup = [&runs] { ++runs; };
+    ASSERT_TRUE(Logic->Start(startup));
+    UI.Clear();
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("Impostastampante1")));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(UI.Requests().isEmpty());
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("Impostastampante1")));
+    EXPECT_EQ(runs, 1);
+}

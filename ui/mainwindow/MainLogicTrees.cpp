@@ -7,7 +7,9 @@
 
 #include "CatalogoCavi.h"
 #include "CatalogoDispositivi.h"
+#include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
+#include "ElementForms.h"
 #include "Foglio.h"
 #include "GruppoFogli.h"
 #include "Libreria.h"
@@ -16,6 +18,7 @@
 #include "ProgettoFile.h"
 #include "SchedaArticolo.h"
 #include "SchedaLibreria.h"
+#include "SheetForms.h"
 #include "SymbolImage.h"
 #include "UIServices.h"
 

@@ -128,6 +128,12 @@ TEST(SheetPrint, EachPictureIsTheSheetAsTheViewShowsItAndNothingChanges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TPrintedProject project;
+        // The values of an earlier calculation: a print that calculates first also makes the
+        // test points show theirs, as any calculation does (the test below).
+        if (c.Options.CalculationValues) {
+            ASSERT_TRUE(project.P().SetWorkMode(swmCalculation));
+            ASSERT_TRUE(project.P().SetWorkMode(swmSelection));
+        }
         // A selection, a mode and a sheet of the user's own.
         project.Cad().SelectFigures({&project.Sheet->Devices().Item(1).SymbolFigure->Figure()});
         project.P().SetCurrentSheet(project.Second, true);
@@ -151,15 +157,23 @@ TEST(SheetPrint, EachPictureIsTheSheetAsTheViewShowsItAndNothingChanges) {
 
 TEST(SheetPrint, TheValuesColourThePortsOfTheCalculatedNetworkOnly) {
     TPrintedProject project;
+    const TTestPoint& point = *project.Sheet->Devices().Item(1).Points->Item(1).TestPoint;
     TSheetPictureOptions options;
+    options.TestPoints = true;
     const std::vector<TSheetPicture> plain = project.P().SheetPictures(options, 1);
+    EXPECT_TRUE(project.P().ResultsInvalid());
+    EXPECT_FALSE(point.ValuesCurrent);
     options.CalculationValues = true;
     const std::vector<TSheetPicture> values = project.P().SheetPictures(options, 1);
     ASSERT_EQ(values.size(), 2u);
     EXPECT_FALSE(values[0].Picture->Bytes() == plain[0].Picture->Bytes());
-    // Calculated once; the results stay valid.
+    // Calculated once, quietly: the results stay valid and the test points show their values,
+    // as after any calculation; the window stays in its mode on its sheet.
     EXPECT_FALSE(project.P().ResultsInvalid());
+    EXPECT_TRUE(point.ValuesCurrent);
     EXPECT_TRUE(project.P().Calculation().GetInteractive());
+    EXPECT_EQ(project.P().GetViewMode(), TProgetto::vmEditing);
+    EXPECT_EQ(project.P().CurrentSheet(), project.Sheet);
 }
 
 } // namespace

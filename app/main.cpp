@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     TQmcConverter schemaConverter;
     startup.SchemaConverter = &schemaConverter;
     startup.UpdateCheck = &updateCheck;
+    // The File menu's printer set-up: the report printer's, whose device mode the print forms
+    // take.
+    startup.PrinterSetup = [] { RunPrinterSetup(); };
 
     int status = 1;
     if (window->Start(startup)) {

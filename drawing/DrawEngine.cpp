@@ -1,5 +1,7 @@
 #include "DrawEngine.h"
 
+#include "Layers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -96,6 +98,19 @@ void ForEachOutlinePoint(TPoint centre, int32_t radiusX, int32_t radiusY, int32_
 }
 
 } // namespace
+
+uint8_t TPCDrawEngine::LayerState(const TLayer* layer) const {
+    if (!layer) return vsVisible;
+    if (FLook)
+        for (const auto& [named, state] : FLook->Layers)
+            if (named == layer) return state;
+    return layer->ViewState;
+}
+
+std::optional<TPenBrush> TPCDrawEngine::Restyled(const TFigure& figure) const {
+    if (!FLook || !FLook->Restyle) return std::nullopt;
+    return FLook->Restyle(figure);
+}
 
 TPCDrawEngine::TPCDrawEngine() : FOwnCanvas(std::make_unique<TImageCanvas>(1, 1)) {
     FCanvas = FOwnCanvas.get();

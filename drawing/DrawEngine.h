@@ -18,16 +18,32 @@
 #include "Arcs.h"
 #include "Canvas.h"
 #include "Geometry.h"
+#include "PenBrush.h"
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 // Converts a point in place (world <-> device).
 using TPointConverter = std::function<void(int32_t& x, int32_t& y)>;
 // Converts a length in place (world <-> device).
 using TLengthConverter = std::function<void(int32_t& length)>;
+
+class TFigure;
+class TLayer;
+
+// What an output draws otherwise than the drawing shows it, without changing the drawing (a
+// print that shows other layers than the screen, port circles in their results' colours): the
+// view states (TViewState) of some layers, the others keeping theirs, and the pen and brush of
+// some figures (Restyle answers for a figure that asks, nothing for one drawn as it is).
+struct TOutputLook {
+    std::vector<std::pair<const TLayer*, uint8_t>> Layers;
+    std::function<std::optional<TPenBrush>(const TFigure& figure)> Restyle;
+};
 
 // The four corners of a picture's frame, in order.
 using TFramePoints = std::array<TPoint, 4>;
@@ -81,6 +97,14 @@ public:
     TLengthConverter DeviceToWorldLength;
     // True while the target is a printer.
     bool Printing = false;
+
+    // The look of the outputs that follow (not owned); nullptr: the drawing's own.
+    void SetOutputLook(const TOutputLook* look) { FLook = look; }
+    // The view state the figures of a layer are drawn in: the one the output's look gives it,
+    // else the layer's own; a figure without a layer is visible.
+    uint8_t LayerState(const TLayer* layer) const;
+    // The pen and brush the output's look draws the figure in; nothing: its own.
+    std::optional<TPenBrush> Restyled(const TFigure& figure) const;
 
     TPoint ToDevice(TPoint p) const;
     int32_t ToDeviceLength(int32_t length) const;
@@ -200,6 +224,7 @@ private:
 
     std::unique_ptr<TCanvas> FOwnCanvas;
     TCanvas* FCanvas = nullptr;
+    const TOutputLook* FLook = nullptr;
     QImage FScratch;
     std::unique_ptr<QImage> FBackground;
 };

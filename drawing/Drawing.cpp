@@ -16,12 +16,14 @@ namespace {
 
 const QString BaseLayerName = QStringLiteral("Base Layer");
 
-bool Hidden(const TFigure& figure) {
-    return figure.Layer && figure.Layer->ViewState == vsUnVisible;
+// The figure's layer as the engine draws it now (an output may show other layers than the
+// screen).
+bool Hidden(const TPCDrawEngine& engine, const TFigure& figure) {
+    return engine.LayerState(figure.Layer) == vsUnVisible;
 }
 
-bool Greyed(const TFigure& figure) {
-    return figure.Layer && figure.Layer->ViewState == vsFlue;
+bool Greyed(const TPCDrawEngine& engine, const TFigure& figure) {
+    return engine.LayerState(figure.Layer) == vsFlue;
 }
 
 } // namespace
@@ -303,14 +305,15 @@ bool TPCDrawing::OnScreen(TFigure& figure) const {
 
 void TPCDrawing::DrawFigures() {
     for (const auto& figure : FFigures)
-        if ((!Hidden(*figure) || dynamic_cast<TFigureGrp*>(figure.get())) && (!FCulling || OnScreen(*figure)))
-            figure->Draw(FEngine, Greyed(*figure));
+        if ((!Hidden(FEngine, *figure) || dynamic_cast<TFigureGrp*>(figure.get())) &&
+            (!FCulling || OnScreen(*figure)))
+            figure->Draw(FEngine, Greyed(FEngine, *figure));
 }
 
 void TPCDrawing::DrawSelectedFigures() {
     for (const auto& figure : FFigures)
-        if (figure->Selected && (!Hidden(*figure) || dynamic_cast<TFigureGrp*>(figure.get())))
-            figure->Draw(FEngine, Greyed(*figure));
+        if (figure->Selected && (!Hidden(FEngine, *figure) || dynamic_cast<TFigureGrp*>(figure.get())))
+            figure->Draw(FEngine, Greyed(FEngine, *figure));
 }
 
 void TPCDrawing::DrawSelectionPoints() {
@@ -318,15 +321,15 @@ void TPCDrawing::DrawSelectionPoints() {
     FEngine.SetPenMode(pmCopy);
     FVisibleWorld = VisibleWorldRect();
     for (const auto& figure : FFigures)
-        if (figure->Selected && !Hidden(*figure) && OnScreen(*figure))
-            figure->DrawGrips(FEngine, Greyed(*figure));
+        if (figure->Selected && !Hidden(FEngine, *figure) && OnScreen(*figure))
+            figure->DrawGrips(FEngine, Greyed(FEngine, *figure));
 }
 
 void TPCDrawing::DrawFigureGuides() {
     AttachScreenEngine();
     FVisibleWorld = VisibleWorldRect();
     for (const auto& figure : FFigures)
-        if (!Hidden(*figure) && OnScreen(*figure)) figure->DrawJoinMarks(FEngine);
+        if (!Hidden(FEngine, *figure) && OnScreen(*figure)) figure->DrawJoinMarks(FEngine);
 }
 
 void TPCDrawing::PaintSurface(QObject* sender) {

@@ -471,8 +471,10 @@ public:
     // The work area as an enhanced metafile of physical size WorkWidth x 10 x MetafileScale by
     // WorkHeight x 10 x MetafileScale hundredths of a millimetre (the caller owns it).
     std::unique_ptr<TMetafile> BuildDrawingMetafile();
-    // The same with MetafileScale set to scale for the call.
-    std::unique_ptr<TMetafile> GetDrawingMetafileAtScale(double scale);
+    // The same with MetafileScale set to scale for the call, in the look given (the layers and
+    // figures it names drawn as it says); the drawing, its layers, figures and MetafileScale
+    // stay as they are.
+    std::unique_ptr<TMetafile> GetDrawingMetafileAtScale(double scale, const TOutputLook& look = {});
     // The work area written as an enhanced metafile, or a Windows metafile whose physical size
     // is the work size (in tenths of a millimetre: at most 3276.7 mm a side, EOndaError
     // beyond). Written through a temporary file.
@@ -639,7 +641,7 @@ private:
     static TOutputMap UniformMap(double pixelsPerMM);
     void AttachOutput(TCanvas* canvas, bool printing, std::unique_ptr<QImage> background,
                       const TOutputMap& map);
-    std::unique_ptr<TMetafile> RecordWorkArea();
+    std::unique_ptr<TMetafile> RecordWorkArea(const TOutputLook* look = nullptr);
     QImage RenderWorkArea();
     // The layer a creator's number stands for: layer 0 outside the list.
     TLayer* CreatorLayer(int n) const;

@@ -56,11 +56,12 @@ QImage NewBitmap(int width, int height, TColor background) {
 // ---- Conversions ---------------------------------------------------------------------------
 
 // Whatever happens while the figures are drawn elsewhere, the engine goes back to the screen
-// and no figure keeps a hit region measured on the other device.
+// in the drawing's own look, and no figure keeps a hit region measured on the other device.
 class TPCDrawing::TOutputScope {
 public:
     explicit TOutputScope(TPCDrawing& drawing) : FDrawing(drawing) { FDrawing.DropRegions(); }
     ~TOutputScope() {
+        FDrawing.FEngine.SetOutputLook(nullptr);
         FDrawing.AttachScreenEngine();
         FDrawing.DropRegions();
     }
@@ -184,7 +185,7 @@ void TPCDrawing::PrintByTiling(TPrintJob& job, const QString& title, int32_t til
 
 // ---- Metafiles -----------------------------------------------------------------------------
 
-std::unique_ptr<TMetafile> TPCDrawing::RecordWorkArea() {
+std::unique_ptr<TMetafile> TPCDrawing::RecordWorkArea(const TOutputLook* look) {
     // The picture at the screen's resolution (times the metafile scale); lengths (line ends,
     // text heights) at the same scale as points, so that it shows what the drawing shows.
     OutputScale = BasePixelsPerMM();
@@ -193,6 +194,7 @@ std::unique_ptr<TMetafile> TPCDrawing::RecordWorkArea() {
     auto picture = std::make_unique<TMetafile>();
     {
         const TOutputScope scope(*this);
+        FEngine.SetOutputLook(look);
         TMetafileCanvas canvas(*picture, RoundToInt(WorkWidth() / 10.0 * pixelsPerMM * MetafileScale),
                                RoundToInt(WorkHeight() / 10.0 * pixelsPerMM * MetafileScale));
         AttachOutput(&canvas, false, nullptr, map);
@@ -209,11 +211,11 @@ std::unique_ptr<TMetafile> TPCDrawing::BuildDrawingMetafile() {
     return RecordWorkArea();
 }
 
-std::unique_ptr<TMetafile> TPCDrawing::GetDrawingMetafileAtScale(double scale) {
+std::unique_ptr<TMetafile> TPCDrawing::GetDrawingMetafileAtScale(double scale, const TOutputLook& look) {
     const double kept = MetafileScale;
     MetafileScale = scale;
     try {
-        std::unique_ptr<TMetafile> picture = RecordWorkArea();
+        std::unique_ptr<TMetafile> picture = RecordWorkArea(&look);
         MetafileScale = kept;
         return picture;
     } catch (...) {

@@ -211,7 +211,7 @@ void TFigureGrp::Draw(TPCDrawEngine& engine, bool) {
         // path of its own): its cached region is marked present.
         if (Combined && dynamic_cast<TArc*>(member.get()) && !member->Region)
             member->Region = std::make_unique<TRegion>();
-        const uint8_t state = member->Layer ? member->Layer->ViewState : uint8_t(vsVisible);
+        const uint8_t state = engine.LayerState(member->Layer);
         if (state == vsUnVisible) continue;
         member->Draw(engine, state == vsFlue);
     }

@@ -9,6 +9,7 @@
 #include "PCSegmento.h"
 #include "PCTestPoint.h"
 #include "PCText.h"
+#include "PuntiContatto.h"
 #include "SheetToolContext.h"
 #include "SheetTools.h"
 
@@ -535,6 +536,18 @@ std::unique_ptr<TMetafile> TJCad::GetSelectionMetafile() {
     return TPCDrawing::GetSelectionMetafile();
 }
 
-std::unique_ptr<TMetafile> TJCad::GetDrawingMetafileAtScale(double scale) {
-    return TPCDrawing::GetDrawingMetafileAtScale(scale);
+std::unique_ptr<TMetafile> TJCad::RecordSheet(const TSheetRecording& recording) {
+    TOutputLook look;
+    for (int n = 0; n < SheetLayerCount && n < LayerCount(); ++n)
+        look.Layers.emplace_back(LayerAt(n),
+                                 recording.Layers[size_t(n)] ? uint8_t(vsVisible) : uint8_t(vsUnVisible));
+    if (recording.PortResults)
+        look.Restyle = [](const TFigure& figure) -> std::optional<TPenBrush> {
+            const auto* circle = dynamic_cast<const TPCPuntoContatto*>(&figure);
+            if (!circle || !circle->Port()) return std::nullopt;
+            return circle->Port()->LevelDisplayStyle(
+                true, false,
+                {figure.PenWidth, figure.PenColor, figure.PenStyle, figure.BrushColor, figure.BrushStyle});
+        };
+    return GetDrawingMetafileAtScale(recording.Scale, look);
 }

@@ -262,7 +262,12 @@ public:
     // The drawing component's picture of the selection (hidden layers left out, 4 pixels a
     // millimetre), which the sheet's templates carry.
     std::unique_ptr<TMetafile> GetSelectionMetafile() override;
-    std::unique_ptr<TMetafile> GetDrawingMetafileAtScale(double scale) override;
+
+    // ---- printing ----------------------------------------------------------------------------
+    // The work area recorded in the look the recording asks for (the drawing's output look:
+    // nothing of the drawing changes); the port circles in their results' pen and fill take
+    // them from their ports (TPuntoContatto::LevelDisplayStyle).
+    std::unique_ptr<TMetafile> RecordSheet(const TSheetRecording& recording) override;
 
     // ---- cable topology as its sheet asks for it (JCadTopologia.cpp) ------------------------
     // A TPCNodo on layer 2 / a TPCSegmento on layer 0, appended to the figure list.

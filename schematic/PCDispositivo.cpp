@@ -445,9 +445,12 @@ void TPCPuntoContatto::Draw(TPCDrawEngine& engine, bool greyed) {
     SetDrawMode(engine);
     const auto* sheet = dynamic_cast<const TJCad*>(Drawing);
     const int32_t scale = sheet ? sheet->Scale() : 100;
-    const int32_t width = RoundToInt(double(scale) * PenWidth / 100.0);
-    engine.DrawCircle(GetPoint(1), Radius, Region, BrushStyle, DrawColor(BrushColor, greyed), PenStyle, width,
-                      DrawColor(PenColor, greyed));
+    // An output may draw the circle in another pen and fill (a print with the results).
+    const TPenBrush style =
+        engine.Restyled(*this).value_or(TPenBrush{PenWidth, PenColor, PenStyle, BrushColor, BrushStyle});
+    const int32_t width = RoundToInt(double(scale) * style.PenWidth / 100.0);
+    engine.DrawCircle(GetPoint(1), Radius, Region, style.BrushStyle, DrawColor(style.BrushColor, greyed),
+                      style.PenStyle, width, DrawColor(style.PenColor, greyed));
 }
 
 TFoglio* EditableSheetOf(const TPuntoContatto* port) {

@@ -193,7 +193,8 @@ public:
     // leader of the port's test point follows.
     void MoveBy(int32_t dx, int32_t dy) override;
     // Copy mode when finished, XOR while dragged; greyed in $C0C0C0; the pen width grows with
-    // the sheet drawing's zoom.
+    // the sheet drawing's zoom. The pen and fill are the circle's own, or those the output's
+    // look gives it (TPCDrawEngine::Restyled).
     void Draw(TPCDrawEngine& engine, bool greyed) override;
     void DrawJoinMarks(TPCDrawEngine& engine) override { SetDrawMode(engine); }
     // The port's test-point command: "Aggiungi Test-Point" (menu 64) while the port has none,

@@ -222,7 +222,8 @@ template <class TBase> bool TFreeFigure<TBase>::OverlapsRect(const TRect& rect) 
 }
 
 template <class TBase> void TFreeFigure<TBase>::Draw(TPCDrawEngine& engine, bool greyed) {
-    if (!LayerHidden()) TBase::Draw(engine, greyed);
+    // The layer as the engine draws it: a print may show a layer the screen hides.
+    if (engine.LayerState(this->Layer) != vsUnVisible) TBase::Draw(engine, greyed);
 }
 
 template <class TBase> void TFreeFigure<TBase>::Select() {
@@ -568,7 +569,7 @@ bool TPCMultiLineDraw::HitTest(int32_t x, int32_t y) {
 }
 
 void TPCMultiLineDraw::Draw(TPCDrawEngine& engine, bool greyed) {
-    if (LayerHidden()) return;
+    if (engine.LayerState(Layer) == vsUnVisible) return;
     Dirty = true;
     TFreeFigure::Draw(engine, greyed);
 }

@@ -74,6 +74,63 @@ QString ParamsText(TParComp& comp) {
 
 } // namespace
 
+// ---------------------------------------------------------------- TPCRuner
+
+TPCRuner::TPCRuner(QString source, QObject* owner) : FSource(std::move(source)), FOwner(owner) {}
+
+void TPCRuner::AddObject(const QString& name, QObject* object) {
+    AddObjectOfClass(name, object ? QString::fromLatin1(object->metaObject()->className()) : QString(),
+                     object);
+}
+
+void TPCRuner::AddObjectOfClass(const QString& name, const QString& className, QObject* object) {
+    const QString key = name.toUpper();
+    for (TNamedObject& named : FNamed)
+        if (named.Name == key) {
+            // The compiled handles stay: a name keeps its position.
+            named.ClassName = className.toUpper();
+            named.Object = object;
+            FObjectTable[&named - FNamed.data()] = object;
+            return;
+        }
+    FNamed.push_back(TNamedObject{key, className.toUpper(), object});
+    FObjectTable.emplace_back(object);
+}
+
+void TPCRuner::ClearObjects() {
+    // Handles compiled into the program keep their positions: only the objects are let go.
+    for (TNamedObject& named : FNamed)
+        named.Object.clear();
+    for (QPointer<QObject>& object : FObjectTable)
+        object.clear();
+    if (!FProgram) {
+        FNamed.clear();
+        FObjectTable.clear();
+    }
+}
+
+void TPCRuner::Execute() {
+    if (!FProgram) {
+        TPCCompiler compiler(FSource);
+        compiler.SetOwner(FOwner);
+        compiler.SetNamedObjects(&FNamed);
+        QByteArray bytes = compiler.Compile();
+        FLastClassParent = compiler.LastClassParent();
+        if (FKeepIdents) FIdents = compiler.Identifiers();
+        FProgram = std::make_unique<TBinProg>(bytes);
+        FCompiled = std::move(bytes);
+        FProgram->SetObjects(&FObjectTable);
+    }
+    if (FCompileOnly) return;
+    FProgram->SetBudget(FBudget);
+    FProgram->SetHook(FHook);
+    FProgram->Run();
+}
+
+void TPCRuner::Stop() {
+    if (FProgram) FProgram->Stop();
+}
+
 // ---------------------------------------------------------------- TParComp
 
 TParComp::TParComp(QObject* owner) : QObject(owner) {}

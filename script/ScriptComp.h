@@ -1,9 +1,12 @@
 #pragma once
-// The script component: a script text (with named parameters substituted into it when asked),
+// The front end of the script engine: the runner, which ties a script text to its program
+// (compiled by ScriptCompiler.h, run by the interpreter of ScriptProgram.h), and the script
+// component over it: a script text (with named parameters substituted into it when asked),
 // compiled on demand through a runner and run with the objects of its owner visible by name;
 // it can run on a control's signal, provide dynamic variables to its scripts and evaluate
 // single expressions. Macro files run through it.
 
+#include "ScriptCompiler.h"
 #include "ScriptProgram.h"
 
 #include <QObject>
@@ -12,6 +15,47 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+// A script text and its program: compiles on the first Execute, then runs.
+class TPCRuner {
+public:
+    explicit TPCRuner(QString source, QObject* owner = nullptr);
+
+    // Objects the script may name; registered before the first Execute.
+    void AddObject(const QString& name, QObject* object);
+    void AddObjectOfClass(const QString& name, const QString& className, QObject* object);
+    void ClearObjects();
+
+    void SetKeepIdentifiers(bool keep) { FKeepIdents = keep; }
+    void SetCompileOnly(bool only) { FCompileOnly = only; }
+    void SetBudget(uint64_t instructions) { FBudget = instructions; }
+    void SetHook(std::function<void()> hook) { FHook = std::move(hook); }
+
+    // Compiles when not yet compiled (a compile error leaves it uncompiled), then runs.
+    void Execute();
+    // Stops the running program (thread-safe while the program exists).
+    void Stop();
+
+    bool Compiled() const { return FProgram != nullptr; }
+    TBinProg* Program() const { return FProgram.get(); }
+    const QByteArray& CompiledBytes() const { return FCompiled; }
+    const TIdentList& Identifiers() const { return FIdents; }
+    const QString& LastClassParent() const { return FLastClassParent; }
+
+private:
+    QString FSource;
+    QObject* FOwner;
+    TObjCollect FNamed;
+    std::vector<QPointer<QObject>> FObjectTable;
+    QByteArray FCompiled;
+    std::unique_ptr<TBinProg> FProgram;
+    bool FKeepIdents = false;
+    bool FCompileOnly = false;
+    TIdentList FIdents;
+    QString FLastClassParent;
+    uint64_t FBudget = 0;
+    std::function<void()> FHook;
+};
 
 // One named parameter of a script and its value.
 struct TScriptParam {

@@ -1,6 +1,6 @@
 #include "ScriptCompiler.h"
 
-#include "ScriptProgram.h"
+#include "ScriptFormat.h"
 
 #include <limits>
 

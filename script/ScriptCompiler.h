@@ -1,8 +1,9 @@
 #pragma once
 // The script compiler: turns a script text into a program of three-operand instructions over
-// numbered value slots, with a constant pool and a label table, in one recursive-descent pass,
-// and writes it in the binary program format (ScriptProgram.h).
+// numbered value slots (ScriptInstructions.h), with a constant pool and a label table, in one
+// recursive-descent pass, and writes it in the binary program format (ScriptFormat.h).
 
+#include "ScriptInstructions.h"
 #include "ScriptRegistry.h"
 
 #include <QByteArray>
@@ -32,32 +33,11 @@ enum : int {
     kwFirstType = 2000,
 };
 
-// Operations of the instruction set.
-enum TOpCode : int32_t {
-    opAdd = 0, opSub, opMul, opIntDiv, opMod, opDiv, opShl, opShr, opNot, opOr, opXor, opAnd,
-    opGreaterEqual, opEqual, opLessEqual, opNotEqual, opGreater, opLess, opNegate,
-    opJump = 19, opJumpIfFalse = 20, opLoadConst = 23, opStop = 26, opIncrement = 29, opDecrement = 30,
-    opCarrier = 34, opCallHost = 42, opSetObject = 44, opReadDyna = 45, opWriteDyna = 46,
-    opSetObjectFromSlot = 47, opMove = 48, opCallScript = 49, opReturn = 50, opNewArray = 51,
-    opStoreElement = 52,
-};
-
-// One instruction as the program holds it.
-struct TInstruction {
-    int32_t First = 0;
-    int32_t Second = 0;
-    int32_t Op = 0;
-};
-
 struct TIDLabelItem {
     bool Used = false;
     bool Placed = false;
     int32_t Address = 0;
 };
-
-// The variable area of a program and the array literal's limit.
-constexpr int SlotCount = 1000;
-constexpr int MaxArrayElements = 201;
 
 struct TToken {
     int Kind = tkEnd;

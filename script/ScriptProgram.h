@@ -1,38 +1,17 @@
 #pragma once
-// Compiled programs: the binary program format, the interpreter that runs a program over its
-// value slots, and the runner that ties a script text to its program.
-//
-// Format (little-endian): the short string "KS1.0"; the constant count and the constants, each
-// a kind byte (1 int32, 2 double, 3 string of up to 255 bytes of UTF-8 after a length byte,
-// 4 boolean byte, 5 string of an int32 length and its bytes); the label count and each
-// label's instruction number; the instruction count and the instructions, each its first
-// operand, second operand and operation as int32.
+// The interpreter: a compiled program (ScriptFormat.h) with its variable area, run one
+// instruction at a time, calling the host's routines and dynamic variables of the registries
+// (ScriptRegistry.h) and the script's own routines on a return stack.
 
-#include "ScriptCompiler.h"
+#include "ScriptFormat.h"
+#include "ScriptRegistry.h"
 
 #include <QByteArray>
-#include <QString>
+#include <QPointer>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
-
-struct TProgramImage {
-    std::vector<TScriptValue> Constants;
-    std::vector<int32_t> Labels;
-    std::vector<TInstruction> Code;
-};
-
-// The bytes of a program; a constant of a kind the format has no place for sets problem.
-QByteArray WriteProgram(const TProgramImage& image, QString* problem = nullptr);
-// Reads and checks untrusted bytes against the registries as they stand: counts within the
-// bytes, every operand in range for its operation, label addresses on instructions, carriers
-// and argument instructions present, a stop or return last. ECompilerError "Bad header",
-// "Unknown reader type" or "Bad program".
-TProgramImage ReadProgram(const QByteArray& bytes);
-// A readable listing of a program (one instruction a line).
-QString DumpProgram(const TProgramImage& image);
 
 // A program with its variable area, executing one instruction at a time.
 class TBinProg {
@@ -97,44 +76,3 @@ private:
 };
 
 constexpr int ReturnStackSize = 1001;
-
-// A script text and its program: compiles on the first Execute, then runs.
-class TPCRuner {
-public:
-    explicit TPCRuner(QString source, QObject* owner = nullptr);
-
-    // Objects the script may name; registered before the first Execute.
-    void AddObject(const QString& name, QObject* object);
-    void AddObjectOfClass(const QString& name, const QString& className, QObject* object);
-    void ClearObjects();
-
-    void SetKeepIdentifiers(bool keep) { FKeepIdents = keep; }
-    void SetCompileOnly(bool only) { FCompileOnly = only; }
-    void SetBudget(uint64_t instructions) { FBudget = instructions; }
-    void SetHook(std::function<void()> hook) { FHook = std::move(hook); }
-
-    // Compiles when not yet compiled (a compile error leaves it uncompiled), then runs.
-    void Execute();
-    // Stops the running program (thread-safe while the program exists).
-    void Stop();
-
-    bool Compiled() const { return FProgram != nullptr; }
-    TBinProg* Program() const { return FProgram.get(); }
-    const QByteArray& CompiledBytes() const { return FCompiled; }
-    const TIdentList& Identifiers() const { return FIdents; }
-    const QString& LastClassParent() const { return FLastClassParent; }
-
-private:
-    QString FSource;
-    QObject* FOwner;
-    TObjCollect FNamed;
-    std::vector<QPointer<QObject>> FObjectTable;
-    QByteArray FCompiled;
-    std::unique_ptr<TBinProg> FProgram;
-    bool FKeepIdents = false;
-    bool FCompileOnly = false;
-    TIdentList FIdents;
-    QString FLastClassParent;
-    uint64_t FBudget = 0;
-    std::function<void()> FHook;
-};

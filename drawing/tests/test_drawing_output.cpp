@@ -191,6 +191,58 @@ TEST_F(DrawingOutput, WorkAreaMetafiles) {
     EXPECT_FALSE(QFile::exists(Dir.filePath("wide.wmf")));
 }
 
+// A rectangle that fails to draw while told to (a picture that fails halfway).
+class TFailingRectangle : public TRectangle {
+public:
+    using TRectangle::TRectangle;
+    void Draw(TPCDrawEngine& engine, bool greyed) override {
+        if (Fail) throw EOndaError(QStringLiteral("The figure cannot be drawn."));
+        TRectangle::Draw(engine, greyed);
+    }
+    bool Fail = false;
+};
+
+// A metafile in an output look of its own shows the layers as the look says and the others as
+// the drawing does; the drawing's layers and scale stay, and its next pictures are in its own
+// look again, also after a picture that failed halfway.
+TEST_F(DrawingOutput, AnOutputLookShowsItsLayersAndLeavesTheDrawingsOwn) {
+    const int hidden = Drawing->NewLayer("Hidden");
+    const int shown = Drawing->NewLayer("Shown");
+    const int kept = Drawing->NewLayer("Kept");
+    Filled(0, 2100, 1000, 1100, Red, hidden);
+    Filled(1500, 2100, 2500, 1100, Red, shown);
+    Filled(0, 1000, 1000, 0, Blue, kept);
+    auto* failing = Drawing->AddFigure(std::make_unique<TFailingRectangle>(
+        1500, 1000, 2500, 0, 1, psClear, 0, bsSolid, Blue, Drawing->LayerAt(0), true, Drawing.get()));
+    Drawing->HideLayer(hidden);
+    TOutputLook look;
+    look.Layers = {{Drawing->LayerAt(hidden), uint8_t(vsVisible)},
+                   {Drawing->LayerAt(shown), uint8_t(vsUnVisible)}};
+    // What a picture shows at the four quarters: top left, top right, bottom left, bottom right.
+    const auto quarters = [](const TMetafile& picture) {
+        TImageCanvas image(297, 210);
+        picture.Draw(image, 0, 0, 297, 210);
+        image.Flush();
+        return std::vector<TColor>{image.Pixel(50, 50), image.Pixel(200, 50), image.Pixel(50, 160),
+                                   image.Pixel(200, 160)};
+    };
+    const std::vector<TColor> own{clWhite, Red, Blue, Blue};
+    const std::vector<TColor> looked{Red, clWhite, Blue, Blue};
+    EXPECT_EQ(quarters(*Drawing->GetDrawingMetafileAtScale(1.0)), own);
+    EXPECT_EQ(quarters(*Drawing->GetDrawingMetafileAtScale(1.0, look)), looked);
+    EXPECT_EQ(quarters(*Drawing->GetDrawingMetafileAtScale(1.0)), own);
+
+    static_cast<TFailingRectangle*>(failing)->Fail = true;
+    EXPECT_THROW(Drawing->GetDrawingMetafileAtScale(1.0, look), EOndaError);
+    static_cast<TFailingRectangle*>(failing)->Fail = false;
+    EXPECT_EQ(Drawing->LayerAt(hidden)->ViewState, vsUnVisible);
+    EXPECT_EQ(Drawing->LayerAt(shown)->ViewState, vsVisible);
+    EXPECT_EQ(Drawing->Engine()->LayerState(Drawing->LayerAt(hidden)), vsUnVisible);
+    EXPECT_EQ(Drawing->Engine()->LayerState(Drawing->LayerAt(shown)), vsVisible);
+    EXPECT_DOUBLE_EQ(Drawing->MetafileScale, 100.0);
+    EXPECT_EQ(quarters(*Drawing->GetDrawingMetafileAtScale(1.0)), own);
+}
+
 // Drawing on any canvas: at a scale and an offset, or the work area stretched into a box.
 TEST_F(DrawingOutput, DrawingOnACanvas) {
     Filled(0, 2100, 100, 2000, Blue); // 10 mm in the top-left corner

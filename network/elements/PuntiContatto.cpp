@@ -180,43 +180,47 @@ bool TPuntoContatto::IsOutputRole() const {
 void TPuntoContatto::UpdateLevelDisplay(bool shown, bool selectedForResults) {
     if (!Figure) return;
     TFigure& circle = Figure->Figure();
-    auto hide = [&circle] {
-        circle.BrushStyle = bsClear;
-        circle.PenStyle = psClear;
+    const TPenBrush style = LevelDisplayStyle(
+        shown, selectedForResults,
+        {circle.PenWidth, circle.PenColor, circle.PenStyle, circle.BrushColor, circle.BrushStyle});
+    circle.PenWidth = style.PenWidth;
+    circle.PenColor = style.PenColor;
+    circle.PenStyle = style.PenStyle;
+    circle.BrushColor = style.BrushColor;
+    circle.BrushStyle = style.BrushStyle;
+    Figure->Redraw();
+}
+
+TPenBrush TPuntoContatto::LevelDisplayStyle(bool shown, bool selectedForResults, TPenBrush style) const {
+    auto hide = [&style] {
+        style.BrushStyle = bsClear;
+        style.PenStyle = psClear;
+        return style;
     };
     if (!shown) {
-        circle.BrushStyle = BrushNotShown;
-        circle.PenStyle = psSolid;
-        circle.BrushColor = ColorNotShown;
-        circle.PenColor = ColorNotShown;
-        circle.PenWidth = 1;
-        Figure->Redraw();
-        return;
+        style.BrushStyle = BrushNotShown;
+        style.PenStyle = psSolid;
+        style.BrushColor = ColorNotShown;
+        style.PenColor = ColorNotShown;
+        style.PenWidth = 1;
+        return style;
     }
     const bool onlyOutlets = Impostazioni && Impostazioni->OnlyOutlet;
     if (onlyOutlets) {
         const auto* tap = dynamic_cast<const TDerivatore*>(GetDevice());
-        if (!(Kind == cpUscitaUtente && tap && tap->IsOutlet)) {
-            hide();
-            Figure->Redraw();
-            return;
-        }
+        if (!(Kind == cpUscitaUtente && tap && tap->IsOutlet)) return hide();
     }
     TColor colour = 0; // an optical port is drawn black
     if (!Optical->IsOptical) {
-        if (!Calculated) {
-            hide();
-            Figure->Redraw();
-            return;
-        }
+        if (!Calculated) return hide();
         colour = static_cast<TColor>(Channels->StatusColor());
     }
-    circle.BrushStyle = selectedForResults ? BrushSelectedForResults : BrushCalculated;
-    circle.BrushColor = colour;
-    circle.PenStyle = psSolid;
-    circle.PenColor = colour;
-    circle.PenWidth = 2;
-    Figure->Redraw();
+    style.BrushStyle = selectedForResults ? BrushSelectedForResults : BrushCalculated;
+    style.BrushColor = colour;
+    style.PenStyle = psSolid;
+    style.PenColor = colour;
+    style.PenWidth = 2;
+    return style;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "ClassRegistry.h"
 #include "Frequenze.h"
 #include "ListaCanali.h"
+#include "PenBrush.h"
 #include "Stream.h"
 #include "UID.h"
 
@@ -113,6 +114,12 @@ public:
     bool IsOutputRole() const;
     // Restyles the circle after a calculation was shown or hidden and redraws it.
     void UpdateLevelDisplay(bool shown, bool selectedForResults);
+    // The pen and fill UpdateLevelDisplay gives a circle of that style: with the calculation's
+    // results not shown red and hatched; shown, in the colour of the port's status (an optical
+    // port black), the port chosen for the results list filled; a port the results leave out
+    // (not calculated, or not a user outlet while only outlets are shown) without pen and fill,
+    // its other values as they were.
+    TPenBrush LevelDisplayStyle(bool shown, bool selectedForResults, TPenBrush style) const;
     // Frees the test point (nothing without one). Recording it for undo is the sheet's part
     // (TFoglio::DeleteTestPoint).
     void DeleteTestPoint();

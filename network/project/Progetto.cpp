@@ -369,16 +369,8 @@ bool TProgetto::SetWorkMode(int mode) {
         FViewMode = vmEditing;
     } else if (mode == swmCalculation) {
         FViewMode = vmCalculation;
-        if (FResultsInvalid) {
-            ClearAllSelections();
-            if (!FCalculation->Calculate()) {
-                SetResultsState(3);
-                return false;
-            }
-            SetResultsInvalid(false);
-            ShowTestPointValues(true);
-            RefreshResultsState();
-        }
+        if (FResultsInvalid) ClearAllSelections();
+        if (!UpdateResults()) return false;
         SetPointLevelDisplay(true);
         if (FCurrentSheet && FCurrentSheet->IsFrozen()) {
             if (TFoglio* first = FirstUnfrozenSheet()) {
@@ -404,6 +396,18 @@ bool TProgetto::SetWorkMode(int mode) {
         SetCurrentSheet(FCurrentSheet, true);
     }
     if (FCurrentSheet) FCurrentSheet->SetWorkMode(mode);
+    return true;
+}
+
+bool TProgetto::UpdateResults() {
+    if (!FResultsInvalid) return true;
+    if (!FCalculation->Calculate()) {
+        SetResultsState(3);
+        return false;
+    }
+    SetResultsInvalid(false);
+    ShowTestPointValues(true);
+    RefreshResultsState();
     return true;
 }
 

@@ -640,13 +640,14 @@ public:
     void PrintQuote();
     void PrintSchema();
     void PrintTestPoints();
-    // The schematic print's pictures of the unfrozen sheets in tree order, each made current
-    // with the options' layers shown (cable nodes hidden) and recorded at scale times the
-    // screen's resolution. With the calculation's values the project goes to the calculation
-    // view first, its messages off and the ports' pen widths 1; a calculation that fails shows
-    // message 71 and the pictures are made without values. The work mode, the current sheet,
-    // the layer choices, the pen widths and the calculation's messages come back as they were
-    // however it ends.
+    // The schematic print's pictures of the unfrozen sheets in tree order, each recorded by its
+    // drawing (TSheetDrawing::RecordSheet) at scale times the screen's resolution with the
+    // options' layers shown and the cable nodes hidden; with the calculation's values the port
+    // circles too, in the pen and fill of their results. Out-of-date results are calculated
+    // first, without the calculation's messages; a calculation that fails shows message 71 and
+    // the pictures are made without values. The print only reads: the work mode, the current
+    // sheet, the view choices, the drawings' layers, the settings and the calculation's
+    // messages stay as they are, also when a picture fails.
     std::vector<TSheetPicture> SheetPictures(const TSheetPictureOptions& options, double scale);
     // Whether the calculation shows its messages and its progress.
     void SetCalculationInteractive(bool flag);
@@ -699,6 +700,10 @@ private:
     void Replay(TListUndo& from, TListUndo& to);
     // The sheet a sheet link stands for; nullptr for another kind of sheet.
     TFoglio* SheetOf(TSheetLink& sheet) const;
+    // Out-of-date results calculated (valid: true at once). A calculation that fails puts the
+    // results frame in state 3 and answers false; one that succeeds makes the results valid,
+    // shows the test points' values and gives the results frame the driver's state.
+    bool UpdateResults();
     // Applies the remembered view choices to the sheet. The calculation view shows the test
     // points and hides the cable nodes whatever the choices, and leaves the colours of the cable
     // ends (the port circles show their results).

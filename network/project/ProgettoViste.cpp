@@ -53,6 +53,23 @@ std::unique_ptr<TListAttivita> ActivitiesOf(const std::vector<TActivityRow>& row
 
 // ---- the print dialogs ---------------------------------------------------------------------
 
+// The calculation without its messages while the guard lives; the driver's own setting comes
+// back however it ends.
+class TQuietCalculation {
+public:
+    explicit TQuietCalculation(TCalcoloDistribuzione& calculation)
+        : FCalculation(calculation), FInteractive(calculation.GetInteractive()) {
+        calculation.SetInteractive(false);
+    }
+    ~TQuietCalculation() { FCalculation.SetInteractive(FInteractive); }
+    TQuietCalculation(const TQuietCalculation&) = delete;
+    TQuietCalculation& operator=(const TQuietCalculation&) = delete;
+
+private:
+    TCalcoloDistribuzione& FCalculation;
+    bool FInteractive;
+};
+
 void ShowPrintDialog(const QString& formName, const TProgetto& project) {
     TPrintForm form;
     form.Form = formName;
@@ -247,87 +264,38 @@ void TProgetto::PrintTestPoints() {
     ShowPrintDialog(FormNames::StampaTestPoint, *this);
 }
 
-namespace {
-
-// Puts back, when it ends however it ends, what the schematic print changes of the project's
-// view: the layer choices and the current sheet, the ports' pen widths, the calculation's
-// messages and the editing work mode.
-class TPrintViewState {
-public:
-    TPrintViewState(TProgetto& project, TCalcoloDistribuzione& calculation)
-        : FProject(project), FCalculation(calculation), FChoices(project.ViewChoices()),
-          FSheet(project.CurrentSheet()), FInteractive(calculation.GetInteractive()) {
-        if (Impostazioni) FPenWidths = {Impostazioni->PenWidthShown, Impostazioni->PenWidthResults};
-    }
-    ~TPrintViewState() {
-        FProject.SetViewChoices(FChoices);
-        if (FSheet) FProject.SetCurrentSheet(FSheet, true);
-        RestorePenWidths();
-        FCalculation.SetInteractive(FInteractive);
-        try {
-            FProject.SetWorkMode(swmSelection);
-        } catch (...) {
-            // Leaving the calculation view does not calculate; nothing is left to undo.
-        }
-    }
-    TPrintViewState(const TPrintViewState&) = delete;
-    TPrintViewState& operator=(const TPrintViewState&) = delete;
-
-    void RestorePenWidths() {
-        if (!Impostazioni) return;
-        Impostazioni->PenWidthShown = FPenWidths.first;
-        Impostazioni->PenWidthResults = FPenWidths.second;
-    }
-
-private:
-    TProgetto& FProject;
-    TCalcoloDistribuzione& FCalculation;
-    TViewChoices FChoices;
-    TFoglio* FSheet;
-    bool FInteractive;
-    std::pair<int, int> FPenWidths{2, 0};
-};
-
-} // namespace
-
 std::vector<TSheetPicture> TProgetto::SheetPictures(const TSheetPictureOptions& options, double scale) {
-    TPrintViewState state(*this, *FCalculation);
-    SetWorkMode(swmSelection);
-    if (options.CalculationValues) {
-        if (Impostazioni) {
-            Impostazioni->PenWidthShown = 1;
-            Impostazioni->PenWidthResults = 1;
-        }
-        FCalculation->SetInteractive(false);
-        if (!SetWorkMode(swmCalculation)) {
-            UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(71), TMsgButtons::Ok);
-            state.RestorePenWidths();
-            SetWorkMode(swmSelection);
-        }
+    bool values = options.CalculationValues;
+    if (values) {
+        const TQuietCalculation quiet(*FCalculation);
+        values = UpdateResults();
+        if (!values) UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(71), TMsgButtons::Ok);
     }
-    TViewChoices choices = FView;
-    choices.Nodes = false;
-    choices.TextDraw = options.Texts;
-    choices.Labels = options.Labels;
-    choices.DeviceNumbers = options.DeviceNumbers;
-    choices.TestPoints = options.TestPoints;
-    choices.Draw = options.Graphics;
-    choices.Background = options.Background;
-    SetViewChoices(choices);
+    // What the calculation view shows with the options' layers, the cable nodes hidden, whatever
+    // the drawings show on the screen.
+    TSheetRecording recording;
+    recording.Scale = scale;
+    recording.PortResults = values;
+    recording.Layers[slBase] = true;
+    recording.Layers[slPuntiContatto] = values;
+    recording.Layers[slNodi] = false;
+    recording.Layers[slText] = options.Labels;
+    recording.Layers[slProgressiveID] = options.DeviceNumbers;
+    recording.Layers[slTestPoint] = options.TestPoints;
+    recording.Layers[slSfondo] = options.Background;
+    recording.Layers[slTextDraw] = options.Texts;
+    recording.Layers[slDraw] = options.Graphics;
     std::vector<TSheetPicture> pictures;
     for (TFoglio* sheet : GetUnfrozenSheets()) {
-        SetCurrentSheet(sheet, true);
         TSheetDrawing* drawing = sheet->SheetDrawing();
         if (!drawing) continue;
-        // The calculation view shows every test point; the print shows them as asked.
-        drawing->SetLayerShown(slTestPoint, options.TestPoints);
         TSheetPicture picture;
         picture.Name = sheet->Name;
         picture.Width = drawing->WorkAreaWidth();
         picture.Height = drawing->WorkAreaHeight();
         picture.LeftMargin = sheet->LeftMargin;
         picture.TopMargin = sheet->TopMargin;
-        picture.Picture = drawing->GetDrawingMetafileAtScale(scale);
+        picture.Picture = drawing->RecordSheet(recording);
         picture.Picture->SetMMWidth(picture.Width * 10);
         picture.Picture->SetMMHeight(picture.Height * 10);
         pictures.push_back(std::move(picture));

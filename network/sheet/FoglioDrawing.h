@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,18 @@ class TStatusPanel;
 // The port circle that a port element of a cable's stored path (at elementIndex in the path)
 // names; nullptr when the sheet has no such port.
 using TSheetPortResolver = std::function<TPortFigure*(int elementIndex, const TParamPuntoContatto& element)>;
+
+// What a sheet's picture for printing shows, whatever its drawing shows on the screen: the
+// layers drawn (by TSheetLayer; the others are left out) and the pen and fill of the port
+// circles, recorded at Scale times the screen's resolution.
+struct TSheetRecording {
+    std::array<bool, SheetLayerCount> Layers{};
+    // The port circles in the pen and fill of their calculation's results, as the calculation
+    // view shows them (TPuntoContatto::LevelDisplayStyle, no port chosen for the results
+    // list); false: in their own.
+    bool PortResults = false;
+    double Scale = 1;
+};
 
 class TSheetDrawing : public TSchematicDrawing {
 public:
@@ -157,10 +170,11 @@ public:
     virtual std::unique_ptr<TMetafile> GetSelectionMetafile() = 0;
 
     // ---- printing --------------------------------------------------------------------------
-    // A new picture of the whole work area as the layers are shown now, recorded at scale times
-    // the screen's resolution (its physical size is the work area times scale); the caller owns
-    // it.
-    virtual std::unique_ptr<TMetafile> GetDrawingMetafileAtScale(double scale) = 0;
+    // A new picture of the whole work area with the layers and the port circles as the
+    // recording gives them, recorded at its scale times the screen's resolution (its physical
+    // size is the work area times the scale); the caller owns it. The drawing only reads: its
+    // layers, figures, selection, mode and view stay as they are, also when it fails.
+    virtual std::unique_ptr<TMetafile> RecordSheet(const TSheetRecording& recording) = 0;
 };
 
 // What the project asks of a sheet's drawing beyond TSheetDrawing. The schematic's sheet

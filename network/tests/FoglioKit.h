@@ -366,9 +366,10 @@ public:
     // ---- object templates
     // An empty picture: the kit draws nothing.
     std::unique_ptr<TMetafile> GetSelectionMetafile() override { return std::make_unique<TMetafile>(); }
-    // The work area's frame at scale times its size; the layers shown and the scale are
-    // remembered for each picture.
-    std::unique_ptr<TMetafile> GetDrawingMetafileAtScale(double scale) override {
+    // The work area's frame at the recording's scale times its size; the layers the recording
+    // shows, whether the ports show their results and the scale are remembered for each picture.
+    std::unique_ptr<TMetafile> RecordSheet(const TSheetRecording& recording) override {
+        const double scale = recording.Scale;
         auto picture = std::make_unique<TMetafile>();
         {
             TMetafileCanvas canvas(*picture, int(TMetafile::MMToPixels(Width * 10) * scale),
@@ -378,12 +379,16 @@ public:
         }
         picture->SetMMWidth(int(Width * 10 * scale));
         picture->SetMMHeight(int(Height * 10 * scale));
-        Pictures.push_back({scale, LayerShown});
+        std::map<int, bool> layers;
+        for (int n = 0; n < SheetLayerCount; ++n)
+            layers[n] = recording.Layers[size_t(n)];
+        Pictures.push_back({scale, layers, recording.PortResults});
         return picture;
     }
     struct TPictureTaken {
         double Scale;
         std::map<int, bool> LayersShown;
+        bool PortResults = false;
     };
     std::vector<TPictureTaken> Pictures;
 

@@ -7,6 +7,7 @@
 #include "DialoghiProgetto.h"
 #include "Localizzazione.h"
 #include "NetworkKit.h"
+#include "OndaError.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -16,11 +17,16 @@ using namespace projectkit;
 
 namespace {
 
-// A drawing that also tells a highlighted selection apart.
+// A drawing that also tells a highlighted selection apart, and whose recording fails when told.
 class THighlightDrawing : public TViewDrawing {
 public:
     void SelectHighlighted(TFigure& symbol) override { Highlighted.push_back(&symbol); }
+    std::unique_ptr<TMetafile> RecordSheet(const TSheetRecording& recording) override {
+        if (RecordFails) throw EOndaError(QStringLiteral("The picture cannot be recorded."));
+        return TViewDrawing::RecordSheet(recording);
+    }
     std::vector<TFigure*> Highlighted;
+    bool RecordFails = false;
 };
 
 class THighlightFactory : public TSheetDrawingFactory {
@@ -593,6 +599,10 @@ TEST_F(ViewsTest, TheSchematicPrintsPicturesOfItsLayersAndGivesTheViewBack) {
         EXPECT_FALSE(layers[slTestPoint]);
         EXPECT_TRUE(layers[slDraw]);
         EXPECT_FALSE(layers[slSfondo]);
+        // The symbols and cables, and the port circles in the colours of their results.
+        EXPECT_TRUE(layers[slBase]);
+        EXPECT_TRUE(layers[slPuntiContatto]);
+        EXPECT_TRUE(taken.PortResults);
     }
     EXPECT_TRUE(DrawingOf(frozen).Pictures.empty());
     EXPECT_TRUE(UI().Requests().empty());
@@ -615,4 +625,108 @@ TEST_F(ViewsTest, AFailedCalculationForTheValuesShowsMessage71AndPrintsWithout) 
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(P().GetViewMode(), TProgetto::vmEditing);
     EXPECT_EQ(P().CurrentSheet(), Sheet);
+    // The ports are left out as without the values.
+    ASSERT_EQ(DrawingOf(*Sheet).Pictures.size(), 1u);
+    EXPECT_FALSE(DrawingOf(*Sheet).Pictures.front().PortResults);
+    EXPECT_FALSE(DrawingOf(*Sheet).Pictures.front().LayersShown.at(slPuntiContatto));
+}
+
+namespace {
+
+// What a print must leave as it found it: the current sheet and the view mode, each sheet's
+// work mode, its drawing's layers and whether it is shown, the pen and fill of every port
+// circle, the view choices, the settings' pen widths and the calculation's messages.
+QString PrintedState(TProgetto& project) {
+    const TViewChoices& v = project.ViewChoices();
+    QString choices;
+    for (bool choice : {v.Background, v.Draw, v.TextDraw, v.Labels, v.Grid, v.Ruler, v.DeviceNumbers, v.Nodes,
+                        v.ColourConnectedNodes, v.TestPoints})
+        choices += choice ? u'1' : u'0';
+    QStringList lines;
+    lines << QStringLiteral("current %1, view mode %2, choices %3, interactive %4")
+                 .arg(project.CurrentSheet() ? project.CurrentSheet()->Name : QStringLiteral("none"))
+                 .arg(project.GetViewMode())
+                 .arg(choices)
+                 .arg(int(project.Calculation().GetInteractive()));
+    lines << QStringLiteral("pen widths %1 %2 %3")
+                 .arg(Impostazioni->PenWidthShown)
+                 .arg(Impostazioni->PenWidthNotShown)
+                 .arg(Impostazioni->PenWidthResults);
+    for (TFoglio* sheet : project.GetAllSheets()) {
+        const auto& drawing = dynamic_cast<const TViewDrawing&>(*sheet->SheetDrawing());
+        QString line = QStringLiteral("%1: mode %2/%3 shown %4 layers")
+                           .arg(sheet->Name)
+                           .arg(sheet->GetWorkMode())
+                           .arg(drawing.WorkMode)
+                           .arg(int(drawing.Shown));
+        for (const auto& [layer, shown] : drawing.LayerShown)
+            line += QStringLiteral(" %1=%2").arg(layer).arg(int(shown));
+        line += QStringLiteral(" ports");
+        for (const auto& device : sheet->Devices())
+            for (const auto& port : *device->Points)
+                if (port->Figure) {
+                    const TFigure& circle = port->Figure->Figure();
+                    line += QStringLiteral(" %1/%2/%3/%4/%5")
+                                .arg(circle.PenColor)
+                                .arg(circle.PenWidth)
+                                .arg(circle.PenStyle)
+                                .arg(circle.BrushColor)
+                                .arg(circle.BrushStyle);
+                }
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// The schematic print only reads the project: whatever the window shows (a working mode, the
+// calculation view or the bill of materials, another sheet, its own view choices), it is as it
+// was after the print, also when the print fails halfway.
+TEST_F(ViewsTest, APrintLeavesTheProjectAsItFoundItAlsoWhenItFailsHalfway) {
+    struct TCase {
+        const char* Name;
+        int Mode;
+        bool Values;
+        int FailingSheet; // -1: none fails
+    } cases[] = {
+        {"selection, with the values", swmSelection, true, -1},
+        {"calculation view, with the values, the second sheet fails", swmCalculation, true, 1},
+        {"cable mode, without the values, the first sheet fails", swmCable, false, 0},
+        {"bill of materials, with the values, the second sheet fails", swmList, true, 1},
+        {"free drawing, with the values", swmFreeLine, true, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Project = std::make_unique<TProgetto>(&Catalogue.Catalogue, nullptr, &Host);
+        Group = &P().AddSheetGroup(P().Groups());
+        Sheet = &P().AddSheet(*Group);
+        TFoglio& second = P().AddSheet(*Group);
+        Network(*Sheet);
+        Network(second);
+        P().SetCurrentSheet(&second, true);
+        P().SetShowTestPoints(false);
+        P().SetShowLabels(false);
+        P().SetShowNodes(true);
+        P().SetCalculationInteractive(true);
+        ASSERT_TRUE(P().SetWorkMode(c.Mode));
+        Impostazioni->PenWidthShown = 3;
+        Impostazioni->PenWidthNotShown = 5;
+        Impostazioni->PenWidthResults = 4;
+        const QString before = PrintedState(P());
+        const size_t requests = UI().Requests().size();
+
+        TSheetPictureOptions options;
+        options.CalculationValues = c.Values;
+        options.TestPoints = true;
+        options.Labels = true;
+        if (c.FailingSheet >= 0) {
+            DrawingOf(*P().GetUnfrozenSheets()[size_t(c.FailingSheet)]).RecordFails = true;
+            EXPECT_THROW(P().SheetPictures(options, 2), EOndaError);
+        } else {
+            EXPECT_EQ(P().SheetPictures(options, 2).size(), 2u);
+        }
+        EXPECT_EQ(PrintedState(P()).toStdString(), before.toStdString());
+        EXPECT_EQ(UI().Requests().size(), requests);
+    }
 }

@@ -1,6 +1,7 @@
 // The interpreter's speed over a counting loop (about 100 million instructions) and the
 // compiler's over a generated script of 10,000 lines.
 
+#include "ScriptCompiler.h"
 #include "ScriptProgram.h"
 
 #include <benchmark/benchmark.h>

@@ -4,6 +4,8 @@
 
 #include "FuzzScriptKit.h"
 
+#include "ScriptCompiler.h"
+
 #include <cstddef>
 #include <cstdint>
 

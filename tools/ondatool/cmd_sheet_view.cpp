@@ -127,44 +127,20 @@ QString Positions(TFoglio& sheet, TJCad& cad, TDrawingView& view, QWidget& windo
     return text;
 }
 
-// The table's commands on the one sheet: the working modes, turns, zoom and pan, the clipboard,
-// undo and redo, the sheet's picture and saving. What the sheet window does not offer does
-// nothing.
-class TSheetViewTarget : public TCommandTarget {
+// The table's commands on the one sheet, the parts of a command target that act on one sheet:
+// saving and the sheet's picture, the sheet's editing (undo and redo, the clipboard, select all,
+// the turns), its view and modes (zoom and pan, the working modes). The table's other commands
+// reach no part here and do nothing.
+class TSheetViewTarget : public TCommandTarget,
+                         public TSaveCommands,
+                         public TSheetEditCommands,
+                         public TSheetViewCommands {
 public:
     TSheetViewTarget(TProgettoFile& project, TFoglio& sheet, TJCad& cad, QString path, QTextStream& out,
                      QTextStream& err)
         : FProject(project), FSheet(sheet), FCad(cad), FPath(std::move(path)), FOut(out), FErr(err) {}
 
-    void SelectionTool() override { FSheet.SetWorkMode(swmSelection); }
-    void ConnectionTool() override { FSheet.SetWorkMode(swmCable); }
-    void InsertionTool() override { FSheet.SetWorkMode(swmDevice); }
-    void DrawingTool(TDrawingTool tool) override {
-        FSheet.SetWorkMode(swmFreeLine);
-        const TDrawingToolInfo& info = DrawingToolInfo(tool);
-        FCad.SetDrawingTool(QLatin1String(info.FigureClass), info.Layer);
-    }
-    void CalculationTool() override { FSheet.SetWorkMode(swmCalculation); }
-    // The turns: of the device ghost in the device mode, of the selection in the selection mode.
-    void Transform(TSheetTransform transform) override {
-        if (FSheet.GetWorkMode() == swmDevice)
-            FCad.TransformGhost(transform);
-        else if (FSheet.GetWorkMode() == swmSelection)
-            FCad.TransformSelection(transform);
-    }
-    void Pan(bool down) override { FSheet.SetPanMode(down); }
-    void ZoomIn() override { FCad.ZoomIn(); }
-    void ZoomOut() override { FCad.ZoomOut(); }
-    void FitPage() override { FCad.FitToWindow(); }
-    void ActualSize() override { FCad.ActualSize(); }
-    void ZoomSelection() override { FCad.ZoomArea(); }
-    void Undo() override { FProject.Undo(); }
-    void Redo() override { FProject.Redo(); }
-    void Cut() override { FSheet.CutCommand(); }
-    void Copy() override { FSheet.CopyCommand(); }
-    void Paste() override { FSheet.PasteCommand(); }
-    void Delete() override { FSheet.DeleteCommand(); }
-    void SelectAll() override { FCad.SelectAllVisible(); }
+    // ---- saving
     void SaveImage() override {
         const QString written = FCad.SaveSheetAsBitmap();
         if (!written.isEmpty()) FOut << "image " << written << Qt::endl;
@@ -176,42 +152,38 @@ public:
             FErr << "sheet-view: " << FPath << " cannot be written\n";
     }
 
-    void NewProject() override {}
-    void OpenProject() override {}
-    void OpenRecent(int) override {}
-    void SaveAs() override {}
-    void SaveTemplate() override {}
-    void InsertTemplate() override {}
-    void PrinterSetup() override {}
-    void PrintQuote() override {}
-    void PrintSchema() override {}
-    void PrintTestPoints() override {}
-    void Exit() override {}
-    void Order(TSheetOrder) override {}
-    void Align(TSheetAlignment) override {}
-    void SubstituteDevices() override {}
-    void SubstituteCables() override {}
-    void SearchLibrary() override {}
-    void Find() override {}
-    void FindNext() override {}
-    void SetViewChoice(TViewChoice, bool) override {}
-    void ShowToolbar(const QString&, bool) override {}
-    void ZoomText(const QString&) override {}
-    void RecalculateCableLengths() override {}
-    void ObsoleteProducts() override {}
-    void SheetProperties() override {}
-    void ProjectProperties() override {}
-    void Options() override {}
-    void ProjectFinancialParameters() override {}
-    void GeneralFinancialParameters() override {}
-    void CustomProducts(TProductsScope) override {}
-    void PriceList(TProductsScope) override {}
-    void ListTool() override {}
-    void StyleChosen(TStyleCombo, int) override {}
-    void FontChosen(const QString&, const QString&) override {}
-    void Help() override {}
-    void OnlineUpdate() override {}
-    void About() override {}
+    // ---- the sheet's editing
+    void Undo() override { FProject.Undo(); }
+    void Redo() override { FProject.Redo(); }
+    void Cut() override { FSheet.CutCommand(); }
+    void Copy() override { FSheet.CopyCommand(); }
+    void Paste() override { FSheet.PasteCommand(); }
+    void Delete() override { FSheet.DeleteCommand(); }
+    void SelectAll() override { FCad.SelectAllVisible(); }
+    // The turns: of the device ghost in the device mode, of the selection in the selection mode.
+    void Transform(TSheetTransform transform) override {
+        if (FSheet.GetWorkMode() == swmDevice)
+            FCad.TransformGhost(transform);
+        else if (FSheet.GetWorkMode() == swmSelection)
+            FCad.TransformSelection(transform);
+    }
+
+    // ---- the sheet's view and modes
+    void ZoomIn() override { FCad.ZoomIn(); }
+    void ZoomOut() override { FCad.ZoomOut(); }
+    void ZoomSelection() override { FCad.ZoomArea(); }
+    void FitPage() override { FCad.FitToWindow(); }
+    void ActualSize() override { FCad.ActualSize(); }
+    void Pan(bool down) override { FSheet.SetPanMode(down); }
+    void SelectionTool() override { FSheet.SetWorkMode(swmSelection); }
+    void InsertionTool() override { FSheet.SetWorkMode(swmDevice); }
+    void ConnectionTool() override { FSheet.SetWorkMode(swmCable); }
+    void DrawingTool(TDrawingTool tool) override {
+        FSheet.SetWorkMode(swmFreeLine);
+        const TDrawingToolInfo& info = DrawingToolInfo(tool);
+        FCad.SetDrawingTool(QLatin1String(info.FigureClass), info.Layer);
+    }
+    void CalculationTool() override { FSheet.SetWorkMode(swmCalculation); }
 
 private:
     TProgettoFile& FProject;

@@ -5,10 +5,10 @@
 #include "DialoghiImpostazioni.h"
 #include "DialoghiPrezzi.h"
 #include "DialoghiProgetto.h"
+#include "Localizzazione.h"
 #include "SearchForms.h"
 #include "SheetForms.h"
 #include "UpgradeForm.h"
-#include "Localizzazione.h"
 
 #include <QHash>
 
@@ -28,25 +28,34 @@ namespace {
 
 using THandler = decltype(TCommandDef::Handler);
 
-// A handler calling one operation of the target, with the entry's own argument.
-THandler Call(void (TCommandTarget::*operation)()) {
-    return [operation](TCommandTarget& target, const TCommandInput&) { (target.*operation)(); };
+// A handler calling one operation of the part that holds it, with the entry's own argument; on
+// a target without that part it does nothing.
+template <class TPart> THandler Call(void (TPart::*operation)()) {
+    return [operation](TCommandTarget& target, const TCommandInput&) {
+        if (TPart* part = PartOf<TPart>(target)) (part->*operation)();
+    };
 }
-template <typename T> THandler Call(void (TCommandTarget::*operation)(T), T argument) {
+template <class TPart, typename T> THandler Call(void (TPart::*operation)(T), T argument) {
     return [operation, argument](TCommandTarget& target, const TCommandInput&) {
-        (target.*operation)(argument);
+        if (TPart* part = PartOf<TPart>(target)) (part->*operation)(argument);
+    };
+}
+// A handler taking the control's input, as the operation of the view part wants it.
+template <class TTake> THandler OnView(TTake take) {
+    return [take](TCommandTarget& target, const TCommandInput& input) {
+        if (TViewCommands* commands = PartOf<TViewCommands>(target)) take(*commands, input);
     };
 }
 // A handler taking the control's tick.
-THandler Ticked(void (TCommandTarget::*operation)(bool)) {
+template <class TPart> THandler Ticked(void (TPart::*operation)(bool)) {
     return [operation](TCommandTarget& target, const TCommandInput& input) {
-        (target.*operation)(input.Checked);
+        if (TPart* part = PartOf<TPart>(target)) (part->*operation)(input.Checked);
     };
 }
 THandler ViewChoice(TViewChoice choice) {
-    return [choice](TCommandTarget& target, const TCommandInput& input) {
-        target.SetViewChoice(choice, input.Checked);
-    };
+    return OnView([choice](TViewCommands& commands, const TCommandInput& input) {
+        commands.SetViewChoice(choice, input.Checked);
+    });
 }
 
 constexpr unsigned L = diList;
@@ -124,74 +133,77 @@ private:
 };
 
 std::vector<TCommandDef> BuildTable() {
-    using T = TCommandTarget;
     TTableBuilder t;
     const QString file = QStringLiteral("File1");
     t.Menu(file, QString(), 0);
     // New, Open and Save take the desktop's standard keys.
-    t.Item(QStringLiteral("Nuovo1"), file, 1, L | C, QStringLiteral("New"), Call(&T::NewProject),
+    t.Item(QStringLiteral("Nuovo1"), file, 1, L | C, QStringLiteral("New"), Call(&TFileCommands::NewProject),
            QStringLiteral("Ctrl+N"));
-    t.Item(QStringLiteral("Apri1"), file, 2, L | C, QStringLiteral("Open"), Call(&T::OpenProject),
+    t.Item(QStringLiteral("Apri1"), file, 2, L | C, QStringLiteral("Open"), Call(&TFileCommands::OpenProject),
            QStringLiteral("Ctrl+O"));
-    t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"), Call(&T::Save), QStringLiteral("Ctrl+S"));
-    t.Item(QStringLiteral("SalvaconNome1"), file, 4, L | C, QStringLiteral("SaveAs"), Call(&T::SaveAs));
+    t.Item(QStringLiteral("Salva1"), file, 3, L | C, QStringLiteral("Save"), Call(&TFileCommands::Save),
+           QStringLiteral("Ctrl+S"));
+    t.Item(QStringLiteral("SalvaconNome1"), file, 4, L | C, QStringLiteral("SaveAs"),
+           Call(&TFileCommands::SaveAs));
     t.Separator(file);
     t.Item(QStringLiteral("SalvaImmagineSchema1"), file, 5, L, QStringLiteral("SaveImage"),
-           Call(&T::SaveImage));
+           Call(&TFileCommands::SaveImage));
     t.Item(QStringLiteral("Salvaselezionecometemplate1"), file, 6, L | C | F, QStringLiteral("SaveTemplate"),
-           Call(&T::SaveTemplate));
+           Call(&TFileCommands::SaveTemplate));
     t.Item(QStringLiteral("CaricaTemplate1"), file, 7, L | C | F, QStringLiteral("InsertTemplate"),
-           Call(&T::InsertTemplate));
+           Call(&TFileCommands::InsertTemplate));
     t.Separator(file);
     t.Item(QStringLiteral("Impostastampante1"), file, 8, L | C, QStringLiteral("PrinterSetup"),
-           Call(&T::PrinterSetup));
+           Call(&TPrintCommands::PrinterSetup));
     t.Item(QStringLiteral("ListaMateriali1"), file, 45, L | C, QStringLiteral("PrintBOM"),
-           Call(&T::PrintQuote))
+           Call(&TPrintCommands::PrintQuote))
         .Form = FormNames::StampaPreventivi;
-    t.Item(QStringLiteral("Schema1"), file, 46, L | C, QStringLiteral("PrintSchema"), Call(&T::PrintSchema))
+    t.Item(QStringLiteral("Schema1"), file, 46, L | C, QStringLiteral("PrintSchema"),
+           Call(&TPrintCommands::PrintSchema))
         .Form = FormNames::StampaSchema;
     t.Item(QStringLiteral("TestPoints1"), file, 47, L | C, QStringLiteral("PrintTestPoints"),
-           Call(&T::PrintTestPoints))
+           Call(&TPrintCommands::PrintTestPoints))
         .Form = FormNames::StampaTestPoint;
-    for (const QString& id : {QStringLiteral("ListaMateriali1"), QStringLiteral("Schema1"), QStringLiteral("TestPoints1")})
+    for (const QString& id :
+         {QStringLiteral("ListaMateriali1"), QStringLiteral("Schema1"), QStringLiteral("TestPoints1")})
         for (TCommandDef& def : t.Table)
             if (def.Id == id) def.TextSuffix = QStringLiteral("...");
     t.Separator(file);
     for (int n = 1; n <= 10; ++n) {
         TCommandDef& recent =
             t.Add(TCommandKind::Item, QStringLiteral("aperto%1").arg(n), file, TCommandText::Fixed, -1, L | C,
-                  QStringLiteral("OpenRecent"), Call(&T::OpenRecent, n));
+                  QStringLiteral("OpenRecent"), Call(&TFileCommands::OpenRecent, n));
         recent.TextNumber = n; // the recent file's number
     }
     t.Separator(file);
-    t.Item(QStringLiteral("Esci1"), file, 9, diNone, QStringLiteral("Exit"), Call(&T::Exit));
+    t.Item(QStringLiteral("Esci1"), file, 9, diNone, QStringLiteral("Exit"), Call(&TFileCommands::Exit));
 
     const QString edit = QStringLiteral("Edit1");
     t.Menu(edit, QString(), 10, C | F);
-    t.Item(QStringLiteral("Undo1"), edit, 11, L, QStringLiteral("Undo"), Call(&T::Undo),
+    t.Item(QStringLiteral("Undo1"), edit, 11, L, QStringLiteral("Undo"), Call(&TEditCommands::Undo),
            QStringLiteral("Ctrl+Z"))
         .Enabled = [](const TCommandState& state) { return state.CanUndo; };
-    t.Item(QStringLiteral("Ripeti1"), edit, 12, L, QStringLiteral("Redo"), Call(&T::Redo),
+    t.Item(QStringLiteral("Ripeti1"), edit, 12, L, QStringLiteral("Redo"), Call(&TEditCommands::Redo),
            QStringLiteral("Shift+Ctrl+Z"))
         .Enabled = [](const TCommandState& state) { return state.CanRedo; };
     t.Separator(edit);
-    t.Item(QStringLiteral("taglia1"), edit, 13, L, QStringLiteral("Cut"), Call(&T::Cut),
+    t.Item(QStringLiteral("taglia1"), edit, 13, L, QStringLiteral("Cut"), Call(&TEditCommands::Cut),
            QStringLiteral("Ctrl+X"));
-    t.Item(QStringLiteral("copia1"), edit, 14, L, QStringLiteral("Copy"), Call(&T::Copy),
+    t.Item(QStringLiteral("copia1"), edit, 14, L, QStringLiteral("Copy"), Call(&TEditCommands::Copy),
            QStringLiteral("Ctrl+C"));
-    t.Item(QStringLiteral("incolla1"), edit, 15, L, QStringLiteral("Paste"), Call(&T::Paste),
+    t.Item(QStringLiteral("incolla1"), edit, 15, L, QStringLiteral("Paste"), Call(&TEditCommands::Paste),
            QStringLiteral("Ctrl+V"));
-    t.Item(QStringLiteral("elimina1"), edit, 16, L, QStringLiteral("Delete"), Call(&T::Delete),
+    t.Item(QStringLiteral("elimina1"), edit, 16, L, QStringLiteral("Delete"), Call(&TEditCommands::Delete),
            QStringLiteral("Del"));
-    t.Item(QStringLiteral("Selezionatutto1"), edit, 17, L, QStringLiteral("SelectAll"), Call(&T::SelectAll),
-           QStringLiteral("Ctrl+A"));
+    t.Item(QStringLiteral("Selezionatutto1"), edit, 17, L, QStringLiteral("SelectAll"),
+           Call(&TEditCommands::SelectAll), QStringLiteral("Ctrl+A"));
     t.Separator(edit);
     const QString order = QStringLiteral("Ordina1");
     t.Menu(order, edit, 18, L);
     t.Item(QStringLiteral("Portainprimopiano1"), order, 19, diNone, QStringLiteral("Order1"),
-           Call(&T::Order, soToFront));
+           Call(&TEditCommands::Order, soToFront));
     t.Item(QStringLiteral("Portainsecondopiano1"), order, 20, diNone, QStringLiteral("Order2"),
-           Call(&T::Order, soToBack));
+           Call(&TEditCommands::Order, soToBack));
     const QString align = QStringLiteral("Allinea1");
     t.Menu(align, edit, 23, L);
     struct TAlignItem {
@@ -208,34 +220,34 @@ std::vector<TCommandDef> BuildTable() {
                                      {"DistibuisciVerticalmente1", saSpaceVertically}};
     for (int i = 0; i < 8; ++i)
         t.Item(QLatin1String(alignments[i].Id), align, 24 + i, diNone, QStringLiteral("Align%1").arg(i + 1),
-               Call(&T::Align, alignments[i].Alignment));
+               Call(&TEditCommands::Align, alignments[i].Alignment));
     t.Separator(edit);
     t.Item(QStringLiteral("Ruota90DX1"), edit, 33, L | F, QStringLiteral("Transform3"),
-           Call(&T::Transform, stTurnRight), QStringLiteral("F4"));
+           Call(&TEditCommands::Transform, stTurnRight), QStringLiteral("F4"));
     t.Item(QStringLiteral("Ruota90Sx1"), edit, 34, L | F, QStringLiteral("Transform1"),
-           Call(&T::Transform, stTurnLeft));
+           Call(&TEditCommands::Transform, stTurnLeft));
     t.Item(QStringLiteral("Ruota1801"), edit, 35, L | F, QStringLiteral("Transform2"),
-           Call(&T::Transform, stTurnHalf));
+           Call(&TEditCommands::Transform, stTurnHalf));
     t.Item(QStringLiteral("MirrorOrizzontale1"), edit, 36, L | F, QStringLiteral("Transform4"),
-           Call(&T::Transform, stMirrorHorizontal), QStringLiteral("F6"));
+           Call(&TEditCommands::Transform, stMirrorHorizontal), QStringLiteral("F6"));
     t.Item(QStringLiteral("MirrorVerticale1"), edit, 37, L | F, QStringLiteral("Transform5"),
-           Call(&T::Transform, stMirrorVertical), QStringLiteral("F5"));
+           Call(&TEditCommands::Transform, stMirrorVertical), QStringLiteral("F5"));
     t.Separator(edit);
     t.Item(QStringLiteral("CercaArticoloinLibreria1"), edit, 38, F, QStringLiteral("SearchLibrary"),
-           Call(&T::SearchLibrary), QStringLiteral("F3"))
+           Call(&TEditCommands::SearchLibrary), QStringLiteral("F3"))
         .Form = FormNames::CercaDispositivoLibreria;
     t.Item(QStringLiteral("SostituzioneArticolo1"), edit, 39, L | F, QStringLiteral("SubstituteDevices"),
-           Call(&T::SubstituteDevices), QStringLiteral("F2"))
+           Call(&TEditCommands::SubstituteDevices), QStringLiteral("F2"))
         .Form = FormNames::SostituzioneDispositivo;
     t.Item(QStringLiteral("SostituzioneCavo1"), edit, 40, L | F, QStringLiteral("SubstituteCables"),
-           Call(&T::SubstituteCables))
+           Call(&TEditCommands::SubstituteCables))
         .Form = FormNames::SostituzioneCavo;
     t.Separator(edit);
-    t.Item(QStringLiteral("Cercanelprogetto1"), edit, 139, L, QStringLiteral("Find"), Call(&T::Find),
-           QStringLiteral("Ctrl+F"))
+    t.Item(QStringLiteral("Cercanelprogetto1"), edit, 139, L, QStringLiteral("Find"),
+           Call(&TEditCommands::Find), QStringLiteral("Ctrl+F"))
         .Form = FormNames::Find;
-    t.Item(QStringLiteral("Cercasuccessivo1"), edit, 140, L, QStringLiteral("FindNext"), Call(&T::FindNext),
-           QStringLiteral("F11"));
+    t.Item(QStringLiteral("Cercasuccessivo1"), edit, 140, L, QStringLiteral("FindNext"),
+           Call(&TEditCommands::FindNext), QStringLiteral("F11"));
 
     const QString view = QStringLiteral("View1");
     t.Menu(view, QString(), 48, L | C);
@@ -277,38 +289,39 @@ std::vector<TCommandDef> BuildTable() {
                                 TBarItem{"Stampa1", 84, "ShowToolBarPrint", "ToolBarPrint"}}) {
         const QString toolbar = QLatin1String(bar.Toolbar);
         t.Check(QLatin1String(bar.Id), bars, TCommandText::Menu, bar.Text, true, QLatin1String(bar.Command),
-                [toolbar](TCommandTarget& target, const TCommandInput& input) {
-                    target.ShowToolbar(toolbar, input.Checked);
-                })
+                OnView([toolbar](TViewCommands& commands, const TCommandInput& input) {
+                    commands.ShowToolbar(toolbar, input.Checked);
+                }))
             .ShowsToolbar = toolbar;
     }
 
     const QString tools = QStringLiteral("Strumenti1");
     t.Menu(tools, QString(), 32, L | C);
     t.Item(QStringLiteral("Ricalcololunghezzecavi1"), tools, 137, diNone,
-           QStringLiteral("RecalculateCableLengths"), Call(&T::RecalculateCableLengths));
+           QStringLiteral("RecalculateCableLengths"), Call(&TEditCommands::RecalculateCableLengths));
     t.Item(QStringLiteral("EliminaProdotti1"), tools, 138, diNone, QStringLiteral("ObsoleteProducts"),
-           Call(&T::ObsoleteProducts))
+           Call(&TEditCommands::ObsoleteProducts))
         .Enabled = [](const TCommandState& state) { return state.HasSupersededItems; };
     t.Separator(tools);
     t.CaptionItem(QStringLiteral("InserimentoCollegamenti1"), tools, 8, diNone, QStringLiteral("ToolConnect"),
-                  Call(&T::ConnectionTool));
+                  Call(&TViewCommands::ConnectionTool));
     t.CaptionItem(QStringLiteral("InserimentoImmagine1"), tools, 19, diNone, QStringLiteral("ToolImage"),
-                  Call(&T::DrawingTool, TDrawingTool::Image));
+                  Call(&TViewCommands::DrawingTool, TDrawingTool::Image));
     t.CaptionItem(QStringLiteral("InserimentoTesto1"), tools, 18, diNone, QStringLiteral("ToolText"),
-                  Call(&T::DrawingTool, TDrawingTool::Text));
+                  Call(&TViewCommands::DrawingTool, TDrawingTool::Text));
     t.CaptionItem(QStringLiteral("CalcoloDistribuzione1"), tools, 9, diNone,
-                  QStringLiteral("ToolCalculation"), Call(&T::CalculationTool));
+                  QStringLiteral("ToolCalculation"), Call(&TViewCommands::CalculationTool));
     t.CaptionItem(QStringLiteral("DistintaMateriali1"), tools, 11, diNone, QStringLiteral("ToolList"),
-                  Call(&T::ListTool));
+                  Call(&TViewCommands::ListTool));
     t.Separator(tools);
     t.Item(QStringLiteral("Proprietschemacorrente1"), tools, 41, diNone, QStringLiteral("SheetProperties"),
-           Call(&T::SheetProperties))
+           Call(&TEditCommands::SheetProperties))
         .Form = FormNames::ParamsFoglio;
     t.Item(QStringLiteral("Proprietprogetto1"), tools, 42, diNone, QStringLiteral("ProjectProperties"),
-           Call(&T::ProjectProperties))
+           Call(&TEditCommands::ProjectProperties))
         .Form = FormNames::ParamsProgetto;
-    t.Item(QStringLiteral("Proprieta1"), tools, 43, diNone, QStringLiteral("Options"), Call(&T::Options))
+    t.Item(QStringLiteral("Proprieta1"), tools, 43, diNone, QStringLiteral("Options"),
+           Call(&TPrintCommands::Options))
         .Form = FormNames::ParamsOndaschema;
 
     const QString other = QStringLiteral("Altro1");
@@ -316,39 +329,39 @@ std::vector<TCommandDef> BuildTable() {
     const QString general = QStringLiteral("Proprietfinanziariegenerale1");
     t.Menu(general, other, 125);
     t.Item(QStringLiteral("prezzigenerale1"), general, 127, diNone, QStringLiteral("GeneralPrices"),
-           Call(&T::PriceList, TProductsScope::General))
+           Call(&TPrintCommands::PriceList, TProductsScope::General))
         .Form = FormNames::PrezziProdotto;
     t.Item(QStringLiteral("prodottigenerale1"), general, 128, diNone, QStringLiteral("GeneralProducts"),
-           Call(&T::CustomProducts, TProductsScope::General))
+           Call(&TPrintCommands::CustomProducts, TProductsScope::General))
         .Form = FormNames::ProdottiPersonalizzati;
     t.Item(QStringLiteral("Parametrifinanziari2"), general, 129, diNone, QStringLiteral("GeneralFinancial"),
-           Call(&T::GeneralFinancialParameters))
+           Call(&TPrintCommands::GeneralFinancialParameters))
         .Form = FormNames::ParamsFinanziari;
     const QString projectMenu = QStringLiteral("Proprietfinanziarieprogetto1");
     t.Menu(projectMenu, other, 126);
     t.Item(QStringLiteral("prezziprogetto1"), projectMenu, 127, diNone, QStringLiteral("ProjectPrices"),
-           Call(&T::PriceList, TProductsScope::Project))
+           Call(&TPrintCommands::PriceList, TProductsScope::Project))
         .Form = FormNames::PrezziProdotto;
     t.Item(QStringLiteral("prodottiprogetto1"), projectMenu, 128, diNone, QStringLiteral("ProjectProducts"),
-           Call(&T::CustomProducts, TProductsScope::Project))
+           Call(&TPrintCommands::CustomProducts, TProductsScope::Project))
         .Form = FormNames::ProdottiPersonalizzati;
     t.Item(QStringLiteral("Parametrifinanziari1"), projectMenu, 129, diNone,
-           QStringLiteral("ProjectFinancial"), Call(&T::ProjectFinancialParameters))
+           QStringLiteral("ProjectFinancial"), Call(&TPrintCommands::ProjectFinancialParameters))
         .Form = FormNames::ParamsFinanziari;
 
     const QString help = QStringLiteral("Help1");
     t.Menu(help, QString(), 54);
     TCommandDef& helpItem = t.Item(QStringLiteral("OndaschemaHelp1"), help, -1, diNone,
-                                   QStringLiteral("Help"), Call(&T::Help), QStringLiteral("F1"));
+                                   QStringLiteral("Help"), Call(&THelpCommands::Help), QStringLiteral("F1"));
     helpItem.TextFrom = TCommandText::Fixed;
     helpItem.FixedText = QStringLiteral("Ondaschema Help");
     TCommandDef& update = t.Item(QStringLiteral("AggiornamentoOndaschema1"), help, -1, diNone,
-                                 QStringLiteral("Update"), Call(&T::OnlineUpdate));
+                                 QStringLiteral("Update"), Call(&THelpCommands::OnlineUpdate));
     update.Form = FormNames::UpgradeOndaschema;
     update.TextFrom = TCommandText::Fixed;
     update.FixedText = QStringLiteral("Ondaschema Update");
-    t.Item(QStringLiteral("About1"), help, 55, diNone, QStringLiteral("About"), Call(&T::About)).Form =
-        FormNames::About;
+    t.Item(QStringLiteral("About1"), help, 55, diNone, QStringLiteral("About"), Call(&THelpCommands::About))
+        .Form = FormNames::About;
 
     // Toolbars: each button runs its menu item's handler.
     const auto handlerOf = [&t](const char* id) {
@@ -392,16 +405,22 @@ std::vector<TCommandDef> BuildTable() {
         def.Available = def.Handler != nullptr;
         return &def;
     };
-    tool("SelectButton", 5, diNone, "ToolSelect", "select", Call(&T::SelectionTool))->InitiallyChecked = true;
-    tool("InsertButton", 7, L | C | F, "ToolInsert", "insert", Call(&T::InsertionTool));
-    tool("ConnectButton", 8, L | C | F, "ToolConnect", "connect", Call(&T::ConnectionTool));
-    tool("ImageButton", 19, L | C | F, "ToolImage", "image", Call(&T::DrawingTool, TDrawingTool::Image));
-    tool("TextButton", 18, L | C | F, "ToolText", "text", Call(&T::DrawingTool, TDrawingTool::Text));
-    tool("RectButton", 17, L | C | F, "ToolRect", "rect", Call(&T::DrawingTool, TDrawingTool::Rectangle));
-    tool("CerchioButton", 16, L | C | F, "ToolCircle", "circle", Call(&T::DrawingTool, TDrawingTool::Circle));
-    tool("LineaButton", 15, L | C | F, "ToolLine", "line", Call(&T::DrawingTool, TDrawingTool::Line));
-    tool("CalcoloButton", 9, L, "ToolCalculation", "calculation", Call(&T::CalculationTool));
-    tool("ListaButton", 11, C, "ToolList", "list", Call(&T::ListTool));
+    tool("SelectButton", 5, diNone, "ToolSelect", "select", Call(&TViewCommands::SelectionTool))
+        ->InitiallyChecked = true;
+    tool("InsertButton", 7, L | C | F, "ToolInsert", "insert", Call(&TViewCommands::InsertionTool));
+    tool("ConnectButton", 8, L | C | F, "ToolConnect", "connect", Call(&TViewCommands::ConnectionTool));
+    tool("ImageButton", 19, L | C | F, "ToolImage", "image",
+         Call(&TViewCommands::DrawingTool, TDrawingTool::Image));
+    tool("TextButton", 18, L | C | F, "ToolText", "text",
+         Call(&TViewCommands::DrawingTool, TDrawingTool::Text));
+    tool("RectButton", 17, L | C | F, "ToolRect", "rect",
+         Call(&TViewCommands::DrawingTool, TDrawingTool::Rectangle));
+    tool("CerchioButton", 16, L | C | F, "ToolCircle", "circle",
+         Call(&TViewCommands::DrawingTool, TDrawingTool::Circle));
+    tool("LineaButton", 15, L | C | F, "ToolLine", "line",
+         Call(&TViewCommands::DrawingTool, TDrawingTool::Line));
+    tool("CalcoloButton", 9, L, "ToolCalculation", "calculation", Call(&TViewCommands::CalculationTool));
+    tool("ListaButton", 11, C, "ToolList", "list", Call(&TViewCommands::ListTool));
 
     const QString printBar = QStringLiteral("ToolBarPrint");
     t.Button(QStringLiteral("StampaListaMaterialiButton"), printBar, cap, 12, L | C,
@@ -416,19 +435,20 @@ std::vector<TCommandDef> BuildTable() {
 
     const QString zoomBar = QStringLiteral("ToolBarZoom");
     t.Button(QStringLiteral("ZoompButton"), zoomBar, cap, 266, L, QStringLiteral("ZoomIn"),
-             QStringLiteral("zoomin"), Call(&T::ZoomIn));
+             QStringLiteral("zoomin"), Call(&TViewCommands::ZoomIn));
     t.Button(QStringLiteral("ZoommButton"), zoomBar, cap, 267, L, QStringLiteral("ZoomOut"),
-             QStringLiteral("zoomout"), Call(&T::ZoomOut));
+             QStringLiteral("zoomout"), Call(&TViewCommands::ZoomOut));
     t.Button(QStringLiteral("ZoomSelButton"), zoomBar, cap, 268, L, QStringLiteral("ZoomSelection"),
-             QStringLiteral("zoomsel"), Call(&T::ZoomSelection));
+             QStringLiteral("zoomsel"), Call(&TViewCommands::ZoomSelection));
     t.Button(QStringLiteral("AdattaPaginaButton"), zoomBar, cap, 269, L, QStringLiteral("FitPage"),
-             QStringLiteral("fitpage"), Call(&T::FitPage));
+             QStringLiteral("fitpage"), Call(&TViewCommands::FitPage));
     t.Button(QStringLiteral("DimensioneRealeButton"), zoomBar, cap, 270, L, QStringLiteral("ActualSize"),
-             QStringLiteral("actualsize"), Call(&T::ActualSize));
-    t.Combo(QStringLiteral("cbZoom"), zoomBar, 271, L, QStringLiteral("ZoomText"),
-            [](TCommandTarget& target, const TCommandInput& input) { target.ZoomText(input.Text); });
+             QStringLiteral("actualsize"), Call(&TViewCommands::ActualSize));
+    t.Combo(
+        QStringLiteral("cbZoom"), zoomBar, 271, L, QStringLiteral("ZoomText"),
+        OnView([](TViewCommands& commands, const TCommandInput& input) { commands.ZoomText(input.Text); }));
     t.Button(QStringLiteral("PanButton"), zoomBar, cap, 6, L, QStringLiteral("Pan"), QStringLiteral("pan"),
-             Ticked(&T::Pan))
+             Ticked(&TViewCommands::Pan))
         .Checkable = true;
 
     const QString gridBar = QStringLiteral("ToolBarGrid");
@@ -460,15 +480,15 @@ std::vector<TCommandDef> BuildTable() {
                                 TStyleItem{"cbStyleBrush", "BrushStyle", TStyleCombo::BrushStyle, brush}}) {
         const TStyleCombo combo = c.Combo;
         t.Combo(QLatin1String(c.Id), drawBar, -1, diNone, QLatin1String(c.Command),
-                [combo](TCommandTarget& target, const TCommandInput& input) {
-                    target.StyleChosen(combo, input.Item);
-                })
+                OnView([combo](TViewCommands& commands, const TCommandInput& input) {
+                    commands.StyleChosen(combo, input.Item);
+                }))
             .StyleKinds = c.Kinds;
     }
     const QString fontBar = QStringLiteral("ToolBarFont");
-    const auto fontChosen = [](TCommandTarget& target, const TCommandInput& input) {
-        target.FontChosen(input.Text, input.SizeText);
-    };
+    const THandler fontChosen = OnView([](TViewCommands& commands, const TCommandInput& input) {
+        commands.FontChosen(input.Text, input.SizeText);
+    });
     t.Combo(QStringLiteral("cbComboFont"), fontBar, -1, diNone, QStringLiteral("Font"), fontChosen)
         .StyleKinds = font;
     t.Combo(QStringLiteral("cbFontSize"), fontBar, -1, diNone, QStringLiteral("Font"), fontChosen)

@@ -1,7 +1,5 @@
 #include "FmMain.h"
 
-#include "Globals.h"
-
 #include "DrawBox.h"
 #include "DrawingView.h"
 #include "FigureBlocks.h"
@@ -187,7 +185,6 @@ Tfm_main::Tfm_main(const TFormRegistry* forms, bool splash) : FForms(forms) {
         resize(617, 499);
     }
     FLogic = std::make_unique<TMainLogic>(*this, this);
-    FLogic->SetPrinterSetupCommand([] { RunPrinterSetup(); });
     FFactory = std::make_unique<TSheetCadFactory>();
     if (splash) {
         FSplash = new Tfm_splash;

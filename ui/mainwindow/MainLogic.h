@@ -154,12 +154,15 @@ struct TMainStartup {
     // The converter of the older product's schemas (".qmc"); nullptr: they cannot be opened.
     // Not owned.
     ISchemaConverter* SchemaConverter = nullptr;
+    // The printer set-up of the program's report printer (the File menu's command); nullptr:
+    // the command does nothing.
+    std::function<void()> PrinterSetup;
 };
 
 // The start-up of the program's data folder: the libraries there loaded and checked against
 // the built-in currencies and nations (both must outlive the start-up).
-TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies, const TListNazione& nations,
-                            const QString& fileArgument = QString());
+TMainStartup ProgramStartup(const QString& dataFolder, const TListValuta& currencies,
+                            const TListNazione& nations, const QString& fileArgument = QString());
 // The message for the bytes of a name given on the command line that name no file (they are not
 // valid in the file system's encoding), in the program's language: message 242 and the name, its
 // bad bytes written \xHH; empty for a name that can be used.
@@ -187,7 +190,14 @@ enum class TTreeCommand {
     FrozenCopy
 };
 
-class TMainLogic : public IProgressSink, public IProjectEvents, public TCommandTarget {
+class TMainLogic : public IProgressSink,
+                   public IProjectEvents,
+                   public TCommandTarget,
+                   public TFileCommands,
+                   public TEditCommands,
+                   public TViewCommands,
+                   public TPrintCommands,
+                   public THelpCommands {
 public:
     // host: what the window gives its projects (drawings, frames, status panels); not owned,
     // may be nullptr (headless sheets).
@@ -219,8 +229,29 @@ public:
     // Frees the project, then the libraries (the window's destruction).
     void Release();
 
-    // ---- file commands
+    // ---- commands (MainLogic.cpp)
+    // A menu item, button or combo of the table by its id: its handler runs, guarded, when it
+    // is enabled. False when there is no such entry, it is disabled or has no handler.
+    bool Trigger(const QString& id, const TCommandInput& input = {});
+    bool Trigger(const QString& id, bool checked) { return Trigger(id, TickInput(checked)); }
+    // Runs a command guarded: an exception becomes one error message.
+    void RunGuarded(const std::function<void()>& command);
+    // What the enabled set depends on, as it stands.
+    TCommandState CommandState() const;
+    // Whether a form has its dialog (the registry's answer); null: every form has.
+    void SetFormAvailable(std::function<bool(const QString&)> available);
+    void UpdateCommands();
+
+    // ---- files (TFileCommands, MainLogicFiles.cpp)
     void NewProject() override;
+    void OpenProject() override { OpenProjectDialog(); }
+    void OpenRecent(int n) override { OpenRecentFile(n); }
+    void Save() override { SaveProject(); }
+    void SaveAs() override { SaveProjectAs(); }
+    void SaveImage() override;
+    void SaveTemplate() override { SaveSelectionAsTemplate(); }
+    void InsertTemplate() override { InsertTemplateFile(); }
+    void Exit() override;
     void OpenProjectDialog();
     void OpenFileAfterQuery(const QString& fileName);
     // Recent file number n (1-10).
@@ -231,38 +262,8 @@ public:
     bool SaveProjectAs();
     void SaveSelectionAsTemplate();
     void InsertTemplateFile();
-    // The help in the data folder through the desktop; a file that cannot be opened is named
-    // in message 271.
-    void OpenHelp();
-    // The update wizard: on the background check's offer (state), or from its start page
-    // (nullptr); installers handed to the desktop close the window.
-    void ShowUpgradeWizard(std::shared_ptr<TStatoUpgrade> state);
-    void CreateFrozenCopyCommand(TTreeNode& sheetNode);
-    void DuplicateSheetCommand(TTreeNode& sheetNode);
 
-    // ---- commands
-    // A menu item, button or combo of the table by its id: its handler runs, guarded, when it
-    // is enabled. False when there is no such entry, it is disabled or has no handler.
-    bool Trigger(const QString& id, const TCommandInput& input = {});
-    bool Trigger(const QString& id, bool checked) { return Trigger(id, TickInput(checked)); }
-    // Runs a command guarded: an exception becomes one error message.
-    void RunGuarded(const std::function<void()>& command);
-
-    // ---- TCommandTarget: what the table's handlers call
-    void OpenProject() override { OpenProjectDialog(); }
-    void OpenRecent(int n) override { OpenRecentFile(n); }
-    void Save() override { SaveProject(); }
-    void SaveAs() override { SaveProjectAs(); }
-    void SaveImage() override;
-    void SaveTemplate() override { SaveSelectionAsTemplate(); }
-    void InsertTemplate() override { InsertTemplateFile(); }
-    // The printer set-up: what the program gives (the report printer's properties).
-    void PrinterSetup() override;
-    void SetPrinterSetupCommand(std::function<void()> command) { FPrinterSetupCommand = std::move(command); }
-    void PrintQuote() override;
-    void PrintSchema() override;
-    void PrintTestPoints() override;
-    void Exit() override;
+    // ---- editing (TEditCommands, MainLogicEditing.cpp)
     void Undo() override;
     void Redo() override;
     void Cut() override;
@@ -286,6 +287,13 @@ public:
     void SubstituteCables() override;
     void Find() override;
     void FindNext() override;
+    void RecalculateCableLengths() override;
+    void ObsoleteProducts() override;
+    // The current sheet's properties; its node takes the new name.
+    void SheetProperties() override;
+    void ProjectProperties() override;
+
+    // ---- view and modes (TViewCommands, MainLogicViews.cpp)
     void SetViewChoice(TViewChoice choice, bool checked) override;
     void ShowToolbar(const QString& toolbar, bool shown) override;
     void ZoomIn() override;
@@ -301,23 +309,8 @@ public:
     void ConnectionTool() override { ConnectButtonClick(); }
     void DrawingTool(TDrawingTool tool) override;
     void CalculationTool() override;
-    void RecalculateCableLengths() override;
-    void ObsoleteProducts() override;
-    // The current sheet's properties; its node takes the new name.
-    void SheetProperties() override;
-    void ProjectProperties() override;
-    void Options() override;
-    void ProjectFinancialParameters() override;
-    void GeneralFinancialParameters() override;
-    void CustomProducts(TProductsScope scope) override;
-    void PriceList(TProductsScope scope) override;
     void ListTool() override;
     void StyleChosen(TStyleCombo combo, int itemOrColour) override;
-    void Help() override { OpenHelp(); }
-    void OnlineUpdate() override;
-    void About() override;
-
-    // ---- modes and editing
     void SetWorkMode(int mode);
     // The legend's Modifica: the limits form; confirmed, the calculation view shows the new
     // limits' colours and the results again. True when the limits were taken.
@@ -336,18 +329,35 @@ public:
     // The view's choices by the view items' ids: the ten items' ticks.
     void SetViewChoice(const QString& id, bool checked);
     const TViewChoices& ViewChoices() const { return FView; }
-    // What the enabled set depends on, as it stands.
-    TCommandState CommandState() const;
-    // Whether a form has its dialog (the registry's answer); null: every form has.
-    void SetFormAvailable(std::function<bool(const QString&)> available);
-    void UpdateCommands();
-
     // The legend's limits summary as the settings stand: the limits chosen (message 255, 256 or
     // 257), the ports shown (258 outlets only, 259 all), the colouring (260 quality, 261
     // level).
     static QStringList LimitsSummary();
 
-    // ---- style controls
+    // ---- printing and prices (TPrintCommands, MainLogicPrinting.cpp)
+    // The printer set-up: what the program handed in at start (TMainStartup::PrinterSetup).
+    void PrinterSetup() override;
+    void PrintQuote() override;
+    void PrintSchema() override;
+    void PrintTestPoints() override;
+    void Options() override;
+    void ProjectFinancialParameters() override;
+    void GeneralFinancialParameters() override;
+    void CustomProducts(TProductsScope scope) override;
+    void PriceList(TProductsScope scope) override;
+
+    // ---- help and update (THelpCommands, MainLogicHelp.cpp)
+    void Help() override { OpenHelp(); }
+    void OnlineUpdate() override;
+    void About() override;
+    // The help in the data folder through the desktop; a file that cannot be opened is named
+    // in message 271.
+    void OpenHelp();
+    // The update wizard: on the background check's offer (state), or from its start page
+    // (nullptr); installers handed to the desktop close the window.
+    void ShowUpgradeWizard(std::shared_ptr<TStatoUpgrade> state);
+
+    // ---- style controls (MainLogicViews.cpp)
     // The lists of the style combos: pen widths 1 to PenWidthItems (item = width - 1), pen
     // styles 0 to PenStyleItems - 1 and brush styles 0 to BrushStyleItems - 1 (item = style).
     static constexpr int PenWidthItems = 10;
@@ -374,7 +384,7 @@ public:
     // MaxFontSize (another text, or an empty name, changes nothing); as the other values.
     void FontChosen(const QString& name, const QString& sizeText) override;
 
-    // ---- trees
+    // ---- trees (MainLogicTrees.cpp)
     // A library tree node clicked. In the bill-of-materials view an article node's article goes
     // to the frame's add fields (through the project) and the view stays. Otherwise no device is
     // chosen for insertion any longer and the selection tool is on.
@@ -417,6 +427,10 @@ public:
     void ProjectTreeRenamed(TTreeNode& node, const QString& text);
     // A node dragged onto another, after message 4; a group onto its own subtree is refused.
     void ProjectTreeDropped(TTreeNode& dragged, TTreeNode& target);
+    // The sheet's frozen copy (after question 249) and its duplicate (after question 246),
+    // each a new node beside the sheet's; the duplicate becomes the current sheet.
+    void CreateFrozenCopyCommand(TTreeNode& sheetNode);
+    void DuplicateSheetCommand(TTreeNode& sheetNode);
 
     // ---- state
     TProgettoFile* Project() const { return FProject.get(); }
@@ -435,14 +449,20 @@ public:
     void SelectTool() override;
     void WorkModeChanged() override;
     void PanModeChanged(bool down) override;
-    void UndoRedoChanged(bool canUndo, bool canRedo, const QString& undoCaption, const QString& redoCaption) override;
+    void UndoRedoChanged(bool canUndo, bool canRedo, const QString& undoCaption,
+                         const QString& redoCaption) override;
     void SelectionStyle(int kind, const TFigureStyle& style) override;
     void ZoomChanged(int percent) override;
     void ShowSheet(TFoglio& sheet) override;
     void LibrariesChanged() override;
 
 private:
-    std::function<void()> FPrinterSetupCommand; // what PrinterSetup runs
+    // The tool a sheet's work mode shows, and the work mode of a tool: the cable mode (1) is the
+    // connection tool (2), the device mode (2) the insertion tool (1); the others keep their
+    // number.
+    static int ToolOfSheetMode(int mode);
+    static int SheetModeOfTool(int tool);
+    std::function<void()> FPrinterSetupCommand; // TMainStartup::PrinterSetup
     void UpdateCaption();
     void UpdateRecentFilesMenu();
     // The open project replaced: the old one freed first, its library node and the list view

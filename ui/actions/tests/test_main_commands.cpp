@@ -189,8 +189,13 @@ TEST(MainCommands, TheTableIsConsistent) {
     EXPECT_EQ(FindCommand(QStringLiteral("OndaschemaHelp1"))->Text(), QStringLiteral("Ondaschema Help"));
 }
 
-// A target that records each call it gets by operation and argument.
-class TRecordingTarget : public TCommandTarget {
+// A target of every part that records each call it gets by operation and argument.
+class TRecordingTarget : public TCommandTarget,
+                         public TFileCommands,
+                         public TEditCommands,
+                         public TViewCommands,
+                         public TPrintCommands,
+                         public THelpCommands {
 public:
     QStringList Calls;
 
@@ -309,6 +314,82 @@ TEST(MainCommands, EveryAvailableCommandHasItsOwnHandler) {
     FindCommand(QStringLiteral("elimina1"))->Handler(target, {});
     FindCommand(QStringLiteral("EliminaButton"))->Handler(target, {});
     EXPECT_EQ(target.Calls, QStringList({QStringLiteral("Delete(-1 )"), QStringLiteral("Delete(-1 )")}));
+}
+
+// A target of the parts that act on one sheet, as the developer tool's sheet window is.
+class TSheetPartsTarget : public TCommandTarget,
+                          public TSaveCommands,
+                          public TSheetEditCommands,
+                          public TSheetViewCommands {
+public:
+    QStringList Calls;
+
+    void Save() override { Calls << QStringLiteral("Save"); }
+    void SaveImage() override { Calls << QStringLiteral("SaveImage"); }
+    void Undo() override { Calls << QStringLiteral("Undo"); }
+    void Redo() override { Calls << QStringLiteral("Redo"); }
+    void Cut() override { Calls << QStringLiteral("Cut"); }
+    void Copy() override { Calls << QStringLiteral("Copy"); }
+    void Paste() override { Calls << QStringLiteral("Paste"); }
+    void Delete() override { Calls << QStringLiteral("Delete"); }
+    void SelectAll() override { Calls << QStringLiteral("SelectAll"); }
+    void Transform(TSheetTransform transform) override {
+        Calls << QStringLiteral("Transform %1").arg(transform);
+    }
+    void ZoomIn() override { Calls << QStringLiteral("ZoomIn"); }
+    void ZoomOut() override { Calls << QStringLiteral("ZoomOut"); }
+    void ZoomSelection() override { Calls << QStringLiteral("ZoomSelection"); }
+    void FitPage() override { Calls << QStringLiteral("FitPage"); }
+    void ActualSize() override { Calls << QStringLiteral("ActualSize"); }
+    void Pan(bool down) override { Calls << QStringLiteral("Pan %1").arg(int(down)); }
+    void SelectionTool() override { Calls << QStringLiteral("SelectionTool"); }
+    void InsertionTool() override { Calls << QStringLiteral("InsertionTool"); }
+    void ConnectionTool() override { Calls << QStringLiteral("ConnectionTool"); }
+    void DrawingTool(TDrawingTool tool) override { Calls << QStringLiteral("DrawingTool %1").arg(int(tool)); }
+    void CalculationTool() override { Calls << QStringLiteral("CalculationTool"); }
+};
+
+// A command reaches the part of its operation where the target offers it; on a target without
+// that part its handler does nothing.
+TEST(MainCommands, ACommandReachesItsPartAndNothingOnATargetWithoutIt) {
+    const struct {
+        const char* Id;
+        const char* Call; // "": none
+    } cases[] = {
+        {"Salva1", "Save"},
+        {"SalvaButton", "Save"},
+        {"SalvaImmagineSchema1", "SaveImage"},
+        {"Nuovo1", ""},
+        {"SalvaconNome1", ""},
+        {"Undo1", "Undo"},
+        {"EliminaButton", "Delete"},
+        {"Ruota90DX1", "Transform 3"},
+        {"Portainprimopiano1", ""},
+        {"Cercanelprogetto1", ""},
+        {"ZoompButton", "ZoomIn"},
+        {"PanButton", "Pan 1"},
+        {"cbZoom", ""},
+        {"VisualizzaNodi", ""},
+        {"Zoom1", ""},
+        {"LineaButton", "DrawingTool 0"},
+        {"CalcoloButton", "CalculationTool"},
+        {"ListaButton", ""},
+        {"cbComboFont", ""},
+        {"Schema1", ""},
+        {"Impostastampante1", ""},
+        {"About1", ""},
+    };
+    TCommandInput input;
+    input.Checked = true;
+    for (const auto& c : cases) {
+        const TCommandDef* def = FindCommand(QLatin1String(c.Id));
+        ASSERT_NE(def, nullptr) << c.Id;
+        ASSERT_TRUE(def->Handler) << c.Id;
+        TSheetPartsTarget target;
+        def->Handler(target, input);
+        const QStringList expected = *c.Call ? QStringList{QLatin1String(c.Call)} : QStringList{};
+        EXPECT_EQ(target.Calls, expected) << c.Id;
+    }
 }
 
 TEST(MainCommands, NewOpenAndSaveTakeTheStandardKeysAndNoKeyServesTwoCommands) {

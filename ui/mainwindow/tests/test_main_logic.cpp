@@ -1665,3 +1665,21 @@ TEST_F(MainLogicTest, TheShippedConversionLibraryOpensAnOlderSchemaOfTheCatalogu
     EXPECT_EQ(sheets.front()->Devices().Item(0).LibraryId, LibraryIds::MainCatalogue);
     EXPECT_EQ(sheets.front()->Cables().Count(), 1);
 }
+
+// The File menu's printer set-up runs what the program hands in at start, once a command; a
+// start without one leaves the command doing nothing.
+TEST_F(MainLogicTest, ThePrinterSetupIsTheCommandTheProgramHandsIn) {
+    int runs = 0;
+    Logic = std::make_unique<TMainLogic>(View, &Host);
+    TMainStartup startup = Startup();
+    startup.PrinterSetup = [&runs] { ++runs; };
+    ASSERT_TRUE(Logic->Start(startup));
+    UI.Clear();
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("Impostastampante1")));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(UI.Requests().isEmpty());
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Logic->Trigger(QStringLiteral("Impostastampante1")));
+    EXPECT_EQ(runs, 1);
+}

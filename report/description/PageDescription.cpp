@@ -15,9 +15,9 @@
 
 namespace {
 
-class TReader : public TJsonFields {
+class TPageReader : public TJsonFields {
 public:
-    explicit TReader(QString imageFolder)
+    explicit TPageReader(QString imageFolder)
         : TJsonFields(QStringLiteral("The page description")), FImageFolder(std::move(imageFolder)) {}
 
     using TJsonFields::Text;
@@ -149,7 +149,7 @@ private:
 } // namespace
 
 TrpPageDescription ReadPageDescription(const QByteArray& json, const QString& imageFolder) {
-    return TReader(imageFolder).Read(json);
+    return TPageReader(imageFolder).Read(json);
 }
 
 void TrpPageListProducer::SetPages(TrpPageDescription description) {

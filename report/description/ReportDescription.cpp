@@ -22,9 +22,9 @@ TrpReportDescription& TrpReportDescription::operator=(TrpReportDescription&&) no
 
 namespace {
 
-class TReader : public TJsonFields {
+class TReportReader : public TJsonFields {
 public:
-    explicit TReader(QString folder) : TJsonFields(QStringLiteral("The report description")), FFolder(std::move(folder)) {}
+    explicit TReportReader(QString folder) : TJsonFields(QStringLiteral("The report description")), FFolder(std::move(folder)) {}
 
     TrpReportDescription Read(const QByteArray& json) const {
         const QJsonObject root = Document(json, MaxReportDescriptionBytes);
@@ -630,5 +630,5 @@ bool IsReportDescription(const QByteArray& json) {
 }
 
 TrpReportDescription ReadReportDescription(const QByteArray& json, const QString& folder) {
-    return TReader(folder).Read(json);
+    return TReportReader(folder).Read(json);
 }

@@ -190,7 +190,7 @@ TEST_F(SheetMouseTest, TheTwoPointToolsDrawAFigureDraggedOut) {
             EXPECT_EQ(made.GetPoint(1), c.Press);
             EXPECT_EQ(made.Radius, c.Release.X - c.Press.X);
         } else {
-            EXPECT_EQ(sheetkit::ExtentOf(made), (TRect{c.Press.X, c.Press.Y, c.Release.X, c.Release.Y}));
+            EXPECT_EQ(ExtentOf(made), (TRect{c.Press.X, c.Press.Y, c.Release.X, c.Release.Y}));
         }
         EXPECT_EQ(TopCaption(), CaptionText(c.Caption));
         EXPECT_EQ(Cad().GetWorkMode(), swmSelection);
@@ -688,7 +688,7 @@ TEST_F(SheetMouseTest, InTheCalculationViewPortsAndTestPointsOfferTheirCommands)
     Click(540, 155, Qt::RightButton);
     EXPECT_LT(CommandOf(Cad().ContextMenu(), 64), 0);
     EXPECT_GE(CommandOf(Cad().ContextMenu(), 65), ctFirstFigureCommand);
-    const TRect frame = sheetkit::ExtentOf(made->Figure->Figure());
+    const TRect frame = ExtentOf(made->Figure->Figure());
     Click((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2, Qt::RightButton);
     ASSERT_EQ(Cad().SelectedFigures(), std::vector<TFigure*>{&made->Figure->Figure()});
     const int32_t remove = CommandOf(Cad().ContextMenu(), 65);
@@ -713,7 +713,7 @@ TEST_F(SheetMouseTest, InTheCalculationViewPortsAndTestPointsOfferTheirCommands)
     EXPECT_LT(CommandOf(Cad().ContextMenu(), 64), 0);
     Click(580, 125, Qt::RightButton);
     EXPECT_LT(CommandOf(Cad().ContextMenu(), 65), 0);
-    const TRect kept = sheetkit::ExtentOf(Port(*Tap, 1).TestPoint->Figure->Figure());
+    const TRect kept = ExtentOf(Port(*Tap, 1).TestPoint->Figure->Figure());
     Click((kept.Left + kept.Right) / 2, (kept.Top + kept.Bottom) / 2, Qt::RightButton);
     EXPECT_LT(CommandOf(Cad().ContextMenu(), 65), 0);
 }

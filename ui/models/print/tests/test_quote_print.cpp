@@ -247,7 +247,7 @@ TEST_F(QuotePrintTest, ThePrintDialogProposesTheProjectsPdfAndTakesTheSetUpsPdfC
         TrpCustomPrinter::PropertiesDialog() = nullptr;
         auto print = NewPrint();
         TSeenPrintDialog::DeviceTypeSeen.clear();
-        EXPECT_TRUE(print->PrintReport(0));
+        EXPECT_TRUE(print->PrintReport(TrpDeviceChoice::Printer));
         EXPECT_EQ(TSeenPrintDialog::DeviceTypeSeen,
                   setUpChosePdf ? QStringLiteral("PDFFile") : QStringLiteral("Printer"));
         EXPECT_EQ(TSeenPrintDialog::FileNameSeen, QStringLiteral("/lavori/Condominio.pdf"));
@@ -296,7 +296,7 @@ TEST_F(QuotePrintTest, ANumberThatDoesNotFitItsColumnRefusesThePrint) {
         EXPECT_TRUE(print->Refusal().startsWith(QLatin1String(c.Says))) << print->Refusal().toStdString();
         EXPECT_TRUE(print->Refusal().endsWith(
             QStringLiteral(") does not fit its column: the bill of materials is not printed")));
-        EXPECT_FALSE(print->PrintReport(0));
+        EXPECT_FALSE(print->PrintReport(TrpDeviceChoice::Printer));
         ASSERT_EQ(UI().Requests().size(), 1u);
         EXPECT_EQ(UI().Requests().front().Text, print->Refusal());
         Rows = kept;

@@ -92,13 +92,16 @@ fuzz-configure: deps
 
 # Every source of the fuzz build (the fuzz targets and all they are built from) compiled by clang
 # as make fuzz compiles it, but without code generation or linking (tools/syntax_only.sh): CI
-# runs it so that a fuzz target that stops compiling with clang fails at once.
+# runs it so that a fuzz target that stops compiling with clang fails at once. Left out: the
+# program's main (its build waits for the data the developer tool writes, which would need the
+# tool linked) and Qt's compiled-in resources (data, not our code).
 fuzz-check: fuzz-check-deps
 	rm -rf $(FUZZ_CHECK_BUILD) && mkdir -p $(FUZZ_CHECK_BUILD)
 	CXX=clang++ cmake -S . -B $(FUZZ_CHECK_BUILD) $(FUZZ_CMAKE_OPTIONS) \
 		-DCMAKE_CXX_COMPILER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh > $(FUZZ_CHECK_BUILD)/configure.log || \
 		{ cat $(FUZZ_CHECK_BUILD)/configure.log; exit 1; }
-	ninja -C $(FUZZ_CHECK_BUILD) -j $(JOBS) $$(ninja -C $(FUZZ_CHECK_BUILD) -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
+	ninja -C $(FUZZ_CHECK_BUILD) -j $(JOBS) $$(ninja -C $(FUZZ_CHECK_BUILD) -t targets all | \
+		sed -n 's/^\([^:]*\.o\): .*/\1/p' | grep -v -e '^app/CMakeFiles/ondaschema\.dir/' -e '/\.rcc/')
 	@echo "every fuzz target compiles with clang"
 
 bench: deps

@@ -5,6 +5,7 @@
 // was, or (a file that is only read) is read all the same.
 
 #include "ToolRun.h"
+#include "ToolSampleInputs.h"
 
 #include "Drawing.h"
 #include "DxfText.h"
@@ -28,15 +29,6 @@
 
 namespace {
 
-const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
-const QString House = QStringLiteral(ONDA_NETWORKS_DIR "/house.json");
-const QString SampleEmf = QStringLiteral(ONDA_SAMPLE_EMF);
-const QString GoldenDrawing = QStringLiteral(ONDA_DRAWING_GOLDEN);
-const QString SampleDxf = QStringLiteral(ONDA_DXF_FIXTURES "/r12.dxf");
-const QString Report = QStringLiteral(ONDA_REPORTS_DIR "/pages-demo.json");
-const QString Schema = QStringLiteral(ONDA_QMC_DATA "/basic.qmc");
-const QString ConversionLibrary = QStringLiteral(ONDA_QMC_LIBRARY);
-const QString Script = QStringLiteral(ONDA_SCRIPT_DIR "/empty.pas");
 
 TToolRun Tool(const QStringList& args) {
     return RunOndatool(args, DataDir);

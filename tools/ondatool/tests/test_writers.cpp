@@ -10,6 +10,7 @@
 
 #include "FakeUpdateServer.h"
 #include "ToolRun.h"
+#include "ToolSampleInputs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,16 +27,6 @@
 
 namespace {
 
-const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
-const QString House = QStringLiteral(ONDA_NETWORKS_DIR "/house.json");
-const QString SampleEmf = QStringLiteral(ONDA_SAMPLE_EMF);
-const QString GoldenDrawing = QStringLiteral(ONDA_DRAWING_GOLDEN);
-const QString SampleDxf = QStringLiteral(ONDA_DXF_FIXTURES "/r12.dxf");
-const QString Report = QStringLiteral(ONDA_REPORTS_DIR "/pages-demo.json");
-const QString Schema = QStringLiteral(ONDA_QMC_DATA "/basic.qmc");
-const QString ConversionLibrary = QStringLiteral(ONDA_QMC_LIBRARY);
-const QString Script = QStringLiteral(ONDA_SCRIPT_DIR "/empty.pas");
-const QString Catalogue = QStringLiteral(ONDA_CATALOGUE_DIR);
 
 const QString Full = QStringLiteral("No space left on device");
 

@@ -65,7 +65,8 @@ TEST(Properties, KindsAndValueRecords) {
         EXPECT_EQ(p.GetValueText(), k.Text) << p.Name.toStdString();
         // A clone has the same class, name, value and flag, and a value record of its own.
         const std::unique_ptr<TProperty> clone = p.Clone();
-        EXPECT_EQ(typeid(*clone), typeid(p));
+        const TProperty& cloned = *clone;
+        EXPECT_EQ(typeid(cloned), typeid(p));
         EXPECT_EQ(clone->Name, p.Name);
         EXPECT_EQ(clone->ReadOnly, p.ReadOnly);
         EXPECT_EQ(clone->GetValueText(), k.Text);

@@ -118,7 +118,7 @@ TEST(UpdateProtocol, InstallerNamesComeFromTheOfferOnlyWhenPlain) {
 
 // What the page sent, as it may be shown: printable, and cut with an ellipsis.
 TEST(UpdateProtocol, AReceivedTextIsShownPrintableAndCut) {
-    const QString replacement(QChar(QChar::ReplacementCharacter));
+    const QString replacement{QChar(QChar::ReplacementCharacter)};
     const QString ellipsis(QChar(0x2026));
     struct TCase {
         QString Received;

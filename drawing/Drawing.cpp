@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString BaseLayerName = QStringLiteral("Base Layer");
-
 // The figure's layer as the engine draws it now (an output may show other layers than the
 // screen).
 bool Hidden(const TPCDrawEngine& engine, const TFigure& figure) {

@@ -49,14 +49,6 @@ void Skip(TStream& stream, int64_t count) {
     if (count > 0) stream.Seek(count, TSeekOrigin::Current);
 }
 
-void PutI32(QByteArray& buffer, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    buffer.append(char(v & 0xFF));
-    buffer.append(char((v >> 8) & 0xFF));
-    buffer.append(char((v >> 16) & 0xFF));
-    buffer.append(char((v >> 24) & 0xFF));
-}
-
 int32_t WrapAngleSum(int32_t a, int32_t b) {
     const int64_t sum = int64_t(a) + b;
     if (sum > INT32_MAX || sum < INT32_MIN) return static_cast<int32_t>(sum % 3600);

@@ -25,6 +25,13 @@ class TFigure;
 class TLayer;
 class TDrawingHost;
 
+// Appends a 32-bit integer, little-endian, as the tables inside blocks hold them.
+inline void PutI32(QByteArray& buffer, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        buffer.append(char((v >> (8 * i)) & 0xFF));
+}
+
 // How the value of a tag is encoded.
 enum class TTagClass { None, Int32, Byte, Int16, Block, Text, Double };
 TTagClass TagClassOf(uint8_t tag);

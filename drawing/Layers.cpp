@@ -4,12 +4,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-const QString BaseLayerName = QStringLiteral("Base Layer");
-
-} // namespace
-
 TLayer::TLayer(const QString& name, TInspectorLink* inspector)
     : FName(name.left(MaxLayerName)), FInspector(inspector) {}
 

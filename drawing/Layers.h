@@ -17,6 +17,8 @@ class TPCDrawEngine;
 
 // The longest layer name; longer names are cut wherever a name is set.
 constexpr int MaxLayerName = 20;
+// The name of the layer every drawing starts with; its name cannot be changed.
+inline const QString BaseLayerName = QStringLiteral("Base Layer");
 
 enum TViewState : uint8_t { vsVisible = 0, vsUnVisible = 1, vsFlue = 2 };
 

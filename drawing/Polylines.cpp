@@ -1,5 +1,7 @@
 #include "Polylines.h"
 
+#include "FigureStream.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -40,12 +42,6 @@ bool NearBox(std::initializer_list<TPoint> points, TPoint p) {
         maxY = std::max<int64_t>(maxY, q.Y);
     }
     return p.X >= minX - 6 && p.X <= maxX + 6 && p.Y >= minY - 6 && p.Y <= maxY + 6;
-}
-
-void PutI32(QByteArray& buffer, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        buffer.append(char((v >> (8 * i)) & 0xFF));
 }
 
 // Reads little-endian values from a byte table; Ok turns false once the table is exhausted.

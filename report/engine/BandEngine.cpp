@@ -13,10 +13,6 @@
 
 namespace {
 
-// The keys of the component lists, in the order cycles take them.
-const QString StaticsKey = QStringLiteral("1");
-const QString StretchablesKey = QStringLiteral("2");
-
 // Where the data stand: a record move or the end of the data changes it.
 struct TDataPosition {
     int TraversalCount = 0, RecordNo = 0, DetailRecordNo = 0;
@@ -186,7 +182,7 @@ void TrpBandEngine::Cycle() {
 void TrpBandEngine::GenerateObjects(int listIndex, int objectIndex) {
     // Static components repeat on the page where an overflowing band continues.
     if (OverFlow && !PrintingSection && listIndex != 0 && !PartialGeneration && !FObjectLists.empty() &&
-        FObjectLists.front().Key == StaticsKey)
+        FObjectLists.front().Key == StaticsListKey)
         GenerateList(0, 0);
     for (int l = listIndex; l < int(FObjectLists.size()); ++l) {
         GenerateList(l, l == listIndex ? objectIndex : 0);
@@ -196,7 +192,7 @@ void TrpBandEngine::GenerateObjects(int listIndex, int objectIndex) {
         }
         ProcessMessages();
         if (PrintingSection) break;
-        if (FObjectLists[size_t(l)].Key == StretchablesKey && SpaceUsed == 0) break;
+        if (FObjectLists[size_t(l)].Key == StretchablesListKey && SpaceUsed == 0) break;
     }
     OverFlow = ObjectOverFlow && !FPrintQueue.empty();
     PartialGeneration = !AllObjectsPrinted && !OverFlow;

@@ -68,10 +68,10 @@ bool IsAcceptableShiftTarget(const TrpComponent* component, const TrpStretchable
 QString LayoutListKey(TrpComponent* component) {
     const auto* stretchable = dynamic_cast<TrpStretchable*>(component);
     if (stretchable && stretchable->ShiftTarget()) return QString();
-    if (stretchable && stretchable->Stretch()) return QStringLiteral("2");
-    if (component->StretchWithParent()) return QStringLiteral("3");
-    if (component->ShiftWithParent()) return QStringLiteral("4");
-    return QStringLiteral("1");
+    if (stretchable && stretchable->Stretch()) return StretchablesListKey;
+    if (component->StretchWithParent()) return StretchWithParentListKey;
+    if (component->ShiftWithParent()) return ShiftWithParentListKey;
+    return StaticsListKey;
 }
 
 QString ZOrderKey(int zOrder) {

@@ -36,8 +36,13 @@ void ListShiftTargets(const TrpComponent* component, QStringList& list, bool byD
 // a child of the region that the component is.
 bool IsAcceptableShiftTarget(const TrpComponent* component, const TrpStretchable* candidate);
 
-// The key of the layout list ("1" statics, "2" stretching, "3" stretching with the parent, "4"
-// shifting with the parent) a band or region puts the component into; empty for a stretchable
+// The keys of the layout lists a band or region keeps, in their order: statics, stretching,
+// stretching with the parent, shifting with the parent.
+inline const QString StaticsListKey = QStringLiteral("1");
+inline const QString StretchablesListKey = QStringLiteral("2");
+inline const QString StretchWithParentListKey = QStringLiteral("3");
+inline const QString ShiftWithParentListKey = QStringLiteral("4");
+// The key of the layout list a band or region puts the component into; empty for a stretchable
 // that shifts relative to another (the other lays it out).
 QString LayoutListKey(TrpComponent* component);
 // The key under which a band or region keeps a component it draws: its z-order as "%8d".

@@ -13,9 +13,6 @@
 
 namespace {
 
-const QString StaticsKey = QStringLiteral("1");
-const QString StretchablesKey = QStringLiteral("2");
-
 bool InSectionState(const TrpComponent& component) {
     const TrpCustomReport* report = component.GetReport();
     const TrpCustomEngine* engine = report ? report->Engine() : nullptr;
@@ -308,14 +305,14 @@ void TrpCustomRegion::LayoutLists(int listIndex, int item) {
     DrawList.clear();
     // A continued region prints its statics again on every page.
     if (OverFlow && !PartialGeneration && listIndex != 0 && !FObjectLists.empty() &&
-        FObjectLists.front().Key == StaticsKey)
+        FObjectLists.front().Key == StaticsListKey)
         LayoutList(0, 0);
     const bool section = InSectionState(*this);
     for (int l = std::max(listIndex, 0); l < ObjectListCount(); ++l) {
         LayoutList(l, l == listIndex ? item : 0);
         ProcessReportMessages(*this);
         if (section) break;
-        if (FObjectLists[size_t(l)].Key == StretchablesKey && SpaceUsed() == 0) break;
+        if (FObjectLists[size_t(l)].Key == StretchablesListKey && SpaceUsed() == 0) break;
     }
     OverFlow = FItemOverFlow;
     PartialGeneration = !(FAllComplete || FItemOverFlow);

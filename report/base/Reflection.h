@@ -9,6 +9,7 @@
 // first use and filled only by explicit start-up functions; every operation on them holds the
 // registry's lock, so a background print may look classes up while another thread registers.
 
+#include "ComponentStream.h"
 #include "ParamList.h"
 #include "ReportVariant.h"
 
@@ -74,6 +75,11 @@ struct TrfProperty {
     // place, each as this name, a dot and its own name.
     const TrfClass* Owned = nullptr;
     std::function<void*(void*)> Object;
+    // A value the stream holds in a form of its own (a set, a list of lines, bytes): how it is
+    // written, and how it is read (raising EConvertError for a value of the wrong form). Empty
+    // for a property streamed by its data type.
+    std::function<TStreamValue(const void*)> StreamOut;
+    std::function<void(void*, const TStreamValue&)> StreamIn;
 };
 
 struct TrfMethod {
@@ -234,6 +240,8 @@ public:
         p.Name = name;
         p.TypeName = typeName;
         p.Default = std::move(defaultValue);
+        if constexpr (std::is_same_v<V, QString>)
+            if (p.Default.IsUnassigned()) p.Default = TrpVariant(QString());
         if constexpr (std::is_same_v<V, bool>)
             p.DataType = rtBoolean;
         else if constexpr (std::is_enum_v<V>)
@@ -297,6 +305,17 @@ public:
         p.Owned = ownedClass;
         p.Get = [](const void*) { return TrpVariant(); };
         p.Object = [object](void* o) -> void* { return object(*static_cast<T*>(o)); };
+        FClass.Properties.push_back(std::move(p));
+        return *this;
+    }
+    // A property streamed in a form of its own (see TrfProperty::StreamOut); its data type rtNone.
+    // Without out it is only read (an older stored form).
+    TrfTable& Custom(const QString& name, std::function<TStreamValue(const T&)> out,
+                     std::function<void(T&, const TStreamValue&)> in) {
+        TrfProperty p;
+        p.Name = name;
+        if (out) p.StreamOut = [out](const void* o) { return out(*static_cast<const T*>(o)); };
+        p.StreamIn = [in](void* o, const TStreamValue& v) { in(*static_cast<T*>(o), v); };
         FClass.Properties.push_back(std::move(p));
         return *this;
     }

@@ -22,6 +22,7 @@
 
 class TrpCommunicator;
 class TrpOwner;
+class TrpRelative;
 
 enum TrfDataType : uint8_t {
     rtNone,
@@ -111,6 +112,12 @@ public:
     std::function<bool(const TrpCommunicator&)> IsInstance;
     // A new object of the class, without parent; empty for classes that are not made by name.
     std::function<std::unique_ptr<TrpCommunicator>(TrpOwner*)> Create;
+
+    // The objects stored as the object's children, and how a child read is taken, where they
+    // are not its own children (empty: the relative's children, taken by SetParent). Adopting
+    // raises EConvertError for a child it cannot take.
+    std::function<std::vector<const TrpRelative*>(const TrpCommunicator&)> StreamChildren;
+    std::function<void(TrpCommunicator&, std::unique_ptr<TrpRelative>)> AdoptChild;
 
     std::vector<TrfProperty> Properties; // its own, in published order
     std::vector<TrfMethod> Methods;

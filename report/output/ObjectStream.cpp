@@ -191,8 +191,16 @@ TStreamObject StreamObjectAt(const TrpRelative& object, int depth) {
     tree.ClassName = object.ClassName().toLatin1();
     tree.Name = Cp1252::Encode(object.Name());
     StreamPropertiesOf(*rtti, ReflectionHandle(mutableObject), QByteArray(), tree.Properties);
-    for (int i = 0; i < object.ChildCount(); ++i)
-        tree.Children.push_back(StreamObjectAt(*object.GetChild(i), depth + 1));
+    const TrfClass* holder = rtti;
+    while (holder && !holder->StreamChildren)
+        holder = holder->Parent();
+    if (holder) {
+        for (const TrpRelative* child : holder->StreamChildren(object))
+            tree.Children.push_back(StreamObjectAt(*child, depth + 1));
+    } else {
+        for (int i = 0; i < object.ChildCount(); ++i)
+            tree.Children.push_back(StreamObjectAt(*object.GetChild(i), depth + 1));
+    }
     return tree;
 }
 
@@ -219,8 +227,20 @@ std::unique_ptr<TrpRelative> ObjectFromStreamAt(const TStreamObject& tree, const
     made.release();
     for (const TStreamProperty& p : tree.Properties)
         ApplyStreamProperty(*rtti, ReflectionHandle(*object), p);
+    const TrfClass* adopter = rtti;
+    while (adopter && !adopter->AdoptChild)
+        adopter = adopter->Parent();
     for (const TStreamObject& child : tree.Children) {
         std::unique_ptr<TrpRelative> made = ObjectFromStreamAt(child, rtti, topClass);
+        if (adopter) {
+            try {
+                adopter->AdoptChild(*object, std::move(made));
+            } catch (const EConvertError& e) {
+                StreamRefuse(QStringLiteral("A %1 refused its %2: %3")
+                                 .arg(className, QString::fromLatin1(child.ClassName), e.Message()));
+            }
+            continue;
+        }
         TrpRelative* raw = made.release();
         try {
             raw->SetParent(object.get());

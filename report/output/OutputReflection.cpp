@@ -3,11 +3,18 @@
 
 #include "ObjectStream.h"
 
+#include "BarCode.h"
 #include "DrawCommand.h"
+#include "DrawRichText.h"
+#include "Outline.h"
 #include "Page.h"
 #include "Reflection.h"
 
 #include "DateTime.h"
+#include "Metafile.h"
+
+#include <QBuffer>
+#include <QImage>
 
 namespace {
 
@@ -170,6 +177,72 @@ const TrfClass* PrinterSetupReflection() {
     return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(setup));
 }
 
+// A picture as the bytes of its file: a metafile's own, a raster as PNG; none stored when empty.
+TStreamValue PictureToStream(const TrpPicture& picture) {
+    TStreamValue none;
+    none.Type = TValueType::Null;
+    if (picture.Empty()) return none;
+    if (const auto* metafile = dynamic_cast<const TMetafile*>(picture.Graphic()))
+        return TStreamValue::OfBinary(metafile->SaveToBytes());
+    const auto* bitmap = dynamic_cast<const TBitmapGraphic*>(picture.Graphic());
+    if (!bitmap) return none;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    bitmap->Image.save(&buffer, "PNG");
+    return TStreamValue::OfBinary(png);
+}
+
+void PictureFromStream(TrpPicture& picture, const TStreamValue& v) {
+    if (v.Type != TValueType::Binary) throw EConvertError(QStringLiteral("binary data expected"));
+    if (!BytesGraphicType(v.Bytes).isEmpty()) {
+        try {
+            picture.LoadFromBytes(v.Bytes);
+        } catch (const EOndaError& e) {
+            throw EConvertError(e.Message());
+        }
+        return;
+    }
+    const QImage image = QImage::fromData(v.Bytes, "PNG");
+    if (image.isNull()) throw EConvertError(QStringLiteral("no picture"));
+    picture = TrpPicture::FromImage(image);
+}
+
+// The outline command's tree: its root node stands as the command's child in the stream.
+void RegisterOutlineReflection(const TrfClass* commandClass, const TrfClass* relative) {
+    using namespace TrfRTTIClassRegistry;
+    auto node = MakeCommunicatorRTTI<TrpOutlineNode>(QStringLiteral("TrpOutlineNode"), relative, true);
+    TrfTable<TrpOutlineNode>(*node)
+        .Field(QStringLiteral("Active"), &TrpOutlineNode::Active, TrpVariant(true))
+        .Field(QStringLiteral("Caption"), &TrpOutlineNode::Caption)
+        .Field(QStringLiteral("NodeType"), &TrpOutlineNode::NodeType, TrpVariant(int64_t(ntOther)),
+               QStringLiteral("TrpOutlineNodeType"))
+        .Field(QStringLiteral("Open"), &TrpOutlineNode::Open, TrpVariant(false))
+        .Field(QStringLiteral("PageReference"), &TrpOutlineNode::PageReference, TrpVariant(0));
+    const TrfClass* nodeClass = RegisterRTTIClass(std::move(node));
+
+    auto outline = MakeCommunicatorRTTI<TrpOutlineDrawCommand>(QStringLiteral("TrpOutlineDrawCommand"),
+                                                               commandClass, true);
+    TrfTable<TrpOutlineDrawCommand>(*outline).Field(QStringLiteral("Completed"),
+                                                    &TrpOutlineDrawCommand::Completed, TrpVariant(false));
+    outline->StreamChildren = [](const TrpCommunicator& c) {
+        std::vector<const TrpRelative*> children;
+        if (const TrpOutlineNode* root = static_cast<const TrpOutlineDrawCommand&>(c).RootNode())
+            children.push_back(root);
+        return children;
+    };
+    outline->AdoptChild = [](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
+        auto& command = static_cast<TrpOutlineDrawCommand&>(c);
+        auto* node = dynamic_cast<TrpOutlineNode*>(child.get());
+        if (!node || command.RootNode()) throw EConvertError(QStringLiteral("an outline has one root node"));
+        child.release();
+        command.SetRootNode(std::shared_ptr<const TrpOutlineNode>(node));
+    };
+    const TrfClass* outlineClass = RegisterRTTIClass(std::move(outline));
+    RegisterStreamPlace(nodeClass->ClassName(), outlineClass->ClassName());
+    RegisterStreamPlace(nodeClass->ClassName(), nodeClass->ClassName());
+}
+
 void RegisterOutputEnums() {
     RegisterEnumTypeInfo(
         QStringLiteral("TPenStyle"),
@@ -195,6 +268,15 @@ void RegisterOutputEnums() {
         QStringLiteral("TrpVarType"),
         OutputNames({"vtDate", "vtDateTime", "vtDocumentName", "vtPrintDateTime", "vtPageCount", "vtPageSet",
                      "vtPageSetDesc", "vtPageNo", "vtPageNoDesc", "vtTime"}));
+    QStringList barCodeTypes;
+    for (int t = bcUPC_A; t <= bcMSI; ++t)
+        barCodeTypes.append(QStringLiteral("bc") + BarCodeTypeName(TrpBarCodeType(t)));
+    RegisterEnumTypeInfo(QStringLiteral("TrpBarCodeType"), barCodeTypes);
+    RegisterEnumTypeInfo(QStringLiteral("TrpBarCodeOrientation"),
+                         OutputNames({"orLeftToRight", "orRightToLeft", "orTopToBottom", "orBottomToTop"}));
+    RegisterEnumTypeInfo(
+        QStringLiteral("TrpOutlineNodeType"),
+        OutputNames({"ntRoot", "ntReport", "ntSubReport", "ntGroup", "ntPage", "ntNoOutline", "ntOther"}));
     RegisterEnumTypeInfo(QStringLiteral("TrpCalcType"),
                          OutputNames({"ctDate", "ctDateTime", "ctPrintDateTime", "ctPageCount", "ctPageSet",
                                       "ctPageSetDesc", "ctPageNo", "ctPageNoDesc", "ctTime", "ctCustom"}));
@@ -243,6 +325,17 @@ void RegisterReportOutputReflection() {
             TrpVariant::OfDate(0))
         .Owned<TrpPrinterSetup>(QStringLiteral("PrinterSetup"), setup,
                                 [](TrpPage& p) { return &p.PrinterSetup(); });
+    // A command read joins the page as any command does: a second outline is refused.
+    page->AdoptChild = [](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
+        auto* command = dynamic_cast<TrpDrawCommand*>(child.get());
+        if (!command) throw EConvertError(QStringLiteral("a page holds draw commands only"));
+        try {
+            static_cast<TrpPage&>(c).AddDrawCommand(command);
+        } catch (const EOndaError& e) {
+            throw EConvertError(e.Message());
+        }
+        child.release();
+    };
     const TrfClass* pageClass = RegisterRTTIClass(std::move(page));
 
     auto command = MakeCommunicatorRTTI<TrpDrawCommand>(QStringLiteral("TrpDrawCommand"), relative, false);
@@ -336,8 +429,78 @@ void RegisterReportOutputReflection() {
         .Field(QStringLiteral("Weight"), &TrpDrawLine::Weight, TrpVariant::OfSingle(0));
     RegisterRTTIClass(std::move(line));
 
+    auto image = MakeCommunicatorRTTI<TrpDrawImage>(QStringLiteral("TrpDrawImage"), commandClass, true);
+    TrfTable<TrpDrawImage>(*image)
+        .Field(QStringLiteral("Center"), &TrpDrawImage::Center, TrpVariant(false))
+        .Field(QStringLiteral("MaintainAspectRatio"), &TrpDrawImage::MaintainAspectRatio, TrpVariant(false))
+        .Custom(
+            QStringLiteral("Picture"), [](const TrpDrawImage& i) { return PictureToStream(i.Picture); },
+            [](TrpDrawImage& i, const TStreamValue& v) { PictureFromStream(i.Picture, v); })
+        .Field(QStringLiteral("Scale"), &TrpDrawImage::Scale, TrpVariant(false))
+        .Field(QStringLiteral("Stretch"), &TrpDrawImage::Stretch, TrpVariant(false))
+        .Field(QStringLiteral("Transparent"), &TrpDrawImage::Transparent, TrpVariant(false))
+        .Field(QStringLiteral("DirectDraw"), &TrpDrawImage::DirectDraw, TrpVariant(false))
+        .Field(QStringLiteral("ImageName"), &TrpDrawImage::ImageName);
+    RegisterRTTIClass(std::move(image));
+
+    using B = TrpDrawBarCode;
+    auto barCode = MakeCommunicatorRTTI<B>(QStringLiteral("TrpDrawBarCode"), commandClass, true);
+    TrfTable<B>(*barCode)
+        .Field(QStringLiteral("Alignment"), &B::Alignment, TrpVariant(0), QStringLiteral("TAlignment"))
+        .Field(QStringLiteral("AddOnCode"), &B::AddOnCode)
+        .Field(QStringLiteral("AutoEncode"), &B::AutoEncode, TrpVariant(false))
+        .Field(QStringLiteral("AutoSize"), &B::AutoSize, TrpVariant(true))
+        .Field(QStringLiteral("AutoSizeFont"), &B::AutoSizeFont, TrpVariant(true))
+        .Field(QStringLiteral("BarCodeType"), &B::BarCodeType, TrpVariant(0),
+               QStringLiteral("TrpBarCodeType"))
+        .Field(QStringLiteral("BarColor"), &B::BarColor, TrpVariant(int64_t(clBlack)))
+        .Field(QStringLiteral("BarWidth"), &B::BarWidth, TrpVariant(0))
+        .Field(QStringLiteral("BearerBars"), &B::BearerBars, TrpVariant(false))
+        .Field(QStringLiteral("CalcCheckDigit"), &B::CalcCheckDigit, TrpVariant(true))
+        .Field(QStringLiteral("CodeOK"), &B::CodeOK, TrpVariant(true))
+        .Field(QStringLiteral("Color"), &B::Color, TrpVariant(int64_t(clBlack)))
+        .Field(QStringLiteral("Data"), &B::Data)
+        .Owned<TrpFont>(QStringLiteral("Font"), font, [](B& b) { return &b.Font; })
+        .Field(QStringLiteral("Orientation"), &B::Orientation, TrpVariant(0),
+               QStringLiteral("TrpBarCodeOrientation"))
+        .Field(QStringLiteral("PrintHumanReadable"), &B::PrintHumanReadable, TrpVariant(true))
+        .Field(QStringLiteral("Transparent"), &B::Transparent, TrpVariant(false))
+        .Field(QStringLiteral("WideBarRatio"), &B::WideBarRatio, TrpVariant::OfSingle(0));
+    RegisterRTTIClass(std::move(barCode));
+
+    auto rich = MakeCommunicatorRTTI<TrpDrawRichText>(QStringLiteral("TrpDrawRichText"), commandClass, true);
+    TrfTable<TrpDrawRichText>(*rich)
+        .Field(QStringLiteral("Color"), &TrpDrawRichText::Color, TrpVariant(0))
+        .Field(QStringLiteral("EndCharPos"), &TrpDrawRichText::EndCharPos, TrpVariant(-1))
+        .Field(QStringLiteral("StartCharPos"), &TrpDrawRichText::StartCharPos, TrpVariant(-1))
+        .Field(QStringLiteral("Transparent"), &TrpDrawRichText::Transparent, TrpVariant(false))
+        // The document's bytes, as the command writes and reads them.
+        .Custom(
+            QStringLiteral("RTFStream"),
+            [](const TrpDrawRichText& r) {
+                TMemoryStream bytes;
+                r.WriteRTFStream(bytes);
+                return TStreamValue::OfBinary(bytes.Bytes());
+            },
+            [](TrpDrawRichText& r, const TStreamValue& v) {
+                if (v.Type != TValueType::Binary) throw EConvertError(QStringLiteral("binary data expected"));
+                TMemoryStream bytes(v.Bytes);
+                r.RichTextStream.clear();
+                try {
+                    r.ReadRTFStream(bytes);
+                } catch (const EOndaError&) {
+                    throw EConvertError(QStringLiteral("a damaged rich text stream"));
+                }
+                if (bytes.Position() != bytes.Size())
+                    throw EConvertError(QStringLiteral("a damaged rich text stream"));
+            });
+    RegisterRTTIClass(std::move(rich));
+
+    RegisterOutlineReflection(commandClass, relative);
+
     RegisterStreamPlace(pageClass->ClassName(), QString());
     for (const char* name :
-         {"TrpDrawText", "TrpDrawVariable", "TrpDrawVar", "TrpDrawCalc", "TrpDrawShape", "TrpDrawLine"})
+         {"TrpDrawText", "TrpDrawVariable", "TrpDrawVar", "TrpDrawCalc", "TrpDrawShape", "TrpDrawLine",
+          "TrpDrawImage", "TrpDrawBarCode", "TrpDrawRichText", "TrpOutlineDrawCommand"})
         RegisterStreamPlace(QString::fromLatin1(name), pageClass->ClassName());
 }

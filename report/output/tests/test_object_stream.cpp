@@ -1,8 +1,13 @@
 #include "ObjectStream.h"
 
+#include "BarCode.h"
 #include "DrawCommand.h"
+#include "DrawRichText.h"
+#include "Outline.h"
 #include "Page.h"
 #include "Reflection.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,44 @@ std::unique_ptr<TrpPage> OsSamplePage() {
     line->Weight = 1.5f;
     line->Pen.Color = 0x0000FF;
     page->AddDrawCommand(line);
+
+    auto* image = new TrpDrawImage;
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    image->Picture = TrpPicture::FromImage(picture);
+    image->Stretch = true;
+    image->ImageName = QStringLiteral("Logo1");
+    page->AddDrawCommand(image);
+
+    auto* barCode = new TrpDrawBarCode;
+    barCode->BarCodeType = bcEAN_13;
+    barCode->Data = QStringLiteral("400638133393");
+    barCode->Orientation = orTopToBottom;
+    barCode->WideBarRatio = 2.5f;
+    barCode->AutoSize = false;
+    page->AddDrawCommand(barCode);
+
+    auto* rich = new TrpDrawRichText;
+    rich->RichTextStream = QByteArray("{\\rtf1\\ansi Hello \\b bold\\b0 text\\par}");
+    rich->StartCharPos = 0;
+    rich->EndCharPos = 10;
+    page->AddDrawCommand(rich);
+
+    auto root = std::make_shared<TrpOutlineNode>();
+    root->NodeType = ntRoot;
+    root->Caption = QStringLiteral("Report");
+    auto* group = new TrpOutlineNode;
+    group->Caption = QStringLiteral("Group A");
+    group->NodeType = ntGroup;
+    group->SetParent(root.get());
+    auto* pageNode = new TrpOutlineNode;
+    pageNode->NodeType = ntPage;
+    pageNode->PageReference = 2;
+    pageNode->SetParent(group);
+    auto* outline = new TrpOutlineDrawCommand;
+    outline->Completed = true;
+    outline->SetRootNode(root);
+    page->AddDrawCommand(outline);
     return page;
 }
 
@@ -121,6 +164,13 @@ TEST_F(ObjectStreamTest, EveryDrawCommandClassRoundTripsOnAPage) {
     ASSERT_NE(variable, nullptr);
     EXPECT_EQ(variable->LookAheadKey, QStringLiteral("Total"));
     EXPECT_EQ(variable->LookAheadSequence, 4);
+    const auto* image = dynamic_cast<const TrpDrawImage*>(back->GetDrawCommand(6));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Picture.Width(), 4);
+    EXPECT_EQ(image->Picture.Height(), 3);
+    const auto* outline = dynamic_cast<const TrpOutlineDrawCommand*>(back->GetOutlineDrawCommand());
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->RootNode()->OutlineChild(0)->OutlineChild(0)->PageReference, 2);
     // Written again, the same bytes.
     EXPECT_EQ(PageRecordBytes(*back), bytes);
 }
@@ -213,6 +263,25 @@ TEST_F(ObjectStreamTest, DamagedRecordsAreRefused) {
              t.Children.resize(MaxStreamChildren + 1, TStreamObject{0, 0, "TrpDrawLine", {}, {}, {}});
          },
          "More than 10000 objects in a TrpPage"},
+        {"a second outline", [](TStreamObject& t) { t.Children.push_back(t.Children.back()); },
+         "A TrpPage refused its TrpOutlineDrawCommand"},
+        {"two roots in an outline",
+         [](TStreamObject& t) { t.Children.back().Children.push_back(t.Children.back().Children[0]); },
+         "an outline has one root node"},
+        {"a node on the page", [](TStreamObject& t) { t.Children.push_back(t.Children.back().Children[0]); },
+         "The class TrpOutlineNode cannot stand in a TrpPage"},
+        {"a damaged rich text",
+         [](TStreamObject& t) {
+             for (TStreamProperty& p : t.Children[8].Properties)
+                 if (p.Name == "RTFStream") p.Value.Bytes.chop(3);
+         },
+         "a damaged rich text stream"},
+        {"a picture of no kind",
+         [](TStreamObject& t) {
+             for (TStreamProperty& p : t.Children[6].Properties)
+                 if (p.Name == "Picture") p.Value.Bytes = "garbage";
+         },
+         "no picture"},
         {"a read-only property",
          [](TStreamObject& t) {
              t.Properties.push_back({"Name", TStreamValue::OfText(QStringLiteral("x"))});

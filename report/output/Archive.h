@@ -26,15 +26,14 @@ class TFileStream;
 // Registers the "ArchiveFile" device class with its description. Called at start-up.
 void RegisterArchiveDevice();
 
-class TrpArchiveDevice : public TrpDevice {
+class TrpArchiveDevice : public TrpFileDevice {
 public:
     static QString DeviceClassName() { return QStringLiteral("ArchiveFile"); }
-    using TrpDevice::TrpDevice;
+    using TrpFileDevice::TrpFileDevice;
     ~TrpArchiveDevice() override;
     QString ClassName() const override { return QStringLiteral("TrpArchiveDevice"); }
     QString DeviceName() const override { return DeviceClassName(); }
 
-    QString FileName;
     // Only the last page keeps its outline (it holds the whole outline).
     bool OutlineOnLastPageOnly = true;
 

@@ -286,6 +286,7 @@ void RegisterOutputEnums() {
 
 void RegisterReportOutputReflection() {
     using namespace TrfRTTIClassRegistry;
+    if (FindRTTIClassByName(QStringLiteral("TrpPage"))) return; // registered before
     const TrfClass* relative = FindRTTIClassByName(QStringLiteral("TrpRelative"));
     if (!relative) {
         RegisterReportBaseReflection();

@@ -401,6 +401,12 @@ void TComponentWriter::WriteObjectAt(const TStreamObject& object, int depth) {
     if (object.ClassName.isEmpty())
         throw EComponentStreamError(QStringLiteral("An object needs a class name"));
     WritePrefix(object.Flags, object.ChildPos);
+    // A class name of 240 bytes or more begins like filer flags: an empty prefix before it says
+    // that it is none.
+    if (object.Flags == 0 && object.ClassName.size() >= 0xF0) {
+        const uint8_t noFlags = 0xF0;
+        WriteBytes(&noFlags, 1);
+    }
     WriteShortString(object.ClassName);
     WriteShortString(object.Name);
     for (const TStreamProperty& p : object.Properties) {

@@ -183,6 +183,13 @@ TEST(ComponentStream, ObjectTreesRoundTripWithPrefixesAndChildren) {
     stream.SetPosition(2);
     TComponentReader reader(stream);
     EXPECT_EQ(reader.ReadRecord(), page);
+    // A class name as long as a flags byte is large is written after an empty prefix.
+    TStreamObject longName;
+    longName.ClassName = QByteArray(0xF5, 'T');
+    TMemoryStream longStream;
+    TComponentWriter(longStream).WriteRecord(longName);
+    EXPECT_EQ(longStream.Bytes().mid(4, 2), CsHex("f0f5"));
+    EXPECT_EQ(TComponentReader(longStream.Bytes()).ReadRecord(), longName);
     reader.Sync();
     EXPECT_EQ(stream.Position(), bytes.size());
     EXPECT_EQ(page.Property("PageNo")->Integer, 3);

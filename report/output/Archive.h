@@ -17,11 +17,11 @@
 #include "Producer.h"
 #include "Publisher.h"
 
+#include "Stream.h"
+
 #include <QByteArray>
 #include <memory>
 #include <vector>
-
-class TFileStream;
 
 // Registers the "ArchiveFile" device class with its description. Called at start-up.
 void RegisterArchiveDevice();

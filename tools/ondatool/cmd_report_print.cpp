@@ -115,10 +115,6 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
 int ArchiveReport(TrpProducer& producer, const TPrintArgs& args, QTextStream& out, QTextStream& err) {
     const QString path = QFileInfo(args.Archive).absoluteFilePath();
     producer.SetDeviceType(TrpArchiveDevice::DeviceClassName());
-    if (producer.DeviceType() != TrpArchiveDevice::DeviceClassName()) {
-        err << "ondatool: report: an archive cannot be printed into an archive\n";
-        return 2;
-    }
     producer.ArchiveFileName = path;
     producer.ShowPrintDialog = false;
     producer.ShowCancelDialog = false;
@@ -170,7 +166,13 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     if (!loaded) return 1;
     TrpProducer& producer = loaded->Producer();
 
-    if (!parsed->Archive.isEmpty()) return ArchiveReport(producer, *parsed, out, err);
+    if (!parsed->Archive.isEmpty()) {
+        if (loaded->Archive) {
+            err << "ondatool: report: an archive cannot be printed into an archive\n";
+            return 2;
+        }
+        return ArchiveReport(producer, *parsed, out, err);
+    }
     if (mode == QLatin1String("dump")) {
         TrpDumpDevice device;
         if (!parsed->Pages.isEmpty()) {

@@ -1,7 +1,9 @@
 #include "DumpDevice.h"
 
+#include "BarCode.h"
 #include "DrawCommand.h"
 #include "DrawRichText.h"
+#include "Outline.h"
 
 namespace {
 
@@ -95,6 +97,25 @@ bool TrpDumpDevice::DrawCommand(TrpDrawCommand& command) {
                    .arg(rich->EndCharPos)
                    .arg(Quoted(rich->PlainText()),
                         rich->Transparent ? QStringLiteral("transparent") : QStringLiteral("back ") + Colour(rich->Color));
+    } else if (const auto* barCode = dynamic_cast<const TrpDrawBarCode*>(&command)) {
+        static const char* const orientations[] = {"left-to-right", "right-to-left", "top-to-bottom",
+                                                   "bottom-to-top"};
+        line = QStringLiteral("barcode %1 %2 %3 %4%5")
+                   .arg(BarCodeTypeName(barCode->BarCodeType), Place(*barCode), Quoted(barCode->Data),
+                        QLatin1String(orientations[barCode->Orientation]),
+                        barCode->PrintHumanReadable ? QStringLiteral(" readable") : QString());
+    } else if (const auto* outline = dynamic_cast<const TrpOutlineDrawCommand*>(&command)) {
+        // The outline as the page carries it, a node a line.
+        line = outline->Completed ? QStringLiteral("outline completed") : QStringLiteral("outline");
+        const std::function<void(const TrpOutlineNode&, int)> nodes = [&](const TrpOutlineNode& node,
+                                                                          int depth) {
+            line += QStringLiteral("\n  %1node %2 page %3")
+                        .arg(QString(2 * depth, u' '), Quoted(node.Caption))
+                        .arg(node.PageReference);
+            for (int i = 0; i < node.ChildCount(); ++i)
+                nodes(*node.OutlineChild(i), depth + 1);
+        };
+        if (outline->RootNode()) nodes(*outline->RootNode(), 1);
     } else {
         return false;
     }

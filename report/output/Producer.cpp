@@ -1,6 +1,8 @@
 #include "Producer.h"
 
+#include "Archive.h"
 #include "EngineTexts.h"
+#include "ObjectStream.h"
 #include "ReportErrors.h"
 #include "UIServices.h"
 
@@ -12,6 +14,8 @@ TrpProducer::TrpProducer(const TrpPrinterList& printers, TrpOwner* owner)
       FPrinterSetup(std::make_unique<TrpPrinterSetup>(&printers)),
       FPublisher(std::make_unique<TrpPublisher>()) {
     RegisterPrinterDeviceClass();
+    RegisterArchiveDevice();
+    RegisterReportOutputReflection();
     FPublisher->OnPageRequest = [this](TrpPublisher* sender, TrpPageRequest& request) {
         HandlePageRequest(sender, request);
     };
@@ -19,6 +23,7 @@ TrpProducer::TrpProducer(const TrpPrinterList& printers, TrpOwner* owner)
 
 TrpProducer::~TrpProducer() {
     // The devices go before the publisher they are attached to.
+    FFileDevice.reset();
     FPrinterDevice.reset();
     FCancelDialog.reset();
     FPrintDialog.reset();
@@ -198,12 +203,14 @@ void TrpProducer::PrintToPrinter() {
         }
     }
     ChooseFileOutput(printer);
-    if (!printer.CanPrint()) {
+    if (AttachFileDevice()) {
+        // The file device writes the pages; the printer set-up stays the report's.
+    } else if (!printer.CanPrint()) {
         UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(1020), TMsgButtons::Ok);
         PrintingDone();
         return;
     }
-    FPrinterDevice->SetPublisher(FPublisher.get());
+    if (!FFileDevice) FPrinterDevice->SetPublisher(FPublisher.get());
 
     // The report takes what the dialog chose; another paper makes the pages anew.
     FPrinterSetup->Assign(printer.GetPrinterSetup());
@@ -230,6 +237,7 @@ void TrpProducer::PrintToPrinter() {
             Fire(OnCancel, evProducerCancel);
         };
         FPrinterDevice->CancelDialog = FCancelDialog.get();
+        if (FFileDevice) FFileDevice->CancelDialog = FCancelDialog.get();
         Fire(OnCancelDialogCreate, evCancelDialogCreate);
         if (ModalCancelDialog) {
             FCancelDialog->ShowModalAndStart(run);
@@ -259,6 +267,27 @@ void TrpProducer::ChooseFileOutput(TrpPrinter& printer) {
         setup.SetOutputFileName(QString());
         printer.OutputFileName.clear();
     }
+}
+
+bool TrpProducer::AttachFileDevice() {
+    const QString deviceType = FPrintDialog ? FPrintDialog->DeviceType : FDeviceType;
+    const TrpDeviceClassInfo info = rpGetDeviceClassInfo(deviceType);
+    const bool chosen = FPrintDialog ? (FPrintDialog->PrintToFile || FPrintDialog->PrintToArchive)
+                                     : info.Kind != TrpDeviceKind::Output;
+    if (!chosen || info.Kind == TrpDeviceKind::Output || info.PrinterWrites) return false;
+    const TrpDeviceFactory factory = rpGetDeviceClass(deviceType);
+    std::unique_ptr<TrpDevice> device = factory ? factory() : nullptr;
+    auto* fileDevice = dynamic_cast<TrpFileDevice*>(device.get());
+    if (!fileDevice) return false;
+    if (info.Kind == TrpDeviceKind::Archive)
+        fileDevice->FileName = FPrintDialog ? FPrintDialog->ArchiveFileName : ArchiveFileName;
+    else
+        fileDevice->FileName = FPrintDialog ? FPrintDialog->TextFileName : TextFileName;
+    fileDevice->SetPageRequest(FPrinterDevice->PageRequest());
+    fileDevice->LanguageIndex = LanguageIndex;
+    FFileDevice = std::move(device);
+    FFileDevice->SetPublisher(FPublisher.get());
+    return true;
 }
 
 void TrpProducer::PrintToDevices() {
@@ -320,6 +349,7 @@ void TrpProducer::PrintingDone() {
     if (!SavePrinterSetup && FSavedPrinterSetup) FPrinterSetup->Assign(*FSavedPrinterSetup);
     FPrintDialog.reset();
     FSavedPrinterSetup.reset();
+    FFileDevice.reset();
     FPrinterDevice.reset();
     FProducing = false;
     FResetEngineAfterPrinting = false;

@@ -86,6 +86,8 @@ public:
     bool Producing() const { return FProducing; }
     bool PrintCancelled() const { return FPrintCancelled; }
     TrpPrinterDevice* PrinterDevice() const { return FPrinterDevice.get(); }
+    // The text file or archive device of the running print; null otherwise.
+    TrpDevice* FileDevice() const { return FFileDevice.get(); }
     TrpCustomPrintDialog* PrintDialog() const { return FPrintDialog.get(); }
     TrpCustomCancelDialog* CancelDialog() const { return FCancelDialog.get(); }
 
@@ -132,6 +134,9 @@ private:
     void EndPrintJob(bool failed);
     // A file the printer device writes instead of printing, as the dialog or DeviceType says.
     void ChooseFileOutput(TrpPrinter& printer);
+    // A device type that writes a file of its own (a text file, an archive) gets its device,
+    // which takes the printer device's request and place; false for the printer's kinds.
+    bool AttachFileDevice();
     void PrintingDone();
     bool IsNotScreenDevice() const;
     void NotifyEvent(int eventId);
@@ -144,6 +149,8 @@ private:
     std::unique_ptr<TrpPublisher> FPublisher;
     std::unique_ptr<TrpPrinter> FPrinter;
     std::unique_ptr<TrpPrinterDevice> FPrinterDevice;
+    // The device of a print to a text file or an archive, in the printer device's place.
+    std::unique_ptr<TrpDevice> FFileDevice;
     std::unique_ptr<TrpCustomPrintDialog> FPrintDialog;
     std::unique_ptr<TrpCustomCancelDialog> FCancelDialog;
     std::unique_ptr<TrpCustomPreviewer> FPreviewForm;

@@ -97,6 +97,14 @@ private:
     QString FStatus;
 };
 
+// The devices that write a file of their own (text files, archives): the file a job writes.
+class TrpFileDevice : public TrpDevice {
+public:
+    using TrpDevice::TrpDevice;
+    QString ClassName() const override { return QStringLiteral("TrpFileDevice"); }
+    QString FileName;
+};
+
 // The devices that draw pixels (printer, screen).
 class TrpRasterDevice : public TrpDevice {
 public:

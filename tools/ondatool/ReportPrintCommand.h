@@ -1,6 +1,7 @@
 #pragma once
 // The print and dump modes of "ondatool report" (cmd_report_print.cpp).
 
+#include "Archive.h"
 #include "DescribedReport.h"
 #include "PageDescription.h"
 #include "Report.h"
@@ -12,15 +13,20 @@
 #include <optional>
 
 int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream& out, QTextStream& err);
+// "ondatool report raf-dump FILE.raf": an archive's header, index and pages in the text form.
+int ReportArchiveDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 // Registers the program's Qt report forms (the print and cancel dialogs).
 void RegisterToolReportForms();
 
-// A report file of the tool: a page description's pages, or a described report that generates
-// its own. Its document name is the file's when it has none.
+// A report file of the tool: a page description's pages, a described report that generates its
+// own, or a report archive (".raf") whose reader publishes the archived pages. Its document name
+// is the file's when it has none.
 struct TToolReport {
     std::unique_ptr<TrpPageListProducer> PageList;
     std::unique_ptr<TrpDescribedReport> Described;
+    std::unique_ptr<TrpArchiveReader> Archive;
     TrpProducer& Producer() const {
+        if (Archive) return *Archive;
         return Described ? static_cast<TrpProducer&>(Described->Report()) : *PageList;
     }
 };

@@ -64,6 +64,8 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!args.isEmpty() && (args[0] == QLatin1String("print") || args[0] == QLatin1String("dump")))
         return ReportPrintCommand(args[0], args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("preview")) return ReportPreviewCommand(args.mid(1), out, err);
+    if (!args.isEmpty() && args[0] == QLatin1String("raf-dump"))
+        return ReportArchiveDumpCommand(args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("model-demo")) {
         if (args.size() != 1) return ReportUsage(err);
         return ReportModelDemo(out);
@@ -97,15 +99,18 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-const TCommandRegistrar ReportRegistrar("report",
-                            "format FORMAT TYPE VALUE|--null [--locale NAME] | print|dump REPORT.json [--pdf F] "
-                            "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] | preview REPORT.json [--program-preview] | "
-                            "model-demo",
-                            "one value as a report prints it: a display format, a data type name "
-                            "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "
-                            "pages of a JSON page description printed (to a printer or a PDF file), dumped as text or shown "
-                            "in the engine's preview window (or the program's own); or "
-                            "a report model built in code described band by band",
-                            &ReportCommand, TCommandNeeds::ShownWidgets);
+const TCommandRegistrar ReportRegistrar(
+    "report",
+    "format FORMAT TYPE VALUE|--null [--locale NAME] | print|dump REPORT.json [--pdf F] "
+    "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] [--archive OUT.raf] | "
+    "print|dump|preview FILE.raf | raf-dump FILE.raf | preview REPORT.json [--program-preview] | "
+    "model-demo",
+    "one value as a report prints it: a display format, a data type name "
+    "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "
+    "pages of a JSON page description or a report archive printed (to a printer, a PDF file or an "
+    "archive), dumped as text or shown "
+    "in the engine's preview window (or the program's own); or "
+    "a report model built in code described band by band",
+    &ReportCommand, TCommandNeeds::ShownWidgets);
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "Commands.h"
 #include "ReportPrintCommand.h"
 
+#include "ComponentText.h"
+#include "ObjectStream.h"
+
 #include "DescribedReport.h"
 #include "DumpDevice.h"
 #include "FileAccess.h"
@@ -40,6 +43,7 @@ struct TPrintArgs {
     bool Collate = false;
     bool Dialog = false;
     bool FixedMetrics = false;
+    QString Archive;
 };
 
 
@@ -71,6 +75,8 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
         };
         if (arg == QLatin1String("--pdf")) {
             if (!value(parsed.Pdf)) return std::nullopt;
+        } else if (arg == QLatin1String("--archive")) {
+            if (!value(parsed.Archive)) return std::nullopt;
         } else if (arg == QLatin1String("--printer")) {
             if (!value(parsed.Printer)) return std::nullopt;
         } else if (arg == QLatin1String("--pages")) {
@@ -104,9 +110,43 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
     return parsed;
 }
 
+// The pages printed into an archive (the producer's device set so); the archive is read back to
+// count them.
+int ArchiveReport(TrpProducer& producer, const TPrintArgs& args, QTextStream& out, QTextStream& err) {
+    const QString path = QFileInfo(args.Archive).absoluteFilePath();
+    producer.SetDeviceType(TrpArchiveDevice::DeviceClassName());
+    producer.ArchiveFileName = path;
+    producer.ShowPrintDialog = false;
+    producer.ShowCancelDialog = false;
+    if (!args.Pages.isEmpty()) {
+        // Without the dialog the pages come from the printer device's request, which the
+        // archive device takes: the whole report.
+        err << "ondatool: report: --pages does not go with --archive\n";
+        return 2;
+    }
+    int completed = 0;
+    producer.OnPrintingComplete = [&](TrpProducer*) { ++completed; };
+    try {
+        producer.Print();
+        if (!completed) {
+            err << "ondatool: report: nothing was archived\n";
+            return 1;
+        }
+        const TrpNoPrinterList printers;
+        TrpArchiveReader reader(printers);
+        reader.ArchiveFileName = path;
+        reader.OpenArchive();
+        out << "archived " << reader.ArchivePageCount() << " page(s) to " << path << '\n';
+    } catch (const EOndaError& error) {
+        err << "ondatool: report: " << error.Message() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 int ReportPrintUsage(QTextStream& err) {
     err << "usage: ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N] "
-           "[--collate] [--dialog] [--fixed-metrics]\n";
+           "[--collate] [--dialog] [--fixed-metrics] [--archive OUT.raf] | print|dump FILE.raf\n";
     return 2;
 }
 
@@ -126,6 +166,13 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     if (!loaded) return 1;
     TrpProducer& producer = loaded->Producer();
 
+    if (!parsed->Archive.isEmpty()) {
+        if (loaded->Archive) {
+            err << "ondatool: report: an archive cannot be printed into an archive\n";
+            return 2;
+        }
+        return ArchiveReport(producer, *parsed, out, err);
+    }
     if (mode == QLatin1String("dump")) {
         TrpDumpDevice device;
         if (!parsed->Pages.isEmpty()) {
@@ -204,6 +251,18 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
 
 std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err) {
     TToolReport report;
+    if (file.endsWith(QLatin1String(".raf"), Qt::CaseInsensitive)) {
+        report.Archive = std::make_unique<TrpArchiveReader>(printers);
+        report.Archive->ArchiveFileName = QFileInfo(file).absoluteFilePath();
+        try {
+            report.Archive->OpenArchive();
+        } catch (const EOndaError& error) {
+            err << "ondatool: report: " << file << ": " << error.Message() << '\n';
+            return std::nullopt;
+        }
+        // The archive's printer set-up, with the pages' own document name.
+        return report;
+    }
     try {
         const QByteArray json = ReadWholeFile(file, MaxReportDescriptionBytes);
         if (IsReportDescription(json)) {
@@ -227,4 +286,33 @@ std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterL
 
 void RegisterToolReportForms() {
     RegisterReportForms();
+}
+
+int ReportArchiveDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
+        err << "usage: ondatool report raf-dump FILE.raf\n";
+        return 2;
+    }
+    const TrpNoPrinterList printers;
+    TrpArchiveReader reader(printers);
+    reader.ArchiveFileName = QFileInfo(args[0]).absoluteFilePath();
+    reader.SkipOutline = true;
+    try {
+        reader.OpenArchive();
+        out << "DataOffset " << reader.DataOffset() << '\n' << "pages " << reader.ArchivePageCount() << '\n';
+        for (int k = 1; k <= reader.ArchivePageCount(); ++k) {
+            const auto [start, end] = reader.RecordRange(k);
+            out << "index " << k << ": record at " << start << ", " << (end - start) << " bytes, page number "
+                << reader.IndexPageNumbers()[size_t(k - 1)] << '\n';
+        }
+        for (int k = 1; k <= reader.ArchivePageCount(); ++k) {
+            out << "page " << k << '\n';
+            const std::unique_ptr<TrpPage> page = reader.ReadArchivePage(k);
+            out << ComponentObjectToText(StreamObjectOf(*page));
+        }
+    } catch (const EOndaError& error) {
+        err << "ondatool: report: " << args[0] << ": " << error.Message() << '\n';
+        return 1;
+    }
+    return 0;
 }

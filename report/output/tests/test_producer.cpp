@@ -1,6 +1,7 @@
 // The producer's print path with scripted dialogs and a recording printer, a PDF printed
 // through it, and the page description it prints from.
 
+#include "Archive.h"
 #include "FakePrinterList.h"
 #include "PageDescription.h"
 #include "PrintRecorder.h"
@@ -400,3 +401,46 @@ TEST_F(ProducerTest, LanguageChangeReachesTextsAndLinkedObjects) {
 }
 
 } // namespace
+
+// An archive as the device type or as the dialog's choice: the archive device takes the printer
+// device's place and request, the printer prints nothing, and the archive reads back.
+TEST_F(ProducerTest, PrintsToAnArchive) {
+    QTemporaryDir dir;
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "dialog" : "device type");
+        const auto printers = OnePrinter({PaperA4});
+        TPrintLog log;
+        TTestProducer producer(*printers, log);
+        const QString path =
+            dir.filePath(dialog ? QStringLiteral("chosen.raf") : QStringLiteral("typed.raf"));
+        producer.ShowPrintDialog = dialog;
+        if (dialog) {
+            TScriptedPrintDialog::Choose = [&](TScriptedPrintDialog& d) {
+                d.DeviceType = TrpArchiveDevice::DeviceClassName();
+                d.PrintToArchive = true;
+                d.ArchiveFileName = path;
+                d.PageRequest->PageSetting = psPageList;
+                d.PageRequest->PageList = QStringList{QStringLiteral("1"), QStringLiteral("3")};
+            };
+        } else {
+            producer.SetDeviceType(TrpArchiveDevice::DeviceClassName());
+            producer.ArchiveFileName = path;
+        }
+        int completed = 0;
+        producer.OnPrintingComplete = [&](TrpProducer*) { ++completed; };
+        producer.Print();
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(log.Jobs, 0);
+        EXPECT_EQ(producer.FileDevice(), nullptr);
+
+        TrpArchiveReader reader(*printers);
+        reader.ArchiveFileName = path;
+        ASSERT_TRUE(reader.OpenArchive());
+        EXPECT_EQ(reader.ArchivePageCount(), dialog ? 2 : 3);
+        EXPECT_EQ(reader.IndexPageNumbers(), dialog ? std::vector<int>({1, 3}) : std::vector<int>({1, 2, 3}));
+        const std::unique_ptr<TrpPage> last = reader.ReadArchivePage(reader.ArchivePageCount());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(static_cast<TrpDrawText*>(last->GetDrawCommand(0))->Text, QStringLiteral("P3"));
+        EXPECT_EQ(last->DocumentName, QStringLiteral("Demo"));
+    }
+}

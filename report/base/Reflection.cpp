@@ -1,0 +1,423 @@
+#include "Reflection.h"
+
+#include "Communicator.h"
+#include "DataPipeline.h"
+#include "DisplayFormat.h"
+#include "Relative.h"
+
+#include <QLocale>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+TrfClass::TrfClass(QString className, const TrfClass* parent)
+    : FClassName(std::move(className)), FParent(parent) {}
+
+bool TrfClass::DescendsFrom(const TrfClass& other) const {
+    for (const TrfClass* c = this; c; c = c->FParent)
+        if (c == &other || c->FClassName == other.FClassName) return true;
+    return false;
+}
+
+QStringList TrfClass::GetPropList() const {
+    QStringList names = FParent ? FParent->GetPropList() : QStringList();
+    for (const TrfProperty& p : Properties)
+        names.append(p.Name);
+    for (const TrfMethod& m : Methods)
+        names.append(m.Name);
+    return names;
+}
+
+const TrfProperty* TrfClass::OwnProperty(const QString& name) const {
+    for (const TrfProperty& p : Properties)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+const TrfMethod* TrfClass::FindMethod(const QString& name) const {
+    for (const TrfClass* c = this; c; c = c->FParent)
+        for (const TrfMethod& m : c->Methods)
+            if (m.Name.compare(name, Qt::CaseInsensitive) == 0) return &m;
+    return nullptr;
+}
+
+const TrfProperty* TrfClass::FindProperty(const QString& name, void*& handle,
+                                          const TrfClass** declaring) const {
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QString head = dot < 0 ? name : name.left(dot);
+    for (const TrfClass* c = this; c; c = c->FParent) {
+        const TrfProperty* p = c->OwnProperty(head);
+        if (!p) continue;
+        if (dot < 0) {
+            if (declaring) *declaring = c;
+            return p;
+        }
+        if (!p->Owned) return nullptr;
+        // Without an object (a record asked for) the owned class answers alone.
+        if (handle) {
+            handle = p->Object(c->Own(handle));
+            if (!handle) return nullptr;
+        }
+        return p->Owned->FindProperty(name.mid(dot + 1), handle, declaring);
+    }
+    return nullptr;
+}
+
+std::vector<const TrfProperty*> TrfClass::AllProperties() const {
+    std::vector<const TrfProperty*> all =
+        FParent ? FParent->AllProperties() : std::vector<const TrfProperty*>();
+    for (const TrfProperty& p : Properties)
+        all.push_back(&p);
+    return all;
+}
+
+bool TrfClass::GetPropRec(const QString& name, TrfPropRec& rec) const {
+    void* none = nullptr;
+    if (const TrfProperty* p = FindProperty(name, none)) {
+        rec = TrfPropRec();
+        rec.Name = p->Name;
+        rec.DataType = p->DataType;
+        rec.TypeName = p->DataType == rtEnum ? p->TypeName : QString();
+        rec.ClassType = p->DataType == rtClass ? p->TypeName : QString();
+        rec.IsPublished = true;
+        rec.ReadOnly = !p->Set;
+        return true;
+    }
+    if (const TrfMethod* m = FindMethod(name)) {
+        rec = TrfPropRec();
+        rec.Name = m->Name;
+        rec.DataType = rtMethod;
+        rec.ReadOnly = true;
+        rec.Params = m->Params;
+        rec.ClassType = m->ResultClass;
+        return true;
+    }
+    return false;
+}
+
+bool TrfClass::GetPropValue(void* handle, const QString& name, TrpVariant& value) const {
+    const TrfClass* declaring = nullptr;
+    const TrfProperty* p = FindProperty(name, handle, &declaring);
+    if (!p || !p->Get || p->Owned) return false;
+    value = p->Get(declaring->Own(handle));
+    return true;
+}
+
+TrpVariant ConvertToPropertyType(const TrfProperty& property, const TrpVariant& value) {
+    switch (property.DataType) {
+    case rtInteger: {
+        const double d = value.AsDouble();
+        if (d != std::trunc(d) || d < INT32_MIN || d > INT32_MAX)
+            throw EConvertError(QStringLiteral("\"%1\" is not an integer").arg(value.AsString()));
+        return TrpVariant(int64_t(d));
+    }
+    case rtBoolean:
+        return TrpVariant(value.AsBoolean());
+    case rtSingle:
+        return TrpVariant::OfSingle(float(value.AsDouble()));
+    case rtDouble:
+    case rtExtended:
+        return TrpVariant(value.AsDouble());
+    case rtCurrency:
+        return TrpVariant::OfCurrency(value.AsDouble());
+    case rtDateTime:
+    case rtDate:
+    case rtTime:
+        return TrpVariant::OfDate(value.AsDateTime());
+    case rtString:
+    case rtChar:
+        return TrpVariant(value.AsString());
+    case rtVariant:
+        return value;
+    case rtEnum: {
+        const QStringList names = EnumTypeValues(property.TypeName);
+        if (value.IsString()) {
+            const int ordinal = GetEnumValue(property.TypeName, value.AsString());
+            if (ordinal >= 0) return TrpVariant(int64_t(ordinal));
+        } else if (value.IsNumeric()) {
+            const double d = value.AsDouble();
+            if (d == std::trunc(d) && d >= 0 && d < names.size()) return TrpVariant(int64_t(d));
+        }
+        throw EConvertError(
+            QStringLiteral("\"%1\" is no value of %2").arg(value.AsString(), property.TypeName));
+    }
+    default:
+        throw EConvertError(QStringLiteral("The property %1 cannot take a value").arg(property.Name));
+    }
+}
+
+bool TrfClass::SetPropValue(void* handle, const QString& name, const TrpVariant& value) const {
+    const TrfClass* declaring = nullptr;
+    const TrfProperty* p = FindProperty(name, handle, &declaring);
+    if (!p || !p->Set || p->Owned) return false;
+    TrpVariant converted;
+    try {
+        converted = ConvertToPropertyType(*p, value);
+    } catch (const EConvertError&) {
+        return false;
+    }
+    p->Set(declaring->Own(handle), converted);
+    return true;
+}
+
+QString TrfClass::GetPropText(void* handle, const QString& name) const {
+    const TrfClass* declaring = nullptr;
+    const TrfProperty* p = FindProperty(name, handle, &declaring);
+    if (!p || !p->Get || p->Owned) return QString();
+    const TrpVariant value = p->Get(declaring->Own(handle));
+    switch (p->DataType) {
+    case rtInteger:
+    case rtChar:
+    case rtString:
+        return value.AsString();
+    case rtSingle:
+    case rtDouble:
+    case rtExtended:
+        return QString::number(value.AsDouble(), 'g', QLocale::FloatingPointShortest);
+    case rtCurrency:
+        return QString::number(value.AsDouble(), 'f', 2);
+    case rtBoolean:
+        return value.AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    case rtEnum:
+        return GetEnumValueName(p->TypeName, int(value.AsDouble()));
+    case rtDateTime:
+    case rtDate:
+    case rtTime:
+    case rtVariant:
+        return value.AsString();
+    default:
+        return QString();
+    }
+}
+
+bool TrfClass::CallMethod(void* handle, const QString& name, TrpParamList& params) const {
+    for (const TrfClass* c = this; c; c = c->FParent)
+        for (const TrfMethod& m : c->Methods)
+            if (m.Name.compare(name, Qt::CaseInsensitive) == 0) {
+                m.Call(c->Own(handle), params);
+                return true;
+            }
+    return false;
+}
+
+// ---- registries
+
+namespace {
+
+struct TReflectionRegistries {
+    std::mutex Lock;
+    std::vector<std::unique_ptr<TrfClass>> Classes; // registration order
+    std::map<QString, QStringList> Enums;           // by lower-case name
+    std::map<QString, QString> EnumNames;           // lower-case -> as registered
+    TrpRegList Components;
+};
+
+TReflectionRegistries& ReflectionRegistries() {
+    static TReflectionRegistries registries;
+    return registries;
+}
+
+const TrfClass* ReflectionFindByNameLocked(TReflectionRegistries& r, const QString& className) {
+    for (const auto& c : r.Classes)
+        if (c->ClassName() == className) return c.get();
+    return nullptr;
+}
+
+} // namespace
+
+const TrfClass* TrfRTTIClassRegistry::RegisterRTTIClass(std::unique_ptr<TrfClass> rtti) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    if (const TrfClass* existing = ReflectionFindByNameLocked(r, rtti->ClassName())) return existing;
+    r.Classes.push_back(std::move(rtti));
+    return r.Classes.back().get();
+}
+
+void TrfRTTIClassRegistry::UnregisterRTTIClass(const QString& className) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    for (auto it = r.Classes.begin(); it != r.Classes.end(); ++it)
+        if ((*it)->ClassName() == className) {
+            r.Classes.erase(it);
+            return;
+        }
+}
+
+const TrfClass* TrfRTTIClassRegistry::FindRTTIClassByName(const QString& className) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    return ReflectionFindByNameLocked(r, className);
+}
+
+const TrfClass* TrfRTTIClassRegistry::FindRTTIClass(const TrpCommunicator& object) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    if (const TrfClass* exact = ReflectionFindByNameLocked(r, object.ClassName())) return exact;
+    const TrfClass* best = nullptr;
+    for (const auto& c : r.Classes) {
+        if (!c->IsInstance || !c->IsInstance(object)) continue;
+        if (!best || c->DescendsFrom(*best)) best = c.get();
+    }
+    return best;
+}
+
+void RegisterEnumTypeInfo(const QString& typeName, const QStringList& valueNames) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    r.Enums[typeName.toLower()] = valueNames;
+    r.EnumNames[typeName.toLower()] = typeName;
+}
+
+void UnregisterEnumTypeInfo(const QString& typeName) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    r.Enums.erase(typeName.toLower());
+    r.EnumNames.erase(typeName.toLower());
+}
+
+QStringList EnumTypeValues(const QString& typeName) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    const auto it = r.Enums.find(typeName.toLower());
+    return it == r.Enums.end() ? QStringList() : it->second;
+}
+
+QString GetEnumValueName(const QString& typeName, int value) {
+    const QStringList names = EnumTypeValues(typeName);
+    return value >= 0 && value < names.size() ? names.at(value) : QString();
+}
+
+int GetEnumValue(const QString& typeName, const QString& valueName) {
+    const QStringList names = EnumTypeValues(typeName);
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(valueName, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// ---- by name
+
+namespace {
+
+const TrfClass* ReflectionOf(TrpCommunicator* object) {
+    return object ? TrfRTTIClassRegistry::FindRTTIClass(*object) : nullptr;
+}
+
+} // namespace
+
+bool HasPublishedProperty(TrpCommunicator* object, const QString& name) {
+    const TrfClass* rtti = ReflectionOf(object);
+    void* handle = object;
+    return rtti && rtti->FindProperty(name, handle) != nullptr;
+}
+
+int64_t GetOrdPropertyByName(TrpCommunicator* object, const QString& name) {
+    const TrfClass* rtti = ReflectionOf(object);
+    TrpVariant value;
+    if (!rtti || !rtti->GetPropValue(object, name, value)) return 0;
+    try {
+        return int64_t(value.AsDouble());
+    } catch (const EConvertError&) {
+        return 0;
+    }
+}
+
+QString GetStrPropertyByName(TrpCommunicator* object, const QString& name) {
+    const TrfClass* rtti = ReflectionOf(object);
+    TrpVariant value;
+    if (!rtti || !rtti->GetPropValue(object, name, value)) return QString();
+    return value.AsString();
+}
+
+void SetOrdPropertyByName(TrpCommunicator* object, const QString& name, int64_t value) {
+    if (const TrfClass* rtti = ReflectionOf(object)) rtti->SetPropValue(object, name, TrpVariant(value));
+}
+
+void SetStrPropertyByName(TrpCommunicator* object, const QString& name, const QString& value) {
+    if (const TrfClass* rtti = ReflectionOf(object)) rtti->SetPropValue(object, name, TrpVariant(value));
+}
+
+// ---- component registration
+
+void TrpRegList::AddObject(const QString& name, std::unique_ptr<TrpRegComponent> record) {
+    FNames.append(name);
+    FRecords.push_back(std::move(record));
+    if (OnChange) OnChange();
+}
+
+void TrpRegList::Delete(int index) {
+    FNames.removeAt(index);
+    FRecords.erase(FRecords.begin() + index);
+    if (OnChange) OnChange();
+}
+
+int TrpRegList::IndexOf(const QString& name) const {
+    return int(FNames.indexOf(name));
+}
+
+void RegisterComponentClass(const QString& className, const QString& groupName, int position, int number,
+                            const QString& extraText, int extraNumber,
+                            std::function<std::unique_ptr<TrpCommunicator>(TrpOwner*)> create) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    const int existing = r.Components.IndexOf(className);
+    if (existing >= 0) r.Components.Delete(existing);
+    auto record = std::make_unique<TrpRegComponent>();
+    record->ExtraNumber = extraNumber;
+    record->ClassName = className;
+    record->Position = position;
+    record->GroupName = groupName;
+    record->ExtraText = extraText;
+    record->Number = number;
+    record->Create = std::move(create);
+    r.Components.AddObject(className, std::move(record));
+}
+
+void UnregisterComponentClass(const QString& className) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    const int existing = r.Components.IndexOf(className);
+    if (existing >= 0) r.Components.Delete(existing);
+}
+
+void WithRegisteredComponents(const std::function<void(TrpRegList&)>& f) {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    f(r.Components);
+}
+
+// ---- the base's reflection
+
+void RegisterReportBaseReflection() {
+    using namespace TrfRTTIClassRegistry;
+    auto communicator =
+        MakeCommunicatorRTTI<TrpCommunicator>(QStringLiteral("TrpCommunicator"), nullptr, false);
+    TrfTable<TrpCommunicator>(*communicator)
+        .Prop(
+            QStringLiteral("Name"), rtString, [](const TrpCommunicator& c) { return TrpVariant(c.Name()); },
+            nullptr)
+        .NotStored()
+        .Prop(
+            QStringLiteral("UserName"), rtString,
+            [](const TrpCommunicator& c) { return TrpVariant(c.UserName()); },
+            [](TrpCommunicator& c, const TrpVariant& v) { c.SetUserName(v.AsString()); })
+        .NotStored();
+    const TrfClass* base = RegisterRTTIClass(std::move(communicator));
+    RegisterRTTIClass(MakeCommunicatorRTTI<TrpRelative>(QStringLiteral("TrpRelative"), base, false));
+
+    RegisterEnumTypeInfo(QStringLiteral("Boolean"), {QStringLiteral("False"), QStringLiteral("True")});
+    RegisterEnumTypeInfo(
+        QStringLiteral("TAlignment"),
+        {QStringLiteral("taLeftJustify"), QStringLiteral("taRightJustify"), QStringLiteral("taCenter")});
+    RegisterEnumTypeInfo(
+        QStringLiteral("TrpRangeBeginType"),
+        {QStringLiteral("rbFirstRecord"), QStringLiteral("rbLastRecord"), QStringLiteral("rbCurrentRecord")});
+    RegisterEnumTypeInfo(QStringLiteral("TrpRangeEndType"),
+                         {QStringLiteral("reFirstRecord"), QStringLiteral("reLastRecord"),
+                          QStringLiteral("reCurrentRecord"), QStringLiteral("reCount")});
+    RegisterEnumTypeInfo(QStringLiteral("TrpSortOrderType"),
+                         {QStringLiteral("soAscending"), QStringLiteral("soDescending")});
+    QStringList dataTypes;
+    for (int t = dtBoolean; t <= dtLargeInt; ++t)
+        dataTypes.append(DataTypeName(TrpDataType(t)));
+    RegisterEnumTypeInfo(QStringLiteral("TrpDataType"), dataTypes);
+}

@@ -1,0 +1,363 @@
+#pragma once
+// Reflection: engine classes reached by name. Each described class has one reflection class
+// (TrfClass, named "Trf" + class name + "RTTI") holding its property table in published order
+// (name, data type, read, write, default, stored) and its methods; a class answers the names it
+// knows and hands every other name to its ancestor's reflection. The table drives the by-name
+// routines, the text of a value and the component stream of the output classes.
+//
+// Registries (the reflection classes, the enumeration types, the component classes) are made on
+// first use and filled only by explicit start-up functions; every operation on them holds the
+// registry's lock, so a background print may look classes up while another thread registers.
+
+#include "ComponentStream.h"
+#include "ParamList.h"
+#include "ReportVariant.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+class TrpCommunicator;
+class TrpOwner;
+class TrpRelative;
+
+enum TrfDataType : uint8_t {
+    rtNone,
+    rtInteger,
+    rtSingle,
+    rtDouble,
+    rtExtended,
+    rtCurrency,
+    rtChar,
+    rtString,
+    rtDateTime,
+    rtDate,
+    rtTime,
+    rtBoolean,
+    rtVariant,
+    rtPointer,
+    rtClass,
+    rtEnum,
+    rtMethod,
+};
+
+// The description of a property, method, constructor or event.
+struct TrfPropRec {
+    QString Name;
+    QString ClassType; // rtClass: the value's class; a method: its object result's class
+    QString TypeName;  // rtEnum: the enumeration type's name
+    TrfDataType DataType = rtNone;
+    bool IsPublished = false;
+    bool ReadOnly = false;
+    bool IsConstructor = false;
+    bool IsArray = false;
+    int EventID = -1;
+    // The parameters of a method (the result last, named "Result"); empty for a property.
+    std::vector<QString> Params;
+};
+
+class TrfClass;
+
+// One entry of a property table. The object handed to Get, Set and Object is the class's own
+// object (see TrfClass::Own).
+struct TrfProperty {
+    QString Name;
+    TrfDataType DataType = rtNone;
+    QString TypeName; // rtEnum: the enumeration; rtClass: the owned object's class
+    std::function<TrpVariant(const void*)> Get;
+    std::function<void(void*, const TrpVariant&)> Set; // empty: read-only
+    // A value equal to the default is not stored; unassigned: always stored.
+    TrpVariant Default;
+    bool Stored = true;
+    // An owned object (a page's printer set-up, a text's font): its properties are stored in
+    // place, each as this name, a dot and its own name.
+    const TrfClass* Owned = nullptr;
+    std::function<void*(void*)> Object;
+    // A value the stream holds in a form of its own (a set, a list of lines, bytes): how it is
+    // written, and how it is read (raising EConvertError for a value of the wrong form). Empty
+    // for a property streamed by its data type.
+    std::function<TStreamValue(const void*)> StreamOut;
+    std::function<void(void*, const TStreamValue&)> StreamIn;
+};
+
+struct TrfMethod {
+    QString Name;
+    // The parameters' names, the result last as "Result" when there is one.
+    std::vector<QString> Params;
+    QString ResultClass;
+    // Takes the parameters from the list and puts the result ("Result") and var parameters back.
+    std::function<void(void*, TrpParamList&)> Call;
+};
+
+class TrfClass {
+public:
+    // className: the described class ("TrpPage"); parent: the ancestor's reflection or null.
+    TrfClass(QString className, const TrfClass* parent);
+    TrfClass(const TrfClass&) = delete;
+    TrfClass& operator=(const TrfClass&) = delete;
+
+    const QString& ClassName() const { return FClassName; }
+    // "Trf" + class name + "RTTI".
+    QString RTTIName() const { return QStringLiteral("Trf%1RTTI").arg(FClassName); }
+    const TrfClass* Parent() const { return FParent; }
+    bool DescendsFrom(const TrfClass& other) const;
+
+    // The class's own object from the handle callers pass (a communicator for engine objects,
+    // the object itself for owned values such as fonts).
+    std::function<void*(void*)> Own = [](void* object) { return object; };
+    // Whether a communicator is of the described class (or a descendant).
+    std::function<bool(const TrpCommunicator&)> IsInstance;
+    // A new object of the class, without parent; empty for classes that are not made by name.
+    std::function<std::unique_ptr<TrpCommunicator>(TrpOwner*)> Create;
+
+    // The objects stored as the object's children, and how a child read is taken, where they
+    // are not its own children (empty: the relative's children, taken by SetParent). Adopting
+    // raises EConvertError for a child it cannot take.
+    std::function<std::vector<const TrpRelative*>(const TrpCommunicator&)> StreamChildren;
+    std::function<void(TrpCommunicator&, std::unique_ptr<TrpRelative>)> AdoptChild;
+
+    std::vector<TrfProperty> Properties; // its own, in published order
+    std::vector<TrfMethod> Methods;
+
+    // Every property and method name, the ancestors' first.
+    QStringList GetPropList() const;
+    // The property or method of that name (case ignored), searched up the ancestors.
+    bool GetPropRec(const QString& name, TrfPropRec& rec) const;
+    // The value of a property; false for an unknown name.
+    bool GetPropValue(void* handle, const QString& name, TrpVariant& value) const;
+    // Sets a property; false (the object unchanged) for an unknown name, a read-only property
+    // or a value that does not convert to the property's type.
+    bool SetPropValue(void* handle, const QString& name, const TrpVariant& value) const;
+    // The value as text: numbers in the C locale's form, Booleans "True" and "False",
+    // enumerations by their value's name; empty for an unknown name.
+    QString GetPropText(void* handle, const QString& name) const;
+    // Calls a method; false for an unknown name. A value that does not convert raises
+    // EConvertError, the object unchanged.
+    bool CallMethod(void* handle, const QString& name, TrpParamList& params) const;
+
+    // The property and the class that declares it, "A.B" through owned objects: the owned
+    // object's handle is put in handle. Null for an unknown name.
+    const TrfProperty* FindProperty(const QString& name, void*& handle,
+                                    const TrfClass** declaring = nullptr) const;
+    // Every property in stream order: the ancestors' first, each class's in its order.
+    std::vector<const TrfProperty*> AllProperties() const;
+
+private:
+    const TrfProperty* OwnProperty(const QString& name) const;
+    const TrfMethod* FindMethod(const QString& name) const;
+
+    QString FClassName;
+    const TrfClass* FParent;
+};
+
+// The value converted to a property's data type (an enumeration from its ordinal or its value's
+// name); EConvertError when it does not convert.
+TrpVariant ConvertToPropertyType(const TrfProperty& property, const TrpVariant& value);
+
+// ---- registries
+
+// Reflection classes by described class name, in registration order. The registry owns them.
+namespace TrfRTTIClassRegistry {
+// The first registration of a class name wins: a later one is ignored (and freed); the reflection
+// that stays is returned.
+const TrfClass* RegisterRTTIClass(std::unique_ptr<TrfClass> rtti);
+void UnregisterRTTIClass(const QString& className);
+// By exact class name, or null.
+const TrfClass* FindRTTIClassByName(const QString& className);
+// The object's class, or the most derived registered ancestor: of two unrelated candidates the
+// first registered stays. Null when none describes it.
+const TrfClass* FindRTTIClass(const TrpCommunicator& object);
+} // namespace TrfRTTIClassRegistry
+
+// Enumeration types by name: the names of their values by ordinal.
+void RegisterEnumTypeInfo(const QString& typeName, const QStringList& valueNames);
+void UnregisterEnumTypeInfo(const QString& typeName);
+// The value names of a registered type; empty when there is none.
+QStringList EnumTypeValues(const QString& typeName);
+// The name of a value; empty outside the type.
+QString GetEnumValueName(const QString& typeName, int value);
+// The ordinal of a value name (case ignored), -1 when the type has none.
+int GetEnumValue(const QString& typeName, const QString& valueName);
+
+// ---- by-name routines over the registered reflection (an unknown object or name: nothing)
+
+bool HasPublishedProperty(TrpCommunicator* object, const QString& name);
+int64_t GetOrdPropertyByName(TrpCommunicator* object, const QString& name);
+QString GetStrPropertyByName(TrpCommunicator* object, const QString& name);
+void SetOrdPropertyByName(TrpCommunicator* object, const QString& name, int64_t value);
+void SetStrPropertyByName(TrpCommunicator* object, const QString& name, const QString& value);
+
+// The reflection of the engine's base classes (TrpCommunicator, TrpRelative) and the base's
+// enumeration types; called once at start-up, before any other unit registers its own.
+void RegisterReportBaseReflection();
+
+// ---- component class registration
+
+// One registered printable component class.
+struct TrpRegComponent {
+    int ExtraNumber = 0;
+    QString ClassName;
+    int Position = 0; // within its group
+    QString GroupName;
+    QString ExtraText;
+    int Number = 0; // the class's own number
+    std::function<std::unique_ptr<TrpCommunicator>(TrpOwner*)> Create;
+};
+
+// Records by class name; adding and deleting tell the change handler once more after the list's
+// own change.
+class TrpRegList {
+public:
+    void AddObject(const QString& name, std::unique_ptr<TrpRegComponent> record);
+    void Delete(int index);
+    int IndexOf(const QString& name) const;
+    int Count() const { return int(FNames.size()); }
+    QString Name(int index) const { return FNames.at(index); }
+    const TrpRegComponent* Object(int index) const { return FRecords.at(size_t(index)).get(); }
+    std::function<void()> OnChange;
+
+private:
+    QStringList FNames;
+    std::vector<std::unique_ptr<TrpRegComponent>> FRecords;
+};
+
+// Replaces an earlier registration of the same class.
+void RegisterComponentClass(const QString& className, const QString& groupName, int position, int number,
+                            const QString& extraText, int extraNumber,
+                            std::function<std::unique_ptr<TrpCommunicator>(TrpOwner*)> create = {});
+void UnregisterComponentClass(const QString& className);
+// Runs f with the registry's list under its lock.
+void WithRegisteredComponents(const std::function<void(TrpRegList&)>& f);
+
+// ---- building a class's table
+
+// Typed entries over the members and accessors of T.
+template <class T> class TrfTable {
+public:
+    explicit TrfTable(TrfClass& rtti) : FClass(rtti) {}
+
+    // A member of a plain type: int, bool, double, float, QString, or an enumeration (typeName).
+    template <class V>
+    TrfTable& Field(const QString& name, V T::*member, TrpVariant defaultValue = {},
+                    const QString& typeName = {}) {
+        TrfProperty p;
+        p.Name = name;
+        p.TypeName = typeName;
+        p.Default = std::move(defaultValue);
+        if constexpr (std::is_same_v<V, QString>)
+            if (p.Default.IsUnassigned()) p.Default = TrpVariant(QString());
+        if constexpr (std::is_same_v<V, bool>)
+            p.DataType = rtBoolean;
+        else if constexpr (std::is_enum_v<V>)
+            p.DataType = rtEnum;
+        else if constexpr (std::is_integral_v<V>)
+            p.DataType = rtInteger;
+        else if constexpr (std::is_same_v<V, float>)
+            p.DataType = rtSingle;
+        else if constexpr (std::is_floating_point_v<V>)
+            p.DataType = rtDouble;
+        else
+            p.DataType = rtString;
+        p.Get = [member](const void* o) -> TrpVariant {
+            const V& v = static_cast<const T*>(o)->*member;
+            if constexpr (std::is_same_v<V, bool>)
+                return TrpVariant(v);
+            else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
+                return TrpVariant(int64_t(v));
+            else if constexpr (std::is_same_v<V, float>)
+                return TrpVariant::OfSingle(v);
+            else if constexpr (std::is_floating_point_v<V>)
+                return TrpVariant(double(v));
+            else
+                return TrpVariant(v);
+        };
+        p.Set = [member](void* o, const TrpVariant& v) {
+            V& target = static_cast<T*>(o)->*member;
+            if constexpr (std::is_same_v<V, bool>)
+                target = v.AsBoolean();
+            else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
+                target = static_cast<V>(int64_t(v.AsDouble()));
+            else if constexpr (std::is_floating_point_v<V>)
+                target = static_cast<V>(v.AsDouble());
+            else
+                target = v.AsString();
+        };
+        FClass.Properties.push_back(std::move(p));
+        return *this;
+    }
+    // A property through a getter and (unless read-only) a setter.
+    TrfTable& Prop(const QString& name, TrfDataType type, std::function<TrpVariant(const T&)> get,
+                   std::function<void(T&, const TrpVariant&)> set, TrpVariant defaultValue = {},
+                   const QString& typeName = {}) {
+        TrfProperty p;
+        p.Name = name;
+        p.DataType = type;
+        p.TypeName = typeName;
+        p.Default = std::move(defaultValue);
+        p.Get = [get](const void* o) { return get(*static_cast<const T*>(o)); };
+        if (set) p.Set = [set](void* o, const TrpVariant& v) { set(*static_cast<T*>(o), v); };
+        FClass.Properties.push_back(std::move(p));
+        return *this;
+    }
+    // An owned object whose properties are stored in place.
+    template <class S>
+    TrfTable& Owned(const QString& name, const TrfClass* ownedClass, std::function<S*(T&)> object) {
+        TrfProperty p;
+        p.Name = name;
+        p.DataType = rtClass;
+        p.TypeName = ownedClass->ClassName();
+        p.Owned = ownedClass;
+        p.Get = [](const void*) { return TrpVariant(); };
+        p.Object = [object](void* o) -> void* { return object(*static_cast<T*>(o)); };
+        FClass.Properties.push_back(std::move(p));
+        return *this;
+    }
+    // A property streamed in a form of its own (see TrfProperty::StreamOut); its data type rtNone.
+    // Without out it is only read (an older stored form).
+    TrfTable& Custom(const QString& name, std::function<TStreamValue(const T&)> out,
+                     std::function<void(T&, const TStreamValue&)> in) {
+        TrfProperty p;
+        p.Name = name;
+        if (out) p.StreamOut = [out](const void* o) { return out(*static_cast<const T*>(o)); };
+        p.StreamIn = [in](void* o, const TStreamValue& v) { in(*static_cast<T*>(o), v); };
+        FClass.Properties.push_back(std::move(p));
+        return *this;
+    }
+    // The last entry is not stored.
+    TrfTable& NotStored() {
+        FClass.Properties.back().Stored = false;
+        return *this;
+    }
+
+private:
+    TrfClass& FClass;
+};
+
+// A reflection class for an engine class T (a communicator): its own-object cast, its instance
+// test and, for a class made by name, its factory.
+template <class T>
+std::unique_ptr<TrfClass> MakeCommunicatorRTTI(const QString& className, const TrfClass* parent,
+                                               bool createByName) {
+    auto rtti = std::make_unique<TrfClass>(className, parent);
+    rtti->Own = [](void* handle) -> void* { return static_cast<T*>(static_cast<TrpCommunicator*>(handle)); };
+    rtti->IsInstance = [](const TrpCommunicator& c) {
+        if constexpr (std::is_same_v<T, TrpCommunicator>)
+            return true;
+        else
+            return dynamic_cast<const T*>(&c) != nullptr;
+    };
+    if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, TrpOwner*>)
+        if (createByName)
+            rtti->Create = [](TrpOwner* owner) -> std::unique_ptr<TrpCommunicator> {
+                return std::make_unique<T>(owner);
+            };
+    return rtti;
+}
+
+// The handle reflection takes for an engine object.
+inline void* ReflectionHandle(TrpCommunicator& object) {
+    return static_cast<void*>(&object);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// Report archives: the pages of one print run, draw command by draw command, kept in a file
+// that opens again to be previewed, searched and printed without the report.
+//
+// The file (integers 32-bit signed, little-endian): DataOffset (4 + 8 x pages), then one index
+// entry a page (the record's offset from DataOffset, the page's number in the run), then the
+// page records (ObjectStream.h), in the order the pages were written.
+//
+// TrpArchiveDevice writes it: the records wait in memory until the job ends, then the whole file
+// is written through the safe writer, so a failed or cancelled job leaves no half archive (an
+// old file stays whole). TrpArchiveReader is a producer whose pages come from an archive; the
+// archive is untrusted: a file shorter than 4 bytes, a DataOffset below 4, beyond the file or not
+// 4 + 8N, an index entry outside the data, are refused with the file named; a damaged record
+// raises the stream's error when its page is asked for.
+
+#include "Outline.h"
+#include "Producer.h"
+#include "Publisher.h"
+
+#include "Stream.h"
+
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
+// Registers the "ArchiveFile" device class with its description. Called at start-up.
+void RegisterArchiveDevice();
+
+class TrpArchiveDevice : public TrpFileDevice {
+public:
+    static QString DeviceClassName() { return QStringLiteral("ArchiveFile"); }
+    using TrpFileDevice::TrpFileDevice;
+    ~TrpArchiveDevice() override;
+    QString ClassName() const override { return QStringLiteral("TrpArchiveDevice"); }
+    QString DeviceName() const override { return DeviceClassName(); }
+
+    // Only the last page keeps its outline (it holds the whole outline).
+    bool OutlineOnLastPageOnly = true;
+
+    // Opens the file (EPrintError "Unable to open file" naming it when it cannot be written).
+    void StartJob() override;
+    void ReceivePage(TrpPage& page) override;
+    // Writes and puts the file in place; nothing without an open job.
+    void EndJob() override;
+    // Drops the job: no file is written.
+    void Cancel() override;
+    void Reset() override;
+
+    int SavedPageCount() const { return int(FIndex.size()); }
+
+private:
+    void SavePage(const TrpPage& page);
+    void DropJob();
+
+    std::unique_ptr<TFileStream> FFile;
+    QByteArray FRecords;
+    struct TEntry {
+        int32_t Offset;
+        int32_t PageNumber;
+    };
+    std::vector<TEntry> FIndex;
+};
+
+class TrpCustomArchiveReader : public TrpProducer {
+public:
+    // The largest archive opened.
+    static constexpr int64_t MaxArchiveBytes = int64_t(1) << 31;
+    using TrpProducer::TrpProducer;
+    ~TrpCustomArchiveReader() override;
+    QString ClassName() const override { return QStringLiteral("TrpCustomArchiveReader"); }
+
+    // The outline is neither kept nor attached to pages.
+    bool SkipOutline = false;
+
+    // Opens ArchiveFileName and reads its header and index (EPrintError naming the file for a
+    // file that cannot be opened or a damaged header or index); true when a first page could be
+    // read. Already open: false.
+    bool OpenArchive();
+    void CloseArchive();
+    bool ArchiveOpened() const { return FOpened; }
+    int ArchivePageCount() const { return int(FOffsets.size()); }
+    int DataOffset() const { return FDataOffset; }
+    // The page numbers the index holds (not used for numbering).
+    const std::vector<int>& IndexPageNumbers() const { return FPageNumbers; }
+    // The byte range of a page's record in the file.
+    std::pair<int64_t, int64_t> RecordRange(int pageNo) const;
+    // The page at its place (1-based), numbered from it; null outside the archive. A damaged
+    // record raises EComponentStreamError naming the page.
+    std::unique_ptr<TrpPage> ReadArchivePage(int pageNo);
+    const TrpOutlineDrawCommand* ArchiveOutline() const { return FOutline.get(); }
+
+    void Reset() override;
+
+protected:
+    void HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request) override;
+    // A descendant may give the archive from elsewhere (null: ArchiveFileName is opened).
+    virtual std::unique_ptr<TStream> GetArchiveStream() { return nullptr; }
+
+private:
+    void ReadIndex();
+    void LoadOutline();
+    void PublishArchivePage(int pageNo);
+    // The page numbers a request asks for, in order (psPageRange: none).
+    std::vector<int> RequestedPages(TrpPageRequest& request) const;
+
+    std::unique_ptr<TStream> FStream;
+    QString FStreamName;
+    int64_t FSize = 0;
+    int FDataOffset = 0;
+    std::vector<int64_t> FOffsets; // record starts in the file
+    std::vector<int64_t> FEnds;    // record ends
+    std::vector<int> FPageNumbers;
+    bool FOpened = false;
+    std::unique_ptr<TrpOutlineDrawCommand> FOutline;
+    std::unique_ptr<TrpPage> FArchivePage;
+};
+
+class TrpArchiveReader : public TrpCustomArchiveReader {
+public:
+    using TrpCustomArchiveReader::TrpCustomArchiveReader;
+    QString ClassName() const override { return QStringLiteral("TrpArchiveReader"); }
+};

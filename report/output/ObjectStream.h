@@ -1,0 +1,43 @@
+#pragma once
+// Engine objects in the component stream: an object is written as its class name, its name, the
+// stored properties of its reflection table (those that differ from their defaults; an owned
+// object's in place as "Owner.Property"), then its children. Reading makes each object by class
+// name from the reflection registry, but only a class registered for its place: at the top of a
+// record, or under the class (or an ancestor of the class) of the object that holds it. So pages
+// hold draw commands and the outline command holds outline nodes, whichever library defines
+// them.
+//
+// Everything read is untrusted: an unknown class or one not registered for its place, an unknown
+// property, a value of the wrong type, more than MaxChildren children, nesting beyond the
+// stream's limit: EComponentStreamError naming the class or property, and nothing is made.
+
+#include "ComponentStream.h"
+
+#include <QString>
+#include <memory>
+
+class TrpRelative;
+class TrpPage;
+
+constexpr int MaxStreamChildren = 10000;
+
+// Allows objects of className under objects of parentClassName (empty: at the top of a record).
+void RegisterStreamPlace(const QString& className, const QString& parentClassName);
+
+// The object's tree as the stream holds it. EComponentStreamError for an object without a
+// registered reflection.
+TStreamObject StreamObjectOf(const TrpRelative& object);
+// The objects of a tree read from a stream, the top one of topClass or a descendant (empty: any
+// registered for the top).
+std::unique_ptr<TrpRelative> ObjectFromStream(const TStreamObject& tree, const QString& topClass = {});
+
+// A page record: the signature, then the page with its draw commands.
+void WritePageRecord(TStream& stream, const TrpPage& page);
+QByteArray PageRecordBytes(const TrpPage& page);
+// The page record at the reader's position.
+std::unique_ptr<TrpPage> ReadPageRecord(TComponentReader& reader);
+
+// The reflection tables of the output classes (pages, printer set-ups, fonts, draw commands),
+// their places in the stream and the output's enumeration types. Called once at start-up after
+// RegisterReportBaseReflection (which it calls when that has not run yet).
+void RegisterReportOutputReflection();

@@ -1,0 +1,223 @@
+#include "Archive.h"
+
+#include "ObjectStream.h"
+#include "Reflection.h"
+
+#include "Stream.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the pages it receives.
+class TArcRecorder : public TrpDevice {
+public:
+    void ReceivePage(TrpPage& page) override {
+        TrpDevice::ReceivePage(page);
+        Pages.push_back(page.AbsolutePageNo);
+        const auto* outline = dynamic_cast<const TrpOutlineDrawCommand*>(page.GetOutlineDrawCommand());
+        Outlines.push_back(outline && outline->RootNode() ? outline->RootNode()->ChildCount() : -1);
+        Texts.push_back(page.GetDrawCommandCount() ? static_cast<TrpDrawText*>(page.GetDrawCommand(0))->Text
+                                                   : QString());
+    }
+    std::vector<int> Pages;
+    std::vector<int> Outlines; // root children of the page's outline, -1 for none
+    QStringList Texts;
+};
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterReportOutputReflection();
+        RegisterArchiveDevice();
+    }
+
+    // Page n of count with a text and the outline as it stood when the page ended (one group
+    // node a page so far).
+    static std::unique_ptr<TrpPage> Page(int n, int count) {
+        auto page = std::make_unique<TrpPage>();
+        page->AbsolutePageNo = n;
+        page->Final = true;
+        page->LastPage = n == count;
+        auto* text = new TrpDrawText;
+        text->Text = QStringLiteral("Text of page %1").arg(n);
+        page->AddDrawCommand(text);
+        auto root = std::make_shared<TrpOutlineNode>();
+        root->NodeType = ntRoot;
+        for (int i = 1; i <= n; ++i) {
+            auto* node = new TrpOutlineNode;
+            node->Caption = QStringLiteral("Group %1").arg(i);
+            node->PageReference = i;
+            node->SetParent(root.get());
+        }
+        auto* outline = new TrpOutlineDrawCommand;
+        outline->SetRootNode(root);
+        page->AddDrawCommand(outline);
+        return page;
+    }
+
+    QString WriteArchive(int count, bool outlineOnLastPageOnly = true) {
+        const QString path = FDir.filePath(QStringLiteral("out.raf"));
+        TrpArchiveDevice device;
+        device.FileName = path;
+        device.OutlineOnLastPageOnly = outlineOnLastPageOnly;
+        device.StartJob();
+        for (int n = 1; n <= count; ++n) {
+            std::unique_ptr<TrpPage> page = Page(n, count);
+            device.ReceivePage(*page);
+            // The published page keeps its outline.
+            EXPECT_NE(page->GetOutlineDrawCommand(), nullptr);
+        }
+        device.EndJob();
+        return path;
+    }
+
+    static QByteArray Bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static int32_t Int32At(const QByteArray& b, int at) {
+        return int32_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8) | (uint8_t(b[at + 2]) << 16) |
+                       (uint32_t(uint8_t(b[at + 3])) << 24));
+    }
+
+    QTemporaryDir FDir;
+    TrpNoPrinterList FPrinters;
+};
+
+} // namespace
+
+TEST_F(ArchiveTest, ThreePagesGiveTheIndexAndRecordsInOrder) {
+    const QByteArray file = Bytes(WriteArchive(3));
+    ASSERT_GE(file.size(), 28);
+    EXPECT_EQ(Int32At(file, 0), 28);
+    const QByteArray first = PageRecordBytes(*[] {
+        auto p = Page(1, 3);
+        p->RemoveDrawCommand(p->GetOutlineDrawCommand());
+        return p;
+    }());
+    EXPECT_EQ(Int32At(file, 4), 0);
+    EXPECT_EQ(Int32At(file, 8), 1);
+    EXPECT_EQ(Int32At(file, 12), first.size());
+    EXPECT_EQ(Int32At(file, 16), 2);
+    EXPECT_GT(Int32At(file, 20), Int32At(file, 12));
+    EXPECT_EQ(Int32At(file, 24), 3);
+    EXPECT_EQ(file.mid(28, first.size()), first);
+    EXPECT_EQ(file.mid(28 + Int32At(file, 20), 4), QByteArray("TPF0"));
+    // Only the last record holds an outline.
+    EXPECT_EQ(file.count("TrpOutlineDrawCommand"), 1);
+    EXPECT_EQ(Bytes(WriteArchive(3, false)).count("TrpOutlineDrawCommand"), 3);
+}
+
+// What a request asks for, from a three-page archive; every page shows the whole outline.
+TEST_F(ArchiveTest, RequestsArePublishedFromTheArchive) {
+    const QString path = WriteArchive(3);
+    struct Case {
+        const char* what;
+        TrpPageSettingType setting;
+        int requested;
+        QStringList list;
+        std::vector<int> pages;
+    };
+    const Case cases[] = {
+        {"all", psAll, 1, {}, {1, 2, 3}},
+        {"single page 9 of 3", psSinglePage, 9, {}, {3}},
+        {"list 2 and 7", psPageList, 1, {QStringLiteral("2"), QStringLiteral("7")}, {2}},
+        {"first", psFirstPage, 1, {}, {1}},
+        {"last", psLastPage, 1, {}, {3}},
+        {"range", psPageRange, 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrpArchiveReader reader(FPrinters);
+        reader.ArchiveFileName = path;
+        TArcRecorder recorder;
+        recorder.PageRequest().PageSetting = c.setting;
+        recorder.PageRequest().PageRequested = c.requested;
+        recorder.PageRequest().PageList = c.list;
+        recorder.SetPublisher(&reader.Publisher());
+        recorder.RequestPages();
+        EXPECT_EQ(recorder.Pages, c.pages);
+        for (size_t i = 0; i < recorder.Pages.size(); ++i) {
+            EXPECT_EQ(recorder.Outlines[i], 3);
+            EXPECT_EQ(recorder.Texts[i], QStringLiteral("Text of page %1").arg(recorder.Pages[i]));
+        }
+    }
+}
+
+TEST_F(ArchiveTest, AJobWithoutPagesAndACancelledJob) {
+    const QString path = WriteArchive(0);
+    EXPECT_EQ(Bytes(path), QByteArray::fromHex("04000000"));
+    TrpArchiveReader reader(FPrinters);
+    reader.ArchiveFileName = path;
+    EXPECT_FALSE(reader.OpenArchive());
+    TArcRecorder recorder;
+    recorder.SetPublisher(&reader.Publisher());
+    recorder.RequestPages();
+    EXPECT_TRUE(recorder.Pages.empty());
+
+    // A cancelled job leaves the old archive whole; a target that cannot be written is refused.
+    TrpArchiveDevice device;
+    device.FileName = path;
+    device.StartJob();
+    device.ReceivePage(*Page(1, 1));
+    device.Cancel();
+    device.EndJob();
+    EXPECT_EQ(Bytes(path), QByteArray::fromHex("04000000"));
+    TrpArchiveDevice refused;
+    refused.FileName = FDir.filePath(QStringLiteral("missing/out.raf"));
+    try {
+        refused.StartJob();
+        ADD_FAILURE() << "started";
+    } catch (const EPrintError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to open file: ") + refused.FileName))
+            << e.what();
+    }
+}
+
+// Damaged archives are refused with the file named; a damaged record names its page.
+TEST_F(ArchiveTest, DamagedArchivesAreRefused) {
+    const QByteArray good = Bytes(WriteArchive(2));
+    const auto withInt = [&](int at, int32_t value) {
+        QByteArray b = good;
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((uint32_t(value) >> (8 * i)) & 0xFF);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"shorter than 4 bytes", QByteArray("\x04\x00", 2), "shorter than 4 bytes"},
+        {"data offset below 4", withInt(0, 3), "data offset 3 is not 4 + 8 x pages"},
+        {"data offset beyond the file", withInt(0, 4 + 8 * 100000), "data offset 800004"},
+        {"data offset not 4 + 8N", withInt(0, 16), "data offset 16"},
+        {"entry outside the data", withInt(12, 1 << 20), "index entry of page 2 lies outside the data"},
+        {"negative entry", withInt(4, -1), "index entry of page 1 lies outside the data"},
+        {"record without its signature", withInt(20, 0x31465054), "page 1: Damaged component stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = FDir.filePath(QStringLiteral("bad.raf"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        TrpArchiveReader reader(FPrinters);
+        reader.ArchiveFileName = path;
+        try {
+            reader.OpenArchive();
+            ADD_FAILURE() << "opened";
+        } catch (const EOndaError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("bad.raf"))) << e.what();
+        }
+        EXPECT_FALSE(reader.ArchiveOpened());
+    }
+}

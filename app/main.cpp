@@ -14,6 +14,7 @@
 #include "Globals.h"
 #include "NationLocale.h"
 #include "PrintEnvironment.h"
+#include "ProgramScripts.h"
 #include "Qmcad1.h"
 #include "QtUIServices.h"
 #include "RegisterForms.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     InitializeGlobals();
+    // Every drawing runs its macros on the script engine.
+    TProgramScripts scripts;
 
     TFormRegistry forms;
     RegisterDeviceForms(forms, *Globals().ChannelPlans);

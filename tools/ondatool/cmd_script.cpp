@@ -24,13 +24,14 @@ const char* const ScriptUsage = "compile FILE [-o OUT] | run FILE | -e EXPR [--b
 // Scripts and programs larger than this are refused.
 constexpr int64_t MaxScriptBytes = 16 * 1024 * 1024;
 
-// The registries for one command.
+// The registries for one command: those of the tool's start-up, else started for it.
 struct TScriptSession {
-    TScriptSession() { ScriptStartup(); }
+    TScriptSession() : Own(!ScriptStarted()) { ScriptStartup(); }
     ~TScriptSession() {
         PrintHooks() = TPrintHooks();
-        ScriptShutdown();
+        if (Own) ScriptShutdown();
     }
+    bool Own;
 };
 
 bool IsProgram(const QByteArray& bytes) {

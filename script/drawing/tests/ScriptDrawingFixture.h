@@ -50,9 +50,9 @@ protected:
     // The figures as "class layer points...".
     QStringList Figures(const TPCDrawing* drawing = nullptr) const {
         QStringList list;
-        for (const auto& f : (drawing ? drawing : Drawing.get())->Figures()) {
-            QString line =
-                f->ClassName() + QLatin1Char(' ') + QString::number(Drawing->IndexOfLayer(f->Layer));
+        const TPCDrawing* d = drawing ? drawing : Drawing.get();
+        for (const auto& f : d->Figures()) {
+            QString line = f->ClassName() + QLatin1Char(' ') + QString::number(d->IndexOfLayer(f->Layer));
             for (int i = 1; i <= f->StoredPointCount(); ++i)
                 line += QStringLiteral(" %1,%2").arg(f->GetPoint(i).X).arg(f->GetPoint(i).Y);
             list << line;

@@ -5,7 +5,10 @@
 #include "ScriptHook.h"
 #include "ScriptRegistry.h"
 
+#include "BusyWindow.h"
 #include "OndaError.h"
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -32,7 +35,7 @@ private:
 struct TDrawingScriptsState {
     bool Installed = false;
     TPCDrawing* Drawing = nullptr;
-    TMacroWatchFactory Watch;
+    TMacroWatchTimes Times;
     TScriptPrintJobFactory PrintJobs;
 };
 
@@ -41,9 +44,35 @@ TDrawingScriptsState& DrawingScriptsState() {
     return state;
 }
 
+// Watches a macro run from its hook: after a while the busy window, whose button stops the
+// run; input processed every little while so that the button can be pressed.
+class TMacroWatch {
+public:
+    TMacroWatch(TPCComp& comp, TMacroWatchTimes times) : FComp(comp), FTimes(times) { FTimer.start(); }
+    void Check() {
+        TBusyServices* services = BusyServices();
+        if (!services) return;
+        const qint64 now = FTimer.elapsed();
+        if (!FBusy && now >= FTimes.ShowAfterMs)
+            FBusy = services->ShowBusy(QStringLiteral("A macro is running"), QStringLiteral("Stop"),
+                                       [comp = &FComp] { comp->Stop(); });
+        if (FBusy && now - FLastInput >= FTimes.InputEveryMs) {
+            FLastInput = now;
+            services->ProcessInput();
+        }
+    }
+
+private:
+    TPCComp& FComp;
+    TMacroWatchTimes FTimes;
+    QElapsedTimer FTimer;
+    qint64 FLastInput = 0;
+    std::unique_ptr<TBusyWindow> FBusy;
+};
+
 void TDrawingScriptAdapter::Run() {
-    const TMacroWatchFactory& watch = DrawingScriptsState().Watch;
-    FComp->SetHook(watch ? watch(*FComp) : std::function<void()>());
+    auto watch = std::make_shared<TMacroWatch>(*FComp, DrawingScriptsState().Times);
+    FComp->SetHook([watch] { watch->Check(); });
     struct TClearHook {
         TPCComp& Comp;
         ~TClearHook() { Comp.SetHook({}); }
@@ -86,8 +115,8 @@ TPCComp* DrawingScriptComponent(const TPCDrawing& drawing) {
     return adapter ? &adapter->Component() : nullptr;
 }
 
-void SetMacroWatchFactory(TMacroWatchFactory factory) {
-    DrawingScriptsState().Watch = std::move(factory);
+void SetMacroWatchTimes(TMacroWatchTimes times) {
+    DrawingScriptsState().Times = times;
 }
 
 void SetScriptPrintJobFactory(TScriptPrintJobFactory factory) {

@@ -30,10 +30,14 @@ TPCDrawing& ScriptsDrawing();
 // none of the engine's (made before the install, or by another factory).
 TPCComp* DrawingScriptComponent(const TPCDrawing& drawing);
 
-// Watches a macro run: given the component about to run, the hook the run calls every 65,536
-// instructions (an empty one for none). The view installs one that shows the busy window.
-using TMacroWatchFactory = std::function<std::function<void()>(TPCComp& component)>;
-void SetMacroWatchFactory(TMacroWatchFactory factory);
+// A drawing's macro that runs on shows the busy window of the installed busy services
+// (BusyWindow.h) after ShowAfterMs, whose button stops it; from then on the windows process
+// their input every InputEveryMs, looked at every 65,536 instructions of the macro.
+struct TMacroWatchTimes {
+    int ShowAfterMs = 1000;
+    int InputEveryMs = 100;
+};
+void SetMacroWatchTimes(TMacroWatchTimes times);
 
 // The print job "PrintDrawing" prints into; without one the routine says printing is not
 // available here.

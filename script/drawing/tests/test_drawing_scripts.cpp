@@ -3,6 +3,7 @@
 
 #include "ScriptDrawingFixture.h"
 
+#include "BusyWindow.h"
 #include "ScriptComp.h"
 #include "ScriptHook.h"
 
@@ -63,6 +64,46 @@ TEST_F(DrawingScripts, WithoutTheInstallMacrosDoNotRun) {
     EXPECT_EQ(plain.ScriptComponent, nullptr);
     EXPECT_FALSE(Macro("begin end.", &plain).isEmpty());
     InstallDrawingScripts();
+}
+
+} // namespace
+
+namespace {
+
+// Busy services that press the stop button at the first chance given.
+class TStoppingBusyServices : public TBusyServices {
+public:
+    std::unique_ptr<TBusyWindow> ShowBusy(const QString& text, const QString& stopCaption,
+                                          std::function<void()> onStop) override {
+        Shown << text + " / " + stopCaption;
+        FStop = std::move(onStop);
+        return std::make_unique<TBusyWindow>();
+    }
+    void ProcessInput() override {
+        ++Inputs;
+        if (FStop) FStop();
+    }
+    QStringList Shown;
+    int Inputs = 0;
+
+private:
+    std::function<void()> FStop;
+};
+
+TEST_F(DrawingScripts, AnEndlessMacroEndsByTheBusyWindowsStop) {
+    TStoppingBusyServices busy;
+    SetBusyServices(&busy);
+    SetMacroWatchTimes({0, 0});
+    const QString error = Macro("begin Line(0, 0, 0, 1, 1);\nwhile True do begin end;\nend.");
+    SetMacroWatchTimes({});
+    SetBusyServices(nullptr);
+    EXPECT_EQ(error, "Script stopped");
+    EXPECT_EQ(busy.Shown, QStringList{"A macro is running / Stop"});
+    EXPECT_GE(busy.Inputs, 1);
+    // What the macro made before it was stopped stays; the next macro runs.
+    EXPECT_EQ(Drawing->FigureCount(), 1);
+    EXPECT_EQ(Macro("begin Vertex(0, 1, 1); end."), QString());
+    EXPECT_EQ(Drawing->FigureCount(), 2);
 }
 
 } // namespace

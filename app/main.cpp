@@ -21,6 +21,7 @@
 #include "RegisterForms.h"
 #include "RegisterPrintForms.h"
 #include "ReportDialogs.h"
+#include "ScriptFormView.h"
 #include "UIServices.h"
 
 #include <QApplication>
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     InitializeGlobals();
     // Every drawing runs its macros on the script engine.
     TProgramScripts scripts;
+    // "RunForm" and "RunFormModal" show script forms.
+    InstallScriptFormViews();
 
     TFormRegistry forms;
     RegisterDeviceForms(forms, *Globals().ChannelPlans);
@@ -130,5 +133,6 @@ int main(int argc, char** argv) {
         false);
     SetBusyServices(nullptr);
     SetUIServices(nullptr);
+    RemoveScriptFormViews();
     return status;
 }

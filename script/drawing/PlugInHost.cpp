@@ -11,6 +11,23 @@
 
 #include <dlfcn.h>
 
+namespace {
+
+TPCDrawing*& PluginDrawingSlot() {
+    static TPCDrawing* drawing = nullptr;
+    return drawing;
+}
+
+} // namespace
+
+void SetPluginDrawing(TPCDrawing* drawing) {
+    PluginDrawingSlot() = drawing;
+}
+
+TPCDrawing* PluginDrawing() {
+    return PluginDrawingSlot();
+}
+
 QString TPlugInHost::FolderFor(const TPCDrawing& drawing) {
     if (!drawing.PluginDirectory.isEmpty()) return drawing.PluginDirectory;
     return QDir(ProgramDataFolder()).filePath(QStringLiteral("plugins"));

@@ -42,11 +42,6 @@ public:
     throw EExportRefused(QStringLiteral("%1: %2").arg(QLatin1String(function), QLatin1String(what)));
 }
 
-TPCDrawing*& ExportDrawingSlot() {
-    static TPCDrawing* drawing = nullptr;
-    return drawing;
-}
-
 bool OnMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
@@ -54,7 +49,7 @@ bool OnMainThread() {
 
 int32_t RunExport(const char* function, const std::function<int32_t(TPCDrawing&)>& body) {
     if (!OnMainThread()) return 0;
-    TPCDrawing* drawing = ExportDrawingSlot();
+    TPCDrawing* drawing = PluginDrawing();
     if (!drawing) return 0;
     try {
         return body(*drawing);
@@ -146,14 +141,6 @@ int32_t ExportPolyLine(TPCDrawing& d, int32_t layer, const int32_t* points, int3
 }
 
 } // namespace
-
-void SetPluginDrawing(TPCDrawing* drawing) {
-    ExportDrawingSlot() = drawing;
-}
-
-TPCDrawing* PluginDrawing() {
-    return ExportDrawingSlot();
-}
 
 extern "C" {
 

@@ -3,6 +3,8 @@
 
 #include "ScriptFormFile.h"
 
+#include "FormFileKit.h"
+
 #include "ComponentStream.h"
 #include "OndaError.h"
 #include "Stream.h"
@@ -14,17 +16,6 @@
 #include <functional>
 
 namespace {
-
-TStreamObject FormObject(const char* className, const char* name,
-                         std::vector<TStreamProperty> properties = {},
-                         std::vector<TStreamObject> children = {}) {
-    TStreamObject o;
-    o.ClassName = className;
-    o.Name = name;
-    o.Properties = std::move(properties);
-    o.Children = std::move(children);
-    return o;
-}
 
 QByteArray FormBytes(const TStreamObject& root) {
     TMemoryStream stream;

@@ -273,7 +273,11 @@ bool TScriptFormEvent::eventFilter(QObject* watched, QEvent* event) {
 
 TScriptFormWindow::TScriptFormWindow(QWidget* parent) : QDialog(parent) {}
 
-TScriptFormWindow::~TScriptFormWindow() = default;
+TScriptFormWindow::~TScriptFormWindow() {
+    // The events go before the runner and the widgets, so that no widget going away fires one.
+    FOnClose = nullptr;
+    qDeleteAll(findChildren<TScriptFormEvent*>(Qt::FindDirectChildrenOnly));
+}
 
 QObject* TScriptFormWindow::Component(const QString& name) const {
     for (const QPointer<QObject>& c : FComponents)

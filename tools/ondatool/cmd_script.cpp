@@ -7,6 +7,10 @@
 //                                         FILE run as the macro of a drawing (read from
 //                                         FILE.pwd, or a new one): what it prints, then the
 //                                         drawing listed, saved or rendered
+//   script form FORMFILE [--shot OUT.png]
+//                                         the script form of the file (its script FORMFILE's
+//                                         name with .PAS beside it) shown until it closes, the
+//                                         lines its events print on stdout; --shot renders it
 //   script dump PROGRAM                   a program's constants, labels and instructions
 
 #include "Commands.h"
@@ -22,19 +26,22 @@
 #include "QtBusyServices.h"
 #include "QtUIServices.h"
 #include "ScriptComp.h"
+#include "ScriptFormView.h"
 #include "ScriptLibraries.h"
 #include "UIServices.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 #include <cmath>
 
 namespace {
 
 const char* const ScriptUsage =
     "compile FILE [-o OUT] | run FILE | -e EXPR [--budget N] [--gui] | run FILE --drawing FILE.pwd|new "
-    "[--dump-drawing] [--save OUT.pwd] [--shot OUT.png] | dump PROGRAM";
+    "[--dump-drawing] [--save OUT.pwd] [--shot OUT.png] | form FORMFILE [--shot OUT.png] | dump PROGRAM";
 
 // The pixels a millimetre of the work area in a drawing's --shot.
 constexpr int32_t ShotScalePercent = 50;
@@ -224,6 +231,59 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
+int ShowForm(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QString formFile;
+    QString shot;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--shot") && i + 1 < args.size())
+            shot = args[++i];
+        else if (formFile.isEmpty())
+            formFile = args[i];
+        else
+            return 2;
+    }
+    if (formFile.isEmpty()) return 2;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        err << "ondatool: script form needs widgets\n";
+        return 2;
+    }
+    TScriptSession session;
+    InstallScriptFormViews();
+    TFormRegistry forms;
+    TQtUIServices services(forms);
+    SetUIServices(&services);
+    const struct TRestore {
+        ~TRestore() {
+            SetUIServices(nullptr);
+            RemoveScriptFormViews();
+        }
+    } restore;
+    PrintHooks().Print = [&out](const QString& line) {
+        out << line << '\n';
+        out.flush();
+    };
+    PrintHooks().PrintError = [&err](const QString& line) { err << line << '\n'; };
+    std::unique_ptr<TScriptFormWindow> form = LoadScriptForm(formFile);
+    if (!shot.isEmpty()) {
+        form->show();
+        QCoreApplication::processEvents();
+        if (!WritePngFile(QStringLiteral("script"), shot, form->grab().toImage(), err)) return 1;
+        out << "wrote " << shot << " (" << form->width() << "x" << form->height() << ")\n";
+        return 0;
+    }
+    // Shown until it is closed (or hidden by its close handler).
+    QEventLoop loop;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (!form->isVisible()) loop.quit();
+    });
+    form->setAttribute(Qt::WA_QuitOnClose, false);
+    form->show();
+    watch.start(100);
+    loop.exec();
+    return 0;
+}
+
 int Dump(const QStringList& args, QTextStream& out) {
     if (args.size() != 1) return 2;
     TScriptSession session;
@@ -246,6 +306,8 @@ int ScriptCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
             code = Run(rest, out, err);
         else if (verb == QLatin1String("dump"))
             code = Dump(rest, out);
+        else if (verb == QLatin1String("form"))
+            code = ShowForm(rest, out, err);
     } catch (const EOndaError& e) {
         err << OneLine(e.Message()) << '\n';
         return 1;

@@ -5,6 +5,7 @@
 #include "ScriptFormView.h"
 
 #include "ComponentStream.h"
+#include "FormFileKit.h"
 #include "ScriptComp.h"
 #include "ScriptFormFile.h"
 #include "ScriptLibraries.h"
@@ -21,17 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-TStreamObject ScriptFormObject(const char* className, const QByteArray& name,
-                               std::vector<TStreamProperty> properties,
-                               std::vector<TStreamObject> children = {}) {
-    TStreamObject o;
-    o.ClassName = className;
-    o.Name = name;
-    o.Properties = std::move(properties);
-    o.Children = std::move(children);
-    return o;
-}
 
 class ScriptForms : public ::testing::Test {
 protected:
@@ -56,17 +46,17 @@ protected:
                                                   {"ClientHeight", TStreamValue::OfInteger(120)}};
         if (closeHandler) formProps.push_back({"OnClose", TStreamValue::OfIdent(closeHandler)});
         const TStreamObject root =
-            ScriptFormObject("TForm", formName, formProps,
-                             {ScriptFormObject("TButton", "Button1",
-                                               {{"Left", TStreamValue::OfInteger(10)},
-                                                {"Top", TStreamValue::OfInteger(10)},
-                                                {"Caption", TStreamValue::OfText("Press")},
-                                                {"OnClick", TStreamValue::OfIdent("Button1Click")}}),
-                              ScriptFormObject("TEdit", "Edit1",
-                                               {{"Left", TStreamValue::OfInteger(10)},
-                                                {"Top", TStreamValue::OfInteger(50)},
-                                                {"OnKeyPress", TStreamValue::OfIdent("Edit1KeyPress")},
-                                                {"OnMouseDown", TStreamValue::OfIdent("Edit1MouseDown")}})});
+            FormObject("TForm", formName, formProps,
+                       {FormObject("TButton", "Button1",
+                                   {{"Left", TStreamValue::OfInteger(10)},
+                                    {"Top", TStreamValue::OfInteger(10)},
+                                    {"Caption", TStreamValue::OfText("Press")},
+                                    {"OnClick", TStreamValue::OfIdent("Button1Click")}}),
+                        FormObject("TEdit", "Edit1",
+                                   {{"Left", TStreamValue::OfInteger(10)},
+                                    {"Top", TStreamValue::OfInteger(50)},
+                                    {"OnKeyPress", TStreamValue::OfIdent("Edit1KeyPress")},
+                                    {"OnMouseDown", TStreamValue::OfIdent("Edit1MouseDown")}})});
         TMemoryStream stream;
         TComponentWriter(stream).WriteRecord(root);
         QFile form(Dir.filePath(name + ".form"));

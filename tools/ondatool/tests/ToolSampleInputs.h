@@ -16,6 +16,7 @@ const QString Schema = QStringLiteral(ONDA_QMC_DATA "/basic.qmc");
 const QString ConversionLibrary = QStringLiteral(ONDA_QMC_LIBRARY);
 const QString Script = QStringLiteral(ONDA_SCRIPT_DIR "/empty.pas");
 const QString PolyScript = QStringLiteral(ONDA_SCRIPT_DIR "/poly.pas");
+const QString DemoForm = QStringLiteral(ONDA_SCRIPT_DIR "/demo.form");
 const QString PluginDir = QStringLiteral(ONDA_PLUGIN_DIR);
 const QString Catalogue = QStringLiteral(ONDA_CATALOGUE_DIR);
 

@@ -215,6 +215,12 @@ const std::vector<TWriterCase>& Writers() {
              return Args({"script", "run", PolyScript, "--drawing", "new", "--shot", p.In("poly.png")});
          },
          {"poly.png"}},
+        {"script form",
+         "--shot",
+         [](const TPlace& p) {
+             return Args({"script", "form", DemoForm, "--shot", p.In("form.png")});
+         },
+         {"form.png"}},
         {"plugin run",
          "--save",
          [](const TPlace& p) {

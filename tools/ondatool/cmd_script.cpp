@@ -43,8 +43,9 @@ const char* const ScriptUsage =
     "compile FILE [-o OUT] | run FILE | -e EXPR [--budget N] [--gui] | run FILE --drawing FILE.pwd|new "
     "[--dump-drawing] [--save OUT.pwd] [--shot OUT.png] | form FORMFILE [--shot OUT.png] | dump PROGRAM";
 
-// The pixels a millimetre of the work area in a drawing's --shot.
-constexpr int32_t ShotScalePercent = 50;
+// A drawing's --shot at this per cent of the drawing's pixels a millimetre (4), as its bitmap
+// export renders it.
+constexpr int32_t ShotScalePercent = 100;
 
 // Scripts and programs larger than this are refused.
 constexpr int64_t MaxScriptBytes = 16 * 1024 * 1024;
@@ -135,10 +136,11 @@ int RunOnDrawing(const QString& file, const TDrawingRun& run, QTextStream& out, 
         out << "wrote " << run.Save << " (" << drawing.FigureCount() << " figures)\n";
     }
     if (!run.Shot.isEmpty()) {
-        // The work area at the shot's scale; the canvas refuses a picture too large.
-        const double pixelsPerMM = ShotScalePercent / 100.0 * drawing.BasePixelsPerMM();
-        TImageCanvas canvas(static_cast<int>(std::ceil(drawing.WorkWidth() * pixelsPerMM)),
-                            static_cast<int>(std::ceil(drawing.WorkHeight() * pixelsPerMM)),
+        // The work area (in tenths of a millimetre) at the shot's scale; the canvas refuses a
+        // picture too large.
+        const double pixelsPerUnit = ShotScalePercent / 100.0 * drawing.BasePixelsPerMM() / 10.0;
+        TImageCanvas canvas(static_cast<int>(std::ceil(drawing.WorkWidth() * pixelsPerUnit)),
+                            static_cast<int>(std::ceil(drawing.WorkHeight() * pixelsPerUnit)),
                             drawing.BackGround());
         drawing.DrawToDC(canvas, 0, 0, ShotScalePercent);
         if (!WritePngFile(QStringLiteral("script"), run.Shot, canvas.Image(), err)) return 1;

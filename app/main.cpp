@@ -14,11 +14,14 @@
 #include "Globals.h"
 #include "NationLocale.h"
 #include "PrintEnvironment.h"
+#include "ProgramScripts.h"
 #include "Qmcad1.h"
+#include "QtBusyServices.h"
 #include "QtUIServices.h"
 #include "RegisterForms.h"
 #include "RegisterPrintForms.h"
 #include "ReportDialogs.h"
+#include "ScriptFormView.h"
 #include "UIServices.h"
 
 #include <QApplication>
@@ -60,6 +63,10 @@ int main(int argc, char** argv) {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     InitializeGlobals();
+    // Every drawing runs its macros on the script engine.
+    TProgramScripts scripts;
+    // "RunForm" and "RunFormModal" show script forms.
+    InstallScriptFormViews();
 
     TFormRegistry forms;
     RegisterDeviceForms(forms, *Globals().ChannelPlans);
@@ -72,12 +79,17 @@ int main(int argc, char** argv) {
     RegisterPrintForms(forms, printing);
     TQtUIServices services(forms, nullptr, Globals().Settings.get());
     SetUIServices(&services);
+    // A macro that runs on shows the busy window, whose Stop ends it.
+    TQtBusyServices busy;
+    SetBusyServices(&busy);
 
     TdiDXFPictureLoader dxfPictures;
     auto window = std::make_unique<Tfm_main>(&forms);
     window->SetDxfPictureLoader(&dxfPictures);
     services.SetParent(window.get());
-    QObject::connect(window.get(), &Tfm_main::Closed, &application, &QApplication::quit, Qt::QueuedConnection);
+    busy.SetParent(window.get());
+    QObject::connect(window.get(), &Tfm_main::Closed, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
     // The file named on the command line. A name whose bytes are no text in the file system's
     // encoding would come out as another name: the program says so instead of looking for that
     // other file.
@@ -86,10 +98,10 @@ int main(int argc, char** argv) {
         if (QString::fromLocal8Bit(argv[i]) == line.File) rawName = QByteArray(argv[i]);
     const QString nameProblem = line.File.isEmpty() ? QString() : FileArgumentProblemText(rawName);
     TUpgradeThreadCheck updateCheck;
-    TMainStartup startup =
-        ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations,
-                       line.File.isEmpty() || !nameProblem.isEmpty() ? QString()
-                                                                     : QFileInfo(QFile::decodeName(rawName)).absoluteFilePath());
+    TMainStartup startup = ProgramStartup(ProgramDataFolder(), *Globals().Currencies, *Globals().Nations,
+                                          line.File.isEmpty() || !nameProblem.isEmpty()
+                                              ? QString()
+                                              : QFileInfo(QFile::decodeName(rawName)).absoluteFilePath());
     startup.FileArgumentProblem = nameProblem;
     // The print forms' reports speak the language of the main library's nation, and the forms
     // show dates and numbers as the nation writes them, known once the libraries are loaded.
@@ -115,9 +127,12 @@ int main(int argc, char** argv) {
     ShutDown(
         [&] {
             services.SetParent(nullptr);
+            busy.SetParent(nullptr);
             window.reset();
         },
         false);
+    SetBusyServices(nullptr);
     SetUIServices(nullptr);
+    RemoveScriptFormViews();
     return status;
 }

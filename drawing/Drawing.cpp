@@ -599,6 +599,13 @@ TFigure* TPCDrawing::FindFigureByName(const QString& name) const {
     return nullptr;
 }
 
+TFigure* TPCDrawing::FigureByHandle(int32_t handle) const {
+    if (handle == 0) return nullptr;
+    for (const auto& figure : FFigures)
+        if (figure->Handle() == handle) return figure.get();
+    return nullptr;
+}
+
 int TPCDrawing::CountBlock(const QString& name) const {
     int count = 0;
     for (const auto& figure : FFigures) {

@@ -153,7 +153,7 @@ public:
     // Numbers of the command line are real-world measures at 1 : MapScale when set.
     bool RealMode = false;
     // Made through the script engine's factory; nullptr while none is installed.
-    std::unique_ptr<TPCComp> ScriptComponent;
+    std::unique_ptr<IDrawingScript> ScriptComponent;
     bool KeyCommands = true;
     TDrawingFont Font;
 
@@ -264,6 +264,8 @@ public:
         return raw;
     }
     TFigure* FindFigureByName(const QString& name) const;
+    // The figure of the drawing (not a group's member) with that handle; nullptr when none.
+    TFigure* FigureByHandle(int32_t handle) const;
     // Blocks of that name among the figures and, recursively, inside groups that are not blocks.
     int CountBlock(const QString& name) const;
     // Adds a figure class to the process-wide registry (once per name).

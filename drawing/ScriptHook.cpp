@@ -23,7 +23,7 @@ void SetScriptComponentFactory(TScriptComponentFactory factory) {
     Factory() = std::move(factory);
 }
 
-std::unique_ptr<TPCComp> CreateScriptComponent() {
+std::unique_ptr<IDrawingScript> CreateScriptComponent() {
     return Factory() ? Factory()() : nullptr;
 }
 

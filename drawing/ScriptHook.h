@@ -14,25 +14,25 @@ class TPCDrawing;
 // The script component: a script (lines of text), compiled once with one name bound to a
 // component, then run. Compilation and run-time errors are raised as EOndaError with the
 // engine's messages.
-class TPCComp {
+class IDrawingScript {
 public:
-    virtual ~TPCComp() = default;
+    virtual ~IDrawingScript() = default;
     // Copies the lines into the script and marks it changed.
     virtual void SetScript(const QStringList& lines) = 0;
     // Compiles the script when it changed (or was never compiled), then binds the name to the
     // component for the next run.
-    virtual void Compile(const QString& name, TPCComp* component) = 0;
+    virtual void Compile(const QString& name, IDrawingScript* component) = 0;
     // Runs the compiled program; raises "Compile before run" when nothing was compiled.
     virtual void Run() = 0;
 };
 
-using TScriptComponentFactory = std::function<std::unique_ptr<TPCComp>()>;
+using TScriptComponentFactory = std::function<std::unique_ptr<IDrawingScript>()>;
 using TScriptDrawingHook = std::function<void(TPCDrawing* drawing)>;
 
 // Installs the factory (an empty one removes it).
 void SetScriptComponentFactory(TScriptComponentFactory factory);
 // A new script component; nullptr while no factory is installed.
-std::unique_ptr<TPCComp> CreateScriptComponent();
+std::unique_ptr<IDrawingScript> CreateScriptComponent();
 // Installs the hook that SetScriptDrawing calls (an empty one removes it).
 void SetScriptDrawingHook(TScriptDrawingHook hook);
 // Makes the drawing the one the script bindings act on (replacing the previous one) and tells

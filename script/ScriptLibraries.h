@@ -19,3 +19,10 @@ struct TPrintHooks {
     bool ErrorFlag = false;
 };
 TPrintHooks& PrintHooks();
+
+// What "RunForm" and "RunFormModal" call: shows the script form of the file (its script beside
+// it), modally when asked, and gives the modal result (0 for a form shown non-modal). A view
+// installs it; without it both raise "Script forms are not available here".
+using TScriptFormRunner = std::function<int(const QString& formFile, bool modal)>;
+TScriptFormRunner& ScriptFormRunner();
+int RunScriptFormFile(const QString& formFile, bool modal);

@@ -12,6 +12,17 @@
 #include <cstdlib>
 #include <ctime>
 
+int RunScriptFormFile(const QString& formFile, bool modal) {
+    const TScriptFormRunner& runner = ScriptFormRunner();
+    if (!runner) throw ECompilerError(QStringLiteral("Script forms are not available here"));
+    return runner(formFile, modal);
+}
+
+TScriptFormRunner& ScriptFormRunner() {
+    static TScriptFormRunner runner;
+    return runner;
+}
+
 namespace {
 
 using ScriptUnits::Fn;
@@ -206,6 +217,11 @@ void RegisterSystemRoutines() {
     // Kept for old scripts that call them; they have no effect on values.
     Proc("FPOWER10", {}, [](QObject*, TScriptValue*, int, TScriptValue&) {});
     Proc("TEXTSTART", {}, [](QObject*, TScriptValue*, int, TScriptValue&) {});
+    // Script forms, where a view has installed the runner of forms.
+    Proc("RUNFORM", {pkValue},
+         [](QObject*, TScriptValue* a, int, TScriptValue&) { RunScriptFormFile(a[0].ToString(), false); });
+    Fn("RUNFORMMODAL", {pkValue},
+       [](QObject*, TScriptValue* a, int, TScriptValue& r) { r = RunScriptFormFile(a[0].ToString(), true); });
     Fn("MESSAGEDLG", {pkValue, pkValue, pkOpenArray, pkValue},
        [](QObject*, TScriptValue* a, int, TScriptValue& r) { r = ShowDialog(a, false); });
     Fn("MESSAGEDLGPOS", {pkValue, pkValue, pkOpenArray, pkValue, pkValue, pkValue},

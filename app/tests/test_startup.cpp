@@ -3,10 +3,12 @@
 #include "CatalogoKit.h"
 #include "Clipboard.h"
 #include "DataFolders.h"
+#include "Drawing.h"
 #include "EngineTexts.h"
 #include "Impostazioni.h"
 #include "ModelLinks.h"
 #include "ProgramLibraries.h"
+#include "ProgramScripts.h"
 #include "SettingsStore.h"
 #include "StandardTV.h"
 #include "Stream.h"
@@ -32,6 +34,21 @@ template <class T> QByteArray RecordOf(const T& list) {
 }
 
 // ---- start-up -----------------------------------------------------------------------------
+
+// The program's start-up makes the script engine the drawings' macros run on.
+TEST_F(StartupTest, DrawingMacrosRunOnTheScriptEngine) {
+    int argc = 1;
+    char name[] = "app_startup_tests";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    StartUp();
+    TProgramScripts scripts;
+    TPCDrawing drawing;
+    drawing.RunMacro({QStringLiteral("begin Line(0, 0, 0, 100, 50);"), QStringLiteral("Circle(0, 10, 10, 5); end.")});
+    ASSERT_EQ(drawing.FigureCount(), 2);
+    EXPECT_EQ(drawing.FigureAt(0)->ClassName(), QStringLiteral("TLine"));
+    EXPECT_EQ(drawing.FigureAt(1)->ClassName(), QStringLiteral("TCircle"));
+}
 
 TEST_F(StartupTest, MakesTheGlobalObjects) {
     NewUID(); // a UID handed out before start-up does not count

@@ -182,11 +182,11 @@ TEST_F(DrawingCommands, RefusedLinesMakeNothing) {
 }
 
 // A script component that records what it is asked, and fails where told.
-class TFakeScript : public TPCComp {
+class TFakeScript : public IDrawingScript {
 public:
     explicit TFakeScript(QStringList* log) : Log(log) {}
     void SetScript(const QStringList& lines) override { *Log << "SetScript " + lines.join(u'|'); }
-    void Compile(const QString& name, TPCComp* component) override {
+    void Compile(const QString& name, IDrawingScript* component) override {
         *Log << "Compile " + name + (component == this ? " self" : " other");
         if (FailCompile) throw EOndaError(QStringLiteral("Syntax error at line 1"));
     }

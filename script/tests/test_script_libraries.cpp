@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 #include <QThread>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,7 +69,8 @@ TEST(ScriptLibraries, RoutinesGiveTheirResults) {
     };
     for (const auto& [expression, expected] : cases) {
         SCOPED_TRACE(expression);
-        const TScriptRun run = RunText(QStringLiteral("var x: Variant;\nbegin\nResult := %1;\nend.").arg(QString::fromUtf8(expression)));
+        const TScriptRun run = RunText(
+            QStringLiteral("var x: Variant;\nbegin\nResult := %1;\nend.").arg(QString::fromUtf8(expression)));
         EXPECT_EQ(run.Error, QString());
         EXPECT_EQ(run.Result.ToString(), QString::fromUtf8(expected));
     }
@@ -91,15 +92,17 @@ TEST(ScriptLibraries, VarArgumentsAreWrittenBack) {
     };
     for (const auto& [body, expected] : cases) {
         SCOPED_TRACE(body);
-        const TScriptRun run = RunText(QStringLiteral("var s, a, b, c: Variant;\nbegin\n%1;\nend.").arg(QString::fromUtf8(body)));
+        const TScriptRun run = RunText(
+            QStringLiteral("var s, a, b, c: Variant;\nbegin\n%1;\nend.").arg(QString::fromUtf8(body)));
         EXPECT_EQ(run.Error, QString());
         EXPECT_EQ(run.Result.ToString(), QString::fromUtf8(expected));
     }
 }
 
 TEST(ScriptLibraries, ConversionErrorsEndTheRun) {
-    for (const char* expression : {"StrToInt('12x')", "StrToFloat('x')", "StrToDate('not a date')", "Format('%d', ['a'])",
-                                   "Format('%d %d', [1])", "EncodeDate(2021, 2, 30)"}) {
+    for (const char* expression :
+         {"StrToInt('12x')", "StrToFloat('x')", "StrToDate('not a date')", "Format('%d', ['a'])",
+          "Format('%d %d', [1])", "EncodeDate(2021, 2, 30)"}) {
         SCOPED_TRACE(expression);
         EXPECT_FALSE(Evaluate(QString::fromUtf8(expression)).Error.isEmpty());
     }
@@ -107,7 +110,8 @@ TEST(ScriptLibraries, ConversionErrorsEndTheRun) {
 
 TEST(ScriptLibraries, PrintJoinsItsValuesAsText) {
     TFixedFormats formats;
-    const TScriptRun run = RunText(QStringLiteral("var e: Variant; begin Print('n=', 5); Print(1.5, True, e); Print('only'); end."));
+    const TScriptRun run = RunText(
+        QStringLiteral("var e: Variant; begin Print('n=', 5); Print(1.5, True, e); Print('only'); end."));
     EXPECT_EQ(run.Error, QString());
     EXPECT_EQ(run.Printed, (QStringList{"n=5", "1.5True", "only"}));
     // With no hook set, printing does nothing visible; PrintError still raises its flag.
@@ -121,7 +125,8 @@ TEST(ScriptLibraries, PrintJoinsItsValuesAsText) {
 TEST(ScriptLibraries, DialogsAskTheUIServicesAndGiveModalResults) {
     TScriptedUI ui;
     ui.Services.AnswerDialog(8);
-    const TScriptRun run = Evaluate(QStringLiteral("MessageDlg('Continue?', mtConfirmation, [mbYes, mbNo, mbAll], 0)"));
+    const TScriptRun run =
+        Evaluate(QStringLiteral("MessageDlg('Continue?', mtConfirmation, [mbYes, mbNo, mbAll], 0)"));
     EXPECT_EQ(run.Result.ToString(), QStringLiteral("8"));
     ASSERT_EQ(ui.Services.Requests().size(), 1);
     const TUIRequest& request = ui.Services.Requests()[0];
@@ -130,17 +135,20 @@ TEST(ScriptLibraries, DialogsAskTheUIServicesAndGiveModalResults) {
     EXPECT_FALSE(request.Dialog.HasPosition);
 
     // Unanswered: the first button; with a position.
-    EXPECT_EQ(Evaluate(QStringLiteral("MessageDlgPos('?', mtWarning, [mbNo, mbYes], 0, 10, 20)")).Result.ToString(),
-              QStringLiteral("6"));
+    EXPECT_EQ(
+        Evaluate(QStringLiteral("MessageDlgPos('?', mtWarning, [mbNo, mbYes], 0, 10, 20)")).Result.ToString(),
+        QStringLiteral("6"));
     EXPECT_TRUE(ui.Services.Requests().last().Dialog.HasPosition);
     EXPECT_EQ(ui.Services.Requests().last().Dialog.Y, 20);
 
     ui.Services.AnswerInput(true, QStringLiteral("typed"));
-    EXPECT_EQ(Evaluate(QStringLiteral("InputBox('c', 'p', 'def')")).Result.ToString(), QStringLiteral("typed"));
+    EXPECT_EQ(Evaluate(QStringLiteral("InputBox('c', 'p', 'def')")).Result.ToString(),
+              QStringLiteral("typed"));
     ui.Services.AnswerInput(false);
     EXPECT_EQ(Evaluate(QStringLiteral("InputBox('c', 'p', 'def')")).Result.ToString(), QStringLiteral("def"));
     ui.Services.AnswerInput(true, QStringLiteral("v"));
-    const TScriptRun query = RunText(QStringLiteral("var s: Variant; begin s := 'old'; if InputQuery('c', 'p', s) then Result := s; end."));
+    const TScriptRun query = RunText(QStringLiteral(
+        "var s: Variant; begin s := 'old'; if InputQuery('c', 'p', s) then Result := s; end."));
     EXPECT_EQ(query.Result.ToString(), QStringLiteral("v"));
 }
 
@@ -167,7 +175,8 @@ TEST(ScriptLibraries, ComponentEvaluatesExpressionsAndCompilesOnce) {
 TEST(ScriptLibraries, ParametersAreSubstitutedFromTheirCharacterToTheEndOfTheName) {
     TPCComp comp;
     comp.SetOptions(1u << pouseparams);
-    comp.SetScript({QStringLiteral("begin"), QStringLiteral("Result := @X * 2 + @ y;"), QStringLiteral("end.")});
+    comp.SetScript(
+        {QStringLiteral("begin"), QStringLiteral("Result := @X * 2 + @ y;"), QStringLiteral("end.")});
     ASSERT_EQ(comp.Params().size(), 2u);
     EXPECT_EQ(comp.Params()[0].Name, QStringLiteral("X"));
     comp.SetParam(QStringLiteral("x"), TScriptValue(5));
@@ -193,8 +202,9 @@ TEST(ScriptLibraries, ScriptsReachTheirComponentAndNamedObjects) {
     QObject form;
     auto* comp = new TPCComp(&form);
     comp->setObjectName(QStringLiteral("Script1"));
-    comp->SetScript({QStringLiteral("var c: TPCComp; begin Script1.Expression := '6*7'; c := TPCComp.Create(nil); "
-                                    "c.Expression := '1+1'; Result := c.Result; end.")});
+    comp->SetScript(
+        {QStringLiteral("var c: TPCComp; begin Script1.Expression := '6*7'; c := TPCComp.Create(nil); "
+                        "c.Expression := '1+1'; Result := c.Result; end.")});
     EXPECT_EQ(comp->GetResult().ToString(), QStringLiteral("2"));
     EXPECT_EQ(comp->Expression(), QStringLiteral("6*7"));
     // The component made without an owner belongs to the running one.
@@ -232,7 +242,8 @@ TEST(ScriptLibraries, MacroFilesRunAsUtf8OrCp1252AndAMissingOneIsSaid) {
     f2.write("begin Result := 'caf\xe9'; end.");
     f2.close();
     EXPECT_EQ(RunMacroFile(utf8, nullptr).ToString(), QStringLiteral("café"));
-    EXPECT_EQ(Evaluate(QStringLiteral("RunMacro('%1')").arg(latin)).Result.ToString(), QStringLiteral("café"));
+    EXPECT_EQ(Evaluate(QStringLiteral("RunMacro('%1')").arg(latin)).Result.ToString(),
+              QStringLiteral("café"));
     const QString missing = dir.filePath(QStringLiteral("none.mac"));
     EXPECT_TRUE(RunMacroFile(missing, nullptr).IsEmpty());
     ASSERT_EQ(ui.Services.Requests().size(), 1);
@@ -367,3 +378,18 @@ TEST(ScriptLibraries, RegistriesRefuseDuplicatesWhereTheyMust) {
     EXPECT_EQ(Evaluate(QStringLiteral("mrOk")).Result.ToString(), QStringLiteral("1"));
     EXPECT_THROW(UnitList().Register(QStringLiteral("system"), nullptr), EOndaError);
 }
+
+namespace {
+
+TEST(ScriptForms, WithoutAViewTheFormRoutinesSayFormsAreNotAvailable) {
+    for (const char* text :
+         {"begin RunForm('demo.form'); end.", "begin Result := RunFormModal('demo.form'); end."}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(RunText(QString::fromUtf8(text)).Error.contains("Script forms are not available here"));
+    }
+    ScriptFormRunner() = [](const QString& file, bool modal) { return modal ? file.size() : 0; };
+    EXPECT_EQ(RunText("begin Result := RunFormModal('demo.form'); end.").Result.ToInt(), 9);
+    ScriptFormRunner() = nullptr;
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "Commands.h"
 
 #include "Drawing.h"
+#include "DrawingDump.h"
 #include "Groups.h"
 #include "KeptFigure.h"
 #include "Lines.h"
@@ -31,83 +32,11 @@
 
 namespace {
 
-const char* const DrawingFileUsage =
-    "new OUT.pwd | cmd OUT.pwd LINE... | dump FILE.pwd | print FILE.pwd OUT.pdf [--tiles WxH] | export-bmp FILE.pwd OUT.bmp "
-    "| export-wmf FILE.pwd OUT.wmf";
+const char* const DrawingFileUsage = "new OUT.pwd | cmd OUT.pwd LINE... | dump FILE.pwd | print FILE.pwd "
+                                     "OUT.pdf [--tiles WxH] | export-bmp FILE.pwd OUT.bmp "
+                                     "| export-wmf FILE.pwd OUT.wmf";
 // The resolution of printed PDF files.
 constexpr int PrintPixelsPerInch = 300;
-
-QString Colour(TColor c) {
-    return QStringLiteral("$%1").arg(qulonglong(c), 6, 16, QLatin1Char('0')).toUpper();
-}
-
-QString DoubleQuoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-void DumpFigure(const TPCDrawing& drawing, TFigure& f, const QString& indent, QTextStream& out) {
-    if (const auto* kept = dynamic_cast<const TKeptFigure*>(&f)) {
-        // A record of a class the drawing cannot make: its class and name, kept as read.
-        out << indent << kept->StoredClassName() << ' ' << DoubleQuoted(f.Name) << " layer "
-            << drawing.IndexOfLayer(f.Layer) << " kept as read (" << kept->Record().size() << " bytes)\n";
-        return;
-    }
-    out << indent << f.ClassName() << ' ' << DoubleQuoted(f.Name) << " layer " << drawing.IndexOfLayer(f.Layer)
-        << " pen " << f.PenWidth << '/' << f.PenStyle << '/' << Colour(f.PenColor) << " brush "
-        << f.BrushStyle << '/' << Colour(f.BrushColor);
-    if (f.RotationAngle != 0) out << " turned " << f.RotationAngle;
-    if (f.ShapeKind() == skCentreRadius) out << " radius " << f.Radius;
-    if (const auto* text = dynamic_cast<const TText*>(&f)) out << " text " << DoubleQuoted(text->Text);
-    out << " points";
-    for (int k = 1; k <= f.PointCount; ++k)
-        out << " (" << f.GetPoint(k).X << ',' << f.GetPoint(k).Y << ')';
-    out << '\n';
-    if (auto* group = dynamic_cast<TFigureGrp*>(&f))
-        for (const auto& member : group->Members())
-            DumpFigure(drawing, *member, indent + QStringLiteral("  "), out);
-}
-
-void Dump(const TPCDrawing& drawing, QTextStream& out) {
-    static const char* const states[] = {"visible", "hidden", "greyed"};
-    out << "document: work " << drawing.WorkWidth() << " x " << drawing.WorkHeight() << ", scale "
-        << drawing.Scale() << ", map scale " << drawing.MapScale() << ", grid " << drawing.GridStep() << ' '
-        << Colour(drawing.GridColor()) << ", background " << Colour(drawing.BackGround()) << ", guides "
-        << Colour(drawing.GuideColor()) << ", page " << int(drawing.PageLayout()) << '/'
-        << (drawing.PageOrient() == poLandscape ? "landscape" : "portrait") << ", zero "
-        << (drawing.VerticalZero() == vzTop ? "top" : "bottom") << '-'
-        << (drawing.HorizontalZero() == vzRight ? "right" : "left") << ", rulers "
-        << (drawing.RulerSystem() == rsMetric ? "metric" : "inches") << '\n';
-    out << "guides: " << drawing.Guides().size() << '\n';
-    for (const auto& g : drawing.Guides())
-        out << "  " << (g->IsHorizontal ? "horizontal " : "vertical ") << g->Position << '\n';
-    out << "layers: " << drawing.LayerCount() << '\n';
-    for (int i = 0; i < drawing.LayerCount(); ++i) {
-        const TLayer& layer = *drawing.LayerAt(i);
-        out << "  " << i << ' ' << DoubleQuoted(layer.Name()) << ' ' << states[std::min<int>(layer.ViewState, 2)]
-            << '\n';
-    }
-    out << "figures: " << drawing.FigureCount() << '\n';
-    for (const auto& f : drawing.Figures())
-        DumpFigure(drawing, *f, QStringLiteral("  "), out);
-    QStringList bindings;
-    for (const auto& f : drawing.Figures()) {
-        const auto bind = [&](const char* end, const TFigure* to) {
-            if (to)
-                bindings << QStringLiteral("  %1 %2 -> %3")
-                                .arg(DoubleQuoted(f->Name), QLatin1String(end), DoubleQuoted(to->Name));
-        };
-        if (const auto* l = dynamic_cast<const TLine*>(f.get())) {
-            bind("start", l->StartFigure());
-            bind("end", l->EndFigure());
-        } else if (const auto* p = dynamic_cast<const TPolyline*>(f.get())) {
-            bind("start", p->StartFigure());
-            bind("end", p->EndFigure());
-        }
-    }
-    out << "bindings: " << bindings.size() << '\n';
-    for (const QString& b : bindings)
-        out << b << '\n';
-}
 
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     const QString verb = args.value(0);
@@ -137,7 +66,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             drawing.ExecuteCommand(args[i]);
             out << "> " << args[i] << '\n';
             for (int k = made; k < drawing.FigureCount(); ++k)
-                DumpFigure(drawing, *drawing.Figures()[size_t(k)], QStringLiteral("  made "), out);
+                DumpDrawingFigure(drawing, *drawing.Figures()[size_t(k)], QStringLiteral("  made "), out);
             for (qsizetype k = asked; k < messages.Requests().size(); ++k)
                 out << "  message: " << messages.Requests()[k].Text << '\n';
         }
@@ -149,7 +78,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     drawing.LoadFromFile(args[1]);
     if (verb == QLatin1String("dump")) {
         if (args.size() != 2) return usage();
-        Dump(drawing, out);
+        DumpDrawing(drawing, out);
         return 0;
     }
     if (verb == QLatin1String("print")) {
@@ -204,7 +133,8 @@ int DrawingCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     }
 }
 
-const TCommandRegistrar DrawingFileRegistrar("drawing", DrawingFileUsage, "drawing files: a new one, a dump, printing and export",
-                                  DrawingCommand, TCommandNeeds::Gui);
+const TCommandRegistrar DrawingFileRegistrar("drawing", DrawingFileUsage,
+                                             "drawing files: a new one, a dump, printing and export",
+                                             DrawingCommand, TCommandNeeds::Gui);
 
 } // namespace

@@ -3,34 +3,61 @@
 //   script run FILE | -e EXPR [--budget N] [--gui]
 //                                         the lines the script prints, then "Result = ...";
 //                                         FILE may also be a compiled program
+//   script run FILE --drawing FILE.pwd|new [--dump-drawing] [--save OUT.pwd] [--shot OUT.png]
+//                                         FILE run as the macro of a drawing (read from
+//                                         FILE.pwd, or a new one): what it prints, then the
+//                                         drawing listed, saved or rendered
+//   script form FORMFILE [--shot OUT.png]
+//                                         the script form of the file (its script FORMFILE's
+//                                         name with .PAS beside it) shown until it closes, the
+//                                         lines its events print on stdout; --shot renders it
 //   script dump PROGRAM                   a program's constants, labels and instructions
 
 #include "Commands.h"
 
+#include "BusyWindow.h"
+#include "Canvas.h"
+#include "Drawing.h"
+#include "DrawingDump.h"
+#include "ToolFiles.h"
+
 #include "FileAccess.h"
 #include "FormRegistry.h"
+#include "QtBusyServices.h"
 #include "QtUIServices.h"
 #include "ScriptComp.h"
+#include "ScriptFormView.h"
 #include "ScriptLibraries.h"
 #include "UIServices.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
+#include <cmath>
 
 namespace {
 
-const char* const ScriptUsage = "compile FILE [-o OUT] | run FILE | -e EXPR [--budget N] [--gui] | dump PROGRAM";
+const char* const ScriptUsage =
+    "compile FILE [-o OUT] | run FILE | -e EXPR [--budget N] [--gui] | run FILE --drawing FILE.pwd|new "
+    "[--dump-drawing] [--save OUT.pwd] [--shot OUT.png] | form FORMFILE [--shot OUT.png] | dump PROGRAM";
+
+// A drawing's --shot at this per cent of the drawing's pixels a millimetre (4), as its bitmap
+// export renders it.
+constexpr int32_t ShotScalePercent = 100;
 
 // Scripts and programs larger than this are refused.
 constexpr int64_t MaxScriptBytes = 16 * 1024 * 1024;
 
-// The registries for one command.
+// The registries for one command: those of the tool's start-up, else started for it.
 struct TScriptSession {
-    TScriptSession() { ScriptStartup(); }
+    TScriptSession() : Own(!ScriptStarted()) { ScriptStartup(); }
     ~TScriptSession() {
         PrintHooks() = TPrintHooks();
-        ScriptShutdown();
+        if (Own) ScriptShutdown();
     }
+    bool Own;
 };
 
 bool IsProgram(const QByteArray& bytes) {
@@ -65,7 +92,66 @@ int Compile(const QStringList& args, QTextStream& out) {
     return 0;
 }
 
+// What a macro run on a drawing is asked to give.
+struct TDrawingRun {
+    QString Drawing; // a file, or "new"
+    bool Dump = false;
+    QString Save;
+    QString Shot;
+};
+
+int RunOnDrawing(const QString& file, const TDrawingRun& run, QTextStream& out, QTextStream& err) {
+    if (!run.Shot.isEmpty() && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        err << "ondatool: --shot needs the GUI application object\n";
+        return 2;
+    }
+    const QStringList lines =
+        ScriptTextFromBytes(ReadWholeFile(file, MaxScriptBytes)).split(QLatin1Char('\n'));
+    TPCDrawing drawing;
+    drawing.SetPaintDeferred(true);
+    if (run.Drawing != QLatin1String("new")) drawing.LoadFromFile(run.Drawing);
+    TScriptSession session;
+    PrintHooks().Print = [&out](const QString& line) { out << line << '\n'; };
+    PrintHooks().PrintError = [&err](const QString& line) { err << line << '\n'; };
+    // With widgets, a macro that runs on shows the busy window, whose Stop ends it.
+    TQtBusyServices busy;
+    const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (widgets) SetBusyServices(&busy);
+    const struct TRestoreBusy {
+        bool Set;
+        ~TRestoreBusy() {
+            if (Set) SetBusyServices(nullptr);
+        }
+    } restoreBusy{widgets};
+    try {
+        drawing.RunMacro(lines);
+    } catch (const EOndaError& e) {
+        out.flush();
+        err << OneLine(e.Message()) << '\n';
+        return 1;
+    }
+    if (run.Dump) DumpDrawing(drawing, out);
+    if (!run.Save.isEmpty()) {
+        drawing.SaveToFile(run.Save);
+        out << "wrote " << run.Save << " (" << drawing.FigureCount() << " figures)\n";
+    }
+    if (!run.Shot.isEmpty()) {
+        // The work area (in tenths of a millimetre) at the shot's scale; the canvas refuses a
+        // picture too large.
+        const double pixelsPerUnit = ShotScalePercent / 100.0 * drawing.BasePixelsPerMM() / 10.0;
+        TImageCanvas canvas(static_cast<int>(std::ceil(drawing.WorkWidth() * pixelsPerUnit)),
+                            static_cast<int>(std::ceil(drawing.WorkHeight() * pixelsPerUnit)),
+                            drawing.BackGround());
+        drawing.DrawToDC(canvas, 0, 0, ShotScalePercent);
+        if (!WritePngFile(QStringLiteral("script"), run.Shot, canvas.Image(), err)) return 1;
+        out << "wrote " << run.Shot << " (" << canvas.Image().width() << "x" << canvas.Image().height()
+            << ")\n";
+    }
+    return 0;
+}
+
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
+    TDrawingRun onDrawing;
     QString file;
     QString expression;
     bool hasExpression = false;
@@ -81,6 +167,14 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (!ok || budget == 0) return 2;
         } else if (args[i] == QLatin1String("--gui")) {
             gui = true;
+        } else if (args[i] == QLatin1String("--drawing") && i + 1 < args.size()) {
+            onDrawing.Drawing = args[++i];
+        } else if (args[i] == QLatin1String("--dump-drawing")) {
+            onDrawing.Dump = true;
+        } else if (args[i] == QLatin1String("--save") && i + 1 < args.size()) {
+            onDrawing.Save = args[++i];
+        } else if (args[i] == QLatin1String("--shot") && i + 1 < args.size()) {
+            onDrawing.Shot = args[++i];
         } else if (file.isEmpty() && !hasExpression) {
             file = args[i];
         } else {
@@ -88,6 +182,13 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
     }
     if (file.isEmpty() == !hasExpression) return 2;
+    const bool drawingAsked = onDrawing.Dump || !onDrawing.Save.isEmpty() || !onDrawing.Shot.isEmpty();
+    if (onDrawing.Drawing.isEmpty()) {
+        if (drawingAsked) return 2;
+    } else {
+        if (hasExpression || gui || budget != 0) return 2;
+        return RunOnDrawing(file, onDrawing, out, err);
+    }
     if (gui && !qobject_cast<QApplication*>(QCoreApplication::instance())) {
         err << "ondatool: --gui needs a display\n";
         return 2;
@@ -132,6 +233,59 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
+int ShowForm(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QString formFile;
+    QString shot;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--shot") && i + 1 < args.size())
+            shot = args[++i];
+        else if (formFile.isEmpty())
+            formFile = args[i];
+        else
+            return 2;
+    }
+    if (formFile.isEmpty()) return 2;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        err << "ondatool: script form needs widgets\n";
+        return 2;
+    }
+    TScriptSession session;
+    InstallScriptFormViews();
+    TFormRegistry forms;
+    TQtUIServices services(forms);
+    SetUIServices(&services);
+    const struct TRestore {
+        ~TRestore() {
+            SetUIServices(nullptr);
+            RemoveScriptFormViews();
+        }
+    } restore;
+    PrintHooks().Print = [&out](const QString& line) {
+        out << line << '\n';
+        out.flush();
+    };
+    PrintHooks().PrintError = [&err](const QString& line) { err << line << '\n'; };
+    std::unique_ptr<TScriptFormWindow> form = LoadScriptForm(formFile);
+    if (!shot.isEmpty()) {
+        form->show();
+        QCoreApplication::processEvents();
+        if (!WritePngFile(QStringLiteral("script"), shot, form->grab().toImage(), err)) return 1;
+        out << "wrote " << shot << " (" << form->width() << "x" << form->height() << ")\n";
+        return 0;
+    }
+    // Shown until it is closed (or hidden by its close handler).
+    QEventLoop loop;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (!form->isVisible()) loop.quit();
+    });
+    form->setAttribute(Qt::WA_QuitOnClose, false);
+    form->show();
+    watch.start(100);
+    loop.exec();
+    return 0;
+}
+
 int Dump(const QStringList& args, QTextStream& out) {
     if (args.size() != 1) return 2;
     TScriptSession session;
@@ -154,6 +308,8 @@ int ScriptCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
             code = Run(rest, out, err);
         else if (verb == QLatin1String("dump"))
             code = Dump(rest, out);
+        else if (verb == QLatin1String("form"))
+            code = ShowForm(rest, out, err);
     } catch (const EOndaError& e) {
         err << OneLine(e.Message()) << '\n';
         return 1;
@@ -162,9 +318,10 @@ int ScriptCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     return code;
 }
 
-const TCommandRegistrar ScriptRegistrar("script", ScriptUsage,
-                                  "scripts compiled to programs, run (headless, or with --gui the program's "
-                                  "dialogs) and their programs listed",
-                                  &ScriptCommand, TCommandNeeds::ShownWidgets);
+const TCommandRegistrar
+    ScriptRegistrar("script", ScriptUsage,
+                    "scripts compiled to programs, run (headless, or with --gui the program's "
+                    "dialogs) and their programs listed",
+                    &ScriptCommand, TCommandNeeds::ShownWidgets);
 
 } // namespace

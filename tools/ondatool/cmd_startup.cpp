@@ -11,6 +11,7 @@
 #include "Commands.h"
 
 #include "DataFolders.h"
+#include "DrawingScripts.h"
 #include "Globals.h"
 #include "Impostazioni.h"
 #include "ProgramLibraries.h"
@@ -59,6 +60,8 @@ void PrintStartup(const TGlobals& g, QTextStream& out) {
         registries.append(name + QLatin1Char(' ') + QString::number(count));
     out << "class registries: " << registries.join(QStringLiteral(", ")) << '\n';
     out << "channel plans: " << g.ChannelPlans->Count() << '\n';
+    out << "scripts: " << (DrawingScriptsInstalled() ? "engine started, drawing scripts installed" : "not started")
+        << '\n';
     out << "currencies: " << g.Currencies->Count() << ", nations: " << g.Nations->Count() << '\n';
     out << "message file: " << TLocale::MessageFilePath()
         << (QFileInfo::exists(TLocale::MessageFilePath()) ? "" : " (missing, built-in texts)") << '\n';

@@ -4,6 +4,7 @@
 
 #include "FileAccess.h"
 #include "OndaError.h"
+#include "ProgramScripts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
         err << "ondatool: " << command << ": " << text << '\n';
         return 1;
     };
+    // Drawings run their macros on the script engine, as in the program.
+    TProgramScripts scripts;
     try {
         return it->second.Fn(args, out, err);
     } catch (const EOndaError& e) {

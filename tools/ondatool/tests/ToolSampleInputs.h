@@ -15,6 +15,9 @@ const QString Report = QStringLiteral(ONDA_REPORTS_DIR "/pages-demo.json");
 const QString Schema = QStringLiteral(ONDA_QMC_DATA "/basic.qmc");
 const QString ConversionLibrary = QStringLiteral(ONDA_QMC_LIBRARY);
 const QString Script = QStringLiteral(ONDA_SCRIPT_DIR "/empty.pas");
+const QString PolyScript = QStringLiteral(ONDA_SCRIPT_DIR "/poly.pas");
+const QString DemoForm = QStringLiteral(ONDA_SCRIPT_DIR "/demo.form");
+const QString PluginDir = QStringLiteral(ONDA_PLUGIN_DIR);
 const QString Catalogue = QStringLiteral(ONDA_CATALOGUE_DIR);
 
 } // namespace

@@ -57,6 +57,7 @@ TEST_F(OndatoolStartup, FirstRunWritesTheStoreAndTheFiles) {
              QStringLiteral("class registries: library groups 2, catalogue devices 17, schematic devices 17, "
                             "contact points 8, catalogue cables 6, schematic cables 6, cable path records 3"),
              QStringLiteral("channel plans: 9"),
+             QStringLiteral("scripts: engine started, drawing scripts installed"),
              QStringLiteral("currencies: 5, nations: 45"),
              "settings store: " + SettingsFile(),
              "price list: " + ProgramData() + "QMPrProd.dat: missing, the list stays empty",

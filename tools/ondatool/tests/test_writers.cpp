@@ -203,6 +203,31 @@ const std::vector<TWriterCase>& Writers() {
              return Args({"script", "compile", Script, "-o", p.In("empty.bin")});
          },
          {"empty.bin"}},
+        {"script run",
+         "--drawing --save",
+         [](const TPlace& p) {
+             return Args({"script", "run", PolyScript, "--drawing", "new", "--save", p.In("poly.pwd")});
+         },
+         {"poly.pwd"}},
+        {"script run",
+         "--drawing --shot",
+         [](const TPlace& p) {
+             return Args({"script", "run", PolyScript, "--drawing", "new", "--shot", p.In("poly.png")});
+         },
+         {"poly.png"}},
+        {"script form",
+         "--shot",
+         [](const TPlace& p) {
+             return Args({"script", "form", DemoForm, "--shot", p.In("form.png")});
+         },
+         {"form.png"}},
+        {"plugin run",
+         "--save",
+         [](const TPlace& p) {
+             return Args({"plugin", "run", "testplugin", "--plugin-dir", PluginDir, "--drawing", "new", "--save",
+                          p.In("plugin.pwd")});
+         },
+         {"plugin.pwd"}},
         {"startup",
          "--exit",
          [](const TPlace&) {
@@ -257,7 +282,6 @@ const std::map<QString, const char*>& NonWriters() {
         {"report model-demo", "prints a report model"},
         {"report preview", "shows the preview window"},
         {"script dump", "prints a program"},
-        {"script run", "runs a script (its output printed)"},
         {"script -e", "runs an expression (its output printed)"},
         {"sheet-view",
          "an interactive window: what the user saves there (Ctrl+S the project, B the image) goes "

@@ -1,0 +1,4 @@
+/* A library that is no plug-in: it lacks the entry. */
+int NotThePluginEntry(void) {
+    return 1;
+}

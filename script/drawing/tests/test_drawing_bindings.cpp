@@ -1,0 +1,112 @@
+// The drawing routines and constants of the scripts, each against the drawing it changes.
+
+#include "ScriptDrawingFixture.h"
+
+#include "Lines.h"
+#include "Polylines.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+using DrawingBindings = TScriptDrawingTest;
+
+TEST_F(DrawingBindings, PointTableMakesPolylines) {
+    struct TCase {
+        const char* Text;
+        QStringList Figures;
+        QStringList Printed;
+    };
+    const TCase cases[] = {
+        {"SetPointArray(0, 0, 0); SetPointArray(1, 100, 0); SetPointArray(2, 100, 50); Print(PolyLine(0, 3) "
+         "> 0);",
+         {"TPolyline 0 0,0 100,0 100,50"},
+         {"True"}},
+        // Indices outside the table change nothing; counts outside 2 to 255 make nothing.
+        {"SetPointArray(0, 1, 1); SetPointArray(1, 2, 2); SetPointArray(300, 9, 9); SetPointArray(-1, 9, 9); "
+         "Print(PolyLine(0, 1)); Print(Polygon(0, 256)); PolyLine(0, 2);",
+         {"TPolyline 0 1,1 2,2"},
+         {"-1", "-1"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Drawing->Clear(0);
+        Printed.clear();
+        EXPECT_EQ(Macro(QStringLiteral("begin %1 end.").arg(QString::fromUtf8(c.Text))), QString());
+        EXPECT_EQ(Figures(), c.Figures);
+        EXPECT_EQ(Printed, c.Printed);
+    }
+    auto* polyline = dynamic_cast<TPolyline*>(Drawing->Figures().front().get());
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_FALSE(polyline->Closed);
+}
+
+TEST_F(DrawingBindings, SettingsAreReadBack) {
+    struct TCase {
+        const char* Text;
+        const char* Printed;
+    };
+    const TCase cases[] = {
+        {"SetPenWidth(7); Print(PenWidth);", "7"},
+        {"SetFontItalic(True); SetFontBold(True); SetFontBold(False); Print(FontBold); Print(FontItalic);",
+         "False|True"},
+        {"HideGrids; Print(Grids); ShowGrids; Print(Grids);", "False|True"},
+        {"SetGridStep(25); Print(GetGridStep);", "25"},
+        {"SetPageLayout(plA4); SetPageOrient(poLandscape); Print(GetPageLayout); Print(GetPageOrient);",
+         "4|0"},
+        {"SetScale(250); SetScale(0); SetScale(3001); Print(GetScale);", "250"},
+        {"Print(NewLayer('Walls')); Print(GetLayerNbr('Walls')); Print(LayerCount); "
+         "Print(GetLayerNbr('None'));",
+         "1|1|2|-1"},
+        {"SetFontName('Serif'); SetFontSize(12); Print(FontName); Print(FontSize);", "Serif|12"},
+        {"Print(mmFontStyle); Print(RUSSIAN_CHARSET); Print(bsDiagCross);", "11|204|7"},
+        {"Print(GetSelectionRectTop(0));", "0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Printed.clear();
+        EXPECT_EQ(Macro(QStringLiteral("begin %1 end.").arg(QString::fromUtf8(c.Text))), QString());
+        EXPECT_EQ(Printed.join(u'|'), QString::fromUtf8(c.Printed));
+    }
+    EXPECT_EQ(Drawing->DefaultPenWidth(), 7);
+    EXPECT_EQ(Drawing->Font.Style, (TFontStyle{false, true, false, false}));
+}
+
+TEST_F(DrawingBindings, SelectionRoutinesEditTheDrawing) {
+    EXPECT_EQ(Macro("begin Line(0, 0, 0, 10, 0); SelectAll(0); MoveSelection(5, 5); "
+                    "ArrayRectSelection(100, 0, 3, 1, 0); Print(GetSelectionRectLeft(0)); end."),
+              QString());
+    const QStringList figures = Figures();
+    ASSERT_EQ(figures.size(), 3);
+    EXPECT_EQ(figures[0], "TLine 0 5,5 15,5");
+    EXPECT_EQ(figures[2], "TLine 0 205,5 215,5");
+}
+
+TEST_F(DrawingBindings, InsertBlockFindsABareNameInTheBlockDirectory) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A block file made by the drawing itself.
+    EXPECT_EQ(Macro("begin Line(0, 0, 0, 10, 10); SelectAll(0); end."), QString());
+    ASSERT_TRUE(Drawing->MakeSelectionBlock(dir.filePath("part.blk")));
+    Drawing->Clear(0);
+    Drawing->BlockDirectory = dir.path() + QDir::separator();
+    EXPECT_EQ(Macro("begin InsertBlock(0, 'part.blk', 50, 50); InsertBlock(0, 'absent.blk', 0, 0); end."),
+              QString());
+    EXPECT_EQ(Drawing->FigureCount(), 1);
+    EXPECT_EQ(Drawing->CountBlock("part"), 1);
+}
+
+TEST_F(DrawingBindings, FiguresAreReturnedAsHandles) {
+    EXPECT_EQ(Macro("begin Print(Line(0, 0, 0, 10, 10)); Print(Rectangle(0, 0, 0, 5, 5)); end."), QString());
+    ASSERT_EQ(Printed.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TFigure* figure = Drawing->FigureByHandle(Printed[i].toInt());
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure, Drawing->FigureAt(i));
+    }
+    EXPECT_EQ(Drawing->FigureByHandle(0), nullptr);
+    EXPECT_EQ(Drawing->FigureByHandle(-5), nullptr);
+}
+
+} // namespace

@@ -741,6 +741,25 @@ private:
         if (FPara.First != 0) format.setTextIndent(FPara.First / 15.0);
         if (FPara.Before != 0) format.setTopMargin(FPara.Before / 15.0);
         if (FPara.After != 0) format.setBottomMargin(FPara.After / 15.0);
+        if (FPara.Line != 0) {
+            if (FPara.Multiple)
+                format.setLineHeight(std::max(1, FPara.Line) * 100.0 / 240,
+                                     QTextBlockFormat::ProportionalHeight);
+            else if (FPara.Line > 0)
+                format.setLineHeight(FPara.Line / 15.0, QTextBlockFormat::MinimumHeight);
+            else
+                format.setLineHeight(-FPara.Line / 15.0, QTextBlockFormat::FixedHeight);
+        }
+        if (!FPara.Tabs.empty()) {
+            QList<QTextOption::Tab> tabs;
+            for (const TTabStop& stop : FPara.Tabs)
+                tabs.append(QTextOption::Tab(stop.Position / 15.0,
+                                             stop.Kind == TTabStop::Right     ? QTextOption::RightTab
+                                             : stop.Kind == TTabStop::Center  ? QTextOption::CenterTab
+                                             : stop.Kind == TTabStop::Decimal ? QTextOption::DelimiterTab
+                                                                              : QTextOption::LeftTab));
+            format.setTabPositions(tabs);
+        }
         const bool inTable = FPara.InTable || cellEnd;
         if (inTable) {
             if (!FRowOpen) {

@@ -179,6 +179,9 @@ public:
         return std::move(FParagraphs);
     }
 
+    // The distance between default tab stops, in twips.
+    int DefaultTab() const { return FDefaultTab; }
+
 private:
     TGroupState& Top() { return FStack.back(); }
 
@@ -926,6 +929,10 @@ void ReadRtf(const QByteArray& rtf, QTextDocument& document, const TRtfReadOptio
             cursor.insertText(run.Text, run.Format);
     }
     cursor.endEditBlock();
+    // Editors that show the document put their default tab stops where the RTF does.
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(reader.DefaultTab() / 15.0);
+    document.setDefaultTextOption(option);
     RefreshLists(document);
 }
 

@@ -693,7 +693,10 @@ private:
             FRowGap = std::clamp(param, 0, RtfMaxTwips);
         else if (word == "trleft")
             FRowLeft = twips;
-        else if (word == "cellx") {
+        // Newer writers give the cells' inner margin as padding, beside or instead of the gap.
+        else if (word == "trpaddl") {
+            if (FRowGap == 0) FRowGap = std::clamp(param, 0, RtfMaxTwips);
+        } else if (word == "cellx") {
             if (int(FRowCells.size()) >= MaxTableCells)
                 throw ERtfError(
                     QStringLiteral("The RTF table has a row of more than %1 cells").arg(MaxTableCells));

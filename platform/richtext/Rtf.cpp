@@ -387,6 +387,8 @@ private:
             FNumbering = nbNone;
             FNumberingStart = 1;
             FPara = TParagraphProps();
+            // A paragraph begins after the row: the document does not end with the row.
+            FLastWasRowEnd = false;
             return;
         }
         if (word == "cell") {

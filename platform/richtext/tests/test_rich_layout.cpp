@@ -264,6 +264,8 @@ TEST(RichLayout, ReadWrittenAndReadAgainLaysOutTheSame) {
         "\\trowd\\cellx1440\\cellx2880 \\pard\\intbl A\\cell B\\cell\\row",
         "{\\pict\\pngblip\\picwgoal720\\pichgoal720 " + Hex(PngBytes(2, 2)) + "} tail\\par",
         "\\deftab360 A\\tab B\\par",
+        // A row that never ends its cells, and an empty paragraph after it.
+        "\\trowd\\cellx1440 \\pard\\intbl A\\par\\intbl B\\par\\pard",
     };
     for (const QByteArray& body : bodies) {
         QTextDocument first, second;

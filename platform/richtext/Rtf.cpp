@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,20 @@ namespace {
 
 // ---- Reading -------------------------------------------------------------------------------
 
-enum class TDest { Text, Skip, FontTable, ColorTable, Field, FieldInst, FieldResult, ListProps, ListText };
+enum class TDest {
+    Text,
+    Skip,
+    FontTable,
+    ColorTable,
+    Field,
+    FieldInst,
+    FieldResult,
+    ListProps,
+    ListText,
+    ListTable,
+    LevelText,
+    ListOverrides
+};
 
 struct TGroupState {
     TDest Dest = TDest::Text;
@@ -63,7 +77,59 @@ struct TParagraphProps {
     int TabKind = TTabStop::Left, TabLeader = TTabStop::None;
     bool InTable = false;
     int Level = 0;
+    // The list (\\ls) and its level (\\ilvl) when the paragraph is an item of the list table's.
+    int List = 0, ListLevel = 0;
 };
+
+// A level of a list of the list table: its number format (\\levelnfc: 0 decimal, 1 and 2 upper-
+// and lower-case Roman, 3 and 4 upper- and lower-case letters, 23 bullet, 255 nothing), its
+// start and its text (characters below 9 stand for the number of that level).
+struct TListLevel {
+    int Format = 0;
+    int Start = 1;
+    QString Text;
+};
+
+// The most lists of a list table, and levels of a list.
+constexpr int RtfMaxLists = 1024;
+constexpr int RtfMaxListLevels = 9;
+
+QString RtfRoman(int value, bool upper) {
+    static const std::pair<int, const char*> parts[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString text;
+    value = std::clamp(value, 1, 3999);
+    for (const auto& [amount, letters] : parts)
+        for (; value >= amount; value -= amount)
+            text += QLatin1String(letters);
+    return upper ? text.toUpper() : text;
+}
+
+QString RtfLetters(int value, bool upper) {
+    QString text;
+    for (value = std::max(1, value); value > 0; value = (value - 1) / 26)
+        text.prepend(QChar((upper ? 'A' : 'a') + (value - 1) % 26));
+    return text;
+}
+
+QString RtfNumberText(int format, int value) {
+    switch (format) {
+    case 1:
+        return RtfRoman(value, true);
+    case 2:
+        return RtfRoman(value, false);
+    case 3:
+        return RtfLetters(value, true);
+    case 4:
+        return RtfLetters(value, false);
+    case 23:
+    case 255:
+        return {};
+    default:
+        return QString::number(value);
+    }
+}
 
 // A cell of the row definition (\trowd ... \cellx).
 struct TCellDef {
@@ -82,35 +148,15 @@ int RtfTwips(int value) {
 
 // Destinations whose content is never text of the document.
 bool IsSkippedDestination(const QByteArray& word) {
-    static const char* const names[] = {"stylesheet",
-                                        "info",
-                                        "nonesttables",
-                                        "header",
-                                        "footer",
-                                        "headerl",
-                                        "headerr",
-                                        "headerf",
-                                        "footerl",
-                                        "footerr",
-                                        "footerf",
-                                        "footnote",
-                                        "xe",
-                                        "tc",
-                                        "rxe",
-                                        "private",
-                                        "themedata",
-                                        "filetbl",
-                                        "revtbl",
-                                        "rsidtbl",
-                                        "nonshppict",
-                                        "pntxtb",
-                                        "pntxta",
-                                        "listtable",
-                                        "listoverridetable",
-                                        "generator",
-                                        "latentstyles",
-                                        "datastore",
-                                        "colorschememapping",
+    static const char* const names[] = {"stylesheet",   "info",      "nonesttables",
+                                        "header",       "footer",    "headerl",
+                                        "headerr",      "headerf",   "footerl",
+                                        "footerr",      "footerf",   "footnote",
+                                        "xe",           "tc",        "rxe",
+                                        "private",      "themedata", "filetbl",
+                                        "revtbl",       "rsidtbl",   "nonshppict",
+                                        "pntxtb",       "pntxta",    "generator",
+                                        "latentstyles", "datastore", "colorschememapping",
                                         "fldinstresult"};
     for (const char* n : names)
         if (word == n) return true;
@@ -124,7 +170,8 @@ bool IsDocumentText(TDest dest) {
 
 // Destinations after \* that we read.
 bool IsKnownStarDestination(const QByteArray& word) {
-    return word == "fldinst" || word == "pn" || word == "shppict";
+    return word == "fldinst" || word == "pn" || word == "shppict" || word == "listtable" ||
+           word == "listoverridetable";
 }
 
 class TRtfReader {
@@ -337,6 +384,14 @@ private:
             FListKind = -1;
             return;
         }
+        if (word == "listtable") {
+            top.Dest = TDest::ListTable;
+            return;
+        }
+        if (word == "listoverridetable") {
+            top.Dest = TDest::ListOverrides;
+            return;
+        }
         if (word == "listtext" || word == "pntext") {
             top.Dest = TDest::ListText;
             FListText.clear();
@@ -357,6 +412,16 @@ private:
             return;
         case TDest::ListProps:
             ListWord(word, param);
+            return;
+        case TDest::ListTable:
+        case TDest::LevelText:
+            ListTableWord(word, param);
+            return;
+        case TDest::ListOverrides:
+            if (word == "listid")
+                FOverrideList = param;
+            else if (word == "ls" && FListIds.size() < RtfMaxLists)
+                FListIds[param] = FOverrideList;
             return;
         default:
             break;
@@ -524,6 +589,63 @@ private:
         }
     }
 
+    // The list table: lists of levels, each list named by its \\listid at its end.
+    void ListTableWord(const QByteArray& word, int param) {
+        if (word == "list") {
+            FTableLevels.clear();
+        } else if (word == "listlevel") {
+            if (int(FTableLevels.size()) < RtfMaxListLevels) FTableLevels.emplace_back();
+        } else if (word == "listid") {
+            if (FLists.size() < RtfMaxLists) FLists[param] = FTableLevels;
+        } else if (FTableLevels.empty()) {
+            return;
+        } else if (word == "levelnfc" || word == "levelnfcn") {
+            FTableLevels.back().Format = param;
+        } else if (word == "levelstartat") {
+            FTableLevels.back().Start = std::clamp(param, 0, 32767);
+        } else if (word == "leveltext") {
+            Top().Dest = TDest::LevelText;
+            FTableLevels.back().Text.clear();
+        } else if (word == "levelnumbers") {
+            Top().Dest = TDest::Skip;
+        }
+    }
+
+    // The text of an item of a list of the list table, its counters moved on; empty when the
+    // list or its level is not in the table.
+    QString ListTableText(int list, int level) {
+        const auto id = FListIds.constFind(list);
+        const auto levels = id == FListIds.constEnd() ? FLists.constEnd() : FLists.constFind(*id);
+        if (levels == FLists.constEnd() || level < 0 || level >= int(levels->size())) return {};
+        // -1: the level has had no item since the level above it had one.
+        std::vector<int>& counters = FListCounters[list];
+        counters.resize(size_t(RtfMaxListLevels), -1);
+        int& counter = counters[size_t(level)];
+        counter = counter < 0 ? (*levels)[size_t(level)].Start : counter + 1;
+        std::fill(counters.begin() + level + 1, counters.end(), -1);
+        const TListLevel& format = (*levels)[size_t(level)];
+        // The level text's first character is its length.
+        const QString pattern = format.Text.mid(1, format.Text.isEmpty() ? 0 : format.Text.at(0).unicode());
+        QString text;
+        for (const QChar c : pattern) {
+            const int referenced = c.unicode();
+            if (referenced < RtfMaxListLevels) {
+                if (referenced < int(levels->size()))
+                    text +=
+                        RtfNumberText((*levels)[size_t(referenced)].Format,
+                                      counters[size_t(referenced)] < 0 ? (*levels)[size_t(referenced)].Start
+                                                                       : counters[size_t(referenced)]);
+            } else if (c.unicode() == 0xF0B7) {
+                // The bullet of the Symbol font, as the level text writes it.
+                text += QChar(0x2022);
+            } else if (c != QLatin1Char(';')) {
+                text += c;
+            }
+        }
+        if (text.isEmpty() && format.Format == 23) text = QStringLiteral("\u2022");
+        return text.isEmpty() ? text : text + QLatin1Char('\t');
+    }
+
     void ListWord(const QByteArray& word, int param) {
         if (word == "pnlvlblt")
             FListKind = nbBullets;
@@ -615,6 +737,10 @@ private:
         case TDest::FieldInst:
             if (FFieldInst.size() < 4096) FFieldInst += text;
             return;
+        case TDest::LevelText:
+            if (!FTableLevels.empty() && FTableLevels.back().Text.size() < 64)
+                FTableLevels.back().Text += text.left(64);
+            return;
         case TDest::ListText:
             for (QChar c : text) {
                 if (FListText.size() >= 64) break;
@@ -682,6 +808,10 @@ private:
             FPara.TabLeader = TTabStop::None;
         } else if (word == "deftab")
             FDefaultTab = std::clamp(param, 1, RtfMaxTwips);
+        else if (word == "ls")
+            FPara.List = param;
+        else if (word == "ilvl")
+            FPara.ListLevel = std::clamp(param, 0, RtfMaxListLevels - 1);
         else if (word == "intbl")
             FPara.InTable = true;
         else if (word == "itap") {
@@ -742,6 +872,8 @@ private:
         if (FPara.Line != 0 && FPara.Multiple) format.setProperty(RichProp::LineMultiple, true);
         if (!FPara.Tabs.empty()) format.setProperty(RichProp::TabStops, EncodeTabStops(FPara.Tabs));
         if (FDefaultTab != 720) format.setProperty(RichProp::DefaultTab, FDefaultTab);
+        // Without its text as written, an item of the list table gets the number the table gives.
+        if (FListText.isEmpty() && FPara.List > 0) FListText = ListTableText(FPara.List, FPara.ListLevel);
         if (!FListText.isEmpty()) format.setProperty(RichProp::ListText, std::exchange(FListText, QString()));
         // What editors show of the same: Qt's margins in pixels at 96 an inch.
         if (FPara.Left != 0) format.setLeftMargin(FPara.Left / 15.0);
@@ -896,6 +1028,11 @@ private:
     int FNumbering = nbNone;
     int FNumberingStart = 1;
     TParagraphProps FPara;
+    QMap<int, std::vector<TListLevel>> FLists;
+    std::vector<TListLevel> FTableLevels;
+    QMap<int, int> FListIds;
+    int FOverrideList = 0;
+    std::map<int, std::vector<int>> FListCounters;
     int FDefaultTab = 720;
     QString FListText;
     std::vector<TCellDef> FRowCells;

@@ -171,6 +171,30 @@ TEST(RichLayout, ParagraphsTabsAndListsStandWhereTheControlPutsThem) {
     }
 }
 
+TEST(RichLayout, ItemsOfTheListTableGetTheirNumbers) {
+    const QByteArray tables =
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat3{\\leveltext\\'02\\'00."
+        ";}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'04\\'00."
+        "\\'01);}}"
+        "\\listid7}{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}}{\\listname Dots;}\\listid8}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}{"
+        "\\listoverride\\listid8\\ls2}}";
+    QTextDocument document;
+    ReadRtf(Rtf(tables +
+                "\\pard\\ls1\\fi-360\\li720 One\\par\\ls1 Two\\par\\ls1\\ilvl1 Sub\\par\\ls1\\ilvl1 Sub2\\par"
+                "\\pard\\ls1 Three\\par\\pard\\ls2 Dot\\par\\pard\\ls9 Unknown\\par"
+                "\\pard\\ls1{\\listtext 9)\\tab}Written\\par"),
+            document);
+    QStringList texts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        texts << block.blockFormat().stringProperty(RichProp::ListText);
+    EXPECT_EQ(texts,
+              QStringList({"3.\\t", "4.\\t", "4.a)\\t", "4.b)\\t", "5.\\t", "\\u2022\\t", "", "9)\\t", ""}));
+    EXPECT_EQ(document.toPlainText(),
+              QStringLiteral("One\\nTwo\\nSub\\nSub2\\nThree\\nDot\\nUnknown\\nWritten\\n"));
+}
+
 TEST(RichLayout, LeadersFillTheTabsGap) {
     const TDrawn dots = DrawRtf("\\tldot\\tx2880 AA\\tab BB\\par");
     bool sawDots = false;

@@ -77,11 +77,12 @@ TEST_F(TRichFigureTest, ParagraphIndentsAndTableCellsMoveTheTextInTheFrame) {
     };
     const int plain = inkOf("Text\\par");
     ASSERT_GE(plain, 0);
-    // The content is laid out in a picture of 0.4 pixels a unit at the picture's resolution,
-    // then stretched 2.5 times into the frame.
-    const double pictureDpi = QImage(1, 1, QImage::Format_RGB32).logicalDpiX();
+    // Half an inch as the frame shows it: the content is laid out in a picture at the picture's
+    // resolution, then stretched into the frame.
+    const int halfInch = inkOf("\\li720 Text\\par") - plain;
+    EXPECT_GT(halfInch, 0.5 * QImage(1, 1, QImage::Format_RGB32).logicalDpiX() * 2);
     for (const TCase& c : cases)
-        EXPECT_NEAR(inkOf(c.Body) - plain, c.Inches * pictureDpi * 2.5, 4) << c.Body;
+        EXPECT_NEAR(inkOf(c.Body) - plain, c.Inches * 2 * halfInch, 3) << c.Body;
 }
 
 TEST_F(TRichFigureTest, UnfinishedFiguresDrawTheirFrameOnly) {

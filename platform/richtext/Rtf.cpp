@@ -221,6 +221,8 @@ public:
         if (!FSawRtf) throw ERtfError(QStringLiteral("The text is not RTF"));
         if (FStack.size() > 0 && FStack.back().Dest == TDest::FontTable) CommitFont();
         // A document that ends with a table row has no paragraph after it.
+        // The paragraph the end of the text closes is no item of a list table when it is empty.
+        if (FParagraph.Runs.empty()) FPara.List = 0;
         if (!(FLastWasRowEnd && FParagraph.Runs.empty())) EndParagraph();
         CloseRow();
         return std::move(FParagraphs);
@@ -415,6 +417,8 @@ private:
             return;
         case TDest::ListTable:
         case TDest::LevelText:
+            // \u characters of a level text are read as any text's.
+            if (word == "u" || word == "uc") break;
             ListTableWord(word, param);
             return;
         case TDest::ListOverrides:

@@ -189,10 +189,8 @@ TEST(RichLayout, ItemsOfTheListTableGetTheirNumbers) {
     QStringList texts;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         texts << block.blockFormat().stringProperty(RichProp::ListText);
-    EXPECT_EQ(texts,
-              QStringList({"3.\\t", "4.\\t", "4.a)\\t", "4.b)\\t", "5.\\t", "\\u2022\\t", "", "9)\\t", ""}));
-    EXPECT_EQ(document.toPlainText(),
-              QStringLiteral("One\\nTwo\\nSub\\nSub2\\nThree\\nDot\\nUnknown\\nWritten\\n"));
+    EXPECT_EQ(texts, QStringList({"3.\t", "4.\t", "4.a)\t", "4.b)\t", "5.\t", "\u2022\t", "", "9)\t", ""}));
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("One\nTwo\nSub\nSub2\nThree\nDot\nUnknown\nWritten\n"));
 }
 
 TEST(RichLayout, LeadersFillTheTabsGap) {

@@ -2,11 +2,12 @@
 // out) and the placeholder of an embedded object.
 
 #include "DrawEngine.h"
+#include "RichLayout.h"
 #include "RichTextFormat.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -25,18 +26,20 @@ TRect PictureRect(const TPCDrawEngine& engine, TRect rect, bool convert) {
 void TPCDrawEngine::RenderRichText(const QTextDocument* document, TRect rect, bool convert, QImage& picture) {
     rect = PictureRect(*this, rect, convert);
     // An empty document draws nothing (and Qt cannot copy one whose only paragraph is in a list).
-    if (!document || document->isEmpty() || picture.isNull() || rect.Width() <= 0 || rect.Height() <= 0) return;
-    // A copy laid out for the picture, so that a view of the document keeps its own layout.
+    if (!document || document->isEmpty() || picture.isNull() || rect.Width() <= 0 || rect.Height() <= 0)
+        return;
+    // A copy without the hidden text, laid out as the report lays rich text out, at the
+    // picture's resolution.
     std::unique_ptr<QTextDocument> copy(document->clone());
     RemoveHiddenText(*copy);
-    copy->documentLayout()->setPaintDevice(&picture);
-    copy->setDocumentMargin(0);
-    copy->setTextWidth(double(rect.Width()));
+    const QPoint resolution(std::max(1, picture.logicalDpiX()), std::max(1, picture.logicalDpiY()));
+    const TRichLayout laid(*copy, 0, copy->characterCount() - 2, rect.Width() * 1440.0 / resolution.x(),
+                           rect.Height() * 1440.0 / resolution.y());
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.translate(rect.Left, rect.Top);
-    copy->drawContents(&painter, QRectF(0, 0, double(rect.Width()), double(rect.Height())));
+    TQtCanvas canvas(painter);
+    laid.Draw(canvas, QPointF(rect.Left, rect.Top), resolution);
 }
 
 void TPCDrawEngine::RenderOleObject(const QByteArray* object, TRect rect, bool convert, QImage& picture) {

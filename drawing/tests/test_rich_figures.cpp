@@ -18,8 +18,8 @@ struct TRichFigureTest : ::testing::Test {
     void TearDown() override { SetUIServices(nullptr); }
 
     template <class T> T* Place(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-        return drawing.Add(std::make_unique<T>(x1, y1, x2, y2, 1, psSolid, 0, bsSolid, 0x00FF00, drawing.LayerAt(0),
-                                               true, &drawing));
+        return drawing.Add(std::make_unique<T>(x1, y1, x2, y2, 1, psSolid, 0, bsSolid, 0x00FF00,
+                                               drawing.LayerAt(0), true, &drawing));
     }
     // Pixels of the colour in the box, or any other colour than white when colour is unset.
     int Count(int left, int top, int right, int bottom, std::optional<TColor> colour = std::nullopt) const {
@@ -53,12 +53,48 @@ TEST_F(TRichFigureTest, NewRichTextShowsItsLineInTheFrame) {
     EXPECT_FALSE(text->HitTest(200, 200));
 }
 
+TEST_F(TRichFigureTest, ParagraphIndentsAndTableCellsMoveTheTextInTheFrame) {
+    struct TCase {
+        const char* Body;
+        double Inches; // how far the text stands right of a plain paragraph's
+    } cases[] = {
+        {"\\li720 Text\\par", 0.5},
+        {"\\fi1440 Text\\par", 1.0},
+        {"\\tx1440\\tab Text\\par", 1.0},
+        {"\\trowd\\cellx720\\cellx2160 \\pard\\intbl\\cell Text\\cell\\row", 0.5},
+    };
+    // The leftmost column with ink of a figure 1000 units wide holding the RTF body.
+    const auto inkOf = [&](const char* body) {
+        TTestDrawing d{400, 100};
+        auto* text = d.Add(
+            std::make_unique<TRichText>(0, 0, 1000, 250, 1, psClear, 0, bsClear, 0, d.LayerAt(0), true, &d));
+        text->Editor->SetRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 ") + body + "}");
+        d.Paint();
+        for (int x = 1; x < 399; ++x)
+            for (int y = 1; y < 99; ++y)
+                if (d.Pixel(x, y) != clWhite) return x;
+        return -1;
+    };
+    const int plain = inkOf("Text\\par");
+    ASSERT_GE(plain, 0);
+    // Half an inch as the frame shows it: the content is laid out in a picture at the picture's
+    // resolution, then stretched into the frame.
+    const int halfInch = inkOf("\\li720 Text\\par") - plain;
+    EXPECT_GT(halfInch, 0.5 * QImage(1, 1, QImage::Format_RGB32).logicalDpiX() * 2);
+    for (const TCase& c : cases)
+        EXPECT_NEAR(inkOf(c.Body) - plain, c.Inches * 2 * halfInch, 3) << c.Body;
+}
+
 TEST_F(TRichFigureTest, UnfinishedFiguresDrawTheirFrameOnly) {
     for (bool object : {false, true}) {
         TTestDrawing d{200, 100};
         std::unique_ptr<TContentFrame> f;
-        if (object) f = std::make_unique<TOLEObject>(10, 10, 190, 90, 1, psSolid, 0, bsSolid, 0x00FF00, d.LayerAt(0), false, &d);
-        else f = std::make_unique<TRichText>(10, 10, 190, 90, 1, psSolid, 0, bsSolid, 0x00FF00, d.LayerAt(0), false, &d);
+        if (object)
+            f = std::make_unique<TOLEObject>(10, 10, 190, 90, 1, psSolid, 0, bsSolid, 0x00FF00, d.LayerAt(0),
+                                             false, &d);
+        else
+            f = std::make_unique<TRichText>(10, 10, 190, 90, 1, psSolid, 0, bsSolid, 0x00FF00, d.LayerAt(0),
+                                            false, &d);
         f->Draw(*d.Engine(), false);
         EXPECT_TRUE(f->Picture().isNull()) << object;
     }
@@ -69,8 +105,9 @@ TEST_F(TRichFigureTest, UnfinishedFiguresDrawTheirFrameOnly) {
 
 TEST_F(TRichFigureTest, ContentRoundTripsThroughTheRecord) {
     TRichText* text = Place<TRichText>(0, 0, 1000, 500);
-    text->Editor->SetRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\qc{\\b\\f0\\fs24 Titolo \\u8364?}\\par\\pard "
-                         "{\\*\\pn\\pnlvlbody\\pndec\\pnstart5}cinque}");
+    text->Editor->SetRtf(
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\qc{\\b\\f0\\fs24 Titolo \\u8364?}\\par\\pard "
+        "{\\*\\pn\\pnlvlbody\\pndec\\pnstart5}cinque}");
     const QByteArray record = RecordOf(*text);
     auto back = ReadRecord(record, &drawing, drawing.LayerAt(0));
     auto* read = dynamic_cast<TRichText*>(back.get());

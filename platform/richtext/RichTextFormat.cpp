@@ -1,9 +1,11 @@
 #include "RichTextFormat.h"
 
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -84,7 +86,8 @@ void RefreshLists(QTextDocument& document) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat format = block.blockFormat();
         const int kind = format.intProperty(RichProp::Numbering);
-        const int start = format.hasProperty(RichProp::NumberingStart) ? format.intProperty(RichProp::NumberingStart) : 1;
+        const int start =
+            format.hasProperty(RichProp::NumberingStart) ? format.intProperty(RichProp::NumberingStart) : 1;
         QTextList* list = block.textList();
         if (kind == nbNone) {
             if (list) list->remove(block);
@@ -98,7 +101,8 @@ void RefreshLists(QTextDocument& document) {
             }
             continue;
         }
-        if (list && list->count() > 0 && list->item(0) == block && list->format().style() == ListStyle(kind)) {
+        if (list && list->count() > 0 && list->item(0) == block &&
+            list->format().style() == ListStyle(kind)) {
             current = list;
         } else {
             if (list) list->remove(block);
@@ -144,4 +148,25 @@ int CodePageOfCharset(int charset) {
     default:
         return 0;
     }
+}
+
+QString EncodeTabStops(const std::vector<TTabStop>& stops) {
+    QStringList parts;
+    for (const TTabStop& stop : stops)
+        parts << QStringLiteral("%1 %2 %3").arg(stop.Position).arg(stop.Kind).arg(stop.Leader);
+    return parts.join(QLatin1Char(';'));
+}
+
+std::vector<TTabStop> DecodeTabStops(const QString& text) {
+    std::vector<TTabStop> stops;
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList fields = part.split(QLatin1Char(' '));
+        if (fields.size() != 3) continue;
+        TTabStop stop;
+        stop.Position = fields[0].toInt();
+        stop.Kind = std::clamp(fields[1].toInt(), 0, 3);
+        stop.Leader = std::clamp(fields[2].toInt(), 0, 3);
+        stops.push_back(stop);
+    }
+    return stops;
 }

@@ -5,6 +5,7 @@
 
 #include <QTextFormat>
 #include <cstdint>
+#include <vector>
 
 class QTextDocument;
 
@@ -23,10 +24,61 @@ inline constexpr int Animation = QTextFormat::UserProperty + 10;    // int
 inline constexpr int Charset = QTextFormat::UserProperty + 11;      // int, the font's character set
 inline constexpr int Pitch = QTextFormat::UserProperty + 12;        // int, 0 default, 1 fixed, 2 variable
 inline constexpr int ObjectGroup = QTextFormat::UserProperty + 13;  // QByteArray, an embedded RTF group
+// A picture among the object groups: its size on the page in twips and its kind.
+inline constexpr int PictureWidth = QTextFormat::UserProperty + 14;  // int, twips
+inline constexpr int PictureHeight = QTextFormat::UserProperty + 15; // int, twips
+inline constexpr int PictureKind = QTextFormat::UserProperty + 16;   // int, TPictureKind
 // Block format.
 inline constexpr int Numbering = QTextFormat::UserProperty + 20;      // int, 0 none .. 4 upper-case letters
 inline constexpr int NumberingStart = QTextFormat::UserProperty + 21; // int, 16-bit
+// Indents and spacing in twips (1440 an inch), as the RTF gives them: left, right and first-line
+// indent (the first relative to the left), space before and after, and the line spacing (\sl:
+// at least that much when positive, exactly its magnitude when negative; with LineMultiple a
+// multiple of single spacing in 240ths).
+inline constexpr int LeftIndent = QTextFormat::UserProperty + 22;
+inline constexpr int RightIndent = QTextFormat::UserProperty + 23;
+inline constexpr int FirstIndent = QTextFormat::UserProperty + 24;
+inline constexpr int SpaceBefore = QTextFormat::UserProperty + 25;
+inline constexpr int SpaceAfter = QTextFormat::UserProperty + 26;
+inline constexpr int LineSpacing = QTextFormat::UserProperty + 27;
+inline constexpr int LineMultiple = QTextFormat::UserProperty + 28; // bool
+// QString, the tab stops: "position kind leader" triples separated by ";" (see TTabStop).
+inline constexpr int TabStops = QTextFormat::UserProperty + 29;
+// QString, the number or bullet of a list item as the RTF wrote it (a tab usually follows).
+inline constexpr int ListText = QTextFormat::UserProperty + 30;
+inline constexpr int DefaultTab = QTextFormat::UserProperty + 31; // int, twips between default stops
+// Table cells: the paragraphs of a cell carry the row they belong to (a number unique in the
+// document), the cell's index in the row, its left and right edges and the gap inside them
+// (twips from the text's left edge), its borders (TCellBorder bits) and shading (QRgb), the
+// nesting level; the cell's last paragraph carries CellEnd.
+inline constexpr int TableRow = QTextFormat::UserProperty + 32;
+inline constexpr int TableCell = QTextFormat::UserProperty + 33;
+inline constexpr int CellLeft = QTextFormat::UserProperty + 34;
+inline constexpr int CellRight = QTextFormat::UserProperty + 35;
+inline constexpr int CellGap = QTextFormat::UserProperty + 36;
+inline constexpr int CellBorders = QTextFormat::UserProperty + 37;
+inline constexpr int CellShading = QTextFormat::UserProperty + 38;
+inline constexpr int CellEnd = QTextFormat::UserProperty + 39;
+inline constexpr int TableLevel = QTextFormat::UserProperty + 40;
 } // namespace RichProp
+
+enum TPictureKind : int { pkOther = 0, pkPng = 1, pkJpeg = 2, pkEmf = 3, pkWmf = 4 };
+enum TCellBorder : int { cbLeft = 1, cbTop = 2, cbRight = 4, cbBottom = 8 };
+
+// The most cells a table row holds.
+inline constexpr int MaxTableCells = 63;
+
+// A tab stop: its position in twips from the paragraph's left edge, its alignment and leader.
+struct TTabStop {
+    enum TKind : int { Left = 0, Right = 1, Center = 2, Decimal = 3 };
+    enum TLeader : int { None = 0, Dots = 1, Hyphens = 2, Underline = 3 };
+    int Position = 0;
+    int Kind = Left;
+    int Leader = None;
+    bool operator==(const TTabStop&) const = default;
+};
+QString EncodeTabStops(const std::vector<TTabStop>& stops);
+std::vector<TTabStop> DecodeTabStops(const QString& text);
 
 // The numbering kinds of a paragraph.
 enum TNumbering : int { nbNone = 0, nbBullets = 1, nbNumbers = 2, nbLowerCase = 3, nbUpperCase = 4 };

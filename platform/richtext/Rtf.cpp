@@ -3,6 +3,7 @@
 #include "CodePages.h"
 #include "Cp1252.h"
 #include "RichTextFormat.h"
+#include "RtfPicture.h"
 
 #include <QColor>
 #include <QMap>
@@ -12,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -26,7 +28,20 @@ namespace {
 
 // ---- Reading -------------------------------------------------------------------------------
 
-enum class TDest { Text, Skip, FontTable, ColorTable, Field, FieldInst, FieldResult, ListProps };
+enum class TDest {
+    Text,
+    Skip,
+    FontTable,
+    ColorTable,
+    Field,
+    FieldInst,
+    FieldResult,
+    ListProps,
+    ListText,
+    ListTable,
+    LevelText,
+    ListOverrides
+};
 
 struct TGroupState {
     TDest Dest = TDest::Text;
@@ -54,14 +69,95 @@ struct TParagraph {
     std::vector<TRun> Runs;
 };
 
+// The paragraph properties besides alignment and numbering, as \pard resets them.
+struct TParagraphProps {
+    int Left = 0, Right = 0, First = 0, Before = 0, After = 0, Line = 0;
+    bool Multiple = false;
+    std::vector<TTabStop> Tabs;
+    int TabKind = TTabStop::Left, TabLeader = TTabStop::None;
+    bool InTable = false;
+    int Level = 0;
+    // The list (\\ls) and its level (\\ilvl) when the paragraph is an item of the list table's.
+    int List = 0, ListLevel = 0;
+};
+
+// A level of a list of the list table: its number format (\\levelnfc: 0 decimal, 1 and 2 upper-
+// and lower-case Roman, 3 and 4 upper- and lower-case letters, 23 bullet, 255 nothing), its
+// start and its text (characters below 9 stand for the number of that level).
+struct TListLevel {
+    int Format = 0;
+    int Start = 1;
+    QString Text;
+};
+
+// The most lists of a list table, and levels of a list.
+constexpr int RtfMaxLists = 1024;
+constexpr int RtfMaxListLevels = 9;
+
+QString RtfRoman(int value, bool upper) {
+    static const std::pair<int, const char*> parts[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString text;
+    value = std::clamp(value, 1, 3999);
+    for (const auto& [amount, letters] : parts)
+        for (; value >= amount; value -= amount)
+            text += QLatin1String(letters);
+    return upper ? text.toUpper() : text;
+}
+
+QString RtfLetters(int value, bool upper) {
+    QString text;
+    for (value = std::max(1, value); value > 0; value = (value - 1) / 26)
+        text.prepend(QChar((upper ? 'A' : 'a') + (value - 1) % 26));
+    return text;
+}
+
+QString RtfNumberText(int format, int value) {
+    switch (format) {
+    case 1:
+        return RtfRoman(value, true);
+    case 2:
+        return RtfRoman(value, false);
+    case 3:
+        return RtfLetters(value, true);
+    case 4:
+        return RtfLetters(value, false);
+    case 23:
+    case 255:
+        return {};
+    default:
+        return QString::number(value);
+    }
+}
+
+// A cell of the row definition (\trowd ... \cellx).
+struct TCellDef {
+    int Right = 0;
+    int Borders = 0;
+    std::optional<QRgb> Shading;
+};
+
+// The most tab stops a paragraph keeps, and the furthest any length reaches (in twips).
+constexpr int RtfMaxTabStops = 64;
+constexpr int RtfMaxTwips = 31680 * 4;
+
+int RtfTwips(int value) {
+    return std::clamp(value, -RtfMaxTwips, RtfMaxTwips);
+}
+
 // Destinations whose content is never text of the document.
 bool IsSkippedDestination(const QByteArray& word) {
-    static const char* const names[] = {
-        "stylesheet", "info",      "listtext", "pntext",     "header",  "footer",     "headerl", "headerr",
-        "headerf",    "footerl",   "footerr",  "footerf",    "footnote", "xe",        "tc",      "rxe",
-        "private",    "themedata", "filetbl",  "revtbl",     "rsidtbl", "nonshppict", "pntxtb",  "pntxta",
-        "listtable",  "listoverridetable", "generator", "latentstyles", "datastore", "colorschememapping",
-        "fldinstresult"};
+    static const char* const names[] = {"stylesheet",   "info",      "nonesttables",
+                                        "header",       "footer",    "headerl",
+                                        "headerr",      "headerf",   "footerl",
+                                        "footerr",      "footerf",   "footnote",
+                                        "xe",           "tc",        "rxe",
+                                        "private",      "themedata", "filetbl",
+                                        "revtbl",       "rsidtbl",   "nonshppict",
+                                        "pntxtb",       "pntxta",    "generator",
+                                        "latentstyles", "datastore", "colorschememapping",
+                                        "fldinstresult"};
     for (const char* n : names)
         if (word == n) return true;
     return false;
@@ -74,7 +170,8 @@ bool IsDocumentText(TDest dest) {
 
 // Destinations after \* that we read.
 bool IsKnownStarDestination(const QByteArray& word) {
-    return word == "fldinst" || word == "pn" || word == "shppict";
+    return word == "fldinst" || word == "pn" || word == "shppict" || word == "listtable" ||
+           word == "listoverridetable";
 }
 
 class TRtfReader {
@@ -123,9 +220,16 @@ public:
         FlushBytes();
         if (!FSawRtf) throw ERtfError(QStringLiteral("The text is not RTF"));
         if (FStack.size() > 0 && FStack.back().Dest == TDest::FontTable) CommitFont();
-        EndParagraph();
+        // A document that ends with a table row has no paragraph after it.
+        // The paragraph the end of the text closes is no item of a list table when it is empty.
+        if (FParagraph.Runs.empty()) FPara.List = 0;
+        if (!(FLastWasRowEnd && FParagraph.Runs.empty())) EndParagraph();
+        CloseRow();
         return std::move(FParagraphs);
     }
+
+    // The distance between default tab stops, in twips.
+    int DefaultTab() const { return FDefaultTab; }
 
 private:
     TGroupState& Top() { return FStack.back(); }
@@ -175,7 +279,7 @@ private:
             int value = 0;
             for (int k = 0; k < 2; ++k) {
                 const char h = FPos < FIn.size() ? FIn[FPos] : 0;
-                const int digit = (h >= '0' && h <= '9') ? h - '0'
+                const int digit = (h >= '0' && h <= '9')   ? h - '0'
                                   : (h >= 'a' && h <= 'f') ? h - 'a' + 10
                                   : (h >= 'A' && h <= 'F') ? h - 'A' + 10
                                                            : -1;
@@ -240,8 +344,10 @@ private:
         }
         if (word == "object" || word == "pict") {
             // Kept whole when it opens its group; elsewhere its group is no text.
-            if (fresh) CaptureGroup();
-            else top.Dest = TDest::Skip;
+            if (fresh)
+                CaptureGroup(word == "pict");
+            else
+                top.Dest = TDest::Skip;
             return;
         }
         if (IsSkippedDestination(word) || (star && !IsKnownStarDestination(word))) {
@@ -280,18 +386,46 @@ private:
             FListKind = -1;
             return;
         }
+        if (word == "listtable") {
+            top.Dest = TDest::ListTable;
+            return;
+        }
+        if (word == "listoverridetable") {
+            top.Dest = TDest::ListOverrides;
+            return;
+        }
+        if (word == "listtext" || word == "pntext") {
+            top.Dest = TDest::ListText;
+            FListText.clear();
+            return;
+        }
         switch (top.Dest) {
         case TDest::FontTable:
             FontWord(word, param);
             return;
         case TDest::ColorTable:
-            if (word == "red") FColor.R = std::clamp(param, 0, 255);
-            else if (word == "green") FColor.G = std::clamp(param, 0, 255);
-            else if (word == "blue") FColor.B = std::clamp(param, 0, 255);
+            if (word == "red")
+                FColor.R = std::clamp(param, 0, 255);
+            else if (word == "green")
+                FColor.G = std::clamp(param, 0, 255);
+            else if (word == "blue")
+                FColor.B = std::clamp(param, 0, 255);
             FColor.Set = true;
             return;
         case TDest::ListProps:
             ListWord(word, param);
+            return;
+        case TDest::ListTable:
+        case TDest::LevelText:
+            // \u characters of a level text are read as any text's.
+            if (word == "u" || word == "uc") break;
+            ListTableWord(word, param);
+            return;
+        case TDest::ListOverrides:
+            if (word == "listid")
+                FOverrideList = param;
+            else if (word == "ls" && FListIds.size() < RtfMaxLists)
+                FListIds[param] = FOverrideList;
             return;
         default:
             break;
@@ -313,7 +447,7 @@ private:
             FDefaultFont = param;
             return;
         }
-        if (word == "par") {
+        if (word == "par" || word == "nestcell") {
             EndParagraph();
             return;
         }
@@ -321,8 +455,25 @@ private:
             FAlignment = Qt::AlignLeft;
             FNumbering = nbNone;
             FNumberingStart = 1;
+            FPara = TParagraphProps();
+            // A paragraph begins after the row: the document does not end with the row.
+            FLastWasRowEnd = false;
             return;
         }
+        if (word == "cell") {
+            EndParagraph(true);
+            if (++FCellIndex > MaxTableCells)
+                throw ERtfError(
+                    QStringLiteral("The RTF table has a row of more than %1 cells").arg(MaxTableCells));
+            return;
+        }
+        if (word == "row") {
+            // Text after the row's last cell stays in that cell.
+            if (!FParagraph.Runs.empty()) EndParagraph();
+            CloseRow();
+            return;
+        }
+        if (ParagraphWord(word, hasParam, param)) return;
         if (word == "line") return Char(QChar(0x2028));
         if (word == "tab") return Char(QLatin1Char('\t'));
         if (word == "emdash") return Char(QChar(0x2014));
@@ -332,11 +483,16 @@ private:
         if (word == "rquote") return Char(QChar(0x2019));
         if (word == "ldblquote") return Char(QChar(0x201C));
         if (word == "rdblquote") return Char(QChar(0x201D));
-        if (word == "ql") FAlignment = Qt::AlignLeft;
-        else if (word == "qr") FAlignment = Qt::AlignRight;
-        else if (word == "qc") FAlignment = Qt::AlignHCenter;
-        else if (word == "qj") FAlignment = Qt::AlignJustify;
-        else if (!FOptions.PlainText) CharacterWord(word, hasParam, param);
+        if (word == "ql")
+            FAlignment = Qt::AlignLeft;
+        else if (word == "qr")
+            FAlignment = Qt::AlignRight;
+        else if (word == "qc")
+            FAlignment = Qt::AlignHCenter;
+        else if (word == "qj")
+            FAlignment = Qt::AlignJustify;
+        else if (!FOptions.PlainText)
+            CharacterWord(word, hasParam, param);
     }
 
     void CharacterWord(const QByteArray& word, bool hasParam, int param) {
@@ -372,11 +528,15 @@ private:
         } else if (word == "ulth") {
             SetUnderlineType(f, 9);
         } else if (word == "cf") {
-            if (const std::optional<QColor> c = ColorAt(param)) f.setForeground(*c);
-            else f.clearForeground();
+            if (const std::optional<QColor> c = ColorAt(param))
+                f.setForeground(*c);
+            else
+                f.clearForeground();
         } else if (word == "cb" || word == "highlight") {
-            if (const std::optional<QColor> c = ColorAt(param)) f.setBackground(*c);
-            else f.clearBackground();
+            if (const std::optional<QColor> c = ColorAt(param))
+                f.setBackground(*c);
+            else
+                f.clearBackground();
         } else if (word == "f") {
             SetFont(f, param);
         } else if (word == "fs") {
@@ -433,13 +593,76 @@ private:
         }
     }
 
+    // The list table: lists of levels, each list named by its \\listid at its end.
+    void ListTableWord(const QByteArray& word, int param) {
+        if (word == "list") {
+            FTableLevels.clear();
+        } else if (word == "listlevel") {
+            if (int(FTableLevels.size()) < RtfMaxListLevels) FTableLevels.emplace_back();
+        } else if (word == "listid") {
+            if (FLists.size() < RtfMaxLists) FLists[param] = FTableLevels;
+        } else if (FTableLevels.empty()) {
+            return;
+        } else if (word == "levelnfc" || word == "levelnfcn") {
+            FTableLevels.back().Format = param;
+        } else if (word == "levelstartat") {
+            FTableLevels.back().Start = std::clamp(param, 0, 32767);
+        } else if (word == "leveltext") {
+            Top().Dest = TDest::LevelText;
+            FTableLevels.back().Text.clear();
+        } else if (word == "levelnumbers") {
+            Top().Dest = TDest::Skip;
+        }
+    }
+
+    // The text of an item of a list of the list table, its counters moved on; empty when the
+    // list or its level is not in the table.
+    QString ListTableText(int list, int level) {
+        const auto id = FListIds.constFind(list);
+        const auto levels = id == FListIds.constEnd() ? FLists.constEnd() : FLists.constFind(*id);
+        if (levels == FLists.constEnd() || level < 0 || level >= int(levels->size())) return {};
+        // -1: the level has had no item since the level above it had one.
+        std::vector<int>& counters = FListCounters[list];
+        counters.resize(size_t(RtfMaxListLevels), -1);
+        int& counter = counters[size_t(level)];
+        counter = counter < 0 ? (*levels)[size_t(level)].Start : counter + 1;
+        std::fill(counters.begin() + level + 1, counters.end(), -1);
+        const TListLevel& format = (*levels)[size_t(level)];
+        // The level text's first character is its length.
+        const QString pattern = format.Text.mid(1, format.Text.isEmpty() ? 0 : format.Text.at(0).unicode());
+        QString text;
+        for (const QChar c : pattern) {
+            const int referenced = c.unicode();
+            if (referenced < RtfMaxListLevels) {
+                if (referenced < int(levels->size()))
+                    text +=
+                        RtfNumberText((*levels)[size_t(referenced)].Format,
+                                      counters[size_t(referenced)] < 0 ? (*levels)[size_t(referenced)].Start
+                                                                       : counters[size_t(referenced)]);
+            } else if (c.unicode() == 0xF0B7) {
+                // The bullet of the Symbol font, as the level text writes it.
+                text += QChar(0x2022);
+            } else if (c != QLatin1Char(';')) {
+                text += c;
+            }
+        }
+        if (text.isEmpty() && format.Format == 23) text = QStringLiteral("\u2022");
+        return text.isEmpty() ? text : text + QLatin1Char('\t');
+    }
+
     void ListWord(const QByteArray& word, int param) {
-        if (word == "pnlvlblt") FListKind = nbBullets;
-        else if (word == "pndec" || word == "pnlcrm" || word == "pnucrm") FListKind = nbNumbers;
-        else if (word == "pnlcltr") FListKind = nbLowerCase;
-        else if (word == "pnucltr") FListKind = nbUpperCase;
-        else if ((word == "pnlvlbody" || word == "pnlvlcont") && FListKind < 0) FListKind = nbNumbers;
-        else if (word == "pnstart") FNumberingStart = std::clamp(param, -32768, 32767);
+        if (word == "pnlvlblt")
+            FListKind = nbBullets;
+        else if (word == "pndec" || word == "pnlcrm" || word == "pnucrm")
+            FListKind = nbNumbers;
+        else if (word == "pnlcltr")
+            FListKind = nbLowerCase;
+        else if (word == "pnucltr")
+            FListKind = nbUpperCase;
+        else if ((word == "pnlvlbody" || word == "pnlvlcont") && FListKind < 0)
+            FListKind = nbNumbers;
+        else if (word == "pnstart")
+            FNumberingStart = std::clamp(param, -32768, 32767);
     }
 
     void CommitFont() {
@@ -463,8 +686,10 @@ private:
         if (it == FFonts.constEnd()) return;
         if (!it->Name.isEmpty()) f.setFontFamilies(QStringList{it->Name});
         f.setProperty(RichProp::Charset, it->Charset);
-        if (it->Pitch != 0) f.setProperty(RichProp::Pitch, it->Pitch);
-        else f.clearProperty(RichProp::Pitch);
+        if (it->Pitch != 0)
+            f.setProperty(RichProp::Pitch, it->Pitch);
+        else
+            f.clearProperty(RichProp::Pitch);
         f.setFontFixedPitch(it->Pitch == 1);
     }
 
@@ -497,8 +722,10 @@ private:
         switch (top.Dest) {
         case TDest::FontTable:
             for (QChar c : text) {
-                if (c == QLatin1Char(';')) CommitFont();
-                else if (FFontIndex >= 0 && FFont.Name.size() < 256) FFont.Name += c;
+                if (c == QLatin1Char(';'))
+                    CommitFont();
+                else if (FFontIndex >= 0 && FFont.Name.size() < 256)
+                    FFont.Name += c;
             }
             return;
         case TDest::ColorTable:
@@ -513,6 +740,20 @@ private:
             return;
         case TDest::FieldInst:
             if (FFieldInst.size() < 4096) FFieldInst += text;
+            return;
+        case TDest::LevelText:
+            if (!FTableLevels.empty() && FTableLevels.back().Text.size() < 64)
+                FTableLevels.back().Text += text.left(64);
+            return;
+        case TDest::ListText:
+            for (QChar c : text) {
+                if (FListText.size() >= 64) break;
+                // The bullet of the Symbol font, as list texts write it.
+                if (c.unicode() == 0x00B7 &&
+                    top.Format.fontFamilies().toStringList().contains(QStringLiteral("Symbol")))
+                    c = QChar(0x2022);
+                if (c.unicode() >= 0x20 || c == QLatin1Char('\t')) FListText += c;
+            }
             return;
         default:
             break;
@@ -529,21 +770,193 @@ private:
             format.setAnchor(true);
             format.setAnchorHref(top.Href);
         }
-        if (!FParagraph.Runs.empty() && FParagraph.Runs.back().Format == format) FParagraph.Runs.back().Text += kept;
-        else FParagraph.Runs.push_back({kept, format});
+        if (!FParagraph.Runs.empty() && FParagraph.Runs.back().Format == format)
+            FParagraph.Runs.back().Text += kept;
+        else
+            FParagraph.Runs.push_back({kept, format});
     }
 
-    void EndParagraph() {
-        FParagraph.Format.setAlignment(FAlignment);
-        if (FNumbering != nbNone) FParagraph.Format.setProperty(RichProp::Numbering, FNumbering);
+    // Paragraph properties: indents, spacing, tab stops and table rows. False for other words.
+    bool ParagraphWord(const QByteArray& word, bool hasParam, int param) {
+        const int twips = RtfTwips(param);
+        if (word == "li")
+            FPara.Left = twips;
+        else if (word == "ri")
+            FPara.Right = twips;
+        else if (word == "fi")
+            FPara.First = twips;
+        else if (word == "sb")
+            FPara.Before = std::max(0, twips);
+        else if (word == "sa")
+            FPara.After = std::max(0, twips);
+        else if (word == "sl")
+            FPara.Line = twips;
+        else if (word == "slmult")
+            FPara.Multiple = !hasParam || param != 0;
+        else if (word == "tqr")
+            FPara.TabKind = TTabStop::Right;
+        else if (word == "tqc")
+            FPara.TabKind = TTabStop::Center;
+        else if (word == "tqdec")
+            FPara.TabKind = TTabStop::Decimal;
+        else if (word == "tldot")
+            FPara.TabLeader = TTabStop::Dots;
+        else if (word == "tlhyph")
+            FPara.TabLeader = TTabStop::Hyphens;
+        else if (word == "tlul" || word == "tlth")
+            FPara.TabLeader = TTabStop::Underline;
+        else if (word == "tx" || word == "tb") {
+            if (word == "tx" && int(FPara.Tabs.size()) < RtfMaxTabStops && twips >= 0)
+                FPara.Tabs.push_back(TTabStop{twips, FPara.TabKind, FPara.TabLeader});
+            FPara.TabKind = TTabStop::Left;
+            FPara.TabLeader = TTabStop::None;
+        } else if (word == "deftab")
+            FDefaultTab = std::clamp(param, 1, RtfMaxTwips);
+        else if (word == "ls")
+            FPara.List = param;
+        else if (word == "ilvl")
+            FPara.ListLevel = std::clamp(param, 0, RtfMaxListLevels - 1);
+        else if (word == "intbl")
+            FPara.InTable = true;
+        else if (word == "itap") {
+            FPara.Level = std::clamp(param, 0, 64);
+            FPara.InTable = param > 0;
+        } else if (word == "trowd") {
+            FRowCells.clear();
+            FRowLeft = FRowGap = 0;
+            FCellDef = TCellDef();
+        } else if (word == "trgaph")
+            FRowGap = std::clamp(param, 0, RtfMaxTwips);
+        else if (word == "trleft")
+            FRowLeft = twips;
+        // Newer writers give the cells' inner margin as padding, beside or instead of the gap.
+        else if (word == "trpaddl") {
+            if (FRowGap == 0) FRowGap = std::clamp(param, 0, RtfMaxTwips);
+        } else if (word == "cellx") {
+            if (int(FRowCells.size()) >= MaxTableCells)
+                throw ERtfError(
+                    QStringLiteral("The RTF table has a row of more than %1 cells").arg(MaxTableCells));
+            FCellDef.Right = twips;
+            FRowCells.push_back(FCellDef);
+            FCellDef = TCellDef();
+            FBorderSide = 0;
+        } else if (word == "clbrdrl" || word == "clbrdrt" || word == "clbrdrr" || word == "clbrdrb") {
+            FBorderSide = word == "clbrdrl"   ? cbLeft
+                          : word == "clbrdrt" ? cbTop
+                          : word == "clbrdrr" ? cbRight
+                                              : cbBottom;
+            FCellDef.Borders |= FBorderSide;
+        } else if (word == "brdrnone" || (word == "brdrw" && param <= 0)) {
+            FCellDef.Borders &= ~FBorderSide;
+        } else if (word == "clcbpat") {
+            if (const std::optional<QColor> c = ColorAt(param)) FCellDef.Shading = c->rgb();
+        } else if (word == "clshdng") {
+            const int grey = 255 - std::clamp(param, 0, 10000) * 255 / 10000;
+            if (!FCellDef.Shading && param > 0) FCellDef.Shading = qRgb(grey, grey, grey);
+        } else
+            return false;
+        return true;
+    }
+
+    void EndParagraph(bool cellEnd = false) {
+        QTextBlockFormat& format = FParagraph.Format;
+        format.setAlignment(FAlignment);
+        if (FNumbering != nbNone) format.setProperty(RichProp::Numbering, FNumbering);
         if (FNumbering != nbNone || FNumberingStart != 1)
-            FParagraph.Format.setProperty(RichProp::NumberingStart, FNumberingStart);
+            format.setProperty(RichProp::NumberingStart, FNumberingStart);
+        const auto set = [&format](int property, int value) {
+            if (value != 0) format.setProperty(property, value);
+        };
+        set(RichProp::LeftIndent, FPara.Left);
+        set(RichProp::RightIndent, FPara.Right);
+        set(RichProp::FirstIndent, FPara.First);
+        set(RichProp::SpaceBefore, FPara.Before);
+        set(RichProp::SpaceAfter, FPara.After);
+        set(RichProp::LineSpacing, FPara.Line);
+        if (FPara.Line != 0 && FPara.Multiple) format.setProperty(RichProp::LineMultiple, true);
+        if (!FPara.Tabs.empty()) format.setProperty(RichProp::TabStops, EncodeTabStops(FPara.Tabs));
+        if (FDefaultTab != 720) format.setProperty(RichProp::DefaultTab, FDefaultTab);
+        // Without its text as written, an item of the list table gets the number the table gives.
+        if (FListText.isEmpty() && FPara.List > 0) FListText = ListTableText(FPara.List, FPara.ListLevel);
+        if (!FListText.isEmpty()) format.setProperty(RichProp::ListText, std::exchange(FListText, QString()));
+        // What editors show of the same: Qt's margins in pixels at 96 an inch.
+        if (FPara.Left != 0) format.setLeftMargin(FPara.Left / 15.0);
+        if (FPara.Right != 0) format.setRightMargin(FPara.Right / 15.0);
+        if (FPara.First != 0) format.setTextIndent(FPara.First / 15.0);
+        if (FPara.Before != 0) format.setTopMargin(FPara.Before / 15.0);
+        if (FPara.After != 0) format.setBottomMargin(FPara.After / 15.0);
+        if (FPara.Line != 0) {
+            if (FPara.Multiple)
+                format.setLineHeight(std::max(1, FPara.Line) * 100.0 / 240,
+                                     QTextBlockFormat::ProportionalHeight);
+            else if (FPara.Line > 0)
+                format.setLineHeight(FPara.Line / 15.0, QTextBlockFormat::MinimumHeight);
+            else
+                format.setLineHeight(-FPara.Line / 15.0, QTextBlockFormat::FixedHeight);
+        }
+        if (!FPara.Tabs.empty()) {
+            QList<QTextOption::Tab> tabs;
+            for (const TTabStop& stop : FPara.Tabs)
+                tabs.append(QTextOption::Tab(stop.Position / 15.0,
+                                             stop.Kind == TTabStop::Right     ? QTextOption::RightTab
+                                             : stop.Kind == TTabStop::Center  ? QTextOption::CenterTab
+                                             : stop.Kind == TTabStop::Decimal ? QTextOption::DelimiterTab
+                                                                              : QTextOption::LeftTab));
+            format.setTabPositions(tabs);
+        }
+        const bool inTable = FPara.InTable || cellEnd;
+        if (inTable) {
+            if (!FRowOpen) {
+                FRowOpen = true;
+                FRowFirst = FParagraphs.size();
+            }
+            format.setProperty(RichProp::TableRow, FRowSerial);
+            format.setProperty(RichProp::TableCell, FCellIndex);
+            set(RichProp::TableLevel, FPara.Level > 1 ? FPara.Level : 0);
+            if (cellEnd) format.setProperty(RichProp::CellEnd, true);
+        } else if (FRowOpen) {
+            CloseRow();
+        }
         FParagraphs.push_back(std::move(FParagraph));
         FParagraph = TParagraph();
+        FLastWasRowEnd = false;
+    }
+
+    // The row's paragraphs get their cells' places from the row definition; cells the
+    // definition leaves out stand an inch wide after the last it gives.
+    void CloseRow() {
+        if (!FRowOpen) return;
+        FRowOpen = false;
+        int previousRight = FRowLeft;
+        std::vector<std::pair<int, int>> edges;
+        for (const TCellDef& cell : FRowCells) {
+            const int right = std::max(cell.Right, previousRight + 2 * FRowGap + 1);
+            edges.emplace_back(previousRight, right);
+            previousRight = right;
+        }
+        for (size_t i = FRowFirst; i < FParagraphs.size(); ++i) {
+            QTextBlockFormat& format = FParagraphs[i].Format;
+            const size_t index = size_t(format.intProperty(RichProp::TableCell));
+            while (edges.size() <= index)
+                edges.emplace_back(edges.empty() ? FRowLeft : edges.back().second,
+                                   (edges.empty() ? FRowLeft : edges.back().second) + 1440);
+            format.setProperty(RichProp::CellLeft, edges[index].first);
+            format.setProperty(RichProp::CellRight, edges[index].second);
+            if (FRowGap != 0) format.setProperty(RichProp::CellGap, FRowGap);
+            if (index < FRowCells.size()) {
+                if (FRowCells[index].Borders != 0)
+                    format.setProperty(RichProp::CellBorders, FRowCells[index].Borders);
+                if (FRowCells[index].Shading)
+                    format.setProperty(RichProp::CellShading, uint(*FRowCells[index].Shading));
+            }
+        }
+        ++FRowSerial;
+        FCellIndex = 0;
+        FLastWasRowEnd = true;
     }
 
     // The group that began at the top state's brace is kept whole, as one object character.
-    void CaptureGroup() {
+    void CaptureGroup(bool picture) {
         const qsizetype start = Top().GroupStart;
         qsizetype i = start;
         int depth = 0;
@@ -558,7 +971,8 @@ private:
             } else if (c == '\\') {
                 ++i;
                 const qsizetype wordStart = i;
-                while (i < FIn.size() && ((FIn[i] >= 'a' && FIn[i] <= 'z') || (FIn[i] >= 'A' && FIn[i] <= 'Z')))
+                while (i < FIn.size() &&
+                       ((FIn[i] >= 'a' && FIn[i] <= 'z') || (FIn[i] >= 'A' && FIn[i] <= 'Z')))
                     ++i;
                 if (i == wordStart) {
                     ++i;
@@ -585,6 +999,12 @@ private:
         if (FStack.empty() || !IsDocumentText(Top().Dest) || FOptions.PlainText) return;
         QTextCharFormat format = Top().Format;
         format.setProperty(RichProp::ObjectGroup, group);
+        if (picture) {
+            const TRtfPicture info = ReadRtfPicture(group, false);
+            format.setProperty(RichProp::PictureKind, info.Kind);
+            format.setProperty(RichProp::PictureWidth, info.Width);
+            format.setProperty(RichProp::PictureHeight, info.Height);
+        }
         FParagraph.Runs.push_back({QString(QChar(QChar::ObjectReplacementCharacter)), format});
     }
 
@@ -611,6 +1031,24 @@ private:
     Qt::Alignment FAlignment = Qt::AlignLeft;
     int FNumbering = nbNone;
     int FNumberingStart = 1;
+    TParagraphProps FPara;
+    QMap<int, std::vector<TListLevel>> FLists;
+    std::vector<TListLevel> FTableLevels;
+    QMap<int, int> FListIds;
+    int FOverrideList = 0;
+    std::map<int, std::vector<int>> FListCounters;
+    int FDefaultTab = 720;
+    QString FListText;
+    std::vector<TCellDef> FRowCells;
+    TCellDef FCellDef;
+    int FBorderSide = 0;
+    int FRowLeft = 0;
+    int FRowGap = 0;
+    int FRowSerial = 0;
+    int FCellIndex = 0;
+    bool FRowOpen = false;
+    size_t FRowFirst = 0;
+    bool FLastWasRowEnd = false;
     TParagraph FParagraph;
     std::vector<TParagraph> FParagraphs;
 };
@@ -637,6 +1075,10 @@ void ReadRtf(const QByteArray& rtf, QTextDocument& document, const TRtfReadOptio
             cursor.insertText(run.Text, run.Format);
     }
     cursor.endEditBlock();
+    // Editors that show the document put their default tab stops where the RTF does.
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(reader.DefaultTab() / 15.0);
+    document.setDefaultTextOption(option);
     RefreshLists(document);
 }
 
@@ -651,7 +1093,11 @@ public:
 
     QByteArray Write() {
         CollectTables();
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
+        if (FDocument.begin().blockFormat().hasProperty(RichProp::DefaultTab))
+            out += "\\deftab" +
+                   QByteArray::number(FDocument.begin().blockFormat().intProperty(RichProp::DefaultTab));
+        out += "{\\fonttbl";
         for (int i = 0; i < int(FFonts.size()); ++i) {
             const TFontKey& f = FFonts[i];
             out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + QByteArray::number(f.Charset);
@@ -664,14 +1110,32 @@ public:
         if (!FColors.empty()) {
             out += "{\\colortbl ;";
             for (const QRgb c : FColors)
-                out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) + "\\blue" +
-                       QByteArray::number(qBlue(c)) + ';';
+                out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
+                       "\\blue" + QByteArray::number(qBlue(c)) + ';';
             out += '}';
         }
         out += '\n';
+        int openRow = -1;
         for (QTextBlock block = FDocument.begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            const int row =
+                format.hasProperty(RichProp::TableRow) ? format.intProperty(RichProp::TableRow) : -1;
+            if (row >= 0 && row != openRow) RowDefinition(out, block);
+            openRow = row;
             Paragraph(out, block);
-            if (block.next().isValid()) out += "\\par\n";
+            const QTextBlock next = block.next();
+            const bool rowEnds =
+                row >= 0 && (!next.isValid() || !next.blockFormat().hasProperty(RichProp::TableRow) ||
+                             next.blockFormat().intProperty(RichProp::TableRow) != row);
+            if (format.boolProperty(RichProp::CellEnd))
+                out += "\\cell";
+            else if (next.isValid() || rowEnds)
+                out += "\\par";
+            if (rowEnds) {
+                out += "\\row";
+                openRow = -1;
+            }
+            if (next.isValid() || rowEnds) out += '\n';
         }
         out += "}\n";
         return out;
@@ -711,13 +1175,18 @@ private:
 
     void CollectTables() {
         FontIndex(FontOf(QTextCharFormat()));
-        for (QTextBlock block = FDocument.begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = FDocument.begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat bf = block.blockFormat();
+            if (bf.hasProperty(RichProp::CellShading))
+                ColorIndex(QColor::fromRgb(QRgb(bf.property(RichProp::CellShading).toUInt())));
+            if (bf.hasProperty(RichProp::ListText)) FontIndex(FontOf(block.charFormat()));
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat f = it.fragment().charFormat();
                 FontIndex(FontOf(f));
                 if (f.hasProperty(QTextFormat::ForegroundBrush)) ColorIndex(f.foreground().color());
                 if (f.hasProperty(QTextFormat::BackgroundBrush)) ColorIndex(f.background().color());
             }
+        }
     }
 
     static int NumberingOf(const QTextBlock& block) {
@@ -740,21 +1209,85 @@ private:
         return nbNone;
     }
 
+    // The row definition of the row that begins at the block: each cell's edges, borders and
+    // shading from the last paragraph of the cell.
+    void RowDefinition(QByteArray& out, QTextBlock block) {
+        const QTextBlockFormat first = block.blockFormat();
+        const int row = first.intProperty(RichProp::TableRow);
+        std::vector<QTextBlockFormat> cells;
+        for (; block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            if (!format.hasProperty(RichProp::TableRow) || format.intProperty(RichProp::TableRow) != row)
+                break;
+            const size_t cell =
+                size_t(std::clamp(format.intProperty(RichProp::TableCell), 0, MaxTableCells - 1));
+            if (cells.size() <= cell) cells.resize(cell + 1);
+            cells[cell] = format;
+        }
+        out += "\\trowd\\trgaph" + QByteArray::number(first.intProperty(RichProp::CellGap)) + "\\trleft" +
+               QByteArray::number(first.intProperty(RichProp::CellLeft));
+        int right = first.intProperty(RichProp::CellLeft);
+        for (const QTextBlockFormat& cell : cells) {
+            const int borders = cell.intProperty(RichProp::CellBorders);
+            static const std::pair<int, const char*> sides[] = {
+                {cbTop, "\\clbrdrt"}, {cbLeft, "\\clbrdrl"}, {cbBottom, "\\clbrdrb"}, {cbRight, "\\clbrdrr"}};
+            for (const auto& [bit, word] : sides)
+                if (borders & bit) out += QByteArray(word) + "\\brdrs\\brdrw10";
+            if (cell.hasProperty(RichProp::CellShading))
+                out += "\\clcbpat" + QByteArray::number(ColorIndex(QColor::fromRgb(
+                                         QRgb(cell.property(RichProp::CellShading).toUInt()))));
+            // A cell the paragraphs do not reach keeps its place an inch wide.
+            right =
+                cell.hasProperty(RichProp::CellRight) ? cell.intProperty(RichProp::CellRight) : right + 1440;
+            out += "\\cellx" + QByteArray::number(right);
+        }
+        out += '\n';
+    }
+
     void Paragraph(QByteArray& out, const QTextBlock& block) {
         out += "\\pard";
         const QTextBlockFormat bf = block.blockFormat();
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignHCenter) out += "\\qc";
-        else if (a & Qt::AlignJustify) out += "\\qj";
-        else if (a & Qt::AlignRight) out += "\\qr";
+        if (a & Qt::AlignHCenter)
+            out += "\\qc";
+        else if (a & Qt::AlignJustify)
+            out += "\\qj";
+        else if (a & Qt::AlignRight)
+            out += "\\qr";
+        if (bf.hasProperty(RichProp::TableRow)) {
+            out += "\\intbl";
+            if (bf.intProperty(RichProp::TableLevel) > 1)
+                out += "\\itap" + QByteArray::number(bf.intProperty(RichProp::TableLevel));
+        }
+        static const std::pair<int, const char*> lengths[] = {
+            {RichProp::LeftIndent, "\\li"},  {RichProp::RightIndent, "\\ri"},
+            {RichProp::FirstIndent, "\\fi"}, {RichProp::SpaceBefore, "\\sb"},
+            {RichProp::SpaceAfter, "\\sa"},  {RichProp::LineSpacing, "\\sl"}};
+        for (const auto& [property, word] : lengths)
+            if (bf.intProperty(property) != 0) out += word + QByteArray::number(bf.intProperty(property));
+        if (bf.intProperty(RichProp::LineSpacing) != 0)
+            out += bf.boolProperty(RichProp::LineMultiple) ? "\\slmult1" : "\\slmult0";
+        static const char* const kinds[] = {"", "\\tqr", "\\tqc", "\\tqdec"};
+        static const char* const leaders[] = {"", "\\tldot", "\\tlhyph", "\\tlul"};
+        for (const TTabStop& stop : DecodeTabStops(bf.stringProperty(RichProp::TabStops)))
+            out += QByteArray(kinds[stop.Kind]) + leaders[stop.Leader] + "\\tx" +
+                   QByteArray::number(stop.Position);
         out += ' ';
+        if (bf.hasProperty(RichProp::ListText) && !FOptions.PlainText) {
+            const QTextCharFormat f = block.charFormat();
+            out += "{\\listtext" + Attributes(f) + ' ' +
+                   Escape(bf.stringProperty(RichProp::ListText), f.intProperty(RichProp::Charset)) + '}';
+        }
         const int numbering = NumberingOf(block);
         if (numbering == nbBullets) {
             out += "{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}";
         } else if (numbering != nbNone) {
-            const int start = bf.hasProperty(RichProp::NumberingStart) ? bf.intProperty(RichProp::NumberingStart) : 1;
+            const int start =
+                bf.hasProperty(RichProp::NumberingStart) ? bf.intProperty(RichProp::NumberingStart) : 1;
             out += "{\\*\\pn\\pnlvlbody";
-            out += numbering == nbLowerCase ? "\\pnlcltr" : numbering == nbUpperCase ? "\\pnucltr" : "\\pndec";
+            out += numbering == nbLowerCase   ? "\\pnlcltr"
+                   : numbering == nbUpperCase ? "\\pnucltr"
+                                              : "\\pndec";
             out += "\\pnstart" + QByteArray::number(start) + "\\pnindent0{\\pntxta.}}";
         }
         // Neighbouring pieces of text that write alike are written as one run: the document
@@ -809,26 +1342,34 @@ private:
         if (f.fontWeight() >= QFont::DemiBold) a += "\\b";
         if (f.fontItalic()) a += "\\i";
         if (f.fontStrikeOut()) a += "\\strike";
-        static const char* const underlines[] = {"",     "\\ul",      "\\ulw",      "\\uldb",   "\\uld",
+        static const char* const underlines[] = {"",         "\\ul",      "\\ulw",      "\\uldb",   "\\uld",
                                                  "\\uldash", "\\uldashd", "\\uldashdd", "\\ulwave", "\\ulth"};
         const int underline = UnderlineTypeOf(f);
         if (underline > 0 && underline < 10) a += underlines[underline];
-        if (f.hasProperty(QTextFormat::ForegroundBrush)) a += "\\cf" + QByteArray::number(ColorIndex(f.foreground().color()));
+        if (f.hasProperty(QTextFormat::ForegroundBrush))
+            a += "\\cf" + QByteArray::number(ColorIndex(f.foreground().color()));
         if (f.hasProperty(QTextFormat::BackgroundBrush))
             a += "\\highlight" + QByteArray::number(ColorIndex(f.background().color()));
-        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) a += "\\super";
-        else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) a += "\\sub";
+        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            a += "\\super";
+        else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            a += "\\sub";
         const double offset = f.doubleProperty(RichProp::Offset);
-        if (offset > 0) a += "\\up" + QByteArray::number(qRound(offset * 2));
-        else if (offset < 0) a += "\\dn" + QByteArray::number(qRound(-offset * 2));
-        if (f.hasProperty(QTextFormat::FontLetterSpacing) && f.fontLetterSpacingType() == QFont::AbsoluteSpacing &&
-            f.fontLetterSpacing() != 0)
+        if (offset > 0)
+            a += "\\up" + QByteArray::number(qRound(offset * 2));
+        else if (offset < 0)
+            a += "\\dn" + QByteArray::number(qRound(-offset * 2));
+        if (f.hasProperty(QTextFormat::FontLetterSpacing) &&
+            f.fontLetterSpacingType() == QFont::AbsoluteSpacing && f.fontLetterSpacing() != 0)
             a += "\\expndtw" + QByteArray::number(qRound(f.fontLetterSpacing() * 20));
         if (f.doubleProperty(RichProp::Kerning) > 0)
             a += "\\kerning" + QByteArray::number(qRound(f.doubleProperty(RichProp::Kerning) * 2));
-        if (f.hasProperty(RichProp::Language)) a += "\\lang" + QByteArray::number(f.intProperty(RichProp::Language));
-        if (f.fontCapitalization() == QFont::SmallCaps) a += "\\scaps";
-        else if (f.fontCapitalization() == QFont::AllUppercase) a += "\\caps";
+        if (f.hasProperty(RichProp::Language))
+            a += "\\lang" + QByteArray::number(f.intProperty(RichProp::Language));
+        if (f.fontCapitalization() == QFont::SmallCaps)
+            a += "\\scaps";
+        else if (f.fontCapitalization() == QFont::AllUppercase)
+            a += "\\caps";
         if (f.boolProperty(RichProp::Hidden)) a += "\\v";
         if (f.boolProperty(RichProp::Outline)) a += "\\outl";
         if (f.boolProperty(RichProp::Shadow)) a += "\\shad";

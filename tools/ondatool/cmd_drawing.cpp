@@ -2,7 +2,8 @@
 // engine into a PNG, with no window: lines with each line end, a polyline of straight,
 // curved and arc segments, ellipses, circles, the three arc styles, hatched rectangles, a
 // group, a block, texts at three angles, the two picture figures, one XOR rubber band, a
-// function plot and dimension lines of the three kinds with each end type.
+// function plot and dimension lines of the three kinds with each end type. ondatool
+// render-rich-text: one rich-text figure holding the RTF of a file.
 
 #include "Commands.h"
 #include "ToolFiles.h"
@@ -10,14 +11,18 @@
 #include "DimLines.h"
 #include "DrawEngine.h"
 #include "Ellipses.h"
+#include "FileAccess.h"
 #include "Groups.h"
 #include "Lines.h"
 #include "MathGraph.h"
 #include "MetafileCanvas.h"
+#include "OndaError.h"
 #include "PictureFigures.h"
 #include "Polylines.h"
 #include "Rectangles.h"
+#include "RichEdit.h"
 #include "RichTextFigures.h"
+#include "Rtf.h"
 #include "TextFigure.h"
 
 #include <QBuffer>
@@ -252,16 +257,16 @@ void AddPlotAndDimensions(TPage& page) {
 void AddRichContent(TPage& page) {
     TLayer* layer = page.Layer();
     Caption(page, 20, 1180, QStringLiteral("Rich text (bold, colour, centred, bullets, numbered from 5)"));
-    auto* text = page.Add(std::make_unique<TRichText>(20, 1210, 560, 1390, 1, psSolid, 0, bsClear, clWhite, layer,
-                                                      true, &page));
+    auto* text = page.Add(std::make_unique<TRichText>(20, 1210, 560, 1390, 1, psSolid, 0, bsClear, clWhite,
+                                                      layer, true, &page));
     text->Editor->SetRtf("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}{\\colortbl ;\\red200\\green0\\blue0;}"
                          "\\pard\\qc{\\f0\\fs28\\b Ondaschema }{\\f0\\fs28\\cf1 rich text}\\par"
                          "\\pard{\\*\\pn\\pnlvlblt}{\\f0\\fs20 a bullet}\\par"
                          "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart5}{\\f0\\fs20\\i item five}\\par"
                          "{\\f0\\fs20 item six \\u8364?}}");
     Caption(page, 620, 1180, QStringLiteral("Embedded object"));
-    auto* object = page.Add(std::make_unique<TOLEObject>(620, 1210, 900, 1390, 1, psSolid, 0, bsClear, clWhite,
-                                                         layer, true, &page));
+    auto* object = page.Add(std::make_unique<TOLEObject>(620, 1210, 900, 1390, 1, psSolid, 0, bsClear,
+                                                         clWhite, layer, true, &page));
     object->ObjectData = QByteArray("object bytes");
 }
 
@@ -304,6 +309,39 @@ int RenderFigures(const QStringList& args, QTextStream& out, QTextStream& err) {
         << " figures)\n";
     return 0;
 }
+
+// One rich-text figure over the whole page holding the RTF of a file, drawn as a drawing shows it.
+int RenderRichText(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 2) {
+        err << "usage: ondatool render-rich-text FILE.rtf OUT.png\n";
+        return 2;
+    }
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        err << "ondatool: render-rich-text draws text and needs the GUI application object "
+               "(QGuiApplication)\n";
+        return 1;
+    }
+    TPage page;
+    auto* text = page.Add(std::make_unique<TRichText>(20, 20, PageWidth - 20, PageHeight - 20, 1, psSolid, 0,
+                                                      bsClear, clWhite, page.Layer(), true, &page));
+    try {
+        text->Editor->SetRtf(ReadWholeFile(args[0], RtfLimits::MaxBytes));
+    } catch (const EOndaError& error) {
+        err << "ondatool render-rich-text: " << error.Message() << "\n";
+        return 1;
+    }
+    TImageCanvas clean(PageWidth, PageHeight, clWhite);
+    page.Engine()->SetCanvas(&clean);
+    page.Paint();
+    if (!WritePngFile(QStringLiteral("render-rich-text"), args[1], clean.Image(), err)) return 1;
+    out << "wrote " << args[1] << " (" << PageWidth << "x" << PageHeight << ")\n";
+    return 0;
+}
+
+const TCommandRegistrar
+    RenderRichTextReg("render-rich-text", "FILE.rtf OUT.png",
+                      "draws a rich-text figure holding the RTF of a file into a PNG image", &RenderRichText,
+                      TCommandNeeds::Gui);
 
 const TCommandRegistrar RenderFiguresReg("render-figures", "OUT.png",
                                          "draws a page with one figure of every kind into a PNG image",

@@ -1,13 +1,29 @@
 // Arbitrary bytes as RTF: they read into a document or are refused with ERtfError, leaving
-// the document as it was; what was read writes as RTF that reads back to the same text.
-// No crash, hang or huge allocation.
+// the document as it was; what was read writes as RTF that reads back to the same text, and
+// lays out (paragraphs, tables, pictures) and draws into a small picture, stopping within the
+// range. No crash, hang or huge allocation.
 
+#include "Canvas.h"
+#include "RichLayout.h"
 #include "Rtf.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QTextDocument>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+// Font look-ups keep fontconfig's caches for the life of the process: not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -23,5 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QTextDocument back;
     ReadRtf(written, back);
     if (back.toPlainText() != document.toPlainText()) std::abort();
+    // Two inches wide, three high, drawn at 48 pixels an inch.
+    const int last = document.characterCount() - 2;
+    const TRichLayout laid(document, 0, last, 2880, 4320);
+    if (laid.FirstNotFitting() < 0 || laid.FirstNotFitting() > last + 1 || laid.UsedHeight() > 4320)
+        std::abort();
+    QImage picture(96, 144, QImage::Format_RGB32);
+    TQtCanvas canvas(picture);
+    laid.Draw(canvas, QPointF(0, 0), QPoint(48, 48));
     return 0;
 }

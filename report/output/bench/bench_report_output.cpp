@@ -5,22 +5,23 @@
 // a printable width of A4 (target: under 50 ms). Rich text: an RTF of 100 KB split over pages
 // of A4's printable area at 600 pixels an inch (target: under 200 ms), and a page of it drawn
 // by the printer device at 600 pixels an inch into a PDF job (target: under 30 ms a page; the
-// first page of a rich text reads its stream first). The screen device: a page of 500 texts
+// first page of a rich text reads its stream first); a 1 MB RTF with lists, tab stops and tables
+// read, and split over such pages (target: laid out in under 300 ms). The screen device: a page of 500 texts
 // drawn into the preview's image at 100 % (target: under 15 ms).
 #include "BarCode.h"
 #include "BenchApplication.h"
 #include "DrawRichText.h"
-#include "RTFEngine.h"
-#include "RichEdit.h"
 #include "PlainText.h"
 #include "PrinterDevice.h"
 #include "Publisher.h"
+#include "RTFEngine.h"
+#include "RichEdit.h"
 #include "ScreenDevice.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
@@ -124,7 +125,6 @@ void BM_DrawPageOf200CommandsAt600Ppi(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPageOf200CommandsAt600Ppi)->Unit(benchmark::kMillisecond);
 
-
 void BM_Draw1000Code128At600Ppi(benchmark::State& state) {
     EnsureGuiApplication();
     // Codes of 12 characters with a module of 0.01 inch: about 1,000 x 180 pixels each.
@@ -184,10 +184,18 @@ QByteArray HundredKBRtf() {
     for (int word = 0; rtf.size() < 100 * 1024; ++word) {
         const QByteArray text = "word" + QByteArray::number(word * 7919 % 100000);
         switch (word % 23) {
-        case 5: rtf += "{\\b " + text + "} "; break;
-        case 11: rtf += "{\\i\\cf1 " + text + "} "; break;
-        case 17: rtf += "{\\f1\\fs28 " + text + "} "; break;
-        default: rtf += text + " "; break;
+        case 5:
+            rtf += "{\\b " + text + "} ";
+            break;
+        case 11:
+            rtf += "{\\i\\cf1 " + text + "} ";
+            break;
+        case 17:
+            rtf += "{\\f1\\fs28 " + text + "} ";
+            break;
+        default:
+            rtf += text + " ";
+            break;
         }
         if (word % 97 == 96) rtf += "\\par ";
     }
@@ -222,6 +230,59 @@ void BM_Split100KBRichTextOverPages(benchmark::State& state) {
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_Split100KBRichTextOverPages)->Unit(benchmark::kMillisecond);
+
+// About 1 MB of RTF as converters write it: paragraphs with indents and spacing, numbered and
+// bulleted lists (\\listtext), tab stops with leaders, and a bordered table of four cells after
+// every few paragraphs.
+QByteArray OneMBStructuredRtf() {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}"
+                     "{\\colortbl ;\\red200\\green0\\blue0;\\red230\\green230\\blue230;}\\f0\\fs20 ";
+    for (int block = 0; rtf.size() < 1024 * 1024; ++block) {
+        rtf += "\\pard\\li360\\fi360\\sb120\\sa120\\qj ";
+        for (int word = 0; word < 60; ++word)
+            rtf += (word % 13 == 5 ? "{\\b word" : "word") +
+                   QByteArray::number((block * 60 + word) * 7919 % 100000) + (word % 13 == 5 ? "} " : " ");
+        rtf += "\\par ";
+        for (int item = 1; item <= 3; ++item)
+            rtf += "\\pard{\\listtext " + QByteArray::number(item) + ".\\tab}\\fi-360\\li720 Item " +
+                   QByteArray::number(item) + " of list " + QByteArray::number(block) + "\\par ";
+        rtf += "\\pard\\tqr\\tldot\\tx6000 Code " + QByteArray::number(block) + "\\tab 12.50\\par ";
+        rtf +=
+            "\\trowd\\trgaph108\\trleft-108\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx2000\\clcbpat2\\cellx4000"
+            "\\cellx6000\\cellx8000\\pard\\intbl Cell one\\cell Cell two with more words\\cell {\\i "
+            "three}\\cell "
+            "four\\cell\\row\\pard ";
+    }
+    return rtf + "}";
+}
+
+// The 1 MB text read once, then split over pages of A4's printable area at 600 pixels an inch.
+void BM_Split1MBStructuredRichTextOverPages(benchmark::State& state) {
+    EnsureGuiApplication();
+    TRichEditEx richEdit;
+    richEdit.SetRtf(OneMBStructuredRtf());
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        for (int start = 0; start < richEdit.TextLength(); ++pages) {
+            const int end = PageEnd(richEdit, start);
+            if (end < start) break;
+            start = end + 1;
+        }
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_Split1MBStructuredRichTextOverPages)->Unit(benchmark::kMillisecond);
+
+void BM_Read1MBStructuredRtf(benchmark::State& state) {
+    EnsureGuiApplication();
+    const QByteArray rtf = OneMBStructuredRtf();
+    for (auto _ : state) {
+        TRichEditEx richEdit;
+        richEdit.SetRtf(rtf);
+    }
+}
+BENCHMARK(BM_Read1MBStructuredRtf)->Unit(benchmark::kMillisecond);
 
 void BM_Read100KBRtf(benchmark::State& state) {
     EnsureGuiApplication();
@@ -296,7 +357,8 @@ void BM_ScreenPageOf500TextsAt100Percent(benchmark::State& state) {
         text->SetPage(&page);
         text.release();
     }
-    for (auto _ : state) device.RenderPage();
+    for (auto _ : state)
+        device.RenderPage();
     if (device.CalculatedZoom() != 100) state.SkipWithError("not drawn at 100 %");
     rpSetScreenPixelsPerInch(0);
 }

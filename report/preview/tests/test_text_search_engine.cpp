@@ -55,7 +55,8 @@ TEST(TextSearchEngine, AMatchOnlyOnPageSevenOfTen) {
         EXPECT_EQ(f.Engine.AllPagesSearched(), c.AllSearched);
         // The viewer asked for page 7 at the end (served from the cache when it holds it).
         std::vector<int> requested = f.Report.Requested;
-        if (!requested.empty() && requested.back() == 7 && c.Requested.size() < requested.size()) requested.pop_back();
+        if (!requested.empty() && requested.back() == 7 && c.Requested.size() < requested.size())
+            requested.pop_back();
         EXPECT_EQ(requested, c.Requested);
         EXPECT_EQ(f.Engine.TotalOccurrences(), 1);
         // The viewer's device is back on the publisher, the engine's own is not.
@@ -82,8 +83,8 @@ TEST(TextSearchEngine, OccurrencesInTextsAndMemos) {
     f.Report.Contents = [&](TrpPage& page, int) {
         AddText(page, QStringLiteral("nothing"));
         AddText(page, QStringLiteral("needle and needle"), 30000, 50000);
-        AddMemo(page, {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("the needle")}, 20000,
-                       80000);
+        AddMemo(page, {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("the needle")},
+                20000, 80000);
         AddText(page, QStringLiteral("needles, needle-like"), 20000, 150000);
     };
     f.Show(1);
@@ -107,7 +108,8 @@ TEST(TextSearchEngine, OccurrencesInTextsAndMemos) {
     auto* shownMemo = dynamic_cast<TrpDrawText*>(f.Viewer.CurrentPage()->GetDrawCommand(2));
     ASSERT_TRUE(shownMemo && shownMemo->IsMemo);
     TImageCanvas canvas(1, 1);
-    const int lineHeight = TrpTextSearchToolboxRegistry::GetToolbox().CalculateLineHeight(*shownMemo, &canvas, 1.0);
+    const int lineHeight =
+        TrpTextSearchToolboxRegistry::GetToolbox().CalculateLineHeight(*shownMemo, &canvas, 1.0);
     EXPECT_GT(lineHeight, 3000);
     EXPECT_EQ(inMemo->Top, 80000 + 2 * lineHeight);
 
@@ -172,9 +174,55 @@ TEST(TextSearchEngine, TheRichHighlightIsRestoredOnErase) {
     EXPECT_NE(colours(rich->RichTextStream).second, rpHighlightColor);
 }
 
+TEST(TextSearchEngine, AWordInATableCellIsFoundAndHighlightedInItsCell) {
+    // Three cells an inch wide; "needle" in the third.
+    const QByteArray table =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\trowd\\cellx1440\\cellx2880\\cellx4320 "
+        "\\pard\\intbl alpha\\cell beta\\cell the needle\\cell\\row}";
+    TSearchFixture f(1);
+    f.Report.Contents = [&](TrpPage& page, int) {
+        TrpDrawRichText* rich = AddRich(page, QStringLiteral("x"));
+        rich->RichTextStream = table;
+        rich->EndCharPos = 21;
+    };
+    f.Show(1);
+    f.Engine.StartingPageNo = 1;
+    ASSERT_TRUE(f.Engine.Search(QStringLiteral("needle")));
+    TrpTextSearchPage* found = f.Engine.PageSearchList().GetPage(0);
+    ASSERT_EQ(found->OccurrenceCount(), 1);
+    EXPECT_EQ(found->GetOccurrence(0)->StartCharPosition, 15);
+    ASSERT_TRUE(f.Engine.FirstOccurrence());
+    f.Engine.HighlightPage(f.Viewer.CurrentPage());
+    auto* rich = dynamic_cast<TrpDrawRichText*>(f.Viewer.CurrentPage()->GetDrawCommand(0));
+    ASSERT_NE(rich, nullptr);
+    // Drawn at 72 pixels an inch, the highlight's background stands in the third cell, on the word.
+    class TFills : public TQtCanvas {
+    public:
+        using TQtCanvas::TQtCanvas;
+        void FillRect(int left, int top, int right, int bottom) override {
+            if (Brush().Color == rpHighlightColor)
+                Fills.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
+            TQtCanvas::FillRect(left, top, right, bottom);
+        }
+        std::vector<QRect> Fills;
+    };
+    QImage image(400, 100, QImage::Format_RGB32);
+    TFills canvas(image);
+    rich->DrawOnCanvas(canvas, QRect(0, 0, 400, 100), QPoint(72, 72));
+    ASSERT_EQ(canvas.Fills.size(), 1u);
+    // The cell's left edge is 144 pt in, the text inset by 45 twips; "the " comes first.
+    EXPECT_GT(canvas.Fills[0].left(), 144 + 10);
+    EXPECT_LT(canvas.Fills[0].right(), 216);
+    EXPECT_LT(canvas.Fills[0].top(), 10);
+    f.Engine.ClearHighlights();
+    EXPECT_EQ(rich->RichTextStream.contains("\\cellx4320"), true);
+}
+
 TEST(TextSearchEngine, TextHighlightsStandOnTheMatchAndLeaveWithThePage) {
     TSearchFixture f(2);
-    f.Report.Contents = [&](TrpPage& page, int) { AddText(page, QStringLiteral("Total amount"), 20000, 40000); };
+    f.Report.Contents = [&](TrpPage& page, int) {
+        AddText(page, QStringLiteral("Total amount"), 20000, 40000);
+    };
     f.Show(1);
     f.Engine.StartingPageNo = 1;
     f.Engine.SearchToLastPage = true;
@@ -205,7 +253,8 @@ TEST(TextSearchEngine, TextHighlightsStandOnTheMatchAndLeaveWithThePage) {
 TEST(TextSearchEngine, CurrentOccurrenceNumberCountsOverThreePages) {
     TSearchFixture f(3, true);
     f.Report.Contents = [](TrpPage& page, int number) {
-        for (int i = 0; i < number; ++i) AddText(page, QStringLiteral("needle"), 20000, 20000 + 10000 * i);
+        for (int i = 0; i < number; ++i)
+            AddText(page, QStringLiteral("needle"), 20000, 20000 + 10000 * i);
     };
     f.Viewer.SetReport(&f.Report);
     f.Report.PublishRange(1, 3);
@@ -285,7 +334,8 @@ TEST(TextSearchEngine, RegistriesAndMisuse) {
               nullptr);
     TrpDrawShape shape;
     EXPECT_FALSE(TrpTextSearchDrawCommandHighlightRegistry::IsRegistered(shape));
-    EXPECT_THROW(TrpTextSearchDrawCommandHighlightRegistry::GetHighlighterForDrawCommand(shape), ESearchError);
+    EXPECT_THROW(TrpTextSearchDrawCommandHighlightRegistry::GetHighlighterForDrawCommand(shape),
+                 ESearchError);
 
     // Without a viewer (or one without a report) there is nothing to search.
     TrpTextSearchRichTextEngine engine;

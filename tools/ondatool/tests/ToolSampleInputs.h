@@ -9,6 +9,7 @@ namespace {
 const QString DataDir = QStringLiteral(ONDATOOL_DATA_DIR);
 const QString House = QStringLiteral(ONDA_NETWORKS_DIR "/house.json");
 const QString SampleEmf = QStringLiteral(ONDA_SAMPLE_EMF);
+const QString SampleRtf = QStringLiteral(ONDA_SAMPLE_RTF);
 const QString GoldenDrawing = QStringLiteral(ONDA_DRAWING_GOLDEN);
 const QString SampleDxf = QStringLiteral(ONDA_DXF_FIXTURES "/r12.dxf");
 const QString Report = QStringLiteral(ONDA_REPORTS_DIR "/pages-demo.json");

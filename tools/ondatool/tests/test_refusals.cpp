@@ -29,7 +29,6 @@
 
 namespace {
 
-
 TToolRun Tool(const QStringList& args) {
     return RunOndatool(args, DataDir);
 }
@@ -140,6 +139,10 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          [&](const QString& t) {
              return QStringList{"render-figures", t};
          }},
+        {"render-rich-text",
+         [&](const QString& t) {
+             return QStringList{"render-rich-text", SampleRtf, t};
+         }},
         {"view-shot",
          [&](const QString& t) {
              return QStringList{"view-shot", t};
@@ -221,7 +224,8 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
             EXPECT_TRUE(run.Err.contains("'" + target.Path + "' " + target.Reason)) << Text(run.Err);
             // (The offscreen platform's notices of what it cannot do are not ours.)
             QStringList lines = run.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            lines.removeIf([](const QString& line) { return line.startsWith("This plugin does not support"); });
+            lines.removeIf(
+                [](const QString& line) { return line.startsWith("This plugin does not support"); });
             EXPECT_EQ(lines.size(), 1) << "one line naming the cause: " << Text(run.Err);
         }
     // Such a name that stands for a FIFO or a folder is refused as it stands, not written
@@ -297,8 +301,9 @@ TEST_F(RefusalTest, LibraryBuildRefusesALibraryFileThatIsNoRegularFileOrIsReadOn
             // The other library may be written; nothing else is left in the folder.
             QStringList expected = {name};
             if (name == QLatin1String("QMTools.dat")) expected.prepend(QStringLiteral("QMLib2.dat"));
-            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                      expected);
+            EXPECT_EQ(
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                expected);
         }
 }
 
@@ -342,11 +347,14 @@ TEST_F(RefusalTest, EveryReaderRefusesAFifoADeviceOrAFileLargerThanAnyOfItsKindB
             QString Source;
             QString Reason;
         } sources[] = {
-            {fifo, "'" + fifo + "' is a FIFO (named pipe), not a regular file (only a regular file of at most " +
+            {fifo, "'" + fifo +
+                       "' is a FIFO (named pipe), not a regular file (only a regular file of at most " +
                        limit + " is read"},
             // Endless: read without a limit it would fill the memory.
-            {QStringLiteral("/dev/zero"), "'/dev/zero' is a device, not a regular file (only a regular file of "
-                                          "at most " + limit + " is read"},
+            {QStringLiteral("/dev/zero"),
+             "'/dev/zero' is a device, not a regular file (only a regular file of "
+             "at most " +
+                 limit + " is read"},
             {large, QStringLiteral("'%1' has %2 bytes, more than the %3 a file of its kind may have")
                         .arg(large)
                         .arg(reader.Limit + 1)
@@ -504,15 +512,18 @@ TEST_F(RefusalTest, ASourceLevelThatIsNoFiniteNumberIsADamagedFileNamingTheChann
     };
 
     // Not a number, or infinite: the file is not valid, and the reason names the channel.
-    for (const double level : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    for (const double level :
+         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         const QString path = withLevel(QStringLiteral("level.qmx"), level);
-        for (const QStringList& args : {QStringList{"project", "dump", path}, QStringList{"project", "calc", path},
-                                        QStringList{"project", "calc", path, "--json"}}) {
+        for (const QStringList& args :
+             {QStringList{"project", "dump", path}, QStringList{"project", "calc", path},
+              QStringList{"project", "calc", path, "--json"}}) {
             SCOPED_TRACE(args.join(u' ').toStdString());
             const TToolRun run = Tool(args);
             EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
-            EXPECT_TRUE(run.Err.contains(path + QStringLiteral(" cannot be opened: Formato del file non valido The "
-                                                               "level of channel \"E5\" is not a finite number")))
+            EXPECT_TRUE(
+                run.Err.contains(path + QStringLiteral(" cannot be opened: Formato del file non valido The "
+                                                       "level of channel \"E5\" is not a finite number")))
                 << Text(run.Err);
             EXPECT_TRUE(run.Out.isEmpty()) << Text(run.Out);
         }

@@ -27,7 +27,6 @@
 
 namespace {
 
-
 const QString Full = QStringLiteral("No space left on device");
 
 std::string Text(const QString& text) {
@@ -191,6 +190,12 @@ const std::vector<TWriterCase>& Writers() {
              return Args({"render-figures", p.In("figures.png")});
          },
          {"figures.png"}},
+        {"render-rich-text",
+         "",
+         [](const TPlace& p) {
+             return Args({"render-rich-text", SampleRtf, p.In("rich.png")});
+         },
+         {"rich.png"}},
         {"report print",
          "--pdf",
          [](const TPlace& p) {

@@ -1,0 +1,569 @@
+#include "RichLayout.h"
+
+#include "Canvas.h"
+#include "RichTextFormat.h"
+#include "RtfPicture.h"
+
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr double LayoutTwipsPerInch = 1440;
+// The size in points of a laid-out format, kept for drawing at the device's resolution.
+constexpr int LayoutPointSize = QTextFormat::UserProperty + 100;
+// A column never gets narrower than this (twips), so that every line holds a character.
+constexpr double LayoutMinWidth = 15;
+// The most default tab stops a line gets.
+constexpr int LayoutMaxDefaultTabs = 400;
+
+// The font of a format at 1440 pixels an inch, unhinted, so that its advances scale to every
+// device alike.
+QFont LayoutTwipsFont(const QTextCharFormat& format) {
+    QFont font = format.font();
+    font.setPixelSize(std::max(1, int(std::lround(RichPointSize(format) * LayoutTwipsPerInch / 72.0))));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+QTextCharFormat LayoutFormat(QTextCharFormat format) {
+    const double points = RichPointSize(format);
+    format.setFont(LayoutTwipsFont(format));
+    format.clearProperty(QTextFormat::FontPointSize);
+    format.setProperty(LayoutPointSize, points);
+    return format;
+}
+
+Qt::Alignment LayoutAlignmentOf(const QTextBlockFormat& format) {
+    const Qt::Alignment a = format.alignment();
+    if (a & Qt::AlignJustify) return Qt::AlignJustify;
+    if (a & Qt::AlignHCenter) return Qt::AlignHCenter;
+    if (a & Qt::AlignRight) return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+bool IsLayoutPicture(const QTextCharFormat& format) {
+    return format.hasProperty(RichProp::ObjectGroup) && format.hasProperty(RichProp::PictureKind);
+}
+
+// The number or bullet that stands before a list item's text; empty for other paragraphs.
+QString LayoutListText(const QTextBlock& block) {
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.hasProperty(RichProp::ListText)) return format.stringProperty(RichProp::ListText);
+    const QTextList* list = block.textList();
+    if (!list || format.intProperty(RichProp::Numbering) == nbNone) return {};
+    if (format.intProperty(RichProp::Numbering) == nbBullets) return QStringLiteral("\u2022\t");
+    QString text = list->itemText(block);
+    const int start =
+        format.hasProperty(RichProp::NumberingStart) ? format.intProperty(RichProp::NumberingStart) : 1;
+    // Qt counts from 1: the start number shifts the item's number.
+    if (start != 1 && format.intProperty(RichProp::Numbering) == nbNumbers)
+        text = QString::number(list->itemNumber(block) + start) + QLatin1Char('.');
+    return text + QLatin1Char('\t');
+}
+
+} // namespace
+
+double RichPointSize(const QTextCharFormat& format) {
+    const double points = format.fontPointSize();
+    if (points > 0) return points;
+    const double fallback = format.font().pointSizeF();
+    return fallback > 0 ? fallback : 10.0;
+}
+
+// ---- Layout data
+
+struct TRichLayout::TData {
+    struct TText {
+        std::unique_ptr<QTextLayout> Layout;
+        // The model position of the layout's first character after the prefix (a list text).
+        int Base = 0;
+        int Prefix = 0;
+        // The tab stops (absolute twips) for the leaders.
+        std::vector<TTabStop> Stops;
+    };
+    struct TLine {
+        int Text = -1; // index into Texts, -1 for a picture
+        int Line = 0;
+        QRectF Picture; // twips
+        QByteArray Group;
+    };
+    struct TCellBox {
+        QRectF Rect; // twips
+        int Borders = 0;
+        std::optional<QRgb> Shading;
+    };
+
+    const QTextDocument& Document;
+    int First, Last;
+    double Width, Height;
+    std::vector<TText> Texts;
+    std::vector<TLine> Lines;
+    std::vector<TCellBox> Boxes;
+    int FirstNotFitting;
+    double Used = 0;
+    bool Full = false;
+
+    TData(const QTextDocument& document, int first, int last, double width, double height)
+        : Document(document), First(first), Last(last), Width(width), Height(height),
+          FirstNotFitting(last + 1) {}
+
+    void Run();
+    // Lays the block out from offset in the column; y moves down. False when the area is full
+    // (FirstNotFitting then says where it stopped, unless the range ended).
+    bool Paragraph(const QTextBlock& block, int offset, double columnLeft, double columnRight, double& y,
+                   bool anythingAbove);
+    // Lays the table row that begins at block out; answers the block after it.
+    QTextBlock Row(QTextBlock block, int offset, double& y);
+    std::vector<TTabStop> TabsFor(const QTextBlockFormat& format, double columnLeft, double columnWidth,
+                                  double lineLeft, bool firstLine) const;
+    void Stop(int position) {
+        FirstNotFitting = std::min(FirstNotFitting, position);
+        Full = true;
+    }
+    void DrawText(const TText& text, int lineIndex, TCanvas& canvas, QPointF origin, QPointF scale,
+                  QPoint resolution) const;
+};
+
+std::vector<TTabStop> TRichLayout::TData::TabsFor(const QTextBlockFormat& format, double columnLeft,
+                                                  double columnWidth, double lineLeft, bool firstLine) const {
+    std::vector<TTabStop> stops = DecodeTabStops(format.stringProperty(RichProp::TabStops));
+    std::sort(stops.begin(), stops.end(),
+              [](const TTabStop& a, const TTabStop& b) { return a.Position < b.Position; });
+    // A hanging indent stops the first line's first tab at the left indent.
+    const int left = format.intProperty(RichProp::LeftIndent);
+    if (firstLine && format.intProperty(RichProp::FirstIndent) < 0 &&
+        std::none_of(stops.begin(), stops.end(), [left](const TTabStop& s) { return s.Position == left; })) {
+        stops.push_back(TTabStop{left, TTabStop::Left, TTabStop::None});
+        std::sort(stops.begin(), stops.end(),
+                  [](const TTabStop& a, const TTabStop& b) { return a.Position < b.Position; });
+    }
+    const int step = format.hasProperty(RichProp::DefaultTab)
+                         ? std::max(1, format.intProperty(RichProp::DefaultTab))
+                         : 720;
+    const double lineStart = lineLeft - columnLeft;
+    double from = std::max(stops.empty() ? 0.0 : double(stops.back().Position), lineStart);
+    int k = int(std::floor(from / step)) + 1;
+    for (int n = 0; n < LayoutMaxDefaultTabs && double(k) * step <= columnWidth + step; ++n, ++k)
+        stops.push_back(TTabStop{k * step, TTabStop::Left, TTabStop::None});
+    return stops;
+}
+
+bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double columnLeft, double columnRight,
+                                   double& y, bool anythingAbove) {
+    const QTextBlockFormat bf = block.blockFormat();
+    const bool start = offset == 0;
+    const double left = bf.intProperty(RichProp::LeftIndent);
+    const double right = bf.intProperty(RichProp::RightIndent);
+    const double firstIndent = bf.intProperty(RichProp::FirstIndent);
+    const int spacing = bf.intProperty(RichProp::LineSpacing);
+    const bool multiple = bf.boolProperty(RichProp::LineMultiple);
+    const Qt::Alignment alignment = LayoutAlignmentOf(bf);
+    if (start) y += bf.intProperty(RichProp::SpaceBefore);
+    const QString blockText = block.text();
+    const int blockPosition = block.position();
+    // The formats of the block's fragments, with their places in the block's text.
+    struct TPiece {
+        int Start, End;
+        QTextCharFormat Format;
+    };
+    std::vector<TPiece> pieces;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        pieces.push_back(TPiece{fragment.position() - blockPosition,
+                                fragment.position() - blockPosition + fragment.length(),
+                                fragment.charFormat()});
+    }
+    const auto formatAt = [&pieces](int index) -> QTextCharFormat {
+        for (const TPiece& piece : pieces)
+            if (index >= piece.Start && index < piece.End) return piece.Format;
+        return {};
+    };
+    bool firstLine = start;
+    bool placed = false;
+    const double columnWidth = columnRight - columnLeft;
+    // The lines' height as the paragraph's spacing makes it.
+    const auto lineHeight = [&](double natural) {
+        if (spacing == 0) return natural;
+        if (multiple) return natural * std::max(spacing, 1) / 240.0;
+        return spacing > 0 ? std::max(natural, double(spacing)) : double(-spacing);
+    };
+    int index = offset;
+    const int lastIndex = int(blockText.size());
+    // An empty paragraph still has its one line.
+    bool emptyLine = start && blockText.isEmpty();
+    while (index < lastIndex || std::exchange(emptyLine, false)) {
+        if (blockPosition + index > Last) {
+            Full = true;
+            return false;
+        }
+        // A picture stands on a line of its own.
+        if (index < lastIndex && blockText[index] == QChar::ObjectReplacementCharacter &&
+            IsLayoutPicture(formatAt(index))) {
+            const QTextCharFormat format = formatAt(index);
+            const double width = format.intProperty(RichProp::PictureWidth);
+            const double height = format.intProperty(RichProp::PictureHeight);
+            if (y + height > Height && (placed || anythingAbove)) {
+                Stop(blockPosition + index);
+                return false;
+            }
+            const double lineLeft = columnLeft + left + (firstLine ? firstIndent : 0);
+            const double space = columnRight - right - lineLeft;
+            double x = lineLeft;
+            if (alignment == Qt::AlignHCenter)
+                x += (space - width) / 2;
+            else if (alignment == Qt::AlignRight)
+                x += space - width;
+            Lines.push_back(TLine{-1, 0, QRectF(x, y, width, height),
+                                  format.property(RichProp::ObjectGroup).toByteArray()});
+            y += height;
+            placed = true;
+            firstLine = false;
+            ++index;
+            continue;
+        }
+        // The text up to the next picture, in one layout; a first line whose indent differs
+        // from the others' gets a layout of its own when it holds tabs (they count from the
+        // line's start).
+        int end = index;
+        while (end < lastIndex &&
+               !(blockText[end] == QChar::ObjectReplacementCharacter && IsLayoutPicture(formatAt(end))))
+            ++end;
+        const QString prefix = firstLine && start ? LayoutListText(block) : QString();
+        const QString text = prefix + blockText.mid(index, end - index);
+        const bool separateFirst = firstLine && firstIndent != 0 && text.contains(QLatin1Char('\t'));
+        TText laid;
+        laid.Base = blockPosition + index;
+        laid.Prefix = int(prefix.size());
+        const QTextCharFormat startFormat = pieces.empty() ? block.charFormat() : pieces.front().Format;
+        laid.Layout = std::make_unique<QTextLayout>(text, LayoutTwipsFont(startFormat));
+        QList<QTextLayout::FormatRange> formats;
+        if (!prefix.isEmpty())
+            formats.append(QTextLayout::FormatRange{0, laid.Prefix, LayoutFormat(startFormat)});
+        for (const TPiece& piece : pieces) {
+            const int from = std::max(piece.Start, index), to = std::min(piece.End, end);
+            if (to > from)
+                formats.append(QTextLayout::FormatRange{from - index + laid.Prefix, to - from,
+                                                        LayoutFormat(piece.Format)});
+        }
+        laid.Layout->setFormats(formats);
+        const double lineLeftFirst = columnLeft + left + (firstLine ? firstIndent : 0);
+        const double lineLeftRest = columnLeft + left;
+        const double tabLeft = firstLine ? lineLeftFirst : lineLeftRest;
+        laid.Stops = TabsFor(bf, columnLeft, columnWidth, tabLeft, firstLine);
+        QTextOption option(alignment);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QList<QTextOption::Tab> tabs;
+        for (const TTabStop& stop : laid.Stops) {
+            const double at = columnLeft + stop.Position - tabLeft;
+            if (at <= 0) continue;
+            switch (stop.Kind) {
+            case TTabStop::Right:
+                tabs.append(QTextOption::Tab(at, QTextOption::RightTab));
+                break;
+            case TTabStop::Center:
+                tabs.append(QTextOption::Tab(at, QTextOption::CenterTab));
+                break;
+            case TTabStop::Decimal:
+                tabs.append(QTextOption::Tab(at, QTextOption::DelimiterTab, QLatin1Char('.')));
+                break;
+            default:
+                tabs.append(QTextOption::Tab(at, QTextOption::LeftTab));
+                break;
+            }
+        }
+        for (TTabStop& stop : laid.Stops)
+            stop.Position += int(std::lround(columnLeft));
+        option.setTabs(tabs);
+        laid.Layout->setTextOption(option);
+        const int textIndex = int(Texts.size());
+        int consumed = end - index;
+        laid.Layout->beginLayout();
+        for (QTextLine line = laid.Layout->createLine(); line.isValid(); line = laid.Layout->createLine()) {
+            const double lineLeft = firstLine ? lineLeftFirst : lineLeftRest;
+            line.setLineWidth(std::max(LayoutMinWidth, columnRight - right - lineLeft));
+            const int firstChar = laid.Base + std::max(0, line.textStart() - laid.Prefix);
+            if (firstChar > Last && placed) {
+                laid.Layout->endLayout();
+                Texts.push_back(std::move(laid));
+                Full = true;
+                return false;
+            }
+            const double height = lineHeight(line.height());
+            if (y + height > Height) {
+                laid.Layout->endLayout();
+                Texts.push_back(std::move(laid));
+                Stop(firstChar);
+                return false;
+            }
+            // Extra spacing stands above the text, as the control places it.
+            line.setPosition(QPointF(lineLeft, y + std::max(0.0, height - line.height())));
+            y += height;
+            Lines.push_back(TLine{textIndex, line.lineNumber(), {}, {}});
+            placed = true;
+            if (separateFirst && firstLine) {
+                consumed = std::max(0, line.textStart() + line.textLength() - laid.Prefix);
+                firstLine = false;
+                break;
+            }
+            firstLine = false;
+        }
+        laid.Layout->endLayout();
+        Texts.push_back(std::move(laid));
+        index += consumed;
+    }
+    if (blockPosition + blockText.size() > Last) {
+        // The range ends inside this paragraph.
+        Full = true;
+        return false;
+    }
+    y += bf.intProperty(RichProp::SpaceAfter);
+    return true;
+}
+
+QTextBlock TRichLayout::TData::Row(QTextBlock block, int offset, double& y) {
+    const int row = block.blockFormat().intProperty(RichProp::TableRow);
+    const size_t linesBefore = Lines.size(), textsBefore = Texts.size(), boxesBefore = Boxes.size();
+    const bool anythingAbove = !Lines.empty();
+    const int rowStart = block.position() + offset;
+    const double top = y;
+    double bottom = top;
+    std::vector<TCellBox> cells;
+    bool stopped = false;
+    while (block.isValid() && block.blockFormat().hasProperty(RichProp::TableRow) &&
+           block.blockFormat().intProperty(RichProp::TableRow) == row && block.position() <= Last) {
+        const QTextBlockFormat bf = block.blockFormat();
+        const int cell = bf.intProperty(RichProp::TableCell);
+        const double cellLeft = bf.intProperty(RichProp::CellLeft);
+        const double cellRight =
+            std::max(cellLeft + LayoutMinWidth, double(bf.intProperty(RichProp::CellRight)));
+        const double gap = std::min<double>(bf.intProperty(RichProp::CellGap), (cellRight - cellLeft) / 2);
+        double cy = top;
+        QTextBlock next = block;
+        // The paragraphs of the cell.
+        while (next.isValid() && next.blockFormat().hasProperty(RichProp::TableRow) &&
+               next.blockFormat().intProperty(RichProp::TableRow) == row &&
+               next.blockFormat().intProperty(RichProp::TableCell) == cell && next.position() <= Last) {
+            const int from = next == block ? offset : 0;
+            if (!stopped &&
+                !Paragraph(next, from, cellLeft + gap, cellRight - gap, cy, anythingAbove || cy > top)) {
+                stopped = true;
+                break;
+            }
+            offset = 0;
+            next = next.next();
+        }
+        cells.push_back(TCellBox{QRectF(cellLeft, top, cellRight - cellLeft, 0),
+                                 bf.intProperty(RichProp::CellBorders),
+                                 bf.hasProperty(RichProp::CellShading)
+                                     ? std::optional<QRgb>(QRgb(bf.property(RichProp::CellShading).toUInt()))
+                                     : std::nullopt});
+        bottom = std::max(bottom, cy);
+        if (stopped) break;
+        block = next;
+    }
+    const bool outOfSpace = stopped && FirstNotFitting <= Last;
+    if (outOfSpace && anythingAbove) {
+        // The row moves whole to the next area.
+        Lines.resize(linesBefore);
+        Texts.resize(textsBefore);
+        Boxes.resize(boxesBefore);
+        FirstNotFitting = rowStart;
+        Full = true;
+        return {};
+    }
+    if (outOfSpace) bottom = std::max(bottom, Height);
+    for (TCellBox& cell : cells) {
+        cell.Rect.setHeight(std::min(bottom, Height) - top);
+        Boxes.push_back(cell);
+    }
+    y = bottom;
+    return stopped ? QTextBlock() : block;
+}
+
+void TRichLayout::TData::Run() {
+    const int first = std::max(0, First);
+    Last = std::min(Last, Document.characterCount() - 2);
+    if (Last < first) {
+        Used = 0;
+        return;
+    }
+    double y = 0;
+    QTextBlock block = Document.findBlock(first);
+    int offset = first - block.position();
+    while (!Full && block.isValid() && block.position() <= Last) {
+        if (block.blockFormat().hasProperty(RichProp::TableRow)) {
+            block = Row(block, offset, y);
+        } else {
+            if (!Paragraph(block, offset, 0, Width, y, !Lines.empty())) break;
+            block = block.next();
+        }
+        offset = 0;
+    }
+    Used = std::min(y, Height);
+}
+
+// ---- Drawing
+
+namespace {
+
+TColor LayoutTextColorOf(const QTextCharFormat& format) {
+    if (format.foreground().style() == Qt::NoBrush) return clBlack;
+    return QColorToColor(format.foreground().color());
+}
+
+TCanvasFont LayoutCanvasFont(const QTextCharFormat& format, QPoint resolution) {
+    TCanvasFont font;
+    const QFont qfont = format.font();
+    font.Name = qfont.family();
+    const double points = format.property(LayoutPointSize).toDouble();
+    font.Height = std::max(1, int(std::lround(points * resolution.y() / 72.0)));
+    font.Bold = qfont.weight() >= QFont::DemiBold;
+    font.Italic = qfont.italic();
+    font.Underline = qfont.underline() || format.underlineStyle() != QTextCharFormat::NoUnderline;
+    font.StrikeOut = qfont.strikeOut();
+    font.Color = LayoutTextColorOf(format);
+    return font;
+}
+
+} // namespace
+
+void TRichLayout::TData::DrawText(const TText& laid, int lineIndex, TCanvas& canvas, QPointF origin,
+                                  QPointF scale, QPoint resolution) const {
+    const QTextLayout& layout = *laid.Layout;
+    const QTextLine line = layout.lineAt(lineIndex);
+    const QString& text = layout.text();
+    const int lineStart = line.textStart();
+    const int lineEnd = lineStart + line.textLength();
+    const double lineTop = origin.y() + line.y() * scale.y();
+    const double lineBottom = origin.y() + (line.y() + line.height()) * scale.y();
+    const double baseline = origin.y() + (line.y() + line.ascent()) * scale.y();
+    const auto deviceX = [&](int cursor) {
+        return int(std::lround(origin.x() + line.cursorToX(cursor) * scale.x()));
+    };
+    for (const QTextLayout::FormatRange& range : layout.formats()) {
+        const int start = std::max(range.start, lineStart);
+        const int end = std::min(range.start + range.length, lineEnd);
+        if (start >= end || range.format.boolProperty(RichProp::Hidden)) continue;
+        if (range.format.hasProperty(QTextFormat::BackgroundBrush) &&
+            range.format.background().style() != Qt::NoBrush) {
+            canvas.SetBrush(TCanvasBrush{QColorToColor(range.format.background().color()), bsSolid});
+            canvas.FillRect(deviceX(start), int(std::lround(lineTop)), deviceX(end),
+                            int(std::lround(lineBottom)));
+        }
+        const TCanvasFont font = LayoutCanvasFont(range.format, resolution);
+        canvas.SetFont(font);
+        QFont deviceFont(font.Name);
+        deviceFont.setPixelSize(font.Height);
+        deviceFont.setBold(font.Bold);
+        deviceFont.setItalic(font.Italic);
+        const int y = int(std::lround(baseline - QFontMetricsF(deviceFont).ascent()));
+        // Word by word, each at its place in the line: justified and tabbed lines keep their
+        // spacing whatever the device's own advances.
+        for (int i = start; i < end;) {
+            if (text[i] == QLatin1Char('\t')) {
+                // The leader of the stop the tab reached.
+                const double reached = line.cursorToX(i + 1);
+                const auto stop =
+                    std::find_if(laid.Stops.begin(), laid.Stops.end(),
+                                 [reached](const TTabStop& s) { return s.Position >= reached - 1; });
+                if (stop != laid.Stops.end() && stop->Leader != TTabStop::None) {
+                    const int x1 = deviceX(i), x2 = deviceX(i + 1);
+                    if (stop->Leader == TTabStop::Underline) {
+                        const int underY = int(std::lround(baseline));
+                        const TCanvasPen pen = canvas.Pen();
+                        canvas.SetPen(TCanvasPen{font.Color, 1, psSolid});
+                        canvas.Line(x1, underY, x2, underY);
+                        canvas.SetPen(pen);
+                    } else {
+                        const QString mark =
+                            stop->Leader == TTabStop::Dots ? QStringLiteral(".") : QStringLiteral("-");
+                        const double markWidth =
+                            std::max(1.0, QFontMetricsF(deviceFont).horizontalAdvance(mark));
+                        const int count = std::clamp(int((x2 - x1) / markWidth) - 1, 0, 1000);
+                        if (count > 0) canvas.TextOut(x1 + int(markWidth / 2), y, mark.repeated(count));
+                    }
+                }
+                ++i;
+                continue;
+            }
+            while (i < end && text[i].isSpace())
+                ++i;
+            int j = i;
+            while (j < end && !text[j].isSpace())
+                ++j;
+            if (j > i) canvas.TextOut(deviceX(i), y, text.mid(i, j - i));
+            i = j;
+        }
+    }
+}
+
+void TRichLayout::Draw(TCanvas& canvas, QPointF origin, QPoint resolution) const {
+    if (resolution.x() <= 0 || resolution.y() <= 0) return;
+    const TData& d = *FData;
+    const QPointF scale(resolution.x() / LayoutTwipsPerInch, resolution.y() / LayoutTwipsPerInch);
+    const auto device = [&](const QRectF& r) {
+        return QRect(QPoint(int(std::lround(origin.x() + r.left() * scale.x())),
+                            int(std::lround(origin.y() + r.top() * scale.y()))),
+                     QPoint(int(std::lround(origin.x() + r.right() * scale.x())),
+                            int(std::lround(origin.y() + r.bottom() * scale.y()))));
+    };
+    const TCanvasBrush savedBrush = canvas.Brush();
+    const TCanvasFont savedFont = canvas.Font();
+    const TCanvasPen savedPen = canvas.Pen();
+    for (const TData::TCellBox& box : d.Boxes) {
+        const QRect r = device(box.Rect);
+        if (box.Shading) {
+            canvas.SetBrush(TCanvasBrush{QColorToColor(QColor::fromRgb(*box.Shading)), bsSolid});
+            canvas.FillRect(r.left(), r.top(), r.right(), r.bottom());
+        }
+        canvas.SetPen(TCanvasPen{clBlack, std::max(1, int(std::lround(15 * scale.y()))), psSolid});
+        if (box.Borders & cbLeft) canvas.Line(r.left(), r.top(), r.left(), r.bottom());
+        if (box.Borders & cbTop) canvas.Line(r.left(), r.top(), r.right(), r.top());
+        if (box.Borders & cbRight) canvas.Line(r.right(), r.top(), r.right(), r.bottom());
+        if (box.Borders & cbBottom) canvas.Line(r.left(), r.bottom(), r.right(), r.bottom());
+    }
+    canvas.SetPen(savedPen);
+    for (const TData::TLine& line : d.Lines) {
+        if (line.Text < 0) {
+            const QRect r = device(line.Picture);
+            DrawRtfPicture(line.Group, canvas,
+                           QRect(r.topLeft(), QSize(r.right() - r.left(), r.bottom() - r.top())));
+            continue;
+        }
+        d.DrawText(d.Texts[size_t(line.Text)], line.Line, canvas, origin, scale, resolution);
+    }
+    canvas.SetBrush(savedBrush);
+    canvas.SetFont(savedFont);
+    canvas.SetPen(savedPen);
+}
+
+// ---- TRichLayout
+
+TRichLayout::TRichLayout(const QTextDocument& document, int first, int last, double width, double height)
+    : FData(std::make_unique<TData>(document, first, last, std::max(LayoutMinWidth, width), height)) {
+    FData->Run();
+}
+
+TRichLayout::~TRichLayout() = default;
+
+int TRichLayout::FirstNotFitting() const {
+    return FData->FirstNotFitting;
+}
+
+double TRichLayout::UsedHeight() const {
+    return FData->Used;
+}
+
+int TRichLayout::LineCount() const {
+    return int(FData->Lines.size());
+}

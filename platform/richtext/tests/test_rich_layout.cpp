@@ -1,0 +1,368 @@
+// Rich text laid out as the rich-edit control lays it out: indents, spacing, tab stops, list
+// texts, table rows and pictures, read from RTF, written back, and placed on a canvas; and the
+// splitting of tables and pictures over areas.
+
+#include "Canvas.h"
+#include "JpegImage.h"
+#include "RichLayout.h"
+#include "RichTextFormat.h"
+#include "Rtf.h"
+#include "RtfPicture.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Draws into a picture and keeps what was drawn where.
+class TRecordingCanvas : public TQtCanvas {
+public:
+    explicit TRecordingCanvas(QImage& image) : TQtCanvas(image) {}
+    struct TText {
+        int X, Y;
+        QString Text;
+    };
+    void TextOut(int x, int y, const QString& text) override {
+        Texts.push_back(TText{x, y, text});
+        TQtCanvas::TextOut(x, y, text);
+    }
+    void DrawImage(int left, int top, int right, int bottom, const QImage& image,
+                   const TColor* transparentColor = nullptr) override {
+        Images.push_back(QRect(QPoint(left, top), QSize(right - left, bottom - top)));
+        TQtCanvas::DrawImage(left, top, right, bottom, image, transparentColor);
+    }
+    void Rectangle(int left, int top, int right, int bottom) override {
+        Frames.push_back(QRect(QPoint(left, top), QSize(right - left, bottom - top)));
+        TQtCanvas::Rectangle(left, top, right, bottom);
+    }
+    void Line(int x1, int y1, int x2, int y2) override {
+        Lines.push_back(QLine(x1, y1, x2, y2));
+        TQtCanvas::Line(x1, y1, x2, y2);
+    }
+    // The first text drawn that is word.
+    const TText* Find(const QString& word) const {
+        for (const TText& t : Texts)
+            if (t.Text == word) return &t;
+        return nullptr;
+    }
+    std::vector<TText> Texts;
+    std::vector<QRect> Images, Frames;
+    std::vector<QLine> Lines;
+};
+
+QByteArray Rtf(const QByteArray& body) {
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 " + body + "}";
+}
+
+// The document's whole text laid out 8 inches wide and drawn at 72 pixels an inch: one pixel a point.
+struct TDrawn {
+    std::vector<TRecordingCanvas::TText> Texts;
+    std::vector<QRect> Images, Frames;
+    std::vector<QLine> Lines;
+    const TRecordingCanvas::TText* Find(const QString& word) const {
+        for (const TRecordingCanvas::TText& t : Texts)
+            if (t.Text == word) return &t;
+        return nullptr;
+    }
+};
+
+TDrawn Draw(const QTextDocument& document, double height = 1e9) {
+    QImage image(800, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TDrawn drawn;
+    {
+        TRecordingCanvas canvas(image);
+        const TRichLayout laid(document, 0, document.characterCount() - 2, 8 * 1440, height);
+        laid.Draw(canvas, QPointF(0, 0), QPoint(72, 72));
+        drawn.Texts = canvas.Texts;
+        drawn.Images = canvas.Images;
+        drawn.Frames = canvas.Frames;
+        drawn.Lines = canvas.Lines;
+    }
+    return drawn;
+}
+
+TDrawn DrawRtf(const QByteArray& body) {
+    QTextDocument document;
+    ReadRtf(Rtf(body), document);
+    return Draw(document);
+}
+
+// The width in points of a text in 10-point Arial, as the layout measures it.
+double ArialWidth(const QString& text) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(200);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return QFontMetricsF(font).horizontalAdvance(text) / 20.0;
+}
+
+QByteArray Hex(const QByteArray& bytes) {
+    return bytes.toHex();
+}
+
+QByteArray PngBytes(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+TEST(RichLayout, ParagraphsTabsAndListsStandWhereTheControlPutsThem) {
+    const double x0 = DrawRtf("AA BB\\par").Find(QStringLiteral("AA"))->X;
+    const TDrawn plain = DrawRtf("AA\\line CC\\par");
+    const double single = plain.Find(QStringLiteral("CC"))->Y - plain.Find(QStringLiteral("AA"))->Y;
+    // Word, its expected left in points from the plain paragraph's; for "BB" after a right
+    // tab the expected right edge.
+    struct TCase {
+        const char* Body;
+        const char* Word;
+        double X;
+        bool RightEdge = false;
+    } cases[] = {
+        {"\\li720 AA\\par", "AA", 36},
+        {"\\fi720 AA\\par", "AA", 36},
+        {"\\li1440\\fi-720 AA\\line BB\\par", "AA", 36},
+        {"\\li1440\\fi-720 AA\\line BB\\par", "BB", 72},
+        {"\\li1440\\fi-720 1.\\tab BB\\par", "BB", 72},
+        {"AA\\tab BB\\par", "BB", 36},
+        {"\\tx2880 AA\\tab BB\\par", "BB", 144},
+        {"\\li720\\tx2880 AA\\tab BB\\par", "BB", 144},
+        {"\\tqr\\tx2880 AA\\tab BB\\par", "BB", 144, true},
+        {"\\tqc\\tx2880 AA\\tab BB\\par", "BB", 144 - ArialWidth(QStringLiteral("BB")) / 2},
+        {"\\ri4320\\qr AA\\par", "AA", 8 * 72 - 216 - ArialWidth(QStringLiteral("AA"))},
+        {"{\\listtext 1.\\tab}\\fi-360\\li720 Item\\par", "Item", 36},
+        {"{\\listtext 1.\\tab}\\fi-360\\li720 Item\\par", "1.", 18},
+        {"{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt}\\fi-360\\li720 Item\\par", "Item", 36},
+        {"{\\*\\pn\\pnlvlbody\\pndec\\pnstart3}\\fi-360\\li720 Item\\par", "3.", 18},
+    };
+    for (const TCase& c : cases) {
+        const TDrawn drawn = DrawRtf(c.Body);
+        const auto* word = drawn.Find(QString::fromLatin1(c.Word));
+        ASSERT_NE(word, nullptr) << c.Body << " " << c.Word;
+        const double x = word->X - x0 + (c.RightEdge ? ArialWidth(QString::fromLatin1(c.Word)) : 0);
+        EXPECT_NEAR(x, c.X, 1.0) << c.Body << " " << c.Word;
+    }
+    // Spacing: before and after a paragraph, and the line distance (from "AA" down to "CC").
+    struct TSpacing {
+        const char* Body;
+        double Distance;
+    } spacings[] = {
+        {"AA\\par\\sb480 CC\\par", single + 24},
+        {"\\sa480 AA\\par\\pard CC\\par", single + 24},
+        {"\\sl480\\slmult1 AA\\line CC\\par", 2 * single},
+        {"\\sl-480 AA\\line CC\\par", 24},
+        {"\\sl100 AA\\line CC\\par", single},
+    };
+    for (const TSpacing& c : spacings) {
+        const TDrawn drawn = DrawRtf(c.Body);
+        ASSERT_TRUE(drawn.Find(QStringLiteral("AA")) && drawn.Find(QStringLiteral("CC"))) << c.Body;
+        EXPECT_NEAR(drawn.Find(QStringLiteral("CC"))->Y - drawn.Find(QStringLiteral("AA"))->Y, c.Distance,
+                    1.0)
+            << c.Body;
+    }
+}
+
+TEST(RichLayout, ItemsOfTheListTableGetTheirNumbers) {
+    const QByteArray tables =
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat3{\\leveltext\\'02\\'00."
+        ";}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'04\\'00."
+        "\\'01);}}"
+        "\\listid7}{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}}{\\listname Dots;}\\listid8}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}{"
+        "\\listoverride\\listid8\\ls2}}";
+    QTextDocument document;
+    ReadRtf(Rtf(tables +
+                "\\pard\\ls1\\fi-360\\li720 One\\par\\ls1 Two\\par\\ls1\\ilvl1 Sub\\par\\ls1\\ilvl1 Sub2\\par"
+                "\\pard\\ls1 Three\\par\\pard\\ls2 Dot\\par\\pard\\ls9 Unknown\\par"
+                "\\pard\\ls1{\\listtext 9)\\tab}Written\\par"),
+            document);
+    QStringList texts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        texts << block.blockFormat().stringProperty(RichProp::ListText);
+    EXPECT_EQ(texts, QStringList({"3.\t", "4.\t", "4.a)\t", "4.b)\t", "5.\t", "\u2022\t", "", "9)\t", ""}));
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("One\nTwo\nSub\nSub2\nThree\nDot\nUnknown\nWritten\n"));
+}
+
+TEST(RichLayout, LeadersFillTheTabsGap) {
+    const TDrawn dots = DrawRtf("\\tldot\\tx2880 AA\\tab BB\\par");
+    bool sawDots = false;
+    for (const auto& t : dots.Texts)
+        sawDots = sawDots || (t.Text.size() > 5 && t.Text.count(QLatin1Char('.')) == t.Text.size());
+    EXPECT_TRUE(sawDots);
+    EXPECT_EQ(DrawRtf("\\tlul\\tx2880 AA\\tab BB\\par").Lines.size(), 1u);
+    EXPECT_TRUE(DrawRtf("\\tx2880 AA\\tab BB\\par").Lines.empty());
+}
+
+TEST(RichLayout, TableRowsStandSideBySideAtTheirCells) {
+    const QByteArray row =
+        "\\trowd\\trgaph108\\trleft-108\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx1440\\cellx2880"
+        "\\clcbpat1\\cellx4320\\cellx5760 ";
+    const TDrawn drawn = DrawRtf("{\\colortbl;\\red200\\green200\\blue200;}" + row +
+                                 "\\pard\\intbl A\\cell B\\cell C\\cell D\\cell\\row " + row +
+                                 "\\pard\\intbl E\\cell F\\cell G\\cell H\\cell\\row \\pard After\\par");
+    const char* const first[] = {"A", "B", "C", "D"};
+    const char* const second[] = {"E", "F", "G", "H"};
+    const auto* a = drawn.Find(QStringLiteral("A"));
+    ASSERT_NE(a, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const auto* top = drawn.Find(QString::fromLatin1(first[i]));
+        const auto* bottom = drawn.Find(QString::fromLatin1(second[i]));
+        ASSERT_TRUE(top && bottom) << i;
+        // Each cell's text stands the row's gap (108 twips) inside the cell's left edge, the first
+        // cell's at the paragraph's left (the row begins a gap further left).
+        EXPECT_NEAR(top->X - a->X, 72 * i + (i > 0 ? 5.4 : 0), 1.0) << i;
+        EXPECT_EQ(top->Y, a->Y) << i;
+        EXPECT_EQ(bottom->X, top->X) << i;
+        EXPECT_GT(bottom->Y, top->Y) << i;
+    }
+    EXPECT_GT(drawn.Find(QStringLiteral("After"))->Y, drawn.Find(QStringLiteral("E"))->Y);
+    // Top and bottom borders of the first cell (its border words precede its \\cellx) in both rows.
+    EXPECT_EQ(drawn.Lines.size(), 4u);
+
+    // A cell's paragraphs stack inside it; a cell taller than the others sets the row's height.
+    const TDrawn tall =
+        DrawRtf("\\trowd\\cellx1440\\cellx2880 \\pard\\intbl A\\par\\intbl AA\\cell B\\cell\\row "
+                "\\trowd\\cellx1440\\cellx2880 \\pard\\intbl C\\cell D\\cell\\row");
+    EXPECT_EQ(tall.Find(QStringLiteral("AA"))->X, tall.Find(QStringLiteral("A"))->X);
+    EXPECT_GT(tall.Find(QStringLiteral("C"))->Y, tall.Find(QStringLiteral("AA"))->Y);
+    EXPECT_EQ(tall.Find(QStringLiteral("B"))->Y, tall.Find(QStringLiteral("A"))->Y);
+}
+
+TEST(RichLayout, PicturesAreDrawnAtTheirGoalSize) {
+    QImage photo(8, 4, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    const QByteArray png =
+        "{\\pict\\pngblip\\picw20\\pich10\\picwgoal1440\\pichgoal720 " + Hex(PngBytes(20, 10)) + "}";
+    const QByteArray jpeg =
+        "{\\*\\shppict{\\pict\\jpegblip\\picw8\\pich4\\picscalex50\\picscaley200\\picwgoal2880"
+        "\\pichgoal720 " +
+        Hex(Jpeg::Encode(photo)) + "}}";
+    const TDrawn drawn = DrawRtf("Before\\par " + png + "\\par " + jpeg + "\\par After\\par");
+    ASSERT_EQ(drawn.Images.size(), 2u);
+    EXPECT_EQ(drawn.Images[0].size(), QSize(72, 36));
+    EXPECT_EQ(drawn.Images[1].size(), QSize(72, 72));
+    EXPECT_GT(drawn.Images[0].top(), drawn.Find(QStringLiteral("Before"))->Y);
+    EXPECT_GE(drawn.Images[1].top(), drawn.Images[0].bottom());
+    EXPECT_GE(drawn.Find(QStringLiteral("After"))->Y, drawn.Images[1].bottom());
+    // A picture of another format, a damaged one, or one declared beyond the picture limits:
+    // an empty frame of its size, its bytes kept as they were.
+    const QByteArray others[] = {
+        "{\\pict\\macpict\\picwgoal1440\\pichgoal720 0102}",
+        "{\\pict\\pngblip\\picwgoal1440\\pichgoal720 0102030405}",
+        "{\\pict\\pngblip\\picw100000\\pich100000\\picwgoal1440\\pichgoal720 " + Hex(PngBytes(2, 2)) + "}",
+    };
+    for (const QByteArray& other : others) {
+        const TDrawn frame = DrawRtf(other + "\\par");
+        EXPECT_TRUE(frame.Images.empty()) << other.left(40).constData();
+        ASSERT_EQ(frame.Frames.size(), 1u) << other.left(40).constData();
+        EXPECT_EQ(frame.Frames[0].size(), QSize(72, 36));
+        QTextDocument document;
+        ReadRtf(Rtf(other + "\\par"), document);
+        EXPECT_TRUE(WriteRtf(document).contains(other)) << other.left(40).constData();
+    }
+    // Data that runs past the group's end is read only as far as the group goes.
+    EXPECT_EQ(ReadRtfPicture("{\\pict\\pngblip\\bin2147483647 ab}", true).Data, QByteArray("ab}"));
+}
+
+TEST(RichLayout, ReadWrittenAndReadAgainLaysOutTheSame) {
+    const QByteArray bodies[] = {
+        "\\li720\\ri360\\fi-360\\sb120\\sa240\\sl360\\slmult1\\qj Justified text that runs over more than "
+        "one "
+        "line of the column so that the spacing shows\\par",
+        "\\tqr\\tldot\\tx2880\\tqc\\tx4320\\tqdec\\tlhyph\\tx5760 A\\tab B\\tab C\\tab 1.5\\par",
+        "{\\listtext\\'95\\tab}\\fi-360\\li720 One\\par{\\listtext 2)\\tab}\\fi-360\\li720 Two\\par",
+        "\\trowd\\trgaph108\\trleft-108\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx1440\\clshdng2000\\cellx2880 "
+        "\\pard\\intbl A\\par\\intbl A2\\cell B\\cell\\row\\pard After\\par",
+        "\\trowd\\cellx1440\\cellx2880 \\pard\\intbl A\\cell B\\cell\\row",
+        "{\\pict\\pngblip\\picwgoal720\\pichgoal720 " + Hex(PngBytes(2, 2)) + "} tail\\par",
+        "\\deftab360 A\\tab B\\par",
+        // A row that never ends its cells, and an empty paragraph after it.
+        "\\trowd\\cellx1440 \\pard\\intbl A\\par\\intbl B\\par\\pard",
+    };
+    for (const QByteArray& body : bodies) {
+        QTextDocument first, second;
+        ReadRtf(Rtf(body), first);
+        const QByteArray written = WriteRtf(first);
+        ReadRtf(written, second);
+        ASSERT_EQ(second.blockCount(), first.blockCount()) << body.constData() << "\n" << written.constData();
+        for (QTextBlock a = first.begin(), b = second.begin(); a.isValid(); a = a.next(), b = b.next()) {
+            EXPECT_EQ(a.text(), b.text()) << body.constData();
+            const QTextBlockFormat fa = a.blockFormat(), fb = b.blockFormat();
+            for (int property = RichProp::LeftIndent; property <= RichProp::TableLevel; ++property)
+                EXPECT_EQ(fa.property(property), fb.property(property))
+                    << body.constData() << " " << property;
+        }
+        const TDrawn da = Draw(first), db = Draw(second);
+        ASSERT_EQ(da.Texts.size(), db.Texts.size()) << body.constData();
+        for (size_t i = 0; i < da.Texts.size(); ++i) {
+            EXPECT_EQ(da.Texts[i].Text, db.Texts[i].Text) << body.constData();
+            EXPECT_EQ(QPoint(da.Texts[i].X, da.Texts[i].Y), QPoint(db.Texts[i].X, db.Texts[i].Y))
+                << body.constData();
+        }
+        EXPECT_EQ(da.Images, db.Images);
+        EXPECT_EQ(WriteRtf(second), written) << body.constData();
+    }
+}
+
+TEST(RichLayout, RowsAndPicturesMoveWholeToTheNextArea) {
+    const QByteArray row = "\\trowd\\cellx1440\\cellx2880 \\pard\\intbl ";
+    QTextDocument document;
+    ReadRtf(Rtf("Top\\par " + row + "A\\cell B\\par\\intbl B2\\par\\intbl B3\\cell\\row " + row +
+                "C\\cell D\\cell\\row"),
+            document);
+    const int last = document.characterCount() - 2;
+    const int rowStart = document.toPlainText().indexOf(QLatin1Char('A'));
+    // Room for "Top" and two lines: the row of four lines' height does not fit below "Top".
+    const TRichLayout whole(document, 0, last, 8 * 1440, 700);
+    EXPECT_EQ(whole.FirstNotFitting(), rowStart);
+    EXPECT_EQ(whole.LineCount(), 1);
+    // At the top of an area a row taller than the area is split between the lines of its cells.
+    const TRichLayout split(document, rowStart, last, 8 * 1440, 500);
+    EXPECT_GT(split.FirstNotFitting(), document.toPlainText().indexOf(QStringLiteral("B")));
+    EXPECT_LT(split.FirstNotFitting(), document.toPlainText().indexOf(QStringLiteral("C")));
+    const TRichLayout rest(document, split.FirstNotFitting(), last, 8 * 1440, 1e9);
+    EXPECT_EQ(rest.FirstNotFitting(), last + 1);
+
+    QTextDocument pictures;
+    ReadRtf(Rtf("Top\\par {\\pict\\pngblip\\picwgoal1440\\pichgoal1440 " + Hex(PngBytes(2, 2)) + "}\\par"),
+            pictures);
+    const int picture = pictures.toPlainText().indexOf(QChar::ObjectReplacementCharacter);
+    EXPECT_EQ(TRichLayout(pictures, 0, pictures.characterCount() - 2, 8 * 1440, 1000).FirstNotFitting(),
+              picture);
+    // Alone in an area it stands there, whatever its height.
+    EXPECT_EQ(TRichLayout(pictures, picture, pictures.characterCount() - 2, 8 * 1440, 1000).LineCount(), 1);
+}
+
+TEST(RichLayout, TablesBeyondTheBoundsAreRefused) {
+    QByteArray cells = "\\trowd";
+    for (int i = 1; i <= MaxTableCells + 1; ++i)
+        cells += "\\cellx" + QByteArray::number(i * 100);
+    QTextDocument document;
+    ReadRtf(Rtf("kept\\par"), document);
+    EXPECT_THROW(ReadRtf(Rtf(cells + " x\\cell\\row"), document), ERtfError);
+    QByteArray many = "\\trowd\\cellx100 \\pard\\intbl ";
+    for (int i = 0; i <= MaxTableCells; ++i)
+        many += "x\\cell ";
+    EXPECT_THROW(ReadRtf(Rtf(many + "\\row"), document), ERtfError);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("kept\n"));
+    // 63 cells are a row.
+    QByteArray full = "\\trowd";
+    for (int i = 1; i <= MaxTableCells; ++i)
+        full += "\\cellx" + QByteArray::number(i * 100);
+    full += " \\pard\\intbl ";
+    for (int i = 0; i < MaxTableCells; ++i)
+        full += "x\\cell ";
+    ReadRtf(Rtf(full + "\\row"), document);
+    EXPECT_EQ(document.blockCount(), MaxTableCells);
+    EXPECT_EQ(document.lastBlock().blockFormat().intProperty(RichProp::CellRight), MaxTableCells * 100);
+}

@@ -2,11 +2,87 @@
 
 #include "Ellipses.h"
 #include "KeptFigure.h"
+#include "Lines.h"
 #include "OndaError.h"
 #include "Rectangles.h"
+#include "TextFigure.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <optional>
+#include <typeinfo>
+
+// ---- Shared members ----------------------------------------------------------------------
+
+struct TFigureGrp::TSharedMembers {
+    std::vector<std::unique_ptr<TFigure>> Figures;
+    // Per figure, its extent where the list holds it when that extent moves exactly with the
+    // figure (a line, a box, a circle, a plain text: points and a radius only); nothing for a
+    // figure whose extent is measured anew at each place (arcs, curves, texts of other kinds).
+    std::vector<std::optional<TRect>> Extents;
+};
+
+namespace {
+
+// A shared group moves its offset only while every shared figure stays this far from the
+// coordinate limits: positions lie within MaxCoordinate, so no move of a member could have been
+// cut at the 32-bit range, and one move by the sum equals the moves one by one.
+constexpr int64_t MaxSharedOffset = int64_t(1) << 30;
+
+bool ExtentMovesWithFigure(const TFigure& figure) {
+    const std::type_info& type = typeid(figure);
+    return type == typeid(TLine) || type == typeid(TRectangle) || type == typeid(TCircle) ||
+           type == typeid(TText);
+}
+
+TRect ExtentRect(TFigure& figure) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    return TRect{minX, minY, maxX, maxY};
+}
+
+} // namespace
+
+int TFigureGrp::MemberCount() const {
+    return static_cast<int>(FShared ? FShared->Figures.size() : FMembers.size());
+}
+
+bool TFigureGrp::ShareMembers() {
+    if (FShared || FMembers.empty()) return false;
+    auto shared = std::make_shared<TSharedMembers>();
+    for (const auto& member : FMembers) {
+        if (dynamic_cast<const TFigureGrp*>(member.get()) || !member->Copy()) return false;
+        shared->Extents.push_back(ExtentMovesWithFigure(*member) ? std::optional(ExtentRect(*member))
+                                                                 : std::nullopt);
+    }
+    shared->Figures = std::move(FMembers);
+    FMembers.clear();
+    FShared = std::move(shared);
+    FSharedDX = FSharedDY = 0;
+    return true;
+}
+
+std::vector<std::unique_ptr<TFigure>>& TFigureGrp::OwnMembers() const {
+    if (!FShared) return FMembers;
+    std::vector<std::unique_ptr<TFigure>> own;
+    own.reserve(FShared->Figures.size());
+    for (size_t i = 0; i < FShared->Figures.size(); ++i) {
+        std::unique_ptr<TFigure> copy = FShared->Figures[i]->Copy();
+        if (FSharedDX != 0 || FSharedDY != 0) copy->MoveBy(FSharedDX, FSharedDY);
+        own.push_back(std::move(copy));
+    }
+    FMembers = std::move(own);
+    FShared.reset();
+    FSharedDX = FSharedDY = 0;
+    return FMembers;
+}
+
+std::unique_ptr<TFigure> TFigureGrp::SharedMemberAtPlace(size_t i) const {
+    std::unique_ptr<TFigure> copy = FShared->Figures[i]->Copy();
+    if (FSharedDX != 0 || FSharedDY != 0) copy->MoveBy(FSharedDX, FSharedDY);
+    return copy;
+}
 
 // ---- TFigureGrp --------------------------------------------------------------------------
 
@@ -25,12 +101,13 @@ TFigureGrp::~TFigureGrp() {
 void TFigureGrp::InitDefaults() {
     PointCount = 0;
     FMembers.clear();
+    FShared.reset();
     Combined = false;
 }
 
 QString TFigureGrp::MakeDefaultName() {
     TFigure::MakeDefaultName();
-    for (const auto& member : FMembers)
+    for (const auto& member : OwnMembers())
         member->MakeDefaultName();
     return Name;
 }
@@ -46,10 +123,12 @@ std::unique_ptr<TFigureGrp> TFigureGrp::ReadKeepingMembers(TStream& stream, TLay
 }
 
 void TFigureGrp::AddFigure(std::unique_ptr<TFigure> figure) {
-    if (figure) FMembers.push_back(std::move(figure));
+    if (figure) OwnMembers().push_back(std::move(figure));
 }
 
 void TFigureGrp::FreeFigures() {
+    FShared.reset();
+    FSharedDX = FSharedDY = 0;
     // In list order, as the members were added.
     for (auto& member : FMembers)
         member.reset();
@@ -57,7 +136,7 @@ void TFigureGrp::FreeFigures() {
 }
 
 std::vector<std::unique_ptr<TFigure>> TFigureGrp::ReleaseMembers() {
-    std::vector<std::unique_ptr<TFigure>> members = std::move(FMembers);
+    std::vector<std::unique_ptr<TFigure>> members = std::move(OwnMembers());
     FMembers.clear();
     return members;
 }
@@ -74,6 +153,8 @@ void TFigureGrp::Explode() {
 }
 
 int TFigureGrp::CountBlocks(const TFigureGrp& group, const QString& name) {
+    // A shared list holds no groups (ShareMembers refuses them).
+    if (group.FShared) return 0;
     int count = 0;
     for (const auto& member : group.FMembers) {
         if (const auto* block = dynamic_cast<const TBlock*>(member.get())) {
@@ -124,6 +205,27 @@ void TFigureGrp::ApplyInspectorChange(const QString& propertyName, const TProper
 }
 
 void TFigureGrp::GetExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t& minY) {
+    if (FShared) {
+        // Read at the group's offset without copies of its own: a figure whose extent moves
+        // with it exactly by its extent in the list, another by a copy at the group's place.
+        std::optional<TRect> box;
+        for (size_t i = 0; i < FShared->Figures.size(); ++i) {
+            TRect e;
+            if (const std::optional<TRect>& listed = FShared->Extents[i])
+                e = TRect{AddCoord(listed->Left, FSharedDX), AddCoord(listed->Top, FSharedDY),
+                          AddCoord(listed->Right, FSharedDX), AddCoord(listed->Bottom, FSharedDY)};
+            else
+                e = ExtentRect(*SharedMemberAtPlace(i));
+            box = box ? TRect{std::min(box->Left, e.Left), std::min(box->Top, e.Top),
+                              std::max(box->Right, e.Right), std::max(box->Bottom, e.Bottom)}
+                      : e;
+        }
+        maxX = box->Right;
+        maxY = box->Bottom;
+        minX = box->Left;
+        minY = box->Top;
+        return;
+    }
     if (FMembers.empty()) {
         maxX = maxY = minX = minY = 0;
         return;
@@ -140,46 +242,54 @@ void TFigureGrp::GetExtent(int32_t& maxX, int32_t& maxY, int32_t& minX, int32_t&
 }
 
 void TFigureGrp::MoveBy(int32_t dx, int32_t dy) {
-    for (const auto& member : FMembers)
+    if (FShared) {
+        const int64_t x = int64_t(FSharedDX) + dx, y = int64_t(FSharedDY) + dy;
+        if (std::llabs(x) <= MaxSharedOffset && std::llabs(y) <= MaxSharedOffset) {
+            FSharedDX = static_cast<int32_t>(x);
+            FSharedDY = static_cast<int32_t>(y);
+            return;
+        }
+    }
+    for (const auto& member : OwnMembers())
         member->MoveBy(dx, dy);
 }
 
 void TFigureGrp::RotateBy(int32_t angle, TPoint centre) {
-    for (const auto& member : FMembers)
+    for (const auto& member : OwnMembers())
         member->RotateBy(angle, centre);
 }
 
 void TFigureGrp::MirrorAbout(TPoint p1, TPoint p2) {
-    for (const auto& member : FMembers)
+    for (const auto& member : OwnMembers())
         member->MirrorAbout(p1, p2);
 }
 
 void TFigureGrp::SetStyleValue(int32_t kind, int32_t value) {
-    for (const auto& member : FMembers)
+    for (const auto& member : OwnMembers())
         member->SetStyleValue(kind, value);
 }
 
 bool TFigureGrp::SetTextAttribute(int32_t kind, int32_t value, TFontStyle style, const QString& text) {
     bool all = true;
-    for (const auto& member : FMembers)
+    for (const auto& member : OwnMembers())
         if (!member->SetTextAttribute(kind, value, style, text)) all = false;
     return all;
 }
 
 void TFigureGrp::ScaleBy(int32_t percentX, int32_t percentY, TPoint origin) {
-    for (const auto& member : FMembers)
+    for (const auto& member : OwnMembers())
         member->ScaleBy(percentX, percentY, origin);
 }
 
 bool TFigureGrp::HitTest(int32_t x, int32_t y) {
-    for (const auto& member : FMembers)
+    for (const auto& member : OwnMembers())
         if (member->HitTest(x, y)) return true;
     return false;
 }
 
 std::unique_ptr<TFigure> TFigureGrp::Clone() const {
     auto group = std::make_unique<TFigureGrp>(Layer, Drawing);
-    for (const auto& member : FMembers)
+    for (const auto& member : OwnMembers())
         group->AddFigure(member->Clone());
     group->Combined = Combined;
     return group;
@@ -192,6 +302,14 @@ std::unique_ptr<TFigure> TFigureGrp::Copy() const {
 
 bool TFigureGrp::CopyGroupTo(TFigureGrp& target) const {
     target.FreeFigures();
+    target.Combined = Combined;
+    target.FKeepsUnknownMembers = FKeepsUnknownMembers;
+    if (FShared) {
+        target.FShared = FShared;
+        target.FSharedDX = FSharedDX;
+        target.FSharedDY = FSharedDY;
+        return true;
+    }
     target.FMembers.reserve(FMembers.size());
     for (const auto& member : FMembers) {
         std::unique_ptr<TFigure> copy = member->Copy();
@@ -206,7 +324,7 @@ bool TFigureGrp::CopyGroupTo(TFigureGrp& target) const {
 void TFigureGrp::Draw(TPCDrawEngine& engine, bool) {
     TCanvas& canvas = engine.Canvas();
     if (Combined) canvas.BeginPath();
-    for (const auto& member : FMembers) {
+    for (const auto& member : OwnMembers()) {
         // An arc inside a combined path must not build a region of its own (that needs a
         // path of its own): its cached region is marked present.
         if (Combined && dynamic_cast<TArc*>(member.get()) && !member->Region)
@@ -224,6 +342,7 @@ void TFigureGrp::Draw(TPCDrawEngine& engine, bool) {
 
 void TFigureGrp::DropRegion() {
     TFigure::DropRegion();
+    // Shared figures are never drawn: they hold no region.
     for (const auto& member : FMembers)
         member->DropRegion();
 }
@@ -333,11 +452,22 @@ void TFigureGrp::SaveToStream(TStream& stream) const {
     TFigure::SaveToStream(stream);
     WriteTagInt(20, stream, MemberCount());
     if (Combined) WriteTagByte(90, stream, 1);
-    for (const auto& member : FMembers) {
+    const auto write = [&stream](const TFigure& member) {
         TMemoryStream record;
-        member->SaveToStream(record);
+        member.SaveToStream(record);
         WriteTagStream(150, stream, record);
+    };
+    if (FShared) {
+        for (size_t i = 0; i < FShared->Figures.size(); ++i) {
+            if (FSharedDX == 0 && FSharedDY == 0)
+                write(*FShared->Figures[i]);
+            else
+                write(*SharedMemberAtPlace(i));
+        }
+        return;
     }
+    for (const auto& member : FMembers)
+        write(*member);
 }
 
 void TFigureGrp::LoadField(const TFigureField& field) {
@@ -378,7 +508,8 @@ bool TBlock::CopyBlockTo(TBlock& target) const {
     };
     target.FNameProperty = copyOf(FNameProperty);
     target.FHandleProperty =
-        FHandleProperty ? std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), target.Handle(), true) : nullptr;
+        FHandleProperty ? std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), target.Handle(), true)
+                        : nullptr;
     target.FCombinedProperty = copyOf(FCombinedProperty);
     target.BlockProperties.clear();
     target.BlockProperties.reserve(BlockProperties.size());

@@ -2,8 +2,18 @@
 // Groups and blocks. A group owns an ordered list of figures and lets the drawing move, turn,
 // mirror, scale, restyle, hit-test, draw and store them as one figure. A block is a group with
 // a name and, optionally, named properties copied from the drawing's templates for that name.
+//
+// Copies may share their members (copy on write): a group whose members were made a shared
+// list (ShareMembers) hands that list to its exact copies, each holding it at an offset of its
+// own. Moving such a group moves its offset only; its extent, its record and its count read the
+// shared figures at the offset. Everything else that reads or changes the members (drawing,
+// hit-testing, turning, mirroring, scaling, restyling, the member accessors) first gives the
+// group copies of its own at its place, which it keeps from then on. A sheet's many devices of
+// one article thus hold their symbol's figures once until one of them is drawn or edited.
 
 #include "Figure.h"
+
+#include <memory>
 
 class TFigureGrp : public TFigure {
 public:
@@ -23,9 +33,20 @@ public:
     // selected and appended to the drawing's figures. Nothing
     // happens without a drawing.
     void Explode();
-    const std::vector<std::unique_ptr<TFigure>>& Members() const { return FMembers; }
-    int MemberCount() const { return static_cast<int>(FMembers.size()); }
-    TFigure* Member(int index) const { return FMembers.at(static_cast<size_t>(index)).get(); }
+    // The members, the group's own (a group sharing its members takes its own copies first).
+    const std::vector<std::unique_ptr<TFigure>>& Members() const { return OwnMembers(); }
+    int MemberCount() const;
+    TFigure* Member(int index) const { return OwnMembers().at(static_cast<size_t>(index)).get(); }
+
+    // Makes the members a list that exact copies of the group share (see above); false, with
+    // nothing changed, when the group shares already, has no members, or holds a member that is
+    // a group or has no exact copy. For a group nobody else holds a member of (a symbol read to
+    // be placed many times): a pointer into the list would not follow the group's own copies.
+    bool ShareMembers();
+    // True while the group holds a shared list and no copies of its own.
+    bool SharesMembers() const { return FShared != nullptr; }
+    // How many groups hold the group's shared list (0 when it shares none).
+    long ShareCount() const { return FShared ? FShared.use_count() : 0; }
 
     // Reads a group record as ReadFigure does, except that a member record of a class that is
     // not registered, which ReadFigure's groups skip, becomes a member kept whole in its place
@@ -80,7 +101,20 @@ protected:
     bool CopyGroupTo(TFigureGrp& target) const;
 
 private:
-    std::vector<std::unique_ptr<TFigure>> FMembers;
+    struct TSharedMembers;
+    // The group's own members, made from the shared list at the group's offset when it shares.
+    std::vector<std::unique_ptr<TFigure>>& OwnMembers() const;
+    // While the group shares its members: a copy of figure i of the shared list at the group's
+    // offset.
+    std::unique_ptr<TFigure> SharedMemberAtPlace(size_t i) const;
+
+    // Empty while the group shares its members (logically const: a group that shares takes
+    // its own copies where a const reader needs them).
+    mutable std::vector<std::unique_ptr<TFigure>> FMembers;
+    mutable std::shared_ptr<const TSharedMembers> FShared;
+    // Where the shared figures stand for this group: their place in the list moved by this.
+    mutable int32_t FSharedDX = 0;
+    mutable int32_t FSharedDY = 0;
     bool FKeepsUnknownMembers = false;
 };
 

@@ -73,9 +73,11 @@ TDeviceSymbol* TJCad::PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y
             if (known->second) placing = known->second->Copy();
         } else {
             // The figure read is kept for the next placements and a copy placed; an image without
-            // a figure, or whose figure has no exact copy, is read for every placement.
+            // a figure, or whose figure has no exact copy, is read for every placement. The
+            // copies share the symbol's figures until one of them is drawn or edited.
             std::unique_ptr<TFigure> first = read();
             wasRead = true;
+            if (auto* group = dynamic_cast<TFigureGrp*>(first.get())) group->ShareMembers();
             std::unique_ptr<TFigure> copy = first ? first->Copy() : nullptr;
             if (copy) {
                 FReadSymbols->emplace(image.Bytes(), std::move(first));

@@ -11,7 +11,18 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <unistd.h>
+
 namespace {
+
+// The process's resident size now, in MB (0 where the system does not tell).
+double ResidentNowMB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
 
 constexpr int Sheets = 50;
 constexpr int DevicesPerSheet = 400;
@@ -43,6 +54,9 @@ TGenerated& Generated() {
 void BM_OpenWithSheetDrawings(benchmark::State& state) {
     TGenerated& generated = Generated();
     std::unique_ptr<TProgettoFile> project;
+    // What an opened project holds: the resident size with it open over the size before the
+    // first open (later opens reuse the memory of the project freed before them).
+    const double residentBefore = ResidentNowMB();
     for (auto _ : state) {
         // Freeing the project opened before is not opening.
         state.PauseTiming();
@@ -50,13 +64,16 @@ void BM_OpenWithSheetDrawings(benchmark::State& state) {
         TMemoryStream in(generated.Record);
         state.ResumeTiming();
         project = TProgettoFile::LoadFromStream(
-            {.Libraries = &generated.Kit.Catalogue.Catalogue, .Host = &generated.Kit.Host}, QStringLiteral("qmx"), in);
+            {.Libraries = &generated.Kit.Catalogue.Catalogue, .Host = &generated.Kit.Host},
+            QStringLiteral("qmx"), in);
         if (!project) state.SkipWithError("the project did not open");
     }
     state.counters["devices"] = double(generated.Project->GetAllDevices().size());
     state.counters["cables"] = double(generated.Project->GetAllCables().size());
     state.counters["MB"] = double(generated.Record.size()) / 1e6;
-    if (project) state.counters["figures"] = double(project->GetAllSheets().front()->SheetDrawing()->FigureCount());
+    if (project)
+        state.counters["figures"] = double(project->GetAllSheets().front()->SheetDrawing()->FigureCount());
+    state.counters["held_MB"] = ResidentNowMB() - residentBefore;
 }
 BENCHMARK(BM_OpenWithSheetDrawings)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -70,8 +87,8 @@ void BM_OpenFileWithSheetDrawings(benchmark::State& state) {
         state.PauseTiming();
         project.reset();
         state.ResumeTiming();
-        project = TProgettoFile::OpenFile({.Libraries = &generated.Kit.Catalogue.Catalogue, .Host = &generated.Kit.Host},
-                                          generated.Path);
+        project = TProgettoFile::OpenFile(
+            {.Libraries = &generated.Kit.Catalogue.Catalogue, .Host = &generated.Kit.Host}, generated.Path);
         if (!project) state.SkipWithError("the file did not open");
     }
     state.counters["MB"] = double(generated.Record.size()) / 1e6;

@@ -7,6 +7,7 @@
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "PCTestPoint.h"
+#include "ProgettoFile.h"
 #include "TestPoint.h"
 #include "UndoSelezione.h"
 
@@ -30,7 +31,8 @@ protected:
         TFontSpec font;
         font.Name = QStringLiteral("DejaVu Sans");
         font.Size = 30;
-        return *Cad().AddFigure(std::make_unique<TPCMultiLine>(x, y, text, font, Cad().LayerAt(slTextDraw), true, &Cad()));
+        return *Cad().AddFigure(
+            std::make_unique<TPCMultiLine>(x, y, text, font, Cad().LayerAt(slTextDraw), true, &Cad()));
     }
     static TRect Box(TFigure& figure) { return ExtentOf(figure); }
 };
@@ -55,6 +57,65 @@ TEST_F(UndoSelectionTest, UndoingAMoveMovesTheSelectionBackAndRedoMovesItAgain) 
     EXPECT_EQ(Box(SymbolOf(end)).Top, 115);
     EXPECT_TRUE(Cad().SelectedFigures().empty());
     EXPECT_TRUE(undoAgain);
+}
+
+// Devices of one article opened from a project share their symbol's figures: one turned or
+// mirrored takes its own while the others go on sharing, each state comes back exactly on undo
+// and redo, and the project written again is the record it was opened from.
+TEST_F(UndoSelectionTest, DevicesOpenedSharingTheirSymbolAreEditedUndoneAndWrittenExactly) {
+    auto made = std::make_unique<TProgettoFile>(&Catalogue.Catalogue, nullptr, &Host);
+    editkit::AddChainSheets(*this, *made, 1, 8);
+    TMemoryStream written;
+    made->WriteRecord(written);
+    const QByteArray record = written.Bytes();
+    TMemoryStream in(record);
+    std::unique_ptr<TProgettoFile> opened = TProgettoFile::LoadFromStream(
+        {.Libraries = &Catalogue.Catalogue, .Host = &Host}, QStringLiteral("qmx"), in);
+    ASSERT_TRUE(opened);
+    TProgettoFile& file = *opened;
+    Sheet = file.GetAllSheets().front();
+    Project = std::move(opened);
+    const auto sharing = [this] {
+        std::vector<bool> shares;
+        for (const auto& device : Sheet->Devices())
+            shares.push_back(static_cast<const TBlock&>(SymbolOf(*device)).SharesMembers());
+        return shares;
+    };
+    // Every device shares: the six taps one list, the source and the terminator one each.
+    EXPECT_EQ(sharing(), std::vector<bool>(8, true));
+    const auto& firstTap = static_cast<const TBlock&>(SymbolOf(Sheet->Devices().Item(1)));
+    EXPECT_EQ(firstTap.ShareCount(), 6);
+
+    TDispositivo& turned = Sheet->Devices().Item(2);
+    TDispositivo& mirrored = Sheet->Devices().Item(5);
+    const std::string asOpened = editkit::SheetDump(*Sheet);
+    Select({&SymbolOf(turned)});
+    Cad().TransformSelection(1);
+    const std::string asTurned = editkit::SheetDump(*Sheet);
+    Select({&SymbolOf(mirrored)});
+    Cad().TransformSelection(4);
+    const std::string asMirrored = editkit::SheetDump(*Sheet);
+    EXPECT_EQ(sharing(), (std::vector<bool>{true, true, false, true, true, false, true, true}));
+    EXPECT_EQ(firstTap.ShareCount(), 4);
+    EXPECT_EQ(turned.QuarterTurns, 1);
+
+    // Undone and redone (the sheet drawn on the way), each state comes back exactly.
+    for (const char* round : {"first", "second"}) {
+        Project->Undo();
+        ExpectDump(asTurned, std::string("mirror undone, ") + round + " time");
+        Project->Undo();
+        ExpectDump(asOpened, std::string("turn undone, ") + round + " time");
+        Project->Redo();
+        ExpectDump(asTurned, std::string("turn redone, ") + round + " time");
+        Project->Redo();
+        ExpectDump(asMirrored, std::string("mirror redone, ") + round + " time");
+    }
+    Project->Undo();
+    Project->Undo();
+    EXPECT_EQ(turned.QuarterTurns, 0);
+    TMemoryStream again;
+    file.WriteRecord(again);
+    EXPECT_EQ(again.Bytes(), record);
 }
 
 TEST_F(UndoSelectionTest, TurnsAndMirrorsAreUndoneByTheirInverse) {

@@ -9,8 +9,8 @@
 #include "TestPoint.h"
 
 #include "JsonStream.h"
+#include "NumberText.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -104,8 +104,22 @@ bool AllNumbers(const TCalculationResults& results, const QString& prefix, QText
     return count == 0;
 }
 
+namespace {
+
+// A ratio as RatioText writes it.
+void AppendRatio(QString& text, double value) {
+    if (Reported(value) >= TCanaleTV::Infinite)
+        text += QLatin1Char('-');
+    else
+        AppendFixed(text, value, 1);
+}
+
+} // namespace
+
 QString RatioText(double value) {
-    return Reported(value) >= TCanaleTV::Infinite ? QStringLiteral("-") : QString::number(value, 'f', 1);
+    QString text;
+    AppendRatio(text, value);
+    return text;
 }
 
 namespace {
@@ -141,62 +155,81 @@ void AppendLeftJustified(QString& line, const QString& text, qsizetype width) {
         line += QLatin1Char(' ');
 }
 
-// Appends the value with two decimals, padded with spaces on its left to width characters: as
-// QString::arg(value, width, 'f', 2) writes it, in the C locale.
-void AppendFixed(QString& line, double value, qsizetype width) {
-    static const QLocale c = QLocale::c();
-    const QString text = c.toString(value, 'f', 2);
-    for (qsizetype i = text.size(); i < width; ++i)
-        line += QLatin1Char(' ');
-    line += text;
-}
+// The printout is made in a block of text that goes to the stream whenever it holds this many
+// characters: the stream sees a few large writes instead of millions of small ones.
+constexpr qsizetype PortBlockSize = 64 * 1024;
 
 } // namespace
 
 void PrintDevicePorts(const TListDispositivi& devices, const TDeviceNamer& deviceId, QTextStream& out) {
-    // A channel's line, built in one buffer reused for every line.
-    QString line;
+    QString block;
+    block.reserve(PortBlockSize + 4096);
     for (const auto& device : devices) {
         const QString id = deviceId(*device);
-        out << "#" << device->DeviceNumber << ' ' << (id.isEmpty() ? QString() : id + QLatin1Char(' '))
-            << device->GetArticle() << " (" << device->ClassName() << ")\n";
+        block += QLatin1Char('#');
+        block += QString::number(device->DeviceNumber);
+        block += QLatin1Char(' ');
+        if (!id.isEmpty()) {
+            block += id;
+            block += QLatin1Char(' ');
+        }
+        block += device->GetArticle();
+        block += QLatin1String(" (");
+        block += device->ClassName();
+        block += QLatin1String(")\n");
         for (int i = 0; i < device->Points->Count(); ++i) {
             const TPuntoContatto& port = device->Points->Item(i);
-            out << "  port " << i + 1 << ' ' << PortRole(port);
+            block += QLatin1String("  port ");
+            block += QString::number(i + 1);
+            block += QLatin1Char(' ');
+            block += PortRole(port);
             if (!port.Calculated) {
-                out << ": not calculated\n";
+                block += QLatin1String(": not calculated\n");
                 continue;
             }
             const TListCanaliTV& list = *port.Channels;
-            out << ": " << StatusName(list.StatusColor()) << "; CSO TV " << RatioText(list.CsoTV)
-                << ", CTB TV " << RatioText(list.CtbTV) << ", CSO Sat " << RatioText(list.CsoSat)
-                << ", CTB Sat " << RatioText(list.CtbSat) << " dB";
-            if (port.Optical && port.Optical->IsOptical)
-                out << "; optical " << QString::number(Reported(port.Optical->OpticalPower), 'f', 2)
-                    << " dBm";
-            out << '\n';
+            block += QLatin1String(": ");
+            block += StatusName(list.StatusColor());
+            block += QLatin1String("; CSO TV ");
+            AppendRatio(block, list.CsoTV);
+            block += QLatin1String(", CTB TV ");
+            AppendRatio(block, list.CtbTV);
+            block += QLatin1String(", CSO Sat ");
+            AppendRatio(block, list.CsoSat);
+            block += QLatin1String(", CTB Sat ");
+            AppendRatio(block, list.CtbSat);
+            block += QLatin1String(" dB");
+            if (port.Optical && port.Optical->IsOptical) {
+                block += QLatin1String("; optical ");
+                AppendFixed(block, Reported(port.Optical->OpticalPower), 2);
+                block += QLatin1String(" dBm");
+            }
+            block += QLatin1Char('\n');
             for (const auto& c : list) {
-                line.clear();
-                line += QLatin1String("    ");
-                AppendLeftJustified(line, c.Name(), 6);
-                AppendFixed(line, c.CalcFrequency(), 8);
-                line += QLatin1String(" MHz ");
-                AppendLeftJustified(line, c.GetModulationText(), 6);
+                block += QLatin1String("    ");
+                AppendLeftJustified(block, c.Name(), 6);
+                AppendFixedRight(block, c.CalcFrequency(), 2, 8);
+                block += QLatin1String(" MHz ");
+                AppendLeftJustified(block, c.GetModulationText(), 6);
                 if (!c.Active) {
-                    line += QLatin1String(" off\n");
+                    block += QLatin1String(" off\n");
                 } else {
-                    line += QLatin1String(" level ");
-                    AppendFixed(line, Reported(c.Level), 6);
-                    line += QLatin1String("  noise ");
-                    AppendFixed(line, Reported(c.Noise), 6);
-                    line += QLatin1String("  C/N ");
-                    AppendFixed(line, Reported(c.CN), 5);
-                    line += QLatin1String(" dB\n");
+                    block += QLatin1String(" level ");
+                    AppendFixedRight(block, Reported(c.Level), 2, 6);
+                    block += QLatin1String("  noise ");
+                    AppendFixedRight(block, Reported(c.Noise), 2, 6);
+                    block += QLatin1String("  C/N ");
+                    AppendFixedRight(block, Reported(c.CN), 2, 5);
+                    block += QLatin1String(" dB\n");
                 }
-                out << line;
+            }
+            if (block.size() >= PortBlockSize) {
+                out << block;
+                block.resize(0); // keeps its memory for the next block
             }
         }
     }
+    out << block;
 }
 
 namespace {
@@ -204,9 +237,12 @@ namespace {
 // A level range "min-max" (one value when both agree), "-" when there is none.
 QString RangeText(double low, double high) {
     if (low < 0 || high < 0) return QStringLiteral("-");
-    if (low == high) return QString::number(Reported(low), 'f', 2);
-    return QString::number(Reported(low), 'f', 2) + QLatin1Char('-') +
-           QString::number(Reported(high), 'f', 2);
+    QString text;
+    AppendFixed(text, Reported(low), 2);
+    if (low == high) return text;
+    text += QLatin1Char('-');
+    AppendFixed(text, Reported(high), 2);
+    return text;
 }
 
 // The lowest C/N of the active channels in 41-3000 MHz; "-" when there is none.
@@ -219,7 +255,10 @@ QString LowestCNText(const TListCanaliTV& list) {
             lowest = std::min(lowest, c.CN);
             any = true;
         }
-    return any ? QString::number(Reported(lowest), 'f', 2) : QStringLiteral("-");
+    if (!any) return QStringLiteral("-");
+    QString text;
+    AppendFixed(text, Reported(lowest), 2);
+    return text;
 }
 
 // Rows printed as columns, each as wide as its widest cell.

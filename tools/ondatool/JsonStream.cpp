@@ -1,7 +1,8 @@
 #include "JsonStream.h"
 
-#include <QByteArray>
-#include <QLocale>
+#include "NumberText.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,7 +26,7 @@ TJsonStream::~TJsonStream() {
 
 void TJsonStream::Flush() {
     Out << Buffer;
-    Buffer.clear();
+    Buffer.resize(0); // keeps its memory for the next block
 }
 
 void TJsonStream::Raw(const char* text) {
@@ -33,7 +34,9 @@ void TJsonStream::Raw(const char* text) {
 }
 
 void TJsonStream::Indent(int level) {
-    Buffer.append(QString(4 * level, QLatin1Char(' ')));
+    static const QString spaces(4 * 64, QLatin1Char(' '));
+    for (qsizetype left = 4 * qsizetype(level); left > 0; left -= spaces.size())
+        Buffer.append(QStringView(spaces).first(std::min(left, spaces.size())));
 }
 
 void TJsonStream::BeginValue() {
@@ -99,7 +102,7 @@ void TJsonStream::String(const QString& value) {
 void TJsonStream::Number(double value) {
     BeginValue();
     if (std::isfinite(value))
-        Buffer += QLatin1String(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+        AppendShortest(Buffer, value);
     else
         Raw("null");
 }
@@ -131,6 +134,15 @@ void TJsonStream::Strings(const QStringList& values) {
 // everything else as it stands.
 void TJsonStream::Escaped(const QString& text) {
     const qsizetype size = text.size();
+    // Most texts (every key, most names) need nothing escaped: they go in whole.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t u = ch.unicode();
+        return u >= 0x20 && u != '"' && u != '\\' && !ch.isSurrogate();
+    });
+    if (plain) {
+        Buffer += text;
+        return;
+    }
     for (qsizetype i = 0; i < size; ++i) {
         const QChar ch = text.at(i);
         const char16_t u = ch.unicode();

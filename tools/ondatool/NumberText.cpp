@@ -1,0 +1,126 @@
+#include "NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char* CopyNumberWord(char* buffer, const char* word) {
+    const size_t length = std::strlen(word);
+    std::memcpy(buffer, word, length);
+    return buffer + length;
+}
+
+// NaN and the infinities as Qt writes them; nullptr for a finite value.
+char* WriteNonFinite(char* buffer, double value) {
+    if (std::isnan(value)) return CopyNumberWord(buffer, "nan");
+    if (std::isinf(value)) return CopyNumberWord(buffer, value < 0 ? "-inf" : "inf");
+    return nullptr;
+}
+
+// True when value lies exactly halfway between two numbers of decimals decimals: value x
+// 2^(decimals + 1) is then an odd integer (and the only such values are those).
+bool FixedTie(double value, int decimals) {
+    const double scaled = std::ldexp(std::fabs(value), decimals + 1);
+    return scaled < 0x1p53 && scaled == std::trunc(scaled) && std::fmod(scaled, 2.0) == 1.0;
+}
+
+} // namespace
+
+char* WriteFixed(char* buffer, double value, int decimals) {
+    decimals = std::clamp(decimals, 0, MaxDecimals);
+    if (char* end = WriteNonFinite(buffer, value)) return end;
+    if (value == 0) value = 0.0; // negative zero has no sign
+    char* const limit = buffer + MaxNumberText;
+    if (!FixedTie(value, decimals))
+        return std::to_chars(buffer, limit, value, std::chars_format::fixed, decimals).ptr;
+    // A tie has exactly decimals + 1 decimals, the last a 5: it goes, and the digits before it
+    // take one more unit (away from zero, as Qt rounds).
+    char* end = std::to_chars(buffer, limit, value, std::chars_format::fixed, decimals + 1).ptr - 1;
+    if (decimals == 0) --end; // the point before the 5
+    char* const first = buffer + (buffer[0] == '-' ? 1 : 0);
+    for (char* digit = end - 1; digit >= first; --digit) {
+        if (*digit == '.') continue;
+        if (*digit != '9') {
+            ++*digit;
+            return end;
+        }
+        *digit = '0';
+    }
+    // Every digit was a 9: a 1 goes in front.
+    std::memmove(first + 1, first, static_cast<size_t>(end - first));
+    *first = '1';
+    return end + 1;
+}
+
+char* WriteShortest(char* buffer, double value) {
+    if (char* end = WriteNonFinite(buffer, value)) return end;
+    if (value == 0) return CopyNumberWord(buffer, "0");
+    // The shortest digits and their exponent, from the exponent form "d.ddde+XX".
+    char scientific[64];
+    const char* const written =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+    const char* at = scientific;
+    char* out = buffer;
+    if (*at == '-') *out++ = *at++;
+    char digits[32];
+    int count = 0;
+    for (; at < written && *at != 'e'; ++at)
+        if (*at != '.') digits[count++] = *at;
+    const char* exponentText = at + 1;
+    if (exponentText < written && *exponentText == '+') ++exponentText;
+    int exponent = 0;
+    std::from_chars(exponentText, written, exponent);
+    const int point = exponent + 1; // digits before the point
+    const int fixedLength = point <= 0 ? 2 - point + count : (count > point ? count + 1 : point);
+    const int magnitude = std::abs(exponent);
+    const int exponentDigits = magnitude >= 100 ? 3 : 2;
+    const int scientificLength = count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
+    if (scientificLength < fixedLength) {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            out = std::copy(digits + 1, digits + count, out);
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        if (magnitude < 10) *out++ = '0';
+        return std::to_chars(out, out + 4, magnitude).ptr;
+    }
+    if (point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -point, '0');
+        return std::copy(digits, digits + count, out);
+    }
+    if (count > point) {
+        out = std::copy(digits, digits + point, out);
+        *out++ = '.';
+        return std::copy(digits + point, digits + count, out);
+    }
+    out = std::copy(digits, digits + count, out);
+    return std::fill_n(out, point - count, '0');
+}
+
+void AppendFixed(QString& text, double value, int decimals) {
+    char buffer[MaxNumberText];
+    const char* end = WriteFixed(buffer, value, decimals);
+    text.append(QLatin1StringView(buffer, end - buffer));
+}
+
+void AppendShortest(QString& text, double value) {
+    char buffer[MaxNumberText];
+    const char* end = WriteShortest(buffer, value);
+    text.append(QLatin1StringView(buffer, end - buffer));
+}
+
+void AppendFixedRight(QString& text, double value, int decimals, qsizetype width) {
+    char buffer[MaxNumberText];
+    const char* end = WriteFixed(buffer, value, decimals);
+    for (qsizetype i = end - buffer; i < width; ++i)
+        text.append(QLatin1Char(' '));
+    text.append(QLatin1StringView(buffer, end - buffer));
+}

@@ -667,7 +667,8 @@ bool TPCCompiler::AppendAssignment(const TIdentListItem& variable) {
         Emit(opAdd, copy, terms.back());
     }
     const int next = Peek().Kind;
-    const bool wholeSum = next != '-' && next != kwOr && next != kwXor && next != '=' && next != '<' && next != '>';
+    const bool wholeSum =
+        next != '-' && next != kwOr && next != kwXor && next != '=' && next != '<' && next != '>';
     if (!wholeSum || terms.size() > MaxAppendTerms || MayWriteSlot(copyAt + 1, slot)) {
         Emit(opMove, slot, Expression(copy));
         return true;
@@ -686,7 +687,8 @@ bool TPCCompiler::MayWriteSlot(size_t from, int slot) const {
     for (size_t i = from; i < FCode.size(); ++i) {
         const TInstruction& in = FCode[i];
         switch (in.Op) {
-        case opCallScript: return true; // a routine may assign any slot
+        case opCallScript:
+            return true; // a routine may assign any slot
         case opCallHost: {
             const TFunListItem& routine = FunList().At(in.Second);
             for (int k = 0; k < routine.ParamCount; ++k)

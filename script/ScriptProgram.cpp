@@ -31,12 +31,18 @@ qsizetype ScriptTextLength(const TScriptValue& value) {
 // A comparison instruction's truth.
 bool ScriptComparison(int op, const TScriptValue& a, const TScriptValue& b) {
     switch (op) {
-    case opEqual: return ValueEquals(a, b);
-    case opNotEqual: return !ValueEquals(a, b);
-    case opGreaterEqual: return ValueCompare(a, b) >= 0;
-    case opLessEqual: return ValueCompare(a, b) <= 0;
-    case opGreater: return ValueCompare(a, b) > 0;
-    default: return ValueCompare(a, b) < 0;
+    case opEqual:
+        return ValueEquals(a, b);
+    case opNotEqual:
+        return !ValueEquals(a, b);
+    case opGreaterEqual:
+        return ValueCompare(a, b) >= 0;
+    case opLessEqual:
+        return ValueCompare(a, b) <= 0;
+    case opGreater:
+        return ValueCompare(a, b) > 0;
+    default:
+        return ValueCompare(a, b) < 0;
     }
 }
 
@@ -198,7 +204,8 @@ void TBinProg::Execute() {
         case opNotEqual:
         case opGreater:
         case opLess: {
-            const qsizetype compared = std::min(ScriptTextLength(s[in.First]), ScriptTextLength(s[in.Second]));
+            const qsizetype compared =
+                std::min(ScriptTextLength(s[in.First]), ScriptTextLength(s[in.Second]));
             s[in.First] = TScriptValue(ScriptComparison(in.Op, s[in.First], s[in.Second]));
             charge(compared);
             break;

@@ -60,8 +60,8 @@ BENCHMARK(BM_Compile10000Lines)->Unit(benchmark::kMillisecond);
 // under 50 ms): each addition appends in place, so the time grows with the text, not its square.
 void BM_TextBuiltBy100000Appends(benchmark::State& state) {
     EnsureStarted();
-    TPCCompiler compiler(QStringLiteral(
-        "var i: Integer; s: String; begin s := ''; for i := 1 to 100000 do s := s + IntToStr(i) + ','; end."));
+    TPCCompiler compiler(QStringLiteral("var i: Integer; s: String;\n"
+                                        "begin s := ''; for i := 1 to 100000 do s := s + IntToStr(i) + ','; end."));
     TBinProg program(compiler.Compile());
     for (auto _ : state)
         program.Run();

@@ -146,21 +146,24 @@ TEST(ScriptCompiler, SumOntoItsOwnVariableIsOneAppendWhereNothingElseAssignsIt) 
         {"s := t + s", 0},
         {"s := s - 1", 0},
         {"s := s + 1 - 1", 0},
-        {"s := s + F(1)", 0},    // a script routine may assign s
+        {"s := s + F(1)", 0}, // a script routine may assign s
         {"s := s + Copy(s, 1, 1)", 1},
         {"Delete(s, 1, 1); s := s + 'x'", 1},
         {"s := s + 'x' = t", 0},
     };
     for (const auto& [statement, appends] : cases) {
         SCOPED_TRACE(statement);
-        const TProgramImage image = CompileImage(
-            QStringLiteral("var s, t, i: Variant; function F(v: Variant): Variant; begin Result := v; end; begin %1; end.")
-                .arg(QString::fromUtf8(statement)));
+        const TProgramImage image =
+            CompileImage(QStringLiteral("var s, t, i: Variant; function F(v: Variant): Variant; begin Result "
+                                        ":= v; end; begin %1; end.")
+                             .arg(QString::fromUtf8(statement)));
         EXPECT_EQ(CountOps(image, opAppend), appends);
     }
-    const TProgramImage image = CompileImage(QStringLiteral("var s, i: Variant; begin s := s + 'a' + i + 'b' + 'c'; end."));
+    const TProgramImage image =
+        CompileImage(QStringLiteral("var s, i: Variant; begin s := s + 'a' + i + 'b' + 'c'; end."));
     size_t at = 0;
-    while (at < image.Code.size() && image.Code[at].Op != opAppend) ++at;
+    while (at < image.Code.size() && image.Code[at].Op != opAppend)
+        ++at;
     ASSERT_LT(at + 2, image.Code.size());
     EXPECT_EQ(image.Code[at].First, 0); // s
     EXPECT_EQ(image.Code[at].Second, 4);

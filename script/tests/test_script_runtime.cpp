@@ -97,8 +97,10 @@ TEST(ScriptRuntime, EndlessScriptsStopUnderABudgetOrAStopAndRecursionOverflows) 
     for (const char* work : longWork) {
         SCOPED_TRACE(work);
         const TScriptRun run = RunText(
-            QStringLiteral("var s, t, b, n, passes: Variant;\nbegin\ns := 'x'; while Length(s) < 200000 do s := s + s;\n"
-                           "t := s; passes := 0;\nwhile True do begin %1; passes := passes + 1; SetHalParam('passes', passes); end;\nend.")
+            QStringLiteral(
+                "var s, t, b, n, passes: Variant;\nbegin\ns := 'x'; while Length(s) < 200000 do s := s + s;\n"
+                "t := s; passes := 0;\nwhile True do begin %1; passes := passes + 1; SetHalParam('passes', "
+                "passes); end;\nend.")
                 .arg(QString::fromUtf8(work)),
             300000);
         EXPECT_EQ(run.Error, QStringLiteral("Script stopped"));
@@ -164,8 +166,10 @@ TEST(ScriptRuntime, ReaderRefusesDamagedPrograms) {
         {"constant out of range", Program({{0, 0, opLoadConst}, stop}), "Bad program"},
         {"unknown operation", Program({{0, 0, 21}, stop}), "Bad program"},
         {"missing carrier", Program({{0, 0, opReadDyna}}), "Bad program"},
-        {"missing arguments", Program({{0, FunList().Find(QStringLiteral("MESSAGEDLG")), opCallHost}, stop}), "Bad program"},
-        {"label on a carrier", Program({{0, 0, opNewArray}, {0, 0, opStoreElement}, {0, 0, 0}, stop}, {2}), "Bad program"},
+        {"missing arguments", Program({{0, FunList().Find(QStringLiteral("MESSAGEDLG")), opCallHost}, stop}),
+         "Bad program"},
+        {"label on a carrier", Program({{0, 0, opNewArray}, {0, 0, opStoreElement}, {0, 0, 0}, stop}, {2}),
+         "Bad program"},
         {"routine out of range", Program({{0, 100000, opCallHost}, stop}), "Bad program"},
         {"append of nothing", Program({{0, 0, opAppend}, stop}), "Bad program"},
         {"append of too many", Program({{0, MaxAppendTerms + 1, opAppend}, stop}), "Bad program"},

@@ -117,8 +117,10 @@ TEST(ScriptValues, AddingToTheVariableItselfGivesTheSumOfItsOldValue) {
         {"s := 'a'; s := s + Clobber(1) + s;", "!!zz"},
         {"s := 10; s := s + 1 - 4;", "7"},
         {"s := 1; s := s + 1 = 2;", "True"},
-        {"s := 'a'; s := s + 'b' + 'c' + 'd' + 'e' + 'f' + 'g' + 'h' + 'i' + 'j' + 'k' + 'l' + 'm' + 'n' + 'o' + 'p' + "
-         "'q' + 'r' + 's' + 't' + 'u' + 'v' + 'w' + 'x' + 'y' + 'z' + '0' + '1' + '2' + '3' + '4' + '5' + '6';",
+        {"s := 'a'; s := s + 'b' + 'c' + 'd' + 'e' + 'f' + 'g' + 'h' + 'i' + 'j' + 'k' + 'l' + 'm' + 'n' + "
+         "'o' + 'p' + "
+         "'q' + 'r' + 's' + 't' + 'u' + 'v' + 'w' + 'x' + 'y' + 'z' + '0' + '1' + '2' + '3' + '4' + '5' + "
+         "'6';",
          "abcdefghijklmnopqrstuvwxyz0123456"},
     };
     for (const TRunSum& c : cases) {

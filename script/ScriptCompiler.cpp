@@ -615,8 +615,8 @@ bool TPCCompiler::Statement() {
 
 void TPCCompiler::Assignment(const QString& name) {
     if (const TIdentListItem* variable = Lookup(name); variable && !variable->Routine) {
-        const int slot = variable->Value;
-        Emit(opMove, slot, Expression());
+        if (AppendAssignment(*variable)) return;
+        Emit(opMove, variable->Value, Expression());
         return;
     }
     int provider = 0;
@@ -640,10 +640,80 @@ void TPCCompiler::Assignment(const QString& name) {
     Fail(ScriptMessage(18, name));
 }
 
+// "v := v + a + b": compiled as any sum is (a copy of the variable, each term added to it in turn,
+// the copy assigned), and then, where nothing among the terms may assign a slot (no script
+// routine, no host routine with a variable parameter) and the sum is the whole expression, made
+// one instruction that adds the terms to the variable itself: texts are appended in place, so that
+// a text built up in a loop is not copied whole on every pass.
+bool TPCCompiler::AppendAssignment(const TIdentListItem& variable) {
+    const int start = Position();
+    const bool hex = FHex;
+    const TToken first = Read();
+    if (first.Kind != tkIdent || Peek().Kind != '+' || Lookup(first.Text) != &variable) {
+        SetPosition(start);
+        FHex = hex;
+        return false;
+    }
+    const int slot = variable.Value;
+    const int copy = NewSlot();
+    const size_t copyAt = FCode.size();
+    Emit(opMove, copy, slot);
+    std::vector<int> terms;
+    std::vector<size_t> additions;
+    while (Peek().Kind == '+') {
+        Read();
+        terms.push_back(Term());
+        additions.push_back(FCode.size());
+        Emit(opAdd, copy, terms.back());
+    }
+    const int next = Peek().Kind;
+    const bool wholeSum =
+        next != '-' && next != kwOr && next != kwXor && next != '=' && next != '<' && next != '>';
+    if (!wholeSum || terms.size() > MaxAppendTerms || MayWriteSlot(copyAt + 1, slot)) {
+        Emit(opMove, slot, Expression(copy));
+        return true;
+    }
+    // No label stands inside an expression, so its instructions may close up.
+    for (auto at = additions.rbegin(); at != additions.rend(); ++at)
+        FCode.erase(FCode.begin() + static_cast<std::ptrdiff_t>(*at));
+    FCode.erase(FCode.begin() + static_cast<std::ptrdiff_t>(copyAt));
+    Emit(opAppend, slot, static_cast<int>(terms.size()));
+    for (size_t i = 0; i < terms.size(); i += 3)
+        Emit(terms[i], i + 1 < terms.size() ? terms[i + 1] : 0, i + 2 < terms.size() ? terms[i + 2] : 0);
+    return true;
+}
+
+bool TPCCompiler::MayWriteSlot(size_t from, int slot) const {
+    for (size_t i = from; i < FCode.size(); ++i) {
+        const TInstruction& in = FCode[i];
+        switch (in.Op) {
+        case opCallScript:
+            return true; // a routine may assign any slot
+        case opCallHost: {
+            const TFunListItem& routine = FunList().At(in.Second);
+            for (int k = 0; k < routine.ParamCount; ++k)
+                if (routine.Kinds[k] == pkVariable) return true;
+            if (in.First == slot) return true;
+            i += static_cast<size_t>((routine.ParamCount + 2) / 3);
+            break;
+        }
+        case opReadDyna:
+        case opWriteDyna:
+        case opStoreElement:
+            if (in.First == slot || (i + 1 < FCode.size() && FCode[i + 1].First == slot)) return true;
+            ++i;
+            break;
+        default:
+            if (in.First == slot) return true;
+        }
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- expressions
 
-int TPCCompiler::Expression() {
-    const int left = SimpleExpression();
+int TPCCompiler::Expression(int left) {
+    left = SimpleExpression(left);
     int op = -1;
     switch (Peek().Kind) {
     case '=':
@@ -678,8 +748,8 @@ int TPCCompiler::Expression() {
     return left;
 }
 
-int TPCCompiler::SimpleExpression() {
-    const int left = Term();
+int TPCCompiler::SimpleExpression(int left) {
+    if (left < 0) left = Term();
     for (;;) {
         int op = -1;
         switch (Peek().Kind) {

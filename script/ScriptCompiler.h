@@ -95,8 +95,9 @@ private:
     bool Statement();
 
     // Expressions
-    int Expression();
-    int SimpleExpression();
+    // An expression; with left, one whose first operands were compiled into that slot already.
+    int Expression(int left = -1);
+    int SimpleExpression(int left = -1);
     int Term();
     int Factor();
     int NameFactor(QString name);
@@ -109,6 +110,8 @@ private:
     int ScriptCall(const QString& key, const TIdentListItem& item);
     void EmitObjectContext();
     void Assignment(const QString& name);
+    bool AppendAssignment(const TIdentListItem& variable);
+    bool MayWriteSlot(size_t from, int slot) const;
     int VariableReference();
 
     // Tables

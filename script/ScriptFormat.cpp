@@ -110,6 +110,15 @@ std::vector<uint8_t> CheckProgram(const TProgramImage& image) {
             }
             break;
         }
+        case opAppend:
+            need(IsSlot(in.First) && in.Second >= 1 && in.Second <= MaxAppendTerms);
+            data = (in.Second + 2) / 3;
+            need(i + data < n);
+            for (int k = 0; k < in.Second; ++k) {
+                const TInstruction& term = image.Code[i + 1 + k / 3];
+                need(IsSlot(k % 3 == 0 ? term.Op : k % 3 == 1 ? term.First : term.Second));
+            }
+            break;
         case opReadDyna:
         case opWriteDyna:
             need(in.Second >= 0 && in.Second < providers && i + 1 < n && IsSlot(image.Code[i + 1].First));

@@ -1,5 +1,6 @@
 #include "ScriptProgram.h"
 
+#include <algorithm>
 #include <utility>
 
 // ---------------------------------------------------------------- TBinProg
@@ -22,6 +23,28 @@ public:
 private:
     int FSaved;
 };
+
+qsizetype ScriptTextLength(const TScriptValue& value) {
+    return value.IsString() ? value.StringValue().size() : 0;
+}
+
+// A comparison instruction's truth.
+bool ScriptComparison(int op, const TScriptValue& a, const TScriptValue& b) {
+    switch (op) {
+    case opEqual:
+        return ValueEquals(a, b);
+    case opNotEqual:
+        return !ValueEquals(a, b);
+    case opGreaterEqual:
+        return ValueCompare(a, b) >= 0;
+    case opLessEqual:
+        return ValueCompare(a, b) <= 0;
+    case opGreater:
+        return ValueCompare(a, b) > 0;
+    default:
+        return ValueCompare(a, b) < 0;
+    }
+}
 
 } // namespace
 
@@ -93,7 +116,7 @@ void TBinProg::RunFrom(int instruction) {
     restore();
 }
 
-void TBinProg::CallHost(int resultSlot, int routine) {
+qsizetype TBinProg::CallHost(int resultSlot, int routine) {
     const TFunListItem& item = FunList().At(routine);
     const TCallingOut out(FBase + FDepth + 1);
     TScriptValue result;
@@ -102,7 +125,7 @@ void TBinProg::CallHost(int resultSlot, int routine) {
         for (TScriptValue& a : FArgs) a.Clear();
         item.Entry(FCurrent.data(), args, MaxHostParams, result);
         FSlots[resultSlot] = std::move(result);
-        return;
+        return ScriptTextLength(FSlots[resultSlot]);
     }
     const int count = item.ParamCount;
     const TInstruction* data = &FImage.Code[FPc];
@@ -112,7 +135,12 @@ void TBinProg::CallHost(int resultSlot, int routine) {
         args[i] = FSlots[slot];
     }
     FPc += (count + 2) / 3;
+    // The texts a routine is given and gives back measure its work.
+    qsizetype characters = 0;
+    for (int i = 0; i < count; ++i)
+        characters += ScriptTextLength(args[i]);
     item.Entry(FCurrent.data(), args, count - 1, result);
+    characters += ScriptTextLength(result);
     FSlots[resultSlot] = std::move(result);
     for (int i = 0; i < count; ++i) {
         if (item.Kinds[i] != pkVariable) continue;
@@ -120,6 +148,7 @@ void TBinProg::CallHost(int resultSlot, int routine) {
         FSlots[i % 3 == 0 ? in.Op : i % 3 == 1 ? in.First : in.Second] = args[i];
     }
     for (int i = 0; i < count; ++i) args[i].Clear();
+    return characters;
 }
 
 void TBinProg::Execute() {
@@ -127,7 +156,15 @@ void TBinProg::Execute() {
     TScriptValue* s = FSlots.data();
     const int32_t* labels = FImage.Labels.data();
     const TScriptValue* constants = FImage.Constants.data();
-    const uint64_t budget = FBudget ? FBudget : UINT64_MAX;
+    uint64_t budget = FBudget ? FBudget : UINT64_MAX;
+    // Work on long texts is charged against the budget as it is done, so that a budget bounds
+    // the time of a run whose instructions each copy, compare or convert millions of characters.
+    const auto charge = [&](qsizetype characters) {
+        if (!FBudget || characters < StringCharsPerInstruction) return;
+        const uint64_t work = static_cast<uint64_t>(characters) / StringCharsPerInstruction;
+        budget -= std::min(budget, work);
+        if (FExecuted >= budget) Stopped();
+    };
     for (;;) {
         const TInstruction& in = code[FPc++];
         if ((++FExecuted & 0xFFFF) == 0 && FHook) {
@@ -135,7 +172,21 @@ void TBinProg::Execute() {
             FHook();
         }
         switch (in.Op) {
-        case opAdd: ValueAdd(s[in.First], s[in.Second]); break;
+        case opAdd:
+            ValueAdd(s[in.First], s[in.Second]);
+            charge(ScriptTextLength(s[in.First]));
+            break;
+        case opAppend: {
+            const int count = in.Second;
+            const TScriptValue* terms[MaxAppendTerms];
+            for (int i = 0; i < count; ++i) {
+                const TInstruction& data = code[FPc + i / 3];
+                terms[i] = &s[i % 3 == 0 ? data.Op : i % 3 == 1 ? data.First : data.Second];
+            }
+            FPc += (count + 2) / 3;
+            charge(ValueAppend(s[in.First], terms, count));
+            break;
+        }
         case opSub: ValueSubtract(s[in.First], s[in.Second]); break;
         case opMul: ValueMultiply(s[in.First], s[in.Second]); break;
         case opIntDiv: ValueIntDivide(s[in.First], s[in.Second]); break;
@@ -147,12 +198,18 @@ void TBinProg::Execute() {
         case opOr: ValueOr(s[in.First], s[in.Second]); break;
         case opXor: ValueXor(s[in.First], s[in.Second]); break;
         case opAnd: ValueAnd(s[in.First], s[in.Second]); break;
-        case opGreaterEqual: s[in.First] = TScriptValue(ValueCompare(s[in.First], s[in.Second]) >= 0); break;
-        case opEqual: s[in.First] = TScriptValue(ValueEquals(s[in.First], s[in.Second])); break;
-        case opLessEqual: s[in.First] = TScriptValue(ValueCompare(s[in.First], s[in.Second]) <= 0); break;
-        case opNotEqual: s[in.First] = TScriptValue(!ValueEquals(s[in.First], s[in.Second])); break;
-        case opGreater: s[in.First] = TScriptValue(ValueCompare(s[in.First], s[in.Second]) > 0); break;
-        case opLess: s[in.First] = TScriptValue(ValueCompare(s[in.First], s[in.Second]) < 0); break;
+        case opGreaterEqual:
+        case opEqual:
+        case opLessEqual:
+        case opNotEqual:
+        case opGreater:
+        case opLess: {
+            const qsizetype compared =
+                std::min(ScriptTextLength(s[in.First]), ScriptTextLength(s[in.Second]));
+            s[in.First] = TScriptValue(ScriptComparison(in.Op, s[in.First], s[in.Second]));
+            charge(compared);
+            break;
+        }
         case opNegate: ValueNegate(s[in.First]); break;
         case opJump: {
             const int target = labels[in.First];
@@ -180,7 +237,7 @@ void TBinProg::Execute() {
         case opDecrement: ValueSubtract(s[in.First], TScriptValue(1)); break;
         case opCallHost:
             if (FStop.load(std::memory_order_relaxed) || FExecuted >= budget) Stopped();
-            CallHost(in.First, in.Second);
+            charge(CallHost(in.First, in.Second));
             break;
         case opSetObject: {
             const int handle = in.First;

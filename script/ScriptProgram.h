@@ -34,7 +34,10 @@ public:
 
     // Thread-safe: the running program ends at its next backward jump or call.
     void Stop() { FStop.store(true, std::memory_order_relaxed); }
-    // Most instructions a run may execute (tools, tests); 0 for no limit.
+    // Most instructions a run may execute (tools, tests); 0 for no limit. Work on texts counts
+    // too, one instruction for every StringCharsPerInstruction characters an instruction
+    // appends, compares or hands to and gets back from a host routine; a run past its budget
+    // ends at once after such an instruction, else at its next backward jump or call.
     void SetBudget(uint64_t instructions) { FBudget = instructions; }
     // Called every 65,536 instructions while a program runs (the host's events).
     void SetHook(std::function<void()> hook) { FHook = std::move(hook); }
@@ -52,7 +55,8 @@ private:
     void Check();
     void Execute();
     QObject* ObjectOfHandle(const TScriptValue& value) const;
-    void CallHost(int resultSlot, int routine);
+    // Calls a host routine; the characters of the texts it was given and gave back.
+    qsizetype CallHost(int resultSlot, int routine);
     [[noreturn]] void Stopped();
 
     TProgramImage FImage;

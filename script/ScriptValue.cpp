@@ -307,6 +307,27 @@ void ValueAdd(TScriptValue& a, const TScriptValue& b) {
         a = FromInt64(x.I + y.I);
 }
 
+qsizetype ValueAppend(TScriptValue& a, const TScriptValue* const* terms, int count) {
+    bool texts = a.IsString();
+    qsizetype length = a.StringValue().size();
+    for (int i = 0; i < count && texts; ++i) {
+        texts = terms[i]->IsString() || terms[i]->IsEmpty();
+        length += terms[i]->StringValue().size();
+    }
+    if (texts) {
+        CheckStringLength(length);
+        const qsizetype before = a.StringValue().size();
+        for (int i = 0; i < count; ++i)
+            a.AppendString(terms[i]->StringValue());
+        return length - before;
+    }
+    TScriptValue sum = a;
+    for (int i = 0; i < count; ++i)
+        ValueAdd(sum, *terms[i]);
+    a = std::move(sum);
+    return a.StringValue().size();
+}
+
 void ValueSubtract(TScriptValue& a, const TScriptValue& b) {
     if (a.Kind() == TValueKind::Int && b.Kind() == TValueKind::Int) {
         a = FromInt64(static_cast<int64_t>(a.IntValue()) - b.IntValue());

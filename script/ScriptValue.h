@@ -114,6 +114,10 @@ void CheckStringLength(qsizetype length);
 
 // Operators of the interpreter; each leaves its result in a.
 void ValueAdd(TScriptValue& a, const TScriptValue& b);
+// a + terms[0] + terms[1] ... into a as one step: texts onto a text are appended in place, anything
+// else is added term by term as ValueAdd does; a is unchanged when an addition fails. The
+// characters handled (the texts appended, or the length of a text result made anew).
+qsizetype ValueAppend(TScriptValue& a, const TScriptValue* const* terms, int count);
 void ValueSubtract(TScriptValue& a, const TScriptValue& b);
 void ValueMultiply(TScriptValue& a, const TScriptValue& b);
 void ValueIntDivide(TScriptValue& a, const TScriptValue& b);

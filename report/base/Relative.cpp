@@ -25,18 +25,21 @@ std::unique_ptr<TrpRelative> TrpRelative::Detach() {
 }
 
 void TrpRelative::AddChild(TrpRelative* child) {
+    child->FIndexInParent = ChildCount();
     FChildren.emplace_back(child);
 }
 
 void TrpRelative::InsertChild(int index, TrpRelative* child) {
     index = std::clamp(index, 0, ChildCount());
     FChildren.emplace(FChildren.begin() + index, child);
+    NumberChildrenFrom(index);
 }
 
 int TrpRelative::IndexOfChild(const TrpRelative* child) const {
-    for (size_t i = 0; i < FChildren.size(); ++i)
-        if (FChildren[i].get() == child) return static_cast<int>(i);
-    return -1;
+    if (!child) return -1;
+    const int index = child->FIndexInParent;
+    return index >= 0 && index < ChildCount() && FChildren[static_cast<size_t>(index)].get() == child ? index
+                                                                                                      : -1;
 }
 
 int TrpRelative::RemoveChild(TrpRelative* child) {
@@ -44,7 +47,14 @@ int TrpRelative::RemoveChild(TrpRelative* child) {
     if (index < 0) return -1;
     FChildren[static_cast<size_t>(index)].release(); // the caller takes it over
     FChildren.erase(FChildren.begin() + index);
+    child->FIndexInParent = -1;
+    NumberChildrenFrom(index);
     return index;
+}
+
+void TrpRelative::NumberChildrenFrom(int index) {
+    for (int i = index; i < ChildCount(); ++i)
+        FChildren[static_cast<size_t>(i)]->FIndexInParent = i;
 }
 
 TrpRelative* TrpRelative::GetChild(int index) const {
@@ -59,6 +69,7 @@ void TrpRelative::FreeChildren() {
         // Out of the list first: the child's own detaching then finds nothing to remove.
         std::unique_ptr<TrpRelative> child = std::move(FChildren.back());
         FChildren.pop_back();
+        child->FIndexInParent = -1;
         child.reset();
     }
     FFreeingChildren = false;

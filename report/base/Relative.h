@@ -73,7 +73,13 @@ protected:
     void MoveToIndex(int index);
 
 private:
+    // Renumbers the children from the index on (their FIndexInParent).
+    void NumberChildrenFrom(int index);
+
     std::vector<std::unique_ptr<TrpRelative>> FChildren;
+    // The place in the parent's children list while the object is in it, else -1: finding a child
+    // and taking the last one out cost the same however many children a parent has.
+    int FIndexInParent = -1;
     int FChildType = 0;
     bool FFreeingChildren = false;
     bool FOrderedChildren = false;

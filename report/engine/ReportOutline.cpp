@@ -127,14 +127,16 @@ void TrpOutlineNodeCreator::CreatePageNodes() {
     const int page = MainPageNo();
     while (!FReceivers.empty()) {
         TrpOutlineNode* node = FReceivers.front();
-        if (!TrpOutlineNode::HasReceivingChild(*node) && !TrpOutlineNode::HasPageNode(*node, page)) {
+        // A page node for this page would be the node's last child: page nodes join at page ends.
+        const auto* last = node->ChildCount() > 0 ? node->OutlineChild(node->ChildCount() - 1) : nullptr;
+        const bool hasPageNode = last && last->NodeType == ntPage && last->PageReference == page;
+        if (!TrpOutlineNode::HasReceivingChild(*node) && !hasPageNode) {
             auto pageNode = std::make_unique<TrpOutlineNode>();
             pageNode->Caption = GetEngineMessage(18) + QLatin1Char(' ') + QString::number(page);
             pageNode->NodeType = ntPage;
             pageNode->PageReference = page;
             TrpOutlineNode* added = AdoptChild(node, std::move(pageNode));
             if (added && !AcceptNode(added)) delete added;
-            if (added && FOutline) FOutline->TreeChanged();
         }
         RemoveReceiver(node);
     }
@@ -165,7 +167,6 @@ TrpOutlineNode* TrpOutlineNodeCreator::MakeNode(const QString& caption, TrpOutli
     made->PageReference = page;
     TrpOutlineNode* node = AdoptChild(parent, std::move(made));
     if (!node) return nullptr;
-    if (FOutline) FOutline->TreeChanged();
     SetCurrentNode(node);
     if (node->Active) node->Active = AcceptNode(node);
     AddPageNodeReceiver(node);
@@ -270,9 +271,10 @@ void TrpOutlineGroupNodeCreator::DropEmptyNode() {
     TrpGroup* group = Group();
     if (!node || !node->Open || node == FFirstNode || !group || !group->KeepTogether() || BelowKeptTogether())
         return;
+    // A node opened on this page joined the tree after the last page took its moment of it.
+    if (Outline() && Outline()->Shown(*node)) return;
     TrpOutlineNode* previous = FPreviousNode;
     delete node; // the creator forgets it (ForgetNode)
-    if (Outline()) Outline()->TreeChanged();
     SetCurrentNode(previous);
     Hold(FPreviousNode, nullptr);
 }
@@ -308,10 +310,10 @@ void TrpOutline::Initialize() {
     if (!FReport) throw EOutlineError(QStringLiteral("TrpOutline.Initialize: Report is nil."));
     FHighestPage = 0;
     FNodeCreator.reset();
-    FRootNode = std::make_unique<TrpOutlineNode>();
+    FRootNode = std::make_shared<TrpOutlineNode>();
     FRootNode->NodeType = ntRoot;
     FRootNode->PageReference = -1;
-    FSnapshot.reset();
+    FMoment.reset();
     FComplete = false;
     FReport->RemoveEventNotify(this);
     if (HoldsFoldedDrillDown(*FReport)) {
@@ -398,10 +400,11 @@ void TrpOutline::AddToPage(TrpPage& page) {
         delete old;
     }
     if (engine && !engine->DrawPage) return;
-    if (!FSnapshot) FSnapshot = TrpOutlineNode::CopyTree(FRootNode.get());
+    if (!FMoment || FMoment->Stamps() != FRootNode->Stamps())
+        FMoment = std::make_shared<TrpOutlineMoment>(FRootNode, FRootNode->Stamps());
     auto command = std::make_unique<TrpOutlineDrawCommand>();
     command->Completed = FComplete;
-    command->SetRootNode(FSnapshot);
+    command->SetMoment(FMoment);
     command->SetPage(&page);
     command.release();
 }

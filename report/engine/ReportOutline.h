@@ -4,7 +4,7 @@
 // tells through IrpOutlineSource): a report's creator makes the report node when generation
 // starts, a group's creator makes a node at every group break (at its header, or at its first
 // detail when the header does not show). At each page end the open nodes get a page node and
-// the report puts a copy of the tree on the page as its outline draw command.
+// the report puts the tree as it stands on the page as its outline draw command.
 //
 // A page already processed (made again in the second pass or when a viewer jumps back) adds
 // nothing. Ownership: the outline owns its root node and its creator tree.
@@ -155,11 +155,12 @@ public:
     // subreport that does not expand all (in its bands or its subreports' bands, at any depth)
     // gets a complete tree of one "NoOutline" node and is not followed.
     void Initialize();
-    // A copy of the tree on a drawn page (pages only calculated get none); complete once the
-    // last band was made or in the second pass. Pages share a copy while the tree stays the same.
+    // The tree as it stands on a drawn page (pages only calculated get none); complete once the
+    // last band was made or in the second pass. The page holds a moment of the growing tree,
+    // copied only when it is read; pages ended while the tree stayed the same share one.
     void AddToPage(TrpPage& page);
-    // The tree changed: the next page gets a new copy.
-    void TreeChanged() { FSnapshot.reset(); }
+    // Whether a page holds the node already (a node that a page holds stays in the tree).
+    bool Shown(const TrpOutlineNode& node) const { return FMoment && node.Stamp() <= FMoment->Stamps(); }
 
     TrpReport* Report() const { return FReport; }
     TrpOutlineNode* RootNode() const { return FRootNode.get(); }
@@ -184,6 +185,6 @@ private:
     int FHighestPage = 0;
     TrpReport* FReport = nullptr;
     std::unique_ptr<TrpOutlineNodeCreator> FNodeCreator;
-    std::unique_ptr<TrpOutlineNode> FRootNode;
-    std::shared_ptr<const TrpOutlineNode> FSnapshot;
+    std::shared_ptr<TrpOutlineNode> FRootNode;
+    std::shared_ptr<const TrpOutlineMoment> FMoment;
 };

@@ -191,25 +191,44 @@ void TrpCacheManager::BuildFromList(const std::vector<TrpCacheable*>& objects) {
 }
 
 void TrpCacheManager::AddCacheable(TrpCacheable* object) {
-    if (!object || std::find(FObjects.begin(), FObjects.end(), object) != FObjects.end()) return;
+    if (!object) return;
+    if (FPositionsKnown ? FPositions.count(object) > 0
+                        : std::find(FObjects.begin(), FObjects.end(), object) != FObjects.end())
+        return;
     FObjects.push_back(object);
+    // Last in the list, it changes no other position.
+    if (FPositionsKnown) FPositions.try_emplace(object, FCountOfSize[object->CacheRecordSize]++);
     object->AddEventNotify(this);
 }
 
 void TrpCacheManager::RemoveCacheable(TrpCacheable* object) {
-    const auto it = std::find(FObjects.begin(), FObjects.end(), object);
-    if (it == FObjects.end()) return;
+    // From the end: the cache is emptied last to first.
+    const auto it = std::find(FObjects.rbegin(), FObjects.rend(), object);
+    if (it == FObjects.rend()) return;
     object->CacheStream = nullptr;
-    FObjects.erase(it);
+    FObjects.erase(std::next(it).base());
+    FPositionsKnown = false;
     object->RemoveEventNotify(this);
 }
 
 void TrpCacheManager::Notify(TrpCommunicator* sender, int operation) {
     if (operation == opFreeing) {
         const auto it = std::find(FObjects.begin(), FObjects.end(), sender);
-        if (it != FObjects.end()) FObjects.erase(it);
+        if (it != FObjects.end()) {
+            FObjects.erase(it);
+            FPositionsKnown = false;
+        }
     }
     TrpCommunicator::Notify(sender, operation);
+}
+
+void TrpCacheManager::NumberObjects() {
+    if (FPositionsKnown) return;
+    FPositions.clear();
+    FCountOfSize.clear();
+    for (const TrpCacheable* object : FObjects)
+        FPositions.try_emplace(object, FCountOfSize[object->CacheRecordSize]++);
+    FPositionsKnown = true;
 }
 
 TrpCacheManager::TStream* TrpCacheManager::FindStream(int recordSize) {
@@ -232,12 +251,10 @@ void TrpCacheManager::GiveStreamInfo(TrpCacheable* object) {
     object->CacheStream = stream ? stream->Device.get() : nullptr;
     object->CachePageCount = FPageCount;
     object->CacheCount = stream ? stream->LastPosition + 1 : 0;
-    int position = 0;
-    for (const TrpCacheable* other : FObjects) {
-        if (other == object) break;
-        if (other->CacheRecordSize == object->CacheRecordSize) ++position;
-    }
-    object->CachePosition = position;
+    // Among the objects of its record size before it; one not in the list comes after them all.
+    NumberObjects();
+    const auto known = FPositions.find(object);
+    object->CachePosition = known != FPositions.end() ? known->second : FCountOfSize[object->CacheRecordSize];
 }
 
 void TrpCacheManager::SavePage(int page) {

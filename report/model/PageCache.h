@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TrpCacheManager;
@@ -174,7 +175,14 @@ private:
     std::unique_ptr<TrpCacheStreamFactory> FFactory;
     QStringList FTempFiles;
     std::vector<TStream> FStreams;
+    // The objects' positions among those of their record size, worked out once after the list
+    // changed rather than for every object on every page.
+    void NumberObjects();
+
     std::vector<TrpCacheable*> FObjects;
+    std::unordered_map<const TrpCacheable*, int> FPositions;
+    std::unordered_map<int, int> FCountOfSize; // objects of each record size
+    bool FPositionsKnown = false;
     int FPageCount = -1;
     QString FTempFolder;
     TrpCacheType FCacheType = TrpCacheType::ctMemory;

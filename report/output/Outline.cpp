@@ -1,5 +1,9 @@
 #include "Outline.h"
 
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 // ---- Tree nodes
 
 int TrpTreeNode::AbsoluteChildNodeCount() const {
@@ -75,6 +79,12 @@ TrpTreeNode* TrpTreeNode::GetPrevious() const {
 
 // ---- Outline nodes
 
+TrpOutlineNode::~TrpOutlineNode() {
+    // Leaves its parent's count of waiting children while it is still an outline node.
+    if (FNodeCreator) ReceivingChanged(-1);
+    FNodeCreator = nullptr;
+}
+
 void TrpOutlineNode::Assign(const TrpTreeNode& source) {
     if (const auto* node = dynamic_cast<const TrpOutlineNode*>(&source)) {
         Caption = node->Caption;
@@ -87,39 +97,112 @@ void TrpOutlineNode::SetNodeCreator(TrpCommunicator* creator) {
     // The link stays after the creator is cleared: the creator may still know the node in other
     // ways and unlinks it once it forgets it.
     if (FNodeCreator == creator) return;
+    if (!FNodeCreator != !creator) ReceivingChanged(creator ? 1 : -1);
     FNodeCreator = creator;
     if (FNodeCreator) AddNotifyTarget(FNodeCreator);
 }
 
 void TrpOutlineNode::Notify(TrpCommunicator* sender, int operation) {
     TrpTreeNode::Notify(sender, operation);
-    if (operation == opFreeing && sender == FNodeCreator) FNodeCreator = nullptr;
+    if (operation == opFreeing && sender == FNodeCreator) {
+        ReceivingChanged(-1);
+        FNodeCreator = nullptr;
+    }
 }
 
-std::unique_ptr<TrpOutlineNode> TrpOutlineNode::CopyTree(const TrpOutlineNode* node) {
+void TrpOutlineNode::ReceivingChanged(int change) {
+    if (auto* parent = dynamic_cast<TrpOutlineNode*>(Parent())) parent->FReceivingChildren += change;
+}
+
+void TrpOutlineNode::AddChild(TrpRelative* child) {
+    TrpTreeNode::AddChild(child);
+    Joined(child);
+}
+
+void TrpOutlineNode::InsertChild(int index, TrpRelative* child) {
+    TrpTreeNode::InsertChild(index, child);
+    Joined(child);
+}
+
+int TrpOutlineNode::RemoveChild(TrpRelative* child) {
+    const int index = TrpTreeNode::RemoveChild(child);
+    const auto* node = dynamic_cast<const TrpOutlineNode*>(child);
+    if (index >= 0 && node && node->FNodeCreator) --FReceivingChildren;
+    return index;
+}
+
+void TrpOutlineNode::Joined(TrpRelative* child) {
+    auto* node = dynamic_cast<TrpOutlineNode*>(child);
+    if (!node) return;
+    if (node->FNodeCreator) ++FReceivingChildren;
+    TrpOutlineNode* root = this;
+    while (auto* up = dynamic_cast<TrpOutlineNode*>(root->Parent()))
+        root = up;
+    node->FStamp = ++root->FStamps;
+    if (node->ChildCount() == 0) return;
+    // What the node brings along is numbered after it, in the order of the tree's walk.
+    std::vector<TrpOutlineNode*> pending{node};
+    while (!pending.empty()) {
+        TrpOutlineNode* next = pending.back();
+        pending.pop_back();
+        if (next != node) next->FStamp = ++root->FStamps;
+        for (int i = next->ChildCount() - 1; i >= 0; --i)
+            if (auto* below = dynamic_cast<TrpOutlineNode*>(next->GetChild(i))) pending.push_back(below);
+    }
+}
+
+namespace {
+
+// Copies outline trees: the page numbers of the page children each copied parent holds, so that
+// a page node is copied once under one parent however many children the parent has.
+class TOutlineTreeCopier {
+public:
+    explicit TOutlineTreeCopier(uint64_t upTo) : FUpTo(upTo) {}
+
+    void Copy(const TrpOutlineNode& source, TrpOutlineNode& destination) {
+        for (int i = 0; i < source.ChildCount(); ++i) {
+            const TrpOutlineNode* child = source.OutlineChild(i);
+            if (child->Stamp() > FUpTo) continue;
+            if (!child->Active) {
+                Copy(*child, destination);
+                continue;
+            }
+            if (child->NodeType == ntPage && !PagesUnder(destination).insert(child->PageReference).second)
+                continue;
+            auto copy = std::make_unique<TrpOutlineNode>();
+            copy->Assign(*child);
+            if (TrpOutlineNode* added = AdoptChild(&destination, std::move(copy))) Copy(*child, *added);
+        }
+    }
+
+private:
+    std::unordered_set<int>& PagesUnder(const TrpOutlineNode& destination) {
+        auto [entry, made] = FPages.try_emplace(&destination);
+        if (made)
+            for (int i = 0; i < destination.ChildCount(); ++i)
+                if (destination.OutlineChild(i)->NodeType == ntPage)
+                    entry->second.insert(destination.OutlineChild(i)->PageReference);
+        return entry->second;
+    }
+
+    uint64_t FUpTo;
+    std::unordered_map<const TrpOutlineNode*, std::unordered_set<int>> FPages;
+};
+
+} // namespace
+
+std::unique_ptr<TrpOutlineNode> TrpOutlineNode::CopyTree(const TrpOutlineNode* node, uint64_t upTo) {
     if (!node || node->NodeType != ntRoot) return nullptr;
     auto root = std::make_unique<TrpOutlineNode>();
     root->NodeType = ntRoot;
     root->Caption = node->Caption;
     root->PageReference = node->PageReference;
-    CopyChildren(*node, *root);
+    TOutlineTreeCopier(upTo).Copy(*node, *root);
     return root;
 }
 
 void TrpOutlineNode::CopyChildren(const TrpOutlineNode& source, TrpOutlineNode& destination) {
-    for (int i = 0; i < source.ChildCount(); ++i) {
-        const TrpOutlineNode* child = source.OutlineChild(i);
-        if (!child->Active) {
-            CopyChildren(*child, destination);
-        } else if (child->NodeType == ntPage && HasPageNode(destination, child->PageReference)) {
-            continue;
-        } else {
-            auto copy = std::make_unique<TrpOutlineNode>();
-            copy->Assign(*child);
-            TrpOutlineNode* added = AdoptChild(&destination, std::move(copy));
-            CopyChildren(*child, *added);
-        }
-    }
+    TOutlineTreeCopier(UINT64_MAX).Copy(source, destination);
 }
 
 bool TrpOutlineNode::HasPageNode(const TrpOutlineNode& node, int page) {
@@ -127,12 +210,6 @@ bool TrpOutlineNode::HasPageNode(const TrpOutlineNode& node, int page) {
         const TrpOutlineNode* child = node.OutlineChild(i);
         if (child->NodeType == ntPage && child->PageReference == page) return true;
     }
-    return false;
-}
-
-bool TrpOutlineNode::HasReceivingChild(const TrpOutlineNode& node) {
-    for (int i = 0; i < node.ChildCount(); ++i)
-        if (node.OutlineChild(i)->NodeCreator()) return true;
     return false;
 }
 
@@ -145,13 +222,25 @@ bool TrpOutlineNode::SameAs(const TrpOutlineNode& other) const {
     return true;
 }
 
+// ---- A moment of a growing outline
+
+const TrpOutlineNode* TrpOutlineMoment::Root() const {
+    if (!FCopy && FTree) {
+        FCopy = TrpOutlineNode::CopyTree(FTree.get(), FStamps);
+        FTree.reset(); // the copy holds all the moment needs
+    }
+    return FCopy.get();
+}
+
 // ---- The outline on a page
 
 bool TrpOutlineDrawCommand::IsEqual(const TrpDrawCommand& other) const {
     const auto* outline = dynamic_cast<const TrpOutlineDrawCommand*>(&other);
     if (!outline || !TrpDrawCommand::IsEqual(other) || Completed != outline->Completed) return false;
-    if (!FRootNode || !outline->FRootNode) return !FRootNode && !outline->FRootNode;
-    return FRootNode->SameAs(*outline->FRootNode);
+    const TrpOutlineNode* root = RootNode();
+    const TrpOutlineNode* otherRoot = outline->RootNode();
+    if (!root || !otherRoot) return !root && !otherRoot;
+    return root == otherRoot || root->SameAs(*otherRoot);
 }
 
 void TrpOutlineDrawCommand::Assign(const TrpDrawCommand& source) {
@@ -159,7 +248,12 @@ void TrpOutlineDrawCommand::Assign(const TrpDrawCommand& source) {
     if (!outline) return;
     TrpDrawCommand::Assign(source);
     Completed = outline->Completed;
-    FRootNode = TrpOutlineNode::CopyTree(outline->FRootNode.get());
+    if (outline->FMoment) {
+        SetMoment(outline->FMoment); // a moment never changes: shared, not copied
+    } else {
+        FRootNode = TrpOutlineNode::CopyTree(outline->FRootNode.get());
+        FMoment.reset();
+    }
 }
 
 std::unique_ptr<TrpOutlineDrawCommand> TrpOutlineDrawCommand::Copy(const TrpOutlineDrawCommand& source) {

@@ -5,6 +5,7 @@
 
 #include "DrawCommand.h"
 
+#include <cstdint>
 #include <memory>
 
 // A node of a general tree: its parent and children are the relative's.
@@ -53,6 +54,7 @@ class TrpOutlineDrawCommand;
 class TrpOutlineNode : public TrpTreeNode {
 public:
     using TrpTreeNode::TrpTreeNode;
+    ~TrpOutlineNode() override;
     QString ClassName() const override { return QStringLiteral("TrpOutlineNode"); }
     std::unique_ptr<TrpTreeNode> CreateSame() const override { return std::make_unique<TrpOutlineNode>(); }
     // Caption, NodeType and PageReference.
@@ -60,15 +62,27 @@ public:
 
     TrpOutlineNode* OutlineChild(int index) const { return static_cast<TrpOutlineNode*>(GetChild(index)); }
 
-    // A copy of a root node's tree (inactive nodes left out, their children kept); null for
-    // any node that is no root.
-    static std::unique_ptr<TrpOutlineNode> CopyTree(const TrpOutlineNode* node);
+    // A copy of a root node's tree (inactive nodes left out, their children kept; a page node
+    // only once a page under one parent); null for any node that is no root. With upTo, the tree
+    // as it stood when its root had numbered upTo nodes (see Stamp): later nodes are left out.
+    static std::unique_ptr<TrpOutlineNode> CopyTree(const TrpOutlineNode* node, uint64_t upTo = UINT64_MAX);
     // Copies the source's children under destination (see CopyTree).
     static void CopyChildren(const TrpOutlineNode& source, TrpOutlineNode& destination);
     // Whether node has a page child pointing to page.
     static bool HasPageNode(const TrpOutlineNode& node, int page);
-    // Whether a child of node still waits for a page node.
-    static bool HasReceivingChild(const TrpOutlineNode& node);
+    // Whether a child of node still waits for a page node (counted as children come and go and
+    // their creators change, so asking costs the same for any number of children).
+    static bool HasReceivingChild(const TrpOutlineNode& node) { return node.FReceivingChildren > 0; }
+
+    // The order in which the node joined its tree: the tree's root numbers every node given to a
+    // node of its tree from 1 on; 0 for a node that never had a parent. Stamps() is the last
+    // number the root gave.
+    uint64_t Stamp() const { return FStamp; }
+    uint64_t Stamps() const { return FStamps; }
+
+    void AddChild(TrpRelative* child) override;
+    void InsertChild(int index, TrpRelative* child) override;
+    int RemoveChild(TrpRelative* child) override;
     // The same caption, page, type and, in order, the same children.
     bool SameAs(const TrpOutlineNode& other) const;
 
@@ -85,11 +99,35 @@ public:
     int PageReference = 0;
 
 private:
+    void Joined(TrpRelative* child);
+    void ReceivingChanged(int change);
+
     TrpCommunicator* FNodeCreator = nullptr;
+    int FReceivingChildren = 0;
+    uint64_t FStamp = 0;
+    uint64_t FStamps = 0;
 };
 
-// The outline on a page (at most one a page): a copy of the outline's tree as it stood when
-// the page ended. The copy is not changed once made, so that pages may share one copy.
+// The outline as it stood at the end of a page, in a tree that has grown since: the nodes its
+// root had numbered by then (see TrpOutlineNode::Stamp). Nodes only join the tree after the
+// moment, so a moment keeps its tree; the copy is made when it is first asked for and then
+// shared by every page ended at that moment.
+class TrpOutlineMoment {
+public:
+    TrpOutlineMoment(std::shared_ptr<const TrpOutlineNode> tree, uint64_t stamps)
+        : FTree(std::move(tree)), FStamps(stamps) {}
+    const TrpOutlineNode* Root() const;
+    uint64_t Stamps() const { return FStamps; }
+
+private:
+    mutable std::shared_ptr<const TrpOutlineNode> FTree;
+    uint64_t FStamps = 0;
+    mutable std::unique_ptr<TrpOutlineNode> FCopy;
+};
+
+// The outline on a page (at most one a page): the outline's tree as it stood when the page
+// ended, a copy that is not changed once made, so that pages may share one; or the moment of
+// the growing tree, copied when it is first read.
 class TrpOutlineDrawCommand : public TrpDrawCommandOf<TrpOutlineDrawCommand, TrpDrawCommand> {
 public:
     using TrpDrawCommandOf::TrpDrawCommandOf;
@@ -100,8 +138,16 @@ public:
     // From another outline command: Completed and a copy of its tree.
     void Assign(const TrpDrawCommand& source) override;
 
-    const TrpOutlineNode* RootNode() const { return FRootNode.get(); }
-    void SetRootNode(std::shared_ptr<const TrpOutlineNode> node) { FRootNode = std::move(node); }
+    const TrpOutlineNode* RootNode() const { return FMoment ? FMoment->Root() : FRootNode.get(); }
+    void SetRootNode(std::shared_ptr<const TrpOutlineNode> node) {
+        FRootNode = std::move(node);
+        FMoment.reset();
+    }
+    // The tree of a moment of a growing outline, copied only when it is first read.
+    void SetMoment(std::shared_ptr<const TrpOutlineMoment> moment) {
+        FMoment = std::move(moment);
+        FRootNode.reset();
+    }
     // An owner-less copy.
     static std::unique_ptr<TrpOutlineDrawCommand> Copy(const TrpOutlineDrawCommand& source);
 
@@ -109,4 +155,5 @@ public:
 
 private:
     std::shared_ptr<const TrpOutlineNode> FRootNode;
+    std::shared_ptr<const TrpOutlineMoment> FMoment;
 };

@@ -1,5 +1,5 @@
-// The interpreter's speed over a counting loop (about 100 million instructions) and the
-// compiler's over a generated script of 10,000 lines.
+// The interpreter's speed over a counting loop (about 100 million instructions) and over a text
+// built by additions, and the compiler's over a generated script of 10,000 lines.
 
 #include "ScriptCompiler.h"
 #include "ScriptProgram.h"
@@ -55,5 +55,19 @@ void BM_Compile10000Lines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Compile10000Lines)->Unit(benchmark::kMillisecond);
+
+// A text built by 100,000 additions onto its own variable, "s := s + IntToStr(i) + ','" (target:
+// under 50 ms): each addition appends in place, so the time grows with the text, not its square.
+void BM_TextBuiltBy100000Appends(benchmark::State& state) {
+    EnsureStarted();
+    TPCCompiler compiler(QStringLiteral("var i: Integer; s: String;\n"
+                                        "begin s := ''; for i := 1 to 100000 do s := s + IntToStr(i) + ','; end."));
+    TBinProg program(compiler.Compile());
+    for (auto _ : state)
+        program.Run();
+    // The digits of 1 to 100,000 with a comma after each: 588,895 characters.
+    if (program.Slot(1).ToString().size() != 588895) state.SkipWithError("wrong text");
+}
+BENCHMARK(BM_TextBuiltBy100000Appends)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -136,6 +136,47 @@ TEST(ScriptCompiler, HostCallOfFourParametersIsFollowedByTwoArgumentInstructions
     EXPECT_EQ(image.Code[at + 3].Op, opAdd);
 }
 
+// A sum onto the variable it is assigned to becomes one append instruction naming the variable
+// and its terms, where nothing among the terms may assign the variable meanwhile.
+TEST(ScriptCompiler, SumOntoItsOwnVariableIsOneAppendWhereNothingElseAssignsIt) {
+    const std::pair<const char*, int> cases[] = {
+        {"s := s + IntToStr(i) + ','", 1},
+        {"s := s + s", 1},
+        {"s := s + 'a' + 'b' + 'c' + 'd'", 1},
+        {"s := t + s", 0},
+        {"s := s - 1", 0},
+        {"s := s + 1 - 1", 0},
+        {"s := s + F(1)", 0}, // a script routine may assign s
+        {"s := s + Copy(s, 1, 1)", 1},
+        {"Delete(s, 1, 1); s := s + 'x'", 1},
+        {"s := s + 'x' = t", 0},
+    };
+    for (const auto& [statement, appends] : cases) {
+        SCOPED_TRACE(statement);
+        const TProgramImage image =
+            CompileImage(QStringLiteral("var s, t, i: Variant; function F(v: Variant): Variant; begin Result "
+                                        ":= v; end; begin %1; end.")
+                             .arg(QString::fromUtf8(statement)));
+        EXPECT_EQ(CountOps(image, opAppend), appends);
+    }
+    const TProgramImage image =
+        CompileImage(QStringLiteral("var s, i: Variant; begin s := s + 'a' + i + 'b' + 'c'; end."));
+    size_t at = 0;
+    while (at < image.Code.size() && image.Code[at].Op != opAppend)
+        ++at;
+    ASSERT_LT(at + 2, image.Code.size());
+    EXPECT_EQ(image.Code[at].First, 0); // s
+    EXPECT_EQ(image.Code[at].Second, 4);
+    // The terms' slots, three to an instruction in the order Op, First, Second: 'a', i's copy, 'b'; 'c'.
+    const TInstruction& first = image.Code[at + 1];
+    const TInstruction& second = image.Code[at + 2];
+    EXPECT_LT(first.Op, first.First);
+    EXPECT_LT(first.First, first.Second);
+    EXPECT_LT(first.Second, second.Op);
+    EXPECT_EQ(image.Code[at + 3].Op, opStop);
+    EXPECT_NO_THROW(CheckProgram(image));
+}
+
 TEST(ScriptCompiler, ArrayLiteralStoresItsCountAndItsElements) {
     const TProgramImage image = CompileImage(QStringLiteral("var a: Variant; begin a := [7, 8, 9]; end."));
     EXPECT_EQ(CountOps(image, opNewArray), 1);

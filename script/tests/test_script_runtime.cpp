@@ -90,6 +90,25 @@ TEST(ScriptRuntime, EndlessScriptsStopUnderABudgetOrAStopAndRecursionOverflows) 
     stopper.join();
     EXPECT_EQ(error, QStringLiteral("Script stopped"));
 
+    // Work on long texts counts against the budget: a loop whose every pass copies or compares a
+    // text of 262,144 characters, or hands it to a routine, stops after a few passes (each pass
+    // counted as its seven instructions alone would allow more than 40,000).
+    const char* const longWork[] = {"t := s + 'y'", "b := s = t", "n := Pos('z', s)"};
+    for (const char* work : longWork) {
+        SCOPED_TRACE(work);
+        const TScriptRun run = RunText(
+            QStringLiteral(
+                "var s, t, b, n, passes: Variant;\nbegin\ns := 'x'; while Length(s) < 200000 do s := s + s;\n"
+                "t := s; passes := 0;\nwhile True do begin %1; passes := passes + 1; SetHalParam('passes', "
+                "passes); end;\nend.")
+                .arg(QString::fromUtf8(work)),
+            300000);
+        EXPECT_EQ(run.Error, QStringLiteral("Script stopped"));
+        const int passes = InternalVar().Get(QStringLiteral("passes")).ToInt();
+        EXPECT_GE(passes, 1);
+        EXPECT_LT(passes, 100);
+    }
+
     const TScriptRun deep = RunText(QStringLiteral("procedure P; begin P; end; begin P; end."));
     EXPECT_EQ(deep.Error, QStringLiteral("Stack overflow"));
     // The depth starts again at 0: a program that failed deep inside runs again from the top.
@@ -147,9 +166,15 @@ TEST(ScriptRuntime, ReaderRefusesDamagedPrograms) {
         {"constant out of range", Program({{0, 0, opLoadConst}, stop}), "Bad program"},
         {"unknown operation", Program({{0, 0, 21}, stop}), "Bad program"},
         {"missing carrier", Program({{0, 0, opReadDyna}}), "Bad program"},
-        {"missing arguments", Program({{0, FunList().Find(QStringLiteral("MESSAGEDLG")), opCallHost}, stop}), "Bad program"},
-        {"label on a carrier", Program({{0, 0, opNewArray}, {0, 0, opStoreElement}, {0, 0, 0}, stop}, {2}), "Bad program"},
+        {"missing arguments", Program({{0, FunList().Find(QStringLiteral("MESSAGEDLG")), opCallHost}, stop}),
+         "Bad program"},
+        {"label on a carrier", Program({{0, 0, opNewArray}, {0, 0, opStoreElement}, {0, 0, 0}, stop}, {2}),
+         "Bad program"},
         {"routine out of range", Program({{0, 100000, opCallHost}, stop}), "Bad program"},
+        {"append of nothing", Program({{0, 0, opAppend}, stop}), "Bad program"},
+        {"append of too many", Program({{0, MaxAppendTerms + 1, opAppend}, stop}), "Bad program"},
+        {"append term out of range", Program({{0, 2, opAppend}, {1000, 0, 1}, stop}), "Bad program"},
+        {"append without its terms", Program({{0, 4, opAppend}, {1, 2, 3}, stop}), "Bad program"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -12,6 +12,11 @@ struct TExprCase {
     const char* Text; // the value as text, or the error's text
 };
 
+struct TRunSum {
+    const char* Statements;
+    const char* Sum; // Result, or the variable s when Result stays unassigned
+};
+
 } // namespace
 
 TEST(ScriptValues, ExpressionsGiveValuesOfTheirKind) {
@@ -93,6 +98,64 @@ TEST(ScriptValues, AddingToATextLeavesItsCopiesAlone) {
         "Result := t + '|' + s + '|' + kept + '|' + IntToStr(Length(long)) + Copy(long, 59998, 3);\nend."));
     EXPECT_EQ(run.Error, QString());
     EXPECT_EQ(run.Result.ToString(), QStringLiteral("ab|abcabcx|abcabc|60000xyz"));
+}
+
+// "v := v + a + b" adds to the variable's own value in one step: every term sees the variable as
+// it stood before the assignment; a sum with a call of a script routine, more terms than one
+// instruction takes, or other operators after it is made as any expression; a failed addition
+// leaves the variable as it was.
+TEST(ScriptValues, AddingToTheVariableItselfGivesTheSumOfItsOldValue) {
+    const TRunSum cases[] = {
+        {"s := 'ab'; t := s; s := s + 'c' + 'd'; Result := t + '|' + s;", "ab|abcd"},
+        {"s := 'ab'; s := s + s + '-' + s;", "abab-ab"},
+        {"s := s + 'x' + IntToStr(2);", "x2"}, // an unassigned variable
+        {"s := 1; s := s + 2 + 0.5;", "3.5"},
+        {"s := '5'; s := s + 1;", "6"},
+        {"s := 'a'; s := s + Twice(s) + s;", "aaaa"},
+        // A routine's temporaries are its caller's: the call overwrites the copy of s taken
+        // first, as in any expression.
+        {"s := 'a'; s := s + Clobber(1) + s;", "!!zz"},
+        {"s := 10; s := s + 1 - 4;", "7"},
+        {"s := 1; s := s + 1 = 2;", "True"},
+        {"s := 'a'; s := s + 'b' + 'c' + 'd' + 'e' + 'f' + 'g' + 'h' + 'i' + 'j' + 'k' + 'l' + 'm' + 'n' + "
+         "'o' + 'p' + "
+         "'q' + 'r' + 's' + 't' + 'u' + 'v' + 'w' + 'x' + 'y' + 'z' + '0' + '1' + '2' + '3' + '4' + '5' + "
+         "'6';",
+         "abcdefghijklmnopqrstuvwxyz0123456"},
+    };
+    for (const TRunSum& c : cases) {
+        SCOPED_TRACE(c.Statements);
+        const TScriptRun run = RunText(
+            QStringLiteral("var s, t: Variant;\n"
+                           "function Twice(v: Variant): Variant; begin Result := v + v; end;\n"
+                           "function Clobber(v: Variant): Variant; begin s := 'zz'; Result := '!'; end;\n"
+                           "begin\n%1\nif VarIsEmpty(Result) then Result := s;\nend.")
+                .arg(QString::fromUtf8(c.Statements)));
+        EXPECT_EQ(run.Error, QString());
+        EXPECT_EQ(run.Result.ToString(), QString::fromUtf8(c.Sum));
+    }
+
+    const std::pair<const char*, const char*> failures[] = {
+        {"s := 'a'; s := s + 'b' + [1];", "Invalid variant operation"},
+        {"s := 'a'; s := s + 'b' + 1;", "Could not convert variant of type (String) into type (Double)"},
+        {"s := 'a'; while True do s := s + 'b' + s;", "Out of memory"},
+    };
+    for (const auto& [statements, error] : failures) {
+        SCOPED_TRACE(statements);
+        TPCRuner runner(QStringLiteral("var s: Variant; begin %1 end.").arg(QString::fromUtf8(statements)));
+        QString message;
+        try {
+            runner.Execute();
+        } catch (const EOndaError& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, QString::fromUtf8(error));
+        const TScriptValue& kept = runner.Program()->Slot(0);
+        EXPECT_TRUE(kept.IsString());
+        if (QString::fromUtf8(error) != QStringLiteral("Out of memory")) {
+            EXPECT_EQ(kept.ToString(), QStringLiteral("a"));
+        }
+    }
 }
 
 TEST(ScriptValues, ConditionsFollowTheTruthOfTheirValue) {

@@ -1,8 +1,10 @@
 // The object tree: positions, reading order, freeing order, take-over and owners.
 #include "ReportTestKit.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,44 @@ TEST(ReportTree, PositionIsKeptWithinTheChildren) {
     alone.SetPosition(3);
     EXPECT_EQ(alone.Position(), -1);
     EXPECT_THROW(parent.GetChild(3), EOndaError);
+}
+
+// Every way children come, go and move keeps each child's position its index in the list, and a
+// parent knows no child of another.
+TEST(ReportTree, PositionsFollowEveryChangeOfTheChildren) {
+    TrpOwner form;
+    TrpTestLabel parent(&form), other(&form);
+    AddChildren(parent, &form, {"A", "B", "C", "D", "E"});
+    const auto positionsAgree = [&parent] {
+        for (int i = 0; i < parent.ChildCount(); ++i)
+            if (parent.GetChild(i)->Position() != i || parent.IndexOfChild(parent.GetChild(i)) != i)
+                return false;
+        return true;
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"B,C,D,E", [&] { delete parent.GetChild(0); }},
+        {"B,C,E", [&] { delete parent.GetChild(2); }},
+        {"B,C", [&] { parent.GetChild(2)->SetParent(&other); }},
+        {"X,B,C", [&] { AddChildren(parent, &form, {"X"})->SetPosition(0); }},
+        {"X,C,B", [&] { parent.GetChild(1)->SetPosition(2); }},
+        {"C,B,X", [&] { parent.GetChild(0)->SetChildType(1); }},
+        {"B,X",
+         [&] {
+             TrpRelative* c = parent.GetChild(0);
+             parent.RemoveChild(c);
+             delete c;
+         }},
+    };
+    for (const auto& [tags, step] : steps) {
+        SCOPED_TRACE(tags);
+        step();
+        EXPECT_EQ(Tags(parent).join(QLatin1Char(',')), QString::fromUtf8(tags));
+        EXPECT_TRUE(positionsAgree());
+        for (int i = 0; i < other.ChildCount(); ++i)
+            EXPECT_EQ(parent.IndexOfChild(other.GetChild(i)), -1);
+    }
+    EXPECT_EQ(Tags(other), QStringList({"E"}));
+    EXPECT_EQ(other.GetChild(0)->Position(), 0);
 }
 
 TEST(ReportTree, ChildrenTakeTheirStoredPositionsAfterReading) {

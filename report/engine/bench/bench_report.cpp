@@ -352,6 +352,75 @@ void BM_GroupSums10000RowsToDump(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupSums10000RowsToDump)->Unit(benchmark::kMillisecond);
 
+// Rows (first argument) of three database texts, a group every 20 rows with a header, one pass,
+// to a device that only counts, with the outline on (second argument 1: report, group and page
+// nodes) and off (0). Targets: 100,000 rows within 11 times the time of 10,000; 1,000,000 with
+// the outline within 1.2 times the time without. Every page holds the tree as it stands when the
+// page ends, so the outline costs a constant share of each page only when a page never copies the
+// whole tree and a node is added and freed in constant time.
+void BM_RowsWithOutline(benchmark::State& state) {
+    EnsureGuiApplication();
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const int rows = static_cast<int>(state.range(0));
+    const bool outline = state.range(1) != 0;
+    int pages = 0, outlines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TrpOwner form;
+            TrpJITPipeline pipeline;
+            pipeline.SetRecordCount(rows);
+            pipeline.DefineField(QStringLiteral("GRP"), dtString, 10);
+            pipeline.DefineField(QStringLiteral("CODE"), dtString, 10);
+            pipeline.DefineField(QStringLiteral("AMOUNT"), dtDouble, 10);
+            pipeline.OnGetFieldValue = [&pipeline](const QString& field, TrpVariant& value) {
+                const int row = pipeline.CurrentIndex();
+                if (field == QLatin1String("GRP"))
+                    value = TrpVariant(QStringLiteral("Group %1").arg(row / 20));
+                else if (field == QLatin1String("CODE"))
+                    value = TrpVariant(QStringLiteral("C-%1").arg(row));
+                else
+                    value = TrpVariant(row * 0.5);
+            };
+            TrpReport report(*printerList, &form);
+            report.SetDataPipeline(&pipeline);
+            report.OutlineSettings().SetEnabled(outline);
+            TrpBand* detail = report.GetDetailBand();
+            detail->SetmmHeight(6000);
+            int left = 10000;
+            for (const char* field : {"GRP", "CODE", "AMOUNT"}) {
+                Place<TrpDBText>(detail, left, 40000)->SetDataField(QString::fromLatin1(field));
+                left += 50000;
+            }
+            auto* group = new TrpGroup(&form);
+            group->SetReport(&report);
+            group->SetDataPipeline(&pipeline);
+            group->SetBreakName(QStringLiteral("GRP"));
+            TrpBand* header = report.CreateBand(btGroupHeader, 0);
+            header->SetmmHeight(6000);
+            Place<TrpDBText>(header, 10000, 40000)->SetDataField(QStringLiteral("GRP"));
+            report.SetPassSetting(psOnePass);
+            TCountingDevice device;
+            device.SetPublisher(&report.Publisher());
+            state.ResumeTiming();
+            device.RequestPages();
+            pages = device.Pages;
+            outlines = device.Outlines;
+            // The report, its pages and its outline freed within the timing.
+        }
+    }
+    state.counters["pages"] = pages;
+    state.counters["rows/s"] =
+        benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    if (pages < rows / 50 || outlines != (outline ? pages : 0))
+        state.SkipWithError(
+            QStringLiteral("%1 pages, %2 outlines").arg(pages).arg(outlines).toStdString().c_str());
+}
+BENCHMARK(BM_RowsWithOutline)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_QuoteDemoToPdf(benchmark::State& state) {
     EnsureGuiApplication();
     QTemporaryDir dir;

@@ -63,6 +63,41 @@ TEST_F(ReportOutline, ReportNodeWithAPageNodeAPage) {
     EXPECT_EQ(Text(report->Outline().RootNode()), whole);
 }
 
+// Pages kept in the publisher's cache, their outlines first read after the whole report was
+// made: each still shows the tree as it stood when it ended, as a device reading each page as it
+// comes sees it.
+TEST_F(ReportOutline, CachedPagesReadLaterShowTheTreeOfTheirEnd) {
+    QStringList names, groups;
+    AddRows(names, groups, QStringLiteral("A"), 3);
+    AddRows(names, groups, QStringLiteral("B"), 30);
+    AddRows(names, groups, QStringLiteral("C"), 30);
+    TRows rows(names, groups);
+    const auto grouped = [&] {
+        auto report = NewReport(rows);
+        report->SetPassSetting(psOnePass);
+        AddGroup(*report, rows, 10000);
+        return report;
+    };
+    auto seen = grouped();
+    const std::vector<TOutlineCopy> pages = Run(*seen);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].Tree, QStringLiteral("R:@-1|.r:Main@1|..g:A@1|...p:Page 1@1|..g:B@1|...p:Page 1@1"));
+    EXPECT_NE(pages[1].Tree, pages[2].Tree);
+
+    auto cached = grouped();
+    cached->Publisher().SetCachePages(true);
+    TrpDevice unread;
+    TReportRun::Run(*cached, unread);
+    ASSERT_EQ(cached->Publisher().GetCachedPageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto* command = dynamic_cast<const TrpOutlineDrawCommand*>(
+            cached->Publisher().GetCachedPage(i)->GetOutlineDrawCommand());
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(Text(command->RootNode()), pages[size_t(i)].Tree);
+    }
+}
+
 TEST_F(ReportOutline, GroupNodesAtEachBreak) {
     struct Case {
         const char* what;

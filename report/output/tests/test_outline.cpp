@@ -130,6 +130,73 @@ TEST(Outline, WaitingNodeAndCreatorForgetEachOther) {
     other->SetNodeCreator(creator.get());
     creator.reset();
     EXPECT_EQ(other->NodeCreator(), nullptr);
+    EXPECT_FALSE(TrpOutlineNode::HasReceivingChild(parent));
+
+    // A waiting child counts where it stands: taken away, moved, its wait ended.
+    TrpCommunicator waiting;
+    other->SetNodeCreator(&waiting);
+    EXPECT_TRUE(TrpOutlineNode::HasReceivingChild(parent));
+    TrpOutlineNode elsewhere;
+    other->SetParent(&elsewhere);
+    EXPECT_FALSE(TrpOutlineNode::HasReceivingChild(parent));
+    EXPECT_TRUE(TrpOutlineNode::HasReceivingChild(elsewhere));
+    std::unique_ptr<TrpRelative> taken = other->Detach();
+    EXPECT_FALSE(TrpOutlineNode::HasReceivingChild(elsewhere));
+    other->SetParent(&parent);
+    taken.release();
+    EXPECT_TRUE(TrpOutlineNode::HasReceivingChild(parent));
+    other->SetNodeCreator(nullptr);
+    EXPECT_FALSE(TrpOutlineNode::HasReceivingChild(parent));
+}
+
+// A page holds a moment of the growing tree: whatever joins the tree afterwards (children of
+// shown nodes, of inactive ones, page nodes, whole branches) stays out of the moment's copy, which
+// is made when first read and equals the copy the tree would have given at that moment.
+TEST(Outline, AMomentKeepsTheTreeAsItStood) {
+    auto tree =
+        std::shared_ptr<TrpOutlineNode>(Tree("R:@-1|.r:Main@1|..g:A@1|...p:Page 1@1|..g!:B@1|...p:Page 1@1"));
+    const QString atFirst = Text(TrpOutlineNode::CopyTree(tree.get()).get());
+    auto first = std::make_shared<TrpOutlineMoment>(tree, tree->Stamps());
+    auto* main = tree->OutlineChild(0);
+    auto* b = main->OutlineChild(1);
+    const auto add = [](TrpOutlineNode* parent, TrpOutlineNodeType type, const char* caption, int page) {
+        auto node = std::make_unique<TrpOutlineNode>();
+        node->NodeType = type;
+        node->Caption = QString::fromUtf8(caption);
+        node->PageReference = page;
+        return AdoptChild(parent, std::move(node));
+    };
+    add(b, ntPage, "Page 2", 2);
+    add(main->OutlineChild(0), ntPage, "Page 2", 2);
+    TrpOutlineNode* c = add(main, ntGroup, "C", 2);
+    add(c, ntPage, "Page 2", 2);
+    const QString atSecond = Text(TrpOutlineNode::CopyTree(tree.get()).get());
+    auto second = std::make_shared<TrpOutlineMoment>(tree, tree->Stamps());
+    AdoptChild(main, Tree("g:D@3|.p:Page 3@3"));
+    add(b, ntPage, "Page 3", 3);
+    // B's later page lands among Main's copied children before C: a moment is no prefix of the
+    // later copy, so it is no slice of it either.
+    EXPECT_EQ(Text(TrpOutlineNode::CopyTree(tree.get()).get()),
+              QStringLiteral(
+                  "R:@-1|.r:Main@1|..g:A@1|...p:Page 1@1|...p:Page 2@2|..p:Page 1@1|..p:Page 2@2|..p:Page "
+                  "3@3|..g:C@2|...p:Page 2@2|..g:D@3|...p:Page 3@3"));
+    tree.reset(); // the moments keep what they need
+
+    EXPECT_EQ(atFirst, QStringLiteral("R:@-1|.r:Main@1|..g:A@1|...p:Page 1@1|..p:Page 1@1"));
+    EXPECT_EQ(atSecond,
+              QStringLiteral("R:@-1|.r:Main@1|..g:A@1|...p:Page 1@1|...p:Page 2@2|..p:Page 1@1|..p:Page "
+                             "2@2|..g:C@2|...p:Page 2@2"));
+    EXPECT_EQ(Text(second->Root()), atSecond);
+    EXPECT_EQ(Text(first->Root()), atFirst);
+
+    // Pages share a moment; a command copied from one shares it too and compares equal.
+    TrpOutlineDrawCommand command;
+    command.SetMoment(second);
+    auto copy = TrpOutlineDrawCommand::Copy(command);
+    EXPECT_EQ(copy->RootNode(), command.RootNode());
+    EXPECT_TRUE(copy->IsEqual(command));
+    command.SetMoment(first);
+    EXPECT_FALSE(copy->IsEqual(command));
 }
 
 } // namespace

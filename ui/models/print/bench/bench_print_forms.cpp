@@ -1,6 +1,7 @@
 // The speed of the print forms: a bill of materials of 2,000 articles (fifty categories of three
 // families, prices and subtotals, the column titles on every page) prepared and printed into a
-// PDF file with real fonts (target: under 3 s).
+// PDF file with real fonts (target: under 3 s), and one of 5,005 articles (target: under 5 ms a
+// page).
 #include "ArticoliStampa.h"
 #include "BenchKit.h"
 #include "FakePrinterList.h"
@@ -49,7 +50,8 @@ std::unique_ptr<TListArticoliStampa> Bill(int count) {
     return list;
 }
 
-void BM_Bill2000ArticlesToPdf(benchmark::State& state) {
+// Prepares and prints a bill of the articles into a PDF file, timed; the pages printed.
+void BillToPdf(benchmark::State& state, int articles) {
     EnsureGuiApplication();
     TListValuta currencies;
     TImpostazioniGenerali settings(currencies);
@@ -64,7 +66,8 @@ void BM_Bill2000ArticlesToPdf(benchmark::State& state) {
         state.PauseTiming();
         TPrintEnvironment environment(*printers, nullptr, nullptr);
         TQuotePrint print(environment);
-        print.SetProject(&project, [](TBillHolder*, int) { return Bill(2000); }, project.Quote);
+        print.SetProject(
+            &project, [articles](TBillHolder*, int) { return Bill(articles); }, project.Quote);
         TrpPrinterDevice device(std::make_unique<TrpPrinter>(*printers));
         device.Printer().OutputFileName = dir.filePath(QStringLiteral("bill.pdf"));
         pages = 0;
@@ -80,8 +83,20 @@ void BM_Bill2000ArticlesToPdf(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
+    state.counters["s/page"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
     Impostazioni = saved;
 }
+
+void BM_Bill2000ArticlesToPdf(benchmark::State& state) {
+    BillToPdf(state, 2000);
+}
 BENCHMARK(BM_Bill2000ArticlesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The size of the bill that took 30 ms a page (target: under 5 ms a page).
+void BM_Bill5005ArticlesToPdf(benchmark::State& state) {
+    BillToPdf(state, 5005);
+}
+BENCHMARK(BM_Bill5005ArticlesToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

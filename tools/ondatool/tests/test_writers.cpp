@@ -283,6 +283,7 @@ const std::map<QString, const char*>& NonWriters() {
         {"project calc", "prints the calculation"},
         {"project dump", "prints a project"},
         {"report dump", "prints the pages as text"},
+        {"report raf-dump", "prints an archive's header, index and pages as text"},
         {"report format", "prints a value"},
         {"report model-demo", "prints a report model"},
         {"report preview", "shows the preview window"},

@@ -2,27 +2,21 @@
 // metafile's error or takes them whole; a metafile taken plays onto an image (into a box, and
 // mirrored) without crashing, hanging or growing without bound, and its records read back.
 
+#include "GuiFuzzStart.h"
 #include "Metafile.h"
 #include "MetafileInternal.h"
 #include "OndaError.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-// Font look-ups keep fontconfig's caches for the life of the process: not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // Text needs the GUI application's fonts; no window is ever shown.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
+    StartFuzzGui(argc, argv);
     return 0;
 }
 

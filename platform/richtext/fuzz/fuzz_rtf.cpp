@@ -6,22 +6,16 @@
 #include "Canvas.h"
 #include "RichLayout.h"
 #include "Rtf.h"
+#include "GuiFuzzStart.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QTextDocument>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-// Font look-ups keep fontconfig's caches for the life of the process: not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
+    StartFuzzGui(argc, argv);
     return 0;
 }
 

@@ -8,8 +8,8 @@
 #include "OndaError.h"
 #include "PlainText.h"
 #include "Report.h"
+#include "GuiFuzzStart.h"
 
-#include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
 
@@ -42,8 +42,7 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    StartFuzzGui(argc, argv);
     TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFuzzCanvas>(); };
     return 0;
 }

@@ -6,25 +6,19 @@
 #include "Image.h"
 #include "JITPipeline.h"
 #include "Picture.h"
+#include "GuiFuzzStart.h"
 
-#include <QGuiApplication>
 #include <cstdint>
 
-// Font look-ups keep fontconfig's caches for the life of the process: not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    StartFuzzGui(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const QString types[] = {QStringLiteral("Bitmap"), QStringLiteral("MetaFile"), QStringLiteral("Icon"),
-                                    QStringLiteral("JPEG")};
+    static const QString types[] = {QStringLiteral("Bitmap"), QStringLiteral("MetaFile"),
+                                    QStringLiteral("Icon"), QStringLiteral("JPEG")};
     const QString& type = types[data[0] % 4];
     const QByteArray blob(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 

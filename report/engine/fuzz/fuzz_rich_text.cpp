@@ -7,19 +7,13 @@
 #include "Band.h"
 #include "RichEdit.h"
 #include "RichText.h"
+#include "GuiFuzzStart.h"
 
-#include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
 
-// Font look-ups keep fontconfig's caches for the life of the process: not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
+    StartFuzzGui(argc, argv);
     return 0;
 }
 
@@ -56,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (rich->SpaceUsed() > height) abort();
         if (rich->EndCharPos >= rich->StartCharPos) {
             if (rich->StartCharPos != printed.size()) abort();
-            printed += rich->RichEdit().CharRange(rich->StartCharPos, rich->EndCharPos - rich->StartCharPos + 1);
+            printed +=
+                rich->RichEdit().CharRange(rich->StartCharPos, rich->EndCharPos - rich->StartCharPos + 1);
         }
         if (!all.startsWith(printed)) abort();
         const bool more = rich->OverFlow;

@@ -9,9 +9,8 @@
 #include "Printer.h"
 #include "ReportVariant.h"
 
+#include "GuiFuzzStart.h"
 #include "Stream.h"
-
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +32,8 @@ private:
 
 } // namespace
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
+    StartFuzzGui(argc, argv);
     RegisterReportOutputReflection();
     return 0;
 }

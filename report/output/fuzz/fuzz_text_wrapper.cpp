@@ -9,8 +9,8 @@
 #include "Canvas.h"
 #include "PlainText.h"
 #include "Units.h"
+#include "GuiFuzzStart.h"
 
-#include <QGuiApplication>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +23,8 @@ public:
     TFuzzCanvas() : TImageCanvas(1, 1) {}
     QSize TextExtent(const QString& text) override {
         int width = 0;
-        for (QChar c : text) width += c.unicode() % 13;
+        for (QChar c : text)
+            width += c.unicode() % 13;
         // Kerning where words meet, so that a line is not the sum of its words.
         width += 3 * int(text.count(QStringLiteral(" y"))) - 3 * int(text.count(QStringLiteral(" x")));
         return {width, 16};
@@ -42,8 +43,7 @@ QString Visible(const QString& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
+    StartFuzzGui(argc, argv);
     TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFuzzCanvas>(); };
     return 0;
 }
@@ -67,10 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every line fits the width measured whole, unless it is the one character a line takes
     // when nothing fits.
     TFuzzCanvas canvas;
-    const TrpTabStops tabs = TrpPlainText::TabStopPixels(canvas, request.TabStops ? stops : QStringList(), nullptr);
-    const int allowance =
-        request.AutoSize ? int(std::lround(0.3 * UnitsToMMThousandths(utScreenPixels, 0, nullptr, canvas.TextExtent(" ").width())))
-                         : 0;
+    const TrpTabStops tabs =
+        TrpPlainText::TabStopPixels(canvas, request.TabStops ? stops : QStringList(), nullptr);
+    const int allowance = request.AutoSize
+                              ? int(std::lround(0.3 * UnitsToMMThousandths(utScreenPixels, 0, nullptr,
+                                                                           canvas.TextExtent(" ").width())))
+                              : 0;
     const auto fits = [&](QString line) {
         line = TrpPlainText::RemoveText(line, ParagraphEndMarker());
         if (line.size() <= 1) return true;

@@ -21,8 +21,8 @@ class TrpReport;
 struct TPrintRequest {
     QString Kind;
     QString Project;
-    QString Pdf;  // absolute
-    QString Dump; // empty: no dump
+    QString Pdf;             // absolute
+    QString Dump;            // empty: no dump
     std::set<QString> Flags; // the options given, "--all-points" ...
     bool Has(const char* flag) const { return Flags.count(QLatin1String(flag)) > 0; }
 };
@@ -30,7 +30,7 @@ struct TPrintRequest {
 // What a kind of print is handed: the request, the opened project and an environment over the
 // system's printers (no report printer, no saved device mode; the user data of the tool's
 // settings).
-struct TPrintJob {
+struct TPrintCommandJob {
     const TPrintRequest& Request;
     TOpenedProject& Opened;
     TPrintEnvironment& Environment;
@@ -38,7 +38,7 @@ struct TPrintJob {
     QTextStream& Err;
 };
 
-using TPrintKindFn = int (*)(TPrintJob& job);
+using TPrintKindFn = int (*)(TPrintCommandJob& job);
 
 struct TPrintKindRegistrar {
     // flags: the options of the kind besides --dump and --dialog.
@@ -46,10 +46,10 @@ struct TPrintKindRegistrar {
 };
 
 // The report's pages into the request's PDF (the report's device the printer, the dialogs
-// answered without a person); the dump first when asked for, into its file. print runs the form's own print path (the model's Print) and
-// returns false when it printed nothing. The number of pages printed; -1 after a failure, told
-// on err.
-int PrintToPdf(TPrintJob& job, TrpReport& report, const std::function<bool()>& print);
+// answered without a person); the dump first when asked for, into its file. print runs the form's own print
+// path (the model's Print) and returns false when it printed nothing. The number of pages printed; -1 after a
+// failure, told on err.
+int PrintToPdf(TPrintCommandJob& job, TrpReport& report, const std::function<bool()>& print);
 
 // --dialog: shows the print form (made over the model that prints report) where the screen is
 // (offscreen without a display) until it is closed; true when it printed the report into the

@@ -57,7 +57,9 @@ public:
 
 int PrintUsage(QTextStream& err) {
     err << "usage: ondatool print KIND FILE.qmx OUT.pdf [--dump OUT.txt] [options]; kinds and options:";
-    for (const auto& [kind, entry] : Kinds()) err << ' ' << kind << (entry.Flags.isEmpty() ? "" : " [") << entry.Flags.join(QLatin1String("] [")) << (entry.Flags.isEmpty() ? "" : "]");
+    for (const auto& [kind, entry] : Kinds())
+        err << ' ' << kind << (entry.Flags.isEmpty() ? "" : " [") << entry.Flags.join(QLatin1String("] ["))
+            << (entry.Flags.isEmpty() ? "" : "]");
     err << '\n';
     return 2;
 }
@@ -90,14 +92,15 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
     environment.UserData = PrintUserDataOf(&opened.Environment.Settings());
     const TListNazione nations;
     environment.TakeNationOf(opened.Libraries, nations);
-    TPrintJob job{request, opened, environment, out, err};
+    TPrintCommandJob job{request, opened, environment, out, err};
     return kind.Fn(job);
 }
 
-const TCommandRegistrar PrintRegistrar("print", "KIND FILE.qmx OUT.pdf [options] [--dump OUT.txt]",
-                                  "a print form of the program run on a project into a PDF file: testpoints "
-                                  "[--all-points], bom [--no-prices] [--long-descriptions]",
-                                  Print, TCommandNeeds::ShownWidgets);
+const TCommandRegistrar
+    PrintRegistrar("print", "KIND FILE.qmx OUT.pdf [options] [--dump OUT.txt]",
+                   "a print form of the program run on a project into a PDF file: testpoints "
+                   "[--all-points], bom [--no-prices] [--long-descriptions]",
+                   Print, TCommandNeeds::ShownWidgets);
 
 } // namespace
 
@@ -105,7 +108,7 @@ TPrintKindRegistrar::TPrintKindRegistrar(const char* kind, const char* flags, TP
     Kinds()[QLatin1String(kind)] = {QString::fromLatin1(flags).split(u' ', Qt::SkipEmptyParts), fn};
 }
 
-int PrintToPdf(TPrintJob& job, TrpReport& report, const std::function<bool()>& print) {
+int PrintToPdf(TPrintCommandJob& job, TrpReport& report, const std::function<bool()>& print) {
     const TPrintRequest& request = job.Request;
     RegisterReportForms();
     // A preview from the print form (--dialog) is the program's own window.

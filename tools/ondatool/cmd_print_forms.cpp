@@ -19,7 +19,7 @@ namespace {
 // After a print that printed nothing (-1 from PrintToPdf): the last message the form showed
 // since `shown` messages were, on err (the form's own dialog shows none on the screen: the
 // tool records them). Returns the exit code.
-int NothingPrinted(TPrintJob& job, size_t shown) {
+int NothingPrinted(TPrintCommandJob& job, size_t shown) {
     const QString message = job.Opened.Environment.Messages.LastShown(shown);
     if (!message.isEmpty()) job.Err << "print" << message << '\n';
     return 1;
@@ -27,7 +27,7 @@ int NothingPrinted(TPrintJob& job, size_t shown) {
 
 // The results as the print command of the program prints them: calculated first, quietly; a
 // failure is message 10. --dialog: the print form itself, as the command shows it.
-int TestPoints(TPrintJob& job) {
+int TestPoints(TPrintCommandJob& job) {
     TProgettoFile& project = *job.Opened.Project;
     if (!CalculateProject(project, job.Opened.Environment.Messages)) {
         job.Err << "print: " << MessageText(10) << '\n';
@@ -58,7 +58,7 @@ int TestPoints(TPrintJob& job) {
 
 // The bill of materials of the whole project with the project's quote options. --dialog: the
 // print form itself, as the command shows it.
-int Bom(TPrintJob& job) {
+int Bom(TPrintCommandJob& job) {
     TProgettoFile& project = *job.Opened.Project;
     TQuotePrintForm contract;
     contract.Project = &project;

@@ -20,7 +20,7 @@
 
 namespace {
 
-int Schematic(TPrintJob& job) {
+int Schematic(TPrintCommandJob& job) {
     TProgettoFile& project = *job.Opened.Project;
     TPrintForm contract;
     contract.Form = FormNames::StampaSchema;

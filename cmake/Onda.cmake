@@ -142,13 +142,18 @@ function(onda_bench name)
     onda_warnings(${name})
 endfunction()
 
-# onda_fuzz(NAME SOURCES... DEPENDS libs...): a libFuzzer target with ONDA_FUZZ. In the ordinary
-# build with tests, the same sources are linked with a main that replays inputs
-# (tools/fuzz/ReplayMain.cpp), and a test replays the target's seeds (fuzz/seeds/NAME, or a few
-# small inputs when it has none): the fuzz targets compile with everything else, warnings
-# included, and their seeds stay accepted without a crash.
+# onda_fuzz(NAME [GUI] SOURCES... DEPENDS libs... [INCLUDES dirs...] [DEFINITIONS defs...]):
+# a libFuzzer target with
+# ONDA_FUZZ. In the ordinary build with tests, the fuzz targets of one folder are compiled
+# together into one replay program (folder_fuzz_replay, made when the folder's CMakeLists.txt
+# ends) that replays inputs through the entry point it is named (tools/fuzz/ReplayMain.cpp), and
+# a test per target replays its seeds (fuzz/seeds/NAME, or a few small inputs when it has none):
+# the fuzz targets compile with everything else, warnings included, and their seeds stay accepted
+# without a crash. The first source is the target's own; the others (shared set-ups, the code
+# under test) are compiled once per program. Within one folder the fuzz sources share one
+# translation unit, so their file-private names must differ.
 function(onda_fuzz name)
-    cmake_parse_arguments(A "GUI" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(A "GUI" "" "SOURCES;DEPENDS;INCLUDES;DEFINITIONS" ${ARGN})
     # GUI: the target draws or measures text and starts Qt's GUI application (GuiFuzzStart.h).
     if(A_GUI)
         list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tools/fuzz/GuiFuzzStart.cpp)
@@ -159,30 +164,121 @@ function(onda_fuzz name)
         onda_automoc_if_needed(${name})
         target_link_libraries(${name} PRIVATE ${A_DEPENDS})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz)
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz ${A_INCLUDES})
+        target_compile_definitions(${name} PRIVATE ${A_DEFINITIONS})
         onda_warnings(${name})
         return()
     endif()
     if(NOT ONDA_TESTS)
         return()
     endif()
-    if(NOT TARGET onda_fuzz_replay)
-        add_library(onda_fuzz_replay STATIC ${PROJECT_SOURCE_DIR}/tools/fuzz/ReplayMain.cpp)
-        set_target_properties(onda_fuzz_replay PROPERTIES AUTOMOC OFF)
-        onda_warnings(onda_fuzz_replay)
+    list(POP_FRONT A_SOURCES own)
+    get_filename_component(own ${own} ABSOLUTE)
+    set(extras)
+    foreach(source ${A_SOURCES})
+        get_filename_component(source ${source} ABSOLUTE)
+        list(APPEND extras ${source})
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY ONDA_FUZZ_NAMES ${name})
+    set_property(DIRECTORY PROPERTY ONDA_FUZZ_OWN_${name} ${own})
+    set_property(DIRECTORY PROPERTY ONDA_FUZZ_EXTRAS_${name} ${extras})
+    set_property(DIRECTORY APPEND PROPERTY ONDA_FUZZ_DEPENDS ${A_DEPENDS})
+    set_property(DIRECTORY APPEND PROPERTY ONDA_FUZZ_INCLUDES ${A_INCLUDES})
+    set_property(DIRECTORY APPEND PROPERTY ONDA_FUZZ_DEFINITIONS ${A_DEFINITIONS})
+    get_property(deferred DIRECTORY PROPERTY ONDA_FUZZ_DEFERRED)
+    if(NOT deferred)
+        set_property(DIRECTORY PROPERTY ONDA_FUZZ_DEFERRED ON)
+        cmake_language(DEFER CALL onda_fuzz_replay_program)
     endif()
-    add_executable(${name} ${A_SOURCES})
-    onda_automoc_if_needed(${name})
-    target_link_libraries(${name} PRIVATE ${A_DEPENDS} onda_fuzz_replay)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz)
-    onda_warnings(${name})
-    onda_test_code(${name})
+    onda_fuzz_replay_name(program)
     set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
     if(IS_DIRECTORY ${seeds})
-        add_test(NAME ${name}_seeds COMMAND ${name} ${seeds})
+        add_test(NAME ${name}_seeds COMMAND ${program} ${name} ${seeds})
     else()
-        add_test(NAME ${name}_seeds COMMAND ${name})
+        add_test(NAME ${name}_seeds COMMAND ${program} ${name})
     endif()
     set_tests_properties(${name}_seeds PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS fuzzseeds)
+endfunction()
+
+# The replay program's name for the current folder: its path with "_" for "/", then "_replay".
+function(onda_fuzz_replay_name out)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" folder ${folder})
+    set(${out} ${folder}_replay PARENT_SCOPE)
+endfunction()
+
+# Called when a folder with fuzz targets ends: one source that includes every target's own
+# source with its entry points renamed after the target, a table of the entries, and the
+# program over them.
+function(onda_fuzz_replay_program)
+    onda_fuzz_replay_name(program)
+    get_property(names DIRECTORY PROPERTY ONDA_FUZZ_NAMES)
+    get_property(depends DIRECTORY PROPERTY ONDA_FUZZ_DEPENDS)
+    get_property(includes DIRECTORY PROPERTY ONDA_FUZZ_INCLUDES)
+    get_property(definitions DIRECTORY PROPERTY ONDA_FUZZ_DEFINITIONS)
+    list(REMOVE_DUPLICATES depends)
+    set(code "// Made by the build: the fuzz targets of this folder, their entry points renamed.\n")
+    string(APPEND code "#include \"ReplayEntries.h\"\n")
+    set(table "")
+    set(sources)
+    set(shared_init "")
+    foreach(name ${names})
+        get_property(own DIRECTORY PROPERTY ONDA_FUZZ_OWN_${name})
+        get_property(extras DIRECTORY PROPERTY ONDA_FUZZ_EXTRAS_${name})
+        # A target's leak report exceptions matter in its own fuzz build only (the replays run
+        # without the sanitizers): renamed too, so that several targets may carry them.
+        string(APPEND code "#define LLVMFuzzerTestOneInput OndaFuzzOne_${name}\n"
+                           "#define LLVMFuzzerInitialize OndaFuzzInit_${name}\n"
+                           "#define __lsan_default_suppressions OndaLeakExceptions_${name}\n"
+                           "#include \"${own}\"\n"
+                           "#undef LLVMFuzzerTestOneInput\n#undef LLVMFuzzerInitialize\n"
+                           "#undef __lsan_default_suppressions\n")
+        file(READ ${own} text)
+        string(FIND "${text}" "LLVMFuzzerInitialize" at)
+        set(init nullptr)
+        if(NOT at EQUAL -1)
+            set(init OndaFuzzInit_${name})
+        endif()
+        # A shared set-up among the other sources may bring the entry's start instead.
+        foreach(extra ${extras})
+            list(APPEND sources ${extra})
+            file(READ ${extra} text)
+            string(FIND "${text}" "LLVMFuzzerInitialize" at)
+            if(NOT at EQUAL -1)
+                if(NOT init STREQUAL "nullptr")
+                    message(FATAL_ERROR "${name}: two starts (its own and ${extra})")
+                endif()
+                if(shared_init AND NOT shared_init STREQUAL extra)
+                    message(FATAL_ERROR "${name}: ${extra} and ${shared_init} both start fuzz targets of one folder")
+                endif()
+                set(shared_init ${extra})
+                set(init LLVMFuzzerInitialize)
+            endif()
+        endforeach()
+        string(APPEND table "    {\"${name}\", OndaFuzzOne_${name}, ${init}},\n")
+    endforeach()
+    if(shared_init)
+        string(APPEND code "extern \"C\" int LLVMFuzzerInitialize(int* argc, char*** argv);\n")
+    endif()
+    string(APPEND code "const TFuzzEntry OndaFuzzEntries[] = {\n${table}};\n"
+                       "const std::size_t OndaFuzzEntryCount = std::size(OndaFuzzEntries);\n")
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${program}.cpp)
+    file(CONFIGURE OUTPUT ${generated} CONTENT "${code}" @ONLY)
+    list(REMOVE_DUPLICATES sources)
+    if(NOT TARGET onda_fuzz_replay)
+        add_library(onda_fuzz_replay STATIC ${PROJECT_SOURCE_DIR}/tools/fuzz/ReplayMain.cpp)
+        set_target_properties(onda_fuzz_replay PROPERTIES AUTOMOC OFF)
+        target_include_directories(onda_fuzz_replay PUBLIC ${PROJECT_SOURCE_DIR}/tools/fuzz)
+        onda_warnings(onda_fuzz_replay)
+    endif()
+    add_executable(${program} ${generated} ${sources})
+    # The generated source is already the folder's one unit.
+    set_target_properties(${program} PROPERTIES UNITY_BUILD OFF)
+    onda_automoc_if_needed(${program})
+    target_link_libraries(${program} PRIVATE ${depends} onda_fuzz_replay)
+    target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${includes})
+    target_compile_definitions(${program} PRIVATE ${definitions})
+    onda_warnings(${program})
+    onda_test_code(${program})
 endfunction()

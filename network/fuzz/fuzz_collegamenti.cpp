@@ -32,7 +32,7 @@ std::unique_ptr<TDispositivo> CatalogueDevice(const TDispositivo& read) {
     return device;
 }
 
-void Exercise(const TDispositivo& read) {
+void ExerciseLinked(const TDispositivo& read) {
     std::unique_ptr<TDispositivo> device = CatalogueDevice(read);
     std::unique_ptr<TParamDispositivo> snapshot = read.GetParams();
     if (snapshot) device->SetParams(*snapshot);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             TMemoryStream s(bytes);
             std::unique_ptr<TDispositivo> device = load(s);
-            Exercise(*device);
+            ExerciseLinked(*device);
         } catch (const EOndaError&) {
         }
     }
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadPolymorphicList(s, QStringLiteral("TListDispositivi"), classes,
                             [&list](std::unique_ptr<TDispositivo> device) { list.Add(std::move(device)); });
         for (const auto& device : list)
-            Exercise(*device);
+            ExerciseLinked(*device);
         TMemoryStream out;
         list.SaveToStream(out, true, false);
     } catch (const EOndaError&) {

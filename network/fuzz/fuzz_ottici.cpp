@@ -17,7 +17,7 @@ template <class T> T& AddPort(TDispositivo& device) {
     return port;
 }
 
-void Exercise(TDispositivo& device) {
+void ExerciseOptical(TDispositivo& device) {
     TPuntoContatto& input = AddPort<TPuntoContattoIngresso>(device);
     TPuntoContatto& output = AddPort<TPuntoContattoUscitaSorgente>(device);
     auto& path = AddPort<TPuntoContattoUscita>(device);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             TMemoryStream s(bytes);
             std::unique_ptr<TDispositivo> device = load(s);
-            Exercise(*device);
+            ExerciseOptical(*device);
         } catch (const EOndaError&) {
         }
     }
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& device : *list)
             if (dynamic_cast<TTxOttico*>(device.get()) || dynamic_cast<TRxOttico*>(device.get()) ||
                 dynamic_cast<TSplitterOttico*>(device.get()))
-                Exercise(*device);
+                ExerciseOptical(*device);
         TMemoryStream out;
         list->SaveToStream(out, true, false);
     } catch (const EOndaError&) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-void Exercise(TDispositivo& device) {
+void ExerciseSource(TDispositivo& device) {
     auto* source = device.Points->Add(std::make_unique<TPuntoContattoUscitaSorgente>()).Bands.get();
     source->Add(40, 3000);
     if (auto* mod = dynamic_cast<TModulatore*>(&device)) {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             TMemoryStream s(bytes);
             std::unique_ptr<TDispositivo> device = load(s);
-            Exercise(*device);
+            ExerciseSource(*device);
         } catch (const EOndaError&) {
         }
     }
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             [&list](std::unique_ptr<TDispositivo> device) { list.Add(std::move(device)); });
         for (const auto& device : list)
             if (dynamic_cast<TSorgenteSegnale*>(device.get()) || dynamic_cast<TModulatore*>(device.get()))
-                Exercise(*device);
+                ExerciseSource(*device);
         TMemoryStream out;
         list.SaveToStream(out, true, false);
     } catch (const EOndaError&) {

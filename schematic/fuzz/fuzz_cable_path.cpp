@@ -45,8 +45,8 @@ private:
     TCavo* FCable = nullptr;
 };
 
-struct TFuzzSheet {
-    TFuzzSheet() {
+struct TCablePathSheet {
+    TCablePathSheet() {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "fuzz_cable_path";
@@ -89,15 +89,15 @@ struct TFuzzSheet {
     TListDispositivi Devices;
 };
 
-TFuzzSheet& Sheet() {
-    static TFuzzSheet* sheet = new TFuzzSheet;
+TCablePathSheet& CablePathSheet() {
+    static TCablePathSheet* sheet = new TCablePathSheet;
     return *sheet;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TFuzzSheet& sheet = Sheet();
+    TCablePathSheet& sheet = CablePathSheet();
     TJCad& cad = *sheet.Cad;
     const int before = cad.FigureCount();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

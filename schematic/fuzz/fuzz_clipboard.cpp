@@ -36,8 +36,8 @@ std::unique_ptr<TMSImmagine> DeviceSymbol(TPCDrawing& drawing, int32_t width, in
 
 // The kit's catalogue with symbols, and one sheet drawn on with a source and a tap joined by a
 // cable with a node, labels and a free text.
-struct TFuzzSheet {
-    TFuzzSheet() {
+struct TClipboardSheet {
+    TClipboardSheet() {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "fuzz_clipboard";
@@ -76,8 +76,8 @@ struct TFuzzSheet {
     std::unique_ptr<TFoglio> Sheet;
 };
 
-TFuzzSheet& Fixture() {
-    static TFuzzSheet* fixture = new TFuzzSheet;
+TClipboardSheet& ClipboardFixture() {
+    static TClipboardSheet* fixture = new TClipboardSheet;
     return *fixture;
 }
 
@@ -89,7 +89,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TFuzzSheet& f = Fixture();
+    TClipboardSheet& f = ClipboardFixture();
     f.Env->UI.UI.Clear();
     TMemoryStream record(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     const std::string before = f.Dump();

@@ -17,7 +17,7 @@
 
 namespace {
 
-TJCad& Drawing() {
+TJCad& DeviceSymbolDrawing() {
     static TJCad* drawing = [] {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
@@ -52,7 +52,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    TJCad& drawing = Drawing();
+    TJCad& drawing = DeviceSymbolDrawing();
     try {
         TMSImmagine image;
         image.Bytes() = bytes;

@@ -12,7 +12,7 @@
 
 namespace {
 
-TJCad& Drawing() {
+TJCad& FigureBlocksDrawing() {
     static TJCad* drawing = [] {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
@@ -30,7 +30,7 @@ TJCad& Drawing() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    TJCad& drawing = Drawing();
+    TJCad& drawing = FigureBlocksDrawing();
     const int before = drawing.FigureCount();
     try {
         TMSBlock block;

@@ -16,8 +16,8 @@
 
 namespace {
 
-struct TFuzzSheet {
-    TFuzzSheet() {
+struct TTemplateSheet {
+    TTemplateSheet() {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         Renew();
         Path = Dir.filePath(QStringLiteral("fuzz.qmt"));
@@ -37,8 +37,8 @@ struct TFuzzSheet {
     std::unique_ptr<editkit::TEditFixture> Fixture;
 };
 
-TFuzzSheet& Sheet() {
-    static TFuzzSheet* sheet = new TFuzzSheet;
+TTemplateSheet& TemplateSheet() {
+    static TTemplateSheet* sheet = new TTemplateSheet;
     return *sheet;
 }
 
@@ -50,7 +50,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TFuzzSheet& fuzz = Sheet();
+    TTemplateSheet& fuzz = TemplateSheet();
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (!bytes.startsWith(QByteArray("\x01\x00\x00\x00", 4))) bytes.prepend(TMetafile().Bytes());
     {

@@ -1,8 +1,9 @@
-// The main of a fuzz target in the ordinary build: it replays inputs through the target's
-// entry point instead of searching for new ones, so that every fuzz target is compiled with
-// the rest of the program (and cannot stop compiling unseen) and its seed inputs are run by
-// the tests. Arguments are files or folders (every regular file in them, in name order); with
-// none, a few small inputs that every reader must refuse or take without harm.
+// The main of a folder's fuzz targets in the ordinary build: it replays inputs through one
+// target's entry point instead of searching for new ones, so that every fuzz target is compiled
+// with the rest of the program (and cannot stop compiling unseen) and its seed inputs are run by
+// the tests. The first argument names the target; the others are files or folders (every
+// regular file in them, in name order); with none, a few small inputs that every reader must
+// refuse or take without harm.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,21 +11,23 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
+#include "ReplayEntries.h"
 
 namespace {
 
 // A seed is a small file; a larger one is a mistake in the seed folder, not an input to replay.
 constexpr std::uintmax_t MaxSeedBytes = 16u << 20;
 
+const TFuzzEntry* Target = nullptr;
+
 bool Replay(const std::vector<uint8_t>& bytes) {
     // A copy of exactly the input's size, so that a reader running past its end is caught by
     // the sanitizers where they are on.
     std::vector<uint8_t> input(bytes);
-    LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
+    Target->testOneInput(input.empty() ? nullptr : input.data(), input.size());
     return true;
 }
 
@@ -47,7 +50,19 @@ bool ReplayFile(const std::filesystem::path& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    for (std::size_t i = 0; argc >= 2 && i < OndaFuzzEntryCount; ++i)
+        if (std::string_view(argv[1]) == OndaFuzzEntries[i].name) Target = &OndaFuzzEntries[i];
+    if (!Target) {
+        std::fprintf(stderr, "usage: %s TARGET [FILE|FOLDER]...\nTARGET is one of:", argv[0]);
+        for (std::size_t i = 0; i < OndaFuzzEntryCount; ++i) std::fprintf(stderr, " %s", OndaFuzzEntries[i].name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    // The target's name leaves the arguments, as if the program were the target alone.
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    if (Target->initialize) Target->initialize(&argc, &argv);
     int replayed = 0;
     if (argc < 2) {
         const std::vector<std::vector<uint8_t>> inputs = {

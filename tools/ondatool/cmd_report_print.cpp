@@ -251,6 +251,7 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
         }
     }
     producer.AllowPrintToFile = parsed->Dialog;
+    producer.AllowPrintToArchive = parsed->Dialog && !loaded->Archive;
     TArgumentPrintDialog::Args = &*parsed;
     if (parsed->Dialog) {
         RegisterToolReportForms();
@@ -273,6 +274,15 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
             printedPages.insert(page.AbsolutePageNo);
         };
     };
+    // A text file or an archive the dialog chose, written by its own device.
+    QString fileOutput;
+    producer.OnPrintDialogClose = [&](TrpProducer* report) {
+        const TrpCustomPrintDialog* dialog = report->PrintDialog();
+        if (!dialog || dialog->ModalResult != rpModalOk) return;
+        if (dialog->PrintToArchive) fileOutput = dialog->ArchiveFileName;
+        else if (dialog->PrintToFile && !rpGetDeviceClassInfo(dialog->DeviceType).PrinterWrites)
+            fileOutput = dialog->TextFileName;
+    };
     try {
         producer.Print();
     } catch (const EOndaError& error) {
@@ -282,6 +292,10 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     if (!completed) {
         err << "ondatool: report: nothing was printed\n";
         return 1;
+    }
+    if (!fileOutput.isEmpty()) {
+        out << "wrote " << producer.Publisher().AbsolutePageCount() << " page(s) to " << fileOutput << '\n';
+        return 0;
     }
     out << "printed " << printedPages.size() << " page(s) x " << parsed->Copies << " to "
         << (parsed->Pdf.isEmpty() ? setup.PrinterName() : parsed->Pdf) << '\n';

@@ -20,7 +20,7 @@ int64_t ParameterInteger(const TrpVariant& value, double low, double high) {
 
 } // namespace
 
-bool IsSupportedParameterDataType(TrpDataType type) {
+bool TrpParameterDataTypeInfo::IsSupported(TrpDataType type) {
     const int t = int(type);
     return t >= 0 && t < 32 && (SupportedParameterTypes & (1u << t)) != 0;
 }
@@ -80,7 +80,7 @@ TrpVariant TrpParameter::ConvertToDataType(const TrpVariant& value, TrpDataType 
 }
 
 void TrpParameter::SetDataType(TrpDataType type) {
-    if (!IsSupportedParameterDataType(type))
+    if (!TrpParameterDataTypeInfo::IsSupported(type))
         throw EParameterError(
             QStringLiteral("TrpParameter.SetDataType: %1 data type is not supported").arg(DataTypeName(type)));
     if (type == FDataType || IsReading()) {

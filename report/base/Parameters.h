@@ -29,7 +29,7 @@ public:
     TrpDataType DataType() const { return FDataType; }
     // Converts the value to the new type (an empty text becomes 0, a 0 becomes the empty
     // text); while read from a stream only the type is taken. EParameterError for a type that
-    // IsSupportedDataType refuses; EConvertError for a value that does not convert.
+    // TrpParameterDataTypeInfo refuses; EConvertError for a value that does not convert.
     void SetDataType(TrpDataType type);
     const TrpVariant& Value() const { return FValue; }
     // A null or unassigned value only marks the value as null; any other is converted to the
@@ -62,9 +62,11 @@ private:
     std::unique_ptr<QStringList> FPickList;
 };
 
-// The data types a parameter holds: Boolean, date-time, integer, single, double, currency, string
-// and large integer.
-bool IsSupportedParameterDataType(TrpDataType type);
+// Which data types a parameter holds: Boolean, date-time, integer, single, double, currency,
+// string and large integer.
+struct TrpParameterDataTypeInfo {
+    static bool IsSupported(TrpDataType type);
+};
 
 class TrpParameterList : public TrpRelative {
 public:

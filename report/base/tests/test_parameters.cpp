@@ -39,8 +39,8 @@ TEST_F(ParametersTest, ANewParameterAndItsDataTypes) {
         EXPECT_EQ(p.DataType(), dtString);
     }
     for (TrpDataType type : {dtBoolean, dtDateTime, dtInteger, dtSingle, dtDouble, dtCurrency, dtString, dtLargeInt})
-        EXPECT_TRUE(IsSupportedParameterDataType(type)) << int(type);
-    EXPECT_FALSE(IsSupportedParameterDataType(TrpDataType(-1)));
+        EXPECT_TRUE(TrpParameterDataTypeInfo::IsSupported(type)) << int(type);
+    EXPECT_FALSE(TrpParameterDataTypeInfo::IsSupported(TrpDataType(-1)));
 
     const struct {
         TrpVariantKind Kind;

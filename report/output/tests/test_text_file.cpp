@@ -7,6 +7,7 @@
 #include "ReportErrors.h"
 #include "ReportForms.h"
 #include "Archive.h"
+#include "CancelDialog.h"
 
 #include "SafeFile.h"
 
@@ -276,4 +277,29 @@ TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {
     EXPECT_EQ(lines[66], "\r");
     EXPECT_EQ(lines[131], "end");
     EXPECT_FALSE(bytes.contains("lost"));
+}
+
+// The status text of a file device: data accessed at the start, then the page and the file (its
+// count too when all pages of a two-pass report are asked for), shown in the cancel dialog.
+TEST_F(TextFileTest, TheStatusNamesThePageAndTheFile) {
+    TrpCancelDialog cancel;
+    TrpTextFileDevice device;
+    device.FileName = Path();
+    device.CancelDialog = &cancel;
+    device.StartJob();
+    EXPECT_EQ(cancel.StatusText(), "Accessing data...");
+    auto page = Page(2, false, {{"a", 1, 0}});
+    page->DocumentName = "Listino";
+    page->AbsolutePageCount = 5;
+    device.ReceivePage(*page);
+    EXPECT_EQ(cancel.StatusText(), "Printing page 2 for report Listino on the " + Path());
+    page->PassSetting = psTwoPass;
+    device.ReceivePage(*page);
+    EXPECT_EQ(cancel.StatusText(), "Printing page 2 of 5 for report Listino on the " + Path());
+    EXPECT_EQ(device.Status(), cancel.StatusText());
+    device.PageRequest().PageSetting = psPageList;
+    device.PageRequest().PageList = QStringList{"2"};
+    device.ReceivePage(*page);
+    EXPECT_EQ(cancel.StatusText(), "Printing page 2 for report Listino on the " + Path());
+    device.Cancel();
 }

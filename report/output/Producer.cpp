@@ -15,6 +15,8 @@ TrpProducer::TrpProducer(const TrpPrinterList& printers, TrpOwner* owner)
       FPublisher(std::make_unique<TrpPublisher>()) {
     RegisterPrinterDeviceClass();
     RegisterArchiveDevice();
+    RegisterTextFileDevices();
+    RegisterProducerReflection();
     RegisterReportOutputReflection();
     FPublisher->OnPageRequest = [this](TrpPublisher* sender, TrpPageRequest& request) {
         HandlePageRequest(sender, request);
@@ -104,6 +106,15 @@ void TrpProducer::ProcessMessages() {
 
 void TrpProducer::HandlePageRequest(TrpPublisher*, TrpPageRequest& request) {
     if (OnPageRequest) OnPageRequest(this, request);
+}
+
+void TrpProducer::SaveText(TrpDevice* sender, QString& text) {
+    if (OnSaveText) OnSaveText(sender, text);
+    TrpVariant value(text);
+    TrpParamList params;
+    params.AddReference(QStringLiteral("Text"), &value);
+    SendEventNotify(this, evSaveText, &params);
+    text = value.AsString();
 }
 
 void TrpProducer::Cancel() {
@@ -284,6 +295,12 @@ bool TrpProducer::AttachFileDevice() {
     else
         fileDevice->FileName = FPrintDialog ? FPrintDialog->TextFileName : TextFileName;
     fileDevice->SetPageRequest(FPrinterDevice->PageRequest());
+    if (auto* textDevice = dynamic_cast<TrpTextFileDevice*>(fileDevice)) {
+        textDevice->SetFileType(FTextFileType);
+        textDevice->OnSaveField = [this](TrpTextFileDevice* sender, TrpCommunicator*, QString& text) {
+            SaveText(sender, text);
+        };
+    }
     fileDevice->LanguageIndex = LanguageIndex;
     FFileDevice = std::move(device);
     FFileDevice->SetPublisher(FPublisher.get());

@@ -19,6 +19,7 @@
 #include "Publisher.h"
 #include "ReportForms.h"
 #include "ReportLanguage.h"
+#include "TextFileDevice.h"
 
 #include <functional>
 #include <memory>
@@ -31,9 +32,14 @@ enum TrpProducerEvent : int {
     evPreviewFormClose = 6,
     evPrintDialogCreate = 7,
     evPrintDialogClose = 8,
+    evSaveText = 9,
     evPrintingDone = 89,
     evAssignPreviewFormSettings = 105,
 };
+
+// The producer's reflection ("TrfTrpProducerRTTI") and its file type's enumeration; called by
+// the producer's construction (once).
+void RegisterProducerReflection();
 
 class TrpProducer : public TrpRelative, public IReportLanguageTarget {
 public:
@@ -74,6 +80,11 @@ public:
     bool AllowPrintToArchive = false;
     QString TextFileName;
     QString ArchiveFileName;
+    // The layout of a text file (ignored while printing).
+    TrpFileType TextFileType() const { return FTextFileType; }
+    void SetTextFileType(TrpFileType value) {
+        if (!Printing) FTextFileType = value;
+    }
     int CurrentPage = 1;
     TrpPrinterSetup& PrinterSetup() { return *FPrinterSetup; }
     TrpPublisher& Publisher() { return *FPublisher; }
@@ -96,6 +107,11 @@ public:
         OnPrintDialogCreate, OnPrintDialogClose, OnPrintingComplete, OnPreviewFormCreate, OnPreviewFormClose,
         OnAssignPreviewFormSettings;
     std::function<void(TrpProducer*, TrpPageRequest&)> OnPageRequest;
+    // A text file device is about to write a field (the device as sender): the handler may
+    // change the text.
+    std::function<void(TrpDevice*, QString&)> OnSaveText;
+    // Passes a field to OnSaveText, then to the listeners (event 9, "Text" by reference).
+    void SaveText(TrpDevice* sender, QString& text);
 
     // Prints to DeviceType: the screen previews (DeviceIs), any other registered device prints.
     virtual void Print();
@@ -144,6 +160,7 @@ private:
 
     const TrpPrinterList& FPrinters;
     QString FDeviceType = QStringLiteral("Screen");
+    TrpFileType FTextFileType = ftComma;
     TrpLanguageType FLanguage = lgDefault;
     std::unique_ptr<TrpPrinterSetup> FPrinterSetup;
     std::unique_ptr<TrpPublisher> FPublisher;

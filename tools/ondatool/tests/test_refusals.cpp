@@ -216,6 +216,14 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          [&](const QString& t) {
              return QStringList{"report", "print", Report, "--pdf", t};
          }},
+        {"report print --text",
+         [&](const QString& t) {
+             return QStringList{"report", "print", TextReport, "--text", t};
+         }},
+        {"report print --report-text",
+         [&](const QString& t) {
+             return QStringList{"report", "print", TextReport, "--report-text", t};
+         }},
         {"script compile",
          [&](const QString& t) {
              return QStringList{"script", "compile", Script, "-o", t};
@@ -562,4 +570,38 @@ TEST(BarCodeTool, DataTheSymbologyCannotHoldIsRefusedWithWhatItAccepts) {
     const TToolRun made = Tool({"barcode", "FIM", "c", out});
     EXPECT_EQ(made.ExitCode, 0) << Text(made.Err);
     EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST_F(RefusalTest, ReportPropertiesAreSetThroughTheirSettersAndTheFileStaysAsItWas) {
+    const QString report = TextReport;
+    const QByteArray before = Bytes(report);
+    const struct {
+        QStringList Args;
+        int ExitCode;
+        QString Out; // the whole standard output, or a part of the error
+    } cases[] = {
+        {{"get", report, "Report.DeviceType"}, 0, "Screen\n"},
+        {{"set", report, "Report.DeviceType", "Printer"}, 0, "Printer\n"},
+        // The setter keeps the device when no device class has the name.
+        {{"set", report, "Report.DeviceType", "Plotter"}, 0, "Screen\n"},
+        {{"set", report, "report.textfiletype", "ftFixedLength"}, 0, "ftFixedLength\n"},
+        {{"get", report, "Report.PrinterSetup.mmPaperWidth"}, 0, "148000\n"},
+        {{"get", report, "Report.Printer"}, 0, "(TrpPrinter)\n"},
+        {{"set", report, "Report.Printer", "Other"}, 1, "Report.Printer is read-only"},
+        {{"set", report, "Report.TextFileType", "ftWide"}, 1, "does not take 'ftWide'"},
+        {{"get", report, "Report.NoSuchProperty"}, 1, "has no property NoSuchProperty"},
+        {{"get", report, "Nobody.Name"}, 1, "has no object Nobody"},
+        {{"get", Path("missing.json"), "Report.DeviceType"}, 1, "missing.json"},
+        {{"get", report}, 2, "usage:"},
+        {{"set", report, "Report.DeviceType"}, 2, "usage:"},
+        {{"get", report, "Report."}, 2, "usage:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Text(c.Args.join(u' ')));
+        const TToolRun run = Tool(QStringList{"report"} + c.Args);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << Text(run.Err);
+        if (c.ExitCode == 0) EXPECT_EQ(run.Out, c.Out);
+        else EXPECT_TRUE(run.Err.contains(c.Out)) << Text(run.Err);
+    }
+    EXPECT_EQ(Bytes(report), before);
 }

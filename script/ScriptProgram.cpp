@@ -313,6 +313,9 @@ void TBinProg::Execute() {
             entry.Pc = FPc;
             EnterFrame(entry, FrameAt(target));
             FPc = target;
+            // Putting a frame aside and back is work too: one instruction a slot.
+            if (entry.Saved)
+                charge(qsizetype(entry.Frame.End - entry.Frame.First) * StringCharsPerInstruction);
             break;
         }
         case opReturn: {

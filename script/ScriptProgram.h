@@ -37,7 +37,8 @@ public:
     void Stop() { FStop.store(true, std::memory_order_relaxed); }
     // Most instructions a run may execute (tools, tests); 0 for no limit. Work on texts counts
     // too, one instruction for every StringCharsPerInstruction characters an instruction
-    // appends, compares or hands to and gets back from a host routine; a run past its budget
+    // appends, compares or hands to and gets back from a host routine, and so does a routine
+    // frame put aside, one instruction a slot; a run past its budget
     // ends at once after such an instruction, else at its next backward jump or call.
     void SetBudget(uint64_t instructions) { FBudget = instructions; }
     // Called every 65,536 instructions while a program runs (the host's events).

@@ -191,6 +191,17 @@ TEST(ScriptRuntime, EndlessScriptsStopUnderABudgetOrAStopAndRecursionOverflows) 
 
     const TScriptRun deep = RunText(QStringLiteral("procedure P; begin P; end; begin P; end."));
     EXPECT_EQ(deep.Error, QStringLiteral("Stack overflow"));
+    // A recursion whose frames are large is bounded by a budget its instructions alone would
+    // not spend: each frame put aside counts its slots.
+    QString locals;
+    for (int i = 0; i < 300; ++i)
+        locals += QStringLiteral("v%1, ").arg(i);
+    const QString wide =
+        QStringLiteral("procedure W(n: Integer); var %1last: Integer; begin if n > 0 then W(n - 1); end;\n"
+                       "begin W(900); Result := 'done'; end.")
+            .arg(locals);
+    EXPECT_EQ(RunText(wide).Result.ToString(), QStringLiteral("done"));
+    EXPECT_EQ(RunText(wide, 50000).Error, QStringLiteral("Script stopped"));
     // The depth starts again at 0: a program that failed deep inside runs again from the top.
     TPCComp again;
     again.SetScript({QStringLiteral("var n: Integer; procedure P; begin n := n + 1; if n < 1500 then P; end; begin n := 0; P; end.")});

@@ -36,9 +36,21 @@ def png_hex(width, height):
 
 
 def jpeg_hex():
-    # An 8 x 8 picture made by ImageMagick.
-    return subprocess.run(["convert", "-size", "8x8", "xc:#3070C0", "jpg:-"], check=True,
-                          capture_output=True).stdout.hex()
+    # An 8 x 8 blue picture, baseline JPEG.
+    return ("ffd8ffe000104a46494600010101006000600000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912"
+            "130f141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffdb0043010909"
+            "090c0b0c180d0d1832211c21323232323232323232323232323232323232323232323232323232323232323232323232"
+            "3232323232323232323232323232ffc00011080008000803012200021101031101ffc4001f0000010501010101010100"
+            "000000000000000102030405060708090a0bffc400b5100002010303020403050504040000017d010203000411051221"
+            "31410613516107227114328191a1082342b1c11552d1f02433627282090a161718191a25262728292a3435363738393a"
+            "434445464748494a535455565758595a636465666768696a737475767778797a838485868788898a9293949596979899"
+            "9aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1"
+            "f2f3f4f5f6f7f8f9faffc4001f0100030101010101010101010000000000000102030405060708090a0bffc400b51100"
+            "020102040403040705040400010277000102031104052131061241510761711322328108144291a1b1c109233352f015"
+            "6272d10a162434e125f11718191a262728292a35363738393a434445464748494a535455565758595a63646566676869"
+            "6a737475767778797a82838485868788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4"
+            "c5c6c7c8c9cad2d3d4d5d6d7d8d9dae2e3e4e5e6e7e8e9eaf2f3f4f5f6f7f8f9faffda000c03010002110311003f00c5"
+            "a28a2beb4f9c3fffd9")
 
 
 def report(body, whole=None):
@@ -143,7 +155,10 @@ def main():
                 "}\\par{\\pict\\jpegblip\\picw8\\pich8\\picwgoal720\\pichgoal720 " + jpeg_hex() + "}\\par After\\par")
     before, after = word("pictures", pictures, "Before"), word("pictures", pictures, "After")
     check("\\pict PNG + JPEG", "images in the PDF", 2, len(printed("pictures", pictures)[1]), 0)
-    check("\\pict PNG + JPEG", "After below Before (36 + 36 pt pictures)", single + 72, after[2] - before[2])
+    # A picture stands on its line's baseline: the line is the picture's height and the font's
+    # descent below it (Arial's 0.212 em, 2.12 pt at 10 pt).
+    check("\\pict PNG + JPEG", "After below Before (36 + 36 pt pictures)", single + 72 + 2 * 2.12,
+          after[2] - before[2])
 
     inline = ("AA {\\pict\\pngblip\\picw20\\pich20\\picwgoal720\\pichgoal720 " + png_hex(20, 20) +
               "} BB\\par")

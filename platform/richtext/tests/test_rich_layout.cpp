@@ -455,6 +455,21 @@ TEST(RichLayout, NestedTablesStandAsAGridInTheirCell) {
         EXPECT_EQ(QPoint(redrawn.Texts[i].X, redrawn.Texts[i].Y), QPoint(drawn.Texts[i].X, drawn.Texts[i].Y))
             << drawn.Texts[i].Text.toStdString();
     EXPECT_EQ(WriteRtf(again), WriteRtf(document));
+    // Over areas: below other text the outer row moves whole; at an area's top, a row taller
+    // than the area splits between the nested rows' lines, and the next area goes on from there.
+    const int last = document.characterCount() - 2;
+    const int rowStart = int(document.toPlainText().indexOf(QStringLiteral("Outer")));
+    const int n3At = int(document.toPlainText().indexOf(QStringLiteral("N3")));
+    QTextDocument above;
+    ReadRtf(Rtf("Top\\par " + nested), above);
+    EXPECT_EQ(TRichLayout(above, 0, above.characterCount() - 2, 8 * 1440, 700).FirstNotFitting(),
+              rowStart + 4);
+    const TRichLayout split(document, 0, last, 8 * 1440, 500);
+    EXPECT_GT(split.FirstNotFitting(), rowStart);
+    EXPECT_LE(split.FirstNotFitting(), n3At);
+    const TRichLayout rest(document, split.FirstNotFitting(), last, 8 * 1440, 1e9);
+    EXPECT_EQ(rest.FirstNotFitting(), last + 1);
+    EXPECT_EQ(split.LineCount() + rest.LineCount(), TRichLayout(document, 0, last, 8 * 1440, 1e9).LineCount());
     // More nested cells than a row holds are refused as the outer ones are.
     QByteArray many = "\\trowd\\cellx1440 \\pard\\intbl\\itap2 ";
     for (int i = 0; i <= MaxTableCells; ++i)

@@ -86,7 +86,8 @@ double RichPointSize(const QTextCharFormat& format) {
 // ---- Layout data
 
 struct TRichLayout::TData {
-    // A picture in a layout's text: the index of its mark, its size in twips, its RTF group.
+    // A picture in a layout's text: the index of its mark, its size in twips, its RTF group
+    // (none for an object that is no picture: it stands as a mark of no size).
     struct TPicture {
         int Index = 0;
         double Width = 0, Height = 0;
@@ -244,19 +245,22 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
             const int to = std::min(piece.End, end);
             if (to <= from) continue;
             const QTextCharFormat format = LayoutFormat(piece.Format);
-            if (!IsLayoutPicture(piece.Format)) {
+            if (!QStringView(blockText).mid(from, to - from).contains(QChar::ObjectReplacementCharacter)) {
                 formats.append(QTextLayout::FormatRange{from - index + laid.Prefix, to - from, format});
                 continue;
             }
             // Each picture character becomes a mark that the line breaker may break before and
-            // after, spaced out to the picture's width.
-            const double width = piece.Format.intProperty(RichProp::PictureWidth);
-            const double height = piece.Format.intProperty(RichProp::PictureHeight);
+            // after, spaced out to the picture's width; an object that is no picture, a mark of
+            // no width (the object character itself has no size outside a document).
+            const bool picture = IsLayoutPicture(piece.Format);
+            const double width = picture ? piece.Format.intProperty(RichProp::PictureWidth) : 0;
+            const double height = picture ? piece.Format.intProperty(RichProp::PictureHeight) : 0;
             QFont unspaced = format.font();
             unspaced.setLetterSpacing(QFont::AbsoluteSpacing, 0);
             QTextCharFormat mark = format;
             mark.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             mark.setFontLetterSpacing(width - QFontMetricsF(unspaced).horizontalAdvance(LayoutPictureMark));
+            const QByteArray group = picture ? piece.Format.property(RichProp::ObjectGroup).toByteArray() : QByteArray();
             for (; from < to; ++from) {
                 const int at = from - index + laid.Prefix;
                 if (blockText[from] != QChar::ObjectReplacementCharacter) {
@@ -265,8 +269,7 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
                 }
                 text[at] = LayoutPictureMark;
                 formats.append(QTextLayout::FormatRange{at, 1, mark});
-                laid.Pictures.push_back(
-                    TPicture{at, width, height, piece.Format.property(RichProp::ObjectGroup).toByteArray()});
+                laid.Pictures.push_back(TPicture{at, width, height, group});
             }
         }
         laid.Layout = std::make_unique<QTextLayout>(text, LayoutTwipsFont(startFormat));
@@ -486,6 +489,7 @@ void TRichLayout::TData::DrawText(const TText& laid, int lineIndex, TCanvas& can
     // The pictures first, standing on the baseline.
     for (auto p = laid.PictureFrom(lineStart); p != laid.Pictures.end() && p->Index < lineEnd; ++p) {
         const TPicture& picture = *p;
+        if (picture.Group.isEmpty()) continue;
         const double left = origin.x() + line.cursorToX(picture.Index) * scale.x();
         const QRect r(QPoint(int(std::lround(left)), int(std::lround(baseline - picture.Height * scale.y()))),
                       QPoint(int(std::lround(left + picture.Width * scale.x())), int(std::lround(baseline))));

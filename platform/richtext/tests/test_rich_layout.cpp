@@ -516,6 +516,14 @@ TEST(RichLayout, PositionsAndCaretsFollowTheLayout) {
     // A selection from A into the picture's line: a box on each line it reaches.
     EXPECT_EQ(laid.RangeRects(a, y).size(), 3u);
     EXPECT_TRUE(laid.RangeRects(a, a).empty());
+
+    // An object that is no picture stands as a mark of no width in a line of the text's height.
+    QTextDocument object;
+    ReadRtf(Rtf("{\\object\\objemb{\\*\\objdata 01}}X\\par"), object);
+    const TRichLayout objectLaid(object, 8 * 1440);
+    EXPECT_GT(objectLaid.CaretRect(0).height(), 100);
+    EXPECT_EQ(objectLaid.CaretRect(1).left(), objectLaid.CaretRect(0).left());
+    EXPECT_GT(objectLaid.CaretRect(2).left(), objectLaid.CaretRect(1).left());
 }
 
 TEST(RichDocumentLayout, AnEditorsCursorMovesByTheLaidOutLines) {

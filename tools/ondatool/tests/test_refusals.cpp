@@ -148,6 +148,10 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          [&](const QString& t) {
              return QStringList{"render-rich-text", SampleRtf, t};
          }},
+        {"rtf-rewrite",
+         [&](const QString& t) {
+             return QStringList{"rtf-rewrite", SampleRtf, t};
+         }},
         {"view-shot",
          [&](const QString& t) {
              return QStringList{"view-shot", t};

@@ -128,6 +128,15 @@ TEST(RichEditDialog, TheEditorShowsTheTextAsItPrints) {
     EXPECT_EQ(editor->document()->findBlock(b).text(), QStringLiteral("xB"));
     EXPECT_GT(layout->CaretRect(b + 1).left(), caretB.left());
     EXPECT_EQ(layout->CaretRect(b + 1).top(), caretB.top());
+    // The tool bar's bullets show at once: the paragraph's text moves past its bullet, to the
+    // first tab stop.
+    QTextCursor last(editor->document());
+    last.setPosition(t);
+    editor->setTextCursor(last);
+    const int lineStart = editor->document()->findBlock(t).position();
+    const double before = layout->CaretRect(lineStart).left();
+    driven.Click(QStringLiteral("BulletsButton"));
+    EXPECT_NEAR(layout->CaretRect(lineStart).left() - before, dpi / 2, 1.0);
 }
 
 } // namespace

@@ -16,7 +16,9 @@ namespace {
 
 std::mutex gReuseLock;
 int gReuseScopes = 0;
+#if ONDA_HEAP_REUSE_OPTIONS
 long gSavedDecommit = 1;
+#endif
 
 bool AllocatorPresent() {
 #if ONDA_HEAP_REUSE_OPTIONS

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-enum TrpDataType {
+// Its underlying type is fixed, so that a number read from a stream or set by name that names no
+// type is still a value its reader can refuse.
+enum TrpDataType : int {
     dtBoolean = 0,
     dtDate = 1,
     dtTime = 2,

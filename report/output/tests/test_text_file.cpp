@@ -244,6 +244,8 @@ TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {
     // Above the page: skipped, the texts below still placed.
     Placed(*first, "lost", 0, -2 * ch, 4 * cw);
     Placed(*first, "cp1252 \u20ac \u4e2d", 0, 4 * ch, 20 * cw);
+    // A damaged page's place and size: appended at the line's end, within the grid's bounds.
+    Placed(*first, "far", INT32_MAX, 8 * ch, INT32_MAX);
     auto* memo = Placed(*first, QString(), 0, 5 * ch, 20 * cw);
     memo->WrappedText = QStringList{"memo one", "memo two"};
     auto last = std::make_unique<TrpPage>();
@@ -273,6 +275,7 @@ TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {
     ASSERT_GT(memoRow2, 5);
     EXPECT_EQ(lines[5], "memo one\r");
     EXPECT_EQ(lines[memoRow2], "memo two\r");
+    EXPECT_EQ(lines[8], QByteArray(80, ' ') + "far\r");
     EXPECT_EQ(lines[65], "\r");
     EXPECT_EQ(lines[66], "\r");
     EXPECT_EQ(lines[131], "end");

@@ -57,16 +57,18 @@ void TrpFileDevice::DropFile() {
 void TrpFileDevice::StartJob() {
     if (Busy()) return;
     DropFile();
-    if (OpenFileOnStart) {
-        try {
-            FFile = std::make_unique<TFileStream>(FileName, TFileStream::TMode::Create);
-        } catch (const EOndaError& error) {
-            throw EPrintError(FormatEngineMessage(67, {{QStringLiteral("filename"), FileName}}) + QLatin1Char(' ') +
-                              error.Message());
-        }
-    }
+    if (OpenFileOnStart) FFile = CreateOutputFile(FileName);
     TrpDevice::StartJob();
     UpdateStatus(nullptr);
+}
+
+std::unique_ptr<TFileStream> TrpFileDevice::CreateOutputFile(const QString& fileName) {
+    try {
+        return std::make_unique<TFileStream>(fileName, TFileStream::TMode::Create);
+    } catch (const EOndaError& error) {
+        throw EPrintError(FormatEngineMessage(67, {{QStringLiteral("filename"), fileName}}) + QLatin1Char(' ') +
+                          error.Message());
+    }
 }
 
 void TrpFileDevice::EndJob() {

@@ -5,6 +5,7 @@
 // laid out, without crashing, hanging or growing without bound.
 
 #include "Archive.h"
+#include "ObjectStream.h"
 #include "Printer.h"
 #include "TextFileDevice.h"
 

@@ -4,7 +4,7 @@
 // pages of any places, sizes, save numbers and lengths are refused with the engine's error or
 // laid out, without crashing, hanging or growing without bound.
 
-#include "Archive.h"
+#include "FuzzArchiveReader.h"
 #include "ObjectStream.h"
 #include "Printer.h"
 #include "TextFileDevice.h"
@@ -16,18 +16,6 @@
 #include <cstdint>
 
 namespace {
-
-class TFuzzTextArchiveReader : public TrpCustomArchiveReader {
-public:
-    TFuzzTextArchiveReader(const TrpPrinterList& printers, QByteArray bytes)
-        : TrpCustomArchiveReader(printers), FBytes(std::move(bytes)) {}
-
-protected:
-    std::unique_ptr<TStream> GetArchiveStream() override { return std::make_unique<TMemoryStream>(FBytes); }
-
-private:
-    QByteArray FBytes;
-};
 
 void FuzzTextDevice(TrpCustomArchiveReader& reader, TrpFileDevice& device) {
     device.OpenFileOnStart = false;
@@ -42,20 +30,14 @@ void FuzzTextDevice(TrpCustomArchiveReader& reader, TrpFileDevice& device) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    StartFuzzGui(argc, argv);
-    RegisterReportOutputReflection();
+    StartArchiveFuzzing(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const TrpNoPrinterList printers;
-    TFuzzTextArchiveReader reader(printers,
-                                  QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    try {
-        reader.OpenArchive();
-    } catch (const EOndaError&) {
-        return 0;
-    }
+    const std::unique_ptr<TFuzzArchiveReader> opened = OpenFuzzArchive(data, size);
+    if (!opened) return 0;
+    TFuzzArchiveReader& reader = *opened;
     for (TrpFileType type : {ftComma, ftTab, ftFixedLength, ftCustom}) {
         TrpTextFileDevice device;
         device.SetFileType(type);

@@ -5,6 +5,8 @@
 #include "Producer.h"
 #include "Reflection.h"
 
+#include <type_traits>
+
 namespace {
 
 using TProducerGet = std::function<TrpVariant(const TrpProducer&)>;
@@ -20,21 +22,16 @@ void RegisterProducerReflection() {
     auto producer = MakeCommunicatorRTTI<TrpProducer>(QStringLiteral("TrpProducer"),
                                                       FindRTTIClassByName(QStringLiteral("TrpRelative")), false);
     TrfTable<TrpProducer> table(*producer);
-    const auto flag = [&table](const QString& name, bool TrpProducer::*member) {
+    // A setting kept in a member (a flag or a text): ignored while printing.
+    const auto setting = [&table]<class V>(const QString& name, V TrpProducer::*member) {
         table
             .Prop(
-                name, rtBoolean, [member](const TrpProducer& p) { return TrpVariant(p.*member); },
+                name, std::is_same_v<V, bool> ? rtBoolean : rtString,
+                [member](const TrpProducer& p) { return TrpVariant(p.*member); },
                 [member](TrpProducer& p, const TrpVariant& v) {
-                    if (!p.Printing) p.*member = v.AsBoolean();
-                })
-            .NotStored();
-    };
-    const auto text = [&table](const QString& name, QString TrpProducer::*member) {
-        table
-            .Prop(
-                name, rtString, [member](const TrpProducer& p) { return TrpVariant(p.*member); },
-                [member](TrpProducer& p, const TrpVariant& v) {
-                    if (!p.Printing) p.*member = v.AsString();
+                    if (p.Printing) return;
+                    if constexpr (std::is_same_v<V, bool>) p.*member = v.AsBoolean();
+                    else p.*member = v.AsString();
                 })
             .NotStored();
     };
@@ -46,9 +43,9 @@ void RegisterProducerReflection() {
         table.Prop(name, rtClass, [](const TrpProducer&) { return TrpVariant(); }, nullptr, TrpVariant(), className)
             .NotStored();
     };
-    flag(QStringLiteral("AllowPrintToArchive"), &TrpProducer::AllowPrintToArchive);
-    flag(QStringLiteral("AllowPrintToFile"), &TrpProducer::AllowPrintToFile);
-    text(QStringLiteral("ArchiveFileName"), &TrpProducer::ArchiveFileName);
+    setting(QStringLiteral("AllowPrintToArchive"), &TrpProducer::AllowPrintToArchive);
+    setting(QStringLiteral("AllowPrintToFile"), &TrpProducer::AllowPrintToFile);
+    setting(QStringLiteral("ArchiveFileName"), &TrpProducer::ArchiveFileName);
     readOnly(QStringLiteral("CurrentPage"), rtInteger, [](const TrpProducer& p) { return TrpVariant(p.CurrentPage); });
     table
         .Prop(
@@ -56,16 +53,16 @@ void RegisterProducerReflection() {
             [](TrpProducer& p, const TrpVariant& v) { p.SetDeviceType(v.AsString()); })
         .NotStored();
     readOnly(QStringLiteral("LanguageIndex"), rtInteger, [](const TrpProducer& p) { return TrpVariant(p.LanguageIndex); });
-    flag(QStringLiteral("ModalCancelDialog"), &TrpProducer::ModalCancelDialog);
-    flag(QStringLiteral("ModalPreview"), &TrpProducer::ModalPreview);
+    setting(QStringLiteral("ModalCancelDialog"), &TrpProducer::ModalCancelDialog);
+    setting(QStringLiteral("ModalPreview"), &TrpProducer::ModalPreview);
     object(QStringLiteral("Printer"), QStringLiteral("TrpPrinter"));
     object(QStringLiteral("Publisher"), QStringLiteral("TrpPublisher"));
     readOnly(QStringLiteral("Printing"), rtBoolean, [](const TrpProducer& p) { return TrpVariant(p.Printing); });
     readOnly(QStringLiteral("Producing"), rtBoolean, [](const TrpProducer& p) { return TrpVariant(p.Producing()); });
-    flag(QStringLiteral("SavePrinterSetup"), &TrpProducer::SavePrinterSetup);
-    flag(QStringLiteral("ShowCancelDialog"), &TrpProducer::ShowCancelDialog);
-    flag(QStringLiteral("ShowPrintDialog"), &TrpProducer::ShowPrintDialog);
-    text(QStringLiteral("TextFileName"), &TrpProducer::TextFileName);
+    setting(QStringLiteral("SavePrinterSetup"), &TrpProducer::SavePrinterSetup);
+    setting(QStringLiteral("ShowCancelDialog"), &TrpProducer::ShowCancelDialog);
+    setting(QStringLiteral("ShowPrintDialog"), &TrpProducer::ShowPrintDialog);
+    setting(QStringLiteral("TextFileName"), &TrpProducer::TextFileName);
     table
         .Prop(
             QStringLiteral("TextFileType"), rtEnum,

@@ -262,6 +262,13 @@ const TrfClass* TrfRTTIClassRegistry::FindRTTIClass(const TrpCommunicator& objec
     return best;
 }
 
+void RegisterEnumTypeInfo(const QString& typeName, std::initializer_list<const char*> valueNames) {
+    QStringList names;
+    for (const char* name : valueNames)
+        names.append(QString::fromLatin1(name));
+    RegisterEnumTypeInfo(typeName, names);
+}
+
 void RegisterEnumTypeInfo(const QString& typeName, const QStringList& valueNames) {
     TReflectionRegistries& r = ReflectionRegistries();
     std::lock_guard lock(r.Lock);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -176,6 +177,7 @@ const TrfClass* FindRTTIClass(const TrpCommunicator& object);
 
 // Enumeration types by name: the names of their values by ordinal.
 void RegisterEnumTypeInfo(const QString& typeName, const QStringList& valueNames);
+void RegisterEnumTypeInfo(const QString& typeName, std::initializer_list<const char*> valueNames);
 void UnregisterEnumTypeInfo(const QString& typeName);
 // The value names of a registered type; empty when there is none.
 QStringList EnumTypeValues(const QString& typeName);

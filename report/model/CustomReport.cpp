@@ -2,6 +2,7 @@
 
 #include "Component.h"
 #include "EngineTexts.h"
+#include "ModelReflection.h"
 #include "ReportErrors.h"
 #include "ReportUtils.h"
 #include "SubReport.h"
@@ -19,6 +20,7 @@ void AddUnique(std::vector<TrpDataPipeline*>& list, TrpDataPipeline* pipeline) {
 
 TrpCustomReport::TrpCustomReport(const TrpPrinterList& printers, TrpOwner* owner)
     : TrpProducer(printers, owner) {
+    RegisterReportModelEnums();
     AcceptEvent(evPipelineClosing);
     PrinterSetup().SetDocumentName(UserName());
     PrinterSetup().OnPageDefChange = [this] { PageDefChanged(); };

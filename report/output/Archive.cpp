@@ -123,6 +123,7 @@ TrpCustomArchiveReader::~TrpCustomArchiveReader() {
 
 void TrpCustomArchiveReader::CloseArchive() {
     FStream.reset();
+    FPrinterSetupLoaded = false;
     FOffsets.clear();
     FEnds.clear();
     FPageNumbers.clear();
@@ -191,12 +192,45 @@ bool TrpCustomArchiveReader::OpenArchive() {
         const std::unique_ptr<TrpPage> first = ReadArchivePage(1);
         if (!first) return false;
         PrinterSetup().Assign(first->PrinterSetup());
+        FPrinterSetupLoaded = true;
         FOpened = true;
         return true;
     } catch (...) {
         CloseArchive();
         throw;
     }
+}
+
+void TrpCustomArchiveReader::PrepareArchive() {
+    if (!(FPrinterSetupLoaded && SavePrinterSetup) && OpenArchive()) FPrinterSetupLoaded = true;
+    if (OnPrinterSetupLoaded) OnPrinterSetupLoaded(this);
+    TrpParamList params;
+    params.AddObject(QStringLiteral("PrinterSetup"), &PrinterSetup());
+    SendEventNotify(this, evArchivePrinterSetup, &params);
+}
+
+void TrpCustomArchiveReader::Print() {
+    PrepareArchive();
+    TrpProducer::Print();
+}
+
+void TrpCustomArchiveReader::PrintToDevices() {
+    PrepareArchive();
+    TrpProducer::PrintToDevices();
+}
+
+void TrpCustomArchiveReader::SetDeviceType(const QString& name) {
+    if (name.compare(TrpArchiveDevice::DeviceClassName(), Qt::CaseInsensitive) != 0)
+        TrpProducer::SetDeviceType(name);
+}
+
+bool TrpCustomArchiveReader::HasPreviewProperty(const QString& name) const {
+    return name == QLatin1String("OutlineSettings");
+}
+
+bool TrpCustomArchiveReader::PreviewBoolProperty(const QString& name) const {
+    if (name == QLatin1String("OutlineSettings.Enabled")) return !SkipOutline && FOutline;
+    return name == QLatin1String("OutlineSettings.Visible");
 }
 
 std::pair<int64_t, int64_t> TrpCustomArchiveReader::RecordRange(int pageNo) const {

@@ -14,6 +14,7 @@
 // raises the stream's error when its page is asked for.
 
 #include "Outline.h"
+#include "PreviewProperties.h"
 #include "Producer.h"
 #include "Publisher.h"
 #include "TextFileDevice.h"
@@ -65,7 +66,13 @@ private:
     std::vector<TEntry> FIndex;
 };
 
-class TrpCustomArchiveReader : public TrpProducer {
+// Sent by the archive reader when it has prepared an archive for a print or a preview: the
+// parameter "PrinterSetup" holds the reader's printer set-up.
+constexpr int evArchivePrinterSetup = 112;
+
+// The preview asks the reader for "OutlineSettings": its outline is enabled when the archive
+// holds one (known once the archive is prepared) and SkipOutline is off, and always visible.
+class TrpCustomArchiveReader : public TrpProducer, public IrpPreviewReportProperties {
 public:
     // The largest archive opened.
     static constexpr int64_t MaxArchiveBytes = int64_t(1) << 31;
@@ -75,6 +82,19 @@ public:
 
     // The outline is neither kept nor attached to pages.
     bool SkipOutline = false;
+
+    // Before a print or a preview (Print, PrintToDevices): the archive opened and the printer
+    // set-up taken from its first page, unless that was done and SavePrinterSetup keeps the
+    // set-up as it is; then OnPrinterSetupLoaded and notification 112.
+    void PrepareArchive();
+    bool PrinterSetupLoaded() const { return FPrinterSetupLoaded; }
+    std::function<void(TrpCustomArchiveReader*)> OnPrinterSetupLoaded;
+    void Print() override;
+    // "ArchiveFile" is refused: an archive is not printed into an archive.
+    void SetDeviceType(const QString& name) override;
+
+    bool HasPreviewProperty(const QString& name) const override;
+    bool PreviewBoolProperty(const QString& name) const override;
 
     // Opens ArchiveFileName and reads its header and index (EPrintError naming the file for a
     // file that cannot be opened or a damaged header or index); true when a first page could be
@@ -97,6 +117,7 @@ public:
 
 protected:
     void HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request) override;
+    void PrintToDevices() override;
     // A descendant may give the archive from elsewhere (null: ArchiveFileName is opened).
     virtual std::unique_ptr<TStream> GetArchiveStream() { return nullptr; }
 
@@ -115,6 +136,7 @@ private:
     std::vector<int64_t> FEnds;    // record ends
     std::vector<int> FPageNumbers;
     bool FOpened = false;
+    bool FPrinterSetupLoaded = false;
     std::unique_ptr<TrpOutlineDrawCommand> FOutline;
     std::unique_ptr<TrpPage> FArchivePage;
 };

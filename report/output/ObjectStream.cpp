@@ -179,13 +179,16 @@ void ApplyStreamProperty(const TrfClass& rtti, void* handle, const TStreamProper
     }
 }
 
-TStreamObject StreamObjectAt(const TrpRelative& object, int depth) {
+// An object and its children as the stream holds them. The children's classes must have their
+// own reflection (they are made by name when read); the top one, with nearestClass, may be
+// described by an ancestor's (a report is made by its owner and read into).
+TStreamObject StreamObjectAt(const TrpRelative& object, int depth, bool nearestClass = false) {
     if (depth >= TComponentReader::MaxNesting)
         StreamRefuse(
             QStringLiteral("Objects nested deeper than %1 levels").arg(TComponentReader::MaxNesting));
     auto& mutableObject = const_cast<TrpRelative&>(object);
     const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(object);
-    if (!rtti || rtti->ClassName() != object.ClassName())
+    if (!rtti || (!nearestClass && rtti->ClassName() != object.ClassName()))
         StreamRefuse(QStringLiteral("The class %1 cannot be stored").arg(object.ClassName()));
     TStreamObject tree;
     tree.ClassName = object.ClassName().toLatin1();
@@ -202,6 +205,43 @@ TStreamObject StreamObjectAt(const TrpRelative& object, int depth) {
             tree.Children.push_back(StreamObjectAt(*object.GetChild(i), depth + 1));
     }
     return tree;
+}
+
+std::unique_ptr<TrpRelative> ObjectFromStreamAt(const TStreamObject& tree, const TrfClass* parent,
+                                                const QString& topClass);
+
+// The children of a tree made (each in its place under rtti) and given to the object.
+void AdoptStreamChildren(const TStreamObject& tree, const TrfClass& rtti, TrpRelative& object,
+                         const QString& topClass) {
+    const QString className = QString::fromLatin1(tree.ClassName);
+    const TrfClass* adopter = &rtti;
+    while (adopter && !adopter->AdoptChild)
+        adopter = adopter->Parent();
+    for (const TStreamObject& child : tree.Children) {
+        std::unique_ptr<TrpRelative> made = ObjectFromStreamAt(child, &rtti, topClass);
+        if (adopter) {
+            try {
+                adopter->AdoptChild(object, std::move(made));
+            } catch (const EConvertError& e) {
+                StreamRefuse(QStringLiteral("A %1 refused its %2: %3")
+                                 .arg(className, QString::fromLatin1(child.ClassName), e.Message()));
+            }
+            continue;
+        }
+        TrpRelative* raw = made.release();
+        try {
+            raw->SetParent(&object);
+        } catch (const EOndaError& e) {
+            delete raw;
+            StreamRefuse(QStringLiteral("A %1 refused its %2: %3")
+                             .arg(className, QString::fromLatin1(child.ClassName), e.Message()));
+        }
+        if (raw->Parent() != &object) {
+            delete raw;
+            StreamRefuse(
+                QStringLiteral("A %1 refused its %2").arg(className, QString::fromLatin1(child.ClassName)));
+        }
+    }
 }
 
 std::unique_ptr<TrpRelative> ObjectFromStreamAt(const TStreamObject& tree, const TrfClass* parent,
@@ -227,34 +267,7 @@ std::unique_ptr<TrpRelative> ObjectFromStreamAt(const TStreamObject& tree, const
     made.release();
     for (const TStreamProperty& p : tree.Properties)
         ApplyStreamProperty(*rtti, ReflectionHandle(*object), p);
-    const TrfClass* adopter = rtti;
-    while (adopter && !adopter->AdoptChild)
-        adopter = adopter->Parent();
-    for (const TStreamObject& child : tree.Children) {
-        std::unique_ptr<TrpRelative> made = ObjectFromStreamAt(child, rtti, topClass);
-        if (adopter) {
-            try {
-                adopter->AdoptChild(*object, std::move(made));
-            } catch (const EConvertError& e) {
-                StreamRefuse(QStringLiteral("A %1 refused its %2: %3")
-                                 .arg(className, QString::fromLatin1(child.ClassName), e.Message()));
-            }
-            continue;
-        }
-        TrpRelative* raw = made.release();
-        try {
-            raw->SetParent(object.get());
-        } catch (const EOndaError& e) {
-            delete raw;
-            StreamRefuse(QStringLiteral("A %1 refused its %2: %3")
-                             .arg(className, QString::fromLatin1(child.ClassName), e.Message()));
-        }
-        if (raw->Parent() != object.get()) {
-            delete raw;
-            StreamRefuse(
-                QStringLiteral("A %1 refused its %2").arg(className, QString::fromLatin1(child.ClassName)));
-        }
-    }
+    AdoptStreamChildren(tree, *rtti, *object, topClass);
     return object;
 }
 
@@ -282,6 +295,32 @@ QByteArray PageRecordBytes(const TrpPage& page) {
     TMemoryStream stream;
     WritePageRecord(stream, page);
     return stream.Bytes();
+}
+
+void WriteObjectToStream(TStream& stream, const TrpRelative& object) {
+    TComponentWriter(stream).WriteRecord(StreamObjectAt(object, 0, true));
+}
+
+void ReadObjectFromStream(TComponentReader& reader, TrpRelative& object) {
+    const TStreamObject tree = reader.ReadRecord();
+    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(object);
+    if (!rtti) StreamRefuse(QStringLiteral("The class %1 cannot be read").arg(object.ClassName()));
+    if (QString::fromLatin1(tree.ClassName) != object.ClassName())
+        StreamRefuse(QStringLiteral("A %1 where a %2 was expected")
+                         .arg(QString::fromLatin1(tree.ClassName), object.ClassName()));
+    if (tree.Children.size() > size_t(MaxStreamChildren))
+        StreamRefuse(
+            QStringLiteral("More than %1 objects in a %2").arg(MaxStreamChildren).arg(object.ClassName()));
+    struct TReading {
+        TrpRelative& Object;
+        ~TReading() { Object.SetReading(false); }
+    } reading{object};
+    object.SetReading(true);
+    for (const TStreamProperty& p : tree.Properties)
+        ApplyStreamProperty(*rtti, ReflectionHandle(object), p);
+    AdoptStreamChildren(tree, *rtti, object, QString());
+    object.SetReading(false);
+    object.Loaded();
 }
 
 std::unique_ptr<TrpPage> ReadPageRecord(TComponentReader& reader) {

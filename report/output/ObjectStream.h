@@ -31,6 +31,13 @@ TStreamObject StreamObjectOf(const TrpRelative& object);
 // registered for the top).
 std::unique_ptr<TrpRelative> ObjectFromStream(const TStreamObject& tree, const QString& topClass = {});
 
+// An existing object (a report, made by its owner) written as a record, and a record read into
+// it: the record's class must be the object's; the object's class, or its nearest ancestor,
+// has a reflection. The object is reading while its properties and children are applied, then
+// Loaded. A refused record leaves the object partly read: read into a new object.
+void WriteObjectToStream(TStream& stream, const TrpRelative& object);
+void ReadObjectFromStream(TComponentReader& reader, TrpRelative& object);
+
 // A page record: the signature, then the page with its draw commands.
 void WritePageRecord(TStream& stream, const TrpPage& page);
 QByteArray PageRecordBytes(const TrpPage& page);

@@ -18,13 +18,6 @@
 
 namespace {
 
-QStringList OutputNames(std::initializer_list<const char*> names) {
-    QStringList list;
-    for (const char* n : names)
-        list.append(QString::fromLatin1(n));
-    return list;
-}
-
 // A list of lines: a list of texts; an empty list is not stored.
 TStreamValue LinesToStream(const QStringList& lines) {
     TStreamValue v;
@@ -244,42 +237,49 @@ void RegisterOutlineReflection(const TrfClass* commandClass, const TrfClass* rel
 }
 
 void RegisterOutputEnums() {
-    RegisterEnumTypeInfo(
-        QStringLiteral("TPenStyle"),
-        OutputNames({"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}));
-    RegisterEnumTypeInfo(QStringLiteral("TPenMode"), OutputNames({"pmCopy", "pmXor"}));
+    RegisterEnumTypeInfo(QStringLiteral("TPenStyle"), {"psSolid", "psDash", "psDot", "psDashDot",
+                                                       "psDashDotDot", "psClear", "psInsideFrame"});
+    RegisterEnumTypeInfo(QStringLiteral("TPenMode"), {"pmCopy", "pmXor"});
     RegisterEnumTypeInfo(QStringLiteral("TBrushStyle"),
-                         OutputNames({"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
-                                      "bsBDiagonal", "bsCross", "bsDiagCross"}));
-    RegisterEnumTypeInfo(
-        QStringLiteral("TShapeType"),
-        OutputNames({"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse", "stCircle"}));
-    RegisterEnumTypeInfo(QStringLiteral("TrpLinePositionType"),
-                         OutputNames({"lpTop", "lpBottom", "lpLeft", "lpRight"}));
-    RegisterEnumTypeInfo(QStringLiteral("TrpLineStyleType"), OutputNames({"lsSingle", "lsDouble"}));
-    RegisterEnumTypeInfo(
-        QStringLiteral("TrpTextAlignment"),
-        OutputNames({"taLeftJustified", "taRightJustified", "taCentered", "taFullJustified"}));
-    RegisterEnumTypeInfo(QStringLiteral("TrpPassSettingType"), OutputNames({"psOnePass", "psTwoPass"}));
-    RegisterEnumTypeInfo(QStringLiteral("TrpDuplexType"),
-                         OutputNames({"dpNone", "dpHorizontal", "dpVertical"}));
-    RegisterEnumTypeInfo(QStringLiteral("TPrinterOrientation"), OutputNames({"poPortrait", "poLandscape"}));
-    RegisterEnumTypeInfo(
-        QStringLiteral("TrpVarType"),
-        OutputNames({"vtDate", "vtDateTime", "vtDocumentName", "vtPrintDateTime", "vtPageCount", "vtPageSet",
-                     "vtPageSetDesc", "vtPageNo", "vtPageNoDesc", "vtTime"}));
+                         {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
+                          "bsCross", "bsDiagCross"});
+    RegisterEnumTypeInfo(QStringLiteral("TShapeType"), {"stRectangle", "stSquare", "stRoundRect",
+                                                        "stRoundSquare", "stEllipse", "stCircle"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpLinePositionType"), {"lpTop", "lpBottom", "lpLeft", "lpRight"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpLineStyleType"), {"lsSingle", "lsDouble"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpTextAlignment"),
+                         {"taLeftJustified", "taRightJustified", "taCentered", "taFullJustified"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpPassSettingType"), {"psOnePass", "psTwoPass"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpDuplexType"), {"dpNone", "dpHorizontal", "dpVertical"});
+    RegisterEnumTypeInfo(QStringLiteral("TPrinterOrientation"), {"poPortrait", "poLandscape"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpVarType"),
+                         {"vtDate", "vtDateTime", "vtDocumentName", "vtPrintDateTime", "vtPageCount",
+                          "vtPageSet", "vtPageSetDesc", "vtPageNo", "vtPageNoDesc", "vtTime"});
     QStringList barCodeTypes;
     for (int t = bcUPC_A; t <= bcMSI; ++t)
         barCodeTypes.append(QStringLiteral("bc") + BarCodeTypeName(TrpBarCodeType(t)));
     RegisterEnumTypeInfo(QStringLiteral("TrpBarCodeType"), barCodeTypes);
     RegisterEnumTypeInfo(QStringLiteral("TrpBarCodeOrientation"),
-                         OutputNames({"orLeftToRight", "orRightToLeft", "orTopToBottom", "orBottomToTop"}));
+                         {"orLeftToRight", "orRightToLeft", "orTopToBottom", "orBottomToTop"});
     RegisterEnumTypeInfo(
         QStringLiteral("TrpOutlineNodeType"),
-        OutputNames({"ntRoot", "ntReport", "ntSubReport", "ntGroup", "ntPage", "ntNoOutline", "ntOther"}));
+        {"ntRoot", "ntReport", "ntSubReport", "ntGroup", "ntPage", "ntNoOutline", "ntOther"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpLanguageType"),
+                         {"lgDefault", "lgDanish", "lgDutch", "lgEnglish", "lgFrench", "lgGerman",
+                          "lgItalian", "lgPortugueseBrazil", "lgPortuguese", "lgSpanish", "lgSpanishMexico",
+                          "lgSwedish", "lgNorwegian", "lgCustom"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpSearchOperatorType"),
+                         {"soEqual", "soNotEqual", "soLessThan", "soLessThanOrEqualTo", "soGreaterThan",
+                          "soGreaterThanOrEqualTo", "soLike", "soNotLike", "soBetween", "soNotBetween",
+                          "soInList", "soNotInList", "soBlank", "soNotBlank"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpUnitType"), {"utScreenPixels", "utInches", "utMillimeters",
+                                                         "utPrinterPixels", "utMMThousandths"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpZoomSettingType"),
+                         {"zsWholePage", "zsPageWidth", "zs100Percent", "zsPercentage"});
+    RegisterEnumTypeInfo(QStringLiteral("TWindowState"), {"wsNormal", "wsMinimized", "wsMaximized"});
     RegisterEnumTypeInfo(QStringLiteral("TrpCalcType"),
-                         OutputNames({"ctDate", "ctDateTime", "ctPrintDateTime", "ctPageCount", "ctPageSet",
-                                      "ctPageSetDesc", "ctPageNo", "ctPageNoDesc", "ctTime", "ctCustom"}));
+                         {"ctDate", "ctDateTime", "ctPrintDateTime", "ctPageCount", "ctPageSet",
+                          "ctPageSetDesc", "ctPageNo", "ctPageNoDesc", "ctTime", "ctCustom"});
 }
 
 } // namespace

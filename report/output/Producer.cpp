@@ -3,9 +3,15 @@
 #include "Archive.h"
 #include "EngineTexts.h"
 #include "ObjectStream.h"
+#include "Reflection.h"
 #include "ReportErrors.h"
+#include "ReportUtils.h"
 #include "UIServices.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <exception>
 
 TrpProducer::TrpProducer(const TrpPrinterList& printers, TrpOwner* owner)
@@ -16,8 +22,8 @@ TrpProducer::TrpProducer(const TrpPrinterList& printers, TrpOwner* owner)
     RegisterPrinterDeviceClass();
     RegisterArchiveDevice();
     RegisterTextFileDevices();
-    RegisterProducerReflection();
     RegisterReportOutputReflection();
+    RegisterProducerReflection();
     FPublisher->OnPageRequest = [this](TrpPublisher* sender, TrpPageRequest& request) {
         HandlePageRequest(sender, request);
     };
@@ -36,6 +42,13 @@ void TrpProducer::SetDeviceType(const QString& name) {
     if (IsReading() || rpGetDeviceClass(name) ||
         name.compare(DeviceChoiceName(TrpDeviceChoice::Screen), Qt::CaseInsensitive) == 0)
         FDeviceType = name;
+}
+
+void TrpProducer::SetArchiveFileName(const QString& name) {
+    if (Printing) return;
+    ArchiveFileName = name;
+    Reset();
+    FPublisher->ResetDevices();
 }
 
 void TrpProducer::SetDevice(TrpDeviceChoice device) {
@@ -132,7 +145,71 @@ bool TrpProducer::IsNotScreenDevice() const {
     return !DeviceIs(TrpDeviceChoice::Screen);
 }
 
+void TrpProducer::ReadVersion(const QString& text) {
+    const int number = VersionTextToNumber(text);
+    FVersion = text;
+    FVersionNo = number;
+}
+
+void TrpProducer::ReadDevice(const QString& ident) {
+    static const std::pair<const char*, TrpDeviceChoice> devices[] = {
+        {"dvScreen", TrpDeviceChoice::Screen},
+        {"dvPrinter", TrpDeviceChoice::Printer},
+        {"dvFile", TrpDeviceChoice::TextFile},
+        {"dvArchive", TrpDeviceChoice::ArchiveFile},
+    };
+    for (const auto& [name, device] : devices)
+        if (ident == QLatin1String(name)) FDeviceType = DeviceChoiceName(device);
+}
+
+void TrpProducer::Loaded() {
+    // A beta build of 7.04 or later counts by its build: above 6 as 3999, else 3998.
+    const QLatin1String beta("Beta Build");
+    const qsizetype at = FVersion.indexOf(beta);
+    if (FVersionNo >= 7040 && at >= 0) {
+        const qsizetype digitAt = at + beta.size() + 1;
+        const int build = digitAt < FVersion.size() ? std::max(0, FVersion.at(digitAt).digitValue()) : 0;
+        FVersionNo = build > 6 ? 3999 : 3998;
+    }
+    if (FVersionNo <= 3999) FConvertedFromPre40 = true;
+    if (FVersionNo < 7040) {
+        Convert(FVersionNo);
+        FConverted = true;
+    }
+    FVersion = CurrentVersion();
+    FVersionNo = VersionTextToNumber(FVersion);
+    TrpRelative::Loaded();
+}
+
+void TrpProducer::Convert(int versionNo) {
+    if (versionNo <= 4210 && FLanguage == lgSpanish) SetLanguage(lgSpanishMexico);
+    if (versionNo < 7010) TextSearchSettings.Enabled = false;
+}
+
+bool TrpProducer::ConvertBeforePrinting() {
+    if (Printing) return false;
+    UIServices().ShowMessage(QStringLiteral("This report will be converted to 4.0 format before printing."));
+    Printing = true;
+    struct TDone {
+        TrpProducer& Self;
+        ~TDone() {
+            Self.FConvertedFromPre40 = false;
+            Self.Printing = false;
+        }
+    } done{*this};
+    // The application goes on handling its events while the pause lasts.
+    if (QCoreApplication::instance()) {
+        QEventLoop pause;
+        QTimer::singleShot(ConversionPauseMs, &pause, &QEventLoop::quit);
+        pause.exec();
+    } else {
+        QThread::msleep(ConversionPauseMs);
+    }
+    return true;
+}
+
 void TrpProducer::Print() {
+    if (FConvertedFromPre40) ConvertBeforePrinting();
     FProducing = true;
     if (DeviceIs(TrpDeviceChoice::Screen))
         PrintToScreen();
@@ -325,6 +402,8 @@ void TrpProducer::PrintToDevices() {
 }
 
 void TrpProducer::StartPrintJob() {
+    // A job started without Print (a print from the preview, in the background) pauses here.
+    if (FConvertedFromPre40) ConvertBeforePrinting();
     Fire(BeforePrint);
     if (!FInitialized && !FPrintCancelled) FPublisher->Reset();
     FInitialized = true;
@@ -371,4 +450,105 @@ void TrpProducer::PrintingDone() {
     FProducing = false;
     FResetEngineAfterPrinting = false;
     NotifyEvent(evPrintingDone);
+}
+
+// ---- Reflection
+
+void RegisterProducerReflection() {
+    using namespace TrfRTTIClassRegistry;
+    using P = TrpProducer;
+    if (FindRTTIClassByName(QStringLiteral("TrpProducer"))) return;
+    RegisterReportOutputReflection();
+    const TrfClass* relative = FindRTTIClassByName(QStringLiteral("TrpRelative"));
+    const TrfClass* setup = FindRTTIClassByName(QStringLiteral("TrpPrinterSetup"));
+    RegisterEnumTypeInfo(QStringLiteral("TrpFileType"), {QStringLiteral("ftComma"), QStringLiteral("ftTab"),
+                                                          QStringLiteral("ftFixedLength"), QStringLiteral("ftCustom")});
+    auto producer = MakeCommunicatorRTTI<P>(QStringLiteral("TrpProducer"), relative, false);
+    // A Boolean setting that stays as it is while printing.
+    const auto setting = [](bool P::*member) {
+        return std::pair{[member](const P& p) { return TrpVariant(p.*member); },
+                         [member](P& p, const TrpVariant& v) {
+                             if (!p.Printing) p.*member = v.AsBoolean();
+                         }};
+    };
+    const auto flag = [&](TrfTable<P>& table, const char* name, bool P::*member, bool defaultValue) {
+        const auto [get, set] = setting(member);
+        table.Prop(QString::fromLatin1(name), rtBoolean, get, set, TrpVariant(defaultValue));
+    };
+    const auto state = [](TrfTable<P>& table, const char* name, TrfDataType type,
+                          std::function<TrpVariant(const P&)> get) {
+        table.Prop(QString::fromLatin1(name), type, std::move(get), nullptr).NotStored();
+    };
+    // An object of the producer's: described by its class, not reached through this table.
+    const auto object = [](TrfTable<P>& table, const char* name, const char* className) {
+        table
+            .Prop(QString::fromLatin1(name), rtClass, [](const P&) { return TrpVariant(); }, nullptr, TrpVariant(),
+                  QString::fromLatin1(className))
+            .NotStored();
+    };
+    TrfTable<P> table(*producer);
+    flag(table, "AllowPrintToArchive", &P::AllowPrintToArchive, false);
+    flag(table, "AllowPrintToFile", &P::AllowPrintToFile, false);
+    table.Prop(
+        QStringLiteral("ArchiveFileName"), rtString, [](const P& p) { return TrpVariant(p.ArchiveFileName); },
+        [](P& p, const TrpVariant& v) { p.SetArchiveFileName(v.AsString()); }, TrpVariant(QString()));
+    state(table, "Converted", rtBoolean, [](const P& p) { return TrpVariant(p.Converted()); });
+    state(table, "ConvertedFromPre40", rtBoolean,
+          [](const P& p) { return TrpVariant(p.ConvertedFromPre40()); });
+    state(table, "CurrentPage", rtInteger, [](const P& p) { return TrpVariant(p.CurrentPage); });
+    table.Prop(
+        QStringLiteral("DeviceType"), rtString, [](const P& p) { return TrpVariant(p.DeviceType()); },
+        [](P& p, const TrpVariant& v) { p.SetDeviceType(v.AsString()); },
+        TrpVariant(QStringLiteral("Screen")));
+    table.Prop(
+        QStringLiteral("Language"), rtEnum, [](const P& p) { return TrpVariant(int64_t(p.Language())); },
+        [](P& p, const TrpVariant& v) { p.SetLanguage(TrpLanguageType(int(v.AsDouble()))); },
+        TrpVariant(int64_t(lgDefault)), QStringLiteral("TrpLanguageType"));
+    state(table, "LanguageIndex", rtInteger, [](const P& p) { return TrpVariant(p.LanguageIndex); });
+    flag(table, "ModalCancelDialog", &P::ModalCancelDialog, true);
+    flag(table, "ModalPreview", &P::ModalPreview, true);
+    object(table, "Printer", "TrpPrinter");
+    table.Owned<TrpPrinterSetup>(QStringLiteral("PrinterSetup"), setup,
+                                 [](P& p) { return &p.PrinterSetup(); });
+    state(table, "Printing", rtBoolean, [](const P& p) { return TrpVariant(p.Printing); });
+    state(table, "Producing", rtBoolean, [](const P& p) { return TrpVariant(p.Producing()); });
+    object(table, "Publisher", "TrpPublisher");
+    table.Field(QStringLiteral("SavePrinterSetup"), &P::SavePrinterSetup, TrpVariant(false));
+    table.Prop(
+        QStringLiteral("ShowAutoSearchDialog"), rtBoolean,
+        [](const P& p) { return TrpVariant(p.ShowsAutoSearchDialog()); },
+        [](P& p, const TrpVariant& v) { p.SetShowsAutoSearchDialog(v.AsBoolean()); }, TrpVariant(false));
+    flag(table, "ShowCancelDialog", &P::ShowCancelDialog, true);
+    flag(table, "ShowPrintDialog", &P::ShowPrintDialog, true);
+    table.Prop(
+        QStringLiteral("TextFileName"), rtString, [](const P& p) { return TrpVariant(p.TextFileName); },
+        [](P& p, const TrpVariant& v) {
+            if (!p.Printing) p.TextFileName = v.AsString();
+        },
+        TrpVariant(QString()));
+    table.Prop(
+        QStringLiteral("TextFileType"), rtEnum, [](const P& p) { return TrpVariant(int64_t(p.TextFileType())); },
+        [](P& p, const TrpVariant& v) { p.SetTextFileType(TrpFileType(int(v.AsDouble()))); },
+        TrpVariant(int64_t(ftComma)), QStringLiteral("TrpFileType"));
+    state(table, "VersionNo", rtInteger, [](const P& p) { return TrpVariant(p.VersionNo()); });
+    // Read by name, never written by name; the stream always holds the current version.
+    TrfProperty version;
+    version.Name = QStringLiteral("Version");
+    version.DataType = rtString;
+    version.Get = [](const void* o) { return TrpVariant(static_cast<const P*>(o)->Version()); };
+    version.StreamOut = [](const void*) { return TStreamValue::OfText(P::CurrentVersion()); };
+    version.StreamIn = [](void* o, const TStreamValue& v) {
+        if (!v.IsText()) throw EConvertError(QStringLiteral("a text expected"));
+        static_cast<P*>(o)->ReadVersion(v.Text);
+    };
+    producer->Properties.push_back(std::move(version));
+    // An older stream's device: read, never written.
+    table.Custom(QStringLiteral("Device"), nullptr, [](P& p, const TStreamValue& v) {
+        if (v.Type != TValueType::Ident) throw EConvertError(QStringLiteral("an identifier expected"));
+        p.ReadDevice(QString::fromLatin1(v.Bytes));
+    });
+    producer->Methods.push_back({QStringLiteral("Cancel"), {}, QString(), [](void* o, TrpParamList&) {
+                                     static_cast<P*>(o)->Cancel();
+                                 }});
+    RegisterRTTIClass(std::move(producer));
 }

@@ -37,10 +37,6 @@ enum TrpProducerEvent : int {
     evAssignPreviewFormSettings = 105,
 };
 
-// The producer's reflection ("TrfTrpProducerRTTI") and its file type's enumeration; called by
-// the producer's construction (once).
-void RegisterProducerReflection();
-
 class TrpProducer : public TrpRelative, public IReportLanguageTarget {
 public:
     // printers: the system's printers (must outlive the producer).
@@ -52,7 +48,7 @@ public:
     // ---- Settings ----
     const QString& DeviceType() const { return FDeviceType; }
     // A name no device class is registered under keeps the former one (except while read).
-    void SetDeviceType(const QString& name);
+    virtual void SetDeviceType(const QString& name);
     // The device type of the choice (DeviceChoiceName).
     void SetDevice(TrpDeviceChoice device);
     // A kept number: 0 to 3 as TrpDeviceChoice; others change nothing.
@@ -85,6 +81,8 @@ public:
     void SetTextFileType(TrpFileType value) {
         if (!Printing) FTextFileType = value;
     }
+    // Ignored while printing; else the name, and the next run starts afresh on every device.
+    void SetArchiveFileName(const QString& name);
     int CurrentPage = 1;
     TrpPrinterSetup& PrinterSetup() { return *FPrinterSetup; }
     TrpPublisher& Publisher() { return *FPublisher; }
@@ -101,6 +99,28 @@ public:
     TrpDevice* FileDevice() const { return FFileDevice.get(); }
     TrpCustomPrintDialog* PrintDialog() const { return FPrintDialog.get(); }
     TrpCustomCancelDialog* CancelDialog() const { return FCancelDialog.get(); }
+    // The open preview form (the preview path); null otherwise.
+    TrpCustomPreviewer* PreviewForm() const { return FPreviewForm.get(); }
+
+    // ---- The stream ----
+    // A producer stores "Version" (always the current "7.04") beside its published properties;
+    // an older stream may hold "Device" (an identifier) in place of DeviceType. Reading sets the
+    // version read; Loaded converts an older report and then takes the current version.
+    static QString CurrentVersion() { return QStringLiteral("7.04"); }
+    const QString& Version() const { return FVersion; }
+    int VersionNo() const { return FVersionNo; }
+    // The report was converted from an older stream when read, and from one of version 3999 or
+    // lower (it pauses before its first print, see Print).
+    bool Converted() const { return FConverted; }
+    bool ConvertedFromPre40() const { return FConvertedFromPre40; }
+    // The stored version text: Version and its number (EConvertError for a text that gives none).
+    void ReadVersion(const QString& text);
+    // An older stream's device: "dvScreen", "dvPrinter", "dvFile", "dvArchive" choose the device
+    // type; other identifiers are ignored.
+    void ReadDevice(const QString& ident);
+    // After reading: a beta build's version counts as 3999 or 3998; a version below 7040 is
+    // converted (Convert); then the version is the current one.
+    void Loaded() override;
 
     // ---- Events ----
     std::function<void(TrpProducer*)> BeforePrint, AfterPrint, OnCancel, OnCancelDialogCreate, OnCancelDialogClose,
@@ -114,6 +134,8 @@ public:
     void SaveText(TrpDevice* sender, QString& text);
 
     // Prints to DeviceType: the screen previews (DeviceIs), any other registered device prints.
+    // A report read from a stream of version 3999 or lower first says it will be converted and
+    // pauses a second (the conversion path), once.
     virtual void Print();
     // Cancels the running print: the waiting devices are cancelled.
     virtual void Cancel();
@@ -143,8 +165,16 @@ protected:
     virtual void PrintToDevices();
     // Before the devices ask for pages: BeforePrint, the publisher started.
     virtual void StartPrintJob();
+    // The conversions of a stream older than 7040 (versionNo): up to 4210 Spanish becomes
+    // Spanish (Mexico); below 7010 text search is switched off. Reports add their own.
+    virtual void Convert(int versionNo);
+    // The conversion path's pause.
+    static constexpr int ConversionPauseMs = 1000;
 
 private:
+    // The conversion path: the message, a pause with the events handled, then the report
+    // counts as converted. Nothing while printing.
+    bool ConvertBeforePrinting();
     void PrintToScreen();
     void PrintToPrinter();
     void EndPrintJob(bool failed);
@@ -177,4 +207,14 @@ private:
     bool FPrintCancelled = false;
     bool FResetEngineAfterPrinting = false;
     bool FProcessingMessages = false;
+    QString FVersion = QStringLiteral("1.0");
+    int FVersionNo = 1000;
+    bool FConverted = false;
+    bool FConvertedFromPre40 = false;
 };
+
+// The reflection of TrpProducer ("TrfTrpProducerRTTI") and its file type's enumeration: its
+// published properties (the stored ones in the order a stream holds them), the stored "Version"
+// and the older "Device", and the method "Cancel".
+// Called by the producer's construction (once).
+void RegisterProducerReflection();

@@ -79,6 +79,8 @@ public:
 // The preview's contract (the previewer forms come with the preview).
 class TrpCustomPreviewer : public TrpForm {
 public:
+    // The window's caption becomes the report's document name whenever it is activated.
+    bool TakeDocumentName = false;
     virtual void ShowModalAndStart(std::function<void()> start) = 0;
     virtual void Show() = 0;
 };

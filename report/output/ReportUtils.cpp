@@ -1,6 +1,7 @@
 #include "ReportUtils.h"
 
 #include "EngineTexts.h"
+#include "ReportVariant.h"
 
 #include <QFile>
 #include <QImage>
@@ -130,6 +131,23 @@ int GetLowestFreeNumber(const QStringList& numbers) {
     for (size_t i = 0; i < values.size(); ++i)
         if (values[i] != static_cast<long long>(i + 1)) return int(i + 1);
     return int(values.size() + 1);
+}
+
+int VersionTextToNumber(const QString& text) {
+    QString digits;
+    for (const QChar c : text) {
+        const bool digitOrPoint = (c.isDigit() && c.unicode() < 128) || c == QLatin1Char('.');
+        if (digits.size() >= 20 || !digitOrPoint) break;
+        digits.append(c);
+    }
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    if (point >= 0) digits.remove(point, 1);
+    while (digits.size() < 4)
+        digits.append(QLatin1Char('0'));
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    if (!ok) throw EConvertError(QStringLiteral("\"%1\" is not a valid version").arg(text));
+    return number;
 }
 
 QImage LoadBitmapFromModules(const QString& name) {

@@ -71,6 +71,11 @@ QString PadText(const QString& text, int length, int alignment);
 // count + 1.
 int GetLowestFreeNumber(const QStringList& numbers);
 
+// The number of a version text: its leading digits and points (at most 20 characters), the
+// first point dropped, zeros appended up to four digits ("7.04" gives 7040, "1.0" 1000, "7.1"
+// 7100). EConvertError when that is no integer (a second point, too many digits).
+int VersionTextToNumber(const QString& text);
+
 // One of the program's own pictures by its resource name ("RPNOREPORTBITMAP"); a null image
 // when there is none of that name (a name is letters, digits and "_" only).
 QImage LoadBitmapFromModules(const QString& name);

@@ -17,12 +17,17 @@ void TrpOutlineViewer::ShowOutline(bool value) {
     if (FUpdateDepth >= 1) return; // a change is already under way
     ++FUpdateDepth;
     if (OnVisibilityUpdate) OnVisibilityUpdate(true);
+    // The viewer draws its page once for the size it has when the change is over.
+    TrpViewer* viewer = FViewer;
+    if (viewer) viewer->SetIgnoreSizeChanges(true);
     struct TEnd {
         TrpOutlineViewer& Self;
+        TrpViewer* Viewer;
         ~TEnd() {
+            if (Viewer) Viewer->SetIgnoreSizeChanges(false);
             if (Self.OnVisibilityUpdate) Self.OnVisibilityUpdate(false);
         }
-    } end{*this};
+    } end{*this, viewer};
     FVisible = value;
     --FUpdateDepth;
     if (FVisible) AttachOutlineMenu();

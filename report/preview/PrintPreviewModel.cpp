@@ -77,3 +77,8 @@ bool TrpPrintPreviewModel::MayCloseNow() {
 QString TrpPrintPreviewModel::Caption() const {
     return GetEngineMessage(23);
 }
+
+QString TrpPrintPreviewModel::ActivateCaption(bool takeDocumentName, const QString& current) const {
+    if (!takeDocumentName || !FReport) return current;
+    return FReport->PrinterSetup().DocumentName();
+}

@@ -45,6 +45,9 @@ public:
 
     // The window's caption: engine text 23 ("Print Preview").
     QString Caption() const;
+    // The caption when the window is activated: the report's document name (its printer
+    // set-up's) with takeDocumentName and a report, else the current one.
+    QString ActivateCaption(bool takeDocumentName, const QString& current) const;
 
     // The window is asked to close: it does so from its event loop when MayCloseNow, and while
     // the close is pending (the making still unwinding) it asks MayCloseNow again now and then.

@@ -90,6 +90,7 @@ void TrpViewer::SetZoomSetting(TrpZoomSettingType setting) {
     FZoomApplied = setting;
     ShowPaintBox(false);
     FScreenDevice->RenderPage();
+    FSizeChangeIgnored = false; // drawn for the size as it is
     FResetScroll = true;
     UpdateScrollRanges();
     Invalidate();
@@ -128,12 +129,18 @@ bool TrpViewer::Ready() {
 }
 
 void TrpViewer::Resize(int width, int height) {
+    const bool changed = std::max(0, width) != FWidth || std::max(0, height) != FHeight;
     FWidth = std::max(0, width);
     FHeight = std::max(0, height);
     if (FControlsCreated) {
         FScrollBox.Width = FWidth;
         FScrollBox.Height = FHeight;
     }
+    if (FIgnoreSizeChanges > 0) {
+        FSizeChangeIgnored = FSizeChangeIgnored || changed;
+        return;
+    }
+    FSizeChangeIgnored = false;
     if (IsDestroying() || IsReading() || !Ready()) return;
     ++FResizeDepth;
     FScreenDevice->RenderPage();
@@ -141,6 +148,15 @@ void TrpViewer::Resize(int width, int height) {
     PageChange();
     Invalidate();
     FResizeDepth = std::max(0, FResizeDepth - 1);
+}
+
+void TrpViewer::SetIgnoreSizeChanges(bool ignore) {
+    if (ignore) {
+        ++FIgnoreSizeChanges;
+        return;
+    }
+    if (FIgnoreSizeChanges == 0 || --FIgnoreSizeChanges > 0) return;
+    if (FSizeChangeIgnored) Resize(FWidth, FHeight);
 }
 
 void TrpViewer::UpdateScrollRanges() {

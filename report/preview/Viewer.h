@@ -79,6 +79,10 @@ public:
     void SetVisible(bool visible);
     // The view resized the viewer: the page image is drawn anew for the size.
     void Resize(int width, int height);
+    // Held (nested) while a side panel shows or hides: a resize only keeps the size; when the
+    // last hold ends, a size that changed meanwhile and was not drawn for is drawn for once.
+    void SetIgnoreSizeChanges(bool ignore);
+    bool IgnoresSizeChanges() const { return FIgnoreSizeChanges > 0; }
     // Makes the scroll box and the page area (once).
     void CreateControls();
     TrpScrollBoxState& ScrollBox() { return FScrollBox; }
@@ -161,6 +165,8 @@ private:
     bool FResetScroll = true;
     bool FPageReceived = false;
     int FResizeDepth = 0;
+    int FIgnoreSizeChanges = 0;
+    bool FSizeChangeIgnored = false;
     // While printing from the preview.
     bool FPrinting = false;
     QString FSavedDeviceType;

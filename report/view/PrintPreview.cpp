@@ -33,6 +33,12 @@ public:
         if (FForm.FClosing || FForm.WindowMayClose()) QDialog::reject();
     }
 
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) FForm.Activate();
+        return QDialog::event(event);
+    }
+
 private:
     TrpPrintPreview& FForm;
 };
@@ -410,6 +416,10 @@ void TrpPrintPreview::Show() {
     LanguageChanged();
     FWindow->show();
     FocusKeySink();
+}
+
+void TrpPrintPreview::Activate() {
+    FWindow->setWindowTitle(FModel->ActivateCaption(TakeDocumentName, FWindow->windowTitle()));
 }
 
 void TrpPrintPreview::LanguageChanged() {

@@ -52,6 +52,8 @@ public:
     void ShowModalAndStart(std::function<void()> start) override;
     void Show() override;
     void LanguageChanged() override;
+    // The window became active (or was shown): the caption rule of TakeDocumentName.
+    void Activate();
 
     QDialog* Window() const;
     TrpPrintPreviewModel& Model() { return *FModel; }

@@ -29,6 +29,10 @@ int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream&
     if (programPreview) RegisterPrintPreview(environment);
     producer.SetDevice(TrpDeviceChoice::Screen);
     producer.ModalPreview = true;
+    // The window is captioned with the report's document name.
+    producer.OnPreviewFormCreate = [](TrpProducer* report) {
+        if (TrpCustomPreviewer* form = report->PreviewForm()) form->TakeDocumentName = true;
+    };
     try {
         producer.Print();
     } catch (const EOndaError& error) {

@@ -33,12 +33,13 @@ inline void StartArchiveFuzzing(int* argc, char*** argv) {
     RegisterReportOutputReflection();
 }
 
-// The reader over the bytes with its archive opened; null when the archive is refused.
+// The reader over the bytes with its archive prepared for a print (opened, its first page's
+// printer set-up taken); null when the archive is refused.
 inline std::unique_ptr<TFuzzArchiveReader> OpenFuzzArchive(const uint8_t* data, size_t size) {
     static const TrpNoPrinterList printers;
     auto reader = std::make_unique<TFuzzArchiveReader>(printers, data, size);
     try {
-        reader->OpenArchive();
+        reader->PrepareArchive();
     } catch (const EOndaError&) {
         return nullptr;
     }

@@ -1,4 +1,5 @@
-// libFuzzer target: arbitrary bytes as a report archive. Opening either refuses them with the
+// libFuzzer target: arbitrary bytes as a report archive. Preparing it for a print (opening it and
+// taking its first page's printer set-up) either refuses them with the
 // archive's or the stream's error or gives pages; every page the index names is read (or refused)
 // and the whole archive is published to a dump device, without crashing, hanging or growing
 // without bound.

@@ -141,6 +141,9 @@ TEST_F(ArchiveTest, RequestsArePublishedFromTheArchive) {
         recorder.SetPublisher(&reader.Publisher());
         recorder.RequestPages();
         EXPECT_EQ(recorder.Pages, c.pages);
+        if (c.setting == psSinglePage) {
+            EXPECT_EQ(recorder.PageRequest().PageRequested, 3);
+        }
         for (size_t i = 0; i < recorder.Pages.size(); ++i) {
             EXPECT_EQ(recorder.Outlines[i], 3);
             EXPECT_EQ(recorder.Texts[i], QStringLiteral("Text of page %1").arg(recorder.Pages[i]));
@@ -220,4 +223,61 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefused) {
         }
         EXPECT_FALSE(reader.ArchiveOpened());
     }
+}
+
+// Before a print or a preview the reader takes the first page's printer set-up and says so (112,
+// with the set-up); the preview then asks it for its outline.
+TEST_F(ArchiveTest, PreparedForAPrintWithTheFirstPagesSetUpAndTheOutline) {
+    const QString withOutline = WriteArchive(3);
+    TrpArchiveReader reader(FPrinters);
+    reader.ArchiveFileName = withOutline;
+    EXPECT_TRUE(reader.HasPreviewProperty(QStringLiteral("OutlineSettings")));
+    EXPECT_FALSE(reader.PreviewBoolProperty(QStringLiteral("OutlineSettings.Enabled"))); // not read yet
+    int loaded = 0;
+    reader.OnPrinterSetupLoaded = [&](TrpCustomArchiveReader*) { ++loaded; };
+    std::vector<TrpPrinterSetup*> told;
+    TrpCommunicator listener;
+    listener.AcceptEvent(evArchivePrinterSetup);
+    listener.OnEventNotify = [&](TrpCommunicator*, int, TrpParamList* params) {
+        told.push_back(params->Object<TrpPrinterSetup>(QStringLiteral("PrinterSetup")));
+    };
+    reader.AddEventNotify(&listener);
+    reader.PrepareArchive();
+    EXPECT_TRUE(reader.PrinterSetupLoaded());
+    EXPECT_TRUE(reader.ArchiveOpened());
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(told, std::vector<TrpPrinterSetup*>({&reader.PrinterSetup()}));
+    EXPECT_TRUE(reader.PreviewBoolProperty(QStringLiteral("OutlineSettings.Enabled")));
+    EXPECT_TRUE(reader.PreviewBoolProperty(QStringLiteral("OutlineSettings.Visible")));
+    // Kept when the set-up is to be kept; taken again otherwise (after a reset).
+    reader.PrinterSetup().SetCopies(4);
+    reader.SavePrinterSetup = true;
+    reader.PrepareArchive();
+    EXPECT_EQ(reader.PrinterSetup().Copies(), 4);
+    reader.Reset();
+    reader.PrepareArchive();
+    EXPECT_EQ(reader.PrinterSetup().Copies(), 1);
+    EXPECT_EQ(loaded, 3);
+    reader.RemoveEventNotify(&listener);
+    // An archive is not printed into an archive; an outline skipped is not offered.
+    reader.SetDeviceType(QStringLiteral("ArchiveFile"));
+    EXPECT_EQ(reader.DeviceType(), QStringLiteral("Screen"));
+    reader.SkipOutline = true;
+    EXPECT_FALSE(reader.PreviewBoolProperty(QStringLiteral("OutlineSettings.Enabled")));
+
+    // Pages without an outline: none offered.
+    const QString path = FDir.filePath(QStringLiteral("plain.raf"));
+    TrpArchiveDevice device;
+    device.FileName = path;
+    device.StartJob();
+    std::unique_ptr<TrpPage> page = Page(1, 1);
+    const std::unique_ptr<TrpDrawCommand> outline(page->GetOutlineDrawCommand());
+    page->RemoveDrawCommand(outline.get());
+    device.ReceivePage(*page);
+    device.EndJob();
+    TrpArchiveReader plain(FPrinters);
+    plain.ArchiveFileName = path;
+    plain.PrepareArchive();
+    EXPECT_TRUE(plain.ArchiveOpened());
+    EXPECT_FALSE(plain.PreviewBoolProperty(QStringLiteral("OutlineSettings.Enabled")));
 }

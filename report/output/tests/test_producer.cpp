@@ -3,10 +3,13 @@
 
 #include "Archive.h"
 #include "FakePrinterList.h"
+#include "ObjectStream.h"
 #include "PageDescription.h"
 #include "PrintRecorder.h"
 #include "PrinterDevice.h"
+#include "Reflection.h"
 #include "ReportErrors.h"
+#include "ReportUtils.h"
 #include "UIServices.h"
 
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -445,4 +449,224 @@ TEST_F(ProducerTest, PrintsToAnArchive) {
         EXPECT_EQ(static_cast<TrpDrawText*>(last->GetDrawCommand(0))->Text, QStringLiteral("P3"));
         EXPECT_EQ(last->DocumentName, QStringLiteral("Demo"));
     }
+}
+
+// ---- The producer's stream
+
+namespace {
+
+// A producer's record as an older program may have written it: the properties given.
+QByteArray ProducerRecord(std::vector<TStreamProperty> properties) {
+    TStreamObject tree;
+    tree.ClassName = "TrpProducer";
+    tree.Properties = std::move(properties);
+    TMemoryStream stream;
+    TComponentWriter(stream).WriteRecord(tree);
+    return stream.Bytes();
+}
+
+void ReadProducerRecord(const QByteArray& bytes, TrpProducer& producer) {
+    TComponentReader reader(bytes);
+    ReadObjectFromStream(reader, producer);
+}
+
+} // namespace
+
+TEST(ProducerStreamTest, VersionTexts) {
+    struct Case {
+        const char* text;
+        int number; // -1: refused
+    };
+    const Case cases[] = {{"7.04", 7040}, {"1.0", 1000},      {"7.1", 7100},
+                          {"4.21", 4210}, {"12.5 Pro", 1250}, {"", 0},
+                          {"7", 7000},    {"7.0.4", -1},      {"99999999999", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.number < 0)
+            EXPECT_THROW(VersionTextToNumber(QString::fromLatin1(c.text)), EConvertError);
+        else
+            EXPECT_EQ(VersionTextToNumber(QString::fromLatin1(c.text)), c.number);
+    }
+}
+
+// A producer's settings written and read back into a new producer; the stream holds the current
+// version, and reading a report takes its settings whole.
+TEST_F(ProducerTest, SettingsGoThroughTheStream) {
+    const TFakePrinterList none;
+    TrpProducer written(none);
+    written.SetDevice(TrpDeviceChoice::ArchiveFile);
+    written.SetArchiveFileName(QStringLiteral("C:/out/run.raf"));
+    written.TextFileName = QStringLiteral("run.txt");
+    written.ShowPrintDialog = false;
+    written.ModalPreview = false;
+    written.AllowPrintToArchive = true;
+    written.SavePrinterSetup = true;
+    written.PrinterSetup().SetDocumentName(QStringLiteral("Run of the week"));
+    written.PrinterSetup().SetCopies(3);
+    TMemoryStream stream;
+    WriteObjectToStream(stream, written);
+    const QByteArray bytes = stream.Bytes();
+    TComponentReader raw(bytes);
+    const TStreamObject tree = raw.ReadRecord();
+    ASSERT_NE(tree.Property("Version"), nullptr);
+    EXPECT_EQ(tree.Property("Version")->Text, QStringLiteral("7.04"));
+    EXPECT_EQ(tree.Property("ShowCancelDialog"), nullptr); // at its default
+    EXPECT_EQ(tree.Property("Device"), nullptr);           // never written
+
+    TrpProducer read(none);
+    ReadProducerRecord(bytes, read);
+    EXPECT_EQ(read.DeviceType(), QStringLiteral("ArchiveFile"));
+    EXPECT_EQ(read.ArchiveFileName, QStringLiteral("C:/out/run.raf"));
+    EXPECT_EQ(read.TextFileName, QStringLiteral("run.txt"));
+    EXPECT_FALSE(read.ShowPrintDialog);
+    EXPECT_FALSE(read.ModalPreview);
+    EXPECT_TRUE(read.AllowPrintToArchive);
+    EXPECT_TRUE(read.SavePrinterSetup);
+    EXPECT_EQ(read.PrinterSetup().DocumentName(), QStringLiteral("Run of the week"));
+    EXPECT_EQ(read.PrinterSetup().Copies(), 3);
+    EXPECT_EQ(read.Version(), QStringLiteral("7.04"));
+    EXPECT_EQ(read.VersionNo(), 7040);
+    EXPECT_FALSE(read.Converted());
+    EXPECT_FALSE(read.IsReading());
+
+    // By name: the setter decides, read-only properties are refused.
+    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(read);
+    ASSERT_NE(rtti, nullptr);
+    EXPECT_TRUE(rtti->SetPropValue(ReflectionHandle(read), QStringLiteral("DeviceType"),
+                                   TrpVariant(QStringLiteral("Printer"))));
+    EXPECT_EQ(read.DeviceType(), QStringLiteral("Printer"));
+    rtti->SetPropValue(ReflectionHandle(read), QStringLiteral("DeviceType"),
+                       TrpVariant(QStringLiteral("Nowhere")));
+    EXPECT_EQ(read.DeviceType(), QStringLiteral("Printer"));
+    EXPECT_FALSE(rtti->SetPropValue(ReflectionHandle(read), QStringLiteral("Version"),
+                                    TrpVariant(QStringLiteral("1.0"))));
+    EXPECT_FALSE(rtti->SetPropValue(ReflectionHandle(read), QStringLiteral("VersionNo"), TrpVariant(5)));
+    EXPECT_EQ(rtti->GetPropText(ReflectionHandle(read), QStringLiteral("Version")), QStringLiteral("7.04"));
+    read.Printing = true;
+    rtti->SetPropValue(ReflectionHandle(read), QStringLiteral("ShowPrintDialog"), TrpVariant(true));
+    EXPECT_FALSE(read.ShowPrintDialog); // ignored while printing
+    read.Printing = false;
+}
+
+// Older streams: the version decides what is converted; "Device" names the device.
+TEST_F(ProducerTest, OlderStreamsAreConvertedWhenLoaded) {
+    struct Case {
+        const char* what;
+        std::vector<TStreamProperty> properties;
+        bool converted, pre40, textSearch;
+        const char* deviceType;
+    };
+    const auto version = [](const char* text) {
+        return TStreamProperty{"Version", TStreamValue::OfText(QString::fromLatin1(text))};
+    };
+    const auto device = [](const char* ident) {
+        return TStreamProperty{"Device", TStreamValue::OfIdent(ident)};
+    };
+    const Case cases[] = {
+        {"current", {version("7.04")}, false, false, true, "Screen"},
+        {"no version: 1.0", {}, true, true, false, "Screen"},
+        {"7.0 without text search", {version("7.0")}, true, false, false, "Screen"},
+        {"7.01 keeps text search", {version("7.01")}, true, false, true, "Screen"},
+        {"3.5 before 4.0", {version("3.5")}, true, true, false, "Screen"},
+        {"beta build 8", {version("7.04 Beta Build 8")}, true, true, false, "Screen"},
+        {"beta build 5", {version("7.04 Beta Build 5")}, true, true, false, "Screen"},
+        {"older device: archive", {version("7.04"), device("dvArchive")}, false, false, true, "ArchiveFile"},
+        {"older device: file", {version("7.04"), device("dvFile")}, false, false, true, "TextFile"},
+        {"older device: printer", {version("7.04"), device("dvPrinter")}, false, false, true, "Printer"},
+        {"unknown device ignored", {version("7.04"), device("dvPlotter")}, false, false, true, "Screen"},
+        {"any device type while read",
+         {{"DeviceType", TStreamValue::OfText(QStringLiteral("Plotter"))}, version("7.04")},
+         false,
+         false,
+         true,
+         "Plotter"},
+    };
+    const TFakePrinterList none;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrpProducer producer(none);
+        ReadProducerRecord(ProducerRecord(c.properties), producer);
+        EXPECT_EQ(producer.Converted(), c.converted);
+        EXPECT_EQ(producer.ConvertedFromPre40(), c.pre40);
+        EXPECT_EQ(producer.TextSearchSettings.Enabled, c.textSearch);
+        EXPECT_EQ(producer.DeviceType(), QString::fromLatin1(c.deviceType));
+        EXPECT_EQ(producer.Version(), QStringLiteral("7.04"));
+        EXPECT_EQ(producer.VersionNo(), 7040);
+    }
+    // The beta build counts as 3999 or 3998 before it is converted.
+    struct TVersionSeen : TrpProducer {
+        using TrpProducer::TrpProducer;
+        int Seen = 0;
+        void Convert(int versionNo) override {
+            Seen = versionNo;
+            TrpProducer::Convert(versionNo);
+        }
+    };
+    for (const auto& [text, seen] : {std::pair{"7.04 Beta Build 8", 3999},
+                                     std::pair{"7.04 Beta Build 5", 3998}, std::pair{"4.21", 4210}}) {
+        TVersionSeen producer(none);
+        ReadProducerRecord(ProducerRecord({version(text)}), producer);
+        EXPECT_EQ(producer.Seen, seen) << text;
+    }
+    // A record that cannot be read is refused with what is wrong.
+    const std::pair<std::vector<TStreamProperty>, const char*> refused[] = {
+        {{version("7.0.4")}, "Version"},
+        {{{"Version", TStreamValue::OfInteger(704)}}, "Version"},
+        {{{"Device", TStreamValue::OfText(QStringLiteral("dvScreen"))}}, "Device"},
+        {{{"Printer", TStreamValue::OfText(QStringLiteral("x"))}}, "Unknown property \"Printer\""},
+    };
+    for (const auto& [properties, message] : refused) {
+        TrpProducer producer(none);
+        try {
+            ReadProducerRecord(ProducerRecord(properties), producer);
+            ADD_FAILURE() << "read " << message;
+        } catch (const EComponentStreamError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(message))) << e.what();
+        }
+        EXPECT_FALSE(producer.IsReading());
+    }
+    TStreamObject page;
+    page.ClassName = "TrpPage";
+    TMemoryStream stream;
+    TComponentWriter(stream).WriteRecord(page);
+    TrpProducer producer(none);
+    EXPECT_THROW(ReadProducerRecord(stream.Bytes(), producer), EComponentStreamError);
+}
+
+// A report read from a stream before 4.0 says it will be converted and pauses before its first
+// print, handling the application's events meanwhile, while it counts as printing; once.
+TEST_F(ProducerTest, AReportBefore40PausesOnceBeforeItsFirstPrint) {
+    const TFakePrinterList none;
+    TrpProducer producer(none);
+    ReadProducerRecord(ProducerRecord({{"Version", TStreamValue::OfText(QStringLiteral("3.5"))}}), producer);
+    ASSERT_TRUE(producer.ConvertedFromPre40());
+    const QTemporaryDir dir;
+    producer.SetDevice(TrpDeviceChoice::ArchiveFile);
+    producer.SetArchiveFileName(dir.filePath(QStringLiteral("run.raf")));
+    producer.ShowPrintDialog = false;
+    producer.ShowCancelDialog = false;
+    std::vector<bool> printingDuringPause;
+    QTimer::singleShot(0, [&] { printingDuringPause.push_back(producer.Printing); });
+    int beforePrint = 0;
+    producer.BeforePrint = [&](TrpProducer* p) {
+        ++beforePrint;
+        EXPECT_FALSE(p->ConvertedFromPre40());
+    };
+    producer.Print();
+    EXPECT_EQ(printingDuringPause, std::vector<bool>({true}));
+    EXPECT_EQ(beforePrint, 1);
+    EXPECT_FALSE(producer.ConvertedFromPre40());
+    EXPECT_FALSE(producer.Printing);
+    const auto messages = [&] {
+        int n = 0;
+        for (const TUIRequest& r : FServices.Requests())
+            if (r.Kind == TUIRequest::TKind::ShowMessage &&
+                r.Text == QStringLiteral("This report will be converted to 4.0 format before printing."))
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(messages(), 1);
+    producer.Print();
+    EXPECT_EQ(messages(), 1);
+    EXPECT_EQ(beforePrint, 2);
 }

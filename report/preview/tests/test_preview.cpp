@@ -360,6 +360,71 @@ TEST_F(PreviewTest, TheOutlineGrowsWithThePagesAndShowsTheirPages) {
     EXPECT_EQ(visibility, std::vector<int>({0}));
 }
 
+// Activated, the window takes the report's document name as its caption when asked to.
+TEST_F(PreviewTest, TheCaptionTakesTheDocumentNameWhenAsked) {
+    TPreviewReport report(*FPrinters, 1);
+    report.PrinterSetup().SetDocumentName(QStringLiteral("Weekly run"));
+    QStringList captions;
+    Preview(report, [&](TScriptedPreviewer& form) {
+        captions << form.Model.Caption() << form.Model.ActivateCaption(true, form.Model.Caption())
+                 << form.Model.ActivateCaption(false, QStringLiteral("Kept"));
+    });
+    EXPECT_EQ(captions, QStringList({"Print Preview", "Weekly run", "Kept"}));
+}
+
+// Showing or hiding the outline holds the viewer's reaction to its size: the side panel's change
+// resizes the viewer (as the window's layout does) and the page is drawn once, for the new size.
+// A size that changes while held and is not drawn for meanwhile is drawn for when released.
+TEST_F(PreviewTest, TheViewerDrawsOnceWhileTheOutlineShowsOrHides) {
+    TPreviewReport report(*FPrinters, 2);
+    Preview(report, [&](TScriptedPreviewer& form) {
+        TrpPreview& preview = form.Preview();
+        TrpViewer& viewer = preview.Viewer();
+        ASSERT_TRUE(preview.SidePanelVisible);
+        std::vector<bool> held;
+        // The layout moves the viewer's edge when the side panel comes or goes.
+        preview.OnControlsChange = [&] {
+            const int width = preview.SidePanelVisible ? 675 : 800;
+            if (width == viewer.Width()) return;
+            held.push_back(viewer.IgnoresSizeChanges());
+            viewer.Resize(width, 600);
+        };
+        viewer.Resize(675, 600); // beside the side panel
+        int drawn = 0;
+        viewer.OnInvalidate = [&](const QRect& area) { drawn += area.isEmpty() ? 1 : 0; };
+        preview.OutlineViewer().MenuItemChosen(0); // "Hide Outline"
+        EXPECT_FALSE(preview.SidePanelVisible);
+        EXPECT_EQ(drawn, 1);
+        EXPECT_EQ(viewer.Width(), 800);
+        ASSERT_FALSE(held.empty());
+        EXPECT_TRUE(held.front());
+        EXPECT_FALSE(viewer.IgnoresSizeChanges());
+        const QSize wide = viewer.ScreenDevice().Image().size();
+        drawn = 0;
+        held.clear();
+        preview.SetOutlineVisible(true);
+        EXPECT_TRUE(preview.SidePanelVisible);
+        EXPECT_EQ(drawn, 1);
+        ASSERT_FALSE(held.empty());
+        EXPECT_TRUE(held.front());
+        preview.OnControlsChange = nullptr;
+
+        // Held directly: nothing drawn until released, then once, nested holds counted.
+        drawn = 0;
+        viewer.SetIgnoreSizeChanges(true);
+        viewer.SetIgnoreSizeChanges(true);
+        viewer.Resize(800, 600);
+        viewer.SetIgnoreSizeChanges(false);
+        EXPECT_EQ(drawn, 0);
+        viewer.SetIgnoreSizeChanges(false);
+        EXPECT_EQ(drawn, 1);
+        EXPECT_EQ(viewer.ScreenDevice().Image().size(), wide);
+        viewer.SetIgnoreSizeChanges(false); // not held: nothing
+        EXPECT_EQ(drawn, 1);
+        viewer.OnInvalidate = nullptr;
+    });
+}
+
 // With the text search registered, a report that allows it gets the find toolbar in the side
 // panel; the text search button shows and hides it (and the side panel with it when there is
 // no outline).

@@ -44,6 +44,10 @@ protected:
         Project = Path("house.qmx");
         const TToolRun saved = Tool({"calc", House, "--save", Project});
         ASSERT_EQ(saved.ExitCode, 0) << Text(saved.Err);
+        // The schema is opened as a project is, locked: the convert tests, run at the same time,
+        // read the shared sample, so this test converts its own copy.
+        OwnSchema = Path("basic.qmc");
+        ASSERT_TRUE(QFile::copy(Schema, OwnSchema));
     }
     QString Path(const QString& name) const { return Dir.filePath(name); }
     // Every name in the folder.
@@ -67,6 +71,7 @@ protected:
 
     QTemporaryDir Dir;
     QString Project;
+    QString OwnSchema;
 };
 
 } // namespace
@@ -143,6 +148,10 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          [&](const QString& t) {
              return QStringList{"render-rich-text", SampleRtf, t};
          }},
+        {"rtf-rewrite",
+         [&](const QString& t) {
+             return QStringList{"rtf-rewrite", SampleRtf, t};
+         }},
         {"view-shot",
          [&](const QString& t) {
              return QStringList{"view-shot", t};
@@ -197,7 +206,7 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          }},
         {"convert",
          [&](const QString& t) {
-             return QStringList{"convert", Schema, t, "--conversion-library", ConversionLibrary};
+             return QStringList{"convert", OwnSchema, t, "--conversion-library", ConversionLibrary};
          }},
         {"drawing cmd",
          [&](const QString& t) {

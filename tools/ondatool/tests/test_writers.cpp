@@ -196,6 +196,12 @@ const std::vector<TWriterCase>& Writers() {
              return Args({"render-rich-text", SampleRtf, p.In("rich.png")});
          },
          {"rich.png"}},
+        {"rtf-rewrite",
+         "",
+         [](const TPlace& p) {
+             return Args({"rtf-rewrite", SampleRtf, p.In("rewritten.rtf")});
+         },
+         {"rewritten.rtf"}},
         {"report print",
          "--pdf",
          [](const TPlace& p) {

@@ -283,6 +283,7 @@ TrpDataType DataTypeParam(const TrpParamList& params) {
 
 void RegisterParameterReflection() {
     using namespace TrfRTTIClassRegistry;
+    if (FindRTTIClassByName(QStringLiteral("TrpParameterList"))) return; // registered before
     const TrfClass* relative = FindRTTIClassByName(QStringLiteral("TrpRelative"));
     if (!relative) {
         RegisterReportBaseReflection();

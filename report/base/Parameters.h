@@ -109,6 +109,6 @@ private:
     std::unique_ptr<TrpParameter> FInsertParameter;
 };
 
-// The reflection of parameters and their list ("TrfTrpParameterListRTTI") and the data type's
-// enumeration; called at start-up, after RegisterReportBaseReflection.
+// The reflection of parameters and their list ("TrfTrpParameterListRTTI"), once; the report's
+// construction calls it.
 void RegisterParameterReflection();

@@ -211,20 +211,21 @@ void TrpParameterList::Clear() {
 
 void TrpParameterList::Assign(const TrpParameterList* source) {
     if (source == this) return;
-    // The copies are made first: a copy refused leaves the list as it was.
+    // The copies are made first, without owner: a copy refused leaves the list as it was.
     std::vector<std::unique_ptr<TrpParameter>> copies;
     if (source)
         for (int i = 0; i < source->Count(); ++i) {
-            const TrpParameter& original = *source->Parameter(i);
-            auto copy = std::make_unique<TrpParameter>(Owner());
-            copy->Assign(original);
-            if (copy->Name() != original.Name())
-                throw EParameterError(
-                    QStringLiteral("TrpParameterList.Assign: the name %1 is taken").arg(original.Name()));
+            auto copy = std::make_unique<TrpParameter>();
+            copy->Assign(*source->Parameter(i));
             copies.push_back(std::move(copy));
         }
     Clear();
-    for (auto& copy : copies) AdoptChild(this, std::move(copy));
+    for (auto& copy : copies) {
+        // Owned by the list's owner where its name is free there (another component of that
+        // name would rename it, and a parameter is found by its name).
+        if (Owner() && !Owner()->FindComponent(copy->Name())) copy->SetOwnerComponent(Owner());
+        AdoptChild(this, std::move(copy));
+    }
 }
 
 bool TrpParameterList::EqualTo(const TrpParameterList& other) const {
@@ -282,6 +283,7 @@ TrpDataType DataTypeParam(const TrpParamList& params) {
 
 void RegisterParameterReflection() {
     using namespace TrfRTTIClassRegistry;
+    if (FindRTTIClassByName(QStringLiteral("TrpParameterList"))) return; // registered before
     const TrfClass* relative = FindRTTIClassByName(QStringLiteral("TrpRelative"));
     if (!relative) {
         RegisterReportBaseReflection();

@@ -93,7 +93,7 @@ public:
     void Remove(const QString& name);
     void Clear();
     // Replaces the parameters by copies of the source's (null: none), each owned by this list's
-    // owner.
+    // owner unless another of its components has the name.
     void Assign(const TrpParameterList* source);
     // The same parameters in the same order: names (case ignored), types, values, null marks and
     // pick lists.
@@ -109,6 +109,6 @@ private:
     std::unique_ptr<TrpParameter> FInsertParameter;
 };
 
-// The reflection of parameters and their list ("TrfTrpParameterListRTTI") and the data type's
-// enumeration; called at start-up, after RegisterReportBaseReflection.
+// The reflection of parameters and their list ("TrfTrpParameterListRTTI"), once; the report's
+// construction calls it.
 void RegisterParameterReflection();

@@ -66,6 +66,7 @@ void TrpBandedReport::StartPrintJob() {
 
 TrpReport::TrpReport(const TrpPrinterList& printers, TrpOwner* owner)
     : TrpBandedReport(printers, owner), FCacheManager(std::make_unique<TrpCacheManager>(this)) {
+    RegisterParameterReflection();
     SetEngine(std::make_unique<TrpEngine>(this));
     TrpCustomEngine* engine = Engine();
     // The page cache follows the engine: emptied when a run starts, the state of the page

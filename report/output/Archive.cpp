@@ -60,11 +60,7 @@ void TrpArchiveDevice::DropJob() {
 void TrpArchiveDevice::StartJob() {
     if (Busy()) return;
     DropJob();
-    try {
-        FFile = std::make_unique<TFileStream>(FileName, TFileStream::TMode::Create);
-    } catch (const EOndaError& error) {
-        throw EPrintError(ArchiveOpenError(FileName) + QLatin1Char(' ') + error.Message());
-    }
+    FFile = CreateOutputFile(FileName);
     TrpDevice::StartJob();
 }
 

@@ -42,10 +42,7 @@ void TrpPrintDialogModel::LoadFileOutput(const TrpCustomPrintDialog& dialog) {
         if ((info.Kind == TrpDeviceKind::Archive && dialog.AllowPrintToArchive) ||
             (info.Kind == TrpDeviceKind::File && dialog.AllowPrintToFile)) {
             FileTypeNames.append(name);
-            // The PDF file is named in the report's language.
-            const bool pdf = name.compare(PdfFileDeviceName(), Qt::CaseInsensitive) == 0;
-            FileTypeDescriptions.append(pdf && !GetEngineMessage(1074).isEmpty() ? GetEngineMessage(1074)
-                                                                                 : info.Description);
+            FileTypeDescriptions.append(info.Description); // in the report's language
         }
     }
     for (qsizetype i = 0; i < FileTypeNames.size(); ++i)

@@ -360,6 +360,7 @@ void RegisterPrinterDeviceClass() {
     TrpDeviceClassInfo pdf;
     pdf.Kind = TrpDeviceKind::File;
     pdf.Description = QStringLiteral("PDF File");
+    pdf.DescriptionMessage = 1074;
     pdf.DefaultExtension = QStringLiteral("pdf");
     pdf.Filter = QStringLiteral("PDF files|*.pdf|All files|*.*");
     pdf.PrinterWrites = true;

@@ -400,7 +400,10 @@ TrpDeviceClassInfo rpGetDeviceClassInfo(const QString& deviceName) {
     const auto it = DeviceClassInfos().find(deviceName.toUpper());
     if (it == DeviceClassInfos().end()) return TrpDeviceClassInfo();
     TrpDeviceClassInfo info = it->second;
-    if (info.DescriptionMessage > 0) info.Description = GetEngineMessage(info.DescriptionMessage);
+    if (info.DescriptionMessage > 0) {
+        const QString text = GetEngineMessage(info.DescriptionMessage);
+        if (!text.isEmpty()) info.Description = text;
+    }
     return info;
 }
 

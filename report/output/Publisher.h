@@ -192,7 +192,7 @@ struct TrpDeviceClassInfo {
     TrpDeviceKind Kind = TrpDeviceKind::Output;
     QString Description;      // shown in the print dialog's list of file types
     // The engine text that is the description, read in the current language when the
-    // description is asked for (0: Description as given).
+    // description is asked for (0, or a text no table has: Description as given).
     int DescriptionMessage = 0;
     QString DefaultExtension; // without the dot
     QString Filter;           // the save dialog's filter ("PDF files|*.pdf")

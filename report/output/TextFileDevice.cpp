@@ -57,16 +57,18 @@ void TrpFileDevice::DropFile() {
 void TrpFileDevice::StartJob() {
     if (Busy()) return;
     DropFile();
-    if (OpenFileOnStart) {
-        try {
-            FFile = std::make_unique<TFileStream>(FileName, TFileStream::TMode::Create);
-        } catch (const EOndaError& error) {
-            throw EPrintError(FormatEngineMessage(67, {{QStringLiteral("filename"), FileName}}) + QLatin1Char(' ') +
-                              error.Message());
-        }
-    }
+    if (OpenFileOnStart) FFile = CreateOutputFile(FileName);
     TrpDevice::StartJob();
     UpdateStatus(nullptr);
+}
+
+std::unique_ptr<TFileStream> TrpFileDevice::CreateOutputFile(const QString& fileName) {
+    try {
+        return std::make_unique<TFileStream>(fileName, TFileStream::TMode::Create);
+    } catch (const EOndaError& error) {
+        throw EPrintError(FormatEngineMessage(67, {{QStringLiteral("filename"), fileName}}) + QLatin1Char(' ') +
+                          error.Message());
+    }
 }
 
 void TrpFileDevice::EndJob() {
@@ -296,7 +298,7 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
         }
         const std::unique_ptr<TCanvas> canvas = TrpPlainText::NewMeasuringCanvas();
         const int lineHeight = UnitsToMMThousandths(utScreenPixels, 1, nullptr, ZeroExtent(*canvas, text->Font).height());
-        int top = text->Top;
+        int64_t top = text->Top;
         for (const QString& wrapped : text->WrappedText) {
             auto line = std::make_unique<TrpDrawText>();
             line->Text = wrapped;
@@ -306,7 +308,7 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
             line->Width = text->Width;
             line->SetAlignment(text->Alignment());
             line->Height = lineHeight;
-            line->Top = top;
+            line->Top = int(std::min<int64_t>(top, INT32_MAX));
             top += lineHeight;
             keyed.emplace_back(key(*line), line.get());
             memoLines.push_back(std::move(line));
@@ -330,14 +332,15 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
     size_t i = 0;
     while (i < texts.size() && lineNo <= LinesPerPage) {
         const TrpDrawText& text = *texts[i];
-        const int64_t row = text.Top / cell.Height + 1;
+        const int64_t row = int64_t(text.Top) / cell.Height + 1;
         if (row < lineNo) {
             // Above the line being filled (a negative top): it has no line left, the texts
             // after it still have theirs.
             ++i;
         } else if (row == lineNo) {
-            const int column = std::clamp(text.Left / cell.Width + 1, 1, MaxCharactersPerLine);
-            int width = std::clamp(text.Width / cell.Width + 1, 1, MaxCharactersPerLine);
+            // Places and sizes of a damaged page stay within the grid's bounds.
+            const int column = int(std::clamp<int64_t>(int64_t(text.Left) / cell.Width + 1, 1, MaxCharactersPerLine));
+            int width = int(std::clamp<int64_t>(int64_t(text.Width) / cell.Width + 1, 1, MaxCharactersPerLine));
             if (text.AutoSize && text.Text.size() >= width) width = int(std::min<qsizetype>(text.Text.size(), MaxSaveLength));
             const QString field = TrpTextFileDevice::FixedLengthField(text.Text, width, text.Alignment());
             if (column > line.size()) line += field;

@@ -58,6 +58,9 @@ public:
 protected:
     // The status text of a page received (null: the job starts), shown in the cancel dialog.
     void UpdateStatus(const TrpPage* page);
+    // The file a job writes, through the safe writer; EPrintError "Unable to open file: ..."
+    // naming it and the cause when the target is refused.
+    static std::unique_ptr<TFileStream> CreateOutputFile(const QString& fileName);
 
 private:
     void DropFile();

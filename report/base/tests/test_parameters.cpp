@@ -171,6 +171,11 @@ TEST_F(ParametersTest, AssignReplacesEveryParameterUnderTheTargetsOwner) {
     EXPECT_EQ(target.Parameter(0)->Owner(), &targetOwner);
     EXPECT_EQ(target.Parameter(1)->PickListValues(), QStringList({"North", "South"}));
     EXPECT_TRUE(target.Parameter(1)->ValueIsNull());
+    // Again, over the copies the owner holds already.
+    target.Assign(&source);
+    ASSERT_EQ(target.Count(), 2);
+    EXPECT_TRUE(target.EqualTo(source));
+    EXPECT_EQ(target.Parameter(1)->Owner(), &targetOwner);
     target.Parameter(1)->SetValue(TrpVariant(QStringLiteral("South")));
     EXPECT_FALSE(target.EqualTo(source));
     target.Assign(nullptr);

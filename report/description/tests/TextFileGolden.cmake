@@ -1,7 +1,18 @@
 # cmake -DTOOL=PROGRAM -DREPORT=FILE.json -DOPTIONS="--text;OUT;--text-type;comma" -DOUT=FILE
 # -DGOLDEN=FILE -P TextFileGolden.cmake: the report dumped with texts of fixed metrics into a
 # text file (OPTIONS name OUT); the file written equals the golden byte for byte.
+# With -DVIA_ARCHIVE=FILE.raf the report is printed into that archive first, and the archive is
+# what writes the text file.
 file(REMOVE ${OUT})
+if(VIA_ARCHIVE)
+    file(REMOVE ${VIA_ARCHIVE})
+    execute_process(COMMAND ${TOOL} report dump ${REPORT} --fixed-metrics --archive ${VIA_ARCHIVE}
+                    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "archiving ${REPORT} failed (${result}):\n${output}${errors}")
+    endif()
+    set(REPORT ${VIA_ARCHIVE})
+endif()
 execute_process(COMMAND ${TOOL} report dump ${REPORT} --fixed-metrics ${OPTIONS}
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR NOT output MATCHES "^wrote [1-9][0-9]* page")

@@ -4,7 +4,7 @@
 // and the whole archive is published to a dump device, without crashing, hanging or growing
 // without bound.
 
-#include "Archive.h"
+#include "FuzzArchiveReader.h"
 #include "DumpDevice.h"
 #include "ObjectStream.h"
 #include "Printer.h"
@@ -17,37 +17,15 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-class TFuzzArchiveReader : public TrpCustomArchiveReader {
-public:
-    TFuzzArchiveReader(const TrpPrinterList& printers, QByteArray bytes)
-        : TrpCustomArchiveReader(printers), FBytes(std::move(bytes)) {}
-
-protected:
-    std::unique_ptr<TStream> GetArchiveStream() override { return std::make_unique<TMemoryStream>(FBytes); }
-
-private:
-    QByteArray FBytes;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    StartFuzzGui(argc, argv);
-    RegisterReportOutputReflection();
+    StartArchiveFuzzing(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const TrpNoPrinterList printers;
-    TFuzzArchiveReader reader(printers,
-                              QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    try {
-        reader.PrepareArchive();
-    } catch (const EOndaError&) {
-        return 0;
-    }
+    const std::unique_ptr<TFuzzArchiveReader> opened = OpenFuzzArchive(data, size);
+    if (!opened) return 0;
+    TFuzzArchiveReader& reader = *opened;
     for (int k = 1; k <= reader.ArchivePageCount(); ++k) {
         try {
             (void)reader.ReadArchivePage(k);

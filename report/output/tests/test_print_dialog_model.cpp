@@ -187,4 +187,6 @@ TEST_F(PrintDialogModel, TheFileDevicesAreOfferedInTheReportsLanguage) {
     EXPECT_TRUE(italian.contains("TextFile=File di testo")) << italian.join(", ").toStdString();
     EXPECT_TRUE(italian.contains("ReportTextFile=File di testo di emulazione del report"));
     EXPECT_TRUE(italian.contains("ArchiveFile=File di archivio"));
+    EXPECT_TRUE(italian.contains(PdfFileDeviceName() + "=File PDF"));
+    EXPECT_TRUE(english.contains(PdfFileDeviceName() + "=PDF File"));
 }

@@ -244,6 +244,8 @@ TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {
     // Above the page: skipped, the texts below still placed.
     Placed(*first, "lost", 0, -2 * ch, 4 * cw);
     Placed(*first, "cp1252 \u20ac \u4e2d", 0, 4 * ch, 20 * cw);
+    // A damaged page's place and size: appended at the line's end, within the grid's bounds.
+    Placed(*first, "far", INT32_MAX, 8 * ch, INT32_MAX);
     auto* memo = Placed(*first, QString(), 0, 5 * ch, 20 * cw);
     memo->WrappedText = QStringList{"memo one", "memo two"};
     auto last = std::make_unique<TrpPage>();
@@ -273,6 +275,7 @@ TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {
     ASSERT_GT(memoRow2, 5);
     EXPECT_EQ(lines[5], "memo one\r");
     EXPECT_EQ(lines[memoRow2], "memo two\r");
+    EXPECT_EQ(lines[8], QByteArray(80, ' ') + "far\r");
     EXPECT_EQ(lines[65], "\r");
     EXPECT_EQ(lines[66], "\r");
     EXPECT_EQ(lines[131], "end");
@@ -302,4 +305,54 @@ TEST_F(TextFileTest, TheStatusNamesThePageAndTheFile) {
     device.ReceivePage(*page);
     EXPECT_EQ(cancel.StatusText(), "Printing page 2 for report Listino on the " + Path());
     device.Cancel();
+}
+
+namespace {
+
+// Measures "0" half as wide as the font is high, so that the font sizes tell apart.
+class TTextFileSizeCanvas : public TImageCanvas {
+public:
+    TTextFileSizeCanvas() : TImageCanvas(1, 1) {}
+    QSize TextExtent(const QString& text) override { return {Font().Height / 2 * int(text.size()), Font().Height}; }
+};
+
+} // namespace
+
+// The grid from the font: the cell is "0" of "Courier New" at 8, 10 or 12 points, chosen by the
+// first text's font (or CharacterSize), and the page holds as many cells as fit.
+TEST_F(TextFileTest, TheCharacterCellFollowsTheFirstTextsFont) {
+    TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TTextFileSizeCanvas>(); };
+    struct TRestore {
+        ~TRestore() { TrpPlainText::MeasuringCanvasFactory() = nullptr; }
+    } restore;
+    const struct {
+        int TextSize;
+        bool Auto;
+        int CharacterSize;
+        int CellPoints; // the Courier New size the cell is measured in
+    } cases[] = {
+        {6, true, 12, 8},   // "0" no wider than Courier New 8's
+        {9, true, 12, 10},  // wider than 8's, not than 10's
+        {14, true, 8, 12},  // wider than 10's
+        {6, false, 12, 12}, // the size given
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TextSize);
+        auto page = std::make_unique<TrpPage>();
+        page->AbsolutePageNo = 1;
+        page->Final = true;
+        Placed(*page, "x", 0, 0, 1000)->Font.Size = c.TextSize;
+        TrpReportTextFileDevice device;
+        device.OpenFileOnStart = false;
+        device.AutoCharacterSize = c.Auto;
+        device.CharacterSize = c.CharacterSize;
+        device.StartJob();
+        device.ReceivePage(*page);
+        device.EndJob();
+        const int height = int(std::nearbyint(c.CellPoints * 96 / 72.0));
+        const int cellWidth = UnitsToMMThousandths(utScreenPixels, 0, nullptr, height / 2);
+        const int cellHeight = UnitsToMMThousandths(utScreenPixels, 1, nullptr, height);
+        EXPECT_EQ(device.CharactersPerLine, page->PageDef().mmWidth / cellWidth);
+        EXPECT_EQ(device.LinesPerPage, page->PageDef().mmHeight / cellHeight);
+    }
 }

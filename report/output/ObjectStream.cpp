@@ -93,7 +93,13 @@ TrpVariant PropertyValueOfStream(const TrfProperty& p, const TStreamValue& s) {
     case rtInteger:
     case rtChar:
         if (s.IsInteger()) return TrpVariant(s.Integer);
-        if (s.IsReal()) return TrpVariant(int64_t(std::trunc(std::isfinite(s.Real) ? s.Real : 0)));
+        if (s.IsReal()) {
+            // A real is cut to its integer part; one no integer holds is refused.
+            const double whole = std::trunc(s.Real);
+            if (!std::isfinite(whole) || whole < -9.0e18 || whole > 9.0e18)
+                throw EConvertError(QStringLiteral("%1 is not an integer").arg(s.Real));
+            return TrpVariant(int64_t(whole));
+        }
         return wrong();
     case rtBoolean:
         if (s.Type == TValueType::True || s.Type == TValueType::False)

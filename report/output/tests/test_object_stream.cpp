@@ -240,6 +240,16 @@ TEST_F(ObjectStreamTest, DamagedRecordsAreRefused) {
              t.Properties.push_back({"PageNo", TStreamValue::OfText(QStringLiteral("3"))});
          },
          "Wrong value for the property \"PageNo\" of TrpPage"},
+        {"a real too large for an integer",
+         [](TStreamObject& t) {
+             t.Properties.push_back({"PageNo", TStreamValue::OfReal(6.1e28)});
+         },
+         "Wrong value for the property \"PageNo\" of TrpPage: 6.1e+28 is not an integer"},
+        {"a real beyond the integer's range",
+         [](TStreamObject& t) {
+             t.Properties.push_back({"PageNo", TStreamValue::OfReal(3.0e9)});
+         },
+         "Wrong value for the property \"PageNo\" of TrpPage"},
         {"unknown enumeration value",
          [](TStreamObject& t) {
              t.Properties.push_back({"PassSetting", TStreamValue::OfIdent("psThreePass")});

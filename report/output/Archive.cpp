@@ -73,12 +73,8 @@ void TrpArchiveDevice::ReceivePage(TrpPage& page) {
 void TrpArchiveDevice::SavePage(const TrpPage& page) {
     // The page stays as it was published (other devices and the page cache share it): the
     // outline is left out of the record only.
-    TStreamObject tree = StreamObjectOf(page);
-    if (OutlineOnLastPageOnly && !page.LastPage)
-        std::erase_if(tree.Children,
-                      [](const TStreamObject& c) { return c.ClassName == "TrpOutlineDrawCommand"; });
     TMemoryStream record;
-    TComponentWriter(record).WriteRecord(tree);
+    WritePageRecord(record, page, !OutlineOnLastPageOnly || page.LastPage);
     if (int64_t(FRecords.size()) + record.Size() > INT32_MAX - int64_t(8) * (int64_t(FIndex.size()) + 2))
         throw EPrintError(QStringLiteral("The archive %1 would be larger than 2 GB").arg(FileName));
     FIndex.push_back({int32_t(FRecords.size()), int32_t(page.AbsolutePageNo)});

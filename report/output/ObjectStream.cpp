@@ -217,9 +217,9 @@ void* StreamLeafObject(const TStreamLeaf& leaf, void* handle) {
     return leaf.Declaring->Own(handle);
 }
 
-void StreamPropertiesOf(const TrfClass& rtti, void* handle, std::vector<TStreamProperty>& out) {
+// Calls store(name, value) for every value the object stores, in stream order.
+template <class Store> void ForEachStoredValue(const TrfClass& rtti, void* handle, Store store) {
     const TStreamPlan& plan = StreamPlanOf(rtti);
-    out.reserve(out.size() + plan.Leaves.size());
     for (const TStreamLeaf& leaf : plan.Leaves) {
         const TrfProperty* p = leaf.Property;
         if (!leaf.Stored || (!p->StreamOut && !p->Get)) continue;
@@ -227,7 +227,7 @@ void StreamPropertiesOf(const TrfClass& rtti, void* handle, std::vector<TStreamP
         if (!own) continue;
         if (p->StreamOut) {
             TStreamValue value = p->StreamOut(own);
-            if (value.Type != TValueType::Null) out.push_back({leaf.Name, std::move(value)});
+            if (value.Type != TValueType::Null) store(leaf.Name, std::move(value));
             continue;
         }
         const TrpVariant value = p->Get(own);
@@ -242,7 +242,7 @@ void StreamPropertiesOf(const TrfClass& rtti, void* handle, std::vector<TStreamP
                 }
             }
         }
-        out.push_back({leaf.Name, StreamValueOfProperty(*p, value)});
+        store(leaf.Name, StreamValueOfProperty(*p, value));
     }
 }
 
@@ -277,35 +277,74 @@ void ApplyStreamProperty(const TrfClass& rtti, void* handle, const TStreamProper
     }
 }
 
-// An object and its children as the stream holds them. The children's classes must have their
-// own reflection (they are made by name when read); the top one, with nearestClass, may be
-// described by an ancestor's (a report is made by its owner and read into).
-TStreamObject StreamObjectAt(const TrpRelative& object, int depth, bool nearestClass = false) {
+// The reflection an object is stored by: the children's classes must have their own (they are
+// made by name when read); the top one, with nearestClass, may be described by an ancestor's (a
+// report is made by its owner and read into).
+const TrfClass& StoredClassOf(const TrpRelative& object, int depth, bool nearestClass) {
     if (depth >= TComponentReader::MaxNesting)
         StreamRefuse(
             QStringLiteral("Objects nested deeper than %1 levels").arg(TComponentReader::MaxNesting));
-    auto& mutableObject = const_cast<TrpRelative&>(object);
     const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(object);
     if (!rtti || (!nearestClass && rtti->ClassName() != object.ClassName()))
         StreamRefuse(QStringLiteral("The class %1 cannot be stored").arg(object.ClassName()));
+    return *rtti;
+}
+
+// The objects stored as the object's children.
+std::vector<const TrpRelative*> StoredChildrenOf(const TrfClass& rtti, const TrpRelative& object) {
+    const TrfClass* holder = &rtti;
+    while (holder && !holder->StreamChildren)
+        holder = holder->Parent();
+    if (holder) return holder->StreamChildren(object);
+    std::vector<const TrpRelative*> children;
+    children.reserve(size_t(object.ChildCount()));
+    for (int i = 0; i < object.ChildCount(); ++i)
+        children.push_back(object.GetChild(i));
+    return children;
+}
+
+// An object and its children as the stream holds them.
+TStreamObject StreamObjectAt(const TrpRelative& object, int depth, bool nearestClass = false) {
+    const TrfClass& rtti = StoredClassOf(object, depth, nearestClass);
     TStreamObject tree;
     tree.ClassName = object.ClassName().toLatin1();
     tree.Name = Cp1252::Encode(object.Name());
-    StreamPropertiesOf(*rtti, ReflectionHandle(mutableObject), tree.Properties);
-    const TrfClass* holder = rtti;
-    while (holder && !holder->StreamChildren)
-        holder = holder->Parent();
-    if (holder) {
-        const std::vector<const TrpRelative*> children = holder->StreamChildren(object);
-        tree.Children.reserve(children.size());
-        for (const TrpRelative* child : children)
-            tree.Children.push_back(StreamObjectAt(*child, depth + 1));
-    } else {
-        tree.Children.reserve(size_t(object.ChildCount()));
-        for (int i = 0; i < object.ChildCount(); ++i)
-            tree.Children.push_back(StreamObjectAt(*object.GetChild(i), depth + 1));
-    }
+    ForEachStoredValue(rtti, ReflectionHandle(const_cast<TrpRelative&>(object)),
+                       [&](const QByteArray& name, TStreamValue&& value) {
+                           tree.Properties.push_back({name, std::move(value)});
+                       });
+    const std::vector<const TrpRelative*> children = StoredChildrenOf(rtti, object);
+    tree.Children.reserve(children.size());
+    for (const TrpRelative* child : children)
+        tree.Children.push_back(StreamObjectAt(*child, depth + 1));
     return tree;
+}
+
+// The same written straight to the writer, without the tree in between; the children skip
+// leaves out are left out.
+void WriteObjectAt(TComponentWriter& writer, const TrpRelative& object, int depth, bool nearestClass,
+                   bool (*skip)(const TrpRelative&) = nullptr) {
+    const TrfClass& rtti = StoredClassOf(object, depth, nearestClass);
+    const QByteArray className = object.ClassName().toLatin1();
+    if (className.size() >= 0xF0) {
+        // Such a name needs the empty filer prefix that the writer of trees puts before it.
+        writer.WriteObject(StreamObjectAt(object, depth, nearestClass));
+        return;
+    }
+    writer.WriteShortString(className);
+    writer.WriteShortString(Cp1252::Encode(object.Name()));
+    ForEachStoredValue(
+        rtti, ReflectionHandle(const_cast<TrpRelative&>(object)),
+        [&](const QByteArray& name, const TStreamValue& value) { writer.WriteProperty(name, value); });
+    writer.WriteListEnd();
+    for (const TrpRelative* child : StoredChildrenOf(rtti, object))
+        if (!skip || !skip(*child)) WriteObjectAt(writer, *child, depth + 1, false);
+    writer.WriteListEnd();
+}
+
+bool IsOutlineCommand(const TrpRelative& object) {
+    const auto* command = dynamic_cast<const TrpDrawCommand*>(&object);
+    return command && command->IsOutlineCommand();
 }
 
 // The class of an object read under parent (null: at the top of a record), registered for its
@@ -405,8 +444,10 @@ std::unique_ptr<TrpRelative> ObjectFromStream(const TStreamObject& tree, const Q
     return ObjectFromStreamAt(tree, *StreamClassFor(tree.ClassName, nullptr, topClass), topClass);
 }
 
-void WritePageRecord(TStream& stream, const TrpPage& page) {
-    TComponentWriter(stream).WriteRecord(StreamObjectOf(page));
+void WritePageRecord(TStream& stream, const TrpPage& page, bool withOutline) {
+    TComponentWriter writer(stream);
+    writer.WriteSignature();
+    WriteObjectAt(writer, page, 0, false, withOutline ? nullptr : IsOutlineCommand);
 }
 
 QByteArray PageRecordBytes(const TrpPage& page) {
@@ -416,7 +457,9 @@ QByteArray PageRecordBytes(const TrpPage& page) {
 }
 
 void WriteObjectToStream(TStream& stream, const TrpRelative& object) {
-    TComponentWriter(stream).WriteRecord(StreamObjectAt(object, 0, true));
+    TComponentWriter writer(stream);
+    writer.WriteSignature();
+    WriteObjectAt(writer, object, 0, true);
 }
 
 void ReadObjectFromStream(TComponentReader& reader, TrpRelative& object) {

@@ -38,8 +38,9 @@ std::unique_ptr<TrpRelative> ObjectFromStream(const TStreamObject& tree, const Q
 void WriteObjectToStream(TStream& stream, const TrpRelative& object);
 void ReadObjectFromStream(TComponentReader& reader, TrpRelative& object);
 
-// A page record: the signature, then the page with its draw commands.
-void WritePageRecord(TStream& stream, const TrpPage& page);
+// A page record: the signature, then the page with its draw commands (without its outline
+// command unless withOutline).
+void WritePageRecord(TStream& stream, const TrpPage& page, bool withOutline = true);
 QByteArray PageRecordBytes(const TrpPage& page);
 // The page record at the reader's position.
 std::unique_ptr<TrpPage> ReadPageRecord(TComponentReader& reader);

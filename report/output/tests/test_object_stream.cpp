@@ -171,8 +171,20 @@ TEST_F(ObjectStreamTest, EveryDrawCommandClassRoundTripsOnAPage) {
     const auto* outline = dynamic_cast<const TrpOutlineDrawCommand*>(back->GetOutlineDrawCommand());
     ASSERT_NE(outline, nullptr);
     EXPECT_EQ(outline->RootNode()->OutlineChild(0)->OutlineChild(0)->PageReference, 2);
-    // Written again, the same bytes.
+    // Written again, the same bytes; the same as the tree of the page written; without the
+    // outline, the same less the outline command.
     EXPECT_EQ(PageRecordBytes(*back), bytes);
+    TMemoryStream tree;
+    TComponentWriter(tree).WriteRecord(StreamObjectOf(*page));
+    EXPECT_EQ(tree.Bytes(), bytes);
+    TStreamObject withoutOutline = StreamObjectOf(*page);
+    std::erase_if(withoutOutline.Children,
+                  [](const TStreamObject& c) { return c.ClassName == "TrpOutlineDrawCommand"; });
+    TMemoryStream lessTree, less;
+    TComponentWriter(lessTree).WriteRecord(withoutOutline);
+    WritePageRecord(less, *page, false);
+    EXPECT_EQ(less.Bytes(), lessTree.Bytes());
+    EXPECT_LT(less.Size(), tree.Size());
 }
 
 // Defaults are not stored, enumerations are identifiers and the page's set-up is stored in place.

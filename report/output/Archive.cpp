@@ -6,6 +6,7 @@
 
 #include "Stream.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -48,7 +49,8 @@ TrpArchiveDevice::~TrpArchiveDevice() {
 
 void TrpArchiveDevice::DropJob() {
     FFile.reset(); // never committed: the target stays as it was
-    FRecords.clear();
+    FPageStream.reset(); // removes the temporary file
+    FRecordsSize = 0;
     FIndex.clear();
 }
 
@@ -59,6 +61,12 @@ void TrpArchiveDevice::StartJob() {
         FFile = std::make_unique<TFileStream>(FileName, TFileStream::TMode::Create);
     } catch (const EOndaError& error) {
         throw EPrintError(ArchiveOpenError(FileName) + QLatin1Char(' ') + error.Message());
+    }
+    FPageStream = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/arcXXXXXX"));
+    if (!FPageStream->open()) {
+        const QString name = FPageStream->fileTemplate();
+        DropJob();
+        throw EPrintError(ArchiveOpenError(name));
     }
     TrpDevice::StartJob();
 }
@@ -75,10 +83,19 @@ void TrpArchiveDevice::SavePage(const TrpPage& page) {
     // outline is left out of the record only.
     TMemoryStream record;
     WritePageRecord(record, page, !OutlineOnLastPageOnly || page.LastPage);
-    if (int64_t(FRecords.size()) + record.Size() > INT32_MAX - int64_t(8) * (int64_t(FIndex.size()) + 2))
+    if (FRecordsSize + record.Size() > INT32_MAX - int64_t(8) * (int64_t(FIndex.size()) + 2)) {
+        DropJob();
         throw EPrintError(QStringLiteral("The archive %1 would be larger than 2 GB").arg(FileName));
-    FIndex.push_back({int32_t(FRecords.size()), int32_t(page.AbsolutePageNo)});
-    FRecords.append(record.Bytes());
+    }
+    const QByteArray bytes = record.Bytes();
+    if (FPageStream->write(bytes) != bytes.size()) {
+        const QString why = QStringLiteral("Cannot write the pages of the archive %1 to %2: %3")
+                                .arg(FileName, FPageStream->fileName(), FPageStream->errorString());
+        DropJob();
+        throw EPrintError(why);
+    }
+    FIndex.push_back({int32_t(FRecordsSize), int32_t(page.AbsolutePageNo)});
+    FRecordsSize += bytes.size();
 }
 
 void TrpArchiveDevice::EndJob() {
@@ -92,11 +109,24 @@ void TrpArchiveDevice::EndJob() {
             ArchivePutInt32(head, entry.PageNumber);
         }
         std::unique_ptr<TFileStream> file = std::move(FFile);
-        file->WriteBuffer(head.constData(), head.size());
-        file->WriteBuffer(FRecords.constData(), FRecords.size());
-        file->Commit();
-        FRecords.clear();
+        std::unique_ptr<QTemporaryFile> records = std::move(FPageStream);
+        FRecordsSize = 0;
         FIndex.clear();
+        file->WriteBuffer(head.constData(), head.size());
+        // The records, as they were saved, after the index.
+        if (!records->flush() || !records->seek(0))
+            throw EPrintError(QStringLiteral("Cannot read the pages of the archive %1 back from %2: %3")
+                                  .arg(FileName, records->fileName(), records->errorString()));
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = records->read(chunk.data(), chunk.size());
+            if (got < 0)
+                throw EPrintError(QStringLiteral("Cannot read the pages of the archive %1 back from %2: %3")
+                                      .arg(FileName, records->fileName(), records->errorString()));
+            if (got == 0) break;
+            file->WriteBuffer(chunk.constData(), got);
+        }
+        file->Commit();
     }
     TrpDevice::EndJob();
 }

@@ -9,9 +9,10 @@
 // TrpArchiveDevice writes it: the records wait in a temporary file ("arc...", in the system's
 // temporary folder) until the job ends, then the index and the records are written through the
 // safe writer, so a failed or cancelled job leaves no half archive (an old file stays whole).
-// TrpArchiveReader is a producer whose pages come from an archive; the archive is untrusted: a file shorter
-// than 4 bytes, a DataOffset below 4, beyond the file or not 4 + 8N, an index entry outside the data, are
-// refused with the file named; a damaged record raises the stream's error when its page is asked for.
+// TrpArchiveReader is a producer whose pages come from an archive; the archive is untrusted: a
+// file shorter than 4 bytes, a DataOffset below 4, beyond the file or not 4 + 8N, an index entry
+// outside the data, are refused with the file named; a damaged record raises the stream's error
+// when its page is asked for.
 
 #include "Outline.h"
 #include "PreviewProperties.h"

@@ -12,6 +12,7 @@
 #include "ModelLinks.h"
 #include "OndaError.h"
 #include "PercorsoCavo.h"
+#include "ProcessEnd.h"
 #include "PuntiContatto.h"
 #include "QtPrinters.h"
 #include "SettingsStore.h"
@@ -203,6 +204,15 @@ TShutDownReport ShutDown(const std::function<void()>& freeMainWindow, bool skipS
     const TShutDownReport report = FinalizeGlobals(skipSaving);
     ReleaseGlobals();
     return report;
+}
+
+TShutDownReport LeaveProgram(const std::function<void()>& freeMainWindow) {
+    if (freeMainWindow) freeMainWindow();
+    if (gGlobals && !gGlobals->FFinalized) {
+        if (ListaPuntatori == gGlobals->UIDRegistry.get()) ListaPuntatori = nullptr;
+        ProcessEnd::LeaveToSystem(std::move(gGlobals->UIDRegistry));
+    }
+    return ShutDown(nullptr, false);
 }
 
 bool RunPrinterSetup() {

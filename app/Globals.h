@@ -107,6 +107,7 @@ public:
 private:
     friend void InitializeGlobals(const TStartupOptions& options);
     friend TShutDownReport FinalizeGlobals(bool skipSaving);
+    friend TShutDownReport LeaveProgram(const std::function<void()>& freeMainWindow);
     std::unique_ptr<TrpPrinterList> FOwnPrinters;
     bool FFinalized = false;
 };
@@ -134,3 +135,8 @@ void ReleaseGlobals();
 // The whole shut-down: freeMainWindow (the main window and what it owns), FinalizeGlobals,
 // ReleaseGlobals.
 TShutDownReport ShutDown(const std::function<void()>& freeMainWindow, bool skipSaving);
+// The program's end after its last question, as ShutDown with saving, but for the model: the
+// main window has left its project and libraries to the operating system
+// (TMainLogic::LeaveToSystem), and the UID registry in which their objects stand is left with
+// them; everything else is saved and freed in ShutDown's order.
+TShutDownReport LeaveProgram(const std::function<void()>& freeMainWindow);

@@ -1,9 +1,10 @@
 // ondaschema [--help | --version] [FILE]: the program. The usage and the version are printed
-// before anything else is made (no display needed). Start-up makes the global objects, the main window loads
-// the libraries behind its splash and opens FILE about three seconds after it is first shown;
-// closing it saves the layout, then shut-down saves the settings, the price list and the
-// custom products. A required library that is missing or wrong ends the program at once with
-// exit status 1 (its message shown): no window, no layout stored.
+// before anything else is made (no display needed). Start-up makes the global objects, the main
+// window loads the libraries behind its splash and opens FILE about three seconds after it is
+// first shown; closing it saves the layout, then shut-down saves the settings, the price list and
+// the custom products, leaving the project and the libraries to the operating system unfreed. A
+// required library that is missing or wrong ends the program at once with exit status 1 (its
+// message shown): no window, no layout stored.
 
 #include "CommandLine.h"
 #include "DataFolders.h"
@@ -124,13 +125,14 @@ int main(int argc, char** argv) {
         window->show();
         status = QApplication::exec();
     }
-    ShutDown(
-        [&] {
-            services.SetParent(nullptr);
-            busy.SetParent(nullptr);
-            window.reset();
-        },
-        false);
+    // The model is left to the system: freeing a large project object by object took seconds
+    // after the last question, although the system takes the memory back at once.
+    LeaveProgram([&] {
+        window->Logic().LeaveToSystem();
+        services.SetParent(nullptr);
+        busy.SetParent(nullptr);
+        window.reset();
+    });
     SetBusyServices(nullptr);
     SetUIServices(nullptr);
     RemoveScriptFormViews();

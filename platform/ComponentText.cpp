@@ -1,5 +1,7 @@
 #include "ComponentText.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 

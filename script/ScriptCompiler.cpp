@@ -2,6 +2,7 @@
 
 #include "ScriptFormat.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -191,6 +192,7 @@ void TPCCompiler::RequireClose() {
 
 int TPCCompiler::NewSlot() {
     if (FNextFree >= SlotCount) Fail(QStringLiteral("Too many variables"));
+    FSlotsEnd = std::max(FSlotsEnd, FNextFree + 1);
     return FNextFree++;
 }
 
@@ -379,6 +381,7 @@ QString TPCCompiler::RoutineHeader() {
     const bool known = existing != nullptr;
     std::vector<bool> varFlags;
     QStringList paramNames;
+    QStringList paramTypes;
     if (!known) {
         key = FScope + name;
         TIdentListItem& item = FIdents.Add(key);
@@ -397,15 +400,14 @@ QString TPCCompiler::RoutineHeader() {
                     isVar = t.Kind == kwVar;
                     t = Read();
                 }
-                QStringList group;
+                qsizetype group = 0;
                 for (;;) {
                     if (t.Kind != tkIdent) Fail(ScriptMessage(38));
                     if (!known) {
-                        const int slot = NewSlot();
-                        FIdents.Add(key + QLatin1Char('.') + t.Text).Value = slot;
+                        if (paramNames.contains(t.Text)) Fail(ScriptMessage(44, t.Text));
                         paramNames << t.Text;
                         varFlags.push_back(isVar);
-                        group << key + QLatin1Char('.') + t.Text;
+                        ++group;
                     }
                     const int sep = Read().Kind;
                     if (sep == ':') break;
@@ -413,7 +415,8 @@ QString TPCCompiler::RoutineHeader() {
                     t = Read();
                 }
                 const TToken type = Read();
-                for (const QString& p : group) FIdents.Find(p)->TypeName = type.Text;
+                for (; group > 0; --group)
+                    paramTypes << type.Text;
                 const int sep = Read().Kind;
                 if (sep == ')') break;
                 if (sep != ';') Fail(ScriptMessage(38));
@@ -426,15 +429,17 @@ QString TPCCompiler::RoutineHeader() {
         resultType = Read().Text;
     }
     if (!known) {
-        const int resultSlot = NewSlot();
+        // The hand-over slots belong to no routine: a routine's own slots (parameters, result,
+        // locals, temporaries) are given out with its body, in one range (RoutineBody).
         TIdentListItem* item = FIdents.Find(key);
+        for (qsizetype i = 0; i < paramNames.size(); ++i)
+            item->ArgSlots.push_back(NewSlot());
+        item->ResultOut = NewSlot();
         item->ParamCount = static_cast<int>(paramNames.size());
         item->VarFlags = varFlags;
         item->ParamNames = paramNames;
+        item->ParamTypes = paramTypes;
         item->TypeName = resultType;
-        TIdentListItem& result = FIdents.Add(key + QStringLiteral(".RESULT"));
-        result.Value = resultSlot;
-        result.TypeName = resultType;
     }
     Require(';', 5);
     for (int i = 0; i < 2; ++i) {
@@ -453,16 +458,39 @@ void TPCCompiler::RoutineBody(const QString& key) {
         Require(';', 5);
         return;
     }
+    // The routine's own slots: parameters, result, locals and the temporaries of its statements
+    // (and of the routines declared inside it), from here to the end of its body; never used
+    // by anything after it. A call into a routine already active keeps them on a frame while it
+    // runs (the return's operands name the range; ScriptProgram.h).
+    const int first = FNextFree;
+    const TIdentListItem routine = *FIdents.Find(key);
+    std::vector<int> params;
+    for (qsizetype i = 0; i < routine.ParamNames.size(); ++i) {
+        TIdentListItem& param = FIdents.Add(key + QLatin1Char('.') + routine.ParamNames[i]);
+        param.Value = NewSlot();
+        param.TypeName = routine.ParamTypes.value(i);
+        params.push_back(param.Value);
+    }
+    TIdentListItem& result = FIdents.Add(key + QStringLiteral(".RESULT"));
+    result.Value = NewSlot();
+    result.TypeName = routine.TypeName;
+    const int resultSlot = result.Value;
     const QString saved = FScope;
     FScope = key + QLatin1Char('.');
     DeclarationBlock();
-    const int label = FIdents.Find(key)->Value;
+    const int label = routine.Value;
     PlaceLabel(label);
     UseLabel(label);
+    for (size_t i = 0; i < params.size(); ++i)
+        Emit(opMove, params[i], routine.ArgSlots[i]);
     CompoundStatement();
     Require(';', 5);
     FScope = saved;
-    Emit(opReturn, 0, 0);
+    Emit(opMove, routine.ResultOut, resultSlot);
+    for (size_t i = 0; i < params.size(); ++i)
+        if (routine.VarFlags[i]) Emit(opMove, routine.ArgSlots[i], params[i]);
+    FNextFree = FSlotsEnd;
+    Emit(opReturn, first, FSlotsEnd);
 }
 
 // ---------------------------------------------------------------- statements
@@ -994,28 +1022,29 @@ int TPCCompiler::Call(const QString& name, bool statement) {
 int TPCCompiler::ScriptCall(const QString& key, const TIdentListItem& item) {
     const int label = item.Value;
     const int count = item.ParamCount;
-    const QStringList params = item.ParamNames;
+    const std::vector<int> handOver = item.ArgSlots;
     const std::vector<bool> varFlags = item.VarFlags;
-    std::vector<std::pair<int, int>> writeBack; // argument variable, parameter slot
+    const int resultOut = item.ResultOut;
+    if (resultOut < 0) Fail(ScriptMessage(31, key));
+    if (static_cast<int>(handOver.size()) != count) Fail(ScriptMessage(32, key));
+    // Every argument is worked out before any is handed over: working out a later one may call
+    // the same routine.
+    std::vector<int> arguments;
     if (count > 0) {
         RequireOpen();
         for (int i = 0; i < count; ++i) {
             if (i > 0) Require(',', 8);
             const bool isVar = i < static_cast<int>(varFlags.size()) && varFlags[i];
-            const int argument = isVar ? VariableReference() : Expression();
-            const QString paramName = key + QLatin1Char('.') + params.value(i);
-            const TIdentListItem* param = FIdents.Find(paramName);
-            if (!param) Fail(ScriptMessage(32, paramName));
-            Emit(opMove, param->Value, argument);
-            if (isVar) writeBack.emplace_back(argument, param->Value);
+            arguments.push_back(isVar ? VariableReference() : Expression());
         }
         RequireClose();
     }
-    const TIdentListItem* result = FIdents.Find(key + QStringLiteral(".RESULT"));
-    if (!result) Fail(ScriptMessage(31, key));
+    for (int i = 0; i < count; ++i)
+        Emit(opMove, handOver[i], arguments[i]);
     Emit(opCallScript, label, 0);
-    for (const auto& [argument, param] : writeBack) Emit(opMove, argument, param);
-    return result->Value;
+    for (int i = 0; i < count; ++i)
+        if (i < static_cast<int>(varFlags.size()) && varFlags[i]) Emit(opMove, arguments[i], handOver[i]);
+    return resultOut;
 }
 
 int TPCCompiler::ArrayValue(bool bracketsRequired, bool bracketRead) {

@@ -137,6 +137,8 @@ private:
     const TObjCollect* FObjects = nullptr;
     QString FScope;
     int FNextFree = 0;
+    // The highest slot number handed out so far, plus one: a routine's slots end there.
+    int FSlotsEnd = 0;
     TIdentList FNamedLabels;
     TIdentList FIdents;
     std::vector<TScriptValue> FConsts;

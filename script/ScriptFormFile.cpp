@@ -39,6 +39,8 @@ const TFormPropertyDef FormControlProps[] = {
     {"ParentColor", FormKind::Boolean},
     {"Align", FormKind::Ident},
     {"Anchors", FormKind::Set},
+    {"DragMode", FormKind::Ident},
+    {"DragCursor", FormKind::IntegerOrIdent},
     {"OnClick", FormKind::Event, "TNotifyEvent"},
     {"OnDblClick", FormKind::Event, "TNotifyEvent"},
     {"OnEnter", FormKind::Event, "TNotifyEvent"},

@@ -95,9 +95,14 @@ std::vector<uint8_t> CheckProgram(const TProgramImage& image) {
         case opJump:
         case opCallScript: need(isLabel(in.First)); break;
         case opJumpIfFalse: need(IsSlot(in.First) && isLabel(in.Second)); break;
-        case opLoadConst: need(IsSlot(in.First) && in.Second >= 0 && in.Second < constants); break;
-        case opStop:
+        case opLoadConst:
+            need(IsSlot(in.First) && in.Second >= 0 && in.Second < constants);
+            break;
         case opReturn:
+            // The routine's own slots, as a range (empty in programs that name none).
+            need(in.First >= 0 && in.First <= in.Second && in.Second <= SlotCount);
+            break;
+        case opStop:
         case opSetObject: break;
         case opCallHost: {
             need(IsSlot(in.First) && in.Second >= 0 && in.Second < funs.Count());

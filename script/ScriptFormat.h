@@ -7,7 +7,8 @@
 // a kind byte (1 int32, 2 double, 3 string of up to 255 bytes of UTF-8 after a length byte,
 // 4 boolean byte, 5 string of an int32 length and its bytes); the label count and each
 // label's instruction number; the instruction count and the instructions, each its first
-// operand, second operand and operation as int32.
+// operand, second operand and operation as int32. A routine's return names the range of its
+// own slots (first, end; 0, 0 for none).
 
 #include "ScriptInstructions.h"
 #include "ScriptValue.h"

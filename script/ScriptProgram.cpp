@@ -55,9 +55,45 @@ int TBinProg::ThreadCallDepth() {
 TBinProg::TBinProg(const QByteArray& bytes) : TBinProg(ReadProgram(bytes)) {}
 
 TBinProg::TBinProg(TProgramImage image)
-    : FImage(std::move(image)), FSlots(SlotCount), FReturnStack(ReturnStackSize), FArgs(ArgumentAreaSize) {
+    : FImage(std::move(image)), FSlots(SlotCount), FReturnStack(ReturnStackSize), FActive(SlotCount),
+      FArgs(ArgumentAreaSize) {
     FIsCode = CheckProgram(FImage);
     FFunGeneration = FunList().Generation();
+    const size_t n = FImage.Code.size();
+    FNextReturn.assign(n + 1, -1);
+    for (size_t i = n; i-- > 0;)
+        FNextReturn[i] =
+            FIsCode[i] && FImage.Code[i].Op == opReturn ? static_cast<int32_t>(i) : FNextReturn[i + 1];
+}
+
+TBinProg::TFrame TBinProg::FrameAt(int instruction) const {
+    // CheckProgram keeps a return's operands a range of slots.
+    const int32_t at = instruction >= 0 && static_cast<size_t>(instruction) < FNextReturn.size()
+                           ? FNextReturn[static_cast<size_t>(instruction)]
+                           : -1;
+    if (at < 0) return TFrame{};
+    const TInstruction& ret = FImage.Code[static_cast<size_t>(at)];
+    return TFrame{ret.First, ret.Second};
+}
+
+void TBinProg::EnterFrame(TReturn& entry, TFrame frame) {
+    entry.Frame = frame;
+    entry.Saved = false;
+    if (frame.End <= frame.First) return;
+    if (FActive[static_cast<size_t>(frame.First)]++ > 0) {
+        FSavedSlots.insert(FSavedSlots.end(), FSlots.begin() + frame.First, FSlots.begin() + frame.End);
+        entry.Saved = true;
+    }
+}
+
+void TBinProg::LeaveFrame(const TReturn& entry) {
+    const TFrame frame = entry.Frame;
+    if (frame.End <= frame.First) return;
+    --FActive[static_cast<size_t>(frame.First)];
+    if (!entry.Saved) return;
+    const auto saved = FSavedSlots.end() - (frame.End - frame.First);
+    std::move(saved, FSavedSlots.end(), FSlots.begin() + frame.First);
+    FSavedSlots.erase(saved, FSavedSlots.end());
 }
 
 void TBinProg::Stopped() {
@@ -83,14 +119,20 @@ void TBinProg::RunFrom(int instruction) {
     struct TPlace {
         int Pc = 0, Depth = 0, Base = 0;
         uint64_t Executed = 0;
-        std::vector<int32_t> Returns;
+        std::vector<TReturn> Returns;
+        TReturn RunEntry;
         std::vector<TScriptValue> Args;
         QPointer<QObject> Current;
     };
     const bool nested = FRunning > 0;
     TPlace place;
-    if (nested) place = TPlace{FPc, FDepth, FBase, FExecuted, FReturnStack, FArgs, FCurrent};
+    if (nested) place = TPlace{FPc, FDepth, FBase, FExecuted, FReturnStack, FRunEntry, FArgs, FCurrent};
     const auto restore = [&] {
+        // The calls left open (a run that ended by an error, or at a stop inside a routine)
+        // give their slots back, the innermost first, and then the routine the run began in.
+        while (FDepth > 0)
+            LeaveFrame(FReturnStack[static_cast<size_t>(--FDepth)]);
+        LeaveFrame(FRunEntry);
         --FRunning;
         if (!nested) return;
         FPc = place.Pc;
@@ -98,6 +140,7 @@ void TBinProg::RunFrom(int instruction) {
         FBase = place.Base;
         FExecuted += place.Executed;
         FReturnStack = std::move(place.Returns);
+        FRunEntry = place.RunEntry;
         FArgs = std::move(place.Args);
         FCurrent = place.Current;
     };
@@ -106,6 +149,8 @@ void TBinProg::RunFrom(int instruction) {
     FBase = OpenCalls;
     FExecuted = 0;
     FPc = instruction;
+    // A run from a routine's start (an event handler) enters the routine as a call does.
+    EnterFrame(FRunEntry, instruction > 0 ? FrameAt(instruction) : TFrame{});
     ++FRunning;
     try {
         Execute();
@@ -260,16 +305,26 @@ void TBinProg::Execute() {
         }
         case opSetObjectFromSlot: FCurrent = ObjectOfHandle(s[in.First]); break;
         case opMove: s[in.First] = s[in.Second]; break;
-        case opCallScript:
+        case opCallScript: {
             if (FStop.load(std::memory_order_relaxed) || FExecuted >= budget) Stopped();
             if (FBase + FDepth >= ReturnStackSize) throw ECompilerError(QStringLiteral("Stack overflow"));
-            FReturnStack[FDepth++] = FPc;
-            FPc = labels[in.First];
+            const int target = labels[in.First];
+            TReturn& entry = FReturnStack[static_cast<size_t>(FDepth++)];
+            entry.Pc = FPc;
+            EnterFrame(entry, FrameAt(target));
+            FPc = target;
+            // Putting a frame aside and back is work too: one instruction a slot.
+            if (entry.Saved)
+                charge(qsizetype(entry.Frame.End - entry.Frame.First) * StringCharsPerInstruction);
             break;
-        case opReturn:
+        }
+        case opReturn: {
             if (FDepth == 0) return;
-            FPc = FReturnStack[--FDepth];
+            const TReturn& entry = FReturnStack[static_cast<size_t>(--FDepth)];
+            LeaveFrame(entry);
+            FPc = entry.Pc;
             break;
+        }
         case opNewArray: s[in.First] = TScriptValue::NewArray(in.Second); break;
         case opStoreElement: {
             TScriptValue& array = s[code[FPc].First];

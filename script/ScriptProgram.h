@@ -20,9 +20,10 @@ public:
     explicit TBinProg(TProgramImage image);
 
     // Runs from instruction 0; RunFrom from an instruction (an event handler's routine, whose
-    // last return ends the run). The call depth starts at 0. ECompilerError "Script stopped"
-    // after Stop or when the budget is spent, "Stack overflow" past 1001 nested calls; errors
-    // of host routines and of values propagate. The slots keep their values across runs.
+    // last return ends the run; its arguments go into the routine's hand-over slots). The call depth starts
+    // at 0. ECompilerError "Script stopped" after Stop or when the budget is spent, "Stack overflow" past
+    // 1001 nested calls; errors of host routines and of values propagate. The slots keep their values across
+    // runs.
     //
     // Programs run from a host routine (a macro file, a script component run by a script) are
     // nested calls of the run that called it: they share one count of nested calls with it,
@@ -36,7 +37,8 @@ public:
     void Stop() { FStop.store(true, std::memory_order_relaxed); }
     // Most instructions a run may execute (tools, tests); 0 for no limit. Work on texts counts
     // too, one instruction for every StringCharsPerInstruction characters an instruction
-    // appends, compares or hands to and gets back from a host routine; a run past its budget
+    // appends, compares or hands to and gets back from a host routine, and so does a routine
+    // frame put aside, one instruction a slot; a run past its budget
     // ends at once after such an instruction, else at its next backward jump or call.
     void SetBudget(uint64_t instructions) { FBudget = instructions; }
     // Called every 65,536 instructions while a program runs (the host's events).
@@ -51,7 +53,28 @@ public:
     // The nested calls open on this thread: those of every run in progress on it.
     static int ThreadCallDepth();
 
+    // Routine frames: a routine's own slots are the range its return names (First to Second,
+    // the compiler's layout; an empty range for programs that name none). A call into a
+    // routine that is already active puts that range aside as it enters and back as it
+    // returns, so that recursion, direct or through others, leaves each activation its own
+    // parameters, result, locals and temporaries; results and var arguments travel through
+    // hand-over slots outside the range.
+
 private:
+    struct TFrame {
+        int32_t First = 0;
+        int32_t End = 0;
+    };
+    struct TReturn {
+        int32_t Pc = 0;
+        TFrame Frame;
+        bool Saved = false;
+    };
+    TFrame FrameAt(int instruction) const;
+    // Enters a routine's frame (putting the slots of an activation already open aside) and
+    // leaves it (putting them back).
+    void EnterFrame(TReturn& entry, TFrame frame);
+    void LeaveFrame(const TReturn& entry);
     void Check();
     void Execute();
     QObject* ObjectOfHandle(const TScriptValue& value) const;
@@ -63,7 +86,14 @@ private:
     std::vector<uint8_t> FIsCode;
     int FFunGeneration = 0;
     std::vector<TScriptValue> FSlots;
-    std::vector<int32_t> FReturnStack;
+    std::vector<TReturn> FReturnStack;
+    // For each instruction, the first return at or after it (-1: none): a routine's frame.
+    std::vector<int32_t> FNextReturn;
+    // Open activations by the first slot of their frame; the slots put aside, stacked.
+    std::vector<int32_t> FActive;
+    std::vector<TScriptValue> FSavedSlots;
+    // The routine a run started in (RunFrom), entered as a call is.
+    TReturn FRunEntry;
     int FDepth = 0;
     // The calls open in the runs that called this one when it began (0 for an outermost run).
     int FBase = 0;

@@ -115,6 +115,7 @@ QString ScriptMessage(int number) {
         {55, QStringLiteral("Function %S already defined")},
         {56, QStringLiteral("File %S not found")},
         {57, QStringLiteral("Compile before run")},
+        {59, QStringLiteral("Parameter %S not found")},
     };
     return texts.value(number);
 }

@@ -172,6 +172,11 @@ struct TIdentListItem {
     int ParamCount = 0;
     std::vector<bool> VarFlags;
     QStringList ParamNames;
+    // A routine's hand-over slots, outside its own slots: a caller puts the arguments into
+    // ArgSlots and takes the result from ResultOut (and its var arguments back from ArgSlots).
+    QStringList ParamTypes;
+    std::vector<int> ArgSlots;
+    int ResultOut = -1;
 };
 
 // Identifiers by upper-cased qualified name; the first of a name stays.

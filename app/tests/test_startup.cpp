@@ -8,6 +8,7 @@
 #include "Impostazioni.h"
 #include "ModelLinks.h"
 #include "ProgramLibraries.h"
+#include "ProcessEnd.h"
 #include "ProgramScripts.h"
 #include "SettingsStore.h"
 #include "StandardTV.h"
@@ -263,6 +264,32 @@ TEST_F(StartupTest, FirstRunWritesEmptyListsAndTheSettings) {
     EXPECT_EQ(Globals().Report.CustomProducts, TPriceFileLoad::Loaded);
     EXPECT_EQ(Globals().Report.PriceListFile, Folders.UserFile("QMPrProd.dat"));
     EXPECT_EQ(Globals().Settings->Imprise, "Impianti Rossi");
+}
+
+// The program's end saves what the tools' shut-down saves, after the window has gone, and leaves
+// the UID registry to the system with the model registered in it.
+TEST_F(StartupTest, LeavingTheProgramSavesAndLeavesTheRegistry) {
+    StartUp();
+    Globals().Settings->Imprise = "Impianti Rossi";
+    const TListPuntatori* registry = ListaPuntatori;
+    ASSERT_TRUE(registry);
+    const int left = ProcessEnd::LeftCount();
+    bool windowFreed = false;
+    const TShutDownReport report = LeaveProgram([&] {
+        // The window goes while every global object is there.
+        EXPECT_EQ(ListaPuntatori, registry);
+        EXPECT_TRUE(Impostazioni);
+        windowFreed = true;
+    });
+    EXPECT_TRUE(windowFreed);
+    EXPECT_TRUE(report.SettingsWritten);
+    EXPECT_TRUE(report.PriceListWritten);
+    EXPECT_TRUE(report.CustomProductsWritten);
+    EXPECT_EQ(StoreText(Folders.SettingsFile(), ProductKey + "\\UserData", "Imprise"), "Impianti Rossi");
+    EXPECT_EQ(ProcessEnd::LeftCount(), left + 1);
+    EXPECT_FALSE(GlobalsExist());
+    EXPECT_FALSE(ListaPuntatori);
+    EXPECT_FALSE(Impostazioni);
 }
 
 TEST_F(StartupTest, ADamagedPriceFileIsKept) {

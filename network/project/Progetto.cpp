@@ -90,10 +90,8 @@ TProgetto::~TProgetto() {
     FUndoGroup.reset();
     FUndoList.Clear();
     FRedoList.Clear();
-    if (FResultsFrame) {
-        if (Impostazioni) Impostazioni->CalcoloFrameHeight = FResultsFrame->GridHeight();
-        FResultsFrame->ReleaseChannels();
-    }
+    StoreFrameSettings();
+    if (FResultsFrame) FResultsFrame->ReleaseChannels();
     FGroups.reset();
     FCalculation.reset();
     FResultsFrame.reset();
@@ -106,6 +104,10 @@ TProgetto::~TProgetto() {
     if (FLibraries && FProjectLibrary && FLibraries->GetProjectLibrary() == FProjectLibrary.get())
         FLibraries->ClearProjectLibrary();
     FProjectLibrary.reset();
+}
+
+void TProgetto::StoreFrameSettings() const {
+    if (FResultsFrame && Impostazioni) Impostazioni->CalcoloFrameHeight = FResultsFrame->GridHeight();
 }
 
 TSheetDrawingFactory* TProgetto::SheetDrawings() const {

@@ -262,6 +262,9 @@ public:
     TProgetto(TListLibrerie* libraries, TLibreria* conversionLibrary = nullptr, TProjectHost* host = nullptr);
     // Frees the groups with every sheet; writes the results grid height back into the settings.
     ~TProgetto() override;
+    // What the project's end keeps of it in the settings: the results frame's grid height. Its
+    // destructor does so, and so does the program's end, which leaves the project unfreed.
+    void StoreFrameSettings() const;
     TProgetto(const TProgetto&) = delete;
     TProgetto& operator=(const TProgetto&) = delete;
 

@@ -58,9 +58,11 @@ QPoint TPagedPrintJob::PrintableOrigin() const {
 }
 
 void TPagedPrintJob::DoBegin() {
+    FHeapReuse = std::make_unique<THeapReuse>();
     FPainter = std::make_unique<QPainter>();
     if (!FPainter->begin(&FDevice)) {
         FPainter.reset();
+        FHeapReuse.reset();
         throw EOndaError(QStringLiteral("The printing cannot begin."));
     }
     FCanvas = std::make_unique<TQtCanvas>(*FPainter);
@@ -82,11 +84,13 @@ void TPagedPrintJob::DoAbort() {
     FCanvas.reset();
     if (FPainter && FPainter->isActive()) FPainter->end();
     FPainter.reset();
+    FHeapReuse.reset();
 }
 
 void TPagedPrintJob::DoEnd() {
     FCanvas.reset();
     const bool ended = FPainter->end();
     FPainter.reset();
+    FHeapReuse.reset();
     if (!ended) throw EOndaError(QStringLiteral("The printing cannot be finished."));
 }

@@ -12,10 +12,12 @@
 //     job.EndDoc();               // the file is written
 
 #include "Canvas.h"
+#include "HeapReuse.h"
 
 #include <QPoint>
 #include <QSizeF>
 #include <QString>
+
 #include <memory>
 
 class QPagedPaintDevice;
@@ -91,4 +93,7 @@ private:
     QPagedPaintDevice& FDevice;
     std::unique_ptr<QPainter> FPainter;
     std::unique_ptr<TQtCanvas> FCanvas;
+    // From the beginning to the end of the document: the page buffers of the PDF engine are
+    // the same memory on every page (HeapReuse.h).
+    std::unique_ptr<THeapReuse> FHeapReuse;
 };

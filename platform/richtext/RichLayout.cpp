@@ -24,6 +24,9 @@ constexpr int LayoutPointSize = QTextFormat::UserProperty + 100;
 constexpr double LayoutMinWidth = 15;
 // The most default tab stops a line gets.
 constexpr int LayoutMaxDefaultTabs = 400;
+// What stands for a picture in a layout's text: a character of the primary fonts that lines may
+// break before and after (the object character itself has no width outside a document).
+constexpr QChar LayoutPictureMark(0x263A);
 
 // The font of a format at 1440 pixels an inch, unhinted, so that its advances scale to every
 // device alike.
@@ -83,6 +86,13 @@ double RichPointSize(const QTextCharFormat& format) {
 // ---- Layout data
 
 struct TRichLayout::TData {
+    // A picture in a layout's text: the index of its mark, its size in twips, its RTF group
+    // (none for an object that is no picture: it stands as a mark of no size).
+    struct TPicture {
+        int Index = 0;
+        double Width = 0, Height = 0;
+        QByteArray Group;
+    };
     struct TText {
         std::unique_ptr<QTextLayout> Layout;
         // The model position of the layout's first character after the prefix (a list text).
@@ -90,12 +100,23 @@ struct TRichLayout::TData {
         int Prefix = 0;
         // The tab stops (absolute twips) for the leaders.
         std::vector<TTabStop> Stops;
+        std::vector<TPicture> Pictures; // in the order of their marks
+        // The first picture at or after index.
+        std::vector<TPicture>::const_iterator PictureFrom(int index) const {
+            return std::lower_bound(Pictures.begin(), Pictures.end(), index,
+                                    [](const TPicture& p, int i) { return p.Index < i; });
+        }
+        bool IsPicture(int index) const {
+            const auto p = PictureFrom(index);
+            return p != Pictures.end() && p->Index == index;
+        }
     };
     struct TLine {
-        int Text = -1; // index into Texts, -1 for a picture
+        int Text = 0; // index into Texts
         int Line = 0;
-        QRectF Picture; // twips
-        QByteArray Group;
+        // The line's box (twips): from the column's left to its right, as tall as the spacing
+        // makes the line.
+        QRectF Box;
     };
     struct TCellBox {
         QRectF Rect; // twips
@@ -112,6 +133,8 @@ struct TRichLayout::TData {
     int FirstNotFitting;
     double Used = 0;
     bool Full = false;
+    // The whole document, its last paragraph (perhaps empty) included, as an editor shows it.
+    bool Whole = false;
 
     TData(const QTextDocument& document, int first, int last, double width, double height)
         : Document(document), First(first), Last(last), Width(width), Height(height),
@@ -122,10 +145,12 @@ struct TRichLayout::TData {
     // (FirstNotFitting then says where it stopped, unless the range ended).
     bool Paragraph(const QTextBlock& block, int offset, double columnLeft, double columnRight, double& y,
                    bool anythingAbove);
-    // Lays the table row that begins at block out; answers the block after it.
-    QTextBlock Row(QTextBlock block, int offset, double& y);
+    // Lays the table row that begins at block out (cells placed by keys from columnLeft);
+    // answers the block after it.
+    QTextBlock Row(QTextBlock block, int offset, double& y, const TTableKeys& keys, double columnLeft);
     std::vector<TTabStop> TabsFor(const QTextBlockFormat& format, double columnLeft, double columnWidth,
                                   double lineLeft, bool firstLine) const;
+    TLineSpan Span(const TLine& line) const;
     void Stop(int position) {
         FirstNotFitting = std::min(FirstNotFitting, position);
         Full = true;
@@ -183,11 +208,6 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
                                 fragment.position() - blockPosition + fragment.length(),
                                 fragment.charFormat()});
     }
-    const auto formatAt = [&pieces](int index) -> QTextCharFormat {
-        for (const TPiece& piece : pieces)
-            if (index >= piece.Start && index < piece.End) return piece.Format;
-        return {};
-    };
     bool firstLine = start;
     bool placed = false;
     const double columnWidth = columnRight - columnLeft;
@@ -206,55 +226,53 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
             Full = true;
             return false;
         }
-        // A picture stands on a line of its own.
-        if (index < lastIndex && blockText[index] == QChar::ObjectReplacementCharacter &&
-            IsLayoutPicture(formatAt(index))) {
-            const QTextCharFormat format = formatAt(index);
-            const double width = format.intProperty(RichProp::PictureWidth);
-            const double height = format.intProperty(RichProp::PictureHeight);
-            if (y + height > Height && (placed || anythingAbove)) {
-                Stop(blockPosition + index);
-                return false;
-            }
-            const double lineLeft = columnLeft + left + (firstLine ? firstIndent : 0);
-            const double space = columnRight - right - lineLeft;
-            double x = lineLeft;
-            if (alignment == Qt::AlignHCenter)
-                x += (space - width) / 2;
-            else if (alignment == Qt::AlignRight)
-                x += space - width;
-            Lines.push_back(TLine{-1, 0, QRectF(x, y, width, height),
-                                  format.property(RichProp::ObjectGroup).toByteArray()});
-            y += height;
-            placed = true;
-            firstLine = false;
-            ++index;
-            continue;
-        }
-        // The text up to the next picture, in one layout; a first line whose indent differs
-        // from the others' gets a layout of its own when it holds tabs (they count from the
-        // line's start).
-        int end = index;
-        while (end < lastIndex &&
-               !(blockText[end] == QChar::ObjectReplacementCharacter && IsLayoutPicture(formatAt(end))))
-            ++end;
+        // The text to the paragraph's end in one layout; a first line whose indent differs from
+        // the others' gets a layout of its own when it holds tabs (they count from the line's
+        // start). Pictures stand in the text as characters as wide as they are.
+        const int end = lastIndex;
         const QString prefix = firstLine && start ? LayoutListText(block) : QString();
-        const QString text = prefix + blockText.mid(index, end - index);
+        QString text = prefix + blockText.mid(index, end - index);
         const bool separateFirst = firstLine && firstIndent != 0 && text.contains(QLatin1Char('\t'));
         TText laid;
         laid.Base = blockPosition + index;
         laid.Prefix = int(prefix.size());
         const QTextCharFormat startFormat = pieces.empty() ? block.charFormat() : pieces.front().Format;
-        laid.Layout = std::make_unique<QTextLayout>(text, LayoutTwipsFont(startFormat));
         QList<QTextLayout::FormatRange> formats;
         if (!prefix.isEmpty())
             formats.append(QTextLayout::FormatRange{0, laid.Prefix, LayoutFormat(startFormat)});
         for (const TPiece& piece : pieces) {
-            const int from = std::max(piece.Start, index), to = std::min(piece.End, end);
-            if (to > from)
-                formats.append(QTextLayout::FormatRange{from - index + laid.Prefix, to - from,
-                                                        LayoutFormat(piece.Format)});
+            int from = std::max(piece.Start, index);
+            const int to = std::min(piece.End, end);
+            if (to <= from) continue;
+            const QTextCharFormat format = LayoutFormat(piece.Format);
+            if (!QStringView(blockText).mid(from, to - from).contains(QChar::ObjectReplacementCharacter)) {
+                formats.append(QTextLayout::FormatRange{from - index + laid.Prefix, to - from, format});
+                continue;
+            }
+            // Each picture character becomes a mark that the line breaker may break before and
+            // after, spaced out to the picture's width; an object that is no picture, a mark of
+            // no width (the object character itself has no size outside a document).
+            const bool picture = IsLayoutPicture(piece.Format);
+            const double width = picture ? piece.Format.intProperty(RichProp::PictureWidth) : 0;
+            const double height = picture ? piece.Format.intProperty(RichProp::PictureHeight) : 0;
+            QFont unspaced = format.font();
+            unspaced.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+            QTextCharFormat mark = format;
+            mark.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            mark.setFontLetterSpacing(width - QFontMetricsF(unspaced).horizontalAdvance(LayoutPictureMark));
+            const QByteArray group = picture ? piece.Format.property(RichProp::ObjectGroup).toByteArray() : QByteArray();
+            for (; from < to; ++from) {
+                const int at = from - index + laid.Prefix;
+                if (blockText[from] != QChar::ObjectReplacementCharacter) {
+                    formats.append(QTextLayout::FormatRange{at, 1, format});
+                    continue;
+                }
+                text[at] = LayoutPictureMark;
+                formats.append(QTextLayout::FormatRange{at, 1, mark});
+                laid.Pictures.push_back(TPicture{at, width, height, group});
+            }
         }
+        laid.Layout = std::make_unique<QTextLayout>(text, LayoutTwipsFont(startFormat));
         laid.Layout->setFormats(formats);
         const double lineLeftFirst = columnLeft + left + (firstLine ? firstIndent : 0);
         const double lineLeftRest = columnLeft + left;
@@ -298,8 +316,15 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
                 Full = true;
                 return false;
             }
-            const double height = lineHeight(line.height());
-            if (y + height > Height) {
+            // A picture stands on the baseline and makes its line as tall as it needs.
+            double pictureHeight = 0;
+            for (auto p = laid.PictureFrom(line.textStart());
+                 p != laid.Pictures.end() && p->Index < line.textStart() + line.textLength(); ++p)
+                pictureHeight = std::max(pictureHeight, p->Height);
+            const double height =
+                lineHeight(line.height() + std::max(0.0, pictureHeight - line.ascent()));
+            // Alone in an area, a line of pictures stands there whatever its height.
+            if (y + height > Height && !(pictureHeight > 0 && !placed && !anythingAbove)) {
                 laid.Layout->endLayout();
                 Texts.push_back(std::move(laid));
                 Stop(firstChar);
@@ -308,7 +333,8 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
             // Extra spacing stands above the text, as the control places it.
             line.setPosition(QPointF(lineLeft, y + std::max(0.0, height - line.height())));
             y += height;
-            Lines.push_back(TLine{textIndex, line.lineNumber(), {}, {}});
+            Lines.push_back(TLine{textIndex, line.lineNumber(),
+                                  QRectF(lineLeft, y - height, std::max(0.0, columnRight - right - lineLeft), height)});
             placed = true;
             if (separateFirst && firstLine) {
                 consumed = std::max(0, line.textStart() + line.textLength() - laid.Prefix);
@@ -330,8 +356,9 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
     return true;
 }
 
-QTextBlock TRichLayout::TData::Row(QTextBlock block, int offset, double& y) {
-    const int row = block.blockFormat().intProperty(RichProp::TableRow);
+QTextBlock TRichLayout::TData::Row(QTextBlock block, int offset, double& y, const TTableKeys& keys,
+                                   double columnLeft) {
+    const int row = block.blockFormat().intProperty(keys.Row);
     const size_t linesBefore = Lines.size(), textsBefore = Texts.size(), boxesBefore = Boxes.size();
     const bool anythingAbove = !Lines.empty();
     const int rowStart = block.position() + offset;
@@ -339,33 +366,42 @@ QTextBlock TRichLayout::TData::Row(QTextBlock block, int offset, double& y) {
     double bottom = top;
     std::vector<TCellBox> cells;
     bool stopped = false;
-    while (block.isValid() && block.blockFormat().hasProperty(RichProp::TableRow) &&
-           block.blockFormat().intProperty(RichProp::TableRow) == row && block.position() <= Last) {
+    const auto inRow = [&](const QTextBlock& b) {
+        return b.isValid() && b.blockFormat().hasProperty(keys.Row) && b.blockFormat().intProperty(keys.Row) == row &&
+               b.position() <= Last;
+    };
+    const bool outer = keys.Row == OuterTableKeys.Row;
+    while (inRow(block)) {
         const QTextBlockFormat bf = block.blockFormat();
-        const int cell = bf.intProperty(RichProp::TableCell);
-        const double cellLeft = bf.intProperty(RichProp::CellLeft);
+        const int cell = bf.intProperty(keys.Cell);
+        const double cellLeft = columnLeft + bf.intProperty(keys.Left);
         const double cellRight =
-            std::max(cellLeft + LayoutMinWidth, double(bf.intProperty(RichProp::CellRight)));
-        const double gap = std::min<double>(bf.intProperty(RichProp::CellGap), (cellRight - cellLeft) / 2);
+            std::max(cellLeft + LayoutMinWidth, columnLeft + double(bf.intProperty(keys.Right)));
+        const double gap = std::min<double>(bf.intProperty(keys.Gap), (cellRight - cellLeft) / 2);
         double cy = top;
         QTextBlock next = block;
-        // The paragraphs of the cell.
-        while (next.isValid() && next.blockFormat().hasProperty(RichProp::TableRow) &&
-               next.blockFormat().intProperty(RichProp::TableRow) == row &&
-               next.blockFormat().intProperty(RichProp::TableCell) == cell && next.position() <= Last) {
+        // The paragraphs of the cell, and the rows of a table nested in it.
+        while (inRow(next) && next.blockFormat().intProperty(keys.Cell) == cell) {
             const int from = next == block ? offset : 0;
+            offset = 0;
+            if (outer && next.blockFormat().hasProperty(RichProp::NestRow)) {
+                next = Row(next, from, cy, NestedTableKeys, cellLeft + gap);
+                if (Full) {
+                    stopped = true;
+                    break;
+                }
+                continue;
+            }
             if (!stopped &&
                 !Paragraph(next, from, cellLeft + gap, cellRight - gap, cy, anythingAbove || cy > top)) {
                 stopped = true;
                 break;
             }
-            offset = 0;
             next = next.next();
         }
-        cells.push_back(TCellBox{QRectF(cellLeft, top, cellRight - cellLeft, 0),
-                                 bf.intProperty(RichProp::CellBorders),
-                                 bf.hasProperty(RichProp::CellShading)
-                                     ? std::optional<QRgb>(QRgb(bf.property(RichProp::CellShading).toUInt()))
+        cells.push_back(TCellBox{QRectF(cellLeft, top, cellRight - cellLeft, 0), bf.intProperty(keys.Borders),
+                                 bf.hasProperty(keys.Shading)
+                                     ? std::optional<QRgb>(QRgb(bf.property(keys.Shading).toUInt()))
                                      : std::nullopt});
         bottom = std::max(bottom, cy);
         if (stopped) break;
@@ -392,7 +428,7 @@ QTextBlock TRichLayout::TData::Row(QTextBlock block, int offset, double& y) {
 
 void TRichLayout::TData::Run() {
     const int first = std::max(0, First);
-    Last = std::min(Last, Document.characterCount() - 2);
+    Last = std::min(Last, Document.characterCount() - (Whole ? 1 : 2));
     if (Last < first) {
         Used = 0;
         return;
@@ -402,7 +438,7 @@ void TRichLayout::TData::Run() {
     int offset = first - block.position();
     while (!Full && block.isValid() && block.position() <= Last) {
         if (block.blockFormat().hasProperty(RichProp::TableRow)) {
-            block = Row(block, offset, y);
+            block = Row(block, offset, y, OuterTableKeys, 0);
         } else {
             if (!Paragraph(block, offset, 0, Width, y, !Lines.empty())) break;
             block = block.next();
@@ -450,6 +486,16 @@ void TRichLayout::TData::DrawText(const TText& laid, int lineIndex, TCanvas& can
     const auto deviceX = [&](int cursor) {
         return int(std::lround(origin.x() + line.cursorToX(cursor) * scale.x()));
     };
+    // The pictures first, standing on the baseline.
+    for (auto p = laid.PictureFrom(lineStart); p != laid.Pictures.end() && p->Index < lineEnd; ++p) {
+        const TPicture& picture = *p;
+        if (picture.Group.isEmpty()) continue;
+        const double left = origin.x() + line.cursorToX(picture.Index) * scale.x();
+        const QRect r(QPoint(int(std::lround(left)), int(std::lround(baseline - picture.Height * scale.y()))),
+                      QPoint(int(std::lround(left + picture.Width * scale.x())), int(std::lround(baseline))));
+        DrawRtfPicture(picture.Group, canvas, QRect(r.topLeft(), QSize(r.right() - r.left(), r.bottom() - r.top())));
+    }
+    const auto isPicture = [&laid](int index) { return laid.IsPicture(index); };
     for (const QTextLayout::FormatRange& range : layout.formats()) {
         const int start = std::max(range.start, lineStart);
         const int end = std::min(range.start + range.length, lineEnd);
@@ -496,10 +542,10 @@ void TRichLayout::TData::DrawText(const TText& laid, int lineIndex, TCanvas& can
                 ++i;
                 continue;
             }
-            while (i < end && text[i].isSpace())
+            while (i < end && (text[i].isSpace() || isPicture(i)))
                 ++i;
             int j = i;
-            while (j < end && !text[j].isSpace())
+            while (j < end && !text[j].isSpace() && !isPicture(j))
                 ++j;
             if (j > i) canvas.TextOut(deviceX(i), y, text.mid(i, j - i));
             i = j;
@@ -508,6 +554,10 @@ void TRichLayout::TData::DrawText(const TText& laid, int lineIndex, TCanvas& can
 }
 
 void TRichLayout::Draw(TCanvas& canvas, QPointF origin, QPoint resolution) const {
+    Draw(canvas, origin, resolution, QRectF());
+}
+
+void TRichLayout::Draw(TCanvas& canvas, QPointF origin, QPoint resolution, const QRectF& visible) const {
     if (resolution.x() <= 0 || resolution.y() <= 0) return;
     const TData& d = *FData;
     const QPointF scale(resolution.x() / LayoutTwipsPerInch, resolution.y() / LayoutTwipsPerInch);
@@ -534,11 +584,10 @@ void TRichLayout::Draw(TCanvas& canvas, QPointF origin, QPoint resolution) const
     }
     canvas.SetPen(savedPen);
     for (const TData::TLine& line : d.Lines) {
-        if (line.Text < 0) {
-            const QRect r = device(line.Picture);
-            DrawRtfPicture(line.Group, canvas,
-                           QRect(r.topLeft(), QSize(r.right() - r.left(), r.bottom() - r.top())));
-            continue;
+        if (!visible.isNull()) {
+            const double top = origin.y() + line.Box.top() * scale.y();
+            const double bottom = origin.y() + line.Box.bottom() * scale.y();
+            if (bottom < visible.top() || top > visible.bottom()) continue;
         }
         d.DrawText(d.Texts[size_t(line.Text)], line.Line, canvas, origin, scale, resolution);
     }
@@ -547,10 +596,111 @@ void TRichLayout::Draw(TCanvas& canvas, QPointF origin, QPoint resolution) const
     canvas.SetPen(savedPen);
 }
 
+// ---- Places of characters
+
+TRichLayout::TLineSpan TRichLayout::TData::Span(const TLine& line) const {
+    const TData::TText& text = Texts[size_t(line.Text)];
+    const QTextLine l = text.Layout->lineAt(line.Line);
+    const int from = std::max(l.textStart(), text.Prefix);
+    const int to = std::max(from, l.textStart() + l.textLength());
+    TLineSpan span;
+    span.First = text.Base + from - text.Prefix;
+    span.Length = to - from;
+    span.Box = line.Box;
+    span.TextLeft = l.cursorToX(from);
+    span.Baseline = l.y() + l.ascent();
+    return span;
+}
+
+std::vector<TRichLayout::TLineSpan> TRichLayout::Lines() const {
+    std::vector<TLineSpan> spans;
+    spans.reserve(FData->Lines.size());
+    for (const TData::TLine& line : FData->Lines)
+        spans.push_back(FData->Span(line));
+    return spans;
+}
+
+int TRichLayout::PositionAt(QPointF point, bool exact) const {
+    const TData& d = *FData;
+    // The line whose box holds the point; else the nearest (rows first, then columns).
+    const TData::TLine* best = nullptr;
+    double bestY = 0, bestX = 0;
+    for (const TData::TLine& line : d.Lines) {
+        const QRectF& box = line.Box;
+        const double dy = point.y() < box.top() ? box.top() - point.y()
+                          : point.y() >= box.bottom() ? point.y() - box.bottom() + 1e-6
+                                                      : 0;
+        const double dx = point.x() < box.left() ? box.left() - point.x()
+                          : point.x() > box.right() ? point.x() - box.right()
+                                                    : 0;
+        if (!best || dy < bestY || (dy == bestY && dx < bestX)) {
+            best = &line;
+            bestY = dy;
+            bestX = dx;
+        }
+    }
+    if (!best || (exact && (bestY > 0 || bestX > 0))) return -1;
+    const TData::TText& text = d.Texts[size_t(best->Text)];
+    const QTextLine l = text.Layout->lineAt(best->Line);
+    const TLineSpan span = d.Span(*best);
+    if (exact && (point.x() < l.cursorToX(l.textStart()) ||
+                  point.x() > l.cursorToX(l.textStart() + l.textLength())))
+        return -1;
+    int index = l.xToCursor(point.x());
+    // A wrapped line's end is the next line's start: a point past the text stays on this line.
+    const bool lastOfText = best->Line == text.Layout->lineCount() - 1;
+    const int lineEnd = l.textStart() + l.textLength();
+    if (!lastOfText && index >= lineEnd && l.textLength() > 0) index = lineEnd - 1;
+    index = std::clamp(index - text.Prefix, span.First - text.Base, span.First - text.Base + span.Length);
+    return text.Base + index;
+}
+
+QRectF TRichLayout::CaretRect(int position) const {
+    const TData& d = *FData;
+    for (const TData::TLine& line : d.Lines) {
+        const TData::TText& text = d.Texts[size_t(line.Text)];
+        const TLineSpan span = d.Span(line);
+        const bool lastOfText = line.Line == text.Layout->lineCount() - 1;
+        // A position at a wrapped line's end belongs to the next line.
+        if (position < span.First || position > span.First + span.Length ||
+            (position == span.First + span.Length && !lastOfText && span.Length > 0))
+            continue;
+        const QTextLine l = text.Layout->lineAt(line.Line);
+        return QRectF(l.cursorToX(position - text.Base + text.Prefix), line.Box.top(), 0, line.Box.height());
+    }
+    return {};
+}
+
+std::vector<QRectF> TRichLayout::RangeRects(int from, int to) const {
+    std::vector<QRectF> rects;
+    const TData& d = *FData;
+    for (const TData::TLine& line : d.Lines) {
+        const TData::TText& text = d.Texts[size_t(line.Text)];
+        const TLineSpan span = d.Span(line);
+        const int a = std::max(from, span.First), b = std::min(to, span.First + span.Length);
+        // A range that goes on past the line's end takes in the paragraph end's place too.
+        const bool pastEnd = to > span.First + span.Length && from <= span.First + span.Length;
+        if (a > b || (a == b && !pastEnd)) continue;
+        const QTextLine l = text.Layout->lineAt(line.Line);
+        const double x1 = l.cursorToX(a - text.Base + text.Prefix);
+        double x2 = l.cursorToX(b - text.Base + text.Prefix);
+        if (pastEnd) x2 = std::max(x2, x1) + 60;
+        rects.emplace_back(x1, line.Box.top(), std::max(0.0, x2 - x1), line.Box.height());
+    }
+    return rects;
+}
+
 // ---- TRichLayout
 
 TRichLayout::TRichLayout(const QTextDocument& document, int first, int last, double width, double height)
     : FData(std::make_unique<TData>(document, first, last, std::max(LayoutMinWidth, width), height)) {
+    FData->Run();
+}
+
+TRichLayout::TRichLayout(const QTextDocument& document, double width)
+    : FData(std::make_unique<TData>(document, 0, std::numeric_limits<int>::max() - 1, std::max(LayoutMinWidth, width),
+                                    std::numeric_limits<double>::max())) {
+    FData->Whole = true;
     FData->Run();
 }
 

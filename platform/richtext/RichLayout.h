@@ -13,6 +13,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     // Lays out the characters first to last (both included) of the document in an area width
     // twips wide and height twips high.
     TRichLayout(const QTextDocument& document, int first, int last, double width, double height);
+    // Lays out the whole document, its last paragraph (perhaps empty) included, in a column
+    // width twips wide, as an editor shows it.
+    TRichLayout(const QTextDocument& document, double width);
     ~TRichLayout();
     TRichLayout(const TRichLayout&) = delete;
     TRichLayout& operator=(const TRichLayout&) = delete;
@@ -41,6 +45,29 @@ public:
     // Draws what was laid out with the area's top-left corner at origin (device pixels), at a
     // resolution in pixels an inch (x and y). Text marked hidden is not drawn.
     void Draw(TCanvas& canvas, QPointF origin, QPoint resolution) const;
+    // The same, drawing only the lines that reach into visible (device pixels).
+    void Draw(TCanvas& canvas, QPointF origin, QPoint resolution, const QRectF& visible) const;
+
+    // For an editor over the layout; places in twips from the area's top-left corner.
+    // A line: its first character, how many it shows (its paragraph end not counted), its box
+    // (the column's width, the height the spacing gives it), where its text begins and its
+    // baseline.
+    struct TLineSpan {
+        int First = 0;
+        int Length = 0;
+        QRectF Box;
+        double TextLeft = 0;
+        double Baseline = 0;
+    };
+    std::vector<TLineSpan> Lines() const;
+    // The position nearest to point, in the line that holds it or the nearest line; with
+    // exact, -1 unless the point is on a line's text.
+    int PositionAt(QPointF point, bool exact = false) const;
+    // The caret at a position: its left, and top and height of its line (empty when the
+    // position was not laid out). A position at a wrapped line's end stands at the next line's start.
+    QRectF CaretRect(int position) const;
+    // The boxes that show the characters from to to - 1 as selected, one a line.
+    std::vector<QRectF> RangeRects(int from, int to) const;
 
     struct TData;
 

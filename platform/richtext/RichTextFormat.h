@@ -60,7 +60,30 @@ inline constexpr int CellBorders = QTextFormat::UserProperty + 37;
 inline constexpr int CellShading = QTextFormat::UserProperty + 38;
 inline constexpr int CellEnd = QTextFormat::UserProperty + 39;
 inline constexpr int TableLevel = QTextFormat::UserProperty + 40;
+// A table nested in a cell (level 2): its paragraphs carry, besides the outer cell's, the nested
+// row, the nested cell and its edges (twips from the outer cell's text), gap, borders and
+// shading; the nested cell's last paragraph carries NestCellEnd. Deeper tables stack inside
+// their level-2 cell.
+inline constexpr int NestRow = QTextFormat::UserProperty + 41;
+inline constexpr int NestCell = QTextFormat::UserProperty + 42;
+inline constexpr int NestLeft = QTextFormat::UserProperty + 43;
+inline constexpr int NestRight = QTextFormat::UserProperty + 44;
+inline constexpr int NestGap = QTextFormat::UserProperty + 45;
+inline constexpr int NestBorders = QTextFormat::UserProperty + 46;
+inline constexpr int NestShading = QTextFormat::UserProperty + 47;
+inline constexpr int NestCellEnd = QTextFormat::UserProperty + 48;
 } // namespace RichProp
+
+// The properties that place the cells of one table level.
+struct TTableKeys {
+    int Row, Cell, Left, Right, Gap, Borders, Shading, End;
+};
+inline constexpr TTableKeys OuterTableKeys{RichProp::TableRow,  RichProp::TableCell,   RichProp::CellLeft,
+                                           RichProp::CellRight, RichProp::CellGap,     RichProp::CellBorders,
+                                           RichProp::CellShading, RichProp::CellEnd};
+inline constexpr TTableKeys NestedTableKeys{RichProp::NestRow,   RichProp::NestCell,    RichProp::NestLeft,
+                                            RichProp::NestRight, RichProp::NestGap,     RichProp::NestBorders,
+                                            RichProp::NestShading, RichProp::NestCellEnd};
 
 enum TPictureKind : int { pkOther = 0, pkPng = 1, pkJpeg = 2, pkEmf = 3, pkWmf = 4 };
 enum TCellBorder : int { cbLeft = 1, cbTop = 2, cbRight = 4, cbBottom = 8 };

@@ -40,7 +40,9 @@ enum class TDest {
     ListText,
     ListTable,
     LevelText,
-    ListOverrides
+    ListOverrides,
+    // The definition of a nested table's row.
+    NestProps
 };
 
 struct TGroupState {
@@ -171,7 +173,7 @@ bool IsDocumentText(TDest dest) {
 // Destinations after \* that we read.
 bool IsKnownStarDestination(const QByteArray& word) {
     return word == "fldinst" || word == "pn" || word == "shppict" || word == "listtable" ||
-           word == "listoverridetable";
+           word == "listoverridetable" || word == "nesttableprops";
 }
 
 class TRtfReader {
@@ -242,6 +244,14 @@ private:
         FStar = false;
         FSkip = 0;
         if (dest == TDest::ListProps && FListKind >= 0) FNumbering = FListKind;
+        // The outer row's definition again, after a nested row's.
+        if (FOuterRow && FStack.size() < FNestPropsDepth) {
+            FRowCells = std::move(FOuterRow->Cells);
+            FCellDef = FOuterRow->Cell;
+            FRowLeft = FOuterRow->Left;
+            FRowGap = FOuterRow->Gap;
+            FOuterRow.reset();
+        }
     }
 
     // A control word or symbol; the backslash is read.
@@ -394,6 +404,19 @@ private:
             top.Dest = TDest::ListOverrides;
             return;
         }
+        if (word == "nesttableprops") {
+            // The nested row's definition is read as a row's; the outer row's is kept aside.
+            if (!FOuterRow) {
+                FOuterRow = TRowDefinition{FRowCells, FCellDef, FRowLeft, FRowGap};
+                FNestPropsDepth = FStack.size();
+            }
+            top.Dest = TDest::NestProps;
+            return;
+        }
+        if (word == "nestrow") {
+            CloseNestRow(top.Dest == TDest::NestProps);
+            return;
+        }
         if (word == "listtext" || word == "pntext") {
             top.Dest = TDest::ListText;
             FListText.clear();
@@ -447,8 +470,17 @@ private:
             FDefaultFont = param;
             return;
         }
-        if (word == "par" || word == "nestcell") {
+        if (word == "par") {
             EndParagraph();
+            return;
+        }
+        if (word == "nestcell") {
+            // Deeper tables stack in their level-2 cell.
+            const bool nested = FPara.Level == 2;
+            EndParagraph(false, nested);
+            if (nested && ++FNestCellIndex > MaxTableCells)
+                throw ERtfError(
+                    QStringLiteral("The RTF table has a row of more than %1 cells").arg(MaxTableCells));
             return;
         }
         if (word == "pard") {
@@ -858,7 +890,7 @@ private:
         return true;
     }
 
-    void EndParagraph(bool cellEnd = false) {
+    void EndParagraph(bool cellEnd = false, bool nestCellEnd = false) {
         QTextBlockFormat& format = FParagraph.Format;
         format.setAlignment(FAlignment);
         if (FNumbering != nbNone) format.setProperty(RichProp::Numbering, FNumbering);
@@ -914,6 +946,17 @@ private:
             format.setProperty(RichProp::TableCell, FCellIndex);
             set(RichProp::TableLevel, FPara.Level > 1 ? FPara.Level : 0);
             if (cellEnd) format.setProperty(RichProp::CellEnd, true);
+            if (FPara.Level >= 2) {
+                if (!FNestOpen) {
+                    FNestOpen = true;
+                    FNestFirst = FParagraphs.size();
+                }
+                format.setProperty(RichProp::NestRow, FNestSerial);
+                format.setProperty(RichProp::NestCell, FNestCellIndex);
+                if (nestCellEnd) format.setProperty(RichProp::NestCellEnd, true);
+            } else {
+                CloseNestRow(false);
+            }
         } else if (FRowOpen) {
             CloseRow();
         }
@@ -926,33 +969,52 @@ private:
     // definition leaves out stand an inch wide after the last it gives.
     void CloseRow() {
         if (!FRowOpen) return;
+        CloseNestRow(false);
         FRowOpen = false;
-        int previousRight = FRowLeft;
-        std::vector<std::pair<int, int>> edges;
-        for (const TCellDef& cell : FRowCells) {
-            const int right = std::max(cell.Right, previousRight + 2 * FRowGap + 1);
-            edges.emplace_back(previousRight, right);
-            previousRight = right;
-        }
-        for (size_t i = FRowFirst; i < FParagraphs.size(); ++i) {
-            QTextBlockFormat& format = FParagraphs[i].Format;
-            const size_t index = size_t(format.intProperty(RichProp::TableCell));
-            while (edges.size() <= index)
-                edges.emplace_back(edges.empty() ? FRowLeft : edges.back().second,
-                                   (edges.empty() ? FRowLeft : edges.back().second) + 1440);
-            format.setProperty(RichProp::CellLeft, edges[index].first);
-            format.setProperty(RichProp::CellRight, edges[index].second);
-            if (FRowGap != 0) format.setProperty(RichProp::CellGap, FRowGap);
-            if (index < FRowCells.size()) {
-                if (FRowCells[index].Borders != 0)
-                    format.setProperty(RichProp::CellBorders, FRowCells[index].Borders);
-                if (FRowCells[index].Shading)
-                    format.setProperty(RichProp::CellShading, uint(*FRowCells[index].Shading));
-            }
-        }
+        PlaceCells(FRowFirst, OuterTableKeys, FRowSerial, true);
         ++FRowSerial;
         FCellIndex = 0;
         FLastWasRowEnd = true;
+    }
+
+    // The nested row ends: with the definition just read, or (a row its writer never closed)
+    // with cells an inch wide.
+    void CloseNestRow(bool defined) {
+        if (!FNestOpen) return;
+        FNestOpen = false;
+        PlaceCells(FNestFirst, NestedTableKeys, FNestSerial, defined);
+        ++FNestSerial;
+        FNestCellIndex = 0;
+    }
+
+    // The paragraphs of the row (from first on) get their cells' edges, gap, borders and shading.
+    void PlaceCells(size_t first, const TTableKeys& keys, int row, bool defined) {
+        const std::vector<TCellDef> none;
+        const std::vector<TCellDef>& defs = defined ? FRowCells : none;
+        const int rowLeft = defined ? FRowLeft : 0;
+        const int gap = defined ? FRowGap : 0;
+        int previousRight = rowLeft;
+        std::vector<std::pair<int, int>> edges;
+        for (const TCellDef& cell : defs) {
+            const int right = std::max(cell.Right, previousRight + 2 * gap + 1);
+            edges.emplace_back(previousRight, right);
+            previousRight = right;
+        }
+        for (size_t i = first; i < FParagraphs.size(); ++i) {
+            QTextBlockFormat& format = FParagraphs[i].Format;
+            if (!format.hasProperty(keys.Row) || format.intProperty(keys.Row) != row) continue;
+            const size_t index = size_t(format.intProperty(keys.Cell));
+            while (edges.size() <= index)
+                edges.emplace_back(edges.empty() ? rowLeft : edges.back().second,
+                                   (edges.empty() ? rowLeft : edges.back().second) + 1440);
+            format.setProperty(keys.Left, edges[index].first);
+            format.setProperty(keys.Right, edges[index].second);
+            if (gap != 0) format.setProperty(keys.Gap, gap);
+            if (index < defs.size()) {
+                if (defs[index].Borders != 0) format.setProperty(keys.Borders, defs[index].Borders);
+                if (defs[index].Shading) format.setProperty(keys.Shading, uint(*defs[index].Shading));
+            }
+        }
     }
 
     // The group that began at the top state's brace is kept whole, as one object character.
@@ -1048,6 +1110,20 @@ private:
     int FCellIndex = 0;
     bool FRowOpen = false;
     size_t FRowFirst = 0;
+    // The nested row open, where its paragraphs begin, its number and its cell.
+    bool FNestOpen = false;
+    size_t FNestFirst = 0;
+    int FNestSerial = 0;
+    int FNestCellIndex = 0;
+    // The outer row's definition while a nested row's is read (until the stack falls below
+    // the depth it was read at).
+    struct TRowDefinition {
+        std::vector<TCellDef> Cells;
+        TCellDef Cell;
+        int Left = 0, Gap = 0;
+    };
+    std::optional<TRowDefinition> FOuterRow;
+    size_t FNestPropsDepth = 0;
     bool FLastWasRowEnd = false;
     TParagraph FParagraph;
     std::vector<TParagraph> FParagraphs;
@@ -1116,21 +1192,41 @@ public:
         }
         out += '\n';
         int openRow = -1;
+        QTextBlock nestFirst;
         for (QTextBlock block = FDocument.begin(); block.isValid(); block = block.next()) {
             const QTextBlockFormat format = block.blockFormat();
             const int row =
                 format.hasProperty(RichProp::TableRow) ? format.intProperty(RichProp::TableRow) : -1;
-            if (row >= 0 && row != openRow) RowDefinition(out, block);
+            if (row >= 0 && row != openRow) {
+                RowDefinition(out, block, OuterTableKeys);
+                out += '\n';
+            }
             openRow = row;
+            // A nested row's definition follows its cells.
+            const int nest = row >= 0 && format.hasProperty(RichProp::NestRow)
+                                 ? format.intProperty(RichProp::NestRow)
+                                 : -1;
+            if (nest >= 0 && !nestFirst.isValid()) nestFirst = block;
             Paragraph(out, block);
             const QTextBlock next = block.next();
-            const bool rowEnds =
-                row >= 0 && (!next.isValid() || !next.blockFormat().hasProperty(RichProp::TableRow) ||
-                             next.blockFormat().intProperty(RichProp::TableRow) != row);
-            if (format.boolProperty(RichProp::CellEnd))
+            const auto leaves = [&next](int property, int value) {
+                return value >= 0 && (!next.isValid() || !next.blockFormat().hasProperty(property) ||
+                                      next.blockFormat().intProperty(property) != value);
+            };
+            const bool rowEnds = leaves(RichProp::TableRow, row);
+            const bool nestEnds = rowEnds || leaves(RichProp::NestRow, nest);
+            if (format.boolProperty(RichProp::NestCellEnd))
+                out += "\\nestcell";
+            else if (format.boolProperty(RichProp::CellEnd))
                 out += "\\cell";
             else if (next.isValid() || rowEnds)
                 out += "\\par";
+            if (nest >= 0 && nestEnds) {
+                out += "{\\*\\nesttableprops";
+                RowDefinition(out, nestFirst, NestedTableKeys);
+                out += "\\nestrow}{\\nonesttables\\par}";
+                nestFirst = QTextBlock();
+            }
             if (rowEnds) {
                 out += "\\row";
                 openRow = -1;
@@ -1177,8 +1273,8 @@ private:
         FontIndex(FontOf(QTextCharFormat()));
         for (QTextBlock block = FDocument.begin(); block.isValid(); block = block.next()) {
             const QTextBlockFormat bf = block.blockFormat();
-            if (bf.hasProperty(RichProp::CellShading))
-                ColorIndex(QColor::fromRgb(QRgb(bf.property(RichProp::CellShading).toUInt())));
+            for (const int shading : {RichProp::CellShading, RichProp::NestShading})
+                if (bf.hasProperty(shading)) ColorIndex(QColor::fromRgb(QRgb(bf.property(shading).toUInt())));
             if (bf.hasProperty(RichProp::ListText)) FontIndex(FontOf(block.charFormat()));
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat f = it.fragment().charFormat();
@@ -1211,37 +1307,36 @@ private:
 
     // The row definition of the row that begins at the block: each cell's edges, borders and
     // shading from the last paragraph of the cell.
-    void RowDefinition(QByteArray& out, QTextBlock block) {
+    void RowDefinition(QByteArray& out, QTextBlock block, const TTableKeys& keys) {
         const QTextBlockFormat first = block.blockFormat();
-        const int row = first.intProperty(RichProp::TableRow);
+        const int row = first.intProperty(keys.Row);
         std::vector<QTextBlockFormat> cells;
         for (; block.isValid(); block = block.next()) {
             const QTextBlockFormat format = block.blockFormat();
-            if (!format.hasProperty(RichProp::TableRow) || format.intProperty(RichProp::TableRow) != row)
+            if (!format.hasProperty(keys.Row) || format.intProperty(keys.Row) != row)
                 break;
             const size_t cell =
-                size_t(std::clamp(format.intProperty(RichProp::TableCell), 0, MaxTableCells - 1));
+                size_t(std::clamp(format.intProperty(keys.Cell), 0, MaxTableCells - 1));
             if (cells.size() <= cell) cells.resize(cell + 1);
             cells[cell] = format;
         }
-        out += "\\trowd\\trgaph" + QByteArray::number(first.intProperty(RichProp::CellGap)) + "\\trleft" +
-               QByteArray::number(first.intProperty(RichProp::CellLeft));
-        int right = first.intProperty(RichProp::CellLeft);
+        out += "\\trowd\\trgaph" + QByteArray::number(first.intProperty(keys.Gap)) + "\\trleft" +
+               QByteArray::number(first.intProperty(keys.Left));
+        int right = first.intProperty(keys.Left);
         for (const QTextBlockFormat& cell : cells) {
-            const int borders = cell.intProperty(RichProp::CellBorders);
+            const int borders = cell.intProperty(keys.Borders);
             static const std::pair<int, const char*> sides[] = {
                 {cbTop, "\\clbrdrt"}, {cbLeft, "\\clbrdrl"}, {cbBottom, "\\clbrdrb"}, {cbRight, "\\clbrdrr"}};
             for (const auto& [bit, word] : sides)
                 if (borders & bit) out += QByteArray(word) + "\\brdrs\\brdrw10";
-            if (cell.hasProperty(RichProp::CellShading))
+            if (cell.hasProperty(keys.Shading))
                 out += "\\clcbpat" + QByteArray::number(ColorIndex(QColor::fromRgb(
-                                         QRgb(cell.property(RichProp::CellShading).toUInt()))));
+                                         QRgb(cell.property(keys.Shading).toUInt()))));
             // A cell the paragraphs do not reach keeps its place an inch wide.
             right =
-                cell.hasProperty(RichProp::CellRight) ? cell.intProperty(RichProp::CellRight) : right + 1440;
+                cell.hasProperty(keys.Right) ? cell.intProperty(keys.Right) : right + 1440;
             out += "\\cellx" + QByteArray::number(right);
         }
-        out += '\n';
     }
 
     void Paragraph(QByteArray& out, const QTextBlock& block) {

@@ -1,6 +1,7 @@
 // The process's heap as the program has it: this test program links it as the program does.
 
 #include "FileAccess.h"
+#include "HeapReuse.h"
 #include "OndaError.h"
 #include "ProcessHeap.h"
 
@@ -84,6 +85,26 @@ TEST(ProcessHeap, StartsOnceWithTheHeapInLargePages) {
         }
         EXPECT_EQ(lines[5], QStringLiteral("args one two words")) << c.Name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A print job's scope keeps freed memory with the large-page heap, nested scopes too, and lets
+// the heap give it back once the last has ended; without that heap it does nothing.
+TEST(HeapReuseTest, KeepsFreedMemoryWhileAScopeLives) {
+    EXPECT_FALSE(THeapReuse::Keeping());
+    {
+        const THeapReuse outer;
+        EXPECT_EQ(THeapReuse::Keeping(), ProcessHeap::AllocatorLinked());
+        {
+            const THeapReuse inner;
+            EXPECT_EQ(THeapReuse::Keeping(), ProcessHeap::AllocatorLinked());
+        }
+        EXPECT_EQ(THeapReuse::Keeping(), ProcessHeap::AllocatorLinked());
+    }
+    EXPECT_FALSE(THeapReuse::Keeping());
 }
 
 } // namespace

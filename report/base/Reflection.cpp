@@ -96,6 +96,7 @@ bool TrfClass::GetPropRec(const QString& name, TrfPropRec& rec) const {
         rec.ReadOnly = true;
         rec.Params = m->Params;
         rec.ClassType = m->ResultClass;
+        rec.IsArray = m->IsArray;
         return true;
     }
     return false;

@@ -92,6 +92,8 @@ struct TrfMethod {
     QString ResultClass;
     // Takes the parameters from the list and puts the result ("Result") and var parameters back.
     std::function<void(void*, TrpParamList&)> Call;
+    // An array property read through the method (its index parameters, then "Result").
+    bool IsArray = false;
 };
 
 class TrfClass {

@@ -277,6 +277,7 @@ void TrpDescribedReport::BuildBand(TScope& scope, const TrpBandDescription& desc
     band->SetPrintHeight(described.Dynamic ? phDynamic : phStatic);
     band->SetVisible(described.Visible);
     band->SetPrintCount(described.PrintCount);
+    band->SetSave(described.Save);
     band->SetPrintPosition(described.PrintPosition / 1000.0);
     band->SetBottomOffset(described.BottomOffset / 1000.0);
     if (auto* pageBand = dynamic_cast<TrpPageBand*>(band)) {
@@ -299,6 +300,8 @@ void TrpDescribedReport::BuildBand(TScope& scope, const TrpBandDescription& desc
         if (auto* candidate = dynamic_cast<TrpStretchable*>(named(target, stretchable)))
             stretchable->SetShiftRelativeTo(candidate);
     for (const auto& [sub, target] : links.DrillDowns) sub->SetDrillDownComponent(named(target, sub));
+    // The places asked for, once every saved text of the band is there.
+    for (const auto& [text, order] : links.SaveOrders) text->SetSaveOrder(order);
 }
 
 TrpComponent* TrpDescribedReport::BuildVariable(TScope& scope, TrpBand& band, const TrpComponentDescription& c) {
@@ -340,6 +343,11 @@ TrpComponent* TrpDescribedReport::BuildComponent(TScope& scope, TrpBand& band, c
     if (stretchable && !c.ShiftRelativeTo.isEmpty()) links.Shifts.emplace_back(stretchable, c.ShiftRelativeTo);
     auto* sub = dynamic_cast<TrpSubReport*>(component);
     if (sub && !c.DrillDown.isEmpty()) links.DrillDowns.emplace_back(sub, c.DrillDown);
+    if (auto* text = dynamic_cast<TrpCustomText*>(component)) {
+        text->SetSave(c.Save);
+        text->SetSaveLength(c.SaveLength);
+        if (c.Save && c.SaveOrder >= 0) links.SaveOrders.emplace_back(text, c.SaveOrder);
+    }
     return component;
 }
 

@@ -18,6 +18,7 @@ class TrpOwner;
 class TrpPrinterList;
 class TrpReport;
 class TrpStretchable;
+class TrpCustomText;
 class TrpSubReport;
 class TrpBandedReport;
 
@@ -49,6 +50,7 @@ private:
     struct TBandLinks {
         std::vector<std::pair<TrpStretchable*, QString>> Shifts;
         std::vector<std::pair<TrpSubReport*, QString>> DrillDowns;
+        std::vector<std::pair<TrpCustomText*, int>> SaveOrders;
     };
 
     // The scope's pipelines: its rows (linked to its holder's when described) and details.

@@ -307,6 +307,7 @@ private:
         band.Height = Thousandths(object, QStringLiteral("height"), where, 13.229);
         if (band.Height < 0) Fail(where + QStringLiteral(".height"), QStringLiteral("a height is not negative"));
         band.Dynamic = Flag(object, QStringLiteral("dynamic"), where);
+        band.Save = Flag(object, QStringLiteral("save"), where);
         band.Visible = Flag(object, QStringLiteral("visible"), where, true);
         band.PrintOnFirstPage = Flag(object, QStringLiteral("printOnFirstPage"), where, true);
         band.PrintOnLastPage = Flag(object, QStringLiteral("printOnLastPage"), where, true);
@@ -375,6 +376,11 @@ private:
         component.ShiftWithParent = Flag(object, QStringLiteral("shiftWithParent"), where);
         component.StretchWithParent = Flag(object, QStringLiteral("stretchWithParent"), where);
         component.ReprintOnOverFlow = Flag(object, QStringLiteral("reprintOnOverFlow"), where);
+        // A text's field in a text file: marked for saving, its place among the band's fields,
+        // its length in a fixed-length file.
+        component.Save = Flag(object, QStringLiteral("save"), where);
+        component.SaveOrder = Integer(object, QStringLiteral("saveOrder"), where, -1, -1, MaxDescribedComponents);
+        component.SaveLength = Integer(object, QStringLiteral("saveLength"), where, 0, 0, MaxSaveLength);
         component.ResetGroup = Integer(object, QStringLiteral("resetGroup"), where, -1, -1, MaxDescribedGroups);
         if (component.ResetGroup >= int(report.Groups.size()))
             Fail(where + QStringLiteral(".resetGroup"), QStringLiteral("there is no group %1").arg(component.ResetGroup));

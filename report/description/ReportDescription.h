@@ -20,7 +20,7 @@
 //                        summary|footer|pageStyle",
 //               "group": 0, "height": 20, "dynamic": false, "visible": true, "printCount": 0,
 //               "bandsPerRecord": 1, "printOnFirstPage": true, "printOnLastPage": true,
-//               "printPosition": 0, "bottomOffset": 0,
+//               "printPosition": 0, "bottomOffset": 0, "save": false,
 //               "components": [
 //                 {"class": "label|dbText|memo|dbMemo", "name": "Label1",
 //                  "left": 0, "top": 0, "width": 50, "height": 5,
@@ -30,7 +30,7 @@
 //                  "alignment": "left|right|center|justify", "autoSize": false, "wordWrap": false,
 //                  "stretch": false, "blankWhenZero": false, "suppressRepeatedValues": false,
 //                  "resetGroup": -1, "shiftWithParent": false, "stretchWithParent": false,
-//                  "reprintOnOverFlow": false,
+//                  "reprintOnOverFlow": false, "save": false, "saveOrder": -1, "saveLength": 0,
 //                  "shiftRelativeTo": "Memo1", "color": "#RRGGBB", "transparent": true}]}]}
 //
 // Besides texts and memos a band holds
@@ -78,6 +78,10 @@
 // without a folder takes pictures inline only. RTF that the rich-text reader refuses (nested
 // deeper than its bound, too many colours or fonts) is refused with the reader's reason.
 
+// A text component with "save" (in a band with "save") is a field of a text file: its band's
+// line holds the band's saved texts in their order, which "saveOrder" changes (its place among
+// them, from 0), and a fixed-length file pads or cuts it to "saveLength" characters.
+
 // Rows hold one value per field: a number, a text, true or false, or null; a date field takes
 // an ISO date ("2026-12-13", "2026-12-13T10:30:00") or a date-time number, a dtBLOB or dtGraphic
 // field the base64 of its bytes (a DB image's picture).
@@ -91,6 +95,7 @@
 #include "Picture.h"
 #include "ReportUtils.h"
 #include "SearchCriterion.h"
+#include "TextFileDevice.h"
 #include "ReportVariant.h"
 #include "Variables.h"
 
@@ -143,6 +148,11 @@ struct TrpComponentDescription {
          SuppressRepeatedValues = false, ShiftWithParent = false, StretchWithParent = false,
          ReprintOnOverFlow = false;
     int ResetGroup = -1; // index into the groups
+    // Texts: saved into text files, at a place among the band's saved texts (-1: as added),
+    // that long in a fixed-length file.
+    bool Save = false;
+    int SaveOrder = -1;
+    int SaveLength = 0;
     QString ShiftRelativeTo;
     std::optional<TColor> Color; // absent: the class's own background
     std::optional<bool> Transparent;
@@ -193,6 +203,7 @@ struct TrpBandDescription {
     int Group = 0; // group bands: index into the groups
     int Height = 0;
     bool Dynamic = false, Visible = true, PrintOnFirstPage = true, PrintOnLastPage = true;
+    bool Save = false; // its saved texts are a line of a text file
     int PrintCount = 0, BandsPerRecord = 1;
     int PrintPosition = 0, BottomOffset = 0;
     std::vector<TrpComponentDescription> Components;

@@ -186,18 +186,38 @@ void TrpReport::FileCriterion(TrpRelative* child) {
     Reset();
 }
 
+TrpParameterList* TrpReport::GetParameters() {
+    if (!FParameters) {
+        auto list = std::make_unique<TrpParameterList>(Owner());
+        list->SetName(MakeUniqueComponentName(Owner(), list->ComponentNameBase(), list.get()));
+        AdoptChild(this, std::move(list)); // filed by AddChild
+    }
+    return FParameters;
+}
+
+void TrpReport::FileParameters(TrpRelative* child) {
+    auto* list = dynamic_cast<TrpParameterList*>(child);
+    if (!list || list == FParameters) return;
+    TrpParameterList* former = FParameters;
+    FParameters = list;
+    delete former; // leaves the children through RemoveChild
+}
+
 void TrpReport::AddChild(TrpRelative* child) {
     TrpBandedReport::AddChild(child);
     FileCriterion(child);
+    FileParameters(child);
 }
 
 void TrpReport::InsertChild(int index, TrpRelative* child) {
     TrpBandedReport::InsertChild(index, child);
     FileCriterion(child);
+    FileParameters(child);
 }
 
 int TrpReport::RemoveChild(TrpRelative* child) {
     const int index = TrpBandedReport::RemoveChild(child);
+    if (child == FParameters) FParameters = nullptr;
     const auto it = std::find(FAutoSearchFields.begin(), FAutoSearchFields.end(), child);
     if (it != FAutoSearchFields.end()) {
         FAutoSearchFields.erase(it);

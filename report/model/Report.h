@@ -11,6 +11,7 @@
 
 #include "AutoSearch.h"
 #include "CustomReport.h"
+#include "Parameters.h"
 #include "PreviewProperties.h"
 #include "ReportOutline.h"
 
@@ -159,7 +160,17 @@ public:
     void Print() override;
     std::function<void(TrpReport*)> BeforeAutoSearchDialogCreate, AfterAutoSearchDialogCreate, OnGetAutoSearchValues;
     std::function<void(TrpReport*, int modalResult)> OnAutoSearchDialogClose;
-    // Criteria are filed in the report's list of criteria as well.
+    // The report's parameters: made on first use, with the report's owner as owner, a unique name
+    // and the report as parent. A parameter list given to the report as a child takes the place
+    // of (frees) the one before; freeing the list forgets it.
+    TrpParameterList* GetParameters();
+    TrpParameterList& Parameters() { return *GetParameters(); }
+    // Replaces the parameters by copies of the source's.
+    void SetParameters(const TrpParameterList& source) { GetParameters()->Assign(&source); }
+    // The list when it was made; null before.
+    TrpParameterList* ParametersIfAny() const { return FParameters; }
+    // Criteria are filed in the report's list of criteria as well, a parameter list as the
+    // report's parameters.
     void AddChild(TrpRelative* child) override;
     void InsertChild(int index, TrpRelative* child) override;
     int RemoveChild(TrpRelative* child) override;
@@ -170,8 +181,10 @@ protected:
 
 private:
     void FileCriterion(TrpRelative* child);
+    void FileParameters(TrpRelative* child);
     void GetAutoSearchValues();
     std::vector<TrpAutoSearchField*> FAutoSearchFields;
+    TrpParameterList* FParameters = nullptr; // a child
     bool FPrintCalled = false;
     std::unique_ptr<TrpCacheManager> FCacheManager;
     TrpOutlineReportSettings FOutlineSettings;

@@ -33,12 +33,17 @@ QString ArchiveOpenError(const QString& fileName) {
 void RegisterArchiveDevice() {
     rpRegisterDeviceClass(TrpArchiveDevice::DeviceClassName(),
                           [] { return std::make_unique<TrpArchiveDevice>(); });
+    const TrpArchiveDevice device;
     TrpDeviceClassInfo info;
     info.Kind = TrpDeviceKind::Archive;
-    info.Description = GetEngineMessage(34);
-    info.DefaultExtension = QStringLiteral("raf");
-    info.Filter = QStringLiteral("Archive files|*.RAF|All files|*.*");
+    info.DescriptionMessage = 34;
+    info.DefaultExtension = device.FileExtension();
+    info.Filter = device.FileFilter();
     rpSetDeviceClassInfo(TrpArchiveDevice::DeviceClassName(), info);
+}
+
+QString TrpArchiveDevice::Description(int) const {
+    return GetEngineMessage(34);
 }
 
 // ---- TrpArchiveDevice

@@ -18,6 +18,7 @@
 #include "PreviewProperties.h"
 #include "Producer.h"
 #include "Publisher.h"
+#include "TextFileDevice.h"
 
 #include "Stream.h"
 
@@ -36,6 +37,9 @@ public:
     ~TrpArchiveDevice() override;
     QString ClassName() const override { return QStringLiteral("TrpArchiveDevice"); }
     QString DeviceName() const override { return DeviceClassName(); }
+    QString FileExtension() const override { return QStringLiteral("raf"); }
+    QString FileFilter() const override { return QStringLiteral("Archive files|*.RAF|All files|*.*"); }
+    QString Description(int) const override;
 
     // Only the last page keeps its outline (it holds the whole outline).
     bool OutlineOnLastPageOnly = true;

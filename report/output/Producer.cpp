@@ -21,6 +21,7 @@ TrpProducer::TrpProducer(const TrpPrinterList& printers, TrpOwner* owner)
       FPublisher(std::make_unique<TrpPublisher>()) {
     RegisterPrinterDeviceClass();
     RegisterArchiveDevice();
+    RegisterTextFileDevices();
     RegisterReportOutputReflection();
     RegisterProducerReflection();
     FPublisher->OnPageRequest = [this](TrpPublisher* sender, TrpPageRequest& request) {
@@ -118,6 +119,15 @@ void TrpProducer::ProcessMessages() {
 
 void TrpProducer::HandlePageRequest(TrpPublisher*, TrpPageRequest& request) {
     if (OnPageRequest) OnPageRequest(this, request);
+}
+
+void TrpProducer::SaveText(TrpDevice* sender, QString& text) {
+    if (OnSaveText) OnSaveText(sender, text);
+    TrpVariant value(text);
+    TrpParamList params;
+    params.AddReference(QStringLiteral("Text"), &value);
+    SendEventNotify(this, evSaveText, &params);
+    text = value.AsString();
 }
 
 void TrpProducer::Cancel() {
@@ -362,6 +372,12 @@ bool TrpProducer::AttachFileDevice() {
     else
         fileDevice->FileName = FPrintDialog ? FPrintDialog->TextFileName : TextFileName;
     fileDevice->SetPageRequest(FPrinterDevice->PageRequest());
+    if (auto* textDevice = dynamic_cast<TrpTextFileDevice*>(fileDevice)) {
+        textDevice->SetFileType(FTextFileType);
+        textDevice->OnSaveField = [this](TrpTextFileDevice* sender, TrpCommunicator*, QString& text) {
+            SaveText(sender, text);
+        };
+    }
     fileDevice->LanguageIndex = LanguageIndex;
     FFileDevice = std::move(device);
     FFileDevice->SetPublisher(FPublisher.get());
@@ -445,6 +461,8 @@ void RegisterProducerReflection() {
     RegisterReportOutputReflection();
     const TrfClass* relative = FindRTTIClassByName(QStringLiteral("TrpRelative"));
     const TrfClass* setup = FindRTTIClassByName(QStringLiteral("TrpPrinterSetup"));
+    RegisterEnumTypeInfo(QStringLiteral("TrpFileType"), {QStringLiteral("ftComma"), QStringLiteral("ftTab"),
+                                                          QStringLiteral("ftFixedLength"), QStringLiteral("ftCustom")});
     auto producer = MakeCommunicatorRTTI<P>(QStringLiteral("TrpProducer"), relative, false);
     // A Boolean setting that stays as it is while printing.
     const auto setting = [](bool P::*member) {
@@ -460,6 +478,13 @@ void RegisterProducerReflection() {
     const auto state = [](TrfTable<P>& table, const char* name, TrfDataType type,
                           std::function<TrpVariant(const P&)> get) {
         table.Prop(QString::fromLatin1(name), type, std::move(get), nullptr).NotStored();
+    };
+    // An object of the producer's: described by its class, not reached through this table.
+    const auto object = [](TrfTable<P>& table, const char* name, const char* className) {
+        table
+            .Prop(QString::fromLatin1(name), rtClass, [](const P&) { return TrpVariant(); }, nullptr, TrpVariant(),
+                  QString::fromLatin1(className))
+            .NotStored();
     };
     TrfTable<P> table(*producer);
     flag(table, "AllowPrintToArchive", &P::AllowPrintToArchive, false);
@@ -482,10 +507,12 @@ void RegisterProducerReflection() {
     state(table, "LanguageIndex", rtInteger, [](const P& p) { return TrpVariant(p.LanguageIndex); });
     flag(table, "ModalCancelDialog", &P::ModalCancelDialog, true);
     flag(table, "ModalPreview", &P::ModalPreview, true);
+    object(table, "Printer", "TrpPrinter");
     table.Owned<TrpPrinterSetup>(QStringLiteral("PrinterSetup"), setup,
                                  [](P& p) { return &p.PrinterSetup(); });
     state(table, "Printing", rtBoolean, [](const P& p) { return TrpVariant(p.Printing); });
     state(table, "Producing", rtBoolean, [](const P& p) { return TrpVariant(p.Producing()); });
+    object(table, "Publisher", "TrpPublisher");
     table.Field(QStringLiteral("SavePrinterSetup"), &P::SavePrinterSetup, TrpVariant(false));
     table.Prop(
         QStringLiteral("ShowAutoSearchDialog"), rtBoolean,
@@ -499,6 +526,10 @@ void RegisterProducerReflection() {
             if (!p.Printing) p.TextFileName = v.AsString();
         },
         TrpVariant(QString()));
+    table.Prop(
+        QStringLiteral("TextFileType"), rtEnum, [](const P& p) { return TrpVariant(int64_t(p.TextFileType())); },
+        [](P& p, const TrpVariant& v) { p.SetTextFileType(TrpFileType(int(v.AsDouble()))); },
+        TrpVariant(int64_t(ftComma)), QStringLiteral("TrpFileType"));
     state(table, "VersionNo", rtInteger, [](const P& p) { return TrpVariant(p.VersionNo()); });
     // Read by name, never written by name; the stream always holds the current version.
     TrfProperty version;

@@ -19,6 +19,7 @@
 #include "Publisher.h"
 #include "ReportForms.h"
 #include "ReportLanguage.h"
+#include "TextFileDevice.h"
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ enum TrpProducerEvent : int {
     evPreviewFormClose = 6,
     evPrintDialogCreate = 7,
     evPrintDialogClose = 8,
+    evSaveText = 9,
     evPrintingDone = 89,
     evAssignPreviewFormSettings = 105,
 };
@@ -74,6 +76,11 @@ public:
     bool AllowPrintToArchive = false;
     QString TextFileName;
     QString ArchiveFileName;
+    // The layout of a text file (ignored while printing).
+    TrpFileType TextFileType() const { return FTextFileType; }
+    void SetTextFileType(TrpFileType value) {
+        if (!Printing) FTextFileType = value;
+    }
     // Ignored while printing; else the name, and the next run starts afresh on every device.
     void SetArchiveFileName(const QString& name);
     int CurrentPage = 1;
@@ -120,6 +127,11 @@ public:
         OnPrintDialogCreate, OnPrintDialogClose, OnPrintingComplete, OnPreviewFormCreate, OnPreviewFormClose,
         OnAssignPreviewFormSettings;
     std::function<void(TrpProducer*, TrpPageRequest&)> OnPageRequest;
+    // A text file device is about to write a field (the device as sender): the handler may
+    // change the text.
+    std::function<void(TrpDevice*, QString&)> OnSaveText;
+    // Passes a field to OnSaveText, then to the listeners (event 9, "Text" by reference).
+    void SaveText(TrpDevice* sender, QString& text);
 
     // Prints to DeviceType: the screen previews (DeviceIs), any other registered device prints.
     // A report read from a stream of version 3999 or lower first says it will be converted and
@@ -178,6 +190,7 @@ private:
 
     const TrpPrinterList& FPrinters;
     QString FDeviceType = QStringLiteral("Screen");
+    TrpFileType FTextFileType = ftComma;
     TrpLanguageType FLanguage = lgDefault;
     std::unique_ptr<TrpPrinterSetup> FPrinterSetup;
     std::unique_ptr<TrpPublisher> FPublisher;
@@ -200,7 +213,8 @@ private:
     bool FConvertedFromPre40 = false;
 };
 
-// The reflection of TrpProducer: its published properties (the stored ones in the order a
-// stream holds them), the stored "Version" and the older "Device", and the method "Cancel".
+// The reflection of TrpProducer ("TrfTrpProducerRTTI") and its file type's enumeration: its
+// published properties (the stored ones in the order a stream holds them), the stored "Version"
+// and the older "Device", and the method "Cancel".
 // Called by the producer's construction (once).
 void RegisterProducerReflection();

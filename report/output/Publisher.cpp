@@ -1,6 +1,7 @@
 #include "Publisher.h"
 
 #include "DrawCommand.h"
+#include "EngineTexts.h"
 
 #include <algorithm>
 
@@ -397,7 +398,10 @@ void rpSetDeviceClassInfo(const QString& deviceName, const TrpDeviceClassInfo& i
 
 TrpDeviceClassInfo rpGetDeviceClassInfo(const QString& deviceName) {
     const auto it = DeviceClassInfos().find(deviceName.toUpper());
-    return it == DeviceClassInfos().end() ? TrpDeviceClassInfo() : it->second;
+    if (it == DeviceClassInfos().end()) return TrpDeviceClassInfo();
+    TrpDeviceClassInfo info = it->second;
+    if (info.DescriptionMessage > 0) info.Description = GetEngineMessage(info.DescriptionMessage);
+    return info;
 }
 
 QString TrpDeviceSubstitutions::SubstituteFont(const QString& fontName) {

@@ -97,14 +97,6 @@ private:
     QString FStatus;
 };
 
-// The devices that write a file of their own (text files, archives): the file a job writes.
-class TrpFileDevice : public TrpDevice {
-public:
-    using TrpDevice::TrpDevice;
-    QString ClassName() const override { return QStringLiteral("TrpFileDevice"); }
-    QString FileName;
-};
-
 // The devices that draw pixels (printer, screen).
 class TrpRasterDevice : public TrpDevice {
 public:
@@ -199,6 +191,9 @@ enum class TrpDeviceKind { Output, File, Archive };
 struct TrpDeviceClassInfo {
     TrpDeviceKind Kind = TrpDeviceKind::Output;
     QString Description;      // shown in the print dialog's list of file types
+    // The engine text that is the description, read in the current language when the
+    // description is asked for (0: Description as given).
+    int DescriptionMessage = 0;
     QString DefaultExtension; // without the dot
     QString Filter;           // the save dialog's filter ("PDF files|*.pdf")
     // The file is written by the printer device, through the printer's output file name.

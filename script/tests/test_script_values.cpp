@@ -112,9 +112,9 @@ TEST(ScriptValues, AddingToTheVariableItselfGivesTheSumOfItsOldValue) {
         {"s := 1; s := s + 2 + 0.5;", "3.5"},
         {"s := '5'; s := s + 1;", "6"},
         {"s := 'a'; s := s + Twice(s) + s;", "aaaa"},
-        // A routine's temporaries are its caller's: the call overwrites the copy of s taken
-        // first, as in any expression.
-        {"s := 'a'; s := s + Clobber(1) + s;", "!!zz"},
+        // The routine's own slots are apart from its caller's: the copy of s taken first stays,
+        // the s read after the call is the one it assigned.
+        {"s := 'a'; s := s + Clobber(1) + s;", "a!zz"},
         {"s := 10; s := s + 1 - 4;", "7"},
         {"s := 1; s := s + 1 = 2;", "True"},
         {"s := 'a'; s := s + 'b' + 'c' + 'd' + 'e' + 'f' + 'g' + 'h' + 'i' + 'j' + 'k' + 'l' + 'm' + 'n' + "

@@ -9,21 +9,30 @@
 #include "OndaError.h"
 #include "UIServices.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 
 namespace {
 
@@ -43,7 +52,144 @@ QString FormText(const TFormComponent& c, const char* name) {
     return c.Texts.value(QLatin1String(name));
 }
 
+// What a drag between a script form's controls carries (the source's name).
+const char* const ScriptDragFormat = "application/x-ondaschema-script-drag";
+
+// The drag states a drop target's OnDragOver is told.
+enum TScriptDragState { dsDragEnter = 0, dsDragLeave = 1, dsDragMove = 2 };
+
+// Where a control meets the mouse: a scrolled control's viewport, or the control itself.
+QWidget* MouseSurface(QWidget* control) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) return area->viewport();
+    return control;
+}
+
 } // namespace
+
+// Carries drags between a script form's controls: presses and moves on the sources, drag
+// events on the targets (at their mouse surfaces).
+class TScriptFormDrag : public QObject {
+public:
+    explicit TScriptFormDrag(TScriptFormWindow& form) : QObject(&form), FForm(form) {}
+
+    void AddSource(QWidget* control) {
+        QWidget* surface = MouseSurface(control);
+        FControls.insert(surface, control);
+        surface->installEventFilter(this);
+    }
+    void AddTarget(QWidget* control) {
+        QWidget* surface = MouseSurface(control);
+        FControls.insert(surface, control);
+        control->setAcceptDrops(true);
+        surface->setAcceptDrops(true);
+        surface->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* control = FControls.value(watched);
+        if (!control) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) {
+                FPressed = control;
+                FPressAt = press->position().toPoint();
+            }
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* move = static_cast<QMouseEvent*>(event);
+            if (FPressed != control || !(move->buttons() & Qt::LeftButton)) return false;
+            if ((move->position().toPoint() - FPressAt).manhattanLength() < QApplication::startDragDistance())
+                return false;
+            FPressed = nullptr;
+            FForm.BeginDrag(control);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            FPressed = nullptr;
+            return false;
+        case QEvent::DragEnter: {
+            auto* enter = static_cast<QDragEnterEvent*>(event);
+            if (!Ours(enter)) return false;
+            // Entered always, so that the moves come; whether it may be dropped is the handler's.
+            FAt = enter->position().toPoint();
+            if (Over(control, dsDragEnter)) {
+                enter->acceptProposedAction();
+            } else {
+                enter->setDropAction(Qt::IgnoreAction);
+                enter->accept();
+            }
+            return true;
+        }
+        case QEvent::DragMove: {
+            auto* move = static_cast<QDragMoveEvent*>(event);
+            if (!Ours(move)) return false;
+            FAt = move->position().toPoint();
+            if (Over(control, dsDragMove))
+                move->acceptProposedAction();
+            else
+                move->ignore();
+            return true;
+        }
+        case QEvent::DragLeave:
+            if (FOver == control && FForm.FDragSource) Over(control, dsDragLeave);
+            FOver = nullptr;
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!Ours(drop)) return false;
+            FAt = drop->position().toPoint();
+            if (FOver != control || !FAccepted) {
+                drop->ignore();
+                return true;
+            }
+            FForm.FDropTarget = control;
+            FForm.FDropPoint = FAt;
+            FOver = nullptr;
+            if (TScriptFormEvent* handler =
+                    FForm.Event(control->objectName(), QStringLiteral("OnDragDrop"))) {
+                std::vector<TScriptValue> args{TScriptValue::Object(control),
+                                               TScriptValue::Object(FForm.FDragSource.data()),
+                                               TScriptValue(FAt.x()), TScriptValue(FAt.y())};
+                handler->Fire(args);
+            }
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool Ours(const QDropEvent* event) const {
+        return FForm.FDragSource && event->mimeData() &&
+               event->mimeData()->hasFormat(QLatin1String(ScriptDragFormat));
+    }
+
+    // Asks the target's OnDragOver whether the drag may be dropped there; without one it may not.
+    bool Over(QWidget* control, int state) {
+        FOver = control;
+        FAccepted = false;
+        TScriptFormEvent* handler = FForm.Event(control->objectName(), QStringLiteral("OnDragOver"));
+        if (!handler) return false;
+        std::vector<TScriptValue> args{
+            TScriptValue::Object(control), TScriptValue::Object(FForm.FDragSource.data()),
+            TScriptValue(FAt.x()),         TScriptValue(FAt.y()),
+            TScriptValue(state),           TScriptValue(true)};
+        FAccepted = handler->Fire(args) && args[5].ToBool();
+        return FAccepted;
+    }
+
+    TScriptFormWindow& FForm;
+    QHash<QObject*, QWidget*> FControls;
+    QPointer<QWidget> FPressed;
+    QPoint FPressAt;
+    QPointer<QWidget> FOver;
+    bool FAccepted = false;
+    QPoint FAt;
+};
 
 // Makes the widgets and objects of a form's components and binds their events.
 class TScriptFormBuilder {
@@ -64,11 +210,17 @@ public:
             Make(child, &FForm);
     }
 
-    // Binds the events of every component made, the form's first.
+    // Binds the events of every component made, the form's first; controls dragged
+    // automatically become drag sources.
     void BindEvents() {
-        for (const auto& [object, description] : FMade)
+        for (const auto& [object, description] : FMade) {
             for (auto it = description->Events.begin(); it != description->Events.end(); ++it)
                 Bind(object, *description, it.key(), it.value());
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (widget && widget != &FForm &&
+                FormText(*description, "DragMode") == QLatin1String("dmAutomatic"))
+                Drag().AddSource(widget);
+        }
     }
 
 private:
@@ -187,15 +339,24 @@ private:
                 QObject::connect(b, &QComboBox::currentIndexChanged, event, notify);
             if (auto* l = qobject_cast<QListWidget*>(object))
                 QObject::connect(l, &QListWidget::currentRowChanged, event, notify);
-        } else if (property == QLatin1String("OnKeyPress")) {
+        } else if (property == QLatin1String("OnKeyPress") || property == QLatin1String("OnEnter") ||
+                   property == QLatin1String("OnExit")) {
             object->installEventFilter(event);
-        } else if (property == QLatin1String("OnShow") || property == QLatin1String("OnCreate") ||
-                   property == QLatin1String("OnActivate") || property == QLatin1String("OnDestroy")) {
-            // Fired by the form itself (OnCreate once its events are bound).
+        } else if (property == QLatin1String("OnDragOver") || property == QLatin1String("OnDragDrop")) {
+            if (auto* widget = qobject_cast<QWidget*>(object); widget && widget != &FForm)
+                Drag().AddTarget(widget);
         }
+        // OnCreate, OnShow, OnActivate and OnDestroy the form fires itself, OnStartDrag and
+        // OnEndDrag its drags.
+    }
+
+    TScriptFormDrag& Drag() {
+        if (!FDrag) FDrag = new TScriptFormDrag(FForm);
+        return *FDrag;
     }
 
     TScriptFormWindow& FForm;
+    TScriptFormDrag* FDrag = nullptr;
     std::vector<std::pair<QObject*, const TFormComponent*>> FMade;
 };
 
@@ -232,8 +393,10 @@ bool TScriptFormEvent::Fire(std::vector<TScriptValue>& arguments) {
         return &program.Slot(slot->Value);
     };
     try {
+        // The arguments go where a call puts them, the routine's hand-over slots; the routine
+        // takes them into its parameters as it starts, and they are read back from there.
         for (size_t i = 0; i < arguments.size() && int(i) < item->ParamNames.size(); ++i)
-            if (TScriptValue* slot = variable(int(i))) *slot = arguments[i];
+            if (variable(int(i)) && i < item->ArgSlots.size()) program.Slot(item->ArgSlots[i]) = arguments[i];
         const std::vector<int32_t>& labels = program.Image().Labels;
         if (item->Value < 0 || size_t(item->Value) >= labels.size()) return false;
         program.RunFrom(labels[size_t(item->Value)]);
@@ -249,6 +412,14 @@ bool TScriptFormEvent::Fire(std::vector<TScriptValue>& arguments) {
 }
 
 bool TScriptFormEvent::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const bool entering = event->type() == QEvent::FocusIn;
+        if (objectName().endsWith(QLatin1String(entering ? ".OnEnter" : ".OnExit"))) {
+            std::vector<TScriptValue> args{TScriptValue::Object(watched)};
+            Fire(args);
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || FEventType != QLatin1String("TKeyPressEvent")) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->text().isEmpty()) return false;
@@ -274,9 +445,62 @@ bool TScriptFormEvent::eventFilter(QObject* watched, QEvent* event) {
 TScriptFormWindow::TScriptFormWindow(QWidget* parent) : QDialog(parent) {}
 
 TScriptFormWindow::~TScriptFormWindow() {
-    // The events go before the runner and the widgets, so that no widget going away fires one.
+    // OnDestroy while the widgets and the script are whole; then the events go before the
+    // runner and the widgets, so that no widget going away fires one.
+    FDestroying = true;
+    FireFormEvent("OnDestroy");
     FOnClose = nullptr;
     qDeleteAll(findChildren<TScriptFormEvent*>(Qt::FindDirectChildrenOnly));
+}
+
+void TScriptFormWindow::FireFormEvent(const char* property) {
+    if (TScriptFormEvent* handler = Event(objectName(), QLatin1String(property))) {
+        std::vector<TScriptValue> args{TScriptValue::Object(this)};
+        handler->Fire(args);
+    }
+}
+
+void TScriptFormWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FireFormEvent("OnShow");
+}
+
+bool TScriptFormWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !FDestroying) FireFormEvent("OnActivate");
+    return QDialog::event(event);
+}
+
+void TScriptFormWindow::BeginDrag(QWidget* source) {
+    if (!source || FDragSource || FDestroying) return;
+    FDragSource = source;
+    FDropTarget = nullptr;
+    FDropPoint = QPoint();
+    const QString name = source->objectName();
+    if (TScriptFormEvent* start = Event(name, QStringLiteral("OnStartDrag"))) {
+        std::vector<TScriptValue> args{TScriptValue::Object(source), TScriptValue(0)};
+        start->Fire(args);
+    }
+    if (DragRunner) {
+        DragRunner(*this, source);
+    } else if (FDragSource) {
+        auto* drag = new QDrag(source);
+        auto* data = new QMimeData;
+        data->setData(QLatin1String(ScriptDragFormat), name.toUtf8());
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction | Qt::CopyAction);
+    }
+    const QPointer<QWidget> target = FDropTarget;
+    const QPointer<QWidget> alive = FDragSource;
+    FDragSource = nullptr;
+    FDropTarget = nullptr;
+    if (!alive) return;
+    if (TScriptFormEvent* end = Event(name, QStringLiteral("OnEndDrag"))) {
+        std::vector<TScriptValue> args{TScriptValue::Object(alive.data()),
+                                       target ? TScriptValue::Object(target.data()) : TScriptValue(0),
+                                       TScriptValue(target ? FDropPoint.x() : 0),
+                                       TScriptValue(target ? FDropPoint.y() : 0)};
+        end->Fire(args);
+    }
 }
 
 QObject* TScriptFormWindow::Component(const QString& name) const {
@@ -310,13 +534,14 @@ void TScriptFormWindow::Load(const QString& formFile) {
         FRunner->Execute();
     }
     builder.BindEvents();
-    if (TScriptFormEvent* create = Event(objectName(), QStringLiteral("OnCreate"))) {
-        std::vector<TScriptValue> args{TScriptValue::Object(this)};
-        create->Fire(args);
-    }
+    FireFormEvent("OnCreate");
 }
 
 void TScriptFormWindow::closeEvent(QCloseEvent* event) {
+    if (FDestroying) {
+        event->accept();
+        return;
+    }
     int action = caFree;
     if (FOnClose) {
         action = caHide;
@@ -341,8 +566,48 @@ void TScriptFormWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
+namespace {
+
+QMap<QString, TScriptFormClass>& ScriptFormClassRegistry() {
+    static QMap<QString, TScriptFormClass> classes;
+    return classes;
+}
+
+} // namespace
+
+void RegisterScriptFormClass(const QString& name, TScriptFormClass make) {
+    ScriptFormClassRegistry().insert(name.toUpper(), std::move(make));
+}
+
+void UnregisterScriptFormClass(const QString& name) {
+    ScriptFormClassRegistry().remove(name.toUpper());
+}
+
+std::unique_ptr<TScriptFormWindow> CreateScriptFormClass(const QString& formFile) {
+    QString parent;
+    if (const QString scriptFile = ScriptFileOfForm(formFile); !scriptFile.isEmpty()) {
+        // Compiled only for the parent of its (last) class; an error here is Load's to report,
+        // and a class declared before it still counts.
+        try {
+            TPCCompiler compiler(ScriptTextFromBytes(ReadWholeFile(scriptFile, MaxFormFileBytes)));
+            try {
+                compiler.Compile();
+            } catch (const EOndaError&) {
+            }
+            parent = compiler.LastClassParent();
+        } catch (const EOndaError&) {
+        }
+    }
+    const QMap<QString, TScriptFormClass>& classes = ScriptFormClassRegistry();
+    auto it = classes.find(parent.toUpper());
+    if (parent.isEmpty() || it == classes.end()) it = classes.find(QStringLiteral("TFORM"));
+    if (it != classes.end() && it.value())
+        if (std::unique_ptr<TScriptFormWindow> form = it.value()()) return form;
+    return std::make_unique<TScriptFormWindow>();
+}
+
 std::unique_ptr<TScriptFormWindow> LoadScriptForm(const QString& formFile) {
-    auto form = std::make_unique<TScriptFormWindow>();
+    std::unique_ptr<TScriptFormWindow> form = CreateScriptFormClass(formFile);
     form->Load(formFile);
     return form;
 }
@@ -471,6 +736,7 @@ void RegisterScriptFormTypes() {
 
 void InstallScriptFormViews() {
     RegisterScriptFormTypes();
+    RegisterScriptFormClass(QStringLiteral("TForm"), [] { return std::make_unique<TScriptFormWindow>(); });
     ScriptFormRunner() = [](const QString& formFile, bool modal) -> int {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw ECompilerError(QStringLiteral("Script forms are not available here"));
@@ -485,4 +751,5 @@ void InstallScriptFormViews() {
 
 void RemoveScriptFormViews() {
     ScriptFormRunner() = nullptr;
+    ScriptFormClassRegistry().clear();
 }

@@ -10,8 +10,10 @@
 #include "ScriptValue.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,12 +46,44 @@ public:
     // cannot be read and for errors compiling the script (nothing is shown then).
     void Load(const QString& formFile);
 
+    // Dragging between the form's controls. A control whose DragMode is dmAutomatic starts a
+    // drag when the mouse moves with the left button held (OnStartDrag first); a control with
+    // an OnDragOver handler is offered it (State 0 entering, 2 moving, 1 leaving; its Accept
+    // decides whether it may be dropped there), and the one it is dropped on gets OnDragDrop;
+    // the source gets OnEndDrag with that control as Target (nil when dropped nowhere) and the
+    // place in it.
+    void BeginDrag(QWidget* source);
+    // What carries a drag between the controls (by default the platform's drag and drop);
+    // it returns when the drag ends, dropped or not.
+    std::function<void(TScriptFormWindow& form, QWidget* source)> DragRunner;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     friend class TScriptFormBuilder;
+    friend class TScriptFormDrag;
+    void FireFormEvent(const char* property);
     std::unique_ptr<TPCRuner> FRunner;
     std::vector<QPointer<QObject>> FComponents;
     TScriptFormEvent* FOnClose = nullptr;
+    bool FDestroying = false;
+    // The drag in progress: its source, and where it was dropped.
+    QPointer<QWidget> FDragSource;
+    QPointer<QWidget> FDropTarget;
+    QPoint FDropPoint;
 };
+
+// A window class that script forms may be made of: the class a form's script names as its
+// class's parent ("TForm1 = class(TForm)") when it is registered here. "TForm" is.
+using TScriptFormClass = std::function<std::unique_ptr<TScriptFormWindow>()>;
+void RegisterScriptFormClass(const QString& name, TScriptFormClass make);
+void UnregisterScriptFormClass(const QString& name);
+// The window for a form file: of the class its script's class descends from when that is a
+// registered form class, else a plain form ("TForm"); a plain form too without a script file.
+// Errors compiling the script are left for Load to report.
+std::unique_ptr<TScriptFormWindow> CreateScriptFormClass(const QString& formFile);
 
 // One bound event: runs its procedure with the arguments; the var arguments come back.
 class TScriptFormEvent : public QObject {
@@ -73,7 +107,8 @@ private:
     bool FMissingShown = false;
 };
 
-// Makes the window of a form file (not shown); the caller owns it.
+// Makes the window of a form file (not shown, of the class CreateScriptFormClass chooses); the
+// caller owns it.
 std::unique_ptr<TScriptFormWindow> LoadScriptForm(const QString& formFile);
 // Registers the script forms' object types and properties with the script engine and makes
 // "RunForm" (shown, freed when closed) and "RunFormModal" (its modal result) show script

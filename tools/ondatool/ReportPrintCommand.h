@@ -15,6 +15,8 @@
 int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream& out, QTextStream& err);
 // "ondatool report raf-dump FILE.raf": an archive's header, index and pages in the text form.
 int ReportArchiveDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+// "ondatool report get|set REPORT.json OBJECT.PROPERTY [VALUE]" (cmd_report_props.cpp).
+int ReportPropertyCommand(const QString& mode, const QStringList& args, QTextStream& out, QTextStream& err);
 // Registers the program's Qt report forms (the print and cancel dialogs).
 void RegisterToolReportForms();
 

@@ -3,7 +3,8 @@
 // curved and arc segments, ellipses, circles, the three arc styles, hatched rectangles, a
 // group, a block, texts at three angles, the two picture figures, one XOR rubber band, a
 // function plot and dimension lines of the three kinds with each end type. ondatool
-// render-rich-text: one rich-text figure holding the RTF of a file.
+// render-rich-text: one rich-text figure holding the RTF of a file. ondatool rtf-rewrite: the
+// RTF of a file read and written again, as a figure or a report saves it.
 
 #include "Commands.h"
 #include "ToolFiles.h"
@@ -27,6 +28,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QTextDocument>
 #include <numbers>
 
 namespace {
@@ -337,6 +339,29 @@ int RenderRichText(const QStringList& args, QTextStream& out, QTextStream& err) 
     out << "wrote " << args[1] << " (" << PageWidth << "x" << PageHeight << ")\n";
     return 0;
 }
+
+// The RTF of a file read into a document and written again.
+int RewriteRtf(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 2) {
+        err << "usage: ondatool rtf-rewrite FILE.rtf OUT.rtf\n";
+        return 2;
+    }
+    try {
+        QTextDocument document;
+        ReadRtf(ReadWholeFile(args[0], RtfLimits::MaxBytes), document);
+        const QByteArray written = WriteRtf(document);
+        WriteWholeFile(args[1], written);
+        out << "wrote " << args[1] << " (" << written.size() << " bytes)\n";
+    } catch (const EOndaError& error) {
+        err << "ondatool rtf-rewrite: " << error.Message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+const TCommandRegistrar RewriteRtfReg("rtf-rewrite", "FILE.rtf OUT.rtf",
+                                      "reads the RTF of a file and writes it again", &RewriteRtf,
+                                      TCommandNeeds::Gui);
 
 const TCommandRegistrar
     RenderRichTextReg("render-rich-text", "FILE.rtf OUT.png",

@@ -64,6 +64,8 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!args.isEmpty() && (args[0] == QLatin1String("print") || args[0] == QLatin1String("dump")))
         return ReportPrintCommand(args[0], args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("preview")) return ReportPreviewCommand(args.mid(1), out, err);
+    if (!args.isEmpty() && (args[0] == QLatin1String("get") || args[0] == QLatin1String("set")))
+        return ReportPropertyCommand(args[0], args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("raf-dump"))
         return ReportArchiveDumpCommand(args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("model-demo")) {
@@ -102,14 +104,16 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 const TCommandRegistrar ReportRegistrar(
     "report",
     "format FORMAT TYPE VALUE|--null [--locale NAME] | print|dump REPORT.json [--pdf F] "
-    "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] [--archive OUT.raf] | "
+    "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] [--archive OUT.raf | "
+    "--text OUT.txt [--text-type comma|tab|fixed|custom] | --report-text OUT.txt] | "
     "print|dump|preview FILE.raf | raf-dump FILE.raf | preview REPORT.json [--program-preview] | "
-    "model-demo",
+    "get|set REPORT.json OBJECT.PROPERTY [VALUE] | model-demo",
     "one value as a report prints it: a display format, a data type name "
     "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "
-    "pages of a JSON page description or a report archive printed (to a printer, a PDF file or an "
-    "archive), dumped as text or shown "
-    "in the engine's preview window (or the program's own); or "
+    "pages of a JSON page description or a report archive printed (to a printer, a PDF file, an "
+    "archive or a text file), dumped as text or shown "
+    "in the engine's preview window (or the program's own); or a report's property read or set by "
+    "name; or "
     "a report model built in code described band by band",
     &ReportCommand, TCommandNeeds::ShownWidgets);
 

@@ -6,6 +6,8 @@
 // arguments; with it the program's print and cancel dialogs are shown. --fixed-metrics (dump)
 // measures every character 10 pixels wide and every line 20 high, without printers, so that a
 // dump does not depend on the fonts installed (the goldens of the report tests).
+// --archive, --text (of a --text-type) and --report-text print into a file of the file device
+// instead: an archive, the saved texts' fields, the pages as a text-mode printout.
 
 #include "Commands.h"
 #include "ReportPrintCommand.h"
@@ -44,6 +46,10 @@ struct TPrintArgs {
     bool Dialog = false;
     bool FixedMetrics = false;
     QString Archive;
+    // A text file of the saved texts, of a type, or the report as a text-mode printout.
+    QString Text;
+    std::optional<TrpFileType> TextType;
+    QString ReportText;
 };
 
 
@@ -77,6 +83,19 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
             if (!value(parsed.Pdf)) return std::nullopt;
         } else if (arg == QLatin1String("--archive")) {
             if (!value(parsed.Archive)) return std::nullopt;
+        } else if (arg == QLatin1String("--text")) {
+            if (!value(parsed.Text)) return std::nullopt;
+        } else if (arg == QLatin1String("--report-text")) {
+            if (!value(parsed.ReportText)) return std::nullopt;
+        } else if (arg == QLatin1String("--text-type")) {
+            static const QStringList types{"comma", "tab", "fixed", "custom"};
+            QString type;
+            if (!value(type)) return std::nullopt;
+            if (!types.contains(type)) {
+                err << "ondatool: report: --text-type takes comma, tab, fixed or custom\n";
+                return std::nullopt;
+            }
+            parsed.TextType = TrpFileType(types.indexOf(type));
         } else if (arg == QLatin1String("--printer")) {
             if (!value(parsed.Printer)) return std::nullopt;
         } else if (arg == QLatin1String("--pages")) {
@@ -107,21 +126,36 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
         }
     }
     if (parsed.File.isEmpty()) return std::nullopt;
+    // One file output at a time; a type only for a text file.
+    const int outputs = int(!parsed.Archive.isEmpty()) + int(!parsed.Text.isEmpty()) + int(!parsed.ReportText.isEmpty()) +
+                        int(!parsed.Pdf.isEmpty());
+    if (outputs > 1 || (parsed.TextType && parsed.Text.isEmpty())) return std::nullopt;
     return parsed;
 }
 
-// The pages printed into an archive (the producer's device set so); the archive is read back to
-// count them.
-int ArchiveReport(TrpProducer& producer, const TPrintArgs& args, QTextStream& out, QTextStream& err) {
-    const QString path = QFileInfo(args.Archive).absoluteFilePath();
-    producer.SetDeviceType(TrpArchiveDevice::DeviceClassName());
-    producer.ArchiveFileName = path;
+// The pages printed into a file of a file device (the producer's device set so): an archive,
+// which is read back to count them, a text file or a report text file.
+int FileDeviceReport(TrpProducer& producer, const TPrintArgs& args, QTextStream& out, QTextStream& err) {
+    const bool archive = !args.Archive.isEmpty();
+    const QString option = archive ? QStringLiteral("--archive") : !args.Text.isEmpty() ? QStringLiteral("--text")
+                                                                                       : QStringLiteral("--report-text");
+    const QString path = QFileInfo(archive ? args.Archive : !args.Text.isEmpty() ? args.Text : args.ReportText)
+                             .absoluteFilePath();
+    if (archive) {
+        producer.SetDeviceType(TrpArchiveDevice::DeviceClassName());
+        producer.ArchiveFileName = path;
+    } else {
+        producer.SetDeviceType(!args.Text.isEmpty() ? TrpTextFileDevice::DeviceClassName()
+                                                    : TrpReportTextFileDevice::DeviceClassName());
+        producer.TextFileName = path;
+        producer.SetTextFileType(args.TextType.value_or(ftComma));
+    }
     producer.ShowPrintDialog = false;
     producer.ShowCancelDialog = false;
     if (!args.Pages.isEmpty()) {
         // Without the dialog the pages come from the printer device's request, which the
-        // archive device takes: the whole report.
-        err << "ondatool: report: --pages does not go with --archive\n";
+        // file device takes: the whole report.
+        err << "ondatool: report: --pages does not go with " << option << '\n';
         return 2;
     }
     int completed = 0;
@@ -129,8 +163,12 @@ int ArchiveReport(TrpProducer& producer, const TPrintArgs& args, QTextStream& ou
     try {
         producer.Print();
         if (!completed) {
-            err << "ondatool: report: nothing was archived\n";
+            err << "ondatool: report: nothing was " << (archive ? "archived" : "written") << '\n';
             return 1;
+        }
+        if (!archive) {
+            out << "wrote " << producer.Publisher().AbsolutePageCount() << " page(s) to " << path << '\n';
+            return 0;
         }
         const TrpNoPrinterList printers;
         TrpArchiveReader reader(printers);
@@ -146,7 +184,8 @@ int ArchiveReport(TrpProducer& producer, const TPrintArgs& args, QTextStream& ou
 
 int ReportPrintUsage(QTextStream& err) {
     err << "usage: ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N] "
-           "[--collate] [--dialog] [--fixed-metrics] [--archive OUT.raf] | print|dump FILE.raf\n";
+           "[--collate] [--dialog] [--fixed-metrics] [--archive OUT.raf | --text OUT.txt [--text-type "
+           "comma|tab|fixed|custom] | --report-text OUT.txt] | print|dump FILE.raf\n";
     return 2;
 }
 
@@ -166,12 +205,12 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     if (!loaded) return 1;
     TrpProducer& producer = loaded->Producer();
 
-    if (!parsed->Archive.isEmpty()) {
-        if (loaded->Archive) {
+    if (!parsed->Archive.isEmpty() || !parsed->Text.isEmpty() || !parsed->ReportText.isEmpty()) {
+        if (loaded->Archive && !parsed->Archive.isEmpty()) {
             err << "ondatool: report: an archive cannot be printed into an archive\n";
             return 2;
         }
-        return ArchiveReport(producer, *parsed, out, err);
+        return FileDeviceReport(producer, *parsed, out, err);
     }
     if (mode == QLatin1String("dump")) {
         TrpDumpDevice device;
@@ -212,6 +251,7 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
         }
     }
     producer.AllowPrintToFile = parsed->Dialog;
+    producer.AllowPrintToArchive = parsed->Dialog && !loaded->Archive;
     TArgumentPrintDialog::Args = &*parsed;
     if (parsed->Dialog) {
         RegisterToolReportForms();
@@ -234,6 +274,15 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
             printedPages.insert(page.AbsolutePageNo);
         };
     };
+    // A text file or an archive the dialog chose, written by its own device.
+    QString fileOutput;
+    producer.OnPrintDialogClose = [&](TrpProducer* report) {
+        const TrpCustomPrintDialog* dialog = report->PrintDialog();
+        if (!dialog || dialog->ModalResult != rpModalOk) return;
+        if (dialog->PrintToArchive) fileOutput = dialog->ArchiveFileName;
+        else if (dialog->PrintToFile && !rpGetDeviceClassInfo(dialog->DeviceType).PrinterWrites)
+            fileOutput = dialog->TextFileName;
+    };
     try {
         producer.Print();
     } catch (const EOndaError& error) {
@@ -243,6 +292,10 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     if (!completed) {
         err << "ondatool: report: nothing was printed\n";
         return 1;
+    }
+    if (!fileOutput.isEmpty()) {
+        out << "wrote " << producer.Publisher().AbsolutePageCount() << " page(s) to " << fileOutput << '\n';
+        return 0;
     }
     out << "printed " << printedPages.size() << " page(s) x " << parsed->Copies << " to "
         << (parsed->Pdf.isEmpty() ? setup.PrinterName() : parsed->Pdf) << '\n';

@@ -17,6 +17,7 @@
 
 #include "BusyWindow.h"
 #include "Canvas.h"
+#include "DrawEngine.h"
 #include "Drawing.h"
 #include "DrawingDump.h"
 #include "ToolFiles.h"
@@ -100,6 +101,26 @@ struct TDrawingRun {
     QString Shot;
 };
 
+// What a drawing's shot shows, in world units: the work area, widened to the figures that reach
+// past it with their pens and line ends.
+struct TShotArea {
+    int64_t MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+};
+
+TShotArea ShotArea(const TPCDrawing& drawing) {
+    TShotArea area{0, 0, drawing.WorkWidth(), drawing.WorkHeight()};
+    for (const std::unique_ptr<TFigure>& figure : drawing.Figures()) {
+        int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+        figure->GetExtent(maxX, maxY, minX, minY);
+        const int64_t margin = std::max<int64_t>(figure->PenWidth, 1) + ArrowLength;
+        area.MinX = std::min(area.MinX, minX - margin);
+        area.MinY = std::min(area.MinY, minY - margin);
+        area.MaxX = std::max(area.MaxX, maxX + margin);
+        area.MaxY = std::max(area.MaxY, maxY + margin);
+    }
+    return area;
+}
+
 int RunOnDrawing(const QString& file, const TDrawingRun& run, QTextStream& out, QTextStream& err) {
     if (!run.Shot.isEmpty() && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         err << "ondatool: --shot needs the GUI application object\n";
@@ -136,13 +157,20 @@ int RunOnDrawing(const QString& file, const TDrawingRun& run, QTextStream& out, 
         out << "wrote " << run.Save << " (" << drawing.FigureCount() << " figures)\n";
     }
     if (!run.Shot.isEmpty()) {
-        // The work area (in tenths of a millimetre) at the shot's scale; the canvas refuses a
-        // picture too large.
+        // The work area (in tenths of a millimetre), widened to whole figures, at the shot's
+        // scale; the canvas refuses a picture too large.
         const double pixelsPerUnit = ShotScalePercent / 100.0 * drawing.BasePixelsPerMM() / 10.0;
-        TImageCanvas canvas(static_cast<int>(std::ceil(drawing.WorkWidth() * pixelsPerUnit)),
-                            static_cast<int>(std::ceil(drawing.WorkHeight() * pixelsPerUnit)),
+        const TShotArea area = ShotArea(drawing);
+        TImageCanvas canvas(static_cast<int>(std::ceil(double(area.MaxX - area.MinX) * pixelsPerUnit)),
+                            static_cast<int>(std::ceil(double(area.MaxY - area.MinY) * pixelsPerUnit)),
                             drawing.BackGround());
-        drawing.DrawToDC(canvas, 0, 0, ShotScalePercent);
+        // The area's corner that the work area's zero corner is drawn towards goes to pixel 0.
+        const bool fromRight = drawing.HorizontalZero() == vzRight;
+        const bool fromBottom = drawing.VerticalZero() == vzBottom;
+        const double left = fromRight ? drawing.WorkWidth() - area.MaxX : area.MinX;
+        const double top = fromBottom ? drawing.WorkHeight() - area.MaxY : area.MinY;
+        drawing.DrawToDC(canvas, static_cast<int32_t>(std::lround(-left * pixelsPerUnit)),
+                         static_cast<int32_t>(std::lround(-top * pixelsPerUnit)), ShotScalePercent);
         if (!WritePngFile(QStringLiteral("script"), run.Shot, canvas.Image(), err)) return 1;
         out << "wrote " << run.Shot << " (" << canvas.Image().width() << "x" << canvas.Image().height()
             << ")\n";

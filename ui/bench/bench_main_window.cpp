@@ -7,6 +7,7 @@
 
 #include "BenchKit.h"
 #include "EditingKit.h"
+#include "LibraryFileStartup.h"
 
 #include "DrawBox.h"
 #include "Drawing.h"
@@ -53,20 +54,7 @@ struct TGenerated {
     }
 
     // The window's start-up: the kit's catalogue read back from its file.
-    TMainStartup Startup() const {
-        TMainStartup startup;
-        const QString path = LibraryPath;
-        startup.LoadLibraries = [path](TListLibrerie& libraries, IProgressSink* sink) {
-            TLibraryRead read = TLibreria::LoadFromFile(path, sink);
-            TStartupLibraries loaded;
-            if (read.IsComplete())
-                libraries.Add(std::move(read.Library));
-            else
-                loaded.Terminate = true;
-            return loaded;
-        };
-        return startup;
-    }
+    TMainStartup Startup() const { return LibraryFileStartup(LibraryPath); }
 
     editkit::TEditFixture Kit;
     std::unique_ptr<TProgettoFile> Project;

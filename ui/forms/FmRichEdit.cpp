@@ -1,6 +1,7 @@
 #include "FmRichEdit.h"
 
 #include "OndaError.h"
+#include "RichDocumentLayout.h"
 #include "RichTextFormat.h"
 
 #include <QAction>
@@ -29,8 +30,17 @@ const QString RtfWindowsMime = QStringLiteral("application/x-qt-windows-mime;val
 // ---- The editing widget ------------------------------------------------------------------------
 
 TRichTextView::TRichTextView(TRichEditEx& editor, QWidget* parent) : QTextEdit(parent), FEditor(editor) {
-    setDocument(&editor.Document());
+    // The text shows as it prints: the shared rich-text layout lays the document out.
+    QTextDocument& document = editor.Document();
+    if (!dynamic_cast<TRichDocumentLayout*>(document.documentLayout()))
+        document.setDocumentLayout(new TRichDocumentLayout(&document));
+    setDocument(&document);
     setMouseTracking(true);
+    // The widget repaints the caret where its own measure puts it; the layout puts it a few
+    // pixels elsewhere at times, so that the caret's blinking repaints the whole view.
+    for (QObject* child : children())
+        if (child->metaObject()->indexOfSignal("updateRequest(QRectF)") >= 0)
+            connect(child, SIGNAL(updateRequest(QRectF)), viewport(), SLOT(update()));
 }
 
 QMimeData* TRichTextView::createMimeDataFromSelection() const {

@@ -16,6 +16,7 @@
 #include "Libreria.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
+#include "ProcessEnd.h"
 #include "ProgettoFile.h"
 #include "UIServices.h"
 #include "ValuteNazioni.h"
@@ -60,6 +61,20 @@ void TMainLogic::Release() {
     FProjectLibraryNode = nullptr;
     FConversionLibrary.reset();
     FLibraries = std::make_unique<TListLibrerie>();
+}
+
+void TMainLogic::LeaveToSystem() {
+    FView_.ShowSheet(nullptr);
+    if (FProject) FProject->StoreFrameSettings();
+    FUpgradeState.reset();
+    FSelectedProjectNode = nullptr;
+    FProjectLibraryNode = nullptr;
+    // The project first: it holds items of the libraries, which must outlive it.
+    ProcessEnd::LeaveToSystem(std::move(FProject));
+    ProcessEnd::LeaveToSystem(std::move(FProjectRoot));
+    ProcessEnd::LeaveToSystem(std::move(FLibraryRoot));
+    ProcessEnd::LeaveToSystem(std::move(FConversionLibrary));
+    ProcessEnd::LeaveToSystem(std::exchange(FLibraries, std::make_unique<TListLibrerie>()));
 }
 
 // ---- start-up

@@ -228,6 +228,12 @@ public:
     bool CanClose() { return QuerySaveChanges(); }
     // Frees the project, then the libraries (the window's destruction).
     void Release();
+    // The program's end, after the last question: the view lets go of the sheet, the project
+    // stores what it keeps in the settings, the update's state goes (its downloads and folder
+    // removed unless a running check still holds it), and the project, the trees and the
+    // libraries are left to the operating system unfreed (ProcessEnd.h). The window is then
+    // destroyed as usual, with nothing left to free of the model.
+    void LeaveToSystem();
 
     // ---- commands (MainLogic.cpp)
     // A menu item, button or combo of the table by its id: its handler runs, guarded, when it

@@ -1,7 +1,8 @@
 // Arbitrary bytes as RTF: they read into a document or are refused with ERtfError, leaving
 // the document as it was; what was read writes as RTF that reads back to the same text, and
 // lays out (paragraphs, tables, pictures) and draws into a small picture, stopping within the
-// range. No crash, hang or huge allocation.
+// range, and lays out whole as an editor shows it, answering positions and carets. No crash,
+// hang or huge allocation.
 
 #include "Canvas.h"
 #include "RichLayout.h"
@@ -9,6 +10,7 @@
 #include "GuiFuzzStart.h"
 
 #include <QImage>
+#include <algorithm>
 #include <QTextDocument>
 #include <cstddef>
 #include <cstdint>
@@ -41,5 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QImage picture(96, 144, QImage::Format_RGB32);
     TQtCanvas canvas(picture);
     laid.Draw(canvas, QPointF(0, 0), QPoint(48, 48));
+    // As an editor lays it out: every place answers a position of the document, every position
+    // a caret, a selection of all a box a line.
+    const TRichLayout whole(document, 2880);
+    const int end = document.characterCount() - 1;
+    for (const QPointF at : {QPointF(-100, -100), QPointF(700, 300), QPointF(1e6, 1e6)}) {
+        const int position = whole.PositionAt(at);
+        if (position < 0 || position > end) std::abort();
+    }
+    for (int position = 0; position <= std::min(end, 64); ++position)
+        if (whole.CaretRect(position).height() <= 0) std::abort();
+    if (whole.RangeRects(0, end).size() > whole.Lines().size()) std::abort();
     return 0;
 }

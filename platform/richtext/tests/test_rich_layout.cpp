@@ -4,6 +4,7 @@
 
 #include "Canvas.h"
 #include "JpegImage.h"
+#include "RichDocumentLayout.h"
 #include "RichLayout.h"
 #include "RichTextFormat.h"
 #include "Rtf.h"
@@ -11,7 +12,9 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -288,6 +291,9 @@ TEST(RichLayout, ReadWrittenAndReadAgainLaysOutTheSame) {
         "\\deftab360 A\\tab B\\par",
         // A row that never ends its cells, and an empty paragraph after it.
         "\\trowd\\cellx1440 \\pard\\intbl A\\par\\intbl B\\par\\pard",
+        // A picture inside the text; a nested row its writer never closed.
+        "AA {\\pict\\pngblip\\picwgoal720\\pichgoal720 " + Hex(PngBytes(2, 2)) + "} BB\\par",
+        "\\trowd\\cellx2880 \\pard\\intbl\\itap2 N1\\nestcell N2\\nestcell\\pard\\intbl\\itap1 X\\cell\\row",
     };
     for (const QByteArray& body : bodies) {
         QTextDocument first, second;
@@ -298,7 +304,7 @@ TEST(RichLayout, ReadWrittenAndReadAgainLaysOutTheSame) {
         for (QTextBlock a = first.begin(), b = second.begin(); a.isValid(); a = a.next(), b = b.next()) {
             EXPECT_EQ(a.text(), b.text()) << body.constData();
             const QTextBlockFormat fa = a.blockFormat(), fb = b.blockFormat();
-            for (int property = RichProp::LeftIndent; property <= RichProp::TableLevel; ++property)
+            for (int property = RichProp::LeftIndent; property <= RichProp::NestCellEnd; ++property)
                 EXPECT_EQ(fa.property(property), fb.property(property))
                     << body.constData() << " " << property;
         }
@@ -365,4 +371,199 @@ TEST(RichLayout, TablesBeyondTheBoundsAreRefused) {
     ReadRtf(Rtf(full + "\\row"), document);
     EXPECT_EQ(document.blockCount(), MaxTableCells);
     EXPECT_EQ(document.lastBlock().blockFormat().intProperty(RichProp::CellRight), MaxTableCells * 100);
+}
+
+TEST(RichLayout, PicturesStandInTheRunningText) {
+    const QByteArray picture =
+        "{\\pict\\pngblip\\picwgoal720\\pichgoal1440 " + Hex(PngBytes(2, 2)) + "}";
+    const TDrawn drawn = DrawRtf("Before " + picture + " after\\par Next\\par");
+    ASSERT_EQ(drawn.Images.size(), 1u);
+    const auto* before = drawn.Find(QStringLiteral("Before"));
+    const auto* after = drawn.Find(QStringLiteral("after"));
+    ASSERT_TRUE(before && after);
+    // On the text's line, after "Before ", at its goal size, standing on the baseline.
+    const QRect image = drawn.Images[0];
+    EXPECT_NEAR(image.left(), ArialWidth(QStringLiteral("Before ")), 1.0);
+    EXPECT_EQ(image.size(), QSize(36, 72));
+    EXPECT_NEAR(after->X, image.left() + 36 + ArialWidth(QStringLiteral(" ")), 1.0);
+    EXPECT_EQ(before->Y, after->Y);
+    EXPECT_GT(before->Y, image.top());
+    EXPECT_LT(before->Y, image.bottom());
+    // The line is as tall as the picture needs: the next line begins below it.
+    EXPECT_GT(drawn.Find(QStringLiteral("Next"))->Y, image.bottom());
+
+    // A picture wider than what is left of the line goes on to the next line.
+    const QByteArray wide = "{\\pict\\pngblip\\picwgoal11200\\pichgoal360 " + Hex(PngBytes(2, 2)) + "}";
+    const TDrawn wrapped = DrawRtf("Word " + wide + " tail\\par");
+    ASSERT_EQ(wrapped.Images.size(), 1u);
+    EXPECT_EQ(wrapped.Images[0].left(), 0);
+    EXPECT_GT(wrapped.Images[0].top(), wrapped.Find(QStringLiteral("Word"))->Y);
+    // Two pictures side by side.
+    const TDrawn pair = DrawRtf(picture + picture + "\\par");
+    ASSERT_EQ(pair.Images.size(), 2u);
+    EXPECT_EQ(pair.Images[1].left(), pair.Images[0].left() + 36);
+    EXPECT_EQ(pair.Images[1].top(), pair.Images[0].top());
+}
+
+TEST(RichLayout, NestedTablesStandAsAGridInTheirCell) {
+    const QByteArray nested =
+        "\\trowd\\trgaph108\\trleft-108\\cellx2880\\cellx5760 \\pard\\intbl Outer\\par"
+        "\\pard\\intbl\\itap2 N1\\nestcell N2\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\trgaph108\\trleft-108\\clbrdrt\\brdrs\\cellx1440\\cellx2880\\nestrow}"
+        "{\\nonesttables\\par}"
+        "\\pard\\intbl\\itap2 N3\\nestcell N4\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\trgaph108\\trleft-108\\cellx1440\\cellx2880\\nestrow}"
+        "{\\nonesttables\\par}"
+        "\\pard\\intbl Below\\cell Right\\cell"
+        "\\trowd\\trgaph108\\trleft-108\\cellx2880\\cellx5760\\row\\pard After\\par";
+    QTextDocument document;
+    ReadRtf(Rtf(nested), document);
+    const TDrawn drawn = Draw(document);
+    const auto* outer = drawn.Find(QStringLiteral("Outer"));
+    const auto* n1 = drawn.Find(QStringLiteral("N1"));
+    const auto* n2 = drawn.Find(QStringLiteral("N2"));
+    const auto* n3 = drawn.Find(QStringLiteral("N3"));
+    const auto* n4 = drawn.Find(QStringLiteral("N4"));
+    const auto* below = drawn.Find(QStringLiteral("Below"));
+    const auto* right = drawn.Find(QStringLiteral("Right"));
+    ASSERT_TRUE(outer && n1 && n2 && n3 && n4 && below && right);
+    // Two nested rows of two cells, an inch apart (the second's text a gap inside it), below
+    // the cell's first paragraph.
+    EXPECT_EQ(n1->X, outer->X);
+    EXPECT_NEAR(n2->X - n1->X, 72 + 5.4, 1.0);
+    EXPECT_EQ(n2->Y, n1->Y);
+    EXPECT_GT(n1->Y, outer->Y);
+    EXPECT_EQ(n3->X, n1->X);
+    EXPECT_EQ(n4->X, n2->X);
+    EXPECT_GT(n3->Y, n1->Y);
+    EXPECT_GT(below->Y, n3->Y);
+    // The outer row's second cell beside the first, the outer table's rows unchanged.
+    EXPECT_NEAR(right->X - outer->X, 144 + 5.4, 1.0);
+    EXPECT_EQ(right->Y, outer->Y);
+    EXPECT_GT(drawn.Find(QStringLiteral("After"))->Y, below->Y);
+    // The first nested cell's top border, as wide as the cell (an inch and the gap before it).
+    ASSERT_EQ(drawn.Lines.size(), 1u);
+    EXPECT_NEAR(drawn.Lines[0].x2() - drawn.Lines[0].x1(), 72 + 5.4, 1.0);
+    EXPECT_GT(drawn.Lines[0].y1(), outer->Y);
+
+    // Read, written and read again: the same nested cells and the same places.
+    QTextDocument again;
+    ReadRtf(WriteRtf(document), again);
+    const TDrawn redrawn = Draw(again);
+    ASSERT_EQ(redrawn.Texts.size(), drawn.Texts.size());
+    for (size_t i = 0; i < drawn.Texts.size(); ++i)
+        EXPECT_EQ(QPoint(redrawn.Texts[i].X, redrawn.Texts[i].Y), QPoint(drawn.Texts[i].X, drawn.Texts[i].Y))
+            << drawn.Texts[i].Text.toStdString();
+    EXPECT_EQ(WriteRtf(again), WriteRtf(document));
+    // Over areas: below other text the outer row moves whole; at an area's top, a row taller
+    // than the area splits between the nested rows' lines, and the next area goes on from there.
+    const int last = document.characterCount() - 2;
+    const int rowStart = int(document.toPlainText().indexOf(QStringLiteral("Outer")));
+    const int n3At = int(document.toPlainText().indexOf(QStringLiteral("N3")));
+    QTextDocument above;
+    ReadRtf(Rtf("Top\\par " + nested), above);
+    EXPECT_EQ(TRichLayout(above, 0, above.characterCount() - 2, 8 * 1440, 700).FirstNotFitting(),
+              rowStart + 4);
+    const TRichLayout split(document, 0, last, 8 * 1440, 500);
+    EXPECT_GT(split.FirstNotFitting(), rowStart);
+    EXPECT_LE(split.FirstNotFitting(), n3At);
+    const TRichLayout rest(document, split.FirstNotFitting(), last, 8 * 1440, 1e9);
+    EXPECT_EQ(rest.FirstNotFitting(), last + 1);
+    EXPECT_EQ(split.LineCount() + rest.LineCount(), TRichLayout(document, 0, last, 8 * 1440, 1e9).LineCount());
+    // More nested cells than a row holds are refused as the outer ones are.
+    QByteArray many = "\\trowd\\cellx1440 \\pard\\intbl\\itap2 ";
+    for (int i = 0; i <= MaxTableCells; ++i)
+        many += "x\\nestcell ";
+    EXPECT_THROW(ReadRtf(Rtf(many), again), ERtfError);
+}
+
+TEST(RichLayout, PositionsAndCaretsFollowTheLayout) {
+    QTextDocument document;
+    const QByteArray picture = "{\\pict\\pngblip\\picwgoal720\\pichgoal720 " + Hex(PngBytes(2, 2)) + "}";
+    ReadRtf(Rtf("{\\listtext 1.\\tab}\\li720\\fi-360 Item\\par\\pard "
+                "\\trowd\\trgaph108\\cellx1440\\cellx2880 \\pard\\intbl A\\cell B\\cell\\row "
+                "\\pard X" + picture + "Y\\par"),
+            document);
+    const QString text = document.toPlainText();
+    const int item = int(text.indexOf(QStringLiteral("Item")));
+    const int b = int(text.indexOf(QLatin1Char('B')));
+    const int a = int(text.indexOf(QLatin1Char('A')));
+    const int y = int(text.indexOf(QLatin1Char('Y')));
+    const TRichLayout laid(document, 8 * 1440);
+    const std::vector<TRichLayout::TLineSpan> lines = laid.Lines();
+    // The item, the two cells, the picture's line and the empty last paragraph.
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[4].Length, 0);
+    // The item's text stands after its number, at the left indent; its caret too.
+    EXPECT_EQ(lines[0].First, item);
+    EXPECT_NEAR(lines[0].TextLeft, 720, 1);
+    EXPECT_NEAR(laid.CaretRect(item).left(), 720, 1);
+    // A click on the number goes to the item's start.
+    EXPECT_EQ(laid.PositionAt(QPointF(400, lines[0].Box.center().y())), item);
+    // The second cell stands beside the first: a click there lands in it, its caret there.
+    const QRectF caretB = laid.CaretRect(b);
+    EXPECT_NEAR(caretB.left(), 1440 + 108, 2);
+    EXPECT_EQ(caretB.top(), laid.CaretRect(a).top());
+    EXPECT_EQ(laid.PositionAt(QPointF(1440 + 120, caretB.center().y())), b);
+    EXPECT_EQ(laid.PositionAt(QPointF(20, caretB.center().y())), a);
+    EXPECT_EQ(laid.PositionAt(QPointF(1000, caretB.center().y())), a + 1);
+    // Past the picture, the caret stands the picture's width further on.
+    EXPECT_NEAR(laid.CaretRect(y).left() - laid.CaretRect(y - 1).left(), 720, 1);
+    EXPECT_EQ(laid.PositionAt(QPointF(laid.CaretRect(y).left() + 5, laid.CaretRect(y).center().y())), y);
+    // Outside every line's text the exact test finds nothing; below the text, the last line.
+    EXPECT_EQ(laid.PositionAt(QPointF(5000, caretB.center().y()), true), -1);
+    EXPECT_EQ(laid.PositionAt(QPointF(1e6, 1e6)), document.characterCount() - 1);
+    // A selection from A into the picture's line: a box on each line it reaches.
+    EXPECT_EQ(laid.RangeRects(a, y).size(), 3u);
+    EXPECT_TRUE(laid.RangeRects(a, a).empty());
+
+    // An object that is no picture stands as a mark of no width in a line of the text's height.
+    QTextDocument object;
+    ReadRtf(Rtf("{\\object\\objemb{\\*\\objdata 01}}X\\par"), object);
+    const TRichLayout objectLaid(object, 8 * 1440);
+    EXPECT_GT(objectLaid.CaretRect(0).height(), 100);
+    EXPECT_EQ(objectLaid.CaretRect(1).left(), objectLaid.CaretRect(0).left());
+    EXPECT_GT(objectLaid.CaretRect(2).left(), objectLaid.CaretRect(1).left());
+}
+
+TEST(RichDocumentLayout, AnEditorsCursorMovesByTheLaidOutLines) {
+    QTextDocument document;
+    ReadRtf(Rtf("one two three four five six seven eight nine ten eleven twelve\\par "
+                "\\trowd\\trgaph108\\cellx1440\\cellx2880 \\pard\\intbl A\\cell B\\cell\\row\\pard\\tab T\\par"),
+            document);
+    auto* layout = new TRichDocumentLayout(&document);
+    document.setDocumentLayout(layout);
+    document.setDocumentMargin(4);
+    // Two inches at 96 pixels an inch, and the margins.
+    document.setTextWidth(2 * 96 + 8);
+    const QString text = document.toPlainText();
+    const std::vector<TRichLayout::TLineSpan> lines = layout->Layout().Lines();
+    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GT(lines[1].First, 0);
+    EXPECT_LT(lines[1].First, text.indexOf(QLatin1Char('\n')));
+    // The cursor's line ends where the layout broke the paragraph (before the space the line
+    // ends with); down goes to the next line.
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::EndOfLine);
+    EXPECT_EQ(cursor.position(), lines[0].First + lines[0].Length - 1);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::Down);
+    EXPECT_GE(cursor.position(), lines[1].First);
+    EXPECT_LE(cursor.position(), lines[1].First + lines[1].Length);
+    // The second cell stands an inch and its gap to the right, in the first cell's line.
+    const int b = int(text.indexOf(QLatin1Char('B')));
+    const QTextBlock cellB = document.findBlock(b);
+    const QRectF boxB = layout->blockBoundingRect(cellB);
+    EXPECT_NEAR(layout->CaretRect(b).left(), 4 + (1440 + 108) / 15.0, 1.0);
+    EXPECT_EQ(boxB.top(), layout->blockBoundingRect(cellB.previous()).top());
+    EXPECT_EQ(layout->hitTest(QPointF(4 + 1560 / 15.0, layout->CaretRect(b).center().y()), Qt::FuzzyHit), b);
+    // The tab reaches the first default stop, half an inch in (48 pixels).
+    const int t = int(text.indexOf(QLatin1Char('T')));
+    EXPECT_NEAR(layout->CaretRect(t).left(), 4 + 48, 1.0);
+    // An edit lays the document out again: the size grows with a paragraph more.
+    const double height = layout->documentSize().height();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\nmore"));
+    EXPECT_GT(layout->documentSize().height(), height);
+    EXPECT_EQ(layout->hitTest(QPointF(1e4, 1e4), Qt::FuzzyHit), document.characterCount() - 1);
 }

@@ -563,3 +563,81 @@ TEST_F(DescribedReports, PreviewSettingsReachTheReport) {
 }
 
 } // namespace
+
+// A report printed into a text file: its type taken from the report, every field passing the
+// report's save-text event (and event 9) on its way, the file in place when the job ends.
+TEST_F(DescribedReports, TextFilesTakeTheReportsTypeAndItsSaveTextEvent) {
+    TrpDescribedReport described(ReadReportDescription(R"({"passes": 1,
+      "data": {"fields": [{"name": "CODE"}], "rows": [["a b"], ["c"]]},
+      "bands": [{"kind": "header", "height": 8, "save": true, "components": [
+                   {"class": "label", "caption": "Code", "save": true, "saveLength": 6, "width": 20, "height": 5},
+                   {"class": "label", "caption": "Shown", "width": 20, "height": 5}]},
+                {"kind": "detail", "height": 8, "save": true, "components": [
+                   {"class": "dbText", "field": "CODE", "save": true, "saveLength": 4, "alignment": "right",
+                    "width": 20, "height": 5},
+                   {"class": "label", "caption": "x", "save": true, "saveOrder": 0, "saveLength": 1, "width": 5,
+                    "height": 5}]}]})"),
+                                 *Printers);
+    TrpReport& report = described.Report();
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("codes.txt");
+    report.SetDeviceType(QStringLiteral("TextFile"));
+    report.TextFileName = path;
+    report.ShowPrintDialog = false;
+    report.ShowCancelDialog = false;
+    const auto print = [&](TrpFileType type) {
+        report.SetTextFileType(type);
+        report.Print();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    EXPECT_EQ(print(ftComma), "Code\r\nx,\"a b\"\r\nx,c");
+    EXPECT_EQ(print(ftFixedLength), "Code  \r\nx a b\r\nx   c");
+
+    struct TListener : TrpCommunicator {
+        void EventNotify(TrpCommunicator*, int eventId, TrpParamList* params) override {
+            if (eventId != evSaveText || !params) return;
+            params->SetValue(QStringLiteral("Text"), TrpVariant(params->Value(QStringLiteral("Text")).AsString() + ";"));
+        }
+    } listener;
+    listener.AcceptEvent(evSaveText);
+    report.AddEventNotify(&listener);
+    QStringList devices;
+    report.OnSaveText = [&](TrpDevice* sender, QString& text) {
+        devices << sender->DeviceName();
+        text = text.toUpper();
+    };
+    EXPECT_EQ(print(ftTab), "CODE;\r\nX;\tA B;\r\nX;\tC;");
+    EXPECT_EQ(devices.size(), 5);
+    EXPECT_EQ(devices.front(), "TextFile");
+    report.RemoveEventNotify(&listener);
+}
+
+// The report's parameters: made on first use under the report's owner and name space, a child
+// of the report; another list given as a child takes its place; freed, it is forgotten.
+TEST_F(DescribedReports, TheReportsParameterList) {
+    TrpDescribedReport described(ReadReportDescription(R"({"bands": []})"), *Printers);
+    TrpReport& report = described.Report();
+    EXPECT_EQ(report.ParametersIfAny(), nullptr);
+    TrpParameterList* list = report.GetParameters();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(report.GetParameters(), list);
+    EXPECT_EQ(list->Parent(), &report);
+    EXPECT_EQ(list->Owner(), report.Owner());
+    EXPECT_FALSE(list->Name().isEmpty());
+    EXPECT_EQ(report.Owner()->FindComponent(list->Name()), list);
+    list->Add(QStringLiteral("Customer"), dtString, TrpVariant(QStringLiteral("ACME")));
+
+    TrpParameterList source;
+    source.Add(QStringLiteral("Year"), dtInteger, TrpVariant(2026));
+    report.SetParameters(source);
+    EXPECT_EQ(report.GetParameters(), list);
+    EXPECT_TRUE(list->EqualTo(source));
+
+    auto other = std::make_unique<TrpParameterList>();
+    TrpParameterList* replacement = AdoptChild<TrpParameterList>(&report, std::move(other));
+    EXPECT_EQ(report.GetParameters(), replacement);
+    EXPECT_EQ(report.IndexOfChild(replacement) >= 0, true);
+    delete replacement;
+    EXPECT_EQ(report.ParametersIfAny(), nullptr);
+}

@@ -3,10 +3,13 @@
 
 #include "FakePrinterList.h"
 
+#include "Archive.h"
+#include "EngineTexts.h"
 #include "PrintDialogModel.h"
 #include "PrinterDevice.h"
 #include "ReportForms.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -141,3 +144,47 @@ TEST_F(PrintDialogModel, WithoutPrintersThePdfPrinterStillPrintsWhereNothingElse
 }
 
 } // namespace
+
+// The file devices are offered with their descriptions in the report's language, as the print
+// dialog lists them; choosing one sends the pages to its file with its default extension.
+TEST_F(PrintDialogModel, TheFileDevicesAreOfferedInTheReportsLanguage) {
+    RegisterTextFileDevices();
+    RegisterArchiveDevice();
+    const auto office = OnePrinter({PaperA4});
+    TrpPrinter printer(*office);
+    Fields.AllowPrintToFile = true;
+    Fields.AllowPrintToArchive = true;
+    Fields.DeviceType = "ReportTextFile";
+    Fields.TextFileName = Folder.filePath("listino");
+    const auto offered = [](const TrpPrintDialogModel& model) {
+        QStringList pairs;
+        for (qsizetype i = 0; i < model.FileTypeNames.size(); ++i)
+            pairs << model.FileTypeNames[i] + "=" + model.FileTypeDescriptions[i];
+        return pairs;
+    };
+    TrpPrintDialogModel model = Load(printer);
+    const QStringList english = offered(model);
+    EXPECT_TRUE(english.contains("TextFile=Text File")) << english.join(", ").toStdString();
+    EXPECT_TRUE(english.contains("ReportTextFile=Report Emulation Text File"));
+    EXPECT_TRUE(english.contains("ArchiveFile=Archive File"));
+    EXPECT_TRUE(model.PrintToFile);
+    EXPECT_EQ(model.FileTypeNames.value(model.FileType), "ReportTextFile");
+    ASSERT_EQ(model.Accept(Fields), 0);
+    EXPECT_TRUE(Fields.PrintToFile);
+    EXPECT_FALSE(Fields.PrintToArchive);
+    EXPECT_EQ(Fields.DeviceType, "ReportTextFile");
+    EXPECT_EQ(Fields.TextFileName, Folder.filePath("listino.txt"));
+    EXPECT_EQ(Fields.DeviceFileFilter, "Text files|*.TXT|All files|*.*");
+
+    TrpResourceManager& manager = TrpResourceManager::Get();
+    const QString folderBefore = manager.ModuleFolder();
+    manager.SetModuleFolder(QStringLiteral(ONDA_TEXTS_DIR));
+    manager.AddModule(EngineModuleName());
+    ASSERT_TRUE(manager.SetLanguage(lgItalian));
+    const QStringList italian = offered(Load(printer));
+    manager.SetLanguage(lgDefault);
+    manager.SetModuleFolder(folderBefore);
+    EXPECT_TRUE(italian.contains("TextFile=File di testo")) << italian.join(", ").toStdString();
+    EXPECT_TRUE(italian.contains("ReportTextFile=File di testo di emulazione del report"));
+    EXPECT_TRUE(italian.contains("ArchiveFile=File di archivio"));
+}

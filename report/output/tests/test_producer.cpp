@@ -225,7 +225,10 @@ TEST_F(ProducerTest, DevicesByTheirChoice) {
         TrpDeviceChoice Choice;
         const char* Name;
     };
-    const TCase cases[] = {{0, TrpDeviceChoice::Printer, "Printer"}, {1, TrpDeviceChoice::Screen, "Screen"}};
+    const TCase cases[] = {{0, TrpDeviceChoice::Printer, "Printer"},
+                           {1, TrpDeviceChoice::Screen, "Screen"},
+                           {2, TrpDeviceChoice::TextFile, "TextFile"},
+                           {3, TrpDeviceChoice::ArchiveFile, "ArchiveFile"}};
     for (const TCase& c : cases) {
         const TrpDeviceChoice other =
             c.Choice == TrpDeviceChoice::Screen ? TrpDeviceChoice::Printer : TrpDeviceChoice::Screen;
@@ -239,12 +242,11 @@ TEST_F(ProducerTest, DevicesByTheirChoice) {
         producer.SetDevice(c.Choice);
         EXPECT_EQ(producer.DeviceType(), c.Name);
     }
-    // A device named in another case is the same device; an unregistered file device is refused.
+    // A device named in another case is the same device; an unregistered device is refused.
     producer.SetDeviceType("printer");
     EXPECT_TRUE(producer.DeviceIs(TrpDeviceChoice::Printer));
-    producer.SetDevice(TrpDeviceChoice::TextFile);
+    producer.SetDeviceType("NoSuchDevice");
     EXPECT_EQ(producer.DeviceType(), "printer");
-    EXPECT_FALSE(producer.DeviceIs(TrpDeviceChoice::TextFile));
     EXPECT_EQ(DeviceChoiceName(TrpDeviceChoice::ArchiveFile), "ArchiveFile");
 }
 

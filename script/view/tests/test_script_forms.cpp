@@ -16,6 +16,9 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +40,21 @@ protected:
         RemoveScriptFormViews();
         ScriptShutdown();
     }
+    // Writes NAME.form holding the root and, when given, NAME.PAS; the form file's path.
+    QString WriteFormFile(const QString& name, const TStreamObject& root, const char* script) {
+        TMemoryStream stream;
+        TComponentWriter(stream).WriteRecord(root);
+        QFile form(Dir.filePath(name + ".form"));
+        EXPECT_TRUE(form.open(QIODevice::WriteOnly));
+        form.write(FormFileBytes(stream.Bytes(), "TFORM1"));
+        form.close();
+        if (script) {
+            QFile pas(Dir.filePath(name + ".PAS"));
+            EXPECT_TRUE(pas.open(QIODevice::WriteOnly));
+            pas.write(script);
+        }
+        return Dir.filePath(name + ".form");
+    }
     // Writes NAME.form (a form named formName with a button, an edit and a close handler) and,
     // when given, NAME.PAS; the form file's path.
     QString WriteForm(const QString& name, const QByteArray& formName, const char* script,
@@ -57,18 +75,7 @@ protected:
                                     {"Top", TStreamValue::OfInteger(50)},
                                     {"OnKeyPress", TStreamValue::OfIdent("Edit1KeyPress")},
                                     {"OnMouseDown", TStreamValue::OfIdent("Edit1MouseDown")}})});
-        TMemoryStream stream;
-        TComponentWriter(stream).WriteRecord(root);
-        QFile form(Dir.filePath(name + ".form"));
-        EXPECT_TRUE(form.open(QIODevice::WriteOnly));
-        form.write(FormFileBytes(stream.Bytes(), "TFORM1"));
-        form.close();
-        if (script) {
-            QFile pas(Dir.filePath(name + ".PAS"));
-            EXPECT_TRUE(pas.open(QIODevice::WriteOnly));
-            pas.write(script);
-        }
-        return Dir.filePath(name + ".form");
+        return WriteFormFile(name, root, script);
     }
 
     QTemporaryDir Dir;
@@ -169,6 +176,174 @@ TEST_F(ScriptForms, AFormFileThatCannotBeReadShowsNoForm) {
     } catch (const EOndaError& e) {
         EXPECT_EQ(e.Message(), "Invalid stream format");
     }
+}
+
+// The form's own events: OnCreate once bound, OnShow, OnActivate, OnDestroy as it goes; a
+// control's OnEnter and OnExit with the focus.
+TEST_F(ScriptForms, TheFormsLifeAndTheFocusRunTheirHandlers) {
+    const TStreamObject root =
+        FormObject("TForm", "Form1",
+                   {{"OnCreate", TStreamValue::OfIdent("FormCreate")},
+                    {"OnShow", TStreamValue::OfIdent("FormShow")},
+                    {"OnActivate", TStreamValue::OfIdent("FormActivate")},
+                    {"OnDestroy", TStreamValue::OfIdent("FormDestroy")}},
+                   {FormObject("TEdit", "Edit1",
+                               {{"OnEnter", TStreamValue::OfIdent("Edit1Enter")},
+                                {"OnExit", TStreamValue::OfIdent("Edit1Exit")}}),
+                    FormObject("TEdit", "Edit2", {{"Top", TStreamValue::OfInteger(40)}})});
+    const char* script =
+        "type TForm1 = class(TForm)\n"
+        "  procedure FormCreate(Sender: TObject); procedure FormShow(Sender: TObject);\n"
+        "  procedure FormActivate(Sender: TObject); procedure FormDestroy(Sender: TObject);\n"
+        "  procedure Edit1Enter(Sender: TObject); procedure Edit1Exit(Sender: TObject);\n"
+        "end;\n"
+        "var Seen: Integer;\n"
+        "procedure TForm1.FormCreate(Sender: TObject); begin Print('create'); end;\n"
+        "procedure TForm1.FormShow(Sender: TObject); begin Seen := Seen + 1; Print('show ' + "
+        "IntToStr(Seen)); end;\n"
+        "procedure TForm1.FormActivate(Sender: TObject); begin Print('activate'); end;\n"
+        "procedure TForm1.FormDestroy(Sender: TObject); begin Print('destroy ' + Edit1.Text); end;\n"
+        "procedure TForm1.Edit1Enter(Sender: TObject); begin Print('enter'); end;\n"
+        "procedure TForm1.Edit1Exit(Sender: TObject); begin Edit1.Text := 'left'; Print('exit'); end;\n"
+        "begin end.\n";
+    std::unique_ptr<TScriptFormWindow> form = LoadScriptForm(WriteFormFile("life", root, script));
+    EXPECT_EQ(Printed, QStringList{"create"});
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    qobject_cast<QWidget*>(form->Component("Edit1"))->setFocus();
+    qobject_cast<QWidget*>(form->Component("Edit2"))->setFocus();
+    form->hide();
+    form->show();
+    form.reset();
+    EXPECT_EQ(Printed,
+              (QStringList{"create", "show 1", "activate", "enter", "exit", "show 2", "destroy left"}));
+    EXPECT_TRUE(UI.Requests().empty());
+}
+
+// Dragging from a list dragged automatically to a list whose OnDragOver accepts only its left
+// part: the handlers see the states, the places and the end of the drag.
+TEST_F(ScriptForms, ADragRunsTheSourcesAndTheTargetsHandlers) {
+    const TStreamObject root =
+        FormObject("TForm", "Form1", {{"ClientWidth", TStreamValue::OfInteger(300)}},
+                   {FormObject("TListBox", "ListBox1",
+                               {{"Width", TStreamValue::OfInteger(100)},
+                                {"Height", TStreamValue::OfInteger(100)},
+                                {"DragMode", TStreamValue::OfIdent("dmAutomatic")},
+                                {"OnStartDrag", TStreamValue::OfIdent("ListBox1StartDrag")},
+                                {"OnEndDrag", TStreamValue::OfIdent("ListBox1EndDrag")}}),
+                    FormObject("TListBox", "ListBox2",
+                               {{"Left", TStreamValue::OfInteger(150)},
+                                {"Width", TStreamValue::OfInteger(100)},
+                                {"Height", TStreamValue::OfInteger(100)},
+                                {"OnDragOver", TStreamValue::OfIdent("ListBox2DragOver")},
+                                {"OnDragDrop", TStreamValue::OfIdent("ListBox2DragDrop")}}),
+                    // A drop handler without OnDragOver: nothing may be dropped there.
+                    FormObject("TListBox", "ListBox3",
+                               {{"Top", TStreamValue::OfInteger(150)},
+                                {"OnDragDrop", TStreamValue::OfIdent("ListBox2DragDrop")}})});
+    const char* script =
+        "type TForm1 = class(TForm)\n"
+        "  procedure ListBox1StartDrag(Sender: TObject; var DragObject: TObject);\n"
+        "  procedure ListBox2DragOver(Sender, Source: TObject; X, Y: Integer; State: Integer; var Accept: "
+        "Boolean);\n"
+        "  procedure ListBox2DragDrop(Sender, Source: TObject; X, Y: Integer);\n"
+        "  procedure ListBox1EndDrag(Sender, Target: TObject; X, Y: Integer);\n"
+        "end;\n"
+        "procedure TForm1.ListBox1StartDrag(Sender: TObject; var DragObject: TObject); begin Print('start'); "
+        "end;\n"
+        "procedure TForm1.ListBox2DragOver(Sender, Source: TObject; X, Y: Integer; State: Integer; var "
+        "Accept: Boolean);\n"
+        "begin Print('over ' + IntToStr(State) + ' ' + IntToStr(X)); Accept := X < 50; end;\n"
+        "procedure TForm1.ListBox2DragDrop(Sender, Source: TObject; X, Y: Integer);\n"
+        "begin Print('drop ' + IntToStr(X) + ',' + IntToStr(Y)); end;\n"
+        "procedure TForm1.ListBox1EndDrag(Sender, Target: TObject; X, Y: Integer);\n"
+        "begin if Target = nil then Print('end nowhere') else Print('end ' + IntToStr(X) + ',' + "
+        "IntToStr(Y)); end;\n"
+        "begin end.\n";
+    std::unique_ptr<TScriptFormWindow> form = LoadScriptForm(WriteFormFile("drag", root, script));
+    form->show();
+    auto* source = qobject_cast<QListWidget*>(form->Component("ListBox1"));
+    auto* target = qobject_cast<QListWidget*>(form->Component("ListBox2"));
+    auto* refusing = qobject_cast<QListWidget*>(form->Component("ListBox3"));
+    ASSERT_TRUE(source && target && refusing);
+
+    // The drag as the platform would carry it, to the surface of one control.
+    QWidget* over = target->viewport();
+    bool dropped = false;
+    form->DragRunner = [&](TScriptFormWindow&, QWidget* dragged) {
+        EXPECT_EQ(dragged, source);
+        QMimeData data;
+        data.setData("application/x-ondaschema-script-drag", "ListBox1");
+        QDragEnterEvent enter(QPoint(10, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(over, &enter);
+        QDragMoveEvent far(QPoint(60, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(over, &far);
+        EXPECT_FALSE(far.isAccepted());
+        QDragMoveEvent near(QPoint(20, 7), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(over, &near);
+        QDropEvent drop(QPointF(20, 7), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(over, &drop);
+        dropped = drop.isAccepted();
+    };
+    // The drag starts when the mouse moves far enough with the left button held.
+    const auto drag = [&] {
+        QWidget* surface = source->viewport();
+        const QPointF from(5, 5);
+        const QPointF to(5 + 2 * QApplication::startDragDistance(), 5);
+        QMouseEvent press(QEvent::MouseButtonPress, from, surface->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &press);
+        QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, surface->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &release);
+    };
+    drag();
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(Printed,
+              (QStringList{"start", "over 0 10", "over 2 60", "over 2 20", "drop 20,7", "end 20,7"}));
+
+    Printed.clear();
+    over = refusing->viewport();
+    drag();
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(Printed, (QStringList{"start", "end nowhere"}));
+    EXPECT_TRUE(UI.Requests().empty());
+}
+
+// The parent the script gives its form class chooses the window's class when it is a
+// registered form class; any other parent, or no script, makes a plain form.
+class TWideTestForm : public TScriptFormWindow {};
+
+TEST_F(ScriptForms, TheScriptClasssParentChoosesTheWindowClass) {
+    RegisterScriptFormClass("TWideForm", [] { return std::make_unique<TWideTestForm>(); });
+    const TStreamObject root = FormObject("TForm", "Form1");
+    const struct {
+        const char* Name;
+        const char* Script;
+        bool Wide;
+    } cases[] = {
+        {"wide", "type TForm1 = class(TWideForm) end;\nbegin end.\n", true},
+        {"button", "type TForm1 = class(TButton) end;\nbegin end.\n", false},
+        {"plain", "type TForm1 = class(TForm) end;\nbegin end.\n", false},
+        {"unknown", "type TForm1 = class(TNoSuchForm) end;\nbegin end.\n", false},
+        {"none", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TScriptFormWindow> form = LoadScriptForm(WriteFormFile(c.Name, root, c.Script));
+        EXPECT_EQ(dynamic_cast<TWideTestForm*>(form.get()) != nullptr, c.Wide);
+        EXPECT_EQ(form->objectName(), "Form1");
+    }
+    // A script that fails after its class still names the class's parent; the failure is the
+    // loading's to report.
+    const QString broken =
+        WriteFormFile("broken", root, "type TForm1 = class(TWideForm) end;\nbegin x := ; end.\n");
+    EXPECT_NE(dynamic_cast<TWideTestForm*>(CreateScriptFormClass(broken).get()), nullptr);
+    EXPECT_THROW(LoadScriptForm(broken), EOndaError);
 }
 
 } // namespace

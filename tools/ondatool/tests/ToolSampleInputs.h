@@ -13,6 +13,8 @@ const QString SampleRtf = QStringLiteral(ONDA_SAMPLE_RTF);
 const QString GoldenDrawing = QStringLiteral(ONDA_DRAWING_GOLDEN);
 const QString SampleDxf = QStringLiteral(ONDA_DXF_FIXTURES "/r12.dxf");
 const QString Report = QStringLiteral(ONDA_REPORTS_DIR "/pages-demo.json");
+// A described report whose texts are saved into text files.
+const QString TextReport = QStringLiteral(ONDA_REPORTS_DIR "/text-demo.json");
 const QString Schema = QStringLiteral(ONDA_QMC_DATA "/basic.qmc");
 const QString ConversionLibrary = QStringLiteral(ONDA_QMC_LIBRARY);
 const QString Script = QStringLiteral(ONDA_SCRIPT_DIR "/empty.pas");

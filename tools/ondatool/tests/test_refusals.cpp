@@ -44,6 +44,10 @@ protected:
         Project = Path("house.qmx");
         const TToolRun saved = Tool({"calc", House, "--save", Project});
         ASSERT_EQ(saved.ExitCode, 0) << Text(saved.Err);
+        // The schema is opened as a project is, locked: the convert tests, run at the same time,
+        // read the shared sample, so this test converts its own copy.
+        OwnSchema = Path("basic.qmc");
+        ASSERT_TRUE(QFile::copy(Schema, OwnSchema));
     }
     QString Path(const QString& name) const { return Dir.filePath(name); }
     // Every name in the folder.
@@ -67,6 +71,7 @@ protected:
 
     QTemporaryDir Dir;
     QString Project;
+    QString OwnSchema;
 };
 
 } // namespace
@@ -143,6 +148,10 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          [&](const QString& t) {
              return QStringList{"render-rich-text", SampleRtf, t};
          }},
+        {"rtf-rewrite",
+         [&](const QString& t) {
+             return QStringList{"rtf-rewrite", SampleRtf, t};
+         }},
         {"view-shot",
          [&](const QString& t) {
              return QStringList{"view-shot", t};
@@ -197,7 +206,7 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          }},
         {"convert",
          [&](const QString& t) {
-             return QStringList{"convert", Schema, t, "--conversion-library", ConversionLibrary};
+             return QStringList{"convert", OwnSchema, t, "--conversion-library", ConversionLibrary};
          }},
         {"drawing cmd",
          [&](const QString& t) {
@@ -210,6 +219,14 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
         {"report print --pdf",
          [&](const QString& t) {
              return QStringList{"report", "print", Report, "--pdf", t};
+         }},
+        {"report print --text",
+         [&](const QString& t) {
+             return QStringList{"report", "print", TextReport, "--text", t};
+         }},
+        {"report print --report-text",
+         [&](const QString& t) {
+             return QStringList{"report", "print", TextReport, "--report-text", t};
          }},
         {"script compile",
          [&](const QString& t) {
@@ -557,4 +574,38 @@ TEST(BarCodeTool, DataTheSymbologyCannotHoldIsRefusedWithWhatItAccepts) {
     const TToolRun made = Tool({"barcode", "FIM", "c", out});
     EXPECT_EQ(made.ExitCode, 0) << Text(made.Err);
     EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST_F(RefusalTest, ReportPropertiesAreSetThroughTheirSettersAndTheFileStaysAsItWas) {
+    const QString report = TextReport;
+    const QByteArray before = Bytes(report);
+    const struct {
+        QStringList Args;
+        int ExitCode;
+        QString Out; // the whole standard output, or a part of the error
+    } cases[] = {
+        {{"get", report, "Report.DeviceType"}, 0, "Screen\n"},
+        {{"set", report, "Report.DeviceType", "Printer"}, 0, "Printer\n"},
+        // The setter keeps the device when no device class has the name.
+        {{"set", report, "Report.DeviceType", "Plotter"}, 0, "Screen\n"},
+        {{"set", report, "report.textfiletype", "ftFixedLength"}, 0, "ftFixedLength\n"},
+        {{"get", report, "Report.PrinterSetup.mmPaperWidth"}, 0, "148000\n"},
+        {{"get", report, "Report.Printer"}, 0, "(TrpPrinter)\n"},
+        {{"set", report, "Report.Printer", "Other"}, 1, "Report.Printer is read-only"},
+        {{"set", report, "Report.TextFileType", "ftWide"}, 1, "does not take 'ftWide'"},
+        {{"get", report, "Report.NoSuchProperty"}, 1, "has no property NoSuchProperty"},
+        {{"get", report, "Nobody.Name"}, 1, "has no object Nobody"},
+        {{"get", Path("missing.json"), "Report.DeviceType"}, 1, "missing.json"},
+        {{"get", report}, 2, "usage:"},
+        {{"set", report, "Report.DeviceType"}, 2, "usage:"},
+        {{"get", report, "Report."}, 2, "usage:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Text(c.Args.join(u' ')));
+        const TToolRun run = Tool(QStringList{"report"} + c.Args);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << Text(run.Err);
+        if (c.ExitCode == 0) EXPECT_EQ(run.Out, c.Out);
+        else EXPECT_TRUE(run.Err.contains(c.Out)) << Text(run.Err);
+    }
+    EXPECT_EQ(Bytes(report), before);
 }

@@ -196,12 +196,30 @@ const std::vector<TWriterCase>& Writers() {
              return Args({"render-rich-text", SampleRtf, p.In("rich.png")});
          },
          {"rich.png"}},
+        {"rtf-rewrite",
+         "",
+         [](const TPlace& p) {
+             return Args({"rtf-rewrite", SampleRtf, p.In("rewritten.rtf")});
+         },
+         {"rewritten.rtf"}},
         {"report print",
          "--pdf",
          [](const TPlace& p) {
              return Args({"report", "print", Report, "--pdf", p.In("pages.pdf")});
          },
          {"pages.pdf"}},
+        {"report print",
+         "--text",
+         [](const TPlace& p) {
+             return Args({"report", "print", TextReport, "--text", p.In("fields.txt"), "--text-type", "fixed"});
+         },
+         {"fields.txt"}},
+        {"report print",
+         "--report-text",
+         [](const TPlace& p) {
+             return Args({"report", "print", TextReport, "--report-text", p.In("pages.txt")});
+         },
+         {"pages.txt"}},
         {"script compile",
          "",
          [](const TPlace& p) {
@@ -285,6 +303,8 @@ const std::map<QString, const char*>& NonWriters() {
         {"report dump", "prints the pages as text"},
         {"report raf-dump", "prints an archive's header, index and pages as text"},
         {"report format", "prints a value"},
+        {"report get", "prints a property"},
+        {"report set", "sets a property of the report read and prints it; the file is never written"},
         {"report model-demo", "prints a report model"},
         {"report preview", "shows the preview window"},
         {"script dump", "prints a program"},

@@ -5,12 +5,14 @@
 #include "WidgetEnvironment.h"
 
 #include "FmRichEdit.h"
+#include "RichDocumentLayout.h"
 #include "RichEdit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextEdit>
 
 using namespace formtests;
@@ -94,6 +96,47 @@ TEST(RichEditDialog, ClipboardCarriesRtf) {
     EXPECT_EQ(back.Text(), QStringLiteral("uno dueuno"));
     back.SetSelection(7, 3);
     EXPECT_TRUE(back.SelAttributes().Italic());
+}
+
+TEST(RichEditDialog, TheEditorShowsTheTextAsItPrints) {
+    TScriptedScope ui;
+    TRichEditForm form;
+    form.Content = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\trowd\\trgaph108\\cellx1440\\cellx2880 "
+                   "\\pard\\intbl A\\cell B\\cell\\row\\pard AA\\tab T\\par}";
+    TDrivenForm driven(form);
+    ASSERT_TRUE(driven.Opened());
+    auto* editor = driven.Control<QTextEdit>(QStringLiteral("RichEdit1"));
+    auto* layout = dynamic_cast<TRichDocumentLayout*>(editor->document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    const QString text = editor->document()->toPlainText();
+    const int a = int(text.indexOf(QLatin1Char('A'))), b = int(text.indexOf(QLatin1Char('B')));
+    const int t = int(text.indexOf(QLatin1Char('T')));
+    const double dpi = editor->viewport()->logicalDpiX();
+    // The cells stand side by side, an inch apart.
+    const QRectF caretA = layout->CaretRect(a), caretB = layout->CaretRect(b);
+    EXPECT_EQ(caretB.top(), caretA.top());
+    EXPECT_NEAR(caretB.left() - caretA.left(), dpi, 1.0);
+    // The first default tab stop half an inch in, not Qt's own.
+    EXPECT_NEAR(layout->CaretRect(t).left() - editor->document()->documentMargin(), dpi / 2, 1.0);
+    // A click into the second cell puts the cursor there; the widget's cursor stands where the
+    // layout puts it.
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, (caretB.center() + QPointF(1, 0)).toPoint());
+    EXPECT_EQ(editor->textCursor().position(), b);
+    EXPECT_NEAR(editor->cursorRect().top(), caretB.top(), 1.0);
+    // Typing there goes into the cell and lays the text out again.
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    EXPECT_EQ(editor->document()->findBlock(b).text(), QStringLiteral("xB"));
+    EXPECT_GT(layout->CaretRect(b + 1).left(), caretB.left());
+    EXPECT_EQ(layout->CaretRect(b + 1).top(), caretB.top());
+    // The tool bar's bullets show at once: the paragraph's text moves past its bullet, to the
+    // first tab stop.
+    QTextCursor last(editor->document());
+    last.setPosition(t);
+    editor->setTextCursor(last);
+    const int lineStart = editor->document()->findBlock(t).position();
+    const double before = layout->CaretRect(lineStart).left();
+    driven.Click(QStringLiteral("BulletsButton"));
+    EXPECT_NEAR(layout->CaretRect(lineStart).left() - before, dpi / 2, 1.0);
 }
 
 } // namespace

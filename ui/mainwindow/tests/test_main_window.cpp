@@ -16,6 +16,7 @@
 #include "Libreria.h"
 #include "Localizzazione.h"
 #include "ParamsCavoModel.h"
+#include "ProcessEnd.h"
 #include "ProgettoFile.h"
 #include "RegisterForms.h"
 #include "SearchForms.h"
@@ -347,6 +348,25 @@ TEST_F(MainWindowTest, ClosingAsksMessage2AndCancelKeepsTheWindow) {
     EXPECT_EQ(UI.Requests().last().Text, MessageText(2));
     UI.AnswerMessage(TMsgResult::No);
     EXPECT_TRUE(Window->close());
+}
+
+// The program's end leaves the project, the trees and the libraries to the system: the project
+// first keeps the results frame's height in the settings, the view lets go of the sheet, and
+// the window then goes with nothing of the model to free.
+TEST_F(MainWindowTest, LeavingLeavesTheModelAndKeepsTheFrameHeight) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Window->Logic().Project());
+    const int height = Impostazioni->CalcoloFrameHeight;
+    Impostazioni->CalcoloFrameHeight = height + 57;
+    ASSERT_TRUE(Window->close());
+    const int left = ProcessEnd::LeftCount();
+    Window->Logic().LeaveToSystem();
+    EXPECT_EQ(Impostazioni->CalcoloFrameHeight, height);
+    EXPECT_FALSE(Window->Logic().Project());
+    EXPECT_FALSE(Window->SheetView().Box());
+    // The project, its tree, the library tree and the libraries (no conversion library here).
+    EXPECT_EQ(ProcessEnd::LeftCount(), left + 4);
+    Window.reset();
 }
 
 // The zoom box takes what is typed on Enter: no completion to a listed scale.

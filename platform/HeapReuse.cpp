@@ -1,0 +1,55 @@
+#include "HeapReuse.h"
+
+#include <mutex>
+
+// The large-page heap's allocator is linked into the program and the benchmarks only
+// (ProcessHeap.h): its functions are taken where they are, weakly, and nothing is done where
+// they are not.
+#if __has_include(<mimalloc.h>) && !defined(__SANITIZE_ADDRESS__)
+#include <mimalloc.h>
+#pragma weak mi_option_get
+#pragma weak mi_option_set
+#define ONDA_HEAP_REUSE_OPTIONS 1
+#endif
+
+namespace {
+
+std::mutex gReuseLock;
+int gReuseScopes = 0;
+long gSavedDecommit = 1;
+
+bool AllocatorPresent() {
+#if ONDA_HEAP_REUSE_OPTIONS
+    return &mi_option_get != nullptr && &mi_option_set != nullptr;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+THeapReuse::THeapReuse() {
+    const std::lock_guard<std::mutex> guard(gReuseLock);
+    if (gReuseScopes++ > 0 || !AllocatorPresent()) return;
+#if ONDA_HEAP_REUSE_OPTIONS
+    gSavedDecommit = mi_option_get(mi_option_allow_decommit);
+    mi_option_set(mi_option_allow_decommit, 0);
+#endif
+}
+
+THeapReuse::~THeapReuse() {
+    const std::lock_guard<std::mutex> guard(gReuseLock);
+    if (--gReuseScopes > 0 || !AllocatorPresent()) return;
+#if ONDA_HEAP_REUSE_OPTIONS
+    mi_option_set(mi_option_allow_decommit, gSavedDecommit);
+#endif
+}
+
+bool THeapReuse::Keeping() {
+    const std::lock_guard<std::mutex> guard(gReuseLock);
+#if ONDA_HEAP_REUSE_OPTIONS
+    return gReuseScopes > 0 && AllocatorPresent() && mi_option_get(mi_option_allow_decommit) == 0;
+#else
+    return false;
+#endif
+}

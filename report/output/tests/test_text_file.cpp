@@ -1,0 +1,305 @@
+#include "TextFileDevice.h"
+
+#include "DrawCommand.h"
+#include "EngineTexts.h"
+#include "FixedMetricsCanvas.h"
+#include "PrintDialogModel.h"
+#include "ReportErrors.h"
+#include "ReportForms.h"
+#include "Archive.h"
+#include "CancelDialog.h"
+
+#include "SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TTextSpec {
+    QString Text;
+    int Band = 0, Component = 0;
+    bool Save = true;
+    TAlignment Alignment = taLeftJustify;
+    int SaveLength = 0;
+};
+
+class TextFileTest : public ::testing::Test {
+protected:
+    static std::unique_ptr<TrpPage> Page(int n, bool last, const std::vector<TTextSpec>& texts) {
+        auto page = std::make_unique<TrpPage>();
+        page->AbsolutePageNo = n;
+        page->Final = true;
+        page->LastPage = last;
+        for (const TTextSpec& spec : texts) {
+            auto* text = new TrpDrawText;
+            text->Text = spec.Text;
+            text->BandSave = true;
+            text->BandSaveNo = spec.Band;
+            text->ComponentSave = spec.Save;
+            text->ComponentSaveNo = spec.Component;
+            text->SetAlignment(spec.Alignment);
+            text->SaveLength = spec.SaveLength;
+            page->AddDrawCommand(text);
+        }
+        return page;
+    }
+
+    // A placed text of the report text file (thousandths).
+    static TrpDrawText* Placed(TrpPage& page, const QString& text, int left, int top, int width, bool autoSize = false) {
+        auto* command = new TrpDrawText;
+        command->Text = text;
+        command->Left = left;
+        command->Top = top;
+        command->Width = width;
+        command->Height = 4000;
+        command->AutoSize = autoSize;
+        page.AddDrawCommand(command);
+        return command;
+    }
+
+    QString Path(const QString& name = QStringLiteral("out.txt")) const { return FDir.filePath(name); }
+
+    static QByteArray Bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The pages written by a text file device of that type.
+    QByteArray Written(TrpFileType type, const std::vector<std::unique_ptr<TrpPage>>& pages) {
+        TrpTextFileDevice device;
+        device.FileName = Path();
+        device.SetFileType(type);
+        device.StartJob();
+        for (const auto& page : pages) device.ReceivePage(*page);
+        device.EndJob();
+        return Bytes(Path());
+    }
+
+    QTemporaryDir FDir;
+};
+
+} // namespace
+
+TEST_F(TextFileTest, FieldsAreQuotedAndPaddedByTheirType) {
+    const struct {
+        QString Text;
+        QString Comma;
+    } comma[] = {
+        {"abc", "abc"},
+        {"a,b", "\"a,b\""},
+        {"two words", "\"two words\""},
+        {"5\"", "5\""},                              // a quote alone: as it is
+        {"say \"hi\", then", "\"say \"\"hi\"\", then\""}, // quoted: its quotes doubled
+        {"line\r\nbreak", "\"line\r\nbreak\""},
+        {"", ""},
+    };
+    for (const auto& c : comma) EXPECT_EQ(TrpTextFileDevice::CommaField(c.Text), c.Comma) << c.Text.toStdString();
+
+    const struct {
+        QString Text;
+        TAlignment Alignment;
+        QString Field;
+    } fixed[] = {
+        {"abc", taLeftJustify, "abc  "},  {"abc", taRightJustify, "  abc"}, {"abc", taCenter, " abc "},
+        {"abcd", taCenter, "abcd "},      {"abcdefg", taLeftJustify, "abcde"}, {"abcdefg", taRightJustify, "abcde"},
+        {"", taLeftJustify, "     "},
+    };
+    for (const auto& c : fixed)
+        EXPECT_EQ(TrpTextFileDevice::FixedLengthField(c.Text, 5, c.Alignment), c.Field) << c.Text.toStdString();
+    EXPECT_EQ(TrpTextFileDevice::FixedLengthField("abc", -3, taLeftJustify), "");
+    EXPECT_THROW(TrpTextFileDevice::FixedLengthField("abc", MaxSaveLength + 1, taLeftJustify), EPrintError);
+}
+
+TEST_F(TextFileTest, LinesOfEachTypeInBandAndComponentOrder) {
+    // Two bands on page 1 (components given 2 then 1), a page without marked texts, one band on
+    // the last page.
+    const auto pages = [] {
+        std::vector<std::unique_ptr<TrpPage>> list;
+        list.push_back(Page(1, false,
+                            {{"B", 3, 2, true, taRightJustify, 4},
+                             {"A,1", 3, 1, true, taLeftJustify, 5},
+                             {"x", 4, 1, false},
+                             {"C", 4, 1, true, taCenter, 3}}));
+        list.push_back(Page(2, false, {{"unmarked", 5, 1, false}}));
+        list.push_back(Page(3, true, {{"D", 10, 0, true, taLeftJustify, 2}, {"E F", 10, 1}}));
+        return list;
+    }();
+    const struct {
+        TrpFileType Type;
+        QByteArray Expected;
+    } cases[] = {
+        {ftComma, "\"A,1\",B\r\nC\r\nD,\"E F\""},
+        {ftTab, "A,1\tB\r\nC\r\nD\tE F"},
+        {ftFixedLength, "A,1     B\r\n C \r\nD "},
+        {ftCustom, "A,1BCDE F"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Written(c.Type, pages), c.Expected) << int(c.Type);
+}
+
+TEST_F(TextFileTest, TheFieldHandlerSeesTheStateAndChangesTheField) {
+    std::vector<std::unique_ptr<TrpPage>> pages;
+    pages.push_back(Page(1, false, {{"a", 1, 0}, {"b", 1, 1}, {"c", 2, 0}}));
+    pages.push_back(Page(2, true, {{"d", 3, 0}}));
+    TrpTextFileDevice device;
+    device.FileName = Path();
+    device.SetFileType(ftCustom);
+    QStringList seen;
+    device.OnSaveField = [&](TrpTextFileDevice* sender, TrpCommunicator*, QString& field) {
+        seen << QStringLiteral("%1 f%2 l%3 first%4%5%6 last%7%8%9")
+                    .arg(field)
+                    .arg(sender->FieldCount)
+                    .arg(sender->LineCount)
+                    .arg(sender->FirstFieldOfPage)
+                    .arg(sender->FirstFieldOfLine)
+                    .arg(sender->FirstLineOfFile)
+                    .arg(sender->LastFieldOfLine)
+                    .arg(sender->LastLineOfPage)
+                    .arg(sender->LastLineOfReport);
+        field = u'<' + field + u'>';
+        if (sender->LastFieldOfLine) field += QStringLiteral(";\n");
+    };
+    device.StartJob();
+    for (const auto& page : pages) device.ReceivePage(*page);
+    EXPECT_EQ(device.LineCount, 3);
+    device.EndJob();
+    EXPECT_EQ(device.LineCount, 0);
+    EXPECT_EQ(seen, QStringList({"a f0 l0 first111 last000", "b f1 l0 first001 last100", "c f0 l1 first010 last110",
+                                 "d f0 l2 first110 last111"}));
+    EXPECT_EQ(Bytes(Path()), "<a><b>;\n<c>;\n<d>;\n");
+}
+
+TEST_F(TextFileTest, NoFileWithoutOpeningOneAndARefusedOrFailedFileLeavesTheOldOne) {
+    std::vector<std::unique_ptr<TrpPage>> pages;
+    pages.push_back(Page(1, true, {{"new", 1, 0}}));
+    const QString path = Path();
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    // OpenFileOnStart off: nothing is written, the old file stays.
+    {
+        TrpTextFileDevice device;
+        device.FileName = path;
+        device.OpenFileOnStart = false;
+        device.StartJob();
+        device.ReceivePage(*pages[0]);
+        device.EndJob();
+        EXPECT_FALSE(device.FileOpen());
+    }
+    EXPECT_EQ(Bytes(path), "old contents");
+    // A target that cannot be written (a folder): the open error names the file.
+    {
+        TrpTextFileDevice device;
+        device.FileName = FDir.path();
+        try {
+            device.StartJob();
+            FAIL() << "a folder was opened";
+        } catch (const EPrintError& error) {
+            EXPECT_TRUE(error.Message().startsWith("Unable to open file: " + FDir.path())) << error.Message().toStdString();
+        }
+        EXPECT_FALSE(device.Busy());
+    }
+    // A cancelled job and a full disk at the end: no file, the old one whole, nothing beside.
+    {
+        TrpTextFileDevice device;
+        device.FileName = path;
+        device.StartJob();
+        device.ReceivePage(*pages[0]);
+        device.Cancel();
+    }
+    EXPECT_EQ(Bytes(path), "old contents");
+    SetWriteFault(TWriteFault::LastWrite);
+    {
+        TrpReportTextFileDevice device;
+        device.FileName = path;
+        device.StartJob();
+        device.ReceivePage(*pages[0]);
+        EXPECT_THROW(device.EndJob(), EOndaError);
+    }
+    SetWriteFault(TWriteFault::None);
+    EXPECT_EQ(Bytes(path), "old contents");
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
+    // A report without marked texts gives an empty file.
+    std::vector<std::unique_ptr<TrpPage>> unmarked;
+    unmarked.push_back(Page(1, true, {{"x", 1, 0, false}}));
+    EXPECT_EQ(Written(ftComma, unmarked), QByteArray());
+}
+
+TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {
+    // 80 x 66 cells on the page: a cell is width / 80 by height / 66 thousandths.
+    auto first = std::make_unique<TrpPage>();
+    first->AbsolutePageNo = 1;
+    first->Final = true;
+    const TrpPageDef def = first->PageDef();
+    const int cw = def.mmWidth / 80, ch = def.mmHeight / 66;
+    Placed(*first, "Title", 10 * cw, 0, 9 * cw);
+    // An auto-sized text longer than its cells keeps its length; another is cut to its cells.
+    Placed(*first, "abcdefghij", 0, 2 * ch, 3 * cw, true);
+    Placed(*first, "right", 20 * cw, 2 * ch, 9 * cw)->SetAlignment(taRightJustify);
+    Placed(*first, "abcdefg", 0, 3 * ch, 3 * cw);
+    // Above the page: skipped, the texts below still placed.
+    Placed(*first, "lost", 0, -2 * ch, 4 * cw);
+    Placed(*first, "cp1252 \u20ac \u4e2d", 0, 4 * ch, 20 * cw);
+    auto* memo = Placed(*first, QString(), 0, 5 * ch, 20 * cw);
+    memo->WrappedText = QStringList{"memo one", "memo two"};
+    auto last = std::make_unique<TrpPage>();
+    last->AbsolutePageNo = 2;
+    last->Final = true;
+    last->LastPage = true;
+    Placed(*last, "end", 0, 65 * ch + 10, 5 * cw);
+
+    TFixedMetricsMeasuring fixed; // a memo's line is one "0" high: 20 pixels
+    TrpReportTextFileDevice device;
+    device.FileName = Path();
+    device.GridFromFont = false;
+    device.StartJob();
+    device.ReceivePage(*first);
+    device.ReceivePage(*last);
+    device.EndJob();
+    const QByteArray bytes = Bytes(Path());
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 132); // 66 lines a page, the last without its line end
+    EXPECT_EQ(lines[0], "          Title\r");
+    EXPECT_EQ(lines[1], "\r");
+    EXPECT_EQ(lines[2], "abcdefghij" + QByteArray(15, ' ') + "right\r");
+    EXPECT_EQ(lines[3], "abcd\r");
+    EXPECT_EQ(lines[4], "cp1252 \x80 ?\r");
+    // The memo's second line lies 20 pixels lower, within the same or the next row.
+    const int memoRow2 = (5 * ch + UnitsToMMThousandths(utScreenPixels, 1, nullptr, 20)) / ch;
+    ASSERT_GT(memoRow2, 5);
+    EXPECT_EQ(lines[5], "memo one\r");
+    EXPECT_EQ(lines[memoRow2], "memo two\r");
+    EXPECT_EQ(lines[65], "\r");
+    EXPECT_EQ(lines[66], "\r");
+    EXPECT_EQ(lines[131], "end");
+    EXPECT_FALSE(bytes.contains("lost"));
+}
+
+// The status text of a file device: data accessed at the start, then the page and the file (its
+// count too when all pages of a two-pass report are asked for), shown in the cancel dialog.
+TEST_F(TextFileTest, TheStatusNamesThePageAndTheFile) {
+    TrpCancelDialog cancel;
+    TrpTextFileDevice device;
+    device.FileName = Path();
+    device.CancelDialog = &cancel;
+    device.StartJob();
+    EXPECT_EQ(cancel.StatusText(), "Accessing data...");
+    auto page = Page(2, false, {{"a", 1, 0}});
+    page->DocumentName = "Listino";
+    page->AbsolutePageCount = 5;
+    device.ReceivePage(*page);
+    EXPECT_EQ(cancel.StatusText(), "Printing page 2 for report Listino on the " + Path());
+    page->PassSetting = psTwoPass;
+    device.ReceivePage(*page);
+    EXPECT_EQ(cancel.StatusText(), "Printing page 2 of 5 for report Listino on the " + Path());
+    EXPECT_EQ(device.Status(), cancel.StatusText());
+    device.PageRequest().PageSetting = psPageList;
+    device.PageRequest().PageList = QStringList{"2"};
+    device.ReceivePage(*page);
+    EXPECT_EQ(cancel.StatusText(), "Printing page 2 for report Listino on the " + Path());
+    device.Cancel();
+}

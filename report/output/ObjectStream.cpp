@@ -81,6 +81,14 @@ TStreamValue StreamValueOfProperty(const TrfProperty& p, const TrpVariant& v) {
     }
 }
 
+// The integer part of a real; EConvertError for one that no integer holds.
+int64_t StreamIntegerPart(double real) {
+    const double whole = std::trunc(real);
+    if (!std::isfinite(whole) || whole < -9.0e18 || whole > 9.0e18)
+        throw EConvertError(QStringLiteral("%1 is not an integer").arg(real));
+    return int64_t(whole);
+}
+
 // The value a stream holds for a property, as the property's type; EConvertError when the
 // stream's type is wrong for it.
 TrpVariant PropertyValueOfStream(const TrfProperty& p, const TStreamValue& s) {
@@ -93,13 +101,7 @@ TrpVariant PropertyValueOfStream(const TrfProperty& p, const TStreamValue& s) {
     case rtInteger:
     case rtChar:
         if (s.IsInteger()) return TrpVariant(s.Integer);
-        if (s.IsReal()) {
-            // A real is cut to its integer part; one no integer holds is refused.
-            const double whole = std::trunc(s.Real);
-            if (!std::isfinite(whole) || whole < -9.0e18 || whole > 9.0e18)
-                throw EConvertError(QStringLiteral("%1 is not an integer").arg(s.Real));
-            return TrpVariant(int64_t(whole));
-        }
+        if (s.IsReal()) return TrpVariant(StreamIntegerPart(s.Real));
         return wrong();
     case rtBoolean:
         if (s.Type == TValueType::True || s.Type == TValueType::False)
@@ -492,4 +494,33 @@ std::unique_ptr<TrpPage> ReadPageRecord(TComponentReader& reader) {
     if (!page) StreamRefuse(QStringLiteral("The record holds no page"));
     object.release();
     return std::unique_ptr<TrpPage>(page);
+}
+
+bool FindStreamProperty(TComponentReader& reader, const QByteArray& name) {
+    while (!reader.EndOfList()) {
+        if (reader.ReadShortString().compare(name, Qt::CaseInsensitive) == 0) return true;
+        reader.SkipValue();
+    }
+    return false;
+}
+
+QString ReadComponentName(const TComponentReader& reader, const QByteArray& propertyName) {
+    TComponentReader ahead = reader;
+    if (!FindStreamProperty(ahead, propertyName) || ahead.NextValue() != TValueType::Ident) return QString();
+    const QByteArray reference = ahead.ReadIdent();
+    return QString::fromLatin1(reference.mid(reference.lastIndexOf('.') + 1));
+}
+
+int64_t ReadIntegerValue(TComponentReader& reader) {
+    const TValueType type = reader.NextValue();
+    if (type == TValueType::Extended || type == TValueType::Single || type == TValueType::Date ||
+        type == TValueType::Currency) {
+        const double real = reader.ReadReal();
+        try {
+            return StreamIntegerPart(real);
+        } catch (const EConvertError& e) {
+            reader.Fail(e.Message());
+        }
+    }
+    return reader.ReadInteger();
 }

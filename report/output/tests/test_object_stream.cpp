@@ -328,3 +328,41 @@ TEST_F(ObjectStreamTest, DamagedRecordsAreRefused) {
     TComponentReader reader(OsRecord(full));
     EXPECT_EQ(ReadPageRecord(reader)->GetDrawCommandCount(), MaxStreamChildren);
 }
+
+// Reading ahead in an object's properties: a component's name by its reference, found before the
+// properties that precede it and the reader left where it stood; integers, reals cut.
+TEST_F(ObjectStreamTest, ReadingAheadInAnObjectsProperties) {
+    TStreamObject tree;
+    tree.ClassName = "TrpReport";
+    tree.Name = "rpReport1";
+    tree.Properties = {{"Left", TStreamValue::OfInteger(3)},
+                       {"Lines", TStreamValue::OfText(QStringLiteral("a"))},
+                       {"DataPipeline", TStreamValue::OfIdent("Form1.plCustomers")},
+                       {"MasterDataPipeline", TStreamValue::OfIdent("plOrders")},
+                       {"Ratio", TStreamValue::OfReal(2.9)},
+                       {"Huge", TStreamValue::OfReal(-1.0e30)}};
+    TMemoryStream stream;
+    TComponentWriter(stream).WriteRecord(tree);
+    TComponentReader reader(stream.Bytes());
+    reader.ReadSignature();
+    int64_t childPos = 0;
+    reader.ReadPrefix(childPos);
+    EXPECT_EQ(reader.ReadShortString(), QByteArray("TrpReport"));
+    EXPECT_EQ(reader.ReadShortString(), QByteArray("rpReport1"));
+    const qsizetype at = reader.Position();
+    EXPECT_EQ(ReadComponentName(reader, "DataPipeline"), QStringLiteral("plCustomers"));
+    EXPECT_EQ(ReadComponentName(reader, "masterdatapipeline"), QStringLiteral("plOrders"));
+    EXPECT_EQ(ReadComponentName(reader, "Left"), QString());    // no identifier
+    EXPECT_EQ(ReadComponentName(reader, "Missing"), QString()); // not there
+    EXPECT_EQ(reader.Position(), at);
+
+    ASSERT_TRUE(FindStreamProperty(reader, "Left"));
+    EXPECT_EQ(ReadIntegerValue(reader), 3);
+    ASSERT_TRUE(FindStreamProperty(reader, "ratio"));
+    EXPECT_EQ(ReadIntegerValue(reader), 2);
+    ASSERT_TRUE(FindStreamProperty(reader, "Huge"));
+    EXPECT_THROW(ReadIntegerValue(reader), EComponentStreamError);
+    TComponentReader again(stream.Bytes(), at);
+    EXPECT_FALSE(FindStreamProperty(again, "Nothing"));
+    EXPECT_TRUE(again.EndOfList());
+}

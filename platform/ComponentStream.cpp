@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 EComponentStreamError::EComponentStreamError(const QString& what, int64_t offset)
@@ -697,14 +698,21 @@ TStreamValue TComponentReader::ReadValue() {
 }
 
 std::vector<TStreamProperty> TComponentReader::ReadPropertiesAt(int depth) {
-    std::vector<TStreamProperty> properties;
+    if (FScratch.size() <= size_t(depth)) FScratch.resize(size_t(depth) + 1);
+    // Read into the depth's list (a value read may use deeper ones), then moved into one of the
+    // right size.
+    FScratch[size_t(depth)].clear();
     while (!EndOfList()) {
         TStreamProperty p;
         p.Name = ShortBytes();
         p.Value = ReadValueAt(depth);
-        properties.push_back(std::move(p));
+        FScratch[size_t(depth)].push_back(std::move(p));
     }
     ++FPos;
+    std::vector<TStreamProperty>& read = FScratch[size_t(depth)];
+    std::vector<TStreamProperty> properties(std::make_move_iterator(read.begin()),
+                                            std::make_move_iterator(read.end()));
+    read.clear();
     return properties;
 }
 

@@ -225,6 +225,9 @@ private:
     qsizetype FEnd = 0;
     TStream* FStream = nullptr;
     int64_t FStreamStart = 0;
+    // The properties of an object being read, a list for each depth, reused from object to
+    // object: each object's list is then made at its size at once.
+    std::vector<std::vector<TStreamProperty>> FScratch;
 };
 
 // A value type's name, for messages ("Int32", "String", ...), "#N" beyond the last.

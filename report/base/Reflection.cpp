@@ -71,6 +71,12 @@ std::vector<const TrfProperty*> TrfClass::AllProperties() const {
     return all;
 }
 
+const void*
+TrfClass::StreamPlan(const std::function<std::shared_ptr<const void>(const TrfClass&)>& make) const {
+    std::call_once(FStreamPlanOnce, [&] { FStreamPlan = make(*this); });
+    return FStreamPlan.get();
+}
+
 bool TrfClass::GetPropRec(const QString& name, TrfPropRec& rec) const {
     void* none = nullptr;
     if (const TrfProperty* p = FindProperty(name, none)) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -147,6 +148,9 @@ public:
                                     const TrfClass** declaring = nullptr) const;
     // Every property in stream order: the ancestors' first, each class's in its order.
     std::vector<const TrfProperty*> AllProperties() const;
+    // What the component stream derives from the finished table (the order and names of the
+    // stored values): made by make on first use, then kept with the class.
+    const void* StreamPlan(const std::function<std::shared_ptr<const void>(const TrfClass&)>& make) const;
 
 private:
     const TrfProperty* OwnProperty(const QString& name) const;
@@ -154,6 +158,8 @@ private:
 
     QString FClassName;
     const TrfClass* FParent;
+    mutable std::once_flag FStreamPlanOnce;
+    mutable std::shared_ptr<const void> FStreamPlan;
 };
 
 // The value converted to a property's data type (an enumeration from its ordinal or its value's

@@ -6,6 +6,7 @@
 
 #include "Stream.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -53,7 +54,8 @@ TrpArchiveDevice::~TrpArchiveDevice() {
 
 void TrpArchiveDevice::DropJob() {
     FFile.reset(); // never committed: the target stays as it was
-    FRecords.clear();
+    FPageStream.reset(); // removes the temporary file
+    FRecordsSize = 0;
     FIndex.clear();
 }
 
@@ -61,6 +63,12 @@ void TrpArchiveDevice::StartJob() {
     if (Busy()) return;
     DropJob();
     FFile = CreateOutputFile(FileName);
+    FPageStream = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/arcXXXXXX"));
+    if (!FPageStream->open()) {
+        const QString name = FPageStream->fileTemplate();
+        DropJob();
+        throw EPrintError(ArchiveOpenError(name));
+    }
     TrpDevice::StartJob();
 }
 
@@ -74,16 +82,21 @@ void TrpArchiveDevice::ReceivePage(TrpPage& page) {
 void TrpArchiveDevice::SavePage(const TrpPage& page) {
     // The page stays as it was published (other devices and the page cache share it): the
     // outline is left out of the record only.
-    TStreamObject tree = StreamObjectOf(page);
-    if (OutlineOnLastPageOnly && !page.LastPage)
-        std::erase_if(tree.Children,
-                      [](const TStreamObject& c) { return c.ClassName == "TrpOutlineDrawCommand"; });
     TMemoryStream record;
-    TComponentWriter(record).WriteRecord(tree);
-    if (int64_t(FRecords.size()) + record.Size() > INT32_MAX - int64_t(8) * (int64_t(FIndex.size()) + 2))
+    WritePageRecord(record, page, !OutlineOnLastPageOnly || page.LastPage);
+    if (FRecordsSize + record.Size() > INT32_MAX - int64_t(8) * (int64_t(FIndex.size()) + 2)) {
+        DropJob();
         throw EPrintError(QStringLiteral("The archive %1 would be larger than 2 GB").arg(FileName));
-    FIndex.push_back({int32_t(FRecords.size()), int32_t(page.AbsolutePageNo)});
-    FRecords.append(record.Bytes());
+    }
+    const QByteArray bytes = record.Bytes();
+    if (FPageStream->write(bytes) != bytes.size()) {
+        const QString why = QStringLiteral("Cannot write the pages of the archive %1 to %2: %3")
+                                .arg(FileName, FPageStream->fileName(), FPageStream->errorString());
+        DropJob();
+        throw EPrintError(why);
+    }
+    FIndex.push_back({int32_t(FRecordsSize), int32_t(page.AbsolutePageNo)});
+    FRecordsSize += bytes.size();
 }
 
 void TrpArchiveDevice::EndJob() {
@@ -97,11 +110,24 @@ void TrpArchiveDevice::EndJob() {
             ArchivePutInt32(head, entry.PageNumber);
         }
         std::unique_ptr<TFileStream> file = std::move(FFile);
-        file->WriteBuffer(head.constData(), head.size());
-        file->WriteBuffer(FRecords.constData(), FRecords.size());
-        file->Commit();
-        FRecords.clear();
+        std::unique_ptr<QTemporaryFile> records = std::move(FPageStream);
+        FRecordsSize = 0;
         FIndex.clear();
+        file->WriteBuffer(head.constData(), head.size());
+        // The records, as they were saved, after the index.
+        if (!records->flush() || !records->seek(0))
+            throw EPrintError(QStringLiteral("Cannot read the pages of the archive %1 back from %2: %3")
+                                  .arg(FileName, records->fileName(), records->errorString()));
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = records->read(chunk.data(), chunk.size());
+            if (got < 0)
+                throw EPrintError(QStringLiteral("Cannot read the pages of the archive %1 back from %2: %3")
+                                      .arg(FileName, records->fileName(), records->errorString()));
+            if (got == 0) break;
+            file->WriteBuffer(chunk.constData(), got);
+        }
+        file->Commit();
     }
     TrpDevice::EndJob();
 }

@@ -6,12 +6,13 @@
 // entry a page (the record's offset from DataOffset, the page's number in the run), then the
 // page records (ObjectStream.h), in the order the pages were written.
 //
-// TrpArchiveDevice writes it: the records wait in memory until the job ends, then the whole file
-// is written through the safe writer, so a failed or cancelled job leaves no half archive (an
-// old file stays whole). TrpArchiveReader is a producer whose pages come from an archive; the
-// archive is untrusted: a file shorter than 4 bytes, a DataOffset below 4, beyond the file or not
-// 4 + 8N, an index entry outside the data, are refused with the file named; a damaged record
-// raises the stream's error when its page is asked for.
+// TrpArchiveDevice writes it: the records wait in a temporary file ("arc...", in the system's
+// temporary folder) until the job ends, then the index and the records are written through the
+// safe writer, so a failed or cancelled job leaves no half archive (an old file stays whole).
+// TrpArchiveReader is a producer whose pages come from an archive; the archive is untrusted: a
+// file shorter than 4 bytes, a DataOffset below 4, beyond the file or not 4 + 8N, an index entry
+// outside the data, are refused with the file named; a damaged record raises the stream's error
+// when its page is asked for.
 
 #include "Outline.h"
 #include "PreviewProperties.h"
@@ -22,6 +23,7 @@
 #include "Stream.h"
 
 #include <QByteArray>
+#include <QTemporaryFile>
 #include <memory>
 #include <vector>
 
@@ -58,7 +60,9 @@ private:
     void DropJob();
 
     std::unique_ptr<TFileStream> FFile;
-    QByteArray FRecords;
+    // The page records of the job, and their size.
+    std::unique_ptr<QTemporaryFile> FPageStream;
+    int64_t FRecordsSize = 0;
     struct TEntry {
         int32_t Offset;
         int32_t PageNumber;

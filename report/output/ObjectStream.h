@@ -38,11 +38,25 @@ std::unique_ptr<TrpRelative> ObjectFromStream(const TStreamObject& tree, const Q
 void WriteObjectToStream(TStream& stream, const TrpRelative& object);
 void ReadObjectFromStream(TComponentReader& reader, TrpRelative& object);
 
-// A page record: the signature, then the page with its draw commands.
-void WritePageRecord(TStream& stream, const TrpPage& page);
+// A page record: the signature, then the page with its draw commands (without its outline
+// command unless withOutline).
+void WritePageRecord(TStream& stream, const TrpPage& page, bool withOutline = true);
 QByteArray PageRecordBytes(const TrpPage& page);
 // The page record at the reader's position.
 std::unique_ptr<TrpPage> ReadPageRecord(TComponentReader& reader);
+
+// ---- Reading ahead in a record: the reader stands in an object's list of properties.
+
+// Reads the properties' names (case ignored), skipping their values, up to the name wanted (true:
+// the reader then stands before its value) or the end of the list (false, the reader before it).
+bool FindStreamProperty(TComponentReader& reader, const QByteArray& name);
+// The component an identifier property names, without what stands up to its last "." (a
+// reference "Form1.plCustomers" gives "plCustomers"), read ahead of the properties before it;
+// empty when the list has no such property or its value is no identifier. The reader itself does
+// not move.
+QString ReadComponentName(const TComponentReader& reader, const QByteArray& propertyName);
+// An integer value, or the integer part of a real (a real no integer holds is refused).
+int64_t ReadIntegerValue(TComponentReader& reader);
 
 // The reflection tables of the output classes (pages, printer set-ups, fonts, draw commands),
 // their places in the stream and the output's enumeration types. Called once at start-up after

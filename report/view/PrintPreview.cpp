@@ -162,6 +162,10 @@ void TrpPrintPreview::Build() {
         preview->OnControlsChange = [this] { ShowControls(); };
         preview->OnFocusKeySink = [this] { FocusKeySink(); };
         preview->OutlineViewer().OnChange = [this] { ShowOutline(); };
+        // The window repaints once the outline has shown or hidden and the page fits again.
+        preview->OutlineViewer().OnVisibilityUpdate = [this](bool begin) {
+            FWindow->setUpdatesEnabled(!begin);
+        };
         FKeySink->OnKeyDown = [preview](QKeyEvent* event) {
             const int key = event->key();
             if (preview->ControlKeyDown(key, event->modifiers() & Qt::ControlModifier)) return true;

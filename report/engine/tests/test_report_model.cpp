@@ -1,9 +1,16 @@
 // The report model: bands in rank order, heights, groups and their breaks and page numbers,
 // components in bands, naming, copying a report's content, and freeing in any order.
 
+#include "DBCalc.h"
 #include "DataView.h"
+#include "Group.h"
 #include "JITPipeline.h"
+#include "Reflection.h"
+#include "Report.h"
 #include "ReportModelKit.h"
+#include "SearchCriterion.h"
+#include "SubReport.h"
+#include "Variables.h"
 
 #include "ReportErrors.h"
 #include "UIServices.h"
@@ -1560,3 +1567,64 @@ TEST_F(ReportModel, CalcOrderDialogReordersTheVariables) {
 }
 
 } // namespace
+
+// ---- Enumerations
+
+// A report's making registers the enumeration types the engine's classes name, with their
+// values by ordinal, for clients that read values by name.
+TEST_F(ReportModel, TheEngineEnumerationsAreRegistered) {
+    TrpReport report(*Printers, &Form);
+    for (const char* type : {"Boolean",
+                             "TBrushStyle",
+                             "TPenStyle",
+                             "TAlignment",
+                             "TrpBarCodeType",
+                             "TrpBarCodeOrientation",
+                             "TrpBreakType",
+                             "TrpCalcType",
+                             "TrpDataType",
+                             "TrpDBCalcType",
+                             "TrpDuplexType",
+                             "TrpLanguageType",
+                             "TrpLinePositionType",
+                             "TrpLineStyleType",
+                             "TrpPassSettingType",
+                             "TrpPrintBehaviorType",
+                             "TrpPrintHeightType",
+                             "TrpRangeBeginType",
+                             "TrpRangeEndType",
+                             "TrpSearchOperatorType",
+                             "TShapeType",
+                             "TrpSortOrderType",
+                             "TrpTextAlignment",
+                             "TrpUnitType",
+                             "TrpVarEventType",
+                             "TrpVarType",
+                             "TPrinterOrientation",
+                             "TrpZoomSettingType",
+                             "TWindowState"})
+        EXPECT_FALSE(EnumTypeValues(QString::fromLatin1(type)).isEmpty()) << type;
+    struct TCase {
+        const char* type;
+        int value;
+        const char* name;
+    };
+    const TCase cases[] = {
+        {"TrpBreakType", btCustomField, "btCustomField"},
+        {"TrpDBCalcType", dcAverage, "dcAverage"},
+        {"TrpPrintBehaviorType", pbFixed, "pbFixed"},
+        {"TrpPrintHeightType", phDynamic, "phDynamic"},
+        {"TrpVarEventType", veGroupBeforeFooter, "veGroupBeforeFooter"},
+        {"TrpVarEventType", veReportEnd, "veReportEnd"},
+        {"TrpLanguageType", lgCustom, "lgCustom"},
+        {"TrpSearchOperatorType", soNotBlank, "soNotBlank"},
+        {"TrpUnitType", utMMThousandths, "utMMThousandths"},
+        {"TrpZoomSettingType", zsPercentage, "zsPercentage"},
+        {"TWindowState", wsMaximized, "wsMaximized"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(GetEnumValueName(QString::fromLatin1(c.type), c.value), QString::fromLatin1(c.name))
+            << c.type;
+        EXPECT_EQ(GetEnumValue(QString::fromLatin1(c.type), QString::fromLatin1(c.name)), c.value) << c.type;
+    }
+}

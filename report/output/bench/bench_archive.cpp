@@ -52,6 +52,26 @@ void BM_Stream10000CommandsOutAndIn(benchmark::State& state) {
 }
 BENCHMARK(BM_Stream10000CommandsOutAndIn)->Unit(benchmark::kMillisecond);
 
+// The two halves apart: the page written, and its record read.
+void BM_Stream10000CommandsOut(benchmark::State& state) {
+    RegisterReportOutputReflection();
+    const std::unique_ptr<TrpPage> page = ArchiveBenchPage(10000, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PageRecordBytes(*page));
+}
+BENCHMARK(BM_Stream10000CommandsOut)->Unit(benchmark::kMillisecond);
+
+void BM_Stream10000CommandsIn(benchmark::State& state) {
+    RegisterReportOutputReflection();
+    const QByteArray bytes = PageRecordBytes(*ArchiveBenchPage(10000, 1));
+    for (auto _ : state) {
+        TComponentReader reader(bytes);
+        const std::unique_ptr<TrpPage> back = ReadPageRecord(reader);
+        if (back->GetDrawCommandCount() != 10000) state.SkipWithError("commands lost");
+    }
+}
+BENCHMARK(BM_Stream10000CommandsIn)->Unit(benchmark::kMillisecond);
+
 QString WriteBenchArchive(const QString& path) {
     TrpArchiveDevice device;
     device.FileName = path;

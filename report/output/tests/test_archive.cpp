@@ -5,6 +5,7 @@
 
 #include "Stream.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -163,6 +164,13 @@ TEST_F(ArchiveTest, AJobWithoutPagesAndACancelledJob) {
     EXPECT_TRUE(recorder.Pages.empty());
 
     // A cancelled job leaves the old archive whole; a target that cannot be written is refused.
+    // The page records wait in a temporary file of the job (one without a name where the system
+    // allows it), gone when the job ends either way.
+    const QString temp = FDir.filePath(QStringLiteral("temp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto tempFiles = [&] { return QDir(temp).entryList(QDir::Files); };
     TrpArchiveDevice device;
     device.FileName = path;
     device.StartJob();
@@ -170,6 +178,16 @@ TEST_F(ArchiveTest, AJobWithoutPagesAndACancelledJob) {
     device.Cancel();
     device.EndJob();
     EXPECT_EQ(Bytes(path), QByteArray::fromHex("04000000"));
+    EXPECT_TRUE(tempFiles().isEmpty());
+    device.StartJob();
+    device.ReceivePage(*Page(1, 1));
+    device.EndJob();
+    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_EQ(Bytes(path).mid(12, 4), QByteArray("TPF0"));
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
     TrpArchiveDevice refused;
     refused.FileName = FDir.filePath(QStringLiteral("missing/out.raf"));
     try {

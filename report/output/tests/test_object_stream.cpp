@@ -171,8 +171,20 @@ TEST_F(ObjectStreamTest, EveryDrawCommandClassRoundTripsOnAPage) {
     const auto* outline = dynamic_cast<const TrpOutlineDrawCommand*>(back->GetOutlineDrawCommand());
     ASSERT_NE(outline, nullptr);
     EXPECT_EQ(outline->RootNode()->OutlineChild(0)->OutlineChild(0)->PageReference, 2);
-    // Written again, the same bytes.
+    // Written again, the same bytes; the same as the tree of the page written; without the
+    // outline, the same less the outline command.
     EXPECT_EQ(PageRecordBytes(*back), bytes);
+    TMemoryStream tree;
+    TComponentWriter(tree).WriteRecord(StreamObjectOf(*page));
+    EXPECT_EQ(tree.Bytes(), bytes);
+    TStreamObject withoutOutline = StreamObjectOf(*page);
+    std::erase_if(withoutOutline.Children,
+                  [](const TStreamObject& c) { return c.ClassName == "TrpOutlineDrawCommand"; });
+    TMemoryStream lessTree, less;
+    TComponentWriter(lessTree).WriteRecord(withoutOutline);
+    WritePageRecord(less, *page, false);
+    EXPECT_EQ(less.Bytes(), lessTree.Bytes());
+    EXPECT_LT(less.Size(), tree.Size());
 }
 
 // Defaults are not stored, enumerations are identifiers and the page's set-up is stored in place.
@@ -240,6 +252,16 @@ TEST_F(ObjectStreamTest, DamagedRecordsAreRefused) {
              t.Properties.push_back({"PageNo", TStreamValue::OfText(QStringLiteral("3"))});
          },
          "Wrong value for the property \"PageNo\" of TrpPage"},
+        {"a real too large for an integer",
+         [](TStreamObject& t) {
+             t.Properties.push_back({"PageNo", TStreamValue::OfReal(6.1e28)});
+         },
+         "Wrong value for the property \"PageNo\" of TrpPage: 6.1e+28 is not an integer"},
+        {"a real beyond the integer's range",
+         [](TStreamObject& t) {
+             t.Properties.push_back({"PageNo", TStreamValue::OfReal(3.0e9)});
+         },
+         "Wrong value for the property \"PageNo\" of TrpPage"},
         {"unknown enumeration value",
          [](TStreamObject& t) {
              t.Properties.push_back({"PassSetting", TStreamValue::OfIdent("psThreePass")});
@@ -305,4 +327,42 @@ TEST_F(ObjectStreamTest, DamagedRecordsAreRefused) {
     full.Children.resize(MaxStreamChildren, TStreamObject{0, 0, "TrpDrawLine", {}, {}, {}});
     TComponentReader reader(OsRecord(full));
     EXPECT_EQ(ReadPageRecord(reader)->GetDrawCommandCount(), MaxStreamChildren);
+}
+
+// Reading ahead in an object's properties: a component's name by its reference, found before the
+// properties that precede it and the reader left where it stood; integers, reals cut.
+TEST_F(ObjectStreamTest, ReadingAheadInAnObjectsProperties) {
+    TStreamObject tree;
+    tree.ClassName = "TrpReport";
+    tree.Name = "rpReport1";
+    tree.Properties = {{"Left", TStreamValue::OfInteger(3)},
+                       {"Lines", TStreamValue::OfText(QStringLiteral("a"))},
+                       {"DataPipeline", TStreamValue::OfIdent("Form1.plCustomers")},
+                       {"MasterDataPipeline", TStreamValue::OfIdent("plOrders")},
+                       {"Ratio", TStreamValue::OfReal(2.9)},
+                       {"Huge", TStreamValue::OfReal(-1.0e30)}};
+    TMemoryStream stream;
+    TComponentWriter(stream).WriteRecord(tree);
+    TComponentReader reader(stream.Bytes());
+    reader.ReadSignature();
+    int64_t childPos = 0;
+    reader.ReadPrefix(childPos);
+    EXPECT_EQ(reader.ReadShortString(), QByteArray("TrpReport"));
+    EXPECT_EQ(reader.ReadShortString(), QByteArray("rpReport1"));
+    const qsizetype at = reader.Position();
+    EXPECT_EQ(ReadComponentName(reader, "DataPipeline"), QStringLiteral("plCustomers"));
+    EXPECT_EQ(ReadComponentName(reader, "masterdatapipeline"), QStringLiteral("plOrders"));
+    EXPECT_EQ(ReadComponentName(reader, "Left"), QString());    // no identifier
+    EXPECT_EQ(ReadComponentName(reader, "Missing"), QString()); // not there
+    EXPECT_EQ(reader.Position(), at);
+
+    ASSERT_TRUE(FindStreamProperty(reader, "Left"));
+    EXPECT_EQ(ReadIntegerValue(reader), 3);
+    ASSERT_TRUE(FindStreamProperty(reader, "ratio"));
+    EXPECT_EQ(ReadIntegerValue(reader), 2);
+    ASSERT_TRUE(FindStreamProperty(reader, "Huge"));
+    EXPECT_THROW(ReadIntegerValue(reader), EComponentStreamError);
+    TComponentReader again(stream.Bytes(), at);
+    EXPECT_FALSE(FindStreamProperty(again, "Nothing"));
+    EXPECT_TRUE(again.EndOfList());
 }

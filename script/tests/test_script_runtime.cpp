@@ -223,6 +223,24 @@ TEST(ScriptRuntime, RunFromARoutineEndsAtItsReturn) {
     EXPECT_EQ(program.Slot(0).ToInt(), 11);
 }
 
+// A routine started by RunFrom (an event handler) takes its arguments from its hand-over slots
+// and is active as a called one is: calling itself keeps its own parameters.
+TEST(ScriptRuntime, ARoutineRunFromItsStartIsActiveForItsRecursion) {
+    TPCRuner runner(
+        QStringLiteral("var x: Integer; procedure P(n: Integer); begin if n > 0 then begin P(n - 1); "
+                       "x := x * 10 + n; end; end; begin x := 0; end."));
+    runner.SetKeepIdentifiers(true);
+    runner.Execute();
+    TBinProg& program = *runner.Program();
+    const TIdentListItem* routine = runner.Identifiers().Find(QStringLiteral("P"));
+    ASSERT_NE(routine, nullptr);
+    ASSERT_EQ(routine->ArgSlots.size(), 1u);
+    program.Slot(routine->ArgSlots[0]) = TScriptValue(3);
+    program.RunFrom(program.Image().Labels[routine->Value]);
+    EXPECT_EQ(program.Slot(0).ToInt(), 123);
+    EXPECT_EQ(program.Slot(runner.Identifiers().Find(QStringLiteral("P.N"))->Value).ToInt(), 3);
+}
+
 TEST(ScriptRuntime, RunnerCompilesOnceAndNamedObjectsAreHandles) {
     QObject button;
     button.setObjectName(QStringLiteral("Button1"));
@@ -266,6 +284,10 @@ TEST(ScriptRuntime, ReaderRefusesDamagedPrograms) {
         {"append of too many", Program({{0, MaxAppendTerms + 1, opAppend}, stop}), "Bad program"},
         {"append term out of range", Program({{0, 2, opAppend}, {1000, 0, 1}, stop}), "Bad program"},
         {"append without its terms", Program({{0, 4, opAppend}, {1, 2, 3}, stop}), "Bad program"},
+        // A return names its routine's slots as a range.
+        {"return range reversed", Program({{5, 4, opReturn}}), "Bad program"},
+        {"return range past the slots", Program({{0, SlotCount + 1, opReturn}}), "Bad program"},
+        {"return range before the slots", Program({{-1, 2, opReturn}}), "Bad program"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -59,7 +59,7 @@ const TDrawingToolInfo& DrawingToolInfo(TDrawingTool tool);
 enum class TProductsScope { General, Project };
 
 // The style values a style combo sets.
-enum class TStyleCombo { PenColor, PenWidth, PenStyle, BrushColor, BrushStyle };
+enum class TStyleComboKind { PenColor, PenWidth, PenStyle, BrushColor, BrushStyle };
 
 class TCommandTarget {
 public:
@@ -156,7 +156,7 @@ public:
     // The bill-of-materials view.
     virtual void ListTool() = 0;
     // An item of a width or style list, or a colour (as an integer RGB value).
-    virtual void StyleChosen(TStyleCombo combo, int itemOrColour) = 0;
+    virtual void StyleChosen(TStyleComboKind combo, int itemOrColour) = 0;
     virtual void FontChosen(const QString& name, const QString& sizeText) = 0;
 };
 

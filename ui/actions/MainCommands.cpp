@@ -469,16 +469,17 @@ std::vector<TCommandDef> BuildTable() {
     struct TStyleItem {
         const char* Id;
         const char* Command;
-        TStyleCombo Combo;
+        TStyleComboKind Combo;
         unsigned Kinds;
     };
     const QString drawBar = QStringLiteral("ToolBarDraw");
-    for (const TStyleItem& c : {TStyleItem{"cbColorePen", "PenColor", TStyleCombo::PenColor, pen},
-                                TStyleItem{"cbSizePen", "PenWidth", TStyleCombo::PenWidth, pen},
-                                TStyleItem{"cbStylePen", "PenStyle", TStyleCombo::PenStyle, pen},
-                                TStyleItem{"cbColoreBrush", "BrushColor", TStyleCombo::BrushColor, brush},
-                                TStyleItem{"cbStyleBrush", "BrushStyle", TStyleCombo::BrushStyle, brush}}) {
-        const TStyleCombo combo = c.Combo;
+    for (const TStyleItem& c :
+         {TStyleItem{"cbColorePen", "PenColor", TStyleComboKind::PenColor, pen},
+          TStyleItem{"cbSizePen", "PenWidth", TStyleComboKind::PenWidth, pen},
+          TStyleItem{"cbStylePen", "PenStyle", TStyleComboKind::PenStyle, pen},
+          TStyleItem{"cbColoreBrush", "BrushColor", TStyleComboKind::BrushColor, brush},
+          TStyleItem{"cbStyleBrush", "BrushStyle", TStyleComboKind::BrushStyle, brush}}) {
+        const TStyleComboKind combo = c.Combo;
         t.Combo(QLatin1String(c.Id), drawBar, -1, diNone, QLatin1String(c.Command),
                 OnView([combo](TViewCommands& commands, const TCommandInput& input) {
                     commands.StyleChosen(combo, input.Item);

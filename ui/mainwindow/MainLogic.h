@@ -316,7 +316,7 @@ public:
     void DrawingTool(TDrawingTool tool) override;
     void CalculationTool() override;
     void ListTool() override;
-    void StyleChosen(TStyleCombo combo, int itemOrColour) override;
+    void StyleChosen(TStyleComboKind combo, int itemOrColour) override;
     void SetWorkMode(int mode);
     // The legend's Modifica: the limits form; confirmed, the calculation view shows the new
     // limits' colours and the results again. True when the limits were taken.

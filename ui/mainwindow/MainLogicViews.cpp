@@ -231,21 +231,21 @@ QStringList TMainLogic::LimitsSummary() {
             MessageText(Impostazioni->ColorateQuality ? 260 : 261)};
 }
 
-void TMainLogic::StyleChosen(TStyleCombo combo, int itemOrColour) {
+void TMainLogic::StyleChosen(TStyleComboKind combo, int itemOrColour) {
     switch (combo) {
-    case TStyleCombo::PenColor:
+    case TStyleComboKind::PenColor:
         StyleColorChosen(fsPenColor, TColor(itemOrColour));
         break;
-    case TStyleCombo::BrushColor:
+    case TStyleComboKind::BrushColor:
         StyleColorChosen(fsBrushColor, TColor(itemOrColour));
         break;
-    case TStyleCombo::PenWidth:
+    case TStyleComboKind::PenWidth:
         StyleItemChosen(fsPenWidth, itemOrColour);
         break;
-    case TStyleCombo::PenStyle:
+    case TStyleComboKind::PenStyle:
         StyleItemChosen(fsPenStyle, itemOrColour);
         break;
-    case TStyleCombo::BrushStyle:
+    case TStyleComboKind::BrushStyle:
         StyleItemChosen(fsBrushStyle, itemOrColour);
         break;
     }

@@ -255,7 +255,7 @@ public:
     void CustomProducts(TProductsScope scope) override { Record("CustomProducts", static_cast<int>(scope)); }
     void PriceList(TProductsScope scope) override { Record("PriceList", static_cast<int>(scope)); }
     void ListTool() override { Record("ListTool"); }
-    void StyleChosen(TStyleCombo combo, int itemOrColour) override {
+    void StyleChosen(TStyleComboKind combo, int itemOrColour) override {
         Record("StyleChosen", int(combo), QString::number(itemOrColour));
     }
     void FontChosen(const QString& name, const QString& sizeText) override {

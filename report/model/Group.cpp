@@ -344,7 +344,7 @@ void TrpGroup::SaveKeepTogether() {
     if (!engine || !engine->KeepsTogether(this)) return;
     if (!engine->GetPageStarted()) FKeptTogether = true;
     if (!FKeepTogether || FKeptTogether || !FCacheManager || !FSavedPage) return;
-    FCacheManager->Reset();
+    FCacheManager->Renew();
     FCacheManager->SavePage(0);
     FCacheManager->SetDumpNotification(true);
     FSavedPage->Assign(engine->Page());

@@ -371,6 +371,94 @@ TEST(Publisher, ServesFromItsCache) {
     EXPECT_FALSE(publisher.ReportCompleted());
 }
 
+// The cache keeps a page's plain texts as values and its other commands as copies: a page
+// served from it has every command back in its order, each equal to the one published, its
+// click handler, font and alignment too; a page number text of an earlier page follows the
+// count of later pages, and every page learns that count.
+TEST(Publisher, ACachedPageComesBackAsItWasPublished) {
+    TrpPublisher publisher;
+    publisher.SetCachePages(true);
+    TPagedReport report(publisher, 3);
+    int clicks = 0;
+    report.ExtraCommand = [&clicks](TrpPage& page) {
+        Put<TrpDrawShape>(page, 500, 600);
+        auto* memo = Put<TrpDrawText>(page, 700, 800);
+        memo->IsMemo = memo->WordWrap = true;
+        memo->WrappedText = {"first line", "second\tline"};
+        memo->TabStopPositions = {"1000", "2500"};
+        memo->SetTextAlignment(taFullJustified);
+        memo->Font.Name = "DejaVu Serif";
+        memo->Font.Bold = true;
+        memo->Clickable = true;
+        memo->OnClick = [&clicks](TrpDrawCommand*) { ++clicks; };
+        memo->Leading = 120;
+        memo->ExpansionKey = "key";
+        auto* count = Put<TrpDrawVar>(page, 900, 1000);
+        count->VarType = vtPageCount;
+        auto* right = Put<TrpDrawText>(page, 1100, 1200);
+        right->Text = "right";
+        right->SetAlignment(taRightJustify);
+        right->Font.Size = 14;
+    };
+    std::vector<std::unique_ptr<TrpPage>> published;
+    TRecordingDevice device;
+    device.OnPageReceive = [&published](TrpDevice*, TrpPage& page) {
+        published.push_back(std::make_unique<TrpPage>());
+        published.back()->Assign(page);
+    };
+    device.SetPublisher(&publisher);
+    device.RequestPages();
+    ASSERT_EQ(published.size(), 3u);
+    ASSERT_EQ(publisher.GetCachedPageCount(), 3);
+
+    std::vector<std::unique_ptr<TrpPage>> served;
+    device.OnPageReceive = [&served](TrpDevice*, TrpPage& page) {
+        served.push_back(std::make_unique<TrpPage>());
+        served.back()->Assign(page);
+    };
+    device.RequestPages();
+    EXPECT_EQ(report.Requests, 1);
+    ASSERT_EQ(served.size(), 3u);
+    for (size_t p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const TrpPage& before = *published[p];
+        const TrpPage& after = *served[p];
+        EXPECT_EQ(after.AbsolutePageNo, before.AbsolutePageNo);
+        EXPECT_EQ(after.AbsolutePageCount, 3);
+        EXPECT_EQ(after.PageCount, 3);
+        ASSERT_EQ(after.GetDrawCommandCount(), before.GetDrawCommandCount());
+        for (int i = 0; i < before.GetDrawCommandCount(); ++i) {
+            const TrpDrawCommand& a = *before.GetDrawCommand(i);
+            const TrpDrawCommand& b = *after.GetDrawCommand(i);
+            EXPECT_EQ(b.ClassName(), a.ClassName()) << i;
+            // The page count of an earlier page was updated as the later pages came.
+            if (i == 3 && p < 2)
+                EXPECT_EQ(dynamic_cast<const TrpDrawText&>(b).Text, "3");
+            else
+                EXPECT_TRUE(b.IsEqual(a)) << i;
+        }
+        const auto* memo = dynamic_cast<const TrpDrawText*>(after.GetDrawCommand(2));
+        ASSERT_TRUE(memo);
+        EXPECT_EQ(memo->TextAlignment(), taFullJustified);
+        EXPECT_EQ(memo->Alignment(), taLeftJustify);
+        EXPECT_EQ(memo->ExpansionKey, "key");
+        EXPECT_EQ(memo->Font, dynamic_cast<const TrpDrawText*>(before.GetDrawCommand(2))->Font);
+        EXPECT_EQ(after.GetClickableCount(), 1);
+        after.GetClickable(0)->Click();
+        const auto* right = dynamic_cast<const TrpDrawText*>(after.GetDrawCommand(4));
+        ASSERT_TRUE(right);
+        EXPECT_EQ(right->Alignment(), taRightJustify);
+        EXPECT_EQ(right->Font.Size, 14);
+        EXPECT_TRUE(after.HasUpdateables());
+    }
+    EXPECT_EQ(clicks, 3);
+    // Made whole on request too, in page order.
+    EXPECT_EQ(publisher.GetCachedPage(1)->AbsolutePageNo, 2);
+    EXPECT_EQ(publisher.GetCachedPage(0)->AbsolutePageNo, 1);
+    EXPECT_EQ(publisher.GetCachedPage(2)->GetDrawCommandCount(), 5);
+    EXPECT_EQ(publisher.GetCachedPage(3), nullptr);
+}
+
 TEST(Publisher, StacksAndDetaching) {
     TrpPublisher publisher;
     TRecordingDevice first, second;

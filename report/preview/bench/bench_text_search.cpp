@@ -41,17 +41,6 @@ void BM_Search500CachedPages(benchmark::State& state) {
 }
 BENCHMARK(BM_Search500CachedPages)->Unit(benchmark::kMillisecond);
 
-// A page of a bill: 60 texts, each of its own words, in the fonts every page shares.
-void BillPage(TrpPage& page, int number) {
-    for (int i = 0; i < 60; ++i) {
-        TrpDrawText* text =
-            AddText(page, QStringLiteral("ART-%1 Articolo numero %2 della distinta").arg(number * 60 + i).arg(i),
-                    10000 + 50000 * (i % 3), 10000 + 4500 * (i / 3));
-        text->Font.Bold = i % 3 == 0;
-    }
-    if (number % 10 == 0) AddText(page, QStringLiteral("the needle"), 20000, 280000);
-}
-
 void BM_Search1000CachedPages(benchmark::State& state) {
     SearchCachedPages(state, 1000, BillPage);
 }

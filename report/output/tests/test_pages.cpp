@@ -309,6 +309,72 @@ TEST(Device, DrawsWhatItKnowsWithinThePaper) {
     EXPECT_EQ(device.Drawn, QStringList({"TrpDrawText@1000,1000", "TrpDrawShape@210000,297000"}));
 }
 
+// A moment of the page (a kept-together group's start) copies nothing while the commands then
+// on the page stay; restored, it frees the commands added since and takes its values back. When
+// one of its commands leaves the page first (taken off, the page cleared, a later restore), it
+// copies them, and restoring puts the copies back.
+TEST(PageMoment, RollsBackToThePageAsItStood) {
+    const auto texts = [](const TrpPage& page) {
+        QStringList shown;
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            shown << dynamic_cast<const TrpDrawText*>(page.GetDrawCommand(i))->Text;
+        return shown;
+    };
+    const auto put = [](TrpPage& page, const QString& text) { Put<TrpDrawText>(page)->Text = text; };
+    {
+        SCOPED_TRACE("commands added since");
+        TrpPage page;
+        put(page, "a");
+        put(page, "b");
+        page.PageNo = 3;
+        TrpDrawCommand* first = page.GetDrawCommand(0);
+        const auto moment = page.TakeMoment();
+        put(page, "c");
+        page.PageNo = 4;
+        page.RestoreMoment(*moment);
+        EXPECT_EQ(texts(page), QStringList({"a", "b"}));
+        EXPECT_EQ(page.GetDrawCommand(0), first); // the same command, not a copy
+        EXPECT_EQ(page.PageNo, 3);
+    }
+    {
+        SCOPED_TRACE("a command of the moment taken off");
+        TrpPage page;
+        put(page, "a");
+        put(page, "b");
+        const auto moment = page.TakeMoment();
+        std::unique_ptr<TrpDrawCommand> gone(page.GetDrawCommand(0));
+        page.RemoveDrawCommand(gone.get());
+        gone.reset();
+        put(page, "c");
+        page.RestoreMoment(*moment);
+        EXPECT_EQ(texts(page), QStringList({"a", "b"}));
+    }
+    {
+        SCOPED_TRACE("the page cleared");
+        TrpPage page;
+        put(page, "a");
+        const auto moment = page.TakeMoment();
+        page.Clear();
+        put(page, "x");
+        page.RestoreMoment(*moment);
+        EXPECT_EQ(texts(page), QStringList({"a"}));
+    }
+    {
+        SCOPED_TRACE("an inner moment outlives the outer's restore");
+        TrpPage page;
+        put(page, "a");
+        const auto outer = page.TakeMoment();
+        put(page, "b");
+        put(page, "c");
+        const auto inner = page.TakeMoment();
+        put(page, "d");
+        page.RestoreMoment(*outer);
+        EXPECT_EQ(texts(page), QStringList({"a"}));
+        page.RestoreMoment(*inner);
+        EXPECT_EQ(texts(page), QStringList({"a", "b", "c"}));
+    }
+}
+
 TEST(Publisher, MergesRequestsAndStopsSatisfiedDevices) {
     TrpPublisher publisher;
     TPagedReport report(publisher, 10);

@@ -2,6 +2,7 @@
 // search preview over 1,000 cached pages of 60 texts, the word on every tenth page, Enter
 // pressed, and every page searched to the last (the toolbar, its status and the events between
 // the pages included; target: under 200 ms).
+#include "BenchKit.h"
 #include "SearchToolbarKit.h"
 
 #include <QApplication>
@@ -15,7 +16,11 @@ void BM_FindToolbarOver1000CachedPages(benchmark::State& state) {
     static int argc = 1;
     static char name[] = "report_view_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Freed when the benchmarks are done, before Qt's own globals go.
+    if (!QApplication::instance()) {
+        auto* app = new QApplication(argc, argv);
+        BenchKit::RunAtEnd([app] { delete app; });
+    }
     TSearchToolbarFixture f(1000, true, BillPage);
     f.Report.PublishRange(1, 1000);
     f.Engine.SearchToLastPage = true;

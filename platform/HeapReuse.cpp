@@ -9,6 +9,7 @@
 #include <mimalloc.h>
 #pragma weak mi_option_get
 #pragma weak mi_option_set
+#pragma weak mi_reserve_os_memory
 #define ONDA_HEAP_REUSE_OPTIONS 1
 #endif
 
@@ -18,11 +19,17 @@ std::mutex gReuseLock;
 int gReuseScopes = 0;
 #if ONDA_HEAP_REUSE_OPTIONS
 long gSavedDecommit = 1;
+bool gAreaReserved = false;
+
+// The address space the heap takes its large blocks from while memory is kept, reserved once
+// (committed only as used). Without it a freed block of that size goes back to the system
+// whole, kept or not.
+constexpr size_t ReuseAreaBytes = size_t(128) << 20;
 #endif
 
 bool AllocatorPresent() {
 #if ONDA_HEAP_REUSE_OPTIONS
-    return &mi_option_get != nullptr && &mi_option_set != nullptr;
+    return &mi_option_get != nullptr && &mi_option_set != nullptr && &mi_reserve_os_memory != nullptr;
 #else
     return false;
 #endif
@@ -34,6 +41,7 @@ THeapReuse::THeapReuse() {
     const std::lock_guard<std::mutex> guard(gReuseLock);
     if (gReuseScopes++ > 0 || !AllocatorPresent()) return;
 #if ONDA_HEAP_REUSE_OPTIONS
+    if (!gAreaReserved) gAreaReserved = mi_reserve_os_memory(ReuseAreaBytes, false, true) == 0;
     gSavedDecommit = mi_option_get(mi_option_allow_decommit);
     mi_option_set(mi_option_allow_decommit, 0);
 #endif

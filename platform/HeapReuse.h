@@ -3,7 +3,9 @@
 // instead of giving it back to the system at once. A print job's PDF engine takes two buffers of
 // 10 MB for every page it compresses and frees them after; on the large-page heap every page
 // then took them fresh from the system, whose clearing of the large pages cost a fifth of a
-// long print. Kept, the same memory serves every page. On the C library's heap (the tests, the
+// long print. Kept, the same memory serves every page: the first scope reserves an area of
+// address space for the heap's large blocks (committed as used, and given back after the last
+// scope like any other freed memory). On the C library's heap (the tests, the
 // developer tool, a sanitizer's build) the object does nothing: that heap reuses such blocks by
 // itself. Scopes may nest and may be made on any thread; the last one to end lets the heap give
 // back what it holds again.

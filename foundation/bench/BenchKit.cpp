@@ -1,9 +1,14 @@
 #include "BenchKit.h"
 
+#include "ProcessHeap.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <sys/resource.h>
 #include <vector>
+#if __has_include(<mimalloc.h>)
+#include <mimalloc.h>
+#endif
 
 namespace BenchKit {
 
@@ -28,6 +33,23 @@ double PeakResidentMB() {
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+double HeapBytesInUse() {
+#if __has_include(<mimalloc.h>)
+    if (!ProcessHeap::AllocatorLinked()) return 0;
+    double bytes = 0;
+    mi_heap_visit_blocks(
+        mi_heap_get_default(), true,
+        [](const mi_heap_t*, const mi_heap_area_t*, void* block, size_t size, void* arg) {
+            if (block) *static_cast<double*>(arg) += double(size);
+            return true;
+        },
+        &bytes);
+    return bytes;
+#else
+    return 0;
+#endif
 }
 
 void ReportPeakMemory(benchmark::State& state) {

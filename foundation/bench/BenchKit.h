@@ -17,6 +17,11 @@ void UseOffscreenPlatform();
 // tell).
 double PeakResidentMB();
 
+// The bytes of the blocks the heap has handed out and not got back (the program's heap of this
+// thread; 0 where the heap cannot tell): what a data structure made in between holds, whatever
+// the heap keeps of freed memory.
+double HeapBytesInUse();
+
 // Adds a step that main runs once the benchmarks are done, before it returns; the steps run
 // last added first. What a benchmark keeps until the end (an application object above all)
 // goes here: destroyed by the exit handlers, after Qt's own globals, it would crash the run.

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -376,7 +377,8 @@ struct TQtCanvas::TFontEntry {
     int Ascent = 0;
     int Height = 0;
     int AverageWidth = -1; // of the face at its natural proportions; -1 until asked
-    QHash<QString, int> Advances;
+    // The widths of texts in the face, shared by the thread's canvases (SharedAdvances).
+    std::shared_ptr<QHash<QString, int>> Advances;
     // Texts drawn before: laid out the second time, drawn from their glyphs after that (see
     // TextOut).
     struct TLaidOut {
@@ -390,7 +392,7 @@ struct TQtCanvas::TFontEntry {
 struct TQtCanvas::TFontCache {
     // Few faces and sizes are in use at a time; beyond these the cache starts afresh.
     static constexpr size_t MaxFonts = 32;
-    static constexpr qsizetype MaxAdvances = 4096;
+    static constexpr qsizetype MaxAdvances = 16384;
     static constexpr qsizetype MaxLayouts = 4096;
     std::vector<std::unique_ptr<TFontEntry>> Entries;
     TFontEntry* Last = nullptr;
@@ -417,6 +419,23 @@ bool PlainLine(const QString& text, const TCanvasFont& font) {
 bool SameFace(const TCanvasFont& a, const TCanvasFont& b) {
     return a.Height == b.Height && a.Width == b.Width && a.Bold == b.Bold && a.Italic == b.Italic &&
            a.Underline == b.Underline && a.StrikeOut == b.StrikeOut && a.Name == b.Name;
+}
+
+// The widths of texts in a face, shared by every canvas of the thread: a text measured while a
+// report is laid out, on a measuring canvas, is measured again when its page is drawn, on the
+// printer's, in the same face (a width depends on the face alone, not on the device). The
+// faces last asked for are kept; a canvas keeps its own face's table while it uses it.
+std::shared_ptr<QHash<QString, int>> SharedAdvances(const TCanvasFont& face) {
+    constexpr size_t MaxFaces = 32;
+    thread_local std::vector<std::pair<TCanvasFont, std::shared_ptr<QHash<QString, int>>>> faces;
+    for (auto it = faces.begin(); it != faces.end(); ++it)
+        if (SameFace(it->first, face)) {
+            std::rotate(faces.begin(), it, it + 1);
+            return faces.front().second;
+        }
+    if (faces.size() >= MaxFaces) faces.pop_back();
+    faces.insert(faces.begin(), {face, std::make_shared<QHash<QString, int>>()});
+    return faces.front().second;
 }
 
 QFont MakeQFont(const TCanvasFont& f) {
@@ -947,6 +966,7 @@ TQtCanvas::TFontEntry& TQtCanvas::CurrentFont() {
     const QFontMetrics metrics(entry->Font);
     entry->Ascent = metrics.ascent();
     entry->Height = metrics.height();
+    entry->Advances = SharedAdvances(f);
     FFonts->Last = entry.get();
     FFonts->Entries.push_back(std::move(entry));
     return *FFonts->Last;
@@ -1017,10 +1037,11 @@ void TQtCanvas::TextOut(int x, int y, const QString& text) {
 
 QSize TQtCanvas::TextExtent(const QString& text) {
     TFontEntry& font = CurrentFont();
-    auto found = font.Advances.constFind(text);
-    if (found == font.Advances.cend()) {
-        if (font.Advances.size() >= TFontCache::MaxAdvances) font.Advances.clear();
-        found = font.Advances.insert(text, QFontMetrics(font.Font).horizontalAdvance(text));
+    QHash<QString, int>& advances = *font.Advances;
+    auto found = advances.constFind(text);
+    if (found == advances.cend()) {
+        if (advances.size() >= TFontCache::MaxAdvances) advances.clear();
+        found = advances.insert(text, QFontMetrics(font.Font).horizontalAdvance(text));
     }
     return QSize(*found, font.Height);
 }

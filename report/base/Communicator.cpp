@@ -253,6 +253,8 @@ void TrpCommunicator::RemoveEventNotify(TrpCommunicator* subscriber) {
 
 void TrpCommunicator::SendEventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
     if (eventId < 0 || eventId > 255 || FEventNotifyList.empty()) return;
+    // Most events have no subscriber that takes them: the list is not copied for those.
+    if (!HasEventSubscriber(eventId)) return;
     const std::vector<TrpCommunicator*> snapshot = FEventNotifyList;
     const uint64_t version = FEventListVersion;
     // Tells this send when a subscriber frees this object; leaves the guard list however the

@@ -15,7 +15,7 @@ TrpGroup::TrpGroup(TrpOwner* owner) : TrpCacheable(owner) {
 
 TrpGroup::~TrpGroup() {
     FCacheManager.reset();
-    FSavedPage.reset();
+    FSavedMoment.reset();
     SetReport(nullptr);
     // The bands go without their group: each leaves it as it is freed.
     delete FHeaderBand;
@@ -335,7 +335,6 @@ void TrpGroup::PrepareKeepTogether() {
         FCacheManager = std::make_unique<TrpCacheManager>(FReport);
         AddNotifyTarget(FCacheManager.get());
     }
-    if (!FSavedPage) FSavedPage = std::make_unique<TrpPage>();
     ResetKeepTogetherCache();
 }
 
@@ -343,23 +342,23 @@ void TrpGroup::SaveKeepTogether() {
     TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr;
     if (!engine || !engine->KeepsTogether(this)) return;
     if (!engine->GetPageStarted()) FKeptTogether = true;
-    if (!FKeepTogether || FKeptTogether || !FCacheManager || !FSavedPage) return;
-    FCacheManager->Reset();
+    if (!FKeepTogether || FKeptTogether || !FCacheManager) return;
+    FCacheManager->Renew();
     FCacheManager->SavePage(0);
     FCacheManager->SetDumpNotification(true);
-    FSavedPage->Assign(engine->Page());
+    FSavedMoment = engine->Page().TakeMoment();
 }
 
 void TrpGroup::RestoreKeepTogether() {
     TrpCustomEngine* engine = FReport ? FReport->Engine() : nullptr;
     if (!engine || !engine->KeepsTogether(this) || !FKeepTogether || FKeptTogether || !FCacheManager ||
-        !FSavedPage)
+        !FSavedMoment)
         return;
     FCacheManager->RestorePage(0);
     FCacheManager->SetDumpNotification(false);
     engine->RestorePipelinePositions();
     FKeptTogether = true;
-    engine->Page().Assign(*FSavedPage);
+    engine->Page().RestoreMoment(*FSavedMoment);
 }
 
 void TrpGroup::ResetKeepTogetherCache() {

@@ -14,6 +14,7 @@
 // break state changed.
 
 #include "OutlineSource.h"
+#include "Page.h"
 #include "PageCache.h"
 #include "Units.h"
 
@@ -199,7 +200,8 @@ private:
     int FBreakNo = 0;
     TrpDataPipeline* FDataPipeline = nullptr;
     std::unique_ptr<TrpCacheManager> FCacheManager;
-    std::unique_ptr<TrpPage> FSavedPage;
+    // The page as it stood where the group began (TrpPage::TakeMoment).
+    std::shared_ptr<TrpPage::TMoment> FSavedMoment;
     bool FHeaderForOrphanedFooter = true;
     bool FKeepTogether = false;
     bool FKeptTogether = false;

@@ -128,9 +128,13 @@ bool TrpCacheable::TryWrite(int page, const QByteArray& record) {
     } else if (!CacheStream->seek(offset)) {
         return false;
     }
-    QByteArray bytes = record;
-    bytes.resize(CacheRecordSize, '\0');
-    if (CacheStream->write(bytes) != CacheRecordSize) return false;
+    if (record.size() == CacheRecordSize) {
+        if (CacheStream->write(record.constData(), CacheRecordSize) != CacheRecordSize) return false;
+    } else {
+        QByteArray bytes = record;
+        bytes.resize(CacheRecordSize, '\0');
+        if (CacheStream->write(bytes) != CacheRecordSize) return false;
+    }
     // A file's write fails only when its buffer reaches the disk: it is made to, here.
     auto* file = qobject_cast<QFileDevice*>(CacheStream);
     return !file || file->flush();
@@ -162,6 +166,23 @@ TrpCacheManager::~TrpCacheManager() {
 void TrpCacheManager::Reset() {
     ClearCache();
     Build();
+}
+
+void TrpCacheManager::Renew() {
+    std::vector<TrpCacheable*> objects;
+    if (FReport) FReport->AddCacheables(objects);
+    if (FStreams.empty() || objects != FObjects) {
+        Reset();
+        return;
+    }
+    // As ClearCache, then Build, would leave them, but for the streams' bytes.
+    for (TrpCacheable* object : objects) {
+        object->DumpCache(0);
+        object->CachePageCount = -1;
+    }
+    FPageCount = -1;
+    for (TrpCacheable* object : objects)
+        GiveStreamInfo(object);
 }
 
 void TrpCacheManager::Build() {

@@ -133,6 +133,11 @@ public:
     QString ClassName() const override { return QStringLiteral("TrpCacheManager"); }
 
     void Reset();
+    // Reset for a manager that saves one page again and again (a keep-together group, at each
+    // of its breaks): when the report's cacheable objects are still those of the list, in its
+    // order, the records saved are dumped (the objects let go of what they hold) and the list and
+    // its streams stay, the next save writing over them; otherwise as Reset.
+    void Renew();
     void Build();
     void BuildFromList(const std::vector<TrpCacheable*>& objects);
     void AddCacheable(TrpCacheable* object);

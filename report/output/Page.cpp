@@ -12,6 +12,7 @@
 TrpPage::TrpPage(TrpOwner* owner) : TrpRelative(owner), FPrinterSetup(std::make_unique<TrpPrinterSetup>(nullptr)) {}
 
 TrpPage::~TrpPage() {
+    SecureMoments(0);
     // The commands go while the lists they are filed in still exist.
     FreeChildren();
 }
@@ -21,6 +22,18 @@ void TrpPage::SetPrinterSetup(const TrpPrinterSetup* value) {
 }
 
 void TrpPage::Assign(const TrpPage& source) {
+    if (&source == this) return;
+    AssignValues(source);
+    SecureMoments(0);
+    FreeChildren();
+    for (int i = 0; i < source.GetDrawCommandCount(); ++i) {
+        std::unique_ptr<TrpDrawCommand> copy = source.GetDrawCommand(i)->Clone();
+        copy->SetPage(this);
+        copy.release(); // the page owns it
+    }
+}
+
+void TrpPage::AssignValues(const TrpPage& source) {
     if (&source == this) return;
     AbsolutePageNo = source.AbsolutePageNo;
     AbsolutePageCount = source.AbsolutePageCount;
@@ -38,15 +51,49 @@ void TrpPage::Assign(const TrpPage& source) {
     PrintDateTime = source.PrintDateTime;
     Producer = source.Producer;
     FPrinterSetup->Assign(*source.FPrinterSetup);
-    FreeChildren();
-    for (int i = 0; i < source.GetDrawCommandCount(); ++i) {
-        std::unique_ptr<TrpDrawCommand> copy = source.GetDrawCommand(i)->Clone();
-        copy->SetPage(this);
-        copy.release(); // the page owns it
+}
+
+std::shared_ptr<TrpPage::TMoment> TrpPage::TakeMoment() {
+    auto moment = std::make_shared<TMoment>();
+    moment->Values.AssignValues(*this);
+    moment->FPage = this;
+    moment->FCount = ChildCount();
+    FMoments.erase(std::remove_if(FMoments.begin(), FMoments.end(),
+                                  [](const std::weak_ptr<TMoment>& kept) { return kept.expired(); }),
+                   FMoments.end());
+    FMoments.push_back(moment);
+    return moment;
+}
+
+void TrpPage::RestoreMoment(const TMoment& moment) {
+    if (moment.FCopied || moment.FPage != this || ChildCount() < moment.FCount) {
+        Assign(moment.Values);
+        return;
+    }
+    AssignValues(moment.Values);
+    while (ChildCount() > moment.FCount) {
+        // Taken off whole first: a later moment that holds it copies it as it leaves.
+        std::unique_ptr<TrpDrawCommand> added(GetDrawCommand(ChildCount() - 1));
+        RemoveDrawCommand(added.get());
+    }
+}
+
+void TrpPage::SecureMoments(int index) {
+    for (const std::weak_ptr<TMoment>& kept : FMoments) {
+        const std::shared_ptr<TMoment> moment = kept.lock();
+        if (!moment || moment->FCopied || moment->FPage != this || moment->FCount <= index) continue;
+        moment->FCopied = true;
+        const int count = std::min(moment->FCount, ChildCount());
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<TrpDrawCommand> copy = GetDrawCommand(i)->Clone();
+            copy->SetPage(&moment->Values);
+            copy.release(); // the moment's page owns it
+        }
     }
 }
 
 void TrpPage::Clear() {
+    SecureMoments(0);
     FreeChildren();
     AbsolutePageNo = AbsolutePageCount = ControlGroupBreakNo = LanguageIndex = PageNo = PageCount = 0;
     Calculation = Final = LastPage = false;
@@ -122,11 +169,13 @@ void TrpPage::AddChild(TrpRelative* child) {
 }
 
 void TrpPage::InsertChild(int index, TrpRelative* child) {
+    if (!FMoments.empty()) SecureMoments(index);
     TrpRelative::InsertChild(index, child);
     Listed(static_cast<TrpDrawCommand*>(child));
 }
 
 int TrpPage::RemoveChild(TrpRelative* child) {
+    if (!FMoments.empty() && child && child->Parent() == this) SecureMoments(child->Position());
     const int index = TrpRelative::RemoveChild(child);
     const auto* command = static_cast<const TrpDrawCommand*>(child);
     Unlist(FClickables, command);

@@ -52,6 +52,17 @@ public:
 
     // Takes every value of source and copies of its draw commands, in order (its own are freed).
     void Assign(const TrpPage& source);
+    // Takes every value of source but its draw commands.
+    void AssignValues(const TrpPage& source);
+
+    // A moment of the page to roll back to (where a kept-together group began): its values and
+    // the commands on it then. Taking one copies no command: they stay on the page as they are,
+    // and only when one of them is to be taken off, or another put in among them, does the
+    // moment copy them first (the page's end too). Restoring takes the values back and frees the
+    // commands added since, or, when the moment had to copy, takes its copies.
+    class TMoment;
+    std::shared_ptr<TMoment> TakeMoment();
+    void RestoreMoment(const TMoment& moment);
     // Frees the draw commands and resets the numbering, flags and name; colour, first page,
     // pass, print time and set-up stay.
     void Clear();
@@ -89,6 +100,8 @@ public:
     int RemoveChild(TrpRelative* child) override;
 
 private:
+    // Has every moment that still holds commands at or after index copy them.
+    void SecureMoments(int index);
     void Listed(TrpDrawCommand* command);
     using TList = std::vector<TrpDrawCommand*>;
     static void Unlist(std::unique_ptr<TList>& list, const TrpDrawCommand* command);
@@ -96,6 +109,19 @@ private:
     std::unique_ptr<TrpPrinterSetup> FPrinterSetup;
     std::unique_ptr<TList> FClickables;  // exists only while it holds a command
     std::unique_ptr<TList> FUpdateables; // likewise
+    std::vector<std::weak_ptr<TMoment>> FMoments;
+};
+
+class TrpPage::TMoment {
+public:
+    // The page's values then, and, once it had to copy them, copies of its commands.
+    TrpPage Values;
+
+private:
+    friend class TrpPage;
+    const TrpPage* FPage = nullptr;
+    int FCount = 0;
+    bool FCopied = false;
 };
 
 // Which pages a device wants (absolute page numbers). A copyable value.

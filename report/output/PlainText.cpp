@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <typeinfo>
+#include <vector>
 
 // ---- TrpPlainTextParser
 
@@ -126,6 +129,42 @@ std::unique_ptr<TCanvas> TrpPlainText::NewMeasuringCanvas() {
 
 namespace {
 
+// Measuring canvases kept for the thread, one for each measure alive at once: making a canvas
+// (its image and painter) cost more than most measures, and a report measures every text it
+// lays out. A change of the measuring factory (fixed metrics) starts the pool afresh.
+class TMeasuringCanvasPool {
+public:
+    static std::unique_ptr<TCanvas> Borrow() {
+        TMeasuringCanvasPool& pool = Thread();
+        const std::type_info* kind = FactoryKind();
+        if (kind != pool.FKind) {
+            pool.FFree.clear();
+            pool.FKind = kind;
+        }
+        if (pool.FFree.empty()) return TrpPlainText::NewMeasuringCanvas();
+        std::unique_ptr<TCanvas> canvas = std::move(pool.FFree.back());
+        pool.FFree.pop_back();
+        return canvas;
+    }
+    static void GiveBack(std::unique_ptr<TCanvas> canvas) {
+        TMeasuringCanvasPool& pool = Thread();
+        if (canvas && FactoryKind() == pool.FKind && pool.FFree.size() < MaxKept) pool.FFree.push_back(std::move(canvas));
+    }
+
+private:
+    static constexpr size_t MaxKept = 8;
+    static TMeasuringCanvasPool& Thread() {
+        thread_local TMeasuringCanvasPool pool;
+        return pool;
+    }
+    static const std::type_info* FactoryKind() {
+        const TrpPlainText::TMeasuringCanvasFactory& factory = TrpPlainText::MeasuringCanvasFactory();
+        return factory ? &factory.target_type() : nullptr;
+    }
+    const std::type_info* FKind = nullptr;
+    std::vector<std::unique_ptr<TCanvas>> FFree;
+};
+
 // The canvas a text is measured on, with the font at the resolution of the measure, and the
 // conversions of its pixels into thousandths.
 struct TMeasure {
@@ -133,10 +172,13 @@ struct TMeasure {
     std::unique_ptr<TCanvas> Canvas;
 
     TMeasure(const TrpFont& font, const TrpCustomPrinter* printer)
-        : Printer(printer), Canvas(TrpPlainText::NewMeasuringCanvas()) {
+        : Printer(printer), Canvas(TMeasuringCanvasPool::Borrow()) {
         const int ppi = printer ? printer->GetPixelsPerInch().y() : ScreenPixelsPerInch;
         Canvas->SetFont(CanvasFontOf(font, ppi));
     }
+    ~TMeasure() { TMeasuringCanvasPool::GiveBack(std::move(Canvas)); }
+    TMeasure(const TMeasure&) = delete;
+    TMeasure& operator=(const TMeasure&) = delete;
     TrpUnitType Unit() const { return Printer ? utPrinterPixels : utScreenPixels; }
     int ToThousandths(int pixels, int axis) const { return UnitsToMMThousandths(Unit(), axis, Printer, pixels); }
     int ToPixels(int thousandths, int axis) const {

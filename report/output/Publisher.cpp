@@ -4,6 +4,8 @@
 #include "EngineTexts.h"
 
 #include <algorithm>
+#include <iterator>
+#include <typeinfo>
 
 // ---- TrpDevice
 
@@ -205,6 +207,109 @@ void TrpPublisher::RequestPages() {
     SendEventNotify(this, evPagesRequested, nullptr);
 }
 
+// ---- The page cache
+
+// A cached page. A preview keeps every page of a long report: as copies, each text of it weighed
+// its whole object, most of it the machinery a text on the engine's page needs and a cached one
+// does not. Its plain texts (of class TrpDrawText exactly) are kept as values here, with their
+// places among the page's commands and their fonts in the publisher's table of fonts; the page's
+// values and its other commands (pictures, shapes, rich texts, the outline, the texts whose
+// value comes later) are copies in a page of their own, which the count of later pages updates
+// as before. The whole page is made again from them when it is asked for.
+struct TrpPublisher::TCachedPage {
+    struct TText {
+        int Position = 0; // among the page's commands
+        int FontIndex = 0;
+        int OnClickIndex = -1; // in Clicks
+        TrpCommunicator* Band = nullptr;
+        TrpCommunicator* TextComponent = nullptr;
+        QString Text;
+        QString ExpansionKey;
+        QStringList WrappedText;
+        QStringList TabStopPositions;
+        int DrawLeft = 0, DrawRight = 0, DrawTop = 0, DrawBottom = 0;
+        int Left = 0, Top = 0, Width = 0, Height = 0;
+        int Tag = 0;
+        int Leading = 0;
+        int MeasuredFontHeight = 0, MeasuredLineHeight = 0, MeasuredTextWidth = 0;
+        int BandSaveNo = 0, ComponentSaveNo = 0, SaveLength = 0;
+        TColor Color = clWhite;
+        TrpDataType DataType = dtString;
+        TrpTextAlignment TextAlignment = taLeftJustified;
+        bool Clickable = false, AutoSize = false, ForceJustifyLastLine = false, IsMemo = false;
+        bool Transparent = false, WordWrap = false, BandSave = false, ComponentSave = false;
+    };
+
+    std::unique_ptr<TrpPage> Others = std::make_unique<TrpPage>();
+    std::vector<TText> Texts;
+    std::vector<std::function<void(TrpDrawCommand*)>> Clicks;
+};
+
+namespace {
+
+// Whether the command is kept as a value in the cache: a plain text, no family of it.
+bool KeptAsValue(const TrpDrawCommand& command) {
+    return typeid(command) == typeid(TrpDrawText);
+}
+
+int FontIndexIn(std::vector<TrpFont>& fonts, const TrpFont& font) {
+    for (size_t i = fonts.size(); i-- > 0;)
+        if (fonts[i] == font) return int(i);
+    fonts.push_back(font);
+    return int(fonts.size()) - 1;
+}
+
+} // namespace
+
+std::unique_ptr<TrpPage> TrpPublisher::WholePage(const TCachedPage& cached) const {
+    auto page = std::make_unique<TrpPage>();
+    TrpPage& others = *cached.Others;
+    page->Assign(others); // the values and the other commands, in their order
+    page->AbsolutePageCount = std::max(others.AbsolutePageCount, FKnownAbsolutePageCount);
+    if (const auto known = FKnownPageCounts.find(others.ControlGroupBreakNo); known != FKnownPageCounts.end())
+        page->PageCount = std::max(others.PageCount, known->second);
+    for (const TCachedPage::TText& value : cached.Texts) {
+        auto text = std::make_unique<TrpDrawText>();
+        text->Band = value.Band;
+        text->Clickable = value.Clickable;
+        text->DataType = value.DataType;
+        text->DrawLeft = value.DrawLeft;
+        text->DrawRight = value.DrawRight;
+        text->DrawTop = value.DrawTop;
+        text->DrawBottom = value.DrawBottom;
+        text->ExpansionKey = value.ExpansionKey;
+        text->Left = value.Left;
+        text->Top = value.Top;
+        text->Width = value.Width;
+        text->Height = value.Height;
+        if (value.OnClickIndex >= 0) text->OnClick = cached.Clicks[size_t(value.OnClickIndex)];
+        text->Tag = value.Tag;
+        text->SetTextAlignment(value.TextAlignment);
+        text->AutoSize = value.AutoSize;
+        text->Color = value.Color;
+        text->ForceJustifyLastLine = value.ForceJustifyLastLine;
+        text->IsMemo = value.IsMemo;
+        text->Leading = value.Leading;
+        text->Text = value.Text;
+        text->Transparent = value.Transparent;
+        text->WordWrap = value.WordWrap;
+        text->MeasuredFontHeight = value.MeasuredFontHeight;
+        text->MeasuredLineHeight = value.MeasuredLineHeight;
+        text->MeasuredTextWidth = value.MeasuredTextWidth;
+        text->Font = FCachedFonts[size_t(value.FontIndex)];
+        text->TabStopPositions = value.TabStopPositions;
+        text->WrappedText = value.WrappedText;
+        text->BandSave = value.BandSave;
+        text->BandSaveNo = value.BandSaveNo;
+        text->TextComponent = value.TextComponent;
+        text->ComponentSave = value.ComponentSave;
+        text->ComponentSaveNo = value.ComponentSaveNo;
+        text->SaveLength = value.SaveLength;
+        page->InsertChild(value.Position, text.release());
+    }
+    return page;
+}
+
 bool TrpPublisher::ServeFromCache() {
     if (!FCachePages) return false;
     struct TReading {
@@ -215,14 +320,15 @@ bool TrpPublisher::ServeFromCache() {
     const auto publish = [this](int pageNo) {
         const auto it = FPageCache.find(pageNo);
         if (it == FPageCache.end()) return false;
-        PublishPage(*it->second);
+        const std::unique_ptr<TrpPage> page = WholePage(*it->second);
+        PublishPage(*page);
         return true;
     };
     switch (FPageRequest.PageSetting) {
     case psAll: {
         const auto first = FPageCache.find(1);
         if (!FReportCompleted || first == FPageCache.end() ||
-            int(FPageCache.size()) != first->second->AbsolutePageCount)
+            int(FPageCache.size()) != std::max(first->second->Others->AbsolutePageCount, FKnownAbsolutePageCount))
             return false;
         std::vector<int> numbers;
         for (const auto& [number, page] : FPageCache) numbers.push_back(number);
@@ -244,23 +350,101 @@ bool TrpPublisher::ServeFromCache() {
 }
 
 void TrpPublisher::CachePage(const TrpPage& page) {
-    auto copy = std::make_unique<TrpPage>();
-    copy->Assign(page);
-    copy->Calculation = false;
-    FPageCache[page.AbsolutePageNo] = std::move(copy);
-    if (FPageCache.size() < 2) return;
-    // Earlier pages learn the count the engine knows now.
-    for (auto& [number, cached] : FPageCache) {
+    auto cached = std::make_unique<TCachedPage>();
+    TrpPage& others = *cached->Others;
+    others.AbsolutePageNo = page.AbsolutePageNo;
+    others.AbsolutePageCount = page.AbsolutePageCount;
+    others.Color = page.Color;
+    others.ControlGroupBreakNo = page.ControlGroupBreakNo;
+    others.DocumentName = page.DocumentName;
+    others.Final = page.Final;
+    others.FirstPage = page.FirstPage;
+    others.LanguageIndex = page.LanguageIndex;
+    others.LastPage = page.LastPage;
+    others.PageNo = page.PageNo;
+    others.PageCount = page.PageCount;
+    others.PassSetting = page.PassSetting;
+    others.PrintDateTime = page.PrintDateTime;
+    others.Producer = page.Producer;
+    others.SetPrinterSetup(&page.PrinterSetup());
+    others.Calculation = false;
+    for (int i = 0; i < page.GetDrawCommandCount(); ++i) {
+        const TrpDrawCommand& command = *page.GetDrawCommand(i);
+        if (!KeptAsValue(command)) {
+            std::unique_ptr<TrpDrawCommand> copy = command.Clone();
+            copy->SetPage(&others);
+            copy.release(); // the page owns it
+            continue;
+        }
+        const auto& source = static_cast<const TrpDrawText&>(command);
+        TCachedPage::TText& value = cached->Texts.emplace_back();
+        value.Position = i;
+        value.FontIndex = FontIndexIn(FCachedFonts, source.Font);
+        if (source.OnClick) {
+            value.OnClickIndex = int(cached->Clicks.size());
+            cached->Clicks.push_back(source.OnClick);
+        }
+        value.Band = source.Band;
+        value.TextComponent = source.TextComponent;
+        value.Text = source.Text;
+        value.ExpansionKey = source.ExpansionKey;
+        value.WrappedText = source.WrappedText;
+        value.TabStopPositions = source.TabStopPositions;
+        value.DrawLeft = source.DrawLeft;
+        value.DrawRight = source.DrawRight;
+        value.DrawTop = source.DrawTop;
+        value.DrawBottom = source.DrawBottom;
+        value.Left = source.Left;
+        value.Top = source.Top;
+        value.Width = source.Width;
+        value.Height = source.Height;
+        value.Tag = source.Tag;
+        value.Leading = source.Leading;
+        value.MeasuredFontHeight = source.MeasuredFontHeight;
+        value.MeasuredLineHeight = source.MeasuredLineHeight;
+        value.MeasuredTextWidth = source.MeasuredTextWidth;
+        value.BandSaveNo = source.BandSaveNo;
+        value.ComponentSaveNo = source.ComponentSaveNo;
+        value.SaveLength = source.SaveLength;
+        value.Color = source.Color;
+        value.DataType = source.DataType;
+        value.TextAlignment = source.TextAlignment();
+        value.Clickable = source.Clickable;
+        value.AutoSize = source.AutoSize;
+        value.ForceJustifyLastLine = source.ForceJustifyLastLine;
+        value.IsMemo = source.IsMemo;
+        value.Transparent = source.Transparent;
+        value.WordWrap = source.WordWrap;
+        value.BandSave = source.BandSave;
+        value.ComponentSave = source.ComponentSave;
+    }
+    cached->Texts.shrink_to_fit();
+    const bool updateables = others.HasUpdateables();
+    FPageCache[page.AbsolutePageNo] = std::move(cached);
+    FLastAskedIndex = -1;
+    // Earlier pages learn the count the engine knows now: the counts are kept here for every
+    // page, and the pages whose texts show them are told at once.
+    const bool countGrew = page.AbsolutePageCount > FKnownAbsolutePageCount;
+    int& groupCount = FKnownPageCounts[page.ControlGroupBreakNo];
+    const bool groupCountGrew = page.PageCount > groupCount;
+    FKnownAbsolutePageCount = std::max(FKnownAbsolutePageCount, page.AbsolutePageCount);
+    groupCount = std::max(groupCount, page.PageCount);
+    if (updateables) FUpdateablePages.push_back(page.AbsolutePageNo);
+    if (!countGrew && !groupCountGrew) return;
+    for (const int number : FUpdateablePages) {
+        const auto it = FPageCache.find(number);
+        if (it == FPageCache.end()) continue;
+        TrpPage& cachedPage = *it->second->Others;
         bool changed = false;
-        if (cached->AbsolutePageCount < page.AbsolutePageCount) {
-            cached->AbsolutePageCount = page.AbsolutePageCount;
+        if (cachedPage.AbsolutePageCount < page.AbsolutePageCount) {
+            cachedPage.AbsolutePageCount = page.AbsolutePageCount;
             changed = true;
         }
-        if (cached->ControlGroupBreakNo == page.ControlGroupBreakNo && cached->PageCount < page.PageCount) {
-            cached->PageCount = page.PageCount;
+        if (cachedPage.ControlGroupBreakNo == page.ControlGroupBreakNo && cachedPage.PageCount < page.PageCount) {
+            cachedPage.PageCount = page.PageCount;
             changed = true;
         }
-        if (changed && cached->HasUpdateables()) cached->UpdateDrawCommands(nullptr);
+        if (changed) cachedPage.UpdateDrawCommands(nullptr);
     }
 }
 
@@ -293,7 +477,13 @@ void TrpPublisher::ResetDevices() {
 }
 
 void TrpPublisher::FreeCache() {
+    FLastAskedIndex = -1;
+    FWholePages.clear();
     FPageCache.clear();
+    FCachedFonts.clear();
+    FUpdateablePages.clear();
+    FKnownAbsolutePageCount = 0;
+    FKnownPageCounts.clear();
 }
 
 void TrpPublisher::ClearPages() {
@@ -329,7 +519,20 @@ bool TrpPublisher::HasOnlyScreenDevices() const {
 
 TrpPage* TrpPublisher::GetCachedPage(int index) const {
     if (index < 0 || index >= int(FPageCache.size())) return nullptr;
-    return std::next(FPageCache.begin(), index)->second.get();
+    // Pages are asked for in their order, mostly: the walk starts from the last one asked.
+    auto at = FPageCache.begin();
+    if (FLastAskedIndex >= 0 && FLastAskedIndex <= index) {
+        at = FLastAsked;
+        std::advance(at, index - FLastAskedIndex);
+    } else {
+        std::advance(at, index);
+    }
+    FLastAsked = at;
+    FLastAskedIndex = index;
+    constexpr size_t KeptWhole = 8;
+    if (FWholePages.size() >= KeptWhole) FWholePages.erase(FWholePages.begin());
+    FWholePages.push_back(WholePage(*at->second));
+    return FWholePages.back().get();
 }
 
 // ---- Device classes

@@ -10,6 +10,7 @@
 // Events: the publisher sends 99 for every published page (parameter "Page"), 100 when it
 // asked for pages and 109 when it was reset; a device sends 98 for every page it receives.
 
+#include "DrawCommand.h"
 #include "Page.h"
 
 #include <QString>
@@ -135,6 +136,8 @@ public:
     int GetDeviceCount() const { return int(FDevices.size()); }
     TrpDevice* GetDevice(int index) const { return FDevices.at(size_t(index)); }
     int GetCachedPageCount() const { return int(FPageCache.size()); }
+    // The cached page in page order, made whole: it stays valid until a few more have been asked
+    // for (the latest eight are kept) or the cache changes.
     TrpPage* GetCachedPage(int index) const;
 
     int AbsolutePageCount() const { return FAbsolutePageCount; }
@@ -156,7 +159,23 @@ private:
 
     std::vector<TrpDevice*> FDevices;
     std::map<QString, std::vector<TrpDevice*>> FStacks;
-    std::map<int, std::unique_ptr<TrpPage>> FPageCache; // by absolute page number
+    // The cached pages by absolute page number, compactly (TCachedPage in the source): their
+    // plain texts as values whose fonts the pages share, the other commands as copies.
+    struct TCachedPage;
+    std::map<int, std::unique_ptr<TCachedPage>> FPageCache;
+    std::vector<TrpFont> FCachedFonts;
+    // The highest page counts seen: every cached page's count is at least these (its own group
+    // break's for the page count), as it would be had it been told at every later page.
+    int FKnownAbsolutePageCount = 0;
+    std::map<int, int> FKnownPageCounts; // by control group break number
+    // The cached pages with texts that show a value known later (page counts among them).
+    std::vector<int> FUpdateablePages;
+    // The pages last made whole from the cache for GetCachedPage (the newest last).
+    mutable std::vector<std::unique_ptr<TrpPage>> FWholePages;
+    // Where GetCachedPage last found a page (valid while FLastAskedIndex >= 0).
+    mutable std::map<int, std::unique_ptr<TCachedPage>>::const_iterator FLastAsked;
+    mutable int FLastAskedIndex = -1;
+    std::unique_ptr<TrpPage> WholePage(const TCachedPage& cached) const;
     TrpPageRequest FPageRequest;
     int FAbsolutePageCount = 0;
     bool FCachePages = false;

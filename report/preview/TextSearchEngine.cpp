@@ -446,7 +446,8 @@ void TrpTextSearchEngine::BuildSearchPage(TrpPage& page, std::unique_ptr<TrpText
             searchPage->AddOccurrence(std::move(occurrence));
             SendStatus();
         }
-        ProcessMessages();
+        // The walk over the pages lets events through after each page; after each command too,
+        // it took a preview window seconds for a thousand pages.
     }
 }
 

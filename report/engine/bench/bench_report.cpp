@@ -8,6 +8,7 @@
 // of m") into a PDF file (target: under 300 ms); 1,000 masters of 10 details through a child
 // subreport to the dump device (target: under 1 s); one word of 200,000 letters in a word-wrapped
 // label and in a memo (targets: under 100 ms each).
+#include "BenchKit.h"
 #include "DBCalc.h"
 #include "DescribedReport.h"
 #include "DumpDevice.h"
@@ -352,12 +353,50 @@ void BM_GroupSums10000RowsToDump(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupSums10000RowsToDump)->Unit(benchmark::kMillisecond);
 
-// Rows (first argument) of three database texts, a group every 20 rows with a header, one pass,
-// to a device that only counts, with the outline on (second argument 1: report, group and page
-// nodes) and off (0). Targets: 100,000 rows within 11 times the time of 10,000; 1,000,000 with
-// the outline within 1.2 times the time without. Every page holds the tree as it stands when the
-// page ends, so the outline costs a constant share of each page only when a page never copies the
-// whole tree and a node is added and freed in constant time.
+// A report of rows of three database texts, a group every 20 rows with a header, one pass.
+struct TRowsReport {
+    TRowsReport(const TrpPrinterList& printers, int rows) : Report(printers, &Form) {
+        Pipeline.SetRecordCount(rows);
+        Pipeline.DefineField(QStringLiteral("GRP"), dtString, 10);
+        Pipeline.DefineField(QStringLiteral("CODE"), dtString, 10);
+        Pipeline.DefineField(QStringLiteral("AMOUNT"), dtDouble, 10);
+        Pipeline.OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
+            const int row = Pipeline.CurrentIndex();
+            if (field == QLatin1String("GRP"))
+                value = TrpVariant(QStringLiteral("Group %1").arg(row / 20));
+            else if (field == QLatin1String("CODE"))
+                value = TrpVariant(QStringLiteral("C-%1").arg(row));
+            else
+                value = TrpVariant(row * 0.5);
+        };
+        Report.SetDataPipeline(&Pipeline);
+        TrpBand* detail = Report.GetDetailBand();
+        detail->SetmmHeight(6000);
+        int left = 10000;
+        for (const char* field : {"GRP", "CODE", "AMOUNT"}) {
+            Place<TrpDBText>(detail, left, 40000)->SetDataField(QString::fromLatin1(field));
+            left += 50000;
+        }
+        auto* group = new TrpGroup(&Form);
+        group->SetReport(&Report);
+        group->SetDataPipeline(&Pipeline);
+        group->SetBreakName(QStringLiteral("GRP"));
+        TrpBand* header = Report.CreateBand(btGroupHeader, 0);
+        header->SetmmHeight(6000);
+        Place<TrpDBText>(header, 10000, 40000)->SetDataField(QStringLiteral("GRP"));
+        Report.SetPassSetting(psOnePass);
+    }
+    TrpOwner Form;
+    TrpJITPipeline Pipeline;
+    TrpReport Report;
+};
+
+// Rows (first argument) of the rows report to a device that only counts, with the outline on
+// (second argument 1: report, group and page nodes) and off (0). Targets: 100,000 rows within
+// 11 times the time of 10,000; 1,000,000 with the outline within 1.2 times the time without.
+// Every page holds the tree as it stands when the page ends, so the outline costs a constant
+// share of each page only when a page never copies the whole tree and a node is added and freed
+// in constant time.
 void BM_RowsWithOutline(benchmark::State& state) {
     EnsureGuiApplication();
     const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
@@ -367,41 +406,10 @@ void BM_RowsWithOutline(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         {
-            TrpOwner form;
-            TrpJITPipeline pipeline;
-            pipeline.SetRecordCount(rows);
-            pipeline.DefineField(QStringLiteral("GRP"), dtString, 10);
-            pipeline.DefineField(QStringLiteral("CODE"), dtString, 10);
-            pipeline.DefineField(QStringLiteral("AMOUNT"), dtDouble, 10);
-            pipeline.OnGetFieldValue = [&pipeline](const QString& field, TrpVariant& value) {
-                const int row = pipeline.CurrentIndex();
-                if (field == QLatin1String("GRP"))
-                    value = TrpVariant(QStringLiteral("Group %1").arg(row / 20));
-                else if (field == QLatin1String("CODE"))
-                    value = TrpVariant(QStringLiteral("C-%1").arg(row));
-                else
-                    value = TrpVariant(row * 0.5);
-            };
-            TrpReport report(*printerList, &form);
-            report.SetDataPipeline(&pipeline);
-            report.OutlineSettings().SetEnabled(outline);
-            TrpBand* detail = report.GetDetailBand();
-            detail->SetmmHeight(6000);
-            int left = 10000;
-            for (const char* field : {"GRP", "CODE", "AMOUNT"}) {
-                Place<TrpDBText>(detail, left, 40000)->SetDataField(QString::fromLatin1(field));
-                left += 50000;
-            }
-            auto* group = new TrpGroup(&form);
-            group->SetReport(&report);
-            group->SetDataPipeline(&pipeline);
-            group->SetBreakName(QStringLiteral("GRP"));
-            TrpBand* header = report.CreateBand(btGroupHeader, 0);
-            header->SetmmHeight(6000);
-            Place<TrpDBText>(header, 10000, 40000)->SetDataField(QStringLiteral("GRP"));
-            report.SetPassSetting(psOnePass);
+            TRowsReport rowsReport(*printerList, rows);
+            rowsReport.Report.OutlineSettings().SetEnabled(outline);
             TCountingDevice device;
-            device.SetPublisher(&report.Publisher());
+            device.SetPublisher(&rowsReport.Report.Publisher());
             state.ResumeTiming();
             device.RequestPages();
             pages = device.Pages;
@@ -420,6 +428,45 @@ BENCHMARK(BM_RowsWithOutline)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+
+// 50,000 rows of the rows report (about a thousand pages of 46 texts), the outline on, printed
+// to a device that only counts with the page cache on (argument 1) and off (0), and the memory
+// the cached pages take (the heap's bytes in use after the report less before it, a page).
+// Targets: the time with the cache within 1.3 times the time without; at most 50 KB a page.
+void BM_RowsCachedForThePreview(benchmark::State& state) {
+    EnsureGuiApplication();
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const bool cache = state.range(0) != 0;
+    int pages = 0, cached = 0;
+    double grown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TRowsReport rowsReport(*printerList, 50000);
+            rowsReport.Report.OutlineSettings().SetEnabled(true);
+            // As a print job sets the publisher up.
+            rowsReport.Report.SetCachePages(cache);
+            rowsReport.Report.Publisher().SetCachePages(cache);
+            TCountingDevice device;
+            device.SetPublisher(&rowsReport.Report.Publisher());
+            const double before = BenchKit::HeapBytesInUse();
+            state.ResumeTiming();
+            device.RequestPages();
+            state.PauseTiming();
+            grown = BenchKit::HeapBytesInUse() - before;
+            pages = device.Pages;
+            cached = rowsReport.Report.Publisher().GetCachedPageCount();
+            device.SetPublisher(nullptr);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["pages"] = pages;
+    state.counters["KB_per_page"] = pages ? grown / 1024 / pages : 0;
+    if (cached != (cache ? pages : 0))
+        state.SkipWithError(QStringLiteral("%1 pages, %2 cached").arg(pages).arg(cached).toStdString().c_str());
+}
+BENCHMARK(BM_RowsCachedForThePreview)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_QuoteDemoToPdf(benchmark::State& state) {
     EnsureGuiApplication();

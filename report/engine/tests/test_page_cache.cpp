@@ -179,6 +179,46 @@ TEST_F(TCacheFixture, TwoManagersOfTheSameObjectsKeepTheirOwnRecords) {
     }
 }
 
+// A keep-together group saves page 0 again at every break: renewed, the manager dumps the
+// records (the objects let go of what they hold) and keeps its streams while the report's
+// objects stay the same, the next save writing over the last; an object more builds it again.
+TEST_F(TCacheFixture, RenewKeepsTheStreamsWhileTheObjectsStayTheSame) {
+    SavePages(0, 0);
+    const QIODevice* streamOfA = A.CacheStream;
+    const QIODevice* streamOfB = B.CacheStream;
+    for (int round = 1; round <= 3; ++round) {
+        A.DumpedFrom = B.DumpedFrom = C.DumpedFrom = -2;
+        // Another manager of the same objects took them over in between.
+        TrpCacheManager other(&Report);
+        other.Reset();
+        other.SavePage(0);
+        Manager->Renew();
+        EXPECT_EQ(A.DumpedFrom, 0);
+        EXPECT_EQ(B.DumpedFrom, 0);
+        EXPECT_EQ(C.DumpedFrom, 0);
+        EXPECT_EQ(Manager->PageCount(), -1);
+        EXPECT_EQ(A.CacheStream, streamOfA);
+        EXPECT_EQ(B.CacheStream, streamOfB);
+        EXPECT_EQ(C.CacheStream, streamOfA);
+        SavePages(round, round);
+        SavePages(0, 0);
+        A.Value = B.Value = C.Value = 0;
+        Manager->RestorePage(0);
+        EXPECT_EQ(A.Value, 100);
+        EXPECT_EQ(B.Value, 200);
+        EXPECT_EQ(C.Value, 300);
+        EXPECT_EQ(A.CacheStream->size(), 20 * 2 * (round + 1));
+    }
+
+    TTestCacheable D{24};
+    Report.Objects.push_back(&D);
+    Manager->Renew();
+    EXPECT_EQ(Manager->CacheableCount(), 4);
+    EXPECT_EQ(D.CachePosition, 1);
+    EXPECT_EQ(A.CacheStream->size(), 0);
+    Manager->RemoveCacheable(&D);
+}
+
 TEST_F(TCacheFixture, DumpCutsStreamsAndLaterPagesLeaveObjectsUnchanged) {
     SavePages(0, 4);
     Manager->Dump(2);

@@ -309,6 +309,72 @@ TEST(Device, DrawsWhatItKnowsWithinThePaper) {
     EXPECT_EQ(device.Drawn, QStringList({"TrpDrawText@1000,1000", "TrpDrawShape@210000,297000"}));
 }
 
+// A moment of the page (a kept-together group's start) copies nothing while the commands then
+// on the page stay; restored, it frees the commands added since and takes its values back. When
+// one of its commands leaves the page first (taken off, the page cleared, a later restore), it
+// copies them, and restoring puts the copies back.
+TEST(PageMoment, RollsBackToThePageAsItStood) {
+    const auto texts = [](const TrpPage& page) {
+        QStringList shown;
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            shown << dynamic_cast<const TrpDrawText*>(page.GetDrawCommand(i))->Text;
+        return shown;
+    };
+    const auto put = [](TrpPage& page, const QString& text) { Put<TrpDrawText>(page)->Text = text; };
+    {
+        SCOPED_TRACE("commands added since");
+        TrpPage page;
+        put(page, "a");
+        put(page, "b");
+        page.PageNo = 3;
+        TrpDrawCommand* first = page.GetDrawCommand(0);
+        const auto moment = page.TakeMoment();
+        put(page, "c");
+        page.PageNo = 4;
+        page.RestoreMoment(*moment);
+        EXPECT_EQ(texts(page), QStringList({"a", "b"}));
+        EXPECT_EQ(page.GetDrawCommand(0), first); // the same command, not a copy
+        EXPECT_EQ(page.PageNo, 3);
+    }
+    {
+        SCOPED_TRACE("a command of the moment taken off");
+        TrpPage page;
+        put(page, "a");
+        put(page, "b");
+        const auto moment = page.TakeMoment();
+        std::unique_ptr<TrpDrawCommand> gone(page.GetDrawCommand(0));
+        page.RemoveDrawCommand(gone.get());
+        gone.reset();
+        put(page, "c");
+        page.RestoreMoment(*moment);
+        EXPECT_EQ(texts(page), QStringList({"a", "b"}));
+    }
+    {
+        SCOPED_TRACE("the page cleared");
+        TrpPage page;
+        put(page, "a");
+        const auto moment = page.TakeMoment();
+        page.Clear();
+        put(page, "x");
+        page.RestoreMoment(*moment);
+        EXPECT_EQ(texts(page), QStringList({"a"}));
+    }
+    {
+        SCOPED_TRACE("an inner moment outlives the outer's restore");
+        TrpPage page;
+        put(page, "a");
+        const auto outer = page.TakeMoment();
+        put(page, "b");
+        put(page, "c");
+        const auto inner = page.TakeMoment();
+        put(page, "d");
+        page.RestoreMoment(*outer);
+        EXPECT_EQ(texts(page), QStringList({"a"}));
+        page.RestoreMoment(*inner);
+        EXPECT_EQ(texts(page), QStringList({"a", "b", "c"}));
+    }
+}
+
 TEST(Publisher, MergesRequestsAndStopsSatisfiedDevices) {
     TrpPublisher publisher;
     TPagedReport report(publisher, 10);
@@ -369,6 +435,94 @@ TEST(Publisher, ServesFromItsCache) {
     publisher.Reset();
     EXPECT_EQ(publisher.GetCachedPageCount(), 0);
     EXPECT_FALSE(publisher.ReportCompleted());
+}
+
+// The cache keeps a page's plain texts as values and its other commands as copies: a page
+// served from it has every command back in its order, each equal to the one published, its
+// click handler, font and alignment too; a page number text of an earlier page follows the
+// count of later pages, and every page learns that count.
+TEST(Publisher, ACachedPageComesBackAsItWasPublished) {
+    TrpPublisher publisher;
+    publisher.SetCachePages(true);
+    TPagedReport report(publisher, 3);
+    int clicks = 0;
+    report.ExtraCommand = [&clicks](TrpPage& page) {
+        Put<TrpDrawShape>(page, 500, 600);
+        auto* memo = Put<TrpDrawText>(page, 700, 800);
+        memo->IsMemo = memo->WordWrap = true;
+        memo->WrappedText = {"first line", "second\tline"};
+        memo->TabStopPositions = {"1000", "2500"};
+        memo->SetTextAlignment(taFullJustified);
+        memo->Font.Name = "DejaVu Serif";
+        memo->Font.Bold = true;
+        memo->Clickable = true;
+        memo->OnClick = [&clicks](TrpDrawCommand*) { ++clicks; };
+        memo->Leading = 120;
+        memo->ExpansionKey = "key";
+        auto* count = Put<TrpDrawVar>(page, 900, 1000);
+        count->VarType = vtPageCount;
+        auto* right = Put<TrpDrawText>(page, 1100, 1200);
+        right->Text = "right";
+        right->SetAlignment(taRightJustify);
+        right->Font.Size = 14;
+    };
+    std::vector<std::unique_ptr<TrpPage>> published;
+    TRecordingDevice device;
+    device.OnPageReceive = [&published](TrpDevice*, TrpPage& page) {
+        published.push_back(std::make_unique<TrpPage>());
+        published.back()->Assign(page);
+    };
+    device.SetPublisher(&publisher);
+    device.RequestPages();
+    ASSERT_EQ(published.size(), 3u);
+    ASSERT_EQ(publisher.GetCachedPageCount(), 3);
+
+    std::vector<std::unique_ptr<TrpPage>> served;
+    device.OnPageReceive = [&served](TrpDevice*, TrpPage& page) {
+        served.push_back(std::make_unique<TrpPage>());
+        served.back()->Assign(page);
+    };
+    device.RequestPages();
+    EXPECT_EQ(report.Requests, 1);
+    ASSERT_EQ(served.size(), 3u);
+    for (size_t p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const TrpPage& before = *published[p];
+        const TrpPage& after = *served[p];
+        EXPECT_EQ(after.AbsolutePageNo, before.AbsolutePageNo);
+        EXPECT_EQ(after.AbsolutePageCount, 3);
+        EXPECT_EQ(after.PageCount, 3);
+        ASSERT_EQ(after.GetDrawCommandCount(), before.GetDrawCommandCount());
+        for (int i = 0; i < before.GetDrawCommandCount(); ++i) {
+            const TrpDrawCommand& a = *before.GetDrawCommand(i);
+            const TrpDrawCommand& b = *after.GetDrawCommand(i);
+            EXPECT_EQ(b.ClassName(), a.ClassName()) << i;
+            // The page count of an earlier page was updated as the later pages came.
+            if (i == 3 && p < 2)
+                EXPECT_EQ(dynamic_cast<const TrpDrawText&>(b).Text, "3");
+            else
+                EXPECT_TRUE(b.IsEqual(a)) << i;
+        }
+        const auto* memo = dynamic_cast<const TrpDrawText*>(after.GetDrawCommand(2));
+        ASSERT_TRUE(memo);
+        EXPECT_EQ(memo->TextAlignment(), taFullJustified);
+        EXPECT_EQ(memo->Alignment(), taLeftJustify);
+        EXPECT_EQ(memo->ExpansionKey, "key");
+        EXPECT_EQ(memo->Font, dynamic_cast<const TrpDrawText*>(before.GetDrawCommand(2))->Font);
+        EXPECT_EQ(after.GetClickableCount(), 1);
+        after.GetClickable(0)->Click();
+        const auto* right = dynamic_cast<const TrpDrawText*>(after.GetDrawCommand(4));
+        ASSERT_TRUE(right);
+        EXPECT_EQ(right->Alignment(), taRightJustify);
+        EXPECT_EQ(right->Font.Size, 14);
+        EXPECT_TRUE(after.HasUpdateables());
+    }
+    EXPECT_EQ(clicks, 3);
+    // Made whole on request too, in page order.
+    EXPECT_EQ(publisher.GetCachedPage(1)->AbsolutePageNo, 2);
+    EXPECT_EQ(publisher.GetCachedPage(0)->AbsolutePageNo, 1);
+    EXPECT_EQ(publisher.GetCachedPage(2)->GetDrawCommandCount(), 5);
+    EXPECT_EQ(publisher.GetCachedPage(3), nullptr);
 }
 
 TEST(Publisher, StacksAndDetaching) {

@@ -101,6 +101,18 @@ inline TrpDrawRichText* AddRich(TrpPage& page, const QString& text, int top = 10
     return command.release();
 }
 
+// A page of a bill for the benchmarks: 60 texts, each of its own words, in the two fonts every
+// page shares; "the needle" on every tenth page.
+inline void BillPage(TrpPage& page, int number) {
+    for (int i = 0; i < 60; ++i) {
+        TrpDrawText* text =
+            AddText(page, QStringLiteral("ART-%1 Articolo numero %2 della distinta").arg(number * 60 + i).arg(i),
+                    10000 + 50000 * (i % 3), 10000 + 4500 * (i / 3));
+        text->Font.Bold = i % 3 == 0;
+    }
+    if (number % 10 == 0) AddText(page, QStringLiteral("the needle"), 20000, 280000);
+}
+
 // A report in a viewer of 800 x 600 with a search engine on it.
 struct TSearchFixture {
     explicit TSearchFixture(int pageCount, bool cache = false)

@@ -5,7 +5,7 @@
 #include "IniStorage.h"
 #include "ReportDialogs.h"
 #include "ReportEvents.h"
-#include "TextSearchKit.h"
+#include "SearchToolbarKit.h"
 #include "TextSearchViews.h"
 #include "WidgetEnvironment.h"
 
@@ -26,32 +26,18 @@ namespace {
 using namespace text_search_kit;
 
 // A report of 30 pages with "needle" on pages 2, 3 and 29, its search preview and toolbar.
-struct TToolbarFixture : TSearchFixture {
-    TToolbarFixture() : TSearchFixture(30) {
-        Report.Contents = [](TrpPage& page, int number) {
-            AddText(page, QStringLiteral("P%1").arg(number), 10000, 10000);
-            if (number == 2 || number == 3 || number == 29) AddText(page, QStringLiteral("a needle"), 20000, 40000);
-        };
-        StartSearchPreview(*this, Preview, Bar);
-        Toolbar = std::make_unique<TrpTextSearchToolbar>(Preview);
-        Toolbar->show();
-    }
+struct TToolbarFixture : TSearchToolbarFixture {
+    TToolbarFixture()
+        : TSearchToolbarFixture(30, false, [](TrpPage& page, int number) {
+              AddText(page, QStringLiteral("P%1").arg(number), 10000, 10000);
+              if (number == 2 || number == 3 || number == 29) AddText(page, QStringLiteral("a needle"), 20000, 40000);
+          }) {}
     template <class T>
     T* Child(const char* name) {
-        T* child = Toolbar->findChild<T*>(QLatin1String(name));
+        T* child = TSearchToolbarFixture::Child<T>(name);
         EXPECT_TRUE(child) << name;
         return child;
     }
-    void TypeAndEnter(const QString& text) {
-        QLineEdit* edit = Child<QLineEdit>("edtFindText");
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-    TrpStatusBar Bar;
-    TrpCustomSearchPreview Preview;
-    std::unique_ptr<TrpTextSearchToolbar> Toolbar;
 };
 
 TEST(TextSearchToolbar, EnterInTheFindBoxSearches) {

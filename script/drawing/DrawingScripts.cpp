@@ -6,8 +6,6 @@
 #include "ScriptRegistry.h"
 
 #include "BusyWindow.h"
-#include "IniFile.h"
-#include "Localizzazione.h"
 #include "OndaError.h"
 
 #include <QElapsedTimer>
@@ -56,7 +54,7 @@ public:
         if (!services) return;
         const qint64 now = FTimer.elapsed();
         if (!FBusy && now >= FTimes.ShowAfterMs)
-            FBusy = services->ShowBusy(QStringLiteral("A macro is running"), StopCaption(),
+            FBusy = services->ShowBusy(QStringLiteral("A macro is running"), QStringLiteral("Stop"),
                                        [comp = &FComp] { comp->Stop(); });
         if (FBusy && now - FLastInput >= FTimes.InputEveryMs) {
             FLastInput = now;
@@ -65,13 +63,6 @@ public:
     }
 
 private:
-    // The button that gives up the work: the program's cancel label, as on its other windows
-    // of work in progress (the locale's "Annulla Label"; its built-in text without a locale).
-    static QString StopCaption() {
-        static const TLocale defaults{TIniFile()};
-        return (Locale ? Locale : &defaults)->CancelLabel();
-    }
-
     TPCComp& FComp;
     TMacroWatchTimes FTimes;
     QElapsedTimer FTimer;

@@ -4,8 +4,6 @@
 #include "ScriptDrawingFixture.h"
 
 #include "BusyWindow.h"
-#include "IniFile.h"
-#include "Localizzazione.h"
 #include "ScriptComp.h"
 #include "ScriptHook.h"
 
@@ -99,16 +97,12 @@ TEST_F(DrawingScripts, AnEndlessMacroEndsByTheBusyWindowsStop) {
     SetBusyServices(&busy);
     SetMacroWatchTimes({0, 0});
     const QString error = Macro("begin Line(0, 0, 0, 1, 1);\nwhile True do begin end;\nend.");
-    // The button is the program's cancel label, as the language file gives it.
-    TLocale translated(TIniFile::FromBytes("[Vari]\nAnnulla Label=Interrompi\n"));
-    TLocale* const kept = std::exchange(Locale, &translated);
     const QString second = Macro("begin while True do begin end; end.");
-    Locale = kept;
     SetMacroWatchTimes({});
     SetBusyServices(nullptr);
     EXPECT_EQ(error, "Script stopped");
     EXPECT_EQ(second, "Script stopped");
-    EXPECT_EQ(busy.Shown, (QStringList{"A macro is running / Annulla", "A macro is running / Interrompi"}));
+    EXPECT_EQ(busy.Shown, (QStringList{"A macro is running / Stop", "A macro is running / Stop"}));
     EXPECT_GE(busy.Inputs, 1);
     // What the macro made before it was stopped stays; the next macro runs.
     EXPECT_EQ(Drawing->FigureCount(), 1);

@@ -206,11 +206,14 @@ int TrpTextSearchCustomEngine::SearchCachedPages() {
     int result = -1;
     const int count = FPublisher->GetCachedPageCount();
     for (int index = 0; index < count && !FCancelled; ++index) {
+        // A cached page made whole lasts until a few more are asked for, which input handled
+        // below may do: nothing of it is used after that.
         TrpPage* page = FPublisher->GetCachedPage(index);
         if (!page || page->AbsolutePageNo < StartingPageNo) continue;
+        const int pageNo = page->AbsolutePageNo;
         const bool found = SearchPage(page, FSearchText);
         ProcessMessages();
-        if (found && result == -1) result = page->AbsolutePageNo;
+        if (found && result == -1) result = pageNo;
         if (found && !complete && !SearchToLastPage) break;
     }
     if (complete && !FCancelled) FAllPagesSearched = true;

@@ -286,6 +286,7 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
     // Memo lines become texts of their own, one line high each.
     std::vector<std::unique_ptr<TrpDrawText>> memoLines;
     std::vector<std::pair<QString, TrpDrawText*>> keyed;
+    std::unique_ptr<TCanvas> canvas; // measures the memos' lines, made for the first
     const auto key = [](const TrpDrawText& text) {
         return QStringLiteral("%1%2").arg(text.Top, 8).arg(text.Left, 8);
     };
@@ -296,7 +297,7 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
             keyed.emplace_back(key(*text), text);
             continue;
         }
-        const std::unique_ptr<TCanvas> canvas = TrpPlainText::NewMeasuringCanvas();
+        if (!canvas) canvas = TrpPlainText::NewMeasuringCanvas();
         const int lineHeight = UnitsToMMThousandths(utScreenPixels, 1, nullptr, ZeroExtent(*canvas, text->Font).height());
         int64_t top = text->Top;
         for (const QString& wrapped : text->WrappedText) {

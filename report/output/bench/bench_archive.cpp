@@ -96,14 +96,22 @@ void BM_Write1000PageArchive(benchmark::State& state) {
 }
 BENCHMARK(BM_Write1000PageArchive)->Unit(benchmark::kMillisecond);
 
+// A 1,000-page archive written for the benchmarks that open it, and what they open it with.
+struct TBenchArchive {
+    TBenchArchive() {
+        RegisterReportOutputReflection();
+        Path = WriteBenchArchive(Dir.filePath(QStringLiteral("bench.raf")));
+    }
+    QTemporaryDir Dir;
+    QString Path;
+    const TrpNoPrinterList Printers;
+};
+
 void BM_Open1000PageArchiveAtPage500(benchmark::State& state) {
-    RegisterReportOutputReflection();
-    QTemporaryDir dir;
-    const QString path = WriteBenchArchive(dir.filePath(QStringLiteral("bench.raf")));
-    const TrpNoPrinterList printers;
+    const TBenchArchive archive;
     for (auto _ : state) {
-        TrpArchiveReader reader(printers);
-        reader.ArchiveFileName = path;
+        TrpArchiveReader reader(archive.Printers);
+        reader.ArchiveFileName = archive.Path;
         reader.OpenArchive();
         const std::unique_ptr<TrpPage> page = reader.ReadArchivePage(500);
         if (!page || page->GetDrawCommandCount() != 50) state.SkipWithError("page 500 not read");
@@ -114,13 +122,10 @@ BENCHMARK(BM_Open1000PageArchiveAtPage500)->Unit(benchmark::kMillisecond);
 void BM_Open1000PageArchiveAndShowPage500(benchmark::State& state) {
     EnsureGuiApplication();
     rpSetScreenPixelsPerInch(96);
-    RegisterReportOutputReflection();
-    QTemporaryDir dir;
-    const QString path = WriteBenchArchive(dir.filePath(QStringLiteral("bench.raf")));
-    const TrpNoPrinterList printers;
+    const TBenchArchive archive;
     for (auto _ : state) {
-        TrpArchiveReader reader(printers);
-        reader.ArchiveFileName = path;
+        TrpArchiveReader reader(archive.Printers);
+        reader.ArchiveFileName = archive.Path;
         TrpScreenDevice screen;
         screen.SetPublisher(&reader.Publisher());
         screen.GotoPage(500);

@@ -280,6 +280,13 @@ std::unique_ptr<TrpPage> TrpCustomArchiveReader::ReadArchivePage(int pageNo) {
                                         .arg(pageNo)
                                         .arg(error.Message()));
     }
+    for (int i = 0; i < page->GetDrawCommandCount(); ++i) {
+        TrpDrawCommand* command = page->GetDrawCommand(i);
+        if (command->Clickable)
+            command->OnClick = [this](TrpDrawCommand* clicked) {
+                if (OnClickDrawCommand) OnClickDrawCommand(this, clicked);
+            };
+    }
     const int count = ArchivePageCount();
     page->FirstPage = pageNo == 1;
     page->LastPage = pageNo == count;

@@ -93,6 +93,9 @@ public:
     void PrepareArchive();
     bool PrinterSetupLoaded() const { return FPrinterSetupLoaded; }
     std::function<void(TrpCustomArchiveReader*)> OnPrinterSetupLoaded;
+    // A clickable command of an archived page was clicked (the archive has no report behind it
+    // to answer the click).
+    std::function<void(TrpCustomArchiveReader*, TrpDrawCommand*)> OnClickDrawCommand;
     void Print() override;
     // "ArchiveFile" is refused: an archive is not printed into an archive.
     void SetDeviceType(const QString& name) override;

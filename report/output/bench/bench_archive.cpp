@@ -1,8 +1,11 @@
 // The speed of report archives and the component stream: a page of 10,000 draw commands
 // streamed out and read back (target: under 50 ms), an archive of 1,000 pages written (target:
-// under 2 s), and such an archive opened with page 500 read from it (target: under 5 ms).
+// under 2 s), and such an archive opened with page 500 read from it, and shown by the screen
+// device as the preview asks for it (target: under 5 ms).
 #include "Archive.h"
+#include "BenchApplication.h"
 #include "ObjectStream.h"
+#include "ScreenDevice.h"
 
 #include "Stream.h"
 
@@ -93,19 +96,45 @@ void BM_Write1000PageArchive(benchmark::State& state) {
 }
 BENCHMARK(BM_Write1000PageArchive)->Unit(benchmark::kMillisecond);
 
+// A 1,000-page archive written for the benchmarks that open it, and what they open it with.
+struct TBenchArchive {
+    TBenchArchive() {
+        RegisterReportOutputReflection();
+        Path = WriteBenchArchive(Dir.filePath(QStringLiteral("bench.raf")));
+    }
+    QTemporaryDir Dir;
+    QString Path;
+    const TrpNoPrinterList Printers;
+};
+
 void BM_Open1000PageArchiveAtPage500(benchmark::State& state) {
-    RegisterReportOutputReflection();
-    QTemporaryDir dir;
-    const QString path = WriteBenchArchive(dir.filePath(QStringLiteral("bench.raf")));
-    const TrpNoPrinterList printers;
+    const TBenchArchive archive;
     for (auto _ : state) {
-        TrpArchiveReader reader(printers);
-        reader.ArchiveFileName = path;
+        TrpArchiveReader reader(archive.Printers);
+        reader.ArchiveFileName = archive.Path;
         reader.OpenArchive();
         const std::unique_ptr<TrpPage> page = reader.ReadArchivePage(500);
         if (!page || page->GetDrawCommandCount() != 50) state.SkipWithError("page 500 not read");
     }
 }
 BENCHMARK(BM_Open1000PageArchiveAtPage500)->Unit(benchmark::kMillisecond);
+
+void BM_Open1000PageArchiveAndShowPage500(benchmark::State& state) {
+    EnsureGuiApplication();
+    rpSetScreenPixelsPerInch(96);
+    const TBenchArchive archive;
+    for (auto _ : state) {
+        TrpArchiveReader reader(archive.Printers);
+        reader.ArchiveFileName = archive.Path;
+        TrpScreenDevice screen;
+        screen.SetPublisher(&reader.Publisher());
+        screen.GotoPage(500);
+        if (screen.Page().AbsolutePageNo != 500 || screen.Page().GetDrawCommandCount() != 50)
+            state.SkipWithError("page 500 not shown");
+        screen.SetPublisher(nullptr);
+    }
+    rpSetScreenPixelsPerInch(0);
+}
+BENCHMARK(BM_Open1000PageArchiveAndShowPage500)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -299,3 +299,33 @@ TEST_F(ArchiveTest, PreparedForAPrintWithTheFirstPagesSetUpAndTheOutline) {
     EXPECT_TRUE(plain.ArchiveOpened());
     EXPECT_FALSE(plain.PreviewBoolProperty(QStringLiteral("OutlineSettings.Enabled")));
 }
+
+// A clickable command of an archived page answers its click through the reader.
+TEST_F(ArchiveTest, ClickableCommandsAnswerThroughTheReader) {
+    const QString path = FDir.filePath(QStringLiteral("click.raf"));
+    {
+        TrpArchiveDevice device;
+        device.FileName = path;
+        device.StartJob();
+        std::unique_ptr<TrpPage> page = Page(1, 1);
+        static_cast<TrpDrawText*>(page->GetDrawCommand(0))->Clickable = true;
+        auto* plain = new TrpDrawText;
+        page->AddDrawCommand(plain);
+        device.ReceivePage(*page);
+        device.EndJob();
+    }
+    TrpArchiveReader reader(FPrinters);
+    reader.ArchiveFileName = path;
+    ASSERT_TRUE(reader.OpenArchive());
+    std::vector<std::pair<TrpCustomArchiveReader*, TrpDrawCommand*>> clicks;
+    reader.OnClickDrawCommand = [&](TrpCustomArchiveReader* sender, TrpDrawCommand* command) {
+        clicks.emplace_back(sender, command);
+    };
+    const std::unique_ptr<TrpPage> page = reader.ReadArchivePage(1);
+    ASSERT_GE(page->GetDrawCommandCount(), 2);
+    page->GetDrawCommand(0)->Click();
+    page->GetDrawCommand(1)->Click(); // not clickable
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].first, &reader);
+    EXPECT_EQ(clicks[0].second, page->GetDrawCommand(0));
+}

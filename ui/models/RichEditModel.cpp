@@ -9,10 +9,12 @@ TRichEditModel::TRichEditModel(const TRichEditForm& form, std::shared_ptr<const 
     FEditor.ReadOnly = form.ReadOnly;
     if (form.ReadOnly) ShowReadOnly();
     if (fonts) FFontNames = fonts->Families();
-    FFontIndex = FFontNames.isEmpty() ? -1 : 0;
     for (uint32_t id : EditorLocaleIds())
         FLanguages.push_back({id, LocaleLanguageName(id)});
     FEditor.SetSelection(0, 0);
+    // The list shows the font at the caret from the start, as after every move (none when the
+    // text's font is not installed).
+    FFontIndex = int(FFontNames.indexOf(FEditor.SelAttributes().Name()));
     FSizeText = QString::number(FEditor.SelAttributes().Size());
     FOpenedRevision = FEditor.Revision();
 }

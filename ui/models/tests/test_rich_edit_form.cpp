@@ -65,6 +65,9 @@ TEST(RichEditForm, ToolBarActsOnTheSelection) {
 TEST(RichEditForm, FontListAndSizeFollowTheSelection) {
     TRichEditModel model = Model(Sample);
     EXPECT_EQ(model.FontNames(), (QStringList{"Arial", "Courier New"}));
+    // On opening the list shows the font at the caret, not the first it holds.
+    EXPECT_EQ(Model("{\\rtf1{\\fonttbl{\\f0 Courier New;}}\\f0 due}").FontIndex(), 1);
+    EXPECT_EQ(Model("{\\rtf1{\\fonttbl{\\f0 Nowhere Sans;}}\\f0 tre}").FontIndex(), -1);
     const struct {
         int Start;
         int Index;

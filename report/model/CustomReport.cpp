@@ -749,6 +749,7 @@ void TrpCustomReport::RemoveDesignState(uint16_t flags) {
 }
 
 void TrpCustomReport::TakeOver(TrpRelative* other) {
+    TrpProducer::TakeOver(other);
     auto* source = dynamic_cast<TrpCustomReport*>(other);
     if (!source || source == this) return;
     TrpDesigner* designer = FDesigner;

@@ -181,6 +181,39 @@ void TrpProducer::Loaded() {
     TrpRelative::Loaded();
 }
 
+void TrpProducer::TakeOver(TrpRelative* other) {
+    auto* source = dynamic_cast<TrpProducer*>(other);
+    if (!source || source == this) return;
+    AllowPrintToFile = source->AllowPrintToFile;
+    AllowPrintToArchive = source->AllowPrintToArchive;
+    ArchiveFileName = source->ArchiveFileName;
+    FConverted = source->FConverted;
+    FConvertedFromPre40 = source->FConvertedFromPre40;
+    FDeviceType = source->FDeviceType;
+    FLanguage = source->FLanguage;
+    LanguageIndex = source->LanguageIndex;
+    ModalCancelDialog = source->ModalCancelDialog;
+    ShowCancelDialog = source->ShowCancelDialog;
+    ShowPrintDialog = source->ShowPrintDialog;
+    TextFileName = source->TextFileName;
+    FTextFileType = source->FTextFileType;
+    FVersion = source->FVersion;
+    FVersionNo = source->FVersionNo;
+    FPrinterSetup->Assign(*source->FPrinterSetup);
+    TextSearchSettings.Assign(source->TextSearchSettings);
+    AfterPrint = source->AfterPrint;
+    BeforePrint = source->BeforePrint;
+    OnCancel = source->OnCancel;
+    OnCancelDialogCreate = source->OnCancelDialogCreate;
+    OnCancelDialogClose = source->OnCancelDialogClose;
+    OnAssignPreviewFormSettings = source->OnAssignPreviewFormSettings;
+    OnPreviewFormCreate = source->OnPreviewFormCreate;
+    OnPreviewFormClose = source->OnPreviewFormClose;
+    OnPrintDialogCreate = source->OnPrintDialogCreate;
+    OnPrintDialogClose = source->OnPrintDialogClose;
+    OnPrintingComplete = source->OnPrintingComplete;
+}
+
 void TrpProducer::Convert(int versionNo) {
     if (versionNo <= 4210 && FLanguage == lgSpanish) SetLanguage(lgSpanishMexico);
     if (versionNo < 7010) TextSearchSettings.Enabled = false;

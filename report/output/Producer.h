@@ -121,6 +121,10 @@ public:
     // After reading: a beta build's version counts as 3999 or 3998; a version below 7040 is
     // converted (Convert); then the version is the current one.
     void Loaded() override;
+    // Takes another producer's output settings, version, printer set-up, text search settings
+    // and print events (a report that takes another's place); ModalPreview, SavePrinterSetup,
+    // the search step, OnPageRequest and the preview's settings stay.
+    void TakeOver(TrpRelative* other) override;
 
     // ---- Events ----
     std::function<void(TrpProducer*)> BeforePrint, AfterPrint, OnCancel, OnCancelDialogCreate, OnCancelDialogClose,

@@ -588,11 +588,11 @@ TEST_F(SubReports, ChildReportsForwardToTheReportsAboveThem) {
              TrpChildReport other(*Printers, &Form);
              other.SaveAsTemplate = true;
              child.SaveAsTemplate = true;
-             // A setup taken without a word: the check comes with the take-over.
+             // The other's setup, taken over with the rest: the check comes with the take-over.
              TrpPrinterSetup landscape(nullptr);
              landscape.Assign(child.PrinterSetup());
              landscape.SetOrientation(TPrinterOrientation::poLandscape);
-             child.PrinterSetup().Assign(landscape);
+             other.PrinterSetup().Assign(landscape);
              child.TakeOver(&other);
          },
          false, false, false},

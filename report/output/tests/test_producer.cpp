@@ -670,3 +670,39 @@ TEST_F(ProducerTest, AReportBefore40PausesOnceBeforeItsFirstPrint) {
     EXPECT_EQ(messages(), 1);
     EXPECT_EQ(beforePrint, 2);
 }
+
+// A producer taking another's place takes its output settings, version, set-up and print events;
+// its own preview settings and search step stay.
+TEST_F(ProducerTest, TakingAnothersPlace) {
+    const TFakePrinterList none;
+    TrpProducer source(none);
+    ReadProducerRecord(ProducerRecord({{"Version", TStreamValue::OfText(QStringLiteral("3.5"))}}), source);
+    source.SetDevice(TrpDeviceChoice::ArchiveFile);
+    source.SetArchiveFileName(QStringLiteral("run.raf"));
+    source.TextFileName = QStringLiteral("run.txt");
+    source.SetTextFileType(ftTab);
+    source.AllowPrintToFile = true;
+    source.ShowPrintDialog = false;
+    source.ModalPreview = false;
+    source.PrinterSetup().SetCopies(2);
+    int completed = 0;
+    source.OnPrintingComplete = [&](TrpProducer*) { ++completed; };
+    TrpProducer taker(none);
+    taker.SavePrinterSetup = true;
+    taker.TakeOver(&source);
+    EXPECT_EQ(taker.DeviceType(), QStringLiteral("ArchiveFile"));
+    EXPECT_EQ(taker.ArchiveFileName, QStringLiteral("run.raf"));
+    EXPECT_EQ(taker.TextFileName, QStringLiteral("run.txt"));
+    EXPECT_EQ(taker.TextFileType(), ftTab);
+    EXPECT_TRUE(taker.AllowPrintToFile);
+    EXPECT_FALSE(taker.ShowPrintDialog);
+    EXPECT_TRUE(taker.ConvertedFromPre40());
+    EXPECT_TRUE(taker.Converted());
+    EXPECT_FALSE(taker.TextSearchSettings.Enabled);
+    EXPECT_EQ(taker.PrinterSetup().Copies(), 2);
+    ASSERT_TRUE(taker.OnPrintingComplete);
+    taker.OnPrintingComplete(&taker);
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(taker.ModalPreview);     // stays
+    EXPECT_TRUE(taker.SavePrinterSetup); // stays
+}

@@ -20,7 +20,7 @@ void AddUnique(std::vector<TrpDataPipeline*>& list, TrpDataPipeline* pipeline) {
 
 TrpCustomReport::TrpCustomReport(const TrpPrinterList& printers, TrpOwner* owner)
     : TrpProducer(printers, owner) {
-    RegisterReportModelEnums();
+    RegisterReportModelReflection();
     AcceptEvent(evPipelineClosing);
     PrinterSetup().SetDocumentName(UserName());
     PrinterSetup().OnPageDefChange = [this] { PageDefChanged(); };

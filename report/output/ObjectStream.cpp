@@ -24,6 +24,8 @@ TStreamPlaces& StreamPlaces() {
     return places;
 }
 
+} // namespace
+
 // Whether a class may stand under an object described by parent (or at the top, null).
 bool StreamPlaceAllowed(const QString& className, const TrfClass* parent) {
     TStreamPlaces& places = StreamPlaces();
@@ -35,6 +37,8 @@ bool StreamPlaceAllowed(const QString& className, const TrfClass* parent) {
         if (it->second.count(c->ClassName())) return true;
     return false;
 }
+
+namespace {
 
 [[noreturn]] void StreamRefuse(const QString& message) {
     throw EComponentStreamError(message);
@@ -130,6 +134,8 @@ TrpVariant PropertyValueOfStream(const TrfProperty& p, const TStreamValue& s) {
     }
 }
 
+} // namespace
+
 void StreamPropertiesOf(const TrfClass& rtti, void* handle, const QByteArray& prefix,
                         std::vector<TStreamProperty>& out) {
     for (const TrfProperty* p : rtti.AllProperties()) {
@@ -178,6 +184,8 @@ void ApplyStreamProperty(const TrfClass& rtti, void* handle, const TStreamProper
                          .arg(name, rtti.ClassName(), e.Message()));
     }
 }
+
+namespace {
 
 // An object and its children as the stream holds them. The children's classes must have their
 // own reflection (they are made by name when read); the top one, with nearestClass, may be

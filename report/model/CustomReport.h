@@ -299,8 +299,9 @@ public:
     void SetOwnerComponent(TrpOwner* owner) override;
     void AddDesignState(uint16_t flags) override;
     void RemoveDesignState(uint16_t flags) override;
-    // A new empty report of the same class on the same printers, without owner (a definition is
-    // read into it before the report takes it over); null for a class that cannot make one.
+    // A new empty report of the same class on the same printers and under the same owner (a
+    // definition is read into it before the report takes it over); null for a class that cannot
+    // make one.
     virtual std::unique_ptr<TrpCustomReport> CreateEmptyReport() const { return nullptr; }
     // Takes the other report's settings, bands and groups, leaving it empty.
     void TakeOver(TrpRelative* other) override;

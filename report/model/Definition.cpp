@@ -35,6 +35,14 @@ struct TDefinitionRead {
     std::vector<TRead> Objects;
     // The child reports read into their subreports (each one read once).
     std::set<TrpCommunicator*> ChildReports;
+    // The stored user names: given once every object is in its place (a user name is unique
+    // within its report, which an object only knows once it stands in it).
+    struct TUserName {
+        TrpCommunicator* Object;
+        const TrfClass* Class;
+        const TStreamProperty* Property;
+    };
+    std::vector<TUserName> UserNames;
 };
 
 void ReadDefinitionChildren(TDefinitionRead& read, TrpCommunicator& object, const TrfClass& rtti,
@@ -47,8 +55,16 @@ void ReadDefinitionProperties(TDefinitionRead& read, TrpCommunicator& object, co
         DefinitionRefuse(QStringLiteral("More than %1 components").arg(MaxDefinitionObjects));
     object.SetReading(true);
     read.Objects.push_back({&object, Cp1252::Decode(tree.Name)});
-    for (const TStreamProperty& p : tree.Properties)
+    for (const TStreamProperty& p : tree.Properties) {
+        if (!read.Objects.empty() && &object != read.Objects.front().Object &&
+            p.Name.compare("UserName", Qt::CaseInsensitive) == 0) {
+            if (!p.Value.IsText())
+                DefinitionRefuse(QStringLiteral("Wrong value for the property \"UserName\" of %1").arg(rtti.ClassName()));
+            read.UserNames.push_back({&object, &rtti, &p});
+            continue;
+        }
         ApplyStreamProperty(rtti, ReflectionHandle(object), p);
+    }
 }
 
 void ReadDefinitionChildren(TDefinitionRead& read, TrpCommunicator& object, const TrfClass& rtti,
@@ -141,6 +157,10 @@ void ResolveDefinitionPipelines(TrpCustomReport& report, const std::vector<TrpDa
                 if (!style->DataPipeline())
                     if (TrpDataPipeline* p = named(style->DataPipelineName)) style->SetDataPipeline(p);
             }
+            // A subreport's pipeline is its child report's.
+            for (int i = 0; i < r->Bands(b)->ObjectCount(); ++i)
+                if (auto* sub = dynamic_cast<TrpSubReport*>(r->Bands(b)->Objects(i)); sub && !sub->DataPipeline())
+                    if (TrpDataPipeline* p = named(sub->DataPipelineName)) sub->SetDataPipeline(p);
         }
     }
 }
@@ -262,19 +282,23 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
         throw;
     }
 
-    // Whole: the report takes the content over, then its own stored settings, then the names.
+    // Whole: the report takes its own stored settings and the content over, then the names.
     report.SetReading(true);
     read.Objects.front().Object = &report;
     try {
-        report.TakeOver(fresh.get());
+        // The settings first: a page set-up read into a report with bands would refit them to
+        // each size on the way.
         for (const TStreamProperty& p : tree.Properties)
             ApplyStreamProperty(*rtti, ReflectionHandle(report), p);
+        report.TakeOver(fresh.get());
     } catch (const EComponentStreamError& e) {
         clearReading();
         DefinitionRefuse(e.Message());
     }
     for (size_t i = 1; i < read.Objects.size(); ++i)
         if (!read.Objects[i].Name.isEmpty()) read.Objects[i].Object->SetName(read.Objects[i].Name);
+    for (const TDefinitionRead::TUserName& u : read.UserNames)
+        ApplyStreamProperty(*u.Class, ReflectionHandle(*u.Object), *u.Property);
     clearReading();
     ResolveDefinitionPipelines(report, pipelines);
     // Loaded: the objects in the order they were read, the report last (it converts an older
@@ -288,9 +312,13 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
             label->AdjustBounds();
     std::vector<TrpCustomReport*> reports;
     CollectReports(report, reports);
+    // The older calculated texts replaced; the objects that take their parent's width or height
+    // fitted to it (a stored width of such an object is not taken).
     for (TrpCustomReport* r : reports)
-        for (int b = 0; b < r->BandCount(); ++b)
+        for (int b = 0; b < r->BandCount(); ++b) {
             r->Bands(b)->ConvertCalcObjects();
+            r->Bands(b)->RefreshDesignWidth();
+        }
 }
 
 void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,

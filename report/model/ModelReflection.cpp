@@ -195,6 +195,15 @@ void MrMM(TrfClass& rtti, const char* name, int (G::*get)() const, SR (S::*set)(
     rtti.Properties.push_back(std::move(p));
 }
 
+// A component class registered with every entry stored whatever its value: the classes of one
+// table start from different values (a rich text wraps its words, a label does not), so no value
+// is left out as the default.
+const TrfClass* MrRegisterComponentClass(std::unique_ptr<TrfClass> rtti) {
+    for (TrfProperty& p : rtti->Properties)
+        p.Default = TrpVariant();
+    return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(rtti));
+}
+
 // An entry of older definitions that is read and dropped.
 template <class T> void MrDropped(TrfTable<T>& table, const char* name) {
     table.Custom(QString::fromLatin1(name), nullptr, [](T&, const TStreamValue&) {});
@@ -262,7 +271,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrValue<TrpCacheable>(t, "CacheRecordSize", rtInteger,
                               [](const TrpCacheable& c) { return TrpVariant(c.CacheRecordSize); });
     }
-    const TrfClass* cacheableClass = RegisterRTTIClass(std::move(cacheable));
+    const TrfClass* cacheableClass = MrRegisterComponentClass(std::move(cacheable));
 
     using P = TrpPrintable;
     auto printable = MakeCommunicatorRTTI<P>(QStringLiteral("TrpPrintable"), cacheableClass, false);
@@ -333,7 +342,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrDropped(t, "Region");
         MrDropped(t, "ParentDataSource");
     }
-    const TrfClass* printableClass = RegisterRTTIClass(std::move(printable));
+    const TrfClass* printableClass = MrRegisterComponentClass(std::move(printable));
 
     using C = TrpComponent;
     auto component = MakeCommunicatorRTTI<C>(QStringLiteral("TrpComponent"), printableClass, false);
@@ -346,7 +355,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrValue<C>(t, "BandType", rtInteger, [](const C& c) { return TrpVariant(int64_t(c.BandType())); });
         MrValue<C>(t, "GroupNo", rtInteger, [](const C& c) { return TrpVariant(c.GroupNo()); });
     }
-    const TrfClass* componentClass = RegisterRTTIClass(std::move(component));
+    const TrfClass* componentClass = MrRegisterComponentClass(std::move(component));
 
     auto custom = MakeCommunicatorRTTI<TrpCustomComponent>(QStringLiteral("TrpCustomComponent"), componentClass, false);
     {
@@ -363,7 +372,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
             c.SetStretchWithParent(v.Type == TValueType::True);
         });
     }
-    const TrfClass* customClass = RegisterRTTIClass(std::move(custom));
+    const TrfClass* customClass = MrRegisterComponentClass(std::move(custom));
 
     using St = TrpStretchable;
     auto stretchable = MakeCommunicatorRTTI<St>(QStringLiteral("TrpStretchable"), componentClass, false);
@@ -382,7 +391,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrUnits(t, "OverFlowOffset", &St::OverFlowOffset, &St::SetOverFlowOffset);
         MrUnits(t, "StopPosition", &St::StopPosition, &St::SetStopPosition);
     }
-    const TrfClass* stretchableClass = RegisterRTTIClass(std::move(stretchable));
+    const TrfClass* stretchableClass = MrRegisterComponentClass(std::move(stretchable));
 
     // Texts.
     using Tx = TrpCustomText;
@@ -402,8 +411,8 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
             x.OnSaveName = QString::fromLatin1(v.Bytes);
         });
     }
-    const TrfClass* textClass = RegisterRTTIClass(std::move(text));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpLabel>(QStringLiteral("TrpLabel"), textClass, true));
+    const TrfClass* textClass = MrRegisterComponentClass(std::move(text));
+    MrRegisterComponentClass(MakeCommunicatorRTTI<TrpLabel>(QStringLiteral("TrpLabel"), textClass, true));
 
     using Db = TrpDBText;
     auto dbText = MakeCommunicatorRTTI<Db>(QStringLiteral("TrpDBText"), textClass, true);
@@ -419,7 +428,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrValue<Db>(t, "PriorValue", rtString, [](const Db& d) { return TrpVariant(d.PriorValue); });
         MrValue<Db>(t, "PriorValueSame", rtBoolean, [](const Db& d) { return TrpVariant(d.PriorValueSame); });
     }
-    const TrfClass* dbTextClass = RegisterRTTIClass(std::move(dbText));
+    const TrfClass* dbTextClass = MrRegisterComponentClass(std::move(dbText));
 
     using Dc = TrpDBCalc;
     auto dbCalc = MakeCommunicatorRTTI<Dc>(QStringLiteral("TrpDBCalc"), dbTextClass, true);
@@ -436,18 +445,18 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
              [](Dc& d, const TrpVariant& v) { d.Value = v.AsDouble(); })
             .NotStored();
     }
-    RegisterRTTIClass(std::move(dbCalc));
+    MrRegisterComponentClass(std::move(dbCalc));
 
     using Sv = TrpSystemVariable;
     auto customVariable =
         MakeCommunicatorRTTI<TrpCustomVariable>(QStringLiteral("TrpCustomVariable"), textClass, false);
-    const TrfClass* customVariableClass = RegisterRTTIClass(std::move(customVariable));
+    const TrfClass* customVariableClass = MrRegisterComponentClass(std::move(customVariable));
     auto systemVariable = MakeCommunicatorRTTI<Sv>(QStringLiteral("TrpSystemVariable"), customVariableClass, true);
     {
         TrfTable<Sv> t(*systemVariable);
         MrProp(t, "VarType", &Sv::VarType, &Sv::SetVarType, TrpVariant(), "TrpVarType");
     }
-    RegisterRTTIClass(std::move(systemVariable));
+    MrRegisterComponentClass(std::move(systemVariable));
 
     using Va = TrpVariable;
     auto variable = MakeCommunicatorRTTI<Va>(QStringLiteral("TrpVariable"), customVariableClass, true);
@@ -500,7 +509,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
              [](Va& v, const TrpVariant& value) { v.SetValue(value); })
             .NotStored();
     }
-    RegisterRTTIClass(std::move(variable));
+    MrRegisterComponentClass(std::move(variable));
 
     // The calculated text of older definitions: replaced by a variable when loading ends.
     using Ca = TrpCalc;
@@ -510,7 +519,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrProp(t, "CalcType", &Ca::CalcType, &Ca::SetCalcType, TrpVariant(int64_t(ctDate)), "TrpCalcType");
         MrProp(t, "CustomType", &Ca::CustomType, &Ca::SetCustomType, TrpVariant(int64_t(dtDateTime)), "TrpDataType");
     }
-    RegisterRTTIClass(std::move(calc));
+    MrRegisterComponentClass(std::move(calc));
 
     // Memos.
     using Me = TrpCustomMemo;
@@ -525,12 +534,12 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
             [](Me& m, const TStreamValue& v) { m.SetTabStopPositions(LinesFromStream(v)); });
         MrDropped(t, "Position");
     }
-    const TrfClass* memoClass = RegisterRTTIClass(std::move(memo));
+    const TrfClass* memoClass = MrRegisterComponentClass(std::move(memo));
     auto plainMemo = MakeCommunicatorRTTI<TrpMemo>(QStringLiteral("TrpMemo"), memoClass, true);
     TrfTable<TrpMemo>(*plainMemo).Custom(
         QStringLiteral("Lines"), [](const TrpMemo& m) { return LinesToStream(const_cast<TrpMemo&>(m).Lines()); },
         [](TrpMemo& m, const TStreamValue& v) { m.SetLines(LinesFromStream(v)); });
-    RegisterRTTIClass(std::move(plainMemo));
+    MrRegisterComponentClass(std::move(plainMemo));
     auto dbMemo = MakeCommunicatorRTTI<TrpDBMemo>(QStringLiteral("TrpDBMemo"), memoClass, true);
     {
         TrfTable<TrpDBMemo> t(*dbMemo);
@@ -538,24 +547,24 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrProp(t, "SuppressRepeatedValues", &TrpDBMemo::SuppressRepeatedValues, &TrpDBMemo::SetSuppressRepeatedValues,
                TrpVariant(false));
     }
-    RegisterRTTIClass(std::move(dbMemo));
+    MrRegisterComponentClass(std::move(dbMemo));
 
     // Rich texts.
     using Rt = TrpCustomRichText;
     auto rich = MakeCommunicatorRTTI<Rt>(QStringLiteral("TrpCustomRichText"), stretchableClass, false);
     MrProp(TrfTable<Rt>(*rich), "MailMerge", &Rt::MailMerge, &Rt::SetMailMerge, TrpVariant(false));
-    const TrfClass* richClass = RegisterRTTIClass(std::move(rich));
+    const TrfClass* richClass = MrRegisterComponentClass(std::move(rich));
     auto plainRich = MakeCommunicatorRTTI<TrpRichText>(QStringLiteral("TrpRichText"), richClass, true);
     TrfTable<TrpRichText>(*plainRich)
         .Prop(
             QStringLiteral("RichText"), rtString,
             [](const TrpRichText& r) { return TrpVariant(const_cast<TrpRichText&>(r).RichText()); },
             [](TrpRichText& r, const TrpVariant& v) { r.SetRichText(v.AsString()); }, TrpVariant(QString()));
-    RegisterRTTIClass(std::move(plainRich));
+    MrRegisterComponentClass(std::move(plainRich));
     auto dbRich = MakeCommunicatorRTTI<TrpDBRichText>(QStringLiteral("TrpDBRichText"), richClass, true);
     MrProp(TrfTable<TrpDBRichText>(*dbRich), "AutoDisplay", &TrpDBRichText::AutoDisplay,
            &TrpDBRichText::SetAutoDisplay, TrpVariant(true));
-    RegisterRTTIClass(std::move(dbRich));
+    MrRegisterComponentClass(std::move(dbRich));
 
     // Images.
     using Im = TrpCustomImage;
@@ -567,7 +576,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrProp(t, "MaintainAspectRatio", &Im::MaintainAspectRatio, &Im::SetMaintainAspectRatio, TrpVariant(false));
         MrProp(t, "Stretch", &Im::Stretch, &Im::SetStretch, TrpVariant(false));
     }
-    const TrfClass* imageClass = RegisterRTTIClass(std::move(image));
+    const TrfClass* imageClass = MrRegisterComponentClass(std::move(image));
     auto plainImage = MakeCommunicatorRTTI<TrpImage>(QStringLiteral("TrpImage"), imageClass, true);
     TrfTable<TrpImage>(*plainImage)
         .Custom(
@@ -578,7 +587,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
                 PictureFromStream(picture, v);
                 i.SetPicture(picture);
             });
-    RegisterRTTIClass(std::move(plainImage));
+    MrRegisterComponentClass(std::move(plainImage));
     auto dbImage = MakeCommunicatorRTTI<TrpDBImage>(QStringLiteral("TrpDBImage"), imageClass, true);
     {
         TrfTable<TrpDBImage> t(*dbImage);
@@ -586,7 +595,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrProp(t, "GraphicType", &TrpDBImage::GraphicType, &TrpDBImage::SetGraphicType,
                TrpVariant(QStringLiteral("Bitmap")));
     }
-    RegisterRTTIClass(std::move(dbImage));
+    MrRegisterComponentClass(std::move(dbImage));
 
     // Shapes and lines.
     using Gr = TrpCustomGraphic;
@@ -595,10 +604,10 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         .Owned<TCanvasBrush>(QStringLiteral("Brush"), brush,
                              [](Gr& g) { return const_cast<TCanvasBrush*>(&g.Brush()); })
         .Owned<TCanvasPen>(QStringLiteral("Pen"), pen, [](Gr& g) { return const_cast<TCanvasPen*>(&g.Pen()); });
-    const TrfClass* graphicClass = RegisterRTTIClass(std::move(graphic));
+    const TrfClass* graphicClass = MrRegisterComponentClass(std::move(graphic));
     auto shape = MakeCommunicatorRTTI<TrpShape>(QStringLiteral("TrpShape"), graphicClass, true);
     MrProp(TrfTable<TrpShape>(*shape), "Shape", &TrpShape::Shape, &TrpShape::SetShape, TrpVariant(), "TShapeType");
-    RegisterRTTIClass(std::move(shape));
+    MrRegisterComponentClass(std::move(shape));
     auto line = MakeCommunicatorRTTI<TrpLine>(QStringLiteral("TrpLine"), graphicClass, true);
     {
         TrfTable<TrpLine> t(*line);
@@ -606,7 +615,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrProp(t, "Style", &TrpLine::Style, &TrpLine::SetStyle, TrpVariant(), "TrpLineStyleType");
         MrProp(t, "Weight", &TrpLine::Weight, &TrpLine::SetWeight);
     }
-    RegisterRTTIClass(std::move(line));
+    MrRegisterComponentClass(std::move(line));
 
     // Bar codes.
     using Bc = TrpCustomBarCode;
@@ -628,11 +637,11 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrProp(t, "WideBarRatio", &Bc::WideBarRatio, &Bc::SetWideBarRatio);
         t.NotStored();
     }
-    const TrfClass* barCodeClass = RegisterRTTIClass(std::move(barCode));
+    const TrfClass* barCodeClass = MrRegisterComponentClass(std::move(barCode));
     auto plainBarCode = MakeCommunicatorRTTI<TrpBarCode>(QStringLiteral("TrpBarCode"), barCodeClass, true);
     MrProp(TrfTable<TrpBarCode>(*plainBarCode), "Data", &TrpBarCode::Data, &TrpBarCode::SetData);
-    RegisterRTTIClass(std::move(plainBarCode));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpDBBarCode>(QStringLiteral("TrpDBBarCode"), barCodeClass, true));
+    MrRegisterComponentClass(std::move(plainBarCode));
+    MrRegisterComponentClass(MakeCommunicatorRTTI<TrpDBBarCode>(QStringLiteral("TrpDBBarCode"), barCodeClass, true));
 
     // Regions: their children stand inside them.
     using Rg = TrpCustomRegion;
@@ -658,8 +667,8 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         if (component->Region() != &r) throw EConvertError(QStringLiteral("the region refused it"));
         child.release();
     };
-    const TrfClass* regionClass = RegisterRTTIClass(std::move(region));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpRegion>(QStringLiteral("TrpRegion"), regionClass, true));
+    const TrfClass* regionClass = MrRegisterComponentClass(std::move(region));
+    MrRegisterComponentClass(MakeCommunicatorRTTI<TrpRegion>(QStringLiteral("TrpRegion"), regionClass, true));
 
     // Subreports: their child report stands inside them.
     using Sr = TrpSubReport;
@@ -688,7 +697,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         if (const TrpChildReport* report = static_cast<const Sr&>(c).Report()) children.push_back(report);
         return children;
     };
-    RegisterRTTIClass(std::move(sub));
+    MrRegisterComponentClass(std::move(sub));
     (void)relative;
 }
 

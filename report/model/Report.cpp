@@ -345,7 +345,7 @@ void TrpReport::DiscardPagesFrom(int page) {
 }
 
 std::unique_ptr<TrpCustomReport> TrpReport::CreateEmptyReport() const {
-    return std::make_unique<TrpReport>(Printers(), nullptr);
+    return std::make_unique<TrpReport>(Printers(), Owner());
 }
 
 void TrpReport::TakeOver(TrpRelative* other) {

@@ -79,7 +79,7 @@ void TrpChildReport::Cancel() {
 }
 
 std::unique_ptr<TrpCustomReport> TrpChildReport::CreateEmptyReport() const {
-    return std::make_unique<TrpChildReport>(Printers(), nullptr);
+    return std::make_unique<TrpChildReport>(Printers(), Owner());
 }
 
 void TrpChildReport::TakeOver(TrpRelative* other) {

@@ -37,6 +37,8 @@ struct TToolReport {
 // whose pipelines and computations it takes.
 std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err,
                                           const QString& dataFile = {});
+// Takes "--data FILE" out of the arguments: the file, or empty when the option is not there.
+QString TakeDataOption(QStringList& args);
 // Loads the definition file into the described report: its pipelines found by name, the
 // variables' computations taken back by variable name. The names of the pipelines that no
 // pipeline of the description has (the report prints without their data). Raises EOndaError.

@@ -1,5 +1,6 @@
 // ondatool report save REPORT.json OUT.rtm [--text]: the described report built and saved as a
-// report definition, in the binary form or (--text) in the text form.
+// report definition, in the binary form or (--text) in the text form; "report save FILE.rtm
+// OUT.rtm --data REPORT.json [--text]" saves a definition loaded over a description again.
 // ondatool report rtm-dump FILE.rtm: a definition's objects and stored properties, in the text
 // form, whichever form the file has.
 // A definition is printed over a description's data: "report print|dump|preview FILE.rtm --data
@@ -64,15 +65,24 @@ QStringList LoadDefinitionOverDescription(TrpDescribedReport& described, const Q
     return unresolved;
 }
 
+QString TakeDataOption(QStringList& args) {
+    const qsizetype at = args.indexOf(QStringLiteral("--data"));
+    if (at < 0 || at + 1 >= args.size()) return QString();
+    const QString file = args[at + 1];
+    args.remove(at, 2);
+    return file;
+}
+
 int ReportSaveCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files = args;
     const bool text = files.removeAll(QStringLiteral("--text")) > 0;
+    const QString dataFile = TakeDataOption(files);
     if (files.size() != 2 || files[0].startsWith(QLatin1String("--")) || files[1].startsWith(QLatin1String("--"))) {
-        err << "usage: ondatool report save REPORT.json OUT.rtm [--text]\n";
+        err << "usage: ondatool report save REPORT.json|FILE.rtm --data REPORT.json OUT.rtm [--text]\n";
         return 2;
     }
     const TrpNoPrinterList printers;
-    std::optional<TToolReport> loaded = LoadToolReport(files[0], printers, err);
+    std::optional<TToolReport> loaded = LoadToolReport(files[0], printers, err, dataFile);
     if (!loaded) return 1;
     if (!loaded->Described) {
         err << "ondatool: report: " << files[0] << " describes no report\n";

@@ -16,11 +16,7 @@
 int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files = args;
     const bool programPreview = files.removeAll(QStringLiteral("--program-preview")) > 0;
-    QString dataFile;
-    if (const qsizetype at = files.indexOf(QStringLiteral("--data")); at >= 0 && at + 1 < files.size()) {
-        dataFile = files[at + 1];
-        files.remove(at, 2);
-    }
+    const QString dataFile = TakeDataOption(files);
     if (files.size() != 1 || files[0].startsWith(QLatin1String("--"))) {
         err << "usage: ondatool report preview REPORT.json|FILE.rtm --data REPORT.json [--program-preview]\n";
         return 2;

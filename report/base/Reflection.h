@@ -244,6 +244,31 @@ void WithRegisteredComponents(const std::function<void(TrpRegList&)>& f);
 
 // ---- building a class's table
 
+// A plain value (bool, an integer, an enumeration, float, double, QString) as a variant, and a
+// variant as a plain value of that type.
+template <class V> TrpVariant VariantOfPlain(const V& v) {
+    if constexpr (std::is_same_v<V, bool>)
+        return TrpVariant(v);
+    else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
+        return TrpVariant(int64_t(v));
+    else if constexpr (std::is_same_v<V, float>)
+        return TrpVariant::OfSingle(v);
+    else if constexpr (std::is_floating_point_v<V>)
+        return TrpVariant(double(v));
+    else
+        return TrpVariant(QString(v));
+}
+template <class V> V PlainOfVariant(const TrpVariant& v) {
+    if constexpr (std::is_same_v<V, bool>)
+        return v.AsBoolean();
+    else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
+        return static_cast<V>(int64_t(v.AsDouble()));
+    else if constexpr (std::is_floating_point_v<V>)
+        return static_cast<V>(v.AsDouble());
+    else
+        return v.AsString();
+}
+
 // Typed entries over the members and accessors of T.
 template <class T> class TrfTable {
 public:
@@ -271,30 +296,8 @@ public:
             p.DataType = rtDouble;
         else
             p.DataType = rtString;
-        p.Get = [member](const void* o) -> TrpVariant {
-            const V& v = static_cast<const T*>(o)->*member;
-            if constexpr (std::is_same_v<V, bool>)
-                return TrpVariant(v);
-            else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
-                return TrpVariant(int64_t(v));
-            else if constexpr (std::is_same_v<V, float>)
-                return TrpVariant::OfSingle(v);
-            else if constexpr (std::is_floating_point_v<V>)
-                return TrpVariant(double(v));
-            else
-                return TrpVariant(v);
-        };
-        p.Set = [member](void* o, const TrpVariant& v) {
-            V& target = static_cast<T*>(o)->*member;
-            if constexpr (std::is_same_v<V, bool>)
-                target = v.AsBoolean();
-            else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
-                target = static_cast<V>(int64_t(v.AsDouble()));
-            else if constexpr (std::is_floating_point_v<V>)
-                target = static_cast<V>(v.AsDouble());
-            else
-                target = v.AsString();
-        };
+        p.Get = [member](const void* o) { return VariantOfPlain<V>(static_cast<const T*>(o)->*member); };
+        p.Set = [member](void* o, const TrpVariant& v) { static_cast<T*>(o)->*member = PlainOfVariant<V>(v); };
         FClass.Properties.push_back(std::move(p));
         return *this;
     }

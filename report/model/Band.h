@@ -167,6 +167,9 @@ public:
     int mmPrintPosition() const { return FmmPrintPosition; }
     float PrintPosition() const;
     void SetPrintPosition(double value);
+    // The stored values in mm.
+    void SetmmBottomOffset(int value) { FmmBottomOffset = value; }
+    void SetmmPrintPosition(int value) { FmmPrintPosition = value; }
     // The column width when the band lays out in the report's columns, else the printable
     // width; 0 without report.
     int GetWidth() const;
@@ -545,6 +548,8 @@ public:
 
     // ---- Settings (ignored while the report prints) ----
     TrpDataPipeline* DataPipeline() const { return FDataPipeline; }
+    // The pipeline's component name read from a definition, resolved after loading.
+    QString DataPipelineName;
     void SetDataPipeline(TrpDataPipeline* pipeline);
     TrpPageSettingType PageSetting() const { return FPageSetting; }
     void SetPageSetting(TrpPageSettingType value);

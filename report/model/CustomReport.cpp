@@ -20,7 +20,7 @@ void AddUnique(std::vector<TrpDataPipeline*>& list, TrpDataPipeline* pipeline) {
 
 TrpCustomReport::TrpCustomReport(const TrpPrinterList& printers, TrpOwner* owner)
     : TrpProducer(printers, owner) {
-    RegisterReportModelEnums();
+    RegisterReportModelReflection();
     AcceptEvent(evPipelineClosing);
     PrinterSetup().SetDocumentName(UserName());
     PrinterSetup().OnPageDefChange = [this] { PageDefChanged(); };
@@ -788,6 +788,11 @@ void TrpCustomReport::TakeOver(TrpRelative* other) {
         }
         while (!source->FGroups.empty())
             source->FGroups.front()->SetReport(this);
+        // The subreports' child reports print inside this report now.
+        for (TrpBand* band : FBands)
+            for (int i = 0; i < band->ObjectCount(); ++i)
+                if (auto* sub = dynamic_cast<TrpSubReport*>(band->Objects(i)); sub && sub->Report())
+                    sub->Report()->SetParentReport(this);
     } catch (...) {
         FDesigner = designer;
         Reset();

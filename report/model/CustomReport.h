@@ -153,11 +153,14 @@ public:
     // At least 1; 2 or more divides the printable width among the columns (see the source).
     void SetColumns(int value);
     int mmColumnWidth() const { return FmmColumnWidth; }
+    // The stored width in mm, taken as it is.
+    void SetmmColumnWidth(int value) { FmmColumnWidth = value; }
     float ColumnWidth() const;
     void SetColumnWidth(double value);
     int spColumnWidth() const;
     // The column positions in mm, one decimal integer text a line.
     const QStringList& mmColumnPositions() const { return FmmColumnPositions; }
+    void SetmmColumnPositions(const QStringList& lines) { FmmColumnPositions = lines; }
     // In Units; the setter converts them into mm.
     QStringList ColumnPositions() const;
     void SetColumnPositions(const QStringList& lines);
@@ -296,6 +299,10 @@ public:
     void SetOwnerComponent(TrpOwner* owner) override;
     void AddDesignState(uint16_t flags) override;
     void RemoveDesignState(uint16_t flags) override;
+    // A new empty report of the same class on the same printers and under the same owner (a
+    // definition is read into it before the report takes it over); null for a class that cannot
+    // make one.
+    virtual std::unique_ptr<TrpCustomReport> CreateEmptyReport() const { return nullptr; }
     // Takes the other report's settings, bands and groups, leaving it empty.
     void TakeOver(TrpRelative* other) override;
     // Every linked object is told the report is emptied (operation 4).

@@ -108,6 +108,9 @@ public:
     float NewColumnThreshold() const;
     void SetNewPageThreshold(double value);
     void SetNewColumnThreshold(double value);
+    // The stored values in mm.
+    void SetmmNewPageThreshold(int value) { FmmNewPageThreshold = value; }
+    void SetmmNewColumnThreshold(int value) { FmmNewColumnThreshold = value; }
     TrpUnitType Units() const { return FUnits; }
     void SetUnits(TrpUnitType units) { FUnits = units; }
     int Tag = 0;

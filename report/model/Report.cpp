@@ -345,6 +345,10 @@ void TrpReport::DiscardPagesFrom(int page) {
     if (Engine()) Engine()->ResetPages(page);
 }
 
+std::unique_ptr<TrpCustomReport> TrpReport::CreateEmptyReport() const {
+    return std::make_unique<TrpReport>(Printers(), Owner());
+}
+
 void TrpReport::TakeOver(TrpRelative* other) {
     TrpBandedReport::TakeOver(other);
     auto* source = dynamic_cast<TrpReport*>(other);

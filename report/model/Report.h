@@ -96,6 +96,7 @@ public:
     // The report base's take-over; from another TrpReport the page cache is cleared and
     // CachePages taken.
     void TakeOver(TrpRelative* other) override;
+    std::unique_ptr<TrpCustomReport> CreateEmptyReport() const override;
 
     // ---- Outline ----
     static constexpr int evOutlineNodeCreate = 88;
@@ -225,6 +226,7 @@ public:
     void Cancel() override;
     // The report base's take-over, then no template and the printer-setup check.
     void TakeOver(TrpRelative* other) override;
+    std::unique_ptr<TrpCustomReport> CreateEmptyReport() const override;
     // A subreport's user name is made by the main report.
     QString MakeUniqueUserName(const TrpCommunicator* object) const override;
     // Unless a template is saved, the parent report is marked too.

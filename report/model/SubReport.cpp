@@ -78,6 +78,10 @@ void TrpChildReport::Cancel() {
     if (auto* parent = dynamic_cast<TrpChildReport*>(ParentReport())) parent->Cancel();
 }
 
+std::unique_ptr<TrpCustomReport> TrpChildReport::CreateEmptyReport() const {
+    return std::make_unique<TrpChildReport>(Printers(), Owner());
+}
+
 void TrpChildReport::TakeOver(TrpRelative* other) {
     TrpBandedReport::TakeOver(other);
     SaveAsTemplate = false;

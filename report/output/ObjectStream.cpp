@@ -25,7 +25,8 @@ TStreamPlaces& StreamPlaces() {
     return places;
 }
 
-// Whether a class may stand under an object described by parent (or at the top, null).
+} // namespace
+
 bool StreamPlaceAllowed(const QString& className, const TrfClass* parent) {
     TStreamPlaces& places = StreamPlaces();
     std::lock_guard lock(places.Lock);
@@ -36,6 +37,8 @@ bool StreamPlaceAllowed(const QString& className, const TrfClass* parent) {
         if (it->second.count(c->ClassName())) return true;
     return false;
 }
+
+namespace {
 
 [[noreturn]] void StreamRefuse(const QString& message) {
     throw EComponentStreamError(message);
@@ -431,6 +434,11 @@ std::unique_ptr<TrpRelative> ObjectFromStreamAt(const TStreamObject& tree, const
 }
 
 } // namespace
+
+void ApplyStreamProperty(const TrfClass& rtti, void* handle, const TStreamProperty& sp) {
+    size_t from = 0;
+    ApplyStreamProperty(rtti, handle, sp, from);
+}
 
 void RegisterStreamPlace(const QString& className, const QString& parentClassName) {
     TStreamPlaces& places = StreamPlaces();

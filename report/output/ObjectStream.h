@@ -14,15 +14,23 @@
 #include "ComponentStream.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 class TrpRelative;
 class TrpPage;
+class TrpPicture;
+class TrfClass;
 
 constexpr int MaxStreamChildren = 10000;
 
 // Allows objects of className under objects of parentClassName (empty: at the top of a record).
 void RegisterStreamPlace(const QString& className, const QString& parentClassName);
+
+// Whether objects of className may stand under an object described by parent (null: at the
+// top of a record).
+bool StreamPlaceAllowed(const QString& className, const TrfClass* parent);
 
 // The object's tree as the stream holds it. EComponentStreamError for an object without a
 // registered reflection.
@@ -57,6 +65,18 @@ bool FindStreamProperty(TComponentReader& reader, const QByteArray& name);
 QString ReadComponentName(const TComponentReader& reader, const QByteArray& propertyName);
 // An integer value, or the integer part of a real (a real no integer holds is refused).
 int64_t ReadIntegerValue(TComponentReader& reader);
+
+// One property read into an object: EComponentStreamError naming an unknown property or a
+// value its setter refuses.
+void ApplyStreamProperty(const TrfClass& rtti, void* handle, const TStreamProperty& sp);
+
+// Stored forms that several tables share: a list of lines (an empty list not stored) and a
+// picture as its file's bytes (an empty one not stored). Reading raises EConvertError for a
+// value of another form.
+TStreamValue LinesToStream(const QStringList& lines);
+QStringList LinesFromStream(const TStreamValue& value);
+TStreamValue PictureToStream(const TrpPicture& picture);
+void PictureFromStream(TrpPicture& picture, const TStreamValue& value);
 
 // The reflection tables of the output classes (pages, printer set-ups, fonts, draw commands),
 // their places in the stream and the output's enumeration types. Called once at start-up after

@@ -18,6 +18,8 @@
 
 namespace {
 
+} // namespace
+
 // A list of lines: a list of texts; an empty list is not stored.
 TStreamValue LinesToStream(const QStringList& lines) {
     TStreamValue v;
@@ -40,6 +42,8 @@ QStringList LinesFromStream(const TStreamValue& v) {
     }
     return lines;
 }
+
+namespace {
 
 const TrfClass* FontReflection() {
     auto font = std::make_unique<TrfClass>(QStringLiteral("TrpFont"), nullptr);
@@ -147,12 +151,13 @@ const TrfClass* PrinterSetupReflection() {
             [](const S& s) { return TrpVariant(int64_t(s.Orientation())); },
             [](S& s, const TrpVariant& v) { s.SetOrientation(TPrinterOrientation(int(v.AsDouble()))); },
             TrpVariant(0), QStringLiteral("TPrinterOrientation"))
-        .Prop(
-            QStringLiteral("PaperName"), rtString, [](const S& s) { return TrpVariant(s.PaperName()); },
-            [](S& s, const TrpVariant& v) { s.SetPaperName(v.AsString()); })
+        // The printer before its paper: choosing a printer names the paper after its size.
         .Prop(
             QStringLiteral("PrinterName"), rtString, [](const S& s) { return TrpVariant(s.PrinterName()); },
             [](S& s, const TrpVariant& v) { s.SetPrinterName(v.AsString()); })
+        .Prop(
+            QStringLiteral("PaperName"), rtString, [](const S& s) { return TrpVariant(s.PaperName()); },
+            [](S& s, const TrpVariant& v) { s.SetPaperName(v.AsString()); })
         .Prop(QStringLiteral("mmMarginBottom"), rtInteger, margin(&TrpPageDef::mmMarginBottom),
               setMargin(&TrpPageDef::mmMarginBottom))
         .Prop(QStringLiteral("mmMarginLeft"), rtInteger, margin(&TrpPageDef::mmMarginLeft),
@@ -169,6 +174,8 @@ const TrfClass* PrinterSetupReflection() {
             [](const S& s) { return TrpVariant(s.PaperWidthTenths() * 100); }, setSize(true));
     return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(setup));
 }
+
+} // namespace
 
 // A picture as the bytes of its file: a metafile's own, a raster as PNG; none stored when empty.
 TStreamValue PictureToStream(const TrpPicture& picture) {
@@ -200,6 +207,8 @@ void PictureFromStream(TrpPicture& picture, const TStreamValue& v) {
     if (image.isNull()) throw EConvertError(QStringLiteral("no picture"));
     picture = TrpPicture::FromImage(image);
 }
+
+namespace {
 
 // The outline command's tree: its root node stands as the command's child in the stream.
 void RegisterOutlineReflection(const TrfClass* commandClass, const TrfClass* relative) {

@@ -32,7 +32,20 @@ struct TToolReport {
         return Described ? static_cast<TrpProducer&>(Described->Report()) : *PageList;
     }
 };
-// Reads the file; nothing (after a message on err) when it cannot be read.
-std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err);
+// Reads the file; nothing (after a message on err) when it cannot be read. A definition
+// (".rtm", or any file given with dataFile) is loaded over the report that dataFile describes,
+// whose pipelines and computations it takes.
+std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err,
+                                          const QString& dataFile = {});
+// Takes "--data FILE" out of the arguments: the file, or empty when the option is not there.
+QString TakeDataOption(QStringList& args);
+// Loads the definition file into the described report: its pipelines found by name, the
+// variables' computations taken back by variable name. The names of the pipelines that no
+// pipeline of the description has (the report prints without their data). Raises EOndaError.
+QStringList LoadDefinitionOverDescription(TrpDescribedReport& described, const QString& file);
+// "ondatool report save REPORT.json OUT.rtm [--text]" and "rtm-dump FILE.rtm"
+// (cmd_report_definition.cpp).
+int ReportSaveCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int ReportDefinitionDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 // "ondatool report preview REPORT.json": the engine's preview window over the report.
 int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -66,6 +66,9 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!args.isEmpty() && args[0] == QLatin1String("preview")) return ReportPreviewCommand(args.mid(1), out, err);
     if (!args.isEmpty() && (args[0] == QLatin1String("get") || args[0] == QLatin1String("set")))
         return ReportPropertyCommand(args[0], args.mid(1), out, err);
+    if (!args.isEmpty() && args[0] == QLatin1String("save")) return ReportSaveCommand(args.mid(1), out, err);
+    if (!args.isEmpty() && args[0] == QLatin1String("rtm-dump"))
+        return ReportDefinitionDumpCommand(args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("raf-dump"))
         return ReportArchiveDumpCommand(args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("model-demo")) {
@@ -107,6 +110,7 @@ const TCommandRegistrar ReportRegistrar(
     "[--printer P] [--pages T] [--copies N] [--collate] [--dialog] [--fixed-metrics] [--archive OUT.raf | "
     "--text OUT.txt [--text-type comma|tab|fixed|custom] | --report-text OUT.txt] | "
     "print|dump|preview FILE.raf | raf-dump FILE.raf | preview REPORT.json [--program-preview] | "
+    "save REPORT.json OUT.rtm [--text] | rtm-dump FILE.rtm | print|dump|preview FILE.rtm --data REPORT.json | "
     "get|set REPORT.json OBJECT.PROPERTY [VALUE] | model-demo",
     "one value as a report prints it: a display format, a data type name "
     "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "
@@ -114,7 +118,8 @@ const TCommandRegistrar ReportRegistrar(
     "archive or a text file), dumped as text or shown "
     "in the engine's preview window (or the program's own); or a report's property read or set by "
     "name; or "
-    "a report model built in code described band by band",
+    "a report model built in code described band by band; or a described report saved as a "
+    "definition, a definition's objects listed, or a definition printed over a description's data",
     &ReportCommand, TCommandNeeds::ShownWidgets);
 
 } // namespace

@@ -16,12 +16,13 @@
 int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files = args;
     const bool programPreview = files.removeAll(QStringLiteral("--program-preview")) > 0;
+    const QString dataFile = TakeDataOption(files);
     if (files.size() != 1 || files[0].startsWith(QLatin1String("--"))) {
-        err << "usage: ondatool report preview REPORT.json [--program-preview]\n";
+        err << "usage: ondatool report preview REPORT.json|FILE.rtm --data REPORT.json [--program-preview]\n";
         return 2;
     }
     const TrpSystemPrinterList printers;
-    std::optional<TToolReport> loaded = LoadToolReport(files[0], printers, err);
+    std::optional<TToolReport> loaded = LoadToolReport(files[0], printers, err, dataFile);
     if (!loaded) return 1;
     TrpProducer& producer = loaded->Producer();
     RegisterToolReportForms();

@@ -38,6 +38,7 @@ namespace {
 
 struct TPrintArgs {
     QString File;
+    QString Data; // a definition's described report: its pipelines and computations
     QString Pdf;
     QString Printer;
     QString Pages;
@@ -81,6 +82,8 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
         };
         if (arg == QLatin1String("--pdf")) {
             if (!value(parsed.Pdf)) return std::nullopt;
+        } else if (arg == QLatin1String("--data")) {
+            if (!value(parsed.Data)) return std::nullopt;
         } else if (arg == QLatin1String("--archive")) {
             if (!value(parsed.Archive)) return std::nullopt;
         } else if (arg == QLatin1String("--text")) {
@@ -185,7 +188,8 @@ int FileDeviceReport(TrpProducer& producer, const TPrintArgs& args, QTextStream&
 int ReportPrintUsage(QTextStream& err) {
     err << "usage: ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N] "
            "[--collate] [--dialog] [--fixed-metrics] [--archive OUT.raf | --text OUT.txt [--text-type "
-           "comma|tab|fixed|custom] | --report-text OUT.txt] | print|dump FILE.raf\n";
+           "comma|tab|fixed|custom] | --report-text OUT.txt] | print|dump FILE.raf | print|dump FILE.rtm --data "
+           "REPORT.json [options]\n";
     return 2;
 }
 
@@ -201,7 +205,7 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
         TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
     }
     const TrpPrinterList& printers = parsed->FixedMetrics ? static_cast<const TrpPrinterList&>(noPrinters) : systemPrinters;
-    std::optional<TToolReport> loaded = LoadToolReport(parsed->File, printers, err);
+    std::optional<TToolReport> loaded = LoadToolReport(parsed->File, printers, err, parsed->Data);
     if (!loaded) return 1;
     TrpProducer& producer = loaded->Producer();
 
@@ -302,7 +306,29 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     return 0;
 }
 
-std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err) {
+std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err,
+                                          const QString& dataFile) {
+    if (file.endsWith(QLatin1String(".rtm"), Qt::CaseInsensitive) || !dataFile.isEmpty()) {
+        if (dataFile.isEmpty()) {
+            err << "ondatool: report: " << file << ": a definition is printed with --data REPORT.json\n";
+            return std::nullopt;
+        }
+        std::optional<TToolReport> described = LoadToolReport(dataFile, printers, err);
+        if (!described) return std::nullopt;
+        if (!described->Described) {
+            err << "ondatool: report: " << dataFile << " describes no report\n";
+            return std::nullopt;
+        }
+        try {
+            const QStringList unresolved = LoadDefinitionOverDescription(*described->Described, file);
+            for (const QString& name : unresolved)
+                err << "ondatool: report: " << file << ": no pipeline " << name << " in " << dataFile << '\n';
+        } catch (const EOndaError& error) {
+            err << "ondatool: report: " << error.Message() << '\n';
+            return std::nullopt;
+        }
+        return described;
+    }
     TToolReport report;
     if (file.endsWith(QLatin1String(".raf"), Qt::CaseInsensitive)) {
         report.Archive = std::make_unique<TrpArchiveReader>(printers);

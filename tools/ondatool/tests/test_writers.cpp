@@ -220,6 +220,12 @@ const std::vector<TWriterCase>& Writers() {
              return Args({"report", "print", TextReport, "--report-text", p.In("pages.txt")});
          },
          {"pages.txt"}},
+        {"report save",
+         "",
+         [](const TPlace& p) {
+             return Args({"report", "save", TextReport, p.In("report.rtm")});
+         },
+         {"report.rtm"}},
         {"script compile",
          "",
          [](const TPlace& p) {
@@ -302,6 +308,7 @@ const std::map<QString, const char*>& NonWriters() {
         {"project dump", "prints a project"},
         {"report dump", "prints the pages as text"},
         {"report raf-dump", "prints an archive's header, index and pages as text"},
+        {"report rtm-dump", "prints a definition's objects and properties"},
         {"report format", "prints a value"},
         {"report get", "prints a property"},
         {"report set", "sets a property of the report read and prints it; the file is never written"},

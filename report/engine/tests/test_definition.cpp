@@ -1,0 +1,354 @@
+// Report definitions: the model's reflection tables, a report saved and loaded in both forms,
+// and definitions that are refused with the report left as it was.
+
+#include "EngineTestKit.h"
+#include "ReportModelKit.h"
+#include "ReportRunKit.h"
+
+#include "Band.h"
+#include "BarCodeComponent.h"
+#include "DBCalc.h"
+#include "Definition.h"
+#include "ComponentText.h"
+#include "Graphics.h"
+#include "Group.h"
+#include "Memo.h"
+#include "ModelReflection.h"
+#include "Reflection.h"
+#include "Region.h"
+#include "Report.h"
+#include "ReportErrors.h"
+#include "SubReport.h"
+#include "TextComponents.h"
+#include "Variables.h"
+
+#include "FileAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class Definitions : public TReportRun {
+protected:
+    const TTestGuiApplication App; // the labels measure their captions
+    // A report with a little of everything: a header label, a detail memo that shifts below
+    // another, a line, a region holding a shape, a variable reset by a group, a bar code, and a
+    // group on the first letter of the name with its header and footer.
+    std::unique_ptr<TrpReport> Sample() {
+        auto report = NewReport(Rows);
+        TrpGroup* group = AddGroup(*report, Rows, 8000);
+        group->SetNewPage(false);
+        group->SetKeepTogether(true);
+        report->SetColumns(1);
+        report->SetPageLimit(7);
+        TrpBand* header = report->GetBand(btHeader);
+        auto* title = new TrpLabel(&Form);
+        title->SetBand(header);
+        title->SetBounds(1000, 1000, 80000, 6000);
+        title->SetCaption(QStringLiteral("Names \u20ac 'quoted'")); // auto-sized
+        TrpBand* detail = report->GetDetailBand();
+        auto* memo = new TrpMemo(&Form);
+        memo->SetBand(detail);
+        memo->SetBounds(60000, 0, 40000, 5000);
+        memo->SetLines({QStringLiteral("first line"), QStringLiteral("second line")});
+        memo->SetStretch(true);
+        auto* below = new TrpDBMemo(&Form);
+        below->SetBand(detail);
+        below->SetBounds(60000, 5000, 40000, 4000);
+        below->SetDataPipeline(&Rows.Pipeline);
+        below->SetDataField(QStringLiteral("GROUP"));
+        below->SetShiftRelativeTo(memo);
+        auto* line = new TrpLine(&Form);
+        line->SetBand(detail);
+        line->SetBounds(0, 9000, 100000, 500);
+        line->SetWeight(1.5);
+        auto* region = new TrpRegion(&Form);
+        region->SetBand(detail);
+        region->SetBounds(110000, 0, 30000, 9000);
+        auto* shape = new TrpShape(&Form);
+        shape->SetBand(detail);
+        shape->SetRegion(region);
+        shape->SetBounds(111000, 1000, 5000, 5000);
+        shape->SetShape(stEllipse);
+        auto* counter = new TrpVariable(&Form);
+        counter->SetBand(detail);
+        counter->SetBounds(150000, 0, 20000, 5000);
+        counter->SetDataType(dtInteger);
+        counter->SetResetType(veGroupEnd);
+        counter->SetResetComponent(group);
+        auto* code = new TrpBarCode(&Form);
+        code->SetBand(report->GetBand(btFooter));
+        code->SetBounds(0, 0, 60000, 8000);
+        code->SetBarCodeType(bcCode128);
+        code->SetData(QStringLiteral("ABC-123"));
+        NameDefinitionObjects(*report);
+        return report;
+    }
+
+    // A definition's record rewritten: the function changes its tree.
+    static QByteArray Rewritten(const QByteArray& bytes, const std::function<void(TStreamObject&)>& change) {
+        TStreamObject tree = ReadDefinitionTree(bytes);
+        change(tree);
+        TMemoryStream stream;
+        TComponentWriter(stream).WriteRecord(tree);
+        return stream.Bytes();
+    }
+    // The first object of the class in the band.
+    template <class T> static T* Of(TrpBand* band) {
+        for (int i = 0; i < band->ObjectCount(); ++i)
+            if (auto* found = dynamic_cast<T*>(band->Objects(i))) return found;
+        return nullptr;
+    }
+    static TStreamObject* Find(TStreamObject& tree, const QByteArray& className) {
+        if (tree.ClassName == className) return &tree;
+        for (TStreamObject& child : tree.Children)
+            if (TStreamObject* found = Find(child, className)) return found;
+        return nullptr;
+    }
+
+    TRows Rows{{"Anna", "Andrea", "Bruno", "Carla", "Carlo", "Dario"}, {"A", "A", "B", "C", "C", "D"}};
+};
+
+// ---- reflection
+
+TEST_F(Definitions, PropertiesAreReachedByNameThroughTheSetters) {
+    auto report = Sample();
+    TrpBand* detail = report->GetDetailBand();
+    TrpGroup* group = report->Groups(0);
+    auto* line = Of<TrpLine>(detail);
+    ASSERT_NE(line, nullptr);
+    struct Case {
+        TrpCommunicator* object;
+        const char* name;
+        TrpVariant value;
+        const char* read; // the text read back; null: refused, unchanged
+    };
+    const Case cases[] = {
+        {report.get(), "Columns", TrpVariant(int64_t(-3)), "1"}, // the setter's rule: at least 1
+        {report.get(), "pagelimit", TrpVariant(int64_t(12)), "12"},
+        {report.get(), "PassSetting", TrpVariant(QStringLiteral("psTwoPass")), "psTwoPass"},
+        {report.get(), "PassSetting", TrpVariant(int64_t(9)), nullptr}, // beyond the type
+        {report.get(), "BandCount", TrpVariant(int64_t(2)), nullptr},   // read-only
+        {detail, "Visible", TrpVariant(false), "False"},
+        {detail, "PrintHeight", TrpVariant(QStringLiteral("phDynamic")), "phDynamic"},
+        {group, "ReprintOnSubsequentPage", TrpVariant(false), "False"},
+        {group, "Position", TrpVariant(int64_t(3)), nullptr},
+        {line, "Weight", TrpVariant(2.25), "2.25"},
+        {line, "Weight", TrpVariant(5000.0), nullptr}, // the setter refuses it
+        {line, "Style", TrpVariant(QStringLiteral("lsDouble")), "lsDouble"},
+        {line, "mmWidth", TrpVariant(int64_t(1)), nullptr}, // stored, but read-only by name
+        {line, "NoSuchProperty", TrpVariant(int64_t(1)), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(*c.object);
+        ASSERT_NE(rtti, nullptr);
+        void* handle = ReflectionHandle(*c.object);
+        const QString before = rtti->GetPropText(handle, QString::fromLatin1(c.name));
+        bool taken = false;
+        try {
+            taken = rtti->SetPropValue(handle, QString::fromLatin1(c.name), c.value);
+        } catch (const EConvertError&) {
+            taken = false;
+        }
+        EXPECT_EQ(taken, c.read != nullptr);
+        EXPECT_EQ(rtti->GetPropText(handle, QString::fromLatin1(c.name)),
+                  c.read ? QString::fromLatin1(c.read) : before);
+    }
+    // The name no class of the chain knows reaches the root and is refused there.
+    TrpVariant value;
+    EXPECT_FALSE(TrfRTTIClassRegistry::FindRTTIClass(*line)->GetPropValue(ReflectionHandle(*line),
+                                                                          QStringLiteral("Nothing"), value));
+    // Names are compared without regard to case, up the chain (TrpPrintable's "Caption").
+    auto* title = report->GetBand(btHeader)->Objects(0);
+    EXPECT_EQ(GetStrPropertyByName(title, QStringLiteral("CAPTION")), QStringLiteral("Names \u20ac 'quoted'"));
+    EXPECT_EQ(GetStrPropertyByName(group, QStringLiteral("position")), QStringLiteral("0"));
+}
+
+TEST_F(Definitions, ThePrintableComponentsAreRegisteredInTheirGroups) {
+    TrpReport report(*Printers, &Form); // registers the model's classes
+    QStringList names;
+    WithRegisteredComponents([&](TrpRegList& list) {
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.Object(i)->GroupName.endsWith(QLatin1String("Components")))
+                names.append(QStringLiteral("%1/%2/%3/%4")
+                                 .arg(list.Object(i)->GroupName)
+                                 .arg(list.Object(i)->Position)
+                                 .arg(list.Name(i))
+                                 .arg(list.Object(i)->Number));
+    });
+    EXPECT_EQ(names.size(), 17);
+    EXPECT_TRUE(names.contains(QStringLiteral("Standard Components/0/TrpLabel/172")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Data Components/3/TrpDBCalc/164")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Advanced Components/1/TrpSubReport/369")));
+    for (const char* type : {"TrpColumnTraversalType", "TrpNoDataBehaviorType", "TrpPrintBehaviorType", "TrpVarType"})
+        EXPECT_FALSE(EnumTypeValues(QString::fromLatin1(type)).isEmpty()) << type;
+}
+
+// ---- the definition stream
+
+TEST_F(Definitions, AReportSavedAndLoadedPrintsAsBefore) {
+    auto report = Sample();
+    const QString printed = DumpReport(*report);
+    const QByteArray binary = ReportDefinitionBytes(*report);
+    const QByteArray text = ReportDefinitionBytes(*report, true);
+    ASSERT_TRUE(binary.startsWith("TPF0"));
+    ASSERT_TRUE(text.startsWith("object "));
+    for (const QByteArray& definition : {binary, text}) {
+        SCOPED_TRACE(definition.left(20).toStdString());
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        loaded.SetName(report->Name());
+        LoadReportDefinition(loaded, definition, {&Rows.Pipeline});
+        EXPECT_EQ(DumpReport(loaded).toStdString(), printed.toStdString());
+        // The references followed the names; the group band sits in its group.
+        auto* below = Of<TrpDBMemo>(loaded.GetDetailBand());
+        ASSERT_NE(below, nullptr);
+        EXPECT_EQ(below->ShiftTarget(), Of<TrpMemo>(loaded.GetDetailBand()));
+        ASSERT_EQ(loaded.GroupCount(), 1);
+        EXPECT_EQ(loaded.GetBand(btGroupHeader, 0)->Group(), loaded.Groups(0));
+        EXPECT_FALSE(loaded.IsReading());
+        EXPECT_FALSE(loaded.GetDetailBand()->Objects(0)->IsReading());
+        // Saved again: the same bytes.
+        EXPECT_EQ(ReportDefinitionBytes(loaded), binary);
+        EXPECT_EQ(ReportDefinitionBytes(loaded, true).toStdString(), text.toStdString());
+    }
+}
+
+TEST_F(Definitions, ATextDefinitionDoesNotDependOnTheLocale) {
+    auto report = Sample();
+    Of<TrpLine>(report->GetDetailBand())->SetWeight(0.75);
+    const QByteArray before = ReportDefinitionBytes(*report, true);
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    const QByteArray under = ReportDefinitionBytes(*report, true);
+    TrpOwner form;
+    TrpReport loaded(*Printers, &form);
+    loaded.SetName(report->Name());
+    LoadReportDefinition(loaded, under, {&Rows.Pipeline});
+    QLocale::setDefault(saved);
+    EXPECT_EQ(under, before);
+    EXPECT_TRUE(under.contains("Weight = 0.75s"));
+    EXPECT_EQ(ReportDefinitionBytes(loaded, true).toStdString(), before.toStdString());
+}
+
+TEST_F(Definitions, APipelineTheHostLacksLeavesTheObjectsWithoutData) {
+    auto report = Sample();
+    const QByteArray definition = ReportDefinitionBytes(*report);
+    TrpOwner form;
+    TrpReport loaded(*Printers, &form);
+    LoadReportDefinition(loaded, definition, {});
+    EXPECT_EQ(loaded.DataPipeline(), nullptr);
+    EXPECT_EQ(loaded.DataPipelineName, QStringLiteral("Rows"));
+    EXPECT_EQ(Of<TrpDBMemo>(loaded.GetDetailBand())->DataPipeline(), nullptr);
+}
+
+// Each damaged or foreign definition is refused, naming what it found, and the report stays.
+TEST_F(Definitions, BadDefinitionsLeaveTheReportAsItWas) {
+    auto report = Sample();
+    const QByteArray good = ReportDefinitionBytes(*report);
+    QByteArray deep = "object rpDeep: TrpReport\n";
+    for (int i = 0; i < 40; ++i)
+        deep += "object TrpDetailBand\n";
+    for (int i = 0; i < 41; ++i)
+        deep += "end\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* message; // a part of the error's text
+    };
+    const auto many = Rewritten(good, [](TStreamObject& tree) {
+        TStreamObject* band = Find(tree, "TrpDetailBand");
+        TStreamObject label;
+        label.ClassName = "TrpLabel";
+        band->Children.assign(size_t(MaxDefinitionObjects) + 1, label);
+    });
+    const Case cases[] = {
+        {"no signature", "PK\x03\x04 not a definition", "Invalid Template Format"},
+        {"cut short", good.left(good.size() / 2), "bytes needed"},
+        {"text cut short", ReportDefinitionBytes(*report, true).left(300), "Line"},
+        {"unknown class", Rewritten(good, [](TStreamObject& t) { Find(t, "TrpLine")->ClassName = "TrpGadget"; }),
+         "Unknown class TrpGadget"},
+        {"class out of its place",
+         Rewritten(good, [](TStreamObject& t) { t.Children.push_back(*Find(t, "TrpLine")); }),
+         "TrpLine cannot stand in a TrpReport"},
+        {"page classes are no definition's",
+         Rewritten(good, [](TStreamObject& t) { Find(t, "TrpLine")->ClassName = "TrpDrawText"; }),
+         "TrpDrawText cannot stand"},
+        {"unknown property",
+         Rewritten(good, [](TStreamObject& t) {
+             Find(t, "TrpShape")->Properties.push_back({"Sparkle", TStreamValue::OfInteger(1)});
+         }),
+         "Unknown property \"Sparkle\" of TrpShape"},
+        {"wrong type",
+         Rewritten(good, [](TStreamObject& t) { t.Properties.push_back({"Columns", TStreamValue::OfText("two")}); }),
+         "Columns"},
+        {"beyond the enumeration",
+         Rewritten(good, [](TStreamObject& t) {
+             Find(t, "TrpShape")->Properties.push_back({"Shape", TStreamValue::OfIdent("stStar")});
+         }),
+         "stStar"},
+        {"refused by the setter",
+         Rewritten(good, [](TStreamObject& t) {
+             Find(t, "TrpLine")->Properties.push_back({"Weight", TStreamValue::OfReal(-4)});
+         }),
+         "Weight"},
+        {"reference to a missing object",
+         Rewritten(good, [](TStreamObject& t) {
+             for (TStreamProperty& p : Find(t, "TrpDBMemo")->Properties)
+                 if (p.Name == "ShiftRelativeTo") p.Value = TStreamValue::OfIdent("rpNobody");
+         }),
+         "rpNobody"},
+        {"a name twice",
+         Rewritten(good, [](TStreamObject& t) { Find(t, "TrpLine")->Name = Find(t, "TrpShape")->Name; }),
+         "stands twice"},
+        {"foreign top class", Rewritten(good, [](TStreamObject& t) { t.ClassName = "TrpChildReport"; }),
+         "where a TrpReport was expected"},
+        {"nested too deep", deep, "deeper than 32"},
+        {"too many components", many, "More than 10000"},
+    };
+    const QByteArray before = ReportDefinitionBytes(*report);
+    const QString printed = DumpReport(*report);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            LoadReportDefinition(*report, c.bytes, {&Rows.Pipeline});
+            ADD_FAILURE() << "loaded";
+        } catch (const EZovovuZadaruvError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(ReportDefinitionBytes(*report), before);
+        EXPECT_FALSE(report->IsReading());
+    }
+    EXPECT_EQ(DumpReport(*report), printed);
+}
+
+TEST_F(Definitions, ASaveThatCannotBeWrittenKeepsTheOldFile) {
+    auto report = Sample();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.rtm"));
+    SaveReportDefinition(*report, path);
+    EXPECT_EQ(ReadWholeFile(path, MaxDefinitionFileBytes), ReportDefinitionBytes(*report));
+    QFile::setPermissions(path, QFile::ReadOwner);
+    const QByteArray old = ReadWholeFile(path, MaxDefinitionFileBytes);
+    report->SetPageLimit(99);
+    EXPECT_THROW(SaveReportDefinition(*report, path), ETemplateSaveError);
+    EXPECT_EQ(ReadWholeFile(path, MaxDefinitionFileBytes), old);
+    EXPECT_THROW(SaveReportDefinition(*report, dir.filePath(QStringLiteral("missing/report.rtm"))),
+                 ETemplateSaveError);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // A file that is no definition names the file and leaves the report.
+    const QString other = dir.filePath(QStringLiteral("other.rtm"));
+    WriteWholeFile(other, "plain words");
+    try {
+        LoadReportDefinitionFile(*report, other);
+        ADD_FAILURE() << "loaded";
+    } catch (const EInvalidTemplateError& e) {
+        EXPECT_TRUE(e.Message().contains(other)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(report->PageLimit(), 99);
+}
+
+} // namespace

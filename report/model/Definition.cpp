@@ -1,0 +1,337 @@
+#include "Definition.h"
+
+#include "Band.h"
+#include "EngineTexts.h"
+#include "Group.h"
+#include "ModelReflection.h"
+#include "ObjectStream.h"
+#include "Reflection.h"
+#include "Region.h"
+#include "Report.h"
+#include "ReportErrors.h"
+#include "SubReport.h"
+#include "TextComponents.h"
+
+#include "ComponentText.h"
+#include "Cp1252.h"
+#include "FileAccess.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+[[noreturn]] void DefinitionRefuse(const QString& message) {
+    throw EInvalidTemplateError(message);
+}
+
+// What one reading gathers: the objects in the order they were read, with their stored names.
+struct TDefinitionRead {
+    TrpOwner* Owner = nullptr;
+    struct TRead {
+        TrpCommunicator* Object;
+        QString Name;
+    };
+    std::vector<TRead> Objects;
+    // The child reports read into their subreports (each one read once).
+    std::set<TrpCommunicator*> ChildReports;
+    // The stored user names: given once every object is in its place (a user name is unique
+    // within its report, which an object only knows once it stands in it).
+    struct TUserName {
+        TrpCommunicator* Object;
+        const TrfClass* Class;
+        const TStreamProperty* Property;
+    };
+    std::vector<TUserName> UserNames;
+};
+
+void ReadDefinitionChildren(TDefinitionRead& read, TrpCommunicator& object, const TrfClass& rtti,
+                            const TStreamObject& tree, int depth);
+
+// The object's own part: it reads while its properties are applied.
+void ReadDefinitionProperties(TDefinitionRead& read, TrpCommunicator& object, const TrfClass& rtti,
+                              const TStreamObject& tree) {
+    if (int(read.Objects.size()) >= MaxDefinitionObjects + 1)
+        DefinitionRefuse(QStringLiteral("More than %1 components").arg(MaxDefinitionObjects));
+    object.SetReading(true);
+    read.Objects.push_back({&object, Cp1252::Decode(tree.Name)});
+    for (const TStreamProperty& p : tree.Properties) {
+        if (!read.Objects.empty() && &object != read.Objects.front().Object &&
+            p.Name.compare("UserName", Qt::CaseInsensitive) == 0) {
+            if (!p.Value.IsText())
+                DefinitionRefuse(QStringLiteral("Wrong value for the property \"UserName\" of %1").arg(rtti.ClassName()));
+            read.UserNames.push_back({&object, &rtti, &p});
+            continue;
+        }
+        ApplyStreamProperty(rtti, ReflectionHandle(object), p);
+    }
+}
+
+void ReadDefinitionChildren(TDefinitionRead& read, TrpCommunicator& object, const TrfClass& rtti,
+                            const TStreamObject& tree, int depth) {
+    if (depth >= TComponentReader::MaxNesting)
+        DefinitionRefuse(QStringLiteral("Objects nested deeper than %1 levels").arg(TComponentReader::MaxNesting));
+    const TrfClass* adopter = &rtti;
+    while (adopter && !adopter->AdoptChild)
+        adopter = adopter->Parent();
+    for (const TStreamObject& child : tree.Children) {
+        const QString className = QString::fromLatin1(child.ClassName);
+        const TrfClass* childRtti = TrfRTTIClassRegistry::FindRTTIClassByName(className);
+        if (!childRtti) DefinitionRefuse(QStringLiteral("Unknown class %1").arg(className));
+        if (!StreamPlaceAllowed(className, &rtti))
+            DefinitionRefuse(QStringLiteral("The class %1 cannot stand in a %2").arg(className, rtti.ClassName()));
+        // A subreport made its child report when it joined its band: the record is read into it.
+        if (className == QLatin1String("TrpChildReport")) {
+            auto* sub = dynamic_cast<TrpSubReport*>(&object);
+            TrpChildReport* report = sub ? sub->Report() : nullptr;
+            if (!report || read.ChildReports.count(report))
+                DefinitionRefuse(QStringLiteral("A %1 cannot take a child report here").arg(rtti.ClassName()));
+            read.ChildReports.insert(report);
+            ReadDefinitionProperties(read, *report, *childRtti, child);
+            ReadDefinitionChildren(read, *report, *childRtti, child, depth + 1);
+            continue;
+        }
+        if (!childRtti->Create || !adopter)
+            DefinitionRefuse(QStringLiteral("The class %1 cannot be read").arg(className));
+        std::unique_ptr<TrpCommunicator> made = childRtti->Create(read.Owner);
+        auto* relative = dynamic_cast<TrpRelative*>(made.get());
+        if (!relative) DefinitionRefuse(QStringLiteral("The class %1 cannot be read").arg(className));
+        std::unique_ptr<TrpRelative> owned(relative);
+        made.release();
+        ReadDefinitionProperties(read, *owned, *childRtti, child);
+        try {
+            adopter->AdoptChild(object, std::move(owned));
+        } catch (const EConvertError& e) {
+            // The object is gone: it must not stay among those read.
+            read.Objects.pop_back();
+            DefinitionRefuse(QStringLiteral("A %1 refused its %2: %3").arg(rtti.ClassName(), className, e.Message()));
+        }
+        ReadDefinitionChildren(read, *relative, *childRtti, child, depth + 1);
+    }
+}
+
+// The objects of the report's tree in order: the report, its bands each with its objects (a
+// subreport's report after the subreport), then its groups.
+void CollectReportObjects(const TrpCustomReport& report, std::vector<const TrpCommunicator*>& objects) {
+    objects.push_back(&report);
+    for (int b = 0; b < report.BandCount(); ++b) {
+        const TrpBand* band = report.Bands(b);
+        objects.push_back(band);
+        for (int i = 0; i < band->ObjectCount(); ++i) {
+            const TrpComponent* object = band->Objects(i);
+            objects.push_back(object);
+            if (const auto* sub = dynamic_cast<const TrpSubReport*>(object))
+                if (sub->Report()) CollectReportObjects(*sub->Report(), objects);
+        }
+    }
+    for (int g = 0; g < report.GroupCount(); ++g)
+        objects.push_back(report.Groups(g));
+}
+
+// Every report of the tree, the main one first.
+void CollectReports(TrpCustomReport& report, std::vector<TrpCustomReport*>& reports) {
+    reports.push_back(&report);
+    for (int b = 0; b < report.BandCount(); ++b)
+        for (int i = 0; i < report.Bands(b)->ObjectCount(); ++i)
+            if (auto* sub = dynamic_cast<TrpSubReport*>(report.Bands(b)->Objects(i)))
+                if (sub->Report()) CollectReports(*sub->Report(), reports);
+}
+
+// The report's own pipelines, bands' and groups' found by component name among the host's.
+void ResolveDefinitionPipelines(TrpCustomReport& report, const std::vector<TrpDataPipeline*>& pipelines) {
+    const auto named = [&](const QString& name) -> TrpDataPipeline* {
+        if (name.isEmpty()) return nullptr;
+        for (TrpDataPipeline* pipeline : pipelines)
+            if (pipeline && pipeline->Name().compare(name, Qt::CaseInsensitive) == 0) return pipeline;
+        return nullptr;
+    };
+    std::vector<TrpCustomReport*> reports;
+    CollectReports(report, reports);
+    for (TrpCustomReport* r : reports) {
+        r->ResolveDataPipelines(pipelines);
+        for (int b = 0; b < r->BandCount(); ++b) {
+            if (auto* detail = dynamic_cast<TrpDetailBand*>(r->Bands(b))) {
+                if (!detail->DataPipeline())
+                    if (TrpDataPipeline* p = named(detail->DataPipelineName)) detail->SetDataPipeline(p);
+            } else if (auto* style = dynamic_cast<TrpPageStyle*>(r->Bands(b))) {
+                if (!style->DataPipeline())
+                    if (TrpDataPipeline* p = named(style->DataPipelineName)) style->SetDataPipeline(p);
+            }
+            // A subreport's pipeline is its child report's.
+            for (int i = 0; i < r->Bands(b)->ObjectCount(); ++i)
+                if (auto* sub = dynamic_cast<TrpSubReport*>(r->Bands(b)->Objects(i)); sub && !sub->DataPipeline())
+                    if (TrpDataPipeline* p = named(sub->DataPipelineName)) sub->SetDataPipeline(p);
+        }
+    }
+}
+
+} // namespace
+
+bool LooksLikeDefinitionText(const QByteArray& bytes) {
+    qsizetype at = 0;
+    while (at < bytes.size() && QByteArrayView(" \t\r\n").contains(bytes[at]))
+        ++at;
+    return bytes.mid(at, 7).compare("object ", Qt::CaseInsensitive) == 0;
+}
+
+TStreamObject ReadDefinitionTree(const QByteArray& bytes) {
+    if (bytes.startsWith(QByteArray(ComponentSignature, 4))) {
+        TComponentReader reader(bytes);
+        TStreamObject tree = reader.ReadRecord();
+        if (reader.BytesLeft() != 0) DefinitionRefuse(QStringLiteral("Bytes after the definition's end"));
+        return tree;
+    }
+    if (LooksLikeDefinitionText(bytes)) return ComponentObjectFromText(QString::fromLatin1(bytes));
+    QString text = GetEngineMessage(49);
+    if (text.isEmpty()) text = QStringLiteral("Invalid Template Format");
+    throw EInvalidTemplateError(text);
+}
+
+QByteArray ReportDefinitionBytes(const TrpCustomReport& report, bool text) {
+    RegisterReportModelReflection();
+    TMemoryStream stream;
+    WriteObjectToStream(stream, report);
+    if (!text) return stream.Bytes();
+    TComponentReader reader(stream.Bytes());
+    return ComponentObjectToText(reader.ReadRecord()).toLatin1();
+}
+
+void NameDefinitionObjects(TrpCustomReport& report) {
+    std::vector<const TrpCommunicator*> objects;
+    CollectReportObjects(report, objects);
+    for (const TrpCommunicator* object : objects)
+        if (object->Name().isEmpty()) {
+            auto* named = const_cast<TrpCommunicator*>(object);
+            named->SetName(named->MakeComponentName(named));
+        }
+}
+
+void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool text) {
+    NameDefinitionObjects(report);
+    const QString problem = WriteProblem(fileName);
+    if (!problem.isEmpty()) throw ETemplateSaveError(problem);
+    const QByteArray bytes = ReportDefinitionBytes(report, text);
+    try {
+        WriteWholeFile(fileName, bytes);
+    } catch (const EOndaError& e) {
+        throw ETemplateSaveError(e.Message());
+    }
+}
+
+void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
+                          const std::vector<TrpDataPipeline*>& pipelines) {
+    RegisterReportModelReflection();
+    TStreamObject tree;
+    try {
+        tree = ReadDefinitionTree(bytes);
+    } catch (const EComponentStreamError& e) {
+        DefinitionRefuse(e.Message());
+    }
+    const QString className = QString::fromLatin1(tree.ClassName);
+    if (className != report.ClassName())
+        DefinitionRefuse(QStringLiteral("A %1 where a %2 was expected").arg(className, report.ClassName()));
+    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClassByName(className);
+    if (!rtti || !StreamPlaceAllowed(className, nullptr))
+        DefinitionRefuse(QStringLiteral("The class %1 cannot start a definition").arg(className));
+
+    // The fresh report: of the same class, its objects under the same owner.
+    std::unique_ptr<TrpCustomReport> fresh = report.CreateEmptyReport();
+    if (!fresh) DefinitionRefuse(QStringLiteral("A %1 cannot read a definition").arg(className));
+    TDefinitionRead read;
+    read.Owner = report.Owner();
+    TrpDefinitionReferences references;
+    const auto clearReading = [&read] {
+        for (const TDefinitionRead::TRead& r : read.Objects)
+            r.Object->SetReading(false);
+    };
+    try {
+        ReadDefinitionProperties(read, *fresh, *rtti, tree);
+        ReadDefinitionChildren(read, *fresh, *rtti, tree, 1);
+        // The names: valid, each once, and free under the owner but for the report's own objects.
+        std::vector<const TrpCommunicator*> own;
+        CollectReportObjects(report, own);
+        const std::set<const TrpCommunicator*> replaced(own.begin(), own.end());
+        std::map<QString, TrpCommunicator*> byName;
+        for (size_t i = 1; i < read.Objects.size(); ++i) {
+            const QString& name = read.Objects[i].Name;
+            if (name.isEmpty()) continue;
+            if (!IsValidIdentifier(name)) DefinitionRefuse(QStringLiteral("\"%1\" is no component name").arg(name));
+            if (!byName.emplace(name.toLower(), read.Objects[i].Object).second)
+                DefinitionRefuse(QStringLiteral("The name %1 stands twice").arg(name));
+            if (read.Owner)
+                if (const TrpCommunicator* holder = read.Owner->FindComponent(name); holder && !replaced.count(holder))
+                    DefinitionRefuse(QStringLiteral("The name %1 is taken by another component").arg(name));
+        }
+        // The references, each to an object of the definition.
+        for (const TrpDefinitionReferences::TReference& ref : references.References) {
+            const auto it = byName.find(ref.Target.toLower());
+            if (it == byName.end())
+                DefinitionRefuse(QStringLiteral("The %1 of %2 names %3, which the definition lacks")
+                                     .arg(ref.Property, ref.Object->ClassName(), ref.Target));
+            try {
+                ref.Apply(it->second);
+            } catch (const EConvertError& e) {
+                DefinitionRefuse(QStringLiteral("The %1 of %2: %3").arg(ref.Property, ref.Object->ClassName(), e.Message()));
+            }
+        }
+    } catch (const EComponentStreamError& e) {
+        clearReading();
+        DefinitionRefuse(e.Message());
+    } catch (...) {
+        clearReading();
+        throw;
+    }
+
+    // Whole: the report takes its own stored settings and the content over, then the names.
+    report.SetReading(true);
+    read.Objects.front().Object = &report;
+    try {
+        // The settings first: a page set-up read into a report with bands would refit them to
+        // each size on the way.
+        for (const TStreamProperty& p : tree.Properties)
+            ApplyStreamProperty(*rtti, ReflectionHandle(report), p);
+        report.TakeOver(fresh.get());
+    } catch (const EComponentStreamError& e) {
+        clearReading();
+        DefinitionRefuse(e.Message());
+    }
+    for (size_t i = 1; i < read.Objects.size(); ++i)
+        if (!read.Objects[i].Name.isEmpty()) read.Objects[i].Object->SetName(read.Objects[i].Name);
+    for (const TDefinitionRead::TUserName& u : read.UserNames)
+        ApplyStreamProperty(*u.Class, ReflectionHandle(*u.Object), *u.Property);
+    clearReading();
+    ResolveDefinitionPipelines(report, pipelines);
+    // Loaded: the objects in the order they were read, the report last (it converts an older
+    // version and replaces the older calculated texts).
+    for (size_t i = 1; i < read.Objects.size(); ++i)
+        read.Objects[i].Object->Loaded();
+    report.Loaded();
+    // An auto-sized label takes the size its caption has on this system's canvas.
+    for (size_t i = 1; i < read.Objects.size(); ++i)
+        if (auto* label = dynamic_cast<TrpLabel*>(read.Objects[i].Object); label && label->AutoSize())
+            label->AdjustBounds();
+    std::vector<TrpCustomReport*> reports;
+    CollectReports(report, reports);
+    // The older calculated texts replaced; the objects that take their parent's width or height
+    // fitted to it (a stored width of such an object is not taken).
+    for (TrpCustomReport* r : reports)
+        for (int b = 0; b < r->BandCount(); ++b) {
+            r->Bands(b)->ConvertCalcObjects();
+            r->Bands(b)->RefreshDesignWidth();
+        }
+}
+
+void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
+                              const std::vector<TrpDataPipeline*>& pipelines) {
+    QByteArray bytes;
+    try {
+        bytes = ReadWholeFile(fileName, MaxDefinitionFileBytes);
+    } catch (const EOndaError& e) {
+        throw ETemplateLoadError(e.Message());
+    }
+    try {
+        LoadReportDefinition(report, bytes, pipelines);
+    } catch (const EOndaError& e) {
+        throw EInvalidTemplateError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Report definitions: a report with its bands, groups, components and subreports as the engine
+// saves and loads it (a template file ".rtm"), in the binary component stream ("TPF0", see
+// ComponentStream.h) or in its text form (ComponentText.h, beginning "object "). Data pipelines are no part of a
+// definition: the objects keep their pipelines' component names, resolved after loading against
+// the pipelines the host supplies.
+//
+// Loading reads untrusted bytes into a fresh report of the same class and owner, each object
+// reading while its properties are applied (every value through its setter), each class made
+// only in the place it is registered for, references joined by component name once the whole
+// definition is read; only then does the report take the content over, take the stored names,
+// convert what an older version stored and run Loaded. Anything refused raises an
+// EZovovuZadaruvError naming the item (EInvalidTemplateError for bytes with neither signature),
+// and the report stays as it was.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+class TrpCustomReport;
+class TrpDataPipeline;
+
+// Components a definition may hold at most.
+constexpr int MaxDefinitionObjects = 10000;
+
+// The report's definition in the binary form, or in the text form. An object referred to by
+// another (ShiftRelativeTo, a drill-down component, a group) is stored by its component name:
+// EInvalidPropertyError when it has none (see NameDefinitionObjects).
+QByteArray ReportDefinitionBytes(const TrpCustomReport& report, bool text = false);
+// Gives every object of the report's tree that has no component name a unique one.
+void NameDefinitionObjects(TrpCustomReport& report);
+// The definition (its objects named first) saved as a file through the safe writer; a target that cannot be written (a
+// read-only or special file, a missing folder) is refused naming the file, an old file unchanged.
+void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool text = false);
+
+// Reads a definition (either form, told by its signature) into the report; the pipelines are the
+// host's, found by component name.
+void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
+                          const std::vector<TrpDataPipeline*>& pipelines = {});
+// The file's definition; a file that cannot be read is refused naming it.
+void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
+                              const std::vector<TrpDataPipeline*>& pipelines = {});
+
+// The object tree of a definition in either form, as stored (nothing made): EInvalidTemplateError
+// for bytes with neither signature, EComponentStreamError for damaged bytes.
+struct TStreamObject;
+TStreamObject ReadDefinitionTree(const QByteArray& bytes);
+// Whether the bytes begin (after blanks) with "object ", the text form's first word.
+bool LooksLikeDefinitionText(const QByteArray& bytes);
+
+// Definition files are read whole up to this size.
+constexpr int64_t MaxDefinitionFileBytes = 64 * 1024 * 1024;

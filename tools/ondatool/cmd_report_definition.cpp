@@ -1,0 +1,114 @@
+// ondatool report save REPORT.json OUT.rtm [--text]: the described report built and saved as a
+// report definition, in the binary form or (--text) in the text form; "report save FILE.rtm
+// OUT.rtm --data REPORT.json [--text]" saves a definition loaded over a description again.
+// ondatool report rtm-dump FILE.rtm: a definition's objects and stored properties, in the text
+// form, whichever form the file has.
+// A definition is printed over a description's data: "report print|dump|preview FILE.rtm --data
+// REPORT.json" (LoadDefinitionOverDescription): the description's pipelines (by component name)
+// and its variables' computations (by variable name) are taken, since neither is part of a
+// definition.
+
+#include "ReportPrintCommand.h"
+
+#include "Band.h"
+#include "Definition.h"
+#include "ComponentText.h"
+#include "FileAccess.h"
+#include "OndaError.h"
+#include "QtPrinters.h"
+#include "SubReport.h"
+#include "Variables.h"
+
+#include <map>
+
+namespace {
+
+// Every component of the report and of its subreports' reports.
+void VisitReportComponents(TrpCustomReport& report, const std::function<void(TrpComponent&)>& visit) {
+    for (int b = 0; b < report.BandCount(); ++b) {
+        TrpBand* band = report.Bands(b);
+        for (int i = 0; i < band->ObjectCount(); ++i) {
+            TrpComponent* component = band->Objects(i);
+            visit(*component);
+            if (auto* sub = dynamic_cast<TrpSubReport*>(component))
+                if (sub->Report()) VisitReportComponents(*sub->Report(), visit);
+        }
+    }
+}
+
+} // namespace
+
+QStringList LoadDefinitionOverDescription(TrpDescribedReport& described, const QString& file) {
+    TrpReport& report = described.Report();
+    std::map<QString, std::function<void(TrpVariable*, TrpVariant&)>> computations;
+    VisitReportComponents(report, [&](TrpComponent& c) {
+        if (auto* variable = dynamic_cast<TrpVariable*>(&c); variable && variable->OnCalc)
+            computations[variable->Name().toLower()] = variable->OnCalc;
+    });
+    std::vector<TrpDataPipeline*> pipelines;
+    if (TrpOwner* form = report.Owner())
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (auto* pipeline = dynamic_cast<TrpDataPipeline*>(form->Component(i))) pipelines.push_back(pipeline);
+    LoadReportDefinitionFile(report, file, pipelines);
+    QStringList unresolved;
+    const auto missing = [&](const QString& name) {
+        if (!name.isEmpty() && !unresolved.contains(name, Qt::CaseInsensitive)) unresolved.append(name);
+    };
+    if (!report.DataPipeline()) missing(report.DataPipelineName);
+    VisitReportComponents(report, [&](TrpComponent& c) {
+        if (auto* variable = dynamic_cast<TrpVariable*>(&c)) {
+            const auto it = computations.find(variable->Name().toLower());
+            if (it != computations.end()) variable->OnCalc = it->second;
+        }
+        if (c.IsDataAware() && !c.DataPipeline()) missing(c.DataPipelineName);
+    });
+    return unresolved;
+}
+
+QString TakeDataOption(QStringList& args) {
+    const qsizetype at = args.indexOf(QStringLiteral("--data"));
+    if (at < 0 || at + 1 >= args.size()) return QString();
+    const QString file = args[at + 1];
+    args.remove(at, 2);
+    return file;
+}
+
+int ReportSaveCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QStringList files = args;
+    const bool text = files.removeAll(QStringLiteral("--text")) > 0;
+    const QString dataFile = TakeDataOption(files);
+    if (files.size() != 2 || files[0].startsWith(QLatin1String("--")) || files[1].startsWith(QLatin1String("--"))) {
+        err << "usage: ondatool report save REPORT.json|FILE.rtm --data REPORT.json OUT.rtm [--text]\n";
+        return 2;
+    }
+    const TrpNoPrinterList printers;
+    std::optional<TToolReport> loaded = LoadToolReport(files[0], printers, err, dataFile);
+    if (!loaded) return 1;
+    if (!loaded->Described) {
+        err << "ondatool: report: " << files[0] << " describes no report\n";
+        return 1;
+    }
+    try {
+        SaveReportDefinition(loaded->Described->Report(), files[1], text);
+    } catch (const EOndaError& error) {
+        err << "ondatool: report: " << error.Message() << '\n';
+        return 1;
+    }
+    out << "saved the definition of " << files[0] << " to " << files[1] << '\n';
+    return 0;
+}
+
+int ReportDefinitionDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
+        err << "usage: ondatool report rtm-dump FILE.rtm\n";
+        return 2;
+    }
+    try {
+        const QByteArray bytes = ReadWholeFile(args[0], MaxDefinitionFileBytes);
+        out << ComponentObjectToText(ReadDefinitionTree(bytes));
+    } catch (const EOndaError& error) {
+        err << "ondatool: report: " << args[0] << ": " << error.Message() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,75 @@
+# cmake -DTOOL=PROGRAM -DREPORT=FILE.json -DWORK=DIR -P DefinitionRoundTrip.cmake: the described
+# report saved as a definition in the binary form, in the text form and in the text form under a
+# decimal-comma locale; each loaded over the description's data dumps as the description does
+# (texts of fixed metrics), and a definition loaded and saved again gives the same bytes. With
+# -DPDFTOTEXT=PROGRAM the binary definition printed to PDF gives the description's text too.
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} report dump ${REPORT} --fixed-metrics
+                OUTPUT_VARIABLE direct ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dump of ${REPORT} failed (${result}):\n${errors}")
+endif()
+foreach(form binary text comma)
+    set(definition ${WORK}/${form}.rtm)
+    file(REMOVE ${definition})
+    set(options)
+    set(locale "C.UTF-8")
+    if(NOT form STREQUAL "binary")
+        set(options --text)
+    endif()
+    if(form STREQUAL "comma")
+        set(locale "it_IT.UTF-8")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=${locale} LANG=${locale}
+                            ${TOOL} report save ${REPORT} ${definition} ${options}
+                    OUTPUT_VARIABLE saved ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT EXISTS ${definition})
+        message(FATAL_ERROR "saving ${REPORT} (${form}) failed (${result}):\n${saved}${errors}")
+    endif()
+    execute_process(COMMAND ${TOOL} report dump ${definition} --data ${REPORT} --fixed-metrics
+                    OUTPUT_VARIABLE loaded ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT errors STREQUAL "")
+        message(FATAL_ERROR "dump of the ${form} definition failed (${result}):\n${errors}")
+    endif()
+    if(NOT direct STREQUAL loaded)
+        file(WRITE ${WORK}/direct.txt "${direct}")
+        file(WRITE ${WORK}/${form}.txt "${loaded}")
+        message(FATAL_ERROR "the ${form} definition dumps otherwise: ${WORK}/direct.txt, ${WORK}/${form}.txt")
+    endif()
+    # Read and written again (under the same locale): the same bytes.
+    set(again ${WORK}/${form}-again.rtm)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=${locale} LANG=${locale}
+                            ${TOOL} report save ${definition} ${again} --data ${REPORT} ${options}
+                    OUTPUT_VARIABLE saved ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "saving the ${form} definition again failed (${result}):\n${errors}")
+    endif()
+    file(SHA256 ${definition} first)
+    file(SHA256 ${again} second)
+    if(NOT first STREQUAL second)
+        message(FATAL_ERROR "the ${form} definition saved again differs: ${definition}, ${again}")
+    endif()
+endforeach()
+
+if(DEFINED PDFTOTEXT)
+    foreach(source ${REPORT} ${WORK}/binary.rtm)
+        get_filename_component(name ${source} NAME_WE)
+        set(data)
+        if(source MATCHES "\\.rtm$")
+            set(data --data ${REPORT})
+        endif()
+        execute_process(COMMAND ${TOOL} report print ${source} ${data} --pdf ${WORK}/${name}.pdf
+                        ERROR_VARIABLE errors RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "printing ${source} failed (${result}):\n${errors}")
+        endif()
+        execute_process(COMMAND ${PDFTOTEXT} ${WORK}/${name}.pdf - OUTPUT_VARIABLE text_${name} RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "pdftotext of ${WORK}/${name}.pdf failed")
+        endif()
+    endforeach()
+    get_filename_component(described ${REPORT} NAME_WE)
+    if(NOT text_${described} STREQUAL text_binary OR text_binary STREQUAL "")
+        message(FATAL_ERROR "the definition's PDF reads otherwise: ${WORK}/${described}.pdf, ${WORK}/binary.pdf")
+    endif()
+endif()

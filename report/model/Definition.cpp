@@ -251,16 +251,21 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
         std::vector<const TrpCommunicator*> own;
         CollectReportObjects(report, own);
         const std::set<const TrpCommunicator*> replaced(own.begin(), own.end());
+        // The names the owner's other components hold.
+        std::set<QString> taken;
+        if (read.Owner)
+            for (int i = 0; i < read.Owner->ComponentCount(); ++i)
+                if (const TrpCommunicator* c = read.Owner->Component(i); !replaced.count(c) && !c->Name().isEmpty())
+                    taken.insert(c->Name().toLower());
         std::map<QString, TrpCommunicator*> byName;
         for (size_t i = 1; i < read.Objects.size(); ++i) {
             const QString& name = read.Objects[i].Name;
             if (name.isEmpty()) continue;
             if (!IsValidIdentifier(name)) DefinitionRefuse(QStringLiteral("\"%1\" is no component name").arg(name));
-            if (!byName.emplace(name.toLower(), read.Objects[i].Object).second)
+            const QString key = name.toLower();
+            if (!byName.emplace(key, read.Objects[i].Object).second)
                 DefinitionRefuse(QStringLiteral("The name %1 stands twice").arg(name));
-            if (read.Owner)
-                if (const TrpCommunicator* holder = read.Owner->FindComponent(name); holder && !replaced.count(holder))
-                    DefinitionRefuse(QStringLiteral("The name %1 is taken by another component").arg(name));
+            if (taken.count(key)) DefinitionRefuse(QStringLiteral("The name %1 is taken by another component").arg(name));
         }
         // The references, each to an object of the definition.
         for (const TrpDefinitionReferences::TReference& ref : references.References) {
@@ -275,11 +280,8 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
             }
         }
     } catch (const EComponentStreamError& e) {
-        clearReading();
+        // Whatever was read goes with the fresh report.
         DefinitionRefuse(e.Message());
-    } catch (...) {
-        clearReading();
-        throw;
     }
 
     // Whole: the report takes its own stored settings and the content over, then the names.
@@ -292,7 +294,7 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
             ApplyStreamProperty(*rtti, ReflectionHandle(report), p);
         report.TakeOver(fresh.get());
     } catch (const EComponentStreamError& e) {
-        clearReading();
+        report.SetReading(false);
         DefinitionRefuse(e.Message());
     }
     for (size_t i = 1; i < read.Objects.size(); ++i)

@@ -453,3 +453,49 @@ TEST_F(Definitions, AnOlderDefinitionIsConverted) {
     EXPECT_EQ(first.PrinterSetup().Orientation(), TPrinterOrientation::poLandscape);
     EXPECT_FALSE(first.OutlineSettings().Enabled());
 }
+
+// A definition after a leading area of the caller's: the save keeps the area's bytes, the load
+// finds the definition at the offset, or where the area's first four bytes point.
+TEST_F(Definitions, ALeadingAreaIsKept) {
+    auto report = Sample();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("with-area.rtm"));
+    const QByteArray area("\x18\x00\x00\x00" "caller's own bytes..", 24);
+    WriteWholeFile(path, area + "an older definition that is longer than the new one");
+    SaveReportDefinition(*report, path, false, 24);
+    const QByteArray saved = ReadWholeFile(path, MaxDefinitionFileBytes);
+    EXPECT_EQ(saved.left(24), area);
+    EXPECT_EQ(saved.mid(24), ReportDefinitionBytes(*report));
+    for (const qsizetype asked : {qsizetype(24), qsizetype(0), qsizetype(7)}) {
+        SCOPED_TRACE(asked);
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        qsizetype offset = asked;
+        LoadReportDefinitionFile(loaded, path, {&Rows.Pipeline}, &offset);
+        EXPECT_EQ(offset, 24); // at the offset, or where the first bytes point
+        EXPECT_EQ(loaded.GroupCount(), 1);
+    }
+    // In the text form too; a file that only starts like one is refused.
+    SaveReportDefinition(*report, path, true, 24);
+    EXPECT_TRUE(ReadWholeFile(path, MaxDefinitionFileBytes).mid(24).startsWith("object "));
+    EXPECT_EQ(FindDefinitionOffset("\x04\x00\x00\x00TPF", 0), -1);
+    EXPECT_EQ(FindDefinitionOffset("TPF0", 9), 0);
+}
+
+// Loaded beside a report whose objects hold the same names, the objects read take other names
+// and the references between them follow.
+TEST_F(Definitions, ClashingNamesAreRenamedAndReferencesFollow) {
+    auto report = Sample();
+    const QByteArray definition = ReportDefinitionBytes(*report);
+    TrpReport second(*Printers, &Form); // the same form: every name is taken
+    LoadReportDefinition(second, definition, {&Rows.Pipeline});
+    auto* memo = Of<TrpMemo>(second.GetDetailBand());
+    auto* below = Of<TrpDBMemo>(second.GetDetailBand());
+    ASSERT_NE(memo, nullptr);
+    ASSERT_NE(below, nullptr);
+    EXPECT_NE(memo->Name(), Of<TrpMemo>(report->GetDetailBand())->Name());
+    EXPECT_FALSE(memo->Name().isEmpty());
+    EXPECT_EQ(Form.FindComponent(memo->Name()), memo);
+    EXPECT_EQ(below->ShiftTarget(), memo);
+    EXPECT_EQ(DumpReport(second), DumpReport(*report));
+}

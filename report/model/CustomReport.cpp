@@ -802,6 +802,17 @@ void TrpCustomReport::TakeOver(TrpRelative* other) {
     Reset();
 }
 
+void TrpCustomReport::Convert(int versionNo) {
+    TrpProducer::Convert(versionNo);
+    if (versionNo < 4100) AutoStop = false;
+    if (versionNo < 3000) FPassSetting = psTwoPass;
+    for (TrpBand* band : FBands)
+        band->Convert(versionNo);
+    for (TrpGroup* group : FGroups)
+        group->Convert(versionNo);
+    FModified = true;
+}
+
 void TrpCustomReport::NotifyClearing() {
     NotifyAll(opReportClear);
 }

@@ -16,6 +16,9 @@
 #include "Cp1252.h"
 #include "FileAccess.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -206,16 +209,45 @@ void NameDefinitionObjects(TrpCustomReport& report) {
         }
 }
 
-void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool text) {
+void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool text, qsizetype offset) {
     NameDefinitionObjects(report);
     const QString problem = WriteProblem(fileName);
     if (!problem.isEmpty()) throw ETemplateSaveError(problem);
-    const QByteArray bytes = ReportDefinitionBytes(report, text);
+    QByteArray bytes;
+    if (offset > 0) {
+        // The leading area is the caller's: what the file holds there stays.
+        if (offset > MaxDefinitionFileBytes) throw ETemplateSaveError(QStringLiteral("An offset beyond any file"));
+        if (QFileInfo::exists(fileName)) {
+            try {
+                bytes = ReadWholeFile(fileName, MaxDefinitionFileBytes).left(offset);
+            } catch (const EOndaError& e) {
+                throw ETemplateSaveError(e.Message());
+            }
+        }
+        bytes.append(QByteArray(offset - bytes.size(), '\0'));
+    }
+    bytes.append(ReportDefinitionBytes(report, text));
     try {
         WriteWholeFile(fileName, bytes);
     } catch (const EOndaError& e) {
         throw ETemplateSaveError(e.Message());
     }
+}
+
+qsizetype FindDefinitionOffset(const QByteArray& bytes, qsizetype offset) {
+    const auto signatureAt = [&bytes](qsizetype at) {
+        if (at < 0 || at >= bytes.size()) return false;
+        const QByteArray head = bytes.mid(at, 6);
+        return head.startsWith(QByteArray(ComponentSignature, 4)) || head == "object";
+    };
+    if (signatureAt(offset)) return offset;
+    if (signatureAt(0)) return 0;
+    if (bytes.size() >= 4) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const uint32_t n = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        if (n > 0 && n < uint32_t(bytes.size()) && signatureAt(qsizetype(n))) return qsizetype(n);
+    }
+    return -1;
 }
 
 void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
@@ -247,20 +279,15 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
     try {
         ReadDefinitionProperties(read, *fresh, *rtti, tree);
         ReadDefinitionChildren(read, *fresh, *rtti, tree, 1);
-        // The names: valid, each once, and free under the owner but for the report's own objects.
-        std::vector<const TrpCommunicator*> own;
-        CollectReportObjects(report, own);
-        const std::set<const TrpCommunicator*> replaced(own.begin(), own.end());
+        // The names: valid and each once (references are joined by them).
         std::map<QString, TrpCommunicator*> byName;
         for (size_t i = 1; i < read.Objects.size(); ++i) {
             const QString& name = read.Objects[i].Name;
             if (name.isEmpty()) continue;
             if (!IsValidIdentifier(name)) DefinitionRefuse(QStringLiteral("\"%1\" is no component name").arg(name));
-            if (!byName.emplace(name.toLower(), read.Objects[i].Object).second)
+            const QString key = name.toLower();
+            if (!byName.emplace(key, read.Objects[i].Object).second)
                 DefinitionRefuse(QStringLiteral("The name %1 stands twice").arg(name));
-            if (read.Owner)
-                if (const TrpCommunicator* holder = read.Owner->FindComponent(name); holder && !replaced.count(holder))
-                    DefinitionRefuse(QStringLiteral("The name %1 is taken by another component").arg(name));
         }
         // The references, each to an object of the definition.
         for (const TrpDefinitionReferences::TReference& ref : references.References) {
@@ -275,11 +302,8 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
             }
         }
     } catch (const EComponentStreamError& e) {
-        clearReading();
+        // Whatever was read goes with the fresh report.
         DefinitionRefuse(e.Message());
-    } catch (...) {
-        clearReading();
-        throw;
     }
 
     // Whole: the report takes its own stored settings and the content over, then the names.
@@ -292,11 +316,16 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
             ApplyStreamProperty(*rtti, ReflectionHandle(report), p);
         report.TakeOver(fresh.get());
     } catch (const EComponentStreamError& e) {
-        clearReading();
+        report.SetReading(false);
         DefinitionRefuse(e.Message());
     }
-    for (size_t i = 1; i < read.Objects.size(); ++i)
-        if (!read.Objects[i].Name.isEmpty()) read.Objects[i].Object->SetName(read.Objects[i].Name);
+    // A name another component of the owner holds is given a unique one in its place (the
+    // references were joined already).
+    for (size_t i = 1; i < read.Objects.size(); ++i) {
+        TrpCommunicator* object = read.Objects[i].Object;
+        if (!read.Objects[i].Name.isEmpty() && !object->SetName(read.Objects[i].Name))
+            object->SetName(object->MakeComponentName(object));
+    }
     for (const TDefinitionRead::TUserName& u : read.UserNames)
         ApplyStreamProperty(*u.Class, ReflectionHandle(*u.Object), *u.Property);
     clearReading();
@@ -322,16 +351,19 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
 }
 
 void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
-                              const std::vector<TrpDataPipeline*>& pipelines) {
+                              const std::vector<TrpDataPipeline*>& pipelines, qsizetype* offset) {
     QByteArray bytes;
     try {
         bytes = ReadWholeFile(fileName, MaxDefinitionFileBytes);
     } catch (const EOndaError& e) {
         throw ETemplateLoadError(e.Message());
     }
+    const qsizetype found = FindDefinitionOffset(bytes, offset ? *offset : 0);
     try {
-        LoadReportDefinition(report, bytes, pipelines);
+        // Bytes with no signature anywhere are refused as they are.
+        LoadReportDefinition(report, found > 0 ? bytes.mid(found) : bytes, pipelines);
     } catch (const EOndaError& e) {
         throw EInvalidTemplateError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
     }
+    if (offset) *offset = std::max<qsizetype>(found, 0);
 }

@@ -29,17 +29,25 @@ constexpr int MaxDefinitionObjects = 10000;
 QByteArray ReportDefinitionBytes(const TrpCustomReport& report, bool text = false);
 // Gives every object of the report's tree that has no component name a unique one.
 void NameDefinitionObjects(TrpCustomReport& report);
-// The definition (its objects named first) saved as a file through the safe writer; a target that cannot be written (a
-// read-only or special file, a missing folder) is refused naming the file, an old file unchanged.
-void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool text = false);
+// The definition (its objects named first) saved as a file through the safe writer; a target
+// that cannot be written (a read-only or special file, a missing folder) is refused naming the
+// file, an old file unchanged. With an offset the definition starts there: the file's first
+// offset bytes stay as they were (zeros where the file was shorter or missing).
+void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool text = false,
+                          qsizetype offset = 0);
 
 // Reads a definition (either form, told by its signature) into the report; the pipelines are the
 // host's, found by component name.
 void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
                           const std::vector<TrpDataPipeline*>& pipelines = {});
-// The file's definition; a file that cannot be read is refused naming it.
+// The file's definition, found after a leading area (FindDefinitionOffset); a file that cannot
+// be read is refused naming it. The offset where it was found is put in offset when given.
 void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
-                              const std::vector<TrpDataPipeline*>& pipelines = {});
+                              const std::vector<TrpDataPipeline*>& pipelines = {}, qsizetype* offset = nullptr);
+// Where a definition starts in bytes that may hold a leading area of their own: at offset when a
+// signature ("TPF0" or "object") stands there, else at 0 when one stands there, else at the
+// position the first four bytes give (little-endian) when one stands there; -1 when none does.
+qsizetype FindDefinitionOffset(const QByteArray& bytes, qsizetype offset);
 
 // The object tree of a definition in either form, as stored (nothing made): EInvalidTemplateError
 // for bytes with neither signature, EComponentStreamError for damaged bytes.

@@ -180,6 +180,14 @@ void TrpGroup::ChangeDataFieldName(const QString& oldName, const QString& newNam
     if (FBreakName.compare(oldName, Qt::CaseInsensitive) == 0) FBreakName = newName;
 }
 
+void TrpGroup::Convert(int version) {
+    if (version < 1270 && !OldFieldName.isEmpty()) SetBreakName(OldFieldName);
+    if (!FReport || version > 2096) return;
+    SetNewColumn(NewPage());
+    SetReprintOnSubsequentPage(OldReprint);
+    SetReprintOnSubsequentColumn(OldReprint);
+}
+
 void TrpGroup::ResolveDataPipeline(const std::vector<TrpDataPipeline*>& pipelines) {
     if (FBreakType != btDataField || FDataPipeline || DataPipelineName.isEmpty()) return;
     for (TrpDataPipeline* pipeline : pipelines)

@@ -108,6 +108,12 @@ public:
     float NewColumnThreshold() const;
     void SetNewPageThreshold(double value);
     void SetNewColumnThreshold(double value);
+    // What an older definition stored (see Convert): the break field, the one reprint flag.
+    QString OldFieldName;
+    bool OldReprint = true;
+    // Maps an older definition's values: below 1270 the old field name is the break; up to 2096
+    // a new page is a new column too, the reprint flags follow the old one.
+    void Convert(int version);
     // The stored values in mm.
     void SetmmNewPageThreshold(int value) { FmmNewPageThreshold = value; }
     void SetmmNewColumnThreshold(int value) { FmmNewColumnThreshold = value; }

@@ -854,6 +854,15 @@ void RegisterBandReflection(const TrfClass* cacheable) {
         MrValue<G>(t, "BreakValue", rtString, [](const G& g) { return TrpVariant(g.BreakValue()); });
         MrDropped(t, "Left");
         MrDropped(t, "Top");
+        t.Custom(QStringLiteral("FieldName"), nullptr, [](G& g, const TStreamValue& v) {
+            if (!v.IsText()) throw EConvertError(QStringLiteral("a text expected"));
+            g.OldFieldName = v.Text;
+        });
+        t.Custom(QStringLiteral("ReprintOnSubsequent"), nullptr, [](G& g, const TStreamValue& v) {
+            if (v.Type != TValueType::True && v.Type != TValueType::False)
+                throw EConvertError(QStringLiteral("a Boolean expected"));
+            g.OldReprint = v.Type == TValueType::True;
+        });
     }
     group->StreamChildren = [](const TrpCommunicator& c) {
         const auto& g = static_cast<const G&>(c);
@@ -970,7 +979,18 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         t.Field(QStringLiteral("ShowAutoSearchDialog"), &TrpReport::ShowAutoSearchDialog, TrpVariant(false));
         t.Owned<TrpOutlineReportSettings>(QStringLiteral("OutlineSettings"), outline,
                                           [](TrpReport& r) { return &r.OutlineSettings(); });
+        // Older definitions.
+        t.Custom(QStringLiteral("Orientation"), nullptr, [](TrpReport& r, const TStreamValue& v) {
+            if (v.Type != TValueType::Ident) throw EConvertError(QStringLiteral("an identifier expected"));
+            r.OldOrientation = v.Bytes == "poLandscape" ? TPrinterOrientation::poLandscape
+                                                        : TPrinterOrientation::poPortrait;
+        });
+        t.Custom(QStringLiteral("NoDataPages"), nullptr,
+                 [](TrpReport& r, const TStreamValue& v) { r.SetPageLimit(MrStreamInt(v)); });
         MrDropped(t, "AllowPrintCancel");
+        MrDropped(t, "DataSource");
+        MrDropped(t, "OnPrintingComplete");
+        MrDropped(t, "RowSpacing");
         MrDropped(t, "PreviewPages");
         MrDropped(t, "SuppressFormFeed");
         MrDropped(t, "Viewer");

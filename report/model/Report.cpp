@@ -345,6 +345,12 @@ void TrpReport::DiscardPagesFrom(int page) {
     if (Engine()) Engine()->ResetPages(page);
 }
 
+void TrpReport::Convert(int versionNo) {
+    TrpBandedReport::Convert(versionNo);
+    if (versionNo < 1270) PrinterSetup().SetOrientation(OldOrientation);
+    if (versionNo < 6100) FOutlineSettings.SetEnabled(false);
+}
+
 std::unique_ptr<TrpCustomReport> TrpReport::CreateEmptyReport() const {
     return std::make_unique<TrpReport>(Printers(), Owner());
 }

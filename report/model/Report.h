@@ -95,6 +95,10 @@ public:
     void DiscardPagesFrom(int page);
     // The report base's take-over; from another TrpReport the page cache is cleared and
     // CachePages taken.
+    // An older definition's orientation ("Orientation": poLandscape or other) and its conversion:
+    // below 1270 the orientation goes into the printer set-up, below 6100 the outline is off.
+    TPrinterOrientation OldOrientation = TPrinterOrientation::poPortrait;
+    void Convert(int versionNo) override;
     void TakeOver(TrpRelative* other) override;
     std::unique_ptr<TrpCustomReport> CreateEmptyReport() const override;
 

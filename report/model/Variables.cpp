@@ -687,3 +687,24 @@ void TrpCalc::RestoreFromCache(int page) {
     record.GetInteger();
     AsDouble = std::bit_cast<double>(record.GetBookmark());
 }
+
+std::unique_ptr<TrpComponent> TrpCalc::CreateReplacement(TrpOwner* owner) const {
+    std::unique_ptr<TrpCustomText> made;
+    if (FCalcType == ctCustom) {
+        auto variable = std::make_unique<TrpVariable>(owner);
+        variable->SetDataType(FCustomType);
+        made = std::move(variable);
+    } else {
+        auto system = std::make_unique<TrpSystemVariable>(owner);
+        system->SetVarType(CalcTypeToVarType(FCalcType));
+        made = std::move(system);
+    }
+    made->SetAlignment(Alignment());
+    made->SetAutoSize(AutoSize());
+    made->SetColor(Color());
+    if (!DisplayFormat().isEmpty()) made->SetDisplayFormat(DisplayFormat());
+    made->SetFont(Font());
+    made->SetTransparent(Transparent());
+    made->SetWordWrap(WordWrap());
+    return made;
+}

@@ -226,6 +226,10 @@ public:
     // Only ctCustom takes a text (as its string value).
     void SetText(const QString& text) override;
     bool TracksPriorValue() const override { return true; }
+    // A calculated text stands for a variable now: ctCustom a variable of its custom type, any
+    // other kind a system variable of the matching variable type, with its alignment, auto
+    // size, colour, display format, font, transparency and word wrap.
+    std::unique_ptr<TrpComponent> CreateReplacement(TrpOwner* owner) const override;
 
     // The value of the kind (ctCustom: the stored value by CustomType).
     TrpVariant Value() const;

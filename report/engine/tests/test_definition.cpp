@@ -352,3 +352,150 @@ TEST_F(Definitions, ASaveThatCannotBeWrittenKeepsTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A definition an older engine wrote, made by hand: a report of that version with a dynamic
+// detail band of 100 screen pixels holding a label 80 pixels high and an older calculated text
+// (a page number), and a group on "NAME" that breaks onto a new page.
+QByteArray OlderDefinition(const char* version, bool oldFieldName) {
+    const auto object = [](const char* className, const char* name) {
+        TStreamObject o;
+        o.ClassName = className;
+        o.Name = name;
+        return o;
+    };
+    TStreamObject report = object("TrpReport", "rpOld");
+    report.Properties = {{"Version", TStreamValue::OfText(QString::fromLatin1(version))},
+                         {"RulerUnits", TStreamValue::OfIdent("utMillimeters")},
+                         {"Orientation", TStreamValue::OfIdent("poLandscape")},
+                         {"NoDataPages", TStreamValue::OfInteger(4)},
+                         {"AllowPrintCancel", TStreamValue::OfBoolean(true)}};
+    TStreamObject detail = object("TrpDetailBand", "rpDetail");
+    detail.Properties = {{"mmHeight", TStreamValue::OfInteger(100)},
+                         {"PrintHeight", TStreamValue::OfIdent("phDynamic")},
+                         {"SkipWhenNoRecords", TStreamValue::OfBoolean(true)}};
+    TStreamObject label = object("TrpLabel", "rpLabel");
+    label.Properties = {{"Caption", TStreamValue::OfText(QStringLiteral("Name"))},
+                        {"AutoSize", TStreamValue::OfBoolean(false)},
+                        {"mmLeft", TStreamValue::OfInteger(10)},
+                        {"mmTop", TStreamValue::OfInteger(0)},
+                        {"mmWidth", TStreamValue::OfInteger(96)},
+                        {"mmHeight", TStreamValue::OfReal(80.9)},
+                        {"ShiftWithBand", TStreamValue::OfBoolean(true)}};
+    TStreamObject calc = object("TrpCalc", "rpCalc");
+    calc.Properties = {{"CalcType", TStreamValue::OfIdent("ctPageNo")}, {"mmLeft", TStreamValue::OfInteger(200)},
+                       {"mmTop", TStreamValue::OfInteger(0)},          {"mmWidth", TStreamValue::OfInteger(50)},
+                       {"mmHeight", TStreamValue::OfInteger(20)}};
+    detail.Children = {label, calc};
+    TStreamObject group = object("TrpGroup", "rpGroup");
+    group.Properties = {{"NewPage", TStreamValue::OfBoolean(true)},
+                        {"ReprintOnSubsequent", TStreamValue::OfBoolean(false)}};
+    if (oldFieldName)
+        group.Properties.push_back({"FieldName", TStreamValue::OfText(QStringLiteral("NAME"))});
+    else
+        group.Properties.push_back({"BreakName", TStreamValue::OfText(QStringLiteral("NAME"))});
+    group.Children = {object("TrpGroupHeaderBand", "rpGroupHeader"), object("TrpGroupFooterBand", "rpGroupFooter")};
+    report.Children = {detail, group};
+    TMemoryStream stream;
+    TComponentWriter(stream).WriteRecord(report);
+    return stream.Bytes();
+}
+
+} // namespace
+
+// Version 2000: the reprint flags follow the old one, a new page is a new column too, pixels
+// become mm, the dynamic band's bottom offset is what its objects leave free, the ruler's units
+// are the report's, calculated texts become system variables, and the report stops at the data's
+// end no longer and makes two passes.
+TEST_F(Definitions, AnOlderDefinitionIsConverted) {
+    TrpOwner form;
+    TrpReport report(*Printers, &form);
+    LoadReportDefinition(report, OlderDefinition("2.0", false), {&Rows.Pipeline});
+    EXPECT_EQ(report.VersionNo(), 7040);
+    EXPECT_TRUE(report.Converted());
+    EXPECT_EQ(report.Units(), utMillimeters);
+    EXPECT_FALSE(report.AutoStop);
+    EXPECT_EQ(report.PassSetting(), psTwoPass);
+    EXPECT_EQ(report.PageLimit(), 4);
+    EXPECT_EQ(report.PrinterSetup().Orientation(), TPrinterOrientation::poPortrait); // only below 1270
+    ASSERT_EQ(report.GroupCount(), 1);
+    TrpGroup* group = report.Groups(0);
+    EXPECT_TRUE(group->NewColumn());
+    EXPECT_FALSE(group->ReprintOnSubsequentPage());
+    EXPECT_FALSE(group->ReprintOnSubsequentColumn());
+    TrpBand* detail = report.GetDetailBand();
+    const int pixels100 = UnitsToMMThousandths(utScreenPixels, 1, nullptr, 100);
+    EXPECT_EQ(detail->mmHeight(), pixels100);
+    auto* label = Of<TrpLabel>(detail);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->mmHeight(), UnitsToMMThousandths(utScreenPixels, 1, nullptr, 80)); // 80.9 read as 80
+    EXPECT_EQ(label->mmWidth(), UnitsToMMThousandths(utScreenPixels, 0, nullptr, 96));
+    EXPECT_TRUE(label->ShiftWithParent());
+    EXPECT_EQ(detail->mmBottomOffset(), pixels100 - label->mmHeight());
+    EXPECT_EQ(Of<TrpCalc>(detail), nullptr);
+    auto* page = Of<TrpSystemVariable>(detail);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Name(), QStringLiteral("rpCalc"));
+
+    // Version 2097 keeps the geometry; below 1270 the break is the old field name and the
+    // orientation goes into the printer set-up.
+    TrpOwner newer;
+    TrpReport kept(*Printers, &newer);
+    LoadReportDefinition(kept, OlderDefinition("2.097", false), {&Rows.Pipeline});
+    EXPECT_EQ(kept.GetDetailBand()->mmHeight(), 100);
+    EXPECT_EQ(Of<TrpLabel>(kept.GetDetailBand())->mmHeight(), 80);
+    EXPECT_TRUE(kept.Groups(0)->ReprintOnSubsequentPage());
+    TrpOwner oldest;
+    TrpReport first(*Printers, &oldest);
+    LoadReportDefinition(first, OlderDefinition("1.0", true), {&Rows.Pipeline});
+    EXPECT_EQ(first.Groups(0)->BreakName(), QStringLiteral("NAME"));
+    EXPECT_EQ(first.PrinterSetup().Orientation(), TPrinterOrientation::poLandscape);
+    EXPECT_FALSE(first.OutlineSettings().Enabled());
+}
+
+// A definition after a leading area of the caller's: the save keeps the area's bytes, the load
+// finds the definition at the offset, or where the area's first four bytes point.
+TEST_F(Definitions, ALeadingAreaIsKept) {
+    auto report = Sample();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("with-area.rtm"));
+    const QByteArray area("\x18\x00\x00\x00" "caller's own bytes..", 24);
+    WriteWholeFile(path, area + "an older definition that is longer than the new one");
+    SaveReportDefinition(*report, path, false, 24);
+    const QByteArray saved = ReadWholeFile(path, MaxDefinitionFileBytes);
+    EXPECT_EQ(saved.left(24), area);
+    EXPECT_EQ(saved.mid(24), ReportDefinitionBytes(*report));
+    for (const qsizetype asked : {qsizetype(24), qsizetype(0), qsizetype(7)}) {
+        SCOPED_TRACE(asked);
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        qsizetype offset = asked;
+        LoadReportDefinitionFile(loaded, path, {&Rows.Pipeline}, &offset);
+        EXPECT_EQ(offset, 24); // at the offset, or where the first bytes point
+        EXPECT_EQ(loaded.GroupCount(), 1);
+    }
+    // In the text form too; a file that only starts like one is refused.
+    SaveReportDefinition(*report, path, true, 24);
+    EXPECT_TRUE(ReadWholeFile(path, MaxDefinitionFileBytes).mid(24).startsWith("object "));
+    EXPECT_EQ(FindDefinitionOffset("\x04\x00\x00\x00TPF", 0), -1);
+    EXPECT_EQ(FindDefinitionOffset("TPF0", 9), 0);
+}
+
+// Loaded beside a report whose objects hold the same names, the objects read take other names
+// and the references between them follow.
+TEST_F(Definitions, ClashingNamesAreRenamedAndReferencesFollow) {
+    auto report = Sample();
+    const QByteArray definition = ReportDefinitionBytes(*report);
+    TrpReport second(*Printers, &Form); // the same form: every name is taken
+    LoadReportDefinition(second, definition, {&Rows.Pipeline});
+    auto* memo = Of<TrpMemo>(second.GetDetailBand());
+    auto* below = Of<TrpDBMemo>(second.GetDetailBand());
+    ASSERT_NE(memo, nullptr);
+    ASSERT_NE(below, nullptr);
+    EXPECT_NE(memo->Name(), Of<TrpMemo>(report->GetDetailBand())->Name());
+    EXPECT_FALSE(memo->Name().isEmpty());
+    EXPECT_EQ(Form.FindComponent(memo->Name()), memo);
+    EXPECT_EQ(below->ShiftTarget(), memo);
+    EXPECT_EQ(DumpReport(second), DumpReport(*report));
+}

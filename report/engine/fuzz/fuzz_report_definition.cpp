@@ -1,0 +1,95 @@
+// A report definition with any bytes, in both forms: the bytes are loaded as they are (the
+// signature tells binary from text) and, when they hold a binary record, its text form is loaded
+// too. A definition is refused with an error and the report left as it was, or it loads and its
+// pages are made over a just-in-time pipeline of at most 1,000 records (at most three pages, the
+// page limit lowered to 3) or generation stops with a print error: never a crash, a hang or an
+// unbounded allocation. Texts are measured on a canvas of fixed metrics.
+#include "Canvas.h"
+#include "ComponentText.h"
+#include "Definition.h"
+#include "DumpDevice.h"
+#include "JITPipeline.h"
+#include "OndaError.h"
+#include "PlainText.h"
+#include "Report.h"
+#include "GuiFuzzStart.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+class TDefinitionFuzzCanvas : public TImageCanvas {
+public:
+    TDefinitionFuzzCanvas() : TImageCanvas(1, 1) {}
+    QSize TextExtent(const QString& text) override { return {7 * int(text.size()), 16}; }
+    int AverageCharWidth() override { return 7; }
+};
+
+class TDefinitionFuzzPrinters : public TrpPrinterList {
+public:
+    QStringList PrinterNames() const override { return {}; }
+    QString DefaultPrinterName() const override { return QString(); }
+    std::vector<TrpPaper> Papers(const QString&) const override { return {}; }
+    std::optional<TrpPaper> DefaultPaper(const QString&) const override { return std::nullopt; }
+};
+
+class TDefinitionPageCounter : public TrpDumpDevice {
+public:
+    void ReceivePage(TrpPage& page) override {
+        TrpDumpDevice::ReceivePage(page);
+        if (page.AbsolutePageNo > 3) std::abort();
+    }
+};
+
+void LoadAndPrint(const QByteArray& bytes) {
+    static const TDefinitionFuzzPrinters printers;
+    TrpOwner form;
+    // The pipeline the examples name, with their fields.
+    TrpJITPipeline rows(&form);
+    rows.SetName(QStringLiteral("plRows"));
+    for (const char* field : {"CODE", "DESCRIPTION", "QTY", "PRICE", "NAME", "GROUP", "CATEGORY"})
+        rows.DefineField(QLatin1String(field), dtString, 20);
+    rows.SetRecordCount(1000);
+    rows.OnGetFieldValue = [&rows](const QString& field, TrpVariant& value) {
+        value = TrpVariant(QStringLiteral("%1 %2").arg(field).arg(rows.CurrentIndex() / 7));
+    };
+    TrpReport report(printers, &form);
+    report.SetName(QStringLiteral("rpFuzz"));
+    try {
+        LoadReportDefinition(report, bytes, {&rows});
+    } catch (const EOndaError&) {
+        if (report.BandCount() != 0 || report.IsReading()) std::abort(); // the report stayed as it was
+        return;
+    }
+    if (report.PageLimit() == 0 || report.PageLimit() > 3) report.SetPageLimit(3);
+    try {
+        TDefinitionPageCounter device;
+        device.SetPublisher(&report.Publisher());
+        device.RequestPages();
+    } catch (const EOndaError&) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    StartFuzzGui(argc, argv);
+    TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TDefinitionFuzzCanvas>(); };
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    LoadAndPrint(bytes);
+    if (bytes.startsWith("TPF0")) {
+        QByteArray text;
+        try {
+            text = ComponentObjectToText(ReadDefinitionTree(bytes)).toLatin1();
+        } catch (const EOndaError&) {
+            return 0;
+        }
+        LoadAndPrint(text);
+    }
+    return 0;
+}

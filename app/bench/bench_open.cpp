@@ -6,8 +6,9 @@
 // per run, unless ONDA_BENCH_PROJECT names a project file to open in its place), then one child
 // per measure, and reads the child's figures from a pipe.
 // - BM_OpenFresh: the child's first open (the time of the benchmark); counters: the resident
-//   size at rest after it (resident_MB, from /proc/self/statm once the events are handled), the
-//   heap's bytes in use then (heap_MB), the peak resident size (peak_MB), the warm open (warm_ms:
+//   size at rest after it (resident_MB, from /proc/self/statm once the events are handled) and
+//   before it, with the window started (started_MB), the heap's bytes in use after and before it
+//   (heap_MB, started_heap_MB), the peak resident size (peak_MB), the warm open (warm_ms:
 //   the same file opened again in the same process after a new project took its place) and
 //   fresh_over_warm.
 // Run it with tools/bench_processes.py for five processes and the first-touch probe beside.
@@ -79,7 +80,9 @@ struct TOpenFiles {
 struct TOpenFigures {
     int64_t FreshNs = 0;
     int64_t WarmNs = 0;
+    int64_t StartedBytes = 0;
     int64_t ResidentBytes = 0;
+    int64_t StartedHeapBytes = 0;
     int64_t HeapBytes = 0;
     int64_t PeakMB = 0;
 };
@@ -114,6 +117,8 @@ void HandleEvents() {
             return project && project->GetAllDevices().size() >= size_t(BuildingDevices) * 9 / 10 &&
                    window->SheetView().Box();
         };
+        figures.StartedBytes = ResidentBytes();
+        figures.StartedHeapBytes = int64_t(BenchKit::HeapBytesInUse());
         figures.FreshNs = open();
         if (!opened()) _exit(3);
         HandleEvents();
@@ -168,6 +173,8 @@ void BM_OpenFresh(benchmark::State& state) {
     state.counters["warm_ms"] = double(figures.WarmNs) / 1e6;
     state.counters["fresh_over_warm"] = figures.WarmNs > 0 ? double(figures.FreshNs) / double(figures.WarmNs) : 0;
     state.counters["resident_MB"] = double(figures.ResidentBytes) / (1024.0 * 1024.0);
+    state.counters["started_MB"] = double(figures.StartedBytes) / (1024.0 * 1024.0);
+    state.counters["started_heap_MB"] = double(figures.StartedHeapBytes) / (1024.0 * 1024.0);
     state.counters["heap_MB"] = double(figures.HeapBytes) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = double(figures.PeakMB);
 }

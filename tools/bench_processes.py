@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs a benchmark program in N fresh processes (5 unless told) and prints, per benchmark, the
-min/median/max of its time and the median of its counters, with the first-touch probe (300 MB of
+min/median/max of its time and of its counters, with the first-touch probe (300 MB of
 fresh memory touched, foundation_bench's BM_FirstTouch300MB) run just before each process and
 shown beside: a figure is fair only next to how busy the machine's memory was.
 
@@ -73,7 +73,8 @@ def main():
     print(f"first touch of 300 MB: {low:.0f} / {middle:.0f} / {high:.0f} ms (min / median / max)")
     for name, (unit, values) in times.items():
         low, middle, high = spread(values)
-        extra = "".join(f"  {key} {statistics.median(v):.4g}" for key, v in counters.get(name, {}).items())
+        extra = "".join(f"  {key} " + " / ".join(f"{x:.4g}" for x in spread(v))
+                        for key, v in counters.get(name, {}).items())
         print(f"{name}: {low:.4g} / {middle:.4g} / {high:.4g} {unit} in {len(values)} processes{extra}")
 
 

@@ -11,6 +11,7 @@
 
 #include "BenchKit.h"
 #include "EditingKit.h"
+#include "ForkedMeasure.h"
 #include "LibraryFileStartup.h"
 
 #include "FmMain.h"
@@ -23,10 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -34,20 +33,7 @@ namespace {
 constexpr int Sheets = 50;
 constexpr int DevicesPerSheet = 400;
 
-int64_t MonotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// The widget application of a child process.
-QApplication& ChildApplication() {
-    static int argc = 1;
-    static char name[] = "app_exit_bench";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+using forked::ChildApplication;
 
 // The files every measure opens: the generated project and the kit's catalogue, made once by a
 // child process (Qt never starts in the benchmark's own process, which forks).
@@ -58,7 +44,7 @@ struct TFiles {
     QString Settings() const { return Folder.filePath(QStringLiteral("home")); }
 };
 
-void MakeFiles(const TFiles& files) {
+[[noreturn]] void MakeFiles(const TFiles& files) {
     ChildApplication();
     editkit::TEditFixture kit;
     TProgettoFile project(&kit.Catalogue.Catalogue, nullptr, &kit.Host);
@@ -71,7 +57,7 @@ void MakeFiles(const TFiles& files) {
 
 // A measure in the child: the program's start with the project open, then its end. Writes the
 // stamp (and the resident size) into the pipe just before the window is closed.
-[[noreturn]] void MeasureInChild(const TFiles& files, bool leaveToSystem, int pipe) {
+[[noreturn]] void MeasureLeaving(const TFiles& files, bool leaveToSystem, int pipe) {
     qputenv("XDG_CONFIG_HOME", files.Settings().toLocal8Bit());
     qputenv("XDG_DATA_HOME", files.Settings().toLocal8Bit());
     {
@@ -93,7 +79,7 @@ void MakeFiles(const TFiles& files) {
         if (!window->Logic().Project() ||
             (given.isEmpty() && window->Logic().Project()->GetAllDevices().size() < Sheets * DevicesPerSheet))
             _exit(3);
-        const int64_t stamp[2] = {MonotonicNanoseconds(), int64_t(BenchKit::PeakResidentMB())};
+        const int64_t stamp[2] = {forked::MonotonicNanoseconds(), int64_t(BenchKit::PeakResidentMB())};
         if (write(pipe, stamp, sizeof stamp) != sizeof stamp) _exit(4);
         window->close();
         QApplication::processEvents();
@@ -116,11 +102,7 @@ void MakeFiles(const TFiles& files) {
 const TFiles* Files() {
     static TFiles* files = [] {
         auto* made = new TFiles;
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) MakeFiles(*made);
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!forked::MadeInChild([made] { MakeFiles(*made); })) {
             delete made;
             return static_cast<TFiles*>(nullptr);
         }
@@ -137,27 +119,13 @@ void BM_LeaveProgram(benchmark::State& state) {
         return;
     }
     double residentMB = 0;
+    const bool leaveToSystem = state.range(0) != 0;
     for (auto _ : state) {
-        int ends[2];
-        if (pipe(ends) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            close(ends[0]);
-            MeasureInChild(*files, state.range(0) != 0, ends[1]);
-        }
-        close(ends[1]);
         int64_t stamp[2] = {0, 0};
-        const bool stamped = read(ends[0], stamp, sizeof stamp) == sizeof stamp;
-        close(ends[0]);
-        int status = 0;
-        const bool ended = child > 0 && waitpid(child, &status, 0) == child;
-        const int64_t end = MonotonicNanoseconds();
-        if (!stamped || !ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            const std::string problem = "the program's process failed (status " + std::to_string(status) + ")";
+        int64_t end = 0;
+        const std::string problem = forked::MeasureInChild(
+            [files, leaveToSystem](int pipe) { MeasureLeaving(*files, leaveToSystem, pipe); }, stamp, end);
+        if (!problem.empty()) {
             state.SkipWithError(problem.c_str());
             return;
         }

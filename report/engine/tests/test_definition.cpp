@@ -11,6 +11,7 @@
 #include "Definition.h"
 #include "ComponentText.h"
 #include "Graphics.h"
+#include "JITPipeline.h"
 #include "Group.h"
 #include "Memo.h"
 #include "ModelReflection.h"
@@ -498,4 +499,33 @@ TEST_F(Definitions, ClashingNamesAreRenamedAndReferencesFollow) {
     EXPECT_EQ(Form.FindComponent(memo->Name()), memo);
     EXPECT_EQ(below->ShiftTarget(), memo);
     EXPECT_EQ(DumpReport(second), DumpReport(*report));
+}
+
+// The methods reached by name: a pipeline's field values by alias (a null date reads 0, a null
+// text the empty text) and a calculation's look-ahead value without look-ahead ("0").
+TEST_F(Definitions, MethodsAreCalledByName) {
+    TrpOwner form;
+    TrpJITPipeline pipeline(&form);
+    pipeline.DefineField(QStringLiteral("WHEN"), dtDate, 8);
+    pipeline.DefineField(QStringLiteral("WHAT"), dtString, 8);
+    pipeline.SetRecordCount(1);
+    pipeline.OnGetFieldValue = [](const QString&, TrpVariant& value) { value = TrpVariant::Null(); };
+    pipeline.Open();
+    TrpReport report(*Printers, &form); // registers the classes
+    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(pipeline);
+    ASSERT_NE(rtti, nullptr);
+    for (const auto& [field, expected] : {std::pair{"WHEN", TrpVariant(int64_t(0))}, std::pair{"what", TrpVariant(QString())}}) {
+        TrpParamList params;
+        params.AddValue(QStringLiteral("Index"), TrpVariant(QString::fromLatin1(field)));
+        ASSERT_TRUE(rtti->CallMethod(ReflectionHandle(pipeline), QStringLiteral("fieldvalues"), params));
+        EXPECT_EQ(params.Value(QStringLiteral("Result")), expected) << field;
+    }
+    TrpDBCalc calc(&form);
+    TrpParamList params;
+    params.AddValue(QStringLiteral("aLookAheadKey"), TrpVariant(QStringLiteral("1")));
+    const TrfClass* calcClass = TrfRTTIClassRegistry::FindRTTIClass(calc);
+    ASSERT_TRUE(calcClass->CallMethod(ReflectionHandle(calc), QStringLiteral("GetLookAheadValue"), params));
+    EXPECT_EQ(params.Value(QStringLiteral("Result")).AsString(), QStringLiteral("0"));
+    TrpParamList none;
+    EXPECT_FALSE(calcClass->CallMethod(ReflectionHandle(calc), QStringLiteral("NoSuchMethod"), none));
 }

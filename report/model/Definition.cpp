@@ -367,3 +367,40 @@ void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
     }
     if (offset) *offset = std::max<qsizetype>(found, 0);
 }
+
+void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,
+                                   const QString& templateField, const QString& name,
+                                   const std::vector<TrpDataPipeline*>& pipelines) {
+    const TrpDataType type = templates.GetFieldDataType(templateField);
+    if (type != dtBLOB && type != dtMemo) {
+        QString text = GetEngineMessage(53);
+        if (text.isEmpty()) text = QStringLiteral("Cannot store a template to a field of this type.");
+        throw ETemplateLoadError(text);
+    }
+    QByteArray bytes;
+    bool found = false;
+    try {
+        if (!templates.Active()) templates.Open();
+        templates.First();
+        while (!templates.AtEOF()) {
+            if (templates.GetFieldAsString(nameField) == name) {
+                found = true;
+                bytes = type == dtBLOB ? templates.GetFieldAsPicture(templateField)
+                                       : templates.GetFieldValue(templateField).AsString().toUtf8();
+                break;
+            }
+            templates.Next();
+        }
+    } catch (const EOndaError& e) {
+        QString text = GetEngineMessage(47);
+        if (text.isEmpty()) text = QStringLiteral("Error reading template from database.");
+        throw ETemplateLoadError(QStringLiteral("%1 %2").arg(text, e.Message()));
+    }
+    if (!found) {
+        QString text = GetEngineMessage(45);
+        if (text.isEmpty()) text = QStringLiteral("Record not found:");
+        throw ETemplateLoadError(QStringLiteral("%1 %2").arg(text, name));
+    }
+    const qsizetype at = FindDefinitionOffset(bytes, 0);
+    LoadReportDefinition(report, at > 0 ? bytes.mid(at) : bytes, pipelines);
+}

@@ -529,3 +529,49 @@ TEST_F(Definitions, MethodsAreCalledByName) {
     TrpParamList none;
     EXPECT_FALSE(calcClass->CallMethod(ReflectionHandle(calc), QStringLiteral("NoSuchMethod"), none));
 }
+
+// A definition kept in a pipeline's field (a BLOB, or a memo with the text form) loads as the
+// file form saved it; a missing record or a field of another type is refused, the report kept.
+TEST_F(Definitions, ADefinitionLoadsFromAPipelineField) {
+    auto report = Sample();
+    const QByteArray binary = ReportDefinitionBytes(*report);
+    const QByteArray text = ReportDefinitionBytes(*report, true);
+    TrpOwner form;
+    TrpJITPipeline templates(&form);
+    templates.DefineField(QStringLiteral("NAME"), dtString, 20);
+    templates.DefineField(QStringLiteral("BODY"), dtBLOB, 0);
+    templates.DefineField(QStringLiteral("NOTES"), dtMemo, 0);
+    templates.DefineField(QStringLiteral("KIND"), dtInteger, 4);
+    templates.SetRecordCount(2);
+    templates.OnGetFieldValue = [&](const QString& field, TrpVariant& value) {
+        const bool second = templates.CurrentIndex() == 1;
+        if (field == QLatin1String("NAME")) value = TrpVariant(second ? QStringLiteral("Sample") : QStringLiteral("Other"));
+        else if (field == QLatin1String("NOTES")) value = TrpVariant(second ? QString::fromLatin1(text) : QString());
+        else value = TrpVariant(int64_t(1));
+    };
+    templates.OnGetFieldAsPicture = [&](const QString&) {
+        return templates.CurrentIndex() == 1 ? binary : QByteArray("no definition");
+    };
+    for (const char* field : {"BODY", "NOTES"}) {
+        SCOPED_TRACE(field);
+        TrpOwner target;
+        TrpReport loaded(*Printers, &target);
+        loaded.SetName(report->Name());
+        LoadReportDefinitionFromField(loaded, templates, QStringLiteral("NAME"), QString::fromLatin1(field),
+                                      QStringLiteral("Sample"), {&Rows.Pipeline});
+        EXPECT_EQ(ReportDefinitionBytes(loaded), binary);
+    }
+    TrpOwner target;
+    TrpReport untouched(*Printers, &target);
+    const QByteArray before = ReportDefinitionBytes(untouched);
+    EXPECT_THROW(LoadReportDefinitionFromField(untouched, templates, QStringLiteral("NAME"), QStringLiteral("BODY"),
+                                               QStringLiteral("Missing")),
+                 ETemplateLoadError);
+    EXPECT_THROW(LoadReportDefinitionFromField(untouched, templates, QStringLiteral("NAME"), QStringLiteral("KIND"),
+                                               QStringLiteral("Sample")),
+                 ETemplateLoadError);
+    EXPECT_THROW(LoadReportDefinitionFromField(untouched, templates, QStringLiteral("NAME"), QStringLiteral("BODY"),
+                                               QStringLiteral("Other")),
+                 EInvalidTemplateError);
+    EXPECT_EQ(ReportDefinitionBytes(untouched), before);
+}

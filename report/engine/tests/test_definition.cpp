@@ -575,3 +575,42 @@ TEST_F(Definitions, ADefinitionLoadsFromAPipelineField) {
                  EInvalidTemplateError);
     EXPECT_EQ(ReportDefinitionBytes(untouched), before);
 }
+
+// A child report moved to another subreport prints there.
+TEST_F(Definitions, AChildReportMovedToAnotherSubreportPrintsThere) {
+    const auto build = [this](TrpOwner& form, const QString& first, const QString& second) {
+        auto report = std::make_unique<TrpReport>(*Printers, &form);
+        report->SetDataPipeline(&Rows.Pipeline);
+        TrpBand* detail = report->GetDetailBand();
+        detail->SetmmHeight(12000);
+        std::vector<TrpSubReport*> subs;
+        for (const QString& caption : {first, second}) {
+            auto* sub = new TrpSubReport(&form);
+            sub->SetBand(detail);
+            sub->SetBounds(0, int(subs.size()) * 6000, 100000, 5000);
+            sub->SetPrintBehavior(pbFixed);
+            TrpBand* band = sub->Report()->GetDetailBand();
+            band->SetmmHeight(5000);
+            auto* label = new TrpLabel(&form);
+            label->SetAutoSize(false);
+            label->SetBand(band);
+            label->SetBounds(0, 0, 40000, 4000);
+            label->SetCaption(caption);
+            subs.push_back(sub);
+        }
+        return std::make_pair(std::move(report), subs);
+    };
+    TrpOwner expectedForm, movedForm;
+    auto [expected, unused] = build(expectedForm, QStringLiteral("second"), QStringLiteral("first"));
+    auto [moved, subs] = build(movedForm, QStringLiteral("first"), QStringLiteral("second"));
+    TrpChildReport* firstReport = subs[0]->Report();
+    std::unique_ptr<TrpChildReport> old = subs[1]->TakeChildReport(subs[0]->ReleaseChildReport());
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(subs[0]->Report(), nullptr);
+    EXPECT_EQ(subs[1]->Report(), firstReport);
+    EXPECT_EQ(firstReport->SubReport(), subs[1]);
+    EXPECT_EQ(firstReport->ParentReport(), moved.get());
+    EXPECT_EQ(old->ParentReport(), nullptr);
+    EXPECT_EQ(subs[0]->TakeChildReport(std::move(old)), nullptr);
+    EXPECT_EQ(DumpReport(*moved), DumpReport(*expected));
+}

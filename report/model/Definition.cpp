@@ -152,6 +152,9 @@ void ResolveDefinitionPipelines(TrpCustomReport& report, const std::vector<TrpDa
     CollectReports(report, reports);
     for (TrpCustomReport* r : reports) {
         r->ResolveDataPipelines(pipelines);
+        // A pipeline the host lacks leaves the report as one without a pipeline: it stops at
+        // the end of its first pass through the bands rather than printing them forever.
+        if (!r->DataPipeline() && !r->DataPipelineName.isEmpty()) r->AutoStop = true;
         for (int b = 0; b < r->BandCount(); ++b) {
             if (auto* detail = dynamic_cast<TrpDetailBand*>(r->Bands(b))) {
                 if (!detail->DataPipeline())

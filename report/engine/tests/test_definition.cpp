@@ -244,6 +244,14 @@ TEST_F(Definitions, APipelineTheHostLacksLeavesTheObjectsWithoutData) {
     EXPECT_EQ(loaded.DataPipeline(), nullptr);
     EXPECT_EQ(loaded.DataPipelineName, QStringLiteral("Rows"));
     EXPECT_EQ(Of<TrpDBMemo>(loaded.GetDetailBand())->DataPipeline(), nullptr);
+    // It prints as a report without that data: its bands once, on one page.
+    loaded.AutoStop = false;
+    LoadReportDefinition(loaded, Rewritten(definition, [](TStreamObject& t) {
+                             t.Properties.push_back({"AutoStop", TStreamValue::OfBoolean(false)});
+                         }),
+                         {});
+    EXPECT_TRUE(loaded.AutoStop);
+    EXPECT_TRUE(DumpReport(loaded).startsWith(QStringLiteral("page 1 of 1 ")));
 }
 
 // Each damaged or foreign definition is refused, naming what it found, and the report stays.

@@ -152,6 +152,9 @@ void ResolveDefinitionPipelines(TrpCustomReport& report, const std::vector<TrpDa
     CollectReports(report, reports);
     for (TrpCustomReport* r : reports) {
         r->ResolveDataPipelines(pipelines);
+        // A pipeline the host lacks leaves the report as one without a pipeline: it stops at
+        // the end of its first pass through the bands rather than printing them forever.
+        if (!r->DataPipeline() && !r->DataPipelineName.isEmpty()) r->AutoStop = true;
         for (int b = 0; b < r->BandCount(); ++b) {
             if (auto* detail = dynamic_cast<TrpDetailBand*>(r->Bands(b))) {
                 if (!detail->DataPipeline())
@@ -366,4 +369,41 @@ void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
         throw EInvalidTemplateError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
     }
     if (offset) *offset = std::max<qsizetype>(found, 0);
+}
+
+void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,
+                                   const QString& templateField, const QString& name,
+                                   const std::vector<TrpDataPipeline*>& pipelines) {
+    const TrpDataType type = templates.GetFieldDataType(templateField);
+    if (type != dtBLOB && type != dtMemo) {
+        QString text = GetEngineMessage(53);
+        if (text.isEmpty()) text = QStringLiteral("Cannot store a template to a field of this type.");
+        throw ETemplateLoadError(text);
+    }
+    QByteArray bytes;
+    bool found = false;
+    try {
+        if (!templates.Active()) templates.Open();
+        templates.First();
+        while (!templates.AtEOF()) {
+            if (templates.GetFieldAsString(nameField) == name) {
+                found = true;
+                bytes = type == dtBLOB ? templates.GetFieldAsPicture(templateField)
+                                       : templates.GetFieldValue(templateField).AsString().toUtf8();
+                break;
+            }
+            templates.Next();
+        }
+    } catch (const EOndaError& e) {
+        QString text = GetEngineMessage(47);
+        if (text.isEmpty()) text = QStringLiteral("Error reading template from database.");
+        throw ETemplateLoadError(QStringLiteral("%1 %2").arg(text, e.Message()));
+    }
+    if (!found) {
+        QString text = GetEngineMessage(45);
+        if (text.isEmpty()) text = QStringLiteral("Record not found:");
+        throw ETemplateLoadError(QStringLiteral("%1 %2").arg(text, name));
+    }
+    const qsizetype at = FindDefinitionOffset(bytes, 0);
+    LoadReportDefinition(report, at > 0 ? bytes.mid(at) : bytes, pipelines);
 }

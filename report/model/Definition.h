@@ -44,6 +44,14 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
 // be read is refused naming it. The offset where it was found is put in offset when given.
 void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
                               const std::vector<TrpDataPipeline*>& pipelines = {}, qsizetype* offset = nullptr);
+// The definition kept in a record of a pipeline of templates: the first record whose nameField
+// holds name, its templateField a BLOB (the bytes) or a memo (the text form). ETemplateLoadError
+// for a field of another type ("Cannot store a template to a field of this type."), for no such
+// record ("Record not found: " and the name) or a field that cannot be read; a definition
+// refused as LoadReportDefinition refuses it. The report stays as it was.
+void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,
+                                   const QString& templateField, const QString& name,
+                                   const std::vector<TrpDataPipeline*>& pipelines = {});
 // Where a definition starts in bytes that may hold a leading area of their own: at offset when a
 // signature ("TPF0" or "object") stands there, else at 0 when one stands there, else at the
 // position the first four bytes give (little-endian) when one stands there; -1 when none does.

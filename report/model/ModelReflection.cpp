@@ -204,6 +204,11 @@ const TrfClass* MrRegisterComponentClass(std::unique_ptr<TrfClass> rtti) {
     return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(rtti));
 }
 
+// A method's result put in its parameter list.
+void MrResult(TrpParamList& params, const TrpVariant& value) {
+    if (!params.SetValue(QStringLiteral("Result"), value)) params.AddValue(QStringLiteral("Result"), value);
+}
+
 // An entry of older definitions that is read and dropped.
 template <class T> void MrDropped(TrfTable<T>& table, const char* name) {
     table.Custom(QString::fromLatin1(name), nullptr, [](T&, const TStreamValue&) {});
@@ -445,6 +450,21 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
              [](Dc& d, const TrpVariant& v) { d.Value = v.AsDouble(); })
             .NotStored();
     }
+    dbCalc->Methods.push_back({QStringLiteral("Clear"), {}, QString(), [](void* o, TrpParamList&) {
+                                   static_cast<Dc*>(o)->ResetValue();
+                               }});
+    dbCalc->Methods.push_back({QStringLiteral("GetLookAheadKey"), {QStringLiteral("Result")}, QString(),
+                               [](void* o, TrpParamList& params) {
+                                   MrResult(params, TrpVariant(static_cast<Dc*>(o)->GetLookAheadKey()));
+                               }});
+    // The text recorded under the key, "0" when none (or without look-ahead).
+    dbCalc->Methods.push_back(
+        {QStringLiteral("GetLookAheadValue"), {QStringLiteral("aLookAheadKey"), QStringLiteral("Result")}, QString(),
+         [](void* o, TrpParamList& params) {
+             TrpLookAheadList* list = static_cast<Dc*>(o)->LookAheadList();
+             const QString key = params.Value(QStringLiteral("aLookAheadKey")).AsString();
+             MrResult(params, TrpVariant(list ? list->Value(key, QStringLiteral("0")) : QStringLiteral("0")));
+         }});
     MrRegisterComponentClass(std::move(dbCalc));
 
     using Sv = TrpSystemVariable;
@@ -999,6 +1019,70 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
     RegisterRTTIClass(MakeCommunicatorRTTI<TrpChildReport>(QStringLiteral("TrpChildReport"), banded, false));
 }
 
+// Pipelines and fields reached by name (no part of a definition).
+void RegisterPipelineReflection(const TrfClass* relative) {
+    using namespace TrfRTTIClassRegistry;
+    using D = TrpDataPipeline;
+    auto pipeline = MakeCommunicatorRTTI<D>(QStringLiteral("TrpDataPipeline"), relative, false);
+    {
+        TrfTable<D> t(*pipeline);
+        MrRead(t, "Active", &D::Active);
+        MrValue<D>(t, "BOF", rtBoolean, [](const D& d) { return TrpVariant(const_cast<D&>(d).AtBOF()); });
+        MrRead(t, "DataTraversed", &D::DataTraversed);
+        MrValue<D>(t, "EOF", rtBoolean, [](const D& d) { return TrpVariant(const_cast<D&>(d).AtEOF()); });
+        MrValue<D>(t, "FieldCount", rtInteger, [](const D& d) { return TrpVariant(const_cast<D&>(d).GetFieldCount()); });
+        MrValue<D>(t, "LinkCount", rtInteger, [](const D& d) { return TrpVariant(d.GetLinkCount()); });
+        MrProp(t, "SkipWhenNoRecords", &D::SkipWhenNoRecords, &D::SetSkipWhenNoRecords);
+        t.NotStored();
+        MrRead(t, "TraversalCount", &D::TraversalCount);
+        MrProp(t, "Visible", &D::Visible, &D::SetVisible);
+        t.NotStored();
+    }
+    // A field's value by alias (the default property): an unassigned or null value reads as the
+    // empty value of the field's type (False, 0, an empty text).
+    pipeline->Methods.push_back(
+        {QStringLiteral("FieldValues"), {QStringLiteral("Index"), QStringLiteral("Result")}, QString(),
+         [](void* o, TrpParamList& params) {
+             auto& d = *static_cast<D*>(o);
+             QString name = params.Value(QStringLiteral("Index")).AsString();
+             for (int i = 0; i < d.GetFieldCount(); ++i)
+                 if (TrpField* f = d.GetField(i); f && f->FieldAlias().compare(name, Qt::CaseInsensitive) == 0) {
+                     name = f->FieldName();
+                     break;
+                 }
+             TrpVariant value = d.GetFieldValue(name);
+             if (value.IsEmpty()) {
+                 const TrpDataType type = d.GetFieldDataType(name);
+                 if (type == dtBoolean)
+                     value = TrpVariant(false);
+                 else if (type == dtChar || type == dtString || type == dtMemo)
+                     value = TrpVariant(QString());
+                 else if (IsNumberDataType(type) || type == dtDate || type == dtTime || type == dtDateTime ||
+                          type == dtLongint)
+                     value = TrpVariant(int64_t(0));
+             }
+             MrResult(params, value);
+         },
+         true});
+    pipeline->Methods.push_back({QStringLiteral("GetFieldValue"), {QStringLiteral("aFieldName"), QStringLiteral("Result")},
+                                 QString(), [](void* o, TrpParamList& params) {
+                                     MrResult(params, static_cast<D*>(o)->GetFieldValue(
+                                                         params.Value(QStringLiteral("aFieldName")).AsString()));
+                                 }});
+    RegisterRTTIClass(std::move(pipeline));
+
+    using F = TrpField;
+    auto field = MakeCommunicatorRTTI<F>(QStringLiteral("TrpField"), relative, false);
+    {
+        TrfTable<F> t(*field);
+        MrRead(t, "AsDouble", &F::AsDouble);
+        MrRead(t, "AsString", &F::AsString);
+        MrRead(t, "IsNull", &F::IsNull);
+        MrValue<F>(t, "Value", rtVariant, [](const F& f) { return f.Value(); });
+    }
+    RegisterRTTIClass(std::move(field));
+}
+
 // Where each class may stand in a definition.
 void RegisterDefinitionPlaces() {
     RegisterStreamPlace(QStringLiteral("TrpReport"), QString());
@@ -1063,6 +1147,7 @@ void RegisterReportModelReflection() {
                                     FindRTTIClassByName(QStringLiteral("TBrush")));
         RegisterBandReflection(FindRTTIClassByName(QStringLiteral("TrpCacheable")));
         RegisterReportClassesReflection(FindRTTIClassByName(QStringLiteral("TrpProducer")));
+        RegisterPipelineReflection(relative);
         RegisterDefinitionPlaces();
         RegisterPrintableComponents();
     });

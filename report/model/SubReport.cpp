@@ -150,6 +150,39 @@ void TrpSubReport::PlacedInReport() {
     FReport->Engine()->OnGetCachedPageCount = [this](TrpCustomEngine*, int& last) { last = FLastPageCached; };
 }
 
+std::unique_ptr<TrpChildReport> TrpSubReport::ReleaseChildReport() {
+    if (!FReport) return nullptr;
+    if (TrpCustomEngine* engine = FReport->Engine()) {
+        engine->OnGetCachedPageCount = nullptr;
+        FReport->StopEngine();
+        engine->Reset();
+    }
+    FReport->SetSubReport(nullptr);
+    FReport->SetParentReport(nullptr);
+    FReport->PrintingAsSubReport = false;
+    return std::move(FReport);
+}
+
+std::unique_ptr<TrpChildReport> TrpSubReport::TakeChildReport(std::unique_ptr<TrpChildReport> report) {
+    if (report && report.get() == FReport.get()) return nullptr;
+    std::unique_ptr<TrpChildReport> previous = ReleaseChildReport();
+    if (!report) return previous;
+    if (TrpSubReport* other = report->SubReport(); other && other != this) {
+        // The report was the other subreport's: it lets go of it first.
+        std::unique_ptr<TrpChildReport> mine = other->ReleaseChildReport();
+        mine.release();
+    }
+    FReport = std::move(report);
+    FReport->SetSubReport(this);
+    TrpCustomReport* holder = Band() ? Band()->Report() : nullptr;
+    FReport->SetParentReport(holder);
+    FReport->DefaultBands = FPrintBehavior == pbChild ? ChildBands : SectionBands;
+    if (holder && !IsReading() && FReport->Language() != holder->Language()) FReport->SetLanguage(holder->Language());
+    FReport->Engine()->OnGetCachedPageCount = [this](TrpCustomEngine*, int& last) { last = FLastPageCached; };
+    Changed();
+    return previous;
+}
+
 void TrpSubReport::SetBand(TrpBand* band) {
     TrpStretchable::SetBand(band);
     if (!FReport) {

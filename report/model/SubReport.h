@@ -57,6 +57,13 @@ public:
     TrpPrinterDevice* SectionPrintDevice() const { return FPrinterDevice.get(); }
     // Creates the child report once, when the band belongs to a report.
     void PlacedInReport() override;
+    // Takes a child report (another subreport's, which is left without one): the previous child
+    // report is stopped and reset, unlinked, without parent report and no longer printing as a
+    // subreport, and handed back; the new one is linked both ways and gets the band's report as
+    // its parent report and, outside reading, that report's language.
+    std::unique_ptr<TrpChildReport> TakeChildReport(std::unique_ptr<TrpChildReport> report);
+    // Hands the child report to the caller, unlinked (null when there is none).
+    std::unique_ptr<TrpChildReport> ReleaseChildReport();
     void SetBand(TrpBand* band) override;
 
     // ---- Settings ----

@@ -11,6 +11,7 @@
 #include "Definition.h"
 #include "ComponentText.h"
 #include "Graphics.h"
+#include "JITPipeline.h"
 #include "Group.h"
 #include "Memo.h"
 #include "ModelReflection.h"
@@ -243,6 +244,14 @@ TEST_F(Definitions, APipelineTheHostLacksLeavesTheObjectsWithoutData) {
     EXPECT_EQ(loaded.DataPipeline(), nullptr);
     EXPECT_EQ(loaded.DataPipelineName, QStringLiteral("Rows"));
     EXPECT_EQ(Of<TrpDBMemo>(loaded.GetDetailBand())->DataPipeline(), nullptr);
+    // It prints as a report without that data: its bands once, on one page.
+    loaded.AutoStop = false;
+    LoadReportDefinition(loaded, Rewritten(definition, [](TStreamObject& t) {
+                             t.Properties.push_back({"AutoStop", TStreamValue::OfBoolean(false)});
+                         }),
+                         {});
+    EXPECT_TRUE(loaded.AutoStop);
+    EXPECT_TRUE(DumpReport(loaded).startsWith(QStringLiteral("page 1 of 1 ")));
 }
 
 // Each damaged or foreign definition is refused, naming what it found, and the report stays.
@@ -498,4 +507,118 @@ TEST_F(Definitions, ClashingNamesAreRenamedAndReferencesFollow) {
     EXPECT_EQ(Form.FindComponent(memo->Name()), memo);
     EXPECT_EQ(below->ShiftTarget(), memo);
     EXPECT_EQ(DumpReport(second), DumpReport(*report));
+}
+
+// The methods reached by name: a pipeline's field values by alias (a null date reads 0, a null
+// text the empty text) and a calculation's look-ahead value without look-ahead ("0").
+TEST_F(Definitions, MethodsAreCalledByName) {
+    TrpOwner form;
+    TrpJITPipeline pipeline(&form);
+    pipeline.DefineField(QStringLiteral("WHEN"), dtDate, 8);
+    pipeline.DefineField(QStringLiteral("WHAT"), dtString, 8);
+    pipeline.SetRecordCount(1);
+    pipeline.OnGetFieldValue = [](const QString&, TrpVariant& value) { value = TrpVariant::Null(); };
+    pipeline.Open();
+    TrpReport report(*Printers, &form); // registers the classes
+    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(pipeline);
+    ASSERT_NE(rtti, nullptr);
+    for (const auto& [field, expected] : {std::pair{"WHEN", TrpVariant(int64_t(0))}, std::pair{"what", TrpVariant(QString())}}) {
+        TrpParamList params;
+        params.AddValue(QStringLiteral("Index"), TrpVariant(QString::fromLatin1(field)));
+        ASSERT_TRUE(rtti->CallMethod(ReflectionHandle(pipeline), QStringLiteral("fieldvalues"), params));
+        EXPECT_EQ(params.Value(QStringLiteral("Result")), expected) << field;
+    }
+    TrpDBCalc calc(&form);
+    TrpParamList params;
+    params.AddValue(QStringLiteral("aLookAheadKey"), TrpVariant(QStringLiteral("1")));
+    const TrfClass* calcClass = TrfRTTIClassRegistry::FindRTTIClass(calc);
+    ASSERT_TRUE(calcClass->CallMethod(ReflectionHandle(calc), QStringLiteral("GetLookAheadValue"), params));
+    EXPECT_EQ(params.Value(QStringLiteral("Result")).AsString(), QStringLiteral("0"));
+    TrpParamList none;
+    EXPECT_FALSE(calcClass->CallMethod(ReflectionHandle(calc), QStringLiteral("NoSuchMethod"), none));
+}
+
+// A definition kept in a pipeline's field (a BLOB, or a memo with the text form) loads as the
+// file form saved it; a missing record or a field of another type is refused, the report kept.
+TEST_F(Definitions, ADefinitionLoadsFromAPipelineField) {
+    auto report = Sample();
+    const QByteArray binary = ReportDefinitionBytes(*report);
+    const QByteArray text = ReportDefinitionBytes(*report, true);
+    TrpOwner form;
+    TrpJITPipeline templates(&form);
+    templates.DefineField(QStringLiteral("NAME"), dtString, 20);
+    templates.DefineField(QStringLiteral("BODY"), dtBLOB, 0);
+    templates.DefineField(QStringLiteral("NOTES"), dtMemo, 0);
+    templates.DefineField(QStringLiteral("KIND"), dtInteger, 4);
+    templates.SetRecordCount(2);
+    templates.OnGetFieldValue = [&](const QString& field, TrpVariant& value) {
+        const bool second = templates.CurrentIndex() == 1;
+        if (field == QLatin1String("NAME")) value = TrpVariant(second ? QStringLiteral("Sample") : QStringLiteral("Other"));
+        else if (field == QLatin1String("NOTES")) value = TrpVariant(second ? QString::fromLatin1(text) : QString());
+        else value = TrpVariant(int64_t(1));
+    };
+    templates.OnGetFieldAsPicture = [&](const QString&) {
+        return templates.CurrentIndex() == 1 ? binary : QByteArray("no definition");
+    };
+    for (const char* field : {"BODY", "NOTES"}) {
+        SCOPED_TRACE(field);
+        TrpOwner target;
+        TrpReport loaded(*Printers, &target);
+        loaded.SetName(report->Name());
+        LoadReportDefinitionFromField(loaded, templates, QStringLiteral("NAME"), QString::fromLatin1(field),
+                                      QStringLiteral("Sample"), {&Rows.Pipeline});
+        EXPECT_EQ(ReportDefinitionBytes(loaded), binary);
+    }
+    TrpOwner target;
+    TrpReport untouched(*Printers, &target);
+    const QByteArray before = ReportDefinitionBytes(untouched);
+    EXPECT_THROW(LoadReportDefinitionFromField(untouched, templates, QStringLiteral("NAME"), QStringLiteral("BODY"),
+                                               QStringLiteral("Missing")),
+                 ETemplateLoadError);
+    EXPECT_THROW(LoadReportDefinitionFromField(untouched, templates, QStringLiteral("NAME"), QStringLiteral("KIND"),
+                                               QStringLiteral("Sample")),
+                 ETemplateLoadError);
+    EXPECT_THROW(LoadReportDefinitionFromField(untouched, templates, QStringLiteral("NAME"), QStringLiteral("BODY"),
+                                               QStringLiteral("Other")),
+                 EInvalidTemplateError);
+    EXPECT_EQ(ReportDefinitionBytes(untouched), before);
+}
+
+// A child report moved to another subreport prints there.
+TEST_F(Definitions, AChildReportMovedToAnotherSubreportPrintsThere) {
+    const auto build = [this](TrpOwner& form, const QString& first, const QString& second) {
+        auto report = std::make_unique<TrpReport>(*Printers, &form);
+        report->SetDataPipeline(&Rows.Pipeline);
+        TrpBand* detail = report->GetDetailBand();
+        detail->SetmmHeight(12000);
+        std::vector<TrpSubReport*> subs;
+        for (const QString& caption : {first, second}) {
+            auto* sub = new TrpSubReport(&form);
+            sub->SetBand(detail);
+            sub->SetBounds(0, int(subs.size()) * 6000, 100000, 5000);
+            sub->SetPrintBehavior(pbFixed);
+            TrpBand* band = sub->Report()->GetDetailBand();
+            band->SetmmHeight(5000);
+            auto* label = new TrpLabel(&form);
+            label->SetAutoSize(false);
+            label->SetBand(band);
+            label->SetBounds(0, 0, 40000, 4000);
+            label->SetCaption(caption);
+            subs.push_back(sub);
+        }
+        return std::make_pair(std::move(report), subs);
+    };
+    TrpOwner expectedForm, movedForm;
+    auto [expected, unused] = build(expectedForm, QStringLiteral("second"), QStringLiteral("first"));
+    auto [moved, subs] = build(movedForm, QStringLiteral("first"), QStringLiteral("second"));
+    TrpChildReport* firstReport = subs[0]->Report();
+    std::unique_ptr<TrpChildReport> old = subs[1]->TakeChildReport(subs[0]->ReleaseChildReport());
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(subs[0]->Report(), nullptr);
+    EXPECT_EQ(subs[1]->Report(), firstReport);
+    EXPECT_EQ(firstReport->SubReport(), subs[1]);
+    EXPECT_EQ(firstReport->ParentReport(), moved.get());
+    EXPECT_EQ(old->ParentReport(), nullptr);
+    EXPECT_EQ(subs[0]->TakeChildReport(std::move(old)), nullptr);
+    EXPECT_EQ(DumpReport(*moved), DumpReport(*expected));
 }

@@ -22,6 +22,7 @@
 #include "CustomEngine.h"
 #include "Group.h"
 #include "OutlineSource.h"
+#include "Template.h"
 #include "Printable.h"
 #include "Producer.h"
 
@@ -178,6 +179,8 @@ public:
     int GetPrintableHeight();
     bool AutoStop = true;
     bool SaveAsTemplate = false;
+    // The report's template: where its definition is loaded from and saved to.
+    TrpReportTemplate& Template() const { return *FTemplate; }
     bool Modified() const { return FModified; }
     virtual void SetModified(bool value) { FModified = value; }
     virtual void ColumnsChanged();
@@ -324,6 +327,7 @@ private:
     // being destroyed.
     TrpCustomReport* TopReport();
 
+    std::unique_ptr<TrpReportTemplate> FTemplate = std::make_unique<TrpReportTemplate>(*this);
     std::vector<TrpBand*> FBands;   // sorted; owned except the group bands
     std::vector<TrpGroup*> FGroups; // owned
     std::vector<TrpCacheManager*> FCacheManagers;

@@ -213,9 +213,10 @@ void NameDefinitionObjects(TrpCustomReport& report) {
 }
 
 void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool text, qsizetype offset) {
-    NameDefinitionObjects(report);
+    // A target refused leaves the report as it was, unnamed objects too.
     const QString problem = WriteProblem(fileName);
     if (!problem.isEmpty()) throw ETemplateSaveError(problem);
+    NameDefinitionObjects(report);
     QByteArray bytes;
     if (offset > 0) {
         // The leading area is the caller's: what the file holds there stays.
@@ -315,8 +316,12 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
     try {
         // The settings first: a page set-up read into a report with bands would refit them to
         // each size on the way.
+        // The template's settings stay the report's own: the definition holds those it was saved
+        // with.
+        const TrpCustomTemplate keptTemplate = report.Template();
         for (const TStreamProperty& p : tree.Properties)
             ApplyStreamProperty(*rtti, ReflectionHandle(report), p);
+        static_cast<TrpCustomTemplate&>(report.Template()) = keptTemplate;
         report.TakeOver(fresh.get());
     } catch (const EComponentStreamError& e) {
         report.SetReading(false);

@@ -19,6 +19,7 @@
 #include "Report.h"
 #include "RichText.h"
 #include "SubReport.h"
+#include "Template.h"
 #include "TextComponents.h"
 #include "Variables.h"
 
@@ -911,6 +912,7 @@ void RegisterBandReflection(const TrfClass* cacheable) {
 void RegisterReportClassesReflection(const TrfClass* producer) {
     using namespace TrfRTTIClassRegistry;
     using R = TrpCustomReport;
+    RegisterTemplateReflection();
     auto report = MakeCommunicatorRTTI<R>(QStringLiteral("TrpCustomReport"), producer, false);
     {
         TrfTable<R> t(*report);
@@ -928,6 +930,8 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         MrProp(t, "PassSetting", &R::PassSetting, &R::SetPassSetting, TrpVariant(int64_t(psOnePass)),
                "TrpPassSettingType");
         t.Field(QStringLiteral("SaveAsTemplate"), &R::SaveAsTemplate, TrpVariant(false));
+        t.Owned<TrpReportTemplate>(QStringLiteral("Template"), FindRTTIClassByName(QStringLiteral("TrpReportTemplate")),
+                                   [](R& r) { return &r.Template(); });
         MrProp(t, "Units", &R::Units, &R::SetUnits, TrpVariant(int64_t(utInches)), "TrpUnitType");
         MrUnits(t, "ColumnWidth", &R::ColumnWidth, &R::SetColumnWidth);
         MrRead(t, "AbsolutePageNo", &R::AbsolutePageNo);

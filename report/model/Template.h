@@ -1,0 +1,97 @@
+#pragma once
+// A report's template: where its definition lives (a file ".rtm" or a record of a pipeline of
+// templates), in which form (binary or text) and after how many leading bytes; loading and saving
+// the report through Definition.h with the events before and after. A report owns one
+// (TrpCustomReport::Template()) and stores its settings with its definition; loading a definition
+// leaves the template's settings as they were (but for the form and offset found in a file).
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class TrpCustomReport;
+class TrpDataPipeline;
+
+enum TrpFormatType { ftBinary = 0, ftASCII = 1 };
+enum TrpSaveToType { stDatabase = 0, stFile = 1 };
+
+// Where a template is kept in a database: the pipeline of templates, the record's name and the
+// fields holding names and definitions.
+struct TrpTemplateDBSettings {
+    TrpDataPipeline* DataPipeline = nullptr;
+    QString Name;
+    QString NameField;
+    QString TemplateField;
+};
+
+// Where a template lives and in which form: the settings a template keeps as its own.
+class TrpCustomTemplate {
+public:
+    virtual ~TrpCustomTemplate() = default;
+
+    TrpTemplateDBSettings DatabaseSettings;
+    QString FileName;
+    TrpFormatType Format = ftBinary;
+    // Where the definition starts in the file: the bytes before it are the caller's.
+    int Offset = 0;
+    TrpSaveToType SaveTo = stFile;
+    bool ShowBusyCursor = true;
+
+    // The file name for stFile, else the database name.
+    QString GetDescription() const;
+    void SetDescription(const QString& description);
+    // The pipeline and both field names are set.
+    bool HasDatabaseSettings() const;
+};
+
+class TrpTemplate : public TrpCustomTemplate {
+public:
+    QString FileExtension;
+    QString FileFilter;
+
+    // Events; the second handlers follow the first when NotifySecondHandlers is set.
+    std::function<void(TrpTemplate&)> LoadStartHandler, NewHandler, SecondNewHandler;
+    std::function<void(TrpTemplate&)> LoadEndHandler, SecondLoadEndHandler;
+    std::function<void(TrpTemplate&)> SaveStartHandler, SaveEndHandler, SecondSaveEndHandler;
+    bool NotifySecondHandlers = true;
+
+    // The file exists and carries the read-only attribute.
+    bool IsReadOnly() const;
+    bool FileExists() const;
+
+    void LoadFromFile();
+    void SaveToFile();
+    void LoadFromDatabase();
+    // Pipelines are read-only: always refused with ETemplateSaveError.
+    void SaveToDatabase();
+    void Load();
+    void Save();
+    virtual void New();
+
+protected:
+    virtual void LoadBytes(const QString& fileName) = 0;
+    virtual void LoadField() = 0;
+    virtual void SaveBytes() = 0;
+    void DoLoadEnd();
+};
+
+class TrpReportTemplate : public TrpTemplate {
+public:
+    explicit TrpReportTemplate(TrpCustomReport& report);
+    TrpCustomReport& Report() const { return FReport; }
+    // The pipelines a loaded definition's names are resolved against.
+    std::vector<TrpDataPipeline*> Pipelines;
+    // The report emptied to its default bands, its detail band keeping its pipeline.
+    void New() override;
+
+protected:
+    void LoadBytes(const QString& fileName) override;
+    void LoadField() override;
+    void SaveBytes() override;
+
+private:
+    TrpCustomReport& FReport;
+};
+
+// The reflection classes of the templates and the enumerations TrpFormatType and TrpSaveToType.
+void RegisterTemplateReflection();

@@ -121,15 +121,23 @@ void TrpReportTemplate::LoadBytes(const QString& fileName) {
     QByteArray head;
     if (file.open(QIODevice::ReadOnly) && file.seek(offset)) head = file.read(64);
     Format = LooksLikeDefinitionText(head) ? ftASCII : ftBinary;
+    Loaded();
+}
+
+void TrpReportTemplate::Loaded() {
+    FReport.Reset();
+    FReport.SetModified(false);
 }
 
 void TrpReportTemplate::LoadField() {
     const TrpTemplateDBSettings& s = DatabaseSettings;
     LoadReportDefinitionFromField(FReport, *s.DataPipeline, s.NameField, s.TemplateField, s.Name, Pipelines);
+    Loaded();
 }
 
 void TrpReportTemplate::SaveBytes() {
     SaveReportDefinition(FReport, FileName, Format == ftASCII, Offset);
+    FReport.SetModified(false);
 }
 
 void TrpReportTemplate::New() {

@@ -90,6 +90,8 @@ protected:
     void SaveBytes() override;
 
 private:
+    // A definition taken: the report starts anew, unmodified.
+    void Loaded();
     TrpCustomReport& FReport;
 };
 

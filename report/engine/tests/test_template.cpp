@@ -75,8 +75,10 @@ TEST_F(Templates, FilesLoadInTheirFormAtTheirOffset) {
         WriteWholeFile(path, c.file);
         auto loaded = Target(path);
         loaded->Template().Offset = c.askedOffset;
+        loaded->SetModified(true);
         Events.clear();
         loaded->Template().LoadFromFile();
+        EXPECT_FALSE(loaded->Modified());
         EXPECT_EQ(Events, "load-start load-end ");
         EXPECT_EQ(loaded->GroupCount(), 1);
         EXPECT_EQ(loaded->PageLimit(), 7);
@@ -85,7 +87,9 @@ TEST_F(Templates, FilesLoadInTheirFormAtTheirOffset) {
         EXPECT_EQ(loaded->Template().FileName, path); // the template's own settings stay
         // Saved again in place: the leading area stays the caller's, the form the one read.
         loaded->SetPageLimit(9);
+        loaded->SetModified(true);
         loaded->Template().SaveToFile();
+        EXPECT_FALSE(loaded->Modified());
         const QByteArray saved = ReadWholeFile(path, MaxDefinitionFileBytes);
         EXPECT_EQ(saved.left(c.offset), c.file.left(c.offset));
         EXPECT_EQ(saved.mid(c.offset), ReportDefinitionBytes(*loaded, c.format == ftASCII));

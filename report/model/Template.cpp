@@ -204,9 +204,11 @@ void RegisterTemplateReflection() {
                                                             {"New", &T::New},
                                                             {"SaveToDatabase", &T::SaveToDatabase},
                                                             {"SaveToFile", &T::SaveToFile}};
-    for (const auto& [name, call] : methods)
-        base->Methods.push_back({QString::fromLatin1(name), {}, QString(),
+    for (const auto& method : methods) {
+        const auto call = method.second; // not a structured binding: clang 14 cannot capture one
+        base->Methods.push_back({QString::fromLatin1(method.first), {}, QString(),
                                  [call](void* o, TrpParamList&) { (static_cast<T*>(o)->*call)(); }});
+    }
     const TrfClass* baseClass = RegisterRTTIClass(std::move(base));
 
     auto report = std::make_unique<TrfClass>(QStringLiteral("TrpReportTemplate"), baseClass);

@@ -359,7 +359,7 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
 }
 
 void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
-                              const std::vector<TrpDataPipeline*>& pipelines, qsizetype* offset) {
+                              const std::vector<TrpDataPipeline*>& pipelines, qsizetype* offset, bool* text) {
     QByteArray bytes;
     try {
         bytes = ReadWholeFile(fileName, MaxDefinitionFileBytes);
@@ -374,6 +374,7 @@ void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
         throw EInvalidTemplateError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
     }
     if (offset) *offset = std::max<qsizetype>(found, 0);
+    if (text) *text = LooksLikeDefinitionText(bytes.mid(std::max<qsizetype>(found, 0), 64));
 }
 
 void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,

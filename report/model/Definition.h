@@ -41,9 +41,11 @@ void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool
 void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
                           const std::vector<TrpDataPipeline*>& pipelines = {});
 // The file's definition, found after a leading area (FindDefinitionOffset); a file that cannot
-// be read is refused naming it. The offset where it was found is put in offset when given.
+// be read is refused naming it. The offset where it was found is put in offset when given, and
+// whether it is in the text form in text.
 void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
-                              const std::vector<TrpDataPipeline*>& pipelines = {}, qsizetype* offset = nullptr);
+                              const std::vector<TrpDataPipeline*>& pipelines = {}, qsizetype* offset = nullptr,
+                              bool* text = nullptr);
 // The definition kept in a record of a pipeline of templates: the first record whose nameField
 // holds name, its templateField a BLOB (the bytes) or a memo (the text form). ETemplateLoadError
 // for a field of another type ("Cannot store a template to a field of this type."), for no such

@@ -7,7 +7,6 @@
 #include "Reflection.h"
 #include "ReportErrors.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -114,13 +113,11 @@ TrpReportTemplate::TrpReportTemplate(TrpCustomReport& report) : FReport(report) 
 
 void TrpReportTemplate::LoadBytes(const QString& fileName) {
     qsizetype offset = Offset;
-    LoadReportDefinitionFile(FReport, fileName, Pipelines, &offset);
+    bool text = false;
+    LoadReportDefinitionFile(FReport, fileName, Pipelines, &offset, &text);
     Offset = int(offset);
     // Saved again in the form it was read in.
-    QFile file(fileName);
-    QByteArray head;
-    if (file.open(QIODevice::ReadOnly) && file.seek(offset)) head = file.read(64);
-    Format = LooksLikeDefinitionText(head) ? ftASCII : ftBinary;
+    Format = text ? ftASCII : ftBinary;
     Loaded();
 }
 

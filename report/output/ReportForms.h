@@ -8,6 +8,7 @@
 #include "AutoSearchDialogModel.h"
 #include "CancelDialog.h"
 #include "Page.h"
+#include "TemplateDialogModel.h"
 #include "Units.h"
 
 #include <QString>
@@ -18,11 +19,14 @@ class TrpPrinter;
 class TrpProducer;
 
 enum class TrpFormKind { Previewer, PrintDialog, CancelDialog, NoDataDialog, PositionDialog, BandPositionDialog,
-                         CalcOrderDialog, AutoSearchDialog, TextSearchSettingsDialog };
+                         CalcOrderDialog, AutoSearchDialog, TextSearchSettingsDialog, TemplateDialog,
+                         TemplateErrorDialog };
 
 // Modal results of the engine's forms.
 constexpr int rpModalOk = 1;
 constexpr int rpModalCancel = 2;
+constexpr int rpModalIgnore = 5;
+constexpr int rpModalIgnoreAll = 8;
 
 class TrpForm {
 public:
@@ -128,6 +132,30 @@ class TrpCustomAutoSearchDialog : public TrpForm {
 public:
     TrpAutoSearchDialogModel Model;
     // Shows the dialog; rpModalOk or rpModalCancel.
+    virtual int ShowModal() = 0;
+};
+
+// The dialog that picks a template by name among the records of a pipeline of templates, to open
+// one or to save under a name (its model).
+class TrpCustomTemplateDialog : public TrpForm {
+public:
+    TrpTemplateDialogModel Model;
+    QString GetTemplateName() const { return Model.TemplateName; }
+    void SetTemplateName(const QString& name) { Model.TemplateName = name; }
+    const QStringList& GetTemplateNames() const { return Model.TemplateNames; }
+    void SetDataPipeline(TrpDataPipeline* pipeline) { Model.DataPipeline = pipeline; }
+    // Shows the dialog; rpModalOk with the name chosen, or rpModalCancel.
+    virtual int ShowModal() = 0;
+};
+
+// The dialog a template load shows for an item of the definition it cannot read: rpModalIgnore
+// reads on, rpModalCancel refuses the definition, rpModalIgnoreAll reads on without asking again
+// in that load. For a definition that cannot be read at all it offers Cancel only.
+class TrpCustomTemplateErrorDialog : public TrpForm {
+public:
+    TrpTemplateErrorDialogModel Model;
+    QString GetMessage() const { return Model.Message; }
+    void SetMessage(const QString& message) { Model.Message = message; }
     virtual int ShowModal() = 0;
 };
 

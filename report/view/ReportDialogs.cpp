@@ -3,6 +3,7 @@
 
 #include "AutoSearchDialog.h"
 #include "PrintPreview.h"
+#include "TemplateDialogs.h"
 #include "WidgetNames.h"
 
 #include "EngineTexts.h"
@@ -381,6 +382,7 @@ void RegisterReportForms() {
     RegisterFormClass(TrpFormKind::AutoSearchDialog, [] { return std::make_unique<TrpAutoSearchDialog>(); });
     RegisterFormClass(TrpFormKind::Previewer, [] { return std::make_unique<TrpPrintPreview>(); });
     RegisterTextSearchForms();
+    RegisterTemplateForms();
     TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
         QPrintDialog dialog(&printer);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));

@@ -253,6 +253,9 @@ void RegisterTemplateReflection() {
         t.Field(QStringLiteral("FileName"), &C::FileName);
         t.Field(QStringLiteral("Format"), &C::Format, TrpVariant(int64_t(ftBinary)), QStringLiteral("TrpFormatType"));
         t.Field(QStringLiteral("Offset"), &C::Offset, TrpVariant(0));
+        t.Prop(QStringLiteral("Owner"), rtClass, [](const C&) { return TrpVariant(); }, nullptr, {},
+               QStringLiteral("TComponent"))
+            .NotStored();
         t.Field(QStringLiteral("SaveTo"), &C::SaveTo, TrpVariant(int64_t(stFile)), QStringLiteral("TrpSaveToType"));
         t.Field(QStringLiteral("ShowBusyCursor"), &C::ShowBusyCursor, TrpVariant(true));
     }
@@ -265,6 +268,9 @@ void RegisterTemplateReflection() {
         t.Field(QStringLiteral("FileExtension"), &T::FileExtension).NotStored();
         t.Field(QStringLiteral("FileFilter"), &T::FileFilter).NotStored();
         t.Prop(QStringLiteral("ReadOnly"), rtBoolean, [](const T& o) { return TrpVariant(o.IsReadOnly()); }, nullptr)
+            .NotStored();
+        t.Prop(QStringLiteral("Root"), rtClass, [](const T&) { return TrpVariant(); }, nullptr, {},
+               QStringLiteral("TComponent"))
             .NotStored();
     }
     const std::pair<const char*, void (T::*)()> methods[] = {{"LoadFromDatabase", &T::LoadFromDatabase},

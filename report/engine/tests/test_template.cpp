@@ -315,6 +315,14 @@ TEST_F(Templates, TheTemplateIsReachedByName) {
 
     const TrfClass* templateClass = TrfRTTIClassRegistry::FindRTTIClassByName(QStringLiteral("TrpReportTemplate"));
     ASSERT_NE(templateClass, nullptr);
+    // The objects a template stands among, reached as classes and never written.
+    for (const char* name : {"Owner", "Root", "Report", "DatabaseSettings"}) {
+        SCOPED_TRACE(name);
+        TrfPropRec rec;
+        ASSERT_TRUE(templateClass->GetPropRec(QLatin1String(name), rec));
+        EXPECT_EQ(rec.DataType, rtClass);
+        EXPECT_TRUE(rec.ReadOnly);
+    }
     TrpParamList none;
     ASSERT_TRUE(templateClass->CallMethod(&report->Template(), QStringLiteral("SaveToFile"), none));
     EXPECT_TRUE(ReadWholeFile(path, MaxDefinitionFileBytes).startsWith("object "));

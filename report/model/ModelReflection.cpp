@@ -19,6 +19,7 @@
 #include "Report.h"
 #include "RichText.h"
 #include "SubReport.h"
+#include "ReportModule.h"
 #include "Template.h"
 #include "TextComponents.h"
 #include "Variables.h"
@@ -1154,5 +1155,6 @@ void RegisterReportModelReflection() {
         RegisterPipelineReflection(relative);
         RegisterDefinitionPlaces();
         RegisterPrintableComponents();
+        RegisterReportModuleReflection();
     });
 }

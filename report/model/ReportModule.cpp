@@ -191,7 +191,6 @@ void TrpReportModuleTemplate::SaveBytes() {
 
 void RegisterReportModuleReflection() {
     using namespace TrfRTTIClassRegistry;
-    RegisterReportModelReflection();
     if (FindRTTIClassByName(QStringLiteral("TrpReportModule"))) return;
     auto module = MakeCommunicatorRTTI<TrpReportModule>(QStringLiteral("TrpReportModule"),
                                                         FindRTTIClassByName(QStringLiteral("TrpRelative")), true);

@@ -100,6 +100,6 @@ private:
     std::unique_ptr<TrpReportModuleTemplate> FTemplate;
 };
 
-// The reflection of report modules (their template's too) and their place at the top of a
-// definition.
+// The reflection of report modules and their place at the top of a definition (registered with
+// the model's, RegisterReportModelReflection).
 void RegisterReportModuleReflection();

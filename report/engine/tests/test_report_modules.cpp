@@ -6,6 +6,7 @@
 #include "ReportRunKit.h"
 
 #include "Definition.h"
+#include "ModelReflection.h"
 #include "ObjectStream.h"
 #include "Reflection.h"
 #include "Report.h"
@@ -37,7 +38,7 @@ public:
 
 void RegisterModuleNote() {
     using namespace TrfRTTIClassRegistry;
-    RegisterReportModuleReflection();
+    RegisterReportModelReflection();
     if (FindRTTIClassByName(QStringLiteral("TModuleNote"))) return;
     auto note = MakeCommunicatorRTTI<TModuleNote>(QStringLiteral("TModuleNote"),
                                                   FindRTTIClassByName(QStringLiteral("TrpRelative")), true);

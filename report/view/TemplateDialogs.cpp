@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +29,24 @@ template <class T>
 T* TemplateControl(const QDialog& dialog, const char* name) {
     return dialog.findChild<T*>(QLatin1String(name));
 }
+
+// The arrow keys in the name's edit move through the list, as in the list itself.
+class TListKeys : public QObject {
+public:
+    TListKeys(QListWidget* list, QObject* parent) : QObject(parent), FList(list) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Down && key != Qt::Key_Up) return QObject::eventFilter(watched, event);
+        if (FList->count() == 0) return true;
+        const int row = FList->currentRow() + (key == Qt::Key_Down ? 1 : -1);
+        FList->setCurrentRow(std::clamp(row, 0, FList->count() - 1));
+        return true;
+    }
+
+private:
+    QListWidget* FList;
+};
 
 // The dialog's place: centred on the screen.
 QRect CentredPlace(const QSize& size) {
@@ -48,6 +69,8 @@ TrpTemplateDialog::TrpTemplateDialog() : FDialog(std::make_unique<QDialog>()) {
     header->setModel(sections);
     header->resizeSection(0, 124);
     header->setSectionsClickable(false);
+    // One line of text high: a header over no rows would ask for more.
+    header->setFixedHeight(header->fontMetrics().height() + 8);
     layout->addWidget(header);
     auto* list = Named(new QListWidget, "lbxTemplates");
     layout->addWidget(list, 1);
@@ -56,6 +79,7 @@ TrpTemplateDialog::TrpTemplateDialog() : FDialog(std::make_unique<QDialog>()) {
     nameRow->addWidget(label);
     auto* edit = Named(new QLineEdit, "edtTemplateName");
     label->setBuddy(edit);
+    edit->installEventFilter(new TListKeys(list, edit));
     nameRow->addWidget(edit, 1);
     layout->addLayout(nameRow);
     auto* buttons = new QHBoxLayout;

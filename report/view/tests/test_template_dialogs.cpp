@@ -217,6 +217,13 @@ TEST_F(TemplateDialogs, TheTemplateDialogListsAPipelinesNames) {
              QTest::keyClick(edit, Qt::Key_Return);
          },
          rpModalOk, "amp"},
+        {"arrow keys in the edit",
+         [](QDialog& dialog) {
+             auto* edit = Control<QLineEdit>(dialog, "edtTemplateName");
+             for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return})
+                 QTest::keyClick(edit, key);
+         },
+         rpModalOk, "delivery"},
         {"escape", [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }, rpModalCancel, "given"},
     };
     for (const Case& c : cases) {

@@ -159,13 +159,17 @@ void TrpTemplateDialog::Activate() {
 }
 
 int TrpTemplateDialog::ShowModal() {
+    const QString given = Model.TemplateName;
     try {
         Activate();
     } catch (const EOndaError& e) {
         UIServices().MessageBox(TMsgKind::Error, Model.Caption(), e.Message(), TMsgButtons::Ok);
         return rpModalCancel;
     }
-    return FDialog->exec() == rpModalOk ? rpModalOk : rpModalCancel;
+    if (FDialog->exec() == rpModalOk) return rpModalOk;
+    // Cancelled: the name chosen in the list meanwhile is forgotten.
+    Model.TemplateName = given;
+    return rpModalCancel;
 }
 
 // ---- The template error dialog

@@ -224,7 +224,12 @@ TEST_F(TemplateDialogs, TheTemplateDialogListsAPipelinesNames) {
                  QTest::keyClick(edit, key);
          },
          rpModalOk, "delivery"},
-        {"escape", [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }, rpModalCancel, "given"},
+        {"escape after a choice",
+         [](QDialog& dialog) {
+             Control<QListWidget>(dialog, "lbxTemplates")->setCurrentRow(0);
+             QTest::keyClick(&dialog, Qt::Key_Escape);
+         },
+         rpModalCancel, "given"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -859,6 +859,9 @@ void TrpCustomReport::Convert(int versionNo) {
         band->Convert(versionNo);
     for (TrpGroup* group : FGroups)
         group->Convert(versionNo);
+    if (FModules)
+        for (TrpReportModule* module : *FModules)
+            module->Convert(versionNo);
     FModified = true;
 }
 

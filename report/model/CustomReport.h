@@ -316,8 +316,8 @@ public:
     void AddDesignState(uint16_t flags) override;
     void RemoveDesignState(uint16_t flags) override;
     // An older definition's values (the producer's conversion first): below 4100 the report does
-    // not stop at the data's end; below 3000 it makes two passes; every band and group converts
-    // itself; the report counts as modified.
+    // not stop at the data's end; below 3000 it makes two passes; every band, group and module
+    // converts itself; the report counts as modified.
     void Convert(int versionNo) override;
     // A new empty report of the same class on the same printers and under the same owner (a
     // definition is read into it before the report takes it over); null for a class that cannot

@@ -131,11 +131,14 @@ TEST_F(ReportModules, TheReportFreesItsModulesLastFirst) {
     EXPECT_EQ(report->ReportModuleCount(), 0);
 }
 
+// The report's conversion of an older version reaches its modules.
 TEST_F(ReportModules, OlderModulesWithoutANameGetOne) {
     for (const int version : {5500, 5600}) {
         SCOPED_TRACE(version);
+        auto report = NewReport(Rows);
         TrpReportModule module(&Form);
-        module.Convert(version);
+        module.SetReport(report.get());
+        report->Convert(version);
         EXPECT_EQ(module.Name().isEmpty(), version >= 5600);
     }
 }

@@ -65,14 +65,19 @@ TrpDefinitionErrorHandler TrpTemplate::ErrorHandler() {
     return [this](const QString& message) { return ReaderError(message); };
 }
 
-bool TrpTemplate::ReaderError(const QString& message) {
-    if (FIgnoreErrors) return true;
+int TrpTemplate::ShowErrorDialog(const QString& message, bool canIgnore) {
     std::unique_ptr<TrpCustomTemplateErrorDialog> dialog =
         CreateReportForm<TrpCustomTemplateErrorDialog>(TrpFormKind::TemplateErrorDialog);
-    if (!dialog) return false;
+    if (!dialog) return rpModalCancel;
     dialog->SetLanguage(LanguageIndex);
-    dialog->SetMessage(TrpTemplateErrorDialogModel::Question(message));
-    switch (dialog->ShowModal()) {
+    dialog->SetMessage(message);
+    dialog->Model.CanIgnore = canIgnore;
+    return dialog->ShowModal();
+}
+
+bool TrpTemplate::ReaderError(const QString& message) {
+    if (FIgnoreErrors) return true;
+    switch (ShowErrorDialog(TrpTemplateErrorDialogModel::Question(message), true)) {
     case rpModalIgnoreAll:
         FIgnoreErrors = true;
         return true;
@@ -92,13 +97,7 @@ void TrpTemplate::RunLoad(const std::function<void()>& load) {
         load();
     } catch (const EInvalidTemplateError& e) {
         // Nothing of it could be read: the user is told what and where, with nothing to go on with.
-        if (!FRefusedInDialog && DialogAllowed())
-            if (auto dialog = CreateReportForm<TrpCustomTemplateErrorDialog>(TrpFormKind::TemplateErrorDialog)) {
-                dialog->SetLanguage(LanguageIndex);
-                dialog->SetMessage(e.Message());
-                dialog->Model.CanIgnore = false;
-                dialog->ShowModal();
-            }
+        if (!FRefusedInDialog && DialogAllowed()) ShowErrorDialog(e.Message(), false);
         DoLoadEnd();
         throw;
     } catch (...) {

@@ -96,6 +96,8 @@ private:
     // Runs a load between the load events; a definition that cannot be read at all is shown in
     // the error dialog (Cancel only) unless the user refused it there already.
     void RunLoad(const std::function<void()>& load);
+    // The registered error dialog's answer (rpModalCancel without one).
+    int ShowErrorDialog(const QString& message, bool canIgnore);
     bool DialogAllowed() const;
     bool FIgnoreErrors = false;
     bool FRefusedInDialog = false;

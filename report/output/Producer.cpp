@@ -106,6 +106,7 @@ TrpPrinter* TrpProducer::GetPrinter() {
 }
 
 void TrpProducer::ProcessMessages() {
+    if (FStopRequested.exchange(false) && !FPrintCancelled) Cancel();
     if (FProcessingMessages || !ProcessMessagesHook) return;
     FProcessingMessages = true;
     try {
@@ -133,6 +134,35 @@ void TrpProducer::SaveText(TrpDevice* sender, QString& text) {
 void TrpProducer::Cancel() {
     FPrintCancelled = true;
     FPublisher->CancelDevices();
+}
+
+namespace {
+
+TrpBackgroundPrintHook& BackgroundPrintHook() {
+    static TrpBackgroundPrintHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetBackgroundPrintHook(TrpBackgroundPrintHook hook) {
+    BackgroundPrintHook() = std::move(hook);
+}
+
+void TrpProducer::PrintInBackground() {
+    InternalPrintInBackground(nullptr, FDeviceType, TextFileName, ArchiveFileName);
+}
+
+void TrpProducer::InternalPrintInBackground(const TrpPageRequest* request, const QString& deviceType,
+                                            const QString& textFileName, const QString& archiveFileName) {
+    if (deviceType.compare(DeviceChoiceName(TrpDeviceChoice::Screen), Qt::CaseInsensitive) == 0)
+        throw EBackgroundPrintError(
+            QStringLiteral("TrpProducer.InternalPrintInBackground: Cannot print to the screen in the background."));
+    const TrpBackgroundPrintHook& hook = BackgroundPrintHook();
+    if (!hook)
+        throw EBackgroundPrintError(
+            QStringLiteral("TrpProducer.InternalPrintInBackground: There is no background print manager."));
+    hook(*this, request, deviceType, archiveFileName, textFileName);
 }
 
 void TrpProducer::Reset() {
@@ -313,17 +343,23 @@ void TrpProducer::PrintToPrinter() {
         FPrintDialog->AllowPrintToArchive = AllowPrintToArchive;
         FPrintDialog->TextFileName = TextFileName;
         FPrintDialog->ArchiveFileName = ArchiveFileName;
+        FPrintDialog->BackgroundPrintSettings.Assign(BackgroundPrintSettings);
         FPrintDialog->SetLanguage(LanguageIndex);
         Fire(OnPrintDialogCreate, evPrintDialogCreate);
         const int result = FPrintDialog->ShowModal();
         FPrintDialog->ModalResult = result;
         Fire(OnPrintDialogClose, evPrintDialogClose);
+        BackgroundPrintSettings.Assign(FPrintDialog->BackgroundPrintSettings);
         if (result != rpModalOk) {
             PrintingDone();
             return;
         }
     }
     ChooseFileOutput(printer);
+    if (BackgroundPrintSettings.Active()) {
+        QueueInBackground(printer);
+        return;
+    }
     if (AttachFileDevice()) {
         // The file device writes the pages; the printer set-up stays the report's.
     } else if (!printer.CanPrint()) {
@@ -371,6 +407,22 @@ void TrpProducer::PrintToPrinter() {
     }
     FCancelDialog.reset();
     if (error) std::rethrow_exception(error);
+}
+
+void TrpProducer::QueueInBackground(TrpPrinter& printer) {
+    // The job takes what the dialog chose; the report's own set-up is restored as a print
+    // ends (unless SavePrinterSetup).
+    FPrinterSetup->Assign(printer.GetPrinterSetup());
+    const QString deviceType = FPrintDialog ? FPrintDialog->DeviceType : FDeviceType;
+    const QString textFile = FPrintDialog ? FPrintDialog->TextFileName : TextFileName;
+    const QString archiveFile = FPrintDialog ? FPrintDialog->ArchiveFileName : ArchiveFileName;
+    try {
+        InternalPrintInBackground(&FPrinterDevice->PageRequest(), deviceType, textFile, archiveFile);
+    } catch (...) {
+        PrintingDone();
+        throw;
+    }
+    PrintingDone();
 }
 
 void TrpProducer::ChooseFileOutput(TrpPrinter& printer) {
@@ -437,7 +489,7 @@ void TrpProducer::PrintToDevices() {
 void TrpProducer::StartPrintJob() {
     // A job started without Print (a print from the preview, in the background) pauses here.
     if (FConvertedFromPre40) ConvertBeforePrinting();
-    Fire(BeforePrint);
+    Fire(BeforePrint, evProducerBeforePrint);
     if (!FInitialized && !FPrintCancelled) FPublisher->Reset();
     FInitialized = true;
     FPrintCancelled = false;

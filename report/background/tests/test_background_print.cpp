@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -310,6 +311,31 @@ TEST_F(BackgroundPrint, JobFailuresAreReportedOnceOnTheMainThread) {
         EXPECT_GT(ArchivePages(Path("good.raf")), 0);
         QFile::remove(Path("good.raf"));
     }
+}
+
+TEST_F(BackgroundPrint, TheCallerHandlesItsEventsWhileItWaitsForTheContainer) {
+    // A slow container: meanwhile the main thread's timer queues a second job, which waits for
+    // the first instead of starting a second worker.
+    RegisterContainerClass(QStringLiteral("TListContainer"), [] {
+        ++ContainersMade;
+        QThread::msleep(600);
+        return std::make_unique<TListContainer>(WorkerRows.load());
+    });
+    TListContainer first(1), second(1);
+    bool queuedMeanwhile = false;
+    QTimer::singleShot(100, [&] {
+        Queue(second.Report(), Path("second.raf"));
+        queuedMeanwhile = BackgroundPrintManager()->Count() == 2 && ContainersMade == 1;
+    });
+    Queue(first.Report(), Path("first.raf"));
+    EXPECT_TRUE(queuedMeanwhile);
+    EXPECT_EQ(BackgroundPrintManager()->Count(), 2);
+    ASSERT_TRUE(WaitAllDone());
+    EXPECT_EQ(CountsAtEnd, (std::vector<int>{1, 0}));
+    EXPECT_EQ(AllDone, 1);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    EXPECT_EQ(DumpArchive(Path("first.raf")), DumpArchive(Path("second.raf")));
+    EXPECT_GT(ArchivePages(Path("second.raf")), 0);
 }
 
 TEST_F(BackgroundPrint, SearchCriteriaTravelToTheCopy) {

@@ -363,6 +363,11 @@ void TrpProducer::PrintToPrinter() {
     if (AttachFileDevice()) {
         // The file device writes the pages; the printer set-up stays the report's.
     } else if (!printer.CanPrint()) {
+        if (!IsGuiThread()) {
+            // A print on a worker thread shows no message: its caller reports the failure.
+            PrintingDone();
+            throw EPrintError(GetEngineMessage(1020));
+        }
         UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(1020), TMsgButtons::Ok);
         PrintingDone();
         return;

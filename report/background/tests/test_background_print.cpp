@@ -10,6 +10,7 @@
 #include "Component.h"
 #include "DescribedReport.h"
 #include "DumpDevice.h"
+#include "EngineTexts.h"
 #include "FixedMetricsCanvas.h"
 #include "PlainText.h"
 #include "Printer.h"
@@ -260,8 +261,12 @@ TEST_F(BackgroundPrint, JobFailuresAreReportedOnceOnTheMainThread) {
         const char* Name;
         std::function<void()> Arrange;
         QString Message;
+        bool ToPrinter = false;
     };
     const TCase cases[] = {
+        {"a printer that cannot print (none is installed)", [] {},
+         QStringLiteral("TrpBackgroundReportGenerator.ProcessRequest: Cannot Generate Report\n") + GetEngineMessage(1020),
+         true},
         {"unknown container class",
          [] { UnregisterContainerClass(QStringLiteral("TListContainer")); },
          "TrpBackgroundContainerAdapter.CreateContainer: Cannot create container: TListContainer"},
@@ -293,7 +298,9 @@ TEST_F(BackgroundPrint, JobFailuresAreReportedOnceOnTheMainThread) {
         TListContainer report(10);
         QElapsedTimer timer;
         timer.start();
-        Queue(report.Report(), Path("failed.raf"));
+        ToArchive(report.Report(), Path("failed.raf"));
+        if (c.ToPrinter) report.Report().SetDeviceType(QStringLiteral("Printer"));
+        report.Report().Print();
         EXPECT_LT(timer.elapsed(), 5000);
         ASSERT_TRUE(WaitAllDone(++done));
         EXPECT_EQ(Errors, QStringList{c.Message});

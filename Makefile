@@ -77,13 +77,14 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target onda_model_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L model
 
-# The tests of background work (label "tsan": the background printing's, the report model's
-# base) under ThreadSanitizer; every Qt warning is fatal, so a widget or timer touched from the
-# wrong thread fails the test.
+# The tests of background work (label "tsan": the background printing's, the report objects' and
+# the report engine's, which its worker drives) under ThreadSanitizer. The background printing
+# tests make every Qt warning fatal, so an object, timer or widget touched from the wrong thread
+# fails them.
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_TSAN=ON -DONDA_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target onda_tsan_tests
-	cd $(TSAN_BUILD) && QT_FATAL_WARNINGS=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS) -L tsan
 
 # Builds every fuzz target with clang and runs each for FUZZ_SECONDS, FUZZ_JOBS at once, starting

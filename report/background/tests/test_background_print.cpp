@@ -345,6 +345,21 @@ TEST_F(BackgroundPrint, TheCallerHandlesItsEventsWhileItWaitsForTheContainer) {
     EXPECT_GT(ArchivePages(Path("second.raf")), 0);
 }
 
+TEST_F(BackgroundPrint, TheMainThreadPrintsInTheForegroundWhileTheWorkerPrints) {
+    WorkerRows = 3000;
+    TListContainer queued(1), foreground(3000);
+    Queue(queued.Report(), Path("worker.raf"));
+    ToArchive(foreground.Report(), Path("main.raf"));
+    foreground.Report().BackgroundPrintSettings.SetActive(false);
+    foreground.Report().Print();
+    EXPECT_EQ(BackgroundPrintManager()->Count(), 1); // still printing, or ended but not yet received
+    ASSERT_TRUE(WaitAllDone());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    const QString expected = DumpArchive(Path("main.raf"));
+    EXPECT_TRUE(expected.contains(QStringLiteral("Name 3000")));
+    EXPECT_EQ(DumpArchive(Path("worker.raf")), expected);
+}
+
 TEST_F(BackgroundPrint, SearchCriteriaTravelToTheCopy) {
     TListContainer report(3);
     const auto criterion = [](TrpReport& r, const QString& field, const QString& value) {

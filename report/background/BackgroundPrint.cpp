@@ -11,6 +11,9 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 #include <map>
 
 namespace {
@@ -34,6 +37,15 @@ TContainerRegistry& Containers() {
 
 QString RequestError(const char* text) {
     return QStringLiteral("TrpBackgroundPrintRequest.Create: ") + QLatin1String(text);
+}
+
+QString ExceptionClassName(const std::exception& error) {
+    const char* mangled = typeid(error).name();
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString result = QString::fromLatin1(status == 0 && name ? name : mangled);
+    std::free(name);
+    return result;
 }
 
 QString AdapterError(const QString& text) {
@@ -223,10 +235,11 @@ void TrpBackgroundContainerAdapter::CreateContainer(const TrpBackgroundPrintRequ
     }
     try {
         FContainer = CreateContainerOfClass(request.OwnerClass);
-    } catch (const EOndaError& error) {
-        FError.Set(QStringLiteral("EOndaError: ") + error.Message());
     } catch (const std::exception& error) {
-        FError.Set(QStringLiteral("std::exception: ") + QString::fromLocal8Bit(error.what()));
+        // The failure's class and message.
+        const auto* ours = dynamic_cast<const EOndaError*>(&error);
+        FError.Set(ExceptionClassName(error) + QStringLiteral(": ") +
+                   (ours ? ours->Message() : QString::fromLocal8Bit(error.what())));
     }
     if (FError.Flag) {
         FContainer.reset();

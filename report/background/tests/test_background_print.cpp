@@ -270,6 +270,13 @@ TEST_F(BackgroundPrint, JobFailuresAreReportedOnceOnTheMainThread) {
         {"unknown container class",
          [] { UnregisterContainerClass(QStringLiteral("TListContainer")); },
          "TrpBackgroundContainerAdapter.CreateContainer: Cannot create container: TListContainer"},
+        {"a container that fails",
+         [] {
+             RegisterContainerClass(QStringLiteral("TListContainer"), []() -> std::unique_ptr<TrpReportContainer> {
+                 throw EConvertError(QStringLiteral("no rows today"));
+             });
+         },
+         "EConvertError: no rows today"},
         {"producer not found",
          [] {
              RegisterContainerClass(QStringLiteral("TListContainer"),
@@ -396,6 +403,17 @@ TEST_F(BackgroundPrint, SearchCriteriaTravelToTheCopy) {
                                                   "background thread has different autosearch fields than the request."));
     }
     EXPECT_EQ(copy.Report().GetAutoSearchField(1)->FieldName(), QStringLiteral("CODE"));
+}
+
+TEST(BackgroundPrintQueue, ANullRequestIsAnErrorReportedOnce) {
+    TrpBackgroundPrintQueue queue;
+    queue.Add(nullptr);
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_FALSE(queue.Busy());
+    ASSERT_TRUE(queue.ErrorFlag());
+    EXPECT_EQ(queue.TakeError(), QStringLiteral("TrpBackgroundPrintQueue.Add: The background print request may not be nil."));
+    EXPECT_FALSE(queue.ErrorFlag());
+    EXPECT_TRUE(queue.TakeError().isEmpty());
 }
 
 TEST(BackgroundBuild, EachThreadAnswersForItself) {

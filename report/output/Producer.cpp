@@ -576,12 +576,26 @@ void RegisterProducerReflection() {
                   QString::fromLatin1(className))
             .NotStored();
     };
+    // The background settings: Enabled stored before Active, whose setter keeps it only while
+    // Enabled (the other way round, a stored Active would be lost on reading).
+    using B = TrpBackgroundPrintSettings;
+    auto background = std::make_unique<TrfClass>(QStringLiteral("TrpBackgroundPrintSettings"), nullptr);
+    TrfTable<B>(*background)
+        .Prop(
+            QStringLiteral("Enabled"), rtBoolean, [](const B& b) { return TrpVariant(b.Enabled()); },
+            [](B& b, const TrpVariant& v) { b.SetEnabled(v.AsBoolean()); }, TrpVariant(false))
+        .Prop(
+            QStringLiteral("Active"), rtBoolean, [](const B& b) { return TrpVariant(b.Active()); },
+            [](B& b, const TrpVariant& v) { b.SetActive(v.AsBoolean()); }, TrpVariant(false));
+    const TrfClass* backgroundClass = TrfRTTIClassRegistry::RegisterRTTIClass(std::move(background));
     TrfTable<P> table(*producer);
     flag(table, "AllowPrintToArchive", &P::AllowPrintToArchive, false);
     flag(table, "AllowPrintToFile", &P::AllowPrintToFile, false);
     table.Prop(
         QStringLiteral("ArchiveFileName"), rtString, [](const P& p) { return TrpVariant(p.ArchiveFileName); },
         [](P& p, const TrpVariant& v) { p.SetArchiveFileName(v.AsString()); }, TrpVariant(QString()));
+    table.Owned<B>(QStringLiteral("BackgroundPrintSettings"), backgroundClass,
+                   [](P& p) { return &p.BackgroundPrintSettings; });
     state(table, "Converted", rtBoolean, [](const P& p) { return TrpVariant(p.Converted()); });
     state(table, "ConvertedFromPre40", rtBoolean,
           [](const P& p) { return TrpVariant(p.ConvertedFromPre40()); });

@@ -222,9 +222,10 @@ TrpBackgroundContainerAdapter::TrpBackgroundContainerAdapter(const TrpBackground
 
 TrpBackgroundContainerAdapter::~TrpBackgroundContainerAdapter() {
     std::lock_guard lock(NameSpaceLock());
-    FListener.reset();
+    // The listener outlives the producer it listens to.
     FProducer = nullptr;
     FContainer.reset();
+    FListener.reset();
 }
 
 void TrpBackgroundContainerAdapter::CreateContainer(const TrpBackgroundPrintRequest& request) {

@@ -5,6 +5,7 @@
 // register scripted forms. A later registration of a kind replaces the earlier one; a kind
 // nobody registered gives no form.
 
+#include "BackgroundPrintSettings.h"
 #include "AutoSearchDialogModel.h"
 #include "CancelDialog.h"
 #include "Page.h"
@@ -64,6 +65,10 @@ public:
     QString ArchiveFileName;
     QString DeviceFileExtension;
     QString DeviceFileFilter;
+    // The report's background printing: offered when enabled (and the report's owner is not
+    // being designed), chosen by its active flag; the report takes the choice on OK.
+    TrpBackgroundPrintSettings BackgroundPrintSettings;
+    bool Designing = false;
     // What ShowModal answered, set before the producer's close event; 0 until then.
     int ModalResult = 0;
     // Shows the dialog; rpModalOk or rpModalCancel.
@@ -162,7 +167,7 @@ public:
 using TrpFormFactory = std::function<std::unique_ptr<TrpForm>()>;
 void RegisterFormClass(TrpFormKind kind, TrpFormFactory factory);
 void UnregisterFormClass(TrpFormKind kind);
-// The factory of the kind; empty when none is registered.
+// The factory of the kind; empty when none is registered, and on any thread but the main one.
 TrpFormFactory GetFormClass(TrpFormKind kind);
 // A new form of the kind when one is registered and of the class T; nullptr otherwise.
 template <class T>

@@ -235,6 +235,22 @@ TEST_F(Definitions, ATextDefinitionDoesNotDependOnTheLocale) {
     EXPECT_EQ(ReportDefinitionBytes(loaded, true).toStdString(), before.toStdString());
 }
 
+TEST_F(Definitions, TheBackgroundSettingsAreKeptBothOn) {
+    auto report = Sample();
+    EXPECT_FALSE(ReportDefinitionBytes(*report, true).contains("BackgroundPrintSettings")); // defaults
+    report->BackgroundPrintSettings.SetEnabled(true);
+    report->BackgroundPrintSettings.SetActive(true);
+    for (const bool text : {false, true}) {
+        const QByteArray definition = ReportDefinitionBytes(*report, text);
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        loaded.SetName(report->Name());
+        LoadReportDefinition(loaded, definition, {&Rows.Pipeline});
+        EXPECT_TRUE(loaded.BackgroundPrintSettings.Enabled()) << text;
+        EXPECT_TRUE(loaded.BackgroundPrintSettings.Active()) << text;
+    }
+}
+
 TEST_F(Definitions, APipelineTheHostLacksLeavesTheObjectsWithoutData) {
     auto report = Sample();
     const QByteArray definition = ReportDefinitionBytes(*report);

@@ -104,6 +104,24 @@ TEST_F(PrintDialogTest, ShowsTheRequestAndTheSetup) {
     EXPECT_EQ(Request.PageSetting, psAll);
 }
 
+TEST_F(PrintDialogTest, TheBackgroundCheckBoxIsOfferedWhenEnabledAndTakenOnOk) {
+    for (const bool enabled : {false, true}) {
+        TrpPrintDialog form;
+        form.Printer = &Printer;
+        form.PageRequest = &Request;
+        form.BackgroundPrintSettings.SetEnabled(enabled);
+        const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+        dialog->show();
+        auto* background = Child<QCheckBox>(*dialog, "cbxBackgroundPrinting");
+        EXPECT_EQ(background->isVisible(), enabled);
+        EXPECT_EQ(background->text(), GetEngineMessage(1073));
+        EXPECT_FALSE(background->isChecked());
+        background->setChecked(true);
+        Child<QPushButton>(*dialog, "btnOK")->click();
+        EXPECT_EQ(form.BackgroundPrintSettings.Active(), enabled) << enabled;
+    }
+}
+
 TEST_F(PrintDialogTest, PrintToFile) {
     RegisterPrinterDeviceClass(); // with the PDF file among the file types
     {

@@ -33,6 +33,8 @@ public:
     ~TrpCustomImage() override;
 
     QString ClassName() const override { return QStringLiteral("TrpCustomImage"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
 
     bool Center() const { return FCenter; }
     void SetCenter(bool value);
@@ -76,6 +78,9 @@ class TrpImage : public TrpCustomImage {
 public:
     explicit TrpImage(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpImage"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
     // Switched on, the component takes the picture's size at once.
     void SetAutoSize(bool value) override;
 };
@@ -84,6 +89,9 @@ class TrpDBImage : public TrpCustomImage {
 public:
     explicit TrpDBImage(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpDBImage"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     bool AutoDisplay() const { return FAutoDisplay; }
     // Switched on, the picture is loaded at once.

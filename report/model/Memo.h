@@ -29,6 +29,9 @@ public:
     ~TrpCustomMemo() override;
 
     QString ClassName() const override { return QStringLiteral("TrpCustomMemo"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     // ---- Text ----
     // Refreshed first (a database memo reads its field).
@@ -100,6 +103,8 @@ public:
     explicit TrpDBMemo(TrpOwner* owner = nullptr);
     ~TrpDBMemo() override;
     QString ClassName() const override { return QStringLiteral("TrpDBMemo"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
 
     bool AutoDisplay() const { return FAutoDisplay; }
     void SetAutoDisplay(bool value) { FAutoDisplay = value; }

@@ -296,6 +296,7 @@ void TrpPrintable::AdjustBounds() {
 void TrpPrintable::BoundsChanged() {
     if (!(DesignState() & dsDesigning) || IsPrinting() || !HasDesignControl()) return;
     UpdateDesignControlBounds();
+    if (FSelectionObject) FSelectionObject->Refresh();
     Changed();
     if (FmmHeight != SaveHeight || FmmWidth != SaveWidth) {
         SaveHeight = FmmHeight;
@@ -406,19 +407,62 @@ void TrpPrintable::CreateDesignControl() {
     if (IsPrinting() || HasDesignControl()) return;
     AddDesignState(dsDesigning);
     SendDesignerMessage(dmCreateDesignControl, false);
+    if (FDesignControl) {
+        FDesignControl->Tag = Tag;
+        FDesignControl->UserData = this;
+        FDesignControl->OnPaint = [this](TCanvas& canvas) { PaintDesign(canvas); };
+    }
     if (IsDataAware()) Notify(FDataPipeline, opDataChange);
     BoundsChanged();
     NotifyBandOfChange();
     InvalidateDesignControl();
 }
 
+void TrpPrintable::SetDesignControl(std::unique_ptr<TrpDesignControl> control) {
+    FSelectionObject.reset();
+    FDesignControl = std::move(control);
+    ValidImage = false;
+}
+
+void TrpPrintable::SetSelectionObject(std::unique_ptr<TrpSelectionObject> selection) {
+    FSelectionObject = std::move(selection);
+}
+
 void TrpPrintable::DestroyDesignControl() {
     RemoveDesignState(dsDesigning | dsDisplayData);
+    FSelectionObject.reset();
+    FDesignImage = QImage();
+    FDesignControl.reset();
     ValidImage = false;
 }
 
 void TrpPrintable::InvalidateDesignControl() {
-    if (HasDesignControl() && (DesignState() & dsDesigning) && !IsPrinting()) ValidImage = false;
+    if (!HasDesignControl() || !(DesignState() & dsDesigning) || IsPrinting()) return;
+    ValidImage = false;
+    FDesignControl->Invalidate();
+}
+
+void TrpPrintable::PaintDesign(TCanvas& canvas) {
+    if (!UsesDesignImage()) {
+        PaintDesignControl(canvas);
+        return;
+    }
+    const QSize size(std::max(spWidth(), 1), std::max(spHeight(), 1));
+    if (FDesignImage.size() != size) {
+        const QSize fitted = FitRenderSize(size.width(), size.height());
+        FDesignImage = QImage(fitted, QImage::Format_RGB32);
+        ValidImage = false;
+    }
+    if (!ValidImage) {
+        FDesignImage.fill(Qt::white);
+        TQtCanvas image(FDesignImage);
+        PaintDesignControl(image);
+        ValidImage = true;
+    }
+    // Transparent: the image's white leaves what lies below.
+    const TColor white = clWhite;
+    canvas.DrawImage(0, 0, FDesignImage.width(), FDesignImage.height(), FDesignImage,
+                     Transparent() ? &white : nullptr);
 }
 
 void TrpPrintable::PaintDesignControl(TCanvas& canvas) {

@@ -47,5 +47,8 @@ QStringList LoadDefinitionOverDescription(TrpDescribedReport& described, const Q
 // (cmd_report_definition.cpp).
 int ReportSaveCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int ReportDefinitionDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+// "ondatool report design FILE.rtm [--data REPORT.json] [--save OUT.rtm] [--shot OUT.png]": the
+// definition as a designer shows it (cmd_report_design.cpp).
+int ReportDesignCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 // "ondatool report preview REPORT.json": the engine's preview window over the report.
 int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -191,7 +191,8 @@ void TrpReportDesignSurface::LayOut() {
         top += band->spHeight() + StripHeight;
         width = std::max(width, band->spWidth() + 1);
     }
-    setMinimumSize(width, top);
+    // Room for the handles of a component at the right or bottom edge.
+    setMinimumSize(width + 3, top + 3);
     resize(std::max(width, this->width()), std::max(top, height()));
     update();
 }

@@ -3,7 +3,7 @@
 // the report's designer, so bands and components get their design controls; a click selects a
 // component (its sizing handles show), a right click opens its popup menu, whose switches change
 // the definition. Each chosen item is written out ("NAME: ITEM"). With --shot the window is
-// photographed once shown and closed; otherwise it stays until the user closes it. --save then
+// photographed once shown and closed; otherwise it stays until the user closes it (Ctrl+W). --save then
 // writes the definition back (through the safe writer: a target that cannot be written is
 // refused, named, before the window opens; an old file stays whole when the writing fails). With --data the definition is loaded over the report a description builds (its
 // pipelines); without, into a report of its own. A definition that cannot be read gives its
@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -111,6 +112,9 @@ int ReportDesignCommand(const QStringList& args, QTextStream& out, QTextStream& 
         surface->Attach(*report);
         window.setWidget(surface);
         window.setBackgroundRole(QPalette::Dark);
+        // Ctrl+W closes the window as its close button does (a display without a window manager
+        // has none).
+        QObject::connect(new QShortcut(QKeySequence::Close, &window), &QShortcut::activated, &window, &QWidget::close);
         const QSize wanted = surface->minimumSize() + QSize(24, 24);
         window.resize(std::min(wanted.width(), 1400), std::min(wanted.height(), 900));
         window.show();

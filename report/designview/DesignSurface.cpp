@@ -272,6 +272,19 @@ void TrpReportDesignSurface::DesignerMessage(int message, TrpCommunicator* objec
     case dmObjectRemoved:
         if (object && object == FSelected) Select(nullptr);
         break;
+    case dmReportDestroying:
+        // The bands take their controls (and the widgets) with them as they go.
+        FSelected = nullptr;
+        FSizingHandles.Hide();
+        FReport = nullptr;
+        break;
+    case dmNameChanged:
+    case dmComponentChanged:
+        if (TrpDesignControlWidget* widget = ControlWidget(object)) {
+            widget->setObjectName(object->Name());
+            widget->update();
+        }
+        break;
     case dmBandHeightChanged:
     case dmBandAdded:
     case dmBandRemoved:

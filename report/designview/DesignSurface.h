@@ -85,6 +85,8 @@ public:
     QMenu* ActiveMenu() const { return FActiveMenu; }
     // The control widget of a band or component, or null.
     TrpDesignControlWidget* ControlWidget(const TrpCommunicator* object) const;
+    // How many controls have a widget.
+    int ControlWidgetCount() const { return int(FWidgets.size()); }
 
     // Told after a popup item's action ran.
     std::function<void(TrpPopupItem&)> OnMenuItem;

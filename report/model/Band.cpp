@@ -482,6 +482,9 @@ void TrpBand::InitPopupMenu(TrpPopupMenu& menu) {
     if (TrpPopupItem* item = menu.FindItem(QStringLiteral("StaticHeight"))) item->Checked = FPrintHeight == phStatic;
     bind("CalcOrder", false, [this] { ShowCalcOrderDialog(); });
     bind("Position", false, [this] { ShowPositionDialog(); });
+    // Without their dialogs among the engine's forms the two items have nothing to open.
+    menu.SetEnabled(QStringLiteral("CalcOrder"), bool(GetFormClass(TrpFormKind::CalcOrderDialog)));
+    menu.SetEnabled(QStringLiteral("Position"), bool(GetFormClass(TrpFormKind::BandPositionDialog)));
 }
 
 void TrpBand::ShowCalcOrderDialog() {

@@ -234,8 +234,9 @@ void TrpComponent::UpdatePopupMenu(TrpPopupMenu& menu) {
     TrpPrintable::UpdatePopupMenu(menu);
     if (TrpPopupItem* item = menu.FindItem(QStringLiteral("BringToFront"))) item->OnClick = [this] { BringToFront(); };
     if (TrpPopupItem* item = menu.FindItem(QStringLiteral("SendToBack"))) item->OnClick = [this] { SendToBack(); };
-    if (TrpPopupItem* item = menu.FindItem(QStringLiteral("Position")))
-        item->OnClick = [this] { ShowPositionDialog(); };
+    // Without a position dialog among the engine's forms the item has nothing to open.
+    menu.SetHandler(QStringLiteral("Position"), [this] { ShowPositionDialog(); });
+    menu.SetEnabled(QStringLiteral("Position"), bool(GetFormClass(TrpFormKind::PositionDialog)));
 }
 
 void TrpComponent::ApplyPositionDialog(double left, double top, double width, double height) {

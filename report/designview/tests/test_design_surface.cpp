@@ -1,7 +1,8 @@
 // The design surface on real widgets (offscreen): every band and component gets a control
 // widget, a click on a component selects it and shows the eight handles around it, a right click
 // opens its class's menu with the component's switches checked, and choosing an item toggles the
-// component's property; leaving the design takes every control widget away.
+// component's property; leaving the design (or freeing the report) takes every control widget
+// away.
 
 #include "DesignSurface.h"
 
@@ -141,6 +142,7 @@ TEST_F(DesignSurface, LeavingTheDesignTakesTheControlsAway) {
     EXPECT_FALSE(Detail->HasDesignControl());
     EXPECT_EQ(Report->ReportDesigner(), nullptr);
     EXPECT_EQ(WidgetOf(Memo), nullptr);
+    EXPECT_EQ(Surface.ControlWidgetCount(), 0);
     EXPECT_FALSE(Surface.HandleWidget(0)->isVisible());
     // A component that goes while designed takes its widget with it.
     Surface.Attach(*Report);
@@ -149,7 +151,14 @@ TEST_F(DesignSurface, LeavingTheDesignTakesTheControlsAway) {
     delete Label;
     Label = nullptr;
     EXPECT_EQ(Surface.Selected(), nullptr);
-    EXPECT_EQ(Surface.ControlWidget(Memo), WidgetOf(Memo));
+    EXPECT_NE(WidgetOf(Memo), nullptr);
+    // A report freed while designed leaves the surface empty.
+    QTest::mouseClick(WidgetOf(Memo), Qt::LeftButton, {}, QPoint(5, 5));
+    Report.reset();
+    EXPECT_EQ(Surface.Report(), nullptr);
+    EXPECT_EQ(Surface.Selected(), nullptr);
+    EXPECT_FALSE(Surface.HandleWidget(0)->isVisible());
+    EXPECT_EQ(Surface.ControlWidgetCount(), 0);
 }
 
 } // namespace

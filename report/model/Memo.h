@@ -32,6 +32,9 @@ public:
     // Its designer popup menu's items and their binding.
     void CreatePopupMenu(TrpPopupMenu& menu) override;
     void UpdatePopupMenu(TrpPopupMenu& menu) override;
+    // Its lines one below the other from the top-left, cut at the frame (the printable's
+    // painting while it has none).
+    void PaintDesignControl(TCanvas& canvas) override;
 
     // ---- Text ----
     // Refreshed first (a database memo reads its field).

@@ -39,6 +39,8 @@ public:
     // Shows the rich text editor's form (through the UI services) with the RTF; a changed text
     // that comes back with OK is taken. Whether it was.
     bool EditRichText();
+    // The formatted text laid out in the control (the printable's painting while it holds none).
+    void PaintDesignControl(TCanvas& canvas) override;
 
     // ---- Text ----
     // The RTF (refreshed first); empty when the model holds no text.

@@ -352,6 +352,27 @@ TEST_F(DesignedReport, ShapesAndLinesPaintThemselvesWithTheirPenAndBrush) {
     EXPECT_EQ(lineCanvas.Pixel(48, 2), clWhite);
 }
 
+TEST_F(DesignedReport, AMemoShowsItsLinesOneBelowTheOther) {
+    auto* memo = Place<TrpMemo>(Band.get(), 0, 0, 25400, 25400); // 96 x 96
+    Design();
+    // The lowest row with ink inside the frame.
+    const auto lowestInk = [&] {
+        TImageCanvas canvas(96, 96, clWhite);
+        memo->DesignControl()->Paint(canvas);
+        int lowest = -1;
+        for (int y = 1; y < 95; ++y)
+            for (int x = 1; x < 95; ++x)
+                if (canvas.Pixel(x, y) != clWhite) lowest = y;
+        return lowest;
+    };
+    memo->SetLines({QStringLiteral("Xx")});
+    const int one = lowestInk();
+    memo->SetLines({QStringLiteral("Xx"), QStringLiteral("Xx")});
+    const int two = lowestInk();
+    EXPECT_GT(one, 0);
+    EXPECT_GT(two, one + 5);
+}
+
 TEST_F(DesignedReport, ARichTextsEditItemShowsTheEditorFormAndOkTakesItsText) {
     auto* rich = Place<TrpRichText>(Band.get(), 0, 0, 20000, 5000);
     rich->SetRichText(QStringLiteral("{\\rtf1 before}"));
@@ -371,6 +392,16 @@ TEST_F(DesignedReport, ARichTextsEditItemShowsTheEditorFormAndOkTakesItsText) {
     menu.Click(*edit);
     EXPECT_TRUE(ui.UI.FormRequest<TRichEditForm>().Content.contains("before"));
     EXPECT_EQ(rich->PlainText().trimmed(), QStringLiteral("after"));
+
+    // The control shows the formatted text: dark pixels inside the frame.
+    const QSize size(rich->spWidth(), rich->spHeight());
+    TImageCanvas canvas(size.width(), size.height(), clWhite);
+    rich->DesignControl()->Paint(canvas);
+    int inked = 0;
+    for (int y = 2; y < size.height() - 2; ++y)
+        for (int x = 2; x < size.width() - 2; ++x)
+            inked += canvas.Pixel(x, y) != clWhite;
+    EXPECT_GT(inked, 10);
 }
 
 } // namespace

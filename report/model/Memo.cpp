@@ -400,28 +400,8 @@ void TrpDBMemo::RestoreFromCache(int page) {
 
 void TrpCustomMemo::PaintDesignControl(TCanvas& canvas) {
     const QStringList& lines = Lines();
-    if (lines.isEmpty()) {
+    if (lines.isEmpty())
         TrpStretchable::PaintDesignControl(canvas);
-        return;
-    }
-    const int width = spWidth(), height = spHeight();
-    const TCanvasBrush saved = canvas.Brush();
-    if (!Transparent()) {
-        canvas.SetBrush(TCanvasBrush{Color(), bsSolid});
-        canvas.FillRect(0, 0, width, height);
-    }
-    canvas.SetFont(CanvasFontOf(Font(), canvas.PixelsPerInch()));
-    const TRegion clip = TRegion::FromRect(0, 0, width, height);
-    canvas.SetClipRegion(&clip);
-    int top = 0;
-    for (const QString& line : lines) {
-        if (top >= height) break;
-        canvas.TextOut(0, top, line);
-        top += std::max(canvas.TextExtent(line.isEmpty() ? QStringLiteral(" ") : line).height(), 1);
-    }
-    canvas.SetClipRegion(nullptr);
-    canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
-    canvas.SetBrushStyle(bsClear);
-    canvas.Rectangle(0, 0, width, height);
-    canvas.SetBrush(saved);
+    else
+        PaintDesignText(canvas, lines);
 }

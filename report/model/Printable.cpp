@@ -466,6 +466,10 @@ void TrpPrintable::PaintDesign(TCanvas& canvas) {
 }
 
 void TrpPrintable::PaintDesignControl(TCanvas& canvas) {
+    PaintDesignText(canvas, {Caption()});
+}
+
+void TrpPrintable::PaintDesignText(TCanvas& canvas, const QStringList& lines) {
     const QRect client = GetDesignClientRect();
     const TCanvasBrush saved = canvas.Brush();
     if (!FTransparent) {
@@ -475,12 +479,22 @@ void TrpPrintable::PaintDesignControl(TCanvas& canvas) {
     canvas.SetFont(CanvasFontOf(FFont, canvas.PixelsPerInch()));
     const TRegion clip = TRegion::FromRect(client.left(), client.top(), client.right(), client.bottom());
     canvas.SetClipRegion(&clip);
-    canvas.TextOut(client.left(), client.top(), Caption());
+    int top = client.top();
+    for (qsizetype i = 0; i < lines.size() && top < client.bottom(); ++i) {
+        canvas.TextOut(client.left(), top, lines[i]);
+        // (Measured only where a line follows.)
+        if (i + 1 < lines.size()) top += std::max(canvas.TextExtent(lines[i] + QLatin1Char(' ')).height(), 1);
+    }
     canvas.SetClipRegion(nullptr);
+    PaintDesignFrame(canvas);
+    canvas.SetBrush(saved);
+}
+
+void TrpPrintable::PaintDesignFrame(TCanvas& canvas) const {
+    const QRect client = GetDesignClientRect();
     canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
     canvas.SetBrushStyle(bsClear);
     canvas.Rectangle(client.left(), client.top(), client.right(), client.bottom());
-    canvas.SetBrush(saved);
 }
 
 // ---- Reading and reporting

@@ -358,7 +358,5 @@ void TrpCustomRichText::PaintDesignControl(TCanvas& canvas) {
     }
     const int ppi = canvas.PixelsPerInch();
     TrpRTFEngine::DrawRange(*FRichEdit, canvas, QPoint(ppi, ppi), TrpCharRange{0, length - 1}, client);
-    canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
-    canvas.SetBrushStyle(bsClear);
-    canvas.Rectangle(0, 0, client.width(), client.height());
+    PaintDesignFrame(canvas);
 }

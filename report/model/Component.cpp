@@ -187,7 +187,6 @@ void TrpComponent::CreateDesignControl() {
     if (!control) return;
     control->SizeLocks = ParentWidth() ? TrpDesignControl::lkParentWidth : 0;
     if (ParentHeight()) control->SizeLocks |= TrpDesignControl::lkParentHeight;
-    control->Color = Color();
     if (TrpCustomReport* report = GetReport()) {
         control->PopupMenu = report->PopupMenuOf<TrpPopupMenu>(*this);
         control->OnPopup = [this](TrpPopupMenu& menu) { UpdatePopupMenu(menu); };

@@ -439,6 +439,8 @@ void TrpPrintable::DestroyDesignControl() {
 void TrpPrintable::InvalidateDesignControl() {
     if (!HasDesignControl() || !(DesignState() & dsDesigning) || IsPrinting()) return;
     ValidImage = false;
+    // The control takes the component's colour (which the handles stand out against).
+    FDesignControl->Color = FColor;
     FDesignControl->Invalidate();
 }
 

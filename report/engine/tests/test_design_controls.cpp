@@ -284,7 +284,8 @@ TEST_F(DesignedReport, ASelectionColoursTheSizingHandlesAgainstItsControl) {
         EXPECT_EQ(handles.Handle(0).Bounds.topLeft(), QPoint(-2, 38));
         EXPECT_EQ(handles.Handle(7).Bounds.topLeft(), QPoint(36 - 2, 40 + 18 - 2));
         EXPECT_FALSE(selection.SelectionHandles.Showing());
-        label->DesignControl()->Color = 0x800000;
+        label->SetColor(0x800000);
+        EXPECT_EQ(label->DesignControl()->Color, TColor(0x800000));
         selection.Show();
         EXPECT_EQ(handles.HandleColor(), clWhite);
         selection.Hide();

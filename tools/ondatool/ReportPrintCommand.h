@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,8 @@ struct TToolReport {
 // whose pipelines and computations it takes.
 std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err,
                                           const QString& dataFile = {});
+// Every component of the report and of its subreports' reports.
+void VisitReportComponents(TrpCustomReport& report, const std::function<void(TrpComponent&)>& visit);
 // Takes "--data FILE" out of the arguments: the file, or empty when the option is not there.
 QString TakeDataOption(QStringList& args);
 // Loads the definition file into the described report: its pipelines found by name, the

@@ -7,7 +7,9 @@
 // writes the definition back (through the safe writer: a target that cannot be written is
 // refused, named, before the window opens; an old file stays whole when the writing fails). With --data the definition is loaded over the report a description builds (its
 // pipelines); without, into a report of its own. A definition that cannot be read gives its
-// reader's error and no window. A rich text's "Edit" shows the rich text editor form.
+// reader's error and no window. A rich text's "Edit" shows the rich text editor form. The captions
+// the design view fills in for what it shows (a calculation's kind, a field's name) are put back
+// before the definition is saved: only the user's toggles and edits change it.
 
 #include "ReportPrintCommand.h"
 
@@ -93,6 +95,11 @@ int ReportDesignCommand(const QStringList& args, QTextStream& out, QTextStream& 
         report = own.get();
     }
 
+    // The captions as read: the design view fills the captions of computed and data-aware
+    // texts with what it shows (their kind, their field), which is no edit of the user's.
+    std::vector<std::pair<TrpComponent*, QString>> captions;
+    VisitReportComponents(*report, [&](TrpComponent& c) { captions.emplace_back(&c, c.Caption()); });
+
     TFormRegistry forms;
     RegisterApplicationForms(forms);
     QScrollArea window;
@@ -130,6 +137,8 @@ int ReportDesignCommand(const QStringList& args, QTextStream& out, QTextStream& 
         QApplication::exec();
         surface->Detach();
     }
+    for (const auto& [component, caption] : captions)
+        if (component->Caption() != caption) component->SetCaption(caption);
     SetUIServices(savedServices);
     if (result == 0 && !options.Save.isEmpty()) {
         try {

@@ -8,6 +8,8 @@
 
 #include "Band.h"
 #include "Graphics.h"
+#include "Image.h"
+#include "Picture.h"
 #include "Memo.h"
 #include "Region.h"
 #include "ReportModelKit.h"
@@ -192,6 +194,11 @@ TEST_F(DesignedReport, ComponentsOfOneClassShareOneMenuBoundToTheOneAtHand) {
     EXPECT_EQ(clicked, QStringList{QStringLiteral("Visible")});
     EXPECT_TRUE(MenuOf(*first).FindItem(QStringLiteral("Visible"))->Checked);
 
+    // A change of language gives every kept menu the engine's texts again.
+    shared->FindItem(QStringLiteral("WordWrap"))->Caption = QStringLiteral("stale");
+    Report->LanguageChanged();
+    EXPECT_EQ(shared->FindItem(QStringLiteral("WordWrap"))->Caption, QStringLiteral("Word Wrap"));
+
     // "BringToFront" and "SendToBack" reorder the band.
     TrpPopupMenu& firstMenu = MenuOf(*first);
     firstMenu.Click(*firstMenu.FindItem(QStringLiteral("BringToFront")));
@@ -351,6 +358,25 @@ TEST_F(DesignedReport, ShapesAndLinesPaintThemselvesWithTheirPenAndBrush) {
     line->DesignControl()->Paint(lineCanvas);
     EXPECT_EQ(lineCanvas.Pixel(48, 23), clBlack);
     EXPECT_EQ(lineCanvas.Pixel(48, 2), clWhite);
+}
+
+TEST_F(DesignedReport, ADatabaseImageOffersItsGraphicTypesAsSubItems) {
+    auto* image = Place<TrpDBImage>(Band.get(), 0, 0, 25400, 25400);
+    Design();
+    TrpPopupMenu& menu = MenuOf(*image);
+    TrpPopupItem* types = menu.FindItem(QStringLiteral("GraphicType"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(int(types->Items.size()), int(rpGraphicTypeNames().size()));
+    TrpPopupItem* metafile = types->FindSubItem(QStringLiteral("MetaFile"));
+    ASSERT_NE(metafile, nullptr);
+    EXPECT_FALSE(metafile->Checked);
+    EXPECT_TRUE(types->FindSubItem(image->GraphicType())->Checked);
+    menu.Click(*metafile);
+    EXPECT_EQ(image->GraphicType(), QStringLiteral("MetaFile"));
+    // Through the setter: a metafile draws straight to the device.
+    EXPECT_TRUE(image->DirectDraw());
+    EXPECT_TRUE(MenuOf(*image).FindItem(QStringLiteral("GraphicType"))->FindSubItem(QStringLiteral("MetaFile"))->Checked);
+    EXPECT_TRUE(menu.FindItem(QStringLiteral("AutoDisplay"))->Checkable);
 }
 
 TEST_F(DesignedReport, AMemoShowsItsLinesOneBelowTheOther) {

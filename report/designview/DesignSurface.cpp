@@ -234,6 +234,7 @@ void TrpReportDesignSurface::ShowPopupMenu(TrpDesignControl& control, const QPoi
         if (OnMenuItem) OnMenuItem(item);
     });
     FActiveMenu = shown;
+    FActiveMenuObject = control.UserData;
     shown->popup(globalPos);
 }
 
@@ -271,9 +272,12 @@ void TrpReportDesignSurface::DesignerMessage(int message, TrpCommunicator* objec
     case dmComponentDestroying:
     case dmObjectRemoved:
         if (object && object == FSelected) Select(nullptr);
+        // An open menu bound to the object has nothing left to act on.
+        if (FActiveMenu && FActiveMenuObject == object) FActiveMenu->close();
         break;
     case dmReportDestroying:
-        // The bands take their controls (and the widgets) with them as they go.
+        // The bands take their controls (and the widgets) with them as they go; the menus go first.
+        if (FActiveMenu) FActiveMenu->close();
         FSelected = nullptr;
         FSizingHandles.Hide();
         FReport = nullptr;

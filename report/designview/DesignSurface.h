@@ -111,6 +111,7 @@ private:
     std::array<TrpHandleWidget*, 8> FHandleWidgets{};
     std::vector<TrpDesignControlWidget*> FWidgets;
     QPointer<QMenu> FActiveMenu;
+    const TrpCommunicator* FActiveMenuObject = nullptr; // what the open menu is bound to
 };
 
 // The items of a designer popup menu as actions of a QMenu: separators, check marks, enabled and

@@ -147,8 +147,12 @@ TEST_F(DesignSurface, LeavingTheDesignTakesTheControlsAway) {
     // A component that goes while designed takes its widget with it.
     Surface.Attach(*Report);
     ASSERT_NE(WidgetOf(Label), nullptr);
-    QTest::mouseClick(WidgetOf(Label), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(WidgetOf(Label), Qt::RightButton, {}, QPoint(3, 3));
+    ASSERT_NE(Surface.ActiveMenu(), nullptr);
+    QMenu* open = Surface.ActiveMenu();
     delete Label;
+    // Its open menu closes with it.
+    EXPECT_FALSE(open->isVisible());
     Label = nullptr;
     EXPECT_EQ(Surface.Selected(), nullptr);
     EXPECT_NE(WidgetOf(Memo), nullptr);

@@ -193,7 +193,7 @@ void TrpReportDesignSurface::LayOut() {
     }
     // Room for the handles of a component at the right or bottom edge.
     setMinimumSize(width + 3, top + 3);
-    resize(std::max(width, this->width()), std::max(top, height()));
+    resize(minimumSize());
     update();
 }
 
@@ -229,9 +229,9 @@ void TrpReportDesignSurface::ShowPopupMenu(TrpDesignControl& control, const QPoi
     auto* shown = new QMenu(this);
     shown->setObjectName(QStringLiteral("DesignPopupMenu"));
     shown->setAttribute(Qt::WA_DeleteOnClose);
-    FillDesignMenu(*shown, *menu, [this](TrpPopupItem& item) {
+    FillDesignMenu(*shown, *menu, [this, menu](TrpPopupItem& item) {
         update();
-        if (OnMenuItem) OnMenuItem(item);
+        if (OnMenuItem) OnMenuItem(*menu, item);
     });
     FActiveMenu = shown;
     FActiveMenuObject = control.UserData;

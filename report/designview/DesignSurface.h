@@ -88,8 +88,8 @@ public:
     // How many controls have a widget.
     int ControlWidgetCount() const { return int(FWidgets.size()); }
 
-    // Told after a popup item's action ran.
-    std::function<void(TrpPopupItem&)> OnMenuItem;
+    // Told after a popup item's action ran (the menu bound to the object it acted on).
+    std::function<void(TrpPopupMenu&, TrpPopupItem&)> OnMenuItem;
 
     void DesignerMessage(int message, TrpCommunicator* object, bool posted) override;
 

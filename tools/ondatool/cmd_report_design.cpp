@@ -111,9 +111,8 @@ int ReportDesignCommand(const QStringList& args, QTextStream& out, QTextStream& 
     int result = 0;
     {
         auto* surface = new TrpReportDesignSurface;
-        surface->OnMenuItem = [&out, surface](TrpPopupItem& item) {
-            const TrpComponent* selected = surface->Selected();
-            out << (selected ? selected->Name() : QStringLiteral("band")) << ": " << item.Name << '\n';
+        surface->OnMenuItem = [&out](TrpPopupMenu& menu, TrpPopupItem& item) {
+            out << (menu.Component() ? menu.Component()->Name() : QString()) << ": " << item.Name << '\n';
             out.flush();
         };
         surface->Attach(*report);

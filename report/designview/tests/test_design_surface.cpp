@@ -100,7 +100,10 @@ TEST_F(DesignSurface, AClickSelectsAndShowsTheHandles) {
 
 TEST_F(DesignSurface, ARightClickOpensTheMenuWhoseItemToggles) {
     QStringList chosen;
-    Surface.OnMenuItem = [&](TrpPopupItem& item) { chosen << item.Name; };
+    Surface.OnMenuItem = [&](TrpPopupMenu& menu, TrpPopupItem& item) {
+        EXPECT_EQ(menu.Component(), Memo);
+        chosen << item.Name;
+    };
     QTest::mouseClick(WidgetOf(Memo), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(Surface.Selected(), Memo);
     QMenu* menu = Surface.ActiveMenu();

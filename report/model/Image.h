@@ -64,6 +64,9 @@ public:
     // Up to version 4200 a stored metafile drew straight to the device.
     void ConvertLegacyValues(int version) override;
     void PropertiesToDrawCommand(TrpDrawCommand& command) override;
+    // The picture (stretched, kept in proportion, or at its size, centred) in a black frame; an
+    // empty picture as a dashed frame with the caption.
+    void PaintDesignControl(TCanvas& canvas) override;
 
 private:
     bool FCenter = true;

@@ -471,7 +471,7 @@ void TrpPrintable::PaintDesignControl(TCanvas& canvas) {
     PaintDesignText(canvas, {Caption()});
 }
 
-void TrpPrintable::PaintDesignText(TCanvas& canvas, const QStringList& lines) {
+void TrpPrintable::PaintDesignText(TCanvas& canvas, const QStringList& lines, TPenStyle frame) {
     const QRect client = GetDesignClientRect();
     const TCanvasBrush saved = canvas.Brush();
     if (!FTransparent) {
@@ -488,13 +488,13 @@ void TrpPrintable::PaintDesignText(TCanvas& canvas, const QStringList& lines) {
         if (i + 1 < lines.size()) top += std::max(canvas.TextExtent(lines[i] + QLatin1Char(' ')).height(), 1);
     }
     canvas.SetClipRegion(nullptr);
-    PaintDesignFrame(canvas);
+    PaintDesignFrame(canvas, frame);
     canvas.SetBrush(saved);
 }
 
-void TrpPrintable::PaintDesignFrame(TCanvas& canvas) const {
+void TrpPrintable::PaintDesignFrame(TCanvas& canvas, TPenStyle style) const {
     const QRect client = GetDesignClientRect();
-    canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
+    canvas.SetPen(TCanvasPen{clBlack, 1, style, pmCopy});
     canvas.SetBrushStyle(bsClear);
     canvas.Rectangle(client.left(), client.top(), client.right(), client.bottom());
 }

@@ -235,10 +235,10 @@ public:
     virtual void GetDesignChoices(QStringList& list) {}
     // Paints the design picture: background, caption at the top-left, black frame.
     virtual void PaintDesignControl(TCanvas& canvas);
-    // The same with the lines one below the other in place of the caption.
-    void PaintDesignText(TCanvas& canvas, const QStringList& lines);
+    // The same with the lines one below the other in place of the caption, framed in that style.
+    void PaintDesignText(TCanvas& canvas, const QStringList& lines, TPenStyle frame = psSolid);
     // The black frame of the client rectangle (a clear brush left on the canvas).
-    void PaintDesignFrame(TCanvas& canvas) const;
+    void PaintDesignFrame(TCanvas& canvas, TPenStyle style = psSolid) const;
     virtual QString GetDescription() const { return UserName(); }
     virtual QString GetDisplayClassName() const { return ClassName(); }
     virtual void LanguageChanged() {}

@@ -379,6 +379,32 @@ TEST_F(DesignedReport, ADatabaseImageOffersItsGraphicTypesAsSubItems) {
     EXPECT_TRUE(menu.FindItem(QStringLiteral("AutoDisplay"))->Checkable);
 }
 
+TEST_F(DesignedReport, AnImageShowsItsPictureOrADashedFrame) {
+    auto* image = Place<TrpImage>(Band.get(), 0, 0, 25400, 25400); // 96 x 96
+    image->SetAutoSize(false);
+    Design();
+    TImageCanvas empty(96, 96, clWhite);
+    image->DesignControl()->Paint(empty);
+    int black = 0;
+    for (int x = 0; x < 96; ++x)
+        black += empty.Pixel(x, 95) == clBlack;
+    EXPECT_GT(black, 10);
+    EXPECT_LT(black, 90); // dashed
+
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    image->SetPicture(TrpPicture::FromImage(red));
+    TImageCanvas centred(96, 96, clWhite);
+    image->DesignControl()->Paint(centred);
+    EXPECT_EQ(centred.Pixel(48, 48), clRed);
+    EXPECT_EQ(centred.Pixel(30, 48), clWhite);
+    EXPECT_EQ(centred.Pixel(48, 95), clBlack); // a solid frame
+    image->SetStretch(true);
+    TImageCanvas stretched(96, 96, clWhite);
+    image->DesignControl()->Paint(stretched);
+    EXPECT_EQ(stretched.Pixel(30, 48), clRed);
+}
+
 TEST_F(DesignedReport, AMemoShowsItsLinesOneBelowTheOther) {
     auto* memo = Place<TrpMemo>(Band.get(), 0, 0, 25400, 25400); // 96 x 96
     Design();

@@ -275,6 +275,11 @@ void TrpReportDesignSurface::DesignerMessage(int message, TrpCommunicator* objec
         // An open menu bound to the object has nothing left to act on.
         if (FActiveMenu && FActiveMenuObject == object) FActiveMenu->close();
         break;
+    case dmBandDestroying:
+        // Its objects go without a word to the designer once the band has left the report.
+        if (FSelected && FSelected->Band() == object) Select(nullptr);
+        if (FActiveMenu) FActiveMenu->close();
+        break;
     case dmReportDestroying:
         // The bands take their controls (and the widgets) with them as they go; the menus go first.
         if (FActiveMenu) FActiveMenu->close();

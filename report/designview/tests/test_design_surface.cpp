@@ -159,6 +159,17 @@ TEST_F(DesignSurface, LeavingTheDesignTakesTheControlsAway) {
     Label = nullptr;
     EXPECT_EQ(Surface.Selected(), nullptr);
     EXPECT_NE(WidgetOf(Memo), nullptr);
+    // A band freed with a selected component in it takes the selection along.
+    auto* title = new TrpTitleBand(&Form);
+    title->SetReport(Report.get());
+    Surface.LayOut();
+    auto* titled = PlaceIn<TrpLabel>(title, QStringLiteral("Label9"), 0, 0, 25400, 6350);
+    ASSERT_NE(WidgetOf(titled), nullptr);
+    QTest::mouseClick(WidgetOf(titled), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(Surface.Selected(), titled);
+    delete title;
+    EXPECT_EQ(Surface.Selected(), nullptr);
+    EXPECT_FALSE(Surface.HandleWidget(0)->isVisible());
     // A report freed while designed leaves the surface empty.
     QTest::mouseClick(WidgetOf(Memo), Qt::LeftButton, {}, QPoint(5, 5));
     Report.reset();

@@ -194,7 +194,9 @@ bool TrpBand::SetmmHeight(int value) {
             return false;
         }
     }
+    const int oldPixels = spHeight();
     FmmHeight = std::max(value, 0);
+    if (designing && FDesignControl) FDesignControl->SetBounds(FDesignControl->Bounds().translated(0, spHeight() - oldPixels));
     // Objects that would stick out below move up: to the bottom, or to the top when taller.
     for (TrpComponent* object : FObjects) {
         if (object->mmTop() + object->mmHeight() <= FmmHeight) continue;
@@ -260,6 +262,7 @@ void TrpBand::SetUnits(TrpUnitType units) {
 
 void TrpBand::SetCaption(const QString& caption) {
     FCaption = caption;
+    if (FDesignControl && (DesignState() & dsDesigning)) FDesignControl->SetText(QStringLiteral("  ^  ") + caption);
 }
 
 void TrpBand::SetVisible(bool value) {
@@ -345,6 +348,11 @@ void TrpBand::ChangeDataFieldName(TrpDataPipeline* pipeline, const QString& oldN
 }
 
 void TrpBand::RefreshDesignWidth() {
+    if (FDesignControl && FReport && (DesignState() & dsDesigning)) {
+        QRect bounds = FDesignControl->Bounds();
+        bounds.setWidth(spWidth() + 1);
+        FDesignControl->SetBounds(bounds);
+    }
     FitObjectsToParent();
 }
 
@@ -389,9 +397,94 @@ void TrpBand::ConvertCalcObjects() {
 // ---- Design
 
 void TrpBand::CreateDesignControl() {
-    if (!FReport || !FReport->ReportDesigner()) return;
+    if (!FReport || !FReport->ReportDesigner() || FDesignControl) return;
     if (!(DesignState() & dsDesigning)) AddDesignState(dsDesigning);
     SendDesigner(dmCreateBandControl, false);
+    if (FDesignControl) {
+        FDesignControl->UserData = this;
+        FDesignControl->SetText(QStringLiteral("  ^  ") + FCaption);
+        FDesignControl->PopupMenu = FReport->PopupMenuOf<TrpBandPopupMenu>(*this);
+        FDesignControl->OnPopup = [this](TrpPopupMenu& menu) { InitPopupMenu(menu); };
+    }
+    FControlBottoms.clear();
+    FBottomControls.clear();
+    for (TrpComponent* object : FObjects) {
+        object->CreateDesignControl();
+        if (!object->ParentHeight()) UpdateControlBottom(object->DesignControl());
+    }
+    RefreshDesignWidth();
+}
+
+void TrpBand::FreeDesignControl() {
+    RemoveDesignState(dsDesigning);
+    for (TrpComponent* object : FObjects)
+        object->DestroyDesignControl();
+    FDesignControl.reset();
+    FControlBottoms.clear();
+    FBottomControls.clear();
+}
+
+void TrpBand::SetDesignControl(std::unique_ptr<TrpDesignControl> control) {
+    FDesignControl = std::move(control);
+}
+
+int TrpBand::spTop() const {
+    return FDesignControl && (DesignState() & dsDesigning) ? FDesignControl->Top() - spHeight() : 0;
+}
+
+int TrpBand::spWidth() const {
+    return int(MMThousandthsToUnits(GetWidth(), utScreenPixels, 0, nullptr));
+}
+
+void TrpBand::SetDesignTop(int top) {
+    if (!FDesignControl) return;
+    QRect bounds = FDesignControl->Bounds();
+    bounds.moveTop(top + spHeight());
+    FDesignControl->SetBounds(bounds);
+    FControlBottoms.clear();
+    FBottomControls.clear();
+    for (TrpComponent* object : FObjects) {
+        object->UpdateDesignControlBounds();
+        if (TrpSelectionObject* selection = object->SelectionObject()) selection->Refresh();
+        if (!object->ParentHeight()) UpdateControlBottom(object->DesignControl());
+    }
+}
+
+void TrpBand::UpdateControlBottom(TrpDesignControl* control) {
+    if (!control) return;
+    const QString bottom = QString::asprintf("%8d", control->Top() + control->Bounds().height());
+    const auto at = std::find(FBottomControls.begin(), FBottomControls.end(), control);
+    if (at == FBottomControls.end()) {
+        FControlBottoms.append(bottom);
+        FBottomControls.push_back(control);
+    } else {
+        FControlBottoms[at - FBottomControls.begin()] = bottom;
+    }
+}
+
+void TrpBand::CreatePopupMenu(TrpPopupMenu& menu) {
+    menu.AddItems(10, {{"DynamicHeight", 232}, {"StaticHeight", 242}});
+    menu.AddItem(20, QStringLiteral("mniLine1"), 0, QStringLiteral("-"));
+    menu.AddItems(30, {{"CalcOrder", 693}, {"Position", 386}, {"Visible", 247}});
+}
+
+void TrpBand::InitPopupMenu(TrpPopupMenu& menu) {
+    menu.BindComponent(this);
+    const auto bind = [&menu](const char* name, bool checked, std::function<void()> click) {
+        if (TrpPopupItem* item = menu.FindItem(QLatin1String(name))) {
+            item->Checkable = checked || item->Checkable;
+            item->OnClick = std::move(click);
+        }
+    };
+    bind("DynamicHeight", true, [this] { SetPrintHeight(phDynamic); });
+    bind("StaticHeight", true, [this] { SetPrintHeight(phStatic); });
+    if (TrpPopupItem* item = menu.FindItem(QStringLiteral("DynamicHeight"))) item->Checked = FPrintHeight == phDynamic;
+    if (TrpPopupItem* item = menu.FindItem(QStringLiteral("StaticHeight"))) item->Checked = FPrintHeight == phStatic;
+    bind("CalcOrder", false, [this] { ShowCalcOrderDialog(); });
+    bind("Position", false, [this] { ShowPositionDialog(); });
+    // Without their dialogs among the engine's forms the two items have nothing to open.
+    menu.SetEnabled(QStringLiteral("CalcOrder"), bool(GetFormClass(TrpFormKind::CalcOrderDialog)));
+    menu.SetEnabled(QStringLiteral("Position"), bool(GetFormClass(TrpFormKind::BandPositionDialog)));
 }
 
 void TrpBand::ShowCalcOrderDialog() {

@@ -17,6 +17,7 @@
 // TrpGroupBand > {TrpGroupHeaderBand, TrpGroupFooterBand}.
 
 #include "BandEngine.h"
+#include "DesignControls.h"
 #include "Page.h"
 #include "PageCache.h"
 
@@ -215,9 +216,29 @@ public:
     void ConvertCalcObjects();
 
     // ---- Design ----
-    // With a designer: the band joins the design (flag designing) and the designer is asked to
-    // build its control (1137). No design control exists in this program.
+    // With a designer and no control yet: the band joins the design (flag designing), the
+    // designer is asked to build its control (1137, answered with SetDesignControl), the control
+    // gets the report's band menu, and every object makes its own control.
     void CreateDesignControl();
+    // Leaves the design and frees the objects' controls and its own.
+    void FreeDesignControl();
+    bool HasDesignControl() const { return FDesignControl != nullptr; }
+    TrpDesignControl* DesignControl() const { return FDesignControl.get(); }
+    void SetDesignControl(std::unique_ptr<TrpDesignControl> control);
+    // The band's area begins at top (designer pixels); its control lies below it, at top +
+    // spHeight. The objects' controls follow.
+    void SetDesignTop(int top);
+    // Where the band's area begins in the designer: the control's top less spHeight; 0 outside
+    // the design.
+    int spTop() const;
+    int spWidth() const;
+    // The bottom of each object control as "%8d" text (objects that follow the band's height
+    // have none).
+    const QStringList& ControlBottoms() const { return FControlBottoms; }
+    void UpdateControlBottom(TrpDesignControl* control);
+    // The band's popup menu: its items, and their binding to this band.
+    virtual void CreatePopupMenu(TrpPopupMenu& menu);
+    virtual void InitPopupMenu(TrpPopupMenu& menu);
     // Shows the calculation-order and position dialogs registered with the report forms;
     // nothing when none is.
     void ShowCalcOrderDialog();
@@ -273,6 +294,9 @@ private:
     std::vector<TrpComponent*> FVariables;
     bool FVisible = true;
     bool FPrintRepeatSet = false;
+    std::unique_ptr<TrpDesignControl> FDesignControl;
+    QStringList FControlBottoms;
+    std::vector<TrpDesignControl*> FBottomControls; // the controls of FControlBottoms
 };
 
 // The generation state and steps every band prints with. The state lives in the band's band

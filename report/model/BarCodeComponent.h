@@ -39,6 +39,9 @@ public:
     explicit TrpCustomBarCode(TrpOwner* owner = nullptr);
     ~TrpCustomBarCode() override;
     QString ClassName() const override { return QStringLiteral("TrpCustomBarCode"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     // ---- Symbology and options ----
     TrpBarCodeType BarCodeType() const { return FBarCodeType; }

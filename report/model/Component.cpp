@@ -180,6 +180,64 @@ void TrpComponent::ShowPositionDialog() {
     dialog->ShowModal();
 }
 
+void TrpComponent::CreateDesignControl() {
+    if (HasDesignControl()) return;
+    TrpPrintable::CreateDesignControl();
+    TrpDesignControl* control = DesignControl();
+    if (!control) return;
+    control->SizeLocks = ParentWidth() ? TrpDesignControl::lkParentWidth : 0;
+    if (ParentHeight()) control->SizeLocks |= TrpDesignControl::lkParentHeight;
+    if (TrpCustomReport* report = GetReport()) {
+        control->PopupMenu = report->PopupMenuOf<TrpPopupMenu>(*this);
+        control->OnPopup = [this](TrpPopupMenu& menu) { UpdatePopupMenu(menu); };
+    }
+}
+
+QRect TrpComponent::GetVisibleRect() const {
+    const QRect own = GetScreenRect();
+    if (!FRegion) return QRect(QPoint(0, 0), QPoint(own.right() - own.left(), own.bottom() - own.top()));
+    const QRect region = FRegion->GetScreenRect();
+    return QRect(QPoint(0, 0), QPoint(std::min(region.right(), own.right()) - own.left(),
+                                      std::min(region.bottom(), own.bottom()) - own.top()));
+}
+
+void TrpComponent::UpdateDesignControlBounds() {
+    TrpDesignControl* control = DesignControl();
+    if (!IsDesigning() || !FBand || !control) return;
+    // Right and bottom stand one past the last pixel.
+    const QRect visible = GetVisibleRect();
+    int width = visible.right() - visible.left();
+    int height = visible.bottom() - visible.top();
+    if (width < 1 || height < 1) {
+        control->SetVisible(false);
+        return;
+    }
+    if (FRegion) {
+        const QRect own = GetScreenRect();
+        const QRect region = FRegion->GetScreenRect();
+        if (region.right() < own.right()) width -= 3;
+        if (region.bottom() < own.bottom()) height -= 3;
+    }
+    control->SetBounds(QRect(spLeft(), spTop() + FBand->spTop(), std::max(width, 0), std::max(height, 0)));
+    control->SetVisible(true);
+    FBand->UpdateControlBottom(control);
+}
+
+void TrpComponent::CreatePopupMenu(TrpPopupMenu& menu) {
+    menu.AddItems(10, {{"BringToFront", 161}, {"SendToBack", 177}});
+    menu.AddItem(20, QStringLiteral("mniLine1"), 0, QStringLiteral("-"));
+    menu.AddItems(30, {{"Position", 386}, {"Visible", 247}});
+}
+
+void TrpComponent::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpPrintable::UpdatePopupMenu(menu);
+    if (TrpPopupItem* item = menu.FindItem(QStringLiteral("BringToFront"))) item->OnClick = [this] { BringToFront(); };
+    if (TrpPopupItem* item = menu.FindItem(QStringLiteral("SendToBack"))) item->OnClick = [this] { SendToBack(); };
+    // Without a position dialog among the engine's forms the item has nothing to open.
+    menu.SetHandler(QStringLiteral("Position"), [this] { ShowPositionDialog(); });
+    menu.SetEnabled(QStringLiteral("Position"), bool(GetFormClass(TrpFormKind::PositionDialog)));
+}
+
 void TrpComponent::ApplyPositionDialog(double left, double top, double width, double height) {
     const TrpUnitType unit = Units();
     const TrpCustomPrinter* printer = GetPrinter();
@@ -232,13 +290,23 @@ void TrpComponent::SetBounds(int left, int top, int width, int height) {
 void TrpComponent::SetParentWidth(bool value) {
     TrpPrintable::SetParentWidth(value);
     if (value) FitToParent();
-    if (HasDesignControl()) SendStraightToDesigner(dmParentSizeChanged);
+    LockDesignSize(TrpDesignControl::lkParentWidth, value);
 }
 
 void TrpComponent::SetParentHeight(bool value) {
     TrpPrintable::SetParentHeight(value);
     if (value) FitToParent();
-    if (HasDesignControl()) SendStraightToDesigner(dmParentSizeChanged);
+    LockDesignSize(TrpDesignControl::lkParentHeight, value);
+}
+
+void TrpComponent::LockDesignSize(int locks, bool set) {
+    TrpDesignControl* control = DesignControl();
+    if (!control) return;
+    if (set)
+        control->SizeLocks |= locks;
+    else
+        control->SizeLocks &= ~locks;
+    SendStraightToDesigner(dmParentSizeChanged);
 }
 
 // ---- Printable

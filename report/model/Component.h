@@ -93,6 +93,18 @@ public:
     virtual bool IsStretching() const { return false; }
 
     // ---- Design ----
+    // Once: the printable's control, locked in width (ParentWidth) and height (ParentHeight),
+    // with the report's menu of the component's class.
+    void CreateDesignControl() override;
+    // Where the control shows: the component's pixel rectangle from (0, 0), in a region cut at
+    // the region's right and bottom (left, top, right, bottom).
+    QRect GetVisibleRect() const;
+    // Places the control at the component's pixels below the band's design top, as large as its
+    // visible rectangle (3 pixels less on a side the region cuts); hidden when nothing shows.
+    void UpdateDesignControlBounds() override;
+    // Base items: "BringToFront", "SendToBack", a separator, "Position", "Visible".
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
     // Shows the position dialog registered with the report forms; nothing when none is.
     void ShowPositionDialog();
     // Takes the dialog's values (in Units).
@@ -124,6 +136,8 @@ protected:
 
 private:
     void SendStraightToDesigner(int message);
+    // Adds or takes the parent-size locks of the design control and tells the designer.
+    void LockDesignSize(int locks, bool set);
 
     TrpBand* FBand = nullptr;
     TrpCustomRegion* FRegion = nullptr;

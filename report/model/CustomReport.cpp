@@ -33,6 +33,7 @@ TrpCustomReport::~TrpCustomReport() {
     PrinterSetup().OnPageDefChange = nullptr;
     ClearCaches();
     SendDesignerMessage(dmReportDestroying, this);
+    FreePopupMenus();
     if (FEngine) FEngine->SetStopPrinting(true);
     FreeBandsAndGroups();
     FreeEngine();
@@ -617,6 +618,30 @@ void TrpCustomReport::PostDesignerMessage(int message, TrpCommunicator* object) 
     if (FDesigner && !IsPrinting()) FDesigner->DesignerMessage(message, object, true);
 }
 
+TrpPopupMenu* TrpCustomReport::GetPopupMenu(const TrpCommunicator* object,
+                                            const std::function<std::unique_ptr<TrpPopupMenu>()>& create) {
+    const QString className = object->ClassName();
+    auto found = FPopupMenus.find(className);
+    if (found == FPopupMenus.end()) {
+        std::unique_ptr<TrpPopupMenu> menu = create();
+        if (!menu) return nullptr;
+        menu->OnItemClick = [this](TrpPopupMenu& menu, TrpPopupItem& item) {
+            if (OnPopupMenuClick) OnPopupMenuClick(menu, item);
+        };
+        found = FPopupMenus.emplace(className, std::move(menu)).first;
+    }
+    return found->second.get();
+}
+
+void TrpCustomReport::RefreshPopupMenuCaptions() {
+    for (auto& [className, menu] : FPopupMenus)
+        menu->RefreshCaptions();
+}
+
+void TrpCustomReport::FreePopupMenus() {
+    FPopupMenus.clear();
+}
+
 void TrpCustomReport::BeginDesignUpdate() {
     AddDesignState(dsDesignUpdate);
     SendDesignerMessage(dmBeginDesignUpdate, this);
@@ -900,6 +925,7 @@ void TrpCustomReport::EventNotify(TrpCommunicator* sender, int eventId, TrpParam
 void TrpCustomReport::LanguageChanged() {
     FTemplate->LanguageIndex = LanguageIndex;
     TrpProducer::LanguageChanged();
+    RefreshPopupMenuCaptions();
     for (TrpBand* band : FBands)
         band->LanguageChanged();
     SendDesignerMessage(dmLanguageChanged, nullptr);

@@ -28,6 +28,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -278,8 +279,26 @@ public:
     void PostDesignerMessage(int message, TrpCommunicator* object);
     void BeginDesignUpdate();
     void EndDesignUpdate();
-    // Designer popup menus come with the design handles: no menu yet.
-    void* GetPopupMenu(const TrpCommunicator* object) const { return nullptr; }
+    // The designer popup menu of the object's class: made by create on the first call for the
+    // class (and given the popup-menu click handler), the same menu for every later object.
+    TrpPopupMenu* GetPopupMenu(const TrpCommunicator* object,
+                               const std::function<std::unique_ptr<TrpPopupMenu>()>& create);
+    // The same, made as a TMenu in the report's language that the object fills with its items
+    // (its CreatePopupMenu).
+    template <class TMenu, class TObject> TrpPopupMenu* PopupMenuOf(TObject& object) {
+        return GetPopupMenu(&object, [this, &object] {
+            auto menu = std::make_unique<TMenu>();
+            menu->SetLanguage(LanguageIndex);
+            object.CreatePopupMenu(*menu);
+            return menu;
+        });
+    }
+    int PopupMenuCount() const { return int(FPopupMenus.size()); }
+    // Every kept menu's item with a text number takes that engine text again.
+    void RefreshPopupMenuCaptions();
+    void FreePopupMenus();
+    // Given to every designer popup menu: told after each item's click.
+    std::function<void(TrpPopupMenu&, TrpPopupItem&)> OnPopupMenuClick;
 
     // ---- Report modules (ReportModule.h): attached, not owned ----
     // Appends the module (the list made on first use) and links both ways; once only.
@@ -356,6 +375,7 @@ private:
     TrpCustomReport* FParentReport = nullptr;
     TrpPassSettingType FPassSetting = psOnePass;
     TrpDesigner* FDesigner = nullptr;
+    std::map<QString, std::unique_ptr<TrpPopupMenu>> FPopupMenus; // by class name
     TrpUnitType FUnits = utInches;
     bool FDestroying = false;
 };

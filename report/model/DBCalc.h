@@ -25,6 +25,9 @@ public:
     explicit TrpDBCalc(TrpOwner* owner = nullptr);
     ~TrpDBCalc() override;
     QString ClassName() const override { return QStringLiteral("TrpDBCalc"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     TrpDBCalcType DBCalcType() const { return FDBCalcType; }
     void SetDBCalcType(TrpDBCalcType value);

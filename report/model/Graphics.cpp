@@ -254,3 +254,49 @@ void TrpLine::GetDesignChoices(QStringList& list) {
     list.clear();
     for (int n : {182, 325, 181, 327}) list << GetEngineMessage(n);
 }
+
+// ---- Design painting
+
+void TrpShape::PaintDesignControl(TCanvas& canvas) {
+    const TrpShapeGeometry g = ComputeShapeGeometry(FShape, spWidth(), spHeight(), Pen().Width);
+    canvas.SetPen(Pen());
+    canvas.SetBrush(Brush());
+    switch (FShape) {
+    case stRoundRect:
+    case stRoundSquare:
+        canvas.RoundRect(g.Left, g.Top, g.Right, g.Bottom, g.CornerRound, g.CornerRound);
+        break;
+    case stEllipse:
+    case stCircle:
+        canvas.Ellipse(g.Left, g.Top, g.Right, g.Bottom);
+        break;
+    default:
+        canvas.Rectangle(g.Left, g.Top, g.Right, g.Bottom);
+        break;
+    }
+}
+
+void TrpLine::PaintDesignControl(TCanvas& canvas) {
+    const int width = spWidth(), height = spHeight();
+    const int pen = std::max(Pen().Width, 1);
+    canvas.SetPen(Pen());
+    // Each line inside the control, the second of a double line one pen width further in.
+    const int lines = FStyle == lsDouble ? 2 : 1;
+    for (int i = 0; i < lines; ++i) {
+        const int offset = pen / 2 + i * 2 * pen;
+        switch (FPosition) {
+        case lpBottom:
+            canvas.Line(0, height - 1 - offset, width, height - 1 - offset);
+            break;
+        case lpLeft:
+            canvas.Line(offset, 0, offset, height);
+            break;
+        case lpRight:
+            canvas.Line(width - 1 - offset, 0, width - 1 - offset, height);
+            break;
+        default:
+            canvas.Line(0, offset, width, offset);
+            break;
+        }
+    }
+}

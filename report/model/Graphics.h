@@ -70,6 +70,8 @@ class TrpShape : public TrpCustomGraphic {
 public:
     explicit TrpShape(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpShape"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
 
     TShapeType Shape() const { return FShape; }
     void SetShape(TShapeType value);
@@ -79,6 +81,8 @@ public:
     void PropertiesToDrawCommand(TrpDrawCommand& command) override;
     QString GetDefaultPropHint() const override;
     void GetDesignChoices(QStringList& list) override;
+    // The shape drawn with its pen and brush in the control's pixels.
+    void PaintDesignControl(TCanvas& canvas) override;
 
 private:
     TShapeType FShape = stRectangle;
@@ -89,6 +93,9 @@ public:
     // 50 x 15 screen pixels, transparent, 0.75 points.
     explicit TrpLine(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpLine"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     TrpLinePositionType Position() const { return FPosition; }
     void SetPosition(TrpLinePositionType value);
@@ -111,6 +118,8 @@ public:
     void PropertiesToDrawCommand(TrpDrawCommand& command) override;
     QString GetDefaultPropHint() const override;
     void GetDesignChoices(QStringList& list) override;
+    // The line (two for the double style) along its side of the control, with its pen.
+    void PaintDesignControl(TCanvas& canvas) override;
 
 private:
     int FLastPenWidth = 0;

@@ -8,6 +8,8 @@
 #include "ReportErrors.h"
 #include "Units.h"
 
+#include <algorithm>
+
 TrpCustomImage::TrpCustomImage(TrpOwner* owner) : TrpCustomComponent(owner) {
     DrawCommandClass = [] { return std::make_unique<TrpDrawImage>(); };
     SetmmWidth(UnitsToMMThousandths(utScreenPixels, 0, nullptr, 50));
@@ -222,4 +224,32 @@ void TrpDBImage::LoadFromField(TrpPicture& picture) {
         } catch (const EOndaError&) {
         }
     }
+}
+
+// ---- Design painting
+
+void TrpCustomImage::PaintDesignControl(TCanvas& canvas) {
+    const int width = spWidth(), height = spHeight();
+    const TrpPicture& picture = Picture();
+    if (picture.Empty()) {
+        PaintDesignText(canvas, {Caption()}, psDash);
+        return;
+    }
+    int w = picture.Width(), h = picture.Height();
+    if (FStretch) {
+        w = width;
+        h = height;
+        if (FMaintainAspectRatio && picture.Width() > 0 && picture.Height() > 0) {
+            const double scale = std::min(double(width) / picture.Width(), double(height) / picture.Height());
+            w = int(picture.Width() * scale);
+            h = int(picture.Height() * scale);
+        }
+    }
+    const int left = FCenter ? (width - w) / 2 : 0;
+    const int top = FCenter ? (height - h) / 2 : 0;
+    const TRegion clip = TRegion::FromRect(0, 0, width, height);
+    canvas.SetClipRegion(&clip);
+    picture.Draw(canvas, left, top, left + w, top + h);
+    canvas.SetClipRegion(nullptr);
+    PaintDesignFrame(canvas);
 }

@@ -33,6 +33,8 @@ public:
     ~TrpCustomImage() override;
 
     QString ClassName() const override { return QStringLiteral("TrpCustomImage"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
 
     bool Center() const { return FCenter; }
     void SetCenter(bool value);
@@ -62,6 +64,9 @@ public:
     // Up to version 4200 a stored metafile drew straight to the device.
     void ConvertLegacyValues(int version) override;
     void PropertiesToDrawCommand(TrpDrawCommand& command) override;
+    // The picture (stretched, kept in proportion, or at its size, centred) in a black frame; an
+    // empty picture as a dashed frame with the caption.
+    void PaintDesignControl(TCanvas& canvas) override;
 
 private:
     bool FCenter = true;
@@ -76,6 +81,9 @@ class TrpImage : public TrpCustomImage {
 public:
     explicit TrpImage(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpImage"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
     // Switched on, the component takes the picture's size at once.
     void SetAutoSize(bool value) override;
 };
@@ -84,6 +92,9 @@ class TrpDBImage : public TrpCustomImage {
 public:
     explicit TrpDBImage(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpDBImage"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     bool AutoDisplay() const { return FAutoDisplay; }
     // Switched on, the picture is loaded at once.

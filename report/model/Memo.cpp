@@ -395,3 +395,13 @@ void TrpDBMemo::RestoreFromCache(int page) {
     PriorValueSame = record.GetBoolean();
     SetResetOnCompute(record.GetBoolean());
 }
+
+// ---- Design painting
+
+void TrpCustomMemo::PaintDesignControl(TCanvas& canvas) {
+    const QStringList& lines = Lines();
+    if (lines.isEmpty())
+        TrpStretchable::PaintDesignControl(canvas);
+    else
+        PaintDesignText(canvas, lines);
+}

@@ -29,6 +29,12 @@ public:
     ~TrpCustomMemo() override;
 
     QString ClassName() const override { return QStringLiteral("TrpCustomMemo"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
+    // Its lines one below the other from the top-left, cut at the frame (the printable's
+    // painting while it has none).
+    void PaintDesignControl(TCanvas& canvas) override;
 
     // ---- Text ----
     // Refreshed first (a database memo reads its field).
@@ -100,6 +106,8 @@ public:
     explicit TrpDBMemo(TrpOwner* owner = nullptr);
     ~TrpDBMemo() override;
     QString ClassName() const override { return QStringLiteral("TrpDBMemo"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
 
     bool AutoDisplay() const { return FAutoDisplay; }
     void SetAutoDisplay(bool value) { FAutoDisplay = value; }

@@ -296,6 +296,7 @@ void TrpPrintable::AdjustBounds() {
 void TrpPrintable::BoundsChanged() {
     if (!(DesignState() & dsDesigning) || IsPrinting() || !HasDesignControl()) return;
     UpdateDesignControlBounds();
+    if (FSelectionObject) FSelectionObject->Refresh();
     Changed();
     if (FmmHeight != SaveHeight || FmmWidth != SaveWidth) {
         SaveHeight = FmmHeight;
@@ -406,22 +407,71 @@ void TrpPrintable::CreateDesignControl() {
     if (IsPrinting() || HasDesignControl()) return;
     AddDesignState(dsDesigning);
     SendDesignerMessage(dmCreateDesignControl, false);
+    if (FDesignControl) {
+        FDesignControl->Tag = Tag;
+        FDesignControl->UserData = this;
+        FDesignControl->OnPaint = [this](TCanvas& canvas) { PaintDesign(canvas); };
+    }
     if (IsDataAware()) Notify(FDataPipeline, opDataChange);
     BoundsChanged();
     NotifyBandOfChange();
     InvalidateDesignControl();
 }
 
+void TrpPrintable::SetDesignControl(std::unique_ptr<TrpDesignControl> control) {
+    FSelectionObject.reset();
+    FDesignControl = std::move(control);
+    ValidImage = false;
+}
+
+void TrpPrintable::SetSelectionObject(std::unique_ptr<TrpSelectionObject> selection) {
+    FSelectionObject = std::move(selection);
+}
+
 void TrpPrintable::DestroyDesignControl() {
     RemoveDesignState(dsDesigning | dsDisplayData);
+    FSelectionObject.reset();
+    FDesignImage = QImage();
+    FDesignControl.reset();
     ValidImage = false;
 }
 
 void TrpPrintable::InvalidateDesignControl() {
-    if (HasDesignControl() && (DesignState() & dsDesigning) && !IsPrinting()) ValidImage = false;
+    if (!HasDesignControl() || !(DesignState() & dsDesigning) || IsPrinting()) return;
+    ValidImage = false;
+    // The control takes the component's colour (which the handles stand out against).
+    FDesignControl->Color = FColor;
+    FDesignControl->Invalidate();
+}
+
+void TrpPrintable::PaintDesign(TCanvas& canvas) {
+    if (!UsesDesignImage()) {
+        PaintDesignControl(canvas);
+        return;
+    }
+    const QSize size(std::max(spWidth(), 1), std::max(spHeight(), 1));
+    if (FDesignImage.size() != size) {
+        const QSize fitted = FitRenderSize(size.width(), size.height());
+        FDesignImage = QImage(fitted, QImage::Format_RGB32);
+        ValidImage = false;
+    }
+    if (!ValidImage) {
+        FDesignImage.fill(Qt::white);
+        TQtCanvas image(FDesignImage);
+        PaintDesignControl(image);
+        ValidImage = true;
+    }
+    // Transparent: the image's white leaves what lies below.
+    const TColor white = clWhite;
+    canvas.DrawImage(0, 0, FDesignImage.width(), FDesignImage.height(), FDesignImage,
+                     Transparent() ? &white : nullptr);
 }
 
 void TrpPrintable::PaintDesignControl(TCanvas& canvas) {
+    PaintDesignText(canvas, {Caption()});
+}
+
+void TrpPrintable::PaintDesignText(TCanvas& canvas, const QStringList& lines, TPenStyle frame) {
     const QRect client = GetDesignClientRect();
     const TCanvasBrush saved = canvas.Brush();
     if (!FTransparent) {
@@ -431,12 +481,22 @@ void TrpPrintable::PaintDesignControl(TCanvas& canvas) {
     canvas.SetFont(CanvasFontOf(FFont, canvas.PixelsPerInch()));
     const TRegion clip = TRegion::FromRect(client.left(), client.top(), client.right(), client.bottom());
     canvas.SetClipRegion(&clip);
-    canvas.TextOut(client.left(), client.top(), Caption());
+    int top = client.top();
+    for (qsizetype i = 0; i < lines.size() && top < client.bottom(); ++i) {
+        canvas.TextOut(client.left(), top, lines[i]);
+        // (Measured only where a line follows.)
+        if (i + 1 < lines.size()) top += std::max(canvas.TextExtent(lines[i] + QLatin1Char(' ')).height(), 1);
+    }
     canvas.SetClipRegion(nullptr);
-    canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
+    PaintDesignFrame(canvas, frame);
+    canvas.SetBrush(saved);
+}
+
+void TrpPrintable::PaintDesignFrame(TCanvas& canvas, TPenStyle style) const {
+    const QRect client = GetDesignClientRect();
+    canvas.SetPen(TCanvasPen{clBlack, 1, style, pmCopy});
     canvas.SetBrushStyle(bsClear);
     canvas.Rectangle(client.left(), client.top(), client.right(), client.bottom());
-    canvas.SetBrush(saved);
 }
 
 // ---- Reading and reporting

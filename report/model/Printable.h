@@ -7,12 +7,16 @@
 //
 // The user-facing Left, Top, Width and Height convert the stored thousandths into Units (the
 // inch is 25.4 mm: 12700 reads 0.5 in). Design-time work (a design control, its cached image,
-// messages to a designer) is only hooked here: without a designer nothing happens.
+// its selection, its popup menu, messages to a designer) happens only with a designer: the
+// designer answers the message to create the control (1136) by handing the component one
+// (SetDesignControl); without a designer nothing happens.
 //
 // Events: 32 before the component is laid out (after OnPrint), 84 when it created a draw
 // command, 85 when one of its drawn commands was clicked; both carry "aDrawCommand".
 
 #include "PageCache.h"
+
+#include "DesignControls.h"
 
 #include "DataPipeline.h"
 #include "DrawCommand.h"
@@ -204,16 +208,37 @@ public:
 
     // ---- Design (does nothing without a design control) ----
     virtual bool UsesDesignImage() const { return true; }
-    virtual bool HasDesignControl() const { return false; }
+    bool HasDesignControl() const { return FDesignControl != nullptr; }
+    TrpDesignControl* DesignControl() const { return FDesignControl.get(); }
+    // The designer's answer to the message to create the control: the component owns it.
+    void SetDesignControl(std::unique_ptr<TrpDesignControl> control);
+    // Once, never while printing: joins the design, asks the designer for the control (1136)
+    // and gives it the design painting.
     virtual void CreateDesignControl();
+    // Leaves the design; frees the selection, the design image and the control.
     virtual void DestroyDesignControl();
+    // The cached design image is painted again, and the control with it.
     virtual void InvalidateDesignControl();
     virtual void UpdateDesignControlBounds() {}
-    virtual void CreatePopupMenu() {}
-    virtual void UpdatePopupMenu() {}
+    // The designer's selection of the component (owned); null when it has none.
+    TrpSelectionObject* SelectionObject() const { return FSelectionObject.get(); }
+    void SetSelectionObject(std::unique_ptr<TrpSelectionObject> selection);
+    // The design picture as the control shows it: through the cached image when the class uses
+    // one (painted again only when invalid), laid over the control without its white when
+    // transparent; else straight on the canvas.
+    void PaintDesign(TCanvas& canvas);
+    const QImage& DesignImage() const { return FDesignImage; }
+    // Adds the class's items to its popup menu (the report keeps one menu a class).
+    virtual void CreatePopupMenu(TrpPopupMenu& menu) {}
+    // Binds the menu to this component before it is shown: check marks and handlers.
+    virtual void UpdatePopupMenu(TrpPopupMenu& menu) { menu.BindComponent(this); }
     virtual void GetDesignChoices(QStringList& list) {}
     // Paints the design picture: background, caption at the top-left, black frame.
     virtual void PaintDesignControl(TCanvas& canvas);
+    // The same with the lines one below the other in place of the caption, framed in that style.
+    void PaintDesignText(TCanvas& canvas, const QStringList& lines, TPenStyle frame = psSolid);
+    // The black frame of the client rectangle (a clear brush left on the canvas).
+    void PaintDesignFrame(TCanvas& canvas, TPenStyle style = psSolid) const;
     virtual QString GetDescription() const { return UserName(); }
     virtual QString GetDisplayClassName() const { return ClassName(); }
     virtual void LanguageChanged() {}
@@ -279,4 +304,8 @@ private:
     TrpUnitType FUnits = utInches;
     bool FVisible = true;
     bool FWordWrap = false;
+    // Design: the selection, declared after the control it refers to, is freed before it.
+    std::unique_ptr<TrpDesignControl> FDesignControl;
+    std::unique_ptr<TrpSelectionObject> FSelectionObject;
+    QImage FDesignImage;
 };

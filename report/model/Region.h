@@ -46,6 +46,8 @@ public:
     ~TrpCustomRegion() override;
 
     QString ClassName() const override { return QStringLiteral("TrpCustomRegion"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
 
     // ---- Frame and fill ----
     const TCanvasBrush& Brush() const { return FBrush; }

@@ -342,3 +342,21 @@ void TrpDBRichText::Notify(TrpCommunicator* sender, int operation) {
     if (IsDestroying()) return;
     if ((operation == opFreeing || operation == opDataChange) && (DesignState() & dsDesigning)) RefreshRichText();
 }
+
+// ---- Design painting
+
+void TrpCustomRichText::PaintDesignControl(TCanvas& canvas) {
+    const int length = FRichEdit->TextLength();
+    if (length == 0) {
+        TrpStretchable::PaintDesignControl(canvas);
+        return;
+    }
+    const QRect client(0, 0, spWidth(), spHeight());
+    if (!Transparent()) {
+        canvas.SetBrush(TCanvasBrush{Color(), bsSolid});
+        canvas.FillRect(0, 0, client.width(), client.height());
+    }
+    const int ppi = canvas.PixelsPerInch();
+    TrpRTFEngine::DrawRange(*FRichEdit, canvas, QPoint(ppi, ppi), TrpCharRange{0, length - 1}, client);
+    PaintDesignFrame(canvas);
+}

@@ -33,6 +33,14 @@ public:
     explicit TrpCustomRichText(TrpOwner* owner = nullptr);
     ~TrpCustomRichText() override;
     QString ClassName() const override { return QStringLiteral("TrpCustomRichText"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
+    // Shows the rich text editor's form (through the UI services) with the RTF; a changed text
+    // that comes back with OK is taken. Whether it was.
+    bool EditRichText();
+    // The formatted text laid out in the control (the printable's painting while it holds none).
+    void PaintDesignControl(TCanvas& canvas) override;
 
     // ---- Text ----
     // The RTF (refreshed first); empty when the model holds no text.
@@ -81,6 +89,8 @@ class TrpRichText : public TrpCustomRichText {
 public:
     explicit TrpRichText(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpRichText"); }
+    // Its designer popup menu's items.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
     // The model's content (changed through RichEdit) is saved into the stream first.
     const QByteArray& GetRichTextStream() override;
     void RefreshRichText() override;
@@ -96,6 +106,8 @@ class TrpDBRichText : public TrpCustomRichText {
 public:
     explicit TrpDBRichText(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpDBRichText"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
 
     bool AutoDisplay() const { return FAutoDisplay; }
     // On: the text is read from the field; off: the text is cleared.

@@ -25,6 +25,9 @@ public:
     ~TrpStretchable() override;
 
     QString ClassName() const override { return QStringLiteral("TrpStretchable"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     // ---- Settings ----
     int mmBottomOffset() const { return FmmBottomOffset; }

@@ -34,6 +34,8 @@ public:
     ~TrpCustomText() override;
 
     QString ClassName() const override { return QStringLiteral("TrpCustomText"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
 
     // ---- Value ----
     // The value as text before OnGetText; here the printable's Text.
@@ -102,6 +104,9 @@ public:
     explicit TrpDBText(TrpOwner* owner = nullptr);
     ~TrpDBText() override;
     QString ClassName() const override { return QStringLiteral("TrpDBText"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     bool BlankWhenZero() const { return FBlankWhenZero; }
     void SetBlankWhenZero(bool value);

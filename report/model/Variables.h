@@ -19,6 +19,9 @@ class TrpCustomVariable : public TrpCustomText {
 public:
     using TrpCustomText::TrpCustomText;
     QString ClassName() const override { return QStringLiteral("TrpCustomVariable"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     virtual TrpDataType GetDataType() const = 0;
     virtual void ToggleLookAhead() {}
@@ -84,6 +87,9 @@ public:
     explicit TrpVariable(TrpOwner* owner = nullptr);
     ~TrpVariable() override;
     QString ClassName() const override { return QStringLiteral("TrpVariable"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     // ---- The value ----
     TrpDataType DataType() const { return FDataType; }
@@ -215,6 +221,9 @@ class TrpCalc : public TrpCustomText {
 public:
     explicit TrpCalc(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpCalc"); }
+    // Its designer popup menu's items and their binding.
+    void CreatePopupMenu(TrpPopupMenu& menu) override;
+    void UpdatePopupMenu(TrpPopupMenu& menu) override;
 
     TrpCalcType CalcType() const { return FCalcType; }
     // Unless reading, the custom type follows the kind (ctCustom: a string).

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,8 @@ struct TToolReport {
 // rows, its own repeated in turn. The components go into form when given.
 std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err,
                                           const QString& dataFile = {}, int records = 0, TrpOwner* form = nullptr);
+// Every component of the report and of its subreports' reports.
+void VisitReportComponents(TrpCustomReport& report, const std::function<void(TrpComponent&)>& visit);
 // Takes "--data FILE" out of the arguments: the file, or empty when the option is not there.
 QString TakeDataOption(QStringList& args);
 // Loads the definition file into the described report: its pipelines found by name, the
@@ -62,5 +65,8 @@ TrpProducer& ToolContainerProducer(TrpReportContainer& container);
 // (cmd_report_definition.cpp).
 int ReportSaveCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int ReportDefinitionDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+// "ondatool report design FILE.rtm [--data REPORT.json] [--save OUT.rtm] [--shot OUT.png]": the
+// definition as a designer shows it (cmd_report_design.cpp).
+int ReportDesignCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 // "ondatool report preview REPORT.json": the engine's preview window over the report.
 int ReportPreviewCommand(const QStringList& args, QTextStream& out, QTextStream& err);

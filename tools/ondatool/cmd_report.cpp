@@ -67,6 +67,7 @@ int ReportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!args.isEmpty() && (args[0] == QLatin1String("get") || args[0] == QLatin1String("set")))
         return ReportPropertyCommand(args[0], args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("save")) return ReportSaveCommand(args.mid(1), out, err);
+    if (!args.isEmpty() && args[0] == QLatin1String("design")) return ReportDesignCommand(args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("rtm-dump"))
         return ReportDefinitionDumpCommand(args.mid(1), out, err);
     if (!args.isEmpty() && args[0] == QLatin1String("raf-dump"))
@@ -111,6 +112,7 @@ const TCommandRegistrar ReportRegistrar(
     "--text OUT.txt [--text-type comma|tab|fixed|custom] | --report-text OUT.txt] | "
     "print|dump|preview FILE.raf | raf-dump FILE.raf | preview REPORT.json [--program-preview] | "
     "save REPORT.json OUT.rtm [--text] | rtm-dump FILE.rtm | print|dump|preview FILE.rtm --data REPORT.json | "
+    "design FILE.rtm [--data REPORT.json] [--save OUT.rtm] [--shot OUT.png] | "
     "get|set REPORT.json OBJECT.PROPERTY [VALUE] | model-demo",
     "one value as a report prints it: a display format, a data type name "
     "(dtDouble, dtDate...) and a value, under the system's or the named locale; or the "

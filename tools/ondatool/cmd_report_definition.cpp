@@ -21,9 +21,6 @@
 
 #include <map>
 
-namespace {
-
-// Every component of the report and of its subreports' reports.
 void VisitReportComponents(TrpCustomReport& report, const std::function<void(TrpComponent&)>& visit) {
     for (int b = 0; b < report.BandCount(); ++b) {
         TrpBand* band = report.Bands(b);
@@ -35,8 +32,6 @@ void VisitReportComponents(TrpCustomReport& report, const std::function<void(Trp
         }
     }
 }
-
-} // namespace
 
 namespace {
 

@@ -15,6 +15,8 @@ const QString SampleDxf = QStringLiteral(ONDA_DXF_FIXTURES "/r12.dxf");
 const QString Report = QStringLiteral(ONDA_REPORTS_DIR "/pages-demo.json");
 // A described report whose texts are saved into text files.
 const QString TextReport = QStringLiteral(ONDA_REPORTS_DIR "/text-demo.json");
+// A report definition in the text form (the text report's, saved).
+const QString Definition = QStringLiteral(ONDA_SAMPLE_DEFINITION);
 const QString Schema = QStringLiteral(ONDA_QMC_DATA "/basic.qmc");
 const QString ConversionLibrary = QStringLiteral(ONDA_QMC_LIBRARY);
 const QString Script = QStringLiteral(ONDA_SCRIPT_DIR "/empty.pas");

@@ -232,6 +232,14 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
          [&](const QString& t) {
              return QStringList{"script", "compile", Script, "-o", t};
          }},
+        {"report design --save",
+         [&](const QString& t) {
+             return QStringList{"report", "design", Definition, "--save", t};
+         }},
+        {"report design --shot",
+         [&](const QString& t) {
+             return QStringList{"report", "design", Definition, "--shot", t};
+         }},
     };
     for (const auto& writer : writers)
         for (const TTarget& target : targets) {

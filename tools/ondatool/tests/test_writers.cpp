@@ -220,6 +220,12 @@ const std::vector<TWriterCase>& Writers() {
              return Args({"report", "print", TextReport, "--report-text", p.In("pages.txt")});
          },
          {"pages.txt"}},
+        {"report design",
+         "--shot --save",
+         [](const TPlace& p) {
+             return Args({"report", "design", Definition, "--shot", p.In("design.png"), "--save", p.In("design.rtm")});
+         },
+         {"design.png", "design.rtm"}},
         {"report save",
          "",
          [](const TPlace& p) {

@@ -1,6 +1,7 @@
 #pragma once
-// The rich text editor's form, the contract a rich-text figure hands the UI services: the
-// content as RTF goes in, the edited content comes back in the same field.
+// The rich text editor's form, the contract a rich text (a drawing's figure, a report's component
+// in a designer) hands the UI services: the content as RTF goes in, the edited content comes back
+// in the same field.
 
 #include "UIServices.h"
 

@@ -202,12 +202,14 @@ void MrMM(TrfClass& rtti, const char* name, int (G::*get)() const, SR (S::*set)(
 const TrfClass* MrRegisterComponentClass(std::unique_ptr<TrfClass> rtti) {
     for (TrfProperty& p : rtti->Properties)
         p.Default = TrpVariant();
+    AddReportModelMembers(*rtti);
     return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(rtti));
 }
 
-// A method's result put in its parameter list.
-void MrResult(TrpParamList& params, const TrpVariant& value) {
-    if (!params.SetValue(QStringLiteral("Result"), value)) params.AddValue(QStringLiteral("Result"), value);
+// A class registered with what it offers by name beside its table.
+const TrfClass* MrRegister(std::unique_ptr<TrfClass> rtti) {
+    AddReportModelMembers(*rtti);
+    return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(rtti));
 }
 
 // An entry of older definitions that is read and dropped.
@@ -454,17 +456,19 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
     dbCalc->Methods.push_back({QStringLiteral("Clear"), {}, QString(), [](void* o, TrpParamList&) {
                                    static_cast<Dc*>(o)->ResetValue();
                                }});
-    dbCalc->Methods.push_back({QStringLiteral("GetLookAheadKey"), {QStringLiteral("Result")}, QString(),
+    dbCalc->Methods.push_back({QStringLiteral("GetLookAheadKey"), {TrfParam(QStringLiteral("Result"), rtString)}, QString(),
                                [](void* o, TrpParamList& params) {
-                                   MrResult(params, TrpVariant(static_cast<Dc*>(o)->GetLookAheadKey()));
+                                   params.SetResult(TrpVariant(static_cast<Dc*>(o)->GetLookAheadKey()));
                                }});
     // The text recorded under the key, "0" when none (or without look-ahead).
     dbCalc->Methods.push_back(
-        {QStringLiteral("GetLookAheadValue"), {QStringLiteral("aLookAheadKey"), QStringLiteral("Result")}, QString(),
+        {QStringLiteral("GetLookAheadValue"),
+         {TrfParam(QStringLiteral("aLookAheadKey"), rtString), TrfParam(QStringLiteral("Result"), rtString)},
+         QString(),
          [](void* o, TrpParamList& params) {
              TrpLookAheadList* list = static_cast<Dc*>(o)->LookAheadList();
              const QString key = params.Value(QStringLiteral("aLookAheadKey")).AsString();
-             MrResult(params, TrpVariant(list ? list->Value(key, QStringLiteral("0")) : QStringLiteral("0")));
+             params.SetResult(TrpVariant(list ? list->Value(key, QStringLiteral("0")) : QStringLiteral("0")));
          }});
     MrRegisterComponentClass(std::move(dbCalc));
 
@@ -776,11 +780,11 @@ void RegisterBandReflection(const TrfClass* cacheable) {
     }
     band->StreamChildren = BandStreamChildren;
     band->AdoptChild = BandAdoptChild;
-    const TrfClass* bandClass = RegisterRTTIClass(std::move(band));
+    const TrfClass* bandClass = MrRegister(std::move(band));
     const TrfClass* customBand =
-        RegisterRTTIClass(MakeCommunicatorRTTI<TrpCustomBand>(QStringLiteral("TrpCustomBand"), bandClass, false));
+        MrRegister(MakeCommunicatorRTTI<TrpCustomBand>(QStringLiteral("TrpCustomBand"), bandClass, false));
     const TrfClass* basicBand =
-        RegisterRTTIClass(MakeCommunicatorRTTI<TrpBasicBand>(QStringLiteral("TrpBasicBand"), customBand, false));
+        MrRegister(MakeCommunicatorRTTI<TrpBasicBand>(QStringLiteral("TrpBasicBand"), customBand, false));
 
     using Pb = TrpPageBand;
     auto pageBand = MakeCommunicatorRTTI<Pb>(QStringLiteral("TrpPageBand"), basicBand, false);
@@ -789,19 +793,19 @@ void RegisterBandReflection(const TrfClass* cacheable) {
         MrProp(t, "PrintOnFirstPage", &Pb::PrintOnFirstPage, &Pb::SetPrintOnFirstPage, TrpVariant(true));
         MrProp(t, "PrintOnLastPage", &Pb::PrintOnLastPage, &Pb::SetPrintOnLastPage, TrpVariant(true));
     }
-    const TrfClass* pageBandClass = RegisterRTTIClass(std::move(pageBand));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpHeaderBand>(QStringLiteral("TrpHeaderBand"), pageBandClass, true));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpFooterBand>(QStringLiteral("TrpFooterBand"), pageBandClass, true));
+    const TrfClass* pageBandClass = MrRegister(std::move(pageBand));
+    MrRegister(MakeCommunicatorRTTI<TrpHeaderBand>(QStringLiteral("TrpHeaderBand"), pageBandClass, true));
+    MrRegister(MakeCommunicatorRTTI<TrpFooterBand>(QStringLiteral("TrpFooterBand"), pageBandClass, true));
 
     using Rb = TrpReportBand;
     auto reportBand = MakeCommunicatorRTTI<Rb>(QStringLiteral("TrpReportBand"), basicBand, false);
     MrProp(TrfTable<Rb>(*reportBand), "NewPage", &Rb::NewPage, &Rb::SetNewPage, TrpVariant(false));
-    const TrfClass* reportBandClass = RegisterRTTIClass(std::move(reportBand));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpTitleBand>(QStringLiteral("TrpTitleBand"), reportBandClass, true));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpSummaryBand>(QStringLiteral("TrpSummaryBand"), reportBandClass, true));
-    RegisterRTTIClass(
+    const TrfClass* reportBandClass = MrRegister(std::move(reportBand));
+    MrRegister(MakeCommunicatorRTTI<TrpTitleBand>(QStringLiteral("TrpTitleBand"), reportBandClass, true));
+    MrRegister(MakeCommunicatorRTTI<TrpSummaryBand>(QStringLiteral("TrpSummaryBand"), reportBandClass, true));
+    MrRegister(
         MakeCommunicatorRTTI<TrpColumnHeaderBand>(QStringLiteral("TrpColumnHeaderBand"), basicBand, true));
-    RegisterRTTIClass(
+    MrRegister(
         MakeCommunicatorRTTI<TrpColumnFooterBand>(QStringLiteral("TrpColumnFooterBand"), basicBand, true));
 
     using Db = TrpDetailBand;
@@ -817,7 +821,7 @@ void RegisterBandReflection(const TrfClass* cacheable) {
         MrDropped(t, "NoRecordsAction");
         MrDropped(t, "SkipWhenNoRecords");
     }
-    RegisterRTTIClass(std::move(detail));
+    MrRegister(std::move(detail));
 
     using Ps = TrpPageStyle;
     auto style = MakeCommunicatorRTTI<Ps>(QStringLiteral("TrpPageStyle"), basicBand, true);
@@ -835,13 +839,13 @@ void RegisterBandReflection(const TrfClass* cacheable) {
         MrProp(t, "StartPage", &Ps::StartPage, &Ps::SetStartPage, TrpVariant(0));
         MrProp(t, "ValidPages", &Ps::ValidPages, &Ps::SetValidPages, TrpVariant(QString()));
     }
-    RegisterRTTIClass(std::move(style));
+    MrRegister(std::move(style));
 
     const TrfClass* groupBand =
-        RegisterRTTIClass(MakeCommunicatorRTTI<TrpGroupBand>(QStringLiteral("TrpGroupBand"), customBand, false));
-    RegisterRTTIClass(
+        MrRegister(MakeCommunicatorRTTI<TrpGroupBand>(QStringLiteral("TrpGroupBand"), customBand, false));
+    MrRegister(
         MakeCommunicatorRTTI<TrpGroupHeaderBand>(QStringLiteral("TrpGroupHeaderBand"), groupBand, true));
-    RegisterRTTIClass(
+    MrRegister(
         MakeCommunicatorRTTI<TrpGroupFooterBand>(QStringLiteral("TrpGroupFooterBand"), groupBand, true));
 
     using G = TrpGroup;
@@ -906,7 +910,18 @@ void RegisterBandReflection(const TrfClass* cacheable) {
             throw EConvertError(QStringLiteral("a group holds its header and footer bands only"));
         }
     };
-    RegisterRTTIClass(std::move(group));
+    MrRegister(std::move(group));
+}
+
+// The bands other than the groups', then the groups with theirs.
+std::vector<const TrpRelative*> ReportStreamChildren(const TrpCommunicator& c) {
+    const auto& r = static_cast<const TrpCustomReport&>(c);
+    std::vector<const TrpRelative*> children;
+    for (int i = 0; i < r.BandCount(); ++i)
+        if (!r.Bands(i)->Group()) children.push_back(r.Bands(i));
+    for (int i = 0; i < r.GroupCount(); ++i)
+        children.push_back(r.Groups(i));
+    return children;
 }
 
 void RegisterReportClassesReflection(const TrfClass* producer) {
@@ -954,16 +969,7 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         });
         MrDropped(t, "UserName");
     }
-    // The bands other than the groups', then the groups with theirs.
-    report->StreamChildren = [](const TrpCommunicator& c) {
-        const auto& r = static_cast<const R&>(c);
-        std::vector<const TrpRelative*> children;
-        for (int i = 0; i < r.BandCount(); ++i)
-            if (!r.Bands(i)->Group()) children.push_back(r.Bands(i));
-        for (int i = 0; i < r.GroupCount(); ++i)
-            children.push_back(r.Groups(i));
-        return children;
-    };
+    report->StreamChildren = ReportStreamChildren;
     report->AdoptChild = [](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
         auto& r = static_cast<R&>(c);
         if (auto* band = dynamic_cast<TrpBand*>(child.get())) {
@@ -978,9 +984,9 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         }
         child.release();
     };
-    const TrfClass* reportClass = RegisterRTTIClass(std::move(report));
+    const TrfClass* reportClass = MrRegister(std::move(report));
     const TrfClass* banded =
-        RegisterRTTIClass(MakeCommunicatorRTTI<TrpBandedReport>(QStringLiteral("TrpBandedReport"), reportClass, false));
+        MrRegister(MakeCommunicatorRTTI<TrpBandedReport>(QStringLiteral("TrpBandedReport"), reportClass, false));
 
     // The outline settings of a report, stored in place.
     using O = TrpOutlineReportSettings;
@@ -994,7 +1000,7 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         MrProp(t, "Enabled", &O::Enabled, &O::SetEnabled, TrpVariant(true));
         MrProp(t, "Visible", &O::Visible, &O::SetVisible, TrpVariant(true));
     }
-    const TrfClass* outline = RegisterRTTIClass(std::move(settings));
+    const TrfClass* outline = MrRegister(std::move(settings));
 
     auto main = MakeCommunicatorRTTI<TrpReport>(QStringLiteral("TrpReport"), banded, false);
     {
@@ -1019,8 +1025,26 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         MrDropped(t, "SuppressFormFeed");
         MrDropped(t, "Viewer");
     }
-    RegisterRTTIClass(std::move(main));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpChildReport>(QStringLiteral("TrpChildReport"), banded, false));
+    // A report stores its parameter list, when it holds parameters, after its bands and groups.
+    main->StreamChildren = [](const TrpCommunicator& c) {
+        std::vector<const TrpRelative*> children = ReportStreamChildren(c);
+        const TrpParameterList* list = static_cast<const TrpReport&>(c).ParametersIfAny();
+        if (list && list->Count() > 0) children.push_back(list);
+        return children;
+    };
+    main->AdoptChild = [adopt = reportClass->AdoptChild](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
+        auto* list = dynamic_cast<TrpParameterList*>(child.get());
+        if (!list) {
+            adopt(c, std::move(child));
+            return;
+        }
+        auto& r = static_cast<TrpReport&>(c);
+        if (r.ParametersIfAny()) throw EConvertError(QStringLiteral("a second parameter list"));
+        child.release();
+        list->SetParent(&r);
+    };
+    MrRegister(std::move(main));
+    MrRegister(MakeCommunicatorRTTI<TrpChildReport>(QStringLiteral("TrpChildReport"), banded, false));
 }
 
 // Pipelines and fields reached by name (no part of a definition).
@@ -1045,7 +1069,9 @@ void RegisterPipelineReflection(const TrfClass* relative) {
     // A field's value by alias (the default property): an unassigned or null value reads as the
     // empty value of the field's type (False, 0, an empty text).
     pipeline->Methods.push_back(
-        {QStringLiteral("FieldValues"), {QStringLiteral("Index"), QStringLiteral("Result")}, QString(),
+        {QStringLiteral("FieldValues"),
+         {TrfParam(QStringLiteral("Index"), rtString), TrfParam(QStringLiteral("Result"), rtVariant)},
+         QString(),
          [](void* o, TrpParamList& params) {
              auto& d = *static_cast<D*>(o);
              QString name = params.Value(QStringLiteral("Index")).AsString();
@@ -1065,15 +1091,17 @@ void RegisterPipelineReflection(const TrfClass* relative) {
                           type == dtLongint)
                      value = TrpVariant(int64_t(0));
              }
-             MrResult(params, value);
+             params.SetResult(value);
          },
          true});
-    pipeline->Methods.push_back({QStringLiteral("GetFieldValue"), {QStringLiteral("aFieldName"), QStringLiteral("Result")},
+    pipeline->Methods.push_back({QStringLiteral("GetFieldValue"),
+                                 {TrfParam(QStringLiteral("aFieldName"), rtString),
+                                  TrfParam(QStringLiteral("Result"), rtVariant)},
                                  QString(), [](void* o, TrpParamList& params) {
-                                     MrResult(params, static_cast<D*>(o)->GetFieldValue(
+                                     params.SetResult(static_cast<D*>(o)->GetFieldValue(
                                                          params.Value(QStringLiteral("aFieldName")).AsString()));
                                  }});
-    RegisterRTTIClass(std::move(pipeline));
+    MrRegister(std::move(pipeline));
 
     using F = TrpField;
     auto field = MakeCommunicatorRTTI<F>(QStringLiteral("TrpField"), relative, false);
@@ -1084,7 +1112,7 @@ void RegisterPipelineReflection(const TrfClass* relative) {
         MrRead(t, "IsNull", &F::IsNull);
         MrValue<F>(t, "Value", rtVariant, [](const F& f) { return f.Value(); });
     }
-    RegisterRTTIClass(std::move(field));
+    MrRegister(std::move(field));
 }
 
 // Where each class may stand in a definition.
@@ -1096,6 +1124,8 @@ void RegisterDefinitionPlaces() {
                              "TrpColumnFooterBand", "TrpDetailBand", "TrpPageStyle"})
         RegisterStreamPlace(QString::fromLatin1(band), QStringLiteral("TrpCustomReport"));
     RegisterStreamPlace(QStringLiteral("TrpGroup"), QStringLiteral("TrpCustomReport"));
+    RegisterStreamPlace(QStringLiteral("TrpParameterList"), QStringLiteral("TrpReport"));
+    RegisterStreamPlace(QStringLiteral("TrpParameter"), QStringLiteral("TrpParameterList"));
     RegisterStreamPlace(QStringLiteral("TrpGroupHeaderBand"), QStringLiteral("TrpGroup"));
     RegisterStreamPlace(QStringLiteral("TrpGroupFooterBand"), QStringLiteral("TrpGroup"));
     for (const char* component :

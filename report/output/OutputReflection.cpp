@@ -20,29 +20,6 @@ namespace {
 
 } // namespace
 
-// A list of lines: a list of texts; an empty list is not stored.
-TStreamValue LinesToStream(const QStringList& lines) {
-    TStreamValue v;
-    if (lines.isEmpty()) {
-        v.Type = TValueType::Null;
-        return v;
-    }
-    v.Type = TValueType::List;
-    for (const QString& line : lines)
-        v.Items.push_back(TStreamValue::OfText(line));
-    return v;
-}
-
-QStringList LinesFromStream(const TStreamValue& v) {
-    if (v.Type != TValueType::List) throw EConvertError(QStringLiteral("a list of lines expected"));
-    QStringList lines;
-    for (const TStreamValue& item : v.Items) {
-        if (!item.IsText()) throw EConvertError(QStringLiteral("a list of lines expected"));
-        lines.append(item.Text);
-    }
-    return lines;
-}
-
 namespace {
 
 const TrfClass* FontReflection() {

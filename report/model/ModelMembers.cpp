@@ -1,0 +1,469 @@
+// What the report model's classes offer by name beside their stored properties: the events they
+// send (with their numbers and the parameters sent with them), their methods and array
+// properties, the engine objects they hold, and the run-time values a running report shows.
+// None of it is part of a definition. Each class's members are added to its table before the
+// table is registered (AddReportModelMembers).
+
+#include "ModelReflection.h"
+
+#include "Band.h"
+#include "DBCalc.h"
+#include "Group.h"
+#include "Image.h"
+#include "Reflection.h"
+#include "Report.h"
+#include "SubReport.h"
+#include "TextComponents.h"
+#include "Variables.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+TrfParamRec MmParam(const char* name, TrfDataType type, const char* typeName = nullptr) {
+    return TrfParam(QString::fromLatin1(name), type, typeName ? QString::fromLatin1(typeName) : QString());
+}
+
+TrfParamRec MmVarParam(const char* name, TrfDataType type, const char* typeName = nullptr) {
+    return TrfVarParam(QString::fromLatin1(name), type, typeName ? QString::fromLatin1(typeName) : QString());
+}
+
+// An index parameter within 0..count-1; EConvertError outside.
+int MmIndex(const TrpParamList& params, int count, const char* name = "Index") {
+    const double index = params.Value(QString::fromLatin1(name)).AsDouble();
+    if (index != std::trunc(index) || index < 0 || index >= count)
+        throw EConvertError(QStringLiteral("No item at index %1").arg(params.Value(QString::fromLatin1(name)).AsString()));
+    return int(index);
+}
+
+// A read-only value reached by name.
+template <class T> void MmRead(TrfTable<T>& table, const char* name, TrfDataType type, std::function<TrpVariant(const T&)> get) {
+    table.Prop(QString::fromLatin1(name), type, std::move(get), nullptr).ByName();
+}
+
+// A value read and written by name.
+template <class T>
+void MmReadWrite(TrfTable<T>& table, const char* name, TrfDataType type, std::function<TrpVariant(const T&)> get,
+                 std::function<void(T&, const TrpVariant&)> set, const char* typeName = nullptr) {
+    table.Prop(QString::fromLatin1(name), type, std::move(get), std::move(set), TrpVariant(),
+               typeName ? QString::fromLatin1(typeName) : QString())
+        .ByName();
+}
+
+// An engine object reached by name.
+template <class T>
+void MmObject(TrfTable<T>& table, const char* name, const char* className, std::function<TrpCommunicator*(const T&)> get,
+              std::function<void(T&, TrpCommunicator*)> set = {}) {
+    table.Object(QString::fromLatin1(name), QString::fromLatin1(className), std::move(get), std::move(set));
+}
+
+// An array property of objects: the index, then the object of that class.
+template <class T>
+void MmObjectArray(TrfTable<T>& table, const char* name, const char* className, std::function<int(const T&)> count,
+                   std::function<TrpCommunicator*(const T&, int)> at) {
+    table.Method(
+        QString::fromLatin1(name), {MmParam("Index", rtInteger), MmParam("Result", rtClass, className)},
+        [count, at](T& o, TrpParamList& params) { params.SetResultObject(at(o, MmIndex(params, count(o)))); }, true);
+}
+
+// An object a setter takes: null, or one of the class.
+template <class Target> Target* MmTarget(TrpCommunicator* object, const char* what) {
+    if (!object) return nullptr;
+    auto* target = dynamic_cast<Target*>(object);
+    if (!target)
+        throw EConvertError(QStringLiteral("%1 cannot be the %2").arg(object->ClassName(), QString::fromLatin1(what)));
+    return target;
+}
+
+// ---- the report model's classes
+
+void MmCacheable(TrfClass&) {}
+
+void MmPipeline(TrfClass& rtti) {
+    using D = TrpDataPipeline;
+    TrfTable<D> t(rtti);
+    const std::pair<const char*, int> events[] = {
+        {"OnRecordPositionChange", evRecordPositionChange},
+        {"OnMasterRecordPositionChange", evMasterRecordPositionChange},
+        {"OnTraversal", evTraversal},
+        {"OnGotoBookmark", evGotoBookmark},
+        {"OnDataChange", evDataChange},
+        {"OnFirst", evFirst},
+        {"OnNext", evNext},
+        {"OnPrior", evPrior},
+        {"OnLast", evLast},
+        {"OnOpen", evOpen},
+        {"OnClose", evClose},
+    };
+    for (const auto& [name, id] : events)
+        t.Event(QString::fromLatin1(name), id);
+    MmRead<D>(t, "FirstRecord", rtBoolean, [](const D& d) { return TrpVariant(d.HasState(psFirstRecord)); });
+    MmRead<D>(t, "LastRecord", rtBoolean, [](const D& d) { return TrpVariant(d.HasState(psLastRecord)); });
+    MmRead<D>(t, "NoRecords", rtBoolean, [](const D& d) { return TrpVariant(d.HasState(psNoRecords)); });
+    MmObject<D>(t, "CurrentField", "TrpField", [](const D& d) -> TrpCommunicator* {
+        const auto* custom = dynamic_cast<const TrpCustomDataPipeline*>(&d);
+        return custom ? custom->CurrentField() : nullptr;
+    });
+    MmObject<D>(t, "MasterDataPipeline", "TrpDataPipeline",
+                [](const D& d) -> TrpCommunicator* { return d.MasterDataPipeline(); });
+    MmObjectArray<D>(
+        t, "Fields", "TrpField", [](const D& d) { return const_cast<D&>(d).GetFieldCount(); },
+        [](const D& d, int i) -> TrpCommunicator* { return const_cast<D&>(d).GetField(i); });
+    MmObjectArray<D>(
+        t, "Links", "TrpMasterFieldLink", [](const D& d) { return d.GetLinkCount(); },
+        [](const D& d, int i) -> TrpCommunicator* { return d.GetLink(i); });
+    // The field of an alias (case ignored), or null.
+    t.Method(
+        QStringLiteral("FieldObjects"), {MmParam("Index", rtString), MmParam("Result", rtClass, "TrpField")},
+        [](D& d, TrpParamList& params) {
+            const QString alias = params.Value(QStringLiteral("Index")).AsString();
+            TrpField* found = nullptr;
+            for (int i = 0; i < d.GetFieldCount() && !found; ++i)
+                if (TrpField* f = d.GetField(i); f && f->FieldAlias().compare(alias, Qt::CaseInsensitive) == 0)
+                    found = f;
+            params.SetResultObject(found);
+        },
+        true);
+}
+
+void MmField(TrfClass& rtti) {
+    using F = TrpField;
+    TrfTable<F> t(rtti);
+    MmObject<F>(t, "DataPipeline", "TrpDataPipeline", [](const F& f) -> TrpCommunicator* { return f.DataPipeline(); });
+}
+
+void MmCustomReport(TrfClass& rtti) {
+    using R = TrpCustomReport;
+    TrfTable<R> t(rtti);
+    const std::pair<const char*, int> events[] = {
+        {"OnEndColumn", evEndColumn},           {"OnEndFirstPass", evEndFirstPass},
+        {"OnEndPage", evEndPage},               {"OnEndSecondPass", evEndSecondPass},
+        {"OnStartColumn", evStartColumn},       {"OnStartFirstPass", evStartFirstPass},
+        {"OnStartPage", evStartPage},           {"OnStartSecondPass", evStartSecondPass},
+    };
+    for (const auto& [name, id] : events)
+        t.Event(QString::fromLatin1(name), id);
+    t.Event(QStringLiteral("OnNoData"), evNoData,
+            {MmParam("aDialog", rtClass, "TObject"), MmVarParam("aShowDialog", rtBoolean),
+             MmParam("aDrawCommand", rtClass, "TObject"), MmVarParam("aAddDrawCommand", rtBoolean)});
+    MmRead<R>(t, "AbsolutePage", rtInteger, [](const R& r) { return TrpVariant(r.AbsolutePageNo()); });
+    MmRead<R>(t, "Page", rtInteger, [](const R& r) { return TrpVariant(r.PageNo()); });
+    MmRead<R>(t, "DonePrinting", rtBoolean, [](const R& r) { return TrpVariant(r.DonePrinting()); });
+    MmRead<R>(t, "PrintingAsSubReport", rtBoolean, [](const R& r) { return TrpVariant(r.PrintingAsSubReport); });
+    MmRead<R>(t, "PrintDateTime", rtDateTime, [](const R& r) {
+        const QDateTime when = r.PrintDateTime();
+        return when.isValid() ? TrpVariant::OfDate(DateTimeToNumber(when)) : TrpVariant::OfDate(0);
+    });
+    MmRead<R>(t, "spColumnWidth", rtInteger, [](const R& r) { return TrpVariant(r.spColumnWidth()); });
+    MmReadWrite<R>(
+        t, "Modified", rtBoolean, [](const R& r) { return TrpVariant(r.Modified()); },
+        [](R& r, const TrpVariant& v) { r.SetModified(v.AsBoolean()); });
+    MmObject<R>(t, "Engine", "TrpCustomEngine", [](const R& r) -> TrpCommunicator* { return r.Engine(); });
+    MmObject<R>(t, "MainReport", "TrpCustomReport",
+                [](const R& r) -> TrpCommunicator* { return const_cast<R&>(r).MainReport(); });
+    MmObject<R>(t, "ParentReport", "TrpCustomReport", [](const R& r) -> TrpCommunicator* { return r.ParentReport(); });
+    MmObject<R>(
+        t, "DataPipeline", "TrpDataPipeline", [](const R& r) -> TrpCommunicator* { return r.DataPipeline(); },
+        [](R& r, TrpCommunicator* c) { r.SetDataPipeline(MmTarget<TrpDataPipeline>(c, "DataPipeline")); });
+    MmObjectArray<R>(
+        t, "Bands", "TrpBand", [](const R& r) { return r.BandCount(); },
+        [](const R& r, int i) -> TrpCommunicator* { return r.Bands(i); });
+    MmObjectArray<R>(
+        t, "Groups", "TrpGroup", [](const R& r) { return r.GroupCount(); },
+        [](const R& r, int i) -> TrpCommunicator* { return r.Groups(i); });
+    t.Method(QStringLiteral("GetBand"),
+             {MmParam("BandType", rtEnum, "TrpBandType"), MmParam("GroupIndex", rtInteger),
+              MmParam("Result", rtClass, "TrpBand")},
+             [](R& r, TrpParamList& params) {
+                 TrfProperty kind;
+                 kind.Name = QStringLiteral("BandType");
+                 kind.DataType = rtEnum;
+                 kind.TypeName = QStringLiteral("TrpBandType");
+                 const int type = int(ConvertToPropertyType(kind, params.Value(QStringLiteral("BandType"))).AsDouble());
+                 const double group = params.Value(QStringLiteral("GroupIndex")).AsDouble();
+                 params.SetResultObject(r.GetBand(type, group == std::trunc(group) && std::fabs(group) < 1e9 ? int(group) : -1));
+             });
+    t.Method(QStringLiteral("Stop"), {}, [](R& r, TrpParamList&) { r.EndOfData(); });
+    t.Method(QStringLiteral("PageLimitReached"), {}, [](R& r, TrpParamList&) { r.EndOfReport(); });
+}
+
+void MmBandedReport(TrfClass& rtti) {
+    using B = TrpBandedReport;
+    TrfTable<B> t(rtti);
+    const std::pair<const char*, int> bands[] = {
+        {"Title", btTitle},   {"Header", btHeader},   {"Detail", btDetail},
+        {"Footer", btFooter}, {"Summary", btSummary}, {"ColumnHeader", btColumnHeader},
+        {"ColumnFooter", btColumnFooter},
+    };
+    for (const auto& [name, kind] : bands)
+        for (const QString& n : {QString::fromLatin1(name), QString::fromLatin1(name) + QStringLiteral("Band")})
+            t.Object(n, QStringLiteral("TrpBand"),
+                     [kind = kind](const B& r) -> TrpCommunicator* { return r.GetBand(kind); });
+    for (const auto& [name, kind] : {std::pair{"GroupHeader", int(btGroupHeader)}, std::pair{"GroupFooter", int(btGroupFooter)}})
+        for (const QString& n : {QString::fromLatin1(name), QString::fromLatin1(name) + QStringLiteral("Band")})
+            t.Method(
+                n, {MmParam("Index", rtInteger), MmParam("Result", rtClass, "TrpBand")},
+                [kind = kind](B& r, TrpParamList& params) {
+                    params.SetResultObject(r.GetBand(kind, MmIndex(params, r.GroupCount())));
+                },
+                true);
+}
+
+void MmReport(TrfClass& rtti) {
+    using R = TrpReport;
+    TrfTable<R> t(rtti);
+    t.Event(QStringLiteral("BeforeAutoSearchDialogCreate"), R::evBeforeAutoSearchDialogCreate)
+        .Event(QStringLiteral("AfterAutoSearchDialogCreate"), R::evAutoSearchDialogCreate)
+        .Event(QStringLiteral("OnAutoSearchDialogClose"), R::evAutoSearchDialogClose)
+        .Event(QStringLiteral("OnGetAutoSearchValues"), R::evGetAutoSearchValues)
+        .Event(QStringLiteral("OnOutlineNodeCreate"), R::evOutlineNodeCreate,
+               {MmParam("Node", rtClass, "TrpOutlineNode"), MmVarParam("Accept", rtBoolean)});
+    MmObject<R>(t, "ActiveReport", "TrpCustomReport", [](const R& r) -> TrpCommunicator* { return const_cast<R*>(&r); });
+    MmRead<R>(t, "AutoSearchDescription", rtString, [](const R& r) { return TrpVariant(r.GetAutoSearchDescription()); });
+    MmRead<R>(t, "AutoSearchFieldCount", rtInteger, [](const R& r) { return TrpVariant(r.AutoSearchFieldCount()); });
+    MmObject<R>(
+        t, "Parameters", "TrpParameterList", [](const R& r) -> TrpCommunicator* { return const_cast<R&>(r).GetParameters(); },
+        [](R& r, TrpCommunicator* c) {
+            auto* source = MmTarget<TrpParameterList>(c, "Parameters");
+            if (source)
+                r.SetParameters(*source);
+            else
+                r.GetParameters()->Clear();
+        });
+    MmObjectArray<R>(
+        t, "AutoSearchFields", "TrpAutoSearchField", [](const R& r) { return r.AutoSearchFieldCount(); },
+        [](const R& r, int i) -> TrpCommunicator* { return r.GetAutoSearchField(i); });
+    t.Method(QStringLiteral("AutoSearchCriteriaByName"),
+             {MmParam("aDataPipelineName", rtString), MmParam("aFieldName", rtString),
+              MmParam("Result", rtClass, "TrpAutoSearchField")},
+             [](R& r, TrpParamList& params) {
+                 params.SetResultObject(r.AutoSearchCriteriaByName(params.Value(QStringLiteral("aDataPipelineName")).AsString(),
+                                                                   params.Value(QStringLiteral("aFieldName")).AsString()));
+             });
+    t.Method(QStringLiteral("CreateAutoSearchCriteria"),
+             {MmParam("aDataPipelineName", rtString), MmParam("aFieldName", rtString),
+              MmParam("aOperator", rtEnum, "TrpSearchOperatorType"), MmParam("aExpression", rtString),
+              MmParam("aMandatory", rtBoolean), MmParam("Result", rtClass, "TrpAutoSearchField")},
+             [](R& r, TrpParamList& params) {
+                 TrfProperty op;
+                 op.Name = QStringLiteral("aOperator");
+                 op.DataType = rtEnum;
+                 op.TypeName = QStringLiteral("TrpSearchOperatorType");
+                 const auto searchOperator = TrpSearchOperatorType(
+                     int(ConvertToPropertyType(op, params.Value(QStringLiteral("aOperator"))).AsDouble()));
+                 params.SetResultObject(r.CreateAutoSearchCriteria(
+                     params.Value(QStringLiteral("aDataPipelineName")).AsString(),
+                     params.Value(QStringLiteral("aFieldName")).AsString(), searchOperator,
+                     params.Value(QStringLiteral("aExpression")).AsString(),
+                     params.Value(QStringLiteral("aMandatory")).AsBoolean()));
+             });
+    t.Method(QStringLiteral("GetAutoSearchDescriptionAsString"), {MmParam("Result", rtString)},
+             [](R& r, TrpParamList& params) { params.SetResult(TrpVariant(r.GetAutoSearchDescription())); });
+    // The lines: into the caller's string list when it gives one, else as the result's text.
+    t.Method(QStringLiteral("GetAutoSearchDescriptionLines"), {MmParam("aLines", rtClass, "TStrings")},
+             [](R& r, TrpParamList& params) {
+                 QStringList lines;
+                 r.GetAutoSearchDescriptionLines(lines);
+                 if (QStringList* target = params.Object<QStringList>(QStringLiteral("aLines")))
+                     *target = lines;
+                 else
+                     params.SetResult(TrpVariant(lines.join(QLatin1Char('\n'))));
+             });
+}
+
+void MmSubReport(TrfClass& rtti) {
+    using S = TrpSubReport;
+    TrfTable<S> t(rtti);
+    MmRead<S>(t, "CurrentReportKey", rtString, [](const S& s) {
+        const TrpCustomReport* report = s.Band() ? s.Band()->Report() : nullptr;
+        return TrpVariant(report ? report->GetSubReportKey() : QString());
+    });
+    MmRead<S>(t, "DrillDownExpanded", rtBoolean, [](const S& s) { return TrpVariant(s.IsExpanded()); });
+    MmObject<S>(t, "Report", "TrpCustomReport", [](const S& s) -> TrpCommunicator* { return s.Report(); });
+    MmObject<S>(
+        t, "DrillDownComponent", "TrpComponent",
+        [](const S& s) -> TrpCommunicator* { return const_cast<S&>(s).DrillDownComponent(); },
+        [](S& s, TrpCommunicator* c) { s.SetDrillDownComponent(MmTarget<TrpComponent>(c, "DrillDownComponent")); });
+    t.Method(
+        QStringLiteral("Expansions"), {MmParam("Index", rtInteger), MmParam("Result", rtString)},
+        [](S& s, TrpParamList& params) {
+            params.SetResult(TrpVariant(s.Expansions().at(MmIndex(params, int(s.Expansions().size())))));
+        },
+        true);
+    // Makes the child report the subreport prints (once; it needs the subreport in a band of a
+    // report).
+    t.Method(QStringLiteral("CreateReport"), {MmParam("MasterReport", rtClass, "TrpReport")},
+             [](S& s, TrpParamList&) { s.PlacedInReport(); });
+}
+
+void MmComponent(TrfClass& rtti) {
+    using C = TrpComponent;
+    TrfTable<C> t(rtti);
+    MmObject<C>(
+        t, "Band", "TrpBand", [](const C& c) -> TrpCommunicator* { return c.Band(); },
+        [](C& c, TrpCommunicator* o) {
+            TrpBand* band = MmTarget<TrpBand>(o, "Band");
+            if (!band) throw EConvertError(QStringLiteral("A component cannot leave its band by name"));
+            c.SetBand(band);
+            if (c.Band() != band) throw EConvertError(QStringLiteral("The band refused the component"));
+        });
+    MmRead<C>(t, "ParentIndex", rtInteger, [](const C& c) { return TrpVariant(c.GetParentIndex()); });
+    MmObject<C>(t, "NextSibling", "TrpComponent", [](const C& c) -> TrpCommunicator* { return c.GetNextSibling(); });
+    MmObject<C>(
+        t, "Region", "TrpComponent", [](const C& c) -> TrpCommunicator* { return c.Region(); },
+        [](C& c, TrpCommunicator* o) {
+            auto* region = MmTarget<TrpCustomRegion>(o, "Region");
+            c.SetRegion(region);
+            if (c.Region() != region) throw EConvertError(QStringLiteral("The region refused the component"));
+        });
+    MmObject<C>(
+        t, "ResetGroup", "TrpGroup", [](const C& c) -> TrpCommunicator* { return c.ResetGroup(); },
+        [](C& c, TrpCommunicator* o) { c.SetResetGroup(MmTarget<TrpGroup>(o, "ResetGroup")); });
+}
+
+void MmCustomText(TrfClass& rtti) {
+    TrfTable<TrpCustomText> t(rtti);
+    t.Event(QStringLiteral("OnGetText"), evGetText, {MmVarParam("Text", rtString)})
+        .Event(QStringLiteral("OnFormat"), -1);
+}
+
+void MmDBCalc(TrfClass& rtti) {
+    TrfTable<TrpDBCalc>(rtti).Event(QStringLiteral("OnCalc"), evTextComputed);
+}
+
+void MmVariable(TrfClass& rtti) {
+    using V = TrpVariable;
+    TrfTable<V> t(rtti);
+    t.Event(QStringLiteral("OnCalc"), evVariableCalc, {MmVarParam("Value", rtVariant)})
+        .Event(QStringLiteral("OnReset"), evVariableReset, {MmVarParam("Value", rtVariant)})
+        .Event(QStringLiteral("OldOnCalc"), -1);
+    // The typed values the table does not hold already; the date and the time read the same
+    // date-time value.
+    MmReadWrite<V>(
+        t, "AsChar", rtChar, [](const V& v) { return TrpVariant(v.AsChar() ? QString(QChar::fromLatin1(v.AsChar())) : QString()); },
+        [](V& v, const TrpVariant& value) {
+            const QString text = value.AsString();
+            v.SetAsChar(text.isEmpty() ? char(0) : text.at(0).toLatin1());
+        });
+    MmReadWrite<V>(
+        t, "AsCurrency", rtCurrency, [](const V& v) { return TrpVariant::OfCurrency(double(v.AsCurrency()) / 10000.0); },
+        [](V& v, const TrpVariant& value) { v.SetAsCurrency(std::llround(value.AsDouble() * 10000.0)); });
+    MmReadWrite<V>(
+        t, "AsDate", rtDate, [](const V& v) { return TrpVariant::OfDate(v.AsDateTime()); },
+        [](V& v, const TrpVariant& value) { v.SetAsDate(value.AsDateTime()); });
+    MmReadWrite<V>(
+        t, "AsTime", rtTime, [](const V& v) { return TrpVariant::OfDate(v.AsDateTime()); },
+        [](V& v, const TrpVariant& value) { v.SetAsTime(value.AsDateTime()); });
+    MmReadWrite<V>(
+        t, "AsExtended", rtExtended, [](const V& v) { return TrpVariant(double(v.AsExtended())); },
+        [](V& v, const TrpVariant& value) { v.SetAsExtended(TrpExtended(value.AsDouble())); });
+    t.Method(QStringLiteral("SaveToCache"), {MmParam("aCachePageNo", rtInteger)}, [](V& v, TrpParamList& params) {
+        const double page = params.Value(QStringLiteral("aCachePageNo")).AsDouble();
+        if (page != std::trunc(page) || page < 0 || page > 1e9)
+            throw EConvertError(QStringLiteral("No page %1").arg(params.Value(QStringLiteral("aCachePageNo")).AsString()));
+        v.SaveToCache(int(page));
+    });
+}
+
+void MmDBImage(TrfClass& rtti) {
+    TrfTable<TrpDBImage>(rtti).Event(QStringLiteral("OnGetPicture"), evGetPicture,
+                                     {MmParam("aPicture", rtClass, "TPicture")});
+}
+
+void MmBand(TrfClass& rtti) {
+    using B = TrpBand;
+    TrfTable<B> t(rtti);
+    t.Event(QStringLiteral("AfterPrint"), evBandAfterPrint)
+        .Event(QStringLiteral("BeforePrint"), evBandBeforePrint)
+        .Event(QStringLiteral("AfterGenerate"), evBandAfterGenerate)
+        .Event(QStringLiteral("BeforeGenerate"), evBandBeforeGenerate);
+    MmRead<B>(t, "CaptionIndex", rtInteger, [](const B& b) { return TrpVariant(b.CaptionIndex()); });
+    MmRead<B>(t, "Index", rtInteger, [](const B& b) { return TrpVariant(b.Index()); });
+    MmRead<B>(t, "SaveCount", rtInteger, [](const B& b) { return TrpVariant(b.SaveCount()); });
+    MmRead<B>(t, "VariableCount", rtInteger, [](const B& b) { return TrpVariant(b.VariableCount()); });
+    MmReadWrite<B>(
+        t, "DrawPage", rtBoolean, [](const B& b) { return TrpVariant(b.DrawPage); },
+        [](B& b, const TrpVariant& v) { b.DrawPage = v.AsBoolean(); });
+    MmRead<B>(t, "LastBand", rtBoolean, [](const B& b) { return TrpVariant(b.LastBand); });
+    MmRead<B>(t, "Rank", rtString, [](const B& b) { return TrpVariant(b.GetSortKey()); });
+    MmRead<B>(t, "mmWidth", rtInteger, [](const B& b) { return TrpVariant(b.GetWidth()); });
+    MmObject<B>(
+        t, "Report", "TrpCustomReport", [](const B& b) -> TrpCommunicator* { return b.Report(); },
+        [](B& b, TrpCommunicator* c) { b.SetReport(MmTarget<TrpCustomReport>(c, "Report")); });
+    MmObjectArray<B>(
+        t, "Objects", "TrpComponent", [](const B& b) { return b.ObjectCount(); },
+        [](const B& b, int i) -> TrpCommunicator* { return b.Objects(i); });
+    MmObjectArray<B>(
+        t, "Saves", "TrpComponent", [](const B& b) { return b.SaveCount(); },
+        [](const B& b, int i) -> TrpCommunicator* { return b.Saves(i); });
+    MmObjectArray<B>(
+        t, "Variables", "TrpComponent", [](const B& b) { return b.VariableCount(); },
+        [](const B& b, int i) -> TrpCommunicator* { return b.Variables(i); });
+}
+
+void MmGroup(TrfClass& rtti) {
+    using G = TrpGroup;
+    TrfTable<G> t(rtti);
+    t.Event(QStringLiteral("AfterGroupBreak"), evGroupAfterBreak)
+        .Event(QStringLiteral("BeforeGroupBreak"), evGroupBeforeBreak)
+        .Event(QStringLiteral("BeforeHeader"), evGroupBeforeHeader)
+        .Event(QStringLiteral("BeforeFooter"), evGroupBeforeFooter)
+        .Event(QStringLiteral("OnGetBreakValue"), evGroupBreakValue, {MmVarParam("BreakValue", rtString)});
+    MmObject<G>(
+        t, "BreakComponent", "TrpComponent",
+        [](const G& g) -> TrpCommunicator* { return const_cast<G&>(g).GetBreakComponent(); },
+        [](G& g, TrpCommunicator* c) {
+            auto* component = MmTarget<TrpComponent>(c, "BreakComponent");
+            if (!component) throw EConvertError(QStringLiteral("A break component is named by a component"));
+            g.SetBreakType(btCustomField);
+            g.SetBreakName(component->UserName());
+        });
+    MmObject<G>(
+        t, "DataPipeline", "TrpDataPipeline", [](const G& g) -> TrpCommunicator* { return g.DataPipeline(); },
+        [](G& g, TrpCommunicator* c) { g.SetDataPipeline(MmTarget<TrpDataPipeline>(c, "DataPipeline")); });
+    MmObject<G>(t, "FooterBand", "TrpBand", [](const G& g) -> TrpCommunicator* { return g.FooterBand(); });
+    MmObject<G>(t, "HeaderBand", "TrpBand", [](const G& g) -> TrpCommunicator* { return g.HeaderBand(); });
+    MmObject<G>(
+        t, "Report", "TrpCustomReport", [](const G& g) -> TrpCommunicator* { return g.Report(); },
+        [](G& g, TrpCommunicator* c) { g.SetReport(MmTarget<TrpCustomReport>(c, "Report")); });
+    MmRead<G>(t, "Breaking", rtBoolean, [](const G& g) { return TrpVariant(g.Breaking()); });
+    MmRead<G>(t, "FirstPage", rtBoolean, [](const G& g) { return TrpVariant(g.IsFirstPage()); });
+    MmRead<G>(t, "KeptTogether", rtBoolean, [](const G& g) { return TrpVariant(g.KeptTogether()); });
+    MmRead<G>(t, "CurrentValue", rtString, [](const G& g) { return TrpVariant(const_cast<G&>(g).GetCurrentBreakValue()); });
+    MmRead<G>(t, "Description", rtString, [](const G& g) { return TrpVariant(const_cast<G&>(g).GetDescription()); });
+    MmRead<G>(t, "PriorValue", rtString, [](const G& g) { return TrpVariant(g.PriorValue()); });
+    MmRead<G>(t, "FirstColumn", rtInteger, [](const G& g) { return TrpVariant(g.FirstColumn); });
+    MmRead<G>(t, "FirstPageNo", rtInteger, [](const G& g) { return TrpVariant(g.FirstPageNo); });
+    MmRead<G>(t, "LastPageNo", rtInteger, [](const G& g) { return TrpVariant(g.LastPageNo); });
+    MmRead<G>(t, "GroupNo", rtInteger, [](const G& g) { return TrpVariant(g.IndexOfGroup()); });
+    MmRead<G>(t, "Index", rtInteger, [](const G& g) { return TrpVariant(g.IndexOfGroup()); });
+    MmRead<G>(t, "PageNo", rtInteger, [](const G& g) { return TrpVariant(g.GetPageNo()); });
+    MmRead<G>(t, "PageCount", rtInteger, [](const G& g) { return TrpVariant(g.GetPageCount()); });
+    MmReadWrite<G>(
+        t, "Units", rtEnum, [](const G& g) { return TrpVariant(int64_t(g.Units())); },
+        [](G& g, const TrpVariant& v) { g.SetUnits(TrpUnitType(int(v.AsDouble()))); }, "TrpUnitType");
+}
+
+} // namespace
+
+void AddReportModelMembers(TrfClass& rtti) {
+    static const std::map<QString, void (*)(TrfClass&)> members = {
+        {QStringLiteral("TrpCacheable"), MmCacheable},
+        {QStringLiteral("TrpDataPipeline"), MmPipeline},
+        {QStringLiteral("TrpField"), MmField},
+        {QStringLiteral("TrpCustomReport"), MmCustomReport},
+        {QStringLiteral("TrpBandedReport"), MmBandedReport},
+        {QStringLiteral("TrpReport"), MmReport},
+        {QStringLiteral("TrpSubReport"), MmSubReport},
+        {QStringLiteral("TrpComponent"), MmComponent},
+        {QStringLiteral("TrpCustomText"), MmCustomText},
+        {QStringLiteral("TrpDBCalc"), MmDBCalc},
+        {QStringLiteral("TrpVariable"), MmVariable},
+        {QStringLiteral("TrpDBImage"), MmDBImage},
+        {QStringLiteral("TrpBand"), MmBand},
+        {QStringLiteral("TrpGroup"), MmGroup},
+    };
+    const auto it = members.find(rtti.ClassName());
+    if (it != members.end()) it->second(rtti);
+}

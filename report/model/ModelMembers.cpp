@@ -6,6 +6,7 @@
 
 #include "ModelReflection.h"
 
+#include "AutoSearch.h"
 #include "Band.h"
 #include "DBCalc.h"
 #include "Group.h"
@@ -281,10 +282,6 @@ void MmSubReport(TrfClass& rtti) {
     });
     MmRead<S>(t, "DrillDownExpanded", rtBoolean, [](const S& s) { return TrpVariant(s.IsExpanded()); });
     MmObject<S>(t, "Report", "TrpCustomReport", [](const S& s) -> TrpCommunicator* { return s.Report(); });
-    MmObject<S>(
-        t, "DrillDownComponent", "TrpComponent",
-        [](const S& s) -> TrpCommunicator* { return const_cast<S&>(s).DrillDownComponent(); },
-        [](S& s, TrpCommunicator* c) { s.SetDrillDownComponent(MmTarget<TrpComponent>(c, "DrillDownComponent")); });
     t.Method(
         QStringLiteral("Expansions"), {MmParam("Index", rtInteger), MmParam("Result", rtString)},
         [](S& s, TrpParamList& params) {
@@ -317,9 +314,11 @@ void MmComponent(TrfClass& rtti) {
             c.SetRegion(region);
             if (c.Region() != region) throw EConvertError(QStringLiteral("The region refused the component"));
         });
-    MmObject<C>(
-        t, "ResetGroup", "TrpGroup", [](const C& c) -> TrpCommunicator* { return c.ResetGroup(); },
-        [](C& c, TrpCommunicator* o) { c.SetResetGroup(MmTarget<TrpGroup>(o, "ResetGroup")); });
+    // Its region, else its band.
+    MmObject<C>(t, "Parent", "TComponent", [](const C& c) -> TrpCommunicator* {
+        if (c.Region()) return c.Region();
+        return c.Band();
+    });
 }
 
 void MmCustomText(TrfClass& rtti) {
@@ -446,6 +445,19 @@ void MmGroup(TrfClass& rtti) {
 }
 
 } // namespace
+
+void RegisterAutoSearchFieldReflection(const TrfClass* relative) {
+    using A = TrpAutoSearchField;
+    auto field = MakeCommunicatorRTTI<A>(QStringLiteral("TrpAutoSearchField"), relative, false);
+    TrfTable<A> t(*field);
+    MmRead<A>(t, "Value", rtVariant, [](const A& a) { return a.Value(); });
+    MmRead<A>(t, "ValueCount", rtInteger, [](const A& a) { return TrpVariant(a.ValueCount()); });
+    t.Method(
+        QStringLiteral("Values"), {MmParam("Index", rtInteger), MmParam("Result", rtVariant)},
+        [](A& a, TrpParamList& params) { params.SetResult(a.Value(MmIndex(params, a.ValueCount()))); }, true);
+    t.Method(QStringLiteral("DisableCriteria"), {}, [](A& a, TrpParamList&) { a.DisableCriteria(); });
+    TrfRTTIClassRegistry::RegisterRTTIClass(std::move(field));
+}
 
 void AddReportModelMembers(TrfClass& rtti) {
     static const std::map<QString, void (*)(TrfClass&)> members = {

@@ -131,6 +131,14 @@ void MrReference(TrfClass& rtti, const char* name, const char* className,
     p.DataType = rtClass;
     p.TypeName = QString::fromLatin1(className);
     p.Get = [](const void*) { return TrpVariant(); };
+    // By name: the object itself; one of another class is refused.
+    p.GetObject = [get](const void* o) { return get(*static_cast<const T*>(o)); };
+    p.SetObject = [set, name](void* o, TrpCommunicator* target) {
+        auto* typed = dynamic_cast<Target*>(target);
+        if (target && !typed)
+            throw EConvertError(QStringLiteral("%1 cannot be the %2").arg(target->ClassName(), QString::fromLatin1(name)));
+        set(*static_cast<T*>(o), typed);
+    };
     p.StreamOut = [get, name](const void* o) {
         const TrpCommunicator* target = get(*static_cast<const T*>(o));
         if (!target) {
@@ -225,6 +233,9 @@ void RegisterReportModelEnums() {
     if (!EnumTypeValues(QStringLiteral("TrpVarEventType")).isEmpty()) return; // registered before
     RegisterReportOutputReflection();
     RegisterEnumTypeInfo(QStringLiteral("TrpBreakType"), {"btDataField", "btCustomField"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpBandType"),
+                         {"btHeader", "btTitle", "btColumnHeader", "btGroupHeader", "btDetail", "btGroupFooter",
+                          "btColumnFooter", "btSummary", "btFooter", "btPageStyle"});
     RegisterEnumTypeInfo(QStringLiteral("TrpDBCalcType"),
                          {"dcCount", "dcSum", "dcMinimum", "dcMaximum", "dcAverage"});
     RegisterEnumTypeInfo(QStringLiteral("TrpPrintBehaviorType"), {"pbChild", "pbSection", "pbFixed"});
@@ -360,7 +371,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrReference<C, TrpGroup>(
             *component, "ResetGroup", "TrpGroup", [](const C& c) -> TrpCommunicator* { return c.ResetGroup(); },
             [](C& c, TrpGroup* g) { c.SetResetGroup(g); });
-        MrValue<C>(t, "BandType", rtInteger, [](const C& c) { return TrpVariant(int64_t(c.BandType())); });
+        MrRead(t, "BandType", &C::BandType, "TrpBandType");
         MrValue<C>(t, "GroupNo", rtInteger, [](const C& c) { return TrpVariant(c.GroupNo()); });
     }
     const TrfClass* componentClass = MrRegisterComponentClass(std::move(component));
@@ -766,7 +777,10 @@ void RegisterBandReflection(const TrfClass* cacheable) {
         MrUnits(t, "BottomOffset", &B::BottomOffset, &B::SetBottomOffset);
         MrUnits(t, "Height", &B::Height, &B::SetHeight);
         MrUnits(t, "PrintPosition", &B::PrintPosition, &B::SetPrintPosition);
-        MrRead(t, "Caption", &B::Caption);
+        t.Prop(
+             QStringLiteral("Caption"), rtString, [](const B& b) { return TrpVariant(b.Caption()); },
+             [](B& b, const TrpVariant& v) { b.SetCaption(v.AsString()); })
+            .ByName();
         MrRead(t, "ObjectCount", &B::ObjectCount);
         MrRead(t, "spHeight", &B::spHeight);
         MrProp(t, "Units", &B::Units, &B::SetUnits, TrpVariant(), "TrpUnitType");
@@ -1182,6 +1196,7 @@ void RegisterReportModelReflection() {
         RegisterBandReflection(FindRTTIClassByName(QStringLiteral("TrpCacheable")));
         RegisterReportClassesReflection(FindRTTIClassByName(QStringLiteral("TrpProducer")));
         RegisterPipelineReflection(relative);
+        RegisterAutoSearchFieldReflection(relative);
         RegisterDefinitionPlaces();
         RegisterPrintableComponents();
     });

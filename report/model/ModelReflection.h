@@ -29,6 +29,8 @@ class TrfClass;
 // properties, the engine objects it holds, run-time values) to its table; the registration of
 // the model's tables calls it for each class before registering it.
 void AddReportModelMembers(TrfClass& rtti);
+// The search criteria's reflection (values by index, DisableCriteria), on the relative's.
+void RegisterAutoSearchFieldReflection(const TrfClass* relative);
 
 // The references read while a definition is read, joined once it is whole.
 class TrpDefinitionReferences {

@@ -330,6 +330,18 @@ QStringList LinesFromStream(const TStreamValue& v) {
     return lines;
 }
 
+double LegacyStreamNumber(const TStreamValue& v) {
+    double value = 0;
+    if (v.IsReal())
+        value = v.Real;
+    else if (v.IsInteger())
+        value = double(v.Integer);
+    else
+        throw EConvertError(QStringLiteral("a number expected"));
+    if (!std::isfinite(value) || std::fabs(value) > 1.0e7) throw EConvertError(QStringLiteral("a number out of range"));
+    return value;
+}
+
 // ---- registries
 
 namespace {

@@ -214,6 +214,9 @@ TrpVariant ConvertToPropertyType(const TrfProperty& property, const TrpVariant& 
 // raises EConvertError for a value of another form.
 TStreamValue LinesToStream(const QStringList& lines);
 QStringList LinesFromStream(const TStreamValue& value);
+// A size or a position of an older stream: an integer or a real, finite and within ten million;
+// EConvertError otherwise.
+double LegacyStreamNumber(const TStreamValue& value);
 
 // ---- registries
 

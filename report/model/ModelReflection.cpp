@@ -25,6 +25,7 @@
 
 #include "Cp1252.h"
 
+#include <cmath>
 #include <mutex>
 #include <type_traits>
 
@@ -963,6 +964,10 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
                                    [](R& r) { return &r.Template(); });
         MrProp(t, "Units", &R::Units, &R::SetUnits, TrpVariant(int64_t(utInches)), "TrpUnitType");
         MrUnits(t, "ColumnWidth", &R::ColumnWidth, &R::SetColumnWidth);
+        // Older definitions hold it in the report's units: converted once they are known.
+        report->Properties.back().StreamIn = [](void* o, const TStreamValue& v) {
+            static_cast<R*>(o)->OldColumnWidth = LegacyStreamNumber(v);
+        };
         MrRead(t, "AbsolutePageNo", &R::AbsolutePageNo);
         MrRead(t, "AbsolutePageCount", &R::AbsolutePageCount);
         MrRead(t, "BandCount", &R::BandCount);

@@ -149,7 +149,13 @@ const TrfClass* PrinterSetupReflection() {
             [](const S& s) { return TrpVariant(s.PaperHeightTenths() * 100); }, setSize(false))
         .Prop(
             QStringLiteral("mmPaperWidth"), rtInteger,
-            [](const S& s) { return TrpVariant(s.PaperWidthTenths() * 100); }, setSize(true));
+            [](const S& s) { return TrpVariant(s.PaperWidthTenths() * 100); }, setSize(true))
+        // Older streams: the paper's size in the report's units, converted once the report knows
+        // them.
+        .Custom(QStringLiteral("PaperHeight"), nullptr,
+                [](S& s, const TStreamValue& v) { s.LegacyPaperHeight = float(LegacyStreamNumber(v)); })
+        .Custom(QStringLiteral("PaperWidth"), nullptr,
+                [](S& s, const TStreamValue& v) { s.LegacyPaperWidth = float(LegacyStreamNumber(v)); });
     return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(setup));
 }
 

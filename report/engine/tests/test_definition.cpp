@@ -557,6 +557,66 @@ TEST_F(Definitions, AnOlderDefinitionIsConverted) {
     EXPECT_FALSE(first.OutlineSettings().Enabled());
 }
 
+// Below 3000 sizes were held in the report's units: the paper, the column positions (a line that
+// is no number becomes empty), the column width (cut to the printable width shared by the
+// columns when no positions are given) and, up to 2096, the groups' threshold.
+TEST_F(Definitions, AnOlderDefinitionsPaperColumnsAndThresholdsConvert) {
+    const auto older = [](const char* version, bool positions) {
+        return Rewritten(OlderDefinition(version, false), [positions](TStreamObject& t) {
+            t.Properties.push_back({"Columns", TStreamValue::OfInteger(3)});
+            t.Properties.push_back({"ColumnWidth", TStreamValue::OfReal(positions ? 2.5 : 100)});
+            if (positions) {
+                TStreamValue lines;
+                lines.Type = TValueType::List;
+                for (const char* line : {"10.5", "", "x", "20"})
+                    lines.Items.push_back(TStreamValue::OfText(QString::fromLatin1(line)));
+                t.Properties.push_back({"ColumnPositions", lines});
+            }
+            t.Properties.push_back({"PrinterSetup.PaperHeight", TStreamValue::OfReal(279.4)});
+            t.Properties.push_back({"PrinterSetup.PaperWidth", TStreamValue::OfReal(215.9)});
+            Find(t, "TrpGroup")->Properties.push_back({"NewPageThreshold", TStreamValue::OfReal(12.5)});
+        });
+    };
+    struct Case {
+        const char* version;
+        bool positions;
+        QStringList expectedPositions;
+        int columnWidth; // -1: the printable width shared by the columns
+        int paperWidth, paperHeight; // tenths of a millimetre; 0: as a new report's
+        int threshold;
+    };
+    const Case cases[] = {
+        {"2.0", true, {"10500", "", "", "20000"}, 2500, 2159, 2794, 12500},
+        {"2.0", false, {}, -1, 2159, 2794, 12500},
+        {"2.097", true, {"10500", "", "", "20000"}, 2500, 2159, 2794, 0},
+        {"3.0", true, {"10.5", "", "x", "20"}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + (c.positions ? " with positions" : ""));
+        TrpOwner form;
+        TrpReport report(*Printers, &form);
+        const int newWidth = report.PrinterSetup().PaperWidthTenths();
+        const int newHeight = report.PrinterSetup().PaperHeightTenths();
+        const QString paperName = report.PrinterSetup().PaperName();
+        LoadReportDefinition(report, older(c.version, c.positions), {&Rows.Pipeline});
+        EXPECT_EQ(report.Columns(), 3);
+        EXPECT_EQ(report.mmColumnPositions(), c.expectedPositions);
+        EXPECT_EQ(report.mmColumnWidth(), c.columnWidth < 0 ? report.GetPrintableWidth() / 3 : c.columnWidth);
+        EXPECT_EQ(report.PrinterSetup().PaperWidthTenths(), c.paperWidth ? c.paperWidth : newWidth);
+        EXPECT_EQ(report.PrinterSetup().PaperHeightTenths(), c.paperHeight ? c.paperHeight : newHeight);
+        EXPECT_EQ(report.PrinterSetup().PaperName(), paperName);
+        EXPECT_EQ(report.Groups(0)->mmNewPageThreshold(), c.threshold);
+        EXPECT_EQ(report.Groups(0)->mmNewColumnThreshold(), c.threshold);
+    }
+    // A paper size that is no number refuses the definition.
+    TrpOwner form;
+    TrpReport report(*Printers, &form);
+    const QByteArray bad = Rewritten(OlderDefinition("2.0", false), [](TStreamObject& t) {
+        t.Properties.push_back({"PrinterSetup.PaperHeight", TStreamValue::OfText(QStringLiteral("tall"))});
+    });
+    EXPECT_THROW(LoadReportDefinition(report, bad, {&Rows.Pipeline}), EZovovuZadaruvError);
+}
+
 // A definition after a leading area of the caller's: the save keeps the area's bytes, the load
 // finds the definition at the offset, or where the area's first four bytes point.
 TEST_F(Definitions, ALeadingAreaIsKept) {

@@ -305,6 +305,7 @@ void MmComponent(TrfClass& rtti) {
             c.SetBand(band);
             if (c.Band() != band) throw EConvertError(QStringLiteral("The band refused the component"));
         });
+    MmRead<C>(t, "Index", rtInteger, [](const C& c) { return TrpVariant(c.IndexInBand()); });
     MmRead<C>(t, "ParentIndex", rtInteger, [](const C& c) { return TrpVariant(c.GetParentIndex()); });
     MmObject<C>(t, "NextSibling", "TrpComponent", [](const C& c) -> TrpCommunicator* { return c.GetNextSibling(); });
     MmObject<C>(

@@ -15,6 +15,7 @@
 #include "Outline.h"
 #include "Parameters.h"
 #include "Reflection.h"
+#include "ReportErrors.h"
 #include "Report.h"
 #include "SubReport.h"
 #include "TextComponents.h"
@@ -356,6 +357,7 @@ TEST_F(ReflectionMembers, HeldObjectsAreReadAndSetByName) {
     EXPECT_EQ(Held(*Group, "DataPipeline"), &Rows.Pipeline);
     EXPECT_EQ(Held(*Label, "Band"), Detail);
     EXPECT_EQ(Held(*Label, "Parent"), Detail);
+    EXPECT_EQ(GetOrdPropertyByName(Label, QStringLiteral("Index")), Detail->IndexOfObject(Label));
     EXPECT_EQ(Held(*Counter, "ResetGroup"), nullptr);
     EXPECT_EQ(Held(*Rows.Pipeline.GetField(0), "DataPipeline"), &Rows.Pipeline);
 
@@ -490,6 +492,73 @@ TEST_F(ReflectionMembers, ATreeNodeIsWalkedByName) {
     EXPECT_FALSE(rtti.SetPropObject(ReflectionHandle(*deep), QStringLiteral("ParentNode"), nullptr));
     EXPECT_FALSE(rtti.SetPropObject(ReflectionHandle(*second), QStringLiteral("ParentNode"), deep)); // its own child
     EXPECT_EQ(second->ParentNode(), &root);
+}
+
+} // namespace
+
+namespace {
+
+// A report's search criteria travel into groups of copies and from there into another report:
+// made there when it has none, copied onto its own when it has as many, refused when the counts
+// differ; the groups end empty.
+TEST_F(ReflectionMembers, SearchCriteriaTravelToACopyOfTheReport) {
+    const auto criterion = [](TrpReport& report, const char* field, const char* expression) {
+        return report.CreateAutoSearchCriteria(QStringLiteral("Rows"), QString::fromLatin1(field), soEqual,
+                                               QString::fromLatin1(expression), false);
+    };
+    criterion(*Report, "NAME", "Anna");
+    criterion(*Report, "GROUP", "A,B")->SetShowAllValues(true);
+    EXPECT_TRUE(TrpAutoSearchRTTI::HasAutoSearchFields(Report.get()));
+    EXPECT_FALSE(TrpAutoSearchRTTI::HasAutoSearchFields(nullptr));
+    EXPECT_EQ(TrpAutoSearchRTTI::GetAutoSearchField(Report.get(), 2), nullptr);
+
+    TrpAutoSearchGroups groups;
+    TrpAutoSearchRTTI::FillAutoSearchGroups(Report.get(), &groups);
+    std::vector<TrpAutoSearchField*> copies;
+    groups.AllFields(copies);
+    ASSERT_EQ(copies.size(), 2u);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        EXPECT_NE(copies[i], Report->GetAutoSearchField(int(i)));
+        EXPECT_EQ(copies[i]->FieldName(), Report->GetAutoSearchField(int(i))->FieldName());
+        EXPECT_EQ(copies[i]->SearchExpression(), Report->GetAutoSearchField(int(i))->SearchExpression());
+        EXPECT_NE(copies[i]->Parent(), nullptr); // the group's
+    }
+    EXPECT_TRUE(copies[1]->ShowAllValues());
+
+    // Into a report without criteria: made there.
+    TrpOwner form;
+    TrpReport copy(*Printers, &form);
+    TrpAutoSearchRTTI::TransferAutoSearchFields(&copy, &groups);
+    groups.AllFields(copies);
+    EXPECT_TRUE(copies.empty());
+    ASSERT_EQ(copy.AutoSearchFieldCount(), 2);
+    EXPECT_EQ(copy.GetAutoSearchField(0)->FieldName(), QStringLiteral("NAME"));
+    EXPECT_EQ(copy.GetAutoSearchField(0)->SearchExpression(), QStringLiteral("Anna"));
+    EXPECT_TRUE(copy.GetAutoSearchField(1)->ShowAllValues());
+
+    // Onto the criteria it has: the search values change, the criteria stay.
+    Report->GetAutoSearchField(0)->SetSearchExpression(QStringLiteral("Bruno"));
+    TrpAutoSearchField* kept = copy.GetAutoSearchField(0);
+    TrpAutoSearchRTTI::FillAutoSearchGroups(Report.get(), &groups);
+    TrpAutoSearchRTTI::TransferAutoSearchFields(&copy, &groups);
+    ASSERT_EQ(copy.AutoSearchFieldCount(), 2);
+    EXPECT_EQ(copy.GetAutoSearchField(0), kept);
+    EXPECT_EQ(kept->SearchExpression(), QStringLiteral("Bruno"));
+
+    // Three against two: refused, nothing copied.
+    criterion(*Report, "SUB", "x")->SetSearchExpression(QStringLiteral("changed"));
+    Report->GetAutoSearchField(0)->SetSearchExpression(QStringLiteral("Carla"));
+    std::vector<TrpAutoSearchField*> three;
+    for (int i = 0; i < Report->AutoSearchFieldCount(); ++i)
+        three.push_back(Report->GetAutoSearchField(i));
+    try {
+        TrpAutoSearchRTTI::CopyAutoSearchFields(&copy, three);
+        ADD_FAILURE() << "copied";
+    } catch (const EBackgroundPrintError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("TrpAutoSearchRTTI.CopyAutoSearchFields: The report in the background "
+                                              "thread has different autosearch fields than the request."));
+    }
+    EXPECT_EQ(kept->SearchExpression(), QStringLiteral("Bruno"));
 }
 
 } // namespace

@@ -402,6 +402,63 @@ void MmBand(TrfClass& rtti) {
         [](const B& b, int i) -> TrpCommunicator* { return b.Variables(i); });
 }
 
+// The generation state a band shows while pages are made (its band engine's; none without one).
+void MmCustomBand(TrfClass& rtti) {
+    using B = TrpCustomBand;
+    TrfTable<B> t(rtti);
+    const std::pair<const char*, bool (B::*)() const> flags[] = {
+        {"AllObjectsPrinted", &B::AllObjectsPrinted}, {"Generating", &B::Generating},
+        {"GenerationComplete", &B::GenerationComplete}, {"OutOfSpace", &B::OutOfSpace},
+        {"OverFlow", &B::OverFlow}, {"PartialGeneration", &B::PartialGeneration},
+        {"PrintingSection", &B::PrintingSection}, {"PrintPositionBreak", &B::PrintPositionBreak},
+    };
+    for (const auto& [name, get] : flags)
+        MmRead<B>(t, name, rtBoolean, [get = get](const B& b) { return TrpVariant((b.*get)()); });
+    const std::pair<const char*, int (B::*)() const> numbers[] = {
+        {"Count", &B::Count}, {"CurrentPosition", &B::CurrentPosition},
+        {"CumulativeCurrentPosition", &B::CumulativeCurrentPosition}, {"PageBottom", &B::PageBottom},
+        {"PartialAdjustment", &B::PartialAdjustment}, {"SpaceUsed", &B::SpaceUsed},
+        {"StartingPosition", &B::StartingPosition},
+    };
+    for (const auto& [name, get] : numbers)
+        MmRead<B>(t, name, rtInteger, [get = get](const B& b) { return TrpVariant((b.*get)()); });
+    MmObject<B>(t, "CurrentObject", "TrpComponent", [](const B& b) -> TrpCommunicator* { return b.CurrentObject(); });
+    MmObject<B>(t, "MaxStretchable", "TrpStretchable", [](const B& b) -> TrpCommunicator* { return b.MaxStretchable(); });
+}
+
+// The bands whose print height is fixed show it read-only.
+template <class B> void MmFixedPrintHeight(TrfClass& rtti) {
+    TrfTable<B>(rtti)
+        .Prop(
+            QStringLiteral("PrintHeight"), rtEnum, [](const B& b) { return TrpVariant(int64_t(b.PrintHeight())); }, nullptr,
+            TrpVariant(), QStringLiteral("TrpPrintHeightType"))
+        .ByName();
+}
+
+void MmDetailBand(TrfClass& rtti) {
+    using D = TrpDetailBand;
+    TrfTable<D> t(rtti);
+    MmRead<D>(t, "BandsPerRecordCount", rtInteger, [](const D& d) { return TrpVariant(d.BandsPerRecordCount()); });
+    MmObject<D>(
+        t, "DataPipeline", "TrpDataPipeline", [](const D& d) -> TrpCommunicator* { return d.DataPipeline(); },
+        [](D& d, TrpCommunicator* c) { d.SetDataPipeline(MmTarget<TrpDataPipeline>(c, "DataPipeline")); });
+}
+
+void MmGroupBand(TrfClass& rtti) {
+    using G = TrpGroupBand;
+    TrfTable<G> t(rtti);
+    MmRead<G>(t, "Description", rtString, [](const G& g) { return TrpVariant(g.GetBandCaption()); });
+    MmRead<G>(t, "Generation", rtBoolean, [](const G& g) { return TrpVariant(g.Generation); });
+    MmRead<G>(t, "SaveGeneration", rtBoolean, [](const G& g) { return TrpVariant(g.SaveGeneration); });
+    MmObject<G>(t, "Group", "TrpGroup", [](const G& g) -> TrpCommunicator* { return g.Group(); });
+}
+
+void MmGroupHeaderBand(TrfClass& rtti) {
+    using H = TrpGroupHeaderBand;
+    TrfTable<H> t(rtti);
+    MmRead<H>(t, "AlreadyPageBreak", rtBoolean, [](const H& h) { return TrpVariant(h.AlreadyPageBreak()); });
+}
+
 void MmGroup(TrfClass& rtti) {
     using G = TrpGroup;
     TrfTable<G> t(rtti);
@@ -475,6 +532,13 @@ void AddReportModelMembers(TrfClass& rtti) {
         {QStringLiteral("TrpVariable"), MmVariable},
         {QStringLiteral("TrpDBImage"), MmDBImage},
         {QStringLiteral("TrpBand"), MmBand},
+        {QStringLiteral("TrpCustomBand"), MmCustomBand},
+        {QStringLiteral("TrpPageBand"), MmFixedPrintHeight<TrpPageBand>},
+        {QStringLiteral("TrpFooterBand"), MmFixedPrintHeight<TrpFooterBand>},
+        {QStringLiteral("TrpColumnFooterBand"), MmFixedPrintHeight<TrpColumnFooterBand>},
+        {QStringLiteral("TrpDetailBand"), MmDetailBand},
+        {QStringLiteral("TrpGroupBand"), MmGroupBand},
+        {QStringLiteral("TrpGroupHeaderBand"), MmGroupHeaderBand},
         {QStringLiteral("TrpGroup"), MmGroup},
     };
     const auto it = members.find(rtti.ClassName());

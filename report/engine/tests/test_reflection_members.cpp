@@ -354,6 +354,13 @@ TEST_F(ReflectionMembers, HeldObjectsAreReadAndSetByName) {
     EXPECT_EQ(Held(*Report, "DataPipeline"), &Rows.Pipeline);
     EXPECT_EQ(Held(*Detail, "Report"), Report.get());
     EXPECT_EQ(Held(*Group, "HeaderBand"), Report->GetBand(btGroupHeader, 0));
+    EXPECT_EQ(Held(*Report->GetBand(btGroupFooter, 0), "Group"), Group);
+    EXPECT_EQ(Held(*Detail, "CurrentObject"), nullptr); // not printing
+    // A footer's print height is fixed: read, not written, by name.
+    TrpBand* pageFooter = Report->GetBand(btFooter);
+    EXPECT_EQ(GetStrPropertyByName(pageFooter, QStringLiteral("PrintHeight")), QStringLiteral("0"));
+    EXPECT_FALSE(Rtti(*pageFooter).SetPropValue(ReflectionHandle(*pageFooter), QStringLiteral("PrintHeight"),
+                                                  TrpVariant(QStringLiteral("phDynamic"))));
     EXPECT_EQ(Held(*Group, "DataPipeline"), &Rows.Pipeline);
     EXPECT_EQ(Held(*Label, "Band"), Detail);
     EXPECT_EQ(Held(*Label, "Parent"), Detail);
@@ -413,6 +420,13 @@ TEST_F(ReflectionMembers, HeldObjectsAreReadAndSetByName) {
         {"TrpSubReport", "Expansions", rtMethod, "", true, true},
         {"TrpVariable", "AsDate", rtDate, "", false, false},
         {"TrpAutoSearchField", "Values", rtMethod, "", true, true},
+        {"TrpFooterBand", "PrintHeight", rtEnum, "TrpPrintHeightType", true, false},
+        {"TrpDetailBand", "PrintHeight", rtEnum, "TrpPrintHeightType", false, false},
+        {"TrpDetailBand", "DataPipeline", rtClass, "TrpDataPipeline", false, false},
+        {"TrpDetailBand", "BandsPerRecordCount", rtInteger, "", true, false},
+        {"TrpGroupHeaderBand", "Group", rtClass, "TrpGroup", true, false},
+        {"TrpGroupHeaderBand", "AlreadyPageBreak", rtBoolean, "", true, false},
+        {"TrpHeaderBand", "CurrentObject", rtClass, "TrpComponent", true, false},
         {"TrpOutlineNode", "ChildNodes", rtMethod, "TrpTreeNode", true, true},
         {"TrpOutlineNode", "ParentNode", rtClass, "TrpTreeNode", false, false},
     };

@@ -11,6 +11,10 @@
 #include "DBCalc.h"
 #include "Group.h"
 #include "Image.h"
+#include "Memo.h"
+#include "Region.h"
+#include "RichText.h"
+#include "Stretchable.h"
 #include "Reflection.h"
 #include "Report.h"
 #include "SubReport.h"
@@ -294,6 +298,51 @@ void MmSubReport(TrfClass& rtti) {
              [](S& s, TrpParamList&) { s.PlacedInReport(); });
 }
 
+void MmPrintable(TrfClass& rtti) {
+    using P = TrpPrintable;
+    TrfTable<P> t(rtti);
+    t.Event(QStringLiteral("OnPrint"), evComponentPrint)
+        .Event(QStringLiteral("OnDrawCommandCreate"), evDrawCommandCreate, {MmParam("aDrawCommand", rtClass, "TObject")})
+        .Event(QStringLiteral("OnDrawCommandClick"), evDrawCommandClick, {MmParam("aDrawCommand", rtClass, "TObject")});
+    MmObject<P>(
+        t, "DataPipeline", "TrpDataPipeline", [](const P& p) -> TrpCommunicator* { return p.DataPipeline(); },
+        [](P& p, TrpCommunicator* c) { p.SetDataPipeline(MmTarget<TrpDataPipeline>(c, "DataPipeline")); });
+}
+
+void MmStretchable(TrfClass& rtti) {
+    using S = TrpStretchable;
+    TrfTable<S> t(rtti);
+    MmRead<S>(t, "CurrentPosition", rtInteger, [](const S& s) { return TrpVariant(s.CurrentPosition); });
+    MmRead<S>(t, "PageBottom", rtInteger, [](const S& s) { return TrpVariant(s.PageBottom); });
+    MmRead<S>(t, "PartialAdjustment", rtInteger, [](const S& s) { return TrpVariant(s.PartialAdjustment); });
+    MmRead<S>(t, "ShifterCount", rtInteger, [](const S& s) { return TrpVariant(s.ShifterCount()); });
+    MmRead<S>(t, "KeptTogether", rtBoolean, [](const S& s) { return TrpVariant(s.KeptTogether); });
+    MmRead<S>(t, "PartialGeneration", rtBoolean, [](const S& s) { return TrpVariant(s.PartialGeneration); });
+}
+
+void MmRegion(TrfClass& rtti) {
+    using R = TrpCustomRegion;
+    TrfTable<R> t(rtti);
+    MmRead<R>(t, "ObjectCount", rtInteger, [](const R& r) { return TrpVariant(r.ObjectCount()); });
+    MmObjectArray<R>(
+        t, "Objects", "TrpComponent", [](const R& r) { return r.ObjectCount(); },
+        [](const R& r, int i) -> TrpCommunicator* { return r.Objects(i); });
+    MmObject<R>(t, "MaxStretchable", "TrpStretchable", [](const R& r) -> TrpCommunicator* { return r.MaxStretchable(); });
+}
+
+void MmDBMemo(TrfClass& rtti) {
+    TrfTable<TrpDBMemo>(rtti).Event(QStringLiteral("OnGetMemo"), evGetMemo, {MmParam("Lines", rtClass, "TStrings")});
+}
+
+void MmRichText(TrfClass& rtti) {
+    using R = TrpCustomRichText;
+    TrfTable<R> t(rtti);
+    t.Event(QStringLiteral("OnGetRichText"), evGetRichText, {MmVarParam("Text", rtString)});
+    MmRead<R>(t, "PlainText", rtString, [](const R& r) { return TrpVariant(r.PlainText()); });
+    MmRead<R>(t, "StartCharPos", rtInteger, [](const R& r) { return TrpVariant(r.StartCharPos); });
+    MmRead<R>(t, "EndCharPos", rtInteger, [](const R& r) { return TrpVariant(r.EndCharPos); });
+}
+
 void MmComponent(TrfClass& rtti) {
     using C = TrpComponent;
     TrfTable<C> t(rtti);
@@ -526,7 +575,12 @@ void AddReportModelMembers(TrfClass& rtti) {
         {QStringLiteral("TrpBandedReport"), MmBandedReport},
         {QStringLiteral("TrpReport"), MmReport},
         {QStringLiteral("TrpSubReport"), MmSubReport},
+        {QStringLiteral("TrpPrintable"), MmPrintable},
         {QStringLiteral("TrpComponent"), MmComponent},
+        {QStringLiteral("TrpStretchable"), MmStretchable},
+        {QStringLiteral("TrpCustomRegion"), MmRegion},
+        {QStringLiteral("TrpDBMemo"), MmDBMemo},
+        {QStringLiteral("TrpCustomRichText"), MmRichText},
         {QStringLiteral("TrpCustomText"), MmCustomText},
         {QStringLiteral("TrpDBCalc"), MmDBCalc},
         {QStringLiteral("TrpVariable"), MmVariable},

@@ -151,6 +151,11 @@ TEST_F(ReflectionMembers, EventsHaveTheirNumbersAndParameters) {
         {"TrpVariable", "OnCalc", 33, "Value:Variant:var"},
         {"TrpVariable", "OnReset", 34, "Value:Variant:var"},
         {"TrpDBImage", "OnGetPicture", 69, "aPicture:Class/TPicture"},
+        {"TrpLine", "OnPrint", 32, ""},
+        {"TrpLabel", "OnDrawCommandCreate", 84, "aDrawCommand:Class/TObject"},
+        {"TrpShape", "OnDrawCommandClick", 85, "aDrawCommand:Class/TObject"},
+        {"TrpDBMemo", "OnGetMemo", 86, "Lines:Class/TStrings"},
+        {"TrpRichText", "OnGetRichText", 53, "Text:String:var"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.className) + "." + c.name);
@@ -230,7 +235,7 @@ TEST_F(ReflectionMembers, TheEventsSentCarryTheDescribedParameters) {
         }
     // The bands', the group's, the texts', the variable's, the calculation's and the report's
     // passes and pages.
-    for (const int id : {16, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 53})
+    for (const int id : {16, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 53, 84})
         EXPECT_TRUE(checked.count(id)) << "event " << id << " not seen";
 }
 
@@ -366,6 +371,7 @@ TEST_F(ReflectionMembers, HeldObjectsAreReadAndSetByName) {
     EXPECT_EQ(Held(*Label, "Parent"), Detail);
     EXPECT_EQ(GetOrdPropertyByName(Label, QStringLiteral("Index")), Detail->IndexOfObject(Label));
     EXPECT_EQ(Held(*Counter, "ResetGroup"), nullptr);
+    EXPECT_EQ(Held(*Detail->Objects(0), "DataPipeline"), &Rows.Pipeline);
     EXPECT_EQ(Held(*Rows.Pipeline.GetField(0), "DataPipeline"), &Rows.Pipeline);
 
     const TrfClass& label = Rtti(*Label);
@@ -427,6 +433,10 @@ TEST_F(ReflectionMembers, HeldObjectsAreReadAndSetByName) {
         {"TrpGroupHeaderBand", "Group", rtClass, "TrpGroup", true, false},
         {"TrpGroupHeaderBand", "AlreadyPageBreak", rtBoolean, "", true, false},
         {"TrpHeaderBand", "CurrentObject", rtClass, "TrpComponent", true, false},
+        {"TrpRegion", "Objects", rtMethod, "TrpComponent", true, true},
+        {"TrpMemo", "ShiftRelativeTo", rtClass, "TrpStretchable", false, false},
+        {"TrpMemo", "KeptTogether", rtBoolean, "", true, false},
+        {"TrpLabel", "DataPipeline", rtClass, "TrpDataPipeline", false, false},
         {"TrpOutlineNode", "ChildNodes", rtMethod, "TrpTreeNode", true, true},
         {"TrpOutlineNode", "ParentNode", rtClass, "TrpTreeNode", false, false},
     };

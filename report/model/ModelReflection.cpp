@@ -512,6 +512,9 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
                 rtti, name, "TrpCommunicator",
                 [get](const Va& v) -> TrpCommunicator* { return dynamic_cast<TrpGroup*>((v.*get)()); },
                 [set](Va& v, TrpGroup* g) { (v.*set)(g); });
+            // By name: whatever component it follows, a group or a pipeline.
+            rtti.Properties.back().GetObject = [get](const void* o) { return (static_cast<const Va*>(o)->*get)(); };
+            rtti.Properties.back().SetObject = [set](void* o, TrpCommunicator* c) { (static_cast<Va*>(o)->*set)(c); };
             TrfProperty p;
             p.Name = QString::fromLatin1(name) + QStringLiteral("PipelineName");
             p.DataType = rtString;

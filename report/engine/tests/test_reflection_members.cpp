@@ -371,6 +371,11 @@ TEST_F(ReflectionMembers, HeldObjectsAreReadAndSetByName) {
     EXPECT_EQ(Held(*Label, "Parent"), Detail);
     EXPECT_EQ(GetOrdPropertyByName(Label, QStringLiteral("Index")), Detail->IndexOfObject(Label));
     EXPECT_EQ(Held(*Counter, "ResetGroup"), nullptr);
+    // A variable follows a group or a pipeline.
+    ASSERT_TRUE(Rtti(*Counter).SetPropObject(ReflectionHandle(*Counter), QStringLiteral("CalcComponent"), &Rows.Pipeline));
+    EXPECT_EQ(Counter->CalcComponent(), &Rows.Pipeline);
+    ASSERT_TRUE(Rtti(*Counter).SetPropObject(ReflectionHandle(*Counter), QStringLiteral("ResetComponent"), Group));
+    EXPECT_EQ(Held(*Counter, "ResetComponent"), Group);
     EXPECT_EQ(Held(*Detail->Objects(0), "DataPipeline"), &Rows.Pipeline);
     EXPECT_EQ(Held(*Rows.Pipeline.GetField(0), "DataPipeline"), &Rows.Pipeline);
 

@@ -583,13 +583,15 @@ void RegisterReportBaseReflection() {
             QStringLiteral("Position"), rtInteger, [](const R& r) { return TrpVariant(r.Position()); },
             [](R& r, const TrpVariant& v) { r.SetPosition(int(v.AsDouble())); })
         .ByName()
-        // Another parent takes the object over; taking the parent away would leave the object
-        // without an owner, so it is refused, and so is a parent that refuses the object.
+        // Another parent takes the object over. An object without a parent belongs to whoever
+        // made it, and one without would belong to no one: by name an object only moves from
+        // one parent to another (a parent that refuses it leaves it where it was).
         .Object(
             QStringLiteral("Parent"), QStringLiteral("TrpRelative"), [](const R& r) -> TrpCommunicator* { return r.Parent(); },
             [](R& r, TrpCommunicator* c) {
                 auto* parent = dynamic_cast<TrpRelative*>(c);
                 if (!parent) throw EConvertError(QStringLiteral("The parent must be a report object"));
+                if (!r.Parent()) throw EConvertError(QStringLiteral("An object its maker owns is not given away by name"));
                 r.SetParent(parent);
                 if (r.Parent() != parent) throw EConvertError(QStringLiteral("The parent refused the object"));
             });

@@ -81,6 +81,14 @@ template <class Target> Target* MmTarget(TrpCommunicator* object, const char* wh
     return target;
 }
 
+// A report owns its bands and groups: by name one only moves from report to report.
+template <class T> void MmMoveToReport(T& object, TrpCommunicator* target) {
+    auto* report = MmTarget<TrpCustomReport>(target, "Report");
+    if (!report || !object.Report()) throw EConvertError(QStringLiteral("It moves from report to report by name"));
+    object.SetReport(report);
+    if (object.Report() != report) throw EConvertError(QStringLiteral("The report refused it"));
+}
+
 // ---- the report model's classes
 
 void MmCacheable(TrfClass&) {}
@@ -348,9 +356,10 @@ void MmComponent(TrfClass& rtti) {
     TrfTable<C> t(rtti);
     MmObject<C>(
         t, "Band", "TrpBand", [](const C& c) -> TrpCommunicator* { return c.Band(); },
+        // A band owns its components: by name one only moves from band to band.
         [](C& c, TrpCommunicator* o) {
             TrpBand* band = MmTarget<TrpBand>(o, "Band");
-            if (!band) throw EConvertError(QStringLiteral("A component cannot leave its band by name"));
+            if (!band || !c.Band()) throw EConvertError(QStringLiteral("A component moves from band to band by name"));
             c.SetBand(band);
             if (c.Band() != band) throw EConvertError(QStringLiteral("The band refused the component"));
         });
@@ -439,7 +448,7 @@ void MmBand(TrfClass& rtti) {
     MmRead<B>(t, "mmWidth", rtInteger, [](const B& b) { return TrpVariant(b.GetWidth()); });
     MmObject<B>(
         t, "Report", "TrpCustomReport", [](const B& b) -> TrpCommunicator* { return b.Report(); },
-        [](B& b, TrpCommunicator* c) { b.SetReport(MmTarget<TrpCustomReport>(c, "Report")); });
+        [](B& b, TrpCommunicator* c) { MmMoveToReport(b, c); });
     MmObjectArray<B>(
         t, "Objects", "TrpComponent", [](const B& b) { return b.ObjectCount(); },
         [](const B& b, int i) -> TrpCommunicator* { return b.Objects(i); });
@@ -532,7 +541,7 @@ void MmGroup(TrfClass& rtti) {
     MmObject<G>(t, "HeaderBand", "TrpBand", [](const G& g) -> TrpCommunicator* { return g.HeaderBand(); });
     MmObject<G>(
         t, "Report", "TrpCustomReport", [](const G& g) -> TrpCommunicator* { return g.Report(); },
-        [](G& g, TrpCommunicator* c) { g.SetReport(MmTarget<TrpCustomReport>(c, "Report")); });
+        [](G& g, TrpCommunicator* c) { MmMoveToReport(g, c); });
     MmRead<G>(t, "Breaking", rtBoolean, [](const G& g) { return TrpVariant(g.Breaking()); });
     MmRead<G>(t, "FirstPage", rtBoolean, [](const G& g) { return TrpVariant(g.IsFirstPage()); });
     MmRead<G>(t, "KeptTogether", rtBoolean, [](const G& g) { return TrpVariant(g.KeptTogether()); });

@@ -212,13 +212,14 @@ const TrfClass* RegisterTreeNodeReflection(const TrfClass* relative) {
         .ByName()
         .Prop(QStringLiteral("Level"), rtInteger, [](const N& n) { return TrpVariant(n.Level()); }, nullptr)
         .ByName()
-        // A node moves under another node; taking it out of the tree would leave it without an
-        // owner, so that is refused.
+        // A node moves from one parent node to another; a node without one belongs to whoever
+        // made it, and taking it out of the tree would leave it to no one: both are refused.
         .Object(
             QStringLiteral("ParentNode"), nodeClass, [](const N& n) -> TrpCommunicator* { return n.ParentNode(); },
             [](N& n, TrpCommunicator* c) {
                 auto* parent = dynamic_cast<N*>(c);
                 if (!parent) throw EConvertError(QStringLiteral("The parent node must be a tree node"));
+                if (!n.ParentNode()) throw EConvertError(QStringLiteral("A node its maker owns is not given away by name"));
                 n.SetParentNode(parent);
                 if (n.ParentNode() != parent) throw EConvertError(QStringLiteral("The node cannot stand there"));
             })

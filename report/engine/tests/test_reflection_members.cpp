@@ -390,6 +390,18 @@ TEST_F(ReflectionMembers, HeldObjectsAreReadAndSetByName) {
     EXPECT_EQ(Label->ResetGroup(), Group);
     EXPECT_FALSE(label.SetPropObject(ReflectionHandle(*Label), QStringLiteral("NextSibling"), Counter)); // read-only
     EXPECT_FALSE(label.SetPropObject(ReflectionHandle(*Label), QStringLiteral("Parent"), nullptr));
+    // Owned objects move between owners of their kind; what their maker owns is not given away.
+    TrpLabel loose(&Form);
+    EXPECT_FALSE(Rtti(loose).SetPropObject(ReflectionHandle(loose), QStringLiteral("Band"), footer));
+    EXPECT_EQ(loose.Band(), nullptr);
+    TrpGroup looseGroup(&Form);
+    EXPECT_FALSE(Rtti(looseGroup).SetPropObject(ReflectionHandle(looseGroup), QStringLiteral("Report"), Report.get()));
+    EXPECT_FALSE(Rtti(*Group).SetPropObject(ReflectionHandle(*Group), QStringLiteral("Report"), nullptr));
+    EXPECT_EQ(Group->Report(), Report.get());
+    TrpParameter looseParameter;
+    EXPECT_FALSE(Rtti(looseParameter).SetPropObject(ReflectionHandle(looseParameter), QStringLiteral("Parent"),
+                                                    &Report->Parameters()));
+    EXPECT_EQ(looseParameter.Parent(), nullptr);
 
     // The report's parameters: the list by name; a list given is copied into it.
     TrpParameterList source;
@@ -520,6 +532,8 @@ TEST_F(ReflectionMembers, ATreeNodeIsWalkedByName) {
     EXPECT_EQ(deep->ParentNode(), second);
     EXPECT_FALSE(rtti.SetPropObject(ReflectionHandle(*deep), QStringLiteral("ParentNode"), nullptr));
     EXPECT_FALSE(rtti.SetPropObject(ReflectionHandle(*second), QStringLiteral("ParentNode"), deep)); // its own child
+    TrpOutlineNode other;
+    EXPECT_FALSE(rtti.SetPropObject(ReflectionHandle(other), QStringLiteral("ParentNode"), second)); // its maker's
     EXPECT_EQ(second->ParentNode(), &root);
 }
 

@@ -12,11 +12,11 @@
 #include "Group.h"
 #include "Image.h"
 #include "Memo.h"
+#include "Reflection.h"
 #include "Region.h"
+#include "Report.h"
 #include "RichText.h"
 #include "Stretchable.h"
-#include "Reflection.h"
-#include "Report.h"
 #include "SubReport.h"
 #include "TextComponents.h"
 #include "Variables.h"
@@ -90,8 +90,6 @@ template <class T> void MmMoveToReport(T& object, TrpCommunicator* target) {
 }
 
 // ---- the report model's classes
-
-void MmCacheable(TrfClass&) {}
 
 void MmPipeline(TrfClass& rtti) {
     using D = TrpDataPipeline;
@@ -577,7 +575,6 @@ void RegisterAutoSearchFieldReflection(const TrfClass* relative) {
 
 void AddReportModelMembers(TrfClass& rtti) {
     static const std::map<QString, void (*)(TrfClass&)> members = {
-        {QStringLiteral("TrpCacheable"), MmCacheable},
         {QStringLiteral("TrpDataPipeline"), MmPipeline},
         {QStringLiteral("TrpField"), MmField},
         {QStringLiteral("TrpCustomReport"), MmCustomReport},

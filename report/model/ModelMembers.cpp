@@ -347,6 +347,42 @@ void MmRichText(TrfClass& rtti) {
     MmRead<R>(t, "PlainText", rtString, [](const R& r) { return TrpVariant(r.PlainText()); });
     MmRead<R>(t, "StartCharPos", rtInteger, [](const R& r) { return TrpVariant(r.StartCharPos); });
     MmRead<R>(t, "EndCharPos", rtInteger, [](const R& r) { return TrpVariant(r.EndCharPos); });
+    // The selection in the text model.
+    MmReadWrite<R>(
+        t, "SelStart", rtInteger, [](const R& r) { return TrpVariant(const_cast<R&>(r).RichEdit().SelStart()); },
+        [](R& r, const TrpVariant& v) { r.RichEdit().SetSelection(int(v.AsDouble()), r.RichEdit().SelLength()); });
+    MmReadWrite<R>(
+        t, "SelLength", rtInteger, [](const R& r) { return TrpVariant(const_cast<R&>(r).RichEdit().SelLength()); },
+        [](R& r, const TrpVariant& v) { r.RichEdit().SetSelection(r.RichEdit().SelStart(), int(v.AsDouble())); });
+    MmReadWrite<R>(
+        t, "SelText", rtString, [](const R& r) { return TrpVariant(const_cast<R&>(r).RichEdit().SelText()); },
+        [](R& r, const TrpVariant& v) {
+            r.RichEdit().SetSelText(v.AsString());
+            r.RefreshRichText(); // the stored text follows the model
+        });
+    t.Method(QStringLiteral("FindText"),
+             {MmParam("SearchStr", rtString), MmParam("StartPos", rtInteger), MmParam("Length", rtInteger),
+              MmParam("WholeWord", rtBoolean), MmParam("MatchCase", rtBoolean), MmParam("Result", rtInteger)},
+             [](R& r, TrpParamList& params) {
+                 const auto number = [&params](const char* name) {
+                     const double value = params.Value(QString::fromLatin1(name)).AsDouble();
+                     if (value != std::trunc(value) || std::fabs(value) > 2.0e9)
+                         throw EConvertError(QStringLiteral("%1 is no position").arg(QString::fromLatin1(name)));
+                     return int(value);
+                 };
+                 params.SetResult(TrpVariant(r.RichEdit().FindText(
+                     params.Value(QStringLiteral("SearchStr")).AsString(), number("StartPos"), number("Length"),
+                     params.Value(QStringLiteral("WholeWord")).AsBoolean(),
+                     params.Value(QStringLiteral("MatchCase")).AsBoolean())));
+             });
+    // The text read from and written to a file (a failure names the file, the text unchanged).
+    t.Method(QStringLiteral("LoadFromFile"), {MmParam("aFileName", rtString)}, [](R& r, TrpParamList& params) {
+        r.RichEdit().Lines().LoadFromFile(params.Value(QStringLiteral("aFileName")).AsString());
+        r.RefreshRichText();
+    });
+    t.Method(QStringLiteral("SaveToFile"), {MmParam("aFileName", rtString)}, [](R& r, TrpParamList& params) {
+        r.RichEdit().Lines().SaveToFile(params.Value(QStringLiteral("aFileName")).AsString());
+    });
 }
 
 void MmComponent(TrfClass& rtti) {

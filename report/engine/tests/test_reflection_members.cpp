@@ -15,11 +15,14 @@
 #include "Outline.h"
 #include "Parameters.h"
 #include "Reflection.h"
+#include "RichText.h"
 #include "ReportErrors.h"
 #include "Report.h"
 #include "SubReport.h"
 #include "TextComponents.h"
 #include "Variables.h"
+
+#include <QTemporaryDir>
 
 #include <map>
 #include <set>
@@ -602,6 +605,47 @@ TEST_F(ReflectionMembers, SearchCriteriaTravelToACopyOfTheReport) {
                                               "thread has different autosearch fields than the request."));
     }
     EXPECT_EQ(kept->SearchExpression(), QStringLiteral("Bruno"));
+}
+
+} // namespace
+
+namespace {
+
+// A rich text by name: its selection, a search, and its text saved to a file and read back (a
+// file that is not there is refused, the text unchanged).
+TEST_F(ReflectionMembers, ARichTextIsSearchedAndFiledByName) {
+    TrpRichText rich(&Form);
+    rich.SetRichText(QStringLiteral("Hello world, hello"));
+    TrpParamList find;
+    find.AddValue(QStringLiteral("SearchStr"), TrpVariant(QStringLiteral("hello")));
+    find.AddValue(QStringLiteral("StartPos"), TrpVariant(0));
+    find.AddValue(QStringLiteral("Length"), TrpVariant(-1));
+    find.AddValue(QStringLiteral("WholeWord"), TrpVariant(true));
+    find.AddValue(QStringLiteral("MatchCase"), TrpVariant(false));
+    EXPECT_EQ(Call(rich, "FindText", find).Value(QStringLiteral("Result")).AsDouble(), 0);
+    find.SetValue(QStringLiteral("MatchCase"), TrpVariant(true));
+    EXPECT_EQ(Call(rich, "FindText", find).Value(QStringLiteral("Result")).AsDouble(), 13);
+
+    SetOrdPropertyByName(&rich, QStringLiteral("SelStart"), 6);
+    SetOrdPropertyByName(&rich, QStringLiteral("SelLength"), 5);
+    EXPECT_EQ(GetStrPropertyByName(&rich, QStringLiteral("SelText")), QStringLiteral("world"));
+    SetStrPropertyByName(&rich, QStringLiteral("SelText"), QStringLiteral("there"));
+    EXPECT_EQ(rich.PlainText(), QStringLiteral("Hello there, hello"));
+    EXPECT_TRUE(rich.RichText().contains(QStringLiteral("there")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.rtf"));
+    TrpParamList file;
+    file.AddValue(QStringLiteral("aFileName"), TrpVariant(path));
+    Call(rich, "SaveToFile", file);
+    TrpRichText other(&Form);
+    Call(other, "LoadFromFile", file);
+    EXPECT_EQ(other.PlainText(), QStringLiteral("Hello there, hello"));
+    EXPECT_TRUE(other.RichText().contains(QStringLiteral("there")));
+    TrpParamList missing;
+    missing.AddValue(QStringLiteral("aFileName"), TrpVariant(dir.filePath(QStringLiteral("none.rtf"))));
+    EXPECT_THROW(Call(other, "LoadFromFile", missing), EOndaError);
+    EXPECT_EQ(other.PlainText(), QStringLiteral("Hello there, hello"));
 }
 
 } // namespace

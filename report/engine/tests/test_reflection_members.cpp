@@ -22,6 +22,7 @@
 #include "TextComponents.h"
 #include "Variables.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <map>
@@ -646,6 +647,30 @@ TEST_F(ReflectionMembers, ARichTextIsSearchedAndFiledByName) {
     missing.AddValue(QStringLiteral("aFileName"), TrpVariant(dir.filePath(QStringLiteral("none.rtf"))));
     EXPECT_THROW(Call(other, "LoadFromFile", missing), EOndaError);
     EXPECT_EQ(other.PlainText(), QStringLiteral("Hello there, hello"));
+}
+
+} // namespace
+
+namespace {
+
+// "PageLimitReached" called by name at the end of the first page ends the report there.
+TEST_F(ReflectionMembers, AReportIsStoppedByName) {
+    QStringList names;
+    for (int i = 0; i < 80; ++i)
+        names << QStringLiteral("N%1").arg(i);
+    TRows many(names, QStringList(80, QStringLiteral("A")));
+    auto report = NewReport(many);
+    const auto pages = [&report] {
+        const QString dump = DumpReport(*report);
+        return dump.count(QRegularExpression(QStringLiteral("^page \\d+ of"), QRegularExpression::MultilineOption));
+    };
+    const int all = pages();
+    ASSERT_GT(all, 1);
+    report->OnEndPage = [](TrpCustomReport* r) { Call(*r, "PageLimitReached"); };
+    EXPECT_EQ(pages(), 1);
+    report->OnEndPage = nullptr;
+    report->Reset();
+    EXPECT_EQ(pages(), all);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #   make test   install what is missing, build, run every test
 # Also: make asan (the model's and readers' unit tests under AddressSanitizer and UBSan), make
 # fuzz (the fuzz targets, clang; make fuzz-check only compiles them, without code generation),
-# make bench (the benchmarks), make clean.
+# make bench (the benchmarks), make tsan (the tests of what runs on worker threads under
+# ThreadSanitizer, Qt's warnings fatal), make clean.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -24,7 +26,7 @@ FUZZ_CHECK_PACKAGES = clang
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS ?=
 
-.PHONY: run examples test asan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
+.PHONY: run examples test asan tsan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
 
 # Installs only the packages that are missing.
 define install_missing
@@ -75,6 +77,16 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target onda_model_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L model
 
+# The tests of background work (label "tsan": the background printing's, the report objects' and
+# the report engine's, which its worker drives) under ThreadSanitizer. The background printing
+# tests make every Qt warning fatal, so an object, timer or widget touched from the wrong thread
+# fails them.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_TSAN=ON -DONDA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target onda_tsan_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS) -L tsan
+
 # Builds every fuzz target with clang and runs each for FUZZ_SECONDS, FUZZ_JOBS at once, starting
 # from its corpus in the build folder and the seed inputs of its source folder
 # (fuzz/seeds/TARGET), when it has any; ends with a table of executions and findings per target.
@@ -110,4 +122,4 @@ bench: deps
 	@for b in $$(find $(BUILD) -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)

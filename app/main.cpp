@@ -6,6 +6,7 @@
 // required library that is missing or wrong ends the program at once with exit status 1 (its
 // message shown): no window, no layout stored.
 
+#include "BackgroundPrint.h"
 #include "CommandLine.h"
 #include "DataFolders.h"
 #include "DxfPictureSource.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     RegisterApplicationForms(forms);
     RegisterSettingsForms(forms);
     RegisterReportForms(); // the report engine's print, cancel and printer set-up dialogs
+    // The one background print manager; flushed and freed before the program leaves.
+    CreateBackgroundPrintManager();
     // The print forms over the report printer and the device mode saved at start-up.
     TPrintEnvironment printing(*Globals().Printers, Globals().Printer.get(), &Globals().DefaultPrinterSetup);
     printing.Settings = Globals().Settings.get();
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
         window->show();
         status = QApplication::exec();
     }
+    FreeBackgroundPrintManager();
     // The model is left to the system: freeing a large project object by object took seconds
     // after the last question, although the system takes the memory back at once.
     LeaveProgram([&] {

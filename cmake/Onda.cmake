@@ -121,12 +121,29 @@ function(onda_libraries_automoc)
     endforeach()
 endfunction()
 
-# The target that builds every test labelled "model"; call once every folder is added.
-function(onda_model_tests_target)
-    get_property(tests GLOBAL PROPERTY ONDA_MODEL_TESTS)
+# The target that builds every test of a list (a global property); call once every folder is
+# added.
+function(onda_tests_target target property)
+    get_property(tests GLOBAL PROPERTY ${property})
     if(tests)
-        add_custom_target(onda_model_tests DEPENDS ${tests})
+        add_custom_target(${target} DEPENDS ${tests})
     endif()
+endfunction()
+
+# The target that builds every test labelled "model".
+function(onda_model_tests_target)
+    onda_tests_target(onda_model_tests ONDA_MODEL_TESTS)
+endfunction()
+
+# The tests of what runs on more than one thread carry the label "tsan": make tsan builds and runs
+# only those (target onda_tsan_tests, ctest -L tsan) under ThreadSanitizer.
+function(onda_tsan_tests)
+    foreach(test ${ARGN})
+        if(TARGET ${test})
+            set_property(TEST ${test} APPEND PROPERTY LABELS tsan)
+            set_property(GLOBAL APPEND PROPERTY ONDA_TSAN_TESTS ${test})
+        endif()
+    endforeach()
 endfunction()
 
 # onda_bench(NAME SOURCES... DEPENDS libs...): a Google Benchmark binary, run by hand or by

@@ -492,3 +492,10 @@ void TrpDataPipeline::SetSkipWhenNoRecords(bool value) {
 void TrpDataPipeline::SetBookmarkList(std::vector<TrpBookmark> bookmarks) {
     FBookmarks = std::move(bookmarks);
 }
+
+bool LocatePipelineRecord(TrpDataPipeline& pipeline, const QString& fieldName, const QString& value) {
+    if (!pipeline.Active()) pipeline.Open();
+    for (pipeline.First(); !pipeline.AtEOF(); pipeline.Next())
+        if (pipeline.GetFieldAsString(fieldName).compare(value, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}

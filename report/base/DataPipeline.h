@@ -67,6 +67,11 @@ private:
     std::vector<std::pair<int, TrpLinkRange>> FRanges;
 };
 
+class TrpDataPipeline;
+// Moves the pipeline (opened when it is not active) to its first record whose field holds the
+// value as text, without regard to case; false, at the end of its records, when none does.
+bool LocatePipelineRecord(TrpDataPipeline& pipeline, const QString& fieldName, const QString& value);
+
 class TrpDataPipeline : public TrpRelative {
 public:
     using THandler = std::function<void(TrpDataPipeline&)>;

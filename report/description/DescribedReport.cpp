@@ -46,13 +46,15 @@ double NumberOf(const TrpVariant& value) {
 
 } // namespace
 
-TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const TrpPrinterList& printers)
-    : FDescription(std::move(description)), FForm(std::make_unique<TrpOwner>()) {
+TrpDescribedReport::TrpDescribedReport(TrpReportDescription description, const TrpPrinterList& printers,
+                                       TrpOwner* form)
+    : FDescription(std::move(description)), FOwnForm(form ? nullptr : std::make_unique<TrpOwner>()),
+      FForm(form ? form : FOwnForm.get()) {
     const TrpReportDescription& d = FDescription;
     TScope& main = *FScopes.emplace_back(std::make_unique<TScope>());
     main.Description = &d;
     MakePipelines(main, QStringLiteral("Rows"));
-    FReport = std::make_unique<TrpReport>(printers, FForm.get());
+    FReport = std::make_unique<TrpReport>(printers, FForm);
     TrpReport& report = *FReport;
     main.Report = &report;
     report.SetName(QStringLiteral("rpDescribed"));
@@ -106,7 +108,7 @@ std::unique_ptr<TrpJITPipeline> TrpDescribedReport::MakePipeline(const QString& 
                                                                  const std::vector<TrpDataType>& types,
                                                                  const std::vector<std::vector<TrpVariant>>& rows,
                                                                  const std::vector<size_t>* index) {
-    auto pipeline = std::make_unique<TrpJITPipeline>(FForm.get());
+    auto pipeline = std::make_unique<TrpJITPipeline>(FForm);
     pipeline->SetName(QStringLiteral("pl") + name);
     pipeline->SetUserName(name);
     pipeline->SetRecordCount(int(index ? index->size() : rows.size()));
@@ -123,7 +125,7 @@ std::unique_ptr<TrpJITPipeline> TrpDescribedReport::MakePipeline(const QString& 
         return value.IsString() ? QByteArray::fromBase64(value.AsString().toLatin1()) : QByteArray();
     };
     for (size_t i = 0; i < types.size(); ++i) {
-        auto* described = new TrpField(FForm.get());
+        auto* described = new TrpField(FForm);
         described->SetFieldName(fields[qsizetype(i)]);
         described->SetDataType(types[i]);
         described->SetDataPipeline(pipeline.get());
@@ -134,7 +136,7 @@ std::unique_ptr<TrpJITPipeline> TrpDescribedReport::MakePipeline(const QString& 
 void TrpDescribedReport::Link(TrpJITPipeline& detail, TrpJITPipeline& master, const QString& masterField,
                               const QString& detailField) {
     detail.SetMasterDataPipeline(&master);
-    auto link = std::make_unique<TrpMasterFieldLink>(FForm.get());
+    auto link = std::make_unique<TrpMasterFieldLink>(FForm);
     link->MasterFieldName = masterField;
     link->DetailFieldName = detailField;
     detail.AddLink(std::move(link));
@@ -162,7 +164,7 @@ void TrpDescribedReport::BuildBody(TScope& scope) {
     if (d.ColumnWidth > 0) report.SetColumnWidth(d.ColumnWidth / 1000.0);
     if (!d.ColumnPositions.isEmpty()) report.SetColumnPositions(d.ColumnPositions);
     for (const TrpGroupDescription& described : d.Groups) {
-        auto* group = new TrpGroup(FForm.get());
+        auto* group = new TrpGroup(FForm);
         group->SetReport(&report);
         group->SetBreakType(btDataField);
         group->SetDataPipeline(scope.Pipeline.get());
@@ -329,7 +331,7 @@ TrpComponent* TrpDescribedReport::BuildVariable(TScope& scope, TrpBand& band, co
 
 template <class T>
 T* TrpDescribedReport::Make(TrpBand& band, const TrpComponentDescription& described) {
-    auto* component = new T(FForm.get());
+    auto* component = new T(FForm);
     component->SetBand(&band);
     Place(*component, described);
     return component;

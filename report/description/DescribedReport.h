@@ -24,8 +24,9 @@ class TrpBandedReport;
 
 class TrpDescribedReport {
 public:
-    // EOndaError when the description names what the report cannot take.
-    TrpDescribedReport(TrpReportDescription description, const TrpPrinterList& printers);
+    // EOndaError when the description names what the report cannot take. The components go into
+    // the form given (which must outlive them), else into a form of the report's own.
+    TrpDescribedReport(TrpReportDescription description, const TrpPrinterList& printers, TrpOwner* form = nullptr);
     ~TrpDescribedReport();
     TrpDescribedReport(const TrpDescribedReport&) = delete;
     TrpDescribedReport& operator=(const TrpDescribedReport&) = delete;
@@ -83,7 +84,8 @@ private:
     static TrpJITPipeline* PipelineOf(const TScope& scope, const QString& field);
 
     TrpReportDescription FDescription;
-    std::unique_ptr<TrpOwner> FForm;
+    std::unique_ptr<TrpOwner> FOwnForm;
+    TrpOwner* FForm;
     std::vector<std::unique_ptr<TScope>> FScopes; // the main report's first
     std::unique_ptr<TrpReport> FReport; // freed first: it refers to the pipelines
 };

@@ -4,6 +4,8 @@
 #include "EngineTexts.h"
 #include "ModelReflection.h"
 #include "ReportErrors.h"
+#include "ReportModule.h"
+#include "Reflection.h"
 #include "ReportUtils.h"
 #include "SubReport.h"
 #include "UIServices.h"
@@ -35,6 +37,9 @@ TrpCustomReport::~TrpCustomReport() {
     if (FEngine) FEngine->SetStopPrinting(true);
     FreeBandsAndGroups();
     FreeEngine();
+    // The modules stay with their makers, detached.
+    while (ReportModuleCount() > 0)
+        FModules->back()->SetReport(nullptr);
     // The cache managers that are left belong to others; they forget the report as it goes.
     for (TrpCacheManager* manager : std::vector<TrpCacheManager*>(FCacheManagers))
         RemoveCacheManager(manager);
@@ -722,9 +727,47 @@ bool TrpCustomReport::SetName(const QString& name) {
     return true;
 }
 
+void TrpCustomReport::AddReportModule(TrpReportModule* module) {
+    if (!module) return;
+    if (!FModules) FModules = std::make_unique<std::vector<TrpReportModule*>>();
+    if (std::find(FModules->begin(), FModules->end(), module) != FModules->end()) return;
+    FModules->push_back(module);
+    AddNotifyTarget(module);
+    if (module->Report() != this) module->SetReport(this);
+}
+
+void TrpCustomReport::RemoveReportModule(TrpReportModule* module) {
+    if (!FModules) return;
+    const auto it = std::find(FModules->begin(), FModules->end(), module);
+    if (it == FModules->end()) return;
+    FModules->erase(it);
+    RemoveNotifyTarget(module);
+    if (module->Report() == this) module->SetReport(nullptr);
+}
+
+TrpReportModule* TrpCustomReport::FindReportModule(const QString& className) const {
+    if (!FModules) return nullptr;
+    const TrfClass* wanted = TrfRTTIClassRegistry::FindRTTIClassByName(className);
+    for (TrpReportModule* module : *FModules) {
+        if (module->ClassName() == className) return module;
+        const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(*module);
+        if (wanted && rtti && rtti->DescendsFrom(*wanted)) return module;
+    }
+    return nullptr;
+}
+
+void TrpCustomReport::FreeReportModules() {
+    while (ReportModuleCount() > 0)
+        delete FModules->back(); // detaches itself
+    FModules.reset();
+}
+
 void TrpCustomReport::SetOwnerComponent(TrpOwner* owner) {
     if (owner == Owner()) return;
     TrpProducer::SetOwnerComponent(owner);
+    if (FModules)
+        for (TrpReportModule* module : *FModules)
+            module->SetOwnerComponent(owner);
     for (TrpGroup* group : FGroups)
         group->SetOwnerComponent(owner);
     for (TrpBand* band : FBands)
@@ -738,6 +781,9 @@ void TrpCustomReport::AddDesignState(uint16_t flags) {
     for (TrpGroup* group : FGroups)
         group->AddDesignState(flags);
     if (FEngine) FEngine->AddDesignState(flags);
+    if (FModules)
+        for (TrpReportModule* module : *FModules)
+            module->AddDesignState(flags);
 }
 
 void TrpCustomReport::RemoveDesignState(uint16_t flags) {
@@ -747,6 +793,9 @@ void TrpCustomReport::RemoveDesignState(uint16_t flags) {
     for (TrpGroup* group : FGroups)
         group->RemoveDesignState(flags);
     if (FEngine) FEngine->RemoveDesignState(flags);
+    if (FModules)
+        for (TrpReportModule* module : *FModules)
+            module->RemoveDesignState(flags & ~TrpReportModule::dsEmptyModule);
 }
 
 void TrpCustomReport::TakeOver(TrpRelative* other) {
@@ -828,6 +877,9 @@ void TrpCustomReport::Convert(int versionNo) {
         band->Convert(versionNo);
     for (TrpGroup* group : FGroups)
         group->Convert(versionNo);
+    if (FModules)
+        for (TrpReportModule* module : *FModules)
+            module->Convert(versionNo);
     FModified = true;
 }
 
@@ -864,6 +916,7 @@ void TrpCustomReport::EventNotify(TrpCommunicator* sender, int eventId, TrpParam
 }
 
 void TrpCustomReport::LanguageChanged() {
+    FTemplate->LanguageIndex = LanguageIndex;
     TrpProducer::LanguageChanged();
     for (TrpBand* band : FBands)
         band->LanguageChanged();

@@ -33,6 +33,7 @@
 
 class TrpComponent;
 class TrpDataPipeline;
+class TrpReportModule;
 
 enum TrpNoDataBehaviorType : uint8_t { ndMessageDialog, ndMessageOnPage, ndBlankPage, ndBlankReport };
 // A set of TrpNoDataBehaviorType: bit 1 << value.
@@ -283,6 +284,18 @@ public:
     // Designer popup menus come with the design handles: no menu yet.
     void* GetPopupMenu(const TrpCommunicator* object) const { return nullptr; }
 
+    // ---- Report modules (ReportModule.h): attached, not owned ----
+    // Appends the module (the list made on first use) and links both ways; once only.
+    void AddReportModule(TrpReportModule* module);
+    // Takes the module out of the list and unlinks it.
+    void RemoveReportModule(TrpReportModule* module);
+    // The first module of the class (or a descendant of it), null for none.
+    TrpReportModule* FindReportModule(const QString& className) const;
+    // Frees the modules, the last first, and the list: for modules handed to the report to free.
+    void FreeReportModules();
+    int ReportModuleCount() const { return FModules ? int(FModules->size()) : 0; }
+    TrpReportModule* ReportModules(int index) const { return FModules->at(size_t(index)); }
+
     // ---- Outline ----
     // The subreports before the detail band, the first group (else the detail band's
     // subreports), then the subreports after it.
@@ -306,8 +319,8 @@ public:
     void AddDesignState(uint16_t flags) override;
     void RemoveDesignState(uint16_t flags) override;
     // An older definition's values (the producer's conversion first): below 4100 the report does
-    // not stop at the data's end; below 3000 it makes two passes; every band and group converts
-    // itself; the report counts as modified.
+    // not stop at the data's end; below 3000 it makes two passes; every band, group and module
+    // converts itself; the report counts as modified.
     void Convert(int versionNo) override;
     // A new empty report of the same class on the same printers and under the same owner (a
     // definition is read into it before the report takes it over); null for a class that cannot
@@ -331,6 +344,7 @@ private:
     TrpCustomReport* TopReport();
 
     std::unique_ptr<TrpReportTemplate> FTemplate = std::make_unique<TrpReportTemplate>(*this);
+    std::unique_ptr<std::vector<TrpReportModule*>> FModules;
     std::vector<TrpBand*> FBands;   // sorted; owned except the group bands
     std::vector<TrpGroup*> FGroups; // owned
     std::vector<TrpCacheManager*> FCacheManagers;

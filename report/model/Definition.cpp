@@ -31,9 +31,15 @@ namespace {
 // What one reading gathers: the objects in the order they were read, with their stored names.
 struct TDefinitionRead {
     TrpOwner* Owner = nullptr;
+    // Asked about each item that cannot be read (null: each refuses the definition).
+    const TrpDefinitionErrorHandler* OnError = nullptr;
+    // The root's own properties left out: not taken when the root takes the settings.
+    std::set<const TStreamProperty*> SkippedRootProperties;
     struct TRead {
         TrpCommunicator* Object;
         QString Name;
+        // Its stored name was left out: it is named anew.
+        bool NameLeftOut = false;
     };
     std::vector<TRead> Objects;
     // The child reports read into their subreports (each one read once).
@@ -51,22 +57,31 @@ struct TDefinitionRead {
 void ReadDefinitionChildren(TDefinitionRead& read, TrpCommunicator& object, const TrfClass& rtti,
                             const TStreamObject& tree, int depth);
 
+// An item that cannot be read: left out when the handler answers so, else the definition refused.
+void DefinitionItemError(const TDefinitionRead& read, const QString& message) {
+    if (!read.OnError || !*read.OnError || !(*read.OnError)(message)) DefinitionRefuse(message);
+}
+
 // The object's own part: it reads while its properties are applied.
 void ReadDefinitionProperties(TDefinitionRead& read, TrpCommunicator& object, const TrfClass& rtti,
                               const TStreamObject& tree) {
     if (int(read.Objects.size()) >= MaxDefinitionObjects + 1)
         DefinitionRefuse(QStringLiteral("More than %1 components").arg(MaxDefinitionObjects));
     object.SetReading(true);
-    read.Objects.push_back({&object, Cp1252::Decode(tree.Name)});
+    read.Objects.push_back({&object, Cp1252::Decode(tree.Name), false});
+    const bool root = &object == read.Objects.front().Object;
     for (const TStreamProperty& p : tree.Properties) {
-        if (!read.Objects.empty() && &object != read.Objects.front().Object &&
-            p.Name.compare("UserName", Qt::CaseInsensitive) == 0) {
-            if (!p.Value.IsText())
-                DefinitionRefuse(QStringLiteral("Wrong value for the property \"UserName\" of %1").arg(rtti.ClassName()));
-            read.UserNames.push_back({&object, &rtti, &p});
+        if (!root && p.Name.compare("UserName", Qt::CaseInsensitive) == 0) {
+            if (p.Value.IsText()) read.UserNames.push_back({&object, &rtti, &p});
+            else DefinitionItemError(read, QStringLiteral("Wrong value for the property \"UserName\" of %1").arg(rtti.ClassName()));
             continue;
         }
-        ApplyStreamProperty(rtti, ReflectionHandle(object), p);
+        try {
+            ApplyStreamProperty(rtti, ReflectionHandle(object), p);
+        } catch (const EComponentStreamError& e) {
+            DefinitionItemError(read, e.Message());
+            if (root) read.SkippedRootProperties.insert(&p);
+        }
     }
 }
 
@@ -80,37 +95,151 @@ void ReadDefinitionChildren(TDefinitionRead& read, TrpCommunicator& object, cons
     for (const TStreamObject& child : tree.Children) {
         const QString className = QString::fromLatin1(child.ClassName);
         const TrfClass* childRtti = TrfRTTIClassRegistry::FindRTTIClassByName(className);
-        if (!childRtti) DefinitionRefuse(QStringLiteral("Unknown class %1").arg(className));
-        if (!StreamPlaceAllowed(className, &rtti))
-            DefinitionRefuse(QStringLiteral("The class %1 cannot stand in a %2").arg(className, rtti.ClassName()));
+        // An object that cannot be read is left out with everything it holds.
+        if (!childRtti) {
+            DefinitionItemError(read, QStringLiteral("Unknown class %1").arg(className));
+            continue;
+        }
+        if (!StreamPlaceAllowed(className, &rtti)) {
+            DefinitionItemError(read, QStringLiteral("The class %1 cannot stand in a %2").arg(className, rtti.ClassName()));
+            continue;
+        }
         // A subreport made its child report when it joined its band: the record is read into it.
         if (className == QLatin1String("TrpChildReport")) {
             auto* sub = dynamic_cast<TrpSubReport*>(&object);
             TrpChildReport* report = sub ? sub->Report() : nullptr;
-            if (!report || read.ChildReports.count(report))
-                DefinitionRefuse(QStringLiteral("A %1 cannot take a child report here").arg(rtti.ClassName()));
+            if (!report || read.ChildReports.count(report)) {
+                DefinitionItemError(read, QStringLiteral("A %1 cannot take a child report here").arg(rtti.ClassName()));
+                continue;
+            }
             read.ChildReports.insert(report);
             ReadDefinitionProperties(read, *report, *childRtti, child);
             ReadDefinitionChildren(read, *report, *childRtti, child, depth + 1);
             continue;
         }
-        if (!childRtti->Create || !adopter)
-            DefinitionRefuse(QStringLiteral("The class %1 cannot be read").arg(className));
-        std::unique_ptr<TrpCommunicator> made = childRtti->Create(read.Owner);
+        std::unique_ptr<TrpCommunicator> made =
+            childRtti->Create && adopter ? childRtti->Create(read.Owner) : std::unique_ptr<TrpCommunicator>();
         auto* relative = dynamic_cast<TrpRelative*>(made.get());
-        if (!relative) DefinitionRefuse(QStringLiteral("The class %1 cannot be read").arg(className));
+        if (!relative) {
+            DefinitionItemError(read, QStringLiteral("The class %1 cannot be read").arg(className));
+            continue;
+        }
         std::unique_ptr<TrpRelative> owned(relative);
         made.release();
+        const size_t readBefore = read.Objects.size();
         ReadDefinitionProperties(read, *owned, *childRtti, child);
         try {
             adopter->AdoptChild(object, std::move(owned));
         } catch (const EConvertError& e) {
-            // The object is gone: it must not stay among those read.
-            read.Objects.pop_back();
-            DefinitionRefuse(QStringLiteral("A %1 refused its %2: %3").arg(rtti.ClassName(), className, e.Message()));
+            // The object is gone: it must not stay among those read, nor its user name.
+            read.Objects.resize(readBefore);
+            std::erase_if(read.UserNames, [relative](const TDefinitionRead::TUserName& u) { return u.Object == relative; });
+            if (TrpDefinitionReferences* references = TrpDefinitionReferences::Current())
+                std::erase_if(references->References,
+                              [relative](const TrpDefinitionReferences::TReference& r) { return r.Object == relative; });
+            DefinitionItemError(read, QStringLiteral("A %1 refused its %2: %3").arg(rtti.ClassName(), className, e.Message()));
+            continue;
         }
         ReadDefinitionChildren(read, *relative, *childRtti, child, depth + 1);
     }
+}
+
+// The names of the objects read, valid and each once, and the references joined by them.
+void JoinDefinitionNames(TDefinitionRead& read, const TrpDefinitionReferences& references) {
+    // The names: valid and each once (references are joined by them).
+    std::map<QString, TrpCommunicator*> byName;
+    // A name left out leaves its object to be named anew once it is in its place.
+    for (size_t i = 1; i < read.Objects.size(); ++i) {
+        QString& name = read.Objects[i].Name;
+        if (name.isEmpty()) continue;
+        const QString problem = !IsValidIdentifier(name) ? QStringLiteral("\"%1\" is no component name").arg(name)
+                                : byName.emplace(name.toLower(), read.Objects[i].Object).second
+                                    ? QString()
+                                    : QStringLiteral("The name %1 stands twice").arg(name);
+        if (problem.isEmpty()) continue;
+        DefinitionItemError(read, problem);
+        name.clear();
+        read.Objects[i].NameLeftOut = true;
+    }
+    // The references, each to an object of the definition (one left out stays unset).
+    for (const TrpDefinitionReferences::TReference& ref : references.References) {
+        const auto it = byName.find(ref.Target.toLower());
+        if (it == byName.end()) {
+            DefinitionItemError(read, QStringLiteral("The %1 of %2 names %3, which the definition lacks")
+                                          .arg(ref.Property, ref.Object->ClassName(), ref.Target));
+            continue;
+        }
+        try {
+            ref.Apply(it->second);
+        } catch (const EConvertError& e) {
+            DefinitionItemError(read, QStringLiteral("The %1 of %2: %3").arg(ref.Property, ref.Object->ClassName(), e.Message()));
+        }
+    }
+}
+
+// Once the root took the content over: each object takes its stored name (a unique one in its
+// place when another component of the owner holds it; the references were joined already), then
+// the stored user names, and reading ends.
+void GiveDefinitionNames(TDefinitionRead& read) {
+    for (size_t i = 1; i < read.Objects.size(); ++i) {
+        TrpCommunicator* object = read.Objects[i].Object;
+        if (read.Objects[i].NameLeftOut ||
+            (!read.Objects[i].Name.isEmpty() && !object->SetName(read.Objects[i].Name)))
+            object->SetName(object->MakeComponentName(object));
+    }
+    for (const TDefinitionRead::TUserName& u : read.UserNames)
+        ApplyStreamProperty(*u.Class, ReflectionHandle(*u.Object), *u.Property);
+    for (const TDefinitionRead::TRead& r : read.Objects)
+        r.Object->SetReading(false);
+}
+
+// The record read and its root checked against the object it is read into: of its class, and
+// registered to start a definition.
+const TrfClass& ReadDefinitionRoot(const QByteArray& bytes, const TrpCommunicator& target, TStreamObject& tree) {
+    RegisterReportModelReflection();
+    try {
+        tree = ReadDefinitionTree(bytes);
+    } catch (const EComponentStreamError& e) {
+        DefinitionRefuse(e.Message());
+    }
+    const QString className = QString::fromLatin1(tree.ClassName);
+    if (className != target.ClassName())
+        DefinitionRefuse(QStringLiteral("A %1 where a %2 was expected").arg(className, target.ClassName()));
+    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClassByName(className);
+    if (!rtti || !StreamPlaceAllowed(className, nullptr))
+        DefinitionRefuse(QStringLiteral("The class %1 cannot start a definition").arg(className));
+    return *rtti;
+}
+
+// The whole record read into a fresh root of its class: its objects, their names and the
+// references between them. A refusal leaves everything read with the fresh root.
+void ReadFreshDefinition(TDefinitionRead& read, TrpCommunicator& fresh, const TrfClass& rtti,
+                         const TStreamObject& tree) {
+    TrpDefinitionReferences references;
+    try {
+        ReadDefinitionProperties(read, fresh, rtti, tree);
+        ReadDefinitionChildren(read, fresh, rtti, tree, 1);
+        JoinDefinitionNames(read, references);
+    } catch (const EComponentStreamError& e) {
+        DefinitionRefuse(e.Message());
+    }
+}
+
+// Whole: the target takes the root's stored settings (those left out aside), then the content
+// (takeOver), then the objects their names.
+void TakeDefinition(TDefinitionRead& read, TrpCommunicator& target, const TrfClass& rtti, const TStreamObject& tree,
+                    const std::function<void()>& takeOver) {
+    target.SetReading(true);
+    read.Objects.front().Object = &target;
+    try {
+        for (const TStreamProperty& p : tree.Properties)
+            if (!read.SkippedRootProperties.count(&p)) ApplyStreamProperty(rtti, ReflectionHandle(target), p);
+        takeOver();
+    } catch (const EComponentStreamError& e) {
+        target.SetReading(false);
+        DefinitionRefuse(e.Message());
+    }
+    GiveDefinitionNames(read);
 }
 
 // The objects of the report's tree in order: the report, its bands each with its objects (a
@@ -193,13 +322,25 @@ TStreamObject ReadDefinitionTree(const QByteArray& bytes) {
     throw EInvalidTemplateError(text);
 }
 
-QByteArray ReportDefinitionBytes(const TrpCustomReport& report, bool text) {
+QByteArray ObjectDefinitionBytes(const TrpRelative& root, bool text) {
     RegisterReportModelReflection();
     TMemoryStream stream;
-    WriteObjectToStream(stream, report);
+    WriteObjectToStream(stream, root);
     if (!text) return stream.Bytes();
     TComponentReader reader(stream.Bytes());
     return ComponentObjectToText(reader.ReadRecord()).toLatin1();
+}
+
+QByteArray ReportDefinitionBytes(const TrpCustomReport& report, bool text) {
+    return ObjectDefinitionBytes(report, text);
+}
+
+void NameDefinitionChildren(TrpRelative& root) {
+    for (int i = 0; i < root.ChildCount(); ++i) {
+        TrpRelative* child = root.GetChild(i);
+        if (child->Name().isEmpty()) child->SetName(child->MakeComponentName(child));
+        NameDefinitionChildren(*child);
+    }
 }
 
 void NameDefinitionObjects(TrpCustomReport& report) {
@@ -213,10 +354,19 @@ void NameDefinitionObjects(TrpCustomReport& report) {
 }
 
 void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool text, qsizetype offset) {
-    // A target refused leaves the report as it was, unnamed objects too.
+    SaveDefinitionFile(
+        fileName,
+        [&] {
+            NameDefinitionObjects(report);
+            return ReportDefinitionBytes(report, text);
+        },
+        offset);
+}
+
+void SaveDefinitionFile(const QString& fileName, const std::function<QByteArray()>& definition, qsizetype offset) {
+    // A target refused leaves the objects as they were, unnamed ones too.
     const QString problem = WriteProblem(fileName);
     if (!problem.isEmpty()) throw ETemplateSaveError(problem);
-    NameDefinitionObjects(report);
     QByteArray bytes;
     if (offset > 0) {
         // The leading area is the caller's: what the file holds there stays.
@@ -230,7 +380,7 @@ void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool
         }
         bytes.append(QByteArray(offset - bytes.size(), '\0'));
     }
-    bytes.append(ReportDefinitionBytes(report, text));
+    bytes.append(definition());
     try {
         WriteWholeFile(fileName, bytes);
     } catch (const EOndaError& e) {
@@ -255,88 +405,24 @@ qsizetype FindDefinitionOffset(const QByteArray& bytes, qsizetype offset) {
 }
 
 void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
-                          const std::vector<TrpDataPipeline*>& pipelines) {
-    RegisterReportModelReflection();
+                          const std::vector<TrpDataPipeline*>& pipelines, const TrpDefinitionErrorHandler& onError) {
     TStreamObject tree;
-    try {
-        tree = ReadDefinitionTree(bytes);
-    } catch (const EComponentStreamError& e) {
-        DefinitionRefuse(e.Message());
-    }
-    const QString className = QString::fromLatin1(tree.ClassName);
-    if (className != report.ClassName())
-        DefinitionRefuse(QStringLiteral("A %1 where a %2 was expected").arg(className, report.ClassName()));
-    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClassByName(className);
-    if (!rtti || !StreamPlaceAllowed(className, nullptr))
-        DefinitionRefuse(QStringLiteral("The class %1 cannot start a definition").arg(className));
-
+    const TrfClass& rtti = ReadDefinitionRoot(bytes, report, tree);
     // The fresh report: of the same class, its objects under the same owner.
     std::unique_ptr<TrpCustomReport> fresh = report.CreateEmptyReport();
-    if (!fresh) DefinitionRefuse(QStringLiteral("A %1 cannot read a definition").arg(className));
+    if (!fresh) DefinitionRefuse(QStringLiteral("A %1 cannot read a definition").arg(report.ClassName()));
     TDefinitionRead read;
     read.Owner = report.Owner();
-    TrpDefinitionReferences references;
-    const auto clearReading = [&read] {
-        for (const TDefinitionRead::TRead& r : read.Objects)
-            r.Object->SetReading(false);
-    };
-    try {
-        ReadDefinitionProperties(read, *fresh, *rtti, tree);
-        ReadDefinitionChildren(read, *fresh, *rtti, tree, 1);
-        // The names: valid and each once (references are joined by them).
-        std::map<QString, TrpCommunicator*> byName;
-        for (size_t i = 1; i < read.Objects.size(); ++i) {
-            const QString& name = read.Objects[i].Name;
-            if (name.isEmpty()) continue;
-            if (!IsValidIdentifier(name)) DefinitionRefuse(QStringLiteral("\"%1\" is no component name").arg(name));
-            const QString key = name.toLower();
-            if (!byName.emplace(key, read.Objects[i].Object).second)
-                DefinitionRefuse(QStringLiteral("The name %1 stands twice").arg(name));
-        }
-        // The references, each to an object of the definition.
-        for (const TrpDefinitionReferences::TReference& ref : references.References) {
-            const auto it = byName.find(ref.Target.toLower());
-            if (it == byName.end())
-                DefinitionRefuse(QStringLiteral("The %1 of %2 names %3, which the definition lacks")
-                                     .arg(ref.Property, ref.Object->ClassName(), ref.Target));
-            try {
-                ref.Apply(it->second);
-            } catch (const EConvertError& e) {
-                DefinitionRefuse(QStringLiteral("The %1 of %2: %3").arg(ref.Property, ref.Object->ClassName(), e.Message()));
-            }
-        }
-    } catch (const EComponentStreamError& e) {
-        // Whatever was read goes with the fresh report.
-        DefinitionRefuse(e.Message());
-    }
-
-    // Whole: the report takes its own stored settings and the content over, then the names.
-    report.SetReading(true);
-    read.Objects.front().Object = &report;
-    try {
-        // The settings first: a page set-up read into a report with bands would refit them to
-        // each size on the way.
-        // The template's settings stay the report's own: the definition holds those it was saved
-        // with.
-        const TrpCustomTemplate keptTemplate = report.Template();
-        for (const TStreamProperty& p : tree.Properties)
-            ApplyStreamProperty(*rtti, ReflectionHandle(report), p);
+    read.OnError = &onError;
+    ReadFreshDefinition(read, *fresh, rtti, tree);
+    // The settings first: a page set-up read into a report with bands would refit them to each
+    // size on the way. The template's settings stay the report's own: the definition holds those
+    // it was saved with.
+    const TrpCustomTemplate keptTemplate = report.Template();
+    TakeDefinition(read, report, rtti, tree, [&] {
         static_cast<TrpCustomTemplate&>(report.Template()) = keptTemplate;
         report.TakeOver(fresh.get());
-    } catch (const EComponentStreamError& e) {
-        report.SetReading(false);
-        DefinitionRefuse(e.Message());
-    }
-    // A name another component of the owner holds is given a unique one in its place (the
-    // references were joined already).
-    for (size_t i = 1; i < read.Objects.size(); ++i) {
-        TrpCommunicator* object = read.Objects[i].Object;
-        if (!read.Objects[i].Name.isEmpty() && !object->SetName(read.Objects[i].Name))
-            object->SetName(object->MakeComponentName(object));
-    }
-    for (const TDefinitionRead::TUserName& u : read.UserNames)
-        ApplyStreamProperty(*u.Class, ReflectionHandle(*u.Object), *u.Property);
-    clearReading();
+    });
     ResolveDefinitionPipelines(report, pipelines);
     // Loaded: the objects in the order they were read, the report last (it converts an older
     // version and replaces the older calculated texts).
@@ -359,7 +445,8 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
 }
 
 void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
-                              const std::vector<TrpDataPipeline*>& pipelines, qsizetype* offset, bool* text) {
+                              const std::vector<TrpDataPipeline*>& pipelines, qsizetype* offset, bool* text,
+                              const TrpDefinitionErrorHandler& onError) {
     QByteArray bytes;
     try {
         bytes = ReadWholeFile(fileName, MaxDefinitionFileBytes);
@@ -369,7 +456,7 @@ void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
     const qsizetype found = FindDefinitionOffset(bytes, offset ? *offset : 0);
     try {
         // Bytes with no signature anywhere are refused as they are.
-        LoadReportDefinition(report, found > 0 ? bytes.mid(found) : bytes, pipelines);
+        LoadReportDefinition(report, found > 0 ? bytes.mid(found) : bytes, pipelines, onError);
     } catch (const EOndaError& e) {
         throw EInvalidTemplateError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
     }
@@ -377,9 +464,8 @@ void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
     if (text) *text = LooksLikeDefinitionText(bytes.mid(std::max<qsizetype>(found, 0), 64));
 }
 
-void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,
-                                   const QString& templateField, const QString& name,
-                                   const std::vector<TrpDataPipeline*>& pipelines) {
+void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
+                             const QString& name, const std::function<void(const QByteArray&)>& load) {
     const TrpDataType type = templates.GetFieldDataType(templateField);
     if (type != dtBLOB && type != dtMemo) {
         QString text = GetEngineMessage(53);
@@ -389,17 +475,10 @@ void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& tem
     QByteArray bytes;
     bool found = false;
     try {
-        if (!templates.Active()) templates.Open();
-        templates.First();
-        while (!templates.AtEOF()) {
-            if (templates.GetFieldAsString(nameField) == name) {
-                found = true;
-                bytes = type == dtBLOB ? templates.GetFieldAsPicture(templateField)
-                                       : templates.GetFieldValue(templateField).AsString().toUtf8();
-                break;
-            }
-            templates.Next();
-        }
+        found = LocatePipelineRecord(templates, nameField, name);
+        if (found)
+            bytes = type == dtBLOB ? templates.GetFieldAsPicture(templateField)
+                                   : templates.GetFieldValue(templateField).AsString().toUtf8();
     } catch (const EOndaError& e) {
         QString text = GetEngineMessage(47);
         if (text.isEmpty()) text = QStringLiteral("Error reading template from database.");
@@ -410,6 +489,37 @@ void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& tem
         if (text.isEmpty()) text = QStringLiteral("Record not found:");
         throw ETemplateLoadError(QStringLiteral("%1 %2").arg(text, name));
     }
-    const qsizetype at = FindDefinitionOffset(bytes, 0);
-    LoadReportDefinition(report, at > 0 ? bytes.mid(at) : bytes, pipelines);
+    try {
+        load(bytes);
+    } catch (const EInvalidTemplateError& e) {
+        // The record named, as a file is.
+        throw EInvalidTemplateError(QStringLiteral("%1: %2").arg(name, e.Message()));
+    }
+}
+
+void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,
+                                   const QString& templateField, const QString& name,
+                                   const std::vector<TrpDataPipeline*>& pipelines,
+                                   const TrpDefinitionErrorHandler& onError) {
+    LoadDefinitionFromField(templates, nameField, templateField, name, [&](const QByteArray& bytes) {
+        const qsizetype at = FindDefinitionOffset(bytes, 0);
+        LoadReportDefinition(report, at > 0 ? bytes.mid(at) : bytes, pipelines, onError);
+    });
+}
+
+void LoadModuleDefinition(TrpRelative& module, const QByteArray& bytes, const TrpDefinitionErrorHandler& onError) {
+    TStreamObject tree;
+    const TrfClass& rtti = ReadDefinitionRoot(bytes, module, tree);
+    // A fresh module of the class, its objects under the module's owner.
+    std::unique_ptr<TrpCommunicator> made = rtti.Create ? rtti.Create(module.Owner()) : nullptr;
+    auto* fresh = dynamic_cast<TrpRelative*>(made.get());
+    if (!fresh) DefinitionRefuse(QStringLiteral("A %1 cannot read a definition").arg(module.ClassName()));
+    TDefinitionRead read;
+    read.Owner = module.Owner();
+    read.OnError = &onError;
+    ReadFreshDefinition(read, *fresh, rtti, tree);
+    TakeDefinition(read, module, rtti, tree, [&] { module.TakeOver(fresh); });
+    for (size_t i = 1; i < read.Objects.size(); ++i)
+        read.Objects[i].Object->Loaded();
+    module.Loaded();
 }

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TrpCustomReport;
@@ -36,24 +37,53 @@ void NameDefinitionObjects(TrpCustomReport& report);
 void SaveReportDefinition(TrpCustomReport& report, const QString& fileName, bool text = false,
                           qsizetype offset = 0);
 
+// Asked about an item of a definition that cannot be read (an unknown property or a value its
+// setter refuses, an object of an unknown class or one that cannot stand in its place, a name
+// that is no identifier or stands twice, a reference to an object the definition lacks), with
+// the reader's message: true leaves the item out and reads on, false refuses the definition.
+// Without a handler every such item refuses it; damaged bytes always do.
+using TrpDefinitionErrorHandler = std::function<bool(const QString& message)>;
+
 // Reads a definition (either form, told by its signature) into the report; the pipelines are the
 // host's, found by component name.
 void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
-                          const std::vector<TrpDataPipeline*>& pipelines = {});
+                          const std::vector<TrpDataPipeline*>& pipelines = {},
+                          const TrpDefinitionErrorHandler& onError = {});
 // The file's definition, found after a leading area (FindDefinitionOffset); a file that cannot
 // be read is refused naming it. The offset where it was found is put in offset when given, and
 // whether it is in the text form in text.
 void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
                               const std::vector<TrpDataPipeline*>& pipelines = {}, qsizetype* offset = nullptr,
-                              bool* text = nullptr);
+                              bool* text = nullptr, const TrpDefinitionErrorHandler& onError = {});
 // The definition kept in a record of a pipeline of templates: the first record whose nameField
 // holds name, its templateField a BLOB (the bytes) or a memo (the text form). ETemplateLoadError
 // for a field of another type ("Cannot store a template to a field of this type."), for no such
 // record ("Record not found: " and the name) or a field that cannot be read; a definition
-// refused as LoadReportDefinition refuses it. The report stays as it was.
+// refused as LoadReportDefinition refuses it, EInvalidTemplateError naming the record. The
+// record is found by its name without regard to case. The report stays as it was.
 void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,
                                    const QString& templateField, const QString& name,
-                                   const std::vector<TrpDataPipeline*>& pipelines = {});
+                                   const std::vector<TrpDataPipeline*>& pipelines = {},
+                                   const TrpDefinitionErrorHandler& onError = {});
+// The record of a pipeline of templates whose name field holds the name (as
+// LoadReportDefinitionFromField finds it), its definition's bytes handed to load; a refusal of
+// load (EInvalidTemplateError) names the record.
+void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
+                             const QString& name, const std::function<void(const QByteArray&)>& load);
+
+// The definitions of other roots than a report (report modules, ReportModule.h): the object with
+// its children, all named first (NameDefinitionChildren gives each unnamed one a unique name).
+class TrpRelative;
+QByteArray ObjectDefinitionBytes(const TrpRelative& root, bool text = false);
+void NameDefinitionChildren(TrpRelative& root);
+// A module's definition read into it as a report's is (the record's top object of the module's
+// class): the objects made under the module's owner, the module taking them over only once the
+// whole definition was read, and refused without a change to the module otherwise.
+void LoadModuleDefinition(TrpRelative& module, const QByteArray& bytes, const TrpDefinitionErrorHandler& onError = {});
+// A definition saved as SaveReportDefinition saves a report's: definition is asked for the bytes
+// once the target was found writable.
+void SaveDefinitionFile(const QString& fileName, const std::function<QByteArray()>& definition, qsizetype offset = 0);
+
 // Where a definition starts in bytes that may hold a leading area of their own: at offset when a
 // signature ("TPF0" or "object") stands there, else at 0 when one stands there, else at the
 // position the first four bytes give (little-endian) when one stands there; -1 when none does.

@@ -19,6 +19,7 @@
 #include "Report.h"
 #include "RichText.h"
 #include "SubReport.h"
+#include "ReportModule.h"
 #include "Template.h"
 #include "TextComponents.h"
 #include "Variables.h"
@@ -1207,5 +1208,6 @@ void RegisterReportModelReflection() {
         RegisterAutoSearchFieldReflection(relative);
         RegisterDefinitionPlaces();
         RegisterPrintableComponents();
+        RegisterReportModuleReflection();
     });
 }

@@ -6,8 +6,13 @@
 #include "EngineTexts.h"
 #include "Reflection.h"
 #include "ReportErrors.h"
+#include "ReportForms.h"
 
+#include "Stream.h"
+
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -49,12 +54,52 @@ void TrpTemplate::DoLoadEnd() {
     if (NotifySecondHandlers && SecondLoadEndHandler) SecondLoadEndHandler(*this);
 }
 
-void TrpTemplate::LoadFromFile() {
-    if (!FileExists())
-        throw ETemplateLoadError(QStringLiteral("%1 %2").arg(TemplateText(46, "File not found:"), FileName));
+bool TrpTemplate::DialogAllowed() const {
+    // Never from another thread (a report printing elsewhere): a window belongs to the main one.
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+TrpDefinitionErrorHandler TrpTemplate::ErrorHandler() {
+    if (!DialogAllowed()) return {};
+    return [this](const QString& message) { return ReaderError(message); };
+}
+
+int TrpTemplate::ShowErrorDialog(const QString& message, bool canIgnore) {
+    std::unique_ptr<TrpCustomTemplateErrorDialog> dialog =
+        CreateReportForm<TrpCustomTemplateErrorDialog>(TrpFormKind::TemplateErrorDialog);
+    if (!dialog) return rpModalCancel;
+    dialog->SetLanguage(LanguageIndex);
+    dialog->SetMessage(message);
+    dialog->Model.CanIgnore = canIgnore;
+    return dialog->ShowModal();
+}
+
+bool TrpTemplate::ReaderError(const QString& message) {
+    if (FIgnoreErrors) return true;
+    switch (ShowErrorDialog(TrpTemplateErrorDialogModel::Question(message), true)) {
+    case rpModalIgnoreAll:
+        FIgnoreErrors = true;
+        return true;
+    case rpModalIgnore:
+        return true;
+    default:
+        FRefusedInDialog = true;
+        return false;
+    }
+}
+
+void TrpTemplate::RunLoad(const std::function<void()>& load) {
+    FIgnoreErrors = false;
+    FRefusedInDialog = false;
     if (LoadStartHandler) LoadStartHandler(*this);
     try {
-        LoadBytes(FileName);
+        load();
+    } catch (const EInvalidTemplateError& e) {
+        // Nothing of it could be read: the user is told what and where, with nothing to go on with.
+        if (!FRefusedInDialog && DialogAllowed()) ShowErrorDialog(e.Message(), false);
+        DoLoadEnd();
+        throw;
     } catch (...) {
         DoLoadEnd();
         throw;
@@ -62,17 +107,29 @@ void TrpTemplate::LoadFromFile() {
     DoLoadEnd();
 }
 
+void TrpTemplate::LoadFromFile() {
+    if (!FileExists())
+        throw ETemplateLoadError(QStringLiteral("%1 %2").arg(TemplateText(46, "File not found:"), FileName));
+    RunLoad([this] { LoadBytes(FileName); });
+}
+
 void TrpTemplate::LoadFromDatabase() {
     const QString notFound = QStringLiteral("%1 %2").arg(TemplateText(45, "Record not found:"), DatabaseSettings.Name);
     if (!HasDatabaseSettings()) throw ETemplateLoadError(notFound);
-    if (LoadStartHandler) LoadStartHandler(*this);
-    try {
-        LoadField();
-    } catch (...) {
-        DoLoadEnd();
-        throw;
-    }
-    DoLoadEnd();
+    RunLoad([this] { LoadField(); });
+}
+
+void TrpTemplate::LoadFromStream(TMemoryStream& stream) {
+    const qint64 at = stream.Seek(0, TSeekOrigin::Current);
+    RunLoad([&] { LoadStreamBytes(stream.Bytes().mid(at)); });
+}
+
+void TrpTemplate::SaveToStream(TMemoryStream& stream) {
+    if (SaveStartHandler) SaveStartHandler(*this);
+    const QByteArray bytes = DefinitionBytes();
+    stream.Write(bytes.constData(), bytes.size());
+    if (SaveEndHandler) SaveEndHandler(*this);
+    if (NotifySecondHandlers && SecondSaveEndHandler) SecondSaveEndHandler(*this);
 }
 
 void TrpTemplate::SaveToFile() {
@@ -114,7 +171,7 @@ TrpReportTemplate::TrpReportTemplate(TrpCustomReport& report) : FReport(report) 
 void TrpReportTemplate::LoadBytes(const QString& fileName) {
     qsizetype offset = Offset;
     bool text = false;
-    LoadReportDefinitionFile(FReport, fileName, Pipelines, &offset, &text);
+    LoadReportDefinitionFile(FReport, fileName, Pipelines, &offset, &text, ErrorHandler());
     Offset = int(offset);
     // Saved again in the form it was read in.
     Format = text ? ftASCII : ftBinary;
@@ -128,8 +185,21 @@ void TrpReportTemplate::Loaded() {
 
 void TrpReportTemplate::LoadField() {
     const TrpTemplateDBSettings& s = DatabaseSettings;
-    LoadReportDefinitionFromField(FReport, *s.DataPipeline, s.NameField, s.TemplateField, s.Name, Pipelines);
+    LoadReportDefinitionFromField(FReport, *s.DataPipeline, s.NameField, s.TemplateField, s.Name, Pipelines,
+                                  ErrorHandler());
     Loaded();
+}
+
+void TrpReportTemplate::LoadStreamBytes(const QByteArray& bytes) {
+    const qsizetype at = FindDefinitionOffset(bytes, 0);
+    LoadReportDefinition(FReport, at > 0 ? bytes.mid(at) : bytes, Pipelines, ErrorHandler());
+    Format = LooksLikeDefinitionText(bytes.mid(std::max<qsizetype>(at, 0), 64)) ? ftASCII : ftBinary;
+    Loaded();
+}
+
+QByteArray TrpReportTemplate::DefinitionBytes() {
+    NameDefinitionObjects(FReport);
+    return ReportDefinitionBytes(FReport, Format == ftASCII);
 }
 
 void TrpReportTemplate::SaveBytes() {
@@ -182,6 +252,9 @@ void RegisterTemplateReflection() {
         t.Field(QStringLiteral("FileName"), &C::FileName);
         t.Field(QStringLiteral("Format"), &C::Format, TrpVariant(int64_t(ftBinary)), QStringLiteral("TrpFormatType"));
         t.Field(QStringLiteral("Offset"), &C::Offset, TrpVariant(0));
+        t.Prop(QStringLiteral("Owner"), rtClass, [](const C&) { return TrpVariant(); }, nullptr, {},
+               QStringLiteral("TComponent"))
+            .NotStored();
         t.Field(QStringLiteral("SaveTo"), &C::SaveTo, TrpVariant(int64_t(stFile)), QStringLiteral("TrpSaveToType"));
         t.Field(QStringLiteral("ShowBusyCursor"), &C::ShowBusyCursor, TrpVariant(true));
     }
@@ -194,6 +267,9 @@ void RegisterTemplateReflection() {
         t.Field(QStringLiteral("FileExtension"), &T::FileExtension).NotStored();
         t.Field(QStringLiteral("FileFilter"), &T::FileFilter).NotStored();
         t.Prop(QStringLiteral("ReadOnly"), rtBoolean, [](const T& o) { return TrpVariant(o.IsReadOnly()); }, nullptr)
+            .NotStored();
+        t.Prop(QStringLiteral("Root"), rtClass, [](const T&) { return TrpVariant(); }, nullptr, {},
+               QStringLiteral("TComponent"))
             .NotStored();
     }
     const std::pair<const char*, void (T::*)()> methods[] = {{"LoadFromDatabase", &T::LoadFromDatabase},
@@ -214,4 +290,41 @@ void RegisterTemplateReflection() {
               QStringLiteral("TComponent"))
         .NotStored();
     RegisterRTTIClass(std::move(report));
+}
+
+namespace {
+
+// The object's "Template" when its reflection has one that is a report's template.
+TrpReportTemplate* ReflectedReportTemplate(TrpCommunicator& producer) {
+    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(producer);
+    const TrfClass* wanted = TrfRTTIClassRegistry::FindRTTIClassByName(QStringLiteral("TrpReportTemplate"));
+    if (!rtti || !wanted) return nullptr;
+    void* handle = ReflectionHandle(producer);
+    const TrfProperty* property = rtti->FindProperty(QStringLiteral("Template"), handle);
+    if (!property || !property->Owned || !property->Object || !property->Owned->DescendsFrom(*wanted)) return nullptr;
+    return static_cast<TrpReportTemplate*>(property->Object(handle));
+}
+
+// Runs the operation with the template's second handlers off.
+void WithoutSecondHandlers(TrpCommunicator& producer, const std::function<void(TrpTemplate&)>& operation) {
+    TrpReportTemplate* t = ReflectedReportTemplate(producer);
+    if (!t) return;
+    t->NotifySecondHandlers = false;
+    try {
+        operation(*t);
+    } catch (...) {
+        t->NotifySecondHandlers = true;
+        throw;
+    }
+    t->NotifySecondHandlers = true;
+}
+
+} // namespace
+
+void TrpReportTemplateRTTI::SaveToStream(TrpCommunicator& producer, TMemoryStream& stream) {
+    WithoutSecondHandlers(producer, [&stream](TrpTemplate& t) { t.SaveToStream(stream); });
+}
+
+void TrpReportTemplateRTTI::LoadFromStream(TrpCommunicator& producer, TMemoryStream& stream) {
+    WithoutSecondHandlers(producer, [&stream](TrpTemplate& t) { t.LoadFromStream(stream); });
 }

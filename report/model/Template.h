@@ -5,10 +5,13 @@
 // (TrpCustomReport::Template()) and stores its settings with its definition; loading a definition
 // leaves the template's settings as they were (but for the form and offset found in a file).
 
+#include "Definition.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
 
+class TMemoryStream;
 class TrpCustomReport;
 class TrpDataPipeline;
 
@@ -54,6 +57,8 @@ public:
     std::function<void(TrpTemplate&)> LoadEndHandler, SecondLoadEndHandler;
     std::function<void(TrpTemplate&)> SaveStartHandler, SaveEndHandler, SecondSaveEndHandler;
     bool NotifySecondHandlers = true;
+    // The language the error dialog speaks (the report's).
+    int LanguageIndex = 0;
 
     // The file exists and carries the read-only attribute.
     bool IsReadOnly() const;
@@ -67,12 +72,35 @@ public:
     void Load();
     void Save();
     virtual void New();
+    // The definition from the stream's position on (found after a leading area as in a file),
+    // and the definition written at the stream's position in Format, with the events.
+    void LoadFromStream(TMemoryStream& stream);
+    void SaveToStream(TMemoryStream& stream);
 
 protected:
+    // A load reads the definition through the reader's error handler (ErrorHandler).
     virtual void LoadBytes(const QString& fileName) = 0;
     virtual void LoadField() = 0;
+    virtual void LoadStreamBytes(const QByteArray& bytes) = 0;
     virtual void SaveBytes() = 0;
+    virtual QByteArray DefinitionBytes() = 0;
     void DoLoadEnd();
+    // The handler the reader asks about an item it cannot read: the registered error dialog,
+    // shown on the main thread only (elsewhere, or without a dialog, every such item refuses the
+    // definition): Ignore reads on, Ignore All reads on without asking again in this load,
+    // Cancel refuses the definition.
+    TrpDefinitionErrorHandler ErrorHandler();
+    virtual bool ReaderError(const QString& message);
+
+private:
+    // Runs a load between the load events; a definition that cannot be read at all is shown in
+    // the error dialog (Cancel only) unless the user refused it there already.
+    void RunLoad(const std::function<void()>& load);
+    // The registered error dialog's answer (rpModalCancel without one).
+    int ShowErrorDialog(const QString& message, bool canIgnore);
+    bool DialogAllowed() const;
+    bool FIgnoreErrors = false;
+    bool FRefusedInDialog = false;
 };
 
 class TrpReportTemplate : public TrpTemplate {
@@ -87,7 +115,9 @@ public:
 protected:
     void LoadBytes(const QString& fileName) override;
     void LoadField() override;
+    void LoadStreamBytes(const QByteArray& bytes) override;
     void SaveBytes() override;
+    QByteArray DefinitionBytes() override;
 
 private:
     // A definition taken: the report starts anew, unmodified.
@@ -97,3 +127,12 @@ private:
 
 // The reflection classes of the templates and the enumerations TrpFormatType and TrpSaveToType.
 void RegisterTemplateReflection();
+
+// A report's definition carried in a stream (to a copy of the report that prints elsewhere):
+// the object's "Template" found by reflection, saved to or loaded from the stream without its
+// second handlers (they are on again afterwards, also after a failure). Nothing happens for an
+// object without such a template.
+namespace TrpReportTemplateRTTI {
+void SaveToStream(TrpCommunicator& producer, TMemoryStream& stream);
+void LoadFromStream(TrpCommunicator& producer, TMemoryStream& stream);
+} // namespace TrpReportTemplateRTTI

@@ -116,7 +116,13 @@ int TrpPrintDialogModel::Accept(TrpCustomPrintDialog& dialog) const {
         dialog.DeviceFileExtension = info.DefaultExtension;
         dialog.DeviceFileFilter = info.Filter;
     }
+    if (ShowBackgroundPrinting) dialog.BackgroundPrintSettings.SetActive(BackgroundPrinting);
     return 0;
+}
+
+void TrpPrintDialogModel::LoadBackgroundPrinting(const TrpCustomPrintDialog& dialog) {
+    ShowBackgroundPrinting = dialog.BackgroundPrintSettings.Enabled() && !dialog.Designing;
+    BackgroundPrinting = dialog.BackgroundPrintSettings.Active();
 }
 
 int TrpPrintDialogModel::Accept(TrpPrinter& printer, TrpPageRequest& request) const {

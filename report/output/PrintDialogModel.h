@@ -59,6 +59,13 @@ public:
     // Asked whether an existing output file may be replaced; without it, it may not.
     std::function<bool(const QString& fileName)> ConfirmReplace;
 
+    // ---- Background printing: offered when the report's settings enable it and its owner is
+    // not being designed; checked when they are active. Accept(dialog) makes the choice the
+    // settings' active flag.
+    bool ShowBackgroundPrinting = false;
+    bool BackgroundPrinting = false;
+    void LoadBackgroundPrinting(const TrpCustomPrintDialog& dialog);
+
     // The name with the extension added when it has none ("out." gives "out.pdf").
     static QString WithExtension(const QString& fileName, const QString& extension);
     // Accept's answer when the user refused to replace a file: the dialog stays, no message.
@@ -71,7 +78,8 @@ public:
     // The same with the file output: a missing file name refuses with text 33, an existing
     // file asks ConfirmReplace (RefusedByUser on no); taken, the dialog's PrintToFile,
     // PrintToArchive, DeviceType and file names say where the pages go. A file output needs no
-    // usable printer; the PDF printer always prints to its file.
+    // usable printer; the PDF printer always prints to its file. The background choice is taken
+    // too.
     int Accept(TrpCustomPrintDialog& dialog) const;
 
 private:

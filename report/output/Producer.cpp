@@ -106,6 +106,7 @@ TrpPrinter* TrpProducer::GetPrinter() {
 }
 
 void TrpProducer::ProcessMessages() {
+    if (FStopRequested.exchange(false) && !FPrintCancelled) Cancel();
     if (FProcessingMessages || !ProcessMessagesHook) return;
     FProcessingMessages = true;
     try {
@@ -133,6 +134,35 @@ void TrpProducer::SaveText(TrpDevice* sender, QString& text) {
 void TrpProducer::Cancel() {
     FPrintCancelled = true;
     FPublisher->CancelDevices();
+}
+
+namespace {
+
+TrpBackgroundPrintHook& BackgroundPrintHook() {
+    static TrpBackgroundPrintHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetBackgroundPrintHook(TrpBackgroundPrintHook hook) {
+    BackgroundPrintHook() = std::move(hook);
+}
+
+void TrpProducer::PrintInBackground() {
+    InternalPrintInBackground(nullptr, FDeviceType, TextFileName, ArchiveFileName);
+}
+
+void TrpProducer::InternalPrintInBackground(const TrpPageRequest* request, const QString& deviceType,
+                                            const QString& textFileName, const QString& archiveFileName) {
+    if (deviceType.compare(DeviceChoiceName(TrpDeviceChoice::Screen), Qt::CaseInsensitive) == 0)
+        throw EBackgroundPrintError(
+            QStringLiteral("TrpProducer.InternalPrintInBackground: Cannot print to the screen in the background."));
+    const TrpBackgroundPrintHook& hook = BackgroundPrintHook();
+    if (!hook)
+        throw EBackgroundPrintError(
+            QStringLiteral("TrpProducer.InternalPrintInBackground: There is no background print manager."));
+    hook(*this, request, deviceType, archiveFileName, textFileName);
 }
 
 void TrpProducer::Reset() {
@@ -313,20 +343,31 @@ void TrpProducer::PrintToPrinter() {
         FPrintDialog->AllowPrintToArchive = AllowPrintToArchive;
         FPrintDialog->TextFileName = TextFileName;
         FPrintDialog->ArchiveFileName = ArchiveFileName;
+        FPrintDialog->BackgroundPrintSettings.Assign(BackgroundPrintSettings);
         FPrintDialog->SetLanguage(LanguageIndex);
         Fire(OnPrintDialogCreate, evPrintDialogCreate);
         const int result = FPrintDialog->ShowModal();
         FPrintDialog->ModalResult = result;
         Fire(OnPrintDialogClose, evPrintDialogClose);
+        BackgroundPrintSettings.Assign(FPrintDialog->BackgroundPrintSettings);
         if (result != rpModalOk) {
             PrintingDone();
             return;
         }
     }
     ChooseFileOutput(printer);
+    if (BackgroundPrintSettings.Active()) {
+        QueueInBackground(printer);
+        return;
+    }
     if (AttachFileDevice()) {
         // The file device writes the pages; the printer set-up stays the report's.
     } else if (!printer.CanPrint()) {
+        if (!IsGuiThread()) {
+            // A print on a worker thread shows no message: its caller reports the failure.
+            PrintingDone();
+            throw EPrintError(GetEngineMessage(1020));
+        }
         UIServices().MessageBox(TMsgKind::Warning, QString(), GetEngineMessage(1020), TMsgButtons::Ok);
         PrintingDone();
         return;
@@ -371,6 +412,22 @@ void TrpProducer::PrintToPrinter() {
     }
     FCancelDialog.reset();
     if (error) std::rethrow_exception(error);
+}
+
+void TrpProducer::QueueInBackground(TrpPrinter& printer) {
+    // The job takes what the dialog chose; the report's own set-up is restored as a print
+    // ends (unless SavePrinterSetup).
+    FPrinterSetup->Assign(printer.GetPrinterSetup());
+    const QString deviceType = FPrintDialog ? FPrintDialog->DeviceType : FDeviceType;
+    const QString textFile = FPrintDialog ? FPrintDialog->TextFileName : TextFileName;
+    const QString archiveFile = FPrintDialog ? FPrintDialog->ArchiveFileName : ArchiveFileName;
+    try {
+        InternalPrintInBackground(&FPrinterDevice->PageRequest(), deviceType, textFile, archiveFile);
+    } catch (...) {
+        PrintingDone();
+        throw;
+    }
+    PrintingDone();
 }
 
 void TrpProducer::ChooseFileOutput(TrpPrinter& printer) {
@@ -437,7 +494,7 @@ void TrpProducer::PrintToDevices() {
 void TrpProducer::StartPrintJob() {
     // A job started without Print (a print from the preview, in the background) pauses here.
     if (FConvertedFromPre40) ConvertBeforePrinting();
-    Fire(BeforePrint);
+    Fire(BeforePrint, evProducerBeforePrint);
     if (!FInitialized && !FPrintCancelled) FPublisher->Reset();
     FInitialized = true;
     FPrintCancelled = false;
@@ -519,12 +576,26 @@ void RegisterProducerReflection() {
                   QString::fromLatin1(className))
             .NotStored();
     };
+    // The background settings: Enabled stored before Active, whose setter keeps it only while
+    // Enabled (the other way round, a stored Active would be lost on reading).
+    using B = TrpBackgroundPrintSettings;
+    auto background = std::make_unique<TrfClass>(QStringLiteral("TrpBackgroundPrintSettings"), nullptr);
+    TrfTable<B>(*background)
+        .Prop(
+            QStringLiteral("Enabled"), rtBoolean, [](const B& b) { return TrpVariant(b.Enabled()); },
+            [](B& b, const TrpVariant& v) { b.SetEnabled(v.AsBoolean()); }, TrpVariant(false))
+        .Prop(
+            QStringLiteral("Active"), rtBoolean, [](const B& b) { return TrpVariant(b.Active()); },
+            [](B& b, const TrpVariant& v) { b.SetActive(v.AsBoolean()); }, TrpVariant(false));
+    const TrfClass* backgroundClass = TrfRTTIClassRegistry::RegisterRTTIClass(std::move(background));
     TrfTable<P> table(*producer);
     flag(table, "AllowPrintToArchive", &P::AllowPrintToArchive, false);
     flag(table, "AllowPrintToFile", &P::AllowPrintToFile, false);
     table.Prop(
         QStringLiteral("ArchiveFileName"), rtString, [](const P& p) { return TrpVariant(p.ArchiveFileName); },
         [](P& p, const TrpVariant& v) { p.SetArchiveFileName(v.AsString()); }, TrpVariant(QString()));
+    table.Owned<B>(QStringLiteral("BackgroundPrintSettings"), backgroundClass,
+                   [](P& p) { return &p.BackgroundPrintSettings; });
     state(table, "Converted", rtBoolean, [](const P& p) { return TrpVariant(p.Converted()); });
     state(table, "ConvertedFromPre40", rtBoolean,
           [](const P& p) { return TrpVariant(p.ConvertedFromPre40()); });

@@ -10,9 +10,10 @@
 // notification 89 when the print is done. A failure of the job cancels the devices (nothing
 // is left at the target), fires no OnPrintingComplete and raises EPrintError.
 //
-// Notifications to the producer's listeners: 2 cancel, 3/4 cancel dialog made/closed, 5/6
+// Notifications to the producer's listeners: 1 a print job starts, 2 cancel, 3/4 cancel dialog made/closed, 5/6
 // preview made/closed, 7/8 print dialog made/closed, 89 print done, 105 preview settings.
 
+#include "BackgroundPrintSettings.h"
 #include "Page.h"
 #include "PrinterDevice.h"
 #include "ProducerSettings.h"
@@ -21,10 +22,12 @@
 #include "ReportLanguage.h"
 #include "TextFileDevice.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 enum TrpProducerEvent : int {
+    evProducerBeforePrint = 1,
     evProducerCancel = 2,
     evCancelDialogCreate = 3,
     evCancelDialogClose = 4,
@@ -88,6 +91,10 @@ public:
     TrpPublisher& Publisher() { return *FPublisher; }
     TrpPreviewFormSettings PreviewFormSettings;
     TrpTextSearchSettings TextSearchSettings;
+    // Whether a print may go to the background print manager (Enabled) and whether it does
+    // (Active): a print to a device other than the screen is then queued, after the print
+    // dialog, and printed by a worker thread.
+    TrpBackgroundPrintSettings BackgroundPrintSettings;
 
     // ---- State ----
     // Pages are being generated (set by the generating report).
@@ -143,6 +150,18 @@ public:
     virtual void Print();
     // Cancels the running print: the waiting devices are cancelled.
     virtual void Cancel();
+    // Asks the running print to stop, from any thread: the thread that prints cancels it at
+    // its next record or page (ProcessMessages).
+    void RequestStop() { FStopRequested.store(true); }
+    bool StopRequested() const { return FStopRequested.load(); }
+    // Queues the whole report with the background print manager, to the producer's device type
+    // and files.
+    void PrintInBackground();
+    // Queues the producer with the background print manager (SetBackgroundPrintHook) with the
+    // page request (null: every page), the device type and the files. EBackgroundPrintError for
+    // the screen, or when no manager is there.
+    virtual void InternalPrintInBackground(const TrpPageRequest* request, const QString& deviceType,
+                                           const QString& textFileName, const QString& archiveFileName);
     // Outside printing: the next run starts afresh.
     virtual void Reset();
     // The printer the report prints with: the running print's, else the producer's own,
@@ -154,7 +173,8 @@ public:
     virtual void SetShowsAutoSearchDialog(bool) {}
     virtual bool ExecuteAutoSearchDialog() { return false; }
     // Lets the application handle its pending events while pages are made (a cancel button
-    // may stop the run): calls ProcessMessagesHook, never re-entered while it runs.
+    // may stop the run): a stop asked for (RequestStop) cancels the run here; then calls
+    // ProcessMessagesHook, never re-entered while it runs.
     void ProcessMessages();
     std::function<void()> ProcessMessagesHook;
 
@@ -181,6 +201,8 @@ private:
     bool ConvertBeforePrinting();
     void PrintToScreen();
     void PrintToPrinter();
+    // Hands the print, as the dialog chose it, to the background print manager.
+    void QueueInBackground(TrpPrinter& printer);
     void EndPrintJob(bool failed);
     // A file the printer device writes instead of printing, as the dialog or DeviceType says.
     void ChooseFileOutput(TrpPrinter& printer);
@@ -215,7 +237,15 @@ private:
     int FVersionNo = 1000;
     bool FConverted = false;
     bool FConvertedFromPre40 = false;
+    std::atomic<bool> FStopRequested{false};
 };
+
+// Where InternalPrintInBackground hands a producer: the background print manager installs it
+// at start-up and removes it (an empty hook) at shut-down.
+using TrpBackgroundPrintHook = std::function<void(TrpProducer& producer, const TrpPageRequest* request,
+                                                  const QString& deviceType, const QString& archiveFileName,
+                                                  const QString& textFileName)>;
+void SetBackgroundPrintHook(TrpBackgroundPrintHook hook);
 
 // The reflection of TrpProducer ("TrfTrpProducerRTTI") and its file type's enumeration: its
 // published properties (the stored ones in the order a stream holds them), the stored "Version"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <typeinfo>
 
 // ---- TrpDevice
@@ -539,6 +540,13 @@ TrpPage* TrpPublisher::GetCachedPage(int index) const {
 
 namespace {
 
+// The device classes and their descriptions are read and registered by every thread that makes
+// producers (the background printing worker too).
+std::recursive_mutex& DeviceRegistryLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 std::vector<std::pair<QString, TrpDeviceFactory>>& DeviceClasses() {
     static std::vector<std::pair<QString, TrpDeviceFactory>> classes;
     return classes;
@@ -561,11 +569,13 @@ QString DeviceChoiceName(TrpDeviceChoice device) {
 }
 
 void rpRegisterDeviceClass(const QString& deviceName, TrpDeviceFactory factory) {
+    std::lock_guard lock(DeviceRegistryLock());
     if (!factory || rpGetDeviceClass(deviceName)) return;
     DeviceClasses().emplace_back(deviceName, std::move(factory));
 }
 
 void rpUnRegisterDeviceClass(const QString& deviceName) {
+    std::lock_guard lock(DeviceRegistryLock());
     auto& classes = DeviceClasses();
     classes.erase(std::remove_if(classes.begin(), classes.end(),
                                  [&](const auto& entry) {
@@ -575,12 +585,14 @@ void rpUnRegisterDeviceClass(const QString& deviceName) {
 }
 
 QStringList rpGetDeviceClassList() {
+    std::lock_guard lock(DeviceRegistryLock());
     QStringList names;
     for (const auto& entry : DeviceClasses()) names << entry.first;
     return names;
 }
 
 TrpDeviceFactory rpGetDeviceClass(const QString& deviceName) {
+    std::lock_guard lock(DeviceRegistryLock());
     for (const auto& entry : DeviceClasses())
         if (entry.first.compare(deviceName, Qt::CaseInsensitive) == 0) return entry.second;
     return {};
@@ -596,13 +608,18 @@ std::map<QString, TrpDeviceClassInfo>& DeviceClassInfos() {
 } // namespace
 
 void rpSetDeviceClassInfo(const QString& deviceName, const TrpDeviceClassInfo& info) {
+    std::lock_guard lock(DeviceRegistryLock());
     DeviceClassInfos()[deviceName.toUpper()] = info;
 }
 
 TrpDeviceClassInfo rpGetDeviceClassInfo(const QString& deviceName) {
-    const auto it = DeviceClassInfos().find(deviceName.toUpper());
-    if (it == DeviceClassInfos().end()) return TrpDeviceClassInfo();
-    TrpDeviceClassInfo info = it->second;
+    TrpDeviceClassInfo info;
+    {
+        std::lock_guard lock(DeviceRegistryLock());
+        const auto it = DeviceClassInfos().find(deviceName.toUpper());
+        if (it == DeviceClassInfos().end()) return TrpDeviceClassInfo();
+        info = it->second;
+    }
     if (info.DescriptionMessage > 0) {
         const QString text = GetEngineMessage(info.DescriptionMessage);
         if (!text.isEmpty()) info.Description = text;

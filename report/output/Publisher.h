@@ -194,7 +194,8 @@ enum class TrpDeviceChoice : int { Printer = 0, Screen = 1, TextFile = 2, Archiv
 // The device name of each: "Printer", "Screen", "TextFile", "ArchiveFile".
 QString DeviceChoiceName(TrpDeviceChoice device);
 
-// The registry of device classes by device name ("Printer", "Screen"...), process-wide.
+// The registry of device classes by device name ("Printer", "Screen"...), process-wide and
+// locked: any thread may register and read.
 using TrpDeviceFactory = std::function<std::unique_ptr<TrpDevice>()>;
 // Registers a class under its name (once).
 void rpRegisterDeviceClass(const QString& deviceName, TrpDeviceFactory factory);

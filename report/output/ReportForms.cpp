@@ -1,5 +1,7 @@
 #include "ReportForms.h"
 
+#include "ReportUtils.h"
+
 #include <map>
 
 namespace {
@@ -21,6 +23,8 @@ void UnregisterFormClass(TrpFormKind kind) {
 }
 
 TrpFormFactory GetFormClass(TrpFormKind kind) {
+    // Forms are windows: a print on a worker thread shows none.
+    if (!IsGuiThread()) return TrpFormFactory();
     const auto it = Forms().find(kind);
     return it == Forms().end() ? TrpFormFactory() : it->second;
 }

@@ -5,9 +5,11 @@
 // register scripted forms. A later registration of a kind replaces the earlier one; a kind
 // nobody registered gives no form.
 
+#include "BackgroundPrintSettings.h"
 #include "AutoSearchDialogModel.h"
 #include "CancelDialog.h"
 #include "Page.h"
+#include "TemplateDialogModel.h"
 #include "Units.h"
 
 #include <QString>
@@ -18,11 +20,14 @@ class TrpPrinter;
 class TrpProducer;
 
 enum class TrpFormKind { Previewer, PrintDialog, CancelDialog, NoDataDialog, PositionDialog, BandPositionDialog,
-                         CalcOrderDialog, AutoSearchDialog, TextSearchSettingsDialog };
+                         CalcOrderDialog, AutoSearchDialog, TextSearchSettingsDialog, TemplateDialog,
+                         TemplateErrorDialog };
 
 // Modal results of the engine's forms.
 constexpr int rpModalOk = 1;
 constexpr int rpModalCancel = 2;
+constexpr int rpModalIgnore = 5;
+constexpr int rpModalIgnoreAll = 8;
 
 class TrpForm {
 public:
@@ -60,6 +65,10 @@ public:
     QString ArchiveFileName;
     QString DeviceFileExtension;
     QString DeviceFileFilter;
+    // The report's background printing: offered when enabled (and the report's owner is not
+    // being designed), chosen by its active flag; the report takes the choice on OK.
+    TrpBackgroundPrintSettings BackgroundPrintSettings;
+    bool Designing = false;
     // What ShowModal answered, set before the producer's close event; 0 until then.
     int ModalResult = 0;
     // Shows the dialog; rpModalOk or rpModalCancel.
@@ -131,10 +140,34 @@ public:
     virtual int ShowModal() = 0;
 };
 
+// The dialog that picks a template by name among the records of a pipeline of templates, to open
+// one or to save under a name (its model).
+class TrpCustomTemplateDialog : public TrpForm {
+public:
+    TrpTemplateDialogModel Model;
+    QString GetTemplateName() const { return Model.TemplateName; }
+    void SetTemplateName(const QString& name) { Model.TemplateName = name; }
+    const QStringList& GetTemplateNames() const { return Model.TemplateNames; }
+    void SetDataPipeline(TrpDataPipeline* pipeline) { Model.DataPipeline = pipeline; }
+    // Shows the dialog; rpModalOk with the name chosen, or rpModalCancel.
+    virtual int ShowModal() = 0;
+};
+
+// The dialog a template load shows for an item of the definition it cannot read: rpModalIgnore
+// reads on, rpModalCancel refuses the definition, rpModalIgnoreAll reads on without asking again
+// in that load. For a definition that cannot be read at all it offers Cancel only.
+class TrpCustomTemplateErrorDialog : public TrpForm {
+public:
+    TrpTemplateErrorDialogModel Model;
+    QString GetMessage() const { return Model.Message; }
+    void SetMessage(const QString& message) { Model.Message = message; }
+    virtual int ShowModal() = 0;
+};
+
 using TrpFormFactory = std::function<std::unique_ptr<TrpForm>()>;
 void RegisterFormClass(TrpFormKind kind, TrpFormFactory factory);
 void UnregisterFormClass(TrpFormKind kind);
-// The factory of the kind; empty when none is registered.
+// The factory of the kind; empty when none is registered, and on any thread but the main one.
 TrpFormFactory GetFormClass(TrpFormKind kind);
 // A new form of the kind when one is registered and of the class T; nullptr otherwise.
 template <class T>

@@ -3,10 +3,12 @@
 #include "EngineTexts.h"
 #include "ReportVariant.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -158,4 +160,27 @@ QImage LoadBitmapFromModules(const QString& name) {
         if (QFile::exists(path)) return QImage(path, format);
     }
     return QImage();
+}
+
+namespace {
+
+thread_local int BackgroundBuilds = 0;
+
+} // namespace
+
+bool IsGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+bool IsInMainThreadContext() {
+    return BackgroundBuilds > 0 || IsGuiThread();
+}
+
+void EnterBackgroundBuild() {
+    ++BackgroundBuilds;
+}
+
+void LeaveBackgroundBuild() {
+    if (BackgroundBuilds > 0) --BackgroundBuilds;
 }

@@ -79,3 +79,14 @@ int VersionTextToNumber(const QString& text);
 // One of the program's own pictures by its resource name ("RPNOREPORTBITMAP"); a null image
 // when there is none of that name (a name is letters, digits and "_" only).
 QImage LoadBitmapFromModules(const QString& name);
+
+// Whether the calling thread may drive the engine's user-interface classes: the application's
+// main thread, or a thread that builds pages for a background print (between EnterBackgroundBuild
+// and LeaveBackgroundBuild). Each thread answers for itself only.
+bool IsInMainThreadContext();
+void EnterBackgroundBuild();
+// Never below 0.
+void LeaveBackgroundBuild();
+// Whether the calling thread is the application's main thread (or no application is made): the
+// only thread that shows windows.
+bool IsGuiThread();

@@ -235,3 +235,18 @@ std::unique_ptr<TrpIniStorage> CreateIniStorage() {
         return c->Create(StorageName());
     return std::make_unique<TrpIniFile>(StorageName());
 }
+
+QRect ReadFormPlace(TrpIniStorage& storage, const QString& section, const QRect& current) {
+    const int left = storage.ReadInteger(section, QStringLiteral("FormLeft"), current.left());
+    const int top = storage.ReadInteger(section, QStringLiteral("FormTop"), current.top());
+    const int width = storage.ReadInteger(section, QStringLiteral("FormWidth"), current.width());
+    const int height = storage.ReadInteger(section, QStringLiteral("FormHeight"), current.height());
+    return QRect(left, top, width, height);
+}
+
+void WriteFormPlace(TrpIniStorage& storage, const QString& section, const QRect& geometry) {
+    storage.WriteInteger(section, QStringLiteral("FormTop"), geometry.top());
+    storage.WriteInteger(section, QStringLiteral("FormLeft"), geometry.left());
+    storage.WriteInteger(section, QStringLiteral("FormWidth"), geometry.width());
+    storage.WriteInteger(section, QStringLiteral("FormHeight"), geometry.height());
+}

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRect>
 #include <QString>
 #include <QTime>
 #include <functional>
@@ -118,3 +119,8 @@ void SetStorageName(const QString& storageName);
 // A new storage of StorageClass on StorageName (an "IniFile" one when that type is no longer
 // registered).
 std::unique_ptr<TrpIniStorage> CreateIniStorage();
+
+// A window's place in a section (FormLeft, FormTop, FormWidth, FormHeight), each value
+// defaulting to the one given.
+QRect ReadFormPlace(TrpIniStorage& storage, const QString& section, const QRect& current);
+void WriteFormPlace(TrpIniStorage& storage, const QString& section, const QRect& geometry);

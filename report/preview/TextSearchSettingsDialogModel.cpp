@@ -35,18 +35,11 @@ void TrpTextSearchSettingsDialogModel::Apply() {
 }
 
 QRect TrpTextSearchSettingsDialogModel::RestorePosition(TrpIniStorage& storage, const QRect& current) {
-    const int left = storage.ReadInteger(Section, QStringLiteral("FormLeft"), current.left());
-    const int top = storage.ReadInteger(Section, QStringLiteral("FormTop"), current.top());
-    const int width = storage.ReadInteger(Section, QStringLiteral("FormWidth"), current.width());
-    const int height = storage.ReadInteger(Section, QStringLiteral("FormHeight"), current.height());
-    return QRect(left, top, width, height);
+    return ReadFormPlace(storage, Section, current);
 }
 
 void TrpTextSearchSettingsDialogModel::SavePosition(TrpIniStorage& storage, const QRect& geometry) {
-    storage.WriteInteger(Section, QStringLiteral("FormTop"), geometry.top());
-    storage.WriteInteger(Section, QStringLiteral("FormLeft"), geometry.left());
-    storage.WriteInteger(Section, QStringLiteral("FormWidth"), geometry.width());
-    storage.WriteInteger(Section, QStringLiteral("FormHeight"), geometry.height());
+    WriteFormPlace(storage, Section, geometry);
 }
 
 QString TextSearchSettingsCaption(const QString& controlName) {

@@ -146,8 +146,17 @@ std::unique_ptr<QDialog> TrpAutoSearchDialog::CreateDialog() {
         area->setWidgetResizable(true);
         auto* content = new QWidget;
         auto* stack = new QVBoxLayout(content);
-        for (int i = 0; i < Model.PanelCount(group); ++i)
-            stack->addWidget(panels->emplace_back(new TPanelView(Model.Panel(group, i))));
+        for (int i = 0; i < Model.PanelCount(group); ++i) {
+            TrpSearchPanelModel& model = Model.Panel(group, i);
+            TrpSearchPanelFactory factory = [](TrpSearchPanelModel& m) -> QWidget* { return new TPanelView(m); };
+            GetPanelClass(model.Criterion(), factory);
+            QWidget* panel = factory ? factory(model) : nullptr;
+            if (!panel) panel = new TPanelView(model);
+            // The standard panels show the validation's errors.
+            if (auto* standard = dynamic_cast<TPanelView*>(panel)) panels->push_back(standard);
+            PanelCreated(model.Criterion(), *panel);
+            stack->addWidget(panel);
+        }
         stack->addStretch(1);
         area->setWidget(content);
         // A scroll area asks for little room of its own: it gets its panels' width and up to 400

@@ -6,13 +6,25 @@
 
 #include "ReportForms.h"
 
+#include <functional>
 #include <memory>
 
 class QDialog;
+class QWidget;
+
+// Makes the panel of a criterion over its model (the panel writes what is typed into the model).
+using TrpSearchPanelFactory = std::function<QWidget*(TrpSearchPanelModel& panel)>;
 
 class TrpAutoSearchDialog : public TrpCustomAutoSearchDialog {
 public:
     // The dialog over the model's panels (made anew each time).
     std::unique_ptr<QDialog> CreateDialog();
     int ShowModal() override;
+
+protected:
+    // Hooks for a descendant, called for each criterion as its panel is made: GetPanelClass may
+    // put a factory of its own in the place of the standard one (which makes the panel that the
+    // comparison gives); PanelCreated may adjust the panel made. Both do nothing here.
+    virtual void GetPanelClass(const TrpSearchCriterion& criterion, TrpSearchPanelFactory& factory) {}
+    virtual void PanelCreated(const TrpSearchCriterion& criterion, QWidget& panel) {}
 };

@@ -3,6 +3,7 @@
 
 #include "AutoSearchDialog.h"
 #include "PrintPreview.h"
+#include "TemplateDialogs.h"
 #include "WidgetNames.h"
 
 #include "EngineTexts.h"
@@ -61,7 +62,8 @@ void ApplyPrintDialogTexts(QDialog& dialog) {
                 {"lblNoPrintersInstalled", 8}, {"bvlPageRange", 19}, {"rdbAll", 3}, {"rdbCurrentPage", 9},
                 {"rdbPages", 20}, {"lblPageRangeDescription", 11}, {"bvlCopies", 7}, {"lblNumberOfCopies", 1014, true},
                 {"cbxCollate", 1015}, {"lblPrintWhat", 1016}, {"cbxPrintToFile", 26}, {"lblPrintToFileType", 1011, true},
-                {"lblPrintToFileWhere", 1012, true}, {"btnOK", 17}, {"btnCancel", 5}});
+                {"lblPrintToFileWhere", 1012, true}, {"btnOK", 17}, {"btnCancel", 5},
+                {"cbxBackgroundPrinting", 1073}});
     if (auto* printWhat = dialog.findChild<QComboBox*>(QStringLiteral("cbxPrintWhat")))
         for (int i = 0; i < printWhat->count() && i < 3; ++i) printWhat->setItemText(i, GetEngineMessage(1017 + i));
 }
@@ -84,6 +86,7 @@ void ApplyNoDataDialogTexts(QDialog& dialog) {
 std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     FModel.Load(*Printer, *PageRequest, RequestedPage);
     FModel.LoadFileOutput(*this);
+    FModel.LoadBackgroundPrinting(*this);
     FModel.ConfirmReplace = [](const QString& fileName) {
         QApplication::beep();
         return UIServices().MessageBox(TMsgKind::Warning, QString(),
@@ -240,6 +243,11 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
         showPrinterChoice();
     });
 
+    auto* background = Named(new QCheckBox, "cbxBackgroundPrinting");
+    background->setChecked(FModel.BackgroundPrinting);
+    background->setVisible(FModel.ShowBackgroundPrinting);
+    layout->addWidget(background);
+
     auto* buttons = new QDialogButtonBox;
     auto* ok = Named(buttons->addButton(QString(), QDialogButtonBox::AcceptRole), "btnOK");
     ok->setDefault(true);
@@ -266,6 +274,7 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
         FModel.PrintToFile = toFile->isChecked();
         FModel.FileType = fileTypes->currentIndex();
         FModel.FileName = fileName->text();
+        FModel.BackgroundPrinting = background->isChecked();
         if (const int refusal = FModel.Accept(*this)) {
             if (refusal != TrpPrintDialogModel::RefusedByUser)
                 UIServices().MessageBox(TMsgKind::Warning, GetEngineMessage(22), GetEngineMessage(refusal), TMsgButtons::Ok);
@@ -381,6 +390,7 @@ void RegisterReportForms() {
     RegisterFormClass(TrpFormKind::AutoSearchDialog, [] { return std::make_unique<TrpAutoSearchDialog>(); });
     RegisterFormClass(TrpFormKind::Previewer, [] { return std::make_unique<TrpPrintPreview>(); });
     RegisterTextSearchForms();
+    RegisterTemplateForms();
     TrpCustomPrinter::PropertiesDialog() = [](QPrinter& printer) {
         QPrintDialog dialog(&printer);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));

@@ -34,15 +34,30 @@ struct TToolReport {
 };
 // Reads the file; nothing (after a message on err) when it cannot be read. A definition
 // (".rtm", or any file given with dataFile) is loaded over the report that dataFile describes,
-// whose pipelines and computations it takes.
+// whose pipelines and computations it takes. With records, a described report prints that many
+// rows, its own repeated in turn. The components go into form when given.
 std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err,
-                                          const QString& dataFile = {});
+                                          const QString& dataFile = {}, int records = 0, TrpOwner* form = nullptr);
 // Takes "--data FILE" out of the arguments: the file, or empty when the option is not there.
 QString TakeDataOption(QStringList& args);
 // Loads the definition file into the described report: its pipelines found by name, the
 // variables' computations taken back by variable name. The names of the pipelines that no
 // pipeline of the description has (the report prints without their data). Raises EOndaError.
 QStringList LoadDefinitionOverDescription(TrpDescribedReport& described, const QString& file);
+// The same for a definition's bytes.
+QStringList LoadDefinitionBytesOverDescription(TrpDescribedReport& described, const QByteArray& definition);
+// "report print FILE --background [--records N] [--cancel-after P]" (cmd_report_background.cpp):
+// the producer, set up to print, is queued with the background print manager; "queued", then
+// "done: N pages" or "cancelled" (the job stopped from the main thread once P pages were
+// printed). The producer must be the report of a container made by MakeToolReportContainer.
+int ReportPrintInBackground(TrpProducer& producer, int cancelAfter, QTextStream& out, QTextStream& err);
+// The file's report (LoadToolReport) in a container that the background worker makes again
+// without the definition file (which reaches it as the queued report's definition). Nothing
+// (after a message on err) when it cannot be read.
+class TrpReportContainer;
+std::unique_ptr<TrpReportContainer> MakeToolReportContainer(const QString& file, const TrpPrinterList& printers,
+                                                           QTextStream& err, const QString& dataFile, int records);
+TrpProducer& ToolContainerProducer(TrpReportContainer& container);
 // "ondatool report save REPORT.json OUT.rtm [--text]" and "rtm-dump FILE.rtm"
 // (cmd_report_definition.cpp).
 int ReportSaveCommand(const QStringList& args, QTextStream& out, QTextStream& err);

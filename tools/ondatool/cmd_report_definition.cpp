@@ -38,7 +38,12 @@ void VisitReportComponents(TrpCustomReport& report, const std::function<void(Trp
 
 } // namespace
 
-QStringList LoadDefinitionOverDescription(TrpDescribedReport& described, const QString& file) {
+namespace {
+
+// Loads a definition over the described report (load reads it with the pipelines), the
+// variables' computations taken back; the pipeline names no pipeline answers.
+QStringList LoadOverDescription(TrpDescribedReport& described,
+                                const std::function<void(TrpReport&, const std::vector<TrpDataPipeline*>&)>& load) {
     TrpReport& report = described.Report();
     std::map<QString, std::function<void(TrpVariable*, TrpVariant&)>> computations;
     VisitReportComponents(report, [&](TrpComponent& c) {
@@ -49,7 +54,7 @@ QStringList LoadDefinitionOverDescription(TrpDescribedReport& described, const Q
     if (TrpOwner* form = report.Owner())
         for (int i = 0; i < form->ComponentCount(); ++i)
             if (auto* pipeline = dynamic_cast<TrpDataPipeline*>(form->Component(i))) pipelines.push_back(pipeline);
-    LoadReportDefinitionFile(report, file, pipelines);
+    load(report, pipelines);
     QStringList unresolved;
     const auto missing = [&](const QString& name) {
         if (!name.isEmpty() && !unresolved.contains(name, Qt::CaseInsensitive)) unresolved.append(name);
@@ -63,6 +68,20 @@ QStringList LoadDefinitionOverDescription(TrpDescribedReport& described, const Q
         if (c.IsDataAware() && !c.DataPipeline()) missing(c.DataPipelineName);
     });
     return unresolved;
+}
+
+} // namespace
+
+QStringList LoadDefinitionOverDescription(TrpDescribedReport& described, const QString& file) {
+    return LoadOverDescription(described, [&](TrpReport& report, const std::vector<TrpDataPipeline*>& pipelines) {
+        LoadReportDefinitionFile(report, file, pipelines);
+    });
+}
+
+QStringList LoadDefinitionBytesOverDescription(TrpDescribedReport& described, const QByteArray& definition) {
+    return LoadOverDescription(described, [&](TrpReport& report, const std::vector<TrpDataPipeline*>& pipelines) {
+        LoadReportDefinition(report, definition, pipelines);
+    });
 }
 
 QString TakeDataOption(QStringList& args) {

@@ -28,6 +28,7 @@
 #include "ReportDialogs.h"
 #include "ReportUtils.h"
 #include "UIServices.h"
+#include "BackgroundPrint.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -51,6 +52,10 @@ struct TPrintArgs {
     QString Text;
     std::optional<TrpFileType> TextType;
     QString ReportText;
+    // Printed on the background worker; the rows generated; the job stopped after so many pages.
+    bool Background = false;
+    int Records = 0;
+    int CancelAfter = 0;
 };
 
 
@@ -116,6 +121,18 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
                 err << "ondatool: report: --copies takes 1 to 999\n";
                 return std::nullopt;
             }
+        } else if (arg == QLatin1String("--records") || arg == QLatin1String("--cancel-after")) {
+            QString text;
+            bool ok = false;
+            if (!value(text)) return std::nullopt;
+            const int number = text.toInt(&ok);
+            if (!ok || number < 1 || number > MaxDescribedRows) {
+                err << "ondatool: report: " << arg << " takes 1 to " << MaxDescribedRows << '\n';
+                return std::nullopt;
+            }
+            (arg == QLatin1String("--records") ? parsed.Records : parsed.CancelAfter) = number;
+        } else if (arg == QLatin1String("--background")) {
+            parsed.Background = true;
         } else if (arg == QLatin1String("--collate")) {
             parsed.Collate = true;
         } else if (arg == QLatin1String("--dialog")) {
@@ -133,6 +150,9 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
     const int outputs = int(!parsed.Archive.isEmpty()) + int(!parsed.Text.isEmpty()) + int(!parsed.ReportText.isEmpty()) +
                         int(!parsed.Pdf.isEmpty());
     if (outputs > 1 || (parsed.TextType && parsed.Text.isEmpty())) return std::nullopt;
+    // The background prints to a printer or a PDF file, without the dialogs.
+    if (parsed.CancelAfter && !parsed.Background) return std::nullopt;
+    if (parsed.Background && (outputs != int(!parsed.Pdf.isEmpty()) || parsed.Dialog)) return std::nullopt;
     return parsed;
 }
 
@@ -185,9 +205,19 @@ int FileDeviceReport(TrpProducer& producer, const TPrintArgs& args, QTextStream&
     return 0;
 }
 
+// The description's rows repeated in turn up to count rows (a detail's rows stay).
+void RepeatRows(TrpReportDescription& description, int count) {
+    if (description.Rows.empty())
+        throw EOndaError(QStringLiteral("--records: the description has no rows to repeat"));
+    std::vector<std::vector<TrpVariant>> rows;
+    rows.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) rows.push_back(description.Rows[size_t(i) % description.Rows.size()]);
+    description.Rows = std::move(rows);
+}
+
 int ReportPrintUsage(QTextStream& err) {
     err << "usage: ondatool report print|dump REPORT.json [--pdf F] [--printer P] [--pages T] [--copies N] "
-           "[--collate] [--dialog] [--fixed-metrics] [--archive OUT.raf | --text OUT.txt [--text-type "
+           "[--collate] [--dialog] [--fixed-metrics] [--records N] [--background [--cancel-after P]] [--archive OUT.raf | --text OUT.txt [--text-type "
            "comma|tab|fixed|custom] | --report-text OUT.txt] | print|dump FILE.raf | print|dump FILE.rtm --data "
            "REPORT.json [options]\n";
     return 2;
@@ -205,9 +235,18 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
         TrpPlainText::MeasuringCanvasFactory() = [] { return std::make_unique<TFixedMetricsCanvas>(); };
     }
     const TrpPrinterList& printers = parsed->FixedMetrics ? static_cast<const TrpPrinterList&>(noPrinters) : systemPrinters;
-    std::optional<TToolReport> loaded = LoadToolReport(parsed->File, printers, err, parsed->Data);
-    if (!loaded) return 1;
-    TrpProducer& producer = loaded->Producer();
+    if (parsed->Background && mode != QLatin1String("print")) return ReportPrintUsage(err);
+    // A report printed in the background lives in a container that the worker makes again.
+    std::unique_ptr<TrpReportContainer> container;
+    std::optional<TToolReport> loaded;
+    if (parsed->Background) {
+        container = MakeToolReportContainer(parsed->File, printers, err, parsed->Data, parsed->Records);
+        if (!container) return 1;
+    } else {
+        loaded = LoadToolReport(parsed->File, printers, err, parsed->Data, parsed->Records);
+        if (!loaded) return 1;
+    }
+    TrpProducer& producer = container ? ToolContainerProducer(*container) : loaded->Producer();
 
     if (!parsed->Archive.isEmpty() || !parsed->Text.isEmpty() || !parsed->ReportText.isEmpty()) {
         if (loaded->Archive && !parsed->Archive.isEmpty()) {
@@ -255,7 +294,7 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
         }
     }
     producer.AllowPrintToFile = parsed->Dialog;
-    producer.AllowPrintToArchive = parsed->Dialog && !loaded->Archive;
+    producer.AllowPrintToArchive = parsed->Dialog && !dynamic_cast<TrpArchiveReader*>(&producer);
     TArgumentPrintDialog::Args = &*parsed;
     if (parsed->Dialog) {
         RegisterToolReportForms();
@@ -268,6 +307,7 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
         RegisterFormClass(TrpFormKind::PrintDialog, [] { return std::make_unique<TArgumentPrintDialog>(); });
         UnregisterFormClass(TrpFormKind::CancelDialog);
     }
+    if (parsed->Background) return ReportPrintInBackground(producer, parsed->CancelAfter, out, err);
     int completed = 0;
     producer.OnPrintingComplete = [&](TrpProducer*) { ++completed; };
     // The pages that reached the printer, each once whatever the copies: --pages may print
@@ -307,13 +347,13 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
 }
 
 std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterList& printers, QTextStream& err,
-                                          const QString& dataFile) {
+                                          const QString& dataFile, int records, TrpOwner* form) {
     if (file.endsWith(QLatin1String(".rtm"), Qt::CaseInsensitive) || !dataFile.isEmpty()) {
         if (dataFile.isEmpty()) {
             err << "ondatool: report: " << file << ": a definition is printed with --data REPORT.json\n";
             return std::nullopt;
         }
-        std::optional<TToolReport> described = LoadToolReport(dataFile, printers, err);
+        std::optional<TToolReport> described = LoadToolReport(dataFile, printers, err, QString(), records, form);
         if (!described) return std::nullopt;
         if (!described->Described) {
             err << "ondatool: report: " << dataFile << " describes no report\n";
@@ -331,7 +371,8 @@ std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterL
     }
     TToolReport report;
     if (file.endsWith(QLatin1String(".raf"), Qt::CaseInsensitive)) {
-        report.Archive = std::make_unique<TrpArchiveReader>(printers);
+        report.Archive = std::make_unique<TrpArchiveReader>(printers, form);
+        report.Archive->SetName(QStringLiteral("rpArchive"));
         report.Archive->ArchiveFileName = QFileInfo(file).absoluteFilePath();
         try {
             report.Archive->OpenArchive();
@@ -345,8 +386,12 @@ std::optional<TToolReport> LoadToolReport(const QString& file, const TrpPrinterL
     try {
         const QByteArray json = ReadWholeFile(file, MaxReportDescriptionBytes);
         if (IsReportDescription(json)) {
-            report.Described =
-                std::make_unique<TrpDescribedReport>(ReadReportDescription(json, QFileInfo(file).absolutePath()), printers);
+            TrpReportDescription description = ReadReportDescription(json, QFileInfo(file).absolutePath());
+            if (records > 0) RepeatRows(description, records);
+            report.Described = std::make_unique<TrpDescribedReport>(std::move(description), printers, form);
+        } else if (records > 0) {
+            err << "ondatool: report: " << file << ": --records needs a described report\n";
+            return std::nullopt;
         } else {
             report.PageList = std::make_unique<TrpPageListProducer>(printers);
             report.PageList->SetPages(ReadPageDescription(json, QFileInfo(file).absolutePath()));

@@ -1,9 +1,11 @@
 // A report definition with any bytes, in both forms: the bytes are loaded as they are (the
 // signature tells binary from text) and, when they hold a binary record, its text form is loaded
-// too. A definition is refused with an error and the report left as it was, or it loads and its
-// pages are made over a just-in-time pipeline of at most 1,000 records (at most three pages, the
-// page limit lowered to 3) or generation stops with a print error: never a crash, a hang or an
-// unbounded allocation. Texts are measured on a canvas of fixed metrics.
+// too; a definition refused is loaded again leaving out every item that cannot be read, and the
+// bytes are read as a report module's definition both ways. A definition is refused with an error
+// and the report (the module) left as it was, or it loads and its pages are made over a
+// just-in-time pipeline of at most 1,000 records (at most three pages, the page limit lowered to
+// 3) or generation stops with a print error: never a crash, a hang or an unbounded allocation.
+// Texts are measured on a canvas of fixed metrics.
 #include "Canvas.h"
 #include "ComponentText.h"
 #include "Definition.h"
@@ -12,6 +14,7 @@
 #include "OndaError.h"
 #include "PlainText.h"
 #include "Report.h"
+#include "ReportModule.h"
 #include "GuiFuzzStart.h"
 
 #include <cstdint>
@@ -42,7 +45,24 @@ public:
     }
 };
 
-void LoadAndPrint(const QByteArray& bytes) {
+// Every item that cannot be read left out.
+bool LeaveOut(const QString&) {
+    return true;
+}
+
+// Read as a module's definition: all or nothing, and the module whole either way.
+void LoadAsModule(const QByteArray& bytes, bool leaveOut) {
+    TrpOwner form;
+    TrpReportModule module(&form);
+    module.SetName(QStringLiteral("rmFuzz"));
+    try {
+        LoadModuleDefinition(module, bytes, leaveOut ? TrpDefinitionErrorHandler(LeaveOut) : TrpDefinitionErrorHandler());
+    } catch (const EOndaError&) {
+        if (module.ChildCount() != 0 || module.IsReading()) std::abort();
+    }
+}
+
+bool LoadAndPrint(const QByteArray& bytes, bool leaveOut) {
     static const TDefinitionFuzzPrinters printers;
     TrpOwner form;
     // The pipeline the examples name, with their fields.
@@ -57,10 +77,10 @@ void LoadAndPrint(const QByteArray& bytes) {
     TrpReport report(printers, &form);
     report.SetName(QStringLiteral("rpFuzz"));
     try {
-        LoadReportDefinition(report, bytes, {&rows});
+        LoadReportDefinition(report, bytes, {&rows}, leaveOut ? TrpDefinitionErrorHandler(LeaveOut) : TrpDefinitionErrorHandler());
     } catch (const EOndaError&) {
         if (report.BandCount() != 0 || report.IsReading()) std::abort(); // the report stayed as it was
-        return;
+        return false;
     }
     if (report.PageLimit() == 0 || report.PageLimit() > 3) report.SetPageLimit(3);
     try {
@@ -69,6 +89,12 @@ void LoadAndPrint(const QByteArray& bytes) {
         device.RequestPages();
     } catch (const EOndaError&) {
     }
+    return true;
+}
+
+// Strictly, then leaving out what cannot be read when that was refused.
+void LoadBothWays(const QByteArray& bytes) {
+    if (!LoadAndPrint(bytes, false)) LoadAndPrint(bytes, true);
 }
 
 } // namespace
@@ -81,7 +107,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    LoadAndPrint(bytes);
+    LoadBothWays(bytes);
+    LoadAsModule(bytes, false);
+    LoadAsModule(bytes, true);
     if (bytes.startsWith("TPF0")) {
         QByteArray text;
         try {
@@ -89,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const EOndaError&) {
             return 0;
         }
-        LoadAndPrint(text);
+        LoadBothWays(text);
     }
     return 0;
 }

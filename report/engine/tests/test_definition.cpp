@@ -329,6 +329,22 @@ TEST_F(Definitions, TheParameterListIsStoredWithTheReport) {
     }
 }
 
+TEST_F(Definitions, TheBackgroundSettingsAreKeptBothOn) {
+    auto report = Sample();
+    EXPECT_FALSE(ReportDefinitionBytes(*report, true).contains("BackgroundPrintSettings")); // defaults
+    report->BackgroundPrintSettings.SetEnabled(true);
+    report->BackgroundPrintSettings.SetActive(true);
+    for (const bool text : {false, true}) {
+        const QByteArray definition = ReportDefinitionBytes(*report, text);
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        loaded.SetName(report->Name());
+        LoadReportDefinition(loaded, definition, {&Rows.Pipeline});
+        EXPECT_TRUE(loaded.BackgroundPrintSettings.Enabled()) << text;
+        EXPECT_TRUE(loaded.BackgroundPrintSettings.Active()) << text;
+    }
+}
+
 TEST_F(Definitions, APipelineTheHostLacksLeavesTheObjectsWithoutData) {
     auto report = Sample();
     const QByteArray definition = ReportDefinitionBytes(*report);
@@ -426,6 +442,91 @@ TEST_F(Definitions, BadDefinitionsLeaveTheReportAsItWas) {
         EXPECT_FALSE(report->IsReading());
     }
     EXPECT_EQ(DumpReport(*report), printed);
+}
+
+// A handler that answers "leave it out" reads on past each item that cannot be read: the rest of
+// the definition loads; damaged bytes are refused all the same.
+TEST_F(Definitions, ItemsLeftOutReadOnWhenTheHandlerSaysSo) {
+    auto report = Sample();
+    const QByteArray good = ReportDefinitionBytes(*report);
+    const auto objectCount = [](const TrpReport& r) {
+        int count = 0;
+        for (int b = 0; b < r.BandCount(); ++b)
+            count += r.Bands(b)->ObjectCount();
+        return count;
+    };
+    const int all = objectCount(*report);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* message; // the item named to the handler
+        int objects;         // loaded
+    };
+    const Case cases[] = {
+        {"unknown class", Rewritten(good, [](TStreamObject& t) { Find(t, "TrpLine")->ClassName = "TrpGadget"; }),
+         "Unknown class TrpGadget", all - 1},
+        {"class out of its place",
+         Rewritten(good, [](TStreamObject& t) { t.Children.push_back(*Find(t, "TrpLine")); }),
+         "TrpLine cannot stand in a TrpReport", all},
+        {"unknown property",
+         Rewritten(good, [](TStreamObject& t) {
+             Find(t, "TrpShape")->Properties.push_back({"Sparkle", TStreamValue::OfInteger(1)});
+         }),
+         "Unknown property \"Sparkle\" of TrpShape", all},
+        {"the report's own property of the wrong type",
+         Rewritten(good, [](TStreamObject& t) { t.Properties.push_back({"Columns", TStreamValue::OfText("two")}); }),
+         "Columns", all},
+        {"reference to a missing object",
+         Rewritten(good, [](TStreamObject& t) {
+             for (TStreamProperty& p : Find(t, "TrpDBMemo")->Properties)
+                 if (p.Name == "ShiftRelativeTo") p.Value = TStreamValue::OfIdent("rpNobody");
+         }),
+         "rpNobody", all},
+        {"a name twice",
+         Rewritten(good, [](TStreamObject& t) { Find(t, "TrpLine")->Name = Find(t, "TrpShape")->Name; }),
+         "stands twice", all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        QStringList asked;
+        LoadReportDefinition(loaded, c.bytes, {&Rows.Pipeline}, [&asked](const QString& message) {
+            asked << message;
+            return true;
+        });
+        ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+        EXPECT_TRUE(asked[0].contains(QString::fromUtf8(c.message))) << asked[0].toStdString();
+        EXPECT_EQ(objectCount(loaded), c.objects);
+        EXPECT_EQ(loaded.GroupCount(), 1);
+        EXPECT_EQ(loaded.PageLimit(), 7);
+        EXPECT_EQ(loaded.Columns(), 1);
+        EXPECT_FALSE(loaded.IsReading());
+        // Whatever was read prints.
+        EXPECT_TRUE(DumpReport(loaded).startsWith(QStringLiteral("page 1 of ")));
+    }
+    // Two objects of one name: both stay, each under a name of its own.
+    TrpOwner form;
+    TrpReport twice(*Printers, &form);
+    LoadReportDefinition(twice, cases[5].bytes, {&Rows.Pipeline}, [](const QString&) { return true; });
+    QStringList names;
+    for (int i = 0; i < twice.GetDetailBand()->ObjectCount(); ++i)
+        names << twice.GetDetailBand()->Objects(i)->Name();
+    EXPECT_EQ(names.removeDuplicates(), 0) << names.join(u' ').toStdString();
+    EXPECT_FALSE(names.contains(QString()));
+
+    // The handler that refuses, and damaged bytes, leave the report as it was.
+    const QByteArray before = ReportDefinitionBytes(*report);
+    int asked = 0;
+    EXPECT_THROW(LoadReportDefinition(*report, cases[0].bytes, {&Rows.Pipeline},
+                                      [&asked](const QString&) { return ++asked, false; }),
+                 EInvalidTemplateError);
+    EXPECT_EQ(asked, 1);
+    EXPECT_THROW(LoadReportDefinition(*report, good.left(good.size() / 2), {&Rows.Pipeline},
+                                      [&asked](const QString&) { return ++asked, true; }),
+                 EInvalidTemplateError);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReportDefinitionBytes(*report), before);
 }
 
 TEST_F(Definitions, ASaveThatCannotBeWrittenKeepsTheOldFile) {

@@ -14,7 +14,9 @@
 #include "Reflection.h"
 #include "Report.h"
 #include "ReportErrors.h"
+#include "ReportForms.h"
 #include "Template.h"
+#include "TemplateListKit.h"
 
 #include "FileAccess.h"
 
@@ -22,6 +24,27 @@
 #include <QTemporaryDir>
 
 namespace {
+
+// The error dialog as a script: it answers in turn and keeps what it was shown.
+class TScriptedTemplateErrorDialog : public TrpCustomTemplateErrorDialog {
+public:
+    static inline std::vector<int> Answers;
+    static inline QStringList Shown;
+    static inline std::vector<bool> Ignorable;
+    int ShowModal() override {
+        Shown << Model.Message;
+        Ignorable.push_back(Model.CanIgnore);
+        if (Answers.empty()) return rpModalCancel;
+        const int answer = Answers.front();
+        Answers.erase(Answers.begin());
+        return answer;
+    }
+    static void Script(std::vector<int> answers) {
+        Answers = std::move(answers);
+        Shown.clear();
+        Ignorable.clear();
+    }
+};
 
 class Templates : public TReportRun {
 protected:
@@ -183,6 +206,78 @@ TEST_F(Templates, TemplatesInAPipeline) {
     EXPECT_THROW(target->Template().Save(), ETemplateSaveError);
 }
 
+// Each item of a definition that cannot be read is put to the error dialog: Ignore reads on,
+// Ignore All reads on without asking again in that load, Cancel leaves the report as it was.
+TEST_F(Templates, ReadingErrorsAskTheErrorDialog) {
+    RegisterFormClass(TrpFormKind::TemplateErrorDialog, [] { return std::make_unique<TScriptedTemplateErrorDialog>(); });
+    auto report = Grouped();
+    QByteArray text = ReportDefinitionBytes(*report, true);
+    text.insert(text.indexOf('\n') + 1, "  Sparkle = 1\n  Glitter = 2\n");
+    const QString path = Dir.filePath(QStringLiteral("damaged.rtm"));
+    WriteWholeFile(path, text);
+    struct Case {
+        const char* name;
+        std::vector<int> answers;
+        int shown;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"ignore each", {rpModalIgnore, rpModalIgnore}, 2, true},
+        {"ignore all", {rpModalIgnoreAll}, 1, true},
+        {"ignore, then cancel", {rpModalIgnore, rpModalCancel}, 2, false},
+        {"cancel", {rpModalCancel}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = Target(path);
+        target->SetPageLimit(3);
+        const QByteArray before = ReportDefinitionBytes(*target);
+        TScriptedTemplateErrorDialog::Script(c.answers);
+        Events.clear();
+        if (c.loads) {
+            target->Template().LoadFromFile();
+            EXPECT_EQ(target->GroupCount(), 1);
+            EXPECT_EQ(target->PageLimit(), 7);
+        } else {
+            EXPECT_THROW(target->Template().LoadFromFile(), EInvalidTemplateError);
+            EXPECT_EQ(ReportDefinitionBytes(*target), before);
+        }
+        EXPECT_EQ(Events, "load-start load-end ");
+        ASSERT_EQ(TScriptedTemplateErrorDialog::Shown.size(), c.shown);
+        EXPECT_EQ(TScriptedTemplateErrorDialog::Shown[0],
+                  QStringLiteral("Unknown property \"Sparkle\" of TrpReport\nIgnore the error and continue?"));
+        EXPECT_EQ(TScriptedTemplateErrorDialog::Ignorable, std::vector<bool>(size_t(c.shown), true));
+    }
+    // Ignore All holds for one load: the next one asks again.
+    auto again = Target(path);
+    TScriptedTemplateErrorDialog::Script({rpModalIgnoreAll, rpModalIgnoreAll});
+    again->Template().LoadFromFile();
+    again->Template().LoadFromFile();
+    EXPECT_EQ(TScriptedTemplateErrorDialog::Shown.size(), 2);
+
+    // A record that holds no definition: the dialog names it, with nothing to ignore.
+    TrpJITPipeline templates(&Form);
+    templates.DefineField(QStringLiteral("NAME"), dtString, 20);
+    templates.DefineField(QStringLiteral("BODY"), dtBLOB, 0);
+    templates.SetRecordCount(1);
+    templates.OnGetFieldValue = [](const QString&, TrpVariant& value) { value = TrpVariant(QStringLiteral("Empty")); };
+    templates.OnGetFieldAsPicture = [](const QString&) { return QByteArray("no definition here"); };
+    auto fromRecord = Target(QString());
+    fromRecord->Template().DatabaseSettings = {&templates, QStringLiteral("empty"), QStringLiteral("NAME"),
+                                               QStringLiteral("BODY")};
+    TScriptedTemplateErrorDialog::Script({rpModalIgnore});
+    EXPECT_THROW(fromRecord->Template().LoadFromDatabase(), EInvalidTemplateError);
+    ASSERT_EQ(TScriptedTemplateErrorDialog::Shown.size(), 1);
+    EXPECT_EQ(TScriptedTemplateErrorDialog::Shown[0], QStringLiteral("empty: Invalid Template Format"));
+    EXPECT_EQ(TScriptedTemplateErrorDialog::Ignorable, std::vector<bool>{false});
+    EXPECT_EQ(fromRecord->GroupCount(), 0);
+
+    // Without a dialog every such item refuses the definition.
+    UnregisterFormClass(TrpFormKind::TemplateErrorDialog);
+    auto quiet = Target(path);
+    EXPECT_THROW(quiet->Template().LoadFromFile(), EInvalidTemplateError);
+}
+
 TEST_F(Templates, NewKeepsTheDetailPipeline) {
     auto report = Grouped();
     auto* detail = dynamic_cast<TrpDetailBand*>(report->GetDetailBand());
@@ -220,6 +315,14 @@ TEST_F(Templates, TheTemplateIsReachedByName) {
 
     const TrfClass* templateClass = TrfRTTIClassRegistry::FindRTTIClassByName(QStringLiteral("TrpReportTemplate"));
     ASSERT_NE(templateClass, nullptr);
+    // The objects a template stands among, reached as classes and never written.
+    for (const char* name : {"Owner", "Root", "Report", "DatabaseSettings"}) {
+        SCOPED_TRACE(name);
+        TrfPropRec rec;
+        ASSERT_TRUE(templateClass->GetPropRec(QLatin1String(name), rec));
+        EXPECT_EQ(rec.DataType, rtClass);
+        EXPECT_TRUE(rec.ReadOnly);
+    }
     TrpParamList none;
     ASSERT_TRUE(templateClass->CallMethod(&report->Template(), QStringLiteral("SaveToFile"), none));
     EXPECT_TRUE(ReadWholeFile(path, MaxDefinitionFileBytes).startsWith("object "));
@@ -228,6 +331,67 @@ TEST_F(Templates, TheTemplateIsReachedByName) {
     LoadReportDefinition(*loaded, ReadWholeFile(path, MaxDefinitionFileBytes), {&Rows.Pipeline});
     EXPECT_EQ(loaded->Template().FileName, Dir.filePath(QStringLiteral("elsewhere.rtm")));
     EXPECT_EQ(loaded->Template().Format, ftBinary);
+}
+
+// The template dialog's model: the names of a pipeline sorted, a name taken from the list, and
+// closing allowed to open a name that is there, to save under a new one or, asked, over one
+// that is there.
+TEST(TemplateDialogModel, ListsAPipelinesNamesAndChecksTheChoice) {
+    TTemplateList list({QStringLiteral("Invoice"), QStringLiteral("delivery"), QStringLiteral("Amp"), QStringLiteral("Zeta")});
+    TrpTemplateDialogModel model;
+    model.DataPipeline = &list.Pipeline;
+    model.NameField = QStringLiteral("NAME");
+    model.Activate();
+    EXPECT_EQ(model.TemplateNames, QStringList({"Amp", "delivery", "Invoice", "Zeta"}));
+    model.Select(1);
+    EXPECT_EQ(model.TemplateName, QStringLiteral("delivery"));
+    EXPECT_EQ(model.Caption(), QStringLiteral("Open Template"));
+    EXPECT_EQ(model.OkText(), QStringLiteral("&Open"));
+
+    QStringList told;
+    int asked = 0;
+    bool replace = false;
+    model.ShowMessage = [&](const QString& message) { told << message; };
+    model.ConfirmReplace = [&](const QString& question) {
+        ++asked;
+        EXPECT_EQ(question, QStringLiteral("Zeta already exists.\n\nDo you want to replace it?"));
+        return replace;
+    };
+    struct Case {
+        TrpTemplateDialogMode mode;
+        const char* name;
+        bool answer; // to the question whether to replace
+        bool closes;
+        int asked;
+        const char* told;
+    };
+    const Case cases[] = {
+        {tdmOpen, "", false, false, 0, ""},
+        {tdmOpen, "invoice", false, true, 0, ""},
+        {tdmOpen, "Missing", false, false, 0, "Record not found: Missing"},
+        {tdmSave, "New one", false, true, 0, ""},
+        {tdmSave, "Zeta", false, false, 1, ""},
+        {tdmSave, "Zeta", true, true, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.mode == tdmSave ? " saved" : " opened"));
+        model.Mode = c.mode;
+        model.TemplateName = QString::fromUtf8(c.name);
+        replace = c.answer;
+        asked = 0;
+        told.clear();
+        EXPECT_EQ(model.CanClose(), c.closes);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(told.join(u'|'), QString::fromUtf8(c.told));
+    }
+    EXPECT_EQ(model.Caption(), QStringLiteral("Save Template Zeta As"));
+    EXPECT_EQ(model.OkText(), QStringLiteral("&Save"));
+
+    // No records: an empty list.
+    TTemplateList none({});
+    model.DataPipeline = &none.Pipeline;
+    model.Activate();
+    EXPECT_TRUE(model.TemplateNames.isEmpty());
 }
 
 } // namespace

@@ -190,3 +190,36 @@ TEST_F(PrintDialogModel, TheFileDevicesAreOfferedInTheReportsLanguage) {
     EXPECT_TRUE(italian.contains(PdfFileDeviceName() + "=File PDF"));
     EXPECT_TRUE(english.contains(PdfFileDeviceName() + "=PDF File"));
 }
+
+namespace {
+
+TEST_F(PrintDialogModel, BackgroundPrintingIsOfferedWhenEnabledOutsideTheDesignerAndTakenOnOk) {
+    const auto office = OnePrinter({PaperA4});
+    struct TCase {
+        const char* What;
+        bool Enabled, Active, Designing;
+        bool Shown, Checked;
+        bool Choice, ActiveAfter;
+    };
+    const TCase cases[] = {
+        {"not enabled: hidden, the choice ignored", false, false, false, false, false, true, false},
+        {"enabled: shown unchecked, checked on OK", true, false, false, true, false, true, true},
+        {"active: shown checked, unchecked on OK", true, true, false, true, true, false, false},
+        {"designing: hidden, the settings kept", true, true, true, false, true, false, true},
+    };
+    for (const TCase& c : cases) {
+        TrpPrinter printer(*office);
+        Fields.BackgroundPrintSettings.SetEnabled(c.Enabled);
+        Fields.BackgroundPrintSettings.SetActive(c.Active);
+        Fields.Designing = c.Designing;
+        TrpPrintDialogModel model = Load(printer);
+        model.LoadBackgroundPrinting(Fields);
+        EXPECT_EQ(model.ShowBackgroundPrinting, c.Shown) << c.What;
+        EXPECT_EQ(model.BackgroundPrinting, c.Checked) << c.What;
+        model.BackgroundPrinting = c.Choice;
+        ASSERT_EQ(model.Accept(Fields), 0) << c.What;
+        EXPECT_EQ(Fields.BackgroundPrintSettings.Active(), c.ActiveAfter) << c.What;
+    }
+}
+
+} // namespace

@@ -126,8 +126,8 @@ TEST_F(ProducerTest, NotificationsOfAPrint) {
     int completed = 0;
     producer.OnPrintingComplete = [&](TrpProducer*) { ++completed; };
     producer.Print();
-    // 100: the publisher asked its report for pages.
-    EXPECT_EQ(listener.Events, (std::vector<int>{7, 8, 3, 109, 98, 99, 98, 99, 98, 99, 100, 4, 89}));
+    // 1: the job starts; 100: the publisher asked its report for pages.
+    EXPECT_EQ(listener.Events, (std::vector<int>{7, 8, 3, 1, 109, 98, 99, 98, 99, 98, 99, 100, 4, 89}));
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(TScriptedCancelDialog::Closes, 1);
 }

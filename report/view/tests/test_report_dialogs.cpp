@@ -9,6 +9,7 @@
 #include "SearchCriterionKit.h"
 #include "UIServices.h"
 #include "WidgetEnvironment.h"
+#include "WidgetNames.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +102,24 @@ TEST_F(PrintDialogTest, ShowsTheRequestAndTheSetup) {
     EXPECT_TRUE(Child<QLineEdit>(*dialog, "edtPageRange")->text().isEmpty());
     Child<QPushButton>(*dialog, "btnOK")->click();
     EXPECT_EQ(Request.PageSetting, psAll);
+}
+
+TEST_F(PrintDialogTest, TheBackgroundCheckBoxIsOfferedWhenEnabledAndTakenOnOk) {
+    for (const bool enabled : {false, true}) {
+        TrpPrintDialog form;
+        form.Printer = &Printer;
+        form.PageRequest = &Request;
+        form.BackgroundPrintSettings.SetEnabled(enabled);
+        const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+        dialog->show();
+        auto* background = Child<QCheckBox>(*dialog, "cbxBackgroundPrinting");
+        EXPECT_EQ(background->isVisible(), enabled);
+        EXPECT_EQ(background->text(), GetEngineMessage(1073));
+        EXPECT_FALSE(background->isChecked());
+        background->setChecked(true);
+        Child<QPushButton>(*dialog, "btnOK")->click();
+        EXPECT_EQ(form.BackgroundPrintSettings.Active(), enabled) << enabled;
+    }
 }
 
 TEST_F(PrintDialogTest, PrintToFile) {
@@ -431,6 +451,40 @@ TEST(AutoSearchDialogView, PanelsAndPages) {
     EXPECT_EQ(criteria[1].SearchExpression, QStringLiteral("A,B"));
     // The between panel kept only its empty values: no expression.
     EXPECT_EQ(criteria[0].SearchExpression, QString());
+}
+
+// A descendant puts a panel of its own in the place of a criterion's and adjusts every panel made.
+class TOwnPanelSearchDialog : public TrpAutoSearchDialog {
+public:
+    QStringList Created;
+
+protected:
+    void GetPanelClass(const TrpSearchCriterion& criterion, TrpSearchPanelFactory& factory) override {
+        if (criterion.SearchOperator != soInList) return;
+        factory = [](TrpSearchPanelModel& panel) -> QWidget* {
+            panel.List = {QStringLiteral("X"), QStringLiteral("Y")}; // what the own panel chose
+            return Named(new QLabel(QStringLiteral("own")), "pnlOwn");
+        };
+    }
+    void PanelCreated(const TrpSearchCriterion& criterion, QWidget& panel) override {
+        Created << criterion.FieldAlias + ":" + panel.objectName();
+    }
+};
+
+TEST(AutoSearchDialogView, ADescendantSubstitutesAndAdjustsPanels) {
+    std::vector<TrpSearchCriterion> criteria{MakeSearchCriterion(soEqual, dtString, false, QString(), QString()),
+                                             MakeSearchCriterion(soInList, dtString, false, QString(), QString())};
+    criteria[0].FieldAlias = QStringLiteral("Name");
+    criteria[1].FieldAlias = QStringLiteral("Town");
+    TOwnPanelSearchDialog form;
+    form.Model.SetCriteria(criteria);
+    const std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    EXPECT_EQ(form.Created, QStringList({"Name:pnlSearch", "Town:pnlOwn"}));
+    EXPECT_EQ(dialog->findChildren<QFrame*>(QStringLiteral("pnlSearch")).size(), 1);
+    ASSERT_TRUE(Child<QLabel>(*dialog, "pnlOwn"));
+    QTest::mouseClick(Child<QPushButton>(*dialog, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), rpModalOk);
+    EXPECT_EQ(criteria[1].SearchExpression, QStringLiteral("X,Y"));
 }
 
 } // namespace

@@ -314,6 +314,7 @@ const std::map<QString, const char*>& NonWriters() {
         {"report set", "sets a property of the report read and prints it; the file is never written"},
         {"report model-demo", "prints a report model"},
         {"report preview", "shows the preview window"},
+        {"report-templates", "shows the template dialogs and prints the choice; the templates are never written"},
         {"script dump", "prints a program"},
         {"script -e", "runs an expression (its output printed)"},
         {"sheet-view",

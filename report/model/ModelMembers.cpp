@@ -231,6 +231,8 @@ void MmReport(TrfClass& rtti) {
         .Event(QStringLiteral("OnOutlineNodeCreate"), R::evOutlineNodeCreate,
                {MmParam("Node", rtClass, "TrpOutlineNode"), MmVarParam("Accept", rtBoolean)});
     MmObject<R>(t, "ActiveReport", "TrpCustomReport", [](const R& r) -> TrpCommunicator* { return const_cast<R*>(&r); });
+    MmObject<R>(t, "CacheManager", "TrpCacheManager",
+                [](const R& r) -> TrpCommunicator* { return &const_cast<R&>(r).CacheManager(); });
     MmRead<R>(t, "AutoSearchDescription", rtString, [](const R& r) { return TrpVariant(r.GetAutoSearchDescription()); });
     MmRead<R>(t, "AutoSearchFieldCount", rtInteger, [](const R& r) { return TrpVariant(r.AutoSearchFieldCount()); });
     MmObject<R>(

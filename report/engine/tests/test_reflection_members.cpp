@@ -359,6 +359,7 @@ TEST_F(ReflectionMembers, HeldObjectsAreReadAndSetByName) {
     EXPECT_EQ(Held(*Report, "Header"), Report->GetBand(btHeader));
     EXPECT_EQ(Held(*Report, "TitleBand"), nullptr);
     EXPECT_EQ(Held(*Report, "ActiveReport"), Report.get());
+    EXPECT_EQ(Held(*Report, "CacheManager"), &Report->CacheManager());
     EXPECT_EQ(Held(*Report, "MainReport"), Report.get());
     EXPECT_EQ(Held(*Report, "DataPipeline"), &Rows.Pipeline);
     EXPECT_EQ(Held(*Detail, "Report"), Report.get());

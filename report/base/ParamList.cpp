@@ -1,11 +1,11 @@
 #include "ParamList.h"
 
 void TrpParamList::AddValue(const QString& name, const TrpVariant& value) {
-    FItems.push_back({name, value, nullptr, std::any()});
+    FItems.push_back({name, value, nullptr, std::any(), nullptr});
 }
 
 void TrpParamList::AddReference(const QString& name, TrpVariant* value) {
-    FItems.push_back({name, TrpVariant(), value, std::any()});
+    FItems.push_back({name, TrpVariant(), value, std::any(), nullptr});
 }
 
 int TrpParamList::IndexOf(const QString& name) const {
@@ -33,4 +33,8 @@ bool TrpParamList::SetValue(const QString& name, const TrpVariant& value) {
     if (item.Object.has_value()) return false;
     (item.Reference ? *item.Reference : item.Value) = value;
     return true;
+}
+
+void TrpParamList::SetResult(const TrpVariant& value) {
+    if (!SetValue(QStringLiteral("Result"), value)) AddValue(QStringLiteral("Result"), value);
 }

@@ -8,7 +8,10 @@
 
 #include <QString>
 #include <any>
+#include <type_traits>
 #include <vector>
+
+class TrpCommunicator;
 
 class TrpParamList {
 public:
@@ -19,7 +22,9 @@ public:
     // An object of the caller's.
     template <class T>
     void AddObject(const QString& name, T* object) {
-        FItems.push_back({name, TrpVariant(), nullptr, std::any(object)});
+        TItem item{name, TrpVariant(), nullptr, std::any(object), nullptr};
+        if constexpr (std::is_base_of_v<TrpCommunicator, T>) item.Communicator = object;
+        FItems.push_back(std::move(item));
     }
 
     int Count() const { return static_cast<int>(FItems.size()); }
@@ -33,14 +38,28 @@ public:
     // Sets a value parameter (through to the caller's value for a reference); false for an
     // unknown name or an object parameter.
     bool SetValue(const QString& name, const TrpVariant& value);
-    // The object of that name when it is a T; null otherwise.
+    // A method's result: "Result" set, or added when the caller gave no place for it.
+    void SetResult(const TrpVariant& value);
+    // An object result: "Result" added as the object (replacing a value the caller put there).
+    template <class T>
+    void SetResultObject(T* object) {
+        const int index = IndexOf(QStringLiteral("Result"));
+        if (index >= 0) FItems.erase(FItems.begin() + index);
+        AddObject(QStringLiteral("Result"), object);
+    }
+
+    // The object of that name when it is a T (an engine object also when it descends from T);
+    // null otherwise.
     template <class T>
     T* Object(const QString& name) const {
         const int index = IndexOf(name);
         if (index < 0) return nullptr;
-        const std::any& object = FItems[static_cast<size_t>(index)].Object;
-        T* const* found = std::any_cast<T*>(&object);
-        return found ? *found : nullptr;
+        const TItem& item = FItems[static_cast<size_t>(index)];
+        if (T* const* found = std::any_cast<T*>(&item.Object)) return *found;
+        if constexpr (std::is_base_of_v<TrpCommunicator, T>)
+            return item.Communicator ? dynamic_cast<T*>(item.Communicator) : nullptr;
+        else
+            return nullptr;
     }
 
 private:
@@ -49,6 +68,7 @@ private:
         TrpVariant Value;
         TrpVariant* Reference = nullptr;
         std::any Object;
+        TrpCommunicator* Communicator = nullptr; // the object, when it is an engine object
     };
     std::vector<TItem> FItems;
 };

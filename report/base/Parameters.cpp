@@ -233,8 +233,9 @@ bool TrpParameterList::EqualTo(const TrpParameterList& other) const {
     for (int i = 0; i < Count(); ++i) {
         const TrpParameter& a = *Parameter(i);
         const TrpParameter& b = *other.Parameter(i);
+        // Two null values are the same whatever an earlier value left behind.
         if (a.Name().compare(b.Name(), Qt::CaseInsensitive) != 0 || a.DataType() != b.DataType() ||
-            !(a.Value() == b.Value()) || a.ValueIsNull() != b.ValueIsNull() ||
+            a.ValueIsNull() != b.ValueIsNull() || (!a.ValueIsNull() && !(a.Value() == b.Value())) ||
             a.PickListValues() != b.PickListValues())
             return false;
     }
@@ -245,7 +246,7 @@ bool TrpParameterList::EqualTo(const TrpParameterList& other) const {
 
 namespace {
 
-TrfMethod ParameterListMethod(const QString& name, std::vector<QString> params, QString resultClass,
+TrfMethod ParameterListMethod(const QString& name, std::vector<TrfParamRec> params, QString resultClass,
                               std::function<void(TrpParameterList&, TrpParamList&)> call) {
     TrfMethod method;
     method.Name = name;
@@ -255,14 +256,13 @@ TrfMethod ParameterListMethod(const QString& name, std::vector<QString> params, 
     return method;
 }
 
-// A method's "Result": a parameter is added as an object, a value is set (added when the
-// caller gave no place for it).
+// A method's "Result": a parameter is added as an object, a value is set.
 void ReturnParameter(TrpParamList& params, TrpParameter* parameter) {
-    params.AddObject(QStringLiteral("Result"), parameter);
+    params.SetResultObject(parameter);
 }
 
 void ReturnValue(TrpParamList& params, const TrpVariant& value) {
-    if (!params.SetValue(QStringLiteral("Result"), value)) params.AddValue(QStringLiteral("Result"), value);
+    params.SetResult(value);
 }
 
 TrpDataType DataTypeParam(const TrpParamList& params) {
@@ -296,8 +296,10 @@ void RegisterParameterReflection() {
             QStringLiteral("DataType"), rtEnum, [](const TrpParameter& p) { return TrpVariant(int64_t(p.DataType())); },
             [](TrpParameter& p, const TrpVariant& v) { p.SetDataType(TrpDataType(int(v.AsDouble()))); },
             TrpVariant(int64_t(dtString)), QStringLiteral("TrpDataType"))
+        // A value marked null reads (and is stored) as null.
         .Prop(
-            QStringLiteral("Value"), rtVariant, [](const TrpParameter& p) { return p.Value(); },
+            QStringLiteral("Value"), rtVariant,
+            [](const TrpParameter& p) { return p.ValueIsNull() ? TrpVariant::Null() : p.Value(); },
             [](TrpParameter& p, const TrpVariant& v) { p.SetValue(v); })
         .Prop(
             QStringLiteral("PickList"), rtString,
@@ -307,9 +309,23 @@ void RegisterParameterReflection() {
             [](TrpParameter& p, const TrpVariant& v) {
                 p.SetPickList(v.AsString().isEmpty() ? QStringList() : v.AsString().split(u'\n'));
             });
+    // The pick list is stored as its lines.
+    parameter->Properties.back().StreamOut = [](const void* o) {
+        return LinesToStream(static_cast<const TrpParameter*>(o)->PickListValues());
+    };
+    parameter->Properties.back().StreamIn = [](void* o, const TStreamValue& v) {
+        static_cast<TrpParameter*>(o)->SetPickList(LinesFromStream(v));
+    };
     RegisterRTTIClass(std::move(parameter));
 
     auto list = MakeCommunicatorRTTI<TrpParameterList>(QStringLiteral("TrpParameterList"), relative, true);
+    // A stream's parameters join the list in their order.
+    list->AdoptChild = [](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
+        auto* parameter = dynamic_cast<TrpParameter*>(child.get());
+        if (!parameter) throw EConvertError(QStringLiteral("a parameter list holds parameters only"));
+        child.release();
+        parameter->SetParent(static_cast<TrpParameterList*>(&c));
+    };
     TrfTable<TrpParameterList>(*list)
         .Prop(
             QStringLiteral("Count"), rtInteger, [](const TrpParameterList& l) { return TrpVariant(l.Count()); },
@@ -319,23 +335,27 @@ void RegisterParameterReflection() {
             QStringLiteral("InsertMode"), rtBoolean, [](const TrpParameterList& l) { return TrpVariant(l.InsertMode); },
             [](TrpParameterList& l, const TrpVariant& v) { l.InsertMode = v.AsBoolean(); }, TrpVariant(true));
     const QString param = QStringLiteral("TrpParameter");
-    const QString result = QStringLiteral("Result");
+    const TrfParamRec result = TrfParam(QStringLiteral("Result"), rtClass, param);
+    const TrfParamRec name = TrfParam(QStringLiteral("Name"), rtString);
+    const TrfParamRec sourceParam = TrfParam(QStringLiteral("Source"), rtPointer, QStringLiteral("TrpParameterList"));
+    const TrfParamRec boolean = TrfParam(QStringLiteral("Result"), rtBoolean);
     std::vector<TrfMethod>& methods = list->Methods;
-    methods.push_back(ParameterListMethod(QStringLiteral("Assign"), {QStringLiteral("Source")}, QString(),
+    methods.push_back(ParameterListMethod(QStringLiteral("Assign"), {sourceParam}, QString(),
                                           [](TrpParameterList& l, TrpParamList& p) {
                                               l.Assign(p.Object<TrpParameterList>(QStringLiteral("Source")));
                                           }));
     methods.push_back(ParameterListMethod(
-        QStringLiteral("EqualTo"), {QStringLiteral("Source"), result}, QString(), [](TrpParameterList& l, TrpParamList& p) {
+        QStringLiteral("EqualTo"), {sourceParam, boolean}, QString(), [](TrpParameterList& l, TrpParamList& p) {
             const TrpParameterList* source = p.Object<TrpParameterList>(QStringLiteral("Source"));
             ReturnValue(p, TrpVariant(source && l.EqualTo(*source)));
         }));
-    methods.push_back(ParameterListMethod(QStringLiteral("AddName"), {QStringLiteral("Name"), result}, param,
+    methods.push_back(ParameterListMethod(QStringLiteral("AddName"), {name, result}, param,
                                           [](TrpParameterList& l, TrpParamList& p) {
                                               ReturnParameter(p, l.AddName(p.Value(QStringLiteral("Name")).AsString()));
                                           }));
     methods.push_back(ParameterListMethod(
-        QStringLiteral("Add"), {QStringLiteral("Name"), QStringLiteral("DataType"), QStringLiteral("Value"), result},
+        QStringLiteral("Add"), {name, TrfParam(QStringLiteral("DataType"), rtEnum, QStringLiteral("TrpDataType")),
+                                 TrfParam(QStringLiteral("Value"), rtVariant), result},
         param, [](TrpParameterList& l, TrpParamList& p) {
             ReturnParameter(p, l.Add(p.Value(QStringLiteral("Name")).AsString(), DataTypeParam(p),
                                      p.Value(QStringLiteral("Value"))));
@@ -343,10 +363,10 @@ void RegisterParameterReflection() {
     methods.push_back(ParameterListMethod(QStringLiteral("Clear"), {}, QString(),
                                           [](TrpParameterList& l, TrpParamList&) { l.Clear(); }));
     methods.push_back(ParameterListMethod(
-        QStringLiteral("InList"), {QStringLiteral("Name"), result}, QString(), [](TrpParameterList& l, TrpParamList& p) {
+        QStringLiteral("InList"), {name, boolean}, QString(), [](TrpParameterList& l, TrpParamList& p) {
             ReturnValue(p, TrpVariant(l.InList(p.Value(QStringLiteral("Name")).AsString())));
         }));
-    methods.push_back(ParameterListMethod(QStringLiteral("Remove"), {QStringLiteral("Name")}, QString(),
+    methods.push_back(ParameterListMethod(QStringLiteral("Remove"), {name}, QString(),
                                           [](TrpParameterList& l, TrpParamList& p) {
                                               l.Remove(p.Value(QStringLiteral("Name")).AsString());
                                           }));
@@ -354,19 +374,20 @@ void RegisterParameterReflection() {
     const auto items = [](TrpParameterList& l, TrpParamList& p) {
         ReturnParameter(p, l.GetItemForName(p.Value(QStringLiteral("Name")).AsString()));
     };
-    methods.push_back(ParameterListMethod(QStringLiteral("Items"), {QStringLiteral("Name"), result}, param, items));
+    methods.push_back(ParameterListMethod(QStringLiteral("Items"), {name, result}, param, items));
     methods.push_back(ParameterListMethod(
-        QStringLiteral("ItemsByIndex"), {QStringLiteral("Index"), result}, param, [](TrpParameterList& l, TrpParamList& p) {
+        QStringLiteral("ItemsByIndex"), {TrfParam(QStringLiteral("Index"), rtInteger), result}, param, [](TrpParameterList& l, TrpParamList& p) {
             const double index = p.Value(QStringLiteral("Index")).AsDouble();
             if (index != std::trunc(index) || index < 0 || index >= l.Count())
                 throw EParameterError(QStringLiteral("TrpParameterList: no parameter at index %1").arg(index));
             ReturnParameter(p, l.Parameter(int(index)));
         }));
+    const TrfParamRec variant = TrfParam(QStringLiteral("Result"), rtVariant);
     const auto values = [](TrpParameterList& l, TrpParamList& p) {
         ReturnValue(p, l.GetValue(p.Value(QStringLiteral("Name")).AsString()));
     };
-    methods.push_back(ParameterListMethod(QStringLiteral("Values"), {QStringLiteral("Name"), result}, QString(), values));
-    methods.push_back(ParameterListMethod(QString(), {QStringLiteral("Name"), result}, QString(), values));
+    methods.push_back(ParameterListMethod(QStringLiteral("Values"), {name, variant}, QString(), values));
+    methods.push_back(ParameterListMethod(QString(), {name, variant}, QString(), values));
     for (TrfMethod& method : methods)
         method.IsArray = method.Name.isEmpty() || method.Name.startsWith(QLatin1String("Items")) ||
                          method.Name == QLatin1String("Values");

@@ -95,8 +95,8 @@ public:
     // Replaces the parameters by copies of the source's (null: none), each owned by this list's
     // owner unless another of its components has the name.
     void Assign(const TrpParameterList* source);
-    // The same parameters in the same order: names (case ignored), types, values, null marks and
-    // pick lists.
+    // The same parameters in the same order: names (case ignored), types, null marks, values (of
+    // those not null) and pick lists.
     bool EqualTo(const TrpParameterList& other) const;
 
     // The stand-in of insert mode (not in the list).

@@ -19,34 +19,72 @@ bool TrfClass::DescendsFrom(const TrfClass& other) const {
     return false;
 }
 
+TrfParamRec TrfParam(const QString& name, TrfDataType type, const QString& typeName) {
+    TrfParamRec rec;
+    rec.Name = name;
+    rec.DataType = type;
+    if (type == rtEnum)
+        rec.TypeName = typeName;
+    else if (type == rtClass || type == rtPointer)
+        rec.ClassType = typeName;
+    return rec;
+}
+
+TrfParamRec TrfVarParam(const QString& name, TrfDataType type, const QString& typeName) {
+    TrfParamRec rec = TrfParam(name, type, typeName);
+    rec.IsVar = true;
+    return rec;
+}
+
 QStringList TrfClass::GetPropList() const {
     QStringList names = FParent ? FParent->GetPropList() : QStringList();
     for (const TrfProperty& p : Properties)
-        names.append(p.Name);
+        if (p.Get || p.Set || p.Owned || p.GetObject) names.append(p.Name);
     for (const TrfMethod& m : Methods)
         names.append(m.Name);
     return names;
 }
 
-const TrfProperty* TrfClass::OwnProperty(const QString& name) const {
+QStringList TrfClass::GetEventList() const {
+    QStringList names = FParent ? FParent->GetEventList() : QStringList();
+    for (const TrfEvent& e : Events)
+        names.append(e.Name);
+    return names;
+}
+
+namespace {
+
+// Whether a table entry is reached by name: not one only an older stream holds.
+bool ReflectedByName(const TrfProperty& p) {
+    return p.Get || p.Set || p.Owned || p.GetObject || p.SetObject;
+}
+
+} // namespace
+
+const TrfProperty* TrfClass::OwnProperty(const QString& name, bool byName) const {
     for (const TrfProperty& p : Properties)
-        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0 && (!byName || ReflectedByName(p))) return &p;
     return nullptr;
 }
 
-const TrfMethod* TrfClass::FindMethod(const QString& name) const {
-    for (const TrfClass* c = this; c; c = c->FParent)
-        for (const TrfMethod& m : c->Methods)
-            if (m.Name.compare(name, Qt::CaseInsensitive) == 0) return &m;
+const TrfMethod* TrfClass::OwnMethod(const QString& name) const {
+    for (const TrfMethod& m : Methods)
+        if (m.Name.compare(name, Qt::CaseInsensitive) == 0) return &m;
     return nullptr;
 }
 
-const TrfProperty* TrfClass::FindProperty(const QString& name, void*& handle,
-                                          const TrfClass** declaring) const {
+const TrfEvent* TrfClass::OwnEvent(const QString& name) const {
+    for (const TrfEvent& e : Events)
+        if (e.Name.compare(name, Qt::CaseInsensitive) == 0) return &e;
+    return nullptr;
+}
+
+const TrfProperty* TrfClass::FindProperty(const QString& name, void*& handle, const TrfClass** declaring,
+                                          bool byName) const {
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     const QString head = dot < 0 ? name : name.left(dot);
     for (const TrfClass* c = this; c; c = c->FParent) {
-        const TrfProperty* p = c->OwnProperty(head);
+        const TrfProperty* p = c->OwnProperty(head, byName);
         if (!p) continue;
         if (dot < 0) {
             if (declaring) *declaring = c;
@@ -58,7 +96,7 @@ const TrfProperty* TrfClass::FindProperty(const QString& name, void*& handle,
             handle = p->Object(c->Own(handle));
             if (!handle) return nullptr;
         }
-        return p->Owned->FindProperty(name.mid(dot + 1), handle, declaring);
+        return p->Owned->FindProperty(name.mid(dot + 1), handle, declaring, byName);
     }
     return nullptr;
 }
@@ -77,36 +115,98 @@ TrfClass::StreamPlan(const std::function<std::shared_ptr<const void>(const TrfCl
     return FStreamPlan.get();
 }
 
+namespace {
+
+void FillPropertyRec(const TrfProperty& p, TrfPropRec& rec) {
+    rec = TrfPropRec();
+    rec.Name = p.Name;
+    rec.DataType = p.DataType;
+    rec.TypeName = p.DataType == rtEnum ? p.TypeName : QString();
+    rec.ClassType = p.DataType == rtClass ? p.TypeName : QString();
+    rec.IsPublished = true;
+    rec.ReadOnly = !p.Set && !p.SetObject;
+}
+
+void FillMethodRec(const QString& name, const std::vector<TrfParamRec>& params, TrfPropRec& rec) {
+    rec = TrfPropRec();
+    rec.Name = name;
+    rec.DataType = rtMethod;
+    rec.ReadOnly = true;
+    rec.Params = params;
+    if (!params.empty() && params.back().DataType == rtClass &&
+        params.back().Name.compare(QLatin1String("Result"), Qt::CaseInsensitive) == 0)
+        rec.ClassType = params.back().ClassType;
+}
+
+} // namespace
+
 bool TrfClass::GetPropRec(const QString& name, TrfPropRec& rec) const {
     void* none = nullptr;
-    if (const TrfProperty* p = FindProperty(name, none)) {
-        rec = TrfPropRec();
-        rec.Name = p->Name;
-        rec.DataType = p->DataType;
-        rec.TypeName = p->DataType == rtEnum ? p->TypeName : QString();
-        rec.ClassType = p->DataType == rtClass ? p->TypeName : QString();
-        rec.IsPublished = true;
-        rec.ReadOnly = !p->Set;
-        return true;
+    if (name.contains(QLatin1Char('.'))) {
+        const TrfProperty* p = FindProperty(name, none, nullptr, true);
+        if (p) FillPropertyRec(*p, rec);
+        return p != nullptr;
     }
-    if (const TrfMethod* m = FindMethod(name)) {
-        rec = TrfPropRec();
-        rec.Name = m->Name;
-        rec.DataType = rtMethod;
-        rec.ReadOnly = true;
-        rec.Params = m->Params;
-        rec.ClassType = m->ResultClass;
-        rec.IsArray = m->IsArray;
-        return true;
+    for (const TrfClass* c = this; c; c = c->FParent) {
+        if (const TrfProperty* p = c->OwnProperty(name, true)) {
+            FillPropertyRec(*p, rec);
+            return true;
+        }
+        if (const TrfMethod* m = c->OwnMethod(name)) {
+            FillMethodRec(m->Name, m->Params, rec);
+            if (!m->ResultClass.isEmpty()) rec.ClassType = m->ResultClass;
+            rec.IsArray = m->IsArray;
+            return true;
+        }
+        if (const TrfEvent* e = c->OwnEvent(name)) {
+            FillMethodRec(e->Name, e->Params, rec);
+            rec.EventID = e->EventID;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TrfClass::GetParams(const QString& name, std::vector<TrfParamRec>& params) const {
+    for (const TrfClass* c = this; c; c = c->FParent) {
+        if (c->OwnProperty(name, true)) return false;
+        if (const TrfMethod* m = c->OwnMethod(name)) {
+            params = m->Params;
+            return true;
+        }
+        if (const TrfEvent* e = c->OwnEvent(name)) {
+            params = e->Params;
+            return true;
+        }
     }
     return false;
 }
 
 bool TrfClass::GetPropValue(void* handle, const QString& name, TrpVariant& value) const {
     const TrfClass* declaring = nullptr;
-    const TrfProperty* p = FindProperty(name, handle, &declaring);
+    const TrfProperty* p = FindProperty(name, handle, &declaring, true);
     if (!p || !p->Get || p->Owned) return false;
     value = p->Get(declaring->Own(handle));
+    return true;
+}
+
+bool TrfClass::GetPropObject(void* handle, const QString& name, TrpCommunicator*& object) const {
+    const TrfClass* declaring = nullptr;
+    const TrfProperty* p = FindProperty(name, handle, &declaring, true);
+    if (!p || !p->GetObject) return false;
+    object = p->GetObject(declaring->Own(handle));
+    return true;
+}
+
+bool TrfClass::SetPropObject(void* handle, const QString& name, TrpCommunicator* object) const {
+    const TrfClass* declaring = nullptr;
+    const TrfProperty* p = FindProperty(name, handle, &declaring, true);
+    if (!p || !p->SetObject) return false;
+    try {
+        p->SetObject(declaring->Own(handle), object);
+    } catch (const EConvertError&) {
+        return false;
+    }
     return true;
 }
 
@@ -155,7 +255,7 @@ TrpVariant ConvertToPropertyType(const TrfProperty& property, const TrpVariant& 
 
 bool TrfClass::SetPropValue(void* handle, const QString& name, const TrpVariant& value) const {
     const TrfClass* declaring = nullptr;
-    const TrfProperty* p = FindProperty(name, handle, &declaring);
+    const TrfProperty* p = FindProperty(name, handle, &declaring, true);
     if (!p || !p->Set || p->Owned) return false;
     TrpVariant converted;
     try {
@@ -169,7 +269,7 @@ bool TrfClass::SetPropValue(void* handle, const QString& name, const TrpVariant&
 
 QString TrfClass::GetPropText(void* handle, const QString& name) const {
     const TrfClass* declaring = nullptr;
-    const TrfProperty* p = FindProperty(name, handle, &declaring);
+    const TrfProperty* p = FindProperty(name, handle, &declaring, true);
     if (!p || !p->Get || p->Owned) return QString();
     const TrpVariant value = p->Get(declaring->Own(handle));
     switch (p->DataType) {
@@ -205,6 +305,41 @@ bool TrfClass::CallMethod(void* handle, const QString& name, TrpParamList& param
                 return true;
             }
     return false;
+}
+
+// A list of lines: a list of texts; an empty list is not stored.
+TStreamValue LinesToStream(const QStringList& lines) {
+    TStreamValue v;
+    if (lines.isEmpty()) {
+        v.Type = TValueType::Null;
+        return v;
+    }
+    v.Type = TValueType::List;
+    for (const QString& line : lines)
+        v.Items.push_back(TStreamValue::OfText(line));
+    return v;
+}
+
+QStringList LinesFromStream(const TStreamValue& v) {
+    if (v.Type != TValueType::List) throw EConvertError(QStringLiteral("a list of lines expected"));
+    QStringList lines;
+    for (const TStreamValue& item : v.Items) {
+        if (!item.IsText()) throw EConvertError(QStringLiteral("a list of lines expected"));
+        lines.append(item.Text);
+    }
+    return lines;
+}
+
+double LegacyStreamNumber(const TStreamValue& v) {
+    double value = 0;
+    if (v.IsReal())
+        value = v.Real;
+    else if (v.IsInteger())
+        value = double(v.Integer);
+    else
+        throw EConvertError(QStringLiteral("a number expected"));
+    if (!std::isfinite(value) || std::fabs(value) > 1.0e7) throw EConvertError(QStringLiteral("a number out of range"));
+    return value;
 }
 
 // ---- registries
@@ -321,7 +456,7 @@ const TrfClass* ReflectionOf(TrpCommunicator* object) {
 bool HasPublishedProperty(TrpCommunicator* object, const QString& name) {
     const TrfClass* rtti = ReflectionOf(object);
     void* handle = object;
-    return rtti && rtti->FindProperty(name, handle) != nullptr;
+    return rtti && rtti->FindProperty(name, handle, nullptr, true) != nullptr;
 }
 
 int64_t GetOrdPropertyByName(TrpCommunicator* object, const QString& name) {
@@ -415,8 +550,52 @@ void RegisterReportBaseReflection() {
             [](const TrpCommunicator& c) { return TrpVariant(c.UserName()); },
             [](TrpCommunicator& c, const TrpVariant& v) { c.SetUserName(v.AsString()); })
         .NotStored();
+    TrfTable<TrpCommunicator>(*communicator)
+        .Method(QStringLiteral("ClassName"), {TrfParam(QStringLiteral("Result"), rtString)},
+                [](TrpCommunicator& c, TrpParamList& params) { params.SetResult(TrpVariant(c.ClassName())); });
     const TrfClass* base = RegisterRTTIClass(std::move(communicator));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpRelative>(QStringLiteral("TrpRelative"), base, false));
+
+    using R = TrpRelative;
+    auto relative = MakeCommunicatorRTTI<R>(QStringLiteral("TrpRelative"), base, false);
+    TrfTable<R>(*relative)
+        .Prop(
+            QStringLiteral("AllChildCount"), rtInteger, [](const R& r) { return TrpVariant(r.GetAllChildCount()); },
+            nullptr)
+        .ByName()
+        .Prop(
+            QStringLiteral("ChildCount"), rtInteger, [](const R& r) { return TrpVariant(r.ChildCount()); }, nullptr)
+        .ByName()
+        .Prop(
+            QStringLiteral("ChildType"), rtInteger, [](const R& r) { return TrpVariant(r.ChildType()); },
+            [](R& r, const TrpVariant& v) { r.SetChildType(int(v.AsDouble())); })
+        .ByName()
+        .Prop(
+            QStringLiteral("FreeingChildren"), rtBoolean, [](const R& r) { return TrpVariant(r.FreeingChildren()); },
+            nullptr)
+        .ByName()
+        .Prop(QStringLiteral("Index"), rtInteger, [](const R& r) { return TrpVariant(r.Index()); }, nullptr)
+        .ByName()
+        .Prop(
+            QStringLiteral("OrderedChildren"), rtBoolean, [](const R& r) { return TrpVariant(r.OrderedChildren()); },
+            nullptr)
+        .ByName()
+        .Prop(
+            QStringLiteral("Position"), rtInteger, [](const R& r) { return TrpVariant(r.Position()); },
+            [](R& r, const TrpVariant& v) { r.SetPosition(int(v.AsDouble())); })
+        .ByName()
+        // Another parent takes the object over. An object without a parent belongs to whoever
+        // made it, and one without would belong to no one: by name an object only moves from
+        // one parent to another (a parent that refuses it leaves it where it was).
+        .Object(
+            QStringLiteral("Parent"), QStringLiteral("TrpRelative"), [](const R& r) -> TrpCommunicator* { return r.Parent(); },
+            [](R& r, TrpCommunicator* c) {
+                auto* parent = dynamic_cast<TrpRelative*>(c);
+                if (!parent) throw EConvertError(QStringLiteral("The parent must be a report object"));
+                if (!r.Parent()) throw EConvertError(QStringLiteral("An object its maker owns is not given away by name"));
+                r.SetParent(parent);
+                if (r.Parent() != parent) throw EConvertError(QStringLiteral("The parent refused the object"));
+            });
+    RegisterRTTIClass(std::move(relative));
 
     RegisterEnumTypeInfo(QStringLiteral("Boolean"), {QStringLiteral("False"), QStringLiteral("True")});
     RegisterEnumTypeInfo(

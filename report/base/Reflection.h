@@ -46,6 +46,21 @@ enum TrfDataType : uint8_t {
     rtMethod,
 };
 
+// One parameter of a method, an array property or an event.
+struct TrfParamRec {
+    QString Name;
+    TrfDataType DataType = rtNone;
+    QString ClassType; // rtClass, rtPointer: the object's class
+    QString TypeName;  // rtEnum: the enumeration type's name
+    bool IsConst = false;
+    bool IsVar = false; // the receiver may change the value and the sender reads it back
+};
+
+// A parameter of a type (for rtEnum typeName is the enumeration, for rtClass and rtPointer the
+// class), and one passed by reference.
+TrfParamRec TrfParam(const QString& name, TrfDataType type, const QString& typeName = {});
+TrfParamRec TrfVarParam(const QString& name, TrfDataType type, const QString& typeName = {});
+
 // The description of a property, method, constructor or event.
 struct TrfPropRec {
     QString Name;
@@ -57,8 +72,9 @@ struct TrfPropRec {
     bool IsConstructor = false;
     bool IsArray = false;
     int EventID = -1;
-    // The parameters of a method (the result last, named "Result"); empty for a property.
-    std::vector<QString> Params;
+    // The parameters of a method or an event (a result last, named "Result"); empty for a
+    // property.
+    std::vector<TrfParamRec> Params;
 };
 
 class TrfClass;
@@ -83,17 +99,32 @@ struct TrfProperty {
     // for a property streamed by its data type.
     std::function<TStreamValue(const void*)> StreamOut;
     std::function<void(void*, const TStreamValue&)> StreamIn;
+    // rtClass: the engine object the property holds, and (unless read-only) how one is set
+    // (raising EConvertError for an object it refuses).
+    std::function<TrpCommunicator*(const void*)> GetObject;
+    std::function<void(void*, TrpCommunicator*)> SetObject;
+    // Reached by name only: no part of the stream, neither written nor read.
+    bool ByNameOnly = false;
 };
 
 struct TrfMethod {
     QString Name;
-    // The parameters' names, the result last as "Result" when there is one.
-    std::vector<QString> Params;
+    // The parameters, the result last as "Result" when there is one.
+    std::vector<TrfParamRec> Params;
+    // The class of an object result (taken from an rtClass "Result" when empty).
     QString ResultClass;
     // Takes the parameters from the list and puts the result ("Result") and var parameters back.
     std::function<void(void*, TrpParamList&)> Call;
     // An array property read through the method (its index parameters, then "Result").
     bool IsArray = false;
+};
+
+// An event the class sends: its number and the parameters it sends with it (-1: a handler the
+// class publishes without a number of its own).
+struct TrfEvent {
+    QString Name;
+    int EventID = -1;
+    std::vector<TrfParamRec> Params;
 };
 
 class TrfClass {
@@ -125,11 +156,22 @@ public:
 
     std::vector<TrfProperty> Properties; // its own, in published order
     std::vector<TrfMethod> Methods;
+    std::vector<TrfEvent> Events;
 
     // Every property and method name, the ancestors' first.
     QStringList GetPropList() const;
-    // The property or method of that name (case ignored), searched up the ancestors.
+    // Every event name, the ancestors' first.
+    QStringList GetEventList() const;
+    // The property, method or event of that name (case ignored): each class answers its own
+    // names and hands the others to its ancestor.
     bool GetPropRec(const QString& name, TrfPropRec& rec) const;
+    // The parameters of a method, array property or event; false for another name.
+    bool GetParams(const QString& name, std::vector<TrfParamRec>& params) const;
+    // The engine object an rtClass property holds (null for none); false for an unknown name.
+    bool GetPropObject(void* handle, const QString& name, TrpCommunicator*& object) const;
+    // Sets an rtClass property; false (nothing changed) for an unknown name, a read-only one or
+    // an object the property refuses.
+    bool SetPropObject(void* handle, const QString& name, TrpCommunicator* object) const;
     // The value of a property; false for an unknown name.
     bool GetPropValue(void* handle, const QString& name, TrpVariant& value) const;
     // Sets a property; false (the object unchanged) for an unknown name, a read-only property
@@ -143,9 +185,10 @@ public:
     bool CallMethod(void* handle, const QString& name, TrpParamList& params) const;
 
     // The property and the class that declares it, "A.B" through owned objects: the owned
-    // object's handle is put in handle. Null for an unknown name.
-    const TrfProperty* FindProperty(const QString& name, void*& handle,
-                                    const TrfClass** declaring = nullptr) const;
+    // object's handle is put in handle. Null for an unknown name. byName: the entries only a
+    // stream holds (older definitions' values) are passed over.
+    const TrfProperty* FindProperty(const QString& name, void*& handle, const TrfClass** declaring = nullptr,
+                                    bool byName = false) const;
     // Every property in stream order: the ancestors' first, each class's in its order.
     std::vector<const TrfProperty*> AllProperties() const;
     // What the component stream derives from the finished table (the order and names of the
@@ -153,8 +196,9 @@ public:
     const void* StreamPlan(const std::function<std::shared_ptr<const void>(const TrfClass&)>& make) const;
 
 private:
-    const TrfProperty* OwnProperty(const QString& name) const;
-    const TrfMethod* FindMethod(const QString& name) const;
+    const TrfProperty* OwnProperty(const QString& name, bool byName) const;
+    const TrfMethod* OwnMethod(const QString& name) const;
+    const TrfEvent* OwnEvent(const QString& name) const;
 
     QString FClassName;
     const TrfClass* FParent;
@@ -165,6 +209,14 @@ private:
 // The value converted to a property's data type (an enumeration from its ordinal or its value's
 // name); EConvertError when it does not convert.
 TrpVariant ConvertToPropertyType(const TrfProperty& property, const TrpVariant& value);
+
+// A list of lines as a stream stores it: a list of texts (an empty list is not stored); reading
+// raises EConvertError for a value of another form.
+TStreamValue LinesToStream(const QStringList& lines);
+QStringList LinesFromStream(const TStreamValue& value);
+// A size or a position of an older stream: an integer or a real, finite and within ten million;
+// EConvertError otherwise.
+double LegacyStreamNumber(const TStreamValue& value);
 
 // ---- registries
 
@@ -342,6 +394,41 @@ public:
     // The last entry is not stored.
     TrfTable& NotStored() {
         FClass.Properties.back().Stored = false;
+        return *this;
+    }
+    // The last entry is reached by name only: no part of the stream.
+    TrfTable& ByName() {
+        FClass.Properties.back().Stored = false;
+        FClass.Properties.back().ByNameOnly = true;
+        return *this;
+    }
+    // An engine object reached by name (rtClass, of className); without set, read-only.
+    TrfTable& Object(const QString& name, const QString& className, std::function<TrpCommunicator*(const T&)> get,
+                     std::function<void(T&, TrpCommunicator*)> set = {}) {
+        TrfProperty p;
+        p.Name = name;
+        p.DataType = rtClass;
+        p.TypeName = className;
+        p.Stored = false;
+        p.ByNameOnly = true;
+        p.GetObject = [get](const void* o) { return get(*static_cast<const T*>(o)); };
+        if (set) p.SetObject = [set](void* o, TrpCommunicator* c) { set(*static_cast<T*>(o), c); };
+        FClass.Properties.push_back(std::move(p));
+        return *this;
+    }
+    // A method (or, with isArray, an array property) called with a parameter list.
+    TrfTable& Method(const QString& name, std::vector<TrfParamRec> params,
+                     std::function<void(T&, TrpParamList&)> call, bool isArray = false) {
+        TrfMethod m;
+        m.Name = name;
+        m.Params = std::move(params);
+        m.Call = [call](void* o, TrpParamList& list) { call(*static_cast<T*>(o), list); };
+        m.IsArray = isArray;
+        FClass.Methods.push_back(std::move(m));
+        return *this;
+    }
+    TrfTable& Event(const QString& name, int eventId, std::vector<TrfParamRec> params = {}) {
+        FClass.Events.push_back({name, eventId, std::move(params)});
         return *this;
     }
 

@@ -145,3 +145,23 @@ public:
     void AllFields(std::vector<TrpAutoSearchField*>& list) const;
     void Assign(const TrpAutoSearchGroups& source);
 };
+
+class TrpProducer;
+
+// The criteria carried between a report and its copy in a background print (a producer holds
+// criteria when it is a report; any other has none).
+struct TrpAutoSearchRTTI {
+    static bool HasAutoSearchFields(TrpProducer* producer);
+    static int GetAutoSearchFieldCount(TrpProducer* producer);
+    // Null outside the criteria or without them.
+    static TrpAutoSearchField* GetAutoSearchField(TrpProducer* producer, int index);
+    // Copies of the producer's criteria (with their search values) sorted into the groups, which
+    // own them.
+    static void FillAutoSearchGroups(TrpProducer* producer, TrpAutoSearchGroups* groups);
+    // The groups' criteria taken into the producer: copied onto the criteria it has, or made
+    // there when it has none; the groups' criteria are freed in either case.
+    static void TransferAutoSearchFields(TrpProducer* producer, TrpAutoSearchGroups* groups);
+    // Criterion i takes entry i of the list with its search values; EBackgroundPrintError, nothing
+    // copied, when the counts differ.
+    static void CopyAutoSearchFields(TrpProducer* producer, const std::vector<TrpAutoSearchField*>& list);
+};

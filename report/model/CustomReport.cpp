@@ -11,6 +11,7 @@
 #include "UIServices.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -879,7 +880,24 @@ void TrpCustomReport::TakeOver(TrpRelative* other) {
 void TrpCustomReport::Convert(int versionNo) {
     TrpProducer::Convert(versionNo);
     if (versionNo < 4100) AutoStop = false;
-    if (versionNo < 3000) FPassSetting = psTwoPass;
+    if (versionNo < 3000) {
+        // Sizes were held in the report's units: the paper, the column positions (a line that
+        // is no number becomes empty) and the column width.
+        const TrpCustomPrinter* printer = FUnits == utPrinterPixels ? GetPrinter() : nullptr;
+        PrinterSetup().ApplyLegacyPaperSize(FUnits);
+        for (QString& line : FmmColumnPositions) {
+            if (line.isEmpty()) continue;
+            bool number = false;
+            const double value = line.trimmed().toDouble(&number);
+            line = number && std::isfinite(value) ? QString::number(UnitsToMMThousandths(FUnits, 0, printer, value))
+                                                  : QString();
+        }
+        if (OldColumnWidth > 0) FmmColumnWidth = UnitsToMMThousandths(FUnits, 0, printer, OldColumnWidth);
+        const int printable = GetPrintableWidth();
+        if (FmmColumnPositions.isEmpty() && FColumns > 1 && printable < int64_t(FmmColumnWidth) * FColumns)
+            FmmColumnWidth = printable / FColumns;
+        FPassSetting = psTwoPass;
+    }
     for (TrpBand* band : FBands)
         band->Convert(versionNo);
     for (TrpGroup* group : FGroups)

@@ -155,6 +155,9 @@ public:
     int Columns() const { return FColumns; }
     // At least 1; 2 or more divides the printable width among the columns (see the source).
     void SetColumns(int value);
+    // The column width an older stream holds in the report's units (0: none), converted by
+    // Convert.
+    double OldColumnWidth = 0;
     int mmColumnWidth() const { return FmmColumnWidth; }
     // The stored width in mm, taken as it is.
     void SetmmColumnWidth(int value) { FmmColumnWidth = value; }

@@ -186,6 +186,11 @@ void TrpGroup::Convert(int version) {
     SetNewColumn(NewPage());
     SetReprintOnSubsequentPage(OldReprint);
     SetReprintOnSubsequentColumn(OldReprint);
+    const TrpUnitType units = FReport->Units();
+    const int threshold =
+        UnitsToMMThousandths(units, 1, units == utPrinterPixels ? FReport->GetPrinter() : nullptr, OldThreshold);
+    FmmNewPageThreshold = threshold;
+    FmmNewColumnThreshold = threshold;
 }
 
 void TrpGroup::ResolveDataPipeline(const std::vector<TrpDataPipeline*>& pipelines) {
@@ -249,6 +254,10 @@ float TrpGroup::NewColumnThreshold() const {
 }
 
 void TrpGroup::SetNewPageThreshold(double value) {
+    if (IsReading()) {
+        OldThreshold = float(value);
+        return;
+    }
     FmmNewPageThreshold = UnitsToMMThousandths(FUnits, 1, FReport ? FReport->GetPrinter() : nullptr, value);
     ResetReport();
 }

@@ -111,6 +111,8 @@ public:
     // What an older definition stored (see Convert): the break field, the one reprint flag.
     QString OldFieldName;
     bool OldReprint = true;
+    // The new-page threshold of an older stream, in the report's units (see Convert).
+    float OldThreshold = 0;
     // Maps an older definition's values: below 1270 the old field name is the break; up to 2096
     // a new page is a new column too, the reprint flags follow the old one.
     void Convert(int version);

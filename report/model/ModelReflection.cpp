@@ -26,6 +26,7 @@
 
 #include "Cp1252.h"
 
+#include <cmath>
 #include <mutex>
 #include <type_traits>
 
@@ -132,6 +133,14 @@ void MrReference(TrfClass& rtti, const char* name, const char* className,
     p.DataType = rtClass;
     p.TypeName = QString::fromLatin1(className);
     p.Get = [](const void*) { return TrpVariant(); };
+    // By name: the object itself; one of another class is refused.
+    p.GetObject = [get](const void* o) { return get(*static_cast<const T*>(o)); };
+    p.SetObject = [set, name](void* o, TrpCommunicator* target) {
+        auto* typed = dynamic_cast<Target*>(target);
+        if (target && !typed)
+            throw EConvertError(QStringLiteral("%1 cannot be the %2").arg(target->ClassName(), QString::fromLatin1(name)));
+        set(*static_cast<T*>(o), typed);
+    };
     p.StreamOut = [get, name](const void* o) {
         const TrpCommunicator* target = get(*static_cast<const T*>(o));
         if (!target) {
@@ -203,12 +212,14 @@ void MrMM(TrfClass& rtti, const char* name, int (G::*get)() const, SR (S::*set)(
 const TrfClass* MrRegisterComponentClass(std::unique_ptr<TrfClass> rtti) {
     for (TrfProperty& p : rtti->Properties)
         p.Default = TrpVariant();
+    AddReportModelMembers(*rtti);
     return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(rtti));
 }
 
-// A method's result put in its parameter list.
-void MrResult(TrpParamList& params, const TrpVariant& value) {
-    if (!params.SetValue(QStringLiteral("Result"), value)) params.AddValue(QStringLiteral("Result"), value);
+// A class registered with what it offers by name beside its table.
+const TrfClass* MrRegister(std::unique_ptr<TrfClass> rtti) {
+    AddReportModelMembers(*rtti);
+    return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(rtti));
 }
 
 // An entry of older definitions that is read and dropped.
@@ -224,6 +235,9 @@ void RegisterReportModelEnums() {
     if (!EnumTypeValues(QStringLiteral("TrpVarEventType")).isEmpty()) return; // registered before
     RegisterReportOutputReflection();
     RegisterEnumTypeInfo(QStringLiteral("TrpBreakType"), {"btDataField", "btCustomField"});
+    RegisterEnumTypeInfo(QStringLiteral("TrpBandType"),
+                         {"btHeader", "btTitle", "btColumnHeader", "btGroupHeader", "btDetail", "btGroupFooter",
+                          "btColumnFooter", "btSummary", "btFooter", "btPageStyle"});
     RegisterEnumTypeInfo(QStringLiteral("TrpDBCalcType"),
                          {"dcCount", "dcSum", "dcMinimum", "dcMaximum", "dcAverage"});
     RegisterEnumTypeInfo(QStringLiteral("TrpPrintBehaviorType"), {"pbChild", "pbSection", "pbFixed"});
@@ -359,7 +373,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrReference<C, TrpGroup>(
             *component, "ResetGroup", "TrpGroup", [](const C& c) -> TrpCommunicator* { return c.ResetGroup(); },
             [](C& c, TrpGroup* g) { c.SetResetGroup(g); });
-        MrValue<C>(t, "BandType", rtInteger, [](const C& c) { return TrpVariant(int64_t(c.BandType())); });
+        MrRead(t, "BandType", &C::BandType, "TrpBandType");
         MrValue<C>(t, "GroupNo", rtInteger, [](const C& c) { return TrpVariant(c.GroupNo()); });
     }
     const TrfClass* componentClass = MrRegisterComponentClass(std::move(component));
@@ -455,17 +469,19 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
     dbCalc->Methods.push_back({QStringLiteral("Clear"), {}, QString(), [](void* o, TrpParamList&) {
                                    static_cast<Dc*>(o)->ResetValue();
                                }});
-    dbCalc->Methods.push_back({QStringLiteral("GetLookAheadKey"), {QStringLiteral("Result")}, QString(),
+    dbCalc->Methods.push_back({QStringLiteral("GetLookAheadKey"), {TrfParam(QStringLiteral("Result"), rtString)}, QString(),
                                [](void* o, TrpParamList& params) {
-                                   MrResult(params, TrpVariant(static_cast<Dc*>(o)->GetLookAheadKey()));
+                                   params.SetResult(TrpVariant(static_cast<Dc*>(o)->GetLookAheadKey()));
                                }});
     // The text recorded under the key, "0" when none (or without look-ahead).
     dbCalc->Methods.push_back(
-        {QStringLiteral("GetLookAheadValue"), {QStringLiteral("aLookAheadKey"), QStringLiteral("Result")}, QString(),
+        {QStringLiteral("GetLookAheadValue"),
+         {TrfParam(QStringLiteral("aLookAheadKey"), rtString), TrfParam(QStringLiteral("Result"), rtString)},
+         QString(),
          [](void* o, TrpParamList& params) {
              TrpLookAheadList* list = static_cast<Dc*>(o)->LookAheadList();
              const QString key = params.Value(QStringLiteral("aLookAheadKey")).AsString();
-             MrResult(params, TrpVariant(list ? list->Value(key, QStringLiteral("0")) : QStringLiteral("0")));
+             params.SetResult(TrpVariant(list ? list->Value(key, QStringLiteral("0")) : QStringLiteral("0")));
          }});
     MrRegisterComponentClass(std::move(dbCalc));
 
@@ -497,6 +513,9 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
                 rtti, name, "TrpCommunicator",
                 [get](const Va& v) -> TrpCommunicator* { return dynamic_cast<TrpGroup*>((v.*get)()); },
                 [set](Va& v, TrpGroup* g) { (v.*set)(g); });
+            // By name: whatever component it follows, a group or a pipeline.
+            rtti.Properties.back().GetObject = [get](const void* o) { return (static_cast<const Va*>(o)->*get)(); };
+            rtti.Properties.back().SetObject = [set](void* o, TrpCommunicator* c) { (static_cast<Va*>(o)->*set)(c); };
             TrfProperty p;
             p.Name = QString::fromLatin1(name) + QStringLiteral("PipelineName");
             p.DataType = rtString;
@@ -763,7 +782,10 @@ void RegisterBandReflection(const TrfClass* cacheable) {
         MrUnits(t, "BottomOffset", &B::BottomOffset, &B::SetBottomOffset);
         MrUnits(t, "Height", &B::Height, &B::SetHeight);
         MrUnits(t, "PrintPosition", &B::PrintPosition, &B::SetPrintPosition);
-        MrRead(t, "Caption", &B::Caption);
+        t.Prop(
+             QStringLiteral("Caption"), rtString, [](const B& b) { return TrpVariant(b.Caption()); },
+             [](B& b, const TrpVariant& v) { b.SetCaption(v.AsString()); })
+            .ByName();
         MrRead(t, "ObjectCount", &B::ObjectCount);
         MrRead(t, "spHeight", &B::spHeight);
         MrProp(t, "Units", &B::Units, &B::SetUnits, TrpVariant(), "TrpUnitType");
@@ -777,11 +799,11 @@ void RegisterBandReflection(const TrfClass* cacheable) {
     }
     band->StreamChildren = BandStreamChildren;
     band->AdoptChild = BandAdoptChild;
-    const TrfClass* bandClass = RegisterRTTIClass(std::move(band));
+    const TrfClass* bandClass = MrRegister(std::move(band));
     const TrfClass* customBand =
-        RegisterRTTIClass(MakeCommunicatorRTTI<TrpCustomBand>(QStringLiteral("TrpCustomBand"), bandClass, false));
+        MrRegister(MakeCommunicatorRTTI<TrpCustomBand>(QStringLiteral("TrpCustomBand"), bandClass, false));
     const TrfClass* basicBand =
-        RegisterRTTIClass(MakeCommunicatorRTTI<TrpBasicBand>(QStringLiteral("TrpBasicBand"), customBand, false));
+        MrRegister(MakeCommunicatorRTTI<TrpBasicBand>(QStringLiteral("TrpBasicBand"), customBand, false));
 
     using Pb = TrpPageBand;
     auto pageBand = MakeCommunicatorRTTI<Pb>(QStringLiteral("TrpPageBand"), basicBand, false);
@@ -790,19 +812,19 @@ void RegisterBandReflection(const TrfClass* cacheable) {
         MrProp(t, "PrintOnFirstPage", &Pb::PrintOnFirstPage, &Pb::SetPrintOnFirstPage, TrpVariant(true));
         MrProp(t, "PrintOnLastPage", &Pb::PrintOnLastPage, &Pb::SetPrintOnLastPage, TrpVariant(true));
     }
-    const TrfClass* pageBandClass = RegisterRTTIClass(std::move(pageBand));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpHeaderBand>(QStringLiteral("TrpHeaderBand"), pageBandClass, true));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpFooterBand>(QStringLiteral("TrpFooterBand"), pageBandClass, true));
+    const TrfClass* pageBandClass = MrRegister(std::move(pageBand));
+    MrRegister(MakeCommunicatorRTTI<TrpHeaderBand>(QStringLiteral("TrpHeaderBand"), pageBandClass, true));
+    MrRegister(MakeCommunicatorRTTI<TrpFooterBand>(QStringLiteral("TrpFooterBand"), pageBandClass, true));
 
     using Rb = TrpReportBand;
     auto reportBand = MakeCommunicatorRTTI<Rb>(QStringLiteral("TrpReportBand"), basicBand, false);
     MrProp(TrfTable<Rb>(*reportBand), "NewPage", &Rb::NewPage, &Rb::SetNewPage, TrpVariant(false));
-    const TrfClass* reportBandClass = RegisterRTTIClass(std::move(reportBand));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpTitleBand>(QStringLiteral("TrpTitleBand"), reportBandClass, true));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpSummaryBand>(QStringLiteral("TrpSummaryBand"), reportBandClass, true));
-    RegisterRTTIClass(
+    const TrfClass* reportBandClass = MrRegister(std::move(reportBand));
+    MrRegister(MakeCommunicatorRTTI<TrpTitleBand>(QStringLiteral("TrpTitleBand"), reportBandClass, true));
+    MrRegister(MakeCommunicatorRTTI<TrpSummaryBand>(QStringLiteral("TrpSummaryBand"), reportBandClass, true));
+    MrRegister(
         MakeCommunicatorRTTI<TrpColumnHeaderBand>(QStringLiteral("TrpColumnHeaderBand"), basicBand, true));
-    RegisterRTTIClass(
+    MrRegister(
         MakeCommunicatorRTTI<TrpColumnFooterBand>(QStringLiteral("TrpColumnFooterBand"), basicBand, true));
 
     using Db = TrpDetailBand;
@@ -818,7 +840,7 @@ void RegisterBandReflection(const TrfClass* cacheable) {
         MrDropped(t, "NoRecordsAction");
         MrDropped(t, "SkipWhenNoRecords");
     }
-    RegisterRTTIClass(std::move(detail));
+    MrRegister(std::move(detail));
 
     using Ps = TrpPageStyle;
     auto style = MakeCommunicatorRTTI<Ps>(QStringLiteral("TrpPageStyle"), basicBand, true);
@@ -836,13 +858,13 @@ void RegisterBandReflection(const TrfClass* cacheable) {
         MrProp(t, "StartPage", &Ps::StartPage, &Ps::SetStartPage, TrpVariant(0));
         MrProp(t, "ValidPages", &Ps::ValidPages, &Ps::SetValidPages, TrpVariant(QString()));
     }
-    RegisterRTTIClass(std::move(style));
+    MrRegister(std::move(style));
 
     const TrfClass* groupBand =
-        RegisterRTTIClass(MakeCommunicatorRTTI<TrpGroupBand>(QStringLiteral("TrpGroupBand"), customBand, false));
-    RegisterRTTIClass(
+        MrRegister(MakeCommunicatorRTTI<TrpGroupBand>(QStringLiteral("TrpGroupBand"), customBand, false));
+    MrRegister(
         MakeCommunicatorRTTI<TrpGroupHeaderBand>(QStringLiteral("TrpGroupHeaderBand"), groupBand, true));
-    RegisterRTTIClass(
+    MrRegister(
         MakeCommunicatorRTTI<TrpGroupFooterBand>(QStringLiteral("TrpGroupFooterBand"), groupBand, true));
 
     using G = TrpGroup;
@@ -907,7 +929,18 @@ void RegisterBandReflection(const TrfClass* cacheable) {
             throw EConvertError(QStringLiteral("a group holds its header and footer bands only"));
         }
     };
-    RegisterRTTIClass(std::move(group));
+    MrRegister(std::move(group));
+}
+
+// The bands other than the groups', then the groups with theirs.
+std::vector<const TrpRelative*> ReportStreamChildren(const TrpCommunicator& c) {
+    const auto& r = static_cast<const TrpCustomReport&>(c);
+    std::vector<const TrpRelative*> children;
+    for (int i = 0; i < r.BandCount(); ++i)
+        if (!r.Bands(i)->Group()) children.push_back(r.Bands(i));
+    for (int i = 0; i < r.GroupCount(); ++i)
+        children.push_back(r.Groups(i));
+    return children;
 }
 
 void RegisterReportClassesReflection(const TrfClass* producer) {
@@ -935,6 +968,10 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
                                    [](R& r) { return &r.Template(); });
         MrProp(t, "Units", &R::Units, &R::SetUnits, TrpVariant(int64_t(utInches)), "TrpUnitType");
         MrUnits(t, "ColumnWidth", &R::ColumnWidth, &R::SetColumnWidth);
+        // Older definitions hold it in the report's units: converted once they are known.
+        report->Properties.back().StreamIn = [](void* o, const TStreamValue& v) {
+            static_cast<R*>(o)->OldColumnWidth = LegacyStreamNumber(v);
+        };
         MrRead(t, "AbsolutePageNo", &R::AbsolutePageNo);
         MrRead(t, "AbsolutePageCount", &R::AbsolutePageCount);
         MrRead(t, "BandCount", &R::BandCount);
@@ -955,16 +992,7 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         });
         MrDropped(t, "UserName");
     }
-    // The bands other than the groups', then the groups with theirs.
-    report->StreamChildren = [](const TrpCommunicator& c) {
-        const auto& r = static_cast<const R&>(c);
-        std::vector<const TrpRelative*> children;
-        for (int i = 0; i < r.BandCount(); ++i)
-            if (!r.Bands(i)->Group()) children.push_back(r.Bands(i));
-        for (int i = 0; i < r.GroupCount(); ++i)
-            children.push_back(r.Groups(i));
-        return children;
-    };
+    report->StreamChildren = ReportStreamChildren;
     report->AdoptChild = [](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
         auto& r = static_cast<R&>(c);
         if (auto* band = dynamic_cast<TrpBand*>(child.get())) {
@@ -979,9 +1007,9 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         }
         child.release();
     };
-    const TrfClass* reportClass = RegisterRTTIClass(std::move(report));
+    const TrfClass* reportClass = MrRegister(std::move(report));
     const TrfClass* banded =
-        RegisterRTTIClass(MakeCommunicatorRTTI<TrpBandedReport>(QStringLiteral("TrpBandedReport"), reportClass, false));
+        MrRegister(MakeCommunicatorRTTI<TrpBandedReport>(QStringLiteral("TrpBandedReport"), reportClass, false));
 
     // The outline settings of a report, stored in place.
     using O = TrpOutlineReportSettings;
@@ -995,7 +1023,7 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         MrProp(t, "Enabled", &O::Enabled, &O::SetEnabled, TrpVariant(true));
         MrProp(t, "Visible", &O::Visible, &O::SetVisible, TrpVariant(true));
     }
-    const TrfClass* outline = RegisterRTTIClass(std::move(settings));
+    const TrfClass* outline = MrRegister(std::move(settings));
 
     auto main = MakeCommunicatorRTTI<TrpReport>(QStringLiteral("TrpReport"), banded, false);
     {
@@ -1020,8 +1048,26 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         MrDropped(t, "SuppressFormFeed");
         MrDropped(t, "Viewer");
     }
-    RegisterRTTIClass(std::move(main));
-    RegisterRTTIClass(MakeCommunicatorRTTI<TrpChildReport>(QStringLiteral("TrpChildReport"), banded, false));
+    // A report stores its parameter list, when it holds parameters, after its bands and groups.
+    main->StreamChildren = [](const TrpCommunicator& c) {
+        std::vector<const TrpRelative*> children = ReportStreamChildren(c);
+        const TrpParameterList* list = static_cast<const TrpReport&>(c).ParametersIfAny();
+        if (list && list->Count() > 0) children.push_back(list);
+        return children;
+    };
+    main->AdoptChild = [adopt = reportClass->AdoptChild](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
+        auto* list = dynamic_cast<TrpParameterList*>(child.get());
+        if (!list) {
+            adopt(c, std::move(child));
+            return;
+        }
+        auto& r = static_cast<TrpReport&>(c);
+        if (r.ParametersIfAny()) throw EConvertError(QStringLiteral("a second parameter list"));
+        child.release();
+        list->SetParent(&r);
+    };
+    MrRegister(std::move(main));
+    MrRegister(MakeCommunicatorRTTI<TrpChildReport>(QStringLiteral("TrpChildReport"), banded, false));
 }
 
 // Pipelines and fields reached by name (no part of a definition).
@@ -1046,7 +1092,9 @@ void RegisterPipelineReflection(const TrfClass* relative) {
     // A field's value by alias (the default property): an unassigned or null value reads as the
     // empty value of the field's type (False, 0, an empty text).
     pipeline->Methods.push_back(
-        {QStringLiteral("FieldValues"), {QStringLiteral("Index"), QStringLiteral("Result")}, QString(),
+        {QStringLiteral("FieldValues"),
+         {TrfParam(QStringLiteral("Index"), rtString), TrfParam(QStringLiteral("Result"), rtVariant)},
+         QString(),
          [](void* o, TrpParamList& params) {
              auto& d = *static_cast<D*>(o);
              QString name = params.Value(QStringLiteral("Index")).AsString();
@@ -1066,15 +1114,17 @@ void RegisterPipelineReflection(const TrfClass* relative) {
                           type == dtLongint)
                      value = TrpVariant(int64_t(0));
              }
-             MrResult(params, value);
+             params.SetResult(value);
          },
          true});
-    pipeline->Methods.push_back({QStringLiteral("GetFieldValue"), {QStringLiteral("aFieldName"), QStringLiteral("Result")},
+    pipeline->Methods.push_back({QStringLiteral("GetFieldValue"),
+                                 {TrfParam(QStringLiteral("aFieldName"), rtString),
+                                  TrfParam(QStringLiteral("Result"), rtVariant)},
                                  QString(), [](void* o, TrpParamList& params) {
-                                     MrResult(params, static_cast<D*>(o)->GetFieldValue(
+                                     params.SetResult(static_cast<D*>(o)->GetFieldValue(
                                                          params.Value(QStringLiteral("aFieldName")).AsString()));
                                  }});
-    RegisterRTTIClass(std::move(pipeline));
+    MrRegister(std::move(pipeline));
 
     using F = TrpField;
     auto field = MakeCommunicatorRTTI<F>(QStringLiteral("TrpField"), relative, false);
@@ -1085,7 +1135,7 @@ void RegisterPipelineReflection(const TrfClass* relative) {
         MrRead(t, "IsNull", &F::IsNull);
         MrValue<F>(t, "Value", rtVariant, [](const F& f) { return f.Value(); });
     }
-    RegisterRTTIClass(std::move(field));
+    MrRegister(std::move(field));
 }
 
 // Where each class may stand in a definition.
@@ -1097,6 +1147,8 @@ void RegisterDefinitionPlaces() {
                              "TrpColumnFooterBand", "TrpDetailBand", "TrpPageStyle"})
         RegisterStreamPlace(QString::fromLatin1(band), QStringLiteral("TrpCustomReport"));
     RegisterStreamPlace(QStringLiteral("TrpGroup"), QStringLiteral("TrpCustomReport"));
+    RegisterStreamPlace(QStringLiteral("TrpParameterList"), QStringLiteral("TrpReport"));
+    RegisterStreamPlace(QStringLiteral("TrpParameter"), QStringLiteral("TrpParameterList"));
     RegisterStreamPlace(QStringLiteral("TrpGroupHeaderBand"), QStringLiteral("TrpGroup"));
     RegisterStreamPlace(QStringLiteral("TrpGroupFooterBand"), QStringLiteral("TrpGroup"));
     for (const char* component :
@@ -1153,6 +1205,7 @@ void RegisterReportModelReflection() {
         RegisterBandReflection(FindRTTIClassByName(QStringLiteral("TrpCacheable")));
         RegisterReportClassesReflection(FindRTTIClassByName(QStringLiteral("TrpProducer")));
         RegisterPipelineReflection(relative);
+        RegisterAutoSearchFieldReflection(relative);
         RegisterDefinitionPlaces();
         RegisterPrintableComponents();
         RegisterReportModuleReflection();

@@ -23,6 +23,15 @@ void RegisterReportModelEnums();
 // (once; the producer's and the output's first). Called by the report's construction.
 void RegisterReportModelReflection();
 
+class TrfClass;
+
+// Adds what the class offers by name beside its stored properties (events, methods, array
+// properties, the engine objects it holds, run-time values) to its table; the registration of
+// the model's tables calls it for each class before registering it.
+void AddReportModelMembers(TrfClass& rtti);
+// The search criteria's reflection (values by index, DisableCriteria), on the relative's.
+void RegisterAutoSearchFieldReflection(const TrfClass* relative);
+
 // The references read while a definition is read, joined once it is whole.
 class TrpDefinitionReferences {
 public:

@@ -361,6 +361,11 @@ void TrpReport::TakeOver(TrpRelative* other) {
     if (!source || source == this) return;
     FCacheManager->ClearCache();
     FCachePages = source->FCachePages;
+    // The other's parameters come along when it has any, taking the place of these.
+    if (TrpParameterList* list = source->FParameters; list && list->Count() > 0) {
+        list->SetParent(this); // filed by AddChild
+        if (list->Owner() != Owner()) list->SetOwnerComponent(Owner());
+    }
 }
 
 void TrpReport::PrintToDevices() {

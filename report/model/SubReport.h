@@ -112,6 +112,8 @@ public:
     bool ReportCompleted() const { return FReportCompleted; }
     // The report path of the band's report and the completed-run count.
     QString ExpansionKey() const;
+    // Whether the current instance is expanded (all are with ExpandAll).
+    bool IsExpanded() const;
 
     // ---- Layout ----
     void ReportStarting() override;
@@ -134,7 +136,6 @@ public:
     void LanguageChanged() override;
 
 private:
-    bool IsExpanded() const;
     void HookDrillDown(bool hook);
     void DrillDownClick(TrpDrawCommand* command);
     void GenerateChildPage();

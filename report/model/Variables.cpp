@@ -589,6 +589,11 @@ void TrpCalc::SetCalcType(TrpCalcType value) {
     }
 }
 
+void TrpCalc::ConvertLegacyValues(int version) {
+    TrpCustomText::ConvertLegacyValues(version);
+    if (version < 3000) FCustomType = CalcTypeDataType(FCalcType);
+}
+
 void TrpCalc::SetCustomType(TrpDataType value) {
     if (IsReading() || FCalcType == ctCustom) FCustomType = value;
 }

@@ -235,6 +235,8 @@ public:
     // Only ctCustom takes a text (as its string value).
     void SetText(const QString& text) override;
     bool TracksPriorValue() const override { return true; }
+    // Below 3000 the data type follows the calculation's type, as its setter makes it.
+    void ConvertLegacyValues(int version) override;
     // A calculated text stands for a variable now: ctCustom a variable of its custom type, any
     // other kind a system variable of the matching variable type, with its alignment, auto
     // size, colour, display format, font, transparency and word wrap.

@@ -44,8 +44,41 @@ namespace {
     throw EComponentStreamError(message);
 }
 
+// A variant by its kind: an empty one as nil, numbers in the stream's type of their kind.
+TStreamValue StreamValueOfVariant(const TrpVariant& v) {
+    TStreamValue s;
+    switch (v.Kind()) {
+    case TrpVariantKind::Unassigned:
+    case TrpVariantKind::Null:
+        s.Type = TValueType::Nil;
+        return s;
+    case TrpVariantKind::Boolean:
+        return TStreamValue::OfBoolean(v.AsBoolean());
+    case TrpVariantKind::Single:
+        s.Type = TValueType::Single;
+        s.Real = v.AsDouble();
+        return s;
+    case TrpVariantKind::Double:
+        return TStreamValue::OfReal(v.AsDouble());
+    case TrpVariantKind::Currency:
+        s.Type = TValueType::Currency;
+        s.Integer = std::llround(v.AsDouble() * 10000.0);
+        return s;
+    case TrpVariantKind::Date:
+        s.Type = TValueType::Date;
+        s.Real = v.AsDouble();
+        return s;
+    case TrpVariantKind::String:
+        return TStreamValue::OfText(v.AsString());
+    default:
+        return TStreamValue::OfInteger(int64_t(v.AsDouble()));
+    }
+}
+
 TStreamValue StreamValueOfProperty(const TrfProperty& p, const TrpVariant& v) {
     switch (p.DataType) {
+    case rtVariant:
+        return StreamValueOfVariant(v);
     case rtInteger:
     case rtChar:
         return TStreamValue::OfInteger(int64_t(v.AsDouble()));
@@ -137,6 +170,25 @@ TrpVariant PropertyValueOfStream(const TrfProperty& p, const TStreamValue& s) {
         if (s.IsReal()) return TrpVariant(s.Real);
         if (s.IsInteger()) return TrpVariant(double(s.Integer));
         return wrong();
+    case rtVariant:
+        switch (s.Type) {
+        case TValueType::Nil:
+            return TrpVariant();
+        case TValueType::True:
+        case TValueType::False:
+            return TrpVariant(s.Type == TValueType::True);
+        case TValueType::Single:
+            return TrpVariant::OfSingle(float(s.Real));
+        case TValueType::Currency:
+            return TrpVariant::OfCurrency(double(s.Integer) / 10000.0);
+        case TValueType::Date:
+            return TrpVariant::OfDate(s.Real);
+        default:
+            if (s.IsInteger()) return TrpVariant(s.Integer);
+            if (s.IsReal()) return TrpVariant(s.Real);
+            if (s.IsText()) return TrpVariant(s.Text);
+            return wrong();
+        }
     default:
         return wrong();
     }
@@ -177,6 +229,7 @@ void AddStreamLeaves(const TrfClass& rtti, const QByteArray& prefix,
                      const std::vector<std::pair<const TrfProperty*, const TrfClass*>>& path, bool stored,
                      TStreamPlan& plan) {
     for (const TrfProperty* p : rtti.AllProperties()) {
+        if (p->ByNameOnly) continue;
         const TrfClass* declaring = &rtti;
         for (const TrfClass* c = &rtti; c; c = c->Parent())
             for (const TrfProperty& own : c->Properties)
@@ -268,7 +321,7 @@ void ApplyStreamProperty(const TrfClass& rtti, void* handle, const TStreamProper
         p = rtti.FindProperty(QString::fromLatin1(sp.Name), target, &declaring);
         if (p && declaring) target = declaring->Own(target);
     }
-    if (!p || !target || p->Owned || (!p->StreamIn && !p->Set))
+    if (!p || !target || p->Owned || p->ByNameOnly || (!p->StreamIn && !p->Set))
         StreamRefuse(QStringLiteral("Unknown property \"%1\" of %2")
                          .arg(QString::fromLatin1(sp.Name), rtti.ClassName()));
     try {

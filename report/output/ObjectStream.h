@@ -12,6 +12,7 @@
 // stream's limit: EComponentStreamError naming the class or property, and nothing is made.
 
 #include "ComponentStream.h"
+#include "Reflection.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,11 +71,9 @@ int64_t ReadIntegerValue(TComponentReader& reader);
 // value its setter refuses.
 void ApplyStreamProperty(const TrfClass& rtti, void* handle, const TStreamProperty& sp);
 
-// Stored forms that several tables share: a list of lines (an empty list not stored) and a
+// Stored forms that several tables share: a list of lines (LinesToStream, Reflection.h) and a
 // picture as its file's bytes (an empty one not stored). Reading raises EConvertError for a
 // value of another form.
-TStreamValue LinesToStream(const QStringList& lines);
-QStringList LinesFromStream(const TStreamValue& value);
 TStreamValue PictureToStream(const TrpPicture& picture);
 void PictureFromStream(TrpPicture& picture, const TStreamValue& value);
 

@@ -15,33 +15,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cmath>
 
 namespace {
 
 } // namespace
-
-// A list of lines: a list of texts; an empty list is not stored.
-TStreamValue LinesToStream(const QStringList& lines) {
-    TStreamValue v;
-    if (lines.isEmpty()) {
-        v.Type = TValueType::Null;
-        return v;
-    }
-    v.Type = TValueType::List;
-    for (const QString& line : lines)
-        v.Items.push_back(TStreamValue::OfText(line));
-    return v;
-}
-
-QStringList LinesFromStream(const TStreamValue& v) {
-    if (v.Type != TValueType::List) throw EConvertError(QStringLiteral("a list of lines expected"));
-    QStringList lines;
-    for (const TStreamValue& item : v.Items) {
-        if (!item.IsText()) throw EConvertError(QStringLiteral("a list of lines expected"));
-        lines.append(item.Text);
-    }
-    return lines;
-}
 
 namespace {
 
@@ -171,7 +149,13 @@ const TrfClass* PrinterSetupReflection() {
             [](const S& s) { return TrpVariant(s.PaperHeightTenths() * 100); }, setSize(false))
         .Prop(
             QStringLiteral("mmPaperWidth"), rtInteger,
-            [](const S& s) { return TrpVariant(s.PaperWidthTenths() * 100); }, setSize(true));
+            [](const S& s) { return TrpVariant(s.PaperWidthTenths() * 100); }, setSize(true))
+        // Older streams: the paper's size in the report's units, converted once the report knows
+        // them.
+        .Custom(QStringLiteral("PaperHeight"), nullptr,
+                [](S& s, const TStreamValue& v) { s.LegacyPaperHeight = float(LegacyStreamNumber(v)); })
+        .Custom(QStringLiteral("PaperWidth"), nullptr,
+                [](S& s, const TStreamValue& v) { s.LegacyPaperWidth = float(LegacyStreamNumber(v)); });
     return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(setup));
 }
 
@@ -211,9 +195,75 @@ void PictureFromStream(TrpPicture& picture, const TStreamValue& v) {
 namespace {
 
 // The outline command's tree: its root node stands as the command's child in the stream.
+// A tree node by name: its place in the tree, its children and the walks through the tree.
+const TrfClass* RegisterTreeNodeReflection(const TrfClass* relative) {
+    using N = TrpTreeNode;
+    auto node = MakeCommunicatorRTTI<N>(QStringLiteral("TrpTreeNode"), relative, false);
+    const QString nodeClass = QStringLiteral("TrpTreeNode");
+    const TrfParamRec result = TrfParam(QStringLiteral("Result"), rtClass, nodeClass);
+    TrfTable<N> t(*node);
+    t.Prop(
+         QStringLiteral("AbsoluteChildNodeCount"), rtInteger,
+         [](const N& n) { return TrpVariant(n.AbsoluteChildNodeCount()); }, nullptr)
+        .ByName()
+        .Prop(
+            QStringLiteral("ChildNodeCount"), rtInteger, [](const N& n) { return TrpVariant(n.ChildNodeCount()); },
+            nullptr)
+        .ByName()
+        .Prop(QStringLiteral("Level"), rtInteger, [](const N& n) { return TrpVariant(n.Level()); }, nullptr)
+        .ByName()
+        // A node moves from one parent node to another; a node without one belongs to whoever
+        // made it, and taking it out of the tree would leave it to no one: both are refused.
+        .Object(
+            QStringLiteral("ParentNode"), nodeClass, [](const N& n) -> TrpCommunicator* { return n.ParentNode(); },
+            [](N& n, TrpCommunicator* c) {
+                auto* parent = dynamic_cast<N*>(c);
+                if (!parent) throw EConvertError(QStringLiteral("The parent node must be a tree node"));
+                if (!n.ParentNode()) throw EConvertError(QStringLiteral("A node its maker owns is not given away by name"));
+                n.SetParentNode(parent);
+                if (n.ParentNode() != parent) throw EConvertError(QStringLiteral("The node cannot stand there"));
+            })
+        .Method(
+            QStringLiteral("ChildNodes"), {TrfParam(QStringLiteral("Index"), rtInteger), result},
+            [](N& n, TrpParamList& params) {
+                const double index = params.Value(QStringLiteral("Index")).AsDouble();
+                if (index != std::trunc(index) || index < 0 || index >= n.ChildNodeCount())
+                    throw EConvertError(QStringLiteral("No child node at index %1").arg(index));
+                params.SetResultObject(n.ChildNodes(int(index)));
+            },
+            true)
+        .Method(QStringLiteral("Add"), {result}, [](N& n, TrpParamList& params) { params.SetResultObject(n.Add()); })
+        .Method(QStringLiteral("Assign"), {TrfParam(QStringLiteral("Source"), rtClass, QStringLiteral("TPersistent"))},
+                [](N& n, TrpParamList& params) {
+                    const N* source = params.Object<N>(QStringLiteral("Source"));
+                    if (!source) throw EConvertError(QStringLiteral("A tree node is assigned from a tree node"));
+                    n.Assign(*source);
+                })
+        // The clone stands under the new parent: without one it would belong to no one.
+        .Method(QStringLiteral("CloneNode"),
+                {TrfParam(QStringLiteral("aNewParent"), rtClass, nodeClass), TrfParam(QStringLiteral("aRecurse"), rtBoolean),
+                 result},
+                [](N& n, TrpParamList& params) {
+                    N* parent = params.Object<N>(QStringLiteral("aNewParent"));
+                    if (!parent) throw EConvertError(QStringLiteral("A clone needs a parent node"));
+                    params.SetResultObject(n.CloneNode(parent, params.Value(QStringLiteral("aRecurse")).AsBoolean()));
+                });
+    const std::pair<const char*, N* (N::*)() const> walks[] = {
+        {"GetFirstChild", &N::GetFirstChild},       {"GetLastChild", &N::GetLastChild},
+        {"GetLastChildDescendent", &N::GetLastChildDescendent}, {"GetNext", &N::GetNext},
+        {"GetNextSibling", &N::GetNextSibling},     {"GetPrevious", &N::GetPrevious},
+        {"GetPreviousSibling", &N::GetPreviousSibling},
+    };
+    for (const auto& [name, walk] : walks)
+        t.Method(QString::fromLatin1(name), {result},
+                 [walk = walk](N& n, TrpParamList& params) { params.SetResultObject((n.*walk)()); });
+    return TrfRTTIClassRegistry::RegisterRTTIClass(std::move(node));
+}
+
 void RegisterOutlineReflection(const TrfClass* commandClass, const TrfClass* relative) {
     using namespace TrfRTTIClassRegistry;
-    auto node = MakeCommunicatorRTTI<TrpOutlineNode>(QStringLiteral("TrpOutlineNode"), relative, true);
+    auto node = MakeCommunicatorRTTI<TrpOutlineNode>(QStringLiteral("TrpOutlineNode"),
+                                                     RegisterTreeNodeReflection(relative), true);
     TrfTable<TrpOutlineNode>(*node)
         .Field(QStringLiteral("Active"), &TrpOutlineNode::Active, TrpVariant(true))
         .Field(QStringLiteral("Caption"), &TrpOutlineNode::Caption)

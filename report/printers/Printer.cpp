@@ -304,6 +304,17 @@ void TrpPrinterSetup::SetPaperSizeTenths(int width, int height) {
     SignalPageDefChange();
 }
 
+void TrpPrinterSetup::ApplyLegacyPaperSize(TrpUnitType units) {
+    // Within a hundred metres: beyond it the stream is no paper's.
+    constexpr int maxTenths = 1000000;
+    const int width = UnitsToMMThousandths(units, 0, nullptr, LegacyPaperWidth) / 100;
+    const int height = UnitsToMMThousandths(units, 1, nullptr, LegacyPaperHeight) / 100;
+    if (width <= 0 || height <= 0 || width > maxTenths || height > maxTenths) return;
+    const QString name = FPaperName;
+    SetPaperSizeTenths(width, height);
+    FPaperName = name;
+}
+
 void TrpPrinterSetup::SetOrientation(TPrinterOrientation orientation) {
     if (orientation == FOrientation) return;
     FOrientation = orientation;

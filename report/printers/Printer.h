@@ -256,6 +256,14 @@ public:
     // Raises OnSettingsChange.
     void SetPaperName(const QString& name);
 
+    // The paper size an older stream holds in its report's units (0: none read), taken by the
+    // report's conversion (ApplyLegacyPaperSize) once it knows those units.
+    float LegacyPaperHeight = 0;
+    float LegacyPaperWidth = 0;
+    // The legacy size converted from the units into the paper size (the paper name kept); a
+    // size that is not positive or no paper could have changes nothing.
+    void ApplyLegacyPaperSize(TrpUnitType units);
+
     // Raised after the set-up changed through a setter.
     std::function<void()> OnSettingsChange;
     // Raised after the page size, margins or orientation changed through a setter.

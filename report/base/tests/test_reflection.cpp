@@ -66,7 +66,8 @@ protected:
                 [](const TReflThing& t) { return TrpVariant(t.Doubled); }, nullptr)
             .Owned<TReflPen>(QStringLiteral("Pen"), penClass, [](TReflThing& t) { return &t.Pen; });
         thing->Methods.push_back({QStringLiteral("Twice"),
-                                  {QStringLiteral("Value"), QStringLiteral("Result")},
+                                  {TrfParam(QStringLiteral("Value"), rtInteger),
+                                   TrfParam(QStringLiteral("Result"), rtInteger)},
                                   QString(),
                                   [](void* o, TrpParamList& params) {
                                       auto* t = static_cast<TReflThing*>(o);

@@ -14,6 +14,7 @@
 #include "JITPipeline.h"
 #include "Group.h"
 #include "Memo.h"
+#include "Parameters.h"
 #include "ModelReflection.h"
 #include "Reflection.h"
 #include "Region.h"
@@ -233,6 +234,99 @@ TEST_F(Definitions, ATextDefinitionDoesNotDependOnTheLocale) {
     EXPECT_EQ(under, before);
     EXPECT_TRUE(under.contains("Weight = 0.75s"));
     EXPECT_EQ(ReportDefinitionBytes(loaded, true).toStdString(), before.toStdString());
+}
+
+// The report's parameters travel with its definition, after its bands and groups: each with its
+// type, its value of that type (null kept), its pick list; in both forms, saved again to the
+// same bytes. A definition without them loads as before, and one whose parameters are wrong is
+// refused with the report unchanged.
+TEST_F(Definitions, TheParameterListIsStoredWithTheReport) {
+    auto report = Sample();
+    const QByteArray without = ReportDefinitionBytes(*report);
+    TrpParameterList& list = report->Parameters();
+    list.Add(QStringLiteral("Customer"), dtString, TrpVariant(QStringLiteral("Rossi & C. \u20ac")));
+    list.Add(QStringLiteral("Amount"), dtCurrency, TrpVariant(12.5));
+    list.Add(QStringLiteral("Since"), dtDateTime, TrpVariant::OfDate(45000.25));
+    list.Add(QStringLiteral("Copies"), dtInteger, TrpVariant(3));
+    list.Add(QStringLiteral("Ratio"), dtSingle, TrpVariant(0.5));
+    list.Add(QStringLiteral("Urgent"), dtBoolean, TrpVariant(true));
+    TrpParameter* region = list.Add(QStringLiteral("Region"), dtString, TrpVariant(QStringLiteral("North")));
+    region->SetPickList({QStringLiteral("North"), QStringLiteral("South")});
+    list.Add(QStringLiteral("Missing"), dtDouble, TrpVariant(1.0))->SetValue(TrpVariant::Null());
+    ASSERT_TRUE(list.Parameter(7)->ValueIsNull());
+    const QByteArray binary = ReportDefinitionBytes(*report);
+    const QByteArray text = ReportDefinitionBytes(*report, true);
+    EXPECT_TRUE(text.contains(": TrpParameterList"));
+    EXPECT_GT(text.indexOf(": TrpParameterList"), text.lastIndexOf(": TrpGroup\n"));
+    for (const QByteArray& definition : {binary, text}) {
+        SCOPED_TRACE(definition.left(4).toStdString());
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        loaded.SetName(report->Name());
+        LoadReportDefinition(loaded, definition, {&Rows.Pipeline});
+        TrpParameterList* read = loaded.ParametersIfAny();
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->EqualTo(list));
+        EXPECT_EQ(read->Parent(), &loaded);
+        EXPECT_EQ(read->GetItemForName(QStringLiteral("amount"))->Value().Kind(), TrpVariantKind::Currency);
+        EXPECT_EQ(read->GetValue(QStringLiteral("Since")), TrpVariant::OfDate(45000.25));
+        EXPECT_TRUE(read->GetItemForName(QStringLiteral("Missing"))->ValueIsNull());
+        EXPECT_EQ(read->GetItemForName(QStringLiteral("Region"))->PickListValues(),
+                  QStringList({QStringLiteral("North"), QStringLiteral("South")}));
+        EXPECT_EQ(ReportDefinitionBytes(loaded), binary);
+        EXPECT_EQ(ReportDefinitionBytes(loaded, true).toStdString(), text.toStdString());
+    }
+    // An older definition has none: it loads, and saves again as it was.
+    TrpOwner form;
+    TrpReport older(*Printers, &form);
+    older.SetName(report->Name());
+    LoadReportDefinition(older, without, {&Rows.Pipeline});
+    EXPECT_EQ(older.ParametersIfAny(), nullptr);
+    EXPECT_EQ(ReportDefinitionBytes(older), without);
+
+    const auto parameterOf = [](TStreamObject& t, const QByteArray& name) -> TStreamObject& {
+        TStreamObject* l = Find(t, "TrpParameterList");
+        for (TStreamObject& child : l->Children)
+            if (child.Name == name) return child;
+        throw std::runtime_error("no such parameter");
+    };
+    struct Bad {
+        const char* what;
+        std::function<void(TStreamObject&)> change;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"a type no parameter holds",
+         [&](TStreamObject& t) {
+             for (TStreamProperty& p : parameterOf(t, "Copies").Properties)
+                 if (p.Name == "DataType") p.Value = TStreamValue::OfIdent("dtMemo");
+         },
+         "DataType"},
+        {"a value of no type",
+         [&](TStreamObject& t) {
+             for (TStreamProperty& p : parameterOf(t, "Copies").Properties)
+                 if (p.Name == "Value") p.Value = TStreamValue::OfText("three");
+         },
+         "Value"},
+        {"a parameter outside its list",
+         [&](TStreamObject& t) { t.Children.push_back(parameterOf(t, "Copies")); },
+         "TrpParameter cannot stand in a TrpReport"},
+        {"two lists", [&](TStreamObject& t) { t.Children.push_back(*Find(t, "TrpParameterList")); }, "second"},
+        {"something else in the list",
+         [&](TStreamObject& t) { Find(t, "TrpParameterList")->Children.push_back(*Find(t, "TrpLine")); },
+         "TrpLine cannot stand in a TrpParameterList"},
+    };
+    const QByteArray before = ReportDefinitionBytes(*report);
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        try {
+            LoadReportDefinition(*report, Rewritten(binary, b.change), {&Rows.Pipeline});
+            ADD_FAILURE() << "loaded";
+        } catch (const EZovovuZadaruvError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(b.message))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(ReportDefinitionBytes(*report), before);
+    }
 }
 
 TEST_F(Definitions, TheBackgroundSettingsAreKeptBothOn) {
@@ -562,6 +656,66 @@ TEST_F(Definitions, AnOlderDefinitionIsConverted) {
     EXPECT_EQ(first.Groups(0)->BreakName(), QStringLiteral("NAME"));
     EXPECT_EQ(first.PrinterSetup().Orientation(), TPrinterOrientation::poLandscape);
     EXPECT_FALSE(first.OutlineSettings().Enabled());
+}
+
+// Below 3000 sizes were held in the report's units: the paper, the column positions (a line that
+// is no number becomes empty), the column width (cut to the printable width shared by the
+// columns when no positions are given) and, up to 2096, the groups' threshold.
+TEST_F(Definitions, AnOlderDefinitionsPaperColumnsAndThresholdsConvert) {
+    const auto older = [](const char* version, bool positions) {
+        return Rewritten(OlderDefinition(version, false), [positions](TStreamObject& t) {
+            t.Properties.push_back({"Columns", TStreamValue::OfInteger(3)});
+            t.Properties.push_back({"ColumnWidth", TStreamValue::OfReal(positions ? 2.5 : 100)});
+            if (positions) {
+                TStreamValue lines;
+                lines.Type = TValueType::List;
+                for (const char* line : {"10.5", "", "x", "20"})
+                    lines.Items.push_back(TStreamValue::OfText(QString::fromLatin1(line)));
+                t.Properties.push_back({"ColumnPositions", lines});
+            }
+            t.Properties.push_back({"PrinterSetup.PaperHeight", TStreamValue::OfReal(279.4)});
+            t.Properties.push_back({"PrinterSetup.PaperWidth", TStreamValue::OfReal(215.9)});
+            Find(t, "TrpGroup")->Properties.push_back({"NewPageThreshold", TStreamValue::OfReal(12.5)});
+        });
+    };
+    struct Case {
+        const char* version;
+        bool positions;
+        QStringList expectedPositions;
+        int columnWidth; // -1: the printable width shared by the columns
+        int paperWidth, paperHeight; // tenths of a millimetre; 0: as a new report's
+        int threshold;
+    };
+    const Case cases[] = {
+        {"2.0", true, {"10500", "", "", "20000"}, 2500, 2159, 2794, 12500},
+        {"2.0", false, {}, -1, 2159, 2794, 12500},
+        {"2.097", true, {"10500", "", "", "20000"}, 2500, 2159, 2794, 0},
+        {"3.0", true, {"10.5", "", "x", "20"}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + (c.positions ? " with positions" : ""));
+        TrpOwner form;
+        TrpReport report(*Printers, &form);
+        const int newWidth = report.PrinterSetup().PaperWidthTenths();
+        const int newHeight = report.PrinterSetup().PaperHeightTenths();
+        const QString paperName = report.PrinterSetup().PaperName();
+        LoadReportDefinition(report, older(c.version, c.positions), {&Rows.Pipeline});
+        EXPECT_EQ(report.Columns(), 3);
+        EXPECT_EQ(report.mmColumnPositions(), c.expectedPositions);
+        EXPECT_EQ(report.mmColumnWidth(), c.columnWidth < 0 ? report.GetPrintableWidth() / 3 : c.columnWidth);
+        EXPECT_EQ(report.PrinterSetup().PaperWidthTenths(), c.paperWidth ? c.paperWidth : newWidth);
+        EXPECT_EQ(report.PrinterSetup().PaperHeightTenths(), c.paperHeight ? c.paperHeight : newHeight);
+        EXPECT_EQ(report.PrinterSetup().PaperName(), paperName);
+        EXPECT_EQ(report.Groups(0)->mmNewPageThreshold(), c.threshold);
+        EXPECT_EQ(report.Groups(0)->mmNewColumnThreshold(), c.threshold);
+    }
+    // A paper size that is no number refuses the definition.
+    TrpOwner form;
+    TrpReport report(*Printers, &form);
+    const QByteArray bad = Rewritten(OlderDefinition("2.0", false), [](TStreamObject& t) {
+        t.Properties.push_back({"PrinterSetup.PaperHeight", TStreamValue::OfText(QStringLiteral("tall"))});
+    });
+    EXPECT_THROW(LoadReportDefinition(report, bad, {&Rows.Pipeline}), EZovovuZadaruvError);
 }
 
 // A definition after a leading area of the caller's: the save keeps the area's bytes, the load

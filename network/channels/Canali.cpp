@@ -121,9 +121,7 @@ TCanaleTVInfo& TCanaleTV::OwnInfo() {
 // ---- the channel
 
 std::unique_ptr<TCanaleTV> TCanaleTV::Clone() const {
-    auto c = std::make_unique<TCanaleTV>(*this);
-    c->StageLevel = 0;
-    return c;
+    return std::make_unique<TCanaleTV>(*this);
 }
 
 bool TCanaleTV::SameAs(const TCanaleTV& other) const {
@@ -203,8 +201,8 @@ double TCanaleTV::ApplyGain(double inputLevel, double gain) {
 }
 
 double TCanaleTV::ApplyAmplifierStage(double inputLevel, double attenuation1, double attenuation2,
-                                      double gain1, double gain2) {
-    StageLevel = inputLevel - attenuation1 + gain1;
+                                      double gain1, double gain2, double& stageLevel) {
+    stageLevel = inputLevel - attenuation1 + gain1;
     Level = inputLevel - attenuation1 - attenuation2 + gain1 + gain2;
     Noise += -attenuation1 - attenuation2 + gain1 + gain2;
     return Level;

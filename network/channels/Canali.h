@@ -5,7 +5,8 @@
 // gain or loss to the clones. A clone shares what does not change along the network (name,
 // band, frequencies, modulation) with the channel it came from and keeps only the values the
 // calculation changes, so that the copies at every port of a large network stay small: a
-// channel is 40 bytes, the shared part is named by a 32-bit number instead of a pointer.
+// channel is 32 bytes (two to a cache line), the shared part is named by a 32-bit number
+// instead of a pointer.
 
 #include "Stream.h"
 
@@ -108,20 +109,18 @@ public:
     double Level = 0;
     double Noise = 0;
     double CN = Infinite;
-    double StageLevel = 0;
     bool Active = false;
 
     // The empty channel: empty texts, numbers 0, inactive, type 0, CN infinite.
     TCanaleTV() : FInfo(ChannelInfoStore::Empty()) { ChannelInfoStore::AddUse(FInfo); }
     // A copy shares the unchanging part with its original; a copy is a small value.
     TCanaleTV(const TCanaleTV& other)
-        : Level(other.Level), Noise(other.Noise), CN(other.CN), StageLevel(other.StageLevel),
-          Active(other.Active), FInfo(other.FInfo) {
+        : Level(other.Level), Noise(other.Noise), CN(other.CN), Active(other.Active), FInfo(other.FInfo) {
         ChannelInfoStore::AddUse(FInfo);
     }
     TCanaleTV(TCanaleTV&& other) noexcept
-        : Level(other.Level), Noise(other.Noise), CN(other.CN), StageLevel(other.StageLevel),
-          Active(other.Active), FInfo(std::exchange(other.FInfo, ChannelInfoStore::NoInfo)) {}
+        : Level(other.Level), Noise(other.Noise), CN(other.CN), Active(other.Active),
+          FInfo(std::exchange(other.FInfo, ChannelInfoStore::NoInfo)) {}
     TCanaleTV& operator=(const TCanaleTV& other) {
         if (FInfo != other.FInfo) {
             ChannelInfoStore::AddUse(other.FInfo);
@@ -166,13 +165,8 @@ public:
     // Whether this channel and other share their unchanging part.
     bool SharesInfoWith(const TCanaleTV& other) const { return FInfo == other.FInfo; }
 
-    // Every field copied except StageLevel, which is 0.
+    // Every field copied.
     std::unique_ptr<TCanaleTV> Clone() const;
-    // This channel becomes a clone of source (as Clone makes it).
-    void AssignClone(const TCanaleTV& source) {
-        *this = source;
-        StageLevel = 0;
-    }
     // Equal name, band and the four frequencies (exact comparisons).
     bool SameAs(const TCanaleTV& other) const;
     // Equal edges and calculation frequency.
@@ -197,10 +191,10 @@ public:
     // loss moves Noise by the same amount, so that Level - Noise (the C/N) is kept.
     double ApplyLoss(double inputLevel, double loss);
     double ApplyGain(double inputLevel, double gain);
-    // StageLevel := input - attenuation1 + gain1;
+    // stageLevel := input - attenuation1 + gain1 (the level after the first section);
     // Level := input - attenuation1 - attenuation2 + gain1 + gain2.
     double ApplyAmplifierStage(double inputLevel, double attenuation1, double attenuation2, double gain1,
-                               double gain2);
+                               double gain2, double& stageLevel);
     double GetLevelPlus(double x) const { return Level + x; }
     double GetLevelMinus(double x) const { return Level - x; }
     // Above 40 MHz: CN := Level - Noise.
@@ -218,8 +212,8 @@ public:
     int CNColor(const TNormativa& limits) const;
     int CNColor() const;
 
-    // The channel record: tag 1 class name, 2 version, 3-15 the stored fields. CN and
-    // StageLevel are not stored.
+    // The channel record: tag 1 class name, 2 version, 3-15 the stored fields. CN is not
+    // stored.
     void SaveToStream(TStream& stream) const;
     // Raises EStreamError on a wrong tag, class name or modulation code.
     static std::unique_ptr<TCanaleTV> LoadFromStream(TStream& stream);
@@ -234,12 +228,13 @@ private:
         Level = other.Level;
         Noise = other.Noise;
         CN = other.CN;
-        StageLevel = other.StageLevel;
         Active = other.Active;
     }
 
     uint32_t FInfo;
 };
+
+static_assert(sizeof(TCanaleTV) == 32, "a channel fills half a cache line");
 
 // Sort order of channel lists: channels at or above 41 MHz first, each group by ascending
 // CalcFrequency. Negative: a before b; 0 equal; positive: b before a.

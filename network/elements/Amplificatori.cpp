@@ -36,14 +36,12 @@ void MergeList(TListCanaliTV& target, const TListCanaliTV& source, bool& duplica
 }
 
 // MergeList for a source that is not needed afterwards: its channels themselves are merged,
-// each as its clone would be (no stage level).
+// each as its clone would be (its stage level stays behind).
 void MergeListGivingUp(TListCanaliTV& target, TListCanaliTV& source, bool& duplicate) {
     target.MergeIntermodulation(source);
     TChannelMerger merger(target, source.Count());
-    for (TCanaleTV& channel : source.ReleaseAll()) {
-        channel.StageLevel = 0;
+    for (TCanaleTV& channel : source.ReleaseAll())
         merger.Merge(std::move(channel), duplicate);
-    }
 }
 
 } // namespace
@@ -80,8 +78,12 @@ std::unique_ptr<TListCanaliTV> TDispositivoAmplificato::PassStage(const TStadioA
             continue;
         }
         if (!copy.Active) continue;
-        const int message = stage.ApplyRule(kind, copy);
-        if (message == 0) continue;
+        double stageLevel = 0;
+        const int message = stage.ApplyRule(kind, copy, stageLevel);
+        if (message == 0) {
+            if (stageLevel != 0) output->SetStageLevel(output->Count() - 1, stageLevel);
+            continue;
+        }
         if (interactive) {
             const QString text =
                 FillPlaceholders(MessageText(message), {{QStringLiteral("<ARTICOLO>"), GetArticle()},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -167,7 +168,8 @@ TEST(ListCanaliTV, PresenceAndExtremeLevels) {
     AddChannel(l, 863, 90);
     AddChannel(l, 500, 95, TCanaleTV::ModPAL, false);
     AddChannel(l, 950, 60, TCanaleTV::ModQPSK);
-    AddChannel(l, 3000, 65, TCanaleTV::ModQPSK).StageLevel = 88;
+    AddChannel(l, 3000, 65, TCanaleTV::ModQPSK);
+    l.SetStageLevel(l.Count() - 1, 88);
     AddChannel(l, 40, 20);
     EXPECT_EQ(l.GetMaxLevelTV(), 80);
     EXPECT_EQ(l.GetMinLevelTV(), -5);
@@ -224,6 +226,48 @@ TEST(ListCanaliTV, SortByFrequency) {
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(l.Item(i).CalcFrequency(), expected[i]) << i;
     EXPECT_EQ(l.Item(1).Name(), QStringLiteral("first 470")); // equal frequencies keep their order
+}
+
+// The stage levels kept beside the channels follow their channels through inserts, deletes
+// and sorts, and go with a reset.
+TEST(ListCanaliTV, StageLevelsFollowTheirChannels) {
+    TListCanaliTV l;
+    for (double f : {950.0, 48.25, 470.0})
+        AddChannel(l, f, 70);
+    EXPECT_EQ(l.StageLevel(2), 0);
+    l.SetStageLevel(0, 91);
+    l.SetStageLevel(2, 93);
+    EXPECT_THROW(l.SetStageLevel(3, 1), std::out_of_range);
+    EXPECT_THROW((void)l.StageLevel(-1), std::out_of_range);
+    const auto levelOf = [&l](double f) {
+        for (int i = 0; i < l.Count(); ++i)
+            if (l.Item(i).CalcFrequency() == f) return l.StageLevel(i);
+        return -1.0;
+    };
+    auto inserted = std::make_unique<TCanaleTV>();
+    inserted->SetCalcFrequency(600);
+    l.Insert(1, std::move(inserted));
+    AddChannel(l, 100, 70);
+    EXPECT_EQ(levelOf(950), 91);
+    EXPECT_EQ(levelOf(600), 0);
+    EXPECT_EQ(levelOf(470), 93);
+    EXPECT_EQ(levelOf(100), 0);
+    l.Delete(0);
+    EXPECT_EQ(levelOf(470), 93);
+    l.SetStageLevel(l.Count() - 1, 94);
+    l.SortByFrequency();
+    const double order[] = {48.25, 100, 470, 600};
+    const double levels[] = {0, 94, 93, 0};
+    ASSERT_EQ(l.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(l.Item(i).CalcFrequency(), order[i]) << i;
+        EXPECT_EQ(l.StageLevel(i), levels[i]) << i;
+    }
+    EXPECT_EQ(l.GetMaxStageLevelTV(), 94);
+    l.ResetKeepingSpares();
+    AddChannel(l, 470, 70);
+    EXPECT_EQ(l.StageLevel(0), 0);
+    EXPECT_EQ(l.GetMaxStageLevelTV(), -1.0);
 }
 
 TEST(ListCanaliTV, CheckLevels) {
@@ -494,13 +538,12 @@ TEST(ListCanaliTV, ClonesAndBands) {
 
 namespace {
 
-// Every field of a channel: the record's, then CN and the stage level.
+// Every field of a channel: the record's, then CN.
 QByteArray ChannelBytes(const TCanaleTV& c) {
     TMemoryStream out;
     c.SaveToStream(out);
     QByteArray bytes = out.Bytes();
-    for (const double d : {c.CN, c.StageLevel})
-        bytes.append(reinterpret_cast<const char*>(&d), sizeof d);
+    bytes.append(reinterpret_cast<const char*>(&c.CN), sizeof c.CN);
     return bytes;
 }
 
@@ -530,8 +573,8 @@ TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
     EXPECT_EQ(l.CtbKnown, fresh.CtbKnown);
 
     // Clones are built in the old places, in the order the list held them, and equal what
-    // TCanaleTV::Clone makes: every field but the stage level, which is 0; they share the
-    // unchanging part of the channel they were made from.
+    // TCanaleTV::Clone makes, and share the unchanging part of the channel they were made
+    // from.
     TCanaleTV source;
     source.SetName(QStringLiteral("E5"));
     source.SetLabel(QStringLiteral("Label"));
@@ -547,7 +590,6 @@ TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
     source.SetCalcFrequency(177.5);
     source.Noise = 20.25;
     source.CN = 51.25;
-    source.StageLevel = 99;
     const QByteArray expected = ChannelBytes(*source.Clone());
     TCanaleTV& first = l.AddClone(source);
     EXPECT_EQ(&first, held[0]);

@@ -73,7 +73,7 @@ uint32_t Empty() {
     if (index == NoInfo) {
         index = TakeSlot();
         // The store's own use: the empty part is never freed.
-        Slot(index).Uses.store(1, std::memory_order_relaxed);
+        Slot(index).Uses = 1;
         EmptyPart.store(index, std::memory_order_release);
     }
     return index;
@@ -89,7 +89,7 @@ uint32_t Take(const TCanaleTVInfo& info) {
     }
     TSlot& slot = Slot(index);
     slot.Info = std::move(copy);
-    slot.Uses.store(1, std::memory_order_release);
+    slot.Uses = 1;
     return index;
 }
 
@@ -112,7 +112,7 @@ uint32_t PartsInUse() {
 
 TCanaleTVInfo& TCanaleTV::OwnInfo() {
     ChannelInfoStore::TSlot& slot = ChannelInfoStore::Slot(FInfo);
-    if (slot.Uses.load(std::memory_order_acquire) == 1) return slot.Info;
+    if (slot.Uses == 1) return slot.Info;
     const uint32_t own = ChannelInfoStore::Take(slot.Info);
     ChannelInfoStore::DropUse(std::exchange(FInfo, own));
     return ChannelInfoStore::Slot(FInfo).Info;

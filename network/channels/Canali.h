@@ -46,9 +46,10 @@ struct TCanaleTVInfo {
 
 // The shared parts of all channels, numbered. A part lives in a slot of fixed-size blocks that
 // never move, counts the channels using it and returns to the free slots with the last of
-// them. Slot 0 is the empty part, never freed: new channels start there. Counting is atomic
-// and taking or freeing a slot is locked, as the shared pointer it replaces was safe to copy
-// across threads.
+// them. Slot 0 is the empty part, never freed: new channels start there. Taking or freeing a
+// slot is locked; the counts are plain numbers, as a first calculation copies channels some
+// million times and an atomic count would make each copy wait for the writes before it:
+// channels that share a part are used by one thread at a time.
 namespace ChannelInfoStore {
 inline constexpr uint32_t BlockBits = 12;
 inline constexpr uint32_t BlockSize = 1u << BlockBits;
@@ -58,7 +59,7 @@ inline constexpr uint32_t NoInfo = UINT32_MAX;
 
 struct TSlot {
     TCanaleTVInfo Info;
-    std::atomic<uint32_t> Uses{0};
+    uint32_t Uses = 0;
     uint32_t NextFree = NoInfo;
 };
 
@@ -72,12 +73,12 @@ uint32_t Empty();
 // A new part with one user, a copy of info; raises std::bad_alloc when every slot is taken.
 uint32_t Take(const TCanaleTVInfo& info);
 inline void AddUse(uint32_t index) {
-    if (index != NoInfo) Slot(index).Uses.fetch_add(1, std::memory_order_relaxed);
+    if (index != NoInfo) ++Slot(index).Uses;
 }
 // Frees the part with its last user.
 void Free(uint32_t index);
 inline void DropUse(uint32_t index) {
-    if (index != NoInfo && Slot(index).Uses.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(index);
+    if (index != NoInfo && --Slot(index).Uses == 0) Free(index);
 }
 // How many parts are in use (the empty one included); for tests.
 uint32_t PartsInUse();

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -168,6 +169,19 @@ public:
 
     // Every field copied.
     std::unique_ptr<TCanaleTV> Clone() const;
+    // This channel becomes a copy of other with the level, noise and activity given. A field
+    // that holds its value already, bit for bit, is not written again, so that a channel found
+    // as it was left stays untouched in memory.
+    void AssignWith(const TCanaleTV& other, double level, double noise, bool active) {
+        if (FInfo != other.FInfo) {
+            ChannelInfoStore::AddUse(other.FInfo);
+            ChannelInfoStore::DropUse(std::exchange(FInfo, other.FInfo));
+        }
+        KeepOrStore(Level, level);
+        KeepOrStore(Noise, noise);
+        KeepOrStore(CN, other.CN);
+        if (Active != active) Active = active;
+    }
     // Equal name, band and the four frequencies (exact comparisons).
     bool SameAs(const TCanaleTV& other) const;
     // Equal edges and calculation frequency.
@@ -225,6 +239,9 @@ private:
     const TCanaleTVInfo& Info() const { return ChannelInfoStore::Slot(FInfo).Info; }
     // The part of this channel alone, copied first when another channel shares it.
     TCanaleTVInfo& OwnInfo();
+    static void KeepOrStore(double& field, double value) {
+        if (std::bit_cast<uint64_t>(field) != std::bit_cast<uint64_t>(value)) field = value;
+    }
     void CopyValues(const TCanaleTV& other) {
         Level = other.Level;
         Noise = other.Noise;

@@ -187,6 +187,19 @@ TCanaleTV& TListCanaliTV::AddClone(const TCanaleTV& channel) {
     return copy;
 }
 
+void TListCanaliTV::AddCloneWith(const TCanaleTV& channel, double level, double noise, bool active) {
+    if (FCount < FItems.size()) {
+        FItems[FCount++].AssignWith(channel, level, noise, active);
+        return;
+    }
+    // channel may be one of this list: the new element is made before the array moves.
+    TCanaleTV& copy = FItems.emplace_back(channel);
+    ++FCount;
+    copy.Level = level;
+    copy.Noise = noise;
+    copy.Active = active;
+}
+
 void TListCanaliTV::FreeSpareChannels() {
     DropSpares();
 }

@@ -101,6 +101,17 @@ public:
     // Appends a clone of channel (in a spare when the list has one) and returns it; its stage
     // level is 0.
     TCanaleTV& AddClone(const TCanaleTV& channel);
+    // Appends a clone of channel that has lost loss, level and noise alike (as ApplyLoss
+    // leaves it), or a clone switched off. A spare that holds that very channel already is not
+    // written again: a recalculation that comes to the results the last one left reads the
+    // port lists but writes none of their channels, and an edit rewrites only the lists it
+    // changes.
+    void AddCloneWithLoss(const TCanaleTV& channel, double loss) {
+        AddCloneWith(channel, channel.Level - loss, channel.Noise - loss, channel.Active);
+    }
+    void AddCloneSwitchedOff(const TCanaleTV& channel) {
+        AddCloneWith(channel, channel.Level, channel.Noise, false);
+    }
     // Frees the spare channels left over.
     void FreeSpareChannels();
 
@@ -193,6 +204,7 @@ private:
     }
     // The spares go; every channel left is one of the list.
     void DropSpares();
+    void AddCloneWith(const TCanaleTV& channel, double level, double noise, bool active);
     // The greatest of a limit group over the channels below (satellite false) or at and
     // above (satellite true) 950 MHz, active or not; NoRequirement when none.
     double MaxLimitOver(const TNormativa& limits, bool satellite, bool cso) const;

@@ -273,7 +273,7 @@ int TAmplificatoreLB::Calculate(bool interactive) {
         const TFrequencyLookup path(*port->GetPathTable());
         target.Reserve(target.Count() + outputs->Count());
         for (const TCanaleTV& channel : *outputs)
-            PassThroughPath(target.AddClone(channel), channel, path, *port->Bands);
+            AddThroughPath(target, channel, path, *port->Bands);
         port->Calculated = true;
     }
     return crDone;

@@ -4,6 +4,7 @@
 #include "RecordBytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -620,6 +621,64 @@ TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
     EXPECT_EQ(ChannelBytes(l.Item(0)), expected);
     EXPECT_EQ(l.ReleaseAll().size(), 1u);
     EXPECT_EQ(l.Count(), 0);
+}
+
+// A clone with a loss, or switched off, equals bit for bit the clone that ApplyLoss or the
+// switch makes, whether it is new or laid over a spare; a spare whose values differ from the
+// clone's only in their bits (0 and -0, one NaN and another) takes the clone's.
+TEST(ListCanaliTV, ClonesWithALossOverSparesEqualTheirReference) {
+    const double nan = std::nan("");
+    const double otherNan = std::nan("7");
+    struct TCase {
+        const char* Name;
+        double Level, Noise, CN, Loss; // of the channel cloned
+        bool Active;
+        double SpareLevel, SpareNoise, SpareCN; // of the spare it is laid over
+    } cases[] = {
+        {"all values new", 80, 30, 50, 2.5, true, 11, 12, 13},
+        {"the spare holds the clone already", 80, 30, 50, 2.5, true, 77.5, 27.5, 50},
+        {"-0 over 0", -0.0, -0.0, -0.0, 0, true, 0, 0, 0},
+        {"0 over -0", 0, 0, 0, 0, true, -0.0, -0.0, -0.0},
+        {"one NaN over another", otherNan, 1, otherNan, 0, true, nan, 1, nan},
+        {"switched off", 80, 30, 50, 0, false, 80, 30, 50},
+    };
+    const auto bits = [](const TCanaleTV& c) {
+        return std::vector<uint64_t>{std::bit_cast<uint64_t>(c.Level), std::bit_cast<uint64_t>(c.Noise),
+                                     std::bit_cast<uint64_t>(c.CN), uint64_t{c.Active}};
+    };
+    for (const TCase& c : cases) {
+        TCanaleTV channel;
+        channel.SetCalcFrequency(500);
+        channel.Level = c.Level;
+        channel.Noise = c.Noise;
+        channel.CN = c.CN;
+        channel.Active = c.Active;
+        TCanaleTV reference = TListCanaliTV::CloneChannel(channel);
+        if (c.Active)
+            reference.ApplyLoss(channel.Level, c.Loss);
+        else
+            reference.Active = false;
+        const auto add = [&](TListCanaliTV& list) {
+            if (c.Active)
+                list.AddCloneWithLoss(channel, c.Loss);
+            else
+                list.AddCloneSwitchedOff(channel);
+        };
+        TListCanaliTV fresh;
+        add(fresh);
+        TListCanaliTV reused;
+        TCanaleTV& spare = AddChannel(reused, 600, c.SpareLevel);
+        spare.Noise = c.SpareNoise;
+        spare.CN = c.SpareCN;
+        spare.Active = !c.Active;
+        reused.ResetKeepingSpares();
+        add(reused);
+        for (const TListCanaliTV* list : {&fresh, &reused}) {
+            ASSERT_EQ(list->Count(), 1) << c.Name;
+            EXPECT_EQ(bits(list->Item(0)), bits(reference)) << c.Name;
+            EXPECT_TRUE(list->Item(0).SharesInfoWith(channel)) << c.Name;
+        }
+    }
 }
 
 TEST(ListCanaliTV, RecordRoundTripsByteForByte) {

@@ -69,6 +69,7 @@ std::unique_ptr<TListCanaliTV> TDispositivoAmplificato::PassStage(const TStadioA
     const uint8_t kind = RuleKind(stage);
     auto output = std::make_unique<TListCanaliTV>();
     input.CopyIntermodulationTo(*output);
+    output->Reserve(input.Count());
     for (const TCanaleTV& channel : input) {
         const bool inside = stage.Band->Contains(channel.CalcFrequency());
         if (!inside && !keepOutside) continue;

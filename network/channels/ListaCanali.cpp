@@ -45,6 +45,7 @@ void TListCanaliTV::SetStageLevel(int index, double level) {
 }
 
 void TListCanaliTV::DropSpares() {
+    if (FCount == FItems.size()) return;
     FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(FCount), FItems.end());
 }
 
@@ -169,7 +170,7 @@ void TListCanaliTV::ResetKeepingSpares() {
     FCount = 0;
     FStageLevels.clear();
     // Every other field as a new list has it.
-    const TListCanaliTV fresh;
+    static const TListCanaliTV fresh;
     PlanName = fresh.PlanName;
     fresh.CopyIntermodulationTo(*this);
 }

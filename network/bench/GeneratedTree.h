@@ -8,6 +8,8 @@
 #include "NetworkKit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -72,9 +74,40 @@ inline std::unique_ptr<TKitNetwork> BuildTree(int deviceCount, const TRiserInser
 // size alone (--benchmark_filter) for its own peak.
 using TTreeBuilder = std::function<std::unique_ptr<TKitNetwork>(int deviceCount)>;
 
+// A digest of every port's results to the bit (flags, ratios, and per channel its values and
+// calculation frequency), so that runs of two builds show whether they calculated alike. 48
+// bits, which a counter holds exactly.
+inline double ResultsDigest(const TKitNetwork& net) {
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](const auto value) {
+        unsigned char bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        for (const unsigned char byte : bytes)
+            hash = (hash ^ byte) * 1099511628211ull;
+    };
+    for (const auto& device : net.Devices)
+        for (const auto& port : *device->Points) {
+            mix(port->Calculated);
+            mix(port->Connected);
+            const TListCanaliTV& list = *port->Channels;
+            for (const double ratio : {list.CsoTV, list.CsoSat, list.CtbTV, list.CtbSat})
+                mix(ratio);
+            for (const bool flag : {list.HasTV, list.HasSat, list.CsoKnown, list.CtbKnown})
+                mix(flag);
+            mix(list.Count());
+            for (const TCanaleTV& channel : list) {
+                for (const double value : {channel.Level, channel.Noise, channel.CN, channel.CalcFrequency()})
+                    mix(value);
+                mix(channel.Active);
+            }
+        }
+    return static_cast<double>(hash >> 16);
+}
+
 inline void ReportTree(benchmark::State& state, const TKitNetwork& net) {
     state.counters["devices"] = net.Devices.Count() - 1;
     state.counters["cables"] = net.Cables.Count();
+    state.counters["digest"] = ResultsDigest(net);
     BenchKit::ReportPeakMemory(state);
 }
 

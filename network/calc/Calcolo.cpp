@@ -131,23 +131,26 @@ bool TCalcoloDistribuzione::Calculate() {
     try {
         ResetPoints();
         ok = RunPass(true) && RunPass(false);
-        if (ok) {
-            MarkDevicesWithResults();
-            ResetNavigation();
-        }
+        if (ok) ResetNavigation();
     } catch (...) {
-        FinishCalculation(showProgress);
+        FinishCalculation(showProgress, false);
         throw;
     }
-    FinishCalculation(showProgress);
+    FinishCalculation(showProgress, ok);
     return ok;
 }
 
-void TCalcoloDistribuzione::FinishCalculation(bool showProgress) {
+void TCalcoloDistribuzione::FinishCalculation(bool showProgress, bool markResults) {
     FDone.Clear(0);
-    for (TDispositivo* device : FDevices)
-        for (const auto& port : *device->Points)
+    // One walk over the ports for both: a large network's ports lie far out of the cache.
+    for (TDispositivo* device : FDevices) {
+        bool hasResults = false;
+        for (const auto& port : *device->Points) {
             if (port->Channels) port->Channels->FreeSpareChannels();
+            hasResults = hasResults || port->Calculated;
+        }
+        if (markResults) device->HasResults = hasResults;
+    }
     if (showProgress) FProgress->Hide();
 }
 
@@ -320,17 +323,6 @@ TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next,
         }
     }
     return nullptr;
-}
-
-void TCalcoloDistribuzione::MarkDevicesWithResults() {
-    for (TDispositivo* device : FDevices) {
-        device->HasResults = false;
-        for (const auto& port : *device->Points)
-            if (port->Calculated) {
-                device->HasResults = true;
-                break;
-            }
-    }
 }
 
 void TCalcoloDistribuzione::ShowError(int messageNumber, const TDispositivo* device) const {

@@ -139,14 +139,14 @@ private:
     void ResetPoints();
     // The end of every calculation, also of one that failed or threw: the pass's done set is
     // cleared, the channel objects the ports kept for reuse and did not use are freed, and the
-    // progress form is hidden.
-    void FinishCalculation(bool showProgress);
+    // progress form is hidden. With markResults (a calculation that succeeded) every device
+    // learns whether a port of it has results.
+    void FinishCalculation(bool showProgress, bool markResults);
     bool RunPass(bool checkPass);
     // One depth-first visit from device; returns the failing device or nullptr.
     TDispositivo* Visit(TDispositivo* device, TPending& next, bool checkPass);
     // Runs the pass's operation on device; a device that is done is pushed on the stack.
     TDispositivo* Enter(TDispositivo* device, TPending& next, bool checkPass, std::vector<TFrame>& stack);
-    void MarkDevicesWithResults();
     void ShowError(int messageNumber, const TDispositivo* device) const;
     void ShowWarning(int messageNumber, const TDispositivo* device) const;
 

@@ -73,7 +73,7 @@ uint32_t Empty() {
     if (index == NoInfo) {
         index = TakeSlot();
         // The store's own use: the empty part is never freed.
-        Slot(index).Uses.store(1, std::memory_order_relaxed);
+        Slot(index).Uses = 1;
         EmptyPart.store(index, std::memory_order_release);
     }
     return index;
@@ -89,7 +89,7 @@ uint32_t Take(const TCanaleTVInfo& info) {
     }
     TSlot& slot = Slot(index);
     slot.Info = std::move(copy);
-    slot.Uses.store(1, std::memory_order_release);
+    slot.Uses = 1;
     return index;
 }
 
@@ -112,7 +112,7 @@ uint32_t PartsInUse() {
 
 TCanaleTVInfo& TCanaleTV::OwnInfo() {
     ChannelInfoStore::TSlot& slot = ChannelInfoStore::Slot(FInfo);
-    if (slot.Uses.load(std::memory_order_acquire) == 1) return slot.Info;
+    if (slot.Uses == 1) return slot.Info;
     const uint32_t own = ChannelInfoStore::Take(slot.Info);
     ChannelInfoStore::DropUse(std::exchange(FInfo, own));
     return ChannelInfoStore::Slot(FInfo).Info;
@@ -121,9 +121,7 @@ TCanaleTVInfo& TCanaleTV::OwnInfo() {
 // ---- the channel
 
 std::unique_ptr<TCanaleTV> TCanaleTV::Clone() const {
-    auto c = std::make_unique<TCanaleTV>(*this);
-    c->StageLevel = 0;
-    return c;
+    return std::make_unique<TCanaleTV>(*this);
 }
 
 bool TCanaleTV::SameAs(const TCanaleTV& other) const {
@@ -203,8 +201,8 @@ double TCanaleTV::ApplyGain(double inputLevel, double gain) {
 }
 
 double TCanaleTV::ApplyAmplifierStage(double inputLevel, double attenuation1, double attenuation2,
-                                      double gain1, double gain2) {
-    StageLevel = inputLevel - attenuation1 + gain1;
+                                      double gain1, double gain2, double& stageLevel) {
+    stageLevel = inputLevel - attenuation1 + gain1;
     Level = inputLevel - attenuation1 - attenuation2 + gain1 + gain2;
     Noise += -attenuation1 - attenuation2 + gain1 + gain2;
     return Level;

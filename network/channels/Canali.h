@@ -5,12 +5,14 @@
 // gain or loss to the clones. A clone shares what does not change along the network (name,
 // band, frequencies, modulation) with the channel it came from and keeps only the values the
 // calculation changes, so that the copies at every port of a large network stay small: a
-// channel is 40 bytes, the shared part is named by a 32-bit number instead of a pointer.
+// channel is 32 bytes (two to a cache line), the shared part is named by a 32-bit number
+// instead of a pointer.
 
 #include "Stream.h"
 
 #include <QString>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -45,9 +47,10 @@ struct TCanaleTVInfo {
 
 // The shared parts of all channels, numbered. A part lives in a slot of fixed-size blocks that
 // never move, counts the channels using it and returns to the free slots with the last of
-// them. Slot 0 is the empty part, never freed: new channels start there. Counting is atomic
-// and taking or freeing a slot is locked, as the shared pointer it replaces was safe to copy
-// across threads.
+// them. Slot 0 is the empty part, never freed: new channels start there. Taking or freeing a
+// slot is locked; the counts are plain numbers, as a first calculation copies channels some
+// million times and an atomic count would make each copy wait for the writes before it:
+// channels that share a part are used by one thread at a time.
 namespace ChannelInfoStore {
 inline constexpr uint32_t BlockBits = 12;
 inline constexpr uint32_t BlockSize = 1u << BlockBits;
@@ -57,7 +60,7 @@ inline constexpr uint32_t NoInfo = UINT32_MAX;
 
 struct TSlot {
     TCanaleTVInfo Info;
-    std::atomic<uint32_t> Uses{0};
+    uint32_t Uses = 0;
     uint32_t NextFree = NoInfo;
 };
 
@@ -71,12 +74,12 @@ uint32_t Empty();
 // A new part with one user, a copy of info; raises std::bad_alloc when every slot is taken.
 uint32_t Take(const TCanaleTVInfo& info);
 inline void AddUse(uint32_t index) {
-    if (index != NoInfo) Slot(index).Uses.fetch_add(1, std::memory_order_relaxed);
+    if (index != NoInfo) ++Slot(index).Uses;
 }
 // Frees the part with its last user.
 void Free(uint32_t index);
 inline void DropUse(uint32_t index) {
-    if (index != NoInfo && Slot(index).Uses.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(index);
+    if (index != NoInfo && --Slot(index).Uses == 0) Free(index);
 }
 // How many parts are in use (the empty one included); for tests.
 uint32_t PartsInUse();
@@ -108,20 +111,18 @@ public:
     double Level = 0;
     double Noise = 0;
     double CN = Infinite;
-    double StageLevel = 0;
     bool Active = false;
 
     // The empty channel: empty texts, numbers 0, inactive, type 0, CN infinite.
     TCanaleTV() : FInfo(ChannelInfoStore::Empty()) { ChannelInfoStore::AddUse(FInfo); }
     // A copy shares the unchanging part with its original; a copy is a small value.
     TCanaleTV(const TCanaleTV& other)
-        : Level(other.Level), Noise(other.Noise), CN(other.CN), StageLevel(other.StageLevel),
-          Active(other.Active), FInfo(other.FInfo) {
+        : Level(other.Level), Noise(other.Noise), CN(other.CN), Active(other.Active), FInfo(other.FInfo) {
         ChannelInfoStore::AddUse(FInfo);
     }
     TCanaleTV(TCanaleTV&& other) noexcept
-        : Level(other.Level), Noise(other.Noise), CN(other.CN), StageLevel(other.StageLevel),
-          Active(other.Active), FInfo(std::exchange(other.FInfo, ChannelInfoStore::NoInfo)) {}
+        : Level(other.Level), Noise(other.Noise), CN(other.CN), Active(other.Active),
+          FInfo(std::exchange(other.FInfo, ChannelInfoStore::NoInfo)) {}
     TCanaleTV& operator=(const TCanaleTV& other) {
         if (FInfo != other.FInfo) {
             ChannelInfoStore::AddUse(other.FInfo);
@@ -166,12 +167,20 @@ public:
     // Whether this channel and other share their unchanging part.
     bool SharesInfoWith(const TCanaleTV& other) const { return FInfo == other.FInfo; }
 
-    // Every field copied except StageLevel, which is 0.
+    // Every field copied.
     std::unique_ptr<TCanaleTV> Clone() const;
-    // This channel becomes a clone of source (as Clone makes it).
-    void AssignClone(const TCanaleTV& source) {
-        *this = source;
-        StageLevel = 0;
+    // This channel becomes a copy of other with the level, noise and activity given. A field
+    // that holds its value already, bit for bit, is not written again, so that a channel found
+    // as it was left stays untouched in memory.
+    void AssignWith(const TCanaleTV& other, double level, double noise, bool active) {
+        if (FInfo != other.FInfo) {
+            ChannelInfoStore::AddUse(other.FInfo);
+            ChannelInfoStore::DropUse(std::exchange(FInfo, other.FInfo));
+        }
+        KeepOrStore(Level, level);
+        KeepOrStore(Noise, noise);
+        KeepOrStore(CN, other.CN);
+        if (Active != active) Active = active;
     }
     // Equal name, band and the four frequencies (exact comparisons).
     bool SameAs(const TCanaleTV& other) const;
@@ -197,10 +206,10 @@ public:
     // loss moves Noise by the same amount, so that Level - Noise (the C/N) is kept.
     double ApplyLoss(double inputLevel, double loss);
     double ApplyGain(double inputLevel, double gain);
-    // StageLevel := input - attenuation1 + gain1;
+    // stageLevel := input - attenuation1 + gain1 (the level after the first section);
     // Level := input - attenuation1 - attenuation2 + gain1 + gain2.
     double ApplyAmplifierStage(double inputLevel, double attenuation1, double attenuation2, double gain1,
-                               double gain2);
+                               double gain2, double& stageLevel);
     double GetLevelPlus(double x) const { return Level + x; }
     double GetLevelMinus(double x) const { return Level - x; }
     // Above 40 MHz: CN := Level - Noise.
@@ -218,8 +227,8 @@ public:
     int CNColor(const TNormativa& limits) const;
     int CNColor() const;
 
-    // The channel record: tag 1 class name, 2 version, 3-15 the stored fields. CN and
-    // StageLevel are not stored.
+    // The channel record: tag 1 class name, 2 version, 3-15 the stored fields. CN is not
+    // stored.
     void SaveToStream(TStream& stream) const;
     // Raises EStreamError on a wrong tag, class name or modulation code.
     static std::unique_ptr<TCanaleTV> LoadFromStream(TStream& stream);
@@ -230,16 +239,20 @@ private:
     const TCanaleTVInfo& Info() const { return ChannelInfoStore::Slot(FInfo).Info; }
     // The part of this channel alone, copied first when another channel shares it.
     TCanaleTVInfo& OwnInfo();
+    static void KeepOrStore(double& field, double value) {
+        if (std::bit_cast<uint64_t>(field) != std::bit_cast<uint64_t>(value)) field = value;
+    }
     void CopyValues(const TCanaleTV& other) {
         Level = other.Level;
         Noise = other.Noise;
         CN = other.CN;
-        StageLevel = other.StageLevel;
         Active = other.Active;
     }
 
     uint32_t FInfo;
 };
+
+static_assert(sizeof(TCanaleTV) == 32, "a channel fills half a cache line");
 
 // Sort order of channel lists: channels at or above 41 MHz first, each group by ascending
 // CalcFrequency. Negative: a before b; 0 equal; positive: b before a.

@@ -30,7 +30,22 @@ void TListCanaliTV::ThrowIndex(int index) {
     throw std::out_of_range("channel index out of range: " + std::to_string(index));
 }
 
+double TListCanaliTV::StageLevel(int index) const {
+    const size_t at = CheckedIndex(index);
+    return at < FStageLevels.size() ? FStageLevels[at] : 0.0;
+}
+
+void TListCanaliTV::SetStageLevel(int index, double level) {
+    const size_t at = CheckedIndex(index);
+    if (at >= FStageLevels.size()) {
+        if (level == 0.0) return;
+        FStageLevels.resize(at + 1, 0.0);
+    }
+    FStageLevels[at] = level;
+}
+
 void TListCanaliTV::DropSpares() {
+    if (FCount == FItems.size()) return;
     FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(FCount), FItems.end());
 }
 
@@ -48,6 +63,8 @@ TCanaleTV& TListCanaliTV::Insert(int index, TCanaleTV channel) {
     DropSpares();
     auto at = FItems.insert(FItems.begin() + index, std::move(channel));
     ++FCount;
+    if (static_cast<size_t>(index) < FStageLevels.size())
+        FStageLevels.insert(FStageLevels.begin() + index, 0.0);
     return *at;
 }
 
@@ -67,6 +84,7 @@ std::unique_ptr<TCanaleTV> TListCanaliTV::Extract(int index) {
     auto channel = std::make_unique<TCanaleTV>(std::move(FItems[static_cast<size_t>(index)]));
     FItems.erase(FItems.begin() + index);
     --FCount;
+    if (static_cast<size_t>(index) < FStageLevels.size()) FStageLevels.erase(FStageLevels.begin() + index);
     return channel;
 }
 
@@ -75,6 +93,7 @@ TChannelArray TListCanaliTV::ReleaseAll() {
     TChannelArray channels = std::move(FItems);
     FItems.clear();
     FCount = 0;
+    FStageLevels.clear();
     return channels;
 }
 
@@ -124,15 +143,34 @@ void TListCanaliTV::SortByFrequency() {
     const auto last = first + static_cast<std::ptrdiff_t>(FCount);
     // A sorted list stays as it is: the stable sort would keep every channel in its place.
     if (std::is_sorted(first, last, before)) return;
-    std::stable_sort(first, last, before);
+    if (FStageLevels.empty()) {
+        std::stable_sort(first, last, before);
+        return;
+    }
+    // The stage levels move with their channels.
+    std::vector<size_t> order(FCount);
+    for (size_t i = 0; i < FCount; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this, &before](size_t a, size_t b) { return before(FItems[a], FItems[b]); });
+    TChannelArray sorted;
+    sorted.reserve(FItems.size());
+    std::vector<double> levels(FCount, 0.0);
+    for (size_t i = 0; i < FCount; ++i) {
+        sorted.push_back(std::move(FItems[order[i]]));
+        if (order[i] < FStageLevels.size()) levels[i] = FStageLevels[order[i]];
+    }
+    FItems = std::move(sorted);
+    FStageLevels = std::move(levels);
 }
 
 // ---- reuse of the array
 
 void TListCanaliTV::ResetKeepingSpares() {
     FCount = 0;
+    FStageLevels.clear();
     // Every other field as a new list has it.
-    const TListCanaliTV fresh;
+    static const TListCanaliTV fresh;
     PlanName = fresh.PlanName;
     fresh.CopyIntermodulationTo(*this);
 }
@@ -141,14 +179,26 @@ TCanaleTV& TListCanaliTV::AddClone(const TCanaleTV& channel) {
     if (FCount < FItems.size()) {
         // Assigned over the spare: the same unchanging part as before is kept as it is.
         TCanaleTV& copy = FItems[FCount++];
-        copy.AssignClone(channel);
+        copy = channel;
         return copy;
     }
     // channel may be one of this list: the new element is made before the array moves.
     TCanaleTV& copy = FItems.emplace_back(channel);
     ++FCount;
-    copy.StageLevel = 0;
     return copy;
+}
+
+void TListCanaliTV::AddCloneWith(const TCanaleTV& channel, double level, double noise, bool active) {
+    if (FCount < FItems.size()) {
+        FItems[FCount++].AssignWith(channel, level, noise, active);
+        return;
+    }
+    // channel may be one of this list: the new element is made before the array moves.
+    TCanaleTV& copy = FItems.emplace_back(channel);
+    ++FCount;
+    copy.Level = level;
+    copy.Noise = noise;
+    copy.Active = active;
 }
 
 void TListCanaliTV::FreeSpareChannels() {
@@ -191,23 +241,26 @@ double TListCanaliTV::MinLevelIn(double lower, double upper) const {
 
 namespace {
 
+// get(channel, index) gives the value of the channel at index.
 template <class TGet>
 double MaxOver(const TListCanaliTV& items, double lower, double upper, TGet get) {
     double maximum = 0.0;
-    for (const TCanaleTV& c : items)
-        if (c.Active && lower <= c.CalcFrequency() && c.CalcFrequency() <= upper && get(c) > maximum)
-            maximum = get(c);
+    for (int i = 0; i < items.Count(); ++i) {
+        const TCanaleTV& c = items.Item(i);
+        if (c.Active && lower <= c.CalcFrequency() && c.CalcFrequency() <= upper && get(c, i) > maximum)
+            maximum = get(c, i);
+    }
     return maximum == 0.0 ? -1.0 : maximum;
 }
 
 } // namespace
 
 double TListCanaliTV::MaxLevelIn(double lower, double upper) const {
-    return MaxOver(*this, lower, upper, [](const TCanaleTV& c) { return c.Level; });
+    return MaxOver(*this, lower, upper, [](const TCanaleTV& c, int /*index*/) { return c.Level; });
 }
 
 double TListCanaliTV::MaxStageLevelIn(double lower, double upper) const {
-    return MaxOver(*this, lower, upper, [](const TCanaleTV& c) { return c.StageLevel; });
+    return MaxOver(*this, lower, upper, [this](const TCanaleTV& /*c*/, int index) { return StageLevel(index); });
 }
 
 int TListCanaliTV::IndexOfFirstAbsent() const {

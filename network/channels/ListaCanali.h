@@ -73,6 +73,7 @@ public:
     void Clear() {
         FItems.clear();
         FCount = 0;
+        FStageLevels.clear();
     }
     // Hands every channel over, in list order (the list keeps none).
     TChannelArray ReleaseAll();
@@ -96,13 +97,21 @@ public:
     // same channel as before shares its unchanging part without touching its count.
     void ResetKeepingSpares();
     // A clone of channel exactly as TCanaleTV::Clone makes it; it is not added.
-    static TCanaleTV CloneChannel(const TCanaleTV& channel) {
-        TCanaleTV copy(channel);
-        copy.StageLevel = 0;
-        return copy;
-    }
-    // Appends a clone of channel (in a spare when the list has one) and returns it.
+    static TCanaleTV CloneChannel(const TCanaleTV& channel) { return channel; }
+    // Appends a clone of channel (in a spare when the list has one) and returns it; its stage
+    // level is 0.
     TCanaleTV& AddClone(const TCanaleTV& channel);
+    // Appends a clone of channel that has lost loss, level and noise alike (as ApplyLoss
+    // leaves it), or a clone switched off. A spare that holds that very channel already is not
+    // written again: a recalculation that comes to the results the last one left reads the
+    // port lists but writes none of their channels, and an edit rewrites only the lists it
+    // changes.
+    void AddCloneWithLoss(const TCanaleTV& channel, double loss) {
+        AddCloneWith(channel, channel.Level - loss, channel.Noise - loss, channel.Active);
+    }
+    void AddCloneSwitchedOff(const TCanaleTV& channel) {
+        AddCloneWith(channel, channel.Level, channel.Noise, false);
+    }
     // Frees the spare channels left over.
     void FreeSpareChannels();
 
@@ -117,6 +126,12 @@ public:
     // Greatest level above 0 of the active channels in the range; -1 when none.
     double MaxLevelIn(double lower, double upper) const;
     double MaxStageLevelIn(double lower, double upper) const;
+    // The level of a channel after the first section of an interstage amplifier, kept beside
+    // the channels: only the output of such a stage has any, every other channel's is 0. It
+    // stays with its channel when channels are inserted, deleted or sorted, and stays with its
+    // place when the channel there is assigned over; a reset or Clear drops all.
+    double StageLevel(int index) const;
+    void SetStageLevel(int index, double level);
     double GetMinLevelTV() const { return MinLevelIn(TVLow, TVHigh); }
     double GetMaxLevelTV() const { return MaxLevelIn(TVLow, TVHigh); }
     double GetMaxStageLevelTV() const { return MaxStageLevelIn(TVLow, TVHigh); }
@@ -189,6 +204,7 @@ private:
     }
     // The spares go; every channel left is one of the list.
     void DropSpares();
+    void AddCloneWith(const TCanaleTV& channel, double level, double noise, bool active);
     // The greatest of a limit group over the channels below (satellite false) or at and
     // above (satellite true) 950 MHz, active or not; NoRequirement when none.
     double MaxLimitOver(const TNormativa& limits, bool satellite, bool cso) const;
@@ -196,4 +212,7 @@ private:
     // The channels are the first FCount; those after them are spares whose values mean nothing.
     TChannelArray FItems;
     size_t FCount = 0;
+    // The stage levels of the first channels (those after it are 0); empty in every list but an
+    // interstage amplifier's output.
+    std::vector<double> FStageLevels;
 };

@@ -36,14 +36,12 @@ void MergeList(TListCanaliTV& target, const TListCanaliTV& source, bool& duplica
 }
 
 // MergeList for a source that is not needed afterwards: its channels themselves are merged,
-// each as its clone would be (no stage level).
+// each as its clone would be (its stage level stays behind).
 void MergeListGivingUp(TListCanaliTV& target, TListCanaliTV& source, bool& duplicate) {
     target.MergeIntermodulation(source);
     TChannelMerger merger(target, source.Count());
-    for (TCanaleTV& channel : source.ReleaseAll()) {
-        channel.StageLevel = 0;
+    for (TCanaleTV& channel : source.ReleaseAll())
         merger.Merge(std::move(channel), duplicate);
-    }
 }
 
 } // namespace
@@ -71,6 +69,7 @@ std::unique_ptr<TListCanaliTV> TDispositivoAmplificato::PassStage(const TStadioA
     const uint8_t kind = RuleKind(stage);
     auto output = std::make_unique<TListCanaliTV>();
     input.CopyIntermodulationTo(*output);
+    output->Reserve(input.Count());
     for (const TCanaleTV& channel : input) {
         const bool inside = stage.Band->Contains(channel.CalcFrequency());
         if (!inside && !keepOutside) continue;
@@ -80,8 +79,12 @@ std::unique_ptr<TListCanaliTV> TDispositivoAmplificato::PassStage(const TStadioA
             continue;
         }
         if (!copy.Active) continue;
-        const int message = stage.ApplyRule(kind, copy);
-        if (message == 0) continue;
+        double stageLevel = 0;
+        const int message = stage.ApplyRule(kind, copy, stageLevel);
+        if (message == 0) {
+            if (stageLevel != 0) output->SetStageLevel(output->Count() - 1, stageLevel);
+            continue;
+        }
         if (interactive) {
             const QString text =
                 FillPlaceholders(MessageText(message), {{QStringLiteral("<ARTICOLO>"), GetArticle()},
@@ -271,7 +274,7 @@ int TAmplificatoreLB::Calculate(bool interactive) {
         const TFrequencyLookup path(*port->GetPathTable());
         target.Reserve(target.Count() + outputs->Count());
         for (const TCanaleTV& channel : *outputs)
-            PassThroughPath(target.AddClone(channel), channel, path, *port->Bands);
+            AddThroughPath(target, channel, path, *port->Bands);
         port->Calculated = true;
     }
     return crDone;

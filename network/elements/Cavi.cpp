@@ -476,12 +476,11 @@ void TCavoConPerdite::CarryChannels(const TListCanaliTV& source, TListCanaliTV& 
     target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup loss(*LossTable);
     for (const TCanaleTV& channel : source) {
-        TCanaleTV& copy = target.AddClone(channel);
         const double frequency = channel.CalcFrequency();
         if (channel.Active && Bands->ContainsFrequency(frequency) && destinationBands.ContainsFrequency(frequency))
-            copy.ApplyLoss(channel.Level, loss.ValueAt(frequency) * Length / 100.0);
+            target.AddCloneWithLoss(channel, loss.ValueAt(frequency) * Length / 100.0);
         else
-            copy.Active = false;
+            target.AddCloneSwitchedOff(channel);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -446,17 +447,36 @@ void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const 
     target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup path(pathTable);
     for (const TCanaleTV& channel : source)
-        PassThroughPath(target.AddClone(channel), channel, path, bands);
+        AddThroughPath(target, channel, path, bands);
     target.UpdatePresence();
     output.Calculated = true;
 }
 
+namespace {
+
+// The loss of the path for channel, or nothing when the path switches it off.
+std::optional<double> PathLoss(const TCanaleTV& channel, const TFrequencyLookup& path, const TListBande& bands) {
+    if (channel.Active && bands.ContainsFrequency(channel.CalcFrequency()))
+        return path.ValueAt(channel.CalcFrequency());
+    return std::nullopt;
+}
+
+} // namespace
+
 void PassThroughPath(TCanaleTV& copy, const TCanaleTV& channel, const TFrequencyLookup& path,
                      const TListBande& bands) {
-    if (channel.Active && bands.ContainsFrequency(channel.CalcFrequency()))
-        copy.ApplyLoss(channel.Level, path.ValueAt(channel.CalcFrequency()));
+    if (const std::optional<double> loss = PathLoss(channel, path, bands))
+        copy.ApplyLoss(channel.Level, *loss);
     else
         copy.Active = false;
+}
+
+void AddThroughPath(TListCanaliTV& target, const TCanaleTV& channel, const TFrequencyLookup& path,
+                    const TListBande& bands) {
+    if (const std::optional<double> loss = PathLoss(channel, path, bands))
+        target.AddCloneWithLoss(channel, *loss);
+    else
+        target.AddCloneSwitchedOff(channel);
 }
 
 void MergeThroughPath(const TPuntoContatto& input, TPuntoContatto& target, bool& duplicate) {

@@ -253,23 +253,24 @@ int TStadioAmplificatore::ApplyOutputRule(TCanaleTV& channel) const {
     return 0;
 }
 
-int TStadioAmplificatore::ApplyInterstageRule(TCanaleTV& channel) const {
+int TStadioAmplificatore::ApplyInterstageRule(TCanaleTV& channel, double& stageLevel) const {
     const double input = channel.Level;
     const double f = channel.CalcFrequency();
     const double attenuation1 = Attenuation1At(f);
     if (input - attenuation1 + Gain > MaxOutput) return MsgAboveMaxOutput;
-    channel.ApplyAmplifierStage(input, attenuation1, Attenuation2At(f), Gain, Gain2);
+    channel.ApplyAmplifierStage(input, attenuation1, Attenuation2At(f), Gain, Gain2, stageLevel);
     return channel.Level > MaxOutput2 ? MsgAboveMaxOutput : 0;
 }
 
-int TStadioAmplificatore::ApplyRule(uint8_t kind, TCanaleTV& channel) const {
+int TStadioAmplificatore::ApplyRule(uint8_t kind, TCanaleTV& channel, double& stageLevel) const {
+    stageLevel = 0;
     switch (kind) {
     case skAmplifier:
         return ApplyAmplifierRule(channel);
     case skOutput:
         return ApplyOutputRule(channel);
     case skInterstage:
-        return ApplyInterstageRule(channel);
+        return ApplyInterstageRule(channel, stageLevel);
     default:
         return 0;
     }

@@ -157,10 +157,12 @@ public:
     // leaves at OutputSet.
     int ApplyOutputRule(TCanaleTV& channel) const;
     // Kind 2: input - Attenuation1At + Gain <= MaxOutput (176); the two sections
-    // (TCanaleTV::ApplyAmplifierStage); then Level <= MaxOutput2 (176).
-    int ApplyInterstageRule(TCanaleTV& channel) const;
-    // The rule of a kind (an unknown kind passes the channel unchanged).
-    int ApplyRule(uint8_t kind, TCanaleTV& channel) const;
+    // (TCanaleTV::ApplyAmplifierStage, stageLevel the level after the first); then
+    // Level <= MaxOutput2 (176).
+    int ApplyInterstageRule(TCanaleTV& channel, double& stageLevel) const;
+    // The rule of a kind (an unknown kind passes the channel unchanged); stageLevel is the
+    // level after the first section of an interstage stage that passed, else 0.
+    int ApplyRule(uint8_t kind, TCanaleTV& channel, double& stageLevel) const;
 
     // ---- the intermodulation of the stage, after all its channels: folded into the stage's
     // output list with the channel-count correction, from the figures of the input list.

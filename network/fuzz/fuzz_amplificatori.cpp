@@ -36,8 +36,10 @@ void ExerciseStage(const TStadioAmplificatore& stage) {
     TListCanaliTV output;
     for (const auto& channel : input) {
         TCanaleTV& c = output.AddClone(channel);
+        double stageLevel = 0;
         for (uint8_t kind : {skAmplifier, skOutput, skInterstage})
-            (void)stage.ApplyRule(kind, c);
+            (void)stage.ApplyRule(kind, c, stageLevel);
+        output.SetStageLevel(output.Count() - 1, stageLevel);
     }
     for (uint8_t kind : {skAmplifier, skInterstage})
         stage.AddIntermodulation(kind, output, input, 5.5);

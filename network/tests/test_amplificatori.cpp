@@ -4,6 +4,7 @@
 // the C/N through a whole calculation.
 
 #include "Amplificatori.h"
+#include "ChannelCount.h"
 #include "NetworkKit.h"
 #include "RecordBytes.h"
 
@@ -343,6 +344,16 @@ TEST(Multiswitch, EveryStageIsAnInterstage) {
         s->Attenuation2Set = 3;
         s->MaxOutput = c.MaxOutput;
         s->MaxOutput2 = c.MaxOutput2;
+        s->CsoRating = 120;
+        s->CtbRating = 118;
+        // The figures of the stage's output: the first section's fold takes its level (95).
+        TListCanaliTV expected;
+        expected.Add(std::make_unique<TCanaleTV>());
+        expected.Item(0).Active = true;
+        expected.Item(0).SetCalcFrequency(500);
+        expected.Item(0).Level = 107;
+        expected.SetStageLevel(0, 95);
+        s->AddIntermodulation(skInterstage, expected, TListCanaliTV(), ChannelCountDb(1));
         b.Stages().Add(std::move(s));
         Fill(*b.A, {{500, 80}});
         EXPECT_EQ(b.Amp->Calculate(true), c.Result) << c.Name;
@@ -353,6 +364,9 @@ TEST(Multiswitch, EveryStageIsAnInterstage) {
         const TCanaleTV& out = *Find(*b.O->Channels, 500);
         EXPECT_DOUBLE_EQ(out.Level, 107 - 1) << c.Name;
         EXPECT_DOUBLE_EQ(out.CN, 50) << c.Name;
+        EXPECT_EQ(b.O->Channels->CsoTV, expected.CsoTV) << c.Name;
+        EXPECT_EQ(b.O->Channels->CtbTV, expected.CtbTV) << c.Name;
+        EXPECT_EQ(b.O->Channels->StageLevel(0), 0) << "a port's channels have no stage level";
     }
 }
 

@@ -170,9 +170,9 @@ QByteArray Results(const TListDispositivi& devices) {
                                     list.CtbKnown, port->Optical->IsOptical})
                 StreamUtil::WriteTaggedBool(1, out, flag);
             list.SaveToStream(out);
-            for (const auto& channel : list) {
-                StreamUtil::WriteTaggedDouble(2, out, channel.CN);
-                StreamUtil::WriteTaggedDouble(3, out, channel.StageLevel);
+            for (int i = 0; i < list.Count(); ++i) {
+                StreamUtil::WriteTaggedDouble(2, out, list.Item(i).CN);
+                StreamUtil::WriteTaggedDouble(3, out, list.StageLevel(i));
             }
         }
     return out.Bytes();

@@ -28,7 +28,6 @@ TEST(CanaleTV, NewChannelIsEmptyWithInfiniteCN) {
     EXPECT_EQ(c.Level, 0);
     EXPECT_EQ(c.Noise, 0);
     EXPECT_EQ(c.CalcFrequency(), 0);
-    EXPECT_EQ(c.StageLevel, 0);
     EXPECT_EQ(c.CN, 9999999.0);
 }
 
@@ -83,9 +82,10 @@ TEST(CanaleTV, ModulationTextsAndBandwidths) {
 
 TEST(CanaleTV, AmplifierStageArithmetic) {
     TCanaleTV c;
-    EXPECT_EQ(c.ApplyAmplifierStage(80, 2, 3, 20, 10), 105);
+    double stageLevel = 0;
+    EXPECT_EQ(c.ApplyAmplifierStage(80, 2, 3, 20, 10, stageLevel), 105);
     EXPECT_EQ(c.Level, 105);
-    EXPECT_EQ(c.StageLevel, 98);
+    EXPECT_EQ(stageLevel, 98);
     EXPECT_EQ(c.ApplyLoss(80, 12.5), 67.5);
     EXPECT_EQ(c.ApplyGain(67.5, 20), 87.5);
     EXPECT_EQ(c.GetLevelPlus(2.5), 90);
@@ -112,7 +112,12 @@ TEST(CanaleTV, ChainOfLossesAndGainsKeepsCN) {
         {"cable loss", [](TCanaleTV& c, double in) { c.ApplyLoss(in, 12.5); }, 67.5},
         {"amplifier gain", [](TCanaleTV& c, double in) { c.ApplyGain(in, 30); }, 97.5},
         {"tap loss", [](TCanaleTV& c, double in) { c.ApplyLoss(in, 20.25); }, 77.25},
-        {"interstage", [](TCanaleTV& c, double in) { c.ApplyAmplifierStage(in, 3, 4, 15, 10); }, 95.25},
+        {"interstage",
+         [](TCanaleTV& c, double in) {
+             double stageLevel = 0;
+             c.ApplyAmplifierStage(in, 3, 4, 15, 10, stageLevel);
+         },
+         95.25},
         {"modulator gain", [](TCanaleTV& c, double in) { c.ApplyGain(in, -5); }, 90.25},
     };
     std::unique_ptr<TCanaleTV> current = std::move(source);
@@ -217,7 +222,6 @@ TEST(CanaleTV, CloneSameAsAndSameFrequencies) {
     a->Noise = 21.5;
     a->CN = 50;
     a->SetPlanName(QStringLiteral("Test QM"));
-    a->StageLevel = 90;
     auto b = a->Clone();
     EXPECT_EQ(b->Name(), a->Name());
     EXPECT_EQ(b->Label(), a->Label());
@@ -230,7 +234,6 @@ TEST(CanaleTV, CloneSameAsAndSameFrequencies) {
     EXPECT_EQ(b->Noise, a->Noise);
     EXPECT_EQ(b->CN, a->CN);
     EXPECT_EQ(b->PlanName(), a->PlanName());
-    EXPECT_EQ(b->StageLevel, 0);
     EXPECT_TRUE(a->SameAs(*b));
     EXPECT_TRUE(a->SameFrequencies(*b));
 
@@ -339,7 +342,6 @@ std::unique_ptr<TCanaleTV> SampleChannel() {
     c->SetCalcFrequency(442);
     c->Noise = -3.5;
     c->CN = 80.623456789;
-    c->StageLevel = 99;
     c->SetPlanName(QStringLiteral("Città"));
     return c;
 }
@@ -376,7 +378,6 @@ TEST(CanaleTV, RecordIsExactAndRoundTripsByteForByte) {
     const auto loaded = TCanaleTV::LoadFromStream(in);
     EXPECT_EQ(in.Position(), in.Size());
     EXPECT_EQ(loaded->CN, 9999999.0);
-    EXPECT_EQ(loaded->StageLevel, 0);
     EXPECT_EQ(loaded->PlanName(), QStringLiteral("Città"));
     TMemoryStream again;
     loaded->SaveToStream(again);

@@ -4,11 +4,13 @@
 #include "RecordBytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -167,7 +169,8 @@ TEST(ListCanaliTV, PresenceAndExtremeLevels) {
     AddChannel(l, 863, 90);
     AddChannel(l, 500, 95, TCanaleTV::ModPAL, false);
     AddChannel(l, 950, 60, TCanaleTV::ModQPSK);
-    AddChannel(l, 3000, 65, TCanaleTV::ModQPSK).StageLevel = 88;
+    AddChannel(l, 3000, 65, TCanaleTV::ModQPSK);
+    l.SetStageLevel(l.Count() - 1, 88);
     AddChannel(l, 40, 20);
     EXPECT_EQ(l.GetMaxLevelTV(), 80);
     EXPECT_EQ(l.GetMinLevelTV(), -5);
@@ -224,6 +227,48 @@ TEST(ListCanaliTV, SortByFrequency) {
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(l.Item(i).CalcFrequency(), expected[i]) << i;
     EXPECT_EQ(l.Item(1).Name(), QStringLiteral("first 470")); // equal frequencies keep their order
+}
+
+// The stage levels kept beside the channels follow their channels through inserts, deletes
+// and sorts, and go with a reset.
+TEST(ListCanaliTV, StageLevelsFollowTheirChannels) {
+    TListCanaliTV l;
+    for (double f : {950.0, 48.25, 470.0})
+        AddChannel(l, f, 70);
+    EXPECT_EQ(l.StageLevel(2), 0);
+    l.SetStageLevel(0, 91);
+    l.SetStageLevel(2, 93);
+    EXPECT_THROW(l.SetStageLevel(3, 1), std::out_of_range);
+    EXPECT_THROW((void)l.StageLevel(-1), std::out_of_range);
+    const auto levelOf = [&l](double f) {
+        for (int i = 0; i < l.Count(); ++i)
+            if (l.Item(i).CalcFrequency() == f) return l.StageLevel(i);
+        return -1.0;
+    };
+    auto inserted = std::make_unique<TCanaleTV>();
+    inserted->SetCalcFrequency(600);
+    l.Insert(1, std::move(inserted));
+    AddChannel(l, 100, 70);
+    EXPECT_EQ(levelOf(950), 91);
+    EXPECT_EQ(levelOf(600), 0);
+    EXPECT_EQ(levelOf(470), 93);
+    EXPECT_EQ(levelOf(100), 0);
+    l.Delete(0);
+    EXPECT_EQ(levelOf(470), 93);
+    l.SetStageLevel(l.Count() - 1, 94);
+    l.SortByFrequency();
+    const double order[] = {48.25, 100, 470, 600};
+    const double levels[] = {0, 94, 93, 0};
+    ASSERT_EQ(l.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(l.Item(i).CalcFrequency(), order[i]) << i;
+        EXPECT_EQ(l.StageLevel(i), levels[i]) << i;
+    }
+    EXPECT_EQ(l.GetMaxStageLevelTV(), 94);
+    l.ResetKeepingSpares();
+    AddChannel(l, 470, 70);
+    EXPECT_EQ(l.StageLevel(0), 0);
+    EXPECT_EQ(l.GetMaxStageLevelTV(), -1.0);
 }
 
 TEST(ListCanaliTV, CheckLevels) {
@@ -494,13 +539,12 @@ TEST(ListCanaliTV, ClonesAndBands) {
 
 namespace {
 
-// Every field of a channel: the record's, then CN and the stage level.
+// Every field of a channel: the record's, then CN.
 QByteArray ChannelBytes(const TCanaleTV& c) {
     TMemoryStream out;
     c.SaveToStream(out);
     QByteArray bytes = out.Bytes();
-    for (const double d : {c.CN, c.StageLevel})
-        bytes.append(reinterpret_cast<const char*>(&d), sizeof d);
+    bytes.append(reinterpret_cast<const char*>(&c.CN), sizeof c.CN);
     return bytes;
 }
 
@@ -530,8 +574,8 @@ TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
     EXPECT_EQ(l.CtbKnown, fresh.CtbKnown);
 
     // Clones are built in the old places, in the order the list held them, and equal what
-    // TCanaleTV::Clone makes: every field but the stage level, which is 0; they share the
-    // unchanging part of the channel they were made from.
+    // TCanaleTV::Clone makes, and share the unchanging part of the channel they were made
+    // from.
     TCanaleTV source;
     source.SetName(QStringLiteral("E5"));
     source.SetLabel(QStringLiteral("Label"));
@@ -547,7 +591,6 @@ TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
     source.SetCalcFrequency(177.5);
     source.Noise = 20.25;
     source.CN = 51.25;
-    source.StageLevel = 99;
     const QByteArray expected = ChannelBytes(*source.Clone());
     TCanaleTV& first = l.AddClone(source);
     EXPECT_EQ(&first, held[0]);
@@ -578,6 +621,64 @@ TEST(ListCanaliTV, ResetKeepsChannelObjectsForTheNextClones) {
     EXPECT_EQ(ChannelBytes(l.Item(0)), expected);
     EXPECT_EQ(l.ReleaseAll().size(), 1u);
     EXPECT_EQ(l.Count(), 0);
+}
+
+// A clone with a loss, or switched off, equals bit for bit the clone that ApplyLoss or the
+// switch makes, whether it is new or laid over a spare; a spare whose values differ from the
+// clone's only in their bits (0 and -0, one NaN and another) takes the clone's.
+TEST(ListCanaliTV, ClonesWithALossOverSparesEqualTheirReference) {
+    const double nan = std::nan("");
+    const double otherNan = std::nan("7");
+    struct TCase {
+        const char* Name;
+        double Level, Noise, CN, Loss; // of the channel cloned
+        bool Active;
+        double SpareLevel, SpareNoise, SpareCN; // of the spare it is laid over
+    } cases[] = {
+        {"all values new", 80, 30, 50, 2.5, true, 11, 12, 13},
+        {"the spare holds the clone already", 80, 30, 50, 2.5, true, 77.5, 27.5, 50},
+        {"-0 over 0", -0.0, -0.0, -0.0, 0, true, 0, 0, 0},
+        {"0 over -0", 0, 0, 0, 0, true, -0.0, -0.0, -0.0},
+        {"one NaN over another", otherNan, 1, otherNan, 0, true, nan, 1, nan},
+        {"switched off", 80, 30, 50, 0, false, 80, 30, 50},
+    };
+    const auto bits = [](const TCanaleTV& c) {
+        return std::vector<uint64_t>{std::bit_cast<uint64_t>(c.Level), std::bit_cast<uint64_t>(c.Noise),
+                                     std::bit_cast<uint64_t>(c.CN), uint64_t{c.Active}};
+    };
+    for (const TCase& c : cases) {
+        TCanaleTV channel;
+        channel.SetCalcFrequency(500);
+        channel.Level = c.Level;
+        channel.Noise = c.Noise;
+        channel.CN = c.CN;
+        channel.Active = c.Active;
+        TCanaleTV reference = TListCanaliTV::CloneChannel(channel);
+        if (c.Active)
+            reference.ApplyLoss(channel.Level, c.Loss);
+        else
+            reference.Active = false;
+        const auto add = [&](TListCanaliTV& list) {
+            if (c.Active)
+                list.AddCloneWithLoss(channel, c.Loss);
+            else
+                list.AddCloneSwitchedOff(channel);
+        };
+        TListCanaliTV fresh;
+        add(fresh);
+        TListCanaliTV reused;
+        TCanaleTV& spare = AddChannel(reused, 600, c.SpareLevel);
+        spare.Noise = c.SpareNoise;
+        spare.CN = c.SpareCN;
+        spare.Active = !c.Active;
+        reused.ResetKeepingSpares();
+        add(reused);
+        for (const TListCanaliTV* list : {&fresh, &reused}) {
+            ASSERT_EQ(list->Count(), 1) << c.Name;
+            EXPECT_EQ(bits(list->Item(0)), bits(reference)) << c.Name;
+            EXPECT_TRUE(list->Item(0).SharesInfoWith(channel)) << c.Name;
+        }
+    }
 }
 
 TEST(ListCanaliTV, RecordRoundTripsByteForByte) {

@@ -248,10 +248,11 @@ TEST(Stadio, RulesTable) {
             s->MaxOutput2 = c.Input == 78.5 ? 105 : 107;
         }
         auto channel = At(475, c.Input, 44);
-        EXPECT_EQ(s->ApplyRule(c.Kind, *channel), c.Message) << c.Name;
+        double stageLevel = -1;
+        EXPECT_EQ(s->ApplyRule(c.Kind, *channel, stageLevel), c.Message) << c.Name;
         if (c.Message != 0) continue;
         EXPECT_NEAR(channel->Level, c.Level, 1e-12) << c.Name;
-        EXPECT_NEAR(channel->StageLevel, c.StageLevel, 1e-12) << c.Name;
+        EXPECT_NEAR(stageLevel, c.StageLevel, 1e-12) << c.Name;
         // The noise moves with the level: the C/N is what it was at the input.
         EXPECT_DOUBLE_EQ(channel->CN, 44) << c.Name;
         EXPECT_NEAR(channel->Noise, channel->Level - 44, 1e-12) << c.Name;
@@ -262,7 +263,9 @@ TEST(Stadio, UnknownKindPassesTheChannelUnchanged) {
     auto s = Stage(skAmplifier, 50, 900);
     s->GainSet = 30;
     auto channel = At(475, 70);
-    EXPECT_EQ(s->ApplyRule(7, *channel), 0);
+    double stageLevel = -1;
+    EXPECT_EQ(s->ApplyRule(7, *channel, stageLevel), 0);
+    EXPECT_EQ(stageLevel, 0);
     EXPECT_DOUBLE_EQ(channel->Level, 70);
 }
 
@@ -466,8 +469,10 @@ TEST(Stadio, InterstageFold) {
     s->Equalisation2Set = 4;
     TListCanaliTV input;
     TListCanaliTV output;
-    output.Add(At(470, 107)).StageLevel = 95;
-    output.Add(At(600, 100)).StageLevel = 90;
+    output.Add(At(470, 107));
+    output.Add(At(600, 100));
+    output.SetStageLevel(0, 95);
+    output.SetStageLevel(1, 90);
     s->AddIntermodulation(skInterstage, output, input, 5.5);
     // First section, ratings 120.0432 and 118.0432:
     //   CSO 60 + 120.0432 - 95 - 5.5 = 79.5432; CTB 60 + 236.0864 - 190 - 11 + 1.2 = 96.2864.
@@ -488,7 +493,8 @@ TEST(Stadio, UndeclaredRatingMarksTheFiguresUnknown) {
     TListCanaliTV input;
     input.CtbTV = 66;
     TListCanaliTV output;
-    output.Add(At(470, 100)).StageLevel = 90;
+    output.Add(At(470, 100));
+    output.SetStageLevel(0, 90);
     s->AddIntermodulation(skInterstage, output, input, 0);
     EXPECT_FALSE(output.CsoKnown);
     EXPECT_TRUE(output.CtbKnown);

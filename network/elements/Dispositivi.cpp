@@ -258,10 +258,12 @@ void TDispositivo::LoadBaseFields(TDispositivo& target, TStream& stream) {
     const int32_t portCount = StreamUtil::ReadTaggedInt(6, stream);
     if (portCount < 0) throw EStreamError();
     QStringList connectors;
+    // Most ports name no connector: their keys share one text.
+    static const QString noConnector = JoinPairKey(QString(), QString());
     for (int32_t i = 0; i < portCount; ++i) {
         const QString code = StreamUtil::ReadTaggedString(6, stream);
         const QString library = StreamUtil::ReadTaggedString(6, stream);
-        connectors.append(JoinPairKey(code, library));
+        connectors.append(code.isEmpty() && library.isEmpty() ? noConnector : JoinPairKey(code, library));
     }
     target.LoadedConnectors = connectors;
     if (StreamUtil::ReadOptionalMarker(7, stream)) {

@@ -48,6 +48,7 @@ TListPuntatori::TEntry TListPuntatori::MakeEntry(TOndaObject* object) {
     if (!object) return TEntry{};
     TUIDCarrier* carrier = CarrierOf(*object);
     if (!carrier) RaiseWithoutUID(*object);
+    if (!carrier->FLife) carrier->FLife = std::make_shared<const char>(0);
     return TEntry{object, carrier->FLife};
 }
 

@@ -31,8 +31,9 @@ private:
     friend QString GetUID(const TOndaObject& object);
     friend class TListPuntatori;
     QString FUID;
-    // Expires with the object, so that the UID registry never hands out a freed object.
-    std::shared_ptr<const char> FLife = std::make_shared<const char>(0);
+    // Expires with the object, so that the UID registry never hands out a freed object; made
+    // when the object is first registered (most objects never are).
+    std::shared_ptr<const char> FLife;
 
 protected:
     // For classes that keep their UID themselves (set at construction).

@@ -315,9 +315,10 @@ private:
     // The reference points (from which a series of rotations computes the shape) and the
     // extra points (of polylines): most figures have neither, and a figure read from a file
     // none of the first, so they take room only once there are some.
+    // Few figures have more than one or two of these: they stay inside the record.
     struct TMorePoints {
-        std::vector<TPoint> Ref;
-        std::vector<TPoint> Extra;
+        TPointList Ref;
+        TPointList Extra;
     };
     TMorePoints& MorePoints();
     // The extra points, none without TMorePoints.

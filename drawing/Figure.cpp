@@ -178,7 +178,8 @@ TFigure::TMorePoints& TFigure::MorePoints() {
 }
 
 std::span<TPoint> TFigure::ExtraPoints() {
-    return FMorePoints ? std::span<TPoint>(FMorePoints->Extra.begin(), FMorePoints->Extra.size()) : std::span<TPoint>();
+    return FMorePoints ? std::span<TPoint>(FMorePoints->Extra.begin(), FMorePoints->Extra.size())
+                       : std::span<TPoint>();
 }
 
 void TFigure::SetPoint(int k, TPoint p) {

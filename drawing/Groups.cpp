@@ -535,7 +535,8 @@ void TBlock::BuildInspector() {
     };
     // The inspector shows copies; an accepted edit comes back through ApplyInspectorChange.
     InspectorObject->AddProperty(std::make_unique<TStringProperty>(QStringLiteral("Name"), Name, false));
-    InspectorObject->AddProperty(std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), Handle(), true));
+    InspectorObject->AddProperty(
+        std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), Handle(), true));
     InspectorObject->AddProperty(std::make_unique<TBoolProperty>(QStringLiteral("Combined"), Combined, true));
     for (const auto& property : BlockProperties)
         InspectorObject->AddProperty(property->Clone());

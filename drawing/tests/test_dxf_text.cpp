@@ -246,7 +246,8 @@ TEST(DxfText, TextsDecodeByVersionAndCodePage) {
 // Both diameter signs become the slashed O; a text without them is handed back shared, not
 // copied (a sheet's labels keep one text with their model).
 TEST(DxfText, DiameterSignsBecomeTheSlashedO) {
-    EXPECT_EQ(DiameterToCp1252(QStringLiteral("\u2300 10 / \u2205 5")), QStringLiteral("\u00D8 10 / \u00D8 5"));
+    EXPECT_EQ(DiameterToCp1252(QStringLiteral("\u2300 10 / \u2205 5")),
+              QStringLiteral("\u00D8 10 / \u00D8 5"));
     const QString plain = QStringLiteral("Derivatore 4 uscite").repeated(2);
     const QString same = DiameterToCp1252(plain);
     EXPECT_EQ(same, plain);

@@ -94,7 +94,8 @@ TEST_F(UndoSelectionTest, DevicesOpenedSharingTheirSymbolAreEditedUndoneAndWritt
             for (int i = 0; i < 3; ++i) {
                 const TPuntoContatto& port = ports.Item(i);
                 if (!port.Bands->SharesBandsWith(*first.Item(i).Bands)) return false;
-                if (i > 0 && !port.GetPathTable()->SharesPointsWith(*first.Item(i).GetPathTable())) return false;
+                if (i > 0 && !port.GetPathTable()->SharesPointsWith(*first.Item(i).GetPathTable()))
+                    return false;
             }
         }
         return true;
@@ -164,7 +165,8 @@ TEST_F(UndoSelectionTest, OneDevicesTablesChangeAloneAmongTheDevicesSharingThem)
 
     TDispositivo& later = Place(QStringLiteral("TAP"), 500, 100, false);
     EXPECT_EQ(recordOf(*later.Points), placed);
-    EXPECT_TRUE(later.Points->Item(2).GetPathTable()->SharesPointsWith(*other.Points->Item(2).GetPathTable()));
+    EXPECT_TRUE(
+        later.Points->Item(2).GetPathTable()->SharesPointsWith(*other.Points->Item(2).GetPathTable()));
     EXPECT_TRUE(later.Points->Item(0).Bands->SharesBandsWith(*other.Points->Item(0).Bands));
 }
 

@@ -265,9 +265,9 @@ void TFigure::Select() {
     Selected = true;
     Grips.clear();
     if (BoundsGrips)
-        AddBoundsHandles(Grips);
+        AddBoundsHandles(Grips.Fill());
     else
-        AddGripHandles(Grips);
+        AddGripHandles(Grips.Fill());
 }
 
 void TFigure::Deselect() {

@@ -128,13 +128,14 @@ TFigure::~TFigure() {
 }
 
 QString TFigure::MakeDefaultName() {
-    // Every constructor of a figure's class chain names it again: the name is rebuilt in the
-    // room the first one made.
+    // Every constructor of a figure's class chain names it again, in the room the name has
+    // when it is long enough. The room is this name's exactly (a sheet keeps hundreds of
+    // thousands of names): a derived class with a longer name takes room anew once.
     const QString className = ClassName();
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, FHandle).ptr;
     Name.resize(0);
-    Name.reserve(std::max<qsizetype>(className.size() + (end - digits), 32));
+    Name.reserve(className.size() - 1 + (end - digits));
     Name.append(QStringView(className).mid(1)).append(QLatin1String(digits, end - digits));
     return Name;
 }
@@ -177,7 +178,8 @@ TFigure::TMorePoints& TFigure::MorePoints() {
 }
 
 std::span<TPoint> TFigure::ExtraPoints() {
-    return FMorePoints ? std::span<TPoint>(FMorePoints->Extra) : std::span<TPoint>();
+    return FMorePoints ? std::span<TPoint>(FMorePoints->Extra.begin(), FMorePoints->Extra.size())
+                       : std::span<TPoint>();
 }
 
 void TFigure::SetPoint(int k, TPoint p) {
@@ -263,9 +265,9 @@ void TFigure::Select() {
     Selected = true;
     Grips.clear();
     if (BoundsGrips)
-        AddBoundsHandles(Grips);
+        AddBoundsHandles(Grips.Fill());
     else
-        AddGripHandles(Grips);
+        AddGripHandles(Grips.Fill());
 }
 
 void TFigure::Deselect() {
@@ -504,13 +506,19 @@ void TFigure::CopyFieldsTo(TFigure& target) const {
     target.BrushStyle = BrushStyle;
     target.Radius = Radius;
     // The points are copied as they stand, without the PointAdded of SetPoint.
-    target.FPoints.clear();
-    target.FPoints.resize(FPoints.size());
-    std::copy(FPoints.begin(), FPoints.end(), target.FPoints.begin());
-    if (FMorePoints)
-        target.FMorePoints = std::make_unique<TMorePoints>(*FMorePoints);
-    else
+    const auto copyPoints = [](const TPointList& from, TPointList& to) {
+        to.clear();
+        to.resize(from.size());
+        std::copy(from.begin(), from.end(), to.begin());
+    };
+    copyPoints(FPoints, target.FPoints);
+    if (FMorePoints) {
+        TMorePoints& more = target.MorePoints();
+        copyPoints(FMorePoints->Ref, more.Ref);
+        copyPoints(FMorePoints->Extra, more.Extra);
+    } else {
         target.FMorePoints.reset();
+    }
     target.Anchor = Anchor;
     target.BoundsGrips = BoundsGrips;
     target.KeepAspect = KeepAspect;

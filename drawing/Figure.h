@@ -95,6 +95,26 @@ private:
 // sheet); the core only hands it on.
 class TSchematicItem;
 
+// The grips of a figure, which only a selected figure has: no room of their own until then (a
+// sheet holds hundreds of thousands of figures).
+class TGripList {
+public:
+    size_t size() const { return FGrips ? FGrips->size() : 0; }
+    bool empty() const { return size() == 0; }
+    TModPoint* operator[](size_t i) const { return (*FGrips)[i]; }
+    TModPoint* const* begin() const { return FGrips ? FGrips->data() : nullptr; }
+    TModPoint* const* end() const { return FGrips ? FGrips->data() + FGrips->size() : nullptr; }
+    // The list to fill.
+    std::vector<TModPoint*>& Fill() {
+        if (!FGrips) FGrips = std::make_unique<std::vector<TModPoint*>>();
+        return *FGrips;
+    }
+    void clear() { FGrips.reset(); }
+
+private:
+    std::unique_ptr<std::vector<TModPoint*>> FGrips;
+};
+
 class TFigure : public TOndaObject {
 public:
     TFigure(TLayer* layer, bool finished, TDrawingHost* drawing);
@@ -263,7 +283,7 @@ public:
     // The cached outline of a filled shape in device units, built while drawing.
     std::unique_ptr<TRegion> Region;
     // The grips of the selected figure; the drawing's grip list owns them.
-    std::vector<TModPoint*> Grips;
+    TGripList Grips;
     // Lines and polylines whose ends are bound to this figure, once per bound end; not owned.
     std::vector<TFigure*> JoinedLines;
     std::unique_ptr<TMyObject> InspectorObject;
@@ -315,9 +335,10 @@ private:
     // The reference points (from which a series of rotations computes the shape) and the
     // extra points (of polylines): most figures have neither, and a figure read from a file
     // none of the first, so they take room only once there are some.
+    // Few figures have more than one or two of these: they stay inside the record.
     struct TMorePoints {
-        std::vector<TPoint> Ref;
-        std::vector<TPoint> Extra;
+        TPointList Ref;
+        TPointList Extra;
     };
     TMorePoints& MorePoints();
     // The extra points, none without TMorePoints.

@@ -503,18 +503,11 @@ std::unique_ptr<TFigure> TBlock::Copy() const {
 bool TBlock::CopyBlockTo(TBlock& target) const {
     if (!CopyGroupTo(target)) return false;
     target.BlockName = BlockName;
-    auto copyOf = [](const std::unique_ptr<TProperty>& property) {
-        return property ? property->Clone() : nullptr;
-    };
-    target.FNameProperty = copyOf(FNameProperty);
-    target.FHandleProperty =
-        FHandleProperty ? std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), target.Handle(), true)
-                        : nullptr;
-    target.FCombinedProperty = copyOf(FCombinedProperty);
+    target.FBound = FBound;
     target.BlockProperties.clear();
     target.BlockProperties.reserve(BlockProperties.size());
     for (const auto& property : BlockProperties)
-        target.BlockProperties.push_back(copyOf(property));
+        target.BlockProperties.push_back(property ? property->Clone() : nullptr);
     return true;
 }
 
@@ -527,9 +520,7 @@ QString TBlock::MakeDefaultName() {
 
 void TBlock::BindProperties() {
     if (!Drawing) return;
-    FNameProperty = std::make_unique<TStringProperty>(QStringLiteral("Name"), Name, false);
-    FHandleProperty = std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), Handle(), true);
-    FCombinedProperty = std::make_unique<TBoolProperty>(QStringLiteral("Combined"), Combined, true);
+    FBound = true;
     BlockProperties.clear();
     if (const auto* templates = Drawing->FindBlockPropertyTemplates(BlockName))
         for (const auto& property : *templates)
@@ -537,15 +528,16 @@ void TBlock::BindProperties() {
 }
 
 void TBlock::BuildInspector() {
-    if (!Drawing || !FNameProperty || !Drawing->Inspector()) return;
+    if (!Drawing || !FBound || !Drawing->Inspector()) return;
     InspectorObject = Drawing->Inspector()->CreateObject(Name, BlockName, this);
     InspectorObject->OnChange = [this](const QString& name, TPropertyValue& value) {
         ApplyInspectorChange(name, value);
     };
     // The inspector shows copies; an accepted edit comes back through ApplyInspectorChange.
-    InspectorObject->AddProperty(FNameProperty->Clone());
-    InspectorObject->AddProperty(FHandleProperty->Clone());
-    InspectorObject->AddProperty(FCombinedProperty->Clone());
+    InspectorObject->AddProperty(std::make_unique<TStringProperty>(QStringLiteral("Name"), Name, false));
+    InspectorObject->AddProperty(
+        std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), Handle(), true));
+    InspectorObject->AddProperty(std::make_unique<TBoolProperty>(QStringLiteral("Combined"), Combined, true));
     for (const auto& property : BlockProperties)
         InspectorObject->AddProperty(property->Clone());
     RefreshInspector();

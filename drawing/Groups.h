@@ -128,8 +128,9 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TBlock"); }
 
-    // (Re)creates the block's inspector properties from the drawing's templates for its name.
-    // Nothing without a drawing.
+    // (Re)creates the block's properties from the drawing's templates for its name; the
+    // inspector then shows the block's name, handle and Combined beside them. Nothing without a
+    // drawing.
     void BindProperties();
     int PropertyCount() const { return static_cast<int>(BlockProperties.size()); }
 
@@ -152,7 +153,6 @@ protected:
     bool CopyBlockTo(TBlock& target) const;
 
 private:
-    std::unique_ptr<TProperty> FNameProperty;
-    std::unique_ptr<TProperty> FHandleProperty;
-    std::unique_ptr<TProperty> FCombinedProperty;
+    // Bound to the drawing's templates (BindProperties): the inspector shows the block.
+    bool FBound = false;
 };

@@ -4,7 +4,9 @@
 #include "OndaError.h"
 #include "Utils.h"
 
+#include <climits>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -30,24 +32,62 @@ void ResetUIDCounter() {
     gUIDCounter = 0;
 }
 
+namespace {
+
+// The number whose shortest decimal text uid is (an optional minus, no leading zero) within the
+// 32-bit range; nothing for any other text.
+std::optional<int32_t> UIDNumber(const QString& uid) {
+    const qsizetype n = uid.size();
+    const qsizetype first = n > 0 && uid[0] == QLatin1Char('-') ? 1 : 0;
+    if (n == first || n - first > 10) return std::nullopt;
+    if (uid[first] == QLatin1Char('0') && (n - first > 1 || first == 1)) return std::nullopt;
+    int64_t value = 0;
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t c = uid[i].unicode();
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    if (first) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return int32_t(value);
+}
+
+} // namespace
+
+void TUIDCarrier::SetUIDText(const QString& uid) {
+    const std::optional<int32_t> number = UIDNumber(uid);
+    FNumbered = number.has_value();
+    FNumber = number.value_or(0);
+    if (number || uid.isEmpty())
+        FText.reset();
+    else
+        FText = std::make_unique<QString>(uid);
+}
+
+QString TUIDCarrier::UIDText() const {
+    if (FNumbered) return QString::number(FNumber);
+    return FText ? *FText : QString();
+}
+
 void SetUID(TOndaObject& object, const QString& uid) {
     TUIDCarrier* carrier = CarrierOf(object);
     if (!carrier || !carrier->UIDSettable()) RaiseWithoutUID(object);
-    carrier->FUID = uid;
+    carrier->SetUIDText(uid);
 }
 
 QString GetUID(const TOndaObject& object) {
     const TUIDCarrier* carrier = CarrierOf(object);
     if (!carrier) RaiseWithoutUID(object);
-    if (carrier->FUID.isEmpty())
-        throw EOndaError(QStringLiteral("UID not initialized: ") + object.ClassName());
-    return carrier->FUID;
+    QString uid = carrier->UIDText();
+    if (uid.isEmpty()) throw EOndaError(QStringLiteral("UID not initialized: ") + object.ClassName());
+    return uid;
 }
 
 TListPuntatori::TEntry TListPuntatori::MakeEntry(TOndaObject* object) {
     if (!object) return TEntry{};
     TUIDCarrier* carrier = CarrierOf(*object);
     if (!carrier) RaiseWithoutUID(*object);
+    if (!carrier->FLife) carrier->FLife = std::make_shared<const char>(0);
     return TEntry{object, carrier->FLife};
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 // Root of the persisted model classes: every object knows the name under which its class
@@ -30,13 +31,21 @@ private:
     friend void SetUID(TOndaObject& object, const QString& uid);
     friend QString GetUID(const TOndaObject& object);
     friend class TListPuntatori;
-    QString FUID;
-    // Expires with the object, so that the UID registry never hands out a freed object.
-    std::shared_ptr<const char> FLife = std::make_shared<const char>(0);
+    void SetUIDText(const QString& uid);
+    QString UIDText() const;
+
+    // The UID: a number's decimal text (the run's counter makes nothing else) is kept as the
+    // number, any other text as itself; neither while the UID is empty.
+    std::unique_ptr<QString> FText;
+    int32_t FNumber = 0;
+    bool FNumbered = false;
+    // Expires with the object, so that the UID registry never hands out a freed object; made
+    // when the object is first registered (most objects never are).
+    std::shared_ptr<const char> FLife;
 
 protected:
     // For classes that keep their UID themselves (set at construction).
-    void AssignUID(const QString& uid) { FUID = uid; }
+    void AssignUID(const QString& uid) { SetUIDText(uid); }
 };
 
 // A new UID from the run's counter: "1", "2", ...

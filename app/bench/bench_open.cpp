@@ -3,8 +3,9 @@
 // the benchmark's), the main window over the shipped libraries, shows it, and opens the project
 // through the window's open path up to the repaint of its sheet view. The benchmark's process
 // never starts Qt: it forks one child that builds, calculates and saves the project (made once
-// per run, unless ONDA_BENCH_PROJECT names a project file to open in its place), then one child
-// per measure, and reads the child's figures from a pipe.
+// per run, unless ONDA_BENCH_PROJECT names a project file to open in its place: made there when
+// it does not exist yet, kept for the next runs and for a profiler's run of the program), then
+// one child per measure, and reads the child's figures from a pipe.
 // - BM_OpenFresh: the child's first open (the time of the benchmark); counters: the resident
 //   size at rest after it (resident_MB, from /proc/self/statm once the events are handled) and
 //   before it, with the window started (started_MB), the heap's bytes in use after and before it
@@ -26,6 +27,7 @@
 #include "ProgettoFile.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -141,8 +143,8 @@ const TOpenFiles* OpenFiles() {
     static TOpenFiles* files = [] {
         auto* made = new TOpenFiles;
         made->Project = qEnvironmentVariable("ONDA_BENCH_PROJECT");
-        if (made->Project.isEmpty()) {
-            made->Project = made->Folder.filePath(QStringLiteral("building.qmx"));
+        if (made->Project.isEmpty()) made->Project = made->Folder.filePath(QStringLiteral("building.qmx"));
+        if (!QFileInfo::exists(made->Project)) {
             if (!forked::MadeInChild([made] { MakeBuilding(*made); })) {
                 delete made;
                 return static_cast<TOpenFiles*>(nullptr);

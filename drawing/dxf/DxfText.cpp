@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -289,8 +290,11 @@ QString TDxfText::ResolveUnicodeEscapes(const QString& text) {
 }
 
 QString DiameterToCp1252(QString text) {
+    // Read first: a text with no such sign stays shared with the caller's.
+    const auto isDiameter = [](QChar c) { return c == QChar(0x2300) || c == QChar(0x2205); };
+    if (std::none_of(std::as_const(text).begin(), std::as_const(text).end(), isDiameter)) return text;
     for (QChar& c : text)
-        if (c == QChar(0x2300) || c == QChar(0x2205)) c = QChar(0x00D8);
+        if (isDiameter(c)) c = QChar(0x00D8);
     return text;
 }
 

@@ -242,3 +242,18 @@ TEST(DxfText, TextsDecodeByVersionAndCodePage) {
     EXPECT_EQ(TDxfText::ResolveUnicodeEscapes(QStringLiteral("a\\U+00B1b\\U+12\\P")),
               QStringLiteral("a\u00B1b\\U+12\\P"));
 }
+
+// Both diameter signs become the slashed O; a text without them is handed back shared, not
+// copied (a sheet's labels keep one text with their model).
+TEST(DxfText, DiameterSignsBecomeTheSlashedO) {
+    EXPECT_EQ(DiameterToCp1252(QStringLiteral("\u2300 10 / \u2205 5")),
+              QStringLiteral("\u00D8 10 / \u00D8 5"));
+    const QString plain = QStringLiteral("Derivatore 4 uscite").repeated(2);
+    const QString same = DiameterToCp1252(plain);
+    EXPECT_EQ(same, plain);
+    EXPECT_TRUE(same.isSharedWith(plain));
+    const QString signed_ = QStringLiteral("Cavo \u2300").repeated(2);
+    const QString changed = DiameterToCp1252(signed_);
+    EXPECT_EQ(changed, QStringLiteral("Cavo \u00D8Cavo \u00D8"));
+    EXPECT_EQ(signed_, QStringLiteral("Cavo \u2300Cavo \u2300"));
+}

@@ -115,6 +115,23 @@ TEST(UID, CounterAndFields) {
     EXPECT_EQ(ErrorOf([&] { SetUID(plain, "1"); }), "Object without UID: TBanda");
 }
 
+// Whatever text a UID is set to comes back exactly: numbers, signed and at the 32-bit limits,
+// and texts that only look like numbers (leading zeros or signs, spaces, beyond the range).
+TEST(UID, EveryTextComesBackAsItWasSet) {
+    const char* const uids[] = {"1",  "-5", "2147483647", "-2147483648", "0",           "007",
+                                "-0", "+3", "2147483648", "-2147483649", "99999999999", " 1",
+                                "1 ", "-",  "1e3",        "abc",         "{6F9619FF}",  "\u00D8"};
+    TModel m;
+    for (const char* uid : uids) {
+        SetUID(m, QString::fromUtf8(uid));
+        EXPECT_EQ(GetUID(m), QString::fromUtf8(uid));
+    }
+    SetUID(m, "");
+    EXPECT_EQ(ErrorOf([&] { GetUID(m); }), "UID not initialized: TDispositivo");
+    SetUID(m, "12");
+    EXPECT_EQ(GetUID(m), "12");
+}
+
 TEST(UID, RegistryFindsLiveObjectsOnly) {
     TListPuntatori registry;
     auto first = std::make_unique<TModel>();

@@ -48,17 +48,18 @@ size_t RoomFor(TStream& stream, int32_t count, int64_t minBytes) {
 
 TDBFrequenza& TListFrequenze::Add(std::unique_ptr<TDBFrequenza> point) {
     if (!point) throw EOndaError(QStringLiteral("No frequency point to add"));
-    return FItems.emplace_back(std::move(*point));
+    return FItems.Write().emplace_back(std::move(*point));
 }
 
 TDBFrequenza& TListFrequenze::Add(double frequency, double value, const QString& label, bool flag) {
-    return FItems.emplace_back(label, value, flag, frequency);
+    return FItems.Write().emplace_back(label, value, flag, frequency);
 }
 
 void TListFrequenze::Delete(int index) {
     if (index < 0 || index >= Count())
         throw EOndaError(QStringLiteral("Frequency point index out of range: %1").arg(index));
-    FItems.erase(FItems.begin() + index);
+    std::vector<TDBFrequenza>& items = FItems.Write();
+    items.erase(items.begin() + index);
 }
 
 namespace {
@@ -84,7 +85,7 @@ double TListFrequenze::GetValueAt(double f) const {
     const TDBFrequenza* upper = nullptr;
     double lowerBound = 0.0;
     double upperBound = UpperLimit;
-    for (const TDBFrequenza& p : FItems) {
+    for (const TDBFrequenza& p : FItems.Read()) {
         if (p.Frequency == f) return p.Value;
         if (p.Frequency < f && p.Frequency > lowerBound) {
             lower = &p;
@@ -150,14 +151,14 @@ double TFrequencyLookup::ValueAt(double f) const {
 
 std::unique_ptr<TListFrequenze> TListFrequenze::Clone() const {
     auto copy = std::make_unique<TListFrequenze>();
-    copy->FItems = FItems;
+    copy->FItems.ShareWith(FItems);
     return copy;
 }
 
 void TListFrequenze::SaveToStream(TStream& stream) const {
     StreamUtil::WriteHeader(stream, ClassName());
     StreamUtil::WriteTaggedInt(3, stream, Count(), 4);
-    for (const TDBFrequenza& p : FItems) {
+    for (const TDBFrequenza& p : FItems.Read()) {
         StreamUtil::WriteTaggedString(4, stream, p.Label);
         StreamUtil::WriteTaggedDouble(5, stream, p.Frequency);
         StreamUtil::WriteTaggedBool(6, stream, p.Flag);
@@ -170,9 +171,11 @@ std::unique_ptr<TListFrequenze> TListFrequenze::LoadFromStream(TStream& stream) 
     const int32_t count = StreamUtil::ReadTaggedInt(3, stream, 4);
     if (count < 0) throw EStreamError();
     auto table = std::make_unique<TListFrequenze>();
-    table->FItems.reserve(RoomFor(stream, count, MinPointBytes));
+    if (count == 0) return table;
+    std::vector<TDBFrequenza>& items = table->FItems.Write();
+    items.reserve(RoomFor(stream, count, MinPointBytes));
     for (int32_t i = 0; i < count; ++i) {
-        TDBFrequenza& p = table->FItems.emplace_back();
+        TDBFrequenza& p = items.emplace_back();
         StreamUtil::ReadTaggedString(4, stream, p.Label);
         p.Frequency = StreamUtil::ReadTaggedDouble(5, stream);
         p.Flag = StreamUtil::ReadTaggedBool(6, stream);
@@ -246,24 +249,34 @@ void TBanda::ReadFields(TStream& stream) {
 
 TBanda& TListBande::Add(std::unique_ptr<TBanda> band) {
     if (!band) throw EOndaError(QStringLiteral("No band to add"));
-    return FItems.emplace_back(std::move(*band));
+    return Items().emplace_back(std::move(*band));
 }
 
 TBanda& TListBande::Add(double low, double high) {
-    return FItems.emplace_back(low, high);
+    return Items().emplace_back(low, high);
 }
 
 void TListBande::Delete(int index) {
     if (index < 0 || index >= Count())
         throw EOndaError(QStringLiteral("Band index out of range: %1").arg(index));
-    FItems.erase(FItems.begin() + index);
+    std::vector<TBanda>& items = Items();
+    items.erase(items.begin() + index);
 }
 
 std::unique_ptr<TListBande> TListBande::Clone() const {
     auto copy = std::make_unique<TListBande>();
-    copy->FItems.reserve(FItems.size());
-    for (const TBanda& b : FItems)
-        b.CopyEdgesTo(copy->FItems.emplace_back());
+    const std::vector<TBanda>& bands = FItems.Read();
+    if (std::all_of(bands.begin(), bands.end(), [](const TBanda& b) { return b.Label.isEmpty(); })) {
+        copy->FItems.ShareWith(FItems);
+        return copy;
+    }
+    if (FUnlabelled.Read().empty()) {
+        std::vector<TBanda>& unlabelled = FUnlabelled.Write();
+        unlabelled.reserve(bands.size());
+        for (const TBanda& b : bands)
+            b.CopyEdgesTo(unlabelled.emplace_back());
+    }
+    copy->FItems.ShareWith(FUnlabelled);
     return copy;
 }
 
@@ -273,7 +286,7 @@ bool TListBande::ContainsChannel(const TCanaleTV& channel) const {
 
 bool TListBande::ContainsRange(double lower, double upper) const {
     if (lower > upper) return false;
-    for (const TBanda& b : FItems)
+    for (const TBanda& b : FItems.Read())
         if (b.Low.Frequency <= lower && upper <= b.High.Frequency) return true;
     return false;
 }
@@ -287,7 +300,7 @@ bool TListBande::ContainsAllChannels(const TListCanaliTV& channels) const {
 bool TListBande::CoversTable(const TListFrequenze& table) const {
     for (int i = 0; i < table.Count(); ++i)
         if (!ContainsFrequency(table.Item(i).Frequency)) return false;
-    for (const TBanda& b : FItems) {
+    for (const TBanda& b : FItems.Read()) {
         bool hasLow = false;
         bool hasHigh = false;
         for (int i = 0; i < table.Count(); ++i) {
@@ -301,7 +314,7 @@ bool TListBande::CoversTable(const TListFrequenze& table) const {
 }
 
 bool TListBande::HasTerrestrialBand() const {
-    for (const TBanda& b : FItems)
+    for (const TBanda& b : FItems.Read())
         if (b.Low.Frequency < 950.0) return true;
     return false;
 }
@@ -309,7 +322,7 @@ bool TListBande::HasTerrestrialBand() const {
 void TListBande::SaveToStream(TStream& stream) const {
     StreamUtil::WriteHeader(stream, ClassName());
     StreamUtil::WriteTaggedInt(3, stream, Count(), 4);
-    for (const TBanda& b : FItems)
+    for (const TBanda& b : FItems.Read())
         b.SaveToStream(stream);
 }
 
@@ -318,8 +331,10 @@ std::unique_ptr<TListBande> TListBande::LoadFromStream(TStream& stream) {
     const int32_t count = StreamUtil::ReadTaggedInt(3, stream, 4);
     if (count < 0) throw EStreamError();
     auto bands = std::make_unique<TListBande>();
-    bands->FItems.reserve(RoomFor(stream, count, MinBandBytes));
+    if (count == 0) return bands;
+    std::vector<TBanda>& items = bands->Items();
+    items.reserve(RoomFor(stream, count, MinBandBytes));
     for (int32_t i = 0; i < count; ++i)
-        bands->FItems.emplace_back().ReadFields(stream);
+        items.emplace_back().ReadFields(stream);
     return bands;
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TCanaleTV;
@@ -34,10 +35,47 @@ public:
 // "MHz", flagged, with value 0.
 TDBFrequenza MakeEdgePoint(double f);
 std::unique_ptr<TDBFrequenza> CloneFrequencyPoint(const TDBFrequenza& point);
+inline void CopySharedItem(const TDBFrequenza& from, TDBFrequenza& to) {
+    to = from;
+}
+
+// The items of a list, shared by its clones until one of them changes (copy on write): every
+// port of a project's devices starts with its catalogue article's tables and bands, and few
+// are ever edited. Reading never copies; the first change of a list that shares its items gives
+// it its own block first. A list and its clones are used by one thread at a time.
+template <class T> class TSharedItems {
+public:
+    const std::vector<T>& Read() const { return FItems ? *FItems : Empty(); }
+    // The list's own items, copied out of the shared block first when another list holds it.
+    std::vector<T>& Write() {
+        if (!FItems) {
+            FItems = std::make_shared<std::vector<T>>();
+        } else if (FItems.use_count() > 1) {
+            auto own = std::make_shared<std::vector<T>>();
+            own->reserve(FItems->size());
+            for (const T& item : *FItems)
+                CopySharedItem(item, own->emplace_back());
+            FItems = std::move(own);
+        }
+        return *FItems;
+    }
+    void ShareWith(const TSharedItems& other) { FItems = other.FItems; }
+    // Both lists read the same block.
+    bool Shares(const TSharedItems& other) const { return FItems && FItems == other.FItems; }
+    void Clear() { FItems.reset(); }
+
+private:
+    static const std::vector<T>& Empty() {
+        static const std::vector<T> empty;
+        return empty;
+    }
+    std::shared_ptr<std::vector<T>> FItems;
+};
 
 // A table of points in any order; duplicates allowed. The points lie in one block (a project
-// holds hundreds of thousands of them): a reference to a point holds until the next Add or
-// Delete.
+// holds hundreds of thousands of them), shared by the table's clones until one changes: a
+// reference to a point holds until the next Add, Delete or Clone, and a reference read from a
+// const table until the table is next changed.
 class TListFrequenze {
 public:
     TListFrequenze() = default;
@@ -46,19 +84,23 @@ public:
 
     static QString ClassName() { return QStringLiteral("TListFrequenze"); }
 
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TDBFrequenza& Item(int index) { return FItems.at(static_cast<size_t>(index)); }
-    const TDBFrequenza& Item(int index) const { return FItems.at(static_cast<size_t>(index)); }
+    int Count() const { return static_cast<int>(FItems.Read().size()); }
+    // The point to change: the table takes its own points first when it shares them.
+    TDBFrequenza& Item(int index) { return FItems.Write().at(static_cast<size_t>(index)); }
+    const TDBFrequenza& Item(int index) const { return FItems.Read().at(static_cast<size_t>(index)); }
     TDBFrequenza& Add(std::unique_ptr<TDBFrequenza> point);
     TDBFrequenza& Add(double frequency, double value, const QString& label = QString(), bool flag = false);
     void Delete(int index);
-    void Clear() { FItems.clear(); }
+    void Clear() { FItems.Clear(); }
 
     // The value at f: the first point exactly at f; else linear interpolation between the
     // nearest point below f (above 0 MHz) and the nearest above it; 0 when either is missing.
     double GetValueAt(double f) const;
 
+    // The same points, shared until either table changes.
     std::unique_ptr<TListFrequenze> Clone() const;
+    // This table and other read one block of points (a clone that neither has changed).
+    bool SharesPointsWith(const TListFrequenze& other) const { return FItems.Shares(other.FItems); }
 
     // tag 1 "TListFrequenze", 2 "1.0", 3 count, then per point tags 4-7.
     void SaveToStream(TStream& stream) const;
@@ -66,7 +108,7 @@ public:
     static std::unique_ptr<TListFrequenze> LoadFromStream(TStream& stream);
 
 private:
-    std::vector<TDBFrequenza> FItems;
+    TSharedItems<TDBFrequenza> FItems;
 };
 
 // The values of one table at many frequencies (the channels of a list): GetValueAt's answers,
@@ -135,8 +177,15 @@ public:
     void ReadFields(TStream& stream);
 };
 
-// The bands of a port, a cable or a catalogue item, in one block: a reference to a band holds
-// until the next Add or Delete.
+// Label and edges.
+inline void CopySharedItem(const TBanda& from, TBanda& to) {
+    to.Label = from.Label;
+    from.CopyEdgesTo(to);
+}
+
+// The bands of a port, a cable or a catalogue item, in one block shared as a table's points
+// are (TListFrequenze): a reference to a band holds until the next Add, Delete or Clone, and
+// one read from a const list until the list is next changed.
 class TListBande {
 public:
     TListBande() = default;
@@ -145,18 +194,26 @@ public:
 
     static QString ClassName() { return QStringLiteral("TListBande"); }
 
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TBanda& Item(int index) { return FItems.at(static_cast<size_t>(index)); }
-    const TBanda& Item(int index) const { return FItems.at(static_cast<size_t>(index)); }
+    int Count() const { return static_cast<int>(FItems.Read().size()); }
+    // The band to change: the list takes its own bands first when it shares them.
+    TBanda& Item(int index) { return Items().at(static_cast<size_t>(index)); }
+    const TBanda& Item(int index) const { return FItems.Read().at(static_cast<size_t>(index)); }
     TBanda& Add(std::unique_ptr<TBanda> band);
     TBanda& Add(double low, double high);
     void Delete(int index);
-    void Clear() { FItems.clear(); }
+    void Clear() {
+        FItems.Clear();
+        FUnlabelled.Clear();
+    }
 
+    // The bands' edges, with empty labels; the clones of one list share one block of them
+    // until one changes.
     std::unique_ptr<TListBande> Clone() const;
+    // This list and other read one block of bands (clones that neither has changed).
+    bool SharesBandsWith(const TListBande& other) const { return FItems.Shares(other.FItems); }
 
     bool ContainsFrequency(double f) const {
-        for (const TBanda& b : FItems)
+        for (const TBanda& b : FItems.Read())
             if (b.Contains(f)) return true;
         return false;
     }
@@ -176,5 +233,14 @@ public:
     static std::unique_ptr<TListBande> LoadFromStream(TStream& stream);
 
 private:
-    std::vector<TBanda> FItems;
+    // The list's own bands to change (the clones' block made anew at the next Clone).
+    std::vector<TBanda>& Items() {
+        FUnlabelled.Clear();
+        return FItems.Write();
+    }
+
+    TSharedItems<TBanda> FItems;
+    // What the clones share while a band has a label: the edges with empty labels, made at the
+    // first Clone (a list is used by one thread at a time).
+    mutable TSharedItems<TBanda> FUnlabelled;
 };

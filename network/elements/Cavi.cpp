@@ -491,7 +491,8 @@ void TCavoConPerdite::CloneTablesInto(TCavoConPerdite& target) const {
 
 std::optional<double> TCavoConPerdite::OpticalLoss() const {
     if (LossTable->Count() == 0) return std::nullopt;
-    return LossTable->Item(0).Value * Length / 200.0;
+    const TListFrequenze& table = *LossTable; // read without taking a copy of a shared table
+    return table.Item(0).Value * Length / 200.0;
 }
 
 void TCavoConPerdite::CarryToDestination(const TPuntoContatto& source, TPuntoContatto& destination) const {

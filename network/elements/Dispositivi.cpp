@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -259,10 +260,22 @@ void TDispositivo::LoadBaseFields(TDispositivo& target, TStream& stream) {
     const int32_t portCount = StreamUtil::ReadTaggedInt(6, stream);
     if (portCount < 0) throw EStreamError();
     QStringList connectors;
+    // Most ports name no connector: their keys share one text, and the devices whose ports name
+    // none share one list of them per port count.
+    static const QString noConnector = JoinPairKey(QString(), QString());
+    static std::vector<QStringList> noConnectors;
+    bool named = false;
     for (int32_t i = 0; i < portCount; ++i) {
         const QString code = StreamUtil::ReadTaggedString(6, stream);
         const QString library = StreamUtil::ReadTaggedString(6, stream);
-        connectors.append(JoinPairKey(code, library));
+        named = named || !code.isEmpty() || !library.isEmpty();
+        connectors.append(code.isEmpty() && library.isEmpty() ? noConnector : JoinPairKey(code, library));
+    }
+    if (!named && connectors.size() < 64) {
+        const auto count = size_t(connectors.size());
+        if (noConnectors.size() <= count) noConnectors.resize(count + 1);
+        if (noConnectors[count].size() != connectors.size()) noConnectors[count] = connectors;
+        connectors = noConnectors[count];
     }
     target.LoadedConnectors = connectors;
     if (StreamUtil::ReadOptionalMarker(7, stream)) {

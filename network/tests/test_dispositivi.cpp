@@ -540,6 +540,27 @@ TEST(Dispositivo, RecordLayoutWithoutUIDs) {
     EXPECT_FALSE(holder->LoadedUIDs.has_value());
     EXPECT_EQ(holder->Points->Count(), 0) << "a holder has no ports";
     ExpectEveryTruncationFails(expected, [](TStream& s) { TDerivatore::LoadFromStream(s); });
+
+    // Holders whose ports name no connector read one shared list of keys; one that names a
+    // connector reads its own, and a change of one holder's list is its own.
+    const auto holderOf = [](const QString& code) {
+        TDerivatore made;
+        AddPort<TPuntoContattoIngresso>(made, 0, 10).ConnectorCode = code;
+        AddPort<TPuntoContattoUscita>(made, 40, 10);
+        TMemoryStream record;
+        made.SaveToStream(record, true, false);
+        record.SetPosition(0);
+        return TDerivatore::LoadFromStream(record);
+    };
+    const auto first = holderOf(QString());
+    const auto second = holderOf(QString());
+    const auto named = holderOf(QStringLiteral("F"));
+    EXPECT_EQ(first->LoadedConnectors, (QStringList{"|||", "|||"}));
+    EXPECT_TRUE(first->LoadedConnectors->isSharedWith(*second->LoadedConnectors));
+    EXPECT_EQ(named->LoadedConnectors, (QStringList{"F|||", "|||"}));
+    (*first->LoadedConnectors)[1] = QStringLiteral("G|||");
+    EXPECT_EQ(second->LoadedConnectors, (QStringList{"|||", "|||"}));
+    EXPECT_EQ(holderOf(QString())->LoadedConnectors, (QStringList{"|||", "|||"}));
 }
 
 namespace {

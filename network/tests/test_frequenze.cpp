@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,6 +168,51 @@ TEST(ListFrequenze, CloneAndRecord) {
     EXPECT_THROW(TListFrequenze::LoadFromStream(wrongClass), EStreamError);
 }
 
+// A clone reads its source's points until either changes; every kind of change, on either side,
+// leaves the other as it was.
+TEST(ListFrequenze, ClonesShareUntilOneChanges) {
+    using TChange = void (*)(TListFrequenze&);
+    const std::pair<const char*, TChange> changes[] = {
+        {"value", [](TListFrequenze& t) { t.Item(1).Value = 99; }},
+        {"label", [](TListFrequenze& t) { t.Item(0).Label = QStringLiteral("x"); }},
+        {"add", [](TListFrequenze& t) { t.Add(600, 3); }},
+        {"delete", [](TListFrequenze& t) { t.Delete(0); }},
+        {"clear", [](TListFrequenze& t) { t.Clear(); }},
+    };
+    const auto bytes = [](const TListFrequenze& t) {
+        TMemoryStream out;
+        t.SaveToStream(out);
+        return out.Bytes();
+    };
+    for (const auto& [name, change] : changes)
+        for (const bool changeSource : {false, true}) {
+            auto source = std::make_unique<TListFrequenze>();
+            source->Add(47, 1.5, QStringLiteral("47MHz"), true);
+            source->Add(862, 0.1, QStringLiteral("862MHz"));
+            const auto clone = source->Clone();
+            const auto second = source->Clone();
+            EXPECT_TRUE(clone->SharesPointsWith(*source));
+            EXPECT_TRUE(second->SharesPointsWith(*clone));
+            const QByteArray before = bytes(*source);
+            // Reading a table through a const reference copies nothing.
+            EXPECT_EQ(std::as_const(*clone).Item(1).Value, 0.1);
+            EXPECT_TRUE(clone->SharesPointsWith(*source));
+
+            TListFrequenze& changed = changeSource ? *source : *clone;
+            const TListFrequenze& kept = changeSource ? *clone : *source;
+            change(changed);
+            EXPECT_NE(bytes(changed), before) << name;
+            EXPECT_EQ(bytes(kept), before) << name;
+            EXPECT_EQ(bytes(*second), before) << name;
+            EXPECT_FALSE(changed.SharesPointsWith(kept)) << name;
+            EXPECT_EQ(kept.SharesPointsWith(*second), true) << name;
+        }
+    // A table that never had a point shares nothing and still reads as empty.
+    const TListFrequenze empty;
+    EXPECT_EQ(empty.Clone()->Count(), 0);
+    EXPECT_FALSE(empty.Clone()->SharesPointsWith(empty));
+}
+
 TEST(Banda, EdgesLabelsAndContainment) {
     const TSeparatorScope comma(QLatin1Char(','));
     const TBanda b(47, 862);
@@ -252,6 +298,48 @@ TEST(ListBande, RangesChannelsAndTables) {
     EXPECT_FALSE(sat.HasTerrestrialBand());
     sat.Add(949.5, 960);
     EXPECT_TRUE(sat.HasTerrestrialBand());
+}
+
+// The clones of a list read one block of bands without labels until one changes; a change of
+// the source is seen by the clones made after it, never by those made before.
+TEST(ListBande, ClonesShareTheirBandsUntilOneChanges) {
+    const auto edges = [](const TListBande& bands) {
+        std::vector<std::pair<double, double>> list;
+        for (int i = 0; i < bands.Count(); ++i)
+            list.emplace_back(bands.Item(i).Low.Frequency, bands.Item(i).High.Frequency);
+        return list;
+    };
+    using TEdges = std::vector<std::pair<double, double>>;
+    TListBande labelled;
+    labelled.Add(47, 862);
+    labelled.Add(950, 2150);
+    ASSERT_FALSE(labelled.Item(0).Label.isEmpty());
+    const auto first = labelled.Clone();
+    const auto second = labelled.Clone();
+    EXPECT_TRUE(first->SharesBandsWith(*second));
+    EXPECT_FALSE(first->SharesBandsWith(labelled));
+    for (const TListBande* clone : {first.get(), second.get()}) {
+        EXPECT_EQ(edges(*clone), edges(labelled));
+        EXPECT_TRUE(clone->Item(0).Label.isEmpty());
+        EXPECT_TRUE(clone->Item(1).Label.isEmpty());
+    }
+    // A clone of a clone (no labels) shares its block too.
+    EXPECT_TRUE(first->Clone()->SharesBandsWith(*first));
+
+    labelled.Item(0).High.Frequency = 790;
+    labelled.Add(3000, 3100);
+    const auto after = labelled.Clone();
+    EXPECT_EQ(edges(*after), (TEdges{{47, 790}, {950, 2150}, {3000, 3100}}));
+    EXPECT_EQ(edges(*first), (TEdges{{47, 862}, {950, 2150}}));
+
+    first->Item(1).Low.Frequency = 1000;
+    first->Delete(0);
+    EXPECT_EQ(edges(*first), (TEdges{{1000, 2150}}));
+    EXPECT_EQ(edges(*second), (TEdges{{47, 862}, {950, 2150}}));
+    EXPECT_FALSE(first->SharesBandsWith(*second));
+    second->Clear();
+    EXPECT_EQ(second->Count(), 0);
+    EXPECT_EQ(edges(*after), (TEdges{{47, 790}, {950, 2150}, {3000, 3100}}));
 }
 
 TEST(ListBande, RecordRoundTripsByteForByte) {

@@ -85,6 +85,22 @@ TEST_F(UndoSelectionTest, DevicesOpenedSharingTheirSymbolAreEditedUndoneAndWritt
     EXPECT_EQ(sharing(), std::vector<bool>(8, true));
     const auto& firstTap = static_cast<const TBlock&>(SymbolOf(Sheet->Devices().Item(1)));
     EXPECT_EQ(firstTap.ShareCount(), 6);
+    // The taps' ports read one block of bands and tables, their article's.
+    const auto tapsShareTheirLists = [this] {
+        const TListPC& first = *Sheet->Devices().Item(1).Points;
+        for (int d = 2; d <= 6; ++d) {
+            const TListPC& ports = *Sheet->Devices().Item(d).Points;
+            if (ports.Count() != 3) return false;
+            for (int i = 0; i < 3; ++i) {
+                const TPuntoContatto& port = ports.Item(i);
+                if (!port.Bands->SharesBandsWith(*first.Item(i).Bands)) return false;
+                if (i > 0 && !port.GetPathTable()->SharesPointsWith(*first.Item(i).GetPathTable()))
+                    return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(tapsShareTheirLists());
 
     TDispositivo& turned = Sheet->Devices().Item(2);
     TDispositivo& mirrored = Sheet->Devices().Item(5);
@@ -113,9 +129,45 @@ TEST_F(UndoSelectionTest, DevicesOpenedSharingTheirSymbolAreEditedUndoneAndWritt
     Project->Undo();
     Project->Undo();
     EXPECT_EQ(turned.QuarterTurns, 0);
+    EXPECT_TRUE(tapsShareTheirLists());
     TMemoryStream again;
     file.WriteRecord(again);
     EXPECT_EQ(again.Bytes(), record);
+}
+
+// A change of one device's port table or bands is its own: the other devices of the article and
+// the catalogue item keep theirs, and devices placed after it read the article's again.
+TEST_F(UndoSelectionTest, OneDevicesTablesChangeAloneAmongTheDevicesSharingThem) {
+    const auto recordOf = [](const TListPC& ports) {
+        TMemoryStream out;
+        for (const auto& port : ports)
+            port->SaveToStream(out);
+        return out.Bytes();
+    };
+    TDispositivo& edited = Place(QStringLiteral("TAP"), 100, 100, false);
+    TDispositivo& other = Place(QStringLiteral("TAP"), 300, 100, false);
+    const TListPC& article = *Catalogue.DeviceItem(QStringLiteral("TAP")).PointDefs;
+    const QByteArray articleBefore = recordOf(article);
+    const QByteArray placed = recordOf(*other.Points);
+    ASSERT_EQ(recordOf(*edited.Points), placed);
+    TPuntoContatto& output = edited.Points->Item(2);
+    ASSERT_TRUE(output.GetPathTable()->SharesPointsWith(*other.Points->Item(2).GetPathTable()));
+
+    output.GetPathTable()->Item(0).Value = 20;
+    output.GetPathTable()->Add(860, 18);
+    output.Bands->Item(0).High.Frequency = 2150;
+    edited.Points->Item(0).Bands->Delete(0);
+    EXPECT_NE(recordOf(*edited.Points), placed);
+    EXPECT_EQ(recordOf(*other.Points), placed);
+    EXPECT_EQ(recordOf(article), articleBefore);
+    EXPECT_EQ(other.Points->Item(2).GetPathTable()->GetValueAt(40), 15);
+    EXPECT_EQ(edited.Points->Item(2).GetPathTable()->GetValueAt(40), 20);
+
+    TDispositivo& later = Place(QStringLiteral("TAP"), 500, 100, false);
+    EXPECT_EQ(recordOf(*later.Points), placed);
+    EXPECT_TRUE(
+        later.Points->Item(2).GetPathTable()->SharesPointsWith(*other.Points->Item(2).GetPathTable()));
+    EXPECT_TRUE(later.Points->Item(0).Bands->SharesBandsWith(*other.Points->Item(0).Bands));
 }
 
 TEST_F(UndoSelectionTest, TurnsAndMirrorsAreUndoneByTheirInverse) {

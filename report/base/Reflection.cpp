@@ -36,10 +36,19 @@ TrfParamRec TrfVarParam(const QString& name, TrfDataType type, const QString& ty
     return rec;
 }
 
+namespace {
+
+// Whether a table entry is reached by name: not one only an older stream holds.
+bool ReflectedByName(const TrfProperty& p) {
+    return p.Get || p.Set || p.Owned || p.GetObject || p.SetObject || p.GetLines;
+}
+
+} // namespace
+
 QStringList TrfClass::GetPropList() const {
     QStringList names = FParent ? FParent->GetPropList() : QStringList();
     for (const TrfProperty& p : Properties)
-        if (p.Get || p.Set || p.Owned || p.GetObject) names.append(p.Name);
+        if (ReflectedByName(p)) names.append(p.Name);
     for (const TrfMethod& m : Methods)
         names.append(m.Name);
     return names;
@@ -52,14 +61,6 @@ QStringList TrfClass::GetEventList() const {
     return names;
 }
 
-namespace {
-
-// Whether a table entry is reached by name: not one only an older stream holds.
-bool ReflectedByName(const TrfProperty& p) {
-    return p.Get || p.Set || p.Owned || p.GetObject || p.SetObject;
-}
-
-} // namespace
 
 const TrfProperty* TrfClass::OwnProperty(const QString& name, bool byName) const {
     for (const TrfProperty& p : Properties)
@@ -124,7 +125,7 @@ void FillPropertyRec(const TrfProperty& p, TrfPropRec& rec) {
     rec.TypeName = p.DataType == rtEnum ? p.TypeName : QString();
     rec.ClassType = p.DataType == rtClass ? p.TypeName : QString();
     rec.IsPublished = true;
-    rec.ReadOnly = !p.Set && !p.SetObject;
+    rec.ReadOnly = !p.Set && !p.SetObject && !p.SetLines;
 }
 
 void FillMethodRec(const QString& name, const std::vector<TrfParamRec>& params, TrfPropRec& rec) {
@@ -195,6 +196,26 @@ bool TrfClass::GetPropObject(void* handle, const QString& name, TrpCommunicator*
     const TrfProperty* p = FindProperty(name, handle, &declaring, true);
     if (!p || !p->GetObject) return false;
     object = p->GetObject(declaring->Own(handle));
+    return true;
+}
+
+bool TrfClass::GetPropLines(void* handle, const QString& name, QStringList& lines) const {
+    const TrfClass* declaring = nullptr;
+    const TrfProperty* p = FindProperty(name, handle, &declaring, true);
+    if (!p || !p->GetLines) return false;
+    lines = p->GetLines(declaring->Own(handle));
+    return true;
+}
+
+bool TrfClass::SetPropLines(void* handle, const QString& name, const QStringList& lines) const {
+    const TrfClass* declaring = nullptr;
+    const TrfProperty* p = FindProperty(name, handle, &declaring, true);
+    if (!p || !p->SetLines) return false;
+    try {
+        p->SetLines(declaring->Own(handle), lines);
+    } catch (const EConvertError&) {
+        return false;
+    }
     return true;
 }
 

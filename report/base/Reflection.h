@@ -103,6 +103,9 @@ struct TrfProperty {
     // (raising EConvertError for an object it refuses).
     std::function<TrpCommunicator*(const void*)> GetObject;
     std::function<void(void*, TrpCommunicator*)> SetObject;
+    // A list of lines (class TStrings) reached by name, and (unless read-only) how one is set.
+    std::function<QStringList(const void*)> GetLines;
+    std::function<void(void*, const QStringList&)> SetLines;
     // Reached by name only: no part of the stream, neither written nor read.
     bool ByNameOnly = false;
 };
@@ -172,6 +175,10 @@ public:
     // Sets an rtClass property; false (nothing changed) for an unknown name, a read-only one or
     // an object the property refuses.
     bool SetPropObject(void* handle, const QString& name, TrpCommunicator* object) const;
+    // A list of lines; false for an unknown name (and, setting, a read-only one or lines the
+    // property refuses).
+    bool GetPropLines(void* handle, const QString& name, QStringList& lines) const;
+    bool SetPropLines(void* handle, const QString& name, const QStringList& lines) const;
     // The value of a property; false for an unknown name.
     bool GetPropValue(void* handle, const QString& name, TrpVariant& value) const;
     // Sets a property; false (the object unchanged) for an unknown name, a read-only property
@@ -389,6 +396,15 @@ public:
         if (out) p.StreamOut = [out](const void* o) { return out(*static_cast<const T*>(o)); };
         p.StreamIn = [in](void* o, const TStreamValue& v) { in(*static_cast<T*>(o), v); };
         FClass.Properties.push_back(std::move(p));
+        return *this;
+    }
+    // The last entry is also a list of lines by name (class TStrings); without set, read-only.
+    TrfTable& AsLines(std::function<QStringList(const T&)> get, std::function<void(T&, const QStringList&)> set = {}) {
+        TrfProperty& p = FClass.Properties.back();
+        p.DataType = rtClass;
+        p.TypeName = QStringLiteral("TStrings");
+        p.GetLines = [get](const void* o) { return get(*static_cast<const T*>(o)); };
+        if (set) p.SetLines = [set](void* o, const QStringList& lines) { set(*static_cast<T*>(o), lines); };
         return *this;
     }
     // The last entry is not stored.

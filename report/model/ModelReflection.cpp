@@ -572,14 +572,18 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
         MrUnits(t, "Leading", &Me::Leading, &Me::SetLeading);
         t.Custom(
             QStringLiteral("TabStopPositions"), [](const Me& m) { return LinesToStream(m.StoredTabStopPositions()); },
-            [](Me& m, const TStreamValue& v) { m.SetTabStopPositions(LinesFromStream(v)); });
+            [](Me& m, const TStreamValue& v) { m.SetTabStopPositions(LinesFromStream(v)); })
+            .AsLines([](const Me& m) { return m.TabStopPositions(); },
+                     [](Me& m, const QStringList& stops) { m.SetTabStopPositions(stops); });
         MrDropped(t, "Position");
     }
     const TrfClass* memoClass = MrRegisterComponentClass(std::move(memo));
     auto plainMemo = MakeCommunicatorRTTI<TrpMemo>(QStringLiteral("TrpMemo"), memoClass, true);
     TrfTable<TrpMemo>(*plainMemo).Custom(
         QStringLiteral("Lines"), [](const TrpMemo& m) { return LinesToStream(const_cast<TrpMemo&>(m).Lines()); },
-        [](TrpMemo& m, const TStreamValue& v) { m.SetLines(LinesFromStream(v)); });
+        [](TrpMemo& m, const TStreamValue& v) { m.SetLines(LinesFromStream(v)); })
+        .AsLines([](const TrpMemo& m) { return const_cast<TrpMemo&>(m).Lines(); },
+                 [](TrpMemo& m, const QStringList& lines) { m.SetLines(lines); });
     MrRegisterComponentClass(std::move(plainMemo));
     auto dbMemo = MakeCommunicatorRTTI<TrpDBMemo>(QStringLiteral("TrpDBMemo"), memoClass, true);
     {
@@ -954,7 +958,9 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         MrProp(t, "Columns", &R::Columns, &R::SetColumns, TrpVariant(1));
         t.Custom(
             QStringLiteral("ColumnPositions"), [](const R& r) { return LinesToStream(r.mmColumnPositions()); },
-            [](R& r, const TStreamValue& v) { r.SetmmColumnPositions(LinesFromStream(v)); });
+            [](R& r, const TStreamValue& v) { r.SetmmColumnPositions(LinesFromStream(v)); })
+            .AsLines([](const R& r) { return r.ColumnPositions(); },
+                     [](R& r, const QStringList& lines) { r.SetColumnPositions(lines); });
         MrPipelineName<R>(t, "DataPipelineName", [](const R& r) { return r.DataPipeline(); }, &R::DataPipelineName);
         MrMM<R>(*report, "mmColumnWidth", &R::mmColumnWidth, &R::SetmmColumnWidth);
         t.Custom(

@@ -7,10 +7,12 @@
 #include "ReportRunKit.h"
 
 #include "AutoSearch.h"
+#include "Definition.h"
 #include "Band.h"
 #include "DBCalc.h"
 #include "Group.h"
 #include "Image.h"
+#include "Memo.h"
 #include "ModelReflection.h"
 #include "Outline.h"
 #include "Parameters.h"
@@ -672,6 +674,37 @@ TEST_F(ReflectionMembers, AReportIsStoppedByName) {
     report->OnEndPage = nullptr;
     report->Reset();
     EXPECT_EQ(pages(), all);
+}
+
+} // namespace
+
+namespace {
+
+// Lists of lines by name: a memo's lines and tab stops, a report's column positions in its units.
+TEST_F(ReflectionMembers, ListsOfLinesAreReadAndWrittenByName) {
+    TrpMemo memo(&Form);
+    const TrfClass& rtti = Rtti(memo);
+    void* handle = ReflectionHandle(memo);
+    ASSERT_TRUE(rtti.SetPropLines(handle, QStringLiteral("lines"), {QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(memo.Lines(), QStringList({QStringLiteral("one"), QStringLiteral("two")}));
+    QStringList lines;
+    ASSERT_TRUE(rtti.GetPropLines(handle, QStringLiteral("Lines"), lines));
+    EXPECT_EQ(lines, memo.Lines());
+    TrfPropRec rec;
+    ASSERT_TRUE(rtti.GetPropRec(QStringLiteral("TabStopPositions"), rec));
+    EXPECT_EQ(rec.DataType, rtClass);
+    EXPECT_EQ(rec.ClassType, QStringLiteral("TStrings"));
+    EXPECT_FALSE(rec.ReadOnly);
+    EXPECT_FALSE(rtti.GetPropLines(handle, QStringLiteral("Caption"), lines)); // no list
+
+    Report->SetUnits(utMillimeters);
+    ASSERT_TRUE(Rtti(*Report).SetPropLines(ReflectionHandle(*Report), QStringLiteral("ColumnPositions"),
+                                           {QStringLiteral("10"), QStringLiteral("70")}));
+    EXPECT_EQ(Report->mmColumnPositions(), QStringList({QStringLiteral("10000"), QStringLiteral("70000")}));
+    ASSERT_TRUE(Rtti(*Report).GetPropLines(ReflectionHandle(*Report), QStringLiteral("ColumnPositions"), lines));
+    EXPECT_EQ(lines, Report->ColumnPositions());
+    // Still stored as before: the definition holds the lines in thousandths.
+    EXPECT_TRUE(ReportDefinitionBytes(*Report, true).contains("ColumnPositions = ('10000' '70000')"));
 }
 
 } // namespace

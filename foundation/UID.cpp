@@ -58,15 +58,16 @@ void TUIDCarrier::SetUIDText(const QString& uid) {
     const std::optional<int32_t> number = UIDNumber(uid);
     FNumbered = number.has_value();
     FNumber = number.value_or(0);
-    if (number || uid.isEmpty())
-        FText.reset();
-    else
-        FText = std::make_unique<QString>(uid);
+    if (number || uid.isEmpty()) {
+        if (FExtra) FExtra->Text.clear();
+    } else {
+        Extra().Text = uid;
+    }
 }
 
 QString TUIDCarrier::UIDText() const {
     if (FNumbered) return QString::number(FNumber);
-    return FText ? *FText : QString();
+    return FExtra ? FExtra->Text : QString();
 }
 
 void SetUID(TOndaObject& object, const QString& uid) {
@@ -87,8 +88,9 @@ TListPuntatori::TEntry TListPuntatori::MakeEntry(TOndaObject* object) {
     if (!object) return TEntry{};
     TUIDCarrier* carrier = CarrierOf(*object);
     if (!carrier) RaiseWithoutUID(*object);
-    if (!carrier->FLife) carrier->FLife = std::make_shared<const char>(0);
-    return TEntry{object, carrier->FLife};
+    std::shared_ptr<const char>& life = carrier->Extra().Life;
+    if (!life) life = std::make_shared<const char>(0);
+    return TEntry{object, life};
 }
 
 void TListPuntatori::Register(const QString& uid, TOndaObject* object) {

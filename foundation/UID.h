@@ -34,14 +34,25 @@ private:
     void SetUIDText(const QString& uid);
     QString UIDText() const;
 
+    // What few objects need, made when first needed (a project holds hundreds of thousands of
+    // carriers).
+    struct TExtra {
+        // A UID that is no number's decimal text.
+        QString Text;
+        // Expires with the object, so that the UID registry never hands out a freed object;
+        // made when the object is first registered.
+        std::shared_ptr<const char> Life;
+    };
+    TExtra& Extra() {
+        if (!FExtra) FExtra = std::make_unique<TExtra>();
+        return *FExtra;
+    }
+
     // The UID: a number's decimal text (the run's counter makes nothing else) is kept as the
-    // number, any other text as itself; neither while the UID is empty.
-    std::unique_ptr<QString> FText;
+    // number, any other text in the extra part; neither while the UID is empty.
+    std::unique_ptr<TExtra> FExtra;
     int32_t FNumber = 0;
     bool FNumbered = false;
-    // Expires with the object, so that the UID registry never hands out a freed object; made
-    // when the object is first registered (most objects never are).
-    std::shared_ptr<const char> FLife;
 
 protected:
     // For classes that keep their UID themselves (set at construction).

@@ -270,13 +270,14 @@ std::unique_ptr<TListBande> TListBande::Clone() const {
         copy->FItems.ShareWith(FItems);
         return copy;
     }
-    if (FUnlabelled.Read().empty()) {
-        std::vector<TBanda>& unlabelled = FUnlabelled.Write();
+    if (!FUnlabelled) {
+        FUnlabelled = std::make_unique<TSharedItems<TBanda>>();
+        std::vector<TBanda>& unlabelled = FUnlabelled->Write();
         unlabelled.reserve(bands.size());
         for (const TBanda& b : bands)
             b.CopyEdgesTo(unlabelled.emplace_back());
     }
-    copy->FItems.ShareWith(FUnlabelled);
+    copy->FItems.ShareWith(*FUnlabelled);
     return copy;
 }
 

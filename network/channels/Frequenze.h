@@ -203,7 +203,7 @@ public:
     void Delete(int index);
     void Clear() {
         FItems.Clear();
-        FUnlabelled.Clear();
+        FUnlabelled.reset();
     }
 
     // The bands' edges, with empty labels; the clones of one list share one block of them
@@ -235,12 +235,12 @@ public:
 private:
     // The list's own bands to change (the clones' block made anew at the next Clone).
     std::vector<TBanda>& Items() {
-        FUnlabelled.Clear();
+        FUnlabelled.reset();
         return FItems.Write();
     }
 
     TSharedItems<TBanda> FItems;
     // What the clones share while a band has a label: the edges with empty labels, made at the
-    // first Clone (a list is used by one thread at a time).
-    mutable TSharedItems<TBanda> FUnlabelled;
+    // first Clone (a list is used by one thread at a time); nothing in the clones themselves.
+    mutable std::unique_ptr<TSharedItems<TBanda>> FUnlabelled;
 };

@@ -316,9 +316,12 @@ void RegisterParameterReflection() {
     parameter->Properties.back().StreamIn = [](void* o, const TStreamValue& v) {
         static_cast<TrpParameter*>(o)->SetPickList(LinesFromStream(v));
     };
+    AssignByName<TrpParameter>(*parameter, [](TrpParameter& p, const TrpParameter& source) { p.Assign(source); });
     RegisterRTTIClass(std::move(parameter));
 
     auto list = MakeCommunicatorRTTI<TrpParameterList>(QStringLiteral("TrpParameterList"), relative, true);
+    AssignByName<TrpParameterList>(
+        *list, [](TrpParameterList& l, const TrpParameterList& source) { l.Assign(&source); });
     // A stream's parameters join the list in their order.
     list->AdoptChild = [](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
         auto* parameter = dynamic_cast<TrpParameter*>(child.get());

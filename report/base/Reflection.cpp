@@ -40,7 +40,7 @@ namespace {
 
 // Whether a table entry is reached by name: not one only an older stream holds.
 bool ReflectedByName(const TrfProperty& p) {
-    return p.Get || p.Set || p.Owned || p.GetObject || p.SetObject || p.GetLines;
+    return p.Get || p.Set || p.Owned || p.GetObject || p.SetObject || p.GetLines || p.GetForeign;
 }
 
 } // namespace
@@ -128,6 +128,13 @@ void FillPropertyRec(const TrfProperty& p, TrfPropRec& rec) {
     rec.ReadOnly = !p.Set && !p.SetObject && !p.SetLines;
 }
 
+// A method's parameters; a constructor's result is of the class asked.
+std::vector<TrfParamRec> ConstructedParams(const TrfMethod& m, const TrfClass& asked) {
+    std::vector<TrfParamRec> params = m.Params;
+    if (m.Construct && !params.empty() && params.back().DataType == rtClass) params.back().ClassType = asked.ClassName();
+    return params;
+}
+
 void FillMethodRec(const QString& name, const std::vector<TrfParamRec>& params, TrfPropRec& rec) {
     rec = TrfPropRec();
     rec.Name = name;
@@ -148,15 +155,19 @@ bool TrfClass::GetPropRec(const QString& name, TrfPropRec& rec) const {
         if (p) FillPropertyRec(*p, rec);
         return p != nullptr;
     }
+    bool markedReadOnly = false;
     for (const TrfClass* c = this; c; c = c->FParent) {
+        markedReadOnly = markedReadOnly || c->ReadOnlyMarks.contains(name, Qt::CaseInsensitive);
         if (const TrfProperty* p = c->OwnProperty(name, true)) {
             FillPropertyRec(*p, rec);
+            rec.ReadOnly = rec.ReadOnly || markedReadOnly;
             return true;
         }
         if (const TrfMethod* m = c->OwnMethod(name)) {
-            FillMethodRec(m->Name, m->Params, rec);
+            FillMethodRec(m->Name, ConstructedParams(*m, *this), rec);
             if (!m->ResultClass.isEmpty()) rec.ClassType = m->ResultClass;
             rec.IsArray = m->IsArray;
+            rec.IsConstructor = bool(m->Construct);
             return true;
         }
         if (const TrfEvent* e = c->OwnEvent(name)) {
@@ -172,7 +183,7 @@ bool TrfClass::GetParams(const QString& name, std::vector<TrfParamRec>& params) 
     for (const TrfClass* c = this; c; c = c->FParent) {
         if (c->OwnProperty(name, true)) return false;
         if (const TrfMethod* m = c->OwnMethod(name)) {
-            params = m->Params;
+            params = ConstructedParams(*m, *this);
             return true;
         }
         if (const TrfEvent* e = c->OwnEvent(name)) {
@@ -196,6 +207,14 @@ bool TrfClass::GetPropObject(void* handle, const QString& name, TrpCommunicator*
     const TrfProperty* p = FindProperty(name, handle, &declaring, true);
     if (!p || !p->GetObject) return false;
     object = p->GetObject(declaring->Own(handle));
+    return true;
+}
+
+bool TrfClass::GetPropForeign(void* handle, const QString& name, std::any& object) const {
+    const TrfClass* declaring = nullptr;
+    const TrfProperty* p = FindProperty(name, handle, &declaring, true);
+    if (!p || !p->GetForeign) return false;
+    object = p->GetForeign(declaring->Own(handle));
     return true;
 }
 
@@ -322,7 +341,10 @@ bool TrfClass::CallMethod(void* handle, const QString& name, TrpParamList& param
     for (const TrfClass* c = this; c; c = c->FParent)
         for (const TrfMethod& m : c->Methods)
             if (m.Name.compare(name, Qt::CaseInsensitive) == 0) {
-                m.Call(c->Own(handle), params);
+                if (m.Construct)
+                    m.Construct(*this, params);
+                else
+                    m.Call(c->Own(handle), params);
                 return true;
             }
     return false;
@@ -557,6 +579,22 @@ void WithRegisteredComponents(const std::function<void(TrpRegList&)>& f) {
 
 // ---- the base's reflection
 
+namespace {
+
+// The hook of the class or of its nearest ancestor that has one.
+template <class F> F FirstHook(const TrfClass& rtti, F TrfClass::*hook) {
+    for (const TrfClass* c = &rtti; c; c = c->Parent())
+        if (c->*hook) return c->*hook;
+    return nullptr;
+}
+
+} // namespace
+
+void RefuseAssign(const TrpCommunicator* source, const TrpCommunicator& target) {
+    throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2")
+                            .arg(source ? source->ClassName() : QStringLiteral("nil"), target.ClassName()));
+}
+
 void RegisterReportBaseReflection() {
     using namespace TrfRTTIClassRegistry;
     auto communicator =
@@ -573,7 +611,41 @@ void RegisterReportBaseReflection() {
         .NotStored();
     TrfTable<TrpCommunicator>(*communicator)
         .Method(QStringLiteral("ClassName"), {TrfParam(QStringLiteral("Result"), rtString)},
-                [](TrpCommunicator& c, TrpParamList& params) { params.SetResult(TrpVariant(c.ClassName())); });
+                [](TrpCommunicator& c, TrpParamList& params) { params.SetResult(TrpVariant(c.ClassName())); })
+        // A new object of the class asked, handed at once to the owner that frees it (a band for
+        // a component, a report for a band or a group): none is left without one.
+        .Constructor(QStringLiteral("Create"),
+                     {TrfParam(QStringLiteral("Owner"), rtClass, QStringLiteral("TComponent")),
+                      TrfParam(QStringLiteral("Result"), rtClass)},
+                     [](const TrfClass& made, TrpParamList& params) {
+                         const auto adopt = FirstHook(made, &TrfClass::AdoptMade);
+                         if (!made.Create || !adopt)
+                             throw EConvertError(QStringLiteral("A %1 is not made by name").arg(made.ClassName()));
+                         TrpCommunicator* owner = params.Object<TrpCommunicator>(QStringLiteral("Owner"));
+                         if (!owner)
+                             throw EConvertError(QStringLiteral("A %1 is made by name only for an owner").arg(made.ClassName()));
+                         std::unique_ptr<TrpCommunicator> object = made.Create(owner->Owner());
+                         adopt(*object, *owner);
+                         params.SetResultObject(object.release());
+                     })
+        // Only an object its holder forgets as it goes (a band's component, a report's band or
+        // group), and not while its report prints.
+        .Method(QStringLiteral("Free"), {},
+                [](TrpCommunicator& c, TrpParamList&) {
+                    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(c);
+                    const auto refusal = rtti ? FirstHook(*rtti, &TrfClass::FreeRefusal) : nullptr;
+                    const QString why = refusal ? refusal(c) : QStringLiteral("A %1 is not freed by name").arg(c.ClassName());
+                    if (!why.isEmpty()) throw EConvertError(why);
+                    delete &c;
+                })
+        .Method(QStringLiteral("Assign"), {TrfParam(QStringLiteral("Source"), rtClass, QStringLiteral("TPersistent"))},
+                [](TrpCommunicator& c, TrpParamList& params) {
+                    TrpCommunicator* source = params.Object<TrpCommunicator>(QStringLiteral("Source"));
+                    const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClass(c);
+                    const auto assign = rtti ? FirstHook(*rtti, &TrfClass::AssignFrom) : nullptr;
+                    if (!source || !assign) RefuseAssign(source, c);
+                    assign(c, *source);
+                });
     const TrfClass* base = RegisterRTTIClass(std::move(communicator));
 
     using R = TrpRelative;

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <any>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -103,6 +104,10 @@ struct TrfProperty {
     // (raising EConvertError for an object it refuses).
     std::function<TrpCommunicator*(const void*)> GetObject;
     std::function<void(void*, TrpCommunicator*)> SetObject;
+    // rtClass: an object of a class outside the engine's (a stream, a picture, a form, an owned
+    // object such as the report's template) reached by name: a pointer to it, or a picture made
+    // when read held by value.
+    std::function<std::any(const void*)> GetForeign;
     // A list of lines (class TStrings) reached by name, and (unless read-only) how one is set.
     std::function<QStringList(const void*)> GetLines;
     std::function<void(void*, const QStringList&)> SetLines;
@@ -120,6 +125,9 @@ struct TrfMethod {
     std::function<void(void*, TrpParamList&)> Call;
     // An array property read through the method (its index parameters, then "Result").
     bool IsArray = false;
+    // A constructor: called on the class asked (the most derived), not on an object; its
+    // "Result" is of that class.
+    std::function<void(const TrfClass&, TrpParamList&)> Construct = nullptr;
 };
 
 // An event the class sends: its number and the parameters it sends with it (-1: a handler the
@@ -151,6 +159,17 @@ public:
     // A new object of the class, without parent; empty for classes that are not made by name.
     std::function<std::unique_ptr<TrpCommunicator>(TrpOwner*)> Create;
 
+    // By name, "Create" gives a new object of the class to the owner named ("Owner"), which must
+    // free it: how the owner takes it, raising EConvertError for an owner it cannot take. Empty:
+    // the class is not made by name.
+    std::function<void(TrpCommunicator& made, TrpCommunicator& owner)> AdoptMade;
+    // By name, "Free": why the object may not be freed (an empty text: it may, its holder forgets
+    // it as it goes). Empty: objects of the class are not freed by name.
+    std::function<QString(const TrpCommunicator&)> FreeRefusal;
+    // By name, "Assign": the object takes the source's settings, raising EConvertError for a
+    // source it cannot take. Empty: the class assigns nothing.
+    std::function<void(TrpCommunicator& target, TrpCommunicator& source)> AssignFrom;
+
     // The objects stored as the object's children, and how a child read is taken, where they
     // are not its own children (empty: the relative's children, taken by SetParent). Adopting
     // raises EConvertError for a child it cannot take.
@@ -160,6 +179,9 @@ public:
     std::vector<TrfProperty> Properties; // its own, in published order
     std::vector<TrfMethod> Methods;
     std::vector<TrfEvent> Events;
+    // Names whose record this class marks read-only although they are written by name (the
+    // entry that reads and writes them may be an ancestor's).
+    QStringList ReadOnlyMarks;
 
     // Every property and method name, the ancestors' first.
     QStringList GetPropList() const;
@@ -175,6 +197,9 @@ public:
     // Sets an rtClass property; false (nothing changed) for an unknown name, a read-only one or
     // an object the property refuses.
     bool SetPropObject(void* handle, const QString& name, TrpCommunicator* object) const;
+    // An object outside the engine's classes (see TrfProperty::GetForeign); false for an unknown
+    // name or one that holds no such object.
+    bool GetPropForeign(void* handle, const QString& name, std::any& object) const;
     // A list of lines; false for an unknown name (and, setting, a read-only one or lines the
     // property refuses).
     bool GetPropLines(void* handle, const QString& name, QStringList& lines) const;
@@ -384,6 +409,9 @@ public:
         p.Owned = ownedClass;
         p.Get = [](const void*) { return TrpVariant(); };
         p.Object = [object](void* o) -> void* { return object(*static_cast<T*>(o)); };
+        p.GetForeign = [object](const void* o) {
+            return std::any(object(*const_cast<T*>(static_cast<const T*>(o))));
+        };
         FClass.Properties.push_back(std::move(p));
         return *this;
     }
@@ -421,15 +449,27 @@ public:
     // An engine object reached by name (rtClass, of className); without set, read-only.
     TrfTable& Object(const QString& name, const QString& className, std::function<TrpCommunicator*(const T&)> get,
                      std::function<void(T&, TrpCommunicator*)> set = {}) {
-        TrfProperty p;
-        p.Name = name;
-        p.DataType = rtClass;
-        p.TypeName = className;
-        p.Stored = false;
-        p.ByNameOnly = true;
+        TrfProperty& p = ObjectEntry(name, className);
         p.GetObject = [get](const void* o) { return get(*static_cast<const T*>(o)); };
         if (set) p.SetObject = [set](void* o, TrpCommunicator* c) { set(*static_cast<T*>(o), c); };
-        FClass.Properties.push_back(std::move(p));
+        return *this;
+    }
+    // A read-only object outside the engine's classes reached by name (rtClass, of className).
+    template <class V>
+    TrfTable& Foreign(const QString& name, const QString& className, std::function<V(const T&)> get) {
+        ObjectEntry(name, className).GetForeign = [get](const void* o) {
+            return std::any(get(*static_cast<const T*>(o)));
+        };
+        return *this;
+    }
+    // A constructor (see TrfMethod::Construct).
+    TrfTable& Constructor(const QString& name, std::vector<TrfParamRec> params,
+                          std::function<void(const TrfClass&, TrpParamList&)> construct) {
+        TrfMethod m;
+        m.Name = name;
+        m.Params = std::move(params);
+        m.Construct = std::move(construct);
+        FClass.Methods.push_back(std::move(m));
         return *this;
     }
     // A method (or, with isArray, an array property) called with a parameter list.
@@ -449,8 +489,32 @@ public:
     }
 
 private:
+    // A new entry for an object reached by name only.
+    TrfProperty& ObjectEntry(const QString& name, const QString& className) {
+        TrfProperty p;
+        p.Name = name;
+        p.DataType = rtClass;
+        p.TypeName = className;
+        p.Stored = false;
+        p.ByNameOnly = true;
+        FClass.Properties.push_back(std::move(p));
+        return FClass.Properties.back();
+    }
+
     TrfClass& FClass;
 };
+
+// Raises EConvertError: the target cannot take the source (null: none given).
+[[noreturn]] void RefuseAssign(const TrpCommunicator* source, const TrpCommunicator& target);
+
+// "Assign" by name for a class T: the source must be a T too (EConvertError otherwise).
+template <class T> void AssignByName(TrfClass& rtti, std::function<void(T&, const T&)> assign) {
+    rtti.AssignFrom = [assign](TrpCommunicator& target, TrpCommunicator& source) {
+        const auto* from = dynamic_cast<const T*>(&source);
+        if (!from) RefuseAssign(&source, target);
+        assign(dynamic_cast<T&>(target), *from);
+    };
+}
 
 // A reflection class for an engine class T (a communicator): its own-object cast, its instance
 // test and, for a class made by name, its factory.

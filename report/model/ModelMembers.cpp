@@ -9,9 +9,12 @@
 #include "AutoSearch.h"
 #include "Band.h"
 #include "DBCalc.h"
+#include "DataView.h"
 #include "Group.h"
 #include "Image.h"
 #include "Memo.h"
+#include "PageCache.h"
+#include "Picture.h"
 #include "Reflection.h"
 #include "Region.h"
 #include "Report.h"
@@ -89,6 +92,35 @@ template <class T> void MmMoveToReport(T& object, TrpCommunicator* target) {
     if (object.Report() != report) throw EConvertError(QStringLiteral("The report refused it"));
 }
 
+// By name an object is made straight into its holder (holderClass: a band for a component, a
+// report for a band or a group), which frees it, and freed only while a holder has it, so that the
+// holder forgets it as it goes; neither while the holder's report prints.
+template <class T, class H>
+void MmHeldBy(TrfClass& rtti, const char* holderClass, std::function<H*(const T&)> holder,
+              std::function<void(T&, H*)> place, std::function<TrpCustomReport*(const H&)> reportOf) {
+    const QString holderName = QString::fromLatin1(holderClass);
+    const auto printing = [reportOf](const H& h) {
+        TrpCustomReport* report = reportOf(h);
+        return report && report->IsPrinting();
+    };
+    rtti.AdoptMade = [=](TrpCommunicator& made, TrpCommunicator& owner) {
+        auto& object = dynamic_cast<T&>(made);
+        auto* target = dynamic_cast<H*>(&owner);
+        if (!target)
+            throw EConvertError(QStringLiteral("A %1 is made by name only for a %2").arg(made.ClassName(), holderName));
+        if (printing(*target)) throw EConvertError(QStringLiteral("Nothing is made by name while the report prints"));
+        place(object, target);
+        if (holder(object) != target)
+            throw EConvertError(QStringLiteral("The %1 refused the %2").arg(owner.ClassName(), made.ClassName()));
+    };
+    rtti.FreeRefusal = [=](const TrpCommunicator& c) {
+        const H* h = holder(dynamic_cast<const T&>(c));
+        if (!h) return QStringLiteral("A %1 outside a %2 is its maker's to free").arg(c.ClassName(), holderName);
+        if (printing(*h)) return QStringLiteral("Nothing is freed by name while the report prints");
+        return QString();
+    };
+}
+
 // ---- the report model's classes
 
 void MmPipeline(TrfClass& rtti) {
@@ -118,6 +150,8 @@ void MmPipeline(TrfClass& rtti) {
     });
     MmObject<D>(t, "MasterDataPipeline", "TrpDataPipeline",
                 [](const D& d) -> TrpCommunicator* { return d.MasterDataPipeline(); });
+    MmObject<D>(t, "DataView", "TdvDataView",
+                [](const D& d) -> TrpCommunicator* { return dynamic_cast<TdvDataView*>(d.Parent()); });
     MmObjectArray<D>(
         t, "Fields", "TrpField", [](const D& d) { return const_cast<D&>(d).GetFieldCount(); },
         [](const D& d, int i) -> TrpCommunicator* { return const_cast<D&>(d).GetField(i); });
@@ -140,8 +174,28 @@ void MmPipeline(TrfClass& rtti) {
 
 void MmField(TrfClass& rtti) {
     using F = TrpField;
+    AssignByName<F>(rtti, [](F& f, const F& source) { f.Assign(source); });
     TrfTable<F> t(rtti);
     MmObject<F>(t, "DataPipeline", "TrpDataPipeline", [](const F& f) -> TrpCommunicator* { return f.DataPipeline(); });
+    // The picture the pipeline gives for the field (empty when it gives none or bytes that are no
+    // picture).
+    t.Foreign<TrpPicture>(QStringLiteral("AsPicture"), QStringLiteral("TPicture"), [](const F& f) {
+        TrpPicture picture;
+        TrpDataPipeline* pipeline = f.DataPipeline();
+        if (!pipeline) return picture;
+        try {
+            const QByteArray bytes = pipeline->GetFieldAsPicture(f.FieldName());
+            if (!bytes.isEmpty()) picture.LoadFromBytes(bytes);
+        } catch (const EOndaError&) {
+            picture.Clear();
+        }
+        return picture;
+    });
+}
+
+void MmCacheable(TrfClass& rtti) {
+    TrfTable<TrpCacheable>(rtti).Foreign<QIODevice*>(QStringLiteral("CacheStream"), QStringLiteral("TStream"),
+                                                     [](const TrpCacheable& c) { return c.CacheStream; });
 }
 
 void MmCustomReport(TrfClass& rtti) {
@@ -174,6 +228,8 @@ void MmCustomReport(TrfClass& rtti) {
     MmObject<R>(t, "MainReport", "TrpCustomReport",
                 [](const R& r) -> TrpCommunicator* { return const_cast<R&>(r).MainReport(); });
     MmObject<R>(t, "ParentReport", "TrpCustomReport", [](const R& r) -> TrpCommunicator* { return r.ParentReport(); });
+    t.Foreign<TrpDesigner*>(QStringLiteral("ReportDesigner"), QStringLiteral("TForm"),
+                            [](const R& r) { return r.ReportDesigner(); });
     MmObject<R>(
         t, "DataPipeline", "TrpDataPipeline", [](const R& r) -> TrpCommunicator* { return r.DataPipeline(); },
         [](R& r, TrpCommunicator* c) { r.SetDataPipeline(MmTarget<TrpDataPipeline>(c, "DataPipeline")); });
@@ -231,6 +287,8 @@ void MmReport(TrfClass& rtti) {
         .Event(QStringLiteral("OnOutlineNodeCreate"), R::evOutlineNodeCreate,
                {MmParam("Node", rtClass, "TrpOutlineNode"), MmVarParam("Accept", rtBoolean)});
     MmObject<R>(t, "ActiveReport", "TrpCustomReport", [](const R& r) -> TrpCommunicator* { return const_cast<R*>(&r); });
+    t.Foreign<TrpCustomAutoSearchDialog*>(QStringLiteral("AutoSearchDialog"), QStringLiteral("TrpCustomAutoSearchDialog"),
+                                          [](const R& r) { return r.AutoSearchDialog(); });
     MmObject<R>(t, "CacheManager", "TrpCacheManager",
                 [](const R& r) -> TrpCommunicator* { return &const_cast<R&>(r).CacheManager(); });
     MmRead<R>(t, "AutoSearchDescription", rtString, [](const R& r) { return TrpVariant(r.GetAutoSearchDescription()); });
@@ -389,6 +447,9 @@ void MmRichText(TrfClass& rtti) {
 
 void MmComponent(TrfClass& rtti) {
     using C = TrpComponent;
+    MmHeldBy<C, TrpBand>(
+        rtti, "TrpBand", [](const C& c) { return c.Band(); }, [](C& c, TrpBand* b) { c.SetBand(b); },
+        [](const TrpBand& b) { return b.Report(); });
     TrfTable<C> t(rtti);
     MmObject<C>(
         t, "Band", "TrpBand", [](const C& c) -> TrpCommunicator* { return c.Band(); },
@@ -465,8 +526,15 @@ void MmDBImage(TrfClass& rtti) {
                                      {MmParam("aPicture", rtClass, "TPicture")});
 }
 
+TrpCustomReport* MmItself(const TrpCustomReport& report) {
+    return const_cast<TrpCustomReport*>(&report);
+}
+
 void MmBand(TrfClass& rtti) {
     using B = TrpBand;
+    MmHeldBy<B, TrpCustomReport>(
+        rtti, "TrpCustomReport", [](const B& b) { return b.Report(); },
+        [](B& b, TrpCustomReport* r) { b.SetReport(r); }, MmItself);
     TrfTable<B> t(rtti);
     t.Event(QStringLiteral("AfterPrint"), evBandAfterPrint)
         .Event(QStringLiteral("BeforePrint"), evBandBeforePrint)
@@ -540,6 +608,9 @@ void MmDetailBand(TrfClass& rtti) {
 
 void MmGroupBand(TrfClass& rtti) {
     using G = TrpGroupBand;
+    rtti.AdoptMade = [](TrpCommunicator& made, TrpCommunicator&) {
+        throw EConvertError(QStringLiteral("A %1 is made with its group").arg(made.ClassName()));
+    };
     TrfTable<G> t(rtti);
     MmRead<G>(t, "Description", rtString, [](const G& g) { return TrpVariant(g.GetBandCaption()); });
     MmRead<G>(t, "Generation", rtBoolean, [](const G& g) { return TrpVariant(g.Generation); });
@@ -555,6 +626,9 @@ void MmGroupHeaderBand(TrfClass& rtti) {
 
 void MmGroup(TrfClass& rtti) {
     using G = TrpGroup;
+    MmHeldBy<G, TrpCustomReport>(
+        rtti, "TrpCustomReport", [](const G& g) { return g.Report(); },
+        [](G& g, TrpCustomReport* r) { g.SetReport(r); }, MmItself);
     TrfTable<G> t(rtti);
     t.Event(QStringLiteral("AfterGroupBreak"), evGroupAfterBreak)
         .Event(QStringLiteral("BeforeGroupBreak"), evGroupBeforeBreak)
@@ -601,6 +675,7 @@ void MmGroup(TrfClass& rtti) {
 void RegisterAutoSearchFieldReflection(const TrfClass* relative) {
     using A = TrpAutoSearchField;
     auto field = MakeCommunicatorRTTI<A>(QStringLiteral("TrpAutoSearchField"), relative, false);
+    AssignByName<A>(*field, [](A& a, const A& source) { a.Assign(source); });
     TrfTable<A> t(*field);
     MmRead<A>(t, "Value", rtVariant, [](const A& a) { return a.Value(); });
     MmRead<A>(t, "ValueCount", rtInteger, [](const A& a) { return TrpVariant(a.ValueCount()); });
@@ -615,6 +690,7 @@ void AddReportModelMembers(TrfClass& rtti) {
     static const std::map<QString, void (*)(TrfClass&)> members = {
         {QStringLiteral("TrpDataPipeline"), MmPipeline},
         {QStringLiteral("TrpField"), MmField},
+        {QStringLiteral("TrpCacheable"), MmCacheable},
         {QStringLiteral("TrpCustomReport"), MmCustomReport},
         {QStringLiteral("TrpBandedReport"), MmBandedReport},
         {QStringLiteral("TrpReport"), MmReport},

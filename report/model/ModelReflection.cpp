@@ -432,6 +432,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
             x.OnSaveName = QString::fromLatin1(v.Bytes);
         });
     }
+    text->ReadOnlyMarks = {QStringLiteral("AutoSize")};
     const TrfClass* textClass = MrRegisterComponentClass(std::move(text));
     MrRegisterComponentClass(MakeCommunicatorRTTI<TrpLabel>(QStringLiteral("TrpLabel"), textClass, true));
 
@@ -465,6 +466,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
              QStringLiteral("Value"), rtVariant, [](const Dc& d) { return TrpVariant(d.Value); },
              [](Dc& d, const TrpVariant& v) { d.Value = v.AsDouble(); })
             .NotStored();
+        dbCalc->ReadOnlyMarks = {QStringLiteral("Value")};
     }
     dbCalc->Methods.push_back({QStringLiteral("Clear"), {}, QString(), [](void* o, TrpParamList&) {
                                    static_cast<Dc*>(o)->ResetValue();
@@ -493,6 +495,7 @@ void RegisterPrintableReflection(const TrfClass* relative, const TrfClass* font,
     {
         TrfTable<Sv> t(*systemVariable);
         MrProp(t, "VarType", &Sv::VarType, &Sv::SetVarType, TrpVariant(), "TrpVarType");
+        systemVariable->ReadOnlyMarks = {QStringLiteral("VarType")};
     }
     MrRegisterComponentClass(std::move(systemVariable));
 

@@ -242,6 +242,12 @@ bool TrpReport::RunAutoSearchDialog() {
     if (!dialog) return true;
     dialog->Report = this;
     dialog->SetLanguage(LanguageIndex);
+    // Reached by name while it lives.
+    FAutoSearchDialog = dialog.get();
+    struct TDialogGone {
+        TrpCustomAutoSearchDialog*& Dialog;
+        ~TDialogGone() { Dialog = nullptr; }
+    } gone{FAutoSearchDialog};
     if (AfterAutoSearchDialogCreate) AfterAutoSearchDialogCreate(this);
     SendEventNotify(this, evAutoSearchDialogCreate, nullptr);
     if (FAutoSearchFields.empty()) return true;

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class TrpCustomAutoSearchDialog;
 class TrpEngine;
 
 // Band kinds as CreateBand and GetBand take them (TrpBandType): 0 header, 1 title, 2 column
@@ -157,6 +158,8 @@ public:
     // The registered search dialog over the criteria; true when it closed with OK (or was not
     // to be shown). On OK the criteria hold the answers and the report starts afresh.
     bool RunAutoSearchDialog();
+    // The auto-search dialog while RunAutoSearchDialog shows it; null otherwise.
+    TrpCustomAutoSearchDialog* AutoSearchDialog() const { return FAutoSearchDialog; }
     // The preview's search button and printing from the preview see the step through these.
     bool ShowsAutoSearchDialog() const override { return ShowAutoSearchDialog; }
     void SetShowsAutoSearchDialog(bool value) override { ShowAutoSearchDialog = value; }
@@ -189,6 +192,7 @@ private:
     void FileParameters(TrpRelative* child);
     void GetAutoSearchValues();
     std::vector<TrpAutoSearchField*> FAutoSearchFields;
+    TrpCustomAutoSearchDialog* FAutoSearchDialog = nullptr;
     TrpParameterList* FParameters = nullptr; // a child
     bool FPrintCalled = false;
     std::unique_ptr<TrpCacheManager> FCacheManager;

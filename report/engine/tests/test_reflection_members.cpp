@@ -10,6 +10,7 @@
 #include "Definition.h"
 #include "Band.h"
 #include "DBCalc.h"
+#include "Graphics.h"
 #include "Group.h"
 #include "Image.h"
 #include "Memo.h"
@@ -24,6 +25,8 @@
 #include "TextComponents.h"
 #include "Variables.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -473,6 +476,169 @@ TEST_F(ReflectionMembers, HeldObjectsAreReadAndSetByName) {
         EXPECT_EQ(rec.ReadOnly, r.readOnly);
         EXPECT_EQ(rec.IsArray, r.isArray);
     }
+}
+
+// Records marked read-only that are still written by name: a text's AutoSize (a shape's is not
+// marked), a system variable's VarType, a DB calc's Value.
+TEST_F(ReflectionMembers, ReadOnlyMarksStillWrittenByName) {
+    auto* clock = new TrpSystemVariable(&Form);
+    clock->SetBand(Detail);
+    auto* shape = new TrpShape(&Form);
+    shape->SetBand(Detail);
+    struct Case {
+        TrpCommunicator* object;
+        const char* name;
+        bool marked;
+        TrpVariant written;
+    };
+    const Case cases[] = {
+        {Label, "AutoSize", true, TrpVariant(true)},
+        {shape, "AutoSize", false, TrpVariant(true)},
+        {clock, "VarType", true, TrpVariant(int64_t(vtPageNo))},
+        {Sum, "Value", true, TrpVariant(7.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrfClass& rtti = Rtti(*c.object);
+        TrfPropRec rec;
+        ASSERT_TRUE(rtti.GetPropRec(QString::fromLatin1(c.name).toLower(), rec));
+        EXPECT_EQ(rec.ReadOnly, c.marked);
+        ASSERT_TRUE(rtti.SetPropValue(ReflectionHandle(*c.object), QString::fromLatin1(c.name), c.written));
+        TrpVariant value;
+        ASSERT_TRUE(rtti.GetPropValue(ReflectionHandle(*c.object), QString::fromLatin1(c.name), value));
+        EXPECT_EQ(value.AsDouble(), c.written.AsDouble());
+    }
+    EXPECT_EQ(clock->VarType(), vtPageNo);
+    EXPECT_TRUE(Label->AutoSize());
+}
+
+// Objects of classes outside the engine's by name: the report's template and designer, a
+// cacheable's stream, a field's picture (none for bytes that are no picture), a pipeline's view.
+TEST_F(ReflectionMembers, ObjectsOutsideTheEngineByName) {
+    const auto foreign = [](TrpCommunicator& object, const char* name) {
+        std::any value;
+        EXPECT_TRUE(Rtti(object).GetPropForeign(ReflectionHandle(object), QString::fromLatin1(name), value)) << name;
+        return value;
+    };
+    TrfPropRec rec;
+    ASSERT_TRUE(Rtti(*Report).GetPropRec(QStringLiteral("template"), rec));
+    EXPECT_EQ(rec.ClassType, QStringLiteral("TrpReportTemplate"));
+    EXPECT_EQ(std::any_cast<TrpReportTemplate*>(foreign(*Report, "Template")), &Report->Template());
+
+    struct TQuietDesigner : TrpDesigner {
+        void DesignerMessage(int, TrpCommunicator*, bool) override {}
+    } designer;
+    EXPECT_EQ(std::any_cast<TrpDesigner*>(foreign(*Report, "ReportDesigner")), nullptr);
+    Report->SetReportDesigner(&designer);
+    EXPECT_EQ(std::any_cast<TrpDesigner*>(foreign(*Report, "ReportDesigner")), &designer);
+    Report->SetReportDesigner(nullptr);
+
+    QBuffer cache;
+    Label->CacheStream = &cache;
+    EXPECT_EQ(std::any_cast<QIODevice*>(foreign(*Label, "CacheStream")), &cache);
+    Label->CacheStream = nullptr;
+    std::any none;
+    EXPECT_FALSE(Rtti(*Label).GetPropForeign(ReflectionHandle(*Label), QStringLiteral("Caption"), none));
+
+    QByteArray bytes;
+    {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        image.save(&out, "BMP");
+    }
+    Rows.Pipeline.OnGetFieldAsPicture = [&bytes](const QString&) { return bytes; };
+    TrpField* name = Rows.Pipeline.GetField(0);
+    const TrpPicture picture = std::any_cast<TrpPicture>(foreign(*name, "AsPicture"));
+    EXPECT_EQ(picture.Width(), 3);
+    EXPECT_EQ(picture.Height(), 2);
+    bytes = "no picture";
+    EXPECT_EQ(std::any_cast<TrpPicture>(foreign(*name, "AsPicture")).Graphic(), nullptr);
+
+    TrpCommunicator* view = Label;
+    ASSERT_TRUE(Rtti(Rows.Pipeline).GetPropObject(ReflectionHandle(Rows.Pipeline), QStringLiteral("DataView"), view));
+    EXPECT_EQ(view, nullptr);
+}
+
+// Create, Free and Assign by name. A new object goes at once to the holder that frees it (a band
+// for a component, a report for a band or a group); one is freed only from its holder and not
+// while its report prints; an object assigns only from one of its own class.
+TEST_F(ReflectionMembers, ObjectsMadeFreedAndAssignedByName) {
+    const auto make = [](const char* className, TrpCommunicator* owner) {
+        TrpParamList params;
+        if (owner) params.AddObject(QStringLiteral("Owner"), owner);
+        EXPECT_TRUE(Rtti(className).CallMethod(nullptr, QStringLiteral("create"), params));
+        return params.Object<TrpCommunicator>(QStringLiteral("Result"));
+    };
+    const auto callFree = [](TrpCommunicator& object) {
+        TrpParamList none;
+        return Rtti(object).CallMethod(ReflectionHandle(object), QStringLiteral("Free"), none);
+    };
+    TrfPropRec rec;
+    ASSERT_TRUE(Rtti("TrpMemo").GetPropRec(QStringLiteral("Create"), rec));
+    EXPECT_TRUE(rec.IsConstructor);
+    EXPECT_EQ(rec.ClassType, QStringLiteral("TrpMemo"));
+    EXPECT_EQ(ParamsText(rec.Params), QStringLiteral("Owner:Class/TComponent Result:Class/TrpMemo"));
+
+    const int objects = Detail->ObjectCount();
+    auto* memo = dynamic_cast<TrpMemo*>(make("TrpMemo", Detail));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Band(), Detail);
+    EXPECT_EQ(memo->Owner(), Detail->Owner());
+    const int groups = Report->GroupCount();
+    auto* group = dynamic_cast<TrpGroup*>(make("TrpGroup", Report.get()));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Report->GroupCount(), groups + 1);
+
+    // Refused, nothing made: no owner, an owner of the wrong kind, a class not made by name.
+    const std::pair<const char*, TrpCommunicator*> refused[] = {
+        {"TrpMemo", nullptr},          {"TrpMemo", Report.get()},         {"TrpGroup", Detail},
+        {"TrpGroupHeaderBand", Report.get()}, {"TrpCustomText", Detail}, {"TrpReport", Detail},
+    };
+    for (const auto& [className, owner] : refused) {
+        SCOPED_TRACE(className);
+        TrpParamList params;
+        if (owner) params.AddObject(QStringLiteral("Owner"), owner);
+        EXPECT_THROW(Rtti(className).CallMethod(nullptr, QStringLiteral("Create"), params), EConvertError);
+    }
+    EXPECT_EQ(Detail->ObjectCount(), objects + 1);
+    EXPECT_EQ(Report->GroupCount(), groups + 1);
+
+    // Freed from their holders.
+    EXPECT_TRUE(callFree(*memo));
+    EXPECT_EQ(Detail->ObjectCount(), objects);
+    EXPECT_TRUE(callFree(*group));
+    EXPECT_EQ(Report->GroupCount(), groups);
+    // Not: one its maker holds, the report, a pipeline; a component while the report prints.
+    TrpLabel loose(&Form);
+    for (TrpCommunicator* object : std::initializer_list<TrpCommunicator*>{&loose, Report.get(), &Rows.Pipeline})
+        EXPECT_THROW(callFree(*object), EConvertError) << object->ClassName().toStdString();
+    int refusedWhilePrinting = 0;
+    Detail->BeforePrint = [&](TrpBand*) {
+        try {
+            callFree(*Label);
+        } catch (const EConvertError&) {
+            ++refusedWhilePrinting;
+        }
+    };
+    DumpReport(*Report);
+    Detail->BeforePrint = nullptr;
+    EXPECT_EQ(refusedWhilePrinting, int(Rows.Names.size()));
+    EXPECT_EQ(Label->Band(), Detail);
+
+    // Assign: a parameter from a parameter; not from an object of another class.
+    TrpParameter* first = Report->Parameters().Add(QStringLiteral("First"), dtInteger, TrpVariant(7));
+    TrpParameter* second = Report->Parameters().Add(QStringLiteral("Second"), dtString, TrpVariant(QStringLiteral("x")));
+    TrpParamList source;
+    source.AddObject(QStringLiteral("Source"), first);
+    EXPECT_TRUE(Rtti(*second).CallMethod(ReflectionHandle(*second), QStringLiteral("Assign"), source));
+    EXPECT_EQ(second->DataType(), dtInteger);
+    EXPECT_EQ(second->Value().AsDouble(), 7);
+    TrpParamList wrong;
+    wrong.AddObject(QStringLiteral("Source"), Label);
+    EXPECT_THROW(Rtti(*second).CallMethod(ReflectionHandle(*second), QStringLiteral("Assign"), wrong), EConvertError);
+    EXPECT_THROW(Rtti(*Label).CallMethod(ReflectionHandle(*Label), QStringLiteral("Assign"), source), EConvertError);
 }
 
 // A variable's typed values: the date and the time read the date-time value and writing any of

@@ -5,6 +5,7 @@
 
 #include "DumpDevice.h"
 #include "ParamList.h"
+#include "Reflection.h"
 #include "ReportForms.h"
 
 #include <gtest/gtest.h>
@@ -119,12 +120,25 @@ TEST_F(ReportSearch, TheSearchStepOfAPrint) {
     report->OnAutoSearchDialogClose = [&](TrpReport*, int result) { closed.push_back(result); };
     report->ShowAutoSearchDialog = true;
 
-    // Cancel: nothing prints, the criterion keeps its value.
-    TScriptedSearchDialog::Script = [](TrpAutoSearchDialogModel& model) {
+    // Cancel: nothing prints, the criterion keeps its value. The dialog is the report's
+    // "AutoSearchDialog" by name while it shows, and only then.
+    const auto dialogByName = [&report] {
+        std::any dialog;
+        EXPECT_TRUE(TrfRTTIClassRegistry::FindRTTIClass(*report)->GetPropForeign(
+            ReflectionHandle(*report), QStringLiteral("autosearchdialog"), dialog));
+        return std::any_cast<TrpCustomAutoSearchDialog*>(dialog);
+    };
+    bool shown = false;
+    TScriptedSearchDialog::Script = [&](TrpAutoSearchDialogModel& model) {
+        TrpCustomAutoSearchDialog* dialog = dialogByName();
+        shown = dialog && &dialog->Model == &model;
         model.Panel(0, 0).Edit = QStringLiteral("B");
         return rpModalCancel;
     };
+    EXPECT_EQ(dialogByName(), nullptr);
     EXPECT_TRUE(Print(*report).isEmpty());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dialogByName(), nullptr);
     EXPECT_EQ(category->SearchExpression(), QString());
     EXPECT_EQ(asked, 0);
 

@@ -880,11 +880,14 @@ void TrpCustomReport::TakeOver(TrpRelative* other) {
 void TrpCustomReport::Convert(int versionNo) {
     TrpProducer::Convert(versionNo);
     if (versionNo < 4100) AutoStop = false;
+    // Sizes were held in the report's units below 3000: the paper, the column positions (a line
+    // that is no number becomes empty) and the column width. Margins in the report's units (the
+    // published form, before the page's thousandths were stored in their place) are taken from
+    // any version, after the paper they must fit.
+    if (versionNo < 3000) PrinterSetup().ApplyLegacyPaperSize(FUnits);
+    PrinterSetup().ApplyLegacyMargins(FUnits);
     if (versionNo < 3000) {
-        // Sizes were held in the report's units: the paper, the column positions (a line that
-        // is no number becomes empty) and the column width.
         const TrpCustomPrinter* printer = FUnits == utPrinterPixels ? GetPrinter() : nullptr;
-        PrinterSetup().ApplyLegacyPaperSize(FUnits);
         for (QString& line : FmmColumnPositions) {
             if (line.isEmpty()) continue;
             bool number = false;

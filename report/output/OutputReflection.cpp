@@ -84,6 +84,13 @@ const TrfClass* BrushReflection() {
 
 // The printer set-up: its published settings, then its page in thousandths of a millimetre
 // (the sizes it shows in other units are never stored).
+// A margin of an older stream: a size not below 0.
+float LegacyMargin(const TStreamValue& value) {
+    const double margin = LegacyStreamNumber(value);
+    if (margin < 0) throw EConvertError(QStringLiteral("A margin below 0"));
+    return float(margin);
+}
+
 const TrfClass* PrinterSetupReflection() {
     using S = TrpPrinterSetup;
     auto setup = std::make_unique<TrfClass>(QStringLiteral("TrpPrinterSetup"), nullptr);
@@ -150,8 +157,16 @@ const TrfClass* PrinterSetupReflection() {
         .Prop(
             QStringLiteral("mmPaperWidth"), rtInteger,
             [](const S& s) { return TrpVariant(s.PaperWidthTenths() * 100); }, setSize(true))
-        // Older streams: the paper's size in the report's units, converted once the report knows
-        // them.
+        // Older streams: the margins and the paper's size in the report's units, converted once
+        // the report knows them.
+        .Custom(QStringLiteral("MarginBottom"), nullptr,
+                [](S& s, const TStreamValue& v) { s.LegacyMargins[3] = LegacyMargin(v); })
+        .Custom(QStringLiteral("MarginLeft"), nullptr,
+                [](S& s, const TStreamValue& v) { s.LegacyMargins[0] = LegacyMargin(v); })
+        .Custom(QStringLiteral("MarginRight"), nullptr,
+                [](S& s, const TStreamValue& v) { s.LegacyMargins[2] = LegacyMargin(v); })
+        .Custom(QStringLiteral("MarginTop"), nullptr,
+                [](S& s, const TStreamValue& v) { s.LegacyMargins[1] = LegacyMargin(v); })
         .Custom(QStringLiteral("PaperHeight"), nullptr,
                 [](S& s, const TStreamValue& v) { s.LegacyPaperHeight = float(LegacyStreamNumber(v)); })
         .Custom(QStringLiteral("PaperWidth"), nullptr,

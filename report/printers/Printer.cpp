@@ -315,6 +315,25 @@ void TrpPrinterSetup::ApplyLegacyPaperSize(TrpUnitType units) {
     FPaperName = name;
 }
 
+void TrpPrinterSetup::ApplyLegacyMargins(TrpUnitType units) {
+    int margins[4] = {-1, -1, -1, -1};
+    bool any = false;
+    for (int side = 0; side < 4; ++side) {
+        if (LegacyMargins[side] < 0) continue;
+        // Left and right are horizontal, top and bottom vertical.
+        margins[side] = UnitsToMMThousandths(units, side % 2, nullptr, LegacyMargins[side]);
+        const int paper = (side % 2 ? FPaperHeight : FPaperWidth) * 100;
+        if (margins[side] < 0 || margins[side] > paper) {
+            margins[side] = -1;
+            continue;
+        }
+        any = true;
+    }
+    for (float& margin : LegacyMargins)
+        margin = -1;
+    if (any) SetMargins(margins[0], margins[1], margins[2], margins[3]);
+}
+
 void TrpPrinterSetup::SetOrientation(TPrinterOrientation orientation) {
     if (orientation == FOrientation) return;
     FOrientation = orientation;

@@ -263,6 +263,12 @@ public:
     // The legacy size converted from the units into the paper size (the paper name kept); a
     // size that is not positive or no paper could have changes nothing.
     void ApplyLegacyPaperSize(TrpUnitType units);
+    // The margins an older stream holds in its report's units (left, top, right, bottom; below
+    // 0: none read), taken by ApplyLegacyMargins once the units are known.
+    float LegacyMargins[4] = {-1, -1, -1, -1};
+    // Each legacy margin read converted from the units into the page's margin; one beyond the
+    // paper's size keeps the margin it replaced.
+    void ApplyLegacyMargins(TrpUnitType units);
 
     // Raised after the set-up changed through a setter.
     std::function<void()> OnSettingsChange;

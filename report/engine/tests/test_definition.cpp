@@ -718,6 +718,40 @@ TEST_F(Definitions, AnOlderDefinitionsPaperColumnsAndThresholdsConvert) {
     EXPECT_THROW(LoadReportDefinition(report, bad, {&Rows.Pipeline}), EZovovuZadaruvError);
 }
 
+// Margins stored in the report's units (millimetres here) become the page's; one beyond the
+// paper keeps the margin it would replace; one below 0 refuses the definition.
+TEST_F(Definitions, MarginsInTheReportsUnitsConvert) {
+    const auto withMargins = [](const char* version, std::vector<TStreamProperty> margins) {
+        return Rewritten(OlderDefinition(version, false), [&margins](TStreamObject& t) {
+            for (TStreamProperty& margin : margins)
+                t.Properties.push_back(std::move(margin));
+        });
+    };
+    for (const char* version : {"2.0", "5.0"}) {
+        SCOPED_TRACE(version);
+        TrpOwner form;
+        TrpReport report(*Printers, &form);
+        const TrpPageDef before = report.PrinterSetup().PageDef();
+        LoadReportDefinition(report,
+                             withMargins(version, {{"PrinterSetup.MarginLeft", TStreamValue::OfReal(12.5)},
+                                                   {"PrinterSetup.MarginTop", TStreamValue::OfInteger(20)},
+                                                   {"PrinterSetup.MarginBottom", TStreamValue::OfInteger(90000)}}),
+                             {&Rows.Pipeline});
+        const TrpPageDef after = report.PrinterSetup().PageDef();
+        EXPECT_EQ(after.mmMarginLeft, 12500);
+        EXPECT_EQ(after.mmMarginTop, 20000);
+        EXPECT_EQ(after.mmMarginRight, before.mmMarginRight);
+        EXPECT_EQ(after.mmMarginBottom, before.mmMarginBottom);
+    }
+    TrpOwner form;
+    TrpReport report(*Printers, &form);
+    const QByteArray unchanged = ReportDefinitionBytes(report, true);
+    EXPECT_THROW(LoadReportDefinition(report, withMargins("2.0", {{"PrinterSetup.MarginTop", TStreamValue::OfReal(-1)}}),
+                                      {&Rows.Pipeline}),
+                 EZovovuZadaruvError);
+    EXPECT_EQ(ReportDefinitionBytes(report, true), unchanged);
+}
+
 // A definition after a leading area of the caller's: the save keeps the area's bytes, the load
 // finds the definition at the offset, or where the area's first four bytes point.
 TEST_F(Definitions, ALeadingAreaIsKept) {

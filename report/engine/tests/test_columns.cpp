@@ -100,6 +100,34 @@ std::vector<int> LeftsOf(const std::vector<TText>& texts) {
     return lefts;
 }
 
+// The report hears a column start and end with each column's header and footer: in columns top
+// to bottom and left to right; a report of one column has no columns to announce (nor column
+// bands printed).
+TEST_F(Columns, EachColumnIsAnnouncedWithItsHeaderAndFooter) {
+    TRows rows(Numbered("Row", 60));
+    struct TCase {
+        int Columns;
+        TrpColumnTraversalType Traversal;
+        bool Announced;
+    } const cases[] = {{2, ctTopToBottom, true}, {3, ctLeftToRight, true}, {1, ctTopToBottom, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Columns * 10 + c.Traversal);
+        auto report = NewReport(rows, c.Columns, c.Traversal);
+        report->SetPassSetting(psOnePass);
+        size_t started = 0, ended = 0;
+        report->OnStartColumn = [&started](TrpCustomReport*) { ++started; };
+        report->OnEndColumn = [&ended](TrpCustomReport*) { ++ended; };
+        size_t headers = 0, footers = 0;
+        for (const TPageCopy& page : Run(*report)) {
+            headers += page.Starting("ColHead").size();
+            footers += page.Starting("ColFoot").size();
+        }
+        EXPECT_EQ(headers > 0, c.Announced);
+        EXPECT_EQ(started, headers);
+        EXPECT_EQ(ended, footers);
+    }
+}
+
 // ---- Top to bottom
 
 TEST_F(Columns, TopToBottomFillsAColumnThenTheNextAtItsLeft) {

@@ -2,6 +2,8 @@
 // without detail records.
 #include "DataPipeline.h"
 
+#include "ReportErrors.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -491,6 +493,26 @@ void TrpDataPipeline::SetSkipWhenNoRecords(bool value) {
 
 void TrpDataPipeline::SetBookmarkList(std::vector<TrpBookmark> bookmarks) {
     FBookmarks = std::move(bookmarks);
+}
+
+namespace {
+
+[[noreturn]] void RefusePipelineWrite(const TrpDataPipeline& pipeline) {
+    throw EDataError(QStringLiteral("The data pipeline %1 cannot be written").arg(pipeline.UserName()));
+}
+
+} // namespace
+
+void TrpDataPipeline::InsertRecord() {
+    RefusePipelineWrite(*this);
+}
+
+void TrpDataPipeline::SetFieldValue(const QString&, const TrpVariant&) {
+    RefusePipelineWrite(*this);
+}
+
+void TrpDataPipeline::SetFieldFromBytes(const QString&, const QByteArray&) {
+    RefusePipelineWrite(*this);
 }
 
 bool LocatePipelineRecord(TrpDataPipeline& pipeline, const QString& fieldName, const QString& value) {

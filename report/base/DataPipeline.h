@@ -106,6 +106,14 @@ public:
     virtual QString GetFieldAsString(const QString& fieldName);
     // The bytes of a picture field (a picture file's content); none unless a pipeline answers.
     virtual QByteArray GetFieldAsPicture(const QString& fieldName) { return {}; }
+    // Writing a record (a template saved into a pipeline's field): the current record edited, or
+    // a new one added at the end and made current; a field set to a value or to bytes (a BLOB);
+    // the record posted. A pipeline that cannot be written raises EDataError naming itself.
+    virtual void EditRecord() {}
+    virtual void InsertRecord();
+    virtual void SetFieldValue(const QString& fieldName, const TrpVariant& value);
+    virtual void SetFieldFromBytes(const QString& fieldName, const QByteArray& bytes);
+    virtual void PostRecord() {}
     virtual TrpAlignment GetFieldAlignment(const QString& fieldName) const { return taLeftJustify; }
     virtual TrpDataType GetFieldDataType(const QString& fieldName) const { return dtString; }
     virtual int GetFieldDisplayWidth(const QString& fieldName) const { return 10; }

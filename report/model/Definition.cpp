@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -464,14 +465,27 @@ void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
     if (text) *text = LooksLikeDefinitionText(bytes.mid(std::max<qsizetype>(found, 0), 64));
 }
 
+namespace {
+
+// The type of a field that can hold a template (a BLOB or a memo); empty with the message for
+// another.
+std::optional<TrpDataType> TemplateFieldType(TrpDataPipeline& templates, const QString& templateField,
+                                             QString& problem) {
+    const TrpDataType type = templates.GetFieldDataType(templateField);
+    if (type == dtBLOB || type == dtMemo) return type;
+    problem = GetEngineMessage(53);
+    if (problem.isEmpty()) problem = QStringLiteral("Cannot store a template to a field of this type.");
+    return std::nullopt;
+}
+
+} // namespace
+
 void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
                              const QString& name, const std::function<void(const QByteArray&)>& load) {
-    const TrpDataType type = templates.GetFieldDataType(templateField);
-    if (type != dtBLOB && type != dtMemo) {
-        QString text = GetEngineMessage(53);
-        if (text.isEmpty()) text = QStringLiteral("Cannot store a template to a field of this type.");
-        throw ETemplateLoadError(text);
-    }
+    QString problem;
+    const std::optional<TrpDataType> fieldType = TemplateFieldType(templates, templateField, problem);
+    if (!fieldType) throw ETemplateLoadError(problem);
+    const TrpDataType type = *fieldType;
     QByteArray bytes;
     bool found = false;
     try {
@@ -494,6 +508,31 @@ void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameFiel
     } catch (const EInvalidTemplateError& e) {
         // The record named, as a file is.
         throw EInvalidTemplateError(QStringLiteral("%1: %2").arg(name, e.Message()));
+    }
+}
+
+void SaveDefinitionToField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
+                           const QString& name, const QByteArray& definition) {
+    QString problem;
+    const std::optional<TrpDataType> type = TemplateFieldType(templates, templateField, problem);
+    if (!type) throw ETemplateSaveError(problem);
+    // A memo holds text: the binary form would not come back as it went.
+    if (*type == dtMemo && !LooksLikeDefinitionText(definition.left(64)))
+        throw ETemplateSaveError(QStringLiteral("%1: a memo field holds the text form of a template only").arg(name));
+    try {
+        if (LocatePipelineRecord(templates, nameField, name)) {
+            templates.EditRecord();
+        } else {
+            templates.InsertRecord();
+            templates.SetFieldValue(nameField, TrpVariant(name));
+        }
+        if (*type == dtBLOB)
+            templates.SetFieldFromBytes(templateField, definition);
+        else
+            templates.SetFieldValue(templateField, TrpVariant(QString::fromUtf8(definition)));
+        templates.PostRecord();
+    } catch (const EOndaError& e) {
+        throw ETemplateSaveError(QStringLiteral("%1: %2").arg(name, e.Message()));
     }
 }
 

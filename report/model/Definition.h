@@ -70,6 +70,13 @@ void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& tem
 // load (EInvalidTemplateError) names the record.
 void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
                              const QString& name, const std::function<void(const QByteArray&)>& load);
+// A definition stored into a pipeline of templates: the record whose nameField holds name is
+// edited, or (with none) a record is added and its nameField set to name; the templateField, a
+// BLOB (the bytes) or a memo (the text form, which the bytes must then be), takes the
+// definition and the record is posted. ETemplateSaveError for a field of another type or a
+// pipeline that cannot be written, naming the record.
+void SaveDefinitionToField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
+                           const QString& name, const QByteArray& definition);
 
 // The definitions of other roots than a report (report modules, ReportModule.h): the object with
 // its children, all named first (NameDefinitionChildren gives each unnamed one a unique name).

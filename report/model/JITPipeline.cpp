@@ -121,6 +121,33 @@ double TrpJITPipeline::GetFieldAsDouble(const QString& fieldName) {
     return OnGetFieldAsDouble ? OnGetFieldAsDouble(fieldName) : 0.0;
 }
 
+void TrpJITPipeline::EditRecord() {
+    if (OnEditRecord) OnEditRecord();
+}
+
+void TrpJITPipeline::InsertRecord() {
+    if (!OnInsertRecord) TrpCustomDataPipeline::InsertRecord();
+    OnInsertRecord();
+    ++FRecordCount;
+    PositionTo(LastIndex());
+}
+
+void TrpJITPipeline::SetFieldValue(const QString& fieldName, const TrpVariant& value) {
+    if (!OnSetFieldValue) TrpCustomDataPipeline::SetFieldValue(fieldName, value);
+    OnSetFieldValue(fieldName, value);
+}
+
+void TrpJITPipeline::SetFieldFromBytes(const QString& fieldName, const QByteArray& bytes) {
+    if (!OnSetFieldAsPicture) TrpCustomDataPipeline::SetFieldFromBytes(fieldName, bytes);
+    OnSetFieldAsPicture(fieldName, bytes);
+}
+
+void TrpJITPipeline::PostRecord() {
+    if (OnPostRecord) OnPostRecord();
+    // A record added may end a list that had none.
+    DataChanged();
+}
+
 QByteArray TrpJITPipeline::GetFieldAsPicture(const QString& fieldName) {
     return OnGetFieldAsPicture ? OnGetFieldAsPicture(fieldName) : QByteArray();
 }

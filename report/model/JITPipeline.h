@@ -51,6 +51,17 @@ public:
     double GetFieldAsDouble(const QString& fieldName) override;
     QString GetFieldAsString(const QString& fieldName) override;
     QByteArray GetFieldAsPicture(const QString& fieldName) override;
+    // Written through the owner's handlers: without OnInsertRecord no record is added, without
+    // OnSetFieldValue (OnSetFieldAsPicture for bytes) no field is set (EDataError). A record
+    // added raises RecordCount and becomes the current one.
+    void EditRecord() override;
+    void InsertRecord() override;
+    void SetFieldValue(const QString& fieldName, const TrpVariant& value) override;
+    void SetFieldFromBytes(const QString& fieldName, const QByteArray& bytes) override;
+    void PostRecord() override;
+    std::function<void()> OnEditRecord, OnInsertRecord, OnPostRecord;
+    std::function<void(const QString& fieldName, const TrpVariant& value)> OnSetFieldValue;
+    std::function<void(const QString& fieldName, const QByteArray& bytes)> OnSetFieldAsPicture;
 
     // ---- Events (each answers or accompanies the data operation of the same name) ----
     std::function<bool()> OnCheckBOF;

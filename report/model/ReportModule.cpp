@@ -187,6 +187,11 @@ void TrpReportModuleTemplate::SaveBytes() {
     SaveDefinitionFile(FileName, [this] { return DefinitionBytes(); }, Offset);
 }
 
+void TrpReportModuleTemplate::SaveField() {
+    const TrpTemplateDBSettings& s = DatabaseSettings;
+    SaveDefinitionToField(*s.DataPipeline, s.NameField, s.TemplateField, s.Name, DefinitionBytes());
+}
+
 // ---- reflection
 
 void RegisterReportModuleReflection() {

@@ -30,6 +30,7 @@ protected:
     void LoadField() override;
     void LoadStreamBytes(const QByteArray& bytes) override;
     void SaveBytes() override;
+    void SaveField() override;
     QByteArray DefinitionBytes() override;
 
 private:

@@ -142,8 +142,14 @@ void TrpTemplate::SaveToFile() {
 }
 
 void TrpTemplate::SaveToDatabase() {
-    throw ETemplateSaveError(QStringLiteral("Templates cannot be stored in a database: data pipelines are read-only (%1)")
-                                 .arg(DatabaseSettings.Name));
+    // Without the settings nothing could be saved: said, not passed over as if it were.
+    if (!HasDatabaseSettings())
+        throw ETemplateSaveError(QStringLiteral("No pipeline, name field and template field to save %1 into")
+                                     .arg(DatabaseSettings.Name));
+    if (SaveStartHandler) SaveStartHandler(*this);
+    if (SaveEndHandler) SaveEndHandler(*this);
+    if (NotifySecondHandlers && SecondSaveEndHandler) SecondSaveEndHandler(*this);
+    SaveField();
 }
 
 void TrpTemplate::Load() {
@@ -204,6 +210,12 @@ QByteArray TrpReportTemplate::DefinitionBytes() {
 
 void TrpReportTemplate::SaveBytes() {
     SaveReportDefinition(FReport, FileName, Format == ftASCII, Offset);
+    FReport.SetModified(false);
+}
+
+void TrpReportTemplate::SaveField() {
+    const TrpTemplateDBSettings& s = DatabaseSettings;
+    SaveDefinitionToField(*s.DataPipeline, s.NameField, s.TemplateField, s.Name, DefinitionBytes());
     FReport.SetModified(false);
 }
 

@@ -67,7 +67,9 @@ public:
     void LoadFromFile();
     void SaveToFile();
     void LoadFromDatabase();
-    // Pipelines are read-only: always refused with ETemplateSaveError.
+    // Into the record of DatabaseSettings.Name (added when there is none): ETemplateSaveError
+    // without the settings, for a field that cannot hold a template or a pipeline that cannot be
+    // written.
     void SaveToDatabase();
     void Load();
     void Save();
@@ -83,6 +85,7 @@ protected:
     virtual void LoadField() = 0;
     virtual void LoadStreamBytes(const QByteArray& bytes) = 0;
     virtual void SaveBytes() = 0;
+    virtual void SaveField() = 0;
     virtual QByteArray DefinitionBytes() = 0;
     void DoLoadEnd();
     // The handler the reader asks about an item it cannot read: the registered error dialog,
@@ -117,6 +120,7 @@ protected:
     void LoadField() override;
     void LoadStreamBytes(const QByteArray& bytes) override;
     void SaveBytes() override;
+    void SaveField() override;
     QByteArray DefinitionBytes() override;
 
 private:

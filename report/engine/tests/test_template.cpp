@@ -202,8 +202,85 @@ TEST_F(Templates, TemplatesInAPipeline) {
         }
         EXPECT_EQ(untouched->GroupCount(), 0);
     }
-    // Pipelines have no write operation.
+    // A pipeline its owner does not write refuses the save.
     EXPECT_THROW(target->Template().Save(), ETemplateSaveError);
+}
+
+// Templates saved into a list in memory through a pipeline: a new name adds a record, a known one
+// is written over; a memo takes the text form only, a BLOB either form; each loads back as saved.
+TEST_F(Templates, TemplatesSavedIntoAPipeline) {
+    QStringList names, memos;
+    QList<QByteArray> blobs;
+    int posted = 0;
+    TrpJITPipeline list(&Form);
+    list.DefineField(QStringLiteral("NAME"), dtString, 20);
+    list.DefineField(QStringLiteral("BODY"), dtBLOB, 0);
+    list.DefineField(QStringLiteral("MEMO"), dtMemo, 0);
+    list.SetRecordCount(0);
+    list.OnGetFieldValue = [&](const QString& field, TrpVariant& value) {
+        value = TrpVariant((field == QLatin1String("NAME") ? names : memos).value(list.CurrentIndex()));
+    };
+    list.OnGetFieldAsPicture = [&](const QString&) { return blobs.value(list.CurrentIndex()); };
+    list.OnInsertRecord = [&] {
+        names << QString();
+        memos << QString();
+        blobs << QByteArray();
+    };
+    list.OnSetFieldValue = [&](const QString& field, const TrpVariant& value) {
+        (field == QLatin1String("NAME") ? names : memos)[list.CurrentIndex()] = value.AsString();
+    };
+    list.OnSetFieldAsPicture = [&](const QString&, const QByteArray& bytes) { blobs[list.CurrentIndex()] = bytes; };
+    list.OnPostRecord = [&] { ++posted; };
+
+    struct Case {
+        const char* name;
+        const char* field;
+        TrpFormatType format;
+        int records; // after the save
+    } const cases[] = {
+        {"Text", "MEMO", ftASCII, 1},
+        {"Binary", "BODY", ftBinary, 2},
+        {"text", "BODY", ftBinary, 2}, // the first record again, its name found without regard to case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = Grouped();
+        report->SetModified(true);
+        report->Template().DatabaseSettings = {&list, QString::fromLatin1(c.name), QStringLiteral("NAME"),
+                                               QString::fromLatin1(c.field)};
+        report->Template().Format = c.format;
+        report->Template().SaveTo = stDatabase;
+        report->Template().Save();
+        EXPECT_FALSE(report->Modified());
+        EXPECT_EQ(names.size(), c.records);
+        EXPECT_EQ(list.RecordCount(), c.records);
+        auto target = Target(QString());
+        target->Template().DatabaseSettings = report->Template().DatabaseSettings;
+        target->Template().LoadFromDatabase();
+        EXPECT_EQ(target->GroupCount(), 1);
+        ASSERT_EQ(target->BandCount(), report->BandCount());
+        for (int b = 0; b < report->BandCount(); ++b)
+            EXPECT_EQ(target->Bands(b)->ObjectCount(), report->Bands(b)->ObjectCount()) << b;
+        EXPECT_EQ(target->PageLimit(), 7);
+    }
+    EXPECT_EQ(names, QStringList({"Text", "Binary"}));
+    EXPECT_EQ(posted, 3);
+
+    // Refused, the list unchanged: the binary form into a memo, no settings, a field of no
+    // template type.
+    const QStringList before = memos;
+    auto report = Grouped();
+    TrpReportTemplate& t = report->Template();
+    t.DatabaseSettings = {&list, QStringLiteral("Text"), QStringLiteral("NAME"), QStringLiteral("MEMO")};
+    t.Format = ftBinary;
+    EXPECT_THROW(t.SaveToDatabase(), ETemplateSaveError);
+    t.DatabaseSettings = {};
+    EXPECT_THROW(t.SaveToDatabase(), ETemplateSaveError);
+    t.DatabaseSettings = {&list, QStringLiteral("Text"), QStringLiteral("NAME"), QStringLiteral("NAME")};
+    EXPECT_THROW(t.SaveToDatabase(), ETemplateSaveError);
+    EXPECT_EQ(memos, before);
+    EXPECT_EQ(names.size(), 2);
+    EXPECT_EQ(posted, 3);
 }
 
 // Each item of a definition that cannot be read is put to the error dialog: Ignore reads on,

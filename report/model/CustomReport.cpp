@@ -606,6 +606,11 @@ void TrpCustomReport::SetReportDesigner(TrpDesigner* designer) {
     SendDesignerMessage(dmDesignerChanging, this);
     FDesigner = designer;
     SendDesignerMessage(dmDesignerChanged, this);
+    // The subreports' reports are designed with this one.
+    for (TrpBand* band : FBands)
+        for (int i = 0; i < band->ObjectCount(); ++i)
+            if (auto* sub = dynamic_cast<TrpSubReport*>(band->Objects(i)); sub && sub->Report())
+                sub->Report()->SetReportDesigner(designer);
 }
 
 void TrpCustomReport::SendDesignerMessage(int message, TrpCommunicator* object) {

@@ -301,6 +301,8 @@ public:
     std::function<void(TrpPopupMenu&, TrpPopupItem&)> OnPopupMenuClick;
 
     // ---- Report modules (ReportModule.h): attached, not owned ----
+    // A definition loaded into the report brings the modules it holds; those attached before are
+    // detached (or freed when the report owned them).
     // Appends the module (the list made on first use) and links both ways; once only.
     void AddReportModule(TrpReportModule* module);
     // Takes the module out of the list and unlinks it (one the report owned is the caller's).

@@ -6,6 +6,7 @@
 #include "EngineTexts.h"
 #include "Group.h"
 #include "ParamList.h"
+#include "ReportErrors.h"
 #include "ReportForms.h"
 
 #include <exception>
@@ -415,3 +416,68 @@ void TrpReport::HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request)
         Reset();
     }
 }
+
+// ---- Criteria between a report and its copy
+
+namespace TrpAutoSearchRTTI {
+
+namespace {
+
+void TakeAutoSearchField(TrpAutoSearchField& field, const TrpAutoSearchField& source) {
+    field.Assign(source);
+    field.CopyCriteria(source);
+}
+
+} // namespace
+
+bool HasAutoSearchFields(const TrpProducer& producer) {
+    return GetAutoSearchFieldCount(producer) > 0;
+}
+
+int GetAutoSearchFieldCount(const TrpProducer& producer) {
+    const auto* report = dynamic_cast<const TrpReport*>(&producer);
+    return report ? report->AutoSearchFieldCount() : 0;
+}
+
+TrpAutoSearchField* GetAutoSearchField(const TrpProducer& producer, int index) {
+    const auto* report = dynamic_cast<const TrpReport*>(&producer);
+    return report && index >= 0 && index < report->AutoSearchFieldCount() ? report->GetAutoSearchField(index) : nullptr;
+}
+
+TFieldList CopiesOfAutoSearchFields(const TrpProducer& producer) {
+    TFieldList copies;
+    for (int i = 0; i < GetAutoSearchFieldCount(producer); ++i) {
+        const TrpAutoSearchField& source = *GetAutoSearchField(producer, i);
+        auto copy = std::make_unique<TrpAutoSearchField>();
+        TakeAutoSearchField(*copy, source);
+        copy->SetPipelineName(source.PipelineName());
+        copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+void TransferAutoSearchFields(TrpProducer& producer, const TFieldList& fields) {
+    auto* report = dynamic_cast<TrpReport*>(&producer);
+    if (fields.empty() || !report) return;
+    if (report->AutoSearchFieldCount() > 0) {
+        CopyAutoSearchFields(*report, fields);
+        return;
+    }
+    for (const auto& source : fields)
+        TakeAutoSearchField(*report->CreateAutoSearchField(source->PipelineName(), source->FieldName(),
+                                                           source->Mandatory(), source->SearchExpression(),
+                                                           source->SearchOperator(), source->DataType(),
+                                                           source->FieldAlias),
+                            *source);
+}
+
+void CopyAutoSearchFields(TrpReport& report, const TFieldList& fields) {
+    if (size_t(report.AutoSearchFieldCount()) != fields.size())
+        throw EBackgroundPrintError(QStringLiteral("TrpAutoSearchRTTI.CopyAutoSearchFields: The report in the "
+                                                   "background thread has different autosearch fields than the "
+                                                   "request."));
+    for (size_t i = 0; i < fields.size(); ++i)
+        TakeAutoSearchField(*report.GetAutoSearchField(int(i)), *fields[i]);
+}
+
+} // namespace TrpAutoSearchRTTI

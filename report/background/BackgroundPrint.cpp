@@ -122,7 +122,7 @@ TrpBackgroundPrintRequest::TrpBackgroundPrintRequest(TrpProducer* producer, cons
         NameDefinitionObjects(*report);
         ReportStream = ReportDefinitionBytes(*report);
     }
-    AutoSearchFields = TrpAutoSearchRTTI::CopiesOfAutoSearchFields(*producer);
+    AutoSearchFields = TrpAutoSearchRTTI::CopiesOfAutoSearchFields(producer);
 }
 
 TrpBackgroundPrintRequest::~TrpBackgroundPrintRequest() = default;
@@ -233,7 +233,7 @@ void TrpBackgroundContainerAdapter::LoadRequest(const TrpBackgroundPrintRequest&
         std::lock_guard lock(NameSpaceLock());
         FContainer->LoadReportStream(*report, request.ReportStream);
     }
-    TrpAutoSearchRTTI::TransferAutoSearchFields(producer, request.AutoSearchFields);
+    TrpAutoSearchRTTI::TransferAutoSearchFields(&producer, request.AutoSearchFields);
     FPageRequest.Assign(request.PageRequest);
     FPrinterSetup = std::make_unique<TrpPrinterSetup>(request.PrinterSetup->Printers());
     FPrinterSetup->Assign(*request.PrinterSetup);

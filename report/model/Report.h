@@ -197,26 +197,6 @@ private:
     bool FCachePages = false;
 };
 
-// The search criteria of a producer, copied between a report and its copy on a background
-// printing thread. A producer offers criteria when it is a report.
-namespace TrpAutoSearchRTTI {
-using TFieldList = std::vector<std::unique_ptr<TrpAutoSearchField>>;
-// True when the producer offers criteria and holds at least one.
-bool HasAutoSearchFields(const TrpProducer& producer);
-// 0 and null without criteria on offer.
-int GetAutoSearchFieldCount(const TrpProducer& producer);
-TrpAutoSearchField* GetAutoSearchField(const TrpProducer& producer, int index);
-// A copy of each criterion of the producer, its search values too, owned by the list.
-TFieldList CopiesOfAutoSearchFields(const TrpProducer& producer);
-// Puts the list's criteria into the producer: into its own one for one (CopyAutoSearchFields)
-// when it has any, else as new criteria made alike. Nothing for an empty list or a producer
-// without criteria on offer.
-void TransferAutoSearchFields(TrpProducer& producer, const TFieldList& fields);
-// Criterion i takes entry i with its search values; counts that differ raise
-// EBackgroundPrintError, nothing copied.
-void CopyAutoSearchFields(TrpReport& report, const TFieldList& fields);
-} // namespace TrpAutoSearchRTTI
-
 class TrpSubReport;
 
 // The report a subreport prints: it owns its own engine and bands; most questions (status,

@@ -191,39 +191,6 @@ void TrpReportModuleTemplate::SaveBytes() {
 
 // ---- reflection
 
-namespace {
-
-// A report streams its modules after its groups (a main report outside a designer leaves out
-// those that hold nothing); a module read with the report is attached to it and owned by it.
-// The report's own children come from its reflection; the modules join them here, once.
-void JoinModulesToReportStream() {
-    // The registry's classes are made and owned by it; the report's is completed here.
-    auto* report = const_cast<TrfClass*>(TrfRTTIClassRegistry::FindRTTIClassByName(QStringLiteral("TrpCustomReport")));
-    if (!report || !report->StreamChildren || !report->AdoptChild) return;
-    const auto streamChildren = report->StreamChildren;
-    report->StreamChildren = [streamChildren](const TrpCommunicator& c) {
-        std::vector<const TrpRelative*> children = streamChildren(c);
-        const auto& r = static_cast<const TrpCustomReport&>(c);
-        const bool leaveEmpty = dynamic_cast<const TrpReport*>(&r) && !(r.DesignState() & dsDesigning);
-        for (int i = 0; i < r.ReportModuleCount(); ++i) {
-            const TrpReportModule* module = r.ReportModules(i);
-            if (!(leaveEmpty && (module->DesignState() & TrpReportModule::dsEmptyModule))) children.push_back(module);
-        }
-        return children;
-    };
-    const auto adoptChild = report->AdoptChild;
-    report->AdoptChild = [adoptChild](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
-        auto* module = dynamic_cast<TrpReportModule*>(child.get());
-        if (!module) return adoptChild(c, std::move(child));
-        child.release();
-        auto& r = static_cast<TrpCustomReport&>(c);
-        r.AdoptReportModule(std::unique_ptr<TrpReportModule>(module));
-    };
-    RegisterStreamPlace(QStringLiteral("TrpReportModule"), QStringLiteral("TrpCustomReport"));
-}
-
-} // namespace
-
 void RegisterReportModuleReflection() {
     using namespace TrfRTTIClassRegistry;
     if (FindRTTIClassByName(QStringLiteral("TrpReportModule"))) return;
@@ -235,5 +202,6 @@ void RegisterReportModuleReflection() {
     };
     RegisterRTTIClass(std::move(module));
     RegisterStreamPlace(QStringLiteral("TrpReportModule"), QString());
-    JoinModulesToReportStream();
+    // A report streams its modules with its bands and groups (its reflection's children).
+    RegisterStreamPlace(QStringLiteral("TrpReportModule"), QStringLiteral("TrpCustomReport"));
 }

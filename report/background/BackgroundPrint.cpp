@@ -122,44 +122,10 @@ TrpBackgroundPrintRequest::TrpBackgroundPrintRequest(TrpProducer* producer, cons
         NameDefinitionObjects(*report);
         ReportStream = ReportDefinitionBytes(*report);
     }
-    if (auto* searched = dynamic_cast<TrpReport*>(producer)) {
-        for (int i = 0; i < searched->AutoSearchFieldCount(); ++i) {
-            const TrpAutoSearchField& source = *searched->GetAutoSearchField(i);
-            auto copy = std::make_unique<TrpAutoSearchField>();
-            copy->Assign(source);
-            copy->SetPipelineName(source.PipelineName());
-            copy->CopyCriteria(source);
-            AutoSearchFields.push_back(std::move(copy));
-        }
-    }
+    AutoSearchFields = TrpAutoSearchRTTI::CopiesOfAutoSearchFields(producer);
 }
 
 TrpBackgroundPrintRequest::~TrpBackgroundPrintRequest() = default;
-
-void TransferAutoSearchFields(TrpProducer& producer, const std::vector<std::unique_ptr<TrpAutoSearchField>>& fields) {
-    auto* report = dynamic_cast<TrpReport*>(&producer);
-    if (fields.empty() || !report) return;
-    if (report->AutoSearchFieldCount() > 0) {
-        if (size_t(report->AutoSearchFieldCount()) != fields.size())
-            throw EBackgroundPrintError(
-                QStringLiteral("TrpAutoSearchRTTI.CopyAutoSearchFields: The report in the background thread has "
-                               "different autosearch fields than the request."));
-        for (size_t i = 0; i < fields.size(); ++i) {
-            TrpAutoSearchField& field = *report->GetAutoSearchField(int(i));
-            field.Assign(*fields[i]);
-            field.CopyCriteria(*fields[i]);
-        }
-        return;
-    }
-    for (const auto& source : fields) {
-        TrpAutoSearchField* field =
-            report->CreateAutoSearchField(source->PipelineName(), source->FieldName(), source->Mandatory(),
-                                          source->SearchExpression(), source->SearchOperator(), source->DataType(),
-                                          source->FieldAlias);
-        field->Assign(*source);
-        field->CopyCriteria(*source);
-    }
-}
 
 // ---- The container on the worker
 
@@ -267,7 +233,7 @@ void TrpBackgroundContainerAdapter::LoadRequest(const TrpBackgroundPrintRequest&
         std::lock_guard lock(NameSpaceLock());
         FContainer->LoadReportStream(*report, request.ReportStream);
     }
-    TransferAutoSearchFields(producer, request.AutoSearchFields);
+    TrpAutoSearchRTTI::TransferAutoSearchFields(&producer, request.AutoSearchFields);
     FPageRequest.Assign(request.PageRequest);
     FPrinterSetup = std::make_unique<TrpPrinterSetup>(request.PrinterSetup->Printers());
     FPrinterSetup->Assign(*request.PrinterSetup);

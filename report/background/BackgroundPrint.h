@@ -94,10 +94,6 @@ struct TrpFirstError {
     }
 };
 
-// Puts the request's criteria into the producer: into its own criteria when it has any (one
-// for one; EBackgroundPrintError when the counts differ), else as new ones.
-void TransferAutoSearchFields(TrpProducer& producer, const std::vector<std::unique_ptr<TrpAutoSearchField>>& fields);
-
 // Builds and holds the worker's private copy: the container, the producer found in it with the
 // request loaded. A failure is recorded (ErrorFlag), never raised; the producer is then null.
 class TrpBackgroundContainerAdapter {

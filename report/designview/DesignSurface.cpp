@@ -3,11 +3,14 @@
 #include "Band.h"
 #include "Component.h"
 #include "CustomReport.h"
+#include "Report.h"
+#include "SubReport.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
 
 // ---- control widgets
 
@@ -157,13 +160,28 @@ TrpReportDesignSurface::~TrpReportDesignSurface() {
     FSizingHandles.OnChanged = nullptr;
 }
 
+std::vector<TrpCustomReport*> TrpReportDesignSurface::DesignedReports() const {
+    std::vector<TrpCustomReport*> reports;
+    const std::function<void(TrpCustomReport&)> add = [&](TrpCustomReport& report) {
+        reports.push_back(&report);
+        for (int b = 0; b < report.BandCount(); ++b)
+            for (int i = 0; i < report.Bands(b)->ObjectCount(); ++i)
+                if (auto* sub = dynamic_cast<TrpSubReport*>(report.Bands(b)->Objects(i)); sub && sub->Report())
+                    add(*sub->Report());
+    };
+    if (FReport) add(*FReport);
+    return reports;
+}
+
 void TrpReportDesignSurface::Attach(TrpCustomReport& report) {
     Detach();
     FReport = &report;
-    report.SetReportDesigner(this);
-    report.AddDesignState(dsDesigning);
-    for (int i = 0; i < report.BandCount(); ++i)
-        report.Bands(i)->CreateDesignControl();
+    report.SetReportDesigner(this); // the subreports' reports too
+    for (TrpCustomReport* designed : DesignedReports()) {
+        designed->AddDesignState(dsDesigning);
+        for (int i = 0; i < designed->BandCount(); ++i)
+            designed->Bands(i)->CreateDesignControl();
+    }
     LayOut();
 }
 
@@ -172,24 +190,35 @@ void TrpReportDesignSurface::Detach() {
     Select(nullptr);
     if (FActiveMenu) FActiveMenu->close();
     TrpCustomReport* report = FReport;
-    for (int i = 0; i < report->BandCount(); ++i)
-        report->Bands(i)->FreeDesignControl();
-    report->RemoveDesignState(dsDesigning);
+    for (TrpCustomReport* designed : DesignedReports()) {
+        for (int i = 0; i < designed->BandCount(); ++i)
+            designed->Bands(i)->FreeDesignControl();
+        designed->RemoveDesignState(dsDesigning);
+    }
     report->SetReportDesigner(nullptr);
     FReport = nullptr;
+    FHeadings.clear();
 }
 
 void TrpReportDesignSurface::LayOut() {
     if (!FReport) return;
     int top = 0, width = 0;
-    for (int i = 0; i < FReport->BandCount(); ++i) {
-        TrpBand* band = FReport->Bands(i);
-        TrpDesignControl* control = band->DesignControl();
-        if (!control) continue;
-        control->SetBounds(QRect(0, top + band->spHeight(), band->spWidth() + 1, StripHeight));
-        band->SetDesignTop(top);
-        top += band->spHeight() + StripHeight;
-        width = std::max(width, band->spWidth() + 1);
+    FHeadings.clear();
+    for (TrpCustomReport* report : DesignedReports()) {
+        // A subreport's report follows under a heading that names the subreport.
+        if (auto* child = dynamic_cast<TrpChildReport*>(report); child && report != FReport) {
+            FHeadings.push_back({top, child->SubReport() ? child->SubReport()->Name() : child->Name()});
+            top += StripHeight;
+        }
+        for (int i = 0; i < report->BandCount(); ++i) {
+            TrpBand* band = report->Bands(i);
+            TrpDesignControl* control = band->DesignControl();
+            if (!control) continue;
+            control->SetBounds(QRect(0, top + band->spHeight(), band->spWidth() + 1, StripHeight));
+            band->SetDesignTop(top);
+            top += band->spHeight() + StripHeight;
+            width = std::max(width, band->spWidth() + 1);
+        }
     }
     // Room for the handles of a component at the right or bottom edge.
     setMinimumSize(width + 3, top + 3);
@@ -282,6 +311,7 @@ void TrpReportDesignSurface::DesignerMessage(int message, TrpCommunicator* objec
         break;
     case dmReportDestroying:
         // The bands take their controls (and the widgets) with them as they go; the menus go first.
+        if (object != FReport) break; // a subreport's report
         if (FActiveMenu) FActiveMenu->close();
         FSelected = nullptr;
         FSizingHandles.Hide();
@@ -317,11 +347,18 @@ void TrpReportDesignSurface::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!FReport) return;
     QPainter painter(this);
-    for (int i = 0; i < FReport->BandCount(); ++i) {
-        const TrpBand* band = FReport->Bands(i);
-        if (!band->DesignControl()) continue;
-        const QRect area(0, band->spTop(), band->spWidth() + 1, band->spHeight());
-        painter.fillRect(area, Qt::white);
+    for (const TrpCustomReport* report : DesignedReports())
+        for (int i = 0; i < report->BandCount(); ++i) {
+            const TrpBand* band = report->Bands(i);
+            if (!band->DesignControl()) continue;
+            const QRect area(0, band->spTop(), band->spWidth() + 1, band->spHeight());
+            painter.fillRect(area, Qt::white);
+        }
+    for (const THeading& heading : FHeadings) {
+        const QRect strip(0, heading.Top, width(), StripHeight);
+        painter.fillRect(strip, QColor(0x80, 0x80, 0x80));
+        painter.setPen(Qt::white);
+        painter.drawText(strip.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, heading.Text);
     }
 }
 

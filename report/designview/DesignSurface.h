@@ -62,14 +62,24 @@ public:
     explicit TrpReportDesignSurface(QWidget* parent = nullptr);
     ~TrpReportDesignSurface() override;
 
-    // Becomes the report's designer: the report enters the design state, every band and
-    // component gets its control. Detach (also at destruction) undoes it.
+    // Becomes the report's designer, and its subreports' reports': they enter the design state,
+    // every band and component gets its control. Detach (also at destruction) undoes it.
     void Attach(TrpCustomReport& report);
     void Detach();
     TrpCustomReport* Report() const { return FReport; }
+    // The report, then each subreport's report after the report holding it (band and object
+    // order).
+    std::vector<TrpCustomReport*> DesignedReports() const;
 
-    // Lays the bands out from the top, one below the other (area, then caption strip).
+    // Lays the bands out from the top, one below the other (area, then caption strip), the
+    // report's first, then each subreport's report under a heading strip with its name.
     void LayOut();
+    // The top of each heading strip and its text, in order.
+    struct THeading {
+        int Top;
+        QString Text;
+    };
+    const std::vector<THeading>& Headings() const { return FHeadings; }
 
     // Shows the component's handles (null: none); the former selection hides its own.
     void Select(TrpComponent* component);
@@ -112,6 +122,7 @@ private:
     std::vector<TrpDesignControlWidget*> FWidgets;
     QPointer<QMenu> FActiveMenu;
     const TrpCommunicator* FActiveMenuObject = nullptr; // what the open menu is bound to
+    std::vector<THeading> FHeadings;
 };
 
 // The items of a designer popup menu as actions of a QMenu: separators, check marks, enabled and

@@ -151,6 +151,7 @@ class TrpProducer;
 // The criteria carried between a report and its copy in a background print (a producer holds
 // criteria when it is a report; any other has none).
 struct TrpAutoSearchRTTI {
+    using TFieldList = std::vector<std::unique_ptr<TrpAutoSearchField>>;
     static bool HasAutoSearchFields(TrpProducer* producer);
     static int GetAutoSearchFieldCount(TrpProducer* producer);
     // Null outside the criteria or without them.
@@ -164,4 +165,9 @@ struct TrpAutoSearchRTTI {
     // Criterion i takes entry i of the list with its search values; EBackgroundPrintError, nothing
     // copied, when the counts differ.
     static void CopyAutoSearchFields(TrpProducer* producer, const std::vector<TrpAutoSearchField*>& list);
+    // The same carried as a plain list (a background request keeps one): a copy of each of the
+    // producer's criteria with its search values, owned by the list; and the list's criteria
+    // taken into the producer as TransferAutoSearchFields takes the groups' (the list is kept).
+    static TFieldList CopiesOfAutoSearchFields(TrpProducer* producer);
+    static void TransferAutoSearchFields(TrpProducer* producer, const TFieldList& fields);
 };

@@ -19,6 +19,31 @@ void TakeCriterion(TrpAutoSearchField& field, const TrpAutoSearchField& from) {
     field.CopyCriteria(from);
 }
 
+// A free copy of a criterion: its settings, search values and pipeline, which the copy needs to
+// be made again in a report that has no criteria.
+TrpAutoSearchField* CopyOfCriterion(const TrpAutoSearchField& from) {
+    auto* copy = new TrpAutoSearchField();
+    TakeCriterion(*copy, from);
+    copy->SetPipelineName(from.PipelineName());
+    return copy;
+}
+
+// Criteria taken into the producer: one for one onto the criteria it has, else made there alike.
+void TakeCriteria(TrpProducer* producer, const std::vector<TrpAutoSearchField*>& criteria) {
+    TrpReport* report = CriteriaHolder(producer);
+    if (criteria.empty() || !report) return;
+    if (report->AutoSearchFieldCount() > 0) {
+        TrpAutoSearchRTTI::CopyAutoSearchFields(producer, criteria);
+        return;
+    }
+    for (const TrpAutoSearchField* from : criteria) {
+        TrpAutoSearchField* field = report->CreateAutoSearchField(
+            from->PipelineName(), from->FieldName(), from->Mandatory(), from->SearchExpression(),
+            from->SearchOperator(), from->DataType(), from->FieldAlias);
+        if (field) TakeCriterion(*field, *from);
+    }
+}
+
 } // namespace
 
 bool TrpAutoSearchRTTI::HasAutoSearchFields(TrpProducer* producer) {
@@ -39,11 +64,8 @@ TrpAutoSearchField* TrpAutoSearchRTTI::GetAutoSearchField(TrpProducer* producer,
 void TrpAutoSearchRTTI::FillAutoSearchGroups(TrpProducer* producer, TrpAutoSearchGroups* groups) {
     if (!groups) return;
     std::vector<TrpAutoSearchField*> copies;
-    for (int i = 0; i < GetAutoSearchFieldCount(producer); ++i) {
-        auto* copy = new TrpAutoSearchField();
-        TakeCriterion(*copy, *GetAutoSearchField(producer, i));
-        copies.push_back(copy);
-    }
+    for (int i = 0; i < GetAutoSearchFieldCount(producer); ++i)
+        copies.push_back(CopyOfCriterion(*GetAutoSearchField(producer, i)));
     groups->BuildFromFields(copies);
     // Each group owns the copies it holds.
     for (int g = 0; g < groups->GroupCount(); ++g)
@@ -55,19 +77,7 @@ void TrpAutoSearchRTTI::TransferAutoSearchFields(TrpProducer* producer, TrpAutoS
     if (!groups) return;
     std::vector<TrpAutoSearchField*> collected;
     groups->AllFields(collected);
-    TrpReport* report = CriteriaHolder(producer);
-    if (!collected.empty() && report) {
-        if (report->AutoSearchFieldCount() > 0) {
-            CopyAutoSearchFields(producer, collected);
-        } else {
-            for (const TrpAutoSearchField* from : collected) {
-                TrpAutoSearchField* field = report->CreateAutoSearchField(
-                    from->PipelineName(), from->FieldName(), from->Mandatory(), from->SearchExpression(),
-                    from->SearchOperator(), from->DataType(), from->FieldAlias);
-                if (field) TakeCriterion(*field, *from);
-            }
-        }
-    }
+    TakeCriteria(producer, collected);
     // The groups end empty.
     for (TrpAutoSearchField* field : collected)
         delete field;
@@ -79,4 +89,17 @@ void TrpAutoSearchRTTI::CopyAutoSearchFields(TrpProducer* producer, const std::v
                                                    "thread has different autosearch fields than the request."));
     for (int i = 0; i < int(list.size()); ++i)
         if (list[size_t(i)]) TakeCriterion(*GetAutoSearchField(producer, i), *list[size_t(i)]);
+}
+
+TrpAutoSearchRTTI::TFieldList TrpAutoSearchRTTI::CopiesOfAutoSearchFields(TrpProducer* producer) {
+    TFieldList copies;
+    for (int i = 0; i < GetAutoSearchFieldCount(producer); ++i)
+        copies.emplace_back(CopyOfCriterion(*GetAutoSearchField(producer, i)));
+    return copies;
+}
+
+void TrpAutoSearchRTTI::TransferAutoSearchFields(TrpProducer* producer, const TFieldList& fields) {
+    std::vector<TrpAutoSearchField*> criteria;
+    for (const auto& field : fields) criteria.push_back(field.get());
+    TakeCriteria(producer, criteria);
 }

@@ -38,9 +38,7 @@ TrpCustomReport::~TrpCustomReport() {
     if (FEngine) FEngine->SetStopPrinting(true);
     FreeBandsAndGroups();
     FreeEngine();
-    // The modules stay with their makers, detached.
-    while (ReportModuleCount() > 0)
-        FModules->back()->SetReport(nullptr);
+    ReleaseReportModules();
     // The cache managers that are left belong to others; they forget the report as it goes.
     for (TrpCacheManager* manager : std::vector<TrpCacheManager*>(FCacheManagers))
         RemoveCacheManager(manager);
@@ -609,6 +607,11 @@ void TrpCustomReport::SetReportDesigner(TrpDesigner* designer) {
     SendDesignerMessage(dmDesignerChanging, this);
     FDesigner = designer;
     SendDesignerMessage(dmDesignerChanged, this);
+    // The subreports' reports are designed with this one.
+    for (TrpBand* band : FBands)
+        for (int i = 0; i < band->ObjectCount(); ++i)
+            if (auto* sub = dynamic_cast<TrpSubReport*>(band->Objects(i)); sub && sub->Report())
+                sub->Report()->SetReportDesigner(designer);
 }
 
 void TrpCustomReport::SendDesignerMessage(int message, TrpCommunicator* object) {
@@ -766,6 +769,7 @@ void TrpCustomReport::RemoveReportModule(TrpReportModule* module) {
     const auto it = std::find(FModules->begin(), FModules->end(), module);
     if (it == FModules->end()) return;
     FModules->erase(it);
+    std::erase(FOwnedModules, module);
     RemoveNotifyTarget(module);
     if (module->Report() == this) module->SetReport(nullptr);
 }
@@ -779,6 +783,24 @@ TrpReportModule* TrpCustomReport::FindReportModule(const QString& className) con
         if (wanted && rtti && rtti->DescendsFrom(*wanted)) return module;
     }
     return nullptr;
+}
+
+void TrpCustomReport::AdoptReportModule(std::unique_ptr<TrpReportModule> module) {
+    if (!module) return;
+    module->SetReport(this);
+    FOwnedModules.push_back(module.release());
+}
+
+bool TrpCustomReport::OwnsReportModule(const TrpReportModule* module) const {
+    return std::find(FOwnedModules.begin(), FOwnedModules.end(), module) != FOwnedModules.end();
+}
+
+void TrpCustomReport::ReleaseReportModules() {
+    while (ReportModuleCount() > 0) {
+        TrpReportModule* module = FModules->back();
+        if (OwnsReportModule(module)) delete module; // detaches itself
+        else module->SetReport(nullptr);
+    }
 }
 
 void TrpCustomReport::FreeReportModules() {
@@ -863,6 +885,15 @@ void TrpCustomReport::TakeOver(TrpRelative* other) {
         }
         while (!source->FGroups.empty())
             source->FGroups.front()->SetReport(this);
+        // The modules: this report's own go, the other's move here in their order.
+        ReleaseReportModules();
+        while (source->ReportModuleCount() > 0) {
+            TrpReportModule* module = source->FModules->front();
+            const bool owned = source->OwnsReportModule(module);
+            module->SetOwnerComponent(Owner());
+            module->SetReport(this);
+            if (owned) FOwnedModules.push_back(module);
+        }
         // The subreports' child reports print inside this report now.
         for (TrpBand* band : FBands)
             for (int i = 0; i < band->ObjectCount(); ++i)

@@ -304,10 +304,16 @@ public:
     std::function<void(TrpPopupMenu&, TrpPopupItem&)> OnPopupMenuClick;
 
     // ---- Report modules (ReportModule.h): attached, not owned ----
+    // A definition loaded into the report brings the modules it holds; those attached before are
+    // detached (or freed when the report owned them).
     // Appends the module (the list made on first use) and links both ways; once only.
     void AddReportModule(TrpReportModule* module);
-    // Takes the module out of the list and unlinks it.
+    // Takes the module out of the list and unlinks it (one the report owned is the caller's).
     void RemoveReportModule(TrpReportModule* module);
+    // A module read with the report's definition: attached and owned by the report, freed with
+    // it or when the report takes another's content; taking over moves it with its objects.
+    void AdoptReportModule(std::unique_ptr<TrpReportModule> module);
+    bool OwnsReportModule(const TrpReportModule* module) const;
     // The first module of the class (or a descendant of it), null for none.
     TrpReportModule* FindReportModule(const QString& className) const;
     // Frees the modules, the last first, and the list: for modules handed to the report to free.
@@ -364,6 +370,9 @@ private:
 
     std::unique_ptr<TrpReportTemplate> FTemplate = std::make_unique<TrpReportTemplate>(*this);
     std::unique_ptr<std::vector<TrpReportModule*>> FModules;
+    std::vector<TrpReportModule*> FOwnedModules; // read with the definition, among FModules
+    // The modules: the owned ones freed, the others detached (they stay with their makers).
+    void ReleaseReportModules();
     std::vector<TrpBand*> FBands;   // sorted; owned except the group bands
     std::vector<TrpGroup*> FGroups; // owned
     std::vector<TrpCacheManager*> FCacheManagers;

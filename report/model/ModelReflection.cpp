@@ -939,7 +939,8 @@ void RegisterBandReflection(const TrfClass* cacheable) {
     MrRegister(std::move(group));
 }
 
-// The bands other than the groups', then the groups with theirs.
+// The bands other than the groups', then the groups with theirs, then the report's modules (a
+// main report outside a designer leaves out those that hold nothing).
 std::vector<const TrpRelative*> ReportStreamChildren(const TrpCommunicator& c) {
     const auto& r = static_cast<const TrpCustomReport&>(c);
     std::vector<const TrpRelative*> children;
@@ -947,6 +948,11 @@ std::vector<const TrpRelative*> ReportStreamChildren(const TrpCommunicator& c) {
         if (!r.Bands(i)->Group()) children.push_back(r.Bands(i));
     for (int i = 0; i < r.GroupCount(); ++i)
         children.push_back(r.Groups(i));
+    const bool leaveEmpty = dynamic_cast<const TrpReport*>(&r) && !(r.DesignState() & dsDesigning);
+    for (int i = 0; i < r.ReportModuleCount(); ++i) {
+        const TrpReportModule* module = r.ReportModules(i);
+        if (!(leaveEmpty && (module->DesignState() & TrpReportModule::dsEmptyModule))) children.push_back(module);
+    }
     return children;
 }
 
@@ -1011,8 +1017,13 @@ void RegisterReportClassesReflection(const TrfClass* producer) {
         } else if (auto* group = dynamic_cast<TrpGroup*>(child.get())) {
             group->SetReport(&r);
             if (group->Report() != &r) throw EConvertError(QStringLiteral("the report refused the group"));
+        } else if (auto* module = dynamic_cast<TrpReportModule*>(child.get())) {
+            // A module read with the report is attached to it and owned by it.
+            child.release();
+            r.AdoptReportModule(std::unique_ptr<TrpReportModule>(module));
+            return;
         } else {
-            throw EConvertError(QStringLiteral("a report holds bands and groups only"));
+            throw EConvertError(QStringLiteral("a report holds bands, groups and modules only"));
         }
         child.release();
     };

@@ -6,6 +6,7 @@
 #include "EngineTexts.h"
 #include "Group.h"
 #include "ParamList.h"
+#include "ReportErrors.h"
 #include "ReportForms.h"
 
 #include <exception>

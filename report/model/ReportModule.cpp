@@ -5,6 +5,8 @@
 #include "FileAccess.h"
 #include "ModelReflection.h"
 #include "ObjectStream.h"
+#include "Printable.h"
+#include "Report.h"
 #include "Reflection.h"
 #include "ReportErrors.h"
 
@@ -205,4 +207,6 @@ void RegisterReportModuleReflection() {
     };
     RegisterRTTIClass(std::move(module));
     RegisterStreamPlace(QStringLiteral("TrpReportModule"), QString());
+    // A report streams its modules with its bands and groups (its reflection's children).
+    RegisterStreamPlace(QStringLiteral("TrpReportModule"), QStringLiteral("TrpCustomReport"));
 }

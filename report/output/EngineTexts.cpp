@@ -159,6 +159,11 @@ QString GetEngineMessage(int n) {
     return TrpResourceManager::Get().LoadString(n);
 }
 
+QString ReplaceQuestion(const QString& name, int lineBreaks) {
+    return FormatEngineMessage(523, {{QStringLiteral("name"), name}}) + QString(lineBreaks, u'\n') +
+           GetEngineMessage(494);
+}
+
 QString FillEnginePlaceholders(QString text, std::initializer_list<std::pair<QString, QString>> values) {
     // One pass from left to right, so that a value holding "<...>" is never filled again.
     QString result;

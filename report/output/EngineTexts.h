@@ -95,3 +95,5 @@ QString GetEngineMessage(int n);
 // without a value stays.
 QString FormatEngineMessage(int n, std::initializer_list<std::pair<QString, QString>> values);
 QString FillEnginePlaceholders(QString text, std::initializer_list<std::pair<QString, QString>> values);
+// Whether to replace what exists: engine text 523 naming it, the line breaks, then text 494.
+QString ReplaceQuestion(const QString& name, int lineBreaks);

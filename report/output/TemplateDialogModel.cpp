@@ -22,9 +22,7 @@ bool TrpTemplateDialogModel::CanClose() {
     const bool found = DataPipeline && LocatePipelineRecord(*DataPipeline, NameField, TemplateName);
     if (Mode == tdmSave) {
         if (!found) return true;
-        const QString question = QStringLiteral("%1\n\n%2").arg(
-            GetEngineMessage(523).replace(QStringLiteral("<name>"), TemplateName), GetEngineMessage(494));
-        return ConfirmReplace && ConfirmReplace(question);
+        return ConfirmReplace && ConfirmReplace(ReplaceQuestion(TemplateName, 2));
     }
     if (found) return true;
     if (ShowMessage) ShowMessage(QStringLiteral("%1 %2").arg(GetEngineMessage(45), TemplateName));

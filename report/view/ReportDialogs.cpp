@@ -90,7 +90,7 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     FModel.ConfirmReplace = [](const QString& fileName) {
         QApplication::beep();
         return UIServices().MessageBox(TMsgKind::Warning, QString(),
-                                       fileName + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                       ReplaceQuestion(fileName, 1),
                                        TMsgButtons::YesNo) == TMsgResult::Yes;
     };
     auto dialog = std::make_unique<QDialog>();

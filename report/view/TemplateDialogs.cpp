@@ -68,6 +68,8 @@ TrpTemplateDialog::TrpTemplateDialog() : FDialog(std::make_unique<QDialog>()) {
     auto* sections = new QStandardItemModel(0, 1, header);
     header->setModel(sections);
     header->resizeSection(0, 124);
+    // The one section spans the list below it.
+    header->setStretchLastSection(true);
     header->setSectionsClickable(false);
     // One line of text high: a header over no rows would ask for more.
     header->setFixedHeight(header->fontMetrics().height() + 8);

@@ -1,4 +1,4 @@
-// "ondatool report print FILE --background [--records N] [--cancel-after P]": the report (a
+// "ondatool report print FILE --background [--records N] [--cancel-after P] [--dialog]": the report (a
 // described report, a definition over one, or an archive) printed by the background print
 // manager's worker while the tool's main thread goes on handling its events. The report lives
 // in the tool's container, which the worker makes again from the same files; the worker's copy
@@ -119,13 +119,22 @@ int ReportPrintInBackground(TrpProducer& producer, int cancelAfter, QTextStream&
 
     producer.BackgroundPrintSettings.SetEnabled(true);
     producer.BackgroundPrintSettings.SetActive(true);
+    // With --dialog the person at the screen may clear the dialog's background check box: the
+    // report then prints at once, on this thread.
+    bool printedHere = false;
+    producer.OnPrintingComplete = [&printedHere](TrpProducer*) { printedHere = true; };
     try {
         producer.Print();
     } catch (const EOndaError& error) {
         err << "ondatool: report: " << error.Message() << '\n';
         return 1;
     }
+    producer.OnPrintingComplete = nullptr;
     if (manager.Count() == 0) {
+        if (printedHere) {
+            out << "printed in the foreground\n";
+            return 0;
+        }
         err << "ondatool: report: nothing was queued\n";
         return 1;
     }

@@ -1,6 +1,7 @@
 // ondatool report design FILE.rtm [--data REPORT.json] [--save OUT.rtm] [--shot OUT.png]: the
 // developer's look at a report definition as a designer shows it. The design surface becomes
-// the report's designer, so bands and components get their design controls; a click selects a
+// the report's designer, so bands and components get their design controls (the subreports'
+// reports below the report's bands, each under its subreport's name); a click selects a
 // component (its sizing handles show), a right click opens its popup menu, whose switches change
 // the definition. Each chosen item is written out ("NAME: ITEM"). With --shot the window is
 // photographed once shown and closed; otherwise it stays until the user closes it (Ctrl+W). --save then
@@ -95,10 +96,18 @@ int ReportDesignCommand(const QStringList& args, QTextStream& out, QTextStream& 
         report = own.get();
     }
 
-    // The captions as read: the design view fills the captions of computed and data-aware
-    // texts with what it shows (their kind, their field), which is no edit of the user's.
-    std::vector<std::pair<TrpComponent*, QString>> captions;
-    VisitReportComponents(*report, [&](TrpComponent& c) { captions.emplace_back(&c, c.Caption()); });
+    // The captions and bounds as read: the design view fills the captions of computed and
+    // data-aware texts with what it shows (their kind, their field), which is no edit of the
+    // user's; an auto-sized text refits to each caption, so its bounds are kept too.
+    struct TAsRead {
+        TrpComponent* Component;
+        QString Caption;
+        QRect Bounds; // thousandths of a millimetre
+    };
+    std::vector<TAsRead> asRead;
+    VisitReportComponents(*report, [&](TrpComponent& c) {
+        asRead.push_back({&c, c.Caption(), QRect(c.mmLeft(), c.mmTop(), c.mmWidth(), c.mmHeight())});
+    });
 
     TFormRegistry forms;
     RegisterApplicationForms(forms);
@@ -136,8 +145,13 @@ int ReportDesignCommand(const QStringList& args, QTextStream& out, QTextStream& 
         QApplication::exec();
         surface->Detach();
     }
-    for (const auto& [component, caption] : captions)
-        if (component->Caption() != caption) component->SetCaption(caption);
+    for (const TAsRead& read : asRead) {
+        TrpComponent& c = *read.Component;
+        if (c.Caption() == read.Caption) continue;
+        c.SetCaption(read.Caption);
+        if (QRect(c.mmLeft(), c.mmTop(), c.mmWidth(), c.mmHeight()) != read.Bounds)
+            c.SetBounds(read.Bounds.x(), read.Bounds.y(), read.Bounds.width(), read.Bounds.height());
+    }
     SetUIServices(savedServices);
     if (result == 0 && !options.Save.isEmpty()) {
         try {

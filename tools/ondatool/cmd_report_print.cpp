@@ -150,9 +150,10 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
     const int outputs = int(!parsed.Archive.isEmpty()) + int(!parsed.Text.isEmpty()) + int(!parsed.ReportText.isEmpty()) +
                         int(!parsed.Pdf.isEmpty());
     if (outputs > 1 || (parsed.TextType && parsed.Text.isEmpty())) return std::nullopt;
-    // The background prints to a printer or a PDF file, without the dialogs.
+    // The background prints to a printer or a PDF file; with --dialog the print dialog asks first
+    // (its background check box ticked).
     if (parsed.CancelAfter && !parsed.Background) return std::nullopt;
-    if (parsed.Background && (outputs != int(!parsed.Pdf.isEmpty()) || parsed.Dialog)) return std::nullopt;
+    if (parsed.Background && outputs != int(!parsed.Pdf.isEmpty())) return std::nullopt;
     return parsed;
 }
 

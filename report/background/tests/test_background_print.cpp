@@ -380,7 +380,7 @@ TEST_F(BackgroundPrint, SearchCriteriaTravelToTheCopy) {
 
     // Into a copy without criteria: made anew with their values.
     TListContainer copy(3);
-    TransferAutoSearchFields(copy.Report(), request.AutoSearchFields);
+    TrpAutoSearchRTTI::TransferAutoSearchFields(&copy.Report(), request.AutoSearchFields);
     ASSERT_EQ(copy.Report().AutoSearchFieldCount(), 2);
     EXPECT_EQ(copy.Report().GetAutoSearchField(0)->SearchExpression(), QStringLiteral("Name 2"));
     EXPECT_EQ(copy.Report().GetAutoSearchField(1)->FieldName(), QStringLiteral("CODE"));
@@ -390,19 +390,24 @@ TEST_F(BackgroundPrint, SearchCriteriaTravelToTheCopy) {
     report.Report().GetAutoSearchField(0)->SetSearchExpression(QStringLiteral("Name 3"));
     TrpBackgroundPrintRequest again(&report.Report(), nullptr, TrpArchiveDevice::DeviceClassName(), Path("s.raf"),
                                     QString());
-    TransferAutoSearchFields(copy.Report(), again.AutoSearchFields);
+    TrpAutoSearchRTTI::TransferAutoSearchFields(&copy.Report(), again.AutoSearchFields);
     EXPECT_EQ(copy.Report().GetAutoSearchField(0)->SearchExpression(), QStringLiteral("Name 3"));
+    report.Report().GetAutoSearchField(0)->SetSearchExpression(QStringLiteral("Name 4"));
     criterion(report.Report(), QStringLiteral("NAME"), QStringLiteral("Name 1"));
     TrpBackgroundPrintRequest three(&report.Report(), nullptr, TrpArchiveDevice::DeviceClassName(), Path("s.raf"),
                                     QString());
     try {
-        TransferAutoSearchFields(copy.Report(), three.AutoSearchFields);
+        TrpAutoSearchRTTI::TransferAutoSearchFields(&copy.Report(), three.AutoSearchFields);
         ADD_FAILURE() << "3 criteria went into 2";
     } catch (const EBackgroundPrintError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("TrpAutoSearchRTTI.CopyAutoSearchFields: The report in the "
                                                   "background thread has different autosearch fields than the request."));
     }
     EXPECT_EQ(copy.Report().GetAutoSearchField(1)->FieldName(), QStringLiteral("CODE"));
+    // Nothing was copied: the first criterion keeps its value, not the request's "Name 4".
+    EXPECT_EQ(copy.Report().GetAutoSearchField(0)->SearchExpression(), QStringLiteral("Name 3"));
+    EXPECT_TRUE(TrpAutoSearchRTTI::HasAutoSearchFields(&copy.Report()));
+    EXPECT_EQ(TrpAutoSearchRTTI::GetAutoSearchField(&copy.Report(), 2), nullptr);
 }
 
 TEST(BackgroundPrintQueue, ANullRequestIsAnErrorReportedOnce) {

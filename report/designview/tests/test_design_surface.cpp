@@ -12,6 +12,7 @@
 #include "Band.h"
 #include "Memo.h"
 #include "Report.h"
+#include "SubReport.h"
 #include "TextComponents.h"
 #include "Units.h"
 
@@ -177,6 +178,49 @@ TEST_F(DesignSurface, LeavingTheDesignTakesTheControlsAway) {
     EXPECT_EQ(Surface.Selected(), nullptr);
     EXPECT_FALSE(Surface.HandleWidget(0)->isVisible());
     EXPECT_EQ(Surface.ControlWidgetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A subreport's report is designed with the report: its bands follow the report's under a
+// heading that names the subreport, its components are selected as any other, and leaving the
+// design takes its controls away too.
+TEST_F(DesignSurface, ASubreportsReportIsDesignedBelowTheReport) {
+    Surface.Detach();
+    auto* sub = PlaceIn<TrpSubReport>(Detail, QStringLiteral("SubReport1"), 0, 12700, 100000, 6350);
+    TrpChildReport* child = sub->Report();
+    ASSERT_NE(child, nullptr);
+    TrpBand* childDetail = child->GetDetailBand();
+    ASSERT_NE(childDetail, nullptr);
+    auto* inner = PlaceIn<TrpLabel>(childDetail, QStringLiteral("Label7"), 0, 0, 25400, 6350);
+    Surface.Attach(*Report);
+    EXPECT_EQ(child->ReportDesigner(), &Surface);
+    EXPECT_EQ(Surface.DesignedReports(), (std::vector<TrpCustomReport*>{Report.get(), child}));
+
+    // Below every band of the report: the heading, then the child's bands.
+    ASSERT_EQ(Surface.Headings().size(), 1u);
+    EXPECT_EQ(Surface.Headings()[0].Text, QStringLiteral("SubReport1"));
+    int reportBottom = 0;
+    for (int i = 0; i < Report->BandCount(); ++i)
+        if (Report->Bands(i)->DesignControl())
+            reportBottom = std::max(reportBottom, WidgetOf(Report->Bands(i))->geometry().bottom() + 1);
+    EXPECT_EQ(Surface.Headings()[0].Top, reportBottom);
+    QWidget* label = WidgetOf(inner);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->y(), reportBottom + TrpReportDesignSurface::StripHeight);
+    EXPECT_GE(Surface.minimumHeight(), WidgetOf(childDetail)->geometry().bottom());
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(Surface.Selected(), inner);
+    EXPECT_TRUE(Surface.HandleWidget(0)->isVisible());
+
+    Surface.Detach();
+    EXPECT_EQ(child->ReportDesigner(), nullptr);
+    EXPECT_FALSE(inner->HasDesignControl());
+    EXPECT_FALSE(child->DesignState() & dsDesigning);
+    EXPECT_EQ(Surface.ControlWidgetCount(), 0);
+    EXPECT_TRUE(Surface.Headings().empty());
 }
 
 } // namespace

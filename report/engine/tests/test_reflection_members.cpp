@@ -749,6 +749,7 @@ TEST_F(ReflectionMembers, SearchCriteriaTravelToACopyOfTheReport) {
     EXPECT_TRUE(copies.empty());
     ASSERT_EQ(copy.AutoSearchFieldCount(), 2);
     EXPECT_EQ(copy.GetAutoSearchField(0)->FieldName(), QStringLiteral("NAME"));
+    EXPECT_EQ(copy.GetAutoSearchField(0)->PipelineName(), QStringLiteral("Rows"));
     EXPECT_EQ(copy.GetAutoSearchField(0)->SearchExpression(), QStringLiteral("Anna"));
     EXPECT_TRUE(copy.GetAutoSearchField(1)->ShowAllValues());
 

@@ -24,8 +24,10 @@ namespace {
 class TModuleNote : public TrpRelative {
 public:
     using TrpRelative::TrpRelative;
+    ~TModuleNote() override { ++Freed; }
     QString ClassName() const override { return QStringLiteral("TModuleNote"); }
     QString Text;
+    static inline int Freed = 0;
 };
 
 // A module that counts its ends.
@@ -193,6 +195,65 @@ TEST_F(ReportModules, SavedAndLoadedThroughItsTemplate) {
         EXPECT_TRUE(loaded.DesignState() & TrpReportModule::dsEmptyModule);
         EXPECT_EQ(loaded.Report(), other.get());
     }
+}
+
+// A report's definition carries its modules after its groups: read back, they stand under the
+// report, which frees them with itself or when it loads another definition; a module of its
+// maker is detached by such a load, not freed. A main report leaves out empty modules unless
+// it is designed.
+TEST_F(ReportModules, ModulesTravelWithTheReportsDefinition) {
+    auto report = NewReport(Rows);
+    TrpReportModule full(&Form), empty(&Form);
+    full.SetName(QStringLiteral("moduleFull"));
+    empty.SetName(QStringLiteral("moduleEmpty"));
+    full.SetReport(report.get());
+    empty.SetReport(report.get());
+    AddNote(full, QStringLiteral("first"), QStringLiteral("noteFirst"));
+    AddNote(full, QStringLiteral("second"), QStringLiteral("noteSecond"));
+    const QByteArray bytes = ReportDefinitionBytes(*report, true);
+    EXPECT_TRUE(bytes.contains("object moduleFull: TrpReportModule")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("moduleEmpty"));
+    report->AddDesignState(dsDesigning);
+    EXPECT_TRUE(ReportDefinitionBytes(*report, true).contains("object moduleEmpty: TrpReportModule"));
+    report->RemoveDesignState(dsDesigning);
+
+    TrpOwner otherForm;
+    auto copy = std::make_unique<TrpReport>(*Printers, &otherForm);
+    TrpReportModule makers(&otherForm);
+    makers.SetReport(copy.get());
+    LoadReportDefinition(*copy, bytes, {&Rows.Pipeline});
+    EXPECT_EQ(makers.Report(), nullptr);
+    ASSERT_EQ(copy->ReportModuleCount(), 1);
+    TrpReportModule* read = copy->ReportModules(0);
+    EXPECT_EQ(read->Name(), QStringLiteral("moduleFull"));
+    EXPECT_EQ(read->Owner(), &otherForm);
+    EXPECT_EQ(read->Report(), copy.get());
+    EXPECT_TRUE(copy->OwnsReportModule(read));
+    EXPECT_EQ(Notes(*read), Notes(full));
+    EXPECT_FALSE(read->DesignState() & TrpReportModule::dsEmptyModule);
+    EXPECT_EQ(ReportDefinitionBytes(*copy, true), bytes);
+
+    // Loaded again: the module read before goes with its notes, one new stands in its place.
+    TModuleNote::Freed = 0;
+    LoadReportDefinition(*copy, bytes, {&Rows.Pipeline});
+    EXPECT_EQ(TModuleNote::Freed, 2);
+    ASSERT_EQ(copy->ReportModuleCount(), 1);
+    EXPECT_EQ(Notes(*copy->ReportModules(0)), Notes(full));
+
+    // A definition refused leaves the module read before in place.
+    QByteArray damaged = bytes;
+    damaged.replace("object noteSecond: TModuleNote", "object noteSecond: TNoSuchNote");
+    TrpReportModule* before = copy->ReportModules(0);
+    EXPECT_THROW(LoadReportDefinition(*copy, damaged, {&Rows.Pipeline}, [](const QString&) { return false; }),
+                 EInvalidTemplateError);
+    ASSERT_EQ(copy->ReportModuleCount(), 1);
+    EXPECT_EQ(copy->ReportModules(0), before);
+    EXPECT_EQ(Notes(*before), Notes(full));
+
+    // The report goes, and with it the module it read.
+    TModuleNote::Freed = 0;
+    copy.reset();
+    EXPECT_EQ(TModuleNote::Freed, 2);
 }
 
 // A report's definition travels through a stream to a copy of the report by reflection, without

@@ -67,9 +67,8 @@ TrpTemplateDialog::TrpTemplateDialog() : FDialog(std::make_unique<QDialog>()) {
     auto* header = Named(new QHeaderView(Qt::Horizontal), "hdrList");
     auto* sections = new QStandardItemModel(0, 1, header);
     header->setModel(sections);
+    // The one section, "Name", 124 wide; the user may widen it.
     header->resizeSection(0, 124);
-    // The one section spans the list below it.
-    header->setStretchLastSection(true);
     header->setSectionsClickable(false);
     // One line of text high: a header over no rows would ask for more.
     header->setFixedHeight(header->fontMetrics().height() + 8);

@@ -188,12 +188,11 @@ TEST_F(TemplateDialogs, TheTemplateDialogListsAPipelinesNames) {
     EXPECT_EQ(Control<QLabel>(d, "lblTemplateName")->text(), QStringLiteral("Name"));
     auto* header = Control<QHeaderView>(d, "hdrList");
     EXPECT_EQ(header->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
-    // Shown, the one section spans the list.
+    // Shown, the header stands over the whole list; its one section keeps its width.
     d.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(header->width(), names->width());
-    EXPECT_EQ(header->sectionSize(0), header->width());
-    EXPECT_GT(header->sectionSize(0), 124);
+    EXPECT_EQ(header->sectionSize(0), 124);
     d.hide();
     names->setCurrentRow(1);
     EXPECT_EQ(Control<QLineEdit>(d, "edtTemplateName")->text(), QStringLiteral("delivery"));

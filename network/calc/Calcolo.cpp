@@ -142,33 +142,68 @@ bool TCalcoloDistribuzione::Calculate() {
 
 void TCalcoloDistribuzione::FinishCalculation(bool showProgress, bool markResults) {
     FDone.Clear(0);
-    // One walk over the ports for both: a large network's ports lie far out of the cache.
+    // One walk over the ports for both: a large network's ports lie far out of the cache. The
+    // ports are those ResetPoints found, device after device (fewer when it did not finish).
+    const size_t count = FPorts.size();
+    size_t next = 0;
     for (TDispositivo* device : FDevices) {
         bool hasResults = false;
-        for (const auto& port : *device->Points) {
-            if (port->Channels) port->Channels->FreeSpareChannels();
-            hasResults = hasResults || port->Calculated;
+        const size_t end = std::min(count, next + static_cast<size_t>(device->Points->Count()));
+        for (; next < end; ++next) {
+            FetchPortsAhead(next, count);
+            TPuntoContatto& port = *FPorts[next];
+            if (port.Channels) port.Channels->FreeSpareChannels();
+            hasResults = hasResults || port.Calculated;
         }
         if (markResults) device->HasResults = hasResults;
     }
+    // The array stays for the next calculation; the ports it named may go before then.
+    FPorts.clear();
     if (showProgress) FProgress->Hide();
 }
 
+// The ports lie scattered over the heap, and their channel lists and optical records apart
+// from them: met one after the other, each would make the walk wait for memory. The walks over
+// every port therefore ask for the memory of the ports a few places ahead first: the port's
+// own first, its lists once the port has come.
+void TCalcoloDistribuzione::FetchPortsAhead(size_t index, size_t count) const {
+    // Where an object may reach into a second cache line, both are asked for.
+    const auto fetch = [](const auto* first, const auto* last) {
+        __builtin_prefetch(first, 1);
+        __builtin_prefetch(last, 1);
+    };
+    if (index + 2 * PortsAhead < count) {
+        const TPuntoContatto* port = FPorts[index + 2 * PortsAhead];
+        fetch(&port->Connected, &port->Optical);
+    }
+    if (index + PortsAhead < count) {
+        const TPuntoContatto& port = *FPorts[index + PortsAhead];
+        if (const TListCanaliTV* channels = port.Channels.get()) fetch(channels, channels + 1);
+        __builtin_prefetch(port.Optical.get(), 1);
+    }
+}
+
 void TCalcoloDistribuzione::ResetPoints() {
+    FPorts.clear();
     for (TDispositivo* device : FDevices)
-        for (const auto& port : *device->Points) {
-            port->Connected = false;
-            port->Calculated = false;
-            // Emptied in place: the list reuses its channel objects for the results it receives.
-            if (port->Channels)
-                port->Channels->ResetKeepingSpares();
-            else
-                port->Channels = std::make_unique<TListCanaliTV>();
-            if (port->Optical)
-                *port->Optical = TCalcoloOttico();
-            else
-                port->Optical = std::make_unique<TCalcoloOttico>();
-        }
+        for (const auto& port : *device->Points)
+            FPorts.push_back(port.get());
+    const size_t count = FPorts.size();
+    for (size_t i = 0; i < count; ++i) {
+        FetchPortsAhead(i, count);
+        TPuntoContatto& port = *FPorts[i];
+        port.Connected = false;
+        port.Calculated = false;
+        // Emptied in place: the list reuses its channel objects for the results it receives.
+        if (port.Channels)
+            port.Channels->ResetKeepingSpares();
+        else
+            port.Channels = std::make_unique<TListCanaliTV>();
+        if (port.Optical)
+            *port.Optical = TCalcoloOttico();
+        else
+            port.Optical = std::make_unique<TCalcoloOttico>();
+    }
 }
 
 std::vector<TDispositivo*> TCalcoloDistribuzione::GetStartDevices() const {

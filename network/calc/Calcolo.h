@@ -137,6 +137,8 @@ private:
     };
 
     void ResetPoints();
+    // Asks for the memory of the ports after FPorts[index] (of count) that the walk will meet.
+    void FetchPortsAhead(size_t index, size_t count) const;
     // The end of every calculation, also of one that failed or threw: the pass's done set is
     // cleared, the channel objects the ports kept for reuse and did not use are freed, and the
     // progress form is hidden. With markResults (a calculation that succeeded) every device
@@ -162,6 +164,10 @@ private:
     bool FInteractive = true;
     std::vector<TDispositivo*> FDevices;
     TProgressDisplay* FProgress = nullptr;
+    // The ports of the devices in device order, as ResetPoints found them.
+    std::vector<TPuntoContatto*> FPorts;
+    // How many ports ahead the walks over all ports ask for memory.
+    static constexpr size_t PortsAhead = 8;
     // The devices done in the current pass.
     TDeviceSet FDone;
     std::optional<TFailure> FFailure;

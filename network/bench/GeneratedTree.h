@@ -5,6 +5,7 @@
 // further devices (amplifiers, for instance) in front of chosen taps.
 
 #include "BenchKit.h"
+#include "ChannelArrays.h"
 #include "NetworkKit.h"
 
 #include <algorithm>
@@ -104,11 +105,15 @@ inline double ResultsDigest(const TKitNetwork& net) {
     return static_cast<double>(hash >> 16);
 }
 
+// Besides the process's peak, where the memory of the network at the end lies: the channel
+// arrays of its lists and the rest of the heap (both in MB).
 inline void ReportTree(benchmark::State& state, const TKitNetwork& net) {
     state.counters["devices"] = net.Devices.Count() - 1;
     state.counters["cables"] = net.Cables.Count();
     state.counters["digest"] = ResultsDigest(net);
     BenchKit::ReportPeakMemory(state);
+    state.counters["arrays_MB"] = static_cast<double>(ChannelArrays::PooledBytesInUse()) / (1024.0 * 1024.0);
+    state.counters["heap_MB"] = BenchKit::HeapBytesInUse() / (1024.0 * 1024.0);
 }
 
 inline bool CalculateOnce(TKitNetwork& net) {

@@ -32,16 +32,17 @@ void TListCanaliTV::ThrowIndex(int index) {
 
 double TListCanaliTV::StageLevel(int index) const {
     const size_t at = CheckedIndex(index);
-    return at < FStageLevels.size() ? FStageLevels[at] : 0.0;
+    return FStageLevels && at < FStageLevels->size() ? (*FStageLevels)[at] : 0.0;
 }
 
 void TListCanaliTV::SetStageLevel(int index, double level) {
     const size_t at = CheckedIndex(index);
-    if (at >= FStageLevels.size()) {
+    if (!FStageLevels || at >= FStageLevels->size()) {
         if (level == 0.0) return;
-        FStageLevels.resize(at + 1, 0.0);
+        if (!FStageLevels) FStageLevels = std::make_unique<std::vector<double>>();
+        FStageLevels->resize(at + 1, 0.0);
     }
-    FStageLevels[at] = level;
+    (*FStageLevels)[at] = level;
 }
 
 void TListCanaliTV::DropSpares() {
@@ -63,8 +64,8 @@ TCanaleTV& TListCanaliTV::Insert(int index, TCanaleTV channel) {
     DropSpares();
     auto at = FItems.insert(FItems.begin() + index, std::move(channel));
     ++FCount;
-    if (static_cast<size_t>(index) < FStageLevels.size())
-        FStageLevels.insert(FStageLevels.begin() + index, 0.0);
+    if (FStageLevels && static_cast<size_t>(index) < FStageLevels->size())
+        FStageLevels->insert(FStageLevels->begin() + index, 0.0);
     return *at;
 }
 
@@ -84,7 +85,8 @@ std::unique_ptr<TCanaleTV> TListCanaliTV::Extract(int index) {
     auto channel = std::make_unique<TCanaleTV>(std::move(FItems[static_cast<size_t>(index)]));
     FItems.erase(FItems.begin() + index);
     --FCount;
-    if (static_cast<size_t>(index) < FStageLevels.size()) FStageLevels.erase(FStageLevels.begin() + index);
+    if (FStageLevels && static_cast<size_t>(index) < FStageLevels->size())
+        FStageLevels->erase(FStageLevels->begin() + index);
     return channel;
 }
 
@@ -93,7 +95,7 @@ TChannelArray TListCanaliTV::ReleaseAll() {
     TChannelArray channels = std::move(FItems);
     FItems.clear();
     FCount = 0;
-    FStageLevels.clear();
+    FStageLevels.reset();
     return channels;
 }
 
@@ -143,7 +145,7 @@ void TListCanaliTV::SortByFrequency() {
     const auto last = first + static_cast<std::ptrdiff_t>(FCount);
     // A sorted list stays as it is: the stable sort would keep every channel in its place.
     if (std::is_sorted(first, last, before)) return;
-    if (FStageLevels.empty()) {
+    if (!FStageLevels || FStageLevels->empty()) {
         std::stable_sort(first, last, before);
         return;
     }
@@ -158,17 +160,18 @@ void TListCanaliTV::SortByFrequency() {
     std::vector<double> levels(FCount, 0.0);
     for (size_t i = 0; i < FCount; ++i) {
         sorted.push_back(std::move(FItems[order[i]]));
-        if (order[i] < FStageLevels.size()) levels[i] = FStageLevels[order[i]];
+        if (order[i] < FStageLevels->size()) levels[i] = (*FStageLevels)[order[i]];
     }
     FItems = std::move(sorted);
-    FStageLevels = std::move(levels);
+    *FStageLevels = std::move(levels);
 }
 
 // ---- reuse of the array
 
 void TListCanaliTV::ResetKeepingSpares() {
     FCount = 0;
-    FStageLevels.clear();
+    // An amplifier's output keeps the room of its stage levels for the next calculation.
+    if (FStageLevels) FStageLevels->clear();
     // Every other field as a new list has it.
     static const TListCanaliTV fresh;
     PlanName = fresh.PlanName;

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,13 @@ public:
     bool CsoKnown = true;
     bool CtbKnown = true;
 
+private:
+    // The number of channels, declared here to fill the room the flags leave: a large network
+    // has a list at every port.
+    uint32_t FCount = 0;
+
+public:
+
     TListCanaliTV() = default;
     TListCanaliTV(const TListCanaliTV&) = delete;
     TListCanaliTV& operator=(const TListCanaliTV&) = delete;
@@ -73,7 +81,7 @@ public:
     void Clear() {
         FItems.clear();
         FCount = 0;
-        FStageLevels.clear();
+        FStageLevels.reset();
     }
     // Hands every channel over, in list order (the list keeps none).
     TChannelArray ReleaseAll();
@@ -211,8 +219,11 @@ private:
 
     // The channels are the first FCount; those after them are spares whose values mean nothing.
     TChannelArray FItems;
-    size_t FCount = 0;
-    // The stage levels of the first channels (those after it are 0); empty in every list but an
+    // The stage levels of the first channels (those after it are 0); none in every list but an
     // interstage amplifier's output.
-    std::vector<double> FStageLevels;
+    std::unique_ptr<std::vector<double>> FStageLevels;
 };
+
+// A large network holds one list at every port.
+static_assert(sizeof(TListCanaliTV) <= 96, "a channel list fills at most 96 bytes");
+

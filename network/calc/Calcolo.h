@@ -164,7 +164,8 @@ private:
     bool FInteractive = true;
     std::vector<TDispositivo*> FDevices;
     TProgressDisplay* FProgress = nullptr;
-    // The ports of the devices in device order, as ResetPoints found them.
+    // The ports of the devices in device order, as ResetPoints found them (a calculation changes
+    // no device's ports; only editing does); emptied at the end of every calculation.
     std::vector<TPuntoContatto*> FPorts;
     // How many ports ahead the walks over all ports ask for memory.
     static constexpr size_t PortsAhead = 8;

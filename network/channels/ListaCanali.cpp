@@ -190,6 +190,9 @@ TCanaleTV& TListCanaliTV::AddClone(const TCanaleTV& channel) {
 
 void TListCanaliTV::AddCloneWith(const TCanaleTV& channel, double level, double noise, bool active) {
     if (FCount < FItems.size()) {
+        // The spare written next but fifteen is asked for now: a list is too short for the
+        // processor to see the stream of its spares in time.
+        if (FCount + 16 < FItems.size()) __builtin_prefetch(&FItems[FCount + 16], 1);
         FItems[FCount++].AssignWith(channel, level, noise, active);
         return;
     }

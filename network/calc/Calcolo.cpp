@@ -484,7 +484,7 @@ std::vector<TDispositivo*> TCalcoloDistribuzione::GetStartDevices() const {
 
 bool TCalcoloDistribuzione::RunPass(bool checkPass) {
     if (checkPass) {
-        FBranches.Clear(FMeasureBranches ? FDevices.size() : 0);
+        FBranches.Clear(FMeasureBranches ? FDevices.size() / MinBranch : 0);
         return RunPassOnce(true);
     }
     FDevicesOnWorkers = 0;
@@ -609,7 +609,9 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, const TCavo* ca
 }
 
 void TCalcoloDistribuzione::BranchMeasured(const TFrame& frame, std::vector<TFrame>& stack) {
-    if (frame.Detachable) FBranches.Insert(frame.Device, frame.Devices);
+    // Only a branch of a size the compute pass hands out is noted.
+    if (frame.Detachable && frame.Devices >= MinBranch && frame.Devices <= FBranchLimit)
+        FBranches.Insert(frame.Device, frame.Devices);
     // The frame below is the device whose output led here.
     if (stack.empty()) return;
     TFrame& parent = stack.back();
@@ -644,8 +646,7 @@ TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next,
                 // A branch measured by the check pass goes to the workers whole.
                 const TPuntoContatto* far = FarEnd(*cable, port);
                 TDispositivo* head = far ? far->GetDevice() : nullptr;
-                const int* devices = head ? FBranches.Find(head) : nullptr;
-                if (devices && *devices >= MinBranch && *devices <= FBranchLimit) {
+                if (const int* devices = head ? FBranches.Find(head) : nullptr) {
                     FWorkers->Hand(*cable, *head, *devices);
                     continue;
                 }

@@ -203,9 +203,9 @@ private:
     // The devices done in the current pass.
     TDeviceSet FDone;
     int FThreads = 0;
-    // The devices that head a branch the compute pass may hand to a worker, each with the
-    // number of devices in its branch; measured by the check pass when the calculation uses
-    // threads.
+    // The devices that head a branch the compute pass may hand to a worker (of MinBranch to
+    // FBranchLimit devices), each with the number of devices in its branch; measured by the
+    // check pass when the calculation uses threads.
     TDeviceSet FBranches;
     bool FMeasureBranches = false;
     // A branch of at most this many devices (and at least MinBranch) goes to the workers.

@@ -417,7 +417,6 @@ int TCalcoloDistribuzione::ThreadsToUse() const {
 
 void TCalcoloDistribuzione::FinishCalculation(bool showProgress, bool markResults) {
     FDone.Clear(0);
-    FBranches.Clear(0);
     // One walk over the ports for both: a large network's ports lie far out of the cache.
     for (TDispositivo* device : FDevices) {
         bool hasResults = false;
@@ -489,6 +488,8 @@ bool TCalcoloDistribuzione::RunPass(bool checkPass) {
     }
     FDevicesOnWorkers = 0;
     if (!FMeasureBranches) return RunPassOnce(false);
+    // The measures are the check pass's just before; none is kept for later.
+    const auto forget = qScopeGuard([this] { FBranches.Clear(0); });
     bool ok = false;
     bool complete = false;
     try {

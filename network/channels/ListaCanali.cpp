@@ -218,17 +218,13 @@ bool TListCanaliTV::HasActiveIn(double lower, double upper) const {
 
 void TListCanaliTV::UpdatePresence() {
     // HasTVChannels and HasSatChannels in one walk over the channels.
-    bool tv = false;
-    bool sat = false;
+    TChannelPresence presence;
     for (const TCanaleTV& c : *this) {
         if (!c.Active) continue;
-        const double f = c.CalcFrequency();
-        tv = tv || (TVLow <= f && f <= TVHigh);
-        sat = sat || (SatLow <= f && f <= SatHigh);
-        if (tv && sat) break;
+        presence.Note(c.CalcFrequency(), true);
+        if (presence.TV() && presence.Sat()) break;
     }
-    HasTV = tv;
-    HasSat = sat;
+    SetPresence(presence);
 }
 
 double TListCanaliTV::MinLevelIn(double lower, double upper) const {

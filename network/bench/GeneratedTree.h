@@ -148,10 +148,12 @@ inline void CalculateCold(benchmark::State& state, const TTreeBuilder& build) {
     CalculateFresh(state, build, true);
 }
 
-inline void CalculateWarm(benchmark::State& state, const TTreeBuilder& build) {
+// threads as TCalcoloDistribuzione::SetThreads takes it (0: as many as the process may use).
+inline void CalculateWarm(benchmark::State& state, const TTreeBuilder& build, int threads = 0) {
     const std::unique_ptr<TKitNetwork> net = build(static_cast<int>(state.range(0)));
     TCalcoloDistribuzione driver(net->Project);
     driver.SetInteractive(false);
+    driver.SetThreads(threads);
     if (!driver.Calculate()) state.SkipWithError("the calculation failed");
     for (auto _ : state) {
         if (!driver.Calculate()) state.SkipWithError("the calculation failed");

@@ -30,8 +30,14 @@ void BM_CalculateTreeWarm(benchmark::State& state) {
     CalculateWarm(state, &PlainTree);
 }
 
+// The same on the calling thread alone, as a machine with one processor calculates.
+void BM_CalculateTreeWarmOneThread(benchmark::State& state) {
+    CalculateWarm(state, &PlainTree, 1);
+}
+
 } // namespace
 
 BENCHMARK(BM_CalculateTreeFirst)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculateTreeCold)->Arg(20000)->Arg(40000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculateTreeWarm)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateTreeWarmOneThread)->Arg(20000)->Unit(benchmark::kMillisecond);

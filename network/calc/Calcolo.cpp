@@ -1,5 +1,6 @@
 #include "Calcolo.h"
 
+#include "Amplificatori.h"
 #include "Cavi.h"
 #include "Dispositivi.h"
 #include "DispositiviPassivi.h"
@@ -9,9 +10,20 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -54,6 +66,258 @@ auto AtWork(const TDispositivo*& slot, const TDispositivo* device) {
     return qScopeGuard([&slot, before = std::exchange(slot, device)] { slot = before; });
 }
 
+// Whether device, reached through cable at its port arrival, may head a branch calculated on a
+// worker thread as far as the device itself goes: a tap, a terminator, a splitter or mixer that
+// splits, or an amplifier, whose calculation reads its one input and writes its own outputs;
+// fed through a coaxial cable into that input; every other port an output, so that the walk
+// leaves it only along cables of its own outputs.
+bool DetachableDevice(const TDispositivo& device, const TCavo* cable, const TPuntoContatto* arrival) {
+    if (!cable || !arrival || typeid(*cable) != typeid(TCavoCoassiale)) return false;
+    const std::type_info& kind = typeid(device);
+    if (kind == typeid(TPartitore) || kind == typeid(TMiscelatore)) {
+        if (static_cast<const TDispositivoReversibile&>(device).Combines()) return false;
+    } else if (kind != typeid(TDerivatore) && kind != typeid(TTerminatore) && kind != typeid(TAmplificatore) &&
+               kind != typeid(TMultiswitch)) {
+        return false;
+    }
+    bool arrived = false;
+    for (const auto& port : *device.Points) {
+        if (port.get() == arrival) {
+            if (port->Kind != cpIngresso && port->Kind != cpIngressoMiscelatore) return false;
+            arrived = true;
+        } else if (port->Kind != cpUscita && port->Kind != cpUscitaUtente && port->Kind != cpUscitaAmpli) {
+            return false;
+        }
+    }
+    return arrived;
+}
+
+// Raised where the calculation of branches on workers cannot go on as the walk on one thread
+// would: a worker's device asks for a message, or a message is due after a branch stopped
+// short. The compute pass then runs again on one thread.
+struct TWalkAgain {};
+
+// Set while the thread calculates a branch handed out by the walk.
+thread_local bool CalculatingBranch = false;
+
+// Calculates cable and the branch it feeds, head and every device under it, depth first as the
+// walk goes; false when a step did not end done.
+bool CalculateBranch(TCavo& cable, TDispositivo& head, bool interactive) {
+    CalculatingBranch = true;
+    const auto done = qScopeGuard([] { CalculatingBranch = false; });
+    if (cable.Calculate() != crDone || head.Calculate(interactive) != crDone) return false;
+    struct TStep {
+        TDispositivo* Device;
+        int NextPort;
+    };
+    std::vector<TStep> stack{{&head, 0}};
+    while (!stack.empty()) {
+        TStep& step = stack.back();
+        if (step.NextPort >= step.Device->Points->Count()) {
+            stack.pop_back();
+            continue;
+        }
+        TPuntoContatto& port = step.Device->Points->Item(step.NextPort++);
+        if (!IsWalkOutput(port)) continue;
+        TCavo* next = port.Figure ? port.Figure->Cable() : nullptr;
+        if (!next || !next->Valid) {
+            if (port.Kind != cpUscitaUtente) return false;
+            continue;
+        }
+        if (next->Calculate() != crDone) return false;
+        const TPuntoContatto* far = FarEnd(*next, port);
+        TDispositivo* device = far ? far->GetDevice() : nullptr;
+        if (!device || device->Calculate(interactive) != crDone) return false;
+        stack.push_back({device, 0});
+    }
+    return true;
+}
+
+// The processors the process may run on.
+int AvailableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+// ---- the workers of the compute pass
+
+// Helper threads that take the branches the walk hands out, in the order handed; the thread
+// of the walk takes the branches left when it has walked everything else. The helpers keep
+// their use counts of the channels' shared parts apart and the counts are brought up to date
+// once all of them are done.
+class TCalcoloDistribuzione::TBranchWorkers {
+public:
+    TBranchWorkers(int helpers, bool interactive) : FInteractive(interactive) {
+        FUses.resize(static_cast<size_t>(helpers));
+        FHelpers.reserve(static_cast<size_t>(helpers));
+        for (int i = 0; i < helpers; ++i) {
+            try {
+                FHelpers.emplace_back([this, i] { Help(FUses[static_cast<size_t>(i)]); });
+            } catch (const std::system_error&) {
+                break; // fewer helpers; the walk's thread takes what they leave
+            }
+        }
+    }
+    ~TBranchWorkers() { Join(); }
+    TBranchWorkers(const TBranchWorkers&) = delete;
+    TBranchWorkers& operator=(const TBranchWorkers&) = delete;
+
+    // Whether branches are still taken: not once the helpers have been joined.
+    bool Open() const { return !FJoined; }
+    // Whether a branch stopped short (known once joined).
+    bool Incomplete() const { return FIncomplete; }
+    void Hand(TCavo& cable, TDispositivo& head, int devices) {
+        {
+            const std::lock_guard lock(FLock);
+            FBranches.push_back({&cable, &head});
+        }
+        FWake.notify_one();
+        FHandedDevices += devices;
+    }
+    int HandedDevices() const { return FHandedDevices; }
+
+    // Calculates on the calling thread the branches no helper has taken, waits for the helpers
+    // and brings the use counts up to date. Rethrows the exception a branch raised; false when
+    // a branch did not end done.
+    bool Finish() {
+        Join();
+        if (FError) std::rethrow_exception(FError);
+        return !FIncomplete;
+    }
+
+    // Finish without the rethrow: the branches handed out so far are complete (or stopped)
+    // when it returns.
+    void Join() {
+        if (FJoined) return;
+        {
+            std::unique_lock lock(FLock);
+            FClosed = true;
+            FWake.notify_all();
+            while (FNext < FBranches.size())
+                RunNext(lock);
+        }
+        for (std::thread& helper : FHelpers)
+            helper.join();
+        FJoined = true;
+        for (ChannelInfoStore::TDeferredUses& uses : FUses)
+            uses.Apply();
+    }
+
+private:
+    struct TBranch {
+        TCavo* Cable;
+        TDispositivo* Head;
+    };
+
+    void Help(ChannelInfoStore::TDeferredUses& uses) {
+        ChannelInfoStore::Deferred = &uses;
+        std::unique_lock lock(FLock);
+        for (;;) {
+            FWake.wait(lock, [this] { return FNext < FBranches.size() || FClosed; });
+            if (FNext >= FBranches.size()) break;
+            RunNext(lock);
+        }
+        ChannelInfoStore::Deferred = nullptr;
+    }
+
+    // Takes the next branch and calculates it with the lock released; after a failure the
+    // branches left are only taken off.
+    void RunNext(std::unique_lock<std::mutex>& lock) {
+        const TBranch branch = FBranches[FNext++];
+        const bool stopped = FIncomplete || FError;
+        lock.unlock();
+        bool done = false;
+        std::exception_ptr error;
+        if (!stopped) {
+            try {
+                done = CalculateBranch(*branch.Cable, *branch.Head, FInteractive);
+            } catch (const TWalkAgain&) {
+                done = false;
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        lock.lock();
+        if (error && !FError) FError = error;
+        if (!stopped && !done && !error) FIncomplete = true;
+    }
+
+    const bool FInteractive;
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::vector<TBranch> FBranches;
+    size_t FNext = 0;
+    bool FClosed = false;
+    bool FIncomplete = false;
+    std::exception_ptr FError;
+    std::vector<ChannelInfoStore::TDeferredUses> FUses;
+    std::vector<std::thread> FHelpers;
+    int FHandedDevices = 0;
+    bool FJoined = false;
+};
+
+namespace {
+
+// The UI services while workers calculate. What the walk's thread shows (a message, and the
+// event loop of its window, which may draw results) first waits for the branches handed out so
+// far, and the walk calculates the rest on its own; a worker's device that asks for a message,
+// or a message due after a branch stopped short, makes the pass run again on one thread, where
+// every message comes as the walk on one thread shows it.
+class TJoiningUIServices : public TUIServices {
+public:
+    // join waits for the workers and tells whether every branch ended done.
+    TJoiningUIServices(TUIServices& inner, std::function<bool()> join)
+        : FInner(inner), FJoin(std::move(join)), FWalk(std::this_thread::get_id()) {
+        SetDocumentsFolder(inner.DocumentsFolder());
+    }
+    TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text, TMsgButtons buttons) override {
+        Join();
+        return FInner.MessageBox(kind, caption, text, buttons);
+    }
+    void ShowMessage(const QString& text) override {
+        Join();
+        FInner.ShowMessage(text);
+    }
+    int MessageDialog(const TMessageDialog& dialog) override {
+        Join();
+        return FInner.MessageDialog(dialog);
+    }
+    bool InputBox(const QString& caption, const QString& prompt, QString& value) override {
+        Join();
+        return FInner.InputBox(caption, prompt, value);
+    }
+    int ShowForm(TFormData& form) override {
+        Join();
+        return FInner.ShowForm(form);
+    }
+    bool OpenFileDialog(TFileRequest& request) override {
+        Join();
+        return FInner.OpenFileDialog(request);
+    }
+    bool SaveFileDialog(TFileRequest& request) override {
+        Join();
+        return FInner.SaveFileDialog(request);
+    }
+    bool ShellOpen(const QString& document) override {
+        Join();
+        return FInner.ShellOpen(document);
+    }
+
+private:
+    void Join() const {
+        if (CalculatingBranch || std::this_thread::get_id() != FWalk || !FJoin()) throw TWalkAgain();
+    }
+
+    TUIServices& FInner;
+    std::function<bool()> FJoin;
+    const std::thread::id FWalk;
+};
+
 } // namespace
 
 // The next-sweep list: in order, with a membership set beside it.
@@ -71,13 +335,13 @@ struct TCalcoloDistribuzione::TPending {
     bool Contains(const TDispositivo* device) const { return Members.count(device) != 0; }
 };
 
-// ---- the set of devices done
+// ---- the sets of devices
 
 void TCalcoloDistribuzione::TDeviceSet::Clear(size_t expected) {
     size_t size = 16;
     while (size < 2 * expected)
         size *= 2;
-    FSlots.assign(size, nullptr);
+    FSlots.assign(size, TEntry{nullptr, 0});
     FCount = 0;
 }
 
@@ -87,32 +351,32 @@ size_t TCalcoloDistribuzione::TDeviceSet::Home(const TDispositivo* device) const
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (FSlots.size() - 1);
 }
 
-bool TCalcoloDistribuzione::TDeviceSet::Contains(const TDispositivo* device) const {
-    if (FSlots.empty()) return false;
+const int* TCalcoloDistribuzione::TDeviceSet::Find(const TDispositivo* device) const {
+    if (FSlots.empty()) return nullptr;
     const size_t mask = FSlots.size() - 1;
-    for (size_t i = Home(device); FSlots[i]; i = (i + 1) & mask)
-        if (FSlots[i] == device) return true;
-    return false;
+    for (size_t i = Home(device); FSlots[i].Device; i = (i + 1) & mask)
+        if (FSlots[i].Device == device) return &FSlots[i].Value;
+    return nullptr;
 }
 
-void TCalcoloDistribuzione::TDeviceSet::Insert(const TDispositivo* device) {
+void TCalcoloDistribuzione::TDeviceSet::Insert(const TDispositivo* device, int value) {
     if (2 * (FCount + 1) > FSlots.size()) Grow();
     const size_t mask = FSlots.size() - 1;
     size_t i = Home(device);
-    for (; FSlots[i]; i = (i + 1) & mask)
-        if (FSlots[i] == device) return;
-    FSlots[i] = device;
+    for (; FSlots[i].Device; i = (i + 1) & mask)
+        if (FSlots[i].Device == device) return;
+    FSlots[i] = {device, value};
     ++FCount;
 }
 
 void TCalcoloDistribuzione::TDeviceSet::Grow() {
-    std::vector<const TDispositivo*> held;
+    std::vector<TEntry> held;
     held.reserve(FCount);
-    for (const TDispositivo* device : FSlots)
-        if (device) held.push_back(device);
+    for (const TEntry& entry : FSlots)
+        if (entry.Device) held.push_back(entry);
     Clear(std::max<size_t>(2 * held.size() + 2, FSlots.size()));
-    for (const TDispositivo* device : held)
-        Insert(device);
+    for (const TEntry& entry : held)
+        Insert(entry.Device, entry.Value);
 }
 
 TCalcoloDistribuzione::TCalcoloDistribuzione(TCalculationProject& project) : FProject(project) {}
@@ -127,6 +391,10 @@ bool TCalcoloDistribuzione::Calculate() {
     }
     const bool showProgress = FInteractive && FProgress;
     if (showProgress) FProgress->Show();
+    const int threads = ThreadsToUse();
+    FMeasureBranches = threads > 1;
+    // Eight branches or more a thread, so that one thread's last branch leaves little to wait.
+    FBranchLimit = std::max(MinBranch, static_cast<int>(FDevices.size()) / (8 * threads));
     bool ok = false;
     try {
         ResetPoints();
@@ -138,6 +406,13 @@ bool TCalcoloDistribuzione::Calculate() {
     }
     FinishCalculation(showProgress, ok);
     return ok;
+}
+
+int TCalcoloDistribuzione::ThreadsToUse() const {
+    if (FDevices.size() < ParallelFrom) return 1;
+    if (FThreads > 0) return FThreads;
+    // More threads than this wait for memory rather than calculate.
+    return std::min(AvailableProcessors(), 8);
 }
 
 void TCalcoloDistribuzione::FinishCalculation(bool showProgress, bool markResults) {
@@ -242,6 +517,54 @@ std::vector<TDispositivo*> TCalcoloDistribuzione::GetStartDevices() const {
 }
 
 bool TCalcoloDistribuzione::RunPass(bool checkPass) {
+    if (checkPass) {
+        FBranches.Clear(FMeasureBranches ? FDevices.size() / MinBranch : 0);
+        return RunPassOnce(true);
+    }
+    FDevicesOnWorkers = 0;
+    if (!FMeasureBranches) return RunPassOnce(false);
+    // The measures are the check pass's just before; none is kept for later.
+    const auto forget = qScopeGuard([this] { FBranches.Clear(0); });
+    bool ok = false;
+    bool complete = false;
+    try {
+        TBranchWorkers workers(ThreadsToUse() - 1, FInteractive);
+        FWorkers = &workers;
+        const auto noWorkers = qScopeGuard([this] { FWorkers = nullptr; });
+        TUIServices& services = UIServices();
+        TJoiningUIServices joining(services, [&workers] {
+            workers.Join();
+            return !workers.Incomplete();
+        });
+        SetUIServices(&joining);
+        const auto restore = qScopeGuard([&services] { SetUIServices(&services); });
+        ok = RunPassOnce(false);
+        complete = workers.Finish();
+        if (complete) FDevicesOnWorkers = workers.HandedDevices();
+        if (complete && FInteractive && FProgress)
+            for (int i = 0; i < workers.HandedDevices(); ++i)
+                FProgress->StepProgress();
+    } catch (const TWalkAgain&) {
+        complete = false;
+    }
+    if (complete) return ok;
+    // The pass runs again on this thread alone, from empty results, and ends as the walk on one
+    // thread ends.
+    ClearResults();
+    FFailure.reset();
+    return RunPassOnce(false);
+}
+
+void TCalcoloDistribuzione::ClearResults() {
+    for (TDispositivo* device : FDevices)
+        for (const auto& port : *device->Points) {
+            port->Calculated = false;
+            port->Channels->ResetKeepingSpares();
+            *port->Optical = TCalcoloOttico();
+        }
+}
+
+bool TCalcoloDistribuzione::RunPassOnce(bool checkPass) {
     FDone.Clear(FDevices.size());
     if (FInteractive && FProgress)
         FProgress->BeginProgress(static_cast<int>(FDevices.size()), MessageText(checkPass ? 61 : 60));
@@ -286,8 +609,8 @@ bool TCalcoloDistribuzione::RunPass(bool checkPass) {
     return true;
 }
 
-TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, TPending& next, bool checkPass,
-                                           std::vector<TFrame>& stack) {
+TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, const TCavo* cable, const TPuntoContatto* arrival,
+                                           TPending& next, bool checkPass, std::vector<TFrame>& stack) {
     const auto atWork = AtWork(FAtWork, device);
     if (auto* link = dynamic_cast<TLinkToPartner*>(device)) {
         TDispositivo* partner = link->FindLinkFrom();
@@ -298,6 +621,7 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, TPending& next,
         }
         device = partner;
         FAtWork = partner;
+        arrival = nullptr;
     }
     // A device is done once per pass: a later visit (a pending entry of this sweep reached by
     // another branch first) would append its channels twice.
@@ -315,20 +639,37 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, TPending& next,
     if (FInteractive && FProgress) FProgress->StepProgress();
     next.Remove(device);
     FDone.Insert(device);
-    stack.push_back({device, 0});
+    const bool detachable = checkPass && FMeasureBranches && DetachableDevice(*device, cable, arrival);
+    stack.push_back({device, 0, 1, detachable});
     return nullptr;
+}
+
+void TCalcoloDistribuzione::BranchMeasured(const TFrame& frame, std::vector<TFrame>& stack) {
+    // Only a branch of a size the compute pass hands out is noted.
+    if (frame.Detachable && frame.Devices >= MinBranch && frame.Devices <= FBranchLimit)
+        FBranches.Insert(frame.Device, frame.Devices);
+    // The frame below is the device whose output led here.
+    if (stack.empty()) return;
+    TFrame& parent = stack.back();
+    if (frame.Detachable)
+        parent.Devices += frame.Devices;
+    else
+        parent.Detachable = false;
 }
 
 TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next, bool checkPass) {
     // Depth first with a stack of its own: a long chain of devices does not deepen the call
     // stack.
     std::vector<TFrame> stack;
-    if (TDispositivo* failing = Enter(device, next, checkPass, stack)) return failing;
+    const bool measure = checkPass && FMeasureBranches;
+    if (TDispositivo* failing = Enter(device, nullptr, nullptr, next, checkPass, stack)) return failing;
     while (!stack.empty()) {
         TFrame& frame = stack.back();
         TDispositivo* current = frame.Device;
         if (frame.NextPort >= current->Points->Count()) {
+            const TFrame done = frame;
             stack.pop_back();
+            if (measure) BranchMeasured(done, stack);
             continue;
         }
         TPuntoContatto& port = current->Points->Item(frame.NextPort++);
@@ -337,6 +678,15 @@ TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next,
         const auto atWork = AtWork(FAtWork, current);
         TCavo* cable = port.Figure ? port.Figure->Cable() : nullptr;
         if (cable && cable->Valid) {
+            if (!checkPass && FWorkers && FWorkers->Open()) {
+                // A branch measured by the check pass goes to the workers whole.
+                const TPuntoContatto* far = FarEnd(*cable, port);
+                TDispositivo* head = far ? far->GetDevice() : nullptr;
+                if (const int* devices = head ? FBranches.Find(head) : nullptr) {
+                    FWorkers->Hand(*cable, *head, *devices);
+                    continue;
+                }
+            }
             const int result = checkPass ? cable->CheckConnections() : cable->Calculate();
             if (result == crError) {
                 if (FInteractive)
@@ -344,12 +694,14 @@ TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next,
                 return current;
             }
             if (result == crNotReady) return current;
-            if (result != crDone) continue;
-            TPuntoContatto* far = FarEnd(*cable, port);
+            TPuntoContatto* far = result == crDone ? FarEnd(*cable, port) : nullptr;
             TDispositivo* farDevice = far ? far->GetDevice() : nullptr;
             // A far end that belongs to no device leads nowhere; the other outputs still lead on.
-            if (!farDevice) continue;
-            if (TDispositivo* failing = Enter(farDevice, next, checkPass, stack)) return failing;
+            const size_t depth = stack.size();
+            if (farDevice)
+                if (TDispositivo* failing = Enter(farDevice, cable, far, next, checkPass, stack)) return failing;
+            // An output whose device was not entered and pushed here leaves no branch behind it.
+            if (measure && stack.size() == depth) stack.back().Detachable = false;
             continue;
         }
         if (port.Kind != cpUscitaUtente) {

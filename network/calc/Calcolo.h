@@ -8,6 +8,13 @@
 // The walk is depth first: from each start device along its outputs in port order, through
 // each valid cable to the device at the far end. A device that is not ready yet (result 1)
 // waits for the next sweep; one that is done (2) is not taken again in the same pass.
+//
+// In a large network the compute pass hands whole branches to worker threads: a branch whose
+// devices are plain passive ones (taps, terminators, splitting splitters and mixers), each fed
+// by a coaxial cable into its one input and feeding only further devices of the branch, reads
+// nothing but the port it hangs from and is read by nothing outside it, so that it gives the
+// same results to the bit whenever and wherever it is calculated. The check pass measures
+// those branches as it walks.
 
 #include <QString>
 #include <cstdint>
@@ -15,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+class TCavo;
 class TDispositivo;
 class TListDispositivi;
 class TPuntoContatto;
@@ -67,6 +75,15 @@ public:
     bool Calculate();
     void SetInteractive(bool interactive) { FInteractive = interactive; }
     bool GetInteractive() const { return FInteractive; }
+    // The threads the compute pass may use: 0 (the default) as many as the process may run
+    // on, at most 8; 1 keeps the calculation on the calling thread. A network of fewer than
+    // ParallelFrom devices is always calculated on the calling thread.
+    void SetThreads(int threads) { FThreads = threads; }
+    static constexpr size_t ParallelFrom = 2000;
+    // How many devices the last compute pass handed out in branches to the workers (the
+    // calling thread takes its share of them once it has walked the rest); 0 when it ran on the
+    // calling thread alone, also when it ran again there.
+    int DevicesOnWorkers() const { return FDevicesOnWorkers; }
 
     // The worst state over the ports of the last calculation.
     int WorstOutletState() const;
@@ -115,25 +132,37 @@ public:
 
 private:
     struct TPending;
-    // A set of devices held in one array (open addressing): adding a device allocates nothing
-    // once the set has its size, and a look-up reads one or two slots.
+    class TBranchWorkers;
+    // A set of devices, each with a number, held in one array (open addressing): adding a
+    // device allocates nothing once the set has its size, and a look-up reads one or two slots.
     class TDeviceSet {
     public:
         // Empties the set and sizes it for about expected devices.
         void Clear(size_t expected);
-        bool Contains(const TDispositivo* device) const;
-        void Insert(const TDispositivo* device);
+        bool Contains(const TDispositivo* device) const { return Find(device) != nullptr; }
+        // The number of device; nullptr when the set does not hold it.
+        const int* Find(const TDispositivo* device) const;
+        // Adds device with value; a device held already keeps its number.
+        void Insert(const TDispositivo* device, int value = 0);
 
     private:
+        struct TEntry {
+            const TDispositivo* Device;
+            int Value;
+        };
         size_t Home(const TDispositivo* device) const;
         void Grow();
-        // nullptr marks a free slot; the size is a power of two, at least twice the count.
-        std::vector<const TDispositivo*> FSlots;
+        // A null device marks a free slot; the size is a power of two, at least twice the count.
+        std::vector<TEntry> FSlots;
         size_t FCount = 0;
     };
     struct TFrame {
         TDispositivo* Device;
         int NextPort;
+        // While the check pass measures branches: the devices of the branch under Device so
+        // far, and whether it can still be handed to a worker.
+        int Devices;
+        bool Detachable;
     };
 
     void ResetPoints();
@@ -145,10 +174,19 @@ private:
     // learns whether a port of it has results.
     void FinishCalculation(bool showProgress, bool markResults);
     bool RunPass(bool checkPass);
+    bool RunPassOnce(bool checkPass);
+    // The threads the calculation of the current network may use.
+    int ThreadsToUse() const;
     // One depth-first visit from device; returns the failing device or nullptr.
     TDispositivo* Visit(TDispositivo* device, TPending& next, bool checkPass);
-    // Runs the pass's operation on device; a device that is done is pushed on the stack.
-    TDispositivo* Enter(TDispositivo* device, TPending& next, bool checkPass, std::vector<TFrame>& stack);
+    // Runs the pass's operation on device, reached through cable at its port arrival (both
+    // nullptr for a start device); a device that is done is pushed on the stack.
+    TDispositivo* Enter(TDispositivo* device, const TCavo* cable, const TPuntoContatto* arrival, TPending& next,
+                        bool checkPass, std::vector<TFrame>& stack);
+    // The check pass's measure of the branch that ends with frame, popped off the stack.
+    void BranchMeasured(const TFrame& frame, std::vector<TFrame>& stack);
+    // Empties the results of the compute pass for it to run again.
+    void ClearResults();
     void ShowError(int messageNumber, const TDispositivo* device) const;
     void ShowWarning(int messageNumber, const TDispositivo* device) const;
 
@@ -171,6 +209,18 @@ private:
     static constexpr size_t PortsAhead = 8;
     // The devices done in the current pass.
     TDeviceSet FDone;
+    int FThreads = 0;
+    // The devices that head a branch the compute pass may hand to a worker (of MinBranch to
+    // FBranchLimit devices), each with the number of devices in its branch; measured by the
+    // check pass when the calculation uses threads.
+    TDeviceSet FBranches;
+    bool FMeasureBranches = false;
+    // A branch of at most this many devices (and at least MinBranch) goes to the workers.
+    int FBranchLimit = 0;
+    static constexpr int MinBranch = 8;
+    // The compute pass's workers, while it runs on threads.
+    TBranchWorkers* FWorkers = nullptr;
+    int FDevicesOnWorkers = 0;
     std::optional<TFailure> FFailure;
     const TDispositivo* FAtWork = nullptr;
 };

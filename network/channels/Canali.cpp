@@ -5,6 +5,7 @@
 #include "OndaError.h"
 #include "StreamUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -103,6 +104,24 @@ void Free(uint32_t index) {
     --InUse;
 }
 
+constinit thread_local TDeferredUses* Deferred = nullptr;
+
+void TDeferredUses::Grow(uint32_t index) {
+    // Whole blocks of slots at a time: a worker meets the parts of a few blocks.
+    const size_t blocks = (size_t{index} >> BlockBits) + 1;
+    FDeltas.resize(std::max(blocks * BlockSize, 2 * FDeltas.size()), 0);
+}
+
+void TDeferredUses::Apply() {
+    for (size_t index = 0; index < FDeltas.size(); ++index) {
+        const int32_t delta = std::exchange(FDeltas[index], 0);
+        if (delta == 0) continue;
+        TSlot& slot = Slot(static_cast<uint32_t>(index));
+        slot.Uses += static_cast<uint32_t>(delta);
+        if (slot.Uses == 0) Free(static_cast<uint32_t>(index));
+    }
+}
+
 uint32_t PartsInUse() {
     const std::lock_guard lock(StoreLock);
     return InUse;
@@ -112,7 +131,8 @@ uint32_t PartsInUse() {
 
 TCanaleTVInfo& TCanaleTV::OwnInfo() {
     ChannelInfoStore::TSlot& slot = ChannelInfoStore::Slot(FInfo);
-    if (slot.Uses == 1) return slot.Info;
+    // While the counts are deferred the count says nothing of other users: a copy is made.
+    if (slot.Uses == 1 && !ChannelInfoStore::Deferred) return slot.Info;
     const uint32_t own = ChannelInfoStore::Take(slot.Info);
     ChannelInfoStore::DropUse(std::exchange(FInfo, own));
     return ChannelInfoStore::Slot(FInfo).Info;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class TNormativa;
 
@@ -50,7 +51,8 @@ struct TCanaleTVInfo {
 // them. Slot 0 is the empty part, never freed: new channels start there. Taking or freeing a
 // slot is locked; the counts are plain numbers, as a first calculation copies channels some
 // million times and an atomic count would make each copy wait for the writes before it:
-// channels that share a part are used by one thread at a time.
+// channels that share a part are used by one thread at a time, or by threads that keep their
+// count changes apart (TDeferredUses) until one thread applies them all.
 namespace ChannelInfoStore {
 inline constexpr uint32_t BlockBits = 12;
 inline constexpr uint32_t BlockSize = 1u << BlockBits;
@@ -66,6 +68,27 @@ struct TSlot {
 
 extern std::atomic<TSlot*> Blocks[MaxBlocks];
 
+// The count changes of one worker thread while threads copy channels of the same parts: the
+// counts stay as they are until the thread that waited for the workers applies the changes
+// (Apply), and a part left without users is freed then. A part that the worker's channels
+// hold is held by the channels it copied them from as well, so it cannot run out of users
+// meanwhile.
+class TDeferredUses {
+public:
+    void Change(uint32_t index, int32_t delta) {
+        if (index >= FDeltas.size()) Grow(index);
+        FDeltas[index] += delta;
+    }
+    // Writes the changes into the counts and forgets them.
+    void Apply();
+
+private:
+    void Grow(uint32_t index);
+    std::vector<int32_t> FDeltas;
+};
+// The changes of the calling thread are kept there while this is set.
+extern constinit thread_local TDeferredUses* Deferred;
+
 inline TSlot& Slot(uint32_t index) {
     return Blocks[index >> BlockBits].load(std::memory_order_acquire)[index & (BlockSize - 1)];
 }
@@ -74,12 +97,20 @@ uint32_t Empty();
 // A new part with one user, a copy of info; raises std::bad_alloc when every slot is taken.
 uint32_t Take(const TCanaleTVInfo& info);
 inline void AddUse(uint32_t index) {
-    if (index != NoInfo) ++Slot(index).Uses;
+    if (index == NoInfo) return;
+    if (TDeferredUses* deferred = Deferred) [[unlikely]]
+        deferred->Change(index, 1);
+    else
+        ++Slot(index).Uses;
 }
 // Frees the part with its last user.
 void Free(uint32_t index);
 inline void DropUse(uint32_t index) {
-    if (index != NoInfo && --Slot(index).Uses == 0) Free(index);
+    if (index == NoInfo) return;
+    if (TDeferredUses* deferred = Deferred) [[unlikely]]
+        deferred->Change(index, -1);
+    else if (--Slot(index).Uses == 0)
+        Free(index);
 }
 // How many parts are in use (the empty one included); for tests.
 uint32_t PartsInUse();

@@ -193,6 +193,9 @@ TCanaleTV& TListCanaliTV::AddClone(const TCanaleTV& channel) {
 
 void TListCanaliTV::AddCloneWith(const TCanaleTV& channel, double level, double noise, bool active) {
     if (FCount < FItems.size()) {
+        // The spare written next but fifteen is asked for now: a list is too short for the
+        // processor to see the stream of its spares in time.
+        if (FCount + 16 < FItems.size()) __builtin_prefetch(&FItems[FCount + 16], 1);
         FItems[FCount++].AssignWith(channel, level, noise, active);
         return;
     }
@@ -218,17 +221,13 @@ bool TListCanaliTV::HasActiveIn(double lower, double upper) const {
 
 void TListCanaliTV::UpdatePresence() {
     // HasTVChannels and HasSatChannels in one walk over the channels.
-    bool tv = false;
-    bool sat = false;
+    TChannelPresence presence;
     for (const TCanaleTV& c : *this) {
         if (!c.Active) continue;
-        const double f = c.CalcFrequency();
-        tv = tv || (TVLow <= f && f <= TVHigh);
-        sat = sat || (SatLow <= f && f <= SatHigh);
-        if (tv && sat) break;
+        presence.Note(c.CalcFrequency(), true);
+        if (presence.TV() && presence.Sat()) break;
     }
-    HasTV = tv;
-    HasSat = sat;
+    SetPresence(presence);
 }
 
 double TListCanaliTV::MinLevelIn(double lower, double upper) const {

@@ -473,15 +473,24 @@ TCableArticle TCavo::ChooseDefaultCable(const TCableCatalogue& catalogue, const 
 
 void TCavoConPerdite::CarryChannels(const TListCanaliTV& source, TListCanaliTV& target,
                                     const TListBande& destinationBands) const {
+    const bool appending = !target.IsEmpty();
     target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup loss(*LossTable);
+    TChannelPresence presence;
     for (const TCanaleTV& channel : source) {
         const double frequency = channel.CalcFrequency();
-        if (channel.Active && Bands->ContainsFrequency(frequency) && destinationBands.ContainsFrequency(frequency))
+        const bool carried =
+            channel.Active && Bands->ContainsFrequency(frequency) && destinationBands.ContainsFrequency(frequency);
+        if (carried)
             target.AddCloneWithLoss(channel, loss.ValueAt(frequency) * Length / 100.0);
         else
             target.AddCloneSwitchedOff(channel);
+        presence.Note(frequency, carried);
     }
+    if (appending)
+        target.UpdatePresence();
+    else
+        target.SetPresence(presence);
 }
 
 void TCavoConPerdite::CloneTablesInto(TCavoConPerdite& target) const {
@@ -498,7 +507,6 @@ std::optional<double> TCavoConPerdite::OpticalLoss() const {
 void TCavoConPerdite::CarryToDestination(const TPuntoContatto& source, TPuntoContatto& destination) const {
     source.Channels->CopyIntermodulationTo(*destination.Channels);
     CarryChannels(*source.Channels, *destination.Channels, *destination.Bands);
-    destination.Channels->UpdatePresence();
     destination.Calculated = true;
 }
 
@@ -592,7 +600,6 @@ int TCavoMultiploConPerdite::CarryConductors(TPuntoContatto& source, TPuntoConta
         auto list = std::make_unique<TListCanaliTV>();
         conductor->CopyIntermodulationTo(*list);
         CarryChannels(*conductor, *list, *destination.Bands);
-        list->UpdatePresence();
         lists.push_back(std::move(list));
     }
     to->SetConductorChannels(std::move(lists));

@@ -199,11 +199,11 @@ protected:
     using TCavo::TCavo;
     // Clones of the channels of source appended to target: an active channel that both the
     // cable's bands and destinationBands contain loses LossTable(f) x Length / 100, any other
-    // is switched off.
+    // is switched off. The target's presence flags are updated.
     void CarryChannels(const TListCanaliTV& source, TListCanaliTV& target,
                        const TListBande& destinationBands) const;
     // The signal of the source end through the cable to the destination end: its
-    // intermodulation, its channels carried (CarryChannels), the presence updated, and the
+    // intermodulation, its channels carried (CarryChannels) with the presence, and the
     // destination calculated.
     void CarryToDestination(const TPuntoContatto& source, TPuntoContatto& destination) const;
     // Copies the tables into a clone of the same kind.

@@ -457,11 +457,16 @@ void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const 
     // A path leading back into its own list would read what it appends.
     if (&target == &source) return;
     source.CopyIntermodulationTo(target);
+    const bool appending = !target.IsEmpty();
     target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup path(pathTable);
+    TChannelPresence presence;
     for (const TCanaleTV& channel : source)
-        AddThroughPath(target, channel, path, bands);
-    target.UpdatePresence();
+        presence.Note(channel.CalcFrequency(), AddThroughPath(target, channel, path, bands));
+    if (appending)
+        target.UpdatePresence();
+    else
+        target.SetPresence(presence);
     output.Calculated = true;
 }
 
@@ -484,12 +489,14 @@ void PassThroughPath(TCanaleTV& copy, const TCanaleTV& channel, const TFrequency
         copy.Active = false;
 }
 
-void AddThroughPath(TListCanaliTV& target, const TCanaleTV& channel, const TFrequencyLookup& path,
+bool AddThroughPath(TListCanaliTV& target, const TCanaleTV& channel, const TFrequencyLookup& path,
                     const TListBande& bands) {
-    if (const std::optional<double> loss = PathLoss(channel, path, bands))
+    if (const std::optional<double> loss = PathLoss(channel, path, bands)) {
         target.AddCloneWithLoss(channel, *loss);
-    else
-        target.AddCloneSwitchedOff(channel);
+        return true;
+    }
+    target.AddCloneSwitchedOff(channel);
+    return false;
 }
 
 void MergeThroughPath(const TPuntoContatto& input, TPuntoContatto& target, bool& duplicate) {

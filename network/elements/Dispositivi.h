@@ -157,8 +157,9 @@ void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const 
 // switched off.
 void PassThroughPath(TCanaleTV& copy, const TCanaleTV& channel, const TFrequencyLookup& path,
                      const TListBande& bands);
-// Appends to target the clone of channel as PassThroughPath makes it.
-void AddThroughPath(TListCanaliTV& target, const TCanaleTV& channel, const TFrequencyLookup& path,
+// Appends to target the clone of channel as PassThroughPath makes it; true when the clone is
+// active.
+bool AddThroughPath(TListCanaliTV& target, const TCanaleTV& channel, const TFrequencyLookup& path,
                     const TListBande& bands);
 // Merges the channels of a mixing input into the target port's list through the input's path
 // table and the target's bands (PassThroughPath); duplicate is set when two active channels

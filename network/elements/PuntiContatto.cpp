@@ -41,8 +41,7 @@ std::unique_ptr<TCalcoloOttico> TCalcoloOttico::Clone() const {
 // TPuntoContatto
 
 TPuntoContatto::TPuntoContatto(TListPC* owner, uint8_t kind)
-    : Kind(kind), Owner(owner), Channels(std::make_unique<TListCanaliTV>()),
-      Optical(std::make_unique<TCalcoloOttico>()), Bands(std::make_unique<TListBande>()) {
+    : Kind(kind), Owner(owner), Bands(std::make_unique<TListBande>()) {
     AssignUID(NewUID());
 }
 

@@ -9,6 +9,7 @@
 #include "ClassRegistry.h"
 #include "Frequenze.h"
 #include "ListaCanali.h"
+#include "MadeOnDemand.h"
 #include "PenBrush.h"
 #include "Stream.h"
 #include "UID.h"
@@ -70,8 +71,10 @@ public:
     QString ConnectorLibrary;
     bool Connected = false;
     bool Calculated = false;
-    std::unique_ptr<TListCanaliTV> Channels;
-    std::unique_ptr<TCalcoloOttico> Optical;
+    // What the last calculation left here, made when a calculation first writes it: a port
+    // that no calculation reached reads an empty list and an optical record of no signal.
+    TMadeOnDemand<TListCanaliTV> Channels;
+    TMadeOnDemand<TCalcoloOttico> Optical;
     // The test point attached here, owned; freed first when the point is freed.
     std::unique_ptr<TTestPoint> TestPoint;
     std::unique_ptr<TListBande> Bands;

@@ -11,7 +11,7 @@
 //   before it, with the window started (started_MB), the heap's bytes in use after and before it
 //   (heap_MB, started_heap_MB), the peak resident size (peak_MB), the warm open (warm_ms:
 //   the same file opened again in the same process after a new project took its place) and
-//   fresh_over_warm.
+//   fresh_over_warm. ONDA_BENCH_SMAPS=FILE keeps the memory map of the process at rest in FILE.
 // Run it with tools/bench_processes.py for five processes and the first-touch probe beside.
 
 #include "BenchKit.h"
@@ -32,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -127,6 +128,12 @@ void HandleEvents() {
         figures.ResidentBytes = ResidentBytes();
         figures.HeapBytes = int64_t(BenchKit::HeapBytesInUse());
         figures.PeakMB = int64_t(BenchKit::PeakResidentMB());
+        // ONDA_BENCH_SMAPS names a file for the process's memory map at rest (which mapping holds
+        // how much: the heap's, the libraries', the window's).
+        if (const QByteArray smaps = qgetenv("ONDA_BENCH_SMAPS"); !smaps.isEmpty()) {
+            std::ifstream map("/proc/self/smaps");
+            std::ofstream(smaps.constData()) << map.rdbuf();
+        }
         window->Logic().NewProject();
         HandleEvents();
         figures.WarmNs = open();

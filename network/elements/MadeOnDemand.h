@@ -6,6 +6,7 @@
 // part when it is missing. A part that was made stays until it is replaced or reset.
 
 #include <memory>
+#include <optional>
 
 template <class T>
 class TMadeOnDemand {
@@ -46,4 +47,44 @@ public:
 
 private:
     std::unique_ptr<T> FMade;
+};
+
+// An optional value kept out of line: a pointer's room in the object that holds it while
+// empty (most of the time), with std::optional's ways of use.
+template <class T>
+class TBoxedOptional {
+public:
+    TBoxedOptional() = default;
+    TBoxedOptional(const TBoxedOptional& other) : FValue(other ? std::make_unique<T>(*other) : nullptr) {}
+    TBoxedOptional(TBoxedOptional&&) noexcept = default;
+    TBoxedOptional& operator=(const TBoxedOptional& other) {
+        if (this != &other) FValue = other ? std::make_unique<T>(*other) : nullptr;
+        return *this;
+    }
+    TBoxedOptional& operator=(TBoxedOptional&&) noexcept = default;
+    TBoxedOptional& operator=(T value) {
+        FValue = std::make_unique<T>(std::move(value));
+        return *this;
+    }
+    TBoxedOptional& operator=(std::optional<T> value) {
+        FValue = value ? std::make_unique<T>(std::move(*value)) : nullptr;
+        return *this;
+    }
+
+    bool has_value() const { return FValue != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    operator std::optional<T>() const { return FValue ? std::optional<T>(*FValue) : std::nullopt; }
+    const T& operator*() const { return *FValue; }
+    T& operator*() { return *FValue; }
+    const T* operator->() const { return FValue.get(); }
+    T* operator->() { return FValue.get(); }
+    void reset() { FValue.reset(); }
+
+    friend bool operator==(const TBoxedOptional& a, const TBoxedOptional& b) {
+        return a && b ? *a == *b : a.has_value() == b.has_value();
+    }
+    friend bool operator==(const TBoxedOptional& a, const T& b) { return a && *a == b; }
+
+private:
+    std::unique_ptr<T> FValue;
 };

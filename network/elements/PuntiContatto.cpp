@@ -54,6 +54,23 @@ TPuntoContatto::~TPuntoContatto() {
     if (Figure) Figure->SetPort(nullptr);
 }
 
+const QString& TPuntoContatto::ConnectorCode() const {
+    static const QString none;
+    return FConnector ? FConnector->Code : none;
+}
+
+const QString& TPuntoContatto::ConnectorLibrary() const {
+    static const QString none;
+    return FConnector ? FConnector->Library : none;
+}
+
+void TPuntoContatto::SetConnector(QString code, QString library) {
+    if (code.isEmpty() && library.isEmpty())
+        FConnector.reset();
+    else
+        FConnector.reset(new TConnectorArticle{std::move(code), std::move(library)});
+}
+
 bool TPuntoContatto::IsCompatible(const TPuntoContatto& other) const {
     return Kind == other.Kind && ConnectorType == other.ConnectorType;
 }
@@ -673,8 +690,7 @@ void MovePointConnections(TPuntoContatto& p, TPuntoContatto& q) {
         q.Figure->Figure().PenColor = p.Figure->Figure().PenColor;
         q.Figure->Figure().BrushColor = p.Figure->Figure().BrushColor;
     }
-    q.ConnectorCode = p.ConnectorCode;
-    q.ConnectorLibrary = p.ConnectorLibrary;
+    q.SetConnector(p.ConnectorCode(), p.ConnectorLibrary());
     if (p.TestPoint) {
         q.TestPoint = std::move(p.TestPoint);
         q.TestPoint->Point = &q;

@@ -459,6 +459,20 @@ TEST_F(PuntoContattoDisplay, APortWithoutResultsReadsAsAnEmptyOne) {
             EXPECT_TRUE(none == made) << calculated << shown;
         }
     EXPECT_FALSE(reading.Channels.Made());
+
+    // The connector article: either part set alone keeps the other.
+    fresh.SetConnectorCode(QStringLiteral("F-56"));
+    EXPECT_EQ(reading.ConnectorCode(), QStringLiteral("F-56"));
+    EXPECT_TRUE(reading.ConnectorLibrary().isEmpty());
+    fresh.SetConnectorLibrary(QStringLiteral("{LIB}"));
+    EXPECT_EQ(reading.ConnectorCode(), QStringLiteral("F-56"));
+    EXPECT_EQ(reading.ConnectorLibrary(), QStringLiteral("{LIB}"));
+    fresh.SetConnector(QString(), QStringLiteral("{LIB}"));
+    EXPECT_TRUE(reading.ConnectorCode().isEmpty());
+    EXPECT_EQ(reading.ConnectorLibrary(), QStringLiteral("{LIB}"));
+    fresh.SetConnector(QString(), QString());
+    EXPECT_TRUE(reading.ConnectorCode().isEmpty());
+    EXPECT_TRUE(reading.ConnectorLibrary().isEmpty());
 }
 
 TEST_F(PuntoContattoDisplay, CircleStyleTable) {

@@ -494,6 +494,8 @@ std::unique_ptr<TListPC> TListPC::LoadFromStream(TStream& stream) {
 
 std::unique_ptr<TListPC> TListPC::Clone() const {
     auto copy = std::make_unique<TListPC>();
+    // Every placed device holds such a copy: its list takes no more room than its points.
+    copy->FItems.reserve(FItems.size());
     for (const auto& point : FItems)
         copy->Add(point->Clone(copy.get()));
     for (int i = 0; i < Count(); ++i) {

@@ -1,7 +1,7 @@
 // ondaschema [--help | --version] [FILE]: the program. The usage and the version are printed
 // before anything else is made (no display needed). Start-up makes the global objects, the main
-// window loads the libraries behind its splash and opens FILE about three seconds after it is
-// first shown; closing it saves the layout, then shut-down saves the settings, the price list and
+// window loads the libraries behind its splash (the heap in small pages until then, in large
+// pages after: platform/ProcessHeap.h) and opens FILE about three seconds after it is first shown; closing it saves the layout, then shut-down saves the settings, the price list and
 // the custom products, leaving the project and the libraries to the operating system unfreed. A
 // required library that is missing or wrong ends the program at once with exit status 1 (its
 // message shown): no window, no layout stored.
@@ -16,6 +16,7 @@
 #include "Globals.h"
 #include "NationLocale.h"
 #include "PrintEnvironment.h"
+#include "ProcessHeap.h"
 #include "ProgramScripts.h"
 #include "Qmcad1.h"
 #include "QtBusyServices.h"
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
 
     int status = 1;
     if (window->Start(startup)) {
+        // Started in small pages, whose freed memory goes back to the system; a project's
+        // opening, and all that follows, in large pages.
+        ProcessHeap::UseLargePages();
         window->show();
         status = QApplication::exec();
     }

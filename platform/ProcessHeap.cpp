@@ -4,15 +4,20 @@
 #include <mimalloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
 
-// The allocator's large-page option as the binary's default. The allocator reads its options
-// from the environment when it starts, before any library's initialisation runs; what it finds
-// there decides over this default.
-void AskForLargePages(int, char**, char**) {
-    mi_option_set_default(mi_option_large_os_pages, 1);
+// Whether the user's environment set the allocator's large-page option when the process
+// started (the allocator reads it there; UseLargePages leaves it as the user set it).
+bool gUserChoseLargePages = false;
+
+// Notes the user's choice before any library starts (the environment as the process got it).
+void NoteUserChoice(int, char**, char** environment) {
+    static constexpr char Name[] = "MIMALLOC_LARGE_OS_PAGES=";
+    for (char** entry = environment; entry && *entry; ++entry)
+        if (std::strncmp(*entry, Name, sizeof Name - 1) == 0) gUserChoseLargePages = true;
 }
 
 void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
@@ -42,7 +47,7 @@ void* AllocateOrNull(std::size_t size, std::size_t alignment) noexcept {
 // options keep this file in every program that links the library.
 extern "C" {
 __attribute__((section(".preinit_array"), used)) void (*onda_heap_preinit)(int, char**,
-                                                                           char**) = &AskForLargePages;
+                                                                           char**) = &NoteUserChoice;
 }
 
 // The allocator's library brings operators new and delete of its own, which would reach it
@@ -128,6 +133,14 @@ bool AsksForLargePages() {
     return mi_option_is_enabled(mi_option_large_os_pages);
 #else
     return false;
+#endif
+}
+
+void UseLargePages(bool use) {
+#if ONDA_HEAP_MIMALLOC
+    if (!gUserChoseLargePages) mi_option_set(mi_option_large_os_pages, use ? 1 : 0);
+#else
+    (void)use;
 #endif
 }
 

@@ -2,20 +2,21 @@
 // The process's heap in 2 MiB pages. Opening a large project takes a few hundred megabytes of
 // small allocations; in 4 KiB pages every one of them is a page fault on its first touch, which
 // costs more than the opening's own work. The program and the benchmarks link this library
-// (onda_process_heap): its allocator (mimalloc) serves malloc and new, and its large-page
-// option is set inside the binary before any library starts, so that the heap asks the system
-// for large pages on every mapping it makes (the advice "hg" of /proc/PID/smaps) from the first
-// allocation on. Nothing is changed in the environment, nothing the program launches inherits
-// it, and the process is not started again. The program's operators new and delete pass through
-// malloc and free, so that tools that preload a heap of their own (valgrind, heaptrack) see every
-// allocation, as with any program.
+// (onda_process_heap): its allocator (mimalloc) serves malloc and new. Start-up runs in small
+// pages: what it frees goes back to the system, and the heap keeps no half-used large page of
+// its own. Once the program has started (its libraries loaded, before a project is opened) it
+// calls UseLargePages, and from then on the heap asks the system for large pages on every
+// mapping it makes (the advice "hg" of /proc/PID/smaps). Nothing is changed in the environment,
+// nothing the program launches inherits it, and the process is not started again. The program's
+// operators new and delete pass through malloc and free, so that tools that preload a heap of
+// their own (valgrind, heaptrack) see every allocation, as with any program.
 //
 // Where the system gives every process large pages ("always") the advice changes nothing, and
 // where it has them switched off ("never") it is not followed. A user's own
-// MIMALLOC_LARGE_OS_PAGES decides over the setting of the binary: 0 keeps the heap in small
-// pages. Memory in large pages that the heap has taken stays with it for reuse (a project opened
-// after another takes the pages the first one left). A sanitizer's build keeps the sanitizer's
-// heap (the library links no allocator there).
+// MIMALLOC_LARGE_OS_PAGES decides over the program: 1 asks for large pages from the first
+// allocation on, 0 keeps the heap in small pages. Memory in large pages that the heap has taken
+// stays with it for reuse (a project opened after another takes the pages the first one left).
+// A sanitizer's build keeps the sanitizer's heap (the library links no allocator there).
 
 namespace ProcessHeap {
 
@@ -23,9 +24,13 @@ namespace ProcessHeap {
 // sanitizer's heap).
 bool AllocatorLinked();
 
-// Whether the heap asks the system for large pages: the allocator's option as it was set when
-// the process started.
+// Whether the heap asks the system for large pages now.
 bool AsksForLargePages();
+
+// From now on the heap takes new memory in large pages (use false: in small pages again, as at
+// the process's start), unless the user's MIMALLOC_LARGE_OS_PAGES decided when the process
+// started. Nothing without the allocator.
+void UseLargePages(bool use = true);
 
 // Gives back to the system what the heap will of the memory that was freed and is held for reuse
 // (a benchmark of an opening does, between runs; the heap keeps some of its large pages).

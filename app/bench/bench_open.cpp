@@ -1,6 +1,7 @@
 // Opening a calculated building of 20,000 devices in the program as the user meets it: a process
 // of its own that has built nothing before starts the global objects (settings in a folder of
-// the benchmark's), the main window over the shipped libraries, shows it, and opens the project
+// the benchmark's), the main window over the shipped libraries (its heap in small pages until
+// then, in large pages after, as the program's), shows it, and opens the project
 // through the window's open path up to the repaint of its sheet view. The benchmark's process
 // never starts Qt: it forks one child that builds, calculates and saves the project (made once
 // per run, unless ONDA_BENCH_PROJECT names a project file to open in its place: made there when
@@ -11,7 +12,7 @@
 //   before it, with the window started (started_MB), the heap's bytes in use after and before it
 //   (heap_MB, started_heap_MB), the peak resident size (peak_MB), the warm open (warm_ms:
 //   the same file opened again in the same process after a new project took its place) and
-//   fresh_over_warm.
+//   fresh_over_warm. ONDA_BENCH_SMAPS=FILE keeps the memory map of the process at rest in FILE.
 // Run it with tools/bench_processes.py for five processes and the first-touch probe beside.
 
 #include "BenchKit.h"
@@ -24,6 +25,7 @@
 #include "Globals.h"
 #include "Libreria.h"
 #include "MainLogic.h"
+#include "ProcessHeap.h"
 #include "ProgettoFile.h"
 
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -99,12 +102,15 @@ void HandleEvents() {
     qputenv("XDG_DATA_HOME", files.Settings().toLocal8Bit());
     TOpenFigures figures;
     {
+        // The heap as the program's start has it: small pages until the window has started.
+        ProcessHeap::UseLargePages(false);
         forked::ChildApplication();
         InitializeGlobals();
         auto window = std::make_unique<Tfm_main>(nullptr, false);
         if (!window->Start(ProgramStartup(QStringLiteral(ONDA_BENCH_DATA_DIR), *Globals().Currencies,
                                           *Globals().Nations)))
             _exit(2);
+        ProcessHeap::UseLargePages();
         window->resize(1280, 860);
         window->show();
         HandleEvents();
@@ -127,6 +133,12 @@ void HandleEvents() {
         figures.ResidentBytes = ResidentBytes();
         figures.HeapBytes = int64_t(BenchKit::HeapBytesInUse());
         figures.PeakMB = int64_t(BenchKit::PeakResidentMB());
+        // ONDA_BENCH_SMAPS names a file for the process's memory map at rest (which mapping holds
+        // how much: the heap's, the libraries', the window's).
+        if (const QByteArray smaps = qgetenv("ONDA_BENCH_SMAPS"); !smaps.isEmpty()) {
+            std::ifstream map("/proc/self/smaps");
+            std::ofstream(smaps.constData()) << map.rdbuf();
+        }
         window->Logic().NewProject();
         HandleEvents();
         figures.WarmNs = open();

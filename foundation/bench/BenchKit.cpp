@@ -59,8 +59,11 @@ void ReportPeakMemory(benchmark::State& state) {
 } // namespace BenchKit
 
 // Google Benchmark's own main, with the platform chosen before the first benchmark runs. The
-// programs link the heap the program has (in large pages, platform/ProcessHeap.h).
+// programs link the heap the program has (in large pages once started, platform/ProcessHeap.h).
 int main(int argc, char** argv) {
+    // The benchmarks run on the heap the program has once it has started; those of the program
+    // as a whole start their measured processes as the program starts (app/bench).
+    ProcessHeap::UseLargePages();
     BenchKit::UseOffscreenPlatform();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -7,6 +7,7 @@
 
 #include "Etichette.h"
 #include "Frequenze.h"
+#include "MadeOnDemand.h"
 #include "PercorsoCavo.h"
 #include "PuntiContatto.h"
 #include "SchematicLinks.h"
@@ -86,30 +87,30 @@ public:
 
     static QString GetVersion() { return StreamUtil::Version; }
 
-    // ---- fields
+    // ---- fields (in an order that leaves no gaps: a project holds tens of thousands of cables)
     int32_t LabelOffsetX = 0; // offset of the length label from the cable's anchor
     int32_t LabelOffsetY = 0;
+    int32_t PenColor = 0;
+    int32_t PenWidth = 1;
+    int32_t PenStyle = 0;
+    // Set when the user confirms the cable's dialog.
+    bool Valid = false;
+    // Set by a deletion that cut the cable into pieces (or left nothing of it): the sheet frees
+    // the cable. Successors are the UIDs of the pieces it was cut into, last first.
+    bool Replaced = false;
     // After a read with UIDs: the cable's UID, one per path element, the label's and its
     // text figure's (empty texts without a label).
-    std::optional<QStringList> StoredUIDs;
+    TBoxedOptional<QStringList> StoredUIDs;
     QString Code;
     QString LibraryId;
     double Length = LengthNotEntered; // metres
     TListCavi* Owner = nullptr;
-    // Set when the user confirms the cable's dialog.
-    bool Valid = false;
     // The path elements read from a record, from which the sheet rebuilds Path.
     std::vector<std::unique_ptr<TParamCavo>> PathRecords;
     // The drawn path: a port circle first and last, segments and nodes between (not owned).
     TCablePath Path;
-    int32_t PenColor = 0;
-    int32_t PenWidth = 1;
-    int32_t PenStyle = 0;
     // The length label, owned.
     std::unique_ptr<TEtichetta> Label;
-    // Set by a deletion that cut the cable into pieces (or left nothing of it): the sheet frees
-    // the cable. Successors are the UIDs of the pieces it was cut into, last first.
-    bool Replaced = false;
     QStringList Successors;
 
     // ---- virtual operations

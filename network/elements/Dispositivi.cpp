@@ -200,8 +200,8 @@ void TDispositivo::SaveToStream(TStream& stream, bool forceLabel, bool withUIDs)
     StreamUtil::WriteTaggedInt(6, stream, Mirror);
     StreamUtil::WriteTaggedInt(6, stream, Points->Count());
     for (const auto& port : *Points) {
-        StreamUtil::WriteTaggedString(6, stream, port->ConnectorCode);
-        StreamUtil::WriteTaggedString(6, stream, port->ConnectorLibrary);
+        StreamUtil::WriteTaggedString(6, stream, port->ConnectorCode());
+        StreamUtil::WriteTaggedString(6, stream, port->ConnectorLibrary());
     }
     const bool writeLabel =
         DeviceLabel &&
@@ -329,8 +329,9 @@ bool TDispositivo::ApplyLoadedConnectors() {
     if (!LoadedConnectors) return true;
     if (LoadedConnectors->size() != Points->Count()) return false;
     for (int i = 0; i < Points->Count(); ++i) {
-        TPuntoContatto& port = Points->Item(i);
-        SplitPairKey(LoadedConnectors->at(i), port.ConnectorCode, port.ConnectorLibrary);
+        QString code, library;
+        SplitPairKey(LoadedConnectors->at(i), code, library);
+        Points->Item(i).SetConnector(std::move(code), std::move(library));
     }
     return true;
 }

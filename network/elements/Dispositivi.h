@@ -12,6 +12,7 @@
 #include "ClassRegistry.h"
 #include "Etichette.h"
 #include "ElementForms.h"
+#include "MadeOnDemand.h"
 #include "ModelLinks.h"
 #include "PuntiContatto.h"
 #include "SchematicLinks.h"
@@ -52,30 +53,30 @@ public:
 
     static QString GetVersion() { return StreamUtil::Version; }
 
-    // ---- fields
-    // UIDs read from a record (device, symbol, per port its own and its circle's, label and its
-    // figure); used once by RestoreUIDs.
-    std::optional<QStringList> LoadedUIDs;
+    // ---- fields (in an order that leaves no gaps: a project holds tens of thousands of devices)
+    int32_t X = 0; // left and top of the symbol as read from a record
+    int32_t Y = 0;
+    int32_t DeviceNumber = 0;
     uint8_t QuarterTurns = 0; // 0-3
     uint8_t Mirror = 0;       // 0 or 4 (mirrored)
-    int32_t X = 0;            // left and top of the symbol as read from a record
-    int32_t Y = 0;
+    bool HasParameters = false;
+    bool LabelFollows = true;
+    bool HasResults = false;
+    bool NotInBillOfMaterials = false;
+    // Set by a deletion whose figures are gone: the sheet frees the device.
+    bool Deleted = false;
     QString LibraryId;
     QString Code;
     TDeviceSymbol* SymbolFigure = nullptr;
     std::unique_ptr<TListPC> Points;
     TListDispositivi* Owner = nullptr;
-    bool HasParameters = false;
     std::unique_ptr<TEtichetta> DeviceLabel;
-    bool LabelFollows = true;
-    bool HasResults = false;
-    bool NotInBillOfMaterials = false;
-    int32_t DeviceNumber = 0;
+    // UIDs read from a record (device, symbol, per port its own and its circle's, label and its
+    // figure); used once by RestoreUIDs.
+    TBoxedOptional<QStringList> LoadedUIDs;
     // Per port its connector code and library joined with "|||", read from a record; applied
     // once by ApplyLoadedConnectors.
-    std::optional<QStringList> LoadedConnectors;
-    // Set by a deletion whose figures are gone: the sheet frees the device.
-    bool Deleted = false;
+    TBoxedOptional<QStringList> LoadedConnectors;
 
     // ---- virtual operations
     // Conductors a cable at the port must have.

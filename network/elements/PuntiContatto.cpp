@@ -41,8 +41,7 @@ std::unique_ptr<TCalcoloOttico> TCalcoloOttico::Clone() const {
 // TPuntoContatto
 
 TPuntoContatto::TPuntoContatto(TListPC* owner, uint8_t kind)
-    : Kind(kind), Owner(owner), Channels(std::make_unique<TListCanaliTV>()),
-      Optical(std::make_unique<TCalcoloOttico>()), Bands(std::make_unique<TListBande>()) {
+    : Kind(kind), Owner(owner), Bands(std::make_unique<TListBande>()) {
     AssignUID(NewUID());
 }
 
@@ -53,6 +52,23 @@ TPuntoContatto::~TPuntoContatto() {
     // showed it no longer refers to it.
     if (Owner) Owner->ForgetPartner(this);
     if (Figure) Figure->SetPort(nullptr);
+}
+
+const QString& TPuntoContatto::ConnectorCode() const {
+    static const QString none;
+    return FConnector ? FConnector->Code : none;
+}
+
+const QString& TPuntoContatto::ConnectorLibrary() const {
+    static const QString none;
+    return FConnector ? FConnector->Library : none;
+}
+
+void TPuntoContatto::SetConnector(QString code, QString library) {
+    if (code.isEmpty() && library.isEmpty())
+        FConnector.reset();
+    else
+        FConnector.reset(new TConnectorArticle{std::move(code), std::move(library)});
 }
 
 bool TPuntoContatto::IsCompatible(const TPuntoContatto& other) const {
@@ -478,6 +494,8 @@ std::unique_ptr<TListPC> TListPC::LoadFromStream(TStream& stream) {
 
 std::unique_ptr<TListPC> TListPC::Clone() const {
     auto copy = std::make_unique<TListPC>();
+    // Every placed device holds such a copy: its list takes no more room than its points.
+    copy->FItems.reserve(FItems.size());
     for (const auto& point : FItems)
         copy->Add(point->Clone(copy.get()));
     for (int i = 0; i < Count(); ++i) {
@@ -674,8 +692,7 @@ void MovePointConnections(TPuntoContatto& p, TPuntoContatto& q) {
         q.Figure->Figure().PenColor = p.Figure->Figure().PenColor;
         q.Figure->Figure().BrushColor = p.Figure->Figure().BrushColor;
     }
-    q.ConnectorCode = p.ConnectorCode;
-    q.ConnectorLibrary = p.ConnectorLibrary;
+    q.SetConnector(p.ConnectorCode(), p.ConnectorLibrary());
     if (p.TestPoint) {
         q.TestPoint = std::move(p.TestPoint);
         q.TestPoint->Point = &q;

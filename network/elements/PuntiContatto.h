@@ -9,6 +9,7 @@
 #include "ClassRegistry.h"
 #include "Frequenze.h"
 #include "ListaCanali.h"
+#include "MadeOnDemand.h"
 #include "PenBrush.h"
 #include "Stream.h"
 #include "UID.h"
@@ -58,23 +59,31 @@ public:
     TPuntoContatto(const TPuntoContatto&) = delete;
     TPuntoContatto& operator=(const TPuntoContatto&) = delete;
 
-    // ---- fields
+    // ---- fields (in an order that leaves no gaps: a project holds tens of thousands of ports)
     int32_t X = 0; // offset from the symbol's origin, drawing units
     int32_t Y = 0;
-    const uint8_t Kind;            // fixed by the class
+    int32_t Multiplicity = 1;
+    const uint8_t Kind; // fixed by the class
+    bool Connected = false;
+    bool Calculated = false;
     TPortFigure* Figure = nullptr; // the circle on the sheet; none for catalogue definitions
     TListPC* Owner = nullptr;      // the list that holds the point
     QString ConnectorType = ConnectorAny;
-    int32_t Multiplicity = 1;
-    QString ConnectorCode;
-    QString ConnectorLibrary;
-    bool Connected = false;
-    bool Calculated = false;
-    std::unique_ptr<TListCanaliTV> Channels;
-    std::unique_ptr<TCalcoloOttico> Optical;
+    // What the last calculation left here, made when a calculation first writes it: a port
+    // that no calculation reached reads an empty list and an optical record of no signal.
+    TMadeOnDemand<TListCanaliTV> Channels;
+    TMadeOnDemand<TCalcoloOttico> Optical;
     // The test point attached here, owned; freed first when the point is freed.
     std::unique_ptr<TTestPoint> TestPoint;
     std::unique_ptr<TListBande> Bands;
+
+    // The connector article fitted at the port: its code and its library's identifier, both
+    // empty for a port without one (most ports: nothing is kept for them).
+    const QString& ConnectorCode() const;
+    const QString& ConnectorLibrary() const;
+    void SetConnector(QString code, QString library);
+    void SetConnectorCode(QString code) { SetConnector(std::move(code), ConnectorLibrary()); }
+    void SetConnectorLibrary(QString library) { SetConnector(ConnectorCode(), std::move(library)); }
 
     static QString GetVersion() { return StreamUtil::Version; }
 
@@ -145,6 +154,13 @@ protected:
     bool BaseValid() const { return !ConnectorType.isEmpty(); }
 
     friend class TListPC;
+
+private:
+    struct TConnectorArticle {
+        QString Code;
+        QString Library;
+    };
+    std::unique_ptr<TConnectorArticle> FConnector;
 };
 
 class TPuntoContattoPassivo : public TPuntoContatto {

@@ -72,8 +72,8 @@ TArticleKeys UsedArticles(const TProgetto& project, uint8_t kind) {
                 keys.Add(device->LibraryId, device->Code);
                 if (device->Points)
                     for (const auto& port : *device->Points)
-                        if (!port->ConnectorCode.isEmpty() && !port->ConnectorLibrary.isEmpty())
-                            keys.Add(port->ConnectorLibrary, port->ConnectorCode);
+                        if (!port->ConnectorCode().isEmpty() && !port->ConnectorLibrary().isEmpty())
+                            keys.Add(port->ConnectorLibrary(), port->ConnectorCode());
             }
         } else {
             for (const auto& cable : sheet.Cables())
@@ -407,14 +407,13 @@ void TProgettoFile::DropMismatchedConnectors() {
         for (const auto& cable : sheet->Cables()) {
             if (!cable->Valid) continue;
             for (TPuntoContatto* port : CableEnds(*sheet, *cable)) {
-                if (!port || port->ConnectorCode.isEmpty() || port->ConnectorLibrary.isEmpty()) continue;
+                if (!port || port->ConnectorCode().isEmpty() || port->ConnectorLibrary().isEmpty()) continue;
                 TLibreria* library = nullptr;
                 TDispositivoLibreria* item = nullptr;
-                FindDeviceItem(port->ConnectorCode, port->ConnectorLibrary, true, library, item);
+                FindDeviceItem(port->ConnectorCode(), port->ConnectorLibrary(), true, library, item);
                 const auto* connector = dynamic_cast<const TConnettoreLibreria*>(item);
                 if (connector && connector->Multiplicity != port->Multiplicity) {
-                    port->ConnectorCode.clear();
-                    port->ConnectorLibrary.clear();
+                    port->SetConnector(QString(), QString());
                 }
             }
         }

@@ -150,8 +150,8 @@ void TFoglio::CopyUsedPrices() {
     for (const auto& device : *FDevices) {
         deviceKeys.insert(JoinPairKey(device->LibraryId, device->Code));
         for (const auto& port : *device->Points)
-            if (!port->ConnectorCode.isEmpty() && !port->ConnectorLibrary.isEmpty())
-                deviceKeys.insert(JoinPairKey(port->ConnectorLibrary, port->ConnectorCode));
+            if (!port->ConnectorCode().isEmpty() && !port->ConnectorLibrary().isEmpty())
+                deviceKeys.insert(JoinPairKey(port->ConnectorLibrary(), port->ConnectorCode()));
     }
     for (const auto& cable : *FCables)
         cableKeys.insert(JoinPairKey(cable->LibraryId, cable->Code));

@@ -76,8 +76,8 @@ public:
         TDispositivo& end = Place(sheet, QStringLiteral("END"), 500, 100, false);
         Join(sheet, source.Points->Item(0), tap.Points->Item(0), QStringLiteral("RG6"), 12, {{250, 125}});
         Join(sheet, tap.Points->Item(1), end.Points->Item(0), QStringLiteral("RG11"), 7.5);
-        tap.Points->Item(0).ConnectorCode = QStringLiteral("CONN");
-        tap.Points->Item(0).ConnectorLibrary = sheetkit::LibraryGuid;
+        tap.Points->Item(0).SetConnectorCode(QStringLiteral("CONN"));
+        tap.Points->Item(0).SetConnectorLibrary(sheetkit::LibraryGuid);
         TParamTestPoint params;
         params.Name = testPoint;
         TTestPoint::Create(tap.Points->Item(2), params);

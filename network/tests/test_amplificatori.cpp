@@ -858,7 +858,7 @@ TYPED_TEST(AmplificatoriRecord, RoundTripsByteForByte) {
         device.Stages->Item(0).TiltStep1In = true;
         device.Stages->Item(1).OutputSet = 101.25;
         device.Stages->Item(2).Equalisation2Set = 3;
-        device.Points->Item(1).ConnectorCode = QStringLiteral("F-CONN");
+        device.Points->Item(1).SetConnectorCode(QStringLiteral("F-CONN"));
         const QByteArray bytes = DeviceRecord(device, withUIDs);
         TMemoryStream tail;
         StreamUtil::WriteHeader(tail, device.ClassName());

@@ -1164,7 +1164,7 @@ TEST(Collegamenti, RebuiltFromTheirRecordsByteForByte) {
                 comb->SinglesToMulti = false;
                 comb->BuildLayout();
             }
-            device.Points->Item(0).ConnectorCode = QStringLiteral("F-1");
+            device.Points->Item(0).SetConnectorCode(QStringLiteral("F-1"));
             device.Transform(1, true);
             device.CreateLabel(TFontSpec(), slText, s.A.Drawing());
             const QByteArray bytes = DeviceRecord(device, withUIDs);

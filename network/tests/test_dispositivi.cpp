@@ -504,8 +504,8 @@ TEST(Dispositivo, RecordLayoutWithoutUIDs) {
     device.Mirror = 4;
     device.DeviceNumber = 7;
     TPuntoContatto& in = AddPort<TPuntoContattoIngresso>(device, 0, 10);
-    in.ConnectorCode = QStringLiteral("F");
-    in.ConnectorLibrary = QStringLiteral("{C}");
+    in.SetConnectorCode(QStringLiteral("F"));
+    in.SetConnectorLibrary(QStringLiteral("{C}"));
     AddPort<TPuntoContattoUscita>(device, 40, 10);
     TMemoryStream out;
     device.SaveToStream(out, true, false);
@@ -545,7 +545,7 @@ TEST(Dispositivo, RecordLayoutWithoutUIDs) {
     // connector reads its own, and a change of one holder's list is its own.
     const auto holderOf = [](const QString& code) {
         TDerivatore made;
-        AddPort<TPuntoContattoIngresso>(made, 0, 10).ConnectorCode = code;
+        AddPort<TPuntoContattoIngresso>(made, 0, 10).SetConnectorCode(code);
         AddPort<TPuntoContattoUscita>(made, 40, 10);
         TMemoryStream record;
         made.SaveToStream(record, true, false);
@@ -603,8 +603,8 @@ TEST(Dispositivo, RecordRoundTripsThroughTheSheetsRebuild) {
             TDerivatore& device = f.NewDevice();
             device.LibraryId = QStringLiteral("{L}");
             device.SetPoints(catalogue.Clone());
-            device.Points->Item(1).ConnectorCode = QStringLiteral("F-56");
-            device.Points->Item(1).ConnectorLibrary = QStringLiteral("{C}");
+            device.Points->Item(1).SetConnectorCode(QStringLiteral("F-56"));
+            device.Points->Item(1).SetConnectorLibrary(QStringLiteral("{C}"));
             PlaceDevice(f.Drawing(), device, 400, 600, 40, 20);
             device.Transform(1, true);
             device.Transform(4, true);
@@ -753,18 +753,18 @@ TEST(Dispositivo, ConnectorsAndUIDsApplyOnlyWhenTheyFit) {
     TListPuntatori registry;
     ListaPuntatori = &registry;
     TDerivatore device;
-    AddPort<TPuntoContattoIngresso>(device, 0, 10).ConnectorCode = QStringLiteral("kept");
+    AddPort<TPuntoContattoIngresso>(device, 0, 10).SetConnectorCode(QStringLiteral("kept"));
     AddPort<TPuntoContattoUscita>(device, 40, 10);
     EXPECT_TRUE(device.ApplyLoadedConnectors()) << "nothing loaded";
     device.LoadedConnectors = QStringList{"a|||b"};
     EXPECT_FALSE(device.ApplyLoadedConnectors());
-    EXPECT_EQ(device.Points->Item(0).ConnectorCode, QStringLiteral("kept"));
+    EXPECT_EQ(device.Points->Item(0).ConnectorCode(), QStringLiteral("kept"));
     device.LoadedConnectors = QStringList{"a|||b", "c|||"};
     EXPECT_TRUE(device.ApplyLoadedConnectors());
-    EXPECT_EQ(device.Points->Item(0).ConnectorCode, QStringLiteral("a"));
-    EXPECT_EQ(device.Points->Item(0).ConnectorLibrary, QStringLiteral("b"));
-    EXPECT_EQ(device.Points->Item(1).ConnectorCode, QStringLiteral("c"));
-    EXPECT_EQ(device.Points->Item(1).ConnectorLibrary, QString());
+    EXPECT_EQ(device.Points->Item(0).ConnectorCode(), QStringLiteral("a"));
+    EXPECT_EQ(device.Points->Item(0).ConnectorLibrary(), QStringLiteral("b"));
+    EXPECT_EQ(device.Points->Item(1).ConnectorCode(), QStringLiteral("c"));
+    EXPECT_EQ(device.Points->Item(1).ConnectorLibrary(), QString());
 
     const QString uid = GetUID(device);
     TDerivatore holder;

@@ -388,10 +388,10 @@ TEST(EmbeddedItemsTest, ConnectorsThatNoLongerFitTheirPortAreDropped) {
     fitted[2]->Multiplicity = 2; // on the frozen copy, left alone
     ASSERT_TRUE(sheets[2]->IsFrozen());
     p->DropMismatchedConnectors();
-    EXPECT_TRUE(fitted[0]->ConnectorCode.isEmpty());
-    EXPECT_TRUE(fitted[0]->ConnectorLibrary.isEmpty());
-    EXPECT_EQ(fitted[1]->ConnectorCode, QStringLiteral("CONN"));
-    EXPECT_EQ(fitted[2]->ConnectorCode, QStringLiteral("CONN"));
+    EXPECT_TRUE(fitted[0]->ConnectorCode().isEmpty());
+    EXPECT_TRUE(fitted[0]->ConnectorLibrary().isEmpty());
+    EXPECT_EQ(fitted[1]->ConnectorCode(), QStringLiteral("CONN"));
+    EXPECT_EQ(fitted[2]->ConnectorCode(), QStringLiteral("CONN"));
 }
 
 // ---- the wizards that bring a project up to date --------------------------------------------

@@ -545,8 +545,8 @@ TEST_F(SheetTest, FrozenSheetKeepsItsOwnPricesAndRefusesEditing) {
     sheet->Materials().AddCustomProduct(productId, bkAdditionalProduct, 2);
     sheet->Materials().AddCustomProduct(labourId, bkLabour, 3);
     sheet->Materials().AddLibraryArticle(QStringLiteral("SPL"), LibraryGuid, bkDeviceArticle, 1);
-    Tap->Points->Item(2).ConnectorCode = QStringLiteral("END");
-    Tap->Points->Item(2).ConnectorLibrary = LibraryGuid;
+    Tap->Points->Item(2).SetConnectorCode(QStringLiteral("END"));
+    Tap->Points->Item(2).SetConnectorLibrary(LibraryGuid);
     Tap->Points->Item(2).TestPoint.reset(); // a frozen copy is made without test points
 
     sheet->SetFrozen(true, true);

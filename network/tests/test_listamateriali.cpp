@@ -400,8 +400,8 @@ TEST_F(BillTotalsTest, ToolsLinksCombsInvalidCablesAndConnectorsAreNotCounted) {
     sheet.Cable(a.Points->Item(1), b.Points->Item(0), "C", 4, /*valid*/ false);
     sheet.Cable(a.Points->Item(2), b.Points->Item(1), "TOOLCAB", 9, true, Tools);
     // A connector fitted at a port is no article of the bill.
-    a.Points->Item(1).ConnectorCode = "CONN";
-    a.Points->Item(1).ConnectorLibrary = Main;
+    a.Points->Item(1).SetConnectorCode("CONN");
+    a.Points->Item(1).SetConnectorLibrary(Main);
     sheet.Device<TLinkTo>("LINKTO", Tools);
     sheet.Device<TLinkFrom>("LINKFROM", Main);
     sheet.Device<TPettineCavoMultiplo>("COMB", Main);

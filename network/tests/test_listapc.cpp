@@ -322,8 +322,8 @@ TEST(ListPC, MoveConnectionsToTheSubstitute) {
     TDerivatore oldTap;
     AddAt(*oldTap.Points, 0, 10);
     TPuntoContatto& oldOut = AddAt<TPuntoContattoUscita>(*oldTap.Points, 40, 10);
-    oldOut.ConnectorCode = QStringLiteral("F-56");
-    oldOut.ConnectorLibrary = QStringLiteral("{LIB}");
+    oldOut.SetConnectorCode(QStringLiteral("F-56"));
+    oldOut.SetConnectorLibrary(QStringLiteral("{LIB}"));
     PlaceDevice(drawing, oldTap, 100, 100, 40, 20);
     auto* oldCircle = static_cast<TFakePortFigure*>(oldOut.Figure);
     oldCircle->PenColor = 0x00FF00;
@@ -342,8 +342,8 @@ TEST(ListPC, MoveConnectionsToTheSubstitute) {
     auto* newCircle = static_cast<TFakePortFigure*>(newOut.Figure);
 
     EXPECT_TRUE(oldTap.Points->MoveConnectionsTo(*newTap.Points));
-    EXPECT_EQ(newOut.ConnectorCode, QStringLiteral("F-56"));
-    EXPECT_EQ(newOut.ConnectorLibrary, QStringLiteral("{LIB}"));
+    EXPECT_EQ(newOut.ConnectorCode(), QStringLiteral("F-56"));
+    EXPECT_EQ(newOut.ConnectorLibrary(), QStringLiteral("{LIB}"));
     EXPECT_EQ(newCircle->PenColor, 0x00FF00u);
     EXPECT_EQ(newCircle->BrushColor, 0x0000FFu);
     EXPECT_EQ(newCircle->Cable(), cable.get());
@@ -359,7 +359,7 @@ TEST(ListPC, MoveConnectionsToTheSubstitute) {
     TPuntoContatto& movedOut = AddAt<TPuntoContattoUscita>(*moved.Points, 60, 20);
     PlaceDevice(drawing, moved, 100, 100, 60, 40);
     EXPECT_TRUE(newTap.Points->MoveConnectionsTo(*moved.Points));
-    EXPECT_TRUE(movedOut.ConnectorCode.isEmpty());
+    EXPECT_TRUE(movedOut.ConnectorCode().isEmpty());
     EXPECT_EQ(movedOut.Figure->Cable(), nullptr);
     EXPECT_EQ(cable->Path.front(), newCircle);
 }

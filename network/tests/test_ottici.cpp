@@ -706,7 +706,7 @@ T& Place(TListDispositivi& devices, TFakeDrawing& drawing, const TListPC& catalo
     device.SetPoints(catalogue.Clone());
     PlaceDevice(drawing, device, 300, 500, 40, 40);
     device.Transform(1, true);
-    device.Points->Item(0).ConnectorCode = QStringLiteral("FC-1");
+    device.Points->Item(0).SetConnectorCode(QStringLiteral("FC-1"));
     return device;
 }
 
@@ -754,7 +754,7 @@ TEST(Ottici, RecordsRoundTripByteForByte) {
             TSplitterOttico& splitter = Place(devices, drawing, catalogue, splitterArticle);
             splitter.NormalDirection = normal;
             splitter.Reverse();
-            splitter.Points->Item(0).ConnectorCode = QStringLiteral("FC-1");
+            splitter.Points->Item(0).SetConnectorCode(QStringLiteral("FC-1"));
             ExpectRoundTrip(splitter, catalogue, splitterArticle, drawing, withUIDs,
                             TRecordBytes().Text(1, "TSplitterOttico").Text(2, "1.0").Bool(3, normal).Bytes());
         }

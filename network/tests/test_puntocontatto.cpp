@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -414,6 +415,65 @@ protected:
     TListValuta FCurrencies;
     std::unique_ptr<TImpostazioniGenerali> FSettings;
 };
+
+// A port holds no channel list or optical record until a calculation writes one: it reads as a
+// port with an empty list and no optical signal, and what one port is given no other port reads.
+TEST_F(PuntoContattoDisplay, APortWithoutResultsReadsAsAnEmptyOne) {
+    TDerivatore tap;
+    TListPC& list = *tap.Points;
+    auto& fresh = static_cast<TPuntoContattoUscita&>(list.Add(std::make_unique<TPuntoContattoUscita>()));
+    auto& written = static_cast<TPuntoContattoUscita&>(list.Add(std::make_unique<TPuntoContattoUscita>()));
+    const TPuntoContatto& reading = fresh;
+    EXPECT_FALSE(reading.Channels.Made());
+    EXPECT_FALSE(reading.Optical.Made());
+    EXPECT_TRUE(reading.Channels->IsEmpty());
+    EXPECT_EQ(reading.Channels->CsoTV, TCanaleTV::Infinite);
+    EXPECT_FALSE(reading.Optical->IsOptical);
+    EXPECT_EQ(reading.Optical->OpticalPower, 0.0);
+    EXPECT_EQ(reading.Channels.get(), &TMadeOnDemand<TListCanaliTV>::Default()) << "read, not made";
+    EXPECT_FALSE(reading.Channels.Made());
+
+    written.Channels->AddPlanRow("B", "C21", 470, 478, 471.25, 476.75).Level = 70;
+    written.Optical->IsOptical = true;
+    written.Optical->OpticalPower = -3.5;
+    EXPECT_TRUE(written.Channels.Made());
+    EXPECT_EQ(std::as_const(written).Channels->Count(), 1);
+    EXPECT_TRUE(reading.Channels->IsEmpty()) << "the shared empty list was not written";
+    EXPECT_FALSE(reading.Optical->IsOptical);
+    EXPECT_TRUE(TMadeOnDemand<TCalcoloOttico>::Default().OpticalPower == 0.0);
+
+    // A clone is a definition: it takes no results and makes none.
+    const std::unique_ptr<TListPC> clone = list.Clone();
+    EXPECT_FALSE(clone->Item(1).Channels.Made());
+    EXPECT_FALSE(clone->Item(1).Optical.Made());
+
+    // A made list emptied again and no list at all give the circle the same style.
+    written.Channels = std::make_unique<TListCanaliTV>();
+    written.Optical = std::make_unique<TCalcoloOttico>();
+    for (const bool calculated : {false, true})
+        for (const bool shown : {false, true}) {
+            fresh.Calculated = written.Calculated = calculated;
+            const TPenBrush start{1, 7, psSolid, 9, bsSolid};
+            const TPenBrush made = written.LevelDisplayStyle(shown, false, start);
+            const TPenBrush none = reading.LevelDisplayStyle(shown, false, start);
+            EXPECT_TRUE(none == made) << calculated << shown;
+        }
+    EXPECT_FALSE(reading.Channels.Made());
+
+    // The connector article: either part set alone keeps the other.
+    fresh.SetConnectorCode(QStringLiteral("F-56"));
+    EXPECT_EQ(reading.ConnectorCode(), QStringLiteral("F-56"));
+    EXPECT_TRUE(reading.ConnectorLibrary().isEmpty());
+    fresh.SetConnectorLibrary(QStringLiteral("{LIB}"));
+    EXPECT_EQ(reading.ConnectorCode(), QStringLiteral("F-56"));
+    EXPECT_EQ(reading.ConnectorLibrary(), QStringLiteral("{LIB}"));
+    fresh.SetConnector(QString(), QStringLiteral("{LIB}"));
+    EXPECT_TRUE(reading.ConnectorCode().isEmpty());
+    EXPECT_EQ(reading.ConnectorLibrary(), QStringLiteral("{LIB}"));
+    fresh.SetConnector(QString(), QString());
+    EXPECT_TRUE(reading.ConnectorCode().isEmpty());
+    EXPECT_TRUE(reading.ConnectorLibrary().isEmpty());
+}
 
 TEST_F(PuntoContattoDisplay, CircleStyleTable) {
     struct Case {

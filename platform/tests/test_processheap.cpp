@@ -45,45 +45,49 @@ QStringList RunProbe(const char* tunables, const char* largePages) {
     return QString::fromLocal8Bit(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-TEST(ProcessHeap, StartsOnceWithTheHeapInLargePages) {
+TEST(ProcessHeap, StartsInSmallPagesAndTakesLargePagesOnceStarted) {
     const QByteArray system = SystemLargePages();
-    // With the large-page heap, its mappings carry the advice where the system gives large pages
-    // (a system that gives them to every process needs none, and one that has them switched off
-    // is not asked), from the blocks made before main on.
+    // With the large-page heap, the mappings it makes once the program has started carry the
+    // advice where the system gives large pages (a system that gives them to every process needs
+    // none, and one that has them switched off is not asked); start-up's do not. The user's own
+    // choice holds from the first block on.
     const bool linked = ProcessHeap::AllocatorLinked();
     const bool looked = system == "madvise";
     struct Case {
         const char* Name;
         const char* Tunables;
         const char* LargePages;
-        bool Asks;
+        bool AsksAtStart;
+        bool AsksStarted;
         QString Environment;
     };
     const Case cases[] = {
-        {"nothing set", nullptr, nullptr, linked, QStringLiteral("environment (unset) (unset)")},
-        {"the C library's settings", "glibc.malloc.tcache_count=7", nullptr, linked,
+        {"nothing set", nullptr, nullptr, false, linked, QStringLiteral("environment (unset) (unset)")},
+        {"the C library's settings", "glibc.malloc.tcache_count=7", nullptr, false, linked,
          QStringLiteral("environment [glibc.malloc.tcache_count=7] (unset)")},
-        {"the user's own choice", nullptr, "0", false, QStringLiteral("environment (unset) [0]")},
-        {"the user's own yes", nullptr, "1", linked, QStringLiteral("environment (unset) [1]")},
+        {"the user's own choice", nullptr, "0", false, false, QStringLiteral("environment (unset) [0]")},
+        {"the user's own yes", nullptr, "1", linked, linked, QStringLiteral("environment (unset) [1]")},
     };
+    auto yesNo = [](bool yes) { return yes ? QStringLiteral("yes") : QStringLiteral("no"); };
     for (const Case& c : cases) {
         const QStringList lines = RunProbe(c.Tunables, c.LargePages);
-        ASSERT_EQ(lines.size(), 6) << c.Name;
+        ASSERT_EQ(lines.size(), 8) << c.Name;
         // Not started again: the process keeps its own name.
         EXPECT_EQ(lines[0], QStringLiteral("name heap_probe")) << c.Name;
-        EXPECT_EQ(lines[1], c.Asks ? QStringLiteral("asks yes") : QStringLiteral("asks no")) << c.Name;
+        EXPECT_EQ(lines[1], QStringLiteral("asks ") + yesNo(c.AsksAtStart)) << c.Name;
+        EXPECT_EQ(lines[3], QStringLiteral("started asks ") + yesNo(c.AsksStarted)) << c.Name;
         if (looked) {
-            EXPECT_EQ(lines[2], c.Asks ? QStringLiteral("advice yes yes") : QStringLiteral("advice no no"))
-                << c.Name;
+            EXPECT_EQ(lines[2], QStringLiteral("advice %1 %1").arg(yesNo(c.AsksAtStart))) << c.Name;
+            EXPECT_EQ(lines[4], QStringLiteral("started advice ") + yesNo(c.AsksStarted)) << c.Name;
         }
         // Nothing is added to what the program hands on.
-        EXPECT_EQ(lines[3], c.Environment) << c.Name;
+        EXPECT_EQ(lines[5], c.Environment) << c.Name;
         // The program's own operator new, which passes through malloc where tools watch it, not
         // the allocator library's.
         if (linked) {
-            EXPECT_EQ(lines[4], QStringLiteral("new from heap_probe")) << c.Name;
+            EXPECT_EQ(lines[6], QStringLiteral("new from heap_probe")) << c.Name;
         }
-        EXPECT_EQ(lines[5], QStringLiteral("args one two words")) << c.Name;
+        EXPECT_EQ(lines[7], QStringLiteral("args one two words")) << c.Name;
     }
 }
 

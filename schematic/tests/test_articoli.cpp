@@ -189,8 +189,8 @@ TEST_P(SubstitutionKeeps, PlaceTurnsLabelNumberTestPointsAndCables) {
         TTestPoint::Create(Port(*Tap, 2), params);
     }
     if (c.Connector) {
-        Port(*Tap, 0).ConnectorCode = QStringLiteral("F");
-        Port(*Tap, 0).ConnectorLibrary = sheetkit::LibraryGuid;
+        Port(*Tap, 0).SetConnectorCode(QStringLiteral("F"));
+        Port(*Tap, 0).SetConnectorLibrary(sheetkit::LibraryGuid);
     }
     Tap->DeviceNumber = 41;
     const TRect symbol = Extent(Tap->SymbolFigure);
@@ -225,7 +225,7 @@ TEST_P(SubstitutionKeeps, PlaceTurnsLabelNumberTestPointsAndCables) {
         EXPECT_EQ(Port(made, 2).TestPoint->Point, &Port(made, 2));
     }
     if (c.Connector) {
-        EXPECT_EQ(Port(made, 0).ConnectorCode, QStringLiteral("F"));
+        EXPECT_EQ(Port(made, 0).ConnectorCode(), QStringLiteral("F"));
     }
 
     // One group of one replacement; undo and redo give both states back exactly.

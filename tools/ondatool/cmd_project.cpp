@@ -104,8 +104,8 @@ void DumpSheet(const TFoglio& sheet, const QString& indent, QTextStream& out) {
         out << '\n';
         for (int i = 0; i < device->Points->Count(); ++i) {
             const TPuntoContatto& port = device->Points->Item(i);
-            if (!port.ConnectorCode.isEmpty())
-                out << indent << "    port " << i + 1 << " connector " << port.ConnectorCode << '\n';
+            if (!port.ConnectorCode().isEmpty())
+                out << indent << "    port " << i + 1 << " connector " << port.ConnectorCode() << '\n';
         }
     }
     for (const auto& cable : sheet.Cables()) {

@@ -481,8 +481,9 @@ void TPCDrawing::MakeNamesBindable() {
         QString name = figure->Name();
         name.replace(QLatin1Char(','), QLatin1Char('_'));
         if (taken.contains(name) || name.isEmpty()) {
-            const QString base = name.isEmpty() ? figure->MakeDefaultName() : name;
-            name = figure->MakeDefaultName();
+            figure->MakeDefaultName();
+            const QString base = name.isEmpty() ? figure->Name() : name;
+            name = figure->Name();
             for (int n = 2; taken.contains(name); ++n)
                 name = base + QLatin1Char('_') + QString::number(n);
         }

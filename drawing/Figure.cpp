@@ -67,6 +67,25 @@ class TNamePrefixes {
 public:
     static constexpr uint32_t Capacity = 65535;
 
+    // The place (from 1) of the prefix that stands in text from its character from on, added
+    // when new; 0 when the table is full. The last texts asked for on the thread are kept with
+    // their places: most names are made from the same few texts (a class's name, an article's
+    // block name), which are then known by their characters' address, without a comparison.
+    uint32_t Find(const QString& text, qsizetype from) {
+        for (const TKnown& known : FKnown)
+            if (known.Index != 0 && known.Text.constData() == text.constData() && known.Text.size() == text.size() &&
+                known.From == from)
+                return known.Index;
+        const uint32_t index = Find(QStringView(text).mid(from));
+        if (index != 0) {
+            // The kept copy holds the characters: their address cannot be taken by another text
+            // while it is known here.
+            FKnown[FNextKnown] = TKnown{text, from, index};
+            FNextKnown = (FNextKnown + 1) % KnownCount;
+        }
+        return index;
+    }
+
     // The prefix's place (from 1), added when new; 0 when the table is full.
     uint32_t Find(QStringView prefix) {
         const std::lock_guard<std::mutex> lock(FLock);
@@ -92,6 +111,15 @@ public:
     }
 
 private:
+    struct TKnown {
+        QString Text;
+        qsizetype From = 0;
+        uint32_t Index = 0;
+    };
+    static constexpr size_t KnownCount = 32;
+    static thread_local TKnown FKnown[KnownCount];
+    static thread_local size_t FNextKnown;
+
     static constexpr size_t RecentCount = 8;
     std::mutex FLock;
     std::vector<QString> FTexts;
@@ -99,6 +127,9 @@ private:
     uint32_t FRecent[RecentCount] = {};
     size_t FNextRecent = 0;
 };
+
+thread_local TNamePrefixes::TKnown TNamePrefixes::FKnown[TNamePrefixes::KnownCount];
+thread_local size_t TNamePrefixes::FNextKnown = 0;
 
 // Made once and kept to the end of the process: figures freed late still read their names.
 TNamePrefixes& NamePrefixes() {
@@ -179,20 +210,25 @@ void TFigure::SetName(const QString& name) {
     if (name.isEmpty()) return;
     int32_t number = 0;
     const qsizetype start = NumberStart(name, number);
-    if (start >= 0) SetNumberedName(QStringView(name).left(start), number);
-    if (FName == 0) FName = reinterpret_cast<uintptr_t>(new QString(name));
+    const uint32_t index = start >= 0 ? NamePrefixes().Find(QStringView(name).left(start)) : 0;
+    if (index != 0) {
+        FName = (uintptr_t(index) << 1) | 1;
+        FNameNumber = number;
+    } else {
+        FName = reinterpret_cast<uintptr_t>(new QString(name));
+    }
 }
 
-void TFigure::SetNumberedName(QStringView prefix, int32_t number) {
+void TFigure::SetNumberedName(const QString& text, qsizetype from, int32_t number) {
     FreeNameText();
-    if (const uint32_t index = NamePrefixes().Find(prefix)) {
+    if (const uint32_t index = NamePrefixes().Find(text, from)) {
         FName = (uintptr_t(index) << 1) | 1;
         FNameNumber = number;
         return;
     }
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    FName = reinterpret_cast<uintptr_t>(new QString(prefix.toString() + QLatin1String(digits, end - digits)));
+    FName = reinterpret_cast<uintptr_t>(new QString(text.mid(from) + QLatin1String(digits, end - digits)));
 }
 
 void TFigure::CopyNameTo(TFigure& target) const {
@@ -273,13 +309,11 @@ TFigure::~TFigure() {
     FreeNameText();
 }
 
-QString TFigure::MakeDefaultName() {
+void TFigure::MakeDefaultName() {
     // Every constructor of a figure's class chain names it again, in the room the name has
     // when it is long enough. The room is this name's exactly (a sheet keeps hundreds of
     // thousands of names): a derived class with a longer name takes room anew once.
-    const QString className = ClassName();
-    SetNumberedName(QStringView(className).mid(1), FHandle);
-    return Name();
+    SetNumberedName(ClassName(), 1, FHandle);
 }
 
 std::unique_ptr<TFigure> TFigure::RubberForShapeKind(int kind, int32_t x, int32_t y) {

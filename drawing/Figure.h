@@ -158,8 +158,8 @@ public:
     // figures share; another name as its text.
     QString Name() const;
     void SetName(const QString& name);
-    // The name made of prefix and number.
-    void SetNumberedName(QStringView prefix, int32_t number);
+    // The name made of the text from its character from on and the number.
+    void SetNumberedName(const QString& text, qsizetype from, int32_t number);
     // The name as this figure's, without reading it.
     void CopyNameTo(TFigure& target) const;
 
@@ -218,7 +218,7 @@ public:
     virtual int ShapeKind() const { return ClassShapeKind(); }
     virtual void InitDefaults() {}
     // Name := the class name without its first character and the decimal handle.
-    virtual QString MakeDefaultName();
+    virtual void MakeDefaultName();
     virtual bool EditContent() { return false; }
     virtual void RefreshInspector() {}
     virtual void BuildInspector() {}

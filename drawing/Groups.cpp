@@ -105,11 +105,10 @@ void TFigureGrp::InitDefaults() {
     Combined = false;
 }
 
-QString TFigureGrp::MakeDefaultName() {
+void TFigureGrp::MakeDefaultName() {
     TFigure::MakeDefaultName();
     for (const auto& member : OwnMembers())
         member->MakeDefaultName();
-    return Name();
 }
 
 std::unique_ptr<TFigureGrp> TFigureGrp::ReadKeepingMembers(TStream& stream, TLayer* layer,
@@ -511,11 +510,10 @@ bool TBlock::CopyBlockTo(TBlock& target) const {
     return true;
 }
 
-QString TBlock::MakeDefaultName() {
-    SetNumberedName(BlockName, Handle());
+void TBlock::MakeDefaultName() {
+    SetNumberedName(BlockName, 0, Handle());
     for (const auto& member : Members())
         member->MakeDefaultName();
-    return Name();
 }
 
 void TBlock::BindProperties() {

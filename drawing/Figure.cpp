@@ -310,9 +310,8 @@ TFigure::~TFigure() {
 }
 
 void TFigure::MakeDefaultName() {
-    // Every constructor of a figure's class chain names it again, in the room the name has
-    // when it is long enough. The room is this name's exactly (a sheet keeps hundreds of
-    // thousands of names): a derived class with a longer name takes room anew once.
+    // Every constructor of a figure's class chain names it again: the class name without its
+    // first character is the prefix, kept once for all figures of the class.
     SetNumberedName(ClassName(), 1, FHandle);
 }
 

@@ -549,7 +549,7 @@ void TPCDrawing::ReleaseBindings(TFigure* figure) {
     ForEachFigure(figure, [](TFigure* f) {
         if (auto* line = dynamic_cast<TLine*>(f)) line->ReleaseJoins();
         if (auto* polyline = dynamic_cast<TPolyline*>(f)) polyline->ClearJoins();
-        const std::vector<TFigure*> joined = f->JoinedLines;
+        const std::vector<TFigure*> joined = f->JoinedLines.ToVector();
         for (TFigure* other : joined)
             other->ReleaseJoinsTo(f);
     });
@@ -595,7 +595,7 @@ void TPCDrawing::ExchangeFigures(int a, int b) {
 
 TFigure* TPCDrawing::FindFigureByName(const QString& name) const {
     for (const auto& figure : FFigures)
-        if (figure->Name == name) return figure.get();
+        if (figure->Name() == name) return figure.get();
     return nullptr;
 }
 

@@ -387,13 +387,13 @@ void TPCDrawing::TakeDocument(TLoadedDocument& document) {
         const uint64_t hash = hashOf(name);
         for (auto it = std::lower_bound(byHash.begin(), byHash.end(), hash);
              it != byHash.end() && (*it & ~0xFFFFFFFFull) == hash; ++it)
-            if (TFigure* figure = FFigures[*it & 0xFFFFFFFF].get(); figure->Name == name) return figure;
+            if (TFigure* figure = FFigures[*it & 0xFFFFFFFF].get(); figure->Name() == name) return figure;
         return nullptr;
     };
     if (!document.Joins.empty()) {
         byHash.reserve(FFigures.size());
         for (size_t i = 0; i < FFigures.size(); ++i)
-            byHash.push_back(hashOf(FFigures[i]->Name) | i);
+            byHash.push_back(hashOf(FFigures[i]->Name()) | i);
         std::sort(byHash.begin(), byHash.end());
     }
     for (const auto& [tag, text] : document.Joins) {
@@ -475,18 +475,19 @@ void TPCDrawing::MakeNamesBindable() {
     const auto kept = [](const TFigure& figure) { return dynamic_cast<const TKeptFigure*>(&figure) != nullptr; };
     QSet<QString> taken;
     for (const auto& figure : FFigures)
-        if (kept(*figure)) taken.insert(figure->Name);
+        if (kept(*figure)) taken.insert(figure->Name());
     for (const auto& figure : FFigures) {
         if (kept(*figure)) continue;
-        QString name = figure->Name;
+        QString name = figure->Name();
         name.replace(QLatin1Char(','), QLatin1Char('_'));
         if (taken.contains(name) || name.isEmpty()) {
-            const QString base = name.isEmpty() ? figure->MakeDefaultName() : name;
-            name = figure->MakeDefaultName();
+            figure->MakeDefaultName();
+            const QString base = name.isEmpty() ? figure->Name() : name;
+            name = figure->Name();
             for (int n = 2; taken.contains(name); ++n)
                 name = base + QLatin1Char('_') + QString::number(n);
         }
-        figure->Name = name;
+        figure->SetName(name);
         taken.insert(name);
     }
 }
@@ -547,7 +548,7 @@ void TPCDrawing::SaveToStream(TStream& stream) {
 
     TMemoryStream joins;
     const auto join = [&joins](uint8_t tag, const TFigure& line, const TFigure* figure) {
-        if (figure) WriteTagText(tag, joins, line.Name + QLatin1Char(',') + figure->Name);
+        if (figure) WriteTagText(tag, joins, line.Name() + QLatin1Char(',') + figure->Name());
     };
     for (const auto& figure : FFigures) {
         if (const auto* l = dynamic_cast<const TLine*>(figure.get())) {

@@ -262,7 +262,6 @@ TCircle::TCircle(int32_t x, int32_t y, int32_t radius, int32_t penWidth, int32_t
                  int32_t brushStyle, TColor brushColor, TLayer* layer, bool finished, TDrawingHost* drawing)
     : TFigure(layer, finished, drawing) {
     TCircle::InitDefaults();
-    SetRefPoint(1, TPoint{x, y});
     SetPoint(1, TPoint{x, y});
     Radius = radius;
     PenWidth = penWidth;
@@ -311,10 +310,11 @@ std::unique_ptr<TFigure> TCircle::Copy() const {
 }
 
 std::unique_ptr<TFigure> TCircle::Clone() const {
-    const TPoint r = GetRefPoint(1);
+    const TPoint r = ReferencePoint(1);
     auto copy = std::make_unique<TCircle>(r.X, r.Y, Radius, PenWidth, PenStyle, PenColor, BrushStyle,
                                           BrushColor, Layer, Finished, Drawing);
     copy->Angle = Angle;
+    if (RefPointCount() >= 1) copy->SetRefPoint(1, r);
     copy->SetPoint(1, GetPoint(1));
     copy->RotationCentre = RotationCentre;
     return copy;

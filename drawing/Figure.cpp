@@ -10,8 +10,13 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
 #include <numbers>
 #include <unordered_set>
+
+#include <QHash>
 
 namespace {
 
@@ -55,7 +60,183 @@ int32_t WrapAngleSum(int32_t a, int32_t b) {
     return static_cast<int32_t>(sum);
 }
 
+// The prefixes of the figures' names (what stands before a name's number: "Line" of "Line12",
+// a block's article name), each kept once for the run. A sheet holds hundreds of thousands of
+// names of a few dozen prefixes. Bounded: once full, a name of a new prefix keeps its text.
+class TNamePrefixes {
+public:
+    static constexpr uint32_t Capacity = 65535;
+
+    // The place (from 1) of the prefix that stands in text from its character from on, added
+    // when new; 0 when the table is full. The last texts asked for on the thread are kept with
+    // their places: most names are made from the same few texts (a class's name, an article's
+    // block name), which are then known by their characters' address, without a comparison.
+    uint32_t Find(const QString& text, qsizetype from) {
+        for (const TKnown& known : FKnown)
+            if (known.Index != 0 && known.Text.constData() == text.constData() && known.Text.size() == text.size() &&
+                known.From == from)
+                return known.Index;
+        const uint32_t index = Find(QStringView(text).mid(from));
+        if (index != 0) {
+            // The kept copy holds the characters: their address cannot be taken by another text
+            // while it is known here.
+            FKnown[FNextKnown] = TKnown{text, from, index};
+            FNextKnown = (FNextKnown + 1) % KnownCount;
+        }
+        return index;
+    }
+
+    // The prefix's place (from 1), added when new; 0 when the table is full.
+    uint32_t Find(QStringView prefix) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        // The few prefixes just asked for are looked at first: a figure is named by each
+        // class of its chain in turn, and a sheet makes its figures one article at a time.
+        for (uint32_t index : FRecent)
+            if (index != 0 && FTexts[index - 1] == prefix) return index;
+        const QString key = prefix.toString();
+        uint32_t index = FIndex.value(key, 0);
+        if (index == 0) {
+            if (FTexts.size() >= Capacity) return 0;
+            FTexts.push_back(key);
+            index = static_cast<uint32_t>(FTexts.size());
+            FIndex.insert(key, index);
+        }
+        FRecent[FNextRecent] = index;
+        FNextRecent = (FNextRecent + 1) % RecentCount;
+        return index;
+    }
+    QString Text(uint32_t index) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        return index >= 1 && index <= FTexts.size() ? FTexts[index - 1] : QString();
+    }
+
+private:
+    struct TKnown {
+        QString Text;
+        qsizetype From = 0;
+        uint32_t Index = 0;
+    };
+    static constexpr size_t KnownCount = 32;
+    static thread_local TKnown FKnown[KnownCount];
+    static thread_local size_t FNextKnown;
+
+    static constexpr size_t RecentCount = 8;
+    std::mutex FLock;
+    std::vector<QString> FTexts;
+    QHash<QString, uint32_t> FIndex;
+    uint32_t FRecent[RecentCount] = {};
+    size_t FNextRecent = 0;
+};
+
+thread_local TNamePrefixes::TKnown TNamePrefixes::FKnown[TNamePrefixes::KnownCount];
+thread_local size_t TNamePrefixes::FNextKnown = 0;
+
+// Made once and kept to the end of the process: figures freed late still read their names.
+TNamePrefixes& NamePrefixes() {
+    static TNamePrefixes* table = new TNamePrefixes;
+    return *table;
+}
+
+// The digits at the end of a name that make its number: as many as there are, less the zeros
+// that lead them (which stay with the prefix, so that the name reads back as it was), at
+// least one; none when there are more than fit an int32.
+qsizetype NumberStart(QStringView name, int32_t& number) {
+    qsizetype start = name.size();
+    while (start > 0 && name[start - 1] >= u'0' && name[start - 1] <= u'9')
+        --start;
+    while (start + 1 < name.size() && name[start] == u'0')
+        ++start;
+    const qsizetype digits = name.size() - start;
+    if (digits == 0 || digits > 10) return -1;
+    int64_t value = 0;
+    for (qsizetype i = start; i < name.size(); ++i)
+        value = value * 10 + (name[i].unicode() - u'0');
+    if (value > INT32_MAX) return -1;
+    number = static_cast<int32_t>(value);
+    return start;
+}
+
 } // namespace
+
+// ---- The joined lines --------------------------------------------------------------------
+
+void TJoinedLines::push_back(TFigure* line) {
+    const uint32_t size = FBlock ? FBlock->Size : 0;
+    if (!FBlock || size == FBlock->Capacity) {
+        const uint32_t capacity = size == 0 ? 1 : size * 2;
+        auto* grown = static_cast<TBlock*>(::operator new(sizeof(TBlock) + capacity * sizeof(TFigure*)));
+        grown->Size = size;
+        grown->Capacity = capacity;
+        if (size > 0) std::memcpy(grown->Items(), FBlock->Items(), size * sizeof(TFigure*));
+        ::operator delete(FBlock);
+        FBlock = grown;
+    }
+    FBlock->Items()[size] = line;
+    FBlock->Size = size + 1;
+}
+
+void TJoinedLines::erase(TFigure* const* at) {
+    if (!FBlock || at < begin() || at >= end()) return;
+    TFigure** items = FBlock->Items();
+    const size_t i = static_cast<size_t>(at - items);
+    std::memmove(items + i, items + i + 1, (FBlock->Size - i - 1) * sizeof(TFigure*));
+    if (--FBlock->Size == 0) {
+        ::operator delete(FBlock);
+        FBlock = nullptr;
+    }
+}
+
+// ---- The name ----------------------------------------------------------------------------
+
+QString TFigure::Name() const {
+    if (FName == 0) return QString();
+    if ((FName & 1) == 0) return *reinterpret_cast<const QString*>(FName);
+    const QString prefix = NamePrefixes().Text(static_cast<uint32_t>(FName >> 1));
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, FNameNumber).ptr;
+    QString name;
+    name.reserve(prefix.size() + (end - digits));
+    name.append(prefix).append(QLatin1String(digits, end - digits));
+    return name;
+}
+
+void TFigure::FreeNameText() {
+    if (FName != 0 && (FName & 1) == 0) delete reinterpret_cast<QString*>(FName);
+    FName = 0;
+}
+
+void TFigure::SetName(const QString& name) {
+    FreeNameText();
+    if (name.isEmpty()) return;
+    int32_t number = 0;
+    const qsizetype start = NumberStart(name, number);
+    const uint32_t index = start >= 0 ? NamePrefixes().Find(QStringView(name).left(start)) : 0;
+    if (index != 0) {
+        FName = (uintptr_t(index) << 1) | 1;
+        FNameNumber = number;
+    } else {
+        FName = reinterpret_cast<uintptr_t>(new QString(name));
+    }
+}
+
+void TFigure::SetNumberedName(const QString& text, qsizetype from, int32_t number) {
+    FreeNameText();
+    if (const uint32_t index = NamePrefixes().Find(text, from)) {
+        FName = (uintptr_t(index) << 1) | 1;
+        FNameNumber = number;
+        return;
+    }
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    FName = reinterpret_cast<uintptr_t>(new QString(text.mid(from) + QLatin1String(digits, end - digits)));
+}
+
+void TFigure::CopyNameTo(TFigure& target) const {
+    target.FreeNameText();
+    target.FName = (FName & 1) != 0 || FName == 0 ? FName
+                                                  : reinterpret_cast<uintptr_t>(new QString(*reinterpret_cast<const QString*>(FName)));
+    target.FNameNumber = FNameNumber;
+}
 
 int32_t AddCoord(int32_t a, int64_t b) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
@@ -121,23 +302,17 @@ TFigure::TFigure(TLayer* layer, bool finished, TDrawingHost* drawing)
 TFigure::~TFigure() {
     TFigure::Deselect();
     // Lines still bound to this figure let go of it, so that none keeps a dangling binding.
-    const std::vector<TFigure*> joined = JoinedLines;
+    const std::vector<TFigure*> joined = JoinedLines.ToVector();
     for (TFigure* line : joined)
         line->ReleaseJoinsTo(this);
     TFigureHandles::Unregister(*this);
+    FreeNameText();
 }
 
-QString TFigure::MakeDefaultName() {
-    // Every constructor of a figure's class chain names it again, in the room the name has
-    // when it is long enough. The room is this name's exactly (a sheet keeps hundreds of
-    // thousands of names): a derived class with a longer name takes room anew once.
-    const QString className = ClassName();
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, FHandle).ptr;
-    Name.resize(0);
-    Name.reserve(className.size() - 1 + (end - digits));
-    Name.append(QStringView(className).mid(1)).append(QLatin1String(digits, end - digits));
-    return Name;
+void TFigure::MakeDefaultName() {
+    // Every constructor of a figure's class chain names it again: the class name without its
+    // first character is the prefix, kept once for all figures of the class.
+    SetNumberedName(ClassName(), 1, FHandle);
 }
 
 std::unique_ptr<TFigure> TFigure::RubberForShapeKind(int kind, int32_t x, int32_t y) {
@@ -197,6 +372,14 @@ bool TFigure::PointInRegion(int32_t x, int32_t y) const {
     if (!engine) return false;
     const TPoint d = engine->ToDevice(TPoint{x, y});
     return Region->Contains(d.X, d.Y);
+}
+
+void TFigure::ClearRefPoints() {
+    if (!FMorePoints) return;
+    if (FMorePoints->Extra.size() == 0)
+        FMorePoints.reset();
+    else
+        FMorePoints->Ref.clear();
 }
 
 void TFigure::RemoveJoinedLine(TFigure* line) {
@@ -365,7 +548,7 @@ void TFigure::MoveBy(int32_t dx, int32_t dy) {
         p = OffsetPoint(p, dx, dy);
     DropRegion();
     std::vector<TFigure*> seen;
-    const std::vector<TFigure*> joined = JoinedLines;
+    const std::vector<TFigure*> joined = JoinedLines.ToVector();
     for (TFigure* line : joined) {
         if (std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
         seen.push_back(line);
@@ -490,7 +673,7 @@ void TFigure::CopyBaseTo(TFigure& target) const {
 }
 
 void TFigure::CopyFieldsTo(TFigure& target) const {
-    target.Name = Name;
+    CopyNameTo(target);
     target.Layer = Layer;
     target.VerticalZero = VerticalZero;
     target.HorizontalZero = HorizontalZero;
@@ -618,11 +801,11 @@ TMyObject* TFigure::EnsureInspector() {
 
 TMyObject* TFigure::BeginInspector(const QString& typeName) {
     if (!Drawing || !Drawing->Inspector()) return nullptr;
-    InspectorObject = Drawing->Inspector()->CreateObject(Name, typeName, this);
+    InspectorObject = Drawing->Inspector()->CreateObject(Name(), typeName, this);
     InspectorObject->OnChange = [this](const QString& name, TPropertyValue& value) {
         ApplyInspectorChange(name, value);
     };
-    AddProperty<TStringProperty>(QStringLiteral("Name"), Name, false);
+    AddProperty<TStringProperty>(QStringLiteral("Name"), Name(), false);
     AddProperty<TIntegerProperty>(QStringLiteral("Handle"), FHandle, true);
     return InspectorObject.get();
 }
@@ -634,7 +817,7 @@ TPropertyValue* TFigure::PropertyValue(const QString& name) const {
 }
 
 void TFigure::RefreshBaseInspector() {
-    if (TPropertyValue* v = PropertyValue(QStringLiteral("Name"))) v->StrValue = Name.left(MaxPropertyText);
+    if (TPropertyValue* v = PropertyValue(QStringLiteral("Name"))) v->StrValue = Name().left(MaxPropertyText);
     if (TPropertyValue* v = PropertyValue(QStringLiteral("Handle"))) v->IntValue = FHandle;
 }
 
@@ -657,8 +840,8 @@ void TFigure::RefreshShapeStyleValues() {
 
 bool TFigure::ApplyStyleProperty(const QString& propertyName, const TPropertyValue& value) {
     if (propertyName == QLatin1String("Name")) {
-        Name = value.StrValue;
-        if (InspectorObject) InspectorObject->Name = Name;
+        SetName(value.StrValue);
+        if (InspectorObject) InspectorObject->Name = Name();
     } else if (propertyName == QLatin1String("PenStyle")) {
         PenStyle = value.ByteValue;
     } else if (propertyName == QLatin1String("PenWidth")) {
@@ -677,7 +860,7 @@ bool TFigure::ApplyStyleProperty(const QString& propertyName, const TPropertyVal
 
 void TFigure::NotifyPropertyApplied(const QString& propertyName, const TPropertyValue& value, bool repaint) {
     if (!Drawing) return;
-    if (repaint && Drawing->Inspector()) Drawing->Inspector()->PropertyApplied(Name);
+    if (repaint && Drawing->Inspector()) Drawing->Inspector()->PropertyApplied(Name());
     Drawing->FirePropertyChanged(this, propertyName, value);
 }
 
@@ -685,7 +868,7 @@ void TFigure::NotifyPropertyApplied(const QString& propertyName, const TProperty
 
 void TFigure::SaveToStream(TStream& stream) const {
     WriteZString(stream, ClassName());
-    WriteZString(stream, Name);
+    WriteZString(stream, Name());
     WriteTagInt(21, stream, Drawing ? Drawing->IndexOfLayer(Layer) : -1);
     WriteTagInt(22, stream, RotationAngle);
     WriteTagInt(23, stream, Angle);
@@ -742,7 +925,9 @@ void TFigure::ReadFields(TStream& stream) {
 }
 
 void TFigure::ReadBaseFields(TStream& stream, int32_t& layerNumber) {
-    if (!ReadZString(stream, Name)) throw EStreamError();
+    QString name;
+    if (!ReadZString(stream, name)) throw EStreamError();
+    SetName(name);
     int32_t extraCount = 0;
     for (;;) {
         uint8_t tag = 0;

@@ -95,6 +95,35 @@ private:
 // sheet); the core only hands it on.
 class TSchematicItem;
 
+// The lines bound to a figure, once per bound end: no room of their own while there are none,
+// and one block for all of them after (a port circle holds one or two).
+class TJoinedLines {
+public:
+    TJoinedLines() = default;
+    ~TJoinedLines() { ::operator delete(FBlock); }
+    TJoinedLines(const TJoinedLines&) = delete;
+    TJoinedLines& operator=(const TJoinedLines&) = delete;
+
+    size_t size() const { return FBlock ? FBlock->Size : 0; }
+    bool empty() const { return size() == 0; }
+    TFigure* operator[](size_t i) const { return begin()[i]; }
+    TFigure* const* begin() const { return FBlock ? FBlock->Items() : nullptr; }
+    TFigure* const* end() const { return FBlock ? FBlock->Items() + FBlock->Size : nullptr; }
+    void push_back(TFigure* line);
+    // Takes the entry out, keeping the order of the others.
+    void erase(TFigure* const* at);
+    // A copy to walk while the list changes.
+    std::vector<TFigure*> ToVector() const { return std::vector<TFigure*>(begin(), end()); }
+
+private:
+    struct TBlock {
+        uint32_t Size;
+        uint32_t Capacity;
+        TFigure** Items() { return reinterpret_cast<TFigure**>(this + 1); }
+    };
+    TBlock* FBlock = nullptr;
+};
+
 // The grips of a figure, which only a selected figure has: no room of their own until then (a
 // sheet holds hundreds of thousands of figures).
 class TGripList {
@@ -124,6 +153,16 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TFigure"); }
 
+    // The figure's name. A name made of a prefix and a number (every default name, and most
+    // names a record holds) is kept as the number and the prefix's place in a table that all
+    // figures share; another name as its text.
+    QString Name() const;
+    void SetName(const QString& name);
+    // The name made of the text from its character from on and the number.
+    void SetNumberedName(const QString& text, qsizetype from, int32_t number);
+    // The name as this figure's, without reading it.
+    void CopyNameTo(TFigure& target) const;
+
     // ---- Class operations (static: they depend on the class only) -----------------------
     static int ClassShapeKind() { return skFree; }
     static bool SingleStepPlacement() { return false; }
@@ -145,6 +184,9 @@ public:
     // Calls PointAdded once for every point it appends, after appending it.
     void SetPoint(int k, TPoint p);
     TPoint GetRefPoint(int k) const { return FMorePoints ? Get(FMorePoints->Ref, k) : TPoint{}; }
+    // The reference point k, or where the figure has none (it has not been turned since it was
+    // made or read) the point itself, which then serves as its reference.
+    TPoint ReferencePoint(int k) const { return k <= RefPointCount() ? GetRefPoint(k) : GetPoint(k); }
     void SetRefPoint(int k, TPoint p) {
         if (k >= 1) Set(MorePoints().Ref, k, p);
     }
@@ -159,6 +201,10 @@ public:
     void ClearExtraPoints() {
         if (FMorePoints) FMorePoints->Extra.clear();
     }
+    // Drops the reference points: the points serve as their own until the next rotation
+    // (which then starts its series afresh, as it does for points that no longer are what the
+    // reference points made of them).
+    void ClearRefPoints();
 
     // The world point converted to device units lies in the cached region; false without a
     // drawing or a region.
@@ -172,7 +218,7 @@ public:
     virtual int ShapeKind() const { return ClassShapeKind(); }
     virtual void InitDefaults() {}
     // Name := the class name without its first character and the decimal handle.
-    virtual QString MakeDefaultName();
+    virtual void MakeDefaultName();
     virtual bool EditContent() { return false; }
     virtual void RefreshInspector() {}
     virtual void BuildInspector() {}
@@ -263,7 +309,6 @@ protected:
 
 public:
     // ---- Fields ----------------------------------------------------------------------------
-    QString Name;
     // (The fields are laid out so that they leave few gaps: a large drawing holds millions.)
     TLayer* Layer = nullptr;
     TDrawingHost* Drawing = nullptr;
@@ -285,7 +330,7 @@ public:
     // The grips of the selected figure; the drawing's grip list owns them.
     TGripList Grips;
     // Lines and polylines whose ends are bound to this figure, once per bound end; not owned.
-    std::vector<TFigure*> JoinedLines;
+    TJoinedLines JoinedLines;
     std::unique_ptr<TMyObject> InspectorObject;
     bool Finished = false;
     bool Selected = false;
@@ -351,6 +396,12 @@ private:
     TPointList FPoints;
     std::unique_ptr<TMorePoints> FMorePoints;
     int32_t FHandle = 0;
+    // The name (Name): FName is 0 for the empty name; with its lowest bit set, the place of the
+    // name's prefix in the table all figures share (shifted up by one), FNameNumber the number
+    // after it; otherwise the name's own text (a QString the figure owns).
+    int32_t FNameNumber = 0;
+    uintptr_t FName = 0;
+    void FreeNameText();
 
     // Handles are unique among live figures. They come from a counter; only once it has
     // wrapped around are the handles still in use looked up (a set made then from the list of

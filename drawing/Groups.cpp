@@ -105,11 +105,10 @@ void TFigureGrp::InitDefaults() {
     Combined = false;
 }
 
-QString TFigureGrp::MakeDefaultName() {
+void TFigureGrp::MakeDefaultName() {
     TFigure::MakeDefaultName();
     for (const auto& member : OwnMembers())
         member->MakeDefaultName();
-    return Name;
 }
 
 std::unique_ptr<TFigureGrp> TFigureGrp::ReadKeepingMembers(TStream& stream, TLayer* layer,
@@ -192,8 +191,8 @@ void TFigureGrp::RefreshInspector() {
 
 void TFigureGrp::ApplyGroupChange(const QString& propertyName, const TPropertyValue& value) {
     if (propertyName == QLatin1String("Name")) {
-        Name = value.StrValue;
-        if (InspectorObject) InspectorObject->Name = Name;
+        SetName(value.StrValue);
+        if (InspectorObject) InspectorObject->Name = Name();
     } else if (propertyName == QLatin1String("Combined")) {
         Combined = value.ByteValue != 0;
     }
@@ -511,11 +510,10 @@ bool TBlock::CopyBlockTo(TBlock& target) const {
     return true;
 }
 
-QString TBlock::MakeDefaultName() {
-    Name = BlockName + QString::number(Handle());
+void TBlock::MakeDefaultName() {
+    SetNumberedName(BlockName, 0, Handle());
     for (const auto& member : Members())
         member->MakeDefaultName();
-    return Name;
 }
 
 void TBlock::BindProperties() {
@@ -529,12 +527,12 @@ void TBlock::BindProperties() {
 
 void TBlock::BuildInspector() {
     if (!Drawing || !FBound || !Drawing->Inspector()) return;
-    InspectorObject = Drawing->Inspector()->CreateObject(Name, BlockName, this);
+    InspectorObject = Drawing->Inspector()->CreateObject(Name(), BlockName, this);
     InspectorObject->OnChange = [this](const QString& name, TPropertyValue& value) {
         ApplyInspectorChange(name, value);
     };
     // The inspector shows copies; an accepted edit comes back through ApplyInspectorChange.
-    InspectorObject->AddProperty(std::make_unique<TStringProperty>(QStringLiteral("Name"), Name, false));
+    InspectorObject->AddProperty(std::make_unique<TStringProperty>(QStringLiteral("Name"), Name(), false));
     InspectorObject->AddProperty(
         std::make_unique<TIntegerProperty>(QStringLiteral("Handle"), Handle(), true));
     InspectorObject->AddProperty(std::make_unique<TBoolProperty>(QStringLiteral("Combined"), Combined, true));

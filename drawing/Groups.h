@@ -62,7 +62,7 @@ public:
 
     void AddGripHandles(std::vector<TModPoint*>& list) override;
     void InitDefaults() override;
-    QString MakeDefaultName() override;
+    void MakeDefaultName() override;
     void RefreshInspector() override;
     void BuildInspector() override;
     void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) override;
@@ -137,7 +137,7 @@ public:
     void InitDefaults() override;
     std::unique_ptr<TFigure> Copy() const override;
     // Name := BlockName followed by the decimal handle (no separator), then the members.
-    QString MakeDefaultName() override;
+    void MakeDefaultName() override;
     void RefreshInspector() override;
     void BuildInspector() override;
     void ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) override;

@@ -14,9 +14,7 @@ TLine::TLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWidth, i
     : TFigure(layer, finished, drawing) {
     TLine::InitDefaults();
     RowStyle = rowStyle;
-    SetRefPoint(1, TPoint{x1, y1});
     SetPoint(1, TPoint{x1, y1});
-    SetRefPoint(2, TPoint{x2, y2});
     SetPoint(2, TPoint{x2, y2});
     PenWidth = penWidth;
     PenColor = penColor;
@@ -102,10 +100,13 @@ void TLine::ApplyInspectorChange(const QString& propertyName, const TPropertyVal
 }
 
 std::unique_ptr<TFigure> TLine::Clone() const {
-    const TPoint a = GetRefPoint(1), b = GetRefPoint(2);
+    const TPoint a = ReferencePoint(1), b = ReferencePoint(2);
     auto line = std::make_unique<TLine>(a.X, a.Y, b.X, b.Y, PenWidth, PenStyle, PenColor, RowStyle, Layer,
                                         Finished, Drawing);
     line->Angle = Angle;
+    // A line made from points has no reference points of its own: the clone keeps this one's.
+    for (int k = 1; k <= std::min(RefPointCount(), 2); ++k)
+        line->SetRefPoint(k, GetRefPoint(k));
     line->SetPoint(1, GetPoint(1));
     line->SetPoint(2, GetPoint(2));
     line->RotationCentre = RotationCentre;

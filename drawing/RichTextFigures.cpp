@@ -201,8 +201,8 @@ void TOLEObject::BuildInspector() {
 
 void TOLEObject::ApplyInspectorChange(const QString& propertyName, const TPropertyValue& value) {
     if (propertyName != QLatin1String("Name")) return;
-    Name = value.StrValue;
-    if (InspectorObject) InspectorObject->Name = Name;
+    SetName(value.StrValue);
+    if (InspectorObject) InspectorObject->Name = Name();
 }
 
 std::unique_ptr<TFigure> TOLEObject::Clone() const {

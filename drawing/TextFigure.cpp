@@ -49,10 +49,8 @@ TText::TText(int32_t x, int32_t y, int32_t height, double widthFactor, const QSt
     Height = height;
     WidthFactor = widthFactor;
     Dirty = true;
-    for (int k = 1; k <= 4; ++k) {
-        SetRefPoint(k, TPoint{x, y});
+    for (int k = 1; k <= 4; ++k)
         SetPoint(k, TPoint{x, y});
-    }
     if (drawing && drawing->Engine()) {
         TPCDrawEngine& engine = *drawing->Engine();
         engine.MeasureText(Text, Font, engine.ToDeviceLength(Height), Angle, TextWidth, TextHeight);
@@ -61,10 +59,8 @@ TText::TText(int32_t x, int32_t y, int32_t height, double widthFactor, const QSt
     const TPoint frame[3] = {{AddCoord(x, sx * TextWidth), y},
                              {AddCoord(x, sx * TextWidth), AddCoord(y, -sy * TextHeight)},
                              {x, AddCoord(y, -sy * TextHeight)}};
-    for (int k = 2; k <= 4; ++k) {
-        SetRefPoint(k, frame[k - 2]);
+    for (int k = 2; k <= 4; ++k)
         SetPoint(k, frame[k - 2]);
-    }
     MakeDefaultName();
 }
 
@@ -139,8 +135,7 @@ void TText::RecalcTextFrame() {
                              {p1.X, AddCoord(p1.Y, -sy * TextHeight)}};
     for (int k = 2; k <= 4; ++k)
         SetPoint(k, RotatePoint(Angle, p1, frame[k - 2]));
-    for (int k = 1; k <= 4; ++k)
-        SetRefPoint(k, GetPoint(k));
+    ClearRefPoints();
     RotationCentre = TPoint{-1000, -1000};
 }
 
@@ -280,13 +275,13 @@ bool TText::HitTest(int32_t x, int32_t y) {
 }
 
 std::unique_ptr<TFigure> TText::Clone() const {
-    const TPoint r = GetRefPoint(1);
+    const TPoint r = ReferencePoint(1);
     auto copy = std::make_unique<TText>(r.X, r.Y, Height, WidthFactor, Text, Font.Name, Charset, Layer,
                                         Finished, Drawing);
     copy->SetPoint(1, GetPoint(1));
     for (int k = 2; k <= 4; ++k) {
         copy->SetPoint(k, GetPoint(k));
-        copy->SetRefPoint(k, GetRefPoint(k));
+        if (k <= RefPointCount()) copy->SetRefPoint(k, GetRefPoint(k));
     }
     copy->Angle = Angle;
     copy->Height = Height;

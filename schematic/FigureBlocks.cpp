@@ -125,7 +125,7 @@ int TMSBlock::StoreFigures(bool storeUIDs, const std::vector<TFigure*>& figures,
             for (const auto& member : block.Members())
                 StreamUtil::WriteTaggedString(3, *this, UIDOrZero(*member));
         block.BlockName.clear();
-        block.Name.clear();
+        block.SetName(QString());
         block.SaveToStream(*this);
     } catch (...) {
         Clear(); // no half-written block
@@ -208,7 +208,7 @@ TFigure* PlaceSymbolFigure(std::unique_ptr<TFigure> figure, int layerNumber, TPC
     if (!figure) return nullptr;
     if (layerNumber < 0 || layerNumber >= drawing.LayerCount()) layerNumber = 0;
     TFigure* placed = drawing.AddFigure(std::move(figure));
-    placed->Name = PlacedName(*placed);
+    placed->SetName(PlacedName(*placed));
     MoveTopLeftTo(*placed, x, y);
     drawing.DeSelectAll(layerNumber);
     return placed;

@@ -97,8 +97,12 @@ void TJCad::NotifySelectionStyle() {
 void TJCad::ApplySelectedStyle(int value, TStyleValue which) {
     TFigure* figure = FReadOnly ? nullptr : SingleStyledSelection();
     if (!figure) return;
-    TCavo* cable = which == TStyleValue::BrushStyle || which == TStyleValue::BrushColor ? nullptr
-                                                                                          : CableOfFigure(*figure);
+    const bool brush = which == TStyleValue::BrushStyle || which == TStyleValue::BrushColor;
+    TCavo* cable = CableOfFigure(*figure);
+    // A cable's segments and nodes take their style from the cable, which has no fill: a brush
+    // leaves them as they are. (Recorded as a figure's change, its undo would put a copy of the
+    // segment or node in the place of the one the cable's path holds.)
+    if (brush && cable) return;
     if (!cable && dynamic_cast<TLabelFigure*>(figure)) return; // a label's colour is its font's
     TProjectLink* project = Project();
     {

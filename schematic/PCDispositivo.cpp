@@ -109,6 +109,7 @@ void TPCDispositivo::CreateContactPointFigures(TListPC& ports) {
     if (!Drawing) return;
     const TRect e = ExtentOf(*this);
     TLayer* layer = LayerOfSheet(*Drawing, slPuntiContatto);
+    FContactPoints.reserve(FContactPoints.size() + size_t(ports.Count()));
     for (const auto& port : ports) {
         auto circle = std::make_unique<TPCPuntoContatto>(AddCoord(e.Left, port->X), AddCoord(e.Top, port->Y),
                                                          layer, Drawing);

@@ -43,10 +43,8 @@ TJText::TJText(int32_t x, int32_t y, int32_t height, const QString& text, const 
     // The frame is measured at the first drawing, on the grid.
     TextWidth = 0;
     TextHeight = 0;
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= 4; ++k)
         SetPoint(k, TPoint{x, y});
-        SetRefPoint(k, TPoint{x, y});
-    }
     Dirty = true;
     MakeDefaultName();
 }
@@ -98,8 +96,7 @@ void TJText::RecalcTextFrame() {
     SetPoint(2, RotatePoint(Angle, p1, TPoint{fx, p1.Y}));
     SetPoint(3, RotatePoint(Angle, p1, TPoint{fx, fy}));
     SetPoint(4, RotatePoint(Angle, p1, TPoint{p1.X, fy}));
-    for (int k = 1; k <= 4; ++k)
-        SetRefPoint(k, GetPoint(k));
+    ClearRefPoints();
     RotationCentre = TPoint{-1000, -1000};
 }
 
@@ -143,9 +140,10 @@ void TJText::Draw(TPCDrawEngine& engine, bool greyed) {
 
 void TJText::CopyTextTo(TJText& target) const {
     target.PointCount = PointCount;
+    target.ClearRefPoints();
     for (int k = 1; k <= 4; ++k) {
         target.SetPoint(k, GetPoint(k));
-        target.SetRefPoint(k, GetRefPoint(k));
+        if (k <= RefPointCount()) target.SetRefPoint(k, GetRefPoint(k));
     }
     target.Angle = Angle;
     target.RotationAngle = RotationAngle;

@@ -22,7 +22,7 @@ protected:
         SetUIServices(&UI);
         Drawing = std::make_unique<TPCDrawing>();
         Drawing->OnSelectionChange = [this](QObject*) { ++SelectionChanges; };
-        Drawing->OnBeforeDelete = [this](TFigure* f) { BeforeDelete << f->Name; };
+        Drawing->OnBeforeDelete = [this](TFigure* f) { BeforeDelete << f->Name(); };
     }
     void TearDown() override {
         Drawing.reset();

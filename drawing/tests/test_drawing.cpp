@@ -134,7 +134,7 @@ TEST_F(TDrawingTest, DeletingALayerFreesItsFiguresAndRenumbersTheLayersAbove) {
     TRectangle* gone1 = Rect(200, 0, 300, 100, 1);
     TRectangle* gone2 = Rect(400, 0, 500, 100, 1);
     TRectangle* onTwo = Rect(600, 0, 700, 100, 2);
-    const QStringList announced{gone2->Name, gone1->Name};
+    const QStringList announced{gone2->Name(), gone1->Name()};
     Drawing->SetActiveLayer(3);
     EXPECT_TRUE(Drawing->DeleteLayerWithNbr(1));
     EXPECT_EQ(Drawing->LayerCount(), 3);
@@ -162,7 +162,7 @@ TEST_F(TDrawingTest, DeletingALayerAnnouncesItsFiguresTopmostFirst) {
     TRectangle* a = Rect(0, 0, 10, 10, 1);
     Rect(20, 0, 30, 10, 0);
     TRectangle* c = Rect(40, 0, 50, 10, 1);
-    const QStringList expected{c->Name, a->Name};
+    const QStringList expected{c->Name(), a->Name()};
     Drawing->DeleteLayerWithNbr(1);
     EXPECT_EQ(BeforeDelete, expected);
 }
@@ -252,7 +252,7 @@ TEST_F(TDrawingTest, ClearFreesTheFiguresOfALayerOrAllTopmostFirstAndKeepsTheLay
     TRectangle* a = Rect(0, 0, 10, 10, 0);
     TRectangle* b = Rect(0, 0, 10, 10, 1);
     TRectangle* c = Rect(0, 0, 10, 10, 0);
-    const QString nameA = a->Name, nameB = b->Name, nameC = c->Name;
+    const QString nameA = a->Name(), nameB = b->Name(), nameC = c->Name();
     Select({a, b});
     Drawing->Clear(1);
     EXPECT_EQ(Drawing->FigureCount(), 2);
@@ -272,8 +272,8 @@ TEST_F(TDrawingTest, ClearFreesTheFiguresOfALayerOrAllTopmostFirstAndKeepsTheLay
 
 TEST_F(TDrawingTest, FiguresAreFoundByNameAndBlocksAreCountedInsideGroups) {
     TRectangle* r = Rect(0, 0, 10, 10);
-    r->Name = QStringLiteral("Box");
-    Rect(0, 0, 10, 10)->Name = QStringLiteral("Box");
+    r->SetName(QStringLiteral("Box"));
+    Rect(0, 0, 10, 10)->SetName(QStringLiteral("Box"));
     EXPECT_EQ(Drawing->FindFigureByName(QStringLiteral("Box")), r);
     EXPECT_EQ(Drawing->FindFigureByName(QStringLiteral("box")), nullptr);
 

@@ -515,7 +515,7 @@ TEST_F(TDrawingTest, RemovalTakesTheSelectionOutAndRecordsThePositionsAtRemoval)
     TRectangle* b = Rect(20, 0, 30, 10);
     TRectangle* c = Rect(40, 0, 50, 10);
     TRectangle* d = Rect(60, 0, 70, 10);
-    const QStringList names{b->Name, d->Name};
+    const QStringList names{b->Name(), d->Name()};
     Select({b, d});
     Drawing->ShowPropertyWindow();
     Drawing->Refresh();

@@ -51,7 +51,7 @@ std::vector<std::pair<QString, uint32_t>> Sections(const QByteArray& file) {
 
 // A figure's class, name, layer and points, one line.
 QString Dump(const TPCDrawing& drawing, const TFigure& f) {
-    QString line = f.ClassName() + QLatin1Char(' ') + f.Name + QStringLiteral(" layer ") +
+    QString line = f.ClassName() + QLatin1Char(' ') + f.Name() + QStringLiteral(" layer ") +
                    QString::number(drawing.IndexOfLayer(f.Layer));
     for (int k = 1; k <= f.PointCount; ++k)
         line += QStringLiteral(" (%1,%2)").arg(f.GetPoint(k).X).arg(f.GetPoint(k).Y);
@@ -101,7 +101,7 @@ protected:
         TLayer* base = d.LayerAt(0);
         TLayer* second = d.LayerAt(1);
         const auto add = [&d](std::unique_ptr<TFigure> f, const char* name) {
-            f->Name = QString::fromLatin1(name);
+            f->SetName(QString::fromLatin1(name));
             return d.AddFigure(std::move(f));
         };
         auto* box = add(std::make_unique<TRectangle>(1000, 1000, 1400, 700, 2, psSolid, 0xFF, bsSolid, 0xFF00,
@@ -139,14 +139,14 @@ protected:
         group->AddFigure(
             std::make_unique<TLine>(1600, 300, 1800, 300, 1, psSolid, 0, rsNone, base, true, &d));
         group->AddFigure(std::make_unique<TCircle>(1700, 300, 50, 1, psSolid, 0, bsClear, 0, base, true, &d));
-        group->Member(0)->Name = QStringLiteral("GroupLine");
-        group->Member(1)->Name = QStringLiteral("GroupRing");
+        group->Member(0)->SetName(QStringLiteral("GroupLine"));
+        group->Member(1)->SetName(QStringLiteral("GroupRing"));
         add(std::move(group), "Pair");
         auto block = std::make_unique<TBlock>(base, &d);
         block->BlockName = QStringLiteral("Tap");
         block->AddFigure(
             std::make_unique<TRectangle>(2000, 300, 2100, 200, 1, psSolid, 0, bsClear, 0, base, true, &d));
-        block->Member(0)->Name = QStringLiteral("TapBody");
+        block->Member(0)->SetName(QStringLiteral("TapBody"));
         add(std::move(block), "Tap1");
         QImage dot(4, 4, QImage::Format_RGB32);
         dot.fill(Qt::blue);
@@ -217,7 +217,7 @@ TEST_F(DrawingFiles, TheGoldenDrawingReadsBackEqual) {
     EXPECT_EQ(Saved(built), golden);
 
     Drawing->SetPaintDeferred(true);
-    const QString old = Rect(0, 0, 10, 10)->Name;
+    const QString old = Rect(0, 0, 10, 10)->Name();
     Drawing->NewLayer("Old");
     Drawing->AddGuide(false, 7);
     TMemoryStream in(golden);
@@ -276,11 +276,11 @@ TEST_F(DrawingFiles, AFigureReadFromAFileGetsItsInspectorWhenFirstShown) {
         SCOPED_TRACE(f->ClassName().toStdString());
         for (const auto& other : Drawing->Figures())
             other->Deselect();
-        f->Name = f->Name + QStringLiteral("_now");
+        f->SetName(f->Name() + QStringLiteral("_now"));
         Select({f.get()});
         ASSERT_NE(f->InspectorObject, nullptr);
         EXPECT_EQ(window.ActiveObject(), f->InspectorObject.get());
-        EXPECT_EQ(f->InspectorObject->Find(QStringLiteral("Name"))->Value->StrValue, f->Name);
+        EXPECT_EQ(f->InspectorObject->Find(QStringLiteral("Name"))->Value->StrValue, f->Name());
         EXPECT_EQ(f->InspectorObject->Find(QStringLiteral("Handle"))->Value->IntValue, f->Handle());
     }
 
@@ -319,7 +319,7 @@ TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {
         EXPECT_EQ(Saved(reader), golden);
         Load(reader, oneLess, way);
         ASSERT_EQ(reader.FigureCount(), 11);
-        EXPECT_EQ(reader.FigureAt(10)->Name, "Dot");
+        EXPECT_EQ(reader.FigureAt(10)->Name(), "Dot");
         EXPECT_EQ(static_cast<TLine*>(reader.FindFigureByName("Link"))->StartFigure(),
                   reader.FindFigureByName("Box"));
     }
@@ -366,7 +366,7 @@ TEST_F(DrawingFiles, DamagedFilesLeaveTheDrawingAsItWas) {
         SCOPED_TRACE(c.Name);
         Drawing.reset();
         Drawing = std::make_unique<TPCDrawing>();
-        Drawing->OnBeforeDelete = [this](TFigure* f) { BeforeDelete << f->Name; };
+        Drawing->OnBeforeDelete = [this](TFigure* f) { BeforeDelete << f->Name(); };
         Drawing->SetPaintDeferred(true);
         BuildGolden(*Drawing);
         const QStringList before = DumpAll(*Drawing);
@@ -399,14 +399,14 @@ TEST_F(DrawingFiles, EveryBindingComesBack) {
     TRectangle* a = Rect(0, 0, 100, 100);
     TRectangle* b = Rect(500, 500, 600, 600);
     TLine* line = Line(100, 100, 500, 500);
-    a->Name = "Twin";
-    b->Name = "Twin";
-    line->Name = "a,b";
+    a->SetName("Twin");
+    b->SetName("Twin");
+    line->SetName("a,b");
     line->JoinStartTo(a);
     line->JoinEndTo(b);
     const QByteArray file = Saved(*Drawing);
-    EXPECT_NE(a->Name, b->Name);
-    EXPECT_FALSE(line->Name.contains(','));
+    EXPECT_NE(a->Name(), b->Name());
+    EXPECT_FALSE(line->Name().contains(','));
     ExpectLineBindsTheFirstTwo(*Loaded(file));
 
     // Only "Figures": the figures come on a "Base Layer".
@@ -429,10 +429,10 @@ TEST_F(DrawingFiles, EveryBindingComesBack) {
 TEST_F(DrawingFiles, RecordsOfUnknownClassesAreKeptInTheirPlace) {
     Drawing->NewLayer("Second");
     TRectangle* box = Rect(0, 0, 100, 100);
-    Rect(500, 500, 600, 600, 1)->Name = "Odd";
+    Rect(500, 500, 600, 600, 1)->SetName("Odd");
     TLine* link = Line(100, 100, 500, 500);
-    box->Name = "Box";
-    link->Name = "Link";
+    box->SetName("Box");
+    link->SetName("Link");
     link->JoinStartTo(box);
     link->JoinEndTo(Drawing->FigureAt(1));
     QByteArray file = Saved(*Drawing);
@@ -446,7 +446,7 @@ TEST_F(DrawingFiles, RecordsOfUnknownClassesAreKeptInTheirPlace) {
     const auto* kept = dynamic_cast<const TKeptFigure*>(reader.FigureAt(1));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->StoredClassName(), "TPlotCurve");
-    EXPECT_EQ(kept->Name, "Odd");
+    EXPECT_EQ(kept->Name(), "Odd");
     EXPECT_EQ(kept->Layer, reader.LayerAt(1));
     EXPECT_EQ(Saved(reader), file);
 
@@ -456,9 +456,9 @@ TEST_F(DrawingFiles, RecordsOfUnknownClassesAreKeptInTheirPlace) {
     EXPECT_EQ(Saved(reader).mid(file.indexOf(unknown), kept->Record().size()), kept->Record());
 
     // The box takes the kept record's name: the box is renamed, the bindings come back.
-    reader.FigureAt(0)->Name = "Odd";
+    reader.FigureAt(0)->SetName("Odd");
     const QByteArray renamed = Saved(reader);
-    EXPECT_NE(reader.FigureAt(0)->Name, "Odd");
+    EXPECT_NE(reader.FigureAt(0)->Name(), "Odd");
     const std::unique_ptr<TPCDrawing> again = Loaded(renamed);
     ExpectLineBindsTheFirstTwo(*again);
     EXPECT_NE(dynamic_cast<TKeptFigure*>(again->FigureAt(1)), nullptr);
@@ -472,15 +472,15 @@ TEST_F(DrawingFiles, LargeRecordsOfAFileComeBackWhole) {
         for (int i = 0; i < 2000; ++i)
             group->AddFigure(std::make_unique<TLine>(i, 0, i, 100, 1, psSolid, 0, rsNone, Drawing->LayerAt(0),
                                                      true, Drawing.get()));
-        group->Name = name;
+        group->SetName(name);
         Drawing->AddFigure(std::move(group));
     };
     addGroup("Plan");
     addGroup("Odd");
     TRectangle* box = Rect(0, 0, 100, 100);
     TLine* link = Line(100, 100, 500, 500);
-    box->Name = "Box";
-    link->Name = "Link";
+    box->SetName("Box");
+    link->SetName("Link");
     link->JoinStartTo(box);
     QByteArray file = Saved(*Drawing);
     const QByteArray known("TFigureGrp\0Odd\0", 15), unknown("TFigureGrq\0Odd\0", 15);
@@ -527,7 +527,7 @@ TEST_F(DrawingFiles, BlocksAreWrittenAndInserted) {
     auto* block = dynamic_cast<TBlock*>(inserted);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->BlockName, "Tap");
-    EXPECT_EQ(block->Name, "Tap" + QString::number(block->Handle()));
+    EXPECT_EQ(block->Name(), "Tap" + QString::number(block->Handle()));
     EXPECT_EQ(block->MemberCount(), 2);
     int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
     block->GetExtent(maxX, maxY, minX, minY);
@@ -549,7 +549,7 @@ TEST_F(DrawingFiles, BlocksAreWrittenAndInserted) {
     TMemoryStream lineRecord(ReadFile(notBlock));
     TFigure* plain = Drawing->InsertBlockFromStream(0, lineRecord, 0, 0);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->Name, "Line" + QString::number(plain->Handle()));
+    EXPECT_EQ(plain->Name(), "Line" + QString::number(plain->Handle()));
     TMemoryStream cut(ReadFile(path).left(40));
     EXPECT_THROW(Drawing->InsertBlockFromStream(0, cut, 0, 0), EStreamError);
     EXPECT_EQ(Drawing->FigureCount(), count + 1);
@@ -582,7 +582,7 @@ TEST_F(DrawingFiles, FiguresTravelThroughTheClipboard) {
     EXPECT_EQ(other.FigureAt(1)->Layer, other.LayerAt(1));
     for (const auto& f : other.Figures()) {
         EXPECT_TRUE(f->Selected);
-        EXPECT_EQ(f->Name, f->ClassName().mid(1) + QString::number(f->Handle()));
+        EXPECT_EQ(f->Name(), f->ClassName().mid(1) + QString::number(f->Handle()));
     }
     EXPECT_TRUE(other.HasSelection);
 

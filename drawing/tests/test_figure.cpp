@@ -68,10 +68,39 @@ TEST(FigureNames, DefaultNameIsClassWithoutTAndTheHandle) {
     TLine a(0, 0, 1, 1, 1, 0, 0, 0, nullptr, true, nullptr);
     TLine b(0, 0, 1, 1, 1, 0, 0, 0, nullptr, true, nullptr);
     TRectangle r(0, 0, 1, 1, 1, 0, 0, 0, 0, nullptr, true, nullptr);
-    EXPECT_EQ(a.Name, QStringLiteral("Line") + QString::number(a.Handle()));
-    EXPECT_EQ(r.Name, QStringLiteral("Rectangle") + QString::number(r.Handle()));
+    EXPECT_EQ(a.Name(), QStringLiteral("Line") + QString::number(a.Handle()));
+    EXPECT_EQ(r.Name(), QStringLiteral("Rectangle") + QString::number(r.Handle()));
     const std::set<int32_t> handles{a.Handle(), b.Handle(), r.Handle()};
     EXPECT_EQ(handles.size(), 3u);
+}
+
+// Names are kept as a shared prefix and a number where they have that form: every name reads
+// back as it was set, through a copy and through a record.
+TEST(FigureNames, EveryNameReadsBackAsItWasSet) {
+    const QString names[] = {QStringLiteral("Line12"),      QStringLiteral("Line007"),
+                             QStringLiteral("Line0"),       QStringLiteral("0"),
+                             QStringLiteral("00"),          QStringLiteral("42"),
+                             QStringLiteral("Door"),        QStringLiteral("x2147483647"),
+                             QStringLiteral("x2147483648"), QStringLiteral("x99999999999"),
+                             QStringLiteral("Äbc9"),        QStringLiteral("Line12 "),
+                             QStringLiteral("-5"),          QString()};
+    for (const QString& name : names) {
+        TLine line(0, 0, 1, 1, 1, 0, 0, 0, nullptr, true, nullptr);
+        line.SetName(name);
+        EXPECT_EQ(line.Name(), name) << name.toStdString();
+        const auto copy = line.Copy();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Name(), name) << name.toStdString();
+        line.SetName(QStringLiteral("Other1"));
+        EXPECT_EQ(copy->Name(), name) << name.toStdString(); // the copy keeps its own
+    }
+    // A name set over another, and the default name made again.
+    TRectangle r(0, 0, 1, 1, 1, 0, 0, 0, 0, nullptr, true, nullptr);
+    r.SetName(QStringLiteral("Kept name"));
+    r.SetName(QStringLiteral("Box3"));
+    EXPECT_EQ(r.Name(), QStringLiteral("Box3"));
+    r.MakeDefaultName();
+    EXPECT_EQ(r.Name(), QStringLiteral("Rectangle") + QString::number(r.Handle()));
 }
 
 TEST(FigureNames, HandlesStayUniqueAmongLiveFiguresWhenTheCounterWraps) {
@@ -98,7 +127,7 @@ TEST(FigureNames, HandlesStayUniqueAmongLiveFiguresWhenTheCounterWraps) {
         EXPECT_GE(wrapped.back()->Handle(), 1);
         EXPECT_TRUE(seen.insert(wrapped.back()->Handle()).second) << wrapped.back()->Handle();
     }
-    EXPECT_EQ(wrapped.front()->Name, QStringLiteral("Line") + QString::number(wrapped.front()->Handle()));
+    EXPECT_EQ(wrapped.front()->Name(), QStringLiteral("Line") + QString::number(wrapped.front()->Handle()));
 }
 
 TEST(FigureRotation, SeriesAboutOneCentreDoesNotAccumulateRounding) {
@@ -467,7 +496,7 @@ TEST(FigureCopy, CopyBaseToCopiesGeometryAndPenButNotTheRest) {
     EXPECT_EQ(target.GetExtraPoint(1), (TPoint{9, 9}));
     EXPECT_EQ(target.BrushStyle, NotSet);
     EXPECT_EQ(target.Radius, 0);
-    EXPECT_NE(target.Name, source.Name);
+    EXPECT_NE(target.Name(), source.Name());
 }
 
 } // namespace

@@ -123,14 +123,14 @@ TEST_F(FigureStreamTest, GoldenLineRecord) {
     ASSERT_EQ(golden.size(), 75);
     auto line =
         std::make_unique<TLine>(0, 0, 100, 50, 1, psSolid, 0, rsNone, Drawing.LayerAt(0), true, &Drawing);
-    line->Name = QStringLiteral("L");
+    line->SetName(QStringLiteral("L"));
     EXPECT_EQ(RecordOf(*line), golden);
 
     const auto read = ReadRecord(golden, &Drawing);
     ASSERT_NE(read, nullptr);
     auto* back = dynamic_cast<TLine*>(read.get());
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->Name, QStringLiteral("L"));
+    EXPECT_EQ(back->Name(), QStringLiteral("L"));
     EXPECT_EQ(back->Layer, Drawing.LayerAt(0));
     EXPECT_EQ(back->GetPoint(1), (TPoint{0, 0}));
     EXPECT_EQ(back->GetPoint(2), (TPoint{100, 50}));
@@ -154,12 +154,12 @@ TEST_F(FigureStreamTest, BaseSectionOrderWithAndWithoutExtraPoints) {
 TEST_F(FigureStreamTest, WhatTheBaseRecordKeepsAndWhatItDoesNot) {
     TLayer* layer = Drawing.AddLayer(QStringLiteral("Draw"));
     TRectangle source(10, 20, 50, 60, 3, psDash, 0x123456, bsCross, 0x00FF00, layer, true, &Drawing);
-    source.Name = QStringLiteral("Box");
+    source.SetName(QStringLiteral("Box"));
     source.RotateBy(300, TPoint{0, 0});
     source.Angle = 77;
     const auto back = ReadRecord(RecordOf(source), &Drawing);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->Name, QStringLiteral("Box"));
+    EXPECT_EQ(back->Name(), QStringLiteral("Box"));
     EXPECT_EQ(back->Layer, layer);
     EXPECT_EQ(back->RotationAngle, 300);
     EXPECT_EQ(back->Angle, 77);

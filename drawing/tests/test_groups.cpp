@@ -27,7 +27,7 @@ TEST(Groups, AnEmptyGroupHasNoExtentIsNeverHitAndDrawsNothing) {
     const QImage before = drawing.Image().copy();
     group.Draw(*drawing.Engine(), false);
     EXPECT_EQ(drawing.Image(), before);
-    EXPECT_EQ(group.Name, QStringLiteral("FigureGrp") + QString::number(group.Handle()));
+    EXPECT_EQ(group.Name(), QStringLiteral("FigureGrp") + QString::number(group.Handle()));
 }
 
 TEST(Groups, LayerStatesDecideHowMembersAreDrawnNotWhetherTheyCount) {
@@ -184,10 +184,10 @@ TEST(Blocks, NamePropertiesAndTheirRecord) {
     templates.push_back(std::make_unique<TStringProperty>(QStringLiteral("Code"), QStringLiteral("X1")));
     templates.push_back(std::make_unique<TIntegerProperty>(QStringLiteral("Gain"), 0));
     TBlock block(drawing.LayerAt(0), &drawing);
-    EXPECT_EQ(block.Name, QString::number(block.Handle())); // no block name yet
+    EXPECT_EQ(block.Name(), QString::number(block.Handle())); // no block name yet
     block.BlockName = QStringLiteral("Amp");
     block.MakeDefaultName();
-    EXPECT_EQ(block.Name, QStringLiteral("Amp") + QString::number(block.Handle()));
+    EXPECT_EQ(block.Name(), QStringLiteral("Amp") + QString::number(block.Handle()));
     block.BindProperties();
     ASSERT_EQ(block.PropertyCount(), 2);
     block.BlockProperties[1]->SetFromText(QStringLiteral("30"));

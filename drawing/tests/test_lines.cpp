@@ -99,7 +99,7 @@ TEST(Lines, InspectorPropertiesAndChanges) {
 
     value.StrValue = QStringLiteral("Cable");
     line.ApplyInspectorChange(QStringLiteral("Name"), value);
-    EXPECT_EQ(line.Name, QStringLiteral("Cable"));
+    EXPECT_EQ(line.Name(), QStringLiteral("Cable"));
     EXPECT_EQ(line.InspectorObject->Name, QStringLiteral("Cable"));
     value.IntValue = 0x00FF00;
     line.ApplyInspectorChange(QStringLiteral("BrushColor"), value); // not a line's property
@@ -144,7 +144,7 @@ TEST(Vertices, InspectorChangeFiresWithoutRepaint) {
     TPropertyValue value;
     value.StrValue = QStringLiteral("P");
     v.ApplyInspectorChange(QStringLiteral("Name"), value);
-    EXPECT_EQ(v.Name, QStringLiteral("P"));
+    EXPECT_EQ(v.Name(), QStringLiteral("P"));
     EXPECT_EQ(drawing.PropertyChanges.size(), 1u);
     EXPECT_TRUE(drawing.InspectorObject.Applied.isEmpty());
 }

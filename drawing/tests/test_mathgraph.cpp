@@ -57,7 +57,7 @@ TEST_F(TMathGraphTest, NewPlotCentresItsOriginAndTakesThePen) {
     EXPECT_EQ(plot.AxisColor, 0x123456u);
     EXPECT_EQ(plot.BorderWidth, 3);
     EXPECT_EQ(plot.AxisStyle, psDash);
-    EXPECT_EQ(plot.Name.left(9), QStringLiteral("MathGraph"));
+    EXPECT_EQ(plot.Name().left(9), QStringLiteral("MathGraph"));
     TMathGraph odd(-5, -5, 0, 0, 1, psSolid, 0, bsClear, 0, nullptr, true, nullptr);
     EXPECT_EQ(odd.GetPoint(5), (TPoint{-2, -2})); // halved toward zero
 }

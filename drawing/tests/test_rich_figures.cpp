@@ -189,7 +189,7 @@ TEST_F(TRichFigureTest, ObjectsCannotBeOpenedAndShowAPlaceholder) {
     TPropertyValue value;
     value.StrValue = QStringLiteral("Foglio1");
     object->ApplyInspectorChange(QStringLiteral("Name"), value);
-    EXPECT_EQ(object->Name, QStringLiteral("Foglio1"));
+    EXPECT_EQ(object->Name(), QStringLiteral("Foglio1"));
     ASSERT_NE(object->InspectorObject, nullptr);
     EXPECT_EQ(object->InspectorObject->Name, QStringLiteral("Foglio1"));
     value.IntValue = 5;

@@ -85,7 +85,7 @@ TEST_F(TTextTest, FirstDrawingMeasuresAndRebuildsTheFrame) {
     EXPECT_EQ(text.GetPoint(3), (TPoint{10 + w, 20 + h}));
     EXPECT_EQ(text.RotationCentre, (TPoint{-1000, -1000}));
     for (int k = 1; k <= 4; ++k)
-        EXPECT_EQ(text.GetRefPoint(k), text.GetPoint(k));
+        EXPECT_EQ(text.ReferencePoint(k), text.GetPoint(k));
     // Something dark was written inside the frame.
     bool ink = false;
     for (int x = 10; x < 10 + w && !ink; ++x)

@@ -556,7 +556,7 @@ void TQmcad1::CreateSegments() {
 }
 
 TFigure* TQmcad1::NextSegmentAtNode(TFigure& node, TFigure* previous) const {
-    std::vector<TFigure*>& lines = node.JoinedLines;
+    TJoinedLines& lines = node.JoinedLines;
     TFigure* s0 = lines.size() > 0 ? lines[0] : nullptr;
     TFigure* s1 = lines.size() > 1 ? lines[1] : nullptr;
     auto isSegment = [](TFigure* figure) { return dynamic_cast<TSegmentFigure*>(figure) != nullptr; };
@@ -568,7 +568,8 @@ TFigure* TQmcad1::NextSegmentAtNode(TFigure& node, TFigure* previous) const {
     }
     if (s1 != previous || !isSegment(s0)) throw EQmcFailure(209);
     // The way in first, the way out second.
-    lines.erase(lines.begin(), lines.begin() + 2);
+    lines.erase(lines.begin());
+    lines.erase(lines.begin());
     lines.push_back(s1);
     lines.push_back(s0);
     return s0;

@@ -29,10 +29,10 @@ protected:
     // The two figures of the golden block, on layer 8 of the source, both selected.
     void MakeGoldenFigures() {
         Line = AddLine(*Source, slDraw, 10, 20, 110, 70);
-        Line->Name = QStringLiteral("L1");
+        Line->SetName(QStringLiteral("L1"));
         SetUID(*Line, QStringLiteral("7"));
         Box = AddBox(*Source, slDraw, 200, 100, 260, 140);
-        Box->Name = QStringLiteral("R1");
+        Box->SetName(QStringLiteral("R1"));
         SetUID(*Box, QStringLiteral("12"));
         Source->SelectFigures({Line, Box});
         ASSERT_TRUE(Line->Selected);
@@ -131,7 +131,7 @@ TEST_F(FigureBlocksTest, StoredWithUIDsTheFiguresComeBackWithThem) {
     EXPECT_EQ(GetUID(*loaded[1]), QStringLiteral("12"));
     EXPECT_EQ(loaded[0]->ClassName(), QStringLiteral("TMarkedLine"));
     EXPECT_EQ(loaded[1]->ClassName(), QStringLiteral("TMarkedRectangle"));
-    EXPECT_EQ(loaded[0]->Name, QStringLiteral("L1"));
+    EXPECT_EQ(loaded[0]->Name(), QStringLiteral("L1"));
     EXPECT_EQ(ExtentOf(*loaded[0]), (TRect{10, 20, 110, 70}));
     EXPECT_EQ(ExtentOf(*loaded[1]), (TRect{200, 100, 260, 140}));
     for (TFigure* figure : loaded) {
@@ -380,10 +380,10 @@ TEST_F(FigureBlocksTest, PlacedSymbolsTakeTheirTopLeftFromThePoint) {
         EXPECT_EQ(ExtentOf(*placed), (TRect{40, 120, 100, 160})) << c.StoredX << "," << c.StoredY;
         EXPECT_EQ(placed->Layer, drawing.LayerAt(c.ExpectedLayer)) << c.Layer;
         EXPECT_EQ(drawing.FigureAt(drawing.FigureCount() - 1), placed);
-        EXPECT_EQ(placed->Name, QStringLiteral("Amp") + QString::number(placed->Handle()));
+        EXPECT_EQ(placed->Name(), QStringLiteral("Amp") + QString::number(placed->Handle()));
         EXPECT_EQ(placed->InspectorObject, nullptr); // made when first shown
         ASSERT_NE(placed->EnsureInspector(), nullptr);
-        EXPECT_EQ(placed->InspectorObject->Find(QStringLiteral("Name"))->Value->StrValue, placed->Name);
+        EXPECT_EQ(placed->InspectorObject->Find(QStringLiteral("Name"))->Value->StrValue, placed->Name());
         EXPECT_FALSE(placed->Selected);
         EXPECT_FALSE(other->Selected) << c.Layer; // the layer's selection was cleared
         EXPECT_EQ(image.Position(), 0);
@@ -419,7 +419,7 @@ TEST_F(FigureBlocksTest, SymbolsAtTheStoredOriginAndOutsideTheDrawing) {
     // A symbol that is no block is named after its handle alone.
     TFigure* plain = PlaceSymbolBlock(lineImage, slBase, *Target, 0, 0);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->Name, QString::number(plain->Handle()));
+    EXPECT_EQ(plain->Name(), QString::number(plain->Handle()));
 }
 
 TEST_F(FigureBlocksTest, EmptyUnknownAndDamagedSymbolsPlaceNothing) {

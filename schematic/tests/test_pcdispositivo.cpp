@@ -770,10 +770,10 @@ TEST_F(DeviceSymbolTest, SymbolsPlacedWhileReadSymbolsAreReusedEqualSymbolsReadE
     auto recordOf = [](TDeviceSymbol* symbol) {
         EXPECT_NE(symbol, nullptr);
         TFigure& figure = symbol->Figure();
-        const QString name = figure.Name;
-        figure.Name.clear();
+        const QString name = figure.Name();
+        figure.SetName(QString());
         const QByteArray bytes = RecordOf(figure);
-        figure.Name = name;
+        figure.SetName(name);
         return bytes;
     };
     TDeviceSymbol* readOnce = Cad->PlaceSymbol(*image, 40, 120);
@@ -788,7 +788,7 @@ TEST_F(DeviceSymbolTest, SymbolsPlacedWhileReadSymbolsAreReusedEqualSymbolsReadE
     for (TDeviceSymbol* symbol : reused) {
         EXPECT_EQ(recordOf(symbol).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
         EXPECT_EQ(symbol->Device(), nullptr);
-        EXPECT_EQ(symbol->Figure().Name,
+        EXPECT_EQ(symbol->Figure().Name(),
                   static_cast<TBlock&>(symbol->Figure()).BlockName + QString::number(symbol->Figure().Handle()));
         EXPECT_NE(GetUID(symbol->Figure()), GetUID(readOnce->Figure()));
     }

@@ -519,7 +519,7 @@ TEST_F(SegmentTest, TakingAJunctionMovesTheJoinOrMakesANode) {
         EXPECT_EQ(tool->EndFigure(), nullptr);
         if (c.Joined) {
             EXPECT_EQ(joined, OutCircle());
-            EXPECT_EQ(OutCircle()->JoinedLines, std::vector<TFigure*>{target});
+            EXPECT_EQ(OutCircle()->JoinedLines.ToVector(), std::vector<TFigure*>{target});
             EXPECT_EQ(Settings.Beeps, c.Beep ? 1 : 0);
             EXPECT_EQ(FigureCount(), before);
         } else {

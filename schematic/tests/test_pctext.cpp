@@ -40,7 +40,7 @@ TEST(TextFrame, TheFrameLiesOnTheFiveUnitGrid) {
         text.RecalcTextFrame();
         for (int k = 1; k <= 4; ++k) {
             EXPECT_EQ(text.GetPoint(k), c.Corners[k - 1]) << c.Name << " corner " << k;
-            EXPECT_EQ(text.GetRefPoint(k), c.Corners[k - 1]) << c.Name << " corner " << k;
+            EXPECT_EQ(text.ReferencePoint(k), c.Corners[k - 1]) << c.Name << " corner " << k;
         }
         EXPECT_EQ(text.RotationCentre, (TPoint{-1000, -1000})) << c.Name;
     }

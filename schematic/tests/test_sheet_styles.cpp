@@ -10,6 +10,7 @@
 
 #include "Utils.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -196,6 +197,19 @@ TEST_F(SheetStylesTest, APenCommandOnASegmentRestylesItsWholeCableAsOneEdit) {
     Project->Undo();
     EXPECT_EQ(Cable->PenWidth, width);
     EXPECT_EQ(Cable->PenColor, 0x0000FF);
+}
+
+// A segment draws no fill: a brush command leaves it, its cable's path and the undo list as they
+// were (an undo that put a copy of the segment in its place left the path on a freed figure).
+TEST_F(SheetStylesTest, ABrushCommandLeavesACablesSegmentAsItIs) {
+    SelectOnly(*Segment);
+    const std::string before = Dump();
+    Cad().SetSelectedBrushColor(0x00FF00);
+    Cad().SetSelectedBrushStyle(bsCross);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Project->UndoList().Count(), UndoBase);
+    EXPECT_NE(std::find(Cable->Path.begin(), Cable->Path.end(), Segment), Cable->Path.end());
+    EXPECT_TRUE(Segment->Selected);
 }
 
 TEST_F(SheetStylesTest, StyleCommandsNeedOneStyledFigureOnAnEditableSheet) {

@@ -22,11 +22,11 @@ QString DumpQuoted(const QString& text) {
 void DumpDrawingFigure(const TPCDrawing& drawing, TFigure& f, const QString& indent, QTextStream& out) {
     if (const auto* kept = dynamic_cast<const TKeptFigure*>(&f)) {
         // A record of a class the drawing cannot make: its class and name, kept as read.
-        out << indent << kept->StoredClassName() << ' ' << DumpQuoted(f.Name) << " layer "
+        out << indent << kept->StoredClassName() << ' ' << DumpQuoted(f.Name()) << " layer "
             << drawing.IndexOfLayer(f.Layer) << " kept as read (" << kept->Record().size() << " bytes)\n";
         return;
     }
-    out << indent << f.ClassName() << ' ' << DumpQuoted(f.Name) << " layer " << drawing.IndexOfLayer(f.Layer)
+    out << indent << f.ClassName() << ' ' << DumpQuoted(f.Name()) << " layer " << drawing.IndexOfLayer(f.Layer)
         << " pen " << f.PenWidth << '/' << f.PenStyle << '/' << DumpColour(f.PenColor) << " brush "
         << f.BrushStyle << '/' << DumpColour(f.BrushColor);
     if (f.RotationAngle != 0) out << " turned " << f.RotationAngle;
@@ -70,7 +70,7 @@ void DumpDrawing(const TPCDrawing& drawing, QTextStream& out) {
         const auto bind = [&](const char* end, const TFigure* to) {
             if (to)
                 bindings << QStringLiteral("  %1 %2 -> %3")
-                                .arg(DumpQuoted(f->Name), QLatin1String(end), DumpQuoted(to->Name));
+                                .arg(DumpQuoted(f->Name()), QLatin1String(end), DumpQuoted(to->Name()));
         };
         if (const auto* l = dynamic_cast<const TLine*>(f.get())) {
             bind("start", l->StartFigure());

@@ -887,13 +887,13 @@ TEST(InspectorWithDrawing, ShowsAndEditsTheDrawingAndItsFigures) {
     drawing.HasSelection = true;
     drawing.Refresh();
     ASSERT_EQ(inspector.ActiveObject(), line->InspectorObject.get());
-    EXPECT_EQ(f.lbObj->Caption(), line->Name + QStringLiteral(":Line"));
+    EXPECT_EQ(f.lbObj->Caption(), line->Name() + QStringLiteral(":Line"));
     TProperty* name = line->InspectorObject->Find(QStringLiteral("Name"));
     f.whenbutclick(f.RowOfProperty(name));
     ASSERT_TRUE(dynamic_cast<QLineEdit*>(f.EditorOf(name)));
     dynamic_cast<QLineEdit*>(f.EditorOf(name))->setText(QStringLiteral("Wire"));
     f.FormDeactivate();
-    EXPECT_EQ(line->Name, QStringLiteral("Wire"));
+    EXPECT_EQ(line->Name(), QStringLiteral("Wire"));
     EXPECT_EQ(f.lbObj->Caption(), QStringLiteral("Wire:Line"));
 
     // Removing the figure takes its object out of the window before it goes; the window then

@@ -866,7 +866,7 @@ TEST_F(MainLogicTest, TheExamplesLabelsStandApart) {
                 for (TFigure* figure : cad->FiguresOfLayer(layer)) {
                     int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
                     figure->GetExtent(maxX, maxY, minX, minY);
-                    labels.push_back({figure->ClassName() + ' ' + figure->Name, TRect{minX, minY, maxX, maxY}});
+                    labels.push_back({figure->ClassName() + ' ' + figure->Name(), TRect{minX, minY, maxX, maxY}});
                 }
             }
             const std::string where = (example + ": " + sheet->Name).toStdString();

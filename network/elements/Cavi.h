@@ -105,13 +105,14 @@ public:
     QString LibraryId;
     double Length = LengthNotEntered; // metres
     TListCavi* Owner = nullptr;
-    // The path elements read from a record, from which the sheet rebuilds Path.
-    std::vector<std::unique_ptr<TParamCavo>> PathRecords;
+    // The path elements read from a record, from which the sheet rebuilds Path (none once it
+    // has: kept out of line).
+    TOutOfLine<std::vector<std::unique_ptr<TParamCavo>>> PathRecords;
     // The drawn path: a port circle first and last, segments and nodes between (not owned).
     TCablePath Path;
     // The length label, owned.
     std::unique_ptr<TEtichetta> Label;
-    QStringList Successors;
+    TOutOfLine<QStringList> Successors;
 
     // ---- virtual operations
     virtual int GetConductorCount() const { return 1; }

@@ -333,6 +333,8 @@ bool TDispositivo::ApplyLoadedConnectors() {
         SplitPairKey(LoadedConnectors->at(i), code, library);
         Points->Item(i).SetConnector(std::move(code), std::move(library));
     }
+    // Applied: the ports hold the connectors now (every loaded device would keep the list).
+    LoadedConnectors.reset();
     return true;
 }
 

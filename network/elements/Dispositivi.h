@@ -75,7 +75,7 @@ public:
     // figure); used once by RestoreUIDs.
     TBoxedOptional<QStringList> LoadedUIDs;
     // Per port its connector code and library joined with "|||", read from a record; applied
-    // once by ApplyLoadedConnectors.
+    // once by ApplyLoadedConnectors, which drops it.
     TBoxedOptional<QStringList> LoadedConnectors;
 
     // ---- virtual operations
@@ -116,6 +116,8 @@ public:
     // follows; a damaged record raises EStreamError.
     static void LoadBaseFields(TDispositivo& target, TStream& stream);
     void FillParams(TParamDispositivo& snapshot) const;
+    // The loaded connectors given to the ports, then dropped; false (nothing changed, the list
+    // kept) when the list names another number of ports.
     bool ApplyLoadedConnectors();
     // Takes the UIDs a loaded holder carried (2n + 4 entries for n ports).
     void RestoreUIDs(const TDispositivo& holder);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 template <class T>
 class TMadeOnDemand {
@@ -87,4 +88,47 @@ public:
 
 private:
     std::unique_ptr<T> FValue;
+};
+
+// A container that stays empty in most objects holding one, kept out of line: a pointer's room
+// while it is empty. Reads of an empty one see an empty container; the first change makes it,
+// and emptying it (clear, or an empty container assigned) frees it.
+template <class C>
+class TOutOfLine {
+public:
+    TOutOfLine() = default;
+    TOutOfLine(const TOutOfLine&) = delete;
+    TOutOfLine& operator=(const TOutOfLine&) = delete;
+    TOutOfLine(TOutOfLine&&) noexcept = default;
+    TOutOfLine& operator=(TOutOfLine&&) noexcept = default;
+    TOutOfLine& operator=(C&& items) {
+        FItems = items.empty() ? nullptr : std::make_unique<C>(std::move(items));
+        return *this;
+    }
+
+    const C& Read() const { return FItems ? *FItems : Empty(); }
+    operator const C&() const { return Read(); }
+    C& Write() {
+        if (!FItems) FItems = std::make_unique<C>();
+        return *FItems;
+    }
+
+    auto size() const { return Read().size(); }
+    bool empty() const { return Read().empty(); }
+    auto begin() const { return Read().begin(); }
+    auto end() const { return Read().end(); }
+    decltype(auto) front() const { return Read().front(); }
+    decltype(auto) back() const { return Read().back(); }
+    template <class I> decltype(auto) operator[](I index) const { return Read()[index]; }
+    template <class I> decltype(auto) operator[](I index) { return Write()[index]; }
+    template <class V> void push_back(V&& value) { Write().push_back(std::forward<V>(value)); }
+    template <class V> void append(V&& value) { Write().append(std::forward<V>(value)); }
+    void clear() { FItems.reset(); }
+
+private:
+    static const C& Empty() {
+        static const C empty;
+        return empty;
+    }
+    std::unique_ptr<C> FItems;
 };

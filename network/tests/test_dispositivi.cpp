@@ -759,12 +759,14 @@ TEST(Dispositivo, ConnectorsAndUIDsApplyOnlyWhenTheyFit) {
     device.LoadedConnectors = QStringList{"a|||b"};
     EXPECT_FALSE(device.ApplyLoadedConnectors());
     EXPECT_EQ(device.Points->Item(0).ConnectorCode(), QStringLiteral("kept"));
+    EXPECT_TRUE(device.LoadedConnectors.has_value()) << "kept when it does not fit";
     device.LoadedConnectors = QStringList{"a|||b", "c|||"};
     EXPECT_TRUE(device.ApplyLoadedConnectors());
     EXPECT_EQ(device.Points->Item(0).ConnectorCode(), QStringLiteral("a"));
     EXPECT_EQ(device.Points->Item(0).ConnectorLibrary(), QStringLiteral("b"));
     EXPECT_EQ(device.Points->Item(1).ConnectorCode(), QStringLiteral("c"));
     EXPECT_EQ(device.Points->Item(1).ConnectorLibrary(), QString());
+    EXPECT_FALSE(device.LoadedConnectors.has_value()) << "applied once, then dropped";
 
     const QString uid = GetUID(device);
     TDerivatore holder;

@@ -701,6 +701,7 @@ void TPCDrawBox::CopyBitmapToSurface() {
 
 QImage TPCDrawBox::ComposedSurface() const {
     QImage result = Bitmap().convertToFormat(QImage::Format_RGB32);
+    if (OverlayEmpty()) return result;
     const QImage& overlay = Overlay();
     const int w = std::min(result.width(), overlay.width());
     const int h = std::min(result.height(), overlay.height());

@@ -153,6 +153,8 @@ public:
     TCanvas& BitmapCanvas() { return FBitmap; }
     // The XOR overlay of the surface and its canvas (black where nothing is drawn).
     const QImage& Overlay() const { return FOverlay.Image(); }
+    // The overlay holds nothing to lay over the bitmap (black throughout).
+    bool OverlayEmpty() const { return FOverlay.Untouched(); }
     TCanvas& SurfaceCanvas() { return FOverlay; }
     // Shows the off-screen bitmap on the surface: the overlay is wiped.
     void CopyBitmapToSurface();

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 int32_t ClampToInt32(int64_t value) {
@@ -17,6 +21,46 @@ int64_t RoundEven(double value) {
     if (!std::isfinite(value)) return 0;
     value = std::clamp(value, -9.0e15, 9.0e15);
     return static_cast<int64_t>(std::nearbyint(value));
+}
+
+#ifdef __linux__
+struct TMappedPixels {
+    void* Data;
+    size_t Bytes;
+};
+
+void UnmapPixels(void* info) {
+    const auto* mapped = static_cast<TMappedPixels*>(info);
+    munmap(mapped->Data, mapped->Bytes);
+    delete mapped;
+}
+#endif
+
+// A view's image takes some megabytes and is made again whenever the view changes size. The
+// heap keeps what is freed in its large pages for itself, so an image of a size left behind
+// would stay in the process for good: a large image takes its pixels from pages of its own,
+// which go back to the system with it.
+std::unique_ptr<QImage> MakeViewImage(QSize size) {
+#ifdef __linux__
+    constexpr qsizetype OwnPagesFrom = 256 * 1024;
+    constexpr qsizetype Largest = qsizetype(1) << 30;
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    if (size.height() > 0 && bytesPerLine > 0 && bytesPerLine <= Largest / size.height()) {
+        const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+        if (bytes >= size_t(OwnPagesFrom)) {
+            void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (data != MAP_FAILED) {
+                auto* mapped = new TMappedPixels{data, bytes};
+                auto image =
+                    std::make_unique<QImage>(static_cast<uchar*>(data), size.width(), size.height(),
+                                             bytesPerLine, QImage::Format_RGB32, &UnmapPixels, mapped);
+                if (!image->isNull()) return image;
+                UnmapPixels(mapped); // (a null image does not call its cleanup)
+            }
+        }
+    }
+#endif
+    return std::make_unique<QImage>(size, QImage::Format_RGB32);
 }
 
 } // namespace
@@ -34,6 +78,7 @@ TBufferCanvas::~TBufferCanvas() {
 
 void TBufferCanvas::Reset(QSize size, TColor fill) {
     FFill = fill;
+    FDrawn = false;
     FPendingSize = QSize(std::max(1, size.width()), std::max(1, size.height()));
 }
 
@@ -44,7 +89,10 @@ const TBufferCanvas& TBufferCanvas::Ready() const {
     // Until now the old painter kept the transform and clip set meanwhile.
     const QTransform transform = FInner ? FInner->WorldTransform() : QTransform();
     FInner.reset(); // the painter ends before the image changes
-    if (!FImage || FImage->size() != wanted) FImage = std::make_unique<QImage>(wanted, QImage::Format_RGB32);
+    if (!FImage || FImage->size() != wanted) {
+        FImage.reset(); // the old pixels go before the new are taken
+        FImage = MakeViewImage(wanted);
+    }
     FImage->fill(ColorToQColor(FFill));
     FInner = std::make_unique<TQtCanvas>(*FImage);
     FInner->SetWorldTransform(transform);
@@ -68,6 +116,7 @@ TQtCanvas& TBufferCanvas::Inner() {
 }
 
 void TBufferCanvas::Drawn() {
+    FDrawn = true;
     if (OnDraw) OnDraw();
 }
 

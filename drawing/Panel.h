@@ -75,6 +75,9 @@ public:
     void Reset(QSize size, TColor fill);
     void Reset(QSize size) { Reset(size, FFill); }
     const QImage& Image() const { return *Ready().FImage; }
+    // Nothing has been drawn since the last Reset: the image is its fill colour throughout,
+    // and a reader that knows the colour need not make the image.
+    bool Untouched() const { return !FDrawn; }
     // $00BBGGRR of one pixel; 0 outside.
     TColor Pixel(int x, int y) const;
     // Called after every drawing operation (the owner asks its host to show the change).
@@ -118,6 +121,7 @@ private:
     mutable std::unique_ptr<QImage> FImage;
     mutable std::unique_ptr<TQtCanvas> FInner;
     bool FClipped = false;
+    bool FDrawn = false;
     TRegion FClip;
 };
 

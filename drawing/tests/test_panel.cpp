@@ -445,3 +445,26 @@ TEST(BufferCanvas, ResetImageIsMadeBeforeItsFirstUse) {
     EXPECT_EQ(canvas.Pixel(12, 12), green);
     EXPECT_EQ(canvas.WorldTransform(), QTransform::fromTranslate(10, 10));
 }
+
+// Whether anything was drawn since the last fill, which lets a reader of an overlay skip it; a
+// view-sized image (its pixels in pages of its own) is drawn on, read and replaced as a small one.
+TEST(BufferCanvas, KnowsWhetherItWasDrawnOnSinceItsFill) {
+    constexpr TColor red = 0x0000FF;
+    TBufferCanvas canvas(clBlack);
+    EXPECT_TRUE(canvas.Untouched());
+    for (const QSize size : {QSize(1200, 700), QSize(900, 900), QSize(40, 30), QSize(1600, 1000)}) {
+        canvas.Reset(size, clBlack);
+        EXPECT_TRUE(canvas.Untouched());
+        EXPECT_EQ(canvas.Pixel(size.width() - 1, size.height() - 1), clBlack);
+        EXPECT_TRUE(canvas.Untouched()) << "reading draws nothing";
+        canvas.SetPen(TCanvasPen{red, 1, psSolid, pmCopy});
+        canvas.Line(0, size.height() - 1, size.width(), size.height() - 1);
+        EXPECT_FALSE(canvas.Untouched());
+        EXPECT_EQ(canvas.Pixel(size.width() - 1, size.height() - 1), red);
+        EXPECT_EQ(canvas.Image().size(), size);
+        const QImage kept = canvas.Image(); // a copy outlives the canvas's next image
+        canvas.Reset(size, clBlack);
+        EXPECT_EQ(canvas.Pixel(size.width() - 1, size.height() - 1), clBlack);
+        EXPECT_EQ(QColorToColor(QColor::fromRgb(kept.pixel(size.width() - 1, size.height() - 1))), red);
+    }
+}

@@ -125,16 +125,22 @@ void PaintPanel(QPainter& painter, TPCDrawBox& box, const QRect& dirtyArea, bool
     const QRect part = surface.intersected(dirty);
     if (!part.isEmpty()) {
         const QRect local = part.translated(-surface.topLeft());
-        QImage piece = box.Bitmap().copy(local).convertToFormat(QImage::Format_RGB32);
-        const QImage& overlay = box.Overlay();
-        const QRect overlayPart = local.intersected(overlay.rect());
-        for (int y = overlayPart.top(); y <= overlayPart.bottom(); ++y) {
-            const auto* src = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
-            auto* dst = reinterpret_cast<QRgb*>(piece.scanLine(y - local.top()));
-            for (int x = overlayPart.left(); x <= overlayPart.right(); ++x)
-                dst[x - local.left()] ^= src[x] & 0x00FFFFFF;
+        // An empty overlay (the view at rest) changes nothing: the bitmap is drawn as it is,
+        // and the overlay's image is not made.
+        if (box.OverlayEmpty() && box.Bitmap().rect().contains(local)) {
+            painter.drawImage(part.topLeft(), box.Bitmap(), local);
+        } else {
+            QImage piece = box.Bitmap().copy(local).convertToFormat(QImage::Format_RGB32);
+            const QImage& overlay = box.Overlay();
+            const QRect overlayPart = local.intersected(overlay.rect());
+            for (int y = overlayPart.top(); y <= overlayPart.bottom(); ++y) {
+                const auto* src = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
+                auto* dst = reinterpret_cast<QRgb*>(piece.scanLine(y - local.top()));
+                for (int x = overlayPart.left(); x <= overlayPart.right(); ++x)
+                    dst[x - local.left()] ^= src[x] & 0x00FFFFFF;
+            }
+            painter.drawImage(part.topLeft(), piece);
         }
-        painter.drawImage(part.topLeft(), piece);
     }
 
     const QRect corner = box.CornerBounds();

@@ -114,7 +114,7 @@ TCanaleTVInfo& TCanaleTV::OwnInfo() {
     ChannelInfoStore::TSlot& slot = ChannelInfoStore::Slot(FInfo);
     if (slot.Uses == 1) return slot.Info;
     const uint32_t own = ChannelInfoStore::Take(slot.Info);
-    ChannelInfoStore::DropUse(std::exchange(FInfo, own));
+    ChannelInfoStore::DropUse(ExchangeInfo(own));
     return ChannelInfoStore::Slot(FInfo).Info;
 }
 

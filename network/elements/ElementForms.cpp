@@ -120,9 +120,14 @@ void VisitChannelFields(TFormFields& f, TCanaleTV& c) {
         if (!type.isEmpty() && TCanaleTV::ModulationFromText(type) == 0) f.Fail("ModulationType", "a type");
         c.SetModulationText(type, false);
     }
-    f.Field("Level", c.Level);
-    f.Field("Noise", c.Noise);
-    f.Field("CN", c.CN);
+    // The channel's numbers are packed: each is visited through a copy.
+    const auto number = [&f](const char* name, double value) {
+        f.Field(name, value);
+        return value;
+    };
+    c.Level = number("Level", c.Level);
+    c.Noise = number("Noise", c.Noise);
+    c.CN = number("CN", c.CN);
     SharedField(f, "PlanName", c, &TCanaleTV::PlanName, &TCanaleTV::SetPlanName);
 }
 

@@ -120,14 +120,18 @@ void VisitChannelFields(TFormFields& f, TCanaleTV& c) {
         if (!type.isEmpty() && TCanaleTV::ModulationFromText(type) == 0) f.Fail("ModulationType", "a type");
         c.SetModulationText(type, false);
     }
-    // The channel's numbers are packed: each is visited through a copy.
-    const auto number = [&f](const char* name, double value) {
-        f.Field(name, value);
-        return value;
-    };
-    c.Level = number("Level", c.Level);
-    c.Noise = number("Noise", c.Noise);
-    c.CN = number("CN", c.CN);
+    // The channel's numbers are packed: they are visited through copies, taken back when read.
+    double level = c.Level;
+    double noise = c.Noise;
+    double cn = c.CN;
+    f.Field("Level", level);
+    f.Field("Noise", noise);
+    f.Field("CN", cn);
+    if (f.Reading()) {
+        c.Level = level;
+        c.Noise = noise;
+        c.CN = cn;
+    }
     SharedField(f, "PlanName", c, &TCanaleTV::PlanName, &TCanaleTV::SetPlanName);
 }
 

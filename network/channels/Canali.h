@@ -6,7 +6,7 @@
 // band, frequencies, modulation) with the channel it came from and keeps only the values the
 // calculation changes, so that the copies at every port of a large network stay small: a
 // channel is 28 bytes, its numbers aligned to 4 bytes instead of 8 and the shared part named by
-// a 24-bit number beside the activity flag instead of a pointer.
+// a 24-bit number beside the activity bit instead of a pointer.
 
 #include "Stream.h"
 
@@ -114,7 +114,9 @@ public:
     double Level = 0;
     double Noise = 0;
     double CN = Infinite;
-    bool Active = false;
+    // A bit beside the number of the shared part: the two are written together, as one word, so
+    // that a write of either never makes a read of the word wait.
+    bool Active : 1 = false;
 
     // The empty channel: empty texts, numbers 0, inactive, type 0, CN infinite.
     TCanaleTV() : FInfo(ChannelInfoStore::Empty()) { ChannelInfoStore::AddUse(FInfo); }

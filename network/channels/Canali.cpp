@@ -134,7 +134,7 @@ TCanaleTVInfo& TCanaleTV::OwnInfo() {
     // While the counts are deferred the count says nothing of other users: a copy is made.
     if (slot.Uses == 1 && !ChannelInfoStore::Deferred) return slot.Info;
     const uint32_t own = ChannelInfoStore::Take(slot.Info);
-    ChannelInfoStore::DropUse(std::exchange(FInfo, own));
+    ChannelInfoStore::DropUse(ExchangeInfo(own));
     return ChannelInfoStore::Slot(FInfo).Info;
 }
 

@@ -5,8 +5,8 @@
 // gain or loss to the clones. A clone shares what does not change along the network (name,
 // band, frequencies, modulation) with the channel it came from and keeps only the values the
 // calculation changes, so that the copies at every port of a large network stay small: a
-// channel is 32 bytes (two to a cache line), the shared part is named by a 32-bit number
-// instead of a pointer.
+// channel is 28 bytes, its numbers aligned to 4 bytes instead of 8 and the shared part named by
+// a 24-bit number beside the activity bit instead of a pointer.
 
 #include "Stream.h"
 
@@ -56,9 +56,12 @@ struct TCanaleTVInfo {
 namespace ChannelInfoStore {
 inline constexpr uint32_t BlockBits = 12;
 inline constexpr uint32_t BlockSize = 1u << BlockBits;
-inline constexpr uint32_t MaxBlocks = 1u << 14;
+// The parts are numbered in 24 bits.
+inline constexpr uint32_t InfoBits = 24;
+inline constexpr uint32_t MaxBlocks = (1u << (InfoBits - BlockBits)) - 1;
 // The number of no part: a channel whose part was moved away.
-inline constexpr uint32_t NoInfo = UINT32_MAX;
+inline constexpr uint32_t NoInfo = (1u << InfoBits) - 1;
+static_assert(MaxBlocks * BlockSize <= NoInfo, "every slot has a number that is not NoInfo");
 
 struct TSlot {
     TCanaleTVInfo Info;
@@ -116,7 +119,7 @@ inline void DropUse(uint32_t index) {
 uint32_t PartsInUse();
 } // namespace ChannelInfoStore
 
-class TCanaleTV {
+class __attribute__((packed, aligned(4))) TCanaleTV {
 public:
     // Modulation type codes.
     enum TModulation {
@@ -142,7 +145,9 @@ public:
     double Level = 0;
     double Noise = 0;
     double CN = Infinite;
-    bool Active = false;
+    // A bit beside the number of the shared part: the two are written together, as one word, so
+    // that a write of either never makes a read of the word wait.
+    bool Active : 1 = false;
 
     // The empty channel: empty texts, numbers 0, inactive, type 0, CN infinite.
     TCanaleTV() : FInfo(ChannelInfoStore::Empty()) { ChannelInfoStore::AddUse(FInfo); }
@@ -153,18 +158,18 @@ public:
     }
     TCanaleTV(TCanaleTV&& other) noexcept
         : Level(other.Level), Noise(other.Noise), CN(other.CN), Active(other.Active),
-          FInfo(std::exchange(other.FInfo, ChannelInfoStore::NoInfo)) {}
+          FInfo(other.ExchangeInfo(ChannelInfoStore::NoInfo)) {}
     TCanaleTV& operator=(const TCanaleTV& other) {
         if (FInfo != other.FInfo) {
             ChannelInfoStore::AddUse(other.FInfo);
-            ChannelInfoStore::DropUse(std::exchange(FInfo, other.FInfo));
+            ChannelInfoStore::DropUse(ExchangeInfo(other.FInfo));
         }
         CopyValues(other);
         return *this;
     }
     TCanaleTV& operator=(TCanaleTV&& other) noexcept {
         if (this != &other) {
-            ChannelInfoStore::DropUse(std::exchange(FInfo, std::exchange(other.FInfo, ChannelInfoStore::NoInfo)));
+            ChannelInfoStore::DropUse(ExchangeInfo(other.ExchangeInfo(ChannelInfoStore::NoInfo)));
             CopyValues(other);
         }
         return *this;
@@ -206,11 +211,11 @@ public:
     void AssignWith(const TCanaleTV& other, double level, double noise, bool active) {
         if (FInfo != other.FInfo) {
             ChannelInfoStore::AddUse(other.FInfo);
-            ChannelInfoStore::DropUse(std::exchange(FInfo, other.FInfo));
+            ChannelInfoStore::DropUse(ExchangeInfo(other.FInfo));
         }
-        KeepOrStore(Level, level);
-        KeepOrStore(Noise, noise);
-        KeepOrStore(CN, other.CN);
+        if (!SameBits(Level, level)) Level = level;
+        if (!SameBits(Noise, noise)) Noise = noise;
+        if (!SameBits(CN, other.CN)) CN = other.CN;
         if (Active != active) Active = active;
     }
     // Equal name, band and the four frequencies (exact comparisons).
@@ -270,8 +275,12 @@ private:
     const TCanaleTVInfo& Info() const { return ChannelInfoStore::Slot(FInfo).Info; }
     // The part of this channel alone, copied first when another channel shares it.
     TCanaleTVInfo& OwnInfo();
-    static void KeepOrStore(double& field, double value) {
-        if (std::bit_cast<uint64_t>(field) != std::bit_cast<uint64_t>(value)) field = value;
+    static bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+    // The part's number becomes value; returns the one before.
+    uint32_t ExchangeInfo(uint32_t value) {
+        const uint32_t before = FInfo;
+        FInfo = value;
+        return before;
     }
     void CopyValues(const TCanaleTV& other) {
         Level = other.Level;
@@ -280,10 +289,10 @@ private:
         Active = other.Active;
     }
 
-    uint32_t FInfo;
+    uint32_t FInfo : ChannelInfoStore::InfoBits;
 };
 
-static_assert(sizeof(TCanaleTV) == 32, "a channel fills half a cache line");
+static_assert(sizeof(TCanaleTV) == 28, "a channel takes 28 bytes");
 
 // Sort order of channel lists: channels at or above 41 MHz first, each group by ascending
 // CalcFrequency. Negative: a before b; 0 equal; positive: b before a.

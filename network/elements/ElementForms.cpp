@@ -113,16 +113,27 @@ void VisitChannelFields(TFormFields& f, TCanaleTV& c) {
     SharedField(f, "VisionCarrier", c, &TCanaleTV::VisionCarrier, &TCanaleTV::SetVisionCarrier);
     SharedField(f, "SoundCarrier", c, &TCanaleTV::SoundCarrier, &TCanaleTV::SetSoundCarrier);
     SharedField(f, "CalcFrequency", c, &TCanaleTV::CalcFrequency, &TCanaleTV::SetCalcFrequency);
-    f.Field("Active", c.Active);
+    bool active = c.Active; // a bit of the channel: visited through a copy, taken back when read
+    f.Field("Active", active);
+    if (f.Reading()) c.Active = active;
     QString type = c.GetModulationText();
     f.Field("ModulationType", type);
     if (f.Reading()) {
         if (!type.isEmpty() && TCanaleTV::ModulationFromText(type) == 0) f.Fail("ModulationType", "a type");
         c.SetModulationText(type, false);
     }
-    f.Field("Level", c.Level);
-    f.Field("Noise", c.Noise);
-    f.Field("CN", c.CN);
+    // The channel's numbers are packed: they too are visited through copies.
+    double level = c.Level;
+    double noise = c.Noise;
+    double cn = c.CN;
+    f.Field("Level", level);
+    f.Field("Noise", noise);
+    f.Field("CN", cn);
+    if (f.Reading()) {
+        c.Level = level;
+        c.Noise = noise;
+        c.CN = cn;
+    }
     SharedField(f, "PlanName", c, &TCanaleTV::PlanName, &TCanaleTV::SetPlanName);
 }
 

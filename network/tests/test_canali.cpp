@@ -269,6 +269,7 @@ TEST(CanaleTV, CloneSameAsAndSameFrequencies) {
 // Copies share one part until one of them changes it; the last channel using a part frees
 // it; copies, moves and assignments in every order leave the count of parts as it was.
 TEST(CanaleTV, SharedPartsAreCountedAndFreed) {
+    ChannelInfoStore::Empty(); // the store's own part, made with the first channel of the process
     const uint32_t before = ChannelInfoStore::PartsInUse();
     {
         TCanaleTV a;
@@ -306,6 +307,30 @@ TEST(CanaleTV, SharedPartsAreCountedAndFreed) {
     fresh.SetLabel(QStringLiteral("x"));
     EXPECT_EQ(fresh.Name(), QString());
     EXPECT_EQ(fresh.CalcFrequency(), 0);
+}
+
+// The activity flag and the number of the shared part lie in the same four bytes: writing one
+// must leave the other, also for numbers that need every bit (more parts than one block holds).
+TEST(CanaleTV, ActivityAndSharedPartKeepEachOther) {
+    std::vector<TCanaleTV> channels(ChannelInfoStore::BlockSize + 100);
+    for (size_t i = 0; i < channels.size(); ++i) {
+        channels[i].SetName(QString::number(i));
+        channels[i].Active = i % 2 == 0;
+    }
+    TCanaleTV copy;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        TCanaleTV& c = channels[i];
+        EXPECT_EQ(c.Active, i % 2 == 0);
+        c.Active = !c.Active;
+        ASSERT_EQ(c.Name(), QString::number(i));
+        copy.AssignWith(c, 1, 2, i % 3 == 0);
+        EXPECT_TRUE(copy.SharesInfoWith(c));
+        EXPECT_EQ(copy.Active, i % 3 == 0);
+        EXPECT_EQ(c.Active, i % 2 != 0);
+    }
+    EXPECT_EQ(copy.Name(), QString::number(channels.size() - 1));
+    EXPECT_EQ(copy.Level, 1);
+    EXPECT_EQ(copy.Noise, 2);
 }
 
 TEST(CanaleTV, CompareByFrequency) {

@@ -460,7 +460,7 @@ void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const 
     const bool appending = !target.IsEmpty();
     target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup path(pathTable);
-    TChannelPresence presence;
+    TListCanaliTV::TPresence presence;
     for (const TCanaleTV& channel : source)
         presence.Note(channel.CalcFrequency(), AddThroughPath(target, channel, path, bands));
     if (appending)

@@ -309,8 +309,11 @@ public:
     }
 
 private:
+    // A thread that neither walks nor calculates a branch (one of the program's other threads)
+    // is served as before.
     void Join() const {
-        if (CalculatingBranch || std::this_thread::get_id() != FWalk || !FJoin()) throw TWalkAgain();
+        if (CalculatingBranch) throw TWalkAgain();
+        if (std::this_thread::get_id() == FWalk && !FJoin()) throw TWalkAgain();
     }
 
     TUIServices& FInner;

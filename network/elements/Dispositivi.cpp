@@ -69,8 +69,11 @@ QString TDispositivo::GetArticle() const {
     return sheet ? sheet->Project().FindDeviceArticle(Code, LibraryId) : QString();
 }
 
+constinit thread_local bool CalculatingAwayFromWalk = false;
+
 void TDispositivo::ShowWarning(int messageNumber, bool interactive) const {
     if (!interactive) return;
+    StopIfAwayFromWalk();
     const QString text =
         FillPlaceholders(MessageText(messageNumber), {{QStringLiteral("<ARTICOLO>"), GetArticle()}});
     UIServices().MessageBox(TMsgKind::Warning, QString(), text, TMsgButtons::Ok);

@@ -92,19 +92,16 @@ bool DetachableDevice(const TDispositivo& device, const TCavo* cable, const TPun
     return arrived;
 }
 
-// Raised where the calculation of branches on workers cannot go on as the walk on one thread
-// would: a worker's device asks for a message, or a message is due after a branch stopped
-// short. The compute pass then runs again on one thread.
+// Raised on the walk's thread where a message is due after a branch stopped short: the
+// compute pass then runs again on one thread, as it does when a branch's device has something
+// to show (EAwayFromWalk).
 struct TWalkAgain {};
-
-// Set while the thread calculates a branch handed out by the walk.
-thread_local bool CalculatingBranch = false;
 
 // Calculates cable and the branch it feeds, head and every device under it, depth first as the
 // walk goes; false when a step did not end done.
 bool CalculateBranch(TCavo& cable, TDispositivo& head, bool interactive) {
-    CalculatingBranch = true;
-    const auto done = qScopeGuard([] { CalculatingBranch = false; });
+    CalculatingAwayFromWalk = true;
+    const auto done = qScopeGuard([] { CalculatingAwayFromWalk = false; });
     if (cable.Calculate() != crDone || head.Calculate(interactive) != crDone) return false;
     struct TStep {
         TDispositivo* Device;
@@ -236,7 +233,7 @@ private:
         if (!stopped) {
             try {
                 done = CalculateBranch(*branch.Cable, *branch.Head, FInteractive);
-            } catch (const TWalkAgain&) {
+            } catch (const EAwayFromWalk&) {
                 done = false;
             } catch (...) {
                 error = std::current_exception();
@@ -309,8 +306,11 @@ public:
     }
 
 private:
+    // A thread that neither walks nor calculates a branch (one of the program's other threads)
+    // is served as before.
     void Join() const {
-        if (CalculatingBranch || std::this_thread::get_id() != FWalk || !FJoin()) throw TWalkAgain();
+        StopIfAwayFromWalk();
+        if (std::this_thread::get_id() == FWalk && !FJoin()) throw TWalkAgain();
     }
 
     TUIServices& FInner;

@@ -221,7 +221,7 @@ bool TListCanaliTV::HasActiveIn(double lower, double upper) const {
 
 void TListCanaliTV::UpdatePresence() {
     // HasTVChannels and HasSatChannels in one walk over the channels.
-    TChannelPresence presence;
+    TPresence presence;
     for (const TCanaleTV& c : *this) {
         if (!c.Active) continue;
         presence.Note(c.CalcFrequency(), true);

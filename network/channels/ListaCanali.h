@@ -20,8 +20,6 @@ class TNormativa;
 // The channels of a list, one after the other.
 using TChannelArray = std::vector<TCanaleTV, TChannelAllocator<TCanaleTV>>;
 
-class TChannelPresence;
-
 class TListCanaliTV {
 public:
     // Results of the list checks.
@@ -131,8 +129,26 @@ public:
     bool HasSatChannels() const { return HasActiveIn(SatLow, SatHigh); }
     bool HasAnyChannel() const { return HasActiveIn(TVLow, SatHigh); }
     void UpdatePresence();
-    // The flags as UpdatePresence sets them, from the channels noted while the list was filled.
-    void SetPresence(const TChannelPresence& presence);
+    // Whether active channels lie in the terrestrial and in the satellite range (the flags
+    // UpdatePresence sets), gathered channel by channel: the loops that fill a list note each
+    // channel as they add it, and need not walk the list again.
+    class TPresence {
+    public:
+        void Note(double frequency, bool active) {
+            FTV = FTV || (active && TVLow <= frequency && frequency <= TVHigh);
+            FSat = FSat || (active && SatLow <= frequency && frequency <= SatHigh);
+        }
+        bool TV() const { return FTV; }
+        bool Sat() const { return FSat; }
+
+    private:
+        bool FTV = false;
+        bool FSat = false;
+    };
+    void SetPresence(const TPresence& presence) {
+        HasTV = presence.TV();
+        HasSat = presence.Sat();
+    }
     // Smallest level of the active channels in the range; -1 when none qualified.
     double MinLevelIn(double lower, double upper) const;
     // Greatest level above 0 of the active channels in the range; -1 when none.
@@ -230,25 +246,3 @@ private:
 
 // A large network holds one list at every port.
 static_assert(sizeof(TListCanaliTV) <= 96, "a channel list fills at most 96 bytes");
-
-// Whether active channels lie in the terrestrial and in the satellite range of a list
-// (TListCanaliTV::UpdatePresence), gathered channel by channel: the loops that fill a list note
-// each channel as they add it, and need not walk the list again.
-class TChannelPresence {
-public:
-    void Note(double frequency, bool active) {
-        FTV = FTV || (active && TListCanaliTV::TVLow <= frequency && frequency <= TListCanaliTV::TVHigh);
-        FSat = FSat || (active && TListCanaliTV::SatLow <= frequency && frequency <= TListCanaliTV::SatHigh);
-    }
-    bool TV() const { return FTV; }
-    bool Sat() const { return FSat; }
-
-private:
-    bool FTV = false;
-    bool FSat = false;
-};
-
-inline void TListCanaliTV::SetPresence(const TChannelPresence& presence) {
-    HasTV = presence.TV();
-    HasSat = presence.Sat();
-}

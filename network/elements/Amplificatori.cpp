@@ -86,6 +86,7 @@ std::unique_ptr<TListCanaliTV> TDispositivoAmplificato::PassStage(const TStadioA
             continue;
         }
         if (interactive) {
+            StopIfAwayFromWalk();
             const QString text =
                 FillPlaceholders(MessageText(message), {{QStringLiteral("<ARTICOLO>"), GetArticle()},
                                                         {QStringLiteral("<STADIO>"), stage.StageName}});

@@ -476,7 +476,7 @@ void TCavoConPerdite::CarryChannels(const TListCanaliTV& source, TListCanaliTV& 
     const bool appending = !target.IsEmpty();
     target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup loss(*LossTable);
-    TChannelPresence presence;
+    TListCanaliTV::TPresence presence;
     for (const TCanaleTV& channel : source) {
         const double frequency = channel.CalcFrequency();
         const bool carried =

@@ -69,8 +69,11 @@ QString TDispositivo::GetArticle() const {
     return sheet ? sheet->Project().FindDeviceArticle(Code, LibraryId) : QString();
 }
 
+constinit thread_local bool CalculatingAwayFromWalk = false;
+
 void TDispositivo::ShowWarning(int messageNumber, bool interactive) const {
     if (!interactive) return;
+    StopIfAwayFromWalk();
     const QString text =
         FillPlaceholders(MessageText(messageNumber), {{QStringLiteral("<ARTICOLO>"), GetArticle()}});
     UIServices().MessageBox(TMsgKind::Warning, QString(), text, TMsgButtons::Ok);
@@ -463,7 +466,7 @@ void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const 
     const bool appending = !target.IsEmpty();
     target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup path(pathTable);
-    TChannelPresence presence;
+    TListCanaliTV::TPresence presence;
     for (const TCanaleTV& channel : source)
         presence.Note(channel.CalcFrequency(), AddThroughPath(target, channel, path, bands));
     if (appending)

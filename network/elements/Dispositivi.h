@@ -151,6 +151,17 @@ private:
     void TransformGeometry(int operation);
 };
 
+// The compute pass calculates branches of a large network on worker threads. A device
+// calculated there shows no message: where it would show one it raises EAwayFromWalk instead,
+// before making the text (which reads the project's catalogue), and the pass runs again on
+// the thread of the walk.
+struct EAwayFromWalk {};
+// Set while the thread calculates such a branch.
+extern constinit thread_local bool CalculatingAwayFromWalk;
+inline void StopIfAwayFromWalk() {
+    if (CalculatingAwayFromWalk) throw EAwayFromWalk();
+}
+
 // Routines shared by the device classes.
 // The passive path copy from a source list to an output port through a path table.
 void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const TListFrequenze& pathTable,

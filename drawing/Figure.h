@@ -124,24 +124,47 @@ private:
     TBlock* FBlock = nullptr;
 };
 
-// The grips of a figure, which only a selected figure has: no room of their own until then (a
-// sheet holds hundreds of thousands of figures).
+// What few of a sheet's hundreds of thousands of figures have, in one block made when first
+// needed and freed when it holds nothing: the grips of a selected figure, the reference points
+// (from which a series of rotations computes the shape; none until a figure's first rotation)
+// and extra points (of polylines), and a name that is no prefix and number. Few figures have
+// more than one or two points of each list: they stay inside the block.
+struct TFigureExtras {
+    std::vector<TModPoint*> Grips;
+    TPointList Ref;
+    TPointList Extra;
+    QString NameText;
+    bool Empty() const { return Grips.empty() && Ref.size() == 0 && Extra.size() == 0 && NameText.isEmpty(); }
+};
+
+// The grips of a figure, which only a selected figure has: no room of their own until then.
+// The list holds the figure's extras block (TFigureExtras), where they are kept.
 class TGripList {
 public:
-    size_t size() const { return FGrips ? FGrips->size() : 0; }
+    size_t size() const { return FExtras ? FExtras->Grips.size() : 0; }
     bool empty() const { return size() == 0; }
-    TModPoint* operator[](size_t i) const { return (*FGrips)[i]; }
-    TModPoint* const* begin() const { return FGrips ? FGrips->data() : nullptr; }
-    TModPoint* const* end() const { return FGrips ? FGrips->data() + FGrips->size() : nullptr; }
+    TModPoint* operator[](size_t i) const { return FExtras->Grips[i]; }
+    TModPoint* const* begin() const { return FExtras ? FExtras->Grips.data() : nullptr; }
+    TModPoint* const* end() const { return FExtras ? FExtras->Grips.data() + FExtras->Grips.size() : nullptr; }
     // The list to fill.
-    std::vector<TModPoint*>& Fill() {
-        if (!FGrips) FGrips = std::make_unique<std::vector<TModPoint*>>();
-        return *FGrips;
+    std::vector<TModPoint*>& Fill() { return Extras().Grips; }
+    // Empties the list and gives its room back.
+    void clear() {
+        if (!FExtras) return;
+        std::vector<TModPoint*>().swap(FExtras->Grips);
+        FreeIfEmpty();
     }
-    void clear() { FGrips.reset(); }
 
 private:
-    std::unique_ptr<std::vector<TModPoint*>> FGrips;
+    friend class TFigure;
+    TFigureExtras& Extras() {
+        if (!FExtras) FExtras = std::make_unique<TFigureExtras>();
+        return *FExtras;
+    }
+    void FreeIfEmpty() {
+        if (FExtras && FExtras->Empty()) FExtras.reset();
+    }
+    std::unique_ptr<TFigureExtras> FExtras;
 };
 
 class TFigure : public TOndaObject {
@@ -183,23 +206,26 @@ public:
     TPoint GetPoint(int k) const { return Get(FPoints, k); }
     // Calls PointAdded once for every point it appends, after appending it.
     void SetPoint(int k, TPoint p);
-    TPoint GetRefPoint(int k) const { return FMorePoints ? Get(FMorePoints->Ref, k) : TPoint{}; }
+    TPoint GetRefPoint(int k) const { return Extras() ? Get(Extras()->Ref, k) : TPoint{}; }
     // The reference point k, or where the figure has none (it has not been turned since it was
     // made or read) the point itself, which then serves as its reference.
     TPoint ReferencePoint(int k) const { return k <= RefPointCount() ? GetRefPoint(k) : GetPoint(k); }
     void SetRefPoint(int k, TPoint p) {
         if (k >= 1) Set(MorePoints().Ref, k, p);
     }
-    TPoint GetExtraPoint(int k) const { return FMorePoints ? Get(FMorePoints->Extra, k) : TPoint{}; }
+    TPoint GetExtraPoint(int k) const { return Extras() ? Get(Extras()->Extra, k) : TPoint{}; }
     void SetExtraPoint(int k, TPoint p) {
         if (k >= 1) Set(MorePoints().Extra, k, p);
     }
     static void AssignPoint(TPoint& dest, TPoint source) { dest = source; }
     int StoredPointCount() const { return static_cast<int>(FPoints.size()); }
-    int RefPointCount() const { return FMorePoints ? static_cast<int>(FMorePoints->Ref.size()) : 0; }
-    int ExtraPointCount() const { return FMorePoints ? static_cast<int>(FMorePoints->Extra.size()) : 0; }
+    int RefPointCount() const { return Extras() ? static_cast<int>(Extras()->Ref.size()) : 0; }
+    int ExtraPointCount() const { return Extras() ? static_cast<int>(Extras()->Extra.size()) : 0; }
     void ClearExtraPoints() {
-        if (FMorePoints) FMorePoints->Extra.clear();
+        if (Grips.FExtras) {
+            Grips.FExtras->Extra.clear();
+            Grips.FreeIfEmpty();
+        }
     }
     // Drops the reference points: the points serve as their own until the next rotation
     // (which then starts its series afresh, as it does for points that no longer are what the
@@ -312,8 +338,6 @@ public:
     // (The fields are laid out so that they leave few gaps: a large drawing holds millions.)
     TLayer* Layer = nullptr;
     TDrawingHost* Drawing = nullptr;
-    int32_t VerticalZero = 0;
-    int32_t HorizontalZero = 0;
     int32_t PointCount = 0;
     int32_t RotationAngle = 0;
     TPoint RotationCentre;
@@ -327,7 +351,8 @@ public:
     int32_t Radius = 0;
     // The cached outline of a filled shape in device units, built while drawing.
     std::unique_ptr<TRegion> Region;
-    // The grips of the selected figure; the drawing's grip list owns them.
+    // The grips of the selected figure; the drawing's grip list owns them. (The list also holds
+    // the figure's other extras.)
     TGripList Grips;
     // Lines and polylines whose ends are bound to this figure, once per bound end; not owned.
     TJoinedLines JoinedLines;
@@ -340,8 +365,17 @@ public:
     bool Locked = false;
     bool Dirty = true;
     bool Deleted = false;
+    // The drawing's zero corner (TVertZero, THorzZero), which texts follow.
+    int8_t VerticalZero = 0;
+    int8_t HorizontalZero = 0;
+
+private:
+    // The place of the name's prefix in the table all figures share (Name), FNameNumber the
+    // number after it; 0 for a name of another form, kept in the extras, or the empty name.
+    uint16_t FNamePrefix = 0;
+
+public:
     int32_t PopupBase = 0;
-    int32_t CurrentSegment = 0;
 
 protected:
     // A grip made through the drawing and appended to the list; nullptr without a drawing.
@@ -377,16 +411,9 @@ protected:
     bool LoadBrushField(const TFigureField& field);
 
 private:
-    // The reference points (from which a series of rotations computes the shape) and the
-    // extra points (of polylines): most figures have neither, and a figure read from a file
-    // none of the first, so they take room only once there are some.
-    // Few figures have more than one or two of these: they stay inside the record.
-    struct TMorePoints {
-        TPointList Ref;
-        TPointList Extra;
-    };
-    TMorePoints& MorePoints();
-    // The extra points, none without TMorePoints.
+    TFigureExtras& MorePoints() { return Grips.Extras(); }
+    const TFigureExtras* Extras() const { return Grips.FExtras.get(); }
+    // The extra points, none without the extras.
     std::span<TPoint> ExtraPoints();
     template <class TList> static TPoint Get(const TList& list, int k);
     template <class TList> static void Set(TList& list, int k, TPoint p);
@@ -394,14 +421,9 @@ private:
     void ReadClassFields(TStream& stream);
 
     TPointList FPoints;
-    std::unique_ptr<TMorePoints> FMorePoints;
     int32_t FHandle = 0;
-    // The name (Name): FName is 0 for the empty name; with its lowest bit set, the place of the
-    // name's prefix in the table all figures share (shifted up by one), FNameNumber the number
-    // after it; otherwise the name's own text (a QString the figure owns).
     int32_t FNameNumber = 0;
-    uintptr_t FName = 0;
-    void FreeNameText();
+    void ClearName();
 
     // Handles are unique among live figures. They come from a counter; only once it has
     // wrapped around are the handles still in use looked up (a set made then from the list of

@@ -158,34 +158,6 @@ qsizetype NumberStart(QStringView name, int32_t& number) {
 
 } // namespace
 
-// ---- The joined lines --------------------------------------------------------------------
-
-void TJoinedLines::push_back(TFigure* line) {
-    const uint32_t size = FBlock ? FBlock->Size : 0;
-    if (!FBlock || size == FBlock->Capacity) {
-        const uint32_t capacity = size == 0 ? 1 : size * 2;
-        auto* grown = static_cast<TBlock*>(::operator new(sizeof(TBlock) + capacity * sizeof(TFigure*)));
-        grown->Size = size;
-        grown->Capacity = capacity;
-        if (size > 0) std::memcpy(grown->Items(), FBlock->Items(), size * sizeof(TFigure*));
-        ::operator delete(FBlock);
-        FBlock = grown;
-    }
-    FBlock->Items()[size] = line;
-    FBlock->Size = size + 1;
-}
-
-void TJoinedLines::erase(TFigure* const* at) {
-    if (!FBlock || at < begin() || at >= end()) return;
-    TFigure** items = FBlock->Items();
-    const size_t i = static_cast<size_t>(at - items);
-    std::memmove(items + i, items + i + 1, (FBlock->Size - i - 1) * sizeof(TFigure*));
-    if (--FBlock->Size == 0) {
-        ::operator delete(FBlock);
-        FBlock = nullptr;
-    }
-}
-
 // ---- The name ----------------------------------------------------------------------------
 
 QString TFigure::Name() const {

@@ -29,6 +29,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -95,34 +96,67 @@ private:
 // sheet); the core only hands it on.
 class TSchematicItem;
 
-// The lines bound to a figure, once per bound end: no room of their own while there are none,
-// and one block for all of them after (a port circle holds one or two).
-class TJoinedLines {
+// A list of pointers (not owned) in one word: no room while it is empty, then one block that
+// holds its count, its room and the pointers. For the small lists a sheet's many figures hold
+// (a port circle's joined lines, a symbol's port circles).
+template <class T> class TPointerList {
 public:
-    TJoinedLines() = default;
-    ~TJoinedLines() { ::operator delete(FBlock); }
-    TJoinedLines(const TJoinedLines&) = delete;
-    TJoinedLines& operator=(const TJoinedLines&) = delete;
+    TPointerList() = default;
+    ~TPointerList() { ::operator delete(FBlock); }
+    TPointerList(const TPointerList&) = delete;
+    TPointerList& operator=(const TPointerList&) = delete;
 
     size_t size() const { return FBlock ? FBlock->Size : 0; }
     bool empty() const { return size() == 0; }
-    TFigure* operator[](size_t i) const { return begin()[i]; }
-    TFigure* const* begin() const { return FBlock ? FBlock->Items() : nullptr; }
-    TFigure* const* end() const { return FBlock ? FBlock->Items() + FBlock->Size : nullptr; }
-    void push_back(TFigure* line);
-    // Takes the entry out, keeping the order of the others.
-    void erase(TFigure* const* at);
+    T* operator[](size_t i) const { return begin()[i]; }
+    T* back() const { return begin()[size() - 1]; }
+    T* const* begin() const { return FBlock ? FBlock->Items() : nullptr; }
+    T* const* end() const { return FBlock ? FBlock->Items() + FBlock->Size : nullptr; }
+    void push_back(T* item) {
+        const uint32_t count = static_cast<uint32_t>(size());
+        if (!FBlock || count == FBlock->Capacity) Grow(count == 0 ? 1 : count * 2);
+        FBlock->Items()[count] = item;
+        FBlock->Size = count + 1;
+    }
+    // Room for count pointers in all.
+    void reserve(size_t count) {
+        if (count > (FBlock ? FBlock->Capacity : 0)) Grow(static_cast<uint32_t>(count));
+    }
+    // Takes the entry out, keeping the order of the others; the block goes with the last.
+    void erase(T* const* at) {
+        if (!FBlock || at < begin() || at >= end()) return;
+        T** items = FBlock->Items();
+        const size_t i = static_cast<size_t>(at - items);
+        std::memmove(items + i, items + i + 1, (FBlock->Size - i - 1) * sizeof(T*));
+        if (--FBlock->Size == 0) {
+            ::operator delete(FBlock);
+            FBlock = nullptr;
+        }
+    }
+    void pop_back() { erase(end() - 1); }
     // A copy to walk while the list changes.
-    std::vector<TFigure*> ToVector() const { return std::vector<TFigure*>(begin(), end()); }
+    std::vector<T*> ToVector() const { return std::vector<T*>(begin(), end()); }
 
 private:
     struct TBlock {
         uint32_t Size;
         uint32_t Capacity;
-        TFigure** Items() { return reinterpret_cast<TFigure**>(this + 1); }
+        T** Items() { return reinterpret_cast<T**>(this + 1); }
     };
+    void Grow(uint32_t capacity) {
+        auto* grown = static_cast<TBlock*>(::operator new(sizeof(TBlock) + capacity * sizeof(T*)));
+        grown->Size = static_cast<uint32_t>(size());
+        grown->Capacity = capacity;
+        if (grown->Size > 0) std::memcpy(grown->Items(), FBlock->Items(), grown->Size * sizeof(T*));
+        ::operator delete(FBlock);
+        FBlock = grown;
+    }
     TBlock* FBlock = nullptr;
 };
+
+// The lines bound to a figure, once per bound end (a port circle holds one or two).
+class TFigure;
+using TJoinedLines = TPointerList<TFigure>;
 
 // What few of a sheet's hundreds of thousands of figures have, in one block made when first
 // needed and freed when it holds nothing: the grips of a selected figure, the reference points

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -92,22 +93,27 @@ public:
         // The few prefixes just asked for are looked at first: a figure is named by each
         // class of its chain in turn, and a sheet makes its figures one article at a time.
         for (uint32_t index : FRecent)
-            if (index != 0 && FTexts[index - 1] == prefix) return index;
+            if (index != 0 && Slot(index) == prefix) return index;
         const QString key = prefix.toString();
         uint32_t index = FIndex.value(key, 0);
         if (index == 0) {
-            if (FTexts.size() >= Capacity) return 0;
-            FTexts.push_back(key);
-            index = static_cast<uint32_t>(FTexts.size());
+            const uint32_t count = FCount.load(std::memory_order_relaxed);
+            if (count >= Capacity) return 0;
+            index = count + 1;
+            QString*& chunk = FChunks[(index - 1) / ChunkSize];
+            if (!chunk) chunk = new QString[ChunkSize];
+            chunk[(index - 1) % ChunkSize] = key;
+            // Published after it is written: readers take it without the lock.
+            FCount.store(index, std::memory_order_release);
             FIndex.insert(key, index);
         }
         FRecent[FNextRecent] = index;
         FNextRecent = (FNextRecent + 1) % RecentCount;
         return index;
     }
-    QString Text(uint32_t index) {
-        const std::lock_guard<std::mutex> lock(FLock);
-        return index >= 1 && index <= FTexts.size() ? FTexts[index - 1] : QString();
+    // A prefix once added is never changed nor moved: it is read without the lock.
+    QString Text(uint32_t index) const {
+        return index >= 1 && index <= FCount.load(std::memory_order_acquire) ? Slot(index) : QString();
     }
 
 private:
@@ -120,9 +126,14 @@ private:
     static thread_local TKnown FKnown[KnownCount];
     static thread_local size_t FNextKnown;
 
+    // The prefixes in blocks of ChunkSize, made as they are needed and kept in place.
+    static constexpr uint32_t ChunkSize = 256;
+    const QString& Slot(uint32_t index) const { return FChunks[(index - 1) / ChunkSize][(index - 1) % ChunkSize]; }
+
     static constexpr size_t RecentCount = 8;
     std::mutex FLock;
-    std::vector<QString> FTexts;
+    QString* FChunks[Capacity / ChunkSize + 1] = {};
+    std::atomic<uint32_t> FCount{0};
     QHash<QString, uint32_t> FIndex;
     uint32_t FRecent[RecentCount] = {};
     size_t FNextRecent = 0;

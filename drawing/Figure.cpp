@@ -10,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -92,22 +93,27 @@ public:
         // The few prefixes just asked for are looked at first: a figure is named by each
         // class of its chain in turn, and a sheet makes its figures one article at a time.
         for (uint32_t index : FRecent)
-            if (index != 0 && FTexts[index - 1] == prefix) return index;
+            if (index != 0 && Slot(index) == prefix) return index;
         const QString key = prefix.toString();
         uint32_t index = FIndex.value(key, 0);
         if (index == 0) {
-            if (FTexts.size() >= Capacity) return 0;
-            FTexts.push_back(key);
-            index = static_cast<uint32_t>(FTexts.size());
+            const uint32_t count = FCount.load(std::memory_order_relaxed);
+            if (count >= Capacity) return 0;
+            index = count + 1;
+            QString*& chunk = FChunks[(index - 1) / ChunkSize];
+            if (!chunk) chunk = new QString[ChunkSize];
+            chunk[(index - 1) % ChunkSize] = key;
+            // Published after it is written: readers take it without the lock.
+            FCount.store(index, std::memory_order_release);
             FIndex.insert(key, index);
         }
         FRecent[FNextRecent] = index;
         FNextRecent = (FNextRecent + 1) % RecentCount;
         return index;
     }
-    QString Text(uint32_t index) {
-        const std::lock_guard<std::mutex> lock(FLock);
-        return index >= 1 && index <= FTexts.size() ? FTexts[index - 1] : QString();
+    // A prefix once added is never changed nor moved: it is read without the lock.
+    QString Text(uint32_t index) const {
+        return index >= 1 && index <= FCount.load(std::memory_order_acquire) ? Slot(index) : QString();
     }
 
 private:
@@ -120,9 +126,14 @@ private:
     static thread_local TKnown FKnown[KnownCount];
     static thread_local size_t FNextKnown;
 
+    // The prefixes in blocks of ChunkSize, made as they are needed and kept in place.
+    static constexpr uint32_t ChunkSize = 256;
+    const QString& Slot(uint32_t index) const { return FChunks[(index - 1) / ChunkSize][(index - 1) % ChunkSize]; }
+
     static constexpr size_t RecentCount = 8;
     std::mutex FLock;
-    std::vector<QString> FTexts;
+    QString* FChunks[Capacity / ChunkSize + 1] = {};
+    std::atomic<uint32_t> FCount{0};
     QHash<QString, uint32_t> FIndex;
     uint32_t FRecent[RecentCount] = {};
     size_t FNextRecent = 0;
@@ -158,40 +169,11 @@ qsizetype NumberStart(QStringView name, int32_t& number) {
 
 } // namespace
 
-// ---- The joined lines --------------------------------------------------------------------
-
-void TJoinedLines::push_back(TFigure* line) {
-    const uint32_t size = FBlock ? FBlock->Size : 0;
-    if (!FBlock || size == FBlock->Capacity) {
-        const uint32_t capacity = size == 0 ? 1 : size * 2;
-        auto* grown = static_cast<TBlock*>(::operator new(sizeof(TBlock) + capacity * sizeof(TFigure*)));
-        grown->Size = size;
-        grown->Capacity = capacity;
-        if (size > 0) std::memcpy(grown->Items(), FBlock->Items(), size * sizeof(TFigure*));
-        ::operator delete(FBlock);
-        FBlock = grown;
-    }
-    FBlock->Items()[size] = line;
-    FBlock->Size = size + 1;
-}
-
-void TJoinedLines::erase(TFigure* const* at) {
-    if (!FBlock || at < begin() || at >= end()) return;
-    TFigure** items = FBlock->Items();
-    const size_t i = static_cast<size_t>(at - items);
-    std::memmove(items + i, items + i + 1, (FBlock->Size - i - 1) * sizeof(TFigure*));
-    if (--FBlock->Size == 0) {
-        ::operator delete(FBlock);
-        FBlock = nullptr;
-    }
-}
-
 // ---- The name ----------------------------------------------------------------------------
 
 QString TFigure::Name() const {
-    if (FName == 0) return QString();
-    if ((FName & 1) == 0) return *reinterpret_cast<const QString*>(FName);
-    const QString prefix = NamePrefixes().Text(static_cast<uint32_t>(FName >> 1));
+    if (FNamePrefix == 0) return Extras() ? Extras()->NameText : QString();
+    const QString prefix = NamePrefixes().Text(FNamePrefix);
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, FNameNumber).ptr;
     QString name;
@@ -200,42 +182,46 @@ QString TFigure::Name() const {
     return name;
 }
 
-void TFigure::FreeNameText() {
-    if (FName != 0 && (FName & 1) == 0) delete reinterpret_cast<QString*>(FName);
-    FName = 0;
+void TFigure::ClearName() {
+    FNamePrefix = 0;
+    FNameNumber = 0;
+    if (Grips.FExtras && !Grips.FExtras->NameText.isNull()) {
+        Grips.FExtras->NameText = QString();
+        Grips.FreeIfEmpty();
+    }
 }
 
 void TFigure::SetName(const QString& name) {
-    FreeNameText();
+    ClearName();
     if (name.isEmpty()) return;
     int32_t number = 0;
     const qsizetype start = NumberStart(name, number);
     const uint32_t index = start >= 0 ? NamePrefixes().Find(QStringView(name).left(start)) : 0;
     if (index != 0) {
-        FName = (uintptr_t(index) << 1) | 1;
+        FNamePrefix = static_cast<uint16_t>(index);
         FNameNumber = number;
     } else {
-        FName = reinterpret_cast<uintptr_t>(new QString(name));
+        Grips.Extras().NameText = name;
     }
 }
 
 void TFigure::SetNumberedName(const QString& text, qsizetype from, int32_t number) {
-    FreeNameText();
+    ClearName();
     if (const uint32_t index = NamePrefixes().Find(text, from)) {
-        FName = (uintptr_t(index) << 1) | 1;
+        FNamePrefix = static_cast<uint16_t>(index);
         FNameNumber = number;
         return;
     }
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    FName = reinterpret_cast<uintptr_t>(new QString(text.mid(from) + QLatin1String(digits, end - digits)));
+    Grips.Extras().NameText = text.mid(from) + QLatin1String(digits, end - digits);
 }
 
 void TFigure::CopyNameTo(TFigure& target) const {
-    target.FreeNameText();
-    target.FName = (FName & 1) != 0 || FName == 0 ? FName
-                                                  : reinterpret_cast<uintptr_t>(new QString(*reinterpret_cast<const QString*>(FName)));
+    target.ClearName();
+    target.FNamePrefix = FNamePrefix;
     target.FNameNumber = FNameNumber;
+    if (FNamePrefix == 0 && Extras() && !Extras()->NameText.isEmpty()) target.Grips.Extras().NameText = Extras()->NameText;
 }
 
 int32_t AddCoord(int32_t a, int64_t b) {
@@ -306,7 +292,6 @@ TFigure::~TFigure() {
     for (TFigure* line : joined)
         line->ReleaseJoinsTo(this);
     TFigureHandles::Unregister(*this);
-    FreeNameText();
 }
 
 void TFigure::MakeDefaultName() {
@@ -347,14 +332,9 @@ void TPointList::resize(size_t count) {
     FCount = uint32_t(count);
 }
 
-TFigure::TMorePoints& TFigure::MorePoints() {
-    if (!FMorePoints) FMorePoints = std::make_unique<TMorePoints>();
-    return *FMorePoints;
-}
-
 std::span<TPoint> TFigure::ExtraPoints() {
-    return FMorePoints ? std::span<TPoint>(FMorePoints->Extra.begin(), FMorePoints->Extra.size())
-                       : std::span<TPoint>();
+    TFigureExtras* extras = Grips.FExtras.get();
+    return extras ? std::span<TPoint>(extras->Extra.begin(), extras->Extra.size()) : std::span<TPoint>();
 }
 
 void TFigure::SetPoint(int k, TPoint p) {
@@ -375,11 +355,9 @@ bool TFigure::PointInRegion(int32_t x, int32_t y) const {
 }
 
 void TFigure::ClearRefPoints() {
-    if (!FMorePoints) return;
-    if (FMorePoints->Extra.size() == 0)
-        FMorePoints.reset();
-    else
-        FMorePoints->Ref.clear();
+    if (!Grips.FExtras) return;
+    Grips.FExtras->Ref.clear();
+    Grips.FreeIfEmpty();
 }
 
 void TFigure::RemoveJoinedLine(TFigure* line) {
@@ -695,12 +673,14 @@ void TFigure::CopyFieldsTo(TFigure& target) const {
         std::copy(from.begin(), from.end(), to.begin());
     };
     copyPoints(FPoints, target.FPoints);
-    if (FMorePoints) {
-        TMorePoints& more = target.MorePoints();
-        copyPoints(FMorePoints->Ref, more.Ref);
-        copyPoints(FMorePoints->Extra, more.Extra);
-    } else {
-        target.FMorePoints.reset();
+    if (const TFigureExtras* extras = Extras(); extras && (extras->Ref.size() > 0 || extras->Extra.size() > 0)) {
+        TFigureExtras& more = target.MorePoints();
+        copyPoints(extras->Ref, more.Ref);
+        copyPoints(extras->Extra, more.Extra);
+    } else if (target.Grips.FExtras) {
+        target.Grips.FExtras->Ref.clear();
+        target.Grips.FExtras->Extra.clear();
+        target.Grips.FreeIfEmpty();
     }
     target.Anchor = Anchor;
     target.BoundsGrips = BoundsGrips;
@@ -708,7 +688,6 @@ void TFigure::CopyFieldsTo(TFigure& target) const {
     target.Locked = Locked;
     target.Dirty = Dirty;
     target.PopupBase = PopupBase;
-    target.CurrentSegment = CurrentSegment;
 }
 
 // ---- Editing protocol --------------------------------------------------------------------
@@ -886,7 +865,7 @@ void TFigure::SaveToStream(TStream& stream) const {
     WriteTagBlock(150, stream, points.constData(), static_cast<uint32_t>(points.size()));
     if (extra > 0) {
         QByteArray extras;
-        for (const TPoint& p : FMorePoints->Extra) {
+        for (const TPoint& p : Extras()->Extra) {
             PutI32(extras, p.X);
             PutI32(extras, p.Y);
         }

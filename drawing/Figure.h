@@ -29,6 +29,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -95,53 +96,109 @@ private:
 // sheet); the core only hands it on.
 class TSchematicItem;
 
-// The lines bound to a figure, once per bound end: no room of their own while there are none,
-// and one block for all of them after (a port circle holds one or two).
-class TJoinedLines {
+// A list of pointers (not owned) in one word: no room while it is empty, then one block that
+// holds its count, its room and the pointers. For the small lists a sheet's many figures hold
+// (a port circle's joined lines, a symbol's port circles).
+template <class T> class TPointerList {
 public:
-    TJoinedLines() = default;
-    ~TJoinedLines() { ::operator delete(FBlock); }
-    TJoinedLines(const TJoinedLines&) = delete;
-    TJoinedLines& operator=(const TJoinedLines&) = delete;
+    TPointerList() = default;
+    ~TPointerList() { ::operator delete(FBlock); }
+    TPointerList(const TPointerList&) = delete;
+    TPointerList& operator=(const TPointerList&) = delete;
 
     size_t size() const { return FBlock ? FBlock->Size : 0; }
     bool empty() const { return size() == 0; }
-    TFigure* operator[](size_t i) const { return begin()[i]; }
-    TFigure* const* begin() const { return FBlock ? FBlock->Items() : nullptr; }
-    TFigure* const* end() const { return FBlock ? FBlock->Items() + FBlock->Size : nullptr; }
-    void push_back(TFigure* line);
-    // Takes the entry out, keeping the order of the others.
-    void erase(TFigure* const* at);
+    T* operator[](size_t i) const { return begin()[i]; }
+    T* back() const { return begin()[size() - 1]; }
+    T* const* begin() const { return FBlock ? FBlock->Items() : nullptr; }
+    T* const* end() const { return FBlock ? FBlock->Items() + FBlock->Size : nullptr; }
+    void push_back(T* item) {
+        const uint32_t count = static_cast<uint32_t>(size());
+        if (!FBlock || count == FBlock->Capacity) Grow(count == 0 ? 1 : count * 2);
+        FBlock->Items()[count] = item;
+        FBlock->Size = count + 1;
+    }
+    // Room for count pointers in all.
+    void reserve(size_t count) {
+        if (count > (FBlock ? FBlock->Capacity : 0)) Grow(static_cast<uint32_t>(count));
+    }
+    // Takes the entry out, keeping the order of the others; the block goes with the last.
+    void erase(T* const* at) {
+        if (!FBlock || at < begin() || at >= end()) return;
+        T** items = FBlock->Items();
+        const size_t i = static_cast<size_t>(at - items);
+        std::memmove(items + i, items + i + 1, (FBlock->Size - i - 1) * sizeof(T*));
+        if (--FBlock->Size == 0) {
+            ::operator delete(FBlock);
+            FBlock = nullptr;
+        }
+    }
+    void pop_back() { erase(end() - 1); }
     // A copy to walk while the list changes.
-    std::vector<TFigure*> ToVector() const { return std::vector<TFigure*>(begin(), end()); }
+    std::vector<T*> ToVector() const { return std::vector<T*>(begin(), end()); }
 
 private:
     struct TBlock {
         uint32_t Size;
         uint32_t Capacity;
-        TFigure** Items() { return reinterpret_cast<TFigure**>(this + 1); }
+        T** Items() { return reinterpret_cast<T**>(this + 1); }
     };
+    void Grow(uint32_t capacity) {
+        auto* grown = static_cast<TBlock*>(::operator new(sizeof(TBlock) + capacity * sizeof(T*)));
+        grown->Size = static_cast<uint32_t>(size());
+        grown->Capacity = capacity;
+        if (grown->Size > 0) std::memcpy(grown->Items(), FBlock->Items(), grown->Size * sizeof(T*));
+        ::operator delete(FBlock);
+        FBlock = grown;
+    }
     TBlock* FBlock = nullptr;
 };
 
-// The grips of a figure, which only a selected figure has: no room of their own until then (a
-// sheet holds hundreds of thousands of figures).
+// The lines bound to a figure, once per bound end (a port circle holds one or two).
+class TFigure;
+using TJoinedLines = TPointerList<TFigure>;
+
+// What few of a sheet's hundreds of thousands of figures have, in one block made when first
+// needed and freed when it holds nothing: the grips of a selected figure, the reference points
+// (from which a series of rotations computes the shape; none until a figure's first rotation)
+// and extra points (of polylines), and a name that is no prefix and number. Few figures have
+// more than one or two points of each list: they stay inside the block.
+struct TFigureExtras {
+    std::vector<TModPoint*> Grips;
+    TPointList Ref;
+    TPointList Extra;
+    QString NameText;
+    bool Empty() const { return Grips.empty() && Ref.size() == 0 && Extra.size() == 0 && NameText.isEmpty(); }
+};
+
+// The grips of a figure, which only a selected figure has: no room of their own until then.
+// The list holds the figure's extras block (TFigureExtras), where they are kept.
 class TGripList {
 public:
-    size_t size() const { return FGrips ? FGrips->size() : 0; }
+    size_t size() const { return FExtras ? FExtras->Grips.size() : 0; }
     bool empty() const { return size() == 0; }
-    TModPoint* operator[](size_t i) const { return (*FGrips)[i]; }
-    TModPoint* const* begin() const { return FGrips ? FGrips->data() : nullptr; }
-    TModPoint* const* end() const { return FGrips ? FGrips->data() + FGrips->size() : nullptr; }
+    TModPoint* operator[](size_t i) const { return FExtras->Grips[i]; }
+    TModPoint* const* begin() const { return FExtras ? FExtras->Grips.data() : nullptr; }
+    TModPoint* const* end() const { return FExtras ? FExtras->Grips.data() + FExtras->Grips.size() : nullptr; }
     // The list to fill.
-    std::vector<TModPoint*>& Fill() {
-        if (!FGrips) FGrips = std::make_unique<std::vector<TModPoint*>>();
-        return *FGrips;
+    std::vector<TModPoint*>& Fill() { return Extras().Grips; }
+    // Empties the list and gives its room back.
+    void clear() {
+        if (!FExtras) return;
+        std::vector<TModPoint*>().swap(FExtras->Grips);
+        FreeIfEmpty();
     }
-    void clear() { FGrips.reset(); }
 
 private:
-    std::unique_ptr<std::vector<TModPoint*>> FGrips;
+    friend class TFigure;
+    TFigureExtras& Extras() {
+        if (!FExtras) FExtras = std::make_unique<TFigureExtras>();
+        return *FExtras;
+    }
+    void FreeIfEmpty() {
+        if (FExtras && FExtras->Empty()) FExtras.reset();
+    }
+    std::unique_ptr<TFigureExtras> FExtras;
 };
 
 class TFigure : public TOndaObject {
@@ -183,23 +240,26 @@ public:
     TPoint GetPoint(int k) const { return Get(FPoints, k); }
     // Calls PointAdded once for every point it appends, after appending it.
     void SetPoint(int k, TPoint p);
-    TPoint GetRefPoint(int k) const { return FMorePoints ? Get(FMorePoints->Ref, k) : TPoint{}; }
+    TPoint GetRefPoint(int k) const { return Extras() ? Get(Extras()->Ref, k) : TPoint{}; }
     // The reference point k, or where the figure has none (it has not been turned since it was
     // made or read) the point itself, which then serves as its reference.
     TPoint ReferencePoint(int k) const { return k <= RefPointCount() ? GetRefPoint(k) : GetPoint(k); }
     void SetRefPoint(int k, TPoint p) {
         if (k >= 1) Set(MorePoints().Ref, k, p);
     }
-    TPoint GetExtraPoint(int k) const { return FMorePoints ? Get(FMorePoints->Extra, k) : TPoint{}; }
+    TPoint GetExtraPoint(int k) const { return Extras() ? Get(Extras()->Extra, k) : TPoint{}; }
     void SetExtraPoint(int k, TPoint p) {
         if (k >= 1) Set(MorePoints().Extra, k, p);
     }
     static void AssignPoint(TPoint& dest, TPoint source) { dest = source; }
     int StoredPointCount() const { return static_cast<int>(FPoints.size()); }
-    int RefPointCount() const { return FMorePoints ? static_cast<int>(FMorePoints->Ref.size()) : 0; }
-    int ExtraPointCount() const { return FMorePoints ? static_cast<int>(FMorePoints->Extra.size()) : 0; }
+    int RefPointCount() const { return Extras() ? static_cast<int>(Extras()->Ref.size()) : 0; }
+    int ExtraPointCount() const { return Extras() ? static_cast<int>(Extras()->Extra.size()) : 0; }
     void ClearExtraPoints() {
-        if (FMorePoints) FMorePoints->Extra.clear();
+        if (Grips.FExtras) {
+            Grips.FExtras->Extra.clear();
+            Grips.FreeIfEmpty();
+        }
     }
     // Drops the reference points: the points serve as their own until the next rotation
     // (which then starts its series afresh, as it does for points that no longer are what the
@@ -312,8 +372,6 @@ public:
     // (The fields are laid out so that they leave few gaps: a large drawing holds millions.)
     TLayer* Layer = nullptr;
     TDrawingHost* Drawing = nullptr;
-    int32_t VerticalZero = 0;
-    int32_t HorizontalZero = 0;
     int32_t PointCount = 0;
     int32_t RotationAngle = 0;
     TPoint RotationCentre;
@@ -327,7 +385,8 @@ public:
     int32_t Radius = 0;
     // The cached outline of a filled shape in device units, built while drawing.
     std::unique_ptr<TRegion> Region;
-    // The grips of the selected figure; the drawing's grip list owns them.
+    // The grips of the selected figure; the drawing's grip list owns them. (The list also holds
+    // the figure's other extras.)
     TGripList Grips;
     // Lines and polylines whose ends are bound to this figure, once per bound end; not owned.
     TJoinedLines JoinedLines;
@@ -340,8 +399,17 @@ public:
     bool Locked = false;
     bool Dirty = true;
     bool Deleted = false;
+    // The drawing's zero corner (TVertZero, THorzZero), which texts follow.
+    int8_t VerticalZero = 0;
+    int8_t HorizontalZero = 0;
+
+private:
+    // The place of the name's prefix in the table all figures share (Name), FNameNumber the
+    // number after it; 0 for a name of another form, kept in the extras, or the empty name.
+    uint16_t FNamePrefix = 0;
+
+public:
     int32_t PopupBase = 0;
-    int32_t CurrentSegment = 0;
 
 protected:
     // A grip made through the drawing and appended to the list; nullptr without a drawing.
@@ -377,16 +445,9 @@ protected:
     bool LoadBrushField(const TFigureField& field);
 
 private:
-    // The reference points (from which a series of rotations computes the shape) and the
-    // extra points (of polylines): most figures have neither, and a figure read from a file
-    // none of the first, so they take room only once there are some.
-    // Few figures have more than one or two of these: they stay inside the record.
-    struct TMorePoints {
-        TPointList Ref;
-        TPointList Extra;
-    };
-    TMorePoints& MorePoints();
-    // The extra points, none without TMorePoints.
+    TFigureExtras& MorePoints() { return Grips.Extras(); }
+    const TFigureExtras* Extras() const { return Grips.FExtras.get(); }
+    // The extra points, none without the extras.
     std::span<TPoint> ExtraPoints();
     template <class TList> static TPoint Get(const TList& list, int k);
     template <class TList> static void Set(TList& list, int k, TPoint p);
@@ -394,14 +455,9 @@ private:
     void ReadClassFields(TStream& stream);
 
     TPointList FPoints;
-    std::unique_ptr<TMorePoints> FMorePoints;
     int32_t FHandle = 0;
-    // The name (Name): FName is 0 for the empty name; with its lowest bit set, the place of the
-    // name's prefix in the table all figures share (shifted up by one), FNameNumber the number
-    // after it; otherwise the name's own text (a QString the figure owns).
     int32_t FNameNumber = 0;
-    uintptr_t FName = 0;
-    void FreeNameText();
+    void ClearName();
 
     // Handles are unique among live figures. They come from a counter; only once it has
     // wrapped around are the handles still in use looked up (a set made then from the list of

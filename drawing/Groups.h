@@ -121,6 +121,30 @@ private:
 // The most block properties a record has room for (tags 181 to 219).
 constexpr int MaxBlockProperties = 39;
 
+// A block's properties: most blocks (a sheet's device symbols among them) have none, and take
+// no room for them.
+class TBlockProperties {
+public:
+    using TItem = std::unique_ptr<TProperty>;
+    size_t size() const { return FItems ? FItems->size() : 0; }
+    bool empty() const { return size() == 0; }
+    void clear() { FItems.reset(); }
+    void reserve(size_t count) {
+        if (count > 0) Items().reserve(count);
+    }
+    void push_back(TItem property) { Items().push_back(std::move(property)); }
+    const TItem& operator[](size_t i) const { return (*FItems)[i]; }
+    const TItem* begin() const { return FItems ? FItems->data() : nullptr; }
+    const TItem* end() const { return FItems ? FItems->data() + FItems->size() : nullptr; }
+
+private:
+    std::vector<TItem>& Items() {
+        if (!FItems) FItems = std::make_unique<std::vector<TItem>>();
+        return *FItems;
+    }
+    std::unique_ptr<std::vector<TItem>> FItems;
+};
+
 class TBlock : public TFigureGrp {
 public:
     TBlock(TLayer* layer, TDrawingHost* drawing);
@@ -145,7 +169,7 @@ public:
     void LoadField(const TFigureField& field) override;
 
     QString BlockName;
-    std::vector<std::unique_ptr<TProperty>> BlockProperties;
+    TBlockProperties BlockProperties;
 
 protected:
     // Copy's part of a block: the group's, the block name and the bound properties (the

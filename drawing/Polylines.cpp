@@ -569,6 +569,7 @@ std::unique_ptr<TFigure> TPolyline::Copy() const {
     copy->ShowHandles = ShowHandles;
     copy->Closed = Closed;
     copy->Segments = Segments;
+    copy->CurrentSegment = CurrentSegment;
     return copy;
 }
 

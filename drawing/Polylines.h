@@ -115,6 +115,8 @@ public:
     bool ShowHandles = false;
     bool Closed = false;
     std::vector<TPlSegment> Segments;
+    // The vertex the segment commands act on.
+    int32_t CurrentSegment = 0;
 
 private:
     int DrawnSegments() const { return Closed ? PointCount : std::max(PointCount - 1, 0); }

@@ -341,7 +341,7 @@ TPCPuntoContatto::~TPCPuntoContatto() {
     if (FPort && FPort->Figure == this) FPort->Figure = nullptr;
     if (FDevice) {
         auto& circles = FDevice->FContactPoints;
-        circles.erase(std::remove(circles.begin(), circles.end(), this), circles.end());
+        circles.erase(std::find(circles.begin(), circles.end(), this));
     }
 }
 

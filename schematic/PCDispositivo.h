@@ -85,7 +85,7 @@ public:
     TDispositivo* Device() const override { return FDevice; }
     void SetDevice(TDispositivo* device) override { FDevice = device; }
     // The circles of the device's ports, in port order (not owned).
-    const std::vector<TPCPuntoContatto*>& ContactPoints() const { return FContactPoints; }
+    const TPointerList<TPCPuntoContatto>& ContactPoints() const { return FContactPoints; }
 
     // One circle per port of the list, in order, on layer 1 at the symbol's left/top plus
     // the port's offset, appended to the drawing and linked both ways. Nothing without a
@@ -140,7 +140,7 @@ private:
     TJCad* SheetDrawing() const;
 
     TDispositivo* FDevice = nullptr;
-    std::vector<TPCPuntoContatto*> FContactPoints;
+    TPointerList<TPCPuntoContatto> FContactPoints;
 };
 
 class TPCPuntoContatto : public TCircle, public TPortFigure, public TUIDCarrier {

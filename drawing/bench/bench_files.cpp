@@ -165,8 +165,8 @@ QString LargeDrawingFile(const QString& folder, bool ownNames) {
     EnsureGuiApplication();
     TPCDrawing d;
     d.SetPaintDeferred(true);
-    d.AddFigure(std::make_unique<TLine>(100, 100, 400, 100, 1, psSolid, 0, rsNone, d.LayerAt(0), true, &d))->Name =
-        QStringLiteral("Line0000000");
+    d.AddFigure(std::make_unique<TLine>(100, 100, 400, 100, 1, psSolid, 0, rsNone, d.LayerAt(0), true, &d))
+        ->SetName(QStringLiteral("Line0000000"));
     TMemoryStream one;
     d.SaveToStream(one);
     // The file's sections: "Document", "Layers", "Figures" (a count and one record), "Joins".

@@ -87,7 +87,7 @@ TEST_F(DeviceSymbolTest, WhicheverGoesFirstTheOtherKeepsNoDanglingLink) {
     // The device goes first: the symbol and the circles let go of it and its ports.
     TDispositivo& other = Place(MakeTap, 100, 100);
     TPCDispositivo& symbol = SymbolOf(other);
-    std::vector<TPCPuntoContatto*> circles = symbol.ContactPoints();
+    std::vector<TPCPuntoContatto*> circles = symbol.ContactPoints().ToVector();
     Sheet.Devices.Extract(Sheet.Devices.IndexOf(&other)).reset();
     EXPECT_EQ(symbol.Device(), nullptr);
     for (TPCPuntoContatto* circle : circles)

@@ -122,8 +122,10 @@ void TFm_WorkInProgress::BeginProgress(int count, const QString& caption) {
 }
 
 void TFm_WorkInProgress::StepProgress() {
+    // The bar paints itself at once when what it shows changes (its percentage or its filled
+    // part), a few hundred times over a long task; painted at every step, a calculation of
+    // 20,000 devices spent seconds drawing the same bar.
     FBar->setValue(std::min(FBar->maximum(), FBar->value() + 1));
-    FBar->repaint();
 }
 
 void TFm_WorkInProgress::Hide() {

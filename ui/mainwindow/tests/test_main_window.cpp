@@ -6,6 +6,7 @@
 #include "DrawingView.h"
 #include "Etichette.h"
 #include "FmMain.h"
+#include "FmSplash.h"
 #include "Foglio.h"
 #include "ElementForms.h"
 #include "SheetForms.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -555,3 +557,27 @@ TEST_F(MainWindowTest, CommandsOfFormsWithoutADialogAreDisabled) {
 }
 
 } // namespace
+
+// A long task's bar paints itself when what it shows changes, not at every step: a calculation
+// of 20,000 devices took seconds drawing the same bar.
+TEST(WorkInProgress, ALongTaskPaintsItsBarOnlyWhenWhatItShowsChanges) {
+    struct TPaintCounter : QObject {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++Paints;
+            return false;
+        }
+    } counter;
+    TFm_WorkInProgress work;
+    work.Show();
+    work.BeginProgress(20000, QStringLiteral("Verifica del circuito"));
+    auto* bar = work.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    bar->installEventFilter(&counter);
+    for (int i = 0; i < 20000; ++i)
+        work.StepProgress();
+    EXPECT_EQ(bar->value(), 20000);
+    EXPECT_GT(counter.Paints, 0) << "the bar shows its progress as it goes";
+    EXPECT_LT(counter.Paints, 500);
+    work.Hide();
+}

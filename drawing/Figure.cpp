@@ -148,6 +148,9 @@ TNamePrefixes& NamePrefixes() {
     return *table;
 }
 
+// The number of a name kept whole as a prefix.
+constexpr int32_t NoNameNumber = -1;
+
 // The digits at the end of a name that make its number: as many as there are, less the zeros
 // that lead them (which stay with the prefix, so that the name reads back as it was), at
 // least one; none when there are more than fit an int32.
@@ -174,6 +177,7 @@ qsizetype NumberStart(QStringView name, int32_t& number) {
 QString TFigure::Name() const {
     if (FNamePrefix == 0) return Extras() ? Extras()->NameText : QString();
     const QString prefix = NamePrefixes().Text(FNamePrefix);
+    if (FNameNumber < 0) return prefix; // a name without a number, kept whole in the table
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, FNameNumber).ptr;
     QString name;
@@ -194,9 +198,10 @@ void TFigure::ClearName() {
 void TFigure::SetName(const QString& name) {
     ClearName();
     if (name.isEmpty()) return;
-    int32_t number = 0;
+    // A name without a number is kept whole as a prefix (many figures may bear one name).
+    int32_t number = NoNameNumber;
     const qsizetype start = NumberStart(name, number);
-    const uint32_t index = start >= 0 ? NamePrefixes().Find(QStringView(name).left(start)) : 0;
+    const uint32_t index = NamePrefixes().Find(start >= 0 ? QStringView(name).left(start) : QStringView(name));
     if (index != 0) {
         FNamePrefix = static_cast<uint16_t>(index);
         FNameNumber = number;
@@ -207,6 +212,10 @@ void TFigure::SetName(const QString& name) {
 
 void TFigure::SetNumberedName(const QString& text, qsizetype from, int32_t number) {
     ClearName();
+    if (number < 0) {
+        SetName(text.mid(from) + QString::number(number));
+        return;
+    }
     if (const uint32_t index = NamePrefixes().Find(text, from)) {
         FNamePrefix = static_cast<uint16_t>(index);
         FNameNumber = number;

@@ -161,7 +161,7 @@ using TJoinedLines = TPointerList<TFigure>;
 // What few of a sheet's hundreds of thousands of figures have, in one block made when first
 // needed and freed when it holds nothing: the grips of a selected figure, the reference points
 // (from which a series of rotations computes the shape; none until a figure's first rotation)
-// and extra points (of polylines), and a name that is no prefix and number. Few figures have
+// and extra points (of polylines), and a name the full table of names has no room for. Few have
 // more than one or two points of each list: they stay inside the block.
 struct TFigureExtras {
     std::vector<TModPoint*> Grips;
@@ -212,7 +212,8 @@ public:
 
     // The figure's name. A name made of a prefix and a number (every default name, and most
     // names a record holds) is kept as the number and the prefix's place in a table that all
-    // figures share; another name as its text.
+    // figures share, another name whole in that table; its own text only once the table is
+    // full.
     QString Name() const;
     void SetName(const QString& name);
     // The name made of the text from its character from on and the number.
@@ -405,7 +406,8 @@ public:
 
 private:
     // The place of the name's prefix in the table all figures share (Name), FNameNumber the
-    // number after it; 0 for a name of another form, kept in the extras, or the empty name.
+    // number after it (none when negative: the name is the prefix); 0 for the empty name or a
+    // name kept in the extras.
     uint16_t FNamePrefix = 0;
 
 public:

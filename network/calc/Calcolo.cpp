@@ -337,46 +337,48 @@ struct TCalcoloDistribuzione::TPending {
 
 // ---- the sets of devices
 
-void TCalcoloDistribuzione::TDeviceSet::Clear(size_t expected) {
+template <class TEntry> void TCalcoloDistribuzione::TDeviceTable<TEntry>::Clear(size_t expected) {
     size_t size = 16;
     while (size < 2 * expected)
         size *= 2;
-    FSlots.assign(size, TEntry{nullptr, 0});
+    FSlots.assign(size, TEntry{});
     FCount = 0;
 }
 
-size_t TCalcoloDistribuzione::TDeviceSet::Home(const TDispositivo* device) const {
+template <class TEntry>
+size_t TCalcoloDistribuzione::TDeviceTable<TEntry>::Home(const TDispositivo* device) const {
     // Fibonacci hashing of the address; its low bits are alignment and carry nothing.
     const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(device) >> 4);
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (FSlots.size() - 1);
 }
 
-const int* TCalcoloDistribuzione::TDeviceSet::Find(const TDispositivo* device) const {
+template <class TEntry>
+const TEntry* TCalcoloDistribuzione::TDeviceTable<TEntry>::Find(const TDispositivo* device) const {
     if (FSlots.empty()) return nullptr;
     const size_t mask = FSlots.size() - 1;
     for (size_t i = Home(device); FSlots[i].Device; i = (i + 1) & mask)
-        if (FSlots[i].Device == device) return &FSlots[i].Value;
+        if (FSlots[i].Device == device) return &FSlots[i];
     return nullptr;
 }
 
-void TCalcoloDistribuzione::TDeviceSet::Insert(const TDispositivo* device, int value) {
+template <class TEntry> void TCalcoloDistribuzione::TDeviceTable<TEntry>::Insert(const TEntry& entry) {
     if (2 * (FCount + 1) > FSlots.size()) Grow();
     const size_t mask = FSlots.size() - 1;
-    size_t i = Home(device);
+    size_t i = Home(entry.Device);
     for (; FSlots[i].Device; i = (i + 1) & mask)
-        if (FSlots[i].Device == device) return;
-    FSlots[i] = {device, value};
+        if (FSlots[i].Device == entry.Device) return;
+    FSlots[i] = entry;
     ++FCount;
 }
 
-void TCalcoloDistribuzione::TDeviceSet::Grow() {
+template <class TEntry> void TCalcoloDistribuzione::TDeviceTable<TEntry>::Grow() {
     std::vector<TEntry> held;
     held.reserve(FCount);
     for (const TEntry& entry : FSlots)
         if (entry.Device) held.push_back(entry);
     Clear(std::max<size_t>(2 * held.size() + 2, FSlots.size()));
     for (const TEntry& entry : held)
-        Insert(entry.Device, entry.Value);
+        Insert(entry);
 }
 
 TCalcoloDistribuzione::TCalcoloDistribuzione(TCalculationProject& project) : FProject(project) {}
@@ -603,7 +605,7 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, const TCavo* ca
     if (result != crDone) return nullptr;
     if (FInteractive && FProgress) FProgress->StepProgress();
     next.Remove(device);
-    FDone.Insert(device);
+    FDone.Insert({device});
     const bool detachable = checkPass && FMeasureBranches && DetachableDevice(*device, cable, arrival);
     stack.push_back({device, 0, 1, detachable});
     return nullptr;
@@ -612,7 +614,7 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, const TCavo* ca
 void TCalcoloDistribuzione::BranchMeasured(const TFrame& frame, std::vector<TFrame>& stack) {
     // Only a branch of a size the compute pass hands out is noted.
     if (frame.Detachable && frame.Devices >= MinBranch && frame.Devices <= FBranchLimit)
-        FBranches.Insert(frame.Device, frame.Devices);
+        FBranches.Insert({frame.Device, frame.Devices});
     // The frame below is the device whose output led here.
     if (stack.empty()) return;
     TFrame& parent = stack.back();
@@ -647,8 +649,8 @@ TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next,
                 // A branch measured by the check pass goes to the workers whole.
                 const TPuntoContatto* far = FarEnd(*cable, port);
                 TDispositivo* head = far ? far->GetDevice() : nullptr;
-                if (const int* devices = head ? FBranches.Find(head) : nullptr) {
-                    FWorkers->Hand(*cable, *head, *devices);
+                if (const TBranchEntry* branch = head ? FBranches.Find(head) : nullptr) {
+                    FWorkers->Hand(*cable, *head, branch->Devices);
                     continue;
                 }
             }

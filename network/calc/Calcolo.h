@@ -133,28 +133,32 @@ public:
 private:
     struct TPending;
     class TBranchWorkers;
-    // A set of devices, each with a number, held in one array (open addressing): adding a
-    // device allocates nothing once the set has its size, and a look-up reads one or two slots.
-    class TDeviceSet {
+    // A set of devices held in one array (open addressing): adding a device allocates nothing
+    // once the set has its size, and a look-up reads one or two slots. TEntry holds the device
+    // (Device) and what the set keeps with it.
+    template <class TEntry> class TDeviceTable {
     public:
         // Empties the set and sizes it for about expected devices.
         void Clear(size_t expected);
+        // The entry of device; nullptr when the set does not hold it.
+        const TEntry* Find(const TDispositivo* device) const;
         bool Contains(const TDispositivo* device) const { return Find(device) != nullptr; }
-        // The number of device; nullptr when the set does not hold it.
-        const int* Find(const TDispositivo* device) const;
-        // Adds device with value; a device held already keeps its number.
-        void Insert(const TDispositivo* device, int value = 0);
+        // Adds the entry; a device held already keeps its entry.
+        void Insert(const TEntry& entry);
 
     private:
-        struct TEntry {
-            const TDispositivo* Device;
-            int Value;
-        };
         size_t Home(const TDispositivo* device) const;
         void Grow();
         // A null device marks a free slot; the size is a power of two, at least twice the count.
         std::vector<TEntry> FSlots;
         size_t FCount = 0;
+    };
+    struct TDeviceEntry {
+        const TDispositivo* Device;
+    };
+    struct TBranchEntry {
+        const TDispositivo* Device;
+        int Devices;
     };
     struct TFrame {
         TDispositivo* Device;
@@ -201,12 +205,12 @@ private:
     std::vector<TDispositivo*> FDevices;
     TProgressDisplay* FProgress = nullptr;
     // The devices done in the current pass.
-    TDeviceSet FDone;
+    TDeviceTable<TDeviceEntry> FDone;
     int FThreads = 0;
     // The devices that head a branch the compute pass may hand to a worker (of MinBranch to
     // FBranchLimit devices), each with the number of devices in its branch; measured by the
     // check pass when the calculation uses threads.
-    TDeviceSet FBranches;
+    TDeviceTable<TBranchEntry> FBranches;
     bool FMeasureBranches = false;
     // A branch of at most this many devices (and at least MinBranch) goes to the workers.
     int FBranchLimit = 0;

@@ -134,27 +134,20 @@ private:
     struct TPending;
     class TBranchWorkers;
     // A set of devices held in one array (open addressing): adding a device allocates nothing
-    // once the set has its size, and a look-up reads one or two slots. TEntry holds the device
-    // (Device) and what the set keeps with it.
-    template <class TEntry> class TDeviceTable {
+    // once the set has its size, and a look-up reads one or two slots.
+    class TDeviceSet {
     public:
         // Empties the set and sizes it for about expected devices.
         void Clear(size_t expected);
-        // The entry of device; nullptr when the set does not hold it.
-        const TEntry* Find(const TDispositivo* device) const;
-        bool Contains(const TDispositivo* device) const { return Find(device) != nullptr; }
-        // Adds the entry; a device held already keeps its entry.
-        void Insert(const TEntry& entry);
+        bool Contains(const TDispositivo* device) const;
+        void Insert(const TDispositivo* device);
 
     private:
         size_t Home(const TDispositivo* device) const;
         void Grow();
-        // A null device marks a free slot; the size is a power of two, at least twice the count.
-        std::vector<TEntry> FSlots;
+        // nullptr marks a free slot; the size is a power of two, at least twice the count.
+        std::vector<const TDispositivo*> FSlots;
         size_t FCount = 0;
-    };
-    struct TDeviceEntry {
-        const TDispositivo* Device;
     };
     struct TBranchEntry {
         const TDispositivo* Device;
@@ -164,9 +157,11 @@ private:
         TDispositivo* Device;
         int NextPort;
         // While the check pass measures branches: the devices of the branch under Device so
-        // far, and whether it can still be handed to a worker.
+        // far, whether it can still be handed to a worker, and where the branches measured
+        // under it begin in FBranches.
         int Devices;
         bool Detachable;
+        size_t FirstBranch;
     };
 
     void ResetPoints();
@@ -187,6 +182,8 @@ private:
                         bool checkPass, std::vector<TFrame>& stack);
     // The check pass's measure of the branch that ends with frame, popped off the stack.
     void BranchMeasured(const TFrame& frame, std::vector<TFrame>& stack);
+    // The branch measured from head; nullptr when none.
+    const TBranchEntry* FindBranch(const TDispositivo* head) const;
     // Empties the results of the compute pass for it to run again.
     void ClearResults();
     void ShowError(int messageNumber, const TDispositivo* device) const;
@@ -205,12 +202,12 @@ private:
     std::vector<TDispositivo*> FDevices;
     TProgressDisplay* FProgress = nullptr;
     // The devices done in the current pass.
-    TDeviceTable<TDeviceEntry> FDone;
+    TDeviceSet FDone;
     int FThreads = 0;
-    // The devices that head a branch the compute pass may hand to a worker (of MinBranch to
-    // FBranchLimit devices), each with the number of devices in its branch; measured by the
+    // The branches the compute pass hands to the workers (of MinBranch to FBranchLimit
+    // devices, none inside another), by their first device, in address order; measured by the
     // check pass when the calculation uses threads.
-    TDeviceTable<TBranchEntry> FBranches;
+    std::vector<TBranchEntry> FBranches;
     bool FMeasureBranches = false;
     // A branch of at most this many devices (and at least MinBranch) goes to the workers.
     int FBranchLimit = 0;

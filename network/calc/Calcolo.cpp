@@ -335,13 +335,13 @@ struct TCalcoloDistribuzione::TPending {
     bool Contains(const TDispositivo* device) const { return Members.count(device) != 0; }
 };
 
-// ---- the sets of devices
+// ---- the set of devices done
 
 void TCalcoloDistribuzione::TDeviceSet::Clear(size_t expected) {
     size_t size = 16;
     while (size < 2 * expected)
         size *= 2;
-    FSlots.assign(size, TEntry{nullptr, 0});
+    FSlots.assign(size, nullptr);
     FCount = 0;
 }
 
@@ -351,32 +351,32 @@ size_t TCalcoloDistribuzione::TDeviceSet::Home(const TDispositivo* device) const
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (FSlots.size() - 1);
 }
 
-const int* TCalcoloDistribuzione::TDeviceSet::Find(const TDispositivo* device) const {
-    if (FSlots.empty()) return nullptr;
+bool TCalcoloDistribuzione::TDeviceSet::Contains(const TDispositivo* device) const {
+    if (FSlots.empty()) return false;
     const size_t mask = FSlots.size() - 1;
-    for (size_t i = Home(device); FSlots[i].Device; i = (i + 1) & mask)
-        if (FSlots[i].Device == device) return &FSlots[i].Value;
-    return nullptr;
+    for (size_t i = Home(device); FSlots[i]; i = (i + 1) & mask)
+        if (FSlots[i] == device) return true;
+    return false;
 }
 
-void TCalcoloDistribuzione::TDeviceSet::Insert(const TDispositivo* device, int value) {
+void TCalcoloDistribuzione::TDeviceSet::Insert(const TDispositivo* device) {
     if (2 * (FCount + 1) > FSlots.size()) Grow();
     const size_t mask = FSlots.size() - 1;
     size_t i = Home(device);
-    for (; FSlots[i].Device; i = (i + 1) & mask)
-        if (FSlots[i].Device == device) return;
-    FSlots[i] = {device, value};
+    for (; FSlots[i]; i = (i + 1) & mask)
+        if (FSlots[i] == device) return;
+    FSlots[i] = device;
     ++FCount;
 }
 
 void TCalcoloDistribuzione::TDeviceSet::Grow() {
-    std::vector<TEntry> held;
+    std::vector<const TDispositivo*> held;
     held.reserve(FCount);
-    for (const TEntry& entry : FSlots)
-        if (entry.Device) held.push_back(entry);
+    for (const TDispositivo* device : FSlots)
+        if (device) held.push_back(device);
     Clear(std::max<size_t>(2 * held.size() + 2, FSlots.size()));
-    for (const TEntry& entry : held)
-        Insert(entry.Device, entry.Value);
+    for (const TDispositivo* device : held)
+        Insert(device);
 }
 
 TCalcoloDistribuzione::TCalcoloDistribuzione(TCalculationProject& project) : FProject(project) {}
@@ -518,13 +518,17 @@ std::vector<TDispositivo*> TCalcoloDistribuzione::GetStartDevices() const {
 
 bool TCalcoloDistribuzione::RunPass(bool checkPass) {
     if (checkPass) {
-        FBranches.Clear(FMeasureBranches ? FDevices.size() / MinBranch : 0);
-        return RunPassOnce(true);
+        FBranches.clear();
+        const bool ok = RunPassOnce(true);
+        std::sort(FBranches.begin(), FBranches.end(), [](const TBranchEntry& a, const TBranchEntry& b) {
+            return std::less<const TDispositivo*>()(a.Device, b.Device);
+        });
+        return ok;
     }
     FDevicesOnWorkers = 0;
     if (!FMeasureBranches) return RunPassOnce(false);
     // The measures are the check pass's just before; none is kept for later.
-    const auto forget = qScopeGuard([this] { FBranches.Clear(0); });
+    const auto forget = qScopeGuard([this] { FBranches = {}; });
     bool ok = false;
     bool complete = false;
     try {
@@ -640,14 +644,25 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, const TCavo* ca
     next.Remove(device);
     FDone.Insert(device);
     const bool detachable = checkPass && FMeasureBranches && DetachableDevice(*device, cable, arrival);
-    stack.push_back({device, 0, 1, detachable});
+    stack.push_back({device, 0, 1, detachable, FBranches.size()});
     return nullptr;
 }
 
+const TCalcoloDistribuzione::TBranchEntry* TCalcoloDistribuzione::FindBranch(const TDispositivo* head) const {
+    const auto at = std::lower_bound(FBranches.begin(), FBranches.end(), head,
+                                     [](const TBranchEntry& entry, const TDispositivo* device) {
+                                         return std::less<const TDispositivo*>()(entry.Device, device);
+                                     });
+    return at != FBranches.end() && at->Device == head ? &*at : nullptr;
+}
+
 void TCalcoloDistribuzione::BranchMeasured(const TFrame& frame, std::vector<TFrame>& stack) {
-    // Only a branch of a size the compute pass hands out is noted.
-    if (frame.Detachable && frame.Devices >= MinBranch && frame.Devices <= FBranchLimit)
-        FBranches.Insert(frame.Device, frame.Devices);
+    // Only a branch of a size the compute pass hands out is noted, and it takes the place of the
+    // branches noted under it, which the compute pass does not reach.
+    if (frame.Detachable && frame.Devices >= MinBranch && frame.Devices <= FBranchLimit) {
+        FBranches.resize(frame.FirstBranch);
+        FBranches.push_back({frame.Device, frame.Devices});
+    }
     // The frame below is the device whose output led here.
     if (stack.empty()) return;
     TFrame& parent = stack.back();
@@ -682,8 +697,8 @@ TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next,
                 // A branch measured by the check pass goes to the workers whole.
                 const TPuntoContatto* far = FarEnd(*cable, port);
                 TDispositivo* head = far ? far->GetDevice() : nullptr;
-                if (const int* devices = head ? FBranches.Find(head) : nullptr) {
-                    FWorkers->Hand(*cable, *head, *devices);
+                if (const TBranchEntry* branch = head ? FindBranch(head) : nullptr) {
+                    FWorkers->Hand(*cable, *head, branch->Devices);
                     continue;
                 }
             }

@@ -133,36 +133,35 @@ public:
 private:
     struct TPending;
     class TBranchWorkers;
-    // A set of devices, each with a number, held in one array (open addressing): adding a
-    // device allocates nothing once the set has its size, and a look-up reads one or two slots.
+    // A set of devices held in one array (open addressing): adding a device allocates nothing
+    // once the set has its size, and a look-up reads one or two slots.
     class TDeviceSet {
     public:
         // Empties the set and sizes it for about expected devices.
         void Clear(size_t expected);
-        bool Contains(const TDispositivo* device) const { return Find(device) != nullptr; }
-        // The number of device; nullptr when the set does not hold it.
-        const int* Find(const TDispositivo* device) const;
-        // Adds device with value; a device held already keeps its number.
-        void Insert(const TDispositivo* device, int value = 0);
+        bool Contains(const TDispositivo* device) const;
+        void Insert(const TDispositivo* device);
 
     private:
-        struct TEntry {
-            const TDispositivo* Device;
-            int Value;
-        };
         size_t Home(const TDispositivo* device) const;
         void Grow();
-        // A null device marks a free slot; the size is a power of two, at least twice the count.
-        std::vector<TEntry> FSlots;
+        // nullptr marks a free slot; the size is a power of two, at least twice the count.
+        std::vector<const TDispositivo*> FSlots;
         size_t FCount = 0;
+    };
+    struct TBranchEntry {
+        const TDispositivo* Device;
+        int Devices;
     };
     struct TFrame {
         TDispositivo* Device;
         int NextPort;
         // While the check pass measures branches: the devices of the branch under Device so
-        // far, and whether it can still be handed to a worker.
+        // far, whether it can still be handed to a worker, and where the branches measured
+        // under it begin in FBranches.
         int Devices;
         bool Detachable;
+        size_t FirstBranch;
     };
 
     void ResetPoints();
@@ -185,6 +184,8 @@ private:
                         bool checkPass, std::vector<TFrame>& stack);
     // The check pass's measure of the branch that ends with frame, popped off the stack.
     void BranchMeasured(const TFrame& frame, std::vector<TFrame>& stack);
+    // The branch measured from head; nullptr when none.
+    const TBranchEntry* FindBranch(const TDispositivo* head) const;
     // Empties the results of the compute pass for it to run again.
     void ClearResults();
     void ShowError(int messageNumber, const TDispositivo* device) const;
@@ -210,10 +211,10 @@ private:
     // The devices done in the current pass.
     TDeviceSet FDone;
     int FThreads = 0;
-    // The devices that head a branch the compute pass may hand to a worker (of MinBranch to
-    // FBranchLimit devices), each with the number of devices in its branch; measured by the
+    // The branches the compute pass hands to the workers (of MinBranch to FBranchLimit
+    // devices, none inside another), by their first device, in address order; measured by the
     // check pass when the calculation uses threads.
-    TDeviceSet FBranches;
+    std::vector<TBranchEntry> FBranches;
     bool FMeasureBranches = false;
     // A branch of at most this many devices (and at least MinBranch) goes to the workers.
     int FBranchLimit = 0;

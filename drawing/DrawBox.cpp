@@ -599,9 +599,24 @@ void TPCDrawBox::SnapMousePoint(int32_t& x, int32_t& y) {
 // ---- painting ------------------------------------------------------------------------------
 
 bool TPCDrawBox::SkipDeferredPaint() {
+    if (FPaintHolds > 0) {
+        FPaintHeldMissed = true;
+        FPainted = false;
+        return true;
+    }
     if (!FPaintDeferred || FPaintForced) return false;
     FPainted = false;
     return true;
+}
+
+TPCDrawBox::TPaintHold::TPaintHold(TPCDrawBox& box) : FBox(box), FExceptions(std::uncaught_exceptions()) {
+    ++FBox.FPaintHolds;
+}
+
+TPCDrawBox::TPaintHold::~TPaintHold() noexcept(false) {
+    if (--FBox.FPaintHolds > 0 || !FBox.FPaintHeldMissed) return;
+    FBox.FPaintHeldMissed = false;
+    if (std::uncaught_exceptions() == FExceptions) FBox.PaintSurface(FBox.FSurface.get());
 }
 
 void TPCDrawBox::SetPaintDeferred(bool deferred) {

@@ -172,6 +172,22 @@ public:
     // Whether the picture shows the drawing as it stands, so that a changed figure may be drawn
     // on it alone: painted, and painting not deferred.
     bool PictureCurrent() const { return FPainted && !FPaintDeferred; }
+    // While a hold lives, the drawing is not painted: a change of mode that shows and hides
+    // layers, recolours figures and scrolls, each asking for a repaint, is painted once, when the
+    // last hold ends and one of them asked for it (a picture whose painting is deferred stays
+    // out of date until it is looked at). A hold left by an exception paints nothing: the
+    // picture is painted when it is next looked at.
+    class TPaintHold {
+    public:
+        explicit TPaintHold(TPCDrawBox& box);
+        ~TPaintHold() noexcept(false);
+        TPaintHold(const TPaintHold&) = delete;
+        TPaintHold& operator=(const TPaintHold&) = delete;
+
+    private:
+        TPCDrawBox& FBox;
+        int FExceptions;
+    };
 
     // ---- conversions ----
     void PixelsToDrawing(int32_t& value) const;
@@ -240,8 +256,8 @@ protected:
     void LayoutDrawingArea(QRect area) override;
     std::vector<TViewControl*> Controls() const override;
     void DrawPageAndGrid(TCanvas& canvas);
-    // True when a repaint is to be skipped because painting is deferred; the picture is then
-    // marked out of date. Every PaintSurface asks it first.
+    // True when a repaint is to be skipped because painting is deferred or held; the picture is
+    // then marked out of date. Every PaintSurface asks it first.
     bool SkipDeferredPaint();
 
 private:
@@ -308,6 +324,8 @@ private:
     int FSetterRepaintHolds = 0;
     bool FSetterRepaintMissed = false;
     bool FPaintDeferred = false;
+    int FPaintHolds = 0;
+    bool FPaintHeldMissed = false;
     // Set while PaintIfNeeded paints a drawing whose painting is deferred.
     bool FPaintForced = false;
 };

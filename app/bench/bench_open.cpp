@@ -15,22 +15,12 @@
 //   fresh_over_warm. ONDA_BENCH_SMAPS=FILE keeps the memory map of the process at rest in FILE.
 // Run it with tools/bench_processes.py for five processes and the first-touch probe beside.
 
-#include "BenchKit.h"
-#include "ForkedMeasure.h"
-#include "GeneratedBuilding.h"
-#include "HeadlessRun.h"
+#include "CalculatedBuilding.h"
 
 #include "DrawingView.h"
-#include "FmMain.h"
-#include "Globals.h"
-#include "Libreria.h"
-#include "MainLogic.h"
-#include "ProcessHeap.h"
 #include "ProgettoFile.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -41,7 +31,7 @@
 
 namespace {
 
-constexpr int BuildingDevices = 20000;
+using namespace calculated_building;
 
 // The process's resident size in bytes (/proc/self/statm), 0 where the system does not tell.
 int64_t ResidentBytes() {
@@ -52,33 +42,6 @@ int64_t ResidentBytes() {
     const bool read = std::fscanf(statm, "%ld %ld", &size, &resident) == 2;
     std::fclose(statm);
     return read ? int64_t(resident) * sysconf(_SC_PAGESIZE) : 0;
-}
-
-struct TOpenFiles {
-    QTemporaryDir Folder;
-    QString Project;
-    QString Settings() const { return Folder.filePath(QStringLiteral("home")); }
-};
-
-// In a child: the building built over the shipped libraries, calculated and saved.
-[[noreturn]] void MakeBuilding(const TOpenFiles& files) {
-    forked::ChildApplication();
-    int status = 1;
-    {
-        THeadlessEnvironment environment;
-        TListLibrerie libraries;
-        if (!LoadStartupLibraries(libraries, QStringLiteral(ONDA_BENCH_DATA_DIR), environment.Currencies(), nullptr)
-                 .Terminate) {
-            const QString error = building::SaveCalculatedBuilding(libraries, environment.Settings(), environment.Messages,
-                                                                   BuildingDevices, files.Project);
-            if (error.isEmpty())
-                status = 0;
-            else
-                std::fprintf(stderr, "%s\n", qPrintable(error));
-        }
-    }
-    std::fflush(nullptr);
-    _exit(status);
 }
 
 // What a measure sends back.
@@ -92,28 +55,11 @@ struct TOpenFigures {
     int64_t PeakMB = 0;
 };
 
-void HandleEvents() {
-    for (int round = 0; round < 3; ++round) QApplication::processEvents();
-}
-
 // In a child: the program's start, then the open measured, the memory at rest, the warm open.
-[[noreturn]] void MeasureOpen(const TOpenFiles& files, int pipe) {
-    qputenv("XDG_CONFIG_HOME", files.Settings().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", files.Settings().toLocal8Bit());
+[[noreturn]] void MeasureOpen(const TBuildingFiles& files, int pipe) {
     TOpenFigures figures;
     {
-        // The heap as the program's start has it: small pages until the window has started.
-        ProcessHeap::UseLargePages(false);
-        forked::ChildApplication();
-        InitializeGlobals();
-        auto window = std::make_unique<Tfm_main>(nullptr, false);
-        if (!window->Start(ProgramStartup(QStringLiteral(ONDA_BENCH_DATA_DIR), *Globals().Currencies,
-                                          *Globals().Nations)))
-            _exit(2);
-        ProcessHeap::UseLargePages();
-        window->resize(1280, 860);
-        window->show();
-        HandleEvents();
+        const std::unique_ptr<Tfm_main> window = StartProgramWindow(files);
         auto open = [&]() {
             const int64_t start = forked::MonotonicNanoseconds();
             window->Logic().OpenProjectFile(files.Project);
@@ -150,26 +96,8 @@ void HandleEvents() {
     }
 }
 
-// Made in the benchmark's process and freed when its benchmarks are done.
-const TOpenFiles* OpenFiles() {
-    static TOpenFiles* files = [] {
-        auto* made = new TOpenFiles;
-        made->Project = qEnvironmentVariable("ONDA_BENCH_PROJECT");
-        if (made->Project.isEmpty()) made->Project = made->Folder.filePath(QStringLiteral("building.qmx"));
-        if (!QFileInfo::exists(made->Project)) {
-            if (!forked::MadeInChild([made] { MakeBuilding(*made); })) {
-                delete made;
-                return static_cast<TOpenFiles*>(nullptr);
-            }
-        }
-        BenchKit::RunAtEnd([made] { delete made; });
-        return made;
-    }();
-    return files;
-}
-
 void BM_OpenFresh(benchmark::State& state) {
-    const TOpenFiles* files = OpenFiles();
+    const TBuildingFiles* files = BuildingFiles();
     if (!files) {
         state.SkipWithError("the calculated building was not made");
         return;

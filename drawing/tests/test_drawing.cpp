@@ -6,6 +6,7 @@
 #include "DrawingFixture.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -793,6 +794,60 @@ TEST_F(TDrawingTest, ADeferredDrawingPaintsOnlyWhenLookedAtAndNeverShowsAStalePi
     EXPECT_TRUE(Drawing->PictureCurrent());
     EXPECT_EQ(pixelAt(350, 150), clWhite);
     EXPECT_EQ(pixelAt(650, 150), 0x0000FFu);
+    Drawing->PaintIfNeeded();
+    EXPECT_EQ(paints, 3);
+}
+
+TEST_F(TDrawingTest, HeldPaintingPaintsOnceAtTheLastHoldsEndWithWhatChangedMeanwhile) {
+    Drawing->SetGrids(false);
+    TRectangle* box = Rect(300, 100, 400, 200, 0, bsSolid);
+    Drawing->Refresh();
+    const auto pixelAt = [this](int32_t x, int32_t y) {
+        Drawing->DrawingToScreen(x, y);
+        return QColorToColor(Drawing->Bitmap().pixelColor(x, y));
+    };
+    int paints = 0;
+    Drawing->OnSurfacePaint = [&paints](QObject*) { ++paints; };
+    {
+        TPCDrawBox::TPaintHold hold(*Drawing);
+        {
+            TPCDrawBox::TPaintHold inner(*Drawing);
+            Drawing->HideLayer(0);
+            Drawing->ShowLayer(0);
+            box->MoveBy(300, 0);
+            Drawing->Refresh();
+            Drawing->PaintIfNeeded(); // looked at meanwhile: still held
+        }
+        EXPECT_EQ(paints, 0) << "an inner hold's end leaves the painting to the outer one";
+        EXPECT_FALSE(Drawing->PictureCurrent()) << "single figures are not drawn on a held picture";
+    }
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(Drawing->PictureCurrent());
+    EXPECT_EQ(pixelAt(350, 150), clWhite);
+    EXPECT_EQ(pixelAt(650, 150), 0x0000FFu);
+
+    // Nothing asked for a repaint: nothing painted. Held while deferred: left out of date.
+    { TPCDrawBox::TPaintHold idle(*Drawing); }
+    EXPECT_EQ(paints, 1);
+    Drawing->SetPaintDeferred(true);
+    {
+        TPCDrawBox::TPaintHold hold(*Drawing);
+        Drawing->Refresh();
+    }
+    EXPECT_EQ(paints, 1);
+    // A hold left by an exception paints nothing; the picture is painted when looked at.
+    Drawing->SetPaintDeferred(false);
+    Drawing->PaintIfNeeded();
+    EXPECT_EQ(paints, 2);
+    EXPECT_THROW(
+        {
+            TPCDrawBox::TPaintHold hold(*Drawing);
+            Drawing->Refresh();
+            throw std::runtime_error("stopped");
+        },
+        std::runtime_error);
+    EXPECT_EQ(paints, 2);
+    EXPECT_FALSE(Drawing->PictureCurrent());
     Drawing->PaintIfNeeded();
     EXPECT_EQ(paints, 3);
 }

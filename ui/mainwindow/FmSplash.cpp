@@ -115,6 +115,9 @@ TFm_WorkInProgress::TFm_WorkInProgress(QWidget* parent)
 void TFm_WorkInProgress::BeginProgress(int count, const QString& caption) {
     FBar->setRange(0, std::max(1, count));
     FBar->setValue(0);
+    FSteps = 0;
+    FShownPercent = 0;
+    FShownAt.start();
     FBar->show();
     FLoad->setText(caption);
     FBar->repaint();
@@ -122,10 +125,19 @@ void TFm_WorkInProgress::BeginProgress(int count, const QString& caption) {
 }
 
 void TFm_WorkInProgress::StepProgress() {
-    // The bar paints itself at once when what it shows changes (its percentage or its filled
-    // part), a few hundred times over a long task; painted at every step, a calculation of
-    // 20,000 devices spent seconds drawing the same bar.
-    FBar->setValue(std::min(FBar->maximum(), FBar->value() + 1));
+    // The steps are counted here and the bar is given a new value only when its percentage
+    // changes, at most once a frame, and at the last step: the bar paints itself at once at
+    // each new value it shows, and even asking it whether a value needs a paint measures its
+    // text; at every step, a calculation of 20,000 devices spent a fifth of its time on the bar.
+    const int maximum = FBar->maximum();
+    if (FSteps >= maximum) return;
+    ++FSteps;
+    const int percent = int(int64_t(FSteps) * 100 / maximum);
+    if (FSteps < maximum && (percent == FShownPercent || (FShownAt.isValid() && FShownAt.elapsed() < FrameMs)))
+        return;
+    FShownPercent = percent;
+    FShownAt.start();
+    FBar->setValue(FSteps);
 }
 
 void TFm_WorkInProgress::Hide() {

@@ -4,6 +4,7 @@
 
 #include "Calcolo.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -50,6 +51,12 @@ public:
     void Hide() override;
 
 private:
+    // The shortest time between two values the bar shows, in milliseconds (a frame of the screen).
+    static constexpr int FrameMs = 16;
+
     QLabel* FLoad;
     QProgressBar* FBar;
+    int FSteps = 0;
+    int FShownPercent = 0;
+    QElapsedTimer FShownAt;
 };

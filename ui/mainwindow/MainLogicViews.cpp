@@ -15,6 +15,7 @@
 #include "ProgettoFile.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -122,6 +123,11 @@ void TMainLogic::SetViewChoice(TViewChoice choice, bool checked) {
 
 void TMainLogic::SetWorkMode(int mode) {
     if (!FProject) return;
+    // The switch shows and hides layers, recolours the ports and scrolls to the first device, each
+    // asking the sheet for a repaint: the sheet is painted once, at the end (about ten times
+    // before, a tenth of a second on a sheet of 20,000 devices).
+    std::optional<TPCDrawBox::TPaintHold> hold;
+    if (TJCad* cad = CurrentCad()) hold.emplace(*cad);
     if (FProject->SetWorkMode(mode)) {
         FView_.ShowCalculationLayout(mode == 4);
         ShowSheetWorkMode(mode);

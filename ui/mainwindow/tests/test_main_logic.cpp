@@ -1208,6 +1208,28 @@ TEST_F(MainDrawingTest, TheSheetsClipboardSelectAllAndTurnsWaitForTheDrawingsFoc
     EXPECT_EQ(Cad()->GhostTurns, 3);
 }
 
+// Into the results and back, the sheet is painted once, with the ports in their colours; the
+// switch's layer changes and recolouring each asked for a repaint of the whole sheet.
+TEST_F(MainDrawingTest, AChangeOfModePaintsTheSheetOnceWithWhatItShows) {
+    TJCad& cad = *Cad();
+    int paints = 0;
+    cad.OnSurfacePaint = [&paints](QObject*) { ++paints; };
+    Logic->SetWorkMode(4);
+    ASSERT_EQ(Logic->CurrentTool(), 4);
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(cad.PictureCurrent());
+    EXPECT_TRUE((cad.LayerAt(slPuntiContatto)->ViewState == vsVisible));
+    const QImage results = cad.Bitmap().copy();
+    Logic->SelectButtonClick();
+    EXPECT_EQ(paints, 2);
+    EXPECT_TRUE(cad.PictureCurrent());
+    EXPECT_NE(cad.Bitmap(), results) << "the results' colours left with their mode";
+    Logic->SetWorkMode(4);
+    EXPECT_EQ(paints, 3);
+    EXPECT_EQ(cad.Bitmap(), results);
+    cad.OnSurfacePaint = nullptr;
+}
+
 TEST_F(MainDrawingTest, TheNewCommandsFollowTheModesAndAFrozenSheet) {
     const char* const tools[] = {"LineaButton", "CerchioButton", "RectButton", "TextButton", "ImageButton"};
     const char* const anywhere[] = {"SalvaImmagineSchema1", "ZoomSelButton"};

@@ -581,3 +581,30 @@ TEST(WorkInProgress, ALongTaskPaintsItsBarOnlyWhenWhatItShowsChanges) {
     EXPECT_LT(counter.Paints, 500);
     work.Hide();
 }
+
+// A task whose steps take longer than a frame shows each of them as it is taken; steps within
+// a frame are shown together, and the last one always.
+TEST(WorkInProgress, TheBarFollowsStepsSlowerThanAFrameAndShowsTheLastOne) {
+    TFm_WorkInProgress work;
+    work.Show();
+    work.BeginProgress(5, QStringLiteral("Calcolo"));
+    auto* bar = work.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::qWait(25);
+        work.StepProgress();
+        EXPECT_EQ(bar->value(), step);
+    }
+    work.StepProgress();
+    EXPECT_EQ(bar->value(), 5);
+    work.StepProgress(); // past the end: the bar stays full
+    EXPECT_EQ(bar->value(), 5);
+    work.BeginProgress(300, QStringLiteral("Verifica"));
+    EXPECT_EQ(bar->value(), 0) << "a new task starts from an empty bar";
+    for (int i = 0; i < 299; ++i)
+        work.StepProgress();
+    EXPECT_LT(bar->value(), 299) << "steps within a frame are not drawn one by one";
+    work.StepProgress();
+    EXPECT_EQ(bar->value(), 300);
+    work.Hide();
+}

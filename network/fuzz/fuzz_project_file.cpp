@@ -52,7 +52,9 @@ std::unique_ptr<TProgettoFile> Read(TStream& stream, TFuzzWorld& world) {
     world.UI.Last.clear();
     std::unique_ptr<TProgettoFile> project =
         TProgettoFile::LoadFromStream({.Libraries = &world.Libraries}, QStringLiteral("qmx"), stream);
-    if (!project && world.UI.Last != MessageText(8)) std::abort();
+    // A file refused is refused with message 8, alone or followed by what was found damaged.
+    if (!project && !(world.UI.Last == MessageText(8) || world.UI.Last.startsWith(MessageText(8) + u'\n')))
+        std::abort();
     return project;
 }
 

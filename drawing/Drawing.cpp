@@ -595,7 +595,7 @@ void TPCDrawing::ExchangeFigures(int a, int b) {
 
 TFigure* TPCDrawing::FindFigureByName(const QString& name) const {
     for (const auto& figure : FFigures)
-        if (figure->Name() == name) return figure.get();
+        if (figure->HasName(name)) return figure.get();
     return nullptr;
 }
 

@@ -186,6 +186,16 @@ QString TFigure::Name() const {
     return name;
 }
 
+bool TFigure::HasName(QStringView name) const {
+    if (FNamePrefix == 0) return Extras() ? QStringView(Extras()->NameText) == name : name.isEmpty();
+    const QString prefix = NamePrefixes().Text(FNamePrefix);
+    if (!name.startsWith(prefix)) return false;
+    if (FNameNumber < 0) return name.size() == prefix.size();
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, FNameNumber).ptr;
+    return name.mid(prefix.size()).compare(QLatin1String(digits, end - digits)) == 0;
+}
+
 void TFigure::ClearName() {
     FNamePrefix = 0;
     FNameNumber = 0;

@@ -215,6 +215,8 @@ public:
     // figures share, another name whole in that table; its own text only once the table is
     // full.
     QString Name() const;
+    // Whether the figure bears this name (Name() == name, without making the name's text).
+    bool HasName(QStringView name) const;
     void SetName(const QString& name);
     // The name made of the text from its character from on and the number.
     void SetNumberedName(const QString& text, qsizetype from, int32_t number);

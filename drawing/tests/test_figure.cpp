@@ -88,6 +88,8 @@ TEST(FigureNames, EveryNameReadsBackAsItWasSet) {
         TLine line(0, 0, 1, 1, 1, 0, 0, 0, nullptr, true, nullptr);
         line.SetName(name);
         EXPECT_EQ(line.Name(), name) << name.toStdString();
+        for (const QString& other : names)
+            EXPECT_EQ(line.HasName(other), other == name) << name.toStdString() << " / " << other.toStdString();
         const auto copy = line.Copy();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->Name(), name) << name.toStdString();

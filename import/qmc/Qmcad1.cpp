@@ -22,10 +22,14 @@
 
 namespace {
 
-// A failure of the conversion whose message, if any, was shown already.
+// A failure of the conversion. Its cause is what the user was told of it already (a warning
+// naming a code), told again under message 129; empty for the faults of a path or a port that
+// the user is not shown.
 class EQmcFailure : public EOndaError {
 public:
-    explicit EQmcFailure(int message) : EOndaError(MessageText(message)) {}
+    explicit EQmcFailure(int message, QString cause = QString())
+        : EOndaError(MessageText(message)), Cause(std::move(cause)) {}
+    QString Cause;
 };
 
 // A number of the schema that the program takes nowhere (a quantity or a length beyond what
@@ -47,10 +51,16 @@ void Warn(const QString& text) {
     UIServices().MessageBox(TMsgKind::Warning, QString(), text, TMsgButtons::Ok);
 }
 
-// The warning with "<ARTICOLO>" replaced by the code, and the end of the conversion.
+// The message with "<ARTICOLO>" replaced by the code.
+QString TextWithCode(int message, const QString& code) {
+    return ReplaceAllText(MessageText(message), QStringLiteral("<ARTICOLO>"), code);
+}
+
+// The warning with the code, and the end of the conversion.
 [[noreturn]] void FailWithCode(int message, const QString& code) {
-    Warn(ReplaceAllText(MessageText(message), QStringLiteral("<ARTICOLO>"), code));
-    throw EQmcFailure(message);
+    const QString text = TextWithCode(message, code);
+    Warn(text);
+    throw EQmcFailure(message, text);
 }
 
 // The frequencies (MHz) of a source's channel slots, pieces 1 to 12 of its parameters.
@@ -228,6 +238,7 @@ bool TQmcad1::Convert() {
             ReadQmcPart(reader, QStringLiteral("The description"), [&] { return reader.ReadShort(100); });
         ReadDeviceTypes(reader);
         ReadCableTypes(reader);
+        if (!FMissingTypes.isEmpty()) throw EQmcFailure(129);
         ReadPlacements(reader);
         ReadLinks(reader, true);
         ReadLinks(reader, false);
@@ -239,14 +250,19 @@ bool TQmcad1::Convert() {
         CreateTexts();
     } catch (const EDamagedRecord& e) {
         // A damaged part is named below the message.
-        Warn(MessageText(129) + LineBreak + e.Reason());
-        if (FSheet) FProject.DeleteSheet(*FSheet, *FGroup);
+        Refuse(LineBreak + e.Reason());
         return false;
-    } catch (const std::exception& error) {
+    } catch (const EQmcValue& value) {
         // A number the program takes nowhere is named with its item and field.
-        const auto* value = dynamic_cast<const EQmcValue*>(&error);
-        Warn(value ? MessageText(129) + QLatin1Char(' ') + value->Message() : MessageText(129));
-        if (FSheet) FProject.DeleteSheet(*FSheet, *FGroup);
+        Refuse(QLatin1Char(' ') + value.Message());
+        return false;
+    } catch (const EQmcFailure& failure) {
+        // The types without a counterpart, each of which alone refuses the schema.
+        const QString cause = FMissingTypes.isEmpty() ? failure.Cause : FMissingTypes.join(LineBreak);
+        Refuse(cause.isEmpty() ? QString() : LineBreak + cause);
+        return false;
+    } catch (const std::exception&) {
+        Refuse(QString());
         return false;
     }
     FProject.MarkChanged(true, true);
@@ -255,6 +271,16 @@ bool TQmcad1::Convert() {
     last.Page = 1;
     UIServices().ShowForm(last);
     return !last.Cancelled;
+}
+
+void TQmcad1::Refuse(const QString& cause) {
+    QString text = MessageText(129) + cause;
+    // The articles, which refuse nothing by themselves, apart from why the schema is refused.
+    if (!FMissingArticles.isEmpty()) text += LineBreak;
+    for (const QString& article : FMissingArticles)
+        text += LineBreak + article;
+    Warn(text);
+    if (FSheet) FProject.DeleteSheet(*FSheet, *FGroup);
 }
 
 // ---- reading
@@ -285,7 +311,9 @@ void TQmcad1::ReadBill(TQmcReader& reader) {
         } else if (FConversion.FindCable(article.Code)) {
             FProject.Materials().AddLibraryArticle(article.Code, FConversion.Guid, bkCableArticle, quantity);
         } else {
-            Warn(ReplaceAllText(MessageText(124), QStringLiteral("<CODICE>"), article.Code));
+            const QString text = ReplaceAllText(MessageText(124), QStringLiteral("<CODICE>"), article.Code);
+            Warn(text);
+            FMissingArticles.append(text);
         }
         FProject.StepProgress();
     }
@@ -317,21 +345,33 @@ void TQmcad1::KeepCableItem(const TQmcMatch<TCavoLibreria>& match) {
 
 namespace {
 
-// Reads count type records and maps each code; a code no item stands for shows the warning with
-// the old code and ends the conversion.
+// Reads count type records and maps each code. A code no item stands for is added to missing
+// with the warning that names its old code; the first one is shown. The records are read on, so
+// that the refusal names every type without a counterpart; once one is missing, a part that
+// cannot be read ends the reading quietly (the schema is refused already).
 template <class TItem, class TRead, class TMatch, class TTake>
 void ReadTypes(TProgettoFile& project, TQmcReader& reader, const QString& kind, int64_t minBytes, int caption,
-               int warning, TRead read, TMatch match, TTake take) {
-    const int32_t count = ReadQmcPart(reader, QStringLiteral("The count of %1s").arg(kind),
-                                      [&] { return reader.ReadCount(minBytes); });
-    project.BeginProgress(count, MessageText(caption));
-    for (int32_t i = 0; i < count; ++i) {
-        const TQmcType type = ReadQmcPart(reader, QmcRecordName(kind.at(0).toUpper() + kind.mid(1), i, count),
-                                          [&] { return read(reader); });
-        const TQmcMatch<TItem> found = match(type.CatalogueCode);
-        if (!found.Item) FailWithCode(warning, type.OldCode);
-        take(found);
-        project.StepProgress();
+               int warning, QStringList& missing, TRead read, TMatch match, TTake take) {
+    try {
+        const int32_t count = ReadQmcPart(reader, QStringLiteral("The count of %1s").arg(kind),
+                                          [&] { return reader.ReadCount(minBytes); });
+        project.BeginProgress(count, MessageText(caption));
+        for (int32_t i = 0; i < count; ++i) {
+            const TQmcType type =
+                ReadQmcPart(reader, QmcRecordName(kind.at(0).toUpper() + kind.mid(1), i, count),
+                            [&] { return read(reader); });
+            const TQmcMatch<TItem> found = match(type.CatalogueCode);
+            if (!found.Item) {
+                const QString text = TextWithCode(warning, type.OldCode);
+                if (missing.isEmpty()) Warn(text);
+                missing.append(text);
+            } else if (missing.isEmpty()) {
+                take(found);
+            }
+            project.StepProgress();
+        }
+    } catch (const EDamagedRecord&) {
+        if (missing.isEmpty()) throw;
     }
 }
 
@@ -339,7 +379,7 @@ void ReadTypes(TProgettoFile& project, TQmcReader& reader, const QString& kind, 
 
 void TQmcad1::ReadDeviceTypes(TQmcReader& reader) {
     ReadTypes<TDispositivoLibreria>(
-        FProject, reader, QStringLiteral("device type"), QmcRead::MinDeviceTypeBytes, 219, 127,
+        FProject, reader, QStringLiteral("device type"), QmcRead::MinDeviceTypeBytes, 219, 127, FMissingTypes,
         QmcRead::ReadDeviceType,
         [this](const QString& code) { return QmcMatchDeviceItem(code, &FConversion, FMain); },
         [this](const TQmcMatch<TDispositivoLibreria>& match) {
@@ -350,7 +390,7 @@ void TQmcad1::ReadDeviceTypes(TQmcReader& reader) {
 
 void TQmcad1::ReadCableTypes(TQmcReader& reader) {
     ReadTypes<TCavoLibreria>(
-        FProject, reader, QStringLiteral("cable type"), QmcRead::MinCableTypeBytes, 220, 128,
+        FProject, reader, QStringLiteral("cable type"), QmcRead::MinCableTypeBytes, 220, 128, FMissingTypes,
         QmcRead::ReadCableType,
         [this](const QString& code) { return QmcMatchCableItem(code, &FConversion, FMain); },
         [this](const TQmcMatch<TCavoLibreria>& match) {
@@ -421,7 +461,7 @@ void TQmcad1::CreateDevices() {
         TDispositivoLibreria* item = FindDeviceType(record->CatalogueCode);
         if (!item) {
             Warn(MessageText(126));
-            throw EQmcFailure(126);
+            throw EQmcFailure(126, MessageText(126));
         }
         const TLibreria* library = item->LibraryId == FConversion.Guid ? &FConversion : FMain;
         std::unique_ptr<TDispositivo> device = FSheet->CreateDeviceFromItem(*item, library, record->X, record->Y);

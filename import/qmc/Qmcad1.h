@@ -8,12 +8,17 @@
 //
 // A failure while the schema is read or built (a damaged file, a type the conversion library
 // does not hold, a cable path that cannot be walked) shows message 129 and leaves no project.
+// Below 129 stands why: the damaged part, the number no form takes, or the warnings of every
+// device and cable type without a counterpart in the conversion library (one is enough to refuse
+// the schema); then, after an empty line, the warnings of the bill's articles the library does
+// not hold.
 
 #include "ConversionPageForm.h"
 #include "ProgettoFile.h"
 #include "QmcFile.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <set>
 #include <vector>
@@ -91,6 +96,9 @@ private:
     TTextQmcad1* TakeOwnedText(const QString& owner);
     // Whether an owner reference names a device or a cable the conversion made.
     bool OwnerExists(const QString& owner) const;
+    // Message 129 with the cause after it and, after an empty line, the bill's articles not
+    // found, shown; the new sheet removed.
+    void Refuse(const QString& cause);
 
     TProgettoFile& FProject;
     TLibreria& FConversion;
@@ -107,6 +115,11 @@ private:
     // The indices of the cable records that became cables.
     std::set<int> FMadeCables;
     TQmcBill FBill;
+    // The warnings of the bill's articles the conversion library does not hold (message 124).
+    QStringList FMissingArticles;
+    // The warnings of the device and cable types no item stands for (messages 127, 128); one is
+    // enough to refuse the schema.
+    QStringList FMissingTypes;
     int32_t FDeviceTypeCount = 0;
 };
 

@@ -276,18 +276,76 @@ TEST(QmcConversionTest, WarningsAndPagesEndTheConversionAsTheUserSeesThem) {
         EXPECT_EQ(f.Messages(), QStringList{QStringLiteral(
                                     "Articolo in Lista Materiali 'ZZZ <CODICE>' non trovato in libreria")});
     }
-    // A device type the conversion library lacks: 127 with the old code, then 129, no project.
+    // Types the conversion library lacks: 127 (or 128) with the first old code, then 129 with
+    // why below it: every device and cable type without a counterpart (each refuses the schema
+    // alone), then the bill's articles it does not hold either. No project.
+    {
+        const QString oldDevice =
+            QStringLiteral("Dispositivo 'OLD <ARTICOLO>' non presente nella libreria di conversione");
+        const QString otherDevice =
+            QStringLiteral("Dispositivo 'SPL-OLD' non presente nella libreria di conversione");
+        const QString oldCable = QStringLiteral("Cavo 'CAV-OLD' non presente nella libreria di conversione");
+        const QString article = QStringLiteral("Articolo in Lista Materiali 'ZZZ' non trovato in libreria");
+        const struct {
+            const char* Name;
+            bool Article;
+            QStringList DeviceCodes; // old code, catalogue code, in pairs
+            QString CableCode;       // the one cable type's catalogue code
+            QStringList Messages;
+        } cases[] = {
+            {"one device type",
+             false,
+             {"OLD <ARTICOLO>", "NONE"},
+             "RG6",
+             {oldDevice, MessageText(129) + LineBreak + oldDevice}},
+            {"two of three device types, a cable type and an article",
+             true,
+             {"OLD <ARTICOLO>", "NONE", "TAP-OLD", "TAP", "SPL-OLD", "GONE"},
+             "NONE",
+             {article, oldDevice,
+              MessageText(129) + LineBreak + oldDevice + LineBreak + otherDevice + LineBreak + oldCable +
+                  LineBreak + LineBreak + article}},
+            {"only a cable type",
+             false,
+             {"TAP-OLD", "TAP"},
+             "NONE",
+             {oldCable, MessageText(129) + LineBreak + oldCable}},
+        };
+        for (const auto& c : cases) {
+            TQmcFixture f;
+            f.GoOnBothPages();
+            TQmcWriter w;
+            if (c.Article) {
+                w.Additions({{QStringLiteral("ZZZ"), QStringLiteral("1")}}, {});
+                w.Tag(QStringLiteral("x"));
+                w.Description(QString());
+            } else {
+                w.PlainHead();
+            }
+            w.Int(int(c.DeviceCodes.size() / 2));
+            for (qsizetype i = 0; i + 1 < c.DeviceCodes.size(); i += 2)
+                w.DeviceType(c.DeviceCodes[i], c.DeviceCodes[i + 1], false);
+            w.Int(1);
+            w.CableType(QStringLiteral("CAV-OLD"), c.CableCode);
+            for (int i = 0; i < 3; ++i)
+                w.Int(0);
+            EXPECT_FALSE(f.Load(w.Bytes)) << c.Name;
+            EXPECT_EQ(f.Messages(), c.Messages) << c.Name;
+        }
+    }
+    // Once a type is missing, a part that cannot be read after it (here the file ends before the
+    // cable types) ends the reading quietly: the refusal names the type.
     {
         TQmcFixture f;
         f.GoOnBothPages();
         TQmcWriter w;
         w.PlainHead();
         w.Int(1);
-        w.DeviceType(QStringLiteral("OLD <ARTICOLO>"), QStringLiteral("NONE"), false);
+        w.DeviceType(QStringLiteral("SPL-OLD"), QStringLiteral("GONE"), false);
         EXPECT_FALSE(f.Load(w.Bytes));
-        EXPECT_EQ(f.Messages(),
-                  (QStringList{QStringLiteral("Dispositivo 'OLD <ARTICOLO>' non presente nella libreria di conversione"),
-                               MessageText(129)}));
+        const QString device =
+            QStringLiteral("Dispositivo 'SPL-OLD' non presente nella libreria di conversione");
+        EXPECT_EQ(f.Messages(), (QStringList{device, MessageText(129) + LineBreak + device}));
     }
     // Without the conversion library: 123 once, no page.
     {

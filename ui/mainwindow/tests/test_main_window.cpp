@@ -3,13 +3,13 @@
 #include "WidgetEnvironment.h"
 
 #include "CatalogoDispositivi.h"
+#include "ConversionPageForm.h"
 #include "DrawingView.h"
+#include "ElementForms.h"
 #include "Etichette.h"
 #include "FmMain.h"
 #include "FmSplash.h"
 #include "Foglio.h"
-#include "ElementForms.h"
-#include "SheetForms.h"
 #include "FormRegistry.h"
 #include "HelpWindow.h"
 #include "Impostazioni.h"
@@ -19,11 +19,14 @@
 #include "ParamsCavoModel.h"
 #include "ProcessEnd.h"
 #include "ProgettoFile.h"
+#include "Qmcad1.h"
 #include "RegisterForms.h"
 #include "SearchForms.h"
+#include "SheetForms.h"
 #include "TlbDock.h"
 #include "TlbForm.h"
 #include "TlbToolbar.h"
+#include "Utils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -339,6 +342,61 @@ TEST_F(MainWindowTest, AFloatingToolbarFloatsAgainAfterARestart) {
     Window.reset();
     ASSERT_TRUE(Open());
     EXPECT_FALSE(Window->Toolbar("ToolBarZoom")->IsFloating());
+}
+
+// File > Apri of an older schema whose devices and cables no conversion library holds: the
+// warnings as the conversion meets them, then the refusal, which says that the schema was not
+// converted and why: every type without a counterpart (one is enough), then the bill's articles
+// the library lacks. A new project stands open and the recent files no longer list the schema.
+TEST_F(MainWindowTest, ARefusedOlderSchemaSaysWhyAndLeavesANewProject) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDA_CONVERSION_LIBRARY),
+                            Folders.ProgramData() + QStringLiteral("QMLib1.dat")));
+    const QString schema = Path(QStringLiteral("basic.qmc"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDA_QMC_DATA "/basic.qmc"), schema));
+    TQmcConverter converter;
+    Window = std::make_unique<Tfm_main>(&Forms, false);
+    TMainStartup startup = Startup();
+    startup.SchemaConverter = &converter;
+    ASSERT_TRUE(Window->Start(startup));
+    Window->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(Impostazioni);
+    Impostazioni->AddRecentFile(schema);
+    UI.Clear();
+    UI.AnswerFile(true, schema);
+    UI.AnswerForm<TConversionPageForm>(ModalResultOk);
+    Window->Action(QStringLiteral("Apri1"))->trigger();
+    QApplication::processEvents();
+
+    QStringList messages;
+    for (const TUIRequest& request : UI.Requests())
+        if (request.Kind == TUIRequest::TKind::MessageBox) {
+            messages.append(request.Text);
+            EXPECT_EQ(request.MsgKind, TMsgKind::Warning) << request.Text.toStdString();
+        }
+    const auto withCode = [](int message, const char* placeholder, const char* code) {
+        return ReplaceAllText(MessageText(message), QLatin1String(placeholder), QLatin1String(code));
+    };
+    const QString articles = withCode(124, "<CODICE>", "END") + LineBreak + withCode(124, "<CODICE>", "RG6");
+    const QStringList types{withCode(127, "<ARTICOLO>", "SRC-OLD"), withCode(127, "<ARTICOLO>", "TAP-OLD"),
+                            withCode(127, "<ARTICOLO>", "AMP-OLD"), withCode(127, "<ARTICOLO>", "SPL-OLD"),
+                            withCode(128, "<ARTICOLO>", "RG6-OLD"), withCode(128, "<ARTICOLO>", "T2-OLD")};
+    EXPECT_EQ(messages,
+              (QStringList{withCode(124, "<CODICE>", "END"), withCode(124, "<CODICE>", "RG6"), types[0],
+                           MessageText(129) + LineBreak + types.join(LineBreak) + LineBreak + LineBreak +
+                               articles}));
+
+    const TProgettoFile* project = Window->Logic().Project();
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->FileName.isEmpty());
+    EXPECT_FALSE(project->IsModified());
+    ASSERT_EQ(project->GetAllSheets().size(), 1u);
+    EXPECT_EQ(project->GetAllSheets().front()->Devices().Count(), 0);
+    EXPECT_FALSE(Impostazioni->RecentFiles().contains(schema));
+    for (int n = 1; n <= 10; ++n) {
+        const QAction* recent = Window->Action(QStringLiteral("aperto%1").arg(n));
+        EXPECT_FALSE(recent->isVisible() && recent->text().contains(QStringLiteral("basic.qmc"))) << n;
+    }
 }
 
 TEST_F(MainWindowTest, ClosingAsksMessage2AndCancelKeepsTheWindow) {

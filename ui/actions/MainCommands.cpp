@@ -24,6 +24,13 @@ QString TCommandDef::Text() const {
     return QString();
 }
 
+QStringList TCommandDef::Shortcuts() const {
+    QStringList keys;
+    for (const QString& key : {Shortcut, OtherShortcut})
+        if (!key.isEmpty()) keys.append(key);
+    return keys;
+}
+
 namespace {
 
 using THandler = decltype(TCommandDef::Handler);
@@ -183,9 +190,10 @@ std::vector<TCommandDef> BuildTable() {
     t.Item(QStringLiteral("Undo1"), edit, 11, L, QStringLiteral("Undo"), Call(&TEditCommands::Undo),
            QStringLiteral("Ctrl+Z"))
         .Enabled = [](const TCommandState& state) { return state.CanUndo; };
-    t.Item(QStringLiteral("Ripeti1"), edit, 12, L, QStringLiteral("Redo"), Call(&TEditCommands::Redo),
-           QStringLiteral("Shift+Ctrl+Z"))
-        .Enabled = [](const TCommandState& state) { return state.CanRedo; };
+    TCommandDef& redo = t.Item(QStringLiteral("Ripeti1"), edit, 12, L, QStringLiteral("Redo"),
+                               Call(&TEditCommands::Redo), QStringLiteral("Shift+Ctrl+Z"));
+    redo.OtherShortcut = QStringLiteral("Ctrl+Y");
+    redo.Enabled = [](const TCommandState& state) { return state.CanRedo; };
     t.Separator(edit);
     t.Item(QStringLiteral("taglia1"), edit, 13, L, QStringLiteral("Cut"), Call(&TEditCommands::Cut),
            QStringLiteral("Ctrl+X"));

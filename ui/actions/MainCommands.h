@@ -46,6 +46,8 @@ struct TCommandDef {
     QString FixedText;
     QString Icon;     // the picture of a button (an SVG resource name), empty for none
     QString Shortcut; // in QKeySequence's portable text
+    // A further key that runs the command too; the menu shows Shortcut.
+    QString OtherShortcut;
     unsigned DisabledIn = diNone;
     // The name of the command it runs (shared by a menu item and its toolbar button); empty:
     // none. A name only: what runs is Handler.
@@ -72,6 +74,8 @@ struct TCommandDef {
 
     // The text as TLocale gives it (menu items take it as caption, buttons as hint).
     QString Text() const;
+    // The keys that run it, Shortcut first; none when it has none.
+    QStringList Shortcuts() const;
 };
 
 // Every menu, item and button of the main window, menus before their items, in the order they

@@ -858,7 +858,11 @@ void Tfm_main::SetEnabledCommands(const QSet<QString>& enabled) {
         const bool on = enabled.contains(def.Id);
         action->setEnabled(on);
         // A disabled command takes no key.
-        action->setShortcut(on && !def.Shortcut.isEmpty() ? QKeySequence(def.Shortcut) : QKeySequence());
+        QList<QKeySequence> keys;
+        if (on)
+            for (const QString& key : def.Shortcuts())
+                keys.append(QKeySequence(key));
+        action->setShortcuts(keys);
     }
 }
 

@@ -396,12 +396,16 @@ TEST(MainCommands, NewOpenAndSaveTakeTheStandardKeysAndNoKeyServesTwoCommands) {
     EXPECT_EQ(FindCommand(QStringLiteral("Nuovo1"))->Shortcut, QStringLiteral("Ctrl+N"));
     EXPECT_EQ(FindCommand(QStringLiteral("Apri1"))->Shortcut, QStringLiteral("Ctrl+O"));
     EXPECT_EQ(FindCommand(QStringLiteral("Salva1"))->Shortcut, QStringLiteral("Ctrl+S"));
+    // Redo by either key, the menu showing the first.
+    EXPECT_EQ(FindCommand(QStringLiteral("Ripeti1"))->Shortcuts(),
+              (QStringList{QStringLiteral("Shift+Ctrl+Z"), QStringLiteral("Ctrl+Y")}));
+    EXPECT_EQ(FindCommand(QStringLiteral("Undo1"))->Shortcuts(), QStringList{QStringLiteral("Ctrl+Z")});
     QSet<QString> keys;
-    for (const TCommandDef& def : MainCommands()) {
-        if (def.Shortcut.isEmpty()) continue;
-        EXPECT_FALSE(keys.contains(def.Shortcut)) << def.Shortcut.toStdString();
-        keys.insert(def.Shortcut);
-    }
+    for (const TCommandDef& def : MainCommands())
+        for (const QString& key : def.Shortcuts()) {
+            EXPECT_FALSE(keys.contains(key)) << key.toStdString();
+            keys.insert(key);
+        }
 }
 
 } // namespace

@@ -214,6 +214,42 @@ TEST_F(MainWindowTest, ADisabledCommandTakesNoShortcutAndCtrlZDoesNothingInTheCa
     EXPECT_TRUE(undo->isEnabled());
 }
 
+// Redo runs by Shift+Ctrl+Z, as the menu shows, and by Ctrl+Y alike.
+TEST_F(MainWindowTest, RedoRunsByEitherKey) {
+    ASSERT_TRUE(Open(TwoSheetsCopy()));
+    Window->Logic().StartupTimer();
+    TProgettoFile& project = *Window->Logic().Project();
+    TFoglio& sheet = *project.CurrentSheet();
+    auto& cad = dynamic_cast<TJCad&>(*sheet.SheetDrawing());
+    ASSERT_GT(sheet.Devices().Count(), 0);
+    const auto left = [&] { return ExtentOf(sheet.Devices().Item(0).SymbolFigure->Figure()).Left; };
+    const int32_t from = left();
+    QAction* redo = Window->Action("Ripeti1");
+    for (const QKeyCombination combination :
+         {QKeyCombination(Qt::ShiftModifier | Qt::ControlModifier, Qt::Key_Z),
+          QKeyCombination(Qt::ControlModifier, Qt::Key_Y)}) {
+        SCOPED_TRACE(QKeySequence(combination).toString().toStdString());
+        cad.SelectAllVisible();
+        ASSERT_TRUE(cad.InputKeyDown(Qt::Key_Right, Qt::NoModifier));
+        ASSERT_EQ(left(), from + 5);
+        Window->Action("Undo1")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(left(), from);
+        ASSERT_TRUE(redo->isEnabled());
+        EXPECT_EQ(redo->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Shift+Ctrl+Z")),
+                                                          QKeySequence(QStringLiteral("Ctrl+Y"))}));
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        // Through the window system, as a key of the desktop comes.
+        QTest::keyClick(Window->windowHandle(), combination.key(), combination.keyboardModifiers());
+        QApplication::processEvents();
+        EXPECT_EQ(left(), from + 5);
+        Window->Action("Undo1")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(left(), from);
+    }
+}
+
 TEST_F(MainWindowTest, ASheetClickShowsItsDrawingInTheOneView) {
     const QString file = TwoSheetsCopy();
     ASSERT_TRUE(Open(file));

@@ -171,9 +171,21 @@ void Tfm_upgrade_ondaschema::Refresh() {
     FRelease->setVisible(view.ReleaseVisible);
     FAvanti->setText(view.AvantiText);
     FAvanti->setEnabled(view.AvantiEnabled);
+    // The first page (the menu command's, or the background offer's) goes on by Enter.
+    FAvanti->setDefault(FWizard.Page() == 0 || FWizard.Page() == 5);
     AnnullaButton()->setEnabled(view.AnnullaEnabled);
     FOpzioni->setEnabled(view.OpzioniEnabled);
     FIndietro->setEnabled(view.IndietroEnabled);
+}
+
+void Tfm_upgrade_ondaschema::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && FAvanti->isDefault()) {
+        event->accept();
+        if (FAvanti->isEnabled() && FAvanti->isVisible()) FAvanti->click();
+        return;
+    }
+    TFormDialog::keyPressEvent(event);
 }
 
 void Tfm_upgrade_ondaschema::WizardClosing() {

@@ -2,7 +2,8 @@
 // Tfm_upgrade_ondaschema: the update wizard's view. A white top panel with the title, the
 // download panel (status line, page text, progress bar) or the versions panel, and the
 // buttons "Avanti >", "Annulla", "Opzioni ..." and "< Indietro"; everything follows the
-// wizard's model. Every label shows plain text.
+// wizard's model. Every label shows plain text. On the first page "Avanti >" is the default
+// button; elsewhere neither Enter nor Escape presses a button.
 
 #include "FormDialog.h"
 #include "UpgradeModel.h"
@@ -21,6 +22,9 @@ public:
 
 protected:
     void Refresh() override;
+    // Enter presses "Avanti >" where it is the default button: the first page, that of the menu
+    // command and that of the background check's offer.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void WizardClosing();

@@ -1,5 +1,6 @@
 // The update wizard's dialog over its model: named controls with their texts, the panels and
-// buttons following the pages, the tick boxes feeding the model, and a close that cancels.
+// buttons following the pages, the tick boxes feeding the model, Enter on the first page, and a
+// close that cancels.
 
 #include "FormDriver.h"
 #include "WidgetEnvironment.h"
@@ -12,7 +13,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace formtests;
 
@@ -122,4 +125,40 @@ TEST(UpgradeDialog, TheOfferShowsAsPlainText) {
         dialog.findChild<QPushButton*>("AnnullaButton")->click();
     }
     QDir::setCurrent(previous);
+}
+
+// Enter goes on from the first page, the menu command's as the background offer's: "Avanti >"
+// is its default button. Further on Enter presses nothing (there "Avanti >" may install).
+TEST(UpgradeDialog, EnterGoesOnFromTheFirstPageOnly) {
+    TScriptedScope scope;
+    TFormRegistry registry;
+    RegisterApplicationForms(registry);
+    // The menu command's first page, then the background offer's.
+    TUpgradeForm fromMenu;
+    fromMenu.LibraryVersion = 7;
+    fromMenu.Settings.Page = QStringLiteral("http://127.0.0.1:9/vidadovevo/update.html");
+    TUpgradeForm offer = OfferForm(TUpdateOffer{9, "1.0", "061"});
+    for (TUpgradeForm* form : {&fromMenu, &offer}) {
+        const bool offered = form == &offer;
+        SCOPED_TRACE(offered ? "the background offer" : "the menu command");
+        const auto session = registry.Open(*form);
+        ASSERT_NE(session, nullptr);
+        TFormDialog& dialog = session->Dialog();
+        dialog.show();
+        auto* avanti = dialog.findChild<QPushButton*>("AvantiButton");
+        EXPECT_TRUE(avanti->isDefault());
+        QSignalSpy clicks(avanti, &QPushButton::clicked);
+        QTest::keyClick(&dialog, offered ? Qt::Key_Enter : Qt::Key_Return,
+                        offered ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(clicks.count(), 1);
+        if (offered) {
+            // The versions of the offer: Enter does nothing more.
+            EXPECT_TRUE(dialog.findChild<QWidget*>("VersioniPanel")->isVisible());
+            EXPECT_FALSE(avanti->isDefault());
+            QTest::keyClick(&dialog, Qt::Key_Return);
+            EXPECT_EQ(clicks.count(), 1);
+            EXPECT_TRUE(dialog.findChild<QWidget*>("VersioniPanel")->isVisible());
+        }
+        dialog.findChild<QPushButton*>("AnnullaButton")->click();
+    }
 }

@@ -96,6 +96,9 @@ void TPCTestPoint::SetLines(const QStringList& lines) {
     text->Dirty = true;
     text->DrawOnPicture();
     FitFrame();
+    // Lines grown wider or longer (the levels after a calculation, a longer name) keep the box
+    // inside the work area, as its placement did; a box inside stays where it is.
+    if (auto* sheet = dynamic_cast<TSchematicDrawing*>(Drawing)) sheet->KeepFigureInWorkArea(*this, true);
     AimLeader();
     if (TLine* leader = Leader()) leader->Dirty = true;
     Dirty = true;

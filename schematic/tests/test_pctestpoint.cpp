@@ -171,6 +171,46 @@ TEST_F(TestPointFigureTest, NewLinesRefitTheFrameAndAimTheLeaderAgain) {
     EXPECT_EQ(figure.GetFont()->Size, 30);
 }
 
+// A box placed at the edge of the work area with its name alone, whose levels then make it
+// wider and taller, is pushed back inside as its placement keeps it; a box that still fits
+// stays where it was.
+TEST_F(TestPointFigureTest, LinesThatGrowTheBoxKeepItInsideTheWorkArea) {
+    const QStringList levels{QStringLiteral("TP1"), QStringLiteral("TV 62,50-71,00 dB\u00B5V"),
+                             QStringLiteral("Sat 75,00-80,25 dB\u00B5V")};
+    struct TCase {
+        const char* Name;
+        int32_t PortX, PortY;  // the port's centre
+        int32_t Right, Bottom; // where the one-line box's right and bottom edges are asked to be,
+                               // counted back from the work area's
+        bool Moves;
+    };
+    const TCase cases[] = {{"at the right edge", -30, 600, 0, 900, true},
+                           {"at the bottom corner", -30, -30, 0, 0, true},
+                           {"well inside", 130, 600, 1500, 900, false}};
+    for (const TCase& c : cases) {
+        const int32_t portX = c.PortX < 0 ? Cad->WorkWidth() + c.PortX : c.PortX;
+        const int32_t portY = c.PortY < 0 ? Cad->WorkHeight() + c.PortY : c.PortY;
+        // The name alone measured first, then the box made where its edges come to the place.
+        TPCTestPoint& probe = MakeFigure(portX, portY, QStringLiteral("TP1"), 100, 100);
+        const TRect size = ExtentOf(probe);
+        const int32_t left = Cad->WorkWidth() - c.Right - (size.Right - size.Left) + 10;
+        const int32_t top = Cad->WorkHeight() - c.Bottom - (size.Bottom - size.Top) + 10;
+        TPCTestPoint& figure = MakeFigure(portX, portY, QStringLiteral("TP1"), left, top);
+        const TRect before = ExtentOf(figure);
+        ASSERT_LE(before.Right, Cad->WorkWidth()) << c.Name;
+        ASSERT_LE(before.Bottom, Cad->WorkHeight()) << c.Name;
+        figure.SetLines(levels);
+        const TRect after = ExtentOf(figure);
+        EXPECT_GE(after.Left, 0) << c.Name;
+        EXPECT_GE(after.Top, 0) << c.Name;
+        EXPECT_LE(after.Right, Cad->WorkWidth()) << c.Name;
+        EXPECT_LE(after.Bottom, Cad->WorkHeight()) << c.Name;
+        EXPECT_GT(after.Right - after.Left, before.Right - before.Left) << c.Name;
+        EXPECT_EQ(after.Left != before.Left || after.Top != before.Top, c.Moves) << c.Name;
+        ExpectFitted(figure, TPoint{portX, portY}, c.Name);
+    }
+}
+
 TEST_F(TestPointFigureTest, MovingTheFigureKeepsTheLeaderOnThePortAndMovingThePortMovesOnlyItsStart) {
     TPCTestPoint& figure = MakeFigure(130, 600, QStringLiteral("TP1"), 100, 200);
     const TRect before = ExtentOf(figure);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -117,6 +118,15 @@ Tfm_stampa_preventivi::Tfm_stampa_preventivi(TStampaPreventiviModel& model, QWid
     FinishStampa();
     ApplyFormTexts(*this, QStringLiteral("Tfm_stampa_preventivi"));
     setObjectName(QStringLiteral("Tfm_stampa_preventivi"));
+    // With its options hidden the form is as high as the printer box between the title and the
+    // buttons, as the schematic's without its options: no empty band where they would stand.
+    Splitter1()->setHandleWidth(0);
+    PanelSelezione()->setMinimumSize(0, 0);
+    Splitter1()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setSizeGripEnabled(false);
+    layout()->activate();
+    adjustSize();
+    setFixedSize(sizeHint());
 }
 
 QString Tfm_stampa_preventivi::AskExportFile() {

@@ -8,11 +8,12 @@
 #include "PrintFormsKit.h"
 #include "WidgetEnvironment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QGroupBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +80,18 @@ TEST_F(FmStampaReports, TheQuoteDialogShowsThePrinterBoxAndItsOptionsFollowThePr
     EXPECT_FALSE(form.grSelezione()->isVisibleTo(&form));
     EXPECT_TRUE(form.grStampante()->isVisibleTo(&form));
     EXPECT_FALSE(form.UserPanel()->isVisibleTo(&form));
+    // No empty band where the hidden options would stand: the buttons come right under the
+    // printer box, and the form keeps that size.
+    form.show();
+    QApplication::processEvents();
+    QWidget* buttons = form.findChild<QWidget*>("Panel1");
+    ASSERT_TRUE(buttons);
+    const int boxBottom = form.grStampante()->mapTo(&form, QPoint(0, form.grStampante()->height())).y();
+    const int gap = buttons->mapTo(&form, QPoint(0, 0)).y() - boxBottom;
+    EXPECT_GE(gap, 0);
+    EXPECT_LT(gap, 30);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    form.hide();
     auto* prices = form.findChild<QCheckBox*>("CkPrezzi");
     ASSERT_TRUE(prices);
     EXPECT_TRUE(prices->isChecked());

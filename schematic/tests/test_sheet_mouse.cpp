@@ -815,3 +815,40 @@ TEST_F(SheetMouseTest, TheSheetBitmapAlwaysEndsInBmp) {
 }
 
 } // namespace
+
+// ---- labels ---------------------------------------------------------------------------------
+
+// A label goes where the mouse takes it on its first drag, selected or not, as any figure does:
+// pressed and moved, it moves with the pointer, in one undo step. So does a label a cable
+// runs across, pressed where the cable crosses it (the cable drawn after it lies on top).
+TEST_F(SheetMouseTest, AFirstDragMovesALabelSelectedOrNot) {
+    TLabelFigure* label = Src->DeviceLabel ? Src->DeviceLabel->TextFigure : nullptr;
+    ASSERT_NE(label, nullptr);
+    for (const int run : {0, 1, 2}) {
+        const bool selectedFirst = run == 1, crossed = run == 2;
+        SCOPED_TRACE(crossed ? "a cable across it" : selectedFirst ? "selected first" : "not selected");
+        Cad().DeselectAllLayers();
+        const TRect from = ExtentOf(label->Figure());
+        const int32_t x = (from.Left + from.Right) / 2 / 5 * 5;
+        const int32_t y = (from.Top + from.Bottom) / 2 / 5 * 5;
+        if (crossed) {
+            // From the tap's input across the label, round to the source's output.
+            Join(Port(*Tap, 0), Port(*Src, 0),
+                 {{500, y}, {from.Left - 30, y}, {from.Left - 30, 300}, {200, 300}});
+            ASSERT_TRUE(dynamic_cast<TSegmentFigure*>(Cad().CheckByPoint(0, x, y)))
+                << "the cable lies on top";
+        }
+        if (selectedFirst) Click(x, y);
+        const int undos = UndoCount();
+        Press(x, y);
+        Move(x + 20, y + 15);
+        Move(x + 40, y + 30);
+        Release(x + 40, y + 30);
+        const TRect to = ExtentOf(label->Figure());
+        EXPECT_EQ(to.Left - from.Left, 40);
+        EXPECT_EQ(to.Top - from.Top, 30);
+        EXPECT_EQ(Extent(*Src), (TRect{100, 100, 200, 150})) << "the device stays";
+        EXPECT_EQ(UndoCount(), undos + 1);
+        EXPECT_EQ(TopCaption(), MessageText(93));
+    }
+}

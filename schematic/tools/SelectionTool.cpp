@@ -5,6 +5,7 @@
 #include "Localizzazione.h"
 #include "PCSegmento.h"
 #include "PCTestPoint.h"
+#include "PCText.h"
 #include "SheetToolContext.h"
 
 namespace {
@@ -42,6 +43,20 @@ bool TSelectionTool::Picked(bool, Qt::MouseButton, Qt::KeyboardModifiers, int32_
     return false;
 }
 
+TFigure* TSelectionTool::LabelAt(int32_t x, int32_t y) const {
+    TJCad& cad = Cad();
+    const int active = cad.ActiveLayer();
+    const TLayer* layer = active == 0 ? nullptr : cad.LayerAt(active);
+    for (int i = cad.FigureCount(); i-- > 0;) {
+        TFigure* figure = cad.FigureAt(i);
+        auto* text = dynamic_cast<TPCText*>(figure);
+        if (!text || !text->Label() || (layer && figure->Layer != layer)) continue;
+        if (figure->Layer && figure->Layer->ViewState != vsVisible) continue;
+        if (figure->HitTest(x, y)) return figure;
+    }
+    return nullptr;
+}
+
 void TSelectionTool::PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
     TJCad& cad = Cad();
     const bool hit =
@@ -49,6 +64,14 @@ void TSelectionTool::PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers s
     if (Picked(hit, button, shift, x, y)) return;
     if (hit && button == Qt::LeftButton) {
         const std::vector<TFigure*> selected = cad.SelectedFigures();
+        // A label a cable runs across: the press takes the label, which moves, in place of the
+        // segment on top of it, which cannot.
+        if (selected.size() == 1 && dynamic_cast<TSegmentFigure*>(selected.front()) && !cad.IsReadOnly())
+            if (TFigure* label = LabelAt(x, y)) {
+                cad.SelectFigure(label);
+                PressSelectedForMove(x, y);
+                return;
+            }
         if (selected.size() == 1 && dynamic_cast<TSegmentFigure*>(selected.front())) {
             // A segment cannot be moved alone; its cable's style is still the selection's.
             FBanding = true;
@@ -56,14 +79,7 @@ void TSelectionTool::PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers s
             cad.NotifySelectionStyle();
             return;
         }
-        cad.Surface().DragCursor = crCross;
-        cad.SnapPoint(x, y);
-        SnapPointToGrid5(x, y);
-        FPendingDrag = true;
-        FPressPoint = FLastDragPoint = {x, y};
-        FDragKind = TDrag::Selection;
-        cad.Refresh();
-        cad.NotifySelectionStyle();
+        PressSelectedForMove(x, y);
         return;
     }
     if (!hit && button == Qt::LeftButton && !cad.IsReadOnly()) {
@@ -71,6 +87,18 @@ void TSelectionTool::PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers s
         StartBand(x, y);
         cad.NotifySelectionStyle();
     }
+}
+
+void TSelectionTool::PressSelectedForMove(int32_t x, int32_t y) {
+    TJCad& cad = Cad();
+    cad.Surface().DragCursor = crCross;
+    cad.SnapPoint(x, y);
+    SnapPointToGrid5(x, y);
+    FPendingDrag = true;
+    FPressPoint = FLastDragPoint = {x, y};
+    FDragKind = TDrag::Selection;
+    cad.Refresh();
+    cad.NotifySelectionStyle();
 }
 
 void TSelectionTool::Press(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {

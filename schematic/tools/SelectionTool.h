@@ -1,7 +1,9 @@
 #pragma once
 // The selection tool: a press picks the figure under the point (Shift or Ctrl add to the
 // selection) or a grip of the selection; dragging moves the selection or the grip as one undo
-// group; a press on empty space draws a rubber band that selects what it encloses. A right
+// group; a press on empty space draws a rubber band that selects what it encloses. A press on a
+// label takes the label, also where a cable runs across it (a segment cannot be moved alone,
+// and can be picked anywhere else along its length). A right
 // press shows the context menu. A double click edits the selected figure under the point.
 
 #include "Layers.h"
@@ -44,6 +46,11 @@ protected:
 private:
     enum class TDrag { None = 0, Selection = 1, Grip = 2 };
     void PressSelect(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+    // The topmost label text of the active layer under the point, hit and selectable; nullptr
+    // when there is none.
+    TFigure* LabelAt(int32_t x, int32_t y) const;
+    // A left press on the selection: its move waits for the mouse to move.
+    void PressSelectedForMove(int32_t x, int32_t y);
     void ReleaseBand(Qt::KeyboardModifiers shift, int32_t x, int32_t y);
     // Selected segments whose two ends are not both moving (a selected node, or a port of a
     // selected device) leave the selection.

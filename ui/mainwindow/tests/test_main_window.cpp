@@ -250,6 +250,62 @@ TEST_F(MainWindowTest, RedoRunsByEitherKey) {
     }
 }
 
+// A label pressed and moved goes with the mouse at once, the first time, also where a cable
+// runs across it; saved and opened again, it stands where it was put.
+TEST_F(MainWindowTest, ALabelDraggedByItsFirstPressStaysThereThroughSaveAndReopen) {
+    const QString file = TwoSheetsCopy();
+    ASSERT_TRUE(Open(file));
+    Window->Logic().StartupTimer();
+    const auto currentCad = [this]() -> TJCad& {
+        return dynamic_cast<TJCad&>(*Window->Logic().Project()->CurrentSheet()->SheetDrawing());
+    };
+    const auto labelOf = [this](int device) -> TFigure& {
+        return Window->Logic()
+            .Project()
+            ->CurrentSheet()
+            ->Devices()
+            .Item(device)
+            .DeviceLabel->TextFigure->Figure();
+    };
+    const TFoglio& sheet = *Window->Logic().Project()->CurrentSheet();
+    TJCad& cad = currentCad();
+    int device = -1;
+    for (int i = 0; i < sheet.Devices().Count() && device < 0; ++i)
+        if (sheet.Devices().Item(i).DeviceLabel && sheet.Devices().Item(i).DeviceLabel->TextFigure)
+            device = i;
+    ASSERT_GE(device, 0);
+    // The label put across a cable, whose segment (drawn after it) lies on top.
+    TSegmentFigure* segment = nullptr;
+    for (int i = 0; i < cad.FigureCount() && !segment; ++i)
+        segment = dynamic_cast<TSegmentFigure*>(cad.FigureAt(i));
+    ASSERT_NE(segment, nullptr);
+    const TRect line = ExtentOf(segment->Figure());
+    const TRect before = ExtentOf(labelOf(device));
+    labelOf(device).MoveBy((line.Left + line.Right) / 2 - (before.Left + before.Right) / 2,
+                           (line.Top + line.Bottom) / 2 - (before.Top + before.Bottom) / 2);
+    const auto at = [&cad](int32_t x, int32_t y) {
+        cad.DrawingToScreen(x, y);
+        return cad.SurfaceToPanel(QPoint(x, y));
+    };
+    const TRect from = ExtentOf(labelOf(device));
+    const int32_t x = (line.Left + line.Right) / 2, y = (line.Top + line.Bottom) / 2;
+    ASSERT_EQ(cad.CheckByPoint(0, x, y), &segment->Figure());
+    cad.DeselectAllLayers();
+    cad.InputMouseDown(Qt::LeftButton, Qt::NoModifier, at(x, y));
+    cad.InputMouseMove(Qt::NoModifier, at(x + 100, y + 60));
+    cad.InputMouseMove(Qt::NoModifier, at(x + 200, y + 120));
+    cad.InputMouseUp(Qt::LeftButton, Qt::NoModifier, at(x + 200, y + 120));
+    const TRect moved = ExtentOf(labelOf(device));
+    EXPECT_GT(moved.Left - from.Left, 150);
+    EXPECT_GT(moved.Top - from.Top, 90);
+
+    ASSERT_TRUE(Window->Logic().SaveProject());
+    Window->Logic().NewProject();
+    Window->Logic().OpenProjectFile(file);
+    ASSERT_EQ(Window->Logic().Project()->FileName, file);
+    EXPECT_EQ(ExtentOf(labelOf(device)), moved);
+}
+
 TEST_F(MainWindowTest, ASheetClickShowsItsDrawingInTheOneView) {
     const QString file = TwoSheetsCopy();
     ASSERT_TRUE(Open(file));

@@ -175,6 +175,8 @@ void TStampaSchemaModel::Print() {
 void TStampaSchemaModel::Preview() {
     FBuilder.Get<TrpImage>(QStringLiteral("Immagine")).SetDirectDraw(true);
     TrpReport& report = ReportSchema();
+    // The preview's print proposes the project's PDF as the other prints do.
+    report.TextFileName = ProposedPdfFile(Project());
     // Without a report printer, the report's own.
     if (TrpPrinter* printer = Environment().Printer() ? Environment().Printer() : report.GetPrinter())
         PrepareSchema(*printer);

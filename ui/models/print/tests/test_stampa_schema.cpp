@@ -89,7 +89,6 @@ protected:
     TFakeSheets Sheets;
     TPrintForm Form;
 
-private:
     std::unique_ptr<TStampaSchemaModel> FModel;
 };
 
@@ -286,6 +285,24 @@ struct TPrintDialogScope {
     }
     ~TPrintDialogScope() { UnregisterFormClass(TrpFormKind::PrintDialog); }
 };
+
+// Printed straight away or from the preview, the print dialog proposes the project's PDF in the
+// project's folder, as the other prints do.
+TEST_F(StampaSchema, BothWaysToPrintProposeTheProjectsPdf) {
+    const QString proposed = QStringLiteral("/tmp/progetti/%1.pdf").arg(Kit.P().Name);
+    ASSERT_EQ(ProposedPdfFile(&Kit.P()), proposed);
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "preview" : "print");
+        FModel.reset();
+        const TPrintDialogScope dialogs;
+        TAnsweredPrintDialog::Answer = rpModalCancel;
+        if (preview)
+            Model().Preview();
+        else
+            Model().Print();
+        EXPECT_EQ(Model().ReportSchema().TextFileName, proposed);
+    }
+}
 
 TEST_F(StampaSchema, TheConfirmedPrintDialogPreparesThePiecesForItsPrinterAndTheFormCloses) {
     const TPrintDialogScope dialogs;

@@ -110,10 +110,15 @@ TProgressWindowsHidden::~TProgressWindowsHidden() {
 TQtUIServices::TQtUIServices(const TFormRegistry& forms, QWidget* parent, TImpostazioniGenerali* placements)
     : FForms(forms), FParent(parent), FPlacements(placements) {}
 
+QWidget* TQtUIServices::DialogParent() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->isVisible() ? modal : FParent;
+}
+
 TMsgResult TQtUIServices::MessageBox(TMsgKind kind, const QString& caption, const QString& text,
                                      TMsgButtons buttons) {
     const TProgressWindowsHidden modal;
-    QMessageBox box(FParent);
+    QMessageBox box(DialogParent());
     box.setWindowTitle(Title(caption));
     box.setText(text);
     switch (kind) {
@@ -257,12 +262,12 @@ QString UnshownFormWarning(const QString& form, TUnshownForm why) {
 
 bool TQtUIServices::OpenFileDialog(TFileRequest& request) {
     const TProgressWindowsHidden modal;
-    return RunFileDialog(FParent, request, false, DocumentsFolder());
+    return RunFileDialog(DialogParent(), request, false, DocumentsFolder());
 }
 
 bool TQtUIServices::SaveFileDialog(TFileRequest& request) {
     const TProgressWindowsHidden modal;
-    return RunFileDialog(FParent, request, true, DocumentsFolder());
+    return RunFileDialog(DialogParent(), request, true, DocumentsFolder());
 }
 
 bool TQtUIServices::ShellOpen(const QString& document) {

@@ -30,8 +30,9 @@ public:
     // contract of another type than the dialog's, shows nothing and is cancelled, with a
     // warning naming the form on the error output (UnshownFormWarning).
     int ShowForm(TFormData& form) override;
-    // The platform's file dialogs over the parent window, with the request's title, filter,
-    // folder, default extension and overwrite question.
+    // The platform's file dialogs over the parent window (over the modal window open, when one
+    // is: a message or a file dialog asked for by a dialog stands over that dialog), with the
+    // request's title, filter, folder, default extension and overwrite question.
     bool OpenFileDialog(TFileRequest& request) override;
     bool SaveFileDialog(TFileRequest& request) override;
     // The desktop's own program for the document (a path or an address).
@@ -40,6 +41,10 @@ public:
     void SetParent(QWidget* parent) { FParent = parent; }
 
 private:
+    // The window a message box or a file dialog stands over: the modal window shown, else the
+    // parent.
+    QWidget* DialogParent() const;
+
     const TFormRegistry& FForms;
     QWidget* FParent;
     TImpostazioniGenerali* FPlacements;

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -248,6 +249,15 @@ void Tfm_PrintPreview::FormShow() {
         if (maximized) placement.SetMaximized(true);
     } else if (maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    // A window of the one that opened it (the print form, else the main window): the desktop
+    // keeps it in front of that one, also when a dialog opened from it (a file dialog of its
+    // print) closes and gives the focus back.
+    if (QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                           : QApplication::activeWindow();
+        owner && owner->window() != this) {
+        winId();
+        if (QWindow* handle = windowHandle()) handle->setTransientParent(owner->window()->windowHandle());
     }
     FOpen = true;
     show();

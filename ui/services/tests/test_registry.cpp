@@ -162,6 +162,37 @@ TEST(QtUIServices, AMessageBoxNamesOkAndCancelAsTheProgramsTextsDo) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Annulla"))) << texts.join(u',').toStdString();
 }
 
+// A message box or a file dialog asked for while a modal window is open (the print dialog of a
+// preview) stands over that window, so that closing it gives the focus back there; with none
+// open it stands over the services' parent (the main window).
+TEST(QtUIServices, AMessageOrAFileDialogStandsOverTheModalWindowOpen) {
+    TFormRegistry registry;
+    QWidget main;
+    TQtUIServices services(registry, &main);
+    QWidget modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    TFileRequest file;
+    const std::pair<const char*, std::function<void()>> asks[] = {
+        {"message box",
+         [&] { services.MessageBox(TMsgKind::Warning, QString(), QStringLiteral("!"), TMsgButtons::Ok); }},
+        {"open dialog", [&] { services.OpenFileDialog(file); }},
+        {"save dialog", [&] { services.SaveFileDialog(file); }},
+    };
+    for (const bool modalOpen : {true, false}) {
+        modal.setVisible(modalOpen);
+        for (const auto& [name, ask] : asks) {
+            SCOPED_TRACE(std::string(name) + (modalOpen ? " under a modal" : " alone"));
+            QWidget* over = nullptr;
+            OnNextModal([&over](QWidget& dialog) {
+                over = dialog.parentWidget();
+                dialog.close();
+            });
+            ask();
+            EXPECT_EQ(over, modalOpen ? &modal : &main);
+        }
+    }
+}
+
 // A progress window shown while the work goes on is hidden under every modal the services
 // show and comes back when it closes; any other window stays; a progress window that went
 // meanwhile is not brought back.

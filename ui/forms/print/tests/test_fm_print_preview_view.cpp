@@ -1,6 +1,7 @@
 // The program's preview window offscreen, opened by a report as the engine's previewer: its
 // controls and texts, zoom buttons and fields, paging by keys, field and wheel, closing while
-// pages are made, and the zoom and place it keeps for the next preview.
+// pages are made, the zoom and place it keeps for the next preview, and the window it stands
+// over.
 
 #include "FmPrintPreview.h"
 #include "PreviewKit.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -296,6 +298,21 @@ TEST_F(PrintPreviewWindow, TheZoomAndPlaceOfTheLastPreviewComeBack) {
     });
     EXPECT_EQ(FSettings.PrintPreviewStatus, 3);
     EXPECT_EQ(FSettings.PrintPreviewZoom, 180);
+}
+
+// Opened from a modal window (the print form), the preview is a window of that one: the desktop
+// keeps it in front of it, also when a dialog opened from the preview gives the focus back.
+TEST_F(PrintPreviewWindow, ThePreviewIsAWindowOfTheFormThatOpenedIt) {
+    QWidget form;
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &form);
+    TPreviewReport report(*FPrinting.Printers, 1);
+    Preview(report, [&](Tfm_PrintPreview& preview) {
+        ASSERT_NE(preview.windowHandle(), nullptr);
+        EXPECT_EQ(preview.windowHandle()->transientParent(), form.windowHandle());
+        EXPECT_EQ(preview.parentWidget(), nullptr) << "the form does not own the preview";
+    });
 }
 
 TEST_F(PrintPreviewWindow, RegisteredAsTheEnginesPreviewerAndPreviewPlugIn) {

@@ -852,3 +852,36 @@ TEST_F(SheetMouseTest, AFirstDragMovesALabelSelectedOrNot) {
         EXPECT_EQ(TopCaption(), MessageText(93));
     }
 }
+
+// A device placed with a port on a cable's free end (within reach of it) takes the cable there,
+// the cable's dialog asking its data. The device goes where the mouse puts its top-left corner,
+// so a device whose corner is put on the end does not reach it: the end stays free.
+TEST_F(SheetMouseTest, ADevicePlacedWithAPortOnAFreeCableEndTakesTheCable) {
+    CableMode();
+    CancelCableDialog();
+    Click(200, 125);
+    Move(300, 300);
+    Click(300, 300);
+    ASSERT_TRUE(Key(Qt::Key_Escape));
+    ASSERT_EQ(Sheet->Cables().Count(), 1);
+    const TCavo& cable = Sheet->Cables().Item(0);
+    P().SetInsertDeviceItem(&Catalogue.DeviceItem(QStringLiteral("TAP")), &Catalogue.Library());
+    Sheet->SetWorkMode(swmDevice);
+    const auto place = [&](int32_t x, int32_t y) -> const TDispositivo& {
+        Move(x, y);
+        Click(x, y);
+        return Sheet->Devices().Item(Sheet->Devices().Count() - 1);
+    };
+    // The corner on the end: the tap's input (30 below its corner) is out of reach.
+    const int dialogs = CableDialogs();
+    place(300, 300);
+    EXPECT_TRUE(TPCSegmento::IsFreeJunction(cable.Path.back()));
+    EXPECT_FALSE(cable.Valid);
+    // The input on the end.
+    CancelCableDialog();
+    const TDispositivo& tap = place(300, 270);
+    ASSERT_EQ(Sheet->Cables().Count(), 1);
+    EXPECT_EQ(cable.Path.back(), &tap.Points->Item(0).Figure->Figure());
+    EXPECT_TRUE(cable.Valid);
+    EXPECT_EQ(CableDialogs(), dialogs + 1);
+}

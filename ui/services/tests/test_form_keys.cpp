@@ -44,6 +44,8 @@ struct TFormCase {
     TFormKeys Keys;
     // The form closes only with OK (Escape too); Enter belongs to its text editor.
     bool CloseIsOK = false;
+    // Of a form whose keys press no button: Enter on its first page presses "Avanti >".
+    bool EnterIsAvanti = false;
 };
 
 template <class T> std::function<std::unique_ptr<TFormData>()> Blank(std::function<void(T&)> fill = {}) {
@@ -63,9 +65,12 @@ std::map<QString, TFormCase> FormCases() {
     };
     return {
         // Device parameter forms: neither button reacts to Enter or Escape.
-        {FormNames::ParamsTestPoint, {Blank<TTestPointForm>([](TTestPointForm& f) { f.Name = "TP1"; }), TFormKeys::NoButtonKeys}},
-        {FormNames::ParamsLinkTo, {Blank<TLinkToForm>([](TLinkToForm& f) { f.LinkName = "L1"; }), TFormKeys::NoButtonKeys}},
-        {FormNames::ParamsLinkFrom, {Blank<TLinkFromForm>([](TLinkFromForm& f) { f.LinkName = "L1"; }), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsTestPoint,
+         {Blank<TTestPointForm>([](TTestPointForm& f) { f.Name = "TP1"; }), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsLinkTo,
+         {Blank<TLinkToForm>([](TLinkToForm& f) { f.LinkName = "L1"; }), TFormKeys::NoButtonKeys}},
+        {FormNames::ParamsLinkFrom,
+         {Blank<TLinkFromForm>([](TLinkFromForm& f) { f.LinkName = "L1"; }), TFormKeys::NoButtonKeys}},
         {FormNames::ParamsPettine, {Blank<TCombParamsForm>(), TFormKeys::NoButtonKeys}},
         {FormNames::ParamsMiscelatore, {direction(FormNames::ParamsMiscelatore), TFormKeys::NoButtonKeys}},
         {FormNames::ParamsPartitore, {direction(FormNames::ParamsPartitore), TFormKeys::NoButtonKeys}},
@@ -100,8 +105,9 @@ std::map<QString, TFormCase> FormCases() {
         {FormNames::SostituzioneDispositivo,
          {Blank<TSubstitutionForm>([](TSubstitutionForm& f) { f.Form = FormNames::SostituzioneDispositivo; }),
           TFormKeys::FieldsFocusOK}},
-        // The update wizard: its own buttons only (no border icons, neither key presses one).
-        {FormNames::UpgradeOndaschema, {Blank<TUpgradeForm>(), TFormKeys::NoButtonKeys}},
+        // The update wizard: its own buttons only (no border icons, Escape presses none); on its
+        // first page Enter goes on.
+        {FormNames::UpgradeOndaschema, {Blank<TUpgradeForm>(), TFormKeys::NoButtonKeys, false, true}},
         // The pages and wizards of opening and converting a project: likewise.
         {FormNames::ConversioneQmcad1, {Blank<TConversionPageForm>(), TFormKeys::NoButtonKeys}},
         {FormNames::UpgradeProdottiExtra, {Blank<TObsoleteProductsForm>(), TFormKeys::NoButtonKeys}},
@@ -187,6 +193,14 @@ TEST_F(FormKeysTest, EscapeCancelsAndEnterPressesOKExceptOnTheDeviceForms) {
         });
         if (c.Keys == TFormKeys::NoButtonKeys) {
             EXPECT_TRUE(escape.Visible) << form;
+            EXPECT_TRUE(escape.Messages.isEmpty()) << form;
+            if (c.EnterIsAvanti) {
+                const auto clickAvanti = [](TFormDialog& dialog) {
+                    dialog.findChild<QPushButton*>(QStringLiteral("AvantiButton"))->click();
+                };
+                EXPECT_EQ(enter, Run(c, clickAvanti)) << form;
+                continue;
+            }
             EXPECT_TRUE(enter.Visible) << form;
             EXPECT_TRUE(enter.Messages.isEmpty()) << form;
             continue;

@@ -31,6 +31,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 namespace {
@@ -294,6 +295,31 @@ private:
 
 // ---------------------------------------------------------------- TScriptFormEvent
 
+namespace {
+
+TScriptFormErrorSink& ScriptFormErrorSink() {
+    static TScriptFormErrorSink sink;
+    return sink;
+}
+
+// An event's error: to the sink when one is set, else as a message box of the kind (a plain
+// message without one).
+void ReportEventError(const QString& text, std::optional<TMsgKind> kind) {
+    if (const TScriptFormErrorSink& sink = ScriptFormErrorSink()) {
+        sink(text);
+    } else if (kind) {
+        UIServices().MessageBox(*kind, QString(), text, TMsgButtons::Ok);
+    } else {
+        UIServices().ShowMessage(text);
+    }
+}
+
+} // namespace
+
+void SetScriptFormErrorSink(TScriptFormErrorSink sink) {
+    ScriptFormErrorSink() = std::move(sink);
+}
+
 TScriptFormEvent::TScriptFormEvent(TScriptFormWindow* form, QString eventType, QString method)
     : QObject(form), FForm(form), FEventType(std::move(eventType)), FMethod(std::move(method)) {}
 
@@ -306,8 +332,7 @@ bool TScriptFormEvent::Fire(std::vector<TScriptValue>& arguments) {
         // The handler runs nothing without its procedure; the user hears of it once.
         if (!FMissingShown) {
             FMissingShown = true;
-            UIServices().MessageBox(TMsgKind::Error, QString(), ScriptMessage(32, qualified),
-                                    TMsgButtons::Ok);
+            ReportEventError(ScriptMessage(32, qualified), TMsgKind::Error);
         }
         return false;
     }
@@ -317,9 +342,8 @@ bool TScriptFormEvent::Fire(std::vector<TScriptValue>& arguments) {
         const TIdentListItem* slot =
             runner->Identifiers().Find(qualified + QLatin1Char('.') + item->ParamNames[i].toUpper());
         if (!slot) {
-            UIServices().MessageBox(TMsgKind::Error, QString(),
-                                    ScriptMessage(59, qualified + QLatin1Char('.') + item->ParamNames[i]),
-                                    TMsgButtons::Ok);
+            ReportEventError(ScriptMessage(59, qualified + QLatin1Char('.') + item->ParamNames[i]),
+                             TMsgKind::Error);
             return nullptr;
         }
         return &program.Slot(slot->Value);
@@ -337,7 +361,7 @@ bool TScriptFormEvent::Fire(std::vector<TScriptValue>& arguments) {
             arguments[i] = slot ? *slot : TScriptValue();
         }
     } catch (const EOndaError& e) {
-        UIServices().ShowMessage(e.Message());
+        ReportEventError(e.Message(), std::nullopt);
         return false;
     }
     return true;

@@ -38,6 +38,7 @@ protected:
         PrintHooks().Print = [this](const QString& line) { Printed << line; };
     }
     void TearDown() override {
+        SetScriptFormErrorSink(nullptr);
         PrintHooks() = TPrintHooks();
         SetUIServices(nullptr);
         RemoveScriptFormViews();
@@ -154,6 +155,28 @@ TEST_F(ScriptForms, AMissingProcedureIsReportedOnceAndRunsNothing) {
     ASSERT_EQ(UI.Requests().size(), 1u);
     EXPECT_TRUE(UI.Requests()[0].Text.contains("TFORM1.BUTTON1CLICK")) << UI.Requests()[0].Text.toStdString();
     EXPECT_TRUE(Printed.isEmpty());
+
+    // Where no one may answer a window, the errors go to the host's sink, a failed run's too;
+    // an empty sink gives them back to the message box.
+    QStringList sunk;
+    SetScriptFormErrorSink([&](const QString& message) { sunk << message; });
+    UI.Clear();
+    const char* failing = "type TForm1 = class(TForm) procedure Button1Click(Sender: TObject); end;\n"
+                          "var z: Integer;\n"
+                          "procedure TForm1.Button1Click(Sender: TObject); begin z := 1 div z; end;\n"
+                          "begin end.\n";
+    for (const char* text : {script, failing}) {
+        std::unique_ptr<TScriptFormWindow> again = LoadScriptForm(WriteForm("sunk", "Form1", text, nullptr));
+        again->show();
+        QTest::mouseClick(qobject_cast<QPushButton*>(again->Component("Button1")), Qt::LeftButton);
+    }
+    SetScriptFormErrorSink(nullptr);
+    EXPECT_EQ(sunk, (QStringList{"Procedure TFORM1.BUTTON1CLICK not found", "Division by zero"}));
+    EXPECT_TRUE(UI.Requests().empty());
+    form = LoadScriptForm(WriteForm("back", "Form1", script, nullptr));
+    form->show();
+    QTest::mouseClick(qobject_cast<QPushButton*>(form->Component("Button1")), Qt::LeftButton);
+    EXPECT_EQ(UI.Requests().size(), 1u);
 }
 
 TEST_F(ScriptForms, RunFormModalGivesTheModalResult) {

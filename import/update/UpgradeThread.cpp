@@ -3,8 +3,8 @@
 #include <atomic>
 
 QDeadlineTimer CheckDeadline(const TUpdateSettings& settings) {
-    return settings.CheckDeadlineMs > 0 ? QDeadlineTimer(settings.CheckDeadlineMs)
-                                        : QDeadlineTimer(QDeadlineTimer::Forever);
+    return QDeadlineTimer(settings.CheckDeadlineMs > 0 ? settings.CheckDeadlineMs
+                                                       : TUpdateSettings::DefaultCheckDeadlineMs);
 }
 
 bool RunUpdateCheck(TStatoUpgrade& state, const TUpdateSettings& settings) {

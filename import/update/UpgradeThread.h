@@ -17,12 +17,14 @@ struct TUpdateSettings {
     QString Nation;
     THttpSettings Http;
     // The check (the versions, then the note) ends by this many milliseconds from its start,
-    // however steadily the server drips its answer (Http's timeout only ends a silent one); 0
-    // or less: no such limit.
-    int CheckDeadlineMs = 60000;
+    // however steadily the server drips its answer (Http's timeout only ends a silent one). A
+    // check always has one: a value out of range (0 or less) reads as the default.
+    static constexpr int DefaultCheckDeadlineMs = 60000;
+    int CheckDeadlineMs = DefaultCheckDeadlineMs;
 };
 
-// The deadline of a check starting now.
+// The deadline of a check starting now: CheckDeadlineMs from now, the default when it is out of
+// range; never none.
 QDeadlineTimer CheckDeadline(const TUpdateSettings& settings);
 
 // The check: "checkversion" into the state, then the note when a program is offered, both by

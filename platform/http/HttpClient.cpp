@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <QAuthenticator>
 #include <QDir>
@@ -96,6 +97,8 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal
     FBusy = true;
     FMaxBytes = maxBytes;
     FReceived = 0;
+    FAnnounced = -1;
+    FLengthChecked = false;
     FBody.clear();
     FTarget.clear();
     FFailure.clear();
@@ -181,12 +184,81 @@ void THttpClient::Fail(const QString& error, THttpFailure failure) {
     if (FReply && FReply->isRunning()) FReply->abort();
 }
 
+namespace {
+
+// The value of Content-Length fields as they came (a repeated field joined by ", "): each a
+// string of digits, all the same. A length that is not a number, or two that differ, leave the
+// answer without an end one can trust: HTTP/1.1 holds such framing unrecoverable.
+struct TContentLength {
+    // No Content-Length: the body ends with the connection.
+    bool Given = false;
+    // The length; a number beyond what 64 bits hold stays in Digits only.
+    std::optional<qint64> Bytes;
+    QByteArray Digits;
+    // Why the fields frame no answer; empty when they do.
+    QString Error;
+};
+
+TContentLength ReadContentLength(const QByteArray& field, bool given) {
+    TContentLength length;
+    length.Given = given;
+    if (!given) return length;
+    // Shown as plain text and short: what the server sent is never trusted to be either.
+    const auto shown = [](const QByteArray& text) {
+        QString plain;
+        for (const char c : text.left(40))
+            plain += c >= 0x20 && c < 0x7F ? QChar(QLatin1Char(c)) : QChar(QChar::ReplacementCharacter);
+        return text.size() > 40 ? plain + QChar(0x2026) : plain;
+    };
+    for (const QByteArray& part : field.split(',')) {
+        const QByteArray value = part.trimmed();
+        const bool digits = !value.isEmpty() && std::all_of(value.begin(), value.end(),
+                                                            [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits) {
+            length.Error = QStringLiteral("the answer's length '%1' is not a number").arg(shown(value));
+            return length;
+        }
+        // Leading zeros are the same number.
+        QByteArray number = value;
+        while (number.size() > 1 && number.startsWith('0'))
+            number.remove(0, 1);
+        if (!length.Digits.isEmpty() && number != length.Digits) {
+            length.Error = QStringLiteral("the answer announces two lengths, %1 and %2")
+                               .arg(shown(length.Digits), shown(number));
+            return length;
+        }
+        length.Digits = number;
+    }
+    bool fits = false;
+    const qint64 bytes = length.Digits.toLongLong(&fits);
+    if (fits) length.Bytes = bytes;
+    return length;
+}
+
+} // namespace
+
+bool THttpClient::CheckLength() {
+    if (FLengthChecked) return FFailure.isEmpty();
+    FLengthChecked = true;
+    const TContentLength length =
+        ReadContentLength(FReply->rawHeader("Content-Length"), FReply->hasRawHeader("Content-Length"));
+    if (!length.Error.isEmpty()) {
+        Fail(length.Error);
+        return false;
+    }
+    if (length.Given && (!length.Bytes || *length.Bytes > FMaxBytes)) {
+        Fail(QStringLiteral("the answer announces %1 bytes, more than the %2 allowed")
+                 .arg(QString::fromLatin1(length.Digits))
+                 .arg(FMaxBytes));
+        return false;
+    }
+    FAnnounced = length.Given ? *length.Bytes : -1;
+    return true;
+}
+
 void THttpClient::MetaDataChanged() {
     if (!FReply || StatusOf(*FReply) != 200) return;
-    bool known = false;
-    const qint64 length = FReply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (known && length > FMaxBytes)
-        Fail(QStringLiteral("the answer announces %1 bytes, more than the %2 allowed").arg(length).arg(FMaxBytes));
+    CheckLength();
 }
 
 void THttpClient::ReadyRead() {
@@ -298,8 +370,8 @@ void THttpClient::ReplyFinished() {
     THttpResult result;
     result.Status = StatusOf(*reply);
     result.Failure = THttpFailure::Other;
-    bool known = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    // An answer whose headers came with its end is checked now.
+    if (result.Status == 200 && FFailure.isEmpty()) CheckLength();
     if (!FFailure.isEmpty()) {
         result.Error = FFailure;
         result.Failure = FFailureKind;
@@ -322,11 +394,12 @@ void THttpClient::ReplyFinished() {
         result.Failure = FailureOf(reply->error());
     } else if (result.Status != 200) {
         result.Error = QStringLiteral("no HTTP answer");
-    } else if (known && FReceived < length) {
+    } else if (FAnnounced >= 0 && FReceived < FAnnounced) {
         // Fewer bytes than announced: cut short. (Qt never hands on more than the final answer
-        // announced, and after redirects its length can still read as a redirect's, so only a
-        // shortfall counts.)
-        result.Error = QStringLiteral("the answer ended after %1 of the %2 bytes announced").arg(FReceived).arg(length);
+        // announced.)
+        result.Error = QStringLiteral("the answer ended after %1 of the %2 bytes announced")
+                           .arg(FReceived)
+                           .arg(FAnnounced);
         result.Failure = THttpFailure::Connection;
     }
     if (result.Error.isEmpty()) {

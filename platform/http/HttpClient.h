@@ -7,9 +7,10 @@
 // errors are never ignored.
 //
 // A request succeeds only with the final status 200 and a whole body: a body beyond its cap,
-// shorter than announced, cut by the timeout or the deadline, or aborted is a failure, and no
-// partial file remains (a download goes through the safe writer, TFileStream, and is put in
-// place when complete, never over an existing file).
+// shorter than announced, cut by the timeout or the deadline, or aborted is a failure, as is an
+// answer whose Content-Length is not a number or is given twice with different values (its end
+// cannot be known); no partial file remains (a download goes through the safe writer,
+// TFileStream, and is put in place when complete, never over an existing file).
 //
 // The answer is taken as it arrives: the network stack holds at most ReadBufferBytes of it
 // ahead of the client, which appends it to the body or writes it to the file at once, so a
@@ -137,6 +138,9 @@ private:
     void StartDeadlineTimer();
     void ReadyRead();
     void MetaDataChanged();
+    // Reads the final answer's Content-Length once: the answer fails (false) when its length
+    // is not a number, is given twice with different values or exceeds the cap.
+    bool CheckLength();
     void ReplyFinished();
     // Opens the download's file, named now that the final answer's headers are known; false
     // (and the request failing) when it cannot be made.
@@ -157,6 +161,9 @@ private:
     bool FBusy = false;
     qint64 FMaxBytes = 0;
     qint64 FReceived = 0;
+    // The body's length as the final answer announces it, -1 for none; whether it was read.
+    qint64 FAnnounced = -1;
+    bool FLengthChecked = false;
     QByteArray FBody;
     // A download: the folder, the name when the server gives none, the file being written and
     // the name it takes.

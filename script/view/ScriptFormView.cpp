@@ -1,6 +1,7 @@
 #include "ScriptFormView.h"
 
 #include "ScriptComp.h"
+#include "ScriptFormControls.h"
 #include "ScriptFormFile.h"
 #include "ScriptLibraries.h"
 #include "ScriptRegistry.h"
@@ -9,9 +10,9 @@
 #include "OndaError.h"
 #include "UIServices.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDrag>
@@ -20,19 +21,18 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFrame>
-#include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
+
+#include <algorithm>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -225,85 +225,18 @@ public:
 
 private:
     void Make(const TFormComponent& c, QWidget* parent) {
-        QObject* made = nullptr;
-        QWidget* widget = nullptr;
-        const QString& cls = c.ClassName;
-        if (cls == QLatin1String("TButton")) {
-            auto* b = new QPushButton(FormText(c, "Caption"), parent);
-            b->setDefault(c.Booleans.value(QStringLiteral("Default")));
-            if (const qint64 result = c.Integers.value(QStringLiteral("ModalResult")); result != 0)
-                QObject::connect(b, &QPushButton::clicked, &FForm,
-                                 [form = &FForm, result] { form->done(int(result)); });
-            widget = b;
-        } else if (cls == QLatin1String("TLabel")) {
-            auto* l = new QLabel(FormText(c, "Caption"), parent);
-            l->setTextFormat(Qt::PlainText);
-            l->setWordWrap(c.Booleans.value(QStringLiteral("WordWrap")));
-            widget = l;
-        } else if (cls == QLatin1String("TEdit")) {
-            auto* e = new QLineEdit(FormText(c, "Text"), parent);
-            e->setReadOnly(c.Booleans.value(QStringLiteral("ReadOnly")));
-            if (const qint64 max = c.Integers.value(QStringLiteral("MaxLength")); max > 0 && max < 1000000)
-                e->setMaxLength(int(max));
-            widget = e;
-        } else if (cls == QLatin1String("TMemo")) {
-            auto* m = new QPlainTextEdit(parent);
-            m->setPlainText(c.Lists.value(QStringLiteral("Lines.Strings")).join(QLatin1Char('\n')));
-            m->setReadOnly(c.Booleans.value(QStringLiteral("ReadOnly")));
-            widget = m;
-        } else if (cls == QLatin1String("TCheckBox")) {
-            auto* k = new QCheckBox(FormText(c, "Caption"), parent);
-            k->setChecked(c.Booleans.value(QStringLiteral("Checked")));
-            widget = k;
-        } else if (cls == QLatin1String("TRadioButton")) {
-            auto* r = new QRadioButton(FormText(c, "Caption"), parent);
-            r->setChecked(c.Booleans.value(QStringLiteral("Checked")));
-            widget = r;
-        } else if (cls == QLatin1String("TListBox")) {
-            auto* l = new QListWidget(parent);
-            l->addItems(c.Lists.value(QStringLiteral("Items.Strings")));
-            l->setSortingEnabled(c.Booleans.value(QStringLiteral("Sorted")));
-            l->setCurrentRow(int(c.Integers.value(QStringLiteral("ItemIndex"), -1)));
-            widget = l;
-        } else if (cls == QLatin1String("TComboBox")) {
-            auto* b = new QComboBox(parent);
-            b->setEditable(FormText(c, "Style") != QLatin1String("csDropDownList"));
-            b->addItems(c.Lists.value(QStringLiteral("Items.Strings")));
-            b->setCurrentIndex(int(c.Integers.value(QStringLiteral("ItemIndex"), -1)));
-            if (b->isEditable() && c.Texts.contains(QStringLiteral("Text")))
-                b->setEditText(FormText(c, "Text"));
-            widget = b;
-        } else if (cls == QLatin1String("TPanel")) {
-            auto* p = new QFrame(parent);
-            p->setFrameShape(FormText(c, "BevelOuter") == QLatin1String("bvNone") ? QFrame::NoFrame
-                                                                                  : QFrame::Panel);
-            p->setFrameShadow(FormText(c, "BevelOuter") == QLatin1String("bvLowered") ? QFrame::Sunken
-                                                                                      : QFrame::Raised);
-            widget = p;
-        } else if (cls == QLatin1String("TGroupBox")) {
-            widget = new QGroupBox(FormText(c, "Caption"), parent);
-        } else {
-            // A script component: owned by the form, its script from the file.
-            auto* comp = cls == QLatin1String("TPCComp") ? new TPCComp(&FForm) : new TParComp(&FForm);
-            comp->SetScript(c.Lists.value(QStringLiteral("Script.Strings")));
-            made = comp;
-        }
-        if (widget) {
-            widget->setGeometry(
-                int(c.Integers.value(QStringLiteral("Left"))), int(c.Integers.value(QStringLiteral("Top"))),
-                std::clamp(int(c.Integers.value(QStringLiteral("Width"), widget->sizeHint().width())), 0,
-                           4000),
-                std::clamp(int(c.Integers.value(QStringLiteral("Height"), widget->sizeHint().height())), 0,
-                           4000));
-            widget->setEnabled(c.Booleans.value(QStringLiteral("Enabled"), true));
-            widget->setVisible(c.Booleans.value(QStringLiteral("Visible"), true));
-            if (c.Texts.contains(QStringLiteral("Hint"))) widget->setToolTip(FormText(c, "Hint"));
-            made = widget;
-        }
+        // The reader lets in below the form only the classes that make an object of their own.
+        const TFormControlClass* cls = FindFormControlClass(c.ClassName.toLatin1());
+        if (!cls || !cls->Make)
+            throw EOndaError(
+                QStringLiteral("The form's component %1 is a %2, which cannot stand inside a form")
+                    .arg(c.Name, c.ClassName));
+        QObject* made = cls->Make(c, parent, FForm);
         made->setObjectName(c.Name);
         made->setProperty("scriptClass", c.ClassName);
         FForm.FComponents.push_back(made);
         FMade.push_back({made, &c});
+        auto* widget = qobject_cast<QWidget*>(made);
         for (const TFormComponent& child : c.Children)
             Make(child, widget ? widget : parent);
     }
@@ -362,6 +295,31 @@ private:
 
 // ---------------------------------------------------------------- TScriptFormEvent
 
+namespace {
+
+TScriptFormErrorSink& ScriptFormErrorSink() {
+    static TScriptFormErrorSink sink;
+    return sink;
+}
+
+// An event's error: to the sink when one is set, else as a message box of the kind (a plain
+// message without one).
+void ReportEventError(const QString& text, std::optional<TMsgKind> kind) {
+    if (const TScriptFormErrorSink& sink = ScriptFormErrorSink()) {
+        sink(text);
+    } else if (kind) {
+        UIServices().MessageBox(*kind, QString(), text, TMsgButtons::Ok);
+    } else {
+        UIServices().ShowMessage(text);
+    }
+}
+
+} // namespace
+
+void SetScriptFormErrorSink(TScriptFormErrorSink sink) {
+    ScriptFormErrorSink() = std::move(sink);
+}
+
 TScriptFormEvent::TScriptFormEvent(TScriptFormWindow* form, QString eventType, QString method)
     : QObject(form), FForm(form), FEventType(std::move(eventType)), FMethod(std::move(method)) {}
 
@@ -374,8 +332,7 @@ bool TScriptFormEvent::Fire(std::vector<TScriptValue>& arguments) {
         // The handler runs nothing without its procedure; the user hears of it once.
         if (!FMissingShown) {
             FMissingShown = true;
-            UIServices().MessageBox(TMsgKind::Error, QString(), ScriptMessage(32, qualified),
-                                    TMsgButtons::Ok);
+            ReportEventError(ScriptMessage(32, qualified), TMsgKind::Error);
         }
         return false;
     }
@@ -385,9 +342,8 @@ bool TScriptFormEvent::Fire(std::vector<TScriptValue>& arguments) {
         const TIdentListItem* slot =
             runner->Identifiers().Find(qualified + QLatin1Char('.') + item->ParamNames[i].toUpper());
         if (!slot) {
-            UIServices().MessageBox(TMsgKind::Error, QString(),
-                                    ScriptMessage(59, qualified + QLatin1Char('.') + item->ParamNames[i]),
-                                    TMsgButtons::Ok);
+            ReportEventError(ScriptMessage(59, qualified + QLatin1Char('.') + item->ParamNames[i]),
+                             TMsgKind::Error);
             return nullptr;
         }
         return &program.Slot(slot->Value);
@@ -405,7 +361,7 @@ bool TScriptFormEvent::Fire(std::vector<TScriptValue>& arguments) {
             arguments[i] = slot ? *slot : TScriptValue();
         }
     } catch (const EOndaError& e) {
-        UIServices().ShowMessage(e.Message());
+        ReportEventError(e.Message(), std::nullopt);
         return false;
     }
     return true;
@@ -616,120 +572,26 @@ std::unique_ptr<TScriptFormWindow> LoadScriptForm(const QString& formFile) {
 
 namespace {
 
-template <class T> T* ScriptFormWidget(QObject* self) {
-    return qobject_cast<T*>(self);
-}
-
-QString ScriptControlCaption(QObject* self) {
-    if (auto* b = ScriptFormWidget<QAbstractButton>(self)) return b->text();
-    if (auto* l = ScriptFormWidget<QLabel>(self)) return l->text();
-    if (auto* g = ScriptFormWidget<QGroupBox>(self)) return g->title();
-    if (auto* f = ScriptFormWidget<QDialog>(self)) return f->windowTitle();
-    return QString();
-}
-
-void SetScriptControlCaption(QObject* self, const QString& text) {
-    if (auto* b = ScriptFormWidget<QAbstractButton>(self))
-        b->setText(text);
-    else if (auto* l = ScriptFormWidget<QLabel>(self))
-        l->setText(text);
-    else if (auto* g = ScriptFormWidget<QGroupBox>(self))
-        g->setTitle(text);
-    else if (auto* f = ScriptFormWidget<QDialog>(self))
-        f->setWindowTitle(text);
-}
-
-QString ScriptControlText(QObject* self) {
-    if (auto* e = ScriptFormWidget<QLineEdit>(self)) return e->text();
-    if (auto* m = ScriptFormWidget<QPlainTextEdit>(self)) return m->toPlainText();
-    if (auto* c = ScriptFormWidget<QComboBox>(self)) return c->currentText();
-    return ScriptControlCaption(self);
-}
-
-void SetScriptControlText(QObject* self, const QString& text) {
-    if (auto* e = ScriptFormWidget<QLineEdit>(self))
-        e->setText(text);
-    else if (auto* m = ScriptFormWidget<QPlainTextEdit>(self))
-        m->setPlainText(text);
-    else if (auto* c = ScriptFormWidget<QComboBox>(self))
-        c->setEditText(text);
-    else
-        SetScriptControlCaption(self, text);
-}
-
-QWidget& ScriptControl(QObject* self) {
-    auto* widget = ScriptFormWidget<QWidget>(self);
-    if (!widget) throw ECompilerError(QStringLiteral("The object is no control of a script form"));
-    return *widget;
-}
-
+// The script types of the form classes and their members, as the table of control classes
+// gives them: "TBUTTON" a "TCONTROL", "TCONTROL.CAPTION" a property, "TFORM.CLOSE" a procedure.
 void RegisterScriptFormTypes() {
     TFunList& f = FunList();
-    if (f.Find(QStringLiteral("TCONTROL.CAPTION")) >= 0) return;
-    for (const QString& name : ScriptFormClasses())
-        if (name != QLatin1String("TPCComp") && name != QLatin1String("TParComp"))
-            ObjectTypesList().Add(name.toUpper(), QStringLiteral("TCONTROL"));
-    ObjectTypesList().Add(QStringLiteral("TCONTROL"), QStringLiteral("TCOMPONENT"));
-    f.RegisterProperty(
-        QStringLiteral("TCONTROL.CAPTION"),
-        [](QObject* self, TScriptValue*, int, TScriptValue& r) { r = ScriptControlCaption(self); },
-        [](QObject* self, TScriptValue* a, int, TScriptValue&) {
-            SetScriptControlCaption(self, a[0].ToString());
-        });
-    f.RegisterProperty(
-        QStringLiteral("TCONTROL.TEXT"),
-        [](QObject* self, TScriptValue*, int, TScriptValue& r) { r = ScriptControlText(self); },
-        [](QObject* self, TScriptValue* a, int, TScriptValue&) {
-            SetScriptControlText(self, a[0].ToString());
-        });
-    f.RegisterProperty(
-        QStringLiteral("TCONTROL.ENABLED"),
-        [](QObject* self, TScriptValue*, int, TScriptValue& r) { r = ScriptControl(self).isEnabled(); },
-        [](QObject* self, TScriptValue* a, int, TScriptValue&) {
-            ScriptControl(self).setEnabled(a[0].ToBool());
-        });
-    f.RegisterProperty(
-        QStringLiteral("TCONTROL.VISIBLE"),
-        [](QObject* self, TScriptValue*, int, TScriptValue& r) { r = ScriptControl(self).isVisible(); },
-        [](QObject* self, TScriptValue* a, int, TScriptValue&) {
-            ScriptControl(self).setVisible(a[0].ToBool());
-        });
-    f.RegisterProperty(
-        QStringLiteral("TCONTROL.CHECKED"),
-        [](QObject* self, TScriptValue*, int, TScriptValue& r) {
-            auto* b = ScriptFormWidget<QAbstractButton>(self);
-            r = b && b->isChecked();
-        },
-        [](QObject* self, TScriptValue* a, int, TScriptValue&) {
-            if (auto* b = ScriptFormWidget<QAbstractButton>(self)) b->setChecked(a[0].ToBool());
-        });
-    f.RegisterProperty(
-        QStringLiteral("TCONTROL.ITEMINDEX"),
-        [](QObject* self, TScriptValue*, int, TScriptValue& r) {
-            if (auto* l = ScriptFormWidget<QListWidget>(self))
-                r = l->currentRow();
-            else if (auto* c = ScriptFormWidget<QComboBox>(self))
-                r = c->currentIndex();
+    const auto scriptName = [](const TFormControlClass& c, const TScriptMemberDef& m) {
+        return (QLatin1String(c.Name) + QLatin1Char('.') + QLatin1String(m.Name)).toUpper();
+    };
+    const std::span<const TFormControlClass> classes = ScriptFormControlClasses();
+    const auto first = std::find_if(classes.begin(), classes.end(),
+                                    [](const TFormControlClass& c) { return !c.Members.empty(); });
+    if (first != classes.end() && f.Find(scriptName(*first, first->Members.front())) >= 0) return;
+    for (const TFormControlClass& c : classes) {
+        if (c.Parent) ObjectTypesList().Add(QString::fromLatin1(c.Name), QString::fromLatin1(c.Parent));
+        for (const TScriptMemberDef& m : c.Members) {
+            if (m.Run)
+                f.Register(scriptName(c, m), {}, true, m.Run);
             else
-                r = -1;
-        },
-        [](QObject* self, TScriptValue* a, int, TScriptValue&) {
-            if (auto* l = ScriptFormWidget<QListWidget>(self))
-                l->setCurrentRow(a[0].ToInt());
-            else if (auto* c = ScriptFormWidget<QComboBox>(self))
-                c->setCurrentIndex(a[0].ToInt());
-        });
-    f.Register(QStringLiteral("TFORM.CLOSE"), {}, true,
-               [](QObject* self, TScriptValue*, int, TScriptValue&) { ScriptControl(self).close(); });
-    f.RegisterProperty(
-        QStringLiteral("TFORM.MODALRESULT"),
-        [](QObject* self, TScriptValue*, int, TScriptValue& r) {
-            auto* d = ScriptFormWidget<QDialog>(self);
-            r = d ? d->result() : 0;
-        },
-        [](QObject* self, TScriptValue* a, int, TScriptValue&) {
-            if (auto* d = ScriptFormWidget<QDialog>(self)) d->done(a[0].ToInt());
-        });
+                f.RegisterProperty(scriptName(c, m), m.Get, m.Set ? THostRoutine(m.Set) : THostRoutine());
+        }
+    }
 }
 
 } // namespace

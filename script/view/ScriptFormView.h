@@ -85,6 +85,13 @@ void UnregisterScriptFormClass(const QString& name);
 // Errors compiling the script are left for Load to report.
 std::unique_ptr<TScriptFormWindow> CreateScriptFormClass(const QString& formFile);
 
+// Where the errors of script forms' events go (a handler's procedure or parameter missing, a
+// run that failed): by default a message box through the UI services, which waits for its
+// user; a host where no one may answer a window sets a sink of its own, and an empty one goes
+// back to the message box. Main thread only.
+using TScriptFormErrorSink = std::function<void(const QString& message)>;
+void SetScriptFormErrorSink(TScriptFormErrorSink sink);
+
 // One bound event: runs its procedure with the arguments; the var arguments come back.
 class TScriptFormEvent : public QObject {
     Q_OBJECT
@@ -92,8 +99,8 @@ public:
     TScriptFormEvent(TScriptFormWindow* form, QString eventType, QString method);
     const QString& EventType() const { return FEventType; }
     const QString& Method() const { return FMethod; }
-    // Runs the procedure: false when it is not in the script (message 32 shown the first
-    // time) or the run failed (its message shown).
+    // Runs the procedure: false when it is not in the script (message 32 reported the first
+    // time) or the run failed (its message reported), as SetScriptFormErrorSink says.
     bool Fire(std::vector<TScriptValue>& arguments);
     // Key presses of the control a TKeyPressEvent is bound to: the script sees the key's
     // character and hands one back; an empty text (character 0) swallows the key, another

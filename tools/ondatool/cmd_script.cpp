@@ -10,7 +10,9 @@
 //   script form FORMFILE [--shot OUT.png]
 //                                         the script form of the file (its script FORMFILE's
 //                                         name with .PAS beside it) shown until it closes, the
-//                                         lines its events print on stdout; --shot renders it
+//                                         lines its events print on stdout; --shot renders it.
+//                                         With --shot or without a screen an event's error goes
+//                                         to stderr and ends the command with 1
 //   script dump PROGRAM                   a program's constants, labels and instructions
 
 #include "Commands.h"
@@ -261,6 +263,12 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
+// Whether no one may answer a window: a shot, or a platform without a screen.
+bool Unattended(const QString& shot) {
+    const QString platform = QGuiApplication::platformName();
+    return !shot.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
 int ShowForm(const QStringList& args, QTextStream& out, QTextStream& err) {
     QString formFile;
     QString shot;
@@ -281,9 +289,28 @@ int ShowForm(const QStringList& args, QTextStream& out, QTextStream& err) {
     InstallScriptFormViews();
     TFormRegistry forms;
     TQtUIServices services(forms);
-    SetUIServices(&services);
+    // Unattended, nothing waits for a person: messages and dialogs go to stderr and are answered
+    // as a cautious user would (the services' fallback), a modal form is refused, and an event's
+    // error goes to stderr and ends the command with 1, as a script's error does in "script run".
+    const bool unattended = Unattended(shot);
+    bool failed = false;
+    SetUIServices(unattended ? nullptr : &services);
+    if (unattended) {
+        SetScriptFormErrorSink([&](const QString& message) {
+            out.flush();
+            err << OneLine(message) << '\n';
+            err.flush();
+            failed = true;
+        });
+        ScriptFormRunner() = [shown = ScriptFormRunner()](const QString& file, bool modal) -> int {
+            if (modal)
+                throw ECompilerError(QStringLiteral("A modal form waits for its user: not shown here"));
+            return shown(file, modal);
+        };
+    }
     const struct TRestore {
         ~TRestore() {
+            SetScriptFormErrorSink(nullptr);
             SetUIServices(nullptr);
             RemoveScriptFormViews();
         }
@@ -294,24 +321,33 @@ int ShowForm(const QStringList& args, QTextStream& out, QTextStream& err) {
     };
     PrintHooks().PrintError = [&err](const QString& line) { err << line << '\n'; };
     std::unique_ptr<TScriptFormWindow> form = LoadScriptForm(formFile);
-    if (!shot.isEmpty()) {
+    const auto run = [&]() -> int {
+        if (failed) return 1;
+        if (!shot.isEmpty()) {
+            form->show();
+            QCoreApplication::processEvents();
+            if (failed) return 1;
+            if (!WritePngFile(QStringLiteral("script"), shot, form->grab().toImage(), err)) return 1;
+            out << "wrote " << shot << " (" << form->width() << "x" << form->height() << ")\n";
+            return 0;
+        }
+        // Shown until it is closed (or hidden by its close handler), or unattended until an
+        // event fails.
+        QEventLoop loop;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (failed || !form->isVisible()) loop.quit();
+        });
+        form->setAttribute(Qt::WA_QuitOnClose, false);
         form->show();
-        QCoreApplication::processEvents();
-        if (!WritePngFile(QStringLiteral("script"), shot, form->grab().toImage(), err)) return 1;
-        out << "wrote " << shot << " (" << form->width() << "x" << form->height() << ")\n";
-        return 0;
-    }
-    // Shown until it is closed (or hidden by its close handler).
-    QEventLoop loop;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (!form->isVisible()) loop.quit();
-    });
-    form->setAttribute(Qt::WA_QuitOnClose, false);
-    form->show();
-    watch.start(100);
-    loop.exec();
-    return 0;
+        watch.start(100);
+        loop.exec();
+        return failed ? 1 : 0;
+    };
+    const int code = run();
+    // Its OnDestroy runs now, while an error of it still counts.
+    form.reset();
+    return failed ? 1 : code;
 }
 
 int Dump(const QStringList& args, QTextStream& out) {

@@ -12,7 +12,8 @@
 //   update-check --update-page URL [--library N] [--nation CODE] [--deadline-ms N]
 //       the background check on its own thread, then the state it filled (the page may come
 //       from ONDASCHEMA_UPDATE_PAGE instead); --deadline-ms: the check's deadline in place of
-//       60 s. The offered version and build are printed as the wizard shows them.
+//       60 s (1 ms or more; anything else is refused). The offered version and build are printed
+//       as the wizard shows them.
 //   update-shot URL DIR
 //       the wizard walked against the page URL, a PNG of each page it shows into DIR, then the
 //       names the installers took in the (temporary) download folder.
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <limits>
 
 namespace {
 
@@ -133,7 +135,19 @@ int Check(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 2;
     }
     settings.Nation = Option(args, "--nation", "ITA");
-    if (args.contains("--deadline-ms")) settings.CheckDeadlineMs = Option(args, "--deadline-ms").toInt();
+    if (args.contains("--deadline-ms")) {
+        // A whole, positive number of milliseconds that an int holds; anything else is refused,
+        // never taken as "no deadline".
+        const QString text = Option(args, "--deadline-ms");
+        bool ok = false;
+        const int deadline = text.toInt(&ok);
+        if (!ok || deadline <= 0) {
+            err << "update-check: --deadline-ms takes a whole number of milliseconds from 1 to "
+                << std::numeric_limits<int>::max() << ", not '" << text << "'\n";
+            return 2;
+        }
+        settings.CheckDeadlineMs = deadline;
+    }
     const auto state = std::make_shared<TStatoUpgrade>(Option(args, "--library", "0").toInt());
     QEventLoop loop;
     const QPointer<TUpgradeThread> thread = TUpgradeThread::Launch(state, settings);

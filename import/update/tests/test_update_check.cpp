@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -299,6 +300,15 @@ TEST(UpdateCheck, ADrippingPageEndsAtTheChecksDeadline) {
         EXPECT_EQ(state.UpdateAvailable(), c.Succeeds) << c.Name;
         EXPECT_FALSE(state.NoteAvailable) << c.Name;
     }
-    // The deadline is 60 s unless set.
+    // The deadline is 60 s unless set, and a value out of range reads as that: a check never
+    // goes without one.
     EXPECT_EQ(TUpdateSettings().CheckDeadlineMs, 60000);
+    for (const int ms : {0, -5, std::numeric_limits<int>::min()}) {
+        TUpdateSettings settings;
+        settings.CheckDeadlineMs = ms;
+        const QDeadlineTimer deadline = CheckDeadline(settings);
+        EXPECT_FALSE(deadline.isForever()) << ms;
+        EXPECT_GT(deadline.remainingTime(), 59000) << ms;
+        EXPECT_LE(deadline.remainingTime(), 60000) << ms;
+    }
 }

@@ -373,13 +373,31 @@ TEST_F(UpgradeWizardTest, TheNoteKeepsItsOwnName) {
     EXPECT_EQ(QFileInfo(state.NoteFile).fileName(), "note.txt");
 }
 
-// A failed download: message 77 as a message and as the page text; nothing stays.
+// A failed download: message 77 as a message and as the page text; nothing stays. An installer
+// cut short is a failed one, also where its length cannot tell its end (not a number, two
+// lengths): five bytes and a closed connection are never taken for a whole installer.
 TEST_F(UpgradeWizardTest, AFailedDownloadEndsOnMessage77AndLeavesNoFile) {
-    for (const TFakeAnswer& failure : {TFakeAnswer::Error(404, "Not Found"), [] {
-             TFakeAnswer cut = TFakeAnswer::Ok(QByteArray(1000, 'P'));
-             cut.AnnouncedLength = 5000;
-             return cut;
-         }()}) {
+    // A five-byte installer under the given Content-Length fields.
+    const auto cut = [](QList<QByteArray> lengths) {
+        TFakeAnswer answer = TFakeAnswer::Ok("short", "application/octet-stream");
+        answer.NoLength = true;
+        for (const QByteArray& length : lengths)
+            answer.Headers.emplaceBack("Content-Length", length);
+        return answer;
+    };
+    const struct {
+        const char* Name;
+        TFakeAnswer Answer;
+    } cases[] = {
+        {"an error page", TFakeAnswer::Error(404, "Not Found")},
+        {"shorter than its length", cut({"1000000"})},
+        {"a length beyond 64 bits", cut({"99999999999999999999"})},
+        {"a negative length", cut({"-5"})},
+        {"a length that is no number", cut({"abc"})},
+        {"two lengths", cut({"5", "1000000"})},
+    };
+    for (const auto& [name, failure] : cases) {
+        SCOPED_TRACE(name);
         UI.Clear();
         TUpdateScript script = BothOffered();
         script.Overrides.emplaceBack("getqmd", failure);

@@ -526,3 +526,60 @@ TEST(HttpClient, EachFailureSaysWhatKindItIs) {
         client.SetSettings(THttpSettings{false, {}, 0, {}, {}, 3000});
     }
 }
+
+// An answer's Content-Length frames its body: one that is not a number, or two that differ,
+// leave no way to know where the body ends, and a body shorter than its length was cut. Each
+// fails, into memory and into a file, and leaves no file; a length repeated with the same value
+// (or a list of it) is one length.
+TEST(HttpClient, AnAnswerWhoseLengthFramesNoWholeBodyFailsAndLeavesNoFile) {
+    struct TCase {
+        const char* Name;
+        QList<QByteArray> Lengths; // the Content-Length fields, as sent
+        bool Taken;
+        const char* Error; // the failure's text; nullptr: the connection's own
+    };
+    const TCase cases[] = {
+        {"its own length", {"5"}, true, ""},
+        {"the same length twice", {"5", "5"}, true, ""},
+        {"a list of the same length", {"5, 05"}, true, ""},
+        {"no length: up to the end of the connection", {}, true, ""},
+        {"not a number", {"abc"}, false, "the answer's length 'abc' is not a number"},
+        {"negative", {"-5"}, false, "the answer's length '-5' is not a number"},
+        {"signed", {"+5"}, false, "the answer's length '+5' is not a number"},
+        {"a number and more", {"5 x"}, false, "the answer's length '5 x' is not a number"},
+        {"beyond 64 bits",
+         {"99999999999999999999"},
+         false,
+         "the answer announces 99999999999999999999 bytes, more than the 1000000 allowed"},
+        {"two lengths", {"5", "1000000"}, false, "the answer announces two lengths, 5 and 1000000"},
+        {"two lengths in a list", {"5, 6"}, false, "the answer announces two lengths, 5 and 6"},
+        {"longer than the body", {"1000"}, false, nullptr},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeAnswer answer = TFakeAnswer::Ok("short", "application/octet-stream");
+        answer.NoLength = true;
+        for (const QByteArray& length : c.Lengths)
+            answer.Headers.emplaceBack("Content-Length", length);
+        TFakeHttpServer server([&](const TFakeRequest&) { return answer; });
+        ASSERT_TRUE(server.Listen());
+        THttpClient client;
+        client.Get(QUrl(server.Address("/x")), 1000000);
+        THttpResult result = Wait(client);
+        EXPECT_EQ(result.Ok, c.Taken) << result.Error.toStdString();
+        if (c.Error) {
+            EXPECT_EQ(result.Error.toStdString(), c.Error);
+        }
+        EXPECT_EQ(result.Body, c.Taken ? QByteArray("short") : QByteArray());
+        client.GetToFile(QUrl(server.Address("/x")), 1000000, folder.path(), "installer");
+        result = Wait(client);
+        EXPECT_EQ(result.Ok, c.Taken) << result.Error.toStdString();
+        if (c.Error) {
+            EXPECT_EQ(result.Error.toStdString(), c.Error);
+        }
+        EXPECT_EQ(FilesIn(folder.path()), c.Taken ? "installer" : "");
+        QFile::remove(folder.filePath("installer"));
+    }
+}

@@ -7,6 +7,7 @@
 #include "ComponentStream.h"
 #include "FormFileKit.h"
 #include "ScriptComp.h"
+#include "ScriptFormControls.h"
 #include "ScriptFormFile.h"
 #include "ScriptLibraries.h"
 #include "ScriptRegistry.h"
@@ -19,7 +20,9 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +38,7 @@ protected:
         PrintHooks().Print = [this](const QString& line) { Printed << line; };
     }
     void TearDown() override {
+        SetScriptFormErrorSink(nullptr);
         PrintHooks() = TPrintHooks();
         SetUIServices(nullptr);
         RemoveScriptFormViews();
@@ -151,6 +155,28 @@ TEST_F(ScriptForms, AMissingProcedureIsReportedOnceAndRunsNothing) {
     ASSERT_EQ(UI.Requests().size(), 1u);
     EXPECT_TRUE(UI.Requests()[0].Text.contains("TFORM1.BUTTON1CLICK")) << UI.Requests()[0].Text.toStdString();
     EXPECT_TRUE(Printed.isEmpty());
+
+    // Where no one may answer a window, the errors go to the host's sink, a failed run's too;
+    // an empty sink gives them back to the message box.
+    QStringList sunk;
+    SetScriptFormErrorSink([&](const QString& message) { sunk << message; });
+    UI.Clear();
+    const char* failing = "type TForm1 = class(TForm) procedure Button1Click(Sender: TObject); end;\n"
+                          "var z: Integer;\n"
+                          "procedure TForm1.Button1Click(Sender: TObject); begin z := 1 div z; end;\n"
+                          "begin end.\n";
+    for (const char* text : {script, failing}) {
+        std::unique_ptr<TScriptFormWindow> again = LoadScriptForm(WriteForm("sunk", "Form1", text, nullptr));
+        again->show();
+        QTest::mouseClick(qobject_cast<QPushButton*>(again->Component("Button1")), Qt::LeftButton);
+    }
+    SetScriptFormErrorSink(nullptr);
+    EXPECT_EQ(sunk, (QStringList{"Procedure TFORM1.BUTTON1CLICK not found", "Division by zero"}));
+    EXPECT_TRUE(UI.Requests().empty());
+    form = LoadScriptForm(WriteForm("back", "Form1", script, nullptr));
+    form->show();
+    QTest::mouseClick(qobject_cast<QPushButton*>(form->Component("Button1")), Qt::LeftButton);
+    EXPECT_EQ(UI.Requests().size(), 1u);
 }
 
 TEST_F(ScriptForms, RunFormModalGivesTheModalResult) {
@@ -311,6 +337,129 @@ TEST_F(ScriptForms, ADragRunsTheSourcesAndTheTargetsHandlers) {
     drag();
     EXPECT_FALSE(dropped);
     EXPECT_EQ(Printed, (QStringList{"start", "end nowhere"}));
+    EXPECT_TRUE(UI.Requests().empty());
+}
+
+// Every control class of a form file makes its control where the file places it, with what the
+// file gives it, and a script reads it back by the control's name.
+TEST_F(ScriptForms, EveryControlIsMadeWherePlacedAndReadByTheScript) {
+    TStreamValue lines;
+    lines.Type = TValueType::List;
+    lines.Items = {TStreamValue::OfText("one"), TStreamValue::OfText("two")};
+    const struct {
+        const char* Class;
+        std::vector<TStreamProperty> Own;
+        const char* Read; // what the script reads: "Caption", "Text" or "ItemIndex"
+        QString Expected;
+    } cases[] = {
+        {"TButton", {{"Caption", TStreamValue::OfText("Press")}}, "Caption", "Press"},
+        {"TLabel", {{"Caption", TStreamValue::OfText("Name:")}}, "Caption", "Name:"},
+        {"TEdit", {{"Text", TStreamValue::OfText("typed")}}, "Text", "typed"},
+        {"TMemo", {{"Lines.Strings", lines}}, "Text", "one\ntwo"},
+        {"TCheckBox",
+         {{"Caption", TStreamValue::OfText("Tick")}, {"Checked", TStreamValue::OfBoolean(true)}},
+         "Checked",
+         "True"},
+        {"TRadioButton", {{"Caption", TStreamValue::OfText("Pick")}}, "Caption", "Pick"},
+        {"TListBox", {{"Items.Strings", lines}, {"ItemIndex", TStreamValue::OfInteger(1)}}, "ItemIndex", "1"},
+        {"TComboBox",
+         {{"Items.Strings", lines},
+          {"Style", TStreamValue::OfIdent("csDropDownList")},
+          {"ItemIndex", TStreamValue::OfInteger(0)}},
+         "Text",
+         "one"},
+        {"TPanel", {{"BevelOuter", TStreamValue::OfIdent("bvLowered")}}, "Caption", ""},
+        {"TGroupBox", {{"Caption", TStreamValue::OfText("Group")}}, "Caption", "Group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Class);
+        std::vector<TStreamProperty> props = c.Own;
+        props.push_back({"Left", TStreamValue::OfInteger(12)});
+        props.push_back({"Top", TStreamValue::OfInteger(7)});
+        props.push_back({"Width", TStreamValue::OfInteger(90)});
+        props.push_back({"Height", TStreamValue::OfInteger(40)});
+        props.push_back({"Enabled", TStreamValue::OfBoolean(false)});
+        props.push_back({"Hint", TStreamValue::OfText("a hint")});
+        const TStreamObject root =
+            FormObject("TForm", "Form1", {{"OnCreate", TStreamValue::OfIdent("FormCreate")}},
+                       {FormObject(c.Class, "Control1", props)});
+        const QString script =
+            QStringLiteral("type TForm1 = class(TForm) procedure FormCreate(Sender: TObject); end;\n"
+                           "procedure TForm1.FormCreate(Sender: TObject);\n"
+                           "begin if Control1.%1 = True then Print('True') else Print(Control1.%1); end;\n"
+                           "begin end.\n")
+                .arg(QLatin1String(c.Read));
+        Printed.clear();
+        std::unique_ptr<TScriptFormWindow> form =
+            LoadScriptForm(WriteFormFile(QString::fromLatin1(c.Class), root, script.toUtf8().constData()));
+        auto* control = qobject_cast<QWidget*>(form->Component("Control1"));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->parentWidget(), form.get());
+        EXPECT_EQ(control->geometry(), QRect(12, 7, 90, 40));
+        EXPECT_FALSE(control->isEnabled());
+        EXPECT_EQ(control->toolTip(), "a hint");
+        EXPECT_EQ(control->property("scriptClass").toString(), c.Class);
+        EXPECT_EQ(Printed, QStringList{c.Expected});
+        EXPECT_TRUE(UI.Requests().empty());
+    }
+}
+
+// A memo wraps its text at word boundaries, unless a word is longer than any line (breaking it at
+// word boundaries would take time growing with the square of the word): then anywhere. A text
+// that a script sets is judged alike, and the memo keeps the text as given.
+TEST_F(ScriptForms, AMemoBreaksAnOverlongWordAnywhere) {
+    const QString longest(MaxWordWrappedChars, QLatin1Char('x'));
+    const struct {
+        const char* Name;
+        QString Text;
+        QTextOption::WrapMode Mode;
+    } cases[] = {
+        {"words", QStringLiteral("a few words ").repeated(1000), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"the longest word wrapped", (longest + " ").repeated(10), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"one word longer", longest + "x", QTextOption::WrapAnywhere},
+        {"a long word after words", QStringLiteral("words ").repeated(10) + QString(100000, 'x'),
+         QTextOption::WrapAnywhere},
+        {"a long word with places to break", QStringLiteral("x-").repeated(1000),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+    };
+    TStreamValue line;
+    line.Type = TValueType::List;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        line.Items = {TStreamValue::OfText(c.Text)};
+        const TStreamObject root =
+            FormObject("TForm", "Form1", {},
+                       {FormObject("TMemo", "Memo1",
+                                   {{"Width", TStreamValue::OfInteger(100)}, {"Lines.Strings", line}})});
+        std::unique_ptr<TScriptFormWindow> form = LoadScriptForm(WriteFormFile("memo", root, nullptr));
+        auto* memo = qobject_cast<QPlainTextEdit*>(form->Component("Memo1"));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->wordWrapMode(), c.Mode);
+        EXPECT_EQ(memo->toPlainText(), c.Text);
+    }
+    // Set by a script: one long word as the form is made, then words at a click.
+    const TStreamObject root =
+        FormObject("TForm", "Form1", {{"OnCreate", TStreamValue::OfIdent("FormCreate")}},
+                   {FormObject("TMemo", "Memo1"),
+                    FormObject("TButton", "Button1", {{"OnClick", TStreamValue::OfIdent("Button1Click")}})});
+    const char* script =
+        "type TForm1 = class(TForm)\n"
+        "  procedure FormCreate(Sender: TObject); procedure Button1Click(Sender: TObject);\n"
+        "end;\n"
+        "var i: Integer; s: String;\n"
+        "procedure TForm1.FormCreate(Sender: TObject);\n"
+        "begin s := ''; for i := 1 to 300 do s := s + 'x'; Memo1.Text := s; end;\n"
+        "procedure TForm1.Button1Click(Sender: TObject); begin Memo1.Text := 'short words'; end;\n"
+        "begin end.\n";
+    std::unique_ptr<TScriptFormWindow> form = LoadScriptForm(WriteFormFile("set", root, script));
+    auto* memo = qobject_cast<QPlainTextEdit*>(form->Component("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->toPlainText(), QString(300, 'x'));
+    EXPECT_EQ(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+    form->show();
+    QTest::mouseClick(qobject_cast<QPushButton*>(form->Component("Button1")), Qt::LeftButton);
+    EXPECT_EQ(memo->toPlainText(), "short words");
+    EXPECT_EQ(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     EXPECT_TRUE(UI.Requests().empty());
 }
 

@@ -50,3 +50,18 @@ TEST(OndatoolUsage, EveryCommandWithoutItsArgumentsPrintsItsUsage) {
         EXPECT_TRUE(run.Out.isEmpty()) << name.toStdString() << ": " << run.Out.toStdString();
     }
 }
+
+// A deadline the update check cannot keep (none, or one an int cannot hold) is refused with the
+// value named before anything is asked: the check never goes without an end.
+TEST(OndatoolUsage, TheUpdateCheckRefusesADeadlineOutOfRange) {
+    for (const char* deadline : {"-5", "0", "abc", "99999999999", "2147483648", ""}) {
+        const TToolRun run = RunOndatool(
+            {"update-check", "--update-page", "http://127.0.0.1:9/x", "--deadline-ms", deadline}, DataDir);
+        EXPECT_EQ(run.ExitCode, 2) << deadline;
+        EXPECT_EQ(run.Err.toStdString(),
+                  "update-check: --deadline-ms takes a whole number of milliseconds from 1 to "
+                  "2147483647, not '" +
+                      std::string(deadline) + "'\n");
+        EXPECT_TRUE(run.Out.isEmpty()) << deadline;
+    }
+}

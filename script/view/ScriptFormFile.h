@@ -2,8 +2,9 @@
 // A script form's file: a resource header (the byte $FF, the resource type 10 as a 16-bit
 // value, a zero-terminated name, 2 bytes of flags, 4 bytes of size), then one component stream
 // record (ComponentStream.h) holding the form and its components. Read from untrusted bytes:
-// every class and property must be one that script forms know, with a value of the property's
-// type; anything else refuses the whole form, named.
+// every class and property must be one that script forms know (ScriptFormControls.h), with a
+// value of the property's type, and every text and list within the limits below; anything else
+// refuses the whole form, named.
 
 #include <QByteArray>
 #include <QMap>
@@ -15,6 +16,10 @@
 constexpr int64_t MaxFormFileBytes = 16 * 1024 * 1024;
 // The most components one form holds, the form included.
 constexpr int MaxFormComponents = 1000;
+// The most characters of one text (a caption, a line of a memo or a list) and the most lines of
+// one list.
+constexpr qsizetype MaxFormTextChars = qsizetype(1) << 20;
+constexpr int MaxFormListLines = 100000;
 
 // How a property's value is stored.
 enum class TFormValueKind { Integer, Boolean, Text, Ident, IntegerOrIdent, Strings, Set, Event };
@@ -34,15 +39,13 @@ struct TFormComponent {
     int Count() const;
 };
 
-// The classes script forms know, and whether one has a property (of which kind).
-QStringList ScriptFormClasses();
-bool FindFormProperty(const QString& className, const QString& property, TFormValueKind& kind);
 // The event type of an event property ("TNotifyEvent", "TCloseEvent", ...), "" for none.
 QString FormEventType(const QString& className, const QString& property);
 
 // Reads the form; EOndaError: "Invalid stream format" for a wrong header, the component
-// stream's error for damaged bytes, or the unknown class, the unknown property, the value of the
-// wrong type or the count beyond MaxFormComponents, named.
+// stream's error for damaged bytes, or the unknown class, a form inside the form, the unknown
+// property, the value of the wrong type, the count beyond MaxFormComponents or the text or list
+// beyond its limit, named.
 TFormComponent ReadFormBytes(const QByteArray& bytes);
 // The same from a file (at most MaxFormFileBytes; the file's open error when it cannot be read).
 TFormComponent ReadFormFile(const QString& fileName);

@@ -44,6 +44,17 @@ TStreamObject DemoForm() {
 }
 
 TEST(ScriptFormFile, ReadsTheFormWithItsComponentsAndValues) {
+    // Texts and lists at their limits are read whole.
+    const QString longest(MaxFormTextChars, QLatin1Char('x'));
+    TStreamValue most;
+    most.Type = TValueType::List;
+    most.Items.assign(size_t(MaxFormListLines), TStreamValue::OfText("i"));
+    const TFormComponent full =
+        ReadFormBytes(FormBytes(FormObject("TForm", "Form1", {{"Caption", TStreamValue::OfText(longest)}},
+                                           {FormObject("TListBox", "List1", {{"Items.Strings", most}})})));
+    EXPECT_EQ(full.Texts.value("Caption"), longest);
+    EXPECT_EQ(full.Children.at(0).Lists.value("Items.Strings").size(), MaxFormListLines);
+
     const TFormComponent form = ReadFormBytes(FormBytes(DemoForm()));
     EXPECT_EQ(form.ClassName, "TForm");
     EXPECT_EQ(form.Name, "Form1");
@@ -76,6 +87,14 @@ TEST(ScriptFormFile, RefusesDamagedAndForeignFilesNamingTheFault) {
     deep += QByteArray(40, '\0');
     TStreamObject crowded = FormObject("TForm", "Form1");
     crowded.Children.assign(1000, FormObject("TLabel", "L"));
+    // A list of the given texts.
+    const auto list = [](qsizetype count, const QString& text) {
+        TStreamValue value;
+        value.Type = TValueType::List;
+        value.Items.assign(size_t(count), TStreamValue::OfText(text));
+        return value;
+    };
+    const QString longest(MaxFormTextChars, QLatin1Char('x'));
     struct TCase {
         const char* What;
         QByteArray Bytes;
@@ -98,6 +117,17 @@ TEST(ScriptFormFile, RefusesDamagedAndForeignFilesNamingTheFault) {
          "TButton.OnClick holds"},
         {"nested beyond 32", FormFileBytes(deep, "TFORM1"), "nested deeper"},
         {"more than 1,000 components", FormBytes(crowded), "more than 1000 components"},
+        {"the common base of the controls", withProperty("TControl", {"Left", TStreamValue::OfInteger(1)}),
+         "Unknown class TControl"},
+        {"a form inside the form", withProperty("TForm", {"Caption", TStreamValue::OfText("inner")}),
+         "X1 is a TForm, which cannot stand inside a form"},
+        {"a caption beyond its limit",
+         withProperty("TLabel", {"Caption", TStreamValue::OfText(longest + "x")}),
+         "The text of TLabel.Caption holds 1048577 characters, more than the 1048576"},
+        {"a memo line beyond its limit", withProperty("TMemo", {"Lines.Strings", list(2, longest + "x")}),
+         "The text of TMemo.Lines.Strings holds 1048577 characters"},
+        {"a list beyond its lines", withProperty("TListBox", {"Items.Strings", list(100001, "i")}),
+         "The list TListBox.Items.Strings holds 100001 lines, more than the 100000"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);

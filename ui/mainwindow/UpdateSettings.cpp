@@ -4,7 +4,9 @@
 
 THttpSettings HttpSettingsOf(const TImpostazioniGenerali& settings) {
     THttpSettings http;
-    http.TimeoutMs = settings.HttpTimeout;
+    // A stored time of none or less would leave a stalled download waiting for ever: it reads
+    // as the default, as a value that cannot be read does.
+    if (settings.HttpTimeout > 0) http.TimeoutMs = settings.HttpTimeout;
     if (settings.HttpUsaProxy) {
         http.UseProxy = true;
         http.ProxyHost = settings.HttpProxy;

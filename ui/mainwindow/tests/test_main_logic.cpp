@@ -24,10 +24,12 @@
 #include "SchedaLibreria.h"
 #include "SearchForms.h"
 #include "SheetForms.h"
+#include "UpdateSettings.h"
 #include "UpgradeForm.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <climits>
 #include <functional>
 
 #include <map>
@@ -532,6 +534,13 @@ TEST_F(MainLogicTest, TheUpdateCheckStartsOnceWhenDueAndEndsByItsId) {
     EXPECT_TRUE(check.Settings.Page.endsWith("/vidadovevo/update.html"));
     EXPECT_EQ(check.Settings.Nation, Logic->Libraries().GetMainLibrary()->Nation);
     EXPECT_EQ(check.Settings.Http.TimeoutMs, Impostazioni->HttpTimeout);
+    // A stored time of none or less never leaves a transfer without its limit.
+    for (const int stored : {0, -5, INT_MIN}) {
+        Impostazioni->HttpTimeout = stored;
+        EXPECT_EQ(HttpSettingsOf(*Impostazioni).TimeoutMs, THttpSettings().TimeoutMs) << stored;
+    }
+    Impostazioni->HttpTimeout = 30000;
+    EXPECT_EQ(HttpSettingsOf(*Impostazioni).TimeoutMs, 30000);
     // Another id changes nothing; its own clears the panel. Nothing offered: no wizard.
     check.Done(5);
     EXPECT_FALSE(View.Status.value(4).isEmpty());

@@ -3,6 +3,21 @@
 #include "Formatting.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<uint64_t> CatalogueChanges{0};
+
+} // namespace
+
+void NoteCatalogueChange() {
+    CatalogueChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t CatalogueChangeCount() {
+    return CatalogueChanges.load(std::memory_order_relaxed);
+}
 
 void TArticoloLibreria::SaveArticleFields(TStream& stream) const {
     StreamUtil::WriteTaggedString(1, stream, Code);
@@ -15,7 +30,7 @@ void TArticoloLibreria::SaveArticleFields(TStream& stream) const {
 }
 
 void TArticoloLibreria::LoadArticleFields(const QString& libraryId, TStream& stream) {
-    Code = StreamUtil::ReadTaggedString(1, stream);
+    Code.SetUnlisted(StreamUtil::ReadTaggedString(1, stream));
     Article = StreamUtil::ReadTaggedString(2, stream);
     Description = StreamUtil::ReadTaggedString(3, stream);
     ShortDescription = StreamUtil::ReadTaggedString(4, stream);
@@ -26,7 +41,7 @@ void TArticoloLibreria::LoadArticleFields(const QString& libraryId, TStream& str
 }
 
 void TArticoloLibreria::AssignArticleTo(TArticoloLibreria& target) const {
-    target.Code = Code;
+    target.Code.SetUnlisted(Code);
     target.LibraryId = LibraryId;
     target.Article = Article;
     target.Description = Description;

@@ -16,7 +16,33 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
+
+// What the libraries hold changes when an item or a group joins a list or leaves it, a list is
+// freed or an item's code is assigned: each such change is counted, process-wide, so that a
+// library's look-ups by code may keep an index of its items for as long as the count stands.
+void NoteCatalogueChange();
+uint64_t CatalogueChangeCount();
+
+// An item's code: a text that changes by assignment, each assignment counting as a change of the
+// catalogue (an item being read or cloned, which no list holds yet, takes its code unnoticed).
+class TArticleCode : public QString {
+public:
+    TArticleCode() = default;
+    TArticleCode(const TArticleCode&) = default;
+    TArticleCode& operator=(const TArticleCode& other) { return *this = static_cast<const QString&>(other); }
+    TArticleCode& operator=(QString text) {
+        QString::operator=(std::move(text));
+        NoteCatalogueChange();
+        return *this;
+    }
+    void clear() { *this = QString(); }
+
+private:
+    friend class TArticoloLibreria;
+    void SetUnlisted(QString text) { QString::operator=(std::move(text)); }
+};
 
 class TArticoloLibreria : public TOndaObject {
 public:
@@ -25,7 +51,7 @@ public:
 
     static QString GetVersion() { return StreamUtil::Version; }
 
-    QString Code;      // the key of the item inside its library
+    TArticleCode Code; // the key of the item inside its library
     QString LibraryId; // GUID text of the library that holds the item; never in the item record
     QString Article;   // the name shown in lists and combo rows
     QString Description;
@@ -43,9 +69,9 @@ protected:
 
     // Tags 1 to 7: code, article, description, short description, maker, price, second value.
     void SaveArticleFields(TStream& stream) const;
-    // Reads them and sets LibraryId.
+    // Reads them into a new item and sets LibraryId.
     void LoadArticleFields(const QString& libraryId, TStream& stream);
-    // The six texts and both reals.
+    // The six texts and both reals, into a new item that no list holds (a clone).
     void AssignArticleTo(TArticoloLibreria& target) const;
     // Code, article, description and short description not empty and a price of 0 or more.
     bool ArticleValid() const;
@@ -184,6 +210,7 @@ public:
 template <class TItem, class TSelf> class TCatalogueItemList {
 public:
     TCatalogueItemList() = default;
+    ~TCatalogueItemList() { NoteCatalogueChange(); }
     TCatalogueItemList(const TCatalogueItemList&) = delete;
     TCatalogueItemList& operator=(const TCatalogueItemList&) = delete;
 
@@ -194,6 +221,7 @@ public:
         if (!item) throw EOndaError(QStringLiteral("No catalogue item to add"));
         item->Owner = static_cast<TSelf*>(this);
         FItems.push_back(std::move(item));
+        NoteCatalogueChange();
         return *FItems.back();
     }
     int IndexOf(const TItem* item) const {
@@ -208,6 +236,7 @@ public:
         std::unique_ptr<TItem> item = std::move(FItems[static_cast<size_t>(index)]);
         FItems.erase(FItems.begin() + index);
         item->Owner = nullptr;
+        NoteCatalogueChange();
         return item;
     }
     // The list record: tag 1 the list's class name, 2 "1.0", 3 count, then per item tag 4 its

@@ -6,6 +6,8 @@
 #include "Localizzazione.h"
 #include "UIServices.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -143,12 +145,15 @@ const TCatalogueRegistry<TGruppoLibreria, TGroupReadContext>& LibraryGroupClasse
     return registry;
 }
 
-TListGruppiLibreria::~TListGruppiLibreria() = default;
+TListGruppiLibreria::~TListGruppiLibreria() {
+    NoteCatalogueChange();
+}
 
 TGruppoLibreria& TListGruppiLibreria::Add(std::unique_ptr<TGruppoLibreria> group) {
     if (!group) throw EOndaError(QStringLiteral("No library group to add"));
     group->Owner = this;
     FItems.push_back(std::move(group));
+    NoteCatalogueChange();
     return *FItems.back();
 }
 
@@ -370,13 +375,70 @@ bool TLibreria::HasToolItems() const {
 
 // ---- searches -------------------------------------------------------------------------------
 
+// The first item of each code in walk order with the top-level group that holds it (the first
+// top-level group whose subtree holds the code, since the walk takes the top-level groups in
+// turn), for the change count it was made at.
+struct TLibreria::TCodeIndex {
+    template <class TItem> struct TEntry {
+        TItem* Item = nullptr;
+        const TGruppoLibreria* TopGroup = nullptr;
+    };
+    template <class TGroup, class TItem>
+    static void Fill(const TListGruppiLibreria& groups, QHash<QString, TEntry<TItem>>& entries) {
+        for (const auto& top : groups) {
+            const TGruppoLibreria* group = top.get();
+            WalkGroup<TGroup>(*group, std::function<bool(TItem&)>([&entries, group](TItem& item) {
+                if (!entries.contains(item.Code)) entries.insert(item.Code, {&item, group});
+                return true;
+            }));
+        }
+    }
+    void Make(const TLibreria& library) {
+        Devices.clear();
+        Cables.clear();
+        Fill<TGruppoDispositivi>(*library.DeviceGroups, Devices);
+        Fill<TGruppoCavi>(*library.CableGroups, Cables);
+        Made = true;
+    }
+
+    uint64_t Change = 0; // the change count the state below belongs to
+    int Walks = 0;       // look-ups that walked the trees at that count
+    bool Made = false;
+    QHash<QString, TEntry<TDispositivoLibreria>> Devices;
+    QHash<QString, TEntry<TCavoLibreria>> Cables;
+};
+
+template <class TRead> bool TLibreria::ReadCodeIndex(TRead&& read) const {
+    const std::lock_guard<std::mutex> lock(FIndexLock);
+    if (!FIndex) FIndex = std::make_unique<TCodeIndex>();
+    TCodeIndex& index = *FIndex;
+    const uint64_t change = CatalogueChangeCount();
+    if (index.Change != change || !index.Made) {
+        if (index.Change != change) {
+            index.Change = change;
+            index.Walks = 0;
+            index.Made = false;
+        }
+        // A catalogue that changes between look-ups is walked, as an index would be made anew
+        // for each.
+        if (++index.Walks <= IndexAfterWalks) return false;
+        index.Make(*this);
+    }
+    read(std::as_const(index));
+    return true;
+}
+
 TDispositivoLibreria* TLibreria::FindDevice(const QString& code) const {
+    TDispositivoLibreria* found = nullptr;
+    if (ReadCodeIndex([&](const TCodeIndex& index) { found = index.Devices.value(code).Item; })) return found;
     return FindFirst<TDispositivoLibreria>(
         [this](const auto& visit) { return ForEachDevice(visit); },
         [&code](const TDispositivoLibreria& item) { return item.Code == code; });
 }
 
 TCavoLibreria* TLibreria::FindCable(const QString& code) const {
+    TCavoLibreria* found = nullptr;
+    if (ReadCodeIndex([&](const TCodeIndex& index) { found = index.Cables.value(code).Item; })) return found;
     return FindFirst<TCavoLibreria>([this](const auto& visit) { return ForEachCable(visit); },
                                     [&code](const TCavoLibreria& item) { return item.Code == code; });
 }
@@ -393,11 +455,19 @@ TArticleMatch TLibreria::FindItemByArticle(const QString& article) const {
 }
 
 QString TLibreria::DeviceGroupNameOf(const QString& code) const {
-    const QString* name = GroupNameOf<TGruppoDispositivi, TDispositivoLibreria>(*DeviceGroups, code);
+    const TGruppoLibreria* group = nullptr;
+    const QString* name = nullptr;
+    if (ReadCodeIndex([&](const TCodeIndex& index) { group = index.Devices.value(code).TopGroup; }))
+        name = group ? &group->Name : nullptr;
+    else
+        name = GroupNameOf<TGruppoDispositivi, TDispositivoLibreria>(*DeviceGroups, code);
     return name ? CapitalisedAZ(*name) : QString();
 }
 
 QString TLibreria::CableGroupNameOf(const QString& code) const {
+    const TGruppoLibreria* group = nullptr;
+    if (ReadCodeIndex([&](const TCodeIndex& index) { group = index.Cables.value(code).TopGroup; }))
+        return group ? group->Name : QString();
     const QString* name = GroupNameOf<TGruppoCavi, TCavoLibreria>(*CableGroups, code);
     return name ? *name : QString();
 }

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -259,6 +260,9 @@ public:
     bool HasToolItems() const;
 
     // ---- searches (codes and articles compared exactly; text filters ignore the case of A-Z)
+    // The look-ups by code (FindDevice, FindCable, DeviceGroupNameOf, CableGroupNameOf) answer
+    // from an index of the first item of each code in walk order once the catalogue has not
+    // changed for a few look-ups (CatalogueChangeCount); the answers are those of the walk.
     TDispositivoLibreria* FindDevice(const QString& code) const;
     TCavoLibreria* FindCable(const QString& code) const;
     TArticleMatch FindItemByArticle(const QString& article) const;
@@ -285,7 +289,16 @@ public:
     TDeviceItems SameLayoutDevices(const TDispositivoLibreria& item) const;
 
 private:
+    struct TCodeIndex;
+    // Runs read on the index of the codes and returns true when the index stands for the trees
+    // as they are (making it when the catalogue has not changed for IndexAfterWalks look-ups);
+    // false when the look-up is to walk the trees.
+    template <class TRead> bool ReadCodeIndex(TRead&& read) const;
+    static constexpr int IndexAfterWalks = 8;
+
     std::vector<IProgressSink*> FSinks;
+    mutable std::mutex FIndexLock;
+    mutable std::unique_ptr<TCodeIndex> FIndex;
 };
 
 // Text filters of the searches: the filter occurs in the field, both with A-Z in lower case (an

@@ -394,6 +394,93 @@ TEST(LibrarySearch, LookUpsAndGroupNames) {
               QStringList({"RG11"}));
 }
 
+// The first item of the code in walk order and the name of the top-level group that holds it,
+// found by walking the trees here (the answers the look-ups by code must give).
+template <class TItem, class TGroup>
+std::pair<const TItem*, QString> WalkedAnswer(const TListGruppiLibreria& groups, const QString& code) {
+    std::function<const TItem*(const TGruppoLibreria&)> walk =
+        [&](const TGruppoLibreria& group) -> const TItem* {
+        for (const auto& sub : *group.SubGroups)
+            if (const TItem* found = walk(*sub)) return found;
+        if (const auto* own = dynamic_cast<const TGroup*>(&group))
+            for (const auto& item : *own->Items)
+                if (item->Code == code) return item.get();
+        return nullptr;
+    };
+    for (const auto& top : groups)
+        if (const TItem* found = walk(*top)) return {found, top->Name};
+    return {nullptr, QString()};
+}
+
+TEST(LibrarySearch, LookUpsByCodeAnswerAsTheWalkWhileTheCatalogueChanges) {
+    // Codes met more than once: in a sub-group (walked before its group's own items), in its
+    // group and in a later top-level group; a cable code in two top-level groups.
+    TLibreria library;
+    auto& antennas = static_cast<TGruppoDispositivi&>(library.DeviceGroups->Add(
+        std::make_unique<TGruppoDispositivi>(QStringLiteral("ANTENNE"), QString())));
+    auto& sub = static_cast<TGruppoDispositivi&>(
+        antennas.SubGroups->Add(std::make_unique<TGruppoDispositivi>(QStringLiteral("Sub"), QString())));
+    auto& outlets = static_cast<TGruppoDispositivi&>(
+        library.DeviceGroups->Add(std::make_unique<TGruppoDispositivi>(QStringLiteral("prese"), QString())));
+    auto& coax = static_cast<TGruppoCavi&>(
+        library.CableGroups->Add(std::make_unique<TGruppoCavi>(QStringLiteral("Coassiali"), QString())));
+    auto& others = static_cast<TGruppoCavi&>(
+        library.CableGroups->Add(std::make_unique<TGruppoCavi>(QStringLiteral("Altri"), QString())));
+    sub.Items->Add(MakeItem<TDerivatoreLibreria>(QStringLiteral("DUP")));
+    antennas.Items->Add(MakeItem<TDerivatoreLibreria>(QStringLiteral("DUP")));
+    antennas.Items->Add(MakeItem<TDerivatoreLibreria>(QStringLiteral("ONE")));
+    outlets.Items->Add(MakeItem<TDerivatoreLibreria>(QStringLiteral("DUP")));
+    outlets.Items->Add(MakeItem<TDerivatoreLibreria>(QStringLiteral("TWO")));
+    others.Items->Add(MakeCable<TCavoCoassialeLibreria>(QStringLiteral("RG6")));
+    coax.Items->Add(MakeCable<TCavoCoassialeLibreria>(QStringLiteral("RG6")));
+    coax.Items->Add(MakeCable<TCavoCoassialeLibreria>(QStringLiteral("RG11")));
+
+    const QStringList codes{"DUP", "ONE", "TWO", "NEW", "ZED", "RG6", "RG11", "dup", ""};
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+    };
+    const TStep steps[] = {
+        {"as built", [] {}},
+        {"the sub-group's item taken out", [&] { sub.Items->Extract(0); }},
+        {"an item added to the sub-group",
+         [&] { sub.Items->Add(MakeItem<TDerivatoreLibreria>(QStringLiteral("DUP"))); }},
+        {"a code assigned", [&] { antennas.Items->Item(1).Code = QStringLiteral("NEW"); }},
+        {"a code cleared", [&] { sub.Items->Item(0).Code.clear(); }},
+        {"a top-level group added",
+         [&] {
+             auto& last = static_cast<TGruppoDispositivi&>(library.DeviceGroups->Add(
+                 std::make_unique<TGruppoDispositivi>(QStringLiteral("z"), QString())));
+             last.Items->Add(MakeItem<TDerivatoreLibreria>(QStringLiteral("ZED")));
+         }},
+        {"a sub-group list replaced", [&] { antennas.SubGroups = std::make_unique<TListGruppiLibreria>(); }},
+        {"a cable taken out", [&] { others.Items->Extract(0); }},
+        {"the items of a group replaced",
+         [&] { outlets.Items = std::make_unique<TListDispositiviLibreria>(); }},
+    };
+    for (const TStep& step : steps) {
+        step.Change();
+        // Enough look-ups at every step for the answers to come from the index.
+        for (int round = 0; round < 20; ++round)
+            for (const QString& code : codes) {
+                const auto device =
+                    WalkedAnswer<TDispositivoLibreria, TGruppoDispositivi>(*library.DeviceGroups, code);
+                ASSERT_EQ(library.FindDevice(code), device.first) << step.Name << ": " << code.toStdString();
+                ASSERT_EQ(library.DeviceGroupNameOf(code),
+                          device.first ? device.second.left(1).toUpper() + device.second.mid(1).toLower()
+                                       : QString())
+                    << step.Name << ": " << code.toStdString();
+                const auto cable = WalkedAnswer<TCavoLibreria, TGruppoCavi>(*library.CableGroups, code);
+                ASSERT_EQ(library.FindCable(code), cable.first) << step.Name << ": " << code.toStdString();
+                ASSERT_EQ(library.CableGroupNameOf(code), cable.second)
+                    << step.Name << ": " << code.toStdString();
+            }
+    }
+    // The first item of a code wins: the sub-group's before its group's and the later group's.
+    EXPECT_EQ(library.DeviceGroupNameOf(QStringLiteral("NEW")), QStringLiteral("Antenne"));
+    EXPECT_EQ(library.FindCable(QStringLiteral("RG6")), &coax.Items->Item(0));
+}
+
 // ---- loaded libraries ----------------------------------------------------------------------------
 
 TEST(LoadedLibraries, LookUpsAcrossLibrariesAndTheProject) {

@@ -255,7 +255,19 @@ void TrpCommunicator::SendEventNotify(TrpCommunicator* sender, int eventId, TrpP
     if (eventId < 0 || eventId > 255 || FEventNotifyList.empty()) return;
     // Most events have no subscriber that takes them: the list is not copied for those.
     if (!HasEventSubscriber(eventId)) return;
-    const std::vector<TrpCommunicator*> snapshot = FEventNotifyList;
+    // The subscribers as they stand when the send begins; the few that most objects have are
+    // copied on the stack, so that a send made for every record costs no allocation.
+    constexpr size_t FewSubscribers = 8;
+    TrpCommunicator* few[FewSubscribers] = {};
+    std::vector<TrpCommunicator*> many;
+    const size_t count = FEventNotifyList.size();
+    TrpCommunicator* const* snapshot = few;
+    if (count <= FewSubscribers) {
+        std::copy(FEventNotifyList.begin(), FEventNotifyList.end(), few);
+    } else {
+        many = FEventNotifyList;
+        snapshot = many.data();
+    }
     const uint64_t version = FEventListVersion;
     // Tells this send when a subscriber frees this object; leaves the guard list however the
     // send ends.
@@ -267,7 +279,8 @@ void TrpCommunicator::SendEventNotify(TrpCommunicator* sender, int eventId, TrpP
         }
     } scope{this, {}};
     FSendGuards.push_back(&scope.Guard);
-    for (TrpCommunicator* subscriber : snapshot) {
+    for (size_t i = 0; i < count; ++i) {
+        TrpCommunicator* subscriber = snapshot[i];
         if (FEventListVersion != version && !Contains(FEventNotifyList, subscriber)) continue;
         if (!subscriber->FAcceptedEvents.test(size_t(eventId))) continue;
         subscriber->EventNotify(sender, eventId, params);

@@ -35,7 +35,10 @@ TrpDataType VarTypeDataType(TrpVarType kind) {
 TrpVariant SystemValue(const TrpComponent& component, TrpVarType kind) {
     TrpCustomReport* report = component.GetReport();
     const bool printing = report && component.IsPrinting();
-    const QDateTime now = QDateTime::currentDateTime();
+    // The clock only for the kinds that show the moment (reading the local time is no small cost
+    // on every page).
+    const bool moment = kind == vtDate || kind == vtDateTime || kind == vtTime || kind == vtPrintDateTime;
+    const QDateTime now = moment ? QDateTime::currentDateTime() : QDateTime();
     switch (kind) {
     case vtDate: return TrpVariant::OfDate(double(int64_t(DateTimeToNumber(QDateTime(now.date(), QTime(0, 0))))));
     case vtDateTime: return TrpVariant::OfDate(DateTimeToNumber(now));

@@ -219,9 +219,11 @@ bool IsPageVariable(TrpVarType type) {
     return type >= vtPageCount && type <= vtPageNoDesc;
 }
 
+// The clock is read only for a kind that shows the moment: a cached page's numbers are made
+// again as its counts grow, and reading the local time costs more than the text.
 QString PageVariableText(TrpVarType type, const TrpPage& page) {
     return GetSystemVariableText(type, page.PageNo, page.PageCount, true, page.PrintDateTime,
-                                 QDateTime::currentDateTime());
+                                 IsDateOrTime(type) ? QDateTime::currentDateTime() : QDateTime());
 }
 
 } // namespace

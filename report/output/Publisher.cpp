@@ -269,6 +269,9 @@ std::unique_ptr<TrpPage> TrpPublisher::WholePage(const TCachedPage& cached) cons
     page->AbsolutePageCount = std::max(others.AbsolutePageCount, FKnownAbsolutePageCount);
     if (const auto known = FKnownPageCounts.find(others.ControlGroupBreakNo); known != FKnownPageCounts.end())
         page->PageCount = std::max(others.PageCount, known->second);
+    // The texts that show the counts learn those that grew since the page was kept.
+    if (page->AbsolutePageCount != others.AbsolutePageCount || page->PageCount != others.PageCount)
+        page->UpdateDrawCommands(nullptr);
     for (const TCachedPage::TText& value : cached.Texts) {
         auto text = std::make_unique<TrpDrawText>();
         text->Band = value.Band;
@@ -420,33 +423,14 @@ void TrpPublisher::CachePage(const TrpPage& page) {
         value.ComponentSave = source.ComponentSave;
     }
     cached->Texts.shrink_to_fit();
-    const bool updateables = others.HasUpdateables();
     FPageCache[page.AbsolutePageNo] = std::move(cached);
     FLastAskedIndex = -1;
-    // Earlier pages learn the count the engine knows now: the counts are kept here for every
-    // page, and the pages whose texts show them are told at once.
-    const bool countGrew = page.AbsolutePageCount > FKnownAbsolutePageCount;
-    int& groupCount = FKnownPageCounts[page.ControlGroupBreakNo];
-    const bool groupCountGrew = page.PageCount > groupCount;
+    // Earlier pages learn the count the engine knows now when they are made whole: the counts
+    // are kept here for every page (telling each kept page at every later one would cost the
+    // square of the pages of a report whose count grows with its pages).
     FKnownAbsolutePageCount = std::max(FKnownAbsolutePageCount, page.AbsolutePageCount);
+    int& groupCount = FKnownPageCounts[page.ControlGroupBreakNo];
     groupCount = std::max(groupCount, page.PageCount);
-    if (updateables) FUpdateablePages.push_back(page.AbsolutePageNo);
-    if (!countGrew && !groupCountGrew) return;
-    for (const int number : FUpdateablePages) {
-        const auto it = FPageCache.find(number);
-        if (it == FPageCache.end()) continue;
-        TrpPage& cachedPage = *it->second->Others;
-        bool changed = false;
-        if (cachedPage.AbsolutePageCount < page.AbsolutePageCount) {
-            cachedPage.AbsolutePageCount = page.AbsolutePageCount;
-            changed = true;
-        }
-        if (cachedPage.ControlGroupBreakNo == page.ControlGroupBreakNo && cachedPage.PageCount < page.PageCount) {
-            cachedPage.PageCount = page.PageCount;
-            changed = true;
-        }
-        if (changed) cachedPage.UpdateDrawCommands(nullptr);
-    }
 }
 
 void TrpPublisher::PublishPage(TrpPage& page) {
@@ -482,7 +466,6 @@ void TrpPublisher::FreeCache() {
     FWholePages.clear();
     FPageCache.clear();
     FCachedFonts.clear();
-    FUpdateablePages.clear();
     FKnownAbsolutePageCount = 0;
     FKnownPageCounts.clear();
 }

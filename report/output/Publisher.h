@@ -165,11 +165,10 @@ private:
     std::map<int, std::unique_ptr<TCachedPage>> FPageCache;
     std::vector<TrpFont> FCachedFonts;
     // The highest page counts seen: every cached page's count is at least these (its own group
-    // break's for the page count), as it would be had it been told at every later page.
+    // break's for the page count), as it would be had it been told at every later page; a page
+    // made whole takes them, and its texts that show them are made again.
     int FKnownAbsolutePageCount = 0;
     std::map<int, int> FKnownPageCounts; // by control group break number
-    // The cached pages with texts that show a value known later (page counts among them).
-    std::vector<int> FUpdateablePages;
     // The pages last made whole from the cache for GetCachedPage (the newest last).
     mutable std::vector<std::unique_ptr<TrpPage>> FWholePages;
     // Where GetCachedPage last found a page (valid while FLastAskedIndex >= 0).

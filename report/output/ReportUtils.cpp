@@ -89,20 +89,21 @@ QStringList ParsePageRangeText(const QString& text, bool trim) {
 QString GetSystemVariableText(TrpVarType varType, int pageNo, int pageCount, bool valuesKnown,
                               const QDateTime& printDateTime, const QDateTime& now) {
     if (!valuesKnown) pageNo = pageCount = 1;
-    const QLocale locale;
-    const QString pageSet = QStringLiteral("%1 %2 %3").arg(pageNo).arg(GetEngineMessage(16)).arg(pageCount);
+    const auto pageSet = [&] {
+        return QStringLiteral("%1 %2 %3").arg(pageNo).arg(GetEngineMessage(16)).arg(pageCount);
+    };
     switch (varType) {
-    case vtDate: return locale.toString(now.date(), QLocale::ShortFormat);
-    case vtDateTime: return locale.toString(now, QLocale::ShortFormat);
+    case vtDate: return QLocale().toString(now.date(), QLocale::ShortFormat);
+    case vtDateTime: return QLocale().toString(now, QLocale::ShortFormat);
     case vtPrintDateTime:
-        return locale.toString(printDateTime.isValid() ? printDateTime : now, QLocale::ShortFormat);
+        return QLocale().toString(printDateTime.isValid() ? printDateTime : now, QLocale::ShortFormat);
     case vtDocumentName: return QString();
     case vtPageCount: return QString::number(pageCount);
     case vtPageNo: return QString::number(pageNo);
-    case vtPageSet: return pageSet;
-    case vtPageSetDesc: return GetEngineMessage(18) + u' ' + pageSet;
+    case vtPageSet: return pageSet();
+    case vtPageSetDesc: return GetEngineMessage(18) + u' ' + pageSet();
     case vtPageNoDesc: return GetEngineMessage(18) + u' ' + QString::number(pageNo);
-    case vtTime: return locale.toString(now.time(), QLocale::ShortFormat);
+    case vtTime: return QLocale().toString(now.time(), QLocale::ShortFormat);
     }
     return QString();
 }

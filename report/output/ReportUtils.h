@@ -57,7 +57,8 @@ constexpr int MaxPageRangePages = 65536;
 QStringList ParsePageRangeText(const QString& text, bool trim);
 
 // The text of a system variable; page number and count 1 when the caller has no values
-// (valuesKnown false). vtDocumentName gives no text (the caller knows the name).
+// (valuesKnown false). vtDocumentName gives no text (the caller knows the name). now is read by
+// the date and time kinds only (a page number's caller may pass none).
 QString GetSystemVariableText(TrpVarType varType, int pageNo, int pageCount, bool valuesKnown,
                               const QDateTime& printDateTime, const QDateTime& now);
 

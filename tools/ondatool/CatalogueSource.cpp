@@ -959,7 +959,8 @@ private:
             std::unique_ptr<TCavoLibreria> item = prototype->Clone();
             item->Owner = nullptr;
             const QString count = QString::number(n);
-            for (QString* text : {&item->Code, &item->Article, &item->Description, &item->ShortDescription})
+            item->Code = QString(item->Code).replace(QStringLiteral("{n}"), count);
+            for (QString* text : {&item->Article, &item->Description, &item->ShortDescription})
                 text->replace(QStringLiteral("{n}"), count);
             if (auto* m = dynamic_cast<TMultipleLossCableItem*>(item.get())) {
                 m->ConductorCount = n;

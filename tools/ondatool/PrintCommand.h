@@ -1,9 +1,9 @@
 #pragma once
 // "ondatool print KIND FILE.qmx OUT.pdf [options]": the program's print forms run headless on a
 // project file (cmd_print.cpp). Each kind of print registers itself with a static
-// TPrintKindRegistrar naming the options it takes; the command opens the project with its
-// sheets drawn off-screen, answers the print dialog with the PDF file and hands the kind the
-// project and the print environment.
+// TPrintKindRegistrar naming the options it takes; the command opens the project (with its
+// sheets drawn off-screen for a kind that draws or calculates them), answers the print dialog
+// with the PDF file and hands the kind the project and the print environment.
 
 #include "OpenedProject.h"
 #include "PrintEnvironment.h"
@@ -41,8 +41,10 @@ struct TPrintCommandJob {
 using TPrintKindFn = int (*)(TPrintCommandJob& job);
 
 struct TPrintKindRegistrar {
-    // flags: the options of the kind besides --dump and --dialog.
-    TPrintKindRegistrar(const char* kind, const char* flags, TPrintKindFn fn);
+    // flags: the options of the kind besides --dump and --dialog. drawnSheets: the project is
+    // opened with its sheets drawn, as the program holds it; a print of the bills alone reads
+    // none of the drawing.
+    TPrintKindRegistrar(const char* kind, const char* flags, TPrintKindFn fn, bool drawnSheets = true);
 };
 
 // The report's pages into the request's PDF (the report's device the printer, the dialogs

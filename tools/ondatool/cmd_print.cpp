@@ -42,6 +42,7 @@ namespace {
 struct TPrintKind {
     QStringList Flags;
     TPrintKindFn Fn = nullptr;
+    bool DrawnSheets = true;
 };
 
 std::map<QString, TPrintKind>& Kinds() {
@@ -86,7 +87,7 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
     std::optional<TFixedMetricsMeasuring> measuring;
     if (!request.Dump.isEmpty()) measuring.emplace();
     TOpenedProject opened;
-    if (!OpenProjectFile(QStringLiteral("print"), request.Project, opened, err, true)) return 1;
+    if (!OpenProjectFile(QStringLiteral("print"), request.Project, opened, err, kind.DrawnSheets)) return 1;
     const TrpSystemPrinterList printers;
     TPrintEnvironment environment(printers, nullptr, nullptr);
     environment.UserData = PrintUserDataOf(&opened.Environment.Settings());
@@ -104,8 +105,10 @@ const TCommandRegistrar
 
 } // namespace
 
-TPrintKindRegistrar::TPrintKindRegistrar(const char* kind, const char* flags, TPrintKindFn fn) {
-    Kinds()[QLatin1String(kind)] = {QString::fromLatin1(flags).split(u' ', Qt::SkipEmptyParts), fn};
+TPrintKindRegistrar::TPrintKindRegistrar(const char* kind, const char* flags, TPrintKindFn fn,
+                                         bool drawnSheets) {
+    Kinds()[QLatin1String(kind)] = {QString::fromLatin1(flags).split(u' ', Qt::SkipEmptyParts), fn,
+                                    drawnSheets};
 }
 
 int PrintToPdf(TPrintCommandJob& job, TrpReport& report, const std::function<bool()>& print) {

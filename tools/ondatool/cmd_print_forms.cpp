@@ -89,6 +89,7 @@ int Bom(TPrintCommandJob& job) {
 }
 
 const TPrintKindRegistrar TestPointsKind("testpoints", "--all-points --dialog", TestPoints);
-const TPrintKindRegistrar BomKind("bom", "--no-prices --long-descriptions --dialog", Bom);
+// The bill of materials counts the articles of the sheets: their drawing takes no part.
+const TPrintKindRegistrar BomKind("bom", "--no-prices --long-descriptions --dialog", Bom, false);
 
 } // namespace

@@ -468,6 +468,42 @@ void BM_RowsCachedForThePreview(benchmark::State& state) {
 }
 BENCHMARK(BM_RowsCachedForThePreview)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same 50,000 rows with the page number and the page count in the page footer, as the print
+// forms number their pages, printed with the page cache on (argument 1) and off (0). Target: the
+// time with the cache within 1.3 times the time without.
+void BM_NumberedRowsCachedForThePreview(benchmark::State& state) {
+    EnsureGuiApplication();
+    const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
+    const bool cache = state.range(0) != 0;
+    int pages = 0, cached = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TRowsReport rowsReport(*printerList, 50000);
+            TrpBand* footer = rowsReport.Report.CreateBand(btFooter, 0);
+            footer->SetmmHeight(6000);
+            Place<TrpSystemVariable>(footer, 10000, 20000)->SetVarType(vtPageNo);
+            Place<TrpSystemVariable>(footer, 40000, 20000)->SetVarType(vtPageCount);
+            rowsReport.Report.SetCachePages(cache);
+            rowsReport.Report.Publisher().SetCachePages(cache);
+            TCountingDevice device;
+            device.SetPublisher(&rowsReport.Report.Publisher());
+            state.ResumeTiming();
+            device.RequestPages();
+            state.PauseTiming();
+            pages = device.Pages;
+            cached = rowsReport.Report.Publisher().GetCachedPageCount();
+            device.SetPublisher(nullptr);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["pages"] = pages;
+    if (cached != (cache ? pages : 0))
+        state.SkipWithError(
+            QStringLiteral("%1 pages, %2 cached").arg(pages).arg(cached).toStdString().c_str());
+}
+BENCHMARK(BM_NumberedRowsCachedForThePreview)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_QuoteDemoToPdf(benchmark::State& state) {
     EnsureGuiApplication();
     QTemporaryDir dir;

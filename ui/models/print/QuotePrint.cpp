@@ -21,22 +21,34 @@
 #include "Units.h"
 #include "ValuteNazioni.h"
 
+#include <map>
+
 namespace {
 
 constexpr TColor Silver = 0xC0C0C0;
 constexpr TColor LightGrey = 0xE0E0E0;
 const QString QuantityFormat = QStringLiteral("#,0.##;-#,0.##");
 
-// The width of the text in the component's font, in thousandths, measured as the report measures
-// the texts it prints (at its printer's resolution when it has one).
-int TextWidth(const TrpComponent& component, const QString& text) {
-    const TrpCustomPrinter* printer = component.GetPrinter();
-    std::unique_ptr<TCanvas> canvas = TrpPlainText::NewMeasuringCanvas();
-    canvas->SetFont(
-        CanvasFontOf(component.Font(), printer ? printer->GetPixelsPerInch().y() : ScreenPixelsPerInch));
-    return UnitsToMMThousandths(printer ? utPrinterPixels : utScreenPixels, 0, printer,
-                                canvas->TextExtent(text).width());
-}
+// Widths of texts in the fonts of components, in thousandths, measured as the report measures the
+// texts it prints (at its printer's resolution when it has one); a canvas for each component,
+// made at its first text, serves all its texts.
+class TTextWidths {
+public:
+    int Of(const TrpComponent& component, const QString& text) {
+        const TrpCustomPrinter* printer = component.GetPrinter();
+        std::unique_ptr<TCanvas>& canvas = FCanvases[&component];
+        if (!canvas) {
+            canvas = TrpPlainText::NewMeasuringCanvas();
+            canvas->SetFont(CanvasFontOf(component.Font(),
+                                         printer ? printer->GetPixelsPerInch().y() : ScreenPixelsPerInch));
+        }
+        return UnitsToMMThousandths(printer ? utPrinterPixels : utScreenPixels, 0, printer,
+                                    canvas->TextExtent(text).width());
+    }
+
+private:
+    std::map<const TrpComponent*, std::unique_ptr<TCanvas>> FCanvases;
+};
 
 QString CurrencySymbol(const TProgetto& project) {
     const TListValuta currencies;
@@ -429,9 +441,10 @@ void TQuotePrint::LayoutPrezzi(bool withPrices) {
 }
 
 QString TQuotePrint::NumberThatDoesNotFit(const QString& money) const {
+    TTextWidths widths;
     const auto check = [&](const char* name, const QString& text, const QString& what) {
         const TrpComponent& column = FBuilder.Find(QLatin1String(name));
-        if (TextWidth(column, text) <= column.mmWidth()) return QString();
+        if (widths.Of(column, text) <= column.mmWidth()) return QString();
         return QStringLiteral("%1 (%2) does not fit its column: the bill of materials is not printed")
             .arg(what, text);
     };

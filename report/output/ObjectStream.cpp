@@ -1,8 +1,7 @@
 #include "ObjectStream.h"
 
-#include "DrawCommand.h"
-#include "Page.h"
 #include "Reflection.h"
+#include "Relative.h"
 
 #include "Cp1252.h"
 #include "DateTime.h"
@@ -400,11 +399,6 @@ void WriteObjectAt(TComponentWriter& writer, const TrpRelative& object, int dept
     writer.WriteListEnd();
 }
 
-bool IsOutlineCommand(const TrpRelative& object) {
-    const auto* command = dynamic_cast<const TrpDrawCommand*>(&object);
-    return command && command->IsOutlineCommand();
-}
-
 // The class of an object read under parent (null: at the top of a record), registered for its
 // place (and at the top of the topClass wanted, when one is).
 const TrfClass* StreamClassFor(const QByteArray& name, const TrfClass* parent, const QString& topClass) {
@@ -507,16 +501,10 @@ std::unique_ptr<TrpRelative> ObjectFromStream(const TStreamObject& tree, const Q
     return ObjectFromStreamAt(tree, *StreamClassFor(tree.ClassName, nullptr, topClass), topClass);
 }
 
-void WritePageRecord(TStream& stream, const TrpPage& page, bool withOutline) {
+void WriteObjectRecord(TStream& stream, const TrpRelative& object, bool (*leaveOut)(const TrpRelative&)) {
     TComponentWriter writer(stream);
     writer.WriteSignature();
-    WriteObjectAt(writer, page, 0, false, withOutline ? nullptr : IsOutlineCommand);
-}
-
-QByteArray PageRecordBytes(const TrpPage& page) {
-    TMemoryStream stream;
-    WritePageRecord(stream, page);
-    return stream.Bytes();
+    WriteObjectAt(writer, object, 0, false, leaveOut);
 }
 
 void WriteObjectToStream(TStream& stream, const TrpRelative& object) {
@@ -546,15 +534,6 @@ void ReadObjectFromStream(TComponentReader& reader, TrpRelative& object) {
     AdoptStreamChildren(tree, *rtti, object, QString());
     object.SetReading(false);
     object.Loaded();
-}
-
-std::unique_ptr<TrpPage> ReadPageRecord(TComponentReader& reader) {
-    const TStreamObject tree = reader.ReadRecord();
-    std::unique_ptr<TrpRelative> object = ObjectFromStream(tree, QStringLiteral("TrpPage"));
-    auto* page = dynamic_cast<TrpPage*>(object.get());
-    if (!page) StreamRefuse(QStringLiteral("The record holds no page"));
-    object.release();
-    return std::unique_ptr<TrpPage>(page);
 }
 
 bool FindStreamProperty(TComponentReader& reader, const QByteArray& name) {

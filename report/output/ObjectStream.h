@@ -20,8 +20,6 @@
 #include <vector>
 
 class TrpRelative;
-class TrpPage;
-class TrpPicture;
 class TrfClass;
 
 constexpr int MaxStreamChildren = 10000;
@@ -47,12 +45,10 @@ std::unique_ptr<TrpRelative> ObjectFromStream(const TStreamObject& tree, const Q
 void WriteObjectToStream(TStream& stream, const TrpRelative& object);
 void ReadObjectFromStream(TComponentReader& reader, TrpRelative& object);
 
-// A page record: the signature, then the page with its draw commands (without its outline
-// command unless withOutline).
-void WritePageRecord(TStream& stream, const TrpPage& page, bool withOutline = true);
-QByteArray PageRecordBytes(const TrpPage& page);
-// The page record at the reader's position.
-std::unique_ptr<TrpPage> ReadPageRecord(TComponentReader& reader);
+// An object whose class has a reflection of its own written as a record: the signature, the
+// object and its children, without the children leaveOut names (null: all of them).
+void WriteObjectRecord(TStream& stream, const TrpRelative& object,
+                       bool (*leaveOut)(const TrpRelative&) = nullptr);
 
 // ---- Reading ahead in a record: the reader stands in an object's list of properties.
 
@@ -70,14 +66,3 @@ int64_t ReadIntegerValue(TComponentReader& reader);
 // One property read into an object: EComponentStreamError naming an unknown property or a
 // value its setter refuses.
 void ApplyStreamProperty(const TrfClass& rtti, void* handle, const TStreamProperty& sp);
-
-// Stored forms that several tables share: a list of lines (LinesToStream, Reflection.h) and a
-// picture as its file's bytes (an empty one not stored). Reading raises EConvertError for a
-// value of another form.
-TStreamValue PictureToStream(const TrpPicture& picture);
-void PictureFromStream(TrpPicture& picture, const TStreamValue& value);
-
-// The reflection tables of the output classes (pages, printer set-ups, fonts, draw commands),
-// their places in the stream and the output's enumeration types. Called once at start-up after
-// RegisterReportBaseReflection (which it calls when that has not run yet).
-void RegisterReportOutputReflection();

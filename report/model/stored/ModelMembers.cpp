@@ -17,6 +17,7 @@
 #include "Picture.h"
 #include "Reflection.h"
 #include "Region.h"
+#include "RichEdit.h"
 #include "Report.h"
 #include "RichText.h"
 #include "Stretchable.h"

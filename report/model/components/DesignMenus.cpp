@@ -20,6 +20,7 @@
 #include "Variables.h"
 
 #include "CodePages.h"
+#include "Cp1252.h"
 #include "OndaError.h"
 
 namespace {

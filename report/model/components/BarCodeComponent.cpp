@@ -2,6 +2,7 @@
 
 #include "DisplayFormat.h"
 #include "EngineTexts.h"
+#include "ModelTables.h"
 #include "ReportErrors.h"
 #include "ReportVariant.h"
 
@@ -417,4 +418,37 @@ void TrpDBBarCode::Notify(TrpCommunicator* sender, int operation) {
     TrpCustomBarCode::Notify(sender, operation);
     if (IsDestroying() || (operation != opFreeing && operation != opDataChange)) return;
     if ((DesignState() & dsDesigning) && !IsPrinting()) SetData(Data());
+}
+
+// ---- stored form
+
+void RegisterBarCodeReflection() {
+    using Bc = TrpCustomBarCode;
+    auto barCode = MakeCommunicatorRTTI<Bc>(QStringLiteral("TrpCustomBarCode"),
+                                            RegisteredModelClass("TrpCustomComponent"), false);
+    {
+        TrfTable<Bc> t(*barCode);
+        MrProp(t, "AddOnCode", &Bc::AddOnCode, &Bc::SetAddOnCode, TrpVariant(QString()));
+        MrProp(t, "AutoEncode", &Bc::AutoEncode, &Bc::SetAutoEncode, TrpVariant(false));
+        MrProp(t, "AutoSizeFont", &Bc::AutoSizeFont, &Bc::SetAutoSizeFont, TrpVariant(true));
+        MrProp(t, "BarCodeType", &Bc::BarCodeType, &Bc::SetBarCodeType, TrpVariant(), "TrpBarCodeType");
+        MrProp(t, "BarColor", &Bc::BarColor, &Bc::SetBarColor);
+        MrProp(t, "BearerBars", &Bc::BearerBars, &Bc::SetBearerBars, TrpVariant(false));
+        MrProp(t, "CalcCheckDigit", &Bc::CalcCheckDigit, &Bc::SetCalcCheckDigit, TrpVariant(true));
+        MrProp(t, "Orientation", &Bc::Orientation, &Bc::SetOrientation, TrpVariant(),
+               "TrpBarCodeOrientation");
+        MrProp(t, "PrintHumanReadable", &Bc::PrintHumanReadable, &Bc::SetPrintHumanReadable,
+               TrpVariant(true));
+        MrMM<Bc>(*barCode, "mmBarWidth", &Bc::mmBarWidth, &Bc::SetmmBarWidth);
+        MrMM<Bc>(*barCode, "mmWideBarRatio", &Bc::mmWideBarRatio, &Bc::SetmmWideBarRatio);
+        MrUnits(t, "BarWidth", &Bc::BarWidth, &Bc::SetBarWidth);
+        MrProp(t, "WideBarRatio", &Bc::WideBarRatio, &Bc::SetWideBarRatio);
+        t.NotStored();
+    }
+    const TrfClass* barCodeClass = MrRegisterComponentClass(std::move(barCode));
+    auto plainBarCode = MakeCommunicatorRTTI<TrpBarCode>(QStringLiteral("TrpBarCode"), barCodeClass, true);
+    MrProp(TrfTable<TrpBarCode>(*plainBarCode), "Data", &TrpBarCode::Data, &TrpBarCode::SetData);
+    MrRegisterComponentClass(std::move(plainBarCode));
+    MrRegisterComponentClass(
+        MakeCommunicatorRTTI<TrpDBBarCode>(QStringLiteral("TrpDBBarCode"), barCodeClass, true));
 }

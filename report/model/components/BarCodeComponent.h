@@ -182,3 +182,7 @@ public:
     void SetCaption(const QString& value) override;
     void Notify(TrpCommunicator* sender, int operation) override;
 };
+
+// Registers the reflection of the bar codes: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterBarCodeReflection();

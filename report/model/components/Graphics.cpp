@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include "EngineTexts.h"
+#include "ModelTables.h"
 #include "ReportErrors.h"
 #include "Units.h"
 
@@ -299,4 +300,33 @@ void TrpLine::PaintDesignControl(TCanvas& canvas) {
             break;
         }
     }
+}
+
+// ---- stored form
+
+// Shapes and lines over their custom graphic.
+void RegisterGraphicReflection() {
+    using Gr = TrpCustomGraphic;
+    auto graphic = MakeCommunicatorRTTI<Gr>(QStringLiteral("TrpCustomGraphic"),
+                                            RegisteredModelClass("TrpCustomComponent"), false);
+    const TrfClass* brush = RegisteredModelClass("TBrush");
+    const TrfClass* pen = RegisteredModelClass("TPen");
+    TrfTable<Gr>(*graphic)
+        .Owned<TCanvasBrush>(QStringLiteral("Brush"), brush,
+                             [](Gr& g) { return const_cast<TCanvasBrush*>(&g.Brush()); })
+        .Owned<TCanvasPen>(QStringLiteral("Pen"), pen,
+                           [](Gr& g) { return const_cast<TCanvasPen*>(&g.Pen()); });
+    const TrfClass* graphicClass = MrRegisterComponentClass(std::move(graphic));
+    auto shape = MakeCommunicatorRTTI<TrpShape>(QStringLiteral("TrpShape"), graphicClass, true);
+    MrProp(TrfTable<TrpShape>(*shape), "Shape", &TrpShape::Shape, &TrpShape::SetShape, TrpVariant(),
+           "TShapeType");
+    MrRegisterComponentClass(std::move(shape));
+    auto line = MakeCommunicatorRTTI<TrpLine>(QStringLiteral("TrpLine"), graphicClass, true);
+    {
+        TrfTable<TrpLine> t(*line);
+        MrProp(t, "Position", &TrpLine::Position, &TrpLine::SetPosition, TrpVariant(), "TrpLinePositionType");
+        MrProp(t, "Style", &TrpLine::Style, &TrpLine::SetStyle, TrpVariant(), "TrpLineStyleType");
+        MrProp(t, "Weight", &TrpLine::Weight, &TrpLine::SetWeight);
+    }
+    MrRegisterComponentClass(std::move(line));
 }

@@ -128,3 +128,7 @@ private:
     TrpLineStyleType FStyle = lsSingle;
     float FWeight = 0.75f;
 };
+
+// Registers the reflection of the shapes and lines: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterGraphicReflection();

@@ -3,7 +3,9 @@
 #include "CustomReport.h"
 #include "DataPipeline.h"
 #include "EngineTexts.h"
+#include "ModelTables.h"
 #include "OndaError.h"
+#include "OutputReflection.h"
 #include "PageCache.h"
 #include "ReportErrors.h"
 #include "Units.h"
@@ -252,4 +254,49 @@ void TrpCustomImage::PaintDesignControl(TCanvas& canvas) {
     picture.Draw(canvas, left, top, left + w, top + h);
     canvas.SetClipRegion(nullptr);
     PaintDesignFrame(canvas);
+}
+
+// ---- stored form
+
+namespace {
+
+void MmDBImage(TrfClass& rtti) {
+    TrfTable<TrpDBImage>(rtti).Event(QStringLiteral("OnGetPicture"), evGetPicture,
+                                     {MmParam("aPicture", rtClass, "TPicture")});
+}
+
+} // namespace
+
+void RegisterImageReflection() {
+    using Im = TrpCustomImage;
+    auto image = MakeCommunicatorRTTI<Im>(QStringLiteral("TrpCustomImage"),
+                                          RegisteredModelClass("TrpCustomComponent"), false);
+    {
+        TrfTable<Im> t(*image);
+        MrProp(t, "Center", &Im::Center, &Im::SetCenter);
+        MrProp(t, "DirectDraw", &Im::DirectDraw, &Im::SetDirectDraw, TrpVariant(false));
+        MrProp(t, "MaintainAspectRatio", &Im::MaintainAspectRatio, &Im::SetMaintainAspectRatio,
+               TrpVariant(false));
+        MrProp(t, "Stretch", &Im::Stretch, &Im::SetStretch, TrpVariant(false));
+    }
+    const TrfClass* imageClass = MrRegisterComponentClass(std::move(image));
+    auto plainImage = MakeCommunicatorRTTI<TrpImage>(QStringLiteral("TrpImage"), imageClass, true);
+    TrfTable<TrpImage>(*plainImage)
+        .Custom(
+            QStringLiteral("Picture"),
+            [](const TrpImage& i) { return PictureToStream(const_cast<TrpImage&>(i).Picture()); },
+            [](TrpImage& i, const TStreamValue& v) {
+                TrpPicture picture;
+                PictureFromStream(picture, v);
+                i.SetPicture(picture);
+            });
+    MrRegisterComponentClass(std::move(plainImage));
+    auto dbImage = MakeCommunicatorRTTI<TrpDBImage>(QStringLiteral("TrpDBImage"), imageClass, true);
+    {
+        TrfTable<TrpDBImage> t(*dbImage);
+        MrProp(t, "AutoDisplay", &TrpDBImage::AutoDisplay, &TrpDBImage::SetAutoDisplay, TrpVariant(true));
+        MrProp(t, "GraphicType", &TrpDBImage::GraphicType, &TrpDBImage::SetGraphicType,
+               TrpVariant(QStringLiteral("Bitmap")));
+    }
+    MrRegisterComponentClass(std::move(dbImage), MmDBImage);
 }

@@ -129,3 +129,7 @@ private:
     QString FGraphicType = QStringLiteral("Bitmap");
     bool FLoadingPicture = false;
 };
+
+// Registers the reflection of the images: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterImageReflection();

@@ -2,6 +2,7 @@
 
 #include "CustomEngine.h"
 #include "CustomReport.h"
+#include "ModelTables.h"
 #include "PlainText.h"
 #include "Printer.h"
 
@@ -404,4 +405,52 @@ void TrpCustomMemo::PaintDesignControl(TCanvas& canvas) {
         TrpStretchable::PaintDesignControl(canvas);
     else
         PaintDesignText(canvas, lines);
+}
+
+// ---- stored form
+
+namespace {
+
+void MmDBMemo(TrfClass& rtti) {
+    TrfTable<TrpDBMemo>(rtti).Event(QStringLiteral("OnGetMemo"), evGetMemo,
+                                    {MmParam("Lines", rtClass, "TStrings")});
+}
+
+} // namespace
+
+void RegisterMemoReflection() {
+    using Me = TrpCustomMemo;
+    auto memo = MakeCommunicatorRTTI<Me>(QStringLiteral("TrpCustomMemo"),
+                                         RegisteredModelClass("TrpStretchable"), false);
+    {
+        TrfTable<Me> t(*memo);
+        MrProp(t, "CharWrap", &Me::CharWrap, &Me::SetCharWrap, TrpVariant(false));
+        MrMM<Me>(*memo, "mmLeading", &Me::mmLeading, &Me::SetmmLeading);
+        MrUnits(t, "Leading", &Me::Leading, &Me::SetLeading);
+        t.Custom(
+             QStringLiteral("TabStopPositions"),
+             [](const Me& m) { return LinesToStream(m.StoredTabStopPositions()); },
+             [](Me& m, const TStreamValue& v) { m.SetTabStopPositions(LinesFromStream(v)); })
+            .AsLines([](const Me& m) { return m.TabStopPositions(); },
+                     [](Me& m, const QStringList& stops) { m.SetTabStopPositions(stops); });
+        MrDropped(t, "Position");
+    }
+    const TrfClass* memoClass = MrRegisterComponentClass(std::move(memo));
+    auto plainMemo = MakeCommunicatorRTTI<TrpMemo>(QStringLiteral("TrpMemo"), memoClass, true);
+    TrfTable<TrpMemo>(*plainMemo)
+        .Custom(
+            QStringLiteral("Lines"),
+            [](const TrpMemo& m) { return LinesToStream(const_cast<TrpMemo&>(m).Lines()); },
+            [](TrpMemo& m, const TStreamValue& v) { m.SetLines(LinesFromStream(v)); })
+        .AsLines([](const TrpMemo& m) { return const_cast<TrpMemo&>(m).Lines(); },
+                 [](TrpMemo& m, const QStringList& lines) { m.SetLines(lines); });
+    MrRegisterComponentClass(std::move(plainMemo));
+    auto dbMemo = MakeCommunicatorRTTI<TrpDBMemo>(QStringLiteral("TrpDBMemo"), memoClass, true);
+    {
+        TrfTable<TrpDBMemo> t(*dbMemo);
+        MrProp(t, "AutoDisplay", &TrpDBMemo::AutoDisplay, &TrpDBMemo::SetAutoDisplay, TrpVariant(true));
+        MrProp(t, "SuppressRepeatedValues", &TrpDBMemo::SuppressRepeatedValues,
+               &TrpDBMemo::SetSuppressRepeatedValues, TrpVariant(false));
+    }
+    MrRegisterComponentClass(std::move(dbMemo), MmDBMemo);
 }

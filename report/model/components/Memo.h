@@ -142,3 +142,7 @@ private:
     bool FSuppressRepeatedValues = false;
     bool FRefreshing = false;
 };
+
+// Registers the reflection of the memos: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterMemoReflection();

@@ -5,6 +5,7 @@
 #include "CustomEngine.h"
 #include "CustomReport.h"
 #include "Graphics.h"
+#include "ModelTables.h"
 #include "Page.h"
 #include "PageCache.h"
 
@@ -428,4 +429,54 @@ void TrpCustomRegion::RestoreFromCache(int page) {
 TrpRegion::TrpRegion(TrpOwner* owner) : TrpCustomRegion(owner) {
     DefaultPropName = QStringLiteral("Caption");
     DefaultPropEditType = TrpPropEditType(0);
+}
+
+// ---- stored form
+
+namespace {
+
+void MmRegion(TrfClass& rtti) {
+    using R = TrpCustomRegion;
+    TrfTable<R> t(rtti);
+    MmRead<R>(t, "ObjectCount", rtInteger, [](const R& r) { return TrpVariant(r.ObjectCount()); });
+    MmObjectArray<R>(
+        t, "Objects", "TrpComponent", [](const R& r) { return r.ObjectCount(); },
+        [](const R& r, int i) -> TrpCommunicator* { return r.Objects(i); });
+    MmObject<R>(t, "MaxStretchable", "TrpStretchable",
+                [](const R& r) -> TrpCommunicator* { return r.MaxStretchable(); });
+}
+
+} // namespace
+
+void RegisterRegionReflection() {
+    // Regions: their children stand inside them.
+    using Rg = TrpCustomRegion;
+    auto region = MakeCommunicatorRTTI<Rg>(QStringLiteral("TrpCustomRegion"),
+                                           RegisteredModelClass("TrpStretchable"), false);
+    const TrfClass* brush = RegisteredModelClass("TBrush");
+    const TrfClass* pen = RegisteredModelClass("TPen");
+    TrfTable<Rg>(*region)
+        .Owned<TCanvasBrush>(QStringLiteral("Brush"), brush,
+                             [](Rg& r) { return const_cast<TCanvasBrush*>(&r.Brush()); })
+        .Owned<TCanvasPen>(QStringLiteral("Pen"), pen,
+                           [](Rg& r) { return const_cast<TCanvasPen*>(&r.Pen()); });
+    region->StreamChildren = [](const TrpCommunicator& c) {
+        const auto& r = static_cast<const Rg&>(c);
+        std::vector<const TrpRelative*> children;
+        for (int i = 0; i < r.ObjectCount(); ++i)
+            children.push_back(r.Objects(i));
+        return children;
+    };
+    region->AdoptChild = [](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
+        auto* component = dynamic_cast<TrpComponent*>(child.get());
+        if (!component) throw EConvertError(QStringLiteral("a region holds components only"));
+        auto& r = static_cast<Rg&>(c);
+        if (!r.Band()) throw EConvertError(QStringLiteral("a region outside a band"));
+        component->SetBand(r.Band());
+        component->SetRegion(&r);
+        if (component->Region() != &r) throw EConvertError(QStringLiteral("the region refused it"));
+        child.release();
+    };
+    const TrfClass* regionClass = MrRegisterComponentClass(std::move(region), MmRegion);
+    MrRegisterComponentClass(MakeCommunicatorRTTI<TrpRegion>(QStringLiteral("TrpRegion"), regionClass, true));
 }

@@ -154,3 +154,7 @@ public:
     explicit TrpRegion(TrpOwner* owner = nullptr);
     QString ClassName() const override { return QStringLiteral("TrpRegion"); }
 };
+
+// Registers the reflection of the regions: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterRegionReflection();

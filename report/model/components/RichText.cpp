@@ -3,6 +3,7 @@
 #include "CustomReport.h"
 #include "DrawRichText.h"
 #include "EngineTexts.h"
+#include "ModelTables.h"
 #include "PageCache.h"
 #include "Printer.h"
 #include "RTFEngine.h"
@@ -359,4 +360,82 @@ void TrpCustomRichText::PaintDesignControl(TCanvas& canvas) {
     const int ppi = canvas.PixelsPerInch();
     TrpRTFEngine::DrawRange(*FRichEdit, canvas, QPoint(ppi, ppi), TrpCharRange{0, length - 1}, client);
     PaintDesignFrame(canvas);
+}
+
+// ---- stored form
+
+namespace {
+
+void MmRichText(TrfClass& rtti) {
+    using R = TrpCustomRichText;
+    TrfTable<R> t(rtti);
+    t.Event(QStringLiteral("OnGetRichText"), evGetRichText, {MmVarParam("Text", rtString)});
+    MmRead<R>(t, "PlainText", rtString, [](const R& r) { return TrpVariant(r.PlainText()); });
+    MmRead<R>(t, "StartCharPos", rtInteger, [](const R& r) { return TrpVariant(r.StartCharPos); });
+    MmRead<R>(t, "EndCharPos", rtInteger, [](const R& r) { return TrpVariant(r.EndCharPos); });
+    // The selection in the text model.
+    MmReadWrite<R>(
+        t, "SelStart", rtInteger,
+        [](const R& r) { return TrpVariant(const_cast<R&>(r).RichEdit().SelStart()); },
+        [](R& r, const TrpVariant& v) {
+            r.RichEdit().SetSelection(int(v.AsDouble()), r.RichEdit().SelLength());
+        });
+    MmReadWrite<R>(
+        t, "SelLength", rtInteger,
+        [](const R& r) { return TrpVariant(const_cast<R&>(r).RichEdit().SelLength()); },
+        [](R& r, const TrpVariant& v) {
+            r.RichEdit().SetSelection(r.RichEdit().SelStart(), int(v.AsDouble()));
+        });
+    MmReadWrite<R>(
+        t, "SelText", rtString, [](const R& r) { return TrpVariant(const_cast<R&>(r).RichEdit().SelText()); },
+        [](R& r, const TrpVariant& v) {
+            r.RichEdit().SetSelText(v.AsString());
+            r.RefreshRichText(); // the stored text follows the model
+        });
+    t.Method(QStringLiteral("FindText"),
+             {MmParam("SearchStr", rtString), MmParam("StartPos", rtInteger), MmParam("Length", rtInteger),
+              MmParam("WholeWord", rtBoolean), MmParam("MatchCase", rtBoolean), MmParam("Result", rtInteger)},
+             [](R& r, TrpParamList& params) {
+                 const auto number = [&params](const char* name) {
+                     const double value = params.Value(QString::fromLatin1(name)).AsDouble();
+                     if (value != std::trunc(value) || std::fabs(value) > 2.0e9)
+                         throw EConvertError(
+                             QStringLiteral("%1 is no position").arg(QString::fromLatin1(name)));
+                     return int(value);
+                 };
+                 params.SetResult(TrpVariant(r.RichEdit().FindText(
+                     params.Value(QStringLiteral("SearchStr")).AsString(), number("StartPos"),
+                     number("Length"), params.Value(QStringLiteral("WholeWord")).AsBoolean(),
+                     params.Value(QStringLiteral("MatchCase")).AsBoolean())));
+             });
+    // The text read from and written to a file (a failure names the file, the text unchanged).
+    t.Method(QStringLiteral("LoadFromFile"), {MmParam("aFileName", rtString)},
+             [](R& r, TrpParamList& params) {
+                 r.RichEdit().Lines().LoadFromFile(params.Value(QStringLiteral("aFileName")).AsString());
+                 r.RefreshRichText();
+             });
+    t.Method(QStringLiteral("SaveToFile"), {MmParam("aFileName", rtString)}, [](R& r, TrpParamList& params) {
+        r.RichEdit().Lines().SaveToFile(params.Value(QStringLiteral("aFileName")).AsString());
+    });
+}
+
+} // namespace
+
+void RegisterRichTextReflection() {
+    using Rt = TrpCustomRichText;
+    auto rich = MakeCommunicatorRTTI<Rt>(QStringLiteral("TrpCustomRichText"),
+                                         RegisteredModelClass("TrpStretchable"), false);
+    MrProp(TrfTable<Rt>(*rich), "MailMerge", &Rt::MailMerge, &Rt::SetMailMerge, TrpVariant(false));
+    const TrfClass* richClass = MrRegisterComponentClass(std::move(rich), MmRichText);
+    auto plainRich = MakeCommunicatorRTTI<TrpRichText>(QStringLiteral("TrpRichText"), richClass, true);
+    TrfTable<TrpRichText>(*plainRich)
+        .Prop(
+            QStringLiteral("RichText"), rtString,
+            [](const TrpRichText& r) { return TrpVariant(const_cast<TrpRichText&>(r).RichText()); },
+            [](TrpRichText& r, const TrpVariant& v) { r.SetRichText(v.AsString()); }, TrpVariant(QString()));
+    MrRegisterComponentClass(std::move(plainRich));
+    auto dbRich = MakeCommunicatorRTTI<TrpDBRichText>(QStringLiteral("TrpDBRichText"), richClass, true);
+    MrProp(TrfTable<TrpDBRichText>(*dbRich), "AutoDisplay", &TrpDBRichText::AutoDisplay,
+           &TrpDBRichText::SetAutoDisplay, TrpVariant(true));
+    MrRegisterComponentClass(std::move(dbRich));
 }

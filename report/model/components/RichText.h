@@ -125,3 +125,7 @@ public:
 private:
     bool FAutoDisplay = true;
 };
+
+// Registers the reflection of the rich texts: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterRichTextReflection();

@@ -2,9 +2,10 @@
 
 #include "DataPipeline.h"
 #include "Engine.h"
+#include "ModelTables.h"
 #include "Page.h"
-#include "PrinterDevice.h"
 #include "ParamList.h"
+#include "PrinterDevice.h"
 #include "Region.h"
 
 #include <algorithm>
@@ -723,4 +724,65 @@ void TrpSubReport::RestoreFromCache(int page) {
     FReportPageNo = record.GetInteger();
     FReportAbsolutePageCount = record.GetInteger();
     FFirstPassCompleted = record.GetBoolean();
+}
+
+// ---- stored form
+
+namespace {
+
+void MmSubReport(TrfClass& rtti) {
+    using S = TrpSubReport;
+    TrfTable<S> t(rtti);
+    MmRead<S>(t, "CurrentReportKey", rtString, [](const S& s) {
+        const TrpCustomReport* report = s.Band() ? s.Band()->Report() : nullptr;
+        return TrpVariant(report ? report->GetSubReportKey() : QString());
+    });
+    MmRead<S>(t, "DrillDownExpanded", rtBoolean, [](const S& s) { return TrpVariant(s.IsExpanded()); });
+    MmObject<S>(t, "Report", "TrpCustomReport", [](const S& s) -> TrpCommunicator* { return s.Report(); });
+    t.Method(
+        QStringLiteral("Expansions"), {MmParam("Index", rtInteger), MmParam("Result", rtString)},
+        [](S& s, TrpParamList& params) {
+            params.SetResult(TrpVariant(s.Expansions().at(MmIndex(params, int(s.Expansions().size())))));
+        },
+        true);
+    // Makes the child report the subreport prints (once; it needs the subreport in a band of a
+    // report).
+    t.Method(QStringLiteral("CreateReport"), {MmParam("MasterReport", rtClass, "TrpReport")},
+             [](S& s, TrpParamList&) { s.PlacedInReport(); });
+}
+
+} // namespace
+
+void RegisterSubReportReflection() {
+    // Subreports: their child report stands inside them.
+    using Sr = TrpSubReport;
+    auto sub = MakeCommunicatorRTTI<Sr>(QStringLiteral("TrpSubReport"),
+                                        RegisteredModelClass("TrpStretchable"), true);
+    {
+        TrfTable<Sr> t(*sub);
+        MrProp(t, "ExpandAll", &Sr::ExpandAll, &Sr::SetExpandAll, TrpVariant(false));
+        MrProp(t, "NewPrintJob", &Sr::NewPrintJob, &Sr::SetNewPrintJob, TrpVariant(false));
+        MrProp(t, "ParentPrinterSetup", &Sr::ParentPrinterSetup, &Sr::SetParentPrinterSetup,
+               TrpVariant(true));
+        MrProp(t, "PrintBehavior", &Sr::PrintBehavior, &Sr::SetPrintBehavior, TrpVariant(int64_t(pbChild)),
+               "TrpPrintBehaviorType");
+        MrProp(t, "ResetPageNo", &Sr::ResetPageNo, &Sr::SetResetPageNo, TrpVariant(true));
+        MrProp(t, "TraverseAllData", &Sr::TraverseAllData, &Sr::SetTraverseAllData, TrpVariant(false));
+        MrReference<Sr, TrpComponent>(
+            *sub, "DrillDownComponent", "TrpComponent",
+            [](const Sr& s) -> TrpCommunicator* { return const_cast<Sr&>(s).DrillDownComponent(); },
+            [](Sr& s, TrpComponent* c) { s.SetDrillDownComponent(c); });
+        MrValue<Sr>(t, "Count", rtInteger, [](const Sr& s) { return TrpVariant(s.CompletedRuns()); });
+        MrValue<Sr>(t, "CurrentExpansionKey", rtString,
+                    [](const Sr& s) { return TrpVariant(s.ExpansionKey()); });
+        MrValue<Sr>(t, "ExpansionCount", rtInteger,
+                    [](const Sr& s) { return TrpVariant(int64_t(s.Expansions().size())); });
+        t.Custom(QStringLiteral("Caption"), nullptr, [](Sr&, const TStreamValue&) {});
+    }
+    sub->StreamChildren = [](const TrpCommunicator& c) {
+        std::vector<const TrpRelative*> children;
+        if (const TrpChildReport* report = static_cast<const Sr&>(c).Report()) children.push_back(report);
+        return children;
+    };
+    MrRegisterComponentClass(std::move(sub), MmSubReport);
 }

@@ -186,3 +186,7 @@ private:
 
 // Adds the band's subreports, in the band's order.
 void AddSubReports(const TrpBand* band, std::vector<TrpCommunicator*>& list);
+
+// Registers the reflection of TrpSubReport: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterSubReportReflection();

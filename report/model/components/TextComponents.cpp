@@ -4,6 +4,7 @@
 #include "CustomReport.h"
 #include "EngineTexts.h"
 #include "Group.h"
+#include "ModelTables.h"
 #include "PlainText.h"
 #include "Printer.h"
 #include "ReportErrors.h"
@@ -490,4 +491,60 @@ void TrpDBText::SaveToCache(int page) {
 void TrpDBText::RestoreFromCache(int page) {
     TrpCacheRecord record(CacheSize);
     if (ReadRecord(page, record.Data())) GetTextState(record);
+}
+
+// ---- stored form
+
+namespace {
+
+void MmCustomText(TrfClass& rtti) {
+    TrfTable<TrpCustomText> t(rtti);
+    t.Event(QStringLiteral("OnGetText"), evGetText, {MmVarParam("Text", rtString)})
+        .Event(QStringLiteral("OnFormat"), -1);
+}
+
+} // namespace
+
+// Labels and database texts over their custom text.
+void RegisterTextReflection() {
+    using Tx = TrpCustomText;
+    auto text = MakeCommunicatorRTTI<Tx>(QStringLiteral("TrpCustomText"),
+                                         RegisteredModelClass("TrpCustomComponent"), false);
+    {
+        TrfTable<Tx> t(*text);
+        MrProp(t, "CharWrap", &Tx::CharWrap, &Tx::SetCharWrap, TrpVariant(false));
+        MrProp(t, "DisplayFormat", &Tx::DisplayFormat, &Tx::SetDisplayFormat, TrpVariant(QString()));
+        MrProp(t, "Save", &Tx::Save, &Tx::SetSave, TrpVariant(false));
+        MrProp(t, "SaveLength", &Tx::SaveLength, &Tx::SetSaveLength, TrpVariant(0));
+        // Written from 16 bits and read sign-extended.
+        t.Prop(
+            QStringLiteral("SaveOrder"), rtInteger,
+            [](const Tx& x) { return TrpVariant(int64_t(int16_t(x.SaveOrder()))); },
+            [](Tx& x, const TrpVariant& v) { x.SetSaveOrder(int16_t(int64_t(v.AsDouble()))); },
+            TrpVariant(-1));
+        t.Custom(QStringLiteral("OnSave"), nullptr, [](Tx& x, const TStreamValue& v) {
+            if (v.Type != TValueType::Ident) throw EConvertError(QStringLiteral("an identifier expected"));
+            x.OnSaveName = QString::fromLatin1(v.Bytes);
+        });
+    }
+    text->ReadOnlyMarks = {QStringLiteral("AutoSize")};
+    const TrfClass* textClass = MrRegisterComponentClass(std::move(text), MmCustomText);
+    MrRegisterComponentClass(MakeCommunicatorRTTI<TrpLabel>(QStringLiteral("TrpLabel"), textClass, true));
+
+    using Db = TrpDBText;
+    auto dbText = MakeCommunicatorRTTI<Db>(QStringLiteral("TrpDBText"), textClass, true);
+    {
+        TrfTable<Db> t(*dbText);
+        MrProp(t, "BlankWhenZero", &Db::BlankWhenZero, &Db::SetBlankWhenZero, TrpVariant(false));
+        MrProp(t, "ReprintOnSubsequent", &Db::ReprintOnSubsequent, &Db::SetReprintOnSubsequent,
+               TrpVariant(false));
+        MrProp(t, "SuppressRepeatedValues", &Db::SuppressRepeatedValues, &Db::SetSuppressRepeatedValues,
+               TrpVariant(false));
+        MrValue<Db>(t, "AlreadyPrinted", rtBoolean, [](const Db& d) { return TrpVariant(d.AlreadyPrinted); });
+        MrValue<Db>(t, "FieldValue", rtVariant, [](const Db& d) { return TrpVariant(d.FieldValue); });
+        MrValue<Db>(t, "FirstPage", rtInteger, [](const Db& d) { return TrpVariant(d.FirstPage); });
+        MrValue<Db>(t, "PriorValue", rtString, [](const Db& d) { return TrpVariant(d.PriorValue); });
+        MrValue<Db>(t, "PriorValueSame", rtBoolean, [](const Db& d) { return TrpVariant(d.PriorValueSame); });
+    }
+    MrRegisterComponentClass(std::move(dbText));
 }

@@ -158,3 +158,7 @@ private:
     bool FReprintOnSubsequent = false;
     bool FSuppressRepeatedValues = false;
 };
+
+// Registers the reflection of the texts (TrpCustomText, TrpLabel, TrpDBText): called once, in the order of
+// the report model's start-up (RegisterReportModelReflection).
+void RegisterTextReflection();

@@ -4,8 +4,10 @@
 #include "CustomReport.h"
 #include "EngineTexts.h"
 #include "Group.h"
-#include "ReportUtils.h"
+#include "ModelTables.h"
 #include "ReportForms.h"
+#include "ReportUtils.h"
+#include "Stretchable.h"
 #include "UIServices.h"
 
 #include <algorithm>
@@ -1314,4 +1316,241 @@ std::unique_ptr<TrpBand> CreateBandOfType(int kind, TrpOwner* owner) {
     default:
         return nullptr;
     }
+}
+
+// ---- stored form
+
+namespace {
+
+// The objects a band stores: those outside regions (a region stores its own).
+std::vector<const TrpRelative*> BandStreamChildren(const TrpCommunicator& c) {
+    const auto& band = static_cast<const TrpBand&>(c);
+    std::vector<const TrpRelative*> children;
+    for (int i = 0; i < band.ObjectCount(); ++i)
+        if (!band.Objects(i)->Region()) children.push_back(band.Objects(i));
+    return children;
+}
+
+void BandAdoptChild(TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
+    auto* component = dynamic_cast<TrpComponent*>(child.get());
+    if (!component) throw EConvertError(QStringLiteral("a band holds components only"));
+    auto& band = static_cast<TrpBand&>(c);
+    component->SetBand(&band);
+    if (component->Band() != &band) throw EConvertError(QStringLiteral("the band refused it"));
+    child.release();
+}
+
+void MmBand(TrfClass& rtti) {
+    using B = TrpBand;
+    MmHeldBy<B, TrpCustomReport>(
+        rtti, "TrpCustomReport", [](const B& b) { return b.Report(); },
+        [](B& b, TrpCustomReport* r) { b.SetReport(r); },
+        [](const TrpCustomReport& r) { return const_cast<TrpCustomReport&>(r).IsPrinting(); });
+    TrfTable<B> t(rtti);
+    t.Event(QStringLiteral("AfterPrint"), evBandAfterPrint)
+        .Event(QStringLiteral("BeforePrint"), evBandBeforePrint)
+        .Event(QStringLiteral("AfterGenerate"), evBandAfterGenerate)
+        .Event(QStringLiteral("BeforeGenerate"), evBandBeforeGenerate);
+    MmRead<B>(t, "CaptionIndex", rtInteger, [](const B& b) { return TrpVariant(b.CaptionIndex()); });
+    MmRead<B>(t, "Index", rtInteger, [](const B& b) { return TrpVariant(b.Index()); });
+    MmRead<B>(t, "SaveCount", rtInteger, [](const B& b) { return TrpVariant(b.SaveCount()); });
+    MmRead<B>(t, "VariableCount", rtInteger, [](const B& b) { return TrpVariant(b.VariableCount()); });
+    MmReadWrite<B>(
+        t, "DrawPage", rtBoolean, [](const B& b) { return TrpVariant(b.DrawPage); },
+        [](B& b, const TrpVariant& v) { b.DrawPage = v.AsBoolean(); });
+    MmRead<B>(t, "LastBand", rtBoolean, [](const B& b) { return TrpVariant(b.LastBand); });
+    MmRead<B>(t, "Rank", rtString, [](const B& b) { return TrpVariant(b.GetSortKey()); });
+    MmRead<B>(t, "mmWidth", rtInteger, [](const B& b) { return TrpVariant(b.GetWidth()); });
+    MmObject<B>(
+        t, "Report", "TrpCustomReport", [](const B& b) -> TrpCommunicator* { return b.Report(); },
+        [](B& b, TrpCommunicator* c) { MmMoveToReport(b, c); });
+    MmObjectArray<B>(
+        t, "Objects", "TrpComponent", [](const B& b) { return b.ObjectCount(); },
+        [](const B& b, int i) -> TrpCommunicator* { return b.Objects(i); });
+    MmObjectArray<B>(
+        t, "Saves", "TrpComponent", [](const B& b) { return b.SaveCount(); },
+        [](const B& b, int i) -> TrpCommunicator* { return b.Saves(i); });
+    MmObjectArray<B>(
+        t, "Variables", "TrpComponent", [](const B& b) { return b.VariableCount(); },
+        [](const B& b, int i) -> TrpCommunicator* { return b.Variables(i); });
+}
+
+// The generation state a band shows while pages are made (its band engine's; none without one).
+void MmCustomBand(TrfClass& rtti) {
+    using B = TrpCustomBand;
+    TrfTable<B> t(rtti);
+    const std::pair<const char*, bool (B::*)() const> flags[] = {
+        {"AllObjectsPrinted", &B::AllObjectsPrinted},
+        {"Generating", &B::Generating},
+        {"GenerationComplete", &B::GenerationComplete},
+        {"OutOfSpace", &B::OutOfSpace},
+        {"OverFlow", &B::OverFlow},
+        {"PartialGeneration", &B::PartialGeneration},
+        {"PrintingSection", &B::PrintingSection},
+        {"PrintPositionBreak", &B::PrintPositionBreak},
+    };
+    for (const auto& [name, get] : flags)
+        MmRead<B>(t, name, rtBoolean, [get = get](const B& b) { return TrpVariant((b.*get)()); });
+    const std::pair<const char*, int (B::*)() const> numbers[] = {
+        {"Count", &B::Count},
+        {"CurrentPosition", &B::CurrentPosition},
+        {"CumulativeCurrentPosition", &B::CumulativeCurrentPosition},
+        {"PageBottom", &B::PageBottom},
+        {"PartialAdjustment", &B::PartialAdjustment},
+        {"SpaceUsed", &B::SpaceUsed},
+        {"StartingPosition", &B::StartingPosition},
+    };
+    for (const auto& [name, get] : numbers)
+        MmRead<B>(t, name, rtInteger, [get = get](const B& b) { return TrpVariant((b.*get)()); });
+    MmObject<B>(t, "CurrentObject", "TrpComponent",
+                [](const B& b) -> TrpCommunicator* { return b.CurrentObject(); });
+    MmObject<B>(t, "MaxStretchable", "TrpStretchable",
+                [](const B& b) -> TrpCommunicator* { return b.MaxStretchable(); });
+}
+
+// The bands whose print height is fixed show it read-only.
+template <class B> void MmFixedPrintHeight(TrfClass& rtti) {
+    TrfTable<B>(rtti)
+        .Prop(
+            QStringLiteral("PrintHeight"), rtEnum,
+            [](const B& b) { return TrpVariant(int64_t(b.PrintHeight())); }, nullptr, TrpVariant(),
+            QStringLiteral("TrpPrintHeightType"))
+        .ByName();
+}
+
+void MmDetailBand(TrfClass& rtti) {
+    using D = TrpDetailBand;
+    TrfTable<D> t(rtti);
+    MmRead<D>(t, "BandsPerRecordCount", rtInteger,
+              [](const D& d) { return TrpVariant(d.BandsPerRecordCount()); });
+    MmObject<D>(
+        t, "DataPipeline", "TrpDataPipeline", [](const D& d) -> TrpCommunicator* { return d.DataPipeline(); },
+        [](D& d, TrpCommunicator* c) { d.SetDataPipeline(MmTarget<TrpDataPipeline>(c, "DataPipeline")); });
+}
+
+void MmGroupBand(TrfClass& rtti) {
+    using G = TrpGroupBand;
+    rtti.AdoptMade = [](TrpCommunicator& made, TrpCommunicator&) {
+        throw EConvertError(QStringLiteral("A %1 is made with its group").arg(made.ClassName()));
+    };
+    TrfTable<G> t(rtti);
+    MmRead<G>(t, "Description", rtString, [](const G& g) { return TrpVariant(g.GetBandCaption()); });
+    MmRead<G>(t, "Generation", rtBoolean, [](const G& g) { return TrpVariant(g.Generation); });
+    MmRead<G>(t, "SaveGeneration", rtBoolean, [](const G& g) { return TrpVariant(g.SaveGeneration); });
+    MmObject<G>(t, "Group", "TrpGroup", [](const G& g) -> TrpCommunicator* { return g.Group(); });
+}
+
+void MmGroupHeaderBand(TrfClass& rtti) {
+    using H = TrpGroupHeaderBand;
+    TrfTable<H> t(rtti);
+    MmRead<H>(t, "AlreadyPageBreak", rtBoolean, [](const H& h) { return TrpVariant(h.AlreadyPageBreak()); });
+}
+
+} // namespace
+
+// Every band class, from the band up.
+void RegisterBandReflection() {
+    using B = TrpBand;
+    auto band =
+        MakeCommunicatorRTTI<B>(QStringLiteral("TrpBand"), RegisteredModelClass("TrpCacheable"), false);
+    {
+        TrfTable<B> t(*band);
+        MrMM<B>(*band, "mmBottomOffset", &B::mmBottomOffset, &B::SetmmBottomOffset);
+        MrMM<B>(*band, "mmHeight", &B::mmHeight, &B::SetmmHeight);
+        MrMM<B>(*band, "mmPrintPosition", &B::mmPrintPosition, &B::SetmmPrintPosition);
+        MrProp(t, "PrintHeight", &B::PrintHeight, &B::SetPrintHeight, TrpVariant(int64_t(phStatic)),
+               "TrpPrintHeightType");
+        MrProp(t, "Save", &B::Save, &B::SetSave, TrpVariant(false));
+        MrProp(t, "Visible", &B::Visible, &B::SetVisible, TrpVariant(true));
+        MrUnits(t, "BottomOffset", &B::BottomOffset, &B::SetBottomOffset);
+        MrUnits(t, "Height", &B::Height, &B::SetHeight);
+        MrUnits(t, "PrintPosition", &B::PrintPosition, &B::SetPrintPosition);
+        t.Prop(
+             QStringLiteral("Caption"), rtString, [](const B& b) { return TrpVariant(b.Caption()); },
+             [](B& b, const TrpVariant& v) { b.SetCaption(v.AsString()); })
+            .ByName();
+        MrRead(t, "ObjectCount", &B::ObjectCount);
+        MrRead(t, "spHeight", &B::spHeight);
+        MrProp(t, "Units", &B::Units, &B::SetUnits, TrpVariant(), "TrpUnitType");
+        t.NotStored();
+        // Older definitions.
+        MrDropped(t, "OnPrint");
+        MrDropped(t, "OnSaveLineEnd");
+        MrDropped(t, "OnSaveLineStart");
+        MrDropped(t, "Left");
+        MrDropped(t, "Top");
+    }
+    band->StreamChildren = BandStreamChildren;
+    band->AdoptChild = BandAdoptChild;
+    const TrfClass* bandClass = MrRegister(std::move(band), MmBand);
+    const TrfClass* customBand = MrRegister(
+        MakeCommunicatorRTTI<TrpCustomBand>(QStringLiteral("TrpCustomBand"), bandClass, false), MmCustomBand);
+    const TrfClass* basicBand =
+        MrRegister(MakeCommunicatorRTTI<TrpBasicBand>(QStringLiteral("TrpBasicBand"), customBand, false));
+
+    using Pb = TrpPageBand;
+    auto pageBand = MakeCommunicatorRTTI<Pb>(QStringLiteral("TrpPageBand"), basicBand, false);
+    {
+        TrfTable<Pb> t(*pageBand);
+        MrProp(t, "PrintOnFirstPage", &Pb::PrintOnFirstPage, &Pb::SetPrintOnFirstPage, TrpVariant(true));
+        MrProp(t, "PrintOnLastPage", &Pb::PrintOnLastPage, &Pb::SetPrintOnLastPage, TrpVariant(true));
+    }
+    const TrfClass* pageBandClass = MrRegister(std::move(pageBand), MmFixedPrintHeight<TrpPageBand>);
+    MrRegister(MakeCommunicatorRTTI<TrpHeaderBand>(QStringLiteral("TrpHeaderBand"), pageBandClass, true));
+    MrRegister(MakeCommunicatorRTTI<TrpFooterBand>(QStringLiteral("TrpFooterBand"), pageBandClass, true),
+               MmFixedPrintHeight<TrpFooterBand>);
+
+    using Rb = TrpReportBand;
+    auto reportBand = MakeCommunicatorRTTI<Rb>(QStringLiteral("TrpReportBand"), basicBand, false);
+    MrProp(TrfTable<Rb>(*reportBand), "NewPage", &Rb::NewPage, &Rb::SetNewPage, TrpVariant(false));
+    const TrfClass* reportBandClass = MrRegister(std::move(reportBand));
+    MrRegister(MakeCommunicatorRTTI<TrpTitleBand>(QStringLiteral("TrpTitleBand"), reportBandClass, true));
+    MrRegister(MakeCommunicatorRTTI<TrpSummaryBand>(QStringLiteral("TrpSummaryBand"), reportBandClass, true));
+    MrRegister(
+        MakeCommunicatorRTTI<TrpColumnHeaderBand>(QStringLiteral("TrpColumnHeaderBand"), basicBand, true));
+    MrRegister(
+        MakeCommunicatorRTTI<TrpColumnFooterBand>(QStringLiteral("TrpColumnFooterBand"), basicBand, true),
+        MmFixedPrintHeight<TrpColumnFooterBand>);
+
+    using Db = TrpDetailBand;
+    auto detail = MakeCommunicatorRTTI<Db>(QStringLiteral("TrpDetailBand"), basicBand, true);
+    {
+        TrfTable<Db> t(*detail);
+        MrPipelineName<Db>(
+            t, "DataPipelineName", [](const Db& d) { return d.DataPipeline(); }, &Db::DataPipelineName);
+        MrProp(t, "BandsPerRecord", &Db::BandsPerRecord, &Db::SetBandsPerRecord, TrpVariant(1));
+        MrProp(t, "ColumnTraversal", &Db::ColumnTraversal, &Db::SetColumnTraversal,
+               TrpVariant(int64_t(ctTopToBottom)), "TrpColumnTraversalType");
+        MrProp(t, "PrintCount", &Db::PrintCount, &Db::SetPrintCount, TrpVariant(0));
+        MrDropped(t, "DataSource");
+        MrDropped(t, "NoRecordsAction");
+        MrDropped(t, "SkipWhenNoRecords");
+    }
+    MrRegister(std::move(detail), MmDetailBand);
+
+    using Ps = TrpPageStyle;
+    auto style = MakeCommunicatorRTTI<Ps>(QStringLiteral("TrpPageStyle"), basicBand, true);
+    {
+        TrfTable<Ps> t(*style);
+        MrPipelineName<Ps>(
+            t, "DataPipelineName", [](const Ps& p) { return p.DataPipeline(); }, &Ps::DataPipelineName);
+        MrProp(t, "EndPage", &Ps::EndPage, &Ps::SetEndPage, TrpVariant(0));
+        t.Custom(
+            QStringLiteral("PageList"), [](const Ps& p) { return LinesToStream(p.PageList()); },
+            [](Ps& p, const TStreamValue& v) { p.SetPageList(LinesFromStream(v)); });
+        MrProp(t, "PageSetting", &Ps::PageSetting, &Ps::SetPageSetting, TrpVariant(int64_t(psAll)),
+               "TrpPageSettingType");
+        MrProp(t, "SinglePage", &Ps::SinglePage, &Ps::SetSinglePage, TrpVariant(0));
+        MrProp(t, "StartPage", &Ps::StartPage, &Ps::SetStartPage, TrpVariant(0));
+        MrProp(t, "ValidPages", &Ps::ValidPages, &Ps::SetValidPages, TrpVariant(QString()));
+    }
+    MrRegister(std::move(style));
+
+    const TrfClass* groupBand = MrRegister(
+        MakeCommunicatorRTTI<TrpGroupBand>(QStringLiteral("TrpGroupBand"), customBand, false), MmGroupBand);
+    MrRegister(
+        MakeCommunicatorRTTI<TrpGroupHeaderBand>(QStringLiteral("TrpGroupHeaderBand"), groupBand, true),
+        MmGroupHeaderBand);
+    MrRegister(
+        MakeCommunicatorRTTI<TrpGroupFooterBand>(QStringLiteral("TrpGroupFooterBand"), groupBand, true));
 }

@@ -692,3 +692,7 @@ public:
 
 // A new band of a kind (btGroupHeader and btGroupFooter included); null outside the kinds.
 std::unique_ptr<TrpBand> CreateBandOfType(int kind, TrpOwner* owner);
+
+// Registers the reflection of every band class: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterBandReflection();

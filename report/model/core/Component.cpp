@@ -2,6 +2,7 @@
 
 #include "CustomReport.h"
 #include "Group.h"
+#include "ModelTables.h"
 #include "Region.h"
 #include "ReportForms.h"
 
@@ -359,4 +360,61 @@ TrpCommunicator* TrpComponent::GetCommunicatorParent() const {
 void TrpComponent::PropertiesToDrawCommand(TrpDrawCommand& command) {
     TrpPrintable::PropertiesToDrawCommand(command);
     command.Band = FBand;
+}
+
+// ---- stored form
+
+namespace {
+
+void MmComponent(TrfClass& rtti) {
+    using C = TrpComponent;
+    MmHeldBy<C, TrpBand>(
+        rtti, "TrpBand", [](const C& c) { return c.Band(); }, [](C& c, TrpBand* b) { c.SetBand(b); },
+        [](const TrpBand& b) { return b.Report() && b.Report()->IsPrinting(); });
+    TrfTable<C> t(rtti);
+    MmObject<C>(
+        t, "Band", "TrpBand", [](const C& c) -> TrpCommunicator* { return c.Band(); },
+        // A band owns its components: by name one only moves from band to band.
+        [](C& c, TrpCommunicator* o) {
+            TrpBand* band = MmTarget<TrpBand>(o, "Band");
+            if (!band || !c.Band())
+                throw EConvertError(QStringLiteral("A component moves from band to band by name"));
+            c.SetBand(band);
+            if (c.Band() != band) throw EConvertError(QStringLiteral("The band refused the component"));
+        });
+    MmRead<C>(t, "Index", rtInteger, [](const C& c) { return TrpVariant(c.IndexInBand()); });
+    MmRead<C>(t, "ParentIndex", rtInteger, [](const C& c) { return TrpVariant(c.GetParentIndex()); });
+    MmObject<C>(t, "NextSibling", "TrpComponent",
+                [](const C& c) -> TrpCommunicator* { return c.GetNextSibling(); });
+    MmObject<C>(
+        t, "Region", "TrpComponent", [](const C& c) -> TrpCommunicator* { return c.Region(); },
+        [](C& c, TrpCommunicator* o) {
+            auto* region = MmTarget<TrpCustomRegion>(o, "Region");
+            c.SetRegion(region);
+            if (c.Region() != region) throw EConvertError(QStringLiteral("The region refused the component"));
+        });
+    // Its region, else its band.
+    MmObject<C>(t, "Parent", "TComponent", [](const C& c) -> TrpCommunicator* {
+        if (c.Region()) return c.Region();
+        return c.Band();
+    });
+}
+
+} // namespace
+
+void RegisterComponentReflection() {
+    using C = TrpComponent;
+    auto component =
+        MakeCommunicatorRTTI<C>(QStringLiteral("TrpComponent"), RegisteredModelClass("TrpPrintable"), false);
+    {
+        TrfTable<C> t(*component);
+        MrProp(t, "ParentDataPipeline", &C::ParentDataPipeline, &C::SetParentDataPipeline, TrpVariant(true));
+        MrReference<C, TrpGroup>(
+            *component, "ResetGroup", "TrpGroup",
+            [](const C& c) -> TrpCommunicator* { return c.ResetGroup(); },
+            [](C& c, TrpGroup* g) { c.SetResetGroup(g); });
+        MrRead(t, "BandType", &C::BandType, "TrpBandType");
+        MrValue<C>(t, "GroupNo", rtInteger, [](const C& c) { return TrpVariant(c.GroupNo()); });
+    }
+    MrRegisterComponentClass(std::move(component), MmComponent);
 }

@@ -146,3 +146,7 @@ private:
     bool FParentDataPipeline = true;
     TrpGroup* FResetGroup = nullptr;
 };
+
+// Registers the reflection of TrpComponent: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterComponentReflection();

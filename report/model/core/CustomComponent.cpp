@@ -1,5 +1,6 @@
 #include "CustomComponent.h"
 
+#include "ModelTables.h"
 #include "Region.h"
 
 TrpParentLayout GetParentLayout(const TrpComponent& component) {
@@ -80,4 +81,27 @@ void TrpCustomComponent::RestoreFromCache(int page) {
     TrpCacheRecord record(CacheRecordSize);
     if (!ReadRecord(page, record.Data())) return;
     DrawComponent = record.GetBoolean();
+}
+
+// ---- stored form
+
+void RegisterCustomComponentReflection() {
+    auto custom = MakeCommunicatorRTTI<TrpCustomComponent>(QStringLiteral("TrpCustomComponent"),
+                                                           RegisteredModelClass("TrpComponent"), false);
+    {
+        TrfTable<TrpCustomComponent> t(*custom);
+        // Older definitions: the band's shift and stretch.
+        t.Custom(QStringLiteral("ShiftWithBand"), nullptr, [](TrpCustomComponent& c, const TStreamValue& v) {
+            if (v.Type != TValueType::True && v.Type != TValueType::False)
+                throw EConvertError(QStringLiteral("a Boolean expected"));
+            c.SetShiftWithParent(v.Type == TValueType::True);
+        });
+        t.Custom(QStringLiteral("StretchWithBand"), nullptr,
+                 [](TrpCustomComponent& c, const TStreamValue& v) {
+                     if (v.Type != TValueType::True && v.Type != TValueType::False)
+                         throw EConvertError(QStringLiteral("a Boolean expected"));
+                     c.SetStretchWithParent(v.Type == TValueType::True);
+                 });
+    }
+    MrRegisterComponentClass(std::move(custom));
 }

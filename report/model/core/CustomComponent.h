@@ -69,3 +69,7 @@ protected:
     // Places PrintPosRect below the band's growth; sets OutOfSpace when it does not fit.
     void CalcPrintPosition();
 };
+
+// Registers the reflection of TrpCustomComponent: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterCustomComponentReflection();

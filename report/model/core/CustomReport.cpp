@@ -1,11 +1,13 @@
 #include "CustomReport.h"
 
 #include "Component.h"
+#include "DateTime.h"
 #include "EngineTexts.h"
 #include "ModelReflection.h"
+#include "ModelTables.h"
+#include "Reflection.h"
 #include "ReportErrors.h"
 #include "ReportModule.h"
-#include "Reflection.h"
 #include "ReportUtils.h"
 #include "SubReport.h"
 #include "UIServices.h"
@@ -981,4 +983,190 @@ void TrpCustomReport::LanguageChanged() {
     for (TrpBand* band : FBands)
         band->LanguageChanged();
     SendDesignerMessage(dmLanguageChanged, nullptr);
+}
+
+// ---- stored form
+
+namespace {
+
+// A set of no-data behaviours as the stream holds it: the names of its members.
+TStreamValue MrNoDataToStream(TrpNoDataBehaviors set) {
+    QList<QByteArray> names;
+    const QStringList values = EnumTypeValues(QStringLiteral("TrpNoDataBehaviorType"));
+    for (int i = 0; i < values.size(); ++i)
+        if (set & (1u << i)) names.append(values[i].toLatin1());
+    return TStreamValue::OfSet(names);
+}
+
+TrpNoDataBehaviors MrNoDataFromStream(const TStreamValue& v) {
+    if (v.Type != TValueType::Set) throw EConvertError(QStringLiteral("a set expected"));
+    TrpNoDataBehaviors set = 0;
+    for (const QByteArray& name : v.Names) {
+        const int ordinal = GetEnumValue(QStringLiteral("TrpNoDataBehaviorType"), QString::fromLatin1(name));
+        if (ordinal < 0)
+            throw EConvertError(
+                QStringLiteral("\"%1\" is no no-data behaviour").arg(QString::fromLatin1(name)));
+        set |= TrpNoDataBehaviors(1u << ordinal);
+    }
+    return set;
+}
+
+// The bands other than the groups', then the groups with theirs, then the report's modules (a
+// main report outside a designer leaves out those that hold nothing).
+std::vector<const TrpRelative*> ReportStreamChildren(const TrpCommunicator& c) {
+    const auto& r = static_cast<const TrpCustomReport&>(c);
+    std::vector<const TrpRelative*> children;
+    for (int i = 0; i < r.BandCount(); ++i)
+        if (!r.Bands(i)->Group()) children.push_back(r.Bands(i));
+    for (int i = 0; i < r.GroupCount(); ++i)
+        children.push_back(r.Groups(i));
+    const bool leaveEmpty = dynamic_cast<const TrpReport*>(&r) && !(r.DesignState() & dsDesigning);
+    for (int i = 0; i < r.ReportModuleCount(); ++i) {
+        const TrpReportModule* module = r.ReportModules(i);
+        if (!(leaveEmpty && (module->DesignState() & TrpReportModule::dsEmptyModule)))
+            children.push_back(module);
+    }
+    return children;
+}
+
+void MmCustomReport(TrfClass& rtti) {
+    using R = TrpCustomReport;
+    TrfTable<R> t(rtti);
+    const std::pair<const char*, int> events[] = {
+        {"OnEndColumn", evEndColumn},     {"OnEndFirstPass", evEndFirstPass},
+        {"OnEndPage", evEndPage},         {"OnEndSecondPass", evEndSecondPass},
+        {"OnStartColumn", evStartColumn}, {"OnStartFirstPass", evStartFirstPass},
+        {"OnStartPage", evStartPage},     {"OnStartSecondPass", evStartSecondPass},
+    };
+    for (const auto& [name, id] : events)
+        t.Event(QString::fromLatin1(name), id);
+    t.Event(QStringLiteral("OnNoData"), evNoData,
+            {MmParam("aDialog", rtClass, "TObject"), MmVarParam("aShowDialog", rtBoolean),
+             MmParam("aDrawCommand", rtClass, "TObject"), MmVarParam("aAddDrawCommand", rtBoolean)});
+    MmRead<R>(t, "AbsolutePage", rtInteger, [](const R& r) { return TrpVariant(r.AbsolutePageNo()); });
+    MmRead<R>(t, "Page", rtInteger, [](const R& r) { return TrpVariant(r.PageNo()); });
+    MmRead<R>(t, "DonePrinting", rtBoolean, [](const R& r) { return TrpVariant(r.DonePrinting()); });
+    MmRead<R>(t, "PrintingAsSubReport", rtBoolean,
+              [](const R& r) { return TrpVariant(r.PrintingAsSubReport); });
+    MmRead<R>(t, "PrintDateTime", rtDateTime, [](const R& r) {
+        const QDateTime when = r.PrintDateTime();
+        return when.isValid() ? TrpVariant::OfDate(DateTimeToNumber(when)) : TrpVariant::OfDate(0);
+    });
+    MmRead<R>(t, "spColumnWidth", rtInteger, [](const R& r) { return TrpVariant(r.spColumnWidth()); });
+    MmReadWrite<R>(
+        t, "Modified", rtBoolean, [](const R& r) { return TrpVariant(r.Modified()); },
+        [](R& r, const TrpVariant& v) { r.SetModified(v.AsBoolean()); });
+    MmObject<R>(t, "Engine", "TrpCustomEngine", [](const R& r) -> TrpCommunicator* { return r.Engine(); });
+    MmObject<R>(t, "MainReport", "TrpCustomReport",
+                [](const R& r) -> TrpCommunicator* { return const_cast<R&>(r).MainReport(); });
+    MmObject<R>(t, "ParentReport", "TrpCustomReport",
+                [](const R& r) -> TrpCommunicator* { return r.ParentReport(); });
+    t.Foreign<TrpDesigner*>(QStringLiteral("ReportDesigner"), QStringLiteral("TForm"),
+                            [](const R& r) { return r.ReportDesigner(); });
+    MmObject<R>(
+        t, "DataPipeline", "TrpDataPipeline", [](const R& r) -> TrpCommunicator* { return r.DataPipeline(); },
+        [](R& r, TrpCommunicator* c) { r.SetDataPipeline(MmTarget<TrpDataPipeline>(c, "DataPipeline")); });
+    MmObjectArray<R>(
+        t, "Bands", "TrpBand", [](const R& r) { return r.BandCount(); },
+        [](const R& r, int i) -> TrpCommunicator* { return r.Bands(i); });
+    MmObjectArray<R>(
+        t, "Groups", "TrpGroup", [](const R& r) { return r.GroupCount(); },
+        [](const R& r, int i) -> TrpCommunicator* { return r.Groups(i); });
+    t.Method(QStringLiteral("GetBand"),
+             {MmParam("BandType", rtEnum, "TrpBandType"), MmParam("GroupIndex", rtInteger),
+              MmParam("Result", rtClass, "TrpBand")},
+             [](R& r, TrpParamList& params) {
+                 TrfProperty kind;
+                 kind.Name = QStringLiteral("BandType");
+                 kind.DataType = rtEnum;
+                 kind.TypeName = QStringLiteral("TrpBandType");
+                 const int type =
+                     int(ConvertToPropertyType(kind, params.Value(QStringLiteral("BandType"))).AsDouble());
+                 const double group = params.Value(QStringLiteral("GroupIndex")).AsDouble();
+                 params.SetResultObject(
+                     r.GetBand(type, group == std::trunc(group) && std::fabs(group) < 1e9 ? int(group) : -1));
+             });
+    t.Method(QStringLiteral("Stop"), {}, [](R& r, TrpParamList&) { r.EndOfData(); });
+    t.Method(QStringLiteral("PageLimitReached"), {}, [](R& r, TrpParamList&) { r.EndOfReport(); });
+}
+
+} // namespace
+
+void RegisterCustomReportReflection() {
+    using R = TrpCustomReport;
+    auto report = MakeCommunicatorRTTI<R>(QStringLiteral("TrpCustomReport"),
+                                          RegisteredModelClass("TrpProducer"), false);
+    {
+        TrfTable<R> t(*report);
+        t.Field(QStringLiteral("AutoStop"), &R::AutoStop, TrpVariant(true));
+        MrProp(t, "Columns", &R::Columns, &R::SetColumns, TrpVariant(1));
+        t.Custom(
+             QStringLiteral("ColumnPositions"),
+             [](const R& r) { return LinesToStream(r.mmColumnPositions()); },
+             [](R& r, const TStreamValue& v) { r.SetmmColumnPositions(LinesFromStream(v)); })
+            .AsLines([](const R& r) { return r.ColumnPositions(); },
+                     [](R& r, const QStringList& lines) { r.SetColumnPositions(lines); });
+        MrPipelineName<R>(
+            t, "DataPipelineName", [](const R& r) { return r.DataPipeline(); }, &R::DataPipelineName);
+        MrMM<R>(*report, "mmColumnWidth", &R::mmColumnWidth, &R::SetmmColumnWidth);
+        t.Custom(
+            QStringLiteral("NoDataBehaviors"),
+            [](const R& r) { return MrNoDataToStream(r.NoDataBehaviors()); },
+            [](R& r, const TStreamValue& v) { r.SetNoDataBehaviors(MrNoDataFromStream(v)); });
+        MrProp(t, "PageLimit", &R::PageLimit, &R::SetPageLimit, TrpVariant(0));
+        MrProp(t, "PassSetting", &R::PassSetting, &R::SetPassSetting, TrpVariant(int64_t(psOnePass)),
+               "TrpPassSettingType");
+        t.Field(QStringLiteral("SaveAsTemplate"), &R::SaveAsTemplate, TrpVariant(false));
+        t.Owned<TrpReportTemplate>(QStringLiteral("Template"), RegisteredModelClass("TrpReportTemplate"),
+                                   [](R& r) { return &r.Template(); });
+        MrProp(t, "Units", &R::Units, &R::SetUnits, TrpVariant(int64_t(utInches)), "TrpUnitType");
+        MrUnits(t, "ColumnWidth", &R::ColumnWidth, &R::SetColumnWidth);
+        // Older definitions hold it in the report's units: converted once they are known.
+        report->Properties.back().StreamIn = [](void* o, const TStreamValue& v) {
+            static_cast<R*>(o)->OldColumnWidth = LegacyStreamNumber(v);
+        };
+        MrRead(t, "AbsolutePageNo", &R::AbsolutePageNo);
+        MrRead(t, "AbsolutePageCount", &R::AbsolutePageCount);
+        MrRead(t, "BandCount", &R::BandCount);
+        MrRead(t, "CurrentColumn", &R::CurrentColumn);
+        MrRead(t, "FirstPass", &R::FirstPass);
+        MrRead(t, "GroupCount", &R::GroupCount);
+        MrRead(t, "PageNo", &R::PageNo);
+        MrRead(t, "PageBandCount", &R::PageBandCount);
+        MrRead(t, "PageCount", &R::PageCount);
+        MrRead(t, "ReportBandCount", &R::ReportBandCount);
+        MrRead(t, "SecondPass", &R::SecondPass);
+        // Older definitions: the units of the ruler and the user name.
+        t.Custom(QStringLiteral("RulerUnits"), nullptr, [](R& r, const TStreamValue& v) {
+            if (v.Type != TValueType::Ident) throw EConvertError(QStringLiteral("an identifier expected"));
+            if (v.Bytes == "utPixels")
+                r.SetUnits(utScreenPixels);
+            else if (v.Bytes == "utInches")
+                r.SetUnits(utInches);
+            else if (v.Bytes == "utMillimeters")
+                r.SetUnits(utMillimeters);
+        });
+        MrDropped(t, "UserName");
+    }
+    report->StreamChildren = ReportStreamChildren;
+    report->AdoptChild = [](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
+        auto& r = static_cast<R&>(c);
+        if (auto* band = dynamic_cast<TrpBand*>(child.get())) {
+            if (band->Group()) throw EConvertError(QStringLiteral("a group band outside its group"));
+            band->SetReport(&r);
+            if (band->Report() != &r) throw EConvertError(QStringLiteral("the report refused the band"));
+        } else if (auto* group = dynamic_cast<TrpGroup*>(child.get())) {
+            group->SetReport(&r);
+            if (group->Report() != &r) throw EConvertError(QStringLiteral("the report refused the group"));
+        } else if (auto* module = dynamic_cast<TrpReportModule*>(child.get())) {
+            // A module read with the report is attached to it and owned by it.
+            child.release();
+            r.AdoptReportModule(std::unique_ptr<TrpReportModule>(module));
+            return;
+        } else {
+            throw EConvertError(QStringLiteral("a report holds bands, groups and modules only"));
+        }
+        child.release();
+    };
+    MrRegister(std::move(report), MmCustomReport);
 }

@@ -391,3 +391,7 @@ private:
     TrpUnitType FUnits = utInches;
     bool FDestroying = false;
 };
+
+// Registers the reflection of TrpCustomReport: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterCustomReportReflection();

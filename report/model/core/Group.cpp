@@ -4,6 +4,7 @@
 #include "Component.h"
 #include "CustomReport.h"
 #include "EngineTexts.h"
+#include "ModelTables.h"
 #include "Page.h"
 #include "SubReport.h"
 
@@ -502,4 +503,128 @@ void TrpGroup::RemoveDesignState(uint16_t flags) {
     for (TrpGroupBand* band : {FHeaderBand, FFooterBand})
         if (band) band->RemoveDesignState(flags);
     TrpCacheable::RemoveDesignState(flags);
+}
+
+// ---- stored form
+
+namespace {
+
+void MmGroup(TrfClass& rtti) {
+    using G = TrpGroup;
+    MmHeldBy<G, TrpCustomReport>(
+        rtti, "TrpCustomReport", [](const G& g) { return g.Report(); },
+        [](G& g, TrpCustomReport* r) { g.SetReport(r); },
+        [](const TrpCustomReport& r) { return const_cast<TrpCustomReport&>(r).IsPrinting(); });
+    TrfTable<G> t(rtti);
+    t.Event(QStringLiteral("AfterGroupBreak"), evGroupAfterBreak)
+        .Event(QStringLiteral("BeforeGroupBreak"), evGroupBeforeBreak)
+        .Event(QStringLiteral("BeforeHeader"), evGroupBeforeHeader)
+        .Event(QStringLiteral("BeforeFooter"), evGroupBeforeFooter)
+        .Event(QStringLiteral("OnGetBreakValue"), evGroupBreakValue, {MmVarParam("BreakValue", rtString)});
+    MmObject<G>(
+        t, "BreakComponent", "TrpComponent",
+        [](const G& g) -> TrpCommunicator* { return const_cast<G&>(g).GetBreakComponent(); },
+        [](G& g, TrpCommunicator* c) {
+            auto* component = MmTarget<TrpComponent>(c, "BreakComponent");
+            if (!component) throw EConvertError(QStringLiteral("A break component is named by a component"));
+            g.SetBreakType(btCustomField);
+            g.SetBreakName(component->UserName());
+        });
+    MmObject<G>(
+        t, "DataPipeline", "TrpDataPipeline", [](const G& g) -> TrpCommunicator* { return g.DataPipeline(); },
+        [](G& g, TrpCommunicator* c) { g.SetDataPipeline(MmTarget<TrpDataPipeline>(c, "DataPipeline")); });
+    MmObject<G>(t, "FooterBand", "TrpBand", [](const G& g) -> TrpCommunicator* { return g.FooterBand(); });
+    MmObject<G>(t, "HeaderBand", "TrpBand", [](const G& g) -> TrpCommunicator* { return g.HeaderBand(); });
+    MmObject<G>(
+        t, "Report", "TrpCustomReport", [](const G& g) -> TrpCommunicator* { return g.Report(); },
+        [](G& g, TrpCommunicator* c) { MmMoveToReport(g, c); });
+    MmRead<G>(t, "Breaking", rtBoolean, [](const G& g) { return TrpVariant(g.Breaking()); });
+    MmRead<G>(t, "FirstPage", rtBoolean, [](const G& g) { return TrpVariant(g.IsFirstPage()); });
+    MmRead<G>(t, "KeptTogether", rtBoolean, [](const G& g) { return TrpVariant(g.KeptTogether()); });
+    MmRead<G>(t, "CurrentValue", rtString,
+              [](const G& g) { return TrpVariant(const_cast<G&>(g).GetCurrentBreakValue()); });
+    MmRead<G>(t, "Description", rtString,
+              [](const G& g) { return TrpVariant(const_cast<G&>(g).GetDescription()); });
+    MmRead<G>(t, "PriorValue", rtString, [](const G& g) { return TrpVariant(g.PriorValue()); });
+    MmRead<G>(t, "FirstColumn", rtInteger, [](const G& g) { return TrpVariant(g.FirstColumn); });
+    MmRead<G>(t, "FirstPageNo", rtInteger, [](const G& g) { return TrpVariant(g.FirstPageNo); });
+    MmRead<G>(t, "LastPageNo", rtInteger, [](const G& g) { return TrpVariant(g.LastPageNo); });
+    MmRead<G>(t, "GroupNo", rtInteger, [](const G& g) { return TrpVariant(g.IndexOfGroup()); });
+    MmRead<G>(t, "Index", rtInteger, [](const G& g) { return TrpVariant(g.IndexOfGroup()); });
+    MmRead<G>(t, "PageNo", rtInteger, [](const G& g) { return TrpVariant(g.GetPageNo()); });
+    MmRead<G>(t, "PageCount", rtInteger, [](const G& g) { return TrpVariant(g.GetPageCount()); });
+    MmReadWrite<G>(
+        t, "Units", rtEnum, [](const G& g) { return TrpVariant(int64_t(g.Units())); },
+        [](G& g, const TrpVariant& v) { g.SetUnits(TrpUnitType(int(v.AsDouble()))); }, "TrpUnitType");
+}
+
+} // namespace
+
+void RegisterGroupReflection() {
+    using G = TrpGroup;
+    auto group =
+        MakeCommunicatorRTTI<G>(QStringLiteral("TrpGroup"), RegisteredModelClass("TrpCacheable"), true);
+    {
+        TrfTable<G> t(*group);
+        t.Prop(
+            QStringLiteral("UserName"), rtString, [](const G& g) { return TrpVariant(g.UserName()); },
+            [](G& g, const TrpVariant& v) { g.SetUserName(v.AsString()); });
+        MrPipelineName<G>(
+            t, "DataPipelineName", [](const G& g) { return g.DataPipeline(); }, &G::DataPipelineName);
+        MrProp(t, "BreakType", &G::BreakType, &G::SetBreakType, TrpVariant(int64_t(btDataField)),
+               "TrpBreakType");
+        MrProp(t, "BreakName", &G::BreakName, &G::SetBreakName, TrpVariant(QString()));
+        MrProp(t, "HeaderForOrphanedFooter", &G::HeaderForOrphanedFooter, &G::SetHeaderForOrphanedFooter,
+               TrpVariant(true));
+        MrProp(t, "KeepTogether", &G::KeepTogether, &G::SetKeepTogether, TrpVariant(false));
+        MrProp(t, "NewColumn", &G::NewColumn, &G::SetNewColumn, TrpVariant(false));
+        MrProp(t, "NewPage", &G::NewPage, &G::SetNewPage, TrpVariant(false));
+        t.Field(QStringLiteral("ResetPageNo"), &G::ResetPageNo, TrpVariant(false));
+        MrProp(t, "ReprintOnSubsequentColumn", &G::ReprintOnSubsequentColumn,
+               &G::SetReprintOnSubsequentColumn, TrpVariant(true));
+        MrProp(t, "ReprintOnSubsequentPage", &G::ReprintOnSubsequentPage, &G::SetReprintOnSubsequentPage,
+               TrpVariant(true));
+        t.Field(QStringLiteral("Tag"), &G::Tag, TrpVariant(0));
+        MrMM<G>(*group, "mmNewColumnThreshold", &G::mmNewColumnThreshold, &G::SetmmNewColumnThreshold);
+        MrMM<G>(*group, "mmNewPageThreshold", &G::mmNewPageThreshold, &G::SetmmNewPageThreshold);
+        MrUnits(t, "NewColumnThreshold", &G::NewColumnThreshold, &G::SetNewColumnThreshold);
+        MrUnits(t, "NewPageThreshold", &G::NewPageThreshold, &G::SetNewPageThreshold);
+        // Left open by the engine: a group's place reads 0.
+        MrValue<G>(t, "Position", rtInteger, [](const G&) { return TrpVariant(0); });
+        MrValue<G>(t, "BreakNo", rtInteger, [](const G& g) { return TrpVariant(g.BreakNo()); });
+        MrValue<G>(t, "BreakValue", rtString, [](const G& g) { return TrpVariant(g.BreakValue()); });
+        MrDropped(t, "Left");
+        MrDropped(t, "Top");
+        t.Custom(QStringLiteral("FieldName"), nullptr, [](G& g, const TStreamValue& v) {
+            if (!v.IsText()) throw EConvertError(QStringLiteral("a text expected"));
+            g.OldFieldName = v.Text;
+        });
+        t.Custom(QStringLiteral("ReprintOnSubsequent"), nullptr, [](G& g, const TStreamValue& v) {
+            if (v.Type != TValueType::True && v.Type != TValueType::False)
+                throw EConvertError(QStringLiteral("a Boolean expected"));
+            g.OldReprint = v.Type == TValueType::True;
+        });
+    }
+    group->StreamChildren = [](const TrpCommunicator& c) {
+        const auto& g = static_cast<const G&>(c);
+        std::vector<const TrpRelative*> children;
+        if (g.HeaderBand()) children.push_back(g.HeaderBand());
+        if (g.FooterBand()) children.push_back(g.FooterBand());
+        return children;
+    };
+    group->AdoptChild = [](TrpCommunicator& c, std::unique_ptr<TrpRelative> child) {
+        auto& g = static_cast<G&>(c);
+        if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(child.get())) {
+            if (g.HeaderBand()) throw EConvertError(QStringLiteral("a second group header band"));
+            child.release();
+            g.SetHeaderBand(std::unique_ptr<TrpGroupBand>(header));
+        } else if (auto* footer = dynamic_cast<TrpGroupFooterBand*>(child.get())) {
+            if (g.FooterBand()) throw EConvertError(QStringLiteral("a second group footer band"));
+            child.release();
+            g.SetFooterBand(std::unique_ptr<TrpGroupBand>(footer));
+        } else {
+            throw EConvertError(QStringLiteral("a group holds its header and footer bands only"));
+        }
+    };
+    MrRegister(std::move(group), MmGroup);
 }

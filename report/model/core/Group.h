@@ -226,3 +226,7 @@ private:
     bool FResettingCache = false;
     TrpUnitType FUnits = utInches;
 };
+
+// Registers the reflection of TrpGroup: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterGroupReflection();

@@ -1,6 +1,7 @@
 #include "PageCache.h"
 
 #include "EngineTexts.h"
+#include "ModelTables.h"
 #include "ReportErrors.h"
 
 #include <QBuffer>
@@ -360,4 +361,33 @@ void TrpCacheManager::RaiseCacheError() {
     // the temporary folder; the next run builds it again.
     ClearCache();
     throw EPrintError(GetEngineMessage(284));
+}
+
+// ---- stored form
+
+namespace {
+
+void MmCacheable(TrfClass& rtti) {
+    TrfTable<TrpCacheable>(rtti).Foreign<QIODevice*>(QStringLiteral("CacheStream"), QStringLiteral("TStream"),
+                                                     [](const TrpCacheable& c) { return c.CacheStream; });
+}
+
+} // namespace
+
+// The page cache's values of a cacheable object, read by name.
+void RegisterCacheableReflection() {
+    auto cacheable = MakeCommunicatorRTTI<TrpCacheable>(QStringLiteral("TrpCacheable"),
+                                                        RegisteredModelClass("TrpRelative"), false);
+    {
+        TrfTable<TrpCacheable> t(*cacheable);
+        MrValue<TrpCacheable>(t, "CacheCount", rtInteger,
+                              [](const TrpCacheable& c) { return TrpVariant(c.CacheCount); });
+        MrValue<TrpCacheable>(t, "CachePageCount", rtInteger,
+                              [](const TrpCacheable& c) { return TrpVariant(c.CachePageCount); });
+        MrValue<TrpCacheable>(t, "CachePosition", rtInteger,
+                              [](const TrpCacheable& c) { return TrpVariant(c.CachePosition); });
+        MrValue<TrpCacheable>(t, "CacheRecordSize", rtInteger,
+                              [](const TrpCacheable& c) { return TrpVariant(c.CacheRecordSize); });
+    }
+    MrRegisterComponentClass(std::move(cacheable), MmCacheable);
 }

@@ -196,3 +196,7 @@ private:
 
 // Cuts a memory or file stream to a length; false for other streams or when it fails.
 bool TruncateStream(QIODevice& stream, qint64 length);
+
+// Registers the reflection of TrpCacheable: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterCacheableReflection();

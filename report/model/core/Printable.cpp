@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "EngineTexts.h"
+#include "ModelTables.h"
 #include "Page.h"
 
 #include <algorithm>
@@ -528,4 +529,103 @@ void TrpPrintable::SetUserName(const QString& name) {
     if (UserName() == before) return;
     InvalidateDesignControl();
     SendDesignerMessage(dmNameChanged, true);
+}
+
+// ---- stored form
+
+namespace {
+
+void MmPrintable(TrfClass& rtti) {
+    using P = TrpPrintable;
+    TrfTable<P> t(rtti);
+    t.Event(QStringLiteral("OnPrint"), evComponentPrint)
+        .Event(QStringLiteral("OnDrawCommandCreate"), evDrawCommandCreate,
+               {MmParam("aDrawCommand", rtClass, "TObject")})
+        .Event(QStringLiteral("OnDrawCommandClick"), evDrawCommandClick,
+               {MmParam("aDrawCommand", rtClass, "TObject")});
+    MmObject<P>(
+        t, "DataPipeline", "TrpDataPipeline", [](const P& p) -> TrpCommunicator* { return p.DataPipeline(); },
+        [](P& p, TrpCommunicator* c) { p.SetDataPipeline(MmTarget<TrpDataPipeline>(c, "DataPipeline")); });
+}
+
+} // namespace
+
+void RegisterPrintableReflection() {
+    using P = TrpPrintable;
+    auto printable =
+        MakeCommunicatorRTTI<P>(QStringLiteral("TrpPrintable"), RegisteredModelClass("TrpCacheable"), false);
+    {
+        TrfTable<P> t(*printable);
+        t.Prop(
+            QStringLiteral("UserName"), rtString, [](const P& p) { return TrpVariant(p.UserName()); },
+            [](P& p, const TrpVariant& v) { p.SetUserName(v.AsString()); });
+        MrPipelineName<P>(
+            t, "DataPipelineName", [](const P& p) { return p.DataPipeline(); }, &P::DataPipelineName);
+        MrMM<P>(*printable, "mmHeight", &P::mmHeight, &P::SetmmHeight);
+        MrMM<P>(*printable, "mmLeft", &P::mmLeft, &P::SetmmLeft);
+        MrMM<P>(*printable, "mmTop", &P::mmTop, &P::SetmmTop);
+        MrMM<P>(*printable, "mmWidth", &P::mmWidth, &P::SetmmWidth);
+        MrProp(t, "Alignment", &P::Alignment, &P::SetAlignment, TrpVariant(int64_t(taLeftJustify)),
+               "TAlignment");
+        MrProp(t, "AutoSize", &P::AutoSize, &P::SetAutoSize);
+        t.Prop(
+            QStringLiteral("Caption"), rtString,
+            [](const P& p) { return TrpVariant(const_cast<P&>(p).Caption()); },
+            [](P& p, const TrpVariant& v) { p.SetCaption(v.AsString()); });
+        MrProp(t, "Color", &P::Color, &P::SetColor);
+        MrProp(t, "DataField", &P::DataField, &P::SetDataField, TrpVariant(QString()));
+        t.Owned<TrpFont>(QStringLiteral("Font"), RegisteredModelClass("TrpFont"),
+                         [](P& p) { return const_cast<TrpFont*>(&p.Font()); });
+        MrProp(t, "ForceJustifyLastLine", &P::ForceJustifyLastLine, &P::SetForceJustifyLastLine,
+               TrpVariant(false));
+        MrProp(t, "ParentHeight", &P::ParentHeight, &P::SetParentHeight, TrpVariant(false));
+        MrProp(t, "ParentWidth", &P::ParentWidth, &P::SetParentWidth);
+        MrProp(t, "ReprintOnOverFlow", &P::ReprintOnOverFlow, &P::SetReprintOnOverFlow, TrpVariant(false));
+        MrProp(t, "ShiftWithParent", &P::ShiftWithParent, &P::SetShiftWithParent, TrpVariant(false));
+        MrProp(t, "StretchWithParent", &P::StretchWithParent, &P::SetStretchWithParent, TrpVariant(false));
+        t.Field(QStringLiteral("Tag"), &P::Tag, TrpVariant(0));
+        MrProp(t, "TextAlignment", &P::TextAlignment, &P::SetTextAlignment, TrpVariant(), "TrpTextAlignment");
+        MrProp(t, "Transparent", &P::Transparent, &P::SetTransparent);
+        MrProp(t, "Visible", &P::Visible, &P::SetVisible, TrpVariant(true));
+        MrProp(t, "WordWrap", &P::WordWrap, &P::SetWordWrap, TrpVariant(false));
+        // Reached by name only.
+        MrUnits(t, "Height", &P::Height, &P::SetHeight);
+        MrUnits(t, "Left", &P::Left, &P::SetLeft);
+        MrUnits(t, "Top", &P::Top, &P::SetTop);
+        MrUnits(t, "Width", &P::Width, &P::SetWidth);
+        MrRead(t, "spHeight", &P::spHeight);
+        MrRead(t, "spLeft", &P::spLeft);
+        MrRead(t, "spTop", &P::spTop);
+        MrRead(t, "spWidth", &P::spWidth);
+        t.Prop(
+             QStringLiteral("Text"), rtString, [](const P& p) { return TrpVariant(p.GetText()); },
+             [](P& p, const TrpVariant& v) { p.SetText(v.AsString()); })
+            .NotStored();
+        MrProp(t, "Units", &P::Units, &P::SetUnits, TrpVariant(), "TrpUnitType");
+        t.NotStored();
+        MrRead(t, "Description", &P::GetDescription);
+        MrValue<P>(t, "DefaultPropName", rtString, [](const P& p) { return TrpVariant(p.DefaultPropName); });
+        MrValue<P>(t, "DrawComponent", rtBoolean, [](const P& p) { return TrpVariant(p.DrawComponent); });
+        MrValue<P>(t, "GenerationComplete", rtBoolean,
+                   [](const P& p) { return TrpVariant(p.GenerationComplete); });
+        MrValue<P>(t, "LookupPipeline", rtBoolean, [](const P& p) { return TrpVariant(p.LookupPipeline); });
+        MrValue<P>(t, "OutOfSpace", rtBoolean, [](const P& p) { return TrpVariant(p.OutOfSpace); });
+        MrValue<P>(t, "OverFlow", rtBoolean, [](const P& p) { return TrpVariant(p.OverFlow); });
+        MrRead(t, "ResetOnCompute", &P::ResetOnCompute);
+        MrRead(t, "SpaceUsed", &P::SpaceUsed);
+        MrValue<P>(t, "ZOrder", rtInteger, [](const P& p) { return TrpVariant(p.ZOrder); });
+        // Entries of older definitions.
+        t.Custom(QStringLiteral("DataSource"), nullptr, [](P& p, const TStreamValue& v) {
+            if (v.Type != TValueType::Ident) throw EConvertError(QStringLiteral("an identifier expected"));
+            p.DataSource = QString::fromLatin1(v.Bytes);
+        });
+        t.Custom(QStringLiteral("ReportField"), nullptr, [](P& p, const TStreamValue& v) {
+            if (!v.IsText()) throw EConvertError(QStringLiteral("a text expected"));
+            p.ReportField = v.Text;
+        });
+        MrDropped(t, "OnFormatText");
+        MrDropped(t, "Region");
+        MrDropped(t, "ParentDataSource");
+    }
+    MrRegisterComponentClass(std::move(printable), MmPrintable);
 }

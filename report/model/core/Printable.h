@@ -309,3 +309,7 @@ private:
     std::unique_ptr<TrpSelectionObject> FSelectionObject;
     QImage FDesignImage;
 };
+
+// Registers the reflection of TrpPrintable: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterPrintableReflection();

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "EngineTexts.h"
 #include "Group.h"
+#include "ModelTables.h"
 #include "ParamList.h"
 #include "ReportErrors.h"
 #include "ReportForms.h"
@@ -421,4 +422,178 @@ void TrpReport::HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request)
         Cancel();
         Reset();
     }
+}
+
+// ---- stored form
+
+namespace {
+
+void MmBandedReport(TrfClass& rtti) {
+    using B = TrpBandedReport;
+    TrfTable<B> t(rtti);
+    const std::pair<const char*, int> bands[] = {
+        {"Title", btTitle},
+        {"Header", btHeader},
+        {"Detail", btDetail},
+        {"Footer", btFooter},
+        {"Summary", btSummary},
+        {"ColumnHeader", btColumnHeader},
+        {"ColumnFooter", btColumnFooter},
+    };
+    for (const auto& [name, kind] : bands)
+        for (const QString& n :
+             {QString::fromLatin1(name), QString::fromLatin1(name) + QStringLiteral("Band")})
+            t.Object(n, QStringLiteral("TrpBand"),
+                     [kind = kind](const B& r) -> TrpCommunicator* { return r.GetBand(kind); });
+    for (const auto& [name, kind] :
+         {std::pair{"GroupHeader", int(btGroupHeader)}, std::pair{"GroupFooter", int(btGroupFooter)}})
+        for (const QString& n :
+             {QString::fromLatin1(name), QString::fromLatin1(name) + QStringLiteral("Band")})
+            t.Method(
+                n, {MmParam("Index", rtInteger), MmParam("Result", rtClass, "TrpBand")},
+                [kind = kind](B& r, TrpParamList& params) {
+                    params.SetResultObject(r.GetBand(kind, MmIndex(params, r.GroupCount())));
+                },
+                true);
+}
+
+void MmReport(TrfClass& rtti) {
+    using R = TrpReport;
+    TrfTable<R> t(rtti);
+    t.Event(QStringLiteral("BeforeAutoSearchDialogCreate"), R::evBeforeAutoSearchDialogCreate)
+        .Event(QStringLiteral("AfterAutoSearchDialogCreate"), R::evAutoSearchDialogCreate)
+        .Event(QStringLiteral("OnAutoSearchDialogClose"), R::evAutoSearchDialogClose)
+        .Event(QStringLiteral("OnGetAutoSearchValues"), R::evGetAutoSearchValues)
+        .Event(QStringLiteral("OnOutlineNodeCreate"), R::evOutlineNodeCreate,
+               {MmParam("Node", rtClass, "TrpOutlineNode"), MmVarParam("Accept", rtBoolean)});
+    MmObject<R>(t, "ActiveReport", "TrpCustomReport",
+                [](const R& r) -> TrpCommunicator* { return const_cast<R*>(&r); });
+    t.Foreign<TrpCustomAutoSearchDialog*>(QStringLiteral("AutoSearchDialog"),
+                                          QStringLiteral("TrpCustomAutoSearchDialog"),
+                                          [](const R& r) { return r.AutoSearchDialog(); });
+    MmObject<R>(t, "CacheManager", "TrpCacheManager",
+                [](const R& r) -> TrpCommunicator* { return &const_cast<R&>(r).CacheManager(); });
+    MmRead<R>(t, "AutoSearchDescription", rtString,
+              [](const R& r) { return TrpVariant(r.GetAutoSearchDescription()); });
+    MmRead<R>(t, "AutoSearchFieldCount", rtInteger,
+              [](const R& r) { return TrpVariant(r.AutoSearchFieldCount()); });
+    MmObject<R>(
+        t, "Parameters", "TrpParameterList",
+        [](const R& r) -> TrpCommunicator* { return const_cast<R&>(r).GetParameters(); },
+        [](R& r, TrpCommunicator* c) {
+            auto* source = MmTarget<TrpParameterList>(c, "Parameters");
+            if (source)
+                r.SetParameters(*source);
+            else
+                r.GetParameters()->Clear();
+        });
+    MmObjectArray<R>(
+        t, "AutoSearchFields", "TrpAutoSearchField", [](const R& r) { return r.AutoSearchFieldCount(); },
+        [](const R& r, int i) -> TrpCommunicator* { return r.GetAutoSearchField(i); });
+    t.Method(QStringLiteral("AutoSearchCriteriaByName"),
+             {MmParam("aDataPipelineName", rtString), MmParam("aFieldName", rtString),
+              MmParam("Result", rtClass, "TrpAutoSearchField")},
+             [](R& r, TrpParamList& params) {
+                 params.SetResultObject(
+                     r.AutoSearchCriteriaByName(params.Value(QStringLiteral("aDataPipelineName")).AsString(),
+                                                params.Value(QStringLiteral("aFieldName")).AsString()));
+             });
+    t.Method(QStringLiteral("CreateAutoSearchCriteria"),
+             {MmParam("aDataPipelineName", rtString), MmParam("aFieldName", rtString),
+              MmParam("aOperator", rtEnum, "TrpSearchOperatorType"), MmParam("aExpression", rtString),
+              MmParam("aMandatory", rtBoolean), MmParam("Result", rtClass, "TrpAutoSearchField")},
+             [](R& r, TrpParamList& params) {
+                 TrfProperty op;
+                 op.Name = QStringLiteral("aOperator");
+                 op.DataType = rtEnum;
+                 op.TypeName = QStringLiteral("TrpSearchOperatorType");
+                 const auto searchOperator = TrpSearchOperatorType(
+                     int(ConvertToPropertyType(op, params.Value(QStringLiteral("aOperator"))).AsDouble()));
+                 params.SetResultObject(r.CreateAutoSearchCriteria(
+                     params.Value(QStringLiteral("aDataPipelineName")).AsString(),
+                     params.Value(QStringLiteral("aFieldName")).AsString(), searchOperator,
+                     params.Value(QStringLiteral("aExpression")).AsString(),
+                     params.Value(QStringLiteral("aMandatory")).AsBoolean()));
+             });
+    t.Method(QStringLiteral("GetAutoSearchDescriptionAsString"), {MmParam("Result", rtString)},
+             [](R& r, TrpParamList& params) { params.SetResult(TrpVariant(r.GetAutoSearchDescription())); });
+    // The lines: into the caller's string list when it gives one, else as the result's text.
+    t.Method(QStringLiteral("GetAutoSearchDescriptionLines"), {MmParam("aLines", rtClass, "TStrings")},
+             [](R& r, TrpParamList& params) {
+                 QStringList lines;
+                 r.GetAutoSearchDescriptionLines(lines);
+                 if (QStringList* target = params.Object<QStringList>(QStringLiteral("aLines")))
+                     *target = lines;
+                 else
+                     params.SetResult(TrpVariant(lines.join(QLatin1Char('\n'))));
+             });
+}
+
+} // namespace
+
+// The banded report, the outline settings it stores in place, the main report and the child report.
+void RegisterReportReflection() {
+    const TrfClass* reportClass = RegisteredModelClass("TrpCustomReport");
+    const TrfClass* banded = MrRegister(
+        MakeCommunicatorRTTI<TrpBandedReport>(QStringLiteral("TrpBandedReport"), reportClass, false),
+        MmBandedReport);
+
+    // The outline settings of a report, stored in place.
+    using O = TrpOutlineReportSettings;
+    auto settings = std::make_unique<TrfClass>(QStringLiteral("TrpOutlineReportSettings"), nullptr);
+    {
+        TrfTable<O> t(*settings);
+        t.Prop(
+            QStringLiteral("CreateNode"), rtBoolean, [](const O& o) { return TrpVariant(o.CreateNode); },
+            [](O& o, const TrpVariant& v) { o.SetCreateNode(v.AsBoolean()); }, TrpVariant(true));
+        MrProp(t, "CreatePageNodes", &O::CreatePageNodes, &O::SetCreatePageNodes, TrpVariant(true));
+        MrProp(t, "Enabled", &O::Enabled, &O::SetEnabled, TrpVariant(true));
+        MrProp(t, "Visible", &O::Visible, &O::SetVisible, TrpVariant(true));
+    }
+    const TrfClass* outline = MrRegister(std::move(settings));
+
+    auto main = MakeCommunicatorRTTI<TrpReport>(QStringLiteral("TrpReport"), banded, false);
+    {
+        TrfTable<TrpReport> t(*main);
+        MrProp(t, "CachePages", &TrpReport::CachePages, &TrpReport::SetCachePages, TrpVariant(false));
+        t.Field(QStringLiteral("ShowAutoSearchDialog"), &TrpReport::ShowAutoSearchDialog, TrpVariant(false));
+        t.Owned<TrpOutlineReportSettings>(QStringLiteral("OutlineSettings"), outline,
+                                          [](TrpReport& r) { return &r.OutlineSettings(); });
+        // Older definitions.
+        t.Custom(QStringLiteral("Orientation"), nullptr, [](TrpReport& r, const TStreamValue& v) {
+            if (v.Type != TValueType::Ident) throw EConvertError(QStringLiteral("an identifier expected"));
+            r.OldOrientation =
+                v.Bytes == "poLandscape" ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
+        });
+        t.Custom(QStringLiteral("NoDataPages"), nullptr,
+                 [](TrpReport& r, const TStreamValue& v) { r.SetPageLimit(MrStreamInt(v)); });
+        MrDropped(t, "AllowPrintCancel");
+        MrDropped(t, "DataSource");
+        MrDropped(t, "OnPrintingComplete");
+        MrDropped(t, "RowSpacing");
+        MrDropped(t, "PreviewPages");
+        MrDropped(t, "SuppressFormFeed");
+        MrDropped(t, "Viewer");
+    }
+    // A report stores its parameter list, when it holds parameters, after its bands and groups.
+    main->StreamChildren = [reportChildren = reportClass->StreamChildren](const TrpCommunicator& c) {
+        std::vector<const TrpRelative*> children = reportChildren(c);
+        const TrpParameterList* list = static_cast<const TrpReport&>(c).ParametersIfAny();
+        if (list && list->Count() > 0) children.push_back(list);
+        return children;
+    };
+    main->AdoptChild = [adopt = reportClass->AdoptChild](TrpCommunicator& c,
+                                                         std::unique_ptr<TrpRelative> child) {
+        auto* list = dynamic_cast<TrpParameterList*>(child.get());
+        if (!list) {
+            adopt(c, std::move(child));
+            return;
+        }
+        auto& r = static_cast<TrpReport&>(c);
+        if (r.ParametersIfAny()) throw EConvertError(QStringLiteral("a second parameter list"));
+        child.release();
+        list->SetParent(&r);
+    };
+    MrRegister(std::move(main), MmReport);
+    MrRegister(MakeCommunicatorRTTI<TrpChildReport>(QStringLiteral("TrpChildReport"), banded, false));
 }

@@ -248,3 +248,7 @@ public:
 private:
     TrpSubReport* FSubReport = nullptr;
 };
+
+// Registers the reflection of the banded, main and child reports and the outline settings: called once, in
+// the order of the report model's start-up (RegisterReportModelReflection).
+void RegisterReportReflection();

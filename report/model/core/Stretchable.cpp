@@ -5,6 +5,7 @@
 #include "CustomEngine.h"
 #include "CustomReport.h"
 #include "EngineTexts.h"
+#include "ModelTables.h"
 #include "Region.h"
 #include "ReportErrors.h"
 
@@ -375,4 +376,43 @@ void TrpStretchable::RestoreFromCache(int page) {
     TrpCacheRecord record(CacheRecordSize);
     if (!ReadRecord(page, record.Data())) return;
     ReadStretchableRecord(record, false);
+}
+
+// ---- stored form
+
+namespace {
+
+void MmStretchable(TrfClass& rtti) {
+    using S = TrpStretchable;
+    TrfTable<S> t(rtti);
+    MmRead<S>(t, "CurrentPosition", rtInteger, [](const S& s) { return TrpVariant(s.CurrentPosition); });
+    MmRead<S>(t, "PageBottom", rtInteger, [](const S& s) { return TrpVariant(s.PageBottom); });
+    MmRead<S>(t, "PartialAdjustment", rtInteger, [](const S& s) { return TrpVariant(s.PartialAdjustment); });
+    MmRead<S>(t, "ShifterCount", rtInteger, [](const S& s) { return TrpVariant(s.ShifterCount()); });
+    MmRead<S>(t, "KeptTogether", rtBoolean, [](const S& s) { return TrpVariant(s.KeptTogether); });
+    MmRead<S>(t, "PartialGeneration", rtBoolean, [](const S& s) { return TrpVariant(s.PartialGeneration); });
+}
+
+} // namespace
+
+void RegisterStretchableReflection() {
+    using St = TrpStretchable;
+    auto stretchable = MakeCommunicatorRTTI<St>(QStringLiteral("TrpStretchable"),
+                                                RegisteredModelClass("TrpComponent"), false);
+    {
+        TrfTable<St> t(*stretchable);
+        MrProp(t, "KeepTogether", &St::KeepTogether, &St::SetKeepTogether, TrpVariant(false));
+        MrProp(t, "Stretch", &St::Stretch, &St::SetStretch);
+        MrReference<St, St>(
+            *stretchable, "ShiftRelativeTo", "TrpStretchable",
+            [](const St& s) -> TrpCommunicator* { return s.ShiftTarget(); },
+            [](St& s, St* target) { s.SetShiftRelativeTo(target); });
+        MrMM<St>(*stretchable, "mmBottomOffset", &St::mmBottomOffset, &St::SetmmBottomOffset);
+        MrMM<St>(*stretchable, "mmOverFlowOffset", &St::mmOverFlowOffset, &St::SetmmOverFlowOffset);
+        MrMM<St>(*stretchable, "mmStopPosition", &St::mmStopPosition, &St::SetmmStopPosition);
+        MrUnits(t, "BottomOffset", &St::BottomOffset, &St::SetBottomOffset);
+        MrUnits(t, "OverFlowOffset", &St::OverFlowOffset, &St::SetOverFlowOffset);
+        MrUnits(t, "StopPosition", &St::StopPosition, &St::SetStopPosition);
+    }
+    MrRegisterComponentClass(std::move(stretchable), MmStretchable);
 }

@@ -131,3 +131,7 @@ private:
     TrpStretchable* FShiftRelativeTo = nullptr;
     std::vector<TrpStretchable*> FShifters;
 };
+
+// Registers the reflection of TrpStretchable: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterStretchableReflection();

@@ -1,8 +1,11 @@
 #pragma once
-// What the report model adds to the reflection registries: the property tables of the report,
-// its bands, groups and every printable component (the published properties, what each stores
-// and the entries older definitions hold), where each class may stand in a definition, the
-// enumeration types of printing, and the printable component classes in their groups.
+// What the report model adds to the reflection registries, in the order its start-up registers
+// it: the model's enumeration types, the class families' tables (the published properties, what
+// each stores, the entries older definitions hold and what it offers by name only; each at the
+// end of its class's own source, built with ModelTables.h), where each class may stand in a
+// definition, and the printable component classes in their groups. The order is observable (of
+// two unrelated reflections of an object the first registered answers), so a family is
+// registered after those it stands on and its place in the order stays.
 //
 // References between the objects of one definition (a component shifting relative to another,
 // a subreport's drill-down component, a group a variable or a text follows) are stored as the
@@ -22,15 +25,6 @@ void RegisterReportModelEnums();
 // Registers the reflection tables, the stream places and the 17 printable component classes
 // (once; the producer's and the output's first). Called by the report's construction.
 void RegisterReportModelReflection();
-
-class TrfClass;
-
-// Adds what the class offers by name beside its stored properties (events, methods, array
-// properties, the engine objects it holds, run-time values) to its table; the registration of
-// the model's tables calls it for each class before registering it.
-void AddReportModelMembers(TrfClass& rtti);
-// The search criteria's reflection (values by index, DisableCriteria), on the relative's.
-void RegisterAutoSearchFieldReflection(const TrfClass* relative);
 
 // The references read while a definition is read, joined once it is whole.
 class TrpDefinitionReferences {

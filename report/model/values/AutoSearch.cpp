@@ -2,6 +2,7 @@
 
 #include "EngineTexts.h"
 #include "Formatting.h"
+#include "ModelTables.h"
 
 // ---- TrpAutoSearchField
 
@@ -256,4 +257,22 @@ void TrpAutoSearchGroups::Assign(const TrpAutoSearchGroups& source) {
         group->Assign(*source.Group(g));
         AdoptChild(this, std::move(group));
     }
+}
+
+// ---- stored form
+
+// A search criterion by name: its values by index and DisableCriteria.
+void RegisterAutoSearchFieldReflection() {
+    using A = TrpAutoSearchField;
+    auto field = MakeCommunicatorRTTI<A>(QStringLiteral("TrpAutoSearchField"),
+                                         RegisteredModelClass("TrpRelative"), false);
+    AssignByName<A>(*field, [](A& a, const A& source) { a.Assign(source); });
+    TrfTable<A> t(*field);
+    MmRead<A>(t, "Value", rtVariant, [](const A& a) { return a.Value(); });
+    MmRead<A>(t, "ValueCount", rtInteger, [](const A& a) { return TrpVariant(a.ValueCount()); });
+    t.Method(
+        QStringLiteral("Values"), {MmParam("Index", rtInteger), MmParam("Result", rtVariant)},
+        [](A& a, TrpParamList& params) { params.SetResult(a.Value(MmIndex(params, a.ValueCount()))); }, true);
+    t.Method(QStringLiteral("DisableCriteria"), {}, [](A& a, TrpParamList&) { a.DisableCriteria(); });
+    TrfRTTIClassRegistry::RegisterRTTIClass(std::move(field));
 }

@@ -171,3 +171,7 @@ struct TrpAutoSearchRTTI {
     static TFieldList CopiesOfAutoSearchFields(TrpProducer* producer);
     static void TransferAutoSearchFields(TrpProducer* producer, const TFieldList& fields);
 };
+
+// Registers the reflection of TrpAutoSearchField: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterAutoSearchFieldReflection();

@@ -3,6 +3,7 @@
 #include "CustomReport.h"
 #include "EngineTexts.h"
 #include "Group.h"
+#include "ModelTables.h"
 #include "ReportErrors.h"
 
 #include <QtEndian>
@@ -211,4 +212,55 @@ void TrpDBCalc::RestoreFromCache(int page) {
     const char* data = record.Data().constData();
     Divisor = std::bit_cast<double>(qFromLittleEndian<uint64_t>(data + 16));
     Value = std::bit_cast<double>(qFromLittleEndian<uint64_t>(data + 24));
+}
+
+// ---- stored form
+
+namespace {
+
+void MmDBCalc(TrfClass& rtti) {
+    TrfTable<TrpDBCalc>(rtti).Event(QStringLiteral("OnCalc"), evTextComputed);
+}
+
+} // namespace
+
+void RegisterDBCalcReflection() {
+    using Dc = TrpDBCalc;
+    auto dbCalc =
+        MakeCommunicatorRTTI<Dc>(QStringLiteral("TrpDBCalc"), RegisteredModelClass("TrpDBText"), true);
+    {
+        TrfTable<Dc> t(*dbCalc);
+        MrProp(t, "DBCalcType", &Dc::DBCalcType, &Dc::SetDBCalcType, TrpVariant(int64_t(dcSum)),
+               "TrpDBCalcType");
+        MrProp(t, "LookAhead", &Dc::LookAhead, &Dc::SetLookAhead, TrpVariant(false));
+        t.Prop(
+             QStringLiteral("Divisor"), rtDouble, [](const Dc& d) { return TrpVariant(d.Divisor); },
+             [](Dc& d, const TrpVariant& v) { d.Divisor = v.AsDouble(); })
+            .NotStored();
+        t.Prop(
+             QStringLiteral("Value"), rtVariant, [](const Dc& d) { return TrpVariant(d.Value); },
+             [](Dc& d, const TrpVariant& v) { d.Value = v.AsDouble(); })
+            .NotStored();
+        dbCalc->ReadOnlyMarks = {QStringLiteral("Value")};
+    }
+    dbCalc->Methods.push_back({QStringLiteral("Clear"), {}, QString(), [](void* o, TrpParamList&) {
+                                   static_cast<Dc*>(o)->ResetValue();
+                               }});
+    dbCalc->Methods.push_back({QStringLiteral("GetLookAheadKey"),
+                               {TrfParam(QStringLiteral("Result"), rtString)},
+                               QString(),
+                               [](void* o, TrpParamList& params) {
+                                   params.SetResult(TrpVariant(static_cast<Dc*>(o)->GetLookAheadKey()));
+                               }});
+    // The text recorded under the key, "0" when none (or without look-ahead).
+    dbCalc->Methods.push_back(
+        {QStringLiteral("GetLookAheadValue"),
+         {TrfParam(QStringLiteral("aLookAheadKey"), rtString), TrfParam(QStringLiteral("Result"), rtString)},
+         QString(),
+         [](void* o, TrpParamList& params) {
+             TrpLookAheadList* list = static_cast<Dc*>(o)->LookAheadList();
+             const QString key = params.Value(QStringLiteral("aLookAheadKey")).AsString();
+             params.SetResult(TrpVariant(list ? list->Value(key, QStringLiteral("0")) : QStringLiteral("0")));
+         }});
+    MrRegisterComponentClass(std::move(dbCalc), MmDBCalc);
 }

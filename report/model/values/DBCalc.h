@@ -78,3 +78,7 @@ private:
     TrpDBCalcType FDBCalcType = dcSum;
     TrpLookAhead FLookAhead{*this};
 };
+
+// Registers the reflection of TrpDBCalc: called once, in the order of the report model's start-up
+// (RegisterReportModelReflection).
+void RegisterDBCalcReflection();

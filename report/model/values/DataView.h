@@ -61,3 +61,7 @@ private:
     uint16_t FFirstOptionSet = DefaultOptions;
     uint16_t FSecondOptionSet = DefaultOptions;
 };
+
+// Registers the reflection of the pipelines and their fields: called once, in the order of the report model's
+// start-up (RegisterReportModelReflection).
+void RegisterPipelineReflection();

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "EngineTexts.h"
 #include "Group.h"
+#include "ModelTables.h"
 #include "ReportErrors.h"
 
 #include <QtEndian>
@@ -712,4 +713,141 @@ std::unique_ptr<TrpComponent> TrpCalc::CreateReplacement(TrpOwner* owner) const 
     made->SetTransparent(Transparent());
     made->SetWordWrap(WordWrap());
     return made;
+}
+
+// ---- stored form
+
+namespace {
+
+void MmVariable(TrfClass& rtti) {
+    using V = TrpVariable;
+    TrfTable<V> t(rtti);
+    t.Event(QStringLiteral("OnCalc"), evVariableCalc, {MmVarParam("Value", rtVariant)})
+        .Event(QStringLiteral("OnReset"), evVariableReset, {MmVarParam("Value", rtVariant)})
+        .Event(QStringLiteral("OldOnCalc"), -1);
+    // The typed values the table does not hold already; the date and the time read the same
+    // date-time value.
+    MmReadWrite<V>(
+        t, "AsChar", rtChar,
+        [](const V& v) {
+            return TrpVariant(v.AsChar() ? QString(QChar::fromLatin1(v.AsChar())) : QString());
+        },
+        [](V& v, const TrpVariant& value) {
+            const QString text = value.AsString();
+            v.SetAsChar(text.isEmpty() ? char(0) : text.at(0).toLatin1());
+        });
+    MmReadWrite<V>(
+        t, "AsCurrency", rtCurrency,
+        [](const V& v) { return TrpVariant::OfCurrency(double(v.AsCurrency()) / 10000.0); },
+        [](V& v, const TrpVariant& value) { v.SetAsCurrency(std::llround(value.AsDouble() * 10000.0)); });
+    MmReadWrite<V>(
+        t, "AsDate", rtDate, [](const V& v) { return TrpVariant::OfDate(v.AsDateTime()); },
+        [](V& v, const TrpVariant& value) { v.SetAsDate(value.AsDateTime()); });
+    MmReadWrite<V>(
+        t, "AsTime", rtTime, [](const V& v) { return TrpVariant::OfDate(v.AsDateTime()); },
+        [](V& v, const TrpVariant& value) { v.SetAsTime(value.AsDateTime()); });
+    MmReadWrite<V>(
+        t, "AsExtended", rtExtended, [](const V& v) { return TrpVariant(double(v.AsExtended())); },
+        [](V& v, const TrpVariant& value) { v.SetAsExtended(TrpExtended(value.AsDouble())); });
+    t.Method(QStringLiteral("SaveToCache"), {MmParam("aCachePageNo", rtInteger)},
+             [](V& v, TrpParamList& params) {
+                 const double page = params.Value(QStringLiteral("aCachePageNo")).AsDouble();
+                 if (page != std::trunc(page) || page < 0 || page > 1e9)
+                     throw EConvertError(QStringLiteral("No page %1")
+                                             .arg(params.Value(QStringLiteral("aCachePageNo")).AsString()));
+                 v.SaveToCache(int(page));
+             });
+}
+
+} // namespace
+
+// Variables, system variables and the calculated text of older definitions.
+void RegisterVariableReflection() {
+    using Sv = TrpSystemVariable;
+    const TrfClass* textClass = RegisteredModelClass("TrpCustomText");
+    auto customVariable =
+        MakeCommunicatorRTTI<TrpCustomVariable>(QStringLiteral("TrpCustomVariable"), textClass, false);
+    const TrfClass* customVariableClass = MrRegisterComponentClass(std::move(customVariable));
+    auto systemVariable =
+        MakeCommunicatorRTTI<Sv>(QStringLiteral("TrpSystemVariable"), customVariableClass, true);
+    {
+        TrfTable<Sv> t(*systemVariable);
+        MrProp(t, "VarType", &Sv::VarType, &Sv::SetVarType, TrpVariant(), "TrpVarType");
+        systemVariable->ReadOnlyMarks = {QStringLiteral("VarType")};
+    }
+    MrRegisterComponentClass(std::move(systemVariable));
+
+    using Va = TrpVariable;
+    auto variable = MakeCommunicatorRTTI<Va>(QStringLiteral("TrpVariable"), customVariableClass, true);
+    {
+        TrfTable<Va> t(*variable);
+        MrProp(t, "DataType", &Va::DataType, &Va::SetDataType, TrpVariant(int64_t(dtString)), "TrpDataType");
+        MrProp(t, "CalcOrder", &Va::CalcOrder, &Va::SetCalcOrder);
+        MrProp(t, "CalcType", &Va::CalcType, &Va::SetCalcType, TrpVariant(int64_t(veTraversal)),
+               "TrpVarEventType");
+        MrProp(t, "ResetType", &Va::ResetType, &Va::SetResetType, TrpVariant(int64_t(veReportEnd)),
+               "TrpVarEventType");
+        MrProp(t, "LookAhead", &Va::LookAhead, &Va::SetLookAhead, TrpVariant(false));
+        // A group is stored as a reference; a pipeline by its name.
+        const auto component = [](const char* name, TrpCommunicator* (Va::*get)() const,
+                                  void (Va::*set)(TrpCommunicator*), QString Va::*pipelineName,
+                                  TrfClass& rtti) {
+            MrReference<Va, TrpGroup>(
+                rtti, name, "TrpCommunicator",
+                [get](const Va& v) -> TrpCommunicator* { return dynamic_cast<TrpGroup*>((v.*get)()); },
+                [set](Va& v, TrpGroup* g) { (v.*set)(g); });
+            // By name: whatever component it follows, a group or a pipeline.
+            rtti.Properties.back().GetObject = [get](const void* o) {
+                return (static_cast<const Va*>(o)->*get)();
+            };
+            rtti.Properties.back().SetObject = [set](void* o, TrpCommunicator* c) {
+                (static_cast<Va*>(o)->*set)(c);
+            };
+            TrfProperty p;
+            p.Name = QString::fromLatin1(name) + QStringLiteral("PipelineName");
+            p.DataType = rtString;
+            p.Default = TrpVariant(QString());
+            p.Get = [get, pipelineName](const void* o) {
+                const Va& v = *static_cast<const Va*>(o);
+                const auto* pipeline = dynamic_cast<const TrpDataPipeline*>((v.*get)());
+                return TrpVariant(pipeline ? pipeline->Name() : v.*pipelineName);
+            };
+            p.Set = [pipelineName](void* o, const TrpVariant& value) {
+                static_cast<Va*>(o)->*pipelineName = value.AsString();
+            };
+            rtti.Properties.push_back(std::move(p));
+        };
+        component("CalcComponent", &Va::CalcComponent, &Va::SetCalcComponent, &Va::CalcDataPipelineName,
+                  *variable);
+        component("ResetComponent", &Va::ResetComponent, &Va::SetResetComponent, &Va::ResetDataPipelineName,
+                  *variable);
+        MrProp(t, "AsBoolean", &Va::AsBoolean, &Va::SetAsBoolean);
+        t.NotStored();
+        MrProp(t, "AsDateTime", &Va::AsDateTime, &Va::SetAsDateTime);
+        t.NotStored();
+        MrProp(t, "AsDouble", &Va::AsDouble, &Va::SetAsDouble);
+        t.NotStored();
+        MrProp(t, "AsInteger", &Va::AsInteger, &Va::SetAsInteger);
+        t.NotStored();
+        MrProp(t, "AsSingle", &Va::AsSingle, &Va::SetAsSingle);
+        t.NotStored();
+        MrProp(t, "AsString", &Va::AsString, &Va::SetAsString);
+        t.NotStored();
+        t.Prop(
+             QStringLiteral("Value"), rtVariant, [](const Va& v) { return v.Value(); },
+             [](Va& v, const TrpVariant& value) { v.SetValue(value); })
+            .NotStored();
+    }
+    MrRegisterComponentClass(std::move(variable), MmVariable);
+
+    // The calculated text of older definitions: replaced by a variable when loading ends.
+    using Ca = TrpCalc;
+    auto calc = MakeCommunicatorRTTI<Ca>(QStringLiteral("TrpCalc"), textClass, true);
+    {
+        TrfTable<Ca> t(*calc);
+        MrProp(t, "CalcType", &Ca::CalcType, &Ca::SetCalcType, TrpVariant(int64_t(ctDate)), "TrpCalcType");
+        MrProp(t, "CustomType", &Ca::CustomType, &Ca::SetCustomType, TrpVariant(int64_t(dtDateTime)),
+               "TrpDataType");
+    }
+    MrRegisterComponentClass(std::move(calc));
 }

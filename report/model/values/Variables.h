@@ -266,3 +266,7 @@ private:
     TrpCalcType FCalcType = ctDate;
     TrpDataType FCustomType = dtDateTime;
 };
+
+// Registers the reflection of the variables and the calculated text of older definitions: called once, in the
+// order of the report model's start-up (RegisterReportModelReflection).
+void RegisterVariableReflection();

@@ -420,6 +420,24 @@ void TrpDBBarCode::Notify(TrpCommunicator* sender, int operation) {
     if ((DesignState() & dsDesigning) && !IsPrinting()) SetData(Data());
 }
 
+// ---- designer menu
+
+void TrpCustomBarCode::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomComponent::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"AutoSize", 226},
+                                      {"AutoSizeFont", 441},
+                                      {"PrintHumanReadable", 442},
+                                      {"ReprintOnOverFlow", 238},
+                                      {"ShiftWithParent", 240},
+                                      {"Transparent", 246},
+                                      {"Configure", 443}});
+}
+
+void TrpCustomBarCode::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomComponent::UpdatePopupMenu(menu);
+    menu.DisableItems({"Configure"});
+}
+
 // ---- stored form
 
 void RegisterBarCodeReflection() {

@@ -302,6 +302,41 @@ void TrpLine::PaintDesignControl(TCanvas& canvas) {
     }
 }
 
+// ---- designer menu
+
+void TrpShape::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomGraphic::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"ParentHeight", 370},
+                                      {"ParentWidth", 371},
+                                      {"ReprintOnOverFlow", 238},
+                                      {"ShiftWithParent", 240},
+                                      {"StretchWithParent", 244}});
+}
+
+void TrpLine::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomGraphic::CreatePopupMenu(menu);
+    menu.AddItems(25, {{"StyleSingle", 241}, {"StyleDouble", 231}});
+    menu.AddItem(26, QStringLiteral("StyleLine1"), 0, QStringLiteral("-"));
+    menu.AddItems(PopupSettingItems, {{"ParentHeight", 370},
+                                      {"ParentWidth", 371},
+                                      {"ReprintOnOverFlow", 238},
+                                      {"ShiftWithParent", 240},
+                                      {"StretchWithParent", 244}});
+}
+
+void TrpLine::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomGraphic::UpdatePopupMenu(menu);
+    const auto style = [&](const char* name, TrpLineStyleType value) {
+        TrpPopupItem* item = menu.FindItem(QLatin1String(name));
+        if (!item) return;
+        item->Checkable = true;
+        item->Checked = Style() == value;
+        item->OnClick = [this, value] { SetStyle(value); };
+    };
+    style("StyleSingle", lsSingle);
+    style("StyleDouble", lsDouble);
+}
+
 // ---- stored form
 
 // Shapes and lines over their custom graphic.

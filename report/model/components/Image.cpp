@@ -8,6 +8,7 @@
 #include "OutputReflection.h"
 #include "PageCache.h"
 #include "ReportErrors.h"
+#include "UIServices.h"
 #include "Units.h"
 
 #include <algorithm>
@@ -254,6 +255,61 @@ void TrpCustomImage::PaintDesignControl(TCanvas& canvas) {
     picture.Draw(canvas, left, top, left + w, top + h);
     canvas.SetClipRegion(nullptr);
     PaintDesignFrame(canvas);
+}
+
+// ---- designer menu
+
+void TrpCustomImage::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomComponent::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"Center", 229},
+                                      {"DirectDraw", 681},
+                                      {"MaintainAspectRatio", 412},
+                                      {"ReprintOnOverFlow", 238},
+                                      {"ShiftWithParent", 240},
+                                      {"Stretch", 243},
+                                      {"Transparent", 246}});
+}
+
+void TrpImage::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomImage::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"AutoSize", 226}, {"Picture", 235}});
+}
+
+void TrpImage::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomImage::UpdatePopupMenu(menu);
+    menu.SetHandler(QStringLiteral("Picture"), [this] {
+        TFileRequest request;
+        request.Filter = QStringLiteral("Pictures|*.bmp;*.jpg;*.jpeg;*.png;*.emf;*.wmf;*.ico|All files|*");
+        if (!UIServices().OpenFileDialog(request) || request.FileName.isEmpty()) return;
+        TrpPicture picture;
+        try {
+            picture.LoadFromFile(request.FileName);
+        } catch (const EOndaError& error) {
+            UIServices().MessageBox(TMsgKind::Error, QString(), error.Message(), TMsgButtons::Ok);
+            return;
+        }
+        SetPicture(picture);
+        Changed();
+    });
+}
+
+void TrpDBImage::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomImage::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"AutoDisplay", 1138}});
+    if (TrpPopupItem* types = menu.AddItem(PopupSettingItems, QStringLiteral("GraphicType"), 162))
+        for (const QString& name : rpGraphicTypeNames())
+            types->AddSubItem(name, name);
+}
+
+void TrpDBImage::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomImage::UpdatePopupMenu(menu);
+    TrpPopupItem* types = menu.FindItem(QStringLiteral("GraphicType"));
+    if (!types) return;
+    for (const auto& sub : types->Items) {
+        sub->Checkable = true;
+        sub->Checked = sub->Name.compare(GraphicType(), Qt::CaseInsensitive) == 0;
+        sub->OnClick = [this, name = sub->Name] { SetGraphicType(name); };
+    }
 }
 
 // ---- stored form

@@ -407,6 +407,27 @@ void TrpCustomMemo::PaintDesignControl(TCanvas& canvas) {
         PaintDesignText(canvas, lines);
 }
 
+// ---- designer menu
+
+void TrpCustomMemo::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpStretchable::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"KeepTogether", 1130}, {"Transparent", 246}});
+    menu.AddItem(PopupSettingItems, QStringLiteral("CharWrap"), 0, QStringLiteral("Char Wrap"));
+    menu.AddItem(PopupSettingItems, QStringLiteral("ForceJustifyLastLine"), 0,
+                 QStringLiteral("Force Justify Last Line"));
+    menu.AddItem(PopupSettingItems, QStringLiteral("Lines"), 0, QStringLiteral("Lines..."));
+}
+
+void TrpCustomMemo::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpStretchable::UpdatePopupMenu(menu);
+    menu.DisableItems({"Lines"});
+}
+
+void TrpDBMemo::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomMemo::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"SuppressRepeatedValues", 245}});
+}
+
 // ---- stored form
 
 namespace {

@@ -431,6 +431,17 @@ TrpRegion::TrpRegion(TrpOwner* owner) : TrpCustomRegion(owner) {
     DefaultPropEditType = TrpPropEditType(0);
 }
 
+// ---- designer menu
+
+void TrpCustomRegion::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpStretchable::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"KeepTogether", 1130},
+                                      {"ParentWidth", 371},
+                                      {"ParentHeight", 370},
+                                      {"StretchWithParent", 244},
+                                      {"Transparent", 246}});
+}
+
 // ---- stored form
 
 namespace {

@@ -8,7 +8,9 @@
 #include "Printer.h"
 #include "RTFEngine.h"
 #include "RichEdit.h"
+#include "RichTextForms.h"
 #include "Rtf.h"
+#include "UIServices.h"
 #include "Units.h"
 
 #include "Cp1252.h"
@@ -360,6 +362,38 @@ void TrpCustomRichText::PaintDesignControl(TCanvas& canvas) {
     const int ppi = canvas.PixelsPerInch();
     TrpRTFEngine::DrawRange(*FRichEdit, canvas, QPoint(ppi, ppi), TrpCharRange{0, length - 1}, client);
     PaintDesignFrame(canvas);
+}
+
+// ---- designer menu
+
+void TrpCustomRichText::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpStretchable::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"KeepTogether", 1130}, {"Transparent", 246}});
+}
+
+void TrpCustomRichText::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpStretchable::UpdatePopupMenu(menu);
+    menu.SetHandler(QStringLiteral("Edit"), [this] { EditRichText(); });
+}
+
+bool TrpCustomRichText::EditRichText() {
+    TRichEditForm form;
+    form.Content = GetRichTextStream();
+    const QByteArray before = form.Content;
+    if (UIServices().ShowForm(form) != ModalResultOk || form.Content == before) return false;
+    SetRichText(Cp1252::Decode(form.Content));
+    InvalidateDesignControl();
+    return true;
+}
+
+void TrpRichText::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomRichText::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"Edit", 120}, {"MailMerge", 502}});
+}
+
+void TrpDBRichText::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomRichText::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"AutoDisplay", 1138}});
 }
 
 // ---- stored form

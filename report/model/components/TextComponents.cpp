@@ -493,6 +493,31 @@ void TrpDBText::RestoreFromCache(int page) {
     if (ReadRecord(page, record.Data())) GetTextState(record);
 }
 
+// ---- designer menu
+
+void TrpCustomText::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomComponent::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"AutoSize", 226},
+                                      {"ReprintOnOverFlow", 238},
+                                      {"ShiftWithParent", 240},
+                                      {"Transparent", 246},
+                                      {"WordWrap", 248}});
+}
+
+void TrpDBText::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomText::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"BlankWhenZero", 227},
+                                      {"DisplayFormat", 230},
+                                      {"ReprintOnSubsequent", 239},
+                                      {"ResetGroup", 1132},
+                                      {"SuppressRepeatedValues", 245}});
+}
+
+void TrpDBText::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomText::UpdatePopupMenu(menu);
+    menu.DisableItems({"DisplayFormat", "ResetGroup"});
+}
+
 // ---- stored form
 
 namespace {

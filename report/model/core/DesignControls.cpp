@@ -50,6 +50,11 @@ void TrpPopupMenu::SetEnabled(const QString& name, bool enabled) {
     if (TrpPopupItem* item = FindItem(name)) item->Enabled = enabled;
 }
 
+void TrpPopupMenu::DisableItems(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        SetEnabled(QLatin1String(name), false);
+}
+
 TrpPopupItem* TrpPopupMenu::FindItem(const QString& name) const {
     for (const auto& item : FItems)
         if (item->Name.compare(name, Qt::CaseInsensitive) == 0) return item.get();

@@ -29,6 +29,13 @@ class TrpSelectionObject;
 
 // ---- popup menus
 
+// The group of a component's items that switch its settings, after its order items (10) and their
+// separator (20). Each component class adds its own items at the end of its source; an item named
+// after a published Boolean property toggles it through the menu's binding, and the commands whose
+// dialog no form of the engine's registry answers (display format, reset group, calculations,
+// timing, bar code set-up, memo lines, shift target) stay disabled.
+constexpr int PopupSettingItems = 30;
+
 struct TrpPopupItem {
     QString Name;
     int Group = 0;
@@ -68,6 +75,8 @@ public:
     void SetHandler(const QString& name, std::function<void()> handler);
     // Enables or disables the item, when the menu has it.
     void SetEnabled(const QString& name, bool enabled);
+    // Disables the items of those names that the menu has.
+    void DisableItems(std::initializer_list<const char*> names);
     int Count() const { return int(FItems.size()); }
     TrpPopupItem& Item(int index) const { return *FItems.at(size_t(index)); }
     // The sorted keys, one an item.

@@ -378,6 +378,24 @@ void TrpStretchable::RestoreFromCache(int page) {
     ReadStretchableRecord(record, false);
 }
 
+// ---- designer menu
+
+void TrpStretchable::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpComponent::CreatePopupMenu(menu);
+    menu.AddItems(
+        PopupSettingItems,
+        {{"ReprintOnOverFlow", 238}, {"ShiftWithParent", 240}, {"ShiftRelativeTo", 336}, {"Stretch", 243}});
+}
+
+void TrpStretchable::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpComponent::UpdatePopupMenu(menu);
+    // Shifting after another component and stretching rule out the other two.
+    const bool free = !ShiftRelativeTo() && !Stretch();
+    menu.SetEnabled(QStringLiteral("ReprintOnOverFlow"), free);
+    menu.SetEnabled(QStringLiteral("ShiftWithParent"), free);
+    menu.DisableItems({"ShiftRelativeTo"});
+}
+
 // ---- stored form
 
 namespace {

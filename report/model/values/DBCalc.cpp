@@ -214,6 +214,18 @@ void TrpDBCalc::RestoreFromCache(int page) {
     Value = std::bit_cast<double>(qFromLittleEndian<uint64_t>(data + 24));
 }
 
+// ---- designer menu
+
+void TrpDBCalc::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpDBText::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"Calculations", 228}, {"LookAhead", 1131}});
+}
+
+void TrpDBCalc::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpDBText::UpdatePopupMenu(menu);
+    menu.DisableItems({"Calculations"});
+}
+
 // ---- stored form
 
 namespace {

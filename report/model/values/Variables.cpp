@@ -715,6 +715,44 @@ std::unique_ptr<TrpComponent> TrpCalc::CreateReplacement(TrpOwner* owner) const 
     return made;
 }
 
+// ---- designer menu
+
+void TrpCustomVariable::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomText::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"DisplayFormat", 230}, {"LookAhead", 1131}});
+}
+
+void TrpCustomVariable::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomText::UpdatePopupMenu(menu);
+    menu.DisableItems({"DisplayFormat"});
+    menu.SetHandler(QStringLiteral("LookAhead"), [this] { ToggleLookAhead(); });
+    // A class without look-ahead has no switch to show.
+    if (TrpPopupItem* item = menu.FindItem(QStringLiteral("LookAhead")); item && !item->Checkable)
+        item->Visible = false;
+}
+
+void TrpVariable::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomVariable::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"Calculations", 228}, {"Timing", 689}});
+}
+
+void TrpVariable::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomVariable::UpdatePopupMenu(menu);
+    // Shown only with a calculations dialog, which the engine's forms do not offer.
+    if (TrpPopupItem* item = menu.FindItem(QStringLiteral("Calculations"))) item->Visible = false;
+    menu.DisableItems({"Timing"});
+}
+
+void TrpCalc::CreatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomText::CreatePopupMenu(menu);
+    menu.AddItems(PopupSettingItems, {{"DisplayFormat", 230}});
+}
+
+void TrpCalc::UpdatePopupMenu(TrpPopupMenu& menu) {
+    TrpCustomText::UpdatePopupMenu(menu);
+    menu.DisableItems({"DisplayFormat"});
+}
+
 // ---- stored form
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -153,7 +154,15 @@ TEST(ModelRegistry, StartUpRegistersTheClassesInTheirOrder) {
         return;
     }
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "no golden listing";
-    EXPECT_EQ(QString::fromUtf8(actual).toStdString(), QString::fromUtf8(golden.readAll()).toStdString());
+    // The first line that differs, with the one before it for its class.
+    const QList<QByteArray> want = golden.readAll().split('\n');
+    const QList<QByteArray> got = actual.split('\n');
+    for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i) {
+        const QByteArray expected = i < want.size() ? want[i] : QByteArray("(end)");
+        const QByteArray listed = i < got.size() ? got[i] : QByteArray("(end)");
+        ASSERT_EQ(listed.toStdString(), expected.toStdString())
+            << "line " << i + 1 << " of the listing, after: " << (i > 0 ? want[i - 1].toStdString() : "");
+    }
 }
 
 } // namespace

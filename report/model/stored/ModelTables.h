@@ -63,6 +63,7 @@ void MrProp(TrfTable<T>& table, const char* name, R (G::*get)() const, SR (S::*s
                         throw EConvertError(
                             QStringLiteral("%1 refuses %2").arg(QString::fromLatin1(name), v.AsString()));
                 } else {
+                    (void)name; // a setter without a result refuses by raising
                     (o.*set)(PlainOfVariant<In>(v));
                 }
             } catch (const EConvertError&) {

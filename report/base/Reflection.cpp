@@ -446,6 +446,16 @@ const TrfClass* TrfRTTIClassRegistry::FindRTTIClass(const TrpCommunicator& objec
     return best;
 }
 
+std::vector<const TrfClass*> TrfRTTIClassRegistry::RegisteredClasses() {
+    TReflectionRegistries& r = ReflectionRegistries();
+    std::lock_guard lock(r.Lock);
+    std::vector<const TrfClass*> classes;
+    classes.reserve(r.Classes.size());
+    for (const auto& c : r.Classes)
+        classes.push_back(c.get());
+    return classes;
+}
+
 void RegisterEnumTypeInfo(const QString& typeName, std::initializer_list<const char*> valueNames) {
     QStringList names;
     for (const char* name : valueNames)

@@ -263,6 +263,8 @@ const TrfClass* FindRTTIClassByName(const QString& className);
 // The object's class, or the most derived registered ancestor: of two unrelated candidates the
 // first registered stays. Null when none describes it.
 const TrfClass* FindRTTIClass(const TrpCommunicator& object);
+// Every registered reflection, in registration order.
+std::vector<const TrfClass*> RegisteredClasses();
 } // namespace TrfRTTIClassRegistry
 
 // Enumeration types by name: the names of their values by ordinal.

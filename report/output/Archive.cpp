@@ -30,6 +30,38 @@ QString ArchiveOpenError(const QString& fileName) {
 
 } // namespace
 
+// ---- page records
+
+namespace {
+
+bool IsOutlineCommand(const TrpRelative& object) {
+    const auto* command = dynamic_cast<const TrpDrawCommand*>(&object);
+    return command && command->IsOutlineCommand();
+}
+
+} // namespace
+
+void WritePageRecord(TStream& stream, const TrpPage& page, bool withOutline) {
+    WriteObjectRecord(stream, page, withOutline ? nullptr : IsOutlineCommand);
+}
+
+QByteArray PageRecordBytes(const TrpPage& page) {
+    TMemoryStream stream;
+    WritePageRecord(stream, page);
+    return stream.Bytes();
+}
+
+std::unique_ptr<TrpPage> ReadPageRecord(TComponentReader& reader) {
+    const TStreamObject tree = reader.ReadRecord();
+    std::unique_ptr<TrpRelative> object = ObjectFromStream(tree, QStringLiteral("TrpPage"));
+    auto* page = dynamic_cast<TrpPage*>(object.get());
+    if (!page) throw EComponentStreamError(QStringLiteral("The record holds no page"));
+    object.release();
+    return std::unique_ptr<TrpPage>(page);
+}
+
+// ---- the archive device
+
 void RegisterArchiveDevice() {
     rpRegisterDeviceClass(TrpArchiveDevice::DeviceClassName(),
                           [] { return std::make_unique<TrpArchiveDevice>(); });

@@ -4,7 +4,7 @@
 //
 // The file (integers 32-bit signed, little-endian): DataOffset (4 + 8 x pages), then one index
 // entry a page (the record's offset from DataOffset, the page's number in the run), then the
-// page records (ObjectStream.h), in the order the pages were written.
+// page records (below), in the order the pages were written.
 //
 // TrpArchiveDevice writes it: the records wait in a temporary file ("arc...", in the system's
 // temporary folder) until the job ends, then the index and the records are written through the
@@ -20,6 +20,7 @@
 #include "Publisher.h"
 #include "TextFileDevice.h"
 
+#include "ComponentStream.h"
 #include "Stream.h"
 
 #include <QByteArray>
@@ -29,6 +30,14 @@
 
 // Registers the "ArchiveFile" device class with its description. Called at start-up.
 void RegisterArchiveDevice();
+
+// A page record: the signature, then the page with its draw commands (without its outline
+// command unless withOutline) in the component stream (ObjectStream.h).
+void WritePageRecord(TStream& stream, const TrpPage& page, bool withOutline = true);
+QByteArray PageRecordBytes(const TrpPage& page);
+// The page record at the reader's position: EComponentStreamError for a damaged one or one that
+// holds no page.
+std::unique_ptr<TrpPage> ReadPageRecord(TComponentReader& reader);
 
 class TrpArchiveDevice : public TrpFileDevice {
 public:

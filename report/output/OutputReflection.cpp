@@ -1,11 +1,12 @@
 // The reflection tables of the output classes: what a page and its draw commands store, in
 // published order, and where each class may stand in a stream.
 
-#include "ObjectStream.h"
+#include "OutputReflection.h"
 
 #include "BarCode.h"
 #include "DrawCommand.h"
 #include "DrawRichText.h"
+#include "ObjectStream.h"
 #include "Outline.h"
 #include "Page.h"
 #include "Reflection.h"

@@ -2,7 +2,7 @@
 
 #include "Archive.h"
 #include "EngineTexts.h"
-#include "ObjectStream.h"
+#include "OutputReflection.h"
 #include "Reflection.h"
 #include "ReportErrors.h"
 #include "ReportUtils.h"

@@ -4,7 +4,7 @@
 // device as the preview asks for it (target: under 5 ms).
 #include "Archive.h"
 #include "BenchApplication.h"
-#include "ObjectStream.h"
+#include "OutputReflection.h"
 #include "ScreenDevice.h"
 
 #include "Stream.h"

@@ -2,7 +2,7 @@
 // The archive reader of the fuzz targets: its archive is the fuzzer's bytes, held in memory.
 
 #include "Archive.h"
-#include "ObjectStream.h"
+#include "OutputReflection.h"
 #include "Printer.h"
 
 #include "GuiFuzzStart.h"

@@ -1,6 +1,6 @@
 #include "Archive.h"
 
-#include "ObjectStream.h"
+#include "OutputReflection.h"
 #include "Reflection.h"
 
 #include "Stream.h"

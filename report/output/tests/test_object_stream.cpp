@@ -1,9 +1,11 @@
 #include "ObjectStream.h"
 
+#include "Archive.h"
 #include "BarCode.h"
 #include "DrawCommand.h"
 #include "DrawRichText.h"
 #include "Outline.h"
+#include "OutputReflection.h"
 #include "Page.h"
 #include "Reflection.h"
 

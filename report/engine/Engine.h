@@ -157,9 +157,10 @@ private:
     void CheckPageProgress();
     // Where the data stand: the master and detail records, the end of the data.
     QByteArray DataMark() const;
-    // Everything the next page depends on, as the page cache keeps it (the engine's position,
-    // every band's, group's and component's page state, the subreports' reports too), without
-    // the page numbers and run counters that change on every page whether or not it moves on.
+    // What the next page goes on from, as the page cache keeps it (the engine's position, every
+    // band's, group's and stretching component's page state, the subreports' reports too),
+    // without the page numbers, run counters and values that change on every page whether or
+    // not it moves on.
     QByteArray ProgressState();
     void WriteProgressState(QByteArray& state) const;
 

@@ -6,20 +6,20 @@
 // which a background job and the preview receive as any print error.
 //
 // The state compared is what the next page begins from: the engine's position and the page
-// state of every band, group and component (as the page cache keeps it), the subreports'
-// reports included, without the page numbers and run counters that change on every page. Only
+// state of every band, group and stretching component (as the page cache keeps it: where a
+// memo, a rich text or a region goes on), the subreports' reports included, without the page
+// numbers, run counters and values that change on every page whether or not it moves on. Only
 // hashes of the states are kept, and only since the data last moved.
 
 #include "Engine.h"
 
 #include "Band.h"
 #include "CustomReport.h"
-#include "DBCalc.h"
 #include "EngineTexts.h"
 #include "Group.h"
 #include "ReportErrors.h"
+#include "Stretchable.h"
 #include "SubReport.h"
-#include "Variables.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -41,15 +41,8 @@ void PutPipeline(QByteArray& state, const TrpDataPipeline* pipeline) {
                          (pipeline->HasState(psNoRecords) ? 4 : 0));
 }
 
-// The object's cache record, written aside; the object's cache stream and its marks stay as
-// they were (a variable's "just saved" mark is its own page end's business).
+// The object's cache record, written aside; the object's cache stream stays as it was.
 void PutCacheRecord(QByteArray& state, TrpCacheable& object) {
-    bool* justSaved = nullptr;
-    if (auto* variable = dynamic_cast<TrpVariable*>(&object))
-        justSaved = &variable->JustSaved;
-    else if (auto* calc = dynamic_cast<TrpDBCalc*>(&object))
-        justSaved = &calc->JustSaved;
-    const bool wasJustSaved = justSaved && *justSaved;
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     QIODevice* stream = object.CacheStream;
@@ -61,7 +54,6 @@ void PutCacheRecord(QByteArray& state, TrpCacheable& object) {
     object.CacheStream = stream;
     object.CacheCount = count;
     object.CachePosition = position;
-    if (justSaved) *justSaved = wasJustSaved;
     state.append(buffer.data());
 }
 
@@ -145,9 +137,11 @@ QByteArray TrpEngine::ProgressState() {
                 PutNumber(state, value);
         } else if (dynamic_cast<const TrpSubReport*>(object)) {
             // Its record counts its report's runs and pages; its report's state is taken itself.
-        } else if (object->CacheRecordSize > 0) {
+        } else if (dynamic_cast<const TrpBand*>(object) || dynamic_cast<const TrpStretchable*>(object)) {
             PutCacheRecord(state, *object);
         }
+        // Other components keep values and draw marks (the text last printed, a sum, the page a
+        // value first printed on), which move no band on.
     }
     return state;
 }

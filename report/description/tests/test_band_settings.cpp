@@ -55,9 +55,9 @@ protected:
 
     // Prints the description into a dump; a run past the page cap or the time limit is
     // cancelled and marked capped.
-    TOutcome Run(const QByteArray& json) {
+    TOutcome Run(const QByteArray& json, const QString& folder = QString()) {
         TOutcome outcome;
-        TrpDescribedReport described(ReadReportDescription(json), *Printers);
+        TrpDescribedReport described(ReadReportDescription(json, folder), *Printers);
         TrpReport& report = described.Report();
         QElapsedTimer timer;
         timer.start();
@@ -125,9 +125,20 @@ QString Caption(const QString& kind) {
     return captions.value(kind);
 }
 
+// A band with its label; the group bands also show the category and the detail band the item,
+// database texts that remember the page they first printed on.
 QJsonObject Band(const QString& kind, double height) {
-    QJsonObject band{{"kind", kind}, {"height", height}, {"components", QJsonArray{Label(Caption(kind))}}};
-    if (kind.startsWith(QLatin1String("group"))) band.insert(QStringLiteral("group"), 0);
+    QJsonArray components{Label(Caption(kind))};
+    const bool group = kind.startsWith(QLatin1String("group"));
+    if (group || kind == QLatin1String("detail"))
+        components.append(QJsonObject{{"class", "dbText"},
+                                      {"field", group ? "CAT" : "ITEM"},
+                                      {"left", 80},
+                                      {"top", 1},
+                                      {"width", 40},
+                                      {"height", 5}});
+    QJsonObject band{{"kind", kind}, {"height", height}, {"components", components}};
+    if (group) band.insert(QStringLiteral("group"), 0);
     return band;
 }
 
@@ -235,6 +246,58 @@ TEST_F(BandSettings, ReportsThatOnceRanWithoutEnd) {
         const TOutcome outcome = Run(ReadWholeFile(path, MaxReportDescriptionBytes));
         ExpectEnded(outcome, c.File);
         EXPECT_EQ(outcome.Error, c.Error) << c.File;
+    }
+}
+
+// The examples with the band settings that once made them run without end (a title or summary
+// told to print again where it cannot, a group footer printed a hundred times in a report whose
+// texts remember the page they first printed on, a title pushed off the page, group headers
+// placed above or below where they start), under each kind of group.
+TEST_F(BandSettings, TheExamplesEndWithEveryBandSetting) {
+    const struct {
+        const char* Example;
+        const char* Kind;
+        const char* Key;
+        double Value;
+    } cases[] = {
+        {"subreports", "summary", "printCount", 2},
+        {"subreports", "header", "printCount", 2},
+        {"barcodes", "title", "printCount", 2},
+        {"quote-demo", "groupFooter", "printCount", 100},
+        {"quote-demo", "groupFooter", "printCount", 260},
+        {"quote-demo", "title", "printCount", 100},
+        {"quote-demo", "title", "bottomOffset", 260},
+        {"quote-demo", "groupHeader", "printPosition", 5},
+        {"quote-demo", "groupHeader", "printPosition", 20},
+        {"quote-demo", "groupHeader", "printPosition", 280},
+        {"demo", "groupHeader", "printPosition", 5},
+        {"demo", "title", "bottomOffset", 260},
+    };
+    const QString groupFlags[] = {QString(), "reprintOnSubsequentPage", "resetPageNo",
+                                  "headerForOrphanedFooter"};
+    const QString folder = QStringLiteral(ONDA_REPORTS_DIR);
+    for (const auto& c : cases) {
+        QJsonObject report = QJsonDocument::fromJson(ReadWholeFile(folder + u'/' + QLatin1String(c.Example) +
+                                                                       QStringLiteral(".json"),
+                                                                   MaxReportDescriptionBytes))
+                                 .object();
+        for (const QString& flag : groupFlags) {
+            QJsonArray groups = report.value(QStringLiteral("groups")).toArray();
+            if (groups.isEmpty() && !flag.isEmpty()) continue;
+            for (qsizetype i = 0; i < groups.size(); ++i) {
+                QJsonObject group = groups[i].toObject();
+                if (flag == QLatin1String("resetPageNo")) group.insert(QStringLiteral("newPage"), true);
+                if (!flag.isEmpty()) group.insert(flag, flag != QLatin1String("headerForOrphanedFooter"));
+                groups[i] = group;
+            }
+            QJsonObject changed = report;
+            changed.insert(QStringLiteral("groups"), groups);
+            const std::string what = std::string(c.Example) + ", " + c.Kind + " " + c.Key + " " +
+                                     std::to_string(c.Value) + ", " + flag.toStdString();
+            ExpectEnded(
+                Run(WithSetting(changed, QLatin1String(c.Kind), QLatin1String(c.Key), c.Value), folder),
+                what);
+        }
     }
 }
 

@@ -9,7 +9,6 @@
 #include "ReportErrors.h"
 #include "ReportForms.h"
 
-#include <QBuffer>
 #include <QScopeGuard>
 #include <algorithm>
 
@@ -360,6 +359,7 @@ void TrpEngine::StartRun() {
     FBandIndex = 0;
     SavePipelinePositions();
     FLastPageGenerated = 0;
+    ResetProgressWatch();
     StartPass();
 }
 
@@ -443,6 +443,7 @@ int TrpEngine::ListOf(const TrpCustomBand* band) const {
 void TrpEngine::GeneratePage() {
     DoRestoreCache();
     RestorePipelinePositions();
+    StartProgressWatch();
     if (GenerationState() & (gsSectionStart | gsSectionGenerate)) {
         StartNewPage();
         SetPageStarted(false);
@@ -470,7 +471,6 @@ void TrpEngine::BeginPage() {
     const int listIndex = FBandListIndex;
     const int bandIndex = FBandIndex;
     StartNewPage();
-    FPageStartState = CaptureState(listIndex, bandIndex);
     if (!FPageComplete) {
         IncludePrintableKinds(bkPageHeader);
         GenerateBandList(blPageStyle, 0, false);
@@ -580,15 +580,18 @@ bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start
     while (index < int(list.size()) && !StopPrinting()) {
         TrpCustomBand* band = list[size_t(index)];
         FCurrentBand = band;
-        if (groupHeaders && !BreakMomentTaken)
-            if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(band);
-                header && header->Generation && header->Group())
-                TakeBreakMoment(*header->Group());
+        auto* header = dynamic_cast<TrpGroupHeaderBand*>(band);
+        if (groupHeaders && !BreakMomentTaken && header && header->Generation && header->Group())
+            TakeBreakMoment(*header->Group());
+        // A group header band without a break of its own repeats its run's header.
+        const bool reprint = header && !header->Generation;
         // A later column starts again at the column top: the space used stays the deepest.
-        const bool laterColumn = FColumnar && CurrentColumn > 1 && ListOf(band) == blDetail;
+        const int bandList = ListOf(band);
+        const bool laterColumn = FColumnar && CurrentColumn > 1 && bandList == blDetail;
         const int usedBefore = SpaceUsed;
         if (laterColumn) SpaceUsed = 0;
         band->Generate();
+        NoteBandGenerated(band, bandList, reprint);
         // A band left because printing stopped stays the current band.
         if (StopPrinting()) return false;
         if (BandStartsPage(band)) SetPageStarted(true);
@@ -691,6 +694,7 @@ void TrpEngine::EndPage() {
     TrpCustomReport* report = Report();
     FPageComplete = true;
     if (!FColumnar) SavePipelinePositions();
+    NotePageEndState();
     FLastPageGenerated = AbsolutePageNo;
     if (CalcsOutOfSync && !FColumnar) StepBack();
     report->NotifyBandsPageEnd();
@@ -755,49 +759,4 @@ void TrpEngine::RemoveLastPageBands() {
             if (kindOf(command) & bkColumnFooter) command->Top += b;
         }
     }
-}
-
-// ---- Pages that could never end
-
-QByteArray TrpEngine::CaptureState(int listIndex, int bandIndex) {
-    QByteArray state;
-    const auto putInt = [&state](qint64 value) {
-        state.append(reinterpret_cast<const char*>(&value), sizeof value);
-    };
-    putInt(listIndex);
-    putInt(bandIndex);
-    putInt(AllDataTraversed);
-    putInt(LastBandGenerated);
-    putInt(FMasterPipeline ? FMasterPipeline->TraversalCount() : 0);
-    putInt(FMasterPipeline ? FMasterPipeline->RecordNo() : 0);
-    putInt(FDetailPipeline ? FDetailPipeline->TraversalCount() : 0);
-    putInt(FDetailPipeline ? FDetailPipeline->RecordNo() : 0);
-    // Every band's, group's and component's page state, as the page cache would keep it.
-    std::vector<TrpCacheable*> cacheables;
-    Report()->AddCacheables(cacheables);
-    for (TrpCacheable* object : cacheables) {
-        if (object == this || object->CacheRecordSize <= 0) continue;
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        QIODevice* stream = object->CacheStream;
-        const int count = object->CacheCount, position = object->CachePosition;
-        object->CacheStream = &buffer;
-        object->CacheCount = 1;
-        object->CachePosition = 0;
-        object->SaveToCache(0);
-        object->CacheStream = stream;
-        object->CacheCount = count;
-        object->CachePosition = position;
-        state.append(buffer.data());
-    }
-    return state;
-}
-
-void TrpEngine::CheckPageProgress() {
-    const QByteArray start = FPageStartState;
-    FPageStartState.clear();
-    if (!FPageComplete || StopPrinting() || start.isEmpty()) return;
-    // The next page would begin where this one began and end where it ended, for ever.
-    if (CaptureState(FBandListIndex, FBandIndex) != start) return;
-    Report()->HandlePrintException(EPrintError(GetEngineMessage(44)));
 }

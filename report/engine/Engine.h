@@ -21,6 +21,8 @@
 #include "DataPipeline.h"
 #include "Page.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <array>
 #include <memory>
 #include <vector>
@@ -138,12 +140,29 @@ private:
     void EndPage();
     void RemoveLastPageBands();
     void ProcessMessages();
-    // The generation state of the report: band list and index, data position, and the page
-    // state of every band, group and component (their cache records).
-    QByteArray CaptureState(int listIndex, int bandIndex);
-    // A page that ends in the state it began with would repeat for ever: generation stops
-    // through the report's print-error handling (text 44).
+
+    // ---- Pages that could never end (EngineProgress.cpp) ----
+    // A run starts watching afresh.
+    void ResetProgressWatch();
+    // The page begins: where the data stand, no band of the body placed yet.
+    void StartProgressWatch();
+    // After a band's Generate: a band of the body (list) that placed a cycle, unless it is a
+    // group header band repeating its run's header (reprint), is progress.
+    void NoteBandGenerated(TrpCustomBand* band, int list, bool reprint);
+    // The state the page ends in, taken where the page cache keeps it for the next page.
+    void NotePageEndState();
+    // Two pages running that made no progress (none placed a band of the body, or each ended in
+    // a state an earlier page ended in, with the data where they were) would repeat for ever:
+    // generation stops through the report's print-error handling (text 44).
     void CheckPageProgress();
+    // Where the data stand: the master and detail records, the end of the data.
+    QByteArray DataMark() const;
+    // What the next page goes on from, as the page cache keeps it (the engine's position, every
+    // band's, group's and stretching component's page state, the subreports' reports too),
+    // without the page numbers, run counters and values that change on every page whether or
+    // not it moves on.
+    QByteArray ProgressState();
+    void WriteProgressState(QByteArray& state) const;
 
     // ---- Top-to-bottom columns (EngineColumns.cpp) ----
     void InitColumns();
@@ -227,5 +246,15 @@ private:
     std::array<std::vector<TrpCustomBand*>, BandListCount> FBandLists;
     bool FColumnar = false;
     std::vector<bool> FColumnStarted, FColumnFinished;
-    QByteArray FPageStartState;
+    // The progress watch: the data mark where the page began, whether a band of the body was
+    // placed on it, whether the data moved on it, the hash of the state it ended in, the hashes
+    // of the states earlier pages ended in since the data last moved, the pages running without
+    // progress and the page last watched.
+    QByteArray FPageDataMark;
+    bool FBodyBandPlaced = false;
+    bool FPageMoved = false;
+    QByteArray FPageEndState;
+    QSet<QByteArray> FEndStates;
+    int FStalledPages = 0;
+    int FWatchedPage = 0;
 };

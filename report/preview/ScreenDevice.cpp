@@ -3,10 +3,12 @@
 #include "BarCode.h"
 #include "DrawRichText.h"
 #include "EngineTexts.h"
+#include "OndaError.h"
 #include "PlainText.h"
 #include "PrinterDevice.h"
 #include "Producer.h"
 #include "ReportUtils.h"
+#include "UIServices.h"
 #include "Units.h"
 #include "Viewer.h"
 
@@ -151,11 +153,16 @@ void TrpScreenDevice::ReceivePage(TrpPage& page) {
 void TrpScreenDevice::RequestPage(TrpPageSettingType setting, int pageNo) {
     PageRequest().PageSetting = setting;
     PageRequest().PageRequested = pageNo;
-    RequestPages();
+    RequestCurrentPage();
 }
 
 void TrpScreenDevice::RequestCurrentPage() {
-    RequestPages();
+    // The report's error is shown as the application shows errors; the preview goes on.
+    try {
+        RequestPages();
+    } catch (const EOndaError& error) {
+        UIServices().MessageBox(TMsgKind::Error, QString(), error.Message(), TMsgButtons::Ok);
+    }
 }
 
 void TrpScreenDevice::FirstPage() {

@@ -54,11 +54,12 @@ public:
     void EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) override;
 
     // Paging: each asks the publisher for the page unless the device is busy (or cancelled, or
-    // there already).
+    // there already). A print error on the way is shown as the application shows errors, and the
+    // preview goes on.
     void FirstPage();
     void LastPage();
     void GotoPage(int pageNo);
-    // Asks again for the page of the current request.
+    // Asks again for the page of the current request (a print error shown, as above).
     void RequestCurrentPage();
 
     // Draws the page anew at the viewer's zoom (nothing when the page has no width or height:

@@ -275,7 +275,7 @@ void TrpViewer::RegenerateReport() {
     }
     FPageReceived = true;
     if (OnReset) OnReset(this);
-    FScreenDevice->RequestPages();
+    FScreenDevice->RequestCurrentPage();
 }
 
 void TrpViewer::Print() {
@@ -315,7 +315,7 @@ void TrpViewer::PrintingDone() {
     CopyPageSize();
     FScreenDevice->PageRequest().PageSetting = psSinglePage;
     FScreenDevice->PageRequest().PageRequested = std::max(1, AbsolutePageNo());
-    FScreenDevice->RequestPages();
+    FScreenDevice->RequestCurrentPage();
 }
 
 void TrpViewer::GotoPage(int pageNo) {
@@ -353,7 +353,7 @@ void TrpViewer::PaintBoxClick(int x, int y) {
             // The click changed the report: the page shown is made again.
             FScreenDevice->PageRequest().PageSetting = psSinglePage;
             FScreenDevice->PageRequest().PageRequested = std::max(1, AbsolutePageNo());
-            FScreenDevice->RequestPages();
+            FScreenDevice->RequestCurrentPage();
             if (OnNudgeCursor) OnNudgeCursor();
         }
     }

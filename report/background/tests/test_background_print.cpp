@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -40,12 +42,22 @@ const TrpPrinterList& Printers() {
     return printers;
 }
 
+// The list report with a footer that leaves its header no room: a page could never hold more
+// than the footer.
+const char* const NoRoomJson = R"({"name": "List", "paper": {"width": 210, "height": 297, "margins": 6.35},
+ "data": {"fields": [{"name": "NAME"}], "rows": []},
+ "bands": [{"kind": "header", "height": 20, "components": [
+              {"class": "label", "caption": "Names", "left": 10, "top": 1, "width": 60, "height": 6}]},
+           {"kind": "detail", "height": 6, "components": [
+              {"class": "dbText", "field": "NAME", "left": 10, "top": 0, "width": 60, "height": 5}]},
+           {"kind": "footer", "height": 270}]})";
+
 // A list report of rows names in a container, the report named as the description names it
 // (or renamed).
 class TListContainer : public TrpReportContainer {
 public:
-    explicit TListContainer(int rows, const QString& reportName = QString()) {
-        TrpReportDescription description = ReadReportDescription(QByteArray(ListJson));
+    explicit TListContainer(int rows, const QString& reportName = QString(), const char* json = ListJson) {
+        TrpReportDescription description = ReadReportDescription(QByteArray(json));
         for (int i = 1; i <= rows; ++i) description.Rows.push_back({TrpVariant(QStringLiteral("Name %1").arg(i))});
         FDescribed = std::make_unique<TrpDescribedReport>(std::move(description), Printers(), this);
         if (!reportName.isEmpty()) Report().SetName(reportName);
@@ -408,6 +420,96 @@ TEST_F(BackgroundPrint, SearchCriteriaTravelToTheCopy) {
     EXPECT_EQ(copy.Report().GetAutoSearchField(0)->SearchExpression(), QStringLiteral("Name 3"));
     EXPECT_TRUE(TrpAutoSearchRTTI::HasAutoSearchFields(&copy.Report()));
     EXPECT_EQ(TrpAutoSearchRTTI::GetAutoSearchField(&copy.Report(), 2), nullptr);
+}
+
+// A job whose report would make pages for ever ends with the engine's text, reported once,
+// and leaves nothing behind; the queue goes on.
+TEST_F(BackgroundPrint, AReportThatCannotEndStopsWithTheEnginesText) {
+    RegisterContainerClass(QStringLiteral("TListContainer"), [] {
+        ++ContainersMade;
+        return std::make_unique<TListContainer>(WorkerRows.load(), QString(), NoRoomJson);
+    });
+    TListContainer endless(1, QString(), NoRoomJson);
+    Queue(endless.Report(), Path("endless.raf"));
+    ASSERT_TRUE(WaitAllDone());
+    EXPECT_EQ(Errors,
+              QStringList{QStringLiteral("TrpBackgroundReportGenerator.ProcessRequest: Cannot Generate "
+                                         "Report\n") +
+                          GetEngineMessage(1023) + QStringLiteral("\r\n\r\n") + GetEngineMessage(44)});
+    EXPECT_FALSE(QFile::exists(Path("endless.raf")));
+
+    RegisterContainerClass(QStringLiteral("TListContainer"),
+                           [] { return std::make_unique<TListContainer>(WorkerRows.load()); });
+    Errors.clear();
+    TListContainer list(1);
+    Queue(list.Report(), Path("list.raf"));
+    ASSERT_TRUE(WaitAllDone(2));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    EXPECT_GT(ArchivePages(Path("list.raf")), 0);
+}
+
+namespace {
+
+// The worker's copy stops in the middle of a page, at its fifth row, until the test lets it go
+// on; it counts the rows and pages it begins.
+struct TPausedJob {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Paused = false, Released = false;
+    std::atomic<int> Rows{0}, Pages{0};
+    void Reset() {
+        std::lock_guard lock(Lock);
+        Paused = Released = false;
+        Rows = Pages = 0;
+    }
+};
+TPausedJob PausedJob;
+
+class TPausingContainer : public TListContainer {
+public:
+    using TListContainer::TListContainer;
+    void LoadReportStream(TrpCustomReport& report, const QByteArray& definition) override {
+        TListContainer::LoadReportStream(report, definition);
+        report.OnStartPage = [](TrpCustomReport*) { ++PausedJob.Pages; };
+        report.GetDetailBand()->BeforePrint = [](TrpBand*) {
+            if (++PausedJob.Rows != 5) return;
+            std::unique_lock lock(PausedJob.Lock);
+            PausedJob.Paused = true;
+            PausedJob.Changed.notify_all();
+            PausedJob.Changed.wait_for(lock, std::chrono::seconds(20), [] { return PausedJob.Released; });
+        };
+    }
+};
+
+} // namespace
+
+// A job cancelled while its page is laid out stops there: the row being printed is the last, no
+// other row and no other page begins.
+TEST_F(BackgroundPrint, ACancelIsNoticedWhileAPageIsLaidOut) {
+    PausedJob.Reset();
+    WorkerRows = 200;
+    RegisterContainerClass(QStringLiteral("TListContainer"),
+                           [] { return std::make_unique<TPausingContainer>(WorkerRows.load()); });
+    TListContainer report(1);
+    Queue(report.Report(), Path("paused.raf"));
+    {
+        std::unique_lock lock(PausedJob.Lock);
+        ASSERT_TRUE(
+            PausedJob.Changed.wait_for(lock, std::chrono::seconds(20), [] { return PausedJob.Paused; }));
+    }
+    const int pages = PausedJob.Pages.load();
+    BackgroundPrintManager()->Flush();
+    {
+        std::lock_guard lock(PausedJob.Lock);
+        PausedJob.Released = true;
+    }
+    PausedJob.Changed.notify_all();
+    ASSERT_TRUE(WaitAllDone());
+    EXPECT_EQ(PausedJob.Rows.load(), 5);
+    EXPECT_EQ(PausedJob.Pages.load(), pages);
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(Path("paused.raf")));
 }
 
 TEST(BackgroundPrintQueue, ANullRequestIsAnErrorReportedOnce) {

@@ -1,7 +1,10 @@
 // The report description with any bytes, and the report it describes generated: a description
-// is read or refused with an error; a report is built and its pages made (at most three, the
-// page limit lowered to 3) or generation stops with a print error, never a crash, a hang or an
-// unbounded allocation. Texts are measured on a canvas of fixed metrics.
+// is read or refused with an error; a report is built and its pages made, or generation stops
+// with a print error, never a crash, a hang or an unbounded allocation. A report that would never
+// end is a finding: the engine itself ends one whose pages stop moving on (with its text 44), so
+// a run that goes on past PageCap pages, drawn or only calculated, aborts. Every table is cut to
+// MaxRows rows and every detail band to MaxBandsPerRecord bands a record, so that a report that
+// ends stays far below the cap. Texts are measured on a canvas of fixed metrics.
 #include "Canvas.h"
 #include "DescribedReport.h"
 #include "DumpDevice.h"
@@ -10,7 +13,9 @@
 #include "Report.h"
 #include "GuiFuzzStart.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -30,14 +35,27 @@ public:
     std::optional<TrpPaper> DefaultPaper(const QString&) const override { return std::nullopt; }
 };
 
-// Counts the pages it is given.
-class TCountingDevice : public TrpDumpDevice {
-public:
-    void ReceivePage(TrpPage& page) override {
-        TrpDumpDevice::ReceivePage(page);
-        if (page.AbsolutePageNo > 3) std::abort();
+constexpr int PageCap = 2000;
+constexpr size_t MaxRows = 30;
+constexpr int MaxBandsPerRecord = 3;
+
+void Trim(TrpReportDescription& description);
+
+void Trim(TrpComponentDescription& component) {
+    if (component.SubReport) Trim(*component.SubReport);
+    for (TrpComponentDescription& child : component.Children)
+        Trim(child);
+}
+
+void Trim(TrpReportDescription& description) {
+    if (description.Rows.size() > MaxRows) description.Rows.resize(MaxRows);
+    if (description.DetailRows.size() > MaxRows) description.DetailRows.resize(MaxRows);
+    for (TrpBandDescription& band : description.Bands) {
+        band.BandsPerRecord = std::min(band.BandsPerRecord, MaxBandsPerRecord);
+        for (TrpComponentDescription& component : band.Components)
+            Trim(component);
     }
-};
+}
 
 } // namespace
 
@@ -52,10 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const TNoPrinters printers;
     try {
         TrpReportDescription description = ReadReportDescription(bytes);
-        if (description.PageLimit == 0 || description.PageLimit > 3) description.PageLimit = 3;
-        TrpDescribedReport report(std::move(description), printers);
-        TCountingDevice device;
-        device.SetPublisher(&report.Report().Publisher());
+        Trim(description);
+        TrpDescribedReport described(std::move(description), printers);
+        TrpReport& report = described.Report();
+        report.OnEndPage = [](TrpCustomReport* sender) {
+            if (sender->AbsolutePageNo() <= PageCap) return;
+            std::fprintf(stderr, "fuzz_report_description: %d pages made and the report has not ended\n",
+                         PageCap);
+            std::abort();
+        };
+        TrpDumpDevice device;
+        device.SetPublisher(&report.Publisher());
         device.RequestPages();
     } catch (const EOndaError&) {
     }

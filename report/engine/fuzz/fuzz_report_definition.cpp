@@ -3,21 +3,27 @@
 // too; a definition refused is loaded again leaving out every item that cannot be read, and the
 // bytes are read as a report module's definition both ways. A definition is refused with an error
 // and the report (the module) left as it was, or it loads and its pages are made over a
-// just-in-time pipeline of at most 1,000 records (at most three pages, the page limit lowered to
-// 3) or generation stops with a print error: never a crash, a hang or an unbounded allocation.
-// Texts are measured on a canvas of fixed metrics.
+// just-in-time pipeline of MaxRows records, or generation stops with a print error: never a crash,
+// a hang or an unbounded allocation. A report that would never end is a finding: the engine
+// itself ends one whose pages stop moving on (with its text 44), so a run that goes on past
+// PageCap pages, drawn or only calculated, aborts. The definition's own page limit stands; every
+// detail band prints at most MaxBandsPerRecord bands a record, so that a report that ends stays
+// far below the cap. Texts are measured on a canvas of fixed metrics.
+#include "Band.h"
 #include "Canvas.h"
 #include "ComponentText.h"
 #include "Definition.h"
 #include "DumpDevice.h"
+#include "GuiFuzzStart.h"
 #include "JITPipeline.h"
 #include "OndaError.h"
 #include "PlainText.h"
 #include "Report.h"
 #include "ReportModule.h"
-#include "GuiFuzzStart.h"
+#include "SubReport.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -37,13 +43,23 @@ public:
     std::optional<TrpPaper> DefaultPaper(const QString&) const override { return std::nullopt; }
 };
 
-class TDefinitionPageCounter : public TrpDumpDevice {
-public:
-    void ReceivePage(TrpPage& page) override {
-        TrpDumpDevice::ReceivePage(page);
-        if (page.AbsolutePageNo > 3) std::abort();
+constexpr int PageCap = 2000;
+constexpr int MaxRows = 30;
+constexpr int MaxBandsPerRecord = 3;
+
+// The report's detail bands, and those of its subreports' reports, print at most
+// MaxBandsPerRecord bands a record.
+void TrimBandsPerRecord(TrpCustomReport& report) {
+    for (int i = 0; i < report.BandCount(); ++i) {
+        TrpBand* band = report.Bands(i);
+        if (auto* detail = dynamic_cast<TrpDetailBand*>(band);
+            detail && detail->BandsPerRecord() > MaxBandsPerRecord)
+            detail->SetBandsPerRecord(MaxBandsPerRecord);
+        for (int o = 0; o < band->ObjectCount(); ++o)
+            if (auto* sub = dynamic_cast<TrpSubReport*>(band->Objects(o)); sub && sub->Report())
+                TrimBandsPerRecord(*sub->Report());
     }
-};
+}
 
 // Every item that cannot be read left out.
 bool LeaveOut(const QString&) {
@@ -70,7 +86,7 @@ bool LoadAndPrint(const QByteArray& bytes, bool leaveOut) {
     rows.SetName(QStringLiteral("plRows"));
     for (const char* field : {"CODE", "DESCRIPTION", "QTY", "PRICE", "NAME", "GROUP", "CATEGORY"})
         rows.DefineField(QLatin1String(field), dtString, 20);
-    rows.SetRecordCount(1000);
+    rows.SetRecordCount(MaxRows);
     rows.OnGetFieldValue = [&rows](const QString& field, TrpVariant& value) {
         value = TrpVariant(QStringLiteral("%1 %2").arg(field).arg(rows.CurrentIndex() / 7));
     };
@@ -82,9 +98,16 @@ bool LoadAndPrint(const QByteArray& bytes, bool leaveOut) {
         if (report.BandCount() != 0 || report.IsReading()) std::abort(); // the report stayed as it was
         return false;
     }
-    if (report.PageLimit() == 0 || report.PageLimit() > 3) report.SetPageLimit(3);
+    TrimBandsPerRecord(report);
+    const auto endPage = report.OnEndPage;
+    report.OnEndPage = [endPage](TrpCustomReport* sender) {
+        if (endPage) endPage(sender);
+        if (sender->AbsolutePageNo() <= PageCap) return;
+        std::fprintf(stderr, "fuzz_report_definition: %d pages made and the report has not ended\n", PageCap);
+        std::abort();
+    };
     try {
-        TDefinitionPageCounter device;
+        TrpDumpDevice device;
         device.SetPublisher(&report.Publisher());
         device.RequestPages();
     } catch (const EOndaError&) {

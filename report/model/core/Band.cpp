@@ -1206,7 +1206,11 @@ void TrpGroupHeaderBand::StartGenerate() {
         return;
     }
 
+    // Placed here to measure the room; the page break a print position above the band asks for
+    // is taken once, where the cycle places the band.
+    const bool positionBreak = PrintPositionBreak();
     PlaceBand();
+    if (!OutOfSpace()) SetPrintPositionBreak(positionBreak);
     const int room = PageBottom() - StartingPosition();
     if (!FAlreadyPageBreak && (!columns || !FAlreadyColumnBreak)) {
         if (columns && Generation && FGroup->NewColumn()) {

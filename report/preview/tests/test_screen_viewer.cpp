@@ -9,6 +9,8 @@
 
 #include "EngineTexts.h"
 #include "Producer.h"
+#include "ReportErrors.h"
+#include "UIServices.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +308,41 @@ TEST_F(ScreenViewerTest, TheShownPageLearnsTheCountOfPagesMadeLater) {
     EXPECT_EQ(repainted[0], var->GetDrawRect());
     EXPECT_EQ(viewer.Status(), "Calculating page 2 for report ");
     viewer.OnInvalidate = nullptr;
+}
+
+// A report that stops with a print error while the preview pages (the engine's text for a
+// report that could never end): the text is shown as the application shows errors and the
+// preview goes on; nothing escapes into the window's event handling.
+TEST_F(ScreenViewerTest, APrintErrorWhilePagingIsShownAndThePreviewGoesOn) {
+    TScriptedUIServices services;
+    SetUIServices(&services);
+    TrpViewer viewer;
+    auto report = Open(viewer, 3);
+    const QString text =
+        QStringLiteral("Cannot generate report.\r\n\r\nBand height cannot exceed page height.");
+    // As the report's print-error handling does: the waiting devices are cancelled, the error
+    // goes to whoever asked for the page.
+    report->Pages.ExtraCommand = [&](TrpPage& page) {
+        if (page.AbsolutePageNo < 2) return;
+        report->Publisher().CancelDevices();
+        throw EPrintError(text);
+    };
+    const std::function<void()> steps[] = {[&] { viewer.NextPage(); }, [&] { viewer.GotoPage(3); }};
+    for (const auto& step : steps) {
+        const int before = int(services.Requests().size());
+        ASSERT_NO_THROW(step());
+        ASSERT_EQ(services.Requests().size(), before + 1);
+        const TUIRequest& shown = services.Requests().back();
+        EXPECT_EQ(shown.Kind, TUIRequest::TKind::MessageBox);
+        EXPECT_EQ(shown.MsgKind, TMsgKind::Error);
+        EXPECT_EQ(shown.Text, text);
+        EXPECT_FALSE(viewer.Busy());
+    }
+    // A report that prints again is previewed again.
+    report->Pages.ExtraCommand = nullptr;
+    viewer.GotoPage(3);
+    EXPECT_EQ(viewer.AbsolutePageNo(), 3);
+    SetUIServices(nullptr);
 }
 
 TEST_F(ScreenViewerTest, PagingAtTheEndsDoesNothing) {

@@ -1,0 +1,333 @@
+// Band settings that leave a band no room, or have the engine print a band again where it can
+// never fit or never finish: every report ends, with its pages or with the engine's text. A
+// run is watched so that a report without end fails its case instead of holding the test: a
+// page cap and a time limit cancel it. The fixtures under data/ are reports that once ran
+// without end.
+
+#include "DescribedReport.h"
+#include "DumpDevice.h"
+#include "EngineTexts.h"
+#include "FakePrinterList.h"
+#include "FileAccess.h"
+#include "FixedMetricsCanvas.h"
+#include "Report.h"
+#include "ReportDescription.h"
+#include "ReportErrors.h"
+#include "ReportModelKit.h"
+#include "UIServices.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A run that makes more pages than this, or takes longer than this, never ends.
+constexpr int PageCap = 150;
+constexpr qint64 TimeLimitMs = 60000;
+
+struct TOutcome {
+    QString Dump;
+    QString Error;
+    int PagesMade = 0; // the highest page made, drawn or only calculated
+    bool Capped = false;
+    // Where each caption was printed: "page:top" in millimetres.
+    QStringList Placed(const QString& caption) const {
+        QStringList placed;
+        QString page;
+        static const QRegularExpression text(QStringLiteral(R"re(^  text [0-9.]+,([0-9.]+) \S+ "(.*)")re"));
+        for (const QString& line : Dump.split(u'\n')) {
+            if (line.startsWith(QLatin1String("page "))) page = line.section(u' ', 1, 1);
+            const QRegularExpressionMatch match = text.match(line);
+            if (match.hasMatch() && match.captured(2) == caption) placed << page + u':' + match.captured(1);
+        }
+        return placed;
+    }
+};
+
+class BandSettings : public ::testing::Test {
+protected:
+    void SetUp() override { SetUIServices(&Services); }
+    void TearDown() override { SetUIServices(nullptr); }
+
+    // Prints the description into a dump; a run past the page cap or the time limit is
+    // cancelled and marked capped.
+    TOutcome Run(const QByteArray& json, const QString& folder = QString()) {
+        TOutcome outcome;
+        TrpDescribedReport described(ReadReportDescription(json, folder), *Printers);
+        TrpReport& report = described.Report();
+        QElapsedTimer timer;
+        timer.start();
+        const auto watch = [&] {
+            if (outcome.Capped) return;
+            if (report.AbsolutePageNo() > PageCap || timer.elapsed() > TimeLimitMs) {
+                outcome.Capped = true;
+                report.Cancel();
+            }
+        };
+        report.OnEndPage = [&](TrpCustomReport*) {
+            outcome.PagesMade = std::max(outcome.PagesMade, report.AbsolutePageNo());
+            watch();
+        };
+        report.ProcessMessagesHook = watch;
+        TrpDumpDevice device;
+        device.SetPublisher(&report.Publisher());
+        try {
+            device.RequestPages();
+        } catch (const EPrintError& error) {
+            outcome.Error = error.Message();
+        }
+        outcome.Dump = device.Text();
+        return outcome;
+    }
+
+    // The outcome is the report's pages, complete, or the engine's text: not a cut run.
+    static void ExpectEnded(const TOutcome& outcome, const std::string& what) {
+        EXPECT_FALSE(outcome.Capped) << what << ": still making pages at page " << outcome.PagesMade;
+        if (outcome.Capped) return;
+        if (!outcome.Error.isEmpty()) {
+            const QString prefix = GetEngineMessage(1023) + QStringLiteral("\r\n\r\n");
+            const QStringList known{GetEngineMessage(44), GetEngineMessage(415) + u'.'};
+            EXPECT_TRUE(outcome.Error.startsWith(prefix) && known.contains(outcome.Error.mid(prefix.size())))
+                << what << ": " << outcome.Error.toStdString();
+            return;
+        }
+        // The last page delivered is the last of the report.
+        const QStringList pages =
+            outcome.Dump.split(u'\n').filter(QRegularExpression(QStringLiteral("^page ")));
+        ASSERT_FALSE(pages.isEmpty()) << what;
+        const QStringList last = pages.back().split(u' ');
+        EXPECT_EQ(last.value(1), last.value(3)) << what << ": " << pages.back().toStdString();
+    }
+
+    const TTestGuiApplication App;
+    TFixedMetricsMeasuring Measuring;
+    TScriptedUIServices Services;
+    std::unique_ptr<TFakePrinterList> Printers = OnePrinter({PaperA4});
+};
+
+QJsonObject Label(const QString& caption, double top = 1) {
+    return QJsonObject{{"class", "label"}, {"caption", caption}, {"left", 10},
+                       {"top", top},       {"width", 60},        {"height", 5}};
+}
+
+// The caption of the label in the band of that kind.
+QString Caption(const QString& kind) {
+    static const QMap<QString, QString> captions{
+        {"pageStyle", "Style"},        {"title", "Title"},
+        {"header", "Header"},          {"columnHeader", "Column head"},
+        {"groupHeader", "Group head"}, {"detail", "Row"},
+        {"groupFooter", "Group foot"}, {"columnFooter", "Column foot"},
+        {"summary", "Summary"},        {"footer", "Footer"}};
+    return captions.value(kind);
+}
+
+// A band with its label; the group bands also show the category and the detail band the item,
+// database texts that remember the page they first printed on.
+QJsonObject Band(const QString& kind, double height) {
+    QJsonArray components{Label(Caption(kind))};
+    const bool group = kind.startsWith(QLatin1String("group"));
+    if (group || kind == QLatin1String("detail"))
+        components.append(QJsonObject{{"class", "dbText"},
+                                      {"field", group ? "CAT" : "ITEM"},
+                                      {"left", 80},
+                                      {"top", 1},
+                                      {"width", 40},
+                                      {"height", 5}});
+    QJsonObject band{{"kind", kind}, {"height", height}, {"components", components}};
+    if (group) band.insert(QStringLiteral("group"), 0);
+    return band;
+}
+
+// A price list of every band kind: A4, margins 6.35 mm, 40 rows in four categories.
+QJsonObject PriceList(int columns, const QJsonObject& group) {
+    QJsonArray rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(QJsonArray{QStringLiteral("C%1").arg(i / 10), QStringLiteral("Item %1").arg(i)});
+    QJsonArray bands;
+    for (const auto& [kind, height] : {std::pair("pageStyle", 10),
+                                       {"title", 15},
+                                       {"header", 20},
+                                       {"columnHeader", 6},
+                                       {"groupHeader", 8},
+                                       {"detail", 8},
+                                       {"groupFooter", 8},
+                                       {"columnFooter", 6},
+                                       {"summary", 10},
+                                       {"footer", 10}})
+        bands.append(Band(QLatin1String(kind), height));
+    QJsonObject report{{"name", "Price list"},
+                       {"paper", QJsonObject{{"width", 210}, {"height", 297}, {"margins", 6.35}}},
+                       {"passes", 2},
+                       {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "CAT"}},
+                                                                  QJsonObject{{"name", "ITEM"}}}},
+                                            {"rows", rows}}},
+                       {"groups", QJsonArray{group}},
+                       {"bands", bands}};
+    if (columns > 1) report.insert(QStringLiteral("columns"), QJsonObject{{"count", columns}, {"width", 95}});
+    return report;
+}
+
+// The report with one band's setting changed (the first band of that kind).
+QByteArray WithSetting(QJsonObject report, const QString& kind, const QString& key, const QJsonValue& value) {
+    QJsonArray bands = report.value(QStringLiteral("bands")).toArray();
+    for (qsizetype i = 0; i < bands.size(); ++i) {
+        QJsonObject band = bands[i].toObject();
+        if (band.value(QStringLiteral("kind")).toString() != kind) continue;
+        band.insert(key, value);
+        bands[i] = band;
+        break;
+    }
+    report.insert(QStringLiteral("bands"), bands);
+    return QJsonDocument(report).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+// Every band kind with each print position, print count, bottom offset and height (up to and
+// past the page), in one column and in two, under each kind of group: each run ends.
+TEST_F(BandSettings, EveryBandSettingEnds) {
+    const QStringList kinds{"pageStyle", "title",       "header",       "columnHeader", "groupHeader",
+                            "detail",    "groupFooter", "columnFooter", "summary",      "footer"};
+    const std::pair<const char*, double> settings[] = {
+        {"printPosition", 0.001}, {"printPosition", 0.005}, {"printPosition", 1},   {"printPosition", 5},
+        {"printPosition", 20},    {"printPosition", 150},   {"printPosition", 280}, {"printPosition", 300},
+        {"printCount", 2},        {"printCount", 3},        {"printCount", 150},    {"bottomOffset", 10},
+        {"bottomOffset", 260},    {"height", 150},          {"height", 250},        {"height", 262},
+        {"height", 270},          {"height", 284},          {"height", 290},        {"height", 400},
+    };
+    const QJsonObject groups[] = {
+        QJsonObject{{"field", "CAT"}, {"reprintOnSubsequentPage", true}},
+        QJsonObject{{"field", "CAT"}, {"newPage", true}, {"resetPageNo", true}},
+        QJsonObject{{"field", "CAT"}, {"keepTogether", true}, {"headerForOrphanedFooter", false}},
+    };
+    int ended = 0, stopped = 0;
+    for (int columns : {1, 2})
+        for (const QJsonObject& group : groups) {
+            const QJsonObject report = PriceList(columns, group);
+            for (const QString& kind : kinds)
+                for (const auto& [key, value] : settings) {
+                    const std::string what =
+                        QStringLiteral("%1 columns, group %2, %3 %4 %5")
+                            .arg(columns)
+                            .arg(QString::fromUtf8(QJsonDocument(group).toJson(QJsonDocument::Compact)), kind,
+                                 QLatin1String(key))
+                            .arg(value)
+                            .toStdString();
+                    const TOutcome outcome = Run(WithSetting(report, kind, QLatin1String(key), value));
+                    ExpectEnded(outcome, what);
+                    ++(outcome.Error.isEmpty() ? ended : stopped);
+                }
+        }
+    // Both ends are met: most settings print, some cannot.
+    EXPECT_GT(ended, 0);
+    EXPECT_GT(stopped, 0);
+}
+
+// Reports that once never ended: a group header with a print position above where it starts,
+// a footer that leaves the header no room, a summary (holding a section) and a title told to
+// print twice where they cannot.
+TEST_F(BandSettings, ReportsThatOnceRanWithoutEnd) {
+    const QString stopped = GetEngineMessage(1023) + QStringLiteral("\r\n\r\n") + GetEngineMessage(44);
+    const struct {
+        const char* File;
+        QString Error;
+    } cases[] = {
+        {"report-group-header-print-position.json", QString()},
+        {"report-footer-270mm.json", stopped},
+        {"report-summary-print-count-2.json", stopped},
+        {"report-title-print-count-2.json", stopped},
+    };
+    for (const auto& c : cases) {
+        const QString path = QStringLiteral(ONDA_TEST_DATA "/") + QLatin1String(c.File);
+        const TOutcome outcome = Run(ReadWholeFile(path, MaxReportDescriptionBytes));
+        ExpectEnded(outcome, c.File);
+        EXPECT_EQ(outcome.Error, c.Error) << c.File;
+    }
+}
+
+// The examples with the band settings that once made them run without end (a title or summary
+// told to print again where it cannot, a group footer printed a hundred times in a report whose
+// texts remember the page they first printed on, a title pushed off the page, group headers
+// placed above or below where they start), under each kind of group.
+TEST_F(BandSettings, TheExamplesEndWithEveryBandSetting) {
+    const struct {
+        const char* Example;
+        const char* Kind;
+        const char* Key;
+        double Value;
+    } cases[] = {
+        {"subreports", "summary", "printCount", 2},
+        {"subreports", "header", "printCount", 2},
+        {"barcodes", "title", "printCount", 2},
+        {"quote-demo", "groupFooter", "printCount", 100},
+        {"quote-demo", "groupFooter", "printCount", 260},
+        {"quote-demo", "title", "printCount", 100},
+        {"quote-demo", "title", "bottomOffset", 260},
+        {"quote-demo", "groupHeader", "printPosition", 5},
+        {"quote-demo", "groupHeader", "printPosition", 20},
+        {"quote-demo", "groupHeader", "printPosition", 280},
+        {"demo", "groupHeader", "printPosition", 5},
+        {"demo", "title", "bottomOffset", 260},
+    };
+    const QString groupFlags[] = {QString(), "reprintOnSubsequentPage", "resetPageNo",
+                                  "headerForOrphanedFooter"};
+    const QString folder = QStringLiteral(ONDA_REPORTS_DIR);
+    for (const auto& c : cases) {
+        QJsonObject report = QJsonDocument::fromJson(ReadWholeFile(folder + u'/' + QLatin1String(c.Example) +
+                                                                       QStringLiteral(".json"),
+                                                                   MaxReportDescriptionBytes))
+                                 .object();
+        for (const QString& flag : groupFlags) {
+            QJsonArray groups = report.value(QStringLiteral("groups")).toArray();
+            if (groups.isEmpty() && !flag.isEmpty()) continue;
+            for (qsizetype i = 0; i < groups.size(); ++i) {
+                QJsonObject group = groups[i].toObject();
+                if (flag == QLatin1String("resetPageNo")) group.insert(QStringLiteral("newPage"), true);
+                if (!flag.isEmpty()) group.insert(flag, flag != QLatin1String("headerForOrphanedFooter"));
+                groups[i] = group;
+            }
+            QJsonObject changed = report;
+            changed.insert(QStringLiteral("groups"), groups);
+            const std::string what = std::string(c.Example) + ", " + c.Kind + " " + c.Key + " " +
+                                     std::to_string(c.Value) + ", " + flag.toStdString();
+            ExpectEnded(
+                Run(WithSetting(changed, QLatin1String(c.Kind), QLatin1String(c.Key), c.Value), folder),
+                what);
+        }
+    }
+}
+
+// A band whose print position lies above where it would start breaks the page once and prints
+// at the top of the next page; one whose position lies below prints there, on its page.
+TEST_F(BandSettings, APrintPositionAboveTheBandBreaksThePageOnce) {
+    // A page's body starts at 26.35 mm (margin 6.35 mm, header 20 mm), page 1's at 41.35 mm below
+    // the title; a group of ten rows takes 96 mm; a band's label stands 1 mm into it.
+    const struct {
+        const char* Kind;
+        double Position;
+        QString Placed; // where the band's label printed, "page:top"
+    } cases[] = {
+        // Page 1 holds no more than the page style and the footer.
+        {"title", 1, "2:7.35"},
+        // Each group begins a page.
+        {"groupHeader", 1, "2:27.35 3:27.35 4:27.35 5:27.35"},
+        {"groupHeader", 100, "1:101 2:101 3:101 4:101"},
+        {"groupFooter", 100, "2:101 3:101 4:101 5:101"},
+        // After the last group footer, at 179.35 mm on page 2.
+        {"summary", 100, "3:101"},
+        {"summary", 1, "3:27.35"},
+    };
+    const QJsonObject group{{"field", "CAT"}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.Kind) + " at " + std::to_string(c.Position);
+        const TOutcome outcome =
+            Run(WithSetting(PriceList(1, group), QLatin1String(c.Kind), "printPosition", c.Position));
+        ExpectEnded(outcome, what);
+        ASSERT_TRUE(outcome.Error.isEmpty()) << what << ": " << outcome.Error.toStdString();
+        EXPECT_EQ(outcome.Placed(Caption(QLatin1String(c.Kind))).join(u' '), c.Placed) << what;
+    }
+}

@@ -1,0 +1,147 @@
+// The progress watch of the page engine: a report whose pages stop moving on would make pages
+// for ever (and fill the page cache while it does). A page moves on when the data move, or when
+// it places a band of the body (title, group header of a break, detail, group footer, summary)
+// and ends in a state no page ended in since the data last moved. Two pages running that do
+// not move on end the run with the engine's text 44 through the report's print-error handling,
+// which a background job and the preview receive as any print error.
+//
+// The state compared is what the next page begins from: the engine's position and the page
+// state of every band, group and stretching component (as the page cache keeps it: where a
+// memo, a rich text or a region goes on), the subreports' reports included, without the page
+// numbers, run counters and values that change on every page whether or not it moves on. Only
+// hashes of the states are kept, and only since the data last moved.
+
+#include "Engine.h"
+
+#include "Band.h"
+#include "CustomReport.h"
+#include "EngineTexts.h"
+#include "Group.h"
+#include "ReportErrors.h"
+#include "Stretchable.h"
+#include "SubReport.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+
+namespace {
+
+void PutNumber(QByteArray& state, qint64 value) {
+    state.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void PutPipeline(QByteArray& state, const TrpDataPipeline* pipeline) {
+    if (!pipeline) {
+        PutNumber(state, -1);
+        return;
+    }
+    PutNumber(state, pipeline->RecordNo());
+    PutNumber(state, (pipeline->HasState(psFirstRecord) ? 1 : 0) |
+                         (pipeline->HasState(psLastRecord) ? 2 : 0) |
+                         (pipeline->HasState(psNoRecords) ? 4 : 0));
+}
+
+// The object's cache record, written aside; the object's cache stream stays as it was.
+void PutCacheRecord(QByteArray& state, TrpCacheable& object) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QIODevice* stream = object.CacheStream;
+    const int count = object.CacheCount, position = object.CachePosition;
+    object.CacheStream = &buffer;
+    object.CacheCount = 1;
+    object.CachePosition = 0;
+    object.SaveToCache(0);
+    object.CacheStream = stream;
+    object.CacheCount = count;
+    object.CachePosition = position;
+    state.append(buffer.data());
+}
+
+} // namespace
+
+void TrpEngine::ResetProgressWatch() {
+    FEndStates.clear();
+    FStalledPages = 0;
+    FWatchedPage = 0;
+    FPageEndState.clear();
+    FBodyBandPlaced = false;
+}
+
+void TrpEngine::StartProgressWatch() {
+    // A page that does not follow the one watched last (a page made again, a request further
+    // on) starts the watch afresh.
+    if (AbsolutePageNo != FWatchedPage + 1) {
+        FEndStates.clear();
+        FStalledPages = 0;
+    }
+    FWatchedPage = AbsolutePageNo;
+    FPageDataMark = DataMark();
+    FBodyBandPlaced = false;
+    FPageEndState.clear();
+}
+
+void TrpEngine::NoteBandGenerated(TrpCustomBand* band, int list, bool reprint) {
+    if (FBodyBandPlaced || reprint || band->Count() == 0) return;
+    FBodyBandPlaced = list == blTitle || list == blGroupHeader || list == blDetail || list == blGroupFooter ||
+                      list == blSummary;
+}
+
+void TrpEngine::NotePageEndState() {
+    FPageMoved = DataMark() != FPageDataMark;
+    FPageEndState = QCryptographicHash::hash(ProgressState(), QCryptographicHash::Sha1);
+}
+
+void TrpEngine::CheckPageProgress() {
+    const QByteArray state = std::exchange(FPageEndState, QByteArray());
+    if (!FPageComplete || StopPrinting() || state.isEmpty()) return;
+    // Once the data moved, the states of the pages before cannot come again.
+    if (FPageMoved) FEndStates.clear();
+    const bool repeated = FEndStates.contains(state);
+    FEndStates.insert(state);
+    const bool stalled = !FPageMoved && (repeated || !FBodyBandPlaced);
+    FStalledPages = stalled ? FStalledPages + 1 : 0;
+    if (FStalledPages < 2 || LastBandGenerated) return;
+    FStalledPages = 0;
+    Report()->HandlePrintException(EPrintError(GetEngineMessage(44)));
+}
+
+QByteArray TrpEngine::DataMark() const {
+    QByteArray mark;
+    PutPipeline(mark, FMasterPipeline);
+    PutPipeline(mark, FDetailPipeline);
+    PutNumber(mark, AllDataTraversed);
+    return mark;
+}
+
+void TrpEngine::WriteProgressState(QByteArray& state) const {
+    state.append(DataMark());
+    for (qint64 value : {qint64(FBandListIndex), qint64(FBandIndex), qint64(LastBandGenerated),
+                         qint64(AdvanceRecord), qint64(CalcsOutOfSync), qint64(FAllColumnsStarted),
+                         qint64(PrintableKinds()), qint64(GenerationState() & ~(gsFirstPass | gsSecondPass))})
+        PutNumber(state, value);
+}
+
+QByteArray TrpEngine::ProgressState() {
+    QByteArray state;
+    WriteProgressState(state);
+    std::vector<TrpCacheable*> cacheables;
+    Report()->AddCacheables(cacheables);
+    for (TrpCacheable* object : cacheables) {
+        if (object == this) continue;
+        if (const auto* engine = dynamic_cast<const TrpEngine*>(object)) {
+            engine->WriteProgressState(state);
+        } else if (const auto* group = dynamic_cast<const TrpGroup*>(object)) {
+            // Without its page range and break number.
+            for (qint64 value :
+                 {qint64(group->Breaking()), qint64(group->KeptTogether()), qint64(group->FirstColumn)})
+                PutNumber(state, value);
+        } else if (dynamic_cast<const TrpSubReport*>(object)) {
+            // Its record counts its report's runs and pages; its report's state is taken itself.
+        } else if (dynamic_cast<const TrpBand*>(object) || dynamic_cast<const TrpStretchable*>(object)) {
+            PutCacheRecord(state, *object);
+        }
+        // Other components keep values and draw marks (the text last printed, a sum, the page a
+        // value first printed on), which move no band on.
+    }
+    return state;
+}

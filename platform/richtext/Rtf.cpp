@@ -46,16 +46,6 @@ enum class TDest {
     NestProps
 };
 
-struct TGroupState {
-    TDest Dest = TDest::Text;
-    QTextCharFormat Format;
-    int Uc = 1;
-    QString Href;
-    qsizetype GroupStart = 0;
-    // Nothing but \* read in the group yet.
-    bool Fresh = true;
-};
-
 struct TFontEntry {
     QString Name;
     int Charset = 0;
@@ -82,6 +72,28 @@ struct TParagraphProps {
     int Level = 0;
     // The list (\\ls) and its level (\\ilvl) when the paragraph is an item of the list table's.
     int List = 0, ListLevel = 0;
+};
+
+// The paragraph's properties as the words before its end set them. A group keeps them as it
+// keeps the character format: what a group changes (a \\pard in a list item's number, say) is
+// undone when it closes.
+struct TParagraphState {
+    Qt::Alignment Alignment = Qt::AlignLeft;
+    int Numbering = nbNone;
+    int NumberingStart = 1;
+    TParagraphProps Props;
+};
+
+struct TGroupState {
+    TDest Dest = TDest::Text;
+    QTextCharFormat Format;
+    int Uc = 1;
+    QString Href;
+    qsizetype GroupStart = 0;
+    // Nothing but \* read in the group yet.
+    bool Fresh = true;
+    // The paragraph's properties when the group opened.
+    TParagraphState Paragraph;
 };
 
 // A level of a list of the list table: its number format (\\levelnfc: 0 decimal, 1 and 2 upper-
@@ -172,6 +184,7 @@ public:
                 TGroupState state = FStack.empty() ? TGroupState() : FStack.back();
                 state.GroupStart = FPos;
                 state.Fresh = true;
+                state.Paragraph = TParagraphState{FAlignment, FNumbering, FNumberingStart, FPara};
                 FStack.push_back(state);
                 FStar = false;
                 FSkip = 0;
@@ -217,11 +230,32 @@ private:
     void EndGroup() {
         if (FStack.empty()) return;
         const TDest dest = Top().Dest;
-        if (dest == TDest::FontTable) CommitFont();
+        if (dest == TDest::FontTable) {
+            CommitFont();
+            // Text before any \\f is in the default font, which the table has named now.
+            if (!FOptions.PlainText)
+                for (TGroupState& state : FStack)
+                    if (!state.Format.hasProperty(QTextFormat::FontFamilies))
+                        SetFont(state.Format, FDefaultFont);
+        }
+        // The paragraph's properties as they were before the group; the last paragraph of the
+        // text keeps those the outermost group gave it.
+        const int numberingStart = FNumberingStart;
+        if (FStack.size() > 1) {
+            const TParagraphState& outer = Top().Paragraph;
+            FAlignment = outer.Alignment;
+            FNumbering = outer.Numbering;
+            FNumberingStart = outer.NumberingStart;
+            FPara = outer.Props;
+        }
         FStack.pop_back();
         FStar = false;
         FSkip = 0;
-        if (dest == TDest::ListProps && FListKind >= 0) FNumbering = FListKind;
+        // A paragraph's numbering group numbers the paragraph it stands in.
+        if (dest == TDest::ListProps) {
+            if (FListKind >= 0) FNumbering = FListKind;
+            FNumberingStart = numberingStart;
+        }
         // The outer row's definition again, after a nested row's.
         if (FOuterRow && FStack.size() < FNestPropsDepth) {
             FRowCells = std::move(FOuterRow->Cells);
@@ -993,6 +1027,12 @@ private:
         if (FPara.Line != 0 && FPara.Multiple) format.setProperty(RichProp::LineMultiple, true);
         if (!FPara.Tabs.empty()) format.setProperty(RichProp::TabStops, EncodeTabStops(FPara.Tabs));
         if (FDefaultTab != 720) format.setProperty(RichProp::DefaultTab, FDefaultTab);
+        if (const auto font = FFonts.constFind(FDefaultFont);
+            font != FFonts.constEnd() && !font->Name.isEmpty() && !FOptions.PlainText) {
+            format.setProperty(RichProp::DefaultFontName, font->Name);
+            format.setProperty(RichProp::DefaultFontCharset, font->Charset);
+            format.setProperty(RichProp::DefaultFontPitch, font->Pitch);
+        }
         // Without its text as written, an item of the list table gets the number the table gives.
         if (FListText.isEmpty() && FPara.List > 0) FListText = ListTableText(FPara.List, FPara.ListLevel);
         if (!FListText.isEmpty()) format.setProperty(RichProp::ListText, std::exchange(FListText, QString()));
@@ -1050,8 +1090,7 @@ private:
         FLastWasRowEnd = false;
     }
 
-    // The row's paragraphs get their cells' places from the row definition; cells the
-    // definition leaves out stand an inch wide after the last it gives.
+    // The row's paragraphs get their cells' places from the row definition.
     void CloseRow() {
         if (!FRowOpen) return;
         CloseNestRow(false);
@@ -1073,11 +1112,22 @@ private:
     }
 
     // The paragraphs of the row (from first on) get their cells' edges, gap, borders and shading.
+    // Cells beyond those the definition gives stay inside the row: the last defined cell is
+    // shared out evenly between itself and them, and they take its borders and shading. Without
+    // a definition each cell stands an inch wide after the one before.
     void PlaceCells(size_t first, const TTableKeys& keys, int row, bool defined) {
         const std::vector<TCellDef> none;
-        const std::vector<TCellDef>& defs = defined ? FRowCells : none;
+        std::vector<TCellDef> defs = defined ? FRowCells : none;
         const int rowLeft = defined ? FRowLeft : 0;
         const int gap = defined ? FRowGap : 0;
+        const auto inRow = [&](const QTextBlockFormat& format) {
+            return format.hasProperty(keys.Row) && format.intProperty(keys.Row) == row;
+        };
+        size_t cells = 0;
+        for (size_t i = first; i < FParagraphs.size(); ++i)
+            if (inRow(FParagraphs[i].Format))
+                cells =
+                    std::max(cells, size_t(std::max(0, FParagraphs[i].Format.intProperty(keys.Cell))) + 1);
         int previousRight = rowLeft;
         std::vector<std::pair<int, int>> edges;
         for (const TCellDef& cell : defs) {
@@ -1085,9 +1135,19 @@ private:
             edges.emplace_back(previousRight, right);
             previousRight = right;
         }
+        if (!edges.empty() && cells > edges.size()) {
+            const auto [left, right] = edges.back();
+            const int parts = int(cells - edges.size()) + 1;
+            edges.pop_back();
+            for (int k = 0; k < parts; ++k)
+                edges.emplace_back(left + int(int64_t(right - left) * k / parts),
+                                   left + int(int64_t(right - left) * (k + 1) / parts));
+            const TCellDef last = defs.back();
+            defs.resize(cells, last);
+        }
         for (size_t i = first; i < FParagraphs.size(); ++i) {
             QTextBlockFormat& format = FParagraphs[i].Format;
-            if (!format.hasProperty(keys.Row) || format.intProperty(keys.Row) != row) continue;
+            if (!inRow(format)) continue;
             const size_t index = size_t(format.intProperty(keys.Cell));
             while (edges.size() <= index)
                 edges.emplace_back(edges.empty() ? rowLeft : edges.back().second,
@@ -1103,10 +1163,14 @@ private:
     }
 
     // The group that began at the top state's brace is kept whole, as one object character.
+    // A group that the text ends inside is closed, and a \\bin word whose count goes beyond the
+    // text counts what there is: written back, the group reads as it was read.
     void CaptureGroup(bool picture) {
         const qsizetype start = Top().GroupStart;
         qsizetype i = start;
         int depth = 0;
+        // Where the parameter of a \\bin word cut short by the text's end begins.
+        qsizetype cutParam = -1, cutData = 0;
         while (i < FIn.size()) {
             const char c = FIn[i];
             if (c == '{') {
@@ -1122,12 +1186,24 @@ private:
                     continue;
                 }
                 const TRtfControlWord word = ScanRtfControlWord(FIn, i);
-                if (FindRtfKeyword(word.Name).Word == TRtfWord::Bin) i += RtfBinaryCount(FIn, i, word.Param);
+                if (FindRtfKeyword(word.Name).Word != TRtfWord::Bin) continue;
+                const qsizetype count = RtfBinaryCount(FIn, i, word.Param);
+                if (count < word.Param) {
+                    cutParam = word.Name.data() + word.Name.size() - FIn.constData();
+                    cutData = i;
+                }
+                i += count;
             } else {
                 ++i;
             }
         }
-        const QByteArray group = FIn.mid(start, i - start);
+        QByteArray group;
+        if (cutParam >= 0)
+            group = FIn.mid(start, cutParam - start) + QByteArray::number(i - cutData) + ' ' +
+                    FIn.mid(cutData, i - cutData);
+        else
+            group = FIn.mid(start, i - start);
+        if (depth > 0) group += QByteArray(depth, '}');
         FStack.pop_back();
         FPos = i;
         FStar = false;
@@ -1343,8 +1419,18 @@ private:
         return int(FColors.size());
     }
 
+    // The document's default font: the one its RTF named so, else the document's own.
+    TFontKey DefaultFont() const {
+        const QTextBlockFormat first = FDocument.begin().blockFormat();
+        if (!first.hasProperty(RichProp::DefaultFontName)) return FontOf(QTextCharFormat());
+        return TFontKey{first.stringProperty(RichProp::DefaultFontName),
+                        first.intProperty(RichProp::DefaultFontCharset),
+                        first.intProperty(RichProp::DefaultFontPitch)};
+    }
+
     void CollectTables() {
-        FontIndex(FontOf(QTextCharFormat()));
+        // The default font is the first, as \\deff0 says.
+        FontIndex(DefaultFont());
         for (QTextBlock block = FDocument.begin(); block.isValid(); block = block.next()) {
             const QTextBlockFormat bf = block.blockFormat();
             for (const int shading : {RichProp::CellShading, RichProp::NestShading})

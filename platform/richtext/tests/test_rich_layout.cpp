@@ -241,6 +241,39 @@ TEST(RichLayout, TableRowsStandSideBySideAtTheirCells) {
     EXPECT_EQ(tall.Find(QStringLiteral("B"))->Y, tall.Find(QStringLiteral("A"))->Y);
 }
 
+TEST(RichLayout, CellsBeyondTheRowDefinitionStayInsideTheRow) {
+    // One \cellx and four cells: the defined cell (3 inches) is shared out between the four, each
+    // cell's text at its place, the row's borders around them all. The row written back keeps them.
+    const QByteArray body =
+        "\\trowd\\trgaph0\\clbrdrt\\brdrs\\cellx4320 \\pard\\intbl A\\cell B\\cell C\\cell D\\cell\\row "
+        "\\trowd\\trgaph0\\cellx1440\\cellx4320 \\pard\\intbl E\\cell F\\cell G\\cell\\row ";
+    QTextDocument document;
+    ReadRtf(Rtf(body), document);
+    const TDrawn drawn = Draw(document);
+    const char* const cells[] = {"A", "B", "C", "D"};
+    const auto* a = drawn.Find(QStringLiteral("A"));
+    ASSERT_NE(a, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const auto* cell = drawn.Find(QString::fromLatin1(cells[i]));
+        ASSERT_NE(cell, nullptr) << i;
+        EXPECT_NEAR(cell->X - a->X, 54 * i, 1.0) << i;
+        EXPECT_EQ(cell->Y, a->Y) << i;
+    }
+    // A top border over each of the four.
+    EXPECT_EQ(drawn.Lines.size(), 4u);
+    // Two cells defined, three given: the first stays, the last is halved.
+    const auto* e = drawn.Find(QStringLiteral("E"));
+    ASSERT_TRUE(e && drawn.Find(QStringLiteral("F")) && drawn.Find(QStringLiteral("G")));
+    EXPECT_NEAR(drawn.Find(QStringLiteral("F"))->X - e->X, 72, 1.0);
+    EXPECT_NEAR(drawn.Find(QStringLiteral("G"))->X - e->X, 144, 1.0);
+
+    QTextDocument back;
+    ReadRtf(WriteRtf(document), back);
+    const TDrawn again = Draw(back);
+    for (const char* word : {"A", "B", "C", "D", "E", "F", "G"})
+        EXPECT_EQ(again.Find(QString::fromLatin1(word))->X, drawn.Find(QString::fromLatin1(word))->X) << word;
+}
+
 TEST(RichLayout, PicturesAreDrawnAtTheirGoalSize) {
     QImage photo(8, 4, QImage::Format_RGB32);
     photo.fill(Qt::blue);

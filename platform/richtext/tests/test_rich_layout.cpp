@@ -382,6 +382,52 @@ TEST(RichLayout, RowsAndPicturesMoveWholeToTheNextArea) {
     EXPECT_EQ(TRichLayout(pictures, picture, pictures.characterCount() - 2, 8 * 1440, 1000).LineCount(), 1);
 }
 
+TEST(RichLayout, ALongParagraphBreaksOverAreasAsInOne) {
+    // Long paragraphs are laid out a part at a time: area after area, each starting where the
+    // last stopped, the lines are those of the whole paragraph laid out in one area.
+    QByteArray words, tabs, word, list;
+    for (int i = 0; i < 5000; ++i)
+        words += (i % 7 == 3 ? "{\\b word" : "word") + QByteArray::number(i * 7919 % 1000) +
+                 (i % 7 == 3 ? "} " : " ");
+    for (int i = 0; i < 3000; ++i)
+        tabs += i % 5 == 0 ? "x\\tab " : "\\tab ";
+    word = QByteArray(9000, 'w');
+    for (int i = 0; i < 400; ++i)
+        list += "Item text " + QByteArray::number(i) + "\\tab ";
+    const QByteArray cases[] = {
+        "\\qj " + words + "\\par",
+        "\\tx100\\tqr\\tldot\\tx3000 " + tabs + "\\par",
+        word + "\\par Next\\par",
+        "\\fi-360\\li720 {\\listtext 1.\\tab}" + list + "\\par",
+    };
+    for (const QByteArray& body : cases) {
+        QTextDocument document;
+        ReadRtf(Rtf(body), document);
+        const int last = document.characterCount() - 2;
+        const auto spans = [](const TRichLayout& laid) {
+            std::vector<std::pair<int, int>> lines;
+            for (const TRichLayout::TLineSpan& line : laid.Lines())
+                lines.emplace_back(line.First, line.Length);
+            return lines;
+        };
+        const TRichLayout whole(document, 0, last, 3 * 1440, 1e9);
+        ASSERT_EQ(whole.FirstNotFitting(), last + 1) << body.left(40).toStdString();
+        ASSERT_GT(whole.LineCount(), 20) << body.left(40).toStdString();
+        for (const double height : {1000.0, 4321.0}) {
+            std::vector<std::pair<int, int>> paged;
+            for (int first = 0, areas = 0; first <= last; ++areas) {
+                ASSERT_LT(areas, 10000);
+                const TRichLayout area(document, first, last, 3 * 1440, height);
+                ASSERT_GT(area.FirstNotFitting(), first);
+                const auto lines = spans(area);
+                paged.insert(paged.end(), lines.begin(), lines.end());
+                first = area.FirstNotFitting();
+            }
+            EXPECT_EQ(paged, spans(whole)) << body.left(40).toStdString() << " " << height;
+        }
+    }
+}
+
 TEST(RichLayout, TablesBeyondTheBoundsAreRefused) {
     QByteArray cells = "\\trowd";
     for (int i = 1; i <= MaxTableCells + 1; ++i)

@@ -8,11 +8,12 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
-#include <cstdlib>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
@@ -436,6 +437,24 @@ std::shared_ptr<QHash<QString, int>> SharedAdvances(const TCanvasFont& face) {
     if (faces.size() >= MaxFaces) faces.pop_back();
     faces.insert(faces.begin(), {face, std::make_shared<QHash<QString, int>>()});
     return faces.front().second;
+}
+
+// A raster painter keeps an image of each glyph it draws from its glyph cache, made at the
+// larger of the font's own size and its size on the device, whatever part of it shows: text
+// whose glyphs would be larger than this many pixels either way is filled as outlines, which
+// costs what the device shows of it only.
+constexpr double MaxCachedGlyphPixels = 512;
+
+bool GlyphsTooLargeToCache(QPainter& painter, const QFont& font) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    const QTransform t = painter.combinedTransform();
+    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+    const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    const double scale = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    const double stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    const double glyph = std::max(1, font.pixelSize()) * std::max(1.0, stretch) * std::max(1.0, scale);
+    return !std::isfinite(glyph) || glyph > MaxCachedGlyphPixels;
 }
 
 QFont MakeQFont(const TCanvasFont& f) {
@@ -995,15 +1014,20 @@ void TQtCanvas::TextOut(int x, int y, const QString& text) {
         if (&painter == FPainter && !lent) FPainterFont = font.Serial;
     }
     painter.setWorldTransform(placement * FTransform);
+    const bool outlines = GlyphsTooLargeToCache(painter, font.Font);
     // Shaping a text costs more than drawing it: a text drawn again and again (every repaint
     // draws the same labels) is laid out once and drawn from its glyphs. A text seen for the
     // first time is only noted.
-    const auto found = font.Layouts.find(text);
-    if (found == font.Layouts.end() && PlainLine(text, font.Key)) {
+    const auto found = outlines ? font.Layouts.end() : font.Layouts.find(text);
+    if (!outlines && found == font.Layouts.end() && PlainLine(text, font.Key)) {
         if (font.Layouts.size() >= TFontCache::MaxLayouts) font.Layouts.clear();
         font.Layouts.insert(text, TFontEntry::TLaidOut{});
     }
-    if (found != font.Layouts.end()) {
+    if (outlines) {
+        QPainterPath shape;
+        shape.addText(0, font.Ascent, font.Font, text);
+        painter.fillPath(shape, ColorToQColor(Font().Color));
+    } else if (found != font.Layouts.end()) {
         if (!found->Laid) {
             QTextLayout layout(text, font.Font);
             QTextOption option;

@@ -681,7 +681,12 @@ QString TRichEditEx::CharRange(int start, int count) const {
     const int length = TextLength();
     start = std::clamp(start, 0, length);
     count = std::clamp(count, 0, length - start);
-    return FDocument->toRawText().mid(start, count);
+    if (count == 0) return QString();
+    // The characters of the range only: a page's few asked of a long document cost no copy of it.
+    QTextCursor range(FDocument.get());
+    range.setPosition(start);
+    range.setPosition(start + count, QTextCursor::KeepAnchor);
+    return range.selectedText();
 }
 
 namespace {

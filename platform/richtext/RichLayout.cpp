@@ -24,6 +24,15 @@ constexpr int LayoutPointSize = QTextFormat::UserProperty + 100;
 constexpr double LayoutMinWidth = 15;
 // The most default tab stops a line gets.
 constexpr int LayoutMaxDefaultTabs = 400;
+// How many characters of a paragraph are laid out at once, at first: an area takes the lines it
+// has room for from a window of the paragraph's text, not from all that is left of it, so that
+// a paragraph over many pages costs each page its own lines only. A window too small for one
+// whole line grows.
+constexpr int LayoutWindow = 4096;
+// A window ends after this many of its characters' worth of tabs, at the latest: the text
+// layout measures what follows each tab to the end of its text, so that a window's cost grows
+// with its tabs times its length.
+constexpr int LayoutCharsPerTab = 32;
 // What stands for a picture in a layout's text: a character of the primary fonts that lines may
 // break before and after (the object character itself has no width outside a document).
 constexpr QChar LayoutPictureMark(0x263A);
@@ -221,15 +230,21 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
     const int lastIndex = int(blockText.size());
     // An empty paragraph still has its one line.
     bool emptyLine = start && blockText.isEmpty();
+    int window = LayoutWindow, windowTabs = LayoutWindow / LayoutCharsPerTab;
     while (index < lastIndex || std::exchange(emptyLine, false)) {
         if (blockPosition + index > Last) {
             Full = true;
             return false;
         }
-        // The text to the paragraph's end in one layout; a first line whose indent differs from
-        // the others' gets a layout of its own when it holds tabs (they count from the line's
-        // start). Pictures stand in the text as characters as wide as they are.
-        const int end = lastIndex;
+        // The text to the paragraph's end, or a window of it, in one layout; a first line whose
+        // indent differs from the others' gets a layout of its own when it holds tabs (they
+        // count from the line's start). Pictures stand in the text as characters as wide as
+        // they are. Where a window ends before the paragraph, the line that reaches its end is
+        // not known yet: the next layout begins with it.
+        int end = lastIndex - index > window ? index + window : lastIndex;
+        for (int k = index, tabs = 0; k < end; ++k)
+            if (blockText[k] == QLatin1Char('\t') && ++tabs > windowTabs) end = k;
+        const bool cut = end < lastIndex;
         const QString prefix = firstLine && start ? LayoutListText(block) : QString();
         QString text = prefix + blockText.mid(index, end - index);
         const bool separateFirst = firstLine && firstIndent != 0 && text.contains(QLatin1Char('\t'));
@@ -305,6 +320,7 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
         laid.Layout->setTextOption(option);
         const int textIndex = int(Texts.size());
         int consumed = end - index;
+        bool grow = false;
         laid.Layout->beginLayout();
         for (QTextLine line = laid.Layout->createLine(); line.isValid(); line = laid.Layout->createLine()) {
             const double lineLeft = firstLine ? lineLeftFirst : lineLeftRest;
@@ -315,6 +331,13 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
                 Texts.push_back(std::move(laid));
                 Full = true;
                 return false;
+            }
+            if (cut && line.textStart() + line.textLength() >= text.size()) {
+                // The line reaches the window's end: laid out again from its start, with what
+                // follows; a window that holds not one whole line grows.
+                grow = line.lineNumber() == 0;
+                consumed = std::max(0, line.textStart() - laid.Prefix);
+                break;
             }
             // A picture stands on the baseline and makes its line as tall as it needs.
             double pictureHeight = 0;
@@ -344,6 +367,11 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
             firstLine = false;
         }
         laid.Layout->endLayout();
+        if (grow) {
+            window = window > lastIndex / 2 ? lastIndex : window * 2;
+            windowTabs = windowTabs > lastIndex / 2 ? lastIndex : windowTabs * 2;
+            continue;
+        }
         Texts.push_back(std::move(laid));
         index += consumed;
     }

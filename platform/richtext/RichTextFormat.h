@@ -72,6 +72,11 @@ inline constexpr int NestGap = QTextFormat::UserProperty + 45;
 inline constexpr int NestBorders = QTextFormat::UserProperty + 46;
 inline constexpr int NestShading = QTextFormat::UserProperty + 47;
 inline constexpr int NestCellEnd = QTextFormat::UserProperty + 48;
+// The document's default font (the RTF's \\deff), carried by every paragraph read: its name,
+// character set and pitch. Written back, it is the font numbered first.
+inline constexpr int DefaultFontName = QTextFormat::UserProperty + 49;    // QString
+inline constexpr int DefaultFontCharset = QTextFormat::UserProperty + 50; // int
+inline constexpr int DefaultFontPitch = QTextFormat::UserProperty + 51;   // int
 } // namespace RichProp
 
 // The properties that place the cells of one table level.

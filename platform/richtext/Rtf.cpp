@@ -3,6 +3,7 @@
 #include "CodePages.h"
 #include "Cp1252.h"
 #include "RichTextFormat.h"
+#include "RtfKeywords.h"
 #include "RtfPicture.h"
 
 #include <QColor>
@@ -45,16 +46,6 @@ enum class TDest {
     NestProps
 };
 
-struct TGroupState {
-    TDest Dest = TDest::Text;
-    QTextCharFormat Format;
-    int Uc = 1;
-    QString Href;
-    qsizetype GroupStart = 0;
-    // Nothing but \* read in the group yet.
-    bool Fresh = true;
-};
-
 struct TFontEntry {
     QString Name;
     int Charset = 0;
@@ -81,6 +72,28 @@ struct TParagraphProps {
     int Level = 0;
     // The list (\\ls) and its level (\\ilvl) when the paragraph is an item of the list table's.
     int List = 0, ListLevel = 0;
+};
+
+// The paragraph's properties as the words before its end set them. A group keeps them as it
+// keeps the character format: what a group changes (a \\pard in a list item's number, say) is
+// undone when it closes.
+struct TParagraphState {
+    Qt::Alignment Alignment = Qt::AlignLeft;
+    int Numbering = nbNone;
+    int NumberingStart = 1;
+    TParagraphProps Props;
+};
+
+struct TGroupState {
+    TDest Dest = TDest::Text;
+    QTextCharFormat Format;
+    int Uc = 1;
+    QString Href;
+    qsizetype GroupStart = 0;
+    // Nothing but \* read in the group yet.
+    bool Fresh = true;
+    // The paragraph's properties when the group opened.
+    TParagraphState Paragraph;
 };
 
 // A level of a list of the list table: its number format (\\levelnfc: 0 decimal, 1 and 2 upper-
@@ -148,32 +161,9 @@ int RtfTwips(int value) {
     return std::clamp(value, -RtfMaxTwips, RtfMaxTwips);
 }
 
-// Destinations whose content is never text of the document.
-bool IsSkippedDestination(const QByteArray& word) {
-    static const char* const names[] = {"stylesheet",   "info",      "nonesttables",
-                                        "header",       "footer",    "headerl",
-                                        "headerr",      "headerf",   "footerl",
-                                        "footerr",      "footerf",   "footnote",
-                                        "xe",           "tc",        "rxe",
-                                        "private",      "themedata", "filetbl",
-                                        "revtbl",       "rsidtbl",   "nonshppict",
-                                        "pntxtb",       "pntxta",    "generator",
-                                        "latentstyles", "datastore", "colorschememapping",
-                                        "fldinstresult"};
-    for (const char* n : names)
-        if (word == n) return true;
-    return false;
-}
-
 // Destinations whose text goes into the document.
 bool IsDocumentText(TDest dest) {
     return dest == TDest::Text || dest == TDest::Field || dest == TDest::FieldResult;
-}
-
-// Destinations after \* that we read.
-bool IsKnownStarDestination(const QByteArray& word) {
-    return word == "fldinst" || word == "pn" || word == "shppict" || word == "listtable" ||
-           word == "listoverridetable" || word == "nesttableprops";
 }
 
 class TRtfReader {
@@ -194,6 +184,7 @@ public:
                 TGroupState state = FStack.empty() ? TGroupState() : FStack.back();
                 state.GroupStart = FPos;
                 state.Fresh = true;
+                state.Paragraph = TParagraphState{FAlignment, FNumbering, FNumberingStart, FPara};
                 FStack.push_back(state);
                 FStar = false;
                 FSkip = 0;
@@ -239,11 +230,32 @@ private:
     void EndGroup() {
         if (FStack.empty()) return;
         const TDest dest = Top().Dest;
-        if (dest == TDest::FontTable) CommitFont();
+        if (dest == TDest::FontTable) {
+            CommitFont();
+            // Text before any \\f is in the default font, which the table has named now.
+            if (!FOptions.PlainText)
+                for (TGroupState& state : FStack)
+                    if (!state.Format.hasProperty(QTextFormat::FontFamilies))
+                        SetFont(state.Format, FDefaultFont);
+        }
+        // The paragraph's properties as they were before the group; the last paragraph of the
+        // text keeps those the outermost group gave it.
+        const int numberingStart = FNumberingStart;
+        if (FStack.size() > 1) {
+            const TParagraphState& outer = Top().Paragraph;
+            FAlignment = outer.Alignment;
+            FNumbering = outer.Numbering;
+            FNumberingStart = outer.NumberingStart;
+            FPara = outer.Props;
+        }
         FStack.pop_back();
         FStar = false;
         FSkip = 0;
-        if (dest == TDest::ListProps && FListKind >= 0) FNumbering = FListKind;
+        // A paragraph's numbering group numbers the paragraph it stands in.
+        if (dest == TDest::ListProps) {
+            if (FListKind >= 0) FNumbering = FListKind;
+            FNumberingStart = numberingStart;
+        }
         // The outer row's definition again, after a nested row's.
         if (FOuterRow && FStack.size() < FNestPropsDepth) {
             FRowCells = std::move(FOuterRow->Cells);
@@ -258,29 +270,12 @@ private:
     void Control() {
         if (FPos >= FIn.size()) return;
         const char c = FIn[FPos];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            const qsizetype start = FPos;
-            while (FPos < FIn.size() && FPos - start < 32 &&
-                   ((FIn[FPos] >= 'a' && FIn[FPos] <= 'z') || (FIn[FPos] >= 'A' && FIn[FPos] <= 'Z')))
-                ++FPos;
-            const QByteArray word = FIn.mid(start, FPos - start);
-            bool hasParam = false;
-            bool negative = false;
-            int64_t param = 0;
-            if (FPos < FIn.size() && FIn[FPos] == '-') {
-                negative = true;
-                ++FPos;
-            }
-            while (FPos < FIn.size() && FIn[FPos] >= '0' && FIn[FPos] <= '9') {
-                hasParam = true;
-                param = std::min<int64_t>(param * 10 + (FIn[FPos] - '0'), INT32_MAX);
-                ++FPos;
-            }
-            if (negative) param = -param;
-            if (FPos < FIn.size() && FIn[FPos] == ' ') ++FPos;
+        if (IsRtfLetter(c)) {
+            const TRtfControlWord word = ScanRtfControlWord(FIn, FPos);
             if (FStack.empty()) return;
-            if (word != "bin") FlushBytes();
-            Word(word, hasParam, int(param));
+            const TRtfKeyword& keyword = FindRtfKeyword(word.Name);
+            if (keyword.Word != TRtfWord::Bin) FlushBytes();
+            Word(keyword, word.HasParam, word.Param);
             return;
         }
         ++FPos;
@@ -321,7 +316,7 @@ private:
             break;
         case '\r':
         case '\n':
-            Word("par", false, 0);
+            Word(FindRtfKeyword("par"), false, 0);
             break;
         default:
             break;
@@ -336,11 +331,12 @@ private:
         return false;
     }
 
-    void Word(const QByteArray& word, bool hasParam, int param) {
+    void Word(const TRtfKeyword& keyword, bool hasParam, int param) {
+        const TRtfWord word = keyword.Word;
         TGroupState& top = Top();
-        if (word == "bin") {
+        if (word == TRtfWord::Bin) {
             FlushBytes();
-            FPos = std::min<qsizetype>(FIn.size(), FPos + std::max(0, param));
+            FPos += RtfBinaryCount(FIn, FPos, param);
             return;
         }
         if (top.Dest == TDest::Skip) return;
@@ -348,90 +344,36 @@ private:
         const bool star = FStar;
         FStar = false;
         const bool fresh = std::exchange(top.Fresh, false);
-        if (word == "rtf") {
+        switch (word) {
+        case TRtfWord::Rtf:
             FSawRtf = true;
             return;
-        }
-        if (word == "object" || word == "pict") {
+        case TRtfWord::Object:
+        case TRtfWord::Pict:
             // Kept whole when it opens its group; elsewhere its group is no text.
             if (fresh)
-                CaptureGroup(word == "pict");
+                CaptureGroup(word == TRtfWord::Pict);
             else
                 top.Dest = TDest::Skip;
             return;
+        default:
+            break;
         }
-        if (IsSkippedDestination(word) || (star && !IsKnownStarDestination(word))) {
+        if (word == TRtfWord::SkippedDestination || (star && !keyword.StarDestination)) {
             top.Dest = TDest::Skip;
             return;
         }
-        if (word == "fonttbl") {
-            top.Dest = TDest::FontTable;
-            FFontIndex = -1;
-            return;
-        }
-        if (word == "colortbl") {
-            top.Dest = TDest::ColorTable;
-            FColor = {};
-            return;
-        }
-        if (word == "field") {
-            top.Dest = TDest::Field;
-            FFieldInst.clear();
-            return;
-        }
-        if (word == "fldinst") {
-            top.Dest = TDest::FieldInst;
-            return;
-        }
-        if (word == "fldrslt") {
-            top.Dest = TDest::FieldResult;
-            static const QRegularExpression link(QStringLiteral("^\\s*HYPERLINK\\s+(?:\"([^\"]*)\"|(\\S+))"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = link.match(FFieldInst);
-            if (m.hasMatch()) top.Href = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
-            return;
-        }
-        if (word == "pn") {
-            top.Dest = TDest::ListProps;
-            FListKind = -1;
-            return;
-        }
-        if (word == "listtable") {
-            top.Dest = TDest::ListTable;
-            return;
-        }
-        if (word == "listoverridetable") {
-            top.Dest = TDest::ListOverrides;
-            return;
-        }
-        if (word == "nesttableprops") {
-            // The nested row's definition is read as a row's; the outer row's is kept aside.
-            if (!FOuterRow) {
-                FOuterRow = TRowDefinition{FRowCells, FCellDef, FRowLeft, FRowGap};
-                FNestPropsDepth = FStack.size();
-            }
-            top.Dest = TDest::NestProps;
-            return;
-        }
-        if (word == "nestrow") {
-            CloseNestRow(top.Dest == TDest::NestProps);
-            return;
-        }
-        if (word == "listtext" || word == "pntext") {
-            top.Dest = TDest::ListText;
-            FListText.clear();
-            return;
-        }
+        if (DestinationWord(word, top)) return;
         switch (top.Dest) {
         case TDest::FontTable:
             FontWord(word, param);
             return;
         case TDest::ColorTable:
-            if (word == "red")
+            if (word == TRtfWord::Red)
                 FColor.R = std::clamp(param, 0, 255);
-            else if (word == "green")
+            else if (word == TRtfWord::Green)
                 FColor.G = std::clamp(param, 0, 255);
-            else if (word == "blue")
+            else if (word == TRtfWord::Blue)
                 FColor.B = std::clamp(param, 0, 255);
             FColor.Set = true;
             return;
@@ -441,208 +383,327 @@ private:
         case TDest::ListTable:
         case TDest::LevelText:
             // \u characters of a level text are read as any text's.
-            if (word == "u" || word == "uc") break;
+            if (word == TRtfWord::U || word == TRtfWord::Uc) break;
             ListTableWord(word, param);
             return;
         case TDest::ListOverrides:
-            if (word == "listid")
+            if (word == TRtfWord::Listid)
                 FOverrideList = param;
-            else if (word == "ls" && FListIds.size() < RtfMaxLists)
+            else if (word == TRtfWord::Ls && FListIds.size() < RtfMaxLists)
                 FListIds[param] = FOverrideList;
             return;
         default:
             break;
         }
-        if (word == "u") {
+        if (DocumentWord(word, top, param)) return;
+        if (ParagraphWord(word, hasParam, param)) return;
+        if (!FOptions.PlainText) CharacterWord(word, hasParam, param);
+    }
+
+    // Words that open a destination of their own. False for other words.
+    bool DestinationWord(TRtfWord word, TGroupState& top) {
+        switch (word) {
+        case TRtfWord::Fonttbl:
+            top.Dest = TDest::FontTable;
+            FFontIndex = -1;
+            return true;
+        case TRtfWord::Colortbl:
+            top.Dest = TDest::ColorTable;
+            FColor = {};
+            return true;
+        case TRtfWord::Field:
+            top.Dest = TDest::Field;
+            FFieldInst.clear();
+            return true;
+        case TRtfWord::Fldinst:
+            top.Dest = TDest::FieldInst;
+            return true;
+        case TRtfWord::Fldrslt: {
+            top.Dest = TDest::FieldResult;
+            static const QRegularExpression link(QStringLiteral("^\\s*HYPERLINK\\s+(?:\"([^\"]*)\"|(\\S+))"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = link.match(FFieldInst);
+            if (m.hasMatch()) top.Href = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+            return true;
+        }
+        case TRtfWord::Pn:
+            top.Dest = TDest::ListProps;
+            FListKind = -1;
+            return true;
+        case TRtfWord::Listtable:
+            top.Dest = TDest::ListTable;
+            return true;
+        case TRtfWord::Listoverridetable:
+            top.Dest = TDest::ListOverrides;
+            return true;
+        case TRtfWord::Nesttableprops:
+            // The nested row's definition is read as a row's; the outer row's is kept aside.
+            if (!FOuterRow) {
+                FOuterRow = TRowDefinition{FRowCells, FCellDef, FRowLeft, FRowGap};
+                FNestPropsDepth = FStack.size();
+            }
+            top.Dest = TDest::NestProps;
+            return true;
+        case TRtfWord::Nestrow:
+            CloseNestRow(top.Dest == TDest::NestProps);
+            return true;
+        case TRtfWord::Listtext:
+        case TRtfWord::Pntext:
+            top.Dest = TDest::ListText;
+            FListText.clear();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Characters, paragraph and cell ends, alignment and the document's settings. False for
+    // other words.
+    bool DocumentWord(TRtfWord word, TGroupState& top, int param) {
+        switch (word) {
+        case TRtfWord::U:
             Char(QChar(char16_t(param & 0xFFFF)));
             FSkip = top.Uc;
-            return;
-        }
-        if (word == "uc") {
+            return true;
+        case TRtfWord::Uc:
             top.Uc = std::clamp(param, 0, 16);
-            return;
-        }
-        if (word == "ansicpg") {
+            return true;
+        case TRtfWord::Ansicpg:
             FAnsiCodePage = param;
-            return;
-        }
-        if (word == "deff") {
+            return true;
+        case TRtfWord::Deff:
             FDefaultFont = param;
-            return;
-        }
-        if (word == "par") {
+            return true;
+        case TRtfWord::Par:
             EndParagraph();
-            return;
-        }
-        if (word == "nestcell") {
+            return true;
+        case TRtfWord::Nestcell: {
             // Deeper tables stack in their level-2 cell.
             const bool nested = FPara.Level == 2;
             EndParagraph(false, nested);
             if (nested && ++FNestCellIndex > MaxTableCells)
                 throw ERtfError(
                     QStringLiteral("The RTF table has a row of more than %1 cells").arg(MaxTableCells));
-            return;
+            return true;
         }
-        if (word == "pard") {
+        case TRtfWord::Pard:
             FAlignment = Qt::AlignLeft;
             FNumbering = nbNone;
             FNumberingStart = 1;
             FPara = TParagraphProps();
             // A paragraph begins after the row: the document does not end with the row.
             FLastWasRowEnd = false;
-            return;
-        }
-        if (word == "cell") {
+            return true;
+        case TRtfWord::Cell:
             EndParagraph(true);
             if (++FCellIndex > MaxTableCells)
                 throw ERtfError(
                     QStringLiteral("The RTF table has a row of more than %1 cells").arg(MaxTableCells));
-            return;
-        }
-        if (word == "row") {
+            return true;
+        case TRtfWord::Row:
             // Text after the row's last cell stays in that cell.
             if (!FParagraph.Runs.empty()) EndParagraph();
             CloseRow();
-            return;
-        }
-        if (ParagraphWord(word, hasParam, param)) return;
-        if (word == "line") return Char(QChar(0x2028));
-        if (word == "tab") return Char(QLatin1Char('\t'));
-        if (word == "emdash") return Char(QChar(0x2014));
-        if (word == "endash") return Char(QChar(0x2013));
-        if (word == "bullet") return Char(QChar(0x2022));
-        if (word == "lquote") return Char(QChar(0x2018));
-        if (word == "rquote") return Char(QChar(0x2019));
-        if (word == "ldblquote") return Char(QChar(0x201C));
-        if (word == "rdblquote") return Char(QChar(0x201D));
-        if (word == "ql")
+            return true;
+        case TRtfWord::Line:
+            Char(QChar(0x2028));
+            return true;
+        case TRtfWord::Tab:
+            Char(QLatin1Char('\t'));
+            return true;
+        case TRtfWord::Emdash:
+            Char(QChar(0x2014));
+            return true;
+        case TRtfWord::Endash:
+            Char(QChar(0x2013));
+            return true;
+        case TRtfWord::Bullet:
+            Char(QChar(0x2022));
+            return true;
+        case TRtfWord::Lquote:
+            Char(QChar(0x2018));
+            return true;
+        case TRtfWord::Rquote:
+            Char(QChar(0x2019));
+            return true;
+        case TRtfWord::Ldblquote:
+            Char(QChar(0x201C));
+            return true;
+        case TRtfWord::Rdblquote:
+            Char(QChar(0x201D));
+            return true;
+        case TRtfWord::Ql:
             FAlignment = Qt::AlignLeft;
-        else if (word == "qr")
+            return true;
+        case TRtfWord::Qr:
             FAlignment = Qt::AlignRight;
-        else if (word == "qc")
+            return true;
+        case TRtfWord::Qc:
             FAlignment = Qt::AlignHCenter;
-        else if (word == "qj")
+            return true;
+        case TRtfWord::Qj:
             FAlignment = Qt::AlignJustify;
-        else if (!FOptions.PlainText)
-            CharacterWord(word, hasParam, param);
+            return true;
+        default:
+            return false;
+        }
     }
 
-    void CharacterWord(const QByteArray& word, bool hasParam, int param) {
+    void CharacterWord(TRtfWord word, bool hasParam, int param) {
         QTextCharFormat& f = Top().Format;
         const bool on = !hasParam || param != 0;
-        if (word == "plain") {
+        switch (word) {
+        case TRtfWord::Plain:
             f = QTextCharFormat();
             SetFont(f, FDefaultFont);
-        } else if (word == "b") {
+            break;
+        case TRtfWord::B:
             f.setFontWeight(on ? QFont::Bold : QFont::Normal);
-        } else if (word == "i") {
+            break;
+        case TRtfWord::I:
             f.setFontItalic(on);
-        } else if (word == "strike") {
+            break;
+        case TRtfWord::Strike:
             f.setFontStrikeOut(on);
-        } else if (word == "ul") {
+            break;
+        case TRtfWord::Ul:
             SetUnderlineType(f, on ? 1 : 0);
-        } else if (word == "ulnone") {
+            break;
+        case TRtfWord::Ulnone:
             SetUnderlineType(f, 0);
-        } else if (word == "ulw") {
+            break;
+        case TRtfWord::Ulw:
             SetUnderlineType(f, 2);
-        } else if (word == "uldb") {
+            break;
+        case TRtfWord::Uldb:
             SetUnderlineType(f, 3);
-        } else if (word == "uld") {
+            break;
+        case TRtfWord::Uld:
             SetUnderlineType(f, 4);
-        } else if (word == "uldash") {
+            break;
+        case TRtfWord::Uldash:
             SetUnderlineType(f, 5);
-        } else if (word == "uldashd") {
+            break;
+        case TRtfWord::Uldashd:
             SetUnderlineType(f, 6);
-        } else if (word == "uldashdd") {
+            break;
+        case TRtfWord::Uldashdd:
             SetUnderlineType(f, 7);
-        } else if (word == "ulwave") {
+            break;
+        case TRtfWord::Ulwave:
             SetUnderlineType(f, 8);
-        } else if (word == "ulth") {
+            break;
+        case TRtfWord::Ulth:
             SetUnderlineType(f, 9);
-        } else if (word == "cf") {
+            break;
+        case TRtfWord::Cf:
             if (const std::optional<QColor> c = ColorAt(param))
                 f.setForeground(*c);
             else
                 f.clearForeground();
-        } else if (word == "cb" || word == "highlight") {
+            break;
+        case TRtfWord::Cb:
+        case TRtfWord::Highlight:
             if (const std::optional<QColor> c = ColorAt(param))
                 f.setBackground(*c);
             else
                 f.clearBackground();
-        } else if (word == "f") {
+            break;
+        case TRtfWord::F:
             SetFont(f, param);
-        } else if (word == "fs") {
+            break;
+        case TRtfWord::Fs:
             if (param > 0) f.setFontPointSize(std::min(param, 3276) / 2.0);
-        } else if (word == "super") {
+            break;
+        case TRtfWord::Super:
             f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
-        } else if (word == "sub") {
+            break;
+        case TRtfWord::Sub:
             f.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
-        } else if (word == "nosupersub") {
+            break;
+        case TRtfWord::Nosupersub:
             f.setVerticalAlignment(QTextCharFormat::AlignNormal);
-        } else if (word == "up") {
+            break;
+        case TRtfWord::Up:
             f.setProperty(RichProp::Offset, std::clamp(hasParam ? param : 6, -32768, 32767) / 2.0);
-        } else if (word == "dn") {
+            break;
+        case TRtfWord::Dn:
             f.setProperty(RichProp::Offset, -std::clamp(hasParam ? param : 6, -32768, 32767) / 2.0);
-        } else if (word == "expndtw") {
+            break;
+        case TRtfWord::Expndtw:
             f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             f.setFontLetterSpacing(std::clamp(param, -32768, 32767) / 20.0);
-        } else if (word == "expnd") {
+            break;
+        case TRtfWord::Expnd:
             f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             f.setFontLetterSpacing(std::clamp(param, -32768, 32767) / 4.0);
-        } else if (word == "kerning") {
+            break;
+        case TRtfWord::Kerning:
             f.setProperty(RichProp::Kerning, std::clamp(param, 0, 32767) / 2.0);
             f.setFontKerning(param > 0);
-        } else if (word == "lang") {
+            break;
+        case TRtfWord::Lang:
             f.setProperty(RichProp::Language, param & 0xFFFF);
-        } else if (word == "scaps") {
+            break;
+        case TRtfWord::Scaps:
             f.setFontCapitalization(on ? QFont::SmallCaps : QFont::MixedCase);
-        } else if (word == "caps") {
+            break;
+        case TRtfWord::Caps:
             f.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
-        } else if (word == "v") {
+            break;
+        case TRtfWord::V:
             f.setProperty(RichProp::Hidden, on);
-        } else if (word == "outl") {
+            break;
+        case TRtfWord::Outl:
             f.setProperty(RichProp::Outline, on);
-        } else if (word == "shad") {
+            break;
+        case TRtfWord::Shad:
             f.setProperty(RichProp::Shadow, on);
-        } else if (word == "embo") {
+            break;
+        case TRtfWord::Embo:
             f.setProperty(RichProp::Emboss, on);
-        } else if (word == "impr") {
+            break;
+        case TRtfWord::Impr:
             f.setProperty(RichProp::Imprint, on);
-        } else if (word == "animtext") {
+            break;
+        case TRtfWord::Animtext:
             f.setProperty(RichProp::Animation, std::clamp(param, 0, 255));
+            break;
+        default:
+            break;
         }
     }
 
-    void FontWord(const QByteArray& word, int param) {
-        if (word == "f") {
+    void FontWord(TRtfWord word, int param) {
+        if (word == TRtfWord::F) {
             CommitFont();
             FFontIndex = param;
             FFont = TFontEntry();
-        } else if (word == "fcharset") {
+        } else if (word == TRtfWord::Fcharset) {
             FFont.Charset = std::clamp(param, 0, 255);
-        } else if (word == "fprq") {
+        } else if (word == TRtfWord::Fprq) {
             FFont.Pitch = std::clamp(param, 0, 2);
         }
     }
 
     // The list table: lists of levels, each list named by its \\listid at its end.
-    void ListTableWord(const QByteArray& word, int param) {
-        if (word == "list") {
+    void ListTableWord(TRtfWord word, int param) {
+        if (word == TRtfWord::List) {
             FTableLevels.clear();
-        } else if (word == "listlevel") {
+        } else if (word == TRtfWord::Listlevel) {
             if (int(FTableLevels.size()) < RtfMaxListLevels) FTableLevels.emplace_back();
-        } else if (word == "listid") {
+        } else if (word == TRtfWord::Listid) {
             if (FLists.size() < RtfMaxLists) FLists[param] = FTableLevels;
         } else if (FTableLevels.empty()) {
             return;
-        } else if (word == "levelnfc" || word == "levelnfcn") {
+        } else if (word == TRtfWord::Levelnfc || word == TRtfWord::Levelnfcn) {
             FTableLevels.back().Format = param;
-        } else if (word == "levelstartat") {
+        } else if (word == TRtfWord::Levelstartat) {
             FTableLevels.back().Start = std::clamp(param, 0, 32767);
-        } else if (word == "leveltext") {
+        } else if (word == TRtfWord::Leveltext) {
             Top().Dest = TDest::LevelText;
             FTableLevels.back().Text.clear();
-        } else if (word == "levelnumbers") {
+        } else if (word == TRtfWord::Levelnumbers) {
             Top().Dest = TDest::Skip;
         }
     }
@@ -682,19 +743,32 @@ private:
         return text.isEmpty() ? text : text + QLatin1Char('\t');
     }
 
-    void ListWord(const QByteArray& word, int param) {
-        if (word == "pnlvlblt")
+    void ListWord(TRtfWord word, int param) {
+        switch (word) {
+        case TRtfWord::Pnlvlblt:
             FListKind = nbBullets;
-        else if (word == "pndec" || word == "pnlcrm" || word == "pnucrm")
+            break;
+        case TRtfWord::Pndec:
+        case TRtfWord::Pnlcrm:
+        case TRtfWord::Pnucrm:
             FListKind = nbNumbers;
-        else if (word == "pnlcltr")
+            break;
+        case TRtfWord::Pnlcltr:
             FListKind = nbLowerCase;
-        else if (word == "pnucltr")
+            break;
+        case TRtfWord::Pnucltr:
             FListKind = nbUpperCase;
-        else if ((word == "pnlvlbody" || word == "pnlvlcont") && FListKind < 0)
-            FListKind = nbNumbers;
-        else if (word == "pnstart")
+            break;
+        case TRtfWord::Pnlvlbody:
+        case TRtfWord::Pnlvlcont:
+            if (FListKind < 0) FListKind = nbNumbers;
+            break;
+        case TRtfWord::Pnstart:
             FNumberingStart = std::clamp(param, -32768, 32767);
+            break;
+        default:
+            break;
+        }
     }
 
     void CommitFont() {
@@ -809,62 +883,88 @@ private:
     }
 
     // Paragraph properties: indents, spacing, tab stops and table rows. False for other words.
-    bool ParagraphWord(const QByteArray& word, bool hasParam, int param) {
+    bool ParagraphWord(TRtfWord word, bool hasParam, int param) {
         const int twips = RtfTwips(param);
-        if (word == "li")
+        switch (word) {
+        case TRtfWord::Li:
             FPara.Left = twips;
-        else if (word == "ri")
+            break;
+        case TRtfWord::Ri:
             FPara.Right = twips;
-        else if (word == "fi")
+            break;
+        case TRtfWord::Fi:
             FPara.First = twips;
-        else if (word == "sb")
+            break;
+        case TRtfWord::Sb:
             FPara.Before = std::max(0, twips);
-        else if (word == "sa")
+            break;
+        case TRtfWord::Sa:
             FPara.After = std::max(0, twips);
-        else if (word == "sl")
+            break;
+        case TRtfWord::Sl:
             FPara.Line = twips;
-        else if (word == "slmult")
+            break;
+        case TRtfWord::Slmult:
             FPara.Multiple = !hasParam || param != 0;
-        else if (word == "tqr")
+            break;
+        case TRtfWord::Tqr:
             FPara.TabKind = TTabStop::Right;
-        else if (word == "tqc")
+            break;
+        case TRtfWord::Tqc:
             FPara.TabKind = TTabStop::Center;
-        else if (word == "tqdec")
+            break;
+        case TRtfWord::Tqdec:
             FPara.TabKind = TTabStop::Decimal;
-        else if (word == "tldot")
+            break;
+        case TRtfWord::Tldot:
             FPara.TabLeader = TTabStop::Dots;
-        else if (word == "tlhyph")
+            break;
+        case TRtfWord::Tlhyph:
             FPara.TabLeader = TTabStop::Hyphens;
-        else if (word == "tlul" || word == "tlth")
+            break;
+        case TRtfWord::Tlul:
+        case TRtfWord::Tlth:
             FPara.TabLeader = TTabStop::Underline;
-        else if (word == "tx" || word == "tb") {
-            if (word == "tx" && int(FPara.Tabs.size()) < RtfMaxTabStops && twips >= 0)
+            break;
+        case TRtfWord::Tx:
+        case TRtfWord::Tb:
+            if (word == TRtfWord::Tx && int(FPara.Tabs.size()) < RtfMaxTabStops && twips >= 0)
                 FPara.Tabs.push_back(TTabStop{twips, FPara.TabKind, FPara.TabLeader});
             FPara.TabKind = TTabStop::Left;
             FPara.TabLeader = TTabStop::None;
-        } else if (word == "deftab")
+            break;
+        case TRtfWord::Deftab:
             FDefaultTab = std::clamp(param, 1, RtfMaxTwips);
-        else if (word == "ls")
+            break;
+        case TRtfWord::Ls:
             FPara.List = param;
-        else if (word == "ilvl")
+            break;
+        case TRtfWord::Ilvl:
             FPara.ListLevel = std::clamp(param, 0, RtfMaxListLevels - 1);
-        else if (word == "intbl")
+            break;
+        case TRtfWord::Intbl:
             FPara.InTable = true;
-        else if (word == "itap") {
+            break;
+        case TRtfWord::Itap:
             FPara.Level = std::clamp(param, 0, 64);
             FPara.InTable = param > 0;
-        } else if (word == "trowd") {
+            break;
+        case TRtfWord::Trowd:
             FRowCells.clear();
             FRowLeft = FRowGap = 0;
             FCellDef = TCellDef();
-        } else if (word == "trgaph")
+            break;
+        case TRtfWord::Trgaph:
             FRowGap = std::clamp(param, 0, RtfMaxTwips);
-        else if (word == "trleft")
+            break;
+        case TRtfWord::Trleft:
             FRowLeft = twips;
-        // Newer writers give the cells' inner margin as padding, beside or instead of the gap.
-        else if (word == "trpaddl") {
+            break;
+        case TRtfWord::Trpaddl:
+            // Newer writers give the cells' inner margin as padding, beside or instead of the gap.
             if (FRowGap == 0) FRowGap = std::clamp(param, 0, RtfMaxTwips);
-        } else if (word == "cellx") {
+            break;
+        case TRtfWord::Cellx:
             if (int(FRowCells.size()) >= MaxTableCells)
                 throw ERtfError(
                     QStringLiteral("The RTF table has a row of more than %1 cells").arg(MaxTableCells));
@@ -872,21 +972,40 @@ private:
             FRowCells.push_back(FCellDef);
             FCellDef = TCellDef();
             FBorderSide = 0;
-        } else if (word == "clbrdrl" || word == "clbrdrt" || word == "clbrdrr" || word == "clbrdrb") {
-            FBorderSide = word == "clbrdrl"   ? cbLeft
-                          : word == "clbrdrt" ? cbTop
-                          : word == "clbrdrr" ? cbRight
-                                              : cbBottom;
+            break;
+        case TRtfWord::Clbrdrl:
+            FBorderSide = cbLeft;
             FCellDef.Borders |= FBorderSide;
-        } else if (word == "brdrnone" || (word == "brdrw" && param <= 0)) {
+            break;
+        case TRtfWord::Clbrdrt:
+            FBorderSide = cbTop;
+            FCellDef.Borders |= FBorderSide;
+            break;
+        case TRtfWord::Clbrdrr:
+            FBorderSide = cbRight;
+            FCellDef.Borders |= FBorderSide;
+            break;
+        case TRtfWord::Clbrdrb:
+            FBorderSide = cbBottom;
+            FCellDef.Borders |= FBorderSide;
+            break;
+        case TRtfWord::Brdrnone:
             FCellDef.Borders &= ~FBorderSide;
-        } else if (word == "clcbpat") {
+            break;
+        case TRtfWord::Brdrw:
+            if (param <= 0) FCellDef.Borders &= ~FBorderSide;
+            break;
+        case TRtfWord::Clcbpat:
             if (const std::optional<QColor> c = ColorAt(param)) FCellDef.Shading = c->rgb();
-        } else if (word == "clshdng") {
+            break;
+        case TRtfWord::Clshdng: {
             const int grey = 255 - std::clamp(param, 0, 10000) * 255 / 10000;
             if (!FCellDef.Shading && param > 0) FCellDef.Shading = qRgb(grey, grey, grey);
-        } else
+            break;
+        }
+        default:
             return false;
+        }
         return true;
     }
 
@@ -908,6 +1027,12 @@ private:
         if (FPara.Line != 0 && FPara.Multiple) format.setProperty(RichProp::LineMultiple, true);
         if (!FPara.Tabs.empty()) format.setProperty(RichProp::TabStops, EncodeTabStops(FPara.Tabs));
         if (FDefaultTab != 720) format.setProperty(RichProp::DefaultTab, FDefaultTab);
+        if (const auto font = FFonts.constFind(FDefaultFont);
+            font != FFonts.constEnd() && !font->Name.isEmpty() && !FOptions.PlainText) {
+            format.setProperty(RichProp::DefaultFontName, font->Name);
+            format.setProperty(RichProp::DefaultFontCharset, font->Charset);
+            format.setProperty(RichProp::DefaultFontPitch, font->Pitch);
+        }
         // Without its text as written, an item of the list table gets the number the table gives.
         if (FListText.isEmpty() && FPara.List > 0) FListText = ListTableText(FPara.List, FPara.ListLevel);
         if (!FListText.isEmpty()) format.setProperty(RichProp::ListText, std::exchange(FListText, QString()));
@@ -965,8 +1090,7 @@ private:
         FLastWasRowEnd = false;
     }
 
-    // The row's paragraphs get their cells' places from the row definition; cells the
-    // definition leaves out stand an inch wide after the last it gives.
+    // The row's paragraphs get their cells' places from the row definition.
     void CloseRow() {
         if (!FRowOpen) return;
         CloseNestRow(false);
@@ -988,11 +1112,22 @@ private:
     }
 
     // The paragraphs of the row (from first on) get their cells' edges, gap, borders and shading.
+    // Cells beyond those the definition gives stay inside the row: the last defined cell is
+    // shared out evenly between itself and them, and they take its borders and shading. Without
+    // a definition each cell stands an inch wide after the one before.
     void PlaceCells(size_t first, const TTableKeys& keys, int row, bool defined) {
         const std::vector<TCellDef> none;
-        const std::vector<TCellDef>& defs = defined ? FRowCells : none;
+        std::vector<TCellDef> defs = defined ? FRowCells : none;
         const int rowLeft = defined ? FRowLeft : 0;
         const int gap = defined ? FRowGap : 0;
+        const auto inRow = [&](const QTextBlockFormat& format) {
+            return format.hasProperty(keys.Row) && format.intProperty(keys.Row) == row;
+        };
+        size_t cells = 0;
+        for (size_t i = first; i < FParagraphs.size(); ++i)
+            if (inRow(FParagraphs[i].Format))
+                cells =
+                    std::max(cells, size_t(std::max(0, FParagraphs[i].Format.intProperty(keys.Cell))) + 1);
         int previousRight = rowLeft;
         std::vector<std::pair<int, int>> edges;
         for (const TCellDef& cell : defs) {
@@ -1000,9 +1135,19 @@ private:
             edges.emplace_back(previousRight, right);
             previousRight = right;
         }
+        if (!edges.empty() && cells > edges.size()) {
+            const auto [left, right] = edges.back();
+            const int parts = int(cells - edges.size()) + 1;
+            edges.pop_back();
+            for (int k = 0; k < parts; ++k)
+                edges.emplace_back(left + int(int64_t(right - left) * k / parts),
+                                   left + int(int64_t(right - left) * (k + 1) / parts));
+            const TCellDef last = defs.back();
+            defs.resize(cells, last);
+        }
         for (size_t i = first; i < FParagraphs.size(); ++i) {
             QTextBlockFormat& format = FParagraphs[i].Format;
-            if (!format.hasProperty(keys.Row) || format.intProperty(keys.Row) != row) continue;
+            if (!inRow(format)) continue;
             const size_t index = size_t(format.intProperty(keys.Cell));
             while (edges.size() <= index)
                 edges.emplace_back(edges.empty() ? rowLeft : edges.back().second,
@@ -1018,10 +1163,14 @@ private:
     }
 
     // The group that began at the top state's brace is kept whole, as one object character.
+    // A group that the text ends inside is closed, and a \\bin word whose count goes beyond the
+    // text counts what there is: written back, the group reads as it was read.
     void CaptureGroup(bool picture) {
         const qsizetype start = Top().GroupStart;
         qsizetype i = start;
         int depth = 0;
+        // Where the parameter of a \\bin word cut short by the text's end begins.
+        qsizetype cutParam = -1, cutData = 0;
         while (i < FIn.size()) {
             const char c = FIn[i];
             if (c == '{') {
@@ -1032,28 +1181,29 @@ private:
                 if (--depth == 0) break;
             } else if (c == '\\') {
                 ++i;
-                const qsizetype wordStart = i;
-                while (i < FIn.size() &&
-                       ((FIn[i] >= 'a' && FIn[i] <= 'z') || (FIn[i] >= 'A' && FIn[i] <= 'Z')))
-                    ++i;
-                if (i == wordStart) {
-                    ++i;
+                if (i >= FIn.size() || !IsRtfLetter(FIn[i])) {
+                    i = std::min(i + 1, FIn.size());
                     continue;
                 }
-                const bool isBin = FIn.mid(wordStart, i - wordStart) == "bin";
-                int64_t param = 0;
-                if (i < FIn.size() && FIn[i] == '-') ++i;
-                while (i < FIn.size() && FIn[i] >= '0' && FIn[i] <= '9') {
-                    param = std::min<int64_t>(param * 10 + (FIn[i] - '0'), INT32_MAX);
-                    ++i;
+                const TRtfControlWord word = ScanRtfControlWord(FIn, i);
+                if (FindRtfKeyword(word.Name).Word != TRtfWord::Bin) continue;
+                const qsizetype count = RtfBinaryCount(FIn, i, word.Param);
+                if (count < word.Param) {
+                    cutParam = word.Name.data() + word.Name.size() - FIn.constData();
+                    cutData = i;
                 }
-                if (i < FIn.size() && FIn[i] == ' ') ++i;
-                if (isBin) i = std::min<qsizetype>(FIn.size(), i + qsizetype(param));
+                i += count;
             } else {
                 ++i;
             }
         }
-        const QByteArray group = FIn.mid(start, i - start);
+        QByteArray group;
+        if (cutParam >= 0)
+            group = FIn.mid(start, cutParam - start) + QByteArray::number(i - cutData) + ' ' +
+                    FIn.mid(cutData, i - cutData);
+        else
+            group = FIn.mid(start, i - start);
+        if (depth > 0) group += QByteArray(depth, '}');
         FStack.pop_back();
         FPos = i;
         FStar = false;
@@ -1269,8 +1419,18 @@ private:
         return int(FColors.size());
     }
 
+    // The document's default font: the one its RTF named so, else the document's own.
+    TFontKey DefaultFont() const {
+        const QTextBlockFormat first = FDocument.begin().blockFormat();
+        if (!first.hasProperty(RichProp::DefaultFontName)) return FontOf(QTextCharFormat());
+        return TFontKey{first.stringProperty(RichProp::DefaultFontName),
+                        first.intProperty(RichProp::DefaultFontCharset),
+                        first.intProperty(RichProp::DefaultFontPitch)};
+    }
+
     void CollectTables() {
-        FontIndex(FontOf(QTextCharFormat()));
+        // The default font is the first, as \\deff0 says.
+        FontIndex(DefaultFont());
         for (QTextBlock block = FDocument.begin(); block.isValid(); block = block.next()) {
             const QTextBlockFormat bf = block.blockFormat();
             for (const int shading : {RichProp::CellShading, RichProp::NestShading})

@@ -6,6 +6,7 @@
 #include "Metafile.h"
 #include "OndaError.h"
 #include "RichTextFormat.h"
+#include "RtfKeywords.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -62,56 +63,57 @@ TRtfPicture ReadRtfPicture(const QByteArray& group, bool withData) {
         }
         if (c == '\\') {
             ++i;
-            const qsizetype start = i;
-            while (i < group.size() && i - start < 32 &&
-                   ((group[i] >= 'a' && group[i] <= 'z') || (group[i] >= 'A' && group[i] <= 'Z')))
-                ++i;
-            if (i == start) {
+            if (i >= group.size() || !IsRtfLetter(group[i])) {
                 ++i; // a control symbol
                 continue;
             }
-            const QByteArray word = group.mid(start, i - start);
-            bool negative = false;
-            if (i < group.size() && group[i] == '-') {
-                negative = true;
-                ++i;
-            }
-            int64_t param = 0;
-            while (i < group.size() && group[i] >= '0' && group[i] <= '9') {
-                param = std::min<int64_t>(param * 10 + (group[i] - '0'), INT32_MAX);
-                ++i;
-            }
-            if (negative) param = -param;
-            if (i < group.size() && group[i] == ' ') ++i;
-            if (word == "bin") {
-                const qsizetype count = qsizetype(std::clamp<int64_t>(param, 0, group.size() - i));
+            const TRtfControlWord word = ScanRtfControlWord(group, i);
+            const TRtfWord keyword = FindRtfKeyword(word.Name).Word;
+            if (keyword == TRtfWord::Bin) {
+                const qsizetype count = RtfBinaryCount(group, i, word.Param);
                 if (withData && depth == 1) picture.Data += group.mid(i, count);
                 i += count;
                 continue;
             }
             if (depth != 1) continue;
-            if (word == "pngblip")
+            const int64_t param = word.Param;
+            switch (keyword) {
+            case TRtfWord::Pngblip:
                 kind = pkPng, known = true;
-            else if (word == "jpegblip")
+                break;
+            case TRtfWord::Jpegblip:
                 kind = pkJpeg, known = true;
-            else if (word == "emfblip")
+                break;
+            case TRtfWord::Emfblip:
                 kind = pkEmf, known = true;
-            else if (word == "wmetafile")
+                break;
+            case TRtfWord::Wmetafile:
                 kind = pkWmf, known = true;
-            else if (word == "macpict" || word == "pmmetafile" || word == "dibitmap" || word == "wbitmap")
+                break;
+            case TRtfWord::OtherPictureFormat:
                 kind = pkOther, known = true;
-            else if (word == "picw")
+                break;
+            case TRtfWord::Picw:
                 picw = param;
-            else if (word == "pich")
+                break;
+            case TRtfWord::Pich:
                 pich = param;
-            else if (word == "picwgoal")
+                break;
+            case TRtfWord::Picwgoal:
                 goalw = param;
-            else if (word == "pichgoal")
+                break;
+            case TRtfWord::Pichgoal:
                 goalh = param;
-            else if (word == "picscalex")
+                break;
+            case TRtfWord::Picscalex:
                 scalex = param;
-            else if (word == "picscaley")
+                break;
+            case TRtfWord::Picscaley:
                 scaley = param;
+                break;
+            default:
+                break;
+            }
             continue;
         }
         ++i;

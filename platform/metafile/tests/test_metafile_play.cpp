@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 
 using namespace Emf;
 
@@ -512,6 +513,44 @@ TEST(MetafilePlay, CrushedTextIsLeftOut) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 48; ++x)
             ASSERT_EQ(image.Pixel(x, y), White) << x << ", " << y;
+}
+
+// The most memory the process has held, in bytes.
+int64_t PeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return int64_t(usage.ru_maxrss) * 1024;
+}
+
+// A font of 12,000 logical units played small enough to be read (2,400 pixels tall), with a
+// character the face lacks: the painter's glyph cache would make an image of each glyph at
+// 12,000 pixels, some hundreds of megabytes, for a picture 20 pixels wide. The glyphs are
+// filled as outlines instead, at what shows of them: the stem of the H covers the picture.
+TEST(MetafilePlay, BigTextPlayedSmallCostsWhatShows) {
+    TEmfBuilder b;
+    QByteArray font;
+    for (int64_t v : std::initializer_list<int64_t>{1, -12000, 0, 0, 0, 400, 0, 0})
+        TEmfBuilder::Put32(font, uint32_t(v));
+    for (QChar c : QStringLiteral("Liberation Sans").leftJustified(32, QChar(0)))
+        TEmfBuilder::Put16(font, c.unicode());
+    b.AddRaw(EMR_EXTCREATEFONTINDIRECTW, font);
+    b.Add(EMR_SELECTOBJECT, {1});
+    b.Add(EMR_SETBKMODE, {TRANSPARENT});
+    b.AddRaw(EMR_EXTTEXTOUTW, [] {
+        QByteArray body;
+        for (int64_t v :
+             std::initializer_list<int64_t>{0, 0, -1, -1, 1, 0, 0, -1000, -3000, 3, 76, 0, 0, 0, -1, -1, 0})
+            TEmfBuilder::Put32(body, uint32_t(v));
+        return body + QByteArray("H\0e\x08M\0\0\0", 8);
+    }());
+    TMetafile m;
+    m.LoadFromBytes(b.Build());
+    const int64_t before = PeakMemory();
+    TImageCanvas image(20, 20);
+    m.Draw(image, 0, 0, 20, 20);
+    m.Draw(image, 19, 19, -1, -1);
+    EXPECT_LT(PeakMemory() - before, int64_t(100) << 20);
+    EXPECT_EQ(image.Pixel(10, 10), Black);
 }
 
 // Clip boxes far larger than the device, turned by the world transform, are cut to the

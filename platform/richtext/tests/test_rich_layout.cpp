@@ -241,6 +241,39 @@ TEST(RichLayout, TableRowsStandSideBySideAtTheirCells) {
     EXPECT_EQ(tall.Find(QStringLiteral("B"))->Y, tall.Find(QStringLiteral("A"))->Y);
 }
 
+TEST(RichLayout, CellsBeyondTheRowDefinitionStayInsideTheRow) {
+    // One \cellx and four cells: the defined cell (3 inches) is shared out between the four, each
+    // cell's text at its place, the row's borders around them all. The row written back keeps them.
+    const QByteArray body =
+        "\\trowd\\trgaph0\\clbrdrt\\brdrs\\cellx4320 \\pard\\intbl A\\cell B\\cell C\\cell D\\cell\\row "
+        "\\trowd\\trgaph0\\cellx1440\\cellx4320 \\pard\\intbl E\\cell F\\cell G\\cell\\row ";
+    QTextDocument document;
+    ReadRtf(Rtf(body), document);
+    const TDrawn drawn = Draw(document);
+    const char* const cells[] = {"A", "B", "C", "D"};
+    const auto* a = drawn.Find(QStringLiteral("A"));
+    ASSERT_NE(a, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const auto* cell = drawn.Find(QString::fromLatin1(cells[i]));
+        ASSERT_NE(cell, nullptr) << i;
+        EXPECT_NEAR(cell->X - a->X, 54 * i, 1.0) << i;
+        EXPECT_EQ(cell->Y, a->Y) << i;
+    }
+    // A top border over each of the four.
+    EXPECT_EQ(drawn.Lines.size(), 4u);
+    // Two cells defined, three given: the first stays, the last is halved.
+    const auto* e = drawn.Find(QStringLiteral("E"));
+    ASSERT_TRUE(e && drawn.Find(QStringLiteral("F")) && drawn.Find(QStringLiteral("G")));
+    EXPECT_NEAR(drawn.Find(QStringLiteral("F"))->X - e->X, 72, 1.0);
+    EXPECT_NEAR(drawn.Find(QStringLiteral("G"))->X - e->X, 144, 1.0);
+
+    QTextDocument back;
+    ReadRtf(WriteRtf(document), back);
+    const TDrawn again = Draw(back);
+    for (const char* word : {"A", "B", "C", "D", "E", "F", "G"})
+        EXPECT_EQ(again.Find(QString::fromLatin1(word))->X, drawn.Find(QString::fromLatin1(word))->X) << word;
+}
+
 TEST(RichLayout, PicturesAreDrawnAtTheirGoalSize) {
     QImage photo(8, 4, QImage::Format_RGB32);
     photo.fill(Qt::blue);
@@ -347,6 +380,52 @@ TEST(RichLayout, RowsAndPicturesMoveWholeToTheNextArea) {
               picture);
     // Alone in an area it stands there, whatever its height.
     EXPECT_EQ(TRichLayout(pictures, picture, pictures.characterCount() - 2, 8 * 1440, 1000).LineCount(), 1);
+}
+
+TEST(RichLayout, ALongParagraphBreaksOverAreasAsInOne) {
+    // Long paragraphs are laid out a part at a time: area after area, each starting where the
+    // last stopped, the lines are those of the whole paragraph laid out in one area.
+    QByteArray words, tabs, word, list;
+    for (int i = 0; i < 5000; ++i)
+        words += (i % 7 == 3 ? "{\\b word" : "word") + QByteArray::number(i * 7919 % 1000) +
+                 (i % 7 == 3 ? "} " : " ");
+    for (int i = 0; i < 3000; ++i)
+        tabs += i % 5 == 0 ? "x\\tab " : "\\tab ";
+    word = QByteArray(9000, 'w');
+    for (int i = 0; i < 400; ++i)
+        list += "Item text " + QByteArray::number(i) + "\\tab ";
+    const QByteArray cases[] = {
+        "\\qj " + words + "\\par",
+        "\\tx100\\tqr\\tldot\\tx3000 " + tabs + "\\par",
+        word + "\\par Next\\par",
+        "\\fi-360\\li720 {\\listtext 1.\\tab}" + list + "\\par",
+    };
+    for (const QByteArray& body : cases) {
+        QTextDocument document;
+        ReadRtf(Rtf(body), document);
+        const int last = document.characterCount() - 2;
+        const auto spans = [](const TRichLayout& laid) {
+            std::vector<std::pair<int, int>> lines;
+            for (const TRichLayout::TLineSpan& line : laid.Lines())
+                lines.emplace_back(line.First, line.Length);
+            return lines;
+        };
+        const TRichLayout whole(document, 0, last, 3 * 1440, 1e9);
+        ASSERT_EQ(whole.FirstNotFitting(), last + 1) << body.left(40).toStdString();
+        ASSERT_GT(whole.LineCount(), 20) << body.left(40).toStdString();
+        for (const double height : {1000.0, 4321.0}) {
+            std::vector<std::pair<int, int>> paged;
+            for (int first = 0, areas = 0; first <= last; ++areas) {
+                ASSERT_LT(areas, 10000);
+                const TRichLayout area(document, first, last, 3 * 1440, height);
+                ASSERT_GT(area.FirstNotFitting(), first);
+                const auto lines = spans(area);
+                paged.insert(paged.end(), lines.begin(), lines.end());
+                first = area.FirstNotFitting();
+            }
+            EXPECT_EQ(paged, spans(whole)) << body.left(40).toStdString() << " " << height;
+        }
+    }
 }
 
 TEST(RichLayout, TablesBeyondTheBoundsAreRefused) {

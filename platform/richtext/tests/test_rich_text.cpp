@@ -196,6 +196,116 @@ TEST(Rtf, ObjectsAndPicturesStayOpaqueGroups) {
     EXPECT_FALSE(WriteRtf(d, noObjects).contains("\\object"));
 }
 
+TEST(Rtf, AGroupCutShortIsWrittenBackWhole) {
+    // A \bin count beyond the text takes what there is, and a group the text ends inside is
+    // closed: written, read and written again, the bytes are the same, the picture's count says
+    // what it holds and no brace is added.
+    const struct {
+        QByteArray Rtf;
+        QByteArray Group;
+    } cases[] = {
+        {"{\\rtf1 a{\\pict\\pngblip\\bin100 xyz}}", "{\\pict\\pngblip\\bin5 xyz}}}"},
+        {"{\\rtf1 a{\\pict\\pngblip\\bin100 xyz", "{\\pict\\pngblip\\bin3 xyz}"},
+        {"{\\rtf1 a{\\object\\objemb{\\*\\objdata 01\\bin9 z", "{\\object\\objemb{\\*\\objdata 01\\bin1 z}}"},
+        {"{\\rtf1 a{\\pict\\wmetafile8 0102", "{\\pict\\wmetafile8 0102}"},
+        // Whole groups stay as they are.
+        {"{\\rtf1 a{\\pict\\pngblip\\bin2 {}}b}", "{\\pict\\pngblip\\bin2 {}}"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument once;
+        ReadRtf(c.Rtf, once);
+        EXPECT_EQ(once.toPlainText(), QStringLiteral("a\ufffc").append(c.Rtf.endsWith("b}") ? "b" : ""))
+            << c.Rtf.toStdString();
+        const QByteArray written = WriteRtf(once);
+        EXPECT_TRUE(written.contains(c.Group)) << written.toStdString();
+        QTextDocument twice;
+        ReadRtf(written, twice);
+        EXPECT_EQ(twice.toPlainText(), once.toPlainText()) << c.Rtf.toStdString();
+        EXPECT_EQ(WriteRtf(twice), written) << c.Rtf.toStdString();
+    }
+}
+
+TEST(Rtf, TextBeforeAnyFontIsInTheDefaultFont) {
+    const QByteArray fonts = "{\\fonttbl{\\f0\\fmodern Courier New;}{\\f1 Arial;}{\\f2\\fcharset204 Times;}}";
+    const struct {
+        QByteArray Rtf;
+        const char* Word;
+        const char* Font;
+    } cases[] = {
+        {"{\\rtf1\\ansi\\deff0" + fonts + "\\pard Hello default\\par\\f1 Hello arial\\par}", "default",
+         "Courier New"},
+        {"{\\rtf1\\ansi\\deff0" + fonts + "\\pard Hello default\\par\\f1 Hello arial\\par}", "arial",
+         "Arial"},
+        {"{\\rtf1\\ansi\\deff1" + fonts + "\\pard Hello default\\par}", "default", "Arial"},
+        {"{\\rtf1\\ansi\\deff0" + fonts + "{\\b Hello bold}\\par}", "bold", "Courier New"},
+        {"{\\rtf1\\ansi\\deff1" + fonts + "\\f0 Hello courier\\plain\\par Hello plain\\par}", "plain",
+         "Arial"},
+        // The default font's character set reads the 8-bit characters.
+        {"{\\rtf1\\ansi\\deff2" + fonts + "\\'c6 Zhe}", "Zhe", "Times"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument d;
+        ReadRtf(c.Rtf, d);
+        EXPECT_EQ(FormatAt(d, QString::fromLatin1(c.Word)).fontFamilies().toStringList(),
+                  QStringList{QString::fromLatin1(c.Font)})
+            << c.Rtf.toStdString() << " " << c.Word;
+    }
+    QTextDocument cyrillic;
+    ReadRtf(cases[5].Rtf, cyrillic);
+    EXPECT_EQ(cyrillic.toPlainText(), QStringLiteral("\u0416 Zhe"));
+
+    // Written back (by the model a report or a figure keeps), the default font keeps its number:
+    // the text that relied on it still does, and writing again changes nothing.
+    TRichEditEx editor;
+    editor.SetRtf(cases[0].Rtf);
+    const QByteArray written = editor.Rtf();
+    EXPECT_TRUE(written.contains("\\deff0")) << written.toStdString();
+    EXPECT_TRUE(written.contains("{\\f0\\fnil\\fcharset0 Courier New;}")) << written.toStdString();
+    TRichEditEx back;
+    back.SetRtf(written);
+    EXPECT_EQ(FormatAt(back.Document(), QStringLiteral("default")).fontFamilies().toStringList(),
+              QStringList{QStringLiteral("Courier New")});
+    EXPECT_EQ(back.Rtf(), written);
+    // A text that relies on \deff0 and is added to the written one is still in that font.
+    QByteArray appended = written;
+    appended.insert(appended.lastIndexOf('}'), "\\par\\pard\\plain Hello added");
+    QTextDocument added;
+    ReadRtf(appended, added);
+    EXPECT_EQ(FormatAt(added, QStringLiteral("added")).fontFamilies().toStringList(),
+              QStringList{QStringLiteral("Courier New")});
+}
+
+TEST(Rtf, AGroupKeepsTheParagraphPropertiesItChanges) {
+    // A word processor writes each list item after the first with a \pard inside its number's
+    // group: the item keeps the indents given before the group.
+    QTextDocument d;
+    ReadRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+            "\\pard\\fi-360\\li720\\qc\\sb60 {\\listtext\\pard\\plain\\f0 1.\\tab}One\\par "
+            "{\\listtext\\pard\\plain\\f0 2.\\tab}Two\\par "
+            "{\\pntext\\pard\\plain 3.\\tab}Three\\par "
+            "{\\pard\\li1440 Four}\\par "
+            "\\pard Five}",
+            d);
+    ASSERT_EQ(d.blockCount(), 5);
+    for (int i = 0; i < 4; ++i) {
+        const QTextBlockFormat f = d.findBlockByNumber(i).blockFormat();
+        EXPECT_EQ(f.intProperty(RichProp::LeftIndent), 720) << i;
+        EXPECT_EQ(f.intProperty(RichProp::FirstIndent), -360) << i;
+        EXPECT_EQ(f.intProperty(RichProp::SpaceBefore), 60) << i;
+        EXPECT_EQ(f.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << i;
+    }
+    EXPECT_EQ(d.findBlockByNumber(1).blockFormat().stringProperty(RichProp::ListText),
+              QStringLiteral("2.\t"));
+    EXPECT_EQ(d.findBlockByNumber(2).blockFormat().stringProperty(RichProp::ListText),
+              QStringLiteral("3.\t"));
+    EXPECT_EQ(d.findBlockByNumber(4).blockFormat().intProperty(RichProp::LeftIndent), 0);
+    // The old numbering's group numbers the paragraph it stands in.
+    QTextDocument numbered;
+    ReadRtf("{\\rtf1 \\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart7{\\pntxta.}}seven\\par}", numbered);
+    EXPECT_EQ(numbered.begin().blockFormat().intProperty(RichProp::Numbering), int(nbNumbers));
+    EXPECT_EQ(numbered.begin().blockFormat().intProperty(RichProp::NumberingStart), 7);
+}
+
 TEST(Rtf, HyperlinkFieldsBecomeLinks) {
     TRichEditEx editor;
     editor.SetRtf("{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"http://example.org/a\"}}{\\fldrslt{\\ul here}}} now}");

@@ -78,14 +78,18 @@ QString TrpCustomRichText::RichText() {
 }
 
 void TrpCustomRichText::SetRichText(const QString& text) {
+    // A stream that was cleared is loaded again whatever the text.
+    if (!FRTFStream.isEmpty() && FRichEdit->Revision() == FLoadedRevision && text == FLoadedText) return;
     if (text.startsWith(QLatin1String("{\\rtf"))) {
         FRTFStream = Cp1252::Encode(text);
         LoadText(*FRichEdit, FRTFStream);
-        return;
+    } else {
+        // Plain text keeps every character (the code page would lose those it lacks).
+        FRichEdit->SetText(text);
+        FRTFStream = FRichEdit->Rtf();
     }
-    // Plain text keeps every character (the code page would lose those it lacks).
-    FRichEdit->SetText(text);
-    FRTFStream = FRichEdit->Rtf();
+    FLoadedText = text;
+    FLoadedRevision = FRichEdit->Revision();
 }
 
 void TrpCustomRichText::SetRichTextLines(const QStringList& lines) {
@@ -138,12 +142,18 @@ void TrpCustomRichText::MergeFields(TRichEditEx& richEdit, TrpDataPipeline& pipe
 }
 
 void TrpCustomRichText::LayoutContent() {
-    RichText();
-    PrepareMailMerge();
+    // The text refreshed (what the RichText getter does, without making a string of it).
+    GetRichTextStream();
+    // A text that continues was merged for this record on the page before.
+    const bool merged = OverFlow && FMergeEdit && FMergedRevision == FRichEdit->Revision();
+    if (!merged) {
+        PrepareMailMerge();
+        if (FMailMerge)
+            if (TrpCustomReport* report = GetReport())
+                if (TrpDataPipeline* pipeline = report->DataPipeline()) MergeFields(*FMergeEdit, *pipeline);
+        FMergedRevision = FRichEdit->Revision();
+    }
     TRichEditEx& richEdit = PrintedRichEdit();
-    if (FMailMerge)
-        if (TrpCustomReport* report = GetReport())
-            if (TrpDataPipeline* pipeline = report->DataPipeline()) MergeFields(richEdit, *pipeline);
     const int length = richEdit.TextLength();
     if (!(Stretch() && ParentIsDynamic())) {
         StartCharPos = 0;
@@ -212,7 +222,13 @@ void TrpCustomRichText::PropertiesToDrawCommand(TrpDrawCommand& command) {
     rich->StartCharPos = StartCharPos;
     rich->EndCharPos = EndCharPos;
     rich->Transparent = Transparent();
-    rich->RichTextStream = PrintedRichEdit().Rtf();
+    const TRichEditEx& printed = PrintedRichEdit();
+    if (&printed != FDrawnSource || printed.Revision() != FDrawnRevision) {
+        FDrawnRtf = printed.Rtf();
+        FDrawnSource = &printed;
+        FDrawnRevision = printed.Revision();
+    }
+    rich->RichTextStream = FDrawnRtf;
 }
 
 void TrpCustomRichText::ResetValue() {

@@ -83,6 +83,17 @@ private:
     std::unique_ptr<TRichEditEx> FRichEdit;
     std::unique_ptr<TRichEditEx> FMergeEdit;
     bool FMailMerge = false;
+    // What the model was last loaded with and its revision then: the same text again (a
+    // field's, page after page of a continued text) is not read again.
+    QString FLoadedText;
+    quint64 FLoadedRevision = ~quint64(0);
+    // The revision of the model the merge model was last merged from.
+    quint64 FMergedRevision = 0;
+    // The RTF of the printed model that the draw commands carry, and what it was written from:
+    // each page's command shares it while the model stays as it was.
+    QByteArray FDrawnRtf;
+    const TRichEditEx* FDrawnSource = nullptr;
+    quint64 FDrawnRevision = 0;
 };
 
 class TrpRichText : public TrpCustomRichText {

@@ -137,6 +137,57 @@ TEST_F(RichTextComponents, MailMergeTakesTheReportsRow) {
     Report->SetDataPipeline(nullptr);
 }
 
+TEST_F(RichTextComponents, AContinuedTextIsReadWrittenAndMergedOnce) {
+    // Page after page, the draw commands share the one RTF the model was written to, a database
+    // rich text does not read its unchanged field's text again, and a merged text goes on with
+    // what was merged for its record: nothing costs the whole text again for each page.
+    UseReport();
+    QByteArray body;
+    for (int i = 0; i < 60; ++i)
+        body += "Dear <NAME> number " + QByteArray::number(i) + "\\par ";
+    TrpTestPipeline pipeline(&Form, {"NAME", "BODY"},
+                             {{QStringLiteral("Rossi"), QString::fromLatin1(Rtf(body))}});
+    pipeline.Open();
+    Report->SetDataPipeline(&pipeline);
+    auto* merged = Place<TrpRichText>(Band.get(), 0, 0, 60000, 5000);
+    merged->SetRichText(QString::fromLatin1(Rtf(body)));
+    merged->SetMailMerge(true);
+    auto* field = Place<TrpDBRichText>(Band.get(), 100000, 0, 60000, 5000);
+    field->SetDataPipeline(&pipeline);
+    field->SetDataField(QStringLiteral("BODY"));
+    for (TrpCustomRichText* rich :
+         {static_cast<TrpCustomRichText*>(merged), static_cast<TrpCustomRichText*>(field)}) {
+        SCOPED_TRACE(rich->ClassName().toStdString());
+        rich->SetStretch(true);
+        QString printed;
+        QByteArray firstStream;
+        quint64 revision = 0;
+        int pages = 0;
+        for (bool first = true; first || rich->OverFlow; first = false) {
+            SetPage(AreaTop, AreaTop + 20000);
+            Pass(rich);
+            const auto command = Command(*rich);
+            printed += command->PlainText();
+            if (first) {
+                firstStream = command->RichTextStream;
+                revision = rich->RichEdit().Revision();
+            }
+            EXPECT_TRUE(command->RichTextStream.isSharedWith(firstStream)) << "page " << pages;
+            EXPECT_EQ(rich->RichEdit().Revision(), revision) << "page " << pages;
+            rich->UpdateDrawState();
+            ASSERT_LT(++pages, 100);
+        }
+        EXPECT_GE(pages, 3);
+        QString expected;
+        for (int i = 0; i < 60; ++i)
+            expected += (rich == merged ? QStringLiteral("Dear Rossi number %1\n")
+                                        : QStringLiteral("Dear <NAME> number %1\n"))
+                            .arg(i);
+        EXPECT_EQ(printed, expected);
+    }
+    Report->SetDataPipeline(nullptr);
+}
+
 TEST_F(RichTextComponents, CacheRecordHoldsItsTwentyBytes) {
     auto* rich = Place<TrpRichText>(Band.get());
     EXPECT_EQ(rich->CacheRecordSize, 20);

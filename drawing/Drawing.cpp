@@ -867,13 +867,14 @@ void TPCDrawing::PropertiesChanged() {
 void TPCDrawing::ApplyDrawingProperty(const QString& propertyName, const TPropertyValue& data) {
     const bool flag = data.ByteValue != 0;
     if (propertyName == QLatin1String("Width")) {
-        // A page needs a positive size: anything else is refused and the value shown again.
-        if (data.IntValue > 0)
+        // A page needs a positive size within the coordinate range: anything else is refused
+        // and the value shown again.
+        if (WorkSizeInRange(data.IntValue))
             SetWorkWidth(data.IntValue);
         else
             UpdatePropertyWindow();
     } else if (propertyName == QLatin1String("Height")) {
-        if (data.IntValue > 0)
+        if (WorkSizeInRange(data.IntValue))
             SetWorkHeight(data.IntValue);
         else
             UpdatePropertyWindow();

@@ -159,10 +159,11 @@ void WriteRecord(TStream& stream, const QByteArray& record) {
     stream.WriteBuffer(record.constData(), record.size());
 }
 
+// The figure's record, when the readers take it back; else the writing ends before anything is
+// written, naming the figure (what a file or the clipboard holds is always read again).
 QByteArray RecordOf(const TFigure& figure) {
-    TMemoryStream record;
-    figure.SaveToStream(record);
-    return record.Bytes();
+    if (std::optional<QByteArray> record = TFigure::ReadableRecord(figure)) return *std::move(record);
+    throw EOndaError(TFigure::RecordRefusedText(figure));
 }
 
 } // namespace
@@ -425,10 +426,10 @@ void TPCDrawing::ApplyDocumentValue(uint8_t tag, int32_t value) {
         SetGuideColor(TColor(value));
         break;
     case 25:
-        if (value > 0) SetWorkWidth(value);
+        if (WorkSizeInRange(value)) SetWorkWidth(value);
         break;
     case 26:
-        if (value > 0) SetWorkHeight(value);
+        if (WorkSizeInRange(value)) SetWorkHeight(value);
         break;
     case 27:
         SetScale(value);
@@ -494,6 +495,13 @@ void TPCDrawing::MakeNamesBindable() {
 
 void TPCDrawing::SaveToStream(TStream& stream) {
     MakeNamesBindable();
+    // The figures first: a figure the reader would refuse stops the writing before anything
+    // is written.
+    TMemoryStream figures;
+    PutU32(figures, uint32_t(FFigures.size()));
+    for (const auto& figure : FFigures)
+        WriteRecord(figures, RecordOf(*figure));
+
     stream.WriteBuffer(Magic, 8);
     const uint8_t version[2] = {uint8_t(FileVersion & 0xFF), uint8_t(FileVersion >> 8)};
     stream.WriteBuffer(version, 2);
@@ -540,10 +548,6 @@ void TPCDrawing::SaveToStream(TStream& stream) {
     }
     section(LayersSection, layers);
 
-    TMemoryStream figures;
-    PutU32(figures, uint32_t(FFigures.size()));
-    for (const auto& figure : FFigures)
-        WriteRecord(figures, RecordOf(*figure));
     section(FiguresSection, figures);
 
     TMemoryStream joins;
@@ -565,6 +569,13 @@ void TPCDrawing::SaveToStream(TStream& stream) {
 void TPCDrawing::SaveToFile(const QString& fileName) {
     TMemoryStream bytes;
     SaveToStream(bytes);
+    // Nothing larger than the reader takes.
+    if (bytes.Size() > MaxFileBytes)
+        throw EOndaError(
+            QStringLiteral("The drawing is too large to be saved: its file would take %1 MB, more than "
+                           "the %2 MB a drawing file may hold.")
+                .arg((bytes.Size() + (1 << 20) - 1) >> 20)
+                .arg(MaxFileBytes >> 20));
     TFileStream file(fileName, TFileStream::TMode::Create);
     file.WriteBuffer(bytes.Bytes().constData(), bytes.Bytes().size());
     file.Commit();
@@ -628,10 +639,15 @@ bool TPCDrawing::MakeSelectionBlock(const QString& fileName) {
     const QString base = QFileInfo(fileName).fileName();
     block->BlockName = base.left(std::max<qsizetype>(0, base.size() - 4));
     block->MakeDefaultName();
-    TMemoryStream record;
-    block->SaveToStream(record);
+    // The block holds what the selected figure holds: a record refused is the figure's.
+    const std::optional<QByteArray> record = TFigure::ReadableRecord(*block);
+    if (!record) throw EOndaError(TFigure::RecordRefusedText(*list.front()));
+    if (record->size() > MaxBlockFileBytes)
+        throw EOndaError(
+            QStringLiteral("The block is too large to be saved: a block file holds at most %1 MB.")
+                .arg(MaxBlockFileBytes >> 20));
     TFileStream file(fileName, TFileStream::TMode::Create);
-    file.WriteBuffer(record.Bytes().constData(), record.Bytes().size());
+    file.WriteBuffer(record->constData(), record->size());
     file.Commit();
     return true;
 }

@@ -28,6 +28,7 @@
 #include "PropertyWindow.h"
 #include "ScriptHook.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -237,7 +238,8 @@ public:
     // Appends layers of the names as NewLayer does, the properties refreshed once for all
     // (an import may bring a hundred thousand); returns the number of the first.
     int NewLayers(const QStringList& names);
-    // The first layer with exactly that name, -1 when none.
+    // The first layer with exactly that name (letter case counts), -1 when none; looked up, not
+    // searched.
     int GetLayerNbr(const QString& name) const;
     int ActiveLayer() const { return FActiveLayer; }
     // A number outside the layers shows "Invalid Layer Number" and changes nothing; otherwise
@@ -643,6 +645,8 @@ private:
     // Keeps the layers the test picks, in order, and frees the others; the active layer follows
     // its layer, or goes to fallback when its layer is freed.
     void KeepLayers(const std::function<bool(const TLayer*)>& keep, TLayer* fallback);
+    // The layer list changed otherwise than by NewLayers: the names are looked up afresh.
+    void LayersReplaced() { FLayerNamesKept = false; }
     void ForgetShownLayer(const TLayer* layer);
     // Stores a record with the figures it keeps (freed when the record is dropped); an empty
     // record, or any record while RecordUndo is off, is dropped at once.
@@ -694,6 +698,14 @@ private:
     // The layers' numbers by layer, for IndexOfLayer: an entry is trusted only while FLayers
     // holds the layer at that number, else the map is made again.
     mutable std::unordered_map<const TLayer*, int> FLayerIndexes;
+    // The number of the first layer of each name, for GetLayerNbr: kept up to date as NewLayers
+    // appends layers, and made again after the list changes otherwise (LayersReplaced) or a
+    // layer is renamed (TLayer::NameRevision).
+    mutable QHash<QString, int> FLayerNames;
+    mutable bool FLayerNamesKept = false;
+    mutable uint64_t FLayerNamesRevision = 0;
+    // Set while NewLayers tells of its layers: nothing an inspector object shows has changed.
+    bool FOnlyLayersAppended = false;
     std::list<std::unique_ptr<TModPoint>> FGrips;
     std::unordered_map<const TModPoint*, std::list<std::unique_ptr<TModPoint>>::iterator> FGripIndex;
     std::vector<std::unique_ptr<TFigure>> FFigures;

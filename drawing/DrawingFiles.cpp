@@ -250,11 +250,15 @@ void TPCDrawing::ReadFiguresSection(TStream& data, TLoadedDocument& document) {
     // The figures are made on this drawing and find their layers among the file's: the
     // drawing's layers stand aside while they are read.
     std::swap(FLayers, document.Layers);
+    LayersReplaced();
     struct TSwapBack {
-        std::vector<std::unique_ptr<TLayer>>& A;
-        std::vector<std::unique_ptr<TLayer>>& B;
-        ~TSwapBack() { std::swap(A, B); }
-    } swapBack{FLayers, document.Layers};
+        TPCDrawing& Drawing;
+        std::vector<std::unique_ptr<TLayer>>& Read;
+        ~TSwapBack() {
+            std::swap(Drawing.FLayers, Read);
+            Drawing.LayersReplaced();
+        }
+    } swapBack{*this, document.Layers};
     for (uint32_t i = 0; i < count; ++i) {
         document.AtRecord(i, data);
         const uint32_t length = ReadCount(data, 1, "a figure");
@@ -353,6 +357,7 @@ void TPCDrawing::TakeDocument(TLoadedDocument& document) {
     }
     FPropertyWindow->SetActiveObject(FDrawingObject.get());
     FLayers = std::move(document.Layers);
+    LayersReplaced();
     FActiveLayer = 0;
     for (const auto& layer : FLayers) {
         layer->Engine = &FEngine;

@@ -565,7 +565,9 @@ public:
     // Reads one figure record (to the stream's end) onto the layer (layer 0 for a number
     // outside the list), moves the middle of its extent to (x, y), names it after its block
     // name and handle (another figure by its default name), selects it and fires
-    // OnObjectInserted; nullptr for an unknown class. A damaged record raises EStreamError.
+    // OnObjectInserted; nullptr for an unknown class. A damaged record raises EStreamError; a
+    // place that would carry the figure beyond the drawing's coordinate range raises
+    // ENonvalidParameter, and nothing is inserted.
     TFigure* InsertBlockFromStream(int layer, TStream& stream, int32_t x, int32_t y);
     // Writes the one selected figure (a group's members, or the figure itself) as a block
     // named after the file (without folder and extension) into a block file that

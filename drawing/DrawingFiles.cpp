@@ -594,6 +594,12 @@ TFigure* TPCDrawing::InsertBlockFromStream(int layer, TStream& stream, int32_t x
     if (!figure) return nullptr;
     int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
     figure->GetExtent(maxX, maxY, minX, minY);
+    // Placed where the drawing cannot hold it, it is not placed at all.
+    const int64_t dx = int64_t(x) - (int64_t(minX) + maxX) / 2;
+    const int64_t dy = int64_t(y) - (int64_t(minY) + maxY) / 2;
+    if (!InCoordinateRange(double(minX + dx)) || !InCoordinateRange(double(maxX + dx)) ||
+        !InCoordinateRange(double(minY + dy)) || !InCoordinateRange(double(maxY + dy)))
+        throw ENonvalidParameter();
     figure->MoveBy(AddCoord(x, -((int64_t(minX) + maxX) / 2)), AddCoord(y, -((int64_t(minY) + maxY) / 2)));
     // A block is named after its block name, anything else as a new figure of its class.
     figure->MakeDefaultName();

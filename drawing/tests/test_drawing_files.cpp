@@ -553,6 +553,11 @@ TEST_F(DrawingFiles, BlocksAreWrittenAndInserted) {
     TMemoryStream cut(ReadFile(path).left(40));
     EXPECT_THROW(Drawing->InsertBlockFromStream(0, cut, 0, 0), EStreamError);
     EXPECT_EQ(Drawing->FigureCount(), count + 1);
+    // Placed so that it would reach beyond the coordinate range, a block is not inserted.
+    EXPECT_THROW(Drawing->InsertBlockwithFileName(0, path, MaxCoordinate - 100, 0), ENonvalidParameter);
+    EXPECT_THROW(Drawing->InsertBlockwithFileName(0, path, 0, INT32_MIN), ENonvalidParameter);
+    EXPECT_EQ(Drawing->FigureCount(), count + 1);
+    EXPECT_NE(Drawing->InsertBlockwithFileName(0, path, MaxCoordinate - 200, 0), nullptr);
 }
 
 // Copied figures paste into another drawing at the same places and on the same layers,

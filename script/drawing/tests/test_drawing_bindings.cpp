@@ -6,6 +6,7 @@
 #include "Polylines.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -117,6 +118,13 @@ TEST_F(DrawingBindings, ValuesBeyondTheCoordinateRangeEndTheScript) {
         EXPECT_EQ(Drawing->WorkWidth(), 1000);
         EXPECT_EQ(Drawing->WorkHeight(), 1000);
     }
+    // A script that draws a line and then one beyond the range: the first line alone.
+    Drawing->Clear(0);
+    QFile script(QStringLiteral(ONDA_TEST_DATA "/line-beyond-range.pas"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Macro(QString::fromUtf8(script.readAll()).trimmed()),
+              QStringLiteral("Nonvalid parameter entered"));
+    EXPECT_EQ(Figures(), QStringList{"TLine 0 0,0 100,100"});
     // The range's edges are taken.
     Drawing->Clear(0);
     EXPECT_EQ(Macro("begin Line(0, -268435456, 268435456, 268435456, -268435456); "

@@ -359,20 +359,38 @@ int TPCDrawing::NewLayer(const QString& name) {
 
 int TPCDrawing::NewLayers(const QStringList& names) {
     const int first = LayerCount();
-    FLayers.reserve(FLayers.size() + size_t(names.size()));
+    // Room for many at once; one at a time, the list grows in its own steps.
+    if (names.size() > 1) FLayers.reserve(FLayers.size() + size_t(names.size()));
+    const bool namesKept = FLayerNamesKept && FLayerNamesRevision == TLayer::NameRevision();
     for (const QString& name : names) {
         auto layer = std::make_unique<TLayer>(name, &FInspectorLink);
         layer->Engine = &FEngine;
+        const int number = LayerCount();
+        FLayerIndexes.insert_or_assign(layer.get(), number);
+        // A name already taken keeps its first layer.
+        if (namesKept && !FLayerNames.contains(layer->Name())) FLayerNames.insert(layer->Name(), number);
         FLayers.push_back(std::move(layer));
     }
+    // The new layers have no inspector objects, and no other object's values changed.
+    FOnlyLayersAppended = true;
+    const struct TAppended {
+        bool& Flag;
+        ~TAppended() { Flag = false; }
+    } appended{FOnlyLayersAppended};
     PropertiesChanged();
     return first;
 }
 
 int TPCDrawing::GetLayerNbr(const QString& name) const {
-    for (size_t i = 0; i < FLayers.size(); ++i)
-        if (FLayers[i]->Name() == name) return int(i);
-    return -1;
+    if (!FLayerNamesKept || FLayerNamesRevision != TLayer::NameRevision()) {
+        FLayerNames.clear();
+        FLayerNames.reserve(qsizetype(FLayers.size()));
+        for (size_t i = FLayers.size(); i-- > 0;)
+            FLayerNames.insert(FLayers[i]->Name(), int(i));
+        FLayerNamesKept = true;
+        FLayerNamesRevision = TLayer::NameRevision();
+    }
+    return FLayerNames.value(name, -1);
 }
 
 void TPCDrawing::SetActiveLayer(int n) {
@@ -463,6 +481,7 @@ void TPCDrawing::KeepLayers(const std::function<bool(const TLayer*)>& keep, TLay
     for (auto& layer : FLayers)
         (keep(layer.get()) ? kept : dropped).push_back(std::move(layer));
     FLayers = std::move(kept);
+    LayersReplaced();
     int n = IndexOfLayer(active);
     if (n < 0) n = std::max(IndexOfLayer(fallback), 0);
     FActiveLayer = n;
@@ -852,10 +871,12 @@ void TPCDrawing::UpdatePropertyWindow() {
     set("SnapToGuides", [this](TPropertyValue& v) { v.ByteValue = SnapToGuides() ? 1 : 0; });
     set("SnapToNearPoint", [this](TPropertyValue& v) { v.ByteValue = SnapToNearPoint() ? 1 : 0; });
     set("AutoSelect", [this](TPropertyValue& v) { v.ByteValue = AutoSelect ? 1 : 0; });
-    for (const auto& layer : FLayers)
-        layer->RefreshInspector();
-    for (const auto& figure : FFigures)
-        figure->RefreshInspector();
+    if (!FOnlyLayersAppended) {
+        for (const auto& layer : FLayers)
+            layer->RefreshInspector();
+        for (const auto& figure : FFigures)
+            figure->RefreshInspector();
+    }
     FPropertyWindow->RefreshProperties();
 }
 
@@ -867,13 +888,14 @@ void TPCDrawing::PropertiesChanged() {
 void TPCDrawing::ApplyDrawingProperty(const QString& propertyName, const TPropertyValue& data) {
     const bool flag = data.ByteValue != 0;
     if (propertyName == QLatin1String("Width")) {
-        // A page needs a positive size: anything else is refused and the value shown again.
-        if (data.IntValue > 0)
+        // A page needs a positive size within the coordinate range: anything else is refused
+        // and the value shown again.
+        if (WorkSizeInRange(data.IntValue))
             SetWorkWidth(data.IntValue);
         else
             UpdatePropertyWindow();
     } else if (propertyName == QLatin1String("Height")) {
-        if (data.IntValue > 0)
+        if (WorkSizeInRange(data.IntValue))
             SetWorkHeight(data.IntValue);
         else
             UpdatePropertyWindow();

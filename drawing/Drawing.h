@@ -24,9 +24,11 @@
 #include "Figure.h"
 #include "FigureHost.h"
 #include "Layers.h"
+#include "OndaError.h"
 #include "PropertyWindow.h"
 #include "ScriptHook.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -76,6 +78,19 @@ constexpr int32_t FigureSnapDistance = 30;
 // On the screen, figures lying farther than this many pixels (plus the length of a line end)
 // outside the surface are not drawn.
 constexpr int32_t CullMarginPixels = 64;
+
+// A value the drawing refuses, as its command line refuses it ("Nonvalid parameter entered"):
+// a figure or a move that would leave the drawing's coordinate range, a negative radius, a page
+// size outside 1 to MaxCoordinate. Nothing was made or changed.
+class ENonvalidParameter : public EOndaError {
+public:
+    ENonvalidParameter() : EOndaError(QStringLiteral("Nonvalid parameter entered")) {}
+};
+
+// Whether a page size (WorkWidth, WorkHeight) is one a drawing takes: 1 to MaxCoordinate.
+constexpr bool WorkSizeInRange(int32_t value) {
+    return value >= 1 && value <= MaxCoordinate;
+}
 
 class TPCDrawing : public TPCDrawBox, public TDrawingHost {
     Q_OBJECT
@@ -141,9 +156,11 @@ public:
     // Interprets one command line ("LINE 0,0,10,10"): a command word and at most
     // MaxSplitParts parameters, numbers converted to drawing units (x 100, or in real mode
     // x 100 / MapScale), ">" and "<" adding to and subtracting from the last point. Wrong
-    // parameter counts are told through a message and make nothing; then Refresh. An empty
-    // line does nothing.
-    void ExecuteCommand(const QString& line);
+    // parameter counts are told through a message and make nothing, and so are values the
+    // drawing refuses ("Nonvalid parameter entered", the last point left where it stood); then
+    // Refresh. An empty line does nothing. True when the line's command was carried out; false
+    // for an empty line, a line told through a message and an unknown command word.
+    bool ExecuteCommand(const QString& line);
     // Runs the lines as a script of the script component, with "Self" bound to it. Without a
     // script engine (no component) it raises EOndaError and runs nothing; compile and run
     // errors reach the caller.
@@ -221,7 +238,8 @@ public:
     // Appends layers of the names as NewLayer does, the properties refreshed once for all
     // (an import may bring a hundred thousand); returns the number of the first.
     int NewLayers(const QStringList& names);
-    // The first layer with exactly that name, -1 when none.
+    // The first layer with exactly that name (letter case counts), -1 when none; looked up, not
+    // searched.
     int GetLayerNbr(const QString& name) const;
     int ActiveLayer() const { return FActiveLayer; }
     // A number outside the layers shows "Invalid Layer Number" and changes nothing; otherwise
@@ -341,13 +359,14 @@ public:
     // vertically by first and horizontally by second (1 left, 2 right, 3 centres, 4
     // distribute), to the anchor figure.
     virtual void AlignSelection(uint8_t first, uint8_t second);
-    // The sheet editor's toolbar commands.
-    virtual void ExecuteTBCommand(int32_t command) {}
+    // The sheet editor's toolbar commands; true when the command is one the drawing knows (the
+    // drawing itself knows none).
+    virtual bool ExecuteTBCommand(int32_t command) { return false; }
     // The sheet editor shows a status text.
     virtual void SetStatusText(const QString& text) {}
 
     // ---- editing operations (DrawingEdit.cpp) -----------------------------------------------
-    // The records are kept but never replayed.
+    // The records are kept but never replayed: undo and redo do nothing.
     void Undo() {}
     void Redo() {}
     void EmptyCommand() {}
@@ -355,6 +374,14 @@ public:
     const std::deque<std::unique_ptr<TUndoAction>>& UndoRecords() const { return FUndoRecords; }
     // Moves every selected figure and fires OnFigureMoved for each; no repaint.
     void MoveSelection(int32_t dx, int32_t dy);
+    // Whether every selected figure, moved by (dx, dy), stays within the drawing's coordinate
+    // range (its extent and its points).
+    bool SelectionFitsMovedBy(int64_t dx, int64_t dy) const;
+    // MoveSelection and DuplicateSelection as the command line, the scripts and the plug-ins
+    // ask for them: ENonvalidParameter, and nothing changes, when the selection would leave the
+    // drawing's coordinate range.
+    void MoveSelectionInRange(int32_t dx, int32_t dy);
+    void DuplicateSelectionInRange(int32_t dx, int32_t dy);
     void RotateSelection(int32_t angle, TPoint centre);
     // Reflection in the line through p1 and p2; with copy the selection is duplicated first,
     // so that the copies are reflected.
@@ -363,11 +390,13 @@ public:
     // Copies of the selected figures moved by (dx, dy) become the selection.
     void DuplicateSelection(int32_t dx, int32_t dy);
     // Copies of the selection at (dx x column, dy x row) for every cell but (0, 0); the
-    // selection stays. False (nothing made) when the array would exceed MaxArrayCopies.
+    // selection stays. False (nothing made) when the array would exceed MaxArrayCopies or a
+    // copy would leave the drawing's coordinate range.
     bool ArrayRectSelection(int32_t dx, int32_t dy, int32_t columns, int32_t rows);
     // Copies of the selection turned about the centre in equal steps around the full turn:
     // 3600 div |angleStep| - 1 copies; a negative step turns the other way. False (nothing
-    // made) for a step of 0 or too many copies.
+    // made) for a step of 0, too many copies, or a copy that could leave the drawing's
+    // coordinate range (the selection's box turned to any angle about its place).
     bool ArrayPolarSelection(TPoint centre, int32_t angleStep);
     // The selected figures become one group on top of the drawing; its handle, 0 when nothing
     // is selected.
@@ -393,7 +422,10 @@ public:
     // Each adds one finished figure on top of the drawing, on the layer of the number (layer 0
     // for a number outside the list), selects it when select is
     // set, fires OnObjectInserted and returns its handle. Only InsertBitmap and InsertWMF
-    // repaint. Angles are tenths of a degree unless stated.
+    // repaint. Angles are tenths of a degree unless stated. A figure the drawing cannot hold -
+    // a point beyond the drawing's coordinate range, a round figure whose box reaches beyond
+    // it, a negative radius - raises ENonvalidParameter and nothing is made, as the
+    // command line refuses it.
     int32_t Line(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWidth,
                  int32_t penStyle, TColor penColor, int32_t rowStyle, bool select);
     int32_t Vertex(int layer, int32_t x, int32_t y, bool select);
@@ -502,9 +534,12 @@ public:
     // ---- files and the clipboard (DrawingFiles.cpp) ------------------------------------------
     // The drawing file (see DrawingFiles.cpp) from the stream's position. Before it is written,
     // figure names that repeat or hold a comma are made unique and comma-free, so that every
-    // binding of a line end reads back.
+    // binding of a line end reads back. A figure whose record the reader would refuse (a
+    // position or a radius beyond the drawing's coordinate range, groups nested deeper than
+    // TFigure::MaxRecordNesting) raises EOndaError naming it, before anything is written.
     void SaveToStream(TStream& stream);
-    // Written through a temporary file: a failed save leaves the old file whole.
+    // Written through a temporary file: a failed save leaves the old file whole. A drawing
+    // whose file would exceed MaxFileBytes, which the reader refuses, is not saved (EOndaError).
     void SaveToFile(const QString& fileName);
     // Reads a whole drawing file and only then puts it in the drawing's place (the former
     // figures go with OnBeforeDelete, the records of the editing operations with them; the
@@ -530,15 +565,20 @@ public:
     // Reads one figure record (to the stream's end) onto the layer (layer 0 for a number
     // outside the list), moves the middle of its extent to (x, y), names it after its block
     // name and handle (another figure by its default name), selects it and fires
-    // OnObjectInserted; nullptr for an unknown class. A damaged record raises EStreamError.
+    // OnObjectInserted; nullptr for an unknown class. A damaged record raises EStreamError; a
+    // place that would carry the figure beyond the drawing's coordinate range raises
+    // ENonvalidParameter, and nothing is inserted.
     TFigure* InsertBlockFromStream(int layer, TStream& stream, int32_t x, int32_t y);
     // Writes the one selected figure (a group's members, or the figure itself) as a block
     // named after the file (without folder and extension) into a block file that
     // InsertBlockwithFileName reads; the figures stay in the drawing. More than one figure
-    // selected: "UnGrouped figures can not form a block". True when the file was written.
+    // selected: "UnGrouped figures can not form a block". True when the file was written. A
+    // figure whose record the reader would refuse raises EOndaError naming it, as does a block
+    // larger than MaxBlockFileBytes; nothing is written.
     bool MakeSelectionBlock(const QString& fileName);
     // The selected figures' records under "ZazivUza Figure", with their picture as an
-    // enhanced metafile and a PNG image for other programs.
+    // enhanced metafile and a PNG image for other programs. A figure whose record the paste
+    // would refuse raises EOndaError naming it, and the clipboard stays as it was.
     void CopyToClipBoard();
     void CutToClipBoard();
     // Our records (all read before any is added: damaged ones raise EOndaError and add
@@ -607,6 +647,8 @@ private:
     // Keeps the layers the test picks, in order, and frees the others; the active layer follows
     // its layer, or goes to fallback when its layer is freed.
     void KeepLayers(const std::function<bool(const TLayer*)>& keep, TLayer* fallback);
+    // The layer list changed otherwise than by NewLayers: the names are looked up afresh.
+    void LayersReplaced() { FLayerNamesKept = false; }
     void ForgetShownLayer(const TLayer* layer);
     // Stores a record with the figures it keeps (freed when the record is dropped); an empty
     // record, or any record while RecordUndo is off, is dropped at once.
@@ -658,6 +700,14 @@ private:
     // The layers' numbers by layer, for IndexOfLayer: an entry is trusted only while FLayers
     // holds the layer at that number, else the map is made again.
     mutable std::unordered_map<const TLayer*, int> FLayerIndexes;
+    // The number of the first layer of each name, for GetLayerNbr: kept up to date as NewLayers
+    // appends layers, and made again after the list changes otherwise (LayersReplaced) or a
+    // layer is renamed (TLayer::NameRevision).
+    mutable QHash<QString, int> FLayerNames;
+    mutable bool FLayerNamesKept = false;
+    mutable uint64_t FLayerNamesRevision = 0;
+    // Set while NewLayers tells of its layers: nothing an inspector object shows has changed.
+    bool FOnlyLayersAppended = false;
     std::list<std::unique_ptr<TModPoint>> FGrips;
     std::unordered_map<const TModPoint*, std::list<std::unique_ptr<TModPoint>>::iterator> FGripIndex;
     std::vector<std::unique_ptr<TFigure>> FFigures;

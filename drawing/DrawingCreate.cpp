@@ -11,16 +11,51 @@
 #include "TextFigure.h"
 #include "UIServices.h"
 
+#include <cmath>
+#include <numbers>
 #include <typeinfo>
 #include <unordered_set>
 
 // ---- Creators ------------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void RefuseFigure() {
+    throw ENonvalidParameter();
+}
+
+bool PointInRange(int32_t x, int32_t y) {
+    return InCoordinateRange(x) && InCoordinateRange(y);
+}
+
+// The box of an ellipse of those radii, turned by the angle (tenths of a degree) about its
+// centre, lies in the drawing's coordinate range; radii are lengths, never negative.
+bool EllipseInRange(int32_t cx, int32_t cy, int32_t radiusX, int32_t radiusY, int32_t angle) {
+    if (radiusX < 0 || radiusY < 0) return false;
+    const double turn = double(angle) / 1800.0 * std::numbers::pi;
+    const double c = std::cos(turn), s = std::sin(turn);
+    return RoundFigureInRange(cx, cy, std::hypot(radiusX * c, radiusY * s),
+                              std::hypot(radiusX * s, radiusY * c));
+}
+
+// Every point the figure's record holds lies in the drawing's coordinate range (what a text's
+// or a picture's size makes of its position).
+bool RecordPointsInRange(const TFigure& figure) {
+    for (int k = 1; k <= figure.PointCount; ++k)
+        if (const TPoint p = figure.GetPoint(k); !PointInRange(p.X, p.Y)) return false;
+    for (int k = 1; k <= figure.ExtraPointCount(); ++k)
+        if (const TPoint p = figure.GetExtraPoint(k); !PointInRange(p.X, p.Y)) return false;
+    return true;
+}
+
+} // namespace
 
 TLayer* TPCDrawing::CreatorLayer(int n) const {
     return LayerInRange(n) ? FLayers[size_t(n)].get() : FLayers[0].get();
 }
 
 int32_t TPCDrawing::AddCreated(std::unique_ptr<TFigure> figure, bool select) {
+    if (!RecordPointsInRange(*figure)) RefuseFigure();
     TFigure* raw = figure.get();
     AppendFigure(std::move(figure));
     if (select) {
@@ -33,12 +68,14 @@ int32_t TPCDrawing::AddCreated(std::unique_ptr<TFigure> figure, bool select) {
 
 int32_t TPCDrawing::Line(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWidth,
                          int32_t penStyle, TColor penColor, int32_t rowStyle, bool select) {
+    if (!PointInRange(x1, y1) || !PointInRange(x2, y2)) RefuseFigure();
     return AddCreated(std::make_unique<TLine>(x1, y1, x2, y2, penWidth, penStyle, penColor, rowStyle,
                                               CreatorLayer(layer), true, this),
                       select);
 }
 
 int32_t TPCDrawing::Vertex(int layer, int32_t x, int32_t y, bool select) {
+    if (!PointInRange(x, y)) RefuseFigure();
     return AddCreated(std::make_unique<TVertex>(x, y, CreatorLayer(layer), true, this), select);
 }
 
@@ -47,6 +84,8 @@ int32_t TPCDrawing::PolyLine(int layer, std::span<const TPoint> points, int coun
                              TColor brushColor, bool closed, bool select) {
     const size_t n = std::min(points.size(), size_t(std::max(count, 0)));
     if (n < 2) return -1;
+    for (const TPoint& p : points.first(n))
+        if (!PointInRange(p.X, p.Y)) RefuseFigure();
     return AddCreated(std::make_unique<TPolyline>(points.first(n), penWidth, penStyle, penColor, brushStyle,
                                                   brushColor, rowStyle, closed, CreatorLayer(layer), true,
                                                   this),
@@ -63,15 +102,18 @@ int32_t TPCDrawing::Polygon(int layer, std::span<const TPoint> points, int count
 int32_t TPCDrawing::EllipseByPoints(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
                                     int32_t y3, int32_t penWidth, int32_t penStyle, TColor penColor,
                                     int32_t brushStyle, TColor brushColor, bool select) {
-    return AddCreated(TEllipse::CreateByPoints(TPoint{x1, y1}, TPoint{x2, y2}, TPoint{x3, y3}, penWidth,
-                                               penStyle, penColor, brushStyle, brushColor,
-                                               CreatorLayer(layer), true, this),
-                      select);
+    if (!PointInRange(x1, y1) || !PointInRange(x2, y2) || !PointInRange(x3, y3)) RefuseFigure();
+    std::unique_ptr<TEllipse> ellipse =
+        TEllipse::CreateByPoints(TPoint{x1, y1}, TPoint{x2, y2}, TPoint{x3, y3}, penWidth, penStyle, penColor,
+                                 brushStyle, brushColor, CreatorLayer(layer), true, this);
+    if (!EllipseInRange(x1, y1, ellipse->RadiusX, ellipse->RadiusY, ellipse->Angle)) RefuseFigure();
+    return AddCreated(std::move(ellipse), select);
 }
 
 int32_t TPCDrawing::Ellipse(int layer, int32_t cx, int32_t cy, int32_t radiusX, int32_t radiusY,
                             int32_t angle, int32_t penWidth, int32_t penStyle, TColor penColor,
                             int32_t brushStyle, TColor brushColor, bool select) {
+    if (!EllipseInRange(cx, cy, radiusX, radiusY, angle)) RefuseFigure();
     return AddCreated(std::make_unique<TEllipse>(cx, cy, radiusX, radiusY, angle, penWidth, penStyle,
                                                  penColor, brushStyle, brushColor, CreatorLayer(layer), true,
                                                  this),
@@ -81,6 +123,7 @@ int32_t TPCDrawing::Ellipse(int layer, int32_t cx, int32_t cy, int32_t radiusX, 
 int32_t TPCDrawing::Circle(int layer, int32_t cx, int32_t cy, int32_t radius, int32_t penWidth,
                            int32_t penStyle, TColor penColor, int32_t brushStyle, TColor brushColor,
                            bool select) {
+    if (radius < 0 || !RoundFigureInRange(cx, cy, radius, radius)) RefuseFigure();
     return AddCreated(std::make_unique<TCircle>(cx, cy, radius, penWidth, penStyle, penColor, brushStyle,
                                                 brushColor, CreatorLayer(layer), true, this),
                       select);
@@ -90,6 +133,7 @@ int32_t TPCDrawing::Arc(int layer, int32_t cx, int32_t cy, int32_t radius, int32
                         int32_t endAngle, int32_t penWidth, int32_t penStyle, TColor penColor,
                         int32_t brushStyle, TColor brushColor, int32_t arcStyle, bool select) {
     constexpr double radiansPerDegree = 0.017453292519943295769;
+    if (radius < 0 || !RoundFigureInRange(cx, cy, radius, radius)) RefuseFigure();
     return AddCreated(std::make_unique<TArc>(cx, cy, radius, startAngle * radiansPerDegree,
                                              endAngle * radiansPerDegree, penWidth, penStyle, penColor,
                                              brushStyle, brushColor, arcStyle, CreatorLayer(layer), true,
@@ -100,6 +144,7 @@ int32_t TPCDrawing::Arc(int layer, int32_t cx, int32_t cy, int32_t radius, int32
 int32_t TPCDrawing::Rectangle(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWidth,
                               int32_t penStyle, TColor penColor, int32_t brushStyle, TColor brushColor,
                               bool select) {
+    if (!PointInRange(x1, y1) || !PointInRange(x2, y2)) RefuseFigure();
     return AddCreated(std::make_unique<TRectangle>(x1, y1, x2, y2, penWidth, penStyle, penColor, brushStyle,
                                                    brushColor, CreatorLayer(layer), true, this),
                       select);
@@ -107,6 +152,7 @@ int32_t TPCDrawing::Rectangle(int layer, int32_t x1, int32_t y1, int32_t x2, int
 
 int32_t TPCDrawing::TextOut(int layer, int32_t x, int32_t y, int32_t angle, int32_t height, double hwRatio,
                             const QString& text, const QString& fontName, int32_t charset, bool select) {
+    if (!PointInRange(x, y) || !InCoordinateRange(height)) RefuseFigure();
     auto figure = std::make_unique<TText>(x, y, height, hwRatio, text, fontName, charset, CreatorLayer(layer),
                                           true, this);
     figure->Angle = angle;
@@ -116,6 +162,7 @@ int32_t TPCDrawing::TextOut(int layer, int32_t x, int32_t y, int32_t angle, int3
 
 int32_t TPCDrawing::InsertBitmap(int layer, int32_t x, int32_t y, const QString& fileName, bool transparent,
                                  bool select) {
+    if (!PointInRange(x, y)) RefuseFigure();
     auto figure = std::make_unique<TBMPObject>(x, y, fileName, CreatorLayer(layer), true, this);
     figure->SetTransparent(transparent);
     const int32_t handle = AddCreated(std::move(figure), select);
@@ -124,6 +171,7 @@ int32_t TPCDrawing::InsertBitmap(int layer, int32_t x, int32_t y, const QString&
 }
 
 int32_t TPCDrawing::InsertWMF(int layer, int32_t x, int32_t y, const QString& fileName, bool select) {
+    if (!PointInRange(x, y)) RefuseFigure();
     const int32_t handle =
         AddCreated(std::make_unique<TWMFObject>(x, this, true, CreatorLayer(layer), fileName, y), select);
     if (PaintEnabled) Refresh();

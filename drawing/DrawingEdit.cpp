@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,6 +34,31 @@ int32_t CentreY(const TRect& b) {
 
 int32_t CentreX(const TRect& b) {
     return Middle(b.Left, b.Right);
+}
+
+// The box that holds the figures' extents and their points; nullopt for no figure.
+struct TBox {
+    double MinX, MinY, MaxX, MaxY;
+};
+std::optional<TBox> BoxOf(const std::vector<TFigure*>& figures) {
+    std::optional<TBox> box;
+    const auto grow = [&box](double x1, double y1, double x2, double y2) {
+        if (!box) box = TBox{x1, y1, x2, y2};
+        box->MinX = std::min({box->MinX, x1, x2});
+        box->MinY = std::min({box->MinY, y1, y2});
+        box->MaxX = std::max({box->MaxX, x1, x2});
+        box->MaxY = std::max({box->MaxY, y1, y2});
+    };
+    for (TFigure* figure : figures) {
+        int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+        figure->GetExtent(maxX, maxY, minX, minY);
+        grow(minX, minY, maxX, maxY);
+        for (int k = 1; k <= figure->PointCount; ++k) {
+            const TPoint p = figure->GetPoint(k);
+            grow(p.X, p.Y, p.X, p.Y);
+        }
+    }
+    return box;
 }
 
 } // namespace
@@ -127,6 +154,22 @@ void TPCDrawing::MoveSelection(int32_t dx, int32_t dy) {
     }
 }
 
+bool TPCDrawing::SelectionFitsMovedBy(int64_t dx, int64_t dy) const {
+    const std::optional<TBox> box = BoxOf(SelectedFigures());
+    return !box || (InCoordinateRange(box->MinX + double(dx)) && InCoordinateRange(box->MaxX + double(dx)) &&
+                    InCoordinateRange(box->MinY + double(dy)) && InCoordinateRange(box->MaxY + double(dy)));
+}
+
+void TPCDrawing::MoveSelectionInRange(int32_t dx, int32_t dy) {
+    if (!SelectionFitsMovedBy(dx, dy)) throw ENonvalidParameter();
+    MoveSelection(dx, dy);
+}
+
+void TPCDrawing::DuplicateSelectionInRange(int32_t dx, int32_t dy) {
+    if (!SelectionFitsMovedBy(dx, dy)) throw ENonvalidParameter();
+    DuplicateSelection(dx, dy);
+}
+
 void TPCDrawing::RotateSelection(int32_t angle, TPoint centre) {
     for (TFigure* figure : SelectedFigures())
         figure->RotateBy(angle, centre);
@@ -173,6 +216,8 @@ bool TPCDrawing::ArrayRectSelection(int32_t dx, int32_t dy, int32_t columns, int
     if (list.empty() || columns < 1 || rows < 1) return true;
     const int64_t cells = int64_t(columns) * rows - 1;
     if (cells > MaxArrayCopies || cells * int64_t(list.size()) > MaxArrayCopies) return false;
+    // The far cell decides along each axis: the nearest is the selection itself.
+    if (!SelectionFitsMovedBy(int64_t(dx) * (columns - 1), int64_t(dy) * (rows - 1))) return false;
     auto record = std::make_unique<TUndoAction>(1);
     for (int32_t i = 0; i < rows; ++i)
         for (int32_t j = 0; j < columns; ++j) {
@@ -204,6 +249,15 @@ bool TPCDrawing::ArrayPolarSelection(TPoint centre, int32_t angleStep) {
     int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
     GetSelectionBounds(maxX, maxY, minX, minY);
     const TPoint c{Middle(minX, maxX), Middle(minY, maxY)};
+    // Each copy lies within the circle about its place that holds the selection's box at any
+    // turn: that circle's box must stay in the drawing's coordinate range.
+    const std::optional<TBox> box = BoxOf(list);
+    const double reach =
+        std::hypot(std::max(box->MaxX - c.X, c.X - box->MinX), std::max(box->MaxY - c.Y, c.Y - box->MinY));
+    for (int64_t g = 1; g <= copies; ++g) {
+        const TPoint p = RotatePoint(int32_t(g * step), centre, c);
+        if (!RoundFigureInRange(p.X, p.Y, reach, reach)) return false;
+    }
     auto record = std::make_unique<TUndoAction>(1);
     for (int64_t g = 1; g <= copies; ++g) {
         const int32_t angle = int32_t(g * step);

@@ -159,10 +159,11 @@ void WriteRecord(TStream& stream, const QByteArray& record) {
     stream.WriteBuffer(record.constData(), record.size());
 }
 
+// The figure's record, when the readers take it back; else the writing ends before anything is
+// written, naming the figure (what a file or the clipboard holds is always read again).
 QByteArray RecordOf(const TFigure& figure) {
-    TMemoryStream record;
-    figure.SaveToStream(record);
-    return record.Bytes();
+    if (std::optional<QByteArray> record = TFigure::ReadableRecord(figure)) return *std::move(record);
+    throw EOndaError(TFigure::RecordRefusedText(figure));
 }
 
 } // namespace
@@ -249,11 +250,15 @@ void TPCDrawing::ReadFiguresSection(TStream& data, TLoadedDocument& document) {
     // The figures are made on this drawing and find their layers among the file's: the
     // drawing's layers stand aside while they are read.
     std::swap(FLayers, document.Layers);
+    LayersReplaced();
     struct TSwapBack {
-        std::vector<std::unique_ptr<TLayer>>& A;
-        std::vector<std::unique_ptr<TLayer>>& B;
-        ~TSwapBack() { std::swap(A, B); }
-    } swapBack{FLayers, document.Layers};
+        TPCDrawing& Drawing;
+        std::vector<std::unique_ptr<TLayer>>& Read;
+        ~TSwapBack() {
+            std::swap(Drawing.FLayers, Read);
+            Drawing.LayersReplaced();
+        }
+    } swapBack{*this, document.Layers};
     for (uint32_t i = 0; i < count; ++i) {
         document.AtRecord(i, data);
         const uint32_t length = ReadCount(data, 1, "a figure");
@@ -352,6 +357,7 @@ void TPCDrawing::TakeDocument(TLoadedDocument& document) {
     }
     FPropertyWindow->SetActiveObject(FDrawingObject.get());
     FLayers = std::move(document.Layers);
+    LayersReplaced();
     FActiveLayer = 0;
     for (const auto& layer : FLayers) {
         layer->Engine = &FEngine;
@@ -425,10 +431,10 @@ void TPCDrawing::ApplyDocumentValue(uint8_t tag, int32_t value) {
         SetGuideColor(TColor(value));
         break;
     case 25:
-        if (value > 0) SetWorkWidth(value);
+        if (WorkSizeInRange(value)) SetWorkWidth(value);
         break;
     case 26:
-        if (value > 0) SetWorkHeight(value);
+        if (WorkSizeInRange(value)) SetWorkHeight(value);
         break;
     case 27:
         SetScale(value);
@@ -494,6 +500,13 @@ void TPCDrawing::MakeNamesBindable() {
 
 void TPCDrawing::SaveToStream(TStream& stream) {
     MakeNamesBindable();
+    // The figures first: a figure the reader would refuse stops the writing before anything
+    // is written.
+    TMemoryStream figures;
+    PutU32(figures, uint32_t(FFigures.size()));
+    for (const auto& figure : FFigures)
+        WriteRecord(figures, RecordOf(*figure));
+
     stream.WriteBuffer(Magic, 8);
     const uint8_t version[2] = {uint8_t(FileVersion & 0xFF), uint8_t(FileVersion >> 8)};
     stream.WriteBuffer(version, 2);
@@ -540,10 +553,6 @@ void TPCDrawing::SaveToStream(TStream& stream) {
     }
     section(LayersSection, layers);
 
-    TMemoryStream figures;
-    PutU32(figures, uint32_t(FFigures.size()));
-    for (const auto& figure : FFigures)
-        WriteRecord(figures, RecordOf(*figure));
     section(FiguresSection, figures);
 
     TMemoryStream joins;
@@ -565,6 +574,13 @@ void TPCDrawing::SaveToStream(TStream& stream) {
 void TPCDrawing::SaveToFile(const QString& fileName) {
     TMemoryStream bytes;
     SaveToStream(bytes);
+    // Nothing larger than the reader takes.
+    if (bytes.Size() > MaxFileBytes)
+        throw EOndaError(
+            QStringLiteral("The drawing is too large to be saved: its file would take %1 MB, more than "
+                           "the %2 MB a drawing file may hold.")
+                .arg((bytes.Size() + (1 << 20) - 1) >> 20)
+                .arg(MaxFileBytes >> 20));
     TFileStream file(fileName, TFileStream::TMode::Create);
     file.WriteBuffer(bytes.Bytes().constData(), bytes.Bytes().size());
     file.Commit();
@@ -578,6 +594,12 @@ TFigure* TPCDrawing::InsertBlockFromStream(int layer, TStream& stream, int32_t x
     if (!figure) return nullptr;
     int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
     figure->GetExtent(maxX, maxY, minX, minY);
+    // Placed where the drawing cannot hold it, it is not placed at all.
+    const int64_t dx = int64_t(x) - (int64_t(minX) + maxX) / 2;
+    const int64_t dy = int64_t(y) - (int64_t(minY) + maxY) / 2;
+    if (!InCoordinateRange(double(minX + dx)) || !InCoordinateRange(double(maxX + dx)) ||
+        !InCoordinateRange(double(minY + dy)) || !InCoordinateRange(double(maxY + dy)))
+        throw ENonvalidParameter();
     figure->MoveBy(AddCoord(x, -((int64_t(minX) + maxX) / 2)), AddCoord(y, -((int64_t(minY) + maxY) / 2)));
     // A block is named after its block name, anything else as a new figure of its class.
     figure->MakeDefaultName();
@@ -628,10 +650,15 @@ bool TPCDrawing::MakeSelectionBlock(const QString& fileName) {
     const QString base = QFileInfo(fileName).fileName();
     block->BlockName = base.left(std::max<qsizetype>(0, base.size() - 4));
     block->MakeDefaultName();
-    TMemoryStream record;
-    block->SaveToStream(record);
+    // The block holds what the selected figure holds: a record refused is the figure's.
+    const std::optional<QByteArray> record = TFigure::ReadableRecord(*block);
+    if (!record) throw EOndaError(TFigure::RecordRefusedText(*list.front()));
+    if (record->size() > MaxBlockFileBytes)
+        throw EOndaError(
+            QStringLiteral("The block is too large to be saved: a block file holds at most %1 MB.")
+                .arg(MaxBlockFileBytes >> 20));
     TFileStream file(fileName, TFileStream::TMode::Create);
-    file.WriteBuffer(record.Bytes().constData(), record.Bytes().size());
+    file.WriteBuffer(record->constData(), record->size());
     file.Commit();
     return true;
 }

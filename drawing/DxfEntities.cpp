@@ -121,6 +121,14 @@ int64_t DxfExpansionLimit(int64_t entitiesHeld) {
     return std::min(MaxDxfExpandedEntities, DxfExpansionBase + DxfExpansionPerEntity * held);
 }
 
+void TDxfConversion::Add(const DXF_Entity& entity, int layer, const TDxfOptMatrix& incoming) {
+    try {
+        entity.AddToDrawing(*this, layer, incoming);
+    } catch (const ENonvalidParameter&) {
+        OutOfRange = true;
+    }
+}
+
 void TDxfConversion::Warn(const QString& text) {
     if (Warnings && !Warnings->contains(text)) Warnings->append(text);
 }
@@ -168,7 +176,7 @@ void Block_::AddToDrawing(TDxfConversion& run, int layer, const TDxfOptMatrix& i
                          .arg(run.ExpansionLimit));
             return;
         }
-        e->AddToDrawing(run, layer, m);
+        run.Add(*e, layer, m);
     }
 }
 

@@ -129,7 +129,7 @@ int64_t ImportDxfIntoDrawing(DXF_Object& document, TPCDrawing& drawing, bool one
             if (list->Name == QLatin1String("Block_")) continue;
             for (const auto& entity : list->Entities) {
                 run.OutOfRange = false;
-                entity->AddToDrawing(run, layer, std::nullopt);
+                run.Add(*entity, layer, std::nullopt);
                 if (run.OutOfRange) ++run.PassedOver;
             }
         }

@@ -84,6 +84,8 @@ struct abstract_entity {
     TDxfPoint Extrusion{0, 0, 1};
 };
 
+class DXF_Entity;
+
 // What a conversion run carries through the entities.
 struct TDxfConversion {
     TPCDrawing& Drawing;
@@ -107,6 +109,9 @@ struct TDxfConversion {
     std::optional<int32_t> Radius(const TPoint& c, double radius, const TDxfOptMatrix& m);
     // A text height in drawing units; none (OutOfRange set) beyond the drawing's range.
     std::optional<int32_t> Height(double height);
+    // The entity added through the drawing's creators; one they refuse (a text whose frame
+    // reaches beyond the coordinate range) is passed over as out of range.
+    void Add(const DXF_Entity& entity, int layer, const TDxfOptMatrix& incoming);
     void Warn(const QString& text);
 };
 

@@ -29,7 +29,7 @@ std::unique_ptr<std::unordered_set<int32_t>> HandlesInUse;
 // Nesting depth of records being read (groups hold member records): bounded, so that a
 // damaged record cannot exhaust the stack.
 int ReadDepth = 0;
-constexpr int MaxReadDepth = 64;
+constexpr int MaxReadDepth = TFigure::MaxRecordNesting;
 
 struct TDepthGuard {
     TDepthGuard() {
@@ -896,6 +896,35 @@ void TFigure::SaveToStream(TStream& stream) const {
 std::unique_ptr<TFigure> TFigure::ReadFigure(TStream& stream, TLayer* layer, TDrawingHost* drawing,
                                              bool finished) {
     return ReadFigure(stream, layer, drawing, finished, nullptr);
+}
+
+std::optional<QByteArray> TFigure::ReadableRecord(const TFigure& figure, int enclosing) {
+    // The standard classes are read as every drawing reads them, one made or not.
+    static const bool registered = (RegisterStandardFigureClasses(), true);
+    (void)registered;
+    TMemoryStream record;
+    figure.SaveToStream(record);
+    // The records around this one take their part of the nesting the readers allow.
+    struct TEnclosed {
+        int Depth;
+        explicit TEnclosed(int depth) : Depth(std::max(depth, 0)) { ReadDepth += Depth; }
+        ~TEnclosed() { ReadDepth -= Depth; }
+    } enclosed(enclosing);
+    TMemoryStream back(record.Bytes());
+    try {
+        ReadFigure(back, figure.Layer, figure.Drawing, true);
+    } catch (const EOndaError&) {
+        return std::nullopt;
+    }
+    return record.Bytes();
+}
+
+QString TFigure::RecordRefusedText(const TFigure& figure) {
+    return QStringLiteral("The figure \"%1\" cannot be written: its positions and sizes must lie within %2 "
+                          "drawing units of the origin, its groups nest at most %3 deep.")
+        .arg(figure.Name())
+        .arg(MaxCoordinate)
+        .arg(MaxRecordNesting - 1);
 }
 
 std::unique_ptr<TFigure> TFigure::ReadFigure(TStream& stream, TLayer* layer, TDrawingHost* drawing,

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -238,6 +239,18 @@ public:
     // a layer of the drawing; without such a layer the drawing's layer 0 is taken.
     static std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingHost* drawing,
                                                bool finished);
+    // The figure's record (SaveToStream) when ReadFigure takes it back, read on the figure's
+    // drawing from inside `enclosing` records (a figure a block holds is read inside it);
+    // nullopt when the readers would refuse it: a position or length beyond the drawing's
+    // coordinate range, groups nested deeper than the readers follow. Every writer of records
+    // asks it first, so that nothing is written that its reader refuses. Nothing is kept of
+    // the record read.
+    static std::optional<QByteArray> ReadableRecord(const TFigure& figure, int enclosing = 0);
+    // The deepest the readers follow records inside records (a group's members): a figure on
+    // its own is one record deep.
+    static constexpr int MaxRecordNesting = 64;
+    // What a writer says of a figure whose record the readers would refuse.
+    static QString RecordRefusedText(const TFigure& figure);
 
     // ---- Points ----------------------------------------------------------------------------
     TPoint GetPoint(int k) const { return Get(FPoints, k); }

@@ -347,7 +347,7 @@ int ParseCommandLine(const QString& line, QStringList& words) {
 }
 
 int32_t CheckedCoordinate(int32_t value) {
-    if (value < -MaxCoordinate || value > MaxCoordinate) throw EStreamError();
+    if (!InCoordinateRange(value)) throw EStreamError();
     return value;
 }
 

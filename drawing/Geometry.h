@@ -28,6 +28,16 @@ struct TPoint {
 // [-MaxCoordinate, MaxCoordinate] - 26.8 km in tenths of a millimetre - so that sums and
 // differences of a few of them stay well inside 32 bits.
 constexpr int32_t MaxCoordinate = 1 << 28;
+// Whether a position or length lies in the drawing's coordinate range.
+constexpr bool InCoordinateRange(double value) {
+    return value >= -MaxCoordinate && value <= MaxCoordinate;
+}
+// Whether the box of a round figure - a centre and its radii along x and y - lies in the
+// drawing's coordinate range.
+constexpr bool RoundFigureInRange(double cx, double cy, double rx, double ry) {
+    return InCoordinateRange((cx < 0 ? -cx : cx) + (rx < 0 ? -rx : rx)) &&
+           InCoordinateRange((cy < 0 ? -cy : cy) + (ry < 0 ? -ry : ry));
+}
 // The value when it lies in the drawing's coordinate range; a record holding a position outside
 // it is damaged: EStreamError.
 int32_t CheckedCoordinate(int32_t value);

@@ -9,6 +9,11 @@ TLayer::TLayer(const QString& name, TInspectorLink* inspector)
 
 TLayer::~TLayer() = default;
 
+void TLayer::SetName(const QString& name) {
+    FName = name.left(MaxLayerName);
+    FNameRevision.fetch_add(1, std::memory_order_relaxed);
+}
+
 void TLayer::BuildInspector() {
     if (!FInspector) return;
     FInspectorObject = FInspector->CreateObject(FName, QStringLiteral("Layer"), this);

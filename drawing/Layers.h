@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +32,10 @@ public:
     TLayer& operator=(const TLayer&) = delete;
 
     const QString& Name() const { return FName; }
-    void SetName(const QString& name) { FName = name.left(MaxLayerName); }
+    void SetName(const QString& name);
+    // Counts the renamings of every layer: what a drawing keeps about its layers' names holds
+    // while it stays the same.
+    static uint64_t NameRevision() { return FNameRevision.load(std::memory_order_relaxed); }
 
     // Builds the inspector object: "Name" (read-only for the "Base Layer") and "ViewState".
     // Nothing without an inspector.
@@ -54,6 +58,7 @@ public:
     TPCDrawEngine* Engine = nullptr;
 
 private:
+    static inline std::atomic<uint64_t> FNameRevision{0};
     QString FName;
     TInspectorLink* FInspector = nullptr;
     std::unique_ptr<TMyObject> FInspectorObject;

@@ -436,8 +436,8 @@ public:
     // figures without model objects or the reverse): 9 the sheet as a bitmap, 12 the selection
     // tool, 68 the property window, 73 to 81 the fixed scales (100, fit, 50, 75, 25, 150, 200,
     // 125, 175), 82 and 83 zoom in and out, 112 and 113 select and deselect all. Other codes
-    // do nothing.
-    void ExecuteTBCommand(int32_t command) override;
+    // do nothing and give false.
+    bool ExecuteTBCommand(int32_t command) override;
     // Asks for a file name (".bmp" appended when the name does not end so) and saves the
     // work area as a bitmap; the name written, empty when cancelled.
     QString SaveSheetAsBitmap();

@@ -342,7 +342,7 @@ void TJCad::MouseWheel(bool up, QPoint panelPoint, bool& handled) {
 
 // ---- the drawing component's toolbar commands ---------------------------------------------------
 
-void TJCad::ExecuteTBCommand(int32_t command) {
+bool TJCad::ExecuteTBCommand(int32_t command) {
     constexpr int32_t FixedScales[] = {100, 0, 50, 75, 25, 150, 200, 125, 175}; // 0: fit
     switch (command) {
     case 9:
@@ -382,9 +382,11 @@ void TJCad::ExecuteTBCommand(int32_t command) {
                 SetScale(scale);
             GhostShown = false;
             RedrawState = rdNoErase;
+            break;
         }
-        break;
+        return false;
     }
+    return true;
 }
 
 // ---- the sheet as a bitmap --------------------------------------------------------------------

@@ -1,10 +1,13 @@
 // Arbitrary bytes as command lines, one a line (at most 32): each runs on a drawing, makes at
 // most one figure (POLYLINE and POLYGON too: one polyline), and keeps the last point within
 // the drawing's coordinate range; a line refused as nonvalid makes nothing and leaves the last
-// point. Messages go to scripted UI services. No crash, hang or huge allocation.
+// point. What the lines made is saved and read back, or the save is refused (a turn can carry
+// a figure beyond the range) with nothing written. Messages go to scripted UI services. No
+// crash, hang or huge allocation.
 
 #include "Drawing.h"
 #include "DrawingFuzz.h"
+#include "OndaError.h"
 #include "UIServices.h"
 
 #include <cstddef>
@@ -32,6 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (p.X < -MaxCoordinate || p.X > MaxCoordinate || p.Y < -MaxCoordinate || p.Y > MaxCoordinate)
             std::abort();
         messages.Clear();
+    }
+    TMemoryStream file;
+    try {
+        drawing->SaveToStream(file);
+    } catch (const EOndaError&) {
+        if (file.Size() != 0) std::abort();
+        file.Clear();
+    }
+    if (file.Size() != 0) {
+        TPCDrawing back;
+        back.SetPaintDeferred(true);
+        file.SetPosition(0);
+        back.LoadFromStream(file);
+        if (back.FigureCount() != drawing->FigureCount()) std::abort();
     }
     drawing->Clear(0);
     drawing->SetMapScale(50);

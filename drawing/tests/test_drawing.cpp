@@ -5,6 +5,7 @@
 #include "Clipboard.h"
 #include "DrawingFixture.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -63,6 +64,58 @@ TEST_F(TDrawingTest, NewLayersAreCutToTwentyCharactersAndGetNoInspectorObject) {
     EXPECT_EQ(Drawing->GetLayerNbr(LongName.left(20).toLower()), -1); // case counts
     EXPECT_EQ(Drawing->LayerAt(1)->InspectorObject(), nullptr);
     EXPECT_EQ(Drawing->GetLayerCount(), 2);
+}
+
+// GetLayerNbr gives the first layer of exactly that name however the list came to be: layers
+// appended (a name taken again keeps its first layer), renamed in the inspector or directly,
+// deleted, merged, or read from a file.
+TEST_F(TDrawingTest, ALayerIsFoundByItsNameAsTheListChanges) {
+    TPCDrawing& d = *Drawing;
+    struct TStep {
+        const char* What;
+        std::function<void()> Change;
+        std::vector<std::pair<const char*, int>> Found;
+    };
+    const TStep steps[] = {
+        {"appended",
+         [&] {
+             d.NewLayers({"Walls", "Doors", "Walls", "walls"});
+         },
+         {{"Walls", 1}, {"Doors", 2}, {"walls", 4}, {"WALLS", -1}, {"Base Layer", 0}}},
+        {"appended one by one",
+         [&] {
+             d.NewLayer("Roof");
+             d.NewLayer("Doors");
+         },
+         {{"Roof", 5}, {"Doors", 2}}},
+        {"renamed directly", [&] { d.LayerAt(1)->SetName("Floor"); }, {{"Walls", 3}, {"Floor", 1}}},
+        {"renamed in the inspector",
+         [&] {
+             TPropertyValue name;
+             name.StrValue = QStringLiteral("Ground");
+             d.LayerAt(0)->ApplyInspectorChange(QStringLiteral("Name"), name);
+         },
+         {{"Ground", 0}, {"Base Layer", -1}}},
+        {"deleted", [&] { d.DeleteLayer("Doors"); }, {{"Doors", 5}, {"Walls", 2}, {"Roof", 4}}},
+        {"merged", [&] { d.MergeAllLayers(); }, {{"Ground", 0}, {"Walls", -1}, {"Roof", -1}}},
+        {"appended after the merge", [&] { d.NewLayer("Walls"); }, {{"Walls", 1}}},
+        {"read from a file",
+         [&] {
+             TPCDrawing other;
+             other.NewLayers({"Kitchen", "Hall"});
+             TMemoryStream file;
+             other.SaveToStream(file);
+             file.SetPosition(0);
+             d.LoadFromStream(file);
+         },
+         {{"Kitchen", 1}, {"Hall", 2}, {"Walls", -1}, {"Base Layer", 0}}},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Change();
+        for (const auto& [name, number] : step.Found)
+            EXPECT_EQ(d.GetLayerNbr(QString::fromLatin1(name)), number) << name;
+    }
 }
 
 TEST_F(TDrawingTest, SetActiveLayerRefusesNumbersOutsideTheListWithAMessage) {

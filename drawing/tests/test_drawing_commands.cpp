@@ -150,6 +150,9 @@ TEST_F(DrawingCommands, RefusedLinesMakeNothing) {
         {"CIRCLE 0,0,1e308", {5, 5}},
         {"CIRCLE 2684354,0,1", {5, 5}},
         {"CIRCLE 0,0,-2684355", {5, 5}},
+        {"CIRCLE 0,0,-5", {5, 5}},
+        {"ELP 0,0,-1,1", {5, 5}},
+        {"ARC 0,0,-1,0,90", {5, 5}},
         {"ELP 0,0,1,2684355", {5, 5}},
         {"ARC 0,-2684354,1,0,90", {5, 5}},
         {"POLYGON 0,0,1e300,0", {5, 5}},
@@ -179,6 +182,23 @@ TEST_F(DrawingCommands, RefusedLinesMakeNothing) {
     EXPECT_EQ(Drawing->Figures()[0]->GetPoint(1).X, rectCorner.X + 268400000);
     EXPECT_EQ(Drawing->Figures().size(), figures + 3);
     EXPECT_EQ(Drawing->Figures()[1]->GetPoint(1), (TPoint{268435400, 0}));
+}
+
+// A line says whether its command was carried out: an empty line, one told through a message
+// (a wrong count, a refused value) and an unknown word were not.
+TEST_F(DrawingCommands, ALineTellsWhetherItsCommandWasCarriedOut) {
+    struct TCase {
+        const char* Line;
+        bool Done;
+    };
+    const TCase cases[] = {
+        {"LINE 0,0,1,1", true},   {"SELECTALL", true},       {"MOVE 1,1", true},  {"DRWMODE", true},
+        {"REALMODE 10", true},    {"DRWMODE", true},         {"", false},         {"LINE 1", false},
+        {"CIRCLE 0,0,-5", false}, {"MOVE 2684354,0", false}, {"POLYLINE", false}, {"FOO 1,2", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Drawing->ExecuteCommand(QString::fromLatin1(c.Line)), c.Done) << c.Line;
+    EXPECT_EQ(Drawing->FigureCount(), 1);
 }
 
 // A script component that records what it is asked, and fails where told.

@@ -121,6 +121,92 @@ TEST_F(DrawingCreate, CreatorsGiveTheirFiguresTheirGeometry) {
     EXPECT_EQ(Drawing->FigureCount(), before);
 }
 
+// A figure the drawing's files could not hold is refused as the command line refuses it: a
+// point beyond the coordinate range, a round figure whose box (turned with an ellipse) reaches
+// beyond it, a negative radius, a text whose frame does. Nothing is made, nothing announced; the
+// range's edges themselves are made.
+TEST_F(DrawingCreate, FiguresBeyondTheCoordinateRangeAreRefused) {
+    constexpr int32_t M = MaxCoordinate;
+    const std::vector<TPoint> far{{0, 0}, {10, 0}, {M + 1, 10}};
+    const std::vector<TPoint> edge{{-M, -M}, {M, M}};
+    struct TCase {
+        const char* What;
+        std::function<int32_t(TPCDrawing&)> Make;
+        bool Refused;
+    };
+    const std::vector<TCase> cases{
+        {"line end beyond", [](TPCDrawing& d) { return d.Line(0, 0, 0, M + 1, 0, 1, 0, 0, rsNone, false); },
+         true},
+        {"line of the extremes",
+         [](TPCDrawing& d) {
+             return d.Line(0, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 1, 0, 0, 0, false);
+         },
+         true},
+        {"line on the edges", [](TPCDrawing& d) { return d.Line(0, -M, M, M, -M, 1, 0, 0, rsNone, false); },
+         false},
+        {"vertex beyond", [](TPCDrawing& d) { return d.Vertex(0, 0, -M - 1, false); }, true},
+        {"polyline point beyond",
+         [&](TPCDrawing& d) { return d.PolyLine(0, far, 3, 1, 0, 0, rsNone, bsClear, 0, false, false); },
+         true},
+        {"polyline on the edges",
+         [&](TPCDrawing& d) { return d.PolyLine(0, edge, 2, 1, 0, 0, rsNone, bsClear, 0, false, false); },
+         false},
+        {"rectangle corner beyond",
+         [](TPCDrawing& d) { return d.Rectangle(0, INT32_MIN, 0, 10, 10, 1, 0, 0, bsClear, 0, false); },
+         true},
+        {"circle of a negative radius",
+         [](TPCDrawing& d) { return d.Circle(0, 0, 0, -5, 1, 0, 0, bsClear, 0, false); }, true},
+        {"circle reaching beyond",
+         [](TPCDrawing& d) { return d.Circle(0, M - 10, 0, 11, 1, 0, 0, bsClear, 0, false); }, true},
+        {"circle of the largest radius",
+         [](TPCDrawing& d) { return d.Circle(0, 0, 0, INT32_MAX, 1, 0, 0, bsClear, 0, false); }, true},
+        {"circle touching the edge",
+         [](TPCDrawing& d) { return d.Circle(0, M - 10, 0, 10, 1, 0, 0, bsClear, 0, false); }, false},
+        {"arc whose circle reaches beyond",
+         [](TPCDrawing& d) { return d.Arc(0, 0, -M + 1, 2, 0, 90, 1, 0, 0, bsClear, 0, 0, false); }, true},
+        // Unturned, the ellipse keeps to its box; turned a quarter, its long axis stands upright.
+        {"ellipse to the edge",
+         [](TPCDrawing& d) { return d.Ellipse(0, 0, M - 100, M, 50, 0, 1, 0, 0, bsClear, 0, false); }, false},
+        {"ellipse turned beyond",
+         [](TPCDrawing& d) { return d.Ellipse(0, 0, M - 100, M, 50, 900, 1, 0, 0, bsClear, 0, false); },
+         true},
+        {"ellipse of a negative radius",
+         [](TPCDrawing& d) { return d.Ellipse(0, 0, 0, -1, 50, 0, 1, 0, 0, bsClear, 0, false); }, true},
+        // Its axes turned by 45 degrees: every point within, the box beyond.
+        {"ellipse through points reaching beyond",
+         [](TPCDrawing& d) {
+             return d.EllipseByPoints(0, M - 10, 0, M, 10, M - 20, 10, 1, 0, 0, bsClear, 0, false);
+         },
+         true},
+        {"text whose frame reaches beyond",
+         [](TPCDrawing& d) { return d.TextOut(0, M - 10, 0, 0, 500, 1.0, "Far", "DejaVu Sans", 0, false); },
+         true},
+        {"text at the edge",
+         [](TPCDrawing& d) { return d.TextOut(0, -M, M, 0, 50, 1.0, "Near", "DejaVu Sans", 0, false); },
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const int before = Drawing->FigureCount();
+        const int inserted = Inserted;
+        if (c.Refused) {
+            EXPECT_THROW(c.Make(*Drawing), ENonvalidParameter);
+            EXPECT_EQ(Drawing->FigureCount(), before);
+            EXPECT_EQ(Inserted, inserted);
+        } else {
+            EXPECT_NE(c.Make(*Drawing), 0);
+            EXPECT_EQ(Drawing->FigureCount(), before + 1);
+        }
+    }
+    // What was made is written and read back.
+    TMemoryStream file;
+    Drawing->SaveToStream(file);
+    TPCDrawing back;
+    file.SetPosition(0);
+    back.LoadFromStream(file);
+    EXPECT_EQ(back.FigureCount(), Drawing->FigureCount());
+}
+
 // Plain lines join in drawing order: where a line does not start at the last point the join
 // adds a straight segment; a subclass of a line stays as it is.
 TEST_F(DrawingCreate, LinesJoinIntoAPolyline) {

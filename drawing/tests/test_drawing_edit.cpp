@@ -3,9 +3,11 @@
 // line bindings, styles and fonts, removal, and the bounded records they leave.
 
 #include "DrawingFixture.h"
+#include "Ellipses.h"
 #include "TextFigure.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -210,6 +212,61 @@ TEST_F(TDrawingTest, APolarArrayDividesTheFullTurnByTheSizeOfTheStep) {
                 << c.Step << " copy " << g;
         }
     }
+}
+
+// Moves, copies and arrays that would carry the selection beyond the drawing's coordinate
+// range change nothing: the checked move and copy raise the command line's refusal, the arrays
+// answer false. Up to the range's edge they are made.
+TEST_F(TDrawingTest, MovesAndArraysStayWithinTheCoordinateRange) {
+    constexpr int32_t M = MaxCoordinate;
+    TRectangle* box = Rect(0, 0, 100, 100);
+    auto* ring = Drawing->AddFigure(std::make_unique<TCircle>(1000, 0, 50, 1, psSolid, 0, bsClear, 0,
+                                                              Drawing->LayerAt(0), true, Drawing.get()));
+    Select({box, ring});
+    struct TCase {
+        const char* What;
+        std::function<bool()> Run; // false: refused
+        bool Refused;
+    };
+    const auto checked = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const ENonvalidParameter&) {
+            return false;
+        }
+        return true;
+    };
+    TPCDrawing& d = *Drawing;
+    const TCase cases[] = {
+        {"move past the right edge", [&] { return checked([&] { d.MoveSelectionInRange(M - 1000, 0); }); },
+         true},
+        {"move of the extremes",
+         [&] { return checked([&] { d.MoveSelectionInRange(INT32_MIN, INT32_MAX); }); }, true},
+        {"copy below the bottom", [&] { return checked([&] { d.DuplicateSelectionInRange(0, -M); }); }, true},
+        {"array whose far column is beyond", [&] { return d.ArrayRectSelection(1 << 30, 0, 3, 1); }, true},
+        {"array of the extreme step", [&] { return d.ArrayRectSelection(INT32_MIN, INT32_MIN, 2, 2); }, true},
+        // Turned about a far centre, the copies would swing beyond the range.
+        {"polar array about a far centre",
+         [&] {
+             return d.ArrayPolarSelection(TPoint{M - 500, 0}, 900);
+         },
+         true},
+        {"array to the edge", [&] { return d.ArrayRectSelection((M - 1050) / 2, 0, 3, 1); }, false},
+        {"move to the edge", [&] { return checked([&] { d.MoveSelectionInRange(0, M - 100); }); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const int figures = Drawing->FigureCount();
+        const TPoint corner = box->GetPoint(1);
+        EXPECT_EQ(c.Run(), !c.Refused);
+        if (c.Refused) {
+            EXPECT_EQ(Drawing->FigureCount(), figures);
+            EXPECT_EQ(box->GetPoint(1), corner);
+        }
+    }
+    // Everything made stays where the drawing's files hold it.
+    TMemoryStream file;
+    EXPECT_NO_THROW(Drawing->SaveToStream(file));
 }
 
 // ---- Grouping ----------------------------------------------------------------------------

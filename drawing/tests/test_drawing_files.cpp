@@ -553,6 +553,11 @@ TEST_F(DrawingFiles, BlocksAreWrittenAndInserted) {
     TMemoryStream cut(ReadFile(path).left(40));
     EXPECT_THROW(Drawing->InsertBlockFromStream(0, cut, 0, 0), EStreamError);
     EXPECT_EQ(Drawing->FigureCount(), count + 1);
+    // Placed so that it would reach beyond the coordinate range, a block is not inserted.
+    EXPECT_THROW(Drawing->InsertBlockwithFileName(0, path, MaxCoordinate - 100, 0), ENonvalidParameter);
+    EXPECT_THROW(Drawing->InsertBlockwithFileName(0, path, 0, INT32_MIN), ENonvalidParameter);
+    EXPECT_EQ(Drawing->FigureCount(), count + 1);
+    EXPECT_NE(Drawing->InsertBlockwithFileName(0, path, MaxCoordinate - 200, 0), nullptr);
 }
 
 // Copied figures paste into another drawing at the same places and on the same layers,
@@ -596,6 +601,105 @@ TEST_F(DrawingFiles, FiguresTravelThroughTheClipboard) {
     board.Put(Drawing->FigureClipboardFormat, damaged);
     EXPECT_THROW(third.PasteFromClipBoard(), EOndaError);
     EXPECT_EQ(third.FigureCount(), 1);
+    SetClipboard(nullptr);
+}
+
+// Every writer of figure records refuses a figure its reader would refuse - a position or a
+// radius beyond the drawing's coordinate range (as a grip drag or a scale could leave one), groups
+// nested deeper than the reader follows - naming it, and writes nothing: the old file stays
+// whole, the clipboard as it was, no block file is made. The edges themselves are saved and
+// read back.
+TEST_F(DrawingFiles, FiguresTheReaderWouldRefuseAreWrittenNowhere) {
+    TMemoryClipboard board;
+    SetClipboard(&board);
+    board.Put(Drawing->FigureClipboardFormat, QByteArray("before"));
+    Line(0, 0, 100, 100)->SetName(QStringLiteral("Good"));
+    const QString path = Dir.filePath(QStringLiteral("kept.pwd"));
+    Drawing->SaveToFile(path);
+    const QByteArray before = ReadFile(path);
+    ASSERT_FALSE(before.isEmpty());
+    TLayer* base = Drawing->LayerAt(0);
+    TPCDrawing* d = Drawing.get();
+    // Groups around a line, nested to the depth given (a line alone is one record deep).
+    const auto nested = [&](int depth) -> std::unique_ptr<TFigure> {
+        std::unique_ptr<TFigure> figure =
+            std::make_unique<TLine>(0, 0, 10, 10, 1, psSolid, 0, rsNone, base, true, d);
+        for (int k = 1; k < depth; ++k) {
+            auto group = std::make_unique<TFigureGrp>(base, d);
+            group->AddFigure(std::move(figure));
+            figure = std::move(group);
+        }
+        return figure;
+    };
+    struct TCase {
+        const char* What;
+        std::function<std::unique_ptr<TFigure>()> Make;
+        bool Refused;
+    };
+    const int32_t beyond = MaxCoordinate + 1;
+    const TCase cases[] = {
+        {"a line's end beyond the range",
+         [&] { return std::make_unique<TLine>(0, 0, beyond, 0, 1, psSolid, 0, rsNone, base, true, d); },
+         true},
+        {"a rectangle's corner beyond it",
+         [&] {
+             return std::make_unique<TRectangle>(-beyond, 0, 0, 10, 1, psSolid, 0, bsClear, 0, base, true, d);
+         },
+         true},
+        {"a circle's radius beyond it",
+         [&] { return std::make_unique<TCircle>(0, 0, beyond, 1, psSolid, 0, bsClear, 0, base, true, d); },
+         true},
+        {"groups nested deeper than the reader follows",
+         [&] { return nested(TFigure::MaxRecordNesting + 1); }, true},
+        {"a line on the range's edge",
+         [&] {
+             return std::make_unique<TLine>(-MaxCoordinate, MaxCoordinate, MaxCoordinate, -MaxCoordinate, 1,
+                                            psSolid, 0, rsNone, base, true, d);
+         },
+         false},
+        {"a circle of the largest radius",
+         [&] {
+             return std::make_unique<TCircle>(0, 0, MaxCoordinate, 1, psSolid, 0, bsClear, 0, base, true, d);
+         },
+         false},
+        {"groups nested as deep as the reader follows", [&] { return nested(TFigure::MaxRecordNesting); },
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Drawing->DeSelectAll(0);
+        TFigure* figure = Drawing->AddFigure(c.Make());
+        figure->SetName(QStringLiteral("Odd"));
+        Select({figure});
+        const QString blockPath = Dir.filePath(QStringLiteral("Odd.pwb"));
+        if (!c.Refused) {
+            Drawing->SaveToFile(path);
+            const std::unique_ptr<TPCDrawing> back = Loaded(ReadFile(path));
+            EXPECT_EQ(DumpAll(*back), DumpAll(*Drawing));
+        } else {
+            const auto expectRefusal = [&](const std::function<void()>& write) {
+                try {
+                    write();
+                    ADD_FAILURE() << "written";
+                } catch (const EOndaError& e) {
+                    EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Odd\""))) << e.Message().toStdString();
+                }
+            };
+            expectRefusal([&] { Drawing->SaveToFile(path); });
+            EXPECT_EQ(ReadFile(path), before);
+            TMemoryStream stream;
+            expectRefusal([&] { Drawing->SaveToStream(stream); });
+            EXPECT_EQ(stream.Size(), 0);
+            expectRefusal([&] { Drawing->CopyToClipBoard(); });
+            EXPECT_EQ(board.Take(Drawing->FigureClipboardFormat), QByteArray("before"));
+            board.Put(Drawing->FigureClipboardFormat, QByteArray("before"));
+            expectRefusal([&] { Drawing->MakeSelectionBlock(blockPath); });
+            EXPECT_FALSE(QFile::exists(blockPath));
+        }
+        (void)Drawing->ExtractFigure(figure);
+        Drawing->SaveToFile(path);
+        EXPECT_EQ(ReadFile(path), before);
+    }
     SetClipboard(nullptr);
 }
 

@@ -10,7 +10,10 @@
 #include "DamagedRecord.h"
 #include "DateTime.h"
 #include "DialoghiProgetto.h"
+#include "Figure.h"
 #include "FileAccess.h"
+#include "Foglio.h"
+#include "FoglioDrawing.h"
 #include "GruppoFogli.h"
 #include "Libreria.h"
 #include "Localizzazione.h"
@@ -51,6 +54,20 @@ void WriteUsedItems(TStream& stream, const std::vector<TUsedItem<TItem>>& items,
             used.Item->SaveToStream(stream);
         }
     }
+}
+
+// The first figure on a sheet's drawing whose record the project's reader would refuse (read
+// inside the block that holds a sheet's figures), told with its sheet; empty when there is none.
+QString UnwritableFigureText(const TProgetto& project) {
+    for (const TFoglio* sheet : project.GetAllSheets()) {
+        const TSheetDrawing* drawing = sheet->SheetDrawing();
+        if (!drawing) continue;
+        for (int i = 0; i < drawing->FigureCount(); ++i)
+            if (const TFigure* figure = drawing->FigureAt(i); figure && !TFigure::ReadableRecord(*figure, 1))
+                return QStringLiteral("The sheet \"%1\" cannot be saved. %2")
+                    .arg(sheet->Name, TFigure::RecordRefusedText(*figure));
+    }
+    return {};
 }
 
 } // namespace
@@ -97,6 +114,8 @@ bool TProgettoFile::SaveToFile(const QString& fileName) {
         HoldProjectFile();
         return false;
     };
+    // Nothing is written that the reader would refuse.
+    if (const QString refused = UnwritableFigureText(*this); !refused.isEmpty()) return fail(refused);
     TMemoryStream record;
     try {
         SaveToStream(record);

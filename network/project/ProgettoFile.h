@@ -126,7 +126,9 @@ public:
     void SaveUsedDeviceItems(TStream& stream) const;
     void SaveUsedCableItems(TStream& stream) const;
     // Builds the record in memory and writes it through a temporary file that replaces the
-    // file in one piece. A file that another instance holds, or one that may not be written,
+    // file in one piece. A figure on a sheet's drawing whose record the reader would refuse (a
+    // position beyond the drawing's coordinate range) is named, with its sheet, and nothing is
+    // written. A file that another instance holds, or one that may not be written,
     // shows message 191; a record that cannot be built shows "Internal Error"; a file that
     // cannot be written (a full disk) shows the reason naming the file and the system's cause.
     // Either way the file on disk is left as it was, the project keeps its file name, stays

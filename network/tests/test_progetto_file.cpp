@@ -8,7 +8,9 @@
 #include "Cavi.h"
 #include "DateTime.h"
 #include "DialoghiProgetto.h"
+#include "Foglio.h"
 #include "GruppoFogli.h"
+#include "Lines.h"
 #include "Localizzazione.h"
 #include "SafeFile.h"
 #include "ValuteNazioni.h"
@@ -385,6 +387,28 @@ TEST_F(SaveToFileTest, ARecordThatCannotBeBuiltLeavesTheOldFile) {
     EXPECT_FALSE(Project->SaveToFile(Old));
     ExpectFailedSave(QStringLiteral("Internal Error"));
     EXPECT_EQ(Project->SaveDate, saveDate);
+}
+
+// A figure on a sheet's drawing that the reader would refuse - a line beyond the drawing's
+// coordinate range - is named with its sheet, and nothing is written. The edge of the range is
+// written.
+TEST_F(SaveToFileTest, AFigureTheReaderWouldRefuseLeavesTheOldFile) {
+    TFoglio& sheet = Project->Groups().Item(0).Sheets().Item(0);
+    auto* drawing = dynamic_cast<sheetkit::TKitDrawing*>(sheet.SheetDrawing());
+    ASSERT_NE(drawing, nullptr);
+    auto* line =
+        static_cast<TLine*>(drawing->Figures
+                                .emplace_back(std::make_unique<TLine>(0, 0, MaxCoordinate + 1, 0, 1, psSolid,
+                                                                      0, rsNone, nullptr, true, nullptr))
+                                .get());
+    line->SetName(QStringLiteral("Stray"));
+    EXPECT_FALSE(Project->SaveToFile(Old));
+    ExpectFailedSave(QStringLiteral("The sheet \"%1\" cannot be saved. %2")
+                         .arg(sheet.Name, TFigure::RecordRefusedText(*line)));
+    F.UI().Clear();
+    line->SetPoint(2, TPoint{MaxCoordinate, 0});
+    EXPECT_TRUE(Project->SaveToFile(Old));
+    EXPECT_TRUE(MessagesShown(F.UI()).isEmpty());
 }
 
 TEST_F(SaveToFileTest, AFileHeldElsewhereOrReadOnlyIsNotWrittenOver) {

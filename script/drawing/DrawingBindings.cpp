@@ -1,6 +1,8 @@
 // The drawing routines and constants of the scripts: each converts its arguments, calls one
 // operation or property of the scripts' drawing and converts the result back. They are
-// registered without a unit, so every script sees them.
+// registered without a unit, so every script sees them. What the drawing refuses as its command
+// line refuses it (a figure or a move beyond the coordinate range, a page size out of range)
+// ends the script with the command line's message, "Nonvalid parameter entered".
 
 #include "DrawingScripts.h"
 
@@ -29,6 +31,20 @@ TPCDrawing& BoundDrawing() {
 
 uint8_t BindingByte(const TScriptValue& value) {
     return static_cast<uint8_t>(value.ToInt());
+}
+
+// A page size the drawing takes; else, as the command line refuses a value, "Nonvalid parameter
+// entered" ends the script.
+int32_t BindingWorkSize(const TScriptValue& value) {
+    const int32_t size = value.ToInt();
+    if (!WorkSizeInRange(size)) throw ENonvalidParameter();
+    return size;
+}
+
+// An array the drawing made; a refused one (too many copies, a copy beyond the coordinate
+// range, a step of 0) ends the script.
+void BindingArray(bool made) {
+    if (!made) throw ENonvalidParameter();
 }
 
 std::array<TPoint, ScriptPointTableSize>& ScriptPointTable() {
@@ -123,11 +139,11 @@ void RegisterDrawingViewRoutines() {
         [](TPCDrawing& d) { return TScriptValue(d.GridStep()); });
     BindingSetting(
         "SetWorkWidth", "GetWorkWidth",
-        [](TPCDrawing& d, const TScriptValue& v) { d.SetWorkWidth(v.ToInt()); },
+        [](TPCDrawing& d, const TScriptValue& v) { d.SetWorkWidth(BindingWorkSize(v)); },
         [](TPCDrawing& d) { return TScriptValue(d.WorkWidth()); });
     BindingSetting(
         "SetWorkHeight", "GetWorkHeight",
-        [](TPCDrawing& d, const TScriptValue& v) { d.SetWorkHeight(v.ToInt()); },
+        [](TPCDrawing& d, const TScriptValue& v) { d.SetWorkHeight(BindingWorkSize(v)); },
         [](TPCDrawing& d) { return TScriptValue(d.WorkHeight()); });
     BindingSetting(
         "SetPageLayout", "GetPageLayout",
@@ -234,16 +250,17 @@ void RegisterDrawingSelectionRoutines() {
             a[0].ToInt(), TRect{a[1].ToInt(), a[2].ToInt(), a[3].ToInt(), a[4].ToInt()}, a[5].ToBool());
     });
     Proc("MoveSelection", BindingArgs(2), [](QObject*, TScriptValue* a, int, TScriptValue&) {
-        BoundDrawing().MoveSelection(a[0].ToInt(), a[1].ToInt());
+        BoundDrawing().MoveSelectionInRange(a[0].ToInt(), a[1].ToInt());
     });
     Proc("DuplicateSelection", BindingArgs(2), [](QObject*, TScriptValue* a, int, TScriptValue&) {
-        BoundDrawing().DuplicateSelection(a[0].ToInt(), a[1].ToInt());
+        BoundDrawing().DuplicateSelectionInRange(a[0].ToInt(), a[1].ToInt());
     });
     Proc("ArrayRectSelection", BindingArgs(5), [](QObject*, TScriptValue* a, int, TScriptValue&) {
-        BoundDrawing().ArrayRectSelection(a[0].ToInt(), a[1].ToInt(), a[2].ToInt(), a[3].ToInt());
+        BindingArray(
+            BoundDrawing().ArrayRectSelection(a[0].ToInt(), a[1].ToInt(), a[2].ToInt(), a[3].ToInt()));
     });
     Proc("ArrayPolarSelection", BindingArgs(4), [](QObject*, TScriptValue* a, int, TScriptValue&) {
-        BoundDrawing().ArrayPolarSelection(TPoint{a[0].ToInt(), a[1].ToInt()}, a[2].ToInt());
+        BindingArray(BoundDrawing().ArrayPolarSelection(TPoint{a[0].ToInt(), a[1].ToInt()}, a[2].ToInt()));
     });
     Proc("MakeSelectionBlock", BindingArgs(2), [](QObject*, TScriptValue* a, int, TScriptValue&) {
         BoundDrawing().MakeSelectionBlock(a[0].ToString());

@@ -11,8 +11,15 @@
  * Every function returns an int32: a getter its value, a figure maker the figure's handle, a
  * list or stream its count or size, anything else 1. With no drawing attached, off the main
  * thread, or on a bad argument (an unknown handle, a null or non-UTF-8 text, a count out of
- * range) a function changes nothing and returns 0; a failing operation shows its message and
- * returns 0.
+ * range, a layer number outside the layers) a function changes nothing and returns 0; a failing
+ * operation shows its message and returns 0. So does a value the drawing refuses as its command
+ * line refuses it, with the command line's message "Nonvalid parameter entered": a figure, a
+ * move or an array beyond the drawing's coordinate range (26.8 km either way of the origin,
+ * 268435456 drawing units), a negative radius, a page size outside 1 to 268435456. A call the
+ * drawing ignores returns 0 too: pcSetScale outside 1 to 3000, pcSetActiveLayer outside the
+ * layers, a command line pcExecuteCommand refuses or does not know, a toolbar command the
+ * drawing does not know. pcUndo, pcRedo and pcPrintPreview always return 0: the drawing's undo
+ * and redo replay nothing and it has no print preview.
  *
  * A plug-in is a shared library exporting OndaschemaPluginRun, which the host calls once on its
  * main thread with the drawing attached; its result is the plug-in's. */

@@ -1,7 +1,8 @@
 // The functions exported to plug-ins (OndaschemaPlugin.h): each checks that it is called on
 // the main thread with a drawing attached, converts its C arguments, calls one operation of
 // the drawing and converts the result back. No exception crosses the C boundary: a refused
-// argument returns 0, a failing operation shows its message and returns 0.
+// argument returns 0, a failing operation shows its message and returns 0, and so does a value
+// the drawing refuses as its command line does ("Nonvalid parameter entered").
 
 #include "OndaschemaPlugin.h"
 #include "PlugInHost.h"
@@ -113,6 +114,27 @@ int32_t ExportList(const std::vector<int32_t>& values, int32_t* buffer, int32_t 
     return static_cast<int32_t>(values.size());
 }
 
+// A layer's number (0 also standing for every layer where an operation says so); one outside
+// the layers, which the drawing would ignore, is refused.
+int ExportLayer(const TPCDrawing& drawing, int32_t layer) {
+    if (layer < 0 || layer >= drawing.LayerCount()) ExportRefuse("layer", "a number outside the layers");
+    return layer;
+}
+
+// A page size the drawing takes; another is refused as the command line refuses a value, with
+// its message.
+int32_t ExportWorkSize(int32_t size) {
+    if (!WorkSizeInRange(size)) throw ENonvalidParameter();
+    return size;
+}
+
+// An array the drawing made; a refused one (too many copies, a copy beyond the coordinate
+// range, a step of 0) shows the command line's message.
+int32_t ExportArray(bool made) {
+    if (!made) throw ENonvalidParameter();
+    return 1;
+}
+
 TFigure& ExportFigure(TPCDrawing& drawing, int32_t handle) {
     TFigure* figure = drawing.FigureByHandle(handle);
     if (!figure) ExportRefuse("figure", "an unknown handle");
@@ -218,8 +240,9 @@ int32_t pcIsGuides() {
 
 int32_t pcSetScale(int32_t percent) {
     return RunExport("pcSetScale", [&](TPCDrawing& d) -> int32_t {
+        // A scale the view ignores (below 1, above 3000) leaves it as it was.
         d.SetScale(percent);
-        return 1;
+        return d.Scale() == percent ? 1 : 0;
     });
 }
 
@@ -268,7 +291,7 @@ int32_t pcGetWWidth() {
 
 int32_t pcSetWWidth(int32_t width) {
     return RunExport("pcSetWWidth", [&](TPCDrawing& d) -> int32_t {
-        d.SetWorkWidth(width);
+        d.SetWorkWidth(ExportWorkSize(width));
         return 1;
     });
 }
@@ -279,7 +302,7 @@ int32_t pcGetWHeight() {
 
 int32_t pcSetWHeight(int32_t height) {
     return RunExport("pcSetWHeight", [&](TPCDrawing& d) -> int32_t {
-        d.SetWorkHeight(height);
+        d.SetWorkHeight(ExportWorkSize(height));
         return 1;
     });
 }
@@ -290,8 +313,9 @@ int32_t pcGetActiveLayer() {
 
 int32_t pcSetActiveLayer(int32_t layer) {
     return RunExport("pcSetActiveLayer", [&](TPCDrawing& d) -> int32_t {
+        // A number outside the layers is told ("Invalid Layer Number") and changes nothing.
         d.SetActiveLayer(layer);
-        return 1;
+        return d.ActiveLayer() == layer ? 1 : 0;
     });
 }
 
@@ -333,14 +357,14 @@ int32_t pcGetGuideTrace() {
 
 int32_t pcSelectAll(int32_t layer) {
     return RunExport("pcSelectAll", [&](TPCDrawing& d) -> int32_t {
-        d.SelectAll(layer);
+        d.SelectAll(ExportLayer(d, layer));
         return 1;
     });
 }
 
 int32_t pcDeSelectAll(int32_t layer) {
     return RunExport("pcDeSelectAll", [&](TPCDrawing& d) -> int32_t {
-        d.DeSelectAll(layer);
+        d.DeSelectAll(ExportLayer(d, layer));
         return 1;
     });
 }
@@ -368,14 +392,14 @@ int32_t pcDeleteAllUserLayers() {
 
 int32_t pcShowLayer(int32_t layer) {
     return RunExport("pcShowLayer", [&](TPCDrawing& d) -> int32_t {
-        d.ShowLayer(layer);
+        d.ShowLayer(ExportLayer(d, layer));
         return 1;
     });
 }
 
 int32_t pcHideLayer(int32_t layer) {
     return RunExport("pcHideLayer", [&](TPCDrawing& d) -> int32_t {
-        d.HideLayer(layer);
+        d.HideLayer(ExportLayer(d, layer));
         return 1;
     });
 }
@@ -396,21 +420,22 @@ int32_t pcHideAllLayers() {
 
 int32_t pcExHideLayer(int32_t layer) {
     return RunExport("pcExHideLayer", [&](TPCDrawing& d) -> int32_t {
-        d.ExHideLayer(layer);
+        d.ExHideLayer(ExportLayer(d, layer));
         return 1;
     });
 }
 
 int32_t pcFlueLayer(int32_t layer) {
     return RunExport("pcFlueLayer", [&](TPCDrawing& d) -> int32_t {
-        d.FlueLayer(layer);
-        return 1;
+        // A hidden layer stays hidden.
+        d.FlueLayer(ExportLayer(d, layer));
+        return d.Layers()[size_t(layer)]->ViewState == vsFlue ? 1 : 0;
     });
 }
 
 int32_t pcExFlueLayer(int32_t layer) {
     return RunExport("pcExFlueLayer", [&](TPCDrawing& d) -> int32_t {
-        d.ExFlueLayer(layer);
+        d.ExFlueLayer(ExportLayer(d, layer));
         return 1;
     });
 }
@@ -470,17 +495,18 @@ int32_t pcStretchToDC(uint32_t* pixels, int32_t width, int32_t height, int32_t b
     });
 }
 
+// The drawing's undo and redo replay nothing: the calls say that nothing was undone or redone.
 int32_t pcUndo() {
     return RunExport("pcUndo", [&](TPCDrawing& d) -> int32_t {
         d.Undo();
-        return 1;
+        return 0;
     });
 }
 
 int32_t pcRedo() {
     return RunExport("pcRedo", [&](TPCDrawing& d) -> int32_t {
         d.Redo();
-        return 1;
+        return 0;
     });
 }
 
@@ -660,27 +686,27 @@ int32_t pcSelectWithInArea(int32_t layer, int32_t left, int32_t top, int32_t rig
 
 int32_t pcMoveSelection(int32_t dx, int32_t dy) {
     return RunExport("pcMoveSelection", [&](TPCDrawing& d) -> int32_t {
-        d.MoveSelection(dx, dy);
+        d.MoveSelectionInRange(dx, dy);
         return 1;
     });
 }
 
 int32_t pcDuplicateSelection(int32_t dx, int32_t dy) {
     return RunExport("pcDuplicateSelection", [&](TPCDrawing& d) -> int32_t {
-        d.DuplicateSelection(dx, dy);
+        d.DuplicateSelectionInRange(dx, dy);
         return 1;
     });
 }
 
 int32_t pcArrayRectSelection(int32_t dx, int32_t dy, int32_t columns, int32_t rows) {
     return RunExport("pcArrayRectSelection", [&](TPCDrawing& d) -> int32_t {
-        return d.ArrayRectSelection(dx, dy, columns, rows) ? 1 : 0;
+        return ExportArray(d.ArrayRectSelection(dx, dy, columns, rows));
     });
 }
 
 int32_t pcArrayPolarSelection(int32_t x, int32_t y, int32_t angleStep) {
     return RunExport("pcArrayPolarSelection", [&](TPCDrawing& d) -> int32_t {
-        return d.ArrayPolarSelection(TPoint{x, y}, angleStep) ? 1 : 0;
+        return ExportArray(d.ArrayPolarSelection(TPoint{x, y}, angleStep));
     });
 }
 
@@ -811,7 +837,7 @@ int32_t pcImportDXF(const char* fileName, int32_t oneLayerPerDxfLayer, int32_t p
 
 int32_t pcClear(int32_t layer) {
     return RunExport("pcClear", [&](TPCDrawing& d) -> int32_t {
-        d.Clear(layer);
+        d.Clear(ExportLayer(d, layer));
         return 1;
     });
 }
@@ -952,7 +978,8 @@ int32_t pcRunMacro(const char* text) {
 }
 
 int32_t pcPrintPreview() {
-    return RunExport("pcPrintPreview", [&](TPCDrawing& d) -> int32_t { return 1; });
+    // The drawing's print preview does nothing.
+    return RunExport("pcPrintPreview", [&](TPCDrawing& d) -> int32_t { return 0; });
 }
 
 int32_t pcCountBlock(const char* name) {
@@ -983,17 +1010,13 @@ int32_t pcShowPropertyWindow() {
 }
 
 int32_t pcExecuteCommand(const char* text) {
-    return RunExport("pcExecuteCommand", [&](TPCDrawing& d) -> int32_t {
-        d.ExecuteCommand(ExportText(text));
-        return 1;
-    });
+    return RunExport("pcExecuteCommand",
+                     [&](TPCDrawing& d) -> int32_t { return d.ExecuteCommand(ExportText(text)) ? 1 : 0; });
 }
 
 int32_t pcExecuteTBCommand(int32_t command) {
-    return RunExport("pcExecuteTBCommand", [&](TPCDrawing& d) -> int32_t {
-        d.ExecuteTBCommand(command);
-        return 1;
-    });
+    return RunExport("pcExecuteTBCommand",
+                     [&](TPCDrawing& d) -> int32_t { return d.ExecuteTBCommand(command) ? 1 : 0; });
 }
 
 } // extern "C"

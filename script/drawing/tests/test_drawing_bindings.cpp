@@ -6,6 +6,7 @@
 #include "Polylines.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -81,6 +82,63 @@ TEST_F(DrawingBindings, SelectionRoutinesEditTheDrawing) {
     ASSERT_EQ(figures.size(), 3);
     EXPECT_EQ(figures[0], "TLine 0 5,5 15,5");
     EXPECT_EQ(figures[2], "TLine 0 205,5 215,5");
+}
+
+// What the drawing's command line refuses ends the script with its message and makes nothing:
+// figures, moves and arrays beyond the coordinate range, a negative radius, a page size outside
+// 1 to the range. What the script made before stays, and the drawing saved reads back.
+TEST_F(DrawingBindings, ValuesBeyondTheCoordinateRangeEndTheScript) {
+    const char* const refused[] = {
+        "Line(0, 0, 0, 300000000, 10);",
+        "Line(0, -268435457, 0, 0, 0);",
+        "Rectangle(0, 0, 0, 268435457, 5);",
+        "Circle(0, 0, 0, -5);",
+        "Circle(0, 268435000, 0, 1000);",
+        "Ellipse(0, 0, 100, 268435456, 10, 900);",
+        "Arc(0, 0, 268435400, 100, 0, 90, 0, 0);",
+        "Vertex(0, 268435457, 0);",
+        "SetPointArray(0, 0, 0); SetPointArray(1, 268435457, 0); PolyLine(0, 2);",
+        "TextOut(0, 268435457, 0, 0, 50, 1.0, 'x');",
+        "SelectAll(0); MoveSelection(268435456, 0);",
+        "SelectAll(0); DuplicateSelection(0, -268435457);",
+        "SelectAll(0); ArrayRectSelection(1073741824, 0, 3, 1, 0);",
+        "SelectAll(0); ArrayPolarSelection(0, 0, 0, 0);",
+        "SetWorkWidth(2147483647);",
+        "SetWorkHeight(-1);",
+        "SetWorkWidth(0);",
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        Drawing->Clear(0);
+        Drawing->DeSelectAll(0);
+        EXPECT_EQ(Macro(QStringLiteral("begin Line(0, 0, 0, 100, 100); %1 Line(0, 5, 5, 6, 6); end.")
+                            .arg(QString::fromUtf8(text))),
+                  QStringLiteral("Nonvalid parameter entered"));
+        EXPECT_EQ(Figures(), QStringList{"TLine 0 0,0 100,100"});
+        EXPECT_EQ(Drawing->WorkWidth(), 1000);
+        EXPECT_EQ(Drawing->WorkHeight(), 1000);
+    }
+    // A script that draws a line and then one beyond the range: the first line alone.
+    Drawing->Clear(0);
+    QFile script(QStringLiteral(ONDA_TEST_DATA "/line-beyond-range.pas"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Macro(QString::fromUtf8(script.readAll()).trimmed()),
+              QStringLiteral("Nonvalid parameter entered"));
+    EXPECT_EQ(Figures(), QStringList{"TLine 0 0,0 100,100"});
+    // The range's edges are taken.
+    Drawing->Clear(0);
+    EXPECT_EQ(Macro("begin Line(0, -268435456, 268435456, 268435456, -268435456); "
+                    "Circle(0, 0, 0, 268435456); SetWorkWidth(268435456); SelectAll(0); end."),
+              QString());
+    EXPECT_EQ(Drawing->FigureCount(), 2);
+    EXPECT_EQ(Drawing->WorkWidth(), MaxCoordinate);
+    TMemoryStream file;
+    Drawing->SaveToStream(file);
+    TPCDrawing back;
+    file.SetPosition(0);
+    back.LoadFromStream(file);
+    EXPECT_EQ(Figures(&back), Figures());
+    EXPECT_EQ(back.WorkWidth(), MaxCoordinate);
 }
 
 TEST_F(DrawingBindings, InsertBlockFindsABareNameInTheBlockDirectory) {

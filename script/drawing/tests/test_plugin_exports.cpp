@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <climits>
+#include <functional>
 
 namespace {
 
@@ -91,6 +93,82 @@ TEST_F(PluginExports, RefusedArgumentsChangeNothing) {
     EXPECT_TRUE(UI.Requests()[0].Text.contains("none.pwd"));
 }
 
+// Values the drawing refuses as its command line refuses them make nothing: the export shows
+// the command line's message and gives 0.
+TEST_F(PluginExports, ValuesBeyondTheCoordinateRangeAreRefusedWithTheCommandLinesMessage) {
+    ASSERT_NE(pcLine(0, 0, 0, 100, 100, 1, 0, 0, 0, 1), 0);
+    const int32_t beyond = MaxCoordinate + 1;
+    struct TCase {
+        const char* What;
+        std::function<int32_t()> Call;
+    };
+    const TCase cases[] = {
+        {"line of the extremes",
+         [] { return pcLine(0, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 1, 0, 0, 0, 0); }},
+        {"circle of the largest radius", [] { return pcCircle(0, 0, 0, INT32_MAX, 1, 0, 0, 0, 0, 0); }},
+        {"circle of a negative radius", [] { return pcCircle(0, 0, 0, -5, 1, 0, 0, 0, 0, 0); }},
+        {"rectangle of the extremes",
+         [] { return pcRectangle(0, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 1, 0, 0, 0, 0, 0); }},
+        {"ellipse beyond", [&] { return pcEllipse(0, beyond, 0, 10, 10, 0, 1, 0, 0, 0, 0, 0); }},
+        {"arc beyond", [&] { return pcArc(0, 0, 0, beyond, 0, 90, 1, 0, 0, 0, 0, 0, 0); }},
+        {"vertex beyond", [&] { return pcVertex(0, 0, -beyond, 0); }},
+        {"text beyond", [&] { return pcTextOut(0, beyond, 0, 0, 50, 1.0, "x", "DejaVu Sans", 0, 0); }},
+        {"move beyond", [] { return pcMoveSelection(INT32_MAX, 0); }},
+        {"copy beyond", [] { return pcDuplicateSelection(0, INT32_MIN); }},
+        {"array beyond", [] { return pcArrayRectSelection(INT32_MIN, 0, 3, 1); }},
+        {"page wider than the range", [] { return pcSetWWidth(INT32_MAX); }},
+        {"page of a negative height", [] { return pcSetWHeight(-1); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        UI.Clear();
+        EXPECT_EQ(c.Call(), 0);
+        ASSERT_EQ(UI.Requests().size(), 1u);
+        EXPECT_EQ(UI.Requests()[0].Text, "Nonvalid parameter entered");
+    }
+    EXPECT_EQ(Figures(), QStringList{"TLine 0 0,0 100,100"});
+    EXPECT_EQ(pcGetWWidth(), 1000);
+    EXPECT_EQ(pcGetWHeight(), 1000);
+}
+
+// A call that does nothing gives 0, as one that fails: a value the drawing ignores, a command it
+// refuses or does not know, and the drawing's undo and redo, which replay nothing - the lines
+// drawn stay.
+TEST_F(PluginExports, CallsThatDoNothingGiveZero) {
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NE(pcLine(0, i, 0, i, 100, 1, 0, 0, 0, 0), 0);
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(pcUndo(), 0) << i;
+        EXPECT_EQ(pcRedo(), 0) << i;
+    }
+    EXPECT_EQ(Drawing->FigureCount(), 10);
+    struct TCase {
+        const char* What;
+        std::function<int32_t()> Call;
+        int32_t Result;
+    };
+    const TCase cases[] = {
+        {"scale below 1", [] { return pcSetScale(INT32_MIN); }, 0},
+        {"scale above 3000", [] { return pcSetScale(3001); }, 0},
+        {"scale taken", [] { return pcSetScale(200); }, 1},
+        {"active layer past the last", [] { return pcSetActiveLayer(INT32_MAX); }, 0},
+        {"active layer taken", [] { return pcSetActiveLayer(0); }, 1},
+        {"layer shown past the last", [] { return pcShowLayer(1); }, 0},
+        {"layer greyed below 0", [] { return pcFlueLayer(-1); }, 0},
+        {"layer cleared past the last", [] { return pcClear(5); }, 0},
+        {"command line refused", [] { return pcExecuteCommand("CIRCLE 0,0,-5"); }, 0},
+        {"command line of a wrong count", [] { return pcExecuteCommand("LINE 1"); }, 0},
+        {"command word unknown", [] { return pcExecuteCommand("SPIN 1"); }, 0},
+        {"command line carried out", [] { return pcExecuteCommand("RECT 0,0,1,1"); }, 1},
+        {"toolbar command unknown", [] { return pcExecuteTBCommand(INT32_MAX); }, 0},
+        {"print preview", [] { return pcPrintPreview(); }, 0},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Call(), c.Result) << c.What;
+    EXPECT_EQ(pcGetScale(), 200);
+    EXPECT_EQ(Drawing->FigureCount(), 11);
+}
+
 TEST_F(PluginExports, WithNoDrawingOrOffTheMainThreadEveryExportGivesZero) {
     SetPluginDrawing(nullptr);
     EXPECT_EQ(pcIsGrids(), 0);
@@ -147,6 +225,24 @@ TEST_F(PluginExports, TheHostRunsAPluginFromItsFolderOnly) {
         EXPECT_EQ(PluginDrawing(), nullptr);
     }
     EXPECT_EQ(target.FigureCount(), 4);
+}
+
+// A plug-in asking for figures and page sizes beyond the coordinate range gets 0 for each, and
+// the drawing keeps the one line within it: saved, it reads back.
+TEST_F(PluginExports, APluginDrawingBeyondTheRangeLeavesADrawingThatReadsBack) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDA_ABSURD_PLUGIN), dir.filePath("absurdplugin.so")));
+    TPCDrawing target;
+    EXPECT_EQ(TPlugInHost(dir.path()).Run("absurdplugin", target), 1);
+    EXPECT_EQ(UI.Requests().size(), 6u);
+    const QString file = dir.filePath("p.pwd");
+    target.SaveToFile(file);
+    TPCDrawing back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(Figures(&back), QStringList{"TLine 0 0,0 100,100"});
+    EXPECT_EQ(back.WorkWidth(), 1000);
+    EXPECT_EQ(back.WorkHeight(), 1000);
 }
 
 } // namespace

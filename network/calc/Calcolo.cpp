@@ -427,7 +427,7 @@ void TCalcoloDistribuzione::FinishCalculation(bool showProgress, bool markResult
         for (; next < end; ++next) {
             FetchPortsAhead(next, count);
             TPuntoContatto& port = *FPorts[next];
-            if (port.Channels) port.Channels->FreeSpareChannels();
+            if (port.Channels) port.Channels.Write().FreeSpareChannels();
             hasResults = hasResults || port.Calculated;
         }
         if (markResults) device->HasResults = hasResults;
@@ -471,11 +471,11 @@ void TCalcoloDistribuzione::ResetPoints() {
         port.Calculated = false;
         // Emptied in place: the list reuses its channel objects for the results it receives.
         if (port.Channels)
-            port.Channels->ResetKeepingSpares();
+            port.Channels.Write().ResetKeepingSpares();
         else
             port.Channels = std::make_unique<TListCanaliTV>();
         if (port.Optical)
-            *port.Optical = TCalcoloOttico();
+            port.Optical.Write() = TCalcoloOttico();
         else
             port.Optical = std::make_unique<TCalcoloOttico>();
     }
@@ -563,8 +563,8 @@ void TCalcoloDistribuzione::ClearResults() {
     for (TDispositivo* device : FDevices)
         for (const auto& port : *device->Points) {
             port->Calculated = false;
-            port->Channels->ResetKeepingSpares();
-            *port->Optical = TCalcoloOttico();
+            port->Channels.Write().ResetKeepingSpares();
+            port->Optical.Write() = TCalcoloOttico();
         }
 }
 

@@ -270,7 +270,7 @@ int TAmplificatoreLB::Calculate(bool interactive) {
     // list.
     for (const auto& port : *Points) {
         if (!IsAmplifierOutput(*port)) continue;
-        TListCanaliTV& target = *port->Channels;
+        TListCanaliTV& target = port->Channels.Write();
         outputs->CopyIntermodulationTo(target);
         const TFrequencyLookup path(*port->GetPathTable());
         target.Reserve(target.Count() + outputs->Count());

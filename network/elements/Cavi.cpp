@@ -505,8 +505,8 @@ std::optional<double> TCavoConPerdite::OpticalLoss() const {
 }
 
 void TCavoConPerdite::CarryToDestination(const TPuntoContatto& source, TPuntoContatto& destination) const {
-    source.Channels->CopyIntermodulationTo(*destination.Channels);
-    CarryChannels(*source.Channels, *destination.Channels, *destination.Bands);
+    source.Channels->CopyIntermodulationTo(destination.Channels.Write());
+    CarryChannels(*source.Channels, destination.Channels.Write(), *destination.Bands);
     destination.Calculated = true;
 }
 
@@ -537,8 +537,8 @@ int TFibraOttica::Calculate() {
         // Without a loss table the fibre cannot say what power arrives.
         const std::optional<double> loss = OpticalLoss();
         if (!loss) return crError;
-        destination->Optical->OpticalPower = source->Optical->OpticalPower - *loss;
-        destination->Optical->IsOptical = true;
+        destination->Optical.Write().OpticalPower = source->Optical->OpticalPower - *loss;
+        destination->Optical.Write().IsOptical = true;
     }
     CarryToDestination(*source, *destination);
     return crDone;
@@ -562,7 +562,7 @@ int TCavoGrafico::Calculate() {
     TPuntoContatto* source = nullptr;
     TPuntoContatto* destination = nullptr;
     if (const int result = FindCalculationEnds(source, destination); result != crDone) return result;
-    TListCanaliTV& target = *destination->Channels;
+    TListCanaliTV& target = destination->Channels.Write();
     target.Reserve(target.Count() + source->Channels->Count());
     for (const TCanaleTV& channel : *source->Channels)
         target.AddClone(channel).Active = false;

@@ -60,9 +60,9 @@ void DeliverChannels(TPuntoContatto& target, const TListCanaliTV& source, const 
     if (optical) target.Optical = optical->Clone();
     // A list delivered into itself would read what it appends.
     if (target.Channels.get() == &source) return;
-    source.CopyIntermodulationTo(*target.Channels);
+    source.CopyIntermodulationTo(target.Channels.Write());
     for (const TCanaleTV& channel : source)
-        target.Channels->AddClone(channel);
+        target.Channels.Write().AddClone(channel);
 }
 
 // The start of every connection check: the base check, then the input test.

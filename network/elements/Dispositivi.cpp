@@ -459,7 +459,7 @@ void TDispositivo::ApplyOrientation() {
 
 void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const TListFrequenze& pathTable,
                      const TListBande& bands) {
-    TListCanaliTV& target = *output.Channels;
+    TListCanaliTV& target = output.Channels.Write();
     // A path leading back into its own list would read what it appends.
     if (&target == &source) return;
     source.CopyIntermodulationTo(target);
@@ -507,7 +507,7 @@ bool AddThroughPath(TListCanaliTV& target, const TCanaleTV& channel, const TFreq
 
 void MergeThroughPath(const TPuntoContatto& input, TPuntoContatto& target, bool& duplicate) {
     const TFrequencyLookup path(*input.GetPathTable());
-    TListCanaliTV& channels = *target.Channels;
+    TListCanaliTV& channels = target.Channels.Write();
     TChannelMerger merger(channels, input.Channels->Count());
     for (const TCanaleTV& channel : *input.Channels) {
         TCanaleTV copy = TListCanaliTV::CloneChannel(channel);

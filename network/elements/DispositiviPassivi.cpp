@@ -152,7 +152,7 @@ int TDispositivoReversibile::Combine(bool interactive) {
         if (port->Kind != cpIngressoMiscelatore) continue;
         TPuntoContatto* output = port->GetPartner();
         if (!output || output == port.get()) continue;
-        TListCanaliTV& outputs = *output->Channels;
+        TListCanaliTV& outputs = output->Channels.Write();
         outputs.MergeIntermodulation(*port->Channels);
         MergeThroughPath(*port, *output, duplicate);
         outputs.SortByFrequency();

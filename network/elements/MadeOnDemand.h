@@ -2,8 +2,9 @@
 // A part of an object that few objects of its kind need (the results a calculation leaves at a
 // port), made when it is first written. Until then the object holds no more than a null
 // pointer, and a read sees a default T: one object shared by every holder, never changed.
-// Access through a const holder reads; access through a non-const one writes, and makes the
-// part when it is missing. A part that was made stays until it is replaced or reset.
+// Reads and writes are named apart: a read (Read, or * and -> on any holder) never makes the
+// part; Write makes it when it is missing. A part that was made stays until it is replaced or
+// reset.
 
 #include <memory>
 #include <optional>
@@ -26,16 +27,16 @@ public:
     bool Made() const { return FMade != nullptr; }
 
     // Reading: the part, or the shared default while none was made (never null).
-    const T& operator*() const { return FMade ? *FMade : Default(); }
-    const T* operator->() const { return &**this; }
-    const T* get() const { return &**this; }
+    const T& Read() const { return FMade ? *FMade : Default(); }
+    const T& operator*() const { return Read(); }
+    const T* operator->() const { return &Read(); }
+    const T* get() const { return &Read(); }
 
     // Writing: the part, made when missing.
-    T& operator*() {
+    T& Write() {
         if (!FMade) FMade = std::make_unique<T>();
         return *FMade;
     }
-    T* operator->() { return &**this; }
 
     // Back to no part.
     void reset() { FMade.reset(); }

@@ -44,7 +44,7 @@ int RaiseInputOntoOutput(TDispositivo& device, double gain, bool interactive, TP
     input = LastPortOfKind(*device.Points, cpIngresso);
     output = LastPortOfKind(*device.Points, cpUscitaSorgente);
     if (!input || !output) return crError;
-    TListCanaliTV& target = *output->Channels;
+    TListCanaliTV& target = output->Channels.Write();
     input->Channels->CopyIntermodulationTo(target);
     target.Reserve(target.Count() + input->Channels->Count());
     for (const TCanaleTV& channel : *input->Channels) {
@@ -81,9 +81,9 @@ int TTxOttico::Calculate(bool interactive) {
     const int result = RaiseInputOntoOutput(*this, TxValues[1], interactive, input, optical);
     if (result != crDone) return result;
     // The optical power stays the 0 dBm of the record the driver put on the port.
-    optical->Optical->IsOptical = true;
+    optical->Optical.Write().IsOptical = true;
     optical->Calculated = true;
-    optical->Channels->UpdatePresence();
+    optical->Channels.Write().UpdatePresence();
     // The RF output always takes the input, whatever its partner.
     if (TPuntoContatto* rf = LastPortOfKind(*Points, cpUscita))
         CopyThroughPath(*rf, *input->Channels, *rf->GetPathTable(), *rf->Bands);
@@ -121,7 +121,7 @@ int TRxOttico::Calculate(bool interactive) {
     const int result = RaiseInputOntoOutput(*this, RxValues[0], interactive, input, output);
     if (result != crDone) return result;
     const TListCanaliTV& source = *input->Channels;
-    TListCanaliTV& channels = *output->Channels;
+    TListCanaliTV& channels = output->Channels.Write();
     // The receiver's own noise lies RxCN below each channel's new level.
     for (TCanaleTV& channel : channels) {
         if (!channel.Active) continue;
@@ -204,9 +204,9 @@ int TSplitterOttico::Calculate(bool interactive) {
         if (port->Kind != cpIngressoMiscelatore) continue;
         TPuntoContatto* output = port->GetPartner();
         if (!output || output == port.get()) continue;
-        output->Channels->MergeIntermodulation(*port->Channels);
+        output->Channels.Write().MergeIntermodulation(*port->Channels);
         MergeThroughPath(*port, *output, duplicate);
-        output->Channels->SortByFrequency();
+        output->Channels.Write().SortByFrequency();
         output->Calculated = true;
         merged = true;
     }

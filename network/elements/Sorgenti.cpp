@@ -70,11 +70,11 @@ int TSorgenteSegnale::Calculate(bool interactive) {
     for (const auto& port : *Points) {
         if (port->Kind != cpUscitaSorgente) continue;
         port->Channels = SourceChannels->Clone();
-        for (TCanaleTV& channel : *port->Channels) {
+        for (TCanaleTV& channel : port->Channels.Write()) {
             channel.Active = true;
             channel.UpdateCN();
         }
-        port->Channels->UpdatePresence();
+        port->Channels.Write().UpdatePresence();
         port->Calculated = true;
     }
     return crDone;
@@ -248,7 +248,7 @@ int TModulatore::Calculate(bool interactive) {
     }
     produced.Active = true;
     bool duplicate = false;
-    TListCanaliTV& target = *output->Channels;
+    TListCanaliTV& target = output->Channels.Write();
     MergeChannel(target, std::move(produced), duplicate);
     if (duplicate) ShowWarning(17, interactive);
     target.UpdatePresence();

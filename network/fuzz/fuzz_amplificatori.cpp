@@ -65,10 +65,10 @@ void ExerciseDevice(TDispositivo& device) {
         if (TListFrequenze* path = port->GetPathTable()) path->Add(40, 1);
         if (port->IsInputRole()) {
             for (const auto& stage : *amp->Stages) {
-                port->Channels->Add(Channel(stage->Band->Low.Frequency, 70));
-                port->Channels->Add(Channel(stage->Band->High.Frequency, 60));
+                port->Channels.Write().Add(Channel(stage->Band->Low.Frequency, 70));
+                port->Channels.Write().Add(Channel(stage->Band->High.Frequency, 60));
             }
-            port->Channels->UpdatePresence();
+            port->Channels.Write().UpdatePresence();
         }
     }
     for (const auto& stage : *amp->Stages)

@@ -41,7 +41,7 @@ void ExerciseOptical(TDispositivo& device) {
             channel->Level = rx->RxCso;
             channel->Noise = rx->RxCtb;
         }
-        port->Channels->Add(std::move(channel));
+        port->Channels.Write().Add(std::move(channel));
     }
     (void)device.Calculate(false);
     TMemoryStream out;

@@ -68,8 +68,8 @@ public:
         }
         TPuntoContatto& output = Points->Item(0);
         for (const TCanaleTV& c : *FMade)
-            output.Channels->AddClone(c);
-        output.Channels->UpdatePresence();
+            output.Channels.Write().AddClone(c);
+        output.Channels.Write().UpdatePresence();
         output.Calculated = true;
         return crDone;
     }
@@ -104,7 +104,7 @@ public:
         TPuntoContatto& output = Points->Item(FInputs);
         for (int i = 0; i < FInputs; ++i)
             for (const auto& channel : *Points->Item(i).Channels)
-                output.Channels->Add(channel.Clone());
+                output.Channels.Write().Add(channel.Clone());
         output.Calculated = true;
         return crDone;
     }
@@ -168,7 +168,7 @@ public:
         if (!input.Calculated) return crNotReady;
         TPuntoContatto& output = Points->Item(0);
         for (const auto& channel : *input.Channels)
-            output.Channels->Add(channel.Clone());
+            output.Channels.Write().Add(channel.Clone());
         output.Calculated = true;
         return crDone;
     }

@@ -50,9 +50,9 @@ void Fill(TPuntoContatto& port, std::initializer_list<TKitChannel> channels,
           double csoTV = TCanaleTV::Infinite) {
     port.Channels = std::make_unique<TListCanaliTV>();
     for (const TKitChannel& c : channels)
-        port.Channels->Add(Channel(c.Frequency, c.Level, 50, c.Active));
-    port.Channels->CsoTV = csoTV;
-    port.Channels->UpdatePresence();
+        port.Channels.Write().Add(Channel(c.Frequency, c.Level, 50, c.Active));
+    port.Channels.Write().CsoTV = csoTV;
+    port.Channels.Write().UpdatePresence();
     port.Calculated = true;
 }
 

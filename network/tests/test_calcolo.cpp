@@ -581,8 +581,10 @@ TEST(Calcolo, WorstOutletStateByLevel) {
             port.Calculated = true;
             holders[i]->HasResults = true;
         }
-        b.Points->Item(0).Optical->IsOptical = c.SecondOptical;
+        b.Points->Item(0).Optical.Write().IsOptical = c.SecondOptical;
+        a.Points->Item(0).Optical.reset(); // reads as no optical signal
         EXPECT_EQ(driver.WorstOutletState(), c.Expected);
+        EXPECT_FALSE(a.Points->Item(0).Optical.Made()) << "the state is read, nothing is written";
     }
 }
 

@@ -187,7 +187,7 @@ TEST(Cavo, CoaxialLossByLengthAndFrequency) {
         carry.D->Bands->Clear();
         carry.D->Bands->Add(c.PortLow, c.PortHigh);
         carry.Feed({c.Channel});
-        carry.S->Channels->CsoTV = 61;
+        carry.S->Channels.Write().CsoTV = 61;
         ASSERT_EQ(carry.Cable->Calculate(), crDone);
         ASSERT_EQ(carry.D->Channels->Count(), 1);
         const TCanaleTV& out = carry.D->Channels->Item(0);
@@ -232,8 +232,8 @@ TEST(Cavo, GraphicCableSwitchesEveryChannelOff) {
     {
         TCarry carry(QStringLiteral("TCavoGrafico"));
         carry.Feed({{200, 70}, {600, 80}, {1550, 75}});
-        carry.S->Channels->CsoTV = 55;
-        carry.S->Channels->UpdatePresence();
+        carry.S->Channels.Write().CsoTV = 55;
+        carry.S->Channels.Write().UpdatePresence();
         ASSERT_EQ(carry.Cable->Calculate(), crDone);
         ASSERT_EQ(carry.D->Channels->Count(), 3);
         for (const auto& channel : *carry.D->Channels) {
@@ -270,8 +270,8 @@ TEST(Cavo, OpticalFibreCarriesOpticalPower) {
         for (const auto& [f, v] : c.Table)
             carry.Lossy().LossTable->Add(f, v);
         carry.Feed({{600, 80}});
-        carry.S->Optical->IsOptical = c.SourceOptical;
-        carry.S->Optical->OpticalPower = 10;
+        carry.S->Optical.Write().IsOptical = c.SourceOptical;
+        carry.S->Optical.Write().OpticalPower = 10;
         EXPECT_EQ(carry.Cable->Calculate(), c.Expected);
         EXPECT_EQ(carry.D->Optical->IsOptical, c.ExpectOptical);
         EXPECT_DOUBLE_EQ(carry.D->Optical->OpticalPower, c.ExpectPower);

@@ -142,7 +142,7 @@ QString ShownText(const TDispositivo& device) {
 
 void Fill(TPuntoContatto& port, const std::vector<TKitChannel>& channels) {
     port.Channels = MakeChannels(channels);
-    port.Channels->UpdatePresence();
+    port.Channels.Write().UpdatePresence();
     port.Calculated = true;
 }
 
@@ -450,10 +450,10 @@ TEST(Links, LinkFromDeliversItsPartnersInputUnchanged) {
     TLinkChain c;
     TPuntoContatto& q = c.To->Points->Item(0);
     Fill(q, {{474, 70}, {1550, 60, false}});
-    q.Channels->CsoTV = 58;
-    q.Channels->CtbSat = 41;
-    q.Optical->IsOptical = true;
-    q.Optical->OpticalPower = -3.5;
+    q.Channels.Write().CsoTV = 58;
+    q.Channels.Write().CtbSat = 41;
+    q.Optical.Write().IsOptical = true;
+    q.Optical.Write().OpticalPower = -3.5;
     // Two conductors reached the link-to through a bundle.
     std::vector<std::unique_ptr<TListCanaliTV>> conductors;
     conductors.push_back(MakeChannels({{200, 71}}));
@@ -848,8 +848,8 @@ TEST(Pettine, GatheringKeepsCopiesAndSwitchesOffOnlyThem) {
     s.A.Join(s.A.AddSource({}).Points->Item(0), comb.Points->Item(0));
     Fill(comb.Points->Item(0), {{200, 80}});
     Fill(comb.Points->Item(1), {{474, 70}, {600, 68}});
-    comb.Points->Item(0).Optical->IsOptical = true;
-    comb.Points->Item(0).Optical->OpticalPower = 2.5;
+    comb.Points->Item(0).Optical.Write().IsOptical = true;
+    comb.Points->Item(0).Optical.Write().OpticalPower = 2.5;
     ASSERT_EQ(comb.Calculate(false), crDone);
 
     const auto& lists = comb.ConductorChannels();

@@ -46,9 +46,9 @@ protected:
         Limits.LevelMax[TNormativa::PAL] = 80;
     }
     void Show(const std::vector<TChannelSpec>& specs) {
-        Port.Channels->Clear();
+        Port.Channels.Write().Clear();
         for (const TChannelSpec& s : specs)
-            Port.Channels->Add(MakeChannel(s));
+            Port.Channels.Write().Add(MakeChannel(s));
         Rows.ShowPoint(Port);
     }
     TFrameCalcoloRows::TCell Cell(int column, int row) const { return Rows.Cell(column, row, Limits); }
@@ -137,9 +137,9 @@ TEST_F(FrameRows, RowLayout) {
 // A port sorted as the calculation leaves it: the 500 MHz channel, the thin empty row, then
 // the 30 MHz channel with its level negated on white.
 TEST_F(FrameRows, AbsentChannelsAfterTheSeparator) {
-    Port.Channels->Add(MakeChannel({"R1", 30, 75.5}));
-    Port.Channels->Add(MakeChannel({"E25", 500, 70}));
-    Port.Channels->SortByFrequency();
+    Port.Channels.Write().Add(MakeChannel({"R1", 30, 75.5}));
+    Port.Channels.Write().Add(MakeChannel({"E25", 500, 70}));
+    Port.Channels.Write().SortByFrequency();
     Rows.ShowPoint(Port);
     ASSERT_EQ(Rows.RowCount(), 4);
     EXPECT_EQ(Cell(0, 1).Text, "E25");
@@ -223,9 +223,9 @@ TEST_F(FrameRows, HeaderAndCellsOutsideTheGrid) {
 // an empty port replaces whatever was shown.
 TEST_F(FrameRows, ShowsACopyOfThePort) {
     Show({{"E21", 500, 70}, {"R1", 30, 70}});
-    Port.Channels->Item(0).SetLabel(QStringLiteral("CHANGED"));
-    Port.Channels->Item(0).Level = 10;
-    Port.Channels->Delete(1);
+    Port.Channels.Write().Item(0).SetLabel(QStringLiteral("CHANGED"));
+    Port.Channels.Write().Item(0).Level = 10;
+    Port.Channels.Write().Delete(1);
     EXPECT_EQ(Rows.RowCount(), 4);
     EXPECT_EQ(Cell(0, 1).Text, "E21");
     EXPECT_EQ(Cell(2, 1).Background, ChannelColors::Green);
@@ -236,7 +236,7 @@ TEST_F(FrameRows, ShowsACopyOfThePort) {
     EXPECT_EQ(Cell(0, 1).Text, "CHANGED");
     EXPECT_EQ(Cell(2, 1).Background, ChannelColors::Red);
 
-    Port.Channels->Clear();
+    Port.Channels.Write().Clear();
     Rows.ShowPoint(Port);
     EXPECT_EQ(Rows.RowCount(), 2);
     EXPECT_EQ(Rows.KindOf(1), TRowKind::Empty);

@@ -72,8 +72,8 @@ T& AddPathPort(TDispositivo& device, TPuntoContatto* partner, double loss, doubl
 void Fill(TPuntoContatto& port, const std::vector<TChannel>& channels) {
     port.Channels = std::make_unique<TListCanaliTV>();
     for (const TChannel& c : channels)
-        port.Channels->Add(MakeChannel(c));
-    port.Channels->UpdatePresence();
+        port.Channels.Write().Add(MakeChannel(c));
+    port.Channels.Write().UpdatePresence();
     port.Calculated = true;
 }
 
@@ -194,8 +194,8 @@ TEST(TxOttico, OpticalOutputRaisesLevelAndNoise) {
     b.Load(o);
     b.Load(r);
     Fill(i, {{471.25, 70, 20}, {1550, 70, 20}, {623.25, 65, 10, false}, {862, 60, 15}});
-    i.Channels->CsoTV = 58;
-    i.Channels->CtbKnown = false;
+    i.Channels.Write().CsoTV = 58;
+    i.Channels.Write().CtbKnown = false;
     ASSERT_EQ(b.Device->CheckConnections(true), crDone);
     EXPECT_TRUE(r.Connected);
     ASSERT_EQ(b.Device->Calculate(true), crDone);
@@ -372,7 +372,7 @@ TEST(RxOttico, OwnIntermodulation) {
         b.Feed(i);
         b.Load(o);
         Fill(i, {{471.25, 75, 25}, {1550, 70, 55}});
-        TListCanaliTV& in = *i.Channels;
+        TListCanaliTV& in = i.Channels.Write();
         in.CsoTV = in.CtbTV = in.CsoSat = in.CtbSat = c.In;
         in.CsoKnown = false;
         ASSERT_EQ(b.Device->Calculate(false), crDone) << c.Name;
@@ -400,9 +400,9 @@ TEST(RxOttico, MixerInputMergesThroughItsPath) {
         b.Feed(m);
         b.Load(o);
         Fill(i, {{471.25, 75, 25}, {623.25, 70, 20}});
-        i.Channels->CsoTV = 65;
+        i.Channels.Write().CsoTV = 65;
         Fill(m, {{623.25, 68, 18}, {175.25, 80, 30}, {1550, 70, 50}});
-        m.Channels->CsoTV = 55;
+        m.Channels.Write().CsoTV = 55;
         ASSERT_EQ(b.Device->CheckConnections(interactive), crDone);
         ASSERT_EQ(b.Device->Calculate(interactive), crDone);
         ExpectChannels(*o.Channels,
@@ -481,9 +481,9 @@ TEST(SplitterOttico, SplittingLowersLevelAndNoiseAlike) {
     b.Load(a);
     b.Load(c);
     Fill(i, {{471.25, 80, 30}, {1550, 75, 55}, {623.25, 70, 20, false}});
-    i.Channels->CsoTV = 61;
-    i.Optical->IsOptical = true; // as a fibre leaves it
-    i.Optical->OpticalPower = -2;
+    i.Channels.Write().CsoTV = 61;
+    i.Optical.Write().IsOptical = true; // as a fibre leaves it
+    i.Optical.Write().OpticalPower = -2;
     ASSERT_EQ(b.Device->CheckConnections(true), crDone);
     ASSERT_EQ(b.Device->Calculate(true), crDone);
     ExpectChannels(*a.Channels,
@@ -531,9 +531,9 @@ TEST(SplitterOttico, CombiningMergesThroughEachPath) {
         b.Feed(m2);
         b.Load(out);
         Fill(m1, {{623.25, 80, 30}, {471.25, 80, 30}});
-        m1.Channels->CsoTV = 57;
+        m1.Channels.Write().CsoTV = 57;
         Fill(m2, {{623.25, 80, 30}, {1550, 70, 50}, {950, 70, 50, false}});
-        m2.Channels->CtbTV = 59;
+        m2.Channels.Write().CtbTV = 59;
         ASSERT_EQ(splitter.CheckConnections(interactive), crDone);
         ASSERT_EQ(splitter.Calculate(interactive), crDone);
         ExpectChannels(*out.Channels,

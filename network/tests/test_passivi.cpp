@@ -64,8 +64,8 @@ struct TNet {
         auto& out = AddBandedPort<TPuntoContattoUscitaSorgente>(source, 40, 20);
         Place(source);
         Join(out, input);
-        fill(*input.Channels);
-        input.Channels->UpdatePresence();
+        fill(input.Channels.Write());
+        input.Channels.Write().UpdatePresence();
         input.Calculated = true;
     }
     // A device after the output, so that the output counts as joined.
@@ -360,7 +360,7 @@ TEST(Passivi, TerminatorAndConnectorWriteNoChannels) {
     auto& closed = AddBandedPort<TPuntoContattoIngresso>(terminator, 0, 0);
     net.Place(terminator);
     net.Feed(closed, [](TListCanaliTV& l) { AddChannel(l, "C21", 471.25, 70); });
-    closed.Channels->Clear(); // what the driver left: the cable has not written yet
+    closed.Channels.Write().Clear(); // what the driver left: the cable has not written yet
     EXPECT_EQ(terminator.CheckConnections(true), crDone);
     EXPECT_EQ(terminator.Calculate(true), crDone);
     EXPECT_TRUE(closed.Calculated);

@@ -285,7 +285,7 @@ TEST(PuntoContatto, AssignToCopiesDefinitionNotState) {
     source.Calculated = true;
 
     TPuntoContattoUscita target;
-    target.Channels->AddPlanRow("B", "C21", 470, 478, 471.25, 476.75);
+    target.Channels.Write().AddPlanRow("B", "C21", 470, 478, 471.25, 476.75);
     const QString targetUid = GetUID(target);
     source.AssignTo(target);
     EXPECT_EQ(target.X, 40);
@@ -433,9 +433,9 @@ TEST_F(PuntoContattoDisplay, APortWithoutResultsReadsAsAnEmptyOne) {
     EXPECT_EQ(reading.Channels.get(), &TMadeOnDemand<TListCanaliTV>::Default()) << "read, not made";
     EXPECT_FALSE(reading.Channels.Made());
 
-    written.Channels->AddPlanRow("B", "C21", 470, 478, 471.25, 476.75).Level = 70;
-    written.Optical->IsOptical = true;
-    written.Optical->OpticalPower = -3.5;
+    written.Channels.Write().AddPlanRow("B", "C21", 470, 478, 471.25, 476.75).Level = 70;
+    written.Optical.Write().IsOptical = true;
+    written.Optical.Write().OpticalPower = -3.5;
     EXPECT_TRUE(written.Channels.Made());
     EXPECT_EQ(std::as_const(written).Channels->Count(), 1);
     EXPECT_TRUE(reading.Channels->IsEmpty()) << "the shared empty list was not written";
@@ -522,8 +522,8 @@ TEST_F(PuntoContattoDisplay, CircleStyleTable) {
         port.Figure = &circle;
         circle.SetPort(&port);
         port.Calculated = c.Calculated;
-        port.Optical->IsOptical = c.Optical;
-        auto& channel = port.Channels->AddPlanRow("B", "C21", 470, 478, 471.25, 476.75);
+        port.Optical.Write().IsOptical = c.Optical;
+        auto& channel = port.Channels.Write().AddPlanRow("B", "C21", 470, 478, 471.25, 476.75);
         channel.Active = true;
         channel.SetModulationType(TCanaleTV::ModPAL);
         channel.Level = 70;

@@ -75,8 +75,8 @@ template <class T> T& AddPort(TDispositivo& device, double low = 40, double high
 void Fill(TPuntoContatto& port, std::vector<std::unique_ptr<TCanaleTV>> channels) {
     port.Channels = std::make_unique<TListCanaliTV>();
     for (auto& c : channels)
-        port.Channels->Add(std::move(c));
-    port.Channels->UpdatePresence();
+        port.Channels.Write().Add(std::move(c));
+    port.Channels.Write().UpdatePresence();
     port.Calculated = true;
 }
 
@@ -452,9 +452,9 @@ TEST(Modulatore, MixerInputAndLoopThrough) {
         // The mixer input carries the produced channel (754 MHz), a channel beyond its bands,
         // an inactive one and one below the produced channel.
         Fill(*b.M, Channels(Channel(754, 75, 41), Channel(2000, 70, 30), Channel(698, 72, 43, false)));
-        b.M->Channels->Add(Channel(490, 69, 42));
-        b.M->Channels->CsoTV = 62;
-        b.M->Channels->CtbTV = 58;
+        b.M->Channels.Write().Add(Channel(490, 69, 42));
+        b.M->Channels.Write().CsoTV = 62;
+        b.M->Channels.Write().CtbTV = 58;
         ASSERT_EQ(b.Mod->Calculate(interactive), crDone);
         // The produced channel is 80 dBuV; the mixer's copy of 754 MHz is 75 - 2 = 73: the
         // lower one stays, reported once.

@@ -174,7 +174,7 @@ void AddChannel(TPuntoContatto& port, double frequency, double level, bool activ
     channel->SetCalcFrequency(frequency);
     channel->Level = level;
     channel->Active = active;
-    port.Channels->Add(std::move(channel));
+    port.Channels.Write().Add(std::move(channel));
 }
 
 } // namespace
@@ -237,11 +237,11 @@ TEST_F(TestPointTest, TheTextShowsTheNameAndTheRangesOfThePort) {
     };
     for (const TCase& c : cases) {
         TPuntoContatto& port = Port(1);
-        port.Channels->Clear();
+        port.Channels.Write().Clear();
         for (const TChannel& channel : c.Channels)
             AddChannel(port, channel.Frequency, channel.Level, channel.Active);
-        port.Optical->IsOptical = c.OpticalPower.has_value();
-        port.Optical->OpticalPower = c.OpticalPower.value_or(0);
+        port.Optical.Write().IsOptical = c.OpticalPower.has_value();
+        port.Optical.Write().OpticalPower = c.OpticalPower.value_or(0);
         TTestPoint& testPoint = TTestPoint::Create(port, Params(tp, c.ShowValues));
         EXPECT_EQ(testPoint.BuildText(), c.Lines) << c.Name;
         EXPECT_EQ(FigureOf(testPoint).Lines(), c.Lines) << c.Name;

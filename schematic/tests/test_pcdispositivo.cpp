@@ -644,7 +644,7 @@ TEST_F(DeviceSymbolTest, CirclesDrawInTheirStatusColoursWithAPenThatGrowsWithThe
     channel->Level = 70;
     channel->Noise = 20;
     channel->UpdateCN();
-    outlet.Channels->Add(std::move(channel));
+    outlet.Channels.Write().Add(std::move(channel));
     outlet.Calculated = true;
     const TColor status = static_cast<TColor>(outlet.Channels->StatusColor());
 
@@ -698,7 +698,7 @@ TEST_F(DeviceSymbolTest, ACalculatedPortShowsItsColourOnTheRenderedSheet) {
     channel->Level = 70;
     channel->Noise = 20;
     channel->UpdateCN();
-    outlet.Channels->Add(std::move(channel));
+    outlet.Channels.Write().Add(std::move(channel));
     outlet.Calculated = true;
     Cad->SetClientSize(QSize(800, 600));
     Cad->SetWorkMode(swmCalculation);

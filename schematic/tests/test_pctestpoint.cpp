@@ -49,7 +49,7 @@ protected:
         channel->SetCalcFrequency(frequency);
         channel->Level = level;
         channel->Active = true;
-        port.Channels->Add(std::move(channel));
+        port.Channels.Write().Add(std::move(channel));
     }
     static TPCTestPoint& FigureOf(const TTestPoint& testPoint) {
         return *dynamic_cast<TPCTestPoint*>(testPoint.Figure);
@@ -399,8 +399,8 @@ TEST_F(TestPointFigureTest, AZoomStepRebuildsTheText) {
     TPuntoContatto& outlet = Tap().Points->Item(1);
     TTestPoint& testPoint = TTestPoint::Create(outlet, Params(QStringLiteral("TP1"), 500, 200));
     testPoint.ShowValues = true;
-    outlet.Optical->IsOptical = true;
-    outlet.Optical->OpticalPower = -3.2;
+    outlet.Optical.Write().IsOptical = true;
+    outlet.Optical.Write().OpticalPower = -3.2;
     TRecordingCanvas canvas(100, 100);
     TPCDrawEngine engine;
     engine.Attach(&canvas, false, nullptr, {}, {}, {}, {});

@@ -39,7 +39,7 @@ struct TChannelSpec {
 };
 
 void Fill(TPuntoContatto& port, const std::vector<TChannelSpec>& specs) {
-    port.Channels->Clear();
+    port.Channels.Write().Clear();
     for (const TChannelSpec& s : specs) {
         auto c = std::make_unique<TCanaleTV>();
         c->SetName(s.Label);
@@ -48,9 +48,9 @@ void Fill(TPuntoContatto& port, const std::vector<TChannelSpec>& specs) {
         c->Level = s.Level;
         c->Active = s.Active;
         c->SetModulationType(s.Frequency >= 950 ? TCanaleTV::ModQPSK : TCanaleTV::ModPAL);
-        port.Channels->Add(std::move(c));
+        port.Channels.Write().Add(std::move(c));
     }
-    port.Channels->SortByFrequency();
+    port.Channels.Write().SortByFrequency();
     port.Calculated = true;
 }
 

@@ -23,8 +23,8 @@ TValoriTestPoint Row(double frequency) {
 // A port's channels: the kit's, with the intermodulation figures and flags given.
 void SetChannels(TPuntoContatto& port, const std::vector<TKitChannel>& channels, double csoTV = 60) {
     port.Channels = MakeChannels(channels);
-    port.Channels->CsoTV = csoTV;
-    port.Channels->HasTV = true;
+    port.Channels.Write().CsoTV = csoTV;
+    port.Channels.Write().HasTV = true;
 }
 
 } // namespace

@@ -199,9 +199,9 @@ bool TFigure::HasName(QStringView name) const {
 void TFigure::ClearName() {
     FNamePrefix = 0;
     FNameNumber = 0;
-    if (Grips.FExtras && !Grips.FExtras->NameText.isNull()) {
-        Grips.FExtras->NameText = QString();
-        Grips.FreeIfEmpty();
+    if (FExtras && !FExtras->NameText.isNull()) {
+        FExtras->NameText = QString();
+        FreeExtrasIfEmpty();
     }
 }
 
@@ -216,7 +216,7 @@ void TFigure::SetName(const QString& name) {
         FNamePrefix = static_cast<uint16_t>(index);
         FNameNumber = number;
     } else {
-        Grips.Extras().NameText = name;
+        MorePoints().NameText = name;
     }
 }
 
@@ -233,14 +233,15 @@ void TFigure::SetNumberedName(const QString& text, qsizetype from, int32_t numbe
     }
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    Grips.Extras().NameText = text.mid(from) + QLatin1String(digits, end - digits);
+    MorePoints().NameText = text.mid(from) + QLatin1String(digits, end - digits);
 }
 
 void TFigure::CopyNameTo(TFigure& target) const {
     target.ClearName();
     target.FNamePrefix = FNamePrefix;
     target.FNameNumber = FNameNumber;
-    if (FNamePrefix == 0 && Extras() && !Extras()->NameText.isEmpty()) target.Grips.Extras().NameText = Extras()->NameText;
+    if (FNamePrefix == 0 && Extras() && !Extras()->NameText.isEmpty())
+        target.MorePoints().NameText = Extras()->NameText;
 }
 
 int32_t AddCoord(int32_t a, int64_t b) {
@@ -352,7 +353,7 @@ void TPointList::resize(size_t count) {
 }
 
 std::span<TPoint> TFigure::ExtraPoints() {
-    TFigureExtras* extras = Grips.FExtras.get();
+    TFigureExtras* extras = FExtras.get();
     return extras ? std::span<TPoint>(extras->Extra.begin(), extras->Extra.size()) : std::span<TPoint>();
 }
 
@@ -374,9 +375,9 @@ bool TFigure::PointInRegion(int32_t x, int32_t y) const {
 }
 
 void TFigure::ClearRefPoints() {
-    if (!Grips.FExtras) return;
-    Grips.FExtras->Ref.clear();
-    Grips.FreeIfEmpty();
+    if (!FExtras) return;
+    FExtras->Ref.clear();
+    FreeExtrasIfEmpty();
 }
 
 void TFigure::RemoveJoinedLine(TFigure* line) {
@@ -443,11 +444,11 @@ void TFigure::AddBoundsHandles(std::vector<TModPoint*>& list) {
 void TFigure::Select() {
     if (Selected) return;
     Selected = true;
-    Grips.clear();
+    ClearGrips();
     if (BoundsGrips)
-        AddBoundsHandles(Grips.Fill());
+        AddBoundsHandles(MorePoints().Grips);
     else
-        AddGripHandles(Grips.Fill());
+        AddGripHandles(MorePoints().Grips);
 }
 
 void TFigure::Deselect() {
@@ -455,9 +456,15 @@ void TFigure::Deselect() {
     Selected = false;
     Anchor = false;
     if (Drawing)
-        for (TModPoint* grip : Grips)
+        for (TModPoint* grip : Grips())
             Drawing->FreeModPoint(grip);
-    Grips.clear();
+    ClearGrips();
+}
+
+void TFigure::ClearGrips() {
+    if (!FExtras) return;
+    std::vector<TModPoint*>().swap(FExtras->Grips);
+    FreeExtrasIfEmpty();
 }
 
 void TFigure::DrawOnPicture() {
@@ -474,7 +481,7 @@ void TFigure::ExtractAndFree() {
 }
 
 void TFigure::DrawGrips(TPCDrawEngine& engine, bool greyed) {
-    for (TModPoint* grip : Grips) {
+    for (TModPoint* grip : Grips()) {
         engine.DrawGrip(grip->X, grip->Y, greyed ? clGreyed : grip->Colour, grip->Size, grip->Style);
         const TPoint d = engine.ToDevice(TPoint{grip->X, grip->Y});
         grip->DeviceX = d.X;
@@ -696,10 +703,10 @@ void TFigure::CopyFieldsTo(TFigure& target) const {
         TFigureExtras& more = target.MorePoints();
         copyPoints(extras->Ref, more.Ref);
         copyPoints(extras->Extra, more.Extra);
-    } else if (target.Grips.FExtras) {
-        target.Grips.FExtras->Ref.clear();
-        target.Grips.FExtras->Extra.clear();
-        target.Grips.FreeIfEmpty();
+    } else if (target.FExtras) {
+        target.FExtras->Ref.clear();
+        target.FExtras->Extra.clear();
+        target.FreeExtrasIfEmpty();
     }
     target.Anchor = Anchor;
     target.BoundsGrips = BoundsGrips;

@@ -172,36 +172,6 @@ struct TFigureExtras {
     bool Empty() const { return Grips.empty() && Ref.size() == 0 && Extra.size() == 0 && NameText.isEmpty(); }
 };
 
-// The grips of a figure, which only a selected figure has: no room of their own until then.
-// The list holds the figure's extras block (TFigureExtras), where they are kept.
-class TGripList {
-public:
-    size_t size() const { return FExtras ? FExtras->Grips.size() : 0; }
-    bool empty() const { return size() == 0; }
-    TModPoint* operator[](size_t i) const { return FExtras->Grips[i]; }
-    TModPoint* const* begin() const { return FExtras ? FExtras->Grips.data() : nullptr; }
-    TModPoint* const* end() const { return FExtras ? FExtras->Grips.data() + FExtras->Grips.size() : nullptr; }
-    // The list to fill.
-    std::vector<TModPoint*>& Fill() { return Extras().Grips; }
-    // Empties the list and gives its room back.
-    void clear() {
-        if (!FExtras) return;
-        std::vector<TModPoint*>().swap(FExtras->Grips);
-        FreeIfEmpty();
-    }
-
-private:
-    friend class TFigure;
-    TFigureExtras& Extras() {
-        if (!FExtras) FExtras = std::make_unique<TFigureExtras>();
-        return *FExtras;
-    }
-    void FreeIfEmpty() {
-        if (FExtras && FExtras->Empty()) FExtras.reset();
-    }
-    std::unique_ptr<TFigureExtras> FExtras;
-};
-
 class TFigure : public TOndaObject {
 public:
     TFigure(TLayer* layer, bool finished, TDrawingHost* drawing);
@@ -272,9 +242,9 @@ public:
     int RefPointCount() const { return Extras() ? static_cast<int>(Extras()->Ref.size()) : 0; }
     int ExtraPointCount() const { return Extras() ? static_cast<int>(Extras()->Extra.size()) : 0; }
     void ClearExtraPoints() {
-        if (Grips.FExtras) {
-            Grips.FExtras->Extra.clear();
-            Grips.FreeIfEmpty();
+        if (FExtras) {
+            FExtras->Extra.clear();
+            FreeExtrasIfEmpty();
         }
     }
     // Drops the reference points: the points serve as their own until the next rotation
@@ -286,6 +256,12 @@ public:
     // drawing or a region.
     bool PointInRegion(int32_t x, int32_t y) const;
     int32_t Handle() const { return FHandle; }
+
+    // The grips of the selected figure (only a selected figure has them: no room of their own
+    // until then); the drawing's grip list owns them.
+    std::span<TModPoint* const> Grips() const {
+        return FExtras ? std::span<TModPoint* const>(FExtras->Grips) : std::span<TModPoint* const>();
+    }
 
     // ---- Virtual operations ----------------------------------------------------------------
     virtual void AddGripHandles(std::vector<TModPoint*>& list);
@@ -401,9 +377,12 @@ public:
     int32_t Radius = 0;
     // The cached outline of a filled shape in device units, built while drawing.
     std::unique_ptr<TRegion> Region;
-    // The grips of the selected figure; the drawing's grip list owns them. (The list also holds
-    // the figure's other extras.)
-    TGripList Grips;
+
+private:
+    // What few figures have (TFigureExtras), made when first needed.
+    std::unique_ptr<TFigureExtras> FExtras;
+
+public:
     // Lines and polylines whose ends are bound to this figure, once per bound end; not owned.
     TJoinedLines JoinedLines;
     std::unique_ptr<TMyObject> InspectorObject;
@@ -462,8 +441,17 @@ protected:
     bool LoadBrushField(const TFigureField& field);
 
 private:
-    TFigureExtras& MorePoints() { return Grips.Extras(); }
-    const TFigureExtras* Extras() const { return Grips.FExtras.get(); }
+    // The extras block, made when first needed and freed when it holds nothing.
+    TFigureExtras& MorePoints() {
+        if (!FExtras) FExtras = std::make_unique<TFigureExtras>();
+        return *FExtras;
+    }
+    const TFigureExtras* Extras() const { return FExtras.get(); }
+    void FreeExtrasIfEmpty() {
+        if (FExtras && FExtras->Empty()) FExtras.reset();
+    }
+    // Empties the grips and gives their room back.
+    void ClearGrips();
     // The extra points, none without the extras.
     std::span<TPoint> ExtraPoints();
     template <class TList> static TPoint Get(const TList& list, int k);

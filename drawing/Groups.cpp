@@ -63,19 +63,30 @@ bool TFigureGrp::ShareMembers() {
     return true;
 }
 
-std::vector<std::unique_ptr<TFigure>>& TFigureGrp::OwnMembers() const {
+std::vector<std::unique_ptr<TFigure>>& TFigureGrp::OwnMembers() {
     if (!FShared) return FMembers;
-    std::vector<std::unique_ptr<TFigure>> own;
-    own.reserve(FShared->Figures.size());
-    for (size_t i = 0; i < FShared->Figures.size(); ++i) {
-        std::unique_ptr<TFigure> copy = FShared->Figures[i]->Copy();
-        if (FSharedDX != 0 || FSharedDY != 0) copy->MoveBy(FSharedDX, FSharedDY);
-        own.push_back(std::move(copy));
-    }
-    FMembers = std::move(own);
+    FMembers = SharedMembersAtPlace();
     FShared.reset();
     FSharedDX = FSharedDY = 0;
     return FMembers;
+}
+
+std::vector<std::unique_ptr<TFigure>> TFigureGrp::SharedMembersAtPlace() const {
+    std::vector<std::unique_ptr<TFigure>> own;
+    own.reserve(FShared->Figures.size());
+    for (size_t i = 0; i < FShared->Figures.size(); ++i)
+        own.push_back(SharedMemberAtPlace(i));
+    return own;
+}
+
+void TFigureGrp::ReadMembers(const std::function<void(const TFigure&)>& read) const {
+    if (!FShared) {
+        for (const auto& member : FMembers)
+            read(*member);
+        return;
+    }
+    for (size_t i = 0; i < FShared->Figures.size(); ++i)
+        read(*SharedMemberAtPlace(i));
 }
 
 std::unique_ptr<TFigure> TFigureGrp::SharedMemberAtPlace(size_t i) const {
@@ -288,7 +299,10 @@ bool TFigureGrp::HitTest(int32_t x, int32_t y) {
 
 std::unique_ptr<TFigure> TFigureGrp::Clone() const {
     auto group = std::make_unique<TFigureGrp>(Layer, Drawing);
-    for (const auto& member : OwnMembers())
+    // A sharing group clones copies of the shared figures at its place and keeps sharing.
+    const std::vector<std::unique_ptr<TFigure>> atPlace =
+        FShared ? SharedMembersAtPlace() : decltype(atPlace)();
+    for (const auto& member : FShared ? atPlace : FMembers)
         group->AddFigure(member->Clone());
     group->Combined = Combined;
     return group;

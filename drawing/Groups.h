@@ -13,6 +13,7 @@
 
 #include "Figure.h"
 
+#include <functional>
 #include <memory>
 
 class TFigureGrp : public TFigure {
@@ -33,10 +34,14 @@ public:
     // selected and appended to the drawing's figures. Nothing
     // happens without a drawing.
     void Explode();
-    // The members, the group's own (a group sharing its members takes its own copies first).
-    const std::vector<std::unique_ptr<TFigure>>& Members() const { return OwnMembers(); }
+    // The members, the group's own: a group sharing its members takes its own copies first,
+    // which it keeps (a change of the group, not a read).
+    const std::vector<std::unique_ptr<TFigure>>& Members() { return OwnMembers(); }
     int MemberCount() const;
-    TFigure* Member(int index) const { return OwnMembers().at(static_cast<size_t>(index)).get(); }
+    TFigure* Member(int index) { return OwnMembers().at(static_cast<size_t>(index)).get(); }
+    // Reads each member at the group's place, in order, leaving the group as it is: a sharing
+    // group hands over copies of the shared figures at its offset, which it does not keep.
+    void ReadMembers(const std::function<void(const TFigure&)>& read) const;
 
     // Makes the members a list that exact copies of the group share (see above); false, with
     // nothing changed, when the group shares already, has no members, or holds a member that is
@@ -103,18 +108,20 @@ protected:
 private:
     struct TSharedMembers;
     // The group's own members, made from the shared list at the group's offset when it shares.
-    std::vector<std::unique_ptr<TFigure>>& OwnMembers() const;
+    std::vector<std::unique_ptr<TFigure>>& OwnMembers();
+    // While the group shares its members: copies of the shared list at the group's offset, in
+    // the list's order (what OwnMembers would make), for readers that keep nothing.
+    std::vector<std::unique_ptr<TFigure>> SharedMembersAtPlace() const;
     // While the group shares its members: a copy of figure i of the shared list at the group's
     // offset.
     std::unique_ptr<TFigure> SharedMemberAtPlace(size_t i) const;
 
-    // Empty while the group shares its members (logically const: a group that shares takes
-    // its own copies where a const reader needs them).
-    mutable std::vector<std::unique_ptr<TFigure>> FMembers;
-    mutable std::shared_ptr<const TSharedMembers> FShared;
+    // Empty while the group shares its members.
+    std::vector<std::unique_ptr<TFigure>> FMembers;
+    std::shared_ptr<const TSharedMembers> FShared;
     // Where the shared figures stand for this group: their place in the list moved by this.
-    mutable int32_t FSharedDX = 0;
-    mutable int32_t FSharedDY = 0;
+    int32_t FSharedDX = 0;
+    int32_t FSharedDY = 0;
     bool FKeepsUnknownMembers = false;
 };
 

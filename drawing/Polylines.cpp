@@ -347,7 +347,7 @@ void TPolyline::AddGripHandles(std::vector<TModPoint*>& list) {
 }
 
 void TPolyline::DrawGrips(TPCDrawEngine& engine, bool greyed) {
-    for (TModPoint* grip : Grips) {
+    for (TModPoint* grip : Grips()) {
         const TColor own = greyed ? clGreyed : grip->Colour;
         if (grip->Kind == gkVertex) {
             engine.DrawGrip(grip->X, grip->Y, grip->Index == CurrentSegment ? clRed : own, grip->Size,

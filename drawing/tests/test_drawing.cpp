@@ -494,7 +494,7 @@ TEST_F(TDrawingTest, GripsLiveInTheDrawingAndAreFoundWithinFiveUnits) {
     EXPECT_EQ(Drawing->GripCount(), 0);
     Select({r});
     EXPECT_EQ(Drawing->GripCount(), 8);
-    EXPECT_EQ(r->Grips.size(), 8u);
+    EXPECT_EQ(r->Grips().size(), 8u);
     struct TCase {
         int32_t X, Y;
         bool Found;

@@ -304,18 +304,18 @@ TEST(FigureGrips, SelectionBuildsOneSetOfGripsAndDeselectionFreesThem) {
         drawing.Add(std::make_unique<TLine>(0, 0, 10, 20, 1, 0, 0, 0, drawing.LayerAt(0), true, &drawing));
     line->Select();
     line->Select();
-    ASSERT_EQ(line->Grips.size(), 2u);
+    ASSERT_EQ(line->Grips().size(), 2u);
     EXPECT_EQ(drawing.GripList.size(), 2u);
-    EXPECT_EQ(line->Grips[1]->Index, 2);
-    EXPECT_EQ(line->Grips[1]->Kind, gkLineEnd);
-    EXPECT_EQ(line->Grips[1]->X, 10);
-    EXPECT_EQ(line->Grips[1]->Y, 20);
+    EXPECT_EQ(line->Grips()[1]->Index, 2);
+    EXPECT_EQ(line->Grips()[1]->Kind, gkLineEnd);
+    EXPECT_EQ(line->Grips()[1]->X, 10);
+    EXPECT_EQ(line->Grips()[1]->Y, 20);
     line->Anchor = true;
     line->Deselect();
     EXPECT_TRUE(drawing.GripList.empty());
     EXPECT_FALSE(line->Anchor);
     line->Deselect(); // nothing more
-    EXPECT_TRUE(line->Grips.empty());
+    EXPECT_TRUE(line->Grips().empty());
 }
 
 TEST(FigureGrips, GripsByShapeKind) {
@@ -338,22 +338,22 @@ TEST(FigureGrips, GripsByShapeKind) {
         f.KeepAspect = c.KeepAspect;
         f.Radius = 7;
         f.Select();
-        ASSERT_EQ(f.Grips.size(), c.Count) << c.Kind;
+        ASSERT_EQ(f.Grips().size(), c.Count) << c.Kind;
         for (size_t i = 0; i < c.Count; ++i)
-            EXPECT_EQ(f.Grips[i]->Index, c.Indexes[i]);
+            EXPECT_EQ(f.Grips()[i]->Index, c.Indexes[i]);
         if (c.Kind == skCentreRadius) {
-            EXPECT_EQ(f.Grips[0]->Y, 20 + 7);
-            EXPECT_EQ(f.Grips[3]->X, 10 - 7);
+            EXPECT_EQ(f.Grips()[0]->Y, 20 + 7);
+            EXPECT_EQ(f.Grips()[3]->X, 10 - 7);
         }
         if (c.Kind == skBox && !c.KeepAspect) {
-            EXPECT_EQ(f.Grips[4]->X, 15); // middle of 1-2
+            EXPECT_EQ(f.Grips()[4]->X, 15); // middle of 1-2
         }
     }
     // A rectangle offers its eight grips even when it keeps its side ratio.
     TRectangle r(0, 0, 10, 10, 1, 0, 0, 0, 0, drawing.LayerAt(0), true, &drawing);
     r.KeepAspect = true;
     r.Select();
-    EXPECT_EQ(r.Grips.size(), 8u);
+    EXPECT_EQ(r.Grips().size(), 8u);
 }
 
 TEST(FigureGrips, BoundsGripsAndGreyedDrawing) {
@@ -361,15 +361,15 @@ TEST(FigureGrips, BoundsGripsAndGreyedDrawing) {
     TRectangle r(10, 20, 60, 70, 1, 0, 0, bsClear, 0, drawing.LayerAt(0), true, &drawing);
     r.BoundsGrips = true;
     r.Select();
-    ASSERT_EQ(r.Grips.size(), 4u);
-    EXPECT_EQ(r.Grips[2]->X, 60);
-    EXPECT_EQ(r.Grips[2]->Y, 70);
-    EXPECT_EQ(r.Grips[0]->Style, gsCircle);
-    EXPECT_EQ(r.Grips[0]->Colour, 0x008000u);
+    ASSERT_EQ(r.Grips().size(), 4u);
+    EXPECT_EQ(r.Grips()[2]->X, 60);
+    EXPECT_EQ(r.Grips()[2]->Y, 70);
+    EXPECT_EQ(r.Grips()[0]->Style, gsCircle);
+    EXPECT_EQ(r.Grips()[0]->Colour, 0x008000u);
     r.DrawGrips(*drawing.Engine(), true);
     EXPECT_EQ(drawing.Pixel(60, 70), clGreyed);
-    EXPECT_EQ(r.Grips[2]->DeviceX, 60);
-    EXPECT_EQ(r.Grips[2]->DeviceY, 70);
+    EXPECT_EQ(r.Grips()[2]->DeviceX, 60);
+    EXPECT_EQ(r.Grips()[2]->DeviceY, 70);
 }
 
 TEST(FigureGhosts, BaseGhostsByShapeKindAndTheirDrags) {

@@ -28,8 +28,9 @@ QString UnrecordedState(const TFigure& f) {
     for (int k = 1; k <= f.StoredPointCount(); ++k)
         parts << QStringLiteral("p%1,%2").arg(f.GetPoint(k).X).arg(f.GetPoint(k).Y);
     if (const auto* group = dynamic_cast<const TFigureGrp*>(&f))
-        for (const auto& member : group->Members())
-            parts << QLatin1Char('[') + UnrecordedState(*member) + QLatin1Char(']');
+        group->ReadMembers([&](const TFigure& member) {
+            parts << QLatin1Char('[') + UnrecordedState(member) + QLatin1Char(']');
+        });
     return parts.join(QLatin1Char(' '));
 }
 

@@ -279,7 +279,7 @@ TEST_F(FigureStreamTest, KeptRecordsGoBackWholeAndTakeNoPart) {
     kept->SetStyleValue(0, 0xFF);
     kept->Select();
     EXPECT_FALSE(kept->Selected);
-    EXPECT_TRUE(kept->Grips.empty());
+    EXPECT_TRUE(kept->Grips().empty());
     EXPECT_FALSE(kept->HitTest(10, 20));
     EXPECT_FALSE(kept->OverlapsRect(TRect{-100, -100, 100, 100}));
     EXPECT_EQ(kept->GetBoundsRect(), (TRect{0, 0, 0, 0}));

@@ -120,11 +120,11 @@ TEST(Groups, GripsOnTheBoundingBoxRewriteTheGroupsCorners) {
     TFigureGrp group(drawing.LayerAt(0), &drawing);
     group.AddFigure(Box(10, 20, 31, 41, drawing));
     group.Select();
-    ASSERT_EQ(group.Grips.size(), 8u);
+    ASSERT_EQ(group.Grips().size(), 8u);
     const TPoint expected[8] = {{10, 20}, {20, 20}, {31, 20}, {31, 30},
                                 {31, 41}, {20, 41}, {10, 41}, {10, 30}};
     for (size_t i = 0; i < 8; ++i) {
-        const TModPoint& grip = *group.Grips[i];
+        const TModPoint& grip = *group.Grips()[i];
         EXPECT_EQ((TPoint{grip.X, grip.Y}), expected[grip.Index - 1]) << grip.Index;
         EXPECT_EQ(grip.Kind, 6);
     }
@@ -315,7 +315,7 @@ TEST(Groups, UngroupFromThePopupLeavesTheMembersSelectedInTheDrawing) {
     EXPECT_TRUE(box->Selected);
     EXPECT_TRUE(line->Selected);
     EXPECT_EQ(box->InspectorObject, nullptr); // made when first shown
-    EXPECT_EQ(drawing.GripList.size(), box->Grips.size() + line->Grips.size());
+    EXPECT_EQ(drawing.GripList.size(), box->Grips().size() + line->Grips().size());
 }
 
 TEST(Groups, TransformsReachEveryMember) {

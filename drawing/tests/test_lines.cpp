@@ -178,7 +178,7 @@ TEST(Lines, EndGripDropBindsOnlyWithCtrlAndShift) {
         TLine* line = drawing.Add(
             std::make_unique<TLine>(0, 0, 100, 100, 1, 0, 0, 0, drawing.LayerAt(0), true, &drawing));
         line->Select();
-        const TModPoint& grip = *line->Grips[1];
+        const TModPoint& grip = *line->Grips()[1];
         const auto ghost = line->MakeGhost();
         line->GripDragFeedback(&drawing, grip, ghost.get(), 200, 250, c.Keys);
         line->GripDragEnd(&drawing, grip, ghost.get(), 200, 250, c.Keys);

@@ -310,7 +310,7 @@ TEST_F(PictureFiles, MetafilePicturesResizeInProportion) {
     drawing.VZero = 0;
     TWMFObject picture(0, &drawing, true, drawing.LayerAt(0), Emf, 0); // 500 x 300
     picture.Select();
-    EXPECT_EQ(picture.Grips.size(), 4u);
+    EXPECT_EQ(picture.Grips().size(), 4u);
     const auto ghost = picture.MakeGhost();
     const TModPoint grip(&picture, gkBox, gsSquare, 0, 5, 0, 0, 5); // corner 3 at (500, -300)
     picture.GripDragFeedback(&drawing, grip, ghost.get(), 1000, -350, {});

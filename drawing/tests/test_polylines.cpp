@@ -347,7 +347,7 @@ TEST(Polylines, GripsPerVertexAndSegment) {
     p->SetSegmentType(3, sCurve); // not drawn while open: no handle grips
     p->Select();
     std::vector<std::pair<int, int>> kinds;
-    for (const TModPoint* g : p->Grips)
+    for (const TModPoint* g : p->Grips())
         kinds.emplace_back(g->Kind, g->Index);
     EXPECT_EQ(kinds, (std::vector<std::pair<int, int>>{{12, 12}, {12, 21}, {3, 1}, {14, 2}, {3, 2}, {3, 3}}));
 }

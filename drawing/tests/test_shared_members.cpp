@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +91,14 @@ TEST(SharedMembers, ACopyEditedAnyWayEqualsACopyOfItsOwnEditedTheSameWay) {
          false},
         {"restyled", [&](TFigure& f) { moves(f), f.SetStyleValue(0, 0x0000FF); }, false},
         {"hit", [&](TFigure& f) { moves(f), f.HitTest(0, 0); }, false},
+        // A clone is made from the members at the group's place; the group itself only read.
+        {"cloned",
+         [&](TFigure& f) {
+             moves(f);
+             const std::unique_ptr<TFigure> clone = std::as_const(f).Clone();
+             EXPECT_EQ(SharingExtent(*clone), SharingExtent(f));
+         },
+         true},
         {"drawn",
          [&](TFigure& f) {
              moves(f);

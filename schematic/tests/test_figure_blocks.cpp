@@ -136,7 +136,7 @@ TEST_F(FigureBlocksTest, StoredWithUIDsTheFiguresComeBackWithThem) {
     EXPECT_EQ(ExtentOf(*loaded[1]), (TRect{200, 100, 260, 140}));
     for (TFigure* figure : loaded) {
         EXPECT_FALSE(figure->Selected);
-        EXPECT_TRUE(figure->Grips.empty());
+        EXPECT_TRUE(figure->Grips().empty());
         EXPECT_EQ(figure->Layer, Target->LayerAt(slDraw));
         EXPECT_EQ(figure->Drawing, Target.get());
         EXPECT_EQ(figure->InspectorObject, nullptr); // made when first shown

@@ -408,7 +408,7 @@ TEST_F(DeviceSymbolTest, OpeningASymbolOpensItsDevicesParametersAndItsFrameShows
     symbol.DrawGrips(engine, true);
     ASSERT_EQ(canvas.Shapes.size(), 5u);
     EXPECT_EQ(canvas.Shapes[4].Brush.Color, clGreyed);
-    EXPECT_TRUE(symbol.Grips.empty());
+    EXPECT_TRUE(symbol.Grips().empty());
 }
 
 // ---- inserting a device with the device tool ---------------------------------------------

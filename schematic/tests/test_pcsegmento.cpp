@@ -220,7 +220,7 @@ TEST_F(SegmentTest, GripsOnlyAtOpenEnds) {
         if (c.EndJoined) segment->JoinEndTo(node);
         segment->Select();
         std::vector<int> indexes;
-        for (TModPoint* grip : segment->Grips) {
+        for (TModPoint* grip : segment->Grips()) {
             indexes.push_back(grip->Index);
             EXPECT_EQ(grip->Kind, gkLineEnd);
             EXPECT_EQ(grip->Colour, 0xFF0000u);
@@ -233,7 +233,7 @@ TEST_F(SegmentTest, GripsOnlyAtOpenEnds) {
     }
     // A node has no grips.
     node->Select();
-    EXPECT_TRUE(node->Grips.empty());
+    EXPECT_TRUE(node->Grips().empty());
 }
 
 TEST_F(SegmentTest, ANodeAtASegmentsEndTakesTheClick) {
@@ -684,7 +684,7 @@ TEST_F(SegmentTest, GripsAndFramesDrawWithoutTouchingTheFigures) {
         if (figure != OutCircle()) figure->Select();
     cad.Refresh();
     auto* last = static_cast<TPCSegmento*>(cable.Path[3]);
-    EXPECT_EQ(last->Grips.size(), 0u); // both ends joined
+    EXPECT_EQ(last->Grips().size(), 0u); // both ends joined
     EXPECT_EQ(last->GetPoint(2), (TPoint{400, 300}));
     for (TFigure* figure : cable.Path)
         if (auto* item = dynamic_cast<TSchematicItem*>(figure)) item->Redraw();

@@ -334,7 +334,7 @@ TEST_F(TestPointFigureTest, SelectionMarksOutlineTheFrameTwoUnitsOut) {
     TPCTestPoint& figure = MakeFigure(130, 600, QStringLiteral("TP1"), 100, 200);
     figure.Select();
     ASSERT_TRUE(figure.Selected);
-    EXPECT_TRUE(figure.Grips.empty());
+    EXPECT_TRUE(figure.Grips().empty());
     TRecordingCanvas canvas(800, 800);
     TPCDrawEngine engine;
     engine.Attach(&canvas, false, nullptr, {}, {}, {}, {});

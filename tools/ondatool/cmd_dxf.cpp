@@ -107,8 +107,7 @@ int Dump(const QString& path, QTextStream& out) {
 void CountFigures(const TFigure& f, std::map<QString, int>& counts) {
     ++counts[f.ClassName()];
     if (auto* g = dynamic_cast<const TFigureGrp*>(&f))
-        for (const auto& m : g->Members())
-            CountFigures(*m, counts);
+        g->ReadMembers([&](const TFigure& m) { CountFigures(m, counts); });
 }
 
 int Import(const QStringList& args, QTextStream& out, QTextStream& err) {

@@ -212,14 +212,13 @@ private:
     };
 
     void Help(ChannelInfoStore::TDeferredUses& uses) {
-        ChannelInfoStore::Deferred = &uses;
+        const ChannelInfoStore::TDeferScope deferred(uses);
         std::unique_lock lock(FLock);
         for (;;) {
             FWake.wait(lock, [this] { return FNext < FBranches.size() || FClosed; });
             if (FNext >= FBranches.size()) break;
             RunNext(lock);
         }
-        ChannelInfoStore::Deferred = nullptr;
     }
 
     // Takes the next branch and calculates it with the lock released; after a failure the

@@ -89,8 +89,21 @@ private:
     void Grow(uint32_t index);
     std::vector<int32_t> FDeltas;
 };
-// The changes of the calling thread are kept there while this is set.
+// The changes of the calling thread are kept there while this is set (through TDeferScope).
 extern constinit thread_local TDeferredUses* Deferred;
+
+// Keeps the calling thread's count changes in uses for the scope's life, then puts back what
+// the thread kept them in before (however the scope is left).
+class TDeferScope {
+public:
+    explicit TDeferScope(TDeferredUses& uses) : FOuter(Deferred) { Deferred = &uses; }
+    ~TDeferScope() { Deferred = FOuter; }
+    TDeferScope(const TDeferScope&) = delete;
+    TDeferScope& operator=(const TDeferScope&) = delete;
+
+private:
+    TDeferredUses* FOuter;
+};
 
 inline TSlot& Slot(uint32_t index) {
     return Blocks[index >> BlockBits].load(std::memory_order_acquire)[index & (BlockSize - 1)];

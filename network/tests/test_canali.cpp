@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -307,6 +309,39 @@ TEST(CanaleTV, SharedPartsAreCountedAndFreed) {
     fresh.SetLabel(QStringLiteral("x"));
     EXPECT_EQ(fresh.Name(), QString());
     EXPECT_EQ(fresh.CalcFrequency(), 0);
+}
+
+// While a thread defers its count changes, copies and drops leave the counts alone until the
+// changes are applied; a scope puts back what was set before it, also when left by an exception.
+TEST(CanaleTV, DeferredUsesWaitForApplyAndScopesRestore) {
+    ChannelInfoStore::Empty();
+    const uint32_t before = ChannelInfoStore::PartsInUse();
+    auto a = std::make_unique<TCanaleTV>();
+    a->SetName(QStringLiteral("E30"));
+    ChannelInfoStore::TDeferredUses outer, inner;
+    {
+        const ChannelInfoStore::TDeferScope scope(outer);
+        EXPECT_EQ(ChannelInfoStore::Deferred, &outer);
+        try {
+            const ChannelInfoStore::TDeferScope nested(inner);
+            EXPECT_EQ(ChannelInfoStore::Deferred, &inner);
+            throw std::runtime_error("left early");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(ChannelInfoStore::Deferred, &outer);
+        // The copy's use and the original's drop wait in outer: the part outlives its first owner.
+        auto copy = std::make_unique<TCanaleTV>(*a);
+        a.reset();
+        EXPECT_EQ(copy->Name(), QStringLiteral("E30"));
+        EXPECT_EQ(ChannelInfoStore::PartsInUse(), before + 1);
+        a = std::move(copy);
+    }
+    EXPECT_EQ(ChannelInfoStore::Deferred, nullptr);
+    outer.Apply();
+    inner.Apply();
+    EXPECT_EQ(ChannelInfoStore::PartsInUse(), before + 1);
+    a.reset(); // the one use left goes, and the part with it
+    EXPECT_EQ(ChannelInfoStore::PartsInUse(), before);
 }
 
 // The activity flag and the number of the shared part lie in the same four bytes: writing one

@@ -2,6 +2,7 @@
 
 #include "Amplificatori.h"
 #include "Cavi.h"
+#include "Collegamenti.h"
 #include "Dispositivi.h"
 #include "DispositiviPassivi.h"
 #include "Impostazioni.h"

@@ -49,14 +49,6 @@ public:
     virtual void StepProgress() = 0;
 };
 
-// The outgoing sheet link as the walk sees it: the walk goes on at its partner, the incoming
-// link of the same name (nullptr when none matches).
-class TLinkToPartner {
-public:
-    virtual ~TLinkToPartner() = default;
-    virtual TDispositivo* FindLinkFrom() const = 0;
-};
-
 class TCalcoloDistribuzione {
 public:
     // States of WorstOutletState, the most severe first: 1 failing, 2 too high, 3 nothing to

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "Guid.h"
 #include "Localizzazione.h"
+#include "ModelLinks.h"
 #include "UIServices.h"
 
 #include <QHash>
@@ -524,4 +525,9 @@ TDeviceItems TLibreria::SameLayoutDevices(const TDispositivoLibreria& item) cons
     return Collect<TDispositivoLibreria>(
         [this](const auto& visit) { return ForEachDevice(visit); },
         [&item](const TDispositivoLibreria& other) { return &other != &item && item.SameLayout(other); });
+}
+
+// The link's default, beside the libraries it reads (the links stand below the catalogue).
+QString TProjectLink::LibraryIdFor(const TArticoloLibreria& item, const TLibreria* library) const {
+    return library ? library->Guid : item.LibraryId;
 }

@@ -1,7 +1,6 @@
 #include "ListaCanali.h"
 
 #include "Frequenze.h"
-#include "Impostazioni.h"
 #include "Normativa.h"
 #include "OndaError.h"
 #include "StreamUtil.h"
@@ -503,7 +502,7 @@ int TListCanaliTV::SpreadColor() const {
     return SpreadColor(ActiveNormativa());
 }
 int TListCanaliTV::StatusColor() const {
-    return StatusColor(ActiveNormativa(), Impostazioni != nullptr && Impostazioni->ColorateQuality);
+    return StatusColor(ActiveNormativa(), ColourByQuality());
 }
 int TListCanaliTV::CsoTVColor() const {
     return CsoTVColor(ActiveNormativa());

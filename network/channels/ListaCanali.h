@@ -197,7 +197,7 @@ public:
     int SpreadColor() const;
     // The colour of a port after a calculation: by quality or by level.
     int StatusColor(const TNormativa& limits, bool colorByQuality) const;
-    // With the active set and the settings' ColorateQuality.
+    // With the active set and the settings' ColorateQuality (ColourByQuality).
     int StatusColor() const;
     int CsoTVColor(const TNormativa& limits) const;
     int CsoTVColor() const;
@@ -246,3 +246,7 @@ private:
 
 // A large network holds one list at every port.
 static_assert(sizeof(TListCanaliTV) <= 96, "a channel list fills at most 96 bytes");
+
+// The settings' ColorateQuality: ports coloured by the quality of their signal rather than its
+// level; false while no settings object exists (tools, tests). Defined with the settings.
+bool ColourByQuality();

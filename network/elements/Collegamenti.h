@@ -16,7 +16,6 @@
 // message 33 or 34; a starting link that is neither the current one nor a free link-to, and a
 // conductor count outside 2-20, raise EStreamError. Nothing changes then.
 
-#include "Calcolo.h"
 #include "Cavi.h"
 #include "Dispositivi.h"
 
@@ -130,6 +129,14 @@ private:
 
     const bool FOutgoing;
     QString FLinkName = QStringLiteral("Link1");
+};
+
+// The outgoing sheet link as the walk sees it: the walk goes on at its partner, the incoming
+// link of the same name (nullptr when none matches).
+class TLinkToPartner {
+public:
+    virtual ~TLinkToPartner() = default;
+    virtual TDispositivo* FindLinkFrom() const = 0;
 };
 
 // The outgoing link: one input; its partner on another sheet delivers what arrives here.

@@ -6,9 +6,9 @@
 #include "DispositiviPassivi.h"
 #include "Figure.h"
 #include "Localizzazione.h"
+#include "ModelLinks.h"
 #include "OndaError.h"
 #include "Ottici.h"
-#include "SchedaArticolo.h"
 #include "Sorgenti.h"
 #include "UIServices.h"
 #include "Utils.h"
@@ -77,11 +77,6 @@ void TDispositivo::ShowWarning(int messageNumber, bool interactive) const {
     const QString text =
         FillPlaceholders(MessageText(messageNumber), {{QStringLiteral("<ARTICOLO>"), GetArticle()}});
     UIServices().MessageBox(TMsgKind::Warning, QString(), text, TMsgButtons::Ok);
-}
-
-void TDispositivo::ShowDataSheet(TSheetLink* sheet) {
-    TDataSheetForm form = DataSheet::OfDevice(sheet ? sheet : Sheet(), *this);
-    UIServices().ShowForm(form);
 }
 
 bool TDispositivo::PortHasValidCable(const TPuntoContatto& port) {
@@ -646,4 +641,9 @@ const TClassRegistry<TDispositivo>& DeviceClasses() {
         return r;
     }();
     return registry;
+}
+
+// The link's default, where a device may be freed (the links stand below the elements).
+std::unique_ptr<TDispositivo> TProjectLink::CreateInsertDevice() {
+    return nullptr;
 }

@@ -4,13 +4,12 @@
 #include "Dispositivi.h"
 #include "DispositiviPassivi.h"
 #include "Figure.h"
-#include "Foglio.h"
 #include "Impostazioni.h"
+#include "ModelLinks.h"
 #include "OndaError.h"
 #include "SchematicLinks.h"
 #include "TestPoint.h"
 #include "Undo.h"
-#include "UndoFactory.h"
 
 #include <algorithm>
 #include <map>
@@ -724,4 +723,9 @@ bool TListPC::MoveConnectionsTo(TListPC& other) {
     for (const auto& p : FItems)
         if (TPuntoContatto* q = other.FindByPositionAndKind(*p)) MovePointConnections(*p, *q);
     return true;
+}
+
+// The link's default, beside the ports it reads (the links stand below the elements).
+TPuntoContatto* TProjectLink::FindCorrespondingPoint(TDispositivo& device, const TPuntoContatto& stored) {
+    return device.Points ? device.Points->FindByPositionAndKind(stored) : nullptr;
 }

@@ -1,9 +1,6 @@
 #include "ModelLinks.h"
 
-#include "Dispositivi.h"
 #include "Figure.h"
-#include "Libreria.h"
-#include "Prezzi.h"
 #include "SchematicLinks.h"
 
 TListPuntatori* ListaPuntatori = nullptr;
@@ -30,10 +27,6 @@ QString TProjectLink::NextTestPointName() const {
     }
 }
 
-std::unique_ptr<TDispositivo> TProjectLink::CreateInsertDevice() {
-    return nullptr;
-}
-
 bool TProjectLink::FindDeviceItem(const QString&, const QString&, bool, TLibreria*& library,
                                   TDispositivoLibreria*& item) const {
     library = nullptr;
@@ -46,22 +39,6 @@ bool TProjectLink::FindCableItem(const QString&, const QString&, bool, TLibreria
     library = nullptr;
     item = nullptr;
     return false;
-}
-
-QString TProjectLink::LibraryIdFor(const TArticoloLibreria& item, const TLibreria* library) const {
-    return library ? library->Guid : item.LibraryId;
-}
-
-TPuntoContatto* TProjectLink::FindCorrespondingPoint(TDispositivo& device, const TPuntoContatto& stored) {
-    return device.Points ? device.Points->FindByPositionAndKind(stored) : nullptr;
-}
-
-std::unique_ptr<TPrezziProdotto> TProjectLink::FrozenPrices(const TArticoloLibreria&, const QString&) const {
-    return nullptr;
-}
-
-std::unique_ptr<TProdottoAggiuntivo> TProjectLink::FrozenProduct(const TProdottoAggiuntivo&) const {
-    return nullptr;
 }
 
 TDeviceSymbol* TSheetLink::NewDeviceSymbol(TDeviceSymbol& like,

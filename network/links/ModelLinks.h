@@ -8,6 +8,8 @@
 // The operations of the editing road (work modes, device insertion, undo recording) have
 // defaults that do nothing and find nothing: they are what a sheet that is never edited (a
 // headless tool's sheet, a test's) answers. The program's sheet and project override them all.
+// A default that reads or frees what a higher subject declares is defined beside it (with the
+// libraries, the ports, the devices, the prices), so that this folder includes none of them.
 
 #include <QByteArray>
 #include <QString>

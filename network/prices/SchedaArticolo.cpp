@@ -9,6 +9,7 @@
 #include "ListaMateriali.h"
 #include "Localizzazione.h"
 #include "Prezzi.h"
+#include "UIServices.h"
 #include "ValuteNazioni.h"
 
 #include <iterator>
@@ -165,3 +166,9 @@ TDataSheetForm OfCable(TSheetLink* sheet, const TCavo& cable) {
 }
 
 } // namespace DataSheet
+
+// The device's data sheet, defined beside its builder (the elements stand below the prices).
+void TDispositivo::ShowDataSheet(TSheetLink* sheet) {
+    TDataSheetForm form = DataSheet::OfDevice(sheet ? sheet : Sheet(), *this);
+    UIServices().ShowForm(form);
+}

@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "Formatting.h"
+#include "ListaCanali.h"
 #include "Localizzazione.h"
 #include "OndaError.h"
 #include "SettingsStore.h"
@@ -17,6 +18,10 @@ const TNormativa& ActiveNormativa() {
     if (Impostazioni != nullptr) return Impostazioni->CurrentLimits();
     static const std::unique_ptr<TNormativa> recommended = CreateRecommendedPreset();
     return *recommended;
+}
+
+bool ColourByQuality() {
+    return Impostazioni != nullptr && Impostazioni->ColorateQuality;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "CableHelpers.h"
 #include "Calcolo.h"
 #include "Cavi.h"
+#include "Collegamenti.h"
 #include "Dispositivi.h"
 #include "DispositiviPassivi.h"
 #include "ListaCavi.h"

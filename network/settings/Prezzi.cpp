@@ -1,6 +1,7 @@
 #include "Prezzi.h"
 
 #include "Guid.h"
+#include "ModelLinks.h"
 #include "StreamUtil.h"
 #include "UIServices.h"
 #include "Utils.h"
@@ -355,4 +356,13 @@ std::unique_ptr<TListAttivita> TListAttivita::LoadFromStream(TStream& stream) {
     auto list = std::make_unique<TListAttivita>();
     ReadCountedList(3, stream, *list);
     return list;
+}
+
+// The link's defaults, where the prices may be freed (the links stand below the settings).
+std::unique_ptr<TPrezziProdotto> TProjectLink::FrozenPrices(const TArticoloLibreria&, const QString&) const {
+    return nullptr;
+}
+
+std::unique_ptr<TProdottoAggiuntivo> TProjectLink::FrozenProduct(const TProdottoAggiuntivo&) const {
+    return nullptr;
 }

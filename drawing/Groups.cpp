@@ -79,6 +79,19 @@ std::vector<std::unique_ptr<TFigure>> TFigureGrp::SharedMembersAtPlace() const {
     return own;
 }
 
+TFigureGrp::TMembersAtPlace TFigureGrp::MembersAtPlace() const {
+    TMembersAtPlace read;
+    if (FShared) read.Copies = SharedMembersAtPlace();
+    for (const auto& member : FShared ? read.Copies : FMembers)
+        read.Figures.push_back(member.get());
+    return read;
+}
+
+TFigure* TFigureGrp::MemberIfOwn(int index) const {
+    if (FShared || index < 0 || static_cast<size_t>(index) >= FMembers.size()) return nullptr;
+    return FMembers[static_cast<size_t>(index)].get();
+}
+
 void TFigureGrp::ReadMembers(const std::function<void(const TFigure&)>& read) const {
     if (!FShared) {
         for (const auto& member : FMembers)

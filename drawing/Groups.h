@@ -100,6 +100,17 @@ public:
     bool Combined = false;
 
 protected:
+    // What a const reader of a subclass reads: the members at the group's place, the group's
+    // own, or copies of the shared figures that live as long as the result (the group keeps
+    // sharing).
+    struct TMembersAtPlace {
+        std::vector<std::unique_ptr<TFigure>> Copies;
+        std::vector<TFigure*> Figures;
+    };
+    TMembersAtPlace MembersAtPlace() const;
+    // Member index of a group that holds its own members; nullptr for a sharing group (whose
+    // members are no figures of its own) and for an index out of range.
+    TFigure* MemberIfOwn(int index) const;
     void ApplyGroupChange(const QString& propertyName, const TPropertyValue& value);
     // Copy's part of a group: the group's own fields and an exact copy of every member; false
     // when a member cannot be copied exactly.

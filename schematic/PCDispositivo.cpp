@@ -139,9 +139,9 @@ void TPCDispositivo::RemoveAndFree() {
 }
 
 bool TPCDispositivo::HasTextMember() const {
-    return std::any_of(Members().begin(), Members().end(), [](const auto& member) {
-        return dynamic_cast<const TText*>(member.get()) != nullptr;
-    });
+    const std::vector<TFigure*> members = MembersAtPlace().Figures;
+    return std::any_of(members.begin(), members.end(),
+                       [](const TFigure* member) { return dynamic_cast<const TText*>(member) != nullptr; });
 }
 
 void TPCDispositivo::CollectCableEnds(std::vector<TCoordinate>& list) const {
@@ -191,11 +191,12 @@ bool TPCDispositivo::EditContent() {
 
 std::unique_ptr<TFigure> TPCDispositivo::MakeGhost() const {
     auto ghost = std::make_unique<TPCDispositivo>(nullptr, nullptr, false);
-    const int count = MemberCount();
+    const TMembersAtPlace members = MembersAtPlace();
+    const int count = static_cast<int>(members.Figures.size());
     for (int i = 0; i + 1 < count; ++i)
-        ghost->AddFigure(Member(i)->MakeGhost());
+        ghost->AddFigure(members.Figures[size_t(i)]->MakeGhost());
     if (count > 0) {
-        const TRect e = ExtentOf(*Member(count - 1));
+        const TRect e = ExtentOf(*members.Figures.back());
         ghost->AddFigure(std::make_unique<TRectangle>(e.Left, e.Top, e.Right, e.Bottom, 1, psClear, clNoColor,
                                                       bsClear, clNoColor, nullptr, false, nullptr));
     }

@@ -71,15 +71,15 @@ TPCTestPoint::~TPCTestPoint() {
 }
 
 TLine* TPCTestPoint::Leader() const {
-    return MemberCount() > 0 ? dynamic_cast<TLine*>(Member(0)) : nullptr;
+    return dynamic_cast<TLine*>(MemberIfOwn(0));
 }
 
 TRectangle* TPCTestPoint::Frame() const {
-    return MemberCount() > 1 ? dynamic_cast<TRectangle*>(Member(1)) : nullptr;
+    return dynamic_cast<TRectangle*>(MemberIfOwn(1));
 }
 
 TPCMultiLine* TPCTestPoint::Text() const {
-    return MemberCount() > 2 ? dynamic_cast<TPCMultiLine*>(Member(2)) : nullptr;
+    return dynamic_cast<TPCMultiLine*>(MemberIfOwn(2));
 }
 
 // ---- as the test point sees it ----------------------------------------------------------------

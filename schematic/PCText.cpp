@@ -401,7 +401,8 @@ TPCMultiLine::TPCMultiLine(TLayer* layer, TDrawingHost* drawing, bool finished)
 }
 
 std::optional<TFontSpec> TPCMultiLine::GetFont() const {
-    const auto* first = MemberCount() > 0 ? dynamic_cast<const TJText*>(Member(0)) : nullptr;
+    const TMembersAtPlace members = MembersAtPlace();
+    const auto* first = members.Figures.empty() ? nullptr : dynamic_cast<const TJText*>(members.Figures[0]);
     if (!first) return std::nullopt;
     TFontSpec font;
     font.Name = first->Font.Name;
@@ -423,7 +424,8 @@ void TPCMultiLine::SetFont(const TFontSpec& font) {
 }
 
 QString TPCMultiLine::GetFontName() const {
-    const auto* first = MemberCount() > 0 ? dynamic_cast<const TJText*>(Member(0)) : nullptr;
+    const TMembersAtPlace members = MembersAtPlace();
+    const auto* first = members.Figures.empty() ? nullptr : dynamic_cast<const TJText*>(members.Figures[0]);
     return first ? first->Font.Name : QString();
 }
 
@@ -450,8 +452,9 @@ void TPCMultiLine::SetLines(const QStringList& lines) {
 
 QStringList TPCMultiLine::Lines() const {
     QStringList lines;
-    for (const auto& member : Members())
-        if (const auto* line = dynamic_cast<const TJText*>(member.get())) lines.append(line->Text);
+    ReadMembers([&](const TFigure& member) {
+        if (const auto* line = dynamic_cast<const TJText*>(&member)) lines.append(line->Text);
+    });
     return lines;
 }
 

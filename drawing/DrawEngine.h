@@ -111,7 +111,6 @@ public:
     TPoint ToWorld(TPoint p) const;
     int32_t ToWorldLength(int32_t length) const;
 
-    void SetBackgroundBitmap(std::unique_ptr<QImage> background) { FBackground = std::move(background); }
     const QImage* BackgroundBitmap() const { return FBackground.get(); }
 
     // The pen mode for the routines that follow.

@@ -400,8 +400,6 @@ public:
     bool ReadComplete = true;
     // The entities the file holds, those inside blocks included.
     int64_t EntitiesHeld() const;
-    TDxfPoint GetExtMin() const { return ExtMin; }
-    TDxfPoint GetExtMax() const { return ExtMax; }
     // (X - OffsetX) * 10, (Y - OffsetY) * 10, rounded halves to even, after the matrix; none
     // when the point lies beyond the drawing's range.
     std::optional<TPoint> ToDrawingPoint(const TDxfPoint& p, const TDxfOptMatrix& m) const;

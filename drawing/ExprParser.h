@@ -133,8 +133,6 @@ public:
 
     // The tables (names upper case).
     const std::map<QString, double*>& Variables() const { return FVariables; }
-    const std::map<QString, TParserFunction1>& Functions1() const { return FFunctions1; }
-    const std::map<QString, TParserFunction2>& Functions2() const { return FFunctions2; }
 
 private:
     friend class TExpressionBuilder;

@@ -718,15 +718,6 @@ void TFigure::CopyFieldsTo(TFigure& target) const {
 
 // ---- Editing protocol --------------------------------------------------------------------
 
-void TFigure::SetToolStyle() {
-    PenWidth = 1;
-    PenStyle = psSolid;
-    PenColor = clToolColor;
-    RowStyle = rsNone;
-    BrushStyle = bsClear;
-    BrushColor = clWhite;
-}
-
 void TFigure::SaveBrushFields(TStream& stream) const {
     WriteTagByte(90, stream, static_cast<uint8_t>(BrushStyle));
     WriteTagInt(20, stream, static_cast<int32_t>(BrushColor));

@@ -237,7 +237,6 @@ public:
     void SetExtraPoint(int k, TPoint p) {
         if (k >= 1) Set(MorePoints().Extra, k, p);
     }
-    static void AssignPoint(TPoint& dest, TPoint source) { dest = source; }
     int StoredPointCount() const { return static_cast<int>(FPoints.size()); }
     int RefPointCount() const { return Extras() ? static_cast<int>(Extras()->Ref.size()) : 0; }
     int ExtraPointCount() const { return Extras() ? static_cast<int>(Extras()->Extra.size()) : 0; }
@@ -433,8 +432,6 @@ protected:
     static TColor DrawColor(TColor color, bool greyed) { return greyed ? clGreyed : color; }
     // Copy pen mode for finished figures, XOR for tools and ghosts.
     void SetDrawMode(TPCDrawEngine& engine) const { engine.SetPenMode(Finished ? pmCopy : pmXor); }
-    // The finished tool figures' pen: width 1, solid, $999999, and a clear white brush.
-    void SetToolStyle();
     // The brush fields of ellipses, circles, arcs and rectangles: tag 90 the style byte, tag
     // 20 the colour. LoadBrushField is true when the field was one of them.
     void SaveBrushFields(TStream& stream) const;

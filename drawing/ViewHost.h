@@ -45,8 +45,6 @@ public:
     virtual void ScrollBarChanged(TPCScrollBar& bar) = 0;
     // The mouse pointer over the panel is to show this shape from now on.
     virtual void SetCursorShape(TCursor cursor) = 0;
-    // Moves the mouse pointer to a point of the panel; false when the window system refuses.
-    virtual bool MovePointer(QPoint panelPoint) = 0;
     // The keyboard focus goes to the drawing surface.
     virtual void FocusSurface() = 0;
     // Pops up the menu at the panel point and waits for the choice: the chosen item's command,

@@ -231,10 +231,6 @@ void TComponentWriter::WriteInteger(int64_t value) {
     WriteBytes(out.constData(), out.size());
 }
 
-void TComponentWriter::WriteBoolean(bool value) {
-    WriteType(value ? TValueType::True : TValueType::False);
-}
-
 void TComponentWriter::WriteReal(double value) {
     unsigned char bytes[11];
     bytes[0] = static_cast<unsigned char>(TValueType::Extended);
@@ -539,12 +535,6 @@ TValueType TComponentReader::NextValue() {
     const auto byte = static_cast<uint8_t>(FData[FPos]);
     if (byte > LastValueType) Fail(QStringLiteral("unknown value type %1").arg(byte));
     return static_cast<TValueType>(byte);
-}
-
-TValueType TComponentReader::ReadType() {
-    const TValueType type = NextValue();
-    ++FPos;
-    return type;
 }
 
 void TComponentReader::ExpectType(TValueType type) {

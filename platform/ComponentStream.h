@@ -130,7 +130,6 @@ public:
 
     // The smallest of Int8, Int16, Int32 that holds the value; Int64 beyond them.
     void WriteInteger(int64_t value);
-    void WriteBoolean(bool value);
     void WriteReal(double value); // Extended
     void WriteSingle(float value);
     void WriteCurrency(int64_t tenThousandths);
@@ -140,7 +139,6 @@ public:
     void WriteText(const QString& text);
     void WriteWideText(const QString& text);
     void WriteIdent(const QByteArray& name);
-    void WriteNil() { WriteType(TValueType::Nil); }
     void WriteBinary(const QByteArray& bytes);
     void WriteSet(const QList<QByteArray>& names);
     void WriteValue(const TStreamValue& value);
@@ -183,7 +181,6 @@ public:
     // True when the next byte is 0 (it is not consumed).
     bool EndOfList();
     void ReadListBegin() { ExpectType(TValueType::List); }
-    void ReadListEnd() { ExpectType(TValueType::Null); }
 
     // The next value's type, not consumed; raises for a byte beyond LastValueType.
     TValueType NextValue();
@@ -212,7 +209,6 @@ private:
     int32_t Int32();
     uint64_t Bits64();
     int64_t Length();
-    TValueType ReadType();
     void ExpectType(TValueType type);
     QByteArray ShortBytes();
     TStreamValue ReadValueAt(int depth);

@@ -51,13 +51,6 @@ protected:
     virtual QString Where() const = 0;
 };
 
-// A field held as another type than the visitor's (a narrower integer, an enum), visited as T.
-template <class T, class TValue> void VisitAs(TFormFields& f, const char* name, TValue& value) {
-    T visited = static_cast<T>(value);
-    f.Field(name, visited);
-    if (f.Reading()) value = static_cast<TValue>(visited);
-}
-
 // A nested record visited by fields (a function of the visitor and the record).
 template <class T, class TVisit> void VisitObject(TFormFields& f, const char* name, T& record, TVisit fields) {
     f.Object(name, [&](TFormFields& inner) { fields(inner, record); });

@@ -448,7 +448,6 @@ public:
     static int StyleKindOf(const TFigure& figure);
     // The one selected figure when it is of a styled kind (StyleKindOf not 0), else nullptr.
     TFigure* SingleStyledSelection() const;
-    bool IsSingleStyledSelection() const { return SingleStyledSelection() != nullptr; }
     // Tells the project's listeners the style of the figure: a segment or node its cable's pen
     // (kind 1); a label or drawing text its font name and point size (kind 3); another figure
     // its pen and brush under its StyleKindOf.
@@ -475,9 +474,6 @@ public:
     // The figures with the unselected ports and label of each device among them: what an
     // ordering moves (and its undo records).
     std::vector<TFigure*> FiguresToOrder(const std::vector<TFigure*>& figures) const;
-    // The free figures among them become background figures on layer 6; with toBack they go
-    // to the start of the figure list, keeping their order. Nothing on a read-only drawing.
-    void SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack);
 
 protected:
     // The outline of the project's current device symbol, or nullptr.

@@ -49,7 +49,6 @@ public:
     TScriptValue& Slot(int index) { return FSlots[index]; }
     const TProgramImage& Image() const { return FImage; }
     uint64_t Executed() const { return FExecuted; }
-    int CallDepth() const { return FDepth; }
     // The nested calls open on this thread: those of every run in progress on it.
     static int ThreadCallDepth();
 

@@ -194,11 +194,6 @@ void TUnitList::Init(const QString& name) {
     if (init) init();
 }
 
-bool TUnitList::IsInitialised(const QString& name) const {
-    const auto it = FItems.find(name.toUpper());
-    return it != FItems.end() && it->Initialised;
-}
-
 // ---- TObjectTypesList
 
 void TObjectTypesList::Add(const QString& name, const QString& parent) {
@@ -360,14 +355,6 @@ std::vector<TScriptValue> ArrayArgument(const TScriptValue& value) {
                                  static_cast<int>(elements.size()) - 1);
     values.assign(elements.begin() + 1, elements.begin() + 1 + count);
     return values;
-}
-
-TScriptValue MakeArrayArgument(const std::vector<TScriptValue>& values) {
-    TScriptArray elements;
-    elements.reserve(values.size() + 1);
-    elements.emplace_back(static_cast<int>(values.size()));
-    elements.insert(elements.end(), values.begin(), values.end());
-    return TScriptValue::FromArray(std::move(elements));
 }
 
 QString StripNameSuffix(const QString& name) {

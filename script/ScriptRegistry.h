@@ -99,7 +99,6 @@ public:
     // Initialises the unit once; every unit of the same callback counts as initialised with it.
     // An unknown name does nothing.
     void Init(const QString& name);
-    bool IsInitialised(const QString& name) const;
 
 private:
     struct TItem {
@@ -229,8 +228,6 @@ void InitScriptUnit(const QString& name);
 
 // An array argument as host routines receive it: element 0 the count, then the values.
 std::vector<TScriptValue> ArrayArgument(const TScriptValue& value);
-// The array value holding values in that form.
-TScriptValue MakeArrayArgument(const std::vector<TScriptValue>& values);
 // "NAME_12" -> "NAME"; other names unchanged.
 QString StripNameSuffix(const QString& name);
 // "$1F" or "1F" -> 31; 0 when it is no hex number.

@@ -57,7 +57,6 @@ public:
     TValueKind Kind() const { return FKind; }
     bool IsEmpty() const { return FKind == TValueKind::Empty; }
     bool IsNull() const { return FKind == TValueKind::Null; }
-    bool IsNumber() const { return FKind == TValueKind::Int || FKind == TValueKind::Double || FKind == TValueKind::Date; }
     bool IsString() const { return FKind == TValueKind::String; }
     bool IsArray() const { return FKind == TValueKind::Array; }
 

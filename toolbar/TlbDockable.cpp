@@ -825,28 +825,10 @@ void TTlbCustomDockableWindow::SetLastDock(TTlbDock* dock) {
     }
 }
 
-void TTlbCustomDockableWindow::SetUseLastDock(bool use) {
-    FUseLastDock = use;
-    if (use)
-        SetLastDock(FCurrentDock);
-    else if (FLastDock) {
-        if (FLastDock != parentWidget()) FLastDock->RemoveBar(this);
-        FLastDock = nullptr;
-    }
-}
-
 template <class T> void TTlbCustomDockableWindow::SetAndRearrange(T& field, T value) {
     if (field == value) return;
     field = value;
     if (FCurrentDock) FCurrentDock->ArrangeDockedWindows();
-}
-
-void TTlbCustomDockableWindow::SetDockRow(int row) {
-    SetAndRearrange(FDockRow, row);
-}
-
-void TTlbCustomDockableWindow::SetDockPos(int position) {
-    SetAndRearrange(FDockPos, position);
 }
 
 void TTlbCustomDockableWindow::SetFullSize(bool fullSize) {
@@ -855,34 +837,6 @@ void TTlbCustomDockableWindow::SetFullSize(bool fullSize) {
 
 void TTlbCustomDockableWindow::SetStretch(bool stretch) {
     SetAndRearrange(FStretch, stretch);
-}
-
-void TTlbCustomDockableWindow::SetCloseButtonWhenDocked(bool show) {
-    FCloseButtonWhenDocked = show;
-    Arrange();
-    update();
-}
-
-void TTlbCustomDockableWindow::SetShowCaption(bool show) {
-    FShowCaption = show;
-    if (IsFloating()) FFloatFrame->SetClientSize(FClient->size());
-    Arrange();
-}
-
-void TTlbCustomDockableWindow::SetBorderStyle(TTlbBorderStyle style) {
-    FBorderStyle = style;
-    update();
-}
-
-void TTlbCustomDockableWindow::SetDragHandleStyle(TTlbDragHandleStyle style) {
-    FDragHandleStyle = style;
-    Arrange();
-    update();
-}
-
-void TTlbCustomDockableWindow::SetFloatingMode(TTlbFloatingMode mode) {
-    FFloatingMode = mode;
-    UpdateVisibility();
 }
 
 // ---- arranging

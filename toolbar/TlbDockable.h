@@ -104,15 +104,12 @@ public:
     void MoveOnScreen(bool onlyIfOutside);
 
     int DockRow() const { return FDockRow; }
-    void SetDockRow(int row);
     int DockPos() const { return FDockPos; }
-    void SetDockPos(int position);
     bool FullSize() const { return FFullSize; }
     void SetFullSize(bool fullSize);
     bool Stretch() const { return FStretch; }
     void SetStretch(bool stretch);
     bool UseLastDock() const { return FUseLastDock; }
-    void SetUseLastDock(bool use);
 
     // ---- properties
     bool AutoResize = true;
@@ -120,18 +117,13 @@ public:
     bool HideWhenInactive = true;
     bool CloseButton = true;
     bool CloseButtonWhenDocked() const { return FCloseButtonWhenDocked; }
-    void SetCloseButtonWhenDocked(bool show);
     bool Resizable = true;
     bool ShowCaption() const { return FShowCaption; }
-    void SetShowCaption(bool show);
     TTlbBorderStyle BorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(TTlbBorderStyle style);
     TTlbDockMode DockMode = TTlbDockMode::dmCanFloat;
     TTlbDragHandleStyle DragHandleStyle() const { return FDragHandleStyle; }
-    void SetDragHandleStyle(TTlbDragHandleStyle style);
     TTlbDockableTo DockableTo = AllDockPositions;
     TTlbFloatingMode FloatingMode() const { return FFloatingMode; }
-    void SetFloatingMode(TTlbFloatingMode mode);
     bool SmoothDrag = true;
 
     // ---- events
@@ -167,8 +159,6 @@ public:
     QRect DockedCloseRect() const;
     // The docked frame's hit code at a point of the window (0 in the client area).
     int DockedHitTest(QPoint point) const;
-    // True while the close-button loop shows the docked close button pressed.
-    bool CloseButtonPressed() const { return FCloseDown; }
 
     // ---- what the dock arrangement uses
     int ArrangedRow = -1;

@@ -35,13 +35,6 @@ void Guarded(const std::function<void()>& call) {
 
 TTlbImageList::TTlbImageList(QSize imageSize, QObject* parent) : QObject(parent), FImageSize(imageSize) {}
 
-void TTlbImageList::SetImageSize(QSize size) {
-    if (size == FImageSize) return;
-    FImageSize = size;
-    FImages.clear();
-    emit Changed();
-}
-
 int TTlbImageList::Add(const QPixmap& image) {
     FImages.push_back(image.size() == FImageSize ? image
                                                  : image.scaled(FImageSize, Qt::IgnoreAspectRatio,
@@ -255,12 +248,6 @@ void TTlbCustomItem::SetChecked(bool checked) {
             if (sibling.get() != this && sibling->FGroupIndex == FGroupIndex) sibling->SetChecked(false);
 }
 
-void TTlbCustomItem::SetShowMode(TTlbShowMode mode) {
-    if (mode == FShowMode) return;
-    FShowMode = mode;
-    NotifyChanged(true);
-}
-
 void TTlbCustomItem::SetEnabled(bool enabled) {
     if (enabled == FEnabled) return;
     FEnabled = enabled;
@@ -272,18 +259,6 @@ void TTlbCustomItem::SetImageIndex(int index) {
     const bool shownBefore = FImageIndex >= 0;
     FImageIndex = index;
     NotifyChanged(shownBefore != (index >= 0));
-}
-
-void TTlbCustomItem::SetImages(TTlbImageList* images) {
-    if (images == FImages.Get()) return;
-    const QSize before = FImages.Get() ? FImages.Get()->ImageSize() : QSize();
-    FImages.Set(images, [this] {
-        const QSize size = FImages.Get() ? FImages.Get()->ImageSize() : QSize();
-        NotifyChanged(size != FLastImageSize);
-        FLastImageSize = size;
-    });
-    FLastImageSize = images ? images->ImageSize() : QSize();
-    NotifyChanged(FLastImageSize != before);
 }
 
 void TTlbCustomItem::SetSubMenuImages(TTlbImageList* images) {

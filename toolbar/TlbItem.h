@@ -105,7 +105,6 @@ public:
     explicit TTlbImageList(QSize imageSize, QObject* parent = nullptr);
 
     QSize ImageSize() const { return FImageSize; }
-    void SetImageSize(QSize size);
     int Count() const { return int(FImages.size()); }
     // Adds an image, scaled to the image size; returns its index.
     int Add(const QPixmap& image);
@@ -155,9 +154,7 @@ public:
 
     // The picture the images come from: a picture that is not empty replaces the images with
     // its image-sized pieces from the left, the mask colour in them made transparent.
-    const QPixmap& SourceBitmap() const { return FSourceBitmap; }
     void SetSourceBitmap(const QPixmap& bitmap);
-    QRgb SourceMaskColor() const { return FSourceMaskColor; }
     void SetSourceMaskColor(QRgb colour);
 
     // Draws an item's image: from DisabledList (as enabled) for a disabled item when there is
@@ -225,19 +222,16 @@ public:
     bool Checked() const { return FChecked; }
     void SetChecked(bool checked);
     TTlbShowMode ShowMode() const { return FShowMode; }
-    void SetShowMode(TTlbShowMode mode);
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool enabled);
     int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int index) { FGroupIndex = index; }
     int HelpContext() const { return FHelpContext; }
-    void SetHelpContext(int context) { FHelpContext = context; }
     const QString& Hint() const { return FHint; }
     void SetHint(const QString& hint) { FHint = hint; }
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int index);
     TTlbImageList* Images() const { return FImages.Get(); }
-    void SetImages(TTlbImageList* images);
     TTlbImageList* SubMenuImages() const { return FSubMenuImages.Get(); }
     void SetSubMenuImages(TTlbImageList* images);
     TTlbBehaviours Behaviour() const { return FBehaviour; }
@@ -247,7 +241,6 @@ public:
     void SetOptions(TTlbItemOptions options);
     TTlbItemOptions RemovedOptions() const { return FRemovedOptions; }
     void SetRemovedOptions(TTlbItemOptions options);
-    bool TakeParentOptions() const { return FTakeParentOptions; }
     void SetTakeParentOptions(bool take);
     // The options in force: the parent's (without tboDefault) when taken, less RemovedOptions,
     // plus Options; tboToolbarSize only with tboToolbarStyle.
@@ -264,7 +257,6 @@ public:
     int ShortCut() const { return FShortCut; }
     void SetShortCut(int shortcut) { FShortCut = shortcut; }
     // On a root item: the toolbar that owns it.
-    TTlbCustomToolbar* OwningToolbar() const { return FOwningToolbar; }
     void SetOwningToolbar(TTlbCustomToolbar* toolbar) { FOwningToolbar = toolbar; }
 
     TClickEvent OnClick;
@@ -310,7 +302,6 @@ public:
     virtual TTlbView* ChevronSourceView() const { return nullptr; }
     // A viewer of the class this item asks for.
     virtual std::unique_ptr<TTlbItemViewer> CreateViewer(TTlbView& view);
-    virtual bool ViewerNeedsRecreate(const TTlbItemViewer&) const { return false; }
     // Toggles AutoCheck items, then triggers the action or calls OnClick.
     virtual void PerformClick();
     // Has the linked action updated (the application's action update, TTlbSession) and takes
@@ -421,7 +412,6 @@ public:
     // Takes the control, and the controls inside it, out of the tab order (while it is hidden
     // behind the chevron), or puts them back with the focus they took before.
     void SetInTabOrder(bool inTabOrder);
-    bool InTabOrder() const { return !FOutOfTabOrder; }
 
 private:
     QPointer<QWidget> FControl;

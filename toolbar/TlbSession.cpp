@@ -133,13 +133,6 @@ bool TTlbSession::HookRegistered(const ITlbHookClient* client) const {
     return std::any_of(FHooks.begin(), FHooks.end(), [&](const THookRecord& r) { return r.Client == client; });
 }
 
-std::vector<QWidget*> TTlbSession::FloatingWindows() const {
-    std::vector<QWidget*> windows;
-    for (const QPointer<QWidget>& window : FFloating)
-        if (window) windows.push_back(window);
-    return windows;
-}
-
 void TTlbSession::AddFloating(QWidget* window) {
     RemoveFloating(window);
     FFloating.emplace_back(window);

@@ -96,7 +96,6 @@ public:
     void BeginLoop(TTlbCaptureLoop& loop, QWidget* capture);
     // Ends the loop if it is the running one.
     void EndLoop(TTlbCaptureLoop& loop);
-    TTlbCaptureLoop* ActiveLoop() const { return FLoop; }
     bool LoopRunning() const { return FLoop != nullptr; }
     // The last pointer position seen in screen coordinates.
     QPoint PointerPos() const { return FPointer; }
@@ -108,12 +107,8 @@ public:
     // Counts it once less; removed at zero.
     void UnregisterHook(ITlbHookClient* client);
     bool HookRegistered(const ITlbHookClient* client) const;
-    // Whether the application event filter is installed now.
-    bool FilterInstalled() const { return FInstalled; }
 
     // ---- floating windows
-    // The floating dockable windows, in the order they began to float.
-    std::vector<QWidget*> FloatingWindows() const;
     void AddFloating(QWidget* window);
     void RemoveFloating(QWidget* window);
 

@@ -219,18 +219,6 @@ void TTlbCustomToolbar::SetMenuBar(bool menuBar) {
     UpdateShortcutRegistration();
 }
 
-void TTlbCustomToolbar::SetProcessShortCuts(bool process) {
-    FProcessShortCuts = process;
-    UpdateShortcutRegistration();
-}
-
-void TTlbCustomToolbar::SetSystemFont(bool system) {
-    if (system == FSystemFont) return;
-    FSystemFont = system;
-    FView->InvalidateLayout();
-    Arrange();
-}
-
 void TTlbCustomToolbar::UpdateShortcutRegistration() {
     const bool wanted = FProcessShortCuts || FMenuBar;
     if (wanted == FShortcutsRegistered) return;

@@ -73,10 +73,8 @@ public:
     bool MenuBar() const { return FMenuBar; }
     void SetMenuBar(bool menuBar);
     bool ProcessShortCuts() const { return FProcessShortCuts; }
-    void SetProcessShortCuts(bool process);
     // The items use the menu font rather than the toolbar's font.
     bool SystemFont() const { return FSystemFont; }
-    void SetSystemFont(bool system);
     // The application's action update refreshes the actions of the items (RefreshActions).
     bool UpdateActions() const { return FUpdateActions; }
     void SetUpdateActions(bool update) { FUpdateActions = update; }
@@ -85,7 +83,6 @@ public:
     void SetShowHint(bool show) { FView->ShowHintsStyle = show; }
     // The chevron's hint.
     QString ChevronHint() const { return FChevron->Hint(); }
-    void SetChevronHint(const QString& hint) { FChevron->SetHint(hint); }
     // Offered every shortcut before the items.
     std::function<void(QKeyEvent& key, bool& handled)> OnShortCut;
     // Lines wrapped by the last size computation.

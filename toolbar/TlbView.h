@@ -89,8 +89,6 @@ public:
     virtual void CaptureLost();
     virtual QString ShownCaption() const { return FItem.ShownCaption(); }
     virtual bool ShowsCaption() const;
-    // The cursor over the point; false for the default arrow.
-    virtual bool CursorAt(QPoint, Qt::CursorShape&) const { return false; }
     // Whether (x, y), relative to the viewer, clicks the item rather than opening its popup.
     virtual bool InClickPart(int x, int y) const;
     virtual void HandleKeyDown(int&, Qt::KeyboardModifiers) {}
@@ -204,7 +202,6 @@ public:
     void TryValidateLayout();
     // While its owner is still being filled the view does not lay out on every change.
     virtual bool Loading() const { return false; }
-    bool LayoutCurrent() const { return FLayoutCurrent; }
     // The viewers measured and laid out; with moveControls the result goes into the
     // viewers and the hosted controls (returning whether anything changed).
     TTlbLayoutResult UpdateViewerPositions(bool moveControls, TTlbAxis axis, int chevronLength, int chevronStart,
@@ -306,7 +303,6 @@ public:
     ~TTlbPopupView() override;
     QFont ItemFont() const override;
     void ApplyContentSize(QSize size) override;
-    void Forget() { DetachWindow(); }
 };
 
 // A popup: a frameless tool window shown without taking the focus, holding a popup view

@@ -73,7 +73,6 @@ public:
     void LayoutChanged() override { ++Layouts; }
     void ScrollBarChanged(TPCScrollBar&) override { ++BarChanges; }
     void SetCursorShape(TCursor cursor) override { Cursors.push_back(cursor); }
-    bool MovePointer(QPoint) override { return false; }
     void FocusSurface() override { ++Focus; }
     void Detached() override { DetachedCalled = true; }
 };

@@ -176,12 +176,6 @@ void TDrawingView::SetCursorShape(TCursor cursor) {
     setCursor(QtCursorOf(cursor));
 }
 
-bool TDrawingView::MovePointer(QPoint panelPoint) {
-    const QPoint target = mapToGlobal(panelPoint);
-    QCursor::setPos(target);
-    return QCursor::pos() == target;
-}
-
 void TDrawingView::FocusSurface() {
     setFocus(Qt::OtherFocusReason);
 }

@@ -36,7 +36,6 @@ public:
     void LayoutChanged() override;
     void ScrollBarChanged(TPCScrollBar& bar) override;
     void SetCursorShape(TCursor cursor) override;
-    bool MovePointer(QPoint panelPoint) override;
     void FocusSurface() override;
     // A QMenu at the point (disabled items greyed, shortcuts shown); modal until closed.
     int32_t PopupMenu(const TPopupMenu& menu, QPoint panelPoint) override;

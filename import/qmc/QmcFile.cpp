@@ -116,11 +116,6 @@ double ParseQmcNumber(const QString& text) {
     return value;
 }
 
-QStringList SplitQmcText(const QString& text, const QString& separator) {
-    if (text.isEmpty()) return {};
-    return text.split(separator);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Records
 

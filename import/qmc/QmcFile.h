@@ -61,8 +61,6 @@ private:
 bool TryParseQmcNumber(const QString& text, double& value);
 // The same; EStreamError when the text does not decode.
 double ParseQmcNumber(const QString& text);
-// The pieces of a text between separators, the last piece the rest; an empty text gives none.
-QStringList SplitQmcText(const QString& text, const QString& separator);
 
 // The older product's coordinates are in units a third of the sheet's.
 constexpr int32_t QmcScale = 3;

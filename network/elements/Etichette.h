@@ -106,10 +106,6 @@ public:
         FCable = cable;
         FDevice = nullptr;
     }
-    void ClearOwner() {
-        FDevice = nullptr;
-        FCable = nullptr;
-    }
     TDispositivo* OwnerDevice() const { return FDevice; }
     TCavo* OwnerCable() const { return FCable; }
 

@@ -102,14 +102,6 @@ TPriceFileLoad LoadCustomProductFile(const QString& path,
     return LoadListFile(path, list);
 }
 
-void SavePriceListFile(const QString& path, const TListPrezziProdotto& list) {
-    SaveListFile(path, list);
-}
-
-void SaveCustomProductFile(const QString& path, const TListProdottiPersonalizzati& list) {
-    SaveListFile(path, list);
-}
-
 // ---- the settings' lists
 
 void TImpostazioniGenerali::SetPriceList(std::unique_ptr<TListPrezziProdotto> list) {

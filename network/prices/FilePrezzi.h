@@ -38,9 +38,3 @@ enum class TPriceFileLoad {
 // Reads the file at path; list is set only when the result is Loaded. Never throws.
 TPriceFileLoad LoadPriceListFile(const QString& path, std::unique_ptr<TListPrezziProdotto>& list);
 TPriceFileLoad LoadCustomProductFile(const QString& path, std::unique_ptr<TListProdottiPersonalizzati>& list);
-
-// Writes the list's record to path through a temporary file that is renamed over the old one.
-// Raises EOndaError with the path and the system's reason when the file cannot be written; the
-// old file then stays whole.
-void SavePriceListFile(const QString& path, const TListPrezziProdotto& list);
-void SaveCustomProductFile(const QString& path, const TListProdottiPersonalizzati& list);

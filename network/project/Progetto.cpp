@@ -134,10 +134,6 @@ void TProgetto::SetProjectLibrary(std::unique_ptr<TLibreria> library) {
     FProjectLibrary = std::move(library);
 }
 
-std::unique_ptr<TLibreria> TProgetto::TakeProjectLibrary() {
-    return std::move(FProjectLibrary);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Record fields
 
@@ -736,10 +732,6 @@ TPuntoContatto* TProgetto::PreviousDevice() {
 
 void TProgetto::ShowNextPoint() {
     ShowPointResults(Navigate(&TCalcoloDistribuzione::NextPoint));
-}
-
-void TProgetto::ShowPreviousPoint() {
-    ShowPointResults(Navigate(&TCalcoloDistribuzione::PreviousPoint));
 }
 
 void TProgetto::ShowNextDevice() {

@@ -329,7 +329,6 @@ public:
     // The project's own library of embedded items; nullptr until one is needed.
     TLibreria* ProjectLibrary() const { return FProjectLibrary.get(); }
     void SetProjectLibrary(std::unique_ptr<TLibreria> library);
-    std::unique_ptr<TLibreria> TakeProjectLibrary();
 
     // ---- record fields (tags 1-56; the blocks that follow them are the project file's)
     // Writes the fields as the project stands.
@@ -514,7 +513,6 @@ public:
     TDispositivoLibreria* GetInsertDeviceItem() const { return FInsertDevice; }
     TLibreria* GetInsertDeviceLibrary() const { return FInsertDeviceLibrary; }
     TCavoLibreria* GetInsertCableItem() const { return FInsertCable; }
-    TLibreria* GetInsertCableLibrary() const { return FInsertCableLibrary; }
     QByteArray InsertDeviceSymbol() override;
     std::unique_ptr<TDispositivo> CreateInsertDevice() override;
 
@@ -589,7 +587,6 @@ public:
     // The driver's next point, first point of the next device, previous point, last point of
     // the previous device on the current sheet, shown; nothing when the driver has none.
     void ShowNextPoint();
-    void ShowPreviousPoint();
     void ShowNextDevice();
     void ShowPreviousDevice();
 

@@ -299,13 +299,6 @@ public:
     void SaveSelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& devices,
                                     bool forceLabels,
                                     const std::vector<std::unique_ptr<TCavo>>& pieces) const;
-    // Reads such a stacking order against the objects just made from the record and moves the
-    // keyed figures to firstPosition and after, in stored order. A damaged order raises
-    // EStreamError.
-    void ApplySelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& newDevices,
-                                     int firstPosition, const std::vector<TFigure*>& drawFigures,
-                                     const std::vector<TFigure*>& textFigures,
-                                     const std::vector<TCavo*>& newCables);
     // Both end figures (port circle or node) of every selected segment are selected too.
     void SelectSegmentEnds();
     // The single segment of a cable without a positive length and of drawn length 0 between a

@@ -276,25 +276,6 @@ void TFoglio::SaveSelectionStackingOrder(TStream& stream, const std::vector<TDis
             if (figure->Selected) StreamUtil::WriteTaggedInt(tag, stream, position(figure));
 }
 
-void TFoglio::ApplySelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& newDevices,
-                                          int firstPosition, const std::vector<TFigure*>& drawFigures,
-                                          const std::vector<TFigure*>& textFigures,
-                                          const std::vector<TCavo*>& newCables) {
-    TPastedSelection made;
-    made.Devices = newDevices;
-    made.Cables = newCables;
-    made.TextFigures = textFigures;
-    made.DrawFigures = drawFigures;
-    TSelectionRecord stored;
-    for (const TDispositivo* device : newDevices)
-        stored.Ports.push_back(device->Points->Count());
-    for (const TCavo* cable : newCables)
-        stored.PathLengths.push_back(int(cable->Path.empty() ? cable->PathRecords.size() : cable->Path.size()));
-    stored.TextCount = int64_t(textFigures.size());
-    stored.DrawCount = int64_t(drawFigures.size());
-    ApplyStackingOrder(stream, made, stored, firstPosition);
-}
-
 namespace {
 
 // Reads the label entry of a stacking order: "si" and the position, or "no" (-1).

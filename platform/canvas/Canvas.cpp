@@ -565,17 +565,6 @@ QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
     return *painter;
 }
 
-void TQtCanvas::AddOrDraw(const QPainterPath& shape, bool fill) {
-    if (FPathState == TPathState::Recording) {
-        FPath.addPath(FTransform.map(shape));
-        return;
-    }
-    QPainter& painter = Prepare(true, fill);
-    QPainterPath path = shape;
-    path.setFillRule(ToFillRule(FillMode()));
-    painter.drawPath(path);
-}
-
 void TQtCanvas::Line(int x1, int y1, int x2, int y2) {
     if (FPathState == TPathState::Recording) {
         QPainterPath shape;

@@ -291,8 +291,6 @@ public:
     bool DirectXor() const { return FDirectXor; }
     // Lays the XOR back buffer (if any) over the device.
     void Flush();
-    // The painter, to read its state: drawing and clipping go through the canvas.
-    QPainter& Painter() { return *FPainter; }
 
 private:
     enum class TPathState { None, Recording, Closed };
@@ -317,7 +315,6 @@ private:
     void PaintShape(QPainter& painter, TShape shape, const QPolygon& points, const QPainterPath* path);
     // Strokes and/or fills a path that holds device points.
     void DrawDevicePath(const QPainterPath& path, bool withPen, bool withBrush);
-    void AddOrDraw(const QPainterPath& shape, bool fill);
 
     std::unique_ptr<QPainter> FOwnPainter;
     QPainter* FPainter = nullptr;

@@ -178,14 +178,6 @@ TFontPitch TTextAttributes98::Pitch() const {
     }
 }
 
-void TTextAttributes98::SetPitch(TFontPitch value) {
-    Modify([value](QTextCharFormat& f) {
-        if (value == fpDefault) f.clearProperty(RichProp::Pitch);
-        else f.setProperty(RichProp::Pitch, value == fpFixed ? 1 : 2);
-        f.setFontFixedPitch(value == fpFixed);
-    });
-}
-
 int TTextAttributes98::Size() const {
     const double size = Format().fontPointSize();
     return qRound(size > 0 ? size : FEditor.Document().defaultFont().pointSizeF());
@@ -249,35 +241,13 @@ double TTextAttributes98::Offset() const {
     return Format().doubleProperty(RichProp::Offset);
 }
 
-void TTextAttributes98::SetOffset(double points) {
-    // Kept in twips, as the format holds it.
-    const double value = std::nearbyint(points * 20) / 20;
-    Modify([value](QTextCharFormat& f) { f.setProperty(RichProp::Offset, value); });
-}
-
 double TTextAttributes98::Spacing() const {
     const QTextCharFormat f = Format();
     return f.fontLetterSpacingType() == QFont::AbsoluteSpacing ? f.fontLetterSpacing() : 0;
 }
 
-void TTextAttributes98::SetSpacing(double points) {
-    const double value = std::nearbyint(points * 20) / 20;
-    Modify([value](QTextCharFormat& f) {
-        f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        f.setFontLetterSpacing(value);
-    });
-}
-
 double TTextAttributes98::Kerning() const {
     return Format().doubleProperty(RichProp::Kerning);
-}
-
-void TTextAttributes98::SetKerning(double points) {
-    const double value = std::nearbyint(points * 20) / 20;
-    Modify([value](QTextCharFormat& f) {
-        f.setProperty(RichProp::Kerning, value);
-        f.setFontKerning(value > 0);
-    });
 }
 
 int TTextAttributes98::UnderlineType() const {
@@ -290,10 +260,6 @@ void TTextAttributes98::SetUnderlineType(int value) {
 
 int TTextAttributes98::Animation() const {
     return Format().intProperty(RichProp::Animation);
-}
-
-void TTextAttributes98::SetAnimation(int value) {
-    Modify([value](QTextCharFormat& f) { f.setProperty(RichProp::Animation, value & 0xFF); });
 }
 
 bool TTextAttributes98::Bold() const {
@@ -316,30 +282,12 @@ bool TTextAttributes98::StrikeOut() const {
     return Format().fontStrikeOut();
 }
 
-void TTextAttributes98::SetStrikeOut(bool value) {
-    Modify([value](QTextCharFormat& f) { f.setFontStrikeOut(value); });
-}
-
 bool TTextAttributes98::SmallCaps() const {
     return Format().fontCapitalization() == QFont::SmallCaps;
 }
 
-void TTextAttributes98::SetSmallCaps(bool value) {
-    Modify([value](QTextCharFormat& f) {
-        if (value) f.setFontCapitalization(QFont::SmallCaps);
-        else if (f.fontCapitalization() == QFont::SmallCaps) f.setFontCapitalization(QFont::MixedCase);
-    });
-}
-
 bool TTextAttributes98::AllCaps() const {
     return Format().fontCapitalization() == QFont::AllUppercase;
-}
-
-void TTextAttributes98::SetAllCaps(bool value) {
-    Modify([value](QTextCharFormat& f) {
-        if (value) f.setFontCapitalization(QFont::AllUppercase);
-        else if (f.fontCapitalization() == QFont::AllUppercase) f.setFontCapitalization(QFont::MixedCase);
-    });
 }
 
 #define ONDA_FLAG_ATTRIBUTE(Name, Prop)                                                                                \
@@ -356,13 +304,6 @@ ONDA_FLAG_ATTRIBUTE(Imprint, RichProp::Imprint)
 
 bool TTextAttributes98::Link() const {
     return Format().isAnchor();
-}
-
-void TTextAttributes98::SetLink(bool value) {
-    Modify([value](QTextCharFormat& f) {
-        f.setAnchor(value);
-        if (!value) f.clearProperty(QTextFormat::AnchorHref);
-    });
 }
 
 TFontStyle TTextAttributes98::Style() const {

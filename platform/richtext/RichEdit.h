@@ -72,7 +72,6 @@ public:
     QString Name() const;
     void SetName(const QString& value);
     TFontPitch Pitch() const;
-    void SetPitch(TFontPitch value);
     int Size() const;
     void SetSize(int points);
     int Weight() const;
@@ -85,25 +84,18 @@ public:
     int SubscriptStyle() const;
     void SetSubscriptStyle(int value);
     double Offset() const;
-    void SetOffset(double points);
     double Spacing() const;
-    void SetSpacing(double points);
     double Kerning() const;
-    void SetKerning(double points);
     int UnderlineType() const;
     void SetUnderlineType(int value);
     int Animation() const;
-    void SetAnimation(int value);
     bool Bold() const;
     void SetBold(bool value);
     bool Italic() const;
     void SetItalic(bool value);
     bool StrikeOut() const;
-    void SetStrikeOut(bool value);
     bool SmallCaps() const;
-    void SetSmallCaps(bool value);
     bool AllCaps() const;
-    void SetAllCaps(bool value);
     bool Hidden() const;
     void SetHidden(bool value);
     bool Outline() const;
@@ -115,7 +107,6 @@ public:
     bool Imprint() const;
     void SetImprint(bool value);
     bool Link() const;
-    void SetLink(bool value);
     // Bold, italic, underline (any type) and strike-out; underline is written as type 1 or 0.
     TFontStyle Style() const;
     void SetStyle(const TFontStyle& value);

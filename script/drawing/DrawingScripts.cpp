@@ -119,10 +119,6 @@ void SetMacroWatchTimes(TMacroWatchTimes times) {
     DrawingScriptsState().Times = times;
 }
 
-void SetScriptPrintJobFactory(TScriptPrintJobFactory factory) {
-    DrawingScriptsState().PrintJobs = std::move(factory);
-}
-
 std::unique_ptr<TPrintJob> MakeScriptPrintJob() {
     const TScriptPrintJobFactory& jobs = DrawingScriptsState().PrintJobs;
     if (!jobs) throw EOndaError(QStringLiteral("Printing is not available here"));

@@ -42,7 +42,6 @@ void SetMacroWatchTimes(TMacroWatchTimes times);
 // The print job "PrintDrawing" prints into; without one the routine says printing is not
 // available here.
 using TScriptPrintJobFactory = std::function<std::unique_ptr<TPrintJob>()>;
-void SetScriptPrintJobFactory(TScriptPrintJobFactory factory);
 // A job of the factory; EOndaError "Printing is not available here" without one.
 std::unique_ptr<TPrintJob> MakeScriptPrintJob();
 

@@ -28,11 +28,6 @@ TPCDrawing* PluginDrawing() {
     return PluginDrawingSlot();
 }
 
-QString TPlugInHost::FolderFor(const TPCDrawing& drawing) {
-    if (!drawing.PluginDirectory.isEmpty()) return drawing.PluginDirectory;
-    return QDir(ProgramDataFolder()).filePath(QStringLiteral("plugins"));
-}
-
 QString TPlugInHost::FileOf(const QString& name) const {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name.contains(QLatin1String("..")) || name.contains(QChar(0)))

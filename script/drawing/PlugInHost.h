@@ -16,8 +16,6 @@ class TPlugInHost {
 public:
     // Plug-ins are looked for in this folder alone.
     explicit TPlugInHost(QString folder) : FFolder(std::move(folder)) {}
-    // The drawing's PluginDirectory when set, else "plugins" in the program's data folder.
-    static QString FolderFor(const TPCDrawing& drawing);
     const QString& Folder() const { return FFolder; }
 
     // The file of a plug-in: NAME.so in the folder. EOndaError for a name that is empty or

@@ -535,10 +535,6 @@ void RegisterScriptFormClass(const QString& name, TScriptFormClass make) {
     ScriptFormClassRegistry().insert(name.toUpper(), std::move(make));
 }
 
-void UnregisterScriptFormClass(const QString& name) {
-    ScriptFormClassRegistry().remove(name.toUpper());
-}
-
 std::unique_ptr<TScriptFormWindow> CreateScriptFormClass(const QString& formFile) {
     QString parent;
     if (const QString scriptFile = ScriptFileOfForm(formFile); !scriptFile.isEmpty()) {

@@ -79,7 +79,6 @@ private:
 // class's parent ("TForm1 = class(TForm)") when it is registered here. "TForm" is.
 using TScriptFormClass = std::function<std::unique_ptr<TScriptFormWindow>()>;
 void RegisterScriptFormClass(const QString& name, TScriptFormClass make);
-void UnregisterScriptFormClass(const QString& name);
 // The window for a form file: of the class its script's class descends from when that is a
 // registered form class, else a plain form ("TForm"); a plain form too without a script file.
 // Errors compiling the script are left for Load to report.

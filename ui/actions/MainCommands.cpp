@@ -98,13 +98,6 @@ public:
         def.Shortcut = shortcut;
         return def;
     }
-    // A command whose operation is still to come: always disabled, no handler.
-    TCommandDef& ToCome(const QString& id, const QString& parent, int menuText, unsigned disabledIn,
-                        const QString& command, const QString& shortcut = QString()) {
-        TCommandDef& def = Item(id, parent, menuText, disabledIn, command, nullptr, shortcut);
-        def.Available = false;
-        return def;
-    }
     TCommandDef& CaptionItem(const QString& id, const QString& parent, int caption, unsigned disabledIn,
                              const QString& command, THandler handler) {
         return Add(TCommandKind::Item, id, parent, TCommandText::Caption, caption, disabledIn, command,

@@ -77,10 +77,6 @@ int TDrawGrid::TopRow() const {
     return FFixedRows + verticalScrollBar()->value();
 }
 
-void TDrawGrid::SetTopRow(int row) {
-    verticalScrollBar()->setValue(row - FFixedRows);
-}
-
 int TDrawGrid::TotalWidth() const {
     int width = 0;
     for (int w : FColWidths)

@@ -34,10 +34,7 @@ public:
     void SetRowCount(int count);
     int RowHeight(int row) const;
     void SetRowHeight(int row, int height);
-    int DefaultRowHeight() const { return FDefaultRowHeight; }
     void SetDefaultRowHeight(int height);
-    int DefaultColWidth() const { return FDefaultColWidth; }
-    void SetDefaultColWidth(int width) { FDefaultColWidth = width < 0 ? 0 : width; }
 
     int FixedRows() const { return FFixedRows; }
     void SetFixedRows(int count);
@@ -50,7 +47,6 @@ public:
 
     // The first row shown below the fixed rows.
     int TopRow() const;
-    void SetTopRow(int row);
 
     // A cell's area in the viewport; an empty rectangle when the cell is out of view.
     QRect CellRect(int column, int row) const;

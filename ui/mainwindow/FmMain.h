@@ -59,8 +59,6 @@ public:
     QTreeWidget& LibraryTree() const { return *FLibraryTree; }
     QListWidget& LibraryList() const { return *FLibraryList; }
     QLabel& StatusPanel(int index) const { return *FStatus.at(index); }
-    // The timer that opens the command line's file about 3 seconds after the first showing.
-    QTimer& StartTimer() { return FTimer; }
 
     // ---- TMainView
     void SetCaption(const QString& caption) override;

@@ -42,7 +42,6 @@ public:
     // the list, keeping the chosen character set where it is still listed.
     void SetAddDefaultCharset(bool add);
     bool AddDefaultCharset() const { return FAddDefaultCharset; }
-    void SetDefaultCharsetCaption(const QString& caption) { FDefaultCharsetCaption = caption; }
     const QString& DefaultCharsetCaption() const { return FDefaultCharsetCaption; }
 
     const QStringList& Names() const { return FNames; }

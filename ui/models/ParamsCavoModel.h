@@ -28,13 +28,10 @@ public:
     QStringList ComboItems() const;
     int ComboIndex() const { return FIndex; }
     void ComboSelected(int index);
-    // The need of both ends the candidates fit.
-    const TCableNeed& WantedCable() const { return FWanted; }
 
     void SetLength(double length) { FLengthText = ShortestText(length); }
     void LengthEdited(const QString& text) { FLengthText = text; }
     const QString& LengthText() const { return FLengthText; }
-    double GetLength() const { return FLength; }
 
     // cbColore, cbSpessore (width index 0-7), cbStile (style index 0-4), ckStyleProgetto.
     int32_t GetColour() const { return FColour; }

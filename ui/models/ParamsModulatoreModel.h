@@ -47,8 +47,6 @@ public:
     void SetInputLimits(double min, double max) { SetLimits(sdInput, min, max); }
     void SetOutputLimits(double min, double max) { SetLimits(sdOutput, min, max); }
     void SetChannels(const TCanaleTV& input, const TCanaleTV& output);
-    void SetGainRange(double min, double max, double current) { SetRange(min, max, current); }
-    void SetLevelRange(double min, double max, double current) { SetRange(min, max, current); }
 
     // ---- what the form shows
     int Kind() const { return FKind; }
@@ -88,7 +86,6 @@ public:
     TCheck ExitCheck(const QString& control) override;
 
     double GetGain() const { return FieldNumber(ValueText).value_or(0); }
-    double GetLevel() const { return GetGain(); }
     std::unique_ptr<TCanaleTV> GetInputChannel() const { return ChannelOf(sdInput); }
     std::unique_ptr<TCanaleTV> GetOutputChannel() const { return ChannelOf(sdOutput); }
 

@@ -44,7 +44,6 @@ public:
     bool CercaButtonClick();
     bool CercaEnabled() const { return !FProjectOnly; }
     bool ProjectOnlyEnabled() const { return !FProject.empty(); }
-    bool ProjectOnly() const { return FProjectOnly; }
     void ckArticoliProgettoClick(bool ticked);
 
     void Answer(TProductPricesForm& form) const;

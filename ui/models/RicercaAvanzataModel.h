@@ -38,7 +38,6 @@ public:
     int ResultCount() const { return static_cast<int>(FResults.size()); }
     QStringList ResultCells(int row) const;
     void ResultSelected(int row) { FSelected = row; }
-    int SelectedResult() const { return FSelected; }
     // The row of the caller's articles selected; -1 for none.
     int GetSelectedItem() const;
 

@@ -254,15 +254,22 @@ void TBinProg::Decode() {
         case opOr:
         case opXor:
         case opAnd:
+        case opMove:
+            step.A = slot(in.First);
+            step.B = slot(in.Second);
+            break;
         case opGreaterEqual:
         case opEqual:
         case opLessEqual:
         case opNotEqual:
         case opGreater:
         case opLess:
-        case opMove:
             step.A = slot(in.First);
             step.B = slot(in.Second);
+            // A branch on the comparison's own slot right after it.
+            if (i + 1 < n && FIsCode[i + 1] && code[i + 1].Op == opJumpIfFalse &&
+                code[i + 1].First == in.First)
+                step.Op = static_cast<uint8_t>(stBranchAfterCompare + (in.Op - opGreaterEqual));
             break;
         case opNot:
         case opNegate:
@@ -304,6 +311,8 @@ void TBinProg::Decode() {
             step.A = slot(in.First);
             step.N = in.Second;
             list(i, in.Second, step);
+            // A single term's slot is the step's own.
+            if (in.Second == 1) step.B = FOperands.back();
             break;
         case opReadDyna:
         case opWriteDyna:
@@ -463,8 +472,35 @@ qsizetype TBinProg::CallHost(const TStep& step) {
 }
 
 void TBinProg::Execute() {
+    // The code of each step by its operation: every operation's code ends by going to the next
+    // step's code itself (a jump of its own, which the processor foresees from the operation it
+    // follows). A comparison whose truth the next instruction branches on goes on to that branch
+    // without a look-up.
+    // clang-format off
+    static const void* const handlers[StepOperations] = {
+        /*  0 */ &&add, &&subtract, &&multiply, &&intDivide, &&modulo, &&divide, &&shiftLeft, &&shiftRight,
+        /*  8 */ &&logicalNot, &&logicalOr, &&logicalXor, &&logicalAnd, &&greaterEqual, &&equal, &&lessEqual,
+                 &&notEqual,
+        /* 16 */ &&greater, &&less, &&negate, &&jump, &&jumpIfFalse, &&invalid, &&invalid, &&loadConst,
+        /* 24 */ &&invalid, &&invalid, &&stop, &&invalid, &&invalid, &&increment, &&decrement, &&invalid,
+        /* 32 */ &&invalid, &&invalid, &&invalid, &&invalid, &&invalid, &&invalid, &&invalid, &&invalid,
+        /* 40 */ &&invalid, &&invalid, &&callHost, &&invalid, &&setObject, &&readDyna, &&writeDyna,
+                 &&setObjectFromSlot,
+        /* 48 */ &&move, &&callScript, &&scriptReturn, &&newArray, &&storeElement, &&append,
+                 &&greaterEqualBranch, &&equalBranch,
+        /* 56 */ &&lessEqualBranch, &&notEqualBranch, &&greaterBranch, &&lessBranch, &&invalid, &&invalid,
+                 &&invalid, &&invalid};
+    // clang-format on
+    static_assert(opShr == 7 && opNotEqual == 15 && opNegate == 18 && opJump == 19 && opJumpIfFalse == 20 &&
+                  opLoadConst == 23 && opStop == 26 && opIncrement == 29 && opDecrement == 30 &&
+                  opCallHost == 42 && opSetObject == 44 && opReadDyna == 45 && opWriteDyna == 46 &&
+                  opSetObjectFromSlot == 47 && opMove == 48 && opCallScript == 49 && opReturn == 50 &&
+                  opNewArray == 51 && opStoreElement == 52 && opAppend == 53 && stBranchAfterCompare == 54 &&
+                  stData == 63 && StepOperations == 64);
+
     const TStep* const steps = FSteps.data();
     const TStep* next = steps + FPc;
+    const TStep* step = next;
     // The count lives here while the run is inside (the lambdas take it by value, so that it
     // stays in a register); FPc and FExecuted are brought up to date whenever the run calls out
     // (a host routine, a dynamic variable and the hook may run this program again) and when it
@@ -487,210 +523,241 @@ void TBinProg::Execute() {
         return FStop.load(std::memory_order_relaxed) || done >= budget;
     };
     // A comparison of other kinds than integers and reals, with the characters compared charged.
-    const auto compare = [&charge](int op, const TStep& step, uint64_t done) {
-        const qsizetype compared = std::min(ScriptTextLength(*step.A), ScriptTextLength(*step.B));
-        step.A->SetBool(ScriptComparison(op, *step.A, *step.B));
+    const auto compare = [&charge](int op, const TStep& at, uint64_t done) {
+        const qsizetype compared = std::min(ScriptTextLength(*at.A), ScriptTextLength(*at.B));
+        at.A->SetBool(ScriptComparison(op, *at.A, *at.B));
         charge(compared, done);
     };
+
+// The next instruction: counted (the host's hook every 65,536), then its operation's code.
+#define ONDA_NEXT_STEP                                                                                       \
+    do {                                                                                                     \
+        step = next++;                                                                                       \
+        if ((++executed & 0xFFFF) == 0 && FHook) goto hook;                                                  \
+        goto* handlers[step->Op];                                                                            \
+    } while (false)
+// After a comparison, the branch on its truth: counted as its own instruction, then taken at once.
+#define ONDA_BRANCH_STEP                                                                                     \
+    do {                                                                                                     \
+        step = next++;                                                                                       \
+        if ((++executed & 0xFFFF) == 0 && FHook) goto hook;                                                  \
+        goto jumpIfFalse;                                                                                    \
+    } while (false)
+// The comparison of a step, inline for integers and reals.
+#define ONDA_COMPARE(OP)                                                                                     \
+    if (!CompareNumbers<OP>(*step->A, *step->B)) compare(OP, *step, executed)
+
     try {
-        for (;;) {
-            const TStep& step = *next++;
-            if ((++executed & 0xFFFF) == 0 && FHook) {
-                out(next, executed);
-                {
-                    const TCallingOut calling(FBase + FDepth + 1);
-                    FHook();
-                }
-                executed = FExecuted;
-            }
-            switch (step.Op) {
-            case opAdd:
-                Add(*step.A, *step.B);
-                charge(ScriptTextLength(*step.A), executed);
-                break;
-            case opAppend: {
-                TScriptValue& a = *step.A;
-                TScriptValue* const* terms = FOperands.data() + step.M;
-                if (step.N == 1 && BothIntsOrReals(a, *terms[0]))
-                    Add(a, *terms[0]);
-                else
-                    charge(ValueAppend(a, terms, step.N), executed);
-                next += step.Skip;
-                break;
-            }
-            case opSub:
-                Subtract(*step.A, *step.B);
-                break;
-            case opMul:
-                Multiply(*step.A, *step.B);
-                break;
-            case opIntDiv:
-                IntDivide(*step.A, *step.B);
-                break;
-            case opMod:
-                Modulo(*step.A, *step.B);
-                break;
-            case opDiv:
-                Divide(*step.A, *step.B);
-                break;
-            case opShl:
-                if (BothInts(*step.A, *step.B))
-                    step.A->SetInt(static_cast<int>(static_cast<uint32_t>(step.A->IntValue())
-                                                    << (step.B->IntValue() & 31)));
-                else
-                    ValueShiftLeft(*step.A, *step.B);
-                break;
-            case opShr:
-                if (BothInts(*step.A, *step.B))
-                    step.A->SetInt(static_cast<int>(static_cast<uint32_t>(step.A->IntValue()) >>
-                                                    (step.B->IntValue() & 31)));
-                else
-                    ValueShiftRight(*step.A, *step.B);
-                break;
-            case opNot:
-                Not(*step.A);
-                break;
-            case opOr:
-                Bitwise(
-                    *step.A, *step.B, [](int x, int y) { return x | y; },
-                    [](bool x, bool y) { return x || y; }, ValueOr);
-                break;
-            case opXor:
-                Bitwise(
-                    *step.A, *step.B, [](int x, int y) { return x ^ y; },
-                    [](bool x, bool y) { return x != y; }, ValueXor);
-                break;
-            case opAnd:
-                Bitwise(
-                    *step.A, *step.B, [](int x, int y) { return x & y; },
-                    [](bool x, bool y) { return x && y; }, ValueAnd);
-                break;
-            case opGreaterEqual:
-                if (!CompareNumbers<opGreaterEqual>(*step.A, *step.B))
-                    compare(opGreaterEqual, step, executed);
-                break;
-            case opEqual:
-                if (!CompareNumbers<opEqual>(*step.A, *step.B)) compare(opEqual, step, executed);
-                break;
-            case opLessEqual:
-                if (!CompareNumbers<opLessEqual>(*step.A, *step.B)) compare(opLessEqual, step, executed);
-                break;
-            case opNotEqual:
-                if (!CompareNumbers<opNotEqual>(*step.A, *step.B)) compare(opNotEqual, step, executed);
-                break;
-            case opGreater:
-                if (!CompareNumbers<opGreater>(*step.A, *step.B)) compare(opGreater, step, executed);
-                break;
-            case opLess:
-                if (!CompareNumbers<opLess>(*step.A, *step.B)) compare(opLess, step, executed);
-                break;
-            case opNegate:
-                Negate(*step.A);
-                break;
-            case opJump:
-                if (step.Back && spent(executed)) Stopped();
-                next = steps + step.Target;
-                break;
-            case opJumpIfFalse:
-                if (!Truth(*step.A)) {
-                    if (step.Back && spent(executed)) Stopped();
-                    next = steps + step.Target;
-                }
-                break;
-            case opLoadConst:
-                *step.A = *step.B;
-                break;
-            case opStop:
-                out(next, executed);
-                return;
-            case opIncrement:
-                Step(*step.A, 1);
-                break;
-            case opDecrement:
-                Step(*step.A, -1);
-                break;
-            case opCallHost:
-                if (spent(executed)) Stopped();
-                next += step.Skip;
-                out(next, executed);
-                {
-                    const qsizetype characters = CallHost(step);
-                    executed = FExecuted;
-                    charge(characters, executed);
-                }
-                break;
-            case opSetObject:
-                FCurrent = FObjects && step.N >= 1 && step.N <= static_cast<int>(FObjects->size())
-                               ? (*FObjects)[static_cast<size_t>(step.N - 1)].data()
-                               : nullptr;
-                break;
-            case opReadDyna: {
-                next += step.Skip;
-                out(next, executed);
-                {
-                    const TCallingOut calling(FBase + FDepth + 1);
-                    *step.A = DynaVars().Read(step.M, step.N);
-                }
-                executed = FExecuted;
-                break;
-            }
-            case opWriteDyna: {
-                next += step.Skip;
-                out(next, executed);
-                {
-                    const TCallingOut calling(FBase + FDepth + 1);
-                    DynaVars().Write(step.M, step.N, *step.B);
-                }
-                executed = FExecuted;
-                break;
-            }
-            case opSetObjectFromSlot:
-                FCurrent = ObjectOfHandle(*step.B);
-                break;
-            case opMove:
-                *step.A = *step.B;
-                break;
-            case opCallScript: {
-                if (spent(executed)) Stopped();
-                if (FBase + FDepth >= ReturnStackSize) throw ECompilerError(QStringLiteral("Stack overflow"));
-                TReturn& entry = FReturnStack[static_cast<size_t>(FDepth++)];
-                entry.Pc = static_cast<int32_t>(next - steps);
-                EnterFrame(entry, TFrame{step.N, step.M});
-                next = steps + step.Target;
-                // Putting a frame aside and back is work too: one instruction a slot.
-                if (entry.Saved) charge(qsizetype(step.M - step.N) * StringCharsPerInstruction, executed);
-                break;
-            }
-            case opReturn: {
-                if (FDepth == 0) {
-                    out(next, executed);
-                    return;
-                }
-                const TReturn& entry = FReturnStack[static_cast<size_t>(--FDepth)];
-                LeaveFrame(entry);
-                next = steps + entry.Pc;
-                break;
-            }
-            case opNewArray:
-                *step.A = TScriptValue::NewArray(step.N);
-                break;
-            case opStoreElement: {
-                next += step.Skip;
-                TScriptValue& array = *step.A;
-                if (!array.IsArray() || step.N >= static_cast<int>(array.Elements().size()))
-                    throw EVariantError(QStringLiteral("Variant array index out of bounds"));
-                // The value first: an array stored into itself keeps its former elements, never a
-                // reference to itself.
-                const TScriptValue value = *step.B;
-                array.MutableElements()[static_cast<size_t>(step.N)] = value;
-                break;
-            }
-            default:
-                throw ECompilerError(QStringLiteral("Invalid opcode"));
-            }
+        ONDA_NEXT_STEP;
+    hook:
+        out(next, executed);
+        {
+            const TCallingOut calling(FBase + FDepth + 1);
+            FHook();
         }
+        executed = FExecuted;
+        goto* handlers[step->Op];
+    add:
+        Add(*step->A, *step->B);
+        charge(ScriptTextLength(*step->A), executed);
+        ONDA_NEXT_STEP;
+    append:
+        // A single term of a number onto a number.
+        if (step->B && BothIntsOrReals(*step->A, *step->B))
+            Add(*step->A, *step->B);
+        else
+            charge(ValueAppend(*step->A, FOperands.data() + step->M, step->N), executed);
+        next += step->Skip;
+        ONDA_NEXT_STEP;
+    subtract:
+        Subtract(*step->A, *step->B);
+        ONDA_NEXT_STEP;
+    multiply:
+        Multiply(*step->A, *step->B);
+        ONDA_NEXT_STEP;
+    intDivide:
+        IntDivide(*step->A, *step->B);
+        ONDA_NEXT_STEP;
+    modulo:
+        Modulo(*step->A, *step->B);
+        ONDA_NEXT_STEP;
+    divide:
+        Divide(*step->A, *step->B);
+        ONDA_NEXT_STEP;
+    shiftLeft:
+        if (BothInts(*step->A, *step->B))
+            step->A->SetInt(
+                static_cast<int>(static_cast<uint32_t>(step->A->IntValue()) << (step->B->IntValue() & 31)));
+        else
+            ValueShiftLeft(*step->A, *step->B);
+        ONDA_NEXT_STEP;
+    shiftRight:
+        if (BothInts(*step->A, *step->B))
+            step->A->SetInt(
+                static_cast<int>(static_cast<uint32_t>(step->A->IntValue()) >> (step->B->IntValue() & 31)));
+        else
+            ValueShiftRight(*step->A, *step->B);
+        ONDA_NEXT_STEP;
+    logicalNot:
+        Not(*step->A);
+        ONDA_NEXT_STEP;
+    logicalOr:
+        Bitwise(
+            *step->A, *step->B, [](int x, int y) { return x | y; }, [](bool x, bool y) { return x || y; },
+            ValueOr);
+        ONDA_NEXT_STEP;
+    logicalXor:
+        Bitwise(
+            *step->A, *step->B, [](int x, int y) { return x ^ y; }, [](bool x, bool y) { return x != y; },
+            ValueXor);
+        ONDA_NEXT_STEP;
+    logicalAnd:
+        Bitwise(
+            *step->A, *step->B, [](int x, int y) { return x & y; }, [](bool x, bool y) { return x && y; },
+            ValueAnd);
+        ONDA_NEXT_STEP;
+    greaterEqual:
+        ONDA_COMPARE(opGreaterEqual);
+        ONDA_NEXT_STEP;
+    equal:
+        ONDA_COMPARE(opEqual);
+        ONDA_NEXT_STEP;
+    lessEqual:
+        ONDA_COMPARE(opLessEqual);
+        ONDA_NEXT_STEP;
+    notEqual:
+        ONDA_COMPARE(opNotEqual);
+        ONDA_NEXT_STEP;
+    greater:
+        ONDA_COMPARE(opGreater);
+        ONDA_NEXT_STEP;
+    less:
+        ONDA_COMPARE(opLess);
+        ONDA_NEXT_STEP;
+    greaterEqualBranch:
+        ONDA_COMPARE(opGreaterEqual);
+        ONDA_BRANCH_STEP;
+    equalBranch:
+        ONDA_COMPARE(opEqual);
+        ONDA_BRANCH_STEP;
+    lessEqualBranch:
+        ONDA_COMPARE(opLessEqual);
+        ONDA_BRANCH_STEP;
+    notEqualBranch:
+        ONDA_COMPARE(opNotEqual);
+        ONDA_BRANCH_STEP;
+    greaterBranch:
+        ONDA_COMPARE(opGreater);
+        ONDA_BRANCH_STEP;
+    lessBranch:
+        ONDA_COMPARE(opLess);
+        ONDA_BRANCH_STEP;
+    negate:
+        Negate(*step->A);
+        ONDA_NEXT_STEP;
+    jump:
+        if (step->Back && spent(executed)) Stopped();
+        next = steps + step->Target;
+        ONDA_NEXT_STEP;
+    jumpIfFalse:
+        if (!Truth(*step->A)) {
+            if (step->Back && spent(executed)) Stopped();
+            next = steps + step->Target;
+        }
+        ONDA_NEXT_STEP;
+    loadConst:
+    move:
+        *step->A = *step->B;
+        ONDA_NEXT_STEP;
+    stop:
+        out(next, executed);
+        return;
+    increment:
+        Step(*step->A, 1);
+        ONDA_NEXT_STEP;
+    decrement:
+        Step(*step->A, -1);
+        ONDA_NEXT_STEP;
+    callHost:
+        if (spent(executed)) Stopped();
+        next += step->Skip;
+        out(next, executed);
+        {
+            const qsizetype characters = CallHost(*step);
+            executed = FExecuted;
+            charge(characters, executed);
+        }
+        ONDA_NEXT_STEP;
+    setObject:
+        FCurrent = FObjects && step->N >= 1 && step->N <= static_cast<int>(FObjects->size())
+                       ? (*FObjects)[static_cast<size_t>(step->N - 1)].data()
+                       : nullptr;
+        ONDA_NEXT_STEP;
+    readDyna:
+        next += step->Skip;
+        out(next, executed);
+        {
+            const TCallingOut calling(FBase + FDepth + 1);
+            *step->A = DynaVars().Read(step->M, step->N);
+        }
+        executed = FExecuted;
+        ONDA_NEXT_STEP;
+    writeDyna:
+        next += step->Skip;
+        out(next, executed);
+        {
+            const TCallingOut calling(FBase + FDepth + 1);
+            DynaVars().Write(step->M, step->N, *step->B);
+        }
+        executed = FExecuted;
+        ONDA_NEXT_STEP;
+    setObjectFromSlot:
+        FCurrent = ObjectOfHandle(*step->B);
+        ONDA_NEXT_STEP;
+    callScript : {
+        if (spent(executed)) Stopped();
+        if (FBase + FDepth >= ReturnStackSize) throw ECompilerError(QStringLiteral("Stack overflow"));
+        TReturn& entry = FReturnStack[static_cast<size_t>(FDepth++)];
+        entry.Pc = static_cast<int32_t>(next - steps);
+        EnterFrame(entry, TFrame{step->N, step->M});
+        next = steps + step->Target;
+        // Putting a frame aside and back is work too: one instruction a slot.
+        if (entry.Saved) charge(qsizetype(step->M - step->N) * StringCharsPerInstruction, executed);
+        ONDA_NEXT_STEP;
+    }
+    scriptReturn : {
+        if (FDepth == 0) {
+            out(next, executed);
+            return;
+        }
+        const TReturn& entry = FReturnStack[static_cast<size_t>(--FDepth)];
+        LeaveFrame(entry);
+        next = steps + entry.Pc;
+        ONDA_NEXT_STEP;
+    }
+    newArray:
+        *step->A = TScriptValue::NewArray(step->N);
+        ONDA_NEXT_STEP;
+    storeElement : {
+        next += step->Skip;
+        TScriptValue& array = *step->A;
+        if (!array.IsArray() || step->N >= static_cast<int>(array.Elements().size()))
+            throw EVariantError(QStringLiteral("Variant array index out of bounds"));
+        {
+            // The value first: an array stored into itself keeps its former elements, never a
+            // reference to itself.
+            const TScriptValue value = *step->B;
+            array.MutableElements()[static_cast<size_t>(step->N)] = value;
+        }
+        ONDA_NEXT_STEP;
+    }
+    invalid:
+        throw ECompilerError(QStringLiteral("Invalid opcode"));
     } catch (...) {
         out(next, executed);
         throw;
     }
+#undef ONDA_NEXT_STEP
+#undef ONDA_BRANCH_STEP
+#undef ONDA_COMPARE
 }

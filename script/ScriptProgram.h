@@ -67,8 +67,14 @@ private:
     // constant as addresses, a label as the instruction it stands for, the slots of an argument
     // list or a sum's terms gathered, the data instructions after it counted. Data instructions
     // themselves never run.
+    // The operations of steps: those of the instruction set, then a comparison followed by a
+    // branch on its truth (stBranchAfterCompare + the comparison's place from opGreaterEqual);
+    // stData for data instructions.
+    static constexpr uint8_t stBranchAfterCompare = 54;
+    static constexpr uint8_t stData = 63;
+    static constexpr int StepOperations = 64;
     struct TStep {
-        uint8_t Op = 0xFF;
+        uint8_t Op = stData;
         // A jump or a jump if false to its own instruction or an earlier one.
         bool Back = false;
         // The data instructions that follow.

@@ -83,9 +83,10 @@ QString ValueText(const TScriptValue& v) {
     return QString();
 }
 
-// Runs code over slots 0 and 1 loaded with the operands: slot 0 afterwards, or the error.
+// Runs code over slots 0 and 1 loaded with the operands: the slots named afterwards (slot 0
+// unless told), or the error.
 QString Outcome(const std::vector<TScriptValue>& constants, std::vector<TInstruction> code,
-                std::vector<int32_t> labels = {}) {
+                std::vector<int32_t> labels = {}, std::initializer_list<int> shown = {0}) {
     TProgramImage image;
     image.Constants = constants;
     image.Labels = std::move(labels);
@@ -96,7 +97,10 @@ QString Outcome(const std::vector<TScriptValue>& constants, std::vector<TInstruc
     } catch (const EOndaError& e) {
         return QLatin1Char('!') + e.Message();
     }
-    return ValueText(program.Slot(0));
+    QStringList values;
+    for (int slot : shown)
+        values << ValueText(program.Slot(slot));
+    return values.join(QLatin1Char(' '));
 }
 
 // Every operation over every operand (and pair of operands), one line an operation and left
@@ -181,6 +185,51 @@ TEST(ScriptOperators, EveryOperationOverEveryKindGivesItsTabledResult) {
     ASSERT_EQ(actual.size(), expected.size());
     for (qsizetype i = 0; i < actual.size(); ++i)
         EXPECT_EQ(actual[i], expected[i]);
+}
+
+// A comparison followed by a branch on its own result runs as one step: it leaves the result
+// the comparison alone leaves (or raises its error), and the branch goes the way that result
+// says, for every kind of operand.
+TEST(ScriptOperators, ABranchRightAfterAComparisonFollowsItsResult) {
+    const TFormatSettings saved = CurrentFormatSettings();
+    SetCurrentFormatSettings(TFormatSettings());
+    const auto operands = Operands();
+    std::vector<TScriptValue> constants;
+    for (const auto& [name, value] : operands)
+        constants.push_back(value);
+    const int n = static_cast<int>(operands.size());
+    const int yes = n;
+    const int no = n + 1;
+    constants.push_back(TScriptValue(QStringLiteral("yes")));
+    constants.push_back(TScriptValue(QStringLiteral("no")));
+    const TInstruction stop{0, 0, opStop};
+    for (const int op : {opGreaterEqual, opEqual, opLessEqual, opNotEqual, opGreater, opLess})
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b) {
+                SCOPED_TRACE(QStringLiteral("%1 op %2 %3")
+                                 .arg(QString::fromLatin1(operands[a].first))
+                                 .arg(op)
+                                 .arg(QString::fromLatin1(operands[b].first))
+                                 .toStdString());
+                const QString alone =
+                    Outcome(constants, {{0, a, opLoadConst}, {1, b, opLoadConst}, {0, 1, op}, stop});
+                const QString branched = Outcome(constants,
+                                                 {{0, a, opLoadConst},
+                                                  {1, b, opLoadConst},
+                                                  {0, 1, op},
+                                                  {0, 0, opJumpIfFalse},
+                                                  {1, yes, opLoadConst},
+                                                  stop,
+                                                  {1, no, opLoadConst},
+                                                  stop},
+                                                 {6}, {0, 1});
+                if (alone.startsWith(QLatin1Char('!')))
+                    EXPECT_EQ(branched, alone);
+                else
+                    EXPECT_EQ(branched, alone + (alone == QStringLiteral("true") ? QStringLiteral(" 'yes'")
+                                                                                 : QStringLiteral(" 'no'")));
+            }
+    SetCurrentFormatSettings(saved);
 }
 
 // A run counts every instruction it executes, data of an instruction aside: the budget ends a run

@@ -122,7 +122,5 @@ private:
     double FShift = 0;
     int FGroup7FooterHeight = 0; // thousandths
     std::unique_ptr<TListArticoliStampa> FArticles;
-    int FCategoryGroup = 0; // rpGroup5
-    int FTitlesGroup = 0;   // rpGroup7
     QString FRefusal;
 };

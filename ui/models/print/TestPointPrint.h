@@ -92,5 +92,4 @@ private:
     const TBillHolder* FSelected = nullptr;
     QString FSelectedName;
     std::vector<TValoriTestPoint> FRows;
-    int FPointGroup = 0; // rpGroup1
 };

@@ -8,7 +8,8 @@
 // choice of TipoStampa (SchemaLayout.h): fitted to the page, at real size or in tiles.
 // Each piece is a record of the pipeline Connessione, whose field value handler puts the
 // picture, its frame and the title block on the page; the group rpGroup1 breaks on every
-// record, so that each piece starts a page of its own.
+// record, so that each piece starts a page of its own. The report's layout is the definition
+// schematic.rtm of the print layouts (ReportBuilder.h).
 //
 // The pieces are prepared when the print dialog is confirmed, for the printer it chose; a
 // preview prepares them for the report printer, and a print without the print dialog for the

@@ -219,6 +219,26 @@ TEST_F(Definitions, AReportSavedAndLoadedPrintsAsBefore) {
     }
 }
 
+// A group breaking on a component keeps its break type and component through both forms: the
+// group is read before it joins its report.
+TEST_F(Definitions, ACustomBreakKeepsItsType) {
+    auto report = Sample();
+    TrpGroup* group = report->Groups(0);
+    group->SetBreakType(btCustomField);
+    group->SetBreakName(Of<TrpLabel>(report->GetBand(btHeader))->Name());
+    ASSERT_EQ(group->BreakType(), btCustomField);
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        loaded.SetName(report->Name());
+        LoadReportDefinition(loaded, ReportDefinitionBytes(*report, text), {&Rows.Pipeline});
+        ASSERT_EQ(loaded.GroupCount(), 1);
+        EXPECT_EQ(loaded.Groups(0)->BreakType(), btCustomField);
+        EXPECT_EQ(loaded.Groups(0)->GetBreakComponent(), Of<TrpLabel>(loaded.GetBand(btHeader)));
+    }
+}
+
 TEST_F(Definitions, ATextDefinitionDoesNotDependOnTheLocale) {
     auto report = Sample();
     Of<TrpLine>(report->GetDetailBand())->SetWeight(0.75);

@@ -5,8 +5,8 @@
 // form, whichever form the file has.
 // A definition is printed over a description's data: "report print|dump|preview FILE.rtm --data
 // REPORT.json" (LoadDefinitionOverDescription): the description's pipelines (by component name)
-// and its variables' computations (by variable name) are taken, since neither is part of a
-// definition.
+// and its variables' computations (by the variables' user names) are taken, since neither is
+// part of a definition.
 
 #include "ReportPrintCommand.h"
 
@@ -36,32 +36,39 @@ void VisitReportComponents(TrpCustomReport& report, const std::function<void(Trp
 namespace {
 
 // Loads a definition over the described report (load reads it with the pipelines), the
-// variables' computations taken back; the pipeline names no pipeline answers.
+// variables' computations taken back by their user names (the names a description gives, which
+// a definition stores; their component names are the definition's own); the pipeline names no
+// pipeline answers. A variable of the definition that no variable of the description is named
+// as would print no computation: the definition is refused, naming it.
 QStringList LoadOverDescription(TrpDescribedReport& described,
                                 const std::function<void(TrpReport&, const std::vector<TrpDataPipeline*>&)>& load) {
     TrpReport& report = described.Report();
     std::map<QString, std::function<void(TrpVariable*, TrpVariant&)>> computations;
     VisitReportComponents(report, [&](TrpComponent& c) {
-        if (auto* variable = dynamic_cast<TrpVariable*>(&c); variable && variable->OnCalc)
-            computations[variable->Name().toLower()] = variable->OnCalc;
+        if (auto* variable = dynamic_cast<TrpVariable*>(&c)) computations[variable->UserName().toLower()] = variable->OnCalc;
     });
     std::vector<TrpDataPipeline*> pipelines;
     if (TrpOwner* form = report.Owner())
         for (int i = 0; i < form->ComponentCount(); ++i)
             if (auto* pipeline = dynamic_cast<TrpDataPipeline*>(form->Component(i))) pipelines.push_back(pipeline);
     load(report, pipelines);
-    QStringList unresolved;
+    QStringList unresolved, unjoined;
     const auto missing = [&](const QString& name) {
         if (!name.isEmpty() && !unresolved.contains(name, Qt::CaseInsensitive)) unresolved.append(name);
     };
     if (!report.DataPipeline()) missing(report.DataPipelineName);
     VisitReportComponents(report, [&](TrpComponent& c) {
         if (auto* variable = dynamic_cast<TrpVariable*>(&c)) {
-            const auto it = computations.find(variable->Name().toLower());
-            if (it != computations.end()) variable->OnCalc = it->second;
+            const auto it = computations.find(variable->UserName().toLower());
+            if (it == computations.end()) unjoined << variable->UserName();
+            else variable->OnCalc = it->second;
         }
         if (c.IsDataAware() && !c.DataPipeline()) missing(c.DataPipelineName);
     });
+    if (!unjoined.isEmpty())
+        throw EOndaError(QStringLiteral("the description names no variable %1: the computation of the definition's "
+                                        "variable cannot be joined")
+                             .arg(unjoined.join(QStringLiteral(", "))));
     return unresolved;
 }
 

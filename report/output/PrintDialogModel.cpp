@@ -41,7 +41,8 @@ void TrpPrintDialogModel::LoadFileOutput(const TrpCustomPrintDialog& dialog) {
         const TrpDeviceClassInfo info = rpGetDeviceClassInfo(name);
         const bool pdf = name.compare(PdfFileDeviceName(), Qt::CaseInsensitive) == 0;
         if ((info.Kind == TrpDeviceKind::Archive && dialog.AllowPrintToArchive) ||
-            (info.Kind == TrpDeviceKind::File && (dialog.AllowPrintToFile || (pdf && dialog.AllowPrintToPdf)))) {
+            (info.Kind == TrpDeviceKind::File &&
+             (dialog.AllowPrintToFile || (pdf && dialog.AllowPrintToPdf)))) {
             FileTypeNames.append(name);
             FileTypeDescriptions.append(info.Description); // in the report's language
         }

@@ -442,8 +442,8 @@ void TrpProducer::ChooseFileOutput(TrpPrinter& printer) {
     if (toFile && info.PrinterWrites && !fileName.isEmpty()) {
         setup.SetOutputFileName(fileName);
         printer.OutputFileName = fileName;
-    } else if (FPrintDialog &&
-               (FPrintDialog->AllowPrintToFile || FPrintDialog->AllowPrintToArchive || FPrintDialog->AllowPrintToPdf)) {
+    } else if (FPrintDialog && (FPrintDialog->AllowPrintToFile || FPrintDialog->AllowPrintToArchive ||
+                                FPrintDialog->AllowPrintToPdf)) {
         // The printer was chosen over a file.
         setup.SetOutputFileName(QString());
         printer.OutputFileName.clear();

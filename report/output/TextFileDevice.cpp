@@ -78,7 +78,8 @@ void TrpFileDevice::EndJob() {
     // An empty file would pass for a report written: there is none, and the job says why.
     if (file && FWritten == 0) {
         file.reset();
-        throw EPrintError(QStringLiteral("Nothing was written to %1: the report holds no text to save").arg(FileName));
+        throw EPrintError(
+            QStringLiteral("Nothing was written to %1: the report holds no text to save").arg(FileName));
     }
     // A failed commit leaves no file and raises the job's error.
     if (file) file->Commit();
@@ -354,8 +355,8 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
             field = shown.left(MaxSaveLength);
             const int more = int(field.size()) - width;
             const int before = text.Alignment() == taRightJustify ? more
-                               : text.Alignment() == taCenter   ? more / 2
-                                                                : 0;
+                               : text.Alignment() == taCenter     ? more / 2
+                                                                  : 0;
             int run = 0; // the blank cells just before it
             while (run <= before && column - 2 - run >= 0 && line[column - 2 - run] == u' ' &&
                    !guarded[size_t(column - 2 - run)])

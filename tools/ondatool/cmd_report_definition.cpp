@@ -45,7 +45,8 @@ QStringList LoadOverDescription(TrpDescribedReport& described,
     TrpReport& report = described.Report();
     std::map<QString, std::function<void(TrpVariable*, TrpVariant&)>> computations;
     VisitReportComponents(report, [&](TrpComponent& c) {
-        if (auto* variable = dynamic_cast<TrpVariable*>(&c)) computations[variable->UserName().toLower()] = variable->OnCalc;
+        if (auto* variable = dynamic_cast<TrpVariable*>(&c))
+            computations[variable->UserName().toLower()] = variable->OnCalc;
     });
     std::vector<TrpDataPipeline*> pipelines;
     if (TrpOwner* form = report.Owner())
@@ -60,15 +61,18 @@ QStringList LoadOverDescription(TrpDescribedReport& described,
     VisitReportComponents(report, [&](TrpComponent& c) {
         if (auto* variable = dynamic_cast<TrpVariable*>(&c)) {
             const auto it = computations.find(variable->UserName().toLower());
-            if (it == computations.end()) unjoined << variable->UserName();
-            else variable->OnCalc = it->second;
+            if (it == computations.end())
+                unjoined << variable->UserName();
+            else
+                variable->OnCalc = it->second;
         }
         if (c.IsDataAware() && !c.DataPipeline()) missing(c.DataPipelineName);
     });
     if (!unjoined.isEmpty())
-        throw EOndaError(QStringLiteral("the description names no variable %1: the computation of the definition's "
-                                        "variable cannot be joined")
-                             .arg(unjoined.join(QStringLiteral(", "))));
+        throw EOndaError(
+            QStringLiteral("the description names no variable %1: the computation of the definition's "
+                           "variable cannot be joined")
+                .arg(unjoined.join(QStringLiteral(", "))));
     return unresolved;
 }
 

@@ -182,15 +182,17 @@ namespace {
 
 // The components with a stored place within 0..count-1 put at their places, in the order of
 // those places (an earlier place is never pushed on by a later one).
-void RestoreStoredOrder(std::vector<TrpComponent*>& list, int count, const std::function<bool(TrpComponent*)>& listed,
-                        int (TrpComponent::*stored)() const, const std::vector<TrpComponent*>& objects) {
+void RestoreStoredOrder(std::vector<TrpComponent*>& list, int count,
+                        const std::function<bool(TrpComponent*)>& listed, int (TrpComponent::*stored)() const,
+                        const std::vector<TrpComponent*>& objects) {
     std::vector<std::pair<int, TrpComponent*>> placed;
     for (TrpComponent* component : objects) {
         const int order = (component->*stored)();
         if (order >= 0 && order < count && listed(component)) placed.emplace_back(order, component);
     }
     if (placed.empty()) return;
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : placed)
         EraseFromList(list, entry.second);
     for (const auto& [order, component] : placed)
@@ -200,13 +202,15 @@ void RestoreStoredOrder(std::vector<TrpComponent*>& list, int count, const std::
 } // namespace
 
 void TrpBand::RestoreSaveOrder() {
-    RestoreStoredOrder(FSaves, ObjectCount(), [](TrpComponent* c) { return c->IsSavedText(); },
-                       &TrpComponent::StoredSaveOrder, FObjects);
+    RestoreStoredOrder(
+        FSaves, ObjectCount(), [](TrpComponent* c) { return c->IsSavedText(); },
+        &TrpComponent::StoredSaveOrder, FObjects);
 }
 
 void TrpBand::RestoreVariableOrder() {
-    RestoreStoredOrder(FVariables, ObjectCount(), [](TrpComponent* c) { return c->IsVariable(); },
-                       &TrpComponent::StoredCalcOrder, FObjects);
+    RestoreStoredOrder(
+        FVariables, ObjectCount(), [](TrpComponent* c) { return c->IsVariable(); },
+        &TrpComponent::StoredCalcOrder, FObjects);
 }
 
 void TrpBand::Loaded() {

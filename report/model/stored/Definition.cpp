@@ -332,7 +332,8 @@ void TakeChildTemplateContents(TrpCustomReport& report, const std::vector<TrpDat
         for (int i = 0; i < report.Bands(b)->ObjectCount(); ++i)
             if (auto* sub = dynamic_cast<TrpSubReport*>(report.Bands(b)->Objects(i)); sub && sub->Report()) {
                 TrpCustomReport& child = *sub->Report();
-                if (!TakeTemplateContent(child, child.Template(), pipelines)) TakeChildTemplateContents(child, pipelines);
+                if (!TakeTemplateContent(child, child.Template(), pipelines))
+                    TakeChildTemplateContents(child, pipelines);
             }
 }
 
@@ -521,8 +522,9 @@ std::optional<TrpDataType> TemplateFieldType(TrpDataPipeline& templates, const Q
 
 } // namespace
 
-void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
-                             const QString& name, const std::function<void(const QByteArray&)>& load,
+void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField,
+                             const QString& templateField, const QString& name,
+                             const std::function<void(const QByteArray&)>& load,
                              const TrpRecordLocator& locate) {
     QString problem;
     const std::optional<TrpDataType> fieldType = TemplateFieldType(templates, templateField, problem);
@@ -554,7 +556,8 @@ void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameFiel
 }
 
 void SaveDefinitionToField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
-                           const QString& name, const QByteArray& definition, const TrpRecordLocator& locate) {
+                           const QString& name, const QByteArray& definition,
+                           const TrpRecordLocator& locate) {
     QString problem;
     const std::optional<TrpDataType> type = TemplateFieldType(templates, templateField, problem);
     if (!type) throw ETemplateSaveError(problem);
@@ -578,9 +581,9 @@ void SaveDefinitionToField(TrpDataPipeline& templates, const QString& nameField,
     }
 }
 
-void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,
-                                   const QString& templateField, const QString& name,
-                                   const std::vector<TrpDataPipeline*>& pipelines,
+void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates,
+                                   const QString& nameField, const QString& templateField,
+                                   const QString& name, const std::vector<TrpDataPipeline*>& pipelines,
                                    const TrpDefinitionErrorHandler& onError, const TrpRecordLocator& locate) {
     LoadDefinitionFromField(
         templates, nameField, templateField, name,

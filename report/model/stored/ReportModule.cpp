@@ -173,8 +173,8 @@ void TrpReportModuleTemplate::LoadBytes(const QString& fileName) {
 void TrpReportModuleTemplate::LoadField() {
     const TrpTemplateDBSettings& s = DatabaseSettings;
     LoadDefinitionFromField(
-        *s.DataPipeline, s.NameField, s.TemplateField, s.Name, [this](const QByteArray& bytes) { Load(bytes); },
-        [this] { return LocateRecord(); });
+        *s.DataPipeline, s.NameField, s.TemplateField, s.Name,
+        [this](const QByteArray& bytes) { Load(bytes); }, [this] { return LocateRecord(); });
 }
 
 void TrpReportModuleTemplate::LoadStreamBytes(const QByteArray& bytes) {

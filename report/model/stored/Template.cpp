@@ -1,8 +1,8 @@
 #include "Template.h"
 
 #include "Band.h"
-#include "DataPipeline.h"
 #include "CustomReport.h"
+#include "DataPipeline.h"
 #include "Definition.h"
 #include "EngineTexts.h"
 #include "Reflection.h"
@@ -190,7 +190,8 @@ TrpReportTemplate::TrpReportTemplate(TrpCustomReport& report) : FReport(report) 
 void TrpReportTemplate::LoadBytes(const QString& fileName) {
     qsizetype offset = Offset;
     bool text = false;
-    Loading(FReport, [&] { LoadReportDefinitionFile(FReport, fileName, Pipelines, &offset, &text, ErrorHandler()); });
+    Loading(FReport,
+            [&] { LoadReportDefinitionFile(FReport, fileName, Pipelines, &offset, &text, ErrorHandler()); });
     Offset = int(offset);
     // Saved again in the form it was read in.
     Format = text ? ftASCII : ftBinary;
@@ -217,15 +218,17 @@ void TrpReportTemplate::Loaded() {
 void TrpReportTemplate::LoadField() {
     const TrpTemplateDBSettings& s = DatabaseSettings;
     Loading(FReport, [&] {
-        LoadReportDefinitionFromField(FReport, *s.DataPipeline, s.NameField, s.TemplateField, s.Name, Pipelines,
-                                      ErrorHandler(), [this] { return LocateRecord(); });
+        LoadReportDefinitionFromField(FReport, *s.DataPipeline, s.NameField, s.TemplateField, s.Name,
+                                      Pipelines, ErrorHandler(), [this] { return LocateRecord(); });
     });
     Loaded();
 }
 
 void TrpReportTemplate::LoadStreamBytes(const QByteArray& bytes) {
     const qsizetype at = FindDefinitionOffset(bytes, 0);
-    Loading(FReport, [&] { LoadReportDefinition(FReport, at > 0 ? bytes.mid(at) : bytes, Pipelines, ErrorHandler()); });
+    Loading(FReport, [&] {
+        LoadReportDefinition(FReport, at > 0 ? bytes.mid(at) : bytes, Pipelines, ErrorHandler());
+    });
     Format = LooksLikeDefinitionText(bytes.mid(std::max<qsizetype>(at, 0), 64)) ? ftASCII : ftBinary;
     Loaded();
 }

@@ -239,8 +239,8 @@ TEST_F(PrintDialogModel, ThePdfFileIsOfferedWithoutTheTextFiles) {
         Fields.AllowPrintToArchive = archive;
         TrpPrintDialogModel model = Load(printer);
         EXPECT_TRUE(model.ShowPrintToFile);
-        const QStringList expected = archive ? QStringList{"ArchiveFile", PdfFileDeviceName()}
-                                             : QStringList{PdfFileDeviceName()};
+        const QStringList expected =
+            archive ? QStringList{"ArchiveFile", PdfFileDeviceName()} : QStringList{PdfFileDeviceName()};
         QStringList names = model.FileTypeNames;
         names.sort();
         EXPECT_EQ(names, expected);

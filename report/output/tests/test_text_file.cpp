@@ -233,8 +233,10 @@ TEST_F(TextFileTest, NoFileWithoutOpeningOneAndARefusedOrFailedFileLeavesTheOldO
         SCOPED_TRACE(report);
         for (const QString& target : {Path(QStringLiteral("new.txt")), path}) {
             std::unique_ptr<TrpFileDevice> device;
-            if (report) device = std::make_unique<TrpReportTextFileDevice>();
-            else device = std::make_unique<TrpTextFileDevice>();
+            if (report)
+                device = std::make_unique<TrpReportTextFileDevice>();
+            else
+                device = std::make_unique<TrpTextFileDevice>();
             device->FileName = target;
             device->StartJob();
             device->ReceivePage(*(report ? blank : unmarked)[0]);
@@ -321,8 +323,12 @@ TEST_F(TextFileTest, ReportTextKeepsEveryDigit) {
         {"one blank kept after a label",
          {{"Totale IVA", 0, 12, taLeftJustify}, {"\u20ac 253,86", 12, 3, taRightJustify}},
          "Totale IVA \x80 253,86"},
-        {"left-aligned on after it", {{"253,86", 0, 3, taLeftJustify}, {"X", 7, 1, taLeftJustify}}, "253,86 X"},
-        {"a label after it does not cover it", {{"52,06", 0, 2, taLeftJustify}, {"abc", 2, 3, taLeftJustify}}, "52,06"},
+        {"left-aligned on after it",
+         {{"253,86", 0, 3, taLeftJustify}, {"X", 7, 1, taLeftJustify}},
+         "253,86 X"},
+        {"a label after it does not cover it",
+         {{"52,06", 0, 2, taLeftJustify}, {"abc", 2, 3, taLeftJustify}},
+         "52,06"},
         {"two numbers apart", {{"12345", 0, 2, taLeftJustify}, {"678", 3, 3, taLeftJustify}}, "12345 678"},
         {"centred", {{"1234567", 4, 3, taCenter}}, "  1234567"},
         {"a code with digits", {{"CAV-5", 0, 3, taLeftJustify}}, "CAV-5"},
@@ -337,7 +343,8 @@ TEST_F(TextFileTest, ReportTextKeepsEveryDigit) {
         const TrpPageDef def = page->PageDef();
         const int cw = def.mmWidth / 80;
         for (const TPlaced& t : c.Texts)
-            Placed(*page, QString::fromUtf8(t.Text), t.Column * cw, 0, (t.Cells - 1) * cw)->SetAlignment(t.Alignment);
+            Placed(*page, QString::fromUtf8(t.Text), t.Column * cw, 0, (t.Cells - 1) * cw)
+                ->SetAlignment(t.Alignment);
         TrpReportTextFileDevice device;
         device.FileName = Path();
         device.GridFromFont = false;

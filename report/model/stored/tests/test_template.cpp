@@ -449,11 +449,14 @@ TEST_F(Templates, AReportSavedAsATemplateLoadsItsContentFromIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto loaded = Target(c.templateLoad ? c.file : Dir.filePath(QStringLiteral("own.rtm")));
-        if (c.templateLoad) loaded->Template().LoadFromFile();
-        else LoadReportDefinitionFile(*loaded, c.file, {&Rows.Pipeline});
+        if (c.templateLoad)
+            loaded->Template().LoadFromFile();
+        else
+            LoadReportDefinitionFile(*loaded, c.file, {&Rows.Pipeline});
         EXPECT_EQ(loaded->GroupCount(), c.groups);
         EXPECT_EQ(loaded->PageLimit(), c.pageLimit);
-        EXPECT_EQ(loaded->Template().FileName, c.templateLoad ? c.file : Dir.filePath(QStringLiteral("own.rtm")));
+        EXPECT_EQ(loaded->Template().FileName,
+                  c.templateLoad ? c.file : Dir.filePath(QStringLiteral("own.rtm")));
         EXPECT_EQ(loaded->Template().Format, c.templateLoad ? ftASCII : ftBinary);
         EXPECT_FALSE(loaded->DesignState() & dsLoadingTemplate);
     }
@@ -484,7 +487,9 @@ TEST_F(Templates, TheLocateHandlersFindTheRecord) {
     templates.DefineField(QStringLiteral("NAME"), dtString, 20);
     templates.DefineField(QStringLiteral("BODY"), dtBLOB, 0);
     templates.SetRecordCount(1);
-    templates.OnGetFieldValue = [](const QString&, TrpVariant& value) { value = TrpVariant(QStringLiteral("Sample")); };
+    templates.OnGetFieldValue = [](const QString&, TrpVariant& value) {
+        value = TrpVariant(QStringLiteral("Sample"));
+    };
     templates.OnGetFieldAsPicture = [&](const QString&) { return binary; };
     enum Answer { Unset, Found, NotFound };
     struct Case {
@@ -510,7 +515,8 @@ TEST_F(Templates, TheLocateHandlersFindTheRecord) {
         auto target = Target(QString());
         TrpReportTemplate& t = target->Template();
         t.SaveTo = stDatabase;
-        t.DatabaseSettings = {&templates, QString::fromLatin1(c.record), QStringLiteral("NAME"), QStringLiteral("BODY")};
+        t.DatabaseSettings = {&templates, QString::fromLatin1(c.record), QStringLiteral("NAME"),
+                              QStringLiteral("BODY")};
         t.NotifySecondHandlers = c.notifySecond;
         std::string calls;
         const auto handler = [&calls](const char* which, Answer answer) {

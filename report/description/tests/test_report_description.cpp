@@ -497,11 +497,15 @@ TEST_F(DescribedReports, ABandThatCannotProgressStops) {
         {"{" + rows + R"("bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
         {"{" + rows + R"("bands": [{"kind": "detail", "height": 0, "bandsPerRecord": 3}]})", "page 1 of 1"},
         {"{" + rows + R"("bands": [{"kind": "detail", "height": 0, "dynamic": true}]})", "page 1 of 1"},
-        {R"({"bands": [{"kind": "detail", "height": 0}]})",
+        {R"({"autoStop": false, "bands": [{"kind": "detail", "height": 0}]})",
          "Cannot generate report.\r\n\r\nBand height cannot exceed page height."},
-        {R"({"passes": 2, "bands": [{"kind": "detail", "height": 0, "dynamic": true, "bandsPerRecord": 2}]})",
+        {R"({"autoStop": false, "passes": 2, "bands": [{"kind": "detail", "height": 0, "dynamic": true, "bandsPerRecord": 2}]})",
          "Cannot generate report.\r\n\r\nBand height cannot exceed page height."},
         {R"({"autoStop": true, "bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
+        // Without data a report stops by itself, as a report without a pipeline does.
+        {R"({"bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
+        {R"({"passes": 2, "bands": [{"kind": "detail", "height": 0, "dynamic": true, "bandsPerRecord": 2}]})",
+         "page 1 of 1"},
     };
     for (const auto& c : cases) EXPECT_EQ(Generate(c.Json.toUtf8()), c.Pages) << c.Json.toStdString();
 }

@@ -471,8 +471,9 @@ TEST_F(Templates, AReportSavedAsATemplateLoadsItsContentFromIt) {
     try {
         LoadReportDefinitionFile(*refused, stub, {&Rows.Pipeline});
         ADD_FAILURE() << "loaded";
-    } catch (const ETemplateLoadError& e) {
-        EXPECT_TRUE(e.Message().contains(missing)) << e.Message().toStdString();
+    } catch (const EOndaError& e) {
+        // The definition read and the template it names.
+        EXPECT_TRUE(e.Message().contains(stub) && e.Message().contains(missing)) << e.Message().toStdString();
     }
     EXPECT_FALSE(refused->DesignState() & dsLoadingTemplate);
     EXPECT_TRUE(refused->Template().FileName.isEmpty());

@@ -23,8 +23,9 @@ TrpReportBuilder::TrpReportBuilder(const TrpPrinterList& printers, const QString
     setup.SetDocumentName(QStringLiteral("Report"));
     report.SetPassSetting(psTwoPass);
     report.AutoStop = false;
-    // The print dialog also offers a PDF file: a desktop without a printer prints that way.
-    report.AllowPrintToFile = true;
+    // The print dialog offers a PDF file (a desktop without a printer prints that way), and no
+    // text file: these forms print pages, not records.
+    report.AllowPrintToPdf = true;
     TrpOutlineReportSettings outline;
     outline.SetEnabled(false);
     report.SetOutlineSettings(outline);

@@ -299,3 +299,33 @@ function(onda_fuzz_replay_program)
     onda_warnings(${program})
     onda_test_code(${program})
 endfunction()
+
+# onda_print_layouts(TARGET...): the print forms' layouts (data/print) put into the data folder
+# beside each program (the folder "data" next to its executable, platform/DataFolders.h),
+# refreshed whenever a layout changes. Programs of one folder share the copy.
+function(onda_print_layouts)
+    file(GLOB layouts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/print/*.rtm)
+    foreach(target ${ARGN})
+        if(NOT TARGET ${target})
+            continue()
+        endif()
+        get_target_property(folder ${target} BINARY_DIR)
+        string(MAKE_C_IDENTIFIER "onda_print_layouts_${folder}" copy)
+        if(NOT TARGET ${copy})
+            set(copies)
+            foreach(layout ${layouts})
+                get_filename_component(name ${layout} NAME)
+                list(APPEND copies ${folder}/data/print/${name})
+            endforeach()
+            add_custom_command(
+                OUTPUT ${copies}
+                COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/data/print
+                COMMAND ${CMAKE_COMMAND} -E copy ${layouts} ${folder}/data/print/
+                DEPENDS ${layouts}
+                COMMENT "Putting the print layouts into ${folder}/data/print"
+                VERBATIM)
+            add_custom_target(${copy} ALL DEPENDS ${copies})
+        endif()
+        add_dependencies(${target} ${copy})
+    endforeach()
+endfunction()

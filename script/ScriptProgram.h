@@ -18,6 +18,8 @@ class TBinProg {
 public:
     explicit TBinProg(const QByteArray& bytes);
     explicit TBinProg(TProgramImage image);
+    TBinProg(const TBinProg&) = delete;
+    TBinProg& operator=(const TBinProg&) = delete;
 
     // Runs from instruction 0; RunFrom from an instruction (an event handler's routine, whose
     // last return ends the run; its arguments go into the routine's hand-over slots). The call depth starts
@@ -60,6 +62,35 @@ public:
     // hand-over slots outside the range.
 
 private:
+    // An instruction as a run executes it, decoded once when the program is read: its slots and
+    // constant as addresses, a label as the instruction it stands for, the slots of an argument
+    // list or a sum's terms gathered, the data instructions after it counted. Data instructions
+    // themselves never run.
+    // The operations of steps: those of the instruction set, then a comparison followed by a
+    // branch on its truth (stBranchAfterCompare + the comparison's place from opGreaterEqual);
+    // stData for data instructions.
+    static constexpr uint8_t stBranchAfterCompare = 54;
+    static constexpr uint8_t stData = 63;
+    static constexpr int StepOperations = 64;
+    struct TStep {
+        uint8_t Op = stData;
+        // A jump or a jump if false to its own instruction or an earlier one.
+        bool Back = false;
+        // The data instructions that follow.
+        uint16_t Skip = 0;
+        // A literal operand: a count, an element index, a routine, a handle, a dynamic variable's
+        // identifier; a call's frame (its first slot).
+        int32_t N = 0;
+        // A second: a dynamic variable's provider, where an argument list or a sum's terms begin
+        // in FOperands; a call's frame (its end).
+        int32_t M = 0;
+        // The instruction a jump or a call goes to.
+        int32_t Target = 0;
+        // The slot an instruction writes (or the array it stores into).
+        TScriptValue* A = nullptr;
+        // The slot or constant it reads.
+        const TScriptValue* B = nullptr;
+    };
     struct TFrame {
         int32_t First = 0;
         int32_t End = 0;
@@ -70,6 +101,7 @@ private:
         bool Saved = false;
     };
     TFrame FrameAt(int instruction) const;
+    void Decode();
     // Enters a routine's frame (putting the slots of an activation already open aside) and
     // leaves it (putting them back).
     void EnterFrame(TReturn& entry, TFrame frame);
@@ -78,11 +110,14 @@ private:
     void Execute();
     QObject* ObjectOfHandle(const TScriptValue& value) const;
     // Calls a host routine; the characters of the texts it was given and gave back.
-    qsizetype CallHost(int resultSlot, int routine);
+    qsizetype CallHost(const TStep& step);
     [[noreturn]] void Stopped();
 
     TProgramImage FImage;
     std::vector<uint8_t> FIsCode;
+    std::vector<TStep> FSteps;
+    // The slots of host routines' arguments and of sums' terms, in the order of their steps.
+    std::vector<TScriptValue*> FOperands;
     int FFunGeneration = 0;
     std::vector<TScriptValue> FSlots;
     std::vector<TReturn> FReturnStack;

@@ -63,9 +63,9 @@ TNumber NumberOf(const TScriptValue& v, TValueKind wanted) {
 
 // An integer result, or a double where it leaves 32 bits.
 TScriptValue FromInt64(int64_t value) {
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        return TScriptValue(static_cast<double>(value));
-    return TScriptValue(static_cast<int>(value));
+    TScriptValue v;
+    v.SetWhole(value);
+    return v;
 }
 
 TScriptValue FromDouble(double value, bool date) {
@@ -199,6 +199,14 @@ void TScriptValue::Clear() {
     FString.clear();
     FArray.reset();
     FObject.clear();
+}
+
+TScriptValue& TScriptValue::Assign(const TScriptValue& other) {
+    if (this != &other) {
+        Clear();
+        CopyFrom(other);
+    }
+    return *this;
 }
 
 void TScriptValue::CopyFrom(const TScriptValue& other) {

@@ -39,11 +39,9 @@ public:
         if (FKind <= TValueKind::Date && other.FKind <= TValueKind::Date) {
             FKind = other.FKind;
             FNum = other.FNum;
-        } else if (this != &other) {
-            Clear();
-            CopyFrom(other);
+            return *this;
         }
-        return *this;
+        return Assign(other);
     }
     TScriptValue& operator=(TScriptValue&& other) noexcept = default;
 
@@ -75,6 +73,27 @@ public:
     QObject* ObjectValue() const { return FKind == TValueKind::Object ? FObject.data() : nullptr; }
 
     void Clear();
+    // A number or a boolean put in place, without a value made for it (a text, an array or an
+    // object held is let go first).
+    [[gnu::always_inline]] void SetInt(int value) {
+        Reset(TValueKind::Int);
+        FNum.I = value;
+    }
+    [[gnu::always_inline]] void SetDouble(double value) {
+        Reset(TValueKind::Double);
+        FNum.D = value;
+    }
+    [[gnu::always_inline]] void SetBool(bool value) {
+        Reset(TValueKind::Bool);
+        FNum.B = value;
+    }
+    // An integer result, or a double where it leaves 32 bits.
+    [[gnu::always_inline]] void SetWhole(int64_t value) {
+        if (value < INT32_MIN || value > INT32_MAX)
+            SetDouble(static_cast<double>(value));
+        else
+            SetInt(static_cast<int>(value));
+    }
 
     // Conversions; a value that does not convert raises EVariantError.
     int ToInt() const;
@@ -90,6 +109,13 @@ public:
 
 private:
     void CopyFrom(const TScriptValue& other);
+    TScriptValue& Assign(const TScriptValue& other);
+    [[gnu::always_inline]] void Reset(TValueKind kind) {
+        // Kinds up to Date hold nothing but their bits.
+        if (FKind > TValueKind::Date) Clear();
+        FKind = kind;
+        FNum.D = 0;
+    }
 
     TValueKind FKind = TValueKind::Empty;
     union {

@@ -11,11 +11,15 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <typeinfo>
@@ -77,8 +81,8 @@ bool DetachableDevice(const TDispositivo& device, const TCavo* cable, const TPun
     const std::type_info& kind = typeid(device);
     if (kind == typeid(TPartitore) || kind == typeid(TMiscelatore)) {
         if (static_cast<const TDispositivoReversibile&>(device).Combines()) return false;
-    } else if (kind != typeid(TDerivatore) && kind != typeid(TTerminatore) && kind != typeid(TAmplificatore) &&
-               kind != typeid(TMultiswitch)) {
+    } else if (kind != typeid(TDerivatore) && kind != typeid(TTerminatore) &&
+               kind != typeid(TAmplificatore) && kind != typeid(TMultiswitch)) {
         return false;
     }
     bool arrived = false;
@@ -98,39 +102,6 @@ bool DetachableDevice(const TDispositivo& device, const TCavo* cable, const TPun
 // to show (EAwayFromWalk).
 struct TWalkAgain {};
 
-// Calculates cable and the branch it feeds, head and every device under it, depth first as the
-// walk goes; false when a step did not end done.
-bool CalculateBranch(TCavo& cable, TDispositivo& head, bool interactive) {
-    CalculatingAwayFromWalk = true;
-    const auto done = qScopeGuard([] { CalculatingAwayFromWalk = false; });
-    if (cable.Calculate() != crDone || head.Calculate(interactive) != crDone) return false;
-    struct TStep {
-        TDispositivo* Device;
-        int NextPort;
-    };
-    std::vector<TStep> stack{{&head, 0}};
-    while (!stack.empty()) {
-        TStep& step = stack.back();
-        if (step.NextPort >= step.Device->Points->Count()) {
-            stack.pop_back();
-            continue;
-        }
-        TPuntoContatto& port = step.Device->Points->Item(step.NextPort++);
-        if (!IsWalkOutput(port)) continue;
-        TCavo* next = port.Figure ? port.Figure->Cable() : nullptr;
-        if (!next || !next->Valid) {
-            if (port.Kind != cpUscitaUtente) return false;
-            continue;
-        }
-        if (next->Calculate() != crDone) return false;
-        const TPuntoContatto* far = FarEnd(*next, port);
-        TDispositivo* device = far ? far->GetDevice() : nullptr;
-        if (!device || device->Calculate(interactive) != crDone) return false;
-        stack.push_back({device, 0});
-    }
-    return true;
-}
-
 // The processors the process may run on.
 int AvailableProcessors() {
 #ifdef __linux__
@@ -142,120 +113,328 @@ int AvailableProcessors() {
 
 } // namespace
 
-// ---- the workers of the compute pass
+// ---- the workers of the calculation
 
-// Helper threads that take the branches the walk hands out, in the order handed; the thread
-// of the walk takes the branches left when it has walked everything else. The helpers keep
-// their use counts of the channels' shared parts apart and the counts are brought up to date
-// once all of them are done.
+// Helper threads that check or calculate the branches the walk hands out; the walk's thread
+// takes its share once it has walked everything else. A branch is done device after device,
+// depth first: where a device has more than one output leading on, the branches behind all but
+// the first are set aside on the thread's own list, and a thread that has nothing left takes the
+// oldest set aside by another. So no thread holds more than the device it is at: one that the
+// system stops for a while leaves the rest of its branch to the others, and at the end the walk's
+// thread waits for a device, not for a whole branch. The helpers keep their use counts of the
+// channels' shared parts apart; the counts are brought up to date when a pass's branches are all
+// done. The helpers live as long as the calculation and sleep between its passes.
 class TCalcoloDistribuzione::TBranchWorkers {
 public:
+    enum class TWork { Check, Compute, Pieces };
+
     TBranchWorkers(int helpers, bool interactive) : FInteractive(interactive) {
-        FUses.resize(static_cast<size_t>(helpers));
         FHelpers.reserve(static_cast<size_t>(helpers));
+        for (int i = 0; i <= helpers; ++i)
+            FSlots.push_back(std::make_unique<TSlot>());
         for (int i = 0; i < helpers; ++i) {
             try {
-                FHelpers.emplace_back([this, i] { Help(FUses[static_cast<size_t>(i)]); });
+                FHelpers.emplace_back([this, i] { Help(static_cast<size_t>(i)); });
             } catch (const std::system_error&) {
-                break; // fewer helpers; the walk's thread takes what they leave
+                break; // fewer helpers; the others and the walk's thread take what they leave
             }
         }
     }
-    ~TBranchWorkers() { Join(); }
+    ~TBranchWorkers() {
+        Stop();
+        Join();
+        {
+            const std::lock_guard lock(FLock);
+            FQuit = true;
+        }
+        FWake.notify_all();
+        for (std::thread& helper : FHelpers)
+            helper.join();
+    }
     TBranchWorkers(const TBranchWorkers&) = delete;
     TBranchWorkers& operator=(const TBranchWorkers&) = delete;
 
-    // Whether branches are still taken: not once the helpers have been joined.
-    bool Open() const { return !FJoined; }
-    // Whether a branch stopped short (known once joined).
-    bool Incomplete() const { return FIncomplete; }
-    void Hand(TCavo& cable, TDispositivo& head, int devices) {
+    // Opens a pass: the branches handed from now on are checked or calculated.
+    void Begin(TWork work) {
+        FPieceWork = nullptr;
+        FWork.store(work, std::memory_order_relaxed);
+        FStop.store(false, std::memory_order_relaxed);
+        FIncomplete.store(false, std::memory_order_relaxed);
+        FError = nullptr;
+        FDevicesDone = 0;
+        FClosed.store(false);
+        FOpen = true;
+    }
+    // Whether branches are still taken: not once the pass's branches have been joined.
+    bool Open() const { return FOpen; }
+    // The branch behind the cable that leaves port, an output of the walk.
+    void Hand(TCavo& cable, const TPuntoContatto& port) {
+        FPending.fetch_add(1);
         {
             const std::lock_guard lock(FLock);
-            FBranches.push_back({&cable, &head});
+            FHanded.push_back({&cable, &port, 0, 0});
         }
-        FWake.notify_one();
-        FHandedDevices += devices;
+        Offer();
     }
-    int HandedDevices() const { return FHandedDevices; }
+    // Known once joined: whether a branch stopped short, how many devices the branches held.
+    bool Incomplete() const { return FIncomplete.load(std::memory_order_relaxed); }
+    int DevicesDone() const { return FDevicesDone; }
+    // The branches not yet begun are only taken off, and those at work stop at their next device.
+    void Stop() { FStop.store(true, std::memory_order_relaxed); }
 
-    // Calculates on the calling thread the branches no helper has taken, waits for the helpers
-    // and brings the use counts up to date. Rethrows the exception a branch raised; false when
-    // a branch did not end done.
-    bool Finish() {
+    // Runs work(begin, end) over [0, count) in pieces of at most piece, on every thread; returns
+    // when all are done, raising again what a piece raised.
+    void ForEach(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work) {
+        Begin(TWork::Pieces);
+        FPieceWork = &work;
+        for (size_t begin = 0; begin < count; begin += piece) {
+            FPending.fetch_add(1);
+            {
+                const std::lock_guard lock(FLock);
+                FHanded.push_back({nullptr, nullptr, begin, std::min(count, begin + piece)});
+            }
+            Offer();
+        }
+        End();
+    }
+
+    // Join, then the exception a branch raised is raised again; false when a branch stopped short.
+    bool End() {
         Join();
         if (FError) std::rethrow_exception(FError);
-        return !FIncomplete;
+        return !Incomplete();
     }
 
-    // Finish without the rethrow: the branches handed out so far are complete (or stopped)
-    // when it returns.
+    // Does on the calling thread (the walk's) the branches no helper has taken and waits for the
+    // rest; the pass takes no branch afterwards, and the use counts are up to date.
     void Join() {
-        if (FJoined) return;
+        if (!FOpen) return;
         {
-            std::unique_lock lock(FLock);
-            FClosed = true;
-            FWake.notify_all();
-            while (FNext < FBranches.size())
-                RunNext(lock);
+            const std::lock_guard lock(FLock);
+            FClosed.store(true);
         }
-        for (std::thread& helper : FHelpers)
-            helper.join();
-        FJoined = true;
-        for (ChannelInfoStore::TDeferredUses& uses : FUses)
-            uses.Apply();
+        FWake.notify_all();
+        TakeUntilIdle(FSlots.size() - 1);
+        FOpen = false;
+        {
+            // A helper may still look at the list, finding nothing to take.
+            const std::lock_guard lock(FLock);
+            FHanded.clear();
+            FNextHanded = 0;
+        }
+        for (const std::unique_ptr<TSlot>& slot : FSlots) {
+            FDevicesDone += slot->Devices;
+            slot->Devices = 0;
+            slot->Uses.Apply();
+        }
     }
 
 private:
+    // A branch, or a piece of a ForEach.
     struct TBranch {
         TCavo* Cable;
-        TDispositivo* Head;
+        // The output the cable leaves.
+        const TPuntoContatto* From;
+        size_t Begin;
+        size_t End;
     };
+    // What one thread sets aside, the devices it did in the pass and its use count changes; the
+    // walk's thread has the last slot (its counts are never deferred).
+    struct alignas(64) TSlot {
+        std::mutex Lock;
+        std::deque<TBranch> SetAside;
+        int Devices = 0;
+        ChannelInfoStore::TDeferredUses Uses;
+    };
+    // Rounds an idle thread looks for a branch, giving way to other threads between them, before
+    // it sleeps.
+    static constexpr int IdleRounds = 64;
 
-    void Help(ChannelInfoStore::TDeferredUses& uses) {
-        const ChannelInfoStore::TDeferScope deferred(uses);
-        std::unique_lock lock(FLock);
+    void Help(size_t self) {
+        const ChannelInfoStore::TDeferScope deferred(FSlots[self]->Uses);
+        TakeUntilIdle(self);
+    }
+
+    // Takes branches and does them until Idle tells the thread to stop.
+    void TakeUntilIdle(size_t self) {
+        TBranch branch;
         for (;;) {
-            FWake.wait(lock, [this] { return FNext < FBranches.size() || FClosed; });
-            if (FNext >= FBranches.size()) break;
-            RunNext(lock);
+            if (Take(self, branch))
+                Run(self, branch);
+            else if (!Idle(self))
+                return;
         }
     }
 
-    // Takes the next branch and calculates it with the lock released; after a failure the
-    // branches left are only taken off.
-    void RunNext(std::unique_lock<std::mutex>& lock) {
-        const TBranch branch = FBranches[FNext++];
-        const bool stopped = FIncomplete || FError;
-        lock.unlock();
-        bool done = false;
-        std::exception_ptr error;
-        if (!stopped) {
+    // A branch has been set aside or handed: one sleeping thread wakes for it.
+    void Offer() {
+        FAvailable.fetch_add(1);
+        if (FSleeping.load() == 0) return;
+        const std::lock_guard lock(FLock);
+        FWake.notify_one();
+    }
+
+    // The newest branch the thread set aside itself, else the oldest one handed, else the oldest
+    // another thread set aside (one whose list is in use just then is passed over).
+    bool Take(size_t self, TBranch& branch) {
+        if (FAvailable.load() == 0) return false;
+        const auto took = [this] {
+            FAvailable.fetch_sub(1);
+            return true;
+        };
+        {
+            TSlot& own = *FSlots[self];
+            const std::lock_guard lock(own.Lock);
+            if (!own.SetAside.empty()) {
+                branch = own.SetAside.back();
+                own.SetAside.pop_back();
+                return took();
+            }
+        }
+        {
+            const std::lock_guard lock(FLock);
+            if (FNextHanded < FHanded.size()) {
+                branch = FHanded[FNextHanded++];
+                return took();
+            }
+        }
+        for (size_t step = 1; step < FSlots.size(); ++step) {
+            TSlot& other = *FSlots[(self + step) % FSlots.size()];
+            const std::unique_lock lock(other.Lock, std::try_to_lock);
+            if (!lock || other.SetAside.empty()) continue;
+            branch = other.SetAside.front();
+            other.SetAside.pop_front();
+            return took();
+        }
+        return false;
+    }
+
+    // Waits for a branch to take: true when there may be one. False when the thread is to stop
+    // taking: a helper once the workers quit, the walk's thread once the pass's branches are done.
+    bool Idle(size_t self) {
+        const bool walk = self == FSlots.size() - 1;
+        const auto finished = [this, walk] {
+            return walk ? FClosed.load() && FPending.load() == 0 : FQuit.load(std::memory_order_relaxed);
+        };
+        for (int round = 0; round < IdleRounds; ++round) {
+            if (FAvailable.load() > 0) return true;
+            if (finished()) return false;
+            std::this_thread::yield();
+        }
+        std::unique_lock lock(FLock);
+        FSleeping.fetch_add(1);
+        FWake.wait(lock, [&] { return FAvailable.load() > 0 || finished(); });
+        FSleeping.fetch_sub(1);
+        return !finished();
+    }
+
+    // Checks or calculates the branch; after a failure the branches left are only taken off.
+    void Run(size_t self, TBranch branch) {
+        if (!FStop.load(std::memory_order_relaxed)) {
+            CalculatingAwayFromWalk = true;
+            bool done = false;
+            std::exception_ptr error;
             try {
-                done = CalculateBranch(*branch.Cable, *branch.Head, FInteractive);
+                if (FWork.load(std::memory_order_relaxed) == TWork::Pieces) {
+                    (*FPieceWork)(branch.Begin, branch.End);
+                    done = true;
+                } else {
+                    done = Branch(*FSlots[self], branch);
+                }
             } catch (const EAwayFromWalk&) {
                 done = false;
             } catch (...) {
                 error = std::current_exception();
             }
+            CalculatingAwayFromWalk = false;
+            if (error) {
+                const std::lock_guard lock(FLock);
+                if (!FError) FError = error;
+            }
+            if (!done || error) {
+                FIncomplete.store(true, std::memory_order_relaxed);
+                Stop();
+            }
         }
-        lock.lock();
-        if (error && !FError) FError = error;
-        if (!stopped && !done && !error) FIncomplete = true;
+        // The last branch of a closed pass wakes the walk's thread.
+        if (FPending.fetch_sub(1) == 1 && FClosed.load()) {
+            const std::lock_guard lock(FLock);
+            FWake.notify_all();
+        }
+    }
+
+    // The cable of branch and the device at its far end, then each branch behind the device's
+    // outputs, depth first; false when a step did not end done (or the workers were stopped). A
+    // check also finds every device still one a branch may hold: the branches checked are those
+    // the last calculation measured.
+    bool Branch(TSlot& slot, TBranch branch) {
+        const bool check = FWork.load(std::memory_order_relaxed) == TWork::Check;
+        for (;;) {
+            TCavo& cable = *branch.Cable;
+            if ((check ? cable.CheckConnections() : cable.Calculate()) != crDone) return false;
+            const TPuntoContatto* far = FarEnd(cable, *branch.From);
+            TDispositivo* device = far ? far->GetDevice() : nullptr;
+            if (!device) return false;
+            if (check) {
+                if (!DetachableDevice(*device, &cable, far) ||
+                    device->CheckConnections(FInteractive) != crDone)
+                    return false;
+            } else if (device->Calculate(FInteractive) != crDone) {
+                return false;
+            }
+            ++slot.Devices;
+            // The first output leads on here; the others are set aside.
+            bool leads = false;
+            for (const auto& port : *device->Points) {
+                if (!IsWalkOutput(*port)) continue;
+                TCavo* next = port->Figure ? port->Figure->Cable() : nullptr;
+                if (!next || !next->Valid) {
+                    if (port->Kind != cpUscitaUtente) return false;
+                    continue;
+                }
+                if (!leads) {
+                    branch = {next, port.get(), 0, 0};
+                    leads = true;
+                } else {
+                    SetAside(slot, {next, port.get(), 0, 0});
+                }
+            }
+            if (!leads) return true;
+            if (FStop.load(std::memory_order_relaxed)) return false;
+        }
+    }
+
+    void SetAside(TSlot& slot, TBranch branch) {
+        FPending.fetch_add(1);
+        {
+            const std::lock_guard lock(slot.Lock);
+            slot.SetAside.push_back(branch);
+        }
+        Offer();
     }
 
     const bool FInteractive;
+    std::vector<std::unique_ptr<TSlot>> FSlots;
+    std::vector<std::thread> FHelpers;
+    // The branches handed, taken in order from FNextHanded; under FLock, as the wake-ups.
     std::mutex FLock;
     std::condition_variable FWake;
-    std::vector<TBranch> FBranches;
-    size_t FNext = 0;
-    bool FClosed = false;
-    bool FIncomplete = false;
+    std::vector<TBranch> FHanded;
+    size_t FNextHanded = 0;
+    // Branches handed or set aside and not yet done; those of them not yet taken; threads asleep.
+    std::atomic<int> FPending{0};
+    std::atomic<int> FAvailable{0};
+    std::atomic<int> FSleeping{0};
+    std::atomic<TWork> FWork{TWork::Compute};
+    const std::function<void(size_t, size_t)>* FPieceWork = nullptr;
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FIncomplete{false};
+    // The walk has handed its last branch of the pass; the helpers are to end.
+    std::atomic<bool> FClosed{false};
+    std::atomic<bool> FQuit{false};
     std::exception_ptr FError;
-    std::vector<ChannelInfoStore::TDeferredUses> FUses;
-    std::vector<std::thread> FHelpers;
-    int FHandedDevices = 0;
-    bool FJoined = false;
+    bool FOpen = false;
+    int FDevicesDone = 0;
 };
 
 namespace {
@@ -272,7 +451,8 @@ public:
         : FInner(inner), FJoin(std::move(join)), FWalk(std::this_thread::get_id()) {
         SetDocumentsFolder(inner.DocumentsFolder());
     }
-    TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text, TMsgButtons buttons) override {
+    TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text,
+                          TMsgButtons buttons) override {
         Join();
         return FInner.MessageBox(kind, caption, text, buttons);
     }
@@ -393,18 +573,22 @@ bool TCalcoloDistribuzione::Calculate() {
     if (showProgress) FProgress->Show();
     const int threads = ThreadsToUse();
     FMeasureBranches = threads > 1;
-    // Eight branches or more a thread, so that one thread's last branch leaves little to wait.
-    FBranchLimit = std::max(MinBranch, static_cast<int>(FDevices.size()) / (8 * threads));
     bool ok = false;
     try {
+        // Gone before the ports are finished, also when something was raised.
+        std::optional<TBranchWorkers> workers;
+        if (threads > 1) workers.emplace(threads - 1, FInteractive);
+        FWorkers = workers ? &*workers : nullptr;
+        const auto noWorkers = qScopeGuard([this] { FWorkers = nullptr; });
         ResetPoints();
         ok = RunPass(true) && RunPass(false);
         if (ok) ResetNavigation();
+        // Finished while the workers are there to share it.
+        FinishCalculation(showProgress, ok);
     } catch (...) {
         FinishCalculation(showProgress, false);
         throw;
     }
-    FinishCalculation(showProgress, ok);
     return ok;
 }
 
@@ -418,40 +602,54 @@ int TCalcoloDistribuzione::ThreadsToUse() const {
 void TCalcoloDistribuzione::FinishCalculation(bool showProgress, bool markResults) {
     FDone.Clear(0);
     // One walk over the ports for both: a large network's ports lie far out of the cache. The
-    // ports are those ResetPoints found, device after device (fewer when it did not finish).
-    const size_t count = FPorts.size();
-    size_t next = 0;
-    for (TDispositivo* device : FDevices) {
-        bool hasResults = false;
-        const size_t end = std::min(count, next + static_cast<size_t>(device->Points->Count()));
-        for (; next < end; ++next) {
-            FetchPortsAhead(next, count);
-            TPuntoContatto& port = *FPorts[next];
-            if (port.Channels) port.Channels.Write().FreeSpareChannels();
-            hasResults = hasResults || port.Calculated;
+    // ports are those ResetPoints found, device after device (none for the devices it did not
+    // reach).
+    const size_t reached = FFirstPorts.empty() ? 0 : FFirstPorts.size() - 1;
+    ForPieces(FDevices.size(), [this, markResults, reached](size_t begin, size_t end) {
+        const size_t portsEnd = std::min(end, reached) > begin ? FFirstPorts[std::min(end, reached)] : 0;
+        for (size_t d = begin; d < end; ++d) {
+            bool hasResults = false;
+            if (d < reached)
+                for (size_t i = FFirstPorts[d]; i < FFirstPorts[d + 1]; ++i) {
+                    FetchPortsAhead(i, portsEnd);
+                    TPuntoContatto& port = *FPorts[i];
+                    if (port.Channels) port.Channels.Write().FreeSpareChannels();
+                    hasResults = hasResults || port.Calculated;
+                }
+            if (markResults) FDevices[d]->HasResults = hasResults;
         }
-        if (markResults) device->HasResults = hasResults;
-    }
-    // The array stays for the next calculation; the ports it named may go before then.
+    });
+    // The arrays stay for the next calculation; the ports they name may go before then.
     FPorts.clear();
+    FFirstPorts.clear();
     if (showProgress) FProgress->Hide();
+}
+
+void TCalcoloDistribuzione::ForPieces(size_t count, const std::function<void(size_t, size_t)>& work) {
+    // Pieces of a few hundred devices: long enough that taking one costs little beside it, short
+    // enough that the walk's thread waits for little when a helper is stopped by the system.
+    constexpr size_t Piece = 256;
+    if (FWorkers && count > Piece)
+        FWorkers->ForEach(count, Piece, work);
+    else
+        work(0, count);
 }
 
 // The ports lie scattered over the heap, and their channel lists and optical records apart
 // from them: met one after the other, each would make the walk wait for memory. The walks over
-// every port therefore ask for the memory of the ports a few places ahead first: the port's
-// own first, its lists once the port has come.
-void TCalcoloDistribuzione::FetchPortsAhead(size_t index, size_t count) const {
+// every port therefore ask for the memory of the ports a few places ahead first (before end):
+// the port's own first, its lists once the port has come.
+void TCalcoloDistribuzione::FetchPortsAhead(size_t index, size_t end) const {
     // Where an object may reach into a second cache line, both are asked for.
     const auto fetch = [](const auto* first, const auto* last) {
         __builtin_prefetch(first, 1);
         __builtin_prefetch(last, 1);
     };
-    if (index + 2 * PortsAhead < count) {
+    if (index + 2 * PortsAhead < end) {
         const TPuntoContatto* port = FPorts[index + 2 * PortsAhead];
         fetch(&port->Connected, &port->Optical);
     }
-    if (index + PortsAhead < count) {
+    if (index + PortsAhead < end) {
         const TPuntoContatto& port = *FPorts[index + PortsAhead];
         if (const TListCanaliTV* channels = port.Channels.get()) fetch(channels, channels + 1);
         __builtin_prefetch(port.Optical.get(), 1);
@@ -460,30 +658,49 @@ void TCalcoloDistribuzione::FetchPortsAhead(size_t index, size_t count) const {
 
 void TCalcoloDistribuzione::ResetPoints() {
     FPorts.clear();
-    for (TDispositivo* device : FDevices)
+    FFirstPorts.clear();
+    FStartDevices.clear();
+    for (TDispositivo* device : FDevices) {
+        FFirstPorts.push_back(FPorts.size());
         for (const auto& port : *device->Points)
             FPorts.push_back(port.get());
-    const size_t count = FPorts.size();
-    for (size_t i = 0; i < count; ++i) {
-        FetchPortsAhead(i, count);
-        TPuntoContatto& port = *FPorts[i];
-        port.Connected = false;
-        port.Calculated = false;
-        // Emptied in place: the list reuses its channel objects for the results it receives.
-        if (port.Channels)
-            port.Channels.Write().ResetKeepingSpares();
-        else
-            port.Channels = std::make_unique<TListCanaliTV>();
-        if (port.Optical)
-            port.Optical.Write() = TCalcoloOttico();
-        else
-            port.Optical = std::make_unique<TCalcoloOttico>();
     }
+    FFirstPorts.push_back(FPorts.size());
+    // The pieces' start devices, joined in device order.
+    std::vector<std::vector<TDispositivo*>> starts(FDevices.size());
+    ForPieces(FDevices.size(), [this, &starts](size_t begin, size_t end) {
+        const size_t portsEnd = FFirstPorts[end];
+        for (size_t i = FFirstPorts[begin]; i < portsEnd; ++i) {
+            FetchPortsAhead(i, portsEnd);
+            TPuntoContatto& port = *FPorts[i];
+            port.Connected = false;
+            port.Calculated = false;
+            // Emptied in place: the list reuses its channel objects for the results it receives.
+            if (port.Channels)
+                port.Channels.Write().ResetKeepingSpares();
+            else
+                port.Channels = std::make_unique<TListCanaliTV>();
+            if (port.Optical)
+                port.Optical.Write() = TCalcoloOttico();
+            else
+                port.Optical = std::make_unique<TCalcoloOttico>();
+        }
+        AddStartDevices(begin, end, starts[begin]);
+    });
+    for (const std::vector<TDispositivo*>& piece : starts)
+        FStartDevices.insert(FStartDevices.end(), piece.begin(), piece.end());
 }
 
 std::vector<TDispositivo*> TCalcoloDistribuzione::GetStartDevices() const {
     std::vector<TDispositivo*> start;
-    for (TDispositivo* device : FDevices) {
+    AddStartDevices(0, FDevices.size(), start);
+    return start;
+}
+
+void TCalcoloDistribuzione::AddStartDevices(size_t begin, size_t end,
+                                            std::vector<TDispositivo*>& start) const {
+    for (size_t d = begin; d < end; ++d) {
+        TDispositivo* device = FDevices[d];
         const TListPC& ports = *device->Points;
         if (device->ClassName() == SourceClass) {
             start.push_back(device);
@@ -513,42 +730,39 @@ std::vector<TDispositivo*> TCalcoloDistribuzione::GetStartDevices() const {
             if (sourceOutputs == 1 && !blocked) start.push_back(device);
         }
     }
-    return start;
 }
 
 bool TCalcoloDistribuzione::RunPass(bool checkPass) {
     if (checkPass) {
+        bool ok = false;
+        if (FWorkers && !FBranches.empty() && CheckOnThreads(ok)) return ok;
         FBranches.clear();
-        const bool ok = RunPassOnce(true);
-        std::sort(FBranches.begin(), FBranches.end(), [](const TBranchEntry& a, const TBranchEntry& b) {
-            return std::less<const TDispositivo*>()(a.Device, b.Device);
-        });
+        ok = RunPassOnce(true);
+        SortBranches();
         return ok;
     }
     FDevicesOnWorkers = 0;
-    if (!FMeasureBranches) return RunPassOnce(false);
-    // The measures are the check pass's just before; none is kept for later.
-    const auto forget = qScopeGuard([this] { FBranches = {}; });
+    if (!FWorkers || FBranches.empty()) return RunPassOnce(false);
     bool ok = false;
     bool complete = false;
     try {
-        TBranchWorkers workers(ThreadsToUse() - 1, FInteractive);
-        FWorkers = &workers;
-        const auto noWorkers = qScopeGuard([this] { FWorkers = nullptr; });
+        FWorkers->Begin(TBranchWorkers::TWork::Compute);
         TUIServices& services = UIServices();
-        TJoiningUIServices joining(services, [&workers] {
-            workers.Join();
-            return !workers.Incomplete();
+        TJoiningUIServices joining(services, [this] {
+            FWorkers->Join();
+            return !FWorkers->Incomplete();
         });
         SetUIServices(&joining);
         const auto restore = qScopeGuard([&services] { SetUIServices(&services); });
         ok = RunPassOnce(false);
-        complete = workers.Finish();
-        if (complete) FDevicesOnWorkers = workers.HandedDevices();
+        complete = FWorkers->End();
+        if (complete) FDevicesOnWorkers = FWorkers->DevicesDone();
         if (complete && FInteractive && FProgress)
-            for (int i = 0; i < workers.HandedDevices(); ++i)
+            for (int i = 0; i < FDevicesOnWorkers; ++i)
                 FProgress->StepProgress();
     } catch (const TWalkAgain&) {
+        FWorkers->Stop();
+        FWorkers->Join();
         complete = false;
     }
     if (complete) return ok;
@@ -557,6 +771,49 @@ bool TCalcoloDistribuzione::RunPass(bool checkPass) {
     ClearResults();
     FFailure.reset();
     return RunPassOnce(false);
+}
+
+bool TCalcoloDistribuzione::CheckOnThreads(bool& ok) {
+    // The last calculation's branches are handed as the walk meets them, and noted again as
+    // measured: a worker finds whether each still is one.
+    std::vector<TBranchEntry> known = std::move(FBranches);
+    FBranches.clear();
+    FKnownBranches = &known;
+    const auto forget = qScopeGuard([this] { FKnownBranches = nullptr; });
+    bool stands = false;
+    try {
+        FWorkers->Begin(TBranchWorkers::TWork::Check);
+        // Whatever the walk would show (a failure among them) is shown by the pass on one thread.
+        TUIServices& services = UIServices();
+        TJoiningUIServices speculative(services, [] { return false; });
+        SetUIServices(&speculative);
+        const auto restore = qScopeGuard([&services] { SetUIServices(&services); });
+        ok = RunPassOnce(true);
+        FWorkers->Join();
+        stands = ok && !FWorkers->Incomplete();
+    } catch (...) {
+        // Raised by the walk or by a branch: the pass on one thread meets it where it comes.
+        FWorkers->Stop();
+        FWorkers->Join();
+    }
+    if (!stands) {
+        // Back to the ports as the check found them; the pass runs again on this thread.
+        for (TPuntoContatto* port : FPorts)
+            port->Connected = false;
+        FFailure.reset();
+        return false;
+    }
+    SortBranches();
+    if (FInteractive && FProgress)
+        for (int i = 0; i < FWorkers->DevicesDone(); ++i)
+            FProgress->StepProgress();
+    return true;
+}
+
+void TCalcoloDistribuzione::SortBranches() {
+    std::sort(FBranches.begin(), FBranches.end(), [](const TBranchEntry& a, const TBranchEntry& b) {
+        return std::less<const TDispositivo*>()(a.Device, b.Device);
+    });
 }
 
 void TCalcoloDistribuzione::ClearResults() {
@@ -575,9 +832,12 @@ bool TCalcoloDistribuzione::RunPassOnce(bool checkPass) {
     const int pass = checkPass ? 1 : 2;
     int sweep = 0;
     TPending pending;
-    for (TDispositivo* device : GetStartDevices())
+    for (TDispositivo* device : FStartDevices)
         pending.Add(device);
+    // A check that the workers share fails on one thread, where the failure shows as it does.
+    const bool speculative = FKnownBranches != nullptr;
     if (pending.Items.empty()) {
+        if (speculative) return false;
         FFailure = TFailure{nullptr, pass, sweep};
         if (checkPass && FInteractive)
             UIServices().MessageBox(TMsgKind::Error, QString(), MessageText(64), TMsgButtons::Ok);
@@ -589,6 +849,7 @@ bool TCalcoloDistribuzione::RunPassOnce(bool checkPass) {
         for (TDispositivo* device : pending.Items) {
             TDispositivo* failing = Visit(device, next, checkPass);
             if (failing) {
+                if (speculative) return false;
                 FFailure = TFailure{failing, pass, sweep};
                 const auto atWork = AtWork(FAtWork, failing);
                 if (checkPass) ShowError(65, failing);
@@ -603,6 +864,7 @@ bool TCalcoloDistribuzione::RunPassOnce(bool checkPass) {
             std::all_of(pending.Items.begin(), pending.Items.end(),
                         [&next](const TDispositivo* device) { return next.Contains(device); });
         if (noProgress) {
+            if (speculative) return false;
             FFailure = TFailure{nullptr, pass, sweep};
             if (FInteractive)
                 UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(66), TMsgButtons::Ok);
@@ -613,8 +875,9 @@ bool TCalcoloDistribuzione::RunPassOnce(bool checkPass) {
     return true;
 }
 
-TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, const TCavo* cable, const TPuntoContatto* arrival,
-                                           TPending& next, bool checkPass, std::vector<TFrame>& stack) {
+TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, const TCavo* cable,
+                                           const TPuntoContatto* arrival, TPending& next, bool checkPass,
+                                           std::vector<TFrame>& stack) {
     const auto atWork = AtWork(FAtWork, device);
     if (auto* link = dynamic_cast<TLinkToPartner*>(device)) {
         TDispositivo* partner = link->FindLinkFrom();
@@ -648,18 +911,19 @@ TDispositivo* TCalcoloDistribuzione::Enter(TDispositivo* device, const TCavo* ca
     return nullptr;
 }
 
-const TCalcoloDistribuzione::TBranchEntry* TCalcoloDistribuzione::FindBranch(const TDispositivo* head) const {
-    const auto at = std::lower_bound(FBranches.begin(), FBranches.end(), head,
+const TCalcoloDistribuzione::TBranchEntry*
+TCalcoloDistribuzione::FindBranch(const std::vector<TBranchEntry>& branches, const TDispositivo* head) {
+    const auto at = std::lower_bound(branches.begin(), branches.end(), head,
                                      [](const TBranchEntry& entry, const TDispositivo* device) {
                                          return std::less<const TDispositivo*>()(entry.Device, device);
                                      });
-    return at != FBranches.end() && at->Device == head ? &*at : nullptr;
+    return at != branches.end() && at->Device == head ? &*at : nullptr;
 }
 
 void TCalcoloDistribuzione::BranchMeasured(const TFrame& frame, std::vector<TFrame>& stack) {
     // Only a branch of a size the compute pass hands out is noted, and it takes the place of the
     // branches noted under it, which the compute pass does not reach.
-    if (frame.Detachable && frame.Devices >= MinBranch && frame.Devices <= FBranchLimit) {
+    if (frame.Detachable && frame.Devices >= MinBranch) {
         FBranches.resize(frame.FirstBranch);
         FBranches.push_back({frame.Device, frame.Devices});
     }
@@ -693,12 +957,19 @@ TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next,
         const auto atWork = AtWork(FAtWork, current);
         TCavo* cable = port.Figure ? port.Figure->Cable() : nullptr;
         if (cable && cable->Valid) {
-            if (!checkPass && FWorkers && FWorkers->Open()) {
-                // A branch measured by the check pass goes to the workers whole.
+            // A branch measured by the check pass goes to the workers whole; so does, to be
+            // checked, one that the last calculation measured.
+            const std::vector<TBranchEntry>* branches = checkPass ? FKnownBranches : &FBranches;
+            if (branches && FWorkers && FWorkers->Open()) {
                 const TPuntoContatto* far = FarEnd(*cable, port);
                 TDispositivo* head = far ? far->GetDevice() : nullptr;
-                if (const TBranchEntry* branch = head ? FindBranch(head) : nullptr) {
-                    FWorkers->Hand(*cable, *head, branch->Devices);
+                if (const TBranchEntry* branch = head ? FindBranch(*branches, head) : nullptr) {
+                    FWorkers->Hand(*cable, port);
+                    // Measured as before; the pass stands only when the worker finds it so.
+                    if (measure) {
+                        FBranches.push_back(*branch);
+                        frame.Devices += branch->Devices;
+                    }
                     continue;
                 }
             }
@@ -714,7 +985,8 @@ TDispositivo* TCalcoloDistribuzione::Visit(TDispositivo* device, TPending& next,
             // A far end that belongs to no device leads nowhere; the other outputs still lead on.
             const size_t depth = stack.size();
             if (farDevice)
-                if (TDispositivo* failing = Enter(farDevice, cable, far, next, checkPass, stack)) return failing;
+                if (TDispositivo* failing = Enter(farDevice, cable, far, next, checkPass, stack))
+                    return failing;
             // An output whose device was not entered and pushed here leaves no branch behind it.
             if (measure && stack.size() == depth) stack.back().Detachable = false;
             continue;

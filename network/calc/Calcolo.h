@@ -14,10 +14,13 @@
 // by a coaxial cable into its one input and feeding only further devices of the branch, reads
 // nothing but the port it hangs from and is read by nothing outside it, so that it gives the
 // same results to the bit whenever and wherever it is calculated. The check pass measures
-// those branches as it walks.
+// those branches as it walks; the next calculation's check pass hands them to the workers too,
+// each checked there and found a branch still, and runs again on one thread when one is not, or
+// when anything is to be shown.
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -156,9 +159,14 @@ private:
         size_t FirstBranch;
     };
 
+    // Resets every port of the devices and finds the devices the walk starts from.
     void ResetPoints();
-    // Asks for the memory of the ports after FPorts[index] (of count) that the walk will meet.
-    void FetchPortsAhead(size_t index, size_t count) const;
+    // The start devices among FDevices[begin, end), appended to start.
+    void AddStartDevices(size_t begin, size_t end, std::vector<TDispositivo*>& start) const;
+    // Asks for the memory of the ports after FPorts[index] (before end) that the walk will meet.
+    void FetchPortsAhead(size_t index, size_t end) const;
+    // work(begin, end) over [0, count) in pieces on the workers, or at once without them.
+    void ForPieces(size_t count, const std::function<void(size_t, size_t)>& work);
     // The end of every calculation, also of one that failed or threw: the pass's done set is
     // cleared, the channel objects the ports kept for reuse and did not use are freed, and the
     // progress form is hidden. With markResults (a calculation that succeeded) every device
@@ -166,18 +174,25 @@ private:
     void FinishCalculation(bool showProgress, bool markResults);
     bool RunPass(bool checkPass);
     bool RunPassOnce(bool checkPass);
+    // The check pass with the branches the last calculation measured checked on the workers;
+    // false when it must run again on one thread (a branch is none any more, or anything is to
+    // be shown), else true with ok its result.
+    bool CheckOnThreads(bool& ok);
+    // FBranches in address order, as FindBranch looks in them.
+    void SortBranches();
     // The threads the calculation of the current network may use.
     int ThreadsToUse() const;
     // One depth-first visit from device; returns the failing device or nullptr.
     TDispositivo* Visit(TDispositivo* device, TPending& next, bool checkPass);
     // Runs the pass's operation on device, reached through cable at its port arrival (both
     // nullptr for a start device); a device that is done is pushed on the stack.
-    TDispositivo* Enter(TDispositivo* device, const TCavo* cable, const TPuntoContatto* arrival, TPending& next,
-                        bool checkPass, std::vector<TFrame>& stack);
+    TDispositivo* Enter(TDispositivo* device, const TCavo* cable, const TPuntoContatto* arrival,
+                        TPending& next, bool checkPass, std::vector<TFrame>& stack);
     // The check pass's measure of the branch that ends with frame, popped off the stack.
     void BranchMeasured(const TFrame& frame, std::vector<TFrame>& stack);
-    // The branch measured from head; nullptr when none.
-    const TBranchEntry* FindBranch(const TDispositivo* head) const;
+    // The branch of branches (in address order) measured from head; nullptr when none.
+    static const TBranchEntry* FindBranch(const std::vector<TBranchEntry>& branches,
+                                          const TDispositivo* head);
     // Empties the results of the compute pass for it to run again.
     void ClearResults();
     void ShowError(int messageNumber, const TDispositivo* device) const;
@@ -198,20 +213,26 @@ private:
     // The ports of the devices in device order, as ResetPoints found them (a calculation changes
     // no device's ports; only editing does); emptied at the end of every calculation.
     std::vector<TPuntoContatto*> FPorts;
+    // Where each device's ports begin in FPorts, and after the last device its end.
+    std::vector<size_t> FFirstPorts;
     // How many ports ahead the walks over all ports ask for memory.
     static constexpr size_t PortsAhead = 8;
     // The devices done in the current pass.
     TDeviceSet FDone;
     int FThreads = 0;
-    // The branches the compute pass hands to the workers (of MinBranch to FBranchLimit
-    // devices, none inside another), by their first device, in address order; measured by the
-    // check pass when the calculation uses threads.
+    // The branches the compute pass hands to the workers (of MinBranch devices or more, none
+    // inside another), by their first device, in address order; measured by the check pass when
+    // the calculation uses threads, and kept for the next calculation's check pass, which hands
+    // them out as the walk meets them (a device's address may name another device by then: a
+    // branch stands only as the worker finds it).
     std::vector<TBranchEntry> FBranches;
     bool FMeasureBranches = false;
-    // A branch of at most this many devices (and at least MinBranch) goes to the workers.
-    int FBranchLimit = 0;
     static constexpr int MinBranch = 8;
-    // The compute pass's workers, while it runs on threads.
+    // While the check pass hands out the last calculation's branches: those, in address order.
+    const std::vector<TBranchEntry>* FKnownBranches = nullptr;
+    // The devices the walk starts from in this calculation.
+    std::vector<TDispositivo*> FStartDevices;
+    // The calculation's workers, while it runs on threads.
     TBranchWorkers* FWorkers = nullptr;
     int FDevicesOnWorkers = 0;
     std::optional<TFailure> FFailure;

@@ -42,8 +42,8 @@ namespace {
 
 static_assert(std::is_trivially_destructible_v<std::mutex>);
 std::mutex StoreLock;
-uint32_t SlotsMade = 0;        // slots handed out at least once
-uint32_t FirstFree = NoInfo;   // the chain of freed slots
+uint32_t SlotsMade = 0;      // slots handed out at least once
+uint32_t FirstFree = NoInfo; // the chain of freed slots
 uint32_t InUse = 0;
 std::atomic<uint32_t> EmptyPart{NoInfo};
 
@@ -233,10 +233,15 @@ void TCanaleTV::UpdateCN() {
 }
 
 int TCanaleTV::CheckLevel(const TNormativa& limits) const {
-    if (CalcFrequency() <= AbsentFrequency) return CheckCorrect;
+    // The shared part read once: every port's status checks each of its channels.
+    const TCanaleTVInfo& info = Info();
+    if (info.CalcFrequency <= AbsentFrequency) return CheckCorrect;
     if (!Active) return CheckInactive;
-    if (Level < limits.GetLevelMin(*this)) return CheckTooLow;
-    if (Level > limits.GetLevelMax(*this)) return CheckTooHigh;
+    // As GetLevelMin and GetLevelMax give the window.
+    const int column = TNormativa::ColumnOf(info.ModulationType, info.CalcFrequency);
+    const size_t at = static_cast<size_t>(column);
+    if (Level < (column < 0 ? TNormativa::NoRequirement : limits.LevelMin[at])) return CheckTooLow;
+    if (Level > (column < 0 ? -TNormativa::NoRequirement : limits.LevelMax[at])) return CheckTooHigh;
     return CheckCorrect;
 }
 
@@ -314,7 +319,8 @@ TCanaleTV TCanaleTV::ReadFromStream(TStream& stream) {
     c.Level = StreamUtil::ReadTaggedDouble(12, stream);
     // A level is a number the user gave a source: not a number, or an infinite one, is damage.
     if (!std::isfinite(c.Level))
-        throw EDamagedRecord(QStringLiteral("The level of channel \"%1\" is not a finite number").arg(info.Name));
+        throw EDamagedRecord(
+            QStringLiteral("The level of channel \"%1\" is not a finite number").arg(info.Name));
     info.CalcFrequency = StreamUtil::ReadTaggedDouble(13, stream);
     c.Noise = StreamUtil::ReadTaggedDouble(14, stream);
     StreamUtil::ReadTaggedString(15, stream, info.PlanName);

@@ -134,21 +134,6 @@ TFrequencyLookup::TFrequencyLookup(const TListFrequenze& table) {
     FCount = count;
 }
 
-double TFrequencyLookup::ValueAt(double f) const {
-    if (std::isnan(f)) return 0.0;
-    // Tables hold a handful of points: a walk over them beats a binary search. It starts where
-    // the last answer was found when every step before that lies below f.
-    const size_t count = FCount;
-    size_t above = FLast > 0 && FSteps[FLast - 1].Frequency < f ? FLast : 0;
-    while (above < count && FSteps[above].Frequency < f)
-        ++above;
-    FLast = above;
-    if (above < count && FSteps[above].Frequency == f) return FSteps[above].Value;
-    if (above == 0 || above == count) return 0.0;
-    const TStep& below = FSteps[above - 1];
-    return below.Interpolates ? below.Value + below.Slope * (f - below.Frequency) : 0.0;
-}
-
 std::unique_ptr<TListFrequenze> TListFrequenze::Clone() const {
     auto copy = std::make_unique<TListFrequenze>();
     copy->FItems.ShareWith(FItems);
@@ -279,6 +264,43 @@ std::unique_ptr<TListBande> TListBande::Clone() const {
     }
     copy->FItems.ShareWith(*FUnlabelled);
     return copy;
+}
+
+// ---- TBandEdges
+
+TBandEdges::TBandEdges(const TListBande& first) {
+    for (int i = 0; i < first.Count(); ++i) {
+        const TBanda& band = first.Item(i);
+        Add(band.Low.Frequency, band.High.Frequency);
+    }
+}
+
+TBandEdges::TBandEdges(const TListBande& first, const TListBande& second) {
+    // f lies in a band of each list when it lies where a band of one overlaps a band of the
+    // other: in [greater low, smaller high], both exact.
+    for (int i = 0; i < first.Count(); ++i) {
+        const TBanda& a = first.Item(i);
+        for (int j = 0; j < second.Count(); ++j) {
+            const TBanda& b = second.Item(j);
+            // A band that holds nothing (an edge not a number, the low above the high) meets none.
+            if (!(a.Low.Frequency <= a.High.Frequency) || !(b.Low.Frequency <= b.High.Frequency)) continue;
+            Add(std::max(a.Low.Frequency, b.Low.Frequency), std::min(a.High.Frequency, b.High.Frequency));
+        }
+    }
+}
+
+void TBandEdges::Add(double low, double high) {
+    // A range that holds no frequency (an edge not a number, or the low above the high) is left
+    // out: no comparison with it could hold.
+    if (!(low <= high)) return;
+    if (FCount == InlineRanges && FMore.empty()) FMore.assign(FInline, FInline + InlineRanges);
+    if (FCount >= InlineRanges) {
+        FMore.push_back({low, high});
+        FRanges = FMore.data();
+    } else {
+        FInline[FCount] = {low, high};
+    }
+    ++FCount;
 }
 
 bool TListBande::ContainsChannel(const TCanaleTV& channel) const {

@@ -121,7 +121,20 @@ public:
     TFrequencyLookup& operator=(const TFrequencyLookup&) = delete;
     // Equals table.GetValueAt(f). Frequencies asked in ascending order (a list's channels) are
     // answered without walking the table from its start again.
-    double ValueAt(double f) const;
+    double ValueAt(double f) const {
+        if (f != f) return 0.0; // NaN
+        // Tables hold a handful of points: a walk over them beats a binary search. It starts
+        // where the last answer was found when every step before that lies below f.
+        const size_t count = FCount;
+        size_t above = FLast > 0 && FSteps[FLast - 1].Frequency < f ? FLast : 0;
+        while (above < count && FSteps[above].Frequency < f)
+            ++above;
+        FLast = above;
+        if (above < count && FSteps[above].Frequency == f) return FSteps[above].Value;
+        if (above == 0 || above == count) return 0.0;
+        const TStep& below = FSteps[above - 1];
+        return below.Interpolates ? below.Value + below.Slope * (f - below.Frequency) : 0.0;
+    }
 
 private:
     // Per frequency of the table (NaN matches nothing and is left out), ascending, the value of
@@ -243,4 +256,36 @@ private:
     // What the clones share while a band has a label: the edges with empty labels, made at the
     // first Clone (a list is used by one thread at a time); nothing in the clones themselves.
     mutable std::unique_ptr<TSharedItems<TBanda>> FUnlabelled;
+};
+
+// Where one or two band lists pass signal, held as plain ranges for the loops that ask about
+// every channel of a list: the bands' records are large and lie apart, their edges fit a cache
+// line or two. Contains(f) answers as first.ContainsFrequency(f) (and
+// second.ContainsFrequency(f) when given); the lists must not change while it is in use.
+class TBandEdges {
+public:
+    explicit TBandEdges(const TListBande& first);
+    TBandEdges(const TListBande& first, const TListBande& second);
+    TBandEdges(const TBandEdges&) = delete;
+    TBandEdges& operator=(const TBandEdges&) = delete;
+
+    bool Contains(double f) const {
+        for (size_t i = 0; i < FCount; ++i)
+            if (FRanges[i].Low <= f && f <= FRanges[i].High) return true;
+        return false;
+    }
+
+private:
+    struct TRange {
+        double Low;
+        double High;
+    };
+    void Add(double low, double high);
+
+    // A port or a cable has a band or two.
+    static constexpr size_t InlineRanges = 8;
+    TRange FInline[InlineRanges];
+    std::vector<TRange> FMore;
+    TRange* FRanges = FInline;
+    size_t FCount = 0;
 };

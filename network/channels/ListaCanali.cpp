@@ -139,7 +139,9 @@ std::unique_ptr<TListCanaliTV> TListCanaliTV::CloneInBands(const TListBande& ban
 }
 
 void TListCanaliTV::SortByFrequency() {
-    const auto before = [](const TCanaleTV& a, const TCanaleTV& b) { return CompareChannelsByFrequency(a, b) < 0; };
+    const auto before = [](const TCanaleTV& a, const TCanaleTV& b) {
+        return CompareChannelsByFrequency(a, b) < 0;
+    };
     const auto first = FItems.begin();
     const auto last = first + static_cast<std::ptrdiff_t>(FCount);
     // A sorted list stays as it is: the stable sort would keep every channel in its place.
@@ -190,12 +192,9 @@ TCanaleTV& TListCanaliTV::AddClone(const TCanaleTV& channel) {
     return copy;
 }
 
-void TListCanaliTV::AddCloneWith(const TCanaleTV& channel, double level, double noise, bool active) {
+void TListCanaliTV::AppendCloneWith(const TCanaleTV& channel, double level, double noise, bool active) {
     if (FCount < FItems.size()) {
-        // The spare written next but fifteen is asked for now: a list is too short for the
-        // processor to see the stream of its spares in time.
-        if (FCount + 16 < FItems.size()) __builtin_prefetch(&FItems[FCount + 16], 1);
-        FItems[FCount++].AssignWith(channel, level, noise, active);
+        AddCloneWith(channel, level, noise, active);
         return;
     }
     // channel may be one of this list: the new element is made before the array moves.
@@ -243,8 +242,7 @@ double TListCanaliTV::MinLevelIn(double lower, double upper) const {
 namespace {
 
 // get(channel, index) gives the value of the channel at index.
-template <class TGet>
-double MaxOver(const TListCanaliTV& items, double lower, double upper, TGet get) {
+template <class TGet> double MaxOver(const TListCanaliTV& items, double lower, double upper, TGet get) {
     double maximum = 0.0;
     for (int i = 0; i < items.Count(); ++i) {
         const TCanaleTV& c = items.Item(i);
@@ -261,7 +259,8 @@ double TListCanaliTV::MaxLevelIn(double lower, double upper) const {
 }
 
 double TListCanaliTV::MaxStageLevelIn(double lower, double upper) const {
-    return MaxOver(*this, lower, upper, [this](const TCanaleTV& /*c*/, int index) { return StageLevel(index); });
+    return MaxOver(*this, lower, upper,
+                   [this](const TCanaleTV& /*c*/, int index) { return StageLevel(index); });
 }
 
 int TListCanaliTV::IndexOfFirstAbsent() const {

@@ -54,7 +54,6 @@ private:
     uint32_t FCount = 0;
 
 public:
-
     TListCanaliTV() = default;
     TListCanaliTV(const TListCanaliTV&) = delete;
     TListCanaliTV& operator=(const TListCanaliTV&) = delete;
@@ -120,6 +119,15 @@ public:
     void AddCloneSwitchedOff(const TCanaleTV& channel) {
         AddCloneWith(channel, channel.Level, channel.Noise, false);
     }
+    // Whether active channels lie in the terrestrial and in the satellite range; declared below.
+    class TPresence;
+    // Appends a clone of every channel of source, another list, in its order: a channel that
+    // carry(channel, frequency, loss) lets pass (frequency its calculation frequency) as
+    // AddCloneWithLoss makes it with the loss carry gave, any other as AddCloneSwitchedOff makes
+    // it. carry lets only an active channel pass. Returns where the channels that passed lie. A
+    // path or cable calls carry for each channel of a list in one loop, and a recalculation
+    // meets its spares in place.
+    template <class TCarry> TPresence AddClonesThrough(const TListCanaliTV& source, TCarry&& carry);
     // Frees the spare channels left over.
     void FreeSpareChannels();
 
@@ -232,7 +240,18 @@ private:
     }
     // The spares go; every channel left is one of the list.
     void DropSpares();
-    void AddCloneWith(const TCanaleTV& channel, double level, double noise, bool active);
+    void AddCloneWith(const TCanaleTV& channel, double level, double noise, bool active) {
+        if (FCount < FItems.size()) {
+            // The spare written next but fifteen is asked for now: a list is too short for the
+            // processor to see the stream of its spares in time.
+            if (FCount + 16 < FItems.size()) __builtin_prefetch(&FItems[FCount + 16], 1);
+            FItems[FCount++].AssignWith(channel, level, noise, active);
+            return;
+        }
+        AppendCloneWith(channel, level, noise, active);
+    }
+    // AddCloneWith where no spare is left: the array grows.
+    void AppendCloneWith(const TCanaleTV& channel, double level, double noise, bool active);
     // The greatest of a limit group over the channels below (satellite false) or at and
     // above (satellite true) 950 MHz, active or not; NoRequirement when none.
     double MaxLimitOver(const TNormativa& limits, bool satellite, bool cso) const;
@@ -250,3 +269,44 @@ static_assert(sizeof(TListCanaliTV) <= 96, "a channel list fills at most 96 byte
 // The settings' ColorateQuality: ports coloured by the quality of their signal rather than its
 // level; false while no settings object exists (tools, tests). Defined with the settings.
 bool ColourByQuality();
+
+template <class TCarry>
+TListCanaliTV::TPresence TListCanaliTV::AddClonesThrough(const TListCanaliTV& source, TCarry&& carry) {
+    TPresence presence;
+    const size_t count = source.FCount;
+    const TCanaleTV* from = source.FItems.data();
+    if (FItems.size() - FCount < count) {
+        // Not enough spares: the array grows as the channels come.
+        Reserve(static_cast<int>(FCount + count));
+        for (size_t i = 0; i < count; ++i) {
+            const TCanaleTV& channel = from[i];
+            const double frequency = channel.CalcFrequency();
+            double loss = 0;
+            const bool carried = carry(channel, frequency, loss);
+            if (carried)
+                AppendCloneWith(channel, channel.Level - loss, channel.Noise - loss, channel.Active);
+            else
+                AppendCloneWith(channel, channel.Level, channel.Noise, false);
+            presence.Note(frequency, carried);
+        }
+        return presence;
+    }
+    TCanaleTV* to = FItems.data() + FCount;
+    const size_t spares = FItems.size() - FCount;
+    FCount += static_cast<uint32_t>(count);
+    for (size_t i = 0; i < count; ++i) {
+        // See AddCloneWith: the spares of a list come too few for the processor to fetch them
+        // in time by itself.
+        if (i + 16 < spares) __builtin_prefetch(to + i + 16, 1);
+        const TCanaleTV& channel = from[i];
+        const double frequency = channel.CalcFrequency();
+        double loss = 0;
+        const bool carried = carry(channel, frequency, loss);
+        if (carried)
+            to[i].AssignWith(channel, channel.Level - loss, channel.Noise - loss, channel.Active);
+        else
+            to[i].AssignWith(channel, channel.Level, channel.Noise, false);
+        presence.Note(frequency, carried);
+    }
+    return presence;
+}

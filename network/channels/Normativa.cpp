@@ -54,16 +54,6 @@ void TNormativa::SetValueAt(int index, double value) {
     Group(static_cast<TGroup>(index / ColumnCount))[static_cast<size_t>(index % ColumnCount)] = value;
 }
 
-int TNormativa::ColumnOf(int modulationType, double calcFrequency) {
-    if (calcFrequency >= SatelliteFrequency) {
-        if (modulationType == TCanaleTV::ModSatAnalog) return AnalogSAT;
-        if (modulationType == TCanaleTV::ModQPSK) return QPSK;
-        return -1;
-    }
-    if (modulationType >= TCanaleTV::ModPAL && modulationType <= TCanaleTV::ModQAM) return modulationType - 1;
-    return -1;
-}
-
 int TNormativa::ColumnOf(const TCanaleTV& channel) {
     return ColumnOf(channel.ModulationType(), channel.CalcFrequency());
 }

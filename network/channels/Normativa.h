@@ -4,10 +4,10 @@
 // three sets (the EN 50083-7 preset, the maker's recommended values and the user's custom set)
 // and point at the active one.
 
+#include "Canali.h"
+
 #include <array>
 #include <memory>
-
-class TCanaleTV;
 
 class TNormativa {
 public:
@@ -55,7 +55,16 @@ public:
 
     // The column that judges a channel of this modulation type at this calculation frequency,
     // or -1: at or above 950 MHz types 6 (Sat.An.) and 7 (QPSK); below it types 1 to 5.
-    static int ColumnOf(int modulationType, double calcFrequency);
+    static int ColumnOf(int modulationType, double calcFrequency) {
+        if (calcFrequency >= SatelliteFrequency) {
+            if (modulationType == TCanaleTV::ModSatAnalog) return AnalogSAT;
+            if (modulationType == TCanaleTV::ModQPSK) return QPSK;
+            return -1;
+        }
+        if (modulationType >= TCanaleTV::ModPAL && modulationType <= TCanaleTV::ModQAM)
+            return modulationType - TCanaleTV::ModPAL;
+        return -1;
+    }
     static int ColumnOf(const TCanaleTV& channel);
 
     // Limits for one channel; a channel that selects no column gets no requirement:

@@ -474,19 +474,16 @@ TCableArticle TCavo::ChooseDefaultCable(const TCableCatalogue& catalogue, const 
 void TCavoConPerdite::CarryChannels(const TListCanaliTV& source, TListCanaliTV& target,
                                     const TListBande& destinationBands) const {
     const bool appending = !target.IsEmpty();
-    target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup loss(*LossTable);
-    TListCanaliTV::TPresence presence;
-    for (const TCanaleTV& channel : source) {
-        const double frequency = channel.CalcFrequency();
-        const bool carried =
-            channel.Active && Bands->ContainsFrequency(frequency) && destinationBands.ContainsFrequency(frequency);
-        if (carried)
-            target.AddCloneWithLoss(channel, loss.ValueAt(frequency) * Length / 100.0);
-        else
-            target.AddCloneSwitchedOff(channel);
-        presence.Note(frequency, carried);
-    }
+    // A channel passes where the cable and the destination both pass signal.
+    const TBandEdges passes(*Bands, destinationBands);
+    const double length = Length;
+    const TListCanaliTV::TPresence presence =
+        target.AddClonesThrough(source, [&](const TCanaleTV& channel, double frequency, double& channelLoss) {
+            if (!channel.Active || !passes.Contains(frequency)) return false;
+            channelLoss = loss.ValueAt(frequency) * length / 100.0;
+            return true;
+        });
     if (appending)
         target.UpdatePresence();
     else

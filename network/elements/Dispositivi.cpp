@@ -459,11 +459,15 @@ void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const 
     if (&target == &source) return;
     source.CopyIntermodulationTo(target);
     const bool appending = !target.IsEmpty();
-    target.Reserve(target.Count() + source.Count());
     const TFrequencyLookup path(pathTable);
-    TListCanaliTV::TPresence presence;
-    for (const TCanaleTV& channel : source)
-        presence.Note(channel.CalcFrequency(), AddThroughPath(target, channel, path, bands));
+    const TBandEdges passes(bands);
+    // As AddThroughPath adds each channel.
+    const TListCanaliTV::TPresence presence =
+        target.AddClonesThrough(source, [&](const TCanaleTV& channel, double frequency, double& loss) {
+            if (!channel.Active || !passes.Contains(frequency)) return false;
+            loss = path.ValueAt(frequency);
+            return true;
+        });
     if (appending)
         target.UpdatePresence();
     else
@@ -474,7 +478,8 @@ void CopyThroughPath(TPuntoContatto& output, const TListCanaliTV& source, const 
 namespace {
 
 // The loss of the path for channel, or nothing when the path switches it off.
-std::optional<double> PathLoss(const TCanaleTV& channel, const TFrequencyLookup& path, const TListBande& bands) {
+std::optional<double> PathLoss(const TCanaleTV& channel, const TFrequencyLookup& path,
+                               const TListBande& bands) {
     if (channel.Active && bands.ContainsFrequency(channel.CalcFrequency()))
         return path.ValueAt(channel.CalcFrequency());
     return std::nullopt;

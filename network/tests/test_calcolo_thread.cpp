@@ -123,8 +123,8 @@ std::vector<uint64_t> ResultBits(const TKitNetwork& net) {
             bits.push_back(static_cast<uint64_t>(list.Count()));
             for (int i = 0; i < list.Count(); ++i) {
                 const TCanaleTV& channel = list.Item(i);
-                for (const double value : {channel.Level, channel.Noise, channel.CN, channel.CalcFrequency(),
-                                           list.StageLevel(i)})
+                for (const double value :
+                     {channel.Level, channel.Noise, channel.CN, channel.CalcFrequency(), list.StageLevel(i)})
                     add(value);
                 bits.push_back(channel.Active);
             }
@@ -208,8 +208,10 @@ TEST(CalcoloThreads, SameResultsAsOneThread) {
                 const TRun threads = Calculate(*threaded, onThreads);
                 ASSERT_TRUE(one.Ok);
                 ExpectSameRun(threads, one);
-                EXPECT_GT(threads.OnWorkers, threaded->Devices.Count() / 2) << "most devices go to the workers";
-                EXPECT_EQ(ChannelInfoStore::PartsInUse(), partsBefore + 2 * static_cast<uint32_t>(channels.size()))
+                EXPECT_GT(threads.OnWorkers, threaded->Devices.Count() / 2)
+                    << "most devices go to the workers";
+                EXPECT_EQ(ChannelInfoStore::PartsInUse(),
+                          partsBefore + 2 * static_cast<uint32_t>(channels.size()))
                     << "the channels of both networks share the parts their sources made";
                 channels = Channels(60 + 10 * (round + 1));
                 channels[5].Level -= 10;
@@ -258,7 +260,67 @@ TEST(CalcoloThreads, MessagesOfABranchComeAsOnOneThread) {
             EXPECT_EQ(threads.OnWorkers, 0) << "the pass ran again on one thread";
         if (one.Failure && threads.Failure) {
             // The failing device is the same amplifier of the other network.
-            EXPECT_EQ(one.Failure->Device, &single->Devices.Item(threaded->Devices.IndexOf(threads.Failure->Device)));
+            EXPECT_EQ(one.Failure->Device,
+                      &single->Devices.Item(threaded->Devices.IndexOf(threads.Failure->Device)));
         }
+    }
+}
+
+// A recalculation checks on the workers the branches the calculation before measured. Where the
+// check then fails inside one (a tap's output left without a valid cable, a port that takes
+// another connector than its cable's), the calculation fails as on one thread: the same
+// messages, failure and ports; mended, it calculates as on one thread again.
+TEST(CalcoloThreads, ACheckFailingInABranchFailsAsOnOneThread) {
+    struct TCase {
+        const char* Name;
+        bool Interactive;
+        bool Connector;
+    };
+    const TCase cases[] = {
+        {"cable, quiet", false, false},
+        {"cable, shown", true, false},
+        {"connector, quiet", false, true},
+        {"connector, shown", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto threaded = BuildTree(Channels(40), {});
+        auto single = BuildTree(Channels(40), {});
+        TCalcoloDistribuzione onThreads(threaded->Project);
+        onThreads.SetInteractive(c.Interactive);
+        onThreads.SetThreads(4);
+        TCalcoloDistribuzione onOne(single->Project);
+        onOne.SetInteractive(c.Interactive);
+        onOne.SetThreads(1);
+        ExpectSameRun(Calculate(*threaded, onThreads), Calculate(*single, onOne));
+        // Deep in a riser, far from where the walk starts.
+        const int cable = threaded->Cables.Count() - 50;
+        const int device = threaded->Devices.Count() - 30;
+        const auto breakOrMend = [&](bool broken) {
+            for (TKitNetwork* net : {threaded.get(), single.get()}) {
+                if (c.Connector)
+                    net->Devices.Item(device).Points->Item(0).ConnectorType =
+                        broken ? QStringLiteral("TFibraOttica") : ConnectorAny;
+                else
+                    net->Cables.Item(cable).Valid = !broken;
+            }
+        };
+        breakOrMend(true);
+        const TRun one = Calculate(*single, onOne);
+        const TRun threads = Calculate(*threaded, onThreads);
+        EXPECT_FALSE(one.Ok);
+        ASSERT_TRUE(one.Failure);
+        EXPECT_EQ(one.Failure->Pass, 1);
+        EXPECT_EQ(one.Messages.isEmpty(), !c.Interactive);
+        ExpectSameRun(threads, one);
+        if (threads.Failure) {
+            EXPECT_EQ(one.Failure->Device,
+                      &single->Devices.Item(threaded->Devices.IndexOf(threads.Failure->Device)));
+        }
+        breakOrMend(false);
+        const TRun mended = Calculate(*threaded, onThreads);
+        EXPECT_TRUE(mended.Ok);
+        ExpectSameRun(mended, Calculate(*single, onOne));
+        EXPECT_GT(mended.OnWorkers, threaded->Devices.Count() / 2);
     }
 }

@@ -125,6 +125,50 @@ TEST(FrequencyLookup, AnswersExactlyAsGetValueAt) {
     }
 }
 
+// The edges of one list, and of two lists together, answer as the lists themselves: bands that
+// overlap, touch, lie apart, hold nothing (an edge not a number, the low above the high) or are
+// more than the edges keep in themselves.
+TEST(BandEdges, AnswerAsTheirLists) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    using TBands = std::vector<std::pair<double, double>>;
+    TBands many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back({100.0 * i, 100.0 * i + 60});
+    const std::vector<std::pair<const char*, TBands>> lists = {
+        {"none", {}},
+        {"terrestrial", {{47, 862}}},
+        {"two apart", {{47, 862}, {950, 2150}}},
+        {"overlapping and touching", {{40, 500}, {300, 900}, {900, 950}}},
+        {"a point", {{470, 470}}},
+        {"holding nothing", {{nan, 500}, {100, nan}, {600, 500}}},
+        {"infinite edges", {{-inf, 100}, {2000, inf}}},
+        {"more than kept inside", many},
+    };
+    const auto make = [](const TBands& edges) {
+        auto bands = std::make_unique<TListBande>();
+        for (const auto& [low, high] : edges)
+            bands->Add(low, high);
+        return bands;
+    };
+    std::vector<double> probes = {nan, -inf, inf, 0, -0.0, 46.999, 47, 862, 862.0001, 900, 950, 2150, 2150.5};
+    for (int f = -20; f <= 2400; f += 5)
+        probes.push_back(f + 0.25 * (f % 3));
+    for (const auto& [firstName, first] : lists) {
+        const auto a = make(first);
+        const TBandEdges one(*a);
+        for (const double f : probes)
+            EXPECT_EQ(one.Contains(f), a->ContainsFrequency(f)) << firstName << " at " << f;
+        for (const auto& [secondName, second] : lists) {
+            const auto b = make(second);
+            const TBandEdges both(*a, *b);
+            for (const double f : probes)
+                EXPECT_EQ(both.Contains(f), a->ContainsFrequency(f) && b->ContainsFrequency(f))
+                    << firstName << " and " << secondName << " at " << f;
+        }
+    }
+}
+
 TEST(ListFrequenze, CloneAndRecord) {
     auto t = std::make_unique<TListFrequenze>();
     t->Add(47, 1.5, QStringLiteral("47MHz"), true);

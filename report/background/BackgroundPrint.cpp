@@ -60,7 +60,8 @@ void TrpReportContainer::LoadReportStream(TrpCustomReport& report, const QByteAr
     std::vector<TrpDataPipeline*> pipelines;
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* pipeline = dynamic_cast<TrpDataPipeline*>(Component(i))) pipelines.push_back(pipeline);
-    LoadReportDefinition(report, definition, pipelines);
+    // The copy of a report that took its content already: read as a template load reads it.
+    TrpReportTemplate::Loading(report, [&] { LoadReportDefinition(report, definition, pipelines); });
 }
 
 void RegisterContainerClass(const QString& className, TrpContainerFactory factory) {

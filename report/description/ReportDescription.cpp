@@ -35,7 +35,8 @@ public:
         const QString top = QStringLiteral("report");
         report.TwoPass = Integer(root, QStringLiteral("passes"), top, 1, 1, 2) == 2;
         report.PageLimit = Integer(root, QStringLiteral("pageLimit"), top, 0, 0, 1000000);
-        report.AutoStop = Flag(root, QStringLiteral("autoStop"), top);
+        // As a report's own: a report without data stops after its first detail band.
+        report.AutoStop = Flag(root, QStringLiteral("autoStop"), top, !root.contains(QStringLiteral("data")));
         ReadNoData(root, report);
         if (root.contains(QStringLiteral("outline"))) {
             const QString at = QStringLiteral("outline");

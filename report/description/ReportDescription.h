@@ -4,7 +4,7 @@
 // serves, the groups and the bands with their components. Lengths are millimetres.
 //
 //   {"name": "Demo", "paper": {"width": 210, "height": 297, "margins": 6.35},
-//    "passes": 2, "pageLimit": 0, "autoStop": false,
+//    "passes": 2, "pageLimit": 0, "autoStop": false (true without "data"),
 //    "columns": {"count": 2, "width": 90, "positions": [0, 100], "traversal": "topToBottom|leftToRight"},
 //    "outline": {"enabled": true, "pageNodes": true, "visible": true},
 //    "preview": {"textSearch": true, "findToolbar": false, "cachePages": false},

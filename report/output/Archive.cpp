@@ -389,6 +389,10 @@ void TrpCustomArchiveReader::PublishArchivePage(int pageNo) {
     Publisher().PublishPage(*FArchivePage);
 }
 
+void TrpCustomArchiveReader::Cancel() {
+    FReadCancelled = true;
+}
+
 void TrpCustomArchiveReader::HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request) {
     if (Printing) return;
     TrpProducer::HandlePageRequest(sender, request);
@@ -397,11 +401,12 @@ void TrpCustomArchiveReader::HandlePageRequest(TrpPublisher* sender, TrpPageRequ
         bool& Flag;
         ~TDone() { Flag = false; }
     } done{Printing};
+    FReadCancelled = false;
     try {
         if (!FStream) OpenArchive();
         if (!FStream) return;
         for (int pageNo : RequestedPages(request)) {
-            if (PrintCancelled()) break;
+            if (FReadCancelled || PrintCancelled()) break;
             PublishArchivePage(pageNo);
             ProcessMessages();
             if (Publisher().PageRequestsGranted()) break;

@@ -130,6 +130,11 @@ public:
     const TrpOutlineDrawCommand* ArchiveOutline() const { return FOutline.get(); }
 
     void Reset() override;
+    // Stops the page walk before its next page; nothing else (the devices end their job with
+    // the pages they received).
+    void Cancel() override;
+    // Cancel was called during the current (or last) page walk.
+    bool ReadCancelled() const { return FReadCancelled; }
 
 protected:
     void HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request) override;
@@ -146,6 +151,7 @@ private:
 
     std::unique_ptr<TStream> FStream;
     QString FStreamName;
+    bool FReadCancelled = false;
     int64_t FSize = 0;
     int FDataOffset = 0;
     std::vector<int64_t> FOffsets; // record starts in the file

@@ -35,12 +35,14 @@ void TrpPrintDialogModel::LoadFileOutput(const TrpCustomPrintDialog& dialog) {
     FileTypeDescriptions.clear();
     FileType = -1;
     PrintToFile = false;
-    ShowPrintToFile = dialog.AllowPrintToFile || dialog.AllowPrintToArchive;
+    ShowPrintToFile = dialog.AllowPrintToFile || dialog.AllowPrintToArchive || dialog.AllowPrintToPdf;
     if (!ShowPrintToFile) return;
     for (const QString& name : rpGetDeviceClassList()) {
         const TrpDeviceClassInfo info = rpGetDeviceClassInfo(name);
+        const bool pdf = name.compare(PdfFileDeviceName(), Qt::CaseInsensitive) == 0;
         if ((info.Kind == TrpDeviceKind::Archive && dialog.AllowPrintToArchive) ||
-            (info.Kind == TrpDeviceKind::File && dialog.AllowPrintToFile)) {
+            (info.Kind == TrpDeviceKind::File &&
+             (dialog.AllowPrintToFile || (pdf && dialog.AllowPrintToPdf)))) {
             FileTypeNames.append(name);
             FileTypeDescriptions.append(info.Description); // in the report's language
         }

@@ -216,6 +216,7 @@ void TrpProducer::TakeOver(TrpRelative* other) {
     if (!source || source == this) return;
     AllowPrintToFile = source->AllowPrintToFile;
     AllowPrintToArchive = source->AllowPrintToArchive;
+    AllowPrintToPdf = source->AllowPrintToPdf;
     ArchiveFileName = source->ArchiveFileName;
     FConverted = source->FConverted;
     FConvertedFromPre40 = source->FConvertedFromPre40;
@@ -341,6 +342,7 @@ void TrpProducer::PrintToPrinter() {
         FPrintDialog->DeviceType = FDeviceType;
         FPrintDialog->AllowPrintToFile = AllowPrintToFile;
         FPrintDialog->AllowPrintToArchive = AllowPrintToArchive;
+        FPrintDialog->AllowPrintToPdf = AllowPrintToPdf;
         FPrintDialog->TextFileName = TextFileName;
         FPrintDialog->ArchiveFileName = ArchiveFileName;
         FPrintDialog->BackgroundPrintSettings.Assign(BackgroundPrintSettings);
@@ -440,7 +442,8 @@ void TrpProducer::ChooseFileOutput(TrpPrinter& printer) {
     if (toFile && info.PrinterWrites && !fileName.isEmpty()) {
         setup.SetOutputFileName(fileName);
         printer.OutputFileName = fileName;
-    } else if (FPrintDialog && (FPrintDialog->AllowPrintToFile || FPrintDialog->AllowPrintToArchive)) {
+    } else if (FPrintDialog && (FPrintDialog->AllowPrintToFile || FPrintDialog->AllowPrintToArchive ||
+                                FPrintDialog->AllowPrintToPdf)) {
         // The printer was chosen over a file.
         setup.SetOutputFileName(QString());
         printer.OutputFileName.clear();

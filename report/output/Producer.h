@@ -77,6 +77,9 @@ public:
     // a file device (a DeviceType of that kind, or the dialog's choice) writes.
     bool AllowPrintToFile = false;
     bool AllowPrintToArchive = false;
+    // The dialog offers the PDF file even where it offers no other file (the printer's PDF
+    // output, which this system adds to the report's file types).
+    bool AllowPrintToPdf = false;
     QString TextFileName;
     QString ArchiveFileName;
     // The layout of a text file (ignored while printing).

@@ -59,6 +59,7 @@ public:
     // the file in TextFileName or ArchiveFileName).
     bool AllowPrintToFile = false;
     bool AllowPrintToArchive = false;
+    bool AllowPrintToPdf = false;
     bool PrintToFile = false;
     bool PrintToArchive = false;
     QString TextFileName;

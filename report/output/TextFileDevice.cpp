@@ -57,6 +57,7 @@ void TrpFileDevice::DropFile() {
 void TrpFileDevice::StartJob() {
     if (Busy()) return;
     DropFile();
+    FWritten = 0;
     if (OpenFileOnStart) FFile = CreateOutputFile(FileName);
     TrpDevice::StartJob();
     UpdateStatus(nullptr);
@@ -74,6 +75,12 @@ std::unique_ptr<TFileStream> TrpFileDevice::CreateOutputFile(const QString& file
 void TrpFileDevice::EndJob() {
     std::unique_ptr<TFileStream> file = std::move(FFile);
     TrpDevice::EndJob();
+    // An empty file would pass for a report written: there is none, and the job says why.
+    if (file && FWritten == 0) {
+        file.reset();
+        throw EPrintError(
+            QStringLiteral("Nothing was written to %1: the report holds no text to save").arg(FileName));
+    }
     // A failed commit leaves no file and raises the job's error.
     if (file) file->Commit();
 }
@@ -86,6 +93,7 @@ void TrpFileDevice::Cancel() {
 void TrpFileDevice::WriteBytes(const char* buffer, int64_t count) {
     if (count <= 0 || !FFile) return;
     FFile->WriteBuffer(buffer, count);
+    FWritten += count;
 }
 
 void TrpFileDevice::WriteText(const QString& text) {
@@ -321,6 +329,8 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
 
     const QString blankLine(CharactersPerLine, u' ');
     QString line = blankLine;
+    // The cells of the line that hold a digit: no text written later goes over them.
+    std::vector<bool> guarded(size_t(CharactersPerLine), false);
     int lineNo = 1;
     const auto flush = [&] {
         QString written = line;
@@ -328,7 +338,55 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
         if (!(lineNo == LinesPerPage && page.LastPage)) written += QStringLiteral("\r\n");
         WriteText(written);
         line = blankLine;
+        guarded.assign(size_t(CharactersPerLine), false);
         ++lineNo;
+    };
+    // A text is cut to its field on the grid, except that no digit is lost: a text with digits
+    // that its field cannot hold runs on into the blank cells beside it (those before it, one
+    // left blank, when it is right-aligned or centred; then after it), and never over another
+    // text's digits (it moves on past them, one cell apart).
+    const auto place = [&](int column, int width, const TrpDrawText& text) {
+        // Past the line's end a text follows straight on.
+        column = int(std::min<qsizetype>(column, line.size() + 1));
+        const QString shown = text.Text.trimmed();
+        const bool digits = std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); });
+        QString field;
+        if (digits && shown.size() > width) {
+            field = shown.left(MaxSaveLength);
+            const int more = int(field.size()) - width;
+            const int before = text.Alignment() == taRightJustify ? more
+                               : text.Alignment() == taCenter     ? more / 2
+                                                                  : 0;
+            int run = 0; // the blank cells just before it
+            while (run <= before && column - 2 - run >= 0 && line[column - 2 - run] == u' ' &&
+                   !guarded[size_t(column - 2 - run)])
+                ++run;
+            // One blank stays between it and a text before it.
+            column -= std::min(before, run == column - 1 ? run : std::max(run - 1, 0));
+        } else {
+            field = TrpTextFileDevice::FixedLengthField(text.Text, width, text.Alignment());
+        }
+        if (digits)
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (qsizetype k = 0; k < field.size() && !moved; ++k) {
+                    size_t cell = size_t(column - 1 + k);
+                    if (field[k] == u' ' || cell >= guarded.size() || !guarded[cell]) continue;
+                    while (cell < guarded.size() && guarded[cell])
+                        ++cell;
+                    column = int(cell) + 2;
+                    moved = true;
+                }
+            }
+        const qsizetype end = column - 1 + field.size();
+        if (line.size() < end) line += QString(end - line.size(), u' ');
+        guarded.resize(size_t(line.size()), false);
+        for (qsizetype k = 0; k < field.size(); ++k) {
+            const size_t cell = size_t(column - 1 + k);
+            if (guarded[cell]) continue;
+            line[qsizetype(cell)] = field[k];
+            if (digits && field[k] != u' ') guarded[cell] = true;
+        }
     };
     size_t i = 0;
     while (i < texts.size() && lineNo <= LinesPerPage) {
@@ -343,9 +401,7 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
             const int column = int(std::clamp<int64_t>(int64_t(text.Left) / cell.Width + 1, 1, MaxCharactersPerLine));
             int width = int(std::clamp<int64_t>(int64_t(text.Width) / cell.Width + 1, 1, MaxCharactersPerLine));
             if (text.AutoSize && text.Text.size() >= width) width = int(std::min<qsizetype>(text.Text.size(), MaxSaveLength));
-            const QString field = TrpTextFileDevice::FixedLengthField(text.Text, width, text.Alignment());
-            if (column > line.size()) line += field;
-            else line.replace(column - 1, field.size(), field);
+            place(column, width, text);
             ++i;
         } else {
             flush();

@@ -25,8 +25,7 @@ namespace {
 
 const QString TemplateDialogSection = QStringLiteral("TemplateDialog");
 
-template <class T>
-T* TemplateControl(const QDialog& dialog, const char* name) {
+template <class T> T* TemplateControl(const QDialog& dialog, const char* name) {
     return dialog.findChild<T*>(QLatin1String(name));
 }
 
@@ -51,7 +50,8 @@ private:
 // The dialog's place: centred on the screen.
 QRect CentredPlace(const QSize& size) {
     QRect place(QPoint(0, 0), size);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) place.moveCenter(screen->availableGeometry().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        place.moveCenter(screen->availableGeometry().center());
     return place;
 }
 
@@ -95,9 +95,12 @@ TrpTemplateDialog::TrpTemplateDialog() : FDialog(std::make_unique<QDialog>()) {
     QWidget::setTabOrder(list, ok);
     QWidget::setTabOrder(ok, cancel);
 
-    // A click, or the arrow keys, copy the entry into the edit; a double click opens it.
-    QObject::connect(list, &QListWidget::currentRowChanged, edit, [this, edit](int row) {
-        if (row < 0) return;
+    // A click, or the arrow keys, copy the entry into the edit; a double click opens it. Only a
+    // choice does: the list taking the focus makes its first entry current without choosing it,
+    // and the name typed in the edit stays.
+    QObject::connect(list, &QListWidget::itemSelectionChanged, edit, [this, list, edit] {
+        const int row = list->currentRow();
+        if (row < 0 || !list->item(row)->isSelected()) return;
         Model.Select(row);
         edit->setText(Model.TemplateName);
     });
@@ -109,8 +112,10 @@ TrpTemplateDialog::TrpTemplateDialog() : FDialog(std::make_unique<QDialog>()) {
     QObject::connect(ok, &QPushButton::clicked, d, [this, d, edit] {
         const QString before = Model.TemplateName;
         Model.TemplateName = edit->text();
-        if (Model.CanClose()) d->done(rpModalOk);
-        else Model.TemplateName = before;
+        if (Model.CanClose())
+            d->done(rpModalOk);
+        else
+            Model.TemplateName = before;
     });
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     Model.ConfirmReplace = [d](const QString& question) {
@@ -237,5 +242,6 @@ int TrpTemplateErrorDialog::ShowModal() {
 
 void RegisterTemplateForms() {
     RegisterFormClass(TrpFormKind::TemplateDialog, [] { return std::make_unique<TrpTemplateDialog>(); });
-    RegisterFormClass(TrpFormKind::TemplateErrorDialog, [] { return std::make_unique<TrpTemplateErrorDialog>(); });
+    RegisterFormClass(TrpFormKind::TemplateErrorDialog,
+                      [] { return std::make_unique<TrpTemplateErrorDialog>(); });
 }

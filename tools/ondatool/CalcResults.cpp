@@ -8,10 +8,12 @@
 #include "Progetto.h"
 #include "TestPoint.h"
 
+#include "ByteOutput.h"
 #include "JsonStream.h"
 #include "NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
@@ -106,24 +108,6 @@ bool AllNumbers(const TCalculationResults& results, const QString& prefix, QText
 
 namespace {
 
-// A ratio as RatioText writes it.
-void AppendRatio(QString& text, double value) {
-    if (Reported(value) >= TCanaleTV::Infinite)
-        text += QLatin1Char('-');
-    else
-        AppendFixed(text, value, 1);
-}
-
-} // namespace
-
-QString RatioText(double value) {
-    QString text;
-    AppendRatio(text, value);
-    return text;
-}
-
-namespace {
-
 // A port as "DEVICE.N": the device's name and the port's number in its list.
 QString PortName(const TDeviceNamer& deviceId, const TPuntoContatto& port) {
     const TDispositivo* device = port.GetDevice();
@@ -148,88 +132,95 @@ bool PrintTestPoints(const std::vector<const TFoglio*>& sheets, const TDeviceNam
 
 namespace {
 
-// Appends text, padded with spaces on its right to width characters (never cut).
-void AppendLeftJustified(QString& line, const QString& text, qsizetype width) {
-    line += text;
-    for (qsizetype i = text.size(); i < width; ++i)
-        line += QLatin1Char(' ');
+// The modulations' texts by code, made once: a printout names millions of channels' modulation.
+const QString& ModulationName(int code) {
+    static const std::array<QString, TCanaleTV::ModLast + 2> names = [] {
+        std::array<QString, TCanaleTV::ModLast + 2> texts;
+        for (int c = 0; c <= TCanaleTV::ModLast; ++c)
+            texts[size_t(c)] = TCanaleTV::ModulationText(c);
+        return texts;
+    }();
+    // The last stands for every code that names no modulation (an empty text).
+    return code >= 0 && code <= TCanaleTV::ModLast ? names[size_t(code)] : names.back();
 }
 
-// The printout is made in a block of text that goes to the stream whenever it holds this many
-// characters: the stream sees a few large writes instead of millions of small ones.
-constexpr qsizetype PortBlockSize = 64 * 1024;
+// A ratio in dB; "-" for infinite.
+void WriteRatio(TByteOutput& out, double value) {
+    if (Reported(value) >= TCanaleTV::Infinite)
+        out.Ascii('-');
+    else
+        out.Fixed(value, 1);
+}
+
+void WriteDevicePorts(TByteOutput& out, const TListDispositivi& devices, const TDeviceNamer& deviceId) {
+    for (const auto& device : devices) {
+        const QString id = deviceId(*device);
+        out.Ascii('#');
+        out.Integer(device->DeviceNumber);
+        out.Ascii(' ');
+        if (!id.isEmpty()) {
+            out.Text(id);
+            out.Ascii(' ');
+        }
+        out.Text(device->GetArticle());
+        out.Ascii(" (");
+        out.Text(device->ClassName());
+        out.Ascii(")\n");
+        for (int i = 0; i < device->Points->Count(); ++i) {
+            const TPuntoContatto& port = device->Points->Item(i);
+            out.Ascii("  port ");
+            out.Integer(i + 1);
+            out.Ascii(' ');
+            out.Text(PortRole(port));
+            if (!port.Calculated) {
+                out.Ascii(": not calculated\n");
+                continue;
+            }
+            const TListCanaliTV& list = *port.Channels;
+            out.Ascii(": ");
+            out.Text(StatusName(list.StatusColor()));
+            out.Ascii("; CSO TV ");
+            WriteRatio(out, list.CsoTV);
+            out.Ascii(", CTB TV ");
+            WriteRatio(out, list.CtbTV);
+            out.Ascii(", CSO Sat ");
+            WriteRatio(out, list.CsoSat);
+            out.Ascii(", CTB Sat ");
+            WriteRatio(out, list.CtbSat);
+            out.Ascii(" dB");
+            if (port.Optical && port.Optical->IsOptical) {
+                out.Ascii("; optical ");
+                out.Fixed(Reported(port.Optical->OpticalPower), 2);
+                out.Ascii(" dBm");
+            }
+            out.Ascii('\n');
+            for (const auto& c : list) {
+                out.Ascii("    ");
+                out.TextPadded(c.Name(), 6);
+                out.FixedRight(c.CalcFrequency(), 2, 8);
+                out.Ascii(" MHz ");
+                out.TextPadded(ModulationName(c.ModulationType()), 6);
+                if (!c.Active) {
+                    out.Ascii(" off\n");
+                } else {
+                    out.Ascii(" level ");
+                    out.FixedRight(Reported(c.Level), 2, 6);
+                    out.Ascii("  noise ");
+                    out.FixedRight(Reported(c.Noise), 2, 6);
+                    out.Ascii("  C/N ");
+                    out.FixedRight(Reported(c.CN), 2, 5);
+                    out.Ascii(" dB\n");
+                }
+            }
+        }
+    }
+}
 
 } // namespace
 
 void PrintDevicePorts(const TListDispositivi& devices, const TDeviceNamer& deviceId, QTextStream& out) {
-    QString block;
-    block.reserve(PortBlockSize + 4096);
-    for (const auto& device : devices) {
-        const QString id = deviceId(*device);
-        block += QLatin1Char('#');
-        block += QString::number(device->DeviceNumber);
-        block += QLatin1Char(' ');
-        if (!id.isEmpty()) {
-            block += id;
-            block += QLatin1Char(' ');
-        }
-        block += device->GetArticle();
-        block += QLatin1String(" (");
-        block += device->ClassName();
-        block += QLatin1String(")\n");
-        for (int i = 0; i < device->Points->Count(); ++i) {
-            const TPuntoContatto& port = device->Points->Item(i);
-            block += QLatin1String("  port ");
-            block += QString::number(i + 1);
-            block += QLatin1Char(' ');
-            block += PortRole(port);
-            if (!port.Calculated) {
-                block += QLatin1String(": not calculated\n");
-                continue;
-            }
-            const TListCanaliTV& list = *port.Channels;
-            block += QLatin1String(": ");
-            block += StatusName(list.StatusColor());
-            block += QLatin1String("; CSO TV ");
-            AppendRatio(block, list.CsoTV);
-            block += QLatin1String(", CTB TV ");
-            AppendRatio(block, list.CtbTV);
-            block += QLatin1String(", CSO Sat ");
-            AppendRatio(block, list.CsoSat);
-            block += QLatin1String(", CTB Sat ");
-            AppendRatio(block, list.CtbSat);
-            block += QLatin1String(" dB");
-            if (port.Optical && port.Optical->IsOptical) {
-                block += QLatin1String("; optical ");
-                AppendFixed(block, Reported(port.Optical->OpticalPower), 2);
-                block += QLatin1String(" dBm");
-            }
-            block += QLatin1Char('\n');
-            for (const auto& c : list) {
-                block += QLatin1String("    ");
-                AppendLeftJustified(block, c.Name(), 6);
-                AppendFixedRight(block, c.CalcFrequency(), 2, 8);
-                block += QLatin1String(" MHz ");
-                AppendLeftJustified(block, c.GetModulationText(), 6);
-                if (!c.Active) {
-                    block += QLatin1String(" off\n");
-                } else {
-                    block += QLatin1String(" level ");
-                    AppendFixedRight(block, Reported(c.Level), 2, 6);
-                    block += QLatin1String("  noise ");
-                    AppendFixedRight(block, Reported(c.Noise), 2, 6);
-                    block += QLatin1String("  C/N ");
-                    AppendFixedRight(block, Reported(c.CN), 2, 5);
-                    block += QLatin1String(" dB\n");
-                }
-            }
-            if (block.size() >= PortBlockSize) {
-                out << block;
-                block.resize(0); // keeps its memory for the next block
-            }
-        }
-    }
-    out << block;
+    TByteOutput bytes(out);
+    WriteDevicePorts(bytes, devices, deviceId);
 }
 
 namespace {
@@ -322,58 +313,58 @@ QString KindName(TMsgKind kind) {
 // did.
 void ChannelJson(TJsonStream& json, const TCanaleTV& c) {
     json.BeginObject();
-    json.Key(QStringLiteral("active")).Bool(c.Active);
-    json.Key(QStringLiteral("calcFrequency")).Number(Reported(c.CalcFrequency()));
-    json.Key(QStringLiteral("cn")).Number(Reported(c.CN));
-    json.Key(QStringLiteral("level")).Number(Reported(c.Level));
-    json.Key(QStringLiteral("modulation")).String(c.GetModulationText());
-    json.Key(QStringLiteral("name")).String(c.Name());
-    json.Key(QStringLiteral("noise")).Number(Reported(c.Noise));
+    json.Key("active").Bool(c.Active);
+    json.Key("calcFrequency").Number(Reported(c.CalcFrequency()));
+    json.Key("cn").Number(Reported(c.CN));
+    json.Key("level").Number(Reported(c.Level));
+    json.Key("modulation").String(ModulationName(c.ModulationType()));
+    json.Key("name").String(c.Name());
+    json.Key("noise").Number(Reported(c.Noise));
     json.EndObject();
 }
 
 void PortJson(TJsonStream& json, const TPuntoContatto& port, int number) {
     const TListCanaliTV& list = *port.Channels;
     json.BeginObject();
-    json.Key(QStringLiteral("calculated")).Bool(port.Calculated);
-    json.Key(QStringLiteral("channels")).BeginArray();
+    json.Key("calculated").Bool(port.Calculated);
+    json.Key("channels").BeginArray();
     for (const auto& c : list)
         ChannelJson(json, c);
     json.EndArray();
-    json.Key(QStringLiteral("connected")).Bool(port.Connected);
-    json.Key(QStringLiteral("csoKnown")).Bool(list.CsoKnown);
-    json.Key(QStringLiteral("csoSat")).Number(Reported(list.CsoSat));
-    json.Key(QStringLiteral("csoTV")).Number(Reported(list.CsoTV));
-    json.Key(QStringLiteral("ctbKnown")).Bool(list.CtbKnown);
-    json.Key(QStringLiteral("ctbSat")).Number(Reported(list.CtbSat));
-    json.Key(QStringLiteral("ctbTV")).Number(Reported(list.CtbTV));
-    json.Key(QStringLiteral("hasSat")).Bool(list.HasSat);
-    json.Key(QStringLiteral("hasTV")).Bool(list.HasTV);
-    json.Key(QStringLiteral("kind")).String(port.ClassName());
-    json.Key(QStringLiteral("number")).Integer(number);
+    json.Key("connected").Bool(port.Connected);
+    json.Key("csoKnown").Bool(list.CsoKnown);
+    json.Key("csoSat").Number(Reported(list.CsoSat));
+    json.Key("csoTV").Number(Reported(list.CsoTV));
+    json.Key("ctbKnown").Bool(list.CtbKnown);
+    json.Key("ctbSat").Number(Reported(list.CtbSat));
+    json.Key("ctbTV").Number(Reported(list.CtbTV));
+    json.Key("hasSat").Bool(list.HasSat);
+    json.Key("hasTV").Bool(list.HasTV);
+    json.Key("kind").String(port.ClassName());
+    json.Key("number").Integer(number);
     if (port.Optical) {
-        json.Key(QStringLiteral("optical")).BeginObject();
-        json.Key(QStringLiteral("isOptical")).Bool(port.Optical->IsOptical);
-        json.Key(QStringLiteral("opticalPower")).Number(Reported(port.Optical->OpticalPower));
+        json.Key("optical").BeginObject();
+        json.Key("isOptical").Bool(port.Optical->IsOptical);
+        json.Key("opticalPower").Number(Reported(port.Optical->OpticalPower));
         json.EndObject();
     }
-    json.Key(QStringLiteral("role")).String(PortRole(port));
+    json.Key("role").String(PortRole(port));
     const int colour = list.StatusColor();
-    json.Key(QStringLiteral("status")).String(StatusName(colour));
-    json.Key(QStringLiteral("statusColor")).Integer(colour);
+    json.Key("status").String(StatusName(colour));
+    json.Key("statusColor").Integer(colour);
     json.EndObject();
 }
 
 void DeviceJson(TJsonStream& json, const TDeviceNamer& deviceId, const TDispositivo& device) {
     json.BeginObject();
-    json.Key(QStringLiteral("article")).String(device.GetArticle());
-    json.Key(QStringLiteral("code")).String(device.Code);
-    json.Key(QStringLiteral("hasResults")).Bool(device.HasResults);
-    json.Key(QStringLiteral("id")).String(deviceId(device));
-    json.Key(QStringLiteral("kind")).String(device.ClassName());
-    json.Key(QStringLiteral("library")).String(device.LibraryId);
-    json.Key(QStringLiteral("number")).Integer(device.DeviceNumber);
-    json.Key(QStringLiteral("ports")).BeginArray();
+    json.Key("article").String(device.GetArticle());
+    json.Key("code").String(device.Code);
+    json.Key("hasResults").Bool(device.HasResults);
+    json.Key("id").String(deviceId(device));
+    json.Key("kind").String(device.ClassName());
+    json.Key("library").String(device.LibraryId);
+    json.Key("number").Integer(device.DeviceNumber);
+    json.Key("ports").BeginArray();
     for (int i = 0; i < device.Points->Count(); ++i)
         PortJson(json, device.Points->Item(i), i + 1);
     json.EndArray();
@@ -396,11 +387,11 @@ void FailureJson(TJsonStream& json, const TCalculationResults& results) {
     }
     const TCalcoloDistribuzione::TFailure& failure = *results.Failure;
     json.BeginObject();
-    DeviceName(json.Key(QStringLiteral("device")), results.DeviceId, failure.Device);
-    json.Key(QStringLiteral("pass")).Integer(failure.Pass);
-    json.Key(QStringLiteral("passName"))
+    DeviceName(json.Key("device"), results.DeviceId, failure.Device);
+    json.Key("pass").Integer(failure.Pass);
+    json.Key("passName")
         .String(failure.Pass == 1 ? QStringLiteral("connection check") : QStringLiteral("computation"));
-    json.Key(QStringLiteral("sweep")).Integer(failure.Sweep);
+    json.Key("sweep").Integer(failure.Sweep);
     json.EndObject();
 }
 
@@ -437,10 +428,13 @@ void PrintCalculationText(const TCalculationResults& results, QTextStream& out) 
                 << '\n';
         out << '\n';
     }
-    out << "Ports:\n";
+    TByteOutput bytes(out);
+    bytes.Ascii("Ports:\n");
     for (const TFoglio* sheet : results.Sheets) {
-        out << "Sheet '" << sheet->Name << "'\n";
-        PrintDevicePorts(sheet->Devices(), results.DeviceId, out);
+        bytes.Ascii("Sheet '");
+        bytes.Text(sheet->Name);
+        bytes.Ascii("'\n");
+        WriteDevicePorts(bytes, sheet->Devices(), results.DeviceId);
     }
 }
 
@@ -448,43 +442,43 @@ void PrintCalculationJson(const TCalculationResults& results, QTextStream& out) 
     TJsonStream json(out);
     const int worst = results.WorstOutletState;
     json.BeginObject();
-    json.Key(QStringLiteral("calculated")).Bool(results.Calculated);
-    FailureJson(json.Key(QStringLiteral("failure")), results);
-    json.Key(QStringLiteral("frozenSheets")).Strings(results.FrozenSheets);
-    json.Key(QStringLiteral("messages")).BeginArray();
+    json.Key("calculated").Bool(results.Calculated);
+    FailureJson(json.Key("failure"), results);
+    json.Key("frozenSheets").Strings(results.FrozenSheets);
+    json.Key("messages").BeginArray();
     for (const TShownMessage& m : results.Messages) {
         json.BeginObject();
-        DeviceName(json.Key(QStringLiteral("device")), results.DeviceId, m.Device);
-        json.Key(QStringLiteral("kind")).String(KindName(m.Kind));
-        json.Key(QStringLiteral("number")).Integer(m.Number);
-        json.Key(QStringLiteral("text")).String(m.Text);
+        DeviceName(json.Key("device"), results.DeviceId, m.Device);
+        json.Key("kind").String(KindName(m.Kind));
+        json.Key("number").Integer(m.Number);
+        json.Key("text").String(m.Text);
         json.EndObject();
     }
     json.EndArray();
-    json.Key(QStringLiteral("name")).String(results.Name);
-    json.Key(QStringLiteral("sheets")).BeginArray();
+    json.Key("name").String(results.Name);
+    json.Key("sheets").BeginArray();
     for (const TFoglio* sheet : results.Sheets) {
         json.BeginObject();
-        json.Key(QStringLiteral("devices")).BeginArray();
+        json.Key("devices").BeginArray();
         for (const auto& device : sheet->Devices())
             DeviceJson(json, results.DeviceId, *device);
         json.EndArray();
-        json.Key(QStringLiteral("name")).String(sheet->Name);
+        json.Key("name").String(sheet->Name);
         json.EndObject();
     }
     json.EndArray();
-    json.Key(QStringLiteral("testPoints")).BeginArray();
+    json.Key("testPoints").BeginArray();
     for (const TFoglio* sheet : results.Sheets)
         for (const TTestPoint* point : sheet->GetTestPoints()) {
             json.BeginObject();
-            json.Key(QStringLiteral("lines")).Strings(point->BuildText());
-            json.Key(QStringLiteral("name")).String(point->Name);
-            json.Key(QStringLiteral("port")).String(PortName(results.DeviceId, *point->Point));
-            json.Key(QStringLiteral("sheet")).String(sheet->Name);
+            json.Key("lines").Strings(point->BuildText());
+            json.Key("name").String(point->Name);
+            json.Key("port").String(PortName(results.DeviceId, *point->Point));
+            json.Key("sheet").String(sheet->Name);
             json.EndObject();
         }
     json.EndArray();
-    json.Key(QStringLiteral("worstOutletState")).Integer(worst);
-    json.Key(QStringLiteral("worstOutletStateName")).String(OutletStateName(worst));
+    json.Key("worstOutletState").Integer(worst);
+    json.Key("worstOutletStateName").String(OutletStateName(worst));
     json.EndObject();
 }

@@ -56,13 +56,11 @@ int CountNotANumber(const TCalculationResults& results);
 // "PREFIX: ".
 bool AllNumbers(const TCalculationResults& results, const QString& prefix, QTextStream& err);
 
-// The role of a port ("input", "outlet", ...), a status colour by name ("correct (green)", ...),
-// a worst outlet state by name ("correct", "failing", ...), and a ratio in dB ("-" for
-// infinite).
+// The role of a port ("input", "outlet", ...), a status colour by name ("correct (green)", ...)
+// and a worst outlet state by name ("correct", "failing", ...).
 QString PortRole(const TPuntoContatto& port);
 QString StatusName(int colour);
 QString OutletStateName(int state);
-QString RatioText(double value);
 // The number of devices and the number of cables on the sheets.
 std::pair<int, int> DeviceAndCableCounts(const std::vector<const TFoglio*>& sheets);
 // The test points of the sheets after a "Test points:" line, one line each: the port

@@ -1,42 +1,28 @@
 #include "JsonStream.h"
 
-#include "NumberText.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Held text is written out once it grows past this many characters.
-constexpr qsizetype FlushSize = 64 * 1024;
-
-QChar HexDigit(uint value) {
-    return QLatin1Char(char(value < 10 ? '0' + value : 'a' + value - 10));
+char HexDigit(uint value) {
+    return char(value < 10 ? '0' + value : 'a' + value - 10);
 }
 
 } // namespace
 
-TJsonStream::TJsonStream(QTextStream& out) : Out(out) {
-    Buffer.reserve(FlushSize + 1024);
-}
+TJsonStream::TJsonStream(QTextStream& out) : Out(out) {}
 
 TJsonStream::~TJsonStream() {
     Flush();
 }
 
 void TJsonStream::Flush() {
-    Out << Buffer;
-    Buffer.resize(0); // keeps its memory for the next block
-}
-
-void TJsonStream::Raw(const char* text) {
-    Buffer += QLatin1String(text);
+    Out.Flush();
 }
 
 void TJsonStream::Indent(int level) {
-    static const QString spaces(4 * 64, QLatin1Char(' '));
-    for (qsizetype left = 4 * qsizetype(level); left > 0; left -= spaces.size())
-        Buffer.append(QStringView(spaces).first(std::min(left, spaces.size())));
+    Out.Spaces(4 * qsizetype(level));
 }
 
 void TJsonStream::BeginValue() {
@@ -46,80 +32,91 @@ void TJsonStream::BeginValue() {
     }
     if (Levels.empty()) return;
     TLevel& level = Levels.back();
-    if (!level.Empty) Raw(",\n");
+    if (!level.Empty) Out.Ascii(",\n");
     level.Empty = false;
     Indent(int(Levels.size()));
 }
 
-TJsonStream& TJsonStream::Key(const QString& key) {
+void TJsonStream::BeginKey() {
     TLevel& level = Levels.back();
-    if (!level.Empty) Raw(",\n");
+    if (!level.Empty) Out.Ascii(",\n");
     level.Empty = false;
     Indent(int(Levels.size()));
-    Buffer += QLatin1Char('"');
-    Escaped(key);
-    Raw("\": ");
     AfterKey = true;
+}
+
+TJsonStream& TJsonStream::Key(QStringView key) {
+    BeginKey();
+    Out.Ascii('"');
+    Escaped(key);
+    Out.Ascii("\": ");
+    return *this;
+}
+
+TJsonStream& TJsonStream::Key(std::string_view key) {
+    BeginKey();
+    Out.Ascii('"');
+    Out.Ascii(key);
+    Out.Ascii("\": ");
     return *this;
 }
 
 void TJsonStream::BeginObject() {
     BeginValue();
-    Raw("{\n");
+    Out.Ascii("{\n");
     Levels.push_back({true, true});
 }
 
 void TJsonStream::BeginArray() {
     BeginValue();
-    Raw("[\n");
+    Out.Ascii("[\n");
     Levels.push_back({false, true});
 }
 
 void TJsonStream::EndObject() {
-    End(QLatin1Char('}'));
+    End('}');
 }
 
 void TJsonStream::EndArray() {
-    End(QLatin1Char(']'));
+    End(']');
 }
 
-void TJsonStream::End(QChar bracket) {
-    if (!Levels.back().Empty) Buffer += QLatin1Char('\n');
+void TJsonStream::End(char bracket) {
+    if (!Levels.back().Empty) Out.Ascii('\n');
     Levels.pop_back();
     Indent(int(Levels.size()));
-    Buffer += bracket;
-    if (Levels.empty()) Buffer += QLatin1Char('\n');
-    if (Buffer.size() > FlushSize) Flush();
+    Out.Ascii(bracket);
+    if (Levels.empty()) Out.Ascii('\n');
 }
 
-void TJsonStream::String(const QString& value) {
+void TJsonStream::String(QStringView value) {
     BeginValue();
-    Buffer += QLatin1Char('"');
+    Out.Ascii('"');
     Escaped(value);
-    Buffer += QLatin1Char('"');
+    Out.Ascii('"');
 }
 
 void TJsonStream::Number(double value) {
     BeginValue();
     if (std::isfinite(value))
-        AppendShortest(Buffer, value);
+        Out.Shortest(value);
     else
-        Raw("null");
+        Out.Ascii("null");
 }
 
 void TJsonStream::Integer(qint64 value) {
     BeginValue();
-    Buffer += QString::number(value);
+    Out.Integer(value);
 }
 
 void TJsonStream::Bool(bool value) {
     BeginValue();
-    Raw(value ? "true" : "false");
+    Out.Ascii(value ? "true" : "false");
 }
 
 void TJsonStream::Null() {
     BeginValue();
-    Raw("null");
+    Out.Ascii("null");
 }
 
 void TJsonStream::Strings(const QStringList& values) {
@@ -132,58 +129,57 @@ void TJsonStream::Strings(const QStringList& values) {
 // As QJsonDocument escapes: the quote, the backslash and the control characters below 32 (by
 // their short form where JSON has one, else \u00XX), and a surrogate without its pair as \uXXXX;
 // everything else as it stands.
-void TJsonStream::Escaped(const QString& text) {
+void TJsonStream::Escaped(QStringView text) {
     const qsizetype size = text.size();
-    // Most texts (every key, most names) need nothing escaped: they go in whole.
-    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
-        const char16_t u = ch.unicode();
-        return u >= 0x20 && u != '"' && u != '\\' && !ch.isSurrogate();
-    });
-    if (plain) {
-        Buffer += text;
-        return;
-    }
+    // The characters from start on go as they stand, up to the next one escaped.
+    qsizetype start = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const QChar ch = text.at(i);
         const char16_t u = ch.unicode();
-        if (u < 0x20 || u == '"' || u == '\\') {
-            Buffer += QLatin1Char('\\');
-            switch (u) {
-            case '"':
-                Buffer += QLatin1Char('"');
-                break;
-            case '\\':
-                Buffer += QLatin1Char('\\');
-                break;
-            case 0x08:
-                Buffer += QLatin1Char('b');
-                break;
-            case 0x0c:
-                Buffer += QLatin1Char('f');
-                break;
-            case 0x0a:
-                Buffer += QLatin1Char('n');
-                break;
-            case 0x0d:
-                Buffer += QLatin1Char('r');
-                break;
-            case 0x09:
-                Buffer += QLatin1Char('t');
-                break;
-            default:
-                Buffer += QLatin1String("u00");
-                Buffer += HexDigit(u >> 4);
-                Buffer += HexDigit(u & 0xf);
-            }
-        } else if (ch.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            Buffer += ch;
-            Buffer += text.at(++i);
-        } else if (ch.isSurrogate()) {
-            Buffer += QLatin1String("\\u");
-            for (int shift = 12; shift >= 0; shift -= 4)
-                Buffer += HexDigit((u >> shift) & 0xf);
-        } else {
-            Buffer += ch;
+        const bool pair = ch.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate();
+        if (u >= 0x20 && u != '"' && u != '\\' && (!ch.isSurrogate() || pair)) {
+            if (pair) ++i;
+            continue;
+        }
+        Out.Text(text.sliced(start, i - start));
+        start = i + 1;
+        if (ch.isSurrogate()) {
+            const char escape[] = {'\\',
+                                   'u',
+                                   HexDigit((u >> 12) & 0xf),
+                                   HexDigit((u >> 8) & 0xf),
+                                   HexDigit((u >> 4) & 0xf),
+                                   HexDigit(u & 0xf)};
+            Out.Ascii(std::string_view(escape, sizeof escape));
+            continue;
+        }
+        switch (u) {
+        case '"':
+            Out.Ascii("\\\"");
+            break;
+        case '\\':
+            Out.Ascii("\\\\");
+            break;
+        case 0x08:
+            Out.Ascii("\\b");
+            break;
+        case 0x0c:
+            Out.Ascii("\\f");
+            break;
+        case 0x0a:
+            Out.Ascii("\\n");
+            break;
+        case 0x0d:
+            Out.Ascii("\\r");
+            break;
+        case 0x09:
+            Out.Ascii("\\t");
+            break;
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', HexDigit(u >> 4), HexDigit(u & 0xf)};
+            Out.Ascii(std::string_view(escape, sizeof escape));
+        }
         }
     }
+    Out.Text(text.sliced(start));
 }

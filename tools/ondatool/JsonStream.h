@@ -1,13 +1,18 @@
 #pragma once
 // A JSON document written as it is walked, piece by piece, in the layout and escaping of
 // QJsonDocument's indented output (four spaces a level, "key": value, an empty container as its
-// brackets on two lines), so that a large document never stands whole in memory. The caller
-// gives an object's keys in the order QJsonObject keeps them: sorted.
+// brackets on two lines), so that a large document never stands whole in memory; its bytes go
+// to the stream's device as they are made (TByteOutput). The caller gives an object's keys in
+// the order QJsonObject keeps them: sorted.
+
+#include "ByteOutput.h"
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTextStream>
 #include <QtGlobal>
+#include <string_view>
 #include <vector>
 
 class TJsonStream {
@@ -18,12 +23,14 @@ public:
     TJsonStream& operator=(const TJsonStream&) = delete;
 
     // The next member of the open object is called key; its value follows.
-    TJsonStream& Key(const QString& key);
+    TJsonStream& Key(QStringView key);
+    // The same for a key of characters below 128 that need no escape (the tool's own names).
+    TJsonStream& Key(std::string_view key);
     void BeginObject();
     void EndObject();
     void BeginArray();
     void EndArray();
-    void String(const QString& value);
+    void String(QStringView value);
     // A number as a double: the shortest text that reads back the same; null when not finite.
     void Number(double value);
     void Integer(qint64 value);
@@ -37,18 +44,18 @@ public:
 private:
     // Before a value: the separator after the previous element and, in an array, the indent.
     void BeginValue();
+    // Before a key: the separator after the previous member and the indent.
+    void BeginKey();
     // Closes the open container with its bracket; the document's end with a line break.
-    void End(QChar bracket);
+    void End(char bracket);
     void Indent(int level);
-    void Escaped(const QString& text);
-    void Raw(const char* text);
+    void Escaped(QStringView text);
 
     struct TLevel {
         bool IsObject = false;
         bool Empty = true;
     };
-    QTextStream& Out;
-    QString Buffer;
+    TByteOutput Out;
     std::vector<TLevel> Levels;
     // A key was written and its value is due.
     bool AfterKey = false;

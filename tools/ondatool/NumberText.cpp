@@ -1,10 +1,13 @@
 #include "NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -28,12 +31,75 @@ bool FixedTie(double value, int decimals) {
     return scaled < 0x1p53 && scaled == std::trunc(scaled) && std::fmod(scaled, 2.0) == 1.0;
 }
 
+constexpr uint64_t PowerOfTen(int exponent) {
+    uint64_t power = 1;
+    for (int i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
+// The magnitude's decimal digits rounded to decimals places (a tie away from zero), as a whole
+// number of units of the last place; false when its product with the power of ten reaches 2^52,
+// where a double no longer holds every half unit. The product of two doubles is the rounded
+// product and the rest fma gives exactly: within half a unit of the rounded product's last bit,
+// the rest decides only where the rounded product lies on a half unit itself.
+bool RoundedUnits(double magnitude, int decimals, uint64_t& units) {
+    static constexpr auto Powers = [] {
+        std::array<double, MaxDecimals + 1> powers{};
+        for (int i = 0; i <= MaxDecimals; ++i)
+            powers[size_t(i)] = double(PowerOfTen(i)); // exact: 10^17 < 2^53 * 2^17
+        return powers;
+    }();
+    const double power = Powers[size_t(decimals)];
+    const double product = magnitude * power;
+    if (!(product < 0x1p52)) return false;
+    const double rest = std::fma(magnitude, power, -product);
+    units = static_cast<uint64_t>(product); // the whole part: product is not negative
+    const double fraction = product - static_cast<double>(units);
+    if (fraction > 0.5 || (fraction == 0.5 && rest >= 0)) ++units;
+    return true;
+}
+
+// units with Decimals of them after the point; a power of ten known here divides by multiplying.
+template <int Decimals> char* WriteUnitsOf(char* out, uint64_t units) {
+    constexpr uint64_t Power = PowerOfTen(Decimals);
+    out = std::to_chars(out, out + 24, units / Power).ptr;
+    if constexpr (Decimals > 0) {
+        *out++ = '.';
+        uint64_t fraction = units % Power;
+        for (int i = Decimals - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        out += Decimals;
+    }
+    return out;
+}
+
+template <int... Decimals>
+char* WriteUnits(char* out, uint64_t units, int decimals, std::integer_sequence<int, Decimals...>) {
+    char* end = out;
+    ((decimals == Decimals ? (end = WriteUnitsOf<Decimals>(out, units), true) : false) || ...);
+    return end;
+}
+
+// units with decimals of them after the point.
+char* WriteUnits(char* out, uint64_t units, int decimals) {
+    return WriteUnits(out, units, decimals, std::make_integer_sequence<int, MaxDecimals + 1>());
+}
+
 } // namespace
 
 char* WriteFixed(char* buffer, double value, int decimals) {
     decimals = std::clamp(decimals, 0, MaxDecimals);
     if (char* end = WriteNonFinite(buffer, value)) return end;
     if (value == 0) value = 0.0; // negative zero has no sign
+    // The values of a calculation's results: whole numbers of units, written at once.
+    if (uint64_t units = 0; RoundedUnits(std::fabs(value), decimals, units)) {
+        char* out = buffer;
+        if (value < 0) *out++ = '-';
+        return WriteUnits(out, units, decimals);
+    }
     char* const limit = buffer + MaxNumberText;
     if (!FixedTie(value, decimals))
         return std::to_chars(buffer, limit, value, std::chars_format::fixed, decimals).ptr;
@@ -59,6 +125,10 @@ char* WriteFixed(char* buffer, double value, int decimals) {
 char* WriteShortest(char* buffer, double value) {
     if (char* end = WriteNonFinite(buffer, value)) return end;
     if (value == 0) return CopyNumberWord(buffer, "0");
+    // Below 2^53 the C library's shortest form is Qt's: the fixed form unless the exponent form
+    // is shorter, an exponent of two digits at least. Above, its fixed form writes every digit of
+    // an integer, where Qt writes the shortest digits followed by zeros.
+    if (std::fabs(value) < 0x1p53) return std::to_chars(buffer, buffer + MaxNumberText, value).ptr;
     // The shortest digits and their exponent, from the exponent form "d.ddde+XX".
     char scientific[64];
     const char* const written =

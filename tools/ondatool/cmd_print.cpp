@@ -146,6 +146,7 @@ int PrintToPdf(TPrintCommandJob& job, TrpReport& report, const std::function<boo
     report.PrinterSetup().SetOutputFileName(request.Pdf);
     report.AllowPrintToFile = false;
     report.AllowPrintToArchive = false;
+    report.AllowPrintToPdf = false;
     int completed = 0;
     report.OnPrintingComplete = [&, previous = report.OnPrintingComplete](TrpProducer* producer) {
         ++completed;

@@ -5,8 +5,8 @@
 // form, whichever form the file has.
 // A definition is printed over a description's data: "report print|dump|preview FILE.rtm --data
 // REPORT.json" (LoadDefinitionOverDescription): the description's pipelines (by component name)
-// and its variables' computations (by variable name) are taken, since neither is part of a
-// definition.
+// and its variables' computations (by the variables' user names) are taken, since neither is
+// part of a definition.
 
 #include "ReportPrintCommand.h"
 
@@ -35,33 +35,57 @@ void VisitReportComponents(TrpCustomReport& report, const std::function<void(Trp
 
 namespace {
 
+// Each variable of the report's tree with its place: the user names of the subreports that lead
+// to it and its own (a child report numbers its variables afresh).
+void VisitVariables(TrpCustomReport& report, const QString& prefix,
+                    const std::function<void(TrpVariable&, const QString&)>& visit) {
+    for (int b = 0; b < report.BandCount(); ++b)
+        for (int i = 0; i < report.Bands(b)->ObjectCount(); ++i) {
+            TrpComponent* component = report.Bands(b)->Objects(i);
+            if (auto* variable = dynamic_cast<TrpVariable*>(component))
+                visit(*variable, prefix + variable->UserName().toLower());
+            if (auto* sub = dynamic_cast<TrpSubReport*>(component); sub && sub->Report())
+                VisitVariables(*sub->Report(), prefix + sub->UserName().toLower() + QLatin1Char('/'), visit);
+        }
+}
+
 // Loads a definition over the described report (load reads it with the pipelines), the
-// variables' computations taken back; the pipeline names no pipeline answers.
+// variables' computations taken back by their places (the user names a description gives,
+// which a definition stores; their component names are the definition's own); the pipeline
+// names no pipeline answers. A variable of the definition that no variable of the description
+// stands in place of would print no computation: the definition is refused, naming it.
 QStringList LoadOverDescription(TrpDescribedReport& described,
                                 const std::function<void(TrpReport&, const std::vector<TrpDataPipeline*>&)>& load) {
     TrpReport& report = described.Report();
     std::map<QString, std::function<void(TrpVariable*, TrpVariant&)>> computations;
-    VisitReportComponents(report, [&](TrpComponent& c) {
-        if (auto* variable = dynamic_cast<TrpVariable*>(&c); variable && variable->OnCalc)
-            computations[variable->Name().toLower()] = variable->OnCalc;
+    VisitVariables(report, QString(), [&](TrpVariable& variable, const QString& place) {
+        computations[place] = variable.OnCalc;
     });
     std::vector<TrpDataPipeline*> pipelines;
     if (TrpOwner* form = report.Owner())
         for (int i = 0; i < form->ComponentCount(); ++i)
             if (auto* pipeline = dynamic_cast<TrpDataPipeline*>(form->Component(i))) pipelines.push_back(pipeline);
     load(report, pipelines);
-    QStringList unresolved;
+    QStringList unresolved, unjoined;
     const auto missing = [&](const QString& name) {
         if (!name.isEmpty() && !unresolved.contains(name, Qt::CaseInsensitive)) unresolved.append(name);
     };
     if (!report.DataPipeline()) missing(report.DataPipelineName);
+    VisitVariables(report, QString(), [&](TrpVariable& variable, const QString& place) {
+        const auto it = computations.find(place);
+        if (it == computations.end())
+            unjoined << variable.UserName();
+        else
+            variable.OnCalc = it->second;
+    });
     VisitReportComponents(report, [&](TrpComponent& c) {
-        if (auto* variable = dynamic_cast<TrpVariable*>(&c)) {
-            const auto it = computations.find(variable->Name().toLower());
-            if (it != computations.end()) variable->OnCalc = it->second;
-        }
         if (c.IsDataAware() && !c.DataPipeline()) missing(c.DataPipelineName);
     });
+    if (!unjoined.isEmpty())
+        throw EOndaError(
+            QStringLiteral("the description names no variable %1: the computation of the definition's "
+                           "variable cannot be joined")
+                .arg(unjoined.join(QStringLiteral(", "))));
     return unresolved;
 }
 

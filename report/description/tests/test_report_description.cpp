@@ -489,6 +489,7 @@ TEST_F(DescribedReports, SearchCriteriaChooseTheRows) {
 // A detail band that takes no room ends with its data; without data to move it would repeat
 // for ever on one page, and the report stops as for a page that never ends.
 TEST_F(DescribedReports, ABandThatCannotProgressStops) {
+    const TTestGuiApplication app; // a rich text is laid out with real fonts
     const QString rows = QStringLiteral(R"("data": {"fields": [{"name": "A"}], "rows": [["1"], ["2"], ["3"]]},)");
     const struct {
         QString Json;
@@ -497,11 +498,18 @@ TEST_F(DescribedReports, ABandThatCannotProgressStops) {
         {"{" + rows + R"("bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
         {"{" + rows + R"("bands": [{"kind": "detail", "height": 0, "bandsPerRecord": 3}]})", "page 1 of 1"},
         {"{" + rows + R"("bands": [{"kind": "detail", "height": 0, "dynamic": true}]})", "page 1 of 1"},
-        {R"({"bands": [{"kind": "detail", "height": 0}]})",
+        {R"({"autoStop": false, "bands": [{"kind": "detail", "height": 0}]})",
          "Cannot generate report.\r\n\r\nBand height cannot exceed page height."},
-        {R"({"passes": 2, "bands": [{"kind": "detail", "height": 0, "dynamic": true, "bandsPerRecord": 2}]})",
+        {R"({"autoStop": false, "passes": 2, "bands": [{"kind": "detail", "height": 0, "dynamic": true, "bandsPerRecord": 2}]})",
          "Cannot generate report.\r\n\r\nBand height cannot exceed page height."},
         {R"({"autoStop": true, "bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
+        // Without data a report stops by itself, as a report without a pipeline does.
+        {R"({"bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
+        {R"({"passes": 2, "bands": [{"kind": "detail", "height": 0, "dynamic": true, "bandsPerRecord": 2}]})",
+         "page 1 of 1"},
+        {R"({"bands": [{"kind": "detail", "height": 10}, {"kind": "summary", "height": 20, "components": [)"
+         R"({"class": "richText", "rtf": "{\\rtf1\\ansi Two words\\par}", "stretch": true, "width": 180, "height": 15}]}]})",
+         "page 1 of 1"},
     };
     for (const auto& c : cases) EXPECT_EQ(Generate(c.Json.toUtf8()), c.Pages) << c.Json.toStdString();
 }

@@ -341,9 +341,12 @@ TrpVariant TrpDBText::GetFieldValue() {
     return value;
 }
 
+// The stored caption follows what the text shows only while it is designed: outside, what it
+// shows depends on the data and the locale, and a definition loaded and saved again must keep
+// its bytes.
 void TrpDBText::SetDisplayFormat(const QString& format) {
     TrpCustomText::SetDisplayFormat(format);
-    SetCaption(GetText());
+    if (IsDesigning()) SetCaption(GetText());
 }
 
 void TrpDBText::SetDataField(const QString& field) {
@@ -353,14 +356,14 @@ void TrpDBText::SetDataField(const QString& field) {
 
 void TrpDBText::SetUserName(const QString& name) {
     TrpCustomText::SetUserName(name);
-    if (!IsReading()) SetCaption(GetText());
+    if (!IsReading() && IsDesigning()) SetCaption(GetText());
 }
 
 void TrpDBText::Notify(TrpCommunicator* sender, int operation) {
     TrpCustomText::Notify(sender, operation);
     if (IsDestroying() || (operation != opFreeing && operation != opDataChange)) return;
     if (sender && dynamic_cast<TrpDrawVariable*>(sender)) return;
-    if ((DesignState() & dsDesigning) && !IsPrinting()) SetCaption(GetText());
+    if (IsDesigning()) SetCaption(GetText());
 }
 
 void TrpDBText::SetBlankWhenZero(bool value) {

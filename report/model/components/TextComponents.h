@@ -57,6 +57,7 @@ public:
     int SaveLength() const { return FSaveLength; }
     void SetSaveLength(int value);
     bool IsSavedText() const override { return FSave; }
+    int StoredSaveOrder() const override { return FStoredSaveOrder; }
 
     // ---- Groups breaking on the component ----
     // The report's groups whose break name is this component's name.

@@ -11,6 +11,7 @@
 #include "UIServices.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -175,6 +176,47 @@ void TrpBand::MoveSave(TrpComponent* component, int index) {
     if (!EraseFromList(FSaves, component)) return;
     index = std::clamp(index, 0, int(FSaves.size()));
     FSaves.insert(FSaves.begin() + index, component);
+}
+
+namespace {
+
+// The components with a stored place within 0..count-1 put at their places, in the order of
+// those places (an earlier place is never pushed on by a later one).
+void RestoreStoredOrder(std::vector<TrpComponent*>& list, int count,
+                        const std::function<bool(TrpComponent*)>& listed, int (TrpComponent::*stored)() const,
+                        const std::vector<TrpComponent*>& objects) {
+    std::vector<std::pair<int, TrpComponent*>> placed;
+    for (TrpComponent* component : objects) {
+        const int order = (component->*stored)();
+        if (order >= 0 && order < count && listed(component)) placed.emplace_back(order, component);
+    }
+    if (placed.empty()) return;
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : placed)
+        EraseFromList(list, entry.second);
+    for (const auto& [order, component] : placed)
+        list.insert(list.begin() + std::min<size_t>(size_t(order), list.size()), component);
+}
+
+} // namespace
+
+void TrpBand::RestoreSaveOrder() {
+    RestoreStoredOrder(
+        FSaves, ObjectCount(), [](TrpComponent* c) { return c->IsSavedText(); },
+        &TrpComponent::StoredSaveOrder, FObjects);
+}
+
+void TrpBand::RestoreVariableOrder() {
+    RestoreStoredOrder(
+        FVariables, ObjectCount(), [](TrpComponent* c) { return c->IsVariable(); },
+        &TrpComponent::StoredCalcOrder, FObjects);
+}
+
+void TrpBand::Loaded() {
+    TrpCacheable::Loaded();
+    RestoreSaveOrder();
+    RestoreVariableOrder();
 }
 
 // ---- Geometry

@@ -154,6 +154,12 @@ public:
     int VariableCount() const { return int(FVariables.size()); }
     TrpComponent* Variables(int index) const { return FVariables.at(size_t(index)); }
     void MoveVariable(int from, int to);
+    // After reading: every saved text, and every variable, whose stored place lies within the
+    // band's objects goes to that place in its list (a text or variable without one keeps its
+    // order among the rest).
+    void RestoreSaveOrder();
+    void RestoreVariableOrder();
+    void Loaded() override;
 
     // ---- Geometry ----
     int mmHeight() const { return FmmHeight; }

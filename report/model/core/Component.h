@@ -89,6 +89,10 @@ public:
     // Whether the band lists the component among its saved texts or its variables.
     virtual bool IsSavedText() const { return false; }
     virtual bool IsVariable() const { return false; }
+    // The place a definition stored for it in its band's list of saved texts or of variables
+    // (-1: none); the band puts it there once its objects are read.
+    virtual int StoredSaveOrder() const { return -1; }
+    virtual int StoredCalcOrder() const { return -1; }
     // Whether a stretching object makes its band dynamic.
     virtual bool IsStretching() const { return false; }
 

@@ -847,6 +847,13 @@ void TrpCustomReport::RemoveDesignState(uint16_t flags) {
             module->RemoveDesignState(flags & ~TrpReportModule::dsEmptyModule);
 }
 
+bool TrpCustomReport::LoadContentFromTemplate() {
+    if (!SaveAsTemplate || (DesignState() & dsLoadingTemplate)) return false;
+    // A template load carries the load flag: what it reads goes to no template again.
+    FTemplate->Load();
+    return true;
+}
+
 void TrpCustomReport::TakeOver(TrpRelative* other) {
     TrpProducer::TakeOver(other);
     auto* source = dynamic_cast<TrpCustomReport*>(other);

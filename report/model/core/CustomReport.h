@@ -353,6 +353,10 @@ public:
     virtual std::unique_ptr<TrpCustomReport> CreateEmptyReport() const { return nullptr; }
     // Takes the other report's settings, bands and groups, leaving it empty.
     void TakeOver(TrpRelative* other) override;
+    // The last step of reading a definition: a report saved as a template (SaveAsTemplate) takes
+    // its content from its template, unless a template load reads it (dsLoadingTemplate): whether
+    // it did. What its template reads goes to no template again.
+    bool LoadContentFromTemplate();
     // Every linked object is told the report is emptied (operation 4).
     void NotifyClearing();
     void Notify(TrpCommunicator* sender, int operation) override;

@@ -91,7 +91,9 @@ void TrpGroup::ResetReport() {
 // ---- Break
 
 void TrpGroup::SetBreakType(TrpBreakType value) {
-    if (!FReport || FReport->IsPrinting() || value == FBreakType) return;
+    // A group read from a definition joins its report only after its properties: the stored
+    // type is taken while reading.
+    if (value == FBreakType || (!IsReading() && (!FReport || FReport->IsPrinting()))) return;
     FBreakType = value;
     FBreakComponentLookup = true;
 }

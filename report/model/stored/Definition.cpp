@@ -301,6 +301,42 @@ void ResolveDefinitionPipelines(TrpCustomReport& report, const std::vector<TrpDa
     }
 }
 
+// The report's content from its template read with these settings and pipelines (the report's
+// own are back afterwards, also after a failure): whether the report is saved as a template.
+bool TakeTemplateContent(TrpCustomReport& report, const TrpCustomTemplate& settings,
+                         const std::vector<TrpDataPipeline*>& pipelines) {
+    if (!report.SaveAsTemplate || (report.DesignState() & dsLoadingTemplate)) return false;
+    TrpReportTemplate& own = report.Template();
+    const TrpCustomTemplate kept = own;
+    const std::vector<TrpDataPipeline*> keptPipelines = own.Pipelines;
+    const auto restore = [&] {
+        static_cast<TrpCustomTemplate&>(own) = kept;
+        own.Pipelines = keptPipelines;
+    };
+    static_cast<TrpCustomTemplate&>(own) = settings;
+    own.Pipelines = pipelines;
+    try {
+        report.LoadContentFromTemplate();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return true;
+}
+
+// Each child report saved as a template takes its content from its own; those that are not, and
+// only those, are looked into further.
+void TakeChildTemplateContents(TrpCustomReport& report, const std::vector<TrpDataPipeline*>& pipelines) {
+    for (int b = 0; b < report.BandCount(); ++b)
+        for (int i = 0; i < report.Bands(b)->ObjectCount(); ++i)
+            if (auto* sub = dynamic_cast<TrpSubReport*>(report.Bands(b)->Objects(i)); sub && sub->Report()) {
+                TrpCustomReport& child = *sub->Report();
+                if (!TakeTemplateContent(child, child.Template(), pipelines))
+                    TakeChildTemplateContents(child, pipelines);
+            }
+}
+
 } // namespace
 
 bool LooksLikeDefinitionText(const QByteArray& bytes) {
@@ -419,9 +455,12 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
     // The settings first: a page set-up read into a report with bands would refit them to each
     // size on the way. The template's settings stay the report's own: the definition holds those
     // it was saved with.
-    const TrpCustomTemplate keptTemplate = report.Template();
+    TrpReportTemplate& own = report.Template();
+    const TrpCustomTemplate keptTemplate = own;
+    TrpCustomTemplate storedTemplate;
     TakeDefinition(read, report, rtti, tree, [&] {
-        static_cast<TrpCustomTemplate&>(report.Template()) = keptTemplate;
+        storedTemplate = own;
+        static_cast<TrpCustomTemplate&>(own) = keptTemplate;
         report.TakeOver(fresh.get());
     });
     ResolveDefinitionPipelines(report, pipelines);
@@ -443,6 +482,9 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
             r->Bands(b)->ConvertCalcObjects();
             r->Bands(b)->RefreshDesignWidth();
         }
+    // Last (it may replace everything read): a report saved as a template takes its content from
+    // the template its definition names, else each child report saved so from its own.
+    if (!TakeTemplateContent(report, storedTemplate, pipelines)) TakeChildTemplateContents(report, pipelines);
 }
 
 void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
@@ -480,8 +522,10 @@ std::optional<TrpDataType> TemplateFieldType(TrpDataPipeline& templates, const Q
 
 } // namespace
 
-void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
-                             const QString& name, const std::function<void(const QByteArray&)>& load) {
+void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField,
+                             const QString& templateField, const QString& name,
+                             const std::function<void(const QByteArray&)>& load,
+                             const TrpRecordLocator& locate) {
     QString problem;
     const std::optional<TrpDataType> fieldType = TemplateFieldType(templates, templateField, problem);
     if (!fieldType) throw ETemplateLoadError(problem);
@@ -489,7 +533,7 @@ void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameFiel
     QByteArray bytes;
     bool found = false;
     try {
-        found = LocatePipelineRecord(templates, nameField, name);
+        found = locate ? locate() : LocatePipelineRecord(templates, nameField, name);
         if (found)
             bytes = type == dtBLOB ? templates.GetFieldAsPicture(templateField)
                                    : templates.GetFieldValue(templateField).AsString().toUtf8();
@@ -512,7 +556,8 @@ void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameFiel
 }
 
 void SaveDefinitionToField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
-                           const QString& name, const QByteArray& definition) {
+                           const QString& name, const QByteArray& definition,
+                           const TrpRecordLocator& locate) {
     QString problem;
     const std::optional<TrpDataType> type = TemplateFieldType(templates, templateField, problem);
     if (!type) throw ETemplateSaveError(problem);
@@ -520,7 +565,7 @@ void SaveDefinitionToField(TrpDataPipeline& templates, const QString& nameField,
     if (*type == dtMemo && !LooksLikeDefinitionText(definition.left(64)))
         throw ETemplateSaveError(QStringLiteral("%1: a memo field holds the text form of a template only").arg(name));
     try {
-        if (LocatePipelineRecord(templates, nameField, name)) {
+        if (locate ? locate() : LocatePipelineRecord(templates, nameField, name)) {
             templates.EditRecord();
         } else {
             templates.InsertRecord();
@@ -536,14 +581,17 @@ void SaveDefinitionToField(TrpDataPipeline& templates, const QString& nameField,
     }
 }
 
-void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,
-                                   const QString& templateField, const QString& name,
-                                   const std::vector<TrpDataPipeline*>& pipelines,
-                                   const TrpDefinitionErrorHandler& onError) {
-    LoadDefinitionFromField(templates, nameField, templateField, name, [&](const QByteArray& bytes) {
-        const qsizetype at = FindDefinitionOffset(bytes, 0);
-        LoadReportDefinition(report, at > 0 ? bytes.mid(at) : bytes, pipelines, onError);
-    });
+void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates,
+                                   const QString& nameField, const QString& templateField,
+                                   const QString& name, const std::vector<TrpDataPipeline*>& pipelines,
+                                   const TrpDefinitionErrorHandler& onError, const TrpRecordLocator& locate) {
+    LoadDefinitionFromField(
+        templates, nameField, templateField, name,
+        [&](const QByteArray& bytes) {
+            const qsizetype at = FindDefinitionOffset(bytes, 0);
+            LoadReportDefinition(report, at > 0 ? bytes.mid(at) : bytes, pipelines, onError);
+        },
+        locate);
 }
 
 void LoadModuleDefinition(TrpRelative& module, const QByteArray& bytes, const TrpDefinitionErrorHandler& onError) {

@@ -60,23 +60,29 @@ void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
 // for a field of another type ("Cannot store a template to a field of this type."), for no such
 // record ("Record not found: " and the name) or a field that cannot be read; a definition
 // refused as LoadReportDefinition refuses it, EInvalidTemplateError naming the record. The
-// record is found by its name without regard to case. The report stays as it was.
-void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates, const QString& nameField,
-                                   const QString& templateField, const QString& name,
-                                   const std::vector<TrpDataPipeline*>& pipelines = {},
-                                   const TrpDefinitionErrorHandler& onError = {});
+// record is found by its name without regard to case, or by locate when one is given (it moves
+// the pipeline to the record and answers whether there is one). The report stays as it was.
+using TrpRecordLocator = std::function<bool()>;
+void LoadReportDefinitionFromField(TrpCustomReport& report, TrpDataPipeline& templates,
+                                   const QString& nameField, const QString& templateField,
+                                   const QString& name, const std::vector<TrpDataPipeline*>& pipelines = {},
+                                   const TrpDefinitionErrorHandler& onError = {},
+                                   const TrpRecordLocator& locate = {});
 // The record of a pipeline of templates whose name field holds the name (as
 // LoadReportDefinitionFromField finds it), its definition's bytes handed to load; a refusal of
 // load (EInvalidTemplateError) names the record.
-void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
-                             const QString& name, const std::function<void(const QByteArray&)>& load);
+void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameField,
+                             const QString& templateField, const QString& name,
+                             const std::function<void(const QByteArray&)>& load,
+                             const TrpRecordLocator& locate = {});
 // A definition stored into a pipeline of templates: the record whose nameField holds name is
 // edited, or (with none) a record is added and its nameField set to name; the templateField, a
 // BLOB (the bytes) or a memo (the text form, which the bytes must then be), takes the
 // definition and the record is posted. ETemplateSaveError for a field of another type or a
 // pipeline that cannot be written, naming the record.
 void SaveDefinitionToField(TrpDataPipeline& templates, const QString& nameField, const QString& templateField,
-                           const QString& name, const QByteArray& definition);
+                           const QString& name, const QByteArray& definition,
+                           const TrpRecordLocator& locate = {});
 
 // The definitions of other roots than a report (report modules, ReportModule.h): the object with
 // its children, all named first (NameDefinitionChildren gives each unnamed one a unique name).

@@ -172,8 +172,9 @@ void TrpReportModuleTemplate::LoadBytes(const QString& fileName) {
 
 void TrpReportModuleTemplate::LoadField() {
     const TrpTemplateDBSettings& s = DatabaseSettings;
-    LoadDefinitionFromField(*s.DataPipeline, s.NameField, s.TemplateField, s.Name,
-                            [this](const QByteArray& bytes) { Load(bytes); });
+    LoadDefinitionFromField(
+        *s.DataPipeline, s.NameField, s.TemplateField, s.Name,
+        [this](const QByteArray& bytes) { Load(bytes); }, [this] { return LocateRecord(); });
 }
 
 void TrpReportModuleTemplate::LoadStreamBytes(const QByteArray& bytes) {
@@ -191,7 +192,8 @@ void TrpReportModuleTemplate::SaveBytes() {
 
 void TrpReportModuleTemplate::SaveField() {
     const TrpTemplateDBSettings& s = DatabaseSettings;
-    SaveDefinitionToField(*s.DataPipeline, s.NameField, s.TemplateField, s.Name, DefinitionBytes());
+    SaveDefinitionToField(*s.DataPipeline, s.NameField, s.TemplateField, s.Name, DefinitionBytes(),
+                          [this] { return LocateRecord(); });
 }
 
 // ---- reflection

@@ -2,6 +2,7 @@
 
 #include "Band.h"
 #include "CustomReport.h"
+#include "DataPipeline.h"
 #include "Definition.h"
 #include "EngineTexts.h"
 #include "Reflection.h"
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -47,6 +50,16 @@ bool TrpTemplate::IsReadOnly() const {
     // The file's own attribute, whoever asks: a special file is refused by the writer.
     const QFileInfo info(FileName);
     return info.isFile() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+bool TrpTemplate::LocateRecord() {
+    const QString& name = DatabaseSettings.Name;
+    std::optional<bool> found;
+    if (LocateRecordHandler) found = LocateRecordHandler(*this, name);
+    if (NotifySecondHandlers && SecondLocateRecordHandler) found = SecondLocateRecordHandler(*this, name);
+    if (found) return *found;
+    TrpDataPipeline* templates = DatabaseSettings.DataPipeline;
+    return templates && LocatePipelineRecord(*templates, DatabaseSettings.NameField, name);
 }
 
 void TrpTemplate::DoLoadEnd() {
@@ -177,11 +190,24 @@ TrpReportTemplate::TrpReportTemplate(TrpCustomReport& report) : FReport(report) 
 void TrpReportTemplate::LoadBytes(const QString& fileName) {
     qsizetype offset = Offset;
     bool text = false;
-    LoadReportDefinitionFile(FReport, fileName, Pipelines, &offset, &text, ErrorHandler());
+    Loading(FReport,
+            [&] { LoadReportDefinitionFile(FReport, fileName, Pipelines, &offset, &text, ErrorHandler()); });
     Offset = int(offset);
     // Saved again in the form it was read in.
     Format = text ? ftASCII : ftBinary;
     Loaded();
+}
+
+void TrpReportTemplate::Loading(TrpCustomReport& report, const std::function<void()>& load) {
+    const bool already = report.DesignState() & dsLoadingTemplate;
+    if (!already) report.AddDesignState(dsLoadingTemplate);
+    try {
+        load();
+    } catch (...) {
+        if (!already) report.RemoveDesignState(dsLoadingTemplate);
+        throw;
+    }
+    if (!already) report.RemoveDesignState(dsLoadingTemplate);
 }
 
 void TrpReportTemplate::Loaded() {
@@ -191,14 +217,18 @@ void TrpReportTemplate::Loaded() {
 
 void TrpReportTemplate::LoadField() {
     const TrpTemplateDBSettings& s = DatabaseSettings;
-    LoadReportDefinitionFromField(FReport, *s.DataPipeline, s.NameField, s.TemplateField, s.Name, Pipelines,
-                                  ErrorHandler());
+    Loading(FReport, [&] {
+        LoadReportDefinitionFromField(FReport, *s.DataPipeline, s.NameField, s.TemplateField, s.Name,
+                                      Pipelines, ErrorHandler(), [this] { return LocateRecord(); });
+    });
     Loaded();
 }
 
 void TrpReportTemplate::LoadStreamBytes(const QByteArray& bytes) {
     const qsizetype at = FindDefinitionOffset(bytes, 0);
-    LoadReportDefinition(FReport, at > 0 ? bytes.mid(at) : bytes, Pipelines, ErrorHandler());
+    Loading(FReport, [&] {
+        LoadReportDefinition(FReport, at > 0 ? bytes.mid(at) : bytes, Pipelines, ErrorHandler());
+    });
     Format = LooksLikeDefinitionText(bytes.mid(std::max<qsizetype>(at, 0), 64)) ? ftASCII : ftBinary;
     Loaded();
 }
@@ -215,7 +245,8 @@ void TrpReportTemplate::SaveBytes() {
 
 void TrpReportTemplate::SaveField() {
     const TrpTemplateDBSettings& s = DatabaseSettings;
-    SaveDefinitionToField(*s.DataPipeline, s.NameField, s.TemplateField, s.Name, DefinitionBytes());
+    SaveDefinitionToField(*s.DataPipeline, s.NameField, s.TemplateField, s.Name, DefinitionBytes(),
+                          [this] { return LocateRecord(); });
     FReport.SetModified(false);
 }
 

@@ -56,6 +56,9 @@ public:
     std::function<void(TrpTemplate&)> LoadStartHandler, NewHandler, SecondNewHandler;
     std::function<void(TrpTemplate&)> LoadEndHandler, SecondLoadEndHandler;
     std::function<void(TrpTemplate&)> SaveStartHandler, SaveEndHandler, SecondSaveEndHandler;
+    // Finding the record of DatabaseSettings.Name (template, name): the second handler's answer
+    // wins; with neither set the pipeline is searched for the name.
+    std::function<bool(TrpTemplate&, const QString&)> LocateRecordHandler, SecondLocateRecordHandler;
     bool NotifySecondHandlers = true;
     // The language the error dialog speaks (the report's).
     int LanguageIndex = 0;
@@ -63,6 +66,8 @@ public:
     // The file exists and carries the read-only attribute.
     bool IsReadOnly() const;
     bool FileExists() const;
+    // Moves the pipeline of templates to the record of DatabaseSettings.Name: whether there is one.
+    bool LocateRecord();
 
     void LoadFromFile();
     void SaveToFile();
@@ -114,6 +119,9 @@ public:
     std::vector<TrpDataPipeline*> Pipelines;
     // The report emptied to its default bands, its detail band keeping its pipeline.
     void New() override;
+    // Runs a load of the report with its template-load flag on (a report read by a template load
+    // takes its content from no template again).
+    static void Loading(TrpCustomReport& report, const std::function<void()>& load);
 
 protected:
     void LoadBytes(const QString& fileName) override;
@@ -126,6 +134,7 @@ protected:
 private:
     // A definition taken: the report starts anew, unmodified.
     void Loaded();
+
     TrpCustomReport& FReport;
 };
 

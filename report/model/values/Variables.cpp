@@ -322,7 +322,7 @@ int TrpVariable::CalcOrder() const {
 
 void TrpVariable::SetCalcOrder(int value) {
     if (IsReading()) {
-        StoredCalcOrder = value;
+        FStoredCalcOrder = value;
         return;
     }
     TrpBand* band = Band();

@@ -158,6 +158,7 @@ public:
 
     // ---- Run ----
     bool IsVariable() const override { return true; }
+    int StoredCalcOrder() const override { return FStoredCalcOrder; }
     QString GetDescription() const override { return UserName(); }
     void SetUserName(const QString& name) override;
     void SetDisplayFormat(const QString& format) override;
@@ -176,7 +177,6 @@ public:
 
     // The record was written since the last page-end or column-end computation.
     bool JustSaved = false;
-    int StoredCalcOrder = -1;
     QString CalcDataPipelineName, ResetDataPipelineName;
 
     std::function<void(TrpVariable*, TrpVariant& value)> OnCalc, OnReset;
@@ -197,6 +197,8 @@ private:
     void SaveAfterPageEnd(TrpVarEventType type);
     void Retarget(TrpVarEventType type, bool calc);
 
+    // Raw stored order from a stream, applied after loading.
+    int FStoredCalcOrder = -1;
     bool FAsBoolean = false;
     char FAsChar = 0;
     int64_t FAsCurrency = 0;

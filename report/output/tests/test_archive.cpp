@@ -152,6 +152,42 @@ TEST_F(ArchiveTest, RequestsArePublishedFromTheArchive) {
     }
 }
 
+// A reader cancelled during its page walk stops before the next page; the device it publishes
+// to is not cancelled (it keeps the pages it received), and the next request walks again.
+TEST_F(ArchiveTest, ACancelledReaderStopsItsPageWalk) {
+    const QString path = WriteArchive(3);
+    TrpArchiveReader reader(FPrinters);
+    reader.ArchiveFileName = path;
+    class TCancelling : public TArcRecorder {
+    public:
+        TrpArchiveReader* Reader = nullptr;
+        int CancelAfter = 0;
+        bool DeviceCancelled = false;
+        void ReceivePage(TrpPage& page) override {
+            TArcRecorder::ReceivePage(page);
+            if (int(Pages.size()) == CancelAfter) Reader->Cancel();
+        }
+        void Cancel() override {
+            DeviceCancelled = true;
+            TArcRecorder::Cancel();
+        }
+    } recorder;
+    recorder.Reader = &reader;
+    recorder.SetPublisher(&reader.Publisher());
+    for (const int after : {1, 2, 0}) {
+        SCOPED_TRACE(after);
+        recorder.Pages.clear();
+        recorder.CancelAfter = after;
+        recorder.RequestPages();
+        std::vector<int> expected{1, 2, 3};
+        if (after) expected.resize(size_t(after));
+        EXPECT_EQ(recorder.Pages, expected);
+        EXPECT_EQ(reader.ReadCancelled(), after != 0);
+        EXPECT_FALSE(recorder.DeviceCancelled);
+        EXPECT_FALSE(reader.PrintCancelled());
+    }
+}
+
 TEST_F(ArchiveTest, AJobWithoutPagesAndACancelledJob) {
     const QString path = WriteArchive(0);
     EXPECT_EQ(Bytes(path), QByteArray::fromHex("04000000"));

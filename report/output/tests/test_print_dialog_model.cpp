@@ -223,3 +223,31 @@ TEST_F(PrintDialogModel, BackgroundPrintingIsOfferedWhenEnabledOutsideTheDesigne
 }
 
 } // namespace
+
+// The PDF file offered alone: of the file types only the PDF, with its printer; with an archive
+// beside it, the archive too, and never a text file.
+TEST_F(PrintDialogModel, ThePdfFileIsOfferedWithoutTheTextFiles) {
+    RegisterTextFileDevices();
+    RegisterArchiveDevice();
+    const auto office = OnePrinter({PaperA4});
+    TrpPrinter printer(*office);
+    Fields.AllowPrintToPdf = true;
+    Fields.DeviceType = "Printer";
+    Fields.TextFileName = Folder.filePath("distinta.pdf");
+    for (const bool archive : {false, true}) {
+        SCOPED_TRACE(archive);
+        Fields.AllowPrintToArchive = archive;
+        TrpPrintDialogModel model = Load(printer);
+        EXPECT_TRUE(model.ShowPrintToFile);
+        const QStringList expected =
+            archive ? QStringList{"ArchiveFile", PdfFileDeviceName()} : QStringList{PdfFileDeviceName()};
+        QStringList names = model.FileTypeNames;
+        names.sort();
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(model.PrinterNames, QStringList({"Default", "Office", Pdf}));
+        model.ChoosePrinter(Pdf);
+        ASSERT_EQ(model.Accept(Fields), 0);
+        EXPECT_EQ(Fields.DeviceType, PdfFileDeviceName());
+        EXPECT_EQ(Fields.TextFileName, Folder.filePath("distinta.pdf"));
+    }
+}

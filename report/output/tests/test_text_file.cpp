@@ -223,10 +223,33 @@ TEST_F(TextFileTest, NoFileWithoutOpeningOneAndARefusedOrFailedFileLeavesTheOldO
     SetWriteFault(TWriteFault::None);
     EXPECT_EQ(Bytes(path), "old contents");
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
-    // A report without marked texts gives an empty file.
+    // A report without marked texts, or pages without texts: nothing to write, said, and no file
+    // (the old one whole).
     std::vector<std::unique_ptr<TrpPage>> unmarked;
     unmarked.push_back(Page(1, true, {{"x", 1, 0, false}}));
-    EXPECT_EQ(Written(ftComma, unmarked), QByteArray());
+    std::vector<std::unique_ptr<TrpPage>> blank;
+    blank.push_back(Page(1, true, {}));
+    for (const bool report : {false, true}) {
+        SCOPED_TRACE(report);
+        for (const QString& target : {Path(QStringLiteral("new.txt")), path}) {
+            std::unique_ptr<TrpFileDevice> device;
+            if (report)
+                device = std::make_unique<TrpReportTextFileDevice>();
+            else
+                device = std::make_unique<TrpTextFileDevice>();
+            device->FileName = target;
+            device->StartJob();
+            device->ReceivePage(*(report ? blank : unmarked)[0]);
+            try {
+                device->EndJob();
+                ADD_FAILURE() << "an empty file written";
+            } catch (const EPrintError& error) {
+                EXPECT_TRUE(error.Message().contains(target)) << error.Message().toStdString();
+            }
+        }
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("new.txt"))));
+        EXPECT_EQ(Bytes(path), "old contents");
+    }
 }
 
 TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {
@@ -280,6 +303,56 @@ TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {
     EXPECT_EQ(lines[66], "\r");
     EXPECT_EQ(lines[131], "end");
     EXPECT_FALSE(bytes.contains("lost"));
+}
+
+// A text with digits wider than its cells keeps every digit: it runs on into the blank cells
+// before it (right-aligned, centred: one blank kept after a text) or after it, and never over
+// another's digits; a text without digits is cut to its cells as before.
+TEST_F(TextFileTest, ReportTextKeepsEveryDigit) {
+    struct TPlaced {
+        const char* Text;
+        int Column, Cells; // 0-based column, cells of the field
+        TAlignment Alignment;
+    };
+    struct TCase {
+        const char* What;
+        std::vector<TPlaced> Texts;
+        const char* Line;
+    } const cases[] = {
+        {"right-aligned into the blanks before", {{"137", 10, 2, taRightJustify}}, "         137"},
+        {"one blank kept after a label",
+         {{"Totale IVA", 0, 12, taLeftJustify}, {"\u20ac 253,86", 12, 3, taRightJustify}},
+         "Totale IVA \x80 253,86"},
+        {"left-aligned on after it",
+         {{"253,86", 0, 3, taLeftJustify}, {"X", 7, 1, taLeftJustify}},
+         "253,86 X"},
+        {"a label after it does not cover it",
+         {{"52,06", 0, 2, taLeftJustify}, {"abc", 2, 3, taLeftJustify}},
+         "52,06"},
+        {"two numbers apart", {{"12345", 0, 2, taLeftJustify}, {"678", 3, 3, taLeftJustify}}, "12345 678"},
+        {"centred", {{"1234567", 4, 3, taCenter}}, "  1234567"},
+        {"a code with digits", {{"CAV-5", 0, 3, taLeftJustify}}, "CAV-5"},
+        {"a word is cut", {{"abcdefg", 0, 3, taLeftJustify}}, "abc"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto page = std::make_unique<TrpPage>();
+        page->AbsolutePageNo = 1;
+        page->Final = true;
+        page->LastPage = true;
+        const TrpPageDef def = page->PageDef();
+        const int cw = def.mmWidth / 80;
+        for (const TPlaced& t : c.Texts)
+            Placed(*page, QString::fromUtf8(t.Text), t.Column * cw, 0, (t.Cells - 1) * cw)
+                ->SetAlignment(t.Alignment);
+        TrpReportTextFileDevice device;
+        device.FileName = Path();
+        device.GridFromFont = false;
+        device.StartJob();
+        device.ReceivePage(*page);
+        device.EndJob();
+        EXPECT_EQ(Bytes(Path()).split('\n').value(0), QByteArray(c.Line) + "\r");
+    }
 }
 
 // The status text of a file device: data accessed at the start, then the page and the file (its

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +33,7 @@
 
 namespace {
 
-template <class T>
-T* Control(QWidget& dialog, const char* name) {
+template <class T> T* Control(QWidget& dialog, const char* name) {
     T* child = dialog.findChild<T*>(QLatin1String(name));
     EXPECT_TRUE(child) << name;
     return child;
@@ -53,7 +53,8 @@ public:
             TAction action = std::move(FActions.front());
             FActions.pop_front();
             // Handled once: the next dialog may be the same widget shown again.
-            QObject::connect(dialog, &QDialog::finished, dialog, [this] { FLast = nullptr; }, Qt::SingleShotConnection);
+            QObject::connect(
+                dialog, &QDialog::finished, dialog, [this] { FLast = nullptr; }, Qt::SingleShotConnection);
             action(*dialog);
         });
         FTimer.start();
@@ -81,7 +82,8 @@ protected:
         qputenv("XDG_CONFIG_HOME", FOldConfig);
     }
     std::unique_ptr<TrpTemplateDialog> OpenDialog(TTemplateList& list, TrpTemplateDialogMode mode) {
-        std::unique_ptr<TrpCustomTemplateDialog> form = CreateReportForm<TrpCustomTemplateDialog>(TrpFormKind::TemplateDialog);
+        std::unique_ptr<TrpCustomTemplateDialog> form =
+            CreateReportForm<TrpCustomTemplateDialog>(TrpFormKind::TemplateDialog);
         auto* dialog = dynamic_cast<TrpTemplateDialog*>(form.get());
         EXPECT_TRUE(dialog);
         form.release();
@@ -148,7 +150,9 @@ TEST_F(TemplateDialogs, ADamagedDefinitionAsksTheErrorDialog) {
         }
         EXPECT_EQ(script.Seen, QStringList(c.shown, QStringLiteral("TrpTemplateErrorDialog")));
         ASSERT_EQ(messages.size(), c.shown);
-        EXPECT_EQ(messages[0], QStringLiteral("Unknown property \"Sparkle\" of TrpReport\nIgnore the error and continue?"));
+        EXPECT_EQ(
+            messages[0],
+            QStringLiteral("Unknown property \"Sparkle\" of TrpReport\nIgnore the error and continue?"));
         if (c.shown > 1) {
             EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Unknown property \"Glitter\"")));
         }
@@ -163,7 +167,8 @@ TEST_F(TemplateDialogs, ADamagedDefinitionAsksTheErrorDialog) {
     bool ignorable = true;
     TModalScript script({[&](QDialog& d) {
         messages = {message(d)};
-        ignorable = Control<QPushButton>(d, "btnIgnore")->isEnabled() || Control<QPushButton>(d, "btnIgnoreAll")->isEnabled();
+        ignorable = Control<QPushButton>(d, "btnIgnore")->isEnabled() ||
+                    Control<QPushButton>(d, "btnIgnoreAll")->isEnabled();
         QTest::keyClick(&d, Qt::Key_Return);
     }});
     EXPECT_THROW(report.Template().LoadFromDatabase(), EInvalidTemplateError);
@@ -222,6 +227,16 @@ TEST_F(TemplateDialogs, TheTemplateDialogListsAPipelinesNames) {
              QTest::keyClick(edit, Qt::Key_Return);
          },
          rpModalOk, "amp"},
+        {"typed, then the list takes the focus",
+         [](QDialog& dialog) {
+             auto* edit = Control<QLineEdit>(dialog, "edtTemplateName");
+             edit->clear();
+             QTest::keyClicks(edit, QStringLiteral("amp"));
+             QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+             QApplication::sendEvent(Control<QListWidget>(dialog, "lbxTemplates"), &focusIn);
+             QTest::keyClick(edit, Qt::Key_Return);
+         },
+         rpModalOk, "amp"},
         {"arrow keys in the edit",
          [](QDialog& dialog) {
              auto* edit = Control<QLineEdit>(dialog, "edtTemplateName");
@@ -264,7 +279,8 @@ TEST_F(TemplateDialogs, SavingOverANameAsksFirstAndThePlaceIsKept) {
     EXPECT_EQ(form->ShowModal(), rpModalOk);
     EXPECT_EQ(results, 0);
     ASSERT_EQ(Services.Requests().size(), 2);
-    EXPECT_EQ(Services.Requests()[0].Text, QStringLiteral("Amp already exists.\n\nDo you want to replace it?"));
+    EXPECT_EQ(Services.Requests()[0].Text,
+              QStringLiteral("Amp already exists.\n\nDo you want to replace it?"));
     EXPECT_EQ(form->GetTemplateName(), QStringLiteral("Amp"));
 
     auto again = OpenDialog(list, tdmSave);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,15 +15,17 @@
 
 namespace {
 
-// The stream's text of a document written by write.
+// The stream's text of a document written by write, as the tool writes it: bytes to a device.
 template <typename TWrite> QString Streamed(TWrite write) {
-    QString text;
+    QByteArray bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::WriteOnly);
     {
-        QTextStream out(&text);
+        QTextStream out(&device);
         TJsonStream json(out);
         write(json);
     }
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
 QString Documented(const QJsonObject& object) {
@@ -57,8 +61,18 @@ TEST(JsonStream, StringsEscapedAsTheDocumentEscapesThem) {
 
 // Numbers as doubles and integers, booleans, null, empty and nested containers, at every depth.
 TEST(JsonStream, ValuesAndContainersLaidOutAsTheDocument) {
-    const std::vector<double> numbers{0.0, -0.0, 0.1, -2.5, 1.0 / 3.0, 100.0, 9999999.0, -9999999.0,
-                                      1e-7, 1e21, 123456789012345678.0, 5e-324,
+    const std::vector<double> numbers{0.0,
+                                      -0.0,
+                                      0.1,
+                                      -2.5,
+                                      1.0 / 3.0,
+                                      100.0,
+                                      9999999.0,
+                                      -9999999.0,
+                                      1e-7,
+                                      1e21,
+                                      123456789012345678.0,
+                                      5e-324,
                                       std::numeric_limits<double>::infinity(),
                                       std::numeric_limits<double>::quiet_NaN()};
     const QString streamed = Streamed([&numbers](TJsonStream& json) {
@@ -93,15 +107,17 @@ TEST(JsonStream, ValuesAndContainersLaidOutAsTheDocument) {
     c.append(true);
     c.append(false);
     c.append(QJsonValue());
-    c.append(QJsonArray{QJsonObject{{QStringLiteral("x"), QJsonValue()},
-                                    {QStringLiteral("y"), QJsonArray{QStringLiteral("one"), QStringLiteral("two")}},
-                                    {QStringLiteral("z"), QJsonArray()}}});
-    EXPECT_EQ(streamed, Documented(QJsonObject{
-                            {QStringLiteral("a"), QJsonArray()}, {QStringLiteral("b"), QJsonObject()},
-                            {QStringLiteral("c"), c}}));
+    c.append(QJsonArray{
+        QJsonObject{{QStringLiteral("x"), QJsonValue()},
+                    {QStringLiteral("y"), QJsonArray{QStringLiteral("one"), QStringLiteral("two")}},
+                    {QStringLiteral("z"), QJsonArray()}}});
+    EXPECT_EQ(streamed, Documented(QJsonObject{{QStringLiteral("a"), QJsonArray()},
+                                               {QStringLiteral("b"), QJsonObject()},
+                                               {QStringLiteral("c"), c}}));
 }
 
-// An empty document and a large one: the held text goes out in pieces and nothing is lost.
+// An empty document and a large one (its keys given as the tool gives its own): the held bytes
+// go out in pieces and nothing is lost.
 TEST(JsonStream, EmptyAndLargeDocuments) {
     EXPECT_EQ(Streamed([](TJsonStream& json) {
                   json.BeginObject();
@@ -110,10 +126,10 @@ TEST(JsonStream, EmptyAndLargeDocuments) {
               Documented(QJsonObject()));
     const QString streamed = Streamed([](TJsonStream& json) {
         json.BeginObject();
-        json.Key(QStringLiteral("rows")).BeginArray();
+        json.Key("rows").BeginArray();
         for (int i = 0; i < 20000; ++i) {
             json.BeginObject();
-            json.Key(QStringLiteral("n")).Integer(i);
+            json.Key("n").Integer(i);
             json.Key(QStringLiteral("v")).Number(i / 7.0);
             json.EndObject();
         }

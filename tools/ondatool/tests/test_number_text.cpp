@@ -43,11 +43,25 @@ void ExpectAsQt(double value) {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
-// Ties (x.125 and x.5 round away from zero, also through a carry over nines), signed zero, the
-// reported infinity, both ends of the range, the exponent form's choice (shorter only), NaN and
-// the infinities.
+// Ties (x.125 and x.5 round away from zero, also through a carry over nines) and the numbers
+// just beside them, signed zero, the reported infinity, both ends of the range and where a
+// number's hundredths or units reach 2^52, the exponent form's choice (shorter only), NaN and the
+// infinities.
 TEST(NumberText, SpecialValuesAsQtWritesThem) {
-    const std::vector<double> values{0.0,
+    const std::vector<double> values{std::nextafter(0.125, 0.0),
+                                     std::nextafter(0.125, 1.0),
+                                     std::nextafter(-85.125, 0.0),
+                                     std::nextafter(-85.125, -100.0),
+                                     2.675,
+                                     1.005,
+                                     -1.005,
+                                     0.045,
+                                     45035996273704.95,
+                                     45035996273704.96,
+                                     45035996273705.0,
+                                     4503599627370495.5,
+                                     4503599627370496.0,
+                                     0.0,
                                      -0.0,
                                      0.5,
                                      -0.5,

@@ -74,6 +74,9 @@ public:
     // The settings' print values the forms read and write (the preview's zoom and state, the
     // schematic's direct drawing); null: none.
     TImpostazioniGenerali* Settings = nullptr;
+    // The folder of the print forms' layouts (ending in "/"); empty: the folder "print" of the
+    // program's data folder.
+    QString LayoutFolder;
 
 private:
     const TrpPrinterList* FPrinters;

@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr TColor Silver = 0xC0C0C0;
-constexpr TColor LightGrey = 0xE0E0E0;
-const QString QuantityFormat = QStringLiteral("#,0.##;-#,0.##");
-
 // Widths of texts in the fonts of components, in thousandths, measured as the report measures the
 // texts it prints (at its printer's resolution when it has one); a canvas for each component,
 // made at its first text, serves all its texts.
@@ -96,7 +92,6 @@ TrpJITPipeline& TQuotePrint::Connessione1() const {
 
 void TQuotePrint::BuildReport() {
     TrpReportBuilder& b = FBuilder;
-    b.Report().AllowPrintToArchive = true;
     TrpJITPipeline& pipeline = b.AddPipeline(QStringLiteral("Connessione1"), FieldNames(),
                                              {dtString, dtString, dtString, dtString, dtMemo, dtString, dtDouble,
                                               dtDouble, dtDouble, dtDouble, dtDouble});
@@ -104,154 +99,67 @@ void TQuotePrint::BuildReport() {
         const TrpVariant own = GetFieldValue(field);
         if (!own.IsEmpty()) value = own;
     };
-    const int all = b.AddCustomGroup(QStringLiteral("lbContatto1Report1"));
-    const int totals = b.AddCustomGroup(QStringLiteral("RagioneSocialeReport1"));
-    const int titles = FTitlesGroup = b.AddCustomGroup(QStringLiteral("lbCategoriaReport1"), true);
-    const int family = b.AddGroup(QStringLiteral("MACRO"));
-    FCategoryGroup = b.AddGroup(QStringLiteral("CATEGORIA"), true);
-    const int code = b.AddGroup(QStringLiteral("CODICE"), true);
+    using R = TrpReportBuilder;
+    std::vector<R::TRequired> required{R::Required<TrpLabel>("lbTotaleReport1"),
+                                       R::Required<TrpLabel>("lbTotaleCosti"),
+                                       R::Required<TrpLabel>("lbTotaleSconto"),
+                                       R::Required<TrpLabel>("lbTotaleIVA"),
+                                       R::Required<TrpLabel>("rpTotaleIVAes"),
+                                       R::Required<TrpDBText>("rpDBTextPrezzo"),
+                                       R::Required<TrpDBText>("rpDBTextImporto"),
+                                       R::Required<TrpDBText>("rpDBCalcTotaleCategoria"),
+                                       R::Required<TrpDBText>("rpDBTextQuantitaSchema"),
+                                       R::Required<TrpDBText>("rpDBTextQuantitaAdd"),
+                                       R::Required<TrpDBText>("rpDBTextQuantita"),
+                                       R::Required<TrpComponent>("lbCategoriaReport1"),
+                                       R::Required<TrpComponent>("rpDBTextCategoriaReport1"),
+                                       R::Required<TrpLabel>("RagioneSocialeReport1"),
+                                       R::Required<TrpMemo>("IndirizzoReport1"),
+                                       R::Required<TrpLabel>("lbNomeProgettoReport1"),
+                                       R::Required<TrpMemo>("lbDescrizioneProgettoReport1"),
+                                       R::Required<TrpLabel>("lbDataReport1"),
+                                       R::Required<TrpMemo>("MemoImpiantoReport1"),
+                                       R::Required<TrpComponent>("lbImpiantoReport1"),
+                                       R::Required<TrpLabel>("rpNodoReport1"),
+                                       R::Required<TrpImage>("logoReport1"),
+                                       R::Required<TrpComponent>("rpRegionCosti"),
+                                       R::Required<TrpComponent>("rpRegionPrezziNulli"),
+                                       R::Required<TrpComponent>("rpRegionSconto"),
+                                       R::Required<TrpComponent>("rpRegionIVA"),
+                                       R::Required<TrpComponent>("rpShape13")};
+    // The header's contacts, packed by PrepareReport.
+    for (const char* name : {"Contatto1Report1", "Contatto2Report1", "Contatto3Report1", "Contatto4Report1"})
+        required.push_back(R::Required<TrpLabel>(name));
+    b.Load(PrintLayoutFile(QStringLiteral("bom.rtm"), FEnvironment.LayoutFolder), required,
+           {{"lbContatto1Report1", 86},
+            {"lbContatto2Report1", 87},
+            {"lbContatto3Report1", 88},
+            {"lbContatto4Report1", 89},
+            {"lbPaginaReport1", 218},
+            {"lbPrezziNulli", 628},
+            {"lbCodiceReport1", 211},
+            {"lbArticoloReport1", 212},
+            {"lbDescrizioneReport1", 213},
+            {"lbQuantita1Report1", 214},
+            {"lbQuantita2Report1", 425},
+            {"lbQuantita3Report1", 214},
+            {"lbQuantita4Report1", 426},
+            {"lbQuantita5Report1", 214},
+            {"lbQuantita6Report1", 427},
+            {"lbPrezzoReport1", 215},
+            {"lbPrezzoReport2", 690},
+            {"lbImportoReport1", 216}});
+    b.Get<TrpLabel>(QStringLiteral("lbCategoriaReport1")).SetCaption(CaptionText(424) + QLatin1Char(':'));
+    // The components the layout without prices hides, moves and widens.
+    for (const QStringList* names : {&PriceComponents(), &QuantityComponents(), &DescriptionComponents()})
+        for (const QString& name : *names)
+            b.Find(name);
 
-    b.Add(b.Band(btHeader, 63.5),
-          {{.Kind = rbImage, .Name = "logoReport1", .Left = 146.579, .Top = 10.583, .Width = 39.688, .Height = 7.938},
-           {.Name = "RagioneSocialeReport1", .Left = 12, .Top = 9.26, .Width = 120, .Height = 5.6, .FontSize = 14,
-            .Bold = true, .AutoSize = false},
-           {.Kind = rbMemo, .Name = "IndirizzoReport1", .Left = 12, .Top = 15.875, .Width = 79.375, .Height = 11.113,
-            .AutoSize = false},
-           {.Name = "lbContatto1Report1", .Text = CaptionText(86), .Left = 12, .Top = 27.781},
-           {.Name = "Contatto1Report1", .Left = 28, .Top = 27.781, .Width = 80, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbContatto2Report1", .Text = CaptionText(87), .Left = 12, .Top = 31.485},
-           {.Name = "Contatto2Report1", .Left = 28, .Top = 31.485, .Width = 80, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbContatto3Report1", .Text = CaptionText(88), .Left = 12, .Top = 35.19},
-           {.Name = "Contatto3Report1", .Left = 28, .Top = 35.19, .Width = 80, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbContatto4Report1", .Text = CaptionText(89), .Left = 12, .Top = 39.158},
-           {.Name = "Contatto4Report1", .Left = 28, .Top = 39.158, .Width = 80, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbNomeProgettoReport1", .Left = 0, .Top = 43.921, .Width = 197.3, .Height = 4.498, .FontSize = 10,
-            .Bold = true, .Alignment = taCentered, .AutoSize = false},
-           {.Name = "lbImpiantoReport1", .Text = "Impianto:", .Left = 12, .Top = 50.271},
-           {.Kind = rbMemo, .Name = "MemoImpiantoReport1", .Left = 27, .Top = 50.271, .Width = 94.192, .Height = 11,
-            .AutoSize = false}});
-
-    // The detail: a region the width of the columns with an invisible shape stretching with
-    // it, the texts in a fixed-pitch font.
-    TrpBand& detail = b.Band(btDetail, 9, 0, true);
-    const auto column = [](TrbItemKind kind, const char* name, const char* field, double left, double width) {
-        TrbItem item{.Kind = kind, .Name = name, .Text = field, .Left = left, .Top = 3.968, .Width = width,
-                     .Height = 3.5, .FontName = QStringLiteral("Courier New"), .AutoSize = false,
-                     .Region = "rpRegionDettaglio"};
-        if (kind == rbDBMemo) item.Stretch = item.WordWrap = true;
-        return item;
-    };
-    const auto number = [&](const char* name, const char* field, double left, double width, const QString& format) {
-        TrbItem item = column(rbDBText, name, field, left, width);
-        item.Alignment = taRightJustified;
-        item.DisplayFormat = format;
-        return item;
-    };
-    b.Add(detail, {{.Kind = rbRegion, .Name = "rpRegionDettaglio", .Left = 0, .Top = 0, .Width = 184.944, .Height = 9,
-                    .Stretch = true, .Pen = false},
-                   {.Kind = rbShape, .Name = "rpShapeDettaglio", .Left = 0, .Top = 0, .Width = 184.944, .Height = 9,
-                    .Pen = false, .Region = "rpRegionDettaglio", .StretchWithParent = true},
-                   {.Kind = rbLine, .Name = "rpLineDettaglio", .Left = 12, .Top = 0, .Width = 174, .Height = 0.3,
-                    .PenColor = Silver},
-                   column(rbDBText, "rpDBTextCodice", "CODICE", 12.5, 16.5),
-                   column(rbDBMemo, "rpDBMemoArticolo", "ARTICOLO", 29.5, 16.5),
-                   column(rbDBMemo, "rpDBMemoDescrizione", "DESCRIZIONE", 46.5, 51),
-                   number("rpDBTextQuantitaSchema", "QUANTITASCHEMA", 98, 16.5, QuantityFormat),
-                   number("rpDBTextQuantitaAdd", "QUANTITAADD", 115, 16.5, QuantityFormat),
-                   number("rpDBTextQuantita", "QUANTITA", 132, 16.5, QuantityFormat),
-                   number("rpDBTextPrezzo", "PREZZO", 149, 16.5, QStringLiteral("#,0.00;-#,0.00")),
-                   number("rpDBTextImporto", "IMPORTO", 166, 20, QStringLiteral("#,0.00;-#,0.00"))});
-
-    b.Add(b.Band(btFooter, 24.077),
-          {{.Kind = rbLine, .Left = 0, .Top = 2, .Width = 197.3, .Height = 0.3},
-           {.Name = "rpNodoReport1", .Left = 12, .Top = 4.498, .Width = 150, .Height = 4.2, .FontSize = 10,
-            .AutoSize = false},
-           {.Name = "lbDataReport1", .Left = 12, .Top = 11.113, .Width = 120, .Height = 3.5, .Bold = true,
-            .AutoSize = false},
-           {.Name = "lbPaginaReport1", .Text = CaptionText(218), .Left = 166, .Top = 11.113, .Bold = true},
-           {.Kind = rbPageNo, .Name = "rpPaginaReport1", .Left = 176, .Top = 11.113, .Width = 7, .Height = 3.5,
-            .Bold = true, .Alignment = taRightJustified, .AutoSize = false},
-           {.Name = "lbBarraReport1", .Text = "/", .Left = 183.5, .Top = 11.113, .Bold = true},
-           {.Kind = rbPageCount, .Name = "rpPagineReport1", .Left = 185.5, .Top = 11.113, .Width = 7, .Height = 3.5,
-            .Bold = true, .AutoSize = false}});
-
-    b.Band(btGroupHeader, 0, all);
-    b.Band(btGroupHeader, 0, totals);
-    b.Add(b.Band(btGroupFooter, 8, all, true),
-          {{.Kind = rbMemo, .Name = "lbDescrizioneProgettoReport1", .Left = 12, .Top = 2, .Width = 174, .Height = 5,
-            .FontSize = 10, .AutoSize = false, .WordWrap = true, .Stretch = true}});
-
-    // The totals: regions 82 mm wide at 105.04, each a caption (right edge kept at 150) and a
-    // value.
-    TrpBand& totalsFooter = b.Band(btGroupFooter, 69.85, totals, true);
-    const auto region = [&](const char* name, const char* label, const char* value, double top, bool visible) {
-        b.Add(totalsFooter,
-              {{.Kind = rbRegion, .Name = name, .Left = 105.04, .Top = top, .Width = 82, .Height = 6, .Visible = visible,
-                .Brush = Silver},
-               {.Name = label, .Left = 106, .Top = top + 1.2, .Width = 44, .Height = 3.5, .Bold = true,
-                .Alignment = taRightJustified, .Region = name},
-               {.Name = value, .Left = 152, .Top = top + 1.2, .Width = 33, .Height = 3.5, .Bold = true,
-                .Alignment = taRightJustified, .AutoSize = false, .Region = name}});
-    };
-    region("rpRegionTotale", "lbTotaleReport1", "rpTotaleIVAes", 1.323, true);
-    region("rpRegionCosti", "lbTotaleCosti", "rpTotaleCosti", 14, false);
-    region("rpRegionSconto", "lbTotaleSconto", "rpTotaleSconto", 21, false);
-    region("rpRegionIVA", "lbTotaleIVA", "rpTotaleIVA", 28, false);
-    b.Add(totalsFooter,
-          {{.Kind = rbRegion, .Name = "rpRegionPrezziNulli", .Left = 105.04, .Top = 7.323, .Width = 82, .Height = 4.763,
-            .Visible = false, .Brush = Silver},
-           {.Name = "lbPrezziNulli", .Text = CaptionText(628), .Left = 105.04, .Top = 0.8 + 7.323, .Width = 82,
-            .Height = 3, .FontSize = 6, .Bold = true, .Alignment = taCentered, .AutoSize = false,
-            .Region = "rpRegionPrezziNulli"}});
-
-    // The column titles, reprinted on every page.
-    const auto title = [](const char* name, const QString& text, double left, double top, double width) {
-        return TrbItem{.Name = name, .Text = text, .Left = left, .Top = top, .Width = width, .Height = 2.8, .FontSize = 6,
-                       .Bold = true, .Alignment = taCentered, .AutoSize = false};
-    };
-    TrpBand& titlesHeader = b.Band(btGroupHeader, 7.144, titles);
-    b.Add(titlesHeader, {.Kind = rbShape, .Name = "rpShape13", .Left = 12, .Top = 0, .Width = 174, .Height = 7.144,
-                         .Brush = LightGrey});
-    const std::pair<const char*, double> lines[] = {{"rpLine46", 29},  {"rpLine47", 46},  {"rpLine57", 98},
-                                                    {"rpLine48", 115}, {"rpLine49", 132}, {"rpLine58", 149},
-                                                    {"rpLine59", 166}};
-    for (const auto& [name, left] : lines)
-        b.Add(titlesHeader, {.Kind = rbLine, .Name = name, .Left = left, .Top = 0, .Width = 0.3, .Height = 7.144,
-                             .Vertical = true});
-    b.Add(titlesHeader, {title("lbCodiceReport1", CaptionText(211), 12, 0.6, 17),
-                         title("lbArticoloReport1", CaptionText(212), 29, 0.6, 17),
-                         title("lbDescrizioneReport1", CaptionText(213), 46, 0.6, 52.123),
-                         title("lbQuantita1Report1", CaptionText(214), 98, 0.6, 17),
-                         title("lbQuantita2Report1", CaptionText(425), 98, 3.6, 17),
-                         title("lbQuantita3Report1", CaptionText(214), 115, 0.6, 17),
-                         title("lbQuantita4Report1", CaptionText(426), 115, 3.6, 17),
-                         title("lbQuantita5Report1", CaptionText(214), 132, 0.6, 17),
-                         title("lbQuantita6Report1", CaptionText(427), 132, 3.6, 17),
-                         title("lbPrezzoReport1", CaptionText(215), 149, 0.6, 17),
-                         title("lbPrezzoReport2", CaptionText(690), 149, 3.6, 17),
-                         title("lbImportoReport1", CaptionText(216), 166, 0.6, 20)});
-    b.Band(btGroupFooter, 0, titles);
-
-    b.Add(b.Band(btGroupHeader, 6.35, family),
-          {{.Kind = rbDBText, .Name = "rpDBTextMacro", .Text = "MACRO", .Left = 12, .Top = 1.5, .Width = 120,
-            .Height = 4.2, .FontSize = 10, .Bold = true, .AutoSize = false}});
-    b.Band(btGroupFooter, 0, family);
-    b.Add(b.Band(btGroupHeader, 5.5, FCategoryGroup),
-          {{.Name = "lbCategoriaReport1", .Text = CaptionText(424) + QLatin1Char(':'), .Left = 12, .Top = 1.2},
-           {.Kind = rbDBText, .Name = "rpDBTextCategoriaReport1", .Text = "CATEGORIA", .Left = 30, .Top = 1.2,
-            .Width = 150, .Height = 3.5, .Bold = true, .AutoSize = false}});
-    b.Add(b.Band(btGroupFooter, 7.408, FCategoryGroup),
-          {{.Kind = rbLine, .Name = "rpLineSubtotale", .Left = 147, .Top = 0.5, .Width = 39, .Height = 0.3},
-           {.Name = "lbTotaleCategoriaReport1", .Text = "Subtotale:", .Left = 147, .Top = 2},
-           {.Kind = rbDBSum, .Name = "rpDBCalcTotaleCategoria", .Text = "IMPORTO", .Left = 166, .Top = 2, .Width = 20,
-            .Height = 3.5, .Alignment = taRightJustified, .AutoSize = false, .ResetGroup = FCategoryGroup}});
-    b.Band(btGroupHeader, 0, code);
-    b.Band(btGroupFooter, 0, code);
-    b.Finish();
-
-    FGroup7FooterHeight = b.Report().GetGroupFooterBand(titles)->mmHeight();
-    // An empty category hides its caption and its value in that group's header.
-    b.Report().GetGroupHeaderBand(FCategoryGroup)->BeforePrint = [this](TrpBand*) {
+    // The column titles' group (rpGroup7), reprinted on every page; the footer goes with the prices.
+    FGroup7FooterHeight = b.GroupFooter(QStringLiteral("rpGroup7")).mmHeight();
+    // An empty category hides its caption and its value in the header of the category's group
+    // (rpGroup5).
+    b.GroupHeader(QStringLiteral("rpGroup5")).BeforePrint = [this](TrpBand*) {
         const bool shown = !GetFieldValue(QStringLiteral("CATEGORIA")).AsString().isEmpty();
         FBuilder.Find(QStringLiteral("lbCategoriaReport1")).SetVisible(shown);
         FBuilder.Find(QStringLiteral("rpDBTextCategoriaReport1")).SetVisible(shown);
@@ -436,7 +344,7 @@ void TQuotePrint::LayoutPrezzi(bool withPrices) {
         component.SetmmWidth(component.mmWidth() + shift);
     }
     // The footer of the titles' group goes back to its own height with the prices.
-    FBuilder.Report().GetGroupFooterBand(FTitlesGroup)->SetmmHeight(withPrices ? FGroup7FooterHeight : 0);
+    FBuilder.GroupFooter(QStringLiteral("rpGroup7")).SetmmHeight(withPrices ? FGroup7FooterHeight : 0);
     FLayoutWithPrices = withPrices;
 }
 

@@ -3,7 +3,8 @@
 // article list of the chosen part of the project, grouped by product family and category,
 // served through the pipeline Connessione1 to a report with the company header, the columns
 // code, article, description, the three quantities, unit price and amount, category
-// subtotals and the total without VAT; the price options of the form and the CSV export.
+// subtotals and the total without VAT (its layout the definition bom.rtm of the print layouts,
+// ReportBuilder.h); the price options of the form and the CSV export.
 //
 // Without prices the price columns go and the quantity columns move right by the shift: the
 // right edge of the column-title shape rpShape13 (12 to 186 mm) less the left of the price
@@ -122,7 +123,5 @@ private:
     double FShift = 0;
     int FGroup7FooterHeight = 0; // thousandths
     std::unique_ptr<TListArticoliStampa> FArticles;
-    int FCategoryGroup = 0; // rpGroup5
-    int FTitlesGroup = 0;   // rpGroup7
     QString FRefusal;
 };

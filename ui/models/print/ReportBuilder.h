@@ -1,11 +1,11 @@
 #pragma once
-// Reports the print forms build in code. A form describes each band as a table of items
-// (labels, database texts and memos, shapes, lines, regions, images, page numbers, sums), in
-// millimetres, and the builder makes the components, named so that the form finds them again
-// by name (Get) to fill them in before printing. The builder owns the components, the report
-// and the just-in-time pipelines it made; the report is set up as every print form's report:
-// millimetres, A4 portrait with margins of 6.35 mm, document name "Report", two passes, no
-// auto stop, printed on the screen until told otherwise.
+// The report of a print form: its layout is a report definition the program ships in its data
+// folder (data/print, the engine's text form), loaded through the engine's definition loader
+// over the just-in-time pipelines the form makes here; the form then finds the components by
+// name (Get) to fill them in before printing. The builder owns the components, the report and
+// the pipelines. Until a layout is loaded the report is every print form's empty report:
+// millimetres, A4 portrait with margins of 6.35 mm, document name "Report", two passes, no auto
+// stop, printed on the screen until told otherwise.
 
 #include "DrawCommand.h"
 #include "ReportVariant.h"
@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 class TrpBand;
@@ -24,46 +24,6 @@ class TrpJITPipeline;
 class TrpOwner;
 class TrpPrinterList;
 class TrpReport;
-
-// What an item of a band's table makes.
-enum TrbItemKind : uint8_t {
-    rbLabel,     // Text is the caption
-    rbDBText,    // Text is the field of the report's pipeline
-    rbMemo,      // Text is the memo's text (lines separated by "\n")
-    rbDBMemo,    // Text is the field
-    rbShape,     // a rectangle
-    rbLine,      // a line at the top of its box (Vertical: at its left)
-    rbRegion,    // a region; items name it as their Region
-    rbImage,     // an empty picture the form loads
-    rbPageNo,    // the page number
-    rbPageCount, // the number of pages
-    rbDBSum,     // the sum of the field, reset by the group ResetGroup
-};
-
-// One item of a band's table. Lengths in millimetres.
-struct TrbItem {
-    TrbItemKind Kind = rbLabel;
-    QString Name; // the component's name and user name; empty: the builder names it
-    QString Text;
-    double Left = 0, Top = 0, Width = 0, Height = 0;
-    int FontSize = 8;
-    bool Bold = false;
-    QString FontName = QStringLiteral("Arial");
-    TrpTextAlignment Alignment = taLeftJustified;
-    bool AutoSize = true; // texts; a fixed width needs false
-    bool WordWrap = false;
-    bool Stretch = false; // memos and regions grow with their text
-    bool Visible = true;
-    bool Transparent = true; // texts: the background shows through
-    QString DisplayFormat;
-    std::optional<TColor> Brush; // shapes and regions: filled with the colour, else clear
-    bool Pen = true;             // shapes and regions: outlined
-    TColor PenColor = clBlack;
-    bool Vertical = false;    // lines
-    QString Region;           // the region the item belongs to
-    bool StretchWithParent = false;
-    int ResetGroup = -1; // sums
-};
 
 class TrpReportBuilder {
 public:
@@ -75,25 +35,26 @@ public:
     TrpReport& Report() const { return *FReport; }
     TrpOwner& Owner() const { return *FOwner; }
 
-    // A just-in-time pipeline with string fields of those names (initial index 0, no
-    // records yet); the first one made becomes the report's pipeline.
+    // A just-in-time pipeline with fields of those names (strings unless types says otherwise;
+    // initial index 0, no records yet); the first one made is the one the layout's report and
+    // components name. Make them before the layout is loaded.
     TrpJITPipeline& AddPipeline(const QString& name, const QStringList& fields,
                                 const std::vector<TrpDataType>& types = {});
     TrpJITPipeline* Pipeline() const { return FPipeline; }
 
-    // A group breaking on a field of the report's pipeline, or (custom) on the text of the
-    // component of that name, looked up by Finish. Groups nest in the order they are added
-    // (the first is the outermost). Returns the group's index.
-    int AddGroup(const QString& field, bool keepTogether = false, bool reprintOnSubsequentPage = false);
-    int AddCustomGroup(const QString& componentName, bool reprintOnSubsequentPage = false);
-    TrpGroup& Group(int index) const;
-
-    // The band of the kind (TrpBandType: 0 header, 3 group header, 4 detail, 5 group footer,
-    // 8 footer...) of that group, made when missing, with its height in millimetres.
-    TrpBand& Band(int kind, double height, int group = 0, bool dynamic = false);
-    // The items of a table, made in order on the band; returns the last one made.
-    TrpComponent* Add(TrpBand& band, std::initializer_list<TrbItem> items);
-    TrpComponent* Add(TrpBand& band, const TrbItem& item);
+    // The layout file's definition read into the report over the pipelines made, and the names
+    // given found, each of the class it must be (the components the form fills in); the labels
+    // of captions take the program's texts by number. EOndaError naming the file for a file
+    // that is missing, cannot be read, is damaged or lacks one of the names.
+    struct TRequired {
+        const char* Name;
+        bool (*IsOfClass)(const TrpComponent*);
+    };
+    void Load(const QString& fileName, const std::vector<TRequired>& required = {},
+              std::initializer_list<std::pair<const char*, int>> captions = {});
+    template <class T> static TRequired Required(const char* name) {
+        return {name, [](const TrpComponent* c) { return dynamic_cast<const T*>(c) != nullptr; }};
+    }
 
     // The component of that name; EOndaError when there is none or it is of another class.
     TrpComponent& Find(const QString& name) const;
@@ -104,23 +65,26 @@ public:
         return *component;
     }
     bool Has(const QString& name) const;
-
-    // The custom groups find their components; every group gets its bands. Call once, after
-    // the last item.
-    void Finish();
+    // The group of that component name and its bands; EOndaError when there is none.
+    TrpGroup& Group(const QString& name) const;
+    TrpBand& GroupHeader(const QString& name) const;
+    TrpBand& GroupFooter(const QString& name) const;
 
 private:
-    [[noreturn]] static void WrongClass(const QString& name);
+    [[noreturn]] void WrongClass(const QString& name) const;
 
     std::unique_ptr<TrpOwner> FOwner;
     std::vector<std::unique_ptr<TrpJITPipeline>> FPipelines;
     TrpJITPipeline* FPipeline = nullptr;
-    std::vector<std::pair<int, QString>> FCustomBreaks;
+    QString FLayoutFile;
     std::unique_ptr<TrpReport> FReport; // freed first: it refers to the pipelines
-    int FAnonymous = 0;
 };
 
 // Millimetres as the report's lengths (thousandths).
 constexpr int rbMM(double millimetres) {
     return int(millimetres * 1000 + (millimetres < 0 ? -0.5 : 0.5));
 }
+
+// The file of a print form's layout in the program's data folder (folder "print"), or in the
+// folder given when it is not empty.
+QString PrintLayoutFile(const QString& name, const QString& folder = QString());

@@ -24,21 +24,9 @@
 
 namespace {
 
-// The title block's labels: name, left, top, width, height (millimetres), word wrap.
-struct TTitleLabel {
-    const char* Name;
-    double Left, Top, Width, Height;
-    bool WordWrap;
-};
-constexpr TTitleLabel TitleLabels[] = {
-    {"ditta", 37.042, 21.431, 41.54, 2.646, false},      {"progetto", 80.433, 21.431, 41.54, 2.646, false},
-    {"nomefile", 123.825, 21.431, 46.567, 2.646, false}, {"indirizzo", 37.042, 24.606, 41.54, 9.0, true},
-    {"impianto", 80.433, 24.606, 41.54, 8.996, true},    {"data", 123.825, 24.606, 46.567, 2.646, false},
-    {"schema", 123.825, 27.781, 46.567, 2.646, false},   {"firma", 123.825, 31.485, 46.567, 2.646, false},
-};
-// The title block region and its frame.
-constexpr double TitleLeft = 3.175, TitleTop = 20.373;
-constexpr double FrameLeft = 3.969, FrameTop = 20.638;
+// The title block's labels.
+constexpr const char* TitleLabels[] = {"ditta",    "progetto", "nomefile", "indirizzo",
+                                       "impianto", "data",     "schema",   "firma"};
 
 // Caption n, ": " and the value.
 QString Labelled(int caption, const QString& value) {
@@ -61,50 +49,27 @@ void TStampaSchemaModel::BuildReport() {
     pipeline.SetInitialIndex(0);
     pipeline.SetRecordCount(0);
     pipeline.OnGetFieldValue = [this](const QString& field, TrpVariant& value) { ConnessioneGetFieldValue(field, value); };
-    const int group = FBuilder.AddGroup(QStringLiteral("CODICE"));
-    FBuilder.Group(group).SetNewPage(true);
-    FBuilder.Group(group).SetReprintOnSubsequentPage(false);
-    FBuilder.Band(btGroupHeader, 0, group);
-    FBuilder.Band(btGroupFooter, 0, group);
-    TrpBand& detail = FBuilder.Band(btDetail, 115.359);
-    FBuilder.Add(detail, {{.Kind = rbImage, .Name = "Immagine", .Left = 6.35, .Top = 6.085, .Width = 10.848,
-                           .Height = 10.054, .AutoSize = false},
-                          {.Kind = rbShape, .Name = "bordo", .Left = 11.642, .Top = 6.085, .Width = 13.229, .Height = 13.229},
-                          {.Kind = rbRegion, .Name = "cartiglio", .Left = TitleLeft, .Top = TitleTop, .Width = 171.98,
-                           .Height = TitleBlockHeight, .Pen = false},
-                          {.Kind = rbImage, .Name = "immagineCartiglio", .Left = FrameLeft, .Top = FrameTop,
-                           .Width = TitleFrameWidth, .Height = TitleFrameHeight, .AutoSize = false, .Region = "cartiglio"},
-                          {.Kind = rbImage, .Name = "logo", .Left = 4.498, .Top = 21.96, .Width = 31.75, .Height = 11.642,
-                           .AutoSize = false, .Region = "cartiglio"}});
-    for (const TTitleLabel& label : TitleLabels)
-        FBuilder.Add(detail, {.Name = label.Name, .Left = label.Left, .Top = label.Top, .Width = label.Width,
-                              .Height = label.Height, .FontSize = 6, .AutoSize = false, .WordWrap = label.WordWrap,
-                              .Region = "cartiglio"});
-    FBuilder.Finish();
-
-    auto& image = FBuilder.Get<TrpImage>(QStringLiteral("Immagine"));
-    image.SetDirectDraw(true);
-    image.SetMaintainAspectRatio(true);
-    image.SetCenter(false);
-    image.SetStretch(false);
-    FBuilder.Find(QStringLiteral("cartiglio")).SetShiftWithParent(true);
-    auto& frame = FBuilder.Get<TrpImage>(QStringLiteral("immagineCartiglio"));
-    frame.SetStretch(true);
-    frame.SetPicture(TrpPicture(TitleFramePicture()));
-    for (const char* name : {"immagineCartiglio", "logo"})
-        FTitleBlock.push_back({&FBuilder.Find(QLatin1String(name)), 0, 0});
-    for (const TTitleLabel& label : TitleLabels)
-        FTitleBlock.push_back({&FBuilder.Find(QLatin1String(label.Name)), 0, 0});
-    for (TDesigned& designed : FTitleBlock) {
-        designed.Left = designed.Component->mmLeft();
-        designed.Top = designed.Component->mmTop();
-    }
+    using R = TrpReportBuilder;
+    std::vector<R::TRequired> required{R::Required<TrpImage>("Immagine"), R::Required<TrpComponent>("bordo"),
+                                       R::Required<TrpComponent>("cartiglio"),
+                                       R::Required<TrpComponent>("immagineCartiglio"),
+                                       R::Required<TrpImage>("logo")};
+    for (const char* name : TitleLabels)
+        required.push_back(R::Required<TrpLabel>(name));
+    FBuilder.Load(PrintLayoutFile(QStringLiteral("schematic.rtm"), Environment().LayoutFolder), required);
+    // The title block's region, then its children, at their designed places.
+    const auto designed = [this](const char* name) {
+        TrpComponent& component = FBuilder.Find(QLatin1String(name));
+        FTitleBlock.push_back({&component, component.mmLeft(), component.mmTop()});
+    };
+    for (const char* name : {"cartiglio", "immagineCartiglio", "logo"})
+        designed(name);
+    for (const char* name : TitleLabels)
+        designed(name);
 
     TrpReport& report = FBuilder.Report();
-    report.SavePrinterSetup = true;
     report.TextSearchSettings.DefaultString = QStringLiteral("<TestoCercato>");
     report.TextSearchSettings.Enabled = false;
-    report.OutlineSettings().SetEnabled(false);
     report.PreviewFormSettings.SetZoomSetting(zsPageWidth);
     report.OnPrintingComplete = [this](TrpProducer*) { RequestClose(); };
     Environment().Attach(report);
@@ -224,7 +189,7 @@ void TStampaSchemaModel::AddPieces(std::unique_ptr<TMetafile> picture, const TSh
     paper.MarginTop = page.mmMarginTop / 1000.0;
     paper.MarginRight = page.mmMarginRight / 1000.0;
     paper.MarginBottom = page.mmMarginBottom / 1000.0;
-    paper.TitleHeight = ckCartiglio ? TitleBlockHeight : 0;
+    paper.TitleHeight = ckCartiglio ? FTitleBlock.front().Component->mmHeight() / 1000.0 : 0;
     const TSchemaSheet layout{sheet.Width, sheet.Height, sheet.LeftMargin, sheet.TopMargin};
     std::vector<TSchemaPiece> pieces;
     if (TipoStampa == TTipoStampa::Tiles)
@@ -290,13 +255,15 @@ void TStampaSchemaModel::ConnessioneGetFieldValue(const QString&, TrpVariant& va
 
 void TStampaSchemaModel::PlaceTitleBlock(const TFiguraSchema& figure) {
     const TSchemaPiece& piece = figure.Place;
-    TrpComponent& title = FBuilder.Find(QStringLiteral("cartiglio"));
+    // The region first, at its designed place; its children keep their places in it.
+    const TDesigned& region = FTitleBlock.front();
+    TrpComponent& title = *region.Component;
     title.SetmmTop(rbMM(piece.TitleTop));
     title.SetmmLeft(FBuilder.Find(QStringLiteral("bordo")).mmLeft());
-    // The children keep their places in the title block.
-    const int dx = title.mmLeft() - rbMM(TitleLeft);
-    const int dy = title.mmTop() - rbMM(TitleTop);
+    const int dx = title.mmLeft() - region.Left;
+    const int dy = title.mmTop() - region.Top;
     for (const TDesigned& designed : FTitleBlock) {
+        if (&designed == &region) continue;
         designed.Component->SetmmLeft(designed.Left + dx);
         designed.Component->SetmmTop(designed.Top + dy);
     }
@@ -352,25 +319,4 @@ void TStampaSchemaModel::LoadLogo(const QString& file) {
 
 bool TStampaSchemaModel::LogoShown() const {
     return FBuilder.Find(QStringLiteral("logo")).Visible();
-}
-
-std::shared_ptr<const TMetafile> TStampaSchemaModel::TitleFramePicture() {
-    // At 10 pixels a millimetre: the frame, the logo's cell, three columns of texts, the last
-    // one in four rows.
-    constexpr double scale = 10;
-    const auto px = [](double mm) { return int(std::lround(mm * scale)); };
-    auto picture = std::make_shared<TMetafile>();
-    {
-        TMetafileCanvas canvas(*picture, px(TitleFrameWidth), px(TitleFrameHeight));
-        canvas.SetBrushStyle(bsClear);
-        canvas.Rectangle(0, 0, px(TitleFrameWidth), px(TitleFrameHeight));
-        for (const double column : {37.042, 80.433, 123.825})
-            canvas.Line(px(column - FrameLeft - 0.5), 0, px(column - FrameLeft - 0.5), px(TitleFrameHeight));
-        for (const double row : {24.606, 27.781, 31.485})
-            canvas.Line(px(123.825 - FrameLeft - 0.5), px(row - FrameTop - 0.3), px(TitleFrameWidth),
-                        px(row - FrameTop - 0.3));
-    }
-    picture->SetMMWidth(int(std::lround(TitleFrameWidth * 100)));
-    picture->SetMMHeight(int(std::lround(TitleFrameHeight * 100)));
-    return picture;
 }

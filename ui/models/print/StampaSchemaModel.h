@@ -8,7 +8,8 @@
 // choice of TipoStampa (SchemaLayout.h): fitted to the page, at real size or in tiles.
 // Each piece is a record of the pipeline Connessione, whose field value handler puts the
 // picture, its frame and the title block on the page; the group rpGroup1 breaks on every
-// record, so that each piece starts a page of its own.
+// record, so that each piece starts a page of its own. The report's layout is the definition
+// schematic.rtm of the print layouts (ReportBuilder.h).
 //
 // The pieces are prepared when the print dialog is confirmed, for the printer it chose; a
 // preview prepares them for the report printer, and a print without the print dialog for the
@@ -44,10 +45,6 @@ struct TFiguraSchema {
 
 class TStampaSchemaModel : public TStampaModel {
 public:
-    // The title block's place and size (millimetres), as the report has it.
-    static constexpr double TitleBlockHeight = 15.61;
-    static constexpr double TitleFrameWidth = 168.54;
-    static constexpr double TitleFrameHeight = 14.023;
     // The largest logo (millimetres).
     static constexpr double LogoWidth = 29.633;
     static constexpr double LogoHeight = 11.906;
@@ -101,8 +98,6 @@ public:
     // The resolution the report's pieces are made for: a job written to a file prints at the
     // PDF resolution, any other at the printer's.
     static int PrintPixelsPerInch(TrpCustomPrinter& printer, const QString& outputFile);
-    // The title block's frame, drawn at its size.
-    static std::shared_ptr<const TMetafile> TitleFramePicture();
 
 private:
     void BuildReport();
@@ -114,7 +109,7 @@ private:
     TPrintForm::TSheetPicturesFunction FSheetPictures;
     TrpReportBuilder FBuilder;
     std::vector<TFiguraSchema> FPieces;
-    // The title block's children and their designed places (thousandths).
+    // The title block's region, then its children, and their designed places (thousandths).
     struct TDesigned {
         TrpComponent* Component;
         int Left;

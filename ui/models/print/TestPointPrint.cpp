@@ -86,95 +86,36 @@ void TTestPointPrint::BuildReport() {
     pipeline.OnGetFieldValue = [this](const QString& field, TrpVariant& value) {
         if (const TValoriTestPoint* row = CurrentRow()) value = TrpVariant(GetRowValue(*row, field));
     };
-    const int all = b.AddCustomGroup(QStringLiteral("rpTitolo"));
-    FPointGroup = b.AddGroup(QStringLiteral("NOME"), true);
-
-    b.Add(b.Band(btHeader, 61.648),
-          {{.Name = "rpTitolo", .Text = CaptionText(395), .Left = 34.925, .Top = 44.979, .Width = 123.825, .Height = 8.467,
-            .FontSize = 20, .Bold = true, .Alignment = taCentered, .AutoSize = false},
-           {.Kind = rbImage, .Name = "logoReport1", .Left = 146.05, .Top = 10.583, .Width = 39.688, .Height = 7.938},
-           {.Name = "RagioneSocialeReport1", .Left = 11.906, .Top = 9.26, .Width = 120, .Height = 5.6, .FontSize = 14, .Bold = true, .AutoSize = false},
-           {.Kind = rbMemo, .Name = "IndirizzoReport1", .Left = 11.906, .Top = 15.875, .Width = 79.375, .Height = 11.113,
-            .AutoSize = false},
-           {.Name = "lbContatto1Report1", .Text = CaptionText(86), .Left = 11.906, .Top = 27.781},
-           {.Name = "contatto1Report1", .Left = 26.458, .Top = 27.781, .Width = 80, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbContatto2Report1", .Text = CaptionText(87), .Left = 11.906, .Top = 31.485},
-           {.Name = "contatto2Report1", .Left = 26.458, .Top = 31.485, .Width = 80, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbContatto3Report1", .Text = CaptionText(88), .Left = 11.906, .Top = 35.19},
-           {.Name = "contatto3Report1", .Left = 26.458, .Top = 35.19, .Width = 80, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbContatto4Report1", .Text = CaptionText(89), .Left = 11.906, .Top = 39.158},
-           {.Name = "contatto4Report1", .Left = 26.458, .Top = 39.158, .Width = 80, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbNomeProgettoReport1", .Text = "Nome Progetto", .Left = 0, .Top = 55.563, .Width = 197.3, .Height = 4.498,
-            .FontSize = 10, .Bold = true, .Alignment = taCentered, .AutoSize = false}});
-
-    // The columns of a channel line: the shape, the four texts and the lines between them.
-    const auto columns = [&](TrpBand& band, double top, double height, bool titles) {
-        b.Add(band, {.Kind = rbShape, .Left = 76.2, .Top = top, .Width = 110.067, .Height = height,
-                     .Brush = titles ? std::optional<TColor>(0xC0C0C0) : std::nullopt});
-        for (const double left : {101.071, 129.646, 158.221})
-            b.Add(band, {.Kind = rbLine, .Left = left, .Top = top, .Width = 0.3, .Height = height, .Vertical = true});
-        const double textTop = top + 0.5, textHeight = height - 1;
-        if (titles) {
-            b.Add(band, {{.Name = "lbCanale", .Text = CaptionText(396), .Left = 80.963, .Top = textTop, .Bold = true},
-                         {.Name = "lbFrequenza", .Text = CaptionText(397), .Left = 104.246, .Top = textTop, .Bold = true},
-                         {.Name = "lbSegnale", .Text = CaptionText(398), .Left = 133.879, .Top = textTop, .Bold = true},
-                         {.Name = "lbSegnaleRumore", .Text = CaptionText(399), .Left = 160.867, .Top = textTop, .Bold = true}});
-        } else {
-            b.Add(band, {{.Kind = rbDBText, .Name = "rpCanale", .Text = "CANALE", .Left = 80.963, .Top = textTop,
-                          .Width = 20, .Height = textHeight, .AutoSize = false},
-                         {.Kind = rbDBText, .Name = "rpFrequenza", .Text = "FREQUENZA", .Left = 104.246, .Top = textTop,
-                          .Width = 22.225, .Height = textHeight, .Alignment = taRightJustified, .AutoSize = false},
-                         {.Kind = rbDBText, .Name = "rpSegnale", .Text = "SEGNALE", .Left = 133.879, .Top = textTop,
-                          .Width = 23.813, .Height = textHeight, .Alignment = taRightJustified, .AutoSize = false},
-                         {.Kind = rbDBText, .Name = "rpSegnaleRumore", .Text = "SEGNALERUMORE", .Left = 160.867,
-                          .Top = textTop, .Width = 23.813, .Height = textHeight, .Alignment = taRightJustified,
-                          .AutoSize = false}});
-        }
-    };
-    columns(b.Band(btDetail, 5.027), 0, 5.027, false);
-
-    b.Add(b.Band(btFooter, 15.081),
-          {{.Kind = rbLine, .Left = 0, .Top = 3.175, .Width = 197.3, .Height = 0.3},
-           {.Name = "rpNodoReport1", .Left = 11.906, .Top = 4, .Width = 150, .Height = 4.2, .FontSize = 10, .AutoSize = false},
-           {.Name = "lbDataReport1", .Left = 11.906, .Top = 8.467, .Width = 120, .Height = 3.5, .Bold = true, .AutoSize = false},
-           {.Name = "lbPagina", .Text = CaptionText(224), .Left = 168.011, .Top = 8.467, .Bold = true},
-           {.Kind = rbPageNo, .Name = "rpPagina", .Left = 178, .Top = 8.467, .Width = 7, .Height = 3.5, .Bold = true,
-            .Alignment = taRightJustified, .AutoSize = false},
-           {.Name = "lbBarra", .Text = "/", .Left = 185.5, .Top = 8.467, .Bold = true},
-           {.Kind = rbPageCount, .Name = "rpPagine", .Left = 187.5, .Top = 8.467, .Width = 7, .Height = 3.5, .Bold = true,
-            .AutoSize = false}});
-
-    b.Add(b.Band(btGroupHeader, 2, all), {.Kind = rbLine, .Left = 0, .Top = 1, .Width = 197.3, .Height = 0.3});
-    b.Add(b.Band(btGroupFooter, 12, all, true),
-          {{.Kind = rbLine, .Left = 0, .Top = 1, .Width = 197.3, .Height = 0.3},
-           {.Kind = rbMemo, .Name = "lbDescrizioneProgettoReport1", .Left = 11.906, .Top = 3, .Width = 174.096,
-            .Height = 5, .FontSize = 10, .AutoSize = false, .WordWrap = true, .Stretch = true}});
-
-    TrpBand& pointHeader = b.Band(btGroupHeader, 9.79, FPointGroup);
-    b.Add(pointHeader, {{.Kind = rbDBText, .Name = "rpNome", .Text = "NOME", .Left = 11.906, .Top = 0.3, .Width = 120,
-                         .Height = 4.2, .FontSize = 10, .Bold = true, .AutoSize = false},
-                        {.Name = "rpArticolo", .Left = 11.906, .Top = 5.263, .Width = 64, .Height = 3.5, .Bold = true, .AutoSize = false}});
-    columns(pointHeader, 4.763, 5.027, true);
-    b.Add(b.Band(btGroupFooter, 9.525, FPointGroup),
-          {{.Name = "rpScarto", .Text = CaptionText(668), .Left = 11.906, .Top = 3.44, .Bold = true},
-           {.Name = "Scarto", .Left = 27, .Top = 3.44, .Width = 9, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbCSOTV", .Text = "CSO TV:", .Left = 37, .Top = 3.44},
-           {.Name = "CSOTV", .Left = 48, .Top = 3.44, .Width = 16, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbCSOSAT", .Text = "CSO SAT:", .Left = 65, .Top = 3.44},
-           {.Name = "CSOSAT", .Left = 78, .Top = 3.44, .Width = 16, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbCTBTV", .Text = "CTB TV:", .Left = 95, .Top = 3.44},
-           {.Name = "CTBTV", .Left = 106, .Top = 3.44, .Width = 16, .Height = 3.5, .AutoSize = false},
-           {.Name = "lbCTBSAT", .Text = "CTB SAT:", .Left = 123, .Top = 3.44},
-           {.Name = "CTBSAT", .Left = 136, .Top = 3.44, .Width = 16, .Height = 3.5, .AutoSize = false},
-           {.Name = "rpBilancioOttico", .Text = CaptionText(400), .Left = 153, .Top = 3.44},
-           {.Name = "BILANCIOOTTICO", .Left = 175, .Top = 3.44, .Width = 22, .Height = 3.5, .AutoSize = false}});
-    b.Finish();
-
-    b.Report().GetGroupHeaderBand(FPointGroup)->BeforePrint = [this](TrpBand*) {
+    using R = TrpReportBuilder;
+    b.Load(PrintLayoutFile(QStringLiteral("testpoints.rtm"), FEnvironment.LayoutFolder),
+           {R::Required<TrpLabel>("rpArticolo"), R::Required<TrpLabel>("rpNodoReport1"),
+            R::Required<TrpLabel>("lbDataReport1"), R::Required<TrpMemo>("lbDescrizioneProgettoReport1"),
+            R::Required<TrpImage>("logoReport1"), R::Required<TrpLabel>("RagioneSocialeReport1"),
+            R::Required<TrpMemo>("IndirizzoReport1"), R::Required<TrpLabel>("contatto1Report1"),
+            R::Required<TrpLabel>("contatto2Report1"), R::Required<TrpLabel>("contatto3Report1"),
+            R::Required<TrpLabel>("contatto4Report1"), R::Required<TrpLabel>("Scarto"),
+            R::Required<TrpLabel>("CSOTV"), R::Required<TrpLabel>("CSOSAT"), R::Required<TrpLabel>("CTBTV"),
+            R::Required<TrpLabel>("CTBSAT"), R::Required<TrpLabel>("BILANCIOOTTICO"),
+            R::Required<TrpLabel>("rpBilancioOttico")},
+           {{"rpTitolo", 395},
+            {"lbContatto1Report1", 86},
+            {"lbContatto2Report1", 87},
+            {"lbContatto3Report1", 88},
+            {"lbContatto4Report1", 89},
+            {"lbCanale", 396},
+            {"lbFrequenza", 397},
+            {"lbSegnale", 398},
+            {"lbSegnaleRumore", 399},
+            {"lbPagina", 224},
+            {"rpScarto", 668},
+            {"rpBilancioOttico", 400}});
+    // The group of a point breaks on its name: its header shows the point's article, its footer
+    // the point's figures.
+    b.GroupHeader(QStringLiteral("rpGroup2")).BeforePrint = [this](TrpBand*) {
         if (const TValoriTestPoint* row = CurrentRow())
             FBuilder.Get<TrpLabel>(QStringLiteral("rpArticolo")).SetCaption(row->Article);
     };
-    b.Report().GetGroupFooterBand(FPointGroup)->BeforePrint = [this](TrpBand*) {
+    b.GroupFooter(QStringLiteral("rpGroup2")).BeforePrint = [this](TrpBand*) {
         if (const TValoriTestPoint* row = CurrentRow()) FillFooter(*row);
     };
     AttachReport();

@@ -3,7 +3,8 @@
 // part of the project - one per channel present at each port, or one without channel - served
 // to the "Risultati calcoli" report through the pipeline Connessione, one block per point with
 // its channels and a footer line with the level-spread check, CSO and CTB and the optical
-// balance.
+// balance. The report's layout is the definition testpoints.rtm of the print layouts
+// (ReportBuilder.h).
 //
 // Two points are taken: the test points of the chosen project, sheet group or sheet (sorted
 // by name without regard to case), or every port of every device by device number. Frozen
@@ -92,5 +93,4 @@ private:
     const TBillHolder* FSelected = nullptr;
     QString FSelectedName;
     std::vector<TValoriTestPoint> FRows;
-    int FPointGroup = 0; // rpGroup1
 };

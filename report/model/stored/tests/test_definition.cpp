@@ -25,6 +25,7 @@
 #include "Variables.h"
 
 #include "FileAccess.h"
+#include "Formatting.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,6 +220,71 @@ TEST_F(Definitions, AReportSavedAndLoadedPrintsAsBefore) {
     }
 }
 
+// A group breaking on a component keeps its break type and component through both forms: the
+// group is read before it joins its report.
+TEST_F(Definitions, ACustomBreakKeepsItsType) {
+    auto report = Sample();
+    TrpGroup* group = report->Groups(0);
+    group->SetBreakType(btCustomField);
+    group->SetBreakName(Of<TrpLabel>(report->GetBand(btHeader))->Name());
+    ASSERT_EQ(group->BreakType(), btCustomField);
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        loaded.SetName(report->Name());
+        LoadReportDefinition(loaded, ReportDefinitionBytes(*report, text), {&Rows.Pipeline});
+        ASSERT_EQ(loaded.GroupCount(), 1);
+        EXPECT_EQ(loaded.Groups(0)->BreakType(), btCustomField);
+        EXPECT_EQ(loaded.Groups(0)->GetBreakComponent(), Of<TrpLabel>(loaded.GetBand(btHeader)));
+    }
+}
+
+// The order of a band's saved texts and of its variables is stored with each of them and comes
+// back on loading, whatever the order of the objects: each at its stored place.
+TEST_F(Definitions, SavedTextsAndVariablesKeepTheirOrder) {
+    auto report = NewReport(Rows);
+    TrpBand* detail = report->GetDetailBand();
+    std::vector<TrpLabel*> texts;
+    std::vector<TrpVariable*> variables;
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new TrpLabel(&Form);
+        label->SetBand(detail);
+        label->SetBounds(i * 20000, 0, 15000, 4000);
+        label->SetCaption(QString::number(i));
+        label->SetSave(true);
+        texts.push_back(label);
+        auto* variable = new TrpVariable(&Form);
+        variable->SetBand(detail);
+        variable->SetBounds(i * 20000, 5000, 15000, 4000);
+        variables.push_back(variable);
+    }
+    // Saved texts 3, 0, 2, 1; variables 2, 3, 1, 0.
+    texts[3]->SetSaveOrder(0);
+    texts[1]->SetSaveOrder(3);
+    variables[0]->SetCalcOrder(3);
+    variables[1]->SetCalcOrder(2);
+    NameDefinitionObjects(*report);
+    const auto order = [](TrpBand* band, bool saves) {
+        QStringList names;
+        for (int i = 0; i < (saves ? band->SaveCount() : band->VariableCount()); ++i)
+            names << (saves ? band->Saves(i) : band->Variables(i))->Name();
+        return names;
+    };
+    const QStringList saves = order(detail, true), calcs = order(detail, false);
+    ASSERT_EQ(saves, QStringList({texts[3]->Name(), texts[0]->Name(), texts[2]->Name(), texts[1]->Name()}));
+    ASSERT_EQ(calcs[0], variables[2]->Name());
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text);
+        TrpOwner form;
+        TrpReport loaded(*Printers, &form);
+        loaded.SetName(report->Name());
+        LoadReportDefinition(loaded, ReportDefinitionBytes(*report, text), {&Rows.Pipeline});
+        EXPECT_EQ(order(loaded.GetDetailBand(), true), saves);
+        EXPECT_EQ(order(loaded.GetDetailBand(), false), calcs);
+    }
+}
+
 TEST_F(Definitions, ATextDefinitionDoesNotDependOnTheLocale) {
     auto report = Sample();
     Of<TrpLine>(report->GetDetailBand())->SetWeight(0.75);
@@ -234,6 +300,42 @@ TEST_F(Definitions, ATextDefinitionDoesNotDependOnTheLocale) {
     EXPECT_EQ(under, before);
     EXPECT_TRUE(under.contains("Weight = 0.75s"));
     EXPECT_EQ(ReportDefinitionBytes(loaded, true).toStdString(), before.toStdString());
+}
+
+// A database calculation and a database text show their values in the locale's number form; what
+// they store does not follow it: loaded and saved under each locale, a definition keeps its bytes.
+TEST_F(Definitions, ADefinitionLoadedAndSavedUnderAnyLocaleKeepsItsBytes) {
+    auto report = NewReport(Rows);
+    TrpBand* summary = report->CreateBand(btSummary);
+    auto* total = new TrpDBCalc(&Form);
+    total->SetBand(summary);
+    total->SetBounds(0, 0, 30000, 5000);
+    total->SetDataPipeline(&Rows.Pipeline);
+    total->SetDataField(QStringLiteral("GROUP"));
+    total->SetDBCalcType(dcCount);
+    total->SetDisplayFormat(QStringLiteral("0.00"));
+    auto* text = new TrpDBText(&Form);
+    text->SetBand(report->GetDetailBand());
+    text->SetBounds(0, 6000, 30000, 5000);
+    text->SetDataPipeline(&Rows.Pipeline);
+    text->SetDataField(QStringLiteral("NAME"));
+    text->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    NameDefinitionObjects(*report);
+    const TFormatSettings kept = CurrentFormatSettings();
+    for (const bool form : {false, true}) {
+        const QByteArray saved = ReportDefinitionBytes(*report, form);
+        for (const char* locale : {"C", "de_DE", "it_IT"}) {
+            SCOPED_TRACE(std::string(locale) + (form ? " text" : " binary"));
+            SetCurrentFormatSettings(FormatSettingsFor(QLocale(QString::fromLatin1(locale))));
+            TrpOwner owner;
+            TrpReport loaded(*Printers, &owner);
+            loaded.SetName(report->Name());
+            LoadReportDefinition(loaded, saved, {&Rows.Pipeline});
+            const QByteArray again = ReportDefinitionBytes(loaded, form);
+            SetCurrentFormatSettings(kept);
+            EXPECT_EQ(again.toStdString(), saved.toStdString());
+        }
+    }
 }
 
 // The report's parameters travel with its definition, after its bands and groups: each with its

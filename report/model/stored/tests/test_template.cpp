@@ -410,6 +410,138 @@ TEST_F(Templates, TheTemplateIsReachedByName) {
     EXPECT_EQ(loaded->Template().Format, ftBinary);
 }
 
+// A definition saved as a template names the one its content is in: read outside a template
+// load, the report takes that content (the settings of its own template stay); read by a template
+// load, or by the template it names (itself, or one naming it back), the content it holds.
+TEST_F(Templates, AReportSavedAsATemplateLoadsItsContentFromIt) {
+    const QString content = Dir.filePath(QStringLiteral("content.rtm"));
+    const QString stub = Dir.filePath(QStringLiteral("stub.rtm"));
+    const QString self = Dir.filePath(QStringLiteral("self.rtm"));
+    const QString missing = Dir.filePath(QStringLiteral("missing.rtm"));
+    // The content: one group, seven pages at most; it names the stub back.
+    auto grouped = Grouped();
+    grouped->SaveAsTemplate = true;
+    grouped->Template().FileName = stub;
+    WriteWholeFile(content, ReportDefinitionBytes(*grouped));
+    // Stubs: no group, three pages at most, saved as a template of the file named.
+    const auto saveStub = [&](const QString& path, const QString& named, bool asTemplate) {
+        auto report = NewReport(Rows);
+        report->SetPageLimit(3);
+        report->SaveAsTemplate = asTemplate;
+        report->Template().FileName = named;
+        report->Template().Format = ftASCII;
+        NameDefinitionObjects(*report);
+        WriteWholeFile(path, ReportDefinitionBytes(*report, true));
+    };
+    saveStub(stub, content, true);
+    saveStub(self, self, true);
+    struct Case {
+        const char* name;
+        QString file;
+        bool templateLoad; // through the report's own template
+        int groups, pageLimit;
+    } const cases[] = {
+        {"stub read", stub, false, 1, 7},
+        {"stub read by a template load", stub, true, 0, 3},
+        {"content naming the stub back", content, false, 0, 3},
+        {"naming itself", self, false, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = Target(c.templateLoad ? c.file : Dir.filePath(QStringLiteral("own.rtm")));
+        if (c.templateLoad)
+            loaded->Template().LoadFromFile();
+        else
+            LoadReportDefinitionFile(*loaded, c.file, {&Rows.Pipeline});
+        EXPECT_EQ(loaded->GroupCount(), c.groups);
+        EXPECT_EQ(loaded->PageLimit(), c.pageLimit);
+        EXPECT_EQ(loaded->Template().FileName,
+                  c.templateLoad ? c.file : Dir.filePath(QStringLiteral("own.rtm")));
+        EXPECT_EQ(loaded->Template().Format, c.templateLoad ? ftASCII : ftBinary);
+        EXPECT_FALSE(loaded->DesignState() & dsLoadingTemplate);
+    }
+    // The stub read and printed prints the content's pages.
+    auto printed = Target(QString());
+    LoadReportDefinitionFile(*printed, stub, {&Rows.Pipeline});
+    auto own = Grouped();
+    EXPECT_EQ(DumpReport(*printed).toStdString(), DumpReport(*own).toStdString());
+    // A template that is not there is said, the report keeping the definition's own content.
+    saveStub(stub, missing, true);
+    auto refused = Target(QString());
+    try {
+        LoadReportDefinitionFile(*refused, stub, {&Rows.Pipeline});
+        ADD_FAILURE() << "loaded";
+    } catch (const EOndaError& e) {
+        // The definition read and the template it names.
+        EXPECT_TRUE(e.Message().contains(stub) && e.Message().contains(missing)) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(refused->DesignState() & dsLoadingTemplate);
+    EXPECT_TRUE(refused->Template().FileName.isEmpty());
+}
+
+// The record of a template in a pipeline is found by the handlers when they are set (the second
+// one's answer winning while second handlers are notified), else by the pipeline's search; a
+// load and a save go where it says.
+TEST_F(Templates, TheLocateHandlersFindTheRecord) {
+    const QByteArray binary = ReportDefinitionBytes(*Grouped());
+    TrpJITPipeline templates(&Form);
+    templates.DefineField(QStringLiteral("NAME"), dtString, 20);
+    templates.DefineField(QStringLiteral("BODY"), dtBLOB, 0);
+    templates.SetRecordCount(1);
+    templates.OnGetFieldValue = [](const QString&, TrpVariant& value) {
+        value = TrpVariant(QStringLiteral("Sample"));
+    };
+    templates.OnGetFieldAsPicture = [&](const QString&) { return binary; };
+    enum Answer { Unset, Found, NotFound };
+    struct Case {
+        const char* name;
+        Answer first, second;
+        bool notifySecond;
+        const char* record; // the name asked for
+        bool found;
+        const char* calls;
+    } const cases[] = {
+        {"no handler, known name", Unset, Unset, true, "Sample", true, ""},
+        {"no handler, unknown name", Unset, Unset, true, "Other", false, ""},
+        {"first says no", NotFound, Unset, true, "Sample", false, "1:Sample "},
+        {"first says yes", Found, Unset, true, "Other", true, "1:Other "},
+        {"second wins", NotFound, Found, true, "Sample", true, "1:Sample 2:Sample "},
+        {"second wins no", Found, NotFound, true, "Sample", false, "1:Sample 2:Sample "},
+        {"second alone", Unset, NotFound, true, "Sample", false, "2:Sample "},
+        {"second not notified", Found, NotFound, false, "Other", true, "1:Other "},
+        {"second not notified, alone", Unset, NotFound, false, "Other", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = Target(QString());
+        TrpReportTemplate& t = target->Template();
+        t.SaveTo = stDatabase;
+        t.DatabaseSettings = {&templates, QString::fromLatin1(c.record), QStringLiteral("NAME"),
+                              QStringLiteral("BODY")};
+        t.NotifySecondHandlers = c.notifySecond;
+        std::string calls;
+        const auto handler = [&calls](const char* which, Answer answer) {
+            return [&calls, which, answer](TrpTemplate&, const QString& name) {
+                calls += std::string(which) + ":" + name.toStdString() + " ";
+                return answer == Found;
+            };
+        };
+        if (c.first != Unset) t.LocateRecordHandler = handler("1", c.first);
+        if (c.second != Unset) t.SecondLocateRecordHandler = handler("2", c.second);
+        EXPECT_EQ(t.LocateRecord(), c.found);
+        EXPECT_EQ(calls, c.calls);
+        calls.clear();
+        if (c.found) {
+            t.Load();
+            EXPECT_EQ(target->GroupCount(), 1);
+        } else {
+            EXPECT_THROW(t.Load(), ETemplateLoadError);
+            EXPECT_EQ(target->GroupCount(), 0);
+        }
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
 // The template dialog's model: the names of a pipeline sorted, a name taken from the list, and
 // closing allowed to open a name that is there, to save under a new one or, asked, over one
 // that is there.

@@ -75,6 +75,24 @@ protected:
     std::vector<int> PriceKinds;
 };
 
+// The print dialogs of the print forms offer the PDF file and, for the bill of materials, an
+// archive; never a text file (these forms print pages, not records).
+TEST_F(QuotePrintTest, ThePrintDialogOffersThePdfAndTheArchiveOnly) {
+    auto quote = NewPrint();
+    TTestPointPrint points(Environment);
+    const struct {
+        const char* What;
+        TrpReport& Report;
+        bool Archive;
+    } cases[] = {{"bill of materials", quote->Report(), true}, {"test points", points.Report(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_TRUE(c.Report.AllowPrintToPdf);
+        EXPECT_FALSE(c.Report.AllowPrintToFile);
+        EXPECT_EQ(c.Report.AllowPrintToArchive, c.Archive);
+    }
+}
+
 TEST_F(QuotePrintTest, FieldsServeTheCurrentArticle) {
     auto print = NewPrint();
     ASSERT_TRUE(print->PrepareReport());

@@ -312,7 +312,7 @@ TEST_F(StampaSchema, TheConfirmedPrintDialogPreparesThePiecesForItsPrinterAndThe
     TStampaSchemaModel& model = Model();
     // The printer writes the file, as the tool has it: a dialog offering a file of its own
     // would send the confirmed print to the (test) printer.
-    model.ReportSchema().AllowPrintToFile = false;
+    model.ReportSchema().AllowPrintToPdf = false;
     int closes = 0;
     model.OnClose = [&] { ++closes; };
 

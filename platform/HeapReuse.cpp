@@ -13,9 +13,27 @@
 #define ONDA_HEAP_REUSE_OPTIONS 1
 #endif
 
+// The C library's heap (the tests, the developer tool) gives the top of its heap back to the
+// system whenever more than a threshold of it is free, and takes blocks above another threshold
+// from the system each time: a page's two buffers of 10 MB were mapped, touched and given back
+// at every page. While memory is kept both thresholds are raised, so that the buffers stay in
+// the heap for the next page; the last scope sets the library's own defaults again and gives
+// back what is free. A sanitizer's heap has neither threshold.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include <malloc.h>
+#define ONDA_HEAP_REUSE_C_LIBRARY 1
+#endif
+
 namespace {
 
 std::mutex gReuseLock;
+#if ONDA_HEAP_REUSE_C_LIBRARY
+// Blocks below this are taken from the heap (the library's largest threshold); freed memory
+// below twice that stays with it.
+constexpr int KeptBlockBytes = 32 << 20;
+constexpr int CLibraryDefaultThreshold = 128 * 1024;
+bool gCLibraryKeeping = false;
+#endif
 int gReuseScopes = 0;
 #if ONDA_HEAP_REUSE_OPTIONS
 long gSavedDecommit = 1;
@@ -39,7 +57,13 @@ bool AllocatorPresent() {
 
 THeapReuse::THeapReuse() {
     const std::lock_guard<std::mutex> guard(gReuseLock);
-    if (gReuseScopes++ > 0 || !AllocatorPresent()) return;
+    if (gReuseScopes++ > 0) return;
+#if ONDA_HEAP_REUSE_C_LIBRARY
+    if (!AllocatorPresent())
+        gCLibraryKeeping = mallopt(M_MMAP_THRESHOLD, KeptBlockBytes) == 1 &&
+                           mallopt(M_TRIM_THRESHOLD, 2 * KeptBlockBytes) == 1;
+#endif
+    if (!AllocatorPresent()) return;
 #if ONDA_HEAP_REUSE_OPTIONS
     if (!gAreaReserved) gAreaReserved = mi_reserve_os_memory(ReuseAreaBytes, false, true) == 0;
     gSavedDecommit = mi_option_get(mi_option_allow_decommit);
@@ -49,7 +73,16 @@ THeapReuse::THeapReuse() {
 
 THeapReuse::~THeapReuse() {
     const std::lock_guard<std::mutex> guard(gReuseLock);
-    if (--gReuseScopes > 0 || !AllocatorPresent()) return;
+    if (--gReuseScopes > 0) return;
+#if ONDA_HEAP_REUSE_C_LIBRARY
+    if (gCLibraryKeeping) {
+        mallopt(M_MMAP_THRESHOLD, CLibraryDefaultThreshold);
+        mallopt(M_TRIM_THRESHOLD, CLibraryDefaultThreshold);
+        malloc_trim(0);
+        gCLibraryKeeping = false;
+    }
+#endif
+    if (!AllocatorPresent()) return;
 #if ONDA_HEAP_REUSE_OPTIONS
     mi_option_set(mi_option_allow_decommit, gSavedDecommit);
 #endif
@@ -57,6 +90,9 @@ THeapReuse::~THeapReuse() {
 
 bool THeapReuse::Keeping() {
     const std::lock_guard<std::mutex> guard(gReuseLock);
+#if ONDA_HEAP_REUSE_C_LIBRARY
+    if (gCLibraryKeeping) return true;
+#endif
 #if ONDA_HEAP_REUSE_OPTIONS
     return gReuseScopes > 0 && AllocatorPresent() && mi_option_get(mi_option_allow_decommit) == 0;
 #else

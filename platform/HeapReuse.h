@@ -5,10 +5,11 @@
 // then took them fresh from the system, whose clearing of the large pages cost a fifth of a
 // long print. Kept, the same memory serves every page: the first scope reserves an area of
 // address space for the heap's large blocks (committed as used, and given back after the last
-// scope like any other freed memory). On the C library's heap (the tests, the
-// developer tool, a sanitizer's build) the object does nothing: that heap reuses such blocks by
-// itself. Scopes may nest and may be made on any thread; the last one to end lets the heap give
-// back what it holds again.
+// scope like any other freed memory). The C library's heap (the tests, the developer tool) gave
+// such blocks back at every page as well: while a scope lives it takes blocks of up to 32 MB
+// from its heap and keeps what is freed, and after the last scope its own thresholds hold again
+// and the free memory goes back. A sanitizer's heap is left alone. Scopes may nest and may be
+// made on any thread; the last one to end lets the heap give back what it holds again.
 
 class THeapReuse {
 public:
@@ -17,6 +18,6 @@ public:
     THeapReuse(const THeapReuse&) = delete;
     THeapReuse& operator=(const THeapReuse&) = delete;
 
-    // Whether freed memory is being kept now (false on the C library's heap).
+    // Whether freed memory is being kept now (false on a sanitizer's heap).
     static bool Keeping();
 };

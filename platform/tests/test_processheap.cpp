@@ -95,18 +95,23 @@ TEST(ProcessHeap, StartsInSmallPagesAndTakesLargePagesOnceStarted) {
 
 namespace {
 
-// A print job's scope keeps freed memory with the large-page heap, nested scopes too, and lets
-// the heap give it back once the last has ended; without that heap it does nothing.
+// A print job's scope keeps freed memory, nested scopes too, and lets the heap give it back once
+// the last has ended; a sanitizer's heap is left alone.
 TEST(HeapReuseTest, KeepsFreedMemoryWhileAScopeLives) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const bool keeps = false;
+#else
+    const bool keeps = true;
+#endif
     EXPECT_FALSE(THeapReuse::Keeping());
     {
         const THeapReuse outer;
-        EXPECT_EQ(THeapReuse::Keeping(), ProcessHeap::AllocatorLinked());
+        EXPECT_EQ(THeapReuse::Keeping(), keeps);
         {
             const THeapReuse inner;
-            EXPECT_EQ(THeapReuse::Keeping(), ProcessHeap::AllocatorLinked());
+            EXPECT_EQ(THeapReuse::Keeping(), keeps);
         }
-        EXPECT_EQ(THeapReuse::Keeping(), ProcessHeap::AllocatorLinked());
+        EXPECT_EQ(THeapReuse::Keeping(), keeps);
     }
     EXPECT_FALSE(THeapReuse::Keeping());
 }

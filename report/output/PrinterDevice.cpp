@@ -64,7 +64,9 @@ void DrawTextLines(TCanvas& canvas, const TrpDrawText& command, const QStringLis
             TrpPlainText::TabbedTextOut(canvas, x, y, line, *tabs);
             continue;
         }
-        if (!clip) {
+        // A line that lies within the box needs no clip: each clip changes the page's state (a
+        // PDF page writes the clip's path and saves and restores its state around the text).
+        if (!clip || (x >= left && x + lineWidth <= right)) {
             canvas.TextOut(x, y, line);
             continue;
         }

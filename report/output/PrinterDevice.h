@@ -69,7 +69,8 @@ void FitTextBox(TCanvas& canvas, const TrpDrawText& command, const QStringList& 
 // Draws the first count lines one under the other from the box's top, each placed in the box
 // by the command's alignment (full justification spreads every line but a paragraph's last,
 // unless forced); lines with tabs go through the tab stops, the others are clipped to the box
-// (a line reaching below it to its own bottom) when clip is set.
+// (a line reaching below it to its own bottom) when clip is set and they reach beyond its
+// sides.
 void DrawTextLines(TCanvas& canvas, const TrpDrawText& command, const QStringList& lines, qsizetype count,
                    const QRect& box, int lineHeight, const TrpTabStops* tabs, bool clip);
 

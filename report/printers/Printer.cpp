@@ -12,8 +12,29 @@
 // ---- TrpPrinterList
 
 QString TrpPrinterList::Resolve(const QString& printerName) const {
-    if (printerName == DefaultName()) return DefaultPrinterName();
-    return PrinterNames().contains(printerName) ? printerName : QString();
+    const std::lock_guard lock(FLock);
+    if (printerName == DefaultName()) return HeldDefaultPrinterName();
+    if (FNameHolds == 0) return PrinterNames().contains(printerName) ? printerName : QString();
+    if (!FHeldNames) FHeldNames = PrinterNames();
+    return FHeldNames->contains(printerName) ? printerName : QString();
+}
+
+QString TrpPrinterList::HeldDefaultPrinterName() const {
+    if (FNameHolds == 0) return DefaultPrinterName();
+    if (!FHeldDefault) FHeldDefault = DefaultPrinterName();
+    return *FHeldDefault;
+}
+
+void TrpPrinterList::HoldNames() const {
+    const std::lock_guard lock(FLock);
+    ++FNameHolds;
+}
+
+void TrpPrinterList::ReleaseNames() const {
+    const std::lock_guard lock(FLock);
+    if (FNameHolds == 0 || --FNameHolds > 0) return;
+    FHeldDefault.reset();
+    FHeldNames.reset();
 }
 
 std::optional<TrpPaper> TrpPrinterList::FindPaper(const QString& printerName,
@@ -48,8 +69,8 @@ TrpPrinterList::PaperCapabilities(const QString& printerName,
 TrpPrinterCapabilities TrpPrinterList::DriverCapabilities(const QString& printerName) const {
     std::vector<std::pair<TrpPaper, int>> papers;
     for (const TrpPaper& paper : Papers(printerName)) {
-        const QPageSize size(QSizeF(paper.WidthTenths / 10.0, paper.HeightTenths / 10.0), QPageSize::Millimeter,
-                             QString(), QPageSize::FuzzyMatch);
+        const QPageSize size(QSizeF(paper.WidthTenths / 10.0, paper.HeightTenths / 10.0),
+                             QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
         papers.emplace_back(paper, StandardPaperCode(size));
     }
     return PaperCapabilities(printerName, papers);
@@ -73,8 +94,8 @@ QString TrpPrinterList::Driver(const QString&) const {
 
 // ---- Entries
 
-TrpPrinterInfo::TrpPrinterInfo(const TrpPrinterList& list, const QString& name, bool isLocal, const QString& port,
-                               const QString& device, const QString& driver)
+TrpPrinterInfo::TrpPrinterInfo(const TrpPrinterList& list, const QString& name, bool isLocal,
+                               const QString& port, const QString& device, const QString& driver)
     : Name(name), Device(device), Port(port), Driver(driver), IsLocal(isLocal), FList(list) {}
 
 TrpPrinterInfo::~TrpPrinterInfo() = default;
@@ -97,7 +118,8 @@ QString TrpPrinterInfo::Description() const {
 }
 
 TrpScreenPrinterInfo::TrpScreenPrinterInfo(const TrpPrinterList& list)
-    : TrpPrinterInfo(list, TrpPrinterList::ScreenName(), true, QString(), TrpPrinterList::ScreenName(), QString()) {}
+    : TrpPrinterInfo(list, TrpPrinterList::ScreenName(), true, QString(), TrpPrinterList::ScreenName(),
+                     QString()) {}
 
 const TrpPrinterCapabilities& TrpScreenPrinterInfo::GetCapabilities() const {
     const std::lock_guard lock(FLock);
@@ -115,10 +137,12 @@ void TrpPrinterList::Refresh() {
 
 void TrpPrinterList::BuildEntries() const {
     FEntries.clear();
-    FEntries.push_back(std::make_unique<TrpPrinterInfo>(*this, DefaultName(), true, QString(), QString(), QString()));
+    FEntries.push_back(
+        std::make_unique<TrpPrinterInfo>(*this, DefaultName(), true, QString(), QString(), QString()));
     FEntries.push_back(std::make_unique<TrpScreenPrinterInfo>(*this));
     for (const QString& name : PrinterNames())
-        FEntries.push_back(std::make_unique<TrpPrinterInfo>(*this, name, IsLocal(name), Port(name), name, Driver(name)));
+        FEntries.push_back(
+            std::make_unique<TrpPrinterInfo>(*this, name, IsLocal(name), Port(name), name, Driver(name)));
     FEntriesBuilt = true;
 }
 
@@ -136,7 +160,8 @@ QStringList TrpPrinterList::EntryNames() const {
     const std::lock_guard lock(FLock);
     EnsureEntries();
     QStringList names;
-    for (const auto& entry : FEntries) names.append(entry->Name);
+    for (const auto& entry : FEntries)
+        names.append(entry->Name);
     return names;
 }
 
@@ -161,7 +186,8 @@ QString TrpPrinterList::NameForDevice(const QString& deviceName) const {
 }
 
 QString TrpPrinterList::DefaultEntryName() const {
-    const QString device = DefaultPrinterName();
+    const std::lock_guard lock(FLock);
+    const QString device = HeldDefaultPrinterName();
     return NameForDevice(device.isEmpty() ? ScreenName() : device);
 }
 
@@ -178,7 +204,8 @@ const TrpPrinterInfo* TrpPrinterList::Find(const QString& name) const {
 QStringList TrpPrinterList::SplitPortList(const QString& text) {
     QStringList items;
     for (const QString& item : text.split(u','))
-        if (const QString trimmed = QString(item).remove(QRegularExpression(QStringLiteral("^ +"))); !trimmed.isEmpty())
+        if (const QString trimmed = QString(item).remove(QRegularExpression(QStringLiteral("^ +")));
+            !trimmed.isEmpty())
             items.append(trimmed);
     return items;
 }
@@ -204,7 +231,8 @@ std::vector<TrpPaper> TrpPrinterSetup::Papers() const {
 
 QStringList TrpPrinterSetup::GetPaperNames() const {
     QStringList names;
-    for (const TrpPaper& paper : Papers()) names.append(paper.Name);
+    for (const TrpPaper& paper : Papers())
+        names.append(paper.Name);
     return names;
 }
 
@@ -373,7 +401,8 @@ void TrpPrinterSetup::SetDocumentName(const QString& name) {
 
 void TrpPrinterSetup::SetPrinterName(const QString& name) {
     const QString wanted = name == QLatin1String("Current") ? TrpPrinterList::DefaultName() : name;
-    if (wanted != TrpPrinterList::DefaultName() && (!FPrinters || FPrinters->Resolve(wanted).isEmpty())) return;
+    if (wanted != TrpPrinterList::DefaultName() && (!FPrinters || FPrinters->Resolve(wanted).isEmpty()))
+        return;
     FPrinterName = wanted;
     // The paper of the same size on the new printer, when it has one.
     FPaperName = FindPaperNameForSize(FPaperWidth, FPaperHeight);
@@ -461,11 +490,27 @@ bool TrpCustomPrinter::ExecutePropertiesDialog() {
     return true;
 }
 
+void TrpCustomPrinter::ReleaseNames() {
+    if (!FHoldingNames) return;
+    FHoldingNames = false;
+    FPrinters.ReleaseNames();
+}
+
 void TrpCustomPrinter::BeginDoc() {
     if (FJob) return;
     if (!CanPrint()) throw EPrintError(QStringLiteral("Screen printer does not support printing."));
-    FJob = CreateJob();
-    if (!FJob) throw EPrintError(QStringLiteral("Screen printer does not support printing."));
+    FPrinters.HoldNames();
+    FHoldingNames = true;
+    try {
+        FJob = CreateJob();
+    } catch (...) {
+        ReleaseNames();
+        throw;
+    }
+    if (!FJob) {
+        ReleaseNames();
+        throw EPrintError(QStringLiteral("Screen printer does not support printing."));
+    }
     FJobBegun = false;
     FPageOpen = false;
     FPageCount = 0;
@@ -497,6 +542,7 @@ void TrpCustomPrinter::EndDoc() {
     FPageOpen = false;
     std::unique_ptr<TPrintJob> job = std::move(FJob);
     FPageCount = 0;
+    ReleaseNames();
     if (!FJobBegun) return; // no page: nothing to hand on
     FJobBegun = false;
     try {
@@ -512,6 +558,7 @@ void TrpCustomPrinter::AbortDoc() {
     if (!FJob) return;
     FJob->Abort();
     FJob.reset();
+    ReleaseNames();
     FJobBegun = FPageOpen = false;
     FPageCount = 0;
 }

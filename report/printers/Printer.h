@@ -111,6 +111,13 @@ public:
     // The installed printer a name stands for: "Default" is the default printer; a name the
     // list does not hold stands for none (the empty text).
     QString Resolve(const QString& printerName) const;
+    // A print job asks for the printer its names stand for at every page, and every asking of
+    // the system's list goes to the print service. Between HoldNames and ReleaseNames (counted,
+    // from any thread) the list answers Resolve and DefaultEntryName from the default printer
+    // and the printer names it found the first time it was asked, as they stood when the job
+    // began; the last release lets the system be asked again.
+    void HoldNames() const;
+    void ReleaseNames() const;
     // The paper of that name among the printer's papers (exact comparison).
     std::optional<TrpPaper> FindPaper(const QString& printerName, const QString& paperName) const;
 
@@ -159,9 +166,15 @@ private:
     void EnsureEntries() const;
     const TrpPrinterInfo* EntryNamed(const QString& name) const;
 
+    // Under the lock: the default printer's name, held while names are held.
+    QString HeldDefaultPrinterName() const;
+
     mutable std::recursive_mutex FLock;
     mutable std::vector<std::unique_ptr<TrpPrinterInfo>> FEntries;
     mutable bool FEntriesBuilt = false;
+    mutable int FNameHolds = 0;
+    mutable std::optional<QString> FHeldDefault;
+    mutable std::optional<QStringList> FHeldNames;
 };
 
 // A printer list without printers: what prints only into files, or only builds reports, needs
@@ -393,6 +406,9 @@ private:
     QString FPrinterName = TrpPrinterList::DefaultName();
     std::optional<TrpDevMode> FDevMode;
     std::unique_ptr<TPrintJob> FJob;
+    // The printer list's names are held from BeginDoc to the job's end.
+    bool FHoldingNames = false;
+    void ReleaseNames();
     bool FJobBegun = false;
     bool FPageOpen = false;
     int FPageCount = 0;

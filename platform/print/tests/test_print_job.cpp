@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -117,3 +120,29 @@ TEST(PdfPrintJob, PagesTakeTheirOwnPaperAndAnAbortWritesNothing) {
     EXPECT_FALSE(QFile::exists(path));
     job.Abort(); // nothing begun: nothing to do
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+namespace {
+
+// On the C library's heap the buffers of 10 MB that the PDF engine takes for every page it
+// compresses stay with the heap from page to page (they went back to the system and were mapped
+// and touched anew at every page), and go back once the document has ended.
+TEST(PdfPrintJob, APagesBuffersServeTheNextPage) {
+    QTemporaryDir dir;
+    constexpr size_t bufferBytes = 10 << 20;
+    const auto freeInHeap = [] { return mallinfo2().fordblks; };
+    TPdfPrintJob job(dir.filePath(QStringLiteral("pages.pdf")), QSizeF(210, 297), 600);
+    job.BeginDoc();
+    for (int page = 0; page < 4; ++page) {
+        job.Canvas().Line(100, 100 + page, 2000, 100 + page);
+        job.NewPage();
+        if (page > 0) {
+            EXPECT_GE(freeInHeap(), bufferBytes) << "after page " << page + 1;
+        }
+    }
+    job.EndDoc();
+    EXPECT_LT(freeInHeap(), bufferBytes);
+}
+
+} // namespace
+#endif

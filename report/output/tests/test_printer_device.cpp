@@ -77,7 +77,9 @@ TEST(PrinterDevice, EachPageTakesItsOwnPaper) {
     run.Device->OnStartPage = [](TrpPrinterDevice*, TrpPage&) {};
     run.Report.PageSetup = &run.PageSetup;
     run.PageSetup.Assign(run.Device->Printer().GetPrinterSetup());
-    run.Report.SetupOfPage = [&](int number) -> const TrpPrinterSetup* { return number == 2 ? &a3 : nullptr; };
+    run.Report.SetupOfPage = [&](int number) -> const TrpPrinterSetup* {
+        return number == 2 ? &a3 : nullptr;
+    };
     run.Device->RequestPages();
     EXPECT_EQ(run.Log.Papers, QStringList({"210x297", "297x420L", "210x297"}));
 }
@@ -135,8 +137,10 @@ TEST(PrinterDevice, LineStrokes) {
     // At 600 pixels an inch 1 point is 8 strokes; a double line starts 16 pixels inward. The
     // line lies on the top of a command at 10 mm: y = 236.
     std::vector<int> doubled;
-    for (int k = 0; k < 8; ++k) doubled.push_back(236 + k);
-    for (int k = 0; k < 8; ++k) doubled.push_back(236 + 16 + k);
+    for (int k = 0; k < 8; ++k)
+        doubled.push_back(236 + k);
+    for (int k = 0; k < 8; ++k)
+        doubled.push_back(236 + 16 + k);
     const Case cases[] = {
         {0, lsSingle, 1, {236}},
         {1, lsDouble, 1, doubled},
@@ -171,7 +175,8 @@ TEST(PrinterDevice, PicturePlacement) {
         {false, false, false, QRect(QPoint(0, 0), QPoint(100, 50))},
     };
     // A metafile without DirectDraw goes as a raster to the same place.
-    const TrpPicture pictures[] = {TrpPicture::FromImage(QImage(100, 50, QImage::Format_RGB32)), RuledMetafile(100, 50)};
+    const TrpPicture pictures[] = {TrpPicture::FromImage(QImage(100, 50, QImage::Format_RGB32)),
+                                   RuledMetafile(100, 50)};
     for (const TrpPicture& picture : pictures)
         for (const Case& c : cases) {
             TPrintRun run(1);
@@ -184,7 +189,8 @@ TEST(PrinterDevice, PicturePlacement) {
             image->Center = c.center;
             DrawAlone(run, std::move(image));
             ASSERT_EQ(run.Log.Images.size(), 1u);
-            EXPECT_EQ(run.Log.Images[0], c.expected) << c.stretch << c.aspect << c.center << picture.IsMetafile();
+            EXPECT_EQ(run.Log.Images[0], c.expected)
+                << c.stretch << c.aspect << c.center << picture.IsMetafile();
             EXPECT_TRUE(run.Log.LineYs.empty());
         }
     // A picture twice as wide as its box (400 x 100 into 200 x 200) draws at half size.
@@ -211,13 +217,50 @@ TEST(PrinterDevice, DirectDrawPlaysAMetafileAsVectors) {
         auto image = std::make_unique<TrpDrawImage>();
         image->Width = 26458; // 100 pixels
         image->Height = 13229;
-        image->Picture = c.metafile ? RuledMetafile(100, 50) : TrpPicture::FromImage(QImage(100, 50, QImage::Format_RGB32));
+        image->Picture = c.metafile ? RuledMetafile(100, 50)
+                                    : TrpPicture::FromImage(QImage(100, 50, QImage::Format_RGB32));
         image->DirectDraw = c.directDraw;
         DrawAlone(run, std::move(image));
         EXPECT_EQ(run.Log.Images.empty(), c.vectors) << c.metafile << c.directDraw;
         // The rule across the middle of the picture lands across the middle of the box.
-        EXPECT_EQ(run.Log.LineYs, c.vectors ? std::vector<int>{25} : std::vector<int>{}) << c.metafile << c.directDraw;
+        EXPECT_EQ(run.Log.LineYs, c.vectors ? std::vector<int>{25} : std::vector<int>{})
+            << c.metafile << c.directDraw;
     }
+}
+
+// A text line within its box is written as it is; only one reaching beyond the box's sides is
+// clipped to it (every clip is a change of the page's state).
+TEST(PrinterDevice, OnlyALineBeyondItsBoxIsClipped) {
+    TPrintRun run(1);
+    struct TCase {
+        const char* Text;
+        int Width; // thousandths of a millimetre
+        TrpTextAlignment Alignment;
+    };
+    const TCase cases[] = {{"Short", 80000, taLeftJustified},
+                           {"12,50", 80000, taRightJustified},
+                           {"Centred", 80000, taCentered},
+                           {"A line much too long for the box it stands in", 5000, taLeftJustified}};
+    run.Report.ExtraCommand = [&](TrpPage& page) {
+        int top = 10000;
+        for (const TCase& c : cases) {
+            auto* command = new TrpDrawText;
+            command->Text = QString::fromLatin1(c.Text);
+            command->SetTextAlignment(c.Alignment);
+            command->Left = 10000;
+            command->Top = top;
+            command->Width = c.Width;
+            command->Height = 8000;
+            command->SetPage(&page);
+            top += 10000;
+        }
+    };
+    run.Device->RequestPages();
+    ASSERT_EQ(run.Log.Pages.size(), 1);
+    for (const TCase& c : cases)
+        EXPECT_TRUE(run.Log.Pages[0].contains(QString::fromLatin1(c.Text))) << c.Text;
+    // The long line, and the page's number in a box of no width.
+    EXPECT_EQ(run.Log.Clips, 2);
 }
 
 TEST(PrinterDevice, AutoSizedTexts) {
@@ -236,13 +279,14 @@ TEST(PrinterDevice, AutoSizedTexts) {
         }
     };
     run.Device->OnEndPage = [&](TrpPrinterDevice*, TrpPage& page) {
-        for (int i = 0; i < page.GetDrawCommandCount(); ++i) rects.push_back(page.GetDrawCommand(i)->GetDrawRect());
+        for (int i = 0; i < page.GetDrawCommandCount(); ++i)
+            rects.push_back(page.GetDrawCommand(i)->GetDrawRect());
     };
     run.Device->RequestPages();
     ASSERT_EQ(rects.size(), 3u);
     EXPECT_EQ(rects[1].top(), rects[1].bottom()); // empty: no line, bottom at the top
-    EXPECT_GT(rects[2].width(), 20);               // the text's own width
-    EXPECT_GT(rects[2].height(), 5);               // one line high
+    EXPECT_GT(rects[2].width(), 20);              // the text's own width
+    EXPECT_GT(rects[2].height(), 5);              // one line high
     (void)drawnOn;
 }
 

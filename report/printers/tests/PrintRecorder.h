@@ -19,11 +19,12 @@ struct TPrintLog {
     QStringList Papers;        // per page "WxH" in mm and "L" for landscape
     std::vector<int> LineYs;   // y of every horizontal stroke; x of every vertical one
     std::vector<QRect> Images; // where pictures went
+    int Clips = 0;             // clip regions set
     bool Ended = false;
     bool Aborted = false;
     QString Title;
-    bool FailBegin = false;    // the target refuses the document
-    int FailAtPage = 0;        // the target refuses to start this page (from 1)
+    bool FailBegin = false; // the target refuses the document
+    int FailAtPage = 0;     // the target refuses to start this page (from 1)
     int PixelsPerInch = 72;
 
     QString PageTexts() const { return Pages.join(QStringLiteral(" | ")); }
@@ -41,9 +42,14 @@ public:
         FLog.LineYs.push_back(y1 == y2 ? y1 : x1);
         TImageCanvas::Line(x1, y1, x2, y2);
     }
-    void DrawImage(int left, int top, int right, int bottom, const QImage& image, const TColor* transparent) override {
+    void DrawImage(int left, int top, int right, int bottom, const QImage& image,
+                   const TColor* transparent) override {
         FLog.Images.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
         TImageCanvas::DrawImage(left, top, right, bottom, image, transparent);
+    }
+    void SetClipRegion(const TRegion* region) override {
+        if (region) ++FLog.Clips;
+        TImageCanvas::SetClipRegion(region);
     }
     int PixelsPerInch() const override { return FLog.PixelsPerInch; }
 
@@ -59,7 +65,8 @@ public:
     int PixelsPerInchY() const override { return FLog.PixelsPerInch; }
     QPoint PrintableOrigin() const override { return {}; }
     void SetPageLayout(QSizeF paperMM, bool landscape) override {
-        FPaper = QStringLiteral("%1x%2%3").arg(paperMM.width()).arg(paperMM.height()).arg(landscape ? "L" : "");
+        FPaper =
+            QStringLiteral("%1x%2%3").arg(paperMM.width()).arg(paperMM.height()).arg(landscape ? "L" : "");
     }
 
 protected:

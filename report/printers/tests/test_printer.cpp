@@ -1,7 +1,9 @@
 #include "FakePrinterList.h"
 #include "QtPrinters.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,6 +20,68 @@ TEST(PrinterList, ResolvesDefaultAndUnknownNames) {
     EXPECT_EQ(list.Resolve("office"), QString());
     EXPECT_EQ(list.FindPaper("Plotter", "A3"), PaperA3);
     EXPECT_FALSE(list.FindPaper("Office", "A3"));
+}
+
+// Counts how often the system would be asked for its printers.
+class TCountingPrinterList : public TFakePrinterList {
+public:
+    QStringList PrinterNames() const override {
+        ++Askings;
+        return TFakePrinterList::PrinterNames();
+    }
+    QString DefaultPrinterName() const override {
+        ++Askings;
+        return TFakePrinterList::DefaultPrinterName();
+    }
+    mutable int Askings = 0;
+};
+
+// A job's pages take the printer the names stood for when it began, asking the list once, however
+// many pages it has; before and after the job every asking reaches the list.
+TEST(Printer, AJobAsksForItsPrinterOnce) {
+    QTemporaryDir dir;
+    for (const int pages : {1, 40}) {
+        TCountingPrinterList list;
+        list.AddPrinter("Office", {PaperA4});
+        list.AddPrinter("Plotter", {PaperA3});
+        list.SetDefaultPrinter("Office");
+        TrpPrinter printer(list);
+        printer.OutputFileName = dir.filePath(QStringLiteral("job%1.pdf").arg(pages));
+        TrpPrinterSetup page(&list);
+        page.Assign(printer.GetPrinterSetup());
+        printer.BeginDoc();
+        const int before = list.Askings;
+        for (int i = 0; i < pages; ++i) {
+            // As the printer device starts each page.
+            printer.SetPrinterSetup(page);
+            printer.NewPage();
+            EXPECT_EQ(printer.GetPrinterSetup().PaperName(), "A4");
+            printer.EndPage();
+            if (i == 0) list.SetDefaultPrinter("Plotter"); // the job keeps its printer
+        }
+        EXPECT_EQ(printer.GetPrinterName(), "Office");
+        EXPECT_EQ(list.Resolve("Plotter"), "Plotter");
+        EXPECT_LE(list.Askings - before, 2) << pages << " pages";
+        printer.EndDoc();
+        EXPECT_TRUE(QFileInfo::exists(printer.OutputFileName));
+        const int after = list.Askings;
+        EXPECT_EQ(list.Resolve("Default"), "Plotter");
+        EXPECT_EQ(list.Askings, after + 1);
+    }
+    // A job that is aborted lets the list be asked again too.
+    TCountingPrinterList list;
+    list.AddPrinter("Office", {PaperA4});
+    list.SetDefaultPrinter("Office");
+    {
+        TrpPrinter printer(list);
+        printer.OutputFileName = dir.filePath(QStringLiteral("aborted.pdf"));
+        printer.BeginDoc();
+        printer.NewPage();
+        list.SetDefaultPrinter(QString());
+        EXPECT_EQ(list.Resolve("Default"), "Office");
+        printer.AbortDoc();
+    }
+    EXPECT_EQ(list.Resolve("Default"), QString());
 }
 
 TEST(PrinterSetup, PaperNamesAndChoiceFollowThePrinter) {
@@ -81,7 +145,7 @@ TEST(Printer, NoPrinterInstalled) {
     setup.SetPaperName("A3 297 x 420 mm");
     EXPECT_EQ(setup.PaperWidthTenths(), 2970);
     EXPECT_EQ(setup.PaperHeightTenths(), 4200);
-    setup.SetPaperName("A4");    // no such paper: the name is kept, the size stays
+    setup.SetPaperName("A4"); // no such paper: the name is kept, the size stays
     EXPECT_EQ(setup.PaperName(), "A4");
     EXPECT_EQ(setup.PaperWidthTenths(), 2970);
     setup.SetPaperSizeTenths(2100, 2971); // the screen's paper of that size
@@ -153,7 +217,8 @@ struct TNormalizeCase {
 TEST(PrinterCapabilities, NormalizePapers) {
     const auto list = [](std::initializer_list<const char*> items) {
         QStringList texts;
-        for (const char* item : items) texts.append(QString::fromUtf8(item));
+        for (const char* item : items)
+            texts.append(QString::fromUtf8(item));
         return texts;
     };
     const auto given = [](QStringList names, QStringList numbers, QStringList widths, QStringList heights) {
@@ -166,23 +231,25 @@ TEST(PrinterCapabilities, NormalizePapers) {
     };
     const TNormalizeCase cases[] = {
         {"sizes from the table; an unknown code without size dropped; Custom added",
-         given(list({"A4", "A3", "Odd"}), list({"9", "8", "300"}), {}, {}),
-         list({"A4", "A3", "Custom"}), list({"9", "8", "256"}), list({"2100", "2970", "0"}), list({"2970", "4200", "0"})},
+         given(list({"A4", "A3", "Odd"}), list({"9", "8", "300"}), {}, {}), list({"A4", "A3", "Custom"}),
+         list({"9", "8", "256"}), list({"2100", "2970", "0"}), list({"2970", "4200", "0"})},
         {"a USER paper becomes Custom and goes last",
          given(list({"A4", "my user size", "A3"}), list({"9", "500", "8"}), list({"2100", "1000", "2970"}),
                list({"2970", "1500", "4200"})),
-         list({"A4", "A3", "Custom"}), list({"9", "8", "500"}), list({"2100", "2970", "1000"}), list({"2970", "4200", "1500"})},
+         list({"A4", "A3", "Custom"}), list({"9", "8", "500"}), list({"2100", "2970", "1000"}),
+         list({"2970", "4200", "1500"})},
         {"code 256 first is renamed and moved last",
          given(list({"Whatever", "A4"}), list({"256", "9"}), list({"0", "2100"}), list({"0", "2970"})),
          list({"A4", "Custom"}), list({"9", "256"}), list({"2100", "0"}), list({"2970", "0"})},
         {"more names than codes: the names are cut",
-         given(list({"A4", "A3", "Extra"}), list({"9", "8"}), {}, {}),
-         list({"A4", "A3", "Custom"}), list({"9", "8", "256"}), list({"2100", "2970", "0"}), list({"2970", "4200", "0"})},
+         given(list({"A4", "A3", "Extra"}), list({"9", "8"}), {}, {}), list({"A4", "A3", "Custom"}),
+         list({"9", "8", "256"}), list({"2100", "2970", "0"}), list({"2970", "4200", "0"})},
         {"fewer names than codes: names from the table, the size or the code",
          given({}, list({"9", "300", "301"}), list({"", "1234", ""}), list({"", "5678", ""})),
-         list({"A4 210 x 297 mm", "123 x 567 mm", "Custom"}), list({"9", "300", "256"}), list({"2100", "1234", "0"}),
-         list({"2970", "5678", "0"})},
-        {"nothing from the driver", given({}, {}, {}, {}), list({"Custom"}), list({"256"}), list({"0"}), list({"0"})},
+         list({"A4 210 x 297 mm", "123 x 567 mm", "Custom"}), list({"9", "300", "256"}),
+         list({"2100", "1234", "0"}), list({"2970", "5678", "0"})},
+        {"nothing from the driver", given({}, {}, {}, {}), list({"Custom"}), list({"256"}), list({"0"}),
+         list({"0"})},
     };
     for (const TNormalizeCase& c : cases) {
         TrpPrinterCapabilities capabilities = c.Given;
@@ -208,7 +275,8 @@ TEST(PrinterCapabilities, NormalizeBinsAndTheScreen) {
     EXPECT_EQ(capabilities.BinNumbers, QStringList({"3", "15"}));
 
     const TrpPrinterCapabilities screen = ScreenCapabilities();
-    EXPECT_EQ(screen.PaperNumbers, QStringList({"256", "1", "5", "8", "8", "9", "17", "39", "40", "19", "20", "21", "22", "23"}));
+    EXPECT_EQ(screen.PaperNumbers,
+              QStringList({"256", "1", "5", "8", "8", "9", "17", "39", "40", "19", "20", "21", "22", "23"}));
     EXPECT_EQ(screen.PaperNames.front(), "Custom");
     EXPECT_EQ(screen.PaperNames.count("A3 297 x 420 mm"), 2);
     EXPECT_EQ(screen.PaperWidths[5], "2100");
@@ -242,7 +310,7 @@ TEST(PrinterList, EntriesAndFind) {
     EXPECT_TRUE(list.Find("Office")->IsLocal);
     EXPECT_EQ(hall->Description(), "Hall on ipp://print.example/hall");
     EXPECT_EQ(list.Find("Office")->Description(), QString()); // no port known
-    EXPECT_EQ(list.Find("Hall on somewhere else"), hall);       // device name before " on"
+    EXPECT_EQ(list.Find("Hall on somewhere else"), hall);     // device name before " on"
     EXPECT_EQ(list.Find("Default")->Name, "Office");
     EXPECT_EQ(list.Find("Nowhere")->Name, "Office"); // unknown names fall back on the default
     EXPECT_EQ(list.NameForDevice("Nowhere"), QString());

@@ -135,6 +135,15 @@ function(onda_test name)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    # The longest tests (ONDA_TESTS_FIRST, longest first) get a COST: ctest -j starts tests in the
+    # order of their costs (until a run of its own has measured them), so that these run beside
+    # the many short ones rather than alone at the end.
+    list(FIND ONDA_TESTS_FIRST ${name} rank)
+    if(rank GREATER -1)
+        list(LENGTH ONDA_TESTS_FIRST count)
+        math(EXPR cost "1000 * (${count} - ${rank})")
+        set_tests_properties(${name} PROPERTIES COST ${cost})
+    endif()
     # The tests of the model and its file readers carry the label "model": the sanitizer pass
     # builds and runs only those (target onda_model_tests, ctest -L model). The forms' models
     # (ui/models) are model code without widgets and belong to them, and so are the report
@@ -257,9 +266,19 @@ endfunction()
 function(onda_fuzz name)
     cmake_parse_arguments(A "GUI" "" "SOURCES;DEPENDS;INCLUDES;DEFINITIONS" ${ARGN})
     # GUI: the target draws or measures text and starts Qt's GUI application (GuiFuzzStart.h).
-    if(A_GUI)
+    # (The replay programs share one compiled copy of it.)
+    if(A_GUI AND ONDA_FUZZ)
         list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tools/fuzz/GuiFuzzStart.cpp)
         list(APPEND A_DEPENDS Qt6::Gui)
+    elseif(A_GUI)
+        if(NOT TARGET onda_fuzz_gui_start)
+            add_library(onda_fuzz_gui_start STATIC ${PROJECT_SOURCE_DIR}/tools/fuzz/GuiFuzzStart.cpp)
+            set_target_properties(onda_fuzz_gui_start PROPERTIES AUTOMOC OFF)
+            target_include_directories(onda_fuzz_gui_start PUBLIC ${PROJECT_SOURCE_DIR}/tools/fuzz)
+            target_link_libraries(onda_fuzz_gui_start PUBLIC Qt6::Gui)
+            onda_warnings(onda_fuzz_gui_start)
+        endif()
+        list(APPEND A_DEPENDS onda_fuzz_gui_start)
     endif()
     if(ONDA_FUZZ)
         add_executable(${name} ${A_SOURCES})

@@ -3,7 +3,8 @@
 #   make test   install what is missing, build, run every test
 # Also: make asan (the model's and readers' unit tests under AddressSanitizer and UBSan), make
 # fuzz (the fuzz targets, clang; make fuzz-check only compiles them, without code generation),
-# make bench (the benchmarks), make tsan (the tests of what runs on worker threads under
+# make bench (the benchmarks), make dev and make dev-test DIR=folder (the developer build: a
+# changed file built and its folder's tests run in seconds), make tsan (the tests of what runs on worker threads under
 # ThreadSanitizer, Qt's warnings fatal), make clean.
 
 BUILD      ?= build
@@ -14,6 +15,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 FUZZ_CHECK_BUILD ?= build-fuzz-check
+DEV_BUILD  ?= build-dev
 # The fuzz build's options, shared by the build and by CI's configure-only check of it.
 FUZZ_CMAKE_OPTIONS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_FUZZ=ON -DONDA_TESTS=OFF -DONDA_BENCH=OFF
 
@@ -26,7 +28,7 @@ FUZZ_CHECK_PACKAGES = clang
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS ?=
 
-.PHONY: run examples test asan tsan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
+.PHONY: run examples test dev dev-configure dev-test asan tsan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
 
 # Installs only the packages that are missing.
 define install_missing
@@ -69,6 +71,31 @@ examples: build
 		$(BUILD)/tools/ondatool/ondatool calc $$n > $(BUILD)/calc-output.txt || exit 1; \
 		sed '/^Ports:$$/,$$d' $(BUILD)/calc-output.txt; \
 	done
+
+# The developer build (ONDA_DEV, in build-dev): shared libraries, file by file over precompiled
+# headers, programs not linked again when a library changes. make dev builds it all; make
+# dev-test DIR=report/model builds what the tests of that folder (or of the nearest folder above
+# it with tests: network/elements has network's) need and runs those tests, TESTS=regex picks
+# some of them.
+$(DEV_BUILD)/build.ninja: | deps
+	cmake -S . -B $(DEV_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_DEV=ON \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" $(CMAKE_FLAGS)
+
+dev-configure: deps $(DEV_BUILD)/build.ninja
+
+dev: dev-configure
+	cmake --build $(DEV_BUILD) -j $(JOBS)
+
+dev-test: dev-configure
+	@test -n "$(DIR)" || { echo "make dev-test DIR=folder (report/model, network/elements, ...)"; exit 1; }
+	@folder="$(patsubst %/,%,$(patsubst ./%,%,$(DIR)))"; \
+	while [ -n "$$folder" ] && ! grep -qx "$$folder" $(DEV_BUILD)/folder-tests.txt; do \
+		case "$$folder" in */*) folder=$${folder%/*};; *) folder=;; esac; \
+	done; \
+	test -n "$$folder" || { echo "no tests in or above $(DIR)"; exit 1; }; \
+	echo "tests of $$folder"; \
+	cmake --build $(DEV_BUILD) -j $(JOBS) --target tests_$$(echo $$folder | tr / _) && \
+	cd $(DEV_BUILD)/$$folder && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The tests of the model and its file readers (label "model") under the sanitizers; the widget
 # and tool tests run in the plain build only, which keeps CI within its time.
@@ -122,4 +149,4 @@ bench: deps
 	@for b in $$(find $(BUILD) -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)
+	rm -rf $(BUILD) $(DEV_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)

@@ -22,6 +22,20 @@ if(ONDA_FAST_LINKER)
     endif()
 endif()
 
+# The developer build (ONDA_DEV): every library shared, so that a change inside one links that
+# library again and no program (a program is linked again only when a library's file itself
+# is gone or new: CMAKE_LINK_DEPENDS_NO_SHARED); each target's sources compiled file by file
+# (ONDA_UNITY off) over a precompiled header of the Qt and standard headers nearly every file
+# includes, the library's own or, for the test programs, one shared by them all.
+if(ONDA_DEV)
+    set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+    set(ONDA_LIBRARY_TYPE SHARED)
+else()
+    set(ONDA_LIBRARY_TYPE STATIC)
+endif()
+set(ONDA_PRECOMPILED <QByteArray> <QList> <QObject> <QString> <QStringList> <QVariant> <algorithm>
+    <functional> <map> <memory> <optional> <string> <vector>)
+
 # Warnings on for our own targets; errors with ONDA_WERROR (the CI build).
 function(onda_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -72,11 +86,28 @@ endfunction()
 # onda_library(NAME SOURCES... [DEPENDS libs...])
 function(onda_library name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
-    add_library(${name} STATIC ${A_SOURCES})
+    add_library(${name} ${ONDA_LIBRARY_TYPE} ${A_SOURCES})
     set_property(GLOBAL APPEND PROPERTY ONDA_LIBRARIES ${name})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPENDS})
     onda_warnings(${name})
+    if(ONDA_DEV)
+        target_precompile_headers(${name} PRIVATE ${ONDA_PRECOMPILED})
+    endif()
+endfunction()
+
+# The developer build's precompiled header of the test programs, made once with their flags.
+function(onda_test_precompiled target)
+    if(NOT TARGET onda_test_pch)
+        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/onda_test_pch.cpp CONTENT "// The test programs' headers.\n")
+        add_library(onda_test_pch OBJECT ${PROJECT_BINARY_DIR}/onda_test_pch.cpp)
+        set_target_properties(onda_test_pch PROPERTIES AUTOMOC OFF)
+        target_link_libraries(onda_test_pch PRIVATE Qt6::Core GTest::gtest)
+        onda_warnings(onda_test_pch)
+        onda_test_code(onda_test_pch)
+        target_precompile_headers(onda_test_pch PRIVATE ${ONDA_PRECOMPILED} <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM onda_test_pch)
 endfunction()
 
 # onda_sources(LIBRARY SOURCES...): the sources of a subject folder joining its subsystem's
@@ -99,8 +130,20 @@ function(onda_test name)
     target_compile_definitions(${name} PRIVATE ONDA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
     onda_warnings(${name})
     onda_test_code(${name})
+    if(ONDA_DEV)
+        onda_test_precompiled(${name})
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    # The longest tests (ONDA_TESTS_FIRST, longest first) get a COST: ctest -j starts tests in the
+    # order of their costs (until a run of its own has measured them), so that these run beside
+    # the many short ones rather than alone at the end.
+    list(FIND ONDA_TESTS_FIRST ${name} rank)
+    if(rank GREATER -1)
+        list(LENGTH ONDA_TESTS_FIRST count)
+        math(EXPR cost "1000 * (${count} - ${rank})")
+        set_tests_properties(${name} PROPERTIES COST ${cost})
+    endif()
     # The tests of the model and its file readers carry the label "model": the sanitizer pass
     # builds and runs only those (target onda_model_tests, ctest -L model). The forms' models
     # (ui/models) are model code without widgets and belong to them, and so are the report
@@ -128,6 +171,57 @@ function(onda_tests_target target property)
     if(tests)
         add_custom_target(${target} DEPENDS ${tests})
     endif()
+endfunction()
+
+# A target per folder with tests, named tests_ and the folder's path with "_" for "/"
+# (tests_report_model, tests_network): every program and plug-in of the folder and the folders
+# below it, which the tests there run (make dev-test DIR=... builds one and runs its tests).
+# The folders that have one are listed in folder-tests.txt of the build folder.
+function(onda_folder_tests_targets)
+    if(NOT ONDA_TESTS)
+        return()
+    endif()
+    set(folders)
+    onda_folder_tests_collect(${PROJECT_SOURCE_DIR} programs tests folders)
+    list(JOIN folders "\n" text)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/folder-tests.txt CONTENT "${text}\n")
+endfunction()
+
+# Collects the programs and tests of a folder and those below it into programs_out and
+# tests_out, making the folder's target when there are tests; folders_out gains its path.
+function(onda_folder_tests_collect dir programs_out tests_out folders_out)
+    get_property(programs DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(FILTER programs EXCLUDE REGEX "^tests_")
+    set(kept)
+    foreach(program ${programs})
+        get_target_property(type ${program} TYPE)
+        if(type MATCHES "^(EXECUTABLE|MODULE_LIBRARY|SHARED_LIBRARY)$")
+            get_target_property(excluded ${program} EXCLUDE_FROM_ALL)
+            if(NOT excluded)
+                list(APPEND kept ${program})
+            endif()
+        endif()
+    endforeach()
+    get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+    set(folders ${${folders_out}})
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+        onda_folder_tests_collect(${subdir} sub_programs sub_tests folders)
+        list(APPEND kept ${sub_programs})
+        list(APPEND tests ${sub_tests})
+    endforeach()
+    if(tests AND NOT dir STREQUAL PROJECT_SOURCE_DIR)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+        string(REPLACE "/" "_" name ${folder})
+        add_custom_target(tests_${name})
+        if(kept)
+            add_dependencies(tests_${name} ${kept})
+        endif()
+        list(APPEND folders ${folder})
+    endif()
+    set(${programs_out} ${kept} PARENT_SCOPE)
+    set(${tests_out} ${tests} PARENT_SCOPE)
+    set(${folders_out} ${folders} PARENT_SCOPE)
 endfunction()
 
 # The target that builds every test labelled "model".
@@ -172,9 +266,19 @@ endfunction()
 function(onda_fuzz name)
     cmake_parse_arguments(A "GUI" "" "SOURCES;DEPENDS;INCLUDES;DEFINITIONS" ${ARGN})
     # GUI: the target draws or measures text and starts Qt's GUI application (GuiFuzzStart.h).
-    if(A_GUI)
+    # (The replay programs share one compiled copy of it.)
+    if(A_GUI AND ONDA_FUZZ)
         list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tools/fuzz/GuiFuzzStart.cpp)
         list(APPEND A_DEPENDS Qt6::Gui)
+    elseif(A_GUI)
+        if(NOT TARGET onda_fuzz_gui_start)
+            add_library(onda_fuzz_gui_start STATIC ${PROJECT_SOURCE_DIR}/tools/fuzz/GuiFuzzStart.cpp)
+            set_target_properties(onda_fuzz_gui_start PROPERTIES AUTOMOC OFF)
+            target_include_directories(onda_fuzz_gui_start PUBLIC ${PROJECT_SOURCE_DIR}/tools/fuzz)
+            target_link_libraries(onda_fuzz_gui_start PUBLIC Qt6::Gui)
+            onda_warnings(onda_fuzz_gui_start)
+        endif()
+        list(APPEND A_DEPENDS onda_fuzz_gui_start)
     endif()
     if(ONDA_FUZZ)
         add_executable(${name} ${A_SOURCES})

@@ -110,7 +110,14 @@ std::unique_ptr<TKitNetwork> BuildTree(const std::vector<TKitChannel>& channels,
 
 // Every result of every port to the bit.
 std::vector<uint64_t> ResultBits(const TKitNetwork& net) {
+    // Room for them all first: the networks are large, and growing the vector step by step
+    // copied it over and over.
+    size_t size = 0;
+    for (const auto& device : net.Devices)
+        for (const auto& port : *device->Points)
+            size += 8 + 6 * static_cast<size_t>(port->Channels->Count());
     std::vector<uint64_t> bits;
+    bits.reserve(size);
     const auto add = [&bits](double value) { bits.push_back(std::bit_cast<uint64_t>(value)); };
     for (const auto& device : net.Devices)
         for (const auto& port : *device->Points) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TMemoryStream;
+class TrpCommunicator;
 class TrpCustomReport;
 class TrpDataPipeline;
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,16 @@ TRun RunTool(const QStringList& args, const QString& dataDir = QStringLiteral(ON
 
 QString Network(const char* name) {
     return QDir(NetworksDir).filePath(QString::fromLatin1(name));
+}
+
+// calc --json over an example network, run once for all the tests that read its results.
+const TRun& ExampleJson(const char* name) {
+    static std::map<std::string, TRun> runs;
+    auto known = runs.find(name);
+    if (known == runs.end())
+        known = runs.emplace(name, RunTool({QStringLiteral("calc"), Network(name), QStringLiteral("--json")}))
+                    .first;
+    return known->second;
 }
 
 QJsonObject ReadJson(const QString& path) {
@@ -120,7 +131,7 @@ constexpr double Coax5At471 = 17.9 + 1.25 / 392 * 6.4;
 TEST(OndatoolCalc, CalculatesEveryExampleNetworkWithEveryOutletCorrect) {
     for (const char* name : {"house.json", "riser.json", "two-sheets.json", "optical.json"}) {
         SCOPED_TRACE(name);
-        const TRun run = RunTool({QStringLiteral("calc"), Network(name), QStringLiteral("--json")});
+        const TRun& run = ExampleJson(name);
         ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
         const QJsonObject results = Results(run);
         EXPECT_TRUE(results.value(QStringLiteral("calculated")).toBool());
@@ -147,7 +158,7 @@ TEST(OndatoolCalc, CalculatesEveryExampleNetworkWithEveryOutletCorrect) {
 
 TEST(OndatoolCalc, KeyFiguresOfTheExampleNetworks) {
     const auto calc = [](const char* name) {
-        const TRun run = RunTool({QStringLiteral("calc"), Network(name), QStringLiteral("--json")});
+        const TRun& run = ExampleJson(name);
         EXPECT_EQ(run.ExitCode, 0) << name << ": " << run.Err.toStdString();
         return Results(run);
     };
@@ -650,7 +661,7 @@ TEST_F(OndatoolCalcRefusal, DescriptionFieldsOfADrawnProjectChangeTheResult) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TRun plain = RunTool({QStringLiteral("calc"), Network(c.Network), QStringLiteral("--json")});
+        const TRun& plain = ExampleJson(c.Network);
         ASSERT_EQ(plain.ExitCode, 0) << plain.Err.toStdString();
         const TRun changed = RunChanged(c.Network, c.Change);
         EXPECT_EQ(changed.ExitCode, c.ExitCode) << changed.Err.toStdString();
@@ -703,7 +714,7 @@ TEST(OndatoolCalc, PortsTellTheirPresenceAndKnownFlags) {
         SCOPED_TRACE(std::string(c.Network) + " " + c.Port);
         const QString network = QString::fromLatin1(c.Network);
         if (!results.count(network)) {
-            const TRun run = RunTool({QStringLiteral("calc"), Network(c.Network), QStringLiteral("--json")});
+            const TRun& run = ExampleJson(c.Network);
             ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
             results[network] = Results(run);
         }

@@ -39,11 +39,21 @@ std::string Text(const QString& text) {
 
 class RefusalTest : public ::testing::Test {
 protected:
+    // The house as calc saves it, made once for the program's tests: each test works on a copy.
+    static void SetUpTestSuite() {
+        Saved = new QTemporaryDir;
+        SavedRun = Tool({"calc", House, "--save", Saved->filePath(QStringLiteral("house.qmx"))});
+    }
+    static void TearDownTestSuite() {
+        delete Saved;
+        Saved = nullptr;
+    }
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(Saved && Saved->isValid());
+        ASSERT_EQ(SavedRun.ExitCode, 0) << Text(SavedRun.Err);
         Project = Path("house.qmx");
-        const TToolRun saved = Tool({"calc", House, "--save", Project});
-        ASSERT_EQ(saved.ExitCode, 0) << Text(saved.Err);
+        ASSERT_TRUE(QFile::copy(Saved->filePath(QStringLiteral("house.qmx")), Project));
         // The schema is opened as a project is, locked: the convert tests, run at the same time,
         // read the shared sample, so this test converts its own copy.
         OwnSchema = Path("basic.qmc");
@@ -72,6 +82,8 @@ protected:
     QTemporaryDir Dir;
     QString Project;
     QString OwnSchema;
+    static inline QTemporaryDir* Saved = nullptr;
+    static inline TToolRun SavedRun;
 };
 
 } // namespace

@@ -404,37 +404,81 @@ TToolRun RunPumping(const QStringList& args, const std::vector<std::pair<QString
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// A folder's files and folders copied into another that exists.
+void CopyFolder(const QString& from, const QString& to) {
+    for (const QString& name : Entries(from)) {
+        const QFileInfo info(from + u'/' + name);
+        if (info.isDir())
+            ASSERT_TRUE(QDir().mkpath(to + u'/' + name)) << Text(name);
+        else
+            ASSERT_TRUE(QFile::copy(info.filePath(), to + u'/' + name)) << Text(name);
+    }
+}
+
+// The folder, the project, the form data and the update page are made once for the program's
+// tests; so is each case's run on a healthy disk, which both full-disk tests start from.
 class WriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        ASSERT_TRUE(Server.Listen());
-        Project = Dir.filePath(QStringLiteral("house.qmx"));
-        const TToolRun saved = RunOndatool({"calc", House, "--save", Project}, DataDir);
+    static void SetUpTestSuite() {
+        Shared = new TShared;
+        ASSERT_TRUE(Shared->Dir.isValid());
+        ASSERT_TRUE(Shared->Server.Listen());
+        Shared->Project = Shared->Dir.filePath(QStringLiteral("house.qmx"));
+        const TToolRun saved = RunOndatool({"calc", House, "--save", Shared->Project}, DataDir);
         ASSERT_EQ(saved.ExitCode, 0) << Text(saved.Err);
-        FormData = Dir.filePath(QStringLiteral("rx.json"));
-        QFile data(FormData);
+        Shared->FormData = Shared->Dir.filePath(QStringLiteral("rx.json"));
+        QFile data(Shared->FormData);
         ASSERT_TRUE(data.open(QIODevice::WriteOnly));
         data.write(R"({"Cso": 60})");
     }
+    static void TearDownTestSuite() {
+        delete Shared;
+        Shared = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Shared && !Shared->Project.isEmpty() && QFileInfo(Shared->FormData).isFile())
+            << "the shared set-up failed";
+    }
     // A fresh folder for a case.
-    TPlace PlaceFor(const QString& name) {
-        TPlace place{Dir.filePath(name), Project, FormData,
-                     Server.Address(QStringLiteral("/vidadovevo/update.html"))};
+    static TPlace PlaceFor(const QString& name) {
+        TPlace place{Shared->Dir.filePath(name), Shared->Project, Shared->FormData,
+                     Shared->Server.Address(QStringLiteral("/vidadovevo/update.html"))};
         EXPECT_TRUE(QDir().mkpath(place.Folder));
         return place;
     }
-    TToolRun Run(const TWriterCase& c, const TPlace& place, const QString& fault = QString()) {
+    static TToolRun Run(const TWriterCase& c, const TPlace& place, const QString& fault = QString()) {
         std::vector<std::pair<QString, QString>> environment;
         if (c.Environment) environment = c.Environment(place);
         if (!fault.isEmpty()) environment.emplace_back(QStringLiteral("ONDASCHEMA_TEST_WRITE_FAULT"), fault);
         return RunPumping(c.Args(place), environment);
     }
+    // The folder of the case (its number, from 1) as the command left it on a healthy disk, where
+    // it wrote every file it names; empty when it did not.
+    static QString Healthy(int number, const TWriterCase& c) {
+        const auto known = Shared->Healthy.find(number);
+        if (known != Shared->Healthy.end()) return known->second;
+        const TPlace healthy = PlaceFor(QStringLiteral("healthy-%1").arg(number));
+        const TToolRun written = Run(c, healthy);
+        QString folder = healthy.Folder;
+        EXPECT_EQ(written.ExitCode, 0) << Text(written.Err);
+        if (written.ExitCode != 0) folder.clear();
+        for (const QString& target : c.Targets)
+            if (!QFileInfo(healthy.In(target)).isFile()) {
+                ADD_FAILURE() << Text(target) << " not written";
+                folder.clear();
+            }
+        Shared->Healthy[number] = folder;
+        return folder;
+    }
 
-    QTemporaryDir Dir;
-    TFakeHttpServer Server{UpdatePageHandler(TUpdateScript())};
-    QString Project;
-    QString FormData;
+    struct TShared {
+        QTemporaryDir Dir;
+        TFakeHttpServer Server{UpdatePageHandler(TUpdateScript())};
+        QString Project;
+        QString FormData;
+        std::map<int, QString> Healthy;
+    };
+    static inline TShared* Shared = nullptr;
 };
 
 } // namespace
@@ -464,12 +508,11 @@ TEST_F(WriterTest, EveryWriterOnAFullDiskLeavesItsFilesByteForByteAndNamesTheFil
     int number = 0;
     for (const TWriterCase& c : Writers()) {
         SCOPED_TRACE(Text(c.Key + u' ' + c.What));
-        const TPlace place = PlaceFor(QStringLiteral("case-%1").arg(++number));
         // On a healthy disk the command writes its files.
-        const TToolRun written = Run(c, place);
-        ASSERT_EQ(written.ExitCode, 0) << Text(written.Err);
-        for (const QString& target : c.Targets)
-            ASSERT_TRUE(QFileInfo(place.In(target)).isFile()) << Text(target) << " written";
+        const QString healthy = Healthy(++number, c);
+        ASSERT_FALSE(healthy.isEmpty());
+        const TPlace place = PlaceFor(QStringLiteral("case-%1").arg(number));
+        ASSERT_NO_FATAL_FAILURE(CopyFolder(healthy, place.Folder));
         // The files it replaces: what it wrote, where it reads them again; else stand-ins that
         // it would not write itself.
         std::map<QString, QByteArray> old;
@@ -500,7 +543,7 @@ TEST_F(WriterTest, EveryWriterOnARealFullFileSystemLeavesItsFilesByteForByte) {
     // the old files.
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (unshare.isEmpty()) GTEST_SKIP() << "no unshare";
-    const QString probeDisk = Dir.filePath(QStringLiteral("probe"));
+    const QString probeDisk = Shared->Dir.filePath(QStringLiteral("probe"));
     ASSERT_TRUE(QDir().mkpath(probeDisk));
     const auto mountArgs = [&](const QString& script) {
         return QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script};
@@ -516,11 +559,11 @@ TEST_F(WriterTest, EveryWriterOnARealFullFileSystemLeavesItsFilesByteForByte) {
     for (const TWriterCase& c : Writers()) {
         SCOPED_TRACE(Text(c.Key + u' ' + c.What));
         // The old files, made on a healthy disk, kept aside.
-        const TPlace healthy = PlaceFor(QStringLiteral("healthy-%1").arg(++number));
-        const TToolRun written = Run(c, healthy);
-        ASSERT_EQ(written.ExitCode, 0) << Text(written.Err);
+        const QString healthyFolder = Healthy(++number, c);
+        ASSERT_FALSE(healthyFolder.isEmpty());
+        const TPlace healthy = PlaceFor(QStringLiteral("healthy-%1").arg(number));
         const TPlace place = PlaceFor(QStringLiteral("full-%1").arg(number));
-        const QString results = Dir.filePath(QStringLiteral("results-%1").arg(number));
+        const QString results = Shared->Dir.filePath(QStringLiteral("results-%1").arg(number));
         ASSERT_TRUE(QDir().mkpath(results + QStringLiteral("/after")));
         // Room for the old files, then filled.
         qint64 room = 512 * 1024;
@@ -573,11 +616,11 @@ TEST_F(WriterTest, EveryWriterOnARealFullFileSystemLeavesItsFilesByteForByte) {
 }
 
 TEST_F(WriterTest, TheUpdateCheckTakesItsNoteFolderAwayWhenItEnds) {
-    const QString temporary = Dir.filePath(QStringLiteral("tmp"));
+    const QString temporary = Shared->Dir.filePath(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temporary));
     // A program is offered: its note is downloaded into the check's own folder.
     const TToolRun run =
-        RunPumping({"update-check", "--update-page", Server.Address("/vidadovevo/update.html")},
+        RunPumping({"update-check", "--update-page", Shared->Server.Address("/vidadovevo/update.html")},
                    {{QStringLiteral("TMPDIR"), temporary}});
     ASSERT_EQ(run.ExitCode, 0) << Text(run.Err);
     EXPECT_TRUE(run.Out.contains(QStringLiteral(" note=1 "))) << Text(run.Out);

@@ -3,6 +3,7 @@
 // report's definition carried through a stream by reflection.
 
 #include "EngineTestKit.h"
+#include "ReportModelKit.h"
 #include "ReportRunKit.h"
 
 #include "Definition.h"

@@ -23,9 +23,6 @@ TrpReportBuilder::TrpReportBuilder(const TrpPrinterList& printers, const QString
     setup.SetDocumentName(QStringLiteral("Report"));
     report.SetPassSetting(psTwoPass);
     report.AutoStop = false;
-    // The print dialog offers a PDF file (a desktop without a printer prints that way), and no
-    // text file: these forms print pages, not records.
-    report.AllowPrintToPdf = true;
     TrpOutlineReportSettings outline;
     outline.SetEnabled(false);
     report.SetOutlineSettings(outline);
@@ -67,6 +64,10 @@ void TrpReportBuilder::Load(const QString& fileName, const std::vector<TRequired
         if (why.startsWith(fileName + QStringLiteral(": "))) why.remove(0, fileName.size() + 2);
         throw EOndaError(QStringLiteral("The print layout %1 cannot be read: %2").arg(fileName, why));
     }
+    // The print dialog offers a PDF file (a desktop without a printer prints that way), and no
+    // text file: these forms print pages, not records. Set after the layout, whose loading starts
+    // from a report's defaults.
+    FReport->AllowPrintToPdf = true;
     for (const TRequired& item : required) {
         const auto* component = dynamic_cast<TrpComponent*>(FOwner->FindComponent(QLatin1String(item.Name)));
         if (!component || !item.IsOfClass(component))

@@ -629,6 +629,7 @@ void TCalcoloDistribuzione::ForPieces(size_t count, const std::function<void(siz
     // Pieces of a few hundred devices: long enough that taking one costs little beside it, short
     // enough that the walk's thread waits for little when a helper is stopped by the system.
     constexpr size_t Piece = 256;
+    if (count == 0) return;
     if (FWorkers && count > Piece)
         FWorkers->ForEach(count, Piece, work);
     else

@@ -278,6 +278,14 @@ TEST(ScriptLibraries, AMacroFileThatIsNoRegularFileIsSaidToBeWhatItIsAndNotRead)
 // calls and one limit for the script's routines and the macros, so that a macro calling itself,
 // two calling each other and a component running its own script end with "Stack overflow" (the
 // native stack never runs out, also with a sanitizer's larger frames on a thread's stack).
+// The main thread's usual stack; the address sanitizer's unoptimised frames with their guard
+// zones take several times the room of the program's own, so its builds give the run more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint RunStackSize = 64 * 1024 * 1024;
+#else
+constexpr uint RunStackSize = 8 * 1024 * 1024;
+#endif
+
 TEST(ScriptLibraries, NestedMacrosShareTheCallLimitWithTheScriptsRoutines) {
     TScriptedUI ui;
     QTemporaryDir dir;
@@ -330,7 +338,7 @@ TEST(ScriptLibraries, NestedMacrosShareTheCallLimitWithTheScriptsRoutines) {
         SCOPED_TRACE(c.Name);
         TScriptRun run;
         QThread* thread = QThread::create([&] { run = RunText(c.Text); });
-        thread->setStackSize(8 * 1024 * 1024); // the main thread's usual stack
+        thread->setStackSize(RunStackSize);
         thread->start();
         thread->wait();
         delete thread;

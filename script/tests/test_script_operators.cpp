@@ -19,9 +19,8 @@ const QString OperatorTable = QStringLiteral(ONDA_TEST_DATA "/operators.txt");
 // The operands: each kind, numbers at the edges of their range, texts that convert and one
 // that does not.
 std::vector<std::pair<const char*, TScriptValue>> Operands() {
-    auto* object = new QObject;
-    static const QObject* const kept = object; // lives as long as the test program
-    (void)kept;
+    // One object for every call, living as long as the test program.
+    static QObject* const object = new QObject;
     return {
         {"empty", TScriptValue()},
         {"null", TScriptValue::Null()},

@@ -12,20 +12,9 @@
 
 TrpReportBuilder::TrpReportBuilder(const TrpPrinterList& printers, const QString& name)
     : FOwner(std::make_unique<TrpOwner>()) {
+    // The page, units, passes and the rest come with the layout (Load).
     FReport = std::make_unique<TrpReport>(printers, FOwner.get());
-    TrpReport& report = *FReport;
-    report.SetName(name);
-    report.SetUnits(utMillimeters);
-    TrpPrinterSetup& setup = report.PrinterSetup();
-    setup.SetPaperSizeTenths(2100, 2970);
-    setup.SetOrientation(TPrinterOrientation::poPortrait);
-    setup.SetMargins(6350, 6350, 6350, 6350);
-    setup.SetDocumentName(QStringLiteral("Report"));
-    report.SetPassSetting(psTwoPass);
-    report.AutoStop = false;
-    TrpOutlineReportSettings outline;
-    outline.SetEnabled(false);
-    report.SetOutlineSettings(outline);
+    FReport->SetName(name);
 }
 
 TrpReportBuilder::~TrpReportBuilder() = default;

@@ -241,7 +241,7 @@ function(onda_tsan_tests)
 endfunction()
 
 # onda_bench(NAME SOURCES... DEPENDS libs...): a Google Benchmark binary, run by hand or by
-# make bench; its main (foundation/bench/BenchKit.cpp) works off screen unless told otherwise.
+# make bench; its main (testkit/foundation/BenchKit.cpp) works off screen unless told otherwise.
 function(onda_bench name)
     if(NOT ONDA_BENCH)
         return()
@@ -257,7 +257,7 @@ endfunction()
 # a libFuzzer target with
 # ONDA_FUZZ. In the ordinary build with tests, the fuzz targets of one folder are compiled
 # together into one replay program (folder_fuzz_replay, made when the folder's CMakeLists.txt
-# ends) that replays inputs through the entry point it is named (tools/fuzz/ReplayMain.cpp), and
+# ends) that replays inputs through the entry point it is named (testkit/fuzz/ReplayMain.cpp), and
 # a test per target replays its seeds (fuzz/seeds/NAME, or a few small inputs when it has none):
 # the fuzz targets compile with everything else, warnings included, and their seeds stay accepted
 # without a crash. The first source is the target's own; the others (shared set-ups, the code
@@ -268,13 +268,13 @@ function(onda_fuzz name)
     # GUI: the target draws or measures text and starts Qt's GUI application (GuiFuzzStart.h).
     # (The replay programs share one compiled copy of it.)
     if(A_GUI AND ONDA_FUZZ)
-        list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tools/fuzz/GuiFuzzStart.cpp)
+        list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/testkit/fuzz/GuiFuzzStart.cpp)
         list(APPEND A_DEPENDS Qt6::Gui)
     elseif(A_GUI)
         if(NOT TARGET onda_fuzz_gui_start)
-            add_library(onda_fuzz_gui_start STATIC ${PROJECT_SOURCE_DIR}/tools/fuzz/GuiFuzzStart.cpp)
+            add_library(onda_fuzz_gui_start STATIC ${PROJECT_SOURCE_DIR}/testkit/fuzz/GuiFuzzStart.cpp)
             set_target_properties(onda_fuzz_gui_start PROPERTIES AUTOMOC OFF)
-            target_include_directories(onda_fuzz_gui_start PUBLIC ${PROJECT_SOURCE_DIR}/tools/fuzz)
+            target_include_directories(onda_fuzz_gui_start PUBLIC ${PROJECT_SOURCE_DIR}/testkit/fuzz)
             target_link_libraries(onda_fuzz_gui_start PUBLIC Qt6::Gui)
             onda_warnings(onda_fuzz_gui_start)
         endif()
@@ -285,7 +285,7 @@ function(onda_fuzz name)
         onda_automoc_if_needed(${name})
         target_link_libraries(${name} PRIVATE ${A_DEPENDS})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz ${A_INCLUDES})
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testkit/fuzz ${A_INCLUDES})
         target_compile_definitions(${name} PRIVATE ${A_DEFINITIONS})
         onda_warnings(${name})
         return()
@@ -388,9 +388,9 @@ function(onda_fuzz_replay_program)
     file(CONFIGURE OUTPUT ${generated} CONTENT "${code}" @ONLY)
     list(REMOVE_DUPLICATES sources)
     if(NOT TARGET onda_fuzz_replay)
-        add_library(onda_fuzz_replay STATIC ${PROJECT_SOURCE_DIR}/tools/fuzz/ReplayMain.cpp)
+        add_library(onda_fuzz_replay STATIC ${PROJECT_SOURCE_DIR}/testkit/fuzz/ReplayMain.cpp)
         set_target_properties(onda_fuzz_replay PROPERTIES AUTOMOC OFF)
-        target_include_directories(onda_fuzz_replay PUBLIC ${PROJECT_SOURCE_DIR}/tools/fuzz)
+        target_include_directories(onda_fuzz_replay PUBLIC ${PROJECT_SOURCE_DIR}/testkit/fuzz)
         onda_warnings(onda_fuzz_replay)
     endif()
     add_executable(${program} ${generated} ${sources})

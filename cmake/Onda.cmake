@@ -52,9 +52,15 @@ endfunction()
 # The tests' own code (not the libraries they test) is compiled without optimisation: the
 # optimiser's time on thousands of expectations is most of a test file's code generation
 # (-O0 compiles a batch of tests in about 60% of the time of -O1), and the code under test
-# keeps the build's own flags.
+# keeps the build's own flags. Under the sanitizers (ONDA_SANITIZE) the tests' own code keeps
+# AddressSanitizer but leaves out the undefined-behaviour checks, which the code under test keeps:
+# those checks on every expectation of a test file took more than a third of its compile time,
+# and the tests' compiles most of the sanitizer build's.
 function(onda_test_code target)
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+    if(ONDA_SANITIZE)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
 endfunction()
 
 # Qt's meta-object compiler only for the programs that need it. Every target with AUTOMOC gets

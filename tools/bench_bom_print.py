@@ -107,6 +107,8 @@ def prepare(tool, work, articles):
         json.dump(catalogue_source(articles), f, ensure_ascii=False)
     shutil.copy(os.path.join(CATALOGUE, "QMTools.json"), source)
     subprocess.run([tool, "lib", "build", source, data], check=True, stdout=subprocess.DEVNULL)
+    # The print forms' layouts, which the print reads from the data folder.
+    shutil.copytree(os.path.join(HERE, "..", "data", "print"), os.path.join(data, "print"), dirs_exist_ok=True)
     description = os.path.join(work, "network.json")
     with open(description, "w", encoding="utf-8") as f:
         json.dump(network(articles), f)

@@ -51,6 +51,12 @@ public:
     // Writes what is held to the device.
     void Flush();
 
+    // Room for up to count bytes written in place, or nullptr where bytes cannot go to the
+    // buffer as they stand (no device, or the encoder holds half a pair); Claimed(end) then keeps
+    // what was written up to end.
+    char* Claim(size_t count) { return FDirect ? Room(count) : nullptr; }
+    void Claimed(const char* end) { FUsed = size_t(end - FBuffer.data()); }
+
 private:
     // Room for count more bytes at the end of the buffer.
     char* Room(size_t count) {

@@ -1,9 +1,34 @@
 #include "JsonStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
+
+// Levels whose separator and indent are slices of Leads; deeper ones are written piece by piece.
+constexpr size_t PreparedLevels = 32;
+// Leads are copied in blocks of this many bytes: the room claimed holds the last block whole,
+// and the bytes past the lead are written over by what follows.
+constexpr size_t LeadBlock = 16;
+
+// ",\n" and the indent of the deepest prepared level, then a block's worth of spaces to spare.
+constexpr auto Leads = [] {
+    std::array<char, 2 + 4 * PreparedLevels + LeadBlock> text{};
+    text[0] = ',';
+    text[1] = '\n';
+    for (size_t i = 2; i < text.size(); ++i)
+        text[i] = ' ';
+    return text;
+}();
+
+// The count bytes of Leads from offset on, at at; the end of them.
+char* CopyLead(char* at, size_t offset, size_t count) {
+    for (size_t i = 0; i < count; i += LeadBlock)
+        std::memcpy(at + i, Leads.data() + offset + i, LeadBlock);
+    return at + count;
+}
 
 char HexDigit(uint value) {
     return char(value < 10 ? '0' + value : 'a' + value - 10);
@@ -31,6 +56,22 @@ void TJsonStream::BeginValue() {
         return;
     }
     if (Levels.empty()) return;
+    Lead();
+}
+
+char* TJsonStream::ClaimLead(size_t more) {
+    if (Levels.empty() || Levels.size() > PreparedLevels) return nullptr;
+    TLevel& level = Levels.back();
+    const size_t skip = level.Empty ? 2 : 0;
+    const size_t lead = 2 + 4 * Levels.size() - skip;
+    char* const at = Out.Claim(lead + more + LeadBlock);
+    if (!at) return nullptr;
+    level.Empty = false;
+    return CopyLead(at, skip, lead);
+}
+
+void TJsonStream::Lead() {
+    if (char* at = ClaimLead(0)) return Out.Claimed(at);
     TLevel& level = Levels.back();
     if (!level.Empty) Out.Ascii(",\n");
     level.Empty = false;
@@ -38,10 +79,7 @@ void TJsonStream::BeginValue() {
 }
 
 void TJsonStream::BeginKey() {
-    TLevel& level = Levels.back();
-    if (!level.Empty) Out.Ascii(",\n");
-    level.Empty = false;
-    Indent(int(Levels.size()));
+    Lead();
     AfterKey = true;
 }
 
@@ -53,7 +91,15 @@ TJsonStream& TJsonStream::Key(QStringView key) {
     return *this;
 }
 
-TJsonStream& TJsonStream::Key(std::string_view key) {
+char* TJsonStream::ClaimKey(size_t size) {
+    char* const at = ClaimLead(size + 4);
+    if (!at) return nullptr;
+    *at = '"';
+    AfterKey = true;
+    return at + 1;
+}
+
+TJsonStream& TJsonStream::KeyAside(std::string_view key) {
     BeginKey();
     Out.Ascii('"');
     Out.Ascii(key);
@@ -61,16 +107,27 @@ TJsonStream& TJsonStream::Key(std::string_view key) {
     return *this;
 }
 
-void TJsonStream::BeginObject() {
+void TJsonStream::Open(char bracket) {
+    if (!AfterKey)
+        if (char* at = ClaimLead(2)) {
+            at[0] = bracket;
+            at[1] = '\n';
+            Out.Claimed(at + 2);
+            Levels.push_back({bracket == '{', true});
+            return;
+        }
     BeginValue();
-    Out.Ascii("{\n");
-    Levels.push_back({true, true});
+    const char text[] = {bracket, '\n'};
+    Out.Ascii(std::string_view(text, 2));
+    Levels.push_back({bracket == '{', true});
+}
+
+void TJsonStream::BeginObject() {
+    Open('{');
 }
 
 void TJsonStream::BeginArray() {
-    BeginValue();
-    Out.Ascii("[\n");
-    Levels.push_back({false, true});
+    Open('[');
 }
 
 void TJsonStream::EndObject() {
@@ -82,15 +139,44 @@ void TJsonStream::EndArray() {
 }
 
 void TJsonStream::End(char bracket) {
-    if (!Levels.back().Empty) Out.Ascii('\n');
+    const bool empty = Levels.back().Empty;
     Levels.pop_back();
-    Indent(int(Levels.size()));
+    const size_t depth = Levels.size();
+    // The line break after the last member, the indent and the bracket in one piece.
+    if (depth <= PreparedLevels)
+        if (char* at = Out.Claim(4 * depth + 3 + LeadBlock)) {
+            at = CopyLead(at, empty ? 2 : 1, 4 * depth + (empty ? 0 : 1));
+            *at++ = bracket;
+            if (depth == 0) *at++ = '\n';
+            Out.Claimed(at);
+            return;
+        }
+    if (!empty) Out.Ascii('\n');
+    Indent(int(depth));
     Out.Ascii(bracket);
-    if (Levels.empty()) Out.Ascii('\n');
+    if (depth == 0) Out.Ascii('\n');
 }
 
 void TJsonStream::String(QStringView value) {
     BeginValue();
+    // Text of printable ASCII, as it mostly is, goes as it stands in one piece.
+    const qsizetype size = value.size();
+    if (char* const start = Out.Claim(size_t(size) + 2)) {
+        char* at = start;
+        *at++ = '"';
+        const char16_t* const text = value.utf16();
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t u = text[i];
+            if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\') break;
+            *at++ = char(u);
+        }
+        if (i == size) {
+            *at++ = '"';
+            Out.Claimed(at);
+            return;
+        }
+    }
     Out.Ascii('"');
     Escaped(value);
     Out.Ascii('"');

@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <QTextStream>
 #include <QtGlobal>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,16 @@ public:
 
     // The next member of the open object is called key; its value follows.
     TJsonStream& Key(QStringView key);
-    // The same for a key of characters below 128 that need no escape (the tool's own names).
-    TJsonStream& Key(std::string_view key);
+    // The same for a key of characters below 128 that need no escape (the tool's own names),
+    // written with its separator and indent in one piece.
+    TJsonStream& Key(std::string_view key) {
+        char* const at = ClaimKey(key.size());
+        if (!at) return KeyAside(key);
+        std::memcpy(at, key.data(), key.size());
+        std::memcpy(at + key.size(), "\": ", 3);
+        Out.Claimed(at + key.size() + 3);
+        return *this;
+    }
     void BeginObject();
     void EndObject();
     void BeginArray();
@@ -44,6 +53,17 @@ public:
 private:
     // Before a value: the separator after the previous element and, in an array, the indent.
     void BeginValue();
+    // The separator after the previous element and the indent of the open container's next one.
+    void Lead();
+    // The same written into room claimed for more bytes after it, where it goes there whole;
+    // the end of it, or nullptr (nothing written) where it does not.
+    char* ClaimLead(size_t more);
+    // The lead and the opening quote of a key of size characters, with room for the rest of it
+    // and its ": "; nullptr (nothing written) where it does not go so.
+    char* ClaimKey(size_t size);
+    TJsonStream& KeyAside(std::string_view key);
+    // A container opened with its bracket.
+    void Open(char bracket);
     // Before a key: the separator after the previous member and the indent.
     void BeginKey();
     // Closes the open container with its bracket; the document's end with a line break.

@@ -28,6 +28,17 @@ template <typename TWrite> QString Streamed(TWrite write) {
     return QString::fromUtf8(bytes);
 }
 
+// The same written to a stream over a string, which is handed text piece by piece.
+template <typename TWrite> QString StreamedToString(TWrite write) {
+    QString text;
+    {
+        QTextStream out(&text);
+        TJsonStream json(out);
+        write(json);
+    }
+    return text;
+}
+
 QString Documented(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
@@ -48,14 +59,71 @@ TEST(JsonStream, StringsEscapedAsTheDocumentEscapesThem) {
         QString(QChar(0xd83d)) + QStringLiteral(" lone high"),
         QStringLiteral("lone low ") + QChar(0xdcfa),
         QString(QChar(0xdcfa)) + QChar(0xd83d),
+        QStringLiteral("\"at the start"),
+        QStringLiteral("at the end\\"),
+        QStringLiteral("E21"),
+        QStringLiteral("ascii then \x7f"),
+        QStringLiteral("ascii then \u00ff"),
+        QStringLiteral("ascii then a control\x1f"),
+        QString(QStringLiteral("long plain text ")).repeated(500),
+        QString(QStringLiteral("long plain text ")).repeated(500) + QStringLiteral("\\"),
     };
     for (const QString& value : cases) {
-        const QString streamed = Streamed([&value](TJsonStream& json) {
+        const auto write = [&value](TJsonStream& json) {
             json.BeginObject();
-            json.Key(value).String(value);
+            json.Key(value).BeginArray();
+            json.String(value);
+            json.String(value);
+            json.BeginObject();
+            json.Key("plain key").String(value);
             json.EndObject();
-        });
-        EXPECT_EQ(streamed, Documented(QJsonObject{{value, value}})) << value.toStdString();
+            json.EndArray();
+            json.EndObject();
+        };
+        const QString expected = Documented(QJsonObject{
+            {value, QJsonArray{value, value, QJsonObject{{QStringLiteral("plain key"), value}}}}});
+        EXPECT_EQ(Streamed(write), expected) << value.toStdString();
+        EXPECT_EQ(StreamedToString(write), expected) << value.toStdString() << ", to a string";
+    }
+}
+
+// Containers nested level by level, each with members before and after its inner one, an empty
+// object and an empty array: the indent, the separators and the brackets at every depth from the
+// top to far below the deepest the tool writes, to a device and to a string.
+TEST(JsonStream, IndentsAtEveryDepth) {
+    // depth nestings below: an object holding an array holding the next object.
+    const auto document = [](int depth) {
+        QJsonObject inner{{QStringLiteral("leaf"), 1.5}, {QStringLiteral("z"), QStringLiteral("end")}};
+        for (int d = 1; d <= depth; ++d)
+            inner =
+                QJsonObject{{QStringLiteral("a"), d},
+                            {QStringLiteral("b"), QJsonArray{inner, QStringLiteral("after"), QJsonArray()}},
+                            {QStringLiteral("c"), QJsonObject()}};
+        return inner;
+    };
+    const auto write = [](TJsonStream& json, int depth, const auto& self) -> void {
+        json.BeginObject();
+        if (depth == 0) {
+            json.Key("leaf").Number(1.5);
+            json.Key(QStringLiteral("z")).String(QStringLiteral("end"));
+        } else {
+            json.Key("a").Integer(depth);
+            json.Key(QStringLiteral("b")).BeginArray();
+            self(json, depth - 1, self);
+            json.String(QStringLiteral("after"));
+            json.BeginArray();
+            json.EndArray();
+            json.EndArray();
+            json.Key("c").BeginObject();
+            json.EndObject();
+        }
+        json.EndObject();
+    };
+    for (const int depth : {0, 1, 2, 14, 15, 16, 17, 20, 40}) {
+        const auto streamWrite = [&write, depth](TJsonStream& json) { write(json, depth, write); };
+        const QString expected = Documented(document(depth));
+        EXPECT_EQ(Streamed(streamWrite), expected) << "depth " << depth;
+        EXPECT_EQ(StreamedToString(streamWrite), expected) << "depth " << depth << ", to a string";
     }
 }
 

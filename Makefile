@@ -24,11 +24,13 @@ PACKAGES = cmake ninja-build g++ mold pkg-config ccache qt6-base-dev qt6-svg-dev
            qt6-translations-l10n zbar-tools poppler-utils
 FUZZ_PACKAGES = clang libclang-rt-dev
 FUZZ_CHECK_PACKAGES = clang
+# clang with its sanitizers' libraries, as the fuzz build.
+ASAN_PACKAGES = $(FUZZ_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS ?=
 
-.PHONY: run examples test dev dev-configure dev-test asan tsan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
+.PHONY: run examples test dev dev-configure dev-test asan asan-deps tsan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
 
 # Installs only the packages that are missing.
 define install_missing
@@ -48,6 +50,9 @@ fuzz-deps: deps
 
 fuzz-check-deps: deps
 	$(call install_missing,$(FUZZ_CHECK_PACKAGES))
+
+asan-deps: deps
+	$(call install_missing,$(ASAN_PACKAGES))
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -98,9 +103,16 @@ dev-test: dev-configure
 	cd $(DEV_BUILD)/$$folder && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The tests of the model and its file readers (label "model") under the sanitizers; the widget
-# and tool tests run in the plain build only, which keeps CI within its time.
-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDA_SANITIZE=ON -DONDA_BENCH=OFF $(CMAKE_FLAGS)
+# and tool tests run in the plain build only, which keeps CI within its time. Built by clang:
+# its sanitizers are the reference ones, it compiles this build in about half of GCC's time, and
+# the code under test is then compiled by both compilers.
+asan: asan-deps
+	@# A build folder made by another compiler is made anew (CMake would keep its compiler).
+	@if [ -f $(ASAN_BUILD)/CMakeCache.txt ] && \
+		[ "$$(grep -c '^CMAKE_CX*_COMPILER:[A-Z]*=\(.*/\)\?clang\(++\)\?$$' $(ASAN_BUILD)/CMakeCache.txt)" != 2 ]; then \
+		rm -rf $(ASAN_BUILD); fi
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=Debug -DONDA_SANITIZE=ON -DONDA_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target onda_model_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L model
 

@@ -1,11 +1,12 @@
 #include "HeapReuse.h"
 
+#include "Sanitizers.h"
 #include <mutex>
 
 // The large-page heap's allocator is linked into the program and the benchmarks only
 // (ProcessHeap.h): its functions are taken where they are, weakly, and nothing is done where
 // they are not.
-#if __has_include(<mimalloc.h>) && !defined(__SANITIZE_ADDRESS__)
+#if __has_include(<mimalloc.h>) && !ONDA_ADDRESS_SANITIZER
 #include <mimalloc.h>
 #pragma weak mi_option_get
 #pragma weak mi_option_set
@@ -19,7 +20,7 @@
 // at every page. While memory is kept both thresholds are raised, so that the buffers stay in
 // the heap for the next page; the last scope sets the library's own defaults again and gives
 // back what is free. A sanitizer's heap has neither threshold.
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GLIBC__) && !ONDA_ADDRESS_SANITIZER && !ONDA_THREAD_SANITIZER
 #include <malloc.h>
 #define ONDA_HEAP_REUSE_C_LIBRARY 1
 #endif

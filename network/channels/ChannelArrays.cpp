@@ -1,4 +1,5 @@
 #include "ChannelArrays.h"
+#include "Sanitizers.h"
 
 #include <cstdint>
 #include <mutex>
@@ -6,21 +7,13 @@
 
 #include <sys/mman.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ONDA_ARRAYS_FROM_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ONDA_ARRAYS_FROM_HEAP 1
-#endif
-#endif
-
 namespace ChannelArrays {
 
 namespace {
 
 constexpr std::size_t SizeClasses = MaxPooledBytes / Granule + 1;
 
-#ifdef ONDA_ARRAYS_FROM_HEAP
+#if ONDA_ADDRESS_SANITIZER
 constexpr bool FromHeap = true;
 #else
 constexpr bool FromHeap = false;

@@ -416,8 +416,10 @@ int TListCanaliTV::CheckSpread(const TNormativa& limits) const {
                                 : (type == TCanaleTV::ModSatAnalog || type == TCanaleTV::ModQPSK);
         if (!counts) continue;
         const size_t i = static_cast<size_t>(type - 1);
-        minimum[i] = std::min(minimum[i], c.Level);
-        maximum[i] = std::max(maximum[i], c.Level);
+        // A copy: the channel's fields are packed, and std::min and std::max take references.
+        const double level = c.Level;
+        minimum[i] = std::min(minimum[i], level);
+        maximum[i] = std::max(maximum[i], level);
         seen[i] = true;
     }
     for (size_t i = 0; i < static_cast<size_t>(types); ++i)

@@ -4,6 +4,7 @@
 #include "HeapReuse.h"
 #include "OndaError.h"
 #include "ProcessHeap.h"
+#include "Sanitizers.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -98,7 +99,7 @@ namespace {
 // A print job's scope keeps freed memory, nested scopes too, and lets the heap give it back once
 // the last has ended; a sanitizer's heap is left alone.
 TEST(HeapReuseTest, KeepsFreedMemoryWhileAScopeLives) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if ONDA_ADDRESS_SANITIZER || ONDA_THREAD_SANITIZER
     const bool keeps = false;
 #else
     const bool keeps = true;

@@ -1,5 +1,6 @@
 // The compiler: its errors with their lines, the program bytes and the instructions it makes.
 
+#include "Sanitizers.h"
 #include "ScriptTestKit.h"
 
 #include <QThread>
@@ -210,6 +211,15 @@ TEST(ScriptCompiler, LimitsOfSlotsAndArrayElementsAreCompileErrors) {
     EXPECT_EQ(CompileError(QStringLiteral("var a: Variant; begin a := [%1]; end.").arg(elements.join(QLatin1Char(',')))), QString());
 }
 
+// The compiling thread's stack: an eighth of the usual main-thread stack. The address
+// sanitizer's unoptimised frames with their guard zones take several times the room of the
+// program's own (clang's more than GCC's), so its builds give the whole usual stack.
+#if ONDA_ADDRESS_SANITIZER
+constexpr uint CompileStackSize = 8 * 1024 * 1024;
+#else
+constexpr uint CompileStackSize = 1024 * 1024;
+#endif
+
 // Deep nesting of every recursive form ends in a clear error before the parser's recursion can
 // overflow: the whole range up to the bound compiles on a thread with a small stack (also with a
 // sanitizer's larger frames), and the first level past it fails with "Stack overflow".
@@ -248,7 +258,7 @@ TEST(ScriptCompiler, NestingDeeperThanTheBoundIsACompileError) {
                 failures << QStringLiteral("%1: depth %2: %3").arg(QString::fromLatin1(c.Name)).arg(depth).arg(error);
         }
     });
-    thread->setStackSize(1024 * 1024); // an eighth of the usual main-thread stack; enough also under ASan at -O0
+    thread->setStackSize(CompileStackSize);
     thread->start();
     thread->wait();
     delete thread;

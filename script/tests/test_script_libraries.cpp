@@ -4,12 +4,16 @@
 
 #include "DateTime.h"
 #include "Formatting.h"
+#include "Sanitizers.h"
 #include "UIServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -280,7 +284,7 @@ TEST(ScriptLibraries, AMacroFileThatIsNoRegularFileIsSaidToBeWhatItIsAndNotRead)
 // native stack never runs out, also with a sanitizer's larger frames on a thread's stack).
 // The main thread's usual stack; the address sanitizer's unoptimised frames with their guard
 // zones take several times the room of the program's own, so its builds give the run more.
-#if defined(__SANITIZE_ADDRESS__)
+#if ONDA_ADDRESS_SANITIZER
 constexpr uint RunStackSize = 64 * 1024 * 1024;
 #else
 constexpr uint RunStackSize = 8 * 1024 * 1024;
@@ -334,14 +338,17 @@ TEST(ScriptLibraries, NestedMacrosShareTheCallLimitWithTheScriptsRoutines) {
          {}},
         {"a macro started past it", deep.arg(1001).arg(leaf), QStringLiteral("Stack overflow"), 0, {}},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TScriptRun run;
-        QThread* thread = QThread::create([&] { run = RunText(c.Text); });
+    const auto onRunStack = [](const std::function<void()>& work) {
+        QThread* thread = QThread::create(work);
         thread->setStackSize(RunStackSize);
         thread->start();
         thread->wait();
         delete thread;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptRun run;
+        onRunStack([&] { run = RunText(c.Text); });
         EXPECT_EQ(run.Error, c.Error);
         EXPECT_EQ(run.Printed.size(), c.Printed);
         if (c.Error.isEmpty()) {
@@ -360,10 +367,12 @@ TEST(ScriptLibraries, NestedMacrosShareTheCallLimitWithTheScriptsRoutines) {
     PrintHooks().Print = [&](const QString& line) { printed << line; };
     comp.Run();
     EXPECT_EQ(printed, QStringList({"5", "5", "5", "5", "5"}));
-    TPCComp endless;
-    endless.SetScript({QStringLiteral("begin Me.Run; end.")});
-    endless.Compile(QStringLiteral("Me"), &endless);
-    EXPECT_THROW(endless.Run(), ECompilerError);
+    onRunStack([] {
+        TPCComp endless;
+        endless.SetScript({QStringLiteral("begin Me.Run; end.")});
+        endless.Compile(QStringLiteral("Me"), &endless);
+        EXPECT_THROW(endless.Run(), ECompilerError);
+    });
     // A script that changes its own component's text and runs it keeps running its own program.
     TPCComp changing;
     changing.SetScript({QStringLiteral("begin Me.Script := 'begin Print(IntToStr(7)); end.'; "

@@ -3,6 +3,7 @@
 
 #include "FakeHttpServer.h"
 #include "HttpClient.h"
+#include "Sanitizers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,7 +79,7 @@ private:
 
 // Under AddressSanitizer freed memory stays quarantined (256 MB by default), so resident memory
 // says nothing of what the client holds.
-#if defined(__SANITIZE_ADDRESS__)
+#if ONDA_ADDRESS_SANITIZER
 constexpr bool MemoryIsMeasurable = false;
 #else
 constexpr bool MemoryIsMeasurable = true;

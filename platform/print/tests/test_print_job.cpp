@@ -5,6 +5,7 @@
 #include "OndaError.h"
 #include "PdfPrintJob.h"
 #include "QtPrinterJob.h"
+#include "Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,7 +122,7 @@ TEST(PdfPrintJob, PagesTakeTheirOwnPaperAndAnAbortWritesNothing) {
     job.Abort(); // nothing begun: nothing to do
 }
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GLIBC__) && !ONDA_ADDRESS_SANITIZER && !ONDA_THREAD_SANITIZER
 namespace {
 
 // On the C library's heap the buffers of 10 MB that the PDF engine takes for every page it

@@ -162,8 +162,8 @@ void TrpEngine::DumpCache(int page) {
     TrpCacheRecord record(RecordSize);
     for (int p = std::max(page, 0); ReadRecord(p, record.Data()); ++p) {
         record.Rewind();
-        for (int i = 0; i < 36; ++i)
-            record.GetBoolean();
+        // To the positions, past the flags, the indexes and the kinds.
+        record.Skip(36);
         const TrpPipelinePosition master = GetPosition(record);
         if (master.Bookmarked) FMasterPipeline->FreeBookmark(master.Bookmark);
         const TrpPipelinePosition detail = GetPosition(record);

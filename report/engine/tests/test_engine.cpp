@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -290,6 +291,21 @@ TEST_F(Engine, KeepTogetherGroupMovesOnceAndALongOneFlows) {
         for (const QString& line : Body(page))
             if (line.size() > 1 && line[1].isDigit()) printed << line;
     EXPECT_EQ(printed, names);
+}
+
+// A kept-together group saves the page cache at every header and, at the next one, lets go of
+// the record it saved, freeing the bookmark the record holds: the row the data stood on, the
+// first row for the first group, the last of the group before for the others (its footer
+// printed then). The last group's record is let go of with the run.
+TEST_F(Engine, KeepTogetherFreesTheBookmarksOfTheRecordsItLetsGo) {
+    const QStringList names = Numbered("A", 20) + Numbered("B", 10) + Numbered("C", 5) + Numbered("D", 5);
+    TRows rows(names, FirstLetters(names));
+    std::set<TrpBookmark> freed;
+    rows.Pipeline.OnFreeBookmark = [&](TrpBookmark bookmark) { freed.insert(bookmark); };
+    auto report = NewReport(rows);
+    AddGroup(*report, rows, QStringLiteral("GROUP"))->SetKeepTogether(true);
+    ASSERT_EQ(Run(*report).size(), 3u);
+    EXPECT_EQ(freed, std::set<TrpBookmark>({0, 19, 29}));
 }
 
 // A group kept together meets the page end at every place: its header, rows and footer print

@@ -20,12 +20,6 @@ void TrpCacheRecord::Put(const void* bytes, int count) {
     FPos += count;
 }
 
-void TrpCacheRecord::Get(void* bytes, int count) {
-    if (FPos + count > FData.size()) throw EPrintError(QStringLiteral("TrpCacheRecord.Get: the record is shorter."));
-    std::memcpy(bytes, FData.constData() + FPos, size_t(count));
-    FPos += count;
-}
-
 void TrpCacheRecord::PutLittleEndian(uint64_t value, int count) {
     unsigned char b[8];
     for (int i = 0; i < count; ++i)
@@ -34,12 +28,20 @@ void TrpCacheRecord::PutLittleEndian(uint64_t value, int count) {
 }
 
 uint64_t TrpCacheRecord::GetLittleEndian(int count) {
-    unsigned char b[8];
-    Get(b, count);
+    if (count <= 0 || count > 8 || FPos + count > FData.size())
+        throw EPrintError(QStringLiteral("TrpCacheRecord.Get: the record is shorter."));
+    const auto* b = reinterpret_cast<const unsigned char*>(FData.constData()) + FPos;
+    FPos += count;
     uint64_t v = 0;
     for (int i = count - 1; i >= 0; --i)
         v = (v << 8) | b[i];
     return v;
+}
+
+void TrpCacheRecord::Skip(int count) {
+    if (count < 0 || FPos + count > FData.size())
+        throw EPrintError(QStringLiteral("TrpCacheRecord.Get: the record is shorter."));
+    FPos += count;
 }
 
 void TrpCacheRecord::PutInteger(int32_t value) {
@@ -108,6 +110,9 @@ bool TrpCacheable::ReadRecord(int page, QByteArray& record) {
     const qint64 offset = RecordOffset(page);
     if (CacheStream->size() < offset + CacheRecordSize) return false;
     if (!CacheStream->seek(offset)) return false;
+    // Into the record itself when it has the size (a failed read is not taken by any caller).
+    if (record.size() == CacheRecordSize)
+        return CacheStream->read(record.data(), CacheRecordSize) == CacheRecordSize;
     QByteArray bytes(CacheRecordSize, '\0');
     if (CacheStream->read(bytes.data(), CacheRecordSize) != CacheRecordSize) return false;
     record = bytes;
@@ -170,20 +175,20 @@ void TrpCacheManager::Reset() {
 }
 
 void TrpCacheManager::Renew() {
-    std::vector<TrpCacheable*> objects;
-    if (FReport) FReport->AddCacheables(objects);
-    if (FStreams.empty() || objects != FObjects) {
+    // The list of the last renewal is filled again: its room stays.
+    FListed.clear();
+    if (FReport) FReport->AddCacheables(FListed);
+    if (FStreams.empty() || FListed != FObjects) {
         Reset();
         return;
     }
     // As ClearCache, then Build, would leave them, but for the streams' bytes.
-    for (TrpCacheable* object : objects) {
+    ForEachObject(false, [](TrpCacheable* object) {
         object->DumpCache(0);
         object->CachePageCount = -1;
-    }
+    });
     FPageCount = -1;
-    for (TrpCacheable* object : objects)
-        GiveStreamInfo(object);
+    ForEachObject(true, [](TrpCacheable*) {});
 }
 
 void TrpCacheManager::Build() {
@@ -204,6 +209,7 @@ void TrpCacheManager::BuildFromList(const std::vector<TrpCacheable*>& objects) {
             stream.Device = NewStream();
             FStreams.push_back(std::move(stream));
         }
+    FInfoKnown = false;
     for (TStream& stream : FStreams)
         stream.LastPosition = int(std::count_if(FObjects.begin(), FObjects.end(), [&stream](const TrpCacheable* o) {
                                   return o->CacheRecordSize == stream.RecordSize;
@@ -218,6 +224,7 @@ void TrpCacheManager::AddCacheable(TrpCacheable* object) {
                         : std::find(FObjects.begin(), FObjects.end(), object) != FObjects.end())
         return;
     FObjects.push_back(object);
+    ListChanged();
     // Last in the list, it changes no other position.
     if (FPositionsKnown) FPositions.try_emplace(object, FCountOfSize[object->CacheRecordSize]++);
     object->AddEventNotify(this);
@@ -230,6 +237,7 @@ void TrpCacheManager::RemoveCacheable(TrpCacheable* object) {
     object->CacheStream = nullptr;
     FObjects.erase(std::next(it).base());
     FPositionsKnown = false;
+    ListChanged();
     object->RemoveEventNotify(this);
 }
 
@@ -239,6 +247,7 @@ void TrpCacheManager::Notify(TrpCommunicator* sender, int operation) {
         if (it != FObjects.end()) {
             FObjects.erase(it);
             FPositionsKnown = false;
+            ListChanged();
         }
     }
     TrpCommunicator::Notify(sender, operation);
@@ -279,44 +288,88 @@ void TrpCacheManager::GiveStreamInfo(TrpCacheable* object) {
     object->CachePosition = known != FPositions.end() ? known->second : FCountOfSize[object->CacheRecordSize];
 }
 
-void TrpCacheManager::SavePage(int page) {
-    for (TrpCacheable* object : std::vector<TrpCacheable*>(FObjects)) {
-        GiveStreamInfo(object);
-        object->SaveToCache(page);
+void TrpCacheManager::ListChanged() {
+    ++FListVersion;
+    FInfoKnown = false;
+}
+
+void TrpCacheManager::KnowStreamInfo() {
+    if (FInfoKnown) return;
+    NumberObjects();
+    FInfo.clear();
+    FInfo.reserve(FObjects.size());
+    for (const TrpCacheable* object : FObjects) {
+        const TStream* stream = FindStream(object->CacheRecordSize);
+        FInfo.push_back({stream ? stream->Device.get() : nullptr, stream ? stream->LastPosition + 1 : 0,
+                         FPositions.at(object)});
     }
+    FInfoKnown = true;
+}
+
+template <class Step> void TrpCacheManager::ForEachObject(bool giveStreamInfo, Step step) {
+    // The objects as they stand now are all told, whichever of them a step lets go of; the
+    // manager's own room for them serves unless a step comes back here.
+    std::vector<TrpCacheable*> nested;
+    std::vector<TrpCacheable*>& objects = FIterating ? nested : FIterated;
+    objects.assign(FObjects.begin(), FObjects.end());
+    struct TGuard {
+        bool& Flag;
+        bool Was;
+        ~TGuard() { Flag = Was; }
+    } guard{FIterating, FIterating};
+    FIterating = true;
+    const uint64_t version = FListVersion;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        TrpCacheable* object = objects[i];
+        if (giveStreamInfo) {
+            if (FListVersion == version) {
+                // The list as it was: the object's stream, count and position as worked out.
+                KnowStreamInfo();
+                const TInfo& info = FInfo[i];
+                object->CacheStream = info.Stream;
+                object->CachePageCount = FPageCount;
+                object->CacheCount = info.Count;
+                object->CachePosition = info.Position;
+            } else {
+                GiveStreamInfo(object);
+            }
+        }
+        step(object);
+    }
+}
+
+void TrpCacheManager::SavePage(int page) {
+    ForEachObject(true, [page](TrpCacheable* object) { object->SaveToCache(page); });
     FPageCount = std::max(FPageCount, page);
 }
 
 void TrpCacheManager::RestorePage(int page) {
-    for (TrpCacheable* object : std::vector<TrpCacheable*>(FObjects)) {
-        GiveStreamInfo(object);
-        object->RestoreFromCache(page);
-    }
+    ForEachObject(true, [page](TrpCacheable* object) { object->RestoreFromCache(page); });
 }
 
 void TrpCacheManager::Dump(int page) {
     if (FPageCount == -1) return;
     page = std::max(page, 0);
     if (FDumpNotification)
-        for (TrpCacheable* object : std::vector<TrpCacheable*>(FObjects)) {
-            GiveStreamInfo(object);
+        ForEachObject(true, [page](TrpCacheable* object) {
             object->DumpCache(page);
             object->CachePageCount = page - 1;
-        }
+        });
     for (TStream& stream : FStreams)
         TruncateStream(*stream.Device, qint64(stream.RecordSize) * (stream.LastPosition + 1) * page);
     FPageCount = page - 1;
 }
 
 void TrpCacheManager::ClearCache() {
-    for (TrpCacheable* object : std::vector<TrpCacheable*>(FObjects)) {
+    ForEachObject(false, [](TrpCacheable* object) {
         object->DumpCache(0);
         object->CachePageCount = -1;
-    }
+    });
     FPageCount = -1;
     while (!FObjects.empty())
         RemoveCacheable(FObjects.back());
     FStreams.clear();
+    FInfoKnown = false;
     RemoveTempFiles();
 }
 
@@ -351,6 +404,7 @@ void TrpCacheManager::SwitchToFiles() {
         FStreams[i].Device = std::move(files[i]);
         FStreams[i].Device->seek(FStreams[i].Device->size());
     }
+    FInfoKnown = false;
     for (TrpCacheable* object : FObjects)
         GiveStreamInfo(object);
 }

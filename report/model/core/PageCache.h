@@ -52,12 +52,13 @@ public:
     int32_t GetInteger();
     bool GetBoolean();
     int64_t GetBookmark();
+    // Passes over count bytes that are not wanted.
+    void Skip(int count);
 
 private:
     void Put(const void* bytes, int count);
     void PutLittleEndian(uint64_t value, int count);
     uint64_t GetLittleEndian(int count);
-    void Get(void* bytes, int count);
     QByteArray FData;
     int FPos = 0;
 };
@@ -77,7 +78,8 @@ public:
     virtual void SaveToCache(int page) {}
 
     // Reads the record of the page into record (sized CacheRecordSize); nothing is read, and
-    // false returned, when the stream holds no whole record there.
+    // false returned, when the stream holds no whole record there. A read that fails on the way
+    // (false too) may leave part of the record read.
     bool ReadRecord(int page, QByteArray& record);
     // Writes the record of the page; a stream shorter than the record's offset is filled with
     // zeros up to it. A failed write is retried once on the manager's file stream; a second
@@ -185,6 +187,26 @@ private:
     void NumberObjects();
 
     std::vector<TrpCacheable*> FObjects;
+    // Counts the changes of FObjects.
+    uint64_t FListVersion = 0;
+    void ListChanged();
+    // Each object's stream, count and position, in the order of FObjects, worked out once after
+    // the list or the streams changed: a keep-together group saves every object at each break.
+    struct TInfo {
+        QIODevice* Stream;
+        int Count;
+        int Position;
+    };
+    std::vector<TInfo> FInfo;
+    bool FInfoKnown = false;
+    void KnowStreamInfo();
+    // Runs step for every object of the list as it stands (given its stream, count and position
+    // first when asked), also for those a step removes.
+    template <class Step> void ForEachObject(bool giveStreamInfo, Step step);
+    std::vector<TrpCacheable*> FIterated;
+    bool FIterating = false;
+    // The report's objects at the last Renew.
+    std::vector<TrpCacheable*> FListed;
     std::unordered_map<const TrpCacheable*, int> FPositions;
     std::unordered_map<int, int> FCountOfSize; // objects of each record size
     bool FPositionsKnown = false;

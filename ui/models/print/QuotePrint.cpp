@@ -21,7 +21,12 @@
 #include "Units.h"
 #include "ValuteNazioni.h"
 
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -44,6 +49,30 @@ public:
 
 private:
     std::map<const TrpComponent*, std::unique_ptr<TCanvas>> FCanvases;
+};
+
+// A column of numbers of the bill: the values already found to fit it, as it shows them, are
+// remembered, so that a quantity or a price met again is not formatted and measured again.
+class TNumberColumn {
+public:
+    TNumberColumn(const TrpComponent& component, std::function<QString(double)> format)
+        : FComponent(component), FFormat(std::move(format)) {}
+
+    // The text of the value when it is wider than the column; nothing when it fits.
+    std::optional<QString> TextThatDoesNotFit(double value, TTextWidths& widths) {
+        // By its bits: values that format alike may differ (0 and -0), equal bits never do.
+        const auto key = std::bit_cast<uint64_t>(value);
+        if (FFitting.contains(key)) return std::nullopt;
+        QString text = FFormat(value);
+        if (widths.Of(FComponent, text) > FComponent.mmWidth()) return text;
+        FFitting.insert(key);
+        return std::nullopt;
+    }
+
+private:
+    const TrpComponent& FComponent;
+    std::function<QString(double)> FFormat;
+    std::unordered_set<uint64_t> FFitting;
 };
 
 QString CurrencySymbol(const TProgetto& project) {
@@ -350,51 +379,56 @@ void TQuotePrint::LayoutPrezzi(bool withPrices) {
 
 QString TQuotePrint::NumberThatDoesNotFit(const QString& money) const {
     TTextWidths widths;
-    const auto check = [&](const char* name, const QString& text, const QString& what) {
-        const TrpComponent& column = FBuilder.Find(QLatin1String(name));
-        if (widths.Of(column, text) <= column.mmWidth()) return QString();
+    const TFormatSettings& settings = CurrentFormatSettings();
+    const auto ofField = [&](const char* name) {
+        const auto& text = dynamic_cast<const TrpDBText&>(FBuilder.Find(QLatin1String(name)));
+        return TNumberColumn(text, [field = &text, &settings](double value) {
+            return TrpDisplayFormat::FormatValue(field->DisplayFormat(), dtDouble, TrpVariant(value),
+                                                 settings);
+        });
+    };
+    const auto ofMoney = [&](const char* name) {
+        return TNumberColumn(FBuilder.Find(QLatin1String(name)),
+                             [&money](double value) { return FormatFloat(money, value); });
+    };
+    const auto refusal = [](const QString& what, const QString& text) {
         return QStringLiteral("%1 (%2) does not fit its column: the bill of materials is not printed")
             .arg(what, text);
     };
-    const auto number = [&](const char* name, double value) {
-        const auto& text = dynamic_cast<const TrpDBText&>(FBuilder.Find(QLatin1String(name)));
-        return TrpDisplayFormat::FormatValue(text.DisplayFormat(), dtDouble, TrpVariant(value),
-                                             CurrentFormatSettings());
-    };
+    TNumberColumn quantities[] = {ofField("rpDBTextQuantitaSchema"), ofField("rpDBTextQuantitaAdd"),
+                                  ofField("rpDBTextQuantita")};
+    std::optional<TNumberColumn> price, amount, subtotals;
+    if (Controls.Prices) {
+        price.emplace(ofField("rpDBTextPrezzo"));
+        amount.emplace(ofField("rpDBTextImporto"));
+        subtotals.emplace(ofMoney("rpDBCalcTotaleCategoria"));
+    }
+    const auto of = [](const TArticoloStampa& a) { return QStringLiteral(" of \"%1\"").arg(a.Code); };
     double subtotal = 0;
     for (int i = 0; i < FArticles->Count(); ++i) {
         const TArticoloStampa& a = FArticles->Item(i);
-        const QString of = QStringLiteral(" of \"%1\"").arg(a.Code);
-        const std::pair<const char*, double> quantities[] = {{"rpDBTextQuantitaSchema", a.SheetQuantity},
-                                                             {"rpDBTextQuantitaAdd", a.AddedQuantity},
-                                                             {"rpDBTextQuantita", a.TotalQuantity}};
-        for (const auto& [name, value] : quantities)
-            if (QString why = check(name, number(name, value), QStringLiteral("The quantity") + of);
-                !why.isEmpty())
-                return why;
+        const double values[] = {a.SheetQuantity, a.AddedQuantity, a.TotalQuantity};
+        for (int q = 0; q < 3; ++q)
+            if (const auto text = quantities[q].TextThatDoesNotFit(values[q], widths))
+                return refusal(QStringLiteral("The quantity") + of(a), *text);
         if (!Controls.Prices) continue;
-        const double amount = a.TotalQuantity * a.UnitPrice;
-        if (QString why = check("rpDBTextPrezzo", number("rpDBTextPrezzo", a.UnitPrice),
-                                QStringLiteral("The price") + of);
-            !why.isEmpty())
-            return why;
-        if (QString why = check("rpDBTextImporto", number("rpDBTextImporto", amount),
-                                QStringLiteral("The amount") + of);
-            !why.isEmpty())
-            return why;
+        const double cost = a.TotalQuantity * a.UnitPrice;
+        if (const auto text = price->TextThatDoesNotFit(a.UnitPrice, widths))
+            return refusal(QStringLiteral("The price") + of(a), *text);
+        if (const auto text = amount->TextThatDoesNotFit(cost, widths))
+            return refusal(QStringLiteral("The amount") + of(a), *text);
         // The subtotal of the category, which ends where the next row starts another.
-        subtotal += amount;
+        subtotal += cost;
         const bool last = i + 1 == FArticles->Count() || FArticles->Item(i + 1).Group != a.Group ||
                           FArticles->Item(i + 1).LibraryLabel != a.LibraryLabel;
         if (!last) continue;
-        if (QString why = check("rpDBCalcTotaleCategoria", FormatFloat(money, subtotal),
-                                QStringLiteral("The subtotal of \"%1\"").arg(a.LibraryLabel));
-            !why.isEmpty())
-            return why;
+        if (const auto text = subtotals->TextThatDoesNotFit(subtotal, widths))
+            return refusal(QStringLiteral("The subtotal of \"%1\"").arg(a.LibraryLabel), *text);
         subtotal = 0;
     }
-    if (Controls.Prices)
-        return check("rpTotaleIVAes", FormatFloat(money, FArticles->GetTotal()), QStringLiteral("The total"));
+    if (!Controls.Prices) return QString();
+    if (const auto text = ofMoney("rpTotaleIVAes").TextThatDoesNotFit(FArticles->GetTotal(), widths))
+        return refusal(QStringLiteral("The total"), *text);
     return QString();
 }
 

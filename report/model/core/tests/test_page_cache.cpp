@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,18 @@ public:
     bool Flag = false;
     int64_t Bookmark = 0;
     int DumpedFrom = -2;
+};
+
+// An object that lets go of another of the manager when it saves.
+class TRemovingCacheable : public TTestCacheable {
+public:
+    using TTestCacheable::TTestCacheable;
+    void SaveToCache(int page) override {
+        TTestCacheable::SaveToCache(page);
+        if (Manager && Removed) Manager->RemoveCacheable(std::exchange(Removed, nullptr));
+    }
+    TrpCacheManager* Manager = nullptr;
+    TrpCacheable* Removed = nullptr;
 };
 
 // A stream whose writes fail while the switch says so.
@@ -123,6 +136,12 @@ TEST(CacheRecord, FieldsKeepTheirWidthsAndValues) {
     EXPECT_EQ(record.GetInteger(), -5);
     EXPECT_TRUE(record.GetBoolean());
     EXPECT_EQ(record.GetBookmark(), -(int64_t(1) << 35));
+    EXPECT_THROW(record.GetBoolean(), EPrintError);
+    // Past the integer and the flag to the bookmark; nothing is left to pass over then.
+    record.Rewind();
+    record.Skip(4 + 1);
+    EXPECT_EQ(record.GetBookmark(), -(int64_t(1) << 35));
+    EXPECT_THROW(record.Skip(1), EPrintError);
 }
 
 TEST_F(TCacheFixture, ObjectsOfOneSizeShareAStreamAndRecordsLieWherePageAndPositionSay) {
@@ -309,6 +328,27 @@ TEST_F(TCacheFixture, AFolderWhereNoFileCanBeMadeIsACacheError) {
     Factory->MemoryFails = true;
     EXPECT_THROW(SavePages(1, 1), EPrintError);
     EXPECT_TRUE(CacheFiles(Dir).isEmpty());
+}
+
+// An object removed while a page is saved was saved before it; the objects after the one
+// that removed it are saved where their records lie and restore their own values.
+TEST_F(TCacheFixture, ObjectsAfterOneWhoseSaveRemovesAnotherKeepTheirRecords) {
+    TRemovingCacheable remover(24);
+    Report.Objects = {&A, &remover, &B, &C};
+    Manager->Reset();
+    SavePages(0, 0);
+    remover.Manager = Manager.get();
+    remover.Removed = &A;
+    remover.Value = 2;
+    SavePages(1, 1);
+    EXPECT_EQ(Manager->CacheableCount(), 3);
+    EXPECT_EQ(A.CacheStream, nullptr);
+    remover.Value = B.Value = C.Value = 0;
+    Manager->RestorePage(1);
+    EXPECT_EQ(remover.Value, 2);
+    EXPECT_EQ(B.Value, 201);
+    EXPECT_EQ(C.Value, 301);
+    EXPECT_TRUE(C.Flag);
 }
 
 TEST_F(TCacheFixture, ObjectsLeaveTheCacheWhenRemovedOrFreed) {

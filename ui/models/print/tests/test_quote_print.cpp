@@ -282,8 +282,9 @@ TEST_F(QuotePrintTest, AnEmptyListShowsMessage69) {
 
 // A number that would not fit its column (a quantity, a price, an amount or a subtotal; a
 // quantity of 1e308 as an older schema brought one) refuses the print naming the article and
-// the field, and nothing reaches the printer; without prices the prices are not asked. Texts
-// measure 10 pixels a character here: the columns of 16.5 mm take 6, those of 20 mm 7.
+// the field, also when the same number fitted another column, and nothing reaches the
+// printer; without prices the prices are not asked. Texts measure 10 pixels a character here:
+// the columns of 16.5 mm take 6, those of 20 mm 7.
 TEST_F(QuotePrintTest, ANumberThatDoesNotFitItsColumnRefusesThePrint) {
     const struct {
         const char* Name;
@@ -302,6 +303,11 @@ TEST_F(QuotePrintTest, ANumberThatDoesNotFitItsColumnRefusesThePrint) {
          {{prgMaker, "Cavi", "X1", 999, 1}, {prgMaker, "Cavi", "X2", 999, 1}},
          true,
          "The subtotal of \"Cavi\" ("},
+        // 1000 fits as a quantity, not as a price.
+        {"a price as a quantity that fits",
+         {{prgMaker, "Cavi", "X3", 1000, 0.5}, {prgMaker, "Cavi", "X4", 1, 1000}},
+         true,
+         "The price of \"X4\" ("},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

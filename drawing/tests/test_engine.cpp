@@ -4,7 +4,6 @@
 
 #include "DrawEngine.h"
 
-#include <QGuiApplication>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -15,23 +14,6 @@ using std::numbers::pi;
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Blue = 0xFF0000;
 constexpr TColor Green = 0x00FF00;
-
-// Fonts need a GUI application; one for the whole test binary.
-class TGuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "drawing_core_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) FApp = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> FApp;
-};
-
-const auto* const GuiEnvironment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
 
 int Ink(const TImageCanvas& c, int x0, int y0, int x1, int y1, TColor background = clWhite) {
     int n = 0;

@@ -3,7 +3,6 @@
 #include "Canvas.h"
 #include "OndaError.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
 #include <cmath>
@@ -13,23 +12,6 @@ namespace {
 
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Blue = 0xFF0000;
-
-// The GUI application that fonts need; created once for the whole test binary.
-class TGuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "platform_canvas_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) FApp = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> FApp;
-};
-
-const auto* const GuiEnvironment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
 
 int InkInRow(const TImageCanvas& c, int y, int x0, int x1, TColor background = clWhite) {
     int n = 0;

@@ -432,7 +432,8 @@ private:
     // ---- Text ------------------------------------------------------------------------------
 
     static double EmPerCell(const QString& family) {
-        static QHash<QString, double> cache;
+        // Each thread keeps its own: pages may be played on a printer's drawing thread.
+        thread_local QHash<QString, double> cache;
         const auto it = cache.constFind(family);
         if (it != cache.constEnd()) return *it;
         QFont font(family);

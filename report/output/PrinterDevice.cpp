@@ -9,7 +9,13 @@
 #include "Canvas.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 QStringList TextLinesOf(const TrpDrawText& command) {
     if (command.WordWrap) return command.WrappedText;
@@ -77,39 +83,150 @@ void DrawTextLines(TCanvas& canvas, const TrpDrawText& command, const QStringLis
     }
 }
 
+// ---- The drawing thread
+
+// One thread that draws the pages handed to it, in order, while at most MaxWaiting wait. The
+// first failure drops the pages after it and is kept for the device to rethrow.
+class TrpPrinterDevice::TDrawingThread {
+public:
+    using TDraw = std::function<void(TrpPage&, const std::atomic<bool>& stop)>;
+    explicit TDrawingThread(TDraw draw) : FDraw(std::move(draw)), FThread([this] { Run(); }) {}
+
+    ~TDrawingThread() {
+        {
+            const std::lock_guard<std::mutex> guard(FLock);
+            FEnd = FStop = true;
+            FPages.clear();
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+
+    // Waits while the queue is full; throws the failure of a page handed before.
+    void Hand(std::unique_ptr<TrpPage> page) {
+        std::unique_lock<std::mutex> lock(FLock);
+        // A failure empties the queue.
+        FChanged.wait(lock, [this] { return FPages.size() < MaxWaiting; });
+        RethrowFailure();
+        FPages.push_back(std::move(page));
+        lock.unlock();
+        FChanged.notify_all();
+    }
+
+    void Finish() {
+        std::unique_lock<std::mutex> lock(FLock);
+        FChanged.wait(lock, [this] { return FPages.empty() && !FDrawingPage; });
+        RethrowFailure();
+    }
+
+    void Stop() {
+        std::unique_lock<std::mutex> lock(FLock);
+        FStop = true;
+        FPages.clear();
+        FChanged.wait(lock, [this] { return !FDrawingPage; });
+        FFailure = nullptr;
+        FStop = false;
+    }
+
+private:
+    static constexpr size_t MaxWaiting = 4;
+
+    void RethrowFailure() {
+        if (!FFailure) return;
+        std::exception_ptr failure = std::move(FFailure);
+        FFailure = nullptr;
+        std::rethrow_exception(failure);
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(FLock);
+        for (;;) {
+            FChanged.wait(lock, [this] { return FEnd || !FPages.empty(); });
+            if (FEnd) return;
+            std::unique_ptr<TrpPage> page = std::move(FPages.front());
+            FPages.pop_front();
+            FDrawingPage = true;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                FDraw(*page, FStop);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            page.reset();
+            lock.lock();
+            FDrawingPage = false;
+            if (failure && !FStop) {
+                FFailure = failure;
+                FPages.clear();
+            }
+            FChanged.notify_all();
+        }
+    }
+
+    TDraw FDraw;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<std::unique_ptr<TrpPage>> FPages;
+    bool FDrawingPage = false;
+    bool FEnd = false;
+    // Read by the drawing between copies of a page.
+    std::atomic<bool> FStop = false;
+    std::exception_ptr FFailure;
+    std::thread FThread; // last: it starts once the rest is made
+};
+
+// ---- The device
+
 TrpPrinterDevice::TrpPrinterDevice(std::unique_ptr<TrpPrinter> printer) : FPrinter(std::move(printer)) {}
 
 TrpPrinterDevice::~TrpPrinterDevice() {
+    FDrawing.reset();
     FPrinter->AbortDoc();
 }
 
 void TrpPrinterDevice::StartJob() {
     if (Busy()) return;
     TrpRasterDevice::StartJob();
+    FTargetName = FPrinter->OutputFileName.isEmpty() ? FPrinter->GetPrinterName()
+                                                     : QFileInfo(FPrinter->OutputFileName).fileName();
     UpdateStatus(nullptr);
     if (BeginDocument) FPrinter->BeginDoc();
     FFirstPageOfJob = true;
 }
 
 void TrpPrinterDevice::EndJob() {
-    if (!Busy() || !IsLastCopyPass()) return;
+    if (!Busy()) return;
+    try {
+        FinishDrawing();
+    } catch (...) {
+        TrpRasterDevice::EndJob();
+        throw;
+    }
+    if (!IsLastCopyPass()) return;
     FCanvas = nullptr;
     if (!EndDocument) {
+        FDrawing.reset();
         TrpRasterDevice::EndJob();
         return;
     }
     try {
         FPrinter->EndDoc();
     } catch (...) {
+        FDrawing.reset();
         TrpRasterDevice::EndJob();
         throw;
     }
+    // The thread goes after the document's end, which may still use what it made (fonts).
+    FDrawing.reset();
     TrpRasterDevice::EndJob();
 }
 
 void TrpPrinterDevice::Cancel() {
+    StopDrawing();
     // A cancelled job leaves nothing behind: no half document reaches the printer or file.
     if (EndDocument) FPrinter->AbortDoc();
+    FDrawing.reset();
     FCanvas = nullptr;
     FCopyPasses = 1;
     TrpRasterDevice::Cancel();
@@ -127,12 +244,67 @@ void TrpPrinterDevice::ReceivePage(TrpPage& page) {
     if (!Busy() || Cancelled() || !IsRequestedPage()) return;
     UpdateStatus(&page);
     if (IsMessagePage()) return;
+    if (!CanDrawAhead(page)) {
+        FinishDrawing();
+        PrintPage(page, nullptr);
+        return;
+    }
+    if (!FDrawing)
+        FDrawing = std::make_unique<TDrawingThread>(
+            [this](TrpPage& copy, const std::atomic<bool>& stop) { PrintPage(copy, &stop); });
+    auto copy = std::make_unique<TrpPage>();
+    copy->Assign(page);
+    try {
+        FDrawing->Hand(std::move(copy));
+    } catch (...) {
+        AbandonDocument();
+        throw;
+    }
+    // The last page wanted is out before the job's end is asked for: its failure is this page's.
+    if (!WaitingForPage()) FinishDrawing();
+}
+
+void TrpPrinterDevice::PrintPage(TrpPage& page, const std::atomic<bool>* stop) {
     const int copies = FPrinter->GetPrinterSetup().Collation() ? 1 : page.PrinterSetup().Copies();
-    for (int copy = 0; copy < copies && !Cancelled(); ++copy) {
+    for (int copy = 0; copy < copies && !(stop ? stop->load() : Cancelled()); ++copy) {
         StartPage(page);
         DrawPage(page);
         EndPage(page);
     }
+}
+
+bool TrpPrinterDevice::CanDrawAhead(const TrpPage& page) const {
+    static const bool cores = std::thread::hardware_concurrency() > 1;
+    if (!DrawAhead || !cores || OnStartPage || OnEndPage) return false;
+    // A look-ahead value listens for later values: it stays on the page it was made for.
+    if (!page.HasUpdateables()) return true;
+    for (int i = 0; i < page.GetDrawCommandCount(); ++i) {
+        const TrpDrawCommand* command = page.GetDrawCommand(i);
+        if (!command->IsUpdateable()) continue;
+        if (const auto* variable = dynamic_cast<const TrpDrawVariable*>(command); variable && variable->LookAhead())
+            return false;
+    }
+    return true;
+}
+
+void TrpPrinterDevice::FinishDrawing() {
+    if (!FDrawing) return;
+    try {
+        FDrawing->Finish();
+    } catch (...) {
+        AbandonDocument();
+        throw;
+    }
+}
+
+void TrpPrinterDevice::AbandonDocument() {
+    FDrawing.reset();
+    if (EndDocument) FPrinter->AbortDoc();
+    FCanvas = nullptr;
+}
+
+void TrpPrinterDevice::StopDrawing() {
+    if (FDrawing) FDrawing->Stop();
 }
 
 void TrpPrinterDevice::StartPage(TrpPage& page) {
@@ -165,14 +337,11 @@ void TrpPrinterDevice::UpdateStatus(const TrpPage* page) {
     }
     const bool complete = !Publisher() || Publisher()->ReportCompleted();
     if (IsMessagePage() && !complete) return;
-    const QString printerName = FPrinter->OutputFileName.isEmpty()
-                                    ? FPrinter->GetPrinterName()
-                                    : QFileInfo(FPrinter->OutputFileName).fileName();
     CancelDialog->SetStatusText(FormatEngineMessage(complete ? 28 : 27,
                                                     {{"page", QString::number(page->AbsolutePageNo)},
                                                      {"pagecount", QString::number(page->AbsolutePageCount)},
                                                      {"documentname", page->DocumentName},
-                                                     {"printername", printerName}}));
+                                                     {"printername", FTargetName}}));
 }
 
 int TrpPrinterDevice::ToPixels(int thousandths, int axis) const {

@@ -6,12 +6,21 @@
 //
 // Positions become printer pixels of the job's resolution; pen widths and picture sizes are
 // screen pixels, line weights points.
+//
+// Where the machine has more than one core, a page is drawn on a drawing thread of the device
+// while the engine makes the next ones: the device keeps a copy of the page (a few pages wait
+// at most) and, from then to the job's end, the printer's job is the drawing thread's. A page
+// the device must draw as it is (a value still to come in from later pages), and every page of
+// a device with page handlers, is drawn where it arrives once the pages before it are out. A
+// page that fails to draw throws from the next page received, or from the last one, which the
+// device waits for; Cancel drops the pages not yet drawn.
 
 #include "DrawCommand.h"
 #include "PlainText.h"
 #include "Printer.h"
 #include "Publisher.h"
 
+#include <atomic>
 #include <memory>
 
 class TrpPrinterDevice : public TrpRasterDevice {
@@ -39,6 +48,8 @@ public:
     bool BeginDocument = true;
     bool EndDocument = true;
     std::function<void(TrpPrinterDevice*, TrpPage&)> OnStartPage, OnEndPage;
+    // Whether pages may go to the drawing thread (used only where there is more than one core).
+    bool DrawAhead = true;
 
 protected:
     virtual void DrawText(TrpDrawText& command);
@@ -47,6 +58,17 @@ protected:
     virtual void DrawImage(TrpDrawImage& command);
 
 private:
+    class TDrawingThread;
+    // Every copy of the page: starts, draws and ends it; the copies end early once stop is set
+    // (without one, once the job is cancelled).
+    void PrintPage(TrpPage& page, const std::atomic<bool>* stop);
+    bool CanDrawAhead(const TrpPage& page) const;
+    // Waits until the drawing thread has drawn every page given to it; its failure abandons the
+    // document (nothing is handed on) and is rethrown.
+    void FinishDrawing();
+    void AbandonDocument();
+    // Drops the pages not drawn yet and waits for the one being drawn; a failure is forgotten.
+    void StopDrawing();
     void StartPage(TrpPage& page);
     void EndPage(TrpPage& page);
     void UpdateStatus(const TrpPage* page);
@@ -58,6 +80,9 @@ private:
     int FCopyPasses = 1;
     bool FFirstPageOfJob = true;
     QPoint FPageOffset;
+    // What the cancel dialog names as the target, read as the job starts.
+    QString FTargetName;
+    std::unique_ptr<TDrawingThread> FDrawing;
 };
 
 // Drawing of a text's lines, shared by the devices that draw texts: the lines the command

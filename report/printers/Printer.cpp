@@ -443,7 +443,7 @@ void TrpCustomPrinter::SetDevMode(const std::optional<TrpDevMode>& mode) {
 }
 
 QPoint TrpCustomPrinter::GetPixelsPerInch() const {
-    if (FJob) return QPoint(FJob->PixelsPerInchX(), FJob->PixelsPerInchY());
+    if (FJob) return FJobPixelsPerInch;
     return QPoint(ScreenPixelsPerInch, ScreenPixelsPerInch);
 }
 
@@ -511,6 +511,7 @@ void TrpCustomPrinter::BeginDoc() {
         ReleaseNames();
         throw EPrintError(QStringLiteral("Screen printer does not support printing."));
     }
+    FJobPixelsPerInch = QPoint(FJob->PixelsPerInchX(), FJob->PixelsPerInchY());
     FJobBegun = false;
     FPageOpen = false;
     FPageCount = 0;

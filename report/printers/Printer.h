@@ -406,6 +406,9 @@ private:
     QString FPrinterName = TrpPrinterList::DefaultName();
     std::optional<TrpDevMode> FDevMode;
     std::unique_ptr<TPrintJob> FJob;
+    // The job's resolution, read once as the job opens: the report's layout asks for it at
+    // every length it converts, while the pages may be drawn on another thread.
+    QPoint FJobPixelsPerInch;
     // The printer list's names are held from BeginDoc to the job's end.
     bool FHoldingNames = false;
     void ReleaseNames();

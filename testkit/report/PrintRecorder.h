@@ -1,7 +1,7 @@
 #pragma once
 // A report printer whose jobs record what they print: the texts of every page (in drawing
-// order), the lines and pictures drawn, the paper of every page and how the job ended. The
-// jobs can be told to fail where a real target may.
+// order), the lines and pictures drawn, the paper of every page, the thread that drew it and how
+// the job ended. The jobs can be told to fail where a real target may.
 
 #include "Canvas.h"
 #include "OndaError.h"
@@ -11,12 +11,14 @@
 #include <QRect>
 #include <QStringList>
 #include <memory>
+#include <thread>
 #include <vector>
 
 struct TPrintLog {
     int Jobs = 0;
     QStringList Pages;         // per page its texts, joined by blanks
     QStringList Papers;        // per page "WxH" in mm and "L" for landscape
+    std::vector<std::thread::id> Threads; // per page the thread that started it
     std::vector<int> LineYs;   // y of every horizontal stroke; x of every vertical one
     std::vector<QRect> Images; // where pictures went
     int Clips = 0;             // clip regions set
@@ -86,6 +88,7 @@ private:
             throw EOndaError(QStringLiteral("The printer cannot begin a new page."));
         FLog.Pages << QString();
         FLog.Papers << FPaper;
+        FLog.Threads.push_back(std::this_thread::get_id());
     }
     TPrintLog& FLog;
     QString FPaper;

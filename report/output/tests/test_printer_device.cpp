@@ -16,7 +16,9 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -85,14 +87,115 @@ TEST(PrinterDevice, EachPageTakesItsOwnPaper) {
 }
 
 TEST(PrinterDevice, ATargetThatFailsRaisesAndLeavesNothing) {
-    for (int failAt : {1, 2}) {
-        TPrintRun run(3);
-        run.Log.FailAtPage = failAt;
-        EXPECT_THROW(run.Device->RequestPages(), EPrintError) << failAt;
-        run.Publisher.CancelDevices();
-        EXPECT_FALSE(run.Log.Ended);
-        EXPECT_EQ(run.Log.Aborted, failAt == 2); // a document begun is withdrawn
+    for (const bool ahead : {false, true})
+        for (int failAt : {1, 2, 5}) {
+            TPrintRun run(8);
+            run.Device->DrawAhead = ahead;
+            run.Log.FailAtPage = failAt;
+            EXPECT_THROW(run.Device->RequestPages(), EPrintError) << failAt << ahead;
+            run.Publisher.CancelDevices();
+            EXPECT_FALSE(run.Log.Ended);
+            EXPECT_EQ(run.Log.Aborted, failAt > 1) << failAt << ahead; // a document begun is withdrawn
+            // Nothing is drawn after the page that failed.
+            EXPECT_EQ(run.Log.Pages.size(), failAt - 1) << failAt << ahead;
+            EXPECT_TRUE(run.Device->Cancelled());
+        }
+}
+
+// Pages drawn on the device's drawing thread come out as those drawn where they arrive: the
+// same texts, lines, pictures, clips and papers, in the same order, copies included.
+TEST(PrinterDevice, PagesDrawnAheadAreThosePrintedInTurn) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: pages are drawn where they arrive";
+    TrpPrinterSetup a3(nullptr);
+    const auto print = [&](bool ahead) {
+        TPrintRun run(12);
+        run.Device->DrawAhead = ahead;
+        run.SetCopies(2, false);
+        run.Report.PageSetup = &run.PageSetup;
+        a3.Assign(run.Device->Printer().GetPrinterSetup());
+        a3.SetPaperName("A3");
+        run.Report.SetupOfPage = [&](int number) -> const TrpPrinterSetup* { return number % 5 == 0 ? &a3 : nullptr; };
+        run.Report.ExtraCommand = [](TrpPage& page) {
+            auto* line = new TrpDrawLine;
+            line->Left = line->Top = 10000 + 1000 * page.AbsolutePageNo;
+            line->Width = 50000;
+            line->Weight = 1;
+            line->SetPage(&page);
+            auto* wide = new TrpDrawText;
+            wide->Text = QStringLiteral("a text wider than its box on page %1").arg(page.AbsolutePageNo);
+            wide->Left = wide->Top = 20000;
+            wide->Width = 3000;
+            wide->Height = 5000;
+            wide->SetTextAlignment(taRightJustified);
+            wide->SetPage(&page);
+            auto* image = new TrpDrawImage;
+            image->Picture = TrpPicture::FromImage(QImage(40, 20, QImage::Format_RGB32));
+            image->Left = image->Top = 30000;
+            image->Width = image->Height = 20000;
+            image->Stretch = true;
+            image->SetPage(&page);
+        };
+        run.Device->RequestPages();
+        EXPECT_TRUE(run.Log.Ended);
+        EXPECT_FALSE(run.Device->Busy());
+        return run.Log;
+    };
+    const TPrintLog inTurn = print(false);
+    const TPrintLog ahead = print(true);
+    ASSERT_EQ(inTurn.Pages.size(), 24);
+    EXPECT_EQ(ahead.Pages, inTurn.Pages);
+    EXPECT_EQ(ahead.Papers, inTurn.Papers);
+    EXPECT_EQ(ahead.LineYs, inTurn.LineYs);
+    EXPECT_EQ(ahead.Images, inTurn.Images);
+    EXPECT_EQ(ahead.Clips, inTurn.Clips);
+    EXPECT_EQ(ahead.Jobs, 1);
+    // Where each was drawn: in turn on the caller's thread, ahead on another one.
+    const auto caller = std::this_thread::get_id();
+    EXPECT_TRUE(std::all_of(inTurn.Threads.begin(), inTurn.Threads.end(), [&](auto id) { return id == caller; }));
+    EXPECT_TRUE(std::none_of(ahead.Threads.begin(), ahead.Threads.end(), [&](auto id) { return id == caller; }));
+}
+
+// A page with a value still to come from later pages, and every page of a device with page
+// handlers, is drawn where it arrives, after the pages before it.
+TEST(PrinterDevice, PagesThatCannotBeDrawnAheadWaitForThoseBefore) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: pages are drawn where they arrive";
+    TPrintRun run(6);
+    run.Report.ExtraCommand = [&](TrpPage& page) {
+        if (page.AbsolutePageNo != 4) return;
+        auto* variable = new TrpDrawVariable;
+        variable->Text = QStringLiteral("total");
+        variable->SetLookAhead(true);
+        variable->SetPage(&page);
+    };
+    run.Device->RequestPages();
+    EXPECT_EQ(run.Log.PageTexts(), "P1 | P2 | P3 | P4 total | P5 | P6");
+    const auto caller = std::this_thread::get_id();
+    ASSERT_EQ(run.Log.Threads.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(run.Log.Threads[i] == caller, i == 3) << i;
+
+    TPrintRun handled(3);
+    int started = 0;
+    handled.Device->OnStartPage = [&](TrpPrinterDevice*, TrpPage&) { ++started; };
+    handled.Device->RequestPages();
+    EXPECT_EQ(started, 3);
+    EXPECT_EQ(std::count(handled.Log.Threads.begin(), handled.Log.Threads.end(), std::this_thread::get_id()), 3);
+}
+
+// A cancel drops the pages not drawn yet and withdraws the document; the generation going on
+// reaches the device no more.
+TEST(PrinterDevice, ACancelDropsThePagesNotDrawnYet) {
+    for (const bool ahead : {false, true}) {
+        TPrintRun run(40);
+        run.Device->DrawAhead = ahead;
+        run.Report.ExtraCommand = [&](TrpPage& page) {
+            if (page.AbsolutePageNo == 10) run.Device->Cancel();
+        };
+        run.Device->RequestPages();
+        EXPECT_TRUE(run.Log.Aborted) << ahead;
+        EXPECT_FALSE(run.Log.Ended) << ahead;
+        EXPECT_LE(run.Log.Pages.size(), 9) << ahead;
         EXPECT_TRUE(run.Device->Cancelled());
+        EXPECT_FALSE(run.Device->Busy());
     }
 }
 

@@ -418,21 +418,30 @@ QString FormatFloat(const QString& picture, double value, const TFormatSettings&
         text.replace(QLatin1Char('.'), DecimalSeparatorOf(settings));
         return text;
     }
-    // The picture taken apart last time serves again while the same picture comes (a report
-    // formats a column of values with one picture).
+    // The pictures taken apart lately serve again while they come (a report formats each of its
+    // columns of values with a picture of its own, row after row).
     struct TParsedPicture {
         QString Picture;
         QStringList Sections;
         std::vector<TPicture> Parsed;
     };
-    static thread_local TParsedPicture last;
-    if (last.Parsed.empty() || last.Picture != picture) {
-        last.Picture = picture;
-        last.Sections = SplitSections(picture);
-        last.Parsed.clear();
-        for (const QString& section : last.Sections)
-            last.Parsed.push_back(ParsePicture(section));
+    constexpr size_t KeptPictures = 8;
+    static thread_local std::vector<TParsedPicture> kept;
+    static thread_local size_t nextReplaced = 0;
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const TParsedPicture& p) { return p.Picture == picture; });
+    if (found == kept.end()) {
+        TParsedPicture parsed{picture, SplitSections(picture), {}};
+        for (const QString& section : parsed.Sections)
+            parsed.Parsed.push_back(ParsePicture(section));
+        if (kept.size() < KeptPictures) {
+            found = kept.insert(kept.end(), std::move(parsed));
+        } else {
+            found = kept.begin() + std::ptrdiff_t(nextReplaced);
+            *found = std::move(parsed);
+            nextReplaced = (nextReplaced + 1) % KeptPictures;
+        }
     }
+    const TParsedPicture& last = *found;
     const QStringList& sections = last.Sections;
     const auto usable = [&](int index) { return index < sections.size() && !sections[index].isEmpty(); };
     const int index = value < 0 && usable(1) ? 1 : value == 0 && usable(2) ? 2 : 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -82,6 +83,15 @@ TEST(FormatFloat, PicturesUnderBothSeparatorSettings) {
             << c.Picture << " " << c.Value;
         EXPECT_EQ(FormatFloat(picture, c.Value, English()), QString::fromUtf8(c.English))
             << c.Picture << " " << c.Value;
+    }
+    // Pictures taken apart before serve again: the cases backwards, and two pictures in turn,
+    // each value still with its own picture.
+    for (auto c = std::rbegin(cases); c != std::rend(cases); ++c)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c->Picture), c->Value, Italian()), QString::fromUtf8(c->Italian))
+            << c->Picture << " " << c->Value;
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(FormatFloat("#,0.##;-#,0.##", 1234.5 + row, Italian()), QString("1.23%1,5").arg(4 + row));
+        EXPECT_EQ(FormatFloat("#,0.00;-#,0.00", -2.5 - row, Italian()), QString("-%1,50").arg(2 + row));
     }
 }
 

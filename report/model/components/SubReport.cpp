@@ -121,6 +121,10 @@ TrpSubReport::TrpSubReport(TrpOwner* owner) : TrpStretchable(owner) {
     SetStretch(true);
 }
 
+TrpCustomReport* TrpSubReport::NestedReport() const {
+    return FReport.get();
+}
+
 TrpSubReport::~TrpSubReport() {
     EndSectionPrintJob();
     if (FSectionEngine) FSectionEngine->RemoveEventNotify(this);

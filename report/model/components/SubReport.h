@@ -53,6 +53,7 @@ public:
     // ---- The child report ----
     // Null until the subreport is placed in a band of a report.
     TrpChildReport* Report() const { return FReport.get(); }
+    TrpCustomReport* NestedReport() const override;
     // The device of the running section's own print job (NewPrintJob), null otherwise.
     TrpPrinterDevice* SectionPrintDevice() const { return FPrinterDevice.get(); }
     // Creates the child report once, when the band belongs to a report.

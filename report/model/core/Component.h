@@ -89,6 +89,8 @@ public:
     // Whether the band lists the component among its saved texts or its variables.
     virtual bool IsSavedText() const { return false; }
     virtual bool IsVariable() const { return false; }
+    // The report the component prints within its band (a subreport's); none for others.
+    virtual TrpCustomReport* NestedReport() const { return nullptr; }
     // The place a definition stored for it in its band's list of saved texts or of variables
     // (-1: none); the band puts it there once its objects are read.
     virtual int StoredSaveOrder() const { return -1; }

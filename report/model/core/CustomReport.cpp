@@ -587,8 +587,7 @@ void TrpCustomReport::AddCacheables(std::vector<TrpCacheable*>& list) {
     // The reports of the subreports keep their state with this report's pages.
     for (TrpBand* band : FBands)
         for (int i = 0; i < band->ObjectCount(); ++i)
-            if (auto* sub = dynamic_cast<TrpSubReport*>(band->Objects(i)); sub && sub->Report())
-                sub->Report()->AddCacheables(list);
+            if (TrpCustomReport* nested = band->Objects(i)->NestedReport()) nested->AddCacheables(list);
 }
 
 // ---- Subreports

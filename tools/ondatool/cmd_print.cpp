@@ -26,6 +26,7 @@
 #include "OndaError.h"
 #include "PlainText.h"
 #include "PrinterDevice.h"
+#include "ProcessEnd.h"
 #include "QtPrinters.h"
 #include "Report.h"
 #include "ReportDialogs.h"
@@ -94,7 +95,11 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
     const TListNazione nations;
     environment.TakeNationOf(opened.Libraries, nations);
     TPrintCommandJob job{request, opened, environment, out, err};
-    return kind.Fn(job);
+    const int result = kind.Fn(job);
+    // The process ends with the command: the project, the largest of what was made, is left to
+    // the system as the program leaves it, unfreed.
+    ProcessEnd::LeaveToSystem(std::move(opened.Project));
+    return result;
 }
 
 const TCommandRegistrar

@@ -6,11 +6,21 @@
 #include "FakePrinterList.h"
 #include "PrinterDevice.h"
 #include "Publisher.h"
+#include "Sanitizers.h"
 
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
+
+// Under ThreadSanitizer a child process that Qt starts leaves the sanitizer blind to this
+// process's later locks (a queue used under its lock is then reported as a race): the checks
+// that read a printed file back with another program are left out there.
+#if ONDA_THREAD_SANITIZER
+#define ONDA_SKIP_CHILD_PROCESSES() GTEST_SKIP() << "no child process under ThreadSanitizer"
+#else
+#define ONDA_SKIP_CHILD_PROCESSES() static_cast<void>(0)
+#endif
 
 // Records the pages it receives (those of its request) and the commands drawn on it; draws
 // texts and shapes, knows no other family.

@@ -398,6 +398,7 @@ std::unique_ptr<TrpDrawBarCode> MakeCode(const TReadCase& c) {
 }
 
 TEST(BarCodeReading, PicturesAt300PpiReadBack) {
+    ONDA_SKIP_CHILD_PROCESSES();
     if (ZbarImg().isEmpty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     QTemporaryDir dir;
     for (const TReadCase& c : ReadCases())
@@ -412,6 +413,7 @@ TEST(BarCodeReading, PicturesAt300PpiReadBack) {
 }
 
 TEST(BarCodeReading, CodesPrintedIntoAPdfReadBack) {
+    ONDA_SKIP_CHILD_PROCESSES();
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (ZbarImg().isEmpty() || pdftoppm.isEmpty()) GTEST_SKIP() << "zbarimg or pdftoppm is not installed";
     QTemporaryDir dir;

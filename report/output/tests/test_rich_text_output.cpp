@@ -304,6 +304,7 @@ TEST(RichTextDrawing, CopyCompareAndStoredStream) {
 }
 
 TEST(RichTextDrawing, PrintedIntoAPdfInOrder) {
+    ONDA_SKIP_CHILD_PROCESSES();
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     QTemporaryDir dir;
@@ -331,6 +332,7 @@ TEST(RichTextDrawing, PrintedIntoAPdfInOrder) {
 }
 
 TEST(RichTextDrawing, PdfShowsColoursInItsRectangleOverTheGreyBehindIt) {
+    ONDA_SKIP_CHILD_PROCESSES();
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
     QTemporaryDir dir;

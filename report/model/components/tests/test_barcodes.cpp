@@ -524,6 +524,7 @@ TEST_F(BarCodes, AReportPrintsEachRecordsCodeAndMarksInvalidDataSilently) {
 }
 
 TEST_F(BarCodes, CodesOfAPrintedReportReadBackFromItsPdf) {
+    ONDA_SKIP_CHILD_PROCESSES();
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (zbarimg.isEmpty() || pdftoppm.isEmpty()) GTEST_SKIP() << "zbarimg or pdftoppm is not installed";

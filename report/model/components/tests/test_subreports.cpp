@@ -9,6 +9,7 @@
 #include "Region.h"
 #include "Report.h"
 #include "ReportModelKit.h"
+#include "ReportOutputKit.h"
 #include "ReportRunKit.h"
 #include "SubReport.h"
 #include "TextComponents.h"
@@ -418,6 +419,7 @@ TEST_F(SubReports, ANewPrintJobSectionPrintsItsPagesThroughItsOwnPrinterDevice) 
     EXPECT_EQ(Sub->SectionPrintDevice(), nullptr);
     EXPECT_EQ(report->Publisher().GetDeviceCount(), 0);
     // The section's job holds the section's pages, not the master's.
+    ONDA_SKIP_CHILD_PROCESSES();
     QProcess tool;
     tool.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     ASSERT_TRUE(tool.waitForFinished(20000)) << "pdftotext (poppler-utils) is needed";

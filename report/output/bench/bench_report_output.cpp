@@ -117,6 +117,8 @@ void BM_DrawPageOf200CommandsAt600Ppi(benchmark::State& state) {
     const std::unique_ptr<TrpPage> page = MakePage();
     TrpPublisher publisher;
     TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
+    // The drawing itself is timed: on this thread, not handed to the device's drawing thread.
+    device.DrawAhead = false;
     device.Printer().OutputFileName = dir.filePath(QStringLiteral("bench.pdf"));
     device.SetPublisher(&publisher);
     PublishEachIteration(state, publisher, *page);
@@ -321,6 +323,7 @@ void BM_DrawRichTextPageAt600Ppi(benchmark::State& state) {
     const TOnePrinter printers;
     TrpPublisher publisher;
     TrpPrinterDevice device(std::make_unique<TrpPrinter>(printers));
+    device.DrawAhead = false; // the drawing itself is timed, on this thread
     device.Printer().OutputFileName = dir.filePath(QStringLiteral("rich.pdf"));
     device.SetPublisher(&publisher);
     publisher.StartJob();

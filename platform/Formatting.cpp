@@ -441,14 +441,13 @@ QString FormatFloat(const QString& picture, double value, const TFormatSettings&
             nextReplaced = (nextReplaced + 1) % KeptPictures;
         }
     }
-    const TParsedPicture& last = *found;
-    const QStringList& sections = last.Sections;
+    const QStringList& sections = found->Sections;
     const auto usable = [&](int index) { return index < sections.size() && !sections[index].isEmpty(); };
     const int index = value < 0 && usable(1) ? 1 : value == 0 && usable(2) ? 2 : 0;
-    const TPicture& parsed = last.Parsed[size_t(index)];
+    const TPicture& parsed = found->Parsed[size_t(index)];
     TRoundedNumber number = RoundNumber(value, parsed);
     if (number.IsZero && index != 2) {
-        const TPicture& zero = last.Parsed[usable(2) ? 2 : 0];
+        const TPicture& zero = found->Parsed[usable(2) ? 2 : 0];
         return WritePicture(zero, RoundNumber(0, zero), false, settings);
     }
     // The first section writes the sign of a negative value; a negative section writes its own.

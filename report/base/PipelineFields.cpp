@@ -228,7 +228,7 @@ TrpField* TrpCustomDataPipeline::FindFieldByName(const QString& name) {
     // Names of other lengths differ in any case (case is folded letter by letter); the fields
     // are brought up to date once.
     const int count = GetFieldCount();
-    for (int i = 0; i < count && i < ChildCount(); ++i)
+    for (int i = 0; i < count; ++i)
         if (auto* field = dynamic_cast<TrpField*>(GetChild(i));
             field && field->FieldName().size() == name.size() && field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return field;

@@ -197,29 +197,26 @@ void TrpPrinterDevice::StartJob() {
 
 void TrpPrinterDevice::EndJob() {
     if (!Busy()) return;
+    // The thread goes after the document's end, which may still use what it made (fonts).
+    const auto end = [this] {
+        FDrawing.reset();
+        TrpRasterDevice::EndJob();
+    };
     try {
         FinishDrawing();
     } catch (...) {
-        TrpRasterDevice::EndJob();
+        end();
         throw;
     }
     if (!IsLastCopyPass()) return;
     FCanvas = nullptr;
-    if (!EndDocument) {
-        FDrawing.reset();
-        TrpRasterDevice::EndJob();
-        return;
-    }
     try {
-        FPrinter->EndDoc();
+        if (EndDocument) FPrinter->EndDoc();
     } catch (...) {
-        FDrawing.reset();
-        TrpRasterDevice::EndJob();
+        end();
         throw;
     }
-    // The thread goes after the document's end, which may still use what it made (fonts).
-    FDrawing.reset();
-    TrpRasterDevice::EndJob();
+    end();
 }
 
 void TrpPrinterDevice::Cancel() {

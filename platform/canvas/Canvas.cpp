@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -484,7 +485,8 @@ TQtCanvas::TQtCanvas(QPaintDevice& device) : FOwnPainter(std::make_unique<QPaint
     Init();
 }
 
-TQtCanvas::TQtCanvas(QPainter& painter) : FPainter(&painter) {
+TQtCanvas::TQtCanvas(QPainter& painter, TPainterUse use)
+    : FPainter(&painter), FLentPainter(use == TPainterUse::Lent) {
     Init();
 }
 
@@ -532,6 +534,22 @@ void TQtCanvas::SetDeviceClip(QPainter& painter) {
 }
 
 QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
+    QPainter& painter = PreparePainter();
+    const TCanvasPen& pen = Pen();
+    if (!withPen || pen.Style == psClear)
+        painter.setPen(Qt::NoPen);
+    else
+        painter.setPen(MakeQPen(pen, ColorToQColor(pen.Color), FTransform));
+
+    const TCanvasBrush& brush = Brush();
+    if (!withBrush || brush.Style == bsClear)
+        painter.setBrush(Qt::NoBrush);
+    else
+        painter.setBrush(QBrush(ColorToQColor(brush.Color), ToQtBrushStyle(brush.Style)));
+    return painter;
+}
+
+QPainter& TQtCanvas::PreparePainter() {
     QPainter* painter = FPainter;
     const TCanvasPen& pen = Pen();
     const bool xorMode = pen.Mode == pmXor;
@@ -551,17 +569,6 @@ QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
     painter->setCompositionMode(xorMode ? QPainter::RasterOp_SourceXorDestination
                                         : QPainter::CompositionMode_SourceOver);
     painter->setRenderHint(QPainter::TextAntialiasing, !xorMode);
-
-    if (!withPen || pen.Style == psClear)
-        painter->setPen(Qt::NoPen);
-    else
-        painter->setPen(MakeQPen(pen, ColorToQColor(pen.Color), FTransform));
-
-    const TCanvasBrush& brush = Brush();
-    if (!withBrush || brush.Style == bsClear)
-        painter->setBrush(Qt::NoBrush);
-    else
-        painter->setBrush(QBrush(ColorToQColor(brush.Color), ToQtBrushStyle(brush.Style)));
     return *painter;
 }
 
@@ -992,17 +999,34 @@ void TQtCanvas::TextOut(int x, int y, const QString& text) {
         FPath.addPath((placement * FTransform).map(shape));
         return;
     }
-    QPainter& painter = Prepare(false, false);
-    // A painter lent by the caller gets its pen and font back. The canvas's own keeps the font:
-    // setting one makes the painter look its face up again when it next draws.
-    const bool lent = !FOwnPainter && &painter == FPainter;
-    if (lent) painter.save();
+    // The text is drawn with a pen of its colour and no brush. A painter that records its state
+    // (a PDF page writes each change of pen, and a saved state given back as a change of
+    // transform, before the next drawing) sees no change between texts of one colour: the pen
+    // goes from one text to the next straight, and a painter lent by the caller gets the pen
+    // and font it had back one by one. The canvas's own painter keeps the font: setting one
+    // makes the painter look its face up again when it next draws.
+    QPainter& painter = PreparePainter();
+    const bool lent = FLentPainter && &painter == FPainter;
+    struct TLentState {
+        QPen Pen;
+        QFont Font;
+        QTransform Transform;
+    };
+    const std::optional<TLentState> given =
+        lent ? std::optional<TLentState>({painter.pen(), painter.font(), painter.worldTransform()}) : std::nullopt;
+    painter.setBrush(Qt::NoBrush);
     painter.setPen(ColorToQColor(Font().Color));
     if (&painter != FPainter || lent || FPainterFont != font.Serial) {
         painter.setFont(font.Font);
         if (&painter == FPainter && !lent) FPainterFont = font.Serial;
     }
-    painter.setWorldTransform(placement * FTransform);
+    // Level text under a transform that only moves is drawn at its place under that transform:
+    // the same device positions, and a paint engine that records its state (a PDF page writes
+    // every change of transform into the page) sees no change at each text.
+    const bool inPlace = Font().Escapement == 0 && FTransform.type() <= QTransform::TxTranslate &&
+                         painter.worldTransform() == FTransform;
+    const QPointF at = inPlace ? QPointF(x, y) : QPointF(0, 0);
+    if (!inPlace) painter.setWorldTransform(placement * FTransform);
     const bool outlines = GlyphsTooLargeToCache(painter, font.Font);
     // Shaping a text costs more than drawing it: a text drawn again and again (every repaint
     // draws the same labels) is laid out once and drawn from its glyphs. A text seen for the
@@ -1015,7 +1039,7 @@ void TQtCanvas::TextOut(int x, int y, const QString& text) {
     if (outlines) {
         QPainterPath shape;
         shape.addText(0, font.Ascent, font.Font, text);
-        painter.fillPath(shape, ColorToQColor(Font().Color));
+        painter.fillPath(shape.translated(at), ColorToQColor(Font().Color));
     } else if (found != font.Layouts.end()) {
         if (!found->Laid) {
             QTextLayout layout(text, font.Font);
@@ -1029,7 +1053,7 @@ void TQtCanvas::TextOut(int x, int y, const QString& text) {
             layout.endLayout();
             *found = TFontEntry::TLaidOut{true, layout.glyphRuns(), line.ascent()};
         }
-        const QPointF origin(0, font.Ascent - found->Ascent);
+        const QPointF origin = at + QPointF(0, font.Ascent - found->Ascent);
         for (const QGlyphRun& run : found->Runs)
             painter.drawGlyphRun(origin, run);
     } else if (FDeviceClip && !FClipped && &painter == FPainter &&
@@ -1037,15 +1061,16 @@ void TQtCanvas::TextOut(int x, int y, const QString& text) {
         // Under and strike-out lines of turned text are thin lines of fractional width, which
         // the painter blends by other rounding while clipped: they are drawn unclipped.
         LiftClip(painter);
-        painter.drawText(0, font.Ascent, text);
+        painter.drawText(at + QPointF(0, font.Ascent), text);
         SetDeviceClip(painter);
     } else {
-        painter.drawText(0, font.Ascent, text);
+        painter.drawText(at + QPointF(0, font.Ascent), text);
     }
-    if (lent)
-        painter.restore();
-    else
-        painter.setWorldTransform(FTransform);
+    if (given) {
+        painter.setPen(given->Pen);
+        painter.setFont(given->Font);
+    }
+    if (!inPlace) painter.setWorldTransform(given ? given->Transform : FTransform);
 }
 
 QSize TQtCanvas::TextExtent(const QString& text) {

@@ -255,8 +255,11 @@ class TQtCanvas : public TCanvas {
 public:
     // Paints on the device with a painter of its own (begun here, ended at destruction).
     explicit TQtCanvas(QPaintDevice& device);
-    // Paints through a painter that the caller keeps active for the canvas's lifetime.
-    explicit TQtCanvas(QPainter& painter);
+    // Paints through a painter that the caller keeps active for the canvas's lifetime. A lent
+    // painter gets back the pen and font it had after each text; a painter handed over serves
+    // only the canvas, which leaves them as its drawing needs them.
+    enum class TPainterUse { Lent, HandedOver };
+    explicit TQtCanvas(QPainter& painter, TPainterUse use = TPainterUse::Lent);
     ~TQtCanvas() override;
 
     void Line(int x1, int y1, int x2, int y2) override;
@@ -300,6 +303,8 @@ private:
     void SetDeviceClip(QPainter& painter);
     // The painter to draw with for the current pen mode, set up with the pen and brush.
     QPainter& Prepare(bool withPen, bool withBrush);
+    // The painter to draw with (the XOR buffer's for an XOR pen), its mode and hints set.
+    QPainter& PreparePainter();
     // The Qt font of the current font with its measures, made once per face and size.
     struct TFontCache;
     struct TFontEntry;
@@ -318,6 +323,7 @@ private:
 
     std::unique_ptr<QPainter> FOwnPainter;
     QPainter* FPainter = nullptr;
+    bool FLentPainter = false;
     bool FDirectXor = false;
     // On a raster image an unclipped painter draws thin lines pixel by pixel through its
     // clipping layer; clipped to a rectangle as large as the image it writes them straight

@@ -65,7 +65,7 @@ void TPagedPrintJob::DoBegin() {
         FHeapReuse.reset();
         throw EOndaError(QStringLiteral("The printing cannot begin."));
     }
-    FCanvas = std::make_unique<TQtCanvas>(*FPainter);
+    FCanvas = std::make_unique<TQtCanvas>(*FPainter, TQtCanvas::TPainterUse::HandedOver);
 }
 
 void TPagedPrintJob::DoNewPage() {

@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "OndaError.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
 #include <cmath>
@@ -493,4 +494,126 @@ TEST(ImageCanvas, RoundedRectanglesLeaveTheirCorners) {
     EXPECT_EQ(c.Pixel(10, 30), Red);
     EXPECT_EQ(InkInBox(c, 0, 0, 99, 9), 0);
     EXPECT_EQ(InkInBox(c, 0, 50, 99, 59), 0);
+}
+
+namespace {
+
+// A paint engine that keeps, for each text drawn, the state changes the painter passed on
+// since the drawing before, and where the text went on the device.
+class TRecordingEngine : public QPaintEngine {
+public:
+    struct TText {
+        QPaintEngine::DirtyFlags Changes;
+        QPointF Origin;
+        QTransform Transform;
+    };
+    std::vector<TText> Texts;
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+        FChanges |= state.state();
+        FTransform = state.transform();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { FChanges = {}; }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { FChanges = {}; }
+    void drawTextItem(const QPointF& p, const QTextItem&) override {
+        Texts.push_back({FChanges, FTransform.map(p), FTransform});
+        FChanges = {};
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+private:
+    QPaintEngine::DirtyFlags FChanges;
+    QTransform FTransform;
+};
+
+class TRecordingDevice : public QPaintDevice {
+public:
+    TRecordingEngine Engine;
+    QPaintEngine* paintEngine() const override { return const_cast<TRecordingEngine*>(&Engine); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight: return 1000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+};
+
+} // namespace
+
+TEST(CanvasText, TextsOfOneColourChangeNoStateBetweenThem) {
+    const QPaintEngine::DirtyFlags changes = QPaintEngine::DirtyTransform | QPaintEngine::DirtyPen |
+                                             QPaintEngine::DirtyBrush | QPaintEngine::DirtyClipEnabled |
+                                             QPaintEngine::DirtyClipPath | QPaintEngine::DirtyClipRegion;
+    TCanvasFont font;
+    font.Height = 20;
+    // Drawn twice each: the second time from the laid-out glyphs.
+    const std::vector<std::pair<QPoint, QString>> texts = {
+        {{10, 20}, QStringLiteral("abc")}, {{200, 20}, QStringLiteral("def")},
+        {{10, 60}, QStringLiteral("abc")}, {{200, 60}, QStringLiteral("def")}};
+    for (const auto use : {TQtCanvas::TPainterUse::HandedOver, TQtCanvas::TPainterUse::Lent}) {
+        SCOPED_TRACE(use == TQtCanvas::TPainterUse::Lent ? "lent" : "handed over");
+        TRecordingDevice device;
+        QPainter painter(&device);
+        painter.setPen(Qt::NoPen); // a lent painter gets it back after each text
+        {
+            TQtCanvas canvas(painter, use);
+            canvas.SetWorldTransform(QTransform::fromTranslate(5, 7));
+            canvas.SetFont(font);
+            for (const auto& [at, text] : texts)
+                canvas.TextOut(at.x(), at.y(), text);
+        }
+        const auto& drawn = device.Engine.Texts;
+        ASSERT_EQ(drawn.size(), texts.size());
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            // A text seen first goes at its anchor under the canvas's transform, hanging from its
+            // top (one drawn from its glyphs carries its place in them).
+            if (i < 2) {
+                EXPECT_NEAR(drawn[i].Origin.x(), texts[i].first.x() + 5, 0.01) << i;
+                EXPECT_GT(drawn[i].Origin.y(), texts[i].first.y() + 7) << i;
+            }
+            EXPECT_TRUE(drawn[i].Transform.isTranslating() && !drawn[i].Transform.isRotating()) << i;
+            // A painter handed over goes from text to text with no change at all.
+            if (i > 0 && use == TQtCanvas::TPainterUse::HandedOver) {
+                EXPECT_EQ(int(drawn[i].Changes & changes), 0) << i;
+            }
+        }
+    }
+}
+
+TEST(CanvasText, LentPainterGetsItsStateBack) {
+    TCanvasFont font;
+    font.Height = 20;
+    font.Color = Red;
+    for (const int escapement : {0, 900}) {
+        SCOPED_TRACE(escapement);
+        TRecordingDevice device;
+        QPainter painter(&device);
+        const QPen pen(Qt::blue, 3);
+        QFont own(QStringLiteral("DejaVu Sans"));
+        own.setPixelSize(33);
+        const QTransform transform = QTransform::fromTranslate(4, 9);
+        painter.setPen(pen);
+        painter.setFont(own);
+        painter.setWorldTransform(transform);
+        TQtCanvas canvas(painter);
+        font.Escapement = escapement;
+        canvas.SetFont(font);
+        canvas.TextOut(10, 20, QStringLiteral("abc"));
+        canvas.TextOut(10, 20, QStringLiteral("abc"));
+        ASSERT_EQ(device.Engine.Texts.size(), 2u);
+        EXPECT_EQ(device.Engine.Texts[1].Transform.isRotating(), escapement != 0);
+        EXPECT_EQ(painter.pen(), pen);
+        EXPECT_EQ(painter.font(), own);
+        EXPECT_EQ(painter.worldTransform(), transform);
+    }
 }

@@ -12,7 +12,7 @@
 TrpPage::TrpPage(TrpOwner* owner) : TrpRelative(owner), FPrinterSetup(std::make_unique<TrpPrinterSetup>(nullptr)) {}
 
 TrpPage::~TrpPage() {
-    SecureMoments(0);
+    SecureMoments(0, true);
     // The commands go while the lists they are filed in still exist.
     FreeChildren();
 }
@@ -24,13 +24,9 @@ void TrpPage::SetPrinterSetup(const TrpPrinterSetup* value) {
 void TrpPage::Assign(const TrpPage& source) {
     if (&source == this) return;
     AssignValues(source);
-    SecureMoments(0);
+    SecureMoments(0, true);
     FreeChildren();
-    for (int i = 0; i < source.GetDrawCommandCount(); ++i) {
-        std::unique_ptr<TrpDrawCommand> copy = source.GetDrawCommand(i)->Clone();
-        copy->SetPage(this);
-        copy.release(); // the page owns it
-    }
+    source.CopyCommands(*this, source.GetDrawCommandCount());
 }
 
 void TrpPage::AssignValues(const TrpPage& source) {
@@ -78,22 +74,41 @@ void TrpPage::RestoreMoment(const TMoment& moment) {
     }
 }
 
-void TrpPage::SecureMoments(int index) {
+void TrpPage::SecureMoments(int index, bool leaving) {
+    // Leaving, the page's own commands go anyway: the moment that holds the most takes them over
+    // instead of copies.
+    std::shared_ptr<TMoment> heir;
     for (const std::weak_ptr<TMoment>& kept : FMoments) {
-        const std::shared_ptr<TMoment> moment = kept.lock();
+        std::shared_ptr<TMoment> moment = kept.lock();
         if (!moment || moment->FCopied || moment->FPage != this || moment->FCount <= index) continue;
         moment->FCopied = true;
-        const int count = std::min(moment->FCount, ChildCount());
-        for (int i = 0; i < count; ++i) {
-            std::unique_ptr<TrpDrawCommand> copy = GetDrawCommand(i)->Clone();
-            copy->SetPage(&moment->Values);
-            copy.release(); // the moment's page owns it
-        }
+        if (leaving && (!heir || moment->FCount > heir->FCount)) std::swap(heir, moment);
+        if (moment) CopyCommands(moment->Values, std::min(moment->FCount, ChildCount()));
+    }
+    if (!heir) return;
+    // Taken off from the last, then filed in their order. Every moment is secured by now: taking
+    // them off copies nothing more.
+    const int count = std::min(heir->FCount, ChildCount());
+    std::vector<std::unique_ptr<TrpDrawCommand>> taken(size_t(std::max(count, 0)));
+    for (int i = count - 1; i >= 0; --i) {
+        TrpDrawCommand* command = GetDrawCommand(i);
+        RemoveDrawCommand(command);
+        taken[size_t(i)].reset(command);
+    }
+    for (std::unique_ptr<TrpDrawCommand>& command : taken)
+        heir->Values.AddDrawCommand(command.release()); // the moment's page owns it
+}
+
+void TrpPage::CopyCommands(TrpPage& target, int count) const {
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<TrpDrawCommand> copy = GetDrawCommand(i)->Clone();
+        copy->SetPage(&target);
+        copy.release(); // the target owns it
     }
 }
 
 void TrpPage::Clear() {
-    SecureMoments(0);
+    SecureMoments(0, true);
     FreeChildren();
     AbsolutePageNo = AbsolutePageCount = ControlGroupBreakNo = LanguageIndex = PageNo = PageCount = 0;
     Calculation = Final = LastPage = false;

@@ -100,8 +100,11 @@ public:
     int RemoveChild(TrpRelative* child) override;
 
 private:
-    // Has every moment that still holds commands at or after index copy them.
-    void SecureMoments(int index);
+    // Has every moment that still holds commands at or after index copy them; when the page's
+    // commands are leaving (the page is cleared or freed), one moment takes them over instead.
+    void SecureMoments(int index, bool leaving = false);
+    // Copies of the first count commands onto the target page.
+    void CopyCommands(TrpPage& target, int count) const;
     void Listed(TrpDrawCommand* command);
     using TList = std::vector<TrpDrawCommand*>;
     static void Unlist(std::unique_ptr<TList>& list, const TrpDrawCommand* command);

@@ -360,6 +360,50 @@ TEST(PageMoment, RollsBackToThePageAsItStood) {
         EXPECT_EQ(texts(page), QStringList({"a"}));
     }
     {
+        // The commands leave the page anyway: the moment that holds the most takes them over,
+        // the others copy theirs.
+        SCOPED_TRACE("two moments, the page cleared or given another's commands");
+        for (const bool cleared : {true, false}) {
+            TrpPage page;
+            put(page, "a");
+            const auto outer = page.TakeMoment();
+            put(page, "b");
+            TrpDrawCommand* a = page.GetDrawCommand(0);
+            TrpDrawCommand* b = page.GetDrawCommand(1);
+            const auto inner = page.TakeMoment();
+            put(page, "c");
+            if (cleared) {
+                page.Clear();
+            } else {
+                TrpPage other;
+                put(other, "z");
+                page.Assign(other);
+                EXPECT_EQ(texts(page), QStringList({"z"}));
+            }
+            ASSERT_EQ(inner->Values.GetDrawCommandCount(), 2);
+            EXPECT_EQ(inner->Values.GetDrawCommand(0), a);
+            EXPECT_EQ(inner->Values.GetDrawCommand(1), b);
+            put(page, "x");
+            page.RestoreMoment(*outer);
+            EXPECT_EQ(texts(page), QStringList({"a"}));
+            page.RestoreMoment(*inner);
+            EXPECT_EQ(texts(page), QStringList({"a", "b"}));
+        }
+    }
+    {
+        SCOPED_TRACE("the page freed");
+        std::shared_ptr<TrpPage::TMoment> moment;
+        {
+            TrpPage page;
+            put(page, "a");
+            moment = page.TakeMoment();
+            put(page, "b");
+        }
+        TrpPage later;
+        later.RestoreMoment(*moment);
+        EXPECT_EQ(texts(later), QStringList({"a"}));
+    }
+    {
         SCOPED_TRACE("an inner moment outlives the outer's restore");
         TrpPage page;
         put(page, "a");

@@ -16,6 +16,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 QStringList TextLinesOf(const TrpDrawText& command) {
     if (command.WordWrap) return command.WrappedText;
@@ -102,11 +103,15 @@ public:
         FThread.join();
     }
 
-    // Waits while the queue is full; throws the failure of a page handed before.
+    // Waits while the queue is full; throws the failure of a page handed before. The pages drawn
+    // since are freed here: they were made on this thread, and freed on the drawing thread
+    // they would wait for this thread's heap while it makes the next.
     void Hand(std::unique_ptr<TrpPage> page) {
         std::unique_lock<std::mutex> lock(FLock);
         // A failure empties the queue.
         FChanged.wait(lock, [this] { return FPages.size() < MaxWaiting; });
+        std::vector<std::unique_ptr<TrpPage>> drawn = std::move(FDrawn);
+        FDrawn.clear();
         RethrowFailure();
         FPages.push_back(std::move(page));
         lock.unlock();
@@ -153,8 +158,8 @@ private:
             } catch (...) {
                 failure = std::current_exception();
             }
-            page.reset();
             lock.lock();
+            FDrawn.push_back(std::move(page));
             FDrawingPage = false;
             if (failure && !FStop) {
                 FFailure = failure;
@@ -168,6 +173,7 @@ private:
     std::mutex FLock;
     std::condition_variable FChanged;
     std::deque<std::unique_ptr<TrpPage>> FPages;
+    std::vector<std::unique_ptr<TrpPage>> FDrawn; // for the handing thread to free
     bool FDrawingPage = false;
     bool FEnd = false;
     // Read by the drawing between copies of a page.

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <cstring>
@@ -151,19 +152,26 @@ QByteArray ReadWholeFile(const QString& path, int64_t maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EOndaError(Quoted(path) + QStringLiteral(": ") + file.errorString());
+    const auto tooLarge = [&] {
+        return EOndaError(QStringLiteral("%1 has more than the %2 bytes a file of its kind may have")
+                              .arg(Quoted(path))
+                              .arg(maxBytes));
+    };
+    // Read straight into the array, sized as the file is; a file that grows meanwhile gets more
+    // room as it is read, within the limit.
     QByteArray bytes;
-    bytes.reserve(qsizetype(std::min<int64_t>(file.size(), maxBytes)));
-    char chunk[65536];
+    qsizetype size = 0;
+    qsizetype room = qsizetype(std::clamp<int64_t>(file.size(), 0, maxBytes)) + 1;
     for (;;) {
-        const qint64 n = file.read(chunk, sizeof chunk);
+        if (bytes.size() < room) bytes.resize(room);
+        const qint64 n = file.read(bytes.data() + size, room - size);
         if (n < 0) throw EOndaError(Quoted(path) + QStringLiteral(": ") + file.errorString());
         if (n == 0) break;
-        if (int64_t(bytes.size()) + n > maxBytes)
-            throw EOndaError(QStringLiteral("%1 has more than the %2 bytes a file of its kind may have")
-                                 .arg(Quoted(path))
-                                 .arg(maxBytes));
-        bytes.append(chunk, qsizetype(n));
+        size += qsizetype(n);
+        if (int64_t(size) > maxBytes) throw tooLarge();
+        if (size == room) room = qsizetype(std::min<int64_t>(int64_t(room) * 2, maxBytes + 1));
     }
+    bytes.truncate(size);
     return bytes;
 }
 

@@ -180,3 +180,20 @@ TEST_F(FileAccessTest, ASourceThatIsNoRegularFileOrTooLargeIsRefusedBeforeItIsRe
     TFileStream exact(eleven, TFileStream::TMode::Read, 11);
     EXPECT_EQ(exact.Size(), 11);
 }
+
+TEST_F(FileAccessTest, AWholeFileIsReadWhateverItsSizeUpToTheLimit) {
+    const int limit = 200000;
+    for (const int size : {0, 1, 65535, 65536, 65537, limit - 1, limit}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        const QString path = Path(QStringLiteral("size-%1").arg(size));
+        Write(path, bytes);
+        EXPECT_EQ(ReadWholeFile(path, limit), bytes) << size;
+    }
+    // A file that tells no size (the system's own) is read to its end, and refused past the limit.
+    const QByteArray status = ReadWholeFile(QStringLiteral("/proc/self/status"), 1 << 20);
+    EXPECT_TRUE(status.startsWith("Name:"));
+    EXPECT_TRUE(status.contains("\nPid:"));
+    EXPECT_THROW(ReadWholeFile(QStringLiteral("/proc/self/status"), 16), EOndaError);
+}

@@ -71,13 +71,14 @@ int Bom(TPrintCommandJob& job) {
     print.Controls.Prices = !job.Request.Has("--no-prices");
     print.Controls.LongDescriptions = job.Request.Has("--long-descriptions");
     const bool dialog = job.Request.Has("--dialog");
+    // Prepared once: a refusal is told here, and the print takes the report as it was prepared.
     if (!dialog && !print.PrepareReport()) {
         job.Err << "print: " << (print.Refusal().isEmpty() ? MessageText(69) : print.Refusal()) << '\n';
         return 1;
     }
     const size_t shown = job.Opened.Environment.Messages.Shown().size();
     const int pages = PrintToPdf(job, print.Report(), [&] {
-        if (!dialog) return print.PrintReport(TrpDeviceChoice::Printer);
+        if (!dialog) return print.PrintAsPrepared(true, TrpDeviceChoice::Printer);
         Tfm_stampa_preventivi form(model);
         return ShowPrintForm(print.Report(), form);
     });

@@ -433,7 +433,10 @@ QString TQuotePrint::NumberThatDoesNotFit(const QString& money) const {
 }
 
 bool TQuotePrint::PrintReport(TrpDeviceChoice device) {
-    const bool prepared = PrepareReport();
+    return PrintAsPrepared(PrepareReport(), device);
+}
+
+bool TQuotePrint::PrintAsPrepared(bool prepared, TrpDeviceChoice device) {
     if (!FRefusal.isEmpty()) {
         UIServices().MessageBox(TMsgKind::Warning, QString(), FRefusal, TMsgButtons::Ok);
         return false;

@@ -97,6 +97,8 @@ public:
     // Print (the printer) and Preview (the screen); an empty list shows message 69, a number that
     // does not fit its column the refusal, and prints nothing.
     bool PrintReport(TrpDeviceChoice device);
+    // The same for the report as the last PrepareReport left it (prepared: what it answered).
+    bool PrintAsPrepared(bool prepared, TrpDeviceChoice device);
     // The export: the list rebuilt for the chosen object and written by the project's CSV
     // writer (".csv" added to a name without extension) with the prices and descriptions as
     // chosen and the checked discount. EOndaError when writing fails (the old file stays).

@@ -41,10 +41,11 @@ void PutPipeline(QByteArray& state, const TrpDataPipeline* pipeline) {
                          (pipeline->HasState(psNoRecords) ? 4 : 0));
 }
 
-// The object's cache record, written aside; the object's cache stream stays as it was.
-void PutCacheRecord(QByteArray& state, TrpCacheable& object) {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
+// The object's cache record, written aside (a buffer open for reading and writing, emptied
+// here); the object's cache stream stays as it was.
+void PutCacheRecord(QByteArray& state, TrpCacheable& object, QBuffer& buffer) {
+    buffer.buffer().resize(0);
+    buffer.seek(0);
     QIODevice* stream = object.CacheStream;
     const int count = object.CacheCount, position = object.CachePosition;
     object.CacheStream = &buffer;
@@ -126,6 +127,8 @@ QByteArray TrpEngine::ProgressState() {
     WriteProgressState(state);
     std::vector<TrpCacheable*> cacheables;
     Report()->AddCacheables(cacheables);
+    QBuffer aside;
+    aside.open(QIODevice::ReadWrite);
     for (TrpCacheable* object : cacheables) {
         if (object == this) continue;
         if (const auto* engine = dynamic_cast<const TrpEngine*>(object)) {
@@ -138,7 +141,7 @@ QByteArray TrpEngine::ProgressState() {
         } else if (dynamic_cast<const TrpSubReport*>(object)) {
             // Its record counts its report's runs and pages; its report's state is taken itself.
         } else if (dynamic_cast<const TrpBand*>(object) || dynamic_cast<const TrpStretchable*>(object)) {
-            PutCacheRecord(state, *object);
+            PutCacheRecord(state, *object, aside);
         }
         // Other components keep values and draw marks (the text last printed, a sum, the page a
         // value first printed on), which move no band on.

@@ -23,6 +23,8 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -56,6 +58,26 @@ void PutCacheRecord(QByteArray& state, TrpCacheable& object, QBuffer& buffer) {
     object.CacheCount = count;
     object.CachePosition = position;
     state.append(buffer.data());
+}
+
+// What an object of the report gives the progress state.
+enum class TProgressPart {
+    EngineState, // a subreport's engine: its position
+    GroupState,  // a group: whether it breaks, kept together, its first column
+    CacheRecord, // a band or a stretching component: its page cache record
+    // A subreport (its record counts its report's runs and pages; its report's state is taken
+    // itself) and other components, which keep values and draw marks (the text last printed, a
+    // sum, the page a value first printed on) that move no band on.
+    None,
+};
+
+TProgressPart ProgressPartOf(const TrpCacheable& object) {
+    if (dynamic_cast<const TrpEngine*>(&object)) return TProgressPart::EngineState;
+    if (dynamic_cast<const TrpGroup*>(&object)) return TProgressPart::GroupState;
+    if (dynamic_cast<const TrpSubReport*>(&object)) return TProgressPart::None;
+    if (dynamic_cast<const TrpBand*>(&object) || dynamic_cast<const TrpStretchable*>(&object))
+        return TProgressPart::CacheRecord;
+    return TProgressPart::None;
 }
 
 } // namespace
@@ -129,22 +151,29 @@ QByteArray TrpEngine::ProgressState() {
     Report()->AddCacheables(cacheables);
     QBuffer aside;
     aside.open(QIODevice::ReadWrite);
+    // What an object gives depends on its class alone: each class met is sorted once.
+    std::unordered_map<const std::type_info*, TProgressPart> parts;
     for (TrpCacheable* object : cacheables) {
-        if (object == this) continue;
-        if (const auto* engine = dynamic_cast<const TrpEngine*>(object)) {
-            engine->WriteProgressState(state);
-        } else if (const auto* group = dynamic_cast<const TrpGroup*>(object)) {
+        if (object == this || !object) continue;
+        const auto [known, added] = parts.try_emplace(&typeid(*object), TProgressPart::None);
+        if (added) known->second = ProgressPartOf(*object);
+        switch (known->second) {
+        case TProgressPart::EngineState:
+            dynamic_cast<const TrpEngine&>(*object).WriteProgressState(state);
+            break;
+        case TProgressPart::GroupState: {
             // Without its page range and break number.
-            for (qint64 value :
-                 {qint64(group->Breaking()), qint64(group->KeptTogether()), qint64(group->FirstColumn)})
+            const auto& group = dynamic_cast<const TrpGroup&>(*object);
+            for (qint64 value : {qint64(group.Breaking()), qint64(group.KeptTogether()), qint64(group.FirstColumn)})
                 PutNumber(state, value);
-        } else if (dynamic_cast<const TrpSubReport*>(object)) {
-            // Its record counts its report's runs and pages; its report's state is taken itself.
-        } else if (dynamic_cast<const TrpBand*>(object) || dynamic_cast<const TrpStretchable*>(object)) {
-            PutCacheRecord(state, *object, aside);
+            break;
         }
-        // Other components keep values and draw marks (the text last printed, a sum, the page a
-        // value first printed on), which move no band on.
+        case TProgressPart::CacheRecord:
+            PutCacheRecord(state, *object, aside);
+            break;
+        case TProgressPart::None:
+            break;
+        }
     }
     return state;
 }
